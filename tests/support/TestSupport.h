@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class CTempDir {
+public:
+    CTempDir();
+    ~CTempDir();
+    CTempDir(const CTempDir&)            = delete;
+    CTempDir& operator=(const CTempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    std::filesystem::path        operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Sets (or with no value, unsets) an environment variable and restores it on destruction.
+class CScopedEnv {
+public:
+    CScopedEnv(const char* name, const std::optional<std::string>& value);
+    ~CScopedEnv();
+    CScopedEnv(const CScopedEnv&)            = delete;
+    CScopedEnv& operator=(const CScopedEnv&) = delete;
+
+private:
+    std::string                m_name;
+    std::optional<std::string> m_old;
+};
+
+std::string ReadWholeFile(const std::filesystem::path& path);
+void        WriteWholeFile(const std::filesystem::path& path, const std::string& bytes);
