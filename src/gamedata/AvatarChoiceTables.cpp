@@ -9,10 +9,10 @@
 namespace {
 
 // Female rows first, then male rows.
-constexpr std::string_view kSkinTones[]  = {"正常", "褐色", "浅黑", "正常", "褐色", "浅黑"};
+constexpr std::string_view kSkinTones[] = {"正常", "褐色", "浅黑", "正常", "褐色", "浅黑"};
 constexpr std::string_view kBodyShapes[] = {"偏瘦", "正常", "丰满", "偏瘦", "正常", "丰满"};
 constexpr std::string_view kHair[]       = {
-    "诱惑女佣", "俏皮郊游帽", "长发", "短发", "紫发", "艳红先锋", "红发", "蓝发",
+          "诱惑女佣", "俏皮郊游帽", "长发", "短发", "紫发", "艳红先锋", "红发", "蓝发",
 };
 constexpr std::string_view kTops[] = {
     "水色诱惑", "可爱条纹", "白色上衣",     "蓝色上衣",
@@ -46,17 +46,17 @@ constexpr std::string_view kFemaleSkeletons[] = {
 };
 
 constexpr std::string_view kPetSkeletons[] = {
-    "1000145_aijiaotuo_one_1.hrc",         "1000146_shitoupangxie_one_1.hrc",
-    "1000147_xiaozhu_one_1.hrc",           "1000148_fuguicaored_one_1.hrc",
-    "1000149_fuguicaogold_one_1.hrc",      "1000150_aijiaoxiang_one_1.hrc",
-    "1000151_tubaobaowoman_one_1.hrc",     "1000152_tubaobaoman_one_1.hrc",
-    "1000153_soujiuquan_one_1.hrc",        "1000154_xiaopanghou_one_1.hrc",
-    "1000155_heilingmao_one_1.hrc",        "1000156_xiaomianyang_one_1.hrc",
-    "1000157_changbihou_one_1.hrc",        "1000158_xiaoxianrenlv_one_1.hrc",
-    "1000159_xiaoxianrenhe_one_1.hrc",     "1000160_bianselonghuang_one_1.hrc",
-    "1000161_bianselonghong_one_1.hrc",    "1000162_shamohema_one_1.hrc",
-    "1000163_fanshurenzhehong_one_1.hrc",  "1000164_fanshurenzheqing_one_1.hrc",
-    "1000165_xiaoliebinghong_one_1.hrc",   "1000166_xiaoliebingyin_one_1.hrc",
+    "1000145_aijiaotuo_one_1.hrc",        "1000146_shitoupangxie_one_1.hrc",
+    "1000147_xiaozhu_one_1.hrc",          "1000148_fuguicaored_one_1.hrc",
+    "1000149_fuguicaogold_one_1.hrc",     "1000150_aijiaoxiang_one_1.hrc",
+    "1000151_tubaobaowoman_one_1.hrc",    "1000152_tubaobaoman_one_1.hrc",
+    "1000153_soujiuquan_one_1.hrc",       "1000154_xiaopanghou_one_1.hrc",
+    "1000155_heilingmao_one_1.hrc",       "1000156_xiaomianyang_one_1.hrc",
+    "1000157_changbihou_one_1.hrc",       "1000158_xiaoxianrenlv_one_1.hrc",
+    "1000159_xiaoxianrenhe_one_1.hrc",    "1000160_bianselonghuang_one_1.hrc",
+    "1000161_bianselonghong_one_1.hrc",   "1000162_shamohema_one_1.hrc",
+    "1000163_fanshurenzhehong_one_1.hrc", "1000164_fanshurenzheqing_one_1.hrc",
+    "1000165_xiaoliebinghong_one_1.hrc",  "1000166_xiaoliebingyin_one_1.hrc",
     "1000167_jiqiboss_one_1.hrc",
 };
 static_assert(std::size(kPetSkeletons) == 23);
@@ -112,7 +112,9 @@ size_t BubbleListIndex(BubblePictureList list) {
 
 }  // namespace
 
-int AvatarChoiceCount(AvatarChooser chooser) { return kChoosers[ChooserIndex(chooser)].count; }
+int AvatarChoiceCount(AvatarChooser chooser) {
+    return kChoosers[ChooserIndex(chooser)].count;
+}
 
 std::span<const std::string> AvatarChoiceNames(AvatarChooser chooser) {
     return GetTables().choices[ChooserIndex(chooser)];
@@ -126,14 +128,20 @@ const std::string& AvatarChoiceName(AvatarChooser chooser, int gender, int choic
     return TextAt(AvatarChoiceNames(chooser), static_cast<size_t>(gender * count + choice));
 }
 
-std::span<const std::string> MaleSkeletonFiles() { return GetTables().maleSkeletons; }
-std::span<const std::string> FemaleSkeletonFiles() { return GetTables().femaleSkeletons; }
+std::span<const std::string> MaleSkeletonFiles() {
+    return GetTables().maleSkeletons;
+}
+std::span<const std::string> FemaleSkeletonFiles() {
+    return GetTables().femaleSkeletons;
+}
 
 const std::string& FigureSkeletonFile(int gender, int skeletonByte) {
     return TextAtIndex(gender != 0 ? MaleSkeletonFiles() : FemaleSkeletonFiles(), skeletonByte);
 }
 
-std::span<const std::string> PetSkeletonFiles() { return GetTables().petSkeletons; }
+std::span<const std::string> PetSkeletonFiles() {
+    return GetTables().petSkeletons;
+}
 
 const std::string& PetSkeletonFile(int32_t petCode) {
     return TextAtIndex(PetSkeletonFiles(), static_cast<long long>(petCode) - kFirstPetModelCode);

@@ -26,7 +26,7 @@ const std::string& FigureSkeletonFile(int gender, int skeletonByte);
 
 // Pet model skeletons for the pet codes 1000145 to 1000167, row = code - 1000145.
 constexpr int32_t            kFirstPetModelCode = 1000145;
-std::span<const std::string> PetSkeletonFiles();  // 23 rows
+std::span<const std::string> PetSkeletonFiles();                // 23 rows
 const std::string&           PetSkeletonFile(int32_t petCode);  // empty outside the codes
 
 // Speech-bubble pictures, one row per bubble kind 0 to 10, relative to the bubble's folder.
@@ -39,4 +39,4 @@ enum class BubblePictureList {
 };
 constexpr size_t             kBubbleKindCount = 11;
 std::span<const std::string> BubblePictures(BubblePictureList list);
-const std::string&           BubblePicture(BubblePictureList list, int bubbleKind);  // empty outside
+const std::string& BubblePicture(BubblePictureList list, int bubbleKind);  // empty outside

@@ -9,19 +9,19 @@
 namespace {
 
 constexpr std::string_view kItemKinds[] = {
-    "喇叭",       "雷达",           "消费卡",     "体型药丸",   "彩色铅笔",   "双倍积分卡",
-    "肤色药丸",   "特效",           "双倍热量卡", "房主卡",     "隐身药水",   "信纸",
-    "大头贴",     "保命卡",         "防踢卡",     "情侣动作卡", "彩虹卡",     "房间道具",
-    "称号卡",     "活动道具",       "特效卡",     "攻击加成卡", "额外攻击卡", "防御道具卡",
+    "喇叭",           "雷达",       "消费卡",     "体型药丸",   "彩色铅笔",   "双倍积分卡",
+    "肤色药丸",       "特效",       "双倍热量卡", "房主卡",     "隐身药水",   "信纸",
+    "大头贴",         "保命卡",     "防踢卡",     "情侣动作卡", "彩虹卡",     "房间道具",
+    "称号卡",         "活动道具",   "特效卡",     "攻击加成卡", "额外攻击卡", "防御道具卡",
     "同居房间改名卡", "花盆",       "化肥",       "等级隐藏卡", "战绩隐藏卡", "世界放大镜",
-    "精灵翻倍卡", "心想事成卡",     "普通寻宝袋", "搭档道具卡", "恭贺新春",   "脚底光环",
-    "心情卡",     "背景卡",
+    "精灵翻倍卡",     "心想事成卡", "普通寻宝袋", "搭档道具卡", "恭贺新春",   "脚底光环",
+    "心情卡",         "背景卡",
 };
 static_assert(std::size(kItemKinds) == 38);
 
 // The twelve constellation medals, then four character medals whose names are our own.
 constexpr std::string_view kMedals[] = {
-    "白羊座", "金牛座", "双子座", "巨蟹座", "狮子座", "处女座",   "天秤座",   "天蝎座",
+    "白羊座", "金牛座", "双子座", "巨蟹座", "狮子座",   "处女座",   "天秤座",   "天蝎座",
     "射手座", "摩羯座", "水瓶座", "双鱼座", "舞神勋章", "魅力勋章", "人气勋章", "财富勋章",
 };
 static_assert(std::size(kMedals) == 16);
@@ -52,10 +52,9 @@ constexpr std::string_view kActivityHubPlaces[] = {
 static_assert(std::size(kActivityHubPlaces) == 8);
 
 constexpr std::string_view kStarAgencyUnlockHints[] = {
-    "经济公司0级即可开启",  "经济公司0级即可开启",  "经济公司5级即可开启",
-    "经济公司10级即可开启", "经济公司15级即可开启", "经济公司20级即可开启",
-    "经济公司25级即可开启", "经济公司30级即可开启", "经济公司35级即可开启",
-    "经济公司40级即可开启",
+    "经济公司0级即可开启",  "经济公司0级即可开启",  "经济公司5级即可开启",  "经济公司10级即可开启",
+    "经济公司15级即可开启", "经济公司20级即可开启", "经济公司25级即可开启", "经济公司30级即可开启",
+    "经济公司35级即可开启", "经济公司40级即可开启",
 };
 static_assert(std::size(kStarAgencyUnlockHints) == 10);
 
@@ -96,8 +95,7 @@ const Tables& GetTables() {
         built.medals    = GbkList(kMedals);
         for (const GradeSource& row : kGrades) {
             built.grades.push_back({Gbk(row.columns[0]), Gbk(row.columns[1]), Gbk(row.columns[2]),
-                                    Gbk(row.columns[3]), Gbk(row.columns[4]),
-                                    Gbk(row.columns[5])});
+                                    Gbk(row.columns[3]), Gbk(row.columns[4]), Gbk(row.columns[5])});
         }
         built.places      = GbkList(kActivityHubPlaces);
         built.unlockHints = GbkList(kStarAgencyUnlockHints);
@@ -113,13 +111,23 @@ const Tables& GetTables() {
 
 }  // namespace
 
-std::span<const std::string> ItemKindNames() { return GetTables().itemKinds; }
-const std::string&           ItemKindName(int row) { return TextAtIndex(ItemKindNames(), row); }
+std::span<const std::string> ItemKindNames() {
+    return GetTables().itemKinds;
+}
+const std::string& ItemKindName(int row) {
+    return TextAtIndex(ItemKindNames(), row);
+}
 
-std::span<const std::string> MedalNames() { return GetTables().medals; }
-const std::string&           MedalName(int row) { return TextAtIndex(MedalNames(), row); }
+std::span<const std::string> MedalNames() {
+    return GetTables().medals;
+}
+const std::string& MedalName(int row) {
+    return TextAtIndex(MedalNames(), row);
+}
 
-std::span<const GradeExchangeRow> GradeExchangeRows() { return GetTables().grades; }
+std::span<const GradeExchangeRow> GradeExchangeRows() {
+    return GetTables().grades;
+}
 
 const GradeExchangeRow* GradeExchangeRowAt(int row) {
     const std::span<const GradeExchangeRow> rows = GradeExchangeRows();
@@ -129,13 +137,17 @@ const GradeExchangeRow* GradeExchangeRowAt(int row) {
     return &rows[static_cast<size_t>(row)];
 }
 
-std::span<const std::string> ActivityHubPlaceNames() { return GetTables().places; }
-const std::string&           ActivityHubPlaceName(int row) {
+std::span<const std::string> ActivityHubPlaceNames() {
+    return GetTables().places;
+}
+const std::string& ActivityHubPlaceName(int row) {
     return TextAtIndex(ActivityHubPlaceNames(), row);
 }
 
-std::span<const std::string> StarAgencyUnlockHints() { return GetTables().unlockHints; }
-const std::string&           StarAgencyUnlockHint(int row) {
+std::span<const std::string> StarAgencyUnlockHints() {
+    return GetTables().unlockHints;
+}
+const std::string& StarAgencyUnlockHint(int row) {
     return TextAtIndex(StarAgencyUnlockHints(), row);
 }
 
@@ -143,12 +155,16 @@ std::span<const StarAgencyAttributeHint> StarAgencyAttributeHints() {
     return GetTables().attributes;
 }
 
-std::span<const std::string> AngelBadgeStepNames() { return GetTables().angelSteps; }
-const std::string&           AngelBadgeStepName(int step) {
+std::span<const std::string> AngelBadgeStepNames() {
+    return GetTables().angelSteps;
+}
+const std::string& AngelBadgeStepName(int step) {
     return TextAtIndex(AngelBadgeStepNames(), step);
 }
 
-std::span<const std::string> DifficultyNames() { return GetTables().difficulties; }
-const std::string&           DifficultyName(int difficultyByte) {
+std::span<const std::string> DifficultyNames() {
+    return GetTables().difficulties;
+}
+const std::string& DifficultyName(int difficultyByte) {
     return TextAtIndex(DifficultyNames(), difficultyByte);
 }

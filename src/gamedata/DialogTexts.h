@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-std::span<const std::string> ItemKindNames();  // 38 rows
+std::span<const std::string> ItemKindNames();        // 38 rows
 const std::string&           ItemKindName(int row);  // empty outside the rows
 
 std::span<const std::string> MedalNames();  // 16 rows; medal slot i (1 to 16) uses row i - 1
@@ -22,7 +22,7 @@ struct GradeExchangeRow {
     std::string secondFactor;
     std::string requiredGrade;  // empty for the first grade of each colour
 };
-std::span<const GradeExchangeRow> GradeExchangeRows();  // 13 rows
+std::span<const GradeExchangeRow> GradeExchangeRows();          // 13 rows
 const GradeExchangeRow*           GradeExchangeRowAt(int row);  // null outside the rows
 
 std::span<const std::string> ActivityHubPlaceNames();  // 8 rows, label i gets row i

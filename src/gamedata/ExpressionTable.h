@@ -18,6 +18,6 @@ struct ExpressionRow {
     int32_t     delay;         // frame delay of every keyword hit
 };
 
-std::span<const ExpressionRow> ExpressionTable();  // rows 0 to 47, in search order
-const ExpressionRow*           ExpressionAt(size_t row);  // null past the last row
+std::span<const ExpressionRow> ExpressionTable();              // rows 0 to 47, in search order
+const ExpressionRow*           ExpressionAt(size_t row);       // null past the last row
 const std::string&             ExpressionKeyword(size_t row);  // empty past the last row

@@ -77,7 +77,9 @@ const Tables& GetTables() {
 
 }  // namespace
 
-std::span<const HouseTaskRow> GuideHouseTasks() { return GetTables().guide; }
+std::span<const HouseTaskRow> GuideHouseTasks() {
+    return GetTables().guide;
+}
 
 std::span<const HouseTaskRow> DailyHouseTasks(int kind) {
     const auto& daily = GetTables().daily;

@@ -26,8 +26,8 @@ struct HouseTaskRow {
     uint8_t     state;
 };
 
-std::span<const HouseTaskRow> GuideHouseTasks();              // ids 1, 2, 3 in order
-std::span<const HouseTaskRow> DailyHouseTasks(int kind);      // empty for kinds other than 5 to 7
+std::span<const HouseTaskRow> GuideHouseTasks();          // ids 1, 2, 3 in order
+std::span<const HouseTaskRow> DailyHouseTasks(int kind);  // empty for kinds other than 5 to 7
 
 // Null for an id the table lacks (such as 507 or 605).
 const HouseTaskRow* FindDailyHouseTask(int32_t id);

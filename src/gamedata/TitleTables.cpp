@@ -62,9 +62,8 @@ constexpr std::string_view kAngelConditions[] = {
 };
 
 constexpr std::string_view kLoveTitles[] = {
-    "不显示",     "寻找知己",   "有一点动心",     "心心相映", "一吻定情",
-    "情比金坚",   "恋爱达人",   "爱你一万年",     "无敌魅影", "亡命鸳鸯",
-    "月亮代表我的心", "情场杀手", "死了都要爱", "情圣",
+    "不显示",     "寻找知己", "有一点动心", "心心相映",       "一吻定情", "情比金坚",   "恋爱达人",
+    "爱你一万年", "无敌魅影", "亡命鸳鸯",   "月亮代表我的心", "情场杀手", "死了都要爱", "情圣",
 };
 constexpr std::string_view kLoveConditions[] = {
     "无",
@@ -88,24 +87,14 @@ constexpr std::string_view kDancerTitles[] = {
     "市级舞员", "公开赛冠军", "全运会冠军", "亚运会冠军", "奥运会冠军", "国际巨星",
 };
 constexpr std::string_view kDancerConditions[] = {
-    "无",
-    "默认",
-    "段位达到5级",
-    "段位达到10级",
-    "段位达到20级",
-    "段位达到30级",
-    "段位达到40级",
-    "段位达到50级",
-    "段位达到60级",
-    "段位达到70级",
-    "段位达到80级",
-    "段位达到90级",
+    "无",           "默认",         "段位达到5级",  "段位达到10级", "段位达到20级", "段位达到30级",
+    "段位达到40级", "段位达到50级", "段位达到60级", "段位达到70级", "段位达到80级", "段位达到90级",
 };
 
 constexpr std::string_view kFameTitles[] = {
-    "不显示",   "默默无闻", "崭露头角", "购物狂人", "潮流先锋",
+    "不显示",   "默默无闻", "崭露头角",   "购物狂人", "潮流先锋",
     "大名鼎鼎", "名扬四海", "玛利沃巨星", "挥金似土", "腰缠万贯",
-    "至尊富豪", "非诚勿扰", "天皇巨星", "齐天大圣", "玛利沃国王",
+    "至尊富豪", "非诚勿扰", "天皇巨星",   "齐天大圣", "玛利沃国王",
 };
 constexpr std::string_view kFameConditions[] = {
     "无",
@@ -159,10 +148,10 @@ struct KindSource {
 
 // In TitleKind order.
 constexpr KindSource kKindSources[] = {
-    {kLevelTitles, kLevelConditions, 0},          {kPetTitles, kPetConditions, 20},
-    {kAngelTitles, kAngelConditions, 40},         {kLoveTitles, kLoveConditions, 60},
-    {kDancerTitles, kDancerConditions, 100},      {kFameTitles, kFameConditions, 120},
-    {kNewYearTitles, kNewYearConditions, 140},    {kValentineTitles, kValentineConditions, 160},
+    {kLevelTitles, kLevelConditions, 0},       {kPetTitles, kPetConditions, 20},
+    {kAngelTitles, kAngelConditions, 40},      {kLoveTitles, kLoveConditions, 60},
+    {kDancerTitles, kDancerConditions, 100},   {kFameTitles, kFameConditions, 120},
+    {kNewYearTitles, kNewYearConditions, 140}, {kValentineTitles, kValentineConditions, 160},
 };
 static_assert(std::size(kKindSources) == kTitleKindCount);
 
@@ -200,11 +189,17 @@ const KindTables& TablesOf(TitleKind kind) {
 
 }  // namespace
 
-std::span<const std::string> TitleTexts(TitleKind kind) { return TablesOf(kind).titles; }
+std::span<const std::string> TitleTexts(TitleKind kind) {
+    return TablesOf(kind).titles;
+}
 
-std::span<const std::string> TitleConditions(TitleKind kind) { return TablesOf(kind).conditions; }
+std::span<const std::string> TitleConditions(TitleKind kind) {
+    return TablesOf(kind).conditions;
+}
 
-const std::string& TitleText(TitleKind kind, size_t row) { return TextAt(TitleTexts(kind), row); }
+const std::string& TitleText(TitleKind kind, size_t row) {
+    return TextAt(TitleTexts(kind), row);
+}
 
 const std::string& TitleCondition(TitleKind kind, size_t row) {
     return TextAt(TitleConditions(kind), row);

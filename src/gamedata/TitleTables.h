@@ -29,8 +29,8 @@ struct TitleRef {
     size_t    row;
 };
 
-std::span<const std::string> TitleTexts(TitleKind kind);       // row 0 included
-std::span<const std::string> TitleConditions(TitleKind kind);  // parallel to TitleTexts
+std::span<const std::string> TitleTexts(TitleKind kind);                  // row 0 included
+std::span<const std::string> TitleConditions(TitleKind kind);             // parallel to TitleTexts
 const std::string&           TitleText(TitleKind kind, size_t row);       // empty past the end
 const std::string&           TitleCondition(TitleKind kind, size_t row);  // empty past the end
 
@@ -38,4 +38,6 @@ const std::string&           TitleCondition(TitleKind kind, size_t row);  // emp
 // values and for values past the last row of their kind.
 std::optional<TitleRef> DecodeTitleValue(int value);
 const std::string&      TitleTextOfValue(int value);  // empty where DecodeTitleValue gives nothing
-inline bool             IsHonourTitleValue(int value) { return value >= kHonourTitleFirstValue; }
+inline bool             IsHonourTitleValue(int value) {
+                return value >= kHonourTitleFirstValue;
+}
