@@ -38,6 +38,7 @@ const std::string&           TitleCondition(TitleKind kind, size_t row);  // emp
 // values and for values past the last row of their kind.
 std::optional<TitleRef> DecodeTitleValue(int value);
 const std::string&      TitleTextOfValue(int value);  // empty where DecodeTitleValue gives nothing
-inline bool             IsHonourTitleValue(int value) {
-                return value >= kHonourTitleFirstValue;
+
+inline bool IsHonourTitleValue(int value) {
+    return value >= kHonourTitleFirstValue;
 }
