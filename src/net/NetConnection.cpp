@@ -67,17 +67,21 @@ bool CNetConnection::Connect(const std::string& host, uint16_t port) {
     std::string                   failure;
     bool                          open = false;
     std::function<void()>         readHello;
+    const auto fail = [&failure](const std::string& why) {
+        if (failure.empty()) {
+            failure = why;
+        }
+    };
     session->Start(hello);
 
     readHello = [&] {
         socket.async_read_some(asio::buffer(buf), [&](const asio::error_code& ec, size_t size) {
             if (ec) {
-                failure = ec == asio::error::eof ? "the server closed the connection"
-                                                 : ec.message();
+                fail(ec == asio::error::eof ? "the server closed the connection" : ec.message());
                 return;
             }
             if (!session->Receive(buf.data(), size, answer, early)) {
-                failure = session->GetError();
+                fail(session->GetError());
                 return;
             }
             if (session->IsOpen()) {
@@ -91,19 +95,19 @@ bool CNetConnection::Connect(const std::string& host, uint16_t port) {
         host, std::to_string(port),
         [&](const asio::error_code& ec, const asio::ip::tcp::resolver::results_type& results) {
             if (ec) {
-                failure = ec.message();
+                fail(ec.message());
                 return;
             }
             asio::async_connect(
                 socket, results, [&](const asio::error_code& ec2, const asio::ip::tcp::endpoint&) {
                     if (ec2) {
-                        failure = ec2.message();
+                        fail(ec2.message());
                         return;
                     }
                     asio::async_write(socket, asio::buffer(hello),
                                       [&](const asio::error_code& ec3, size_t) {
                                           if (ec3) {
-                                              failure = ec3.message();
+                                              fail(ec3.message());
                                               return;
                                           }
                                           readHello();
@@ -112,9 +116,7 @@ bool CNetConnection::Connect(const std::string& host, uint16_t port) {
         });
     io.run_for(std::chrono::milliseconds(m_timeoutMs));
     if (!open) {
-        if (failure.empty()) {
-            failure = "no answer in time";
-        }
+        fail("no answer in time");
         resolver.cancel();
         asio::error_code ignored;
         socket.close(ignored);
