@@ -90,6 +90,9 @@ void BM_SealedEchoSmallMessages(benchmark::State& state) {
         }
         while (received < batch && setup.client->IsConnected()) {
             setup.client->Pump();
+            if (received < batch) {
+                std::this_thread::yield();  // let the I/O threads run when they share the core
+            }
         }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * batch));
