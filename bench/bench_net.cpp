@@ -80,7 +80,7 @@ void BM_SealedEchoSmallMessages(benchmark::State& state) {
     const size_t batch    = static_cast<size_t>(state.range(0));
     size_t       received = 0;
     setup.client->AddHandler([&](CMsg&) { ++received; });
-    CMsg msg(2100);
+    CMsg           msg(2100);
     const uint32_t value = 12345;
     msg.WriteData(&value, 4) << "dancer";
     for (auto _ : state) {
@@ -123,7 +123,7 @@ void BM_SealAndOpen(benchmark::State& state) {
     client.Start(hello);
     server.Receive(hello.data(), hello.size(), answer, got);
     client.Receive(answer.data(), answer.size(), none, got);
-    CMsg msg(2100);
+    CMsg           msg(2100);
     const uint32_t value = 12345;
     msg.WriteData(&value, 4) << "dancer";
     std::vector<uint8_t> wire;

@@ -4,9 +4,13 @@
 
 #include "platform/Gbk.h"
 
-CMsg::CMsg() : m_buf(MSG_HEADER_SIZE, 0) { SetSizeField(); }
+CMsg::CMsg() : m_buf(MSG_HEADER_SIZE, 0) {
+    SetSizeField();
+}
 
-CMsg::CMsg(uint16_t id) : CMsg() { ID(id); }
+CMsg::CMsg(uint16_t id) : CMsg() {
+    ID(id);
+}
 
 void CMsg::ID(uint16_t id) {
     m_buf.resize(MSG_HEADER_SIZE);
@@ -61,7 +65,9 @@ CMsg& CMsg::operator<<(const char* text) {
     return WriteData(safe, len + 1);
 }
 
-CMsg& CMsg::operator<<(const std::string& text) { return *this << text.c_str(); }
+CMsg& CMsg::operator<<(const std::string& text) {
+    return *this << text.c_str();
+}
 
 CMsg& CMsg::operator>>(std::string& text) {
     const uint8_t* const start = m_buf.data() + m_readPos;
@@ -100,7 +106,9 @@ CMsg& CMsg::ReadString(char* buffer, size_t capacity) {
     return *this;
 }
 
-void CMsg::Clear() { m_readPos = MSG_HEADER_SIZE; }
+void CMsg::Clear() {
+    m_readPos = MSG_HEADER_SIZE;
+}
 
 bool CMsg::SetFrame(const uint8_t* frame, size_t size) {
     uint16_t sizeField = 0;
@@ -131,11 +139,17 @@ void CMsg::SetSizeField() {
     std::memcpy(m_buf.data(), &size, 2);
 }
 
-CMsg& MsgReadByte(CMsg& msg, uint8_t& value) { return msg.ReadData(&value, 1); }
+CMsg& MsgReadByte(CMsg& msg, uint8_t& value) {
+    return msg.ReadData(&value, 1);
+}
 
-CMsg& MsgReadWord(CMsg& msg, uint16_t& value) { return msg.ReadData(&value, 2); }
+CMsg& MsgReadWord(CMsg& msg, uint16_t& value) {
+    return msg.ReadData(&value, 2);
+}
 
-CMsg& MsgReadDword(CMsg& msg, uint32_t& value) { return msg.ReadData(&value, 4); }
+CMsg& MsgReadDword(CMsg& msg, uint32_t& value) {
+    return msg.ReadData(&value, 4);
+}
 
 CMsg& MsgWriteByte(CMsg& msg, uint32_t value) {
     const uint8_t low = static_cast<uint8_t>(value & 0xFF);

@@ -56,18 +56,18 @@ bool CNetConnection::Connect(const std::string& host, uint16_t port) {
 
     // Connect and handshake on this thread, bounded by the time-out; the I/O thread starts only
     // once the connection is sealed and its key is accepted.
-    asio::io_context              io;
-    asio::ip::tcp::resolver       resolver(io);
-    asio::ip::tcp::socket         socket(io);
-    auto                          session = std::make_unique<CWireSession>();
-    std::vector<uint8_t>          hello;
-    std::vector<uint8_t>          answer;
-    std::vector<CMsg>             early;
-    std::vector<uint8_t>          buf(4096);
-    std::string                   failure;
-    bool                          open = false;
-    std::function<void()>         readHello;
-    const auto fail = [&failure](const std::string& why) {
+    asio::io_context        io;
+    asio::ip::tcp::resolver resolver(io);
+    asio::ip::tcp::socket   socket(io);
+    auto                    session = std::make_unique<CWireSession>();
+    std::vector<uint8_t>    hello;
+    std::vector<uint8_t>    answer;
+    std::vector<CMsg>       early;
+    std::vector<uint8_t>    buf(4096);
+    std::string             failure;
+    bool                    open = false;
+    std::function<void()>   readHello;
+    const auto              fail = [&failure](const std::string& why) {
         if (failure.empty()) {
             failure = why;
         }
@@ -98,21 +98,21 @@ bool CNetConnection::Connect(const std::string& host, uint16_t port) {
                 fail(ec.message());
                 return;
             }
-            asio::async_connect(
-                socket, results, [&](const asio::error_code& ec2, const asio::ip::tcp::endpoint&) {
-                    if (ec2) {
-                        fail(ec2.message());
-                        return;
-                    }
-                    asio::async_write(socket, asio::buffer(hello),
-                                      [&](const asio::error_code& ec3, size_t) {
-                                          if (ec3) {
-                                              fail(ec3.message());
-                                              return;
-                                          }
-                                          readHello();
-                                      });
-                });
+            asio::async_connect(socket, results,
+                                [&](const asio::error_code& ec2, const asio::ip::tcp::endpoint&) {
+                                    if (ec2) {
+                                        fail(ec2.message());
+                                        return;
+                                    }
+                                    asio::async_write(socket, asio::buffer(hello),
+                                                      [&](const asio::error_code& ec3, size_t) {
+                                                          if (ec3) {
+                                                              fail(ec3.message());
+                                                              return;
+                                                          }
+                                                          readHello();
+                                                      });
+                                });
         });
     io.run_for(std::chrono::milliseconds(m_timeoutMs));
     if (!open) {
@@ -126,8 +126,8 @@ bool CNetConnection::Connect(const std::string& host, uint16_t port) {
         return Refuse("无法连接到服务器。");
     }
 
-    const ServerKey&     key = session->GetServerKey();
-    const CKnownServers  known;
+    const ServerKey&    key = session->GetServerKey();
+    const CKnownServers known;
     switch (known.Check(host, port, key)) {
         case CKnownServers::Verdict::Match:
             break;
@@ -205,7 +205,9 @@ void CNetConnection::Close() {
 
 }  // namespace
 
-std::unique_ptr<INetHandler> CreateWirelink() { return std::make_unique<CNetConnection>(); }
+std::unique_ptr<INetHandler> CreateWirelink() {
+    return std::make_unique<CNetConnection>();
+}
 
 void SetEncMsgId(const uint32_t* /*ids*/, int /*count*/) {}
 

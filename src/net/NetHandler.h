@@ -63,21 +63,21 @@ public:
     // Connects, runs the handshake and checks the server's key against the pinned one. False
     // when no sealed connection was made; GetLastError then holds a text a person can read.
     virtual bool Connect(const std::string& host, uint16_t port) = 0;
-    virtual bool IsConnected() const = 0;
+    virtual bool IsConnected() const                             = 0;
     // Flag 1 sends at once; 0 may wait for the end of the frame (this connection sends both at
     // once). Order is kept. A bad message (a write overflowed it) is logged and not sent.
     virtual void Send(const CMsg& msg, int flag, int reserved = 0) = 0;
-    virtual void Pump() = 0;
-    virtual void Close() = 0;
+    virtual void Pump()                                            = 0;
+    virtual void Close()                                           = 0;
 
-    virtual CNetHandlerList& GetHandlerList() = 0;
+    virtual CNetHandlerList&   GetHandlerList() = 0;
     CNetHandlerList::HandlerId AddHandler(CNetHandlerList::Handler handler) {
         return GetHandlerList().Add(std::move(handler));
     }
     bool RemoveHandler(CNetHandlerList::HandlerId id) { return GetHandlerList().Remove(id); }
 
     virtual const std::string& GetLastError() const = 0;  // GBK
-    virtual void SetConnectTimeout(uint32_t ms) = 0;      // connect and handshake, 10 s at start
+    virtual void SetConnectTimeout(uint32_t ms)     = 0;  // connect and handshake, 10 s at start
 };
 
 std::unique_ptr<INetHandler> CreateWirelink();

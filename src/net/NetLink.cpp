@@ -27,8 +27,8 @@ CWireLink::CWireLink(const asio::ip::tcp& protocol, asio::ip::tcp::socket::nativ
     m_hasReceived.store(!m_received.empty(), std::memory_order_release);
     if (ec) {
         ::close(fd);
-        m_connected = false;
-        m_error     = ec.message();
+        m_connected  = false;
+        m_error      = ec.message();
         m_threadDone = true;
         return;
     }
@@ -41,7 +41,9 @@ CWireLink::CWireLink(const asio::ip::tcp& protocol, asio::ip::tcp::socket::nativ
     });
 }
 
-CWireLink::~CWireLink() { Close(0); }
+CWireLink::~CWireLink() {
+    Close(0);
+}
 
 void CWireLink::StartRead() {
     m_socket.async_read_some(asio::buffer(m_readBuf),

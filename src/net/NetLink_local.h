@@ -53,8 +53,8 @@ private:
     bool                          m_closing = false;  // I/O thread only
 
     std::vector<uint8_t> m_readBuf;
-    std::vector<uint8_t> m_answer;   // the session never answers once open
-    std::vector<CMsg>    m_opened;   // I/O thread scratch
+    std::vector<uint8_t> m_answer;  // the session never answers once open
+    std::vector<CMsg>    m_opened;  // I/O thread scratch
 
     mutable std::mutex      m_recvLock;
     std::condition_variable m_recvCv;

@@ -16,7 +16,9 @@ constexpr uint32_t PEER_CLOSE_FLUSH_MS       = 500;
 
 CNetPeer::CNetPeer(std::unique_ptr<CWireLink> link) : m_link(std::move(link)) {}
 
-CNetPeer::~CNetPeer() { Close(); }
+CNetPeer::~CNetPeer() {
+    Close();
+}
 
 bool CNetPeer::Send(const CMsg& msg) {
     if (msg.IsBad()) {
@@ -47,15 +49,25 @@ bool CNetPeer::SealFrame(const CMsg& msg, std::vector<uint8_t>& out) {
     return m_link->SealFrame(msg, out);
 }
 
-bool CNetPeer::SendRaw(const uint8_t* data, size_t size) { return m_link->SendRaw(data, size); }
+bool CNetPeer::SendRaw(const uint8_t* data, size_t size) {
+    return m_link->SendRaw(data, size);
+}
 
-bool CNetPeer::IsConnected() const { return m_link->IsConnected(); }
+bool CNetPeer::IsConnected() const {
+    return m_link->IsConnected();
+}
 
-bool CNetPeer::WaitClosed(uint32_t timeoutMs) { return m_link->WaitClosed(timeoutMs); }
+bool CNetPeer::WaitClosed(uint32_t timeoutMs) {
+    return m_link->WaitClosed(timeoutMs);
+}
 
-void CNetPeer::Close() { m_link->Close(PEER_CLOSE_FLUSH_MS); }
+void CNetPeer::Close() {
+    m_link->Close(PEER_CLOSE_FLUSH_MS);
+}
 
-std::string CNetPeer::GetError() const { return m_link->GetError(); }
+std::string CNetPeer::GetError() const {
+    return m_link->GetError();
+}
 
 // One client between accept and the end of its handshake, on the listener's thread.
 struct CPendingPeer : std::enable_shared_from_this<CPendingPeer> {
@@ -95,9 +107,9 @@ void CNetListener::Impl::Accept() {
             return;
         }
         if (!ec) {
-            asio::error_code       epError;
-            const auto             remote = pending->socket.remote_endpoint(epError);
-            char                   label[80];
+            asio::error_code epError;
+            const auto       remote = pending->socket.remote_endpoint(epError);
+            char             label[80];
             std::snprintf(label, sizeof(label), "client %s:%u",
                           remote.address().to_string().c_str(),
                           static_cast<unsigned>(remote.port()));

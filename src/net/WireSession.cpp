@@ -49,8 +49,8 @@ bool ServerKeyFromHex(std::string_view hex, ServerKey& key) {
     }
     size_t      binLen = 0;
     const char* end    = nullptr;
-    return sodium_hex2bin(key.data(), key.size(), hex.data(), hex.size(), nullptr, &binLen,
-                          &end) == 0 &&
+    return sodium_hex2bin(key.data(), key.size(), hex.data(), hex.size(), nullptr, &binLen, &end) ==
+               0 &&
            binLen == key.size() && end == hex.data() + hex.size();
 }
 
@@ -142,8 +142,7 @@ bool CWireSession::ReceiveHandshake(std::vector<uint8_t>& out) {
         uint8_t              signedPart[4 + 2 * crypto_kx_PUBLICKEYBYTES];
         std::memcpy(signedPart, WIRE_MAGIC, 4);
         std::memcpy(signedPart + 4, m_ephPublic.data(), crypto_kx_PUBLICKEYBYTES);
-        std::memcpy(signedPart + 4 + crypto_kx_PUBLICKEYBYTES, serverEph,
-                    crypto_kx_PUBLICKEYBYTES);
+        std::memcpy(signedPart + 4 + crypto_kx_PUBLICKEYBYTES, serverEph, crypto_kx_PUBLICKEYBYTES);
         if (crypto_sign_verify_detached(signature, signedPart, sizeof(signedPart), serverKey) !=
             0) {
             return Fail("the server did not prove its key");

@@ -32,8 +32,8 @@ using ServerKey = std::array<uint8_t, crypto_sign_PUBLICKEYBYTES>;
 
 // The server's long-term signing key pair.
 struct ServerIdentity {
-    ServerKey                                         publicKey{};
-    std::array<uint8_t, crypto_sign_SECRETKEYBYTES>   secretKey{};
+    ServerKey                                       publicKey{};
+    std::array<uint8_t, crypto_sign_SECRETKEYBYTES> secretKey{};
 
     static ServerIdentity Generate();
     static ServerIdentity FromSeed(const std::array<uint8_t, crypto_sign_SEEDBYTES>& seed);
@@ -51,7 +51,7 @@ class CWireSession {
 public:
     enum class State { Handshake, Open, Failed };
 
-    CWireSession();                                       // the client side
+    CWireSession();                                         // the client side
     explicit CWireSession(const ServerIdentity& identity);  // the server side
     ~CWireSession();
     CWireSession(const CWireSession&)            = delete;
@@ -83,18 +83,18 @@ private:
     using Key   = std::array<uint8_t, crypto_kx_SESSIONKEYBYTES>;
     using Nonce = std::array<uint8_t, crypto_secretbox_NONCEBYTES>;
 
-    bool                    m_isServer;
-    State                   m_state = State::Handshake;
-    std::string             m_error;
-    ServerIdentity          m_identity{};  // server only
-    ServerKey               m_serverKey{};
+    bool                                          m_isServer;
+    State                                         m_state = State::Handshake;
+    std::string                                   m_error;
+    ServerIdentity                                m_identity{};  // server only
+    ServerKey                                     m_serverKey{};
     std::array<uint8_t, crypto_kx_PUBLICKEYBYTES> m_ephPublic{};
     std::array<uint8_t, crypto_kx_SECRETKEYBYTES> m_ephSecret{};
-    std::vector<uint8_t>    m_handshakeBuf;
-    Key                     m_rxKey{};
-    Key                     m_txKey{};
-    uint64_t                m_rxCount = 0;
-    uint64_t                m_txCount = 0;
-    bool                    m_txReady = false;  // written before any other thread may seal
-    CFrameSplitter          m_splitter{WIRE_TAG_SIZE};
+    std::vector<uint8_t>                          m_handshakeBuf;
+    Key                                           m_rxKey{};
+    Key                                           m_txKey{};
+    uint64_t                                      m_rxCount = 0;
+    uint64_t                                      m_txCount = 0;
+    bool           m_txReady = false;  // written before any other thread may seal
+    CFrameSplitter m_splitter{WIRE_TAG_SIZE};
 };

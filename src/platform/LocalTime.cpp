@@ -50,9 +50,9 @@ public:
     }
 
 private:
-    uint32_t m_base;        // program time at m_realBase (or the held time when fixed)
-    uint32_t m_realBase;    // clock reading at which m_base was taken
-    uint32_t m_lastFrame;   // program time of the last frame
+    uint32_t m_base;       // program time at m_realBase (or the held time when fixed)
+    uint32_t m_realBase;   // clock reading at which m_base was taken
+    uint32_t m_lastFrame;  // program time of the last frame
     uint32_t m_frameDelta = 0;
     bool     m_fixed      = false;
 };
@@ -81,5 +81,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ILocalTime>   CreateLocalTime() { return std::make_unique<CLocalTime>(); }
-std::unique_ptr<INormalTimer> CreateNormalTimer() { return std::make_unique<CNormalTimer>(); }
+std::unique_ptr<ILocalTime> CreateLocalTime() {
+    return std::make_unique<CLocalTime>();
+}
+std::unique_ptr<INormalTimer> CreateNormalTimer() {
+    return std::make_unique<CNormalTimer>();
+}

@@ -10,14 +10,14 @@ class ILocalTime {
 public:
     virtual ~ILocalTime() = default;
 
-    virtual uint32_t GetTime() const      = 0;  // program time, milliseconds
+    virtual uint32_t GetTime() const       = 0;  // program time, milliseconds
     virtual uint32_t GetFrameDelta() const = 0;  // milliseconds of the last frame
     // True when at least `interval` ms have passed since `stamp`; with reset, the stamp then
     // becomes the current time. Measured as the unsigned distance, so it holds across the wrap.
     virtual bool IsElapsed(uint32_t& stamp, uint32_t interval, bool reset) = 0;
 
     // Once per frame: follow real time from where the program time stands.
-    virtual void RunRealTime() = 0;
+    virtual void RunRealTime()        = 0;
     virtual void SetTime(uint32_t ms) = 0;
     // A fixed step: the time then moves only by SetTime, and each frame lasts `ms`.
     virtual void SetStep(uint32_t ms) = 0;
@@ -30,7 +30,7 @@ public:
     virtual void     Setup(uint32_t firstArg, uint32_t secondArg) = 0;  // restarts the count
     virtual void     Tick()                                       = 0;  // once per frame
     virtual uint32_t GetFrameCount() const                        = 0;
-    virtual uint32_t GetTickDelta() const                         = 0;  // ms between the last two ticks
+    virtual uint32_t GetTickDelta() const = 0;  // ms between the last two ticks
 };
 
 std::unique_ptr<ILocalTime>   CreateLocalTime();

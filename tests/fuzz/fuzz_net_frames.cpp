@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CFrameSplitter splitter(extra);
     for (size_t at = 0; at < size; at += step) {
         splitter.Append(data + at, std::min(step, size - at));
-        const uint8_t* frame     = nullptr;
-        size_t         frameSize = 0;
+        const uint8_t*         frame     = nullptr;
+        size_t                 frameSize = 0;
         CFrameSplitter::Result result;
         while ((result = splitter.Next(frame, frameSize)) == CFrameSplitter::Result::Frame) {
             if (frameSize < 4 + extra || frameSize > 65535 + extra) {

@@ -22,8 +22,9 @@ std::vector<uint8_t> Frame(uint16_t id, size_t bodySize, size_t extra = 0) {
 }
 
 // Feeds the stream in pieces of `step` bytes and collects whole frames.
-std::vector<std::vector<uint8_t>> Split(CFrameSplitter& splitter, const std::vector<uint8_t>& stream,
-                                        size_t step, CFrameSplitter::Result* last) {
+std::vector<std::vector<uint8_t>> Split(CFrameSplitter&             splitter,
+                                        const std::vector<uint8_t>& stream, size_t step,
+                                        CFrameSplitter::Result* last) {
     std::vector<std::vector<uint8_t>> frames;
     *last = CFrameSplitter::Result::NeedMore;
     for (size_t at = 0; at < stream.size(); at += step) {
@@ -43,14 +44,15 @@ std::vector<std::vector<uint8_t>> Split(CFrameSplitter& splitter, const std::vec
 TEST(FrameSplitter, WholeFramesComeOutHoweverTheStreamIsCut) {
     for (const size_t extra : {size_t{0}, size_t{16}}) {
         std::vector<std::vector<uint8_t>> sent = {Frame(1, 0, extra), Frame(2, 9, extra),
-                                                  Frame(3, MSG_MAX_BODY, extra), Frame(4, 1, extra)};
+                                                  Frame(3, MSG_MAX_BODY, extra),
+                                                  Frame(4, 1, extra)};
         std::vector<uint8_t>              stream;
         for (const auto& f : sent) {
             stream.insert(stream.end(), f.begin(), f.end());
         }
         for (const size_t step : {size_t{1}, size_t{3}, size_t{4096}, stream.size()}) {
             SCOPED_TRACE(testing::Message() << "extra " << extra << " step " << step);
-            CFrameSplitter        splitter(extra);
+            CFrameSplitter         splitter(extra);
             CFrameSplitter::Result last;
             EXPECT_EQ(Split(splitter, stream, step, &last), sent);
             EXPECT_EQ(last, CFrameSplitter::Result::NeedMore);

@@ -14,16 +14,32 @@ ServerKey KeyOf(uint8_t fill) {
 
 TEST(KnownServers, ParseKeepsWellFormedLinesOnly) {
     const std::string good = ServerKeyToHex(KeyOf(0xAB));
-    const std::string text = "# comment\n"
-                             "Game.Example.COM 7000 " + good + "\r\n"
-                             "\n"
-                             "127.0.0.1\t 65535\t" + good + "\n"
-                             "host 0 " + good + "\n"            // port 0
-                             "host 65536 " + good + "\n"        // port too large
-                             "host 12x " + good + "\n"          // not a number
-                             "host 7000 " + good.substr(2) + "\n"  // short key
-                             "host 7000 " + good + " extra\n"
-                             "::1 7001 " + good;                // no final newline
+    const std::string text =
+        "# comment\n"
+        "Game.Example.COM 7000 " +
+        good +
+        "\r\n"
+        "\n"
+        "127.0.0.1\t 65535\t" +
+        good +
+        "\n"
+        "host 0 " +
+        good +
+        "\n"  // port 0
+        "host 65536 " +
+        good +
+        "\n"  // port too large
+        "host 12x " +
+        good +
+        "\n"  // not a number
+        "host 7000 " +
+        good.substr(2) +
+        "\n"  // short key
+        "host 7000 " +
+        good +
+        " extra\n"
+        "::1 7001 " +
+        good;  // no final newline
     const std::vector<KnownServer> entries = ParseKnownServers(text);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].host, "game.example.com");

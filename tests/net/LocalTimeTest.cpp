@@ -35,11 +35,10 @@ TEST(LocalTime, IsElapsedWithAndWithoutReset) {
         uint32_t stampAfter;
     };
     const Step steps[] = {
-        {59999, true, false, 0},      // not yet
-        {1, false, true, 0},          // exactly the interval; no reset keeps the stamp
-        {10, true, true, 60010},      // reset takes the current time
-        {59999, true, false, 60010},
-        {1, true, true, 120010},
+        {59999, true, false, 0},  // not yet
+        {1, false, true, 0},      // exactly the interval; no reset keeps the stamp
+        {10, true, true, 60010},  // reset takes the current time
+        {59999, true, false, 60010}, {1, true, true, 120010},
     };
     for (const Step& s : steps) {
         clock.Advance(s.advance);

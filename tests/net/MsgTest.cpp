@@ -9,14 +9,14 @@
 namespace {
 
 TEST(Msg, FieldsOfEveryWidthRoundTripLittleEndian) {
-    CMsg msg(2001);
-    const uint8_t  u8  = 0xA5;
-    const int8_t   i8  = -3;
-    const uint16_t u16 = 0xBEEF;
-    const int16_t  i16 = -12345;
-    const uint32_t u32 = 0xDEADBEEF;
-    const int32_t  i32 = -123456789;
-    const float    f32 = 3.25f;
+    CMsg           msg(2001);
+    const uint8_t  u8     = 0xA5;
+    const int8_t   i8     = -3;
+    const uint16_t u16    = 0xBEEF;
+    const int16_t  i16    = -12345;
+    const uint32_t u32    = 0xDEADBEEF;
+    const int32_t  i32    = -123456789;
+    const float    f32    = 3.25f;
     const uint8_t  raw[5] = {1, 2, 3, 4, 5};
     msg.WriteData(&u8, 1).WriteData(&i8, 1).WriteData(&u16, 2).WriteData(&i16, 2);
     msg.WriteData(&u32, 4).WriteData(&i32, 4).WriteData(&f32, 4).WriteData(raw, 5);
@@ -27,16 +27,16 @@ TEST(Msg, FieldsOfEveryWidthRoundTripLittleEndian) {
     const uint8_t header[4] = {28, 0, 0xD1, 0x07};
     EXPECT_EQ(std::memcmp(msg.GetBuff(), header, 4), 0);
     const uint8_t wire[] = {0xA5, 0xFD, 0xEF, 0xBE, 0xC7, 0xCF, 0xEF, 0xBE, 0xAD, 0xDE, 0xEB, 0x32,
-                            0xA4, 0xF8, 0x00, 0x00, 0x50, 0x40, 1, 2, 3, 4, 5, 0xFF};
+                            0xA4, 0xF8, 0x00, 0x00, 0x50, 0x40, 1,    2,    3,    4,    5,    0xFF};
     EXPECT_EQ(std::memcmp(msg.GetBody(), wire, sizeof(wire)), 0);
 
-    uint8_t  ru8  = 0;
-    int8_t   ri8  = 0;
-    uint16_t ru16 = 0;
-    int16_t  ri16 = 0;
-    uint32_t ru32 = 0;
-    int32_t  ri32 = 0;
-    float    rf32 = 0;
+    uint8_t  ru8     = 0;
+    int8_t   ri8     = 0;
+    uint16_t ru16    = 0;
+    int16_t  ri16    = 0;
+    uint32_t ru32    = 0;
+    int32_t  ri32    = 0;
+    float    rf32    = 0;
     uint8_t  rraw[5] = {};
     uint8_t  last    = 0;
     MsgReadByte(msg, ru8).ReadData(&ri8, 1);
@@ -113,8 +113,8 @@ TEST(Msg, ReadsPastTheEndYieldZerosAndMarkBad) {
 }
 
 TEST(Msg, ClearRewindsAndIdStartsAnEmptyBody) {
-    CMsg           msg(7000);
-    const int32_t  zero = 0;
+    CMsg          msg(7000);
+    const int32_t zero = 0;
     msg.WriteData(&zero, 4);
     uint32_t first = 1;
     MsgReadDword(msg, first);
@@ -159,7 +159,7 @@ TEST(Msg, SetFrameChecksTheSizeField) {
     EXPECT_EQ(msg.GetID(), 10000);
     EXPECT_EQ(msg.GetBodySize(), 2u);
 
-    const uint8_t wrongSize[]  = {7, 0, 0x10, 0x27, 0xAB, 0xCD};
+    const uint8_t wrongSize[]   = {7, 0, 0x10, 0x27, 0xAB, 0xCD};
     const uint8_t underHeader[] = {2, 0, 0x10};
     for (const auto& [bytes, size] :
          {std::pair{wrongSize, sizeof(wrongSize)}, std::pair{underHeader, sizeof(underHeader)}}) {

@@ -157,7 +157,9 @@ TEST_F(NetConnection, BadStreamsCloseTheConnectionWithALogEntry) {
         ASSERT_TRUE(m_peer->SealFrame(Numbered(2, 2), second));
         std::vector<uint8_t> stream = first;  // one sound frame first
         switch (c.fault) {
-            case Fault::SizeBelowHeader: stream.insert(stream.end(), {3, 0, 0, 0, 0, 0}); break;
+            case Fault::SizeBelowHeader:
+                stream.insert(stream.end(), {3, 0, 0, 0, 0, 0});
+                break;
             case Fault::GarbageAfterFrame:
                 stream.insert(stream.end(), {20, 0});  // a plausible size, then junk
                 stream.insert(stream.end(), 20 - 2 + WIRE_TAG_SIZE, 0x5A);
@@ -166,7 +168,9 @@ TEST_F(NetConnection, BadStreamsCloseTheConnectionWithALogEntry) {
                 second[second.size() / 2] ^= 0x04;
                 stream.insert(stream.end(), second.begin(), second.end());
                 break;
-            case Fault::Replayed: stream.insert(stream.end(), first.begin(), first.end()); break;
+            case Fault::Replayed:
+                stream.insert(stream.end(), first.begin(), first.end());
+                break;
             case Fault::Reordered: {
                 std::vector<uint8_t> third;
                 ASSERT_TRUE(m_peer->SealFrame(Numbered(3, 3), third));
@@ -231,7 +235,7 @@ TEST_F(NetConnection, ConnectFailsCleanlyWithoutASoundServer) {
     std::thread             answerGarbage([&] {
         asio::ip::tcp::socket socket(io);
         garbage.accept(socket);
-        asio::error_code ec;
+        asio::error_code           ec;
         const std::vector<uint8_t> junk(WIRE_SERVER_HELLO_SIZE, 0x41);
         asio::write(socket, asio::buffer(junk), ec);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -247,7 +251,7 @@ TEST_F(NetConnection, ConnectFailsCleanlyWithoutASoundServer) {
 
 TEST_F(NetConnection, HandlersRunInOrderAndMayChangeTheListWhileRunning) {
     ConnectBoth();
-    std::vector<std::string> calls;
+    std::vector<std::string>   calls;
     CNetHandlerList::HandlerId second = 0;
     const auto                 first  = m_client->AddHandler([&](CMsg& msg) {
         uint32_t value = 0;
@@ -258,7 +262,7 @@ TEST_F(NetConnection, HandlersRunInOrderAndMayChangeTheListWhileRunning) {
             m_client->AddHandler([&](CMsg&) { calls.push_back("late"); });
         }
     });
-    second = m_client->AddHandler([&](CMsg& msg) {
+    second                            = m_client->AddHandler([&](CMsg& msg) {
         uint32_t value = 0;
         MsgReadDword(msg, value);  // rewound again for every handler
         calls.push_back("second " + std::to_string(value));
@@ -268,8 +272,7 @@ TEST_F(NetConnection, HandlersRunInOrderAndMayChangeTheListWhileRunning) {
     m_peer->Send(Numbered(5, 1));
     m_peer->Send(Numbered(5, 2));
     PumpFor(3);
-    const std::vector<std::string> expected = {"first 0", "second 0", "first 1", "first 2",
-                                               "late"};
+    const std::vector<std::string> expected = {"first 0", "second 0", "first 1", "first 2", "late"};
     EXPECT_EQ(calls, expected);
 }
 

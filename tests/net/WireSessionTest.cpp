@@ -51,7 +51,8 @@ TEST(WireSession, SealedFramesRoundTripBothWaysAndHideTheBody) {
 
     std::vector<uint8_t> wire;
     for (uint32_t i = 0; i < 3; ++i) {
-        ASSERT_TRUE(pair.client.Seal(Numbered(static_cast<uint16_t>(100 + i), 0xABCD0000 + i), wire));
+        ASSERT_TRUE(
+            pair.client.Seal(Numbered(static_cast<uint16_t>(100 + i), 0xABCD0000 + i), wire));
     }
     const CMsg sample = Numbered(100, 0xABCD0000);
     EXPECT_EQ(wire.size(), 3 * (sample.GetSize() + WIRE_TAG_SIZE));
@@ -65,7 +66,7 @@ TEST(WireSession, SealedFramesRoundTripBothWaysAndHideTheBody) {
     ASSERT_EQ(got.size(), 3u);
     for (uint32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(got[i].GetID(), 100 + i);
-        uint32_t value = 0;
+        uint32_t    value = 0;
         std::string text;
         got[i].ReadData(&value, 4) >> text;
         EXPECT_EQ(value, 0xABCD0000 + i);
@@ -94,10 +95,22 @@ TEST(WireSession, TamperedReplayedOrReorderedFramesEndTheSession) {
         ASSERT_TRUE(pair.client.Seal(Numbered(2, 22), second));
         std::vector<uint8_t> stream;
         switch (attack) {
-            case Attack::FlipSize: first[0] ^= 0x01; stream = first; break;
-            case Attack::FlipTag: first[2] ^= 0x01; stream = first; break;
-            case Attack::FlipId: first[2 + WIRE_TAG_SIZE] ^= 0x01; stream = first; break;
-            case Attack::FlipBody: first.back() ^= 0x80; stream = first; break;
+            case Attack::FlipSize:
+                first[0] ^= 0x01;
+                stream = first;
+                break;
+            case Attack::FlipTag:
+                first[2] ^= 0x01;
+                stream = first;
+                break;
+            case Attack::FlipId:
+                first[2 + WIRE_TAG_SIZE] ^= 0x01;
+                stream = first;
+                break;
+            case Attack::FlipBody:
+                first.back() ^= 0x80;
+                stream = first;
+                break;
             case Attack::Replay:
                 stream = first;
                 stream.insert(stream.end(), first.begin(), first.end());
@@ -190,7 +203,7 @@ TEST(WireSession, BadMessagesAreNotSealed) {
 }
 
 TEST(WireSession, KeysConvertToHexAndBack) {
-    const ServerKey key = TestIdentity(9).publicKey;
+    const ServerKey   key = TestIdentity(9).publicKey;
     const std::string hex = ServerKeyToHex(key);
     EXPECT_EQ(hex.size(), 64u);
     ServerKey back{};
