@@ -189,7 +189,8 @@ void CNetConnection::Pump() {
         if (!stillOpen()) {
             break;
         }
-        m_handlers.Invoke(msg, stillOpen);
+        msg.Clear();
+        m_handlers.Invoke(msg);
     }
     m_deliver.clear();
     m_pumping = false;
@@ -212,45 +213,3 @@ std::unique_ptr<INetHandler> CreateWirelink() {
 void SetEncMsgId(const uint32_t* /*ids*/, int /*count*/) {}
 
 void SetNormalTime(INormalTimer* /*timer*/) {}
-
-CNetHandlerList::HandlerId CNetHandlerList::Add(Handler handler) {
-    const HandlerId id = m_nextId++;
-    (m_dispatching > 0 ? m_added : m_entries).push_back({id, std::move(handler), false});
-    return id;
-}
-
-bool CNetHandlerList::Remove(HandlerId id) {
-    for (std::vector<Entry>* list : {&m_entries, &m_added}) {
-        for (auto it = list->begin(); it != list->end(); ++it) {
-            if (it->id == id && !it->removed) {
-                if (m_dispatching > 0) {
-                    it->removed = true;
-                } else {
-                    list->erase(it);
-                }
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-size_t CNetHandlerList::Size() const {
-    size_t count = 0;
-    for (const std::vector<Entry>* list : {&m_entries, &m_added}) {
-        for (const Entry& entry : *list) {
-            count += entry.removed ? 0 : 1;
-        }
-    }
-    return count;
-}
-
-void CNetHandlerList::Settle() {
-    std::erase_if(m_entries, [](const Entry& entry) { return entry.removed; });
-    for (Entry& entry : m_added) {
-        if (!entry.removed) {
-            m_entries.push_back(std::move(entry));
-        }
-    }
-    m_added.clear();
-}

@@ -5,56 +5,18 @@
 // on the calling thread, in arrival order.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Msg.h"
+#include "platform/Delegate.h"
 
 class INormalTimer;
 
-// The connection's handlers, called in the order they were added.
-// Stand-in until the UI framework's CDelegateList lands: the lead switches this list to
-// CDelegateList<CMsg*> (Add/Remove keep their meaning) when merging.
-class CNetHandlerList {
-public:
-    using Handler   = std::function<void(CMsg&)>;
-    using HandlerId = uint32_t;
-
-    HandlerId Add(Handler handler);
-    bool      Remove(HandlerId id);  // false when absent; safe from inside a handler
-    size_t    Size() const;
-
-    // Calls each handler with the message rewound to the start of its body, while keepGoing()
-    // holds. Handlers added during the call run from the next message on.
-    template <class KeepGoing>
-    void Invoke(CMsg& msg, KeepGoing&& keepGoing) {
-        ++m_dispatching;
-        for (size_t i = 0; i < m_entries.size() && keepGoing(); ++i) {
-            if (!m_entries[i].removed) {
-                msg.Clear();
-                m_entries[i].handler(msg);
-            }
-        }
-        if (--m_dispatching == 0) {
-            Settle();
-        }
-    }
-
-private:
-    struct Entry {
-        HandlerId id = 0;
-        Handler   handler;
-        bool      removed = false;  // left in place while dispatching: it may be running
-    };
-    void Settle();
-
-    std::vector<Entry> m_entries;
-    std::vector<Entry> m_added;  // added while dispatching
-    HandlerId          m_nextId      = 1;
-    int                m_dispatching = 0;
-};
+// The connection's handlers, called in the order they were added, each with the message
+// rewound to the start of its body; a handler that passes it on rewinds it again.
+using CNetHandlerList = CDelegateList<CMsg&>;
 
 class INetHandler {
 public:
@@ -70,11 +32,17 @@ public:
     virtual void Pump()                                            = 0;
     virtual void Close()                                           = 0;
 
-    virtual CNetHandlerList&   GetHandlerList() = 0;
-    CNetHandlerList::HandlerId AddHandler(CNetHandlerList::Handler handler) {
-        return GetHandlerList().Add(std::move(handler));
+    virtual CNetHandlerList& GetHandlerList() = 0;
+
+    // For tools and tests: a handler from a callable; the pointer identifies it for removal.
+    template <class Fn>
+    const CDelegate<CMsg&>* AddHandler(Fn fn) {
+        std::unique_ptr<CDelegate<CMsg&>> handler = NewDelegateFn<CMsg&>(std::move(fn));
+        const CDelegate<CMsg&>* const     entry   = handler.get();
+        GetHandlerList().Add(std::move(handler));
+        return entry;
     }
-    bool RemoveHandler(CNetHandlerList::HandlerId id) { return GetHandlerList().Remove(id); }
+    bool RemoveHandler(const CDelegate<CMsg&>* entry) { return GetHandlerList().RemoveEntry(entry); }
 
     virtual const std::string& GetLastError() const = 0;  // GBK
     virtual void SetConnectTimeout(uint32_t ms)     = 0;  // connect and handshake, 10 s at start

@@ -252,8 +252,8 @@ TEST_F(NetConnection, ConnectFailsCleanlyWithoutASoundServer) {
 TEST_F(NetConnection, HandlersRunInOrderAndMayChangeTheListWhileRunning) {
     ConnectBoth();
     std::vector<std::string>   calls;
-    CNetHandlerList::HandlerId second = 0;
-    const auto                 first  = m_client->AddHandler([&](CMsg& msg) {
+    const CDelegate<CMsg&>* second = nullptr;
+    m_client->AddHandler([&](CMsg& msg) {
         uint32_t value = 0;
         MsgReadDword(msg, value);
         calls.push_back("first " + std::to_string(value));
@@ -262,17 +262,19 @@ TEST_F(NetConnection, HandlersRunInOrderAndMayChangeTheListWhileRunning) {
             m_client->AddHandler([&](CMsg&) { calls.push_back("late"); });
         }
     });
-    second                            = m_client->AddHandler([&](CMsg& msg) {
+    second = m_client->AddHandler([&](CMsg& msg) {
         uint32_t value = 0;
-        MsgReadDword(msg, value);  // rewound again for every handler
+        msg.Clear();  // a reader after another rewinds the message
+        MsgReadDword(msg, value);
         calls.push_back("second " + std::to_string(value));
     });
-    (void)first;
     m_peer->Send(Numbered(5, 0));
     m_peer->Send(Numbered(5, 1));
     m_peer->Send(Numbered(5, 2));
     PumpFor(3);
-    const std::vector<std::string> expected = {"first 0", "second 0", "first 1", "first 2", "late"};
+    // A handler added during a delivery is reached by the same walk.
+    const std::vector<std::string> expected = {"first 0", "second 0", "first 1",
+                                               "late",    "first 2",  "late"};
     EXPECT_EQ(calls, expected);
 }
 
