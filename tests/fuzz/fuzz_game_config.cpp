@@ -1,0 +1,62 @@
+// The server's option block (message 2042) and "config.dat" reach the settings record unchecked.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "GameConfig.h"
+
+namespace {
+
+class CNullKeys : public IKeyBindingSink {
+public:
+    void SetBinding(int32_t, int32_t) override {}
+    void ClearBindings() override {}
+    void InstallMatDefaults() override {}
+};
+
+class CNullSound : public ISoundVolumeSink {
+public:
+    void SetBGMVolume(int32_t) override {}
+    void SetSEVolume(int32_t) override {}
+    void SetGameMusicVolume(int32_t) override {}
+};
+
+CGameConfig& Config() {
+    static const bool s_env = [] {
+        return setenv("XDG_CONFIG_HOME", "/tmp/marivo-fuzz-config", 0) == 0;  // never the real one
+    }();
+    static CNullKeys   s_keys;
+    static CNullSound  s_sound;
+    static CGameConfig s_config;
+    static const bool  s_wired = [] {
+        s_config.SetKeyBindingSink(&s_keys);
+        s_config.SetSoundVolumeSink(&s_sound);
+        return true;
+    }();
+    (void)s_env;
+    (void)s_wired;
+    return s_config;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CGameConfig&                   config = Config();
+    const std::span<const uint8_t> bytes(data, size);
+    config.LoadConfigBytes(bytes);
+    const ServerOptionsResult result = config.OnServerOptions(bytes);
+    const auto                block  = config.BuildOptionBlock();
+    // An applied block comes back as sent, apart from the reserved bytes and the local flag.
+    if (result != ServerOptionsResult::Ignored) {
+        for (size_t i = 0; i < block.size(); ++i) {
+            const bool local = i == 25 || (i >= 26 && i < 32);
+            if (!local && block[i] != data[4 + i]) {
+                __builtin_trap();
+            }
+        }
+    }
+    config.ApplyKeyMap();
+    config.ApplyDrumKeys();
+    return 0;
+}
