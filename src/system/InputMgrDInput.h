@@ -1,11 +1,11 @@
 #pragma once
 
 // The input manager: keyboard, mouse and the dance mat, turned into one ordered list of input
-// events per frame. SDL delivers the events on the thread that pumps it (the main thread);
-// every key and mat change is stamped with the moment SDL received it and queued under the
-// input lock, so the queue may be filled from any thread. Once per frame `Update` drains the
-// queue, keeps the key tables, adds the mouse events and hands every event first to the key
-// bindings and then to the UI.
+// events per frame. SDL delivers the events on the main thread, which pumps it; every key and
+// mat change is stamped with the moment SDL received it and queued under the input lock, as
+// are the mouse changes, so that the frame's drain stays safe should events ever be fed from
+// another thread. Once per frame `Update` drains the queues, keeps the key tables, adds the
+// mouse events and hands every event first to the key bindings and then to the UI.
 //
 // Mat buttons become 0x8000 | a keyboard code by the room's play mode. The mat is the first
 // SDL joystick; plugging it in or pulling it out while running is followed.
