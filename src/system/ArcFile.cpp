@@ -36,28 +36,61 @@ uint64_t SplitMixNext(uint64_t& state) {
     return z ^ (z >> 31);
 }
 
-// The entry scrambler is a keystream of the seed and the length, XORed eight bytes at a time:
-// entries are large and read often, so it must keep up with the disk.
-void XorEntryKeystream(const uint8_t* in, uint8_t* out, uint32_t length, uint32_t seed) {
-    uint64_t state = static_cast<uint64_t>(seed) << 32 | length;
-    uint32_t at    = 0;
-    for (; length - at >= 8; at += 8) {
-        uint64_t key = SplitMixNext(state);
-        if constexpr (std::endian::native == std::endian::big) {
-            key = __builtin_bswap64(key);
-        }
-        uint64_t word;
-        memcpy(&word, in + at, 8);
-        word ^= key;
-        memcpy(out + at, &word, 8);
-    }
-    if (at < length) {
-        uint64_t key = SplitMixNext(state);
-        for (; at < length; ++at, key >>= 8) {
-            out[at] = static_cast<uint8_t>(in[at] ^ static_cast<uint8_t>(key));
+// The entry scrambler XORs a keystream made from the seed and the length: a table of 64 words
+// drawn once, mixed with a word of its own for every 512 bytes. Entries are large and read
+// often, so it must keep up with the disk: the loop vectorises.
+class CEntryKeystream {
+public:
+    static constexpr uint32_t CHUNK = 512;
+
+    CEntryKeystream(uint32_t length, uint32_t seed) : m_state(uint64_t{seed} << 32 | length) {
+        for (uint64_t& word : m_table) {
+            word = SplitMixNext(m_state);
+            if constexpr (std::endian::native == std::endian::big) {
+                word = __builtin_bswap64(word);
+            }
         }
     }
-}
+
+    // The whole body, or consecutive pieces of it, each but the last a multiple of CHUNK bytes.
+    void Apply(uint8_t* data, uint32_t length) {
+        uint32_t at = 0;
+        for (; length - at >= CHUNK; at += CHUNK) {
+            const uint64_t chunkKey = SplitMixNext(m_state);
+            uint8_t*       chunk    = data + at;
+            for (size_t t = 0; t < 64; ++t) {
+                uint64_t word;
+                memcpy(&word, chunk + 8 * t, 8);
+                word ^= m_table[t] ^ chunkKey;
+                memcpy(chunk + 8 * t, &word, 8);
+            }
+        }
+        if (at == length) {
+            return;
+        }
+        const uint64_t chunkKey = SplitMixNext(m_state);
+        for (uint32_t t = 0; at < length; ++t) {
+            uint64_t key = m_table[t] ^ chunkKey;
+            if constexpr (std::endian::native == std::endian::big) {
+                key = __builtin_bswap64(key);
+            }
+            for (int b = 0; b < 8 && at < length; ++b, ++at, key >>= 8) {
+                data[at] = static_cast<uint8_t>(data[at] ^ static_cast<uint8_t>(key));
+            }
+        }
+    }
+
+private:
+    uint64_t m_state;
+    uint64_t m_table[64];
+};
+
+constexpr uint32_t READ_PIECE =
+    1024 *
+    1024;  // a multiple of CEntryKeystream::CHUNK  // a multiple of CEntryKeystream::CHUNK  // a
+           // multiple of CEntryKeystream::CHUNK  // a multiple of CEntryKeystream::CHUNK  // a
+           // multiple of CEntryKeystream::CHUNK  // a multiple of CEntryKeystream::CHUNK
+static_assert(READ_PIECE % CEntryKeystream::CHUNK == 0);
 
 // The lookup form into `key` (ARC_PATH_MAX + 1 bytes); returns where the key starts, or -1 when
 // the path is too long.
@@ -100,16 +133,16 @@ bool DescrambleEntry(const uint8_t* body, uint8_t* out, uint32_t length, uint32_
     if (length < ARC_ENTRY_MIN_BODY) {
         return false;
     }
-    XorEntryKeystream(body, out, length, seed);
+    if (out != body) {
+        memmove(out, body, length);
+    }
+    CEntryKeystream(length, seed).Apply(out, length);
     return true;
 }
 
 bool ScrambleEntry(const uint8_t* content, uint8_t* out, uint32_t length, uint32_t seed) {
-    if (length < ARC_ENTRY_MIN_BODY) {
-        return false;
-    }
-    XorEntryKeystream(content, out, length, seed);
-    return true;
+    // The keystream is its own inverse.
+    return DescrambleEntry(content, out, length, seed);
 }
 
 bool CArcIndex::Parse(const uint8_t* data, size_t size, std::string& error) {
@@ -298,10 +331,8 @@ std::string_view CArcFile::GetEntryName(const ArcEntry& entry) {
     return s_index.GetEntryName(entry);
 }
 
-bool CArcFile::ReadEntryContent(const ArcEntry& entry, std::unique_ptr<uint8_t[]>& content,
-                                uint32_t& length) {
-    content.reset();
-    length                     = 0;
+bool CArcFile::ReadEntryContent(const ArcEntry& entry, ArcEntryContent& content) {
+    content                    = ArcEntryContent();
     const std::string name     = std::string(GetEntryName(entry));
     const uint32_t    volumeId = entry.patch != 0 ? entry.patch : entry.volume;
     const auto        volume   = s_volumes.find(volumeId);
@@ -330,22 +361,23 @@ bool CArcFile::ReadEntryContent(const ArcEntry& entry, std::unique_ptr<uint8_t[]
                         LoadLe32(stored.get()) == ArcFirstMarker(ARC_ENTRY_SEED) &&
                         LoadLe32(stored.get() + entry.size - 4) == ArcSecondMarker(ARC_ENTRY_SEED);
     if (!marked) {
-        content = std::move(stored);
-        length  = entry.size;
+        content.buffer = std::move(stored);
+        content.length = entry.size;
         return true;
     }
     const uint32_t bodyLength = entry.size - 8;
     if (bodyLength == 0) {
         return true;
     }
-    // Unscrambled in place, then moved down over the first marker: one buffer, no second copy.
-    if (!DescrambleEntry(stored.get() + 4, stored.get() + 4, bodyLength, ARC_ENTRY_SEED)) {
+    // Unscrambled where it lies: the content starts after the first marker.
+    uint8_t* body = stored.get() + 4;
+    if (!DescrambleEntry(body, body, bodyLength, ARC_ENTRY_SEED)) {
         MRV_LOG_ERROR("Arc entry [%s] is damaged: a scrambled body of %u bytes", name.c_str(),
                       bodyLength);
         return false;
     }
-    memmove(stored.get(), stored.get() + 4, bodyLength);
-    content = std::move(stored);
-    length  = bodyLength;
+    content.buffer = std::move(stored);
+    content.offset = 4;
+    content.length = bodyLength;
     return true;
 }

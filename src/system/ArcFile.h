@@ -58,6 +58,15 @@ struct ArcEntry {
     uint32_t patch;       // 0 = none, else the patch volume holding the bytes
 };
 
+// The content of an entry as read: `length` bytes at `offset` inside `buffer`.
+struct ArcEntryContent {
+    std::unique_ptr<uint8_t[]> buffer;
+    uint32_t                   offset = 0;
+    uint32_t                   length = 0;
+
+    const uint8_t* Data() const { return buffer.get() + offset; }
+};
+
 // A parsed index: entries sorted by hash, the names, the patch numbers.
 class CArcIndex {
 public:
@@ -97,6 +106,5 @@ public:
 
     // The content of an entry, read with pread so threads never share a file position.
     // False, logged, when the entry cannot be read.
-    static bool ReadEntryContent(const ArcEntry& entry, std::unique_ptr<uint8_t[]>& content,
-                                 uint32_t& length);
+    static bool ReadEntryContent(const ArcEntry& entry, ArcEntryContent& content);
 };

@@ -74,13 +74,22 @@ bool CPackFile::LoadEntry() {
         return false;
     }
     m_content.reset();
+    m_contentData   = nullptr;
     m_contentLength = 0;
-    return CArcFile::ReadEntryContent(*m_entry, m_content, m_contentLength);
+    ArcEntryContent content;
+    if (!CArcFile::ReadEntryContent(*m_entry, content)) {
+        return false;
+    }
+    m_content       = std::move(content.buffer);
+    m_contentData   = m_content.get() + content.offset;
+    m_contentLength = content.length;
+    return true;
 }
 
 void CPackFile::Close() {
     if (m_entry != nullptr) {
         m_content.reset();
+        m_contentData   = nullptr;
         m_entry         = nullptr;
         m_contentLength = 0;
         m_position      = 0;
@@ -102,7 +111,7 @@ uint32_t CPackFile::Read(void* buffer, uint32_t length) {
     }
     const uint32_t left  = m_contentLength - m_position;
     const uint32_t count = length < left ? length : left;
-    memcpy(buffer, m_content.get() + m_position, count);
+    memcpy(buffer, m_contentData + m_position, count);
     Seek(static_cast<int32_t>(count), SeekOrigin::Current);
     return count;
 }

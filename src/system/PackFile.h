@@ -40,6 +40,7 @@ private:
     uint32_t                   m_position = 0;
     const ArcEntry*            m_entry    = nullptr;
     std::unique_ptr<uint8_t[]> m_content;
+    const uint8_t*             m_contentData   = nullptr;  // inside m_content
     uint32_t                   m_contentLength = 0;
 };
 

@@ -330,7 +330,7 @@ TEST(Descramble, KeyZeroKeepsBytesAndOthersFollowTheMultiplier) {
     }
     uint8_t text[] = "scrambled index section";
     ScrambleBytes(ARC_INDEX_KEY, text, text + sizeof(text));
-    EXPECT_NE(std::string(reinterpret_cast<char*>(text)), "scrambled index section");
+    EXPECT_NE(std::string(text, text + sizeof(text) - 1), "scrambled index section");
     DescrambleBytes(ARC_INDEX_KEY, text, text + sizeof(text));
     EXPECT_STREQ(reinterpret_cast<char*>(text), "scrambled index section");
 }
