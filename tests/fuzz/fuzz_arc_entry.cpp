@@ -3,17 +3,18 @@
 // every entry is opened and read through the pack file, as the loaders do.
 //   byte 0: bits 0-2 entry count - 1, bit 3 wraps the volume in the scrambled-entry markers
 //   then 24 bytes a row (size, offset, volume and patch are used), then the volume bytes
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "PackBuilder.h"
 #include "platform/MrvException.h"
-#include "platform/UserDirs.h"
 #include "system/ArcFile.h"
 #include "system/PackFile.h"
 
@@ -32,23 +33,49 @@ std::string Marker(uint32_t value) {
     return out;
 }
 
-void EnterScratchFolder() {
-    static bool entered = false;
-    if (entered) {
-        return;
-    }
-    std::string folder = (std::filesystem::temp_directory_path() / "fuzz_arc_XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr || chdir(folder.c_str()) != 0) {
+// Without the flush of an atomic write: thousands of inputs a second.
+void WriteBytes(const char* path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
         abort();
     }
-    std::filesystem::create_directories("Data");
-    entered = true;
 }
+
+// The archive opens relative to the current directory; libFuzzer writes its corpus relative
+// to the directory it started in, so every input runs in the scratch folder and returns.
+class CScratchFolder {
+public:
+    CScratchFolder() : m_home(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        static const std::string folder = [] {
+            std::string path =
+                (std::filesystem::temp_directory_path() / "fuzz_arc_XXXXXX").string();
+            if (mkdtemp(path.data()) == nullptr) {
+                abort();
+            }
+            std::filesystem::create_directories(path + "/Data");
+            return path;
+        }();
+        if (m_home < 0 || chdir(folder.c_str()) != 0) {
+            abort();
+        }
+    }
+    ~CScratchFolder() {
+        if (fchdir(m_home) != 0) {
+            abort();
+        }
+        close(m_home);
+    }
+    CScratchFolder(const CScratchFolder&)            = delete;
+    CScratchFolder& operator=(const CScratchFolder&) = delete;
+
+private:
+    int m_home;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    EnterScratchFolder();
     if (size < 1) {
         return 0;
     }
@@ -56,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 + size_t{count} * ARC_ENTRY_SIZE) {
         return 0;
     }
-    ArcIndexImage image;
+    const CScratchFolder scratch;
+    ArcIndexImage        image;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t*    row  = data + 1 + size_t{i} * ARC_ENTRY_SIZE;
         const std::string name = "E" + std::to_string(i);
@@ -80,11 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         volume = Marker(ArcFirstMarker(ARC_ENTRY_SEED)) + volume +
                  Marker(ArcSecondMarker(ARC_ENTRY_SEED));
     }
-    if (!WriteFileAtomic("Datas.sai", EncodeArcIndex(image)) ||
-        !WriteFileAtomic("Data/Datas0.sac", volume) ||
-        !WriteFileAtomic("Data/Datas_p7.sac", std::string(volume.rbegin(), volume.rend()))) {
-        abort();
-    }
+    WriteBytes("Datas.sai", EncodeArcIndex(image));
+    WriteBytes("Data/Datas0.sac", volume);
+    WriteBytes("Data/Datas_p7.sac", std::string(volume.rbegin(), volume.rend()));
     try {
         CArcFile::StartArc("Datas");
     } catch (const CMrvException&) {

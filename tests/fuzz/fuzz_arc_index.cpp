@@ -35,10 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!index.Parse(bytes.data(), bytes.size(), error)) {
         return 0;
     }
+    // Whatever a lookup finds carries the name in the lookup form of the path asked for.
+    std::string key;
     for (const ArcEntry& entry : index.GetEntries()) {
         const std::string_view name  = index.GetEntryName(entry);
         const ArcEntry*        found = index.FindEntry(name);
-        if (found != nullptr && index.GetEntryName(*found) != name) {
+        if (found != nullptr &&
+            (!CArcFile::MakeLookupKey(name, key) || index.GetEntryName(*found) != key)) {
             __builtin_trap();
         }
     }
