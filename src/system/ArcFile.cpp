@@ -36,61 +36,42 @@ uint64_t SplitMixNext(uint64_t& state) {
     return z ^ (z >> 31);
 }
 
+// Keystream words apply to the bytes in little-endian order on every machine.
+uint64_t ToLe64(uint64_t value) {
+    if constexpr (std::endian::native == std::endian::big) {
+        return __builtin_bswap64(value);
+    }
+    return value;
+}
+
 // The entry scrambler XORs a keystream made from the seed and the length: a table of 64 words
 // drawn once, mixed with a word of its own for every 512 bytes. Entries are large and read
 // often, so it must keep up with the disk: the loop vectorises.
-class CEntryKeystream {
-public:
-    static constexpr uint32_t CHUNK = 512;
-
-    CEntryKeystream(uint32_t length, uint32_t seed) : m_state(uint64_t{seed} << 32 | length) {
-        for (uint64_t& word : m_table) {
-            word = SplitMixNext(m_state);
-            if constexpr (std::endian::native == std::endian::big) {
-                word = __builtin_bswap64(word);
-            }
+void XorEntryKeystream(uint8_t* data, uint32_t length, uint32_t seed) {
+    uint64_t state = uint64_t{seed} << 32 | length;
+    uint64_t table[64];
+    for (uint64_t& word : table) {
+        word = SplitMixNext(state);
+    }
+    uint32_t at = 0;
+    for (; length - at >= sizeof(table); at += sizeof(table)) {
+        const uint64_t chunkKey = SplitMixNext(state);
+        uint8_t*       chunk    = data + at;
+        for (size_t t = 0; t < 64; ++t) {
+            uint64_t word;
+            memcpy(&word, chunk + 8 * t, 8);
+            word ^= ToLe64(table[t] ^ chunkKey);
+            memcpy(chunk + 8 * t, &word, 8);
         }
     }
-
-    // The whole body, or consecutive pieces of it, each but the last a multiple of CHUNK bytes.
-    void Apply(uint8_t* data, uint32_t length) {
-        uint32_t at = 0;
-        for (; length - at >= CHUNK; at += CHUNK) {
-            const uint64_t chunkKey = SplitMixNext(m_state);
-            uint8_t*       chunk    = data + at;
-            for (size_t t = 0; t < 64; ++t) {
-                uint64_t word;
-                memcpy(&word, chunk + 8 * t, 8);
-                word ^= m_table[t] ^ chunkKey;
-                memcpy(chunk + 8 * t, &word, 8);
-            }
-        }
-        if (at == length) {
-            return;
-        }
-        const uint64_t chunkKey = SplitMixNext(m_state);
-        for (uint32_t t = 0; at < length; ++t) {
-            uint64_t key = m_table[t] ^ chunkKey;
-            if constexpr (std::endian::native == std::endian::big) {
-                key = __builtin_bswap64(key);
-            }
-            for (int b = 0; b < 8 && at < length; ++b, ++at, key >>= 8) {
-                data[at] = static_cast<uint8_t>(data[at] ^ static_cast<uint8_t>(key));
-            }
+    const uint64_t chunkKey = SplitMixNext(state);
+    for (size_t t = 0; at < length; ++t) {
+        uint64_t key = table[t] ^ chunkKey;
+        for (int b = 0; b < 8 && at < length; ++b, ++at, key >>= 8) {
+            data[at] = static_cast<uint8_t>(data[at] ^ static_cast<uint8_t>(key));
         }
     }
-
-private:
-    uint64_t m_state;
-    uint64_t m_table[64];
-};
-
-constexpr uint32_t READ_PIECE =
-    1024 *
-    1024;  // a multiple of CEntryKeystream::CHUNK  // a multiple of CEntryKeystream::CHUNK  // a
-           // multiple of CEntryKeystream::CHUNK  // a multiple of CEntryKeystream::CHUNK  // a
-           // multiple of CEntryKeystream::CHUNK  // a multiple of CEntryKeystream::CHUNK
-static_assert(READ_PIECE % CEntryKeystream::CHUNK == 0);
+}
 
 // The lookup form into `key` (ARC_PATH_MAX + 1 bytes); returns where the key starts, or -1 when
 // the path is too long.
@@ -136,7 +117,7 @@ bool DescrambleEntry(const uint8_t* body, uint8_t* out, uint32_t length, uint32_
     if (out != body) {
         memmove(out, body, length);
     }
-    CEntryKeystream(length, seed).Apply(out, length);
+    XorEntryKeystream(out, length, seed);
     return true;
 }
 

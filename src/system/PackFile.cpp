@@ -20,7 +20,7 @@ thread_local std::optional<std::string> t_currentPack;
 std::mutex  s_startLock;
 std::string s_startDirectory;
 
-// Steps 1-4 of an open: the path as the archive and the disk see it; nullopt without a pack.
+// The path an open looks for, in the archive and then on the disk; nullopt without a pack.
 std::optional<std::string> ResolvePackPath(std::string_view path) {
     if (!t_currentPack) {
         return std::nullopt;
