@@ -836,7 +836,7 @@ void* CRenderDevice::LockBuffer(BufferId buffer, uint32_t offset, uint32_t bytes
                                 uint32_t lockFlags) {
     const bool owner = IsOwnerThread();
     if (owner) {
-        Record(DevCall::LockBuffer, buffer, offset, bytes);
+        Record(DevCall::LockBuffer, offset, bytes, lockFlags);
     }
     std::lock_guard<std::mutex> guard(m_objectLock);
     BufferObj*                  obj = FindBuffer(buffer);

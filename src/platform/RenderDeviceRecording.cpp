@@ -75,7 +75,10 @@ DevResult CRecordingDevice::DoReadPixels(SurfaceId surface, uint32_t width, uint
     if (surface == SURFACE_BACKBUFFER) {
         std::memcpy(bgra, m_backBuffer.data(), static_cast<size_t>(width) * height * 4);
     } else {
-        std::memset(bgra, 0, static_cast<size_t>(width) * height * 4);
+        for (uint32_t row = 0; row < height; ++row) {
+            std::memset(bgra + static_cast<size_t>(row) * width * 4, static_cast<int>(row & 0xFF),
+                        static_cast<size_t>(width) * 4);
+        }
     }
     return DevResult::Ok;
 }

@@ -2,7 +2,7 @@
 
 // A render device that draws nothing and keeps every call, for tests of the engine's drawing
 // order and state handling. Its back buffer is memory: clears fill it, so read-back and
-// screenshots see the clear colour. Device loss and failing calls can be staged by hand.
+// screenshots see the clear colour; other surfaces read row r as bytes of r & 0xFF. Device loss and failing calls can be staged by hand.
 
 #include <cstdint>
 #include <vector>
@@ -30,6 +30,8 @@ public:
     void SetCooperativeLevel(DevResult result) { m_cooperativeLevel = result; }
     void SetResetResult(DevResult result) { m_resetResult = result; }
     void SetReadPixelsFail(bool fail) { m_readPixelsFail = fail; }
+    // Capabilities to report; set before the render system reads them.
+    DeviceCaps& MutableCaps() { return m_caps; }
 
     DevResult TestCooperativeLevel() override;
     DevResult Reset() override;
