@@ -35,13 +35,29 @@ void CRecordingDevice::DoClear(uint32_t flags, uint32_t color, float /*z*/,
         return;
     }
     const Viewport& vp = GetViewport();
-    const uint8_t   pixel[4] = {static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8),
-                                static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 24)};
+    if (vp.x == 0 && vp.y == 0 && vp.width >= m_backBufferWidth &&
+        vp.height >= m_backBufferHeight) {
+        // Written out only when read, so that frames cost what the engine spends.
+        m_fillPending = true;
+        m_fillColor   = color;
+        return;
+    }
+    FillPending();
     for (uint32_t y = vp.y; y < vp.y + vp.height && y < m_backBufferHeight; ++y) {
         for (uint32_t x = vp.x; x < vp.x + vp.width && x < m_backBufferWidth; ++x) {
-            std::memcpy(&m_backBuffer[(static_cast<size_t>(y) * m_backBufferWidth + x) * 4], pixel,
-                        4);
+            std::memcpy(&m_backBuffer[(static_cast<size_t>(y) * m_backBufferWidth + x) * 4],
+                        &color, 4);
         }
+    }
+}
+
+void CRecordingDevice::FillPending() {
+    if (!m_fillPending) {
+        return;
+    }
+    m_fillPending = false;
+    for (size_t i = 0; i < m_backBuffer.size(); i += 4) {
+        std::memcpy(&m_backBuffer[i], &m_fillColor, 4);
     }
 }
 
@@ -73,6 +89,7 @@ DevResult CRecordingDevice::DoReadPixels(SurfaceId surface, uint32_t width, uint
         return DevResult::InvalidCall;
     }
     if (surface == SURFACE_BACKBUFFER) {
+        FillPending();
         std::memcpy(bgra, m_backBuffer.data(), static_cast<size_t>(width) * height * 4);
     } else {
         for (uint32_t row = 0; row < height; ++row) {

@@ -57,7 +57,11 @@ protected:
 
 private:
     std::vector<DevCallRecord> m_calls;
+    void FillPending();
+
     std::vector<uint8_t>       m_backBuffer;  // BGRA
+    bool                       m_fillPending = false;  // a whole clear not yet written out
+    uint32_t                   m_fillColor   = 0;
     uint32_t                   m_nextName         = 1;
     uint32_t                   m_drawnPrimitives  = 0;
     uint32_t                   m_drawCount        = 0;
