@@ -53,8 +53,8 @@ struct CBenchRender {
         }
         sys = std::make_unique<CRenderSysD3D>();
         sys->InitializeWithDevice(std::move(device));
-        CRenderDevice* d = sys->GetDevice();
-        texture          = d->CreateTexture({16, 16, 1, TexFormat::A8R8G8B8, 0});
+        CRenderDevice* d        = sys->GetDevice();
+        texture                 = d->CreateTexture({16, 16, 1, TexFormat::A8R8G8B8, 0});
         const LockedRect locked = d->LockTexture(texture, 0, 0);
         std::fill_n(static_cast<uint32_t*>(locked.bits), 256, 0x80FF8040u);
         d->UnlockTexture(texture, 0);
@@ -71,7 +71,7 @@ void RunFrames(benchmark::State& state, bool useGL, uint32_t quads) {
         state.SkipWithError(("no GL context: " + error).c_str());
         return;
     }
-    const std::vector<VtxPosColorTex> vertices = MakeQuads();
+    const std::vector<VtxPosColorTex> vertices   = MakeQuads();
     double                            ownSeconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -87,7 +87,8 @@ void RunFrames(benchmark::State& state, bool useGL, uint32_t quads) {
             }
             render.sys->EndScene();
         }
-        ownSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ownSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (render.gl) {
             render.gl->Finish();
         }
@@ -96,10 +97,18 @@ void RunFrames(benchmark::State& state, bool useGL, uint32_t quads) {
         benchmark::Counter(ownSeconds * 1000.0 / static_cast<double>(state.iterations()));
 }
 
-void BM_EmptyFrameGL(benchmark::State& state) { RunFrames(state, true, 0); }
-void BM_TexturedQuadsGL(benchmark::State& state) { RunFrames(state, true, QUADS); }
-void BM_EmptyFrameRecording(benchmark::State& state) { RunFrames(state, false, 0); }
-void BM_TexturedQuadsRecording(benchmark::State& state) { RunFrames(state, false, QUADS); }
+void BM_EmptyFrameGL(benchmark::State& state) {
+    RunFrames(state, true, 0);
+}
+void BM_TexturedQuadsGL(benchmark::State& state) {
+    RunFrames(state, true, QUADS);
+}
+void BM_EmptyFrameRecording(benchmark::State& state) {
+    RunFrames(state, false, 0);
+}
+void BM_TexturedQuadsRecording(benchmark::State& state) {
+    RunFrames(state, false, QUADS);
+}
 
 BENCHMARK(BM_EmptyFrameGL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TexturedQuadsGL)->Unit(benchmark::kMillisecond);

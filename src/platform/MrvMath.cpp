@@ -23,39 +23,63 @@ Matrix FromGlm(const glm::mat4& g) {
     return m;
 }
 
-glm::vec3 ToGlm(Vec3 v) { return {v.x, v.y, v.z}; }
-Vec3      FromGlm(const glm::vec3& v) { return {v.x, v.y, v.z}; }
-glm::quat ToGlm(Quat q) { return glm::quat(q.w, q.x, q.y, q.z); }
-Quat      FromGlm(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+glm::vec3 ToGlm(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+Vec3 FromGlm(const glm::vec3& v) {
+    return {v.x, v.y, v.z};
+}
+glm::quat ToGlm(Quat q) {
+    return glm::quat(q.w, q.x, q.y, q.z);
+}
+Quat FromGlm(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
 
 }  // namespace
 
-float Vec2Length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-float Vec3Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3  Vec3Cross(Vec3 a, Vec3 b) { return FromGlm(glm::cross(ToGlm(a), ToGlm(b))); }
-float Vec3Length(Vec3 v) { return std::sqrt(Vec3Dot(v, v)); }
-float Vec3LengthSq(Vec3 v) { return Vec3Dot(v, v); }
+float Vec2Length(Vec2 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
+float Vec3Dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec3 Vec3Cross(Vec3 a, Vec3 b) {
+    return FromGlm(glm::cross(ToGlm(a), ToGlm(b)));
+}
+float Vec3Length(Vec3 v) {
+    return std::sqrt(Vec3Dot(v, v));
+}
+float Vec3LengthSq(Vec3 v) {
+    return Vec3Dot(v, v);
+}
 
 Vec3 Vec3Normalize(Vec3 v) {
     const float length = Vec3Length(v);
     return length > 0.0f ? v / length : Vec3{};
 }
 
-Vec3 Vec3Lerp(Vec3 a, Vec3 b, float s) { return a + (b - a) * s; }
+Vec3 Vec3Lerp(Vec3 a, Vec3 b, float s) {
+    return a + (b - a) * s;
+}
 Vec3 Vec3Minimize(Vec3 a, Vec3 b) {
     return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)};
 }
 Vec3 Vec3Maximize(Vec3 a, Vec3 b) {
     return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)};
 }
-float Vec4Dot(Vec4 a, Vec4 b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+float Vec4Dot(Vec4 a, Vec4 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
 
 Vec4 Vec4Transform(Vec4 v, const Matrix& m) {
     const glm::vec4 r = ToGlm(m) * glm::vec4(v.x, v.y, v.z, v.w);
     return {r.x, r.y, r.z, r.w};
 }
 
-Vec4 Vec3Transform(Vec3 v, const Matrix& m) { return Vec4Transform({v.x, v.y, v.z, 1.0f}, m); }
+Vec4 Vec3Transform(Vec3 v, const Matrix& m) {
+    return Vec4Transform({v.x, v.y, v.z, 1.0f}, m);
+}
 
 Vec3 Vec3TransformCoord(Vec3 v, const Matrix& m) {
     const Vec4 r = Vec3Transform(v, m);
@@ -88,13 +112,15 @@ Vec3 Vec3Unproject(Vec3 v, const Viewport& viewport, const Matrix& proj, const M
     }
     const float depth = viewport.maxZ - viewport.minZ;
     const Vec3  c     = {
-        2.0f * (v.x - static_cast<float>(viewport.x)) / static_cast<float>(viewport.width) - 1.0f,
-        1.0f - 2.0f * (v.y - static_cast<float>(viewport.y)) / static_cast<float>(viewport.height),
+             2.0f * (v.x - static_cast<float>(viewport.x)) / static_cast<float>(viewport.width) - 1.0f,
+             1.0f - 2.0f * (v.y - static_cast<float>(viewport.y)) / static_cast<float>(viewport.height),
         depth != 0.0f ? (v.z - viewport.minZ) / depth : 0.0f};
     return Vec3TransformCoord(c, *inverse);
 }
 
-Vec3 Vec3Modulate(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+Vec3 Vec3Modulate(Vec3 a, Vec3 b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
 
 Vec3 Vec3RotateByQuat(Vec3 v, Quat q) {
     const Vec3 u = {q.x, q.y, q.z};
@@ -102,7 +128,9 @@ Vec3 Vec3RotateByQuat(Vec3 v, Quat q) {
     return v + t * q.w + Vec3Cross(u, t);
 }
 
-Matrix MatrixIdentity() { return FromGlm(glm::mat4(1.0f)); }
+Matrix MatrixIdentity() {
+    return FromGlm(glm::mat4(1.0f));
+}
 
 bool MatrixIsIdentity(const Matrix& m) {
     for (int r = 0; r < 4; ++r) {
@@ -115,9 +143,15 @@ bool MatrixIsIdentity(const Matrix& m) {
     return true;
 }
 
-Matrix MatrixMultiply(const Matrix& a, const Matrix& b) { return FromGlm(ToGlm(b) * ToGlm(a)); }
-Matrix MatrixTranspose(const Matrix& m) { return FromGlm(glm::transpose(ToGlm(m))); }
-float  MatrixDeterminant(const Matrix& m) { return glm::determinant(ToGlm(m)); }
+Matrix MatrixMultiply(const Matrix& a, const Matrix& b) {
+    return FromGlm(ToGlm(b) * ToGlm(a));
+}
+Matrix MatrixTranspose(const Matrix& m) {
+    return FromGlm(glm::transpose(ToGlm(m)));
+}
+float MatrixDeterminant(const Matrix& m) {
+    return glm::determinant(ToGlm(m));
+}
 
 std::optional<Matrix> MatrixInverse(const Matrix& m) {
     const glm::mat4 g = ToGlm(m);
@@ -128,7 +162,7 @@ std::optional<Matrix> MatrixInverse(const Matrix& m) {
 }
 
 Matrix MatrixTranslation(float x, float y, float z) {
-    Matrix m   = MatrixIdentity();
+    Matrix m  = MatrixIdentity();
     m.m[3][0] = x;
     m.m[3][1] = y;
     m.m[3][2] = z;
@@ -136,16 +170,22 @@ Matrix MatrixTranslation(float x, float y, float z) {
 }
 
 Matrix MatrixScaling(float x, float y, float z) {
-    Matrix m   = MatrixIdentity();
+    Matrix m  = MatrixIdentity();
     m.m[0][0] = x;
     m.m[1][1] = y;
     m.m[2][2] = z;
     return m;
 }
 
-Matrix MatrixRotationX(float angle) { return MatrixRotationAxis({1, 0, 0}, angle); }
-Matrix MatrixRotationY(float angle) { return MatrixRotationAxis({0, 1, 0}, angle); }
-Matrix MatrixRotationZ(float angle) { return MatrixRotationAxis({0, 0, 1}, angle); }
+Matrix MatrixRotationX(float angle) {
+    return MatrixRotationAxis({1, 0, 0}, angle);
+}
+Matrix MatrixRotationY(float angle) {
+    return MatrixRotationAxis({0, 1, 0}, angle);
+}
+Matrix MatrixRotationZ(float angle) {
+    return MatrixRotationAxis({0, 0, 1}, angle);
+}
 
 // Direct3D's row-vector rotation and glm's column-vector rotation are the same map, so the
 // copied layout needs no transpose.
@@ -157,7 +197,9 @@ Matrix MatrixRotationYawPitchRoll(float yaw, float pitch, float roll) {
     return MatrixRotationZ(roll) * MatrixRotationX(pitch) * MatrixRotationY(yaw);
 }
 
-Matrix MatrixRotationQuaternion(Quat q) { return FromGlm(glm::mat4_cast(ToGlm(q))); }
+Matrix MatrixRotationQuaternion(Quat q) {
+    return FromGlm(glm::mat4_cast(ToGlm(q)));
+}
 
 Matrix MatrixTransformation(Vec3 scale, Quat rotation, Vec3 translation) {
     return MatrixScaling(scale.x, scale.y, scale.z) * MatrixRotationQuaternion(rotation) *
@@ -226,7 +268,7 @@ bool DecomposeMatrix(Vec3* scale, Quat* rotation, Vec3* translation, const Matri
     const float lengths[3] = {scale->x, scale->y, scale->z};
     Matrix      normalised = MatrixIdentity();
     for (int r = 0; r < 3; ++r) {
-        const Vec3 row = rows[r] / lengths[r];
+        const Vec3 row     = rows[r] / lengths[r];
         normalised.m[r][0] = row.x;
         normalised.m[r][1] = row.y;
         normalised.m[r][2] = row.z;
@@ -235,8 +277,12 @@ bool DecomposeMatrix(Vec3* scale, Quat* rotation, Vec3* translation, const Matri
     return true;
 }
 
-Quat  QuatIdentity() { return {0, 0, 0, 1}; }
-float QuatDot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+Quat QuatIdentity() {
+    return {0, 0, 0, 1};
+}
+float QuatDot(Quat a, Quat b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
 
 Quat QuatNormalize(Quat q) {
     const float length = std::sqrt(QuatDot(q, q));
@@ -246,7 +292,9 @@ Quat QuatNormalize(Quat q) {
     return {q.x / length, q.y / length, q.z / length, q.w / length};
 }
 
-Quat QuatConjugate(Quat q) { return {-q.x, -q.y, -q.z, q.w}; }
+Quat QuatConjugate(Quat q) {
+    return {-q.x, -q.y, -q.z, q.w};
+}
 
 Quat QuatInverse(Quat q) {
     const float norm = QuatDot(q, q);
@@ -257,16 +305,18 @@ Quat QuatInverse(Quat q) {
     return {c.x / norm, c.y / norm, c.z / norm, c.w / norm};
 }
 
-Quat QuatMultiply(Quat a, Quat b) { return FromGlm(ToGlm(b) * ToGlm(a)); }
+Quat QuatMultiply(Quat a, Quat b) {
+    return FromGlm(ToGlm(b) * ToGlm(a));
+}
 
 Quat QuatRotationAxis(Vec3 axis, float angle) {
     return FromGlm(glm::angleAxis(angle, glm::normalize(ToGlm(axis))));
 }
 
 Quat QuatRotationYawPitchRoll(float yaw, float pitch, float roll) {
-    return QuatMultiply(QuatMultiply(QuatRotationAxis({0, 0, 1}, roll),
-                                     QuatRotationAxis({1, 0, 0}, pitch)),
-                        QuatRotationAxis({0, 1, 0}, yaw));
+    return QuatMultiply(
+        QuatMultiply(QuatRotationAxis({0, 0, 1}, roll), QuatRotationAxis({1, 0, 0}, pitch)),
+        QuatRotationAxis({0, 1, 0}, yaw));
 }
 
 // Written out rather than glm::quat_cast, which makes the largest component positive; callers
@@ -302,7 +352,9 @@ Quat QuatRotationMatrix(const Matrix& m) {
     return q;
 }
 
-Quat QuatSlerp(Quat a, Quat b, float t) { return FromGlm(glm::slerp(ToGlm(a), ToGlm(b), t)); }
+Quat QuatSlerp(Quat a, Quat b, float t) {
+    return FromGlm(glm::slerp(ToGlm(a), ToGlm(b), t));
+}
 
 Plane PlaneFromPointNormal(Vec3 point, Vec3 normal) {
     return {normal.x, normal.y, normal.z, -Vec3Dot(point, normal)};
@@ -320,4 +372,6 @@ Plane PlaneNormalize(Plane p) {
     return {p.a / length, p.b / length, p.c / length, p.d / length};
 }
 
-float PlaneDotCoord(Plane p, Vec3 v) { return p.a * v.x + p.b * v.y + p.c * v.z + p.d; }
+float PlaneDotCoord(Plane p, Vec3 v) {
+    return p.a * v.x + p.b * v.y + p.c * v.z + p.d;
+}

@@ -9,8 +9,12 @@
 
 constexpr float MRV_PI = 3.141592654f;
 
-inline constexpr float ToRadian(float degree) { return degree * (MRV_PI / 180.0f); }
-inline constexpr float ToDegree(float radian) { return radian * (180.0f / MRV_PI); }
+inline constexpr float ToRadian(float degree) {
+    return degree * (MRV_PI / 180.0f);
+}
+inline constexpr float ToDegree(float radian) {
+    return radian * (180.0f / MRV_PI);
+}
 
 struct Vec2 {
     float x = 0, y = 0;
@@ -49,19 +53,43 @@ struct Viewport {
 };
 
 // --- vectors -------------------------------------------------------------------------------
-inline Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
-inline Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-inline Vec2 operator*(Vec2 a, float s) { return {a.x * s, a.y * s}; }
+inline Vec2 operator+(Vec2 a, Vec2 b) {
+    return {a.x + b.x, a.y + b.y};
+}
+inline Vec2 operator-(Vec2 a, Vec2 b) {
+    return {a.x - b.x, a.y - b.y};
+}
+inline Vec2 operator*(Vec2 a, float s) {
+    return {a.x * s, a.y * s};
+}
 
-inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec3 operator-(Vec3 a) { return {-a.x, -a.y, -a.z}; }
-inline Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline Vec3 operator*(float s, Vec3 a) { return a * s; }
-inline Vec3 operator/(Vec3 a, float s) { return {a.x / s, a.y / s, a.z / s}; }
-inline Vec3& operator+=(Vec3& a, Vec3 b) { return a = a + b; }
-inline Vec3& operator-=(Vec3& a, Vec3 b) { return a = a - b; }
-inline bool  operator==(Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+inline Vec3 operator+(Vec3 a, Vec3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Vec3 operator-(Vec3 a, Vec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Vec3 operator-(Vec3 a) {
+    return {-a.x, -a.y, -a.z};
+}
+inline Vec3 operator*(Vec3 a, float s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+inline Vec3 operator*(float s, Vec3 a) {
+    return a * s;
+}
+inline Vec3 operator/(Vec3 a, float s) {
+    return {a.x / s, a.y / s, a.z / s};
+}
+inline Vec3& operator+=(Vec3& a, Vec3 b) {
+    return a = a + b;
+}
+inline Vec3& operator-=(Vec3& a, Vec3 b) {
+    return a = a - b;
+}
+inline bool operator==(Vec3 a, Vec3 b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 float Vec2Length(Vec2 v);
 float Vec3Dot(Vec3 a, Vec3 b);
@@ -99,8 +127,10 @@ Vec3 Vec3RotateByQuat(Vec3 v, Quat q);
 Matrix MatrixIdentity();
 bool   MatrixIsIdentity(const Matrix& m);
 // a then b: v * MatrixMultiply(a, b) == (v * a) * b
-Matrix MatrixMultiply(const Matrix& a, const Matrix& b);
-inline Matrix operator*(const Matrix& a, const Matrix& b) { return MatrixMultiply(a, b); }
+Matrix        MatrixMultiply(const Matrix& a, const Matrix& b);
+inline Matrix operator*(const Matrix& a, const Matrix& b) {
+    return MatrixMultiply(a, b);
+}
 Matrix MatrixTranspose(const Matrix& m);
 float  MatrixDeterminant(const Matrix& m);
 // Empty when the matrix is singular.
@@ -121,8 +151,7 @@ Matrix MatrixTransformation(Vec3 scale, Quat rotation, Vec3 translation);
 Matrix MatrixLookAtLH(Vec3 eye, Vec3 at, Vec3 up);
 Matrix MatrixPerspectiveFovLH(float fovY, float aspect, float zn, float zf);
 Matrix MatrixOrthoLH(float width, float height, float zn, float zf);
-Matrix MatrixOrthoOffCenterLH(float left, float right, float bottom, float top, float zn,
-                              float zf);
+Matrix MatrixOrthoOffCenterLH(float left, float right, float bottom, float top, float zn, float zf);
 
 // Splits an affine matrix without shear into scale (lengths of the first three rows), rotation
 // and translation (the fourth row). Fails when a scale is 0.

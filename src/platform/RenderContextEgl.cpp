@@ -11,7 +11,8 @@ public:
     ~CEglHeadlessContext() override {
         eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(m_display, m_context);
-        eglTerminate(m_display);
+        // The display stays initialised: it is shared by the process, and terminating it
+        // unloads the driver under anything still holding on to it.
     }
 
     bool MakeCurrent() override {

@@ -23,7 +23,9 @@ enum StateKind : uint32_t {
     KeyIndices,
     KeyViewport,
 };
-constexpr uint32_t MakeKey(uint32_t kind, uint32_t index = 0) { return kind << 24 | index; }
+constexpr uint32_t MakeKey(uint32_t kind, uint32_t index = 0) {
+    return kind << 24 | index;
+}
 
 }  // namespace
 
@@ -34,27 +36,60 @@ struct CRenderDevice::StateBlock {
 
 const char* DevResultName(DevResult result) {
     switch (result) {
-        case DevResult::Ok: return "D3D_OK";
-        case DevResult::DeviceLost: return "D3DERR_DEVICELOST";
-        case DevResult::DeviceNotReset: return "D3DERR_DEVICENOTRESET";
-        case DevResult::InvalidCall: return "D3DERR_INVALIDCALL";
-        case DevResult::NotAvailable: return "D3DERR_NOTAVAILABLE";
-        case DevResult::OutOfMemory: return "E_OUTOFMEMORY";
+        case DevResult::Ok:
+            return "D3D_OK";
+        case DevResult::DeviceLost:
+            return "D3DERR_DEVICELOST";
+        case DevResult::DeviceNotReset:
+            return "D3DERR_DEVICENOTRESET";
+        case DevResult::InvalidCall:
+            return "D3DERR_INVALIDCALL";
+        case DevResult::NotAvailable:
+            return "D3DERR_NOTAVAILABLE";
+        case DevResult::OutOfMemory:
+            return "E_OUTOFMEMORY";
     }
     return "Unknown";
 }
 
 const char* DevCallName(DevCall call) {
     static const char* const names[] = {
-        "SetTransform",      "SetViewport",          "SetRenderState",    "SetTextureStageState",
-        "SetSamplerState",   "SetTexture",           "SetLight",          "LightEnable",
-        "SetMaterial",       "SetClipPlane",         "SetFvf",            "SetStreamSource",
-        "SetIndices",        "Clear",                "DrawPrimitive",     "DrawIndexedPrimitive",
-        "DrawPrimitiveUp",   "BeginScene",           "EndScene",          "Present",
-        "TestCooperativeLevel", "Reset",             "SetRenderTarget",   "SetDepthStencilSurface",
-        "StretchRect",       "GetRenderTargetData",  "BeginStateBlock",   "EndStateBlock",
-        "ApplyStateBlock",   "CaptureStateBlock",    "CreateTexture",     "CreateVertexBuffer",
-        "CreateIndexBuffer", "LockBuffer",           "UnlockBuffer",      "ReadPixels",
+        "SetTransform",
+        "SetViewport",
+        "SetRenderState",
+        "SetTextureStageState",
+        "SetSamplerState",
+        "SetTexture",
+        "SetLight",
+        "LightEnable",
+        "SetMaterial",
+        "SetClipPlane",
+        "SetFvf",
+        "SetStreamSource",
+        "SetIndices",
+        "Clear",
+        "DrawPrimitive",
+        "DrawIndexedPrimitive",
+        "DrawPrimitiveUp",
+        "BeginScene",
+        "EndScene",
+        "Present",
+        "TestCooperativeLevel",
+        "Reset",
+        "SetRenderTarget",
+        "SetDepthStencilSurface",
+        "StretchRect",
+        "GetRenderTargetData",
+        "BeginStateBlock",
+        "EndStateBlock",
+        "ApplyStateBlock",
+        "CaptureStateBlock",
+        "CreateTexture",
+        "CreateVertexBuffer",
+        "CreateIndexBuffer",
+        "LockBuffer",
+        "UnlockBuffer",
+        "ReadPixels",
     };
     const auto index = static_cast<size_t>(call);
     return index < std::size(names) ? names[index] : "Unknown";
@@ -86,12 +121,17 @@ uint32_t PrimitiveVertexCount(PrimitiveType type, uint32_t primitiveCount) {
         return 0;
     }
     switch (type) {
-        case PrimitiveType::PointList: return primitiveCount;
-        case PrimitiveType::LineList: return primitiveCount * 2;
-        case PrimitiveType::LineStrip: return primitiveCount + 1;
-        case PrimitiveType::TriangleList: return primitiveCount * 3;
+        case PrimitiveType::PointList:
+            return primitiveCount;
+        case PrimitiveType::LineList:
+            return primitiveCount * 2;
+        case PrimitiveType::LineStrip:
+            return primitiveCount + 1;
+        case PrimitiveType::TriangleList:
+            return primitiveCount * 3;
         case PrimitiveType::TriangleStrip:
-        case PrimitiveType::TriangleFan: return primitiveCount + 2;
+        case PrimitiveType::TriangleFan:
+            return primitiveCount + 2;
     }
     return 0;
 }
@@ -103,13 +143,17 @@ bool TexFormatIsCompressed(TexFormat format) {
 uint32_t TexFormatBytesPerPixel(TexFormat format) {
     switch (format) {
         case TexFormat::A8R8G8B8:
-        case TexFormat::X8R8G8B8: return 4;
+        case TexFormat::X8R8G8B8:
+            return 4;
         case TexFormat::R5G6B5:
         case TexFormat::A1R5G5B5:
-        case TexFormat::A4R4G4B4: return 2;
+        case TexFormat::A4R4G4B4:
+            return 2;
         case TexFormat::A8:
-        case TexFormat::L8: return 1;
-        default: return 0;
+        case TexFormat::L8:
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -128,8 +172,7 @@ uint32_t TexLevelSize(TexFormat format, uint32_t width, uint32_t height) {
 ColorValue ColorFromArgb(uint32_t argb) {
     return {static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
             static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
-            static_cast<float>(argb & 0xFF) / 255.0f,
-            static_cast<float>(argb >> 24) / 255.0f};
+            static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f};
 }
 
 DeviceState DefaultDeviceState(uint32_t backBufferWidth, uint32_t backBufferHeight) {
@@ -137,7 +180,7 @@ DeviceState DefaultDeviceState(uint32_t backBufferWidth, uint32_t backBufferHeig
     for (Matrix& m : state.transforms) {
         m = MatrixIdentity();
     }
-    auto rs                                   = [&](RenderState s) -> uint32_t& {
+    auto rs = [&](RenderState s) -> uint32_t& {
         return state.renderStates[static_cast<size_t>(s)];
     };
     rs(RenderState::ZEnable)               = 1;
@@ -164,13 +207,13 @@ DeviceState DefaultDeviceState(uint32_t backBufferWidth, uint32_t backBufferHeig
         ts[static_cast<size_t>(TextureStageState::AlphaArg1)]     = DevTexArg::Texture;
         ts[static_cast<size_t>(TextureStageState::AlphaArg2)]     = DevTexArg::Current;
         ts[static_cast<size_t>(TextureStageState::TexCoordIndex)] = stage;
-        uint32_t* ss = state.samplerStates[stage];
-        ss[static_cast<size_t>(SamplerState::AddressU)]  = DevAddress::Wrap;
-        ss[static_cast<size_t>(SamplerState::AddressV)]  = DevAddress::Wrap;
-        ss[static_cast<size_t>(SamplerState::AddressW)]  = DevAddress::Wrap;
-        ss[static_cast<size_t>(SamplerState::MinFilter)] = DevFilter::Point;
-        ss[static_cast<size_t>(SamplerState::MagFilter)] = DevFilter::Point;
-        ss[static_cast<size_t>(SamplerState::MipFilter)] = DevFilter::None;
+        uint32_t* ss                                              = state.samplerStates[stage];
+        ss[static_cast<size_t>(SamplerState::AddressU)]           = DevAddress::Wrap;
+        ss[static_cast<size_t>(SamplerState::AddressV)]           = DevAddress::Wrap;
+        ss[static_cast<size_t>(SamplerState::AddressW)]           = DevAddress::Wrap;
+        ss[static_cast<size_t>(SamplerState::MinFilter)]          = DevFilter::Point;
+        ss[static_cast<size_t>(SamplerState::MagFilter)]          = DevFilter::Point;
+        ss[static_cast<size_t>(SamplerState::MipFilter)]          = DevFilter::None;
     }
     state.viewport = {0, 0, backBufferWidth, backBufferHeight, 0.0f, 1.0f};
     return state;
@@ -293,8 +336,8 @@ void CRenderDevice::SetTransform(TransformType type, const Matrix& matrix) {
 }
 
 const Matrix& CRenderDevice::GetTransform(TransformType type) const {
-    const auto index = std::min(static_cast<uint32_t>(type),
-                                static_cast<uint32_t>(TransformType::Count) - 1);
+    const auto index =
+        std::min(static_cast<uint32_t>(type), static_cast<uint32_t>(TransformType::Count) - 1);
     return m_state.transforms[index];
 }
 
@@ -329,8 +372,7 @@ uint32_t CRenderDevice::GetRenderState(RenderState state) const {
     return index < static_cast<uint32_t>(RenderState::Count) ? m_state.renderStates[index] : 0;
 }
 
-void CRenderDevice::SetTextureStageState(uint32_t stage, TextureStageState state,
-                                         uint32_t value) {
+void CRenderDevice::SetTextureStageState(uint32_t stage, TextureStageState state, uint32_t value) {
     const auto index = static_cast<uint32_t>(state);
     if (stage >= DEV_MAX_STAGES || index >= static_cast<uint32_t>(TextureStageState::Count)) {
         return;
@@ -509,7 +551,7 @@ DevResult CRenderDevice::ApplyStateBlock(StateBlockId block) {
     if (block == 0 || block > m_stateBlocks.size() || !m_stateBlocks[block - 1] || m_recording) {
         return DevResult::InvalidCall;
     }
-    const StateBlock& b = *m_stateBlocks[block - 1];
+    const StateBlock&  b = *m_stateBlocks[block - 1];
     const DeviceState& v = b.values;
     for (const uint32_t key : b.keys) {
         const uint32_t index = key & 0xFFFFFF;
@@ -528,18 +570,35 @@ DevResult CRenderDevice::ApplyStateBlock(StateBlockId block) {
                 SetSamplerState(index >> 8, static_cast<SamplerState>(index & 0xFF),
                                 v.samplerStates[index >> 8][index & 0xFF]);
                 break;
-            case KeyTexture: SetTexture(index, v.textures[index]); break;
-            case KeyLight: SetLight(index, v.lights[index]); break;
-            case KeyLightEnable: LightEnable(index, v.lightEnabled[index]); break;
-            case KeyMaterial: SetMaterial(v.material); break;
-            case KeyClipPlane: SetClipPlane(index, v.clipPlanes[index]); break;
-            case KeyFvf: SetFvf(v.fvf); break;
+            case KeyTexture:
+                SetTexture(index, v.textures[index]);
+                break;
+            case KeyLight:
+                SetLight(index, v.lights[index]);
+                break;
+            case KeyLightEnable:
+                LightEnable(index, v.lightEnabled[index]);
+                break;
+            case KeyMaterial:
+                SetMaterial(v.material);
+                break;
+            case KeyClipPlane:
+                SetClipPlane(index, v.clipPlanes[index]);
+                break;
+            case KeyFvf:
+                SetFvf(v.fvf);
+                break;
             case KeyStream:
                 SetStreamSource(v.streamSource, v.streamOffset, v.streamStride);
                 break;
-            case KeyIndices: SetIndices(v.indices); break;
-            case KeyViewport: SetViewport(v.viewport); break;
-            default: break;
+            case KeyIndices:
+                SetIndices(v.indices);
+                break;
+            case KeyViewport:
+                SetViewport(v.viewport);
+                break;
+            default:
+                break;
         }
     }
     return DevResult::Ok;
@@ -687,8 +746,8 @@ TextureId CRenderDevice::CreateTexture(const TextureDesc& desc) {
     }
     auto     texture  = std::make_unique<TextureObj>();
     uint32_t maxLevel = 1;
-    for (uint32_t w = desc.width, h = desc.height; w > 1 || h > 1; w = std::max(1u, w / 2),
-                  h = std::max(1u, h / 2)) {
+    for (uint32_t w = desc.width, h = desc.height; w > 1 || h > 1;
+         w = std::max(1u, w / 2), h = std::max(1u, h / 2)) {
         ++maxLevel;
     }
     texture->desc        = desc;
@@ -780,7 +839,7 @@ BufferId CRenderDevice::CreateVertexBuffer(uint32_t bytes, uint32_t usage) {
     if (bytes == 0) {
         return 0;
     }
-    auto buffer   = std::make_unique<BufferObj>();
+    auto buffer = std::make_unique<BufferObj>();
     buffer->data.assign(bytes, 0);
     buffer->usage   = usage;
     buffer->pending = !IsOwnerThread();
@@ -996,11 +1055,10 @@ DevResult CRenderDevice::StretchRect(SurfaceId source, const DevRect* sourceRect
             }
         }
     }
-    const DevRect whole[2] = {{0, 0, static_cast<int32_t>(sw), static_cast<int32_t>(sh)},
-                              {0, 0, static_cast<int32_t>(dw), static_cast<int32_t>(dh)}};
-    const DevResult result =
-        DoStretchRect(source, sourceRect ? *sourceRect : whole[0], dest,
-                      destRect ? *destRect : whole[1], linear);
+    const DevRect   whole[2] = {{0, 0, static_cast<int32_t>(sw), static_cast<int32_t>(sh)},
+                                {0, 0, static_cast<int32_t>(dw), static_cast<int32_t>(dh)}};
+    const DevResult result   = DoStretchRect(source, sourceRect ? *sourceRect : whole[0], dest,
+                                           destRect ? *destRect : whole[1], linear);
     if (result == DevResult::Ok && dest != SURFACE_BACKBUFFER) {
         std::lock_guard<std::mutex> guard(m_objectLock);
         if (TextureObj* texture = FindTexture(dest)) {
@@ -1012,11 +1070,10 @@ DevResult CRenderDevice::StretchRect(SurfaceId source, const DevRect* sourceRect
 
 DevResult CRenderDevice::GetRenderTargetData(SurfaceId renderTarget, TextureId dest) {
     Record(DevCall::GetRenderTargetData, renderTarget, dest);
-    uint32_t width = 0, height = 0;
+    uint32_t    width = 0, height = 0;
     TextureDesc desc;
     if (!GetSurfaceSize(renderTarget, &width, &height) || !GetTextureDesc(dest, &desc) ||
-        desc.width != width || desc.height != height ||
-        TexFormatBytesPerPixel(desc.format) != 4) {
+        desc.width != width || desc.height != height || TexFormatBytesPerPixel(desc.format) != 4) {
         return DevResult::InvalidCall;
     }
     m_readBack.resize(static_cast<size_t>(width) * height * 4);
@@ -1034,8 +1091,8 @@ DevResult CRenderDevice::GetRenderTargetData(SurfaceId renderTarget, TextureId d
     return DevResult::Ok;
 }
 
-DevResult CRenderDevice::ReadPixels(SurfaceId surface, std::vector<uint8_t>* bgra,
-                                    uint32_t* width, uint32_t* height) {
+DevResult CRenderDevice::ReadPixels(SurfaceId surface, std::vector<uint8_t>* bgra, uint32_t* width,
+                                    uint32_t* height) {
     Record(DevCall::ReadPixels, surface);
     if (!GetSurfaceSize(surface, width, height) || surface == SURFACE_AUTODEPTH) {
         return DevResult::InvalidCall;

@@ -141,7 +141,15 @@ namespace DevTexTransform {
 enum : uint32_t { Disable = 0, Count2 = 2 };
 }
 
-enum class SamplerState : uint32_t { AddressU, AddressV, AddressW, MinFilter, MagFilter, MipFilter, Count };
+enum class SamplerState : uint32_t {
+    AddressU,
+    AddressV,
+    AddressW,
+    MinFilter,
+    MagFilter,
+    MipFilter,
+    Count
+};
 namespace DevAddress {
 enum : uint32_t { Wrap = 1, Mirror, Clamp, Border };
 }
@@ -243,15 +251,15 @@ struct DevRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
-constexpr uint32_t DEV_MAX_STAGES = 2;  // the engine combines at most two textures
-constexpr uint32_t DEV_MAX_LIGHTS = 8;
+constexpr uint32_t DEV_MAX_STAGES      = 2;  // the engine combines at most two textures
+constexpr uint32_t DEV_MAX_LIGHTS      = 8;
 constexpr uint32_t DEV_MAX_CLIP_PLANES = 6;
 
 struct DeviceCaps {
-    uint32_t maxTextureWidth  = 4096;
-    uint32_t maxTextureHeight = 4096;
+    uint32_t maxTextureWidth         = 4096;
+    uint32_t maxTextureHeight        = 4096;
     uint32_t maxSimultaneousTextures = DEV_MAX_STAGES;
-    uint32_t maxActiveLights  = DEV_MAX_LIGHTS;
+    uint32_t maxActiveLights         = DEV_MAX_LIGHTS;
     bool     nonPow2Conditional      = true;
     bool     stretchRectFromTextures = true;
     bool     hardwareTransformLight  = true;
@@ -260,21 +268,21 @@ struct DeviceCaps {
 
 // Everything a draw reads. State blocks record and apply parts of it.
 struct DeviceState {
-    Matrix     transforms[static_cast<size_t>(TransformType::Count)];
-    uint32_t   renderStates[static_cast<size_t>(RenderState::Count)] = {};
-    uint32_t   stageStates[DEV_MAX_STAGES][static_cast<size_t>(TextureStageState::Count)] = {};
-    uint32_t   samplerStates[DEV_MAX_STAGES][static_cast<size_t>(SamplerState::Count)] = {};
-    TextureId  textures[DEV_MAX_STAGES] = {};
-    Light      lights[DEV_MAX_LIGHTS];
-    bool       lightEnabled[DEV_MAX_LIGHTS] = {};
-    Material   material;
-    Plane      clipPlanes[DEV_MAX_CLIP_PLANES];
-    Viewport   viewport;
-    uint32_t   fvf = 0;
-    BufferId   streamSource = 0;
-    uint32_t   streamOffset = 0;
-    uint32_t   streamStride = 0;
-    BufferId   indices      = 0;
+    Matrix    transforms[static_cast<size_t>(TransformType::Count)];
+    uint32_t  renderStates[static_cast<size_t>(RenderState::Count)]                      = {};
+    uint32_t  stageStates[DEV_MAX_STAGES][static_cast<size_t>(TextureStageState::Count)] = {};
+    uint32_t  samplerStates[DEV_MAX_STAGES][static_cast<size_t>(SamplerState::Count)]    = {};
+    TextureId textures[DEV_MAX_STAGES]                                                   = {};
+    Light     lights[DEV_MAX_LIGHTS];
+    bool      lightEnabled[DEV_MAX_LIGHTS] = {};
+    Material  material;
+    Plane     clipPlanes[DEV_MAX_CLIP_PLANES];
+    Viewport  viewport;
+    uint32_t  fvf          = 0;
+    BufferId  streamSource = 0;
+    uint32_t  streamOffset = 0;
+    uint32_t  streamStride = 0;
+    BufferId  indices      = 0;
 };
 DeviceState DefaultDeviceState(uint32_t backBufferWidth, uint32_t backBufferHeight);
 
@@ -340,25 +348,25 @@ public:
     void              Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil);
 
     // --- state ------------------------------------------------------------------------
-    void          SetTransform(TransformType type, const Matrix& matrix);
-    const Matrix& GetTransform(TransformType type) const;
-    void          SetViewport(const Viewport& viewport);
+    void            SetTransform(TransformType type, const Matrix& matrix);
+    const Matrix&   GetTransform(TransformType type) const;
+    void            SetViewport(const Viewport& viewport);
     const Viewport& GetViewport() const { return m_state.viewport; }
-    void          SetRenderState(RenderState state, uint32_t value);
-    uint32_t      GetRenderState(RenderState state) const;
-    void          SetTextureStageState(uint32_t stage, TextureStageState state, uint32_t value);
-    uint32_t      GetTextureStageState(uint32_t stage, TextureStageState state) const;
-    void          SetSamplerState(uint32_t sampler, SamplerState state, uint32_t value);
-    uint32_t      GetSamplerState(uint32_t sampler, SamplerState state) const;
-    void          SetTexture(uint32_t stage, TextureId texture);
-    TextureId     GetTexture(uint32_t stage) const;
-    void          SetLight(uint32_t index, const Light& light);
-    void          LightEnable(uint32_t index, bool enable);
-    void          SetMaterial(const Material& material);
-    void          SetClipPlane(uint32_t index, const Plane& plane);
-    void          SetFvf(uint32_t fvf);
-    void          SetStreamSource(BufferId buffer, uint32_t offset, uint32_t stride);
-    void          SetIndices(BufferId buffer);
+    void            SetRenderState(RenderState state, uint32_t value);
+    uint32_t        GetRenderState(RenderState state) const;
+    void            SetTextureStageState(uint32_t stage, TextureStageState state, uint32_t value);
+    uint32_t        GetTextureStageState(uint32_t stage, TextureStageState state) const;
+    void            SetSamplerState(uint32_t sampler, SamplerState state, uint32_t value);
+    uint32_t        GetSamplerState(uint32_t sampler, SamplerState state) const;
+    void            SetTexture(uint32_t stage, TextureId texture);
+    TextureId       GetTexture(uint32_t stage) const;
+    void            SetLight(uint32_t index, const Light& light);
+    void            LightEnable(uint32_t index, bool enable);
+    void            SetMaterial(const Material& material);
+    void            SetClipPlane(uint32_t index, const Plane& plane);
+    void            SetFvf(uint32_t fvf);
+    void            SetStreamSource(BufferId buffer, uint32_t offset, uint32_t stride);
+    void            SetIndices(BufferId buffer);
     const DeviceState& GetState() const { return m_state; }
 
     // --- state blocks: the states set between Begin and End, applied again in one call ---
@@ -377,19 +385,19 @@ public:
                          uint32_t stride);
 
     // --- textures (any thread) --------------------------------------------------------
-    TextureId   CreateTexture(const TextureDesc& desc);
-    void        ReleaseTexture(TextureId texture);
-    bool        GetTextureDesc(TextureId texture, TextureDesc* desc) const;
+    TextureId CreateTexture(const TextureDesc& desc);
+    void      ReleaseTexture(TextureId texture);
+    bool      GetTextureDesc(TextureId texture, TextureDesc* desc) const;
     // Level of a texture in memory; read-only locks leave the texture unchanged.
-    LockedRect  LockTexture(TextureId texture, uint32_t level, uint32_t lockFlags);
-    void        UnlockTexture(TextureId texture, uint32_t level);
-    bool        IsTexturePending(TextureId texture) const;
+    LockedRect LockTexture(TextureId texture, uint32_t level, uint32_t lockFlags);
+    void       UnlockTexture(TextureId texture, uint32_t level);
+    bool       IsTexturePending(TextureId texture) const;
 
     // --- buffers (any thread) ---------------------------------------------------------
-    BufferId  CreateVertexBuffer(uint32_t bytes, uint32_t usage);
-    BufferId  CreateIndexBuffer(uint32_t bytes, uint32_t usage, IndexFormat format);
-    void      ReleaseBuffer(BufferId buffer);
-    uint32_t  GetBufferSize(BufferId buffer) const;
+    BufferId CreateVertexBuffer(uint32_t bytes, uint32_t usage);
+    BufferId CreateIndexBuffer(uint32_t bytes, uint32_t usage, IndexFormat format);
+    void     ReleaseBuffer(BufferId buffer);
+    uint32_t GetBufferSize(BufferId buffer) const;
     // Null when the range lies outside the buffer or the buffer is already locked.
     void*     LockBuffer(BufferId buffer, uint32_t offset, uint32_t bytes, uint32_t lockFlags);
     DevResult UnlockBuffer(BufferId buffer);
@@ -419,11 +427,11 @@ protected:
 
     // One draw as the backend sees it: objects resolved to the backend's names.
     struct DrawCall {
-        PrimitiveType type        = PrimitiveType::TriangleList;
-        int32_t       baseVertex  = 0;  // first vertex, or the value added to each index
-        uint32_t      startIndex  = 0;
-        uint32_t      vertexCount = 0;  // vertices or indices drawn
-        bool          indexed     = false;
+        PrimitiveType type         = PrimitiveType::TriangleList;
+        int32_t       baseVertex   = 0;  // first vertex, or the value added to each index
+        uint32_t      startIndex   = 0;
+        uint32_t      vertexCount  = 0;  // vertices or indices drawn
+        bool          indexed      = false;
         const void*   userVertices = nullptr;
         uint32_t      userStride   = 0;
         uint32_t      streamName   = 0;
@@ -440,21 +448,21 @@ protected:
     virtual DevResult DoEndScene() { return DevResult::Ok; }
     virtual DevResult DoPresent() { return DevResult::Ok; }
     virtual void      DoClear(uint32_t flags, uint32_t color, float z, uint32_t stencil) = 0;
-    virtual void      DoDraw(const DrawCall& draw) = 0;
-    virtual void      DoUploadTexture(TextureObj& texture) = 0;
+    virtual void      DoDraw(const DrawCall& draw)                                       = 0;
+    virtual void      DoUploadTexture(TextureObj& texture)                               = 0;
     virtual void      DoUploadBuffer(BufferObj& buffer, uint32_t offset, uint32_t bytes) = 0;
-    virtual void      DoDeleteObject(uint32_t kind, uint32_t glName) = 0;
-    virtual DevResult DoSetRenderTarget(SurfaceId color, SurfaceId depth) = 0;
+    virtual void      DoDeleteObject(uint32_t kind, uint32_t glName)                     = 0;
+    virtual DevResult DoSetRenderTarget(SurfaceId color, SurfaceId depth)                = 0;
     virtual DevResult DoStretchRect(SurfaceId source, const DevRect& sourceRect, SurfaceId dest,
-                                    const DevRect& destRect, bool linear) = 0;
+                                    const DevRect& destRect, bool linear)                = 0;
     virtual DevResult DoReadPixels(SurfaceId surface, uint32_t width, uint32_t height,
-                                   uint8_t* bgra) = 0;
+                                   uint8_t* bgra)                                        = 0;
 
     struct TextureObj {
         TextureDesc                       desc;
         std::vector<std::vector<uint8_t>> levels;
-        uint32_t                          gpuName    = 0;  // backend's name, 0 until uploaded
-        uint32_t                          lockedMask = 0;  // bit per locked level
+        uint32_t                          gpuName    = 0;      // backend's name, 0 until uploaded
+        uint32_t                          lockedMask = 0;      // bit per locked level
         bool                              dirty      = false;  // owner-thread change to upload
         bool                              pending    = false;  // other-thread change to upload
         bool                              gpuNewer   = false;  // render target drawn into
@@ -480,16 +488,16 @@ protected:
     bool PrepareTexture(TextureObj& texture);
     bool PrepareBuffer(BufferObj& buffer);
 
-    DeviceCaps          m_caps;
-    DeviceState         m_state;
-    uint32_t            m_backBufferWidth;
-    uint32_t            m_backBufferHeight;
-    SurfaceId           m_renderTarget = SURFACE_BACKBUFFER;
-    SurfaceId           m_depthSurface = SURFACE_AUTODEPTH;
-    bool                m_inScene      = false;
-    uint64_t            m_stateVersion = 1;  // bumped by every state change a draw reads
-    std::thread::id     m_owner;
-    mutable std::mutex  m_objectLock;
+    DeviceCaps         m_caps;
+    DeviceState        m_state;
+    uint32_t           m_backBufferWidth;
+    uint32_t           m_backBufferHeight;
+    SurfaceId          m_renderTarget = SURFACE_BACKBUFFER;
+    SurfaceId          m_depthSurface = SURFACE_AUTODEPTH;
+    bool               m_inScene      = false;
+    uint64_t           m_stateVersion = 1;  // bumped by every state change a draw reads
+    std::thread::id    m_owner;
+    mutable std::mutex m_objectLock;
 
 private:
     struct StateBlock;
@@ -499,21 +507,21 @@ private:
         uint16_t           generation = 1;
     };
     template <class T>
-    static T*       FindIn(const std::vector<Slot<T>>& slots, uint32_t id);
+    static T* FindIn(const std::vector<Slot<T>>& slots, uint32_t id);
     template <class T>
     static uint32_t AddTo(std::vector<Slot<T>>& slots, std::vector<uint32_t>& freeSlots,
                           std::unique_ptr<T> object);
     void            NoteState(uint32_t key);
     bool            PrepareDraw(DrawCall* draw);
 
-    std::vector<Slot<TextureObj>>           m_textures;
-    std::vector<uint32_t>                   m_freeTextures;
-    std::vector<Slot<BufferObj>>            m_buffers;
-    std::vector<uint32_t>                   m_freeBuffers;
-    std::vector<std::pair<uint32_t, uint32_t>> m_deadNames;  // {kind, name} to delete on owner
-    std::vector<std::unique_ptr<StateBlock>> m_stateBlocks;  // index + 1 = id
-    StateBlock*                             m_recording = nullptr;
-    std::vector<uint8_t>                    m_readBack;
+    std::vector<Slot<TextureObj>>              m_textures;
+    std::vector<uint32_t>                      m_freeTextures;
+    std::vector<Slot<BufferObj>>               m_buffers;
+    std::vector<uint32_t>                      m_freeBuffers;
+    std::vector<std::pair<uint32_t, uint32_t>> m_deadNames;    // {kind, name} to delete on owner
+    std::vector<std::unique_ptr<StateBlock>>   m_stateBlocks;  // index + 1 = id
+    StateBlock*                                m_recording = nullptr;
+    std::vector<uint8_t>                       m_readBack;
 };
 
 constexpr uint32_t DEV_OBJECT_TEXTURE = 1;

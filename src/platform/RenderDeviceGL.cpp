@@ -36,8 +36,10 @@ GlFormat GlFormatOf(TexFormat format) {
                     GL_BGRA,
                     GL_UNSIGNED_SHORT_4_4_4_4_REV,
                     {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}};
-        case TexFormat::A8: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}};
-        case TexFormat::L8: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_RED, GL_RED, GL_RED, GL_ONE}};
+        case TexFormat::A8:
+            return {GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}};
+        case TexFormat::L8:
+            return {GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_RED, GL_RED, GL_RED, GL_ONE}};
         case TexFormat::Dxt1:
             return {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}};
         case TexFormat::Dxt3:
@@ -50,61 +52,96 @@ GlFormat GlFormatOf(TexFormat format) {
 
 GLenum GlBlend(uint32_t value) {
     switch (value) {
-        case DevBlend::Zero: return GL_ZERO;
-        case DevBlend::One: return GL_ONE;
-        case DevBlend::SrcColor: return GL_SRC_COLOR;
-        case DevBlend::InvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-        case DevBlend::SrcAlpha: return GL_SRC_ALPHA;
-        case DevBlend::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-        case DevBlend::DestAlpha: return GL_DST_ALPHA;
-        case DevBlend::InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
-        case DevBlend::DestColor: return GL_DST_COLOR;
-        case DevBlend::InvDestColor: return GL_ONE_MINUS_DST_COLOR;
-        case DevBlend::SrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
-        default: return GL_ONE;
+        case DevBlend::Zero:
+            return GL_ZERO;
+        case DevBlend::One:
+            return GL_ONE;
+        case DevBlend::SrcColor:
+            return GL_SRC_COLOR;
+        case DevBlend::InvSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case DevBlend::SrcAlpha:
+            return GL_SRC_ALPHA;
+        case DevBlend::InvSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case DevBlend::DestAlpha:
+            return GL_DST_ALPHA;
+        case DevBlend::InvDestAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case DevBlend::DestColor:
+            return GL_DST_COLOR;
+        case DevBlend::InvDestColor:
+            return GL_ONE_MINUS_DST_COLOR;
+        case DevBlend::SrcAlphaSat:
+            return GL_SRC_ALPHA_SATURATE;
+        default:
+            return GL_ONE;
     }
 }
 
 GLenum GlBlendOp(uint32_t value) {
     switch (value) {
-        case DevBlendOp::Subtract: return GL_FUNC_SUBTRACT;
-        case DevBlendOp::RevSubtract: return GL_FUNC_REVERSE_SUBTRACT;
-        case DevBlendOp::Min: return GL_MIN;
-        case DevBlendOp::Max: return GL_MAX;
-        default: return GL_FUNC_ADD;
+        case DevBlendOp::Subtract:
+            return GL_FUNC_SUBTRACT;
+        case DevBlendOp::RevSubtract:
+            return GL_FUNC_REVERSE_SUBTRACT;
+        case DevBlendOp::Min:
+            return GL_MIN;
+        case DevBlendOp::Max:
+            return GL_MAX;
+        default:
+            return GL_FUNC_ADD;
     }
 }
 
 GLenum GlCompare(uint32_t value) {
     switch (value) {
-        case DevCmp::Never: return GL_NEVER;
-        case DevCmp::Less: return GL_LESS;
-        case DevCmp::Equal: return GL_EQUAL;
-        case DevCmp::LessEqual: return GL_LEQUAL;
-        case DevCmp::Greater: return GL_GREATER;
-        case DevCmp::NotEqual: return GL_NOTEQUAL;
-        case DevCmp::GreaterEqual: return GL_GEQUAL;
-        default: return GL_ALWAYS;
+        case DevCmp::Never:
+            return GL_NEVER;
+        case DevCmp::Less:
+            return GL_LESS;
+        case DevCmp::Equal:
+            return GL_EQUAL;
+        case DevCmp::LessEqual:
+            return GL_LEQUAL;
+        case DevCmp::Greater:
+            return GL_GREATER;
+        case DevCmp::NotEqual:
+            return GL_NOTEQUAL;
+        case DevCmp::GreaterEqual:
+            return GL_GEQUAL;
+        default:
+            return GL_ALWAYS;
     }
 }
 
 GLint GlAddress(uint32_t value) {
     switch (value) {
-        case DevAddress::Mirror: return GL_MIRRORED_REPEAT;
-        case DevAddress::Clamp: return GL_CLAMP_TO_EDGE;
-        case DevAddress::Border: return GL_CLAMP_TO_BORDER;
-        default: return GL_REPEAT;
+        case DevAddress::Mirror:
+            return GL_MIRRORED_REPEAT;
+        case DevAddress::Clamp:
+            return GL_CLAMP_TO_EDGE;
+        case DevAddress::Border:
+            return GL_CLAMP_TO_BORDER;
+        default:
+            return GL_REPEAT;
     }
 }
 
 GLenum GlPrimitive(PrimitiveType type) {
     switch (type) {
-        case PrimitiveType::PointList: return GL_POINTS;
-        case PrimitiveType::LineList: return GL_LINES;
-        case PrimitiveType::LineStrip: return GL_LINE_STRIP;
-        case PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
-        case PrimitiveType::TriangleFan: return GL_TRIANGLE_FAN;
-        default: return GL_TRIANGLES;
+        case PrimitiveType::PointList:
+            return GL_POINTS;
+        case PrimitiveType::LineList:
+            return GL_LINES;
+        case PrimitiveType::LineStrip:
+            return GL_LINE_STRIP;
+        case PrimitiveType::TriangleStrip:
+            return GL_TRIANGLE_STRIP;
+        case PrimitiveType::TriangleFan:
+            return GL_TRIANGLE_FAN;
+        default:
+            return GL_TRIANGLES;
     }
 }
 
@@ -139,9 +176,9 @@ struct CRenderDeviceGL::Program {
     int32_t  hasTexValue[DEV_MAX_STAGES] = {-1, -1};
 };
 
-std::unique_ptr<CRenderDeviceGL> CRenderDeviceGL::Create(IGLContext& context,
-                                                         uint32_t    backBufferWidth,
-                                                         uint32_t    backBufferHeight,
+std::unique_ptr<CRenderDeviceGL> CRenderDeviceGL::Create(IGLContext&  context,
+                                                         uint32_t     backBufferWidth,
+                                                         uint32_t     backBufferHeight,
                                                          std::string* error) {
     std::unique_ptr<CRenderDeviceGL> device(
         new CRenderDeviceGL(context, backBufferWidth, backBufferHeight));
@@ -225,7 +262,9 @@ bool CRenderDeviceGL::Initialize(std::string* error) {
     return true;
 }
 
-void CRenderDeviceGL::Finish() { glFinish(); }
+void CRenderDeviceGL::Finish() {
+    glFinish();
+}
 
 CRenderDeviceGL::Program* CRenderDeviceGL::GetProgram(bool rhw, bool lighting) {
     const size_t key = (rhw ? 1 : 0) | (lighting && !rhw ? 2 : 0);
@@ -244,11 +283,10 @@ CRenderDeviceGL::Program* CRenderDeviceGL::GetProgram(bool rhw, bool lighting) {
     }
     std::string  error;
     const GLuint vs = CompileShader(GL_VERTEX_SHADER, header + g_glVertexShaderSource, &error);
-    const GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER,
-                                         std::string("#version 330 core\n") +
-                                             g_glFragmentShaderSource,
-                                         &error)
-                         : 0;
+    const GLuint fs =
+        vs ? CompileShader(GL_FRAGMENT_SHADER,
+                           std::string("#version 330 core\n") + g_glFragmentShaderSource, &error)
+           : 0;
     if (!vs || !fs) {
         MRV_LOG_ERROR("shader compile failed: %s", error.c_str());
         glDeleteShader(vs);
@@ -270,45 +308,45 @@ CRenderDeviceGL::Program* CRenderDeviceGL::GetProgram(bool rhw, bool lighting) {
         glDeleteProgram(program->id);
         return nullptr;
     }
-    Program&     p  = *program;
-    const GLuint id = p.id;
-    auto         at = [id](const char* name) { return glGetUniformLocation(id, name); };
-    p.world         = at("uWorld");
-    p.viewProj      = at("uViewProj");
-    p.viewport      = at("uViewport");
-    p.depthRange    = at("uDepthRange");
-    p.texMat        = at("uTexMat");
-    p.texTransform  = at("uTexTransform");
-    p.texCoordIndex = at("uTexCoordIndex");
-    p.clipPlane     = at("uClipPlane");
-    p.clipMask      = at("uClipMask");
-    p.lightCount    = at("uLightCount");
-    p.lightDiffuse  = at("uLightDiffuse");
-    p.lightSpecular = at("uLightSpecular");
-    p.lightAmbient  = at("uLightAmbient");
-    p.lightPos      = at("uLightPos");
-    p.lightDir      = at("uLightDir");
-    p.lightAtt      = at("uLightAtt");
-    p.lightCone     = at("uLightCone");
-    p.matDiffuse    = at("uMatDiffuse");
-    p.matAmbient    = at("uMatAmbient");
-    p.matSpecular   = at("uMatSpecular");
-    p.matEmissive   = at("uMatEmissive");
-    p.matPower      = at("uMatPower");
-    p.globalAmbient = at("uGlobalAmbient");
-    p.eyePos        = at("uEyePos");
-    p.normalize     = at("uNormalize");
+    Program&     p   = *program;
+    const GLuint id  = p.id;
+    auto         at  = [id](const char* name) { return glGetUniformLocation(id, name); };
+    p.world          = at("uWorld");
+    p.viewProj       = at("uViewProj");
+    p.viewport       = at("uViewport");
+    p.depthRange     = at("uDepthRange");
+    p.texMat         = at("uTexMat");
+    p.texTransform   = at("uTexTransform");
+    p.texCoordIndex  = at("uTexCoordIndex");
+    p.clipPlane      = at("uClipPlane");
+    p.clipMask       = at("uClipMask");
+    p.lightCount     = at("uLightCount");
+    p.lightDiffuse   = at("uLightDiffuse");
+    p.lightSpecular  = at("uLightSpecular");
+    p.lightAmbient   = at("uLightAmbient");
+    p.lightPos       = at("uLightPos");
+    p.lightDir       = at("uLightDir");
+    p.lightAtt       = at("uLightAtt");
+    p.lightCone      = at("uLightCone");
+    p.matDiffuse     = at("uMatDiffuse");
+    p.matAmbient     = at("uMatAmbient");
+    p.matSpecular    = at("uMatSpecular");
+    p.matEmissive    = at("uMatEmissive");
+    p.matPower       = at("uMatPower");
+    p.globalAmbient  = at("uGlobalAmbient");
+    p.eyePos         = at("uEyePos");
+    p.normalize      = at("uNormalize");
     p.specularEnable = at("uSpecularEnable");
-    p.diffuseSource = at("uDiffuseSource");
-    p.ambientSource = at("uAmbientSource");
-    p.hasDiffuse    = at("uHasDiffuse");
-    p.hasTex        = at("uHasTex");
-    p.colorStage    = at("uColorStage");
-    p.alphaStage    = at("uAlphaStage");
-    p.tfactor       = at("uTFactor");
-    p.alphaFunc     = at("uAlphaFunc");
-    p.alphaRef      = at("uAlphaRef");
-    p.specularAdd   = at("uSpecularAdd");
+    p.diffuseSource  = at("uDiffuseSource");
+    p.ambientSource  = at("uAmbientSource");
+    p.hasDiffuse     = at("uHasDiffuse");
+    p.hasTex         = at("uHasTex");
+    p.colorStage     = at("uColorStage");
+    p.alphaStage     = at("uAlphaStage");
+    p.tfactor        = at("uTFactor");
+    p.alphaFunc      = at("uAlphaFunc");
+    p.alphaRef       = at("uAlphaRef");
+    p.specularAdd    = at("uSpecularAdd");
     glUseProgram(id);
     glUniform1i(at("uTex0"), 0);
     glUniform1i(at("uTex1"), 1);
@@ -318,15 +356,13 @@ CRenderDeviceGL::Program* CRenderDeviceGL::GetProgram(bool rhw, bool lighting) {
 }
 
 void CRenderDeviceGL::BindTarget() {
-    glBindFramebuffer(GL_FRAMEBUFFER, m_renderTarget == SURFACE_BACKBUFFER ? m_backFbo
-                                                                           : m_targetFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER,
+                      m_renderTarget == SURFACE_BACKBUFFER ? m_backFbo : m_targetFbo);
 }
 
 void CRenderDeviceGL::ApplyFixedState() {
-    const DeviceState& s  = m_state;
-    auto               rs = [&s](RenderState state) {
-        return s.renderStates[static_cast<size_t>(state)];
-    };
+    const DeviceState& s = m_state;
+    auto rs = [&s](RenderState state) { return s.renderStates[static_cast<size_t>(state)]; };
     if (rs(RenderState::AlphaBlendEnable)) {
         glEnable(GL_BLEND);
         glBlendFunc(GlBlend(rs(RenderState::SrcBlend)), GlBlend(rs(RenderState::DestBlend)));
@@ -341,7 +377,7 @@ void CRenderDeviceGL::ApplyFixedState() {
         glDisable(GL_DEPTH_TEST);
     }
     glDepthMask(rs(RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
-    float bias = 0.0f;
+    float          bias     = 0.0f;
     const uint32_t biasBits = rs(RenderState::DepthBias);
     std::memcpy(&bias, &biasBits, sizeof(bias));
     if (bias != 0.0f && std::isfinite(bias)) {
@@ -360,16 +396,18 @@ void CRenderDeviceGL::ApplyFixedState() {
             glEnable(GL_CULL_FACE);
             glCullFace(GL_BACK);
             break;
-        default: glDisable(GL_CULL_FACE); break;
+        default:
+            glDisable(GL_CULL_FACE);
+            break;
     }
     const uint32_t mask = rs(RenderState::ColorWriteEnable);
     glColorMask((mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0, (mask & 8) != 0);
     const Viewport& vp = s.viewport;
-    glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y),
-               static_cast<GLsizei>(vp.width), static_cast<GLsizei>(vp.height));
+    glViewport(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
+               static_cast<GLsizei>(vp.height));
     glDepthRange(vp.minZ, vp.maxZ);
     for (uint32_t stage = 0; stage < DEV_MAX_STAGES; ++stage) {
-        const uint32_t* ss = s.samplerStates[stage];
+        const uint32_t* ss        = s.samplerStates[stage];
         const uint32_t  minFilter = ss[static_cast<size_t>(SamplerState::MinFilter)];
         const uint32_t  magFilter = ss[static_cast<size_t>(SamplerState::MagFilter)];
         const uint32_t  mipFilter = ss[static_cast<size_t>(SamplerState::MipFilter)];
@@ -395,14 +433,11 @@ void CRenderDeviceGL::ApplyFixedState() {
 }
 
 void CRenderDeviceGL::ApplyState(Program& p) {
-    const DeviceState& s  = m_state;
-    auto               rs = [&s](RenderState state) {
-        return s.renderStates[static_cast<size_t>(state)];
-    };
-    const Matrix& world = s.transforms[static_cast<size_t>(TransformType::World)];
-    const Matrix& view  = s.transforms[static_cast<size_t>(TransformType::View)];
-    const Matrix  viewProj =
-        view * s.transforms[static_cast<size_t>(TransformType::Projection)];
+    const DeviceState& s = m_state;
+    auto rs = [&s](RenderState state) { return s.renderStates[static_cast<size_t>(state)]; };
+    const Matrix& world    = s.transforms[static_cast<size_t>(TransformType::World)];
+    const Matrix& view     = s.transforms[static_cast<size_t>(TransformType::View)];
+    const Matrix  viewProj = view * s.transforms[static_cast<size_t>(TransformType::Projection)];
     glUniformMatrix4fv(p.world, 1, GL_FALSE, world.Data());
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.Data());
     const Viewport& vp = s.viewport;
@@ -415,19 +450,25 @@ void CRenderDeviceGL::ApplyState(Program& p) {
     GLint   texTransform[2], texCoordIndex[2];
     GLint   colorStage[2 * 3], alphaStage[2 * 3];
     for (uint32_t stage = 0; stage < DEV_MAX_STAGES; ++stage) {
-        const auto    type = static_cast<size_t>(TransformType::Texture0) + stage;
+        const auto type = static_cast<size_t>(TransformType::Texture0) + stage;
         std::memcpy(&texMats[stage * 16], s.transforms[type].Data(), sizeof(float) * 16);
         const uint32_t* ts = s.stageStates[stage];
         texTransform[stage] =
             ts[static_cast<size_t>(TextureStageState::TextureTransformFlags)] != 0 ? 1 : 0;
         texCoordIndex[stage] =
             static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::TexCoordIndex)] & 0xFFFF);
-        colorStage[stage * 3 + 0] = static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::ColorOp)]);
-        colorStage[stage * 3 + 1] = static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::ColorArg1)]);
-        colorStage[stage * 3 + 2] = static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::ColorArg2)]);
-        alphaStage[stage * 3 + 0] = static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::AlphaOp)]);
-        alphaStage[stage * 3 + 1] = static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::AlphaArg1)]);
-        alphaStage[stage * 3 + 2] = static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::AlphaArg2)]);
+        colorStage[stage * 3 + 0] =
+            static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::ColorOp)]);
+        colorStage[stage * 3 + 1] =
+            static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::ColorArg1)]);
+        colorStage[stage * 3 + 2] =
+            static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::ColorArg2)]);
+        alphaStage[stage * 3 + 0] =
+            static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::AlphaOp)]);
+        alphaStage[stage * 3 + 1] =
+            static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::AlphaArg1)]);
+        alphaStage[stage * 3 + 2] =
+            static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::AlphaArg2)]);
     }
     glUniformMatrix4fv(p.texMat, 2, GL_FALSE, texMats);
     glUniform1iv(p.texTransform, 2, texTransform);
@@ -462,9 +503,9 @@ void CRenderDeviceGL::ApplyState(Program& p) {
             if (!s.lightEnabled[i]) {
                 continue;
             }
-            const Light& l = s.lights[i];
-            const auto   n = static_cast<size_t>(count++) * 4;
-            auto put = [n](GLfloat* out, float a, float b, float c, float d) {
+            const Light& l   = s.lights[i];
+            const auto   n   = static_cast<size_t>(count++) * 4;
+            auto         put = [n](GLfloat* out, float a, float b, float c, float d) {
                 out[n] = a, out[n + 1] = b, out[n + 2] = c, out[n + 3] = d;
             };
             put(diffuse, l.diffuse.r, l.diffuse.g, l.diffuse.b, l.diffuse.a);
@@ -494,9 +535,9 @@ void CRenderDeviceGL::ApplyState(Program& p) {
         const ColorValue ga = ColorFromArgb(rs(RenderState::Ambient));
         glUniform4f(p.globalAmbient, ga.r, ga.g, ga.b, ga.a);
         const std::optional<Matrix> inverseView = MatrixInverse(view);
-        const Vec3 eye = inverseView ? Vec3{inverseView->m[3][0], inverseView->m[3][1],
-                                            inverseView->m[3][2]}
-                                     : Vec3{};
+        const Vec3                  eye =
+            inverseView ? Vec3{inverseView->m[3][0], inverseView->m[3][1], inverseView->m[3][2]}
+                                         : Vec3{};
         glUniform3f(p.eyePos, eye.x, eye.y, eye.z);
         glUniform1i(p.normalize, rs(RenderState::NormalizeNormals) ? 1 : 0);
         glUniform1i(p.specularEnable, rs(RenderState::SpecularEnable) ? 1 : 0);
@@ -560,18 +601,18 @@ void CRenderDeviceGL::DoClear(uint32_t flags, uint32_t color, float z, uint32_t 
     }
     const Viewport& vp = m_state.viewport;
     glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y),
-              static_cast<GLsizei>(vp.width), static_cast<GLsizei>(vp.height));
+    glScissor(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
+              static_cast<GLsizei>(vp.height));
     glClear(bits);
     glDisable(GL_SCISSOR_TEST);
     m_fixedVersion = 0;  // the masks changed
 }
 
 void CRenderDeviceGL::DoDraw(const DrawCall& draw) {
-    const uint32_t fvf      = m_state.fvf;
-    const bool     rhw      = (fvf & DevFvf::XyzRhw) != 0;
-    const bool     lighting = !rhw && m_state.renderStates[static_cast<size_t>(RenderState::Lighting)];
-    Program*       program  = GetProgram(rhw, lighting);
+    const uint32_t fvf  = m_state.fvf;
+    const bool     rhw  = (fvf & DevFvf::XyzRhw) != 0;
+    const bool lighting = !rhw && m_state.renderStates[static_cast<size_t>(RenderState::Lighting)];
+    Program*   program  = GetProgram(rhw, lighting);
     if (!program) {
         return;
     }
@@ -596,10 +637,10 @@ void CRenderDeviceGL::DoDraw(const DrawCall& draw) {
         }
     }
 
-    const uint32_t stride = draw.userVertices ? draw.userStride
+    const uint32_t stride = draw.userVertices           ? draw.userStride
                             : m_state.streamStride != 0 ? m_state.streamStride
                                                         : FvfVertexSize(fvf);
-    uintptr_t base = 0;
+    uintptr_t      base   = 0;
     if (draw.userVertices) {
         const uint32_t bytes = draw.vertexCount * stride;
         glBindBuffer(GL_ARRAY_BUFFER, m_userVbo);
@@ -694,8 +735,8 @@ void CRenderDeviceGL::DoUploadTexture(TextureObj& texture) {
         return;
     }
     for (uint32_t level = 0; level < desc.levels; ++level) {
-        const auto w = static_cast<GLsizei>(std::max(1u, desc.width >> level));
-        const auto h = static_cast<GLsizei>(std::max(1u, desc.height >> level));
+        const auto                  w = static_cast<GLsizei>(std::max(1u, desc.width >> level));
+        const auto                  h = static_cast<GLsizei>(std::max(1u, desc.height >> level));
         const std::vector<uint8_t>& bytes = texture.levels[level];
         if (TexFormatIsCompressed(desc.format)) {
             glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), format.internalFormat,
@@ -709,7 +750,7 @@ void CRenderDeviceGL::DoUploadTexture(TextureObj& texture) {
 }
 
 void CRenderDeviceGL::DoUploadBuffer(BufferObj& buffer, uint32_t offset, uint32_t bytes) {
-    const auto size = static_cast<GLsizeiptr>(buffer.data.size());
+    const auto   size  = static_cast<GLsizeiptr>(buffer.data.size());
     const GLenum usage = (buffer.usage & DevUsage::Dynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer.gpuName);
     if (buffer.gpuName == 0) {

@@ -49,14 +49,14 @@ private:
     bool AttachForRead(SurfaceId surface, uint32_t framebuffer);
 
     IGLContext&                           m_context;
-    uint32_t                              m_backFbo       = 0;
-    uint32_t                              m_backColor     = 0;
-    uint32_t                              m_depth         = 0;
-    uint32_t                              m_targetFbo     = 0;
-    uint32_t                              m_scratchFbo[2] = {};
-    uint32_t                              m_vao           = 0;
-    uint32_t                              m_userVbo       = 0;
-    uint32_t                              m_userVboSize   = 0;
+    uint32_t                              m_backFbo                  = 0;
+    uint32_t                              m_backColor                = 0;
+    uint32_t                              m_depth                    = 0;
+    uint32_t                              m_targetFbo                = 0;
+    uint32_t                              m_scratchFbo[2]            = {};
+    uint32_t                              m_vao                      = 0;
+    uint32_t                              m_userVbo                  = 0;
+    uint32_t                              m_userVboSize              = 0;
     uint32_t                              m_samplers[DEV_MAX_STAGES] = {};
     std::vector<std::unique_ptr<Program>> m_programs;  // by rhw | lighting << 1
     Program*                              m_currentProgram = nullptr;

@@ -29,8 +29,7 @@ void CRecordingDevice::Record(DevCall call, uint32_t a, uint32_t b, uint32_t c) 
     m_calls.push_back({call, a, b, c});
 }
 
-void CRecordingDevice::DoClear(uint32_t flags, uint32_t color, float /*z*/,
-                               uint32_t /*stencil*/) {
+void CRecordingDevice::DoClear(uint32_t flags, uint32_t color, float /*z*/, uint32_t /*stencil*/) {
     if (!(flags & DevClear::Target) || GetRenderTarget(0) != SURFACE_BACKBUFFER) {
         return;
     }
@@ -45,8 +44,8 @@ void CRecordingDevice::DoClear(uint32_t flags, uint32_t color, float /*z*/,
     FillPending();
     for (uint32_t y = vp.y; y < vp.y + vp.height && y < m_backBufferHeight; ++y) {
         for (uint32_t x = vp.x; x < vp.x + vp.width && x < m_backBufferWidth; ++x) {
-            std::memcpy(&m_backBuffer[(static_cast<size_t>(y) * m_backBufferWidth + x) * 4],
-                        &color, 4);
+            std::memcpy(&m_backBuffer[(static_cast<size_t>(y) * m_backBufferWidth + x) * 4], &color,
+                        4);
         }
     }
 }
@@ -64,10 +63,15 @@ void CRecordingDevice::FillPending() {
 void CRecordingDevice::DoDraw(const DrawCall& draw) {
     ++m_drawCount;
     switch (draw.type) {
-        case PrimitiveType::TriangleList: m_drawnPrimitives += draw.vertexCount / 3; break;
+        case PrimitiveType::TriangleList:
+            m_drawnPrimitives += draw.vertexCount / 3;
+            break;
         case PrimitiveType::TriangleStrip:
-        case PrimitiveType::TriangleFan: m_drawnPrimitives += draw.vertexCount - 2; break;
-        default: break;
+        case PrimitiveType::TriangleFan:
+            m_drawnPrimitives += draw.vertexCount - 2;
+            break;
+        default:
+            break;
     }
 }
 

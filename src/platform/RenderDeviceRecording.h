@@ -2,7 +2,8 @@
 
 // A render device that draws nothing and keeps every call, for tests of the engine's drawing
 // order and state handling. Its back buffer is memory: clears fill it, so read-back and
-// screenshots see the clear colour; other surfaces read row r as bytes of r & 0xFF. Device loss and failing calls can be staged by hand.
+// screenshots see the clear colour; other surfaces read row r as bytes of r & 0xFF. Device loss and
+// failing calls can be staged by hand.
 
 #include <cstdint>
 #include <vector>
@@ -47,9 +48,8 @@ protected:
     DevResult DoSetRenderTarget(SurfaceId /*color*/, SurfaceId /*depth*/) override {
         return DevResult::Ok;
     }
-    DevResult DoStretchRect(SurfaceId /*source*/, const DevRect& /*sourceRect*/,
-                            SurfaceId /*dest*/, const DevRect& /*destRect*/,
-                            bool /*linear*/) override {
+    DevResult DoStretchRect(SurfaceId /*source*/, const DevRect& /*sourceRect*/, SurfaceId /*dest*/,
+                            const DevRect& /*destRect*/, bool /*linear*/) override {
         return DevResult::Ok;
     }
     DevResult DoReadPixels(SurfaceId surface, uint32_t width, uint32_t height,
@@ -57,16 +57,16 @@ protected:
 
 private:
     std::vector<DevCallRecord> m_calls;
-    void FillPending();
+    void                       FillPending();
 
-    std::vector<uint8_t>       m_backBuffer;  // BGRA
-    bool                       m_fillPending = false;  // a whole clear not yet written out
-    uint32_t                   m_fillColor   = 0;
-    uint32_t                   m_nextName         = 1;
-    uint32_t                   m_drawnPrimitives  = 0;
-    uint32_t                   m_drawCount        = 0;
-    DevResult                  m_presentResult    = DevResult::Ok;
-    DevResult                  m_cooperativeLevel = DevResult::Ok;
-    DevResult                  m_resetResult      = DevResult::Ok;
-    bool                       m_readPixelsFail   = false;
+    std::vector<uint8_t> m_backBuffer;                // BGRA
+    bool                 m_fillPending      = false;  // a whole clear not yet written out
+    uint32_t             m_fillColor        = 0;
+    uint32_t             m_nextName         = 1;
+    uint32_t             m_drawnPrimitives  = 0;
+    uint32_t             m_drawCount        = 0;
+    DevResult            m_presentResult    = DevResult::Ok;
+    DevResult            m_cooperativeLevel = DevResult::Ok;
+    DevResult            m_resetResult      = DevResult::Ok;
+    bool                 m_readPixelsFail   = false;
 };

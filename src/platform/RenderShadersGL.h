@@ -5,5 +5,5 @@
 // and one fragment shader running the texture stages, specular add and alpha test, all driven
 // by uniforms so that the family stays small.
 
-extern const char* const g_glVertexShaderSource;    // "#define LIGHTING" and "#define RHW" vary it
+extern const char* const g_glVertexShaderSource;  // "#define LIGHTING" and "#define RHW" vary it
 extern const char* const g_glFragmentShaderSource;

@@ -65,7 +65,9 @@ CPlatformWindow::CPlatformWindow(SDL_Window* window, int logicalWidth, int logic
       m_logicalHeight(logicalHeight),
       m_mode(mode) {}
 
-CPlatformWindow::~CPlatformWindow() { SDL_DestroyWindow(m_window); }
+CPlatformWindow::~CPlatformWindow() {
+    SDL_DestroyWindow(m_window);
+}
 
 bool CPlatformWindow::SetMode(WindowMode mode, std::string* error) {
     if (mode == m_mode) {
@@ -84,15 +86,21 @@ bool CPlatformWindow::SetMode(WindowMode mode, std::string* error) {
     return true;
 }
 
-void CPlatformWindow::SetTitle(const char* title) { SDL_SetWindowTitle(m_window, title); }
+void CPlatformWindow::SetTitle(const char* title) {
+    SDL_SetWindowTitle(m_window, title);
+}
 
-std::string CPlatformWindow::GetTitle() const { return SDL_GetWindowTitle(m_window); }
+std::string CPlatformWindow::GetTitle() const {
+    return SDL_GetWindowTitle(m_window);
+}
 
 void CPlatformWindow::GetClientSize(int* width, int* height) const {
     SDL_GetWindowSize(m_window, width, height);
 }
 
-void CPlatformWindow::Raise() { SDL_RaiseWindow(m_window); }
+void CPlatformWindow::Raise() {
+    SDL_RaiseWindow(m_window);
+}
 
 void CPlatformWindow::WindowToLogical(int x, int y, int* logicalX, int* logicalY) const {
     int width = 0, height = 0;
@@ -104,8 +112,10 @@ void CPlatformWindow::WindowToLogical(int x, int y, int* logicalX, int* logicalY
     }
     const float scale = std::min(static_cast<float>(width) / static_cast<float>(m_logicalWidth),
                                  static_cast<float>(height) / static_cast<float>(m_logicalHeight));
-    const float offsetX = (static_cast<float>(width) - static_cast<float>(m_logicalWidth) * scale) / 2;
-    const float offsetY = (static_cast<float>(height) - static_cast<float>(m_logicalHeight) * scale) / 2;
+    const float offsetX =
+        (static_cast<float>(width) - static_cast<float>(m_logicalWidth) * scale) / 2;
+    const float offsetY =
+        (static_cast<float>(height) - static_cast<float>(m_logicalHeight) * scale) / 2;
     *logicalX = static_cast<int>((static_cast<float>(x) - offsetX) / scale);
     *logicalY = static_cast<int>((static_cast<float>(y) - offsetY) / scale);
 }

@@ -50,8 +50,7 @@ void CHwBuffer::Unlock() {
 
 void* CHwBuffer::LockElements(uint32_t* first, uint32_t count) {
     if (*first > m_count || count > m_count - *first) {
-        MRV_LOG_ERROR("lock of %u elements from %u outside a buffer of %u", count, *first,
-                      m_count);
+        MRV_LOG_ERROR("lock of %u elements from %u outside a buffer of %u", count, *first, m_count);
         return nullptr;
     }
     return Lock(*first * m_stride, count * m_stride, HwLockMode::Plain);
@@ -100,14 +99,15 @@ CHwIdxBuffer::~CHwIdxBuffer() {
     }
 }
 
-CHwVtxBufferD3D::CHwVtxBufferD3D(CHwBufferMgrD3D* manager, CRenderDevice* device,
-                                 uint32_t stride, uint32_t count, uint32_t flags, bool managed,
-                                 bool software)
+CHwVtxBufferD3D::CHwVtxBufferD3D(CHwBufferMgrD3D* manager, CRenderDevice* device, uint32_t stride,
+                                 uint32_t count, uint32_t flags, bool managed, bool software)
     : CHwVtxBuffer(manager, device, stride, count, flags, managed, software) {
     CreateD3DVertexBuffer();
 }
 
-CHwVtxBufferD3D::~CHwVtxBufferD3D() { ReleaseD3D(); }
+CHwVtxBufferD3D::~CHwVtxBufferD3D() {
+    ReleaseD3D();
+}
 
 void CHwVtxBufferD3D::CreateD3DVertexBuffer() {
     if (IsDynamic()) {
@@ -155,7 +155,9 @@ CHwIdxBufferD3D::CHwIdxBufferD3D(CHwBufferMgrD3D* manager, CRenderDevice* device
     CreateD3DIndexBuffer();
 }
 
-CHwIdxBufferD3D::~CHwIdxBufferD3D() { ReleaseD3D(); }
+CHwIdxBufferD3D::~CHwIdxBufferD3D() {
+    ReleaseD3D();
+}
 
 void CHwIdxBufferD3D::CreateD3DIndexBuffer() {
     if (IsDynamic()) {
@@ -239,13 +241,12 @@ CHwIdxBufferD3D* CHwBufferMgrD3D::CreateIndexBufferImp(uint32_t indexSize, uint3
 
 void CHwBufferMgrD3D::Initialize() {
     for (uint32_t row = 0; row < VertexFormatTable.count; ++row) {
-        m_sharedVertices.push_back(CreateVertexBuffer(VertexFormatTable.rows[row].stride,
-                                                      HW_SHARED_RING_ELEMENTS,
-                                                      HWBUF_DYNAMIC | HWBUF_WRITEONLY, true,
-                                                      false));
+        m_sharedVertices.push_back(
+            CreateVertexBuffer(VertexFormatTable.rows[row].stride, HW_SHARED_RING_ELEMENTS,
+                               HWBUF_DYNAMIC | HWBUF_WRITEONLY, true, false));
     }
-    m_sharedIndices = CreateIndexBuffer(2, HW_SHARED_RING_ELEMENTS,
-                                        HWBUF_DYNAMIC | HWBUF_WRITEONLY, true, false);
+    m_sharedIndices =
+        CreateIndexBuffer(2, HW_SHARED_RING_ELEMENTS, HWBUF_DYNAMIC | HWBUF_WRITEONLY, true, false);
 }
 
 void CHwBufferMgrD3D::Shutdown() {
@@ -266,7 +267,8 @@ CHwVtxBufferD3D* CHwBufferMgrD3D::CreateVertexBuffer(uint32_t stride, uint32_t c
 
 CHwIdxBufferD3D* CHwBufferMgrD3D::CreateIndexBuffer(uint32_t indexSize, uint32_t count,
                                                     uint32_t flags, bool managed, bool software) {
-    CHwIdxBufferD3D* const buffer = CreateIndexBufferImp(indexSize, count, flags, managed, software);
+    CHwIdxBufferD3D* const buffer =
+        CreateIndexBufferImp(indexSize, count, flags, managed, software);
     m_indexBuffers.push_back(buffer);
     return buffer;
 }
@@ -276,8 +278,12 @@ void CHwBufferMgrD3D::ForgetVertexBuffer(CHwBuffer* buffer) {
     if (it != m_vertexBuffers.end()) {
         m_vertexBuffers.erase(it);
     }
-    std::replace(m_sharedVertices.begin(), m_sharedVertices.end(),
-                 static_cast<CHwVtxBufferD3D*>(buffer), static_cast<CHwVtxBufferD3D*>(nullptr));
+    // Compared as the base: the buffer is already partly destroyed.
+    for (CHwVtxBufferD3D*& shared : m_sharedVertices) {
+        if (static_cast<CHwBuffer*>(shared) == buffer) {
+            shared = nullptr;
+        }
+    }
 }
 
 void CHwBufferMgrD3D::ForgetIndexBuffer(CHwBuffer* buffer) {
@@ -285,7 +291,7 @@ void CHwBufferMgrD3D::ForgetIndexBuffer(CHwBuffer* buffer) {
     if (it != m_indexBuffers.end()) {
         m_indexBuffers.erase(it);
     }
-    if (m_sharedIndices == buffer) {
+    if (static_cast<CHwBuffer*>(m_sharedIndices) == buffer) {
         m_sharedIndices = nullptr;
     }
 }

@@ -23,12 +23,12 @@ class CHwBufferMgrD3D;
 
 class CHwBuffer {
 public:
-    virtual ~CHwBuffer() = default;
+    virtual ~CHwBuffer()                   = default;
     CHwBuffer(const CHwBuffer&)            = delete;
     CHwBuffer& operator=(const CHwBuffer&) = delete;
 
-    void*         Lock(uint32_t offset, uint32_t bytes, HwLockMode mode);
-    void          Unlock();
+    void* Lock(uint32_t offset, uint32_t bytes, HwLockMode mode);
+    void  Unlock();
     // Static kinds lock `count` elements from *first; dynamic kinds append `count` elements to
     // the ring and return the first one used through *first. Null when nothing can be locked.
     virtual void* LockElements(uint32_t* first, uint32_t count);
@@ -52,7 +52,7 @@ protected:
     CHwBuffer(CHwBufferMgrD3D* manager, CRenderDevice* device, uint32_t stride, uint32_t count,
               uint32_t flags, bool managed, bool software);
     virtual void* LockImp(uint32_t offset, uint32_t bytes, HwLockMode mode) = 0;
-    virtual void  UnlockImp()                                              = 0;
+    virtual void  UnlockImp()                                               = 0;
 
     CHwBufferMgrD3D* m_manager;
     CRenderDevice*   m_device;

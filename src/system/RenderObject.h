@@ -19,17 +19,17 @@ public:
     // SetBlend, SetDepthBias, SetDepth, SetLighting, SetAlphaTest, SetCullMode, in that order.
     void ApplyStates() const;
 
-    bool        m_visible     = true;
-    bool        m_lighting    = true;
-    bool        m_zTest       = true;
-    bool        m_zWrite      = true;
-    int32_t     m_bucket      = 0;  // scene manager list 0..3
-    BlendFactor m_srcBlend    = BlendFactor::One;
-    BlendFactor m_destBlend   = BlendFactor::Zero;
-    uint32_t    m_depthBias   = 0;
-    CompareFunc m_alphaFunc   = CompareFunc::Always;
-    int32_t     m_alphaRef    = 0;
-    CullMode    m_cullMode    = CullMode::CounterClockwise;
-    float       m_sortKey     = 0.0f;
-    bool        m_flag        = false;
+    bool        m_visible   = true;
+    bool        m_lighting  = true;
+    bool        m_zTest     = true;
+    bool        m_zWrite    = true;
+    int32_t     m_bucket    = 0;  // scene manager list 0..3
+    BlendFactor m_srcBlend  = BlendFactor::One;
+    BlendFactor m_destBlend = BlendFactor::Zero;
+    uint32_t    m_depthBias = 0;
+    CompareFunc m_alphaFunc = CompareFunc::Always;
+    int32_t     m_alphaRef  = 0;
+    CullMode    m_cullMode  = CullMode::CounterClockwise;
+    float       m_sortKey   = 0.0f;
+    bool        m_flag      = false;
 };

@@ -65,7 +65,9 @@ void CRenderStateBatchMgrD3D::CDefaultRecorder::RecordStates(CRenderStateBlockD3
     }
 }
 
-CRenderStateBatchMgrD3D::CRenderStateBatchMgrD3D() { g_pRenderStateBatchMgr = this; }
+CRenderStateBatchMgrD3D::CRenderStateBatchMgrD3D() {
+    g_pRenderStateBatchMgr = this;
+}
 
 CRenderStateBatchMgrD3D::~CRenderStateBatchMgrD3D() {
     // Deleted blocks unregister themselves.

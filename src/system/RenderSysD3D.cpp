@@ -24,13 +24,13 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
-CRenderSysD3D* g_pRenderSys                  = nullptr;
+CRenderSysD3D* g_pRenderSys                      = nullptr;
 bool           CRenderSysD3D::s_stretchCopyWorks = false;
 
 namespace {
 
-constexpr uint32_t RECORD_WIDTH  = 800;
-constexpr uint32_t RECORD_HEIGHT = 600;
+constexpr uint32_t RECORD_WIDTH         = 800;
+constexpr uint32_t RECORD_HEIGHT        = 600;
 constexpr int32_t  TEXTURE_KIND_DYNAMIC = 2;
 
 // The largest power of two strictly below the side; 1 and 2 give 1.
@@ -51,25 +51,38 @@ uint32_t MapBlendFactor(BlendFactor factor) {
 
 uint32_t MapCompareFunc(CompareFunc func) {
     switch (func) {
-        case CompareFunc::Never: return DevCmp::Never;
-        case CompareFunc::Always: return DevCmp::Always;
-        case CompareFunc::Less: return DevCmp::Less;
-        case CompareFunc::LessEqual: return DevCmp::LessEqual;
-        case CompareFunc::Equal: return DevCmp::Equal;
-        case CompareFunc::NotEqual: return DevCmp::NotEqual;
-        case CompareFunc::GreaterEqual: return DevCmp::GreaterEqual;
-        case CompareFunc::Greater: return DevCmp::Greater;
+        case CompareFunc::Never:
+            return DevCmp::Never;
+        case CompareFunc::Always:
+            return DevCmp::Always;
+        case CompareFunc::Less:
+            return DevCmp::Less;
+        case CompareFunc::LessEqual:
+            return DevCmp::LessEqual;
+        case CompareFunc::Equal:
+            return DevCmp::Equal;
+        case CompareFunc::NotEqual:
+            return DevCmp::NotEqual;
+        case CompareFunc::GreaterEqual:
+            return DevCmp::GreaterEqual;
+        case CompareFunc::Greater:
+            return DevCmp::Greater;
     }
     return 0;
 }
 
-uint32_t MapCullMode(CullMode mode) { return static_cast<uint32_t>(mode) + 1; }
+uint32_t MapCullMode(CullMode mode) {
+    return static_cast<uint32_t>(mode) + 1;
+}
 
 uint32_t MapSamplerStateKind(SamplerStateKind kind) {
     switch (kind) {
-        case SamplerStateKind::MinFilter: return static_cast<uint32_t>(SamplerState::MinFilter);
-        case SamplerStateKind::MagFilter: return static_cast<uint32_t>(SamplerState::MagFilter);
-        case SamplerStateKind::MipFilter: return static_cast<uint32_t>(SamplerState::MipFilter);
+        case SamplerStateKind::MinFilter:
+            return static_cast<uint32_t>(SamplerState::MinFilter);
+        case SamplerStateKind::MagFilter:
+            return static_cast<uint32_t>(SamplerState::MagFilter);
+        case SamplerStateKind::MipFilter:
+            return static_cast<uint32_t>(SamplerState::MipFilter);
     }
     return DEV_FORCE_DWORD;
 }
@@ -81,20 +94,28 @@ uint32_t MapTextureFilter(TextureFilter filter) {
 
 uint32_t MapTextureAddress(TextureAddress address) {
     switch (address) {
-        case TextureAddress::Wrap: return DevAddress::Wrap;
-        case TextureAddress::Mirror: return DevAddress::Mirror;
-        case TextureAddress::Clamp: return DevAddress::Clamp;
+        case TextureAddress::Wrap:
+            return DevAddress::Wrap;
+        case TextureAddress::Mirror:
+            return DevAddress::Mirror;
+        case TextureAddress::Clamp:
+            return DevAddress::Clamp;
     }
     return DEV_FORCE_DWORD;
 }
 
 uint32_t MapBlendOp(BlendOp op) {
     switch (op) {
-        case BlendOp::Add: return DevBlendOp::Add;
-        case BlendOp::Subtract: return DevBlendOp::Subtract;
-        case BlendOp::RevSubtract: return DevBlendOp::RevSubtract;
-        case BlendOp::Min: return DevBlendOp::Min;
-        case BlendOp::Max: return DevBlendOp::Max;
+        case BlendOp::Add:
+            return DevBlendOp::Add;
+        case BlendOp::Subtract:
+            return DevBlendOp::Subtract;
+        case BlendOp::RevSubtract:
+            return DevBlendOp::RevSubtract;
+        case BlendOp::Min:
+            return DevBlendOp::Min;
+        case BlendOp::Max:
+            return DevBlendOp::Max;
     }
     return static_cast<int32_t>(op) == 5 ? DEV_FORCE_DWORD : DevBlendOp::Add;
 }
@@ -146,9 +167,9 @@ void CRenderSysD3D::Initialize() {
     m_context = window->CreateGLContext(&error);
     std::unique_ptr<CRenderDevice> device;
     if (m_context) {
-        device = CRenderDeviceGL::Create(*m_context, static_cast<uint32_t>(g_pWindowWnd->GetClientWidth()),
-                                         static_cast<uint32_t>(g_pWindowWnd->GetClientHeight()),
-                                         &error);
+        device = CRenderDeviceGL::Create(
+            *m_context, static_cast<uint32_t>(g_pWindowWnd->GetClientWidth()),
+            static_cast<uint32_t>(g_pWindowWnd->GetClientHeight()), &error);
     }
     if (!device) {
         MRV_THROW("Error CreateDevice()\n%s", error.c_str());
@@ -167,15 +188,15 @@ void CRenderSysD3D::InitializeWithDevice(std::unique_ptr<CRenderDevice> device) 
 }
 
 void CRenderSysD3D::DetectCapabilities() {
-    const DeviceCaps& caps          = m_device->GetCaps();
-    m_caps.maxTextureWidth          = caps.maxTextureWidth;
-    m_caps.maxTextureHeight         = caps.maxTextureHeight;
-    m_caps.maxSimultaneousTextures  = caps.maxSimultaneousTextures;
-    m_caps.maxActiveLights          = caps.maxActiveLights;
-    m_caps.nonPow2Conditional       = caps.nonPow2Conditional;
-    m_caps.stretchRectFromTextures  = caps.stretchRectFromTextures;
-    m_caps.hardwareTransformLight   = caps.hardwareTransformLight;
-    m_caps.pureDevice               = caps.pureDevice;
+    const DeviceCaps& caps         = m_device->GetCaps();
+    m_caps.maxTextureWidth         = caps.maxTextureWidth;
+    m_caps.maxTextureHeight        = caps.maxTextureHeight;
+    m_caps.maxSimultaneousTextures = caps.maxSimultaneousTextures;
+    m_caps.maxActiveLights         = caps.maxActiveLights;
+    m_caps.nonPow2Conditional      = caps.nonPow2Conditional;
+    m_caps.stretchRectFromTextures = caps.stretchRectFromTextures;
+    m_caps.hardwareTransformLight  = caps.hardwareTransformLight;
+    m_caps.pureDevice              = caps.pureDevice;
     // The caps record in hex, for reports from players' machines.
     const auto* bytes = reinterpret_cast<const uint8_t*>(&caps);
     std::string hex;
@@ -328,7 +349,9 @@ void CRenderSysD3D::Begin2D() {
     m_device->SetRenderState(RenderState::Lighting, 0);
 }
 
-void CRenderSysD3D::End2D() { m_device->SetRenderState(RenderState::Lighting, 1); }
+void CRenderSysD3D::End2D() {
+    m_device->SetRenderState(RenderState::Lighting, 1);
+}
 
 TextureId CRenderSysD3D::ResolveTexture(uint32_t handle) const {
     if (handle == 0) {
@@ -359,7 +382,9 @@ void CRenderSysD3D::SetProjectionTransform(const Matrix* matrix) {
     }
 }
 
-void CRenderSysD3D::SetViewport(const Viewport& viewport) { m_device->SetViewport(viewport); }
+void CRenderSysD3D::SetViewport(const Viewport& viewport) {
+    m_device->SetViewport(viewport);
+}
 
 void CRenderSysD3D::Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) {
     m_device->Clear(flags & (DevClear::Target | DevClear::ZBuffer | DevClear::Stencil), color, z,
@@ -587,8 +612,8 @@ void CRenderSysD3D::HoldStandInBackbuffer() {
     if (s_stretchCopyWorks) {
         return;
     }
-    m_standIn = CreateStandInBackbuffer(m_device->GetBackBufferWidth(),
-                                        m_device->GetBackBufferHeight());
+    m_standIn =
+        CreateStandInBackbuffer(m_device->GetBackBufferWidth(), m_device->GetBackBufferHeight());
     if (m_standIn != 0 && m_caps.stretchRectFromTextures &&
         m_device->StretchRect(SURFACE_BACKBUFFER, nullptr, m_standIn, nullptr, true) ==
             DevResult::Ok) {
@@ -620,8 +645,8 @@ void CRenderSysD3D::BeginStandInTarget() {
 }
 
 void CRenderSysD3D::DrawScreenQuad(TextureId texture, uint32_t width, uint32_t height) {
-    const float w = static_cast<float>(width) - 0.5f;
-    const float h = static_cast<float>(height) - 0.5f;
+    const float             w       = static_cast<float>(width) - 0.5f;
+    const float             h       = static_cast<float>(height) - 0.5f;
     const VtxScreenColorTex quad[4] = {
         {-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0},
         {w, -0.5f, 0, 1, 0xFFFFFFFFu, 1, 0},
@@ -688,9 +713,8 @@ void CRenderSysD3D::SetRecordRenderTarget() {
     }
     if (m_dynamicTexture == 0) {
         if (m_textures) {
-            m_dynamicHandle = m_textures->CreateBlankTexture("Dynamic", RECORD_WIDTH, RECORD_HEIGHT,
-                                                             TEXTURE_KIND_DYNAMIC,
-                                                             TexFormat::A8R8G8B8);
+            m_dynamicHandle = m_textures->CreateBlankTexture(
+                "Dynamic", RECORD_WIDTH, RECORD_HEIGHT, TEXTURE_KIND_DYNAMIC, TexFormat::A8R8G8B8);
             m_dynamicTexture = m_textures->ResolveTexture(m_dynamicHandle);
         } else {
             m_dynamicTexture = m_device->CreateTexture(
@@ -780,8 +804,8 @@ uint32_t CRenderSysD3D::DrawQuads(uint32_t formatRow, const void* vertices, uint
         SetStreamSource(0, vertexRing);
         SetIndices(indexRing);
         m_device->DrawIndexedPrimitive(PrimitiveType::TriangleList,
-                                       static_cast<int32_t>(firstVertex), 0, count * 4,
-                                       firstIndex, count * 2);
+                                       static_cast<int32_t>(firstVertex), 0, count * 4, firstIndex,
+                                       count * 2);
         drawn += count;
     }
     return drawn;

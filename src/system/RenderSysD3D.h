@@ -87,11 +87,11 @@ class IRenderTextureSource {
 public:
     virtual ~IRenderTextureSource() = default;
 
-    virtual TextureId ResolveTexture(uint32_t handle) const = 0;
+    virtual TextureId ResolveTexture(uint32_t handle) const              = 0;
     virtual uint32_t  CreateBlankTexture(const char* name, uint32_t width, uint32_t height,
                                          int32_t kind, TexFormat format) = 0;
-    virtual void      OnLostDevice()  = 0;
-    virtual void      OnResetDevice() = 0;
+    virtual void      OnLostDevice()                                     = 0;
+    virtual void      OnResetDevice()                                    = 0;
 };
 
 class CRenderSysD3D {
@@ -103,63 +103,62 @@ public:
 
     virtual CRenderDevice* GetDevice() const { return m_device.get(); }
     // Makes the OpenGL device on the main window at the settings' client size.
-    virtual void           Initialize();
+    virtual void Initialize();
     // The same on a device made elsewhere (the recording device, a headless GL device).
-    void                   InitializeWithDevice(std::unique_ptr<CRenderDevice> device);
-    virtual void           Shutdown();
-    virtual DevResult      SwapBuffers();
+    void              InitializeWithDevice(std::unique_ptr<CRenderDevice> device);
+    virtual void      Shutdown();
+    virtual DevResult SwapBuffers();
     // False: skip this frame (the device is lost or was just restored).
-    virtual bool           BeginScene();
-    virtual void           EndScene();
-    virtual void           Begin2D();
-    virtual void           End2D();
-    virtual void           SetTexture(uint32_t stage, uint32_t textureHandle);
-    virtual void           SetWorldTransform(const Matrix& matrix);
-    virtual void           SetViewTransform(const Matrix& matrix);
-    virtual void           SetProjectionTransform(const Matrix* matrix);
-    virtual void           SetViewport(const Viewport& viewport);
+    virtual bool BeginScene();
+    virtual void EndScene();
+    virtual void Begin2D();
+    virtual void End2D();
+    virtual void SetTexture(uint32_t stage, uint32_t textureHandle);
+    virtual void SetWorldTransform(const Matrix& matrix);
+    virtual void SetViewTransform(const Matrix& matrix);
+    virtual void SetProjectionTransform(const Matrix* matrix);
+    virtual void SetViewport(const Viewport& viewport);
     // Flag bits 1 target, 2 depth, 4 stencil.
-    virtual void           Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil);
-    virtual void           SetStreamSource(uint32_t stream, const CHwVtxBufferD3D* buffer);
-    virtual void           SetIndices(const CHwIdxBufferD3D* buffer);
-    virtual void           SetLighting(bool enable);
-    virtual void           SetSamplerFilter(uint32_t sampler, SamplerStateKind kind,
-                                            TextureFilter filter);
-    virtual void           SetLight(uint32_t index, const RenderLightDesc* light);
-    virtual void           SetAmbient(uint8_t red, uint8_t green, uint8_t blue);
-    virtual void           SetBlend(BlendFactor source, BlendFactor dest);
-    virtual void           SetDepth(bool zTest, bool zWrite);
-    virtual void           SetDepthBias(uint32_t value);
-    virtual void           SetAlphaTest(CompareFunc func, int32_t reference);
-    virtual void           SetCullMode(CullMode mode);
-    virtual void           SetNormalizeNormals(bool enable);
-    virtual void           SetTextureAddress(uint32_t sampler, TextureAddress address);
+    virtual void Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil);
+    virtual void SetStreamSource(uint32_t stream, const CHwVtxBufferD3D* buffer);
+    virtual void SetIndices(const CHwIdxBufferD3D* buffer);
+    virtual void SetLighting(bool enable);
+    virtual void SetSamplerFilter(uint32_t sampler, SamplerStateKind kind, TextureFilter filter);
+    virtual void SetLight(uint32_t index, const RenderLightDesc* light);
+    virtual void SetAmbient(uint8_t red, uint8_t green, uint8_t blue);
+    virtual void SetBlend(BlendFactor source, BlendFactor dest);
+    virtual void SetDepth(bool zTest, bool zWrite);
+    virtual void SetDepthBias(uint32_t value);
+    virtual void SetAlphaTest(CompareFunc func, int32_t reference);
+    virtual void SetCullMode(CullMode mode);
+    virtual void SetNormalizeNormals(bool enable);
+    virtual void SetTextureAddress(uint32_t sampler, TextureAddress address);
     virtual const RenderCaps* GetCaps() const { return &m_caps; }
     // Saves the back buffer; the type follows the extension (bmp, jpg, png). A failure is
     // logged and answered false; the client goes on.
-    virtual bool           WriteScreenToFile(const std::string& fileName);
-    virtual void           CopyFrmBufToTexture(uint32_t textureHandle);
-    virtual void           HoldStandInBackbuffer();
-    virtual void           DropStandInBackbuffer();
-    virtual void           BeginStandInTarget();
-    virtual void           PresentStandIn();
-    virtual void           SetClipPlane(uint32_t index, const Plane& plane);
-    virtual void           SetClipPlaneEnable(uint32_t mask);
-    virtual SurfaceId      GetRenderTarget(uint32_t index) const;
-    virtual DevResult      SetRenderTarget(uint32_t index, SurfaceId surface);
-    virtual void           SetBlendOp(BlendOp op);
-    virtual bool           IsResetPending() const { return m_resetPending; }
-    virtual void           SetResetPending(bool pending) { m_resetPending = pending; }
-    virtual void           RestoreLostDevice();
+    virtual bool      WriteScreenToFile(const std::string& fileName);
+    virtual void      CopyFrmBufToTexture(uint32_t textureHandle);
+    virtual void      HoldStandInBackbuffer();
+    virtual void      DropStandInBackbuffer();
+    virtual void      BeginStandInTarget();
+    virtual void      PresentStandIn();
+    virtual void      SetClipPlane(uint32_t index, const Plane& plane);
+    virtual void      SetClipPlaneEnable(uint32_t mask);
+    virtual SurfaceId GetRenderTarget(uint32_t index) const;
+    virtual DevResult SetRenderTarget(uint32_t index, SurfaceId surface);
+    virtual void      SetBlendOp(BlendOp op);
+    virtual bool      IsResetPending() const { return m_resetPending; }
+    virtual void      SetResetPending(bool pending) { m_resetPending = pending; }
+    virtual void      RestoreLostDevice();
     // 800 x 600 x 4 bytes of the recorded frame, bottom row first; empty without a frame.
     virtual std::vector<uint8_t> ReadRecordFrame();
-    virtual void           SetRecordRenderTarget();
-    virtual void           EndRecordFrame();
-    virtual void           ReleaseRecordTargets();
+    virtual void                 SetRecordRenderTarget();
+    virtual void                 EndRecordFrame();
+    virtual void                 ReleaseRecordTargets();
 
-    void      DetectCapabilities();
+    void DetectCapabilities();
     // Records the default state block and sets the states kept outside it.
-    void      RecordDefaultStates();
+    void RecordDefaultStates();
     // A render-target texture for the substitute back buffer; 0 (logged) when none can be
     // made.
     TextureId CreateStandInBackbuffer(uint32_t width, uint32_t height);
@@ -173,14 +172,14 @@ public:
     // Saves the screen as screensave/YYYYMMDD_HHMMSS.bmp in the user's data folder.
     bool SaveScreenshot(const std::tm& localTime);
 
-    void                  SetTextureSource(IRenderTextureSource* source) { m_textures = source; }
-    IRenderTextureSource* GetTextureSource() const { return m_textures; }
-    CHwBufferMgrD3D*      GetBufferMgr() const { return m_bufferMgr.get(); }
+    void                     SetTextureSource(IRenderTextureSource* source) { m_textures = source; }
+    IRenderTextureSource*    GetTextureSource() const { return m_textures; }
+    CHwBufferMgrD3D*         GetBufferMgr() const { return m_bufferMgr.get(); }
     CRenderStateBatchMgrD3D* GetStateBlockMgr() const { return m_stateBlocks.get(); }
-    bool                  IsLost() const { return m_lost; }
-    TextureId             GetStandInBackbuffer() const { return m_standIn; }
-    int32_t               GetStandInHoldCount() const { return m_standInHolds; }
-    TextureId             ResolveTexture(uint32_t handle) const;
+    bool                     IsLost() const { return m_lost; }
+    TextureId                GetStandInBackbuffer() const { return m_standIn; }
+    int32_t                  GetStandInHoldCount() const { return m_standInHolds; }
+    TextureId                ResolveTexture(uint32_t handle) const;
 
     static bool s_stretchCopyWorks;  // a stretch-copy from the back buffer has worked once
 
@@ -193,13 +192,13 @@ private:
     std::unique_ptr<CRenderStateBatchMgrD3D> m_stateBlocks;
     IRenderTextureSource*                    m_textures = nullptr;
     RenderCaps                               m_caps;
-    bool                                     m_lost         = false;
-    bool                                     m_resetPending = false;
-    TextureId                                m_standIn      = 0;
-    int32_t                                  m_standInHolds = 0;
-    TextureId                                m_recordTarget = 0;
-    uint32_t                                 m_dynamicHandle  = 0;
-    TextureId                                m_dynamicTexture = 0;
+    bool                                     m_lost             = false;
+    bool                                     m_resetPending     = false;
+    TextureId                                m_standIn          = 0;
+    int32_t                                  m_standInHolds     = 0;
+    TextureId                                m_recordTarget     = 0;
+    uint32_t                                 m_dynamicHandle    = 0;
+    TextureId                                m_dynamicTexture   = 0;
     bool                                     m_recordFrameReady = false;
     std::vector<uint16_t>                    m_quadIndices;  // 0 1 2 2 1 3, repeated
 };

@@ -8,7 +8,9 @@
 
 CWindowWnd* g_pWindowWnd = nullptr;
 
-CWindowWnd::CWindowWnd() { g_pWindowWnd = this; }
+CWindowWnd::CWindowWnd() {
+    g_pWindowWnd = this;
+}
 
 CWindowWnd::~CWindowWnd() {
     Close();
@@ -39,8 +41,7 @@ void CWindowWnd::Initialize(const WindowSettings& settings) {
 void CWindowWnd::SetFullScreen(bool fullScreen) {
     if (fullScreen != m_settings.fullScreen && m_window) {
         std::string error;
-        if (m_window->SetMode(fullScreen ? WindowMode::FullScreen : WindowMode::Windowed,
-                              &error)) {
+        if (m_window->SetMode(fullScreen ? WindowMode::FullScreen : WindowMode::Windowed, &error)) {
             m_settings.fullScreen = fullScreen;
         } else {
             MRV_LOG_ERROR("%s", Gbk("切换分辨率失败").c_str());
@@ -62,7 +63,9 @@ void CWindowWnd::GetCursorPos(int* x, int* y) const {
     m_window->WindowToLogical(windowX, windowY, x, y);
 }
 
-void CWindowWnd::Close() { m_window.reset(); }
+void CWindowWnd::Close() {
+    m_window.reset();
+}
 
 bool CWindowWnd::HandleEvent(const SDL_Event& event) {
     if (event.type == SDL_QUIT) {
@@ -83,8 +86,11 @@ bool CWindowWnd::HandleEvent(const SDL_Event& event) {
                 m_onActivate(false);
             }
             return true;
-        case SDL_WINDOWEVENT_CLOSE: OnCloseRequest(); return true;
-        default: return false;
+        case SDL_WINDOWEVENT_CLOSE:
+            OnCloseRequest();
+            return true;
+        default:
+            return false;
     }
 }
 

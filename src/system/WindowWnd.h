@@ -38,8 +38,8 @@ public:
     // The window's part of the event loop: true when the event was the window's.
     virtual bool HandleEvent(const SDL_Event& event);
     // What the frame window's destruction did: the message loop ends once it is posted.
-    void         PostDestroy() { m_quitPosted = true; }
-    bool         IsQuitPosted() const { return m_quitPosted; }
+    void PostDestroy() { m_quitPosted = true; }
+    bool IsQuitPosted() const { return m_quitPosted; }
 
     CPlatformWindow* GetPlatformWindow() const { return m_window.get(); }
     int              GetClientWidth() const { return m_settings.clientWidth; }

@@ -69,13 +69,17 @@ TEST(MrvMath, MatrixHelpersMatchTheD3DXFormulas) {
         {"ortho 2D screen: 0..800, 600..0, -150..150",
          MatrixOrthoOffCenterLH(0, 800, 600, 0, -150, 150),
          {{{0.0025f, 0, 0, 0}, {0, -2.0f / 600, 0, 0}, {0, 0, 1.0f / 300, 0}, {-1, 1, 0.5f, 1}}}},
-        {"rotation x 90", MatrixRotationX(MRV_PI / 2),
+        {"rotation x 90",
+         MatrixRotationX(MRV_PI / 2),
          {{{1, 0, 0, 0}, {0, 0, 1, 0}, {0, -1, 0, 0}, {0, 0, 0, 1}}}},
-        {"rotation y 90", MatrixRotationY(MRV_PI / 2),
+        {"rotation y 90",
+         MatrixRotationY(MRV_PI / 2),
          {{{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 1}}}},
-        {"rotation z 90", MatrixRotationZ(MRV_PI / 2),
+        {"rotation z 90",
+         MatrixRotationZ(MRV_PI / 2),
          {{{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}},
-        {"rotation about (1,1,0) scaled", MatrixRotationAxis({2, 2, 0}, MRV_PI),
+        {"rotation about (1,1,0) scaled",
+         MatrixRotationAxis({2, 2, 0}, MRV_PI),
          {{{0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, 1}}}},
         {"rotation from quaternion y 90",
          MatrixRotationQuaternion({0, s45, 0, s45}),
@@ -83,9 +87,11 @@ TEST(MrvMath, MatrixHelpersMatchTheD3DXFormulas) {
         {"translate then scale",
          MatrixTranslation(1, 2, 3) * MatrixScaling(2, 2, 2),
          {{{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {2, 4, 6, 1}}}},
-        {"transpose", MatrixTranspose(MatrixTranslation(1, 2, 3)),
+        {"transpose",
+         MatrixTranspose(MatrixTranslation(1, 2, 3)),
          {{{1, 0, 0, 1}, {0, 1, 0, 2}, {0, 0, 1, 3}, {0, 0, 0, 1}}}},
-        {"inverse of a translation", *MatrixInverse(MatrixTranslation(1, 2, 3)),
+        {"inverse of a translation",
+         *MatrixInverse(MatrixTranslation(1, 2, 3)),
          {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {-1, -2, -3, 1}}}},
         {"yaw pitch roll is roll, then pitch, then yaw",
          MatrixRotationYawPitchRoll(0.3f, 0.2f, 0.1f) *
@@ -107,12 +113,15 @@ TEST(MrvMath, QuaternionHelpersMatchTheD3DXFormulas) {
     } cases[] = {
         {"axis y 90", QuatRotationAxis({0, 3, 0}, MRV_PI / 2), {0, s45, 0, s45}},
         // w stays positive while the trace is positive, even where x is the largest part.
-        {"from matrix: x -100 degrees", QuatRotationMatrix(MatrixRotationX(ToRadian(-100))),
+        {"from matrix: x -100 degrees",
+         QuatRotationMatrix(MatrixRotationX(ToRadian(-100))),
          {-0.76604444f, 0, 0, 0.64278761f}},
-        {"from matrix: z 170 degrees", QuatRotationMatrix(MatrixRotationZ(ToRadian(170))),
+        {"from matrix: z 170 degrees",
+         QuatRotationMatrix(MatrixRotationZ(ToRadian(170))),
          {0, 0, 0.99619470f, 0.08715574f}},
         {"from matrix: y 90", QuatRotationMatrix(MatrixRotationY(MRV_PI / 2)), {0, s45, 0, s45}},
-        {"slerp half way", QuatSlerp(QuatIdentity(), {0, s45, 0, s45}, 0.5f),
+        {"slerp half way",
+         QuatSlerp(QuatIdentity(), {0, s45, 0, s45}, 0.5f),
          {0, 0.38268343f, 0, 0.92387953f}},
         {"slerp takes the shorter arc",
          QuatSlerp(QuatIdentity(), {0, -0.38268343f, 0, -0.92387953f}, 0.5f),
@@ -125,11 +134,11 @@ TEST(MrvMath, QuaternionHelpersMatchTheD3DXFormulas) {
         ExpectQuat(c.actual, c.expected, c.what);
     }
     // a then b, as a matrix product a * b.
-    const Quat a = QuatRotationAxis({1, 0, 0}, 0.7f);
-    const Quat b = QuatRotationAxis({0, 1, 0}, 0.4f);
-    const Matrix product = MatrixRotationQuaternion(QuatMultiply(a, b));
+    const Quat   a        = QuatRotationAxis({1, 0, 0}, 0.7f);
+    const Quat   b        = QuatRotationAxis({0, 1, 0}, 0.4f);
+    const Matrix product  = MatrixRotationQuaternion(QuatMultiply(a, b));
     const Matrix expected = MatrixRotationQuaternion(a) * MatrixRotationQuaternion(b);
-    Rows rows;
+    Rows         rows;
     std::memcpy(rows.m, expected.m, sizeof(rows.m));
     ExpectMatrix(product, rows, "quaternion product order");
     const Matrix ypr = MatrixRotationQuaternion(QuatRotationYawPitchRoll(0.3f, 0.2f, 0.1f));
@@ -138,8 +147,8 @@ TEST(MrvMath, QuaternionHelpersMatchTheD3DXFormulas) {
 }
 
 TEST(MrvMath, VectorTransforms) {
-    const float s45 = std::sqrt(0.5f);
-    const Matrix proj = MatrixPerspectiveFovLH(MRV_PI / 2, 1.0f, 1.0f, 101.0f);
+    const float  s45   = std::sqrt(0.5f);
+    const Matrix proj  = MatrixPerspectiveFovLH(MRV_PI / 2, 1.0f, 1.0f, 101.0f);
     const Matrix world = MatrixTranslation(10, 0, 0);
     const struct {
         const char* what;
@@ -163,9 +172,9 @@ TEST(MrvMath, VectorTransforms) {
         ExpectVec3(c.actual, c.expected, c.what);
     }
 
-    const Viewport vp   = {0, 0, 800, 600, 0.0f, 1.0f};
-    const Matrix   view = MatrixLookAtLH({0, 0, -10}, {0, 0, 0}, {0, 1, 0});
-    const Vec3 centre   = Vec3Project({0, 0, 0}, vp, proj, view, MatrixIdentity());
+    const Viewport vp     = {0, 0, 800, 600, 0.0f, 1.0f};
+    const Matrix   view   = MatrixLookAtLH({0, 0, -10}, {0, 0, 0}, {0, 1, 0});
+    const Vec3     centre = Vec3Project({0, 0, 0}, vp, proj, view, MatrixIdentity());
     ExpectVec3(centre, {400, 300, Vec3TransformCoord({0, 0, 10}, proj).z}, "project the centre",
                1e-3f);
     const Vec3 point = {1.5f, -2.0f, 3.0f};
@@ -176,10 +185,10 @@ TEST(MrvMath, VectorTransforms) {
 }
 
 TEST(MrvMath, DecomposeMatrix) {
-    Vec3 scale, translation;
-    Quat rotation;
-    const Matrix m = MatrixScaling(2, 3, 4) * MatrixRotationZ(ToRadian(30)) *
-                     MatrixTranslation(5, 6, 7);
+    Vec3         scale, translation;
+    Quat         rotation;
+    const Matrix m =
+        MatrixScaling(2, 3, 4) * MatrixRotationZ(ToRadian(30)) * MatrixTranslation(5, 6, 7);
     ASSERT_TRUE(DecomposeMatrix(&scale, &rotation, &translation, m));
     ExpectVec3(scale, {2, 3, 4}, "scale");
     ExpectVec3(translation, {5, 6, 7}, "translation");

@@ -93,8 +93,9 @@ protected:
     }
 
     TextureId MakeTexture(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb) {
-        const TextureId texture = m_device->CreateTexture({width, height, 1, TexFormat::A8R8G8B8, 0});
-        const LockedRect locked  = m_device->LockTexture(texture, 0, 0);
+        const TextureId texture =
+            m_device->CreateTexture({width, height, 1, TexFormat::A8R8G8B8, 0});
+        const LockedRect locked = m_device->LockTexture(texture, 0, 0);
         for (uint32_t y = 0; y < height; ++y) {
             std::memcpy(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, &argb[y * width],
                         width * 4);
@@ -182,11 +183,10 @@ TEST_F(RenderDeviceGL, ColouredQuadsCoverTheirPixels) {
 
 TEST_F(RenderDeviceGL, TexturedQuadWithBlendAndAlphaTest) {
     // 2x2 texels, each drawn as a 16x16 block: opaque red, half green, clear blue, opaque white.
-    const TextureId texture =
-        MakeTexture(2, 2, {0xFFFF0000, 0x8000FF00, 0x000000FF, 0xFFFFFFFF});
-    const uint32_t background = 0xFF000080;
-    const Box      red = {8, 8, 24, 24}, green = {24, 8, 40, 24};
-    const Box      blue = {8, 24, 24, 40}, white = {24, 24, 40, 40};
+    const TextureId texture = MakeTexture(2, 2, {0xFFFF0000, 0x8000FF00, 0x000000FF, 0xFFFFFFFF});
+    const uint32_t  background = 0xFF000080;
+    const Box       red = {8, 8, 24, 24}, green = {24, 8, 40, 24};
+    const Box       blue = {8, 24, 24, 40}, white = {24, 24, 40, 40};
 
     // Source alpha blending, as the UI draws.
     Begin(background);
@@ -299,15 +299,15 @@ TEST_F(RenderDeviceGL, DirectionalLightOnAQuadFacingIt) {
 
 TEST_F(RenderDeviceGL, ObjectsFromAnotherThreadWaitForTheNextFrame) {
     Begin(0xFF000000);
-    TextureId texture = 0;
-    BufferId  buffer  = 0;
+    TextureId   texture = 0;
+    BufferId    buffer  = 0;
     std::thread loader([&] {
-        texture = m_device->CreateTexture({1, 1, 1, TexFormat::A8R8G8B8, 0});
+        texture                 = m_device->CreateTexture({1, 1, 1, TexFormat::A8R8G8B8, 0});
         const LockedRect locked = m_device->LockTexture(texture, 0, 0);
         const uint32_t   yellow = 0xFFFFFF00;
         std::memcpy(locked.bits, &yellow, 4);
         m_device->UnlockTexture(texture, 0);
-        buffer = m_device->CreateVertexBuffer(4 * sizeof(ScreenVertex), 0);
+        buffer     = m_device->CreateVertexBuffer(4 * sizeof(ScreenVertex), 0);
         void* data = m_device->LockBuffer(buffer, 0, 0, 0);
         ScreenQuad(static_cast<ScreenVertex*>(data), 0, 0, 16, 16, 0xFFFFFFFF);
         m_device->UnlockBuffer(buffer);
@@ -328,8 +328,8 @@ TEST_F(RenderDeviceGL, ObjectsFromAnotherThreadWaitForTheNextFrame) {
 }
 
 TEST_F(RenderDeviceGL, RenderTargetsCopiesAndReadBack) {
-    const TextureId target = m_device->CreateTexture({32, 32, 1, TexFormat::A8R8G8B8,
-                                                      DevUsage::RenderTarget});
+    const TextureId target =
+        m_device->CreateTexture({32, 32, 1, TexFormat::A8R8G8B8, DevUsage::RenderTarget});
     Begin(0xFF0000FF);
     ASSERT_EQ(m_device->SetRenderTarget(0, target), DevResult::Ok);
     EXPECT_EQ(m_device->GetViewport().width, 32u) << "the viewport follows the new target";
@@ -344,8 +344,8 @@ TEST_F(RenderDeviceGL, RenderTargetsCopiesAndReadBack) {
     ExpectBox(pixels, {32, 32, 64, 64}, 0x0000FF, "back buffer");
 
     // The frame copied into a texture reads back the same.
-    const TextureId copy = m_device->CreateTexture({W, H, 1, TexFormat::A8R8G8B8,
-                                                    DevUsage::RenderTarget});
+    const TextureId copy =
+        m_device->CreateTexture({W, H, 1, TexFormat::A8R8G8B8, DevUsage::RenderTarget});
     ASSERT_EQ(m_device->StretchRect(SURFACE_BACKBUFFER, nullptr, copy, nullptr, true),
               DevResult::Ok);
     std::vector<uint8_t> bgra;

@@ -15,7 +15,7 @@ protected:
 
 TEST_F(PlatformWindow, WindowedAndFullScreenKeepTheLogicalSize) {
     std::string error;
-    auto window = CPlatformWindow::Create("MARIVO", 800, 600, WindowMode::Windowed, &error);
+    auto        window = CPlatformWindow::Create("MARIVO", 800, 600, WindowMode::Windowed, &error);
     ASSERT_NE(window, nullptr) << error;
     EXPECT_EQ(window->GetTitle(), "MARIVO");
     int width = 0, height = 0;
@@ -39,7 +39,7 @@ TEST_F(PlatformWindow, WindowedAndFullScreenKeepTheLogicalSize) {
 
 TEST_F(PlatformWindow, LetterboxedPointsMapToTheLogicalScreen) {
     std::string error;
-    auto window = CPlatformWindow::Create("MARIVO", 800, 600, WindowMode::Windowed, &error);
+    auto        window = CPlatformWindow::Create("MARIVO", 800, 600, WindowMode::Windowed, &error);
     ASSERT_NE(window, nullptr) << error;
     // A 1600x900 desktop shows the 800x600 picture at 1.5x between bars 200 pixels wide.
     SDL_SetWindowSize(window->GetSdlWindow(), 1600, 900);

@@ -30,7 +30,8 @@ TEST_F(HwBuffers, TheVertexFormatTableStartsWithThreeRows) {
     const struct {
         int32_t  row;
         uint32_t stride, fvf;
-    } rows[] = {{VtxFmtPosColor, 16, 0x42}, {VtxFmtPosColorTex, 24, 0x142},
+    } rows[] = {{VtxFmtPosColor, 16, 0x42},
+                {VtxFmtPosColorTex, 24, 0x142},
                 {VtxFmtScreenColorTex, 28, 0x144}};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(rows[i].row, i);
@@ -76,7 +77,7 @@ TEST_F(HwBuffers, RingsAppendThenWrapWithADiscard) {
 }
 
 TEST_F(HwBuffers, LockModesFollowTheBufferKind) {
-    CHwVtxBufferD3D* fixed = m_manager.CreateVertexBuffer(16, 8, 0, true, false);
+    CHwVtxBufferD3D* fixed     = m_manager.CreateVertexBuffer(16, 8, 0, true, false);
     CHwVtxBufferD3D* writeOnly = m_manager.CreateVertexBuffer(16, 8, HWBUF_WRITEONLY, true, false);
     EXPECT_EQ(fixed->LockFlagsFor(HwLockMode::Read), DevLock::ReadOnly);
     EXPECT_EQ(writeOnly->LockFlagsFor(HwLockMode::Read), 0u);
@@ -91,7 +92,7 @@ TEST_F(HwBuffers, LockModesFollowTheBufferKind) {
 }
 
 TEST_F(HwBuffers, DeviceLossReleasesAndRemakesDefaultPoolBuffers) {
-    const size_t     before = m_manager.GetVertexBufferCount();
+    const size_t     before        = m_manager.GetVertexBufferCount();
     CHwVtxBufferD3D* managedStatic = m_manager.CreateVertexBuffer(16, 8, 0, true, false);
     CHwVtxBufferD3D* dynamic =
         m_manager.CreateVertexBuffer(16, 8, HWBUF_DYNAMIC, true, false);  // managed asked

@@ -23,12 +23,12 @@ protected:
     void SetUp() override { Start(); }
 
     void Start(bool stretchCopies = true) {
-        CRenderSysD3D::s_stretchCopyWorks = false;
-        auto device = std::make_unique<CRecordingDevice>();
+        CRenderSysD3D::s_stretchCopyWorks             = false;
+        auto device                                   = std::make_unique<CRecordingDevice>();
         device->MutableCaps().stretchRectFromTextures = stretchCopies;
         device->MutableCaps().nonPow2Conditional      = stretchCopies;
-        m_device = device.get();
-        m_sys    = std::make_unique<CRenderSysD3D>();
+        m_device                                      = device.get();
+        m_sys                                         = std::make_unique<CRenderSysD3D>();
         m_sys->InitializeWithDevice(std::move(device));
     }
 
@@ -50,11 +50,11 @@ TEST_F(RenderSys, FrameCallsArriveInOrder) {
     m_sys->Clear(DevClear::ZBuffer, 0, 1.0f, 0);
     m_sys->EndScene();
     const std::vector<DevCall> expected = {
-        DevCall::Present,         DevCall::Clear,          DevCall::BeginScene,
-        DevCall::SetTransform,    DevCall::SetTransform,   DevCall::SetTransform,
-        DevCall::SetRenderState,  DevCall::SetFvf,         DevCall::LockBuffer,
-        DevCall::UnlockBuffer,    DevCall::LockBuffer,     DevCall::UnlockBuffer,
-        DevCall::SetStreamSource, DevCall::SetIndices,     DevCall::DrawIndexedPrimitive,
+        DevCall::Present,         DevCall::Clear,        DevCall::BeginScene,
+        DevCall::SetTransform,    DevCall::SetTransform, DevCall::SetTransform,
+        DevCall::SetRenderState,  DevCall::SetFvf,       DevCall::LockBuffer,
+        DevCall::UnlockBuffer,    DevCall::LockBuffer,   DevCall::UnlockBuffer,
+        DevCall::SetStreamSource, DevCall::SetIndices,   DevCall::DrawIndexedPrimitive,
         DevCall::Clear,           DevCall::EndScene,
     };
     EXPECT_EQ(m_device->GetCallKinds(), expected);
@@ -137,9 +137,12 @@ TEST_F(RenderSys, RenderObjectAppliesItsStatesInOrder) {
     }
     const auto rs = [](RenderState s) { return static_cast<uint32_t>(s); };
     const std::vector<std::pair<uint32_t, uint32_t>> expected = {
-        {rs(RenderState::AlphaBlendEnable), 0}, {rs(RenderState::DepthBias), 0},
-        {rs(RenderState::ZEnable), 1},          {rs(RenderState::ZWriteEnable), 1},
-        {rs(RenderState::Lighting), 1},         {rs(RenderState::AlphaTestEnable), 0},
+        {rs(RenderState::AlphaBlendEnable), 0},
+        {rs(RenderState::DepthBias), 0},
+        {rs(RenderState::ZEnable), 1},
+        {rs(RenderState::ZWriteEnable), 1},
+        {rs(RenderState::Lighting), 1},
+        {rs(RenderState::AlphaTestEnable), 0},
         {rs(RenderState::CullMode), DevCull::CounterClockwise},
     };
     EXPECT_EQ(states, expected);
@@ -295,7 +298,7 @@ TEST_F(RenderSys, FailedScreenshotsAreLoggedAndTheClientGoesOn) {
 }
 
 TEST_F(RenderSys, DrawsLargerThanTheRingsAreSplit) {
-    const uint32_t quads = 2000;
+    const uint32_t              quads = 2000;
     std::vector<VtxPosColorTex> vertices(quads * 4);
     ASSERT_TRUE(m_sys->BeginScene());
     m_device->ClearCalls();

@@ -49,7 +49,7 @@ TEST_F(MainWindow, ActivationAndCloseGoToTheirHooks) {
 
     CWindowWnd second;  // with one, the close only asks it
     second.Initialize({});
-    int asked = 0;
+    int asked               = 0;
     second.m_onCloseRequest = [&] { ++asked; };
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -64,7 +64,7 @@ TEST_F(MainWindow, ActivationAndCloseGoToTheirHooks) {
 
 TEST_F(MainWindow, SwitchingToTheModeItIsInOnlySavesTheSettings) {
     m_window.Initialize({});
-    int saved = 0;
+    int saved                 = 0;
     m_window.m_onSaveSettings = [&] { ++saved; };
     m_window.SetFullScreen(false);
     EXPECT_EQ(saved, 1);
