@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/LogMgr.h"
+#include "system/PackFile.h"
 
 CCursorMgr* g_pCursorMgr = nullptr;
 
@@ -60,6 +61,26 @@ SdlSurfacePtr CursorSurfaceFromBmp(std::span<const uint8_t> bytes) {
         SDL_UnlockSurface(argb.get());
     }
     return argb;
+}
+
+std::optional<std::vector<uint8_t>> CCursorMgr::ReadPackFile(const char* path) {
+    SetCurrentPack("Datas.bin");
+    std::optional<std::vector<uint8_t>> bytes;
+    CPackFile                           file;
+    if (file.Open(path)) {
+        const uint32_t size = file.GetSize();
+        if (size <= MAX_CURSOR_FILE) {
+            std::vector<uint8_t> data(size);
+            if (file.Read(data.data(), size) == size) {
+                bytes = std::move(data);
+            }
+        } else {
+            MRV_LOG_ERROR("%s: %u bytes is too large for a cursor", path, size);
+        }
+        file.Close();
+    }
+    ResetCurrentPack();
+    return bytes;
 }
 
 CCursorMgr::CCursorMgr() {

@@ -36,9 +36,13 @@ public:
     static constexpr uint8_t  CURSOR_HAMMER   = 2;
     static constexpr uint32_t MAX_CURSOR_SIZE = 256;
 
+    static constexpr uint32_t MAX_CURSOR_FILE = 1024 * 1024;
+
     // Reads a file of the "Datas.bin" pack; nullopt when it cannot. Until the texture manager
-    // lands, it serves each texture list name with the BMP picture that list stands for.
+    // lands, the cursor textures are read through it too: each texture list name stands for a
+    // BMP picture of that name.
     using FileReader = std::function<std::optional<std::vector<uint8_t>>(const char* path)>;
+    static std::optional<std::vector<uint8_t>> ReadPackFile(const char* path);
 
     CCursorMgr();
     ~CCursorMgr();
@@ -69,8 +73,8 @@ private:
     std::vector<SdlSurfacePtr> m_cursorTextures;
     uint8_t                    m_requestedKind = CURSOR_NORMAL;
     uint8_t                    m_appliedKind   = CURSOR_NORMAL;
-    FileReader                 m_reader;
-    CursorMaker                m_maker = SDL_CreateColorCursor;
+    FileReader                 m_reader        = ReadPackFile;
+    CursorMaker                m_maker         = SDL_CreateColorCursor;
     SdlCursorPtr               m_pictureCursor;
     SdlCursorPtr               m_hammerCursor;
     SDL_Cursor*                m_shown = nullptr;

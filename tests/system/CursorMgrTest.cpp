@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ArchiveFixture.h"
 #include "InputTestSdl.h"
 #include "system/CursorMgr.h"
 
@@ -150,6 +151,32 @@ TEST_F(CursorMgrTest, UnreadablePicturesLeaveTheSystemCursor) {
     }
     EXPECT_EQ(s_madeCount, 0);
     EXPECT_FALSE(m_cursors.LoadIconCursor("Cursor\\missing.bmp"));
+}
+
+}  // namespace
+
+namespace {
+
+// Without a reader of its own the manager reads its files from the "Datas.bin" pack, which
+// falls back to the loose files of the pack's folder.
+TEST(CursorPackTest, TheHammerIsReadFromTheDataPack) {
+    CTempDir   dir;
+    CScopedCwd cwd(dir.Path());
+    CaptureStartDirectory();
+    std::filesystem::create_directories(dir / "datas" / "cursor");
+    const std::vector<uint8_t> bmp = MakeBmp(24, 24, false);
+    WriteWholeFile(dir / "datas" / "cursor" / "HUMER.BMP", std::string(bmp.begin(), bmp.end()));
+    WriteWholeFile(dir / "datas" / "cursor" / "big.bmp",
+                   std::string(CCursorMgr::MAX_CURSOR_FILE + 1, 'B'));
+
+    CSdlTestScope sdl;
+    s_madeCount = 0;
+    CCursorMgr cursors;
+    cursors.SetCursorMaker(MakeTestCursor);
+    EXPECT_TRUE(cursors.LoadIconCursor("Cursor\\humer.bmp"));
+    EXPECT_FALSE(cursors.LoadIconCursor("Cursor\\big.bmp"));
+    EXPECT_FALSE(cursors.LoadIconCursor("Cursor\\none.bmp"));
+    EXPECT_EQ(s_madeCount, 1);
 }
 
 }  // namespace
