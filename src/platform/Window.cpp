@@ -1,5 +1,7 @@
 #include "platform/Window.h"
 
+#include "platform/InputSdl.h"
+
 #include <algorithm>
 
 namespace {
@@ -105,19 +107,10 @@ void CPlatformWindow::Raise() {
 void CPlatformWindow::WindowToLogical(int x, int y, int* logicalX, int* logicalY) const {
     int width = 0, height = 0;
     SDL_GetWindowSize(m_window, &width, &height);
-    if (width <= 0 || height <= 0) {
-        *logicalX = x;
-        *logicalY = y;
-        return;
-    }
-    const float scale = std::min(static_cast<float>(width) / static_cast<float>(m_logicalWidth),
-                                 static_cast<float>(height) / static_cast<float>(m_logicalHeight));
-    const float offsetX =
-        (static_cast<float>(width) - static_cast<float>(m_logicalWidth) * scale) / 2;
-    const float offsetY =
-        (static_cast<float>(height) - static_cast<float>(m_logicalHeight) * scale) / 2;
-    *logicalX = static_cast<int>((static_cast<float>(x) - offsetX) / scale);
-    *logicalY = static_cast<int>((static_cast<float>(y) - offsetY) / scale);
+    const SdlLogicalPoint point =
+        WindowPointToLogical(x, y, width, height, m_logicalWidth, m_logicalHeight);
+    *logicalX = point.x;
+    *logicalY = point.y;
 }
 
 std::unique_ptr<IGLContext> CPlatformWindow::CreateGLContext(std::string* error) {
