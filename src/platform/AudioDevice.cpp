@@ -424,8 +424,9 @@ bool CAudioSource::Play(std::shared_ptr<const CAudioSound> sound, AudioLoop loop
     DetachStream();
     alSourceStop(m_source);
     alSourcei(m_source, AL_BUFFER, 0);
-    m_sound   = std::move(sound);
-    m_started = false;
+    m_sound         = std::move(sound);
+    m_started       = false;
+    m_positionFloor = 0;
     m_paused  = paused;
 
     if (m_sound->GetKind() == CAudioSound::Kind::Sample) {
@@ -478,7 +479,8 @@ void CAudioSource::Stop() {
     DetachStream();
     alSourceStop(m_source);
     alSourceRewind(m_source);
-    m_started = false;
+    m_started       = false;
+    m_positionFloor = 0;
     m_paused  = false;
 }
 
@@ -554,7 +556,20 @@ void CAudioSource::ApplyGain() {
     alSource3f(m_source, AL_POSITION, std::sin(angle), 0.0f, -std::cos(angle));
 }
 
+// Right after a resume the device latency would pull the played position back behind the one
+// reported while paused; a clock must hold instead. A loop back to the start is let through.
 uint64_t CAudioSource::GetPositionFrames() const {
+    if (!m_sound) {
+        return 0;
+    }
+    const uint64_t position = ReadPositionFrames();
+    if (position >= m_positionFloor || m_positionFloor - position > m_sound->GetRate() / 2) {
+        m_positionFloor = position;
+    }
+    return m_positionFloor;
+}
+
+uint64_t CAudioSource::ReadPositionFrames() const {
     if (m_source == 0 || !m_started || !m_sound) {
         return 0;
     }
@@ -600,7 +615,8 @@ void CAudioSource::SetPositionMs(uint32_t ms) {
     if (m_source == 0 || !m_started || !m_sound) {
         return;
     }
-    uint64_t frame = uint64_t{ms} * m_sound->GetRate() / 1000;
+    uint64_t frame  = uint64_t{ms} * m_sound->GetRate() / 1000;
+    m_positionFloor = 0;
     if (!m_stream) {
         frame = std::min(frame, m_sound->GetLengthFrames());
         alSourcei(m_source, AL_SAMPLE_OFFSET, static_cast<ALint>(std::min<uint64_t>(frame, INT32_MAX)));
@@ -609,7 +625,12 @@ void CAudioSource::SetPositionMs(uint32_t ms) {
     const std::lock_guard guard(Device().streamLock);
     SAudioStream&         s = *m_stream;
     alSourceStop(m_source);
-    s.Unqueue();
+    alSourcei(m_source, AL_BUFFER, 0);
+    for (const SAudioStream::SQueued& q : s.queued) {
+        s.free.push_back(q.buffer);
+    }
+    s.queued.clear();
+    alSourceRewind(m_source);
     if (!s.decoder->SeekFrame(frame)) {
         MRV_LOG_WARNING("%s: cannot seek to %u ms", m_sound->m_name.c_str(), ms);
         frame = 0;

@@ -84,7 +84,7 @@ public:
     void SetGain(float gain);
     void SetPan(SPanGains pan);
 
-    uint64_t GetPositionFrames() const;
+    uint64_t GetPositionFrames() const;  // never less than before, unless moved by a play or seek
     uint32_t GetPositionMs() const;
     void     SetPositionMs(uint32_t ms);
 
@@ -92,12 +92,14 @@ public:
 
 private:
     bool EnsureSource();
-    void ApplyGain();
+    void     ApplyGain();
+    uint64_t ReadPositionFrames() const;
     void DetachStream();
 
     uint32_t                           m_source = 0;
     std::shared_ptr<const CAudioSound> m_sound;
     std::unique_ptr<SAudioStream>      m_stream;
+    mutable uint64_t                   m_positionFloor = 0;  // the clock never runs backwards
     bool                               m_started = false;
     bool                               m_paused  = false;
     float                              m_gain    = 1.0f;

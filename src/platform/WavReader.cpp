@@ -16,6 +16,17 @@ constexpr size_t RIFF_HEADER_SIZE = 12;
 constexpr size_t CHUNK_HEADER_SIZE = 8;
 constexpr size_t FMT_MIN_SIZE = 16;
 
+// WAVE_FORMAT_EXTENSIBLE whose sub-format is PCM counts as PCM.
+constexpr uint16_t WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
+constexpr size_t   FMT_EXTENSIBLE_SIZE    = 40;
+constexpr uint8_t  PCM_SUBFORMAT_TAIL[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                             0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+bool IsExtensiblePcm(const uint8_t* fmt, uint32_t size) {
+    return size >= FMT_EXTENSIBLE_SIZE && ReadU16(fmt + 24) == WAVE_FORMAT_PCM &&
+           std::memcmp(fmt + 26, PCM_SUBFORMAT_TAIL, sizeof PCM_SUBFORMAT_TAIL) == 0;
+}
+
 }  // namespace
 
 std::optional<SWavSound> ReadWav(std::span<const uint8_t> bytes, const char* name) {
@@ -26,7 +37,6 @@ std::optional<SWavSound> ReadWav(std::span<const uint8_t> bytes, const char* nam
     }
 
     std::optional<SPcmFormat> format;
-    std::optional<SWavSound>  sound;
     size_t                    pos = RIFF_HEADER_SIZE;
     while (bytes.size() - pos >= CHUNK_HEADER_SIZE) {
         const uint8_t* chunk = bytes.data() + pos;
@@ -46,6 +56,9 @@ std::optional<SWavSound> ReadWav(std::span<const uint8_t> bytes, const char* nam
             fmt.avgBytesPerSec = ReadU32(f + 8);
             fmt.blockAlign     = ReadU16(f + 12);
             fmt.bitsPerSample  = ReadU16(f + 14);
+            if (fmt.formatTag == WAVE_FORMAT_EXTENSIBLE && IsExtensiblePcm(f, size)) {
+                fmt.formatTag = WAVE_FORMAT_PCM;
+            }
             if (!IsPlayablePcm(fmt)) {
                 MRV_LOG_ERROR("%s: unsupported format (tag %u, %u channels, %u bits, %u Hz)", name,
                               fmt.formatTag, fmt.channels, fmt.bitsPerSample, fmt.samplesPerSec);
@@ -69,8 +82,7 @@ std::optional<SWavSound> ReadWav(std::span<const uint8_t> bytes, const char* nam
                 MRV_LOG_ERROR("%s: no sample data", name);
                 return std::nullopt;
             }
-            sound = SWavSound{*format, bytes.subspan(body, pcmSize)};
-            return sound;
+            return SWavSound{*format, bytes.subspan(body, pcmSize)};
         }
         // Chunks are padded to an even size.
         const size_t next = static_cast<size_t>(size) + (size & 1u);

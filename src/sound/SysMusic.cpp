@@ -200,10 +200,26 @@ std::optional<std::vector<uint8_t>> CSysMusic::Decrypt(
         return std::nullopt;
     }
 
+    return UnscrambleMusicFile(*bytes, key, leading);
+}
+
+void CSysMusic::SetNowPlaying(int32_t kind, uint32_t nowMs) {
+    m_bannerPending = true;
+    m_announce      = true;
+    m_currentKind   = kind;
+    m_startTime     = nowMs;
+}
+
+std::optional<std::vector<uint8_t>> UnscrambleMusicFile(
+    std::span<const uint8_t> file, const MusicKey& key,
+    std::span<const uint8_t, MUSIC_LEADING_SIZE> leading) {
+    if (file.size() < MUSIC_MIN_FILE_SIZE) {
+        return std::nullopt;
+    }
     std::vector<uint8_t> image;
-    image.reserve(MUSIC_LEADING_SIZE + bytes->size() - MUSIC_SKIPPED_SIZE + MUSIC_BLOCK_SIZE);
+    image.reserve(MUSIC_LEADING_SIZE + file.size() - MUSIC_SKIPPED_SIZE + MUSIC_BLOCK_SIZE);
     image.insert(image.end(), leading.begin(), leading.end());
-    image.insert(image.end(), bytes->begin() + MUSIC_SKIPPED_SIZE, bytes->end());
+    image.insert(image.end(), file.begin() + MUSIC_SKIPPED_SIZE, file.end());
 
     if (image.size() <= MUSIC_CIPHER_SPAN) {
         image.resize((image.size() + MUSIC_BLOCK_SIZE - 1) / MUSIC_BLOCK_SIZE * MUSIC_BLOCK_SIZE);
@@ -215,11 +231,4 @@ std::optional<std::vector<uint8_t>> CSysMusic::Decrypt(
         }
     }
     return image;
-}
-
-void CSysMusic::SetNowPlaying(int32_t kind, uint32_t nowMs) {
-    m_bannerPending = true;
-    m_announce      = true;
-    m_currentKind   = kind;
-    m_startTime     = nowMs;
 }

@@ -104,6 +104,11 @@ private:
 
 extern CSysMusic* g_pSysMusic;
 
+// The playable image of a music file's bytes; nullopt when the file is too short to be one.
+std::optional<std::vector<uint8_t>> UnscrambleMusicFile(
+    std::span<const uint8_t> file, const MusicKey& key,
+    std::span<const uint8_t, MUSIC_LEADING_SIZE> leading);
+
 // The track object that dialogs, play states, replays and actors hold.
 class CMusicTrack {
 public:
