@@ -32,17 +32,17 @@ public:
             MRV_LOG_ERROR("%s: not a playable Ogg Vorbis stream (%d)", m_name.c_str(), result);
             return false;
         }
-        m_open                   = true;
+        m_open                        = true;
         const vorbis_info* const info = ov_info(&m_file, -1);
         if (info == nullptr || info->channels < 1 || info->channels > 2 || info->rate < 1 ||
             info->rate > static_cast<long>(AUDIO_MAX_RATE)) {
             MRV_LOG_ERROR("%s: unsupported Ogg Vorbis layout", m_name.c_str());
             return false;
         }
-        m_rate               = static_cast<uint32_t>(info->rate);
-        m_channels           = static_cast<uint32_t>(info->channels);
+        m_rate                  = static_cast<uint32_t>(info->rate);
+        m_channels              = static_cast<uint32_t>(info->channels);
         const ogg_int64_t total = ov_pcm_total(&m_file, -1);
-        m_totalFrames        = total > 0 ? static_cast<uint64_t>(total) : 0;
+        m_totalFrames           = total > 0 ? static_cast<uint64_t>(total) : 0;
         return true;
     }
 
@@ -51,9 +51,9 @@ public:
     uint64_t GetTotalFrames() const override { return m_totalFrames; }
 
     size_t Read(int16_t* out, size_t frames) override {
-        size_t     done      = 0;
-        const int  frameSize = static_cast<int>(m_channels * sizeof(int16_t));
-        int        holes     = 0;
+        size_t    done      = 0;
+        const int frameSize = static_cast<int>(m_channels * sizeof(int16_t));
+        int       holes     = 0;
         while (done < frames) {
             const size_t wantBytes =
                 std::min<size_t>((frames - done) * static_cast<size_t>(frameSize), 1 << 20);
@@ -113,7 +113,9 @@ private:
         self->m_pos = static_cast<size_t>(target);
         return 0;
     }
-    static long TellCb(void* source) { return static_cast<long>(static_cast<COggDecoder*>(source)->m_pos); }
+    static long TellCb(void* source) {
+        return static_cast<long>(static_cast<COggDecoder*>(source)->m_pos);
+    }
 
     std::vector<uint8_t> m_bytes;
     size_t               m_pos = 0;
@@ -139,9 +141,9 @@ public:
     uint64_t GetTotalFrames() const override { return m_pcm.size() / m_format.blockAlign; }
 
     size_t Read(int16_t* out, size_t frames) override {
-        const size_t n       = std::min<uint64_t>(frames, GetTotalFrames() - m_frame);
-        const size_t samples = n * m_format.channels;
-        const uint8_t* src   = m_pcm.data() + m_frame * m_format.blockAlign;
+        const size_t   n       = std::min<uint64_t>(frames, GetTotalFrames() - m_frame);
+        const size_t   samples = n * m_format.channels;
+        const uint8_t* src     = m_pcm.data() + m_frame * m_format.blockAlign;
         if (m_format.bitsPerSample == 16) {
             for (size_t i = 0; i < samples; ++i) {
                 out[i] = static_cast<int16_t>(src[2 * i] | src[2 * i + 1] << 8);
@@ -209,12 +211,12 @@ std::optional<SDecodedSound> DecodeWholeSound(std::vector<uint8_t> bytes, const 
     sound.channels = decoder->GetChannels();
     // The stated length is a hint only: a damaged stream may end early or run on, so the
     // first allocation is capped and the decode stops at a length no game sound reaches.
-    constexpr size_t   CHUNK_FRAMES   = 16384;
-    constexpr uint64_t HINT_MAX       = uint64_t{1} << 22;
-    const uint64_t     maxFrames      = uint64_t{sound.rate} * 60 * 30;
-    size_t             frames         = 0;
-    sound.samples.resize(
-        std::clamp<uint64_t>(decoder->GetTotalFrames(), CHUNK_FRAMES, HINT_MAX) * sound.channels);
+    constexpr size_t   CHUNK_FRAMES = 16384;
+    constexpr uint64_t HINT_MAX     = uint64_t{1} << 22;
+    const uint64_t     maxFrames    = uint64_t{sound.rate} * 60 * 30;
+    size_t             frames       = 0;
+    sound.samples.resize(std::clamp<uint64_t>(decoder->GetTotalFrames(), CHUNK_FRAMES, HINT_MAX) *
+                         sound.channels);
     while (frames < maxFrames) {
         if (sound.samples.size() - frames * sound.channels < CHUNK_FRAMES * sound.channels) {
             sound.samples.resize(sound.samples.size() * 2);

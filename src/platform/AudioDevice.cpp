@@ -18,18 +18,18 @@
 
 namespace {
 
-constexpr int      STREAM_BUFFERS       = 4;
-constexpr size_t   STREAM_BUFFER_FRAMES = 8192;
-constexpr auto     STREAM_PERIOD        = std::chrono::milliseconds(10);
-constexpr ALCint   MONO_SOURCES         = 2560;  // every key-sound slot keeps its own source
-constexpr ALCint   STEREO_SOURCES       = 256;
+constexpr int    STREAM_BUFFERS       = 4;
+constexpr size_t STREAM_BUFFER_FRAMES = 8192;
+constexpr auto   STREAM_PERIOD        = std::chrono::milliseconds(10);
+constexpr ALCint MONO_SOURCES         = 2560;  // every key-sound slot keeps its own source
+constexpr ALCint STEREO_SOURCES       = 256;
 
 struct SDevice {
-    std::mutex   lock;  // users, open and close
-    int          users         = 0;
-    ALCdevice*   device        = nullptr;
-    ALCcontext*  context       = nullptr;
-    bool         loggedFailure = false;
+    std::mutex            lock;  // users, open and close
+    int                   users         = 0;
+    ALCdevice*            device        = nullptr;
+    ALCcontext*           context       = nullptr;
+    bool                  loggedFailure = false;
     LPALGETSOURCEI64VSOFT getSourcei64v = nullptr;
 
     // The streamer refills every playing stream; the stream lock guards the list and each
@@ -52,7 +52,9 @@ ALenum AlFormat(uint32_t channels, uint32_t bits) {
     return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
 }
 
-void AddUserLocked(SDevice& d) { ++d.users; }
+void AddUserLocked(SDevice& d) {
+    ++d.users;
+}
 void RemoveUser();
 bool AddUserIfOpen() {
     SDevice&              d = Device();
@@ -84,9 +86,9 @@ bool CAudioDevice::Open() {
         }
         return false;
     }
-    const ALCint      attributes[] = {ALC_MONO_SOURCES, MONO_SOURCES, ALC_STEREO_SOURCES,
-                                      STEREO_SOURCES, 0};
-    ALCcontext* const context      = alcCreateContext(device, attributes);
+    const ALCint attributes[] = {ALC_MONO_SOURCES, MONO_SOURCES, ALC_STEREO_SOURCES, STEREO_SOURCES,
+                                 0};
+    ALCcontext* const context = alcCreateContext(device, attributes);
     if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) {
         if (context != nullptr) {
             alcDestroyContext(context);
@@ -111,7 +113,9 @@ bool CAudioDevice::Open() {
     return true;
 }
 
-void CAudioDevice::Close() { RemoveUser(); }
+void CAudioDevice::Close() {
+    RemoveUser();
+}
 
 bool CAudioDevice::IsOpen() {
     SDevice&              d = Device();
@@ -119,7 +123,9 @@ bool CAudioDevice::IsOpen() {
     return d.context != nullptr;
 }
 
-bool CAudioDevice::HasSourceLatency() { return Device().getSourcei64v != nullptr; }
+bool CAudioDevice::HasSourceLatency() {
+    return Device().getSourcei64v != nullptr;
+}
 
 namespace {
 
@@ -166,7 +172,7 @@ uint32_t CAudioSound::GetLengthMs() const {
     return m_rate == 0 ? 0 : static_cast<uint32_t>(m_frames * 1000 / m_rate);
 }
 
-std::shared_ptr<CAudioSound> CAudioSound::CreatePcm(const SPcmFormat&         format,
+std::shared_ptr<CAudioSound> CAudioSound::CreatePcm(const SPcmFormat&        format,
                                                     std::span<const uint8_t> pcm) {
     if (!IsPlayablePcm(format) || pcm.size() < format.blockAlign ||
         pcm.size() > static_cast<size_t>(INT32_MAX)) {
@@ -205,13 +211,13 @@ std::shared_ptr<CAudioSound> CAudioSound::CreateSample(std::vector<uint8_t> byte
         return nullptr;
     }
     SPcmFormat format;
-    format.formatTag      = WAVE_FORMAT_PCM;
-    format.channels       = static_cast<uint16_t>(decoded->channels);
-    format.samplesPerSec  = decoded->rate;
-    format.bitsPerSample  = 16;
-    format.blockAlign     = static_cast<uint16_t>(2 * decoded->channels);
-    format.avgBytesPerSec = format.samplesPerSec * format.blockAlign;
-    const auto* const pcm = reinterpret_cast<const uint8_t*>(decoded->samples.data());
+    format.formatTag                 = WAVE_FORMAT_PCM;
+    format.channels                  = static_cast<uint16_t>(decoded->channels);
+    format.samplesPerSec             = decoded->rate;
+    format.bitsPerSample             = 16;
+    format.blockAlign                = static_cast<uint16_t>(2 * decoded->channels);
+    format.avgBytesPerSec            = format.samplesPerSec * format.blockAlign;
+    const auto* const            pcm = reinterpret_cast<const uint8_t*>(decoded->samples.data());
     std::shared_ptr<CAudioSound> sound =
         CreatePcm(format, {pcm, decoded->samples.size() * sizeof(int16_t)});
     if (sound) {
@@ -244,20 +250,20 @@ std::shared_ptr<CAudioSound> CAudioSound::CreateStream(std::vector<uint8_t> byte
 struct SAudioStream {
     struct SQueued {
         ALuint   buffer;
-        uint64_t start;   // frame of the sound where the buffer's data begins
+        uint64_t start;  // frame of the sound where the buffer's data begins
         uint32_t frames;
     };
 
     ALuint                         source = 0;
     std::unique_ptr<IAudioDecoder> decoder;
-    ALenum                         format   = AL_NONE;
-    uint32_t                       channels = 0;
-    uint32_t                       rate     = 0;
-    bool                           loop     = false;
-    bool                           ended    = false;  // the decoder has nothing more
-    bool                           wantPlay = false;  // restart after an underrun
-    uint64_t                       nextFrame = 0;     // frame the decoder reads next
-    uint64_t                       endFrame  = 0;     // end of the last buffer played out
+    ALenum                         format    = AL_NONE;
+    uint32_t                       channels  = 0;
+    uint32_t                       rate      = 0;
+    bool                           loop      = false;
+    bool                           ended     = false;  // the decoder has nothing more
+    bool                           wantPlay  = false;  // restart after an underrun
+    uint64_t                       nextFrame = 0;      // frame the decoder reads next
+    uint64_t                       endFrame  = 0;      // end of the last buffer played out
     std::vector<ALuint>            free;
     std::deque<SQueued>            queued;
     std::vector<int16_t>           scratch;
@@ -427,7 +433,7 @@ bool CAudioSource::Play(std::shared_ptr<const CAudioSound> sound, AudioLoop loop
     m_sound         = std::move(sound);
     m_started       = false;
     m_positionFloor = 0;
-    m_paused  = paused;
+    m_paused        = paused;
 
     if (m_sound->GetKind() == CAudioSound::Kind::Sample) {
         alSourcei(m_source, AL_BUFFER, static_cast<ALint>(m_sound->m_buffer));
@@ -481,7 +487,7 @@ void CAudioSource::Stop() {
     alSourceRewind(m_source);
     m_started       = false;
     m_positionFloor = 0;
-    m_paused  = false;
+    m_paused        = false;
 }
 
 void CAudioSource::Pause() {
@@ -505,7 +511,7 @@ void CAudioSource::Resume() {
         return;
     }
     const std::lock_guard guard(Device().streamLock);
-    m_paused = false;
+    m_paused    = false;
     ALint state = AL_STOPPED;
     alGetSourcei(m_source, AL_SOURCE_STATE, &state);
     if (m_stream) {
@@ -619,7 +625,8 @@ void CAudioSource::SetPositionMs(uint32_t ms) {
     m_positionFloor = 0;
     if (!m_stream) {
         frame = std::min(frame, m_sound->GetLengthFrames());
-        alSourcei(m_source, AL_SAMPLE_OFFSET, static_cast<ALint>(std::min<uint64_t>(frame, INT32_MAX)));
+        alSourcei(m_source, AL_SAMPLE_OFFSET,
+                  static_cast<ALint>(std::min<uint64_t>(frame, INT32_MAX)));
         return;
     }
     const std::lock_guard guard(Device().streamLock);

@@ -40,7 +40,7 @@ public:
     // Checks that the file opens and keeps its bytes; each play decodes them as it goes.
     static std::shared_ptr<CAudioSound> CreateStream(std::vector<uint8_t> bytes, const char* name);
     // A static buffer of raw PCM (the key sounds of a chart's banks).
-    static std::shared_ptr<CAudioSound> CreatePcm(const SPcmFormat&         format,
+    static std::shared_ptr<CAudioSound> CreatePcm(const SPcmFormat&        format,
                                                   std::span<const uint8_t> pcm);
     ~CAudioSound();
     CAudioSound(const CAudioSound&)            = delete;
@@ -91,17 +91,17 @@ public:
     const CAudioSound* GetSound() const { return m_sound.get(); }
 
 private:
-    bool EnsureSource();
+    bool     EnsureSource();
     void     ApplyGain();
     uint64_t ReadPositionFrames() const;
-    void DetachStream();
+    void     DetachStream();
 
     uint32_t                           m_source = 0;
     std::shared_ptr<const CAudioSound> m_sound;
     std::unique_ptr<SAudioStream>      m_stream;
     mutable uint64_t                   m_positionFloor = 0;  // the clock never runs backwards
-    bool                               m_started = false;
-    bool                               m_paused  = false;
-    float                              m_gain    = 1.0f;
+    bool                               m_started       = false;
+    bool                               m_paused        = false;
+    float                              m_gain          = 1.0f;
     SPanGains                          m_pan;
 };

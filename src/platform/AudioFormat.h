@@ -24,7 +24,7 @@ bool IsPlayablePcm(const SPcmFormat& format);
 
 // 0 is full level, -10000 (or less) silence, as DirectSound's volumes.
 constexpr int32_t AUDIO_SILENCE_HUNDREDTHS = -10000;
-float GainFromHundredthsDb(int32_t hundredths);
+float             GainFromHundredthsDb(int32_t hundredths);
 
 // DirectSound's pan: a negative value attenuates the right channel by that much, a positive one
 // the left channel; 0 leaves both at full level.

@@ -6,15 +6,17 @@
 
 namespace {
 
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t ReadU16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 uint32_t ReadU32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-constexpr size_t RIFF_HEADER_SIZE = 12;
+constexpr size_t RIFF_HEADER_SIZE  = 12;
 constexpr size_t CHUNK_HEADER_SIZE = 8;
-constexpr size_t FMT_MIN_SIZE = 16;
+constexpr size_t FMT_MIN_SIZE      = 16;
 
 // WAVE_FORMAT_EXTENSIBLE whose sub-format is PCM counts as PCM.
 constexpr uint16_t WAVE_FORMAT_EXTENSIBLE = 0xFFFE;

@@ -47,9 +47,9 @@ void CDelayedKeySounds::Run() {
             m_wake.wait(guard);
             continue;
         }
-        const auto first = std::min_element(
-            m_pending.begin(), m_pending.end(),
-            [](const SPending& a, const SPending& b) { return a.due < b.due; });
+        const auto first =
+            std::min_element(m_pending.begin(), m_pending.end(),
+                             [](const SPending& a, const SPending& b) { return a.due < b.due; });
         if (first->due > std::chrono::steady_clock::now()) {
             m_wake.wait_until(guard, first->due);
             continue;

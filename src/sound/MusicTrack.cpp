@@ -4,8 +4,12 @@
 
 namespace {
 
-int32_t EffectVolume() { return g_pSoundMgr != nullptr ? g_pSoundMgr->GetSEVolume() : 127; }
-int32_t MusicVolume() { return g_pSoundMgr != nullptr ? g_pSoundMgr->GetBGMVolume() : 127; }
+int32_t EffectVolume() {
+    return g_pSoundMgr != nullptr ? g_pSoundMgr->GetSEVolume() : 127;
+}
+int32_t MusicVolume() {
+    return g_pSoundMgr != nullptr ? g_pSoundMgr->GetBGMVolume() : 127;
+}
 
 }  // namespace
 
@@ -82,4 +86,6 @@ void CMusicTrack::Stop() {
     }
 }
 
-bool CMusicTrack::IsPlaying() const { return m_channel != nullptr && m_channel->IsPlaying(); }
+bool CMusicTrack::IsPlaying() const {
+    return m_channel != nullptr && m_channel->IsPlaying();
+}

@@ -156,8 +156,8 @@ int CSoundMgr::PlaySE(int index, int /*ignored*/, int loop) {
         MRV_LOG_WARNING("sound effect %d is not in the table", index);
         return 0;
     }
-    m_lastSELength = 0;
-    m_ringIndex    = m_ringIndex + 1 >= EFFECT_RING_SIZE ? 0 : m_ringIndex + 1;
+    m_lastSELength               = 0;
+    m_ringIndex                  = m_ringIndex + 1 >= EFFECT_RING_SIZE ? 0 : m_ringIndex + 1;
     CSoundChannel* const channel = m_ring[static_cast<size_t>(m_ringIndex)];
     ReleaseSound(channel);
     PlayEffectOn(channel, index, loop);
@@ -201,7 +201,8 @@ int CSoundMgr::StopLoopSE() {
 }
 
 int CSoundMgr::PlayAmbientSE(int index) {
-    if (GetSoundEffectFile(index) == nullptr || m_loopChannel == nullptr || g_pSysMusic == nullptr) {
+    if (GetSoundEffectFile(index) == nullptr || m_loopChannel == nullptr ||
+        g_pSysMusic == nullptr) {
         return 1;
     }
     const uint32_t now     = ClockNowMs();
@@ -211,8 +212,7 @@ int CSoundMgr::PlayAmbientSE(int index) {
         m_loopChannel->Release();
         g_pSysMusic->PlaySampleFile(GetSoundEffectFile(index), m_loopChannel, 0, false);
         m_ambientStart = now;
-        m_ambientWait =
-            static_cast<int32_t>(LengthSeconds(m_loopChannel) + (m_draw() >> 17) % 30);
+        m_ambientWait  = static_cast<int32_t>(LengthSeconds(m_loopChannel) + (m_draw() >> 17) % 30);
         m_loopChannel->SetVolume(m_seVolume);
     }
     return 1;
@@ -239,9 +239,15 @@ void CSoundMgr::PreloadGroup(int first, int last) {
     }
 }
 
-void CSoundMgr::PreloadItemEffects() { PreloadGroup(ITEM_EFFECTS_FIRST, ITEM_EFFECTS_LAST); }
-void CSoundMgr::PreloadBubbleEffects() { PreloadGroup(BUBBLE_EFFECTS_FIRST, BUBBLE_EFFECTS_LAST); }
-void CSoundMgr::PreloadEffects() { PreloadGroup(PLAY_EFFECTS_FIRST, PLAY_EFFECTS_LAST); }
+void CSoundMgr::PreloadItemEffects() {
+    PreloadGroup(ITEM_EFFECTS_FIRST, ITEM_EFFECTS_LAST);
+}
+void CSoundMgr::PreloadBubbleEffects() {
+    PreloadGroup(BUBBLE_EFFECTS_FIRST, BUBBLE_EFFECTS_LAST);
+}
+void CSoundMgr::PreloadEffects() {
+    PreloadGroup(PLAY_EFFECTS_FIRST, PLAY_EFFECTS_LAST);
+}
 
 void CSoundMgr::FreeEffects() {
     for (std::vector<uint8_t>& image : m_effectImages) {
@@ -388,8 +394,7 @@ int32_t CSoundMgr::KeySoundPan(int32_t pan) {
 }
 
 int32_t CSoundMgr::KeySoundVolume(int32_t volume, int32_t bankVolume) {
-    const double value =
-        std::floor((100.0 - volume * bankVolume * 0.024509803921568627) * -30.0);
+    const double value = std::floor((100.0 - volume * bankVolume * 0.024509803921568627) * -30.0);
     return static_cast<int32_t>(std::clamp(value, -10000.0, 0.0));
 }
 
@@ -431,7 +436,7 @@ int CSoundMgr::PlayKeySound(uint32_t id, int32_t volume, int32_t pan, int chartC
     if (id >= KEY_SOUND_SLOTS) {
         return 0;
     }
-    const std::lock_guard guard(m_keyLock);
+    const std::lock_guard  guard(m_keyLock);
     CKeySoundBuffer* const buffer = m_keySounds[id].get();
     if (buffer == nullptr) {
         return 0;
@@ -453,7 +458,7 @@ int CSoundMgr::StopKeySound(uint32_t id, int chartChannel) {
     if (id >= KEY_SOUND_SLOTS) {
         return 0;
     }
-    const std::lock_guard guard(m_keyLock);
+    const std::lock_guard  guard(m_keyLock);
     CKeySoundBuffer* const buffer = m_keySounds[id].get();
     if (buffer == nullptr || !buffer->IsPlaying()) {
         return 0;

@@ -22,8 +22,8 @@
 
 class CSoundChannel;
 
-constexpr int      EFFECT_RING_SIZE = 10;
-constexpr uint32_t KEY_SOUND_SLOTS  = 2000;
+constexpr int      EFFECT_RING_SIZE     = 10;
+constexpr uint32_t KEY_SOUND_SLOTS      = 2000;
 constexpr uint32_t BACKGROUND_BANK_BASE = 1000;  // key sounds of the background bank
 
 class CSoundMgr {
@@ -34,12 +34,12 @@ public:
     CSoundMgr& operator=(const CSoundMgr&) = delete;
 
     // Set-up and volumes (0..255).
-    void Reset();
-    bool CreateOutput(int ignored, void* window);
-    int  InitChannels();
-    void SetBGMVolume(int32_t volume);
-    void SetSEVolume(int32_t volume);         // effects and the key bank
-    void SetGameMusicVolume(int32_t volume);  // the song and the background bank
+    void    Reset();
+    bool    CreateOutput(int ignored, void* window);
+    int     InitChannels();
+    void    SetBGMVolume(int32_t volume);
+    void    SetSEVolume(int32_t volume);         // effects and the key bank
+    void    SetGameMusicVolume(int32_t volume);  // the song and the background bank
     int32_t GetBGMVolume() const { return m_bgmVolume; }
     int32_t GetSEVolume() const { return m_seVolume; }
     int32_t GetGameMusicVolume() const { return m_gameMusicVolume; }
@@ -112,31 +112,31 @@ private:
     void PlayEffectOn(CSoundChannel* channel, int index, int loop);
     void DeleteChannels();
 
-    CKeySoundLanes                                 m_lanes;
+    CKeySoundLanes                                                m_lanes;
     std::array<std::unique_ptr<CKeySoundBuffer>, KEY_SOUND_SLOTS> m_keySounds;
-    mutable std::mutex                             m_keyLock;  // the delayed plays run on their own thread
-    int32_t                                        m_keyBankVolume        = 127;
-    int32_t                                        m_backgroundBankVolume = 127;
-    int32_t                                        m_bgmVolume            = 127;
-    int32_t                                        m_seVolume             = 127;
-    CSoundChannel*                                 m_bgmChannel           = nullptr;
-    std::array<CSoundChannel*, EFFECT_RING_SIZE>   m_ring{};
-    CSoundChannel*                                 m_loopChannel          = nullptr;
-    CSoundChannel*                                 m_songChannel          = nullptr;
-    int32_t                                        m_gameMusicVolume      = 127;
-    int32_t                                        m_ringIndex            = -1;
-    uint32_t                                       m_ambientStart         = 0;
-    int32_t                                        m_ambientWait          = 0;
-    int32_t                                        m_lastSELength         = 0;
-    int32_t                                        m_songPlaying          = 0;
-    int32_t                                        m_lastRandomTrack      = 0;
-    uint32_t                                       m_bgmStart             = 0;
-    bool                                           m_changeTrack          = false;
-    bool                                           m_musicStopped         = true;
-    std::unique_ptr<CDSoundOutput>                 m_output;
+    mutable std::mutex m_keyLock;  // the delayed plays run on their own thread
+    int32_t            m_keyBankVolume        = 127;
+    int32_t            m_backgroundBankVolume = 127;
+    int32_t            m_bgmVolume            = 127;
+    int32_t            m_seVolume             = 127;
+    CSoundChannel*     m_bgmChannel           = nullptr;
+    std::array<CSoundChannel*, EFFECT_RING_SIZE>         m_ring{};
+    CSoundChannel*                                       m_loopChannel     = nullptr;
+    CSoundChannel*                                       m_songChannel     = nullptr;
+    int32_t                                              m_gameMusicVolume = 127;
+    int32_t                                              m_ringIndex       = -1;
+    uint32_t                                             m_ambientStart    = 0;
+    int32_t                                              m_ambientWait     = 0;
+    int32_t                                              m_lastSELength    = 0;
+    int32_t                                              m_songPlaying     = 0;
+    int32_t                                              m_lastRandomTrack = 0;
+    uint32_t                                             m_bgmStart        = 0;
+    bool                                                 m_changeTrack     = false;
+    bool                                                 m_musicStopped    = true;
+    std::unique_ptr<CDSoundOutput>                       m_output;
     std::array<std::vector<uint8_t>, SOUND_EFFECT_COUNT> m_effectImages;
-    std::function<uint32_t()>                      m_draw;
-    CDelayedKeySounds                              m_delayed;  // last: stops before the slots go
+    std::function<uint32_t()>                            m_draw;
+    CDelayedKeySounds m_delayed;  // last: stops before the slots go
 };
 
 extern CSoundMgr* g_pSoundMgr;

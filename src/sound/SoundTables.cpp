@@ -420,20 +420,32 @@ std::optional<int> MapBgmKind(int32_t kind, const std::function<uint32_t()>& dra
 
 int PetVoiceEffect(int32_t petKind, int32_t variant) {
     switch (petKind) {
-        case 1000000: return 121;
-        case 1000001: return 123;
-        case 1000002: return 125;
-        case 1000003: return 128;
-        case 1000004: return 122;
-        case 1000005: return 129;
-        case 1000006: return 126;
-        case 1000007: return 127;
+        case 1000000:
+            return 121;
+        case 1000001:
+            return 123;
+        case 1000002:
+            return 125;
+        case 1000003:
+            return 128;
+        case 1000004:
+            return 122;
+        case 1000005:
+            return 129;
+        case 1000006:
+            return 126;
+        case 1000007:
+            return 127;
         case 1000008:
         case 1000200:
-        case 1000201: return 124;
-        case 1000122: return variant >= 1 && variant <= 3 ? 146 + variant : variant;
-        case 1000123: return variant >= 1 && variant <= 3 ? 143 + variant : variant;
-        default: break;
+        case 1000201:
+            return 124;
+        case 1000122:
+            return variant >= 1 && variant <= 3 ? 146 + variant : variant;
+        case 1000123:
+            return variant >= 1 && variant <= 3 ? 143 + variant : variant;
+        default:
+            break;
     }
     if (petKind >= 1000009 && petKind <= 1000018) {
         return 130 + (petKind - 1000009);
@@ -457,12 +469,9 @@ std::optional<int> PetActionEffect(int32_t action, int32_t petKind, int32_t vari
     };
     static constexpr SRow ROWS[] = {
         {{152, 152, 152}, {151, 151, 151}},  // 0: the same for every variant
-        {{0, 156, 155}, {0, 154, 153}},
-        {{161, 162, 160}, {158, 159, 157}},
-        {{0, 166, 165}, {0, 164, 163}},
-        {{171, 172, 170}, {168, 169, 167}},
-        {{0, 176, 175}, {0, 174, 173}},
-        {{181, 182, 180}, {178, 179, 177}},
+        {{0, 156, 155}, {0, 154, 153}},     {{161, 162, 160}, {158, 159, 157}},
+        {{0, 166, 165}, {0, 164, 163}},     {{171, 172, 170}, {168, 169, 167}},
+        {{0, 176, 175}, {0, 174, 173}},     {{181, 182, 180}, {178, 179, 177}},
     };
     if (action == 0) {
         return maonv ? 152 : 151;

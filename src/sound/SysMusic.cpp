@@ -38,7 +38,9 @@ void CSoundChannel::GetPositionMs(uint32_t& ms) const {
     }
 }
 
-bool CSoundChannel::IsPlaying() const { return m_channel && m_channel->IsPlaying(); }
+bool CSoundChannel::IsPlaying() const {
+    return m_channel && m_channel->IsPlaying();
+}
 
 void CSoundChannel::SetPositionMs(uint32_t ms) {
     if (m_channel) {
@@ -82,7 +84,9 @@ void CSoundChannel::Release() {
 
 // ---- player ----------------------------------------------------------------------------------
 
-CSysMusic::CSysMusic() { g_pSysMusic = this; }
+CSysMusic::CSysMusic() {
+    g_pSysMusic = this;
+}
 
 CSysMusic::~CSysMusic() {
     if (m_opened) {
@@ -121,9 +125,8 @@ void CSysMusic::Play(Make make, std::vector<uint8_t> bytes, const char* name,
                      CSoundChannel* channel, int loop, bool paused) {
     if (loop == 0 || loop == 1) {
         channel->m_soundLoop = loop == 1 ? AudioLoop::Forever : AudioLoop::Once;
-        channel->m_sound     = make == Make::Sample
-                                   ? CAudioSound::CreateSample(std::move(bytes), name)
-                                   : CAudioSound::CreateStream(std::move(bytes), name);
+        channel->m_sound = make == Make::Sample ? CAudioSound::CreateSample(std::move(bytes), name)
+                                                : CAudioSound::CreateStream(std::move(bytes), name);
     }
     auto source = std::make_unique<CAudioSource>();
     if (source->Play(channel->m_sound, channel->m_soundLoop, paused)) {
@@ -154,8 +157,8 @@ void CSysMusic::PlaySampleMemory(std::span<const uint8_t> image, CSoundChannel* 
     if (channel == nullptr) {
         return;
     }
-    Play(Make::Sample, std::vector<uint8_t>(image.begin(), image.end()), "sound in memory",
-         channel, loop, paused);
+    Play(Make::Sample, std::vector<uint8_t>(image.begin(), image.end()), "sound in memory", channel,
+         loop, paused);
 }
 
 void CSysMusic::PlayStreamFile(const std::string& name, CSoundChannel* channel, int loop,
@@ -179,8 +182,8 @@ void CSysMusic::PlayStreamMemory(std::span<const uint8_t> image, CSoundChannel* 
     if (channel == nullptr) {
         return;
     }
-    Play(Make::Stream, std::vector<uint8_t>(image.begin(), image.end()), "sound in memory",
-         channel, loop, paused);
+    Play(Make::Stream, std::vector<uint8_t>(image.begin(), image.end()), "sound in memory", channel,
+         loop, paused);
 }
 
 void CSysMusic::PlayAgain(CSoundChannel* channel) {
@@ -193,7 +196,8 @@ void CSysMusic::PlayAgain(CSoundChannel* channel) {
 std::optional<std::vector<uint8_t>> CSysMusic::Decrypt(
     const std::string& name, const MusicKey& key,
     std::span<const uint8_t, MUSIC_LEADING_SIZE> leading) {
-    const std::string file = name.substr(0, name.size() - std::min<size_t>(name.size(), 4)) + ".vzm";
+    const std::string file =
+        name.substr(0, name.size() - std::min<size_t>(name.size(), 4)) + ".vzm";
     const std::optional<std::vector<uint8_t>> bytes = ReadSoundFile(file);
     if (!bytes || bytes->size() < MUSIC_MIN_FILE_SIZE) {
         MRV_LOG_ERROR("%s: %s", Gbk("音乐文件错误").c_str(), file.c_str());

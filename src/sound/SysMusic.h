@@ -21,9 +21,9 @@ class CSoundChannel {
 public:
     enum State : int32_t { New = 0, Paused = 2, Stopped = 3 };
 
-    void SetVolume(int32_t volume);       // 0..255
-    void GetLength(uint32_t& seconds) const;   // 0 without a sound
-    void GetLengthMs(uint32_t& ms) const;      // untouched without a sound
+    void SetVolume(int32_t volume);             // 0..255
+    void GetLength(uint32_t& seconds) const;    // 0 without a sound
+    void GetLengthMs(uint32_t& ms) const;       // untouched without a sound
     void GetPosition(uint32_t& seconds) const;  // untouched without a channel
     void GetPositionMs(uint32_t& ms) const;     // untouched without a channel
     bool IsPlaying() const;
@@ -46,9 +46,9 @@ private:
     std::unique_ptr<CAudioSource>      m_channel;
     std::shared_ptr<const CAudioSound> m_sound;
     AudioLoop                          m_soundLoop = AudioLoop::Once;
-    int32_t                            m_state  = New;
-    bool                               m_paused = false;
-    uint32_t                           m_id     = 0;
+    int32_t                            m_state     = New;
+    bool                               m_paused    = false;
+    uint32_t                           m_id        = 0;
 };
 
 class CSysMusic {
@@ -75,9 +75,9 @@ public:
 
     // The playable image of `name` with its last four characters replaced by ".vzm"; nullopt
     // (logged) when that file is missing or too short.
-    std::optional<std::vector<uint8_t>> Decrypt(const std::string&                           name,
-                                                const MusicKey&                              key,
-                                                std::span<const uint8_t, MUSIC_LEADING_SIZE> leading);
+    std::optional<std::vector<uint8_t>> Decrypt(
+        const std::string& name, const MusicKey& key,
+        std::span<const uint8_t, MUSIC_LEADING_SIZE> leading);
 
     // Now playing: set whenever a background track starts.
     void     SetNowPlaying(int32_t kind, uint32_t nowMs);
@@ -94,12 +94,12 @@ private:
     void Play(Make make, std::vector<uint8_t> bytes, const char* name, CSoundChannel* channel,
               int loop, bool paused);
 
-    bool    m_opened        = false;
-    bool    m_bannerPending = false;
-    bool    m_announce      = false;
-    int32_t m_currentKind   = 0;
-    uint32_t m_startTime    = 0;
-    int32_t m_liveChannels  = 0;
+    bool     m_opened        = false;
+    bool     m_bannerPending = false;
+    bool     m_announce      = false;
+    int32_t  m_currentKind   = 0;
+    uint32_t m_startTime     = 0;
+    int32_t  m_liveChannels  = 0;
 };
 
 extern CSysMusic* g_pSysMusic;

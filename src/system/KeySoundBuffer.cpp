@@ -58,7 +58,9 @@ void CKeySoundBuffer::SetPan(int32_t hundredthsDb) {
     m_pan = hundredthsDb;
 }
 
-bool CKeySoundBuffer::IsPlaying() const { return m_voice && m_voice->IsPlaying(); }
+bool CKeySoundBuffer::IsPlaying() const {
+    return m_voice && m_voice->IsPlaying();
+}
 
 KeySoundResult CKeySoundBuffer::Stop() {
     if (!m_voice) {
@@ -75,5 +77,5 @@ KeySoundResult CKeySoundBuffer::Play() {
         return KeySoundResult::NotInitialized;
     }
     return m_voice->Play(m_sound, AudioLoop::Once, false) ? KeySoundResult::Ok
-                                                           : KeySoundResult::Failed;
+                                                          : KeySoundResult::Failed;
 }

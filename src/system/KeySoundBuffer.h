@@ -32,7 +32,7 @@ class CKeySoundBuffer {
 public:
     static constexpr int32_t UNSET = -10001;  // the first volume and pan set always applies
 
-    CKeySoundBuffer() = default;
+    CKeySoundBuffer()                                  = default;
     CKeySoundBuffer(const CKeySoundBuffer&)            = delete;
     CKeySoundBuffer& operator=(const CKeySoundBuffer&) = delete;
 
@@ -40,11 +40,11 @@ public:
     KeySoundResult Create(const CDSoundOutput* output, std::span<const uint8_t> pcm,
                           const SPcmFormat& format);
 
-    void SetVolume(int32_t hundredthsDb);
-    void SetPan(int32_t hundredthsDb);
-    bool IsPlaying() const;
-    KeySoundResult Stop();   // and rewinds
-    KeySoundResult Play();   // from the beginning, once
+    void           SetVolume(int32_t hundredthsDb);
+    void           SetPan(int32_t hundredthsDb);
+    bool           IsPlaying() const;
+    KeySoundResult Stop();  // and rewinds
+    KeySoundResult Play();  // from the beginning, once
 
     int32_t           GetVolume() const { return m_volume; }
     int32_t           GetPan() const { return m_pan; }
@@ -54,8 +54,8 @@ public:
 private:
     std::shared_ptr<const CAudioSound> m_sound;
     std::unique_ptr<CAudioSource>      m_voice;
-    int32_t                            m_volume        = UNSET;
-    int32_t                            m_pan           = UNSET;
+    int32_t                            m_volume = UNSET;
+    int32_t                            m_pan    = UNSET;
     SPcmFormat                         m_format;
-    uint32_t                           m_parameterSets = 0;  // volume and pan sets that reached the output
+    uint32_t m_parameterSets = 0;  // volume and pan sets that reached the output
 };

@@ -44,7 +44,7 @@ TEST(WavReader, ReadsPcmLayouts) {
 
 TEST(WavReader, StepsOverPaddedChunksAndCutsShortData) {
     // An odd-sized chunk before the format is padded to an even size.
-    std::vector<uint8_t> bytes = ValidWav(1, 16, 10);
+    std::vector<uint8_t> bytes  = ValidWav(1, 16, 10);
     const uint8_t        list[] = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
     bytes.insert(bytes.begin() + 12, std::begin(list), std::end(list));
     std::optional<SWavSound> sound = ReadWav(bytes, "padded");
@@ -62,7 +62,7 @@ TEST(WavReader, StepsOverPaddedChunksAndCutsShortData) {
 
 TEST(WavReader, RefusesBrokenFiles) {
     struct SCase {
-        const char*                             what;
+        const char*                                what;
         std::function<void(std::vector<uint8_t>&)> damage;
     };
     const SCase cases[] = {
@@ -112,9 +112,9 @@ TEST(AudioFormat, HundredthsOfADecibelBecomeGains) {
 
 TEST(AudioDecoder, DecodesOggAndWavAndRefusesGarbage) {
     SToneSpec spec;
-    spec.seconds  = 0.5;
-    spec.channels = 2;
-    spec.rate     = 22050;
+    spec.seconds                                 = 0.5;
+    spec.channels                                = 2;
+    spec.rate                                    = 22050;
     const std::vector<uint8_t>           ogg     = EncodeToneOgg(spec);
     const std::unique_ptr<IAudioDecoder> decoder = OpenAudioDecoder(ogg, "tone.ogg");
     ASSERT_NE(decoder, nullptr);

@@ -4,7 +4,7 @@
 
 namespace {
 
-const SPcmFormat           MONO16 = MakePcmFormat(1, 16);
+const SPcmFormat           MONO16     = MakePcmFormat(1, 16);
 const std::vector<uint8_t> SHORT_TONE = MakeTonePcm(4410, 1);   // 0.1 s
 const std::vector<uint8_t> LONG_TONE  = MakeTonePcm(88200, 1);  // 2 s
 
@@ -22,8 +22,8 @@ TEST(KeySoundConversion, VolumeAndPanInHundredthsOfADecibel) {
     struct SPan {
         int32_t pan, hundredths;
     };
-    for (const SPan c : {SPan{8, 0}, SPan{0, -3000}, SPan{16, 3000}, SPan{4, -1500},
-                         SPan{12, 1500}}) {
+    for (const SPan c :
+         {SPan{8, 0}, SPan{0, -3000}, SPan{16, 3000}, SPan{4, -1500}, SPan{12, 1500}}) {
         EXPECT_EQ(CSoundMgr::KeySoundPan(c.pan), c.hundredths) << c.pan;
     }
 }
@@ -67,7 +67,8 @@ TEST_F(KeySounds, ThirtyFourChannelsPlayAtOnce) {
         ASSERT_EQ(m_mgr->RegisterKeySound(id, LONG_TONE, MONO16), 1);
     }
     for (int channel = 0; channel < KEY_SOUND_LANES; ++channel) {
-        EXPECT_EQ(m_mgr->PlayKeySound(static_cast<uint32_t>(channel), 16, channel % 17, channel), 1);
+        EXPECT_EQ(m_mgr->PlayKeySound(static_cast<uint32_t>(channel), 16, channel % 17, channel),
+                  1);
     }
     for (int channel = 0; channel < KEY_SOUND_LANES; ++channel) {
         const CKeySoundBuffer* const buffer = m_mgr->GetKeySound(static_cast<uint32_t>(channel));
@@ -105,8 +106,8 @@ TEST_F(KeySounds, RefusesBadIdsAndFormats) {
     adpcm.formatTag  = 2;
     EXPECT_EQ(m_mgr->RegisterKeySound(9, SHORT_TONE, adpcm), 0);
     EXPECT_EQ(m_mgr->GetKeySound(9), nullptr);
-    SPcmFormat odd  = MONO16;
-    odd.blockAlign  = 3;
+    SPcmFormat odd = MONO16;
+    odd.blockAlign = 3;
     EXPECT_EQ(m_mgr->RegisterKeySound(10, SHORT_TONE, odd), 0);
     EXPECT_EQ(m_mgr->RegisterKeySound(11, {}, MONO16), 0);
     EXPECT_EQ(m_mgr->GetKeySound(10), nullptr);

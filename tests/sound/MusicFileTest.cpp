@@ -12,8 +12,8 @@ TEST(MusicFile, ImageLengthsAtTheCipherBoundaries) {
     struct SCase {
         size_t fileSize, imageSize;
     };
-    for (const SCase c : {SCase{1514, 520}, SCase{1513 + 512, 1024}, SCase{2026, 1025},
-                          SCase{5000, 5000 - 1001}}) {
+    for (const SCase c :
+         {SCase{1514, 520}, SCase{1513 + 512, 1024}, SCase{2026, 1025}, SCase{5000, 5000 - 1001}}) {
         const std::vector<uint8_t>                file(c.fileSize, 0x33);
         const std::optional<std::vector<uint8_t>> image = UnscrambleMusicFile(file, KEY, leading);
         ASSERT_TRUE(image) << c.fileSize;
@@ -45,8 +45,8 @@ protected:
     void SetUp() override {
         CSoundFixture::SetUp();
         SToneSpec spec;
-        spec.seconds = 2;
-        m_ogg        = EncodeToneOgg(spec);
+        spec.seconds                   = 2;
+        m_ogg                          = EncodeToneOgg(spec);
         std::optional<SMusicPack> pack = PackMusic(m_ogg, KEY);
         ASSERT_TRUE(pack);
         m_pack = std::move(*pack);
@@ -83,9 +83,9 @@ TEST_F(MusicFilePlay, DamagedFilesAreRefusedCleanly) {
     const std::vector<uint8_t> truncated(m_pack.file.begin(),
                                          m_pack.file.begin() + MUSIC_SKIPPED_SIZE);
     struct SCase {
-        const char*                 what;
+        const char*                         what;
         std::optional<std::vector<uint8_t>> file;
-        MusicKey                    key;
+        MusicKey                            key;
     };
     const SCase cases[] = {
         {"missing", std::nullopt, KEY},
@@ -99,8 +99,8 @@ TEST_F(MusicFilePlay, DamagedFilesAreRefusedCleanly) {
             WriteGameFile(m_install.Path(), "Music\\bad.vzm", *c.file);
         }
         CMusicTrack track;
-        EXPECT_FALSE(track.PlayEncodedMusic("Music\\bad.ogg", c.key, m_pack.leading, 1, false,
-                                            false))
+        EXPECT_FALSE(
+            track.PlayEncodedMusic("Music\\bad.ogg", c.key, m_pack.leading, 1, false, false))
             << c.what;
         EXPECT_FALSE(track.IsPlaying()) << c.what;
     }

@@ -20,8 +20,8 @@ namespace {
 }  // namespace
 
 TEST(SilentSound, WithoutADeviceEveryCallIsANoOp) {
-    CTempDir                   install;
-    const CScopedCurrentDir    cwd(install.Path());
+    CTempDir                install;
+    const CScopedCurrentDir cwd(install.Path());
     WriteGameFile(install.Path(), GetSoundEffectFile(0),
                   MakeWav(MakePcmFormat(1, 16), MakeTonePcm(4410, 1)));
 

@@ -10,15 +10,15 @@ constexpr double RATE_PER_MS = 44.1;
 
 // Lengths in frames of the stretches where the output carries the tone.
 std::vector<size_t> ToneStretches(const SWavSound& wave) {
-    const size_t  channels  = wave.format.channels;
-    const size_t  frames    = wave.pcm.size() / wave.format.blockAlign;
-    constexpr int THRESHOLD = 1500;
-    constexpr size_t GAP    = 4410;  // 100 ms of quiet ends a stretch
+    const size_t        channels  = wave.format.channels;
+    const size_t        frames    = wave.pcm.size() / wave.format.blockAlign;
+    constexpr int       THRESHOLD = 1500;
+    constexpr size_t    GAP       = 4410;  // 100 ms of quiet ends a stretch
     std::vector<size_t> stretches;
     size_t              start = 0, last = 0;
     bool                inTone = false;
     for (size_t f = 0; f < frames; ++f) {
-        const uint8_t* p = wave.pcm.data() + f * wave.format.blockAlign;
+        const uint8_t* p    = wave.pcm.data() + f * wave.format.blockAlign;
         int            peak = 0;
         for (size_t c = 0; c < channels; ++c) {
             const int16_t v = static_cast<int16_t>(p[2 * c] | p[2 * c + 1] << 8);

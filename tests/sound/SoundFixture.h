@@ -20,7 +20,7 @@ inline const bool g_waveOutputReady = (WaveOutputPath(), true);
 class CSoundFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_cwd = std::make_unique<CScopedCurrentDir>(m_install.Path());
+        m_cwd   = std::make_unique<CScopedCurrentDir>(m_install.Path());
         m_music = std::make_unique<CSysMusic>();
         ASSERT_EQ(m_music->Init(), 1);
         m_mgr = std::make_unique<CSoundMgr>();

@@ -94,10 +94,11 @@ TEST(PetEffects, MapKindsAndActions) {
         int32_t kind, variant;
         int     effect;
     };
-    for (const SVoice c : {SVoice{1000000, 0, 121}, SVoice{1000008, 0, 124}, SVoice{1000201, 0, 124},
-                           SVoice{1000009, 0, 130}, SVoice{1000018, 0, 139}, SVoice{1000122, 2, 148},
-                           SVoice{1000122, 7, 7}, SVoice{1000123, 3, 146}, SVoice{1000145, 0, 298},
-                           SVoice{1000167, 0, 320}, SVoice{42, 0, 0}}) {
+    for (const SVoice c :
+         {SVoice{1000000, 0, 121}, SVoice{1000008, 0, 124}, SVoice{1000201, 0, 124},
+          SVoice{1000009, 0, 130}, SVoice{1000018, 0, 139}, SVoice{1000122, 2, 148},
+          SVoice{1000122, 7, 7}, SVoice{1000123, 3, 146}, SVoice{1000145, 0, 298},
+          SVoice{1000167, 0, 320}, SVoice{42, 0, 0}}) {
         EXPECT_EQ(PetVoiceEffect(c.kind, c.variant), c.effect) << c.kind << "/" << c.variant;
     }
     struct SAction {
@@ -105,9 +106,9 @@ TEST(PetEffects, MapKindsAndActions) {
         std::optional<int> effect;
     };
     const SAction actions[] = {
-        {0, 1000122, 1, 152},  {0, 1000123, 9, 151},  {1, 1000122, 2, 156},
-        {1, 1000122, 1, 1},    {2, 1000123, 3, 157},  {6, 1000122, 2, 182},
-        {7, 1000122, 2, 2},    {4, 1000122, 0x101, 171}, {0, 1000001, 1, std::nullopt},
+        {0, 1000122, 1, 152}, {0, 1000123, 9, 151},     {1, 1000122, 2, 156},
+        {1, 1000122, 1, 1},   {2, 1000123, 3, 157},     {6, 1000122, 2, 182},
+        {7, 1000122, 2, 2},   {4, 1000122, 0x101, 171}, {0, 1000001, 1, std::nullopt},
     };
     for (const SAction& c : actions) {
         EXPECT_EQ(PetActionEffect(c.action, c.kind, c.variant), c.effect)
@@ -122,9 +123,9 @@ TEST(BackgroundMusic, KindsMapToTracks) {
         int32_t            kind;
         std::optional<int> track;
     };
-    for (const SCase c : {SCase{-5, 12}, SCase{-1, 12}, SCase{1, 13}, SCase{14, 14}, SCase{100, 0},
-                          SCase{103, 3}, SCase{111, 11}, SCase{119, 19}, SCase{120, std::nullopt},
-                          SCase{100000, std::nullopt}}) {
+    for (const SCase c :
+         {SCase{-5, 12}, SCase{-1, 12}, SCase{1, 13}, SCase{14, 14}, SCase{100, 0}, SCase{103, 3},
+          SCase{111, 11}, SCase{119, 19}, SCase{120, std::nullopt}, SCase{100000, std::nullopt}}) {
         EXPECT_EQ(MapBgmKind(c.kind, draw), c.track) << c.kind;
     }
     EXPECT_EQ(draws, 0u);

@@ -49,7 +49,9 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
 
 }  // namespace
 
-const std::filesystem::path& WaveOutputPath() { return Output().wave; }
+const std::filesystem::path& WaveOutputPath() {
+    return Output().wave;
+}
 
 std::vector<uint8_t> MakeTonePcm(uint32_t frames, uint32_t channels, uint32_t rate) {
     std::vector<uint8_t> pcm;
@@ -110,4 +112,6 @@ CScopedCurrentDir::CScopedCurrentDir(const std::filesystem::path& dir)
     std::filesystem::current_path(dir);
 }
 
-CScopedCurrentDir::~CScopedCurrentDir() { std::filesystem::current_path(m_old); }
+CScopedCurrentDir::~CScopedCurrentDir() {
+    std::filesystem::current_path(m_old);
+}

@@ -54,8 +54,9 @@ std::vector<uint8_t> EncodeToneOgg(const SToneSpec& spec) {
             float** const buffer = vorbis_analysis_buffer(&dsp, n);
             for (int i = 0; i < n; ++i) {
                 const double t = static_cast<double>(frame + static_cast<uint64_t>(i)) / spec.rate;
-                const float  v = spec.amplitude *
-                                static_cast<float>(std::sin(2 * std::numbers::pi * spec.frequency * t));
+                const float  v =
+                    spec.amplitude *
+                    static_cast<float>(std::sin(2 * std::numbers::pi * spec.frequency * t));
                 for (uint32_t c = 0; c < spec.channels; ++c) {
                     buffer[c][i] = v;
                 }

@@ -24,8 +24,8 @@ struct SToneSpec {
 std::vector<uint8_t> EncodeToneOgg(const SToneSpec& spec);
 
 struct SMusicPack {
-    std::vector<uint8_t>                       file;     // the ".vzm" file
-    std::array<uint8_t, MUSIC_LEADING_SIZE>    leading;  // what the player is handed with the key
+    std::vector<uint8_t>                    file;     // the ".vzm" file
+    std::array<uint8_t, MUSIC_LEADING_SIZE> leading;  // what the player is handed with the key
 };
 
 // nullopt for a file shorter than 513 bytes, which the scheme cannot carry.

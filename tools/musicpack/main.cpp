@@ -25,7 +25,7 @@ bool ParseKey(const char* hex, MusicKey& key) {
         return false;
     }
     for (size_t i = 0; i < key.size(); ++i) {
-        char* end = nullptr;
+        char*             end = nullptr;
         const std::string pair(hex + 2 * i, 2);
         key[i] = static_cast<uint8_t>(std::strtoul(pair.c_str(), &end, 16));
         if (end != pair.c_str() + 2) {
@@ -47,7 +47,7 @@ int Usage() {
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "tone") == 0) {
         SToneSpec spec;
-        spec.seconds                 = std::atof(argv[2]);
+        spec.seconds                   = std::atof(argv[2]);
         const std::vector<uint8_t> ogg = EncodeToneOgg(spec);
         if (ogg.empty() || !WriteFile(argv[3], ogg.data(), ogg.size())) {
             std::fprintf(stderr, "musicpack: cannot write %s\n", argv[3]);
@@ -61,9 +61,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "musicpack: the key is 16 hex digits\n");
             return 2;
         }
-        std::ifstream              in(argv[2], std::ios::binary);
-        const std::vector<uint8_t> ogg((std::istreambuf_iterator<char>(in)),
-                                       std::istreambuf_iterator<char>());
+        std::ifstream                   in(argv[2], std::ios::binary);
+        const std::vector<uint8_t>      ogg((std::istreambuf_iterator<char>(in)),
+                                            std::istreambuf_iterator<char>());
         const std::optional<SMusicPack> pack = PackMusic(ogg, key);
         if (!pack) {
             std::fprintf(stderr, "musicpack: %s is too short to pack\n", argv[2]);
