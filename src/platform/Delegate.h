@@ -144,6 +144,24 @@ DelegatePtr<MemberFn> NewDelegateEx(T* target, MemberFn fn) {
     return std::make_unique<CDelegateEx<T, MemberFn>>(target, fn);
 }
 
+// A delegate around a callable, for tools and tests that have no object to bind. It is its own
+// target, so no probe matches it: take it out with CDelegateList::RemoveEntry.
+template <class... Args, class Fn>
+std::unique_ptr<CDelegate<Args...>> NewDelegateFn(Fn fn) {
+    class CFnDelegate final : public CDelegate<Args...> {
+    public:
+        explicit CFnDelegate(Fn f) : m_fn(std::move(f)) {}
+
+        void              Invoke(Args... args) override { m_fn(std::forward<Args>(args)...); }
+        const void*       GetTarget() const override { return this; }
+        CDelegateFunction GetFunction() const override { return {}; }
+
+    private:
+        Fn m_fn;
+    };
+    return std::make_unique<CFnDelegate>(std::move(fn));
+}
+
 template <class... Args>
 class CDelegateList {
 public:
@@ -184,6 +202,17 @@ public:
         }
         for (size_t i = 0; i < m_entries.size(); ++i) {
             if (m_entries[i] && m_entries[i]->SameBinding(*probe)) {
+                TakeOut(i);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Takes out the entry itself, found by address; false when it is not in the list.
+    bool RemoveEntry(const Delegate* entry) {
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            if (entry != nullptr && m_entries[i].get() == entry) {
                 TakeOut(i);
                 return true;
             }

@@ -231,4 +231,22 @@ TEST(Delegate, ExOfAnOwnMemberBehavesLikeThePlainDelegate) {
     EXPECT_EQ(log, (CallLog{"a:2", "a:2"}));
 }
 
+TEST(Delegate, CallableDelegatesMatchOnlyThemselves) {
+    CDelegateList<int> list;
+    int                sum   = 0;
+    auto               first = NewDelegateFn<int>([&](int v) { sum += v; });
+    const auto*        entry = first.get();
+    list.Add(std::move(first));
+    list.Add(NewDelegateFn<int>([&](int v) { sum += 10 * v; }));
+    list.Invoke(1);
+    EXPECT_EQ(sum, 11);
+
+    // Two callables never compare equal, so only removal by entry takes one out.
+    EXPECT_FALSE(list.Remove(NewDelegateFn<int>([](int) {})));
+    EXPECT_TRUE(list.RemoveEntry(entry));
+    EXPECT_FALSE(list.RemoveEntry(entry));
+    list.Invoke(1);
+    EXPECT_EQ(sum, 21);
+}
+
 }  // namespace

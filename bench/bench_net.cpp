@@ -1,0 +1,141 @@
+// The wire: sealed small messages over loopback, and the cost of an idle Pump.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "net/NetHandler.h"
+#include "net/NetPeer.h"
+#include "platform/LogMgr.h"
+
+namespace {
+
+ServerIdentity BenchIdentity() {
+    std::array<uint8_t, crypto_sign_SEEDBYTES> seed{};
+    seed.fill(0x42);
+    return ServerIdentity::FromSeed(seed);
+}
+
+// The client pins the server's key per port; keep those pins out of the user's data folder.
+struct BenchDataFolder {
+    BenchDataFolder() {
+        char path[] = "/tmp/marivo-bench-XXXXXX";
+        if (mkdtemp(path) != nullptr) {
+            folder = path;
+            setenv("XDG_DATA_HOME", path, 1);
+        }
+    }
+    ~BenchDataFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::filesystem::path folder;
+};
+
+// A client connected to a loopback peer that echoes every message back.
+struct EchoSetup {
+    EchoSetup() : listener(BenchIdentity()), client(CreateWirelink()) {
+        static BenchDataFolder dataFolder;
+        if (!client->Connect("127.0.0.1", listener.GetPort())) {
+            return;
+        }
+        peer = listener.WaitPeer(5000);
+        if (peer == nullptr) {
+            return;
+        }
+        echo = std::thread([this] {
+            CMsg msg;
+            while (!stop.load(std::memory_order_relaxed)) {
+                if (peer->Receive(msg, 50)) {
+                    peer->Send(msg);
+                }
+            }
+        });
+    }
+    ~EchoSetup() {
+        stop = true;
+        if (echo.joinable()) {
+            echo.join();
+        }
+        client->Close();
+    }
+    bool Ready() const { return peer != nullptr; }
+
+    CNetListener                 listener;
+    std::unique_ptr<INetHandler> client;
+    std::unique_ptr<CNetPeer>    peer;
+    std::thread                  echo;
+    std::atomic<bool>            stop{false};
+};
+
+void BM_SealedEchoSmallMessages(benchmark::State& state) {
+    EchoSetup setup;
+    if (!setup.Ready()) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+    const size_t batch    = static_cast<size_t>(state.range(0));
+    size_t       received = 0;
+    setup.client->AddHandler([&](CMsg&) { ++received; });
+    CMsg           msg(2100);
+    const uint32_t value = 12345;
+    msg.WriteData(&value, 4) << "dancer";
+    for (auto _ : state) {
+        received = 0;
+        for (size_t i = 0; i < batch; ++i) {
+            setup.client->Send(msg, 1, 0);
+        }
+        while (received < batch && setup.client->IsConnected()) {
+            setup.client->Pump();
+            if (received < batch) {
+                std::this_thread::yield();  // let the I/O threads run when they share the core
+            }
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * batch));
+    state.SetLabel("round trips");
+}
+BENCHMARK(BM_SealedEchoSmallMessages)->Arg(1)->Arg(100)->Arg(1000)->UseRealTime();
+
+void BM_PumpIdle(benchmark::State& state) {
+    EchoSetup setup;
+    if (!setup.Ready()) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+    setup.client->AddHandler([](CMsg&) {});
+    for (auto _ : state) {
+        setup.client->Pump();
+    }
+}
+BENCHMARK(BM_PumpIdle);
+
+void BM_SealAndOpen(benchmark::State& state) {
+    CWireSession         client;
+    CWireSession         server(BenchIdentity());
+    std::vector<uint8_t> hello;
+    std::vector<uint8_t> answer;
+    std::vector<uint8_t> none;
+    std::vector<CMsg>    got;
+    client.Start(hello);
+    server.Receive(hello.data(), hello.size(), answer, got);
+    client.Receive(answer.data(), answer.size(), none, got);
+    CMsg           msg(2100);
+    const uint32_t value = 12345;
+    msg.WriteData(&value, 4) << "dancer";
+    std::vector<uint8_t> wire;
+    for (auto _ : state) {
+        wire.clear();
+        got.clear();
+        client.Seal(msg, wire);
+        server.Receive(wire.data(), wire.size(), none, got);
+        benchmark::DoNotOptimize(got.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SealAndOpen);
+
+}  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+
+// The connection to the game servers: one TCP connection whose frames travel sealed (see
+// WireSession.h). A reader thread only queues complete frames; Pump hands them to the handlers
+// on the calling thread, in arrival order.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Msg.h"
+#include "platform/Delegate.h"
+
+class INormalTimer;
+
+// The connection's handlers, called in the order they were added, each with the message
+// rewound to the start of its body; a handler that passes it on rewinds it again.
+using CNetHandlerList = CDelegateList<CMsg&>;
+
+class INetHandler {
+public:
+    virtual ~INetHandler() = default;
+
+    // Connects, runs the handshake and checks the server's key against the pinned one. False
+    // when no sealed connection was made; GetLastError then holds a text a person can read.
+    virtual bool Connect(const std::string& host, uint16_t port) = 0;
+    virtual bool IsConnected() const                             = 0;
+    // Flag 1 sends at once; 0 may wait for the end of the frame (this connection sends both at
+    // once). Order is kept. A bad message (a write overflowed it) is logged and not sent.
+    virtual void Send(const CMsg& msg, int flag, int reserved = 0) = 0;
+    virtual void Pump()                                            = 0;
+    virtual void Close()                                           = 0;
+
+    virtual CNetHandlerList& GetHandlerList() = 0;
+
+    // For tools and tests: a handler from a callable; the pointer identifies it for removal.
+    template <class Fn>
+    const CDelegate<CMsg&>* AddHandler(Fn fn) {
+        std::unique_ptr<CDelegate<CMsg&>> handler = NewDelegateFn<CMsg&>(std::move(fn));
+        const CDelegate<CMsg&>* const     entry   = handler.get();
+        GetHandlerList().Add(std::move(handler));
+        return entry;
+    }
+    bool RemoveHandler(const CDelegate<CMsg&>* entry) { return GetHandlerList().RemoveEntry(entry); }
+
+    virtual const std::string& GetLastError() const = 0;  // GBK
+    virtual void SetConnectTimeout(uint32_t ms)     = 0;  // connect and handshake, 10 s at start
+};
+
+std::unique_ptr<INetHandler> CreateWirelink();
+
+// Message ids the server expects enciphered. Every frame is sealed, so the list changes nothing;
+// it is kept because the client hands it over.
+void SetEncMsgId(const uint32_t* ids, int count);
+// The frame timer the connection may pace itself with; this connection needs none.
+void SetNormalTime(INormalTimer* timer);

@@ -1,0 +1,226 @@
+#include "NetPeer.h"
+
+#include <asio.hpp>
+#include <chrono>
+#include <cstdio>
+
+#include "NetLink_local.h"
+#include "platform/LogMgr.h"
+
+namespace {
+
+constexpr uint32_t PEER_HANDSHAKE_TIMEOUT_MS = 10000;
+constexpr uint32_t PEER_CLOSE_FLUSH_MS       = 500;
+
+}  // namespace
+
+CNetPeer::CNetPeer(std::unique_ptr<CWireLink> link) : m_link(std::move(link)) {}
+
+CNetPeer::~CNetPeer() {
+    Close();
+}
+
+bool CNetPeer::Send(const CMsg& msg) {
+    if (msg.IsBad()) {
+        MRV_LOG_ERROR("message %u not sent: a field did not fit or a read overran it",
+                      static_cast<unsigned>(msg.GetID()));
+        return false;
+    }
+    return m_link->Send(msg);
+}
+
+bool CNetPeer::Receive(CMsg& msg, uint32_t timeoutMs) {
+    if (m_inbox.empty() && (m_link->HasReceived() || m_link->WaitReceived(timeoutMs))) {
+        m_link->TakeReceived(m_taken);
+        for (CMsg& taken : m_taken) {
+            m_inbox.push_back(std::move(taken));
+        }
+        m_taken.clear();
+    }
+    if (m_inbox.empty()) {
+        return false;
+    }
+    msg = std::move(m_inbox.front());
+    m_inbox.pop_front();
+    return true;
+}
+
+bool CNetPeer::SealFrame(const CMsg& msg, std::vector<uint8_t>& out) {
+    return m_link->SealFrame(msg, out);
+}
+
+bool CNetPeer::SendRaw(const uint8_t* data, size_t size) {
+    return m_link->SendRaw(data, size);
+}
+
+bool CNetPeer::IsConnected() const {
+    return m_link->IsConnected();
+}
+
+bool CNetPeer::WaitClosed(uint32_t timeoutMs) {
+    return m_link->WaitClosed(timeoutMs);
+}
+
+void CNetPeer::Close() {
+    m_link->Close(PEER_CLOSE_FLUSH_MS);
+}
+
+std::string CNetPeer::GetError() const {
+    return m_link->GetError();
+}
+
+// One client between accept and the end of its handshake, on the listener's thread.
+struct CPendingPeer : std::enable_shared_from_this<CPendingPeer> {
+    explicit CPendingPeer(asio::io_context& io, const ServerIdentity& identity)
+        : socket(io), timer(io), session(std::make_unique<CWireSession>(identity)), buf(512) {}
+
+    asio::ip::tcp::socket         socket;
+    asio::steady_timer            timer;
+    std::unique_ptr<CWireSession> session;
+    std::vector<uint8_t>          buf;
+    std::vector<uint8_t>          answer;
+    std::vector<CMsg>             early;
+    std::string                   label;
+};
+
+struct CNetListener::Impl {
+    Impl(const ServerIdentity& id) : identity(id), acceptor(io) {}
+
+    void Accept();
+    void ReadHello(const std::shared_ptr<CPendingPeer>& pending);
+    void Finish(const std::shared_ptr<CPendingPeer>& pending);
+
+    ServerIdentity          identity;
+    asio::io_context        io;
+    asio::ip::tcp::acceptor acceptor;
+    std::thread             thread;
+
+    std::mutex                            lock;
+    std::condition_variable               cv;
+    std::deque<std::unique_ptr<CNetPeer>> ready;
+};
+
+void CNetListener::Impl::Accept() {
+    auto pending = std::make_shared<CPendingPeer>(io, identity);
+    acceptor.async_accept(pending->socket, [this, pending](const asio::error_code& ec) {
+        if (ec == asio::error::operation_aborted) {
+            return;
+        }
+        if (!ec) {
+            asio::error_code epError;
+            const auto       remote = pending->socket.remote_endpoint(epError);
+            char             label[80];
+            std::snprintf(label, sizeof(label), "client %s:%u",
+                          remote.address().to_string().c_str(),
+                          static_cast<unsigned>(remote.port()));
+            pending->label = label;
+            pending->timer.expires_after(std::chrono::milliseconds(PEER_HANDSHAKE_TIMEOUT_MS));
+            pending->timer.async_wait([pending](const asio::error_code& timerError) {
+                if (!timerError) {
+                    MRV_LOG_WARNING("%s: no handshake in time", pending->label.c_str());
+                    asio::error_code ignored;
+                    pending->socket.close(ignored);
+                }
+            });
+            ReadHello(pending);
+        }
+        Accept();
+    });
+}
+
+void CNetListener::Impl::ReadHello(const std::shared_ptr<CPendingPeer>& pending) {
+    pending->socket.async_read_some(
+        asio::buffer(pending->buf), [this, pending](const asio::error_code& ec, size_t size) {
+            if (ec) {
+                pending->timer.cancel();
+                if (ec != asio::error::operation_aborted) {
+                    MRV_LOG_WARNING("%s: left during the handshake: %s", pending->label.c_str(),
+                                    ec.message().c_str());
+                }
+                return;
+            }
+            if (!pending->session->Receive(pending->buf.data(), size, pending->answer,
+                                           pending->early)) {
+                pending->timer.cancel();
+                MRV_LOG_ERROR("%s: handshake failed: %s", pending->label.c_str(),
+                              pending->session->GetError().c_str());
+                return;
+            }
+            if (!pending->session->IsOpen()) {
+                ReadHello(pending);
+                return;
+            }
+            asio::async_write(pending->socket, asio::buffer(pending->answer),
+                              [this, pending](const asio::error_code& writeError, size_t) {
+                                  pending->timer.cancel();
+                                  if (writeError) {
+                                      MRV_LOG_WARNING("%s: left during the handshake: %s",
+                                                      pending->label.c_str(),
+                                                      writeError.message().c_str());
+                                      return;
+                                  }
+                                  Finish(pending);
+                              });
+        });
+}
+
+void CNetListener::Impl::Finish(const std::shared_ptr<CPendingPeer>& pending) {
+    asio::error_code    ec;
+    const asio::ip::tcp protocol = pending->socket.local_endpoint(ec).protocol();
+    const auto          fd       = ec ? -1 : pending->socket.release(ec);
+    if (ec) {
+        MRV_LOG_ERROR("%s: cannot take over the socket: %s", pending->label.c_str(),
+                      ec.message().c_str());
+        return;
+    }
+    auto link = std::make_unique<CWireLink>(protocol, fd, std::move(pending->session),
+                                            std::move(pending->early), pending->label);
+    std::unique_ptr<CNetPeer> peer(new CNetPeer(std::move(link)));
+    const std::lock_guard     guard(lock);
+    ready.push_back(std::move(peer));
+    cv.notify_all();
+}
+
+CNetListener::CNetListener(const ServerIdentity& identity, const std::string& address,
+                           uint16_t port)
+    : m_impl(std::make_unique<Impl>(identity)) {
+    asio::error_code              ec;
+    const asio::ip::address       ip = asio::ip::make_address(address, ec);
+    const asio::ip::tcp::endpoint endpoint(ip, port);
+    if (!ec) {
+        m_impl->acceptor.open(endpoint.protocol(), ec);
+    }
+    if (!ec) {
+        m_impl->acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
+        m_impl->acceptor.bind(endpoint, ec);
+    }
+    if (!ec) {
+        m_impl->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    }
+    if (ec) {
+        MRV_LOG_ERROR("cannot listen on %s:%u: %s", address.c_str(), static_cast<unsigned>(port),
+                      ec.message().c_str());
+        return;
+    }
+    m_port = m_impl->acceptor.local_endpoint(ec).port();
+    m_impl->Accept();
+    m_impl->thread = std::thread([impl = m_impl.get()] { impl->io.run(); });
+}
+
+CNetListener::~CNetListener() {
+    m_impl->io.stop();
+    if (m_impl->thread.joinable()) {
+        m_impl->thread.join();
+    }
+}
+
+std::unique_ptr<CNetPeer> CNetListener::WaitPeer(uint32_t timeoutMs) {
+    std::unique_lock lock(m_impl->lock);
+    if (!m_impl->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [this] { return !m_impl->ready.empty(); })) {
+        return nullptr;
+    }
+    std::unique_ptr<CNetPeer> peer = std::move(m_impl->ready.front());
+    m_impl->ready.pop_front();
+    return peer;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// The server side of the wire, for the test server and the tests: a listener that answers each
+// client's handshake with the server's long-term key, and the sealed session of one client.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Msg.h"
+#include "WireSession.h"
+
+class CWireLink;
+
+class CNetPeer {
+public:
+    ~CNetPeer();
+    CNetPeer(const CNetPeer&)            = delete;
+    CNetPeer& operator=(const CNetPeer&) = delete;
+
+    bool Send(const CMsg& msg);
+    bool Receive(CMsg& msg, uint32_t timeoutMs);  // the next message, in arrival order
+
+    // For tests of the wire: seal a frame without sending it, send bytes as they are.
+    bool SealFrame(const CMsg& msg, std::vector<uint8_t>& out);
+    bool SendRaw(const uint8_t* data, size_t size);
+
+    bool        IsConnected() const;
+    bool        WaitClosed(uint32_t timeoutMs);  // true once the connection has ended
+    void        Close();
+    std::string GetError() const;  // why the connection ended
+
+private:
+    friend class CNetListener;
+    explicit CNetPeer(std::unique_ptr<CWireLink> link);
+
+    std::unique_ptr<CWireLink> m_link;
+    std::deque<CMsg>           m_inbox;
+    std::vector<CMsg>          m_taken;
+};
+
+class CNetListener {
+public:
+    // Listens on the address; port 0 takes an ephemeral port (GetPort tells which).
+    explicit CNetListener(const ServerIdentity& identity, const std::string& address = "127.0.0.1",
+                          uint16_t port = 0);
+    ~CNetListener();
+    CNetListener(const CNetListener&)            = delete;
+    CNetListener& operator=(const CNetListener&) = delete;
+
+    bool     IsListening() const { return m_port != 0; }
+    uint16_t GetPort() const { return m_port; }
+
+    // The next client whose handshake is done; nullptr when none comes in time.
+    std::unique_ptr<CNetPeer> WaitPeer(uint32_t timeoutMs);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    uint16_t              m_port = 0;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+// The program clock and the frame timer, over the wrapping millisecond clock (Clock.h), so that
+// tests and capture mode can drive them by hand. Every comparison of stamps is wrap-safe.
+
+#include <cstdint>
+#include <memory>
+
+class ILocalTime {
+public:
+    virtual ~ILocalTime() = default;
+
+    virtual uint32_t GetTime() const       = 0;  // program time, milliseconds
+    virtual uint32_t GetFrameDelta() const = 0;  // milliseconds of the last frame
+    // True when at least `interval` ms have passed since `stamp`; with reset, the stamp then
+    // becomes the current time. Measured as the unsigned distance, so it holds across the wrap.
+    virtual bool IsElapsed(uint32_t& stamp, uint32_t interval, bool reset) = 0;
+
+    // Once per frame: follow real time from where the program time stands.
+    virtual void RunRealTime()        = 0;
+    virtual void SetTime(uint32_t ms) = 0;
+    // A fixed step: the time then moves only by SetTime, and each frame lasts `ms`.
+    virtual void SetStep(uint32_t ms) = 0;
+};
+
+class INormalTimer {
+public:
+    virtual ~INormalTimer() = default;
+
+    virtual void     Setup(uint32_t firstArg, uint32_t secondArg) = 0;  // restarts the count
+    virtual void     Tick()                                       = 0;  // once per frame
+    virtual uint32_t GetFrameCount() const                        = 0;
+    virtual uint32_t GetTickDelta() const = 0;  // ms between the last two ticks
+};
+
+std::unique_ptr<ILocalTime>   CreateLocalTime();
+std::unique_ptr<INormalTimer> CreateNormalTimer();

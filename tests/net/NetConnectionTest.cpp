@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <asio.hpp>
+#include <chrono>
+#include <thread>
+
+#include "TestSupport.h"
+#include "net/KnownServers.h"
+#include "net/NetHandler.h"
+#include "net/NetPeer.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+
+namespace {
+
+constexpr uint32_t WAIT_MS = 5000;
+
+ServerIdentity TestIdentity(uint8_t fill) {
+    std::array<uint8_t, crypto_sign_SEEDBYTES> seed{};
+    seed.fill(fill);
+    return ServerIdentity::FromSeed(seed);
+}
+
+CMsg Numbered(uint16_t id, uint32_t value) {
+    CMsg msg(id);
+    msg.WriteData(&value, 4);
+    return msg;
+}
+
+// A client connection against a loopback peer, with its own data folder (for the pins) and log.
+class NetConnection : public testing::Test {
+protected:
+    NetConnection()
+        : m_env("XDG_DATA_HOME", m_home.Path().string()),
+          m_log(m_home / "log.xml", LOG_THRESHOLD_ERRORS),
+          m_listener(TestIdentity(1)),
+          m_client(CreateWirelink()) {
+        m_client->AddHandler([this](CMsg& msg) { m_got.push_back(msg); });
+    }
+
+    void ConnectBoth() {
+        ASSERT_TRUE(m_listener.IsListening());
+        ASSERT_TRUE(m_client->Connect("127.0.0.1", m_listener.GetPort()))
+            << GbkToUtf8(m_client->GetLastError());
+        m_peer = m_listener.WaitPeer(WAIT_MS);
+        ASSERT_NE(m_peer, nullptr);
+    }
+
+    // Pumps until `count` messages arrived or the connection ended.
+    void PumpFor(size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        while (m_got.size() < count && std::chrono::steady_clock::now() < deadline) {
+            m_client->Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    bool WaitClientClosed() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        while (m_client->IsConnected() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return !m_client->IsConnected();
+    }
+
+    std::string LogText() { return ReadWholeFile(m_home / "log.xml"); }
+
+    CTempDir                     m_home;
+    CScopedEnv                   m_env;
+    CLogMgr                      m_log;
+    CNetListener                 m_listener;
+    std::unique_ptr<INetHandler> m_client;
+    std::unique_ptr<CNetPeer>    m_peer;
+    std::vector<CMsg>            m_got;
+};
+
+TEST_F(NetConnection, MessagesTravelBothWaysInOrder) {
+    ConnectBoth();
+    EXPECT_TRUE(m_client->IsConnected());
+    for (uint32_t i = 0; i < 50; ++i) {
+        m_client->Send(Numbered(static_cast<uint16_t>(i), i * 3), static_cast<int>(i & 1), 0);
+    }
+    for (uint32_t i = 0; i < 50; ++i) {
+        CMsg msg;
+        ASSERT_TRUE(m_peer->Receive(msg, WAIT_MS));
+        uint32_t value = 0;
+        MsgReadDword(msg, value);
+        EXPECT_EQ(msg.GetID(), i);
+        EXPECT_EQ(value, i * 3);
+        ASSERT_TRUE(m_peer->Send(msg));
+    }
+    PumpFor(50);
+    ASSERT_EQ(m_got.size(), 50u);
+    for (uint32_t i = 0; i < 50; ++i) {
+        uint32_t value = 0;
+        MsgReadDword(m_got[i], value);  // each handler gets the message rewound
+        EXPECT_EQ(m_got[i].GetID(), i);
+        EXPECT_EQ(value, i * 3);
+    }
+}
+
+TEST_F(NetConnection, FramesSplitOrBatchedOrOfTheLargestSizeAllArrive) {
+    ConnectBoth();
+    CMsg                       largest(42);
+    const std::vector<uint8_t> body(MSG_MAX_BODY, 0x77);
+    largest.WriteData(body.data(), body.size());
+    ASSERT_FALSE(largest.IsBad());
+
+    std::vector<uint8_t> split;
+    ASSERT_TRUE(m_peer->SealFrame(Numbered(1, 111), split));
+    for (const uint8_t byte : split) {  // one byte per write
+        ASSERT_TRUE(m_peer->SendRaw(&byte, 1));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    std::vector<uint8_t> batch;
+    for (uint16_t id = 2; id < 40; ++id) {
+        ASSERT_TRUE(m_peer->SealFrame(Numbered(id, id), batch));
+    }
+    ASSERT_TRUE(m_peer->SealFrame(largest, batch));
+    ASSERT_TRUE(m_peer->SendRaw(batch.data(), batch.size()));  // all in one write
+
+    PumpFor(40);
+    ASSERT_EQ(m_got.size(), 40u);
+    for (uint16_t id = 1; id < 40; ++id) {
+        EXPECT_EQ(m_got[id - 1].GetID(), id);
+    }
+    EXPECT_EQ(m_got.back().GetSize(), MSG_MAX_FRAME);
+    EXPECT_EQ(m_got.back().GetBody()[MSG_MAX_BODY - 1], 0x77);
+    EXPECT_TRUE(m_client->IsConnected());
+
+    m_client->Send(largest, 1, 0);
+    CMsg echo;
+    ASSERT_TRUE(m_peer->Receive(echo, WAIT_MS));
+    EXPECT_EQ(echo.GetSize(), MSG_MAX_FRAME);
+}
+
+TEST_F(NetConnection, BadStreamsCloseTheConnectionWithALogEntry) {
+    enum class Fault { SizeBelowHeader, GarbageAfterFrame, TamperedByte, Replayed, Reordered };
+    struct Case {
+        Fault       fault;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {Fault::SizeBelowHeader, "smaller than"},
+        {Fault::GarbageAfterFrame, "failed authentication"},
+        {Fault::TamperedByte, "failed authentication"},
+        {Fault::Replayed, "failed authentication"},
+        {Fault::Reordered, "failed authentication"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.fault));
+        m_got.clear();
+        ConnectBoth();
+        std::vector<uint8_t> first;
+        std::vector<uint8_t> second;
+        ASSERT_TRUE(m_peer->SealFrame(Numbered(1, 1), first));
+        ASSERT_TRUE(m_peer->SealFrame(Numbered(2, 2), second));
+        std::vector<uint8_t> stream = first;  // one sound frame first
+        switch (c.fault) {
+            case Fault::SizeBelowHeader:
+                stream.insert(stream.end(), {3, 0, 0, 0, 0, 0});
+                break;
+            case Fault::GarbageAfterFrame:
+                stream.insert(stream.end(), {20, 0});  // a plausible size, then junk
+                stream.insert(stream.end(), 20 - 2 + WIRE_TAG_SIZE, 0x5A);
+                break;
+            case Fault::TamperedByte:
+                second[second.size() / 2] ^= 0x04;
+                stream.insert(stream.end(), second.begin(), second.end());
+                break;
+            case Fault::Replayed:
+                stream.insert(stream.end(), first.begin(), first.end());
+                break;
+            case Fault::Reordered: {
+                std::vector<uint8_t> third;
+                ASSERT_TRUE(m_peer->SealFrame(Numbered(3, 3), third));
+                stream.insert(stream.end(), third.begin(), third.end());
+                stream.insert(stream.end(), second.begin(), second.end());
+                break;
+            }
+        }
+        ASSERT_TRUE(m_peer->SendRaw(stream.data(), stream.size()));
+        EXPECT_TRUE(WaitClientClosed());
+        EXPECT_TRUE(m_peer->WaitClosed(WAIT_MS));  // the peer sees the client hang up
+        m_client->Pump();
+        ASSERT_EQ(m_got.size(), 1u);  // the frame before the fault is still delivered
+        EXPECT_EQ(m_got[0].GetID(), 1);
+        EXPECT_NE(LogText().find(c.logged), std::string::npos);
+        m_client->Close();
+    }
+}
+
+TEST_F(NetConnection, TheServerKeyIsPinnedOnFirstUseAndAChangeIsRefused) {
+    const std::filesystem::path pins = CKnownServers::DefaultPath();
+    ConnectBoth();
+    EXPECT_NE(ReadWholeFile(pins).find(ServerKeyToHex(TestIdentity(1).publicKey)),
+              std::string::npos);
+    m_client->Close();
+    EXPECT_FALSE(m_client->IsConnected());
+    ConnectBoth();  // the same key passes
+    m_client->Close();
+
+    // Another server on the same host and port: pretend the pinned port is the impostor's.
+    CNetListener impostor(TestIdentity(2));
+    ASSERT_TRUE(impostor.IsListening());
+    const std::string pinned = ReadWholeFile(pins);
+    ASSERT_TRUE(CKnownServers().Pin("127.0.0.1", impostor.GetPort(), TestIdentity(1).publicKey));
+    EXPECT_FALSE(m_client->Connect("127.0.0.1", impostor.GetPort()));
+    EXPECT_FALSE(m_client->IsConnected());
+    EXPECT_NE(m_client->GetLastError().find(Gbk("连接已被拒绝")), std::string::npos);
+    EXPECT_NE(LogText().find("is not the one pinned"), std::string::npos);
+    EXPECT_EQ(CKnownServers().Check("127.0.0.1", impostor.GetPort(), TestIdentity(2).publicKey),
+              CKnownServers::Verdict::Changed);  // the refusal stored nothing
+}
+
+TEST_F(NetConnection, ConnectFailsCleanlyWithoutASoundServer) {
+    // Nothing listening.
+    uint16_t freePort = 0;
+    {
+        asio::io_context        io;
+        asio::ip::tcp::acceptor probe(io, {asio::ip::make_address("127.0.0.1"), 0});
+        freePort = probe.local_endpoint().port();
+    }
+    EXPECT_FALSE(m_client->Connect("127.0.0.1", freePort));
+    EXPECT_FALSE(m_client->GetLastError().empty());
+
+    // A server that accepts and never answers, and one that answers with garbage.
+    asio::io_context        io;
+    asio::ip::tcp::acceptor silent(io, {asio::ip::make_address("127.0.0.1"), 0});
+    m_client->SetConnectTimeout(200);
+    EXPECT_FALSE(m_client->Connect("127.0.0.1", silent.local_endpoint().port()));
+    EXPECT_NE(LogText().find("no answer in time"), std::string::npos);
+
+    asio::ip::tcp::acceptor garbage(io, {asio::ip::make_address("127.0.0.1"), 0});
+    std::thread             answerGarbage([&] {
+        asio::ip::tcp::socket socket(io);
+        garbage.accept(socket);
+        asio::error_code           ec;
+        const std::vector<uint8_t> junk(WIRE_SERVER_HELLO_SIZE, 0x41);
+        asio::write(socket, asio::buffer(junk), ec);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    });
+    m_client->SetConnectTimeout(WAIT_MS);
+    EXPECT_FALSE(m_client->Connect("127.0.0.1", garbage.local_endpoint().port()));
+    answerGarbage.join();
+    EXPECT_NE(LogText().find("does not speak this protocol"), std::string::npos);
+
+    EXPECT_FALSE(m_client->Connect("bad host", 7000));
+    EXPECT_FALSE(m_client->Connect("127.0.0.1", 0));
+}
+
+TEST_F(NetConnection, HandlersRunInOrderAndMayChangeTheListWhileRunning) {
+    ConnectBoth();
+    std::vector<std::string>   calls;
+    const CDelegate<CMsg&>* second = nullptr;
+    m_client->AddHandler([&](CMsg& msg) {
+        uint32_t value = 0;
+        MsgReadDword(msg, value);
+        calls.push_back("first " + std::to_string(value));
+        if (value == 1) {
+            m_client->RemoveHandler(second);  // the handler behind it
+            m_client->AddHandler([&](CMsg&) { calls.push_back("late"); });
+        }
+    });
+    second = m_client->AddHandler([&](CMsg& msg) {
+        uint32_t value = 0;
+        msg.Clear();  // a reader after another rewinds the message
+        MsgReadDword(msg, value);
+        calls.push_back("second " + std::to_string(value));
+    });
+    m_peer->Send(Numbered(5, 0));
+    m_peer->Send(Numbered(5, 1));
+    m_peer->Send(Numbered(5, 2));
+    PumpFor(3);
+    // A handler added during a delivery is reached by the same walk.
+    const std::vector<std::string> expected = {"first 0", "second 0", "first 1",
+                                               "late",    "first 2",  "late"};
+    EXPECT_EQ(calls, expected);
+}
+
+TEST_F(NetConnection, CloseInsideAHandlerStopsTheDelivery) {
+    ConnectBoth();
+    m_client->AddHandler([&](CMsg&) { m_client->Close(); });
+    m_peer->Send(Numbered(1, 0));
+    m_peer->Send(Numbered(2, 0));
+    PumpFor(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    m_client->Pump();
+    EXPECT_EQ(m_got.size(), 1u);
+    EXPECT_FALSE(m_client->IsConnected());
+    EXPECT_TRUE(m_peer->WaitClosed(WAIT_MS));
+}
+
+TEST_F(NetConnection, ABadMessageIsNotSentAndTheConnectionStays) {
+    ConnectBoth();
+    CMsg    bad(9);
+    uint8_t byte = 0;
+    MsgReadByte(bad, byte);
+    m_client->Send(bad, 1, 0);
+    m_client->Send(Numbered(10, 0), 1, 0);
+    CMsg msg;
+    ASSERT_TRUE(m_peer->Receive(msg, WAIT_MS));
+    EXPECT_EQ(msg.GetID(), 10);
+    EXPECT_TRUE(m_client->IsConnected());
+    EXPECT_NE(LogText().find("message 9 not sent"), std::string::npos);
+}
+
+}  // namespace
