@@ -1,7 +1,8 @@
 #pragma once
 
 // Loose sound files ("SE\...", "BGM\...", songs) named by their in-game Windows-style path
-// relative to the installation folder. The one place the sound code opens files.
+// relative to the installation folder, found without regard to letter case. The one place the
+// sound code opens files.
 
 #include <cstdint>
 #include <optional>

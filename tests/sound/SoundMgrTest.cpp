@@ -19,6 +19,8 @@ protected:
         }
         WriteGameFile(m_install.Path(), GetSoundEffectFile(10), EffectWav(33075));
         WriteGameFile(m_install.Path(), GetSoundEffectFile(272), EffectWav(22050));
+        // Spelled in another letter case on disk than in the table.
+        WriteGameFile(m_install.Path(), "SE\\se_0012.WAV", EffectWav(22050));
         WriteGameFile(m_install.Path(), GetSoundEffectFile(273), {'R', 'I', 'F', 'F', 0});
     }
 };
@@ -63,6 +65,11 @@ TEST_F(SoundEffects, ALoopingEffectRunsUntilStopped) {
     // A one-shot effect on the ring ends by itself.
     EXPECT_EQ(m_mgr->PlaySE(1), 1);
     EXPECT_TRUE(WaitFor([&] { return !m_mgr->GetRingChannel(0)->IsPlaying(); }));
+}
+
+TEST_F(SoundEffects, FilesAreFoundInAnyLetterCase) {
+    EXPECT_EQ(m_mgr->PlaySE(11), 1);
+    EXPECT_TRUE(m_mgr->GetRingChannel(0)->IsPlaying());
 }
 
 TEST_F(SoundEffects, BadIndexesAndFilesPlayNothing) {
