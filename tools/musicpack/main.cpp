@@ -1,0 +1,80 @@
+// musicpack: writes the music the player reads.
+//   musicpack tone SECONDS OUT.ogg            a 440 Hz tone as Ogg Vorbis
+//   musicpack pack IN.ogg KEYHEX OUT.vzm OUT.lead
+//                                             a scrambled music file and its leading block
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "MusicPack.h"
+
+namespace {
+
+bool WriteFile(const char* path, const uint8_t* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return static_cast<bool>(out);
+}
+
+bool ParseKey(const char* hex, MusicKey& key) {
+    if (std::strlen(hex) != 2 * key.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < key.size(); ++i) {
+        char*             end = nullptr;
+        const std::string pair(hex + 2 * i, 2);
+        key[i] = static_cast<uint8_t>(std::strtoul(pair.c_str(), &end, 16));
+        if (end != pair.c_str() + 2) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: musicpack tone SECONDS OUT.ogg\n"
+                 "       musicpack pack IN.ogg KEYHEX OUT.vzm OUT.lead\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "tone") == 0) {
+        SToneSpec spec;
+        spec.seconds                   = std::atof(argv[2]);
+        const std::vector<uint8_t> ogg = EncodeToneOgg(spec);
+        if (ogg.empty() || !WriteFile(argv[3], ogg.data(), ogg.size())) {
+            std::fprintf(stderr, "musicpack: cannot write %s\n", argv[3]);
+            return 1;
+        }
+        return 0;
+    }
+    if (argc == 6 && std::strcmp(argv[1], "pack") == 0) {
+        MusicKey key{};
+        if (!ParseKey(argv[3], key)) {
+            std::fprintf(stderr, "musicpack: the key is 16 hex digits\n");
+            return 2;
+        }
+        std::ifstream                   in(argv[2], std::ios::binary);
+        const std::vector<uint8_t>      ogg((std::istreambuf_iterator<char>(in)),
+                                            std::istreambuf_iterator<char>());
+        const std::optional<SMusicPack> pack = PackMusic(ogg, key);
+        if (!pack) {
+            std::fprintf(stderr, "musicpack: %s is too short to pack\n", argv[2]);
+            return 1;
+        }
+        if (!WriteFile(argv[4], pack->file.data(), pack->file.size()) ||
+            !WriteFile(argv[5], pack->leading.data(), pack->leading.size())) {
+            std::fprintf(stderr, "musicpack: cannot write the output\n");
+            return 1;
+        }
+        return 0;
+    }
+    return Usage();
+}
