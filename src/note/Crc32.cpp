@@ -29,4 +29,6 @@ uint32_t Crc32Update(uint32_t crc, const void* data, size_t length) {
     return ~state;
 }
 
-uint32_t Crc32(const void* data, size_t length) { return Crc32Update(0, data, length); }
+uint32_t Crc32(const void* data, size_t length) {
+    return Crc32Update(0, data, length);
+}

@@ -46,7 +46,7 @@ public:
 
     const SKeySound*              Find(uint32_t id) const;
     std::optional<SKeySoundPcm16> GetPcm16(uint32_t id) const;  // 8-bit sounds are widened
-    std::vector<uint32_t>         GetIds() const;                // ascending
+    std::vector<uint32_t>         GetIds() const;               // ascending
     size_t                        GetCount() const { return m_sounds.size(); }
 
 private:

@@ -8,7 +8,9 @@
 
 namespace {
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t Get16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t Get32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -70,7 +72,9 @@ void CKeySoundPack::AttachMemory(const uint8_t* data, uint32_t size) {
     m_useMemory = true;
 }
 
-bool CKeySoundPack::IsSourceOpen() { return m_useMemory ? m_memory.IsOpen() : m_disk.IsOpen(); }
+bool CKeySoundPack::IsSourceOpen() {
+    return m_useMemory ? m_memory.IsOpen() : m_disk.IsOpen();
+}
 
 uint32_t CKeySoundPack::Remaining() {
     IFile*         source   = Source();

@@ -42,23 +42,24 @@ uint32_t KeySoundVovVariantFlags(uint32_t version);
 
 struct SKeySoundEntry {
     char          name[KEYSOUND_NAME_BYTES + 1] = {};
-    uint32_t      dataSize     = 0;
-    uint32_t      codecKind    = 0;
-    uint32_t      flags        = 0;
-    uint16_t      sampleNumber = 0;  // 0-based, within its part
-    uint32_t      decodedSize  = 0;  // 0: not given
-    SWaveFormatEx format;            // WAV entries carry their own
+    uint32_t      dataSize                      = 0;
+    uint32_t      codecKind                     = 0;
+    uint32_t      flags                         = 0;
+    uint16_t      sampleNumber                  = 0;  // 0-based, within its part
+    uint32_t      decodedSize                   = 0;  // 0: not given
+    SWaveFormatEx format;                             // WAV entries carry their own
 
     bool IsSecondPart() const { return (flags & KEYSOUND_SECOND_PART) != 0; }
 };
 
 class CKeySoundPack {
 public:
-    CKeySoundPack() = default;
+    CKeySoundPack()                                = default;
     CKeySoundPack(const CKeySoundPack&)            = delete;
     CKeySoundPack& operator=(const CKeySoundPack&) = delete;
 
-    void AttachMemory(const uint8_t* data, uint32_t size);  // reads come from the buffer from now on
+    void AttachMemory(const uint8_t* data,
+                      uint32_t       size);  // reads come from the buffer from now on
     // With memory attached the path is not used. False, and everything reset, when the source
     // cannot be opened, the version is unknown or the header is short.
     bool Open(std::string_view path, float versionHint);
@@ -92,19 +93,19 @@ private:
     CDiskFile m_disk;
     bool      m_useMemory = false;
 
-    uint32_t m_version       = 0;
-    uint32_t m_variantFlags  = 0;
-    uint32_t m_entryCount    = 0;  // M30
-    uint32_t m_firstEntry    = 0;  // M30
-    uint16_t m_wavCount      = 0;
-    uint16_t m_oggCount      = 0;
-    uint32_t m_wavOffset     = 0;
-    uint32_t m_oggOffset     = 0;
+    uint32_t m_version      = 0;
+    uint32_t m_variantFlags = 0;
+    uint32_t m_entryCount   = 0;  // M30
+    uint32_t m_firstEntry   = 0;  // M30
+    uint16_t m_wavCount     = 0;
+    uint16_t m_oggCount     = 0;
+    uint32_t m_wavOffset    = 0;
+    uint32_t m_oggOffset    = 0;
 
     SKeySoundEntry     m_entry;
-    State              m_state   = State::None;
-    uint32_t           m_index   = 0;
-    bool               m_current = false;   // an entry has been read
+    State              m_state    = State::None;
+    uint32_t           m_index    = 0;
+    bool               m_current  = false;  // an entry has been read
     bool               m_consumed = true;   // its data has been read or skipped
     SKeySoundInversion m_inversion;
 };

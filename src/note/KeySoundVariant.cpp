@@ -12,7 +12,7 @@ constexpr uint32_t WORD_MASK               = 0x5B3D96E1u;
 // The tables are permutations drawn once by a fixed generator, so they are the same in every
 // build and need no listing.
 struct SMixer {
-    uint32_t state;
+    uint32_t           state;
     constexpr uint32_t Next() {
         state ^= state << 13;
         state ^= state >> 17;
@@ -28,7 +28,7 @@ constexpr std::array<uint8_t, N> MakePermutation(SMixer& mixer) {
         table[i] = static_cast<uint8_t>(i);
     }
     for (size_t i = N - 1; i > 0; --i) {
-        const size_t j = mixer.Next() % (i + 1);
+        const size_t  j = mixer.Next() % (i + 1);
         const uint8_t t = table[i];
         table[i]        = table[j];
         table[j]        = t;
@@ -93,8 +93,12 @@ void SKeySoundInversion::Reset() {
     counter = INVERSION_START_COUNTER;
 }
 
-uint32_t KeySoundChunkPlace16(uint32_t row, uint32_t i) { return CHUNK_TABLE_16[row % 16][i % 16]; }
-uint32_t KeySoundChunkPlace17(uint32_t row, uint32_t i) { return CHUNK_TABLE_17[row % 17][i % 17]; }
+uint32_t KeySoundChunkPlace16(uint32_t row, uint32_t i) {
+    return CHUNK_TABLE_16[row % 16][i % 16];
+}
+uint32_t KeySoundChunkPlace17(uint32_t row, uint32_t i) {
+    return CHUNK_TABLE_17[row % 17][i % 17];
+}
 
 void KeySoundPlaceChunks(const uint8_t* stored, uint32_t size, uint32_t flags, uint8_t* buffer) {
     const uint32_t count = ChunkCount(flags, size);

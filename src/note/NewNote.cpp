@@ -27,7 +27,9 @@ CNewNote::CNewNote()
     }
 }
 
-CNewNote::~CNewNote() { ReleaseChart(); }
+CNewNote::~CNewNote() {
+    ReleaseChart();
+}
 
 void CNewNote::SetRoomInputs(const SNoteRoomInputs& inputs) {
     m_room            = inputs;
@@ -72,9 +74,18 @@ CNotePackage* CNewNote::GetLaneCopy(int32_t measure, int32_t lane) const {
 }
 
 void CNewNote::ReleaseChart() {
+    ResetChart();
+    m_pool.Clear();
+    m_keySoundBank.ReleaseKeySounds();
+    if (m_keySoundSink != nullptr) {
+        m_keySoundSink->ReleaseKeySounds();
+    }
+}
+
+void CNewNote::ResetChart() {
     m_packages.clear();
     m_laneCopies.clear();
-    m_pool.Clear();
+    m_pool.Reset();
     m_measures       = 0;
     m_endTick        = 0;
     m_highestChannel = 0;
@@ -89,10 +100,6 @@ void CNewNote::ReleaseChart() {
     m_reverseNotes.clear();
     m_reverseCount = 0;
     m_tickTable.clear();
-    m_keySoundBank.ReleaseKeySounds();
-    if (m_keySoundSink != nullptr) {
-        m_keySoundSink->ReleaseKeySounds();
-    }
 }
 
 void CNewNote::AllocateTables(int32_t measures) {
@@ -128,9 +135,9 @@ bool CNewNote::TakeNoteIndex(CNotePackage& package, int32_t j) {
 }
 
 void CNewNote::StorePackage(CNotePackage* package, bool makeLaneCopy) {
-    const auto slot   = static_cast<size_t>(package->measure * NOTE_CHANNELS + package->channel);
-    m_packages[slot]  = package;
-    m_highestChannel  = std::max<int32_t>(m_highestChannel, package->channel);
+    const auto slot    = static_cast<size_t>(package->measure * NOTE_CHANNELS + package->channel);
+    m_packages[slot]   = package;
+    m_highestChannel   = std::max<int32_t>(m_highestChannel, package->channel);
     const int32_t lane = package->channel - 2;
     if (!makeLaneCopy || lane < 0 || lane >= NOTE_LANES) {
         return;
@@ -147,7 +154,8 @@ void CNewNote::StorePackage(CNotePackage* package, bool makeLaneCopy) {
 }
 
 void CNewNote::RebuildLaneCopy(int32_t measure, int32_t lane) {
-    const CNotePackage* package = m_packages[static_cast<size_t>(measure * NOTE_CHANNELS + lane + 2)];
+    const CNotePackage* package =
+        m_packages[static_cast<size_t>(measure * NOTE_CHANNELS + lane + 2)];
     CNotePackage*& copy = m_laneCopies[static_cast<size_t>(measure * NOTE_LANES + lane)];
     if (package == nullptr) {
         copy = nullptr;
@@ -159,8 +167,8 @@ void CNewNote::RebuildLaneCopy(int32_t measure, int32_t lane) {
     copy->Resize(m_pool, measure, static_cast<uint16_t>(lane), package->count);
 }
 
-void CNewNote::DrawRandomPermutation(std::array<uint16_t, NOTE_LANES>& permutation,
-                                     bool sevenLanes, int swaps) const {
+void CNewNote::DrawRandomPermutation(std::array<uint16_t, NOTE_LANES>& permutation, bool sevenLanes,
+                                     int swaps) const {
     for (int i = 0; i < NOTE_LANES; ++i) {
         permutation[i] = static_cast<uint16_t>(i);
     }
@@ -182,8 +190,10 @@ void CNewNote::ChooseLanePermutation(bool keyMusic, LoadRules rules, uint32_t wo
     const bool sevenLanes = keyMusic || rules == LoadRules::Tutorial || m_room.keyMode == 6;
     if (word == LANE_OPTION_MIRROR) {
         for (int i = 0; i < NOTE_LANES; ++i) {
-            const bool reversed     = sevenLanes || i < 4;
-            m_lanePermutation[i] = static_cast<uint16_t>(!reversed ? i : sevenLanes ? 6 - i : 3 - i);
+            const bool reversed  = sevenLanes || i < 4;
+            m_lanePermutation[i] = static_cast<uint16_t>(!reversed    ? i
+                                                         : sevenLanes ? 6 - i
+                                                                      : 3 - i);
         }
     } else if (word == LANE_OPTION_RANDOM || (!keyMusic && word == LANE_OPTION_PER_MEASURE)) {
         if (rules == LoadRules::Server) {
@@ -251,8 +261,8 @@ void CNewNote::ShuffleLanesPerMeasure() {
                 TrackHeldLanes(0, *package);
             }
         }
-        const bool held = std::any_of(m_heldLanes.begin(), m_heldLanes.end(),
-                                      [](uint8_t h) { return h != 0; });
+        const bool held =
+            std::any_of(m_heldLanes.begin(), m_heldLanes.end(), [](uint8_t h) { return h != 0; });
         if (m < m_measures && !held) {
             ShuffleLanes(start, m);
             start = m + 1;

@@ -67,9 +67,9 @@ struct SNoteTime {
 
 // Key mode 2: one row per tick that has lane events.
 struct STickRow {
-    int32_t measure   = 0;
-    int32_t tick      = 0;
-    int32_t chordCode = 0;
+    int32_t measure             = 0;
+    int32_t tick                = 0;
+    int32_t chordCode           = 0;
     int32_t values[NOTE_LANES]  = {};  // lane channels 2..8: note index, 800, 900 or 0
     int32_t reverse[NOTE_LANES] = {};  // 16 where the note is a reverse note
 };
@@ -118,39 +118,40 @@ public:
     void SwapChannels(int32_t slotA, int32_t slotB);
     void ShuffleLanesPerMeasure();
     void TrackHeldLanes(int32_t firstEvent, const CNotePackage& package);
-    void ReleaseChart();
+    void ReleaseChart();  // frees the tables and releases the key sounds
 
     // The chart.
-    int32_t GetLevel() const { return m_level; }
-    int32_t GetNoteCount() const;
-    int32_t GetMeasureCount() const;
-    int32_t GetSongTime() const;
-    float   GetStartTempo() const { return m_header.tempo; }
-    int32_t GetEndTick() const { return m_endTick; }
-    int32_t GetHighestChannel() const { return m_highestChannel; }
-    int32_t GetAssignedNotes() const { return m_nextNoteIndex; }
-    uint8_t GetLastLaneChannel() const { return m_lastLaneChannel; }
-    const std::string&   GetChartPath() const { return m_chartPath; }
-    const SChartHeader&  GetChartHeader() const { return m_header; }
-    CNotePackage*        GetPackage(int32_t measure, int32_t channel) const;
-    CNotePackage*        GetPackageAt(int32_t slot) const;
-    CNotePackage*        GetLaneCopy(int32_t measure, int32_t lane) const;
-    int32_t              GetSlotCount() const { return static_cast<int32_t>(m_packages.size()); }
-    const NoteRecord&    GetNoteRecord(int32_t index) const { return m_noteRecords[index]; }
-    const SNoteTime&     GetNoteTime(int32_t index) const { return m_noteTimes[index]; }
-    uint32_t             GetFirstLaneSound(int32_t lane) const { return m_firstLaneSound[lane]; }
-    uint16_t             GetLanePermutation(int32_t lane) const { return m_lanePermutation[lane]; }
-    const std::vector<int32_t>& GetMarkSlots(int mark) const { return m_markSlots[mark]; }
+    int32_t             GetLevel() const { return m_level; }
+    int32_t             GetNoteCount() const;
+    int32_t             GetMeasureCount() const;
+    int32_t             GetSongTime() const;
+    float               GetStartTempo() const { return m_header.tempo; }
+    int32_t             GetEndTick() const { return m_endTick; }
+    int32_t             GetHighestChannel() const { return m_highestChannel; }
+    int32_t             GetAssignedNotes() const { return m_nextNoteIndex; }
+    uint8_t             GetLastLaneChannel() const { return m_lastLaneChannel; }
+    const std::string&  GetChartPath() const { return m_chartPath; }
+    const SChartHeader& GetChartHeader() const { return m_header; }
+    CNotePackage*       GetPackage(int32_t measure, int32_t channel) const;
+    CNotePackage*       GetPackageAt(int32_t slot) const;
+    CNotePackage*       GetLaneCopy(int32_t measure, int32_t lane) const;
+    int32_t             GetSlotCount() const { return static_cast<int32_t>(m_packages.size()); }
+    const NoteRecord&   GetNoteRecord(int32_t index) const { return m_noteRecords[index]; }
+    const SNoteTime&    GetNoteTime(int32_t index) const { return m_noteTimes[index]; }
+    uint32_t            GetFirstLaneSound(int32_t lane) const { return m_firstLaneSound[lane]; }
+    uint16_t            GetLanePermutation(int32_t lane) const { return m_lanePermutation[lane]; }
+    const std::vector<int32_t>&  GetMarkSlots(int mark) const { return m_markSlots[mark]; }
     const std::vector<uint16_t>& GetReverseNotes() const { return m_reverseNotes; }
     const std::unordered_map<int32_t, STickRow>& GetTickTable() const { return m_tickTable; }
-    const CKeySoundBank& GetKeySoundBank() const { return m_keySoundBank; }
-    uint8_t              IsLaneHeld(int32_t lane) const { return m_heldLanes[lane]; }
+    const CKeySoundBank&                         GetKeySoundBank() const { return m_keySoundBank; }
+    uint8_t IsLaneHeld(int32_t lane) const { return m_heldLanes[lane]; }
 
 private:
     bool IsLaneChannel(int32_t channel) const {
         return channel >= 2 && channel <= m_lastLaneChannel;
     }
-    bool IsPlainNote(const CNotePackage* package, int32_t j) const;
+    void    ResetChart();  // empties the tables for the next load, keeping their memory
+    bool    IsPlainNote(const CNotePackage* package, int32_t j) const;
     int32_t FirstPlainNote(const CNotePackage* package) const;  // event index, -1 none
     void    AllocateTables(int32_t measures);
     void    StorePackage(CNotePackage* package, bool makeLaneCopy);
@@ -161,28 +162,28 @@ private:
                                   int swaps) const;
 
     // Steps of the dance loader.
-    bool AssignDrumPads(CNotePackage& package);
-    void StripMoveUpEvents(CNotePackage& package) const;
-    void DrawBubbleNotes();
-    bool KeepMoveUpMeasures();
-    void DrawItemNotes();
-    void DrawPetNotes();
-    void DrawReverseNotes();
+    bool    AssignDrumPads(CNotePackage& package);
+    void    StripMoveUpEvents(CNotePackage& package) const;
+    void    DrawBubbleNotes();
+    bool    KeepMoveUpMeasures();
+    void    DrawItemNotes();
+    void    DrawPetNotes();
+    void    DrawReverseNotes();
     void    DrawMarks();
     int32_t MarkCandidate(int32_t slot, int pass) const;  // pass 3: the bonus
     bool    PickMarkSlot(int pass, int32_t& slot) const;
     void    ApplyMark(int32_t slot, int pass, int32_t number);
     int32_t MeasureLengthTicks(int32_t measure) const;
-    void ShufflePerMeasureDance(LoadRules rules);
-    void MoveMeasureLanes(int32_t measure, const std::array<uint16_t, NOTE_LANES>& permutation);
-    void BuildAllLaneCopies();
+    void    ShufflePerMeasureDance(LoadRules rules);
+    void    MoveMeasureLanes(int32_t measure, const std::array<uint16_t, NOTE_LANES>& permutation);
+    void    BuildAllLaneCopies();
 
     SNoteRoomInputs m_room;
-    int32_t         m_level           = 0;
-    int32_t         m_songId          = 0;
-    uint32_t        m_laneOption      = 0;
-    int32_t         m_randomSeed      = 0;
-    uint8_t         m_lastLaneChannel = 5;
+    int32_t         m_level                = 0;
+    int32_t         m_songId               = 0;
+    uint32_t        m_laneOption           = 0;
+    int32_t         m_randomSeed           = 0;
+    uint8_t         m_lastLaneChannel      = 5;
     const uint8_t*  m_chartContainerHeader = nullptr;
     const uint8_t*  m_bankContainerHeader  = nullptr;
     IKeySoundSink*  m_keySoundSink         = nullptr;
@@ -196,17 +197,17 @@ private:
     int32_t      m_nextNoteIndex  = 0;
 
     CNotePool                  m_pool;
-    std::vector<CNotePackage*> m_packages;   // (measures + 1) x 34
-    std::vector<CNotePackage*> m_laneCopies; // (measures + 1) x 7
+    std::vector<CNotePackage*> m_packages;    // (measures + 1) x 34
+    std::vector<CNotePackage*> m_laneCopies;  // (measures + 1) x 7
 
-    std::array<uint32_t, NOTE_LANES> m_firstLaneSound{};
-    std::array<uint16_t, NOTE_LANES> m_lanePermutation{};
-    std::array<uint8_t, NOTE_LANES>  m_heldLanes{};
-    std::vector<NoteRecord>          m_noteRecords;
-    std::vector<SNoteTime>           m_noteTimes;
-    std::array<std::vector<int32_t>, 3>    m_markSlots;
-    std::vector<uint16_t>                  m_reverseNotes;
-    int32_t                                m_reverseCount = 0;
-    std::unordered_map<int32_t, STickRow>  m_tickTable;
-    CKeySoundBank                          m_keySoundBank;
+    std::array<uint32_t, NOTE_LANES>      m_firstLaneSound{};
+    std::array<uint16_t, NOTE_LANES>      m_lanePermutation{};
+    std::array<uint8_t, NOTE_LANES>       m_heldLanes{};
+    std::vector<NoteRecord>               m_noteRecords;
+    std::vector<SNoteTime>                m_noteTimes;
+    std::array<std::vector<int32_t>, 3>   m_markSlots;
+    std::vector<uint16_t>                 m_reverseNotes;
+    int32_t                               m_reverseCount = 0;
+    std::unordered_map<int32_t, STickRow> m_tickTable;
+    CKeySoundBank                         m_keySoundBank;
 };

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* LOAD_NOTE = "CNewNote::LoadNote";
+constexpr const char* LOAD_NOTE          = "CNewNote::LoadNote";
 constexpr uint32_t    MOVE_UP_STRIP_BITS = 7u << NOTE_EVENT_KIND_SHIFT;  // kind and bank bits
 constexpr int32_t     MOVE_UP_LAST_TICK  = 144;
 
@@ -28,7 +28,8 @@ bool PackageFits(const SChartPackageView& view, int32_t measures, const char* wh
         MRV_LOG_ERROR("%s: package of channel %u", what, static_cast<unsigned>(view.channel));
         return false;
     }
-    if (view.count > NOTE_MAX_EVENTS || (view.count != 0 && NOTE_TICKS_PER_MEASURE % view.count != 0)) {
+    if (view.count > NOTE_MAX_EVENTS ||
+        (view.count != 0 && NOTE_TICKS_PER_MEASURE % view.count != 0)) {
         MRV_LOG_ERROR("%s: package of %u events does not fit the measure", what,
                       static_cast<unsigned>(view.count));
         return false;
@@ -72,7 +73,7 @@ bool CNewNote::LoadNote(const char* songPath) {
 }
 
 bool CNewNote::LoadChartPayload(std::vector<uint8_t> payload, LoadRules rules) {
-    ReleaseChart();
+    ResetChart();
     if (payload.size() < CHART_HEADER_BYTES) {
         MRV_LOG_ERROR("chart payload of %zu bytes is shorter than its header", payload.size());
         return false;
@@ -218,8 +219,8 @@ void CNewNote::StripMoveUpEvents(CNotePackage& package) const {
 bool CNewNote::KeepMoveUpMeasures() {
     for (int32_t m = 0; m <= m_measures; ++m) {
         const CNotePackage* marker = GetPackage(m, 8);
-        const bool keep = marker != nullptr && marker->count > 0 &&
-                          marker->events[marker->count * 3 / 4] != 0;
+        const bool          keep =
+            marker != nullptr && marker->count > 0 && marker->events[marker->count * 3 / 4] != 0;
         if (keep) {
             continue;
         }

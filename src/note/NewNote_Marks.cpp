@@ -14,24 +14,46 @@
 
 namespace {
 
-constexpr int32_t ITEM_BLOCK_SLOTS   = 8 * NOTE_CHANNELS;  // eight measures
-constexpr int32_t PICK_TRIES         = 1 << 20;   // before a pick falls back to a plain scan
-constexpr int32_t PICK_CHECK_EVERY   = 4096;      // failed tries between checks for any fit
-constexpr int32_t BUBBLE_KIND_DRAWS  = 4096;
-constexpr int32_t PET_NOTES_MAX      = 65535;
+constexpr int32_t ITEM_BLOCK_SLOTS  = 8 * NOTE_CHANNELS;  // eight measures
+constexpr int32_t PICK_TRIES        = 1 << 20;  // before a pick falls back to a plain scan
+constexpr int32_t PICK_CHECK_EVERY  = 4096;     // failed tries between checks for any fit
+constexpr int32_t BUBBLE_KIND_DRAWS = 4096;
+constexpr int32_t PET_NOTES_MAX     = 65535;
 
-int32_t Wrapped(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
+int32_t Wrapped(int64_t value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
+
+// The ticks of a measure at which any of the packages has an event, in order.
+int32_t EventTicks(CNotePackage* const* packages, int32_t count, int32_t* ticks) {
+    bool marked[NOTE_TICKS_PER_MEASURE] = {};
+    for (int32_t i = 0; i < count; ++i) {
+        const CNotePackage* package = packages[i];
+        for (int32_t j = 0; package != nullptr && j < package->count; ++j) {
+            if (package->events[j] != 0) {
+                marked[package->EventTick(j)] = true;
+            }
+        }
+    }
+    int32_t found = 0;
+    for (int32_t tick = 0; tick < NOTE_TICKS_PER_MEASURE; ++tick) {
+        if (marked[tick]) {
+            ticks[found++] = tick;
+        }
+    }
+    return found;
+}
 
 }  // namespace
 
 void CNewNote::DrawBubbleNotes() {
     static constexpr int32_t SPACING[CHART_LEVELS] = {6, 12, 24};
-    const int32_t a      = SPACING[m_level];
+    const int32_t            a                     = SPACING[m_level];
     const int32_t period = (m_header.noteCount[m_level] / a) / 4;  // 0 or less: no kind 4
     CrtSrand(static_cast<uint32_t>(m_randomSeed));
-    const int32_t start   = CrtRand() % a;
-    int32_t       counted = 0;
-    int32_t       bubble  = 0;
+    const int32_t start    = CrtRand() % a;
+    int32_t       counted  = 0;
+    int32_t       bubble   = 0;
     int32_t       given[4] = {};
     for (int32_t m = 0; m <= m_measures; ++m) {
         for (int32_t channel = 2; channel <= m_lastLaneChannel; ++channel) {
@@ -81,7 +103,7 @@ void CNewNote::DrawItemNotes() {
                 break;
             }
         }
-        CNotePackage* package = GetPackageAt(found);
+        CNotePackage* package                     = GetPackageAt(found);
         package->special[FirstPlainNote(package)] = b + 1;
     }
 }
@@ -108,19 +130,20 @@ void CNewNote::DrawPetNotes() {
                 break;
             }
         }
-        CNotePackage* package = GetPackageAt(found);
+        CNotePackage* package                     = GetPackageAt(found);
         package->special[FirstPlainNote(package)] = k;
     }
 }
 
 void CNewNote::DrawReverseNotes() {
     static constexpr int32_t COUNTS[CHART_LEVELS] = {20, 40, 60};
-    m_reverseCount = COUNTS[m_level];
+    m_reverseCount                                = COUNTS[m_level];
     struct SCandidate {
         int32_t noteIndex;
     };
     std::vector<SCandidate> candidates;
     int32_t                 product = 1;
+    m_tickTable.reserve(static_cast<size_t>(m_nextNoteIndex) + 64);
     for (int32_t m = 0; m <= m_measures; ++m) {
         CNotePackage* lanes[NOTE_LANES] = {};
         bool          anyLane           = false;
@@ -131,12 +154,15 @@ void CNewNote::DrawReverseNotes() {
         if (!anyLane) {
             continue;
         }
-        for (int32_t tick = 0; tick < NOTE_TICKS_PER_MEASURE; ++tick) {
-            STickRow row;
-            bool     any         = false;
-            int32_t  code        = product;
-            int32_t  nextProduct = product;
-            bool     plain[NOTE_LANES] = {};
+        int32_t       ticks[NOTE_TICKS_PER_MEASURE];
+        const int32_t tickCount = EventTicks(lanes, NOTE_LANES, ticks);
+        for (int32_t t = 0; t < tickCount; ++t) {
+            const int32_t tick = ticks[t];
+            STickRow      row;
+            bool          any               = false;
+            int32_t       code              = product;
+            int32_t       nextProduct       = product;
+            bool          plain[NOTE_LANES] = {};
             for (int32_t channel = 2; channel <= m_lastLaneChannel; ++channel) {
                 const CNotePackage* package = lanes[channel - 2];
                 if (package == nullptr) {
@@ -151,9 +177,9 @@ void CNewNote::DrawReverseNotes() {
                 if (word == 0) {
                     continue;
                 }
-                any               = true;
-                const uint32_t kind = NoteEventKind(word);
-                int32_t& value    = row.values[channel - 2];
+                any                  = true;
+                const uint32_t kind  = NoteEventKind(word);
+                int32_t&       value = row.values[channel - 2];
                 if (kind == NOTE_KIND_LONG_START) {
                     value       = NOTE_LONG_START_VALUE;
                     code        = Wrapped(static_cast<int64_t>(code) * channel);
@@ -165,7 +191,7 @@ void CNewNote::DrawReverseNotes() {
                     value = package->noteIndex[j];
                     if (kind == 0) {
                         plain[channel - 2] = true;
-                        code = Wrapped(static_cast<int64_t>(code) * channel);
+                        code               = Wrapped(static_cast<int64_t>(code) * channel);
                     }
                 }
             }
@@ -173,9 +199,9 @@ void CNewNote::DrawReverseNotes() {
             if (!any) {
                 continue;
             }
-            row.measure   = m;
-            row.tick      = tick;
-            row.chordCode = code;
+            row.measure                                    = m;
+            row.tick                                       = tick;
+            row.chordCode                                  = code;
             m_tickTable[m * NOTE_TICKS_PER_MEASURE + tick] = row;
 
             auto addCandidate = [&](int32_t channel) {
@@ -184,7 +210,7 @@ void CNewNote::DrawReverseNotes() {
                     row.values[lane] == 0) {
                     return;
                 }
-                const int32_t index = row.values[lane];
+                const int32_t index                     = row.values[lane];
                 m_noteTimes[static_cast<size_t>(index)] = SNoteTime{m, tick, channel};
                 candidates.push_back({index});
             };
@@ -227,9 +253,10 @@ int32_t CNewNote::MarkCandidate(int32_t slot, int pass) const {
         if (!IsPlainNote(package, j)) {
             continue;
         }
-        const NoteRecord& record = m_noteRecords[static_cast<size_t>(package->noteIndex[j])];
-        const bool marked1 = record[NOTE_RECORD_MARK1] == 1;
-        const bool anyMark = marked1 || record[NOTE_RECORD_MARK2] == 1 || record[NOTE_RECORD_MARK3] == 1;
+        const NoteRecord& record  = m_noteRecords[static_cast<size_t>(package->noteIndex[j])];
+        const bool        marked1 = record[NOTE_RECORD_MARK1] == 1;
+        const bool        anyMark =
+            marked1 || record[NOTE_RECORD_MARK2] == 1 || record[NOTE_RECORD_MARK3] == 1;
         if (pass == 0 || (pass == 1 && !marked1) || (pass >= 2 && !anyMark)) {
             return j;
         }
@@ -300,10 +327,9 @@ void CNewNote::DrawMarks() {
             ApplyMark(slot, pass, number);
         }
     }
-    const bool plainDanceRoom = m_room.keyMode == 0 &&
-                                (m_room.teamMode == 0 || m_room.teamMode == 11) &&
-                                m_room.showTime == 0 && m_room.boardStyle == 0 &&
-                                m_room.roomByte7522 == 0;
+    const bool plainDanceRoom =
+        m_room.keyMode == 0 && (m_room.teamMode == 0 || m_room.teamMode == 11) &&
+        m_room.showTime == 0 && m_room.boardStyle == 0 && m_room.roomByte7522 == 0;
     if (m_room.gameOption == 3 && m_room.bonusFlag != 0 &&
         (plainDanceRoom || m_room.teamMode == 2)) {
         CrtSrand(ClockNowMs());
@@ -352,7 +378,8 @@ void CNewNote::ShufflePerMeasureDance(LoadRules rules) {
                 }
             }
         }
-        const bool anyOpen = std::any_of(std::begin(open), std::end(open), [](uint8_t o) { return o != 0; });
+        const bool anyOpen =
+            std::any_of(std::begin(open), std::end(open), [](uint8_t o) { return o != 0; });
         joined[static_cast<size_t>(m)] = anyOpen || nearEnd;
     }
 
@@ -378,7 +405,7 @@ void CNewNote::ShufflePerMeasureDance(LoadRules rules) {
     BuildAllLaneCopies();
 }
 
-void CNewNote::MoveMeasureLanes(int32_t measure,
+void CNewNote::MoveMeasureLanes(int32_t                                 measure,
                                 const std::array<uint16_t, NOTE_LANES>& permutation) {
     const size_t  base = static_cast<size_t>(measure * NOTE_CHANNELS + 2);
     CNotePackage* old[NOTE_LANES];
@@ -386,7 +413,7 @@ void CNewNote::MoveMeasureLanes(int32_t measure,
         old[lane] = m_packages[base + static_cast<size_t>(lane)];
     }
     for (int32_t lane = 0; lane < NOTE_LANES; ++lane) {
-        const int32_t target                             = permutation[lane];
+        const int32_t target                           = permutation[lane];
         m_packages[base + static_cast<size_t>(target)] = old[lane];
         if (old[lane] == nullptr) {
             continue;
@@ -395,7 +422,8 @@ void CNewNote::MoveMeasureLanes(int32_t measure,
         // Keep what was drawn on this measure pointing at the moved notes.
         for (int32_t j = 0; j < old[lane]->count; ++j) {
             SNoteTime& time = m_noteTimes[static_cast<size_t>(old[lane]->noteIndex[j])];
-            if (old[lane]->events[j] != 0 && time.measure == measure && time.laneChannel == lane + 2) {
+            if (old[lane]->events[j] != 0 && time.measure == measure &&
+                time.laneChannel == lane + 2) {
                 time.laneChannel = target + 2;
             }
         }
@@ -409,8 +437,11 @@ void CNewNote::MoveMeasureLanes(int32_t measure,
         }
     }
     if (!m_tickTable.empty()) {
-        for (int32_t tick = 0; tick < NOTE_TICKS_PER_MEASURE; ++tick) {
-            const auto found = m_tickTable.find(measure * NOTE_TICKS_PER_MEASURE + tick);
+        int32_t       ticks[NOTE_TICKS_PER_MEASURE];
+        const int32_t tickCount = EventTicks(old, NOTE_LANES, ticks);
+        for (int32_t t = 0; t < tickCount; ++t) {
+            const int32_t tick  = ticks[t];
+            const auto    found = m_tickTable.find(measure * NOTE_TICKS_PER_MEASURE + tick);
             if (found == m_tickTable.end()) {
                 continue;
             }
@@ -430,7 +461,8 @@ void CNewNote::BuildAllLaneCopies() {
         for (int32_t lane = 0; lane < NOTE_LANES; ++lane) {
             RebuildLaneCopy(m, lane);
             const CNotePackage* package = GetPackage(m, lane + 2);
-            for (int32_t j = 0; package != nullptr && j < package->count && m_firstLaneSound[lane] == 0; ++j) {
+            for (int32_t j = 0;
+                 package != nullptr && j < package->count && m_firstLaneSound[lane] == 0; ++j) {
                 m_firstLaneSound[lane] = package->events[j];
             }
         }

@@ -9,7 +9,7 @@ bool CNewNote::LoadNuvoNote(const char* songPath) {
     if (songPath == nullptr || std::strlen(songPath) >= static_cast<size_t>(NOTE_PATH_CHARS)) {
         return false;
     }
-    const std::string chartPath = ChartPathForSong(songPath, false);
+    const std::string    chartPath = ChartPathForSong(songPath, false);
     std::vector<uint8_t> payload;
     if (chartPath.empty() || !DecodeVAD(chartPath.c_str(), payload, m_chartContainerHeader)) {
         return false;
@@ -18,7 +18,7 @@ bool CNewNote::LoadNuvoNote(const char* songPath) {
 }
 
 bool CNewNote::ParseNuvoChart(const char* path, std::vector<uint8_t> payload) {
-    ReleaseChart();
+    ResetChart();
     m_chartPath = path != nullptr ? path : "";
     if (payload.size() < CHART_HEADER_BYTES) {
         MRV_LOG_ERROR("key-music chart of %zu bytes is shorter than its header", payload.size());

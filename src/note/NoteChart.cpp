@@ -65,17 +65,19 @@ bool ChartTagIsGn(const SChartHeader& header) {
            std::tolower(static_cast<unsigned char>(header.tag[1])) == 'n' && header.tag[2] == 0;
 }
 
-uint32_t SChartPackageView::Event(uint32_t j) const { return Get32(events + 4 * j); }
+uint32_t SChartPackageView::Event(uint32_t j) const {
+    return Get32(events + 4 * j);
+}
 
 bool CChartPackageReader::Next(SChartPackageView& view) {
     if (m_position > m_payload.size() ||
         m_payload.size() - m_position < CHART_PACKAGE_HEADER_BYTES) {
         return false;
     }
-    const uint8_t* at = m_payload.data() + m_position;
-    view.measure      = static_cast<int32_t>(Get32(at));
-    view.channel      = static_cast<uint16_t>(at[4] | (at[5] << 8));
-    view.count        = static_cast<uint16_t>(at[6] | (at[7] << 8));
+    const uint8_t* at  = m_payload.data() + m_position;
+    view.measure       = static_cast<int32_t>(Get32(at));
+    view.channel       = static_cast<uint16_t>(at[4] | (at[5] << 8));
+    view.count         = static_cast<uint16_t>(at[6] | (at[7] << 8));
     const size_t bytes = CHART_PACKAGE_HEADER_BYTES + 4u * view.count;
     if (m_payload.size() - m_position < bytes) {
         return false;

@@ -15,13 +15,13 @@ constexpr uint32_t CHART_PACKAGE_HEADER_BYTES = 8;
 constexpr int32_t  CHART_LEVELS               = 3;
 
 struct SChartHeader {
-    char    tag[4]                      = {'g', 'n', 0, 0};
-    float   bankVersionHint             = 0.0f;  // 0: the bank's tag gives its version
-    float   tempo                       = 0.0f;  // beats per minute at the start
-    int32_t noteCount[CHART_LEVELS]     = {};
-    int32_t measureCount[CHART_LEVELS]  = {};
-    int32_t packageCount[CHART_LEVELS]  = {};
-    int32_t songTime[CHART_LEVELS]      = {};  // seconds
+    char     tag[4]                      = {'g', 'n', 0, 0};
+    float    bankVersionHint             = 0.0f;  // 0: the bank's tag gives its version
+    float    tempo                       = 0.0f;  // beats per minute at the start
+    int32_t  noteCount[CHART_LEVELS]     = {};
+    int32_t  measureCount[CHART_LEVELS]  = {};
+    int32_t  packageCount[CHART_LEVELS]  = {};
+    int32_t  songTime[CHART_LEVELS]      = {};  // seconds
     uint32_t packageOffset[CHART_LEVELS] = {};  // from the start of the payload
 };
 
@@ -45,7 +45,7 @@ public:
     CChartPackageReader(std::span<const uint8_t> payload, uint32_t offset)
         : m_payload(payload), m_position(offset) {}
 
-    bool Next(SChartPackageView& view);  // false at a package that does not fit
+    bool     Next(SChartPackageView& view);  // false at a package that does not fit
     uint32_t GetPosition() const { return m_position; }
 
 private:

@@ -16,8 +16,7 @@ uint32_t Get32(const uint8_t* p) {
 }
 
 bool HeaderIsSound(const uint8_t* header, uint64_t expectedSize) {
-    return Get32(header) == NOTE_CONTAINER_MAGIC &&
-           Get32(header + 4) == NOTE_CONTAINER_VERSION &&
+    return Get32(header) == NOTE_CONTAINER_MAGIC && Get32(header + 4) == NOTE_CONTAINER_VERSION &&
            Get32(header + NOTE_CONTAINER_SIZE_AT) == expectedSize;
 }
 
@@ -53,7 +52,8 @@ NoteContainerResult UnwrapServerContainerBytes(std::span<const uint8_t> file, co
                                                std::vector<uint8_t>& payload) {
     payload.clear();
     if (file.size() < NOTE_CONTAINER_LEAD_BYTES ||
-        !HeaderIsSound(header, file.size() - NOTE_CONTAINER_LEAD_BYTES + NOTE_CONTAINER_HEADER_BYTES)) {
+        !HeaderIsSound(header,
+                       file.size() - NOTE_CONTAINER_LEAD_BYTES + NOTE_CONTAINER_HEADER_BYTES)) {
         return NoteContainerResult::Damaged0;
     }
     payload.assign(file.begin() + NOTE_CONTAINER_LEAD_BYTES, file.end());
@@ -65,7 +65,7 @@ NoteContainerResult UnwrapServerContainerBytes(std::span<const uint8_t> file, co
 }
 
 NoteContainerResult UnwrapOwnContainerBytes(std::span<const uint8_t> file,
-                                            std::vector<uint8_t>& payload) {
+                                            std::vector<uint8_t>&    payload) {
     payload.clear();
     if (file.size() < NOTE_CONTAINER_HEADER_BYTES || !HeaderIsSound(file.data(), file.size())) {
         return NoteContainerResult::Damaged0;

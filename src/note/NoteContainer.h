@@ -15,12 +15,12 @@ constexpr uint32_t NOTE_CONTAINER_LEAD_BYTES   = 756;
 constexpr uint32_t NOTE_CONTAINER_MAGIC        = 0x6D76726Du;  // "mrvm"
 constexpr uint32_t NOTE_CONTAINER_VERSION      = 1;
 // Header fields.
-constexpr uint32_t NOTE_CONTAINER_SIZE_AT       = 8;
-constexpr uint32_t NOTE_CONTAINER_KEY_A_AT      = 12;
-constexpr uint32_t NOTE_CONTAINER_HEADER_CRC_AT = 16;
-constexpr uint32_t NOTE_CONTAINER_LOCKED_AT     = 32;  // bytes 32..83 are scrambled with key A
-constexpr uint32_t NOTE_CONTAINER_KEY_B_AT      = 36;
-constexpr uint32_t NOTE_CONTAINER_BODY_CRC_AT   = 40;
+constexpr uint32_t NOTE_CONTAINER_SIZE_AT        = 8;
+constexpr uint32_t NOTE_CONTAINER_KEY_A_AT       = 12;
+constexpr uint32_t NOTE_CONTAINER_HEADER_CRC_AT  = 16;
+constexpr uint32_t NOTE_CONTAINER_LOCKED_AT      = 32;  // bytes 32..83 are scrambled with key A
+constexpr uint32_t NOTE_CONTAINER_KEY_B_AT       = 36;
+constexpr uint32_t NOTE_CONTAINER_BODY_CRC_AT    = 40;
 constexpr uint32_t NOTE_CONTAINER_HEADER_CRC_END = 64;  // the header CRC covers 32..63
 
 enum class NoteContainerResult { Ok, Damaged0, Damaged1, Damaged2 };
@@ -30,7 +30,7 @@ NoteContainerResult UnwrapServerContainerBytes(std::span<const uint8_t> file, co
                                                std::vector<uint8_t>& payload);
 // Checks and unlocks an own-header file already in memory.
 NoteContainerResult UnwrapOwnContainerBytes(std::span<const uint8_t> file,
-                                            std::vector<uint8_t>& payload);
+                                            std::vector<uint8_t>&    payload);
 
 // The file forms. False when the file cannot be opened; a damaged container throws
 // CMrvException "Note文件破损[n]!" raised under `operation` ("CNewNote::DecodeVAD", ...).

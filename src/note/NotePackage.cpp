@@ -26,8 +26,8 @@ int CNotePackage::Resize(CNotePool& pool, int32_t newMeasure, uint16_t newChanne
     count   = newCount;
     if (count == 0) {
         noteIndex = special = drumPad = bigDrum = mark1 = mark2 = mark3 = reserved1 = bonus =
-            reserved2 = nullptr;
-        events        = nullptr;
+            reserved2                                                               = nullptr;
+        events                                                                      = nullptr;
         return 0;
     }
     // One block for every array: the judge and the drawing keep per-note state in the lane
@@ -43,35 +43,49 @@ int CNotePackage::Resize(CNotePool& pool, int32_t newMeasure, uint16_t newChanne
     return 1;
 }
 
-CNotePackage* CNotePool::NewPackage() { return &m_packages.emplace_back(); }
+CNotePackage* CNotePool::NewPackage() {
+    const size_t chunk = m_packagesUsed / PACKAGES_A_CHUNK;
+    if (chunk == m_packageChunks.size()) {
+        m_packageChunks.push_back(std::make_unique<CNotePackage[]>(PACKAGES_A_CHUNK));
+    }
+    CNotePackage* package = &m_packageChunks[chunk][m_packagesUsed % PACKAGES_A_CHUNK];
+    *package              = CNotePackage{};
+    ++m_packagesUsed;
+    return package;
+}
 
 int32_t* CNotePool::AllocateZeroed(size_t words) {
-    if (words > BLOCK_WORDS / 4) {
-        auto& block = m_blocks.emplace_back(new int32_t[words]);
-        std::memset(block.get(), 0, words * sizeof(int32_t));
-        // Keep filling the current block: the large one went in before it.
-        if (m_blocks.size() >= 2 && m_blockCapacity != 0) {
-            std::swap(m_blocks[m_blocks.size() - 1], m_blocks[m_blocks.size() - 2]);
-            return m_blocks[m_blocks.size() - 2].get();
+    for (;;) {
+        if (m_block < m_blocks.size() && m_blockUsed + words <= m_blocks[m_block].size) {
+            int32_t* at = m_blocks[m_block].words.get() + m_blockUsed;
+            m_blockUsed += words;
+            std::memset(at, 0, words * sizeof(int32_t));
+            return at;
         }
-        m_blockCapacity = 0;
-        m_blockUsed     = 0;
-        return block.get();
+        if (m_block < m_blocks.size() && m_blockUsed > 0) {
+            ++m_block;  // the rest of this block stays unused until the next reset
+            m_blockUsed = 0;
+            continue;
+        }
+        if (m_block < m_blocks.size()) {
+            ++m_block;  // an empty kept block too small for this request
+            continue;
+        }
+        const size_t size = words > BLOCK_WORDS ? words : BLOCK_WORDS;
+        m_blocks.push_back(SBlock{std::unique_ptr<int32_t[]>(new int32_t[size]), size});
+        m_block     = m_blocks.size() - 1;
+        m_blockUsed = 0;
     }
-    if (m_blockUsed + words > m_blockCapacity) {
-        m_blocks.emplace_back(new int32_t[BLOCK_WORDS]);
-        m_blockUsed     = 0;
-        m_blockCapacity = BLOCK_WORDS;
-    }
-    int32_t* at = m_blocks.back().get() + m_blockUsed;
-    m_blockUsed += words;
-    std::memset(at, 0, words * sizeof(int32_t));
-    return at;
+}
+
+void CNotePool::Reset() {
+    m_packagesUsed = 0;
+    m_block        = 0;
+    m_blockUsed    = 0;
 }
 
 void CNotePool::Clear() {
-    m_packages.clear();
+    m_packageChunks.clear();
     m_blocks.clear();
-    m_blockUsed     = 0;
-    m_blockCapacity = 0;
+    Reset();
 }

@@ -23,8 +23,12 @@ constexpr uint32_t NOTE_EVENT_SECOND_PART = 1u << 26;
 constexpr uint32_t NOTE_KIND_LONG_START   = 2;
 constexpr uint32_t NOTE_KIND_LONG_END     = 3;
 
-inline uint32_t NoteEventSample(uint32_t word) { return word & NOTE_EVENT_SAMPLE_MASK; }
-inline uint32_t NoteEventKind(uint32_t word) { return (word >> NOTE_EVENT_KIND_SHIFT) & 3u; }
+inline uint32_t NoteEventSample(uint32_t word) {
+    return word & NOTE_EVENT_SAMPLE_MASK;
+}
+inline uint32_t NoteEventKind(uint32_t word) {
+    return (word >> NOTE_EVENT_KIND_SHIFT) & 3u;
+}
 inline uint32_t NoteEventPan(uint32_t word) {  // 1..15; 0 in the word plays as the centre, 8
     const uint32_t pan = (word >> 16) & 0xFu;
     return pan == 0 ? 8u : pan;
@@ -33,7 +37,9 @@ inline uint32_t NoteEventVolume(uint32_t word) {  // 1..16; 0 in the word plays 
     const uint32_t volume = (word >> 20) & 0xFu;
     return volume == 0 ? 16u : volume;
 }
-inline bool NoteEventIsSecondPart(uint32_t word) { return (word & NOTE_EVENT_SECOND_PART) != 0; }
+inline bool NoteEventIsSecondPart(uint32_t word) {
+    return (word & NOTE_EVENT_SECOND_PART) != 0;
+}
 // The key sound an event plays: s - 1 for the first part, s + 999 for the second; -1 for none.
 int32_t NoteEventKeySound(uint32_t word);
 // Same, but second-part sounds always play at volume 16 and pan 8.
@@ -68,18 +74,27 @@ public:
     int32_t EventTick(int32_t j) const { return j * (NOTE_TICKS_PER_MEASURE / count); }
 };
 
-// The storage of one chart's packages: released all at once.
+// The storage of one chart's packages: released all at once. Reset keeps the memory for the
+// next chart, so loading again touches no new pages.
 class CNotePool {
 public:
     CNotePackage* NewPackage();
     int32_t*      AllocateZeroed(size_t words);
-    void          Clear();
+    void          Reset();  // every package gone, the memory kept
+    void          Clear();  // every package gone, the memory freed
 
 private:
-    static constexpr size_t BLOCK_WORDS = 64 * 1024;
+    static constexpr size_t BLOCK_WORDS      = 64 * 1024;
+    static constexpr size_t PACKAGES_A_CHUNK = 256;
 
-    std::deque<CNotePackage>                m_packages;
-    std::vector<std::unique_ptr<int32_t[]>> m_blocks;
-    size_t                                  m_blockUsed     = 0;
-    size_t                                  m_blockCapacity = 0;
+    struct SBlock {
+        std::unique_ptr<int32_t[]> words;
+        size_t                     size = 0;
+    };
+
+    std::vector<std::unique_ptr<CNotePackage[]>> m_packageChunks;
+    size_t                                       m_packagesUsed = 0;  // over all chunks
+    std::vector<SBlock>                          m_blocks;
+    size_t                                       m_block     = 0;  // the block being filled
+    size_t                                       m_blockUsed = 0;
 };

@@ -10,13 +10,16 @@
 
 namespace {
 
-constexpr uint32_t OGG_FEED_BYTES     = 4096;
-constexpr uint32_t OGG_STREAM_SERIAL  = 0x04030201u;
-constexpr uint32_t OGG_ENCODE_FRAMES  = 1024;
-// No key sound comes near this; a stream that decodes to more is refused rather than filling memory.
+constexpr uint32_t OGG_FEED_BYTES    = 4096;
+constexpr uint32_t OGG_STREAM_SERIAL = 0x04030201u;
+constexpr uint32_t OGG_ENCODE_FRAMES = 1024;
+// No key sound comes near this; a stream that decodes to more is refused rather than filling
+// memory.
 constexpr size_t OGG_DECODE_MAX_BYTES = 64u << 20;
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t Get16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t Get32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -51,8 +54,8 @@ public:
     bool Write(float** channels, int frames, int channelCount) {
         for (int f = 0; f < frames; ++f) {
             for (int c = 0; c < channelCount; ++c) {
-                float value = channels[c][f] * 32767.0f;
-                value       = std::clamp(value, -32768.0f, 32767.0f);
+                float value       = channels[c][f] * 32767.0f;
+                value             = std::clamp(value, -32768.0f, 32767.0f);
                 const auto sample = static_cast<int16_t>(value);
                 if (!PutSample(sample)) {
                     return false;
@@ -91,8 +94,9 @@ private:
 
 // Feeds the sync layer the next piece of the data; the count fed.
 uint32_t Feed(ogg_sync_state& sync, std::span<const uint8_t> data, size_t& position) {
-    const auto count = static_cast<uint32_t>(std::min<size_t>(OGG_FEED_BYTES, data.size() - position));
-    char*      into  = ogg_sync_buffer(&sync, OGG_FEED_BYTES);
+    const auto count =
+        static_cast<uint32_t>(std::min<size_t>(OGG_FEED_BYTES, data.size() - position));
+    char* into = ogg_sync_buffer(&sync, OGG_FEED_BYTES);
     if (count > 0) {
         std::memcpy(into, data.data() + position, count);
     }
@@ -126,7 +130,8 @@ enum class StreamResult { Done, EndOfData, Failed };
 
 // Decodes one logical stream whose first page the sync layer has just given.
 StreamResult DecodeStream(ogg_sync_state& sync, ogg_page& page, std::span<const uint8_t> data,
-                          size_t& position, CPcmSink& sink, SWaveFormatEx& format, bool& formatSet) {
+                          size_t& position, CPcmSink& sink, SWaveFormatEx& format,
+                          bool& formatSet) {
     SVorbisStream v;
     ogg_stream_init(&v.stream, ogg_page_serialno(&page));
     v.streamInit = true;
@@ -247,7 +252,8 @@ void WaveFormatToBytes(const SWaveFormatEx& format, uint8_t* record) {
 }
 
 bool IsPlayablePcmFormat(const SWaveFormatEx& format) {
-    return format.formatTag == KEYSOUND_FORMAT_PCM && (format.channels == 1 || format.channels == 2) &&
+    return format.formatTag == KEYSOUND_FORMAT_PCM &&
+           (format.channels == 1 || format.channels == 2) &&
            (format.bitsPerSample == 8 || format.bitsPerSample == 16) &&
            format.blockAlign == format.channels * format.bitsPerSample / 8 &&
            format.samplesPerSec > 0 && format.samplesPerSec <= 384000;
@@ -344,11 +350,12 @@ uint32_t COggCodec::Encode(std::span<const uint8_t> pcm, const SWaveFormatEx& fo
             float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(frames));
             for (uint32_t f = 0; f < frames; ++f) {
                 for (uint32_t c = 0; c < format.channels; ++c) {
-                    const uint8_t* at = pcm.data() + position + f * frameBytes +
-                                        c * (format.bitsPerSample / 8u);
-                    buffer[c][f] = format.bitsPerSample == 16
-                                       ? static_cast<float>(static_cast<int16_t>(Get16(at))) / 32768.0f
-                                       : (static_cast<float>(*at) - 128.0f) / 128.0f;
+                    const uint8_t* at =
+                        pcm.data() + position + f * frameBytes + c * (format.bitsPerSample / 8u);
+                    buffer[c][f] =
+                        format.bitsPerSample == 16
+                            ? static_cast<float>(static_cast<int16_t>(Get16(at))) / 32768.0f
+                            : (static_cast<float>(*at) - 128.0f) / 128.0f;
                 }
             }
             vorbis_analysis_wrote(&dsp, static_cast<int>(frames));
@@ -429,7 +436,9 @@ uint8_t* CChunkBuffer::WritePointer() {
     return m_blocks.back().get() + m_lastFill;
 }
 
-int32_t CChunkBuffer::SpaceLeft() const { return m_blocks.empty() ? 0 : CHUNK_BLOCK_BYTES - m_lastFill; }
+int32_t CChunkBuffer::SpaceLeft() const {
+    return m_blocks.empty() ? 0 : CHUNK_BLOCK_BYTES - m_lastFill;
+}
 
 bool CChunkBuffer::Commit(int32_t count) {
     if (m_blocks.empty() || count < 0 || count > SpaceLeft()) {
@@ -452,7 +461,8 @@ std::vector<uint8_t> CChunkBuffer::Join() const {
                          static_cast<size_t>(m_lastFill);
     joined.reserve(total);
     for (size_t i = 0; i < m_blocks.size(); ++i) {
-        const size_t count = i + 1 < m_blocks.size() ? CHUNK_BLOCK_BYTES : static_cast<size_t>(m_lastFill);
+        const size_t count =
+            i + 1 < m_blocks.size() ? CHUNK_BLOCK_BYTES : static_cast<size_t>(m_lastFill);
         joined.insert(joined.end(), m_blocks[i].get(), m_blocks[i].get() + count);
     }
     return joined;

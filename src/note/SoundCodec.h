@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-constexpr uint16_t KEYSOUND_FORMAT_PCM = 1;
+constexpr uint16_t KEYSOUND_FORMAT_PCM      = 1;
 constexpr uint32_t WAVE_FORMAT_RECORD_BYTES = 18;
 
 // The Windows wave format record, as banks store it.
@@ -28,7 +28,7 @@ struct SWaveFormatEx {
 SWaveFormatEx WaveFormatFromBytes(const uint8_t* record);  // 18 bytes, little-endian
 void          WaveFormatToBytes(const SWaveFormatEx& format, uint8_t* record);
 // A PCM format of 8 or 16 bits in one or two channels whose block alignment agrees.
-bool IsPlayablePcmFormat(const SWaveFormatEx& format);
+bool          IsPlayablePcmFormat(const SWaveFormatEx& format);
 SWaveFormatEx MakePcmFormat(uint16_t channels, uint32_t rate, uint16_t bits);
 
 class ISoundCodec {
@@ -71,12 +71,12 @@ class CChunkBuffer {
 public:
     static constexpr int32_t CHUNK_BLOCK_BYTES = 32768;
 
-    void     Init();  // one empty block
-    uint8_t* WritePointer();  // the free part of the last block; null when it is full
-    int32_t  SpaceLeft() const;
-    bool     Commit(int32_t count);  // false (and nothing changes) past the block's end
+    void                 Init();          // one empty block
+    uint8_t*             WritePointer();  // the free part of the last block; null when it is full
+    int32_t              SpaceLeft() const;
+    bool                 Commit(int32_t count);  // false (and nothing changes) past the block's end
     std::vector<uint8_t> Join() const;  // every block in order; empty when nothing was written
-    void     Free();
+    void                 Free();
 
     size_t  GetBlockCount() const { return m_blocks.size(); }
     int32_t GetLastFill() const { return m_lastFill; }

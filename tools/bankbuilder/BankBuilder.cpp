@@ -169,7 +169,8 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
 }  // namespace
 
 std::vector<uint8_t> MakeTonePcm(double hz, uint32_t ms, const SWaveFormatEx& format) {
-    const uint32_t       frames = static_cast<uint32_t>(static_cast<uint64_t>(format.samplesPerSec) * ms / 1000);
+    const uint32_t frames =
+        static_cast<uint32_t>(static_cast<uint64_t>(format.samplesPerSec) * ms / 1000);
     std::vector<uint8_t> pcm;
     pcm.reserve(static_cast<size_t>(frames) * format.blockAlign);
     for (uint32_t f = 0; f < frames; ++f) {
@@ -249,7 +250,7 @@ bool ParseBankDescription(std::string_view text, const std::string& baseFolder,
     std::istringstream lines{std::string(text)};
     std::string        line;
     int                lineNumber = 0;
-    auto fail = [&](const std::string& what) {
+    auto               fail       = [&](const std::string& what) {
         error = "line " + std::to_string(lineNumber) + ": " + what;
         return false;
     };
@@ -283,11 +284,15 @@ bool ParseBankDescription(std::string_view text, const std::string& baseFolder,
             sample.number     = static_cast<uint16_t>(std::strtoul(t[1].c_str(), nullptr, 10));
             sample.name       = t[0] + "_" + t[1];
             if (t[2] == "tone" && t.size() >= 5) {
-                const double   hz       = std::strtod(t[3].c_str(), nullptr);
-                const uint32_t ms       = static_cast<uint32_t>(std::strtoul(t[4].c_str(), nullptr, 10));
-                const uint32_t rate     = t.size() > 5 ? static_cast<uint32_t>(std::strtoul(t[5].c_str(), nullptr, 10)) : 22050;
-                const auto     channels = static_cast<uint16_t>(t.size() > 6 ? std::strtoul(t[6].c_str(), nullptr, 10) : 1);
-                const auto     bits     = static_cast<uint16_t>(t.size() > 7 ? std::strtoul(t[7].c_str(), nullptr, 10) : 16);
+                const double   hz = std::strtod(t[3].c_str(), nullptr);
+                const uint32_t ms = static_cast<uint32_t>(std::strtoul(t[4].c_str(), nullptr, 10));
+                const uint32_t rate =
+                    t.size() > 5 ? static_cast<uint32_t>(std::strtoul(t[5].c_str(), nullptr, 10))
+                                 : 22050;
+                const auto channels = static_cast<uint16_t>(
+                    t.size() > 6 ? std::strtoul(t[6].c_str(), nullptr, 10) : 1);
+                const auto bits = static_cast<uint16_t>(
+                    t.size() > 7 ? std::strtoul(t[7].c_str(), nullptr, 10) : 16);
                 sample.format = MakePcmFormat(channels, rate, bits);
                 if (!IsPlayablePcmFormat(sample.format) || ms == 0 || ms > 60000) {
                     return fail("bad tone");

@@ -34,10 +34,10 @@ struct SBankSample {
 
 struct SBankOptions {
     BankFamily family       = BankFamily::M30;
-    uint32_t   variantFlags = 0;           // M30
-    bool       m30Ogg       = false;       // M30: WAV samples encoded to Ogg
+    uint32_t   variantFlags = 0;                   // M30
+    bool       m30Ogg       = false;               // M30: WAV samples encoded to Ogg
     char       tag[4]       = {'V', 'O', 'V', 0};  // VOV family
-    uint32_t   version      = 0x20000;     // VOV family: decides the variant flags
+    uint32_t   version      = 0x20000;             // VOV family: decides the variant flags
 };
 
 // A sine tone of 16- or 8-bit PCM.

@@ -25,18 +25,20 @@ bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bankbuilder <bank.txt> <out.gm> [--header <file>] "
-                             "[--key-a N] [--key-b N]\n");
+        std::fprintf(stderr,
+                     "usage: bankbuilder <bank.txt> <out.gm> [--header <file>] "
+                     "[--key-a N] [--key-b N]\n");
         return 2;
     }
     std::string headerPath;
-    uint32_t    keyA = CHARTC_DEFAULT_KEY_A ^ 0x00FF00FFu, keyB = CHARTC_DEFAULT_KEY_B ^ 0x00FF00FFu;
+    uint32_t keyA = CHARTC_DEFAULT_KEY_A ^ 0x00FF00FFu, keyB = CHARTC_DEFAULT_KEY_B ^ 0x00FF00FFu;
     for (int i = 3; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--header" && i + 1 < argc) {
             headerPath = argv[++i];
         } else if ((arg == "--key-a" || arg == "--key-b") && i + 1 < argc) {
-            (arg == "--key-a" ? keyA : keyB) = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 0));
+            (arg == "--key-a" ? keyA : keyB) =
+                static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 0));
         } else {
             std::fprintf(stderr, "bankbuilder: unknown argument %s\n", arg.c_str());
             return 2;
@@ -47,7 +49,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bankbuilder: cannot read %s\n", argv[1]);
         return 1;
     }
-    const std::string        text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<SBankSample> samples;
     SBankOptions             options;
     std::string              error;

@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "note/Crc32.h"
@@ -134,7 +134,7 @@ bool ParseTextChart(std::string_view text, STextChart& chart, std::string& error
     std::string        line;
     int                lineNumber = 0;
     int                level      = -1;
-    auto fail = [&](const char* what) {
+    auto               fail       = [&](const char* what) {
         char message[160];
         std::snprintf(message, sizeof message, "line %d: %s", lineNumber, what);
         error = message;
@@ -165,7 +165,7 @@ bool ParseTextChart(std::string_view text, STextChart& chart, std::string& error
                 number >= CHART_LEVELS || tokens.size() % 2 != 0) {
                 return fail("expected: level <0..2> [measures N] [time S] [notes N]");
             }
-            level = static_cast<int>(number);
+            level                   = static_cast<int>(number);
             STextChartLevel& target = chart.levels[level];
             for (size_t i = 2; i + 1 < tokens.size(); i += 2) {
                 if (!ParseInt(tokens[i + 1], number) || number < 0 || number > 1000000) {
@@ -208,7 +208,7 @@ bool ParseTextChart(std::string_view text, STextChart& chart, std::string& error
                 return fail("too many events");
             }
             STextChartLevel& target = chart.levels[level];
-            target.measures = std::max(target.measures, package.measure);
+            target.measures         = std::max(target.measures, package.measure);
             target.packages.push_back(std::move(package));
         }
     }

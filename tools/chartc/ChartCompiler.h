@@ -45,7 +45,7 @@ uint32_t MakeNoteEvent(uint32_t sample, uint32_t kind = 0, uint32_t volume = 0, 
                        bool secondPart = false);
 uint32_t FloatEvent(float value);
 
-bool ParseTextChart(std::string_view text, STextChart& chart, std::string& error);
+bool                 ParseTextChart(std::string_view text, STextChart& chart, std::string& error);
 std::vector<uint8_t> BuildChartPayload(const STextChart& chart);
 
 // Containers. The server form is the file and the 84-byte header the server sends with the game
@@ -54,11 +54,11 @@ constexpr uint32_t CHARTC_DEFAULT_KEY_A = 0x3A61C5E9u;
 constexpr uint32_t CHARTC_DEFAULT_KEY_B = 0x5D0B27F3u;
 
 struct SServerContainer {
-    std::vector<uint8_t>                              file;
+    std::vector<uint8_t>                             file;
     std::array<uint8_t, NOTE_CONTAINER_HEADER_BYTES> header{};
 };
 
 std::array<uint8_t, NOTE_CONTAINER_HEADER_BYTES> MakeContainerHeader(
     std::vector<uint8_t>& payload, uint32_t keyA, uint32_t keyB);  // scrambles the payload
-SServerContainer     WrapServerContainer(std::vector<uint8_t> payload, uint32_t keyA, uint32_t keyB);
+SServerContainer WrapServerContainer(std::vector<uint8_t> payload, uint32_t keyA, uint32_t keyB);
 std::vector<uint8_t> WrapOwnContainer(std::vector<uint8_t> payload, uint32_t keyA, uint32_t keyB);

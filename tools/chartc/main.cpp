@@ -23,8 +23,9 @@ bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: chartc <chart.txt> <out> [--own] [--header <file>] "
-                             "[--key-a N] [--key-b N]\n");
+        std::fprintf(stderr,
+                     "usage: chartc <chart.txt> <out> [--own] [--header <file>] "
+                     "[--key-a N] [--key-b N]\n");
         return 2;
     }
     bool        own = false;
@@ -37,7 +38,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--header" && i + 1 < argc) {
             headerPath = argv[++i];
         } else if ((arg == "--key-a" || arg == "--key-b") && i + 1 < argc) {
-            (arg == "--key-a" ? keyA : keyB) = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 0));
+            (arg == "--key-a" ? keyA : keyB) =
+                static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 0));
         } else {
             std::fprintf(stderr, "chartc: unknown argument %s\n", arg.c_str());
             return 2;
