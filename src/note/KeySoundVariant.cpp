@@ -101,6 +101,9 @@ uint32_t KeySoundChunkPlace17(uint32_t row, uint32_t i) {
 }
 
 void KeySoundPlaceChunks(const uint8_t* stored, uint32_t size, uint32_t flags, uint8_t* buffer) {
+    if (size == 0) {
+        return;
+    }
     const uint32_t count = ChunkCount(flags, size);
     if (count == 0) {
         std::memcpy(buffer, stored, size);
@@ -115,6 +118,9 @@ void KeySoundPlaceChunks(const uint8_t* stored, uint32_t size, uint32_t flags, u
 }
 
 void KeySoundGatherChunks(const uint8_t* buffer, uint32_t size, uint32_t flags, uint8_t* stored) {
+    if (size == 0) {
+        return;
+    }
     const uint32_t count = ChunkCount(flags, size);
     if (count == 0) {
         std::memcpy(stored, buffer, size);

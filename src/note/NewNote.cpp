@@ -27,9 +27,8 @@ CNewNote::CNewNote()
     }
 }
 
-CNewNote::~CNewNote() {
-    ReleaseChart();
-}
+// The owner releases the key sounds through ReleaseChart before it deletes the engine.
+CNewNote::~CNewNote() = default;
 
 void CNewNote::SetRoomInputs(const SNoteRoomInputs& inputs) {
     m_room            = inputs;
