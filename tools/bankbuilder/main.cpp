@@ -1,0 +1,72 @@
+// bankbuilder: builds a key-sound bank container from its description.
+//   bankbuilder <bank.txt> <out.gm> [--header <out.hdr>] [--key-a N] [--key-b N]
+// The bank is written in the server form; --header writes the 84-byte header that the server
+// sends with the game start.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "BankBuilder.h"
+#include "ChartCompiler.h"
+
+namespace {
+
+bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr,
+                     "usage: bankbuilder <bank.txt> <out.gm> [--header <file>] "
+                     "[--key-a N] [--key-b N]\n");
+        return 2;
+    }
+    std::string headerPath;
+    uint32_t keyA = CHARTC_DEFAULT_KEY_A ^ 0x00FF00FFu, keyB = CHARTC_DEFAULT_KEY_B ^ 0x00FF00FFu;
+    for (int i = 3; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--header" && i + 1 < argc) {
+            headerPath = argv[++i];
+        } else if ((arg == "--key-a" || arg == "--key-b") && i + 1 < argc) {
+            (arg == "--key-a" ? keyA : keyB) =
+                static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 0));
+        } else {
+            std::fprintf(stderr, "bankbuilder: unknown argument %s\n", arg.c_str());
+            return 2;
+        }
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "bankbuilder: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<SBankSample> samples;
+    SBankOptions             options;
+    std::string              error;
+    const std::string        folder = std::filesystem::path(argv[1]).parent_path().string();
+    std::vector<uint8_t>     payload;
+    if (!ParseBankDescription(text, folder, samples, options, error) ||
+        !BuildBankPayload(samples, options, payload, error)) {
+        std::fprintf(stderr, "bankbuilder: %s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+    const SServerContainer container = WrapServerContainer(std::move(payload), keyA, keyB);
+    if (!WriteFile(argv[2], container.file.data(), container.file.size())) {
+        return 1;
+    }
+    if (!headerPath.empty() &&
+        !WriteFile(headerPath, container.header.data(), container.header.size())) {
+        return 1;
+    }
+    return 0;
+}
