@@ -99,8 +99,8 @@ private:
     void RouteToState(CMsg& msg, bool toState);
 
     struct StateRow {
-        const char*  className;  // null: no state for this id
-        StateFactory factory;    // null while the class does not exist yet
+        const char*  className = nullptr;  // null: no state for this id
+        StateFactory factory;              // null while the class does not exist yet
     };
 
     StatePtr                                              m_state;
@@ -109,7 +109,7 @@ private:
     int32_t                                               m_requestedId = 0;
     int32_t                                               m_previousId  = 0;
     StatePtr                                              m_leaving;
-    std::array<StateRow, STATE_ID_MAX + 1>                m_table;
+    std::array<StateRow, STATE_ID_MAX + 1>                m_table{};
     bool                                                  m_routerRegistered = false;
 
     static uint32_t s_heartbeatStamp;
