@@ -69,9 +69,8 @@ CStateMgr::CStateMgr() {
 }
 
 CStateMgr::~CStateMgr() {
-    if (m_routerRegistered) {
-        UnregisterRouter();
-    }
+    // The connection must not keep calling a router that is gone.
+    RemoveRouter();
     for (auto& popup : m_popups) {
         popup.reset();
     }
@@ -187,14 +186,19 @@ void CStateMgr::RegisterRouter() {
     CleanUpUI();
 }
 
-void CStateMgr::UnregisterRouter() {
-    if (m_routerRegistered) {
-        if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
-            g_pInstanceMgr->GetNetHandler()->GetHandlerList().Remove(
-                NewDelegateEx(this, &CStateMgr::DispatchMessage));
-        }
-        m_routerRegistered = false;
+void CStateMgr::RemoveRouter() {
+    if (!m_routerRegistered) {
+        return;
     }
+    if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
+        g_pInstanceMgr->GetNetHandler()->GetHandlerList().Remove(
+            NewDelegateEx(this, &CStateMgr::DispatchMessage));
+    }
+    m_routerRegistered = false;
+}
+
+void CStateMgr::UnregisterRouter() {
+    RemoveRouter();
     for (StatePtr* const state : {&m_leaving, &m_state}) {
         if (*state != nullptr) {
             (*state)->JoinLoader();

@@ -84,6 +84,7 @@ public:
     static uint32_t GetHeartbeatStamp() { return s_heartbeatStamp; }
 
 private:
+    void     RemoveRouter();
     void     RequestBoth(int32_t id);  // background manager and state manager
     void     CleanUpUI();
     void     RunPopups();

@@ -200,6 +200,11 @@ TEST_F(StateMgrTest, UnregisterLetsTheStatesExitAndLeavesTheConnection) {
     EXPECT_EQ(m_instance->GetNetHandler()->GetHandlerList().Count(), 0u);
     EXPECT_EQ(m_events.Take(), (Events{"exit 2", "delete 2"}));
     EXPECT_EQ(m_mgr->GetState(), nullptr);
+
+    // A manager that goes without unregistering leaves no handler behind.
+    m_mgr->RegisterRouter();
+    m_mgr.reset();
+    EXPECT_EQ(m_instance->GetNetHandler()->GetHandlerList().Count(), 0u);
 }
 
 }  // namespace
