@@ -7,6 +7,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "InstanceMgr.h"
+#include "net/Msg.h"
 #include "platform/LogMgr.h"
 #include "platform/UserDirs.h"
 
@@ -15,6 +17,7 @@ CGameConfig* g_pGameConfig = nullptr;
 namespace {
 
 constexpr const char* CONFIG_FILE_NAME = "config.dat";
+constexpr uint16_t    MSG_OPTION_BLOCK = 2039;
 
 constexpr size_t SERVER_ADDRESS_MAX = 1023;  // the record keeps 1024 bytes with the terminator
 
@@ -224,6 +227,28 @@ ServerOptionsResult CGameConfig::OnServerOptions(std::span<const uint8_t> body) 
     // The local display setting wins over the one the server kept.
     return serverFullScreen != GetFullScreen() ? ServerOptionsResult::SendLocalBlock
                                                : ServerOptionsResult::Applied;
+}
+
+ServerOptionsResult CGameConfig::OnServerOptions(CMsg& msg) {
+    msg.Clear();
+    const ServerOptionsResult result =
+        OnServerOptions(std::span<const uint8_t>(msg.GetBody(), msg.GetBodySize()));
+    if (result == ServerOptionsResult::SendLocalBlock) {
+        SendOptions();
+    }
+    return result;
+}
+
+void CGameConfig::SendOptions() const {
+    INetHandler* const net = g_pInstanceMgr != nullptr ? g_pInstanceMgr->GetNetHandler() : nullptr;
+    if (net == nullptr) {
+        MRV_LOG_WARNING("no connection to send the option block on");
+        return;
+    }
+    const OptionBlock block = BuildOptionBlock();
+    CMsg              msg(MSG_OPTION_BLOCK);
+    msg.WriteData(block.data(), block.size());
+    net->Send(msg, 0);
 }
 
 CGameConfig::OptionBlock CGameConfig::BuildOptionBlock() const {

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+class CMsg;
+
 // What the record needs of the input manager's key bindings.
 class IKeyBindingSink {
 public:
@@ -70,6 +72,10 @@ public:
     // The body of message 2042 and of message 2039.
     ServerOptionsResult OnServerOptions(std::span<const uint8_t> body);
     OptionBlock         BuildOptionBlock() const;
+    // Message 2042 as the server-selection state receives it: applied, and answered with our
+    // block (2039) when the server kept another full-screen setting.
+    ServerOptionsResult OnServerOptions(CMsg& msg);
+    void                SendOptions() const;  // message 2039 through the instance manager
 
     void ResetToDefaults();
 

@@ -1,0 +1,201 @@
+#include "IState.h"
+
+#include <chrono>
+#include <exception>
+#include <mutex>
+#include <system_error>
+
+#include "2DControl/UIPicPreloader.h"
+#include "MrvUIMgr.h"
+#include "platform/Clock.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "system/TextureMgr.h"
+
+namespace {
+
+constexpr uint32_t LOADING_FRAME_PAUSE_MS = 50;
+constexpr float    SCREEN_WIDTH           = 800.0f;
+constexpr float    SCREEN_HEIGHT          = 600.0f;
+
+// Written by a loading thread before it ends and read by the main thread after it has ended;
+// the lock also covers the play states' own loaders.
+std::mutex  s_loadErrorLock;
+std::string s_loadError;
+
+void ClearStateLoadError() {
+    const std::lock_guard lock(s_loadErrorLock);
+    s_loadError.clear();
+}
+
+}  // namespace
+
+void SetStateLoadError(const std::string& text) {
+    const std::lock_guard lock(s_loadErrorLock);
+    s_loadError = GbkTruncate(text, STATE_LOAD_ERROR_MAX);
+}
+
+std::string GetStateLoadError() {
+    const std::lock_guard lock(s_loadErrorLock);
+    return s_loadError;
+}
+
+void LoadingFramePause() {
+    if (ClockIsManual()) {
+        std::this_thread::yield();
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(LOADING_FRAME_PAUSE_MS));
+}
+
+IState::~IState() {
+    // The deleter has waited already; this only keeps a state made outside it from ending the
+    // process with a running thread.
+    JoinLoader();
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->ClearNameMaps();
+    }
+    if (g_pTextureMgr != nullptr) {
+        for (const uint32_t handle : m_loadingPics) {
+            g_pTextureMgr->Release(handle);
+        }
+    }
+}
+
+void StateDeleter::operator()(IState* state) const {
+    if (state != nullptr) {
+        state->JoinLoader();
+        delete state;
+    }
+}
+
+void IState::JoinLoader() {
+    if (m_loadingThread.joinable()) {
+        m_loadingThread.join();
+    }
+}
+
+void IState::LoaderThread(IState* state) {
+    ClearStateLoadError();
+    // Whatever the interface build throws comes back to the main thread as the state's error.
+    try {
+        state->Load2DInterface();
+    } catch (const std::exception& e) {
+        const std::string text = e.what();
+        SetStateLoadError(text.empty() ? "Load2DInterface failed" : text);
+    } catch (...) {
+        SetStateLoadError("Load2DInterface failed with an unknown exception");
+    }
+    state->m_loaderDone.store(true, std::memory_order_release);
+}
+
+void IState::Update() {
+    switch (m_step) {
+        case StateStep::Loading:
+            UpdateLoading();
+            break;
+        case StateStep::Loaded:
+            if (g_pUIPicPreloader != nullptr) {
+                g_pUIPicPreloader->OnStateLoaded();
+            }
+            m_step = StateStep::Running;
+            break;
+        case StateStep::Running:
+            MainStep();
+            break;
+        case StateStep::Leaving:
+            Exit();
+            m_step = StateStep::Left;
+            break;
+        case StateStep::Left:
+            break;
+    }
+}
+
+void IState::UpdateLoading() {
+    if (CUIPicPreloader* const preloader = g_pUIPicPreloader) {
+        const int32_t group = preloader->m_currentGroup;
+        if (preloader->GetGroupStatus(group) == PRELOAD_REQUESTED) {
+            // Our pictures are on their way in the background; load only once that is over.
+            if (preloader->m_stop != 0) {
+                preloader->SetGroupStatus(group, PRELOAD_GAVE_UP);
+            }
+            return;
+        }
+    }
+
+    WaitLoading();
+    if (!m_loadingThread.joinable()) {
+        LoadPics();
+        m_loaderDone.store(false, std::memory_order_relaxed);
+        try {
+            m_loadingThread = std::thread(&IState::LoaderThread, this);
+        } catch (const std::system_error& e) {
+            ThrowError(__FILE__, __LINE__, "IState::Update", "cannot start the loading thread: %s",
+                       e.what());
+        }
+        return;
+    }
+    if (!m_loaderDone.load(std::memory_order_acquire)) {
+        LoadingFramePause();
+        return;
+    }
+    m_loadingThread.join();
+    const std::string error = GetStateLoadError();
+    if (!error.empty()) {
+        ThrowError(__FILE__, __LINE__, "IState::Update", "%s", error.c_str());
+    }
+    Initialize();
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->OnDialogDestroyed();
+    }
+    m_step = StateStep::Loaded;
+}
+
+LoadingQuad LayLoadingPicture(uint32_t imageWidth, uint32_t imageHeight, uint32_t textureWidth,
+                              uint32_t textureHeight, int32_t horizontal, int32_t vertical) {
+    const float w = static_cast<float>(imageWidth);
+    const float h = static_cast<float>(imageHeight);
+    LoadingQuad quad{};
+    switch (horizontal) {
+        case LOADING_ALIGN_LEFT:
+            quad.left = 0.0f;
+            break;
+        case LOADING_ALIGN_RIGHT:
+            quad.left = SCREEN_WIDTH - w;
+            break;
+        default:
+            quad.left = (SCREEN_WIDTH - w) / 2.0f;
+            break;
+    }
+    switch (vertical) {
+        case LOADING_ALIGN_TOP:
+            quad.top = 0.0f;
+            break;
+        case LOADING_ALIGN_BOTTOM:
+            quad.top = SCREEN_HEIGHT - h;
+            break;
+        default:
+            quad.top = (SCREEN_HEIGHT - h) / 2.0f;
+            break;
+    }
+    quad.right  = quad.left + w;
+    quad.bottom = quad.top + h;
+    quad.u      = textureWidth != 0 ? w / static_cast<float>(textureWidth) : 0.0f;
+    quad.v      = textureHeight != 0 ? h / static_cast<float>(textureHeight) : 0.0f;
+    return quad;
+}
+
+void IState::DrawLoadingPicture(size_t index, int32_t horizontal, int32_t vertical) {
+    if (index >= m_loadingPics.size() || g_pTextureMgr == nullptr) {
+        return;
+    }
+    const uint32_t    handle = m_loadingPics[index];
+    const LoadingQuad quad   = LayLoadingPicture(
+          g_pTextureMgr->GetImageWidth(handle), g_pTextureMgr->GetImageHeight(handle),
+          g_pTextureMgr->GetSurfaceWidth(handle), g_pTextureMgr->GetSurfaceHeight(handle), horizontal,
+          vertical);
+    // Render system: draw the quad as a white pre-transformed strip and present at once.
+    static_cast<void>(quad);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+// The base of every game state. A state comes to life in a fixed order: its picture folders
+// load on the main thread, its 2D interface is built on a loading thread of its own while the
+// main thread keeps drawing the loading screen, then it is initialised and stepped every frame,
+// and finally it runs its exit step before it is deleted.
+//
+// A state is never deleted while its loading thread runs: the manager owns states through
+// StatePtr, whose deleter waits for the loader first (the thread calls into the whole object,
+// so the wait must come before any destructor runs).
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CMsg;
+
+enum class StateStep : int32_t { Loading = 0, Loaded = 1, Running = 2, Leaving = 3, Left = 4 };
+
+// Horizontal and vertical placement of a loading picture; other values centre it.
+constexpr int32_t LOADING_ALIGN_LEFT   = 0;
+constexpr int32_t LOADING_ALIGN_RIGHT  = 2;
+constexpr int32_t LOADING_ALIGN_TOP    = 0;
+constexpr int32_t LOADING_ALIGN_BOTTOM = 8;
+
+class IState {
+public:
+    IState() = default;
+    virtual ~IState();
+    IState(const IState&)            = delete;
+    IState& operator=(const IState&) = delete;
+
+    virtual void LoadPics() {}         // main thread
+    virtual void Load2DInterface() {}  // on the loading thread
+    virtual void Initialize() = 0;     // once, on the main thread, after loading
+    virtual void Exit()       = 0;     // once, when the state is left
+    virtual void MainStep()   = 0;     // every frame while running
+    virtual void OnEscape() {}
+    virtual void OnMessage(CMsg& /*msg*/) {}
+    virtual void Render3D()     = 0;  // inside the 3D pass
+    virtual void RenderOverUI() = 0;  // after the main UI layers
+    virtual bool IsLoading() const { return m_loadingThread.joinable(); }
+    virtual bool IsBusy() const { return IsLoading(); }
+    virtual void WaitLoading() {}  // every frame while the loader runs: the loading screen
+
+    // The step machine; the state manager calls it every frame, and once more with the step
+    // set to leaving for a state that is being left.
+    void Update();
+
+    // Draws one loading picture full screen at once; nothing for an index past the end.
+    void DrawLoadingPicture(size_t index, int32_t horizontal, int32_t vertical);
+
+    // Waits for the loading thread, if one runs; its error, if any, stays in the error text.
+    void JoinLoader();
+
+    StateStep GetStep() const { return m_step; }
+    void      SetStep(StateStep step) { m_step = step; }
+
+    static void LoaderThread(IState* state);
+
+protected:
+    std::vector<uint32_t> m_loadingPics;  // texture handles, released with the state
+
+private:
+    void UpdateLoading();
+
+    std::thread       m_loadingThread;
+    std::atomic<bool> m_loaderDone{false};
+    StateStep         m_step = StateStep::Loading;
+};
+
+struct StateDeleter {
+    void operator()(IState* state) const;
+};
+using StatePtr = std::unique_ptr<IState, StateDeleter>;
+
+// The error text of the last loading thread, empty when it ended without one. Kept to 127
+// bytes, cut on a whole GBK character.
+constexpr size_t STATE_LOAD_ERROR_MAX = 127;
+void             SetStateLoadError(const std::string& text);
+std::string      GetStateLoadError();
+
+// Where the loading screen is laid: the corners of the picture on the 800x600 screen and the
+// part of its texture it shows.
+struct LoadingQuad {
+    float left, top, right, bottom;
+    float u, v;  // the texture coordinates of the bottom-right corner
+};
+LoadingQuad LayLoadingPicture(uint32_t imageWidth, uint32_t imageHeight, uint32_t textureWidth,
+                              uint32_t textureHeight, int32_t horizontal, int32_t vertical);
+
+// The main thread's pause in each frame a state spends loading: 50 ms, which leaves the
+// processor to the loader; no pause under the manual clock, so tests never sleep.
+void LoadingFramePause();

@@ -1,0 +1,301 @@
+#include "StateMgr.h"
+
+#include <utility>
+
+#include "2DControl/UIPicPreloader.h"
+#include "BackgroundMgr.h"
+#include "InstanceMgr.h"
+#include "MrvUIMgr.h"
+#include "dialog/DialogBase.h"
+#include "net/Msg.h"
+#include "platform/LogMgr.h"
+
+CStateMgr* g_pStateMgr                 = nullptr;
+uint32_t   CStateMgr::s_heartbeatStamp = 0;
+
+namespace {
+
+// The heartbeat runs from the server selection up to the star agency.
+constexpr int32_t HEARTBEAT_FIRST_STATE = 2;
+constexpr int32_t HEARTBEAT_LAST_STATE  = 27;
+
+bool IsConnected() {
+    return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr &&
+           g_pInstanceMgr->GetNetHandler()->IsConnected();
+}
+
+template <class T>
+std::unique_ptr<IState> MakeState() {
+    return std::make_unique<T>();
+}
+
+}  // namespace
+
+CStateMgr::CStateMgr() {
+    g_pStateMgr = this;
+
+    // The class each id builds. A row whose class has not been written yet names it and builds
+    // nothing, and a request for it is logged and ignored; a state that lands becomes
+    // `m_table[id] = {"CStateX", MakeState<CStateX>};`. Ids without a row (5, 21, 22, 28) have
+    // no state: switching there leaves the client without a state object.
+    m_table[1]  = {"CStateLogin", nullptr};
+    m_table[2]  = {"CStateLobbySel", nullptr};
+    m_table[3]  = {"CStateLobby", nullptr};
+    m_table[4]  = {"CStateMatchLobby", nullptr};
+    m_table[6]  = {"CStateRoom", nullptr};
+    m_table[7]  = {"CStateMatchRoom", nullptr};
+    m_table[8]  = {"CStateMatchRoom_Stage", nullptr};
+    m_table[9]  = {"CStateTeaching", nullptr};
+    m_table[10] = {"CStateGameplay", nullptr};
+    m_table[11] = {"CStateGameplayMatch", nullptr};
+    m_table[12] = {"CStateGameplayMatch_Stage", nullptr};
+    m_table[13] = {"CStateGamePlay_KX", nullptr};
+    m_table[14] = {"CStateShop", nullptr};
+    m_table[15] = {"CStateMyHouse", nullptr};
+    m_table[16] = {"CStateCommunityHall", nullptr};
+    m_table[17] = {"CStateWeb", nullptr};
+    m_table[18] = {"CStateReplay", nullptr};
+    m_table[19] = {"CStateReplay_KX", nullptr};
+    m_table[20] = {"CStateShop", nullptr};
+    m_table[23] = {"CStateFamilyCenter", nullptr};
+    m_table[24] = {"CStateFamilyRoom", nullptr};
+    m_table[25] = {"CStateFamilyShop", nullptr};
+    m_table[26] = {"CStateMyCohabitHouse", nullptr};
+    m_table[27] = {"CStateVevivStar", nullptr};
+    m_table[29] = {"CStateDebugMenu", nullptr};
+    m_table[30] = {"CStateAvatarShow", nullptr};
+    m_table[31] = {"CStateNote", nullptr};
+    m_table[32] = {"CStateSceneView", nullptr};
+}
+
+CStateMgr::~CStateMgr() {
+    // The connection must not keep calling a router that is gone.
+    RemoveRouter();
+    for (auto& popup : m_popups) {
+        popup.reset();
+    }
+    m_leaving.reset();
+    m_state.reset();
+    // The shared stage scene goes here once stage scenes exist.
+    if (g_pStateMgr == this) {
+        g_pStateMgr = nullptr;
+    }
+}
+
+bool CStateMgr::IsStateAvailable(int32_t id) const {
+    if (id < 1 || id > STATE_ID_MAX) {
+        return true;
+    }
+    const StateRow& row = m_table[static_cast<size_t>(id)];
+    return row.className == nullptr || row.factory != nullptr;
+}
+
+void CStateMgr::SetStateFactory(int32_t id, StateFactory factory) {
+    if (id < 1 || id > STATE_ID_MAX) {
+        MRV_LOG_WARNING("state id %d is outside the table", id);
+        return;
+    }
+    StateRow& row = m_table[static_cast<size_t>(id)];
+    if (row.className == nullptr) {
+        row.className = "a state made outside the table";
+    }
+    row.factory = std::move(factory);
+}
+
+CDialogBase* CStateMgr::GetPopup(size_t slot) const {
+    return slot < POPUP_SLOTS ? m_popups[slot].get() : nullptr;
+}
+
+void CStateMgr::SetPopup(size_t slot, std::unique_ptr<CDialogBase> dialog) {
+    if (slot < POPUP_SLOTS) {
+        m_popups[slot] = std::move(dialog);
+    }
+}
+
+void CStateMgr::RequestState(int32_t id) {
+    const bool    fromLoginToWeb = id == STATE_WEB && m_currentId == STATE_LOGIN;
+    const int32_t built = !fromLoginToWeb && m_redirectToHall != 0 ? STATE_COMMUNITY_HALL : id;
+    if (!IsStateAvailable(built)) {
+        MRV_LOG_WARNING("state %d (%s) does not exist yet; request ignored", built,
+                        m_table[static_cast<size_t>(built)].className);
+        return;
+    }
+
+    if (g_pUIPicPreloader != nullptr) {
+        g_pUIPicPreloader->m_changePending = 1;
+    }
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->HideTooltips();
+    }
+    if (IsConnected() || id == STATE_LOGIN) {
+        if (m_redirectToHall != 0) {
+            m_requestedId = STATE_COMMUNITY_HALL;
+            m_heldId      = id;
+        } else {
+            m_requestedId = id;
+        }
+    }
+    if (fromLoginToWeb) {
+        m_requestedId = STATE_WEB;  // the web pages open even without a connection
+    }
+    CleanUpUI();
+}
+
+void CStateMgr::RequestBoth(int32_t id) {
+    if (g_pBackgroundMgr != nullptr) {
+        g_pBackgroundMgr->RequestState(id);
+    }
+    RequestState(id);
+}
+
+void CStateMgr::CleanUpUI() {
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    g_pMrvUIMgr->ResetAllLayers();
+    g_pMrvUIMgr->LoadDialogLayout(nullptr, false);
+    g_pMrvUIMgr->CreatePopMenu(nullptr);
+    g_pMrvUIMgr->CloseLoudSpeakerLayer();
+}
+
+void CStateMgr::RegisterRouter() {
+    if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr &&
+        !m_routerRegistered) {
+        g_pInstanceMgr->GetNetHandler()->GetHandlerList().Add(
+            NewDelegateEx(this, &CStateMgr::DispatchMessage));
+        m_routerRegistered = true;
+    }
+    if (g_pUIPicPreloader != nullptr) {
+        g_pUIPicPreloader->m_currentGroup  = 1;
+        g_pUIPicPreloader->m_previousGroup = 0;
+        g_pUIPicPreloader->m_changePending = 1;
+    }
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->HideTooltips();
+    }
+    const int32_t built = m_redirectToHall != 0 ? STATE_COMMUNITY_HALL : STATE_LOGIN;
+    if (IsStateAvailable(built)) {
+        m_requestedId = built;
+        if (m_redirectToHall != 0) {
+            m_heldId = STATE_LOGIN;
+        }
+    } else {
+        MRV_LOG_WARNING("state %d (%s) does not exist yet; the client starts without a state",
+                        built, m_table[static_cast<size_t>(built)].className);
+    }
+    CleanUpUI();
+}
+
+void CStateMgr::RemoveRouter() {
+    if (!m_routerRegistered) {
+        return;
+    }
+    if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
+        g_pInstanceMgr->GetNetHandler()->GetHandlerList().Remove(
+            NewDelegateEx(this, &CStateMgr::DispatchMessage));
+    }
+    m_routerRegistered = false;
+}
+
+void CStateMgr::UnregisterRouter() {
+    RemoveRouter();
+    for (StatePtr* const state : {&m_leaving, &m_state}) {
+        if (*state != nullptr) {
+            (*state)->JoinLoader();
+            (*state)->Exit();
+            state->reset();
+        }
+    }
+}
+
+void CStateMgr::Update() {
+    RunPopups();
+    SendHeartbeat();
+
+    if (m_requestedId != STATE_NONE &&
+        (m_requestedId != m_currentId || m_requestedId == STATE_VEVIV_STAR)) {
+        Switch();
+    }
+    if (m_leaving != nullptr) {
+        if (g_pUIPicPreloader != nullptr) {
+            g_pUIPicPreloader->m_switchTarget = m_currentId;
+        }
+        LeaveState(m_leaving);
+        if (g_pUIPicPreloader != nullptr) {
+            g_pUIPicPreloader->m_currentGroup =
+                m_currentId >= 1 && CUIPicPreloader::IsGroup(m_currentId) ? m_currentId : 1;
+            g_pUIPicPreloader->m_previousGroup = m_previousId;
+        }
+    }
+    if (m_state != nullptr) {
+        m_state->Update();  // a new state starts loading in the frame of its switch
+    }
+}
+
+void CStateMgr::RunPopups() {
+    for (const size_t slot : {1u, 0u, 2u, 3u}) {
+        if (m_popups[slot] == nullptr) {
+            continue;
+        }
+        m_popups[slot]->Run();
+        if (m_popups[slot] != nullptr && m_popups[slot]->IsClosed()) {
+            m_popups[slot].reset();
+        }
+    }
+}
+
+void CStateMgr::SendHeartbeat() {
+    if (m_currentId < HEARTBEAT_FIRST_STATE || m_currentId > HEARTBEAT_LAST_STATE ||
+        s_heartbeatStamp == 0 || g_pInstanceMgr == nullptr) {
+        return;
+    }
+    ILocalTime* const clock = g_pInstanceMgr->GetLocalTime();
+    if (clock == nullptr || !clock->IsElapsed(s_heartbeatStamp, HEARTBEAT_INTERVAL_MS, true)) {
+        return;
+    }
+    if (s_heartbeatStamp == 0) {
+        s_heartbeatStamp = 1;  // 0 means "not logged in": a reset at time 0 must not stop it
+    }
+    if (INetHandler* const net = g_pInstanceMgr->GetNetHandler()) {
+        net->Send(CMsg(MSG_HEARTBEAT), 0);
+    }
+}
+
+void CStateMgr::Switch() {
+    m_previousId  = m_currentId;
+    m_currentId   = m_requestedId;
+    m_requestedId = STATE_NONE;
+    m_leaving     = std::move(m_state);
+    m_state       = BuildState(m_currentId);
+}
+
+StatePtr CStateMgr::BuildState(int32_t id) {
+    if (id < 1 || id > STATE_ID_MAX) {
+        return nullptr;
+    }
+    const StateRow& row = m_table[static_cast<size_t>(id)];
+    if (row.factory == nullptr) {
+        return nullptr;
+    }
+    return StatePtr(row.factory().release());
+}
+
+void CStateMgr::LeaveState(StatePtr& state) {
+    // The interface may still be under construction; its exit step must not run beside it.
+    state->JoinLoader();
+    state->SetStep(StateStep::Leaving);
+    state->Update();
+    state.reset();
+}
+
+void CStateMgr::Render3DHook() {
+    if (m_state != nullptr && !m_state->IsBusy()) {
+        m_state->Render3D();
+    }
+}
+
+void CStateMgr::RenderHook() {
+    if (m_state != nullptr) {
+        m_state->RenderOverUI();
+    }
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+// The state manager: holds the current game state and switches to a requested one by id once a
+// frame, keeps the four pop-up dialogs that live above any state, sends the heartbeat and owns
+// the central message router (StateMgr_Router.cpp), which it registers with the connection.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "IState.h"
+
+class CDialogBase;
+class CMsg;
+
+class CStateMgr;
+extern CStateMgr* g_pStateMgr;
+
+// State ids.
+constexpr int32_t STATE_NONE           = 0;
+constexpr int32_t STATE_LOGIN          = 1;
+constexpr int32_t STATE_LOBBY_SEL      = 2;
+constexpr int32_t STATE_LOBBY          = 3;
+constexpr int32_t STATE_MATCH_LOBBY    = 4;
+constexpr int32_t STATE_ROOM           = 6;
+constexpr int32_t STATE_COMMUNITY_HALL = 16;
+constexpr int32_t STATE_WEB            = 17;
+constexpr int32_t STATE_VEVIV_STAR     = 27;
+constexpr int32_t STATE_ID_MAX         = 32;
+
+constexpr uint32_t HEARTBEAT_INTERVAL_MS = 60000;
+constexpr uint16_t MSG_HEARTBEAT         = 2100;
+constexpr uint16_t MSG_KEEP_ALIVE        = 10000;
+constexpr uint16_t MSG_KEEP_ALIVE_ACK    = 10001;
+
+using StateFactory = std::function<std::unique_ptr<IState>()>;
+
+class CStateMgr {
+public:
+    static constexpr size_t POPUP_SLOTS = 4;
+
+    CStateMgr();
+    virtual ~CStateMgr();
+    CStateMgr(const CStateMgr&)            = delete;
+    CStateMgr& operator=(const CStateMgr&) = delete;
+
+    // Asks for a switch at the next update. Callers also tell the background manager.
+    void RequestState(int32_t id);
+    void RegisterRouter();    // the router joins the connection; the login state is requested
+    void UnregisterRouter();  // the router leaves; the states run their exit step and go
+    void Update();            // once a frame
+    void DispatchMessage(CMsg& msg);  // the router
+
+    bool         IsStateLoading() const { return m_state != nullptr && m_state->IsLoading(); }
+    bool         IsStateBusy() const { return m_state != nullptr && m_state->IsBusy(); }
+    void         Render3DHook();
+    virtual void RenderHook();
+
+    // Whether a state class exists for the id (a row of the table with no class counts: the
+    // switch then leaves the client without a state object).
+    bool IsStateAvailable(int32_t id) const;
+    // Replaces the class built for an id, for states made outside the table (tests).
+    void SetStateFactory(int32_t id, StateFactory factory);
+
+    IState*      GetState() const { return m_state.get(); }
+    int32_t      GetCurrentId() const { return m_currentId; }
+    int32_t      GetPreviousId() const { return m_previousId; }
+    int32_t      GetRequestedId() const { return m_requestedId; }
+    CDialogBase* GetPopup(size_t slot) const;
+    void         SetPopup(size_t slot, std::unique_ptr<CDialogBase> dialog);
+
+    uint32_t m_loginTime        = 0;  // written by the login state with its login request
+    uint8_t  m_partnerChallenge = 0;  // the server sent the client into a partner challenge
+    int32_t  m_redirectToHall   = 0;  // while set, every request goes to the hall
+    int32_t  m_heldId           = 0;  // the id asked for while redirecting
+    int32_t  m_hallAction       = 0;  // read by the hall when it starts
+    int32_t  m_hallPage         = 0;
+    uint8_t  m_quitRequested    = 0;  // the window was closed while the state was busy
+    void     SetHallPage(int32_t page) { m_hallPage = page; }
+
+    // The heartbeat's stamp: 0 until the login state sends its login request.
+    static void     SetHeartbeatStamp(uint32_t stamp) { s_heartbeatStamp = stamp; }
+    static uint32_t GetHeartbeatStamp() { return s_heartbeatStamp; }
+
+private:
+    void     RemoveRouter();
+    void     RequestBoth(int32_t id);  // background manager and state manager
+    void     CleanUpUI();
+    void     RunPopups();
+    void     SendHeartbeat();
+    void     Switch();
+    StatePtr BuildState(int32_t id);
+    void     LeaveState(StatePtr& state);
+
+    // Router stages.
+    void RouteById(CMsg& msg);
+    void EnterPartnerChallenge(CMsg& msg);
+    void RouteToManagers(CMsg& msg, bool& toState);
+    void RouteToState(CMsg& msg, bool toState);
+
+    struct StateRow {
+        const char*  className = nullptr;  // null: no state for this id
+        StateFactory factory;              // null while the class does not exist yet
+    };
+
+    StatePtr                                              m_state;
+    int32_t                                               m_currentId = 0;
+    std::array<std::unique_ptr<CDialogBase>, POPUP_SLOTS> m_popups;
+    int32_t                                               m_requestedId = 0;
+    int32_t                                               m_previousId  = 0;
+    StatePtr                                              m_leaving;
+    std::array<StateRow, STATE_ID_MAX + 1>                m_table{};
+    bool                                                  m_routerRegistered = false;
+
+    static uint32_t s_heartbeatStamp;
+};

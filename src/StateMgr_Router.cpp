@@ -1,0 +1,242 @@
+// The central router: every message the server sends comes through here. It answers the
+// keep-alive, hands each message by id to the manager that keeps that part of the client's
+// model, lets a fixed chain of managers see it, and finally passes it to the current state and
+// to the first pop-up. Each reader gets the message rewound to the start of its body.
+//
+// A manager that has not been written yet keeps its line here as a comment with its name.
+
+#include "BackgroundMgr.h"
+#include "InstanceMgr.h"
+#include "MrvUIMgr.h"
+#include "StateMgr.h"
+#include "dialog/DialogBase.h"
+#include "gamedata/RoomData.h"
+#include "net/Msg.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+
+namespace {
+
+constexpr uint16_t MSG_PARTNER_CHALLENGE     = 12024;
+constexpr uint16_t MSG_PARTNER_CHALLENGE_END = 12021;
+constexpr uint16_t MSG_MATCH_LOBBY_CLOSED    = 1010;
+constexpr uint16_t PARTNER_CHALLENGE_SOUND   = 230;
+constexpr uint32_t PARTNER_CHALLENGE_FADE_MS = 1000;
+
+// The states from which the server may send the client into a partner challenge.
+bool AcceptsPartnerChallenge(int32_t stateId) {
+    switch (stateId) {
+        case 6:
+        case 14:
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+        case 19:
+        case 23:
+        case 24:
+        case 25:
+        case 26:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool PartnerChallengeRunning() {
+    return false;  // CPartnerMgr: whether a partner challenge is running
+}
+
+}  // namespace
+
+void CStateMgr::DispatchMessage(CMsg& msg) {
+    msg.Clear();
+    RouteById(msg);
+    bool toState = true;
+    RouteToManagers(msg, toState);
+    RouteToState(msg, toState);
+}
+
+void CStateMgr::RouteById(CMsg& msg) {
+    switch (msg.GetID()) {
+        case 2001:
+        case 2011:
+        case 2032:
+        case 2034:
+        case 2036:
+        case 2060:
+        case 2062:
+        case 2064:
+        case 11011:
+        case 12103:
+        case 12110:
+        case 13032:
+        case 13034:
+        case 13060:
+        case 13061:
+        case 56016:
+        case 63004:
+        case 63006:
+        case 14001:
+        case 14004:
+            break;  // CPlayerInfoMgr::OnMsg
+        case 2016:
+            break;  // a byte (kind) and a text: CNoticeBoard for kind not 0, else CNoticeStrip
+        case 2047:
+            break;  // CFriendAddedQueue
+        case 2055:
+            break;  // CBroadcastBanner
+        case 2125:
+        case 2134:
+            break;  // CNoticePopup
+        case 2156:
+            break;  // CSecurityPassword: the security-password reply
+        case 5001:
+        case 5011:
+        case 5013:
+        case 5015:
+            break;  // CItemInfoMgr
+        case 7001:
+        case 7018:
+            break;  // CMyItemList::OnMsg
+        case 7528:
+        case 7536:
+        case 7538:
+        case 7540:
+        case 7548:
+        case 7550:
+        case 7586:
+            break;  // CFamilyMgr
+        case 11501:
+        case 11513:
+            break;  // CBabyMgr
+        case MSG_KEEP_ALIVE:
+            if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
+                g_pInstanceMgr->GetNetHandler()->Send(CMsg(MSG_KEEP_ALIVE_ACK), 0);
+            }
+            break;
+        case MSG_PARTNER_CHALLENGE:
+            if (AcceptsPartnerChallenge(m_currentId)) {
+                EnterPartnerChallenge(msg);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void CStateMgr::EnterPartnerChallenge(CMsg& msg) {
+    uint16_t area    = 0;
+    uint16_t channel = 0;
+    MsgReadWord(msg, area);
+    MsgReadWord(msg, channel);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("partner challenge message %u is short; ignored", msg.GetID());
+        return;
+    }
+    if (g_pRoomData != nullptr) {
+        g_pRoomData->m_chosenArea    = area;
+        g_pRoomData->m_chosenChannel = channel;
+        g_pRoomData->m_serverName    = Gbk("搭档挑战频道");
+        g_pRoomData->m_channelName.clear();
+    }
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->OpenMessageBox(0, 1, 0, 0);
+        g_pMrvUIMgr->SetMessageText("%s", Gbk("进入搭档挑战舞台中……").c_str());
+    }
+    static_cast<void>(PARTNER_CHALLENGE_SOUND);  // CSoundMgr::PlaySE(230, 1, 0)
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->FadeOut(PARTNER_CHALLENGE_FADE_MS);
+    }
+    m_partnerChallenge = 1;
+    RequestBoth(STATE_LOBBY_SEL);
+}
+
+void CStateMgr::RouteToManagers(CMsg& msg, bool& toState) {
+    const uint16_t id = msg.GetID();
+
+    msg.Clear();
+    toState = g_pRoomData == nullptr || g_pRoomData->OnMsg(msg);
+    // CHouseRoomData::OnMsg (every message)
+
+    switch (id) {
+        case 2032:
+        case 2034:
+        case 2036:
+            break;  // CFriendNameList
+        default:
+            break;
+    }
+    switch (id) {
+        case 2013:
+        case 2018:
+        case 2019:
+        case 2032:
+        case 2046:
+        case 2049:
+        case 2053:
+        case 2151:
+        case 2154:
+        case 2160:
+        case 2161:
+        case 3012:
+        case 7530:
+        case 7584:
+        case 13067:
+        case 56005:
+        case 58001:
+            break;  // CChatSysMgr::OnMsg
+        default:
+            break;
+    }
+    switch (id) {
+        case 12001:
+        case 12003:
+        case 12005:
+        case 12007:
+        case 12009:
+        case 12011:
+        case 12012:
+        case 12015:
+        case 12017:
+        case 12019:
+        case 12021:
+        case 12028:
+            break;  // CPartnerMgr's message operation
+        case 2091:
+        case 2093:
+        case 2121:
+            break;  // CActPrizeMgr
+        case 3058:
+        case 12308:
+        case 12310:
+        case 12311:
+            break;  // CMonsterHuntMgr's message operation
+        default:
+            break;
+    }
+    // CAngelBadgeMgr's message operation (every message)
+}
+
+void CStateMgr::RouteToState(CMsg& msg, bool toState) {
+    if (m_state != nullptr && toState) {
+        if (m_state->IsBusy()) {
+            // A loading match lobby on a partner channel still follows the challenge's end.
+            const bool partnerChannel =
+                g_pRoomData != nullptr && g_pRoomData->m_channelKind == CHANNEL_KIND_PARTNER;
+            const uint16_t id = msg.GetID();
+            if (partnerChannel && m_currentId == STATE_MATCH_LOBBY &&
+                ((id == MSG_PARTNER_CHALLENGE_END && !PartnerChallengeRunning()) ||
+                 id == MSG_MATCH_LOBBY_CLOSED)) {
+                RequestBoth(STATE_LOBBY_SEL);
+            }
+        } else {
+            msg.Clear();
+            m_state->OnMessage(msg);
+        }
+    }
+    if (m_popups[0] != nullptr) {
+        msg.Clear();
+        m_popups[0]->OnMsg(&msg);
+    }
+}

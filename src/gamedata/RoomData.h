@@ -1,0 +1,41 @@
+#pragma once
+
+// The current room and the game started from it, fed by the room messages before the current
+// state sees them. Only what the router touches exists so far: its message switch lets every
+// message through to the state until the room model replaces it.
+
+#include <cstdint>
+#include <string>
+
+class CMsg;
+
+class CRoomData;
+inline CRoomData* g_pRoomData = nullptr;
+
+// Channel kinds (the id of the entered server).
+constexpr uint16_t CHANNEL_KIND_MATCH       = 5;
+constexpr uint16_t CHANNEL_KIND_STAGE_MATCH = 6;
+constexpr uint16_t CHANNEL_KIND_PARTNER     = 7;
+constexpr size_t   ROOM_DATA_NAME_MAX       = 19;  // 20-byte texts with their terminator
+
+class CRoomData {
+public:
+    CRoomData() { g_pRoomData = this; }
+    ~CRoomData() {
+        if (g_pRoomData == this) {
+            g_pRoomData = nullptr;
+        }
+    }
+    CRoomData(const CRoomData&)            = delete;
+    CRoomData& operator=(const CRoomData&) = delete;
+
+    // True lets the message reach the current state.
+    bool OnMsg(CMsg& /*msg*/) { return true; }
+
+    uint16_t    m_channelKind    = 0;
+    uint16_t    m_enteredChannel = 0;
+    uint16_t    m_chosenArea     = 0;
+    uint16_t    m_chosenChannel  = 0;
+    std::string m_serverName;   // GBK
+    std::string m_channelName;  // GBK
+};

@@ -1,0 +1,67 @@
+// Any message through the central router, with the client in a state that takes the partner
+// challenge, and any text as the recommendation service's answer.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BackgroundMgr.h"
+#include "IState.h"
+#include "MrvUIMgr.h"
+#include "RecommendClient.h"
+#include "StateMgr.h"
+#include "gamedata/RoomData.h"
+#include "net/Msg.h"
+
+namespace {
+
+class CReadingState final : public IState {
+public:
+    void Initialize() override {}
+    void Exit() override {}
+    void MainStep() override {}
+    void OnMessage(CMsg& msg) override {
+        uint32_t value = 0;
+        MsgReadDword(msg, value);
+    }
+    void Render3D() override {}
+    void RenderOverUI() override {}
+};
+
+struct CWorld {
+    CWorld() {
+        for (const int32_t id : {STATE_LOGIN, STATE_WEB}) {
+            mgr.SetStateFactory(id, [] { return std::make_unique<CReadingState>(); });
+        }
+        // The web pages open from the login screen without a connection.
+        mgr.RequestState(STATE_LOGIN);
+        mgr.Update();
+        mgr.RequestState(STATE_WEB);
+        for (int frame = 0; frame < 100000 && mgr.GetState()->GetStep() != StateStep::Running;
+             ++frame) {
+            mgr.Update();
+        }
+    }
+
+    CMrvUIMgr ui;
+    CRoomData room;
+    CStateMgr mgr;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static CWorld world;
+    if (size < 2) {
+        return 0;
+    }
+    const uint16_t id = static_cast<uint16_t>(data[0] | data[1] << 8);
+    CMsg           msg(id);
+    msg.WriteData(data + 2, std::min<size_t>(size - 2, MSG_MAX_BODY));
+    world.mgr.DispatchMessage(msg);
+
+    std::vector<int32_t> items;
+    ParseRecommendation(std::string(reinterpret_cast<const char*>(data), size), items);
+    return 0;
+}
