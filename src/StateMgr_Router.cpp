@@ -12,6 +12,7 @@
 #include "dialog/DialogBase.h"
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
+#include "sound/SoundMgr.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 
@@ -144,7 +145,9 @@ void CStateMgr::EnterPartnerChallenge(CMsg& msg) {
         g_pMrvUIMgr->OpenMessageBox(0, 1, 0, 0);
         g_pMrvUIMgr->SetMessageText("%s", Gbk("进入搭档挑战舞台中……").c_str());
     }
-    static_cast<void>(PARTNER_CHALLENGE_SOUND);  // CSoundMgr::PlaySE(230, 1, 0)
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->PlaySE(PARTNER_CHALLENGE_SOUND, 1, 0);
+    }
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->FadeOut(PARTNER_CHALLENGE_FADE_MS);
     }
