@@ -167,8 +167,9 @@ void SendGarbageAfterHandshake(uint16_t port) {
     junk.insert(junk.end(), 40 - 2 + WIRE_TAG_SIZE, 0xA5);
     asio::write(socket, asio::buffer(junk));
     asio::error_code ec;
-    socket.read_some(asio::buffer(buf), ec);  // until the server hangs up
-    EXPECT_TRUE(ec);
+    while (!ec) {  // what the server sent first, then its hang-up
+        socket.read_some(asio::buffer(buf), ec);
+    }
 }
 
 TEST_F(TestServer, GarbageClosesOnlyTheClientThatSentIt) {
@@ -187,8 +188,9 @@ TEST_F(TestServer, GarbageClosesOnlyTheClientThatSentIt) {
         asio::write(socket, asio::buffer(junk));
         std::array<uint8_t, 64> buf{};
         asio::error_code        ec;
-        socket.read_some(asio::buffer(buf), ec);
-        EXPECT_TRUE(ec);
+        while (!ec) {
+            socket.read_some(asio::buffer(buf), ec);
+        }
     }
     SendGarbageAfterHandshake(server.GetPort());
     EXPECT_TRUE(server.WaitForOutput("FAIL client 2:", WAIT_MS)) << server.GetOutput();
