@@ -21,7 +21,12 @@ for fuzzer in build/fuzz/tests/fuzz/fuzz_*; do
     [[ -x $fuzzer ]] || continue
     corpus=build/fuzz/corpus/$(basename "$fuzzer")
     mkdir -p "$corpus"
-    echo "-- $(basename "$fuzzer")"
-    "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" 2>&1 | tail -n 2
+    log=build/fuzz/$(basename "$fuzzer").log
+    if ! "$fuzzer" -max_total_time="$fuzz_seconds" "$corpus" >"$log" 2>&1; then
+        echo "-- $(basename "$fuzzer") FAILED"
+        tail -n 60 "$log"
+        exit 1
+    fi
+    echo "-- $(basename "$fuzzer"): $(grep -E '^Done' "$log" | tail -n 1)"
 done
 echo "all tests passed"

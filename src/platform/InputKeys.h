@@ -1,0 +1,151 @@
+#pragma once
+
+// Keys are DirectInput keyboard codes everywhere inside the client: the PC scan code of set 1,
+// with 0x80 added for the keys that send an 0xE0 prefix. SDL scancodes become these codes here
+// and nowhere else.
+
+#include <SDL.h>
+
+#include <cstdint>
+
+// The codes the game names. 0 is no key.
+constexpr uint8_t KC_NONE         = 0x00;
+constexpr uint8_t KC_ESCAPE       = 0x01;
+constexpr uint8_t KC_1            = 0x02;
+constexpr uint8_t KC_2            = 0x03;
+constexpr uint8_t KC_3            = 0x04;
+constexpr uint8_t KC_4            = 0x05;
+constexpr uint8_t KC_5            = 0x06;
+constexpr uint8_t KC_6            = 0x07;
+constexpr uint8_t KC_7            = 0x08;
+constexpr uint8_t KC_8            = 0x09;
+constexpr uint8_t KC_9            = 0x0A;
+constexpr uint8_t KC_0            = 0x0B;
+constexpr uint8_t KC_MINUS        = 0x0C;
+constexpr uint8_t KC_EQUALS       = 0x0D;
+constexpr uint8_t KC_BACK         = 0x0E;
+constexpr uint8_t KC_TAB          = 0x0F;
+constexpr uint8_t KC_Q            = 0x10;
+constexpr uint8_t KC_W            = 0x11;
+constexpr uint8_t KC_E            = 0x12;
+constexpr uint8_t KC_R            = 0x13;
+constexpr uint8_t KC_T            = 0x14;
+constexpr uint8_t KC_Y            = 0x15;
+constexpr uint8_t KC_U            = 0x16;
+constexpr uint8_t KC_I            = 0x17;
+constexpr uint8_t KC_O            = 0x18;
+constexpr uint8_t KC_P            = 0x19;
+constexpr uint8_t KC_LBRACKET     = 0x1A;
+constexpr uint8_t KC_RBRACKET     = 0x1B;
+constexpr uint8_t KC_RETURN       = 0x1C;
+constexpr uint8_t KC_LCONTROL     = 0x1D;
+constexpr uint8_t KC_A            = 0x1E;
+constexpr uint8_t KC_S            = 0x1F;
+constexpr uint8_t KC_D            = 0x20;
+constexpr uint8_t KC_F            = 0x21;
+constexpr uint8_t KC_G            = 0x22;
+constexpr uint8_t KC_H            = 0x23;
+constexpr uint8_t KC_J            = 0x24;
+constexpr uint8_t KC_K            = 0x25;
+constexpr uint8_t KC_L            = 0x26;
+constexpr uint8_t KC_SEMICOLON    = 0x27;
+constexpr uint8_t KC_APOSTROPHE   = 0x28;
+constexpr uint8_t KC_GRAVE        = 0x29;
+constexpr uint8_t KC_LSHIFT       = 0x2A;
+constexpr uint8_t KC_BACKSLASH    = 0x2B;
+constexpr uint8_t KC_Z            = 0x2C;
+constexpr uint8_t KC_X            = 0x2D;
+constexpr uint8_t KC_C            = 0x2E;
+constexpr uint8_t KC_V            = 0x2F;
+constexpr uint8_t KC_B            = 0x30;
+constexpr uint8_t KC_N            = 0x31;
+constexpr uint8_t KC_M            = 0x32;
+constexpr uint8_t KC_COMMA        = 0x33;
+constexpr uint8_t KC_PERIOD       = 0x34;
+constexpr uint8_t KC_SLASH        = 0x35;
+constexpr uint8_t KC_RSHIFT       = 0x36;
+constexpr uint8_t KC_MULTIPLY     = 0x37;  // keypad *
+constexpr uint8_t KC_LALT         = 0x38;
+constexpr uint8_t KC_SPACE        = 0x39;
+constexpr uint8_t KC_CAPSLOCK     = 0x3A;
+constexpr uint8_t KC_F1           = 0x3B;
+constexpr uint8_t KC_F2           = 0x3C;
+constexpr uint8_t KC_F3           = 0x3D;
+constexpr uint8_t KC_F4           = 0x3E;
+constexpr uint8_t KC_F5           = 0x3F;
+constexpr uint8_t KC_F6           = 0x40;
+constexpr uint8_t KC_F7           = 0x41;
+constexpr uint8_t KC_F8           = 0x42;
+constexpr uint8_t KC_F9           = 0x43;
+constexpr uint8_t KC_F10          = 0x44;
+constexpr uint8_t KC_NUMLOCK      = 0x45;
+constexpr uint8_t KC_SCROLL       = 0x46;
+constexpr uint8_t KC_NUMPAD7      = 0x47;
+constexpr uint8_t KC_NUMPAD8      = 0x48;
+constexpr uint8_t KC_NUMPAD9      = 0x49;
+constexpr uint8_t KC_SUBTRACT     = 0x4A;  // keypad -
+constexpr uint8_t KC_NUMPAD4      = 0x4B;
+constexpr uint8_t KC_NUMPAD5      = 0x4C;
+constexpr uint8_t KC_NUMPAD6      = 0x4D;
+constexpr uint8_t KC_ADD          = 0x4E;  // keypad +
+constexpr uint8_t KC_NUMPAD1      = 0x4F;
+constexpr uint8_t KC_NUMPAD2      = 0x50;
+constexpr uint8_t KC_NUMPAD3      = 0x51;
+constexpr uint8_t KC_NUMPAD0      = 0x52;
+constexpr uint8_t KC_DECIMAL      = 0x53;  // keypad .
+constexpr uint8_t KC_OEM_102      = 0x56;  // the extra key beside left Shift on ISO keyboards
+constexpr uint8_t KC_F11          = 0x57;
+constexpr uint8_t KC_F12          = 0x58;
+constexpr uint8_t KC_F13          = 0x64;
+constexpr uint8_t KC_F14          = 0x65;
+constexpr uint8_t KC_F15          = 0x66;
+constexpr uint8_t KC_KANA         = 0x70;
+constexpr uint8_t KC_ABNT_C1      = 0x73;
+constexpr uint8_t KC_CONVERT      = 0x79;
+constexpr uint8_t KC_NOCONVERT    = 0x7B;
+constexpr uint8_t KC_YEN          = 0x7D;
+constexpr uint8_t KC_NUMPADEQUALS = 0x8D;
+constexpr uint8_t KC_PREVTRACK    = 0x90;
+constexpr uint8_t KC_NEXTTRACK    = 0x99;
+constexpr uint8_t KC_NUMPADENTER  = 0x9C;
+constexpr uint8_t KC_RCONTROL     = 0x9D;
+constexpr uint8_t KC_MUTE         = 0xA0;
+constexpr uint8_t KC_CALCULATOR   = 0xA1;
+constexpr uint8_t KC_PLAYPAUSE    = 0xA2;
+constexpr uint8_t KC_MEDIASTOP    = 0xA4;
+constexpr uint8_t KC_VOLUMEDOWN   = 0xAE;
+constexpr uint8_t KC_VOLUMEUP     = 0xB0;
+constexpr uint8_t KC_WEBHOME      = 0xB2;
+constexpr uint8_t KC_NUMPADCOMMA  = 0xB3;
+constexpr uint8_t KC_DIVIDE       = 0xB5;  // keypad /
+constexpr uint8_t KC_SYSRQ        = 0xB7;  // Print Screen
+constexpr uint8_t KC_RALT         = 0xB8;
+constexpr uint8_t KC_PAUSE        = 0xC5;
+constexpr uint8_t KC_HOME         = 0xC7;
+constexpr uint8_t KC_UP           = 0xC8;
+constexpr uint8_t KC_PRIOR        = 0xC9;  // Page Up
+constexpr uint8_t KC_LEFT         = 0xCB;
+constexpr uint8_t KC_RIGHT        = 0xCD;
+constexpr uint8_t KC_END          = 0xCF;
+constexpr uint8_t KC_DOWN         = 0xD0;
+constexpr uint8_t KC_NEXT         = 0xD1;  // Page Down
+constexpr uint8_t KC_INSERT       = 0xD2;
+constexpr uint8_t KC_DELETE       = 0xD3;
+constexpr uint8_t KC_LWIN         = 0xDB;
+constexpr uint8_t KC_RWIN         = 0xDC;
+constexpr uint8_t KC_APPS         = 0xDD;
+constexpr uint8_t KC_POWER        = 0xDE;
+constexpr uint8_t KC_SLEEP        = 0xDF;
+constexpr uint8_t KC_WAKE         = 0xE3;
+constexpr uint8_t KC_WEBSEARCH    = 0xE5;
+constexpr uint8_t KC_WEBFAVORITES = 0xE6;
+constexpr uint8_t KC_WEBREFRESH   = 0xE7;
+constexpr uint8_t KC_WEBSTOP      = 0xE8;
+constexpr uint8_t KC_WEBFORWARD   = 0xE9;
+constexpr uint8_t KC_WEBBACK      = 0xEA;
+constexpr uint8_t KC_MYCOMPUTER   = 0xEB;
+constexpr uint8_t KC_MAIL         = 0xEC;
+constexpr uint8_t KC_MEDIASELECT  = 0xED;
+
+// The key code of an SDL scancode; KC_NONE for a key the game has no code for.
+uint8_t KeyCodeFromSdlScancode(SDL_Scancode scancode);

@@ -1,0 +1,1119 @@
+#include "platform/RenderDevice.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/LogMgr.h"
+
+namespace {
+
+// State keys of a state block: kind in the high byte, index below.
+enum StateKind : uint32_t {
+    KeyTransform = 1,
+    KeyRender,
+    KeyStage,
+    KeySampler,
+    KeyTexture,
+    KeyLight,
+    KeyLightEnable,
+    KeyMaterial,
+    KeyClipPlane,
+    KeyFvf,
+    KeyStream,
+    KeyIndices,
+    KeyViewport,
+};
+constexpr uint32_t MakeKey(uint32_t kind, uint32_t index = 0) {
+    return kind << 24 | index;
+}
+
+}  // namespace
+
+struct CRenderDevice::StateBlock {
+    DeviceState           values;
+    std::vector<uint32_t> keys;  // sorted, unique
+};
+
+const char* DevResultName(DevResult result) {
+    switch (result) {
+        case DevResult::Ok:
+            return "D3D_OK";
+        case DevResult::DeviceLost:
+            return "D3DERR_DEVICELOST";
+        case DevResult::DeviceNotReset:
+            return "D3DERR_DEVICENOTRESET";
+        case DevResult::InvalidCall:
+            return "D3DERR_INVALIDCALL";
+        case DevResult::NotAvailable:
+            return "D3DERR_NOTAVAILABLE";
+        case DevResult::OutOfMemory:
+            return "E_OUTOFMEMORY";
+    }
+    return "Unknown";
+}
+
+const char* DevCallName(DevCall call) {
+    static const char* const names[] = {
+        "SetTransform",
+        "SetViewport",
+        "SetRenderState",
+        "SetTextureStageState",
+        "SetSamplerState",
+        "SetTexture",
+        "SetLight",
+        "LightEnable",
+        "SetMaterial",
+        "SetClipPlane",
+        "SetFvf",
+        "SetStreamSource",
+        "SetIndices",
+        "Clear",
+        "DrawPrimitive",
+        "DrawIndexedPrimitive",
+        "DrawPrimitiveUp",
+        "BeginScene",
+        "EndScene",
+        "Present",
+        "TestCooperativeLevel",
+        "Reset",
+        "SetRenderTarget",
+        "SetDepthStencilSurface",
+        "StretchRect",
+        "GetRenderTargetData",
+        "BeginStateBlock",
+        "EndStateBlock",
+        "ApplyStateBlock",
+        "CaptureStateBlock",
+        "CreateTexture",
+        "CreateVertexBuffer",
+        "CreateIndexBuffer",
+        "LockBuffer",
+        "UnlockBuffer",
+        "ReadPixels",
+    };
+    const auto index = static_cast<size_t>(call);
+    return index < std::size(names) ? names[index] : "Unknown";
+}
+
+uint32_t FvfVertexSize(uint32_t fvf) {
+    uint32_t size = 0;
+    if (fvf & DevFvf::Xyz) {
+        size += 12;
+    }
+    if (fvf & DevFvf::XyzRhw) {
+        size += 16;
+    }
+    if (fvf & DevFvf::Normal) {
+        size += 12;
+    }
+    if (fvf & DevFvf::Diffuse) {
+        size += 4;
+    }
+    if (fvf & DevFvf::Specular) {
+        size += 4;
+    }
+    size += ((fvf & DevFvf::TexMask) >> 8) * 8;
+    return size;
+}
+
+uint32_t PrimitiveVertexCount(PrimitiveType type, uint32_t primitiveCount) {
+    if (primitiveCount == 0) {
+        return 0;
+    }
+    switch (type) {
+        case PrimitiveType::PointList:
+            return primitiveCount;
+        case PrimitiveType::LineList:
+            return primitiveCount * 2;
+        case PrimitiveType::LineStrip:
+            return primitiveCount + 1;
+        case PrimitiveType::TriangleList:
+            return primitiveCount * 3;
+        case PrimitiveType::TriangleStrip:
+        case PrimitiveType::TriangleFan:
+            return primitiveCount + 2;
+    }
+    return 0;
+}
+
+bool TexFormatIsCompressed(TexFormat format) {
+    return format == TexFormat::Dxt1 || format == TexFormat::Dxt3 || format == TexFormat::Dxt5;
+}
+
+uint32_t TexFormatBytesPerPixel(TexFormat format) {
+    switch (format) {
+        case TexFormat::A8R8G8B8:
+        case TexFormat::X8R8G8B8:
+            return 4;
+        case TexFormat::R5G6B5:
+        case TexFormat::A1R5G5B5:
+        case TexFormat::A4R4G4B4:
+            return 2;
+        case TexFormat::A8:
+        case TexFormat::L8:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+uint32_t TexLevelPitch(TexFormat format, uint32_t width) {
+    if (TexFormatIsCompressed(format)) {
+        return std::max(1u, (width + 3) / 4) * (format == TexFormat::Dxt1 ? 8 : 16);
+    }
+    return width * TexFormatBytesPerPixel(format);
+}
+
+uint32_t TexLevelSize(TexFormat format, uint32_t width, uint32_t height) {
+    const uint32_t rows = TexFormatIsCompressed(format) ? std::max(1u, (height + 3) / 4) : height;
+    return TexLevelPitch(format, width) * rows;
+}
+
+ColorValue ColorFromArgb(uint32_t argb) {
+    return {static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
+            static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
+            static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f};
+}
+
+DeviceState DefaultDeviceState(uint32_t backBufferWidth, uint32_t backBufferHeight) {
+    DeviceState state;
+    for (Matrix& m : state.transforms) {
+        m = MatrixIdentity();
+    }
+    auto rs = [&](RenderState s) -> uint32_t& {
+        return state.renderStates[static_cast<size_t>(s)];
+    };
+    rs(RenderState::ZEnable)               = 1;
+    rs(RenderState::ZWriteEnable)          = 1;
+    rs(RenderState::ZFunc)                 = DevCmp::LessEqual;
+    rs(RenderState::AlphaFunc)             = DevCmp::Always;
+    rs(RenderState::SrcBlend)              = DevBlend::One;
+    rs(RenderState::DestBlend)             = DevBlend::Zero;
+    rs(RenderState::BlendOp)               = DevBlendOp::Add;
+    rs(RenderState::CullMode)              = DevCull::CounterClockwise;
+    rs(RenderState::Lighting)              = 1;
+    rs(RenderState::DiffuseMaterialSource) = DevMaterialSource::Color1;
+    rs(RenderState::AmbientMaterialSource) = DevMaterialSource::Material;
+    rs(RenderState::TextureFactor)         = 0xFFFFFFFFu;
+    rs(RenderState::ColorWriteEnable)      = 0xF;
+    for (uint32_t stage = 0; stage < DEV_MAX_STAGES; ++stage) {
+        uint32_t* ts = state.stageStates[stage];
+        ts[static_cast<size_t>(TextureStageState::ColorOp)] =
+            stage == 0 ? DevTexOp::Modulate : DevTexOp::Disable;
+        ts[static_cast<size_t>(TextureStageState::ColorArg1)] = DevTexArg::Texture;
+        ts[static_cast<size_t>(TextureStageState::ColorArg2)] = DevTexArg::Current;
+        ts[static_cast<size_t>(TextureStageState::AlphaOp)] =
+            stage == 0 ? DevTexOp::SelectArg1 : DevTexOp::Disable;
+        ts[static_cast<size_t>(TextureStageState::AlphaArg1)]     = DevTexArg::Texture;
+        ts[static_cast<size_t>(TextureStageState::AlphaArg2)]     = DevTexArg::Current;
+        ts[static_cast<size_t>(TextureStageState::TexCoordIndex)] = stage;
+        uint32_t* ss                                              = state.samplerStates[stage];
+        ss[static_cast<size_t>(SamplerState::AddressU)]           = DevAddress::Wrap;
+        ss[static_cast<size_t>(SamplerState::AddressV)]           = DevAddress::Wrap;
+        ss[static_cast<size_t>(SamplerState::AddressW)]           = DevAddress::Wrap;
+        ss[static_cast<size_t>(SamplerState::MinFilter)]          = DevFilter::Point;
+        ss[static_cast<size_t>(SamplerState::MagFilter)]          = DevFilter::Point;
+        ss[static_cast<size_t>(SamplerState::MipFilter)]          = DevFilter::None;
+    }
+    state.viewport = {0, 0, backBufferWidth, backBufferHeight, 0.0f, 1.0f};
+    return state;
+}
+
+CRenderDevice::CRenderDevice(uint32_t backBufferWidth, uint32_t backBufferHeight)
+    : m_state(DefaultDeviceState(backBufferWidth, backBufferHeight)),
+      m_backBufferWidth(backBufferWidth),
+      m_backBufferHeight(backBufferHeight),
+      m_owner(std::this_thread::get_id()) {}
+
+CRenderDevice::~CRenderDevice() = default;
+
+template <class T>
+T* CRenderDevice::FindIn(const std::vector<Slot<T>>& slots, uint32_t id) {
+    const uint32_t index = (id & 0xFFFF) - 1;
+    if (id == 0 || index >= slots.size()) {
+        return nullptr;
+    }
+    const Slot<T>& slot = slots[index];
+    if (!slot.object || slot.generation != (id >> 16)) {
+        return nullptr;
+    }
+    return slot.object.get();
+}
+
+template <class T>
+uint32_t CRenderDevice::AddTo(std::vector<Slot<T>>& slots, std::vector<uint32_t>& freeSlots,
+                              std::unique_ptr<T> object) {
+    uint32_t index;
+    if (!freeSlots.empty()) {
+        index = freeSlots.back();
+        freeSlots.pop_back();
+    } else {
+        if (slots.size() >= 0xFFFF) {
+            return 0;
+        }
+        index = static_cast<uint32_t>(slots.size());
+        slots.emplace_back();
+    }
+    slots[index].object = std::move(object);
+    return (index + 1) | static_cast<uint32_t>(slots[index].generation) << 16;
+}
+
+CRenderDevice::TextureObj* CRenderDevice::FindTexture(TextureId texture) const {
+    return FindIn(m_textures, texture);
+}
+
+CRenderDevice::BufferObj* CRenderDevice::FindBuffer(BufferId buffer) const {
+    return FindIn(m_buffers, buffer);
+}
+
+// --- frame ----------------------------------------------------------------------------------
+
+DevResult CRenderDevice::TestCooperativeLevel() {
+    Record(DevCall::TestCooperativeLevel);
+    return DevResult::Ok;
+}
+
+DevResult CRenderDevice::Reset() {
+    Record(DevCall::Reset);
+    return DevResult::Ok;
+}
+
+DevResult CRenderDevice::BeginScene() {
+    Record(DevCall::BeginScene);
+    if (m_inScene) {
+        return DevResult::InvalidCall;
+    }
+    UploadPending();
+    const DevResult result = DoBeginScene();
+    if (result == DevResult::Ok) {
+        m_inScene = true;
+    }
+    return result;
+}
+
+DevResult CRenderDevice::EndScene() {
+    Record(DevCall::EndScene);
+    if (!m_inScene) {
+        return DevResult::InvalidCall;
+    }
+    m_inScene = false;
+    return DoEndScene();
+}
+
+DevResult CRenderDevice::Present() {
+    Record(DevCall::Present);
+    return DoPresent();
+}
+
+void CRenderDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) {
+    Record(DevCall::Clear, flags, color);
+    DoClear(flags, color, z, stencil);
+}
+
+// --- state ----------------------------------------------------------------------------------
+
+void CRenderDevice::NoteState(uint32_t key) {
+    std::vector<uint32_t>& keys = m_recording->keys;
+    const auto             it   = std::lower_bound(keys.begin(), keys.end(), key);
+    if (it == keys.end() || *it != key) {
+        keys.insert(it, key);
+    }
+}
+
+void CRenderDevice::SetTransform(TransformType type, const Matrix& matrix) {
+    const auto index = static_cast<uint32_t>(type);
+    if (index >= static_cast<uint32_t>(TransformType::Count)) {
+        return;
+    }
+    if (m_recording) {
+        m_recording->values.transforms[index] = matrix;
+        NoteState(MakeKey(KeyTransform, index));
+        return;
+    }
+    Record(DevCall::SetTransform, index);
+    m_state.transforms[index] = matrix;
+    ++m_stateVersion;
+}
+
+const Matrix& CRenderDevice::GetTransform(TransformType type) const {
+    const auto index =
+        std::min(static_cast<uint32_t>(type), static_cast<uint32_t>(TransformType::Count) - 1);
+    return m_state.transforms[index];
+}
+
+void CRenderDevice::SetViewport(const Viewport& viewport) {
+    if (m_recording) {
+        m_recording->values.viewport = viewport;
+        NoteState(MakeKey(KeyViewport));
+        return;
+    }
+    Record(DevCall::SetViewport, viewport.width, viewport.height);
+    m_state.viewport = viewport;
+    ++m_stateVersion;
+}
+
+void CRenderDevice::SetRenderState(RenderState state, uint32_t value) {
+    const auto index = static_cast<uint32_t>(state);
+    if (index >= static_cast<uint32_t>(RenderState::Count)) {
+        return;
+    }
+    if (m_recording) {
+        m_recording->values.renderStates[index] = value;
+        NoteState(MakeKey(KeyRender, index));
+        return;
+    }
+    Record(DevCall::SetRenderState, index, value);
+    m_state.renderStates[index] = value;
+    ++m_stateVersion;
+}
+
+uint32_t CRenderDevice::GetRenderState(RenderState state) const {
+    const auto index = static_cast<uint32_t>(state);
+    return index < static_cast<uint32_t>(RenderState::Count) ? m_state.renderStates[index] : 0;
+}
+
+void CRenderDevice::SetTextureStageState(uint32_t stage, TextureStageState state, uint32_t value) {
+    const auto index = static_cast<uint32_t>(state);
+    if (stage >= DEV_MAX_STAGES || index >= static_cast<uint32_t>(TextureStageState::Count)) {
+        return;
+    }
+    if (m_recording) {
+        m_recording->values.stageStates[stage][index] = value;
+        NoteState(MakeKey(KeyStage, stage << 8 | index));
+        return;
+    }
+    Record(DevCall::SetTextureStageState, stage, index, value);
+    m_state.stageStates[stage][index] = value;
+    ++m_stateVersion;
+}
+
+uint32_t CRenderDevice::GetTextureStageState(uint32_t stage, TextureStageState state) const {
+    const auto index = static_cast<uint32_t>(state);
+    if (stage >= DEV_MAX_STAGES || index >= static_cast<uint32_t>(TextureStageState::Count)) {
+        return 0;
+    }
+    return m_state.stageStates[stage][index];
+}
+
+void CRenderDevice::SetSamplerState(uint32_t sampler, SamplerState state, uint32_t value) {
+    const auto index = static_cast<uint32_t>(state);
+    if (sampler >= DEV_MAX_STAGES || index >= static_cast<uint32_t>(SamplerState::Count)) {
+        return;
+    }
+    if (m_recording) {
+        m_recording->values.samplerStates[sampler][index] = value;
+        NoteState(MakeKey(KeySampler, sampler << 8 | index));
+        return;
+    }
+    Record(DevCall::SetSamplerState, sampler, index, value);
+    m_state.samplerStates[sampler][index] = value;
+    ++m_stateVersion;
+}
+
+uint32_t CRenderDevice::GetSamplerState(uint32_t sampler, SamplerState state) const {
+    const auto index = static_cast<uint32_t>(state);
+    if (sampler >= DEV_MAX_STAGES || index >= static_cast<uint32_t>(SamplerState::Count)) {
+        return 0;
+    }
+    return m_state.samplerStates[sampler][index];
+}
+
+void CRenderDevice::SetTexture(uint32_t stage, TextureId texture) {
+    if (stage >= DEV_MAX_STAGES) {
+        return;
+    }
+    if (m_recording) {
+        m_recording->values.textures[stage] = texture;
+        NoteState(MakeKey(KeyTexture, stage));
+        return;
+    }
+    Record(DevCall::SetTexture, stage, texture);
+    m_state.textures[stage] = texture;
+    ++m_stateVersion;
+}
+
+TextureId CRenderDevice::GetTexture(uint32_t stage) const {
+    return stage < DEV_MAX_STAGES ? m_state.textures[stage] : 0;
+}
+
+void CRenderDevice::SetLight(uint32_t index, const Light& light) {
+    if (index >= DEV_MAX_LIGHTS) {
+        return;
+    }
+    if (m_recording) {
+        m_recording->values.lights[index] = light;
+        NoteState(MakeKey(KeyLight, index));
+        return;
+    }
+    Record(DevCall::SetLight, index, static_cast<uint32_t>(light.type));
+    m_state.lights[index] = light;
+    ++m_stateVersion;
+}
+
+void CRenderDevice::LightEnable(uint32_t index, bool enable) {
+    if (index >= DEV_MAX_LIGHTS) {
+        return;
+    }
+    if (m_recording) {
+        m_recording->values.lightEnabled[index] = enable;
+        NoteState(MakeKey(KeyLightEnable, index));
+        return;
+    }
+    Record(DevCall::LightEnable, index, enable ? 1 : 0);
+    m_state.lightEnabled[index] = enable;
+    ++m_stateVersion;
+}
+
+void CRenderDevice::SetMaterial(const Material& material) {
+    if (m_recording) {
+        m_recording->values.material = material;
+        NoteState(MakeKey(KeyMaterial));
+        return;
+    }
+    Record(DevCall::SetMaterial);
+    m_state.material = material;
+    ++m_stateVersion;
+}
+
+void CRenderDevice::SetClipPlane(uint32_t index, const Plane& plane) {
+    if (index >= DEV_MAX_CLIP_PLANES) {
+        return;
+    }
+    if (m_recording) {
+        m_recording->values.clipPlanes[index] = plane;
+        NoteState(MakeKey(KeyClipPlane, index));
+        return;
+    }
+    Record(DevCall::SetClipPlane, index);
+    m_state.clipPlanes[index] = plane;
+    ++m_stateVersion;
+}
+
+void CRenderDevice::SetFvf(uint32_t fvf) {
+    if (m_recording) {
+        m_recording->values.fvf = fvf;
+        NoteState(MakeKey(KeyFvf));
+        return;
+    }
+    Record(DevCall::SetFvf, fvf);
+    m_state.fvf = fvf;
+    ++m_stateVersion;
+}
+
+void CRenderDevice::SetStreamSource(BufferId buffer, uint32_t offset, uint32_t stride) {
+    if (m_recording) {
+        m_recording->values.streamSource = buffer;
+        m_recording->values.streamOffset = offset;
+        m_recording->values.streamStride = stride;
+        NoteState(MakeKey(KeyStream));
+        return;
+    }
+    Record(DevCall::SetStreamSource, buffer, offset, stride);
+    m_state.streamSource = buffer;
+    m_state.streamOffset = offset;
+    m_state.streamStride = stride;
+}
+
+void CRenderDevice::SetIndices(BufferId buffer) {
+    if (m_recording) {
+        m_recording->values.indices = buffer;
+        NoteState(MakeKey(KeyIndices));
+        return;
+    }
+    Record(DevCall::SetIndices, buffer);
+    m_state.indices = buffer;
+}
+
+// --- state blocks ---------------------------------------------------------------------------
+
+DevResult CRenderDevice::BeginStateBlock() {
+    Record(DevCall::BeginStateBlock);
+    if (m_recording) {
+        return DevResult::InvalidCall;
+    }
+    m_stateBlocks.push_back(std::make_unique<StateBlock>());
+    m_recording         = m_stateBlocks.back().get();
+    m_recording->values = m_state;
+    return DevResult::Ok;
+}
+
+StateBlockId CRenderDevice::EndStateBlock() {
+    Record(DevCall::EndStateBlock);
+    if (!m_recording) {
+        return 0;
+    }
+    m_recording = nullptr;
+    return static_cast<StateBlockId>(m_stateBlocks.size());
+}
+
+DevResult CRenderDevice::ApplyStateBlock(StateBlockId block) {
+    Record(DevCall::ApplyStateBlock, block);
+    if (block == 0 || block > m_stateBlocks.size() || !m_stateBlocks[block - 1] || m_recording) {
+        return DevResult::InvalidCall;
+    }
+    const StateBlock&  b = *m_stateBlocks[block - 1];
+    const DeviceState& v = b.values;
+    for (const uint32_t key : b.keys) {
+        const uint32_t index = key & 0xFFFFFF;
+        switch (key >> 24) {
+            case KeyTransform:
+                SetTransform(static_cast<TransformType>(index), v.transforms[index]);
+                break;
+            case KeyRender:
+                SetRenderState(static_cast<RenderState>(index), v.renderStates[index]);
+                break;
+            case KeyStage:
+                SetTextureStageState(index >> 8, static_cast<TextureStageState>(index & 0xFF),
+                                     v.stageStates[index >> 8][index & 0xFF]);
+                break;
+            case KeySampler:
+                SetSamplerState(index >> 8, static_cast<SamplerState>(index & 0xFF),
+                                v.samplerStates[index >> 8][index & 0xFF]);
+                break;
+            case KeyTexture:
+                SetTexture(index, v.textures[index]);
+                break;
+            case KeyLight:
+                SetLight(index, v.lights[index]);
+                break;
+            case KeyLightEnable:
+                LightEnable(index, v.lightEnabled[index]);
+                break;
+            case KeyMaterial:
+                SetMaterial(v.material);
+                break;
+            case KeyClipPlane:
+                SetClipPlane(index, v.clipPlanes[index]);
+                break;
+            case KeyFvf:
+                SetFvf(v.fvf);
+                break;
+            case KeyStream:
+                SetStreamSource(v.streamSource, v.streamOffset, v.streamStride);
+                break;
+            case KeyIndices:
+                SetIndices(v.indices);
+                break;
+            case KeyViewport:
+                SetViewport(v.viewport);
+                break;
+            default:
+                break;
+        }
+    }
+    return DevResult::Ok;
+}
+
+DevResult CRenderDevice::CaptureStateBlock(StateBlockId block) {
+    Record(DevCall::CaptureStateBlock, block);
+    if (block == 0 || block > m_stateBlocks.size() || !m_stateBlocks[block - 1] || m_recording) {
+        return DevResult::InvalidCall;
+    }
+    // Apply reads only the recorded states, so taking the whole record is the same as taking
+    // those alone.
+    m_stateBlocks[block - 1]->values = m_state;
+    return DevResult::Ok;
+}
+
+void CRenderDevice::ReleaseStateBlock(StateBlockId block) {
+    if (block == 0 || block > m_stateBlocks.size()) {
+        return;
+    }
+    m_stateBlocks[block - 1].reset();
+    while (!m_stateBlocks.empty() && !m_stateBlocks.back() && m_recording == nullptr) {
+        m_stateBlocks.pop_back();
+    }
+}
+
+// --- drawing --------------------------------------------------------------------------------
+
+bool CRenderDevice::PrepareTexture(TextureObj& texture) {
+    if (texture.lockedMask != 0 || texture.pending) {
+        return false;
+    }
+    if (texture.dirty || texture.gpuName == 0) {
+        DoUploadTexture(texture);
+        texture.dirty = false;
+    }
+    return true;
+}
+
+bool CRenderDevice::PrepareBuffer(BufferObj& buffer) {
+    if (buffer.locked || buffer.pending) {
+        return false;
+    }
+    if (buffer.gpuName == 0) {
+        DoUploadBuffer(buffer, 0, static_cast<uint32_t>(buffer.data.size()));
+        buffer.dirtyFrom = buffer.dirtyTo = 0;
+        buffer.orphan                     = false;
+    } else if (buffer.dirtyTo > buffer.dirtyFrom) {
+        DoUploadBuffer(buffer, buffer.dirtyFrom, buffer.dirtyTo - buffer.dirtyFrom);
+        buffer.dirtyFrom = buffer.dirtyTo = 0;
+        buffer.orphan                     = false;
+    }
+    return true;
+}
+
+bool CRenderDevice::PrepareDraw(DrawCall* draw) {
+    if (!m_inScene || draw->vertexCount == 0) {
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(m_objectLock);
+    for (uint32_t stage = 0; stage < DEV_MAX_STAGES; ++stage) {
+        if (m_state.textures[stage] == 0) {
+            continue;
+        }
+        TextureObj* texture = FindTexture(m_state.textures[stage]);
+        if (!texture) {
+            continue;  // a released texture samples as none
+        }
+        if (!PrepareTexture(*texture)) {
+            return false;
+        }
+        draw->textureNames[stage]   = texture->gpuName;
+        draw->textureFormats[stage] = texture->desc.format;
+    }
+    if (!draw->userVertices) {
+        BufferObj* stream = FindBuffer(m_state.streamSource);
+        if (!stream || stream->isIndex || !PrepareBuffer(*stream)) {
+            return false;
+        }
+        draw->streamName = stream->gpuName;
+    }
+    if (draw->indexed) {
+        BufferObj* indices = FindBuffer(m_state.indices);
+        if (!indices || !indices->isIndex || !PrepareBuffer(*indices)) {
+            return false;
+        }
+        draw->indexName = indices->gpuName;
+        draw->index32   = indices->format == IndexFormat::Index32;
+    }
+    return true;
+}
+
+void CRenderDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex,
+                                  uint32_t primitiveCount) {
+    Record(DevCall::DrawPrimitive, static_cast<uint32_t>(type), startVertex, primitiveCount);
+    DrawCall draw;
+    draw.type        = type;
+    draw.baseVertex  = static_cast<int32_t>(startVertex);
+    draw.vertexCount = PrimitiveVertexCount(type, primitiveCount);
+    if (PrepareDraw(&draw)) {
+        DoDraw(draw);
+    }
+}
+
+void CRenderDevice::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex,
+                                         uint32_t /*minIndex*/, uint32_t /*vertexCount*/,
+                                         uint32_t startIndex, uint32_t primitiveCount) {
+    Record(DevCall::DrawIndexedPrimitive, static_cast<uint32_t>(type),
+           static_cast<uint32_t>(baseVertex), primitiveCount);
+    DrawCall draw;
+    draw.type        = type;
+    draw.baseVertex  = baseVertex;
+    draw.startIndex  = startIndex;
+    draw.vertexCount = PrimitiveVertexCount(type, primitiveCount);
+    draw.indexed     = true;
+    if (PrepareDraw(&draw)) {
+        DoDraw(draw);
+    }
+}
+
+void CRenderDevice::DrawPrimitiveUp(PrimitiveType type, uint32_t primitiveCount,
+                                    const void* vertices, uint32_t stride) {
+    Record(DevCall::DrawPrimitiveUp, static_cast<uint32_t>(type), primitiveCount, stride);
+    if (!vertices || stride == 0) {
+        return;
+    }
+    DrawCall draw;
+    draw.type         = type;
+    draw.vertexCount  = PrimitiveVertexCount(type, primitiveCount);
+    draw.userVertices = vertices;
+    draw.userStride   = stride;
+    if (PrepareDraw(&draw)) {
+        DoDraw(draw);
+    }
+    // Direct3D forgets the stream after a draw from memory.
+    m_state.streamSource = 0;
+}
+
+// --- textures -------------------------------------------------------------------------------
+
+TextureId CRenderDevice::CreateTexture(const TextureDesc& desc) {
+    if (desc.width == 0 || desc.height == 0 || desc.width > m_caps.maxTextureWidth ||
+        desc.height > m_caps.maxTextureHeight) {
+        return 0;
+    }
+    auto     texture  = std::make_unique<TextureObj>();
+    uint32_t maxLevel = 1;
+    for (uint32_t w = desc.width, h = desc.height; w > 1 || h > 1;
+         w = std::max(1u, w / 2), h = std::max(1u, h / 2)) {
+        ++maxLevel;
+    }
+    texture->desc        = desc;
+    texture->desc.levels = desc.levels == 0 ? maxLevel : std::min(desc.levels, maxLevel);
+    if (desc.usage & DevUsage::RenderTarget) {
+        texture->desc.levels = 1;
+    }
+    for (uint32_t level = 0; level < texture->desc.levels; ++level) {
+        const uint32_t w = std::max(1u, desc.width >> level);
+        const uint32_t h = std::max(1u, desc.height >> level);
+        texture->levels.emplace_back(TexLevelSize(desc.format, w, h), 0);
+    }
+    texture->pending = !IsOwnerThread();
+    texture->dirty   = !texture->pending;
+    if (IsOwnerThread()) {
+        Record(DevCall::CreateTexture, desc.width, desc.height);
+    }
+    std::lock_guard<std::mutex> guard(m_objectLock);
+    return AddTo(m_textures, m_freeTextures, std::move(texture));
+}
+
+void CRenderDevice::ReleaseTexture(TextureId texture) {
+    std::lock_guard<std::mutex> guard(m_objectLock);
+    TextureObj*                 obj = FindTexture(texture);
+    if (!obj) {
+        return;
+    }
+    if (obj->gpuName != 0) {
+        m_deadNames.emplace_back(DEV_OBJECT_TEXTURE, obj->gpuName);
+    }
+    const uint32_t index = (texture & 0xFFFF) - 1;
+    m_textures[index].object.reset();
+    ++m_textures[index].generation;
+    if (m_textures[index].generation == 0) {
+        m_textures[index].generation = 1;
+    }
+    m_freeTextures.push_back(index);
+    if (m_renderTarget == texture) {
+        m_renderTarget = SURFACE_BACKBUFFER;
+    }
+}
+
+bool CRenderDevice::GetTextureDesc(TextureId texture, TextureDesc* desc) const {
+    std::lock_guard<std::mutex> guard(m_objectLock);
+    const TextureObj*           obj = FindTexture(texture);
+    if (!obj) {
+        return false;
+    }
+    *desc = obj->desc;
+    return true;
+}
+
+LockedRect CRenderDevice::LockTexture(TextureId texture, uint32_t level, uint32_t lockFlags) {
+    std::lock_guard<std::mutex> guard(m_objectLock);
+    TextureObj*                 obj = FindTexture(texture);
+    if (!obj || level >= obj->desc.levels || (obj->desc.usage & DevUsage::RenderTarget) ||
+        (obj->lockedMask & (1u << level))) {
+        return {};
+    }
+    obj->lockedMask |= 1u << level;
+    (void)lockFlags;
+    const uint32_t width = std::max(1u, obj->desc.width >> level);
+    return {obj->levels[level].data(), TexLevelPitch(obj->desc.format, width)};
+}
+
+void CRenderDevice::UnlockTexture(TextureId texture, uint32_t level) {
+    std::lock_guard<std::mutex> guard(m_objectLock);
+    TextureObj*                 obj = FindTexture(texture);
+    if (!obj || level >= obj->desc.levels || !(obj->lockedMask & (1u << level))) {
+        return;
+    }
+    obj->lockedMask &= ~(1u << level);
+    if (IsOwnerThread()) {
+        obj->dirty = true;
+    } else {
+        obj->pending = true;
+    }
+}
+
+bool CRenderDevice::IsTexturePending(TextureId texture) const {
+    std::lock_guard<std::mutex> guard(m_objectLock);
+    const TextureObj*           obj = FindTexture(texture);
+    return obj && (obj->pending || obj->lockedMask != 0);
+}
+
+// --- buffers --------------------------------------------------------------------------------
+
+BufferId CRenderDevice::CreateVertexBuffer(uint32_t bytes, uint32_t usage) {
+    if (bytes == 0) {
+        return 0;
+    }
+    auto buffer = std::make_unique<BufferObj>();
+    buffer->data.assign(bytes, 0);
+    buffer->usage   = usage;
+    buffer->pending = !IsOwnerThread();
+    if (IsOwnerThread()) {
+        Record(DevCall::CreateVertexBuffer, bytes, usage);
+    }
+    std::lock_guard<std::mutex> guard(m_objectLock);
+    return AddTo(m_buffers, m_freeBuffers, std::move(buffer));
+}
+
+BufferId CRenderDevice::CreateIndexBuffer(uint32_t bytes, uint32_t usage, IndexFormat format) {
+    if (bytes == 0) {
+        return 0;
+    }
+    auto buffer = std::make_unique<BufferObj>();
+    buffer->data.assign(bytes, 0);
+    buffer->usage   = usage;
+    buffer->isIndex = true;
+    buffer->format  = format;
+    buffer->pending = !IsOwnerThread();
+    if (IsOwnerThread()) {
+        Record(DevCall::CreateIndexBuffer, bytes, usage);
+    }
+    std::lock_guard<std::mutex> guard(m_objectLock);
+    return AddTo(m_buffers, m_freeBuffers, std::move(buffer));
+}
+
+void CRenderDevice::ReleaseBuffer(BufferId buffer) {
+    std::lock_guard<std::mutex> guard(m_objectLock);
+    BufferObj*                  obj = FindBuffer(buffer);
+    if (!obj) {
+        return;
+    }
+    if (obj->gpuName != 0) {
+        m_deadNames.emplace_back(DEV_OBJECT_BUFFER, obj->gpuName);
+    }
+    const uint32_t index = (buffer & 0xFFFF) - 1;
+    m_buffers[index].object.reset();
+    ++m_buffers[index].generation;
+    if (m_buffers[index].generation == 0) {
+        m_buffers[index].generation = 1;
+    }
+    m_freeBuffers.push_back(index);
+}
+
+uint32_t CRenderDevice::GetBufferSize(BufferId buffer) const {
+    std::lock_guard<std::mutex> guard(m_objectLock);
+    const BufferObj*            obj = FindBuffer(buffer);
+    return obj ? static_cast<uint32_t>(obj->data.size()) : 0;
+}
+
+void* CRenderDevice::LockBuffer(BufferId buffer, uint32_t offset, uint32_t bytes,
+                                uint32_t lockFlags) {
+    const bool owner = IsOwnerThread();
+    if (owner) {
+        Record(DevCall::LockBuffer, offset, bytes, lockFlags);
+    }
+    std::lock_guard<std::mutex> guard(m_objectLock);
+    BufferObj*                  obj = FindBuffer(buffer);
+    if (!obj || obj->locked) {
+        return nullptr;
+    }
+    const uint64_t size = obj->data.size();
+    if (bytes == 0 && offset == 0) {
+        bytes = static_cast<uint32_t>(size);
+    }
+    if (static_cast<uint64_t>(offset) + bytes > size) {
+        return nullptr;
+    }
+    obj->locked = true;
+    if (!(lockFlags & DevLock::ReadOnly)) {
+        if (owner) {
+            if (lockFlags & DevLock::Discard) {
+                obj->orphan = true;
+            }
+            if (obj->dirtyTo <= obj->dirtyFrom) {
+                obj->dirtyFrom = offset;
+                obj->dirtyTo   = offset + bytes;
+            } else {
+                obj->dirtyFrom = std::min(obj->dirtyFrom, offset);
+                obj->dirtyTo   = std::max(obj->dirtyTo, offset + bytes);
+            }
+        }
+    }
+    return obj->data.data() + offset;
+}
+
+DevResult CRenderDevice::UnlockBuffer(BufferId buffer) {
+    const bool owner = IsOwnerThread();
+    if (owner) {
+        Record(DevCall::UnlockBuffer, buffer);
+    }
+    std::lock_guard<std::mutex> guard(m_objectLock);
+    BufferObj*                  obj = FindBuffer(buffer);
+    if (!obj || !obj->locked) {
+        return DevResult::InvalidCall;
+    }
+    obj->locked = false;
+    if (!owner) {
+        obj->pending = true;
+    }
+    return DevResult::Ok;
+}
+
+bool CRenderDevice::IsBufferPending(BufferId buffer) const {
+    std::lock_guard<std::mutex> guard(m_objectLock);
+    const BufferObj*            obj = FindBuffer(buffer);
+    return obj && (obj->pending || obj->locked);
+}
+
+void CRenderDevice::UploadPending() {
+    if (!IsOwnerThread()) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(m_objectLock);
+    for (const auto& [kind, name] : m_deadNames) {
+        DoDeleteObject(kind, name);
+    }
+    m_deadNames.clear();
+    for (Slot<TextureObj>& slot : m_textures) {
+        if (slot.object && slot.object->pending && slot.object->lockedMask == 0) {
+            DoUploadTexture(*slot.object);
+            slot.object->pending = false;
+            slot.object->dirty   = false;
+        }
+    }
+    for (Slot<BufferObj>& slot : m_buffers) {
+        BufferObj* buffer = slot.object.get();
+        if (buffer && buffer->pending && !buffer->locked) {
+            buffer->orphan = true;
+            DoUploadBuffer(*buffer, 0, static_cast<uint32_t>(buffer->data.size()));
+            buffer->pending   = false;
+            buffer->orphan    = false;
+            buffer->dirtyFrom = buffer->dirtyTo = 0;
+        }
+    }
+}
+
+// --- render targets -------------------------------------------------------------------------
+
+DevResult CRenderDevice::SetRenderTarget(uint32_t index, SurfaceId surface) {
+    Record(DevCall::SetRenderTarget, index, surface);
+    if (index != 0 || surface == SURFACE_NONE || surface == SURFACE_AUTODEPTH) {
+        return DevResult::InvalidCall;
+    }
+    if (surface != SURFACE_BACKBUFFER) {
+        std::lock_guard<std::mutex> guard(m_objectLock);
+        TextureObj*                 texture = FindTexture(surface);
+        if (!texture || !(texture->desc.usage & DevUsage::RenderTarget)) {
+            return DevResult::InvalidCall;
+        }
+        if (!PrepareTexture(*texture)) {
+            return DevResult::InvalidCall;
+        }
+    }
+    const DevResult result = DoSetRenderTarget(surface, m_depthSurface);
+    if (result != DevResult::Ok) {
+        return result;
+    }
+    m_renderTarget = surface;
+    uint32_t width = 0, height = 0;
+    GetSurfaceSize(surface, &width, &height);
+    // As in Direct3D, a new target resets the viewport to its whole size.
+    SetViewport({0, 0, width, height, 0.0f, 1.0f});
+    return DevResult::Ok;
+}
+
+SurfaceId CRenderDevice::GetRenderTarget(uint32_t index) const {
+    return index == 0 ? m_renderTarget : SURFACE_NONE;
+}
+
+void CRenderDevice::SetDepthStencilSurface(SurfaceId surface) {
+    Record(DevCall::SetDepthStencilSurface, surface);
+    if (surface != SURFACE_NONE && surface != SURFACE_AUTODEPTH) {
+        return;
+    }
+    m_depthSurface = surface;
+    DoSetRenderTarget(m_renderTarget, m_depthSurface);
+}
+
+bool CRenderDevice::GetSurfaceSize(SurfaceId surface, uint32_t* width, uint32_t* height) const {
+    if (surface == SURFACE_BACKBUFFER || surface == SURFACE_AUTODEPTH) {
+        *width  = m_backBufferWidth;
+        *height = m_backBufferHeight;
+        return true;
+    }
+    TextureDesc desc;
+    if (!GetTextureDesc(surface, &desc)) {
+        return false;
+    }
+    *width  = desc.width;
+    *height = desc.height;
+    return true;
+}
+
+DevResult CRenderDevice::StretchRect(SurfaceId source, const DevRect* sourceRect, SurfaceId dest,
+                                     const DevRect* destRect, bool linear) {
+    Record(DevCall::StretchRect, source, dest);
+    uint32_t sw = 0, sh = 0, dw = 0, dh = 0;
+    if (!GetSurfaceSize(source, &sw, &sh) || !GetSurfaceSize(dest, &dw, &dh) ||
+        source == SURFACE_AUTODEPTH || dest == SURFACE_AUTODEPTH) {
+        return DevResult::InvalidCall;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_objectLock);
+        for (const SurfaceId id : {source, dest}) {
+            if (id == SURFACE_BACKBUFFER) {
+                continue;
+            }
+            TextureObj* texture = FindTexture(id);
+            if (!texture || !PrepareTexture(*texture)) {
+                return DevResult::InvalidCall;
+            }
+        }
+    }
+    const DevRect   whole[2] = {{0, 0, static_cast<int32_t>(sw), static_cast<int32_t>(sh)},
+                                {0, 0, static_cast<int32_t>(dw), static_cast<int32_t>(dh)}};
+    const DevResult result   = DoStretchRect(source, sourceRect ? *sourceRect : whole[0], dest,
+                                           destRect ? *destRect : whole[1], linear);
+    if (result == DevResult::Ok && dest != SURFACE_BACKBUFFER) {
+        std::lock_guard<std::mutex> guard(m_objectLock);
+        if (TextureObj* texture = FindTexture(dest)) {
+            texture->gpuNewer = true;
+        }
+    }
+    return result;
+}
+
+DevResult CRenderDevice::GetRenderTargetData(SurfaceId renderTarget, TextureId dest) {
+    Record(DevCall::GetRenderTargetData, renderTarget, dest);
+    uint32_t    width = 0, height = 0;
+    TextureDesc desc;
+    if (!GetSurfaceSize(renderTarget, &width, &height) || !GetTextureDesc(dest, &desc) ||
+        desc.width != width || desc.height != height || TexFormatBytesPerPixel(desc.format) != 4) {
+        return DevResult::InvalidCall;
+    }
+    m_readBack.resize(static_cast<size_t>(width) * height * 4);
+    const DevResult result = DoReadPixels(renderTarget, width, height, m_readBack.data());
+    if (result != DevResult::Ok) {
+        return result;
+    }
+    std::lock_guard<std::mutex> guard(m_objectLock);
+    TextureObj*                 texture = FindTexture(dest);
+    if (!texture || texture->lockedMask != 0) {
+        return DevResult::InvalidCall;
+    }
+    std::memcpy(texture->levels[0].data(), m_readBack.data(), m_readBack.size());
+    texture->dirty = true;
+    return DevResult::Ok;
+}
+
+DevResult CRenderDevice::ReadPixels(SurfaceId surface, std::vector<uint8_t>* bgra, uint32_t* width,
+                                    uint32_t* height) {
+    Record(DevCall::ReadPixels, surface);
+    if (!GetSurfaceSize(surface, width, height) || surface == SURFACE_AUTODEPTH) {
+        return DevResult::InvalidCall;
+    }
+    bgra->resize(static_cast<size_t>(*width) * *height * 4);
+    if (surface != SURFACE_BACKBUFFER) {
+        std::lock_guard<std::mutex> guard(m_objectLock);
+        TextureObj*                 texture = FindTexture(surface);
+        if (!texture) {
+            return DevResult::InvalidCall;
+        }
+        if (!(texture->desc.usage & DevUsage::RenderTarget) && !texture->gpuNewer) {
+            if (TexFormatBytesPerPixel(texture->desc.format) != 4) {
+                return DevResult::InvalidCall;
+            }
+            std::memcpy(bgra->data(), texture->levels[0].data(), bgra->size());
+            return DevResult::Ok;
+        }
+        if (!PrepareTexture(*texture)) {
+            return DevResult::InvalidCall;
+        }
+    }
+    return DoReadPixels(surface, *width, *height, bgra->data());
+}

@@ -1,0 +1,528 @@
+#pragma once
+
+// The render device: the part of Direct3D 9 the engine draws with, in our own names. State is
+// kept here; a backend (OpenGL 3.3, or the recording device of the tests) turns draws into
+// pixels. Numeric values of states follow Direct3D's, so the engine's tables keep their meaning.
+//
+// Threads: textures and buffers may be created, locked, filled and released on any thread; the
+// handle is valid at once and the data stays in memory. Everything else, drawing above all,
+// belongs to the thread that created the device. Objects finished on another thread are
+// uploaded by that thread at the next BeginScene; a draw that needs an object still pending or
+// locked draws nothing.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/MrvMath.h"
+
+enum class DevResult : uint32_t {
+    Ok,
+    DeviceLost,
+    DeviceNotReset,
+    InvalidCall,
+    NotAvailable,
+    OutOfMemory,
+};
+const char* DevResultName(DevResult result);  // the text that ends error messages
+
+using TextureId    = uint32_t;  // 0 = none
+using BufferId     = uint32_t;  // 0 = none
+using StateBlockId = uint32_t;  // 0 = none
+// A texture id names that texture's level 0; two names stand for the device's own surfaces.
+using SurfaceId                        = uint32_t;
+constexpr SurfaceId SURFACE_NONE       = 0;
+constexpr SurfaceId SURFACE_BACKBUFFER = 0xFFFFFFFFu;
+constexpr SurfaceId SURFACE_AUTODEPTH  = 0xFFFFFFFEu;
+
+enum class TransformType : uint32_t { World, View, Projection, Texture0, Texture1, Count };
+
+enum class RenderState : uint32_t {
+    ZEnable,
+    ZWriteEnable,
+    ZFunc,
+    AlphaTestEnable,
+    AlphaRef,
+    AlphaFunc,
+    AlphaBlendEnable,
+    SrcBlend,
+    DestBlend,
+    BlendOp,
+    CullMode,
+    Lighting,
+    Ambient,
+    SpecularEnable,
+    NormalizeNormals,
+    DiffuseMaterialSource,
+    AmbientMaterialSource,
+    DepthBias,
+    ClipPlaneEnable,
+    TextureFactor,
+    ColorWriteEnable,
+    Count
+};
+
+// Values of the render states (Direct3D's numbers).
+namespace DevBlend {
+enum : uint32_t {
+    Zero = 1,
+    One,
+    SrcColor,
+    InvSrcColor,
+    SrcAlpha,
+    InvSrcAlpha,
+    DestAlpha,
+    InvDestAlpha,
+    DestColor,
+    InvDestColor,
+    SrcAlphaSat,
+};
+}
+namespace DevCmp {
+enum : uint32_t { Never = 1, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always };
+}
+namespace DevCull {
+enum : uint32_t { None = 1, Clockwise, CounterClockwise };
+}
+namespace DevBlendOp {
+enum : uint32_t { Add = 1, Subtract, RevSubtract, Min, Max };
+}
+namespace DevMaterialSource {
+enum : uint32_t { Material = 0, Color1, Color2 };
+}
+constexpr uint32_t DEV_FORCE_DWORD = 0x7FFFFFFFu;
+
+enum class TextureStageState : uint32_t {
+    ColorOp,
+    ColorArg1,
+    ColorArg2,
+    AlphaOp,
+    AlphaArg1,
+    AlphaArg2,
+    TexCoordIndex,
+    TextureTransformFlags,
+    Count
+};
+namespace DevTexOp {
+enum : uint32_t {
+    Disable = 1,
+    SelectArg1,
+    SelectArg2,
+    Modulate,
+    Modulate2x,
+    Modulate4x,
+    Add,
+    AddSigned,
+    AddSigned2x,
+    Subtract,
+    AddSmooth,
+    BlendDiffuseAlpha,
+    BlendTextureAlpha,
+    BlendFactorAlpha,
+    BlendTextureAlphaPm,
+    BlendCurrentAlpha,
+};
+}
+namespace DevTexArg {
+enum : uint32_t {
+    Diffuse    = 0,
+    Current    = 1,
+    Texture    = 2,
+    TFactor    = 3,
+    Specular   = 4,
+    Complement = 0x10,  // modifier: 1 - arg
+    AlphaRep   = 0x20,  // modifier: the arg's alpha in every channel
+};
+}
+namespace DevTexTransform {
+enum : uint32_t { Disable = 0, Count2 = 2 };
+}
+
+enum class SamplerState : uint32_t {
+    AddressU,
+    AddressV,
+    AddressW,
+    MinFilter,
+    MagFilter,
+    MipFilter,
+    Count
+};
+namespace DevAddress {
+enum : uint32_t { Wrap = 1, Mirror, Clamp, Border };
+}
+namespace DevFilter {
+enum : uint32_t { None = 0, Point, Linear, Anisotropic };
+}
+
+// Flexible vertex format bits (Direct3D's).
+namespace DevFvf {
+enum : uint32_t {
+    Xyz      = 0x002,
+    XyzRhw   = 0x004,
+    Normal   = 0x010,
+    Diffuse  = 0x040,
+    Specular = 0x080,
+    Tex1     = 0x100,
+    Tex2     = 0x200,
+    TexMask  = 0xF00,
+};
+}
+uint32_t FvfVertexSize(uint32_t fvf);
+
+enum class PrimitiveType : uint32_t {
+    PointList = 1,
+    LineList,
+    LineStrip,
+    TriangleList,
+    TriangleStrip,
+    TriangleFan,
+};
+uint32_t PrimitiveVertexCount(PrimitiveType type, uint32_t primitiveCount);
+
+namespace DevClear {
+enum : uint32_t { Target = 1, ZBuffer = 2, Stencil = 4 };
+}
+
+enum class TexFormat : uint32_t {
+    A8R8G8B8,
+    X8R8G8B8,
+    R5G6B5,
+    A1R5G5B5,
+    A4R4G4B4,
+    A8,
+    L8,
+    Dxt1,
+    Dxt3,
+    Dxt5,
+};
+bool     TexFormatIsCompressed(TexFormat format);
+uint32_t TexFormatBytesPerPixel(TexFormat format);  // 0 for block formats
+// Bytes of one row of pixels (or of 4x4 blocks) and of a whole level.
+uint32_t TexLevelPitch(TexFormat format, uint32_t width);
+uint32_t TexLevelSize(TexFormat format, uint32_t width, uint32_t height);
+
+namespace DevUsage {
+enum : uint32_t { RenderTarget = 1, Dynamic = 2, WriteOnly = 4 };
+}
+namespace DevLock {
+enum : uint32_t { ReadOnly = 1, Discard = 2, NoOverwrite = 4 };
+}
+
+struct TextureDesc {
+    uint32_t  width  = 0;
+    uint32_t  height = 0;
+    uint32_t  levels = 1;
+    TexFormat format = TexFormat::A8R8G8B8;
+    uint32_t  usage  = 0;
+};
+
+struct LockedRect {
+    void*    bits  = nullptr;
+    uint32_t pitch = 0;
+};
+
+enum class IndexFormat : uint32_t { Index16, Index32 };
+
+struct ColorValue {
+    float r = 0, g = 0, b = 0, a = 0;
+};
+ColorValue ColorFromArgb(uint32_t argb);
+
+enum class LightType : uint32_t { Point = 1, Spot, Directional };
+
+struct Light {
+    LightType  type = LightType::Directional;
+    ColorValue diffuse, specular, ambient;
+    Vec3       position;
+    Vec3       direction = {0, 0, 1};
+    float      range = 0, falloff = 0, attenuation0 = 0, attenuation1 = 0, attenuation2 = 0;
+    float      theta = 0, phi = 0;
+};
+
+struct Material {
+    ColorValue diffuse, ambient, specular, emissive;
+    float      power = 0;
+};
+
+struct DevRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+constexpr uint32_t DEV_MAX_STAGES      = 2;  // the engine combines at most two textures
+constexpr uint32_t DEV_MAX_LIGHTS      = 8;
+constexpr uint32_t DEV_MAX_CLIP_PLANES = 6;
+
+struct DeviceCaps {
+    uint32_t maxTextureWidth         = 4096;
+    uint32_t maxTextureHeight        = 4096;
+    uint32_t maxSimultaneousTextures = DEV_MAX_STAGES;
+    uint32_t maxActiveLights         = DEV_MAX_LIGHTS;
+    bool     nonPow2Conditional      = true;
+    bool     stretchRectFromTextures = true;
+    bool     hardwareTransformLight  = true;
+    bool     pureDevice              = false;
+};
+
+// Everything a draw reads. State blocks record and apply parts of it.
+struct DeviceState {
+    Matrix    transforms[static_cast<size_t>(TransformType::Count)];
+    uint32_t  renderStates[static_cast<size_t>(RenderState::Count)]                      = {};
+    uint32_t  stageStates[DEV_MAX_STAGES][static_cast<size_t>(TextureStageState::Count)] = {};
+    uint32_t  samplerStates[DEV_MAX_STAGES][static_cast<size_t>(SamplerState::Count)]    = {};
+    TextureId textures[DEV_MAX_STAGES]                                                   = {};
+    Light     lights[DEV_MAX_LIGHTS];
+    bool      lightEnabled[DEV_MAX_LIGHTS] = {};
+    Material  material;
+    Plane     clipPlanes[DEV_MAX_CLIP_PLANES];
+    Viewport  viewport;
+    uint32_t  fvf          = 0;
+    BufferId  streamSource = 0;
+    uint32_t  streamOffset = 0;
+    uint32_t  streamStride = 0;
+    BufferId  indices      = 0;
+};
+DeviceState DefaultDeviceState(uint32_t backBufferWidth, uint32_t backBufferHeight);
+
+// What the recording device keeps of each call.
+enum class DevCall : uint32_t {
+    SetTransform,
+    SetViewport,
+    SetRenderState,
+    SetTextureStageState,
+    SetSamplerState,
+    SetTexture,
+    SetLight,
+    LightEnable,
+    SetMaterial,
+    SetClipPlane,
+    SetFvf,
+    SetStreamSource,
+    SetIndices,
+    Clear,
+    DrawPrimitive,
+    DrawIndexedPrimitive,
+    DrawPrimitiveUp,
+    BeginScene,
+    EndScene,
+    Present,
+    TestCooperativeLevel,
+    Reset,
+    SetRenderTarget,
+    SetDepthStencilSurface,
+    StretchRect,
+    GetRenderTargetData,
+    BeginStateBlock,
+    EndStateBlock,
+    ApplyStateBlock,
+    CaptureStateBlock,
+    CreateTexture,
+    CreateVertexBuffer,
+    CreateIndexBuffer,
+    LockBuffer,
+    UnlockBuffer,
+    ReadPixels,
+};
+const char* DevCallName(DevCall call);
+
+class CRenderDevice {
+public:
+    CRenderDevice(uint32_t backBufferWidth, uint32_t backBufferHeight);
+    virtual ~CRenderDevice();
+    CRenderDevice(const CRenderDevice&)            = delete;
+    CRenderDevice& operator=(const CRenderDevice&) = delete;
+
+    const DeviceCaps& GetCaps() const { return m_caps; }
+    uint32_t          GetBackBufferWidth() const { return m_backBufferWidth; }
+    uint32_t          GetBackBufferHeight() const { return m_backBufferHeight; }
+    bool              IsOwnerThread() const { return std::this_thread::get_id() == m_owner; }
+
+    // --- frame ------------------------------------------------------------------------
+    virtual DevResult TestCooperativeLevel();
+    virtual DevResult Reset();
+    DevResult         BeginScene();
+    DevResult         EndScene();
+    DevResult         Present();
+    void              Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil);
+
+    // --- state ------------------------------------------------------------------------
+    void            SetTransform(TransformType type, const Matrix& matrix);
+    const Matrix&   GetTransform(TransformType type) const;
+    void            SetViewport(const Viewport& viewport);
+    const Viewport& GetViewport() const { return m_state.viewport; }
+    void            SetRenderState(RenderState state, uint32_t value);
+    uint32_t        GetRenderState(RenderState state) const;
+    void            SetTextureStageState(uint32_t stage, TextureStageState state, uint32_t value);
+    uint32_t        GetTextureStageState(uint32_t stage, TextureStageState state) const;
+    void            SetSamplerState(uint32_t sampler, SamplerState state, uint32_t value);
+    uint32_t        GetSamplerState(uint32_t sampler, SamplerState state) const;
+    void            SetTexture(uint32_t stage, TextureId texture);
+    TextureId       GetTexture(uint32_t stage) const;
+    void            SetLight(uint32_t index, const Light& light);
+    void            LightEnable(uint32_t index, bool enable);
+    void            SetMaterial(const Material& material);
+    void            SetClipPlane(uint32_t index, const Plane& plane);
+    void            SetFvf(uint32_t fvf);
+    void            SetStreamSource(BufferId buffer, uint32_t offset, uint32_t stride);
+    void            SetIndices(BufferId buffer);
+    const DeviceState& GetState() const { return m_state; }
+
+    // --- state blocks: the states set between Begin and End, applied again in one call ---
+    DevResult    BeginStateBlock();
+    StateBlockId EndStateBlock();
+    DevResult    ApplyStateBlock(StateBlockId block);
+    DevResult    CaptureStateBlock(StateBlockId block);
+    void         ReleaseStateBlock(StateBlockId block);
+
+    // --- drawing ----------------------------------------------------------------------
+    void DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount);
+    void DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex,
+                              uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount);
+    // Vertices from memory, copied at once.
+    void DrawPrimitiveUp(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                         uint32_t stride);
+
+    // --- textures (any thread) --------------------------------------------------------
+    TextureId CreateTexture(const TextureDesc& desc);
+    void      ReleaseTexture(TextureId texture);
+    bool      GetTextureDesc(TextureId texture, TextureDesc* desc) const;
+    // Level of a texture in memory; read-only locks leave the texture unchanged.
+    LockedRect LockTexture(TextureId texture, uint32_t level, uint32_t lockFlags);
+    void       UnlockTexture(TextureId texture, uint32_t level);
+    bool       IsTexturePending(TextureId texture) const;
+
+    // --- buffers (any thread) ---------------------------------------------------------
+    BufferId CreateVertexBuffer(uint32_t bytes, uint32_t usage);
+    BufferId CreateIndexBuffer(uint32_t bytes, uint32_t usage, IndexFormat format);
+    void     ReleaseBuffer(BufferId buffer);
+    uint32_t GetBufferSize(BufferId buffer) const;
+    // Null when the range lies outside the buffer or the buffer is already locked.
+    void*     LockBuffer(BufferId buffer, uint32_t offset, uint32_t bytes, uint32_t lockFlags);
+    DevResult UnlockBuffer(BufferId buffer);
+    bool      IsBufferPending(BufferId buffer) const;
+
+    // --- render targets and read-back -------------------------------------------------
+    DevResult SetRenderTarget(uint32_t index, SurfaceId surface);
+    SurfaceId GetRenderTarget(uint32_t index) const;
+    void      SetDepthStencilSurface(SurfaceId surface);
+    SurfaceId GetDepthStencilSurface() const { return m_depthSurface; }
+    bool      GetSurfaceSize(SurfaceId surface, uint32_t* width, uint32_t* height) const;
+    // Scaled copy between render targets and textures; null rectangles mean whole surfaces.
+    DevResult StretchRect(SurfaceId source, const DevRect* sourceRect, SurfaceId dest,
+                          const DevRect* destRect, bool linear);
+    // Copies a render target's pixels into a texture's memory level 0 (same size).
+    DevResult GetRenderTargetData(SurfaceId renderTarget, TextureId dest);
+    // The surface's pixels as 32-bit BGRA (A8R8G8B8 in memory), top row first.
+    DevResult ReadPixels(SurfaceId surface, std::vector<uint8_t>* bgra, uint32_t* width,
+                         uint32_t* height);
+
+    // Uploads everything finished on other threads; BeginScene runs it. Owner thread only.
+    void UploadPending();
+
+protected:
+    struct TextureObj;
+    struct BufferObj;
+
+    // One draw as the backend sees it: objects resolved to the backend's names.
+    struct DrawCall {
+        PrimitiveType type         = PrimitiveType::TriangleList;
+        int32_t       baseVertex   = 0;  // first vertex, or the value added to each index
+        uint32_t      startIndex   = 0;
+        uint32_t      vertexCount  = 0;  // vertices or indices drawn
+        bool          indexed      = false;
+        const void*   userVertices = nullptr;
+        uint32_t      userStride   = 0;
+        uint32_t      streamName   = 0;
+        uint32_t      indexName    = 0;
+        bool          index32      = false;
+        uint32_t      textureNames[DEV_MAX_STAGES]   = {};
+        TexFormat     textureFormats[DEV_MAX_STAGES] = {};
+    };
+
+    // Backend hooks, called on the owner thread.
+    virtual void      Record(DevCall /*call*/, uint32_t /*a*/ = 0, uint32_t /*b*/ = 0,
+                             uint32_t /*c*/ = 0) {}
+    virtual DevResult DoBeginScene() { return DevResult::Ok; }
+    virtual DevResult DoEndScene() { return DevResult::Ok; }
+    virtual DevResult DoPresent() { return DevResult::Ok; }
+    virtual void      DoClear(uint32_t flags, uint32_t color, float z, uint32_t stencil) = 0;
+    virtual void      DoDraw(const DrawCall& draw)                                       = 0;
+    virtual void      DoUploadTexture(TextureObj& texture)                               = 0;
+    virtual void      DoUploadBuffer(BufferObj& buffer, uint32_t offset, uint32_t bytes) = 0;
+    virtual void      DoDeleteObject(uint32_t kind, uint32_t glName)                     = 0;
+    virtual DevResult DoSetRenderTarget(SurfaceId color, SurfaceId depth)                = 0;
+    virtual DevResult DoStretchRect(SurfaceId source, const DevRect& sourceRect, SurfaceId dest,
+                                    const DevRect& destRect, bool linear)                = 0;
+    virtual DevResult DoReadPixels(SurfaceId surface, uint32_t width, uint32_t height,
+                                   uint8_t* bgra)                                        = 0;
+
+    struct TextureObj {
+        TextureDesc                       desc;
+        std::vector<std::vector<uint8_t>> levels;
+        uint32_t                          gpuName    = 0;      // backend's name, 0 until uploaded
+        uint32_t                          lockedMask = 0;      // bit per locked level
+        bool                              dirty      = false;  // owner-thread change to upload
+        bool                              pending    = false;  // other-thread change to upload
+        bool                              gpuNewer   = false;  // render target drawn into
+    };
+    struct BufferObj {
+        std::vector<uint8_t> data;
+        uint32_t             usage     = 0;
+        bool                 isIndex   = false;
+        IndexFormat          format    = IndexFormat::Index16;
+        uint32_t             gpuName   = 0;
+        bool                 locked    = false;
+        bool                 pending   = false;
+        uint32_t             dirtyFrom = 0;  // owner-thread byte range to upload
+        uint32_t             dirtyTo   = 0;
+        bool                 orphan    = false;  // a discard lock since the last upload
+    };
+
+    // Looks an object up; the caller holds m_objectLock.
+    TextureObj* FindTexture(TextureId texture) const;
+    BufferObj*  FindBuffer(BufferId buffer) const;
+    // Prepares an object for a draw on the owner thread: uploads owner-thread changes. False
+    // when the object is locked or still pending, which skips the draw.
+    bool PrepareTexture(TextureObj& texture);
+    bool PrepareBuffer(BufferObj& buffer);
+
+    DeviceCaps         m_caps;
+    DeviceState        m_state;
+    uint32_t           m_backBufferWidth;
+    uint32_t           m_backBufferHeight;
+    SurfaceId          m_renderTarget = SURFACE_BACKBUFFER;
+    SurfaceId          m_depthSurface = SURFACE_AUTODEPTH;
+    bool               m_inScene      = false;
+    uint64_t           m_stateVersion = 1;  // bumped by every state change a draw reads
+    std::thread::id    m_owner;
+    mutable std::mutex m_objectLock;
+
+private:
+    struct StateBlock;
+    template <class T>
+    struct Slot {
+        std::unique_ptr<T> object;
+        uint16_t           generation = 1;
+    };
+    template <class T>
+    static T* FindIn(const std::vector<Slot<T>>& slots, uint32_t id);
+    template <class T>
+    static uint32_t AddTo(std::vector<Slot<T>>& slots, std::vector<uint32_t>& freeSlots,
+                          std::unique_ptr<T> object);
+    void            NoteState(uint32_t key);
+    bool            PrepareDraw(DrawCall* draw);
+
+    std::vector<Slot<TextureObj>>              m_textures;
+    std::vector<uint32_t>                      m_freeTextures;
+    std::vector<Slot<BufferObj>>               m_buffers;
+    std::vector<uint32_t>                      m_freeBuffers;
+    std::vector<std::pair<uint32_t, uint32_t>> m_deadNames;    // {kind, name} to delete on owner
+    std::vector<std::unique_ptr<StateBlock>>   m_stateBlocks;  // index + 1 = id
+    StateBlock*                                m_recording = nullptr;
+    std::vector<uint8_t>                       m_readBack;
+};
+
+constexpr uint32_t DEV_OBJECT_TEXTURE = 1;
+constexpr uint32_t DEV_OBJECT_BUFFER  = 2;

@@ -1,0 +1,364 @@
+#include "ArcFile.h"
+
+#include <algorithm>
+#include <bit>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "Descramble.h"
+#include "DiskFile.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+
+namespace {
+
+struct ArcVolume {
+    std::unique_ptr<CDiskFile> file;
+    uint64_t                   size = 0;
+};
+
+// Built on the main thread before any loading thread starts; read-only afterwards.
+CArcIndex                     s_index;
+std::map<uint32_t, ArcVolume> s_volumes;
+bool                          s_open = false;
+
+uint32_t LoadLe32(const uint8_t* at) {
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+}
+
+uint64_t SplitMixNext(uint64_t& state) {
+    state += 0x9E3779B97F4A7C15ull;
+    uint64_t z = state;
+    z          = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z          = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// Keystream words apply to the bytes in little-endian order on every machine.
+uint64_t ToLe64(uint64_t value) {
+    if constexpr (std::endian::native == std::endian::big) {
+        return __builtin_bswap64(value);
+    }
+    return value;
+}
+
+// The entry scrambler XORs a keystream made from the seed and the length: a table of 64 words
+// drawn once, mixed with a word of its own for every 512 bytes. Entries are large and read
+// often, so it must keep up with the disk: the loop vectorises.
+void XorEntryKeystream(uint8_t* data, uint32_t length, uint32_t seed) {
+    uint64_t state = uint64_t{seed} << 32 | length;
+    uint64_t table[64];
+    for (uint64_t& word : table) {
+        word = SplitMixNext(state);
+    }
+    uint32_t at = 0;
+    for (; length - at >= sizeof(table); at += sizeof(table)) {
+        const uint64_t chunkKey = SplitMixNext(state);
+        uint8_t*       chunk    = data + at;
+        for (size_t t = 0; t < 64; ++t) {
+            uint64_t word;
+            memcpy(&word, chunk + 8 * t, 8);
+            word ^= ToLe64(table[t] ^ chunkKey);
+            memcpy(chunk + 8 * t, &word, 8);
+        }
+    }
+    const uint64_t chunkKey = SplitMixNext(state);
+    for (size_t t = 0; at < length; ++t) {
+        uint64_t key = table[t] ^ chunkKey;
+        for (int b = 0; b < 8 && at < length; ++b, ++at, key >>= 8) {
+            data[at] = static_cast<uint8_t>(data[at] ^ static_cast<uint8_t>(key));
+        }
+    }
+}
+
+// The lookup form into `key` (ARC_PATH_MAX + 1 bytes); returns where the key starts, or -1 when
+// the path is too long.
+int BuildLookupKey(std::string_view path, char* key, size_t& length) {
+    const size_t end = std::min(path.find('\0'), path.size());
+    if (end > ARC_PATH_MAX) {
+        return -1;
+    }
+    memcpy(key, path.data(), end);
+    key[end] = '\0';
+    for (size_t at = 0; at < end;) {
+        const char c = key[at];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            at += 2;  // both bytes of a GBK character stay as they are
+            continue;
+        }
+        if (c >= 'a' && c <= 'z') {
+            key[at] = static_cast<char>(c - 'a' + 'A');
+        } else if (c == '/') {
+            key[at] = '\\';
+        }
+        ++at;
+    }
+    const int start = end >= 6 && memcmp(key, "DATAS\\", 6) == 0 ? 6 : 0;
+    length          = end - static_cast<size_t>(start);
+    return start;
+}
+
+}  // namespace
+
+uint32_t ArcFirstMarker(uint32_t seed) {
+    return seed ^ 0x4F56524Du;
+}
+
+uint32_t ArcSecondMarker(uint32_t seed) {
+    return std::rotl(seed, 16) ^ 0x21444E45u;
+}
+
+bool DescrambleEntry(const uint8_t* body, uint8_t* out, uint32_t length, uint32_t seed) {
+    if (length < ARC_ENTRY_MIN_BODY) {
+        return false;
+    }
+    if (out != body) {
+        memmove(out, body, length);
+    }
+    XorEntryKeystream(out, length, seed);
+    return true;
+}
+
+bool ScrambleEntry(const uint8_t* content, uint8_t* out, uint32_t length, uint32_t seed) {
+    // The keystream is its own inverse.
+    return DescrambleEntry(content, out, length, seed);
+}
+
+bool CArcIndex::Parse(const uint8_t* data, size_t size, std::string& error) {
+    *this = CArcIndex();
+    char text[160];
+    if (size < ARC_HEADER_SIZE) {
+        snprintf(text, sizeof(text), "%zu bytes are shorter than the %u-byte header", size,
+                 ARC_HEADER_SIZE);
+        error = text;
+        return false;
+    }
+    m_header = {LoadLe32(data),      LoadLe32(data + 4),  LoadLe32(data + 8),
+                LoadLe32(data + 12), LoadLe32(data + 16), LoadLe32(data + 20)};
+
+    const uint64_t entryBytes = uint64_t{ARC_ENTRY_SIZE} * m_header.entryCount;
+    const uint64_t patchBytes = uint64_t{ARC_PATCH_ROW_SIZE} * m_header.patchCount;
+    const uint64_t needed     = ARC_HEADER_SIZE + entryBytes + m_header.nameBlobSize + patchBytes;
+    if (needed > size) {
+        snprintf(text, sizeof(text),
+                 "the header promises %" PRIu64
+                 " bytes (%u entries, %u name bytes, %u patches), "
+                 "the file has %zu",
+                 needed, m_header.entryCount, m_header.nameBlobSize, m_header.patchCount, size);
+        error = text;
+        return false;
+    }
+
+    std::vector<uint8_t> section(data + ARC_HEADER_SIZE, data + ARC_HEADER_SIZE + entryBytes);
+    DescrambleBytes(ARC_INDEX_KEY, section.data(), section.data() + section.size());
+    m_entries.resize(m_header.entryCount);
+    for (uint32_t i = 0; i < m_header.entryCount; ++i) {
+        const uint8_t* row = section.data() + uint64_t{ARC_ENTRY_SIZE} * i;
+        m_entries[i]       = {LoadLe32(row),      LoadLe32(row + 4),  LoadLe32(row + 8),
+                              LoadLe32(row + 12), LoadLe32(row + 16), LoadLe32(row + 20)};
+    }
+
+    const uint8_t* names = data + ARC_HEADER_SIZE + entryBytes;
+    m_names.assign(names, names + m_header.nameBlobSize);
+    DescrambleBytes(ARC_INDEX_KEY, reinterpret_cast<uint8_t*>(m_names.data()),
+                    reinterpret_cast<uint8_t*>(m_names.data()) + m_names.size());
+    m_names.push_back('\0');
+
+    section.assign(names + m_header.nameBlobSize, names + m_header.nameBlobSize + patchBytes);
+    DescrambleBytes(ARC_INDEX_KEY, section.data(), section.data() + section.size());
+    for (uint32_t i = 0; i < m_header.patchCount; ++i) {
+        const uint32_t number = LoadLe32(section.data() + uint64_t{ARC_PATCH_ROW_SIZE} * i);
+        // Volumes and patches share one table: a patch numbered like a volume would replace it.
+        if (number == 0 || number < m_header.volumeCount) {
+            snprintf(text, sizeof(text), "patch row %u has the number %u, which is not a patch", i,
+                     number);
+            error = text;
+            *this = CArcIndex();
+            return false;
+        }
+        m_patchNumbers.push_back(number);
+    }
+
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+                     [](const ArcEntry& a, const ArcEntry& b) { return a.hash < b.hash; });
+    return true;
+}
+
+const ArcEntry* CArcIndex::FindEntry(std::string_view path) const {
+    char      buffer[ARC_PATH_MAX + 1];
+    size_t    length = 0;
+    const int start  = BuildLookupKey(path, buffer, length);
+    if (start < 0) {
+        MRV_LOG_ERROR("Path of %zu bytes is longer than %zu: [%.259s...]", path.size(),
+                      ARC_PATH_MAX, std::string(path.substr(0, ARC_PATH_MAX)).c_str());
+        return nullptr;
+    }
+    const std::string_view key(buffer + start, length);
+    const uint32_t         hash = CArcFile::HashPath(key);
+    auto                   it =
+        std::lower_bound(m_entries.begin(), m_entries.end(), hash,
+                         [](const ArcEntry& entry, uint32_t value) { return entry.hash < value; });
+    for (; it != m_entries.end() && it->hash == hash; ++it) {
+        if (GetEntryName(*it) == key) {
+            return &*it;
+        }
+    }
+    return nullptr;
+}
+
+std::string_view CArcIndex::GetEntryName(const ArcEntry& entry) const {
+    if (entry.nameOffset >= m_names.size()) {
+        return {};
+    }
+    // The blob ends with our own NUL, so every name found at a valid offset ends.
+    return std::string_view(m_names.data() + entry.nameOffset);
+}
+
+uint32_t CArcFile::HashPath(std::string_view key) {
+    uint32_t sum   = 0;
+    uint32_t shift = 0;
+    for (const char c : key) {
+        if (c == '\0') {
+            break;
+        }
+        sum += static_cast<uint32_t>(static_cast<uint8_t>(static_cast<uint8_t>(c) - 32)) << shift;
+        shift += 5;
+        if (shift == 25) {
+            shift = 0;
+        }
+    }
+    return sum % ARC_HASH_MODULUS;
+}
+
+bool CArcFile::MakeLookupKey(std::string_view path, std::string& key) {
+    char      buffer[ARC_PATH_MAX + 1];
+    size_t    length = 0;
+    const int start  = BuildLookupKey(path, buffer, length);
+    if (start < 0) {
+        return false;
+    }
+    key.assign(buffer + start, length);
+    return true;
+}
+
+void CArcFile::StartArc(std::string_view name) {
+    EndArc();
+    try {
+        const std::string indexPath = std::string(name) + ".sai";
+        CDiskFile         indexFile;
+        if (!indexFile.Open(indexPath)) {
+            MRV_THROW("Can't open arc index file [%s]", indexPath.c_str());
+        }
+        const uint64_t size = indexFile.GetSize64();
+        if (size > UINT32_MAX) {
+            MRV_THROW("Arc index file [%s] is damaged: it is larger than 4 GiB", indexPath.c_str());
+        }
+        std::vector<uint8_t> bytes(size);
+        if (indexFile.ReadAt(0, bytes.data(), static_cast<uint32_t>(size)) != size) {
+            MRV_THROW("Can't read arc index file [%s]", indexPath.c_str());
+        }
+        indexFile.Close();
+
+        CArcIndex   index;
+        std::string error;
+        if (!index.Parse(bytes.data(), bytes.size(), error)) {
+            MRV_THROW("Arc index file [%s] is damaged: %s", indexPath.c_str(), error.c_str());
+        }
+
+        char path[64];
+        for (uint32_t k = 0; k < index.GetHeader().volumeCount; ++k) {
+            snprintf(path, sizeof(path), "Data\\Datas%u.sac", k);
+            ArcVolume& volume = s_volumes[k];
+            volume.file       = std::make_unique<CDiskFile>();
+            if (!volume.file->Open(path)) {
+                MRV_THROW("Can't open arc file [%s]", path);
+            }
+            volume.size = volume.file->GetSize64();
+        }
+        for (const uint32_t number : index.GetPatchNumbers()) {
+            snprintf(path, sizeof(path), "Data\\Datas_p%u.sac", number);
+            ArcVolume& volume = s_volumes[number];
+            volume.file       = std::make_unique<CDiskFile>();
+            if (!volume.file->Open(path)) {
+                MRV_THROW("Can't open patcharc file [%s]", path);
+            }
+            volume.size = volume.file->GetSize64();
+        }
+        s_index = std::move(index);
+        s_open  = true;
+    } catch (const CMrvException& e) {
+        LogWrite(LogLevel::Error, "system/ArcFile", __LINE__, "CArcFile::StartArc", "%s", e.what());
+        throw;
+    }
+}
+
+void CArcFile::EndArc() {
+    s_index = CArcIndex();
+    s_volumes.clear();
+    s_open = false;
+}
+
+bool CArcFile::IsOpen() {
+    return s_open;
+}
+
+const ArcEntry* CArcFile::FindEntry(std::string_view path) {
+    return s_index.FindEntry(path);
+}
+
+std::string_view CArcFile::GetEntryName(const ArcEntry& entry) {
+    return s_index.GetEntryName(entry);
+}
+
+bool CArcFile::ReadEntryContent(const ArcEntry& entry, ArcEntryContent& content) {
+    content                    = ArcEntryContent();
+    const std::string name     = std::string(GetEntryName(entry));
+    const uint32_t    volumeId = entry.patch != 0 ? entry.patch : entry.volume;
+    const auto        volume   = s_volumes.find(volumeId);
+    const bool knownBase       = entry.patch != 0 || entry.volume < s_index.GetHeader().volumeCount;
+    if (!knownBase || volume == s_volumes.end()) {
+        MRV_LOG_ERROR("Arc entry [%s] names %s %u, which the archive does not have", name.c_str(),
+                      entry.patch != 0 ? "patch" : "volume", volumeId);
+        return false;
+    }
+    if (uint64_t{entry.offset} + entry.size > volume->second.size) {
+        MRV_LOG_ERROR("Arc entry [%s] of %u bytes at %u lies outside its volume of %" PRIu64
+                      " bytes",
+                      name.c_str(), entry.size, entry.offset, volume->second.size);
+        return false;
+    }
+    if (entry.size == 0) {
+        return true;
+    }
+    std::unique_ptr<uint8_t[]> stored = std::make_unique_for_overwrite<uint8_t[]>(entry.size);
+    if (volume->second.file->ReadAt(entry.offset, stored.get(), entry.size) != entry.size) {
+        MRV_LOG_ERROR("Can't read arc entry [%s] from %s %u", name.c_str(),
+                      entry.patch != 0 ? "patch" : "volume", volumeId);
+        return false;
+    }
+    const bool marked = entry.size >= 8 &&
+                        LoadLe32(stored.get()) == ArcFirstMarker(ARC_ENTRY_SEED) &&
+                        LoadLe32(stored.get() + entry.size - 4) == ArcSecondMarker(ARC_ENTRY_SEED);
+    if (!marked) {
+        content.buffer = std::move(stored);
+        content.length = entry.size;
+        return true;
+    }
+    const uint32_t bodyLength = entry.size - 8;
+    if (bodyLength == 0) {
+        return true;
+    }
+    // Unscrambled where it lies: the content starts after the first marker.
+    uint8_t* body = stored.get() + 4;
+    if (!DescrambleEntry(body, body, bodyLength, ARC_ENTRY_SEED)) {
+        MRV_LOG_ERROR("Arc entry [%s] is damaged: a scrambled body of %u bytes", name.c_str(),
+                      bodyLength);
+        return false;
+    }
+    content.buffer = std::move(stored);
+    content.offset = 4;
+    content.length = bodyLength;
+    return true;
+}

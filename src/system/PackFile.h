@@ -1,0 +1,58 @@
+#pragma once
+
+// The pack-aware file and the per-thread current pack. A thread names its pack first
+// (SetCurrentPack("Datas\\UI.bin")); every later open on that thread resolves a relative path
+// against the folder the pack stands for (DATAS\UI\), looks it up in the archive and falls back
+// to the loose file. ResetCurrentPack sends relative paths back to loose files under the
+// installation folder.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "DiskFile.h"
+
+struct ArcEntry;
+
+class CPackFile : public CDiskFile {
+public:
+    CPackFile() = default;
+    ~CPackFile() override;
+
+    // False when the thread has named no pack, the path is too long, or the file is neither
+    // in the archive nor on the disk, or its archive entry cannot be read.
+    bool Open(std::string_view path);
+
+    void     Close() override;
+    uint32_t GetSize() override;
+    uint32_t Read(void* buffer, uint32_t length) override;
+    uint32_t Write(const void*, uint32_t) override { return 0; }  // a pack file never writes
+    uint32_t GetPosition() override;
+    uint32_t Seek(int32_t distance, SeekOrigin origin) override;
+    uint32_t SeekToBegin() override { return Seek(0, SeekOrigin::Begin); }
+    uint32_t SeekToEnd() override { return Seek(0, SeekOrigin::End); }
+    bool     IsOpen() override;
+
+    bool LoadEntry();  // reads the held entry's content into memory
+
+private:
+    uint32_t                   m_position = 0;
+    const ArcEntry*            m_entry    = nullptr;
+    std::unique_ptr<uint8_t[]> m_content;
+    const uint8_t*             m_contentData   = nullptr;  // inside m_content
+    uint32_t                   m_contentLength = 0;
+};
+
+void SetCurrentPack(std::string_view packName);
+void ResetCurrentPack();
+// The path CPackFile::Open would look for: the key under which loaded files are cached. Empty
+// when the thread has named no pack.
+std::string GetPackPath(std::string_view path);
+// "Datas\UI.bin" -> "Datas\UI\": the name up to its last '.', then '\'; empty without a '.'.
+std::string PackPrefixFromName(std::string_view packName);
+
+// Records the current directory as the start directory (and installation folder) right after
+// the archive opens; ResetCurrentPack resolves loose files below it.
+void        CaptureStartDirectory();
+std::string GetStartDirectory();  // in GBK

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "platform/RenderDeviceRecording.h"
+
+namespace {
+
+TEST(RenderDevice, StateBlocksRecordWithoutApplyingAndApplyOnlyTheirStates) {
+    CRecordingDevice device;
+    device.SetRenderState(RenderState::ZEnable, 0);
+    device.SetRenderState(RenderState::Lighting, 0);
+    ASSERT_EQ(device.BeginStateBlock(), DevResult::Ok);
+    device.SetRenderState(RenderState::ZEnable, 1);
+    device.SetTextureStageState(1, TextureStageState::ColorOp, DevTexOp::Add);
+    device.SetSamplerState(0, SamplerState::AddressU, DevAddress::Clamp);
+    const StateBlockId block = device.EndStateBlock();
+    ASSERT_NE(block, 0u);
+    EXPECT_EQ(device.GetRenderState(RenderState::ZEnable), 0u) << "recording applies nothing";
+
+    device.SetRenderState(RenderState::Lighting, 1);
+    ASSERT_EQ(device.ApplyStateBlock(block), DevResult::Ok);
+    EXPECT_EQ(device.GetRenderState(RenderState::ZEnable), 1u);
+    EXPECT_EQ(device.GetTextureStageState(1, TextureStageState::ColorOp), DevTexOp::Add);
+    EXPECT_EQ(device.GetSamplerState(0, SamplerState::AddressU), DevAddress::Clamp);
+    EXPECT_EQ(device.GetRenderState(RenderState::Lighting), 1u) << "not in the block";
+
+    // Capture takes the current values of the block's states.
+    device.SetRenderState(RenderState::ZEnable, 0);
+    ASSERT_EQ(device.CaptureStateBlock(block), DevResult::Ok);
+    device.SetRenderState(RenderState::ZEnable, 1);
+    device.ApplyStateBlock(block);
+    EXPECT_EQ(device.GetRenderState(RenderState::ZEnable), 0u);
+
+    device.ReleaseStateBlock(block);
+    EXPECT_EQ(device.ApplyStateBlock(block), DevResult::InvalidCall);
+}
+
+TEST(RenderDevice, HandlesGoStaleWhenReleased) {
+    CRecordingDevice device;
+    const TextureId  first = device.CreateTexture({4, 4, 1, TexFormat::A8R8G8B8, 0});
+    ASSERT_NE(first, 0u);
+    device.ReleaseTexture(first);
+    const TextureId second = device.CreateTexture({4, 4, 1, TexFormat::A8R8G8B8, 0});
+    EXPECT_EQ(second & 0xFFFF, first & 0xFFFF) << "the slot is reused";
+    EXPECT_NE(second, first) << "with a new generation";
+    TextureDesc desc;
+    EXPECT_FALSE(device.GetTextureDesc(first, &desc));
+    EXPECT_TRUE(device.GetTextureDesc(second, &desc));
+    EXPECT_EQ(device.LockTexture(first, 0, 0).bits, nullptr);
+}
+
+TEST(RenderDevice, BufferLocksStayInsideTheBuffer) {
+    CRecordingDevice device;
+    const BufferId   buffer = device.CreateVertexBuffer(64, DevUsage::Dynamic);
+    EXPECT_EQ(device.LockBuffer(buffer, 48, 32, 0), nullptr);
+    EXPECT_EQ(device.LockBuffer(buffer, 0xFFFFFFF0u, 32, 0), nullptr) << "no wrap-around";
+    void* data = device.LockBuffer(buffer, 32, 32, DevLock::NoOverwrite);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(device.LockBuffer(buffer, 0, 16, 0), nullptr) << "already locked";
+    EXPECT_EQ(device.UnlockBuffer(buffer), DevResult::Ok);
+    EXPECT_EQ(device.UnlockBuffer(buffer), DevResult::InvalidCall);
+}
+
+TEST(RenderDevice, DrawsWaitForObjectsMadeOnOtherThreads) {
+    CRecordingDevice device;
+    BufferId         buffer = 0;
+    std::thread([&] {
+        buffer     = device.CreateVertexBuffer(3 * 16, 0);
+        void* data = device.LockBuffer(buffer, 0, 0, 0);
+        std::memset(data, 0, 48);
+        device.UnlockBuffer(buffer);
+    }).join();
+    device.SetFvf(DevFvf::Xyz | DevFvf::Diffuse);
+    device.SetStreamSource(buffer, 0, 16);
+    ASSERT_EQ(device.BeginScene(), DevResult::Ok);  // uploads it
+    EXPECT_FALSE(device.IsBufferPending(buffer));
+    device.DrawPrimitive(PrimitiveType::TriangleList, 0, 1);
+    EXPECT_EQ(device.GetDrawCount(), 1u);
+
+    // Filled again on another thread during the frame: this frame skips it.
+    std::thread([&] {
+        device.LockBuffer(buffer, 0, 0, 0);
+        device.UnlockBuffer(buffer);
+    }).join();
+    device.DrawPrimitive(PrimitiveType::TriangleList, 0, 1);
+    EXPECT_EQ(device.GetDrawCount(), 1u);
+    device.EndScene();
+    device.BeginScene();
+    device.DrawPrimitive(PrimitiveType::TriangleList, 0, 1);
+    EXPECT_EQ(device.GetDrawCount(), 2u);
+
+    // A buffer the owner thread holds locked is not drawn either.
+    device.LockBuffer(buffer, 0, 0, 0);
+    device.DrawPrimitive(PrimitiveType::TriangleList, 0, 1);
+    EXPECT_EQ(device.GetDrawCount(), 2u);
+    device.UnlockBuffer(buffer);
+}
+
+TEST(RenderDevice, DrawsOutsideASceneDrawNothing) {
+    CRecordingDevice device;
+    const float      tri[9] = {};
+    device.SetFvf(DevFvf::Xyz);
+    device.DrawPrimitiveUp(PrimitiveType::TriangleList, 1, tri, 12);
+    EXPECT_EQ(device.GetDrawCount(), 0u);
+    device.BeginScene();
+    device.DrawPrimitiveUp(PrimitiveType::TriangleList, 1, tri, 12);
+    EXPECT_EQ(device.GetDrawCount(), 1u);
+    EXPECT_EQ(device.GetState().streamSource, 0u) << "a draw from memory forgets the stream";
+}
+
+TEST(RenderDevice, FormatSizes) {
+    EXPECT_EQ(FvfVertexSize(DevFvf::Xyz | DevFvf::Diffuse), 16u);
+    EXPECT_EQ(FvfVertexSize(DevFvf::Xyz | DevFvf::Diffuse | DevFvf::Tex1), 24u);
+    EXPECT_EQ(FvfVertexSize(DevFvf::XyzRhw | DevFvf::Diffuse | DevFvf::Tex1), 28u);
+    EXPECT_EQ(FvfVertexSize(DevFvf::Xyz | DevFvf::Normal | DevFvf::Tex2), 40u);
+    EXPECT_EQ(TexLevelSize(TexFormat::Dxt1, 8, 8), 32u);
+    EXPECT_EQ(TexLevelSize(TexFormat::Dxt5, 2, 2), 16u) << "a partial block is a whole block";
+    EXPECT_EQ(TexLevelSize(TexFormat::R5G6B5, 3, 5), 30u);
+}
+
+}  // namespace
