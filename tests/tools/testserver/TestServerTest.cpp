@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "GameConfig.h"
+#include "InstanceMgr.h"
+#include "StateMgr.h"
 #include "TestSupport.h"
 #include "net/NetHandler.h"
 #include "net/WireSession.h"
@@ -84,6 +86,19 @@ TEST_F(TestServer, AKeepAliveScriptPassesAgainstAClientThatAnswers) {
     })) << server.GetOutput();
     EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
     EXPECT_NE(server.GetOutput().find("client 1: passed"), std::string::npos);
+}
+
+TEST_F(TestServer, AKeepAliveScriptPassesAgainstTheClientsRouter) {
+    CTestServer  server("send(10000) expect(10001, {timeout = 5000}, function(m) m:done() end)");
+    CInstanceMgr instance;
+    CStateMgr    states;
+    states.RegisterRouter();
+    INetHandler* const client = instance.GetNetHandler();
+    Connect(*client, server);
+    ASSERT_TRUE(PumpUntil({client}, [&] { return !server.IsRunning() || server.Wait(0) >= 0; }))
+        << server.GetOutput();
+    EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
+    states.UnregisterRouter();
 }
 
 TEST_F(TestServer, AFailedExpectationEndsTheRunNamingTheMessageAndField) {
