@@ -276,9 +276,10 @@ std::unique_ptr<CTexture> CTextureMgr::CreateTexture() {
 }
 
 std::string CTextureMgr::Key(const std::string& name) const {
-    std::string key = GetPackPath(name);
-    // A thread without a pack (blank textures made on the main thread) keys by the name.
-    return key.empty() ? "\x01" + GbkToUpper(name) : key;
+    // Pack paths compare without letter case; a thread without a pack (blank textures made
+    // on the main thread) keys by the name.
+    const std::string key = GetPackPath(name);
+    return key.empty() ? "\x01" + GbkToUpper(name) : GbkToUpper(key);
 }
 
 CTextureMgr::NameEntry* CTextureMgr::FindEntry(uint32_t handle) {
