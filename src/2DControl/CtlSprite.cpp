@@ -32,7 +32,7 @@ bool CCtlSprite::QuadGeometry(float x, float y, uint32_t texture, const DevRect*
         return false;  // a stale handle
     }
     float width = wi, height = hi;
-    *uv         = {0, 0, wi / wt, hi / ht};
+    *uv = {0, 0, wi / wt, hi / ht};
     if (rect) {
         if (!(stretchUv && m_stretch)) {
             *uv = {static_cast<float>(rect->left) / wt, static_cast<float>(rect->top) / ht,
@@ -67,9 +67,8 @@ void CCtlSprite::DrawTextureRect(float x, float y, uint32_t texture, const DevRe
     }
 }
 
-void CCtlSprite::DrawTextureRectTransformed(float x, float y, uint32_t texture,
-                                            const DevRect* rect, const uint32_t colours[4],
-                                            const Matrix* matrix) {
+void CCtlSprite::DrawTextureRectTransformed(float x, float y, uint32_t texture, const DevRect* rect,
+                                            const uint32_t colours[4], const Matrix* matrix) {
     UIRectF         dest, uv;
     CUISpriteBatch* batch = GetSpriteBatch();
     if (!batch || !QuadGeometry(x, y, texture, rect, true, &dest, &uv)) {

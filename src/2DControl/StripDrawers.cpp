@@ -18,8 +18,8 @@ Strip StripAt(const DevRect& rect, float y, int32_t i, int32_t n) {
     return strip;
 }
 
-void FadeStrips(int32_t n, float x, float y, uint32_t texture, const DevRect& rect,
-                uint32_t colour, int32_t limitA, int32_t limitB, const Matrix* matrix) {
+void FadeStrips(int32_t n, float x, float y, uint32_t texture, const DevRect& rect, uint32_t colour,
+                int32_t limitA, int32_t limitB, const Matrix* matrix) {
     n = StripCount(n, rect.bottom - rect.top, 10);
     for (int32_t i = 0; i < n; ++i) {
         const Strip    strip  = StripAt(rect, y, i, n);

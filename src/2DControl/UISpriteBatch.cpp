@@ -356,8 +356,7 @@ uint32_t CUISpriteBatch::PrimitiveVertexCountOf(int32_t kind) const {
     }
 }
 
-bool CUISpriteBatch::EnsureCapacity(CHwVtxBufferD3D** buffer, uint32_t stride,
-                                    uint32_t vertices) {
+bool CUISpriteBatch::EnsureCapacity(CHwVtxBufferD3D** buffer, uint32_t stride, uint32_t vertices) {
     if (!*buffer) {
         return false;
     }
@@ -430,14 +429,18 @@ void CUISpriteBatch::Flush() {
     std::sort(m_texts.begin(), m_texts.end(), byDepth);
 
     CRenderDevice* const device = m_renderSys->GetDevice();
-    size_t q = 0, p = 0, v = 0, t = 0;
+    size_t               q = 0, p = 0, v = 0, t = 0;
     while (q < m_quads.size() || p < m_primitives.size() || v < m_viewports.size() ||
            t < m_texts.size()) {
         uint32_t key = UINT32_MAX;
-        if (q < m_quads.size()) key = std::min(key, m_quads[q].depth);
-        if (p < m_primitives.size()) key = std::min(key, m_primitives[p].depth);
-        if (v < m_viewports.size()) key = std::min(key, m_viewports[v].depth);
-        if (t < m_texts.size()) key = std::min(key, m_texts[t].depth);
+        if (q < m_quads.size())
+            key = std::min(key, m_quads[q].depth);
+        if (p < m_primitives.size())
+            key = std::min(key, m_primitives[p].depth);
+        if (v < m_viewports.size())
+            key = std::min(key, m_viewports[v].depth);
+        if (t < m_texts.size())
+            key = std::min(key, m_texts[t].depth);
 
         if (q < m_quads.size() && m_quads[q].depth == key) {
             device->SetFvf(VertexFormatTable.rows[VtxFmtPosColorTex].fvf);

@@ -94,10 +94,10 @@ private:
     struct QuadRecord {
         UIRectF       dest;
         UIRectF       uv;
-        uint32_t      texture = 0;
+        uint32_t      texture    = 0;
         uint32_t      colours[4] = {};
-        const Matrix* world = nullptr;
-        uint32_t      depth = 0;
+        const Matrix* world      = nullptr;
+        uint32_t      depth      = 0;
     };
     struct PrimitiveRecord {
         Vec2          points[3];
@@ -137,9 +137,9 @@ private:
     bool     EnsureCapacity(CHwVtxBufferD3D** buffer, uint32_t stride, uint32_t vertices);
     uint32_t PrimitiveVertexCountOf(int32_t kind) const;
 
-    bool                         m_deferred            = true;
-    bool                         m_quadsPrepared       = true;
-    bool                         m_primitivesPrepared  = true;
+    bool                         m_deferred           = true;
+    bool                         m_quadsPrepared      = true;
+    bool                         m_primitivesPrepared = true;
     std::vector<QuadRecord>      m_quads;
     std::vector<PrimitiveRecord> m_primitives;
     std::vector<ViewportRecord>  m_viewports;

@@ -58,8 +58,8 @@ bool ReadDds(const uint8_t* data, size_t size, uint32_t maxLevels, DdsImage* ima
     uint32_t levels = (flags & DDSD_MIPMAPCOUNT) ? Dword(data, 28) : 1;
     levels          = std::max(levels, 1u);
     uint32_t full   = 1;
-    for (uint32_t w = width, h = height; w > 1 || h > 1; w = std::max(1u, w / 2),
-                  h = std::max(1u, h / 2)) {
+    for (uint32_t w = width, h = height; w > 1 || h > 1;
+         w = std::max(1u, w / 2), h = std::max(1u, h / 2)) {
         ++full;
     }
     levels = std::min(levels, full);

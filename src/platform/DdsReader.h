@@ -14,7 +14,7 @@ struct DdsImage {
     uint32_t                          width  = 0;
     uint32_t                          height = 0;
     TexFormat                         format = TexFormat::Dxt1;
-    std::vector<std::vector<uint8_t>> levels;  // as the device stores them, level 0 first
+    std::vector<std::vector<uint8_t>> levels;         // as the device stores them, level 0 first
     uint32_t                          reserved0 = 0;  // the header's first two reserved words
     uint32_t                          reserved1 = 0;
 };

@@ -45,8 +45,8 @@ bool CoversChinese(FcPattern* font) {
 }
 
 // One fontconfig match for a list of families (or none: any font of the language).
-bool MatchFamilies(const std::vector<const char*>& families, bool chinese, int weight,
-                   bool italic, FontFileMatch* match) {
+bool MatchFamilies(const std::vector<const char*>& families, bool chinese, int weight, bool italic,
+                   FontFileMatch* match) {
     FcPattern* pattern = FcPatternCreate();
     for (const char* family : families) {
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
@@ -184,9 +184,9 @@ std::unique_ptr<CFontFace> CFontFace::Open(const std::string& family, int pixelH
 }
 
 bool CFontFace::LoadGlyph(uint32_t codepoint, bool render) {
-    FT_Face         face  = m_impl->face;
-    const FT_UInt   glyph = FT_Get_Char_Index(face, codepoint);
-    const FT_Int32  flags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL;
+    FT_Face        face  = m_impl->face;
+    const FT_UInt  glyph = FT_Get_Char_Index(face, codepoint);
+    const FT_Int32 flags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL;
     if (FT_Load_Glyph(face, glyph, flags) != 0) {
         return false;
     }
@@ -209,8 +209,7 @@ int CFontFace::GetAdvance(uint32_t codepoint) {
     return static_cast<int>((m_impl->face->glyph->advance.x + 32) >> 6);
 }
 
-void CFontFace::RenderGlyph(uint32_t codepoint, uint8_t* pixels, int width, int height,
-                            int pitch) {
+void CFontFace::RenderGlyph(uint32_t codepoint, uint8_t* pixels, int width, int height, int pitch) {
     for (int y = 0; y < height; ++y) {
         std::memset(pixels + static_cast<ptrdiff_t>(y) * pitch, 0, static_cast<size_t>(width));
     }
@@ -267,8 +266,8 @@ uint32_t GbkCodeToUnicode(uint16_t code) {
             size_t   pos   = 0;
             uint32_t trail = 0x40;
             while (pos < utf8.size() && trail <= 0xFE) {
-                const auto b0 = static_cast<uint8_t>(utf8[pos]);
-                uint32_t   cp = 0xFFFD;
+                const auto b0  = static_cast<uint8_t>(utf8[pos]);
+                uint32_t   cp  = 0xFFFD;
                 size_t     len = 1;
                 if (b0 < 0x80) {
                     cp = b0;

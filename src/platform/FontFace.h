@@ -26,12 +26,12 @@ public:
     CFontFace& operator=(const CFontFace&) = delete;
 
     // `pixelHeight` is the character height (GDI's negative height); `weight` GDI's 0..1000.
-    static std::unique_ptr<CFontFace> Open(const std::string& family, int pixelHeight,
-                                           int weight, bool italic, std::string* error);
+    static std::unique_ptr<CFontFace> Open(const std::string& family, int pixelHeight, int weight,
+                                           bool italic, std::string* error);
 
-    int GetAscent() const { return m_ascent; }
-    int GetHeight() const { return m_height; }  // ascent + descent: the line height
-    int GetMaxCharWidth() const { return m_maxCharWidth; }
+    int                GetAscent() const { return m_ascent; }
+    int                GetHeight() const { return m_height; }  // ascent + descent: the line height
+    int                GetMaxCharWidth() const { return m_maxCharWidth; }
     const std::string& GetFamily() const { return m_family; }
 
     // Advance width in whole pixels; 0 for a character the face lacks nothing for.

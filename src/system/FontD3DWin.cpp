@@ -19,15 +19,34 @@ constexpr const char* FONT_SOURCE = "system\\FontD3DWin";
 struct Offset {
     int8_t dx, dy;
 };
-constexpr Offset SHADOW_PASSES[] = {{1, 1}};
+constexpr Offset SHADOW_PASSES[]  = {{1, 1}};
 constexpr Offset OUTLINE_PASSES[] = {
-    {-1, -1}, {1, -1}, {-1, 1}, {1, 1}, {-1, 0}, {1, 0}, {0, 1}, {0, -1},
+    {-1, -1},
+    {1, -1},
+    {-1, 1},
+    {1, 1},
+    {-1, 0},
+    {1, 0},
+    {0, 1},
+    {0, -1},
     // the second ring of the two-pixel outline
-    {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, -2}, {1, -2}, {-1, 2}, {1, 2}, {-2, 0}, {2, 0},
-    {0, 2}, {0, -2},
+    {-2, -1},
+    {2, -1},
+    {-2, 1},
+    {2, 1},
+    {-1, -2},
+    {1, -2},
+    {-1, 2},
+    {1, 2},
+    {-2, 0},
+    {2, 0},
+    {0, 2},
+    {0, -2},
 };
 
-inline bool IsLead(uint8_t c) { return c >= 0x80; }
+inline bool IsLead(uint8_t c) {
+    return c >= 0x80;
+}
 
 }  // namespace
 
@@ -74,8 +93,8 @@ uint16_t CGlyphCache::Lookup(uint16_t code, bool* hit) {
         if (m_used < m_capacity) {
             node = static_cast<uint16_t>(++m_used);
         } else {
-            node                           = m_nodes[m_capacity + 1].prev;
-            m_where[m_nodes[node].code]    = 0;
+            node                        = m_nodes[m_capacity + 1].prev;
+            m_where[m_nodes[node].code] = 0;
         }
         m_nodes[node].code = code;
         m_where[code]      = node;
@@ -89,8 +108,8 @@ uint16_t CGlyphCache::Lookup(uint16_t code, bool* hit) {
 
 std::vector<uint16_t> CGlyphCache::GetOrder() const {
     std::vector<uint16_t> order;
-    for (uint16_t node = m_nodes.empty() ? 0 : m_nodes[0].next;
-         node != 0 && node <= m_capacity; node = m_nodes[node].next) {
+    for (uint16_t node = m_nodes.empty() ? 0 : m_nodes[0].next; node != 0 && node <= m_capacity;
+         node          = m_nodes[node].next) {
         if (m_nodes[node].code != 0) {
             order.push_back(m_nodes[node].code);
         }
@@ -106,8 +125,8 @@ CFontD3DWin::~CFontD3DWin() {
     ReleaseGdi();
 }
 
-bool CFontD3DWin::Create(const std::string& face, int32_t /*width*/, int32_t height,
-                         int32_t weight, bool italic) {
+bool CFontD3DWin::Create(const std::string& face, int32_t /*width*/, int32_t height, int32_t weight,
+                         bool italic) {
     try {
         m_device = g_pRenderSys ? g_pRenderSys->GetDevice() : nullptr;
         if (!m_device) {
@@ -187,14 +206,14 @@ int32_t CFontD3DWin::Layout(const char* text, uint32_t count, uint32_t flags, Te
     const bool  wrap       = !singleLine && maxWidth >= 0;
     m_lineCount            = 0;
     std::memset(m_lineWidths, 0, sizeof(m_lineWidths));
-    *size              = {};
-    int32_t  current   = 0;
-    int64_t  wordStart = 0;  // -2: a word may start; -1: no word to keep together
+    *size               = {};
+    int32_t  current    = 0;
+    int64_t  wordStart  = 0;  // -2: a word may start; -1: no word to keep together
     int32_t  beforeWord = 0;
-    uint32_t lineStart = 0;
-    int32_t  visible   = 0;
-    uint32_t end       = count;
-    bool     cut       = false;
+    uint32_t lineStart  = 0;
+    int32_t  visible    = 0;
+    uint32_t end        = count;
+    bool     cut        = false;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t c = bytes[i];
         if (c == ' ' || c == '\t') {
@@ -300,8 +319,8 @@ void CFontD3DWin::BuildGlyphs(const char* text, const DevRect& rect, uint32_t fl
     const auto lineEnd = [&](uint32_t line) {
         return lineX(line) + (line < m_lineCount ? m_lineWidths[line] : 0);
     };
-    uint32_t line = 0;
-    int32_t  pen  = lineX(0);
+    uint32_t   line     = 0;
+    int32_t    pen      = lineX(0);
     const auto nextLine = [&] {
         if (line + 1 < m_lineCount) {
             ++line;
@@ -423,8 +442,7 @@ int32_t CFontD3DWin::DrawText(const char* text, int32_t count, DevRect* rect, ui
     if (rect) {
         area = *rect;
     } else {
-        area = {-((size.width + 1) / 2), -(size.height / 2), (size.width + 1) / 2,
-                size.height / 2};
+        area = {-((size.width + 1) / 2), -(size.height / 2), (size.width + 1) / 2, size.height / 2};
     }
     BuildGlyphs(text, area, flags, size);
     if (m_quads.empty()) {

@@ -55,7 +55,7 @@ struct GlyphQuad {
 // to node keeps lookups constant-time; the order of reuse is that of the list.
 class CGlyphCache {
 public:
-    void     Reset(uint32_t capacity);
+    void Reset(uint32_t capacity);
     // The cell of a character; *hit false when it must be drawn into the cell first.
     uint16_t Lookup(uint16_t code, bool* hit);
     uint32_t GetCapacity() const { return m_capacity; }
@@ -87,9 +87,9 @@ public:
                              uint32_t colour, int32_t placement, uint32_t outlineColour,
                              int32_t outline);
     // `width` is not used. False (logged) when the face or the glyph texture cannot be made.
-    virtual bool    Create(const std::string& face, int32_t width, int32_t height, int32_t weight,
-                           bool italic);
-    virtual void    ReleaseGdi();
+    virtual bool Create(const std::string& face, int32_t width, int32_t height, int32_t weight,
+                        bool italic);
+    virtual void ReleaseGdi();
     // Lines and their widths; returns the number of visible glyphs. maxWidth < 0: no wrapping.
     virtual int32_t Layout(const char* text, uint32_t count, uint32_t flags, TextSize* size,
                            int32_t maxWidth);
@@ -119,21 +119,21 @@ private:
 
     CGlyphCache                m_cache;
     std::unique_ptr<CFontFace> m_face;
-    CRenderDevice*             m_device      = nullptr;
-    TextureId                  m_texture     = 0;
-    uint32_t                   m_textureSize = 0;
-    uint32_t                   m_cellWidth   = 0;
-    uint32_t                   m_cellHeight  = 0;
-    uint32_t                   m_cellsPerRow = 0;
-    uint32_t                   m_cellRows    = 0;
+    CRenderDevice*             m_device          = nullptr;
+    TextureId                  m_texture         = 0;
+    uint32_t                   m_textureSize     = 0;
+    uint32_t                   m_cellWidth       = 0;
+    uint32_t                   m_cellHeight      = 0;
+    uint32_t                   m_cellsPerRow     = 0;
+    uint32_t                   m_cellRows        = 0;
     int32_t                    m_asciiWidths[96] = {};
     std::vector<int16_t>       m_pairWidths;  // by lead | trail << 8; -1 until measured
-    uint32_t                   m_lineCount              = 0;
+    uint32_t                   m_lineCount                  = 0;
     uint16_t                   m_lineWidths[FONT_MAX_LINES] = {};
-    uint32_t                   m_layoutEnd              = 0;  // bytes laid out
+    uint32_t                   m_layoutEnd                  = 0;  // bytes laid out
     std::vector<GlyphQuad>     m_quads;
-    std::vector<uint8_t>       m_vertices;   // one pass, reused
-    std::vector<uint8_t>       m_coverage;   // one cell of glyph coverage
+    std::vector<uint8_t>       m_vertices;               // one pass, reused
+    std::vector<uint8_t>       m_coverage;               // one cell of glyph coverage
     uint16_t*                  m_locked      = nullptr;  // glyph texture while cells are written
     uint32_t                   m_lockedPitch = 0;
 };

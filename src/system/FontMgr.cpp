@@ -38,8 +38,8 @@ std::string CFontMgr::MakeKey(const std::string& face, int32_t width, int32_t he
     return face + numbers + (italic != 0 ? "_I" : "");
 }
 
-uint32_t CFontMgr::GetFont(const std::string& face, int32_t width, int32_t height,
-                           int32_t weight, int32_t italic) {
+uint32_t CFontMgr::GetFont(const std::string& face, int32_t width, int32_t height, int32_t weight,
+                           int32_t italic) {
     const std::string           key = MakeKey(face, width, height, weight, italic);
     std::lock_guard<std::mutex> guard(m_lock);
     const auto                  it = m_keys.find(key);

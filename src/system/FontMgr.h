@@ -15,7 +15,7 @@
 
 class IFontFactory {
 public:
-    virtual ~IFontFactory()                      = default;
+    virtual ~IFontFactory()                        = default;
     virtual std::unique_ptr<CFontD3DWin> NewFont() = 0;
 };
 

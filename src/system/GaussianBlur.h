@@ -50,9 +50,9 @@ private:
     uint32_t                m_textureB = 0;
     int32_t                 m_textureSize;
     int32_t                 m_taps;
-    int32_t                 m_stages     = 1;
-    int32_t                 m_backWidth  = 0;
-    int32_t                 m_backHeight = 0;
+    int32_t                 m_stages       = 1;
+    int32_t                 m_backWidth    = 0;
+    int32_t                 m_backHeight   = 0;
     bool                    m_holdsStandIn = false;
     CRenderStateBlockD3D*   m_passBlock    = nullptr;
     CRenderStateBlockD3D*   m_restoreBlock = nullptr;

@@ -130,7 +130,7 @@ bool CTexture::LoadFromMemory(const uint8_t* data, size_t size, uint32_t mipLeve
         // the top left.
         const uint32_t width  = PowerOfTwoAtLeast(image.width);
         const uint32_t height = PowerOfTwoAtLeast(image.height);
-        m_texture = m_device->CreateTexture({width, height, 1, TexFormat::A8R8G8B8, 0});
+        m_texture             = m_device->CreateTexture({width, height, 1, TexFormat::A8R8G8B8, 0});
         if (m_texture == 0) {
             MRV_LOG_ERROR("no texture of %ux%u for %s", width, height, nameForLog.c_str());
             return false;
@@ -201,8 +201,8 @@ void CTexture::DropDeviceTexture() {
 
 void CTexture::RecreateBlank() {
     const uint32_t usage = m_kind == TEXKIND_RENDERTARGET ? uint32_t{DevUsage::RenderTarget} : 0u;
-    m_texture   = m_device->CreateTexture({m_surfaceWidth, m_surfaceHeight, m_mipLevels, m_format,
-                                           usage});
+    m_texture =
+        m_device->CreateTexture({m_surfaceWidth, m_surfaceHeight, m_mipLevels, m_format, usage});
     m_ownsTexture = true;
 }
 
@@ -291,8 +291,7 @@ CTextureMgr::NameEntry* CTextureMgr::FindEntry(uint32_t handle) {
     return nullptr;
 }
 
-uint32_t CTextureMgr::Load(const std::string& name, uint32_t mipLevels, bool managed,
-                           bool noRef) {
+uint32_t CTextureMgr::Load(const std::string& name, uint32_t mipLevels, bool managed, bool noRef) {
     if (!m_device) {
         return 0;
     }
@@ -358,10 +357,11 @@ uint32_t CTextureMgr::LoadList(const std::string& path, std::vector<uint32_t>* h
     bytes.push_back(0);
     CMemFile text;
     text.Attach(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    const size_t slash  = path.find_last_of("/\\");
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    uint32_t     last   = 0;
-    char         line[MEMFILE_LINE_BYTES];
+    const size_t      slash = path.find_last_of("/\\");
+    const std::string folder =
+        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    uint32_t last = 0;
+    char     line[MEMFILE_LINE_BYTES];
     while (text.ReadLine(line)) {
         last = Load(folder + line, mipLevels, managed, false);
         if (handles) {

@@ -41,11 +41,11 @@ public:
     virtual float     GetScaleU() const { return 1.0f; }
     virtual float     GetScaleV() const { return 1.0f; }
     virtual bool      LoadFromFile(const std::string& name, uint32_t mipLevels, bool managed) = 0;
-    virtual void      ReleaseTexture()                                                          = 0;
+    virtual void      ReleaseTexture()                                                        = 0;
     virtual bool      Create(uint32_t width, uint32_t height, uint32_t kind, TexFormat format,
-                             uint32_t mipLevels, bool managed)                                  = 0;
-    virtual void      Attach(TextureId texture)                                                 = 0;
-    virtual TextureId GetD3DTexture() const                                                     = 0;
+                             uint32_t mipLevels, bool managed)                                = 0;
+    virtual void      Attach(TextureId texture)                                               = 0;
+    virtual TextureId GetD3DTexture() const                                                   = 0;
 
     uint32_t GetImageWidth() const { return m_imageWidth; }
     uint32_t GetImageHeight() const { return m_imageHeight; }

@@ -18,19 +18,19 @@ CUIPicMgr*        g_pUIPicMgr     = nullptr;
 namespace {
 
 constexpr const char* COMMON_SETS[] = {
-    "expressions\\",  "PetExpr\\",         "lobbydlg\\",       "logindlg\\",   "maildlg\\",
-    "itemdlg\\",      "tips\\",            "Item2D_Pack\\",    "Item2D_PackUse\\",
-    "Emblem\\",       "levelEmblem\\",     "PlayerInformationDlg\\",           "OptionDlg\\",
-    "MatchItems\\",   "DailyTaskDlg\\",    "RainbowDlg\\",     "TheBossDlg\\", "virus\\",
-    "PetInfoDlg\\",   "angel\\",           "RefineDlg\\",      "CertificateDlg\\",
-    "PiecesDlg\\",    "TreasureHouse\\",   "RightsGame\\",     "ChibangDlg\\", "BangleSystem\\",
-    "LoveTreeSys\\",
+    "expressions\\",    "PetExpr\\",        "lobbydlg\\",     "logindlg\\",
+    "maildlg\\",        "itemdlg\\",        "tips\\",         "Item2D_Pack\\",
+    "Item2D_PackUse\\", "Emblem\\",         "levelEmblem\\",  "PlayerInformationDlg\\",
+    "OptionDlg\\",      "MatchItems\\",     "DailyTaskDlg\\", "RainbowDlg\\",
+    "TheBossDlg\\",     "virus\\",          "PetInfoDlg\\",   "angel\\",
+    "RefineDlg\\",      "CertificateDlg\\", "PiecesDlg\\",    "TreasureHouse\\",
+    "RightsGame\\",     "ChibangDlg\\",     "BangleSystem\\", "LoveTreeSys\\",
 };
 
 constexpr const char* SHUTDOWN_SETS[] = {
-    "Emblem\\",     "DailyTaskDlg\\",   "CohabitDlg\\", "levelEmblem\\",  "angel\\",
-    "PiecesDlg\\",  "RainbowDlg\\",     "TheBossDlg\\", "CertificateDlg\\",
-    "ChibangDlg\\", "BangleSystem\\",   "LoveTreeSys\\",
+    "Emblem\\",         "DailyTaskDlg\\", "CohabitDlg\\",   "levelEmblem\\",
+    "angel\\",          "PiecesDlg\\",    "RainbowDlg\\",   "TheBossDlg\\",
+    "CertificateDlg\\", "ChibangDlg\\",   "BangleSystem\\", "LoveTreeSys\\",
 };
 
 bool ReadWhole(CPackFile& file, std::vector<uint8_t>* bytes) {
@@ -90,7 +90,7 @@ bool CUIPicMgr::LoadPics(const std::string& folder, int32_t preloadGroup) {
     {
         CUIPackScope pack;
         CPackFile    annFile, aniFile, pidFile;
-        const bool   opened = annFile.Open(folder + "ann.dat") && aniFile.Open(folder + "ani.dat") &&
+        const bool opened = annFile.Open(folder + "ann.dat") && aniFile.Open(folder + "ani.dat") &&
                             pidFile.Open(folder + "pid.dat");
         if (!opened || !ReadWhole(pidFile, &pid) || !ReadWhole(aniFile, &ani) ||
             !ReadWhole(annFile, &ann)) {
@@ -102,10 +102,10 @@ bool CUIPicMgr::LoadPics(const std::string& folder, int32_t preloadGroup) {
                        "Fail to Load CUIPics %s!", folder.c_str());
         }
     }
-    const std::vector<std::string> textures = ReadPicSetTextures(pid.data(), pid.size(),
-                                                                 folder.c_str());
-    const std::vector<PicSetAnimRecord> anims = ReadPicSetAnims(ani.data(), ani.size(),
-                                                                folder.c_str());
+    const std::vector<std::string> textures =
+        ReadPicSetTextures(pid.data(), pid.size(), folder.c_str());
+    const std::vector<PicSetAnimRecord> anims =
+        ReadPicSetAnims(ani.data(), ani.size(), folder.c_str());
     CUIPackScope pack;  // the textures resolve against the UI pack too
     for (const PicSetAnimRecord& anim : anims) {
         if (preloadGroup != 0 && g_pUIPicPreloader &&
@@ -128,10 +128,9 @@ bool CUIPicMgr::LoadPics(const std::string& folder, int32_t preloadGroup) {
                 continue;
             }
             TexFrame frame;
-            frame.texture = g_pTextureMgr ? g_pTextureMgr->Load(textures[record.texture], 1, true,
-                                                                false)
-                                          : 0;
-            frame.flag    = 1;
+            frame.texture =
+                g_pTextureMgr ? g_pTextureMgr->Load(textures[record.texture], 1, true, false) : 0;
+            frame.flag = 1;
             if (record.flag != 0) {
                 frame.left   = record.left;
                 frame.top    = record.top;
@@ -255,8 +254,9 @@ TexFrame CUIPicMgr::GetAnimList(const std::string& path, std::vector<TexFrame>* 
     bytes.push_back(0);
     CMemFile text;
     text.Attach(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    const size_t          slash = path.find_last_of("/\\");
-    const std::string     folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const size_t      slash = path.find_last_of("/\\");
+    const std::string folder =
+        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     std::vector<TexFrame> list;
     TexFrame              last;
     char                  line[MEMFILE_LINE_BYTES];

@@ -73,8 +73,8 @@ public:
     bool IsPaused() const { return m_paused; }
     bool IsFinished() const { return m_finished; }
     // Advances to the clock's time; returns the current frame.
-    const TexFrame& Update();
-    uint32_t        GetFrameIndex() const { return m_index; }
+    const TexFrame&              Update();
+    uint32_t                     GetFrameIndex() const { return m_index; }
     const std::vector<TexFrame>& GetFrames() const { return m_frames; }
 
 private:

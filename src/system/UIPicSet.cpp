@@ -60,7 +60,7 @@ std::vector<PicSetAnimRecord> ReadPicSetAnims(const uint8_t* data, size_t size,
 
 std::vector<PicSetFrameRecord> ReadPicSetFrames(const uint8_t* ann, size_t size,
                                                 const PicSetAnimRecord& anim,
-                                                const char* folderForLog) {
+                                                const char*             folderForLog) {
     std::vector<PicSetFrameRecord> frames;
     if (!ann || anim.offset > size) {
         if (anim.frameCount != 0) {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-constexpr size_t PICSET_NAME_BYTES  = 260;
-constexpr size_t PICSET_PID_RECORD  = 260;
-constexpr size_t PICSET_ANI_RECORD  = 268;
-constexpr size_t PICSET_ANN_RECORD  = 21;
+constexpr size_t PICSET_NAME_BYTES = 260;
+constexpr size_t PICSET_PID_RECORD = 260;
+constexpr size_t PICSET_ANI_RECORD = 268;
+constexpr size_t PICSET_ANN_RECORD = 21;
 
 struct PicSetAnimRecord {
     std::string name;
@@ -27,11 +27,11 @@ struct PicSetFrameRecord {
 };
 
 // Texture names, one per 260-byte record; a name without its NUL ends at the record's end.
-std::vector<std::string> ReadPicSetTextures(const uint8_t* data, size_t size,
-                                            const char* folderForLog);
+std::vector<std::string>      ReadPicSetTextures(const uint8_t* data, size_t size,
+                                                 const char* folderForLog);
 std::vector<PicSetAnimRecord> ReadPicSetAnims(const uint8_t* data, size_t size,
                                               const char* folderForLog);
 // The frames of one animation; those that lie past the end of ann.dat are left out (logged).
 std::vector<PicSetFrameRecord> ReadPicSetFrames(const uint8_t* ann, size_t size,
                                                 const PicSetAnimRecord& anim,
-                                                const char* folderForLog);
+                                                const char*             folderForLog);

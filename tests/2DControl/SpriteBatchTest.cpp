@@ -157,7 +157,7 @@ TEST_F(SpriteBatch, ViewportObjectsDrawInTheirDepthBand) {
     const struct {
         uint32_t depth;
         float    minZ, maxZ;
-    } cases[] = {{0, 0.7f, 1.0f}, {3999, 0.7f, 1.0f}, {4000, 0.4f, 0.7f},
+    } cases[] = {{0, 0.7f, 1.0f},    {3999, 0.7f, 1.0f}, {4000, 0.4f, 0.7f},
                  {4500, 0.4f, 0.7f}, {4999, 0.4f, 0.7f}, {5000, 0.0f, 0.4f}};
     for (const auto& c : cases) {
         m_batch->AddViewportObject({10, 20, 110, 220}, c.depth, &probe, 0);

@@ -25,7 +25,7 @@ struct Rig {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Rig rig;
+    static Rig         rig;
     CFontD3DWin* const font = rig.fonts.GetFontByHandle(0);
     if (!font || size < 4) {
         return 0;
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TextSize          measured;
     font->Layout(text.data(), static_cast<uint32_t>(text.size()), flags, &measured, width);
     DevRect rect{0, 0, width, 300};
-    font->DrawText(text.c_str(), data[3] == 0xFF ? -1 : data[3], width < 0 ? nullptr : &rect,
-                   flags, 0xFFFFFFFF, data[3] % 3, 0xFF000000, data[3] % 4);
+    font->DrawText(text.c_str(), data[3] == 0xFF ? -1 : data[3], width < 0 ? nullptr : &rect, flags,
+                   0xFFFFFFFF, data[3] % 3, 0xFF000000, data[3] % 4);
     return 0;
 }

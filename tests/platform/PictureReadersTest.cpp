@@ -53,8 +53,8 @@ TEST(DdsReader, RefusesTruncatedAndLyingFiles) {
     } cases[] = {
         {good.substr(0, 100), "DDS header cut short"},
         {good.substr(0, 128 + 10), "DDS pixel data cut short"},
-        {edit(16, 100000), "DDS size out of range"},         // width beyond any texture
-        {edit(12, 0), "DDS size out of range"},              // no height
+        {edit(16, 100000), "DDS size out of range"},  // width beyond any texture
+        {edit(12, 0), "DDS size out of range"},       // no height
         {edit(4, 12), "DDS header of a wrong size"},
         {edit(84, 0x31545844u + 0x01000000u), "DDS block format not supported"},
         {"DDX ", "not a DDS file"},
@@ -108,8 +108,8 @@ TEST(FontFace, ChineseFamiliesResolveToAnInstalledCjkFont) {
 
 TEST(FontFace, GbkCodesMapToUnicode) {
     const std::string& zhong = Gbk("中");
-    const auto         code  = static_cast<uint16_t>(static_cast<uint8_t>(zhong[0]) |
-                                            static_cast<uint8_t>(zhong[1]) << 8);
+    const auto         code =
+        static_cast<uint16_t>(static_cast<uint8_t>(zhong[0]) | static_cast<uint8_t>(zhong[1]) << 8);
     EXPECT_EQ(GbkCodeToUnicode(code), 0x4E2Du);
     EXPECT_EQ(GbkCodeToUnicode('A'), 0x41u);
     EXPECT_EQ(GbkCodeToUnicode(0x7F81), 0xFFFDu);  // trail 0x7F is never GBK

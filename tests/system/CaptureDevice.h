@@ -10,8 +10,8 @@
 #include "platform/RenderDeviceRecording.h"
 
 struct CapturedDraw {
-    PrimitiveType        type = PrimitiveType::TriangleList;
-    uint32_t             fvf  = 0;
+    PrimitiveType        type    = PrimitiveType::TriangleList;
+    uint32_t             fvf     = 0;
     uint32_t             stride  = 0;
     TextureId            texture = 0;
     Matrix               world;
@@ -53,7 +53,7 @@ protected:
             stride = m_state.streamStride;
             size   = stream->data.size();
         }
-        captured.stride = stride;
+        captured.stride       = stride;
         const auto copyVertex = [&](size_t index) {
             const size_t at = index * stride;
             if (base && stride && at + stride <= size) {

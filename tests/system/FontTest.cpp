@@ -163,7 +163,9 @@ TEST_F(Font, OutlineKindsDrawTheirPassesFirst) {
     const struct {
         int32_t outline;
         size_t  passes;
-    } cases[] = {{TEXT_OUTLINE_NONE, 1}, {TEXT_OUTLINE_SHADOW, 2}, {TEXT_OUTLINE_ONE, 9},
+    } cases[] = {{TEXT_OUTLINE_NONE, 1},
+                 {TEXT_OUTLINE_SHADOW, 2},
+                 {TEXT_OUTLINE_ONE, 9},
                  {TEXT_OUTLINE_TWO, 21}};
     for (const auto& c : cases) {
         m_device->draws.clear();
@@ -286,7 +288,7 @@ protected:
         d.SetRenderState(RenderState::ZEnable, 0);
         d.SetRenderState(RenderState::CullMode, DevCull::None);
         m_sys->SetBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
-        DevRect rect{8, 8, 90, 30};
+        DevRect           rect{8, 8, 90, 30};
         const std::string text = "Ab" + Gbk("中");
         m_fonts->DrawText(0, text.c_str(), -1, &rect, TEXT_SINGLELINE, 0xFFFFFFFF, 0xFFFF0000,
                           outline);

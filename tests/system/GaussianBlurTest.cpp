@@ -5,16 +5,16 @@
 #include <memory>
 
 #include "platform/RenderDeviceRecording.h"
-#include "system/RenderSysD3D.h"
 #include "system/HwBufferMgrD3D.h"
+#include "system/RenderSysD3D.h"
 #include "system/TextureMgr.h"
 
 namespace {
 
 struct BlurRig {
     explicit BlurRig(uint32_t stages = 2, uint32_t maxTexture = 4096) {
-        CRenderSysD3D::s_stretchCopyWorks = false;
-        auto device                       = std::make_unique<CRecordingDevice>();
+        CRenderSysD3D::s_stretchCopyWorks             = false;
+        auto device                                   = std::make_unique<CRecordingDevice>();
         device->MutableCaps().maxSimultaneousTextures = stages;
         device->MutableCaps().maxTextureWidth         = maxTexture;
         device->MutableCaps().maxTextureHeight        = maxTexture;
@@ -30,9 +30,7 @@ struct BlurRig {
 
 TEST(GaussianBlur, TapsAreOddAndAtMostSeven) {
     BlurRig rig;
-    const struct {
-        int32_t taps, made;
-    } cases[] = {{3, 3}, {4, 5}, {9, 7}, {1, 1}};
+    const struct { int32_t taps, made; } cases[] = {{3, 3}, {4, 5}, {9, 7}, {1, 1}};
     for (const auto& c : cases) {
         CGaussianBlur blur(128, c.taps, 0);
         EXPECT_EQ(blur.GetTaps(), c.made) << c.taps;
@@ -45,7 +43,7 @@ TEST(GaussianBlur, TapsAreOddAndAtMostSeven) {
 }
 
 TEST(GaussianBlur, HoldsItsResourcesForItsLife) {
-    BlurRig rig;
+    BlurRig      rig;
     const size_t blocks = rig.m_sys.GetStateBlockMgr()->GetBlockCount();
     {
         CGaussianBlur blur(128, 3, 0);

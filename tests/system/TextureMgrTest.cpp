@@ -25,22 +25,22 @@ protected:
         ASSERT_TRUE(builder.AddFile("Datas\\UI\\pic\\c.dds",
                                     MakePlaceholderDds(32, 16, 0x80FF0000, TexFormat::Dxt5),
                                     EntryStore::Plain));
-        ASSERT_TRUE(builder.AddFile("Datas\\UI\\pic\\list.an", "a.png\r\nmissing.png\r\n\r\nc.dds\r\n",
-                                    EntryStore::Plain));
+        ASSERT_TRUE(builder.AddFile("Datas\\UI\\pic\\list.an",
+                                    "a.png\r\nmissing.png\r\n\r\nc.dds\r\n", EntryStore::Plain));
         std::string png = MakePlaceholderPng(16, 16, 0xFF000000);
         ASSERT_TRUE(builder.AddFile("Datas\\UI\\pic\\cut.png", png.substr(0, png.size() / 2),
                                     EntryStore::Plain));
         std::string dds = MakePlaceholderDds(64, 64, 0xFF000000, TexFormat::Dxt3);
-        ASSERT_TRUE(builder.AddFile("Datas\\UI\\pic\\cut.dds", dds.substr(0, 200),
-                                    EntryStore::Plain));
+        ASSERT_TRUE(
+            builder.AddFile("Datas\\UI\\pic\\cut.dds", dds.substr(0, 200), EntryStore::Plain));
         BuildAndStart(builder);
         SetCurrentPack("Datas\\UI.bin");
     }
 };
 
 TEST_F(TextureMgr, ReleasedAndRecreatedTextureMakesTheOldHandleStale) {
-    const uint32_t first = m_textures->CreateBlank("target", 8, 8, TEXKIND_RENDERTARGET,
-                                                   TexFormat::A8R8G8B8);
+    const uint32_t first =
+        m_textures->CreateBlank("target", 8, 8, TEXKIND_RENDERTARGET, TexFormat::A8R8G8B8);
     ASSERT_NE(first, 0u);
     EXPECT_EQ(m_textures->CreateBlank("TARGET", 8, 8, TEXKIND_RENDERTARGET, TexFormat::A8R8G8B8),
               first);  // shared by name, one more reference
@@ -50,8 +50,8 @@ TEST_F(TextureMgr, ReleasedAndRecreatedTextureMakesTheOldHandleStale) {
     m_textures->Release(first);
     EXPECT_FALSE(m_textures->IsValid(first));
 
-    const uint32_t second = m_textures->CreateBlank("target", 8, 8, TEXKIND_RENDERTARGET,
-                                                    TexFormat::A8R8G8B8);
+    const uint32_t second =
+        m_textures->CreateBlank("target", 8, 8, TEXKIND_RENDERTARGET, TexFormat::A8R8G8B8);
     EXPECT_EQ(second & 0xFFFF, first & 0xFFFF);  // the slot is used again...
     EXPECT_NE(second, first);                    // ...under a new generation
     // The stale handle resolves to nothing anywhere, and every operation ignores it.
@@ -100,7 +100,7 @@ TEST_F(TextureMgr, PicturesKeepTheirSizeAndThePaddedSurface) {
     const TextureId  id     = m_textures->GetD3DTexture(a);
     const LockedRect locked = m_device->LockTexture(id, 0, DevLock::ReadOnly);
     ASSERT_NE(locked.bits, nullptr);
-    const auto* bytes = static_cast<const uint8_t*>(locked.bits);
+    const auto* bytes  = static_cast<const uint8_t*>(locked.bits);
     uint32_t    inside = 0, padding = 0;
     std::memcpy(&inside, bytes + 5 * locked.pitch + 5 * 4, 4);
     std::memcpy(&padding, bytes + 5 * locked.pitch + 25 * 4, 4);
@@ -192,9 +192,9 @@ TEST_F(TextureMgr, LoadsFromSeveralThreadsShareOneTexture) {
 }
 
 TEST_F(TextureMgr, DeviceLossRemakesOnlyTexturesOutsideTheManagedPool) {
-    const uint32_t target = m_textures->CreateBlank("rt", 16, 16, TEXKIND_RENDERTARGET,
-                                                    TexFormat::A8R8G8B8);
-    const uint32_t a      = m_textures->Load("pic\\a.png");
+    const uint32_t target =
+        m_textures->CreateBlank("rt", 16, 16, TEXKIND_RENDERTARGET, TexFormat::A8R8G8B8);
+    const uint32_t  a      = m_textures->Load("pic\\a.png");
     const TextureId before = m_textures->GetD3DTexture(target);
     const TextureId kept   = m_textures->GetD3DTexture(a);
     m_textures->OnLostDevice();

@@ -39,8 +39,8 @@ protected:
         std::string ani = EncodeAniDat(bad.anims);
         ani[264]        = 5;  // five frames claimed, two stored
         ASSERT_TRUE(builder.AddFile("Datas\\UI\\bad\\ani.dat", ani + "tail", EntryStore::Plain));
-        ASSERT_TRUE(builder.AddFile("Datas\\UI\\bad\\ann.dat", EncodeAnnDat(bad.anims),
-                                    EntryStore::Plain));
+        ASSERT_TRUE(
+            builder.AddFile("Datas\\UI\\bad\\ann.dat", EncodeAnnDat(bad.anims), EntryStore::Plain));
         ASSERT_TRUE(builder.AddFile("Datas\\UI\\bad\\pid.dat", EncodePidDat({"login\\btn.png"}),
                                     EntryStore::Plain));
         BuildAndStart(builder);
@@ -155,7 +155,7 @@ TEST_F(UIPicMgr, AnimationFramesAdvanceWithTheClock) {
         uint32_t advance;
         int32_t  left;  // of the frame shown
         bool     finished;
-    } steps[] = {{0, 0, false},   {99, 0, false},  {1, 32, false}, {100, 0, false},
+    } steps[] = {{0, 0, false},    {99, 0, false}, {1, 32, false}, {100, 0, false},
                  {250, 32, false}, {50, 0, false}, {100, 0, true}, {1000, 0, true}};
     for (const auto& step : steps) {
         clock.Advance(step.advance);
@@ -183,9 +183,9 @@ TEST(UIPicSet, ReadersCheckEveryRecord) {
     EXPECT_TRUE(ReadPicSetFrames(reinterpret_cast<const uint8_t*>(ann.data()), ann.size(), anim, "")
                     .empty());
     anim.offset = 21;
-    EXPECT_EQ(ReadPicSetFrames(reinterpret_cast<const uint8_t*>(ann.data()), ann.size(), anim, "")
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        ReadPicSetFrames(reinterpret_cast<const uint8_t*>(ann.data()), ann.size(), anim, "").size(),
+        1u);
 }
 
 }  // namespace

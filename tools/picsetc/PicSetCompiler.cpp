@@ -47,7 +47,7 @@ std::string Extension(const std::string& name) {
 // RGBA bytes of the placeholder picture.
 std::vector<uint8_t> PlaceholderRgba(uint32_t width, uint32_t height, uint32_t argb) {
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
-    const uint8_t        a = argb >> 24, r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;
+    const uint8_t a = argb >> 24, r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
             const bool border = x == 0 || y == 0 || x + 1 == width || y + 1 == height;
@@ -109,8 +109,8 @@ bool ParsePicSetSource(std::string_view text, PicSetSource* source, std::string*
             if (result.anims.empty()) {
                 return fail("frame before any anim");
             }
-            std::string          which;
-            PicSetSource::Frame  frame;
+            std::string         which;
+            PicSetSource::Frame frame;
             if (!(words >> which)) {
                 return fail("frame needs a texture");
             }
@@ -199,10 +199,10 @@ std::map<std::string, std::string> BuildPicSetFiles(const PicSetSource& source) 
         if (texture.width == 0 || texture.height == 0) {
             continue;
         }
-        files[texture.name] = Extension(texture.name) == "dds"
-                                  ? MakePlaceholderDds(texture.width, texture.height, texture.argb,
-                                                       TexFormat::Dxt5)
-                                  : MakePlaceholderPng(texture.width, texture.height, texture.argb);
+        files[texture.name] =
+            Extension(texture.name) == "dds"
+                ? MakePlaceholderDds(texture.width, texture.height, texture.argb, TexFormat::Dxt5)
+                : MakePlaceholderPng(texture.width, texture.height, texture.argb);
     }
     files["pid.dat"] = EncodePidDat(names);
     files["ani.dat"] = EncodeAniDat(source.anims);
@@ -218,7 +218,7 @@ std::string MakePlaceholderPng(uint32_t width, uint32_t height, uint32_t argb) {
     std::string                png;
     const auto                 sink = [](void* context, void* data, int size) {
         static_cast<std::string*>(context)->append(static_cast<const char*>(data),
-                                                   static_cast<size_t>(size));
+                                                                   static_cast<size_t>(size));
     };
     stbi_write_png_to_func(sink, &png, static_cast<int>(width), static_cast<int>(height), 4,
                            rgba.data(), static_cast<int>(width * 4));
@@ -241,8 +241,8 @@ std::string MakePlaceholderDds(uint32_t width, uint32_t height, uint32_t argb, T
         PutDword(out, 0);
     }
     PutDword(out, 32);
-    const bool block = format == TexFormat::Dxt1 || format == TexFormat::Dxt3 ||
-                       format == TexFormat::Dxt5;
+    const bool block =
+        format == TexFormat::Dxt1 || format == TexFormat::Dxt3 || format == TexFormat::Dxt5;
     if (block) {
         PutDword(out, 0x4);
         out += format == TexFormat::Dxt1 ? "DXT1" : format == TexFormat::Dxt3 ? "DXT3" : "DXT5";

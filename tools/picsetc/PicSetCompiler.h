@@ -25,7 +25,7 @@ struct PicSetSource {
     struct Texture {
         std::string name;
         uint32_t    width = 0, height = 0;  // 0: no placeholder
-        uint32_t    argb  = 0xFFFFFFFFu;
+        uint32_t    argb = 0xFFFFFFFFu;
     };
     struct Frame {
         uint32_t texture = 0;
