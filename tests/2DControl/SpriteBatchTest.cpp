@@ -13,6 +13,11 @@
 #include "system/TextureMgr.h"
 #include "system/VertexFormat.h"
 
+// fontconfig keeps its configuration for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 namespace {
 
 class SpriteBatch : public ::testing::Test {
