@@ -9,21 +9,13 @@
 #include <span>
 #include <vector>
 
-constexpr uint16_t KEYSOUND_FORMAT_PCM      = 1;
+#include "platform/AudioFormat.h"
+
+constexpr uint16_t KEYSOUND_FORMAT_PCM      = WAVE_FORMAT_PCM;
 constexpr uint32_t WAVE_FORMAT_RECORD_BYTES = 18;
 
-// The Windows wave format record, as banks store it.
-struct SWaveFormatEx {
-    uint16_t formatTag      = 0;
-    uint16_t channels       = 0;
-    uint32_t samplesPerSec  = 0;
-    uint32_t avgBytesPerSec = 0;
-    uint16_t blockAlign     = 0;
-    uint16_t bitsPerSample  = 0;
-    uint16_t extraSize      = 0;
-
-    bool operator==(const SWaveFormatEx&) const = default;
-};
+// The Windows wave format record, as banks store it: the sound layer's PCM description.
+using SWaveFormatEx = SPcmFormat;
 
 SWaveFormatEx WaveFormatFromBytes(const uint8_t* record);  // 18 bytes, little-endian
 void          WaveFormatToBytes(const SWaveFormatEx& format, uint8_t* record);

@@ -15,6 +15,8 @@ struct SPcmFormat {
     uint16_t blockAlign     = 0;
     uint16_t bitsPerSample  = 0;
     uint16_t extraSize      = 0;
+
+    bool operator==(const SPcmFormat&) const = default;
 };
 
 constexpr uint32_t AUDIO_MAX_RATE = 384000;

@@ -138,6 +138,11 @@ void CSysMusic::Play(Make make, std::vector<uint8_t> bytes, const char* name,
 
 void CSysMusic::PlaySampleFile(const std::string& name, CSoundChannel* channel, int loop,
                                bool paused) {
+    PlayFile(Make::Sample, name, channel, loop, paused);
+}
+
+void CSysMusic::PlayFile(Make make, const std::string& name, CSoundChannel* channel, int loop,
+                         bool paused) {
     if (channel == nullptr) {
         return;
     }
@@ -148,8 +153,8 @@ void CSysMusic::PlaySampleFile(const std::string& name, CSoundChannel* channel, 
         channel->m_channel.reset();
         return;
     }
-    Play(Make::Sample, bytes ? std::move(*bytes) : std::vector<uint8_t>{}, name.c_str(), channel,
-         loop, paused);
+    Play(make, bytes ? std::move(*bytes) : std::vector<uint8_t>{}, name.c_str(), channel, loop,
+         paused);
 }
 
 void CSysMusic::PlaySampleMemory(std::span<const uint8_t> image, CSoundChannel* channel, int loop,
@@ -163,18 +168,7 @@ void CSysMusic::PlaySampleMemory(std::span<const uint8_t> image, CSoundChannel* 
 
 void CSysMusic::PlayStreamFile(const std::string& name, CSoundChannel* channel, int loop,
                                bool paused) {
-    if (channel == nullptr) {
-        return;
-    }
-    std::optional<std::vector<uint8_t>> bytes;
-    if ((loop == 0 || loop == 1) && !(bytes = ReadSoundFile(name))) {
-        MRV_LOG_WARNING("sound file %s not found", name.c_str());
-        channel->m_sound.reset();
-        channel->m_channel.reset();
-        return;
-    }
-    Play(Make::Stream, bytes ? std::move(*bytes) : std::vector<uint8_t>{}, name.c_str(), channel,
-         loop, paused);
+    PlayFile(Make::Stream, name, channel, loop, paused);
 }
 
 void CSysMusic::PlayStreamMemory(std::span<const uint8_t> image, CSoundChannel* channel, int loop,

@@ -91,6 +91,8 @@ public:
 
 private:
     enum class Make { Sample, Stream };
+    void PlayFile(Make make, const std::string& name, CSoundChannel* channel, int loop,
+                  bool paused);
     void Play(Make make, std::vector<uint8_t> bytes, const char* name, CSoundChannel* channel,
               int loop, bool paused);
 
