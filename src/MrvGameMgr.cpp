@@ -96,17 +96,18 @@ void CMrvGameMgr::UpdatePart() {
     if (g_pCursorMgr != nullptr) {
         g_pCursorMgr->Update();
     }
-    if (m_backgroundMgr != nullptr) {
-        m_backgroundMgr->Update();
+    if (g_pBackgroundMgr != nullptr) {
+        g_pBackgroundMgr->Update();
     }
-    if (m_stateMgr != nullptr) {
-        m_stateMgr->Update();
+    CStateMgr* const states = g_pStateMgr;  // the one this manager owns
+    if (states != nullptr) {
+        states->Update();
     }
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->Update();
     }
 
-    if (m_stateMgr != nullptr && m_stateMgr->m_quitRequested != 0 && !m_stateMgr->IsStateBusy() &&
+    if (states != nullptr && states->m_quitRequested != 0 && !states->IsStateBusy() &&
         g_pWindowWnd != nullptr) {
         g_pWindowWnd->PostDestroy();
     }
@@ -114,8 +115,9 @@ void CMrvGameMgr::UpdatePart() {
 }
 
 void CMrvGameMgr::CheckLostLink() {
-    if (m_stateMgr == nullptr || m_lostLink != 0 || !LostLinkMatters(m_stateMgr->GetCurrentId()) ||
-        m_stateMgr->IsStateBusy()) {
+    const CStateMgr* const states = g_pStateMgr;
+    if (states == nullptr || m_lostLink != 0 || !LostLinkMatters(states->GetCurrentId()) ||
+        states->IsStateBusy()) {
         return;
     }
     const INetHandler* const net =
@@ -139,8 +141,8 @@ void CMrvGameMgr::OnLostLinkOk() {
     if (g_pBackgroundMgr != nullptr) {
         g_pBackgroundMgr->RequestState(STATE_LOGIN);
     }
-    if (m_stateMgr != nullptr) {
-        m_stateMgr->RequestState(STATE_LOGIN);
+    if (g_pStateMgr != nullptr) {
+        g_pStateMgr->RequestState(STATE_LOGIN);
     }
 }
 
@@ -168,15 +170,16 @@ void CMrvGameMgr::RenderPart() {
     }
     render->PresentStandIn();
 
-    if (m_stateMgr != nullptr) {
-        m_stateMgr->Render3DHook();
+    CStateMgr* const states = g_pStateMgr;
+    if (states != nullptr) {
+        states->Render3DHook();
     }
     render->Clear(DevClear::ZBuffer, 0, 1.0f, 0);
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->RenderMainLayers();
     }
-    if (m_stateMgr != nullptr) {
-        m_stateMgr->RenderHook();
+    if (states != nullptr) {
+        states->RenderHook();
     }
     // The blur effect's step goes here.
     render->Clear(DevClear::ZBuffer, 0, 1.0f, 0);

@@ -427,8 +427,8 @@ void CSysRoot::OnCloseRequest() {
         return;
     }
     MRV_LOG_INFO("the quit dialog does not exist yet; the client closes at once");
-    if (m_window != nullptr) {
-        m_window->PostDestroy();
+    if (g_pWindowWnd != nullptr) {
+        g_pWindowWnd->PostDestroy();
     }
 }
 
