@@ -1,8 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the client and starts it.
+# Installs what is missing, builds the client, the test server and the sample data, starts the
+# test server in sandbox mode on loopback and then the client against it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target marivo
-exec build/release/src/marivo 127.0.0.1 9000 0 1 "$@"
+cmake --build --preset release --target marivo marivo-testserver game_data
+
+port=${MARIVO_PORT:-9000}
+out=build/release/testserver.out
+build/release/tools/testserver/marivo-testserver --sandbox --port "$port" >"$out" 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+    grep -q "listening on 127.0.0.1 port $port" "$out" && break
+    kill -0 "$server" 2>/dev/null || { cat "$out"; exit 1; }
+    sleep 0.1
+done
+
+MARIVO_GAME_DIR=build/release/game build/release/src/marivo 127.0.0.1 "$port" 0 1 "$@"

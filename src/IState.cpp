@@ -5,7 +5,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "2DControl/UIPicPreloader.h"
+#include "system/UIPicPreloader.h"
 #include "MrvUIMgr.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
@@ -118,8 +118,8 @@ void IState::UpdateLoading() {
         const int32_t group = preloader->m_currentGroup;
         if (preloader->GetGroupStatus(group) == PRELOAD_REQUESTED) {
             // Our pictures are on their way in the background; load only once that is over.
-            if (preloader->m_stop != 0) {
-                preloader->SetGroupStatus(group, PRELOAD_GAVE_UP);
+            if (preloader->m_workFinished != 0) {
+                preloader->SetGroupStatus(group, PRELOAD_DONE);
             }
             return;
         }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "2DControl/UIPicPreloader.h"
+#include "system/UIPicPreloader.h"
 #include "BackgroundMgr.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"

@@ -106,7 +106,7 @@ TEST_F(IStateTest, AStateDeletedWhileLoadingWaitsForItsLoader) {
 
 TEST_F(IStateTest, AGroupBeingPreloadedIsWaitedFor) {
     m_preloader.m_currentGroup = 2;
-    m_preloader.m_stop         = 0;
+    m_preloader.m_workFinished = 0;
     m_preloader.SetGroupStatus(2, PRELOAD_REQUESTED);
     StatePtr state = MakeState();
     state->Update();
@@ -114,9 +114,9 @@ TEST_F(IStateTest, AGroupBeingPreloadedIsWaitedFor) {
     EXPECT_FALSE(state->IsLoading());
     EXPECT_EQ(m_events.Take(), Events{"build 9"});
 
-    m_preloader.m_stop = 1;  // the preloader has given up or finished
+    m_preloader.m_workFinished = 1;  // the preloader has given up or finished
     state->Update();
-    EXPECT_EQ(m_preloader.GetGroupStatus(2), PRELOAD_GAVE_UP);
+    EXPECT_EQ(m_preloader.GetGroupStatus(2), PRELOAD_DONE);
     EXPECT_FALSE(state->IsLoading());
     state->Update();
     EXPECT_TRUE(state->IsLoading());

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "2DControl/UIPicPreloader.h"
+#include "system/UIPicPreloader.h"
 #include "BackgroundMgr.h"
 #include "IState.h"
 #include "InstanceMgr.h"

@@ -1,0 +1,36 @@
+# Makes the sample installation folder from content/ with the project's tools.
+# Called with: SOURCE (content/), STAGE (scratch folder), GAME (the installation folder),
+# CHARTS (the built sample charts), PICSETC, PACKBUILDER, MUSICPACK.
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${ARGN}\n${out}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE ${STAGE} ${GAME})
+file(MAKE_DIRECTORY ${STAGE}/pack ${GAME}/music)
+
+# The pack: plain files as they are, picture sets through picsetc.
+file(COPY ${SOURCE}/pack/ DESTINATION ${STAGE}/pack)
+file(GLOB_RECURSE picsets RELATIVE ${SOURCE}/picsets ${SOURCE}/picsets/*.picset)
+foreach(picset ${picsets})
+  get_filename_component(folder ${picset} DIRECTORY)
+  run(${PICSETC} ${SOURCE}/picsets/${picset} ${STAGE}/pack/${folder})
+endforeach()
+run(${PACKBUILDER} ${GAME} ${STAGE}/pack)
+
+# Songs: the charts and banks beside scrambled music of generated tones.
+file(GLOB charts ${CHARTS}/*)
+file(COPY ${charts} DESTINATION ${GAME}/music)
+file(STRINGS ${SOURCE}/songs.txt songs REGEX "^[^#]")
+foreach(song ${songs})
+  separate_arguments(fields UNIX_COMMAND "${song}")
+  list(GET fields 0 name)
+  list(GET fields 1 seconds)
+  list(GET fields 2 key)
+  run(${MUSICPACK} tone ${seconds} ${STAGE}/${name}.ogg)
+  run(${MUSICPACK} pack ${STAGE}/${name}.ogg ${key} ${GAME}/music/${name}.vzm
+      ${GAME}/music/${name}.lead)
+endforeach()

@@ -1,0 +1,70 @@
+#include "platform/ImageDecode.h"
+
+#include <climits>
+#include <cstring>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_TGA
+#define STBI_ONLY_JPEG
+#define STBI_MAX_DIMENSIONS IMAGE_MAX_SIDE
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+bool DecodeImage(const uint8_t* data, size_t size, DecodedImage* image, std::string* error) {
+    if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) {
+        if (error) {
+            *error = "empty picture";
+        }
+        return false;
+    }
+    int            w = 0, h = 0, channels = 0;
+    stbi_uc* const pixels =
+        stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
+    if (!pixels) {
+        if (error) {
+            *error = stbi_failure_reason() ? stbi_failure_reason() : "cannot decode picture";
+        }
+        return false;
+    }
+    DecodedImage result;
+    result.width  = static_cast<uint32_t>(w);
+    result.height = static_cast<uint32_t>(h);
+    result.bgra.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    for (size_t i = 0, n = result.bgra.size(); i < n; i += 4) {
+        result.bgra[i + 0] = pixels[i + 2];
+        result.bgra[i + 1] = pixels[i + 1];
+        result.bgra[i + 2] = pixels[i + 0];
+        result.bgra[i + 3] = pixels[i + 3];
+    }
+    stbi_image_free(pixels);
+    *image = std::move(result);
+    return true;
+}
+
+uint32_t PowerOfTwoAtLeast(uint32_t n) {
+    uint32_t result = 1;
+    while (result < n && result < 0x80000000u) {
+        result *= 2;
+    }
+    return result;
+}
+
+std::vector<uint8_t> PadImage(const DecodedImage& image, uint32_t width, uint32_t height) {
+    std::vector<uint8_t> padded(static_cast<size_t>(width) * height * 4, 0);
+    const uint32_t       rows     = image.height < height ? image.height : height;
+    const uint32_t       columns  = image.width < width ? image.width : width;
+    const size_t         rowBytes = static_cast<size_t>(columns) * 4;
+    for (uint32_t y = 0; y < rows; ++y) {
+        std::memcpy(&padded[static_cast<size_t>(y) * width * 4],
+                    &image.bgra[static_cast<size_t>(y) * image.width * 4], rowBytes);
+    }
+    return padded;
+}

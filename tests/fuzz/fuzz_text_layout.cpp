@@ -1,0 +1,47 @@
+// Text layout and glyph building on arbitrary GBK bytes, flags and widths, on the recording
+// device with the default font.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/RenderDeviceRecording.h"
+#include "system/FontMgr.h"
+#include "system/RenderSysD3D.h"
+
+// fontconfig keeps its configuration for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
+namespace {
+
+struct Rig {
+    Rig() {
+        auto device = std::make_unique<CRecordingDevice>();
+        sys.InitializeWithDevice(std::move(device));
+        fonts.CreateDefaultFont();
+        sys.GetDevice()->BeginScene();
+    }
+    CRenderSysD3D sys;
+    CFontMgr      fonts;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Rig         rig;
+    CFontD3DWin* const font = rig.fonts.GetFontByHandle(0);
+    if (!font || size < 4) {
+        return 0;
+    }
+    const uint32_t    flags = data[0] | (data[1] & 0x04) << 8;
+    const int32_t     width = data[2] == 0xFF ? -1 : data[2] * 4;
+    const std::string text(reinterpret_cast<const char*>(data + 4), size - 4);
+    TextSize          measured;
+    font->Layout(text.data(), static_cast<uint32_t>(text.size()), flags, &measured, width);
+    DevRect rect{0, 0, width, 300};
+    font->DrawText(text.c_str(), data[3] == 0xFF ? -1 : data[3], width < 0 ? nullptr : &rect, flags,
+                   0xFFFFFFFF, data[3] % 3, 0xFF000000, data[3] % 4);
+    return 0;
+}

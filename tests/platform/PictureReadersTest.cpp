@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "PicSetCompiler.h"
+#include "platform/DdsReader.h"
+#include "platform/FontFace.h"
+#include "platform/Gbk.h"
+#include "platform/ImageDecode.h"
+
+// fontconfig keeps its configuration for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
+namespace {
+
+const uint8_t* Bytes(const std::string& s) {
+    return reinterpret_cast<const uint8_t*>(s.data());
+}
+
+TEST(DdsReader, ReadsBlockAndPixelFormats) {
+    const struct {
+        TexFormat format;
+        size_t    level0;
+    } cases[] = {{TexFormat::Dxt1, 8 * 4 * 2},
+                 {TexFormat::Dxt3, 16 * 4 * 2},
+                 {TexFormat::Dxt5, 16 * 4 * 2},
+                 {TexFormat::A8R8G8B8, 16 * 8 * 4}};
+    for (const auto& c : cases) {
+        const std::string file = MakePlaceholderDds(16, 8, 0xFF102030, c.format, 12, 5, 3);
+        DdsImage          image;
+        std::string       error;
+        ASSERT_TRUE(ReadDds(Bytes(file), file.size(), 0, &image, &error)) << error;
+        EXPECT_EQ(image.format, c.format);
+        EXPECT_EQ(image.width, 16u);
+        EXPECT_EQ(image.reserved0, 12u);
+        EXPECT_EQ(image.reserved1, 5u);
+        ASSERT_EQ(image.levels.size(), 3u);
+        EXPECT_EQ(image.levels[0].size(), c.level0);
+        ASSERT_TRUE(ReadDds(Bytes(file), file.size(), 1, &image, &error));
+        EXPECT_EQ(image.levels.size(), 1u);
+    }
+}
+
+TEST(DdsReader, RefusesTruncatedAndLyingFiles) {
+    const std::string good = MakePlaceholderDds(16, 16, 0xFFFFFFFF, TexFormat::Dxt5, 0, 0, 2);
+    const auto        edit = [&](size_t offset, uint32_t value) {
+        std::string bad = good;
+        for (int i = 0; i < 4; ++i) {
+            bad[offset + i] = static_cast<char>(value >> (8 * i));
+        }
+        return bad;
+    };
+    const struct {
+        std::string bytes;
+        const char* why;
+    } cases[] = {
+        {good.substr(0, 100), "DDS header cut short"},
+        {good.substr(0, 128 + 10), "DDS pixel data cut short"},
+        {edit(16, 100000), "DDS size out of range"},  // width beyond any texture
+        {edit(12, 0), "DDS size out of range"},       // no height
+        {edit(4, 12), "DDS header of a wrong size"},
+        {edit(84, 0x31545844u + 0x01000000u), "DDS block format not supported"},
+        {"DDX ", "not a DDS file"},
+    };
+    for (const auto& c : cases) {
+        DdsImage    image;
+        std::string error;
+        EXPECT_FALSE(ReadDds(Bytes(c.bytes), c.bytes.size(), 0, &image, &error)) << c.why;
+        EXPECT_EQ(error, c.why);
+    }
+    // A claimed mip chain longer than the file keeps the whole levels.
+    std::string chain = edit(28, 9);
+    DdsImage    image;
+    std::string error;
+    ASSERT_TRUE(ReadDds(Bytes(chain), chain.size(), 0, &image, &error));
+    EXPECT_EQ(image.levels.size(), 2u);
+}
+
+TEST(ImageDecode, DecodesToDeviceOrderAndPads) {
+    const std::string png = MakePlaceholderPng(3, 2, 0x80112233);
+    DecodedImage      image;
+    std::string       error;
+    ASSERT_TRUE(DecodeImage(Bytes(png), png.size(), &image, &error)) << error;
+    EXPECT_EQ(image.width, 3u);
+    EXPECT_EQ(image.height, 2u);
+    // The border pixel is half as bright: B, G, R, A in memory.
+    EXPECT_EQ(image.bgra[0], 0x33 / 2);
+    EXPECT_EQ(image.bgra[2], 0x11 / 2);
+    EXPECT_EQ(image.bgra[3], 0x80);
+    const std::vector<uint8_t> padded = PadImage(image, 4, 4);
+    EXPECT_EQ(padded.size(), 64u);
+    EXPECT_EQ(padded[3 * 4 + 3], 0);  // beyond the picture
+    EXPECT_EQ(PowerOfTwoAtLeast(3), 4u);
+    EXPECT_EQ(PowerOfTwoAtLeast(64), 64u);
+    EXPECT_FALSE(DecodeImage(Bytes(png), png.size() / 2, &image, &error));
+    EXPECT_FALSE(DecodeImage(nullptr, 0, &image, &error));
+}
+
+TEST(FontFace, ChineseFamiliesResolveToAnInstalledCjkFont) {
+    for (const char* family : {"SimSun", "simsun", "SimHei", "NoSuchFamilyAnywhere"}) {
+        FontFileMatch match;
+        ASSERT_TRUE(FindFontFile(family, 400, false, &match)) << family;
+        EXPECT_FALSE(match.path.empty());
+        std::string error;
+        auto        face = CFontFace::Open(family, 12, 400, false, &error);
+        ASSERT_NE(face, nullptr) << error;
+        EXPECT_GT(face->GetAdvance(0x4E2D), 6) << family << " -> " << match.family;
+    }
+    EXPECT_EQ(CFontFace::Open("SimSun", 0, 400, false, nullptr), nullptr);
+}
+
+TEST(FontFace, GbkCodesMapToUnicode) {
+    const std::string& zhong = Gbk("中");
+    const auto         code =
+        static_cast<uint16_t>(static_cast<uint8_t>(zhong[0]) | static_cast<uint8_t>(zhong[1]) << 8);
+    EXPECT_EQ(GbkCodeToUnicode(code), 0x4E2Du);
+    EXPECT_EQ(GbkCodeToUnicode('A'), 0x41u);
+    EXPECT_EQ(GbkCodeToUnicode(0x7F81), 0xFFFDu);  // trail 0x7F is never GBK
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+#include "testserver/ScriptHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CFakeClient final : public IScriptClient {
+public:
+    void Send(const CMsg& msg) override { sent.push_back(msg); }
+
+    std::vector<CMsg> sent;
+};
+
+CMsg Message(uint16_t id, std::initializer_list<uint32_t> dwords = {}) {
+    CMsg msg(id);
+    for (const uint32_t value : dwords) {
+        msg.WriteData(&value, 4);
+    }
+    return msg;
+}
+
+// A host on a hand-driven clock, with its output kept.
+class ScriptHost : public testing::Test {
+protected:
+    explicit ScriptHost(const ScriptLimits& limits = {})
+        : m_host([this](const std::string& line) { m_output += line + "\n"; }, limits) {}
+
+    int Open(const std::string& script) {
+        std::string error;
+        EXPECT_TRUE(m_host.Load(script, "test.lua", error)) << error;
+        return m_host.OpenSession(&m_client, m_now);
+    }
+    void Deliver(int number, const CMsg& msg) { m_host.Deliver(number, msg, m_now); }
+    void Advance(uint64_t ms) {
+        m_now += ms;
+        m_host.Tick(m_now);
+    }
+    std::vector<uint16_t> SentIds() const {
+        std::vector<uint16_t> ids;
+        for (const CMsg& msg : m_client.sent) {
+            ids.push_back(msg.GetID());
+        }
+        return ids;
+    }
+
+    CScriptHost m_host;
+    CFakeClient m_client;
+    uint64_t    m_now = 1000;
+    std::string m_output;
+};
+
+TEST_F(ScriptHost, AnExpectedAnswerPassesTheSession) {
+    const int n = Open(R"(
+        send(10000)
+        expect(10001, {timeout = 2000}, function(m) m:dword("value", 7) m:done() end)
+        send(1)
+    )");
+    EXPECT_EQ(SentIds(), std::vector<uint16_t>{10000});
+    EXPECT_FALSE(m_host.IsOver(n));
+    Advance(1999);
+    Deliver(n, Message(10001, {7}));
+    EXPECT_EQ(SentIds(), (std::vector<uint16_t>{10000, 1}));
+    EXPECT_TRUE(m_host.IsOver(n));
+    EXPECT_EQ(m_host.GetResult(n), SessionResult::Passed) << m_output;
+}
+
+TEST_F(ScriptHost, FailuresNameTheMessageAndTheField) {
+    struct Case {
+        const char* script;
+        CMsg        answer;  // id 0: none
+        bool        leave;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"expect(10001)", Message(10002), false,
+         "test.lua:1: expected message 10001, got message 10002"},
+        {"expect({1000, 1024})", Message(10002), false,
+         "expected one of messages 1000, 1024, got message 10002"},
+        {"expect(10001, function(m) m:dword('value', 7) end)", Message(10001, {8}), false,
+         "message 10001, field 'value' (dword #1): expected 7, got 8"},
+        {"expect(10001, function(m) m:word() m:word(3) end)", Message(10001, {0x00040001}), false,
+         "message 10001, field #2 (word): expected 3, got 4"},
+        {"expect(10001, function(m) m:dword() m:byte('flag') end)", Message(10001, {1}), false,
+         "message 10001, field 'flag' (byte #2): the message ended"},
+        {"expect(10001, function(m) m:string('name', 'abc') end)", Message(10001, {0x00636261}),
+         false, ""},
+        {"expect(10001, function(m) m:string('name', 'abd') end)", Message(10001, {0x00636261}),
+         false, "field 'name' (string #1): expected \"abd\", got \"abc\""},
+        {"expect(10001, function(m) m:done() end)", Message(10001, {1}), false,
+         "message 10001: 4 bytes left after field #0"},
+        {"expect(10001, {timeout = 300})", Message(0), false,
+         "test.lua:1: message 10001 did not arrive within 300 ms"},
+        {"expect(10001)", Message(0), true, "the client left while message 10001 was expected"},
+        {"sleep(100)", Message(0), true, "the client left before the script ended"},
+        {"expect_close({timeout = 300})", Message(5), false,
+         "the client was to close the connection, but sent message 5"},
+        {"expect_close({timeout = 300})", Message(0), false,
+         "the client did not close the connection within 300 ms"},
+        {"expect_close()", Message(0), true, ""},
+        {"send(1, {'byte', 256})", Message(0), false, "field #1 (byte): 256 does not fit"},
+        {"send(1, function(w) w:int(-1) w:dword(-1) end)", Message(0), false,
+         "field #2 (dword): -1 does not fit"},
+        {"send(1, {'string', 'a\\0b'})", Message(0), false, "a text cannot hold a zero byte"},
+        {"send(1, {'bytes', string.rep('x', 70000)})", Message(0), false,
+         "message 1 does not fit in a frame"},
+        {"on(7, function() sleep(1) end)", Message(7), false,
+         "sleep waits only in the script's main body"},
+        {"fail('the lobby was empty')", Message(0), false, "test.lua:1: the lobby was empty"},
+        {"local x = nil + 1", Message(0), false, "test.lua:1: attempt to perform arithmetic"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        m_output.clear();
+        const int n = Open(c.script);
+        if (c.answer.GetID() != 0) {
+            Deliver(n, c.answer);
+        }
+        if (c.leave) {
+            m_host.ClientLeft(n, "", m_now);
+        }
+        Advance(300);
+        EXPECT_TRUE(m_host.IsOver(n));
+        if (c.failure[0] == '\0') {
+            EXPECT_EQ(m_host.GetResult(n), SessionResult::Passed) << m_output;
+        } else {
+            EXPECT_EQ(m_host.GetResult(n), SessionResult::Failed);
+            EXPECT_NE(m_output.find("FAIL client " + std::to_string(n) + ": "), std::string::npos);
+            EXPECT_NE(m_output.find(c.failure), std::string::npos) << m_output;
+        }
+        m_host.CloseSession(n);
+    }
+}
+
+TEST_F(ScriptHost, EveryFieldTypeTravelsBothWays) {
+    const int n = Open(R"(
+        local m = expect(20)
+        local got = {m:byte(), m:word(), m:dword(), m:short(), m:int(), m:float(), m:string(),
+                     m:bytes(3)}
+        m:done()
+        send(21, function(w)
+          w:byte(got[1]):word(got[2]):dword(got[3]):short(got[4]):int(got[5])
+          w:float(got[6]):string(got[7]):bytes(got[8])
+        end)
+        send(22, {"dword", 4294967295, "int", -2147483648, "string", gbk("中文")})
+    )");
+    CMsg      in(20);
+    MsgWriteByte(in, 0xFE);
+    const uint16_t word  = 0xBEEF;
+    const uint32_t dword = 0xDEADBEEF;
+    const int16_t  shrt  = -2;
+    const int32_t  i32   = -70000;
+    const float    f     = 1.5f;
+    in.WriteData(&word, 2).WriteData(&dword, 4).WriteData(&shrt, 2).WriteData(&i32, 4);
+    in.WriteData(&f, 4);
+    in << "hello";
+    in.WriteData("\x00\x01\x02", 3);
+    Deliver(n, in);
+    ASSERT_EQ(m_host.GetResult(n), SessionResult::Passed) << m_output;
+    ASSERT_EQ(m_client.sent.size(), 2u);
+    EXPECT_EQ(m_client.sent[0].GetID(), 21);
+    ASSERT_EQ(m_client.sent[0].GetBodySize(), in.GetBodySize());
+    EXPECT_EQ(std::memcmp(m_client.sent[0].GetBody(), in.GetBody(), in.GetBodySize()), 0);
+
+    CMsg&       out = m_client.sent[1];
+    uint32_t    big = 0;
+    int32_t     low = 0;
+    std::string text;
+    MsgReadDword(out, big);
+    out.ReadData(&low, 4);
+    out >> text;
+    EXPECT_EQ(big, 0xFFFFFFFFu);
+    EXPECT_EQ(low, INT32_MIN);
+    EXPECT_EQ(text, "\xD6\xD0\xCE\xC4");  // GBK
+    EXPECT_FALSE(out.IsBad());
+}
+
+TEST_F(ScriptHost, HandlersAndTimersServeAfterTheMainBody) {
+    const int n = Open(R"(
+        every(100, function() send(10000) end)
+        local answers = 0
+        on(10001, function(m) answers = answers + 1 send(1, {"dword", answers}) end)
+        after(250, function() send(2) end)
+    )");
+    EXPECT_FALSE(m_host.IsOver(n));
+    EXPECT_EQ(m_host.NextDeadline(), m_now + 100);
+    Advance(100);
+    Deliver(n, Message(10001));
+    Advance(100);
+    Advance(50);
+    Deliver(n, Message(10001));
+    Deliver(n, Message(3));  // no handler: noted, nothing else
+    EXPECT_EQ(SentIds(), (std::vector<uint16_t>{10000, 1, 10000, 2, 1}));
+    EXPECT_NE(m_output.find("message 3 not handled"), std::string::npos);
+    m_host.ClientLeft(n, "", m_now);
+    EXPECT_EQ(m_host.GetResult(n), SessionResult::Passed) << m_output;
+}
+
+TEST_F(ScriptHost, MessagesThatComeDuringASleepWaitForTheNextExpect) {
+    const int n = Open(R"(
+        sleep(500)
+        expect(1)
+        expect(2, {timeout = 1})
+    )");
+    Deliver(n, Message(1));
+    Deliver(n, Message(2));
+    EXPECT_FALSE(m_host.IsOver(n));
+    Advance(500);
+    EXPECT_EQ(m_host.GetResult(n), SessionResult::Passed) << m_output;
+}
+
+TEST_F(ScriptHost, SessionsKeepTheirOwnGlobalsAndShareOnlyShared) {
+    std::string error;
+    ASSERT_TRUE(m_host.Load(R"(
+        mine = client
+        shared.count = (shared.count or 0) + 1
+        local m = expect(1)
+        send(2, {"dword", mine, "dword", shared.count})
+        if client == 1 then send_to(2, 3) end
+    )",
+                            "test.lua", error));
+    CFakeClient other;
+    const int   first  = m_host.OpenSession(&m_client, m_now);
+    const int   second = m_host.OpenSession(&other, m_now);
+    m_host.Deliver(first, Message(1), m_now);
+    m_host.Deliver(second, Message(1), m_now);
+    ASSERT_EQ(m_client.sent.size(), 1u);
+    ASSERT_EQ(other.sent.size(), 2u);
+    EXPECT_EQ(other.sent[0].GetID(), 3);  // sent by the first session
+    uint32_t mine = 0, count = 0;
+    MsgReadDword(MsgReadDword(m_client.sent[0], mine), count);
+    EXPECT_EQ(mine, 1u);
+    EXPECT_EQ(count, 2u);
+    MsgReadDword(MsgReadDword(other.sent[1], mine), count);
+    EXPECT_EQ(mine, 2u);
+}
+
+TEST_F(ScriptHost, ScriptsSeeNoFilesNoOsAndNoChunkLoading) {
+    const int n = Open(R"(
+        assert(io == nil and os == nil and dofile == nil and loadfile == nil and load == nil)
+        assert(loadstring == nil and require == nil and getfenv == nil and setfenv == nil)
+        assert(collectgarbage == nil and coroutine == nil and debug == nil and package == nil)
+        assert(_G == nil and newproxy == nil and module == nil and gcinfo == nil)
+        assert(string.dump == nil and getmetatable("").__index.dump == nil)
+        assert(math.floor(2.5) == 2 and table.concat({"a", "b"}) == "ab" and ("x"):rep(2) == "xx")
+        assert(type(clock()) == "number")
+    )");
+    EXPECT_EQ(m_host.GetResult(n), SessionResult::Passed) << m_output;
+
+    std::string error;
+    EXPECT_FALSE(m_host.Load("\x1bLua\x51", "binary.lua", error));
+    EXPECT_NE(error.find("compiled chunk"), std::string::npos);
+}
+
+class ScriptHostLimits : public ScriptHost {
+protected:
+    ScriptHostLimits() : ScriptHost(ScriptLimits{size_t{4} << 20, 2000000}) {}
+};
+
+TEST_F(ScriptHostLimits, RunawayScriptsFailTheirSessionAndCannotCatchIt) {
+    struct Case {
+        const char* script;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"while true do end", "limit of 2000000 instructions"},
+        {"while true do pcall(function() while true do end end) end",
+         "limit of 2000000 instructions"},
+        {"local t = {} for i = 1, 1e7 do t[i] = ('x'):rep(100) .. i end", "bytes of memory"},
+        {"pcall(fail, 'caught') send(1)", "caught"},
+        {"pcall(function() expect(1) end) send(1)", "expect cannot wait inside pcall"},
+        {"on(1, function() close() send(1) end) expect(2)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        m_output.clear();
+        m_client.sent.clear();
+        const int n = Open(c.script);
+        Deliver(n, Message(1));
+        Advance(10);
+        EXPECT_TRUE(m_host.IsOver(n));
+        EXPECT_TRUE(m_client.sent.empty());
+        if (c.failure[0] != '\0') {
+            EXPECT_EQ(m_host.GetResult(n), SessionResult::Failed);
+            EXPECT_NE(m_output.find(c.failure), std::string::npos) << m_output;
+        } else {
+            EXPECT_EQ(m_host.GetResult(n), SessionResult::Passed) << m_output;
+        }
+        m_host.CloseSession(n);
+    }
+    // The state stays usable for the next session.
+    const int n = Open("send(1)");
+    EXPECT_EQ(m_host.GetResult(n), SessionResult::Passed) << m_output;
+}
+
+}  // namespace

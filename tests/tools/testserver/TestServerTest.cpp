@@ -1,0 +1,307 @@
+#include "testserver/TestServerProcess.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <asio.hpp>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "GameConfig.h"
+#include "InstanceMgr.h"
+#include "StateMgr.h"
+#include "TestSupport.h"
+#include "net/NetHandler.h"
+#include "net/WireSession.h"
+#include "platform/Gbk.h"
+
+namespace {
+
+constexpr uint32_t WAIT_MS = 10000;
+
+// Every test has its own data folder, so the client's pinned server keys never clash.
+class TestServer : public testing::Test {
+protected:
+    TestServer() : m_env("XDG_DATA_HOME", (m_home / "data").string()) {}
+
+    // A client that answers keep-alives, as the message router will.
+    std::unique_ptr<INetHandler> AnsweringClient(std::vector<CMsg>* received = nullptr) {
+        std::unique_ptr<INetHandler> client = CreateWirelink();
+        INetHandler* const           self   = client.get();
+        client->AddHandler([self, received](CMsg& msg) {
+            if (msg.GetID() == 10000) {
+                self->Send(CMsg(10001), 0);
+            } else if (received != nullptr) {
+                received->push_back(msg);
+            }
+        });
+        return client;
+    }
+
+    static bool PumpUntil(const std::vector<INetHandler*>& clients,
+                          const std::function<bool()>&     done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            for (INetHandler* const client : clients) {
+                client->Pump();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    static void Connect(INetHandler& client, const CTestServer& server) {
+        ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+        ASSERT_TRUE(client.Connect("127.0.0.1", server.GetPort()))
+            << GbkToUtf8(client.GetLastError());
+    }
+
+    CTempDir   m_home;
+    CScopedEnv m_env;
+};
+
+CMsg Dword(uint16_t id, uint32_t value) {
+    CMsg msg(id);
+    msg.WriteData(&value, 4);
+    return msg;
+}
+
+uint32_t ReadDword(CMsg msg) {
+    uint32_t value = 0;
+    MsgReadDword(msg, value);
+    return value;
+}
+
+TEST_F(TestServer, AKeepAliveScriptPassesAgainstAClientThatAnswers) {
+    CTestServer server("send(10000) expect(10001, {timeout = 5000}, function(m) m:done() end)");
+    auto        client = AnsweringClient();
+    Connect(*client, server);
+    ASSERT_TRUE(PumpUntil({client.get()}, [&] {
+        return !server.IsRunning() || server.Wait(0) >= 0;
+    })) << server.GetOutput();
+    EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
+    EXPECT_NE(server.GetOutput().find("client 1: passed"), std::string::npos);
+}
+
+TEST_F(TestServer, AKeepAliveScriptPassesAgainstTheClientsRouter) {
+    CTestServer  server("send(10000) expect(10001, {timeout = 5000}, function(m) m:done() end)");
+    CInstanceMgr instance;
+    CStateMgr    states;
+    states.RegisterRouter();
+    INetHandler* const client = instance.GetNetHandler();
+    Connect(*client, server);
+    ASSERT_TRUE(PumpUntil({client}, [&] { return !server.IsRunning() || server.Wait(0) >= 0; }))
+        << server.GetOutput();
+    EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
+    states.UnregisterRouter();
+}
+
+TEST_F(TestServer, AFailedExpectationEndsTheRunNamingTheMessageAndField) {
+    struct Case {
+        const char* script;
+        uint16_t    answerId;  // 0: no answer
+        uint32_t    value;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"send(10000) expect(10001)", 10002, 0,
+         "FAIL client 1: script.lua:1: expected message 10001, got message 10002"},
+        {"send(10000) expect(10001, function(m) m:dword('value', 7) end)", 10001, 8,
+         "FAIL client 1: script.lua:1: message 10001, field 'value' (dword #1): expected 7, got 8"},
+        {"send(10000) expect(10001, {timeout = 300})", 0, 0,
+         "FAIL client 1: script.lua:1: message 10001 did not arrive within 300 ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        CTestServer                  server(c.script);
+        std::unique_ptr<INetHandler> client = CreateWirelink();
+        INetHandler* const           self   = client.get();
+        client->AddHandler([&](CMsg& msg) {
+            if (msg.GetID() == 10000 && c.answerId != 0) {
+                self->Send(Dword(c.answerId, c.value), 0);
+            }
+        });
+        Connect(*client, server);
+        PumpUntil({client.get()}, [&] { return server.Wait(0) >= 0; });
+        EXPECT_EQ(server.Wait(), 1);
+        EXPECT_NE(server.GetOutput().find(c.failure), std::string::npos) << server.GetOutput();
+        EXPECT_NE(server.GetOutput().find("run failed"), std::string::npos);
+    }
+}
+
+// Each client gets its number, echoes it, and is told it passed; the two interleave.
+const char* const ECHO_SCRIPT = R"(
+    send(10000)
+    expect(10001)
+    send(1, {"dword", client})
+    expect(2, function(m) m:dword("echo", client) m:done() end)
+    send(3)
+)";
+
+TEST_F(TestServer, TwoClientsAtOnceAreServedIndependently) {
+    CTestServer       server(ECHO_SCRIPT, {.clients = 2});
+    std::vector<CMsg> gotA, gotB;
+    auto              a = AnsweringClient(&gotA);
+    auto              b = AnsweringClient(&gotB);
+    Connect(*a, server);
+    Connect(*b, server);
+    ASSERT_TRUE(PumpUntil({a.get(), b.get()}, [&] { return !gotA.empty() && !gotB.empty(); }));
+    const uint32_t numberA = ReadDword(gotA[0]);
+    const uint32_t numberB = ReadDword(gotB[0]);
+    EXPECT_NE(numberA, numberB);
+    b->Send(Dword(2, numberB), 1);  // the second answers first
+    ASSERT_TRUE(PumpUntil({a.get(), b.get()}, [&] { return gotB.size() == 2; }));
+    EXPECT_EQ(gotB[1].GetID(), 3);
+    EXPECT_EQ(gotA.size(), 1u);
+    a->Send(Dword(2, numberA), 1);
+    ASSERT_TRUE(PumpUntil({a.get(), b.get()}, [&] { return gotA.size() == 2; }));
+    EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
+}
+
+// Completes the handshake by hand, then sends bytes that are no sealed frame.
+void SendGarbageAfterHandshake(uint16_t port) {
+    asio::io_context      io;
+    asio::ip::tcp::socket socket(io);
+    socket.connect({asio::ip::make_address("127.0.0.1"), port});
+    CWireSession         session;
+    std::vector<uint8_t> hello, answer;
+    std::vector<CMsg>    received;
+    session.Start(hello);
+    asio::write(socket, asio::buffer(hello));
+    std::array<uint8_t, 512> buf{};
+    while (!session.IsOpen()) {
+        const size_t n = socket.read_some(asio::buffer(buf));
+        ASSERT_TRUE(session.Receive(buf.data(), n, answer, received)) << session.GetError();
+    }
+    std::vector<uint8_t> junk = {40, 0};
+    junk.insert(junk.end(), 40 - 2 + WIRE_TAG_SIZE, 0xA5);
+    asio::write(socket, asio::buffer(junk));
+    asio::error_code ec;
+    while (!ec) {  // what the server sent first, then its hang-up
+        socket.read_some(asio::buffer(buf), ec);
+    }
+}
+
+TEST_F(TestServer, GarbageClosesOnlyTheClientThatSentIt) {
+    CTestServer       server(ECHO_SCRIPT, {.clients = 2});
+    std::vector<CMsg> got;
+    auto              good = AnsweringClient(&got);
+    Connect(*good, server);
+    ASSERT_TRUE(PumpUntil({good.get()}, [&] { return !got.empty(); }));
+    ASSERT_EQ(ReadDword(got[0]), 1u);
+
+    {  // junk before any handshake never becomes a client
+        asio::io_context      io;
+        asio::ip::tcp::socket socket(io);
+        socket.connect({asio::ip::make_address("127.0.0.1"), server.GetPort()});
+        const std::string junk(300, 'x');
+        asio::write(socket, asio::buffer(junk));
+        std::array<uint8_t, 64> buf{};
+        asio::error_code        ec;
+        while (!ec) {
+            socket.read_some(asio::buffer(buf), ec);
+        }
+    }
+    SendGarbageAfterHandshake(server.GetPort());
+    EXPECT_TRUE(server.WaitForOutput("FAIL client 2:", WAIT_MS)) << server.GetOutput();
+
+    EXPECT_TRUE(good->IsConnected());
+    good->Send(Dword(2, 1), 1);
+    ASSERT_TRUE(PumpUntil({good.get()}, [&] { return got.size() == 2; })) << server.GetOutput();
+    EXPECT_EQ(got[1].GetID(), 3);
+    EXPECT_EQ(server.Wait(), 1);  // the run still reports the bad client
+    const std::string output = server.GetOutput();
+    EXPECT_NE(output.find("client 1: passed"), std::string::npos) << output;
+    EXPECT_EQ(output.find("FAIL client 1"), std::string::npos) << output;
+    EXPECT_NE(output.find("failed authentication"), std::string::npos) << output;
+}
+
+TEST_F(TestServer, TheSandboxAnswersKeepAlivesAndServesTheOptionBlock) {
+    CTestServer server(TestServerScript::Sandbox(), {.params = {{"keepalive", "50"}}});
+    std::unique_ptr<INetHandler> client     = CreateWirelink();
+    INetHandler* const           self       = client.get();
+    int                          keepAlives = 0;
+    std::vector<CMsg>            blocks;
+    client->AddHandler([&](CMsg& msg) {
+        if (msg.GetID() == 10000) {
+            ++keepAlives;
+            self->Send(CMsg(10001), 0);
+        } else if (msg.GetID() == 2042) {
+            blocks.push_back(msg);
+        }
+    });
+    Connect(*client, server);
+    client->Send(CMsg(2041), 1);
+    ASSERT_TRUE(PumpUntil({self}, [&] { return keepAlives >= 3 && blocks.size() == 1; }));
+
+    // The client's own reader takes the block, and it holds the defaults.
+    CGameConfig                    config;
+    const std::span<const uint8_t> body(blocks[0].GetBody(), blocks[0].GetBodySize());
+    ASSERT_EQ(body.size(), CGameConfig::SERVER_OPTION_SIZE);
+    EXPECT_EQ(config.OnServerOptions(body), ServerOptionsResult::Applied);
+    CGameConfig defaults;
+    defaults.ResetToDefaults();
+    defaults.SetInputDevice(1);
+    EXPECT_EQ(config.BuildOptionBlock(), defaults.BuildOptionBlock());
+
+    // A saved block comes back on the next request.
+    defaults.SetBgVolume(3);
+    const CGameConfig::OptionBlock saved = defaults.BuildOptionBlock();
+    CMsg                           save(2039);
+    save.WriteData(saved.data(), saved.size());
+    client->Send(save, 1);
+    client->Send(CMsg(2041), 1);
+    ASSERT_TRUE(PumpUntil({self}, [&] { return blocks.size() == 2; }));
+    ASSERT_EQ(blocks[1].GetBodySize(), CGameConfig::SERVER_OPTION_SIZE);
+    EXPECT_EQ(std::vector<uint8_t>(blocks[1].GetBody() + 4, blocks[1].GetBody() + 48),
+              std::vector<uint8_t>(saved.begin(), saved.end()));
+
+    client->Close();
+    EXPECT_TRUE(server.WaitForOutput("client 1: passed", WAIT_MS)) << server.GetOutput();
+    server.Stop();
+    EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
+    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+}
+
+TEST_F(TestServer, TheKeyStaysInTheDataFolderUnlessEphemeral) {
+    const std::filesystem::path dir = m_home / "server";
+    std::string                 keys[2];
+    for (std::string& key : keys) {
+        CTestServer server("", {.clients = 0, .dataDir = dir});
+        EXPECT_NE(server.GetPort(), 0) << server.GetOutput();
+        key = server.GetKeyHex();
+    }
+    EXPECT_EQ(keys[0].size(), 64u);
+    EXPECT_EQ(keys[0], keys[1]);
+    EXPECT_EQ(ReadWholeFile(dir / "server.pub"), keys[0] + "\n");
+    struct stat info {};
+    ASSERT_EQ(stat((dir / "server.key").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    CTestServer ephemeral("", {.clients = 0});
+    EXPECT_NE(ephemeral.GetKeyHex(), keys[0]);
+}
+
+TEST_F(TestServer, BadStartsExitWithTwoAndSayWhy) {
+    struct Case {
+        TestServerScript script;
+        const char*      why;
+    };
+    const Case cases[] = {
+        {TestServerScript::Text("send(("), "script.lua:1:"},
+        {TestServerScript::File(m_home / "missing.lua"), "cannot read"},
+    };
+    for (const Case& c : cases) {
+        CTestServer server(c.script);
+        EXPECT_EQ(server.GetPort(), 0);
+        EXPECT_EQ(server.Wait(), 2);
+        EXPECT_NE(server.GetOutput().find(c.why), std::string::npos) << server.GetOutput();
+    }
+}
+
+}  // namespace

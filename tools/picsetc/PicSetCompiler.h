@@ -1,0 +1,66 @@
+#pragma once
+
+// Builds UI picture sets from a small text source: the record files "pid.dat", "ani.dat" and
+// "ann.dat", ".an" texture lists, and placeholder pictures (PNG, or DDS for the block
+// formats). The sample data and the tests both use it.
+//
+// Source, one statement a line ('#' starts a comment):
+//   texture NAME [WIDTH HEIGHT ARGB]   a texture of the set; with a size, a placeholder of that
+//                                      size and colour is made under NAME (.png or .dds)
+//   anim NAME                          an animation (stored in lower case)
+//   frame TEXTURE [LEFT TOP RIGHT BOTTOM]  a frame of the last animation; TEXTURE is a name
+//                                      given by `texture` or an index; no rectangle = the
+//                                      whole texture
+//   list PATH NAME...                  a ".an" list of texture names
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/RenderDevice.h"
+
+struct PicSetSource {
+    struct Texture {
+        std::string name;
+        uint32_t    width = 0, height = 0;  // 0: no placeholder
+        uint32_t    argb = 0xFFFFFFFFu;
+    };
+    struct Frame {
+        uint32_t texture = 0;
+        int32_t  left = 0, top = 0, right = 0, bottom = 0;
+        uint8_t  flag = 0;
+    };
+    struct Anim {
+        std::string        name;
+        std::vector<Frame> frames;
+    };
+    struct List {
+        std::string              path;
+        std::vector<std::string> names;
+    };
+    std::vector<Texture> textures;
+    std::vector<Anim>    anims;
+    std::vector<List>    lists;
+};
+
+bool ParsePicSetSource(std::string_view text, PicSetSource* source, std::string* error);
+
+// File name (relative to the set's folder) -> bytes: the three record files, every list and
+// every placeholder picture.
+std::map<std::string, std::string> BuildPicSetFiles(const PicSetSource& source);
+
+std::string EncodePidDat(const std::vector<std::string>& names);
+// Frames of the animations follow one another in ann.dat in the order given.
+std::string EncodeAniDat(const std::vector<PicSetSource::Anim>& anims);
+std::string EncodeAnnDat(const std::vector<PicSetSource::Anim>& anims);
+std::string EncodeAnList(const std::vector<std::string>& names);  // CR LF lines
+
+// A solid picture with a one-pixel border of half the colour's brightness.
+std::string MakePlaceholderPng(uint32_t width, uint32_t height, uint32_t argb);
+// The same as a DDS of the block format (Dxt1, Dxt3 or Dxt5) or A8R8G8B8; the two reserved
+// words carry a picture size when it is smaller than the stored one.
+std::string MakePlaceholderDds(uint32_t width, uint32_t height, uint32_t argb, TexFormat format,
+                               uint32_t reservedWidth = 0, uint32_t reservedHeight = 0,
+                               uint32_t levels = 1);

@@ -1,0 +1,1363 @@
+#include "ScriptHost.h"
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <optional>
+
+#include "platform/Gbk.h"
+
+namespace {
+
+constexpr int      HOOK_STEP         = 1000;
+constexpr uint32_t DEFAULT_EXPECT_MS = 5000;
+constexpr uint32_t MAX_WAIT_MS       = 24u * 60 * 60 * 1000;
+constexpr int      MAX_TIMER_RUNS    = 1000;  // per session and tick, so a zero-period loop ends
+
+const char* const READER_TYPE = "marivo.message";
+const char* const WRITER_TYPE = "marivo.writer";
+
+// The calls that wait must run in the main body's coroutine; expect is written in Lua so that
+// its check function runs there too, after the wait has returned the message.
+const char* const PRELUDE = R"(
+local wait_message = ...
+function expect(ids, opts, check)
+  if type(opts) == "function" then opts, check = nil, opts end
+  local m = wait_message(ids, opts)
+  if check ~= nil then check(m) end
+  return m
+end
+)";
+
+// The base library's entries a script may use: no loading of files or chunks, no environments,
+// no collector control.
+const char* const SAFE_BASE[] = {
+    "assert",   "error",  "ipairs", "next",         "pairs",        "rawequal",
+    "rawget",   "rawset", "select", "setmetatable", "getmetatable", "tonumber",
+    "tostring", "type",   "unpack", "_VERSION",
+};
+
+struct ScriptReader {
+    CMsg msg;
+    int  field = 0;
+};
+
+struct ScriptWriter {
+    CMsg msg;
+    int  field = 0;
+    bool open  = true;
+};
+
+enum class FieldType { Byte, Word, Dword, Short, Int, Float, String, Bytes };
+
+struct FieldInfo {
+    const char* name;
+    FieldType   type;
+    size_t      size;  // 0: a text
+    double      low;
+    double      high;
+};
+
+const FieldInfo FIELDS[] = {
+    {"byte", FieldType::Byte, 1, 0, 255},
+    {"word", FieldType::Word, 2, 0, 65535},
+    {"dword", FieldType::Dword, 4, 0, 4294967295.0},
+    {"short", FieldType::Short, 2, -32768, 32767},
+    {"int", FieldType::Int, 4, -2147483648.0, 2147483647.0},
+    {"float", FieldType::Float, 4, 0, 0},
+    {"string", FieldType::String, 0, 0, 0},
+    {"bytes", FieldType::Bytes, 0, 0, 0},
+};
+
+const FieldInfo* FindField(const char* name) {
+    for (const FieldInfo& info : FIELDS) {
+        if (std::strcmp(info.name, name) == 0) {
+            return &info;
+        }
+    }
+    return nullptr;
+}
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    char    text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    return text;
+}
+
+// A received or expected text as a person reads it: UTF-8, control bytes escaped, cut short.
+std::string ShowText(std::string_view gbk) {
+    const std::string utf8 = GbkToUtf8(gbk.substr(0, 200));
+    std::string       shown("\"");
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == '"' || c == '\\') {
+            shown += Format("\\x%02X", byte);
+        } else {
+            shown += c;
+        }
+    }
+    shown += gbk.size() > 200 ? "\"..." : "\"";
+    return shown;
+}
+
+std::string ShowNumber(double value) {
+    if (value == static_cast<double>(static_cast<int64_t>(value))) {
+        return Format("%lld", static_cast<long long>(value));
+    }
+    return Format("%.9g", value);
+}
+
+bool IsWhole(double value, double low, double high) {
+    return value >= low && value <= high &&
+           value == static_cast<double>(static_cast<int64_t>(value));
+}
+
+}  // namespace
+
+// The calls the script sees. Lua reports errors with longjmp, so no function here keeps a C++
+// object with a destructor alive across a call that may raise one; texts go through the
+// host's scratch string or small scopes that end before the raise.
+struct CScriptApi {
+    static CScriptHost& Host(lua_State* L) {
+        void* ud = nullptr;
+        lua_getallocf(L, &ud);
+        return *static_cast<CScriptHost*>(ud);
+    }
+
+    static CScriptHost::Session& Current(lua_State* L) { return *Host(L).m_current; }
+
+    // Fails the session with the position of the Lua caller `level` and raises an error, which
+    // the hook keeps raising should the script catch it.
+    static int RaiseFailure(lua_State* L, int level, const std::string* why) {
+        CScriptHost& host = Host(L);
+        luaL_where(L, level);
+        {
+            const std::string text = std::string(lua_tostring(L, -1)) + *why;
+            host.Fail(*host.m_current, text);
+        }
+        lua_pop(L, 1);
+        host.m_hookStep = 1;
+        lua_sethook(L, Hook, LUA_MASKCOUNT, 1);
+        lua_pushstring(L, "the session has failed");
+        return lua_error(L);
+    }
+
+    // A mistake in the script (a wrong argument): a failure of the run, at the caller.
+    static int ScriptError(lua_State* L, int level, const char* text) {
+        CScriptHost& host = Host(L);
+        host.m_scratch    = text;
+        return RaiseFailure(L, level, &host.m_scratch);
+    }
+
+    static void Hook(lua_State* L, lua_Debug*) {
+        CScriptHost& host = Host(L);
+        if (host.m_current == nullptr) {
+            return;
+        }
+        if (host.m_current->over) {
+            lua_pushstring(L, "the session is over");
+            lua_error(L);
+            return;
+        }
+        host.m_budget -= host.m_hookStep;
+        if (host.m_budget < 0) {
+            host.m_scratch = Format("the script ran past its limit of %u instructions",
+                                    host.m_limits.instructionsStep);
+            RaiseFailure(L, 1, &host.m_scratch);
+        }
+    }
+
+    // ---- messages received -------------------------------------------------------------
+
+    static void PushReader(lua_State* L, const CMsg& msg) {
+        void* const memory = lua_newuserdata(L, sizeof(ScriptReader));
+        auto* const reader = new (memory) ScriptReader{};
+        reader->msg        = msg;
+        reader->msg.Clear();
+        luaL_getmetatable(L, READER_TYPE);
+        lua_setmetatable(L, -2);
+    }
+
+    static ScriptReader& Reader(lua_State* L) {
+        return *static_cast<ScriptReader*>(luaL_checkudata(L, 1, READER_TYPE));
+    }
+
+    static int ReaderGc(lua_State* L) {
+        static_cast<ScriptReader*>(lua_touserdata(L, 1))->~ScriptReader();
+        return 0;
+    }
+
+    // m:<type>([name] [, expected]); for numbers also m:<type>(expected). bytes takes the count
+    // first: m:bytes(n [, name] [, expected]).
+    static int Read(lua_State* L, const FieldInfo& info) {
+        ScriptReader& reader = Reader(L);
+        int           arg    = 2;
+        size_t        count  = info.size;
+        if (info.type == FieldType::Bytes) {
+            const double n = luaL_checknumber(L, 2);
+            if (!IsWhole(n, 0, MSG_MAX_BODY)) {
+                return ScriptError(L, 1, "bytes: the count must be a whole number of bytes");
+            }
+            count = static_cast<size_t>(n);
+            ++arg;
+        }
+        const bool numeric  = info.size != 0 && info.type != FieldType::Bytes;
+        int        nameArg  = arg;
+        int        expected = arg + 1;
+        if (numeric && lua_type(L, arg) == LUA_TNUMBER && lua_isnoneornil(L, arg + 1)) {
+            nameArg  = 0;
+            expected = arg;
+        }
+        const char* const name  = nameArg != 0 ? lua_tostring(L, nameArg) : nullptr;
+        const int         index = ++reader.field;
+
+        CScriptHost& host  = Host(L);
+        std::string& text  = host.m_scratch;
+        double       value = 0;
+        switch (info.type) {
+            case FieldType::Byte: {
+                uint8_t v = 0;
+                MsgReadByte(reader.msg, v);
+                value = v;
+                break;
+            }
+            case FieldType::Word: {
+                uint16_t v = 0;
+                MsgReadWord(reader.msg, v);
+                value = v;
+                break;
+            }
+            case FieldType::Dword: {
+                uint32_t v = 0;
+                MsgReadDword(reader.msg, v);
+                value = v;
+                break;
+            }
+            case FieldType::Short: {
+                int16_t v = 0;
+                reader.msg.ReadData(&v, sizeof(v));
+                value = v;
+                break;
+            }
+            case FieldType::Int: {
+                int32_t v = 0;
+                reader.msg.ReadData(&v, sizeof(v));
+                value = v;
+                break;
+            }
+            case FieldType::Float: {
+                float v = 0;
+                reader.msg.ReadData(&v, sizeof(v));
+                value = v;
+                break;
+            }
+            case FieldType::String:
+                reader.msg >> text;
+                break;
+            case FieldType::Bytes:
+                text.assign(count, '\0');
+                reader.msg.ReadData(text.data(), count);
+                break;
+        }
+
+        bool failed = false;
+        {
+            std::string       why;
+            const std::string field = name != nullptr
+                                          ? Format("field '%s' (%s #%d)", name, info.name, index)
+                                          : Format("field #%d (%s)", index, info.name);
+            const unsigned    id    = reader.msg.GetID();
+            if (reader.msg.IsBad()) {
+                why = Format("message %u, %s: the message ended", id, field.c_str());
+            } else if (!lua_isnoneornil(L, expected)) {
+                if (numeric) {
+                    double want = lua_tonumber(L, expected);
+                    if (info.type == FieldType::Float) {
+                        want = static_cast<float>(want);
+                    }
+                    if (lua_type(L, expected) != LUA_TNUMBER || want != value) {
+                        why = Format("message %u, %s: expected %s, got %s", id, field.c_str(),
+                                     lua_type(L, expected) == LUA_TNUMBER
+                                         ? ShowNumber(want).c_str()
+                                         : luaL_typename(L, expected),
+                                     ShowNumber(value).c_str());
+                    }
+                } else {
+                    size_t      wantSize = 0;
+                    const char* want     = lua_type(L, expected) == LUA_TSTRING
+                                               ? lua_tolstring(L, expected, &wantSize)
+                                               : nullptr;
+                    if (want == nullptr || std::string_view(want, wantSize) != text) {
+                        why = Format("message %u, %s: expected %s, got %s", id, field.c_str(),
+                                     want != nullptr ? ShowText({want, wantSize}).c_str()
+                                                     : luaL_typename(L, expected),
+                                     ShowText(text).c_str());
+                    }
+                }
+            }
+            failed = !why.empty();
+            if (failed) {
+                host.m_scratch = why;
+            }
+        }
+        if (failed) {
+            return RaiseFailure(L, 1, &host.m_scratch);
+        }
+        if (numeric) {
+            lua_pushnumber(L, value);
+        } else {
+            lua_pushlstring(L, text.data(), text.size());
+        }
+        return 1;
+    }
+
+    template <FieldType Type>
+    static int ReadAs(lua_State* L) {
+        return Read(L, FIELDS[static_cast<int>(Type)]);
+    }
+
+    static int ReaderDone(lua_State* L) {
+        ScriptReader& reader = Reader(L);
+        if (reader.msg.GetRemaining() == 0) {
+            return 0;
+        }
+        Host(L).m_scratch = Format("message %u: %zu bytes left after field #%d",
+                                   static_cast<unsigned>(reader.msg.GetID()),
+                                   reader.msg.GetRemaining(), reader.field);
+        return RaiseFailure(L, 1, &Host(L).m_scratch);
+    }
+
+    static int ReaderId(lua_State* L) {
+        lua_pushnumber(L, Reader(L).msg.GetID());
+        return 1;
+    }
+
+    static int ReaderSize(lua_State* L) {
+        lua_pushnumber(L, static_cast<double>(Reader(L).msg.GetBodySize()));
+        return 1;
+    }
+
+    static int ReaderLeft(lua_State* L) {
+        lua_pushnumber(L, static_cast<double>(Reader(L).msg.GetRemaining()));
+        return 1;
+    }
+
+    static int ReaderToString(lua_State* L) {
+        lua_pushfstring(L, "message %d", static_cast<int>(Reader(L).msg.GetID()));
+        return 1;
+    }
+
+    // ---- messages sent -----------------------------------------------------------------
+
+    static ScriptWriter& Writer(lua_State* L) {
+        return *static_cast<ScriptWriter*>(luaL_checkudata(L, 1, WRITER_TYPE));
+    }
+
+    static int WriterGc(lua_State* L) {
+        static_cast<ScriptWriter*>(lua_touserdata(L, 1))->~ScriptWriter();
+        return 0;
+    }
+
+    // Appends the value at `arg`; `level` is the Lua caller for messages.
+    static int WriteValue(lua_State* L, ScriptWriter& writer, const FieldInfo& info, int arg,
+                          int level) {
+        if (!writer.open) {
+            return ScriptError(L, level, "a writer can be used only inside its send");
+        }
+        const int index = ++writer.field;
+        if (info.size != 0) {
+            const double value = lua_tonumber(L, arg);
+            const bool   ok    = lua_type(L, arg) == LUA_TNUMBER &&
+                            (info.type == FieldType::Float || IsWhole(value, info.low, info.high));
+            if (!ok) {
+                Host(L).m_scratch =
+                    Format("field #%d (%s): %s does not fit", index, info.name,
+                           lua_type(L, arg) == LUA_TNUMBER ? ShowNumber(value).c_str()
+                                                           : luaL_typename(L, arg));
+                return RaiseFailure(L, level, &Host(L).m_scratch);
+            }
+            switch (info.type) {
+                case FieldType::Byte:
+                    MsgWriteByte(writer.msg, static_cast<uint32_t>(value));
+                    break;
+                case FieldType::Word: {
+                    const auto v = static_cast<uint16_t>(value);
+                    writer.msg.WriteData(&v, sizeof(v));
+                    break;
+                }
+                case FieldType::Dword: {
+                    const auto v = static_cast<uint32_t>(value);
+                    writer.msg.WriteData(&v, sizeof(v));
+                    break;
+                }
+                case FieldType::Short: {
+                    const auto v = static_cast<int16_t>(value);
+                    writer.msg.WriteData(&v, sizeof(v));
+                    break;
+                }
+                case FieldType::Int: {
+                    const auto v = static_cast<int32_t>(value);
+                    writer.msg.WriteData(&v, sizeof(v));
+                    break;
+                }
+                default: {
+                    const auto v = static_cast<float>(value);
+                    writer.msg.WriteData(&v, sizeof(v));
+                    break;
+                }
+            }
+        } else {
+            if (lua_type(L, arg) != LUA_TSTRING) {
+                Host(L).m_scratch = Format("field #%d (%s): %s is not a string", index, info.name,
+                                           luaL_typename(L, arg));
+                return RaiseFailure(L, level, &Host(L).m_scratch);
+            }
+            size_t      size = 0;
+            const char* data = lua_tolstring(L, arg, &size);
+            if (info.type == FieldType::String) {
+                if (std::memchr(data, 0, size) != nullptr) {
+                    Host(L).m_scratch =
+                        Format("field #%d (string): a text cannot hold a zero byte", index);
+                    return RaiseFailure(L, level, &Host(L).m_scratch);
+                }
+                writer.msg.WriteData(data, size);
+                MsgWriteByte(writer.msg, 0);
+            } else {
+                writer.msg.WriteData(data, size);
+            }
+        }
+        if (writer.msg.IsBad()) {
+            Host(L).m_scratch = Format("message %u does not fit in a frame",
+                                       static_cast<unsigned>(writer.msg.GetID()));
+            return RaiseFailure(L, level, &Host(L).m_scratch);
+        }
+        return 0;
+    }
+
+    template <FieldType Type>
+    static int WriteAs(lua_State* L) {
+        ScriptWriter& writer = Writer(L);
+        WriteValue(L, writer, FIELDS[static_cast<int>(Type)], 2, 1);
+        lua_settop(L, 1);
+        return 1;  // the writer, so writes chain
+    }
+
+    // Builds the message of send(id [, body]) into a writer on the stack top.
+    static ScriptWriter& BuildMessage(lua_State* L, int idArg) {
+        const double id = luaL_checknumber(L, idArg);
+        if (!IsWhole(id, 0, 65535)) {
+            ScriptError(L, 2, "a message id is a whole number from 0 to 65535");
+        }
+        const int body = idArg + 1;
+        if (!lua_isnoneornil(L, body) && !lua_isfunction(L, body) && !lua_istable(L, body)) {
+            ScriptError(L, 2, "a message body is a function(w) or a table {type, value, ...}");
+        }
+        void* const memory = lua_newuserdata(L, sizeof(ScriptWriter));
+        auto* const writer = new (memory) ScriptWriter{};
+        writer->msg.ID(static_cast<uint16_t>(id));
+        luaL_getmetatable(L, WRITER_TYPE);
+        lua_setmetatable(L, -2);
+        const int at = lua_gettop(L);
+        if (lua_isfunction(L, body)) {
+            lua_pushvalue(L, body);
+            lua_pushvalue(L, at);
+            lua_call(L, 1, 0);
+        } else if (lua_istable(L, body)) {
+            const int count = static_cast<int>(lua_objlen(L, body));
+            for (int i = 1; i <= count; i += 2) {
+                lua_rawgeti(L, body, i);
+                const char* const type = lua_tostring(L, -1);
+                const FieldInfo*  info = type != nullptr ? FindField(type) : nullptr;
+                if (info == nullptr) {
+                    ScriptError(L, 2, "a message table lists type names and values in turn");
+                }
+                lua_rawgeti(L, body, i + 1);
+                WriteValue(L, *writer, *info, lua_gettop(L), 2);
+                lua_pop(L, 2);
+            }
+        }
+        writer->open = false;
+        return *writer;
+    }
+
+    static int Send(lua_State* L) {
+        CScriptHost::Session& s      = Current(L);
+        const ScriptWriter&   writer = BuildMessage(L, 1);
+        if (s.connected && !s.over) {
+            s.client->Send(writer.msg);
+        }
+        return 0;
+    }
+
+    static int SendTo(lua_State* L) {
+        const double          number = luaL_checknumber(L, 1);
+        CScriptHost&          host   = Host(L);
+        CScriptHost::Session* target =
+            IsWhole(number, 1, 1e9) ? host.Find(static_cast<int>(number)) : nullptr;
+        const ScriptWriter& writer = BuildMessage(L, 2);
+        const bool          sent   = target != nullptr && target->connected && !target->over;
+        if (sent) {
+            target->client->Send(writer.msg);
+        }
+        lua_pushboolean(L, sent);
+        return 1;
+    }
+
+    // ---- waiting -----------------------------------------------------------------------
+
+    // The time limit of opts (a table with `timeout`, or a number), in ms.
+    static uint32_t WaitTime(lua_State* L, int arg, uint32_t fallback) {
+        if (lua_istable(L, arg)) {
+            lua_getfield(L, arg, "timeout");
+            lua_replace(L, arg);
+        }
+        if (lua_isnoneornil(L, arg)) {
+            return fallback;
+        }
+        const double ms = lua_tonumber(L, arg);
+        if (lua_type(L, arg) != LUA_TNUMBER || !IsWhole(ms, 0, MAX_WAIT_MS)) {
+            ScriptError(L, 2, "a time limit is a whole number of milliseconds");
+        }
+        return static_cast<uint32_t>(ms);
+    }
+
+    static CScriptHost::Session& MainBody(lua_State* L, const char* what) {
+        CScriptHost::Session& s = Current(L);
+        if (Host(L).m_protectDepth > 0) {
+            lua_pushfstring(L, "%s cannot wait inside pcall", what);
+            ScriptError(L, 2, lua_tostring(L, -1));
+        }
+        if (L != s.thread) {
+            lua_pushfstring(L, "%s waits only in the script's main body, not in handlers", what);
+            ScriptError(L, 2, lua_tostring(L, -1));
+        }
+        return s;
+    }
+
+    static void Park(lua_State* L, CScriptHost::Session& s, CScriptHost::Wait wait, uint32_t ms,
+                     int level) {
+        CScriptHost& host = Host(L);
+        s.wait            = wait;
+        s.waitMs          = ms;
+        s.deadline        = host.m_now + ms;
+        luaL_where(L, level);
+        s.waitWhere = lua_tostring(L, -1);
+        lua_pop(L, 1);
+    }
+
+    static int WaitMessage(lua_State* L) {
+        CScriptHost::Session& s = MainBody(L, "expect");
+        s.waitIds.clear();
+        if (lua_istable(L, 1)) {
+            const int count = static_cast<int>(lua_objlen(L, 1));
+            for (int i = 1; i <= count; ++i) {
+                lua_rawgeti(L, 1, i);
+                const double id = lua_tonumber(L, -1);
+                if (!IsWhole(id, 0, 65535)) {
+                    return ScriptError(L, 2, "expect takes a message id or a list of ids");
+                }
+                s.waitIds.push_back(static_cast<uint16_t>(id));
+                lua_pop(L, 1);
+            }
+        } else {
+            const double id = lua_tonumber(L, 1);
+            if (lua_type(L, 1) != LUA_TNUMBER || !IsWhole(id, 0, 65535)) {
+                return ScriptError(L, 2, "expect takes a message id or a list of ids");
+            }
+            s.waitIds.push_back(static_cast<uint16_t>(id));
+        }
+        if (s.waitIds.empty()) {
+            return ScriptError(L, 2, "expect takes a message id or a list of ids");
+        }
+        const uint32_t ms = WaitTime(L, 2, DEFAULT_EXPECT_MS);
+        Park(L, s, CScriptHost::Wait::Message, ms, 2);
+
+        CScriptHost& host = Host(L);
+        if (!s.queued.empty()) {
+            s.wait     = CScriptHost::Wait::None;
+            bool match = false;
+            {
+                const CMsg msg = std::move(s.queued.front());
+                s.queued.pop_front();
+                match =
+                    std::find(s.waitIds.begin(), s.waitIds.end(), msg.GetID()) != s.waitIds.end();
+                if (match) {
+                    PushReader(L, msg);
+                } else {
+                    host.m_scratch = "expected " + host.WaitedIds(s) +
+                                     Format(", got message %u", static_cast<unsigned>(msg.GetID()));
+                }
+            }
+            if (match) {
+                return 1;
+            }
+            return RaiseFailure(L, 2, &host.m_scratch);
+        }
+        if (!s.connected) {
+            s.wait         = CScriptHost::Wait::None;
+            host.m_scratch = host.WaitedIds(s) + " cannot come: the client has left";
+            return RaiseFailure(L, 2, &host.m_scratch);
+        }
+        return lua_yield(L, 0);
+    }
+
+    static int ExpectClose(lua_State* L) {
+        CScriptHost::Session& s = MainBody(L, "expect_close");
+        if (!s.queued.empty()) {
+            Host(L).m_scratch =
+                Format("the client was to close the connection, but sent message %u",
+                       static_cast<unsigned>(s.queued.front().GetID()));
+            return RaiseFailure(L, 1, &Host(L).m_scratch);
+        }
+        if (!s.connected) {
+            return 0;
+        }
+        Park(L, s, CScriptHost::Wait::Close, WaitTime(L, 1, DEFAULT_EXPECT_MS), 1);
+        return lua_yield(L, 0);
+    }
+
+    static int Sleep(lua_State* L) {
+        CScriptHost::Session& s = MainBody(L, "sleep");
+        if (lua_isnoneornil(L, 1)) {
+            return ScriptError(L, 1, "sleep takes milliseconds");
+        }
+        Park(L, s, CScriptHost::Wait::Sleep, WaitTime(L, 1, 0), 1);
+        return lua_yield(L, 0);
+    }
+
+    // pcall and xpcall as the base library has them, counting how deep they nest: Lua 5.1
+    // cannot wait across them, and expect should say so rather than fail obscurely.
+    static int PCall(lua_State* L) {
+        luaL_checkany(L, 1);
+        CScriptHost& host = Host(L);
+        ++host.m_protectDepth;
+        const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+        --host.m_protectDepth;
+        lua_pushboolean(L, status == 0);
+        lua_insert(L, 1);
+        return lua_gettop(L);
+    }
+
+    static int XPCall(lua_State* L) {
+        luaL_checkany(L, 2);
+        lua_settop(L, 2);
+        lua_insert(L, 1);  // the handler below the function
+        CScriptHost& host = Host(L);
+        ++host.m_protectDepth;
+        const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
+        --host.m_protectDepth;
+        lua_pushboolean(L, status == 0);
+        lua_replace(L, 1);
+        return lua_gettop(L);
+    }
+
+    // ---- handlers and timers -----------------------------------------------------------
+
+    static int On(lua_State* L) {
+        CScriptHost::Session& s  = Current(L);
+        const double          id = luaL_checknumber(L, 1);
+        if (!IsWhole(id, 0, 65535) || (!lua_isnoneornil(L, 2) && !lua_isfunction(L, 2))) {
+            return ScriptError(L, 1, "on takes a message id and a function (or nil to remove it)");
+        }
+        const auto key = static_cast<uint16_t>(id);
+        if (const auto it = s.handlers.find(key); it != s.handlers.end()) {
+            luaL_unref(L, LUA_REGISTRYINDEX, it->second);
+            s.handlers.erase(it);
+        }
+        if (lua_isfunction(L, 2)) {
+            lua_settop(L, 2);
+            const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+            s.handlers.emplace(key, ref);
+        }
+        return 0;
+    }
+
+    static int AddTimer(lua_State* L, bool periodic) {
+        CScriptHost::Session& s  = Current(L);
+        const double          ms = luaL_checknumber(L, 1);
+        if (!IsWhole(ms, periodic ? 1 : 0, MAX_WAIT_MS) || !lua_isfunction(L, 2)) {
+            return ScriptError(L, 1,
+                               periodic ? "every takes a period of at least 1 ms and a function"
+                                        : "after takes milliseconds and a function");
+        }
+        lua_settop(L, 2);
+        CScriptHost::Timer timer;
+        timer.fnRef  = luaL_ref(L, LUA_REGISTRYINDEX);
+        timer.id     = s.nextTimerId++;
+        timer.due    = Host(L).m_now + static_cast<uint64_t>(ms);
+        timer.period = periodic ? static_cast<uint32_t>(ms) : 0;
+        s.timers.push_back(timer);
+        lua_pushnumber(L, timer.id);
+        return 1;
+    }
+
+    static int Every(lua_State* L) { return AddTimer(L, true); }
+    static int After(lua_State* L) { return AddTimer(L, false); }
+
+    static int Cancel(lua_State* L) {
+        CScriptHost::Session& s  = Current(L);
+        const double          id = luaL_checknumber(L, 1);
+        const auto            it = std::find_if(s.timers.begin(), s.timers.end(),
+                                                [id](const CScriptHost::Timer& t) { return t.id == id; });
+        if (it != s.timers.end()) {
+            luaL_unref(L, LUA_REGISTRYINDEX, it->fnRef);
+            s.timers.erase(it);
+        }
+        return 0;
+    }
+
+    // ---- the rest ----------------------------------------------------------------------
+
+    static int Close(lua_State* L) {
+        Current(L).over    = true;  // the hook ends the running call at its next step
+        Host(L).m_hookStep = 1;
+        lua_sethook(L, Hook, LUA_MASKCOUNT, 1);
+        return 0;
+    }
+
+    static int FailCall(lua_State* L) {
+        Host(L).m_scratch = luaL_optstring(L, 1, "failed by the script");
+        return RaiseFailure(L, 1, &Host(L).m_scratch);
+    }
+
+    static int Print(lua_State* L) {
+        CScriptHost& host = Host(L);
+        const int    top  = lua_gettop(L);
+        host.m_scratch.clear();
+        for (int i = 1; i <= top; ++i) {
+            if (i > 1) {
+                host.m_scratch += '\t';
+            }
+            size_t      size = 0;
+            const char* text = nullptr;
+            switch (lua_type(L, i)) {
+                case LUA_TSTRING:
+                case LUA_TNUMBER:
+                    text = lua_tolstring(L, i, &size);
+                    host.m_scratch += GbkToUtf8({text, size});
+                    break;
+                case LUA_TBOOLEAN:
+                    host.m_scratch += lua_toboolean(L, i) ? "true" : "false";
+                    break;
+                case LUA_TNIL:
+                    host.m_scratch += "nil";
+                    break;
+                case LUA_TUSERDATA:
+                    if (lua_getmetatable(L, i)) {
+                        luaL_getmetatable(L, READER_TYPE);
+                        const bool isReader = lua_rawequal(L, -1, -2);
+                        lua_pop(L, 2);
+                        if (isReader) {
+                            host.m_scratch += Format(
+                                "message %u",
+                                static_cast<unsigned>(
+                                    static_cast<ScriptReader*>(lua_touserdata(L, i))->msg.GetID()));
+                            break;
+                        }
+                    }
+                    host.m_scratch += luaL_typename(L, i);
+                    break;
+                default:
+                    host.m_scratch += luaL_typename(L, i);
+                    break;
+            }
+        }
+        host.Say(Current(L), host.m_scratch);
+        return 0;
+    }
+
+    static int Clock(lua_State* L) {
+        lua_pushnumber(L, static_cast<double>(Host(L).m_now - Current(L).startMs));
+        return 1;
+    }
+
+    static int Clients(lua_State* L) {
+        lua_newtable(L);
+        int at = 1;
+        for (const auto& [number, session] : Host(L).m_sessions) {
+            if (session->connected && !session->over) {
+                lua_pushnumber(L, number);
+                lua_rawseti(L, -2, at++);
+            }
+        }
+        return 1;
+    }
+
+    static int ToGbk(lua_State* L) {
+        size_t      size = 0;
+        const char* text = luaL_checklstring(L, 1, &size);
+        bool        ok   = false;
+        {
+            const std::optional<std::string> gbk = Utf8ToGbk({text, size});
+            ok                                   = gbk.has_value();
+            Host(L).m_scratch                    = ok ? *gbk : std::string();
+        }
+        if (!ok) {
+            return ScriptError(L, 1, "gbk: the text has characters GBK cannot hold");
+        }
+        lua_pushlstring(L, Host(L).m_scratch.data(), Host(L).m_scratch.size());
+        return 1;
+    }
+
+    static int ToUtf8(lua_State* L) {
+        size_t      size  = 0;
+        const char* text  = luaL_checklstring(L, 1, &size);
+        Host(L).m_scratch = GbkToUtf8({text, size});
+        lua_pushlstring(L, Host(L).m_scratch.data(), Host(L).m_scratch.size());
+        return 1;
+    }
+
+    // ---- setting up --------------------------------------------------------------------
+
+    static void OpenLibrary(lua_State* L, lua_CFunction open, const char* name) {
+        lua_pushcfunction(L, open);
+        lua_pushstring(L, name);
+        lua_call(L, 1, 0);
+    }
+
+    static void SetFunction(lua_State* L, const char* name, lua_CFunction fn) {
+        lua_pushcfunction(L, fn);
+        lua_setfield(L, -2, name);
+    }
+
+    // Leaves the library table (what every session's globals fall back to) in the registry.
+    static bool Install(CScriptHost& host) {
+        lua_State* const L = host.m_L;
+        OpenLibrary(L, luaopen_base, "");
+        OpenLibrary(L, luaopen_string, LUA_STRLIBNAME);
+        OpenLibrary(L, luaopen_table, LUA_TABLIBNAME);
+        OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
+
+        // string.dump makes binary chunks; strings reach the string table through their
+        // metatable, so it goes from the table itself.
+        lua_getglobal(L, LUA_STRLIBNAME);
+        lua_pushnil(L);
+        lua_setfield(L, -2, "dump");
+        lua_pop(L, 1);
+
+        lua_newtable(L);
+        for (const char* const name : SAFE_BASE) {
+            lua_getglobal(L, name);
+            lua_setfield(L, -2, name);
+        }
+        for (const char* const name : {LUA_STRLIBNAME, LUA_TABLIBNAME, LUA_MATHLIBNAME}) {
+            lua_getglobal(L, name);
+            lua_setfield(L, -2, name);
+        }
+        SetFunction(L, "pcall", PCall);
+        SetFunction(L, "xpcall", XPCall);
+        SetFunction(L, "send", Send);
+        SetFunction(L, "send_to", SendTo);
+        SetFunction(L, "expect_close", ExpectClose);
+        SetFunction(L, "sleep", Sleep);
+        SetFunction(L, "on", On);
+        SetFunction(L, "every", Every);
+        SetFunction(L, "after", After);
+        SetFunction(L, "cancel", Cancel);
+        SetFunction(L, "close", Close);
+        SetFunction(L, "fail", FailCall);
+        SetFunction(L, "print", Print);
+        SetFunction(L, "log", Print);
+        SetFunction(L, "clock", Clock);
+        SetFunction(L, "clients", Clients);
+        SetFunction(L, "gbk", ToGbk);
+        SetFunction(L, "utf8", ToUtf8);
+        lua_newtable(L);
+        lua_setfield(L, -2, "params");
+        lua_newtable(L);
+        lua_setfield(L, -2, "shared");
+
+        luaL_newmetatable(L, READER_TYPE);
+        lua_newtable(L);
+        SetFunction(L, "byte", ReadAs<FieldType::Byte>);
+        SetFunction(L, "word", ReadAs<FieldType::Word>);
+        SetFunction(L, "dword", ReadAs<FieldType::Dword>);
+        SetFunction(L, "short", ReadAs<FieldType::Short>);
+        SetFunction(L, "int", ReadAs<FieldType::Int>);
+        SetFunction(L, "float", ReadAs<FieldType::Float>);
+        SetFunction(L, "string", ReadAs<FieldType::String>);
+        SetFunction(L, "bytes", ReadAs<FieldType::Bytes>);
+        SetFunction(L, "done", ReaderDone);
+        SetFunction(L, "id", ReaderId);
+        SetFunction(L, "size", ReaderSize);
+        SetFunction(L, "left", ReaderLeft);
+        lua_setfield(L, -2, "__index");
+        SetFunction(L, "__gc", ReaderGc);
+        SetFunction(L, "__tostring", ReaderToString);
+        lua_pushboolean(L, 0);
+        lua_setfield(L, -2, "__metatable");
+        lua_pop(L, 1);
+
+        luaL_newmetatable(L, WRITER_TYPE);
+        lua_newtable(L);
+        SetFunction(L, "byte", WriteAs<FieldType::Byte>);
+        SetFunction(L, "word", WriteAs<FieldType::Word>);
+        SetFunction(L, "dword", WriteAs<FieldType::Dword>);
+        SetFunction(L, "short", WriteAs<FieldType::Short>);
+        SetFunction(L, "int", WriteAs<FieldType::Int>);
+        SetFunction(L, "float", WriteAs<FieldType::Float>);
+        SetFunction(L, "string", WriteAs<FieldType::String>);
+        SetFunction(L, "bytes", WriteAs<FieldType::Bytes>);
+        lua_setfield(L, -2, "__index");
+        SetFunction(L, "__gc", WriterGc);
+        lua_pushboolean(L, 0);
+        lua_setfield(L, -2, "__metatable");
+        lua_pop(L, 1);
+
+        // The prelude defines expect in the library table.
+        if (luaL_loadbuffer(L, PRELUDE, std::strlen(PRELUDE), "=prelude") != 0) {
+            lua_pop(L, 2);
+            return false;
+        }
+        lua_pushvalue(L, -2);
+        lua_setfenv(L, -2);
+        lua_pushcfunction(L, WaitMessage);
+        if (lua_pcall(L, 1, 0, 0) != 0) {
+            lua_pop(L, 2);
+            return false;
+        }
+        host.m_libRef = luaL_ref(L, LUA_REGISTRYINDEX);
+        return true;
+    }
+};
+
+CScriptHost::CScriptHost(OutputFn output, const ScriptLimits& limits)
+    : m_output(std::move(output)), m_limits(limits) {
+    m_L = lua_newstate(Alloc, this);
+    if (m_L != nullptr && !CScriptApi::Install(*this)) {
+        lua_close(m_L);
+        m_L = nullptr;
+    }
+}
+
+CScriptHost::~CScriptHost() {
+    while (!m_sessions.empty()) {
+        CloseSession(m_sessions.begin()->first);
+    }
+    if (m_L != nullptr) {
+        lua_close(m_L);
+    }
+}
+
+// Lua's allocator: the memory limit holds only while the script runs, so the host's own
+// calls, which no protected call surrounds, never see an allocation fail.
+void* CScriptHost::Alloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
+    auto* const host = static_cast<CScriptHost*>(ud);
+    if (newSize == 0) {
+        std::free(ptr);
+        host->m_memUsed -= oldSize;
+        return nullptr;
+    }
+    if (host->m_inScript && newSize > oldSize &&
+        host->m_memUsed + (newSize - oldSize) > host->m_limits.memoryBytes) {
+        host->m_outOfMemory = true;
+        return nullptr;
+    }
+    void* const grown = std::realloc(ptr, newSize);
+    if (grown != nullptr) {
+        host->m_memUsed = host->m_memUsed - oldSize + newSize;
+    }
+    return grown;
+}
+
+bool CScriptHost::Load(std::string_view text, const std::string& name, std::string& error) {
+    if (m_L == nullptr) {
+        error = "the script engine cannot start";
+        return false;
+    }
+    if (!text.empty() && text[0] == LUA_SIGNATURE[0]) {
+        error = name + ": a compiled chunk; scripts are Lua source";
+        return false;
+    }
+    const std::string chunk = "@" + name;
+    if (luaL_loadbuffer(m_L, text.data(), text.size(), chunk.c_str()) != 0) {
+        const char* const why = lua_tostring(m_L, -1);
+        error                 = why != nullptr ? why : "the script does not compile";
+        lua_pop(m_L, 1);
+        return false;
+    }
+    lua_pop(m_L, 1);
+    m_text = text;
+    m_name = chunk;
+    return true;
+}
+
+void CScriptHost::SetParam(const std::string& name, const std::string& value) {
+    if (m_L == nullptr) {
+        return;
+    }
+    lua_rawgeti(m_L, LUA_REGISTRYINDEX, m_libRef);
+    lua_getfield(m_L, -1, "params");
+    lua_pushlstring(m_L, value.data(), value.size());
+    lua_setfield(m_L, -2, name.c_str());
+    lua_pop(m_L, 2);
+}
+
+int CScriptHost::OpenSession(IScriptClient* client, uint64_t nowMs) {
+    m_now            = nowMs;
+    auto     session = std::make_unique<Session>();
+    Session& s       = *session;
+    s.number         = m_nextNumber++;
+    s.client         = client;
+    s.startMs        = nowMs;
+    m_sessions.emplace(s.number, std::move(session));
+    if (m_L == nullptr || m_text.empty()) {
+        Fail(s, "no script");
+        return s.number;
+    }
+
+    // The session's globals: its own table, falling back to the library.
+    lua_newtable(m_L);
+    lua_newtable(m_L);
+    lua_rawgeti(m_L, LUA_REGISTRYINDEX, m_libRef);
+    lua_setfield(m_L, -2, "__index");
+    lua_setmetatable(m_L, -2);
+    lua_pushnumber(m_L, s.number);
+    lua_setfield(m_L, -2, "client");
+    lua_pushvalue(m_L, -1);
+    s.envRef = luaL_ref(m_L, LUA_REGISTRYINDEX);
+
+    if (luaL_loadbuffer(m_L, m_text.data(), m_text.size(), m_name.c_str()) != 0) {
+        lua_pop(m_L, 2);
+        Fail(s, "the script does not compile");
+        return s.number;
+    }
+    lua_insert(m_L, -2);
+    lua_setfenv(m_L, -2);
+    s.thread    = lua_newthread(m_L);
+    s.threadRef = luaL_ref(m_L, LUA_REGISTRYINDEX);
+    lua_xmove(m_L, s.thread, 1);
+    Say(s, "connected");
+    Resume(s, 0);
+    return s.number;
+}
+
+bool CScriptHost::Enter(Session& s, lua_State* L) {
+    if (s.over) {
+        return false;
+    }
+    // Lua 5.1 does not collect before it reports a failed allocation; a script near its limit
+    // gets a full collection first.
+    if (m_memUsed > m_limits.memoryBytes / 4 * 3) {
+        lua_gc(m_L, LUA_GCCOLLECT, 0);
+    }
+    m_current      = &s;
+    m_budget       = m_limits.instructionsStep;
+    m_hookStep     = HOOK_STEP;
+    m_outOfMemory  = false;
+    m_protectDepth = 0;
+    m_inScript     = true;
+    lua_sethook(L, CScriptApi::Hook, LUA_MASKCOUNT, m_hookStep);
+    return true;
+}
+
+void CScriptHost::Leave(Session& s, lua_State* L, int status) {
+    m_inScript = false;
+    m_current  = nullptr;
+    if (status != 0 && status != LUA_YIELD) {
+        const char* const why = lua_tostring(L, -1);
+        if (m_outOfMemory) {
+            Fail(s,
+                 Format("the script used more than its %zu bytes of memory", m_limits.memoryBytes));
+        } else if (!s.over) {
+            Fail(s, why != nullptr ? why : "the script raised an error");
+        }
+        lua_pop(L, 1);
+    }
+}
+
+void CScriptHost::Resume(Session& s, int nargs) {
+    if (!Enter(s, s.thread)) {
+        return;
+    }
+    const int status = lua_resume(s.thread, nargs);
+    Leave(s, s.thread, status);
+    if (status != LUA_YIELD) {
+        s.mainDone = true;
+        s.wait     = Wait::None;
+        lua_settop(s.thread, 0);
+    }
+    AfterRun(s);
+}
+
+void CScriptHost::CallRef(Session& s, int fnRef, const CMsg* msg) {
+    if (s.over) {
+        return;
+    }
+    lua_rawgeti(m_L, LUA_REGISTRYINDEX, fnRef);
+    if (msg != nullptr) {
+        CScriptApi::PushReader(m_L, *msg);
+    }
+    Enter(s, m_L);
+    const int status = lua_pcall(m_L, msg != nullptr ? 1 : 0, 0, 0);
+    Leave(s, m_L, status);
+    AfterRun(s);
+}
+
+void CScriptHost::AfterRun(Session& s) {
+    if (s.result != SessionResult::Running) {
+        s.over = true;
+        return;
+    }
+    if (s.over) {
+        Pass(s, "closed by the script");
+        return;
+    }
+    if (!s.mainDone) {
+        return;
+    }
+    // Messages that came while the main body slept and that it never asked for.
+    while (!s.queued.empty() && !s.over) {
+        const CMsg msg = std::move(s.queued.front());
+        s.queued.pop_front();
+        const auto handler = s.handlers.find(msg.GetID());
+        if (handler != s.handlers.end()) {
+            CallRef(s, handler->second, &msg);
+        } else {
+            Say(s, Format("message %u not handled", static_cast<unsigned>(msg.GetID())));
+        }
+    }
+    if (s.over) {
+        return;
+    }
+    if (!s.connected) {
+        Pass(s, "the client has left");
+    } else if (s.handlers.empty() && s.timers.empty()) {
+        Pass(s, "the script has ended");
+    }
+}
+
+void CScriptHost::Deliver(int number, const CMsg& msg, uint64_t nowMs) {
+    m_now      = nowMs;
+    Session* s = Find(number);
+    if (s != nullptr && !s->over) {
+        Dispatch(*s, msg);
+    }
+}
+
+void CScriptHost::Dispatch(Session& s, const CMsg& msg) {
+    const auto handler = s.handlers.find(msg.GetID());
+    if (handler != s.handlers.end()) {
+        CallRef(s, handler->second, &msg);
+    } else if (s.wait == Wait::Message) {
+        MatchWaiting(s, msg);
+    } else if (s.wait == Wait::Close) {
+        Fail(s, s.waitWhere + Format("the client was to close the connection, but sent message %u",
+                                     static_cast<unsigned>(msg.GetID())));
+    } else if (!s.mainDone) {
+        s.queued.push_back(msg);
+    } else {
+        Say(s, Format("message %u not handled", static_cast<unsigned>(msg.GetID())));
+    }
+}
+
+void CScriptHost::MatchWaiting(Session& s, const CMsg& msg) {
+    if (std::find(s.waitIds.begin(), s.waitIds.end(), msg.GetID()) == s.waitIds.end()) {
+        Fail(s, s.waitWhere + "expected " + WaitedIds(s) +
+                    Format(", got message %u", static_cast<unsigned>(msg.GetID())));
+        return;
+    }
+    s.wait = Wait::None;
+    CScriptApi::PushReader(s.thread, msg);
+    Resume(s, 1);
+}
+
+void CScriptHost::ClientLeft(int number, const std::string& why, uint64_t nowMs) {
+    m_now      = nowMs;
+    Session* s = Find(number);
+    if (s == nullptr || !s->connected) {
+        return;
+    }
+    s->connected = false;
+    if (s->over) {
+        return;
+    }
+    const std::string reason = why.empty() ? "" : " (" + why + ")";
+    switch (s->wait) {
+        case Wait::Close:
+            s->wait = Wait::None;
+            Resume(*s, 0);
+            break;
+        case Wait::Message:
+            Fail(*s, s->waitWhere + "the client left while " + WaitedIds(*s) + " was expected" +
+                         reason);
+            break;
+        case Wait::Sleep:
+        case Wait::None:
+            if (s->mainDone) {
+                Pass(*s, "the client has left" + reason);
+            } else {
+                Fail(*s, "the client left before the script ended" + reason);
+            }
+            break;
+    }
+}
+
+void CScriptHost::Tick(uint64_t nowMs) {
+    m_now = nowMs;
+    for (auto& [number, session] : m_sessions) {
+        Session& s = *session;
+        if (s.over) {
+            continue;
+        }
+        if (s.wait != Wait::None && s.deadline <= m_now) {
+            switch (s.wait) {
+                case Wait::Sleep:
+                    s.wait = Wait::None;
+                    Resume(s, 0);
+                    break;
+                case Wait::Message:
+                    Fail(s, s.waitWhere + WaitedIds(s) +
+                                Format(" did not arrive within %u ms", s.waitMs));
+                    break;
+                case Wait::Close:
+                    Fail(s, s.waitWhere +
+                                Format("the client did not close the connection within %u ms",
+                                       s.waitMs));
+                    break;
+                case Wait::None:
+                    break;
+            }
+        }
+        RunTimers(s);
+    }
+}
+
+void CScriptHost::RunTimers(Session& s) {
+    for (int run = 0; run < MAX_TIMER_RUNS && !s.over; ++run) {
+        auto next = std::min_element(s.timers.begin(), s.timers.end(),
+                                     [](const Timer& a, const Timer& b) { return a.due < b.due; });
+        if (next == s.timers.end() || next->due > m_now) {
+            return;
+        }
+        const Timer timer = *next;
+        if (timer.period == 0) {
+            s.timers.erase(next);
+        } else {
+            next->due =
+                timer.due + timer.period > m_now ? timer.due + timer.period : m_now + timer.period;
+        }
+        CallRef(s, timer.fnRef, nullptr);
+        if (timer.period == 0) {
+            luaL_unref(m_L, LUA_REGISTRYINDEX, timer.fnRef);
+        }
+    }
+}
+
+uint64_t CScriptHost::NextDeadline() const {
+    uint64_t next = UINT64_MAX;
+    for (const auto& [number, session] : m_sessions) {
+        if (session->over) {
+            continue;
+        }
+        if (session->wait != Wait::None) {
+            next = std::min(next, session->deadline);
+        }
+        for (const Timer& timer : session->timers) {
+            next = std::min(next, timer.due);
+        }
+    }
+    return next;
+}
+
+SessionResult CScriptHost::GetResult(int number) const {
+    const Session* s = Find(number);
+    return s != nullptr ? s->result : SessionResult::Failed;
+}
+
+bool CScriptHost::IsOver(int number) const {
+    const Session* s = Find(number);
+    return s == nullptr || s->over;
+}
+
+std::string CScriptHost::DescribeWait(int number) const {
+    const Session* s = Find(number);
+    if (s == nullptr || s->over) {
+        return "has ended";
+    }
+    switch (s->wait) {
+        case Wait::Message:
+            return s->waitWhere + "waits for " + WaitedIds(*s);
+        case Wait::Close:
+            return s->waitWhere + "waits for the client to close the connection";
+        case Wait::Sleep:
+            return s->waitWhere + "sleeps";
+        case Wait::None:
+            break;
+    }
+    return "serves its handlers and timers";
+}
+
+void CScriptHost::CloseSession(int number) {
+    const auto it = m_sessions.find(number);
+    if (it == m_sessions.end()) {
+        return;
+    }
+    Session& s = *it->second;
+    if (m_L != nullptr) {
+        for (const auto& [id, ref] : s.handlers) {
+            luaL_unref(m_L, LUA_REGISTRYINDEX, ref);
+        }
+        for (const Timer& timer : s.timers) {
+            luaL_unref(m_L, LUA_REGISTRYINDEX, timer.fnRef);
+        }
+        luaL_unref(m_L, LUA_REGISTRYINDEX, s.threadRef);
+        luaL_unref(m_L, LUA_REGISTRYINDEX, s.envRef);
+    }
+    m_sessions.erase(it);
+    if (m_L != nullptr) {
+        lua_gc(m_L, LUA_GCCOLLECT, 0);  // what the session held goes at once
+    }
+}
+
+CScriptHost::Session* CScriptHost::Find(int number) {
+    const auto it = m_sessions.find(number);
+    return it != m_sessions.end() ? it->second.get() : nullptr;
+}
+
+const CScriptHost::Session* CScriptHost::Find(int number) const {
+    const auto it = m_sessions.find(number);
+    return it != m_sessions.end() ? it->second.get() : nullptr;
+}
+
+void CScriptHost::Fail(Session& s, const std::string& why) {
+    if (s.result != SessionResult::Running) {
+        return;
+    }
+    s.result = SessionResult::Failed;
+    s.over   = true;
+    m_output(Format("FAIL client %d: ", s.number) + why);
+}
+
+void CScriptHost::Pass(Session& s, const std::string& note) {
+    if (s.result != SessionResult::Running) {
+        return;
+    }
+    s.result = SessionResult::Passed;
+    s.over   = true;
+    Say(s, "passed: " + note);
+}
+
+void CScriptHost::Say(const Session& s, const std::string& text) {
+    m_output(Format("client %d: ", s.number) + text);
+}
+
+std::string CScriptHost::WaitedIds(const Session& s) const {
+    if (s.waitIds.size() == 1) {
+        return Format("message %u", static_cast<unsigned>(s.waitIds[0]));
+    }
+    std::string text = "one of messages";
+    for (size_t i = 0; i < s.waitIds.size(); ++i) {
+        text += Format("%s %u", i == 0 ? "" : ",", static_cast<unsigned>(s.waitIds[i]));
+    }
+    return text;
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+// Runs the test server's Lua 5.1 scripts: one Lua state for the run, one session per client.
+// Each session runs the script's main body afresh in its own globals (the table `shared` is
+// common to all), as a coroutine that waits in expect, expect_close and sleep; handlers (on)
+// and timers (every, after) run between the waits. The script sees the base library without
+// file or chunk loading, string, table and math, and the calls documented in README.md;
+// every call into it is bounded in instructions and the state in memory.
+//
+// Nothing here touches a socket: the server hands in messages, departures and the time, and
+// the session sends through its IScriptClient. Time is milliseconds on any monotonic clock.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/Msg.h"
+
+struct lua_State;
+struct CScriptApi;
+
+class IScriptClient {
+public:
+    virtual ~IScriptClient()           = default;
+    virtual void Send(const CMsg& msg) = 0;
+};
+
+struct ScriptLimits {
+    size_t   memoryBytes      = size_t{64} << 20;  // the whole Lua state
+    uint32_t instructionsStep = 20000000;          // each call into the script
+};
+
+enum class SessionResult { Running, Passed, Failed };
+
+class CScriptHost {
+public:
+    using OutputFn = std::function<void(const std::string& line)>;
+
+    explicit CScriptHost(OutputFn output, const ScriptLimits& limits = {});
+    ~CScriptHost();
+    CScriptHost(const CScriptHost&)            = delete;
+    CScriptHost& operator=(const CScriptHost&) = delete;
+
+    // Takes the script; false with the compiler's message when it does not compile. The name
+    // appears in messages ("name:12: ...").
+    bool Load(std::string_view text, const std::string& name, std::string& error);
+    void SetParam(const std::string& name, const std::string& value);  // the script's `params`
+
+    int  OpenSession(IScriptClient* client, uint64_t nowMs);  // the client's number, from 1
+    void Deliver(int number, const CMsg& msg, uint64_t nowMs);
+    void ClientLeft(int number, const std::string& why, uint64_t nowMs);
+    void Tick(uint64_t nowMs);  // sleeps, time limits and timers that are due
+
+    uint64_t      NextDeadline() const;  // UINT64_MAX when nothing waits for time
+    SessionResult GetResult(int number) const;
+    bool          IsOver(int number) const;        // the script is done with the client: close it
+    std::string   DescribeWait(int number) const;  // what the session waits for, if anything
+    void          CloseSession(int number);        // forgets it once the server has closed it
+
+private:
+    friend struct CScriptApi;
+
+    struct Timer {
+        int      id     = 0;
+        uint64_t due    = 0;
+        uint32_t period = 0;  // 0: once
+        int      fnRef  = 0;
+    };
+    enum class Wait { None, Message, Close, Sleep };
+
+    struct Session {
+        int                     number    = 0;
+        IScriptClient*          client    = nullptr;
+        lua_State*              thread    = nullptr;  // the main body
+        int                     threadRef = -1;
+        int                     envRef    = -1;
+        bool                    mainDone  = false;
+        Wait                    wait      = Wait::None;
+        uint64_t                deadline  = 0;
+        uint32_t                waitMs    = 0;
+        std::vector<uint16_t>   waitIds;
+        std::string             waitWhere;  // "script:12: " of the waiting call
+        std::deque<CMsg>        queued;     // arrived while the main body slept
+        std::map<uint16_t, int> handlers;   // id -> function ref
+        std::vector<Timer>      timers;
+        int                     nextTimerId = 1;
+        bool                    connected   = true;
+        bool                    over        = false;
+        SessionResult           result      = SessionResult::Running;
+        uint64_t                startMs     = 0;
+    };
+
+    Session*       Find(int number);
+    const Session* Find(int number) const;
+    void           Resume(Session& s, int nargs);
+    void           CallRef(Session& s, int fnRef, const CMsg* msg);
+    bool           Enter(Session& s, lua_State* L);  // before a call into the script
+    void           Leave(Session& s, lua_State* L, int status);
+    void           AfterRun(Session& s);
+    void           Dispatch(Session& s, const CMsg& msg);
+    void           MatchWaiting(Session& s, const CMsg& msg);
+    void           RunTimers(Session& s);
+    void           Fail(Session& s, const std::string& why);
+    void           Pass(Session& s, const std::string& note);
+    void           Say(const Session& s, const std::string& text);
+    std::string    WaitedIds(const Session& s) const;
+
+    static void* Alloc(void* ud, void* ptr, size_t oldSize, size_t newSize);
+
+    OutputFn                                m_output;
+    ScriptLimits                            m_limits;
+    lua_State*                              m_L      = nullptr;
+    int                                     m_libRef = -1;
+    std::string                             m_text;
+    std::string                             m_name;
+    std::map<int, std::unique_ptr<Session>> m_sessions;
+    int                                     m_nextNumber = 1;
+    uint64_t                                m_now        = 0;
+
+    // While the script runs.
+    Session* m_current      = nullptr;
+    int64_t  m_budget       = 0;
+    int      m_hookStep     = 0;
+    int      m_protectDepth = 0;  // pcall nesting
+    bool     m_inScript     = false;
+    bool     m_outOfMemory  = false;
+    size_t   m_memUsed      = 0;
+    std::string
+        m_scratch;  // texts handed to Lua, kept here so no C++ object lives across its errors
+};

@@ -1,0 +1,114 @@
+#include "ScriptServer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "net/NetPeer.h"
+
+namespace {
+
+constexpr uint32_t POLL_MS = 2;  // the peers offer no wake-up, so the loop looks this often
+
+uint64_t NowMs() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+}  // namespace
+
+struct CScriptServer::Client final : IScriptClient {
+    explicit Client(std::unique_ptr<CNetPeer> p) : peer(std::move(p)) {}
+    void Send(const CMsg& msg) override { peer->Send(msg); }
+
+    std::unique_ptr<CNetPeer> peer;
+    int                       number = 0;
+    bool                      left   = false;
+};
+
+CScriptServer::CScriptServer(CScriptHost& host, const ServerIdentity& identity,
+                             const ScriptServerOptions& options, OutputFn output)
+    : m_host(host),
+      m_options(options),
+      m_output(std::move(output)),
+      m_listener(std::make_unique<CNetListener>(identity, "127.0.0.1", options.port)) {}
+
+CScriptServer::~CScriptServer() = default;
+
+bool CScriptServer::IsListening() const {
+    return m_listener->IsListening();
+}
+
+uint16_t CScriptServer::GetPort() const {
+    return m_listener->GetPort();
+}
+
+int CScriptServer::Run(const std::atomic<bool>& stop) {
+    std::vector<std::unique_ptr<Client>> clients;
+    const uint64_t                       start  = NowMs();
+    int                                  ended  = 0;
+    bool                                 failed = false;
+    CMsg                                 msg;
+
+    while (!stop.load()) {
+        uint64_t       now  = NowMs();
+        const uint64_t next = m_host.NextDeadline();
+        const uint32_t wait =
+            next <= now ? 0 : static_cast<uint32_t>(std::min<uint64_t>(next - now, POLL_MS));
+        if (std::unique_ptr<CNetPeer> peer = m_listener->WaitPeer(wait)) {
+            auto    client = std::make_unique<Client>(std::move(peer));
+            Client& joined = *client;
+            clients.push_back(std::move(client));
+            joined.number = m_host.OpenSession(&joined, NowMs());
+        }
+
+        now = NowMs();
+        for (const std::unique_ptr<Client>& client : clients) {
+            const bool connected = client->peer->IsConnected();
+            while (!m_host.IsOver(client->number) && client->peer->Receive(msg, 0)) {
+                m_host.Deliver(client->number, msg, now);
+            }
+            if (!connected && !client->left) {
+                client->left = true;
+                m_host.ClientLeft(client->number, client->peer->GetError(), now);
+            }
+        }
+        m_host.Tick(now);
+
+        for (auto it = clients.begin(); it != clients.end();) {
+            Client& client = **it;
+            if (!m_host.IsOver(client.number)) {
+                ++it;
+                continue;
+            }
+            failed = failed || m_host.GetResult(client.number) == SessionResult::Failed;
+            client.peer->Close();
+            m_host.CloseSession(client.number);
+            it = clients.erase(it);
+            ++ended;
+        }
+        if (m_options.clients > 0 && ended >= m_options.clients) {
+            break;
+        }
+        if (m_options.runTimeoutMs > 0 && NowMs() - start >= m_options.runTimeoutMs) {
+            char text[160];
+            std::snprintf(text, sizeof(text),
+                          "FAIL the run did not end within %u ms (%d client sessions ended)",
+                          m_options.runTimeoutMs, ended);
+            m_output(text);
+            for (const std::unique_ptr<Client>& client : clients) {
+                std::snprintf(text, sizeof(text), "client %d: ", client->number);
+                m_output(text + m_host.DescribeWait(client->number));
+            }
+            failed = true;
+            break;
+        }
+    }
+    for (const std::unique_ptr<Client>& client : clients) {
+        client->peer->Close();
+        m_host.CloseSession(client->number);
+    }
+    return failed ? 1 : 0;
+}

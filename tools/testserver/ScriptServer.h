@@ -1,0 +1,47 @@
+#pragma once
+
+// The test server's loop: listens on loopback, gives every client whose handshake is done a
+// session of the script, and hands the session its messages, its departure and the time.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ScriptHost.h"
+#include "net/WireSession.h"
+
+class CNetListener;
+
+struct ScriptServerOptions {
+    uint16_t port         = 0;  // 0: any free port
+    int      clients      = 0;  // sessions to serve before the run ends; 0: until stopped
+    uint32_t runTimeoutMs = 0;  // 0: no limit
+};
+
+class CScriptServer {
+public:
+    using OutputFn = std::function<void(const std::string& line)>;
+
+    CScriptServer(CScriptHost& host, const ServerIdentity& identity,
+                  const ScriptServerOptions& options, OutputFn output);
+    ~CScriptServer();
+    CScriptServer(const CScriptServer&)            = delete;
+    CScriptServer& operator=(const CScriptServer&) = delete;
+
+    bool     IsListening() const;
+    uint16_t GetPort() const;
+
+    // Serves until the sessions asked for have ended, the run's time is up or `stop` is set.
+    // 0 when every session passed, 1 when any failed or the time ran out.
+    int Run(const std::atomic<bool>& stop);
+
+private:
+    struct Client;
+
+    CScriptHost&                  m_host;
+    ScriptServerOptions           m_options;
+    OutputFn                      m_output;
+    std::unique_ptr<CNetListener> m_listener;
+};

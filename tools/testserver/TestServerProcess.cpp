@@ -1,0 +1,210 @@
+#include "TestServerProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+extern char** environ;
+
+namespace {
+
+constexpr uint32_t STOP_GRACE_MS = 5000;
+const char* const  PORT_LINE     = "listening on 127.0.0.1 port ";
+const char* const  KEY_LINE      = "server key ";
+
+std::string LineAfter(const std::string& text, const char* prefix) {
+    const size_t at = text.find(prefix);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const size_t start = at + std::strlen(prefix);
+    const size_t end   = text.find('\n', start);
+    return end == std::string::npos ? std::string() : text.substr(start, end - start);
+}
+
+}  // namespace
+
+CTestServer::CTestServer(std::string_view scriptText, const TestServerOptions& options)
+    : CTestServer(TestServerScript::Text(std::string(scriptText)), options) {}
+
+CTestServer::CTestServer(const TestServerScript& script, const TestServerOptions& options) {
+    Start(script, options);
+}
+
+CTestServer::~CTestServer() {
+    if (IsRunning()) {
+        kill(m_pid, SIGKILL);
+        Reap(true);
+    }
+    if (m_reader.joinable()) {
+        m_reader.join();
+    }
+    if (m_outFd >= 0) {
+        close(m_outFd);
+    }
+    if (!m_dir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+}
+
+std::filesystem::path CTestServer::ExecutablePath() {
+    if (const char* path = std::getenv("MARIVO_TESTSERVER"); path != nullptr && path[0] != '\0') {
+        return path;
+    }
+    return MRV_TESTSERVER_EXE;
+}
+
+void CTestServer::Start(const TestServerScript& script, const TestServerOptions& options) {
+    std::string dir =
+        (std::filesystem::temp_directory_path() / "marivo-testserver-XXXXXX").string();
+    if (mkdtemp(dir.data()) == nullptr) {
+        m_output = "cannot make a folder for the test server: " + std::string(std::strerror(errno));
+        return;
+    }
+    m_dir = dir;
+
+    std::vector<std::string> args = {ExecutablePath().string(), "--port", "0"};
+    args.insert(args.end(), {"--timeout", std::to_string(options.runTimeoutMs)});
+    if (options.clients >= 0) {
+        args.insert(args.end(), {"--clients", std::to_string(options.clients)});
+    }
+    for (const auto& [name, value] : options.params) {
+        args.insert(args.end(), {"--param", name + "=" + value});
+    }
+    if (options.dataDir.empty()) {
+        args.insert(args.end(), {"--data", m_dir.string(), "--ephemeral-key"});
+    } else {
+        args.insert(args.end(), {"--data", options.dataDir.string()});
+    }
+    switch (script.kind) {
+        case TestServerScript::Kind::Text: {
+            const std::filesystem::path file = m_dir / "script.lua";
+            std::ofstream(file, std::ios::binary) << script.text;
+            args.insert(args.end(), {"--script", file.string()});
+            break;
+        }
+        case TestServerScript::Kind::File:
+            args.insert(args.end(), {"--script", script.file.string()});
+            break;
+        case TestServerScript::Kind::Sandbox:
+            args.emplace_back("--sandbox");
+            break;
+    }
+
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        m_output = "cannot make a pipe: " + std::string(std::strerror(errno));
+        return;
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    const int spawned = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    m_outFd = out[0];
+    if (spawned != 0) {
+        m_pid    = -1;
+        m_output = "cannot start " + args[0] + ": " + std::strerror(spawned);
+        return;
+    }
+    m_reader = std::thread([this] { ReadOutput(); });
+
+    // The server says its port once it listens; a server that ends first says why.
+    std::unique_lock lock(m_lock);
+    m_changed.wait_for(lock, std::chrono::milliseconds(options.startTimeoutMs),
+                       [this] { return m_outputEnded || !LineAfter(m_output, PORT_LINE).empty(); });
+    const std::string port = LineAfter(m_output, PORT_LINE);
+    m_keyHex               = LineAfter(m_output, KEY_LINE);
+    m_port                 = static_cast<uint16_t>(std::strtoul(port.c_str(), nullptr, 10));
+}
+
+void CTestServer::ReadOutput() {
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(m_outFd, buf, sizeof(buf));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        const std::lock_guard guard(m_lock);
+        if (n <= 0) {
+            m_outputEnded = true;
+            m_changed.notify_all();
+            return;
+        }
+        m_output.append(buf, static_cast<size_t>(n));
+        m_changed.notify_all();
+    }
+}
+
+bool CTestServer::Reap(bool block) {
+    if (m_pid <= 0 || m_exited) {
+        return m_exited;
+    }
+    int   status = 0;
+    pid_t got    = 0;
+    do {
+        got = waitpid(m_pid, &status, block ? 0 : WNOHANG);
+    } while (got < 0 && errno == EINTR);
+    if (got != m_pid) {
+        return false;
+    }
+    m_exited   = true;
+    m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (m_reader.joinable()) {
+        m_reader.join();  // the pipe ends with the process
+    }
+    return true;
+}
+
+int CTestServer::Wait(uint32_t timeoutMs) {
+    if (m_pid <= 0) {
+        return m_exitCode;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!Reap(false)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return m_exitCode;
+}
+
+void CTestServer::Stop() {
+    if (!IsRunning()) {
+        return;
+    }
+    kill(m_pid, SIGTERM);
+    if (Wait(STOP_GRACE_MS) < 0) {
+        kill(m_pid, SIGKILL);
+        Reap(true);
+    }
+}
+
+std::string CTestServer::GetOutput() const {
+    const std::lock_guard guard(m_lock);
+    return m_output;
+}
+
+bool CTestServer::WaitForOutput(std::string_view text, uint32_t timeoutMs) {
+    std::unique_lock lock(m_lock);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return m_output.find(text) != std::string::npos || m_outputEnded;
+    }) && m_output.find(text) != std::string::npos;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+// For tests: the test server as a child process with a script, on a free loopback port.
+//
+//   CTestServer server("send(10000) expect(10001, {timeout = 2000})");
+//   ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+//   ... connect a client to 127.0.0.1:server.GetPort() ...
+//   EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
+//
+// The server makes a fresh key for every run unless a data folder is given, so tests need
+// their own XDG_DATA_HOME (CTempDir and CScopedEnv) for the client's pinned keys anyway.
+// Destruction kills a server that still runs.
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+struct TestServerScript {
+    enum class Kind { Text, File, Sandbox };
+
+    static TestServerScript Text(std::string text) { return {Kind::Text, std::move(text), {}}; }
+    static TestServerScript File(std::filesystem::path file) {
+        return {Kind::File, {}, std::move(file)};
+    }
+    static TestServerScript Sandbox() { return {Kind::Sandbox, {}, {}}; }
+
+    Kind                  kind = Kind::Text;
+    std::string           text;
+    std::filesystem::path file;
+};
+
+struct TestServerOptions {
+    int clients = -1;                 // sessions before the server ends; -1: 1 for a script, 0
+                                      // (until stopped) for the sandbox
+    uint32_t runTimeoutMs   = 60000;  // the server fails the run after this long; 0: never
+    uint32_t startTimeoutMs = 10000;
+    std::vector<std::pair<std::string, std::string>> params = {};  // the script's `params`
+    std::filesystem::path dataDir                           = {};  // empty: a key for this run only
+};
+
+class CTestServer {
+public:
+    explicit CTestServer(std::string_view scriptText, const TestServerOptions& options = {});
+    explicit CTestServer(const TestServerScript& script, const TestServerOptions& options = {});
+    ~CTestServer();
+    CTestServer(const CTestServer&)            = delete;
+    CTestServer& operator=(const CTestServer&) = delete;
+
+    uint16_t           GetPort() const { return m_port; }  // 0 when the server did not start
+    const std::string& GetKeyHex() const { return m_keyHex; }
+
+    // The exit code once the server has ended (0 passed, 1 failed, 2 could not start, 128+n
+    // for signal n); -1 when it still runs after the time-out.
+    int  Wait(uint32_t timeoutMs = 30000);
+    void Stop();  // asks the server to end (SIGTERM), kills it if it does not; keeps its code
+    bool IsRunning() const { return m_pid > 0 && !m_exited; }
+
+    std::string GetOutput() const;  // standard output and error so far
+    bool        WaitForOutput(std::string_view text, uint32_t timeoutMs);
+
+    static std::filesystem::path ExecutablePath();  // $MARIVO_TESTSERVER, else the built one
+
+private:
+    void Start(const TestServerScript& script, const TestServerOptions& options);
+    void ReadOutput();
+    bool Reap(bool block);
+
+    std::filesystem::path   m_dir;  // the script and the server's log
+    pid_t                   m_pid      = -1;
+    bool                    m_exited   = false;
+    int                     m_exitCode = -1;
+    uint16_t                m_port     = 0;
+    std::string             m_keyHex;
+    int                     m_outFd = -1;
+    std::thread             m_reader;
+    mutable std::mutex      m_lock;
+    std::condition_variable m_changed;
+    std::string             m_output;
+    bool                    m_outputEnded = false;
+};

@@ -1,0 +1,213 @@
+// marivo-testserver: a peer that speaks the client's wire on loopback and runs a Lua script
+// for every client, or the sandbox game. See README.md.
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KeyStore.h"
+#include "SandboxScript.h"
+#include "ScriptHost.h"
+#include "ScriptServer.h"
+#include "platform/LogMgr.h"
+
+namespace {
+
+constexpr size_t MAX_SCRIPT_BYTES = size_t{4} << 20;
+
+std::atomic<bool> g_stop{false};
+
+void OnStopSignal(int) {
+    g_stop.store(true);
+}
+
+void Say(const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+int Usage(const char* why) {
+    if (why != nullptr) {
+        std::fprintf(stderr, "marivo-testserver: %s\n", why);
+    }
+    std::fputs(
+        "usage: marivo-testserver [options]\n"
+        "  --sandbox            serve the sandbox game (the default without --script)\n"
+        "  --script FILE        run the Lua script in FILE for every client; - reads stdin\n"
+        "  --port N             loopback port to listen on; 0 (default) takes a free one\n"
+        "  --clients N          end after N clients' sessions; 0 serves until stopped\n"
+        "                       (default: 1 with --script, 0 with --sandbox)\n"
+        "  --timeout MS         fail the run when it has not ended within MS\n"
+        "  --param NAME=VALUE   a value in the script's params table; may repeat\n"
+        "  --data DIR           the server's folder for its key and log\n"
+        "                       (default: testserver in the user's data folder)\n"
+        "  --ephemeral-key      a fresh key for this run only; nothing is stored\n",
+        why != nullptr ? stderr : stdout);
+    return why != nullptr ? 2 : 0;
+}
+
+bool ParseNumber(const char* text, unsigned long max, unsigned long& value) {
+    char* end = nullptr;
+    errno     = 0;
+    value     = std::strtoul(text, &end, 10);
+    return text[0] >= '0' && text[0] <= '9' && *end == '\0' && errno == 0 && value <= max;
+}
+
+std::optional<std::string> ReadScript(const std::string& file, std::string& error) {
+    std::ifstream fromFile;
+    std::istream* in = &std::cin;
+    if (file != "-") {
+        fromFile.open(file, std::ios::binary);
+        if (!fromFile) {
+            error = "cannot read " + file + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        in = &fromFile;
+    }
+    std::string text;
+    char        buf[65536];
+    while (in->read(buf, sizeof(buf)) || in->gcount() > 0) {
+        text.append(buf, static_cast<size_t>(in->gcount()));
+        if (text.size() > MAX_SCRIPT_BYTES) {
+            error = "the script is larger than 4 MiB";
+            return std::nullopt;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string                                      scriptFile;
+    bool                                             sandbox   = false;
+    bool                                             ephemeral = false;
+    std::optional<int>                               clients;
+    std::string                                      dataDir;
+    std::vector<std::pair<std::string, std::string>> params;
+    ScriptServerOptions                              options;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg  = argv[i];
+        const char* const next = i + 1 < argc ? argv[i + 1] : nullptr;
+        unsigned long     n    = 0;
+        if (arg == "--help" || arg == "-h") {
+            return Usage(nullptr);
+        } else if (arg == "--sandbox") {
+            sandbox = true;
+        } else if (arg == "--ephemeral-key") {
+            ephemeral = true;
+        } else if (next == nullptr) {
+            return Usage(("unknown option or missing value: " + arg).c_str());
+        } else if (arg == "--script") {
+            scriptFile = argv[++i];
+        } else if (arg == "--data") {
+            dataDir = argv[++i];
+        } else if (arg == "--port") {
+            if (!ParseNumber(argv[++i], 65535, n)) {
+                return Usage("--port takes a number from 0 to 65535");
+            }
+            options.port = static_cast<uint16_t>(n);
+        } else if (arg == "--clients") {
+            if (!ParseNumber(argv[++i], 1000000, n)) {
+                return Usage("--clients takes a count");
+            }
+            clients = static_cast<int>(n);
+        } else if (arg == "--timeout") {
+            if (!ParseNumber(argv[++i], 0xFFFFFFFFul, n)) {
+                return Usage("--timeout takes milliseconds");
+            }
+            options.runTimeoutMs = static_cast<uint32_t>(n);
+        } else if (arg == "--param") {
+            const std::string pair = argv[++i];
+            const size_t      eq   = pair.find('=');
+            if (eq == 0 || eq == std::string::npos) {
+                return Usage("--param takes NAME=VALUE");
+            }
+            params.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
+        } else {
+            return Usage(("unknown option: " + arg).c_str());
+        }
+    }
+    if (sandbox && !scriptFile.empty()) {
+        return Usage("--sandbox and --script exclude each other");
+    }
+    sandbox         = scriptFile.empty();
+    options.clients = clients.value_or(sandbox ? 0 : 1);
+
+    // Signals only set a flag that the loop looks at; a reader of our output that went away
+    // must not end the server halfway through a run.
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    const std::filesystem::path dir =
+        dataDir.empty() ? DefaultServerDataDir() : std::filesystem::path(dataDir);
+    std::error_code ec;
+    if (std::filesystem::create_directories(dir, ec)) {
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+    }
+    CLogMgr log(dir / "ServerLog.xml", LOG_THRESHOLD_WARNINGS);
+
+    std::string                   error;
+    std::optional<ServerIdentity> identity;
+    if (ephemeral) {
+        identity = ServerIdentity::Generate();
+    } else {
+        identity = LoadOrCreateServerIdentity(dir, error);
+    }
+    if (!identity) {
+        std::fprintf(stderr, "marivo-testserver: %s\n", error.c_str());
+        return 2;
+    }
+
+    std::string text;
+    std::string name = "sandbox.lua";
+    if (sandbox) {
+        text = SandboxScript();
+    } else {
+        const std::optional<std::string> read = ReadScript(scriptFile, error);
+        if (!read) {
+            std::fprintf(stderr, "marivo-testserver: %s\n", error.c_str());
+            return 2;
+        }
+        text = *read;
+        name = scriptFile == "-" ? "script" : std::filesystem::path(scriptFile).filename().string();
+    }
+
+    CScriptHost host(Say);
+    if (!host.Load(text, name, error)) {
+        std::fprintf(stderr, "marivo-testserver: %s\n", error.c_str());
+        return 2;
+    }
+    for (const auto& [key, value] : params) {
+        host.SetParam(key, value);
+    }
+
+    CScriptServer server(host, *identity, options, Say);
+    if (!server.IsListening()) {
+        std::fprintf(stderr, "marivo-testserver: cannot listen on 127.0.0.1 port %u\n",
+                     static_cast<unsigned>(options.port));
+        return 2;
+    }
+    Say("server key " + ServerKeyToHex(identity->publicKey));
+    Say("listening on 127.0.0.1 port " + std::to_string(server.GetPort()));
+
+    const int result = server.Run(g_stop);
+    Say(result == 0 ? "run passed" : "run failed");
+    return result;
+}
