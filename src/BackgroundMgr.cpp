@@ -4,7 +4,9 @@
 #include "MrvUIMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/NetHandler.h"
+#include "platform/MrvException.h"
 #include "system/PackFile.h"
+#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -26,7 +28,9 @@ bool IsConnected() {
 
 CPictureBackground::CPictureBackground(std::string folder, const char* layout)
     : m_folder(std::move(folder)) {
-    // The picture folder joins the UI picture manager here once it exists.
+    if (g_pUIPicMgr != nullptr) {
+        g_pUIPicMgr->LoadPics(m_folder);
+    }
     SetCurrentPack("Datas\\UI.bin");
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->LoadBackLayer(layout);
@@ -36,6 +40,13 @@ CPictureBackground::CPictureBackground(std::string folder, const char* layout)
 CPictureBackground::~CPictureBackground() {
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->ClearBackLayer();
+    }
+    if (g_pUIPicMgr != nullptr) {
+        try {
+            g_pUIPicMgr->UnloadPics(m_folder);
+        } catch (const CMrvException&) {
+            // Already in the log; a background going away must not end the frame.
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/UserDirs.h"
 #include "system/ArcFile.h"
 #include "system/CursorMgr.h"
+#include "system/GaussianBlur.h"
 #include "system/InputMgrDInput.h"
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
@@ -55,8 +56,9 @@ void CMrvGameMgr::Initialize() {
     m_backgroundMgr->Start();
     m_stateMgr = std::make_unique<CStateMgr>();
     m_stateMgr->RegisterRouter();
-    // Then the scene manager, the motion library, the activity prizes, the web radio, the
-    // dress tables and the blur effect, as their subsystems land.
+    // Then the scene manager, the motion library, the activity prizes, the web radio and the
+    // dress tables, as their subsystems land.
+    m_blur = std::make_unique<CGaussianBlur>(128, 3, 0);
 
     m_lostLink    = 0;
     m_captureMode = 0;
@@ -72,6 +74,7 @@ void CMrvGameMgr::Release() {
         m_stateMgr->UnregisterRouter();
         m_stateMgr.reset();
     }
+    m_blur.reset();
     CArcFile::EndArc();
     m_initialized = 0;
 }
@@ -181,7 +184,9 @@ void CMrvGameMgr::RenderPart() {
     if (states != nullptr) {
         states->RenderHook();
     }
-    // The blur effect's step goes here.
+    if (m_blur != nullptr) {
+        m_blur->Draw();
+    }
     render->Clear(DevClear::ZBuffer, 0, 1.0f, 0);
     // The effects of group 2, drawn with a fixed camera, go here once effects exist.
     render->Clear(DevClear::ZBuffer, 0, 1.0f, 0);

@@ -10,6 +10,7 @@
 #include <string>
 
 class CBackgroundMgr;
+class CGaussianBlur;
 class CStateMgr;
 
 class IGameMgr;
@@ -58,6 +59,7 @@ public:
     bool            IsLostLinkShown() const { return m_lostLink != 0; }
     CBackgroundMgr* GetBackgroundMgr() const { return m_backgroundMgr.get(); }
     CStateMgr*      GetStateMgr() const { return m_stateMgr.get(); }
+    CGaussianBlur*  GetBlur() const { return m_blur.get(); }
 
 private:
     void UpdatePart();
@@ -68,6 +70,7 @@ private:
     int32_t                         m_initialized = 0;
     std::unique_ptr<CBackgroundMgr> m_backgroundMgr;
     std::unique_ptr<CStateMgr>      m_stateMgr;
+    std::unique_ptr<CGaussianBlur>  m_blur;
     uint8_t                         m_lostLink    = 0;
     uint8_t                         m_captureMode = 0;
     std::tm (*m_localTime)();

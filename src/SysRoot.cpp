@@ -5,7 +5,6 @@
 #include <string>
 #include <thread>
 
-#include "2DControl/UIPicPreloader.h"
 #include "GameConfig.h"
 #include "InstanceMgr.h"
 #include "MrvGameMgr.h"
@@ -24,9 +23,14 @@
 #include "sound/SoundMgr.h"
 #include "sound/SysMusic.h"
 #include "system/CursorMgr.h"
+#include "system/FontMgr.h"
 #include "system/InputMgrDInput.h"
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
+#include "system/TextureMgr.h"
+#include "system/UIPicMgr.h"
+#include "system/UIPicPreloader.h"
+#include "system/VertexFormat.h"
 #include "system/WindowWnd.h"
 
 CSysRoot* g_pSysRoot     = nullptr;
@@ -128,9 +132,10 @@ void CSysRoot::CreateSubsystems() {
         {5, "CCameraMgr", nullptr},
         {6, "CInputMgrDInput",
          [](CSysRoot& r) { r.m_inputMgr = std::make_unique<CInputMgrDInput>(); }},
-        {7, "CUIPicMgr", nullptr},
-        {8, "CFontMgr", nullptr},
-        {9, "IFontFactory", nullptr},
+        {7, "CUIPicMgr", [](CSysRoot& r) { r.m_picMgr = std::make_unique<CUIPicMgr>(); }},
+        {8, "CFontMgr", [](CSysRoot& r) { r.m_fontMgr = std::make_unique<CFontMgr>(); }},
+        {9, "IFontFactory",
+         [](CSysRoot& r) { r.m_fontMgr->SetFactory(std::make_unique<CFontFactoryD3DWin>()); }},
         {10, "CMrvUIMgr", [](CSysRoot& r) { r.m_uiMgr = std::make_unique<CMrvUIMgr>(); }},
         {11, "CResourceMgr", nullptr},
         {12, "CMyItemList", nullptr},
@@ -203,12 +208,16 @@ void CSysRoot::Teardown() {
         {22, "CEffectMgr", nullptr},
         {11, "CResourceMgr", nullptr},
         {10, "CMrvUIMgr", [](CSysRoot& r) { return Drop(r.m_uiMgr); }},
-        {8, "CFontMgr", nullptr},
-        {7, "CUIPicMgr", nullptr},
+        {8, "CFontMgr", [](CSysRoot& r) { return Drop(r.m_fontMgr); }},
+        {7, "CUIPicMgr", [](CSysRoot& r) { return Drop(r.m_picMgr); }},
         {6, "CInputMgrDInput", [](CSysRoot& r) { return Drop(r.m_inputMgr); }},
         {4, "CInstanceMgr", [](CSysRoot& r) { return Drop(r.m_instanceMgr); }},
         {5, "CCameraMgr", nullptr},
-        {3, "CRenderSysD3D", [](CSysRoot& r) { return Drop(r.m_renderSys); }},
+        {3, "CRenderSysD3D",
+         [](CSysRoot& r) {
+             r.m_textureMgr.reset();  // its textures live on the render system's device
+             return Drop(r.m_renderSys);
+         }},
         {2, "CWindowWnd", [](CSysRoot& r) { return Drop(r.m_window); }},
         {21, "CSoundMgr", [](CSysRoot& r) { return Drop(r.m_soundMgr); }},
         {1, "CLogMgr",
@@ -279,6 +288,7 @@ void CSysRoot::Startup1() {
     } else {
         m_renderSys->Initialize();
     }
+    m_textureMgr = std::make_unique<CTextureMgr>(m_renderSys.get());
 
     MRV_STARTUP_STEP("摄像机管理初始化");
     // The camera manager's list flags are reset here once cameras exist.
@@ -287,7 +297,7 @@ void CSysRoot::Startup1() {
     m_inputMgr->Initialize();
 
     MRV_STARTUP_STEP("字体管理初始化");
-    // The font cache starts here once fonts exist.
+    m_fontMgr->CreateDefaultFont();
 
     MRV_STARTUP_STEP("游戏管理初始化");
     if (g_pGameMgr != nullptr) {
@@ -295,6 +305,7 @@ void CSysRoot::Startup1() {
     }
 
     SetCurrentPack("Datas.bin");
+    m_logo = m_textureMgr->Load("logo.png", 1, true);
     DrawLogo();
 
     MRV_STARTUP_STEP("效果系统初始化");
@@ -308,15 +319,39 @@ void CSysRoot::Startup1() {
 }
 
 void CSysRoot::DrawLogo() {
-    // The logo picture is drawn here over the whole screen once the texture manager exists;
-    // until then the first frame follows at once.
+    if (m_logo == 0) {
+        return;  // the failed load is in the log; the first frame follows at once
+    }
+    CRenderSysD3D& render = *m_renderSys;
+    render.SetWorldTransform(MatrixIdentity());
+    render.SetTexture(0, m_logo);
+    // The picture keeps its size inside a texture padded to powers of two.
+    const auto extent = [](uint32_t image, uint32_t surface) {
+        return surface != 0 ? static_cast<float>(image) / static_cast<float>(surface) : 1.0f;
+    };
+    const float u =
+        extent(m_textureMgr->GetImageWidth(m_logo), m_textureMgr->GetSurfaceWidth(m_logo));
+    const float v =
+        extent(m_textureMgr->GetImageHeight(m_logo), m_textureMgr->GetSurfaceHeight(m_logo));
+    const VtxScreenColorTex quad[4] = {
+        {0, 0, 0, 1, 0xFFFFFFFFu, 0, 0},
+        {800, 0, 0, 1, 0xFFFFFFFFu, u, 0},
+        {0, 600, 0, 1, 0xFFFFFFFFu, 0, v},
+        {800, 600, 0, 1, 0xFFFFFFFFu, u, v},
+    };
+    render.SetLighting(false);
+    if (render.BeginScene()) {
+        render.DrawQuads(VtxFmtScreenColorTex, quad, 1);
+        render.EndScene();
+        render.SwapBuffers();
+    }
 }
 
 void CSysRoot::Startup2() {
     m_sysMusic->Init();
 
     MRV_STARTUP_STEP("界面资源初始化");
-    // The common UI picture folders load here once the picture manager exists.
+    m_picMgr->LoadCommonPics();
 
     MRV_STARTUP_STEP("界面管理初始化");
     m_uiMgr->Initialize();
@@ -346,7 +381,9 @@ void CSysRoot::MessageLoop() {
         if (m_started == 0) {
             Startup2();
             m_started = 1;
-            // The logo's texture goes back to the texture manager here.
+            if (m_logo != 0 && m_textureMgr != nullptr) {
+                m_textureMgr->Release(m_logo);
+            }
             m_logo = 0;
             continue;
         }
@@ -441,17 +478,24 @@ void CSysRoot::Shutdown() {
     }
     // The shop skeletons and the dance tables are released here once they exist.
     ResetCurrentPack();
-    // The banners, the notice pop-up and the common UI pictures are released here as they land.
+    // The banners and the notice pop-up stop here as they land.
+    if (m_picMgr != nullptr && m_started != 0) {
+        m_picMgr->UnloadCommonPics();
+    }
     if (g_pGameMgr != nullptr) {
         g_pGameMgr->Release();
     }
     if (m_uiMgr != nullptr) {
         m_uiMgr->Shutdown();
     }
-    // The effects, the cached resources and the fonts are released here as they land.
+    // The effects and the cached resources are released here as they land.
+    if (m_fontMgr != nullptr) {
+        m_fontMgr->Shutdown();
+    }
     if (m_inputMgr != nullptr) {
         m_inputMgr->Shutdown();
     }
+    m_textureMgr.reset();
     if (m_renderSys != nullptr) {
         m_renderSys->Shutdown();
     }

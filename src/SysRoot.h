@@ -15,6 +15,9 @@ class CRenderSysD3D;
 class CRenderDevice;
 class CInstanceMgr;
 class CInputMgrDInput;
+class CTextureMgr;
+class CUIPicMgr;
+class CFontMgr;
 class CMrvUIMgr;
 class CSysMusic;
 class CSoundMgr;
@@ -91,6 +94,8 @@ private:
     std::unique_ptr<CRenderSysD3D>    m_renderSys;
     std::unique_ptr<CInstanceMgr>     m_instanceMgr;
     std::unique_ptr<CInputMgrDInput>  m_inputMgr;
+    std::unique_ptr<CUIPicMgr>        m_picMgr;
+    std::unique_ptr<CFontMgr>         m_fontMgr;
     std::unique_ptr<CMrvUIMgr>        m_uiMgr;
     std::unique_ptr<CSysMusic>        m_sysMusic;
     std::unique_ptr<CSoundMgr>        m_soundMgr;
@@ -98,4 +103,6 @@ private:
     std::unique_ptr<CUIPicPreloader>  m_picPreloader;
     std::unique_ptr<CRecommendClient> m_recommendClient;
     std::unique_ptr<CCursorMgr>       m_cursorMgr;
+    // Made on the render system's device once it exists, released before it.
+    std::unique_ptr<CTextureMgr> m_textureMgr;
 };

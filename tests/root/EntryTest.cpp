@@ -8,7 +8,6 @@
 #include <set>
 #include <thread>
 
-#include "2DControl/UIPicPreloader.h"
 #include "BackgroundMgr.h"
 #include "ConfigSinks.h"
 #include "GameConfig.h"
@@ -26,21 +25,27 @@
 #include "sound/SoundMgr.h"
 #include "sound/SysMusic.h"
 #include "system/CursorMgr.h"
+#include "system/FontMgr.h"
+#include "system/GaussianBlur.h"
 #include "system/InputMgrDInput.h"
 #include "system/KeyBindings.h"
 #include "system/RenderSysD3D.h"
+#include "system/TextureMgr.h"
+#include "system/UIPicMgr.h"
+#include "system/UIPicPreloader.h"
 #include "system/WindowWnd.h"
 
 namespace {
 
 const std::vector<std::string> CREATION_ORDER = {
-    "CLogMgr",   "CWindowWnd", "CRenderSysD3D", "CInstanceMgr",    "CInputMgrDInput",  "CMrvUIMgr",
-    "CSysMusic", "CSoundMgr",  "CRoomData",     "CUIPicPreloader", "CRecommendClient", "CCursorMgr",
+    "CLogMgr",   "CWindowWnd", "CRenderSysD3D",   "CInstanceMgr",     "CInputMgrDInput",
+    "CUIPicMgr", "CFontMgr",   "IFontFactory",    "CMrvUIMgr",        "CSysMusic",
+    "CSoundMgr", "CRoomData",  "CUIPicPreloader", "CRecommendClient", "CCursorMgr",
 };
 const std::vector<std::string> DELETION_ORDER = {
-    "CCursorMgr",   "CRoomData",     "CMrvUIMgr",       "CInputMgrDInput",
-    "CInstanceMgr", "CRenderSysD3D", "CWindowWnd",      "CSoundMgr",
-    "CLogMgr",      "CSysMusic",     "CUIPicPreloader", "CRecommendClient",
+    "CCursorMgr",      "CRoomData",    "CMrvUIMgr",       "CFontMgr",         "CUIPicMgr",
+    "CInputMgrDInput", "CInstanceMgr", "CRenderSysD3D",   "CWindowWnd",       "CSoundMgr",
+    "CLogMgr",         "CSysMusic",    "CUIPicPreloader", "CRecommendClient",
 };
 
 // Every global instance pointer of what a run creates.
@@ -59,6 +64,10 @@ std::vector<std::string> LiveGlobals() {
         {"picture preloader", g_pUIPicPreloader},
         {"recommendation client", g_pRecommendClient},
         {"cursor manager", g_pCursorMgr},
+        {"texture manager", g_pTextureMgr},
+        {"picture manager", g_pUIPicMgr},
+        {"font manager", g_pFontMgr},
+        {"blur effect", g_pGaussianBlur},
         {"state manager", g_pStateMgr},
         {"background manager", g_pBackgroundMgr},
         {"game manager", g_pGameMgr},

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PackBuilder.h"
+#include "PicSetCompiler.h"
 #include "TestSupport.h"
 
 class CProgramFixture : public ::testing::Test {
@@ -23,11 +24,30 @@ protected:
           m_videoEnv("SDL_VIDEODRIVER", std::string("dummy")),
           m_audioEnv("ALSOFT_DRIVERS", std::string("null")) {}
 
-    // The pack index and one volume in the installation folder.
+    // The pack index and one volume in the installation folder: the logo and the UI picture
+    // folders every start loads, empty.
     void MakePack(const std::filesystem::path& folder) {
+        static const char* const PICTURE_FOLDERS[] = {
+            "expressions",    "PetExpr",        "lobbydlg",     "logindlg",
+            "maildlg",        "itemdlg",        "tips",         "Item2D_Pack",
+            "Item2D_PackUse", "Emblem",         "levelEmblem",  "PlayerInformationDlg",
+            "OptionDlg",      "MatchItems",     "DailyTaskDlg", "RainbowDlg",
+            "TheBossDlg",     "virus",          "PetInfoDlg",   "angel",
+            "RefineDlg",      "CertificateDlg", "PiecesDlg",    "TreasureHouse",
+            "RightsGame",     "ChibangDlg",     "BangleSystem", "LoveTreeSys",
+            "CohabitDlg",
+        };
         CPackBuilder builder;
         std::string  error;
-        ASSERT_TRUE(builder.AddFile("readme.txt", "hello", EntryStore::Plain, 0, &error)) << error;
+        ASSERT_TRUE(builder.AddFile("logo.png", MakePlaceholderPng(256, 64, 0xFF2E6BD6),
+                                    EntryStore::Plain, 0, &error))
+            << error;
+        for (const char* picFolder : PICTURE_FOLDERS) {
+            for (const auto& [name, bytes] : BuildPicSetFiles(PicSetSource{})) {
+                const std::string path = std::string("UI\\") + picFolder + "\\" + name;
+                ASSERT_TRUE(builder.AddFile(path, bytes, EntryStore::Plain, 0, &error)) << error;
+            }
+        }
         ASSERT_TRUE(builder.Write(folder, &error)) << error;
     }
 
