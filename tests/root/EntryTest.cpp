@@ -35,6 +35,11 @@
 #include "system/UIPicPreloader.h"
 #include "system/WindowWnd.h"
 
+// fontconfig keeps its configuration for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 namespace {
 
 const std::vector<std::string> CREATION_ORDER = {
