@@ -1,8 +1,9 @@
 #pragma once
 
 // The UI manager: layer windows, layouts, pop menus, message boxes, tooltips and the fade.
-// Only the operations the state machine and the router call exist so far, and they change no
-// layer: the layers, the layout reader and the dialogs come with the UI framework.
+// Only the operations the state machine, the router and the frame call exist so far, and they
+// change no layer and draw nothing: the layers, the layout reader and the dialogs come with the UI
+// framework.
 
 #include <cstdarg>
 #include <cstdint>
@@ -22,6 +23,23 @@ public:
     }
     CMrvUIMgr(const CMrvUIMgr&)            = delete;
     CMrvUIMgr& operator=(const CMrvUIMgr&) = delete;
+
+    virtual void Initialize() {}
+    virtual void Shutdown() {}
+    virtual void Update() {}
+
+    // The drawing passes of the frame.
+    virtual void RenderBackLayer() {}   // layer 0
+    virtual void RenderLayer1() {}      // the play-screen sub-layers
+    virtual void RenderMainLayers() {}  // layers 2 to 14
+    virtual void RenderFade() {}
+    virtual void RenderTopLayer() {}  // layer 15
+    virtual void RenderLayer10() {}   // shown only in recorded video
+
+    virtual void LoadBackLayer(const char* /*path*/) {}
+    virtual void ClearBackLayer() {}
+    virtual void DismissMessageBox() {}
+    virtual void HidePopMenu() {}
 
     virtual void ResetAllLayers() {}
     virtual void HideTooltips() {}

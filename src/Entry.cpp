@@ -1,0 +1,285 @@
+#include "Entry.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+#include "ConfigSinks.h"
+#include "GameConfig.h"
+#include "IState.h"
+#include "MrvGameMgr.h"
+#include "StateMgr.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "platform/SettingsStore.h"
+#include "platform/UserDirs.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr size_t      MIN_TOKENS           = 3;
+constexpr size_t      FIRST_SWITCH_TOKEN   = 4;
+constexpr const char* ADVERTISING_SWITCH   = "-BBX";
+constexpr const char* INSTANCE_LOCK_NAME   = "MRVOnline.lock";
+constexpr const char* GAME_FOLDER_VARIABLE = "MARIVO_GAME_DIR";
+constexpr const char* EXIT_PAGE_OPENER     = "xdg-open";
+
+// The single-instance lock: a second client is not refused; only whether this one releases
+// the lock at the end depends on it.
+class CInstanceLock {
+public:
+    CInstanceLock() {
+        const std::filesystem::path path = UserDirPath(UserDir::State) / INSTANCE_LOCK_NAME;
+        m_fd                             = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd >= 0 && flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            m_existed = true;
+        }
+    }
+    ~CInstanceLock() {
+        if (m_fd < 0) {
+            return;
+        }
+        if (!m_existed) {
+            flock(m_fd, LOCK_UN);
+        }
+        close(m_fd);
+    }
+    CInstanceLock(const CInstanceLock&)            = delete;
+    CInstanceLock& operator=(const CInstanceLock&) = delete;
+
+private:
+    int  m_fd      = -1;
+    bool m_existed = false;
+};
+
+std::filesystem::path ProgramFolder() {
+    std::error_code             ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        return std::filesystem::current_path(ec);
+    }
+    return program.parent_path();
+}
+
+// Writes what the game kept in the registry: the installation folder (with its trailing
+// separator) and the video player's display status. Failures are ignored.
+void WriteProcessSettings(const std::filesystem::path& folder) {
+    CSettingsStore store;
+    store.Load();
+    std::string path = folder.string();
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+    }
+    store.Set(CSettingsStore::KEY_INSTALL_PATH, path);
+    store.Set(CSettingsStore::KEY_DISPLAY_STATUS, "0");
+    if (!store.Get(CSettingsStore::KEY_EXIT_PAGE)) {
+        store.Set(CSettingsStore::KEY_EXIT_PAGE, "");  // so that a player finds the setting
+    }
+    store.Save();
+}
+
+// The machine-information library and the advertising engine do not exist on this platform;
+// their loads find nothing, which the game takes as it takes a missing library.
+bool LoadMachineInfoLibrary() {
+    return false;
+}
+bool LoadAdvertisingEngine() {
+    return false;
+}
+
+bool HasDisplay() {
+    const char* const driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr &&
+        (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) {
+        return false;
+    }
+    const char* const x11     = std::getenv("DISPLAY");
+    const char* const wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+void ReportError(const std::string& text) {
+    const std::string utf8 = GbkToUtf8(text);
+    std::fprintf(stderr, "marivo: %s\n", utf8.c_str());
+    if (HasDisplay()) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Exception", utf8.c_str(), nullptr);
+    }
+}
+
+bool IsWebAddress(const std::string& address) {
+    const auto startsWith = [&](const char* prefix) {
+        const size_t length = std::strlen(prefix);
+        if (address.size() <= length) {
+            return false;
+        }
+        for (size_t i = 0; i < length; ++i) {
+            if (std::tolower(static_cast<unsigned char>(address[i])) != prefix[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!startsWith("http://") && !startsWith("https://")) {
+        return false;
+    }
+    for (const char c : address) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::filesystem::path GameFolder() {
+    const char* const folder = std::getenv(GAME_FOLDER_VARIABLE);
+    if (folder != nullptr && *folder != '\0') {
+        std::error_code ec;
+        const auto      absolute = std::filesystem::absolute(folder, ec);
+        return ec ? std::filesystem::path(folder) : absolute;
+    }
+    return ProgramFolder();
+}
+
+std::vector<std::string> SplitCommandTokens(const std::vector<std::string>& arguments) {
+    std::vector<std::string> tokens;
+    for (const std::string& argument : arguments) {
+        size_t at = 0;
+        while (at < argument.size()) {
+            const size_t start = argument.find_first_not_of(' ', at);
+            if (start == std::string::npos) {
+                break;
+            }
+            const size_t end = argument.find(' ', start);
+            tokens.push_back(argument.substr(start, end == std::string::npos ? end : end - start));
+            at = end == std::string::npos ? argument.size() : end;
+        }
+    }
+    return tokens;
+}
+
+CommandLineResult ParseCommandLine(const std::vector<std::string>& tokens, CGameConfig& config) {
+    CommandLineResult result;
+    for (const std::string& token : tokens) {
+        const size_t index = result.tokenCount++;
+        if (index < FIRST_SWITCH_TOKEN) {
+            config.ApplyCommandToken(index, token);
+            continue;
+        }
+        if (token == ADVERTISING_SWITCH) {
+            result.advertisingAsked = true;
+            break;
+        }
+    }
+    return result;
+}
+
+CrashStateIds ReadCrashStateIds() {
+    CrashStateIds    ids;
+    const CStateMgr* mgr = g_pStateMgr;
+    if (mgr != nullptr) {
+        ids.current            = mgr->GetCurrentId();
+        ids.previous           = mgr->GetPreviousId();
+        const IState* const st = mgr->GetState();
+        ids.step               = st != nullptr ? static_cast<int32_t>(st->GetStep())
+                                               : static_cast<int32_t>(StateStep::Left);
+    }
+    return ids;
+}
+
+bool OpenExitPageAt(const std::string& address, const char* opener) {
+    if (address.empty()) {
+        return false;
+    }
+    if (!IsWebAddress(address)) {
+        std::fprintf(stderr, "marivo: the exit page is not a web address; not opened\n");
+        return false;
+    }
+    std::string program  = opener;
+    std::string argument = address;
+    char* const argv[]   = {program.data(), argument.data(), nullptr};
+    pid_t       child    = 0;
+    // The opener outlives the client; the desktop takes it over when the client ends.
+    return posix_spawnp(&child, opener, nullptr, nullptr, argv, environ) == 0;
+}
+
+void OpenExitPage() {
+    CSettingsStore store;
+    store.Load();
+    OpenExitPageAt(store.GetOr(CSettingsStore::KEY_EXIT_PAGE, ""), EXIT_PAGE_OPENER);
+}
+
+int RunEntry(const std::vector<std::string>& arguments, const EntryOptions& options) {
+    std::error_code             ec;
+    const std::filesystem::path startDir = std::filesystem::current_path(ec);
+
+    // The game reads its data relative to the installation folder.
+    const std::filesystem::path folder = GameFolder();
+    std::filesystem::current_path(folder, ec);
+    if (ec) {
+        std::fprintf(stderr, "marivo: cannot enter the game folder %s: %s\n", folder.c_str(),
+                     ec.message().c_str());
+    }
+    WriteProcessSettings(folder);
+
+    static const bool s_exitPageRegistered = std::atexit(OpenExitPage) == 0;
+    (void)s_exitPageRegistered;
+
+    {
+        const CInstanceLock instanceLock;
+        CrashLogInstall(UserDirPath(UserDir::State), ReadCrashStateIds);
+        LoadMachineInfoLibrary();
+
+        CGameConfig config;
+        ConnectConfigSinks(config);
+        const CommandLineResult commandLine =
+            ParseCommandLine(SplitCommandTokens(arguments), config);
+        if (commandLine.advertisingAsked && !LoadAdvertisingEngine()) {
+            std::fprintf(stderr, "marivo: %s: no advertising engine on this platform; ignored\n",
+                         ADVERTISING_SWITCH);
+        }
+
+        std::string errorText;
+        if (commandLine.tokenCount >= MIN_TOKENS) {
+            {
+                CSysRoot    root(options.root);
+                CMrvGameMgr gameMgr;
+                try {
+                    root.Run();
+                } catch (const CMrvException& e) {
+                    errorText = e.what();
+                }
+                if (errorText.empty()) {
+                    std::filesystem::remove(CLogMgr::DefaultPath(), ec);
+                } else if (options.reportError) {
+                    options.reportError(errorText);
+                } else {
+                    ReportError(errorText);
+                }
+            }  // the game manager goes first, then the root
+            SDL_Quit();
+        }
+    }
+
+    std::filesystem::current_path(startDir, ec);
+    return 0;
+}
+
+int MarivoMain(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.emplace_back(argv[i]);
+    }
+    return RunEntry(arguments);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// The process entry. It prepares the process (the game folder, the process settings, the
+// single-instance lock, the crash handler), reads the launcher's command line into the
+// settings record and, when the command line is complete, runs the system root. A run that
+// ends by CMrvException keeps the runtime log and reports its text; a clean run deletes the
+// log. The exit page, when one is set, opens as the process ends.
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SysRoot.h"
+#include "platform/CrashLog.h"
+
+class CGameConfig;
+
+struct EntryOptions {
+    SysRootOptions root;
+    // Where the text of a failed run goes; null: a message box captioned "Exception" when a
+    // display exists, and stderr always.
+    std::function<void(const std::string& text)> reportError;
+};
+
+// `arguments` are the command line after the program name. Returns 0 in every case.
+int RunEntry(const std::vector<std::string>& arguments, const EntryOptions& options = {});
+int MarivoMain(int argc, char** argv);
+
+// The launcher's tokens: the arguments joined by blanks and split again at every run of
+// blanks, as the game's tokenizer split its one command line.
+std::vector<std::string> SplitCommandTokens(const std::vector<std::string>& arguments);
+
+struct CommandLineResult {
+    size_t tokenCount       = 0;  // tokens read, up to the one that ended the parsing
+    bool   advertisingAsked = false;
+};
+// Stores tokens 0 to 3 in the settings record; from the fifth token on, the first "-BBX" asks
+// for the advertising engine and ends the parsing.
+CommandLineResult ParseCommandLine(const std::vector<std::string>& tokens, CGameConfig& config);
+
+// The installation folder: $MARIVO_GAME_DIR when set, otherwise the program file's folder.
+std::filesystem::path GameFolder();
+
+// The state the crash record carries, read from the state manager without a lock.
+CrashStateIds ReadCrashStateIds();
+
+// Opens the exit page of the process settings, if one is set (registered to run at exit).
+void OpenExitPage();
+// Starts `opener` with the address as its one argument, without a shell and without waiting.
+// False when the address is not an http or https address or the opener cannot start.
+bool OpenExitPageAt(const std::string& address, const char* opener);

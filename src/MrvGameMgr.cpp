@@ -1,0 +1,236 @@
+#include "MrvGameMgr.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "BackgroundMgr.h"
+#include "InstanceMgr.h"
+#include "MrvUIMgr.h"
+#include "StateMgr.h"
+#include "SysRoot.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "platform/UserDirs.h"
+#include "system/ArcFile.h"
+#include "system/CursorMgr.h"
+#include "system/GaussianBlur.h"
+#include "system/InputMgrDInput.h"
+#include "system/PackFile.h"
+#include "system/RenderSysD3D.h"
+#include "system/WindowWnd.h"
+
+IGameMgr* g_pGameMgr = nullptr;
+
+namespace {
+
+constexpr const char* SCREENSHOT_FOLDER    = "screensave";
+constexpr const char* SCREENSHOT_EXTENSION = ".bmp";
+
+// The lost-connection box is shown in the states after the login up to the star agency, but
+// not on the web pages, which work without a connection.
+bool LostLinkMatters(int32_t stateId) {
+    return stateId > STATE_LOGIN && stateId <= STATE_VEVIV_STAR && stateId != STATE_WEB;
+}
+
+}  // namespace
+
+std::tm LocalTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm           local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+CMrvGameMgr::CMrvGameMgr() : m_localTime(LocalTimeNow) {}
+
+CMrvGameMgr::~CMrvGameMgr() = default;
+
+void CMrvGameMgr::Initialize() {
+    CArcFile::StartArc("Datas");
+    CaptureStartDirectory();
+    MRV_LOG_INFO("%s", Gbk("资源管理初始化").c_str());
+    // The skeletons, the dance tables and the script registry are loaded here once their
+    // subsystems exist.
+
+    m_backgroundMgr = std::make_unique<CBackgroundMgr>();
+    m_backgroundMgr->Start();
+    m_stateMgr = std::make_unique<CStateMgr>();
+    m_stateMgr->RegisterRouter();
+    // Then the scene manager, the motion library, the activity prizes, the web radio and the
+    // dress tables, as their subsystems land.
+    m_blur = std::make_unique<CGaussianBlur>(128, 3, 0);
+
+    m_lostLink    = 0;
+    m_captureMode = 0;
+    m_initialized = 1;
+}
+
+void CMrvGameMgr::Release() {
+    if (m_backgroundMgr != nullptr) {
+        m_backgroundMgr->Release();
+        m_backgroundMgr.reset();
+    }
+    if (m_stateMgr != nullptr) {
+        m_stateMgr->UnregisterRouter();
+        m_stateMgr.reset();
+    }
+    m_blur.reset();
+    CArcFile::EndArc();
+    m_initialized = 0;
+}
+
+void CMrvGameMgr::Update() {
+    UpdatePart();
+    RenderPart();
+}
+
+void CMrvGameMgr::UpdatePart() {
+    if (g_pInstanceMgr != nullptr) {
+        g_pInstanceMgr->GetNormalTimer()->Tick();
+        ILocalTime* const clock = g_pInstanceMgr->GetLocalTime();
+        if (m_captureMode != 0) {
+            // Recorded video runs on game time: every frame is exactly one step.
+            clock->SetTime(clock->GetTime() + CAPTURE_FRAME_MS);
+            clock->SetStep(CAPTURE_FRAME_MS);
+        } else {
+            clock->RunRealTime();
+        }
+    }
+    if (g_pCursorMgr != nullptr) {
+        g_pCursorMgr->Update();
+    }
+    if (g_pBackgroundMgr != nullptr) {
+        g_pBackgroundMgr->Update();
+    }
+    CStateMgr* const states = g_pStateMgr;  // the one this manager owns
+    if (states != nullptr) {
+        states->Update();
+    }
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->Update();
+    }
+
+    if (states != nullptr && states->m_quitRequested != 0 && !states->IsStateBusy() &&
+        g_pWindowWnd != nullptr) {
+        g_pWindowWnd->PostDestroy();
+    }
+    CheckLostLink();
+}
+
+void CMrvGameMgr::CheckLostLink() {
+    const CStateMgr* const states = g_pStateMgr;
+    if (states == nullptr || m_lostLink != 0 || !LostLinkMatters(states->GetCurrentId()) ||
+        states->IsStateBusy()) {
+        return;
+    }
+    const INetHandler* const net =
+        g_pInstanceMgr != nullptr ? g_pInstanceMgr->GetNetHandler() : nullptr;
+    if (net != nullptr && net->IsConnected()) {
+        return;
+    }
+    m_lostLink = 1;
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->DismissMessageBox();
+        g_pMrvUIMgr->HideTooltips();
+        g_pMrvUIMgr->HidePopMenu();
+        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
+        g_pMrvUIMgr->SetMessageText("%s", Gbk("与服务器连接中断!").c_str());
+        // OnLostLinkOk joins the box's confirm listeners once message boxes exist.
+    }
+}
+
+void CMrvGameMgr::OnLostLinkOk() {
+    m_lostLink = 0;
+    if (g_pBackgroundMgr != nullptr) {
+        g_pBackgroundMgr->RequestState(STATE_LOGIN);
+    }
+    if (g_pStateMgr != nullptr) {
+        g_pStateMgr->RequestState(STATE_LOGIN);
+    }
+}
+
+void CMrvGameMgr::RenderPart() {
+    CRenderSysD3D* const render = g_pRenderSys;
+    if (render == nullptr || render->GetDevice() == nullptr) {
+        return;
+    }
+    render->SwapBuffers();
+    if (!render->BeginScene()) {
+        return;  // the device is lost: nothing is drawn and no picture is saved this frame
+    }
+    render->BeginStandInTarget();
+    if (m_captureMode != 0) {
+        render->SetRecordRenderTarget();
+    }
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->RenderBackLayer();
+    }
+    // The cameras, the scene graph and the effects of group 0 are drawn here once they exist.
+    render->SetBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+    render->SetAlphaTest(CompareFunc::Always, 0);
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->RenderLayer1();
+    }
+    render->PresentStandIn();
+
+    CStateMgr* const states = g_pStateMgr;
+    if (states != nullptr) {
+        states->Render3DHook();
+    }
+    render->Clear(DevClear::ZBuffer, 0, 1.0f, 0);
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->RenderMainLayers();
+    }
+    if (states != nullptr) {
+        states->RenderHook();
+    }
+    if (m_blur != nullptr) {
+        m_blur->Draw();
+    }
+    render->Clear(DevClear::ZBuffer, 0, 1.0f, 0);
+    // The effects of group 2, drawn with a fixed camera, go here once effects exist.
+    render->Clear(DevClear::ZBuffer, 0, 1.0f, 0);
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->RenderFade();
+        g_pMrvUIMgr->RenderTopLayer();
+    }
+    if (m_captureMode != 0) {
+        render->EndRecordFrame();
+        if (g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->RenderLayer10();
+        }
+    }
+    render->EndScene();
+    CheckPrintScreen();
+}
+
+void CMrvGameMgr::CheckPrintScreen() {
+    if (g_pInputMgr == nullptr || !g_pInputMgr->IsKeyPressed(KEY_PRINT_SCREEN) ||
+        g_pSysRoot == nullptr || !g_pSysRoot->IsActive()) {
+        return;
+    }
+    const std::filesystem::path folder = UserDirPath(UserDir::Data) / SCREENSHOT_FOLDER;
+    std::error_code             ec;
+    if (std::filesystem::exists(folder, ec)) {
+        if (!std::filesystem::is_directory(folder, ec)) {
+            return;  // a file of that name: no picture
+        }
+    } else if (!std::filesystem::create_directory(folder, ec)) {
+        MRV_LOG_ERROR("cannot create %s: %s", folder.string().c_str(), ec.message().c_str());
+        return;
+    }
+    Screenshot(SCREENSHOT_FOLDER, SCREENSHOT_EXTENSION);
+}
+
+bool CMrvGameMgr::Screenshot(const std::string& folder, const std::string& extension) {
+    if (g_pRenderSys == nullptr || g_pRenderSys->GetDevice() == nullptr) {
+        return false;
+    }
+    const std::tm local = m_localTime();
+    char          stamp[32];
+    std::snprintf(stamp, sizeof(stamp), "%04d%02d%02d_%02d%02d%02d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    const std::filesystem::path path =
+        UserDirPath(UserDir::Data) / folder / (std::string(stamp) + extension);
+    return g_pRenderSys->WriteScreenToFile(path.string());
+}

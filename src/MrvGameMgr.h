@@ -1,0 +1,80 @@
+#pragma once
+
+// The game manager: sets up the game-side objects every state needs (the archive, the
+// background and state managers and, as their subsystems land, the scene, motions, dance
+// tables and the blur effect) and runs the update and the drawing of each frame.
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+
+class CBackgroundMgr;
+class CGaussianBlur;
+class CStateMgr;
+
+class IGameMgr;
+extern IGameMgr* g_pGameMgr;
+
+class IGameMgr {
+public:
+    IGameMgr() { g_pGameMgr = this; }
+    virtual ~IGameMgr() {
+        if (g_pGameMgr == this) {
+            g_pGameMgr = nullptr;
+        }
+    }
+    IGameMgr(const IGameMgr&)            = delete;
+    IGameMgr& operator=(const IGameMgr&) = delete;
+
+    virtual void Initialize()                                                        = 0;
+    virtual void Release()                                                           = 0;
+    virtual void Update()                                                            = 0;
+    virtual bool Screenshot(const std::string& folder, const std::string& extension) = 0;
+    virtual void SetCaptureMode(uint8_t capture)                                     = 0;
+};
+
+class CMrvGameMgr : public IGameMgr {
+public:
+    static constexpr uint32_t CAPTURE_FRAME_MS = 50;    // 20 frames a second of game time
+    static constexpr uint32_t KEY_PRINT_SCREEN = 0xB7;  // the keyboard code of Print Screen
+
+    CMrvGameMgr();
+    ~CMrvGameMgr() override;  // releases nothing: Release does
+
+    void Initialize() override;  // throws CMrvException when the archive cannot open
+    void Release() override;
+    void Update() override;  // one frame: the update part, then the drawing
+    // Saves the screen as <user data folder>/<folder>/YYYYMMDD_HHMMSS<extension>.
+    bool Screenshot(const std::string& folder, const std::string& extension) override;
+    void SetCaptureMode(uint8_t capture) override { m_captureMode = capture; }
+
+    void OnLostLinkOk();  // the lost-connection box was confirmed
+
+    // The local time the screenshots are named by; tests fix it.
+    void SetLocalTimeSource(std::tm (*source)()) { m_localTime = source; }
+
+    bool            IsInitialized() const { return m_initialized != 0; }
+    uint8_t         GetCaptureMode() const { return m_captureMode; }
+    bool            IsLostLinkShown() const { return m_lostLink != 0; }
+    CBackgroundMgr* GetBackgroundMgr() const { return m_backgroundMgr.get(); }
+    CStateMgr*      GetStateMgr() const { return m_stateMgr.get(); }
+    CGaussianBlur*  GetBlur() const { return m_blur.get(); }
+
+private:
+    void UpdatePart();
+    void RenderPart();
+    void CheckLostLink();
+    void CheckPrintScreen();
+
+    int32_t                         m_initialized = 0;
+    std::unique_ptr<CBackgroundMgr> m_backgroundMgr;
+    std::unique_ptr<CStateMgr>      m_stateMgr;
+    std::unique_ptr<CGaussianBlur>  m_blur;
+    uint8_t                         m_lostLink    = 0;
+    uint8_t                         m_captureMode = 0;
+    std::tm (*m_localTime)();
+};
+
+// The current local time, for file names.
+std::tm LocalTimeNow();

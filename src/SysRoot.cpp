@@ -1,0 +1,507 @@
+#include "SysRoot.h"
+
+#include <SDL.h>
+
+#include <string>
+#include <thread>
+
+#include "GameConfig.h"
+#include "InstanceMgr.h"
+#include "MrvGameMgr.h"
+#include "MrvUIMgr.h"
+#include "RecommendClient.h"
+#include "StateMgr.h"
+#include "gamedata/RoomData.h"
+#include "platform/Clock.h"
+#include "platform/CrashLog.h"
+#include "platform/CrtRand.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "platform/MtRandom.h"
+#include "platform/RenderDevice.h"
+#include "sound/SoundMgr.h"
+#include "sound/SysMusic.h"
+#include "system/CursorMgr.h"
+#include "system/FontMgr.h"
+#include "system/InputMgrDInput.h"
+#include "system/PackFile.h"
+#include "system/RenderSysD3D.h"
+#include "system/TextureMgr.h"
+#include "system/UIPicMgr.h"
+#include "system/UIPicPreloader.h"
+#include "system/VertexFormat.h"
+#include "system/WindowWnd.h"
+
+CSysRoot* g_pSysRoot     = nullptr;
+uint32_t  g_frameCounter = 0;
+
+namespace {
+
+// One row of a lifetime table: the manager's name and what creates or deletes it. A manager
+// whose subsystem has not landed yet keeps its row with no operation, so that it joins at its
+// place when it does.
+struct CreationRow {
+    int         number;
+    const char* name;
+    void (*create)(CSysRoot& root);
+};
+struct DeletionRow {
+    int         number;
+    const char* name;
+    bool (*drop)(CSysRoot& root);  // false when the manager was never made
+};
+
+template <class T>
+bool Drop(std::unique_ptr<T>& manager) {
+    const bool held = manager != nullptr;
+    manager.reset();
+    return held;
+}
+
+// A step's information entry in the runtime log (not written at the log's level).
+#define MRV_STARTUP_STEP(text) MRV_LOG_INFO("%s", Gbk(text).c_str())
+
+}  // namespace
+
+CSysRoot::CSysRoot(SysRootOptions options) : m_options(std::move(options)) {
+    g_pSysRoot = this;
+}
+
+CSysRoot::~CSysRoot() {
+    Teardown();
+    if (g_pSysRoot == this) {
+        g_pSysRoot = nullptr;
+    }
+}
+
+void CSysRoot::NoteLifetime(const char* event, const char* name) const {
+    if (m_options.lifetime) {
+        m_options.lifetime(event, name);
+    }
+}
+
+void CSysRoot::Run() {
+    try {
+        CreateSubsystems();
+        Startup1();
+        MessageLoop();
+        Shutdown();
+    } catch (...) {
+        // Whatever came up goes down again before the failure leaves: the display mode, the
+        // devices and every global pointer.
+        if (!m_shutDown) {
+            try {
+                Shutdown();
+            } catch (const std::exception& e) {
+                MRV_LOG_ERROR("shutdown after a failure: %s", e.what());
+            }
+        }
+        Teardown();
+        throw;
+    }
+    Teardown();
+}
+
+// --- manager lifetimes ------------------------------------------------------------------------
+
+void CSysRoot::CreateSubsystems() {
+    // The creation order. Each constructor stores its own global instance pointer.
+    static const CreationRow CREATION[] = {
+        {1, "CLogMgr",
+         [](CSysRoot& r) {
+             r.m_log = std::make_unique<CLogMgr>();
+             CrashLogAttachLog(r.m_log->GetPath());
+         }},
+        {2, "CWindowWnd",
+         [](CSysRoot& r) {
+             r.m_window                   = std::make_unique<CWindowWnd>();
+             r.m_window->m_onActivate     = [&r](bool active) { r.SetActive(active); };
+             r.m_window->m_onCloseRequest = [&r] { r.OnCloseRequest(); };
+             r.m_window->m_onSaveSettings = [&r] {
+                 if (g_pGameConfig != nullptr) {
+                     g_pGameConfig->SetFullScreen(r.m_window->IsFullScreen() ? 1 : 0);
+                     g_pGameConfig->SaveConfigFile();
+                 }
+             };
+         }},
+        {3, "CRenderSysD3D",
+         [](CSysRoot& r) { r.m_renderSys = std::make_unique<CRenderSysD3D>(); }},
+        {4, "CInstanceMgr",
+         [](CSysRoot& r) { r.m_instanceMgr = std::make_unique<CInstanceMgr>(); }},
+        {5, "CCameraMgr", nullptr},
+        {6, "CInputMgrDInput",
+         [](CSysRoot& r) { r.m_inputMgr = std::make_unique<CInputMgrDInput>(); }},
+        {7, "CUIPicMgr", [](CSysRoot& r) { r.m_picMgr = std::make_unique<CUIPicMgr>(); }},
+        {8, "CFontMgr", [](CSysRoot& r) { r.m_fontMgr = std::make_unique<CFontMgr>(); }},
+        {9, "IFontFactory",
+         [](CSysRoot& r) { r.m_fontMgr->SetFactory(std::make_unique<CFontFactoryD3DWin>()); }},
+        {10, "CMrvUIMgr", [](CSysRoot& r) { r.m_uiMgr = std::make_unique<CMrvUIMgr>(); }},
+        {11, "CResourceMgr", nullptr},
+        {12, "CMyItemList", nullptr},
+        {13, "CExchangeAwardList", nullptr},
+        {14, "CPlayerInfoMgr", nullptr},
+        {15, "CVevivStarData", nullptr},
+        {16, "CFriendNameList", nullptr},
+        {17, "CChatSysMgr", nullptr},
+        {18, "CItemInfoMgr", nullptr},
+        {19, "CFamilyMgr", nullptr},
+        {20, "CSysMusic", [](CSysRoot& r) { r.m_sysMusic = std::make_unique<CSysMusic>(); }},
+        {21, "CSoundMgr", [](CSysRoot& r) { r.m_soundMgr = std::make_unique<CSoundMgr>(); }},
+        {22, "CEffectMgr", nullptr},
+        {23, "CRoomData", [](CSysRoot& r) { r.m_roomData = std::make_unique<CRoomData>(); }},
+        {24, "CHouseRoomData", nullptr},
+        {25, "CChatExprParser", nullptr},
+        {26, "CChannelList", nullptr},
+        {27, "CFriendAddedQueue", nullptr},
+        {28, "CMailCache", nullptr},
+        {29, "CPostCache", nullptr},
+        {30, "CGrowSysData", nullptr},
+        {31, "CNoticeStrip", nullptr},
+        {32, "CNoticeBoard", nullptr},
+        {33, "CBroadcastBanner", nullptr},
+        {34, "CNoticePopup", nullptr},
+        {35, "CStaticNameMap", nullptr},
+        {36, "CSongListMgr", nullptr},
+        {37, "CBabyMgr", nullptr},
+        {38, "CUIPicPreloader",
+         [](CSysRoot& r) { r.m_picPreloader = std::make_unique<CUIPicPreloader>(); }},
+        {39, "CRecommendClient",
+         [](CSysRoot& r) {
+             r.m_recommendClient = std::make_unique<CRecommendClient>();
+             r.m_recommendClient->Init();
+         }},
+        {40, "CPartnerMgr", nullptr},
+        {41, "CCursorMgr", [](CSysRoot& r) { r.m_cursorMgr = std::make_unique<CCursorMgr>(); }},
+        {42, "CMonsterHuntMgr", nullptr},
+        {43, "CProifoTable", nullptr},
+        {44, "CAngelBadgeMgr", nullptr},
+        {45, "CDialogRequest", nullptr},
+        {46, "CCountdownMgr", nullptr},
+        {47, "CVevivStarStore", nullptr},
+    };
+    for (const CreationRow& row : CREATION) {
+        if (row.create != nullptr) {
+            row.create(*this);
+            NoteLifetime("create", row.name);
+        }
+    }
+}
+
+void CSysRoot::Teardown() {
+    // The deletion order, which is not the reverse of the creation order. Each destructor
+    // clears its global pointer; a manager a failed start never made is skipped.
+    static const DeletionRow DELETION[] = {
+        {41, "CCursorMgr", [](CSysRoot& r) { return Drop(r.m_cursorMgr); }},
+        {37, "CBabyMgr", nullptr},
+        {36, "CSongListMgr", nullptr},
+        {31, "CNoticeStrip", nullptr},
+        {32, "CNoticeBoard", nullptr},
+        {33, "CBroadcastBanner", nullptr},
+        {34, "CNoticePopup", nullptr},
+        {28, "CMailCache", nullptr},
+        {29, "CPostCache", nullptr},
+        {23, "CRoomData", [](CSysRoot& r) { return Drop(r.m_roomData); }},
+        {12, "CMyItemList", nullptr},
+        {13, "CExchangeAwardList", nullptr},
+        {19, "CFamilyMgr", nullptr},
+        {22, "CEffectMgr", nullptr},
+        {11, "CResourceMgr", nullptr},
+        {10, "CMrvUIMgr", [](CSysRoot& r) { return Drop(r.m_uiMgr); }},
+        {8, "CFontMgr", [](CSysRoot& r) { return Drop(r.m_fontMgr); }},
+        {7, "CUIPicMgr", [](CSysRoot& r) { return Drop(r.m_picMgr); }},
+        {6, "CInputMgrDInput", [](CSysRoot& r) { return Drop(r.m_inputMgr); }},
+        {4, "CInstanceMgr", [](CSysRoot& r) { return Drop(r.m_instanceMgr); }},
+        {5, "CCameraMgr", nullptr},
+        {3, "CRenderSysD3D",
+         [](CSysRoot& r) {
+             r.m_textureMgr.reset();  // its textures live on the render system's device
+             return Drop(r.m_renderSys);
+         }},
+        {2, "CWindowWnd", [](CSysRoot& r) { return Drop(r.m_window); }},
+        {21, "CSoundMgr", [](CSysRoot& r) { return Drop(r.m_soundMgr); }},
+        {1, "CLogMgr",
+         [](CSysRoot& r) {
+             CrashLogDetachLog();  // closing writes the log's last line
+             return Drop(r.m_log);
+         }},
+        {25, "CChatExprParser", nullptr},
+        {26, "CChannelList", nullptr},
+        {20, "CSysMusic", [](CSysRoot& r) { return Drop(r.m_sysMusic); }},
+        {27, "CFriendAddedQueue", nullptr},
+        {18, "CItemInfoMgr", nullptr},
+        {35, "CStaticNameMap", nullptr},
+        {14, "CPlayerInfoMgr", nullptr},
+        {15, "CVevivStarData", nullptr},
+        {47, "CVevivStarStore", nullptr},
+        {16, "CFriendNameList", nullptr},
+        {17, "CChatSysMgr", nullptr},
+        {38, "CUIPicPreloader", [](CSysRoot& r) { return Drop(r.m_picPreloader); }},
+        {39, "CRecommendClient",
+         [](CSysRoot& r) {
+             if (r.m_recommendClient != nullptr) {
+                 r.m_recommendClient->LogOut();
+                 r.m_recommendClient->Shutdown();
+             }
+             return Drop(r.m_recommendClient);
+         }},
+        {40, "CPartnerMgr", nullptr},
+        {42, "CMonsterHuntMgr", nullptr},
+        {43, "CProifoTable", nullptr},
+        {44, "CAngelBadgeMgr", nullptr},
+        {24, "CHouseRoomData", nullptr},
+        {30, "CGrowSysData", nullptr},
+        {45, "CDialogRequest", nullptr},
+        {46, "CCountdownMgr", nullptr},
+    };
+    for (const DeletionRow& row : DELETION) {
+        if (row.drop != nullptr && row.drop(*this)) {
+            NoteLifetime("delete", row.name);
+        }
+    }
+}
+
+// --- start-up ---------------------------------------------------------------------------------
+
+void CSysRoot::Startup1() {
+    // The pack table's lock and the picture lock are made with their owners.
+    if (g_pInstanceMgr != nullptr) {
+        g_pInstanceMgr->GetNormalTimer()->Setup(0, 0);
+    }
+
+    MRV_STARTUP_STEP("窗口初始化");
+    WindowSettings settings;
+    if (g_pGameConfig != nullptr) {
+        settings.fullScreen   = g_pGameConfig->GetFullScreen() != 0;
+        settings.clientWidth  = g_pGameConfig->m_screenWidth;
+        settings.clientHeight = g_pGameConfig->m_screenHeight;
+    }
+    m_window->Initialize(settings);
+
+    MRV_STARTUP_STEP("渲染系统初始化");
+    if (m_options.makeRenderDevice) {
+        std::unique_ptr<CRenderDevice> device = m_options.makeRenderDevice();
+        if (device == nullptr) {
+            MRV_THROW("Error CreateDevice()\n%s", DevResultName(DevResult::NotAvailable));
+        }
+        m_renderSys->InitializeWithDevice(std::move(device));
+    } else {
+        m_renderSys->Initialize();
+    }
+    m_textureMgr = std::make_unique<CTextureMgr>(m_renderSys.get());
+
+    MRV_STARTUP_STEP("摄像机管理初始化");
+    // The camera manager's list flags are reset here once cameras exist.
+
+    MRV_STARTUP_STEP("输入初始化");
+    m_inputMgr->Initialize();
+
+    MRV_STARTUP_STEP("字体管理初始化");
+    m_fontMgr->CreateDefaultFont();
+
+    MRV_STARTUP_STEP("游戏管理初始化");
+    if (g_pGameMgr != nullptr) {
+        g_pGameMgr->Initialize();
+    }
+
+    SetCurrentPack("Datas.bin");
+    m_logo = m_textureMgr->Load("logo.png", 1, true);
+    DrawLogo();
+
+    MRV_STARTUP_STEP("效果系统初始化");
+    // The effects load here once they exist.
+
+    MRV_STARTUP_STEP("公告板初始化");
+    m_picPreloader->Start();
+    m_cursorMgr->LoadCursors();
+    // The notice strip, the bulletin board, the partner and monster-hunt managers, the
+    // id-to-text table, the angel badges and the chat word filter start here as they land.
+}
+
+void CSysRoot::DrawLogo() {
+    if (m_logo == 0) {
+        return;  // the failed load is in the log; the first frame follows at once
+    }
+    CRenderSysD3D& render = *m_renderSys;
+    render.SetWorldTransform(MatrixIdentity());
+    render.SetTexture(0, m_logo);
+    // The picture keeps its size inside a texture padded to powers of two.
+    const auto extent = [](uint32_t image, uint32_t surface) {
+        return surface != 0 ? static_cast<float>(image) / static_cast<float>(surface) : 1.0f;
+    };
+    const float u =
+        extent(m_textureMgr->GetImageWidth(m_logo), m_textureMgr->GetSurfaceWidth(m_logo));
+    const float v =
+        extent(m_textureMgr->GetImageHeight(m_logo), m_textureMgr->GetSurfaceHeight(m_logo));
+    const VtxScreenColorTex quad[4] = {
+        {0, 0, 0, 1, 0xFFFFFFFFu, 0, 0},
+        {800, 0, 0, 1, 0xFFFFFFFFu, u, 0},
+        {0, 600, 0, 1, 0xFFFFFFFFu, 0, v},
+        {800, 600, 0, 1, 0xFFFFFFFFu, u, v},
+    };
+    render.SetLighting(false);
+    if (render.BeginScene()) {
+        render.DrawQuads(VtxFmtScreenColorTex, quad, 1);
+        render.EndScene();
+        render.SwapBuffers();
+    }
+}
+
+void CSysRoot::Startup2() {
+    m_sysMusic->Init();
+
+    MRV_STARTUP_STEP("界面资源初始化");
+    m_picMgr->LoadCommonPics();
+
+    MRV_STARTUP_STEP("界面管理初始化");
+    m_uiMgr->Initialize();
+
+    MRV_STARTUP_STEP("横幅初始化");
+    MRV_STARTUP_STEP("呼叫卡初识化");
+    // The broadcast banners and the notice pop-up start here as they land.
+
+    MRV_STARTUP_STEP("声音模块初始化");
+    if (!m_soundMgr->CreateOutput(0, m_window.get())) {
+        MRV_LOG_ERROR("create sound failed.");
+    }
+    m_soundMgr->InitChannels();
+
+    CrtSrand(ClockNowMs());
+    GetMtRandom().Skip(ClockNowMs() & 0x3FF);
+
+    MRV_STARTUP_STEP("歌曲管理初始化");
+    // The song lists load here once they exist.
+}
+
+// --- main loop --------------------------------------------------------------------------------
+
+void CSysRoot::MessageLoop() {
+    m_lastFrame = SDL_GetTicks();
+    for (;;) {
+        if (m_started == 0) {
+            Startup2();
+            m_started = 1;
+            if (m_logo != 0 && m_textureMgr != nullptr) {
+                m_textureMgr->Release(m_logo);
+            }
+            m_logo = 0;
+            continue;
+        }
+        PumpEvents();
+        if (m_window->IsQuitPosted()) {
+            break;
+        }
+        FrameTick();
+        if (m_options.afterFrame) {
+            m_options.afterFrame();
+        }
+    }
+}
+
+void CSysRoot::Dispatch(const SDL_Event& event) {
+    if (g_pInputMgr != nullptr && g_pInputMgr->HandleSdlEvent(event)) {
+        return;
+    }
+    if (m_window != nullptr) {
+        m_window->HandleEvent(event);
+    }
+}
+
+void CSysRoot::PumpEvents() {
+    // Until the next frame is due, sleep in SDL's event wait: events are taken the moment they
+    // come (and stamped by SDL), and an idle client leaves the processor alone.
+    for (;;) {
+        const uint32_t elapsed = SDL_GetTicks() - m_lastFrame;
+        if (elapsed >= m_options.frameIntervalMs || m_window->IsQuitPosted()) {
+            break;
+        }
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(m_options.frameIntervalMs - elapsed)) ==
+            1) {
+            Dispatch(event);
+        }
+    }
+    m_lastFrame = SDL_GetTicks();
+    if (g_pInputMgr != nullptr) {
+        g_pInputMgr->Pump([this](const SDL_Event& event) {
+            if (m_window != nullptr) {
+                m_window->HandleEvent(event);
+            }
+        });
+    }
+}
+
+void CSysRoot::FrameTick() {
+    ++g_frameCounter;
+    if ((g_pStateMgr == nullptr || !g_pStateMgr->IsStateBusy()) && g_pInstanceMgr != nullptr) {
+        g_pInstanceMgr->GetNetHandler()->Pump();
+    }
+    if (m_active != 0) {
+        if (g_pInputMgr != nullptr) {
+            g_pInputMgr->Update();
+        }
+    } else if (!ClockIsManual()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(INACTIVE_PAUSE_MS));
+    }
+    if (g_pGameMgr != nullptr) {
+        g_pGameMgr->Update();
+    }
+    if (g_pSysMusic != nullptr) {
+        g_pSysMusic->Update();
+    }
+}
+
+void CSysRoot::SetActive(bool active) {
+    m_active = active ? 1 : 0;
+    if (g_pInputMgr != nullptr) {
+        g_pInputMgr->RequestReacquire();
+    }
+}
+
+void CSysRoot::OnCloseRequest() {
+    if (g_pStateMgr != nullptr && g_pStateMgr->IsStateBusy()) {
+        g_pStateMgr->m_quitRequested = 1;  // the game manager closes once the state is done
+        return;
+    }
+    MRV_LOG_INFO("the quit dialog does not exist yet; the client closes at once");
+    if (g_pWindowWnd != nullptr) {
+        g_pWindowWnd->PostDestroy();
+    }
+}
+
+// --- shutdown ---------------------------------------------------------------------------------
+
+void CSysRoot::Shutdown() {
+    m_shutDown = true;
+    if (m_picPreloader != nullptr) {
+        m_picPreloader->Stop();
+    }
+    // The shop skeletons and the dance tables are released here once they exist.
+    ResetCurrentPack();
+    // The banners and the notice pop-up stop here as they land.
+    if (m_picMgr != nullptr && m_started != 0) {
+        m_picMgr->UnloadCommonPics();
+    }
+    if (g_pGameMgr != nullptr) {
+        g_pGameMgr->Release();
+    }
+    if (m_uiMgr != nullptr) {
+        m_uiMgr->Shutdown();
+    }
+    // The effects and the cached resources are released here as they land.
+    if (m_fontMgr != nullptr) {
+        m_fontMgr->Shutdown();
+    }
+    if (m_inputMgr != nullptr) {
+        m_inputMgr->Shutdown();
+    }
+    m_textureMgr.reset();
+    if (m_renderSys != nullptr) {
+        m_renderSys->Shutdown();
+    }
+    if (m_window != nullptr) {
+        m_window->Close();  // the desktop's display mode comes back with it
+    }
+    // The partner and monster-hunt managers, the id-to-text table and the angel badges are
+    // released here as they land.
+}

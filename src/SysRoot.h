@@ -1,0 +1,108 @@
+#pragma once
+
+// The application root. Its run creates the manager singletons in their fixed order, brings
+// the client up in two stages (the second on the main loop's first pass), runs the main loop
+// with one frame tick per pass, and at the end shuts the managers down and deletes them in an
+// order of its own. It also tracks whether the window is active.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class CLogMgr;
+class CWindowWnd;
+class CRenderSysD3D;
+class CRenderDevice;
+class CInstanceMgr;
+class CInputMgrDInput;
+class CTextureMgr;
+class CUIPicMgr;
+class CFontMgr;
+class CMrvUIMgr;
+class CSysMusic;
+class CSoundMgr;
+class CRoomData;
+class CUIPicPreloader;
+class CRecommendClient;
+class CCursorMgr;
+union SDL_Event;
+
+// How a run is set up; the defaults are the client's. Tests draw on the recording device, end
+// the run from the frame hook and watch the managers come and go.
+struct SysRootOptions {
+    // Paces the loop without spinning a core: a frame starts at most this often.
+    static constexpr uint32_t DEFAULT_FRAME_INTERVAL_MS = 8;
+
+    std::function<std::unique_ptr<CRenderDevice>()>          makeRenderDevice;  // null: OpenGL
+    std::function<void()>                                    afterFrame;
+    std::function<void(const char* event, const char* name)> lifetime;  // "create" / "delete"
+    uint32_t frameIntervalMs = DEFAULT_FRAME_INTERVAL_MS;
+};
+
+class CSysRoot;
+extern CSysRoot* g_pSysRoot;
+extern uint32_t  g_frameCounter;  // frames ticked since the process started
+
+class CSysRoot {
+public:
+    static constexpr uint32_t INACTIVE_PAUSE_MS = 100;
+
+    explicit CSysRoot(SysRootOptions options = {});
+    virtual ~CSysRoot();  // deletes whatever a failed run left
+    CSysRoot(const CSysRoot&)            = delete;
+    CSysRoot& operator=(const CSysRoot&) = delete;
+
+    // The whole run: CreateSubsystems, Startup1, MessageLoop, Shutdown, Teardown. A failure
+    // anywhere still shuts down and deletes what exists, then is thrown on.
+    void Run();
+
+    virtual void SetActive(bool active);
+    virtual void OnSetCursor() {}  // the cursor manager sets the cursor every frame
+    virtual void MessageLoop();
+    virtual void CreateSubsystems();
+    virtual void Teardown();
+
+    void Startup1();
+    void Startup2();
+    void FrameTick();
+    void Shutdown();
+    void DrawLogo();
+    // The window's close request: a busy state quits once it is done; otherwise the client
+    // would ask the player (the quit and activity dialogs), and leaves at once until they exist.
+    void OnCloseRequest();
+
+    bool        IsActive() const { return m_active != 0; }
+    bool        IsStarted() const { return m_started != 0; }
+    CWindowWnd* GetWindow() const { return m_window.get(); }
+    CLogMgr*    GetLog() const { return m_log.get(); }
+
+private:
+    void PumpEvents();
+    void Dispatch(const SDL_Event& event);
+    void NoteLifetime(const char* event, const char* name) const;
+
+    SysRootOptions m_options;
+    int32_t        m_active    = 0;
+    uint32_t       m_logo      = 0;  // texture handle, from the first stage to the second
+    int32_t        m_started   = 0;
+    bool           m_shutDown  = false;
+    uint32_t       m_lastFrame = 0;  // SDL ticks
+
+    // Owned managers, created and deleted through the tables in SysRoot.cpp.
+    std::unique_ptr<CLogMgr>          m_log;
+    std::unique_ptr<CWindowWnd>       m_window;
+    std::unique_ptr<CRenderSysD3D>    m_renderSys;
+    std::unique_ptr<CInstanceMgr>     m_instanceMgr;
+    std::unique_ptr<CInputMgrDInput>  m_inputMgr;
+    std::unique_ptr<CUIPicMgr>        m_picMgr;
+    std::unique_ptr<CFontMgr>         m_fontMgr;
+    std::unique_ptr<CMrvUIMgr>        m_uiMgr;
+    std::unique_ptr<CSysMusic>        m_sysMusic;
+    std::unique_ptr<CSoundMgr>        m_soundMgr;
+    std::unique_ptr<CRoomData>        m_roomData;
+    std::unique_ptr<CUIPicPreloader>  m_picPreloader;
+    std::unique_ptr<CRecommendClient> m_recommendClient;
+    std::unique_ptr<CCursorMgr>       m_cursorMgr;
+    // Made on the render system's device once it exists, released before it.
+    std::unique_ptr<CTextureMgr> m_textureMgr;
+};

@@ -1,0 +1,297 @@
+#include "Entry.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <set>
+#include <thread>
+
+#include "BackgroundMgr.h"
+#include "ConfigSinks.h"
+#include "GameConfig.h"
+#include "InstanceMgr.h"
+#include "MrvGameMgr.h"
+#include "MrvUIMgr.h"
+#include "ProgramTestSupport.h"
+#include "RecommendClient.h"
+#include "StateMgr.h"
+#include "gamedata/RoomData.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "platform/RenderDeviceRecording.h"
+#include "platform/SettingsStore.h"
+#include "sound/SoundMgr.h"
+#include "sound/SysMusic.h"
+#include "system/CursorMgr.h"
+#include "system/FontMgr.h"
+#include "system/GaussianBlur.h"
+#include "system/InputMgrDInput.h"
+#include "system/KeyBindings.h"
+#include "system/RenderSysD3D.h"
+#include "system/TextureMgr.h"
+#include "system/UIPicMgr.h"
+#include "system/UIPicPreloader.h"
+#include "system/WindowWnd.h"
+
+// fontconfig keeps its configuration for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
+namespace {
+
+const std::vector<std::string> CREATION_ORDER = {
+    "CLogMgr",   "CWindowWnd", "CRenderSysD3D",   "CInstanceMgr",     "CInputMgrDInput",
+    "CUIPicMgr", "CFontMgr",   "IFontFactory",    "CMrvUIMgr",        "CSysMusic",
+    "CSoundMgr", "CRoomData",  "CUIPicPreloader", "CRecommendClient", "CCursorMgr",
+};
+const std::vector<std::string> DELETION_ORDER = {
+    "CCursorMgr",      "CRoomData",    "CMrvUIMgr",       "CFontMgr",         "CUIPicMgr",
+    "CInputMgrDInput", "CInstanceMgr", "CRenderSysD3D",   "CWindowWnd",       "CSoundMgr",
+    "CLogMgr",         "CSysMusic",    "CUIPicPreloader", "CRecommendClient",
+};
+
+// Every global instance pointer of what a run creates.
+std::vector<std::string> LiveGlobals() {
+    const std::pair<const char*, const void*> globals[] = {
+        {"log", g_pLogMgr},
+        {"window", g_pWindowWnd},
+        {"render system", g_pRenderSys},
+        {"instance manager", g_pInstanceMgr},
+        {"input manager", g_pInputMgr},
+        {"key bindings", g_pKeyBindings},
+        {"UI manager", g_pMrvUIMgr},
+        {"music player", g_pSysMusic},
+        {"sound manager", g_pSoundMgr},
+        {"room data", g_pRoomData},
+        {"picture preloader", g_pUIPicPreloader},
+        {"recommendation client", g_pRecommendClient},
+        {"cursor manager", g_pCursorMgr},
+        {"texture manager", g_pTextureMgr},
+        {"picture manager", g_pUIPicMgr},
+        {"font manager", g_pFontMgr},
+        {"blur effect", g_pGaussianBlur},
+        {"state manager", g_pStateMgr},
+        {"background manager", g_pBackgroundMgr},
+        {"game manager", g_pGameMgr},
+        {"system root", g_pSysRoot},
+        {"settings record", g_pGameConfig},
+    };
+    std::vector<std::string> live;
+    for (const auto& [name, pointer] : globals) {
+        if (pointer != nullptr) {
+            live.push_back(name);
+        }
+    }
+    return live;
+}
+
+class Entry : public CProgramFixture {
+protected:
+    Entry() : m_gameEnv("MARIVO_GAME_DIR", m_game.Path().string()) {}
+
+    // Draws on the recording device and closes the window after `frames` frames.
+    EntryOptions Options(int frames) {
+        EntryOptions options;
+        options.root.makeRenderDevice = [] { return std::make_unique<CRecordingDevice>(); };
+        options.root.frameIntervalMs  = 0;
+        options.root.lifetime         = [this](const char* event, const char* name) {
+            (std::string(event) == "create" ? m_created : m_deleted).push_back(name);
+        };
+        options.root.afterFrame = [this, frames] {
+            if (++m_frames == 1) {
+                g_pSysRoot->SetActive(true);
+                m_logDuringRun      = std::filesystem::exists(CLogMgr::DefaultPath());
+                m_stateMgrDuringRun = g_pStateMgr != nullptr && g_pBackgroundMgr != nullptr &&
+                                      g_pBackgroundMgr->GetCurrentId() == STATE_LOGIN;
+            }
+            if (m_frames == frames) {
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+            }
+            if (m_frames > frames + 100) {
+                MRV_THROW("the window did not close");
+            }
+        };
+        options.reportError = [this](const std::string& text) { m_errors.push_back(text); };
+        return options;
+    }
+
+    CTempDir                 m_game;
+    CScopedEnv               m_gameEnv;
+    std::vector<std::string> m_created;
+    std::vector<std::string> m_deleted;
+    std::vector<std::string> m_errors;
+    int                      m_frames            = 0;
+    bool                     m_logDuringRun      = false;
+    bool                     m_stateMgrDuringRun = false;
+};
+
+TEST_F(Entry, FewerThanThreeTokensRunNothing) {
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"127.0.0.1"}, {"127.0.0.1", "9000"}, {"127.0.0.1 9000"}, {"  ", "127.0.0.1", " "},
+    };
+    for (const auto& arguments : cases) {
+        m_created.clear();
+        EXPECT_EQ(RunEntry(arguments, Options(1)), 0);
+        EXPECT_TRUE(m_created.empty()) << arguments.size();
+        EXPECT_EQ(m_frames, 0);
+        EXPECT_FALSE(std::filesystem::exists(CLogMgr::DefaultPath()));
+        EXPECT_EQ(LiveGlobals(), std::vector<std::string>{});
+    }
+    // The process settings were still written.
+    CSettingsStore settings;
+    ASSERT_TRUE(settings.Load());
+    EXPECT_EQ(settings.Get("Path"), m_game.Path().string() + "/");
+    EXPECT_EQ(settings.Get("display_status"), "0");
+    EXPECT_EQ(settings.Get("exit_page"), "") << "no exit page unless one is set";
+}
+
+TEST_F(Entry, ReadsTheLaunchersTokens) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string              address;
+        int32_t                  port;
+        uint8_t                  movie;
+        uint8_t                  area;
+        size_t                   count;
+        bool                     advertising;
+    } cases[] = {
+        {{"addr", "9000", "1", "2", "x", "-BBX"}, "addr", 9000, 1, 2, 6, true},
+        {{"addr", "9000", "0", "-BBX"}, "addr", 9000, 0, 0, 4, false},  // the area, not a switch
+        {{"a", "1", "2", "3", "-BBXa"}, "a", 1, 0, 3, 5, false},        // the terminator counts
+        {{"a", "1", "7", "300"}, "a", 1, 0, 44, 4, false},
+        {{"a", "1", "0", "0", "-BBX", "more"}, "a", 1, 0, 0, 5, true},  // parsing ends there
+        {{"a 70000 1", "5"}, "a", 70000, 1, 5, 4, false},  // one command line, split at blanks
+    };
+    for (const auto& c : cases) {
+        CGameConfig             config;
+        const CommandLineResult result = ParseCommandLine(SplitCommandTokens(c.arguments), config);
+        EXPECT_EQ(config.GetServerAddress(), c.address);
+        EXPECT_EQ(config.GetServerPort(), c.port);
+        EXPECT_EQ(config.GetMovieFlag(), c.movie);
+        EXPECT_EQ(config.GetAreaNumber(), c.area);
+        EXPECT_EQ(result.tokenCount, c.count) << c.arguments[0];
+        EXPECT_EQ(result.advertisingAsked, c.advertising) << c.arguments[0];
+    }
+}
+
+TEST_F(Entry, ACleanRunCreatesAndDeletesTheManagersInOrderAndDeletesTheLog) {
+    MakePack(m_game.Path());
+    EXPECT_EQ(RunEntry({"127.0.0.1", "9000", "0", "1"}, Options(3)), 0);
+    EXPECT_EQ(m_frames, 3);
+    EXPECT_TRUE(m_errors.empty()) << m_errors.front();
+    EXPECT_TRUE(m_logDuringRun);
+    EXPECT_TRUE(m_stateMgrDuringRun) << "the game manager came up with the state manager";
+    EXPECT_FALSE(std::filesystem::exists(CLogMgr::DefaultPath()));
+    EXPECT_EQ(m_created, CREATION_ORDER);
+    EXPECT_EQ(m_deleted, DELETION_ORDER);
+    EXPECT_EQ(LiveGlobals(), std::vector<std::string>{});
+}
+
+TEST_F(Entry, AFailedRunReleasesWhatItMadeKeepsTheLogAndReportsTheText) {
+    const struct {
+        const char* name;
+        bool        pack;
+        const char* videoDriver;
+        bool        noDevice;
+        bool        throwInFrame;
+        const char* text;
+    } cases[] = {
+        {"no pack", false, "dummy", false, false, "Can't open arc index file [Datas.sai]"},
+        {"no video", true, "no-such-driver", false, false, "Can't create window!"},
+        {"no device", true, "dummy", true, false, "Error CreateDevice()"},
+        {"a frame fails", true, "dummy", false, true, "frame failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_game.Path());
+        std::filesystem::create_directories(m_game.Path());
+        if (c.pack) {
+            MakePack(m_game.Path());
+        }
+        const CScopedEnv video("SDL_VIDEODRIVER", std::string(c.videoDriver));
+        m_created.clear();
+        m_deleted.clear();
+        m_errors.clear();
+        m_frames             = 0;
+        EntryOptions options = Options(1000);
+        if (c.noDevice) {
+            options.root.makeRenderDevice = [] { return std::unique_ptr<CRenderDevice>(); };
+        }
+        if (c.throwInFrame) {
+            options.root.afterFrame = [] { MRV_THROW("frame failed"); };
+        }
+
+        EXPECT_EQ(RunEntry({"127.0.0.1", "9000", "0", "1"}, options), 0);
+        ASSERT_EQ(m_errors.size(), 1u);
+        EXPECT_EQ(m_errors[0].rfind(c.text, 0), 0u) << m_errors[0];
+        ASSERT_TRUE(std::filesystem::exists(CLogMgr::DefaultPath()));
+        EXPECT_NE(ReadWholeFile(CLogMgr::DefaultPath()).find("</RuntimeLog>"), std::string::npos)
+            << "the log was closed properly";
+        EXPECT_EQ(m_created, CREATION_ORDER) << "every manager is made before the first stage";
+        EXPECT_EQ(m_deleted, DELETION_ORDER);
+        EXPECT_EQ(LiveGlobals(), std::vector<std::string>{});
+        std::filesystem::remove(CLogMgr::DefaultPath());
+    }
+}
+
+TEST_F(Entry, TheSettingsRecordDrivesTheKeyBindingsAndVolumesThroughTheManagers) {
+    CGameConfig config;
+    ConnectConfigSinks(config);
+    config.SetBgVolume(40);  // no sound manager yet: only stored
+    EXPECT_EQ(config.GetBgVolume(), 40);
+
+    CSoundMgr sound;
+    config.SetBgVolume(90);
+    config.SetSeVolume(91);
+    config.SetGameMusicVolume(92);
+    EXPECT_EQ(sound.GetBGMVolume(), 90);
+    EXPECT_EQ(sound.GetSEVolume(), 91);
+    EXPECT_EQ(sound.GetGameMusicVolume(), 92);
+
+    CInputMgrDInput input;
+    input.Initialize();
+    config.ApplyKeyMap7();
+    ASSERT_NE(input.GetKeyBindings(), nullptr);
+    EXPECT_FALSE(input.GetKeyBindings()->GetBindings().empty());
+    input.Shutdown();
+}
+
+TEST(ExitPage, OpensOnlyWebAddressesWithoutAShell) {
+    const CTempDir dir;
+    const auto     opener = dir / "opener.sh";
+    const auto     out    = dir / "opened.txt";
+    WriteWholeFile(opener, "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + out.string() + "\"\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+
+    const struct {
+        std::string address;
+        bool        opened;
+    } cases[] = {
+        {"", false},
+        {"file:///etc/passwd", false},
+        {"https://example.com/a b", false},
+        {"javascript:alert(1)", false},
+        {"HTTPS://example.com/bye?x=1;$(touch${IFS}z)", true},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(out);
+        EXPECT_EQ(OpenExitPageAt(c.address, opener.c_str()), c.opened) << c.address;
+        if (!c.opened) {
+            continue;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!std::filesystem::exists(out) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(ReadWholeFile(out), c.address + "|") << "one argument, as given";
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "z"));
+}
+
+}  // namespace

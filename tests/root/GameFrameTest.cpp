@@ -1,0 +1,312 @@
+#include "MrvGameMgr.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "BackgroundMgr.h"
+#include "IState.h"
+#include "InstanceMgr.h"
+#include "MrvUIMgr.h"
+#include "ProgramTestSupport.h"
+#include "StateMgr.h"
+#include "SysRoot.h"
+#include "platform/Clock.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "platform/RenderDeviceRecording.h"
+#include "platform/UserDirs.h"
+#include "system/InputMgrDInput.h"
+#include "system/RenderSysD3D.h"
+#include "system/WindowWnd.h"
+
+namespace {
+
+// One timeline of the frame: the device calls that matter and the UI and state passes.
+class CTimeline {
+public:
+    explicit CTimeline(const CRecordingDevice& device) : m_device(device) {}
+
+    void Mark(const std::string& what) {
+        Flush();
+        m_events.push_back(what);
+    }
+    void Flush() {
+        const auto& calls = m_device.GetCalls();
+        for (; m_seen < calls.size(); ++m_seen) {
+            switch (calls[m_seen].call) {
+                case DevCall::Present:
+                    m_events.push_back("present");
+                    break;
+                case DevCall::BeginScene:
+                    m_events.push_back("begin");
+                    break;
+                case DevCall::EndScene:
+                    m_events.push_back("end");
+                    break;
+                case DevCall::Clear:
+                    m_events.push_back(calls[m_seen].a == DevClear::ZBuffer ? "clear depth"
+                                                                            : "clear");
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    std::vector<std::string> Take() {
+        Flush();
+        return std::exchange(m_events, {});
+    }
+    void Skip() {
+        m_seen = m_device.GetCalls().size();
+        m_events.clear();
+    }
+
+private:
+    const CRecordingDevice&  m_device;
+    size_t                   m_seen = 0;
+    std::vector<std::string> m_events;
+};
+
+class CTimelineUIMgr : public CMrvUIMgr {
+public:
+    explicit CTimelineUIMgr(CTimeline& timeline) : m_timeline(timeline) {}
+
+    void RenderBackLayer() override { m_timeline.Mark("back layer"); }
+    void RenderLayer1() override { m_timeline.Mark("layer 1"); }
+    void RenderMainLayers() override { m_timeline.Mark("main layers"); }
+    void RenderFade() override { m_timeline.Mark("fade"); }
+    void RenderTopLayer() override { m_timeline.Mark("top layer"); }
+    void RenderLayer10() override { m_timeline.Mark("layer 10"); }
+    void Update() override { m_timeline.Mark("UI update"); }
+    void OpenMessageBox(int32_t kind, int32_t, int32_t, int32_t) override {
+        m_timeline.Mark("message box " + std::to_string(kind));
+    }
+    void SetMessageString(const std::string& text) override { m_messageText = text; }
+
+    std::string m_messageText;
+
+private:
+    CTimeline& m_timeline;
+};
+
+class CDrawingState : public IState {
+public:
+    explicit CDrawingState(CTimeline& timeline) : m_timeline(timeline) {}
+
+    void Initialize() override {}
+    void Exit() override {}
+    void MainStep() override { m_timeline.Mark("state step"); }
+    void Render3D() override { m_timeline.Mark("state 3D"); }
+    void RenderOverUI() override { m_timeline.Mark("state over UI"); }
+    bool IsBusy() const override { return IState::IsBusy() || m_busy; }
+
+    bool m_busy = false;
+
+private:
+    CTimeline& m_timeline;
+};
+
+std::tm FixedTime() {
+    std::tm time{};
+    time.tm_year = 2024 - 1900;
+    time.tm_mon  = 2;
+    time.tm_mday = 5;
+    time.tm_hour = 7;
+    time.tm_min  = 8;
+    time.tm_sec  = 9;
+    return time;
+}
+
+// The game manager on the recording device, with the managers its frame reaches, in an
+// installation folder with a pack.
+class GameFrame : public CProgramFixture {
+protected:
+    GameFrame()
+        : m_packMade((MakePack(m_folder.Path()), true)),
+          m_cwd(m_folder.Path()),
+          m_log(m_home / "log.xml", LOG_THRESHOLD_ALL),
+          m_clock(50000),
+          m_device(new CRecordingDevice),
+          m_timeline(*m_device),
+          m_ui(m_timeline) {
+        m_render.InitializeWithDevice(std::unique_ptr<CRecordingDevice>(m_device));
+        m_input.Initialize();
+        m_game.SetLocalTimeSource(FixedTime);
+        m_game.Initialize();
+    }
+    ~GameFrame() override {
+        m_game.Release();
+        m_input.Shutdown();
+    }
+
+    // Runs a state of id 1 until its loading has ended.
+    CDrawingState* EnterDrawingState() {
+        CDrawingState* made = nullptr;
+        g_pStateMgr->SetStateFactory(STATE_LOGIN, [this, &made] {
+            auto state = std::make_unique<CDrawingState>(m_timeline);
+            made       = state.get();
+            return state;
+        });
+        g_pStateMgr->RequestState(STATE_LOGIN);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline &&
+               (g_pStateMgr->GetState() == nullptr ||
+                g_pStateMgr->GetState()->GetStep() != StateStep::Running)) {
+            m_game.Update();
+        }
+        EXPECT_NE(made, nullptr);
+        return made;
+    }
+
+    void PressPrintScreen() {
+        SDL_Event key{};
+        key.type                = SDL_KEYDOWN;
+        key.key.timestamp       = SDL_GetTicks();
+        key.key.keysym.scancode = SDL_SCANCODE_PRINTSCREEN;
+        key.key.state           = SDL_PRESSED;
+        m_input.HandleSdlEvent(key);
+        m_input.Update();
+    }
+
+    std::filesystem::path ScreenshotFolder() const {
+        return UserDirPath(UserDir::Data) / "screensave";
+    }
+
+    CTempDir          m_folder;
+    bool              m_packMade;
+    CScopedCurrentDir m_cwd;
+    CLogMgr           m_log;
+    CManualClockScope m_clock;
+    CSysRoot          m_root;  // not run: only its active flag
+    CInstanceMgr      m_instance;
+    CInputMgrDInput   m_input;
+    CRecordingDevice* m_device;
+    CTimeline         m_timeline;
+    CTimelineUIMgr    m_ui;
+    CRenderSysD3D     m_render;
+    CMrvGameMgr       m_game;
+};
+
+TEST_F(GameFrame, AFrameUpdatesThenDrawsItsPassesInOrder) {
+    ASSERT_NE(EnterDrawingState(), nullptr);
+    m_timeline.Skip();
+    m_game.Update();
+    const std::vector<std::string> expected = {
+        "state step",  "UI update", "present",     "clear",       "begin",         "back layer",
+        "layer 1",     "state 3D",  "clear depth", "main layers", "state over UI", "clear depth",
+        "clear depth", "fade",      "top layer",   "end",
+    };
+    EXPECT_EQ(m_timeline.Take(), expected);
+}
+
+TEST_F(GameFrame, ALostDeviceSkipsTheDrawingButNotTheUpdate) {
+    ASSERT_NE(EnterDrawingState(), nullptr);
+    m_device->SetPresentResult(DevResult::DeviceLost);
+    m_device->SetCooperativeLevel(DevResult::DeviceLost);
+    m_root.SetActive(true);
+    PressPrintScreen();
+    m_timeline.Skip();
+    m_game.Update();
+    EXPECT_EQ(m_timeline.Take(), (std::vector<std::string>{"state step", "UI update", "present"}));
+    EXPECT_FALSE(std::filesystem::exists(ScreenshotFolder() / "20240305_070809.bmp"))
+        << "no picture from a skipped frame";
+}
+
+TEST_F(GameFrame, CaptureModeRunsTheClockInFiftyMillisecondStepsAndDrawsTheVideoLayer) {
+    m_game.SetCaptureMode(1);
+    ILocalTime* const clock = g_pInstanceMgr->GetLocalTime();
+    const uint32_t    start = clock->GetTime();
+    m_timeline.Skip();
+    m_game.Update();
+    m_game.Update();
+    EXPECT_EQ(clock->GetTime() - start, 2 * CMrvGameMgr::CAPTURE_FRAME_MS);
+    const std::vector<std::string> frame = m_timeline.Take();
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), "layer 10"), 2);
+}
+
+TEST_F(GameFrame, PrintScreenSavesAPictureNamedByTheTimeWhileActive) {
+    const auto picture = ScreenshotFolder() / "20240305_070809.bmp";
+
+    PressPrintScreen();
+    m_game.Update();
+    EXPECT_FALSE(std::filesystem::exists(picture)) << "the window is not active";
+
+    m_root.SetActive(true);
+    PressPrintScreen();
+    m_game.Update();
+    ASSERT_TRUE(std::filesystem::exists(picture));
+    EXPECT_EQ(ReadWholeFile(picture).substr(0, 2), "BM");
+
+    std::filesystem::remove(picture);  // twice in one second: the same name, replaced
+    PressPrintScreen();
+    m_game.Update();
+    EXPECT_TRUE(std::filesystem::exists(picture));
+
+    m_game.Update();  // the key is pressed only in the frame it went down
+    std::filesystem::remove_all(ScreenshotFolder());
+    WriteWholeFile(ScreenshotFolder(), "a file");
+    PressPrintScreen();
+    m_game.Update();
+    EXPECT_FALSE(std::filesystem::is_directory(ScreenshotFolder())) << "a file of that name stays";
+    std::filesystem::remove(ScreenshotFolder());
+}
+
+TEST_F(GameFrame, ClosingWhileTheStateIsBusyQuitsOnceItIsDone) {
+    CDrawingState* const state = EnterDrawingState();
+    ASSERT_NE(state, nullptr);
+    CWindowWnd window;
+    window.m_onCloseRequest = [this] { m_root.OnCloseRequest(); };
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+
+    state->m_busy = true;
+    window.HandleEvent(quit);
+    EXPECT_EQ(g_pStateMgr->m_quitRequested, 1);
+    m_game.Update();
+    EXPECT_FALSE(window.IsQuitPosted()) << "the state is still busy";
+
+    state->m_busy = false;
+    m_game.Update();
+    EXPECT_TRUE(window.IsQuitPosted());
+
+    CWindowWnd idle;  // a state that is not busy: the client closes at once
+    idle.m_onCloseRequest = [this] { m_root.OnCloseRequest(); };
+    idle.HandleEvent(quit);
+    EXPECT_TRUE(idle.IsQuitPosted());
+}
+
+TEST_F(GameFrame, ALostConnectionOpensOneBoxOutsideTheLoginScreenAndTheWebPages) {
+    ASSERT_NE(EnterDrawingState(), nullptr);
+    m_game.Update();
+    EXPECT_FALSE(m_game.IsLostLinkShown()) << "the login screen needs no connection";
+
+    // Without a connection only the login screen can be asked for; the redirect to the hall
+    // reaches a state that needs one.
+    g_pStateMgr->SetStateFactory(STATE_COMMUNITY_HALL,
+                                 [this] { return std::make_unique<CDrawingState>(m_timeline); });
+    g_pStateMgr->m_redirectToHall = 1;
+    g_pStateMgr->RequestState(STATE_LOGIN);
+    m_timeline.Skip();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        m_game.Update();
+    } while (std::chrono::steady_clock::now() < deadline &&
+             (g_pStateMgr->GetCurrentId() != STATE_COMMUNITY_HALL || g_pStateMgr->IsStateBusy()));
+    m_game.Update();
+    ASSERT_EQ(g_pStateMgr->GetCurrentId(), STATE_COMMUNITY_HALL);
+    EXPECT_TRUE(m_game.IsLostLinkShown());
+    const std::vector<std::string> frames = m_timeline.Take();
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "message box 1"), 1) << "shown once";
+    EXPECT_EQ(m_ui.m_messageText, Gbk("与服务器连接中断!"));
+
+    g_pStateMgr->m_redirectToHall = 0;
+    m_game.OnLostLinkOk();
+    EXPECT_FALSE(m_game.IsLostLinkShown());
+    EXPECT_EQ(g_pStateMgr->GetRequestedId(), STATE_LOGIN) << "back to the login screen";
+}
+
+}  // namespace
