@@ -135,11 +135,12 @@ TEST_F(TestServer, AFailedExpectationEndsTheRunNamingTheMessageAndField) {
 }
 
 // Each client gets its number, echoes it, and is told it passed; the two interleave.
+// The waits are long: a loaded machine (sanitizers, parallel tests) must not fail the run.
 const char* const ECHO_SCRIPT = R"(
     send(10000)
-    expect(10001)
+    expect(10001, {timeout = 30000})
     send(1, {"dword", client})
-    expect(2, function(m) m:dword("echo", client) m:done() end)
+    expect(2, {timeout = 30000}, function(m) m:dword("echo", client) m:done() end)
     send(3)
 )";
 
