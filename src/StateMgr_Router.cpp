@@ -12,9 +12,9 @@
 #include "dialog/DialogBase.h"
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
-#include "sound/SoundMgr.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "sound/SoundMgr.h"
 
 namespace {
 

@@ -42,7 +42,9 @@ public:
         GetHandlerList().Add(std::move(handler));
         return entry;
     }
-    bool RemoveHandler(const CDelegate<CMsg&>* entry) { return GetHandlerList().RemoveEntry(entry); }
+    bool RemoveHandler(const CDelegate<CMsg&>* entry) {
+        return GetHandlerList().RemoveEntry(entry);
+    }
 
     virtual const std::string& GetLastError() const = 0;  // GBK
     virtual void SetConnectTimeout(uint32_t ms)     = 0;  // connect and handshake, 10 s at start

@@ -46,6 +46,26 @@ NoteContainerResult Unlock(const uint8_t* header, uint8_t* payload, size_t lengt
     ThrowError(__FILE__, __LINE__, operation, "%s", Gbk(text).c_str());
 }
 
+// Reads the payload behind the container's header and unlocks it in place. A short read is a
+// plain failure; a payload that does not unlock is a damaged file.
+bool ReadAndUnlock(CDiskFile& file, const uint8_t* header, uint64_t offset, uint32_t length,
+                   std::vector<uint8_t>& payload, const char* operation) {
+    payload.resize(length);
+    const uint32_t got = file.ReadAt(offset, payload.data(), length);
+    file.Close();
+    if (got != length) {
+        payload.clear();
+        return false;
+    }
+    const NoteContainerResult result = Unlock(header, payload.data(), payload.size());
+    if (result != NoteContainerResult::Ok) {
+        payload.clear();
+        payload.shrink_to_fit();
+        ThrowDamaged(operation, result);
+    }
+    return true;
+}
+
 }  // namespace
 
 NoteContainerResult UnwrapServerContainerBytes(std::span<const uint8_t> file, const uint8_t* header,
@@ -92,21 +112,9 @@ bool UnwrapServerContainer(std::string_view path, const uint8_t* header,
         ThrowDamaged(operation, NoteContainerResult::Damaged0);
     }
     // The size field is 32-bit, so the payload fits a 32-bit read.
-    const auto length = static_cast<uint32_t>(size - NOTE_CONTAINER_LEAD_BYTES);
-    payload.resize(length);
-    const uint32_t got = file.ReadAt(NOTE_CONTAINER_LEAD_BYTES, payload.data(), length);
-    file.Close();
-    if (got != length) {
-        payload.clear();
-        return false;
-    }
-    const NoteContainerResult result = Unlock(header, payload.data(), payload.size());
-    if (result != NoteContainerResult::Ok) {
-        payload.clear();
-        payload.shrink_to_fit();
-        ThrowDamaged(operation, result);
-    }
-    return true;
+    return ReadAndUnlock(file, header, NOTE_CONTAINER_LEAD_BYTES,
+                         static_cast<uint32_t>(size - NOTE_CONTAINER_LEAD_BYTES), payload,
+                         operation);
 }
 
 bool UnwrapOwnContainer(std::string_view path, std::vector<uint8_t>& payload,
@@ -123,19 +131,7 @@ bool UnwrapOwnContainer(std::string_view path, std::vector<uint8_t>& payload,
         file.Close();
         ThrowDamaged(operation, NoteContainerResult::Damaged0);
     }
-    const auto length = static_cast<uint32_t>(size - NOTE_CONTAINER_HEADER_BYTES);
-    payload.resize(length);
-    const uint32_t got = file.ReadAt(NOTE_CONTAINER_HEADER_BYTES, payload.data(), length);
-    file.Close();
-    if (got != length) {
-        payload.clear();
-        return false;
-    }
-    const NoteContainerResult result = Unlock(header, payload.data(), payload.size());
-    if (result != NoteContainerResult::Ok) {
-        payload.clear();
-        payload.shrink_to_fit();
-        ThrowDamaged(operation, result);
-    }
-    return true;
+    return ReadAndUnlock(file, header, NOTE_CONTAINER_HEADER_BYTES,
+                         static_cast<uint32_t>(size - NOTE_CONTAINER_HEADER_BYTES), payload,
+                         operation);
 }

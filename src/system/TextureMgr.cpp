@@ -453,33 +453,23 @@ bool CTextureMgr::IsValid(uint32_t handle) const {
 }
 
 TextureId CTextureMgr::GetD3DTexture(uint32_t handle) const {
-    std::lock_guard<std::mutex> guard(m_lock);
-    const CTexture*             texture = m_handles.Find(handle);
-    return texture ? texture->GetD3DTexture() : 0;
+    return ReadTexture(handle, [](const CTexture& t) { return t.GetD3DTexture(); });
 }
 
 uint32_t CTextureMgr::GetImageWidth(uint32_t handle) const {
-    std::lock_guard<std::mutex> guard(m_lock);
-    const CTexture*             texture = m_handles.Find(handle);
-    return texture ? texture->GetImageWidth() : 0;
+    return ReadTexture(handle, [](const CTexture& t) { return t.GetImageWidth(); });
 }
 
 uint32_t CTextureMgr::GetImageHeight(uint32_t handle) const {
-    std::lock_guard<std::mutex> guard(m_lock);
-    const CTexture*             texture = m_handles.Find(handle);
-    return texture ? texture->GetImageHeight() : 0;
+    return ReadTexture(handle, [](const CTexture& t) { return t.GetImageHeight(); });
 }
 
 uint32_t CTextureMgr::GetSurfaceWidth(uint32_t handle) const {
-    std::lock_guard<std::mutex> guard(m_lock);
-    const CTexture*             texture = m_handles.Find(handle);
-    return texture ? texture->GetWidth() : 0;
+    return ReadTexture(handle, [](const CTexture& t) { return t.GetWidth(); });
 }
 
 uint32_t CTextureMgr::GetSurfaceHeight(uint32_t handle) const {
-    std::lock_guard<std::mutex> guard(m_lock);
-    const CTexture*             texture = m_handles.Find(handle);
-    return texture ? texture->GetHeight() : 0;
+    return ReadTexture(handle, [](const CTexture& t) { return t.GetHeight(); });
 }
 
 void CTextureMgr::FillFrame(TexFrame* frame) const {

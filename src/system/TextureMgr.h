@@ -159,6 +159,14 @@ private:
     std::string Key(const std::string& name) const;
     NameEntry*  FindEntry(uint32_t handle);
 
+    // A property of the texture behind a handle, read under the lock; 0 for a stale handle.
+    template <class Read>
+    auto ReadTexture(uint32_t handle, Read read) const {
+        const std::lock_guard guard(m_lock);
+        const CTexture* const texture = m_handles.Find(handle);
+        return texture ? read(*texture) : decltype(read(*texture)){};
+    }
+
     CRenderSysD3D*                             m_renderSys;
     CRenderDevice*                             m_device;
     mutable std::mutex                         m_lock;

@@ -251,8 +251,8 @@ TEST_F(NetConnection, ConnectFailsCleanlyWithoutASoundServer) {
 
 TEST_F(NetConnection, HandlersRunInOrderAndMayChangeTheListWhileRunning) {
     ConnectBoth();
-    std::vector<std::string>   calls;
-    const CDelegate<CMsg&>* second = nullptr;
+    std::vector<std::string> calls;
+    const CDelegate<CMsg&>*  second = nullptr;
     m_client->AddHandler([&](CMsg& msg) {
         uint32_t value = 0;
         MsgReadDword(msg, value);
