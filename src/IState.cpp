@@ -5,13 +5,13 @@
 #include <mutex>
 #include <system_error>
 
-#include "system/UIPicPreloader.h"
 #include "MrvUIMgr.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "system/TextureMgr.h"
+#include "system/UIPicPreloader.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <utility>
 
-#include "system/UIPicPreloader.h"
 #include "BackgroundMgr.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
+#include "system/UIPicPreloader.h"
 
 CStateMgr* g_pStateMgr                 = nullptr;
 uint32_t   CStateMgr::s_heartbeatStamp = 0;

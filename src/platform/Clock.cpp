@@ -24,8 +24,14 @@ void ClockSetManual(uint32_t nowMs) {
     s_manual.store(true, std::memory_order_release);
 }
 
-void ClockAdvanceManual(uint32_t deltaMs) { s_manualNow.fetch_add(deltaMs); }
+void ClockAdvanceManual(uint32_t deltaMs) {
+    s_manualNow.fetch_add(deltaMs);
+}
 
-void ClockSetReal() { s_manual.store(false, std::memory_order_release); }
+void ClockSetReal() {
+    s_manual.store(false, std::memory_order_release);
+}
 
-bool ClockIsManual() { return s_manual.load(std::memory_order_acquire); }
+bool ClockIsManual() {
+    return s_manual.load(std::memory_order_acquire);
+}

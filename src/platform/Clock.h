@@ -8,9 +8,13 @@
 uint32_t ClockNowMs();
 
 // Wrap-safe: milliseconds from `from` to `to`, taking `to` as the later stamp.
-inline uint32_t ClockElapsed(uint32_t from, uint32_t to) { return to - from; }
+inline uint32_t ClockElapsed(uint32_t from, uint32_t to) {
+    return to - from;
+}
 // Wrap-safe: true when stamp a lies after stamp b (by less than half the range).
-inline bool ClockIsAfter(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
+inline bool ClockIsAfter(uint32_t a, uint32_t b) {
+    return static_cast<int32_t>(a - b) > 0;
+}
 
 // Test and capture hook: while set, ClockNowMs returns the manual time instead of real time.
 void ClockSetManual(uint32_t nowMs);

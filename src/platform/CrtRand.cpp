@@ -6,7 +6,9 @@ thread_local uint32_t t_state = 1;
 
 }  // namespace
 
-void CrtSrand(uint32_t seed) { t_state = seed; }
+void CrtSrand(uint32_t seed) {
+    t_state = seed;
+}
 
 int CrtRand() {
     t_state = t_state * 214013u + 2531011u;

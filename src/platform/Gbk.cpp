@@ -33,10 +33,10 @@ public:
         size_t left = in.size() - inPos;
         char   buf[256];
         while (left > 0) {
-            char*        dst     = buf;
-            size_t       room    = sizeof(buf);
-            const size_t rc      = iconv(m_cd, &src, &left, &dst, &room);
-            const int    err     = errno;
+            char*        dst  = buf;
+            size_t       room = sizeof(buf);
+            const size_t rc   = iconv(m_cd, &src, &left, &dst, &room);
+            const int    err  = errno;
             out.append(buf, static_cast<size_t>(dst - buf));
             inPos = static_cast<size_t>(src - in.data());
             if (rc == static_cast<size_t>(-1) && err != E2BIG) {
@@ -65,8 +65,7 @@ const std::string& Gbk(std::string_view utf8) {
                     utf8.data());
             abort();
         }
-        it = cache.emplace(std::string(utf8), std::make_unique<std::string>(std::move(*gbk)))
-                 .first;
+        it = cache.emplace(std::string(utf8), std::make_unique<std::string>(std::move(*gbk))).first;
     }
     return *it->second;
 }

@@ -15,12 +15,14 @@ const std::string& Gbk(std::string_view utf8);
 std::optional<std::string> Utf8ToGbk(std::string_view utf8);  // nullopt when not representable
 std::string                GbkToUtf8(std::string_view gbk);   // bad sequences become U+FFFD
 
-inline bool GbkIsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+inline bool GbkIsLeadByte(char c) {
+    return static_cast<unsigned char>(c) >= 0x80;
+}
 
-size_t GbkNextPos(std::string_view text, size_t pos);  // start of the character after pos
-size_t GbkPrevPos(std::string_view text, size_t pos);  // start of the character before pos
-size_t GbkCharCount(std::string_view text);
-size_t GbkCutPos(std::string_view text, size_t maxBytes);  // longest whole-character prefix
+size_t      GbkNextPos(std::string_view text, size_t pos);  // start of the character after pos
+size_t      GbkPrevPos(std::string_view text, size_t pos);  // start of the character before pos
+size_t      GbkCharCount(std::string_view text);
+size_t      GbkCutPos(std::string_view text, size_t maxBytes);  // longest whole-character prefix
 std::string GbkTruncate(std::string_view text, size_t maxBytes);
 
 // Case folding of ASCII letters only; the second byte of a double-byte character is left alone.

@@ -14,18 +14,24 @@ namespace {
 
 const char* TypeText(LogLevel level) {
     switch (level) {
-        case LogLevel::Information: return "Information";
-        case LogLevel::Warning: return "Warning";
-        case LogLevel::Error: return "Error";
+        case LogLevel::Information:
+            return "Information";
+        case LogLevel::Warning:
+            return "Warning";
+        case LogLevel::Error:
+            return "Error";
     }
     return "Information";
 }
 
 const char* ThresholdText(int32_t threshold) {
     switch (threshold) {
-        case LOG_THRESHOLD_ERRORS: return "Easy (level 1), only errors were logged";
-        case LOG_THRESHOLD_WARNINGS: return "Normal (level 2), errors and warnings were logged";
-        default: return "Nerve (level 3), all entries were logged";
+        case LOG_THRESHOLD_ERRORS:
+            return "Easy (level 1), only errors were logged";
+        case LOG_THRESHOLD_WARNINGS:
+            return "Normal (level 2), errors and warnings were logged";
+        default:
+            return "Nerve (level 3), all entries were logged";
     }
 }
 
@@ -58,14 +64,26 @@ std::string XmlEscape(std::string_view text) {
             continue;
         }
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
             case '\t':
             case '\n':
-            case '\r': out += c; break;
+            case '\r':
+                out += c;
+                break;
             default:
                 // XML 1.0 has no place for other control characters.
                 out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;

@@ -59,7 +59,7 @@ private:
 
 class CLogMgr {
 public:
-    explicit CLogMgr(const std::filesystem::path& path = DefaultPath(),
+    explicit CLogMgr(const std::filesystem::path& path      = DefaultPath(),
                      int32_t                      threshold = LOG_THRESHOLD_ERRORS);
     ~CLogMgr();
     CLogMgr(const CLogMgr&)            = delete;

@@ -127,14 +127,16 @@ std::string GetOsText() {
 }
 
 std::string GetTotalMemoryText() {
-    struct sysinfo info{};
+    struct sysinfo info {};
     if (sysinfo(&info) != 0) {
         return FormatByteSize(0);
     }
     return FormatByteSize(static_cast<uint64_t>(info.totalram) * info.mem_unit);
 }
 
-std::string GetAvailableMemoryText() { return FormatByteSize(MemInfoBytes("MemAvailable")); }
+std::string GetAvailableMemoryText() {
+    return FormatByteSize(MemInfoBytes("MemAvailable"));
+}
 
 std::string GetStartTimeText() {
     const time_t now = time(nullptr);
@@ -152,30 +154,47 @@ const CCpuInfo& CCpuInfo::Get() {
 std::string CCpuInfo::GetFamilyText() const {
     switch (brandIndex) {
         case 1:
-        case 10: return "Intel Celeron";
+        case 10:
+            return "Intel Celeron";
         case 2:
-        case 4: return "Intel Pentium III";
-        case 3: return "Intel Pentium III Xeon";
-        case 6: return "Intel Mobile Pentium III-M";
+        case 4:
+            return "Intel Pentium III";
+        case 3:
+            return "Intel Pentium III Xeon";
+        case 6:
+            return "Intel Mobile Pentium III-M";
         case 7:
-        case 15: return "Intel Mobile Celeron";
+        case 15:
+            return "Intel Mobile Celeron";
         case 8:
-        case 9: return "Intel Pentium IV";
-        case 11: return "Intel Xeon";
-        case 12: return "Intel Xeon MP";
-        case 14: return "Intel Mobile Pentium IV-M";
-        default: return "Unknown";
+        case 9:
+            return "Intel Pentium IV";
+        case 11:
+            return "Intel Xeon";
+        case 12:
+            return "Intel Xeon MP";
+        case 14:
+            return "Intel Mobile Pentium IV-M";
+        default:
+            return "Unknown";
     }
 }
 
 std::string CCpuInfo::GetFeatureText() const {
     std::string text;
-    if (mmx) text += " MMX ";
-    if (mmx2) text += " MMX2 ";
-    if (sse) text += " SSE ";
-    if (sse2) text += " SSE2 ";
-    if (now3d) text += " 3DNow ";
-    if (enow3d) text += " E3DNow ";
-    if (htt) text += " HTT";
+    if (mmx)
+        text += " MMX ";
+    if (mmx2)
+        text += " MMX2 ";
+    if (sse)
+        text += " SSE ";
+    if (sse2)
+        text += " SSE2 ";
+    if (now3d)
+        text += " 3DNow ";
+    if (enow3d)
+        text += " E3DNow ";
+    if (htt)
+        text += " HTT";
     return text;
 }

@@ -1,10 +1,17 @@
 #include "BitVector.h"
 
-bool BitRef::Get() const { return m_bits->Test(m_index); }
-void BitRef::Set() { m_bits->Set(m_index); }
-void BitRef::Clear() { m_bits->Reset(m_index); }
+bool BitRef::Get() const {
+    return m_bits->Test(m_index);
+}
+void BitRef::Set() {
+    m_bits->Set(m_index);
+}
+void BitRef::Clear() {
+    m_bits->Reset(m_index);
+}
 
-CBitVector::CBitVector(uint32_t bitCount) : m_words((bitCount + 31) / 32, 0), m_bitCount(bitCount) {}
+CBitVector::CBitVector(uint32_t bitCount)
+    : m_words((bitCount + 31) / 32, 0), m_bitCount(bitCount) {}
 
 bool CBitVector::Test(uint32_t index) const {
     return index < m_bitCount && ((m_words[index / 32] >> (index % 32)) & 1) != 0;
@@ -56,4 +63,6 @@ uint32_t CSlotAllocator::FindFirstSet() const {
     return m_count;
 }
 
-bool CSlotAllocator::IsEmpty() const { return FindFirstSet() == m_count; }
+bool CSlotAllocator::IsEmpty() const {
+    return FindFirstSet() == m_count;
+}

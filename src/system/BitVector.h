@@ -15,7 +15,7 @@ public:
     bool Get() const;
     void Set();
     void Clear();
-    operator bool() const { return Get(); }
+         operator bool() const { return Get(); }
 
 private:
     CBitVector* m_bits;

@@ -24,7 +24,7 @@ TEST(CrtRand, FollowsItsFormulaAndStaysInRange) {
     uint32_t state = 12345;
     CrtSrand(state);
     for (int i = 0; i < 1000; ++i) {
-        state     = state * 214013u + 2531011u;
+        state       = state * 214013u + 2531011u;
         const int r = CrtRand();
         ASSERT_EQ(r, static_cast<int>((state >> 16) & 0x7FFF));
         ASSERT_LE(r, CRT_RAND_MAX);

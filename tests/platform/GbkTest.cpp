@@ -26,7 +26,9 @@ TEST(Gbk, RoundTripAndBadInput) {
     // A lone lead byte at the end and an invalid pair become replacement characters, and the
     // trail byte of a bad pair is not read as ASCII.
     EXPECT_EQ(GbkToUtf8("a\xD6"), "a\xEF\xBF\xBD");
-    EXPECT_EQ(GbkToUtf8("\xFF\x41z"), "\xEF\xBF\xBD" "z");
+    EXPECT_EQ(GbkToUtf8("\xFF\x41z"),
+              "\xEF\xBF\xBD"
+              "z");
 }
 
 TEST(Gbk, CuttingNeverSplitsACharacter) {
@@ -45,7 +47,9 @@ TEST(Gbk, CuttingNeverSplitsACharacter) {
 }
 
 TEST(Gbk, SteppingByCharacters) {
-    const std::string text = "a\x95\x5C" "b";
+    const std::string text =
+        "a\x95\x5C"
+        "b";
     EXPECT_EQ(GbkCharCount(text), 3u);
     EXPECT_EQ(GbkNextPos(text, 0), 1u);
     EXPECT_EQ(GbkNextPos(text, 1), 3u);

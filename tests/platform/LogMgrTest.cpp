@@ -39,8 +39,8 @@ TEST(LogMgr, WritesAWellFormedFileWithHeaderAndEscapedEntries) {
     bool       ok  = false;
     const auto doc = ParseLog(path, &ok);
     ASSERT_TRUE(ok);
-    const pugi::xml_node env = doc.child("RuntimeLog").child("LogHeader").child("Session").child(
-        "Enviroment");
+    const pugi::xml_node env =
+        doc.child("RuntimeLog").child("LogHeader").child("Session").child("Enviroment");
     EXPECT_EQ(std::string(env.child_value("OS")), GetOsText());
     EXPECT_NE(std::string(env.child("Memory").child_value("Total")).find("MB"), std::string::npos);
     EXPECT_FALSE(env.child("CPU").child("ClockSpeed").empty());
@@ -84,8 +84,7 @@ TEST(LogMgr, ThresholdFiltersButEveryEntryIsCounted) {
             lastId = event.attribute("id").value();
         }
         EXPECT_NE(types.find(c.written), std::string::npos) << c.threshold;
-        EXPECT_EQ(types.find("Information") != std::string::npos,
-                  c.threshold == LOG_THRESHOLD_ALL);
+        EXPECT_EQ(types.find("Information") != std::string::npos, c.threshold == LOG_THRESHOLD_ALL);
         EXPECT_EQ(lastId, " 5 ");  // ids count the entries that were not written, too
     }
 }
@@ -151,9 +150,14 @@ TEST(MachineInfo, CpuTexts) {
         uint8_t     brand;
         const char* family;
     };
-    const Case cases[] = {{0, "Unknown"},         {1, "Intel Celeron"},  {4, "Intel Pentium III"},
-                          {5, "Unknown"},          {9, "Intel Pentium IV"}, {12, "Intel Xeon MP"},
-                          {15, "Intel Mobile Celeron"}, {16, "Unknown"}};
+    const Case cases[] = {{0, "Unknown"},
+                          {1, "Intel Celeron"},
+                          {4, "Intel Pentium III"},
+                          {5, "Unknown"},
+                          {9, "Intel Pentium IV"},
+                          {12, "Intel Xeon MP"},
+                          {15, "Intel Mobile Celeron"},
+                          {16, "Unknown"}};
     for (const Case& c : cases) {
         cpu.brandIndex = c.brand;
         EXPECT_EQ(cpu.GetFamilyText(), c.family) << int(c.brand);

@@ -35,7 +35,7 @@ TEST(MrvException, ThrowErrorLogsThePlaceAndThrowsTheMessage) {
 
 TEST(MrvException, LongTextIsCutOnAWholeCharacter) {
     // 'a' then double-byte characters: byte 499 would be the lead byte of a character.
-    std::string       text      = "a";
+    std::string text = "a";
     while (text.size() < 1000) {
         text += "\xD6\xD0";
     }

@@ -21,9 +21,9 @@ TEST(UserDirs, FollowXdgAndFallBackBelowHome) {
 }
 
 TEST(UserDirs, AtomicWriteReplacesWholeFiles) {
-    CTempDir          dir;
-    const auto        path = dir / "config.dat";
-    std::string       error;
+    CTempDir    dir;
+    const auto  path = dir / "config.dat";
+    std::string error;
     EXPECT_TRUE(WriteFileAtomic(path, std::string("old"), &error)) << error;
     EXPECT_TRUE(WriteFileAtomic(path, std::string("new\0bytes", 9), &error)) << error;
     EXPECT_EQ(ReadWholeFile(path), std::string("new\0bytes", 9));
@@ -31,7 +31,7 @@ TEST(UserDirs, AtomicWriteReplacesWholeFiles) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                             std::filesystem::directory_iterator()),
               1);
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
 }

@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "system/UIPicPreloader.h"
 #include "BackgroundMgr.h"
 #include "IState.h"
 #include "InstanceMgr.h"
@@ -27,6 +26,7 @@
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "system/UIPicPreloader.h"
 
 constexpr uint32_t TEST_WAIT_MS = 5000;
 
