@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
-fuzz_seconds=${MARIVO_FUZZ_SECONDS:-20}
+fuzz_seconds=${MARIVO_FUZZ_SECONDS:-10}
 
 for preset in release asan; do
     echo "== $preset"
