@@ -13,10 +13,10 @@ namespace {
 // A 3-minute stereo song, encoded once.
 const std::vector<uint8_t>& Song() {
     static const std::vector<uint8_t> s_song = [] {
-        SToneSpec spec;
-        spec.seconds  = 180;
-        spec.channels = 2;
-        return EncodeToneOgg(spec);
+        SToneSpec tone;
+        tone.seconds  = 180;
+        tone.channels = 2;
+        return EncodeToneOgg(tone);
     }();
     return s_song;
 }

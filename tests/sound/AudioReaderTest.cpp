@@ -111,11 +111,11 @@ TEST(AudioFormat, HundredthsOfADecibelBecomeGains) {
 }
 
 TEST(AudioDecoder, DecodesOggAndWavAndRefusesGarbage) {
-    SToneSpec spec;
-    spec.seconds                                 = 0.5;
-    spec.channels                                = 2;
-    spec.rate                                    = 22050;
-    const std::vector<uint8_t>           ogg     = EncodeToneOgg(spec);
+    SToneSpec tone;
+    tone.seconds                                 = 0.5;
+    tone.channels                                = 2;
+    tone.rate                                    = 22050;
+    const std::vector<uint8_t>           ogg     = EncodeToneOgg(tone);
     const std::unique_ptr<IAudioDecoder> decoder = OpenAudioDecoder(ogg, "tone.ogg");
     ASSERT_NE(decoder, nullptr);
     EXPECT_EQ(decoder->GetRate(), 22050u);

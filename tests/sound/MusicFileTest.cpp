@@ -44,9 +44,9 @@ class MusicFilePlay : public CSoundFixture {
 protected:
     void SetUp() override {
         CSoundFixture::SetUp();
-        SToneSpec spec;
-        spec.seconds                   = 2;
-        m_ogg                          = EncodeToneOgg(spec);
+        SToneSpec tone;
+        tone.seconds                   = 2;
+        m_ogg                          = EncodeToneOgg(tone);
         std::optional<SMusicPack> pack = PackMusic(m_ogg, KEY);
         ASSERT_TRUE(pack);
         m_pack = std::move(*pack);

@@ -48,10 +48,10 @@ class SongPosition : public CSoundFixture {};
 // The position follows the samples the device has really played: twice paused, the positions
 // match the stretches of tone that reached the wave file.
 TEST_F(SongPosition, FollowsTheSamplesPlayed) {
-    SToneSpec spec;
-    spec.seconds   = 4;
-    spec.amplitude = 0.6f;
-    WriteGameFile(m_install.Path(), "Music\\song.ogg", EncodeToneOgg(spec));
+    SToneSpec tone;
+    tone.seconds   = 4;
+    tone.amplitude = 0.6f;
+    WriteGameFile(m_install.Path(), "Music\\song.ogg", EncodeToneOgg(tone));
 
     m_mgr->SetGameMusicVolume(255);
     EXPECT_EQ(m_mgr->LoadSong("Music\\song.ogg"), 1);
@@ -98,9 +98,9 @@ TEST_F(SongPosition, FollowsTheSamplesPlayed) {
 }
 
 TEST_F(SongPosition, SeeksAndEndsAtTheSongLength) {
-    SToneSpec spec;
-    spec.seconds = 1.5;
-    WriteGameFile(m_install.Path(), "Music\\short.ogg", EncodeToneOgg(spec));
+    SToneSpec tone;
+    tone.seconds = 1.5;
+    WriteGameFile(m_install.Path(), "Music\\short.ogg", EncodeToneOgg(tone));
     m_mgr->LoadSong("Music\\short.ogg");
     m_mgr->SetSongPositionMs(1200);
     EXPECT_NEAR(m_mgr->GetSongPositionMs(), 1200, 1);

@@ -152,9 +152,9 @@ class BackgroundMusicPlay : public CSoundFixture {
 protected:
     void SetUp() override {
         CSoundFixture::SetUp();
-        SToneSpec spec;
-        spec.seconds                   = 3;
-        const std::vector<uint8_t> ogg = EncodeToneOgg(spec);
+        SToneSpec tone;
+        tone.seconds                   = 3;
+        const std::vector<uint8_t> ogg = EncodeToneOgg(tone);
         for (int i = 0; i < BGM_TRACK_COUNT; ++i) {
             WriteGameFile(m_install.Path(), GetBgmFile(i), ogg);
         }

@@ -16,12 +16,12 @@ void AppendPage(std::vector<uint8_t>& out, const ogg_page& page) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeToneOgg(const SToneSpec& spec) {
+std::vector<uint8_t> EncodeToneOgg(const SToneSpec& tone) {
     std::vector<uint8_t> out;
     vorbis_info          info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, static_cast<long>(spec.channels),
-                               static_cast<long>(spec.rate), 0.4f) != 0) {
+    if (vorbis_encode_init_vbr(&info, static_cast<long>(tone.channels),
+                               static_cast<long>(tone.rate), 0.4f) != 0) {
         vorbis_info_clear(&info);
         return out;
     }
@@ -44,7 +44,7 @@ std::vector<uint8_t> EncodeToneOgg(const SToneSpec& spec) {
         AppendPage(out, page);
     }
 
-    const uint64_t total = static_cast<uint64_t>(spec.seconds * spec.rate);
+    const uint64_t total = static_cast<uint64_t>(tone.seconds * tone.rate);
     constexpr int  CHUNK = 4096;
     uint64_t       frame = 0;
     bool           eos   = false;
@@ -53,11 +53,11 @@ std::vector<uint8_t> EncodeToneOgg(const SToneSpec& spec) {
         if (n > 0) {
             float** const buffer = vorbis_analysis_buffer(&dsp, n);
             for (int i = 0; i < n; ++i) {
-                const double t = static_cast<double>(frame + static_cast<uint64_t>(i)) / spec.rate;
+                const double t = static_cast<double>(frame + static_cast<uint64_t>(i)) / tone.rate;
                 const float  v =
-                    spec.amplitude *
-                    static_cast<float>(std::sin(2 * std::numbers::pi * spec.frequency * t));
-                for (uint32_t c = 0; c < spec.channels; ++c) {
+                    tone.amplitude *
+                    static_cast<float>(std::sin(2 * std::numbers::pi * tone.frequency * t));
+                for (uint32_t c = 0; c < tone.channels; ++c) {
                     buffer[c][i] = v;
                 }
             }

@@ -21,7 +21,7 @@ struct SToneSpec {
 };
 
 // An Ogg Vorbis file of a sine tone; empty when the encoder refuses the settings.
-std::vector<uint8_t> EncodeToneOgg(const SToneSpec& spec);
+std::vector<uint8_t> EncodeToneOgg(const SToneSpec& tone);
 
 struct SMusicPack {
     std::vector<uint8_t>                    file;     // the ".vzm" file

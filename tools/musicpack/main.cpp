@@ -46,9 +46,9 @@ int Usage() {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "tone") == 0) {
-        SToneSpec spec;
-        spec.seconds                   = std::atof(argv[2]);
-        const std::vector<uint8_t> ogg = EncodeToneOgg(spec);
+        SToneSpec tone;
+        tone.seconds                   = std::atof(argv[2]);
+        const std::vector<uint8_t> ogg = EncodeToneOgg(tone);
         if (ogg.empty() || !WriteFile(argv[3], ogg.data(), ogg.size())) {
             std::fprintf(stderr, "musicpack: cannot write %s\n", argv[3]);
             return 1;
