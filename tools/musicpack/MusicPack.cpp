@@ -1,95 +1,35 @@
 #include "MusicPack.h"
 
-#include <vorbis/vorbisenc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
-namespace {
-
-void AppendPage(std::vector<uint8_t>& out, const ogg_page& page) {
-    out.insert(out.end(), page.header, page.header + page.header_len);
-    out.insert(out.end(), page.body, page.body + page.body_len);
-}
-
-}  // namespace
+#include "note/SoundCodec.h"
 
 std::vector<uint8_t> EncodeToneOgg(const SToneSpec& tone) {
+    // A 16-bit PCM sine, then the same Ogg Vorbis encoder the key-sound banks use.
+    SWaveFormatEx format;
+    format.formatTag      = WAVE_FORMAT_PCM;
+    format.channels       = static_cast<uint16_t>(tone.channels);
+    format.samplesPerSec  = tone.rate;
+    format.bitsPerSample  = 16;
+    format.blockAlign     = static_cast<uint16_t>(format.channels * 2);
+    format.avgBytesPerSec = format.samplesPerSec * format.blockAlign;
+
+    const auto           frames = static_cast<uint64_t>(tone.seconds * tone.rate);
+    std::vector<uint8_t> pcm(frames * format.blockAlign);
+    uint8_t*             at = pcm.data();
+    for (uint64_t frame = 0; frame < frames; ++frame) {
+        const double t = static_cast<double>(frame) / tone.rate;
+        const auto   v = static_cast<int16_t>(32767.0 * tone.amplitude *
+                                            std::sin(2 * std::numbers::pi * tone.frequency * t));
+        for (uint32_t c = 0; c < tone.channels; ++c, at += 2) {
+            std::memcpy(at, &v, 2);  // little-endian, as the machines we run on
+        }
+    }
     std::vector<uint8_t> out;
-    vorbis_info          info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, static_cast<long>(tone.channels),
-                               static_cast<long>(tone.rate), 0.4f) != 0) {
-        vorbis_info_clear(&info);
-        return out;
-    }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_block     block;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 0x4d52564f);
-
-    ogg_packet header, headerComment, headerCode;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &headerComment);
-    ogg_stream_packetin(&stream, &headerCode);
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page) != 0) {
-        AppendPage(out, page);
-    }
-
-    const uint64_t total = static_cast<uint64_t>(tone.seconds * tone.rate);
-    constexpr int  CHUNK = 4096;
-    uint64_t       frame = 0;
-    bool           eos   = false;
-    while (!eos) {
-        const int n = static_cast<int>(std::min<uint64_t>(CHUNK, total - frame));
-        if (n > 0) {
-            float** const buffer = vorbis_analysis_buffer(&dsp, n);
-            for (int i = 0; i < n; ++i) {
-                const double t = static_cast<double>(frame + static_cast<uint64_t>(i)) / tone.rate;
-                const float  v =
-                    tone.amplitude *
-                    static_cast<float>(std::sin(2 * std::numbers::pi * tone.frequency * t));
-                for (uint32_t c = 0; c < tone.channels; ++c) {
-                    buffer[c][i] = v;
-                }
-            }
-            frame += static_cast<uint64_t>(n);
-        }
-        vorbis_analysis_wrote(&dsp, n);  // 0 marks the end
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
-                ogg_stream_packetin(&stream, &packet);
-                while (!eos && ogg_stream_pageout(&stream, &page) != 0) {
-                    AppendPage(out, page);
-                    eos = ogg_page_eos(&page) != 0;
-                }
-            }
-        }
-        if (n == 0) {
-            // Flush whatever is left once the encoder has seen the end.
-            while (!eos && ogg_stream_flush(&stream, &page) != 0) {
-                AppendPage(out, page);
-                eos = ogg_page_eos(&page) != 0;
-            }
-            eos = true;
-        }
-    }
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
+    COggCodec(0.4f).Encode(pcm, format, out);
     return out;
 }
 
