@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "ChartCompiler.h"
 #include "note/KeySoundPack.h"
 #include "note/KeySoundVariant.h"
 
@@ -256,14 +257,7 @@ bool ParseBankDescription(std::string_view text, const std::string& baseFolder,
     };
     while (std::getline(lines, line)) {
         ++lineNumber;
-        if (const size_t hash = line.find('#'); hash != std::string::npos) {
-            line.resize(hash);
-        }
-        std::istringstream       words(line);
-        std::vector<std::string> t;
-        for (std::string word; words >> word;) {
-            t.push_back(word);
-        }
+        const std::vector<std::string> t = SourceLineWords(line);
         if (t.empty()) {
             continue;
         }

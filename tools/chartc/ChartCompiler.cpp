@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 #include "note/Crc32.h"
@@ -128,6 +129,24 @@ uint32_t FloatEvent(float value) {
     return bits;
 }
 
+std::vector<std::string> SourceLineWords(std::string line) {
+    if (const size_t hash = line.find('#'); hash != std::string::npos) {
+        line.resize(hash);
+    }
+    std::istringstream       words(line);
+    std::vector<std::string> result;
+    for (std::string word; words >> word;) {
+        result.push_back(word);
+    }
+    return result;
+}
+
+bool WriteOutputFile(const std::string& path, const uint8_t* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return static_cast<bool>(out);
+}
+
 bool ParseTextChart(std::string_view text, STextChart& chart, std::string& error) {
     chart = STextChart{};
     std::istringstream lines{std::string(text)};
@@ -142,14 +161,7 @@ bool ParseTextChart(std::string_view text, STextChart& chart, std::string& error
     };
     while (std::getline(lines, line)) {
         ++lineNumber;
-        if (const size_t hash = line.find('#'); hash != std::string::npos) {
-            line.resize(hash);
-        }
-        std::istringstream       words(line);
-        std::vector<std::string> tokens;
-        for (std::string word; words >> word;) {
-            tokens.push_back(word);
-        }
+        const std::vector<std::string> tokens = SourceLineWords(line);
         if (tokens.empty()) {
             continue;
         }

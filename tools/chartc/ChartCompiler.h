@@ -45,6 +45,11 @@ uint32_t MakeNoteEvent(uint32_t sample, uint32_t kind = 0, uint32_t volume = 0, 
                        bool secondPart = false);
 uint32_t FloatEvent(float value);
 
+// The words of one line of a text source, after cutting its '#' comment.
+std::vector<std::string> SourceLineWords(std::string line);
+// Writes a whole output file of a tool; false when it cannot.
+bool WriteOutputFile(const std::string& path, const uint8_t* data, size_t size);
+
 bool                 ParseTextChart(std::string_view text, STextChart& chart, std::string& error);
 std::vector<uint8_t> BuildChartPayload(const STextChart& chart);
 

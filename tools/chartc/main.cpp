@@ -11,16 +11,6 @@
 
 #include "ChartCompiler.h"
 
-namespace {
-
-bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return static_cast<bool>(out);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
@@ -60,14 +50,14 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> payload = BuildChartPayload(chart);
     if (own) {
         const std::vector<uint8_t> file = WrapOwnContainer(std::move(payload), keyA, keyB);
-        return WriteFile(argv[2], file.data(), file.size()) ? 0 : 1;
+        return WriteOutputFile(argv[2], file.data(), file.size()) ? 0 : 1;
     }
     const SServerContainer container = WrapServerContainer(std::move(payload), keyA, keyB);
-    if (!WriteFile(argv[2], container.file.data(), container.file.size())) {
+    if (!WriteOutputFile(argv[2], container.file.data(), container.file.size())) {
         return 1;
     }
     if (!headerPath.empty() &&
-        !WriteFile(headerPath, container.header.data(), container.header.size())) {
+        !WriteOutputFile(headerPath, container.header.data(), container.header.size())) {
         return 1;
     }
     return 0;
