@@ -279,6 +279,7 @@ public:
 
     // Bubble stacks.
     void    InitBubbleStacks();
+    void    ClearBubbles();  // empties the columns and the shot lists
     void    DropBubble(int32_t column, int32_t colour);
     void    DropBubbleOnLowest();
     void    AddBubbles(int32_t count);
@@ -407,7 +408,6 @@ private:
     void     EnterLongNote(const CNotePackage& package, int32_t slot, int32_t lane, int32_t tick);
     void     DropFinishedLongNotes();
     void     DrumRollStep(int32_t pad);
-    void     ClearBubbles();
     SBubble* NewBubble(uint8_t colour, uint32_t flags, int32_t y);
     static bool CutsMeasure(float fraction, int32_t tickInMeasure);
 

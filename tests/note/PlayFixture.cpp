@@ -1,5 +1,6 @@
 #include "PlayFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 size_t CRecordingSound::Count(SSoundCall::Kind kind) const {
@@ -89,10 +90,16 @@ void PlayTest::Frame(uint32_t ms) {
 }
 
 void PlayTest::GoTo(int32_t tick) {
+    // Frames of about a tick, as a player's machine runs them.
     const float target = static_cast<float>(tick) + 0.5f;
-    const float ticks  = target - m_note.GetPosition();
-    if (ticks > 0.0f) {
-        Frame(static_cast<uint32_t>(std::lround(ticks * 1000.0f / m_note.GetTicksPerSecond())));
+    for (int guard = 0; guard < 100000 && m_note.GetPlayPhase() == 2; ++guard) {
+        const float ticks = target - m_note.GetPosition();
+        const auto  ms =
+            static_cast<uint32_t>(std::lround(ticks * 1000.0f / m_note.GetTicksPerSecond()));
+        if (ms == 0) {
+            break;
+        }
+        Frame(std::min<uint32_t>(ms, 10));
     }
 }
 

@@ -85,7 +85,7 @@ protected:
     // Starts play and runs the countdown, so the next frame moves the clock.
     void Start();
     void Frame(uint32_t ms);
-    // Frames until the position stands half a tick past `tick`.
+    // Frames of up to 10 ms until the position stands half a tick past `tick`.
     void GoTo(int32_t tick);
 
     CTestTime       m_time;
