@@ -1,4 +1,8 @@
+#include <fstream>
+#include <iterator>
+
 #include "PlayFixture.h"
+#include "script/JudgeScript.h"
 #include "note/NoteBoard.h"
 #include "platform/InputKeys.h"
 #include "system/KeyBindings.h"
@@ -307,4 +311,28 @@ TEST_F(PlayTest, AMoveUpMissLocksTheKeysUntilTheLevelLanePasses) {
     GoTo(384);
     m_note.JudgeMoveUpPress(0, 1);
     EXPECT_EQ(m_judge->distances.size(), 2u);
+}
+
+// The engine with the judge script the sample data ships.
+TEST_F(PlayTest, TheReferenceJudgeScriptGradesThePresses) {
+    std::ifstream file(MRV_CONTENT_DIR "/scripts/judge.lua", std::ios::binary);
+    ASSERT_TRUE(file);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    CScriptHost     host;
+    CScriptRegistry registry(host);
+    m_note.SetJudgeScript(std::make_unique<CJudgeScript>(text, &registry));
+    Load(MakeChart(3, {Sparse(1, 2, 4, {{0, MakeNoteEvent(1)}, {1, MakeNoteEvent(1)},
+                                        {2, MakeNoteEvent(1)}})}),
+         KeySoundRoom());
+    Start();
+    GoTo(195);  // 3 late
+    m_note.JudgePress(0, 1);
+    GoTo(228);  // 12 early
+    m_note.JudgePress(0, 1);
+    GoTo(400);  // the third is never pressed
+    ASSERT_EQ(m_grades.size(), 3u);
+    EXPECT_EQ(m_grades[0].grade, 4);
+    EXPECT_EQ(m_grades[1].grade, 2);
+    EXPECT_EQ(m_grades[2].grade, 1);
+    m_note.SetJudgeScript(nullptr);  // before the registry goes
 }

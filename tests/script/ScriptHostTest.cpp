@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -309,4 +311,48 @@ TEST(ScriptNumbers, NumbersBeyondThirtyTwoBitsAreZero) {
         EXPECT_EQ(ScriptNumberToInt(c.value), c.cut) << c.value;
         EXPECT_EQ(ScriptNumberRound(c.value), c.rounded) << c.value;
     }
+}
+
+// The judge script the sample data ships: the grade of each distance in each kind of room.
+TEST_F(ScriptHostTest, TheReferenceJudgeGradesByTheRoomsWindows) {
+    std::ifstream file(MRV_CONTENT_DIR "/scripts/judge.lua", std::ios::binary);
+    ASSERT_TRUE(file) << MRV_CONTENT_DIR;
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    CJudgeScript judge(text, &m_registry);
+    ASSERT_TRUE(judge.IsLoaded());
+    EXPECT_FALSE(judge.IsAutoPlay());
+    struct SCase {
+        int32_t mode, distance, grade;
+    };
+    const SCase cases[] = {
+        {1, 0, 4}, {1, 5, 4}, {1, 6, 3}, {1, 10, 3}, {1, 16, 2}, {1, 17, 1}, {1, 20, 1},
+        {1, 21, 0}, {0, 6, 4}, {0, 15, 3}, {0, 20, 2}, {0, 25, 1}, {0, 26, 0}, {2, 6, 4},
+        {2, 18, 3}, {2, 25, 2}, {2, 26, 0}, {7, 5, 4},  // an unknown mode grades as mode 1
+    };
+    for (const SCase& c : cases) {
+        uint8_t lucky = 0;
+        EXPECT_EQ(judge.ChooseJudgeResult(c.distance, lucky, 0, 0, 0, 0, c.mode), c.grade)
+            << c.mode << " " << c.distance;
+    }
+    uint8_t lucky = 1;  // a lucky frame saves a near miss once
+    EXPECT_EQ(judge.ChooseJudgeResult(18, lucky, 0, 0, 0, 0, 1), 4);
+    EXPECT_EQ(lucky, 0);
+    EXPECT_EQ(judge.ChooseDrumJudgeResult(13, lucky, 0), 3);
+    EXPECT_EQ(judge.ChooseDrumJudgeResult(13, lucky, 1), 4);
+    EXPECT_EQ(judge.ChooseMoveupJudgeResult(1, 6), 5);
+    EXPECT_EQ(judge.ChooseMoveupJudgeResult(21, 0), 0);
+    judge.UpdateJudge(-70.0f);
+    EXPECT_TRUE(judge.IsGreat());
+    EXPECT_TRUE(judge.IsNotMiss());
+    EXPECT_EQ(judge.SetMiss(), 0);
+    EXPECT_TRUE(judge.IsMiss());
+    SJudgeMove a, b;
+    a.arrowCount = b.arrowCount = 2;
+    a.arrows[0] = b.arrows[0] = 4;
+    a.arrows[1] = 6;
+    b.arrows[1] = 8;
+    EXPECT_FALSE(judge.CompareAll(a, b));
+    b.arrowCount = 1;
+    EXPECT_TRUE(judge.CompareHead(a, b));
+    EXPECT_TRUE(judge.IsInvalidIndex(22));
 }
