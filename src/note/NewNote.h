@@ -6,6 +6,7 @@
 // the key-sound bank. The clock, judgement and drawing of a play build on these tables.
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -391,7 +392,11 @@ private:
     int32_t  PositionTickFor(int32_t noteTick) const;  // in the measure count of the note
     int32_t  DistanceTo(int32_t noteTick) const;
     bool     EventAt(int32_t tick, int32_t channel, int32_t& slot, CNotePackage*& package) const;
-    int32_t  ShortMeasureShift() const;  // ticks a lookup past a cut moves on; 0 without a cut
+    int32_t  ShortMeasureShift() const;  // ticks a lookup past a cut moves on
+    // A tick the dispatch looks ahead to (the queue) or back to (the window's edge), in the
+    // measure count of the dispatch: across a short measure's cut, before and after it.
+    int32_t  LookAheadTick(int32_t tick) const;
+    int32_t  LookBehindTick(int32_t tick) const;
     void     PlayDueDelayedSounds();
     void     PlayLuckySound();
     void     WriteJudgementLog(const SPendingNote& note, int32_t lane);
@@ -429,6 +434,11 @@ private:
     float    m_frameSeconds      = 0.0f;
     float    m_tempo             = 0.0f;
     float    m_measureFraction   = 0.0f;
+    int32_t  m_fractionMeasure   = -1;  // the measure the fraction shortens
+    int32_t  m_cutMeasure        = -1;  // the last measure cut short, and by how much
+    float    m_cutFraction       = 0.0f;
+    int32_t  m_cutShift          = 0;
+    int32_t  m_queuedThrough     = INT32_MIN;  // the last tick looked ahead to
     int32_t  m_luckyPercent      = -1;
     uint8_t  m_lucky             = 0;
     uint8_t  m_luckyEnabled      = 1;

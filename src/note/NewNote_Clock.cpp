@@ -4,6 +4,7 @@
 // board stays with the music. The one rule: no tick is dispatched twice, not even across a
 // measure that a length change cuts short.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +53,11 @@ uint16_t CNewNote::StartPlay(int32_t startTick) {
     }
     m_tempo             = m_header.tempo;
     m_measureFraction   = 0.0f;
+    m_fractionMeasure   = -1;
+    m_cutMeasure        = -1;
+    m_cutFraction       = 0.0f;
+    m_cutShift          = 0;
+    m_queuedThrough     = INT32_MIN;
     m_prevFrameSeconds  = 0.0001f;
     m_frameSeconds      = 0.0f;
     m_ticksPerSecond    = TicksPerSecond(m_tempo);
@@ -185,7 +191,11 @@ void CNewNote::ProcessTicks(float dt) {
                         // tick, which no frame has reached yet. No tick is dispatched twice.
                         const float shift =
                             (1.0f - m_measureFraction) * static_cast<float>(NOTE_TICKS_PER_MEASURE);
+                        m_cutMeasure      = m;
+                        m_cutFraction     = m_measureFraction;
+                        m_cutShift        = ShortMeasureShift();
                         m_measureFraction = 0.0f;
+                        m_fractionMeasure = -1;
                         m_position += shift;
                         m_lastProcessed = static_cast<float>((m + 1) * NOTE_TICKS_PER_MEASURE - 1);
                         restart         = true;
@@ -202,6 +212,7 @@ void CNewNote::ProcessTicks(float dt) {
                     if (c == 0) {
                         if (std::isfinite(value) && value > 0.0f && value < 1.0f) {
                             m_measureFraction = value;
+                            m_fractionMeasure = m;
                         } else {
                             MRV_LOG_WARNING("measure %d: length %g ignored, it must lie in (0, 1)",
                                             m, static_cast<double>(value));
@@ -253,6 +264,9 @@ void CNewNote::ProcessTicks(float dt) {
                 ProcessWindowEdge(j, c);
                 QueueIncomingNotes(j, c);
             }
+            if (!restart) {
+                m_queuedThrough = std::max(m_queuedThrough, LookAheadTick(j + m_windows[1]));
+            }
         }
     }
 }
@@ -280,15 +294,41 @@ bool CNewNote::EventAt(int32_t tick, int32_t channel, int32_t& slot,
     return package->events[slot] != 0;
 }
 
-void CNewNote::QueueIncomingNotes(int32_t tick, int32_t channel) {
-    int32_t b = tick + m_windows[1];
-    if (m_measureFraction != 0.0f && b >= 0 &&
-        m_measureFraction * NOTE_TICKS_PER_MEASURE <= static_cast<float>(b % NOTE_TICKS_PER_MEASURE)) {
-        b += ShortMeasureShift();
+// The tick where the short measure is cut and the next one's first tick are the same moment:
+// a tick dispatched on either side of the cut looks ahead to the same notes, which are
+// queued once.
+int32_t CNewNote::LookAheadTick(int32_t tick) const {
+    if (m_measureFraction != 0.0f && tick >= 0 && tick / NOTE_TICKS_PER_MEASURE == m_fractionMeasure &&
+        m_measureFraction * NOTE_TICKS_PER_MEASURE <=
+            static_cast<float>(tick % NOTE_TICKS_PER_MEASURE)) {
+        return tick + ShortMeasureShift();
     }
+    return tick;
+}
+
+// Looking back across a cut already made lands in the part of the measure that was cut away;
+// the notes that were there in time are the ones the cut moved past.
+int32_t CNewNote::LookBehindTick(int32_t tick) const {
+    if (tick < 0) {
+        return tick;
+    }
+    if (m_measureFraction != 0.0f && tick / NOTE_TICKS_PER_MEASURE == m_fractionMeasure &&
+        static_cast<float>(tick % NOTE_TICKS_PER_MEASURE) >=
+            m_measureFraction * NOTE_TICKS_PER_MEASURE) {
+        return tick + ShortMeasureShift();
+    }
+    if (m_cutShift > 0 && tick / NOTE_TICKS_PER_MEASURE == m_cutMeasure &&
+        CutsMeasure(m_cutFraction, tick % NOTE_TICKS_PER_MEASURE)) {
+        return tick - m_cutShift;
+    }
+    return tick;
+}
+
+void CNewNote::QueueIncomingNotes(int32_t tick, int32_t channel) {
+    const int32_t b       = LookAheadTick(tick + m_windows[1]);
     int32_t       slot    = 0;
     CNotePackage* package = nullptr;
-    if (b < 0 || b >= m_endTick || !EventAt(b, channel, slot, package)) {
+    if (b <= m_queuedThrough || b < 0 || b >= m_endTick || !EventAt(b, channel, slot, package)) {
         return;
     }
     SPendingNote note;
@@ -381,8 +421,7 @@ int32_t CNewNote::PositionTick() const {
 // from the position moved on by the cut-away part.
 int32_t CNewNote::PositionTickFor(int32_t noteTick) const {
     const int32_t now = PositionTick();
-    if (m_measureFraction != 0.0f &&
-        noteTick / NOTE_TICKS_PER_MEASURE > now / NOTE_TICKS_PER_MEASURE) {
+    if (m_measureFraction != 0.0f && noteTick / NOTE_TICKS_PER_MEASURE > m_fractionMeasure) {
         return now + ShortMeasureShift();
     }
     return now;

@@ -84,12 +84,7 @@ int32_t CNewNote::PlayChannelSoundAt(int32_t measure, int32_t channel, int32_t t
 }
 
 void CNewNote::ProcessWindowEdge(int32_t tick, int32_t channel) {
-    int32_t e = tick - m_windows[1] - 1;
-    if (m_measureFraction != 0.0f && e >= 0 &&
-        static_cast<float>(e % NOTE_TICKS_PER_MEASURE) >=
-            m_measureFraction * NOTE_TICKS_PER_MEASURE) {
-        e += ShortMeasureShift();
-    }
+    const int32_t e = LookBehindTick(tick - m_windows[1] - 1);
     int32_t       slot    = 0;
     CNotePackage* package = nullptr;
     if (e < 0 || !EventAt(e, channel, slot, package)) {
@@ -225,12 +220,7 @@ void CNewNote::ProcessWindowEdge(int32_t tick, int32_t channel) {
 }
 
 void CNewNote::CheckDrumHold(int32_t tick, int32_t channel) {
-    int32_t b = tick - 1;
-    if (m_measureFraction != 0.0f && b >= 0 &&
-        static_cast<float>(b % NOTE_TICKS_PER_MEASURE) >=
-            m_measureFraction * NOTE_TICKS_PER_MEASURE) {
-        b += ShortMeasureShift();
-    }
+    const int32_t b = LookBehindTick(tick - 1);
     int32_t       slot    = 0;
     CNotePackage* package = nullptr;
     if (b < 0 || !EventAt(b, channel, slot, package)) {

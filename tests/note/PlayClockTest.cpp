@@ -226,3 +226,39 @@ TEST_F(PlayTest, SpeedTable) {
     EXPECT_EQ(note.StepSpeed(false), -1);
     EXPECT_EQ(note.GetSpeedIndex(), 0);
 }
+
+// Notes on both sides of a cut: each is queued once, missed once at its own time, and pressed
+// on time it is graded on time; the lane's later notes are not held up.
+TEST_F(PlayTest, NotesAroundACutAreQueuedAndMissedOnce) {
+    SNoteRoomInputs room;
+    room.keySoundByte = 1;
+    const std::vector<STextChartPackage> chart = {
+        Package(1, 0, {FloatEvent(0.75f)}),
+        Sparse(1, 2, 16, {{11, MakeNoteEvent(1)}}),  // tick 132 of the short measure
+        // Ticks 12, 20 (looked ahead to from both sides of the cut) and 96.
+        Sparse(2, 2, 48, {{3, MakeNoteEvent(2)}, {5, MakeNoteEvent(4)}, {24, MakeNoteEvent(3)}}),
+    };
+    for (const bool press : {false, true}) {
+        SCOPED_TRACE(press);
+        m_grades.clear();
+        m_judge->distances.clear();
+        Load(MakeChart(3, chart), room);
+        Start();
+        if (press) {
+            GoTo(192 + 132);
+            m_note.JudgePress(0, 1);
+            GoTo(192 + 144);  // the last tick before the cut; the next frame crosses it
+            Frame(120);       // 12 ticks later: tick 144 is tick 0 of measure 2
+            EXPECT_NEAR(m_note.GetPosition(), 384 + 12.5f, 0.01f);
+            m_note.JudgePress(0, 1);
+            EXPECT_EQ(m_judge->distances, (std::vector<int32_t>{0, 0}));
+        }
+        GoTo(384 + 96 + 21);
+        ASSERT_EQ(m_grades.size(), 4u);
+        EXPECT_EQ(m_grades[0].grade, press ? 4 : 1);
+        EXPECT_EQ(m_grades[1].grade, press ? 4 : 1);
+        EXPECT_EQ(m_grades[2].grade, 1);
+        EXPECT_EQ(m_grades[3].grade, 1);  // the note at 96 reaches its edge
+        EXPECT_TRUE(m_note.GetPendingNotes(0).empty());
+    }
+}
