@@ -11,6 +11,7 @@
 
 class CBackgroundMgr;
 class CGaussianBlur;
+class CScriptRegistry;
 class CStateMgr;
 
 class IGameMgr;
@@ -60,6 +61,7 @@ public:
     CBackgroundMgr* GetBackgroundMgr() const { return m_backgroundMgr.get(); }
     CStateMgr*      GetStateMgr() const { return m_stateMgr.get(); }
     CGaussianBlur*  GetBlur() const { return m_blur.get(); }
+    CScriptRegistry* GetScriptRegistry() const { return m_scriptRegistry.get(); }
 
 private:
     void UpdatePart();
@@ -68,6 +70,7 @@ private:
     void CheckPrintScreen();
 
     int32_t                         m_initialized = 0;
+    std::unique_ptr<CScriptRegistry> m_scriptRegistry;
     std::unique_ptr<CBackgroundMgr> m_backgroundMgr;
     std::unique_ptr<CStateMgr>      m_stateMgr;
     std::unique_ptr<CGaussianBlur>  m_blur;
