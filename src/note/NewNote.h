@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "note/KeySoundBank.h"
-#include "note/NoteEffectLayer.h"
-#include "note/NoteJudge.h"
-#include "note/NotePlay.h"
 #include "note/NoteChart.h"
 #include "note/NoteContainer.h"
+#include "note/NoteEffectLayer.h"
+#include "note/NoteJudge.h"
 #include "note/NotePackage.h"
+#include "note/NotePlay.h"
 #include "platform/Delegate.h"
 
 class CMsg;
@@ -173,13 +173,13 @@ public:
 
     // ---- play -----------------------------------------------------------------------------
     // Borrowed: the local-time clock, the sound output (null plays nothing). Owned: the judge.
-    void SetLocalTime(const ILocalTime* time) { m_time = time; }
-    void SetSoundOutput(INoteSoundOutput* sound) { m_sound = sound; }
-    void SetJudgeScript(std::unique_ptr<IJudgeScript> judge);
+    void          SetLocalTime(const ILocalTime* time) { m_time = time; }
+    void          SetSoundOutput(INoteSoundOutput* sound) { m_sound = sound; }
+    void          SetJudgeScript(std::unique_ptr<IJudgeScript> judge);
     IJudgeScript* GetJudgeScript() const { return m_judge.get(); }
 
-    void ResetPlayState();
-    void SetSpeed(int32_t index);
+    void    ResetPlayState();
+    void    SetSpeed(int32_t index);
     int32_t StepSpeed(bool up);  // the new index, -1 at either end
     int32_t GetSpeedIndex() const;
     float   GetSpeedFactor() const { return m_speedFactor; }
@@ -221,20 +221,20 @@ public:
     int32_t  GetStartMarkerState() const { return m_startMarkerState; }
 
     // Key input and judgement.
-    SPendingNote* FindNoteToJudge(int32_t lane);
-    void          JudgePress(int32_t lane, int32_t pressed);
-    void          JudgeDrumPress(int32_t pad, int32_t pressed);
-    void          JudgeMoveUpPress(int32_t lane, int32_t pressed);
-    void          JudgeRelease(int32_t lane);
-    void          SetKeyDown(int32_t lane, uint8_t down);
-    uint8_t       IsKeyDown(int32_t lane) const;
-    void          SetLaneHeldFlag(int32_t lane, int32_t held);
-    int32_t       GetLaneHeldFlag(int32_t lane) const;
+    SPendingNote*                    FindNoteToJudge(int32_t lane);
+    void                             JudgePress(int32_t lane, int32_t pressed);
+    void                             JudgeDrumPress(int32_t pad, int32_t pressed);
+    void                             JudgeMoveUpPress(int32_t lane, int32_t pressed);
+    void                             JudgeRelease(int32_t lane);
+    void                             SetKeyDown(int32_t lane, uint8_t down);
+    uint8_t                          IsKeyDown(int32_t lane) const;
+    void                             SetLaneHeldFlag(int32_t lane, int32_t held);
+    int32_t                          GetLaneHeldFlag(int32_t lane) const;
     const std::vector<SPendingNote>& GetPendingNotes(int32_t lane) const;
     std::vector<SLongNoteRecord>&    GetLongNotes() { return m_longNotes; }
-    void          SetMoveUpLock(int32_t lock) { m_moveUpLock = lock; }
-    int32_t       GetMoveUpLock() const { return m_moveUpLock; }
-    int32_t       GetSpecialNotesCounted() const { return m_specialCounted; }
+    void                             SetMoveUpLock(int32_t lock) { m_moveUpLock = lock; }
+    int32_t                          GetMoveUpLock() const { return m_moveUpLock; }
+    int32_t                          GetSpecialNotesCounted() const { return m_specialCounted; }
 
     // Per-tick work.
     int32_t PlayNoteSound(uint32_t event, int32_t channel);
@@ -251,18 +251,17 @@ public:
     void ApplyShieldCounter(int32_t& grade);
     void PlayComboVoice();
     const SGradeCounters& GetCounters() const { return m_counters; }
-    uint16_t GetLastGrade(int32_t lane) const;
-    uint32_t GetHitStamp(int32_t lane) const;  // lane 7: the last miss
-    void     SetShields(uint8_t shields) { m_shields = shields; }
-    uint8_t  GetShields() const { return m_shields; }
-    void     StartDrumBoost();
-    void     EndDrumBoost();
+    uint16_t              GetLastGrade(int32_t lane) const;
+    uint32_t              GetHitStamp(int32_t lane) const;  // lane 7: the last miss
+    void                  SetShields(uint8_t shields) { m_shields = shields; }
+    uint8_t               GetShields() const { return m_shields; }
+    void                  StartDrumBoost();
+    void                  EndDrumBoost();
 
     // Item slots and effects.
     int32_t EnableItemSlot(int32_t slot, int32_t flag);
     void    SetItemTable(const uint8_t* table, int32_t rowWidth, int32_t bytes);
-    void    SetMatchItemTable(int32_t position, const uint8_t* table, int32_t rowWidth,
-                              int32_t bytes);
+    void SetMatchItemTable(int32_t position, const uint8_t* table, int32_t rowWidth, int32_t bytes);
     uint8_t PutItem(int32_t row, int32_t column);
     uint8_t PutMatchItem(int32_t row, int32_t column, int32_t position);
     uint8_t TakeItem(int32_t slot);
@@ -388,7 +387,7 @@ private:
     bool     IsScriptAutoPlay() const;
     bool     IsLaneAutoPlay() const;
     int32_t  JudgeMode() const;
-    int32_t  PositionTick() const;  // the position cut toward zero
+    int32_t  PositionTick() const;                     // the position cut toward zero
     int32_t  PositionTickFor(int32_t noteTick) const;  // in the measure count of the note
     int32_t  DistanceTo(int32_t noteTick) const;
     bool     EventAt(int32_t tick, int32_t channel, int32_t& slot, CNotePackage*& package) const;
@@ -420,64 +419,64 @@ private:
     const ILocalTime*             m_time  = nullptr;
     INoteSoundOutput*             m_sound = nullptr;
 
-    uint32_t m_originMs          = 0;
-    uint32_t m_lastMs            = 0;
-    uint32_t m_nowMs             = 0;
-    bool     m_clockStepped      = false;
-    float    m_ticksPerSecond    = 0.0f;
-    float    m_position          = 0.0f;
-    float    m_scrollOffset      = 0.0f;
-    float    m_startPosition     = 0.0f;
-    float    m_lastProcessed     = 0.0f;
-    float    m_secondsSinceStart = 0.0f;
-    float    m_prevFrameSeconds  = 0.0f;
-    float    m_frameSeconds      = 0.0f;
-    float    m_tempo             = 0.0f;
-    float    m_measureFraction   = 0.0f;
-    int32_t  m_fractionMeasure   = -1;  // the measure the fraction shortens
-    int32_t  m_cutMeasure        = -1;  // the last measure cut short, and by how much
-    float    m_cutFraction       = 0.0f;
-    int32_t  m_cutShift          = 0;
-    int32_t  m_queuedThrough     = INT32_MIN;  // the last tick looked ahead to
-    int32_t  m_luckyPercent      = -1;
-    uint8_t  m_lucky             = 0;
-    uint8_t  m_luckyEnabled      = 1;
-    uint32_t m_delayedKeySounds  = 0;
+    uint32_t                   m_originMs          = 0;
+    uint32_t                   m_lastMs            = 0;
+    uint32_t                   m_nowMs             = 0;
+    bool                       m_clockStepped      = false;
+    float                      m_ticksPerSecond    = 0.0f;
+    float                      m_position          = 0.0f;
+    float                      m_scrollOffset      = 0.0f;
+    float                      m_startPosition     = 0.0f;
+    float                      m_lastProcessed     = 0.0f;
+    float                      m_secondsSinceStart = 0.0f;
+    float                      m_prevFrameSeconds  = 0.0f;
+    float                      m_frameSeconds      = 0.0f;
+    float                      m_tempo             = 0.0f;
+    float                      m_measureFraction   = 0.0f;
+    int32_t                    m_fractionMeasure   = -1;  // the measure the fraction shortens
+    int32_t                    m_cutMeasure    = -1;  // the last measure cut short, and by how much
+    float                      m_cutFraction   = 0.0f;
+    int32_t                    m_cutShift      = 0;
+    int32_t                    m_queuedThrough = INT32_MIN;  // the last tick looked ahead to
+    int32_t                    m_luckyPercent  = -1;
+    uint8_t                    m_lucky         = 0;
+    uint8_t                    m_luckyEnabled  = 1;
+    uint32_t                   m_delayedKeySounds = 0;
     std::vector<SDelayedSound> m_delayedSounds;
 
-    float   m_speedFactor       = 1.0f;
-    int32_t m_pixelsPerTick     = 2;
-    int32_t m_pixelsPerMeasure  = 384;
-    int32_t m_pixelsPerQuarter  = 96;
-    std::array<int32_t, 5> m_windows{};
-    std::array<int32_t, 6> m_moveUpWindows{};
-    int32_t  m_judgementLineY   = 484;
-    int32_t  m_startMarkerState = 0;
-    uint8_t  m_firstBackground  = 0;
+    float                   m_speedFactor      = 1.0f;
+    int32_t                 m_pixelsPerTick    = 2;
+    int32_t                 m_pixelsPerMeasure = 384;
+    int32_t                 m_pixelsPerQuarter = 96;
+    std::array<int32_t, 5>  m_windows{};
+    std::array<int32_t, 6>  m_moveUpWindows{};
+    int32_t                 m_judgementLineY   = 484;
+    int32_t                 m_startMarkerState = 0;
+    uint8_t                 m_firstBackground  = 0;
     std::array<uint32_t, 8> m_stamps{};  // lanes 0..6, then the last miss
-    uint32_t m_laneSetFlag      = 0;
-    uint16_t m_playPhase        = 0;
-    int32_t  m_currentMeasure   = 0;
-    uint32_t m_paused           = 0;
-    uint8_t  m_padPosition      = 0;
-    uint8_t  m_fade             = 0;
-    uint32_t m_blink            = 0;
-    uint32_t m_fadeStart        = 0;
-    uint8_t  m_drumBoost        = 0;
-    uint8_t  m_drumSoundOff     = 0;
-    uint8_t  m_reverseApplied   = 0;
-    uint8_t  m_reverseWanted    = 0;
+    uint32_t                m_laneSetFlag    = 0;
+    uint16_t                m_playPhase      = 0;
+    int32_t                 m_currentMeasure = 0;
+    uint32_t                m_paused         = 0;
+    uint8_t                 m_padPosition    = 0;
+    uint8_t                 m_fade           = 0;
+    uint32_t                m_blink          = 0;
+    uint32_t                m_fadeStart      = 0;
+    uint8_t                 m_drumBoost      = 0;
+    uint8_t                 m_drumSoundOff   = 0;
+    uint8_t                 m_reverseApplied = 0;
+    uint8_t                 m_reverseWanted  = 0;
 
     std::array<std::vector<SPendingNote>, NOTE_LANES> m_pending;
-    std::array<uint8_t, NOTE_LANES>   m_queued{};
-    std::array<uint32_t, NOTE_LANES>  m_lastEvent{};
-    std::array<uint8_t, NOTE_LANES>   m_keyDown{};
-    std::array<int32_t, NOTE_LANES>   m_laneHeldFlags{};
-    std::array<uint16_t, NOTE_LANES>  m_lastGrade{};
-    std::vector<SLongNoteRecord>      m_longNotes;
-    uint8_t                           m_releaseSound   = 0;
-    int32_t                           m_specialCounted = 0;
-    int32_t                           m_moveUpLock     = 0;
+    std::array<uint8_t, NOTE_LANES>                   m_queued{};
+    std::array<uint32_t, NOTE_LANES>                  m_lastEvent{};
+    std::array<uint8_t, NOTE_LANES>                   m_keyDown{};
+    std::array<int32_t, NOTE_LANES>                   m_laneHeldFlags{};
+    std::array<uint16_t, NOTE_LANES>                  m_lastGrade{};
+    std::vector<SLongNoteRecord>                      m_longNotes;
+    uint8_t                                           m_releaseSound   = 0;
+    int32_t                                           m_specialCounted = 0;
+    int32_t                                           m_moveUpLock     = 0;
 
     SGradeCounters m_counters;
     uint8_t        m_shields      = 0;
@@ -490,11 +489,11 @@ private:
         std::vector<uint8_t> bytes;
         int32_t              rowWidth = 0;
     };
-    SItemTable                             m_itemTable;
+    SItemTable                                   m_itemTable;
     std::array<SItemTable, NOTE_MATCH_POSITIONS> m_matchItemTables;
-    int32_t                                m_itemEffect      = 0;
-    uint32_t                               m_itemEffectStart = 0;
-    std::array<SItemEffectState, 2>        m_itemStates{};
+    int32_t                                      m_itemEffect      = 0;
+    uint32_t                                     m_itemEffectStart = 0;
+    std::array<SItemEffectState, 2>              m_itemStates{};
 
     std::array<std::vector<SBubble*>, NOTE_BUBBLE_COLUMNS> m_bubbleColumns;
     std::array<std::vector<SBubble*>, NOTE_BUBBLE_COLUMNS> m_bubbleShots;

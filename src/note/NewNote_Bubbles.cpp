@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr int32_t BUBBLE_ROW_HEIGHT = 57;
-constexpr int32_t BUBBLE_START_Y    = 516;
-constexpr int32_t BUBBLE_SHOT_Y     = 30;
+constexpr int32_t BUBBLE_ROW_HEIGHT  = 57;
+constexpr int32_t BUBBLE_START_Y     = 516;
+constexpr int32_t BUBBLE_SHOT_Y      = 30;
 constexpr uint8_t BUBBLE_CLEARED_MAX = 6;
 
 }  // namespace
@@ -34,8 +34,9 @@ void CNewNote::ClearBubbles() {
 
 const std::vector<SBubble*>& CNewNote::GetBubbleColumn(int32_t column) const {
     static const std::vector<SBubble*> none;
-    return column >= 0 && column < NOTE_BUBBLE_COLUMNS ? m_bubbleColumns[static_cast<size_t>(column)]
-                                                       : none;
+    return column >= 0 && column < NOTE_BUBBLE_COLUMNS
+               ? m_bubbleColumns[static_cast<size_t>(column)]
+               : none;
 }
 
 const std::vector<SBubble*>& CNewNote::GetBubbleShots(int32_t column) const {
@@ -191,7 +192,8 @@ int32_t CNewNote::ShootBubble(int32_t column, int32_t colour) {
             }
         }
     }
-    shot->cleared = static_cast<uint8_t>(cleared < BUBBLE_CLEARED_MAX ? cleared : BUBBLE_CLEARED_MAX);
+    shot->cleared =
+        static_cast<uint8_t>(cleared < BUBBLE_CLEARED_MAX ? cleared : BUBBLE_CLEARED_MAX);
     return cleared;
 }
 
@@ -208,9 +210,10 @@ bool CNewNote::ReadBubbleColours(CMsg& msg) {
             for (uint8_t byte = 0; !msg.IsBad();) {
                 MsgReadByte(msg, byte);  // reading past the end marks the message bad
             }
-            MRV_LOG_WARNING("bubble colours: column %d promises %u colours in %llu bytes, the "
-                            "message has %zu left; ignored",
-                            c, count, static_cast<unsigned long long>(bytes), left);
+            MRV_LOG_WARNING(
+                "bubble colours: column %d promises %u colours in %llu bytes, the "
+                "message has %zu left; ignored",
+                c, count, static_cast<unsigned long long>(bytes), left);
             return false;
         }
         std::vector<uint8_t>& colours = read[static_cast<size_t>(c)];

@@ -68,13 +68,13 @@ uint16_t CNewNote::StartPlay(int32_t startTick) {
     m_scrollOffset  = m_position * static_cast<float>(m_pixelsPerTick);
     m_lastProcessed = m_position - 1.0f;
 
-    m_nowMs    = NowMs();
-    m_originMs = m_nowMs;
-    m_lastMs   = m_nowMs;
+    m_nowMs        = NowMs();
+    m_originMs     = m_nowMs;
+    m_lastMs       = m_nowMs;
     m_clockStepped = false;
-    m_endTick  = (GetMeasureCount() + 1) * NOTE_TICKS_PER_MEASURE;
-    m_lastEvent = m_firstLaneSound;
-    m_playPhase = 2;
+    m_endTick      = (GetMeasureCount() + 1) * NOTE_TICKS_PER_MEASURE;
+    m_lastEvent    = m_firstLaneSound;
+    m_playPhase    = 2;
     if (m_room.keyMode == 2) {
         m_reverseWanted = 1;
     }
@@ -132,7 +132,8 @@ void CNewNote::UpdatePlay() {
                         continue;
                     }
                     const SNoteTime& time = m_noteTimes[note];
-                    const auto row = m_tickTable.find(time.measure * NOTE_TICKS_PER_MEASURE + time.tick);
+                    const auto       row =
+                        m_tickTable.find(time.measure * NOTE_TICKS_PER_MEASURE + time.tick);
                     const int32_t lane = time.laneChannel - 2;
                     if (row != m_tickTable.end() && lane >= 0 && lane < NOTE_LANES) {
                         row->second.reverse[lane] = 16;
@@ -164,16 +165,16 @@ void CNewNote::UpdatePlay() {
 }
 
 bool CNewNote::CutsMeasure(float fraction, int32_t tickInMeasure) {
-    return fraction != 0.0f &&
-           fraction * static_cast<float>(NOTE_TICKS_PER_MEASURE) < static_cast<float>(tickInMeasure);
+    return fraction != 0.0f && fraction * static_cast<float>(NOTE_TICKS_PER_MEASURE) <
+                                   static_cast<float>(tickInMeasure);
 }
 
 void CNewNote::ProcessTicks(float dt) {
     (void)dt;
     bool restart = true;
     while (restart) {
-        restart = false;
-        m_lucky = CrtRand() % 100 <= m_luckyPercent ? 1 : 0;
+        restart             = false;
+        m_lucky             = CrtRand() % 100 <= m_luckyPercent ? 1 : 0;
         const int32_t first = static_cast<int32_t>(m_lastProcessed) + 1;
         const int32_t last  = static_cast<int32_t>(m_position);
         for (int32_t j = first; j <= last && !restart; ++j) {
@@ -231,8 +232,8 @@ void CNewNote::ProcessTicks(float dt) {
                     continue;
                 }
                 const int32_t lane = c - 2;
-                if ((IsLaneAutoPlay() || IsScriptAutoPlay()) &&
-                    (m_room.keyMode != 4 || c == 2) && PlayChannelSoundAt(m, c, j) == 1) {
+                if ((IsLaneAutoPlay() || IsScriptAutoPlay()) && (m_room.keyMode != 4 || c == 2) &&
+                    PlayChannelSoundAt(m, c, j) == 1) {
                     const SLongNoteRecord* held = nullptr;
                     for (const SLongNoteRecord& record : m_longNotes) {
                         if (record.lane == lane && record.state == SLongNoteRecord::Held) {
@@ -242,9 +243,9 @@ void CNewNote::ProcessTicks(float dt) {
                     }
                     int32_t       slot    = 0;
                     CNotePackage* package = nullptr;
-                    const int32_t pad = m_room.keyMode == 4 && EventAt(j, c, slot, package)
-                                            ? package->drumPad[slot]
-                                            : 0;
+                    const int32_t pad     = m_room.keyMode == 4 && EventAt(j, c, slot, package)
+                                                ? package->drumPad[slot]
+                                                : 0;
                     if (m_room.keyMode == 4) {
                         JudgeDrumPress(pad, 0);
                     } else if (held != nullptr) {
@@ -276,8 +277,7 @@ int32_t CNewNote::ShortMeasureShift() const {
                                 static_cast<float>(NOTE_TICKS_PER_MEASURE));
 }
 
-bool CNewNote::EventAt(int32_t tick, int32_t channel, int32_t& slot,
-                       CNotePackage*& package) const {
+bool CNewNote::EventAt(int32_t tick, int32_t channel, int32_t& slot, CNotePackage*& package) const {
     if (tick < 0) {
         return false;
     }
@@ -298,7 +298,8 @@ bool CNewNote::EventAt(int32_t tick, int32_t channel, int32_t& slot,
 // a tick dispatched on either side of the cut looks ahead to the same notes, which are
 // queued once.
 int32_t CNewNote::LookAheadTick(int32_t tick) const {
-    if (m_measureFraction != 0.0f && tick >= 0 && tick / NOTE_TICKS_PER_MEASURE == m_fractionMeasure &&
+    if (m_measureFraction != 0.0f && tick >= 0 &&
+        tick / NOTE_TICKS_PER_MEASURE == m_fractionMeasure &&
         m_measureFraction * NOTE_TICKS_PER_MEASURE <=
             static_cast<float>(tick % NOTE_TICKS_PER_MEASURE)) {
         return tick + ShortMeasureShift();
@@ -376,7 +377,8 @@ void CNewNote::EnterLongNote(const CNotePackage& package, int32_t slot, int32_t 
         const CNotePackage* p = GetPackage(m, package.channel);
         for (int32_t j = 0; p != nullptr && j < p->count; ++j) {
             const int32_t at = m * NOTE_TICKS_PER_MEASURE + p->EventTick(j);
-            if (at > tick && p->events[j] != 0 && NoteEventKind(p->events[j]) == NOTE_KIND_LONG_END) {
+            if (at > tick && p->events[j] != 0 &&
+                NoteEventKind(p->events[j]) == NOTE_KIND_LONG_END) {
                 release = at;
                 break;
             }

@@ -9,21 +9,21 @@
 
 namespace {
 
-constexpr int32_t ANIMATION_PERFECT       = 6;
-constexpr int32_t ANIMATION_COOL          = 7;
-constexpr int32_t ANIMATION_GOOD          = 8;
-constexpr int32_t ANIMATION_MISS          = 9;
-constexpr int32_t ANIMATION_LEVEL_COOL    = 22;
-constexpr int32_t ANIMATION_HIT           = 2;
-constexpr int     SE_FIRST_COMBO_VOICE    = 43;  // 100 combo; the next hundreds count down
-constexpr int     SE_MOVE_UP_MISS         = 194;
-constexpr int     SE_MOVE_UP_GOOD         = 195;
-constexpr int     SE_MOVE_UP_PERFECT      = 196;
-constexpr int     SE_MOVE_UP_PERFECT_X2   = 197;
-constexpr int     SE_MOVE_UP_PERFECT_X4   = 198;
-constexpr int     SE_DRUM_KITS            = 200;
-constexpr uint8_t SHIELDS_MAX             = 5;
-constexpr uint8_t SHIELD_STREAK           = 15;
+constexpr int32_t ANIMATION_PERFECT     = 6;
+constexpr int32_t ANIMATION_COOL        = 7;
+constexpr int32_t ANIMATION_GOOD        = 8;
+constexpr int32_t ANIMATION_MISS        = 9;
+constexpr int32_t ANIMATION_LEVEL_COOL  = 22;
+constexpr int32_t ANIMATION_HIT         = 2;
+constexpr int     SE_FIRST_COMBO_VOICE  = 43;  // 100 combo; the next hundreds count down
+constexpr int     SE_MOVE_UP_MISS       = 194;
+constexpr int     SE_MOVE_UP_GOOD       = 195;
+constexpr int     SE_MOVE_UP_PERFECT    = 196;
+constexpr int     SE_MOVE_UP_PERFECT_X2 = 197;
+constexpr int     SE_MOVE_UP_PERFECT_X4 = 198;
+constexpr int     SE_DRUM_KITS          = 200;
+constexpr uint8_t SHIELDS_MAX           = 5;
+constexpr uint8_t SHIELD_STREAK         = 15;
 
 bool IsHit(int32_t grade) {
     return grade == GRADE_COOL || grade == GRADE_PERFECT;
@@ -150,14 +150,19 @@ void CNewNote::ApplyGrade(int32_t grade, int32_t lane, int32_t special, int32_t 
     }
     switch (grade) {
         case 0:
-        case GRADE_MISS: MissGrade(true); break;
-        case GRADE_GOOD: GoodGrade(lane); break;
+        case GRADE_MISS:
+            MissGrade(true);
+            break;
+        case GRADE_GOOD:
+            GoodGrade(lane);
+            break;
         case GRADE_COOL:
         case GRADE_PERFECT:
             HitChain();
             CountHit(grade, lane);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -188,8 +193,12 @@ void CNewNote::ApplyDrumGrade(int32_t grade, int32_t lane, int32_t pad, int32_t 
     record.grade = grade;
     ReportGrade(lane, record);
     switch (grade) {
-        case GRADE_MISS: MissGrade(true); break;
-        case GRADE_GOOD: GoodGrade(lane); break;
+        case GRADE_MISS:
+            MissGrade(true);
+            break;
+        case GRADE_GOOD:
+            GoodGrade(lane);
+            break;
         case GRADE_COOL:
         case GRADE_PERFECT:
             HitChain();
@@ -204,7 +213,8 @@ void CNewNote::ApplyDrumGrade(int32_t grade, int32_t lane, int32_t pad, int32_t 
             }
             m_stamps[NOTE_MISS_STAMP] = NowMs();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -273,7 +283,8 @@ void CNewNote::ApplyMoveUpGrade(int32_t grade, int32_t lane, int32_t noteTick) {
                     m_stamps[NOTE_MISS_STAMP] = now;
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
         return;
     }
@@ -327,6 +338,7 @@ void CNewNote::ApplyMoveUpGrade(int32_t grade, int32_t lane, int32_t noteTick) {
                 m_stamps[NOTE_MISS_STAMP] = now;
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }

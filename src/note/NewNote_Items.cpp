@@ -40,8 +40,8 @@ uint8_t ItemTableByte(const std::vector<uint8_t>& bytes, int32_t rowWidth, int32
                       int32_t column) {
     const int64_t index = static_cast<int64_t>(row) * rowWidth + column;
     if (row < 0 || column < 0 || index < 0 || index >= static_cast<int64_t>(bytes.size())) {
-        MRV_LOG_WARNING("item table cell (%d, %d) lies outside the table of %zu bytes", row,
-                        column, bytes.size());
+        MRV_LOG_WARNING("item table cell (%d, %d) lies outside the table of %zu bytes", row, column,
+                        bytes.size());
         return 0;
     }
     return bytes[static_cast<size_t>(index)];
@@ -100,7 +100,7 @@ void CNewNote::StartItemEffect(int32_t kind) {
     if (kind == 1 || kind == 103) {
         m_itemStates[0].active = 1;
     } else if (kind == 12) {
-        m_itemStates[1] = {};
+        m_itemStates[1]        = {};
         m_itemStates[1].active = 1;
         shown                  = 13;
     } else if (kind == 15) {

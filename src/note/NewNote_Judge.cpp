@@ -87,10 +87,17 @@ SPendingNote* CNewNote::FindNoteToJudge(int32_t lane) {
 void CNewNote::PlayLuckySound() {
     int effect = -1;
     switch (m_room.petKind) {
-        case 1000009: effect = 130; break;
-        case 1000010: effect = 131; break;
-        case 1000003: effect = 128; break;
-        default: break;
+        case 1000009:
+            effect = 130;
+            break;
+        case 1000010:
+            effect = 131;
+            break;
+        case 1000003:
+            effect = 128;
+            break;
+        default:
+            break;
     }
     if (effect >= 0 && m_sound != nullptr) {
         m_sound->PlayEffect(effect);
@@ -141,14 +148,13 @@ void CNewNote::JudgePress(int32_t lane, int32_t pressed) {
 
     const bool  haveRecord = values.noteIndex >= 0 && values.noteIndex < NOTE_MAX_NOTES;
     NoteRecord  unused{};
-    NoteRecord& record   = haveRecord ? m_noteRecords[static_cast<size_t>(values.noteIndex)] : unused;
+    NoteRecord& record = haveRecord ? m_noteRecords[static_cast<size_t>(values.noteIndex)] : unused;
     const int32_t distance = DistanceTo(note.AbsoluteTick());
     const uint8_t luckyWas = m_lucky;
-    const int32_t grade =
-        m_judge != nullptr
-            ? m_judge->ChooseJudgeResult(distance, m_lucky, lane, record[0], record[1], m_fade,
-                                         JudgeMode())
-            : 0;
+    const int32_t grade    = m_judge != nullptr
+                                 ? m_judge->ChooseJudgeResult(distance, m_lucky, lane, record[0],
+                                                              record[1], m_fade, JudgeMode())
+                                 : 0;
     if (m_lucky != luckyWas) {
         PlayLuckySound();
     }
@@ -205,8 +211,8 @@ void CNewNote::JudgeDrumPress(int32_t pad, int32_t pressed) {
         }
         const uint32_t kind = NoteEventKind(note.event);
         if (kind != NOTE_KIND_LONG_END) {
-            m_queued[p]    = static_cast<uint8_t>(m_queued[p] > 0 ? m_queued[p] - 1 : 0);
-            m_lastEvent[p] = note.event;
+            m_queued[p]            = static_cast<uint8_t>(m_queued[p] > 0 ? m_queued[p] - 1 : 0);
+            m_lastEvent[p]         = note.event;
             const int32_t distance = DistanceTo(note.AbsoluteTick());
             const uint8_t luckyWas = m_lucky;
             const int32_t grade =
@@ -291,11 +297,10 @@ void CNewNote::JudgeMoveUpPress(int32_t lane, int32_t pressed) {
     if (NoteEventKind(note.event) == NOTE_KIND_LONG_END) {
         return;
     }
-    m_queued[l]    = static_cast<uint8_t>(m_queued[l] > 0 ? m_queued[l] - 1 : 0);
-    m_lastEvent[l] = note.event;
+    m_queued[l]            = static_cast<uint8_t>(m_queued[l] > 0 ? m_queued[l] - 1 : 0);
+    m_lastEvent[l]         = note.event;
     const int32_t distance = DistanceTo(note.AbsoluteTick());
-    const int32_t grade =
-        m_judge != nullptr ? m_judge->ChooseMoveupJudgeResult(distance, lane) : 0;
+    const int32_t grade = m_judge != nullptr ? m_judge->ChooseMoveupJudgeResult(distance, lane) : 0;
     ApplyMoveUpGrade(grade, lane, note.AbsoluteTick());
     WriteJudgementLog(note, lane);
     if (pressed != 0 && m_room.keySoundByte == 1) {
@@ -329,14 +334,20 @@ void CNewNote::JudgeRelease(int32_t lane) {
         SLongNoteRecord& record = m_longNotes[i];
         switch (grade) {
             case 0:
-            case GRADE_MISS: record.state = SLongNoteRecord::ReleasedMissed; break;
-            case GRADE_GOOD: record.state = SLongNoteRecord::ReleasedGood; break;
+            case GRADE_MISS:
+                record.state = SLongNoteRecord::ReleasedMissed;
+                break;
+            case GRADE_GOOD:
+                record.state = SLongNoteRecord::ReleasedGood;
+                break;
             case GRADE_COOL:
             case GRADE_PERFECT:
                 record.state   = SLongNoteRecord::ReleasedWell;
                 m_releaseSound = 0;
                 break;
-            default: record.state = SLongNoteRecord::Coming; break;
+            default:
+                record.state = SLongNoteRecord::Coming;
+                break;
         }
         if (m_releaseSound != 0) {
             PlayNoteSound(record.startEvent, lane + 2);

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr float SPEED_FACTORS[] = {1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 4.0f, 5.0f, 6.0f, 8.0f};
-constexpr int32_t SPEED_COUNT   = 9;
+constexpr float   SPEED_FACTORS[] = {1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 4.0f, 5.0f, 6.0f, 8.0f};
+constexpr int32_t SPEED_COUNT     = 9;
 
 }  // namespace
 
@@ -25,18 +25,18 @@ uint32_t CNewNote::NowMs() const {
 void CNewNote::ResetPlayState() {
     m_delayedKeySounds = 0;
     m_delayedSounds.clear();
-    m_level          = 0;
-    m_playPhase      = 0;
-    m_laneSetFlag    = 0;
-    m_itemEffect     = 0;
-    m_itemEffectStart = 0;
-    m_itemStates     = {};
-    m_drumBoost      = 0;
-    m_counters       = {};
-    m_shields        = 0;
-    m_shieldStreak   = 0;
-    m_moveUpLock     = 0;
-    m_specialCounted = 0;
+    m_level            = 0;
+    m_playPhase        = 0;
+    m_laneSetFlag      = 0;
+    m_itemEffect       = 0;
+    m_itemEffectStart  = 0;
+    m_itemStates       = {};
+    m_drumBoost        = 0;
+    m_counters         = {};
+    m_shields          = 0;
+    m_shieldStreak     = 0;
+    m_moveUpLock       = 0;
+    m_specialCounted   = 0;
     m_startMarkerState = 0;
     m_firstBackground  = 0;
     m_bubbleOver       = 0;
@@ -64,8 +64,8 @@ void CNewNote::ResetPlayState() {
 }
 
 void CNewNote::ApplyRoomLayout() {
-    const bool forceLeft = m_room.showTime == 1 || m_room.teamMode == 5 ||
-                           m_room.boardStyle == 2 || m_room.channelKind == 6;
+    const bool forceLeft = m_room.showTime == 1 || m_room.teamMode == 5 || m_room.boardStyle == 2 ||
+                           m_room.channelKind == 6;
     m_padPosition = forceLeft ? 0 : m_room.padPosition;
 
     if (m_room.keySoundByte == 0) {

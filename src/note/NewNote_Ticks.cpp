@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr int32_t START_MARKER_SOUND = 999;  // sample 1000
-constexpr int32_t MARKER_998_SOUND   = 997;  // sample 998
-constexpr int32_t DELAY_MS           = 40;
+constexpr int32_t START_MARKER_SOUND      = 999;  // sample 1000
+constexpr int32_t MARKER_998_SOUND        = 997;  // sample 998
+constexpr int32_t DELAY_MS                = 40;
 constexpr int32_t GRADE_ANIMATION_PERFECT = 6;
 constexpr int32_t GRADE_ANIMATION_MISS    = 9;
 
@@ -56,7 +56,8 @@ int32_t CNewNote::PlayNoteSound(uint32_t event, int32_t channel) {
     }
     m_onKeySound.Invoke(0, this);
     if (m_sound != nullptr) {
-        m_sound->PlayKeySound(static_cast<uint32_t>(n), static_cast<int32_t>(NoteEventVolume(event)),
+        m_sound->PlayKeySound(static_cast<uint32_t>(n),
+                              static_cast<int32_t>(NoteEventVolume(event)),
                               static_cast<int32_t>(NoteEventPan(event)), channel);
     }
     return 1;
@@ -84,7 +85,7 @@ int32_t CNewNote::PlayChannelSoundAt(int32_t measure, int32_t channel, int32_t t
 }
 
 void CNewNote::ProcessWindowEdge(int32_t tick, int32_t channel) {
-    const int32_t e = LookBehindTick(tick - m_windows[1] - 1);
+    const int32_t e       = LookBehindTick(tick - m_windows[1] - 1);
     int32_t       slot    = 0;
     CNotePackage* package = nullptr;
     if (e < 0 || !EventAt(e, channel, slot, package)) {
@@ -117,10 +118,10 @@ void CNewNote::ProcessWindowEdge(int32_t tick, int32_t channel) {
     m_queued[l] = static_cast<uint8_t>(m_queued[l] > 0 ? m_queued[l] - 1 : 0);
     pending.erase(pending.begin());
 
-    const bool  haveRecord = noteIndex >= 0 && noteIndex < NOTE_MAX_NOTES;
-    NoteRecord  unused{};
-    NoteRecord& record = haveRecord ? m_noteRecords[static_cast<size_t>(noteIndex)] : unused;
-    const uint32_t now = NowMs();
+    const bool     haveRecord = noteIndex >= 0 && noteIndex < NOTE_MAX_NOTES;
+    NoteRecord     unused{};
+    NoteRecord&    record = haveRecord ? m_noteRecords[static_cast<size_t>(noteIndex)] : unused;
+    const uint32_t now    = NowMs();
 
     // A marked or bubble note left alone still counts as hit.
     if (record[0] != 0 || record[NOTE_RECORD_BUBBLE] != 0) {
@@ -162,7 +163,8 @@ void CNewNote::ProcessWindowEdge(int32_t tick, int32_t channel) {
             if (longNote.lane != lane || longNote.releaseTick != e || longNote.roll != 0) {
                 continue;
             }
-            if (longNote.state == SLongNoteRecord::Held || longNote.state == SLongNoteRecord::Failed) {
+            if (longNote.state == SLongNoteRecord::Held ||
+                longNote.state == SLongNoteRecord::Failed) {
                 longNote.state = SLongNoteRecord::ReleasedGood;
                 ApplyGrade(GRADE_MISS, lane, 0, 0, 0, e, 0, 0, 0, 0);
                 m_effectLayer.StopHoldEffect(lane);
@@ -220,7 +222,7 @@ void CNewNote::ProcessWindowEdge(int32_t tick, int32_t channel) {
 }
 
 void CNewNote::CheckDrumHold(int32_t tick, int32_t channel) {
-    const int32_t b = LookBehindTick(tick - 1);
+    const int32_t b       = LookBehindTick(tick - 1);
     int32_t       slot    = 0;
     CNotePackage* package = nullptr;
     if (b < 0 || !EventAt(b, channel, slot, package)) {

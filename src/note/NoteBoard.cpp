@@ -24,15 +24,23 @@ void CNoteBoard::Unload() {
 int32_t CNoteBoard::LaneOfKey(uint32_t keyCode) {
     switch (keyCode) {
         case KC_S:
-        case KC_LSHIFT: return 0;
+        case KC_LSHIFT:
+            return 0;
         case KC_D:
-        case KC_RSHIFT: return 1;
-        case KC_F: return 2;
-        case KC_SPACE: return 3;
-        case KC_J: return 4;
-        case KC_K: return 5;
-        case KC_L: return 6;
-        default: return -1;
+        case KC_RSHIFT:
+            return 1;
+        case KC_F:
+            return 2;
+        case KC_SPACE:
+            return 3;
+        case KC_J:
+            return 4;
+        case KC_K:
+            return 5;
+        case KC_L:
+            return 6;
+        default:
+            return -1;
     }
 }
 

@@ -47,13 +47,13 @@ public:
     int32_t GetItemGain() const { return m_itemGain; }
 
 private:
-    NoteLayerState                    m_state          = NoteLayerState::Idle;
-    uint32_t                          m_stepMs         = COUNTDOWN_STEP_MS;
-    uint32_t                          m_stepStart      = 0;
-    int32_t                           m_gradeAnimation = -1;
-    int32_t                           m_gradeFrameMs   = 0;
-    int32_t                           m_combo          = 0;
-    int32_t                           m_hitEffects     = 0;
-    int32_t                           m_itemGain       = -1;
-    std::array<uint8_t, NOTE_LANES>   m_holding{};
+    NoteLayerState                  m_state          = NoteLayerState::Idle;
+    uint32_t                        m_stepMs         = COUNTDOWN_STEP_MS;
+    uint32_t                        m_stepStart      = 0;
+    int32_t                         m_gradeAnimation = -1;
+    int32_t                         m_gradeFrameMs   = 0;
+    int32_t                         m_combo          = 0;
+    int32_t                         m_hitEffects     = 0;
+    int32_t                         m_itemGain       = -1;
+    std::array<uint8_t, NOTE_LANES> m_holding{};
 };

@@ -80,13 +80,13 @@ struct SItemEffectState {
 };
 
 // Bubble flags.
-constexpr uint32_t BUBBLE_FALLING = 0x1;
-constexpr uint32_t BUBBLE_MATCHED = 0x4;
-constexpr uint32_t BUBBLE_SHOT    = 0x20;
-constexpr uint32_t BUBBLE_BOMB    = 0xC0;
-constexpr uint32_t BUBBLE_CLEAR_1 = 0x200;  // after a clearing: 1 or more, 2 or more, 3 or more
-constexpr uint32_t BUBBLE_CLEAR_2 = 0x100;
-constexpr uint32_t BUBBLE_CLEAR_3 = 0x80;
+constexpr uint32_t BUBBLE_FALLING     = 0x1;
+constexpr uint32_t BUBBLE_MATCHED     = 0x4;
+constexpr uint32_t BUBBLE_SHOT        = 0x20;
+constexpr uint32_t BUBBLE_BOMB        = 0xC0;
+constexpr uint32_t BUBBLE_CLEAR_1     = 0x200;  // after a clearing: 1 or more, 2 or more, 3 or more
+constexpr uint32_t BUBBLE_CLEAR_2     = 0x100;
+constexpr uint32_t BUBBLE_CLEAR_3     = 0x80;
 constexpr uint8_t  BUBBLE_COLOUR_BOMB = 4;
 
 struct SBubble {

@@ -6,25 +6,25 @@ int32_t GradeOf(const ScriptCallResult& result) {
     return ScriptNumberRound(result.GetNumber());
 }
 
-ScriptWord Int(int32_t value) {
+ScriptWord WordInt(int32_t value) {
     ScriptWord word;
     word.i = value;
     return word;
 }
 
-ScriptWord Unsigned(uint32_t value) {
+ScriptWord WordUnsigned(uint32_t value) {
     ScriptWord word;
     word.u = value;
     return word;
 }
 
-ScriptWord Float(float value) {
+ScriptWord WordFloat(float value) {
     ScriptWord word;
     word.f = value;
     return word;
 }
 
-ScriptWord Array(const int32_t* values) {
+ScriptWord WordArray(const int32_t* values) {
     ScriptWord word;
     word.array = values;
     return word;
@@ -77,8 +77,8 @@ bool CJudgeScript::CallBoolean(const char* name) {
 int32_t CJudgeScript::ChooseJudgeResult(int32_t distance, uint8_t& lucky, int32_t lane,
                                         uint8_t mark, uint8_t markUsed, uint8_t fade,
                                         int32_t mode) {
-    ScriptWord args[] = {Int(distance), Int(lucky),    Int(lane), Int(mark),
-                         Int(markUsed), Int(fade),     Int(mode)};
+    ScriptWord args[] = {WordInt(distance), WordInt(lucky), WordInt(lane), WordInt(mark),
+                         WordInt(markUsed), WordInt(fade),  WordInt(mode)};
     const ScriptCallResult result = Call("ChoseJudgeResult", args, ScriptCallKind::Named);
     if (m_loaded != 0) {
         lucky = result.GetInt() != 0 ? 1 : 0;
@@ -87,7 +87,7 @@ int32_t CJudgeScript::ChooseJudgeResult(int32_t distance, uint8_t& lucky, int32_
 }
 
 int32_t CJudgeScript::ChooseDrumJudgeResult(int32_t distance, uint8_t& lucky, uint8_t boost) {
-    ScriptWord args[] = {Int(distance), Int(lucky), Int(boost)};
+    ScriptWord             args[] = {WordInt(distance), WordInt(lucky), WordInt(boost)};
     const ScriptCallResult result = Call("ChoseDrumJudgeResult", args, ScriptCallKind::Named);
     if (m_loaded != 0) {
         lucky = result.GetInt() != 0 ? 1 : 0;
@@ -96,18 +96,19 @@ int32_t CJudgeScript::ChooseDrumJudgeResult(int32_t distance, uint8_t& lucky, ui
 }
 
 int32_t CJudgeScript::ChooseMoveupJudgeResult(int32_t distance, int32_t lane) {
-    ScriptWord args[] = {Int(distance), Int(lane), Int(0)};
+    ScriptWord args[] = {WordInt(distance), WordInt(lane), WordInt(0)};
     return GradeOf(Call("ChoseMoveupJudgeResult", args, ScriptCallKind::Named));
 }
 
 void CJudgeScript::UpdateJudge(float value) {
-    ScriptWord args[] = {Float(value)};
+    ScriptWord args[] = {WordFloat(value)};
     Call("updatePanjung", args, ScriptCallKind::Named);
 }
 
 int32_t CJudgeScript::GetCurrentJudge() {
-    return m_loaded != 0 && m_registry != nullptr ? m_registry->GetGlobalInt(m_handle, "m_currPanjung")
-                                                  : 0;
+    return m_loaded != 0 && m_registry != nullptr
+               ? m_registry->GetGlobalInt(m_handle, "m_currPanjung")
+               : 0;
 }
 
 void CJudgeScript::InitJudge() {
@@ -143,19 +144,19 @@ int32_t CJudgeScript::SetMiss() {
 }
 
 bool CJudgeScript::CompareAll(const SJudgeMove& a, const SJudgeMove& b) {
-    ScriptWord args[] = {Int(JUDGE_MOVE_ARROWS), Int(a.arrowCount), Int(b.arrowCount),
-                         Array(a.arrows), Array(b.arrows)};
+    ScriptWord args[] = {WordInt(JUDGE_MOVE_ARROWS), WordInt(a.arrowCount), WordInt(b.arrowCount),
+                         WordArray(a.arrows), WordArray(b.arrows)};
     return Call("CompareAll", args, ScriptCallKind::Named).GetInt() != 0;
 }
 
 bool CJudgeScript::CompareHead(const SJudgeMove& a, const SJudgeMove& b) {
-    ScriptWord args[] = {Int(JUDGE_MOVE_ARROWS), Int(b.arrowCount), Array(a.arrows),
-                         Array(b.arrows)};
+    ScriptWord args[] = {WordInt(JUDGE_MOVE_ARROWS), WordInt(b.arrowCount), WordArray(a.arrows),
+                         WordArray(b.arrows)};
     return Call("CompareHead", args, ScriptCallKind::Named).GetInt() != 0;
 }
 
 bool CJudgeScript::IsInvalidIndex(int32_t index) {
-    ScriptWord args[] = {Int(index)};
+    ScriptWord args[] = {WordInt(index)};
     return Call("isInvalidIndex", args, ScriptCallKind::Named).GetInt() != 0;
 }
 
@@ -164,9 +165,15 @@ bool CJudgeScript::SetTestMode0(uint32_t u, float f, float g, int32_t a, const S
     if (m_autoPlay == 0) {
         return false;
     }
-    ScriptWord args[] = {Unsigned(u),          Float(f),          Float(g),
-                         Int(a),               Int(moveA.moveNumber), Int(moveB.arrowCount),
-                         Int(JUDGE_MOVE_ARROWS), Int(moveA.arrowCount), Array(moveA.arrows)};
+    ScriptWord args[] = {WordUnsigned(u),
+                         WordFloat(f),
+                         WordFloat(g),
+                         WordInt(a),
+                         WordInt(moveA.moveNumber),
+                         WordInt(moveB.arrowCount),
+                         WordInt(JUDGE_MOVE_ARROWS),
+                         WordInt(moveA.arrowCount),
+                         WordArray(moveA.arrows)};
     return Call("SetTestMode0", args, ScriptCallKind::Named).GetInt() != 0;
 }
 
@@ -175,7 +182,7 @@ void CJudgeScript::SetTestMode1(float f, float g, float h, uint32_t u, uint32_t 
     if (m_autoPlay == 0) {
         return;
     }
-    ScriptWord args[] = {Float(f), Float(g), Float(h), Unsigned(u),
-                         Unsigned(v), Int(a),  Int(b),  Int(c)};
+    ScriptWord args[] = {WordFloat(f),    WordFloat(g), WordFloat(h), WordUnsigned(u),
+                         WordUnsigned(v), WordInt(a),   WordInt(b),   WordInt(c)};
     Call("SetTestMode1", args, ScriptCallKind::Named);
 }

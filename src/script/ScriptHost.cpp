@@ -25,19 +25,32 @@ CScriptInstance& InstanceOf(lua_State* L) {
 // Direction words of InputTestMode0 to the keys of the beat-battle mode.
 uint32_t TestModeKey(int32_t direction) {
     switch (direction) {
-        case 1: return KC_NUMPAD1;
-        case 2: return KC_NUMPAD2;
-        case 3: return KC_NUMPAD3;
-        case 4: return KC_NUMPAD4;
-        case 6: return KC_NUMPAD6;
-        case 7: return KC_NUMPAD7;
-        case 8: return KC_NUMPAD8;
-        case 9: return KC_NUMPAD9;
-        case 12: return KC_S;
-        case 14: return KC_A;
-        case 16: return KC_D;
-        case 18: return KC_W;
-        default: return 0;
+        case 1:
+            return KC_NUMPAD1;
+        case 2:
+            return KC_NUMPAD2;
+        case 3:
+            return KC_NUMPAD3;
+        case 4:
+            return KC_NUMPAD4;
+        case 6:
+            return KC_NUMPAD6;
+        case 7:
+            return KC_NUMPAD7;
+        case 8:
+            return KC_NUMPAD8;
+        case 9:
+            return KC_NUMPAD9;
+        case 12:
+            return KC_S;
+        case 14:
+            return KC_A;
+        case 16:
+            return KC_D;
+        case 18:
+            return KC_W;
+        default:
+            return 0;
     }
 }
 
@@ -110,10 +123,18 @@ int PushRowArguments(lua_State* L, const SCallRow& row, const ScriptWord* args) 
     for (int w = 0; row.words[w] != 0; ++w) {
         const ScriptWord& word = args[w];
         switch (row.words[w]) {
-            case 'i': lua_pushnumber(L, word.i); break;
-            case 'u': lua_pushnumber(L, word.u); break;
-            case 'f': lua_pushnumber(L, word.f); break;
-            case 'b': lua_pushboolean(L, word.i != 0); break;
+            case 'i':
+                lua_pushnumber(L, word.i);
+                break;
+            case 'u':
+                lua_pushnumber(L, word.u);
+                break;
+            case 'f':
+                lua_pushnumber(L, word.f);
+                break;
+            case 'b':
+                lua_pushboolean(L, word.i != 0);
+                break;
             case 'n':
                 count = word.i;
                 if (count < 0 || count > SCRIPT_ARRAY_MAX) {
@@ -132,7 +153,8 @@ int PushRowArguments(lua_State* L, const SCallRow& row, const ScriptWord* args) 
                 }
                 pushed += count;
                 continue;
-            default: return -1;
+            default:
+                return -1;
         }
         ++pushed;
         if (!lua_checkstack(L, 2)) {
@@ -214,7 +236,7 @@ ScriptRunResult CScriptInstance::RunText(std::string_view text) {
     if (!m_sandbox.IsReady()) {
         return ScriptRunResult::NotCompiled;
     }
-    text = text.substr(0, text.find('\0'));
+    text                 = text.substr(0, text.find('\0'));
     lua_State* const L   = m_sandbox.State();
     const int        top = lua_gettop(L);
     std::string      error;
@@ -226,8 +248,8 @@ ScriptRunResult CScriptInstance::RunText(std::string_view text) {
     const ScriptStatus status = m_sandbox.Call(0, LUA_MULTRET, error);
     lua_settop(L, top);
     if (status != ScriptStatus::Done) {
-        OutputScriptMessage(status == ScriptStatus::Yielded ? "the script yielded outside a coroutine"
-                                                            : error);
+        OutputScriptMessage(
+            status == ScriptStatus::Yielded ? "the script yielded outside a coroutine" : error);
         return ScriptRunResult::Failed;
     }
     return ScriptRunResult::Ran;
@@ -250,7 +272,8 @@ ScriptRunResult CScriptInstance::RunFile(const std::string& path) {
     return RunText(text);
 }
 
-// ---- the host --------------------------------------------------------------------------------------
+// ---- the host
+// --------------------------------------------------------------------------------------
 
 CScriptHost::CScriptHost() {
     // Scripts decide grades inside a frame: a call that takes longer is a broken script.
@@ -344,7 +367,8 @@ ScriptRunResult CScriptHost::RunText(CScriptInstance* script, std::string_view t
     return script != nullptr ? script->RunText(text) : ScriptRunResult::NotCompiled;
 }
 
-// ---- globals -----------------------------------------------------------------------------------------
+// ---- globals
+// -----------------------------------------------------------------------------------------
 
 void CScriptHost::SetGlobalNumber(CScriptInstance* script, const char* name, float value) {
     if (!IsRunnable(script) || name == nullptr) {
@@ -410,7 +434,8 @@ void CScriptHost::ResetStatus(CScriptInstance* script) {
     }
 }
 
-// ---- calls -------------------------------------------------------------------------------------------
+// ---- calls
+// -------------------------------------------------------------------------------------------
 
 ScriptCallResult CScriptHost::CallByName(CScriptInstance* script, const char* name,
                                          ScriptWord* args, ScriptCallKind kind) {
@@ -446,9 +471,7 @@ ScriptCallResult CScriptHost::CallByName(CScriptInstance* script, const char* na
     }
     int  nargs    = 0;
     int  nresults = kind == ScriptCallKind::Plain ? 0 : 1;
-    char shape    = kind == ScriptCallKind::Boolean  ? 'B'
-                    : kind == ScriptCallKind::Number ? 'F'
-                                                     : 0;
+    char shape = kind == ScriptCallKind::Boolean ? 'B' : kind == ScriptCallKind::Number ? 'F' : 0;
     if (row != nullptr) {
         nargs = PushRowArguments(L, *row, args);
         if (nargs < 0) {
@@ -466,23 +489,31 @@ ScriptCallResult CScriptHost::CallByName(CScriptInstance* script, const char* na
         return result;
     }
     switch (shape) {
-        case 'N': result.SetNumber(static_cast<float>(ScriptNumberToInt(lua_tonumber(L, -1)))); break;
-        case 'F': result.SetNumber(ScriptNumberToFloat(lua_tonumber(L, -1))); break;
-        case 'B': result.words[ScriptCallResult::INT_WORD] = lua_toboolean(L, -1) ? 1u : 0u; break;
+        case 'N':
+            result.SetNumber(static_cast<float>(ScriptNumberToInt(lua_tonumber(L, -1))));
+            break;
+        case 'F':
+            result.SetNumber(ScriptNumberToFloat(lua_tonumber(L, -1)));
+            break;
+        case 'B':
+            result.words[ScriptCallResult::INT_WORD] = lua_toboolean(L, -1) ? 1u : 0u;
+            break;
         case 'T': {
             result.SetNumber(static_cast<float>(ScriptNumberToInt(lua_tonumber(L, -2))));
-            const bool flag                            = lua_toboolean(L, -1) != 0;
-            result.words[ScriptCallResult::INT_WORD]   = flag ? 1u : 0u;
-            args[row->flagWord].i                      = flag ? 1 : 0;
+            const bool flag                          = lua_toboolean(L, -1) != 0;
+            result.words[ScriptCallResult::INT_WORD] = flag ? 1u : 0u;
+            args[row->flagWord].i                    = flag ? 1 : 0;
             break;
         }
-        default: break;
+        default:
+            break;
     }
     lua_settop(L, top);
     return result;
 }
 
-// ---- coroutine scripts -----------------------------------------------------------------------------
+// ---- coroutine scripts
+// -----------------------------------------------------------------------------
 
 // The chunk returns the coroutine to step. The script gets the coroutine functions of its own
 // state's base library; no library is opened again, so nothing outside the sandbox comes back.
@@ -536,7 +567,8 @@ bool CScriptHost::StartCoroutineText(CScriptInstance* script, std::string_view t
     return started;
 }
 
-bool CScriptHost::StartCoroutineFile(CScriptInstance* script, const std::string& path, bool runNow) {
+bool CScriptHost::StartCoroutineFile(CScriptInstance* script, const std::string& path,
+                                     bool runNow) {
     std::ifstream file(path, std::ios::binary);
     std::string   text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (!file.good() && !file.eof()) {

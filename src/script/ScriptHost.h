@@ -101,31 +101,30 @@ class IScriptHost {
 public:
     virtual ~IScriptHost() = default;
 
-    virtual CScriptInstance* CreateScript(int32_t id)                        = 0;
-    virtual CScriptInstance* NewScript(int32_t id)                           = 0;
-    virtual void             ForgetScript(CScriptInstance* script)           = 0;
-    virtual void             AddToRunList(CScriptInstance* script)           = 0;
-    virtual void             UpdateScript(float now, CScriptInstance* script) = 0;
-    virtual void             UpdateAllScripts(float now)                     = 0;
-    virtual void             SetNamedValue(const char* name, int32_t value)  = 0;
-    virtual int32_t          GetNamedValue(const char* name) const           = 0;
-    virtual bool StartCoroutineFile(CScriptInstance* script, const std::string& path,
-                                    bool runNow)                                          = 0;
-    virtual bool StartCoroutineText(CScriptInstance* script, std::string_view text,
-                                    bool runNow)                                          = 0;
-    virtual ScriptRunResult RunFile(CScriptInstance* script, const std::string& path)    = 0;
-    virtual ScriptRunResult RunText(CScriptInstance* script, std::string_view text)      = 0;
-    virtual void  SetGlobalNumber(CScriptInstance* script, const char* name, float value) = 0;
-    virtual void  SetGlobalString(CScriptInstance* script, const char* name,
-                                  const char* text)                                       = 0;
-    virtual float GetGlobalNumber(CScriptInstance* script, const char* name)              = 0;
+    virtual CScriptInstance* CreateScript(int32_t id)                                          = 0;
+    virtual CScriptInstance* NewScript(int32_t id)                                             = 0;
+    virtual void             ForgetScript(CScriptInstance* script)                             = 0;
+    virtual void             AddToRunList(CScriptInstance* script)                             = 0;
+    virtual void             UpdateScript(float now, CScriptInstance* script)                  = 0;
+    virtual void             UpdateAllScripts(float now)                                       = 0;
+    virtual void             SetNamedValue(const char* name, int32_t value)                    = 0;
+    virtual int32_t          GetNamedValue(const char* name) const                             = 0;
+    virtual bool             StartCoroutineFile(CScriptInstance* script, const std::string& path,
+                                                bool runNow)                                   = 0;
+    virtual bool             StartCoroutineText(CScriptInstance* script, std::string_view text,
+                                                bool runNow)                                   = 0;
+    virtual ScriptRunResult  RunFile(CScriptInstance* script, const std::string& path)         = 0;
+    virtual ScriptRunResult  RunText(CScriptInstance* script, std::string_view text)           = 0;
+    virtual void  SetGlobalNumber(CScriptInstance* script, const char* name, float value)      = 0;
+    virtual void  SetGlobalString(CScriptInstance* script, const char* name, const char* text) = 0;
+    virtual float GetGlobalNumber(CScriptInstance* script, const char* name)                   = 0;
     // The text stays valid while the global keeps its value; null when it is no text.
-    virtual const char* GetGlobalString(CScriptInstance* script, const char* name) = 0;
-    virtual ScriptRunStatus  GetStatus(const CScriptInstance* script) const        = 0;
-    virtual ScriptCallResult CallByName(CScriptInstance* script, const char* name,
-                                        ScriptWord* args, ScriptCallKind kind)     = 0;
-    virtual void ResetStatus(CScriptInstance* script)                              = 0;
-    virtual void RegisterObjectBinding(CScriptInstance* script)                    = 0;
+    virtual const char*      GetGlobalString(CScriptInstance* script, const char* name) = 0;
+    virtual ScriptRunStatus  GetStatus(const CScriptInstance* script) const             = 0;
+    virtual ScriptCallResult CallByName(CScriptInstance* script, const char* name, ScriptWord* args,
+                                        ScriptCallKind kind)                            = 0;
+    virtual void             ResetStatus(CScriptInstance* script)                       = 0;
+    virtual void             RegisterObjectBinding(CScriptInstance* script)             = 0;
 };
 
 class CScriptHost final : public IScriptHost {
@@ -137,10 +136,10 @@ public:
     CScriptHost(const CScriptHost&)            = delete;
     CScriptHost& operator=(const CScriptHost&) = delete;
 
-    static CScriptHost& Get();  // the process-wide host, made on first use
+    static CScriptHost&     Get();  // the process-wide host, made on first use
     static CScriptInstance* Create(int32_t id) { return Get().CreateScript(id); }
     static void             Destroy(CScriptInstance* script);
-    static void SetNamedValueShared(int32_t ignored, const char* name, int32_t value);
+    static void             SetNamedValueShared(int32_t ignored, const char* name, int32_t value);
 
     CScriptInstance* CreateScript(int32_t id) override;
     CScriptInstance* NewScript(int32_t id) override;
@@ -165,13 +164,13 @@ public:
     void             RegisterObjectBinding(CScriptInstance* script) override;
 
     // Limits of the scripts made from here on.
-    void SetLimits(const ScriptSandboxLimits& limits) { m_limits = limits; }
+    void                       SetLimits(const ScriptSandboxLimits& limits) { m_limits = limits; }
     const ScriptSandboxLimits& GetLimits() const { return m_limits; }
     // Where a script's key presses go (a developer build only); and the millisecond clock
     // that stamps InputTestMode1's press.
-    void SetKeyInjector(KeyInjector injector) { m_keyInjector = std::move(injector); }
-    void SetClock(std::function<uint32_t()> clock) { m_clock = std::move(clock); }
-    void InjectKey(uint32_t keyCode, uint32_t stampMs) const;
+    void     SetKeyInjector(KeyInjector injector) { m_keyInjector = std::move(injector); }
+    void     SetClock(std::function<uint32_t()> clock) { m_clock = std::move(clock); }
+    void     InjectKey(uint32_t keyCode, uint32_t stampMs) const;
     uint32_t NowMs() const;
 
     size_t GetScriptCount() const { return m_scripts.size(); }

@@ -9,15 +9,15 @@
 
 namespace {
 
-constexpr const char* OBJECT_TYPE       = "mrv.object";
+constexpr const char* OBJECT_TYPE      = "mrv.object";
 constexpr const char* OBJECT_METATABLE = "mrv.object_metatable";  // what create_object uses
 
 struct SScriptObject {
-    bool    sub          = false;
-    bool    released     = false;
-    int32_t dataReadonly = 0;
+    bool    sub           = false;
+    bool    released      = false;
+    int32_t dataReadonly  = 0;
     int32_t dataReadwrite = 0;
-    int32_t subData      = 0;
+    int32_t subData       = 0;
 };
 
 // The live object behind the table at `index`, or null.
@@ -113,9 +113,9 @@ int ObjectCreate(lua_State* L) {
         return 0;
     }
     lua_newtable(L);
-    void* const memory   = lua_newuserdata(L, sizeof(SScriptObject));
-    auto* const object   = new (memory) SScriptObject;
-    object->sub          = sub;
+    void* const memory = lua_newuserdata(L, sizeof(SScriptObject));
+    auto* const object = new (memory) SScriptObject;
+    object->sub        = sub;
     luaL_getmetatable(L, OBJECT_TYPE);
     lua_setmetatable(L, -2);
     lua_rawseti(L, -2, 0);

@@ -12,7 +12,7 @@
 
 #include "script/ScriptHost.h"
 
-constexpr int32_t SCRIPT_SLOTS  = 256;
+constexpr int32_t SCRIPT_SLOTS     = 256;
 constexpr int32_t SCRIPT_NO_HANDLE = -1;
 
 class CScriptRegistry {
@@ -24,19 +24,19 @@ public:
 
     // A script that compiles but fails while it runs keeps its handle, with what it defined
     // before the error.
-    virtual int32_t Load(std::string_view text, int32_t id);
-    virtual int32_t LoadEmpty(int32_t id);
-    virtual int32_t LoadFile(const std::string& path, int32_t id);
+    virtual int32_t          Load(std::string_view text, int32_t id);
+    virtual int32_t          LoadEmpty(int32_t id);
+    virtual int32_t          LoadFile(const std::string& path, int32_t id);
     virtual ScriptCallResult Call(int32_t handle, const char* name, ScriptWord* args,
                                   ScriptCallKind kind);
-    virtual void Unload(int32_t handle);
-    virtual void UnloadAll();
+    virtual void             Unload(int32_t handle);
+    virtual void             UnloadAll();
 
-    virtual void        SetGlobalNumber(int32_t handle, const char* name, float value);
-    virtual void        SetGlobalString(int32_t handle, const char* name, const char* text);
-    virtual float       GetGlobalNumber(int32_t handle, const char* name);
-    virtual int32_t     GetGlobalInt(int32_t handle, const char* name);  // half away from zero
-    virtual const char* GetGlobalString(int32_t handle, const char* name);
+    virtual void            SetGlobalNumber(int32_t handle, const char* name, float value);
+    virtual void            SetGlobalString(int32_t handle, const char* name, const char* text);
+    virtual float           GetGlobalNumber(int32_t handle, const char* name);
+    virtual int32_t         GetGlobalInt(int32_t handle, const char* name);  // half away from zero
+    virtual const char*     GetGlobalString(int32_t handle, const char* name);
     virtual ScriptRunStatus GetStatus(int32_t handle) const;  // Failed for a free handle
     virtual void            ResetStatus(int32_t handle);
 

@@ -42,8 +42,7 @@ void SetChannelVolume(CSoundChannel* channel, int32_t volume) {
 
 }  // namespace
 
-CSoundMgr::CSoundMgr()
-    : m_draw([] { return GetMtRandom().Next(); }) {
+CSoundMgr::CSoundMgr() : m_draw([] { return GetMtRandom().Next(); }) {
     g_pSoundMgr    = this;
     m_ambientStart = ClockNowMs();
     m_ambientWait  = static_cast<int32_t>((m_draw() >> 17) % 20);

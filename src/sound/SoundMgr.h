@@ -110,26 +110,26 @@ private:
 
     CKeySoundLanes                                                m_lanes;
     std::array<std::unique_ptr<CKeySoundBuffer>, KEY_SOUND_SLOTS> m_keySounds;
-    mutable std::mutex m_keyLock;  // loading threads register key sounds
-    int32_t            m_keyBankVolume        = 127;
-    int32_t            m_backgroundBankVolume = 127;
-    int32_t            m_bgmVolume            = 127;
-    int32_t            m_seVolume             = 127;
-    CSoundChannel*     m_bgmChannel           = nullptr;
-    std::array<CSoundChannel*, EFFECT_RING_SIZE>         m_ring{};
-    CSoundChannel*                                       m_loopChannel     = nullptr;
-    CSoundChannel*                                       m_songChannel     = nullptr;
-    int32_t                                              m_gameMusicVolume = 127;
-    int32_t                                              m_ringIndex       = -1;
-    uint32_t                                             m_ambientStart    = 0;
-    int32_t                                              m_ambientWait     = 0;
-    int32_t                                              m_lastSELength    = 0;
-    int32_t                                              m_songPlaying     = 0;
-    int32_t                                              m_lastRandomTrack = 0;
-    uint32_t                                             m_bgmStart        = 0;
-    bool                                                 m_changeTrack     = false;
-    bool                                                 m_musicStopped    = true;
-    std::unique_ptr<CDSoundOutput>                       m_output;
+    mutable std::mutex                           m_keyLock;  // loading threads register key sounds
+    int32_t                                      m_keyBankVolume        = 127;
+    int32_t                                      m_backgroundBankVolume = 127;
+    int32_t                                      m_bgmVolume            = 127;
+    int32_t                                      m_seVolume             = 127;
+    CSoundChannel*                               m_bgmChannel           = nullptr;
+    std::array<CSoundChannel*, EFFECT_RING_SIZE> m_ring{};
+    CSoundChannel*                               m_loopChannel     = nullptr;
+    CSoundChannel*                               m_songChannel     = nullptr;
+    int32_t                                      m_gameMusicVolume = 127;
+    int32_t                                      m_ringIndex       = -1;
+    uint32_t                                     m_ambientStart    = 0;
+    int32_t                                      m_ambientWait     = 0;
+    int32_t                                      m_lastSELength    = 0;
+    int32_t                                      m_songPlaying     = 0;
+    int32_t                                      m_lastRandomTrack = 0;
+    uint32_t                                     m_bgmStart        = 0;
+    bool                                         m_changeTrack     = false;
+    bool                                         m_musicStopped    = true;
+    std::unique_ptr<CDSoundOutput>               m_output;
     std::array<std::vector<uint8_t>, SOUND_EFFECT_COUNT> m_effectImages;
     std::function<uint32_t()>                            m_draw;
 };

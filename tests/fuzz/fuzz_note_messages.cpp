@@ -43,13 +43,14 @@ const std::vector<uint8_t>& ChartPayload(int variant) {
     if (payloads[variant].empty()) {
         STextChart  chart;
         std::string error;
-        ParseTextChart(variant == 0 ? "tempo 150\nlevel 0 measures 3 time 10\n"
-                                      "0 len 0.75\n0 lane0 1 . L2 .\n0 lane1 E2 3 . 4\n"
-                                      "1 lane2 5 5 5 5 5 5 5 5\n1 bpm 90 . 300\n2 bg0 7 7b 1000\n"
-                                      "2 lane3 L6 . . E6\n3 lane0 1 1\n"
-                                    : "tempo 200\nlevel 0 measures 2 time 10\n"
-                                      "0 lane0 1 2 3 L1 . E1\n1 lane0 L8 . E8 4\n1 lane6 50 . . 50\n"
-                                      "2 len 0.5\n2 lane1 1 1 1 1\n",
+        ParseTextChart(variant == 0
+                           ? "tempo 150\nlevel 0 measures 3 time 10\n"
+                             "0 len 0.75\n0 lane0 1 . L2 .\n0 lane1 E2 3 . 4\n"
+                             "1 lane2 5 5 5 5 5 5 5 5\n1 bpm 90 . 300\n2 bg0 7 7b 1000\n"
+                             "2 lane3 L6 . . E6\n3 lane0 1 1\n"
+                           : "tempo 200\nlevel 0 measures 2 time 10\n"
+                             "0 lane0 1 2 3 L1 . E1\n1 lane0 L8 . E8 4\n1 lane6 50 . . 50\n"
+                             "2 len 0.5\n2 lane1 1 1 1 1\n",
                        chart, error);
         payloads[variant] = BuildChartPayload(chart);
     }
@@ -91,24 +92,57 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     note.SetItemTable(table, 2, 4);
 
     for (size_t i = 1 + messageBytes; i + 1 < size; i += 2) {
-        const uint8_t op  = data[i];
-        const uint8_t arg = data[i + 1];
+        const uint8_t op   = data[i];
+        const uint8_t arg  = data[i + 1];
         const int32_t lane = static_cast<int8_t>(arg) % 9;
         switch (op % 14) {
-            case 0: time.now += arg * 4u; note.UpdatePlay(); break;
-            case 1: note.JudgePress(lane, arg & 1); break;
-            case 2: note.JudgeRelease(lane); break;
-            case 3: note.JudgeDrumPress(lane, 1); break;
-            case 4: note.JudgeMoveUpPress(lane, 1); break;
-            case 5: note.DropBubble(lane, arg % 6 - 1); break;
-            case 6: note.ShootBubble(lane, arg % 7 - 1); break;
-            case 7: note.AddBubbles(arg % 40 - 5); break;
-            case 8: note.PutItem(arg % 4 - 1, arg / 64); note.TakeItem(lane); break;
-            case 9: note.StartItemEffect(arg); note.StopItemEffect(arg / 2); break;
-            case 10: (arg & 1) != 0 ? note.ApplyLaneSet1() : note.ApplyLaneSet0(); break;
-            case 11: note.ApplyGrade(arg % 9 - 1, lane, arg & 4, arg & 1, 0, 0, 0, arg & 2, 0, 0); break;
-            case 12: time.now += 30000; note.UpdatePlay(); break;
-            default: note.StartDrumBoost(); note.EndDrumBoost(); break;
+            case 0:
+                time.now += arg * 4u;
+                note.UpdatePlay();
+                break;
+            case 1:
+                note.JudgePress(lane, arg & 1);
+                break;
+            case 2:
+                note.JudgeRelease(lane);
+                break;
+            case 3:
+                note.JudgeDrumPress(lane, 1);
+                break;
+            case 4:
+                note.JudgeMoveUpPress(lane, 1);
+                break;
+            case 5:
+                note.DropBubble(lane, arg % 6 - 1);
+                break;
+            case 6:
+                note.ShootBubble(lane, arg % 7 - 1);
+                break;
+            case 7:
+                note.AddBubbles(arg % 40 - 5);
+                break;
+            case 8:
+                note.PutItem(arg % 4 - 1, arg / 64);
+                note.TakeItem(lane);
+                break;
+            case 9:
+                note.StartItemEffect(arg);
+                note.StopItemEffect(arg / 2);
+                break;
+            case 10:
+                (arg & 1) != 0 ? note.ApplyLaneSet1() : note.ApplyLaneSet0();
+                break;
+            case 11:
+                note.ApplyGrade(arg % 9 - 1, lane, arg & 4, arg & 1, 0, 0, 0, arg & 2, 0, 0);
+                break;
+            case 12:
+                time.now += 30000;
+                note.UpdatePlay();
+                break;
+            default:
+                note.StartDrumBoost();
+                note.EndDrumBoost();
+                break;
         }
     }
     note.ReleaseChart();

@@ -11,7 +11,7 @@ namespace {
 
 CScriptHost& FuzzHost() {
     static CScriptHost host;
-    static const bool limited = [] {
+    static const bool  limited = [] {
         ScriptSandboxLimits limits;
         limits.instructions = 50000;
         limits.memoryBytes  = size_t{2} << 20;
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     {
         CJudgeScript judge(text, &registry);
-        uint8_t lucky = static_cast<uint8_t>(size & 1);
+        uint8_t      lucky = static_cast<uint8_t>(size & 1);
         judge.ChooseJudgeResult(static_cast<int32_t>(size % 40), lucky, 2, 1, 0, 0, 1);
         judge.ChooseDrumJudgeResult(3, lucky, 1);
         judge.ChooseMoveupJudgeResult(1, 6);

@@ -199,10 +199,12 @@ TEST_F(PlayTest, DelayedKeySoundsPlayFortyMillisecondsLaterOnTheEngineClock) {
 
 TEST_F(PlayTest, MarkerSamplesReachTheirLists) {
     int starts = 0, markers = 0;
-    m_note.m_onStartMarker.Add(NewDelegateFn<int32_t, CNewNote*>([&](int32_t, CNewNote*) { ++starts; }));
+    m_note.m_onStartMarker.Add(
+        NewDelegateFn<int32_t, CNewNote*>([&](int32_t, CNewNote*) { ++starts; }));
     m_note.m_onMarker998.Add(NewDelegateFn<int32_t>([&](int32_t) { ++markers; }));
-    Load(MakeChart(2, {Package(0, 9, {MakeNoteEvent(1000), MakeNoteEvent(998),
-                                      MakeNoteEvent(1000), MakeNoteEvent(998)})}),
+    Load(MakeChart(2, {Package(0, 9,
+                               {MakeNoteEvent(1000), MakeNoteEvent(998), MakeNoteEvent(1000),
+                                MakeNoteEvent(998)})}),
          {});
     Start();
     GoTo(200);
@@ -231,7 +233,7 @@ TEST_F(PlayTest, SpeedTable) {
 // on time it is graded on time; the lane's later notes are not held up.
 TEST_F(PlayTest, NotesAroundACutAreQueuedAndMissedOnce) {
     SNoteRoomInputs room;
-    room.keySoundByte = 1;
+    room.keySoundByte                          = 1;
     const std::vector<STextChartPackage> chart = {
         Package(1, 0, {FloatEvent(0.75f)}),
         Sparse(1, 2, 16, {{11, MakeNoteEvent(1)}}),  // tick 132 of the short measure

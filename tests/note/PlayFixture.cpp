@@ -63,8 +63,8 @@ PlayTest::PlayTest() {
     m_note.SetJudgeScript(std::move(judge));
     m_note.SetLocalTime(&m_time);
     m_note.SetSoundOutput(&m_sound);
-    m_note.m_onJudgement.Add(
-        NewDelegateFn<SGradeRecord*>([this](SGradeRecord* record) { m_grades.push_back(*record); }));
+    m_note.m_onJudgement.Add(NewDelegateFn<SGradeRecord*>(
+        [this](SGradeRecord* record) { m_grades.push_back(*record); }));
 }
 
 void PlayTest::Load(STextChart chart, const SNoteRoomInputs& room) {

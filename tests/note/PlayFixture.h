@@ -48,8 +48,8 @@ public:
     }
     void StopSong() override { calls.push_back({SSoundCall::StopSong}); }
 
-    size_t Count(SSoundCall::Kind kind) const;
-    size_t CountEffect(int index) const;
+    size_t                Count(SSoundCall::Kind kind) const;
+    size_t                CountEffect(int index) const;
     std::vector<uint32_t> PlayedIds(int channel) const;
 };
 
@@ -73,8 +73,8 @@ private:
 };
 
 // At tempo 125 the clock passes 100 ticks a second: one tick is 10 ms.
-constexpr float   PLAY_TEMPO    = 125.0f;
-constexpr int32_t MS_A_TICK     = 10;
+constexpr float   PLAY_TEMPO = 125.0f;
+constexpr int32_t MS_A_TICK  = 10;
 
 class PlayTest : public ::testing::Test {
 protected:
@@ -88,10 +88,10 @@ protected:
     // Frames of up to 10 ms until the position stands half a tick past `tick`.
     void GoTo(int32_t tick);
 
-    CTestTime       m_time;
-    CRecordingSound m_sound;
-    CTableJudge*    m_judge = nullptr;  // owned by the engine
-    CNewNote        m_note;
+    CTestTime                 m_time;
+    CRecordingSound           m_sound;
+    CTableJudge*              m_judge = nullptr;  // owned by the engine
+    CNewNote                  m_note;
     std::vector<SGradeRecord> m_grades;  // every judgement event
 };
 

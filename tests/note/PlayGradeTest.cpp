@@ -48,7 +48,8 @@ TEST_F(PlayTest, TheHundredthComboPlaysTheVoiceOnce) {
 // into a miss stops the mark events, but the animation shows the grade passed in.
 TEST_F(PlayTest, MarksFireOnHitsAndAHandlerCanTakeThemBack) {
     std::vector<int32_t> heard;
-    m_note.m_onMark1Hit.Add(NewDelegateFn<int32_t*>([&](int32_t* count) { heard.push_back(*count); }));
+    m_note.m_onMark1Hit.Add(
+        NewDelegateFn<int32_t*>([&](int32_t* count) { heard.push_back(*count); }));
     m_note.ApplyGrade(3, 0, 0, 0x102, 0, 0, 0, 0, 0, 0);
     m_note.ApplyGrade(1, 0, 0, 5, 0, 0, 0, 0, 0, 0);
     EXPECT_EQ(heard, std::vector<int32_t>{0x101});
@@ -232,7 +233,7 @@ TEST_F(BubbleTest, AddingBubblesFillsRowsThenTheLowestColumns) {
 }
 
 TEST_F(BubbleTest, ColoursArriveFourToAByte) {
-    CMsg msg(4113);
+    CMsg           msg(4113);
     const uint32_t five = 5;
     msg.WriteData(&five, 4);
     MsgWriteByte(msg, 0b11100100);  // 1, 2, 3, 4

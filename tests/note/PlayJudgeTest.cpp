@@ -2,9 +2,9 @@
 #include <iterator>
 
 #include "PlayFixture.h"
-#include "script/JudgeScript.h"
 #include "note/NoteBoard.h"
 #include "platform/InputKeys.h"
+#include "script/JudgeScript.h"
 #include "system/KeyBindings.h"
 
 namespace {
@@ -27,8 +27,7 @@ TEST(PlayWindows, FirstMatchingRowSetsTheWindows) {
         {0, 2, 4, 25, 20, 15, 6},  // key-sound byte 0 wins over everything
         {1, 2, 4, 25, 25, 18, 6},  // then the sub-kind 2
         {1, 0, 4, 23, 19, 13, 5},  // then the drum
-        {1, 0, 0, 20, 16, 10, 5},
-        {1, 1, 5, 20, 16, 10, 5},
+        {1, 0, 0, 20, 16, 10, 5}, {1, 1, 5, 20, 16, 10, 5},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.keySound) << int(c.subKind) << int(c.keyMode));
@@ -69,9 +68,10 @@ TEST_F(PlayTest, ANoteUnpressedIsMissedOneTickPastTheWidestWindow) {
 // never chosen, even when it is the nearest.
 TEST_F(PlayTest, ThePressJudgesTheNearestPendingNote) {
     Load(MakeChart(3, {Sparse(1, 2, 96, {{0, MakeNoteEvent(1)}, {5, MakeNoteEvent(2)}}),
-                       Sparse(1, 3, 96, {{0, MakeNoteEvent(3, NOTE_KIND_LONG_START)},
-                                         {4, MakeNoteEvent(0, NOTE_KIND_LONG_END)},
-                                         {8, MakeNoteEvent(4)}})}),
+                       Sparse(1, 3, 96,
+                              {{0, MakeNoteEvent(3, NOTE_KIND_LONG_START)},
+                               {4, MakeNoteEvent(0, NOTE_KIND_LONG_END)},
+                               {8, MakeNoteEvent(4)}})}),
          KeySoundRoom());
     Start();
     GoTo(197);
@@ -91,8 +91,9 @@ TEST_F(PlayTest, ThePressJudgesTheNearestPendingNote) {
 }
 
 TEST_F(PlayTest, AnOnlyReleaseMarkerGivesNoNoteAndNoSound) {
-    Load(MakeChart(3, {Sparse(1, 2, 4, {{0, MakeNoteEvent(3, NOTE_KIND_LONG_START)},
-                                        {1, MakeNoteEvent(3, NOTE_KIND_LONG_END)}})}),
+    Load(MakeChart(3, {Sparse(1, 2, 4,
+                              {{0, MakeNoteEvent(3, NOTE_KIND_LONG_START)},
+                               {1, MakeNoteEvent(3, NOTE_KIND_LONG_END)}})}),
          KeySoundRoom());
     Start();
     GoTo(192);
@@ -118,8 +119,8 @@ TEST_F(PlayTest, APressOnAnEmptyLanePlaysItsLastSoundOnlyWhenPressesSound) {
         Start();
         GoTo(10);
         m_note.JudgePress(0, 1);
-        EXPECT_EQ(m_sound.PlayedIds(2), keySound == 1 ? std::vector<uint32_t>{8}
-                                                      : std::vector<uint32_t>{});
+        EXPECT_EQ(m_sound.PlayedIds(2),
+                  keySound == 1 ? std::vector<uint32_t>{8} : std::vector<uint32_t>{});
         m_note.JudgePress(0, 0);  // auto-play never sounds
         EXPECT_EQ(m_sound.PlayedIds(2).size(), keySound == 1 ? 1u : 0u);
     }
@@ -136,7 +137,7 @@ TEST_F(PlayTest, LongNotesAreHeldReleasedFailedAndMissed) {
         uint32_t headSounds;
         int32_t  misses;  // once the end has passed the window
     };
-    using R            = SLongNoteRecord;
+    using R             = SLongNoteRecord;
     const SCase cases[] = {
         {192, R::Held, 290, R::ReleasedWell, 1, 0},
         {192, R::Held, 280, R::ReleasedMissed, 1, 1},  // 8 early
@@ -147,8 +148,9 @@ TEST_F(PlayTest, LongNotesAreHeldReleasedFailedAndMissed) {
         SCOPED_TRACE(c.pressAt * 1000 + c.releaseAt);
         m_judge->rule = [](int32_t d) { return d <= 5 ? 4 : 1; };
         m_sound.calls.clear();
-        Load(MakeChart(3, {Sparse(1, 2, 2, {{0, MakeNoteEvent(3, NOTE_KIND_LONG_START)},
-                                            {1, MakeNoteEvent(0, NOTE_KIND_LONG_END)}})}),
+        Load(MakeChart(3, {Sparse(1, 2, 2,
+                                  {{0, MakeNoteEvent(3, NOTE_KIND_LONG_START)},
+                                   {1, MakeNoteEvent(0, NOTE_KIND_LONG_END)}})}),
              KeySoundRoom());
         Start();
         GoTo(c.pressAt);
@@ -203,8 +205,8 @@ TEST(PlayBoard, KeysMapToLanesAndDrumPadsCombine) {
         uint32_t key;
         int32_t  lane;
     };
-    const SCase cases[] = {{KC_S, 0}, {KC_LSHIFT, 0}, {KC_D, 1}, {KC_RSHIFT, 1}, {KC_F, 2},
-                           {KC_SPACE, 3}, {KC_J, 4}, {KC_K, 5}, {KC_L, 6}, {KC_A, -1}};
+    const SCase cases[] = {{KC_S, 0},     {KC_LSHIFT, 0}, {KC_D, 1}, {KC_RSHIFT, 1}, {KC_F, 2},
+                           {KC_SPACE, 3}, {KC_J, 4},      {KC_K, 5}, {KC_L, 6},      {KC_A, -1}};
     for (const SCase& c : cases) {
         EXPECT_EQ(CNoteBoard::LaneOfKey(c.key), c.lane) << c.key;
     }
@@ -215,7 +217,7 @@ TEST(PlayBoard, KeysMapToLanesAndDrumPadsCombine) {
 TEST_F(PlayTest, TheBoardConsumesKeyEventsAndIgnoresThemWhileLanesPlayThemselves) {
     CKeyBindings bindings;
     bindings.SetBinding(KC_S, KC_S);
-    SNoteRoomInputs room = KeySoundRoom();
+    SNoteRoomInputs room  = KeySoundRoom();
     auto            judge = std::make_unique<CTableJudge>();
     CTableJudge*    seen  = judge.get();
     CNoteBoard      board(room, std::move(judge));
@@ -289,10 +291,10 @@ TEST_F(PlayTest, ScriptAutoPlayIsADeveloperPrivilege) {
 // Move-up with the lock option: a missed lane locks the keys until the next level-lane note
 // passes.
 TEST_F(PlayTest, AMoveUpMissLocksTheKeysUntilTheLevelLanePasses) {
-    SNoteRoomInputs room   = KeySoundRoom();
-    room.keyMode           = 3;
-    room.moveUpLockOption  = 1;
-    const uint32_t level   = MakeNoteEvent(50);
+    SNoteRoomInputs room  = KeySoundRoom();
+    room.keyMode          = 3;
+    room.moveUpLockOption = 1;
+    const uint32_t level  = MakeNoteEvent(50);
     Load(MakeChart(3, {Sparse(1, 2, 4, {{0, MakeNoteEvent(1)}, {1, MakeNoteEvent(2)}}),
                        Sparse(1, 8, 4, {{3, level}}), Sparse(2, 2, 4, {{0, MakeNoteEvent(1)}}),
                        Sparse(2, 8, 4, {{3, level}})}),
@@ -317,12 +319,14 @@ TEST_F(PlayTest, AMoveUpMissLocksTheKeysUntilTheLevelLanePasses) {
 TEST_F(PlayTest, TheReferenceJudgeScriptGradesThePresses) {
     std::ifstream file(MRV_CONTENT_DIR "/scripts/judge.lua", std::ios::binary);
     ASSERT_TRUE(file);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    CScriptHost     host;
-    CScriptRegistry registry(host);
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    CScriptHost       host;
+    CScriptRegistry   registry(host);
     m_note.SetJudgeScript(std::make_unique<CJudgeScript>(text, &registry));
-    Load(MakeChart(3, {Sparse(1, 2, 4, {{0, MakeNoteEvent(1)}, {1, MakeNoteEvent(1)},
-                                        {2, MakeNoteEvent(1)}})}),
+    Load(MakeChart(3,
+                   {Sparse(1, 2, 4,
+                           {{0, MakeNoteEvent(1)}, {1, MakeNoteEvent(1)}, {2, MakeNoteEvent(1)}})}),
          KeySoundRoom());
     Start();
     GoTo(195);  // 3 late

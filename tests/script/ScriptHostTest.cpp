@@ -73,13 +73,15 @@ TEST_F(ScriptHostTest, AFreeHandleGivesNeutralValues) {
         EXPECT_EQ(m_registry.GetGlobalString(handle, "x"), nullptr);
         EXPECT_EQ(m_registry.GetGlobalInt(handle, "x"), 0);
         ScriptWord args[] = {Word(1)};
-        EXPECT_EQ(m_registry.Call(handle, "isInvalidIndex", args, ScriptCallKind::Named).GetInt(), 0);
+        EXPECT_EQ(m_registry.Call(handle, "isInvalidIndex", args, ScriptCallKind::Named).GetInt(),
+                  0);
         m_registry.Unload(handle);
     }
 }
 
 TEST_F(ScriptHostTest, GlobalsRoundHalfAwayFromZero) {
-    const int32_t handle = Load("a = 2.5 b = -2.5 c = 2.4999 d = 0/0 e = 1/0 f = 2^40 s = 'txt' n = 12");
+    const int32_t handle =
+        Load("a = 2.5 b = -2.5 c = 2.4999 d = 0/0 e = 1/0 f = 2^40 s = 'txt' n = 12");
     struct SCase {
         const char* name;
         int32_t     value;
@@ -124,7 +126,8 @@ TEST_F(ScriptHostTest, CallsByNameMatchWholeNamesAndConvertTheirResults) {
 
     // Refused: a name the client does not know, arguments to a kind that takes none, an
     // unknown kind.
-    EXPECT_EQ(m_registry.Call(handle, "calcScoreX", three, ScriptCallKind::Named).GetNumber(), 0.0f);
+    EXPECT_EQ(m_registry.Call(handle, "calcScoreX", three, ScriptCallKind::Named).GetNumber(),
+              0.0f);
     EXPECT_EQ(m_registry.Call(handle, "yes", three, ScriptCallKind::Boolean).GetInt(), 0);
     EXPECT_EQ(m_registry.Call(handle, "yes", nullptr, ScriptCallKind::Boolean).GetInt(), 1);
     EXPECT_EQ(m_registry.Call(handle, "yes", nullptr, static_cast<ScriptCallKind>(9)).GetInt(), 0);
@@ -161,8 +164,8 @@ TEST_F(ScriptHostTest, JudgeGradesAreTheScriptsNumbersCutTowardZero) {
         const char* number;
         int32_t     grade;
     };
-    for (const SCase& c : {SCase{"3.5", 3}, SCase{"4.9", 4}, SCase{"-1", -1}, SCase{"0/0", 0},
-                           SCase{"'x'", 0}}) {
+    for (const SCase& c :
+         {SCase{"3.5", 3}, SCase{"4.9", 4}, SCase{"-1", -1}, SCase{"0/0", 0}, SCase{"'x'", 0}}) {
         SCOPED_TRACE(c.number);
         CJudgeScript judge(std::string("function ChoseJudgeResult() return ") + c.number +
                                ", false end function IsAutoPlay() return nil end",
@@ -232,8 +235,9 @@ TEST_F(ScriptHostTest, CoroutinesSleepForWhatTheyYield) {
     EXPECT_EQ(steps(), 3);
 
     // Starting the coroutine gave nothing of the base library back.
-    EXPECT_EQ(m_host.RunText(script, "assert(loadstring == nil and load == nil and dofile == nil "
-                                     "and io == nil and os == nil)"),
+    EXPECT_EQ(m_host.RunText(script,
+                             "assert(loadstring == nil and load == nil and dofile == nil "
+                             "and io == nil and os == nil)"),
               ScriptRunResult::Ran);
     CScriptHost::Destroy(script);
     EXPECT_EQ(m_host.GetRunListSize(), 0u);
@@ -243,9 +247,8 @@ TEST_F(ScriptHostTest, AnEndlessOrBrokenCoroutineFails) {
     for (const char* const body : {"while true do end", "error('x')", "os.exit()"}) {
         SCOPED_TRACE(body);
         CScriptInstance* const script = m_host.CreateScript(0);
-        m_host.StartCoroutineText(script,
-                                  std::string("return coroutine.create(function() ") + body + " end)",
-                                  true);
+        m_host.StartCoroutineText(
+            script, std::string("return coroutine.create(function() ") + body + " end)", true);
         EXPECT_EQ(m_host.GetStatus(script), ScriptRunStatus::Failed);
         CScriptHost::Destroy(script);
     }
@@ -302,11 +305,15 @@ TEST(ScriptNumbers, NumbersBeyondThirtyTwoBitsAreZero) {
         double  value;
         int32_t cut, rounded;
     };
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    const SCase  cases[] = {{2.75, 2, 3},       {-2.5, -2, -3},  {2147483647.0, 2147483647, 2147483647},
-                            {-2147483648.0, -2147483647 - 1, -2147483647 - 1}, {4e9, 0, 0},
-                            {nan, 0, 0},        {-inf, 0, 0}};
+    const double nan     = std::numeric_limits<double>::quiet_NaN();
+    const double inf     = std::numeric_limits<double>::infinity();
+    const SCase  cases[] = {{2.75, 2, 3},
+                            {-2.5, -2, -3},
+                            {2147483647.0, 2147483647, 2147483647},
+                            {-2147483648.0, -2147483647 - 1, -2147483647 - 1},
+                            {4e9, 0, 0},
+                            {nan, 0, 0},
+                            {-inf, 0, 0}};
     for (const SCase& c : cases) {
         EXPECT_EQ(ScriptNumberToInt(c.value), c.cut) << c.value;
         EXPECT_EQ(ScriptNumberRound(c.value), c.rounded) << c.value;
@@ -317,16 +324,17 @@ TEST(ScriptNumbers, NumbersBeyondThirtyTwoBitsAreZero) {
 TEST_F(ScriptHostTest, TheReferenceJudgeGradesByTheRoomsWindows) {
     std::ifstream file(MRV_CONTENT_DIR "/scripts/judge.lua", std::ios::binary);
     ASSERT_TRUE(file) << MRV_CONTENT_DIR;
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    CJudgeScript judge(text, &m_registry);
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    CJudgeScript      judge(text, &m_registry);
     ASSERT_TRUE(judge.IsLoaded());
     EXPECT_FALSE(judge.IsAutoPlay());
     struct SCase {
         int32_t mode, distance, grade;
     };
     const SCase cases[] = {
-        {1, 0, 4}, {1, 5, 4}, {1, 6, 3}, {1, 10, 3}, {1, 16, 2}, {1, 17, 1}, {1, 20, 1},
-        {1, 21, 0}, {0, 6, 4}, {0, 15, 3}, {0, 20, 2}, {0, 25, 1}, {0, 26, 0}, {2, 6, 4},
+        {1, 0, 4},  {1, 5, 4},  {1, 6, 3},  {1, 10, 3}, {1, 16, 2}, {1, 17, 1}, {1, 20, 1},
+        {1, 21, 0}, {0, 6, 4},  {0, 15, 3}, {0, 20, 2}, {0, 25, 1}, {0, 26, 0}, {2, 6, 4},
         {2, 18, 3}, {2, 25, 2}, {2, 26, 0}, {7, 5, 4},  // an unknown mode grades as mode 1
     };
     for (const SCase& c : cases) {
@@ -349,8 +357,8 @@ TEST_F(ScriptHostTest, TheReferenceJudgeGradesByTheRoomsWindows) {
     SJudgeMove a, b;
     a.arrowCount = b.arrowCount = 2;
     a.arrows[0] = b.arrows[0] = 4;
-    a.arrows[1] = 6;
-    b.arrows[1] = 8;
+    a.arrows[1]               = 6;
+    b.arrows[1]               = 8;
     EXPECT_FALSE(judge.CompareAll(a, b));
     b.arrowCount = 1;
     EXPECT_TRUE(judge.CompareHead(a, b));

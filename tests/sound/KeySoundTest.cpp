@@ -118,4 +118,3 @@ TEST_F(KeySounds, RefusesBadIdsAndFormats) {
     EXPECT_EQ(unmade.Play(), KeySoundResult::NotInitialized);
     EXPECT_EQ(unmade.Stop(), KeySoundResult::NotInitialized);
 }
-
