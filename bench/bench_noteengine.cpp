@@ -13,18 +13,6 @@
 
 namespace {
 
-class CBenchTime final : public ILocalTime {
-public:
-    uint32_t now = 0;
-
-    uint32_t GetTime() const override { return now; }
-    uint32_t GetFrameDelta() const override { return 0; }
-    bool     IsElapsed(uint32_t&, uint32_t, bool) override { return false; }
-    void     RunRealTime() override {}
-    void     SetTime(uint32_t ms) override { now = ms; }
-    void     SetStep(uint32_t) override {}
-};
-
 std::string JudgeText() {
     std::ifstream file(MRV_CONTENT_DIR "/scripts/judge.lua", std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -57,11 +45,13 @@ std::vector<uint8_t> SevenLaneChart() {
 }
 
 void BM_NoteEngineFrame(benchmark::State& state) {
-    CScriptHost     host;
-    CScriptRegistry registry(host);
-    CBenchTime      time;
-    CNewNote        note;
-    auto            judge = std::make_unique<CJudgeScript>(JudgeText(), &registry);
+    CScriptHost                       host;
+    CScriptRegistry                   registry(host);
+    const std::unique_ptr<ILocalTime> time = CreateLocalTime();
+    time->SetStep(0);
+    time->SetTime(0);
+    CNewNote note;
+    auto     judge = std::make_unique<CJudgeScript>(JudgeText(), &registry);
     if (!judge->IsLoaded()) {
         state.SkipWithError("the judge script does not load");
         return;
@@ -70,7 +60,7 @@ void BM_NoteEngineFrame(benchmark::State& state) {
     room.keyMode      = 6;
     room.keySoundByte = 1;
     note.SetRoomInputs(room);
-    note.SetLocalTime(&time);
+    note.SetLocalTime(time.get());
     note.SetJudgeScript(std::move(judge));
     if (!note.LoadChartPayload(SevenLaneChart(), CNewNote::LoadRules::Tutorial)) {
         state.SkipWithError("the chart does not load");
@@ -88,7 +78,7 @@ void BM_NoteEngineFrame(benchmark::State& state) {
     };
     int32_t frame    = 0;
     auto    runFrame = [&] {
-        time.now += 16;
+        time->SetTime(time->GetTime() + 16);
         note.UpdatePlay();
         const int32_t lane = frame % 7;
         if (frame % 2 == 0) {

@@ -392,27 +392,33 @@ private:
     int32_t  DistanceTo(int32_t noteTick) const;
     bool     EventAt(int32_t tick, int32_t channel, int32_t& slot, CNotePackage*& package) const;
     int32_t  ShortMeasureShift() const;  // ticks a lookup past a cut moves on
+    int32_t  PendingLaneOf(int32_t tick, int32_t channel, const CNotePackage& package,
+                           int32_t slot) const;
     // A tick the dispatch looks ahead to (the queue) or back to (the window's edge), in the
     // measure count of the dispatch: across a short measure's cut, before and after it.
-    int32_t  LookAheadTick(int32_t tick) const;
-    int32_t  LookBehindTick(int32_t tick) const;
-    void     PlayDueDelayedSounds();
-    void     PlayLuckySound();
-    void     WriteJudgementLog(const SPendingNote& note, int32_t lane);
-    void     WriteJudgementLog(int32_t measure, int32_t channel, int32_t slot, int32_t lane);
-    void     MissGrade(bool stamp);
-    void     GoodGrade(int32_t lane);
-    void     HitChain();
-    void     CountHit(int32_t grade, int32_t lane);
-    void     LockMiss();
-    void     ApplyRoomLayout();  // pad position, windows and judgement line from the room
-    void     SetJudgementWindows(int32_t w1, int32_t w2, int32_t w3, int32_t w4);
-    int32_t  DisplayDurationMs() const;
-    int32_t  DrumKitBase() const;
-    void     EnterLongNote(const CNotePackage& package, int32_t slot, int32_t lane, int32_t tick);
-    void     DropFinishedLongNotes();
-    void     DrumRollStep(int32_t pad);
-    SBubble* NewBubble(uint8_t colour, uint32_t flags, int32_t y);
+    int32_t LookAheadTick(int32_t tick) const;
+    int32_t LookBehindTick(int32_t tick) const;
+    void    PlayDueDelayedSounds();
+    void    PlayLuckySound();
+    void    WriteJudgementLog(const SPendingNote& note, int32_t lane);
+    void    WriteJudgementLog(int32_t measure, int32_t channel, int32_t slot, int32_t lane);
+    void    BreakChain();  // chain and combo to 0
+    void    MissGrade(bool stamp);
+    void    GoodGrade(int32_t lane);
+    void    HitChain();
+    void    CountHit(int32_t grade, int32_t lane);
+    void    LockMiss();
+    void    ApplyRoomLayout();  // pad position, windows and judgement line from the room
+    void    SetJudgementWindows(int32_t w1, int32_t w2, int32_t w3, int32_t w4);
+    int32_t DisplayDurationMs() const;
+    int32_t DrumKitBase() const;
+    void    EnterLongNote(const CNotePackage& package, int32_t slot, int32_t lane, int32_t tick);
+    void    DropFinishedLongNotes();
+    void    DrumRollStep(int32_t pad);
+    void    DecrementQueued(int32_t lane);  // not below 0
+    bool HoldLongNote(const SPendingNote& head, int32_t lane, int32_t distance, int32_t tolerance,
+                      int32_t animation);
+    SBubble*    NewBubble(uint8_t colour, uint32_t flags, int32_t y);
     static bool CutsMeasure(float fraction, int32_t tickInMeasure);
 
     std::unique_ptr<IJudgeScript> m_judge;

@@ -294,6 +294,22 @@ bool CNewNote::EventAt(int32_t tick, int32_t channel, int32_t& slot, CNotePackag
     return package->events[slot] != 0;
 }
 
+// The queue a note waits in: its lane; a reverse note's mirrored lane; a drum note's pad.
+// -1 when no queue takes it.
+int32_t CNewNote::PendingLaneOf(int32_t tick, int32_t channel, const CNotePackage& package,
+                                int32_t slot) const {
+    int32_t lane = channel - 2;
+    if (m_room.keyMode == 2) {
+        const auto row = m_tickTable.find(tick);
+        if (row != m_tickTable.end() && lane >= 0 && lane < 4 && row->second.reverse[lane] == 16) {
+            lane = 3 - lane;
+        }
+    } else if (m_room.keyMode == 4) {
+        lane = package.drumPad[slot];
+    }
+    return lane >= 0 && lane < NOTE_LANES ? lane : -1;
+}
+
 // The tick where the short measure is cut and the next one's first tick are the same moment:
 // a tick dispatched on either side of the cut looks ahead to the same notes, which are
 // queued once.
@@ -340,16 +356,8 @@ void CNewNote::QueueIncomingNotes(int32_t tick, int32_t channel) {
     note.grid    = package->count;
     note.big     = package->bigDrum[slot];
 
-    int32_t lane = channel - 2;
-    if (m_room.keyMode == 2) {
-        const auto row = m_tickTable.find(b);
-        if (row != m_tickTable.end() && lane >= 0 && lane < 4 && row->second.reverse[lane] == 16) {
-            lane = 3 - lane;
-        }
-    } else if (m_room.keyMode == 4) {
-        lane = package->drumPad[slot];
-    }
-    if (lane < 0 || lane >= NOTE_LANES) {
+    const int32_t lane = PendingLaneOf(b, channel, *package, slot);
+    if (lane < 0) {
         return;
     }
     m_pending[static_cast<size_t>(lane)].push_back(note);

@@ -87,10 +87,14 @@ void CNewNote::ReportGrade(int32_t lane, SGradeRecord& record) {
     }
 }
 
-void CNewNote::MissGrade(bool stamp) {
+void CNewNote::BreakChain() {
     m_counters.chain = 0;
     m_counters.combo = 0;
     m_effectLayer.ClearComboAnimation();
+}
+
+void CNewNote::MissGrade(bool stamp) {
+    BreakChain();
     ++m_counters.miss;
     m_effectLayer.StartGradeAnimation(ANIMATION_MISS, DisplayDurationMs());
     if (stamp) {
@@ -99,9 +103,7 @@ void CNewNote::MissGrade(bool stamp) {
 }
 
 void CNewNote::GoodGrade(int32_t lane) {
-    m_counters.chain = 0;
-    m_counters.combo = 0;
-    m_effectLayer.ClearComboAnimation();
+    BreakChain();
     ++m_counters.good;
     if (lane >= 0 && lane < NOTE_LANES) {
         m_stamps[static_cast<size_t>(lane)] = NowMs();
@@ -219,17 +221,12 @@ void CNewNote::ApplyDrumGrade(int32_t grade, int32_t lane, int32_t pad, int32_t 
 }
 
 void CNewNote::LockMiss() {
-    m_counters.chain = 0;
-    m_counters.combo = 0;
-    m_effectLayer.ClearComboAnimation();
-    ++m_counters.miss;
-    m_effectLayer.StartGradeAnimation(ANIMATION_MISS, DisplayDurationMs());
+    MissGrade(true);
     m_moveUpLock       = 1;
     m_counters.perfect = 0;
     if (m_paused == 0 && m_sound != nullptr) {
         m_sound->PlayEffect(SE_MOVE_UP_MISS);
     }
-    m_stamps[NOTE_MISS_STAMP] = NowMs();
 }
 
 void CNewNote::ApplyMoveUpGrade(int32_t grade, int32_t lane, int32_t noteTick) {
@@ -247,11 +244,6 @@ void CNewNote::ApplyMoveUpGrade(int32_t grade, int32_t lane, int32_t noteTick) {
         for (int32_t i = 0; i < 6; ++i) {
             m_effectLayer.StartHitEffect(i, ANIMATION_HIT);
         }
-    };
-    auto reset = [this] {
-        m_counters.chain = 0;
-        m_counters.combo = 0;
-        m_effectLayer.ClearComboAnimation();
     };
     const int32_t duration = DisplayDurationMs();
     if (lane != 6) {
@@ -302,7 +294,7 @@ void CNewNote::ApplyMoveUpGrade(int32_t grade, int32_t lane, int32_t noteTick) {
             break;
         case GRADE_PERFECT:
         case GRADE_COOL:
-            reset();
+            BreakChain();
             ++m_counters.cool;
             allLanes();
             m_stamps[6] = now;
@@ -312,10 +304,7 @@ void CNewNote::ApplyMoveUpGrade(int32_t grade, int32_t lane, int32_t noteTick) {
             play(SE_MOVE_UP_GOOD);
             break;
         case GRADE_GOOD:
-            reset();
-            ++m_counters.good;
-            m_stamps[6] = now;
-            m_effectLayer.StartGradeAnimation(ANIMATION_GOOD, duration);
+            GoodGrade(6);
             m_counters.perfect = 0;
             play(SE_MOVE_UP_GOOD);
             break;
@@ -325,17 +314,12 @@ void CNewNote::ApplyMoveUpGrade(int32_t grade, int32_t lane, int32_t noteTick) {
                 m_stamps[NOTE_MISS_STAMP] = now;
                 break;
             }
-            reset();
-            ++m_counters.miss;
+            MissGrade(grade == 0);
             if (unlocked) {
                 m_counters.perfect = 0;
                 if (m_paused == 0) {
                     play(SE_MOVE_UP_MISS);
                 }
-            }
-            m_effectLayer.StartGradeAnimation(ANIMATION_MISS, duration);
-            if (grade == 0) {
-                m_stamps[NOTE_MISS_STAMP] = now;
             }
             break;
         default:

@@ -2,6 +2,7 @@
 // measured in ticks, the judge script grades it, and the grade is applied. Auto-play presses
 // come through here too, with pressed 0, and never sound.
 
+#include <climits>
 #include <cstdlib>
 
 #include "NewNote.h"
@@ -45,6 +46,11 @@ int32_t NoteSlot(const SPendingNote& note) {
 }
 
 }  // namespace
+
+void CNewNote::DecrementQueued(int32_t lane) {
+    uint8_t& queued = m_queued[static_cast<size_t>(lane)];
+    queued          = static_cast<uint8_t>(queued > 0 ? queued - 1 : 0);
+}
 
 bool CNewNote::IsLaneAutoPlay() const {
     return (m_laneSetFlag & 1u) != 0;
@@ -117,6 +123,27 @@ void CNewNote::WriteJudgementLog(int32_t measure, int32_t channel, int32_t slot,
     }
 }
 
+// The long note whose head was pressed: held when the press lies within the tolerance, failed
+// otherwise. False when it failed (its key sound is not played).
+bool CNewNote::HoldLongNote(const SPendingNote& head, int32_t lane, int32_t distance,
+                            int32_t tolerance, int32_t animation) {
+    bool held = true;
+    for (SLongNoteRecord& longNote : m_longNotes) {
+        if (longNote.lane != lane || longNote.measure != head.measure ||
+            longNote.startTick != head.tick || longNote.roll != 0) {
+            continue;
+        }
+        if (distance > tolerance) {
+            longNote.state = SLongNoteRecord::Failed;
+            held           = false;
+        } else {
+            longNote.state = SLongNoteRecord::Held;
+            m_effectLayer.StartHoldEffect(lane, animation);
+        }
+    }
+    return held;
+}
+
 void CNewNote::JudgePress(int32_t lane, int32_t pressed) {
     if (lane < 0 || lane >= NOTE_LANES) {
         return;
@@ -143,7 +170,7 @@ void CNewNote::JudgePress(int32_t lane, int32_t pressed) {
     if (kind == NOTE_KIND_LONG_END) {
         return;
     }
-    m_queued[l]    = static_cast<uint8_t>(m_queued[l] > 0 ? m_queued[l] - 1 : 0);
+    DecrementQueued(lane);
     m_lastEvent[l] = note.event;
 
     const bool  haveRecord = values.noteIndex >= 0 && values.noteIndex < NOTE_MAX_NOTES;
@@ -172,20 +199,10 @@ void CNewNote::JudgePress(int32_t lane, int32_t pressed) {
     }
     bool suppressed = false;
     if (kind == NOTE_KIND_LONG_START) {
-        for (SLongNoteRecord& longNote : m_longNotes) {
-            if (longNote.lane != lane || longNote.measure != note.measure ||
-                longNote.startTick != note.tick || longNote.roll != 0) {
-                continue;
-            }
-            if (distance > m_windows[3] && m_fade == 0) {
-                longNote.state = SLongNoteRecord::Failed;
-                suppressed     = true;
-            } else {
-                longNote.state = SLongNoteRecord::Held;
-                m_effectLayer.StartHoldEffect(
-                    lane, m_room.keyMode == 6 ? HOLD_ANIMATION_NUVO : HOLD_ANIMATION);
-            }
-        }
+        // Show time's fading lanes hold every head.
+        const int32_t tolerance = m_fade != 0 ? INT32_MAX : m_windows[3];
+        suppressed              = !HoldLongNote(note, lane, distance, tolerance,
+                                   m_room.keyMode == 6 ? HOLD_ANIMATION_NUVO : HOLD_ANIMATION);
     } else if (kind == 0) {
         WriteJudgementLog(note, lane);
     }
@@ -211,7 +228,7 @@ void CNewNote::JudgeDrumPress(int32_t pad, int32_t pressed) {
         }
         const uint32_t kind = NoteEventKind(note.event);
         if (kind != NOTE_KIND_LONG_END) {
-            m_queued[p]            = static_cast<uint8_t>(m_queued[p] > 0 ? m_queued[p] - 1 : 0);
+            DecrementQueued(pad);
             m_lastEvent[p]         = note.event;
             const int32_t distance = DistanceTo(note.AbsoluteTick());
             const uint8_t luckyWas = m_lucky;
@@ -224,19 +241,8 @@ void CNewNote::JudgeDrumPress(int32_t pad, int32_t pressed) {
             ApplyDrumGrade(grade, pad, pad, note.AbsoluteTick());
             bool suppressed = false;
             if (kind == NOTE_KIND_LONG_START) {
-                for (SLongNoteRecord& longNote : m_longNotes) {
-                    if (longNote.lane != pad || longNote.measure != note.measure ||
-                        longNote.startTick != note.tick || longNote.roll != 0) {
-                        continue;
-                    }
-                    if (distance > DRUM_HEAD_TOLERANCE) {
-                        longNote.state = SLongNoteRecord::Failed;
-                        suppressed     = true;
-                    } else {
-                        longNote.state = SLongNoteRecord::Held;
-                        m_effectLayer.StartHoldEffect(pad, HOLD_ANIMATION);
-                    }
-                }
+                suppressed =
+                    !HoldLongNote(note, pad, distance, DRUM_HEAD_TOLERANCE, HOLD_ANIMATION);
             } else if (kind == 0) {
                 WriteJudgementLog(note, pad);
             }
@@ -297,7 +303,7 @@ void CNewNote::JudgeMoveUpPress(int32_t lane, int32_t pressed) {
     if (NoteEventKind(note.event) == NOTE_KIND_LONG_END) {
         return;
     }
-    m_queued[l]            = static_cast<uint8_t>(m_queued[l] > 0 ? m_queued[l] - 1 : 0);
+    DecrementQueued(lane);
     m_lastEvent[l]         = note.event;
     const int32_t distance = DistanceTo(note.AbsoluteTick());
     const int32_t grade = m_judge != nullptr ? m_judge->ChooseMoveupJudgeResult(distance, lane) : 0;

@@ -97,16 +97,8 @@ void CNewNote::ProcessWindowEdge(int32_t tick, int32_t channel) {
     const int32_t  measure   = e / NOTE_TICKS_PER_MEASURE;
     const int32_t  inMeasure = e % NOTE_TICKS_PER_MEASURE;
 
-    int32_t lane = channel - 2;
-    if (m_room.keyMode == 2) {
-        const auto row = m_tickTable.find(e);
-        if (row != m_tickTable.end() && lane >= 0 && lane < 4 && row->second.reverse[lane] == 16) {
-            lane = 3 - lane;
-        }
-    } else if (m_room.keyMode == 4) {
-        lane = package->drumPad[slot];
-    }
-    if (lane < 0 || lane >= NOTE_LANES) {
+    const int32_t lane = PendingLaneOf(e, channel, *package, slot);
+    if (lane < 0) {
         return;
     }
     const auto                 l       = static_cast<size_t>(lane);
@@ -115,7 +107,7 @@ void CNewNote::ProcessWindowEdge(int32_t tick, int32_t channel) {
         pending.front().tick != inMeasure) {
         return;
     }
-    m_queued[l] = static_cast<uint8_t>(m_queued[l] > 0 ? m_queued[l] - 1 : 0);
+    DecrementQueued(lane);
     pending.erase(pending.begin());
 
     const bool     haveRecord = noteIndex >= 0 && noteIndex < NOTE_MAX_NOTES;
@@ -236,8 +228,7 @@ void CNewNote::CheckDrumHold(int32_t tick, int32_t channel) {
     if (note == nullptr || note->AbsoluteTick() != b || note->channel != channel) {
         return;
     }
-    uint8_t& queued = m_queued[static_cast<size_t>(pad)];
-    queued          = static_cast<uint8_t>(queued > 0 ? queued - 1 : 0);
+    DecrementQueued(pad);
     if (NoteEventKind(note->event) != NOTE_KIND_LONG_START) {
         return;
     }

@@ -12,18 +12,6 @@
 
 namespace {
 
-class CFuzzTime final : public ILocalTime {
-public:
-    uint32_t now = 0;
-
-    uint32_t GetTime() const override { return now; }
-    uint32_t GetFrameDelta() const override { return 0; }
-    bool     IsElapsed(uint32_t&, uint32_t, bool) override { return false; }
-    void     RunRealTime() override {}
-    void     SetTime(uint32_t ms) override { now = ms; }
-    void     SetStep(uint32_t) override {}
-};
-
 class CFuzzJudge final : public IJudgeScript {
 public:
     int32_t grade = 4;
@@ -77,9 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     room.moveUpLockOption = 1;
     room.petKind          = 1000003;
 
-    CFuzzTime time;
-    CNewNote  note;
-    note.SetLocalTime(&time);
+    const std::unique_ptr<ILocalTime> time = CreateLocalTime();
+    time->SetStep(0);
+    time->SetTime(0);
+    CNewNote note;
+    note.SetLocalTime(time.get());
     note.SetJudgeScript(std::make_unique<CFuzzJudge>());
     note.SetRoomInputs(room);
     note.LoadChartPayload(ChartPayload(data[1] & 1), CNewNote::LoadRules::Tutorial);
@@ -97,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t lane = static_cast<int8_t>(arg) % 9;
         switch (op % 14) {
             case 0:
-                time.now += arg * 4u;
+                time->SetTime(time->GetTime() + arg * 4u);
                 note.UpdatePlay();
                 break;
             case 1:
@@ -136,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 note.ApplyGrade(arg % 9 - 1, lane, arg & 4, arg & 1, 0, 0, 0, arg & 2, 0, 0);
                 break;
             case 12:
-                time.now += 30000;
+                time->SetTime(time->GetTime() + 30000);
                 note.UpdatePlay();
                 break;
             default:

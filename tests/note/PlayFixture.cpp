@@ -57,11 +57,13 @@ int32_t CTableJudge::ChooseMoveupJudgeResult(int32_t distance, int32_t lane) {
     return Grade(distance, unused);
 }
 
-PlayTest::PlayTest() {
+PlayTest::PlayTest() : m_time(CreateLocalTime()) {
+    m_time->SetStep(0);
+    m_time->SetTime(5000);
     auto judge = std::make_unique<CTableJudge>();
     m_judge    = judge.get();
     m_note.SetJudgeScript(std::move(judge));
-    m_note.SetLocalTime(&m_time);
+    m_note.SetLocalTime(m_time.get());
     m_note.SetSoundOutput(&m_sound);
     m_note.m_onJudgement.Add(NewDelegateFn<SGradeRecord*>(
         [this](SGradeRecord* record) { m_grades.push_back(*record); }));
@@ -85,7 +87,7 @@ void PlayTest::Start() {
 }
 
 void PlayTest::Frame(uint32_t ms) {
-    m_time.now += ms;
+    AdvanceTime(ms);
     m_note.UpdatePlay();
 }
 

@@ -6,23 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "NoteFixture.h"
 #include "note/NoteSoundOutput.h"
 #include "platform/LocalTime.h"
-
-class CTestTime final : public ILocalTime {
-public:
-    uint32_t now = 5000;
-
-    uint32_t GetTime() const override { return now; }
-    uint32_t GetFrameDelta() const override { return 0; }
-    bool     IsElapsed(uint32_t&, uint32_t, bool) override { return false; }
-    void     RunRealTime() override {}
-    void     SetTime(uint32_t ms) override { now = ms; }
-    void     SetStep(uint32_t) override {}
-};
 
 struct SSoundCall {
     enum Kind { Play, Stop, StopAll, Effect, StopSong } kind;
@@ -88,11 +77,14 @@ protected:
     // Frames of up to 10 ms until the position stands half a tick past `tick`.
     void GoTo(int32_t tick);
 
-    CTestTime                 m_time;
-    CRecordingSound           m_sound;
-    CTableJudge*              m_judge = nullptr;  // owned by the engine
-    CNewNote                  m_note;
-    std::vector<SGradeRecord> m_grades;  // every judgement event
+    // The local time, held still and moved by the test.
+    void AdvanceTime(uint32_t ms) { m_time->SetTime(m_time->GetTime() + ms); }
+
+    std::unique_ptr<ILocalTime> m_time;
+    CRecordingSound             m_sound;
+    CTableJudge*                m_judge = nullptr;  // owned by the engine
+    CNewNote                    m_note;
+    std::vector<SGradeRecord>   m_grades;  // every judgement event
 };
 
 STextChartPackage Package(int32_t measure, uint16_t channel, std::vector<uint32_t> events);

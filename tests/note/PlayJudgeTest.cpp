@@ -223,7 +223,7 @@ TEST_F(PlayTest, TheBoardConsumesKeyEventsAndIgnoresThemWhileLanesPlayThemselves
     CNoteBoard      board(room, std::move(judge));
     board.SetKeyBindings(&bindings);
     CNewNote& note = *board.GetNote();
-    note.SetLocalTime(&m_time);
+    note.SetLocalTime(m_time.get());
     STextChart chart = MakeChart(3, {Sparse(1, 2, 4, {{0, MakeNoteEvent(1)}})});
     chart.tempo      = PLAY_TEMPO;
     ASSERT_TRUE(LoadDance(note, chart, room));
@@ -232,7 +232,7 @@ TEST_F(PlayTest, TheBoardConsumesKeyEventsAndIgnoresThemWhileLanesPlayThemselves
     for (int i = 0; i < 3; ++i) {
         board.Update(1);
     }
-    m_time.now += 3900;  // to tick 198
+    AdvanceTime(3900);  // to tick 198
     board.Update(1);
     bindings.Translate({INPUT_KEY_DOWN, KC_S, 0, 0});
     board.Update(1);
