@@ -340,3 +340,75 @@ TEST_F(PlayTest, TheReferenceJudgeScriptGradesThePresses) {
     EXPECT_EQ(m_grades[2].grade, 1);
     m_note.SetJudgeScript(nullptr);  // before the registry goes
 }
+
+// Key sounds of events: the first part plays with its own volume and pan, the second part at
+// full volume in the centre; a release marker stops its sound; no sample, nothing.
+TEST_F(PlayTest, NoteSoundsPlayWithTheirBanksVolumeAndPan) {
+    struct SCase {
+        uint32_t         event;
+        int32_t          result;
+        SSoundCall::Kind kind;
+        uint32_t         id;
+        int32_t          volume, pan;
+    };
+    const SCase cases[] = {
+        {MakeNoteEvent(5, 0, 4, 3), 1, SSoundCall::Play, 4, 4, 3},
+        {MakeNoteEvent(5), 1, SSoundCall::Play, 4, 16, 8},
+        {MakeNoteEvent(5, 0, 4, 3, true), 1, SSoundCall::Play, 1004, 16, 8},
+        {MakeNoteEvent(5, NOTE_KIND_LONG_END), 1, SSoundCall::Stop, 4, 0, 0},
+        {MakeNoteEvent(5, NOTE_KIND_LONG_END, 0, 0, true), 1, SSoundCall::Stop, 1004, 0, 0},
+        {MakeNoteEvent(0), 0, SSoundCall::StopSong, 0, 0, 0},
+        {MakeNoteEvent(0, 0, 0, 0, true), 1, SSoundCall::StopSong, 0, 0, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.event);
+        m_sound.calls.clear();
+        EXPECT_EQ(m_note.PlayNoteSound(c.event, 4), c.result);
+        if (c.kind == SSoundCall::StopSong) {  // nothing reaches the output
+            EXPECT_TRUE(m_sound.calls.empty());
+            continue;
+        }
+        ASSERT_EQ(m_sound.calls.size(), 1u);
+        EXPECT_EQ(m_sound.calls[0].kind, c.kind);
+        EXPECT_EQ(m_sound.calls[0].id, c.id);
+        EXPECT_EQ(m_sound.calls[0].channel, 4);
+        if (c.kind == SSoundCall::Play) {
+            EXPECT_EQ(m_sound.calls[0].volume, c.volume);
+            EXPECT_EQ(m_sound.calls[0].pan, c.pan);
+        }
+    }
+}
+
+// A paused engine keeps its clock but takes no keys; a board whose chart never loaded unloads
+// cleanly, twice.
+TEST_F(PlayTest, APausedBoardKeepsTimeButTakesNoKeys) {
+    CKeyBindings bindings;
+    bindings.SetBinding(KC_S, KC_S);
+    SNoteRoomInputs room = KeySoundRoom();
+    CNoteBoard      board(room, std::make_unique<CTableJudge>());
+    board.SetKeyBindings(&bindings);
+    CNewNote& note = *board.GetNote();
+    note.SetLocalTime(m_time.get());
+    STextChart chart = MakeChart(3, {});
+    chart.tempo      = PLAY_TEMPO;
+    ASSERT_TRUE(LoadDance(note, chart, room));
+    note.StartPlay(0);
+    note.GetEffectLayer().SetCountdownStepMs(0);
+    for (int i = 0; i < 3; ++i) {
+        board.Update(1);
+    }
+    note.SetPaused(true);
+    AdvanceTime(1000);
+    bindings.Translate({INPUT_KEY_DOWN, KC_S, 0, 0});
+    board.Update(1);
+    EXPECT_NEAR(note.GetPosition(), -92.0f, 0.01f);
+    EXPECT_EQ(bindings.GetTranslated().size(), 1u);
+    EXPECT_EQ(note.GetLaneHeldFlag(0), 0);
+
+    CNoteBoard empty(room, nullptr);
+    EXPECT_FALSE(LoadDance(*empty.GetNote(), MakeChart(-1, {}), room));
+    empty.Unload();
+    empty.Unload();
+    empty.Update(1);
+    EXPECT_EQ(empty.GetNote(), nullptr);
+}
