@@ -259,6 +259,16 @@ TEST_F(NetConnection, TheServerKeyIsPinnedOnFirstUseAndAChangeIsRefused) {
               CKnownServers::Verdict::Changed);  // the refusal stored nothing
 }
 
+TEST_F(NetConnection, PinsThatCannotBeReadRefuseTheConnection) {
+    const std::filesystem::path pins = CKnownServers::DefaultPath();
+    std::filesystem::create_directories(pins);  // a folder where the file should be
+    EXPECT_FALSE(m_client->Connect("127.0.0.1", m_listener.GetPort()));
+    EXPECT_FALSE(m_client->IsConnected());
+    EXPECT_NE(m_client->GetLastError().find(Gbk("连接已被拒绝")), std::string::npos);
+    EXPECT_NE(LogText().find("the pinned server keys cannot be read"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(pins));
+}
+
 TEST_F(NetConnection, ConnectFailsCleanlyWithoutASoundServer) {
     // Nothing listening.
     uint16_t freePort = 0;
