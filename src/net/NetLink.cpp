@@ -19,6 +19,17 @@ size_t FramesSize(const std::vector<CMsg>& frames) {
     return size;
 }
 
+// Moves the frames of `from` to the end of `to`, leaving `from` empty.
+void MoveFrames(std::vector<CMsg>& from, std::vector<CMsg>& to) {
+    if (to.empty()) {
+        to.swap(from);
+    } else {
+        to.insert(to.end(), std::make_move_iterator(from.begin()),
+                  std::make_move_iterator(from.end()));
+    }
+    from.clear();
+}
+
 }  // namespace
 
 CWireLink::CWireLink(const asio::ip::tcp& protocol, asio::ip::tcp::socket::native_handle_type fd,
@@ -81,13 +92,7 @@ void CWireLink::OnRead(const asio::error_code& ec, size_t size) {
         const std::lock_guard guard(m_recvLock);
         if (opened) {
             m_receivedBytes += FramesSize(m_opened);
-            if (m_received.empty()) {
-                m_received.swap(m_opened);
-            } else {
-                m_received.insert(m_received.end(), std::make_move_iterator(m_opened.begin()),
-                                  std::make_move_iterator(m_opened.end()));
-            }
-            m_opened.clear();
+            MoveFrames(m_opened, m_received);
             m_hasReceived.store(true, std::memory_order_release);
             m_recvCv.notify_all();
         }
@@ -264,13 +269,7 @@ void CWireLink::WriteNext() {
 
 void CWireLink::TakeReceived(std::vector<CMsg>& out) {
     const std::lock_guard guard(m_recvLock);
-    if (out.empty()) {
-        out.swap(m_received);
-    } else {
-        out.insert(out.end(), std::make_move_iterator(m_received.begin()),
-                   std::make_move_iterator(m_received.end()));
-        m_received.clear();
-    }
+    MoveFrames(m_received, out);
     m_receivedBytes = 0;
     m_hasReceived.store(false, std::memory_order_release);
     if (m_readPaused) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "FuzzReadingState.h"
 #include "IState.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
@@ -20,25 +21,12 @@
 
 namespace {
 
-class CReadingState final : public IState {
-public:
-    void Initialize() override {}
-    void Exit() override {}
-    void MainStep() override {}
-    void OnMessage(CMsg& msg) override {
-        uint32_t value = 0;
-        MsgReadDword(msg, value);
-    }
-    void Render3D() override {}
-    void RenderOverUI() override {}
-};
-
 struct CWorld {
     CWorld() {
         std::array<uint8_t, crypto_sign_SEEDBYTES> seed{};
         seed.fill(0x5E);
         identity = ServerIdentity::FromSeed(seed);
-        mgr.SetStateFactory(STATE_LOGIN, [] { return std::make_unique<CReadingState>(); });
+        mgr.SetStateFactory(STATE_LOGIN, [] { return std::make_unique<CFuzzReadingState>(); });
         mgr.RequestState(STATE_LOGIN);
         mgr.Update();
     }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <latch>
 #include <thread>
 
@@ -207,20 +208,24 @@ TEST(KnownServers, PinsMadeAtOnceAreAllKept) {
     CTempDir            dir;
     const CKnownServers known(dir / "known_servers");
     CKnownServers::Verdict verdicts[CLIENTS];
-    {
+    // Each client with its own object (and so its own lock file handle), let go together.
+    const auto atOnce = [&](const std::function<CKnownServers::Verdict(const CKnownServers&, int)>&
+                                verify) {
         std::latch               start(CLIENTS);
         std::vector<std::thread> clients;
         for (int i = 0; i < CLIENTS; ++i) {
             clients.emplace_back([&, i] {
                 start.arrive_and_wait();
-                verdicts[i] = CKnownServers(known.GetPath())
-                                  .Verify("srv", static_cast<uint16_t>(7000 + i), KeyOf(1));
+                verdicts[i] = verify(CKnownServers(known.GetPath()), i);
             });
         }
         for (std::thread& client : clients) {
             client.join();
         }
-    }
+    };
+    atOnce([](const CKnownServers& client, int i) {
+        return client.Verify("srv", static_cast<uint16_t>(7000 + i), KeyOf(1));
+    });
     const std::vector<KnownServer> pins = ParseKnownServers(ReadWholeFile(known.GetPath()));
     EXPECT_EQ(pins.size(), static_cast<size_t>(CLIENTS));
     for (int i = 0; i < CLIENTS; ++i) {
@@ -229,21 +234,10 @@ TEST(KnownServers, PinsMadeAtOnceAreAllKept) {
                   CKnownServers::Verdict::Match);
     }
 
+    atOnce([](const CKnownServers& client, int i) {
+        return client.Verify("rival", 7000, KeyOf(static_cast<uint8_t>(i + 1)));
+    });
     int pinned = 0;
-    {
-        std::latch               start(CLIENTS);
-        std::vector<std::thread> clients;
-        for (int i = 0; i < CLIENTS; ++i) {
-            clients.emplace_back([&, i] {
-                start.arrive_and_wait();
-                verdicts[i] = CKnownServers(known.GetPath())
-                                  .Verify("rival", 7000, KeyOf(static_cast<uint8_t>(i + 1)));
-            });
-        }
-        for (std::thread& client : clients) {
-            client.join();
-        }
-    }
     for (const CKnownServers::Verdict verdict : verdicts) {
         pinned += verdict == CKnownServers::Verdict::Pinned;
         EXPECT_TRUE(verdict == CKnownServers::Verdict::Pinned ||

@@ -467,7 +467,7 @@ struct CScriptApi {
             host.m_scratch = Format("the messages queued for client %d pass the script's %zu bytes "
                                     "of memory",
                                     to.number, host.m_sandbox.GetLimits().memoryBytes);
-            RaiseFailure(L, 2, &host.m_scratch);
+            RaiseFailure(L, 1, &host.m_scratch);
         }
         to.charged += bytes;
         to.client->Send(msg);

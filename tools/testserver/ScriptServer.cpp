@@ -135,5 +135,6 @@ int CScriptServer::Run(const std::atomic<bool>& stop) {
         client->peer->Close();
         m_host.CloseSession(client->number);
     }
+    m_host.SetStopFlag(nullptr);
     return failed ? 1 : 0;
 }
