@@ -72,9 +72,9 @@ std::string CanonicalServerHost(std::string_view host) {
     }
     // Whatever the resolver would take as an address, without asking any name server.
     addrinfo hints{};
-    hints.ai_flags    = AI_NUMERICHOST;
-    hints.ai_family   = AF_UNSPEC;
-    addrinfo* found   = nullptr;
+    hints.ai_flags  = AI_NUMERICHOST;
+    hints.ai_family = AF_UNSPEC;
+    addrinfo* found = nullptr;
     if (text.empty() || text.find('\0') != std::string::npos ||
         getaddrinfo(text.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
         return LowerHost(host);
@@ -259,7 +259,7 @@ CKnownServers::Verdict CKnownServers::Verify(std::string_view host, uint16_t por
     const Verdict verdict = ReadText(text, error) == ReadResult::Failed
                                 ? Verdict::Unreadable
                                 : Judge(text, canonical, port, key);
-    Verdict result = verdict;
+    Verdict       result  = verdict;
     if (verdict == Verdict::New) {
         if (!text.empty() && text.back() != '\n') {
             text += '\n';

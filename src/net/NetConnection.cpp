@@ -132,8 +132,8 @@ bool CNetConnection::Connect(const std::string& host, uint16_t port) {
     }
 
     // The pins live in the data folder; one another user controls cannot be trusted.
-    const ServerKey&  key = session->GetServerKey();
-    std::string       error;
+    const ServerKey&                           key = session->GetServerKey();
+    std::string                                error;
     const std::optional<std::filesystem::path> dataDir = FindUserDir(UserDir::Data, &error);
     if (!dataDir) {
         MRV_LOG_ERROR("%s: connection refused: %s", label, error.c_str());

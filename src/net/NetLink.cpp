@@ -144,8 +144,8 @@ void CWireLink::OnWatch() {
     if (waited >= LINK_FRAME_DEADLINE_MS) {
         char why[160];
         std::snprintf(why, sizeof(why),
-                      "a frame started %u ms ago is still not whole (%zu bytes of it came)",
-                      waited, m_session->GetPartialBytes());
+                      "a frame started %u ms ago is still not whole (%zu bytes of it came)", waited,
+                      m_session->GetPartialBytes());
         Disconnect(why, true);
         return;
     }
@@ -260,8 +260,7 @@ void CWireLink::WriteNext() {
                               }
                               return;
                           }
-                          m_sendQueued.fetch_sub(m_sendInFlight.size(),
-                                                 std::memory_order_acq_rel);
+                          m_sendQueued.fetch_sub(m_sendInFlight.size(), std::memory_order_acq_rel);
                           m_sendInFlight.clear();
                           WriteNext();
                       });

@@ -63,14 +63,14 @@ private:
     void Disconnect(const std::string& why, bool isError);  // I/O thread
     void ShutDown();                                        // I/O thread
 
-    asio::io_context                                        m_io;
+    asio::io_context                                           m_io;
     asio::executor_work_guard<asio::io_context::executor_type> m_work;  // while open
-    asio::ip::tcp::socket         m_socket;
+    asio::ip::tcp::socket                                      m_socket;
     asio::steady_timer            m_watch;  // looks at a started frame's deadline
     std::unique_ptr<CWireSession> m_session;
     std::string                   m_label;
     std::atomic<bool>             m_connected{true};
-    bool                          m_closing = false;  // I/O thread only
+    bool                          m_closing      = false;  // I/O thread only
     bool                          m_watching     = false;  // I/O thread only
     bool                          m_frameStarted = false;  // I/O thread only
     uint32_t                      m_frameStartMs = 0;      // I/O thread only

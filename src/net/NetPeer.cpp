@@ -149,10 +149,10 @@ void CNetListener::Impl::ReadHello(const std::shared_ptr<CPendingPeer>& pending)
             if (ec) {
                 pending->timer.cancel();
                 if (ec != asio::error::operation_aborted) {
-                    Failed(*pending, "handshake failed: the client left (" +
-                                         (ec == asio::error::eof ? std::string("closed")
-                                                                 : ec.message()) +
-                                         ")");
+                    Failed(*pending,
+                           "handshake failed: the client left (" +
+                               (ec == asio::error::eof ? std::string("closed") : ec.message()) +
+                               ")");
                 }
                 return;
             }

@@ -24,8 +24,8 @@ std::filesystem::path HomeFolder() {
     if (const char* home = getenv("HOME"); home != nullptr && home[0] == '/') {
         return home;
     }
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::string buffer(size > 0 ? static_cast<size_t>(size) : 16384, '\0');
+    long           size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::string    buffer(size > 0 ? static_cast<size_t>(size) : 16384, '\0');
     struct passwd  entry {};
     struct passwd* found = nullptr;
     if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
@@ -59,8 +59,8 @@ bool IsPrivateGroup(gid_t gid) {
     if (gid != getegid()) {
         return false;
     }
-    long size = sysconf(_SC_GETGR_R_SIZE_MAX);
-    std::string buffer(size > 0 ? static_cast<size_t>(size) : 16384, '\0');
+    long          size = sysconf(_SC_GETGR_R_SIZE_MAX);
+    std::string   buffer(size > 0 ? static_cast<size_t>(size) : 16384, '\0');
     struct group  entry {};
     struct group* found = nullptr;
     if (getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
@@ -190,7 +190,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
     }
     // The rename lives in the folder: until the folder is synced, a crash may lose it.
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int                   dirFd  = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) {
         return Fail(error, "cannot open " + folder.string() + " to sync it");
     }

@@ -29,7 +29,8 @@ std::optional<std::filesystem::path> FindUserDir(UserDir dir, std::string* error
 std::filesystem::path UserDirPath(UserDir dir);
 
 // Writes the whole file through a temporary file in the same folder and a rename, both synced
-// to the disk, so a crash never leaves half a file or loses the rename. On failure returns false and says why in *error when given.
+// to the disk, so a crash never leaves half a file or loses the rename. On failure returns false
+// and says why in *error when given.
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
                      std::string* error = nullptr);
 

@@ -94,10 +94,8 @@ TEST(KnownServers, PinsThatCannotBeReadRefuseAndAreKept) {
         Shape       shape;
     };
     const Case cases[] = {
-        {"a folder in its place", Shape::Folder},
-        {"a pipe in its place", Shape::Pipe},
-        {"below a file", Shape::UnderAFile},
-        {"past the cap", Shape::Oversized},
+        {"a folder in its place", Shape::Folder}, {"a pipe in its place", Shape::Pipe},
+        {"below a file", Shape::UnderAFile},      {"past the cap", Shape::Oversized},
         {"no permission", Shape::NoPermission},
     };
     for (const Case& c : cases) {
@@ -204,25 +202,25 @@ TEST(KnownServers, AnotherSpellingOfAPinnedAddressIsTheSameServer) {
 // Clients connecting for the first time at once, as separate processes would: every pin is
 // kept, and of rivals for one server exactly one wins.
 TEST(KnownServers, PinsMadeAtOnceAreAllKept) {
-    constexpr int       CLIENTS = 16;
-    CTempDir            dir;
-    const CKnownServers known(dir / "known_servers");
+    constexpr int          CLIENTS = 16;
+    CTempDir               dir;
+    const CKnownServers    known(dir / "known_servers");
     CKnownServers::Verdict verdicts[CLIENTS];
     // Each client with its own object (and so its own lock file handle), let go together.
-    const auto atOnce = [&](const std::function<CKnownServers::Verdict(const CKnownServers&, int)>&
-                                verify) {
-        std::latch               start(CLIENTS);
-        std::vector<std::thread> clients;
-        for (int i = 0; i < CLIENTS; ++i) {
-            clients.emplace_back([&, i] {
-                start.arrive_and_wait();
-                verdicts[i] = verify(CKnownServers(known.GetPath()), i);
-            });
-        }
-        for (std::thread& client : clients) {
-            client.join();
-        }
-    };
+    const auto atOnce =
+        [&](const std::function<CKnownServers::Verdict(const CKnownServers&, int)>& verify) {
+            std::latch               start(CLIENTS);
+            std::vector<std::thread> clients;
+            for (int i = 0; i < CLIENTS; ++i) {
+                clients.emplace_back([&, i] {
+                    start.arrive_and_wait();
+                    verdicts[i] = verify(CKnownServers(known.GetPath()), i);
+                });
+            }
+            for (std::thread& client : clients) {
+                client.join();
+            }
+        };
     atOnce([](const CKnownServers& client, int i) {
         return client.Verify("srv", static_cast<uint16_t>(7000 + i), KeyOf(1));
     });

@@ -381,7 +381,7 @@ TEST_F(NetConnection, AFloodWhileNobodyTakesStaysUnderTheCapAndAllArrivesAfterwa
             m_peer->Send(Largest(i));
         }
     });
-    const size_t bound = LINK_RECEIVE_CAP + 64 * 1024 + MSG_MAX_FRAME;  // plus one read
+    const size_t       bound = LINK_RECEIVE_CAP + 64 * 1024 + MSG_MAX_FRAME;  // plus one read
     EXPECT_TRUE(WaitFor([&] { return link->IsReadPaused(); }));
     EXPECT_LE(link->GetReceivedBytes(), bound);
     EXPECT_TRUE(link->IsConnected());

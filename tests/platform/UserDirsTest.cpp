@@ -25,9 +25,9 @@ TEST(UserDirs, FollowXdgAndFallBackBelowHome) {
 // Without $HOME the folders are below the account's home, never below a shared /tmp where
 // another user could have planted them.
 TEST(UserDirs, WithoutHomeTheAccountsHomeIsUsed) {
-    CScopedEnv home("HOME", std::nullopt);
-    CScopedEnv data("XDG_DATA_HOME", std::nullopt);
-    CScopedEnv config("XDG_CONFIG_HOME", "");
+    CScopedEnv           home("HOME", std::nullopt);
+    CScopedEnv           data("XDG_DATA_HOME", std::nullopt);
+    CScopedEnv           config("XDG_CONFIG_HOME", "");
     struct passwd* const account = getpwuid(geteuid());
     ASSERT_NE(account, nullptr);
     const std::filesystem::path accountHome = account->pw_dir;

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,7 +94,7 @@ std::optional<std::string> ReadScript(const std::string& file, std::string& erro
 // The last resort should anything hold the loop past the run's time or a stop signal (every
 // call into a script ends at both): the process ends anyway, and says so.
 void StartWatchdog(uint32_t runTimeoutMs) {
-    using Clock = std::chrono::steady_clock;
+    using Clock                   = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     std::thread([start, runTimeoutMs] {
         std::optional<Clock::time_point> stopped;
