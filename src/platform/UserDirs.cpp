@@ -153,8 +153,8 @@ std::filesystem::path UserDirPath(UserDir dir) {
     return REFUSED_USER_DIR;
 }
 
-bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
-                     std::string* error) {
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* error,
+                     unsigned mode) {
     std::string tmp = path.string() + ".tmp-XXXXXX";
     const int   fd  = mkstemp(tmp.data());
     if (fd < 0) {
@@ -174,9 +174,8 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
         }
         done += static_cast<size_t>(n);
     }
-    // mkstemp makes the file private; give it the usual mode of a file the user creates.
-    fchmod(fd, 0644);
-    const bool synced = fsync(fd) == 0;
+    // mkstemp made the file private until now.
+    const bool synced = fchmod(fd, static_cast<mode_t>(mode)) == 0 && fsync(fd) == 0;
     const bool closed = close(fd) == 0;
     if (!synced || !closed) {
         Fail(error, "cannot flush " + tmp);

@@ -31,8 +31,9 @@ std::filesystem::path UserDirPath(UserDir dir);
 // Writes the whole file through a temporary file in the same folder and a rename, both synced
 // to the disk, so a crash never leaves half a file or loses the rename. On failure returns false
 // and says why in *error when given.
+// The file is private while it is written and gets `mode` only when whole.
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
-                     std::string* error = nullptr);
+                     std::string* error = nullptr, unsigned mode = 0644);
 
 // True for a plain file name that stays inside its folder: not empty, no separator of either
 // kind, no "." or "..", no control characters, at most 255 bytes. The name is GBK.
