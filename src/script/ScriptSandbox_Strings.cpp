@@ -110,43 +110,33 @@ const char* ClassEnd(MatchState& ms, const char* p) {
     }
 }
 
+// %a, %d, ...: the class of the letter, its complement for the capital letter.
+struct CharClass {
+    char letter;
+    bool (*test)(int c);
+};
+
+const CharClass CHAR_CLASSES[] = {
+    {'a', [](int c) { return std::isalpha(c) != 0; }},
+    {'c', [](int c) { return std::iscntrl(c) != 0; }},
+    {'d', [](int c) { return std::isdigit(c) != 0; }},
+    {'l', [](int c) { return std::islower(c) != 0; }},
+    {'p', [](int c) { return std::ispunct(c) != 0; }},
+    {'s', [](int c) { return std::isspace(c) != 0; }},
+    {'u', [](int c) { return std::isupper(c) != 0; }},
+    {'w', [](int c) { return std::isalnum(c) != 0; }},
+    {'x', [](int c) { return std::isxdigit(c) != 0; }},
+    {'z', [](int c) { return c == 0; }},
+};
+
 bool MatchClass(int c, int cl) {
-    bool res = false;
-    switch (std::tolower(cl)) {
-        case 'a':
-            res = std::isalpha(c) != 0;
-            break;
-        case 'c':
-            res = std::iscntrl(c) != 0;
-            break;
-        case 'd':
-            res = std::isdigit(c) != 0;
-            break;
-        case 'l':
-            res = std::islower(c) != 0;
-            break;
-        case 'p':
-            res = std::ispunct(c) != 0;
-            break;
-        case 's':
-            res = std::isspace(c) != 0;
-            break;
-        case 'u':
-            res = std::isupper(c) != 0;
-            break;
-        case 'w':
-            res = std::isalnum(c) != 0;
-            break;
-        case 'x':
-            res = std::isxdigit(c) != 0;
-            break;
-        case 'z':
-            res = c == 0;
-            break;
-        default:
-            return cl == c;
+    const int lower = std::tolower(cl);
+    for (const CharClass& charClass : CHAR_CLASSES) {
+        if (charClass.letter == lower) {
+            return charClass.test(c) == (std::islower(cl) != 0);
+        }
     }
-    return std::islower(cl) != 0 ? res : !res;
+    return cl == c;  // an escaped character stands for itself
 }
 
 // p points at '[', ec at the closing ']'.
