@@ -243,12 +243,13 @@ bool CScriptSandbox::Load(std::string_view text, const std::string& name, std::s
     const bool        wasEnforced = m_enforceMem;
     const std::string chunk       = "@" + name;
     m_enforceMem                  = true;
-    const int status = luaL_loadbuffer(m_L, text.data(), text.size(), chunk.c_str());
-    m_enforceMem     = wasEnforced;
+    const int status              = luaL_loadbuffer(m_L, text.data(), text.size(), chunk.c_str());
+    m_enforceMem                  = wasEnforced;
     if (status != 0) {
         const char* const why = lua_tostring(m_L, -1);
-        error = status == LUA_ERRMEM ? name + ": the script does not fit in its memory"
-                                     : (why != nullptr ? why : name + ": the script does not compile");
+        error                 = status == LUA_ERRMEM
+                                    ? name + ": the script does not fit in its memory"
+                                    : (why != nullptr ? why : name + ": the script does not compile");
         lua_pop(m_L, 1);
         return false;
     }

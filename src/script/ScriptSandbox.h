@@ -71,7 +71,7 @@ public:
 
     // From a C function the script called: end the running call. The call fails with `why`,
     // raised at once and again at every instruction, so pcall cannot keep the script going.
-    int Abort(lua_State* L, const char* why);
+    int  Abort(lua_State* L, const char* why);
     bool IsRunning() const { return m_depth > 0; }
 
     // Bytes the owner keeps for the script (queued messages, ...) count against its memory.
@@ -106,11 +106,11 @@ private:
     int          RaiseStop(lua_State* L, int level, lua_Debug* ar = nullptr);  // raises
     void         CollectIfNearLimit();
 
-    ScriptSandboxLimits      m_limits;
-    ClockFn                  m_clock;
-    lua_State*               m_L     = nullptr;
-    void*                    m_owner = nullptr;
-    int                      m_envProtoRef = LUA_NOREF;  // the allowed functions, by library
+    ScriptSandboxLimits m_limits;
+    ClockFn             m_clock;
+    lua_State*          m_L           = nullptr;
+    void*               m_owner       = nullptr;
+    int                 m_envProtoRef = LUA_NOREF;  // the allowed functions, by library
 
     size_t                   m_memUsed     = 0;  // by Lua
     size_t                   m_charged     = 0;  // by the owner
@@ -120,11 +120,11 @@ private:
     uint32_t                 m_deadline    = 0;
 
     // While a call runs.
-    int         m_depth    = 0;
-    int64_t     m_budget   = 0;
-    uint32_t    m_callEnd  = 0;
-    bool        m_callTimed = false;
-    Stop        m_stop     = Stop::None;
+    int         m_depth      = 0;
+    int64_t     m_budget     = 0;
+    uint32_t    m_callEnd    = 0;
+    bool        m_callTimed  = false;
+    Stop        m_stop       = Stop::None;
     bool        m_stopPlaced = false;  // m_stopWhy holds where it stopped
     std::string m_stopWhy;
 };

@@ -21,13 +21,13 @@ constexpr int      CAPTURE_POSITION  = -2;
 constexpr uint32_t MATCH_CHARGE_STEP = 4096;  // steps between charges to the budget
 
 struct MatchState {
-    const char*    subject;
-    const char*    subjectEnd;
-    const char*    patternEnd;
-    lua_State*     L;
+    const char*     subject;
+    const char*     subjectEnd;
+    const char*     patternEnd;
+    lua_State*      L;
     CScriptSandbox* sandbox;
-    uint32_t       steps;  // not yet charged
-    int            level;
+    uint32_t        steps;  // not yet charged
+    int             level;
     struct {
         const char* init;
         ptrdiff_t   len;
@@ -55,7 +55,8 @@ const char* StartMatch(MatchState& ms, lua_State* L, const char* subject, size_t
     CScriptSandbox& sandbox = CScriptSandbox::Of(L);
     if (patternSize > sandbox.GetLimits().patternBytes) {
         luaL_error(L, "a pattern of %d bytes is longer than the %d allowed",
-                   static_cast<int>(patternSize), static_cast<int>(sandbox.GetLimits().patternBytes));
+                   static_cast<int>(patternSize),
+                   static_cast<int>(sandbox.GetLimits().patternBytes));
     }
     ms.subject    = subject;
     ms.subjectEnd = subject + subjectSize;
@@ -109,22 +110,33 @@ const char* ClassEnd(MatchState& ms, const char* p) {
     }
 }
 
+// %a, %d, ...: the class of the letter, its complement for the capital letter.
+struct CharClass {
+    char letter;
+    bool (*test)(int c);
+};
+
+const CharClass CHAR_CLASSES[] = {
+    {'a', [](int c) { return std::isalpha(c) != 0; }},
+    {'c', [](int c) { return std::iscntrl(c) != 0; }},
+    {'d', [](int c) { return std::isdigit(c) != 0; }},
+    {'l', [](int c) { return std::islower(c) != 0; }},
+    {'p', [](int c) { return std::ispunct(c) != 0; }},
+    {'s', [](int c) { return std::isspace(c) != 0; }},
+    {'u', [](int c) { return std::isupper(c) != 0; }},
+    {'w', [](int c) { return std::isalnum(c) != 0; }},
+    {'x', [](int c) { return std::isxdigit(c) != 0; }},
+    {'z', [](int c) { return c == 0; }},
+};
+
 bool MatchClass(int c, int cl) {
-    bool res = false;
-    switch (std::tolower(cl)) {
-        case 'a': res = std::isalpha(c) != 0; break;
-        case 'c': res = std::iscntrl(c) != 0; break;
-        case 'd': res = std::isdigit(c) != 0; break;
-        case 'l': res = std::islower(c) != 0; break;
-        case 'p': res = std::ispunct(c) != 0; break;
-        case 's': res = std::isspace(c) != 0; break;
-        case 'u': res = std::isupper(c) != 0; break;
-        case 'w': res = std::isalnum(c) != 0; break;
-        case 'x': res = std::isxdigit(c) != 0; break;
-        case 'z': res = c == 0; break;
-        default: return cl == c;
+    const int lower = std::tolower(cl);
+    for (const CharClass& charClass : CHAR_CLASSES) {
+        if (charClass.letter == lower) {
+            return charClass.test(c) == (std::islower(cl) != 0);
+        }
     }
-    return std::islower(cl) != 0 ? res : !res;
+    return cl == c;  // an escaped character stands for itself
 }
 
 // p points at '[', ec at the closing ']'.
@@ -154,10 +166,14 @@ bool MatchBracketClass(int c, const char* p, const char* ec) {
 
 bool SingleMatch(int c, const char* p, const char* ep) {
     switch (*p) {
-        case '.': return true;
-        case PATTERN_ESC: return MatchClass(c, static_cast<unsigned char>(*(p + 1)));
-        case '[': return MatchBracketClass(c, p, ep - 1);
-        default: return static_cast<unsigned char>(*p) == c;
+        case '.':
+            return true;
+        case PATTERN_ESC:
+            return MatchClass(c, static_cast<unsigned char>(*(p + 1)));
+        case '[':
+            return MatchBracketClass(c, p, ep - 1);
+        default:
+            return static_cast<unsigned char>(*p) == c;
     }
 }
 
@@ -229,8 +245,8 @@ const char* StartCapture(MatchState& ms, const char* s, const char* p, int what)
 }
 
 const char* EndCapture(MatchState& ms, const char* s, const char* p) {
-    const int l        = CaptureToClose(ms);
-    ms.capture[l].len  = s - ms.capture[l].init;
+    const int l           = CaptureToClose(ms);
+    ms.capture[l].len     = s - ms.capture[l].init;
     const char* const res = Match(ms, s, p);
     if (res == nullptr) {
         ms.capture[l].len = CAPTURE_OPEN;
@@ -306,8 +322,8 @@ const char* Match(MatchState& ms, const char* s, const char* p) {
         }
         // A single-character class, maybe followed by a repetition.
         const char* const ep = ClassEnd(ms, p);
-        const bool        m  = s < ms.subjectEnd && SingleMatch(static_cast<unsigned char>(*s), p, ep);
-        const char        op = ep < ms.patternEnd ? *ep : '\0';
+        const bool m  = s < ms.subjectEnd && SingleMatch(static_cast<unsigned char>(*s), p, ep);
+        const char op = ep < ms.patternEnd ? *ep : '\0';
         switch (op) {
             case '?':
                 if (m) {
@@ -391,8 +407,8 @@ int FindOrMatch(lua_State* L, bool find) {
     }
     if (find && (lua_toboolean(L, 4) || !HasSpecials(p, patternSize))) {
         // memmem runs in linear time, so a plain search needs no budget.
-        const void* const at = patternSize == 0 ? s + init
-                                                : memmem(s + init, subjectSize - init, p, patternSize);
+        const void* const at =
+            patternSize == 0 ? s + init : memmem(s + init, subjectSize - init, p, patternSize);
         if (at != nullptr) {
             const ptrdiff_t start = static_cast<const char*>(at) - s;
             lua_pushinteger(L, start + 1);
@@ -553,8 +569,8 @@ int SandboxStringGsub(lua_State* L) {
     const int   replType    = lua_type(L, 3);
     const int   maxCount    = luaL_optint(L, 4, static_cast<int>(subjectSize) + 1);
     luaL_argcheck(L,
-                  replType == LUA_TNUMBER || replType == LUA_TSTRING ||
-                      replType == LUA_TFUNCTION || replType == LUA_TTABLE,
+                  replType == LUA_TNUMBER || replType == LUA_TSTRING || replType == LUA_TFUNCTION ||
+                      replType == LUA_TTABLE,
                   3, "string/function/table expected");
     MatchState ms;
     p                 = StartMatch(ms, L, src, subjectSize, p, patternSize);
@@ -568,7 +584,7 @@ int SandboxStringGsub(lua_State* L) {
     luaL_buffinit(L, &out.buffer);
     int n = 0;
     while (n < maxCount) {
-        ms.level             = 0;
+        ms.level            = 0;
         const char* const e = Match(ms, src, p);
         if (e != nullptr) {
             ++n;

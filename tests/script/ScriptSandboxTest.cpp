@@ -36,10 +36,31 @@ TEST(ScriptSandbox, ScriptsReachOnlyWhatTheRulesAllow) {
     CScriptSandbox sandbox;
     ASSERT_TRUE(sandbox.IsReady());
     const char* const absent[] = {
-        "io", "os", "debug", "coroutine", "package", "require", "module", "dofile", "loadfile",
-        "load", "loadstring", "getfenv", "setfenv", "collectgarbage", "gcinfo", "newproxy", "_G",
-        "print", "string.dump", "string.gfind", "table.foreach", "table.getn", "math.mod",
-        "getmetatable('')", "('').dump",
+        "io",
+        "os",
+        "debug",
+        "coroutine",
+        "package",
+        "require",
+        "module",
+        "dofile",
+        "loadfile",
+        "load",
+        "loadstring",
+        "getfenv",
+        "setfenv",
+        "collectgarbage",
+        "gcinfo",
+        "newproxy",
+        "_G",
+        "print",
+        "string.dump",
+        "string.gfind",
+        "table.foreach",
+        "table.getn",
+        "math.mod",
+        "getmetatable('')",
+        "('').dump",
     };
     for (const char* const name : absent) {
         SCOPED_TRACE(name);
@@ -60,7 +81,7 @@ TEST(ScriptSandbox, ScriptsReachOnlyWhatTheRulesAllow) {
 }
 
 TEST(ScriptSandbox, EachEnvironmentHasItsOwnLibrariesAndStringsStayShared) {
-    CScriptSandbox sandbox;
+    CScriptSandbox   sandbox;
     lua_State* const L = sandbox.State();
     std::string      error;
     const auto       runIn = [&](int env, const char* text) {
@@ -133,7 +154,7 @@ TEST(ScriptSandbox, PathologicalStringCallsStopWithinTheirBudget) {
 
 // The bounded matcher finds what Lua's own does.
 TEST(ScriptSandbox, PatternFunctionsAnswerAsLuasOwnDo) {
-    CScriptSandbox sandbox;
+    CScriptSandbox   sandbox;
     lua_State* const plain = luaL_newstate();
     luaL_openlibs(plain);
     const char* const expressions[] = {
@@ -246,7 +267,8 @@ TEST(ScriptSandbox, TheClockAndTheStopFlagEndARunningCall) {
     timed.ClearDeadline();
 
     // A signal handler's flag, set while the script runs.
-    static std::atomic<bool> s_stop{false};
+    static std::atomic<bool> s_stop;
+    s_stop = false;
     timed.SetStopFlag(&s_stop);
     lua_pushcfunction(timed.State(), [](lua_State*) {
         s_stop = true;

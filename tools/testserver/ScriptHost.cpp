@@ -464,10 +464,10 @@ struct CScriptApi {
         const size_t bytes = msg.GetSize();
         host.SettleCharge(to);
         if (!host.m_sandbox.Charge(bytes)) {
-            host.m_scratch = Format("the messages queued for client %d pass the script's %zu bytes "
-                                    "of memory",
-                                    to.number, host.m_sandbox.GetLimits().memoryBytes);
-            RaiseFailure(L, 2, &host.m_scratch);
+            host.m_scratch =
+                Format("the messages queued for client %d pass the script's %zu bytes of memory",
+                       to.number, host.m_sandbox.GetLimits().memoryBytes);
+            RaiseFailure(L, 1, &host.m_scratch);
         }
         to.charged += bytes;
         to.client->Send(msg);

@@ -273,7 +273,7 @@ TEST_F(ScriptHost, QueuedMessagesCountAgainstTheScriptsMemory) {
         local body = string.rep("x", 65000)
         on(1, function() for i = 1, 6000 do send(2, {"bytes", body}) end end)
     )";
-    std::string error;
+    std::string       error;
     ASSERT_TRUE(m_host.Load(flood, "test.lua", error));
     CStuckClient stuck;
     const int    n = m_host.OpenSession(&stuck, m_now);
