@@ -58,6 +58,7 @@ public:
 
     int32_t GetWidth() const { return m_sizeRect.right - m_sizeRect.left; }
     int32_t GetHeight() const { return m_sizeRect.bottom - m_sizeRect.top; }
+    int32_t GetDepth() const { return m_depth; }
 
     DevRect  m_sourceRect;
     DevRect  m_sizeRect;

@@ -10,6 +10,14 @@ IUIMgr* g_pUIMgr = nullptr;
 namespace {
 
 ILocalTime*             s_uiClock = nullptr;
+ILocalTime* (*s_uiClockSource)()  = nullptr;
+
+ILocalTime* UIClock() {
+    if (s_uiClock != nullptr) {
+        return s_uiClock;
+    }
+    return s_uiClockSource != nullptr ? s_uiClockSource() : nullptr;
+}
 thread_local std::string t_picFolder;
 
 }  // namespace
@@ -18,12 +26,18 @@ void SetUIClock(ILocalTime* clock) {
     s_uiClock = clock;
 }
 
+void SetUIClockSource(ILocalTime* (*source)()) {
+    s_uiClockSource = source;
+}
+
 uint32_t UINowMs() {
-    return s_uiClock != nullptr ? s_uiClock->GetTime() : ClockNowMs();
+    ILocalTime* const clock = UIClock();
+    return clock != nullptr ? clock->GetTime() : ClockNowMs();
 }
 
 uint32_t UIFrameDeltaMs() {
-    return s_uiClock != nullptr ? s_uiClock->GetFrameDelta() : 0;
+    ILocalTime* const clock = UIClock();
+    return clock != nullptr ? clock->GetFrameDelta() : 0;
 }
 
 const std::string& GetPicFolder() {

@@ -9,6 +9,8 @@
 
 class ILocalTime;
 
-void     SetUIClock(ILocalTime* clock);
+void     SetUIClock(ILocalTime* clock);  // wins over the source
+// Asked on every read, so the clock's owner may come and go (the instance manager's).
+void     SetUIClockSource(ILocalTime* (*source)());
 uint32_t UINowMs();
 uint32_t UIFrameDeltaMs();
