@@ -15,8 +15,10 @@ bool FindPictureRect(const char* picture, DevRect* rect) {
     if (picture == nullptr || g_pUIPicMgr == nullptr) {
         return false;
     }
-    const std::string name = GetPicFolder() + picture;
-    if (!g_pUIPicMgr->HasAnim(name)) {
+    const std::string     name = GetPicFolder() + picture;
+    std::vector<TexFrame> frames;
+    g_pUIPicMgr->GetAnim(name, &frames);  // names compare without regard to letter case
+    if (frames.empty()) {
         return false;
     }
     int32_t        width = 0, height = 0;

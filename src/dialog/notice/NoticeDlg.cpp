@@ -2,6 +2,8 @@
 
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
+#include "system/PackFile.h"
+#include "system/UIPicMgr.h"
 
 CNoticeDlg::CNoticeDlg(int32_t kind, int32_t a, int32_t b, int32_t c)
     : CNoticeDlg(kind, a, b, c, 0) {}
@@ -20,10 +22,19 @@ void CNoticeDlg::Open() {
     if (g_pUIMgr == nullptr) {
         return;
     }
+    // The box still holds its text and answers without its pictures or its layout; it only
+    // has less to show.
     try {
+        if (g_pUIPicMgr != nullptr) {
+            g_pUIPicMgr->LoadPics(PICTURES);  // once; later loads find it loaded
+        }
+    } catch (const CMrvException& e) {
+        MRV_LOG_ERROR("the message box has no pictures: %s", e.what());
+    }
+    try {
+        SetCurrentPack("Datas\\UI.bin");
         g_pUIMgr->LoadMessageBoxLayout(LAYOUT, true);
     } catch (const CMrvException& e) {
-        // The box still holds its text and answers; it only has nothing to show.
         MRV_LOG_ERROR("the message box has no layout: %s", e.what());
     }
 }

@@ -14,7 +14,8 @@
 
 class CNoticeDlg : public CDialogBase {
 public:
-    static constexpr const char* LAYOUT = "NoticeDlg\\NoticeDlg.xml";
+    static constexpr const char* LAYOUT   = "NoticeDlg\\NoticeDlg.xml";
+    static constexpr const char* PICTURES = "NoticeDlg\\";
 
     CNoticeDlg(int32_t kind, int32_t a, int32_t b, int32_t c);
     CNoticeDlg(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d);
