@@ -11,7 +11,7 @@ CCtlEventSink::CCtlEventSink() = default;
 CCtlEventSink::~CCtlEventSink() {
     CCtlWindow::ReleaseCapture(this);
     if (g_pUIMgr != nullptr) {
-        g_pUIMgr->ForgetControl(m_name, this);
+        g_pUIMgr->ForgetControl(m_name, this);  // also the empty name of an unnamed control
     }
     // The tooltip window may still be linked into the tooltip layer: it leaves it with its
     // own destructor.
@@ -29,7 +29,7 @@ void CCtlEventSink::Enable(bool enable) {
 }
 
 void CCtlEventSink::SetName(const std::string& name) {
-    if (g_pUIMgr != nullptr && name != m_name) {
+    if (g_pUIMgr != nullptr && !m_name.empty() && name != m_name) {
         g_pUIMgr->ForgetControl(m_name, this);
     }
     m_name = name;

@@ -9,6 +9,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
@@ -44,26 +46,85 @@ struct CXMLInterfacePharse::Document {
     }
 };
 
+namespace {
+
+// Attribute text back to GBK; ASCII, nearly every value, is the same in both.
+std::optional<std::string> AttributeToGbk(std::string_view utf8) {
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; })) {
+        return std::string(utf8);
+    }
+    return Utf8ToGbk(utf8);
+}
+
+// The file's GBK as UTF-8 for the parser: ASCII runs are copied, only the double-byte
+// characters go through the converter (most of a layout is ASCII, and the converter is slow).
+std::string LayoutToUtf8(std::string_view gbk) {
+    std::string out;
+    out.reserve(gbk.size() + gbk.size() / 8);
+    size_t pos = 0;
+    while (pos < gbk.size()) {
+        size_t end = pos;
+        while (end < gbk.size() && !GbkIsLeadByte(gbk[end])) {
+            ++end;
+        }
+        out.append(gbk.substr(pos, end - pos));
+        pos = end;
+        while (end < gbk.size() && GbkIsLeadByte(gbk[end])) {
+            end = GbkNextPos(gbk, end);
+        }
+        if (end > pos) {
+            out += GbkToUtf8(gbk.substr(pos, end - pos));
+            pos = end;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 // One element with its attributes; conversion errors are recorded on the reader.
 class CXMLInterfacePharse::CElement {
 public:
     enum class Got { Absent, Ok, Bad };
 
     CElement(CXMLInterfacePharse& reader, const pugi::xml_node& node, const Document& doc)
-        : m_reader(reader), m_node(node), m_doc(doc) {}
+        : m_reader(reader), m_node(node), m_doc(doc) {
+        // The attributes once, so that each of the many lookups compares few names.
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+            if (m_count == m_attrs.size()) {
+                m_overflow = true;
+                break;
+            }
+            m_attrs[m_count++] = {a.name(), a.value()};
+        }
+    }
 
     const pugi::xml_node& Node() const { return m_node; }
     const char*           Name() const { return m_node.name(); }
     const Document&       Doc() const { return m_doc; }
-    bool                  Has(const char* attr) const { return !m_node.attribute(attr).empty(); }
+    bool                  Has(const char* attr) const { return Find(attr) != nullptr; }
+
+    // The value as parsed (UTF-8), or null when the element has no such attribute.
+    const char* Find(const char* attr) const {
+        for (size_t i = 0; i < m_count; ++i) {
+            if (m_attrs[i].first[0] == attr[0] && std::strcmp(m_attrs[i].first, attr) == 0) {
+                return m_attrs[i].second;
+            }
+        }
+        if (m_overflow) {
+            const pugi::xml_attribute a = m_node.attribute(attr);
+            return a.empty() ? nullptr : a.value();
+        }
+        return nullptr;
+    }
 
     // The value in GBK; Bad (the value cannot be fetched) when it has no GBK form.
     Got Text(const char* attr, std::string* out) {
-        const pugi::xml_attribute a = m_node.attribute(attr);
-        if (a.empty()) {
+        const char* const value = Find(attr);
+        if (value == nullptr) {
             return Got::Absent;
         }
-        std::optional<std::string> gbk = Utf8ToGbk(a.value());
+        std::optional<std::string> gbk = AttributeToGbk(value);
         if (!gbk) {
             m_reader.Fail(*this, std::string("the value of ") + attr + " is not GBK text");
             return Got::Bad;
@@ -74,13 +135,13 @@ public:
 
     template <class T, class Convert>
     Got Value(const char* attr, T* out, Convert convert) {
-        const pugi::xml_attribute a = m_node.attribute(attr);
-        if (a.empty()) {
+        const char* const text = Find(attr);
+        if (text == nullptr) {
             return Got::Absent;
         }
-        const auto value = convert(std::string_view(a.value()));
+        const auto value = convert(std::string_view(text));
         if (!value) {
-            return BadValue(attr, a.value());
+            return BadValue(attr, text);
         }
         *out = *value;
         return Got::Ok;
@@ -91,15 +152,18 @@ public:
     Got Bool(const char* attr, bool* out) { return Value(attr, out, XmlToBool); }
 
     Got BadValue(const char* attr, const char* utf8) {
-        const std::optional<std::string> gbk = Utf8ToGbk(utf8);
+        const std::optional<std::string> gbk = AttributeToGbk(utf8);
         m_reader.Fail(*this, std::string("xml error at ") + attr + "=\"" + gbk.value_or(utf8) + "\"");
         return Got::Bad;
     }
 
 private:
-    CXMLInterfacePharse& m_reader;
-    pugi::xml_node       m_node;
-    const Document&      m_doc;
+    CXMLInterfacePharse&                                m_reader;
+    pugi::xml_node                                      m_node;
+    const Document&                                     m_doc;
+    std::array<std::pair<const char*, const char*>, 24> m_attrs;  // the first m_count
+    size_t                                              m_count    = 0;
+    bool                                                m_overflow = false;
 };
 
 namespace {
@@ -201,7 +265,7 @@ bool CXMLInterfacePharse::ReadDocument(const char* path, Document& doc) {
 bool CXMLInterfacePharse::ParseDocument(std::string_view gbk, const std::string& label,
                                         Document& doc) {
     doc.label = label;
-    doc.text  = GbkToUtf8(gbk);  // the GB2312 the file declares plays no part
+    doc.text  = LayoutToUtf8(gbk);  // the GB2312 the file declares plays no part
     const pugi::xml_parse_result result = doc.xml.load_buffer(
         doc.text.data(), doc.text.size(), LAYOUT_PARSE_FLAGS, pugi::encoding_utf8);
     if (!result) {
@@ -340,13 +404,13 @@ bool CXMLInterfacePharse::ReadName(CElement& element, CCtlStatic* control) {
     if (got == CElement::Got::Absent) {
         return true;
     }
-    const std::string full = m_prefix + name;
-    if (full.size() > MAX_NAME_BYTES) {
+    if (m_prefix.size() + name.size() > MAX_NAME_BYTES) {
+        const std::string full = m_prefix + name;
         return Fail(element, "the name " + full.substr(0, 40) + "... has " +
                                  std::to_string(full.size()) + " bytes, more than " +
                                  std::to_string(MAX_NAME_BYTES));
     }
-    control->SetName(full);
+    control->SetName(m_prefix.empty() ? name : m_prefix + name);
     return true;
 }
 

@@ -70,6 +70,20 @@ std::optional<double> ParseNumber(std::string_view text) {
 
 template <class T>
 std::optional<T> ToInteger(std::string_view text) {
+    // Plain digits, nearly every value, need no rounding.
+    if (!text.empty() && text.size() < 19) {
+        int64_t value = 0;
+        size_t  i     = 0;
+        for (; i < text.size() && IsDigit(text[i]); ++i) {
+            value = value * 10 + (text[i] - '0');
+        }
+        if (i == text.size()) {
+            if (value > static_cast<int64_t>(std::numeric_limits<T>::max())) {
+                return std::nullopt;
+            }
+            return static_cast<T>(value);
+        }
+    }
     const std::optional<double> number = ParseNumber(text);
     if (!number) {
         return std::nullopt;
