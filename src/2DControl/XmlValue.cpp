@@ -23,7 +23,7 @@ bool IsDigit(char c) {
 }
 
 // [sign] (digits [. digits] | . digits) [e [sign] digits], nothing else.
-std::optional<double> ParseNumber(std::string_view text) {
+std::optional<double> ParseXmlNumber(std::string_view text) {
     text = TrimSpaces(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -84,7 +84,7 @@ std::optional<T> ToInteger(std::string_view text) {
             return static_cast<T>(value);
         }
     }
-    const std::optional<double> number = ParseNumber(text);
+    const std::optional<double> number = ParseXmlNumber(text);
     if (!number) {
         return std::nullopt;
     }
@@ -133,7 +133,7 @@ std::optional<uint32_t> XmlToUint(std::string_view text) {
 }
 
 std::optional<float> XmlToFloat(std::string_view text) {
-    const std::optional<double> number = ParseNumber(text);
+    const std::optional<double> number = ParseXmlNumber(text);
     if (!number || std::fabs(*number) > std::numeric_limits<float>::max()) {
         return std::nullopt;
     }
@@ -148,7 +148,7 @@ std::optional<bool> XmlToBool(std::string_view text) {
     if (EqualsIgnoreCase(word, "false")) {
         return false;
     }
-    const std::optional<double> number = ParseNumber(word);
+    const std::optional<double> number = ParseXmlNumber(word);
     if (!number) {
         return std::nullopt;
     }

@@ -12,7 +12,20 @@
 
 namespace {
 
-using namespace Ctl2D;
+using Ctl2D::Attach;
+using Ctl2D::CCtlEffect;
+using Ctl2D::CCtlStatic;
+using Ctl2D::CEftAlphaBlend;
+using Ctl2D::CEftAnimation;
+using Ctl2D::CEftCircumgyrate;
+using Ctl2D::CEftScale;
+using Ctl2D::CEftTransform;
+using Ctl2D::EftAlphaBlendParams;
+using Ctl2D::EftAnimationParams;
+using Ctl2D::EftCircumgyrateParams;
+using Ctl2D::EftScaleParams;
+using Ctl2D::EftTransformParams;
+using Ctl2D::ICtlEffect;
 
 constexpr float PI = 3.14159265f;
 

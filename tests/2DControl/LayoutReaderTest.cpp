@@ -17,7 +17,14 @@
 
 namespace {
 
-using namespace Ctl2D;
+using Ctl2D::CCtlEffect;
+using Ctl2D::CCtlEventSink;
+using Ctl2D::CCtlLabel;
+using Ctl2D::CCtlPopMenu;
+using Ctl2D::CCtlStatic;
+using Ctl2D::CCtlWindow;
+using Ctl2D::CXMLInterfacePharse;
+using Ctl2D::FormatString;
 
 const std::string XML_HEAD = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n";
 
