@@ -50,13 +50,13 @@ CCtlEffect::CCtlEffect(CCtlSprite* target, uint32_t startTime, int32_t repeatTim
 }
 
 CCtlEffect::~CCtlEffect() {
-    if (g_pUIMgr != nullptr && !m_name.empty()) {
-        g_pUIMgr->ForgetEffect(m_name, this);
+    if (g_pUIMgr != nullptr) {
+        g_pUIMgr->ForgetEffect(m_name, this);  // unnamed effects are registered under ""
     }
 }
 
 void CCtlEffect::SetName(const std::string& name) {
-    if (g_pUIMgr != nullptr && !m_name.empty()) {
+    if (g_pUIMgr != nullptr && name != m_name) {
         g_pUIMgr->ForgetEffect(m_name, this);
     }
     m_name = name;

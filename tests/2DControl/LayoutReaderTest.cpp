@@ -172,11 +172,13 @@ TEST_F(LayoutReader, EffectsActOnTheirWindowAndAreNamed) {
                      "<AlphaBlend name=\"Fade\" start_alpha_rate=\"0.2\" startdirectly=\"true\"/>"
                      "<Fade name=\"Skipped\"/>"
                      "<Circumgyrate name=\"Turn\" end_angle=\"180\" axisz=\"1\"/>"
+                     "<Scale end_ratex=\"2\"/>"
                      "</Effects></Window></Screen>"))
         << m_reader.GetError();
     auto* const window = dynamic_cast<CCtlWindow*>(Find("W"));
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->GetEffectCount(), 2u);
+    EXPECT_EQ(window->GetEffectCount(), 3u);
+    EXPECT_EQ(m_ui.effects.count(""), 1u) << "an unnamed effect is registered under the empty name";
     ASSERT_EQ(m_ui.effects.count("Fade"), 1u);
     EXPECT_STREQ(m_ui.effects.at("Fade")->GetTypeName(), "AlphaBlend");
     EXPECT_TRUE(dynamic_cast<CCtlEffect*>(m_ui.effects.at("Fade"))->IsRunning());
