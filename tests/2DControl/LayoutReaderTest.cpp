@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlPopMenu.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTip.h"
+#include "2DControl/UIPicFolder.h"
 #include "ArchiveFixture.h"
 #include "TestSupport.h"
 #include "UITestSupport.h"
@@ -212,6 +214,19 @@ TEST(FormatString, CutsAt255BytesOnACharacterBoundary) {
     EXPECT_EQ(label.GetText(), std::string(254, 'a'));
     FormatString(&label, "%d%%", 50);
     EXPECT_EQ(label.GetText(), "50%");
+}
+
+TEST(PicFolder, EachThreadHasItsOwn) {
+    SetPicFolder("Main\\");
+    std::string seen;
+    std::thread loader([&] {
+        seen = GetPicFolder();
+        SetPicFolder("Loading\\");
+    });
+    loader.join();
+    EXPECT_EQ(seen, "") << "a new thread starts without a folder";
+    EXPECT_EQ(GetPicFolder(), "Main\\");
+    SetPicFolder("");
 }
 
 }  // namespace

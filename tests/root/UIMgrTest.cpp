@@ -407,4 +407,16 @@ TEST_F(UIMgr, PopMenusLoadIntoTheirLayer) {
     EXPECT_EQ(m_ui.FindControl("Menu"), nullptr);
 }
 
+TEST_F(UIMgr, WindowLayoutsGoIntoAGivenControl) {
+    Write("Play\\Piece.xml", "<Window><Window name=\"Piece\" x=\"4\" y=\"4\" w=\"10\" h=\"10\"/></Window>");
+    Write("Play\\NoRoot.xml", "<Screen/>");
+    CCtlStatic* const sub = m_ui.GetSubLayer(3);
+    m_ui.CreateWindowFromXml(sub, "Play\\Piece.xml");
+    auto* const piece = dynamic_cast<CCtlWindow*>(m_ui.FindControl("Piece"));
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(piece->GetParent(), sub);
+    EXPECT_THROW(m_ui.CreateWindowFromXml(sub, "Play\\NoRoot.xml"), CMrvException);
+    EXPECT_THROW(m_ui.CreateWindowFromXml(nullptr, "Play\\Piece.xml"), CMrvException);
+}
+
 }  // namespace
