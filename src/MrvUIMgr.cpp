@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "2DControl/CtlEdit.h"
+#include "2DControl/FormatText.h"
 #include "2DControl/UISpriteBatch.h"
 #include "2DControl/UIPicFolder.h"
 #include "2DControl/UITime.h"
@@ -57,18 +58,6 @@ int32_t ScreenWidth() {
 }
 int32_t ScreenHeight() {
     return g_pGameConfig != nullptr ? g_pGameConfig->m_screenHeight : 600;
-}
-
-std::string FormatName(const char* format, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    const int needed = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string name(needed > 0 ? static_cast<size_t>(needed) : 0, '\0');
-    if (needed > 0) {
-        std::vsnprintf(name.data(), name.size() + 1, format, args);
-    }
-    return name;
 }
 
 }  // namespace
@@ -330,22 +319,21 @@ void CMrvUIMgr::RenderLayer10() {
 
 // --- fade ----------------------------------------------------------------------------------------
 
-void CMrvUIMgr::FadeOut(uint32_t ms) {
+void CMrvUIMgr::StartFade(bool toBlack, uint32_t ms) {
     m_fadeActive   = 1;
-    m_fadeToBlack  = 1;
+    m_fadeToBlack  = toBlack ? 1 : 0;
     m_fadeDone     = 0;
     m_fadeDuration = ms;
-    m_fadeAlpha    = 0;
+    m_fadeAlpha    = toBlack ? 0 : 255;
     m_fadeStart    = UINowMs();
 }
 
+void CMrvUIMgr::FadeOut(uint32_t ms) {
+    StartFade(true, ms);
+}
+
 void CMrvUIMgr::FadeIn(uint32_t ms) {
-    m_fadeActive   = 1;
-    m_fadeToBlack  = 0;
-    m_fadeDone     = 0;
-    m_fadeDuration = ms;
-    m_fadeAlpha    = 255;
-    m_fadeStart    = UINowMs();
+    StartFade(false, ms);
 }
 
 void CMrvUIMgr::ReverseFade() {
@@ -612,7 +600,7 @@ void CMrvUIMgr::SetMessageString(const std::string& text) {
 void CMrvUIMgr::SetMessageText(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const std::string text = FormatName(format, args);
+    const std::string text = FormatTextV(format, args);
     va_end(args);
     SetMessageString(text);
 }
@@ -712,7 +700,7 @@ CCtlEventSink* CMrvUIMgr::FindControlIndexed(const std::string& name, int32_t n)
 CCtlEventSink* CMrvUIMgr::FindControlFormat(const char* format, ...) const {
     va_list args;
     va_start(args, format);
-    const std::string name = FormatName(format, args);
+    const std::string name = FormatTextV(format, args);
     va_end(args);
     return FindControl(name);
 }

@@ -181,6 +181,7 @@ public:
     bool IsClickBlocked() const override { return m_clickBlock != 0; }
 
 private:
+    void StartFade(bool toBlack, uint32_t ms);
     void LoadIntoLayer(int32_t layer, const char* path);
     void CreateScreenFromXml(int32_t layer, const char* path);
     void ClearLayer(int32_t layer);  // deletes its children and forgets its background

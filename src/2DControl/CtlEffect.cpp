@@ -31,6 +31,41 @@ bool Reached(float value, float a, float b) {
     return value >= std::max(a, b) || value <= std::min(a, b);
 }
 
+// One step of a two-value effect (a move, a scale) between its start and end points: forward
+// to the end, then back when backward is on, or else back to the start in one jump. True when
+// the step ended a cycle.
+bool StepPoint(float& x, float& y, Vec2 start, Vec2 end, Vec2 step, bool backward, bool& forward) {
+    const auto reached = [&] { return Reached(x, start.x, end.x) && Reached(y, start.y, end.y); };
+    if (forward) {
+        if (!backward && x == end.x && y == end.y) {
+            x = start.x;
+            y = start.y;
+            return false;
+        }
+        x += step.x;
+        y += step.y;
+        if (!reached()) {
+            return false;
+        }
+        x = end.x;
+        y = end.y;
+        if (backward) {
+            forward = false;
+            return false;
+        }
+        return true;
+    }
+    x -= step.x;
+    y -= step.y;
+    if (!reached()) {
+        return false;
+    }
+    x       = start.x;
+    y       = start.y;
+    forward = true;
+    return true;
+}
+
 std::vector<TexFrame> FramesOf(const std::string& name) {
     std::vector<TexFrame> frames;
     if (g_pUIPicMgr != nullptr && !name.empty()) {
@@ -297,40 +332,14 @@ void CEftTransform::Update() {
         m_onStart.Invoke(this);
         return;
     }
-    const auto reached = [&] {
-        return Reached(x, m_startX, m_targetX) && Reached(y, m_startY, m_targetY);
-    };
     for (uint32_t i = 0; i < steps; ++i) {
         if (CheckEnd()) {
             m_finished = true;
             return;
         }
-        if (m_forward) {
-            if (!m_backward && x == m_targetX && y == m_targetY) {
-                x = m_startX;
-                y = m_startY;
-            } else {
-                x += m_stepX;
-                y += m_stepY;
-                if (reached()) {
-                    x = m_targetX;
-                    y = m_targetY;
-                    if (m_backward) {
-                        m_forward = false;
-                    } else {
-                        ++m_count;
-                    }
-                }
-            }
-        } else {
-            x -= m_stepX;
-            y -= m_stepY;
-            if (reached()) {
-                x         = m_startX;
-                y         = m_startY;
-                m_forward = true;
-                ++m_count;
-            }
+        if (StepPoint(x, y, {m_startX, m_startY}, {m_targetX, m_targetY}, {m_stepX, m_stepY},
+                      m_backward, m_forward)) {
+            ++m_count;
         }
         m_last = clock;
     }
@@ -395,37 +404,13 @@ void CEftScale::Update() {
         m_onStart.Invoke(this);
         return;
     }
-    const auto reached = [&] { return Reached(sx, m_startX, m_endX) && Reached(sy, m_startY, m_endY); };
     for (uint32_t i = 0; i < steps; ++i) {
         if (CheckEnd()) {
             return;
         }
-        if (m_forward) {
-            if (!m_backward && sx == m_endX && sy == m_endY) {
-                sx = m_startX;
-                sy = m_startY;
-            } else {
-                sx += m_stepX;
-                sy += m_stepY;
-                if (reached()) {
-                    sx = m_endX;
-                    sy = m_endY;
-                    if (m_backward) {
-                        m_forward = false;
-                    } else {
-                        ++m_count;
-                    }
-                }
-            }
-        } else {
-            sx -= m_stepX;
-            sy -= m_stepY;
-            if (reached()) {
-                sx        = m_startX;
-                sy        = m_startY;
-                m_forward = true;
-                ++m_count;
-            }
+        if (StepPoint(sx, sy, {m_startX, m_startY}, {m_endX, m_endY}, {m_stepX, m_stepY},
+                      m_backward, m_forward)) {
+            ++m_count;
         }
         m_last = clock;
     }

@@ -21,6 +21,7 @@
 #include "2DControl/CtlPopMenu.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTip.h"
+#include "2DControl/FormatText.h"
 #include "2DControl/IUIMgr.h"
 #include "2DControl/UIPicFolder.h"
 #include "2DControl/XmlValue.h"
@@ -744,14 +745,7 @@ void FormatString(CCtlLabel* label, const char* format, ...) {
     }
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int needed = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(needed > 0 ? static_cast<size_t>(needed) : 0, '\0');
-    if (needed > 0) {
-        std::vsnprintf(text.data(), text.size() + 1, format, args);
-    }
+    const std::string text = FormatTextV(format, args);
     va_end(args);
     label->SetTextString(GbkTruncate(text, 255));
 }
