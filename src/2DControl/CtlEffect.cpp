@@ -272,40 +272,68 @@ void CEftAlphaBlend::Update() {
     }
 }
 
-// --- move ----------------------------------------------------------------------------------------
+// --- move and scale ------------------------------------------------------------------------------
+
+CEftPointBase::CEftPointBase(CCtlSprite* target, uint32_t startTime, int32_t repeatTimes,
+                             Vec2 start, Vec2 end, uint32_t period, bool backward)
+    : CCtlEffect(target, startTime, repeatTimes),
+      m_start(start),
+      m_end(end),
+      m_period(period),
+      m_backward(backward) {}
+
+void CEftPointBase::ComputeSteps(uint32_t interval) {
+    const float k     = m_backward ? 1.0f : 2.0f;
+    const float steps = StepsPerPeriod(m_period, interval);
+    m_step            = {(m_end.x - m_start.x) * k / steps, (m_end.y - m_start.y) * k / steps};
+}
+
+void CEftPointBase::Stop() {
+    SetValue(m_start);
+    CCtlEffect::Stop();
+}
+
+void CEftPointBase::Restart() {
+    Stop();
+    BeginRun();
+    m_forward = true;
+}
+
+void CEftPointBase::RunSteps(uint32_t steps, uint32_t clock, bool finishOnEnd) {
+    for (uint32_t i = 0; i < steps; ++i) {
+        if (CheckEnd()) {
+            m_finished = m_finished || finishOnEnd;
+            return;
+        }
+        Vec2 value = GetValue();
+        if (StepPoint(value.x, value.y, m_start, m_end, m_step, m_backward, m_forward)) {
+            ++m_count;
+        }
+        SetValue(value);
+        m_last = clock;
+    }
+}
 
 CEftTransform::CEftTransform(const EftTransformParams& params)
-    : CCtlEffect(params.target, params.startTime, params.repeatTimes),
-      m_startX(params.startX),
-      m_startY(params.startY),
-      m_targetX(params.targetX),
-      m_targetY(params.targetY),
-      m_period(params.period),
-      m_backward(params.backward),
+    : CEftPointBase(params.target, params.startTime, params.repeatTimes,
+                    {params.startX, params.startY}, {params.targetX, params.targetY},
+                    params.period, params.backward),
       m_stepInterval(std::max<uint32_t>(params.elapse, 1)) {
     SetElapse(params.elapse);
 }
 
+Vec2 CEftTransform::GetValue() const {
+    return {m_target->m_x, m_target->m_y};
+}
+
+void CEftTransform::SetValue(Vec2 v) {
+    m_target->m_x = v.x;
+    m_target->m_y = v.y;
+}
+
 void CEftTransform::SetElapse(uint32_t ms) {
     CCtlEffect::SetElapse(ms);
-    const float k     = m_backward ? 1.0f : 2.0f;
-    const float steps = StepsPerPeriod(m_period, m_stepInterval);
-    m_stepX           = (m_targetX - m_startX) * k / steps;
-    m_stepY           = (m_targetY - m_startY) * k / steps;
-}
-
-void CEftTransform::Stop() {
-    m_target->m_x = m_startX;
-    m_target->m_y = m_startY;
-    CCtlEffect::Stop();
-}
-
-void CEftTransform::Restart() {
-    m_target->m_x = m_startX;
-    m_target->m_y = m_startY;
-    Stop();
-    BeginRun();
-    m_forward = true;
+    ComputeSteps(m_stepInterval);  // the interval stays the one given at construction
 }
 
 void CEftTransform::Update() {
@@ -321,65 +349,38 @@ void CEftTransform::Update() {
     if (clock < m_startTime) {
         return;
     }
-    float& x = m_target->m_x;
-    float& y = m_target->m_y;
     if (!m_started) {
-        m_startX  = x;
-        m_startY  = y;
+        m_start   = GetValue();  // the move starts where the control stands
         SetElapse(m_elapse);
         m_last    = clock;
         m_started = true;
         m_onStart.Invoke(this);
         return;
     }
-    for (uint32_t i = 0; i < steps; ++i) {
-        if (CheckEnd()) {
-            m_finished = true;
-            return;
-        }
-        if (StepPoint(x, y, {m_startX, m_startY}, {m_targetX, m_targetY}, {m_stepX, m_stepY},
-                      m_backward, m_forward)) {
-            ++m_count;
-        }
-        m_last = clock;
-    }
+    RunSteps(steps, clock, true);
 }
 
-// --- scale ---------------------------------------------------------------------------------------
-
 CEftScale::CEftScale(const EftScaleParams& params)
-    : CCtlEffect(params.target, params.startTime, params.repeatTimes),
-      m_startX(params.startX),
-      m_startY(params.startY),
-      m_endX(params.endX),
-      m_endY(params.endY),
-      m_period(params.period),
-      m_backward(params.backward),
+    : CEftPointBase(params.target, params.startTime, params.repeatTimes,
+                    {params.startX, params.startY}, {params.endX, params.endY}, params.period,
+                    params.backward),
       m_centreX(params.centreX),
       m_centreY(params.centreY) {
     SetElapse(params.elapse);
 }
 
+Vec2 CEftScale::GetValue() const {
+    return {m_target->m_scaleX, m_target->m_scaleY};
+}
+
+void CEftScale::SetValue(Vec2 v) {
+    m_target->m_scaleX = v.x;
+    m_target->m_scaleY = v.y;
+}
+
 void CEftScale::SetElapse(uint32_t ms) {
     CCtlEffect::SetElapse(ms);
-    const float k     = m_backward ? 1.0f : 2.0f;
-    const float steps = StepsPerPeriod(m_period, m_elapse);
-    m_stepX           = (m_endX - m_startX) * k / steps;
-    m_stepY           = (m_endY - m_startY) * k / steps;
-}
-
-void CEftScale::Stop() {
-    m_target->m_scaleX = m_startX;
-    m_target->m_scaleY = m_startY;
-    CCtlEffect::Stop();
-}
-
-void CEftScale::Restart() {
-    m_target->m_scaleX = m_startX;
-    m_target->m_scaleY = m_startY;
-    Stop();
-    BeginRun();
-    m_forward = true;
+    ComputeSteps(m_elapse);
 }
 
 void CEftScale::Update() {
@@ -394,26 +395,14 @@ void CEftScale::Update() {
     }
     m_target->m_scaleCentreX = m_centreX;
     m_target->m_scaleCentreY = m_centreY;
-    float& sx                = m_target->m_scaleX;
-    float& sy                = m_target->m_scaleY;
     if (!m_started) {
-        sx        = m_startX;
-        sy        = m_startY;
+        SetValue(m_start);
         m_last    = clock;
         m_started = true;
         m_onStart.Invoke(this);
         return;
     }
-    for (uint32_t i = 0; i < steps; ++i) {
-        if (CheckEnd()) {
-            return;
-        }
-        if (StepPoint(sx, sy, {m_startX, m_startY}, {m_endX, m_endY}, {m_stepX, m_stepY},
-                      m_backward, m_forward)) {
-            ++m_count;
-        }
-        m_last = clock;
-    }
+    RunSteps(steps, clock, false);
 }
 
 // --- rotation ------------------------------------------------------------------------------------

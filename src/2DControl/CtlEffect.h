@@ -158,7 +158,34 @@ private:
     bool     m_forward = true;
 };
 
-// --- move ----------------------------------------------------------------------------------------
+// --- move and scale ------------------------------------------------------------------------------
+
+// An effect on two values of its target (the position, the scale ratios) that steps them from
+// a start point to an end point and, with backward, back again.
+class CEftPointBase : public CCtlEffect {
+public:
+    void Stop() override;  // the values back at the start
+    void Restart();
+    Vec2 GetStep() const { return m_step; }
+
+protected:
+    CEftPointBase(CCtlSprite* target, uint32_t startTime, int32_t repeatTimes, Vec2 start, Vec2 end,
+                  uint32_t period, bool backward);
+
+    virtual Vec2 GetValue() const   = 0;
+    virtual void SetValue(Vec2 v)   = 0;
+    void         ComputeSteps(uint32_t interval);
+    // Up to `steps` steps on the target's clock; `finishOnEnd` marks the effect finished itself
+    // when its cycles are done.
+    void         RunSteps(uint32_t steps, uint32_t clock, bool finishOnEnd);
+
+    Vec2     m_start;
+    Vec2     m_end;
+    uint32_t m_period;
+    Vec2     m_step;
+    bool     m_backward;
+    bool     m_forward = true;
+};
 
 struct EftTransformParams {
     CCtlSprite* target = nullptr;
@@ -171,27 +198,20 @@ struct EftTransformParams {
     int32_t     repeatTimes = 1;
 };
 
-class CEftTransform final : public CCtlEffect {
+class CEftTransform final : public CEftPointBase {
 public:
     explicit CEftTransform(const EftTransformParams& params);
 
     void        Update() override;
     const char* GetTypeName() const override { return "Transform"; }
-    void        Stop() override;
     void        SetElapse(uint32_t ms) override;
-    void        Restart();
-    Vec2        GetStep() const { return {m_stepX, m_stepY}; }
 
 private:
-    float    m_startX, m_startY, m_targetX, m_targetY;
-    uint32_t m_period;
-    float    m_stepX = 0, m_stepY = 0;
-    bool     m_backward;
-    bool     m_forward = true;
+    Vec2 GetValue() const override;
+    void SetValue(Vec2 v) override;
+
     uint32_t m_stepInterval;  // fixed at construction
 };
-
-// --- scale ---------------------------------------------------------------------------------------
 
 struct EftScaleParams {
     CCtlSprite* target = nullptr;
@@ -205,23 +225,19 @@ struct EftScaleParams {
     int32_t     repeatTimes = 1;
 };
 
-class CEftScale final : public CCtlEffect {
+class CEftScale final : public CEftPointBase {
 public:
     explicit CEftScale(const EftScaleParams& params);
 
     void        Update() override;
     const char* GetTypeName() const override { return "Scale"; }
-    void        Stop() override;
     void        SetElapse(uint32_t ms) override;
-    void        Restart();
 
 private:
-    float    m_startX, m_startY, m_endX, m_endY;
-    uint32_t m_period;
-    float    m_stepX = 0, m_stepY = 0;
-    bool     m_backward;
-    bool     m_forward = true;
-    float    m_centreX, m_centreY;
+    Vec2 GetValue() const override;
+    void SetValue(Vec2 v) override;
+
+    float m_centreX, m_centreY;
 };
 
 // --- rotation ------------------------------------------------------------------------------------
