@@ -63,7 +63,8 @@ protected:
 TEST_F(LayoutReader, BuildsTheTreeAndTheNamesWithTheWindowPrefix) {
     Write("Send/SendDlg.xml",
           XML_HEAD + "<Screen><WinMainEffect name=\"WinMainEffect\" x=\"0\" y=\"0\" w=\"300\" h=\"200\">" +
-              "<Window name=\"Close\" x=\"280\" y=\"4\" w=\"16\" h=\"16\"/></WinMainEffect></Screen>");
+              "<Window name=\"Close\" x=\"280\" y=\"4\" w=\"16\" h=\"16\"/>" +
+              "<Window name=\"" + Gbk("发送") + "\" x=\"200\" y=\"4\" w=\"16\" h=\"16\"/></WinMainEffect></Screen>");
     ASSERT_TRUE(Load("<Screen name=\"" + Gbk("登录") + "\">\n"
                      "  <Window name=\"Main\" x=\"10\" y=\"20\" w=\"400\" h=\"300\" needscrollwhell=\"1\">\n"
                      "    <InterfaceWindow name=\"WinSendDlg\" xmlpath=\"Send\\SendDlg.xml\" x=\"5\" y=\"5\" w=\"300\" h=\"200\"/>\n"
@@ -84,6 +85,7 @@ TEST_F(LayoutReader, BuildsTheTreeAndTheNamesWithTheWindowPrefix) {
     auto* const inner = dynamic_cast<CCtlWindow*>(Find("WinSendDlg:Close"));
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(inner->GetParent(), send) << "the file's WinMainEffect itself makes no control";
+    EXPECT_NE(Find("WinSendDlg:" + Gbk("发送")), nullptr) << "names stay GBK";
     auto* const close = dynamic_cast<CCtlWindow*>(Find("Close"));
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->GetParent(), main);
