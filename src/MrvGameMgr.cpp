@@ -6,6 +6,7 @@
 #include "BackgroundMgr.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
+#include "dialog/notice/NoticeDlg.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
 #include "platform/Gbk.h"
@@ -135,7 +136,9 @@ void CMrvGameMgr::CheckLostLink() {
         g_pMrvUIMgr->HidePopMenu();
         g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
         g_pMrvUIMgr->SetMessageText("%s", Gbk("与服务器连接中断!").c_str());
-        // OnLostLinkOk joins the box's confirm listeners once message boxes exist.
+        if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+            box->m_onAnswer.Add(NewDelegateFn<int32_t>([this](int32_t) { OnLostLinkOk(); }));
+        }
     }
 }
 
