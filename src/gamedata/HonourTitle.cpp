@@ -1,5 +1,7 @@
 #include "HonourTitle.h"
 
+#include <map>
+
 #include "PlayerInfo.h"
 #include "TitleTables.h"
 #include "platform/Gbk.h"
@@ -7,6 +9,11 @@
 namespace {
 
 constexpr int kTitleGroupSize = 20;
+
+struct KindTables {
+    std::map<int32_t, std::vector<HonourTitleRow>> tables;
+    std::vector<int32_t>                           order;  // the kinds in the order added
+};
 
 std::vector<HonourTitleRow> PuzzleTable() {
     return {
@@ -19,17 +26,24 @@ std::vector<HonourTitleRow> PuzzleTable() {
     };
 }
 
+const KindTables& Kinds() {
+    static const KindTables kinds = [] {
+        KindTables built;
+        built.tables[CHonourTitle::KIND_PUZZLE] = PuzzleTable();
+        built.order.push_back(CHonourTitle::KIND_PUZZLE);
+        return built;
+    }();
+    return kinds;
+}
+
 }  // namespace
 
 CHonourTitle::CHonourTitle(const CPlayerInfo* player, int32_t kind)
-    : m_player(player), m_kind(kind) {
-    m_tables[KIND_PUZZLE] = PuzzleTable();
-    m_kindOrder.push_back(KIND_PUZZLE);
-}
+    : m_player(player), m_kind(kind) {}
 
 const std::vector<HonourTitleRow>* CHonourTitle::FindTable() const {
-    const auto at = m_tables.find(m_kind);
-    return at != m_tables.end() ? &at->second : nullptr;
+    const auto at = Kinds().tables.find(m_kind);
+    return at != Kinds().tables.end() ? &at->second : nullptr;
 }
 
 uint8_t CHonourTitle::GetLevel() const {
@@ -57,10 +71,10 @@ const HonourTitleRow* CHonourTitle::GetWornTitle() const {
     }
     const size_t group = static_cast<size_t>((value - kHonourTitleFirstValue) / kTitleGroupSize);
     const size_t row   = static_cast<size_t>(value % kTitleGroupSize);
-    if (group >= m_kindOrder.size()) {
+    if (group >= Kinds().order.size()) {
         return nullptr;
     }
-    const std::vector<HonourTitleRow>&       table = m_tables.at(m_kindOrder[group]);
+    const std::vector<HonourTitleRow>&       table = Kinds().tables.at(Kinds().order[group]);
     const std::vector<HonourTitleRow>* const own   = FindTable();
     if (own != nullptr && own != &table) {
         return nullptr;

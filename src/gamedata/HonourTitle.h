@@ -6,7 +6,6 @@
 // modulo 20 the row.
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -24,13 +23,12 @@ public:
 
     CHonourTitle(const CPlayerInfo* player, int32_t kind);
 
-    uint8_t                            GetLevel() const;      // thresholds the count reaches
+    uint8_t GetLevel() const;  // thresholds the count reaches
+    // The rows are built in and outlive the object.
     const HonourTitleRow*              GetWornTitle() const;  // null: no title
     const std::vector<HonourTitleRow>* FindTable() const;
 
 private:
-    std::map<int32_t, std::vector<HonourTitleRow>> m_tables;
-    std::vector<int32_t>                           m_kindOrder;
-    const CPlayerInfo*                             m_player;
-    int32_t                                        m_kind;
+    const CPlayerInfo* m_player;
+    int32_t            m_kind;
 };

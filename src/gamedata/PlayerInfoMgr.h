@@ -42,6 +42,8 @@ struct Badge {
     int32_t code    = 0;  // the series code while in progress, the honour's code once earned
     int32_t percent = 0;
     uint8_t flag    = 0;  // 1 worn
+
+    bool operator==(const Badge&) const = default;
 };
 
 struct BadgeEntry {
