@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "GbkBytes.h"
@@ -45,6 +46,26 @@ TEST_F(SampleTables, EveryTableLoads) {
     EXPECT_EQ(FindAngelDressInfo(810002).partKind, 3);
     EXPECT_EQ(GetFemaleStarCodes().size(), 2u);
     EXPECT_EQ(GetPetHeadEarTable().count(1), 1u);
+
+    // The star lists take what the catalogue has of the star codes; names keep 51 bytes.
+    RebuildStarItemLists([](int32_t code, CStarItem& out) {
+        if (code != 950001 && code != 950003) {
+            return false;
+        }
+        std::memset(out.name, 'n', sizeof out.name);
+        out.price    = 30;
+        out.recordId = code - 950000;
+        return true;
+    });
+    ASSERT_EQ(GetStarItemsMale().size(), 1u);
+    ASSERT_EQ(GetStarItemsFemale().size(), 1u);
+    EXPECT_EQ(GetStarItemsMale()[0].slotKind, 0);
+    EXPECT_EQ(FindStarCodeById(3), 950003);
+    EXPECT_EQ(FindStarIdByCode(950001), 1);
+    EXPECT_EQ(FindStarIdByCode(950002), 0);
+    EXPECT_EQ(GetStarItemName(950003), std::string(51, 'n'));
+    EXPECT_EQ(GetStarItemName(1), std::string(51, 'n'));
+    EXPECT_EQ(GetStarItemName(5), "");
 
     CPlayerInfoMgr players;
     players.LoadHonourInfo();
