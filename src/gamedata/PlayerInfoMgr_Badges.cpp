@@ -45,6 +45,30 @@ struct BadgeLine {
 };
 constexpr size_t kBadgeLineBytes = 4 + 4 + 1 + 4;
 
+// Both badge replies: a nickname, a byte, a count and that many lines. False (logged) when the
+// count cannot fit or the message ends early.
+bool ReadBadgeLines(CMsg& msg, std::string& nickname, uint8_t& kind,
+                    std::vector<BadgeLine>& lines) {
+    msg >> nickname;
+    int32_t count = 0;
+    msg.ReadData(&kind, 1).ReadData(&count, sizeof count);
+    if (count < 0 || static_cast<uint64_t>(count) * kBadgeLineBytes > msg.GetRemaining()) {
+        MRV_LOG_WARNING("message %u: %d badges cannot fit in %zu bytes; ignored", msg.GetID(),
+                        count, msg.GetRemaining());
+        return false;
+    }
+    lines.resize(static_cast<size_t>(count));
+    for (BadgeLine& line : lines) {
+        msg.ReadData(&line.code, 4).ReadData(&line.current, 4).ReadData(&line.flag, 1);
+        msg.ReadData(&line.target, 4);
+    }
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("message %u is short; ignored", msg.GetID());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool CPlayerInfoMgr::IsSpecialItemCode(int32_t code) {
@@ -220,23 +244,10 @@ void CPlayerInfoMgr::OnBadgeList(CMsg& msg) {
     if (result != 0) {
         return;
     }
-    std::string nickname;
-    msg >> nickname;
-    uint8_t kind  = 0;
-    int32_t count = 0;
-    msg.ReadData(&kind, 1).ReadData(&count, sizeof count);
-    if (count < 0 || static_cast<uint64_t>(count) * kBadgeLineBytes > msg.GetRemaining()) {
-        MRV_LOG_WARNING("badge list: %d badges cannot fit in %zu bytes; ignored", count,
-                        msg.GetRemaining());
-        return;
-    }
-    std::vector<BadgeLine> lines(static_cast<size_t>(count));
-    for (BadgeLine& line : lines) {
-        msg.ReadData(&line.code, 4).ReadData(&line.current, 4).ReadData(&line.flag, 1);
-        msg.ReadData(&line.target, 4);
-    }
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("badge list is short; ignored");
+    std::string            nickname;
+    uint8_t                kind = 0;
+    std::vector<BadgeLine> lines;
+    if (!ReadBadgeLines(msg, nickname, kind, lines)) {
         return;
     }
     ResetBadgeEntry(nickname);
@@ -251,23 +262,10 @@ void CPlayerInfoMgr::OnBadgeList(CMsg& msg) {
 }
 
 void CPlayerInfoMgr::OnWornBadges(CMsg& msg) {
-    std::string nickname;
-    msg >> nickname;
-    uint8_t unused = 0;
-    int32_t count  = 0;
-    msg.ReadData(&unused, 1).ReadData(&count, sizeof count);
-    if (count < 0 || static_cast<uint64_t>(count) * kBadgeLineBytes > msg.GetRemaining()) {
-        MRV_LOG_WARNING("worn badges: %d badges cannot fit in %zu bytes; ignored", count,
-                        msg.GetRemaining());
-        return;
-    }
-    std::vector<BadgeLine> lines(static_cast<size_t>(count));
-    for (BadgeLine& line : lines) {
-        msg.ReadData(&line.code, 4).ReadData(&line.current, 4).ReadData(&line.flag, 1);
-        msg.ReadData(&line.target, 4);
-    }
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("worn badges message is short; ignored");
+    std::string            nickname;
+    uint8_t                unused = 0;
+    std::vector<BadgeLine> lines;
+    if (!ReadBadgeLines(msg, nickname, unused, lines)) {
         return;
     }
     for (const BadgeLine& line : lines) {

@@ -26,6 +26,18 @@ void ReadInts(CTableLineScanner& scan, int32_t* (&fields)[N]) {
     }
 }
 
+// "100G币+50M币", leaving out an amount that is not positive.
+std::string MoneyText(int32_t gMoney, int32_t mMoney) {
+    std::string out;
+    if (gMoney > 0) {
+        out += std::to_string(gMoney) + Gbk("G币");
+    }
+    if (mMoney > 0) {
+        out += (out.empty() ? "" : "+") + std::to_string(mMoney) + Gbk("M币");
+    }
+    return out;
+}
+
 bool IsMale(const CPlayerInfo* local) {
     return local != nullptr && local->gender == 1;
 }
@@ -149,25 +161,14 @@ std::string CPlayerInfoMgr::GetSingleRewardText(uint8_t key) const {
     if (at == m_hortationSingle.end()) {
         return {};
     }
-    const SingleReward& row = at->second;
-    std::string         out;
-    if (row.gMoney > 0) {
-        out += std::to_string(row.gMoney) + Gbk("G币");
-    }
-    if (row.mMoney > 0) {
-        if (row.gMoney > 0) {
-            out += "+";
-        }
-        out += std::to_string(row.mMoney) + Gbk("M币");
-    }
-    const bool         male  = IsMale(m_localPlayer);
-    const int32_t      count = male ? row.maleCount : row.femaleCount;
-    const std::string& item  = male ? row.maleItem : row.femaleItem;
-    if (count > 0) {
+    const SingleReward& row  = at->second;
+    std::string         out  = MoneyText(row.gMoney, row.mMoney);
+    const bool          male = IsMale(m_localPlayer);
+    if (male ? row.maleCount > 0 : row.femaleCount > 0) {
         if (!out.empty()) {
             out += "+";
         }
-        out += item;
+        out += male ? row.maleItem : row.femaleItem;
     }
     return out;
 }
@@ -177,17 +178,10 @@ std::string CPlayerInfoMgr::GetColorRewardText(uint8_t key) const {
     if (at == m_hortationColor.end()) {
         return {};
     }
+    // The colour text always ends its money with "+", an item following or not.
     const ColorReward& row = at->second;
-    std::string        out;
-    if (row.gMoney > 0) {
-        out += std::to_string(row.gMoney) + Gbk("G币");
-    }
-    if (row.mMoney > 0) {
-        if (row.gMoney > 0) {
-            out += "+";
-        }
-        out += std::to_string(row.mMoney) + Gbk("M币") + "+";
-    } else if (row.gMoney > 0) {
+    std::string        out = MoneyText(row.gMoney, row.mMoney);
+    if (!out.empty()) {
         out += "+";
     }
     const bool male = IsMale(m_localPlayer);
@@ -202,20 +196,11 @@ bool CPlayerInfoMgr::GetColorRewardValues(int32_t& bonus, int32_t& value) const 
     if (at == m_hortationColor.end()) {
         return false;
     }
-    const ColorReward& row = at->second;
-    bonus                  = row.bonus;
-    switch (m_hortationMode) {
-        case 0:
-            value = m_hortationBase + row.valueMode0;
-            break;
-        case 1:
-            value = m_hortationBase + row.valueMode1;
-            break;
-        case 2:
-            value = m_hortationBase + row.valueMode2;
-            break;
-        default:
-            break;
+    const ColorReward& row       = at->second;
+    const int32_t      byMode[3] = {row.valueMode0, row.valueMode1, row.valueMode2};
+    bonus                        = row.bonus;
+    if (m_hortationMode >= 0 && m_hortationMode < 3) {
+        value = m_hortationBase + byMode[m_hortationMode];
     }
     return true;
 }
@@ -225,18 +210,9 @@ bool CPlayerInfoMgr::GetColorRewardExtra(int32_t& extra) const {
     if (at == m_hortationColor.end()) {
         return false;
     }
-    switch (m_hortationMode) {
-        case 0:
-            extra = 0;
-            break;
-        case 1:
-            extra = at->second.extraMode1;
-            break;
-        case 2:
-            extra = at->second.extraMode2;
-            break;
-        default:
-            break;
+    const int32_t byMode[3] = {0, at->second.extraMode1, at->second.extraMode2};
+    if (m_hortationMode >= 0 && m_hortationMode < 3) {
+        extra = byMode[m_hortationMode];
     }
     return true;
 }
