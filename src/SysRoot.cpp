@@ -79,7 +79,7 @@ void ConnectGameLinks() {
         }
     };
     links.recommendLoggedIn = [] {
-        return g_pRecommendClient == nullptr || g_pRecommendClient->IsLoggedIn();
+        return g_pRecommendClient != nullptr && g_pRecommendClient->IsLoggedIn();
     };
     links.startRecommendLogin = [](const CPlayerInfo& local) {
         if (g_pRecommendClient != nullptr) {

@@ -329,6 +329,13 @@ void CPlayerInfo::Reset() {
     summoned         = 255;
     photoStickerCode = ITEM_CODE_EMPTY;
     trailItemCode    = ITEM_CODE_EMPTY;
+    Fill(equippedByKind, ITEM_CODE_EMPTY);
+    reviveItemCode  = ITEM_CODE_EMPTY;
+    specialWearCode = ITEM_CODE_EMPTY;
+    sceneItem100977 = ITEM_CODE_EMPTY;
+    sceneItem100978 = ITEM_CODE_EMPTY;
+    activeCardCode  = ITEM_CODE_EMPTY;
+    eventGiftCode   = ITEM_CODE_EMPTY;
 
     m_currentPet = nullptr;
     for (auto& pet : m_pets) {

@@ -25,6 +25,7 @@ constexpr size_t  PLAYER_MAX_PETS         = 16;
 constexpr size_t  PLAYER_USE_SLOTS        = 17;
 constexpr size_t  PLAYER_EXTRA_VALUES     = 6;
 constexpr size_t  PLAYER_BADGE_IDS        = 6;
+constexpr size_t  PLAYER_ITEM_KINDS       = 74;  // item kinds 0..73
 constexpr size_t  PET_ITEM_SLOTS          = 13;
 constexpr size_t  PLAYER_NICKNAME_BYTES   = 17;
 constexpr size_t  PLAYER_FAMILY_BYTES     = 14;
@@ -313,6 +314,36 @@ struct PlayerInfoData {
     int32_t  trailItemCode;
     uint16_t bagSlots;
     uint16_t wardrobeSlots;
+
+    // Kept here for the item list and the play rules.
+    int32_t equippedByKind[PLAYER_ITEM_KINDS];  // one equipped code per item kind
+    int32_t equippedKind38Count;
+    int32_t reviveItemCode;
+    int32_t reviveCount;
+    int32_t healCount;
+    int32_t playKeyCount;
+    int32_t count100965, count100966, count100970;
+    int32_t genderItemCount;
+    uint8_t specialWearFlag;  // item 100985 worn
+    int32_t specialWearCode;
+    int32_t sceneItem100977;  // owned: the special scenes 257 and 256
+    int32_t sceneItem100978;
+    uint8_t activeCardFlag;
+    int32_t activeCardCode;
+    uint8_t eventGiftFlag;
+    int32_t eventGiftCode;
+    uint8_t specialStateFlag;
+    int32_t specialStateValue;
+    uint8_t pillMode;     // 1 pills, 2 or 3 pill report
+    uint8_t rewardLimit;  // rewards while at most 12
+    uint8_t manualItemFlag;
+    uint8_t defenceItemKind;  // 2 dodge, 3 reflect
+    uint8_t certificationPassed;
+    uint8_t degreeLevel;
+    int32_t degreePoints;
+    uint8_t figureValue;  // star-agency figures: 110 male, 90 female
+    uint8_t smallSizeMark;
+    uint8_t playerKind;
 };
 
 class CPlayerInfo : public PlayerInfoData {

@@ -32,6 +32,9 @@ TEST(PlayerInfo, ResetRecordIsEmpty) {
     EXPECT_EQ(record.useSlots[3].position, -1);
     EXPECT_EQ(record.useSlots[3].code, ITEM_CODE_EMPTY);
     EXPECT_EQ(record.locationByte, 255);
+    EXPECT_EQ(record.equippedByKind[73], ITEM_CODE_EMPTY);
+    EXPECT_EQ(record.sceneItem100978, ITEM_CODE_EMPTY);
+    EXPECT_EQ(record.badgeIds[5], -1);
 }
 
 TEST(PlayerInfo, DefaultPartsByGenderKeepWhatIsWorn) {
