@@ -5,8 +5,9 @@
 // one for the local player and one per known player; dialogs, room seats and replays copy them.
 //
 // The one rule: a record owns its pets and its baby, so a copy is deep and never shares them,
-// and `currentPet` always points into the record's own `pets`. Everything else is plain data
-// in `PlayerInfoData`, copied as a value.
+// and the current pet is always one of the record's own pets. Everything else is plain data in
+// `PlayerInfoData`, copied as a value; texts are set through SetText, which keeps them inside
+// their arrays and cuts them on a whole GBK character.
 
 #include <array>
 #include <cstddef>
