@@ -9,6 +9,7 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
+#include "gamedata/DressTables.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/UserDirs.h"
@@ -57,8 +58,14 @@ void CMrvGameMgr::Initialize() {
     m_backgroundMgr->Start();
     m_stateMgr = std::make_unique<CStateMgr>();
     m_stateMgr->RegisterRouter();
-    // Then the scene manager, the motion library, the activity prizes, the web radio and the
-    // dress tables, as their subsystems land.
+    // Then the scene manager, the motion library, the activity prizes and the web radio, as
+    // their subsystems land. Missing tables are in the log; their lookups read as empty.
+    LoadDressTable();
+    LoadPetDressTable();
+    LoadStarDressTable();
+    LoadBabyDressTable();
+    LoadAngelDressTable();
+    LoadPetHeadEarTable();
     m_blur = std::make_unique<CGaussianBlur>(128, 3, 0);
 
     m_lostLink    = 0;

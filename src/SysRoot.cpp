@@ -11,7 +11,11 @@
 #include "MrvUIMgr.h"
 #include "RecommendClient.h"
 #include "StateMgr.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/ProifoTable.h"
 #include "gamedata/RoomData.h"
+#include "gamedata/VevivStarData.h"
 #include "platform/Clock.h"
 #include "platform/CrashLog.h"
 #include "platform/CrtRand.h"
@@ -57,6 +61,32 @@ bool Drop(std::unique_ptr<T>& manager) {
     const bool held = manager != nullptr;
     manager.reset();
     return held;
+}
+
+// The player data sends through the instance manager's connection and shows its boxes in the
+// UI manager; the objects are looked up when used, so their order of creation does not matter.
+void ConnectGameLinks() {
+    GameLinks links;
+    links.send = [](const CMsg& msg, int flag) {
+        if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
+            g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
+        }
+    };
+    links.messageBox = [](int kind, const std::string& text) {
+        if (g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
+            g_pMrvUIMgr->SetMessageText("%s", text.c_str());
+        }
+    };
+    links.recommendLoggedIn = [] {
+        return g_pRecommendClient != nullptr && g_pRecommendClient->IsLoggedIn();
+    };
+    links.startRecommendLogin = [](const CPlayerInfo& local) {
+        if (g_pRecommendClient != nullptr) {
+            g_pRecommendClient->StartLogin(&local);
+        }
+    };
+    SetGameLinks(std::move(links));
 }
 
 // A step's information entry in the runtime log (not written at the log's level).
@@ -140,8 +170,13 @@ void CSysRoot::CreateSubsystems() {
         {11, "CResourceMgr", nullptr},
         {12, "CMyItemList", nullptr},
         {13, "CExchangeAwardList", nullptr},
-        {14, "CPlayerInfoMgr", nullptr},
-        {15, "CVevivStarData", nullptr},
+        {14, "CPlayerInfoMgr",
+         [](CSysRoot& r) {
+             r.m_playerInfoMgr = std::make_unique<CPlayerInfoMgr>();
+             ConnectGameLinks();
+         }},
+        {15, "CVevivStarData",
+         [](CSysRoot& r) { r.m_vevivStarData = std::make_unique<CVevivStarData>(); }},
         {16, "CFriendNameList", nullptr},
         {17, "CChatSysMgr", nullptr},
         {18, "CItemInfoMgr", nullptr},
@@ -174,7 +209,8 @@ void CSysRoot::CreateSubsystems() {
         {40, "CPartnerMgr", nullptr},
         {41, "CCursorMgr", [](CSysRoot& r) { r.m_cursorMgr = std::make_unique<CCursorMgr>(); }},
         {42, "CMonsterHuntMgr", nullptr},
-        {43, "CProifoTable", nullptr},
+        {43, "CProifoTable",
+         [](CSysRoot& r) { r.m_proifoTable = std::make_unique<CProifoTable>(); }},
         {44, "CAngelBadgeMgr", nullptr},
         {45, "CDialogRequest", nullptr},
         {46, "CCountdownMgr", nullptr},
@@ -231,8 +267,12 @@ void CSysRoot::Teardown() {
         {27, "CFriendAddedQueue", nullptr},
         {18, "CItemInfoMgr", nullptr},
         {35, "CStaticNameMap", nullptr},
-        {14, "CPlayerInfoMgr", nullptr},
-        {15, "CVevivStarData", nullptr},
+        {14, "CPlayerInfoMgr",
+         [](CSysRoot& r) {
+             SetGameLinks({});
+             return Drop(r.m_playerInfoMgr);
+         }},
+        {15, "CVevivStarData", [](CSysRoot& r) { return Drop(r.m_vevivStarData); }},
         {47, "CVevivStarStore", nullptr},
         {16, "CFriendNameList", nullptr},
         {17, "CChatSysMgr", nullptr},
@@ -247,7 +287,7 @@ void CSysRoot::Teardown() {
          }},
         {40, "CPartnerMgr", nullptr},
         {42, "CMonsterHuntMgr", nullptr},
-        {43, "CProifoTable", nullptr},
+        {43, "CProifoTable", [](CSysRoot& r) { return Drop(r.m_proifoTable); }},
         {44, "CAngelBadgeMgr", nullptr},
         {24, "CHouseRoomData", nullptr},
         {30, "CGrowSysData", nullptr},
@@ -314,8 +354,11 @@ void CSysRoot::Startup1() {
     MRV_STARTUP_STEP("公告板初始化");
     m_picPreloader->Start();
     m_cursorMgr->LoadCursors();
-    // The notice strip, the bulletin board, the partner and monster-hunt managers, the
-    // id-to-text table, the angel badges and the chat word filter start here as they land.
+    if (m_proifoTable != nullptr) {
+        m_proifoTable->Load();
+    }
+    // The notice strip, the bulletin board, the partner and monster-hunt managers, the angel
+    // badges and the chat word filter start here as they land.
 }
 
 void CSysRoot::DrawLogo() {
@@ -502,6 +545,9 @@ void CSysRoot::Shutdown() {
     if (m_window != nullptr) {
         m_window->Close();  // the desktop's display mode comes back with it
     }
-    // The partner and monster-hunt managers, the id-to-text table and the angel badges are
-    // released here as they land.
+    if (m_proifoTable != nullptr) {
+        m_proifoTable->Clear();
+    }
+    // The partner and monster-hunt managers and the angel badges are released here as they
+    // land.
 }

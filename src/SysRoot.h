@@ -25,6 +25,9 @@ class CRoomData;
 class CUIPicPreloader;
 class CRecommendClient;
 class CCursorMgr;
+class CPlayerInfoMgr;
+class CVevivStarData;
+class CProifoTable;
 union SDL_Event;
 
 // How a run is set up; the defaults are the client's. Tests draw on the recording device, end
@@ -103,6 +106,9 @@ private:
     std::unique_ptr<CUIPicPreloader>  m_picPreloader;
     std::unique_ptr<CRecommendClient> m_recommendClient;
     std::unique_ptr<CCursorMgr>       m_cursorMgr;
+    std::unique_ptr<CPlayerInfoMgr>   m_playerInfoMgr;
+    std::unique_ptr<CVevivStarData>   m_vevivStarData;
+    std::unique_ptr<CProifoTable>     m_proifoTable;
     // Made on the render system's device once it exists, released before it.
     std::unique_ptr<CTextureMgr> m_textureMgr;
 };

@@ -17,7 +17,10 @@
 #include "ProgramTestSupport.h"
 #include "RecommendClient.h"
 #include "StateMgr.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/ProifoTable.h"
 #include "gamedata/RoomData.h"
+#include "gamedata/VevivStarData.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "platform/RenderDeviceRecording.h"
@@ -43,14 +46,16 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 const std::vector<std::string> CREATION_ORDER = {
-    "CLogMgr",   "CWindowWnd", "CRenderSysD3D",   "CInstanceMgr",     "CInputMgrDInput",
-    "CUIPicMgr", "CFontMgr",   "IFontFactory",    "CMrvUIMgr",        "CSysMusic",
-    "CSoundMgr", "CRoomData",  "CUIPicPreloader", "CRecommendClient", "CCursorMgr",
+    "CLogMgr",          "CWindowWnd", "CRenderSysD3D", "CInstanceMgr", "CInputMgrDInput",
+    "CUIPicMgr",        "CFontMgr",   "IFontFactory",  "CMrvUIMgr",    "CPlayerInfoMgr",
+    "CVevivStarData",   "CSysMusic",  "CSoundMgr",     "CRoomData",    "CUIPicPreloader",
+    "CRecommendClient", "CCursorMgr", "CProifoTable",
 };
 const std::vector<std::string> DELETION_ORDER = {
-    "CCursorMgr",      "CRoomData",    "CMrvUIMgr",       "CFontMgr",         "CUIPicMgr",
-    "CInputMgrDInput", "CInstanceMgr", "CRenderSysD3D",   "CWindowWnd",       "CSoundMgr",
-    "CLogMgr",         "CSysMusic",    "CUIPicPreloader", "CRecommendClient",
+    "CCursorMgr",       "CRoomData",    "CMrvUIMgr",      "CFontMgr",       "CUIPicMgr",
+    "CInputMgrDInput",  "CInstanceMgr", "CRenderSysD3D",  "CWindowWnd",     "CSoundMgr",
+    "CLogMgr",          "CSysMusic",    "CPlayerInfoMgr", "CVevivStarData", "CUIPicPreloader",
+    "CRecommendClient", "CProifoTable",
 };
 
 // Every global instance pointer of what a run creates.
@@ -69,6 +74,9 @@ std::vector<std::string> LiveGlobals() {
         {"picture preloader", g_pUIPicPreloader},
         {"recommendation client", g_pRecommendClient},
         {"cursor manager", g_pCursorMgr},
+        {"player data", g_pPlayerInfoMgr},
+        {"star agency data", g_pVevivStarData},
+        {"item texts", g_pProifoTable},
         {"texture manager", g_pTextureMgr},
         {"picture manager", g_pUIPicMgr},
         {"font manager", g_pFontMgr},
