@@ -5,6 +5,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "Descramble.h"
 #include "DiskFile.h"
@@ -245,26 +247,32 @@ bool CArcFile::MakeLookupKey(std::string_view path, std::string& key) {
 
 void CArcFile::StartArc(std::string_view name) {
     EndArc();
+    // Each failure names the folder it looked in: a wrong folder is the usual cause. ThrowError
+    // logs it; nothing here logs again.
+    std::error_code   ec;
+    const std::string folder = std::filesystem::current_path(ec).string();
     try {
         const std::string indexPath = std::string(name) + ".sai";
         CDiskFile         indexFile;
         if (!indexFile.Open(indexPath)) {
-            MRV_THROW("Can't open arc index file [%s]", indexPath.c_str());
+            MRV_THROW("Can't open arc index file [%s] in %s", indexPath.c_str(), folder.c_str());
         }
         const uint64_t size = indexFile.GetSize64();
         if (size > UINT32_MAX) {
-            MRV_THROW("Arc index file [%s] is damaged: it is larger than 4 GiB", indexPath.c_str());
+            MRV_THROW("Arc index file [%s] in %s is damaged: it is larger than 4 GiB",
+                      indexPath.c_str(), folder.c_str());
         }
         std::vector<uint8_t> bytes(size);
         if (indexFile.ReadAt(0, bytes.data(), static_cast<uint32_t>(size)) != size) {
-            MRV_THROW("Can't read arc index file [%s]", indexPath.c_str());
+            MRV_THROW("Can't read arc index file [%s] in %s", indexPath.c_str(), folder.c_str());
         }
         indexFile.Close();
 
         CArcIndex   index;
         std::string error;
         if (!index.Parse(bytes.data(), bytes.size(), error)) {
-            MRV_THROW("Arc index file [%s] is damaged: %s", indexPath.c_str(), error.c_str());
+            MRV_THROW("Arc index file [%s] in %s is damaged: %s", indexPath.c_str(),
+                      folder.c_str(), error.c_str());
         }
 
         char path[64];
@@ -273,7 +281,7 @@ void CArcFile::StartArc(std::string_view name) {
             ArcVolume& volume = s_volumes[k];
             volume.file       = std::make_unique<CDiskFile>();
             if (!volume.file->Open(path)) {
-                MRV_THROW("Can't open arc file [%s]", path);
+                MRV_THROW("Can't open arc file [%s] in %s", path, folder.c_str());
             }
             volume.size = volume.file->GetSize64();
         }
@@ -282,14 +290,14 @@ void CArcFile::StartArc(std::string_view name) {
             ArcVolume& volume = s_volumes[number];
             volume.file       = std::make_unique<CDiskFile>();
             if (!volume.file->Open(path)) {
-                MRV_THROW("Can't open patcharc file [%s]", path);
+                MRV_THROW("Can't open patcharc file [%s] in %s", path, folder.c_str());
             }
             volume.size = volume.file->GetSize64();
         }
         s_index = std::move(index);
         s_open  = true;
-    } catch (const CMrvException& e) {
-        LogWrite(LogLevel::Error, "system/ArcFile", __LINE__, "CArcFile::StartArc", "%s", e.what());
+    } catch (const CMrvException&) {
+        EndArc();  // no half-open archive: the volumes opened so far close
         throw;
     }
 }

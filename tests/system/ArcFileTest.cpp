@@ -190,7 +190,9 @@ TEST_F(ArchiveTest, DamagedIndexesFailTheStart) {
         WriteWholeFile(m_dir / "Datas.sai", c.index);
         EXPECT_THROW(CArcFile::StartArc("Datas"), CMrvException) << c.what;
         EXPECT_FALSE(CArcFile::IsOpen()) << c.what;
-        EXPECT_TRUE(m_log.Holds("Arc index file [Datas.sai] is damaged")) << c.what;
+        EXPECT_TRUE(m_log.Holds("Arc index file [Datas.sai] in " + m_dir.Path().string() +
+                                " is damaged"))
+            << c.what;
         EXPECT_TRUE(m_log.Holds(c.message)) << c.what;
     }
     // Trailing bytes after the sections are not part of the index and do no harm.
@@ -198,7 +200,7 @@ TEST_F(ArchiveTest, DamagedIndexesFailTheStart) {
     EXPECT_NO_THROW(CArcFile::StartArc("Datas"));
 }
 
-TEST_F(ArchiveTest, MissingFilesFailTheStartWithTheirNames) {
+TEST_F(ArchiveTest, MissingFilesFailTheStartWithTheirNamesAndFolderLoggedOnce) {
     CPackBuilder builder;
     ASSERT_TRUE(builder.AddFile("a.txt", "a", EntryStore::Plain));
     ASSERT_TRUE(builder.AddFile("b.txt", "b", EntryStore::Plain, 4));
@@ -214,9 +216,10 @@ TEST_F(ArchiveTest, MissingFilesFailTheStartWithTheirNames) {
             CArcFile::StartArc("Datas");
             ADD_FAILURE() << file;
         } catch (const CMrvException& e) {
-            EXPECT_STREQ(e.what(), message);
+            EXPECT_EQ(e.what(), std::string(message) + " in " + m_dir.Path().string());
         }
-        EXPECT_TRUE(m_log.Holds(message));
+        EXPECT_EQ(m_log.Count(message), 1u) << file;
+        EXPECT_FALSE(CArcFile::IsOpen());
     }
     // Names of the files are matched without regard to case.
     Build(builder);
