@@ -163,6 +163,32 @@ TEST(LaneOptionTest, SeedsGiveTheLayoutsOfTheCRunTimeSequence) {
     }
 }
 
+// Key music's per-measure shuffle, by hand from the same sequence: after seeding, every measure
+// that ends with no lane held swaps lanes rand() % 6 and rand() % 6 seven times; the last
+// measure keeps its lanes.
+TEST(LaneOptionTest, KeyMusicShufflesGiveTheLayoutsOfTheCRunTimeSequence) {
+    using Layout = std::vector<int>;
+    const struct {
+        int32_t             seed;
+        std::vector<Layout> measures;
+    } cases[] = {
+        {42, {{0, 2, 4, 1, 3, 5, 6}, {1, 3, 5, 0, 2, 4, 6}, {0, 2, 3, 1, 4, 5, 6}, {0, 1, 2, 3, 4, 5, 6}}},
+        {7, {{0, 5, 1, 3, 2, 4, 6}, {5, 1, 2, 4, 0, 3, 6}, {5, 2, 0, 1, 4, 3, 6}, {0, 1, 2, 3, 4, 5, 6}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seed);
+        SNoteRoomInputs room;
+        room.keyMode    = 6;
+        room.playerSeed = c.seed;
+        CNewNote note;
+        ASSERT_TRUE(LoadDance(note, AllLanesChart(3, 7), room));
+        note.ShuffleLanesPerMeasure();
+        for (int32_t m = 0; m <= 3; ++m) {
+            EXPECT_EQ(LaneLayout(note, m), c.measures[m]) << m;
+        }
+    }
+}
+
 TEST(LaneOptionTest, PerMeasureKeepsLongNotesTogether) {
     SNoteRoomInputs room;
     room.keyMode         = 0;
