@@ -68,14 +68,14 @@ std::string FindOggdec() {
 
 // One oggdec run over the song; false when it does not run or fails.
 bool RunOggdec(const std::string& oggdec) {
-    std::string input    = SongFile().string();
-    std::string program  = oggdec;
-    std::string quiet    = "-Q";
-    std::string output   = "-o";
-    std::string devNull  = "/dev/null";
-    char* const argv[]   = {program.data(), quiet.data(), output.data(), devNull.data(),
-                            input.data(), nullptr};
-    pid_t       child    = 0;
+    std::string input   = SongFile().string();
+    std::string program = oggdec;
+    std::string quiet   = "-Q";
+    std::string output  = "-o";
+    std::string devNull = "/dev/null";
+    char* const argv[]  = {program.data(), quiet.data(), output.data(),
+                           devNull.data(), input.data(), nullptr};
+    pid_t       child   = 0;
     if (posix_spawn(&child, oggdec.c_str(), nullptr, nullptr, argv, environ) != 0) {
         return false;
     }
@@ -140,9 +140,9 @@ void BM_DecodeSong(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(sound->samples.data());
     }
-    const double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                            .count() /
-                        static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    const double ours =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+        static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(song.size()));
     state.counters["kbps"] = static_cast<double>(song.size()) * 8 / SONG_SECONDS / 1000;
 

@@ -124,7 +124,8 @@ void ReportGameFolder(const std::filesystem::path& folder) {
         std::fprintf(stderr, "marivo: the game folder is %s, from %s\n", folder.c_str(),
                      GAME_FOLDER_VARIABLE);
     } else {
-        std::fprintf(stderr, "marivo: the game folder is %s, the program's folder (%s chooses another)\n",
+        std::fprintf(stderr,
+                     "marivo: the game folder is %s, the program's folder (%s chooses another)\n",
                      folder.c_str(), GAME_FOLDER_VARIABLE);
     }
 }
@@ -267,8 +268,8 @@ void OpenExitPage() {
 }
 
 int RunEntry(const std::vector<std::string>& arguments, const EntryOptions& options) {
-    const std::vector<std::string> tokens = SplitCommandTokens(arguments);
-    const std::optional<std::string> wrong = CheckCommandTokens(tokens);
+    const std::vector<std::string>   tokens = SplitCommandTokens(arguments);
+    const std::optional<std::string> wrong  = CheckCommandTokens(tokens);
     if (wrong) {
         if (wrong->empty()) {
             std::fprintf(stderr, "%s\n", ENTRY_USAGE);

@@ -40,7 +40,7 @@ struct SysRootOptions {
     std::function<std::unique_ptr<CRenderDevice>()>          makeRenderDevice;  // null: OpenGL
     std::function<void()>                                    afterFrame;
     std::function<void(const char* event, const char* name)> lifetime;  // "create" / "delete"
-    FramePacing pacing = FramePacing::Display;
+    FramePacing                                              pacing = FramePacing::Display;
 };
 
 class CSysRoot;
@@ -86,10 +86,10 @@ private:
     void NoteLifetime(const char* event, const char* name) const;
 
     SysRootOptions m_options;
-    int32_t        m_active    = 0;
-    uint32_t       m_logo      = 0;  // texture handle, from the first stage to the second
-    int32_t        m_started   = 0;
-    bool           m_shutDown  = false;
+    int32_t        m_active   = 0;
+    uint32_t       m_logo     = 0;  // texture handle, from the first stage to the second
+    int32_t        m_started  = 0;
+    bool           m_shutDown = false;
     CFramePacer    m_pacer;
 
     // Owned managers, created and deleted through the tables in SysRoot.cpp.

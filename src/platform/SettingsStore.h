@@ -47,7 +47,7 @@ public:
     // False (nothing stored) for a key or value the file could not hold.
     bool Set(std::string_view key, std::string_view value);
 
-    const std::filesystem::path&              GetPath() const { return m_path; }
+    const std::filesystem::path& GetPath() const { return m_path; }
     // Why the last Load moved the file aside to GetBadPath(); empty when it did not.
     const std::string&                        GetSetAside() const { return m_setAside; }
     std::filesystem::path                     GetBadPath() const;

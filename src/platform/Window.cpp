@@ -41,8 +41,9 @@ std::unique_ptr<CPlatformWindow> CPlatformWindow::Create(const char* title, int 
     if ((chosen == nullptr || *chosen == '\0') && current != nullptr &&
         (std::strcmp(current, "offscreen") == 0 || std::strcmp(current, "dummy") == 0)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        *error = "no display: DISPLAY and WAYLAND_DISPLAY are not set (run under xvfb-run, or "
-                 "set SDL_VIDEODRIVER=offscreen to run without one)";
+        *error =
+            "no display: DISPLAY and WAYLAND_DISPLAY are not set (run under xvfb-run, or "
+            "set SDL_VIDEODRIVER=offscreen to run without one)";
         return nullptr;
     }
     // Closing the window is a request the game answers (it may ask first), not a quit.

@@ -50,15 +50,15 @@ uint64_t ToLe64(uint64_t value) {
     return value;
 }
 
-using ArcKeyVector = uint64_t __attribute__((vector_size(32), aligned(8)));
+using ArcKeyVector                         = uint64_t __attribute__((vector_size(32), aligned(8)));
 constexpr size_t ARC_KEY_VECTORS_PER_CHUNK = ARC_KEY_CHUNK_BYTES / sizeof(ArcKeyVector);
 
 // Whole 512-byte chunks, each XORed with the table mixed with its own chunk key: a fixed
 // count of wide operations per chunk, in the widest form the machine has.
-__attribute__((target_clones("avx2", "default"))) void XorWholeChunks(uint8_t* data,
-                                                                     const uint64_t* table,
-                                                                     const uint64_t* chunkKeys,
-                                                                     size_t          chunks) {
+__attribute__((target_clones("avx2", "default"))) void XorWholeChunks(uint8_t*        data,
+                                                                      const uint64_t* table,
+                                                                      const uint64_t* chunkKeys,
+                                                                      size_t          chunks) {
     ArcKeyVector keys[ARC_KEY_VECTORS_PER_CHUNK];
     memcpy(keys, table, sizeof(keys));
     for (size_t c = 0; c < chunks; ++c) {
@@ -123,8 +123,8 @@ uint64_t CArcKeystream::ChunkKey(uint32_t chunk) const {
 }
 
 void CArcKeystream::ApplyBytes(uint8_t* data, uint32_t from, uint32_t count) const {
-    uint64_t chunkKey  = 0;
-    uint32_t keyChunk  = UINT32_MAX;
+    uint64_t chunkKey = 0;
+    uint32_t keyChunk = UINT32_MAX;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t at = from + i;
         if (at / ARC_KEY_CHUNK_BYTES != keyChunk) {
@@ -141,13 +141,13 @@ void CArcKeystream::ApplyBytes(uint8_t* data, uint32_t from, uint32_t count) con
 void CArcKeystream::Apply(uint8_t* data, uint32_t from, uint32_t count) const {
     // Up to the first chunk boundary byte by byte, then whole chunks in batches whose keys are
     // made together (the multiplications of independent keys overlap), then the rest.
-    const uint32_t head = std::min(count, (ARC_KEY_CHUNK_BYTES - from % ARC_KEY_CHUNK_BYTES) %
-                                              ARC_KEY_CHUNK_BYTES);
+    const uint32_t head =
+        std::min(count, (ARC_KEY_CHUNK_BYTES - from % ARC_KEY_CHUNK_BYTES) % ARC_KEY_CHUNK_BYTES);
     ApplyBytes(data, from, head);
-    uint32_t       at     = from + head;
-    uint32_t       left   = count - head;
+    uint32_t           at    = from + head;
+    uint32_t           left  = count - head;
     constexpr uint32_t BATCH = 16;
-    uint64_t       keys[BATCH];
+    uint64_t           keys[BATCH];
     while (left >= ARC_KEY_CHUNK_BYTES) {
         const uint32_t chunks = std::min(BATCH, left / ARC_KEY_CHUNK_BYTES);
         const uint32_t first  = at / ARC_KEY_CHUNK_BYTES;
@@ -322,8 +322,8 @@ void CArcFile::StartArc(std::string_view name) {
         CArcIndex   index;
         std::string error;
         if (!index.Parse(bytes.data(), bytes.size(), error)) {
-            MRV_THROW("Arc index file [%s] in %s is damaged: %s", indexPath.c_str(),
-                      folder.c_str(), error.c_str());
+            MRV_THROW("Arc index file [%s] in %s is damaged: %s", indexPath.c_str(), folder.c_str(),
+                      error.c_str());
         }
 
         char path[64];
@@ -372,11 +372,11 @@ std::string_view CArcFile::GetEntryName(const ArcEntry& entry) {
 }
 
 bool CArcFile::LocateEntry(const ArcEntry& entry, ArcEntryLocation& location) {
-    location                   = ArcEntryLocation();
-    const uint32_t volumeId    = entry.patch != 0 ? entry.patch : entry.volume;
-    const auto     volume      = s_volumes.find(volumeId);
-    const bool     knownBase   = entry.patch != 0 || entry.volume < s_index.GetHeader().volumeCount;
-    const auto     nameForLog  = [&] { return std::string(GetEntryName(entry)); };
+    location                  = ArcEntryLocation();
+    const uint32_t volumeId   = entry.patch != 0 ? entry.patch : entry.volume;
+    const auto     volume     = s_volumes.find(volumeId);
+    const bool     knownBase  = entry.patch != 0 || entry.volume < s_index.GetHeader().volumeCount;
+    const auto     nameForLog = [&] { return std::string(GetEntryName(entry)); };
     if (!knownBase || volume == s_volumes.end()) {
         MRV_LOG_ERROR("Arc entry [%s] names %s %u, which the archive does not have",
                       nameForLog().c_str(), entry.patch != 0 ? "patch" : "volume", volumeId);
@@ -425,8 +425,7 @@ bool CArcFile::ReadEntryAt(const ArcEntryLocation& location, uint32_t from, void
     if (count == 0) {
         return true;
     }
-    if (location.volume == nullptr || from > location.length ||
-        count > location.length - from) {
+    if (location.volume == nullptr || from > location.length || count > location.length - from) {
         MRV_LOG_ERROR("Arc entry read of %u bytes at %u outside its %u bytes", count, from,
                       location.length);
         return false;

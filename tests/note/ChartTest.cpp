@@ -94,20 +94,20 @@ TEST(ChartTest, HeaderFieldsSitAtTheirFixedOffsets) {
     };
     const auto fixture = [&](uint8_t unread) {
         std::vector<uint8_t> bytes(CHART_HEADER_BYTES, unread);
-        put32(bytes, 4, 0x00004E67);  // "gN", ending with NULs
-        put32(bytes, 8, 0x40200000);  // bank version hint 2.5
+        put32(bytes, 4, 0x00004E67);   // "gN", ending with NULs
+        put32(bytes, 8, 0x40200000);   // bank version hint 2.5
         put32(bytes, 16, 0x43044000);  // tempo 132.25
         const uint32_t perLevel[][3] = {
-            {11, 22, 33},       // 40: notes
-            {4, 5, 6},          // 52: measures
-            {7, 1, 9},          // 64: packages
+            {11, 22, 33},  // 40: notes
+            {4, 5, 6},     // 52: measures
+            {7, 1, 9},     // 64: packages
         };
         for (int level = 0; level < 3; ++level) {
             put32(bytes, 40 + 4 * level, perLevel[0][level]);
             put32(bytes, 52 + 4 * level, perLevel[1][level]);
             put32(bytes, 64 + 4 * level, perLevel[2][level]);
-            put32(bytes, 272 + 4 * level, 101 + level);                         // song seconds
-            put32(bytes, 284 + 4 * level, level == 1 ? 300 : 5000 + level);     // package offsets
+            put32(bytes, 272 + 4 * level, 101 + level);                      // song seconds
+            put32(bytes, 284 + 4 * level, level == 1 ? 300 : 5000 + level);  // package offsets
         }
         return bytes;
     };

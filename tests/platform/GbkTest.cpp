@@ -50,7 +50,8 @@ TEST(Gbk, KeptConvertersStartCleanOnEveryCallAndThread) {
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&wrong] {
             for (int i = 0; i < 2000; ++i) {
-                if (GbkToUtf8(kZhongWen + "x") != "中文x" || Utf8ToGbk("文中") != "\xCE\xC4\xD6\xD0") {
+                if (GbkToUtf8(kZhongWen + "x") != "中文x" ||
+                    Utf8ToGbk("文中") != "\xCE\xC4\xD6\xD0") {
                     ++wrong;
                 }
             }

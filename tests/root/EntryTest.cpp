@@ -153,7 +153,8 @@ TEST_F(Entry, ACommandLineThatCannotStartTheClientEndsWithTheUsage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
-        const std::optional<std::string> reason = CheckCommandTokens(SplitCommandTokens(c.arguments));
+        const std::optional<std::string> reason =
+            CheckCommandTokens(SplitCommandTokens(c.arguments));
         ASSERT_TRUE(reason.has_value());
         EXPECT_NE(reason->find(c.reason), std::string::npos) << *reason;
         EXPECT_EQ(reason->empty(), std::string(c.reason).empty()) << *reason;

@@ -190,8 +190,8 @@ TEST_F(ArchiveTest, DamagedIndexesFailTheStart) {
         WriteWholeFile(m_dir / "Datas.sai", c.index);
         EXPECT_THROW(CArcFile::StartArc("Datas"), CMrvException) << c.what;
         EXPECT_FALSE(CArcFile::IsOpen()) << c.what;
-        EXPECT_TRUE(m_log.Holds("Arc index file [Datas.sai] in " + m_dir.Path().string() +
-                                " is damaged"))
+        EXPECT_TRUE(
+            m_log.Holds("Arc index file [Datas.sai] in " + m_dir.Path().string() + " is damaged"))
             << c.what;
         EXPECT_TRUE(m_log.Holds(c.message)) << c.what;
     }

@@ -39,14 +39,14 @@ public:
     std::string Text() const { return ReadWholeFile(m_dir / "DefaultLog.xml"); }
     bool        Holds(const std::string& part) const { return Count(part) != 0; }
     size_t      Count(const std::string& part) const {
-        const std::string text    = Text();
-        const std::string escaped = XmlEscape(part);
-        size_t            count   = 0;
-        for (size_t at = text.find(escaped); at != std::string::npos;
+             const std::string text    = Text();
+             const std::string escaped = XmlEscape(part);
+             size_t            count   = 0;
+             for (size_t at = text.find(escaped); at != std::string::npos;
              at        = text.find(escaped, at + escaped.size())) {
-            ++count;
+                 ++count;
         }
-        return count;
+             return count;
     }
 
 private:

@@ -235,9 +235,9 @@ TEST_F(InputMgrTest, QuickClicksPairIntoDoubleClicks) {
             }
         }
     }
-    const std::vector<uint32_t> expected = {INPUT_LBUTTON_DOWN, INPUT_LBUTTON_DOWN,
+    const std::vector<uint32_t> expected = {INPUT_LBUTTON_DOWN,   INPUT_LBUTTON_DOWN,
                                             INPUT_LBUTTON_DBLCLK, INPUT_LBUTTON_DOWN,
-                                            INPUT_LBUTTON_DOWN, INPUT_LBUTTON_DBLCLK};
+                                            INPUT_LBUTTON_DOWN,   INPUT_LBUTTON_DBLCLK};
     EXPECT_EQ(downs, expected);
 }
 

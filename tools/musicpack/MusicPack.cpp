@@ -94,11 +94,13 @@ std::vector<uint8_t> EncodeMusicOgg(const SMusicSpec& music) {
         lastNoise             = white;
 
         const double sweep = 50.0 + 70.0 * std::exp(-inBeat / 0.03);
-        const double kick  = std::sin(2 * std::numbers::pi * sweep * inBeat) * std::exp(-inBeat / 0.12);
-        const double snare = (beatNo % 2 == 1)
-                                 ? (0.7 * white + 0.3 * std::sin(2 * std::numbers::pi * 180 * inBeat)) *
-                                       std::exp(-inBeat / 0.08)
-                                 : 0.0;
+        const double kick =
+            std::sin(2 * std::numbers::pi * sweep * inBeat) * std::exp(-inBeat / 0.12);
+        const double snare =
+            (beatNo % 2 == 1)
+                ? (0.7 * white + 0.3 * std::sin(2 * std::numbers::pi * 180 * inBeat)) *
+                      std::exp(-inBeat / 0.08)
+                : 0.0;
         const double hat = hiss * std::exp(-inEighth / 0.02);
         const double bass =
             Harmonics(MidiFrequency(ROOTS[bar]), t, 6) * (0.6 + 0.4 * std::exp(-inEighth / 0.1));
