@@ -30,8 +30,7 @@ uint32_t LoadLe32(const uint8_t* at) {
            static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
 }
 
-constexpr uint64_t SPLITMIX_STEP        = 0x9E3779B97F4A7C15ull;
-constexpr uint32_t ARC_DESCRAMBLE_PIECE = 32 * 1024;
+constexpr uint64_t SPLITMIX_STEP = 0x9E3779B97F4A7C15ull;
 
 // Output k (from 1) of a SplitMix64 stream is a pure function of the start and k, so any part of
 // the keystream can be made without the parts before it.
@@ -430,20 +429,13 @@ bool CArcFile::ReadEntryAt(const ArcEntryLocation& location, uint32_t from, void
                       location.length);
         return false;
     }
-    // A scrambled entry is read in pieces, each unscrambled while it is still in the cache.
-    const uint32_t piece = location.scrambled ? ARC_DESCRAMBLE_PIECE : count;
-    auto* const    bytes = static_cast<uint8_t*>(out);
-    for (uint32_t done = 0; done < count;) {
-        const uint32_t size = std::min(piece, count - done);
-        if (location.volume->ReadAt(location.offset + from + done, bytes + done, size) != size) {
-            MRV_LOG_ERROR("Can't read %u bytes of an arc entry at %" PRIu64, count,
-                          location.offset + from);
-            return false;
-        }
-        if (location.scrambled) {
-            location.keystream.Apply(bytes + done, from + done, size);
-        }
-        done += size;
+    if (location.volume->ReadAt(location.offset + from, out, count) != count) {
+        MRV_LOG_ERROR("Can't read %u bytes of an arc entry at %" PRIu64, count,
+                      location.offset + from);
+        return false;
+    }
+    if (location.scrambled) {
+        location.keystream.Apply(static_cast<uint8_t*>(out), from, count);
     }
     return true;
 }
