@@ -1,5 +1,6 @@
 #include "MrvGameMgr.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -220,16 +221,22 @@ void CMrvGameMgr::CheckPrintScreen() {
         return;
     }
     const std::filesystem::path folder = UserDirPath(UserDir::Data) / SCREENSHOT_FOLDER;
-    std::error_code             ec;
+    // The log goes with a clean exit, so the player hears of a lost picture on stderr too.
+    std::error_code ec;
     if (std::filesystem::exists(folder, ec)) {
         if (!std::filesystem::is_directory(folder, ec)) {
-            return;  // a file of that name: no picture
+            std::fprintf(stderr, "marivo: no screenshot: %s is not a folder\n", folder.c_str());
+            return;
         }
     } else if (!std::filesystem::create_directory(folder, ec)) {
         MRV_LOG_ERROR("cannot create %s: %s", folder.string().c_str(), ec.message().c_str());
+        std::fprintf(stderr, "marivo: no screenshot: cannot create %s: %s\n", folder.c_str(),
+                     ec.message().c_str());
         return;
     }
-    Screenshot(SCREENSHOT_FOLDER, SCREENSHOT_EXTENSION);
+    if (!Screenshot(SCREENSHOT_FOLDER, SCREENSHOT_EXTENSION)) {
+        std::fprintf(stderr, "marivo: the screenshot could not be saved in %s\n", folder.c_str());
+    }
 }
 
 bool CMrvGameMgr::Screenshot(const std::string& folder, const std::string& extension) {

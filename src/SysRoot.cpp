@@ -419,7 +419,12 @@ void CSysRoot::Startup2() {
 // --- main loop --------------------------------------------------------------------------------
 
 void CSysRoot::MessageLoop() {
-    m_lastFrame = SDL_GetTicks();
+    // Presentation waits for the display where the driver gives sync; where it does not, the
+    // pacer keeps an empty frame from spinning a core.
+    const CPlatformWindow* const window = m_window->GetPlatformWindow();
+    m_pacer.SetRate(m_options.pacing == FramePacing::Display && window != nullptr
+                        ? window->GetRefreshRate()
+                        : 0);
     for (;;) {
         if (m_started == 0) {
             Startup2();
@@ -454,17 +459,17 @@ void CSysRoot::PumpEvents() {
     // Until the next frame is due, sleep in SDL's event wait: events are taken the moment they
     // come (and stamped by SDL), and an idle client leaves the processor alone.
     for (;;) {
-        const uint32_t elapsed = SDL_GetTicks() - m_lastFrame;
-        if (elapsed >= m_options.frameIntervalMs || m_window->IsQuitPosted()) {
+        const uint32_t wait = m_pacer.TimeToNextFrame(ClockNowMs());
+        // A held clock (tests, capture) would never reach the due time.
+        if (wait == 0 || ClockIsManual() || m_window->IsQuitPosted()) {
             break;
         }
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(m_options.frameIntervalMs - elapsed)) ==
-            1) {
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(wait)) == 1) {
             Dispatch(event);
         }
     }
-    m_lastFrame = SDL_GetTicks();
+    m_pacer.FrameStarted(ClockNowMs());
     if (g_pInputMgr != nullptr) {
         g_pInputMgr->Pump([this](const SDL_Event& event) {
             if (m_window != nullptr) {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/FramePacer.h"
+
 class CLogMgr;
 class CWindowWnd;
 class CRenderSysD3D;
@@ -32,14 +34,16 @@ union SDL_Event;
 
 // How a run is set up; the defaults are the client's. Tests draw on the recording device, end
 // the run from the frame hook and watch the managers come and go.
-struct SysRootOptions {
-    // Paces the loop without spinning a core: a frame starts at most this often.
-    static constexpr uint32_t DEFAULT_FRAME_INTERVAL_MS = 8;
+enum class FramePacing {
+    Display,  // a frame at most once a refresh of the window's display
+    None,     // frames back to back (tests)
+};
 
+struct SysRootOptions {
     std::function<std::unique_ptr<CRenderDevice>()>          makeRenderDevice;  // null: OpenGL
     std::function<void()>                                    afterFrame;
     std::function<void(const char* event, const char* name)> lifetime;  // "create" / "delete"
-    uint32_t frameIntervalMs = DEFAULT_FRAME_INTERVAL_MS;
+    FramePacing                                              pacing = FramePacing::Display;
 };
 
 class CSysRoot;
@@ -85,11 +89,11 @@ private:
     void NoteLifetime(const char* event, const char* name) const;
 
     SysRootOptions m_options;
-    int32_t        m_active    = 0;
-    uint32_t       m_logo      = 0;  // texture handle, from the first stage to the second
-    int32_t        m_started   = 0;
-    bool           m_shutDown  = false;
-    uint32_t       m_lastFrame = 0;  // SDL ticks
+    int32_t        m_active   = 0;
+    uint32_t       m_logo     = 0;  // texture handle, from the first stage to the second
+    int32_t        m_started  = 0;
+    bool           m_shutDown = false;
+    CFramePacer    m_pacer;
 
     // Owned managers, created and deleted through the tables in SysRoot.cpp.
     std::unique_ptr<CLogMgr>          m_log;
