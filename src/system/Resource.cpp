@@ -8,6 +8,7 @@
 #include "platform/MrvException.h"
 #include "system/FilePath.h"
 #include "system/HierarchyResource.h"
+#include "system/MeshResource.h"
 #include "system/MotionResource.h"
 #include "system/PackFile.h"
 
@@ -159,6 +160,29 @@ CHierarchyResource* CResourceMgr::GetHierarchy(std::string_view name) {
 
 CMotionResource* CResourceMgr::GetMotion(std::string_view name) {
     return GetOrLoad<CMotionResource>(name);
+}
+
+CMeshResource* CResourceMgr::GetMesh(std::string_view name) {
+    return GetOrLoad<CMeshResource>(name);
+}
+
+CMeshResource* CResourceMgr::LoadLongNoteMesh(std::string_view name, float stretch) {
+    auto mesh = std::make_unique<CMeshResource>();
+    if (!mesh->LoadLongNote(name, stretch)) {
+        return nullptr;
+    }
+    CMeshResource* const loaded = mesh.get();
+    std::unique_ptr<IResource> replaced;
+    {
+        const std::lock_guard guard(m_lock);
+        std::unique_ptr<IResource>& slot = m_resources[std::string(name)];
+        // The mesh the slot held before stays with whoever still uses it; the cache forgets
+        // it, so its last Release deletes it.
+        replaced = std::move(slot);
+        slot     = std::move(mesh);
+    }
+    (void)replaced.release();
+    return loaded;
 }
 
 void CResourceMgr::Remove(IResource* resource) {

@@ -77,7 +77,10 @@ public:
 
     // Get-or-load by the calling thread's pack path; null when the file is missing or bad.
     CHierarchyResource* GetHierarchy(std::string_view name);
+    CMeshResource*      GetMesh(std::string_view name);
     CMotionResource*    GetMotion(std::string_view name);
+    // Always a new mesh, stored under the name exactly as given (replacing that slot).
+    CMeshResource* LoadLongNoteMesh(std::string_view name, float stretch);
 
     // Takes the resource out of the cache when a slot holds it, and deletes it in any case.
     void Remove(IResource* resource);
