@@ -105,6 +105,9 @@ bool ReadSubset(CMshCursor& in, const MeshReadOptions& options, uint32_t number,
     if (indexBytes % indexSize != 0) {
         return Fail(error, at + std::to_string(indexBytes) + " index bytes are not whole indices");
     }
+    if (!in.Need(indexBytes, at + "the indices")) {
+        return false;
+    }
     s.indices.resize(indexBytes);
     if (!in.Bytes(s.indices.data(), indexBytes, at + "the indices") ||
         !in.U32(&vertexBytes, "the vertex size") || !in.U32(&s.stride, "the stride")) {
@@ -114,6 +117,9 @@ bool ReadSubset(CMshCursor& in, const MeshReadOptions& options, uint32_t number,
     if (s.stride < 12 || s.stride < formatSize || s.stride > 4096) {
         return Fail(error, at + "a stride of " + std::to_string(s.stride) +
                                " bytes for a vertex format of " + std::to_string(formatSize));
+    }
+    if (!in.Need(vertexBytes, at + "the vertices")) {
+        return false;
     }
     s.vertices.resize(vertexBytes);
     if (!in.Bytes(s.vertices.data(), vertexBytes, at + "the vertices")) {

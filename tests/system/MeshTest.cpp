@@ -473,6 +473,8 @@ TEST(MeshReader, RefusesWhatCannotBeDrawnSafely) {
         {"no subsets", put(good, 12, 0), "without subsets"},
         {"more subsets than bytes", put(good, 12, 1000000), "subset 1"},
         {"cut short", good.substr(0, good.size() - 6), "needs"},
+        {"more index bytes than the file", put(good, INDICES - 8, 0x7FFFFFFE), "the indices needs"},
+        {"more vertex bytes than the file", put(good, STRIDE - 4, 0x7FFFFFF0), "the vertices needs"},
         {"index past the vertices", put(good, INDICES, 7), "names vertex 7"},
         {"stride below the format", put(good, STRIDE, 8), "stride of 8"},
         {"huge material count", put(good, MATERIALS, 0x10000000), "materials"},
