@@ -81,9 +81,9 @@ struct CCharacter {
         auto recording = std::make_unique<CRecordingDevice>();
         device         = recording.get();
         sys.InitializeWithDevice(std::move(recording));
-        SkeletonSource skeleton;
-        MotionSource   a, b;
-        std::string    error;
+        SkeletonSource                     skeleton;
+        MotionSource                       a, b;
+        std::string                        error;
         std::map<std::string, std::string> files;
         if (!ParseSkeletonSource(SkeletonText(), &skeleton, &error) ||
             skeleton.bones.size() != BONES ||

@@ -15,6 +15,7 @@ class CRenderSysD3D;
 class CRenderDevice;
 class CInstanceMgr;
 class CInputMgrDInput;
+class CResourceMgr;
 class CTextureMgr;
 class CUIPicMgr;
 class CFontMgr;
@@ -103,6 +104,7 @@ private:
     std::unique_ptr<CUIPicPreloader>  m_picPreloader;
     std::unique_ptr<CRecommendClient> m_recommendClient;
     std::unique_ptr<CCursorMgr>       m_cursorMgr;
+    std::unique_ptr<CResourceMgr>     m_resourceMgr;
     // Made on the render system's device once it exists, released before it.
     std::unique_ptr<CTextureMgr> m_textureMgr;
 };

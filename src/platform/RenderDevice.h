@@ -96,7 +96,7 @@ namespace DevVertexBlend {
 // n weights blend n + 1 matrices, the last weight being 1 minus the others; Weights0 is one
 // matrix at full weight (with indexed blending, the one the vertex names).
 enum : uint32_t { Disable = 0, Weights1 = 1, Weights2 = 2, Weights3 = 3, Weights0 = 256 };
-}
+}  // namespace DevVertexBlend
 namespace DevMaterialSource {
 enum : uint32_t { Material = 0, Color1, Color2 };
 }

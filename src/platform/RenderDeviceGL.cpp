@@ -225,8 +225,8 @@ bool CRenderDeviceGL::Initialize(std::string* error) {
     // The blend palette takes three vec4 rows a matrix from what the other uniforms leave.
     GLint uniformComponents = 0;
     glGetIntegerv(GL_MAX_VERTEX_UNIFORM_COMPONENTS, &uniformComponents);
-    const int32_t freeRows = uniformComponents / 4 - 192;
-    m_paletteSize = static_cast<uint32_t>(std::clamp(freeRows / 3, 0, 256));
+    const int32_t freeRows        = uniformComponents / 4 - 192;
+    m_paletteSize                 = static_cast<uint32_t>(std::clamp(freeRows / 3, 0, 256));
     m_caps.maxVertexBlendMatrices = m_paletteSize;
 
     const auto width  = static_cast<GLsizei>(m_backBufferWidth);
@@ -527,8 +527,8 @@ void CRenderDeviceGL::ApplyState(Program& p) {
         const bool     indexed = rs(RenderState::IndexedVertexBlendEnable) != 0;
         const GLint    matrices =
             blend >= DevVertexBlend::Weights1 && blend <= DevVertexBlend::Weights3
-                ? static_cast<GLint>(blend + 1)
-                : 1;
+                   ? static_cast<GLint>(blend + 1)
+                   : 1;
         glUniform1i(p.blendCount, matrices);
         glUniform1i(p.blendIndexed, indexed ? 1 : 0);
     }
@@ -646,9 +646,9 @@ void CRenderDeviceGL::DoClear(uint32_t flags, uint32_t color, float z, uint32_t 
 }
 
 void CRenderDeviceGL::DoDraw(const DrawCall& draw) {
-    const uint32_t fvf  = m_state.fvf;
-    const bool     rhw  = (fvf & DevFvf::PositionMask) == DevFvf::XyzRhw;
-    const bool lighting = !rhw && m_state.renderStates[static_cast<size_t>(RenderState::Lighting)];
+    const uint32_t fvf   = m_state.fvf;
+    const bool     rhw   = (fvf & DevFvf::PositionMask) == DevFvf::XyzRhw;
+    const bool lighting  = !rhw && m_state.renderStates[static_cast<size_t>(RenderState::Lighting)];
     const uint32_t betas = FvfBetaCount(fvf);
     const bool     blend =
         betas > 0 &&

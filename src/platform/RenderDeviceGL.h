@@ -58,7 +58,7 @@ private:
     uint32_t                              m_userVbo                  = 0;
     uint32_t                              m_userVboSize              = 0;
     uint32_t                              m_samplers[DEV_MAX_STAGES] = {};
-    std::vector<std::unique_ptr<Program>> m_programs;  // by rhw | lighting << 1 | blend << 2
+    std::vector<std::unique_ptr<Program>> m_programs;         // by rhw | lighting << 1 | blend << 2
     uint32_t                              m_paletteSize = 0;  // blend matrices the shader holds
     std::vector<float>                    m_paletteRows;      // upload scratch, 12 per matrix
     Program*                              m_currentProgram = nullptr;

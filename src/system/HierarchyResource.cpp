@@ -21,7 +21,7 @@ Matrix ReadHrcMatrix(const uint8_t* p) {
 
 }  // namespace
 
-CHierarchyResource::CHierarchyResource() = default;
+CHierarchyResource::CHierarchyResource()  = default;
 CHierarchyResource::~CHierarchyResource() = default;
 
 CHierarchyResource::CHierarchyResource(const CHierarchyResource& other)
@@ -36,7 +36,7 @@ IResource* CHierarchyResource::Acquire() {
     return new CHierarchyResource(*this);
 }
 
-bool CHierarchyResource::LoadFromMemory(const uint8_t* data, size_t size, bool /*longNote*/,
+bool CHierarchyResource::LoadFromMemory(const uint8_t* data, size_t     size, bool /*longNote*/,
                                         float /*stretch*/, std::string* error) {
     m_bones.clear();
     m_rest.clear();
@@ -151,8 +151,8 @@ void CHierarchyResource::ApplyRetarget(RetargetBlock block) {
             Vec3 scale{1, 1, 1}, translation;
             Quat rotation;
             if (!DecomposeMatrix(&scale, &rotation, &translation, block[b])) {
-                scale = {1, 1, 1};
-                rotation = QuatIdentity();
+                scale       = {1, 1, 1};
+                rotation    = QuatIdentity();
                 translation = {block[b].m[3][0], block[b].m[3][1], block[b].m[3][2]};
             }
             bone.baseScale.current       = scale;

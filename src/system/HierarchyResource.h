@@ -21,8 +21,8 @@ class CMotionPlayer;
 
 constexpr uint32_t HRC_HEADER_SIZE = 16;
 constexpr uint32_t HRC_BONE_SIZE   = 112;
-constexpr uint32_t HRC_NAME_SIZE   = 28;   // in the file, NUL included
-constexpr uint32_t BONE_NAME_SIZE  = 36;   // in memory
+constexpr uint32_t HRC_NAME_SIZE   = 28;  // in the file, NUL included
+constexpr uint32_t BONE_NAME_SIZE  = 36;  // in memory
 
 // The three values of a blended channel: evaluated for the running motion, latched from the
 // pose showing when a blended change began, and the cross-faded result.
@@ -32,7 +32,7 @@ struct BlendChannel {
 };
 
 struct alignas(16) HierarchyBone {
-    Matrix             local;   // the rest matrix until a motion evaluates the bone
+    Matrix             local;  // the rest matrix until a motion evaluates the bone
     Matrix             world;
     Matrix             mirror;  // identity, or the X mirror while a mirrored motion plays
     BlendChannel<Vec3> baseScale{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
@@ -43,8 +43,8 @@ struct alignas(16) HierarchyBone {
     BlendChannel<Vec3> keyTranslation;
     BlendChannel<Vec3> keyScale{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
     Vec3               boneScale{1, 1, 1};  // this bone alone; its children do not inherit it
-    uint32_t           firstChild  = 0;
-    uint32_t           nextSibling = 0;
+    uint32_t           firstChild           = 0;
+    uint32_t           nextSibling          = 0;
     char               name[BONE_NAME_SIZE] = {};
 };
 
@@ -80,10 +80,10 @@ private:
     CHierarchyResource(const CHierarchyResource& other);
 
     std::vector<HierarchyBone>     m_bones;
-    std::vector<Matrix>            m_rest;     // the file's matrices
-    std::vector<uint32_t>          m_order;    // parents before children, as the links reach
-    std::vector<uint32_t>          m_parent;   // by bone; the root's is itself
-    std::vector<Matrix>            m_chain;    // world before the bone's own scale and mirror
+    std::vector<Matrix>            m_rest;    // the file's matrices
+    std::vector<uint32_t>          m_order;   // parents before children, as the links reach
+    std::vector<uint32_t>          m_parent;  // by bone; the root's is itself
+    std::vector<Matrix>            m_chain;   // world before the bone's own scale and mirror
     std::unique_ptr<CMotionPlayer> m_player;
     bool                           m_animated = false;
 };

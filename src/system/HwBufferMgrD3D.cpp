@@ -277,7 +277,7 @@ CHwIdxBufferD3D* CHwBufferMgrD3D::CreateIndexBuffer(uint32_t indexSize, uint32_t
 
 void CHwBufferMgrD3D::ForgetVertexBuffer(CHwBuffer* buffer) {
     const std::lock_guard guard(m_listLock);
-    const auto it = std::find(m_vertexBuffers.begin(), m_vertexBuffers.end(), buffer);
+    const auto            it = std::find(m_vertexBuffers.begin(), m_vertexBuffers.end(), buffer);
     if (it != m_vertexBuffers.end()) {
         m_vertexBuffers.erase(it);
     }
@@ -291,7 +291,7 @@ void CHwBufferMgrD3D::ForgetVertexBuffer(CHwBuffer* buffer) {
 
 void CHwBufferMgrD3D::ForgetIndexBuffer(CHwBuffer* buffer) {
     const std::lock_guard guard(m_listLock);
-    const auto it = std::find(m_indexBuffers.begin(), m_indexBuffers.end(), buffer);
+    const auto            it = std::find(m_indexBuffers.begin(), m_indexBuffers.end(), buffer);
     if (it != m_indexBuffers.end()) {
         m_indexBuffers.erase(it);
     }

@@ -59,18 +59,20 @@ bool StretchLongNote(MeshSubsetImage& s, float stretch, std::string* error) {
     }
     const double n = std::floor(static_cast<double>(stretch) * 0.2);
     if (2 * n + 6 > 65535) {
-        return Fail(error, "a long-note stretch of " + std::to_string(stretch) +
-                               " runs past vertex 65535");
+        return Fail(
+            error, "a long-note stretch of " + std::to_string(stretch) + " runs past vertex 65535");
     }
     if (s.VertexCount() != 7 || s.indices.size() != 18 || s.index32 || s.stride < 16 ||
         s.vertices.size() != 7 * size_t{s.stride}) {
-        return Fail(error, "a long note needs subsets of 7 vertices and 9 16-bit indices, this "
-                           "one has " + std::to_string(s.VertexCount()) + " and " +
-                               std::to_string(s.IndexCount()));
+        return Fail(error,
+                    "a long note needs subsets of 7 vertices and 9 16-bit indices, this "
+                    "one has " +
+                        std::to_string(s.VertexCount()) + " and " + std::to_string(s.IndexCount()));
     }
     const auto count = static_cast<uint32_t>(n);
     for (uint32_t k = 1; k <= count; ++k) {
-        for (const uint32_t i : {2 * k + 4, 2 * k + 3, 2 * k + 5, 2 * k + 5, 2 * k + 6, 2 * k + 4}) {
+        for (const uint32_t i :
+             {2 * k + 4, 2 * k + 3, 2 * k + 5, 2 * k + 5, 2 * k + 6, 2 * k + 4}) {
             const auto index = static_cast<uint16_t>(i);
             s.indices.insert(s.indices.end(), reinterpret_cast<const uint8_t*>(&index),
                              reinterpret_cast<const uint8_t*>(&index) + 2);
@@ -92,9 +94,9 @@ bool StretchLongNote(MeshSubsetImage& s, float stretch, std::string* error) {
     return true;
 }
 
-bool ReadSubset(CMshCursor& in, const MeshReadOptions& options, uint32_t number,
-                MeshSubsetImage& s, std::string* error) {
-    const std::string at = "subset " + std::to_string(number) + ": ";
+bool ReadSubset(CMshCursor& in, const MeshReadOptions& options, uint32_t number, MeshSubsetImage& s,
+                std::string* error) {
+    const std::string at         = "subset " + std::to_string(number) + ": ";
     uint32_t          indexBytes = 0, indexFormat = 0, vertexBytes = 0;
     if (!in.U32(&s.fvf, "the vertex format") || !in.U32(&indexBytes, "the index size") ||
         !in.U32(&indexFormat, "the index format")) {
@@ -214,15 +216,13 @@ bool ReadSubset(CMshCursor& in, const MeshReadOptions& options, uint32_t number,
         if (part.material >= materialCount ||
             uint64_t{part.firstTriangle} + part.triangleCount > triangles ||
             uint64_t{part.lowestVertex} + part.vertexCount > vertexCount) {
-            return Fail(error, at + "part " + std::to_string(p) + " names material " +
-                                   std::to_string(part.material) + " of " +
-                                   std::to_string(materialCount) + ", triangles " +
-                                   std::to_string(part.firstTriangle) + "+" +
-                                   std::to_string(part.triangleCount) + " of " +
-                                   std::to_string(triangles) + ", vertices " +
-                                   std::to_string(part.lowestVertex) + "+" +
-                                   std::to_string(part.vertexCount) + " of " +
-                                   std::to_string(vertexCount));
+            return Fail(
+                error, at + "part " + std::to_string(p) + " names material " +
+                           std::to_string(part.material) + " of " + std::to_string(materialCount) +
+                           ", triangles " + std::to_string(part.firstTriangle) + "+" +
+                           std::to_string(part.triangleCount) + " of " + std::to_string(triangles) +
+                           ", vertices " + std::to_string(part.lowestVertex) + "+" +
+                           std::to_string(part.vertexCount) + " of " + std::to_string(vertexCount));
         }
     }
     if (s.kind != MeshKind::Skinned) {
@@ -249,7 +249,8 @@ bool ReadSubset(CMshCursor& in, const MeshReadOptions& options, uint32_t number,
         in.Bytes(s.boneTable.data(), size_t{tableCount} * 4, "the bone table");
         for (const MeshPart& part : s.parts) {
             for (const uint32_t bone : part.palette) {
-                if (bone != MSH_NO_BONE && (bone >= tableCount || s.boneTable[bone] >= offsetCount)) {
+                if (bone != MSH_NO_BONE &&
+                    (bone >= tableCount || s.boneTable[bone] >= offsetCount)) {
                     return Fail(error, at + "palette bone " + std::to_string(bone) +
                                            " has no offset (" + std::to_string(tableCount) +
                                            " table entries, " + std::to_string(offsetCount) +
@@ -260,7 +261,8 @@ bool ReadSubset(CMshCursor& in, const MeshReadOptions& options, uint32_t number,
     } else if (s.kind == MeshKind::Octree) {
         uint32_t refCount = 0, nodeCount = 0;
         if (!in.U32(&refCount, "the triangle-reference count") ||
-            !in.Need(uint64_t{refCount} * 2, at + std::to_string(refCount) + " triangle references")) {
+            !in.Need(uint64_t{refCount} * 2,
+                     at + std::to_string(refCount) + " triangle references")) {
             return false;
         }
         s.triangleRefs.resize(refCount);
@@ -278,8 +280,8 @@ bool ReadSubset(CMshCursor& in, const MeshReadOptions& options, uint32_t number,
         }
         for (const uint16_t ref : s.triangleRefs) {
             if (ref >= triangles) {
-                return Fail(error, at + "a triangle reference to " + std::to_string(ref) +
-                                       " of " + std::to_string(triangles) + " triangles");
+                return Fail(error, at + "a triangle reference to " + std::to_string(ref) + " of " +
+                                       std::to_string(triangles) + " triangles");
             }
         }
         // Every node once from the root: a node reached twice is a loop or a shared branch.

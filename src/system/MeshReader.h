@@ -23,7 +23,7 @@
 
 constexpr uint32_t MSH_INDEX16           = 101;
 constexpr uint32_t MSH_MATERIAL_SIZE     = 408;
-constexpr uint32_t MSH_TEXTURE_NAME_SIZE = 84;   // in memory, NUL included
+constexpr uint32_t MSH_TEXTURE_NAME_SIZE = 84;  // in memory, NUL included
 constexpr uint32_t MSH_PART_HEADER_SIZE  = 24;
 constexpr uint32_t MSH_OCTREE_NODE_SIZE  = 64;
 constexpr uint32_t MSH_NO_BONE           = 0xFFFFFFFFu;  // an empty palette slot
@@ -73,14 +73,18 @@ struct MeshSubsetImage {
     uint32_t                       blendWeights  = 0;
     uint32_t                       paletteLength = 0;
     std::vector<MeshPart>          parts;
-    std::vector<Vec3>              references;  // kinds 1 and 2
-    std::vector<Matrix>            offsets;     // kind 0
-    std::vector<uint32_t>          boneTable;   // kind 0, N entries
+    std::vector<Vec3>              references;    // kinds 1 and 2
+    std::vector<Matrix>            offsets;       // kind 0
+    std::vector<uint32_t>          boneTable;     // kind 0, N entries
     std::vector<uint16_t>          triangleRefs;  // kind 2
     std::vector<MeshOctreeNode>    nodes;         // kind 2
 
-    uint32_t VertexCount() const { return stride ? static_cast<uint32_t>(vertices.size() / stride) : 0; }
-    uint32_t IndexCount() const { return static_cast<uint32_t>(indices.size() / (index32 ? 4 : 2)); }
+    uint32_t VertexCount() const {
+        return stride ? static_cast<uint32_t>(vertices.size() / stride) : 0;
+    }
+    uint32_t IndexCount() const {
+        return static_cast<uint32_t>(indices.size() / (index32 ? 4 : 2));
+    }
     uint32_t Index(uint32_t i) const;
 };
 

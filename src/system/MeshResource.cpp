@@ -32,7 +32,8 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 bool ReadAnimNumber(std::string_view& text, uint32_t* value) {
     size_t digits = 0;
     *value        = 0;
-    while (digits < text.size() && digits < 9 && std::isdigit(static_cast<unsigned char>(text[digits]))) {
+    while (digits < text.size() && digits < 9 &&
+           std::isdigit(static_cast<unsigned char>(text[digits]))) {
         *value = *value * 10 + static_cast<uint32_t>(text[digits] - '0');
         ++digits;
     }
@@ -46,7 +47,8 @@ bool ReadAnimNumber(std::string_view& text, uint32_t* value) {
 // A material's texture: none for a name beginning with '_', except "_TexAnimEx(NAME)A_B.ext",
 // an animation of the textures listed in NAME.an, A ms a frame, looping when B is 1.
 void LoadMaterialTexture(MeshMaterial& material, const std::string& name) {
-    std::memcpy(material.textureName, name.data(), std::min(name.size(), sizeof(material.textureName) - 1));
+    std::memcpy(material.textureName, name.data(),
+                std::min(name.size(), sizeof(material.textureName) - 1));
     if (name.empty() || g_pTextureMgr == nullptr) {
         return;
     }
@@ -99,7 +101,7 @@ void ReleaseMaterialTextures(MeshMaterial& material) {
 // Möller and Trumbore, both faces.
 bool RayHitsTriangle(Vec3 origin, Vec3 direction, Vec3 a, Vec3 b, Vec3 c) {
     const Vec3  e1 = b - a, e2 = c - a;
-    const Vec3  p  = Vec3Cross(direction, e2);
+    const Vec3  p   = Vec3Cross(direction, e2);
     const float det = Vec3Dot(e1, p);
     if (std::fabs(det) < 1e-12f) {
         return false;
@@ -124,8 +126,12 @@ Frustum FrustumFromMatrix(const Matrix& m) {
     const auto column = [&m](int c) { return Vec4{m.m[0][c], m.m[1][c], m.m[2][c], m.m[3][c]}; };
     const Vec4 c0 = column(0), c1 = column(1), c2 = column(2), c3 = column(3);
     const auto plane = [](Vec4 v) { return PlaneNormalize({v.x, v.y, v.z, v.w}); };
-    const auto add   = [](Vec4 a, Vec4 b) { return Vec4{a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; };
-    const auto sub   = [](Vec4 a, Vec4 b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; };
+    const auto add   = [](Vec4 a, Vec4 b) {
+        return Vec4{a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
+    };
+    const auto sub = [](Vec4 a, Vec4 b) {
+        return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
+    };
     return {{plane(add(c3, c0)), plane(sub(c3, c0)), plane(add(c3, c1)), plane(sub(c3, c1)),
              plane(c2), plane(sub(c3, c2))}};
 }
@@ -144,8 +150,8 @@ void CMeshResource::Clear() {
     m_subsets.clear();
 }
 
-bool CMeshResource::LoadFromMemory(const uint8_t* data, size_t size, bool longNote,
-                                   float stretch, std::string* error) {
+bool CMeshResource::LoadFromMemory(const uint8_t* data, size_t size, bool longNote, float stretch,
+                                   std::string* error) {
     Clear();
     MeshReadOptions options;
     options.longNote = longNote;
@@ -168,13 +174,16 @@ bool CMeshResource::LoadFromMemory(const uint8_t* data, size_t size, bool longNo
             std::unique_ptr<CMeshSubset> subset;
             switch (image.kind) {
                 case MeshKind::Skinned:
-                    subset = std::make_unique<CMeshSubsetSkinned>(std::move(image), std::move(materials));
+                    subset = std::make_unique<CMeshSubsetSkinned>(std::move(image),
+                                                                  std::move(materials));
                     break;
                 case MeshKind::Rigid:
-                    subset = std::make_unique<CMeshSubsetRigid>(std::move(image), std::move(materials));
+                    subset =
+                        std::make_unique<CMeshSubsetRigid>(std::move(image), std::move(materials));
                     break;
                 case MeshKind::Octree:
-                    subset = std::make_unique<CMeshSubsetOctree>(std::move(image), std::move(materials));
+                    subset =
+                        std::make_unique<CMeshSubsetOctree>(std::move(image), std::move(materials));
                     break;
             }
             m_subsets.push_back(std::move(subset));
@@ -366,8 +375,8 @@ bool CMeshSubset::GetModelMatrix(const CHierarchyResource* hierarchy, Matrix* mo
 }
 
 bool CMeshSubset::Intersect(Vec3 origin, Vec3 direction) const {
-    const MeshSubsetImage& image = m_image;
-    const auto position = [&image](uint32_t vertex) {
+    const MeshSubsetImage& image    = m_image;
+    const auto             position = [&image](uint32_t vertex) {
         Vec3 p;
         std::memcpy(&p, image.vertices.data() + size_t{vertex} * image.stride, 12);
         return p;
@@ -408,9 +417,9 @@ void CMeshSubset::DrawTriangles(uint32_t index) {
         g_pRenderSys->CopyFrmBufToTexture(material.texture);
     }
     if (flags & MTL_TEXTURE_OFFSET) {
-        Matrix offset   = MatrixIdentity();
-        offset.m[2][0]  = material.offsetU;
-        offset.m[2][1]  = material.offsetV;
+        Matrix offset  = MatrixIdentity();
+        offset.m[2][0] = material.offsetU;
+        offset.m[2][1] = material.offsetV;
         device.SetTransform(TransformType::Texture0, offset);
         device.SetTextureStageState(0, TextureStageState::TextureTransformFlags,
                                     DevTexTransform::Count2);
@@ -438,8 +447,8 @@ void CMeshSubset::DrawTriangles(uint32_t index) {
     }
     device.SetMaterial(material.material);
     g_pRenderSys->SetTexture(0, material.texture);
-    device.DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, part.lowestVertex,
-                                part.vertexCount, part.firstTriangle * 3, part.triangleCount);
+    device.DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, part.lowestVertex, part.vertexCount,
+                                part.firstTriangle * 3, part.triangleCount);
     if (flags & MTL_TEXTURE_OFFSET) {
         device.SetTextureStageState(0, TextureStageState::TextureTransformFlags,
                                     DevTexTransform::Disable);
@@ -468,7 +477,7 @@ void CMeshSubset::DrawPart(const CHierarchyResource* hierarchy, uint32_t part) {
 }
 
 void CMeshSubset::DrawOpaque(const CHierarchyResource* hierarchy) {
-    bool bound = false;
+    bool bound  = false;
     bool placed = false;
     for (uint32_t p = 0; p < m_parts.size(); ++p) {
         if (m_materials[m_parts[p].material].flags & MTL_TRANSPARENT_MASK) {

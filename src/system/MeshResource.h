@@ -32,8 +32,8 @@ struct MeshTextureAnim {
 
 struct MeshMaterial {
     Material                     material;
-    uint32_t                     texture = 0;  // texture-manager handle, 0 for none
-    uint32_t                     flags   = 0;
+    uint32_t                     texture         = 0;  // texture-manager handle, 0 for none
+    uint32_t                     flags           = 0;
     uint32_t                     alphaFactor     = 0xFFFFFFFFu;  // set by scene code
     uint32_t                     addSmoothFactor = 0xFFFFFFFFu;
     uint32_t                     modulateFactor  = 0xFFFFFFFFu;
@@ -122,12 +122,12 @@ public:
     // Nearest hit of a ray in model space, or false.
     bool Intersect(Vec3 origin, Vec3 direction) const;
 
-    MeshKind                         GetKind() const { return m_image.kind; }
-    const MeshSubsetImage&           GetImage() const { return m_image; }
-    std::vector<MeshMaterial>&       GetMaterials() { return m_materials; }
-    const std::vector<MeshPart>&     GetParts() const { return m_parts; }
-    const CHwVtxBufferD3D*           GetVertexBuffer() const { return m_vertexBuffer.get(); }
-    const CHwIdxBufferD3D*           GetIndexBuffer() const { return m_indexBuffer.get(); }
+    MeshKind                     GetKind() const { return m_image.kind; }
+    const MeshSubsetImage&       GetImage() const { return m_image; }
+    std::vector<MeshMaterial>&   GetMaterials() { return m_materials; }
+    const std::vector<MeshPart>& GetParts() const { return m_parts; }
+    const CHwVtxBufferD3D*       GetVertexBuffer() const { return m_vertexBuffer.get(); }
+    const CHwIdxBufferD3D*       GetIndexBuffer() const { return m_indexBuffer.get(); }
 
 protected:
     // Sets the part's transforms; false when its bones are missing from the hierarchy.

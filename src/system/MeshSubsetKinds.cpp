@@ -24,8 +24,8 @@ bool CMeshSubsetSkinned::PlacePart(const CHierarchyResource* hierarchy, uint32_t
         if (bone >= hierarchy->GetBoneCount()) {
             return false;
         }
-        device.SetWorldMatrix(slot, m_image.offsets[m_image.boneTable[bone]] *
-                                        hierarchy->GetBone(bone).world);
+        device.SetWorldMatrix(
+            slot, m_image.offsets[m_image.boneTable[bone]] * hierarchy->GetBone(bone).world);
     }
     return true;
 }
@@ -44,8 +44,7 @@ void CMeshSubsetSkinned::EndBlending() {
     device.SetRenderState(RenderState::IndexedVertexBlendEnable, 0);
 }
 
-bool CMeshSubsetSkinned::GetModelMatrix(const CHierarchyResource* hierarchy,
-                                        Matrix* model) const {
+bool CMeshSubsetSkinned::GetModelMatrix(const CHierarchyResource* hierarchy, Matrix* model) const {
     if (hierarchy == nullptr) {
         return false;
     }
@@ -145,7 +144,7 @@ bool CMeshSubsetOctree::UpdateVisibility(const Frustum& frustum) {
             if (triangle.frame == m_frame || triangle.part == UINT32_MAX) {
                 continue;
             }
-            triangle.frame = m_frame;
+            triangle.frame   = m_frame;
             const uint32_t p = triangle.part;
             for (const uint32_t index : triangle.index) {
                 m_lists[p].push_back(index);
@@ -166,9 +165,9 @@ bool CMeshSubsetOctree::UpdateVisibility(const Frustum& frustum) {
     }
     if (total != 0 && m_indexBuffer) {
         const uint32_t size = m_image.index32 ? 4 : 2;
-        auto* const    out  = static_cast<uint8_t*>(m_indexBuffer->Lock(0, total * 3 * size,
-                                                                        HwLockMode::Discard));
-        size_t         at   = 0;
+        auto* const    out =
+            static_cast<uint8_t*>(m_indexBuffer->Lock(0, total * 3 * size, HwLockMode::Discard));
+        size_t at = 0;
         for (const std::vector<uint32_t>& list : m_lists) {
             for (const uint32_t index : list) {
                 if (size == 4) {

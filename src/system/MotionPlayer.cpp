@@ -55,7 +55,7 @@ void CMotionPlayer::Update(float elapsedMs) {
             m_flags &= ~MOTION_ZERO_STEP;
             elapsedMs = 0.0f;
         }
-        const float step = elapsedMs * m_speed;
+        const float step      = elapsedMs * m_speed;
         const bool  backwards = (m_flags & MOTION_BACKWARDS) != 0;
         m_time += backwards ? -step : step;
         if (backwards ? m_time < m_endFrame : m_time > m_endFrame) {

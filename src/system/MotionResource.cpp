@@ -12,9 +12,9 @@ class CMotReader {
 public:
     CMotReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
 
-    size_t Left() const { return m_size - m_offset; }
-    bool   Has(uint64_t bytes) const { return bytes <= Left(); }
-    void   Skip(size_t bytes) { m_offset += bytes; }
+    size_t   Left() const { return m_size - m_offset; }
+    bool     Has(uint64_t bytes) const { return bytes <= Left(); }
+    void     Skip(size_t bytes) { m_offset += bytes; }
     uint32_t U32() {
         uint32_t v;
         std::memcpy(&v, m_data + m_offset, 4);
@@ -63,20 +63,20 @@ float FindKeyInterval(float time, const float* times, uint32_t count, uint32_t* 
         }
         hi = lo + 1;
     }
-    *lower = lo;
-    *upper = hi;
+    *lower        = lo;
+    *upper        = hi;
     const float t = time > times[hi] ? times[hi] : time;
     const float d = times[hi] - times[lo];
     return d <= 0.0f ? 0.0f : (t - times[lo]) / d;
 }
 
-bool CMotionResource::LoadFromMemory(const uint8_t* data, size_t size, bool /*longNote*/,
+bool CMotionResource::LoadFromMemory(const uint8_t* data, size_t     size, bool /*longNote*/,
                                      float /*stretch*/, std::string* error) {
     m_tracks.clear();
     m_length = 0.0f;
     if (size < MOT_HEADER_SIZE + 4) {
-        *error = "a motion needs 20 bytes of header and length, the file has " +
-                 std::to_string(size);
+        *error =
+            "a motion needs 20 bytes of header and length, the file has " + std::to_string(size);
         return false;
     }
     float length;
@@ -99,13 +99,13 @@ bool CMotionResource::LoadFromMemory(const uint8_t* data, size_t size, bool /*lo
             *error = "track " + std::to_string(i) + " starts past the end of the file";
             return false;
         }
-        MotionTrack&   track = tracks[i];
-        track.bone           = reader.U32();
+        MotionTrack& track  = tracks[i];
+        track.bone          = reader.U32();
         const uint32_t nMat = reader.U32(), nRot = reader.U32(), nScale = reader.U32(),
                        nTrans = reader.U32();
-        const uint64_t bytes  = nMat != 0 ? uint64_t{nMat} * 68
-                                          : uint64_t{nRot} * 20 + uint64_t{nScale} * 16 +
-                                               uint64_t{nTrans} * 16;
+        const uint64_t bytes =
+            nMat != 0 ? uint64_t{nMat} * 68
+                      : uint64_t{nRot} * 20 + uint64_t{nScale} * 16 + uint64_t{nTrans} * 16;
         if (!reader.Has(bytes)) {
             *error = "track " + std::to_string(i) + " promises " + std::to_string(bytes) +
                      " bytes of keys, " + std::to_string(reader.Left()) + " are left";
@@ -158,13 +158,12 @@ void CMotionResource::EvaluateTrack(const MotionTrack& track, float time, float 
     if (track.bone >= hierarchy.GetBoneCount()) {
         return;
     }
-    HierarchyBone& bone = hierarchy.GetBone(track.bone);
+    HierarchyBone& bone  = hierarchy.GetBone(track.bone);
     uint32_t       lower = 0, upper = 0;
     if (track.matrices.Count() != 0) {
-        const float f =
-            FindKeyInterval(time, track.matrices.times.data(), track.matrices.Count(), &lower,
-                            &upper);
-        bone.local = track.matrices.values[f > 0.5f ? upper : lower];
+        const float f = FindKeyInterval(time, track.matrices.times.data(), track.matrices.Count(),
+                                        &lower, &upper);
+        bone.local    = track.matrices.values[f > 0.5f ? upper : lower];
         return;
     }
 
@@ -174,7 +173,7 @@ void CMotionResource::EvaluateTrack(const MotionTrack& track, float time, float 
     bone.baseTranslation.result =
         LerpTowards(bone.baseTranslation.current, bone.baseTranslation.latched, weight);
     const Vec3 bs = bone.baseScale.result, bt = bone.baseTranslation.result;
-    const Quat br = bone.baseRotation.result;
+    const Quat br             = bone.baseRotation.result;
     const bool baseIsIdentity = bs.x == 1.0f && bs.y == 1.0f && bs.z == 1.0f && bt.x == 0.0f &&
                                 bt.y == 0.0f && bt.z == 0.0f && br.x == 0.0f && br.y == 0.0f &&
                                 br.z == 0.0f;
@@ -184,18 +183,17 @@ void CMotionResource::EvaluateTrack(const MotionTrack& track, float time, float 
     Vec3 keyScale{1, 1, 1}, keyTranslation;
     Quat keyRotation;
     if (track.scales.Count() != 0) {
-        const float f = FindKeyInterval(time, track.scales.times.data(), track.scales.Count(),
-                                        &lower, &upper);
-        bone.keyScale.current =
-            Vec3Lerp(track.scales.values[lower], track.scales.values[upper], f);
-        bone.keyScale.result = LerpTowards(bone.keyScale.current, bone.keyScale.latched, weight);
-        keyScale             = bone.keyScale.result;
+        const float f =
+            FindKeyInterval(time, track.scales.times.data(), track.scales.Count(), &lower, &upper);
+        bone.keyScale.current = Vec3Lerp(track.scales.values[lower], track.scales.values[upper], f);
+        bone.keyScale.result  = LerpTowards(bone.keyScale.current, bone.keyScale.latched, weight);
+        keyScale              = bone.keyScale.result;
     }
     if (track.rotations.Count() != 0) {
-        const float f = FindKeyInterval(time, track.rotations.times.data(),
-                                        track.rotations.Count(), &lower, &upper);
-        Quat q = QuatSlerp(track.rotations.values[lower], track.rotations.values[upper], f);
-        q.w    = -q.w;
+        const float f = FindKeyInterval(time, track.rotations.times.data(), track.rotations.Count(),
+                                        &lower, &upper);
+        Quat        q = QuatSlerp(track.rotations.values[lower], track.rotations.values[upper], f);
+        q.w           = -q.w;
         bone.keyRotation.current = q;
         bone.keyRotation.result =
             SlerpTowards(bone.keyRotation.current, bone.keyRotation.latched, weight);
@@ -211,10 +209,10 @@ void CMotionResource::EvaluateTrack(const MotionTrack& track, float time, float 
         keyTranslation = bone.keyTranslation.result;
     }
     const Matrix keyed = MatrixTransformation(keyScale, keyRotation, keyTranslation);
-    bone.local = baseIsIdentity ? keyed : MatrixTransformation(bs, br, bt) * keyed;
+    bone.local         = baseIsIdentity ? keyed : MatrixTransformation(bs, br, bt) * keyed;
 
     if (mirror == MotionMirror::LeftRight) {
-        bone.mirror       = MatrixIdentity();
+        bone.mirror         = MatrixIdentity();
         bone.mirror.m[0][0] = -1.0f;
     } else {
         bone.mirror = MatrixIdentity();

@@ -53,8 +53,7 @@ public:
 
     // Marks the hierarchy animated and evaluates every track into its bone; `weight` is how
     // much of the latched pose still shows (1 at the start of a cross-fade).
-    void Apply(float time, float weight, CHierarchyResource& hierarchy,
-               MotionMirror mirror) const;
+    void Apply(float time, float weight, CHierarchyResource& hierarchy, MotionMirror mirror) const;
     void EvaluateTrack(const MotionTrack& track, float time, float weight,
                        CHierarchyResource& hierarchy, MotionMirror mirror) const;
 

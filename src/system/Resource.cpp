@@ -92,7 +92,7 @@ void IResource::Release() {
 // --- the cache ------------------------------------------------------------------------------
 
 const char* const CResourceMgr::SKELETON_FILES[SKELETON_COUNT] = {
-    "female.hrc",    "male.hrc", "xiongmao_bone_3.hrc", "tianshixiong_bone_3.hrc",
+    "female.hrc",       "male.hrc",        "xiongmao_bone_3.hrc", "tianshixiong_bone_3.hrc",
     "maonv_bone_3.hrc", "girl_bone_3.hrc",
 };
 const char* const CResourceMgr::SKELETON_PACKS[SKELETON_COUNT] = {
@@ -149,8 +149,8 @@ T* CResourceMgr::GetOrLoad(std::string_view name) {
     if (const std::optional<T*> found = cached()) {
         return *found;
     }
-    T* const loaded      = resource.get();
-    m_resources[key]     = std::move(resource);
+    T* const loaded  = resource.get();
+    m_resources[key] = std::move(resource);
     return loaded;
 }
 
@@ -171,10 +171,10 @@ CMeshResource* CResourceMgr::LoadLongNoteMesh(std::string_view name, float stret
     if (!mesh->LoadLongNote(name, stretch)) {
         return nullptr;
     }
-    CMeshResource* const loaded = mesh.get();
+    CMeshResource* const       loaded = mesh.get();
     std::unique_ptr<IResource> replaced;
     {
-        const std::lock_guard guard(m_lock);
+        const std::lock_guard       guard(m_lock);
         std::unique_ptr<IResource>& slot = m_resources[std::string(name)];
         // The mesh the slot held before stays with whoever still uses it; the cache forgets
         // it, so its last Release deletes it.
@@ -228,8 +228,8 @@ void CResourceMgr::PreloadSkeletons() {
         std::vector<Matrix>             matrices;
         const CHierarchyResource* const hierarchy = GetHierarchy(SKELETON_FILES[i]);
         if (hierarchy == nullptr) {
-            MRV_LOG_ERROR("skeleton %u (%s in %s) is missing; its motions cannot be retargeted",
-                          i, SKELETON_FILES[i], SKELETON_PACKS[i]);
+            MRV_LOG_ERROR("skeleton %u (%s in %s) is missing; its motions cannot be retargeted", i,
+                          SKELETON_FILES[i], SKELETON_PACKS[i]);
         } else {
             for (uint32_t b = 0; b < hierarchy->GetBoneCount(); ++b) {
                 matrices.push_back(hierarchy->GetRestMatrix(b));
@@ -256,9 +256,10 @@ RetargetBlock CResourceMgr::BuildRetargetMatrices(uint32_t source, uint32_t targ
     const std::vector<Matrix>& to   = m_skeletons[target];
     const size_t               n    = to.size();
     if (from.empty() || to.empty() || from.size() != n || n > RETARGET_MAX_BONES) {
-        MRV_LOG_ERROR("retarget from skeleton %u (%zu bones) to %u (%zu bones): need equal "
-                      "counts of 1..%u",
-                      source, from.size(), target, n, RETARGET_MAX_BONES);
+        MRV_LOG_ERROR(
+            "retarget from skeleton %u (%zu bones) to %u (%zu bones): need equal "
+            "counts of 1..%u",
+            source, from.size(), target, n, RETARGET_MAX_BONES);
         return {};
     }
     const std::lock_guard guard(m_retargetLock);
@@ -266,7 +267,7 @@ RetargetBlock CResourceMgr::BuildRetargetMatrices(uint32_t source, uint32_t targ
     Matrix* const block = m_retarget.data() + (RETARGET_MAX_BONES - n);
     for (size_t b = 0; b < n; ++b) {
         const std::optional<Matrix> inverse = MatrixInverse(to[b]);
-        block[b] = inverse ? from[b] * *inverse : MatrixIdentity();
+        block[b]                            = inverse ? from[b] * *inverse : MatrixIdentity();
     }
     return {block, n};
 }

@@ -27,8 +27,8 @@ class CMotionResource;
 
 class IResource {
 public:
-    IResource()          = default;
-    virtual ~IResource() = default;
+    IResource()                            = default;
+    virtual ~IResource()                   = default;
     IResource(const IResource&)            = delete;
     IResource& operator=(const IResource&) = delete;
 
@@ -103,7 +103,7 @@ public:
 
 private:
     template <class T>
-    T* GetOrLoad(std::string_view name);
+    T*         GetOrLoad(std::string_view name);
     IResource* Share(IResource* resource);  // Acquire under the lock
 
     mutable std::mutex                                m_lock;

@@ -12,11 +12,11 @@
 namespace {
 
 std::string ChainHrc() {
-    std::string bytes(12, 'h');
+    std::string    bytes(12, 'h');
     const uint32_t count = 40;
     bytes.append(reinterpret_cast<const char*>(&count), 4);
     for (uint32_t b = 0; b < count; ++b) {
-        Matrix         local = MatrixTranslation(0, 1, 0);
+        Matrix         local    = MatrixTranslation(0, 1, 0);
         const uint32_t links[2] = {b + 1 < count ? b + 1 : 0, 0};
         char           name[40] = {};
         bytes.append(reinterpret_cast<const char*>(local.m), 64);
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     static const std::string chain = ChainHrc();
-    CHierarchyResource        hierarchy;
+    CHierarchyResource       hierarchy;
     if (!hierarchy.LoadFromMemory(reinterpret_cast<const uint8_t*>(chain.data()), chain.size(),
                                   false, 0, &error)) {
         return 0;

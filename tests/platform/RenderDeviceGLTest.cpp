@@ -394,7 +394,10 @@ TEST_F(RenderDeviceGL, IndexedBlendingMovesVerticesByTheirPaletteMatrices) {
     } cases[] = {
         // Half of matrix 3 (16 right) and half of matrix 5 (8 down).
         {"two matrices, half each", DevVertexBlend::Weights1, 0.5f, 3 | 5 << 8, {17, 13, 33, 29}},
-        {"one weight: all of the first", DevVertexBlend::Weights1, 1.0f, 3 | 5 << 8,
+        {"one weight: all of the first",
+         DevVertexBlend::Weights1,
+         1.0f,
+         3 | 5 << 8,
          {25, 9, 41, 25}},
         {"no weights: the named matrix alone", DevVertexBlend::Disable, 0.0f, 5, {9, 17, 25, 33}},
     };
@@ -421,4 +424,3 @@ TEST_F(RenderDeviceGL, IndexedBlendingMovesVerticesByTheirPaletteMatrices) {
 }
 
 }  // namespace
-

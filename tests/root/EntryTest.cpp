@@ -30,6 +30,7 @@
 #include "system/InputMgrDInput.h"
 #include "system/KeyBindings.h"
 #include "system/RenderSysD3D.h"
+#include "system/Resource.h"
 #include "system/TextureMgr.h"
 #include "system/UIPicMgr.h"
 #include "system/UIPicPreloader.h"
@@ -43,14 +44,15 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 const std::vector<std::string> CREATION_ORDER = {
-    "CLogMgr",   "CWindowWnd", "CRenderSysD3D",   "CInstanceMgr",     "CInputMgrDInput",
-    "CUIPicMgr", "CFontMgr",   "IFontFactory",    "CMrvUIMgr",        "CSysMusic",
-    "CSoundMgr", "CRoomData",  "CUIPicPreloader", "CRecommendClient", "CCursorMgr",
+    "CLogMgr",         "CWindowWnd",      "CRenderSysD3D",    "CInstanceMgr",
+    "CInputMgrDInput", "CUIPicMgr",       "CFontMgr",         "IFontFactory",
+    "CMrvUIMgr",       "CResourceMgr",    "CSysMusic",        "CSoundMgr",
+    "CRoomData",       "CUIPicPreloader", "CRecommendClient", "CCursorMgr",
 };
 const std::vector<std::string> DELETION_ORDER = {
-    "CCursorMgr",      "CRoomData",    "CMrvUIMgr",       "CFontMgr",         "CUIPicMgr",
-    "CInputMgrDInput", "CInstanceMgr", "CRenderSysD3D",   "CWindowWnd",       "CSoundMgr",
-    "CLogMgr",         "CSysMusic",    "CUIPicPreloader", "CRecommendClient",
+    "CCursorMgr", "CRoomData",       "CResourceMgr", "CMrvUIMgr",       "CFontMgr",
+    "CUIPicMgr",  "CInputMgrDInput", "CInstanceMgr", "CRenderSysD3D",   "CWindowWnd",
+    "CSoundMgr",  "CLogMgr",         "CSysMusic",    "CUIPicPreloader", "CRecommendClient",
 };
 
 // Every global instance pointer of what a run creates.
@@ -69,6 +71,7 @@ std::vector<std::string> LiveGlobals() {
         {"picture preloader", g_pUIPicPreloader},
         {"recommendation client", g_pRecommendClient},
         {"cursor manager", g_pCursorMgr},
+        {"resource cache", g_pResourceMgr},
         {"texture manager", g_pTextureMgr},
         {"picture manager", g_pUIPicMgr},
         {"font manager", g_pFontMgr},

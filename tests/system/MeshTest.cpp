@@ -13,9 +13,10 @@
 
 namespace {
 
-constexpr const char* SKELETON = "bone Root - 0 0 0\n"
-                                 "bone Arm Root 0 10 0\n"
-                                 "bone Hand Arm 0 10 0\n";
+constexpr const char* SKELETON =
+    "bone Root - 0 0 0\n"
+    "bone Arm Root 0 10 0\n"
+    "bone Hand Arm 0 10 0\n";
 
 SkeletonSource Skeleton() {
     SkeletonSource skeleton;
@@ -43,9 +44,10 @@ MshMaterialRecord PlainMaterial(uint32_t flags = 0, const std::string& texture =
 // A rigid square of two triangles in the z = 0 plane, facing -z, on the given bone.
 MshSubsetRecord RigidSquare(uint32_t bone, float half, MshKind kind = MshKind::Rigid) {
     MshSubsetRecord s;
-    s.kind     = kind;
-    s.vertices = Positions({{-half, -half, 0}, {-half, half, 0}, {half, -half, 0}, {half, half, 0}});
-    s.indices  = {0, 1, 2, 2, 1, 3};
+    s.kind = kind;
+    s.vertices =
+        Positions({{-half, -half, 0}, {-half, half, 0}, {half, -half, 0}, {half, half, 0}});
+    s.indices   = {0, 1, 2, 2, 1, 3};
     s.materials = {PlainMaterial()};
     MshPartRecord part;
     part.triangleCount = 2;
@@ -60,10 +62,11 @@ MshSubsetRecord RigidSquare(uint32_t bone, float half, MshKind kind = MshKind::R
 std::string FigureBytes() {
     std::map<std::string, std::string> files;
     std::string                        error;
-    EXPECT_TRUE(BuildFigureFiles("mesh arm.msh\n"
-                                 "material FFFF0000\ncapsule Arm Hand 2 2\n"
-                                 "material 80FFFFFF _none 0x20\nellipsoid Hand 1 1 1\n",
-                                 Skeleton(), &files, &error))
+    EXPECT_TRUE(
+        BuildFigureFiles("mesh arm.msh\n"
+                         "material FFFF0000\ncapsule Arm Hand 2 2\n"
+                         "material 80FFFFFF _none 0x20\nellipsoid Hand 1 1 1\n",
+                         Skeleton(), &files, &error))
         << error;
     return files["arm.msh"];
 }
@@ -80,19 +83,21 @@ protected:
         }
         ASSERT_TRUE(builder.AddFile("Datas\\Avatar\\water.an", "water1.png\r\nwater2.png\r\n",
                                     EntryStore::Plain));
-        ASSERT_TRUE(builder.AddFile("Datas\\Avatar\\arm.msh", FigureBytes(), EntryStore::Scrambled));
+        ASSERT_TRUE(
+            builder.AddFile("Datas\\Avatar\\arm.msh", FigureBytes(), EntryStore::Scrambled));
         ASSERT_TRUE(builder.AddFile("Datas\\Avatar\\note.msh", EncodeMsh({NoteSubset()}),
                                     EntryStore::Scrambled));
         BuildAndStart(builder);
         SetCurrentPack("Datas\\Avatar.bin");
-        std::string error;
+        std::string       error;
         const std::string hrc = EncodeHrc(BuildHrcBones(Skeleton()));
         ASSERT_TRUE(m_arm.LoadFromMemory(reinterpret_cast<const uint8_t*>(hrc.data()), hrc.size(),
                                          false, 0, &error));
         m_arm.UpdateWorld(MatrixTranslation(5, 0, 0));
     }
 
-    static std::unique_ptr<CMeshResource> Load(const std::string& bytes, std::string* error = nullptr) {
+    static std::unique_ptr<CMeshResource> Load(const std::string& bytes,
+                                               std::string*       error = nullptr) {
         auto        mesh = std::make_unique<CMeshResource>();
         std::string ignored;
         if (!mesh->LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
@@ -134,8 +139,7 @@ TEST_F(Mesh, EachKindLoadsAndDrawsOnTheRecordingDevice) {
     MshSubsetRecord octree = RigidSquare(0, 1, MshKind::Octree);
     octree.triangleRefs    = {0, 1};
     octree.nodes.push_back({{-1, -1, -1}, {1, 1, 1}, {}, 0, 2});
-    const std::unique_ptr<CMeshResource> rigid =
-        Load(EncodeMsh({RigidSquare(2, 1), octree}));
+    const std::unique_ptr<CMeshResource> rigid = Load(EncodeMsh({RigidSquare(2, 1), octree}));
     ASSERT_NE(rigid, nullptr);
     const std::unique_ptr<CMeshResource> skinned = Load(FigureBytes());
     ASSERT_NE(skinned, nullptr);
@@ -175,8 +179,8 @@ TEST_F(Mesh, EachKindLoadsAndDrawsOnTheRecordingDevice) {
     CHierarchyResource root;
     const std::string  one = EncodeHrc({HrcBoneRecord{"Root"}});
     std::string        error;
-    ASSERT_TRUE(root.LoadFromMemory(reinterpret_cast<const uint8_t*>(one.data()), one.size(),
-                                    false, 0, &error));
+    ASSERT_TRUE(root.LoadFromMemory(reinterpret_cast<const uint8_t*>(one.data()), one.size(), false,
+                                    0, &error));
     skinned->DrawOpaque(&root);
     EXPECT_EQ(m_device->draws.size(), 4u);
     m_device->EndScene();
@@ -214,9 +218,9 @@ TEST_F(Mesh, TextureNamesLoadPicturesAnimationsOrNothing) {
     SetResourceFolder("");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MshSubsetRecord subset  = RigidSquare(0, 1);
-        subset.materials[0]     = PlainMaterial(0, c.name);
-        const auto mesh = Load(EncodeMsh({subset}));
+        MshSubsetRecord subset = RigidSquare(0, 1);
+        subset.materials[0]    = PlainMaterial(0, c.name);
+        const auto mesh        = Load(EncodeMsh({subset}));
         ASSERT_NE(mesh, nullptr);
         const MeshMaterial& material = *mesh->GetMaterial(0);
         EXPECT_EQ(material.texture != 0, c.texture);
@@ -252,7 +256,7 @@ TEST_F(Mesh, LongNotesStretchTheLastPart) {
     // and 6 in turn; from vertex 5 on, z = ((v + 1) / 2) × 5 - 10 and v = 1 - z × 0.03205128.
     CMeshResource mesh;
     ASSERT_TRUE(mesh.LoadLongNote("note.msh", 12));
-    const MeshSubsetImage& image    = mesh.GetSubset(0)->GetImage();
+    const MeshSubsetImage& image   = mesh.GetSubset(0)->GetImage();
     const uint32_t         added[] = {6, 5, 7, 7, 8, 6, 8, 7, 9, 9, 10, 8};
     for (uint32_t i = 0; i < 12; ++i) {
         EXPECT_EQ(image.Index(9 + i), added[i]) << i;
@@ -300,8 +304,8 @@ TEST_F(Mesh, PickingFollowsTheBoneAndMissesBesideTheMesh) {
 TEST_F(Mesh, OctreeCullingKeepsTheLeavesTheViewReaches) {
     std::map<std::string, std::string> files;
     std::string                        error;
-    ASSERT_TRUE(BuildFigureFiles("floor floor.msh 40 8 FF202020 FFE0E0E0\n", Skeleton(), &files,
-                                 &error))
+    ASSERT_TRUE(
+        BuildFigureFiles("floor floor.msh 40 8 FF202020 FFE0E0E0\n", Skeleton(), &files, &error))
         << error;
     const auto floor = Load(files["floor.msh"]);
     ASSERT_NE(floor, nullptr);
@@ -362,10 +366,10 @@ void AppendU32(std::string& bytes, uint32_t v) {
 // One rigid subset written from the format's table by hand: a triangle, a material, one part.
 std::string HandMadeMsh() {
     std::string bytes(12, 's');
-    AppendU32(bytes, 1);              // subsets
-    AppendU32(bytes, DevFvf::Xyz);    // vertex format
-    AppendU32(bytes, 6);              // index bytes
-    AppendU32(bytes, 101);            // 16-bit
+    AppendU32(bytes, 1);            // subsets
+    AppendU32(bytes, DevFvf::Xyz);  // vertex format
+    AppendU32(bytes, 6);            // index bytes
+    AppendU32(bytes, 101);          // 16-bit
     for (const uint16_t i : {0, 1, 2}) {
         bytes.append(reinterpret_cast<const char*>(&i), 2);
     }
@@ -418,12 +422,15 @@ TEST(MeshReader, ReadsTheFormatAsTabled) {
     EXPECT_EQ(s.references[0].x, 0.25f);
 
     MshSubsetRecord record;
-    record.vertices = Positions({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}});
-    record.indices  = {0, 1, 2};
-    record.boxMax   = {1, 1, 0};
-    record.materials = {PlainMaterial(0x1000, "tex.png")};
-    record.materials[0].material = {{0.5f, 0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f},
-                                    {0.5f, 0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f}, 8};
+    record.vertices              = Positions({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}});
+    record.indices               = {0, 1, 2};
+    record.boxMax                = {1, 1, 0};
+    record.materials             = {PlainMaterial(0x1000, "tex.png")};
+    record.materials[0].material = {{0.5f, 0.5f, 0.5f, 0.5f},
+                                    {0.5f, 0.5f, 0.5f, 0.5f},
+                                    {0.5f, 0.5f, 0.5f, 0.5f},
+                                    {0.5f, 0.5f, 0.5f, 0.5f},
+                                    8};
     MshPartRecord part;
     part.triangleCount = 1;
     part.vertexCount   = 3;
@@ -435,28 +442,28 @@ TEST(MeshReader, ReadsTheFormatAsTabled) {
 
 TEST(MeshReader, RefusesWhatCannotBeDrawnSafely) {
     const std::string good = HandMadeMsh();
-    const auto put = [](std::string bytes, size_t offset, uint32_t value) {
+    const auto        put  = [](std::string bytes, size_t offset, uint32_t value) {
         std::memcpy(bytes.data() + offset, &value, 4);
         return bytes;
     };
     // Offsets in the hand-made file.
     constexpr size_t INDICES = 28, STRIDE = 38, MATERIALS = 102, KIND = 106 + 408;
-    constexpr size_t PARTS = KIND + 16;
+    constexpr size_t PARTS    = KIND + 16;
     std::string      longName = good;
     std::memset(longName.data() + MATERIALS + 4 + 68, 'n', 90);
 
     MshSubsetRecord octree = RigidSquare(0, 1, MshKind::Octree);
     octree.triangleRefs    = {0, 1};
     octree.nodes.resize(3);
-    octree.nodes[0].children[0] = 1;
-    octree.nodes[1].children[0] = 2;
-    MshSubsetRecord loop = octree;
-    loop.nodes[2].children[0] = 1;
-    MshSubsetRecord badChild = octree;
-    badChild.nodes[2].children[3] = 9;
-    MshSubsetRecord badRef = octree;
-    badRef.triangleRefs[1] = 2;
-    MshSubsetRecord badEntries = octree;
+    octree.nodes[0].children[0]    = 1;
+    octree.nodes[1].children[0]    = 2;
+    MshSubsetRecord loop           = octree;
+    loop.nodes[2].children[0]      = 1;
+    MshSubsetRecord badChild       = octree;
+    badChild.nodes[2].children[3]  = 9;
+    MshSubsetRecord badRef         = octree;
+    badRef.triangleRefs[1]         = 2;
+    MshSubsetRecord badEntries     = octree;
     badEntries.nodes[2].entryCount = 3;
     std::map<std::string, std::string> figure;
     std::string                        ignored;
@@ -474,7 +481,8 @@ TEST(MeshReader, RefusesWhatCannotBeDrawnSafely) {
         {"more subsets than bytes", put(good, 12, 1000000), "subset 1"},
         {"cut short", good.substr(0, good.size() - 6), "needs"},
         {"more index bytes than the file", put(good, INDICES - 8, 0x7FFFFFFE), "the indices needs"},
-        {"more vertex bytes than the file", put(good, STRIDE - 4, 0x7FFFFFF0), "the vertices needs"},
+        {"more vertex bytes than the file", put(good, STRIDE - 4, 0x7FFFFFF0),
+         "the vertices needs"},
         {"index past the vertices", put(good, INDICES, 7), "names vertex 7"},
         {"stride below the format", put(good, STRIDE, 8), "stride of 8"},
         {"huge material count", put(good, MATERIALS, 0x10000000), "materials"},

@@ -13,9 +13,10 @@
 namespace {
 
 // Root at the origin, an arm bone 10 up, its hand 10 further up.
-constexpr const char* ARM_SKELETON = "bone Root - 0 0 0\n"
-                                     "bone Arm Root 0 10 0\n"
-                                     "bone Hand Arm 0 10 0\n";
+constexpr const char* ARM_SKELETON =
+    "bone Root - 0 0 0\n"
+    "bone Arm Root 0 10 0\n"
+    "bone Hand Arm 0 10 0\n";
 
 void Append(std::string& bytes, const void* data, size_t size) {
     bytes.append(static_cast<const char*>(data), size);
@@ -87,9 +88,9 @@ TEST(MotionKeys, FindKeyIntervalSearchesAndClamps) {
         uint32_t count, lower, upper;
         float    factor;
     } cases[] = {
-        {5, 4, 0, 1, 0.5f},   {10, 4, 1, 2, 0.0f},  {30, 4, 2, 3, 0.5f},
-        {50, 4, 2, 3, 1.0f},  // past the last key: the end of the last interval
-        {20, 3, 1, 2, 1.0f},  {7, 1, 0, 0, 0.0f},   // one key
+        {5, 4, 0, 1, 0.5f},  {10, 4, 1, 2, 0.0f}, {30, 4, 2, 3, 0.5f},
+        {50, 4, 2, 3, 1.0f},                      // past the last key: the end of the last interval
+        {20, 3, 1, 2, 1.0f}, {7, 1, 0, 0, 0.0f},  // one key
         {7, 2, 0, 1, 0.7f},
     };
     for (const auto& c : cases) {
@@ -165,7 +166,7 @@ TEST_F(Motion, CrossFadeStartsAtTheLatchedPoseAndEndsAfter500Ms) {
 
 TEST_F(Motion, MirroringEndsEveryAnimatedWorldMatrixWithTheXMirror) {
     m_player->SetMotion(&m_turn, MotionBlend::Cut, 15, 15);
-    const Vec3 plain = HandAfter(0);
+    const Vec3 plain   = HandAfter(0);
     m_player->m_mirror = MotionMirror::LeftRight;
     HandAfter(0);
     const HierarchyBone& arm = m_arm.GetBone(1);
@@ -183,14 +184,12 @@ TEST_F(Motion, MirroringEndsEveryAnimatedWorldMatrixWithTheXMirror) {
 TEST_F(Motion, MatrixKeysSwitchAtTheMiddleTakingTheLowerKeyAtExactlyHalf) {
     std::string source = "length 10\n";
     for (const char* key : {"0", "10"}) {
-        source += std::string("matrix Arm ") + key + " 1 0 0 0  0 1 0 0  0 0 1 0  " + key +
-                  " 0 0 1\n";
+        source +=
+            std::string("matrix Arm ") + key + " 1 0 0 0  0 1 0 0  0 0 1 0  " + key + " 0 0 1\n";
     }
     CMotionResource matrices;
     ASSERT_TRUE(Load(matrices, ArmMotionBytes(source)));
-    const struct {
-        float time, x;
-    } cases[] = {{0, 0}, {5, 0}, {5.01f, 10}, {10, 10}};
+    const struct { float time, x; } cases[] = {{0, 0}, {5, 0}, {5.01f, 10}, {10, 10}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.time);
         matrices.Apply(c.time, 0, m_arm, MotionMirror::Off);
@@ -218,8 +217,8 @@ TEST_F(Motion, TracksOfBonesTheHierarchyLacksAreSkipped) {
     wide.bones.push_back({"Extra", 2, {0, 5, 0}});
     MotionSource motion;
     std::string  error;
-    ASSERT_TRUE(ParseMotionSource("length 5\nrot Extra 0 0 0 90\nrot Arm 0 0 0 90\n", wide,
-                                  &motion, &error));
+    ASSERT_TRUE(ParseMotionSource("length 5\nrot Extra 0 0 0 90\nrot Arm 0 0 0 90\n", wide, &motion,
+                                  &error));
     CMotionResource forWide;
     ASSERT_TRUE(Load(forWide, EncodeMot(motion.tracks, motion.length)));
     forWide.Apply(0, 0, m_arm, MotionMirror::Off);  // bone 3 is not there
@@ -320,8 +319,9 @@ TEST(MotionReader, ReadsTheFormatAsTabled) {
     EXPECT_EQ(motion.GetLength(), 10.0f);
     EXPECT_EQ(motion.GetTracks()[0].rotations.Count(), 2u);
     EXPECT_EQ(motion.GetTracks()[0].translations.values[0].y, 10.0f);
-    EXPECT_EQ(HandMadeMot(10), ArmMotionBytes("length 10\nrot Arm 0 0 0 0\nrot Arm 10 0 0 90\n")
-                                   .replace(0, 12, 12, 'm'))
+    EXPECT_EQ(
+        HandMadeMot(10),
+        ArmMotionBytes("length 10\nrot Arm 0 0 0 0\nrot Arm 10 0 0 90\n").replace(0, 12, 12, 'm'))
         << "the writer writes the same bytes";
 }
 

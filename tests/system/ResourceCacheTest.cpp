@@ -20,10 +20,12 @@ std::string SkeletonBytes(const std::string& source) {
     return EncodeHrc(BuildHrcBones(skeleton));
 }
 
-const char* const FEMALE = "bone Bip01 - 0 30 0\nbone Bip01_Spine Bip01 0 5 0\n"
-                           "bone Bip01_Head Bip01_Spine 1 20 0\n";
-const char* const MALE   = "bone Bip01 - 0 33 0\nbone Bip01_Spine Bip01 0 6 0\n"
-                           "bone Bip01_Head Bip01_Spine -1 22 2\n";
+const char* const FEMALE =
+    "bone Bip01 - 0 30 0\nbone Bip01_Spine Bip01 0 5 0\n"
+    "bone Bip01_Head Bip01_Spine 1 20 0\n";
+const char* const MALE =
+    "bone Bip01 - 0 33 0\nbone Bip01_Spine Bip01 0 6 0\n"
+    "bone Bip01_Head Bip01_Spine -1 22 2\n";
 
 // A chain of `count` bones, for skeletons too long to retarget.
 std::string ChainSource(int count) {
@@ -89,7 +91,7 @@ TEST_F(ResourceCache, MotionsAreSharedPerPackPathAndFreedByTheLastRelease) {
 TEST_F(ResourceCache, HierarchiesAreHandedOutAsCopies) {
     CHierarchyResource* const cached = m_cache.GetHierarchy("female.hrc");
     ASSERT_NE(cached, nullptr);
-    cached->GetBone(1).boneScale = {2, 2, 2};
+    cached->GetBone(1).boneScale   = {2, 2, 2};
     CHierarchyResource* const copy = m_cache.GetHierarchy("female.hrc");
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, cached);
@@ -163,12 +165,13 @@ TEST_F(ResourceCache, PreloadedSkeletonsRetargetFemaleMotionsToTheMaleBindPose) 
     }
 
     // A motion made on the female skeleton: every bone keyed at its female rest offset.
-    const std::string female = "length 10\nrot Bip01 0 0 0 0\nrot Bip01_Spine 0 0 0 0\n"
-                               "rot Bip01_Head 0 0 0 0\n";
+    const std::string female =
+        "length 10\nrot Bip01 0 0 0 0\nrot Bip01_Spine 0 0 0 0\n"
+        "rot Bip01_Head 0 0 0 0\n";
     CMotionResource motion;
     std::string     bytes = MotionBytes(FEMALE, female), error;
-    ASSERT_TRUE(motion.LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                      bytes.size(), false, 0, &error));
+    ASSERT_TRUE(motion.LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                      false, 0, &error));
     SetCurrentPack("Datas\\Avatar.bin");
     CHierarchyResource* const male = m_cache.GetHierarchy("male.hrc");  // a copy: preloaded
     ASSERT_NE(male, nullptr);

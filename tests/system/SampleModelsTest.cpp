@@ -58,11 +58,11 @@ protected:
         }
     }
 
-    CScopedCwd                                                        m_cwd;
-    std::unique_ptr<IGLContext>                                       m_context;  // outlives m_sys
-    CLogCapture                                                       m_log;
-    std::unique_ptr<CRenderSysD3D>                                    m_sys;
-    std::unique_ptr<CResourceMgr>                                     m_cache;
+    CScopedCwd                     m_cwd;
+    std::unique_ptr<IGLContext>    m_context;  // outlives m_sys
+    CLogCapture                    m_log;
+    std::unique_ptr<CRenderSysD3D> m_sys;
+    std::unique_ptr<CResourceMgr>  m_cache;
     std::vector<std::unique_ptr<CMeshResource, void (*)(CMeshResource*)>> m_meshes;
 };
 
@@ -85,9 +85,8 @@ TEST_F(SampleModels, AllSixSkeletonsPreloadFromTheirPacks) {
     }
     for (const char* name :
          {"Bip01", "Bip01_Pelvis", "Bip01_Spine", "Bip01_Spine1", "Bip01_Neck", "Bip01_Head",
-          "Bip01_L_Hand", "Bip01_R_Hand", "Bip01_L_Finger2", "Bip01_L_Finger21",
-          "Bip01_R_Finger0", "Bip01_R_Finger2", "Bip01_R_Finger21", "Bip01_R_Thigh",
-          "Bip01_L_Foot", "Bip01_R_Foot"}) {
+          "Bip01_L_Hand", "Bip01_R_Hand", "Bip01_L_Finger2", "Bip01_L_Finger21", "Bip01_R_Finger0",
+          "Bip01_R_Finger2", "Bip01_R_Finger21", "Bip01_R_Thigh", "Bip01_L_Foot", "Bip01_R_Foot"}) {
         EXPECT_NE(female->FindBone(name), nullptr) << name;
     }
     female->Release();
@@ -127,7 +126,7 @@ TEST_F(SampleModels, DancersStayOnTheFloorThroughTheirMotions) {
 }
 
 TEST_F(SampleModels, EveryPetAndTheStageLoadAndDraw) {
-    auto        device = std::make_unique<CCaptureDevice>();
+    auto        device  = std::make_unique<CCaptureDevice>();
     auto* const capture = device.get();
     StartRenderSystem(std::move(device));
     LoadDancer("female");

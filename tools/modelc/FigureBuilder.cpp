@@ -54,14 +54,14 @@ Material MaterialOf(uint32_t argb) {
 // Rings of `sides` vertices joined into quads; each triangle turned so that its front (clockwise
 // as Direct3D sees it) faces along the vertices' normals.
 void AddRings(PartBuild& part, const std::vector<std::vector<ShapeVertex>>& rings) {
-    const auto     base  = static_cast<uint32_t>(part.vertices.size());
-    const size_t   sides = rings.front().size();
+    const auto   base  = static_cast<uint32_t>(part.vertices.size());
+    const size_t sides = rings.front().size();
     for (const auto& ring : rings) {
         part.vertices.insert(part.vertices.end(), ring.begin(), ring.end());
     }
     const auto triangle = [&](uint32_t a, uint32_t b, uint32_t c) {
         const ShapeVertex &va = part.vertices[a], &vb = part.vertices[b], &vc = part.vertices[c];
-        const Vec3 face   = Vec3Cross(vb.position - va.position, vc.position - va.position);
+        const Vec3         face = Vec3Cross(vb.position - va.position, vc.position - va.position);
         if (Vec3LengthSq(face) < 1e-10f) {
             return;  // a pole's sliver
         }
@@ -150,10 +150,9 @@ void AddEllipsoid(PartBuild& part, const SkeletonSource& skeleton, uint32_t bone
                             std::cos(phi) * std::sin(theta)};
             ShapeVertex vertex;
             vertex.position = centre + Vec3Modulate(unit, radii);
-            vertex.normal =
-                Vec3Normalize({unit.x / radii.x, unit.y / radii.y, unit.z / radii.z});
-            vertex.u     = static_cast<float>(s) / SIDES;
-            vertex.v     = static_cast<float>(r) / 6;
+            vertex.normal   = Vec3Normalize({unit.x / radii.x, unit.y / radii.y, unit.z / radii.z});
+            vertex.u        = static_cast<float>(s) / SIDES;
+            vertex.v        = static_cast<float>(r) / 6;
             vertex.boneA = vertex.boneB = bone;
             out.push_back(vertex);
         }
@@ -165,13 +164,13 @@ void AddEllipsoid(PartBuild& part, const SkeletonSource& skeleton, uint32_t bone
 // One skinned subset: parts in material order, each with the palette of the bones it uses.
 std::string EncodeFigureMesh(const MeshBuild& build, const SkeletonSource& skeleton) {
     MshSubsetRecord subset;
-    subset.fvf          = FIGURE_FVF;
-    subset.stride       = FIGURE_STRIDE;
-    subset.kind         = MshKind::Skinned;
-    subset.blendWeights = 2;
-    subset.materials    = build.materials;
-    subset.boxMin       = {1e30f, 1e30f, 1e30f};
-    subset.boxMax       = {-1e30f, -1e30f, -1e30f};
+    subset.fvf           = FIGURE_FVF;
+    subset.stride        = FIGURE_STRIDE;
+    subset.kind          = MshKind::Skinned;
+    subset.blendWeights  = 2;
+    subset.materials     = build.materials;
+    subset.boxMin        = {1e30f, 1e30f, 1e30f};
+    subset.boxMax        = {-1e30f, -1e30f, -1e30f};
     uint32_t firstVertex = 0, firstTriangle = 0;
     for (size_t m = 0; m < build.parts.size(); ++m) {
         const PartBuild& source = build.parts[m];
@@ -189,8 +188,8 @@ std::string EncodeFigureMesh(const MeshBuild& build, const SkeletonSource& skele
             }
         }
         const auto slot = [&](uint32_t bone) {
-            return static_cast<uint8_t>(
-                std::find(part.palette.begin(), part.palette.end(), bone) - part.palette.begin());
+            return static_cast<uint8_t>(std::find(part.palette.begin(), part.palette.end(), bone) -
+                                        part.palette.begin());
         };
         for (const ShapeVertex& vertex : source.vertices) {
             const uint8_t indices[4] = {slot(vertex.boneA), slot(vertex.boneB), 0, 0};
@@ -238,16 +237,17 @@ std::string EncodeFloor(float radius, int tiles, uint32_t argb0, uint32_t argb1)
     const float           size        = 2 * radius / static_cast<float>(tiles);
     for (int row = 0; row < tiles; ++row) {
         for (int col = 0; col < tiles; ++col) {
-            const float x0 = -radius + size * static_cast<float>(col), z0 = -radius + size * static_cast<float>(row);
+            const float x0 = -radius + size * static_cast<float>(col),
+                        z0 = -radius + size * static_cast<float>(row);
             const float cx = x0 + size / 2, cz = z0 + size / 2;
             if (cx * cx + cz * cz > radius * radius) {
                 continue;
             }
-            const float corners[4][2] = {{x0, z0}, {x0 + size, z0}, {x0, z0 + size},
-                                         {x0 + size, z0 + size}};
+            const float corners[4][2] = {
+                {x0, z0}, {x0 + size, z0}, {x0, z0 + size}, {x0 + size, z0 + size}};
             for (const auto& c : corners) {
-                const float vertex[8] = {c[0], 0, c[1], 0, 1, 0, (c[0] + radius) / size,
-                                         (c[1] + radius) / size};
+                const float vertex[8] = {
+                    c[0], 0, c[1], 0, 1, 0, (c[0] + radius) / size, (c[1] + radius) / size};
                 subset.vertices.append(reinterpret_cast<const char*>(vertex), 32);
             }
             // Clockwise seen from above: the floor's front faces up.
@@ -365,8 +365,8 @@ bool BuildFigureFiles(std::string_view text, const SkeletonSource& skeleton,
             if (bone(w[1]) < 0 || !numbersFrom(2)) {
                 return fail("ellipsoid needs a bone of the skeleton and three radii");
             }
-            const Vec3 offset = numbers.size() == 6 ? Vec3{numbers[3], numbers[4], numbers[5]}
-                                                    : Vec3{};
+            const Vec3 offset =
+                numbers.size() == 6 ? Vec3{numbers[3], numbers[4], numbers[5]} : Vec3{};
             AddEllipsoid(meshes.back().parts[static_cast<size_t>(material)], skeleton,
                          static_cast<uint32_t>(bone(w[1])), {numbers[0], numbers[1], numbers[2]},
                          offset);

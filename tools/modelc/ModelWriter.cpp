@@ -61,7 +61,7 @@ bool ForEachStatement(std::string_view text, std::string* error, Handle handle) 
     size_t line = 0;
     while (!text.empty()) {
         ++line;
-        const size_t               end   = text.find('\n');
+        const size_t                   end   = text.find('\n');
         const std::vector<std::string> words = Words(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (words.empty()) {
@@ -165,9 +165,8 @@ std::string EncodeMsh(const std::vector<MshSubsetRecord>& subsets) {
         w.V3(s.boxMax);
         w.U32(static_cast<uint32_t>(s.materials.size()));
         for (const MshMaterialRecord& m : s.materials) {
-            for (const ColorValue& c :
-                 {m.material.diffuse, m.material.ambient, m.material.specular,
-                  m.material.emissive}) {
+            for (const ColorValue& c : {m.material.diffuse, m.material.ambient, m.material.specular,
+                                        m.material.emissive}) {
                 w.F32(c.r), w.F32(c.g), w.F32(c.b), w.F32(c.a);
             }
             w.F32(m.material.power);
@@ -290,7 +289,7 @@ std::vector<HrcBoneRecord> BuildHrcBones(const SkeletonSource& skeleton) {
     std::vector<uint32_t>      lastChild(skeleton.bones.size(), 0);
     for (size_t b = 0; b < skeleton.bones.size(); ++b) {
         const SkeletonSource::Bone& source = skeleton.bones[b];
-        bones[b].name  = source.name;
+        bones[b].name                      = source.name;
         bones[b].local = MatrixTranslation(source.offset.x, source.offset.y, source.offset.z);
         if (source.parent < 0) {
             continue;
@@ -308,8 +307,8 @@ std::vector<HrcBoneRecord> BuildHrcBones(const SkeletonSource& skeleton) {
 
 // --- motions ----------------------------------------------------------------------------------
 
-bool ParseMotionSource(std::string_view text, const SkeletonSource& skeleton,
-                       MotionSource* motion, std::string* error) {
+bool ParseMotionSource(std::string_view text, const SkeletonSource& skeleton, MotionSource* motion,
+                       std::string* error) {
     motion->length = 0;
     motion->tracks.clear();
     std::map<int32_t, MotTrackRecord> tracks;

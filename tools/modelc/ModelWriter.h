@@ -44,7 +44,7 @@ struct TimedKey {
     float time = 0;
 };
 struct MotTrackRecord {
-    uint32_t                     bone = 0;
+    uint32_t                      bone = 0;
     std::vector<TimedKey<Matrix>> matrices;
     std::vector<TimedKey<Quat>>   rotations;  // as the engine applies them; stored with w negated
     std::vector<TimedKey<Vec3>>   scales;
@@ -84,8 +84,8 @@ struct MshSubsetRecord {
     MshKind                          kind         = MshKind::Rigid;
     uint32_t                         blendWeights = 0;
     std::vector<MshPartRecord>       parts;
-    std::vector<Matrix>              offsets;    // skinned
-    std::vector<uint32_t>            boneTable;  // skinned: per hierarchy bone, its offset
+    std::vector<Matrix>              offsets;       // skinned
+    std::vector<uint32_t>            boneTable;     // skinned: per hierarchy bone, its offset
     std::vector<uint16_t>            triangleRefs;  // octree
     std::vector<MshOctreeNodeRecord> nodes;         // octree
 };
@@ -111,8 +111,8 @@ struct MotionSource {
     std::vector<MotTrackRecord> tracks;
 };
 // Rotation keys keep the rest offset as the track's translation; `move` keys add to it.
-bool ParseMotionSource(std::string_view text, const SkeletonSource& skeleton,
-                       MotionSource* motion, std::string* error);
+bool ParseMotionSource(std::string_view text, const SkeletonSource& skeleton, MotionSource* motion,
+                       std::string* error);
 
 // --- figures -------------------------------------------------------------------------------
 // A skinned vertex of the figures: position, one weight, two palette indices, normal, uv.

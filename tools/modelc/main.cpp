@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     if (argc < 4) {
         return Usage();
     }
-    const std::string          mode = argv[1];
+    const std::string                mode         = argv[1];
     const std::optional<std::string> skeletonText = ReadText(argv[2]);
     if (!skeletonText) {
         return 1;
