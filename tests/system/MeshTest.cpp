@@ -42,7 +42,7 @@ MshMaterialRecord PlainMaterial(uint32_t flags = 0, const std::string& texture =
 }
 
 // A rigid square of two triangles in the z = 0 plane, facing -z, on the given bone.
-MshSubsetRecord RigidSquare(uint32_t bone, float half, MshKind kind = MshKind::Rigid) {
+MshSubsetRecord RigidSquare(uint32_t bone, float half, MeshKind kind = MeshKind::Rigid) {
     MshSubsetRecord s;
     s.kind = kind;
     s.vertices =
@@ -136,7 +136,7 @@ protected:
 };
 
 TEST_F(Mesh, EachKindLoadsAndDrawsOnTheRecordingDevice) {
-    MshSubsetRecord octree = RigidSquare(0, 1, MshKind::Octree);
+    MshSubsetRecord octree = RigidSquare(0, 1, MeshKind::Octree);
     octree.triangleRefs    = {0, 1};
     octree.nodes.push_back({{-1, -1, -1}, {1, 1, 1}, {}, 0, 2});
     const std::unique_ptr<CMeshResource> rigid = Load(EncodeMsh({RigidSquare(2, 1), octree}));
@@ -452,7 +452,7 @@ TEST(MeshReader, RefusesWhatCannotBeDrawnSafely) {
     std::string      longName = good;
     std::memset(longName.data() + MATERIALS + 4 + 68, 'n', 90);
 
-    MshSubsetRecord octree = RigidSquare(0, 1, MshKind::Octree);
+    MshSubsetRecord octree = RigidSquare(0, 1, MeshKind::Octree);
     octree.triangleRefs    = {0, 1};
     octree.nodes.resize(3);
     octree.nodes[0].children[0]    = 1;

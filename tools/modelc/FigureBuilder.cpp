@@ -166,7 +166,7 @@ std::string EncodeFigureMesh(const MeshBuild& build, const SkeletonSource& skele
     MshSubsetRecord subset;
     subset.fvf           = FIGURE_FVF;
     subset.stride        = FIGURE_STRIDE;
-    subset.kind          = MshKind::Skinned;
+    subset.kind          = MeshKind::Skinned;
     subset.blendWeights  = 2;
     subset.materials     = build.materials;
     subset.boxMin        = {1e30f, 1e30f, 1e30f};
@@ -228,7 +228,7 @@ std::string EncodeFloor(float radius, int tiles, uint32_t argb0, uint32_t argb1)
     MshSubsetRecord subset;
     subset.fvf    = DevFvf::Xyz | DevFvf::Normal | DevFvf::Tex1;
     subset.stride = 32;
-    subset.kind   = MshKind::Octree;
+    subset.kind   = MeshKind::Octree;
     subset.materials.push_back({MaterialOf(argb0), "", 0});
     subset.materials.push_back({MaterialOf(argb1), "", 0});
     std::vector<uint32_t> byColour[2];
@@ -277,12 +277,12 @@ std::string EncodeFloor(float radius, int tiles, uint32_t argb0, uint32_t argb1)
     }
     subset.boxMin = {-radius, -1, -radius};
     subset.boxMax = {radius, 1, radius};
-    MshOctreeNodeRecord root;
+    MeshOctreeNode root;
     root.boxMin = subset.boxMin;
     root.boxMax = subset.boxMax;
     subset.nodes.push_back(root);
     for (int quadrant = 0; quadrant < 4; ++quadrant) {
-        MshOctreeNodeRecord leaf;
+        MeshOctreeNode leaf;
         leaf.boxMin     = {quadrant & 1 ? 0 : -radius, -1, quadrant & 2 ? 0 : -radius};
         leaf.boxMax     = {quadrant & 1 ? radius : 0, 1, quadrant & 2 ? radius : 0};
         leaf.firstEntry = static_cast<uint32_t>(subset.triangleRefs.size());

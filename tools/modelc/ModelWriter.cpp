@@ -190,12 +190,12 @@ std::string EncodeMsh(const std::vector<MshSubsetRecord>& subsets) {
                 w.U32(i < part.palette.size() ? part.palette[i] : 0xFFFFFFFFu);
             }
         }
-        if (s.kind != MshKind::Skinned) {
+        if (s.kind != MeshKind::Skinned) {
             for (const MshPartRecord& part : s.parts) {
                 w.V3(part.reference);
             }
         }
-        if (s.kind == MshKind::Skinned) {
+        if (s.kind == MeshKind::Skinned) {
             w.U32(static_cast<uint32_t>(s.boneTable.size()));
             w.U32(static_cast<uint32_t>(s.offsets.size()));
             for (const Matrix& m : s.offsets) {
@@ -204,14 +204,14 @@ std::string EncodeMsh(const std::vector<MshSubsetRecord>& subsets) {
             for (const uint32_t entry : s.boneTable) {
                 w.U32(entry);
             }
-        } else if (s.kind == MshKind::Octree) {
+        } else if (s.kind == MeshKind::Octree) {
             w.U32(0);
             w.U32(static_cast<uint32_t>(s.triangleRefs.size()));
             for (const uint16_t ref : s.triangleRefs) {
                 w.U16(ref);
             }
             w.U32(static_cast<uint32_t>(s.nodes.size()));
-            for (const MshOctreeNodeRecord& node : s.nodes) {
+            for (const MeshOctreeNode& node : s.nodes) {
                 w.V3(node.boxMin);
                 w.V3(node.boxMax);
                 for (const uint32_t child : node.children) {

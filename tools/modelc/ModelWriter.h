@@ -28,6 +28,7 @@
 
 #include "platform/MrvMath.h"
 #include "platform/RenderDevice.h"
+#include "system/MeshReader.h"
 
 // --- the file records ---------------------------------------------------------------------
 struct HrcBoneRecord {
@@ -57,37 +58,26 @@ struct MshMaterialRecord {
     std::string texture;  // at most 83 bytes reach the client
     uint32_t    flags = 0;
 };
-struct MshPartRecord {
-    uint32_t              material      = 0;
-    uint32_t              firstTriangle = 0;
-    uint32_t              triangleCount = 0;
-    uint32_t              lowestVertex  = 0;
-    uint32_t              vertexCount   = 0;
-    std::vector<uint32_t> palette;  // padded with 0xFFFFFFFF to the subset's longest
-    Vec3                  reference;
+// Parts, octree nodes and kinds are the reader's records; a written part adds its reference
+// point (kinds 1 and 2), and palettes are padded with MSH_NO_BONE to the subset's longest.
+struct MshPartRecord : MeshPart {
+    Vec3 reference;
 };
-struct MshOctreeNodeRecord {
-    Vec3     boxMin, boxMax;
-    uint32_t children[8] = {};
-    uint32_t firstEntry  = 0;
-    uint32_t entryCount  = 0;
-};
-enum class MshKind : uint32_t { Skinned = 0, Rigid = 1, Octree = 2 };
 struct MshSubsetRecord {
-    uint32_t                         fvf    = DevFvf::Xyz;
-    uint32_t                         stride = 12;
-    std::string                      vertices;  // raw vertex bytes
-    std::vector<uint32_t>            indices;
-    bool                             index32 = false;
-    Vec3                             boxMin, boxMax;
-    std::vector<MshMaterialRecord>   materials;
-    MshKind                          kind         = MshKind::Rigid;
-    uint32_t                         blendWeights = 0;
-    std::vector<MshPartRecord>       parts;
-    std::vector<Matrix>              offsets;       // skinned
-    std::vector<uint32_t>            boneTable;     // skinned: per hierarchy bone, its offset
-    std::vector<uint16_t>            triangleRefs;  // octree
-    std::vector<MshOctreeNodeRecord> nodes;         // octree
+    uint32_t                       fvf    = DevFvf::Xyz;
+    uint32_t                       stride = 12;
+    std::string                    vertices;  // raw vertex bytes
+    std::vector<uint32_t>          indices;
+    bool                           index32 = false;
+    Vec3                           boxMin, boxMax;
+    std::vector<MshMaterialRecord> materials;
+    MeshKind                       kind         = MeshKind::Rigid;
+    uint32_t                       blendWeights = 0;
+    std::vector<MshPartRecord>     parts;
+    std::vector<Matrix>            offsets;       // skinned
+    std::vector<uint32_t>          boneTable;     // skinned: per hierarchy bone, its offset
+    std::vector<uint16_t>          triangleRefs;  // octree
+    std::vector<MeshOctreeNode>    nodes;         // octree
 };
 std::string EncodeMsh(const std::vector<MshSubsetRecord>& subsets);
 
