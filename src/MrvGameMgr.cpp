@@ -20,6 +20,7 @@
 #include "system/InputMgrDInput.h"
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
+#include "system/Resource.h"
 #include "system/WindowWnd.h"
 
 IGameMgr* g_pGameMgr = nullptr;
@@ -52,8 +53,10 @@ void CMrvGameMgr::Initialize() {
     CArcFile::StartArc("Datas");
     CaptureStartDirectory();
     MRV_LOG_INFO("%s", Gbk("资源管理初始化").c_str());
-    // The skeletons, the dance tables and the script registry are loaded here once their
-    // subsystems exist.
+    if (g_pResourceMgr != nullptr) {
+        g_pResourceMgr->PreloadSkeletons();
+    }
+    // The dance tables and the script registry are loaded here once their subsystems exist.
 
     m_backgroundMgr = std::make_unique<CBackgroundMgr>();
     m_backgroundMgr->Start();

@@ -17,6 +17,7 @@ class CRenderSysD3D;
 class CRenderDevice;
 class CInstanceMgr;
 class CInputMgrDInput;
+class CResourceMgr;
 class CTextureMgr;
 class CUIPicMgr;
 class CFontMgr;
@@ -113,6 +114,7 @@ private:
     std::unique_ptr<CPlayerInfoMgr>   m_playerInfoMgr;
     std::unique_ptr<CVevivStarData>   m_vevivStarData;
     std::unique_ptr<CProifoTable>     m_proifoTable;
+    std::unique_ptr<CResourceMgr>     m_resourceMgr;
     // Made on the render system's device once it exists, released before it.
     std::unique_ptr<CTextureMgr> m_textureMgr;
 };

@@ -34,6 +34,7 @@
 #include "system/InputMgrDInput.h"
 #include "system/KeyBindings.h"
 #include "system/RenderSysD3D.h"
+#include "system/Resource.h"
 #include "system/TextureMgr.h"
 #include "system/UIPicMgr.h"
 #include "system/UIPicPreloader.h"
@@ -47,16 +48,16 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 const std::vector<std::string> CREATION_ORDER = {
-    "CLogMgr",          "CWindowWnd", "CRenderSysD3D", "CInstanceMgr", "CInputMgrDInput",
-    "CUIPicMgr",        "CFontMgr",   "IFontFactory",  "CMrvUIMgr",    "CPlayerInfoMgr",
-    "CVevivStarData",   "CSysMusic",  "CSoundMgr",     "CRoomData",    "CUIPicPreloader",
-    "CRecommendClient", "CCursorMgr", "CProifoTable",
+    "CLogMgr",         "CWindowWnd",       "CRenderSysD3D", "CInstanceMgr", "CInputMgrDInput",
+    "CUIPicMgr",       "CFontMgr",         "IFontFactory",  "CMrvUIMgr",    "CResourceMgr",
+    "CPlayerInfoMgr",  "CVevivStarData",   "CSysMusic",     "CSoundMgr",    "CRoomData",
+    "CUIPicPreloader", "CRecommendClient", "CCursorMgr",    "CProifoTable",
 };
 const std::vector<std::string> DELETION_ORDER = {
-    "CCursorMgr",       "CRoomData",    "CMrvUIMgr",      "CFontMgr",       "CUIPicMgr",
-    "CInputMgrDInput",  "CInstanceMgr", "CRenderSysD3D",  "CWindowWnd",     "CSoundMgr",
-    "CLogMgr",          "CSysMusic",    "CPlayerInfoMgr", "CVevivStarData", "CUIPicPreloader",
-    "CRecommendClient", "CProifoTable",
+    "CCursorMgr",      "CRoomData",        "CResourceMgr", "CMrvUIMgr",      "CFontMgr",
+    "CUIPicMgr",       "CInputMgrDInput",  "CInstanceMgr", "CRenderSysD3D",  "CWindowWnd",
+    "CSoundMgr",       "CLogMgr",          "CSysMusic",    "CPlayerInfoMgr", "CVevivStarData",
+    "CUIPicPreloader", "CRecommendClient", "CProifoTable",
 };
 
 // Every global instance pointer of what a run creates.
@@ -78,6 +79,7 @@ std::vector<std::string> LiveGlobals() {
         {"player data", g_pPlayerInfoMgr},
         {"star agency data", g_pVevivStarData},
         {"item texts", g_pProifoTable},
+        {"resource cache", g_pResourceMgr},
         {"texture manager", g_pTextureMgr},
         {"picture manager", g_pUIPicMgr},
         {"font manager", g_pFontMgr},
