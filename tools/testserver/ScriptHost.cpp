@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 
+#include "net/MsgIds.h"
 #include "platform/Gbk.h"
 
 namespace {
@@ -831,6 +832,13 @@ struct CScriptApi {
         lua_setfield(L, -2, "params");
         lua_newtable(L);
         lua_setfield(L, -2, "shared");
+        // The client's table of message ids: MSG.PLAYER_INFO is 2001.
+        lua_newtable(L);
+        for (const MessageIdName& row : MESSAGE_ID_TABLE) {
+            lua_pushinteger(L, row.id);
+            lua_setfield(L, -2, row.name);
+        }
+        lua_setfield(L, -2, "MSG");
 
         luaL_newmetatable(L, READER_TYPE);
         lua_newtable(L);
