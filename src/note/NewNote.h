@@ -217,6 +217,8 @@ public:
     void     SetLaneSetFlag(uint32_t flag) { m_laneSetFlag = flag; }
     uint32_t GetLaneSetFlag() const { return m_laneSetFlag; }
     void     SetFadeFlag(uint8_t fade) { m_fade = fade; }
+    void     SetNoteBlink(bool blink) { m_blink = blink ? 1 : 0; }
+    bool     IsNoteBlinking() const { return m_blink != 0; }
     void     SetDrumSoundSwitch(uint8_t off) { m_drumSoundOff = off; }
     int32_t  GetStartMarkerState() const { return m_startMarkerState; }
 

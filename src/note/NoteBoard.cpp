@@ -129,6 +129,18 @@ void CNoteBoard::SelectLaneSet2() {
     }
 }
 
+void CNoteBoard::StartNoteBlink() {
+    if (m_note) {
+        m_note->SetNoteBlink(true);
+    }
+}
+
+void CNoteBoard::StopNoteBlink() {
+    if (m_note) {
+        m_note->SetNoteBlink(false);
+    }
+}
+
 void CNoteBoard::StartItemEffect(int32_t kind) {
     if (m_note) {
         m_note->StartItemEffect(kind);

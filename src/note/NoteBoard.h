@@ -31,6 +31,8 @@ public:
     void SelectLaneSet0();
     void SelectLaneSet1();
     void SelectLaneSet2();
+    void StartNoteBlink();
+    void StopNoteBlink();
     void StartItemEffect(int32_t kind);
     void StopItemEffect(int32_t kind);
 
