@@ -54,6 +54,9 @@ foreach(model ${models})
 endforeach()
 run(${PACKBUILDER} ${GAME} ${STAGE}/pack)
 
+# The reference judge script, as the server would send it.
+file(COPY ${SOURCE}/scripts/judge.lua DESTINATION ${GAME}/script)
+
 # Songs: the charts and banks beside scrambled music of generated tones.
 file(GLOB charts ${CHARTS}/*)
 file(COPY ${charts} DESTINATION ${GAME}/music)

@@ -14,10 +14,12 @@
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/UserDirs.h"
+#include "script/ScriptRegistry.h"
 #include "system/ArcFile.h"
 #include "system/CursorMgr.h"
 #include "system/GaussianBlur.h"
 #include "system/InputMgrDInput.h"
+#include "system/KeyBindings.h"
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
 #include "system/Resource.h"
@@ -56,7 +58,16 @@ void CMrvGameMgr::Initialize() {
     if (g_pResourceMgr != nullptr) {
         g_pResourceMgr->PreloadSkeletons();
     }
-    // The dance tables and the script registry are loaded here once their subsystems exist.
+    // The dance tables are loaded here once their subsystem exists.
+    m_scriptRegistry = std::make_unique<CScriptRegistry>();
+#if defined(MRV_DEVELOPER)
+    // A judge script's own key presses join the frame's bound keys.
+    CScriptHost::Get().SetKeyInjector([](const InputEvent& event) {
+        if (g_pKeyBindings != nullptr) {
+            g_pKeyBindings->AppendTranslated(event);
+        }
+    });
+#endif
 
     m_backgroundMgr = std::make_unique<CBackgroundMgr>();
     m_backgroundMgr->Start();
@@ -87,6 +98,7 @@ void CMrvGameMgr::Release() {
         m_stateMgr.reset();
     }
     m_blur.reset();
+    m_scriptRegistry.reset();
     CArcFile::EndArc();
     m_initialized = 0;
 }
