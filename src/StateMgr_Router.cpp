@@ -10,6 +10,7 @@
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
+#include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
@@ -110,9 +111,12 @@ void CStateMgr::RouteById(CMsg& msg) {
         case 5013:
         case 5015:
             break;  // CItemInfoMgr
-        case 7001:
-        case 7018:
-            break;  // CMyItemList::OnMsg
+        case MSG_ITEM_LIST:
+        case MSG_ITEM_LIST_APPEND:
+            if (g_pMyItemList != nullptr) {
+                g_pMyItemList->OnMsg(msg);
+            }
+            break;
         case 7528:
         case 7536:
         case 7538:

@@ -11,7 +11,9 @@
 #include "MrvUIMgr.h"
 #include "RecommendClient.h"
 #include "StateMgr.h"
+#include "gamedata/DialogRequest.h"
 #include "gamedata/GameLinks.h"
+#include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/ProifoTable.h"
 #include "gamedata/RoomData.h"
@@ -168,7 +170,7 @@ void CSysRoot::CreateSubsystems() {
          [](CSysRoot& r) { r.m_fontMgr->SetFactory(std::make_unique<CFontFactoryD3DWin>()); }},
         {10, "CMrvUIMgr", [](CSysRoot& r) { r.m_uiMgr = std::make_unique<CMrvUIMgr>(); }},
         {11, "CResourceMgr", nullptr},
-        {12, "CMyItemList", nullptr},
+        {12, "CMyItemList", [](CSysRoot& r) { r.m_myItemList = std::make_unique<CMyItemList>(); }},
         {13, "CExchangeAwardList", nullptr},
         {14, "CPlayerInfoMgr",
          [](CSysRoot& r) {
@@ -212,7 +214,8 @@ void CSysRoot::CreateSubsystems() {
         {43, "CProifoTable",
          [](CSysRoot& r) { r.m_proifoTable = std::make_unique<CProifoTable>(); }},
         {44, "CAngelBadgeMgr", nullptr},
-        {45, "CDialogRequest", nullptr},
+        {45, "CDialogRequest",
+         [](CSysRoot& r) { r.m_dialogRequest = std::make_unique<CDialogRequest>(); }},
         {46, "CCountdownMgr", nullptr},
         {47, "CVevivStarStore", nullptr},
     };
@@ -238,7 +241,7 @@ void CSysRoot::Teardown() {
         {28, "CMailCache", nullptr},
         {29, "CPostCache", nullptr},
         {23, "CRoomData", [](CSysRoot& r) { return Drop(r.m_roomData); }},
-        {12, "CMyItemList", nullptr},
+        {12, "CMyItemList", [](CSysRoot& r) { return Drop(r.m_myItemList); }},
         {13, "CExchangeAwardList", nullptr},
         {19, "CFamilyMgr", nullptr},
         {22, "CEffectMgr", nullptr},
@@ -291,7 +294,7 @@ void CSysRoot::Teardown() {
         {44, "CAngelBadgeMgr", nullptr},
         {24, "CHouseRoomData", nullptr},
         {30, "CGrowSysData", nullptr},
-        {45, "CDialogRequest", nullptr},
+        {45, "CDialogRequest", [](CSysRoot& r) { return Drop(r.m_dialogRequest); }},
         {46, "CCountdownMgr", nullptr},
     };
     for (const DeletionRow& row : DELETION) {

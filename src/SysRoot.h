@@ -28,6 +28,8 @@ class CCursorMgr;
 class CPlayerInfoMgr;
 class CVevivStarData;
 class CProifoTable;
+class CMyItemList;
+class CDialogRequest;
 union SDL_Event;
 
 // How a run is set up; the defaults are the client's. Tests draw on the recording device, end
@@ -109,6 +111,8 @@ private:
     std::unique_ptr<CPlayerInfoMgr>   m_playerInfoMgr;
     std::unique_ptr<CVevivStarData>   m_vevivStarData;
     std::unique_ptr<CProifoTable>     m_proifoTable;
+    std::unique_ptr<CMyItemList>      m_myItemList;
+    std::unique_ptr<CDialogRequest>   m_dialogRequest;
     // Made on the render system's device once it exists, released before it.
     std::unique_ptr<CTextureMgr> m_textureMgr;
 };
