@@ -13,8 +13,11 @@
 #include "StateMgr.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/GameLinks.h"
+#include "gamedata/ItemInfoMgr.h"
+#include "gamedata/MailCache.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/PostCache.h"
 #include "gamedata/ProifoTable.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/VevivStarData.h"
@@ -181,7 +184,8 @@ void CSysRoot::CreateSubsystems() {
          [](CSysRoot& r) { r.m_vevivStarData = std::make_unique<CVevivStarData>(); }},
         {16, "CFriendNameList", nullptr},
         {17, "CChatSysMgr", nullptr},
-        {18, "CItemInfoMgr", nullptr},
+        {18, "CItemInfoMgr",
+         [](CSysRoot& r) { r.m_itemInfoMgr = std::make_unique<CItemInfoMgr>(); }},
         {19, "CFamilyMgr", nullptr},
         {20, "CSysMusic", [](CSysRoot& r) { r.m_sysMusic = std::make_unique<CSysMusic>(); }},
         {21, "CSoundMgr", [](CSysRoot& r) { r.m_soundMgr = std::make_unique<CSoundMgr>(); }},
@@ -191,8 +195,8 @@ void CSysRoot::CreateSubsystems() {
         {25, "CChatExprParser", nullptr},
         {26, "CChannelList", nullptr},
         {27, "CFriendAddedQueue", nullptr},
-        {28, "CMailCache", nullptr},
-        {29, "CPostCache", nullptr},
+        {28, "CMailCache", [](CSysRoot& r) { r.m_mailCache = std::make_unique<CMailCache>(); }},
+        {29, "CPostCache", [](CSysRoot& r) { r.m_postCache = std::make_unique<CPostCache>(); }},
         {30, "CGrowSysData", nullptr},
         {31, "CNoticeStrip", nullptr},
         {32, "CNoticeBoard", nullptr},
@@ -238,8 +242,8 @@ void CSysRoot::Teardown() {
         {32, "CNoticeBoard", nullptr},
         {33, "CBroadcastBanner", nullptr},
         {34, "CNoticePopup", nullptr},
-        {28, "CMailCache", nullptr},
-        {29, "CPostCache", nullptr},
+        {28, "CMailCache", [](CSysRoot& r) { return Drop(r.m_mailCache); }},
+        {29, "CPostCache", [](CSysRoot& r) { return Drop(r.m_postCache); }},
         {23, "CRoomData", [](CSysRoot& r) { return Drop(r.m_roomData); }},
         {12, "CMyItemList", [](CSysRoot& r) { return Drop(r.m_myItemList); }},
         {13, "CExchangeAwardList", nullptr},
@@ -268,7 +272,7 @@ void CSysRoot::Teardown() {
         {26, "CChannelList", nullptr},
         {20, "CSysMusic", [](CSysRoot& r) { return Drop(r.m_sysMusic); }},
         {27, "CFriendAddedQueue", nullptr},
-        {18, "CItemInfoMgr", nullptr},
+        {18, "CItemInfoMgr", [](CSysRoot& r) { return Drop(r.m_itemInfoMgr); }},
         {35, "CStaticNameMap", nullptr},
         {14, "CPlayerInfoMgr",
          [](CSysRoot& r) {

@@ -29,6 +29,9 @@ class CPlayerInfoMgr;
 class CVevivStarData;
 class CProifoTable;
 class CMyItemList;
+class CItemInfoMgr;
+class CMailCache;
+class CPostCache;
 class CDialogRequest;
 union SDL_Event;
 
@@ -112,6 +115,9 @@ private:
     std::unique_ptr<CVevivStarData>   m_vevivStarData;
     std::unique_ptr<CProifoTable>     m_proifoTable;
     std::unique_ptr<CMyItemList>      m_myItemList;
+    std::unique_ptr<CItemInfoMgr>     m_itemInfoMgr;
+    std::unique_ptr<CMailCache>       m_mailCache;
+    std::unique_ptr<CPostCache>       m_postCache;
     std::unique_ptr<CDialogRequest>   m_dialogRequest;
     // Made on the render system's device once it exists, released before it.
     std::unique_ptr<CTextureMgr> m_textureMgr;

@@ -17,7 +17,12 @@
 #include "ProgramTestSupport.h"
 #include "RecommendClient.h"
 #include "StateMgr.h"
+#include "gamedata/DialogRequest.h"
+#include "gamedata/ItemInfoMgr.h"
+#include "gamedata/MailCache.h"
+#include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/PostCache.h"
 #include "gamedata/ProifoTable.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/VevivStarData.h"
@@ -46,16 +51,18 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 const std::vector<std::string> CREATION_ORDER = {
-    "CLogMgr",          "CWindowWnd", "CRenderSysD3D", "CInstanceMgr", "CInputMgrDInput",
-    "CUIPicMgr",        "CFontMgr",   "IFontFactory",  "CMrvUIMgr",    "CPlayerInfoMgr",
-    "CVevivStarData",   "CSysMusic",  "CSoundMgr",     "CRoomData",    "CUIPicPreloader",
-    "CRecommendClient", "CCursorMgr", "CProifoTable",
+    "CLogMgr",        "CWindowWnd",     "CRenderSysD3D",  "CInstanceMgr",    "CInputMgrDInput",
+    "CUIPicMgr",      "CFontMgr",       "IFontFactory",   "CMrvUIMgr",       "CMyItemList",
+    "CPlayerInfoMgr", "CVevivStarData", "CItemInfoMgr",   "CSysMusic",       "CSoundMgr",
+    "CRoomData",      "CMailCache",     "CPostCache",     "CUIPicPreloader", "CRecommendClient",
+    "CCursorMgr",     "CProifoTable",   "CDialogRequest",
 };
 const std::vector<std::string> DELETION_ORDER = {
-    "CCursorMgr",       "CRoomData",    "CMrvUIMgr",      "CFontMgr",       "CUIPicMgr",
-    "CInputMgrDInput",  "CInstanceMgr", "CRenderSysD3D",  "CWindowWnd",     "CSoundMgr",
-    "CLogMgr",          "CSysMusic",    "CPlayerInfoMgr", "CVevivStarData", "CUIPicPreloader",
-    "CRecommendClient", "CProifoTable",
+    "CCursorMgr",    "CMailCache",     "CPostCache",     "CRoomData",       "CMyItemList",
+    "CMrvUIMgr",     "CFontMgr",       "CUIPicMgr",      "CInputMgrDInput", "CInstanceMgr",
+    "CRenderSysD3D", "CWindowWnd",     "CSoundMgr",      "CLogMgr",         "CSysMusic",
+    "CItemInfoMgr",  "CPlayerInfoMgr", "CVevivStarData", "CUIPicPreloader", "CRecommendClient",
+    "CProifoTable",  "CDialogRequest",
 };
 
 // Every global instance pointer of what a run creates.
@@ -77,6 +84,11 @@ std::vector<std::string> LiveGlobals() {
         {"player data", g_pPlayerInfoMgr},
         {"star agency data", g_pVevivStarData},
         {"item texts", g_pProifoTable},
+        {"owned items", g_pMyItemList},
+        {"item catalogue", g_pItemInfoMgr},
+        {"mail cache", g_pMailCache},
+        {"post cache", g_pPostCache},
+        {"dialog request", g_pDialogRequest},
         {"texture manager", g_pTextureMgr},
         {"picture manager", g_pUIPicMgr},
         {"font manager", g_pFontMgr},
