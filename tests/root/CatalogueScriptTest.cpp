@@ -1,0 +1,137 @@
+// The owned items and the catalogue against the server's side of them: the test server runs
+// the scripts, the client's router hands the messages to the managers, and what they send goes
+// back on the same connection.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "InstanceMgr.h"
+#include "StateMgr.h"
+#include "TestSupport.h"
+#include "gamedata/DressTables.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/ItemInfoMgr.h"
+#include "gamedata/MyItemList.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/MsgIds.h"
+#include "net/NetHandler.h"
+#include "platform/Gbk.h"
+#include "testserver/TestServerProcess.h"
+
+namespace {
+
+constexpr uint32_t SCRIPT_WAIT_MS = 20000;
+
+class CatalogueScript : public testing::Test {
+protected:
+    CatalogueScript() : m_env("XDG_DATA_HOME", (m_home / "data").string()) {
+        m_states.RegisterRouter();
+        GameLinks links;
+        links.send = [](const CMsg& msg, int flag) {
+            g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
+        };
+        SetGameLinks(std::move(links));
+        ClearDressTables();
+        LoadDressTableText("2201 jacket_man_coat22.x\n1201 dress_woman_one12.x\n");
+    }
+    ~CatalogueScript() override {
+        ClearDressTables();
+        SetGameLinks({});
+        m_states.UnregisterRouter();
+    }
+
+    // Connects, runs `afterConnect`, pumps until the server has ended and expects it passed.
+    void Run(const char* script, std::vector<std::pair<std::string, std::string>> params,
+             const std::function<void()>& afterConnect) {
+        TestServerOptions options;
+        options.params  = std::move(params);
+        options.dataDir = m_home / "server";  // one key for every run, as the client pins it
+        CTestServer server(
+            TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / script),
+            options);
+        ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+        INetHandler* const client = m_instance.GetNetHandler();
+        ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()))
+            << GbkToUtf8(client->GetLastError());
+        if (afterConnect) {
+            afterConnect();
+        }
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(SCRIPT_WAIT_MS);
+        while (server.Wait(0) < 0 && std::chrono::steady_clock::now() < deadline) {
+            client->Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        client->Pump();
+        EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
+        client->Close();
+    }
+
+    CTempDir       m_home;
+    CScopedEnv     m_env;
+    CInstanceMgr   m_instance;
+    CStateMgr      m_states;
+    CPlayerInfoMgr m_players;
+};
+
+TEST_F(CatalogueScript, OwnedItemsPageAndUpdateTheLocalPlayer) {
+    CPlayerInfo me;
+    m_players.AddPlayer(me, true, true);
+    CMyItemList items;
+    Run("owned_items.lua", {}, nullptr);
+
+    std::vector<int32_t> codes;
+    for (const CMyItem& item : items.items) {
+        codes.push_back(item.code);
+    }
+    EXPECT_EQ(codes, (std::vector<int32_t>{2201, 1201, 2301, 100979, 100980, 100981, 100982, 100983,
+                                           100984, 100981, 100876}));
+    EXPECT_EQ(items.permanentCodes, (std::vector<int32_t>{2201, 2301}));
+    const CPlayerInfo* const local = m_players.GetLocalPlayer();
+    EXPECT_EQ(local->itemBit100979, 1 << 8);
+    EXPECT_EQ(local->itemBit100981, 1);
+    EXPECT_EQ(local->itemBit100983, 1 << 24);
+    EXPECT_EQ(local->item100876Count, 5);
+    EXPECT_EQ(m_players.m_coupleCertificateCode, 6600);
+}
+
+TEST_F(CatalogueScript, ADownloadIsCachedAndTheNextLoginSendsItsStamp) {
+    const std::filesystem::path cache = m_home / "cache";
+    std::filesystem::create_directories(cache);
+    {
+        CItemInfoMgr mgr;
+        mgr.SetCacheDir(cache);
+        Run("catalogue.lua", {{"mode", "download"}}, [&] { mgr.CheckItemCache(); });
+        EXPECT_TRUE(mgr.AreListsBuilt());
+        EXPECT_EQ(mgr.GetStamp(), 900);
+        ASSERT_NE(mgr.FindForSale(2201, 0), nullptr);
+        EXPECT_EQ(mgr.FindForSale(2201, 0)->optionsG.size(), 2u);
+        EXPECT_EQ(mgr.FindSetList(14001)->size(), 1u);
+    }
+    {
+        CItemInfoMgr mgr;
+        mgr.SetCacheDir(cache);
+        Run("catalogue.lua", {{"mode", "equal"}, {"stamp", "900"}}, [&] { mgr.CheckItemCache(); });
+        EXPECT_TRUE(mgr.AreListsBuilt());
+        EXPECT_EQ(mgr.GetAllItems().size(), 3u);
+        EXPECT_EQ(mgr.GetForSaleSets()[0]->slots[1].code, 1201);
+    }
+    {
+        CItemInfoMgr mgr;
+        mgr.SetCacheDir(cache);
+        Run("catalogue.lua", {{"mode", "nodownload"}, {"stamp", "900"}, {"server", "901"}},
+            [&] { mgr.CheckItemCache(); });
+        EXPECT_TRUE(mgr.AreListsBuilt());
+        EXPECT_EQ(mgr.GetStamp(), 901);
+    }
+    CItemInfoMgr mgr;
+    mgr.SetCacheDir(cache);
+    Run("catalogue.lua", {{"mode", "equal"}, {"stamp", "901"}}, [&] { mgr.CheckItemCache(); });
+    EXPECT_EQ(mgr.GetAllItems().size(), 3u);
+}
+
+}  // namespace
