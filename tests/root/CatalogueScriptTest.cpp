@@ -134,4 +134,35 @@ TEST_F(CatalogueScript, ADownloadIsCachedAndTheNextLoginSendsItsStamp) {
     EXPECT_EQ(mgr.GetAllItems().size(), 3u);
 }
 
+TEST_F(CatalogueScript, TheSandboxServesTheSampleCatalogueAndOwnedItems) {
+    CMyItemList  items;
+    CItemInfoMgr mgr;
+    mgr.SetCacheDir(m_home.Path());
+    CTestServer server(TestServerScript::Sandbox());
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    INetHandler* const client = m_instance.GetNetHandler();
+    ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()))
+        << GbkToUtf8(client->GetLastError());
+    client->Send(CMsg(MSG_PLAYER_INFO_REQUEST), 0);
+    mgr.CheckItemCache();
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(SCRIPT_WAIT_MS);
+    while (!(mgr.AreListsBuilt() && items.items.size() == 6) &&
+           std::chrono::steady_clock::now() < deadline) {
+        client->Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    server.Stop();
+    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+    ASSERT_TRUE(mgr.AreListsBuilt()) << server.GetOutput();
+    EXPECT_EQ(mgr.GetStamp(), 20261214);
+    EXPECT_EQ(mgr.GetAllItems().size(), 15u);
+    EXPECT_EQ(mgr.GetForSaleSets().size(), 2u);
+    EXPECT_EQ(mgr.GetSetContents().size(), 2u);
+    EXPECT_TRUE(mgr.IsPill(100002));
+    ASSERT_EQ(items.items.size(), 6u);
+    EXPECT_EQ(items.permanentCodes, (std::vector<int32_t>{1101, 1301, 100876}));
+    EXPECT_EQ(std::string(items.items[0].name), Gbk("清爽短发"));
+}
+
 }  // namespace
