@@ -20,10 +20,12 @@ public:
     static CCrc8 ForItemCache() { return CCrc8(0x77, 0xFF, 0x00, false, false); }
 
 private:
-    std::array<uint8_t, 256> m_table{};
-    uint8_t                  m_init;
-    uint8_t                  m_xorOut;
-    bool                     m_reflectIn;
-    bool                     m_reflectOut;
-    uint8_t                  m_value;
+    // m_tables[k][v]: the register after v and k zero bytes, so eight bytes take eight
+    // independent lookups.
+    std::array<std::array<uint8_t, 256>, 8> m_tables{};
+    uint8_t                                 m_init;
+    uint8_t                                 m_xorOut;
+    bool                                    m_reflectIn;
+    bool                                    m_reflectOut;
+    uint8_t                                 m_value;
 };

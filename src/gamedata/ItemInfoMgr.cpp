@@ -508,8 +508,9 @@ void CItemInfoMgr::AddRecord(std::unique_ptr<CItemInfo> record) {
         RetireRecord(old->second);
         m_setsById.erase(old);
     }
+    static const std::string& pill = Gbk("药丸");
     if (record->subCategory[0] != '\0' &&
-        ItemFieldText(record->subCategory, sizeof record->subCategory) == Gbk("药丸")) {
+        ItemFieldText(record->subCategory, sizeof record->subCategory) == pill) {
         m_pillCodes.insert(record->code);
     }
 

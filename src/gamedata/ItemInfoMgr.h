@@ -85,6 +85,11 @@ public:
     void        SaveSetCache() const;   // setContents
     std::string MakeItemCache() const;  // the file's bytes, CRC included
     std::string MakeSetCache() const;
+    // The readers behind the check: each checks the whole file before it takes a record; a
+    // bad file is deleted from the cache folder and changes nothing (false). A good item cache
+    // goes on to the set cache, or asks for the sets.
+    bool LoadItemCache(const std::string& bytes);
+    bool LoadSetCache(const std::string& bytes);
     // The transform of one record's bytes; applying it twice gives them back.
     static void EncodeItemRecord(uint8_t* record);
     static void DecodeItemRecord(uint8_t* record) { EncodeItemRecord(record); }
@@ -155,8 +160,6 @@ private:
     void AddSetContents(std::unique_ptr<CSetInfo> set);
     void FileGoldLeaf(CItemInfo* record);  // into the gold-leaf lists A..D
 
-    bool        LoadItemCache(const std::string& bytes);  // checks first; false changes nothing
-    bool        LoadSetCache(const std::string& bytes);
     std::string ReadCacheFile(const char* name, bool& exists) const;
     void        DropCacheFile(const char* name, const std::string& why) const;
 

@@ -9,7 +9,7 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <system_error>
 
 #include "Crc8.h"
@@ -191,12 +191,18 @@ void CItemInfoMgr::EncodeSetRecord(uint8_t* record) {
 
 std::string CItemInfoMgr::ReadCacheFile(const char* name, bool& exists) const {
     const std::filesystem::path path = GetCacheDir() / name;
-    std::ifstream               in(path, std::ios::binary);
+    std::ifstream               in(path, std::ios::binary | std::ios::ate);
     exists = static_cast<bool>(in);
     if (!exists) {
         return {};
     }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    std::string          bytes(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+        bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    }
+    return bytes;
 }
 
 void CItemInfoMgr::DropCacheFile(const char* name, const std::string& why) const {
@@ -258,6 +264,9 @@ bool CItemInfoMgr::LoadItemCache(const std::string& bytes) {
 
     m_version = version;
     m_stamp   = stamp;
+    m_allItems.reserve(m_allItems.size() + records.size());
+    m_forSaleItems.reserve(m_forSaleItems.size() + records.size());
+    m_itemsById.reserve(m_itemsById.size() + records.size());
     for (std::unique_ptr<CItemInfo>& item : records) {
         AddRecord(std::move(item));
     }
