@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "InstanceMgr.h"
+#include "ScriptSessionSupport.h"
 #include "StateMgr.h"
 #include "TestSupport.h"
 #include "gamedata/DressTables.h"
@@ -23,8 +22,6 @@
 #include "testserver/TestServerProcess.h"
 
 namespace {
-
-constexpr uint32_t SCRIPT_WAIT_MS = 20000;
 
 class CatalogueScript : public testing::Test {
 protected:
@@ -44,7 +41,7 @@ protected:
         m_states.UnregisterRouter();
     }
 
-    // Connects, runs `afterConnect`, pumps until the server has ended and expects it passed.
+    // Runs the script with its params against the client; the server must pass.
     void Run(const char* script, std::vector<std::pair<std::string, std::string>> params,
              const std::function<void()>& afterConnect) {
         TestServerOptions options;
@@ -53,22 +50,8 @@ protected:
         CTestServer server(
             TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / script),
             options);
-        ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
-        INetHandler* const client = m_instance.GetNetHandler();
-        ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()))
-            << GbkToUtf8(client->GetLastError());
-        if (afterConnect) {
-            afterConnect();
-        }
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(SCRIPT_WAIT_MS);
-        while (server.Wait(0) < 0 && std::chrono::steady_clock::now() < deadline) {
-            client->Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        client->Pump();
-        EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
-        client->Close();
+        RunScriptSession(server, *m_instance.GetNetHandler(), afterConnect);
+        m_instance.GetNetHandler()->Close();
     }
 
     CTempDir       m_home;
@@ -145,13 +128,7 @@ TEST_F(CatalogueScript, TheSandboxServesTheSampleCatalogueAndOwnedItems) {
         << GbkToUtf8(client->GetLastError());
     client->Send(CMsg(MSG_PLAYER_INFO_REQUEST), 0);
     mgr.CheckItemCache();
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(SCRIPT_WAIT_MS);
-    while (!(mgr.AreListsBuilt() && items.items.size() == 6) &&
-           std::chrono::steady_clock::now() < deadline) {
-        client->Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    PumpClientUntil(*client, [&] { return mgr.AreListsBuilt() && items.items.size() == 6; });
     server.Stop();
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
     ASSERT_TRUE(mgr.AreListsBuilt()) << server.GetOutput();

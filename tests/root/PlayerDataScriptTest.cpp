@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "InstanceMgr.h"
+#include "ScriptSessionSupport.h"
 #include "StateMgr.h"
 #include "TestSupport.h"
 #include "gamedata/FamilyMgr.h"
@@ -23,8 +22,6 @@
 #include "testserver/TestServerProcess.h"
 
 namespace {
-
-constexpr uint32_t WAIT_MS = 20000;
 
 class PlayerDataScript : public testing::Test {
 protected:
@@ -43,24 +40,11 @@ protected:
         m_states.UnregisterRouter();
     }
 
-    // Connects, pumps until the server has ended, and expects it to have passed.
+    // Runs the script against the client; the server must pass.
     void Run(const char* script) {
         CTestServer server(
             TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / script));
-        ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
-        INetHandler* const client = m_instance.GetNetHandler();
-        ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()))
-            << GbkToUtf8(client->GetLastError());
-        if (m_afterConnect) {
-            m_afterConnect();
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
-        while (server.Wait(0) < 0 && std::chrono::steady_clock::now() < deadline) {
-            client->Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        client->Pump();
-        EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
+        RunScriptSession(server, *m_instance.GetNetHandler(), m_afterConnect);
     }
 
     CTempDir                 m_home;
@@ -139,14 +123,11 @@ TEST_F(PlayerDataScript, TheSandboxServesAProfileAndItsBadges) {
     ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()))
         << GbkToUtf8(client->GetLastError());
     client->Send(CMsg(MSG_PLAYER_INFO_REQUEST), 0);
-    int32_t    count    = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
-    while (!(m_players.GetLocalPlayer() != nullptr &&
-             m_players.GetBadgeCounts(Gbk("舞者"), count, count)) &&
-           std::chrono::steady_clock::now() < deadline) {
-        client->Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    int32_t count = 0;
+    PumpClientUntil(*client, [&] {
+        return m_players.GetLocalPlayer() != nullptr &&
+               m_players.GetBadgeCounts(Gbk("舞者"), count, count);
+    });
     const CPlayerInfo* const local = m_players.GetLocalPlayer();
     ASSERT_NE(local, nullptr) << server.GetOutput();
     EXPECT_EQ(TextOf(local->nickname), Gbk("舞者"));
