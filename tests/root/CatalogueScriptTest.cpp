@@ -27,11 +27,7 @@ class CatalogueScript : public testing::Test {
 protected:
     CatalogueScript() : m_env("XDG_DATA_HOME", (m_home / "data").string()) {
         m_states.RegisterRouter();
-        GameLinks links;
-        links.send = [](const CMsg& msg, int flag) {
-            g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
-        };
-        SetGameLinks(std::move(links));
+        SetGameLinks(ConnectionLinks());
         ClearDressTables();
         LoadDressTableText("2201 jacket_man_coat22.x\n1201 dress_woman_one12.x\n");
     }

@@ -27,10 +27,7 @@ class PlayerDataScript : public testing::Test {
 protected:
     PlayerDataScript() : m_env("XDG_DATA_HOME", (m_home / "data").string()) {
         m_states.RegisterRouter();
-        GameLinks links;
-        links.send = [](const CMsg& msg, int flag) {
-            g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
-        };
+        GameLinks links  = ConnectionLinks();
         links.messageBox = [this](int, const std::string& text) { m_boxes.push_back(text); };
         SetGameLinks(std::move(links));
         m_players.ParseHonourInfo("100120 500 a b\n100130 600 c d\n");

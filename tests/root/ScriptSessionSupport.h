@@ -9,11 +9,22 @@
 #include <functional>
 #include <thread>
 
+#include "InstanceMgr.h"
+#include "gamedata/GameLinks.h"
 #include "net/NetHandler.h"
 #include "platform/Gbk.h"
 #include "testserver/TestServerProcess.h"
 
 constexpr uint32_t SCRIPT_SESSION_WAIT_MS = 20000;
+
+// Game links whose sends go out on the instance manager's connection.
+inline GameLinks ConnectionLinks() {
+    GameLinks links;
+    links.send = [](const CMsg& msg, int flag) {
+        g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
+    };
+    return links;
+}
 
 // Pumps the client until `done` holds or the wait is over; true when it held.
 inline bool PumpClientUntil(INetHandler& client, const std::function<bool()>& done) {
