@@ -10,6 +10,8 @@
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
+#include "gamedata/ItemInfoMgr.h"
+#include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
@@ -105,14 +107,20 @@ void CStateMgr::RouteById(CMsg& msg) {
             break;  // CNoticePopup
         case 2156:
             break;  // CSecurityPassword: the security-password reply
-        case 5001:
-        case 5011:
-        case 5013:
-        case 5015:
-            break;  // CItemInfoMgr
-        case 7001:
-        case 7018:
-            break;  // CMyItemList::OnMsg
+        case MSG_CATALOGUE_OTHER:
+        case MSG_CATALOGUE_SETS:
+        case MSG_CATALOGUE_STAMP:
+        case MSG_CATALOGUE_PAGE:
+            if (g_pItemInfoMgr != nullptr) {
+                g_pItemInfoMgr->OnMsg(msg);
+            }
+            break;
+        case MSG_ITEM_LIST:
+        case MSG_ITEM_LIST_APPEND:
+            if (g_pMyItemList != nullptr) {
+                g_pMyItemList->OnMsg(msg);
+            }
+            break;
         case 7528:
         case 7536:
         case 7538:

@@ -11,8 +11,13 @@
 #include "MrvUIMgr.h"
 #include "RecommendClient.h"
 #include "StateMgr.h"
+#include "gamedata/DialogRequest.h"
 #include "gamedata/GameLinks.h"
+#include "gamedata/ItemInfoMgr.h"
+#include "gamedata/MailCache.h"
+#include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/PostCache.h"
 #include "gamedata/ProifoTable.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/VevivStarData.h"
@@ -170,7 +175,7 @@ void CSysRoot::CreateSubsystems() {
         {10, "CMrvUIMgr", [](CSysRoot& r) { r.m_uiMgr = std::make_unique<CMrvUIMgr>(); }},
         {11, "CResourceMgr",
          [](CSysRoot& r) { r.m_resourceMgr = std::make_unique<CResourceMgr>(); }},
-        {12, "CMyItemList", nullptr},
+        {12, "CMyItemList", [](CSysRoot& r) { r.m_myItemList = std::make_unique<CMyItemList>(); }},
         {13, "CExchangeAwardList", nullptr},
         {14, "CPlayerInfoMgr",
          [](CSysRoot& r) {
@@ -181,7 +186,8 @@ void CSysRoot::CreateSubsystems() {
          [](CSysRoot& r) { r.m_vevivStarData = std::make_unique<CVevivStarData>(); }},
         {16, "CFriendNameList", nullptr},
         {17, "CChatSysMgr", nullptr},
-        {18, "CItemInfoMgr", nullptr},
+        {18, "CItemInfoMgr",
+         [](CSysRoot& r) { r.m_itemInfoMgr = std::make_unique<CItemInfoMgr>(); }},
         {19, "CFamilyMgr", nullptr},
         {20, "CSysMusic", [](CSysRoot& r) { r.m_sysMusic = std::make_unique<CSysMusic>(); }},
         {21, "CSoundMgr", [](CSysRoot& r) { r.m_soundMgr = std::make_unique<CSoundMgr>(); }},
@@ -191,8 +197,8 @@ void CSysRoot::CreateSubsystems() {
         {25, "CChatExprParser", nullptr},
         {26, "CChannelList", nullptr},
         {27, "CFriendAddedQueue", nullptr},
-        {28, "CMailCache", nullptr},
-        {29, "CPostCache", nullptr},
+        {28, "CMailCache", [](CSysRoot& r) { r.m_mailCache = std::make_unique<CMailCache>(); }},
+        {29, "CPostCache", [](CSysRoot& r) { r.m_postCache = std::make_unique<CPostCache>(); }},
         {30, "CGrowSysData", nullptr},
         {31, "CNoticeStrip", nullptr},
         {32, "CNoticeBoard", nullptr},
@@ -214,7 +220,8 @@ void CSysRoot::CreateSubsystems() {
         {43, "CProifoTable",
          [](CSysRoot& r) { r.m_proifoTable = std::make_unique<CProifoTable>(); }},
         {44, "CAngelBadgeMgr", nullptr},
-        {45, "CDialogRequest", nullptr},
+        {45, "CDialogRequest",
+         [](CSysRoot& r) { r.m_dialogRequest = std::make_unique<CDialogRequest>(); }},
         {46, "CCountdownMgr", nullptr},
         {47, "CVevivStarStore", nullptr},
     };
@@ -237,10 +244,10 @@ void CSysRoot::Teardown() {
         {32, "CNoticeBoard", nullptr},
         {33, "CBroadcastBanner", nullptr},
         {34, "CNoticePopup", nullptr},
-        {28, "CMailCache", nullptr},
-        {29, "CPostCache", nullptr},
+        {28, "CMailCache", [](CSysRoot& r) { return Drop(r.m_mailCache); }},
+        {29, "CPostCache", [](CSysRoot& r) { return Drop(r.m_postCache); }},
         {23, "CRoomData", [](CSysRoot& r) { return Drop(r.m_roomData); }},
-        {12, "CMyItemList", nullptr},
+        {12, "CMyItemList", [](CSysRoot& r) { return Drop(r.m_myItemList); }},
         {13, "CExchangeAwardList", nullptr},
         {19, "CFamilyMgr", nullptr},
         {22, "CEffectMgr", nullptr},
@@ -267,7 +274,7 @@ void CSysRoot::Teardown() {
         {26, "CChannelList", nullptr},
         {20, "CSysMusic", [](CSysRoot& r) { return Drop(r.m_sysMusic); }},
         {27, "CFriendAddedQueue", nullptr},
-        {18, "CItemInfoMgr", nullptr},
+        {18, "CItemInfoMgr", [](CSysRoot& r) { return Drop(r.m_itemInfoMgr); }},
         {35, "CStaticNameMap", nullptr},
         {14, "CPlayerInfoMgr",
          [](CSysRoot& r) {
@@ -293,7 +300,7 @@ void CSysRoot::Teardown() {
         {44, "CAngelBadgeMgr", nullptr},
         {24, "CHouseRoomData", nullptr},
         {30, "CGrowSysData", nullptr},
-        {45, "CDialogRequest", nullptr},
+        {45, "CDialogRequest", [](CSysRoot& r) { return Drop(r.m_dialogRequest); }},
         {46, "CCountdownMgr", nullptr},
     };
     for (const DeletionRow& row : DELETION) {

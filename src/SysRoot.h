@@ -31,6 +31,11 @@ class CCursorMgr;
 class CPlayerInfoMgr;
 class CVevivStarData;
 class CProifoTable;
+class CMyItemList;
+class CItemInfoMgr;
+class CMailCache;
+class CPostCache;
+class CDialogRequest;
 union SDL_Event;
 
 // How a run is set up; the defaults are the client's. Tests draw on the recording device, end
@@ -115,6 +120,11 @@ private:
     std::unique_ptr<CVevivStarData>   m_vevivStarData;
     std::unique_ptr<CProifoTable>     m_proifoTable;
     std::unique_ptr<CResourceMgr>     m_resourceMgr;
+    std::unique_ptr<CMyItemList>      m_myItemList;
+    std::unique_ptr<CItemInfoMgr>     m_itemInfoMgr;
+    std::unique_ptr<CMailCache>       m_mailCache;
+    std::unique_ptr<CPostCache>       m_postCache;
+    std::unique_ptr<CDialogRequest>   m_dialogRequest;
     // Made on the render system's device once it exists, released before it.
     std::unique_ptr<CTextureMgr> m_textureMgr;
 };

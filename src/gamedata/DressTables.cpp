@@ -483,6 +483,10 @@ void LoadDressTableText(std::string_view text) {
     ParseDressTable(text, State().dress);
 }
 
+void LoadPetDressTableText(std::string_view text) {
+    ParsePetDressTable(text, State().petDress);
+}
+
 void ClearDressTables() {
     State() = DressState{};
 }

@@ -123,4 +123,5 @@ CBabyDressInfo MakeBabyDressInfo(std::string_view name);
 // For tests and tools: the avatar dress table from a text instead of the pack, and emptying
 // every table and list.
 void LoadDressTableText(std::string_view text);
+void LoadPetDressTableText(std::string_view text);
 void ClearDressTables();

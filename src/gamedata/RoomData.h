@@ -32,6 +32,26 @@ public:
     // True lets the message reach the current state.
     bool OnMsg(CMsg& /*msg*/) { return true; }
 
+    // The flag bit of one of the six special items (100979..100984), 0 for any other code.
+    static int32_t GetItemBitFlag(int32_t code) {
+        switch (code) {
+            case 100979:
+                return 1 << 8;
+            case 100980:
+                return 1 << 4;
+            case 100981:
+                return 1 << 0;
+            case 100982:
+                return 1 << 20;
+            case 100983:
+                return 1 << 24;
+            case 100984:
+                return 1 << 16;
+            default:
+                return 0;
+        }
+    }
+
     uint16_t    m_channelKind    = 0;
     uint16_t    m_enteredChannel = 0;
     uint16_t    m_chosenArea     = 0;

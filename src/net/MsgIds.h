@@ -17,8 +17,18 @@
     X(BLACKLIST, 2060)                                                                \
     X(BLACKLIST_ADDED, 2062)                                                          \
     X(BLACKLIST_REMOVED, 2064)                                                        \
+    X(CATALOGUE_OTHER, 5001)        /* reaches the catalogue, which ignores it */     \
+    X(CATALOGUE_SETS_REQUEST, 5010) /* int32 set page */                              \
+    X(CATALOGUE_SETS, 5011)                                                           \
+    X(CATALOGUE_STAMP_CHECK, 5012) /* int32 the cached catalogue's stamp */           \
+    X(CATALOGUE_STAMP, 5013)                                                          \
+    X(CATALOGUE_PAGE_REQUEST, 5014) /* int32 cursor: the last record id, 0 first */   \
+    X(CATALOGUE_PAGE, 5015)                                                           \
     X(CERTIFICATE_REQUEST, 6518)                                                      \
     X(CERTIFICATE_NAMES, 6520)                                                        \
+    X(ITEM_LIST_NEXT, 7000) /* int32 the code of the last item read */                \
+    X(ITEM_LIST, 7001)                                                                \
+    X(ITEM_LIST_APPEND, 7018)                                                         \
     X(FAMILY_BY_NAME, 7545)                                                           \
     X(FAMILY_MEMBERS, 7549)                                                           \
     X(OWN_PET_CHANGED, 11011) /* the player manager lets it pass */                   \

@@ -18,7 +18,12 @@
 #include "ProgramTestSupport.h"
 #include "RecommendClient.h"
 #include "StateMgr.h"
+#include "gamedata/DialogRequest.h"
+#include "gamedata/ItemInfoMgr.h"
+#include "gamedata/MailCache.h"
+#include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/PostCache.h"
 #include "gamedata/ProifoTable.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/VevivStarData.h"
@@ -48,16 +53,18 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 const std::vector<std::string> CREATION_ORDER = {
-    "CLogMgr",         "CWindowWnd",       "CRenderSysD3D", "CInstanceMgr", "CInputMgrDInput",
-    "CUIPicMgr",       "CFontMgr",         "IFontFactory",  "CMrvUIMgr",    "CResourceMgr",
-    "CPlayerInfoMgr",  "CVevivStarData",   "CSysMusic",     "CSoundMgr",    "CRoomData",
-    "CUIPicPreloader", "CRecommendClient", "CCursorMgr",    "CProifoTable",
+    "CLogMgr",          "CWindowWnd",     "CRenderSysD3D",  "CInstanceMgr",   "CInputMgrDInput",
+    "CUIPicMgr",        "CFontMgr",       "IFontFactory",   "CMrvUIMgr",      "CResourceMgr",
+    "CMyItemList",      "CPlayerInfoMgr", "CVevivStarData", "CItemInfoMgr",   "CSysMusic",
+    "CSoundMgr",        "CRoomData",      "CMailCache",     "CPostCache",     "CUIPicPreloader",
+    "CRecommendClient", "CCursorMgr",     "CProifoTable",   "CDialogRequest",
 };
 const std::vector<std::string> DELETION_ORDER = {
-    "CCursorMgr",      "CRoomData",        "CResourceMgr", "CMrvUIMgr",      "CFontMgr",
-    "CUIPicMgr",       "CInputMgrDInput",  "CInstanceMgr", "CRenderSysD3D",  "CWindowWnd",
-    "CSoundMgr",       "CLogMgr",          "CSysMusic",    "CPlayerInfoMgr", "CVevivStarData",
-    "CUIPicPreloader", "CRecommendClient", "CProifoTable",
+    "CCursorMgr",       "CMailCache",    "CPostCache",     "CRoomData",      "CMyItemList",
+    "CResourceMgr",     "CMrvUIMgr",     "CFontMgr",       "CUIPicMgr",      "CInputMgrDInput",
+    "CInstanceMgr",     "CRenderSysD3D", "CWindowWnd",     "CSoundMgr",      "CLogMgr",
+    "CSysMusic",        "CItemInfoMgr",  "CPlayerInfoMgr", "CVevivStarData", "CUIPicPreloader",
+    "CRecommendClient", "CProifoTable",  "CDialogRequest",
 };
 
 // Every global instance pointer of what a run creates.
@@ -80,6 +87,11 @@ std::vector<std::string> LiveGlobals() {
         {"star agency data", g_pVevivStarData},
         {"item texts", g_pProifoTable},
         {"resource cache", g_pResourceMgr},
+        {"owned items", g_pMyItemList},
+        {"item catalogue", g_pItemInfoMgr},
+        {"mail cache", g_pMailCache},
+        {"post cache", g_pPostCache},
+        {"dialog request", g_pDialogRequest},
         {"texture manager", g_pTextureMgr},
         {"picture manager", g_pUIPicMgr},
         {"font manager", g_pFontMgr},

@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "InstanceMgr.h"
+#include "ScriptSessionSupport.h"
 #include "StateMgr.h"
 #include "TestSupport.h"
 #include "gamedata/FamilyMgr.h"
@@ -24,16 +23,11 @@
 
 namespace {
 
-constexpr uint32_t WAIT_MS = 20000;
-
 class PlayerDataScript : public testing::Test {
 protected:
     PlayerDataScript() : m_env("XDG_DATA_HOME", (m_home / "data").string()) {
         m_states.RegisterRouter();
-        GameLinks links;
-        links.send = [](const CMsg& msg, int flag) {
-            g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
-        };
+        GameLinks links  = ConnectionLinks();
         links.messageBox = [this](int, const std::string& text) { m_boxes.push_back(text); };
         SetGameLinks(std::move(links));
         m_players.ParseHonourInfo("100120 500 a b\n100130 600 c d\n");
@@ -43,24 +37,11 @@ protected:
         m_states.UnregisterRouter();
     }
 
-    // Connects, pumps until the server has ended, and expects it to have passed.
+    // Runs the script against the client; the server must pass.
     void Run(const char* script) {
         CTestServer server(
             TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / script));
-        ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
-        INetHandler* const client = m_instance.GetNetHandler();
-        ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()))
-            << GbkToUtf8(client->GetLastError());
-        if (m_afterConnect) {
-            m_afterConnect();
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
-        while (server.Wait(0) < 0 && std::chrono::steady_clock::now() < deadline) {
-            client->Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        client->Pump();
-        EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
+        RunScriptSession(server, *m_instance.GetNetHandler(), m_afterConnect);
     }
 
     CTempDir                 m_home;
@@ -139,14 +120,11 @@ TEST_F(PlayerDataScript, TheSandboxServesAProfileAndItsBadges) {
     ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()))
         << GbkToUtf8(client->GetLastError());
     client->Send(CMsg(MSG_PLAYER_INFO_REQUEST), 0);
-    int32_t    count    = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
-    while (!(m_players.GetLocalPlayer() != nullptr &&
-             m_players.GetBadgeCounts(Gbk("舞者"), count, count)) &&
-           std::chrono::steady_clock::now() < deadline) {
-        client->Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    int32_t count = 0;
+    PumpClientUntil(*client, [&] {
+        return m_players.GetLocalPlayer() != nullptr &&
+               m_players.GetBadgeCounts(Gbk("舞者"), count, count);
+    });
     const CPlayerInfo* const local = m_players.GetLocalPlayer();
     ASSERT_NE(local, nullptr) << server.GetOutput();
     EXPECT_EQ(TextOf(local->nickname), Gbk("舞者"));

@@ -2,6 +2,9 @@
 -- client gets its own copy of this script's globals; `shared` is common to all of them.
 --
 -- params: keepalive  milliseconds between keep-alives (default 20000)
+--
+-- CATALOGUE, the shop catalogue and the sample player's owned items, is made by catalogbuilder
+-- from content/catalogue.txt; the build puts it after this script, so only handlers read it.
 
 local KEEPALIVE_MS = tonumber(params.keepalive) or 20000
 
@@ -64,6 +67,26 @@ on(2039, function(m)
   options = block
 end)
 
+-- The player's owned items follow the profile, four to a page (7001); the client asks for the
+-- next page with 7000.
+local OWNED_PAGE = 4
+local owned_next = 0
+
+local function send_owned_items(first)
+  local items = CATALOGUE.owned
+  local last = math.min(first + OWNED_PAGE, #items)
+  send(MSG.ITEM_LIST, function(w)
+    w:int(last - first):byte(first == 0 and 1 or 0)
+    for i = first + 1, last do
+      local it = items[i]
+      w:word(i):int(it.code):short(it.count):byte(0):string(it.validity):byte(it.currency)
+      w:string(it.name):word(1):byte(0)
+    end
+    w:byte(last < #items and 1 or 0)
+  end)
+  owned_next = last
+end
+
 -- The player's profile: 2000 asks, 2001 answers with a sample player who wears the sample
 -- dress table's clothes and walks with one pet. The nickname is the account name the client
 -- logged in with, once the login is served; until then a fixed one.
@@ -93,6 +116,64 @@ on(MSG.PLAYER_INFO_REQUEST, function(m)
     w:int(0)
     w:byte(0):byte(0):byte(0):byte(0):byte(0):int(0):byte(0)
     w:int(0):int(0):int(0):int(12)
+  end)
+  send_owned_items(0)
+end)
+
+on(MSG.ITEM_LIST_NEXT, function(m)
+  m:int("last code")
+  m:done()
+  send_owned_items(owned_next)
+end)
+
+-- The catalogue: 5012 carries the client's cached stamp; 5013 answers with the catalogue's and
+-- asks for a download when they differ. Items go eight to a page (5014 names the last record
+-- id read), sets four to a page (5010 names the page).
+local CATALOGUE_PAGE = 8
+local SET_PAGE = 4
+
+on(MSG.CATALOGUE_STAMP_CHECK, function(m)
+  local stamp = m:int("stamp")
+  m:done()
+  local download = stamp ~= CATALOGUE.stamp and 1 or 0
+  send(MSG.CATALOGUE_STAMP, {"int", CATALOGUE.stamp, "int", 0, "int", download, "int", 0})
+end)
+
+on(MSG.CATALOGUE_PAGE_REQUEST, function(m)
+  local cursor = m:int("cursor")
+  m:done()
+  local items = CATALOGUE.items
+  local first = 1
+  for i, it in ipairs(items) do
+    if it.id == cursor then
+      first = i + 1
+    end
+  end
+  local last = math.min(first + CATALOGUE_PAGE - 1, #items)
+  send(MSG.CATALOGUE_PAGE, function(w)
+    w:int(math.max(last - first + 1, 0)):byte(last < #items and 1 or 0)
+    for i = first, last do
+      local it = items[i]
+      w:int(it.id):byte(it.forSale):int(it.code):byte(it.currency):int(it.price)
+      w:string(it.name):short(-1):short(it.days):word(1):byte(100)
+    end
+  end)
+end)
+
+on(MSG.CATALOGUE_SETS_REQUEST, function(m)
+  local page = m:int("page")
+  m:done()
+  local sets = CATALOGUE.sets
+  local first = page * SET_PAGE + 1
+  local last = math.min(first + SET_PAGE - 1, #sets)
+  send(MSG.CATALOGUE_SETS, function(w)
+    w:int(page):int(math.max(last - first + 1, 0)):byte(last < #sets and 1 or 0)
+    for i = first, last do
+      w:int(sets[i].code)
+      for _, code in ipairs(sets[i].slots) do
+        w:int(code):short(1):short(-1)
+      end
+    end
   end)
 end)
 

@@ -1,0 +1,53 @@
+#pragma once
+
+// The items the local player owns, as the server last listed them: every item in arrival order,
+// and the codes of the items owned for good (validity "永久"), which the shop refuses to sell
+// again. Filled only by the item lists 7001 (paged; a first page may start over) and 7018
+// (appended; also updates the local player record). Screens read both vectors directly. Main
+// thread only.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CMsg;
+
+struct CMyItem {
+    static constexpr size_t VALIDITY_BYTES = 21;
+    static constexpr size_t NAME_BYTES     = 51;
+
+    uint16_t slotNo                   = 0;  // heads the server's record; kept as sent
+    int32_t  code                     = 0;
+    int16_t  count                    = 0;       // pieces or uses; -1 no count
+    char     validity[VALIDITY_BYTES] = {'\n'};  // the server's words; "永久" owned for good
+    char     name[NAME_BYTES]         = {'\n'};
+    int16_t  levelLimit               = 1;
+    uint8_t  currency                 = 0;  // 0 G coins, 1 M coins, 4 points
+    uint8_t  markA                    = 0;  // nonzero: the inventory's first marker
+    uint8_t  markB                    = 0;  // 1: the inventory's second marker
+};
+
+class CMyItemList;
+inline CMyItemList* g_pMyItemList = nullptr;
+
+class CMyItemList {
+public:
+    CMyItemList();
+    ~CMyItemList();
+    CMyItemList(const CMyItemList&)            = delete;
+    CMyItemList& operator=(const CMyItemList&) = delete;
+
+    void OnMsg(CMsg& msg);  // 7001 and 7018; other ids are ignored
+
+    bool IsPermanent(int32_t code) const;
+
+    std::vector<int32_t> permanentCodes;  // arrival order; a code may repeat
+    std::vector<CMyItem> items;           // arrival order
+
+private:
+    void OnItemList(CMsg& msg);        // 7001
+    void OnItemListAppend(CMsg& msg);  // 7018
+};
+
+// True when the validity text says the item is owned for good.
+bool IsPermanentValidity(const char* validity, size_t capacity);

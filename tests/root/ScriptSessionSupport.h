@@ -1,0 +1,52 @@
+#pragma once
+
+// Running the client's connection against a test server in a test: connect, pump until the
+// server has ended (or a condition holds), and read the run's outcome.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "InstanceMgr.h"
+#include "gamedata/GameLinks.h"
+#include "net/NetHandler.h"
+#include "platform/Gbk.h"
+#include "testserver/TestServerProcess.h"
+
+constexpr uint32_t SCRIPT_SESSION_WAIT_MS = 20000;
+
+// Game links whose sends go out on the instance manager's connection.
+inline GameLinks ConnectionLinks() {
+    GameLinks links;
+    links.send = [](const CMsg& msg, int flag) {
+        g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
+    };
+    return links;
+}
+
+// Pumps the client until `done` holds or the wait is over; true when it held.
+inline bool PumpClientUntil(INetHandler& client, const std::function<bool()>& done) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(SCRIPT_SESSION_WAIT_MS);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        client.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    client.Pump();
+    return done();
+}
+
+// Connects, runs `afterConnect` (when given), pumps until the server has ended, and expects
+// its run to have passed.
+inline void RunScriptSession(CTestServer& server, INetHandler& client,
+                             const std::function<void()>& afterConnect) {
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.GetPort())) << GbkToUtf8(client.GetLastError());
+    if (afterConnect) {
+        afterConnect();
+    }
+    PumpClientUntil(client, [&] { return server.Wait(0) >= 0; });
+    EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
+}
