@@ -6,6 +6,7 @@
 
 #include "dialog/DialogBase.h"
 
+#include "2DControl/CtlEdit.h"
 #include "2DControl/CtlWindow.h"
 #include "MrvUIMgr.h"
 #include "sound/SoundMgr.h"
@@ -22,12 +23,14 @@ constexpr uint32_t DIALOG_EFFECT_STEP_MS = 50;
 }  // namespace
 
 CDialogBase::CDialogBase() {
+    FocusFirstEditText();
     if (g_pUIMgr != nullptr) {
         g_pUIMgr->PushDialog(this);
     }
 }
 
 CDialogBase::~CDialogBase() {
+    FocusFirstEditText();
     ForgetEffects();
     if (g_pUIMgr != nullptr) {
         // Only while it still names our window: another dialog's root keeps its entry.
