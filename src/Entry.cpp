@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -21,9 +20,8 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "platform/SettingsStore.h"
+#include "platform/ShellOpen.h"
 #include "platform/UserDirs.h"
-
-extern char** environ;
 
 namespace {
 
@@ -82,8 +80,11 @@ void WriteProcessSettings(const std::filesystem::path& folder) {
     }
     store.Set(CSettingsStore::KEY_INSTALL_PATH, path);
     store.Set(CSettingsStore::KEY_DISPLAY_STATUS, "0");
-    if (!store.Get(CSettingsStore::KEY_EXIT_PAGE)) {
-        store.Set(CSettingsStore::KEY_EXIT_PAGE, "");  // so that a player finds the setting
+    // Present, if empty, so that a player finds the settings.
+    for (const char* const key : {CSettingsStore::KEY_EXIT_PAGE, CSettingsStore::KEY_WEB_HOSTS}) {
+        if (!store.Get(key)) {
+            store.Set(key, "");
+        }
     }
     store.Save();
 }
@@ -114,30 +115,6 @@ void ReportError(const std::string& text) {
     if (HasDisplay()) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Exception", utf8.c_str(), nullptr);
     }
-}
-
-bool IsWebAddress(const std::string& address) {
-    const auto startsWith = [&](const char* prefix) {
-        const size_t length = std::strlen(prefix);
-        if (address.size() <= length) {
-            return false;
-        }
-        for (size_t i = 0; i < length; ++i) {
-            if (std::tolower(static_cast<unsigned char>(address[i])) != prefix[i]) {
-                return false;
-            }
-        }
-        return true;
-    };
-    if (!startsWith("http://") && !startsWith("https://")) {
-        return false;
-    }
-    for (const char c : address) {
-        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -206,12 +183,7 @@ bool OpenExitPageAt(const std::string& address, const char* opener) {
         std::fprintf(stderr, "marivo: the exit page is not a web address; not opened\n");
         return false;
     }
-    std::string program  = opener;
-    std::string argument = address;
-    char* const argv[]   = {program.data(), argument.data(), nullptr};
-    pid_t       child    = 0;
-    // The opener outlives the client; the desktop takes it over when the client ends.
-    return posix_spawnp(&child, opener, nullptr, nullptr, argv, environ) == 0;
+    return ShellOpenProgram(opener, address);
 }
 
 void OpenExitPage() {

@@ -22,6 +22,7 @@
 #include "2DControl/CtlPopMenu.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTip.h"
+#include "2DControl/CtlWebBrowse.h"
 #include "2DControl/FormatText.h"
 #include "2DControl/IUIMgr.h"
 #include "2DControl/UIPicFolder.h"
@@ -179,7 +180,7 @@ constexpr const char* LAYOUT_ELEMENTS_NOT_BUILT[] = {
     "NumLabel",  "Tab",        "Button",      "ComboButton", "CheckBox",   "Label",
     "BeatupWormNoteShow",      "Label2",      "Slider",      "ScrollBarV", "ScrollBarH",
     "ProgressBar", "ReportList", "TextList",    "ComboBox",   "AvtShow",
-    "Movie",     "WebBrowse",
+    "Movie",
 };
 
 bool IsNotBuilt(std::string_view name) {
@@ -358,6 +359,8 @@ bool CXMLInterfacePharse::CreateChildren(const pugi::xml_node& node, CCtlWindow*
             made = CreatePopMenu(element, parent);
         } else if (name == "EditBox") {
             made = CreateEditBox(element, parent);
+        } else if (name == "WebBrowse") {
+            made = CreateWebBrowse(element, parent);
         } else if (name == "Effects") {
             if (!CreateEffects(child, parent)) {
                 return false;
@@ -636,6 +639,27 @@ CCtlStatic* CXMLInterfacePharse::CreateEditBox(CElement& element, CCtlWindow* pa
         return nullptr;
     }
     return box.release();
+}
+
+CCtlStatic* CXMLInterfacePharse::CreateWebBrowse(CElement& element, CCtlWindow* parent) {
+    DevRect rect;
+    if (!ReadRect(element, &rect)) {
+        return nullptr;
+    }
+    auto        page = std::make_unique<CCtlWebBrowse>();
+    std::string url;
+    if (!ReadName(element, page.get()) || !ReadTip(element, page.get())) {
+        return nullptr;
+    }
+    if (element.Text("url", &url) != CElement::Got::Ok) {
+        Fail(element, "xml error at url must exist");
+        return nullptr;
+    }
+    if (!page->Create(nullptr, &rect, parent) || !page->Open(url, nullptr, parent)) {
+        Fail(element, "the web page control cannot be made");
+        return nullptr;
+    }
+    return page.release();
 }
 
 // --- effects -------------------------------------------------------------------------------------
