@@ -5,7 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +28,7 @@ namespace {
 constexpr size_t      MIN_TOKENS           = 3;
 constexpr size_t      FIRST_SWITCH_TOKEN   = 4;
 constexpr const char* ADVERTISING_SWITCH   = "-BBX";
+constexpr const char* START_STATE_SWITCH   = "-state=";
 constexpr const char* INSTANCE_LOCK_NAME   = "MRVOnline.lock";
 constexpr const char* GAME_FOLDER_VARIABLE = "MARIVO_GAME_DIR";
 constexpr const char* EXIT_PAGE_OPENER     = "xdg-open";
@@ -157,6 +158,18 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& tokens, CGame
         if (token == ADVERTISING_SWITCH) {
             result.advertisingAsked = true;
             break;
+        }
+        if (token.starts_with(START_STATE_SWITCH)) {
+            const std::string_view number = std::string_view(token).substr(std::strlen(START_STATE_SWITCH));
+            int32_t                id     = 0;
+            const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), id);
+            if (error == std::errc() && end == number.data() + number.size() &&
+                IsDeveloperState(id)) {
+                config.m_startState = id;
+            } else {
+                std::fprintf(stderr, "marivo: %s: not a developer state (29 to 32); ignored\n",
+                             token.c_str());
+            }
         }
     }
     return result;
