@@ -31,29 +31,13 @@ CDialogBase::CDialogBase() {
 
 CDialogBase::~CDialogBase() {
     FocusFirstEditText();
-    ForgetEffects();
+    *m_self = nullptr;  // effects that outlive the dialog call nobody
     if (g_pUIMgr != nullptr) {
         // Only while it still names our window: another dialog's root keeps its entry.
         g_pUIMgr->ForgetControl(ROOT_WINDOW_NAME, m_rootWindow);
         g_pUIMgr->PopDialog(this);
     }
     m_rootWindow = nullptr;
-}
-
-void CDialogBase::ForgetEffects() {
-    // A derived dialog normally clears its layout first; when the root window is still alive,
-    // its effects must not call a dialog that is gone.
-    if (m_rootWindow == nullptr || g_pMrvUIMgr == nullptr ||
-        g_pMrvUIMgr->FindControl(ROOT_WINDOW_NAME) != m_rootWindow) {
-        return;
-    }
-    for (CCtlEffect* const effect : {m_openEffect[0], m_openEffect[1], m_openEffect[2],
-                                     m_closeEffect[0], m_closeEffect[1], m_closeEffect[2]}) {
-        if (effect != nullptr) {
-            effect->m_onEnd.Remove(NewDelegate(this, &CDialogBase::OnEffectEnd));
-            effect->Remove();
-        }
-    }
 }
 
 void CDialogBase::PlaySound(int32_t id) {
@@ -172,7 +156,14 @@ void CDialogBase::BuildEffects() {
         for (int kind = 0; kind < KIND_COUNT; ++kind) {
             for (CCtlEffect* const effect : {m_openEffect[kind], m_closeEffect[kind]}) {
                 if (effect != nullptr) {
-                    effect->m_onEnd.Add(NewDelegate(this, &CDialogBase::OnEffectEnd));
+                    // The window owns the effects and may outlive the dialog (a derived
+                    // dialog that keeps its layout): the listener asks whether it still lives.
+                    effect->m_onEnd.Add(NewDelegateFn<Ctl2D::ICtlEffect*>(
+                        [self = m_self](Ctl2D::ICtlEffect* ended) {
+                            if (*self != nullptr) {
+                                (*self)->OnEffectEnd(ended);
+                            }
+                        }));
                 }
             }
             if (m_openEffect[kind] != nullptr) {

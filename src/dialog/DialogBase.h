@@ -9,6 +9,7 @@
 // construction to destruction; Escape cancels the dialog on top.
 
 #include <cstdint>
+#include <memory>
 
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlEventSink.h"
@@ -93,8 +94,8 @@ private:
     // An effect of a kind starts the way its kind starts: the spin through its own start.
     static void StartEffect(Kind kind, Ctl2D::CCtlEffect* effect);
     bool        IsSelected(Kind kind) const;
-    void        ForgetEffects();
 
+    std::shared_ptr<CDialogBase*> m_self = std::make_shared<CDialogBase*>(this);
     Ctl2D::CCtlWindow* m_rootWindow = nullptr;
     Ctl2D::CCtlEffect* m_openEffect[KIND_COUNT]  = {};  // owned by the root window's list
     Ctl2D::CCtlEffect* m_closeEffect[KIND_COUNT] = {};
