@@ -130,7 +130,7 @@ void CCtlWebBrowse::Tick() {
         return;
     }
     // Where a browser window would stand: following the control when it moves.
-    float xy[2];
+    float xy[2] = {0, 0};
     GetScreenPos(xy);
     const DevRect rect{static_cast<int32_t>(xy[0]), static_cast<int32_t>(xy[1]),
                        static_cast<int32_t>(xy[0]) + GetWidth(),

@@ -131,7 +131,7 @@ void EditUpdateTextInput() {
     }
     // The candidate window opens under the box, wherever its dialog has put it.
     const Ctl2D::CCtlEdit& box = engine->GetOwner();
-    float                  xy[2];
+    float                  xy[2] = {0, 0};
     box.GetScreenPos(xy);
     SDL_Rect rect{static_cast<int>(xy[0]), static_cast<int>(xy[1]), box.GetWidth(), box.GetHeight()};
     SDL_SetTextInputRect(&rect);
