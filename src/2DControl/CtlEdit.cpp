@@ -69,6 +69,10 @@ bool CCtlEdit::Render(CCtlSprite* parent) {
 }  // namespace Ctl2D
 
 void SetEditFocus(Ctl2D::CCtlEdit& edit) {
+    // A composition the input method was making for the box left behind ends with it.
+    if (g_pFocusedTextEngine != nullptr && g_pFocusedTextEngine != edit.GetTextEngine()) {
+        g_pFocusedTextEngine->GetEditor().CancelComposition();
+    }
     g_pKeyboardFocusSink = &edit.GetSink();
     g_pFocusedTextEngine = edit.GetTextEngine();
 }

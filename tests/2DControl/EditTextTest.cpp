@@ -255,6 +255,11 @@ TEST_F(EditText, TabCyclesThroughTheBoxesThatCanTakeTheFocus) {
     EXPECT_EQ(g_pFocusedTextEngine, first.GetTextEngine()) << "wraps, past the hidden box";
     EXPECT_EQ(g_pKeyboardFocusSink, &first.GetSink());
 
+    Compose("中");
+    Key(SDLK_TAB);
+    EXPECT_TRUE(first.GetTextEngine()->GetEditor().GetComposition().empty())
+        << "the composition left behind ends with the focus";
+
     CCtlEdit& keeper = AddBox(EDIT_KEEP_FOCUS);
     SetEditFocus(keeper);
     Key(SDLK_TAB);
