@@ -2,11 +2,10 @@
 
 #include <SDL.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,9 +20,8 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "platform/SettingsStore.h"
+#include "platform/ShellOpen.h"
 #include "platform/UserDirs.h"
-
-extern char** environ;
 
 namespace {
 
@@ -31,6 +29,7 @@ constexpr size_t      MIN_TOKENS           = 3;
 constexpr size_t      PORT_TOKEN           = 1;
 constexpr size_t      FIRST_SWITCH_TOKEN   = 4;
 constexpr const char* ADVERTISING_SWITCH   = "-BBX";
+constexpr const char* START_STATE_SWITCH   = "-state=";
 constexpr const char* INSTANCE_LOCK_NAME   = "MRVOnline.lock";
 constexpr const char* GAME_FOLDER_VARIABLE = "MARIVO_GAME_DIR";
 constexpr const char* EXIT_PAGE_OPENER     = "xdg-open";
@@ -91,8 +90,11 @@ void WriteProcessSettings(const std::filesystem::path& folder) {
     }
     store.Set(CSettingsStore::KEY_INSTALL_PATH, path);
     store.Set(CSettingsStore::KEY_DISPLAY_STATUS, "0");
-    if (!store.Get(CSettingsStore::KEY_EXIT_PAGE)) {
-        store.Set(CSettingsStore::KEY_EXIT_PAGE, "");  // so that a player finds the setting
+    // Present, if empty, so that a player finds the settings.
+    for (const char* const key : {CSettingsStore::KEY_EXIT_PAGE, CSettingsStore::KEY_WEB_HOSTS}) {
+        if (!store.Get(key)) {
+            store.Set(key, "");
+        }
     }
     store.Save();
 }
@@ -137,30 +139,6 @@ void ReportError(const std::string& text, const std::filesystem::path& folder) {
     if (HasDisplay()) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "MARIVO", utf8.c_str(), nullptr);
     }
-}
-
-bool IsWebAddress(const std::string& address) {
-    const auto startsWith = [&](const char* prefix) {
-        const size_t length = std::strlen(prefix);
-        if (address.size() <= length) {
-            return false;
-        }
-        for (size_t i = 0; i < length; ++i) {
-            if (std::tolower(static_cast<unsigned char>(address[i])) != prefix[i]) {
-                return false;
-            }
-        }
-        return true;
-    };
-    if (!startsWith("http://") && !startsWith("https://")) {
-        return false;
-    }
-    for (const char c : address) {
-        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -228,6 +206,18 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& tokens, CGame
             result.advertisingAsked = true;
             break;
         }
+        if (token.starts_with(START_STATE_SWITCH)) {
+            const std::string_view number = std::string_view(token).substr(std::strlen(START_STATE_SWITCH));
+            int32_t                id     = 0;
+            const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), id);
+            if (error == std::errc() && end == number.data() + number.size() &&
+                IsDeveloperState(id)) {
+                config.m_startState = id;
+            } else {
+                std::fprintf(stderr, "marivo: %s: not a developer state (29 to 32); ignored\n",
+                             token.c_str());
+            }
+        }
     }
     return result;
 }
@@ -253,12 +243,7 @@ bool OpenExitPageAt(const std::string& address, const char* opener) {
         std::fprintf(stderr, "marivo: the exit page is not a web address; not opened\n");
         return false;
     }
-    std::string program  = opener;
-    std::string argument = address;
-    char* const argv[]   = {program.data(), argument.data(), nullptr};
-    pid_t       child    = 0;
-    // The opener outlives the client; the desktop takes it over when the client ends.
-    return posix_spawnp(&child, opener, nullptr, nullptr, argv, environ) == 0;
+    return ShellOpenProgram(opener, address);
 }
 
 void OpenExitPage() {

@@ -49,7 +49,8 @@ struct CommandLineResult {
     size_t tokenCount       = 0;  // tokens read, up to the one that ended the parsing
     bool   advertisingAsked = false;
 };
-// Stores tokens 0 to 3 in the settings record; from the fifth token on, the first "-BBX" asks
+// Stores tokens 0 to 3 in the settings record; from the fifth token on, "-state=N" starts the
+// client in developer state N (29 to 32) instead of the login state, and the first "-BBX" asks
 // for the advertising engine and ends the parsing.
 CommandLineResult ParseCommandLine(const std::vector<std::string>& tokens, CGameConfig& config);
 

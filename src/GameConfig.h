@@ -166,6 +166,7 @@ public:
     std::string             m_replayName;
     uint8_t                 m_extraByte1 = 0;
     uint8_t                 m_extraByte2 = 0;
+    int32_t                 m_startState = 0;  // a developer state from the command line; 0: login
 
 private:
     static constexpr int FIRST_OPTION = 32;

@@ -119,7 +119,7 @@ void IState::UpdateLoading() {
         if (preloader->GetGroupStatus(group) == PRELOAD_REQUESTED) {
             // Our pictures are on their way in the background; load only once that is over.
             if (preloader->m_workFinished != 0) {
-                preloader->SetGroupStatus(group, PRELOAD_DONE);
+                preloader->SetGroupStatus(group, PRELOAD_GAVEUP);
             }
             return;
         }

@@ -105,7 +105,8 @@ void CMrvUIMgr::Initialize() {
 
     m_sharedEdit = std::make_unique<Ctl2D::CCtlEdit>();
     const DevRect editRect{0, 0, 50, 50};
-    m_sharedEdit->Create(nullptr, &editRect, nullptr);
+    // The hidden box that has the typing while no other box does; Tab and clicks pass it by.
+    m_sharedEdit->CreateBox(nullptr, editRect, nullptr, EDIT_NO_FOCUS_CYCLE, 0xff000000u, 0);
     m_sharedEdit->Enable(false);
     m_sharedEdit->Show(false);
     m_sharedEdit->SetSingleLine(false);

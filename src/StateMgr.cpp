@@ -3,11 +3,13 @@
 #include <utility>
 
 #include "BackgroundMgr.h"
+#include "GameConfig.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
+#include "state/StateDebugMenu.h"
 #include "system/UIPicPreloader.h"
 
 CStateMgr* g_pStateMgr                 = nullptr;
@@ -62,7 +64,7 @@ CStateMgr::CStateMgr() {
     m_table[25] = {"CStateFamilyShop", nullptr};
     m_table[26] = {"CStateMyCohabitHouse", nullptr};
     m_table[27] = {"CStateVevivStar", nullptr};
-    m_table[29] = {"CStateDebugMenu", nullptr};
+    m_table[29] = {"CStateDebugMenu", MakeState<CStateDebugMenu>};
     m_table[30] = {"CStateAvatarShow", nullptr};
     m_table[31] = {"CStateNote", nullptr};
     m_table[32] = {"CStateSceneView", nullptr};
@@ -127,7 +129,7 @@ void CStateMgr::RequestState(int32_t id) {
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->HideTooltips();
     }
-    if (IsConnected() || id == STATE_LOGIN) {
+    if (IsConnected() || id == STATE_LOGIN || IsDeveloperState(id)) {
         if (m_redirectToHall != 0) {
             m_requestedId = STATE_COMMUNITY_HALL;
             m_heldId      = id;
@@ -173,11 +175,21 @@ void CStateMgr::RegisterRouter() {
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->HideTooltips();
     }
-    const int32_t built = m_redirectToHall != 0 ? STATE_COMMUNITY_HALL : STATE_LOGIN;
+    int32_t start = STATE_LOGIN;
+    if (g_pGameConfig != nullptr && g_pGameConfig->m_startState != 0) {
+        if (IsStateAvailable(g_pGameConfig->m_startState)) {
+            start = g_pGameConfig->m_startState;
+        } else {
+            MRV_LOG_WARNING("state %d (%s) does not exist yet; the login state starts instead",
+                            g_pGameConfig->m_startState,
+                            m_table[static_cast<size_t>(g_pGameConfig->m_startState)].className);
+        }
+    }
+    const int32_t built = m_redirectToHall != 0 ? STATE_COMMUNITY_HALL : start;
     if (IsStateAvailable(built)) {
         m_requestedId = built;
         if (m_redirectToHall != 0) {
-            m_heldId = STATE_LOGIN;
+            m_heldId = start;
         }
     } else {
         MRV_LOG_WARNING("state %d (%s) does not exist yet; the client starts without a state",

@@ -27,7 +27,13 @@ constexpr int32_t STATE_ROOM           = 6;
 constexpr int32_t STATE_COMMUNITY_HALL = 16;
 constexpr int32_t STATE_WEB            = 17;
 constexpr int32_t STATE_VEVIV_STAR     = 27;
+constexpr int32_t STATE_DEBUG_MENU     = 29;
 constexpr int32_t STATE_ID_MAX         = 32;
+
+// The developer states (the menu and the screens it opens) need no connection.
+inline bool IsDeveloperState(int32_t id) {
+    return id >= STATE_DEBUG_MENU && id <= STATE_ID_MAX;
+}
 
 constexpr uint32_t HEARTBEAT_INTERVAL_MS = 60000;
 constexpr uint16_t MSG_HEARTBEAT         = 2100;
@@ -47,7 +53,9 @@ public:
 
     // Asks for a switch at the next update. Callers also tell the background manager.
     void RequestState(int32_t id);
-    void RegisterRouter();    // the router joins the connection; the login state is requested
+    // The router joins the connection; the login state is requested, or the developer state
+    // the command line asked for.
+    void RegisterRouter();
     void UnregisterRouter();  // the router leaves; the states run their exit step and go
     void Update();            // once a frame
     void DispatchMessage(CMsg& msg);  // the router

@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "2DControl/EditInput.h"
 #include "GameConfig.h"
 #include "InstanceMgr.h"
 #include "MrvGameMgr.h"
@@ -456,6 +457,9 @@ void CSysRoot::MessageLoop() {
 }
 
 void CSysRoot::Dispatch(const SDL_Event& event) {
+    if (EditHandleSdlEvent(event)) {
+        return;  // typed text and compositions belong to the edit boxes alone
+    }
     if (g_pInputMgr != nullptr && g_pInputMgr->HandleSdlEvent(event)) {
         return;
     }
@@ -479,12 +483,9 @@ void CSysRoot::PumpEvents() {
         }
     }
     m_pacer.FrameStarted(ClockNowMs());
-    if (g_pInputMgr != nullptr) {
-        g_pInputMgr->Pump([this](const SDL_Event& event) {
-            if (m_window != nullptr) {
-                m_window->HandleEvent(event);
-            }
-        });
+    SDL_Event event;
+    while (SDL_PollEvent(&event) == 1) {
+        Dispatch(event);
     }
 }
 
@@ -503,6 +504,7 @@ void CSysRoot::FrameTick() {
     if (g_pGameMgr != nullptr) {
         g_pGameMgr->Update();
     }
+    EditUpdateTextInput();
     if (g_pSysMusic != nullptr) {
         g_pSysMusic->Update();
     }

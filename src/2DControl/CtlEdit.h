@@ -1,8 +1,9 @@
 #pragma once
 
 // The edit box control and the keyboard focus of text input. Typing reaches the focused text
-// engine while its edit box's sink is the keyboard-focus sink. Only what the edit focus and the
-// UI manager's shared hidden box need of the edit box is here yet.
+// engine while its edit box's sink is the keyboard-focus sink. Only what the text engine, the
+// layout's EditBox element and the UI manager's shared hidden box need of the edit box is here
+// yet.
 
 #include <cstdint>
 #include <memory>
@@ -21,10 +22,19 @@ public:
     CCtlEventSink& GetSink() { return *this; }
     CCtlEditText*  GetTextEngine() const { return m_engine.get(); }
 
-    void     SetSingleLine(bool single) { m_singleLine = single; }
+    // The box with its picture, then the engine attached with the style and colours.
+    bool CreateBox(const char* background, const DevRect& rect, CCtlWindow* parent,
+                   uint32_t style, uint32_t textColour, uint32_t backColour);
+    bool OnInput(const InputEvent& event) override;  // a click takes the focus
+    bool Render(CCtlSprite* parent) override;        // the text over the picture
+
+    void     SetSingleLine(bool single);
     bool     IsSingleLine() const { return m_singleLine; }
-    void     SetTextLimit(uint32_t limit) { m_textLimit = limit; }
+    void     SetTextLimit(uint32_t limit);
     uint32_t GetTextLimit() const { return m_textLimit; }
+
+    SenderListeners m_onEnter;   // Enter in the box
+    SenderListeners m_onChange;  // a character, a committed result, a clipboard shortcut
 
 private:
     std::unique_ptr<CCtlEditText> m_engine;

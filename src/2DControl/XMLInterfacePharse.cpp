@@ -16,11 +16,13 @@
 #include <functional>
 #include <set>
 
+#include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlPopMenu.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTip.h"
+#include "2DControl/CtlWebBrowse.h"
 #include "2DControl/FormatText.h"
 #include "2DControl/IUIMgr.h"
 #include "2DControl/UIPicFolder.h"
@@ -28,6 +30,7 @@
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "system/FilePath.h"
+#include "system/FontMgr.h"
 #include "system/PackFile.h"
 
 namespace Ctl2D {
@@ -176,8 +179,8 @@ constexpr unsigned LAYOUT_PARSE_FLAGS = pugi::parse_default | pugi::parse_commen
 constexpr const char* LAYOUT_ELEMENTS_NOT_BUILT[] = {
     "NumLabel",  "Tab",        "Button",      "ComboButton", "CheckBox",   "Label",
     "BeatupWormNoteShow",      "Label2",      "Slider",      "ScrollBarV", "ScrollBarH",
-    "EditBox",   "ProgressBar", "ReportList", "TextList",    "ComboBox",   "AvtShow",
-    "Movie",     "WebBrowse",
+    "ProgressBar", "ReportList", "TextList",    "ComboBox",   "AvtShow",
+    "Movie",
 };
 
 bool IsNotBuilt(std::string_view name) {
@@ -354,6 +357,10 @@ bool CXMLInterfacePharse::CreateChildren(const pugi::xml_node& node, CCtlWindow*
             made = CreateInterfaceWindow(element, parent, depth);
         } else if (name == "PopMenu") {
             made = CreatePopMenu(element, parent);
+        } else if (name == "EditBox") {
+            made = CreateEditBox(element, parent);
+        } else if (name == "WebBrowse") {
+            made = CreateWebBrowse(element, parent);
         } else if (name == "Effects") {
             if (!CreateEffects(child, parent)) {
                 return false;
@@ -583,6 +590,76 @@ CCtlStatic* CXMLInterfacePharse::CreateInterfaceWindow(CElement& element, CCtlWi
     }
     m_prefix = savedPrefix;
     return ok ? window : nullptr;
+}
+
+// --- edit boxes ----------------------------------------------------------------------------------
+
+CCtlStatic* CXMLInterfacePharse::CreateEditBox(CElement& element, CCtlWindow* parent) {
+    using G = CElement::Got;
+    DevRect rect;
+    if (!ReadRect(element, &rect)) {
+        return nullptr;
+    }
+    auto        box = std::make_unique<CCtlEdit>();
+    std::string background, colour, backColour;
+    bool        bold = false, password = false, noIme = false, keepFocus = false;
+    bool        lower = false, upper = false, digits = false;
+    int32_t     limit = static_cast<int32_t>(CCtlEditText::DEFAULT_LIMIT);
+    if (!ReadName(element, box.get()) || !ReadTip(element, box.get()) ||
+        element.Text("background", &background) == G::Bad || element.Bool("bold", &bold) == G::Bad ||
+        element.Bool("ispassword", &password) == G::Bad ||
+        element.Bool("noneime", &noIme) == G::Bad ||
+        element.Bool("alwaysfocus", &keepFocus) == G::Bad ||
+        element.Bool("lowercase", &lower) == G::Bad ||
+        element.Bool("uppercase", &upper) == G::Bad ||
+        element.Bool("digitcase", &digits) == G::Bad ||
+        element.Int("limittext", &limit) == G::Bad || element.Text("color", &colour) == G::Bad ||
+        element.Text("backcolor", &backColour) == G::Bad) {
+        return nullptr;
+    }
+    if (limit < 0) {
+        element.BadValue("limittext", element.Find("limittext"));
+        return nullptr;
+    }
+    // Colours are hexadecimal; what is not hexadecimal leaves the default.
+    const auto hex = [](const std::string& text, uint32_t fallback) {
+        unsigned value = 0;
+        return std::sscanf(text.c_str(), "%x", &value) == 1 ? static_cast<uint32_t>(value) : fallback;
+    };
+    const uint32_t style = (password ? EDIT_PASSWORD : 0u) | (noIme ? EDIT_NO_IME : 0u) |
+                           (keepFocus ? EDIT_KEEP_FOCUS : 0u) | (lower ? EDIT_LOWERCASE : 0u) |
+                           (upper ? EDIT_UPPERCASE : 0u) | (digits ? EDIT_DIGITS : 0u);
+    box->SetTextLimit(static_cast<uint32_t>(limit));
+    if (bold && g_pFontMgr != nullptr) {
+        box->GetTextEngine()->SetFont(g_pFontMgr->GetFont("SimSun", 0, 12, 700, 0));
+    }
+    if (!box->CreateBox(background.empty() ? nullptr : background.c_str(), rect, parent, style,
+                        hex(colour, 0xff000000u), hex(backColour, 0))) {
+        Fail(element, "the edit box cannot be made");
+        return nullptr;
+    }
+    return box.release();
+}
+
+CCtlStatic* CXMLInterfacePharse::CreateWebBrowse(CElement& element, CCtlWindow* parent) {
+    DevRect rect;
+    if (!ReadRect(element, &rect)) {
+        return nullptr;
+    }
+    auto        page = std::make_unique<CCtlWebBrowse>();
+    std::string url;
+    if (!ReadName(element, page.get()) || !ReadTip(element, page.get())) {
+        return nullptr;
+    }
+    if (element.Text("url", &url) != CElement::Got::Ok) {
+        Fail(element, "xml error at url must exist");
+        return nullptr;
+    }
+    if (!page->Create(nullptr, &rect, parent) || !page->Open(url, nullptr, parent)) {
+        Fail(element, "the web page control cannot be made");
+        return nullptr;
+    }
+    return page.release();
 }
 
 // --- effects -------------------------------------------------------------------------------------

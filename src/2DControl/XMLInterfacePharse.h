@@ -66,6 +66,8 @@ private:
     CCtlStatic* CreateStatic(CElement& element, CCtlWindow* parent);
     CCtlStatic* CreateInterfaceWindow(CElement& element, CCtlWindow* parent, int depth);
     CCtlStatic* CreatePopMenu(CElement& element, CCtlWindow* parent);
+    CCtlStatic* CreateEditBox(CElement& element, CCtlWindow* parent);
+    CCtlStatic* CreateWebBrowse(CElement& element, CCtlWindow* parent);
     bool        CreateEffects(const pugi::xml_node& node, CCtlWindow* target);
     bool        CreateEffect(CElement& element, CCtlWindow* target);
 

@@ -27,6 +27,8 @@ public:
     static constexpr const char* KEY_INSTALL_PATH   = "Path";
     static constexpr const char* KEY_DISPLAY_STATUS = "display_status";
     static constexpr const char* KEY_EXIT_PAGE      = "exit_page";
+    // Hosts whose pages the web page controls may open, separated by blanks or commas.
+    static constexpr const char* KEY_WEB_HOSTS      = "web_hosts";
 
     explicit CSettingsStore(std::filesystem::path path = DefaultPath());
 

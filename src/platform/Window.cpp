@@ -30,6 +30,8 @@ private:
 std::unique_ptr<CPlatformWindow> CPlatformWindow::Create(const char* title, int clientWidth,
                                                          int clientHeight, WindowMode mode,
                                                          std::string* error) {
+    // Long Chinese compositions arrive whole instead of cut at 32 bytes.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = SDL_GetError();
         return nullptr;

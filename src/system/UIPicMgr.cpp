@@ -108,11 +108,9 @@ bool CUIPicMgr::LoadPics(const std::string& folder, int32_t preloadGroup) {
         ReadPicSetAnims(ani.data(), ani.size(), folder.c_str());
     CUIPackScope pack;  // the textures resolve against the UI pack too
     for (const PicSetAnimRecord& anim : anims) {
-        if (preloadGroup != 0 && g_pUIPicPreloader &&
-            g_pUIPicPreloader->GetGroupStatus(preloadGroup) == PRELOAD_REQUESTED &&
-            g_pUIPicPreloader->IsStopRequested()) {
-            g_pUIPicPreloader->ClearStopRequest();
-            return false;
+        if (preloadGroup != 0 && g_pUIPicPreloader != nullptr &&
+            g_pUIPicPreloader->ShouldStopLoad(preloadGroup)) {
+            return false;  // between two textures: a state change or the end of the run
         }
         if (HasAnim(anim.name)) {
             continue;  // a set loaded twice keeps its first frames

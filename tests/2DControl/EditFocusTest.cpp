@@ -23,10 +23,11 @@ TEST(EditFocusTest, FocusMovesToTheGivenEditBox) {
     EXPECT_EQ(g_pKeyboardFocusSink, &chat->GetSink());
     EXPECT_EQ(g_pFocusedTextEngine, chat->GetTextEngine());
 
-    // A box that goes away takes the focus with it instead of leaving it dangling.
+    // A box that goes away takes the keys with it and hands the typing to the first box
+    // instead of leaving either dangling.
     chat.reset();
     EXPECT_EQ(g_pKeyboardFocusSink, nullptr);
-    EXPECT_EQ(g_pFocusedTextEngine, nullptr);
+    EXPECT_EQ(g_pFocusedTextEngine, name.GetTextEngine());
 
     SetEditFocus(name);
     EXPECT_EQ(g_pFocusedTextEngine, name.GetTextEngine());

@@ -228,6 +228,28 @@ TEST_F(Entry, ReadsTheLaunchersTokens) {
     }
 }
 
+TEST_F(Entry, AStateTokenAfterTheFourthStartsADeveloperState) {
+    const struct {
+        std::vector<std::string> arguments;
+        int32_t                  start;
+    } cases[] = {
+        {{"a", "1", "0", "0", "-state=29"}, 29},
+        {{"a", "1", "0", "0", "x", "-state=32"}, 32},
+        {{"a", "1", "0", "-state=29"}, 0},  // the fourth token is the area
+        {{"a", "1", "0", "0", "-state=28"}, 0},
+        {{"a", "1", "0", "0", "-state=33"}, 0},
+        {{"a", "1", "0", "0", "-state=30x"}, 0},
+        {{"a", "1", "0", "0", "-state="}, 0},
+        {{"a", "1", "0", "0", "-BBX", "-state=29"}, 0},  // the parsing ended
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        CGameConfig config;
+        ParseCommandLine(SplitCommandTokens(c.arguments), config);
+        EXPECT_EQ(config.m_startState, c.start);
+    }
+}
+
 TEST_F(Entry, ACleanRunCreatesAndDeletesTheManagersInOrderAndDeletesTheLogAndLock) {
     MakePack(m_game.Path());
     EXPECT_EQ(RunEntry({"127.0.0.1", "9000", "0", "1"}, Options(3)), ENTRY_EXIT_CLEAN);

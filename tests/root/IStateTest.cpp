@@ -116,7 +116,7 @@ TEST_F(IStateTest, AGroupBeingPreloadedIsWaitedFor) {
 
     m_preloader.m_workFinished = 1;  // the preloader has given up or finished
     state->Update();
-    EXPECT_EQ(m_preloader.GetGroupStatus(2), PRELOAD_DONE);
+    EXPECT_EQ(m_preloader.GetGroupStatus(2), PRELOAD_GAVEUP);
     EXPECT_FALSE(state->IsLoading());
     state->Update();
     EXPECT_TRUE(state->IsLoading());

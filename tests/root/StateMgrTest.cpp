@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "GameConfig.h"
 #include "StateTestSupport.h"
 #include "dialog/DialogBase.h"
 
@@ -107,6 +108,19 @@ TEST_F(StateMgrTest, AStateNotWrittenYetIsLoggedAndIgnored) {
     // The router's own start asks for the login state, which has no class yet either.
     m_mgr->RegisterRouter();
     EXPECT_EQ(m_mgr->GetRequestedId(), 0);
+}
+
+TEST_F(StateMgrTest, TheCommandLineStartsADeveloperStateInsteadOfTheLogin) {
+    CGameConfig config;
+    config.m_startState = STATE_DEBUG_MENU;
+    m_mgr->RegisterRouter();
+    EXPECT_EQ(m_mgr->GetRequestedId(), STATE_DEBUG_MENU) << "no connection needed";
+
+    config.m_startState = 31;  // the chart test has no class yet: the login as usual
+    AddState(STATE_LOGIN);
+    m_mgr->RegisterRouter();
+    EXPECT_EQ(m_mgr->GetRequestedId(), STATE_LOGIN);
+    EXPECT_NE(ReadWholeFile(m_home / "log.xml").find("CStateNote"), std::string::npos);
 }
 
 TEST_F(StateMgrTest, LeavingAStateThatStillLoadsWaitsForItsLoader) {

@@ -133,14 +133,16 @@ TEST_F(UIPicMgr, FrameListsAreReadOnceAndCached) {
     EXPECT_FALSE(m_textures->IsValid(btn));
 }
 
-TEST_F(UIPicMgr, PreloaderStopRequestEndsAGroupLoad) {
+TEST_F(UIPicMgr, AStateChangeEndsAGroupLoadBetweenTwoTextures) {
     CUIPicPreloader preloader;
     preloader.SetGroupStatus(3, PRELOAD_REQUESTED);
-    preloader.RequestStop();
+    preloader.m_changePending = 1;
+    EXPECT_TRUE(m_pics.LoadPics("login\\", 0)) << "a load for no group never stops";
+    m_pics.UnloadPics("login\\");
     EXPECT_FALSE(m_pics.LoadPics("login\\", 3));
-    EXPECT_FALSE(preloader.IsStopRequested());
+    EXPECT_EQ(preloader.m_changePending, 0) << "the change is taken up";
     EXPECT_EQ(m_pics.GetAnimCount(), 0u);
-    EXPECT_TRUE(m_pics.LoadPics("login\\", 3));  // the request was used up
+    EXPECT_TRUE(m_pics.LoadPics("login\\", 3));
     EXPECT_EQ(m_pics.GetAnimCount(), 3u);
 }
 

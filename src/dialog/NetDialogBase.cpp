@@ -1,0 +1,85 @@
+#include "dialog/NetDialogBase.h"
+
+#include <algorithm>
+
+#include "2DControl/UIPicFolder.h"
+#include "InstanceMgr.h"
+#include "MrvUIMgr.h"
+#include "net/Msg.h"
+
+CNetDialogBase::CNetDialogBase() = default;
+
+CNetDialogBase::~CNetDialogBase() {
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->CloseDialogLayout();
+    }
+}
+
+void CNetDialogBase::Create() {
+    RegisterHandlers();
+    CreateLayout();
+}
+
+void CNetDialogBase::SendToServer(const CMsg& msg, int flag, int arg) {
+    if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
+        g_pInstanceMgr->GetNetHandler()->Send(msg, flag, arg);
+    }
+}
+
+void CNetDialogBase::SendAndWait(CMsg* msg, int flag, int arg) {
+    if (msg == nullptr) {
+        return;
+    }
+    m_awaited.push_back(static_cast<uint16_t>(msg->GetID() + 1));
+    for (const char* const name : m_waitControls) {
+        Ctl2D::CCtlEventSink* const control = FindUIControl(name);
+        if (control != nullptr && control->IsShownFlag()) {
+            control->Enable(false);
+        }
+    }
+    SendToServer(*msg, flag, arg);
+}
+
+void CNetDialogBase::OnMsg(CMsg* msg) {
+    if (msg == nullptr) {
+        return;
+    }
+    const uint16_t id = msg->GetID();
+    const auto     it = m_handlers.find(id);
+    if (it == m_handlers.end()) {
+        return;  // not for this dialog
+    }
+    // A copy: the handler may register handlers of its own.
+    const std::function<void(CMsg*)> handler = it->second;
+    handler(msg);
+    // One reply answers one request: two requests of one id wait for two replies.
+    const auto awaited = std::find(m_awaited.begin(), m_awaited.end(), id);
+    if (awaited == m_awaited.end()) {
+        return;
+    }
+    m_awaited.erase(awaited);
+    if (!m_awaited.empty()) {
+        return;
+    }
+    // Also the controls the send left alone because they were hidden.
+    for (const char* const name : m_waitControls) {
+        if (Ctl2D::CCtlEventSink* const control = FindUIControl(name)) {
+            control->Enable(true);
+        }
+    }
+}
+
+std::string CNetDialogBase::SwapImageDir(const std::string& folder) {
+    std::string previous = GetPicFolder();
+    SetPicFolder(folder);
+    return previous;
+}
+
+bool ReadReplyOk(CMsg* msg) {
+    if (msg == nullptr) {
+        return false;
+    }
+    uint32_t result = 1;
+    MsgReadDword(*msg, result);
+    return !msg->IsBad() && result == 0;
+}

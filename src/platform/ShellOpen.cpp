@@ -1,0 +1,78 @@
+#include "platform/ShellOpen.h"
+
+#include <spawn.h>
+
+#include <cctype>
+#include <cstring>
+
+extern char** environ;
+
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsWebAddress(std::string_view address) {
+    const bool http  = StartsWithNoCase(address, "http://") && address.size() > 7;
+    const bool https = StartsWithNoCase(address, "https://") && address.size() > 8;
+    if (!http && !https) {
+        return false;
+    }
+    for (const char c : address) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string WebAddressHost(std::string_view address) {
+    if (!IsWebAddress(address)) {
+        return {};
+    }
+    const size_t start = address.find("://") + 3;
+    size_t       end   = address.find_first_of("/?#", start);
+    if (end == std::string_view::npos) {
+        end = address.size();
+    }
+    std::string_view authority = address.substr(start, end - start);
+    const size_t     colon     = authority.find(':');
+    if (colon != std::string_view::npos) {
+        const std::string_view port = authority.substr(colon + 1);
+        for (const char c : port) {
+            if (std::isdigit(static_cast<unsigned char>(c)) == 0) {
+                return {};
+            }
+        }
+        authority = authority.substr(0, colon);
+    }
+    std::string host;
+    for (const char c : authority) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) == 0 && c != '.' && c != '-') {
+            return {};  // '@', '\\', '%' and the like: a host other than it seems
+        }
+        host += static_cast<char>(std::tolower(u));
+    }
+    return host;
+}
+
+bool ShellOpenProgram(const char* program, const std::string& argument) {
+    std::string  name  = program;
+    std::string  value = argument;
+    char* const  argv[] = {name.data(), value.data(), nullptr};
+    pid_t        child  = 0;
+    // The opener outlives the client; the desktop takes it over when the client ends.
+    return posix_spawnp(&child, program, nullptr, nullptr, argv, environ) == 0;
+}
