@@ -37,53 +37,54 @@ stage() {
 }
 
 build() {
-    cmake --preset "$1" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-    cmake --build --preset "$1" -j "$jobs"
+    cmake --preset "$1" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null &&
+        cmake --build --preset "$1" -j "$jobs"
 }
 
-# Every fuzz target of the build, at most $jobs at a time, each from its own working corpus
-# and the seed folder the build made for it. A failing target names its reproducer.
+# Every fuzz target of the build, $jobs at a time, each from its own working corpus and the
+# seed folder the build made for it. A target that fails shows its log and names its reproducer.
+fuzz_dir=build/asan/fuzz
+fuzz_one() {
+    local fuzzer=$1 name
+    name=$(basename "$fuzzer")
+    local corpus=$fuzz_dir/corpus/$name seeds=()
+    mkdir -p "$corpus"
+    [[ -d $fuzz_dir/seeds/$name ]] && seeds=("$fuzz_dir/seeds/$name")
+    local status=0
+    "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=60 -print_final_stats=1 \
+        -artifact_prefix="$fuzz_dir/crashes/$name-" "$corpus" "${seeds[@]}" \
+        >"$fuzz_dir/logs/$name.log" 2>&1 || status=$?
+    echo "$status" >"$fuzz_dir/logs/$name.status"
+}
+
 fuzz() {
-    local dir=build/asan/fuzz
-    local targets=(build/asan/tests/fuzz/fuzz_*)
-    mkdir -p "$dir/corpus" "$dir/logs" "$dir/crashes"
-    local failed=0 running=0 name fuzzer
-    run_one() {
-        local fuzzer=$1 name
-        name=$(basename "$fuzzer")
-        local corpus=$dir/corpus/$name seeds=()
-        mkdir -p "$corpus"
-        [[ -d $dir/seeds/$name ]] && seeds=("$dir/seeds/$name")
-        "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=60 -print_final_stats=1 \
-            -artifact_prefix="$dir/crashes/$name-" "$corpus" "${seeds[@]}" \
-            >"$dir/logs/$name.log" 2>&1
-    }
-    declare -A pids=()
-    for fuzzer in "${targets[@]}"; do
-        [[ -x $fuzzer ]] || continue
+    rm -rf "$fuzz_dir/logs"
+    mkdir -p "$fuzz_dir/corpus" "$fuzz_dir/logs" "$fuzz_dir/crashes"
+    local fuzzers=() fuzzer
+    mapfile -t fuzzers <"$fuzz_dir/targets.txt"  # written by the build, one path a line
+    local running=0
+    for fuzzer in "${fuzzers[@]}"; do
         if ((running >= jobs)); then
             wait -n || true
             running=$((running - 1))
         fi
-        run_one "$fuzzer" &
-        pids[$fuzzer]=$!
+        fuzz_one "$fuzzer" &
         running=$((running + 1))
     done
-    for fuzzer in "${!pids[@]}"; do
+    wait
+    local failed=0 name log reproducer
+    for fuzzer in "${fuzzers[@]}"; do
         name=$(basename "$fuzzer")
-        if wait "${pids[$fuzzer]}"; then
-            echo "-- $name: $(grep -E '^Done' "$dir/logs/$name.log" | tail -n 1)"
-        else
-            failed=1
-            echo "-- $name FAILED (log: $dir/logs/$name.log)"
-            tail -n 40 "$dir/logs/$name.log"
-            local reproducer
-            reproducer=$(grep -oE "Test unit written to [^ ]+" "$dir/logs/$name.log" | tail -n 1 |
-                         cut -d' ' -f5)
-            if [[ -n $reproducer ]]; then
-                echo "-- reproduce: $fuzzer $reproducer"
-            fi
+        log=$fuzz_dir/logs/$name.log
+        if [[ $(cat "$fuzz_dir/logs/$name.status" 2>/dev/null) == 0 ]]; then
+            echo "-- $name: $(grep -E '^Done' "$log" | tail -n 1)"
+            continue
         fi
+        failed=1
+        echo "-- $name FAILED (log: $log)"
+        tail -n 40 "$log"
+        reproducer=$(sed -n 's/.*Test unit written to \([^ ]*\).*/\1/p' "$log" | tail -n 1)
+        [[ -n $reproducer ]] && echo "-- reproduce with: $fuzzer $reproducer"
     done
     return $failed
 }
