@@ -82,7 +82,8 @@ fuzz() {
         fi
         failed=1
         echo "-- $name FAILED (log: $log)"
-        tail -n 40 "$log"
+        # The sanitizer's or libFuzzer's report, without the fuzzing progress before it.
+        sed -n '/ERROR: \|runtime error: \|==ERROR\|deadly signal/,$p' "$log" | head -n 40
         reproducer=$(sed -n 's/.*Test unit written to \([^ ]*\).*/\1/p' "$log" | tail -n 1)
         [[ -n $reproducer ]] && echo "-- reproduce with: $fuzzer $reproducer"
     done

@@ -165,6 +165,13 @@ void AddPictureSeeds(CSeedWriter& seeds) {
     }
     const std::string png = MakePlaceholderPng(24, 16, 0x802E6BD6);
     seeds.Add("fuzz_dds", "picture.png", Bytes(png.begin(), png.end()));
+    // A second picture-data chunk that claims a gigabyte in a small file must fail without
+    // asking for it (the decoder would double its buffer to 2 GB).
+    std::string greedy = png;
+    if (const size_t end = greedy.find("IEND"); end != std::string::npos && end >= 4) {
+        greedy.insert(end - 4, std::string("\x40\x00\x00\x01IDAT", 8) + std::string(16, '\0'));
+        seeds.Add("fuzz_dds", "greedy_chunk.png", Bytes(greedy.begin(), greedy.end()));
+    }
 
     // Picture sets: the two lengths, then pid.dat, ani.dat and ann.dat.
     PicSetSource source;
