@@ -8,12 +8,14 @@
 // when it exists. A target without an entry here starts from nothing.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
-#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,11 +110,11 @@ void AddPackSeeds(CSeedWriter& seeds, const fs::path& game) {
         seeds.Fail("no pack index in " + game.string());
         return;
     }
-    const Bytes    plain    = index;
+    const Bytes    plain      = index;
     const uint64_t sections[] = {uint64_t{ARC_ENTRY_SIZE} * Le32(plain.data() + 4),
                                  Le32(plain.data() + 8),
                                  uint64_t{ARC_PATCH_ROW_SIZE} * Le32(plain.data() + 20)};
-    uint64_t       at = ARC_HEADER_SIZE;
+    uint64_t       at         = ARC_HEADER_SIZE;
     for (const uint64_t length : sections) {
         const uint64_t end = std::min<uint64_t>(at + length, index.size());
         DescrambleBytes(ARC_INDEX_KEY, index.data() + at, index.data() + end);
@@ -131,7 +133,8 @@ void AddPackSeeds(CSeedWriter& seeds, const fs::path& game) {
     std::string rows;
     uint32_t    count = 0;
     for (const ArcEntry& entry : parsed.GetEntries()) {
-        if (count == 8 || entry.volume != 0 || uint64_t{entry.offset} + entry.size > volume.size()) {
+        if (count == 8 || entry.volume != 0 ||
+            uint64_t{entry.offset} + entry.size > volume.size()) {
             continue;
         }
         for (const uint32_t field :
@@ -159,8 +162,8 @@ void AddPictureSeeds(CSeedWriter& seeds) {
                              {"dxt5.dds", 32, 64, 2, TexFormat::Dxt5},
                              {"argb.dds", 8, 8, 1, TexFormat::A8R8G8B8}};
     for (const DdsCase& c : cases) {
-        const std::string dds = MakePlaceholderDds(c.width, c.height, 0xFF2E6BD6, c.format, 0, 0,
-                                                   c.levels);
+        const std::string dds =
+            MakePlaceholderDds(c.width, c.height, 0xFF2E6BD6, c.format, 0, 0, c.levels);
         seeds.Add("fuzz_dds", c.name, Bytes(dds.begin(), dds.end()));
     }
     const std::string png = MakePlaceholderPng(24, 16, 0x802E6BD6);
@@ -185,13 +188,14 @@ void AddPictureSeeds(CSeedWriter& seeds) {
         "anim still\n"
         "frame 0\n";
     if (ParsePicSetSource(text, &source, &error)) {
-        const auto  files = BuildPicSetFiles(source);
-        const auto  file  = [&](const char* name) {
+        const auto files = BuildPicSetFiles(source);
+        const auto file  = [&](const char* name) {
             const auto found = files.find(name);
             return found == files.end() ? std::string() : found->second;
         };
         const std::string pid = file("pid.dat"), ani = file("ani.dat"), ann = file("ann.dat");
-        seeds.Add("fuzz_picset", "set", Concat({Le16(pid.size()), Le16(ani.size()), pid, ani, ann}));
+        seeds.Add("fuzz_picset", "set",
+                  Concat({Le16(pid.size()), Le16(ani.size()), pid, ani, ann}));
     } else {
         seeds.Fail("the picture-set source does not compile: " + error);
     }
@@ -206,8 +210,8 @@ void AddPictureSeeds(CSeedWriter& seeds) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0x2E, 0x6B, 0xD6));
         const SDL_Rect hole{8, 8, 16, 16};
         SDL_FillRect(surface, &hole, SDL_MapRGB(surface->format, 0xFF, 0xFF, 0xFF));
-        Bytes             bmp(64 * 1024);
-        SDL_RWops* const  rw = SDL_RWFromMem(bmp.data(), static_cast<int>(bmp.size()));
+        Bytes            bmp(64 * 1024);
+        SDL_RWops* const rw = SDL_RWFromMem(bmp.data(), static_cast<int>(bmp.size()));
         if (rw != nullptr && SDL_SaveBMP_RW(surface, rw, 0) == 0) {
             bmp.resize(static_cast<size_t>(SDL_RWtell(rw)));
             seeds.Add("fuzz_cursor_bmp", format == SDL_PIXELFORMAT_RGB24 ? "rgb24.bmp" : "argb.bmp",
@@ -226,14 +230,13 @@ void AddSoundSeeds(CSeedWriter& seeds) {
     for (const auto& [channels, bits] : {std::pair<uint16_t, uint16_t>{1, 16}, {2, 16}, {1, 8}}) {
         const SWaveFormatEx format = MakePcmFormat(channels, 22050, bits);
         const Bytes         wav    = WriteWav(format, MakeTonePcm(440.0, 50, format));
-        seeds.Add("fuzz_wav_reader", "tone" + std::to_string(channels) + "x" + std::to_string(bits) +
-                                         ".wav",
-                  wav);
+        seeds.Add("fuzz_wav_reader",
+                  "tone" + std::to_string(channels) + "x" + std::to_string(bits) + ".wav", wav);
     }
     // A short tone rather than a sample song: libFuzzer's input limit follows the largest seed.
     SToneSpec tone;
-    tone.seconds = 0.3;
-    tone.rate    = 22050;
+    tone.seconds       = 0.3;
+    tone.rate          = 22050;
     const Bytes    ogg = EncodeToneOgg(tone);
     const MusicKey key = {1, 2, 3, 4, 5, 6, 7, 8};  // the target's key
     if (const std::optional<SMusicPack> pack = PackMusic(ogg, key)) {
@@ -288,10 +291,11 @@ void AddTextSeeds(CSeedWriter& seeds) {
         const std::string name = "text" + std::to_string(n++);
         seeds.Add("fuzz_gbk", name, Concat({text}));
         // flags, width and outline for the layout target: left, word-wrapped, centred
-        for (const std::string_view head : {std::string_view("\x00\x00\x00\x00", 4),
-                                            std::string_view("\x10\x04\x28\x01", 4),
-                                            std::string_view("\x01\x00\xFF\x02", 4)}) {
-            seeds.Add("fuzz_text_layout", name + "_" + std::to_string(head[0]) + std::to_string(head[2]),
+        for (const std::string_view head :
+             {std::string_view("\x00\x00\x00\x00", 4), std::string_view("\x10\x04\x28\x01", 4),
+              std::string_view("\x01\x00\xFF\x02", 4)}) {
+            seeds.Add("fuzz_text_layout",
+                      name + "_" + std::to_string(head[0]) + std::to_string(head[2]),
                       Concat({head, text}));
         }
     }
@@ -309,9 +313,10 @@ void AddSettingsSeeds(CSeedWriter& seeds) {
     const auto        bytes = config.GetConfigBytes();
     seeds.Add("fuzz_game_config", "config.dat", Bytes(bytes.begin(), bytes.end()));
     const auto block = config.BuildOptionBlock();
-    seeds.Add("fuzz_game_config", "options",
-              Concat({std::string_view("\0\0\0\0", 4),
-                      std::string_view(reinterpret_cast<const char*>(block.data()), block.size())}));
+    seeds.Add(
+        "fuzz_game_config", "options",
+        Concat({std::string_view("\0\0\0\0", 4),
+                std::string_view(reinterpret_cast<const char*>(block.data()), block.size())}));
 
     const ServerKey   key{0x5A, 0x01, 0x02};
     const std::string known = "# pinned\n127.0.0.1 9000 " + ServerKeyToHex(key) +
@@ -358,7 +363,8 @@ void AddNetSeeds(CSeedWriter& seeds) {
     }
     seeds.Add("fuzz_net_frames", "client_session",
               Concat({std::string_view("\x7F", 1), View(hello), View(sealed)}));
-    seeds.Add("fuzz_net_frames", "server_hello", Concat({std::string_view("\x7E", 1), View(answer)}));
+    seeds.Add("fuzz_net_frames", "server_hello",
+              Concat({std::string_view("\x7E", 1), View(answer)}));
 
     // Read plans over real bodies: byte, word, dword, text into a buffer, text.
     const std::string plan("\x00\x02\x02\x04\x04", 5);
@@ -367,13 +373,11 @@ void AddNetSeeds(CSeedWriter& seeds) {
         const std::string_view body(reinterpret_cast<const char*>(msg.GetBuff()) + MSG_HEADER_SIZE,
                                     msg.GetSize() - MSG_HEADER_SIZE);
         const std::string      name = "msg" + std::to_string(n++);
-        seeds.Add("fuzz_net_msg", name,
-                  Concat({std::string_view("\x05", 1), plan, body}));
-        seeds.Add("fuzz_router", name,
-                  Concat({Le16(msg.GetID()), body}));
+        seeds.Add("fuzz_net_msg", name, Concat({std::string_view("\x05", 1), plan, body}));
+        seeds.Add("fuzz_router", name, Concat({Le16(msg.GetID()), body}));
         seeds.Add("fuzz_testserver_reader", name, Concat({body}));
     }
-    // The router's own messages: the partner challenge and its end.
+    // Messages the router itself reads: the partner challenge, its end and the option block.
     for (const uint16_t id : {uint16_t{12024}, uint16_t{12021}, uint16_t{2042}}) {
         seeds.Add("fuzz_router", "id" + std::to_string(id),
                   Concat({Le16(id), std::string_view("\0\0\0\0\x01\0\0\0", 8)}));
@@ -387,8 +391,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: fuzz_seed_corpus GAME_FOLDER OUT_FOLDER\n");
         return 2;
     }
-    const fs::path game = argv[1];
-    const fs::path out  = argv[2];
+    const fs::path  game = argv[1];
+    const fs::path  out  = argv[2];
     std::error_code ignored;
     fs::remove_all(out, ignored);
     CSeedWriter seeds(out);
