@@ -1,10 +1,12 @@
-// Archive costs: a name lookup in an index of 100,000 entries, and reading a 1 MiB entry next
-// to a plain pread of the same bytes from the same volume.
+// Archive costs: a name lookup in an index of 100,000 entries, and opening and reading a 1 MiB
+// entry next to a plain pread of the same bytes from the same volume.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +24,14 @@ std::string EntryName(int i) {
     return "Scene\\MapObj\\obj" + std::to_string(i) + ".msh";
 }
 
+std::string BigContent() {
+    std::string big(BIG_SIZE, '\0');
+    for (size_t i = 0; i < big.size(); ++i) {
+        big[i] = static_cast<char>(i * 131 + (i >> 9));
+    }
+    return big;
+}
+
 // One archive for the whole run, built in a scratch folder that becomes the current directory.
 class CBenchArchive {
 public:
@@ -35,10 +45,7 @@ public:
         for (int i = 0; i < ENTRY_COUNT; ++i) {
             builder.AddFile(EntryName(i), "small entry " + std::to_string(i), EntryStore::Plain);
         }
-        std::string big(BIG_SIZE, '\0');
-        for (size_t i = 0; i < big.size(); ++i) {
-            big[i] = static_cast<char>(i * 131 + (i >> 9));
-        }
+        const std::string big = BigContent();
         builder.AddFile("big_plain.bin", big, EntryStore::Plain);
         builder.AddFile("big_scrambled.bin", big, EntryStore::Scrambled);
         if (!builder.Write(m_folder)) {
@@ -86,44 +93,100 @@ void BM_FindEntryAnySpelling(benchmark::State& state) {
 }
 BENCHMARK(BM_FindEntryAnySpelling);
 
-enum class CopyOut { No, Yes };
-
-void ReadEntry(benchmark::State& state, const char* name, CopyOut copy) {
-    Archive();
-    SetCurrentPack("Datas.bin");
+// The floor: the same bytes with one pread into a buffer that is already there, timed as
+// seconds for `count` reads.
+double PreadSeconds(int64_t count) {
+    const ArcEntry* entry = CArcFile::FindEntry("big_plain.bin");
+    const int fd = open((Archive().Folder() / "Data" / "Datas0.sac").c_str(), O_RDONLY | O_CLOEXEC);
     std::vector<char> out(BIG_SIZE);
-    for (auto _ : state) {
-        CPackFile file;
-        if (!file.Open(name) || file.GetSize() != BIG_SIZE) {
-            state.SkipWithError("open failed");
+    const auto        start = std::chrono::steady_clock::now();
+    for (int64_t i = 0; i < count && fd >= 0; ++i) {
+        if (pread(fd, out.data(), BIG_SIZE, entry->offset) != static_cast<ssize_t>(BIG_SIZE)) {
             break;
         }
-        if (copy == CopyOut::Yes) {
-            file.Read(out.data(), BIG_SIZE);
-            benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    close(fd);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// What a loader does: open, then Read the whole content into a buffer of its own. Fails when
+// the bytes read are not the content; "x_pread" is the time against a plain pread of the same
+// bytes (targets: 1.2 for a plain entry, 1.5 for a scrambled one).
+void OpenAndReadEntry(benchmark::State& state, const char* name) {
+    Archive();
+    SetCurrentPack("Datas.bin");
+    static const std::string content = BigContent();
+    std::vector<char>        out(BIG_SIZE);
+    {
+        CPackFile file;
+        if (!file.Open(name) || file.Read(out.data(), BIG_SIZE) != BIG_SIZE ||
+            std::memcmp(out.data(), content.data(), BIG_SIZE) != 0) {
+            state.SkipWithError("the entry does not read back as written");
+            return;
         }
     }
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        CPackFile file;
+        if (!file.Open(name) || file.Read(out.data(), BIG_SIZE) != BIG_SIZE) {
+            state.SkipWithError("open or read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(BIG_SIZE));
+    if (state.iterations() > 0) {
+        state.counters["x_pread"] = seconds / PreadSeconds(state.iterations());
+    }
 }
 
-// Open: lookup, pread of the stored bytes, unscrambling; the content is then in memory.
-void BM_OpenEntryPlain(benchmark::State& state) {
-    ReadEntry(state, "big_plain.bin", CopyOut::No);
-}
-BENCHMARK(BM_OpenEntryPlain)->Unit(benchmark::kMicrosecond);
-
-void BM_OpenEntryScrambled(benchmark::State& state) {
-    ReadEntry(state, "big_scrambled.bin", CopyOut::No);
-}
-BENCHMARK(BM_OpenEntryScrambled)->Unit(benchmark::kMicrosecond);
-
-// And a loader's Read of the whole content into a buffer of its own.
 void BM_OpenAndReadEntryPlain(benchmark::State& state) {
-    ReadEntry(state, "big_plain.bin", CopyOut::Yes);
+    OpenAndReadEntry(state, "big_plain.bin");
 }
 BENCHMARK(BM_OpenAndReadEntryPlain)->Unit(benchmark::kMicrosecond);
 
-// The floor: the same bytes with one pread into a buffer that is already there.
+void BM_OpenAndReadEntryScrambled(benchmark::State& state) {
+    OpenAndReadEntry(state, "big_scrambled.bin");
+}
+BENCHMARK(BM_OpenAndReadEntryScrambled)->Unit(benchmark::kMicrosecond);
+
+// A parser reading small fields: the entry is loaded once and served from memory.
+void BM_OpenAndReadEntryInWords(benchmark::State& state) {
+    Archive();
+    SetCurrentPack("Datas.bin");
+    for (auto _ : state) {
+        CPackFile file;
+        if (!file.Open("big_scrambled.bin")) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        uint32_t sum = 0;
+        for (uint32_t i = 0; i < BIG_SIZE / 4; ++i) {
+            sum += file.ReadDword();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(BIG_SIZE));
+}
+BENCHMARK(BM_OpenAndReadEntryInWords)->Unit(benchmark::kMicrosecond);
+
+// The unscrambling alone, in place on bytes already in the cache.
+void BM_DescrambleInPlace(benchmark::State& state) {
+    std::vector<uint8_t> bytes(BIG_SIZE, 0x5A);
+    for (auto _ : state) {
+        if (!DescrambleEntry(bytes.data(), bytes.data(), BIG_SIZE, ARC_ENTRY_SEED)) {
+            state.SkipWithError("refused");
+            break;
+        }
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(BIG_SIZE));
+}
+BENCHMARK(BM_DescrambleInPlace)->Unit(benchmark::kMicrosecond);
+
 void BM_PlainPread(benchmark::State& state) {
     Archive();
     const ArcEntry* entry = CArcFile::FindEntry("big_plain.bin");

@@ -71,18 +71,25 @@ struct EchoSetup {
     std::atomic<bool>            stop{false};
 };
 
-void BM_SealedEchoSmallMessages(benchmark::State& state) {
+// Sends `batch` messages and pumps until all are back. Only echoes that arrived count; a link
+// that drops fails the benchmark instead of passing for a fast one.
+void SealedEcho(benchmark::State& state, size_t batch) {
     EchoSetup setup;
     if (!setup.Ready()) {
         state.SkipWithError("no loopback connection");
         return;
     }
-    const size_t batch    = static_cast<size_t>(state.range(0));
-    size_t       received = 0;
-    setup.client->AddHandler([&](CMsg&) { ++received; });
-    CMsg           msg(2100);
+    constexpr uint16_t ECHO_ID  = 2100;
+    size_t             received = 0;
+    setup.client->AddHandler([&](CMsg& echoed) {
+        if (echoed.GetID() == ECHO_ID) {
+            ++received;
+        }
+    });
+    CMsg           msg(ECHO_ID);
     const uint32_t value = 12345;
     msg.WriteData(&value, 4) << "dancer";
+    int64_t arrived = 0;
     for (auto _ : state) {
         received = 0;
         for (size_t i = 0; i < batch; ++i) {
@@ -94,11 +101,26 @@ void BM_SealedEchoSmallMessages(benchmark::State& state) {
                 std::this_thread::yield();  // let the I/O threads run when they share the core
             }
         }
+        arrived += static_cast<int64_t>(received);
+        if (received < batch) {
+            state.SkipWithError("the link dropped before every echo came back");
+            break;
+        }
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * batch));
-    state.SetLabel("round trips");
+    state.SetItemsProcessed(arrived);
 }
-BENCHMARK(BM_SealedEchoSmallMessages)->Arg(1)->Arg(100)->Arg(1000)->UseRealTime();
+
+// One message out and back at a time: the time of an iteration is the round-trip latency.
+void BM_SealedEchoRoundTrip(benchmark::State& state) {
+    SealedEcho(state, 1);
+}
+BENCHMARK(BM_SealedEchoRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// Many messages in flight: throughput in round trips a second.
+void BM_SealedEchoBatch(benchmark::State& state) {
+    SealedEcho(state, static_cast<size_t>(state.range(0)));
+}
+BENCHMARK(BM_SealedEchoBatch)->Arg(100)->Arg(1000)->UseRealTime();
 
 void BM_PumpIdle(benchmark::State& state) {
     EchoSetup setup;

@@ -58,8 +58,10 @@ void LoadWith(benchmark::State& state, const SNoteRoomInputs& room) {
     note.SetRandomSeed(7);
     for (auto _ : state) {
         std::vector<uint8_t> copy = payload;
-        benchmark::DoNotOptimize(
-            note.LoadChartPayload(std::move(copy), CNewNote::LoadRules::Server));
+        if (!note.LoadChartPayload(std::move(copy), CNewNote::LoadRules::Server)) {
+            state.SkipWithError("the chart did not load");
+            break;
+        }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * payload.size()));
 }
@@ -115,9 +117,12 @@ void BM_UnwrapAndLoad(benchmark::State& state) {
     note.SetRoomInputs(Room(2, 2, 256));
     for (auto _ : state) {
         std::vector<uint8_t> payload;
-        UnwrapServerContainerBytes(container.file, container.header.data(), payload);
-        benchmark::DoNotOptimize(
-            note.LoadChartPayload(std::move(payload), CNewNote::LoadRules::Server));
+        if (UnwrapServerContainerBytes(container.file, container.header.data(), payload) !=
+                NoteContainerResult::Ok ||
+            !note.LoadChartPayload(std::move(payload), CNewNote::LoadRules::Server)) {
+            state.SkipWithError("the container did not unwrap or the chart did not load");
+            break;
+        }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * container.file.size()));
 }

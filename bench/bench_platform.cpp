@@ -23,6 +23,23 @@ void BM_GbkToUtf8(benchmark::State& state) {
 }
 BENCHMARK(BM_GbkToUtf8);
 
+// A chat line or a name: short texts, where opening a converter would cost more than converting.
+void BM_GbkToUtf8Short(benchmark::State& state) {
+    const std::string text = *Utf8ToGbk("玩家昵称 Player 的聊天消息");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(GbkToUtf8(text));
+    }
+}
+BENCHMARK(BM_GbkToUtf8Short);
+
+void BM_Utf8ToGbkShort(benchmark::State& state) {
+    const std::string text = "玩家昵称 Player 的聊天消息";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Utf8ToGbk(text));
+    }
+}
+BENCHMARK(BM_Utf8ToGbkShort);
+
 void BM_GbkCutPos(benchmark::State& state) {
     const std::string text = SampleGbk();
     for (auto _ : state) {

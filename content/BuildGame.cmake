@@ -1,6 +1,6 @@
 # Makes the sample installation folder from content/ with the project's tools.
 # Called with: SOURCE (content/), STAGE (scratch folder), GAME (the installation folder),
-# CHARTS (the built sample charts), PICSETC, PACKBUILDER, MUSICPACK.
+# CHARTS (the built sample charts), PICSETC, PACKBUILDER, MUSICPACK, TABLEBUILDER, MODELC.
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -18,6 +18,39 @@ file(GLOB_RECURSE picsets RELATIVE ${SOURCE}/picsets ${SOURCE}/picsets/*.picset)
 foreach(picset ${picsets})
   get_filename_component(folder ${picset} DIRECTORY)
   run(${PICSETC} ${SOURCE}/picsets/${picset} ${STAGE}/pack/${folder})
+endforeach()
+# Text tables: UTF-8 sources to GBK; the item texts to proifo.idx and proifo.dat.
+file(GLOB_RECURSE tables RELATIVE ${SOURCE}/tables ${SOURCE}/tables/*.txt)
+foreach(table ${tables})
+  get_filename_component(folder ${table} DIRECTORY)
+  get_filename_component(name ${table} NAME)
+  if(name STREQUAL "proifo.txt")
+    run(${TABLEBUILDER} proifo ${SOURCE}/tables/${table} ${STAGE}/pack/${folder}/proifo.idx
+        ${STAGE}/pack/${folder}/proifo.dat)
+  else()
+    run(${TABLEBUILDER} gbk ${SOURCE}/tables/${table} ${STAGE}/pack/${table})
+  endif()
+endforeach()
+# Skeletons, motions and meshes through modelc, as models/models.txt lists them.
+file(STRINGS ${SOURCE}/models/models.txt models REGEX "^[^#]")
+foreach(model ${models})
+  separate_arguments(fields UNIX_COMMAND "${model}")
+  list(GET fields 0 kind)
+  list(GET fields 1 pack)
+  list(GET fields 2 skeleton)
+  set(out ${STAGE}/pack/Datas/${pack})
+  set(skel ${SOURCE}/models/${skeleton}.skel)
+  file(MAKE_DIRECTORY ${out})
+  if(kind STREQUAL "hrc")
+    run(${MODELC} hrc ${skel} ${out}/${skeleton}.hrc)
+  elseif(kind STREQUAL "mot")
+    list(GET fields 3 motion)
+    list(GET fields 4 file)
+    run(${MODELC} mot ${skel} ${SOURCE}/models/${motion}.motion ${out}/${file})
+  else()
+    list(GET fields 3 figure)
+    run(${MODELC} msh ${skel} ${SOURCE}/models/${figure}.figure ${out})
+  endif()
 endforeach()
 run(${PACKBUILDER} ${GAME} ${STAGE}/pack)
 

@@ -28,6 +28,7 @@ extern char** environ;
 namespace {
 
 constexpr size_t      MIN_TOKENS           = 3;
+constexpr size_t      PORT_TOKEN           = 1;
 constexpr size_t      FIRST_SWITCH_TOKEN   = 4;
 constexpr const char* ADVERTISING_SWITCH   = "-BBX";
 constexpr const char* INSTANCE_LOCK_NAME   = "MRVOnline.lock";
@@ -35,12 +36,11 @@ constexpr const char* GAME_FOLDER_VARIABLE = "MARIVO_GAME_DIR";
 constexpr const char* EXIT_PAGE_OPENER     = "xdg-open";
 
 // The single-instance lock: a second client is not refused; only whether this one releases
-// the lock at the end depends on it.
+// the lock at the end depends on it. The holder removes the file as it lets go.
 class CInstanceLock {
 public:
-    CInstanceLock() {
-        const std::filesystem::path path = UserDirPath(UserDir::State) / INSTANCE_LOCK_NAME;
-        m_fd                             = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    CInstanceLock() : m_path(UserDirPath(UserDir::State) / INSTANCE_LOCK_NAME) {
+        m_fd = open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd >= 0 && flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             m_existed = true;
         }
@@ -50,6 +50,8 @@ public:
             return;
         }
         if (!m_existed) {
+            // Unlinked while still held, so no other client can take a file about to vanish.
+            unlink(m_path.c_str());
             flock(m_fd, LOCK_UN);
         }
         close(m_fd);
@@ -58,8 +60,9 @@ public:
     CInstanceLock& operator=(const CInstanceLock&) = delete;
 
 private:
-    int  m_fd      = -1;
-    bool m_existed = false;
+    std::filesystem::path m_path;
+    int                   m_fd      = -1;
+    bool                  m_existed = false;
 };
 
 std::filesystem::path ProgramFolder() {
@@ -76,6 +79,12 @@ std::filesystem::path ProgramFolder() {
 void WriteProcessSettings(const std::filesystem::path& folder) {
     CSettingsStore store;
     store.Load();
+    if (!store.GetSetAside().empty()) {
+        // The runtime log does not exist yet and the player would never look there.
+        std::fprintf(stderr, "marivo: the settings file %s %s; it is kept as %s\n",
+                     store.GetPath().c_str(), store.GetSetAside().c_str(),
+                     store.GetBadPath().c_str());
+    }
     std::string path = folder.string();
     if (path.empty() || path.back() != '/') {
         path += '/';
@@ -108,11 +117,25 @@ bool HasDisplay() {
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-void ReportError(const std::string& text) {
+// Where the data was looked for: most failures of a first run are a wrong folder.
+void ReportGameFolder(const std::filesystem::path& folder) {
+    const char* const variable = std::getenv(GAME_FOLDER_VARIABLE);
+    if (variable != nullptr && *variable != '\0') {
+        std::fprintf(stderr, "marivo: the game folder is %s, from %s\n", folder.c_str(),
+                     GAME_FOLDER_VARIABLE);
+    } else {
+        std::fprintf(stderr,
+                     "marivo: the game folder is %s, the program's folder (%s chooses another)\n",
+                     folder.c_str(), GAME_FOLDER_VARIABLE);
+    }
+}
+
+void ReportError(const std::string& text, const std::filesystem::path& folder) {
     const std::string utf8 = GbkToUtf8(text);
     std::fprintf(stderr, "marivo: %s\n", utf8.c_str());
+    ReportGameFolder(folder);
     if (HasDisplay()) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Exception", utf8.c_str(), nullptr);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "MARIVO", utf8.c_str(), nullptr);
     }
 }
 
@@ -169,6 +192,30 @@ std::vector<std::string> SplitCommandTokens(const std::vector<std::string>& argu
     return tokens;
 }
 
+std::optional<std::string> CheckCommandTokens(const std::vector<std::string>& tokens) {
+    for (const std::string& token : tokens) {
+        if (token == "--help" || token == "-h") {
+            return std::string();
+        }
+    }
+    if (tokens.size() < MIN_TOKENS) {
+        return "expected at least 3 arguments, found " + std::to_string(tokens.size());
+    }
+    const std::string& port  = tokens[PORT_TOKEN];
+    unsigned long      value = 0;
+    for (const char c : port) {
+        if (c < '0' || c > '9' || value > 65535) {
+            value = 0;
+            break;
+        }
+        value = value * 10 + static_cast<unsigned long>(c - '0');
+    }
+    if (value < 1 || value > 65535) {
+        return "the port must be a number in 1..65535, found \"" + port + "\"";
+    }
+    return std::nullopt;
+}
+
 CommandLineResult ParseCommandLine(const std::vector<std::string>& tokens, CGameConfig& config) {
     CommandLineResult result;
     for (const std::string& token : tokens) {
@@ -221,6 +268,17 @@ void OpenExitPage() {
 }
 
 int RunEntry(const std::vector<std::string>& arguments, const EntryOptions& options) {
+    const std::vector<std::string>   tokens = SplitCommandTokens(arguments);
+    const std::optional<std::string> wrong  = CheckCommandTokens(tokens);
+    if (wrong) {
+        if (wrong->empty()) {
+            std::fprintf(stderr, "%s\n", ENTRY_USAGE);
+        } else {
+            std::fprintf(stderr, "%s  (%s)\n", ENTRY_USAGE, wrong->c_str());
+        }
+        return ENTRY_EXIT_USAGE;
+    }
+
     std::error_code             ec;
     const std::filesystem::path startDir = std::filesystem::current_path(ec);
 
@@ -236,6 +294,7 @@ int RunEntry(const std::vector<std::string>& arguments, const EntryOptions& opti
     static const bool s_exitPageRegistered = std::atexit(OpenExitPage) == 0;
     (void)s_exitPageRegistered;
 
+    int status = ENTRY_EXIT_CLEAN;
     {
         const CInstanceLock instanceLock;
         CrashLogInstall(UserDirPath(UserDir::State), ReadCrashStateIds);
@@ -243,37 +302,37 @@ int RunEntry(const std::vector<std::string>& arguments, const EntryOptions& opti
 
         CGameConfig config;
         ConnectConfigSinks(config);
-        const CommandLineResult commandLine =
-            ParseCommandLine(SplitCommandTokens(arguments), config);
+        const CommandLineResult commandLine = ParseCommandLine(tokens, config);
         if (commandLine.advertisingAsked && !LoadAdvertisingEngine()) {
             std::fprintf(stderr, "marivo: %s: no advertising engine on this platform; ignored\n",
                          ADVERTISING_SWITCH);
         }
 
         std::string errorText;
-        if (commandLine.tokenCount >= MIN_TOKENS) {
-            {
-                CSysRoot    root(options.root);
-                CMrvGameMgr gameMgr;
-                try {
-                    root.Run();
-                } catch (const CMrvException& e) {
-                    errorText = e.what();
-                }
-                if (errorText.empty()) {
-                    std::filesystem::remove(CLogMgr::DefaultPath(), ec);
-                } else if (options.reportError) {
+        {
+            CSysRoot    root(options.root);
+            CMrvGameMgr gameMgr;
+            try {
+                root.Run();
+            } catch (const CMrvException& e) {
+                errorText = e.what();
+            }
+            if (errorText.empty()) {
+                std::filesystem::remove(CLogMgr::DefaultPath(), ec);
+            } else {
+                status = ENTRY_EXIT_FAILURE;
+                if (options.reportError) {
                     options.reportError(errorText);
                 } else {
-                    ReportError(errorText);
+                    ReportError(errorText, folder);
                 }
-            }  // the game manager goes first, then the root
-            SDL_Quit();
-        }
+            }
+        }  // the game manager goes first, then the root
+        SDL_Quit();
     }
 
     std::filesystem::current_path(startDir, ec);
-    return 0;
+    return status;
 }
 
 int MarivoMain(int argc, char** argv) {

@@ -1,13 +1,16 @@
 #include "MrvGameMgr.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "BackgroundMgr.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
+#include "dialog/notice/NoticeDlg.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
+#include "gamedata/DressTables.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/UserDirs.h"
@@ -17,6 +20,7 @@
 #include "system/InputMgrDInput.h"
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
+#include "system/Resource.h"
 #include "system/WindowWnd.h"
 
 IGameMgr* g_pGameMgr = nullptr;
@@ -49,15 +53,23 @@ void CMrvGameMgr::Initialize() {
     CArcFile::StartArc("Datas");
     CaptureStartDirectory();
     MRV_LOG_INFO("%s", Gbk("资源管理初始化").c_str());
-    // The skeletons, the dance tables and the script registry are loaded here once their
-    // subsystems exist.
+    if (g_pResourceMgr != nullptr) {
+        g_pResourceMgr->PreloadSkeletons();
+    }
+    // The dance tables and the script registry are loaded here once their subsystems exist.
 
     m_backgroundMgr = std::make_unique<CBackgroundMgr>();
     m_backgroundMgr->Start();
     m_stateMgr = std::make_unique<CStateMgr>();
     m_stateMgr->RegisterRouter();
-    // Then the scene manager, the motion library, the activity prizes, the web radio and the
-    // dress tables, as their subsystems land.
+    // Then the scene manager, the motion library, the activity prizes and the web radio, as
+    // their subsystems land. Missing tables are in the log; their lookups read as empty.
+    LoadDressTable();
+    LoadPetDressTable();
+    LoadStarDressTable();
+    LoadBabyDressTable();
+    LoadAngelDressTable();
+    LoadPetHeadEarTable();
     m_blur = std::make_unique<CGaussianBlur>(128, 3, 0);
 
     m_lostLink    = 0;
@@ -135,7 +147,9 @@ void CMrvGameMgr::CheckLostLink() {
         g_pMrvUIMgr->HidePopMenu();
         g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
         g_pMrvUIMgr->SetMessageText("%s", Gbk("与服务器连接中断!").c_str());
-        // OnLostLinkOk joins the box's confirm listeners once message boxes exist.
+        if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+            box->m_onAnswer.Add(NewDelegateFn<int32_t>([this](int32_t) { OnLostLinkOk(); }));
+        }
     }
 }
 
@@ -210,16 +224,22 @@ void CMrvGameMgr::CheckPrintScreen() {
         return;
     }
     const std::filesystem::path folder = UserDirPath(UserDir::Data) / SCREENSHOT_FOLDER;
-    std::error_code             ec;
+    // The log goes with a clean exit, so the player hears of a lost picture on stderr too.
+    std::error_code ec;
     if (std::filesystem::exists(folder, ec)) {
         if (!std::filesystem::is_directory(folder, ec)) {
-            return;  // a file of that name: no picture
+            std::fprintf(stderr, "marivo: no screenshot: %s is not a folder\n", folder.c_str());
+            return;
         }
     } else if (!std::filesystem::create_directory(folder, ec)) {
         MRV_LOG_ERROR("cannot create %s: %s", folder.string().c_str(), ec.message().c_str());
+        std::fprintf(stderr, "marivo: no screenshot: cannot create %s: %s\n", folder.c_str(),
+                     ec.message().c_str());
         return;
     }
-    Screenshot(SCREENSHOT_FOLDER, SCREENSHOT_EXTENSION);
+    if (!Screenshot(SCREENSHOT_FOLDER, SCREENSHOT_EXTENSION)) {
+        std::fprintf(stderr, "marivo: the screenshot could not be saved in %s\n", folder.c_str());
+    }
 }
 
 bool CMrvGameMgr::Screenshot(const std::string& folder, const std::string& extension) {

@@ -1,64 +1,234 @@
 #pragma once
 
-// The UI manager: layer windows, layouts, pop menus, message boxes, tooltips and the fade.
-// Only the operations the state machine, the router and the frame call exist so far, and they
-// change no layer and draw nothing: the layers, the layout reader and the dialogs come with the UI
-// framework.
+// The UI manager: owner of the 2D interface. Sixteen layer roots hold what the layout reader
+// builds (background, play pieces, the state's screen, dialogs, the message box, pop menus,
+// tooltips, modal prompts, ...); the manager loads layouts into them, keeps the control and
+// effect name maps, routes input through the layers top-down, updates them each frame and draws
+// them in the passes the game manager's frame calls. It also keeps the message box, the dialog
+// stack that Escape cancels from, the tooltip layer and the black screen fade.
 
+#include <array>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "2DControl/CtlStatic.h"
+#include "2DControl/IUIMgr.h"
+#include "2DControl/XMLInterfacePharse.h"
+#include "platform/MrvMath.h"
+#include "system/InputEvent.h"
+
+class CUISpriteBatch;
+class CNoticeDlg;
+namespace Ctl2D {
+class CCtlEdit;
+}
 
 class CMrvUIMgr;
 inline CMrvUIMgr* g_pMrvUIMgr = nullptr;
 
-class CMrvUIMgr {
+// Layer indexes.
+enum UILayer : int32_t {
+    UI_LAYER_BACK          = 0,   // background pictures, the loading screen
+    UI_LAYER_PLAY_PIECES   = 1,   // sixteen reorderable sub-layers
+    UI_LAYER_PLAY          = 2,
+    UI_LAYER_SCREEN        = 3,   // the current state's screen
+    UI_LAYER_LOUDSPEAKER   = 4,
+    UI_LAYER_RANK_REWARD   = 5,
+    UI_LAYER_DIALOG        = 6,
+    UI_LAYER_MESSAGE       = 7,
+    UI_LAYER_POPMENU       = 8,
+    UI_LAYER_TOOLTIP       = 9,
+    UI_LAYER_VIDEO         = 10,  // drawn only over recorded video
+    UI_LAYER_NOTICE        = 11,
+    UI_LAYER_NOTICES       = 12,
+    UI_LAYER_PICTURE_CHECK = 13,
+    UI_LAYER_SECURITY      = 14,
+    UI_LAYER_MODAL         = 15,
+    UI_LAYER_COUNT         = 16,
+};
+
+constexpr uint32_t ESCAPE_KEY = 1;
+
+class CMrvUIMgr : public IUIMgr, public IInputUISink {
 public:
-    CMrvUIMgr() { g_pMrvUIMgr = this; }
-    virtual ~CMrvUIMgr() {
-        if (g_pMrvUIMgr == this) {
-            g_pMrvUIMgr = nullptr;
-        }
-    }
+    CMrvUIMgr();
+    ~CMrvUIMgr() override;
     CMrvUIMgr(const CMrvUIMgr&)            = delete;
     CMrvUIMgr& operator=(const CMrvUIMgr&) = delete;
 
-    virtual void Initialize() {}
-    virtual void Shutdown() {}
-    virtual void Update() {}
+    virtual void ResetLayer(int32_t /*layer*/) {}
+    virtual void ResetAllLayers();
+    virtual void Initialize();
+    virtual void Shutdown();
+    bool         HandleInput(const InputEvent& event) override;
+    virtual void Update();
 
     // The drawing passes of the frame.
-    virtual void RenderBackLayer() {}   // layer 0
-    virtual void RenderLayer1() {}      // the play-screen sub-layers
-    virtual void RenderMainLayers() {}  // layers 2 to 14
-    virtual void RenderFade() {}
-    virtual void RenderTopLayer() {}  // layer 15
-    virtual void RenderLayer10() {}   // shown only in recorded video
+    virtual void RenderBackLayer();   // layer 0, also while a state loads
+    virtual void RenderLayer1();      // the play-screen sub-layers
+    virtual void RenderLayer2();      // called by the play states
+    virtual void RenderMainLayers();  // layers 3 to 14 but 10
+    virtual void RenderFade();
+    virtual void RenderTopLayer();    // layer 15
+    virtual void RenderLayer10();     // shown only in recorded video
 
-    virtual void LoadBackLayer(const char* /*path*/) {}
-    virtual void ClearBackLayer() {}
-    virtual void DismissMessageBox() {}
-    virtual void HidePopMenu() {}
+    // Tooltips (layer 9): the windows belong to their controls.
+    void ShowTooltip(float x, float y, Ctl2D::CCtlWindow* tip) override;
+    void HideTooltips() override;
 
-    virtual void ResetAllLayers() {}
-    virtual void HideTooltips() {}
-    virtual void LoadDialogLayout(const char* /*path*/, bool /*disableScreen*/) {}  // null clears
-    virtual void CreatePopMenu(const char* /*path*/) {}                             // null clears
-    virtual void CloseLoudSpeakerLayer() {}
-    virtual void OpenMessageBox(int32_t /*kind*/, int32_t /*a*/, int32_t /*b*/, int32_t /*c*/) {}
-    virtual void SetMessageString(const std::string& /*text*/) {}
-    virtual void FadeOut(uint32_t /*ms*/) {}
+    // Layouts. A failed load leaves its layer empty and throws CMrvException naming the file
+    // and the element.
+    virtual void LoadDialogLayout(const char* path, bool disableScreen);  // null clears
+    virtual void CloseDialogLayout();
+    virtual void LoadModalLayout(const char* path);
+    virtual void CloseModalLayout();
+    virtual void CreatePopMenu(const char* path);  // null clears
+    virtual void HidePopMenu();
+    virtual void LoadScreenById(int32_t index);    // 0..9
+    virtual void LoadScreen(const char* path);
+    virtual void LoadBackLayer(const char* path);
+    virtual void ClearScreen() { ClearLayer(UI_LAYER_SCREEN); }
+    virtual void ClearBackLayer() { ClearLayer(UI_LAYER_BACK); }
+    virtual void ClearLayer2() { ClearLayer(UI_LAYER_PLAY); }
+    void         LoadLayer4(const char* path) { LoadIntoLayer(UI_LAYER_LOUDSPEAKER, path); }
+    virtual void CloseLoudSpeakerLayer() { ClearLayer(UI_LAYER_LOUDSPEAKER); }
+    void         LoadLayer5(const char* path) { LoadIntoLayer(UI_LAYER_RANK_REWARD, path); }
+    void         ClearLayer5() { ClearLayer(UI_LAYER_RANK_REWARD); }
+    void         LoadLayer10(const char* path) { LoadIntoLayer(UI_LAYER_VIDEO, path); }
+    void         LoadLayer11(const char* path) { LoadIntoLayer(UI_LAYER_NOTICE, path); }
+    void         ClearLayer11() { ClearLayer(UI_LAYER_NOTICE); }
+    void         LoadLayer12(const char* path) { LoadIntoLayer(UI_LAYER_NOTICES, path); }
+    void         ClearLayer12() { ClearLayer(UI_LAYER_NOTICES); }
+    void         LoadLayer13(const char* path) { LoadIntoLayer(UI_LAYER_PICTURE_CHECK, path); }
+    void         ClearLayer13() { ClearLayer(UI_LAYER_PICTURE_CHECK); }
+    void         LoadSecurityLayer(const char* path) { LoadIntoLayer(UI_LAYER_SECURITY, path); }
+    void         CloseSecurityLayer() { ClearLayer(UI_LAYER_SECURITY); }
+    // A window layout into an existing control.
+    void         CreateWindowFromXml(Ctl2D::CCtlWindow* parent, const char* path);
+
+    // Message box (layer 7).
+    virtual void OpenMessageBox(int32_t kind, int32_t a, int32_t b, int32_t c);
+    void         OpenMessageBoxEx(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d);
+    virtual void SetMessageString(const std::string& text);
+    // Formats into the box's 512-byte text; outside text goes through "%s".
+    void SetMessageText(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    virtual void DismissMessageBox() { CloseMessageBox(); }
+    CNoticeDlg*  GetMessageBox() const { return m_messageBox.get(); }
+    void         LoadMessageBoxLayout(const char* path, bool disableBelow) override;
+    void         CloseMessageBox() override;
+    void         ShowMessageBackground(bool show);
+    void         ShowDialogBackground(bool show);
+
+    // Dialog stack: Escape cancels the top dialog.
+    void         PushDialog(CDialogBase* dialog) override;
+    void         PopDialog(CDialogBase* dialog) override;  // that dialog, wherever it is
+    CDialogBase* GetTopDialog() const { return m_dialogs.empty() ? nullptr : m_dialogs.back(); }
+    size_t       GetDialogCount() const { return m_dialogs.size(); }
     virtual void OnDialogDestroyed() {}
-    virtual void ClearNameMaps() {}
+    void         SetDialogFlag(uint8_t flag) { m_dialogFlag = flag; }
 
-    // Formats into the box's 512-byte text.
-    void SetMessageText(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-        char    text[512];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(text, sizeof(text), format, args);
-        va_end(args);
-        SetMessageString(text);
+    // Names.
+    void RegisterControl(const std::string& name, Ctl2D::CCtlEventSink* control) override;
+    void RegisterEffect(const std::string& name, Ctl2D::ICtlEffect* effect) override;
+    void ForgetControl(const std::string& name, const Ctl2D::CCtlEventSink* control) override;
+    void ForgetEffect(const std::string& name, const Ctl2D::ICtlEffect* effect) override;
+    void RegisterButton(Ctl2D::CCtlEventSink* /*button*/, int32_t /*id*/) {}
+    void UnregisterControl(const std::string& name) { m_controls.erase(name); }
+    virtual void               ClearNameMaps();
+    Ctl2D::CCtlEventSink*      FindControl(const std::string& name) const;
+    Ctl2D::CCtlEventSink*      FindControlIndexed(const std::string& name, int32_t n) const;
+    Ctl2D::CCtlEventSink*      FindControlFormat(const char* format, ...) const
+        __attribute__((format(printf, 2, 3)));
+    Ctl2D::ICtlEffect*         FindEffect(const std::string& name) const;
+    Ctl2D::ICtlEffect*         FindEffectIndexed(const std::string& name, int32_t n) const;
+    template <class T>
+    T* FindControlAs(const std::string& name) const {
+        return dynamic_cast<T*>(FindControl(name));
     }
+
+    // Fade: a black overlay drawn over everything but the top layer.
+    virtual void FadeOut(uint32_t ms);  // towards black, then black until StopFade
+    void         FadeIn(uint32_t ms);   // from black
+    void         ReverseFade();         // only while fading
+    bool         IsFading() const { return m_fadeActive != 0; }
+    void         StopFade();
+    bool         IsFadeDone() const { return m_fadeDone != 0; }
+    uint8_t      GetFadeAlpha() const { return m_fadeAlpha; }
+
+    // Layers.
+    Ctl2D::CCtlStatic* GetLayerRoot(int32_t index) const;
+    Ctl2D::CCtlStatic* GetSubLayer(int32_t index) const;
+    // Links the sub-layers in that order, the first drawn first; anything but a permutation of
+    // 0..15 is refused.
+    bool               SetSubLayerOrder(const int32_t order[UI_LAYER_COUNT]);
+    void               AddToLayer(int32_t index, Ctl2D::CCtlWindow* control);
+    Ctl2D::CCtlEdit*   GetSharedEdit() const { return m_sharedEdit.get(); }
+    int32_t            GetActiveLayerIndex() const;
+    bool               IsDialogOpen() const;
+    void               EnableScreen(bool enable);
+    void               EnableDialogLayer(bool enable);
+    void               ShowScreen(bool show);
+    const Matrix&      GetProjection() const { return m_projection; }
+    int32_t            GetCurrentLayerIndex() const { return m_currentLayer; }
+    bool               IsModal() const { return m_modal; }
+
+    void SetClickBlock(int32_t block) override { m_clickBlock = block != 0 ? 1 : 0; }
+    bool IsClickBlocked() const override { return m_clickBlock != 0; }
+
+private:
+    void StartFade(bool toBlack, uint32_t ms);
+    void LoadIntoLayer(int32_t layer, const char* path);
+    void CreateScreenFromXml(int32_t layer, const char* path);
+    void ClearLayer(int32_t layer);  // deletes its children and forgets its background
+    void MakeLayerBackground(int32_t layer);
+    void OnEscapeKey(uint32_t key, uint32_t modifiers, Ctl2D::CCtlEventSink* sender);
+    void SetupOrtho(float z);
+    void EndPass();
+    void RenderLayer(int32_t layer, float z);
+    bool IsStateLoading() const;
+
+    Ctl2D::CXMLInterfacePharse                                  m_reader;
+    std::array<std::unique_ptr<Ctl2D::CCtlStatic>, UI_LAYER_COUNT> m_layers;
+    std::array<Ctl2D::CCtlStatic*, UI_LAYER_COUNT>                 m_subLayers{};  // in layer 1
+    std::unique_ptr<Ctl2D::CCtlEdit>                            m_sharedEdit;
+    std::unique_ptr<CNoticeDlg>                                 m_messageBox;
+    Matrix                                                      m_projection = MatrixIdentity();
+    uint8_t                                                     m_fadeActive    = 0;
+    uint8_t                                                     m_fadeDone      = 0;
+    uint8_t                                                     m_fadeToBlack   = 1;
+    uint32_t                                                    m_fadeDuration  = 0;
+    uint8_t                                                     m_fadeAlpha     = 0;
+    uint32_t                                                    m_fadeStart     = 0;
+    std::unordered_map<std::string, Ctl2D::CCtlEventSink*>      m_controls;
+    std::unordered_map<std::string, Ctl2D::ICtlEffect*>         m_effects;
+    Ctl2D::CCtlStatic*                                          m_dialogBg  = nullptr;
+    Ctl2D::CCtlStatic*                                          m_modalBg   = nullptr;
+    Ctl2D::CCtlStatic*                                          m_messageBg = nullptr;
+    int32_t                                                     m_currentLayer = 0;
+    uint8_t                                                     m_clickBlock   = 0;
+    std::unique_ptr<CUISpriteBatch>                             m_batch;
+    std::vector<CDialogBase*>                                   m_dialogs;
+    uint8_t                                                     m_dialogFlag = 1;
+    bool                                                        m_modal      = false;
+    bool                                                        m_screenEnabledUnderBox = true;
 };
+
+// Lookups by layout name for states and dialogs. A name that no control has is logged and does
+// nothing; names are never formats.
+bool                  LoadUILayout(const char* path, bool disableScreen);  // from "Datas\UI.bin"
+Ctl2D::CCtlEventSink* FindUIControl(const std::string& name);
+void                  ShowUIControl(const std::string& name, bool show);
+void                  HideUIControl(const std::string& name);
+void                  EnableUIControl(const std::string& name, bool enable);
+void                  DisableUIControl(const std::string& name);
+// prefix + i for i = first .. last.
+void                  ShowUIControlRange(const std::string& prefix, int32_t first, int32_t last,
+                                         bool show);
+void                  HideUIControlRange(const std::string& prefix, int32_t first, int32_t last);
+bool                  SetUIControlTip(const std::string& name, const std::string& text);
+CMrvUIMgr*            UIOpenMessageBox(int32_t kind, int32_t a, int32_t b, int32_t c);

@@ -78,10 +78,10 @@ void CRecommendClient::StartLogin(const CPlayerInfo* player) {
         return;
     }
     m_loginStarted = true;
-    m_player       = player;
+    m_player       = player != nullptr ? std::make_unique<const CPlayerInfo>(*player) : nullptr;
     try {
         m_loginThread = std::thread([this] {
-            m_service->LogIn(m_player);
+            m_service->LogIn(m_player.get());
             m_loggedIn.store(true, std::memory_order_release);
         });
     } catch (const std::system_error& e) {
@@ -95,7 +95,7 @@ int32_t CRecommendClient::Recommend(const std::string& text, int32_t /*unused*/,
         return -1;
     }
     std::string   answer;
-    const int32_t count = m_service->Recommend(m_player, flag, text, RECOMMEND_COUNT, answer);
+    const int32_t count = m_service->Recommend(m_player.get(), flag, text, RECOMMEND_COUNT, answer);
     if (count <= 0) {
         return -1;
     }

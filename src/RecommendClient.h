@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-class CPlayerInfo;
+#include "gamedata/PlayerInfo.h"
 
 // What the client needs of a recommendation service.
 class IRecommendService {
@@ -46,8 +46,8 @@ public:
     CRecommendClient& operator=(const CRecommendClient&) = delete;
 
     void Init();  // right after construction
-    // Starts the log-in on its own thread, once per run; the local player's record is borrowed
-    // and must outlive the client.
+    // Starts the log-in on its own thread, once per run, with a copy of the local player's
+    // record: the player data may drop its records while the thread still reads.
     void StartLogin(const CPlayerInfo* player);
     // -1 before the log-in has returned or when the service gives nothing; otherwise appends
     // the recommended item codes to `out` and returns 0.
@@ -62,7 +62,7 @@ private:
     void JoinLogin();
 
     std::unique_ptr<IRecommendService> m_service;
-    const CPlayerInfo*                 m_player = nullptr;
+    std::unique_ptr<const CPlayerInfo> m_player;
     std::atomic<bool>                  m_loggedIn{false};
     std::thread                        m_loginThread;
     bool                               m_loginStarted = false;

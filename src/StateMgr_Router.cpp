@@ -10,8 +10,10 @@
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
+#include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
@@ -60,27 +62,38 @@ void CStateMgr::DispatchMessage(CMsg& msg) {
 
 void CStateMgr::RouteById(CMsg& msg) {
     switch (msg.GetID()) {
-        case 2001:
-        case 2011:
-        case 2032:
-        case 2034:
-        case 2036:
-        case 2060:
-        case 2062:
-        case 2064:
-        case 11011:
-        case 12103:
-        case 12110:
-        case 13032:
-        case 13034:
-        case 13060:
-        case 13061:
-        case 56016:
-        case 63004:
-        case 63006:
-        case 14001:
-        case 14004:
-            break;  // CPlayerInfoMgr::OnMsg
+        case MSG_PLAYER_INFO:
+        case MSG_CHANNEL_USERS:
+        case MSG_FRIEND_LIST:
+        case MSG_FRIEND_ADDED:
+        case MSG_FRIEND_REMOVED:
+        case MSG_BLACKLIST:
+        case MSG_BLACKLIST_ADDED:
+        case MSG_BLACKLIST_REMOVED:
+        case MSG_OWN_PET_CHANGED:
+        case MSG_MISSION_STATES:
+        case MSG_MISSION_DONE:
+        case MSG_HOUSE_TASKS:
+        case MSG_HOUSE_TASK_STATES:
+        case MSG_HOUSE_TASK_DONE:
+        case MSG_HOUSE_TASK_DONE_B:
+        case MSG_CONSTELLATION_MARK:
+        case MSG_STAR_LIST:
+        case MSG_STAR_FOLLOW_UP:
+            if (g_pPlayerInfoMgr != nullptr) {
+                g_pPlayerInfoMgr->OnMsg(msg);
+            }
+            break;
+        case MSG_BADGE_LIST:
+            if (g_pPlayerInfoMgr != nullptr) {
+                g_pPlayerInfoMgr->OnBadgeList(msg);
+            }
+            break;
+        case MSG_WORN_BADGES:
+            if (g_pPlayerInfoMgr != nullptr) {
+                g_pPlayerInfoMgr->OnWornBadges(msg);
+            }
+            break;
         case 2016:
             break;  // a byte (kind) and a text: CNoticeBoard for kind not 0, else CNoticeStrip
         case 2047:

@@ -11,7 +11,11 @@
 #include "MrvUIMgr.h"
 #include "RecommendClient.h"
 #include "StateMgr.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/ProifoTable.h"
 #include "gamedata/RoomData.h"
+#include "gamedata/VevivStarData.h"
 #include "platform/Clock.h"
 #include "platform/CrashLog.h"
 #include "platform/CrtRand.h"
@@ -27,6 +31,7 @@
 #include "system/InputMgrDInput.h"
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
+#include "system/Resource.h"
 #include "system/TextureMgr.h"
 #include "system/UIPicMgr.h"
 #include "system/UIPicPreloader.h"
@@ -57,6 +62,32 @@ bool Drop(std::unique_ptr<T>& manager) {
     const bool held = manager != nullptr;
     manager.reset();
     return held;
+}
+
+// The player data sends through the instance manager's connection and shows its boxes in the
+// UI manager; the objects are looked up when used, so their order of creation does not matter.
+void ConnectGameLinks() {
+    GameLinks links;
+    links.send = [](const CMsg& msg, int flag) {
+        if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
+            g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
+        }
+    };
+    links.messageBox = [](int kind, const std::string& text) {
+        if (g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
+            g_pMrvUIMgr->SetMessageText("%s", text.c_str());
+        }
+    };
+    links.recommendLoggedIn = [] {
+        return g_pRecommendClient != nullptr && g_pRecommendClient->IsLoggedIn();
+    };
+    links.startRecommendLogin = [](const CPlayerInfo& local) {
+        if (g_pRecommendClient != nullptr) {
+            g_pRecommendClient->StartLogin(&local);
+        }
+    };
+    SetGameLinks(std::move(links));
 }
 
 // A step's information entry in the runtime log (not written at the log's level).
@@ -137,11 +168,17 @@ void CSysRoot::CreateSubsystems() {
         {9, "IFontFactory",
          [](CSysRoot& r) { r.m_fontMgr->SetFactory(std::make_unique<CFontFactoryD3DWin>()); }},
         {10, "CMrvUIMgr", [](CSysRoot& r) { r.m_uiMgr = std::make_unique<CMrvUIMgr>(); }},
-        {11, "CResourceMgr", nullptr},
+        {11, "CResourceMgr",
+         [](CSysRoot& r) { r.m_resourceMgr = std::make_unique<CResourceMgr>(); }},
         {12, "CMyItemList", nullptr},
         {13, "CExchangeAwardList", nullptr},
-        {14, "CPlayerInfoMgr", nullptr},
-        {15, "CVevivStarData", nullptr},
+        {14, "CPlayerInfoMgr",
+         [](CSysRoot& r) {
+             r.m_playerInfoMgr = std::make_unique<CPlayerInfoMgr>();
+             ConnectGameLinks();
+         }},
+        {15, "CVevivStarData",
+         [](CSysRoot& r) { r.m_vevivStarData = std::make_unique<CVevivStarData>(); }},
         {16, "CFriendNameList", nullptr},
         {17, "CChatSysMgr", nullptr},
         {18, "CItemInfoMgr", nullptr},
@@ -174,7 +211,8 @@ void CSysRoot::CreateSubsystems() {
         {40, "CPartnerMgr", nullptr},
         {41, "CCursorMgr", [](CSysRoot& r) { r.m_cursorMgr = std::make_unique<CCursorMgr>(); }},
         {42, "CMonsterHuntMgr", nullptr},
-        {43, "CProifoTable", nullptr},
+        {43, "CProifoTable",
+         [](CSysRoot& r) { r.m_proifoTable = std::make_unique<CProifoTable>(); }},
         {44, "CAngelBadgeMgr", nullptr},
         {45, "CDialogRequest", nullptr},
         {46, "CCountdownMgr", nullptr},
@@ -206,7 +244,7 @@ void CSysRoot::Teardown() {
         {13, "CExchangeAwardList", nullptr},
         {19, "CFamilyMgr", nullptr},
         {22, "CEffectMgr", nullptr},
-        {11, "CResourceMgr", nullptr},
+        {11, "CResourceMgr", [](CSysRoot& r) { return Drop(r.m_resourceMgr); }},
         {10, "CMrvUIMgr", [](CSysRoot& r) { return Drop(r.m_uiMgr); }},
         {8, "CFontMgr", [](CSysRoot& r) { return Drop(r.m_fontMgr); }},
         {7, "CUIPicMgr", [](CSysRoot& r) { return Drop(r.m_picMgr); }},
@@ -231,8 +269,12 @@ void CSysRoot::Teardown() {
         {27, "CFriendAddedQueue", nullptr},
         {18, "CItemInfoMgr", nullptr},
         {35, "CStaticNameMap", nullptr},
-        {14, "CPlayerInfoMgr", nullptr},
-        {15, "CVevivStarData", nullptr},
+        {14, "CPlayerInfoMgr",
+         [](CSysRoot& r) {
+             SetGameLinks({});
+             return Drop(r.m_playerInfoMgr);
+         }},
+        {15, "CVevivStarData", [](CSysRoot& r) { return Drop(r.m_vevivStarData); }},
         {47, "CVevivStarStore", nullptr},
         {16, "CFriendNameList", nullptr},
         {17, "CChatSysMgr", nullptr},
@@ -247,7 +289,7 @@ void CSysRoot::Teardown() {
          }},
         {40, "CPartnerMgr", nullptr},
         {42, "CMonsterHuntMgr", nullptr},
-        {43, "CProifoTable", nullptr},
+        {43, "CProifoTable", [](CSysRoot& r) { return Drop(r.m_proifoTable); }},
         {44, "CAngelBadgeMgr", nullptr},
         {24, "CHouseRoomData", nullptr},
         {30, "CGrowSysData", nullptr},
@@ -314,8 +356,11 @@ void CSysRoot::Startup1() {
     MRV_STARTUP_STEP("公告板初始化");
     m_picPreloader->Start();
     m_cursorMgr->LoadCursors();
-    // The notice strip, the bulletin board, the partner and monster-hunt managers, the
-    // id-to-text table, the angel badges and the chat word filter start here as they land.
+    if (m_proifoTable != nullptr) {
+        m_proifoTable->Load();
+    }
+    // The notice strip, the bulletin board, the partner and monster-hunt managers, the angel
+    // badges and the chat word filter start here as they land.
 }
 
 void CSysRoot::DrawLogo() {
@@ -376,7 +421,12 @@ void CSysRoot::Startup2() {
 // --- main loop --------------------------------------------------------------------------------
 
 void CSysRoot::MessageLoop() {
-    m_lastFrame = SDL_GetTicks();
+    // Presentation waits for the display where the driver gives sync; where it does not, the
+    // pacer keeps an empty frame from spinning a core.
+    const CPlatformWindow* const window = m_window->GetPlatformWindow();
+    m_pacer.SetRate(m_options.pacing == FramePacing::Display && window != nullptr
+                        ? window->GetRefreshRate()
+                        : 0);
     for (;;) {
         if (m_started == 0) {
             Startup2();
@@ -411,17 +461,17 @@ void CSysRoot::PumpEvents() {
     // Until the next frame is due, sleep in SDL's event wait: events are taken the moment they
     // come (and stamped by SDL), and an idle client leaves the processor alone.
     for (;;) {
-        const uint32_t elapsed = SDL_GetTicks() - m_lastFrame;
-        if (elapsed >= m_options.frameIntervalMs || m_window->IsQuitPosted()) {
+        const uint32_t wait = m_pacer.TimeToNextFrame(ClockNowMs());
+        // A held clock (tests, capture) would never reach the due time.
+        if (wait == 0 || ClockIsManual() || m_window->IsQuitPosted()) {
             break;
         }
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(m_options.frameIntervalMs - elapsed)) ==
-            1) {
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(wait)) == 1) {
             Dispatch(event);
         }
     }
-    m_lastFrame = SDL_GetTicks();
+    m_pacer.FrameStarted(ClockNowMs());
     if (g_pInputMgr != nullptr) {
         g_pInputMgr->Pump([this](const SDL_Event& event) {
             if (m_window != nullptr) {
@@ -488,7 +538,11 @@ void CSysRoot::Shutdown() {
     if (m_uiMgr != nullptr) {
         m_uiMgr->Shutdown();
     }
-    // The effects and the cached resources are released here as they land.
+    // The effects are released here as they land; cached meshes give back their buffers and
+    // textures before those managers go.
+    if (m_resourceMgr != nullptr) {
+        m_resourceMgr->ReleaseAll();
+    }
     if (m_fontMgr != nullptr) {
         m_fontMgr->Shutdown();
     }
@@ -502,6 +556,9 @@ void CSysRoot::Shutdown() {
     if (m_window != nullptr) {
         m_window->Close();  // the desktop's display mode comes back with it
     }
-    // The partner and monster-hunt managers, the id-to-text table and the angel badges are
-    // released here as they land.
+    if (m_proifoTable != nullptr) {
+        m_proifoTable->Clear();
+    }
+    // The partner and monster-hunt managers and the angel badges are released here as they
+    // land.
 }

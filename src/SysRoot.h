@@ -9,12 +9,15 @@
 #include <functional>
 #include <memory>
 
+#include "platform/FramePacer.h"
+
 class CLogMgr;
 class CWindowWnd;
 class CRenderSysD3D;
 class CRenderDevice;
 class CInstanceMgr;
 class CInputMgrDInput;
+class CResourceMgr;
 class CTextureMgr;
 class CUIPicMgr;
 class CFontMgr;
@@ -25,18 +28,23 @@ class CRoomData;
 class CUIPicPreloader;
 class CRecommendClient;
 class CCursorMgr;
+class CPlayerInfoMgr;
+class CVevivStarData;
+class CProifoTable;
 union SDL_Event;
 
 // How a run is set up; the defaults are the client's. Tests draw on the recording device, end
 // the run from the frame hook and watch the managers come and go.
-struct SysRootOptions {
-    // Paces the loop without spinning a core: a frame starts at most this often.
-    static constexpr uint32_t DEFAULT_FRAME_INTERVAL_MS = 8;
+enum class FramePacing {
+    Display,  // a frame at most once a refresh of the window's display
+    None,     // frames back to back (tests)
+};
 
+struct SysRootOptions {
     std::function<std::unique_ptr<CRenderDevice>()>          makeRenderDevice;  // null: OpenGL
     std::function<void()>                                    afterFrame;
     std::function<void(const char* event, const char* name)> lifetime;  // "create" / "delete"
-    uint32_t frameIntervalMs = DEFAULT_FRAME_INTERVAL_MS;
+    FramePacing                                              pacing = FramePacing::Display;
 };
 
 class CSysRoot;
@@ -82,11 +90,11 @@ private:
     void NoteLifetime(const char* event, const char* name) const;
 
     SysRootOptions m_options;
-    int32_t        m_active    = 0;
-    uint32_t       m_logo      = 0;  // texture handle, from the first stage to the second
-    int32_t        m_started   = 0;
-    bool           m_shutDown  = false;
-    uint32_t       m_lastFrame = 0;  // SDL ticks
+    int32_t        m_active   = 0;
+    uint32_t       m_logo     = 0;  // texture handle, from the first stage to the second
+    int32_t        m_started  = 0;
+    bool           m_shutDown = false;
+    CFramePacer    m_pacer;
 
     // Owned managers, created and deleted through the tables in SysRoot.cpp.
     std::unique_ptr<CLogMgr>          m_log;
@@ -103,6 +111,10 @@ private:
     std::unique_ptr<CUIPicPreloader>  m_picPreloader;
     std::unique_ptr<CRecommendClient> m_recommendClient;
     std::unique_ptr<CCursorMgr>       m_cursorMgr;
+    std::unique_ptr<CPlayerInfoMgr>   m_playerInfoMgr;
+    std::unique_ptr<CVevivStarData>   m_vevivStarData;
+    std::unique_ptr<CProifoTable>     m_proifoTable;
+    std::unique_ptr<CResourceMgr>     m_resourceMgr;
     // Made on the render system's device once it exists, released before it.
     std::unique_ptr<CTextureMgr> m_textureMgr;
 };

@@ -12,7 +12,7 @@ CCtlEdit::~CCtlEdit() {
     if (g_pFocusedTextEngine == m_engine.get()) {
         g_pFocusedTextEngine = nullptr;
     }
-    if (g_pKeyboardFocusSink == &m_sink) {
+    if (g_pKeyboardFocusSink == &GetSink()) {
         g_pKeyboardFocusSink = nullptr;
     }
 }

@@ -18,6 +18,7 @@ public:
     CCtlLabel& operator=(const CCtlLabel&) = delete;
 
     void SetNumber(int32_t value);     // the decimal text, set directly
+    void SetTextString(std::string text) { m_text = std::move(text); }  // as it stands
     void SetLayoutMode(uint8_t mode);  // the effect mode; the marquee starts with mode 5
 
     const std::string& GetText() const { return m_text; }

@@ -1,17 +1,28 @@
 #pragma once
 
 // The base of every feature dialog. Its owner runs it once a frame and deletes it once it
-// reports itself closed. Only the life cycle exists so far; the layouts, the opening and
-// closing animations and the sounds come with the UI framework.
+// reports itself closed. A dialog is on the UI manager's dialog stack from construction to
+// destruction; Escape cancels the dialog on top. Only the life cycle exists so far; the layouts,
+// the opening and closing animations and the sounds come with the UI framework.
 
 #include <cstdint>
+
+#include "2DControl/IUIMgr.h"
 
 class CMsg;
 
 class CDialogBase {
 public:
-    CDialogBase()                              = default;
-    virtual ~CDialogBase()                     = default;
+    CDialogBase() {
+        if (g_pUIMgr != nullptr) {
+            g_pUIMgr->PushDialog(this);
+        }
+    }
+    virtual ~CDialogBase() {
+        if (g_pUIMgr != nullptr) {
+            g_pUIMgr->PopDialog(this);
+        }
+    }
     CDialogBase(const CDialogBase&)            = delete;
     CDialogBase& operator=(const CDialogBase&) = delete;
 

@@ -7,6 +7,7 @@
 #include "NetLink_local.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "platform/UserDirs.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ public:
     void               SetConnectTimeout(uint32_t ms) override { m_timeoutMs = ms; }
 
 private:
-    bool Refuse(const std::string& textUtf8);
+    bool Refuse(const std::string& textUtf8, std::string_view detailUtf8 = {});
 
     std::unique_ptr<CWireLink> m_link;
     CNetHandlerList            m_handlers;
@@ -39,8 +40,12 @@ private:
     bool                       m_pumping    = false;
 };
 
-bool CNetConnection::Refuse(const std::string& textUtf8) {
+// The text is a literal; the detail (a path, a system error) follows it where GBK can hold it.
+bool CNetConnection::Refuse(const std::string& textUtf8, std::string_view detailUtf8) {
     m_lastError = Gbk(textUtf8);
+    if (const std::optional<std::string> detail = Utf8ToGbk(detailUtf8)) {
+        m_lastError += *detail;
+    }
     return false;
 }
 
@@ -126,22 +131,33 @@ bool CNetConnection::Connect(const std::string& host, uint16_t port) {
         return Refuse("无法连接到服务器。");
     }
 
-    const ServerKey&    key = session->GetServerKey();
-    const CKnownServers known;
-    switch (known.Check(host, port, key)) {
+    // The pins live in the data folder; one another user controls cannot be trusted.
+    const ServerKey&                           key = session->GetServerKey();
+    std::string                                error;
+    const std::optional<std::filesystem::path> dataDir = FindUserDir(UserDir::Data, &error);
+    if (!dataDir) {
+        MRV_LOG_ERROR("%s: connection refused: %s", label, error.c_str());
+        return Refuse("无法使用用户数据文件夹，连接已被拒绝：", error);
+    }
+    const CKnownServers known(*dataDir / "known_servers");
+    switch (known.Verify(host, port, key, &error)) {
         case CKnownServers::Verdict::Match:
             break;
-        case CKnownServers::Verdict::New: {
-            std::string error;
-            if (known.Pin(host, port, key, &error)) {
-                MRV_LOG_INFO("%s: first connection, key %s pinned", label,
-                             ServerKeyToHex(key).c_str());
-            } else {
-                MRV_LOG_WARNING("%s: cannot pin key %s: %s", label, ServerKeyToHex(key).c_str(),
-                                error.c_str());
-            }
+        case CKnownServers::Verdict::Pinned:
+            MRV_LOG_INFO("%s: first connection, key %s pinned", label, ServerKeyToHex(key).c_str());
             break;
-        }
+        case CKnownServers::Verdict::New:
+        case CKnownServers::Verdict::NotPinned:
+            MRV_LOG_WARNING("%s: cannot pin key %s: %s", label, ServerKeyToHex(key).c_str(),
+                            error.c_str());
+            break;
+        case CKnownServers::Verdict::Unreadable:
+            MRV_LOG_ERROR("%s: connection refused: the pinned server keys cannot be read: %s",
+                          label, error.c_str());
+            return Refuse(
+                "无法读取已记录的服务器身份密钥（数据文件夹中的 known_servers 文件），"
+                "连接已被拒绝：",
+                error);
         case CKnownServers::Verdict::Changed:
             MRV_LOG_ERROR("%s: connection refused: the server's key %s is not the one pinned in %s",
                           label, ServerKeyToHex(key).c_str(), known.GetPath().string().c_str());

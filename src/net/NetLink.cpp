@@ -1,19 +1,43 @@
-#include "NetLink_local.h"
-
 #include <unistd.h>
 
+#include <cstdio>
+
+#include "NetLink_local.h"
+#include "platform/Clock.h"
 #include "platform/LogMgr.h"
 
 namespace {
 
-constexpr size_t LINK_READ_SIZE = 64 * 1024;
+constexpr size_t   LINK_READ_SIZE = 64 * 1024;
+constexpr uint32_t LINK_WATCH_MS  = 100;  // how often a started frame's deadline is looked at
+
+size_t FramesSize(const std::vector<CMsg>& frames) {
+    size_t size = 0;
+    for (const CMsg& msg : frames) {
+        size += msg.GetSize();
+    }
+    return size;
+}
+
+// Moves the frames of `from` to the end of `to`, leaving `from` empty.
+void MoveFrames(std::vector<CMsg>& from, std::vector<CMsg>& to) {
+    if (to.empty()) {
+        to.swap(from);
+    } else {
+        to.insert(to.end(), std::make_move_iterator(from.begin()),
+                  std::make_move_iterator(from.end()));
+    }
+    from.clear();
+}
 
 }  // namespace
 
 CWireLink::CWireLink(const asio::ip::tcp& protocol, asio::ip::tcp::socket::native_handle_type fd,
                      std::unique_ptr<CWireSession> session, std::vector<CMsg> early,
                      std::string label)
-    : m_socket(m_io),
+    : m_work(asio::make_work_guard(m_io)),
+      m_socket(m_io),
+      m_watch(m_io),
       m_session(std::move(session)),
       m_label(std::move(label)),
       m_readBuf(LINK_READ_SIZE),
@@ -24,6 +48,7 @@ CWireLink::CWireLink(const asio::ip::tcp& protocol, asio::ip::tcp::socket::nativ
         m_socket.set_option(asio::ip::tcp::no_delay(true), ec);
         ec = {};
     }
+    m_receivedBytes = FramesSize(m_received);
     m_hasReceived.store(!m_received.empty(), std::memory_order_release);
     if (ec) {
         ::close(fd);
@@ -34,6 +59,7 @@ CWireLink::CWireLink(const asio::ip::tcp& protocol, asio::ip::tcp::socket::nativ
     }
     m_thread = std::thread([this] {
         StartRead();
+        WatchFrame(false);  // the handshake's last read may have left part of a frame
         m_io.run();
         const std::lock_guard guard(m_recvLock);
         m_threadDone = true;
@@ -59,39 +85,104 @@ void CWireLink::OnRead(const asio::error_code& ec, size_t size) {
         }
         return;
     }
-    const bool ok = m_session->Receive(m_readBuf.data(), size, m_answer, m_opened);
-    if (!m_opened.empty()) {
+    const bool ok     = m_session->Receive(m_readBuf.data(), size, m_answer, m_opened);
+    const bool opened = !m_opened.empty();
+    bool       pause  = false;
+    {
         const std::lock_guard guard(m_recvLock);
-        if (m_received.empty()) {
-            m_received.swap(m_opened);
-        } else {
-            m_received.insert(m_received.end(), std::make_move_iterator(m_opened.begin()),
-                              std::make_move_iterator(m_opened.end()));
+        if (opened) {
+            m_receivedBytes += FramesSize(m_opened);
+            MoveFrames(m_opened, m_received);
+            m_hasReceived.store(true, std::memory_order_release);
+            m_recvCv.notify_all();
         }
-        m_opened.clear();
-        m_hasReceived.store(true, std::memory_order_release);
-        m_recvCv.notify_all();
+        // Backpressure: the socket is not read again until the frames have been taken.
+        pause        = m_receivedBytes >= LINK_RECEIVE_CAP;
+        m_readPaused = pause;
     }
     if (!ok) {
         Disconnect(m_session->GetError(), true);
         return;
     }
-    StartRead();
+    WatchFrame(opened);
+    if (!pause) {
+        StartRead();
+    }
+}
+
+// A frame that has started must be whole within the deadline; the clock starts again with
+// every frame that starts.
+void CWireLink::WatchFrame(bool framesOpened) {
+    if (m_session->GetPartialBytes() == 0) {
+        m_frameStarted = false;
+        return;
+    }
+    if (!m_frameStarted || framesOpened) {
+        m_frameStarted = true;
+        m_frameStartMs = ClockNowMs();
+    }
+    if (!m_watching) {
+        m_watching = true;
+        m_watch.expires_after(std::chrono::milliseconds(LINK_WATCH_MS));
+        m_watch.async_wait([this](const asio::error_code& ec) {
+            m_watching = false;
+            if (!ec) {
+                OnWatch();
+            }
+        });
+    }
+}
+
+void CWireLink::OnWatch() {
+    if (!IsConnected() || !m_frameStarted) {
+        return;
+    }
+    if (IsReadPaused()) {
+        m_frameStartMs = ClockNowMs();  // we are not reading: the frame cannot go on
+    }
+    const uint32_t waited = ClockElapsed(m_frameStartMs, ClockNowMs());
+    if (waited >= LINK_FRAME_DEADLINE_MS) {
+        char why[160];
+        std::snprintf(why, sizeof(why),
+                      "a frame started %u ms ago is still not whole (%zu bytes of it came)", waited,
+                      m_session->GetPartialBytes());
+        Disconnect(why, true);
+        return;
+    }
+    WatchFrame(false);
+}
+
+// The first reason wins and is stored before the link reads as closed, so whoever sees it
+// closed also sees why.
+bool CWireLink::MarkClosed(const std::string& why, bool isError) {
+    {
+        const std::lock_guard guard(m_recvLock);
+        if (!m_connected.load(std::memory_order_acquire)) {
+            return false;
+        }
+        m_error = why;
+        m_connected.store(false, std::memory_order_release);
+        m_recvCv.notify_all();
+    }
+    if (isError) {
+        MRV_LOG_ERROR("%s: connection closed: %s", m_label.c_str(), why.c_str());
+    } else {
+        MRV_LOG_INFO("%s: %s", m_label.c_str(), why.c_str());
+    }
+    return true;
 }
 
 void CWireLink::Disconnect(const std::string& why, bool isError) {
-    if (m_connected.exchange(false)) {
-        if (isError) {
-            MRV_LOG_ERROR("%s: connection closed: %s", m_label.c_str(), why.c_str());
-        } else {
-            MRV_LOG_INFO("%s: %s", m_label.c_str(), why.c_str());
-        }
-        const std::lock_guard guard(m_recvLock);
-        m_error = why;
-    }
+    MarkClosed(why, isError);
+    ShutDown();
+}
+
+void CWireLink::ShutDown() {
     asio::error_code ignored;
+    m_watch.cancel();
     m_socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     m_socket.close(ignored);
+    m_work.reset();
 }
 
 bool CWireLink::Send(const CMsg& msg) {
@@ -99,11 +190,11 @@ bool CWireLink::Send(const CMsg& msg) {
         return false;
     }
     const std::lock_guard guard(m_sendLock);
-    if (!m_session->Seal(msg, m_sendPending)) {
+    const size_t          before = m_sendPending.size();
+    if (m_sendOverflow || !m_session->Seal(msg, m_sendPending)) {
         return false;
     }
-    QueueBytesLocked();
-    return true;
+    return QueueBytesLocked(before);
 }
 
 bool CWireLink::SealFrame(const CMsg& msg, std::vector<uint8_t>& out) {
@@ -116,17 +207,36 @@ bool CWireLink::SendRaw(const uint8_t* data, size_t size) {
         return false;
     }
     const std::lock_guard guard(m_sendLock);
+    if (m_sendOverflow) {
+        return false;
+    }
+    const size_t before = m_sendPending.size();
     m_sendPending.insert(m_sendPending.end(), data, data + size);
-    QueueBytesLocked();
-    return true;
+    return QueueBytesLocked(before);
 }
 
-void CWireLink::QueueBytesLocked() {
+bool CWireLink::QueueBytesLocked(size_t before) {
+    const size_t queued =
+        m_sendQueued.fetch_add(m_sendPending.size() - before, std::memory_order_acq_rel) +
+        (m_sendPending.size() - before);
+    if (queued > LINK_SEND_CAP) {
+        // The other side does not read: keeping its bytes would only grow without end.
+        m_sendOverflow = true;
+        char why[160];
+        std::snprintf(why, sizeof(why),
+                      "the other side is not reading; %zu bytes wait to be sent (at most %zu)",
+                      queued, LINK_SEND_CAP);
+        if (MarkClosed(why, true)) {
+            asio::post(m_io, [this] { ShutDown(); });
+        }
+        return false;
+    }
     // One write at a time; bytes sealed meanwhile go out with the next one.
     if (!m_writing) {
         m_writing = true;
         asio::post(m_io, [this] { WriteNext(); });
     }
+    return true;
 }
 
 void CWireLink::WriteNext() {
@@ -150,6 +260,7 @@ void CWireLink::WriteNext() {
                               }
                               return;
                           }
+                          m_sendQueued.fetch_sub(m_sendInFlight.size(), std::memory_order_acq_rel);
                           m_sendInFlight.clear();
                           WriteNext();
                       });
@@ -157,14 +268,27 @@ void CWireLink::WriteNext() {
 
 void CWireLink::TakeReceived(std::vector<CMsg>& out) {
     const std::lock_guard guard(m_recvLock);
-    if (out.empty()) {
-        out.swap(m_received);
-    } else {
-        out.insert(out.end(), std::make_move_iterator(m_received.begin()),
-                   std::make_move_iterator(m_received.end()));
-        m_received.clear();
-    }
+    MoveFrames(m_received, out);
+    m_receivedBytes = 0;
     m_hasReceived.store(false, std::memory_order_release);
+    if (m_readPaused) {
+        m_readPaused = false;
+        asio::post(m_io, [this] {
+            if (IsConnected() && m_socket.is_open()) {
+                StartRead();
+            }
+        });
+    }
+}
+
+size_t CWireLink::GetReceivedBytes() const {
+    const std::lock_guard guard(m_recvLock);
+    return m_receivedBytes;
+}
+
+bool CWireLink::IsReadPaused() const {
+    const std::lock_guard guard(m_recvLock);
+    return m_readPaused;
 }
 
 bool CWireLink::WaitReceived(uint32_t timeoutMs) {
@@ -194,9 +318,7 @@ void CWireLink::Close(uint32_t flushMs) {
         const std::lock_guard guard(m_sendLock);
         if (!m_writing) {
             m_connected = false;
-            asio::error_code ignored;
-            m_socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-            m_socket.close(ignored);
+            ShutDown();
         }
     });
     if (!WaitClosed(flushMs)) {

@@ -4,6 +4,12 @@
 // the server-side peer. All socket work happens on the I/O thread: reads open frames into the
 // received queue, sends are sealed on the caller's thread (so nonces follow call order) and
 // written by the I/O thread in the order sealed.
+//
+// Both queues are bounded, so a peer cannot grow our memory: past LINK_RECEIVE_CAP bytes of
+// frames nobody has taken, the link stops reading until they are taken (the peer's sends then
+// wait in its own buffers; nothing is lost); past LINK_SEND_CAP bytes the peer has not read,
+// the connection closes. A frame that has started to arrive must be whole within
+// LINK_FRAME_DEADLINE_MS of ClockNowMs, or the connection closes.
 
 #include <asio.hpp>
 #include <atomic>
@@ -16,6 +22,10 @@
 
 #include "Msg.h"
 #include "WireSession.h"
+
+constexpr size_t   LINK_RECEIVE_CAP       = size_t{4} << 20;
+constexpr size_t   LINK_SEND_CAP          = size_t{8} << 20;
+constexpr uint32_t LINK_FRAME_DEADLINE_MS = 60000;
 
 class CWireLink {
 public:
@@ -33,6 +43,10 @@ public:
     void TakeReceived(std::vector<CMsg>& out);
     bool WaitReceived(uint32_t timeoutMs);
 
+    size_t GetReceivedBytes() const;  // frames queued and not yet taken
+    bool   IsReadPaused() const;      // the received queue is full
+    size_t GetPendingSendBytes() const { return m_sendQueued.load(std::memory_order_acquire); }
+
     bool        IsConnected() const { return m_connected.load(std::memory_order_acquire); }
     bool        WaitClosed(uint32_t timeoutMs);
     void        Close(uint32_t flushMs);  // sends what is queued (within flushMs), then closes
@@ -41,16 +55,25 @@ public:
 private:
     void StartRead();
     void OnRead(const asio::error_code& ec, size_t size);
-    void QueueBytesLocked();
+    void WatchFrame(bool framesOpened);
+    void OnWatch();
+    bool QueueBytesLocked(size_t before);
     void WriteNext();
-    void Disconnect(const std::string& why, bool isError);
+    bool MarkClosed(const std::string& why, bool isError);  // any thread; true the first time
+    void Disconnect(const std::string& why, bool isError);  // I/O thread
+    void ShutDown();                                        // I/O thread
 
-    asio::io_context              m_io;
-    asio::ip::tcp::socket         m_socket;
+    asio::io_context                                           m_io;
+    asio::executor_work_guard<asio::io_context::executor_type> m_work;  // while open
+    asio::ip::tcp::socket                                      m_socket;
+    asio::steady_timer            m_watch;  // looks at a started frame's deadline
     std::unique_ptr<CWireSession> m_session;
     std::string                   m_label;
     std::atomic<bool>             m_connected{true};
-    bool                          m_closing = false;  // I/O thread only
+    bool                          m_closing      = false;  // I/O thread only
+    bool                          m_watching     = false;  // I/O thread only
+    bool                          m_frameStarted = false;  // I/O thread only
+    uint32_t                      m_frameStartMs = 0;      // I/O thread only
 
     std::vector<uint8_t> m_readBuf;
     std::vector<uint8_t> m_answer;  // the session never answers once open
@@ -59,6 +82,8 @@ private:
     mutable std::mutex      m_recvLock;
     std::condition_variable m_recvCv;
     std::vector<CMsg>       m_received;
+    size_t                  m_receivedBytes = 0;
+    bool                    m_readPaused    = false;
     std::atomic<bool>       m_hasReceived{false};
     bool                    m_threadDone = false;
     std::string             m_error;
@@ -66,7 +91,9 @@ private:
     std::mutex           m_sendLock;
     std::vector<uint8_t> m_sendPending;
     std::vector<uint8_t> m_sendInFlight;  // I/O thread only
-    bool                 m_writing = false;
+    bool                 m_writing      = false;
+    bool                 m_sendOverflow = false;
+    std::atomic<size_t>  m_sendQueued{0};  // pending and in flight
 
     std::thread m_thread;
 };

@@ -53,6 +53,10 @@ bool CNetPeer::SendRaw(const uint8_t* data, size_t size) {
     return m_link->SendRaw(data, size);
 }
 
+size_t CNetPeer::GetPendingSendBytes() const {
+    return m_link->GetPendingSendBytes();
+}
+
 bool CNetPeer::IsConnected() const {
     return m_link->IsConnected();
 }
@@ -89,6 +93,7 @@ struct CNetListener::Impl {
     void Accept();
     void ReadHello(const std::shared_ptr<CPendingPeer>& pending);
     void Finish(const std::shared_ptr<CPendingPeer>& pending);
+    void Failed(const CPendingPeer& pending, const std::string& why);
 
     ServerIdentity          identity;
     asio::io_context        io;
@@ -98,7 +103,17 @@ struct CNetListener::Impl {
     std::mutex                            lock;
     std::condition_variable               cv;
     std::deque<std::unique_ptr<CNetPeer>> ready;
+    std::vector<std::string>              failures;
 };
+
+// A client whose handshake failed: logged, and kept for the server to report.
+void CNetListener::Impl::Failed(const CPendingPeer& pending, const std::string& why) {
+    MRV_LOG_WARNING("%s: %s", pending.label.c_str(), why.c_str());
+    const std::lock_guard guard(lock);
+    if (failures.size() < 1000) {
+        failures.push_back(pending.label + ": " + why);
+    }
+}
 
 void CNetListener::Impl::Accept() {
     auto pending = std::make_shared<CPendingPeer>(io, identity);
@@ -115,9 +130,9 @@ void CNetListener::Impl::Accept() {
                           static_cast<unsigned>(remote.port()));
             pending->label = label;
             pending->timer.expires_after(std::chrono::milliseconds(PEER_HANDSHAKE_TIMEOUT_MS));
-            pending->timer.async_wait([pending](const asio::error_code& timerError) {
+            pending->timer.async_wait([this, pending](const asio::error_code& timerError) {
                 if (!timerError) {
-                    MRV_LOG_WARNING("%s: no handshake in time", pending->label.c_str());
+                    Failed(*pending, "handshake failed: no handshake in time");
                     asio::error_code ignored;
                     pending->socket.close(ignored);
                 }
@@ -134,16 +149,17 @@ void CNetListener::Impl::ReadHello(const std::shared_ptr<CPendingPeer>& pending)
             if (ec) {
                 pending->timer.cancel();
                 if (ec != asio::error::operation_aborted) {
-                    MRV_LOG_WARNING("%s: left during the handshake: %s", pending->label.c_str(),
-                                    ec.message().c_str());
+                    Failed(*pending,
+                           "handshake failed: the client left (" +
+                               (ec == asio::error::eof ? std::string("closed") : ec.message()) +
+                               ")");
                 }
                 return;
             }
             if (!pending->session->Receive(pending->buf.data(), size, pending->answer,
                                            pending->early)) {
                 pending->timer.cancel();
-                MRV_LOG_ERROR("%s: handshake failed: %s", pending->label.c_str(),
-                              pending->session->GetError().c_str());
+                Failed(*pending, "handshake failed: " + pending->session->GetError());
                 return;
             }
             if (!pending->session->IsOpen()) {
@@ -154,9 +170,8 @@ void CNetListener::Impl::ReadHello(const std::shared_ptr<CPendingPeer>& pending)
                               [this, pending](const asio::error_code& writeError, size_t) {
                                   pending->timer.cancel();
                                   if (writeError) {
-                                      MRV_LOG_WARNING("%s: left during the handshake: %s",
-                                                      pending->label.c_str(),
-                                                      writeError.message().c_str());
+                                      Failed(*pending, "handshake failed: the client left (" +
+                                                           writeError.message() + ")");
                                       return;
                                   }
                                   Finish(pending);
@@ -198,8 +213,9 @@ CNetListener::CNetListener(const ServerIdentity& identity, const std::string& ad
         m_impl->acceptor.listen(asio::socket_base::max_listen_connections, ec);
     }
     if (ec) {
+        m_listenError = ec.message();
         MRV_LOG_ERROR("cannot listen on %s:%u: %s", address.c_str(), static_cast<unsigned>(port),
-                      ec.message().c_str());
+                      m_listenError.c_str());
         return;
     }
     m_port = m_impl->acceptor.local_endpoint(ec).port();
@@ -212,6 +228,13 @@ CNetListener::~CNetListener() {
     if (m_impl->thread.joinable()) {
         m_impl->thread.join();
     }
+}
+
+std::vector<std::string> CNetListener::TakeHandshakeFailures() {
+    const std::lock_guard    guard(m_impl->lock);
+    std::vector<std::string> taken;
+    taken.swap(m_impl->failures);
+    return taken;
 }
 
 std::unique_ptr<CNetPeer> CNetListener::WaitPeer(uint32_t timeoutMs) {

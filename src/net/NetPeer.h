@@ -30,6 +30,7 @@ public:
     bool SealFrame(const CMsg& msg, std::vector<uint8_t>& out);
     bool SendRaw(const uint8_t* data, size_t size);
 
+    size_t      GetPendingSendBytes() const;  // sent, not yet written to the socket
     bool        IsConnected() const;
     bool        WaitClosed(uint32_t timeoutMs);  // true once the connection has ended
     void        Close();
@@ -53,8 +54,13 @@ public:
     CNetListener(const CNetListener&)            = delete;
     CNetListener& operator=(const CNetListener&) = delete;
 
-    bool     IsListening() const { return m_port != 0; }
-    uint16_t GetPort() const { return m_port; }
+    bool               IsListening() const { return m_port != 0; }
+    uint16_t           GetPort() const { return m_port; }
+    const std::string& GetListenError() const { return m_listenError; }  // when not listening
+
+    // Clients whose handshake failed since the last call, one line each ("client
+    // 127.0.0.1:5000: handshake failed: ..."), for a server that reports what happens.
+    std::vector<std::string> TakeHandshakeFailures();
 
     // The next client whose handshake is done; nullptr when none comes in time.
     std::unique_ptr<CNetPeer> WaitPeer(uint32_t timeoutMs);
@@ -63,4 +69,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     uint16_t              m_port = 0;
+    std::string           m_listenError;
 };

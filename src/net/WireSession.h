@@ -74,6 +74,8 @@ public:
     bool               IsOpen() const { return m_state == State::Open; }
     const std::string& GetError() const { return m_error; }
     const ServerKey&   GetServerKey() const { return m_serverKey; }  // client, once open
+    // Bytes of a frame that has started to arrive but is not whole yet.
+    size_t GetPartialBytes() const { return m_splitter.GetBuffered(); }
 
 private:
     bool Fail(const std::string& why);

@@ -123,6 +123,14 @@ void CrashHandler(int signo, siginfo_t* info, void* context) {
             record.Add("</Step>\n</CrashReport>\n");
             record.WriteTo(fd);
             close(fd);
+
+            CSignalText notice;
+            notice.Add("marivo: crashed on signal ");
+            notice.AddDecimal(signo);
+            notice.Add("; the crash record is ");
+            notice.Add(s_recordPath);
+            notice.Add("\n");
+            notice.WriteTo(STDERR_FILENO);
         }
     }
 

@@ -11,8 +11,8 @@
 
 namespace {
 
-// iconv descriptors are not safe to share between threads; each call opens its own. The cost
-// only matters for Gbk(), which caches.
+// iconv descriptors are not safe to share between threads, and opening one costs more than most
+// conversions: each thread keeps one per direction, reset before every use.
 class CIconv {
 public:
     CIconv(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
@@ -25,6 +25,12 @@ public:
     CIconv& operator=(const CIconv&) = delete;
 
     bool Valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    // Back to the initial state, whatever a failed conversion left.
+    void Reset() {
+        if (Valid()) {
+            iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
 
     // One step: converts what it can; returns false on an invalid or incomplete sequence
     // with inPos at the offending byte.
@@ -50,6 +56,18 @@ private:
     iconv_t m_cd;
 };
 
+CIconv& ToGbk() {
+    thread_local CIconv t_conv("GBK", "UTF-8");
+    t_conv.Reset();
+    return t_conv;
+}
+
+CIconv& FromGbk() {
+    thread_local CIconv t_conv("UTF-8", "GBK");
+    t_conv.Reset();
+    return t_conv;
+}
+
 }  // namespace
 
 const std::string& Gbk(std::string_view utf8) {
@@ -71,7 +89,7 @@ const std::string& Gbk(std::string_view utf8) {
 }
 
 std::optional<std::string> Utf8ToGbk(std::string_view utf8) {
-    CIconv conv("GBK", "UTF-8");
+    CIconv& conv = ToGbk();
     if (!conv.Valid()) {
         return std::nullopt;
     }
@@ -84,7 +102,7 @@ std::optional<std::string> Utf8ToGbk(std::string_view utf8) {
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
-    CIconv      conv("UTF-8", "GBK");
+    CIconv&     conv = FromGbk();
     std::string out;
     size_t      pos = 0;
     while (pos < gbk.size()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -54,7 +55,29 @@ bool DecodeImage(const uint8_t* data, size_t size, DecodedImage* image, std::str
         }
         return false;
     }
-    int            w = 0, h = 0, channels = 0;
+    int w = 0, h = 0, channels = 0;
+    if (stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels) == 0) {
+        if (error) {
+            *error = stbi_failure_reason() ? stbi_failure_reason() : "cannot decode picture";
+        }
+        return false;
+    }
+    const uint64_t count = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+    if (w <= 0 || h <= 0 || static_cast<uint32_t>(w) > IMAGE_MAX_SIDE ||
+        static_cast<uint32_t>(h) > IMAGE_MAX_SIDE || count > IMAGE_MAX_PIXELS ||
+        count > IMAGE_MAX_PIXELS_PER_BYTE * size) {
+        if (error) {
+            char text[160];
+            std::snprintf(text, sizeof(text),
+                          "a picture of %d x %d pixels in %zu bytes is refused: at most %u a side, "
+                          "%llu pixels, %llu pixels a byte",
+                          w, h, size, IMAGE_MAX_SIDE,
+                          static_cast<unsigned long long>(IMAGE_MAX_PIXELS),
+                          static_cast<unsigned long long>(IMAGE_MAX_PIXELS_PER_BYTE));
+            *error = text;
+        }
+        return false;
+    }
     stbi_uc* const pixels =
         stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
     if (!pixels) {

@@ -15,8 +15,14 @@ struct DecodedImage {
     std::vector<uint8_t> bgra;  // width * height * 4, top row first
 };
 
-constexpr uint32_t IMAGE_MAX_SIDE = 8192;
+// Caps checked from the picture's header before anything is decoded, so that a few bytes that
+// promise a huge picture cost nothing: a side, the pixel count, and pixels for every byte of
+// the file (no format here packs more than PNG's deflate of one-bit rows, about 8,256).
+constexpr uint32_t IMAGE_MAX_SIDE            = 8192;
+constexpr uint64_t IMAGE_MAX_PIXELS          = 4096 * 4096;
+constexpr uint64_t IMAGE_MAX_PIXELS_PER_BYTE = 8448;
 
+// False with the reason in *error for a damaged picture or one beyond the caps.
 bool DecodeImage(const uint8_t* data, size_t size, DecodedImage* image, std::string* error);
 
 // The smallest power of two not below n (1 for 0).

@@ -1,5 +1,7 @@
 #include "platform/SettingsStore.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -40,31 +42,60 @@ bool CSettingsStore::IsValidValue(std::string_view value) {
     return value.size() <= MAX_VALUE_SIZE && value.find_first_of("\r\n") == std::string_view::npos;
 }
 
+std::filesystem::path CSettingsStore::GetBadPath() const {
+    std::filesystem::path bad = m_path;
+    bad += ".bad";
+    return bad;
+}
+
+void CSettingsStore::SetAside(std::string reason) {
+    std::error_code ec;
+    std::filesystem::rename(m_path, GetBadPath(), ec);
+    if (ec) {
+        reason += "; it could not be moved aside: " + ec.message();
+    }
+    MRV_LOG_ERROR("settings file %s %s", m_path.string().c_str(), reason.c_str());
+    m_setAside = std::move(reason);
+}
+
 bool CSettingsStore::Load() {
     m_entries.clear();
+    m_setAside.clear();
     std::error_code ec;
     if (!std::filesystem::exists(m_path, ec)) {
         return true;
     }
     const auto size = std::filesystem::file_size(m_path, ec);
-    if (ec || size > MAX_FILE_SIZE) {
-        MRV_LOG_ERROR("settings file %s is unreadable or larger than %zu bytes; ignored",
-                      m_path.string().c_str(), MAX_FILE_SIZE);
+    if (ec) {
+        MRV_LOG_ERROR("cannot read the settings file %s: %s", m_path.string().c_str(),
+                      ec.message().c_str());
         return false;
+    }
+    char text[128];
+    if (size > MAX_FILE_SIZE) {
+        std::snprintf(text, sizeof(text), "has %ju bytes, more than the %zu a settings file holds",
+                      static_cast<uintmax_t>(size), MAX_FILE_SIZE);
+        SetAside(text);
+        return false;
+    }
+    if (size == 0) {
+        SetAside("is empty");
+        return true;
     }
     std::ifstream in(m_path, std::ios::binary);
     if (!in) {
         MRV_LOG_ERROR("cannot read the settings file %s", m_path.string().c_str());
         return false;
     }
-    std::string text;
-    text.resize(static_cast<size_t>(size));
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-    const size_t skipped = Parse(text);
+    std::string bytes;
+    bytes.resize(static_cast<size_t>(size));
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    in.close();
+    const size_t skipped = Parse(bytes);
     if (skipped != 0) {
-        MRV_LOG_WARNING("settings file %s: %zu malformed lines skipped", m_path.string().c_str(),
-                        skipped);
+        std::snprintf(text, sizeof(text), "is damaged: %zu of its lines cannot be read", skipped);
+        SetAside(text);
     }
     return true;
 }

@@ -6,7 +6,9 @@
 //
 // One entry a line, "key=value"; blank lines and lines starting with '#' are skipped. Keys are
 // letters, digits, '_', '.' and '-'; values are any bytes but line ends. The file is read
-// whole; lines that break these rules are logged and skipped, never fatal.
+// whole; lines that break these rules are logged and skipped, never fatal. A file that is
+// damaged, empty or too large is moved aside to "<name>.bad" so that the next save does not
+// destroy what a player may want back; the reason stays for the caller to tell.
 
 #include <cstddef>
 #include <filesystem>
@@ -29,7 +31,8 @@ public:
     explicit CSettingsStore(std::filesystem::path path = DefaultPath());
 
     // False (logged) when the file cannot be read or is too large; a missing file is an empty
-    // store and reads as true.
+    // store and reads as true. A damaged, empty or too large file is moved aside (see
+    // GetSetAside); its readable entries are kept.
     bool Load();
     // Through a temporary file and a rename; false (logged) on failure.
     bool Save() const;
@@ -44,7 +47,10 @@ public:
     // False (nothing stored) for a key or value the file could not hold.
     bool Set(std::string_view key, std::string_view value);
 
-    const std::filesystem::path&              GetPath() const { return m_path; }
+    const std::filesystem::path& GetPath() const { return m_path; }
+    // Why the last Load moved the file aside to GetBadPath(); empty when it did not.
+    const std::string&                        GetSetAside() const { return m_setAside; }
+    std::filesystem::path                     GetBadPath() const;
     const std::map<std::string, std::string>& GetEntries() const { return m_entries; }
 
     static std::filesystem::path DefaultPath();  // settings.ini in the settings folder
@@ -54,4 +60,7 @@ public:
 private:
     std::filesystem::path              m_path;
     std::map<std::string, std::string> m_entries;
+    std::string                        m_setAside;
+
+    void SetAside(std::string reason);
 };

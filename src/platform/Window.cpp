@@ -3,6 +3,8 @@
 #include "platform/InputSdl.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -30,6 +32,18 @@ std::unique_ptr<CPlatformWindow> CPlatformWindow::Create(const char* title, int 
                                                          std::string* error) {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = SDL_GetError();
+        return nullptr;
+    }
+    // Without a display SDL falls back to a driver that shows nothing; a client nobody can
+    // see would run forever. Such a driver is taken only when asked for by name.
+    const char* const chosen  = std::getenv("SDL_VIDEODRIVER");
+    const char* const current = SDL_GetCurrentVideoDriver();
+    if ((chosen == nullptr || *chosen == '\0') && current != nullptr &&
+        (std::strcmp(current, "offscreen") == 0 || std::strcmp(current, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        *error =
+            "no display: DISPLAY and WAYLAND_DISPLAY are not set (run under xvfb-run, or "
+            "set SDL_VIDEODRIVER=offscreen to run without one)";
         return nullptr;
     }
     // Closing the window is a request the game answers (it may ask first), not a quit.
@@ -100,6 +114,18 @@ void CPlatformWindow::GetClientSize(int* width, int* height) const {
     SDL_GetWindowSize(m_window, width, height);
 }
 
+int CPlatformWindow::GetRefreshRate() const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(m_window, &mode) == 0 && mode.refresh_rate > 0) {
+        return mode.refresh_rate;
+    }
+    const int display = SDL_GetWindowDisplayIndex(m_window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+        return mode.refresh_rate;
+    }
+    return DEFAULT_REFRESH_RATE;
+}
+
 void CPlatformWindow::Raise() {
     SDL_RaiseWindow(m_window);
 }
@@ -128,6 +154,10 @@ std::unique_ptr<IGLContext> CPlatformWindow::CreateGLContext(std::string* error)
         *error = SDL_GetError();
         return nullptr;
     }
-    SDL_GL_SetSwapInterval(0);  // presentation is immediate, as the game asks
+    // Presentation waits for the display, as a Direct3D 9 device's default presentation does:
+    // adaptive sync where offered (a late frame is shown at once), else plain sync.
+    if (SDL_GL_SetSwapInterval(-1) != 0) {
+        SDL_GL_SetSwapInterval(1);
+    }
     return result;
 }

@@ -16,8 +16,11 @@ enum class WindowMode { Windowed, FullScreen };
 
 class CPlatformWindow {
 public:
-    // Null with SDL's reason in *error when no window can be made. Starts the SDL video
-    // subsystem when it is not running (SDL_VIDEODRIVER chooses the driver).
+    static constexpr int DEFAULT_REFRESH_RATE = 60;  // Hz, when the display does not say
+
+    // Null with SDL's reason in *error when no window can be made, and with "no display ..."
+    // when SDL found no display and fell back to a driver nobody asked for. Starts the SDL
+    // video subsystem when it is not running (SDL_VIDEODRIVER chooses the driver).
     static std::unique_ptr<CPlatformWindow> Create(const char* title, int clientWidth,
                                                    int clientHeight, WindowMode mode,
                                                    std::string* error);
@@ -34,12 +37,15 @@ public:
     std::string GetTitle() const;
     void        GetClientSize(int* width, int* height) const;
     void        Raise();
+    // The refresh rate of the window's display in Hz; DEFAULT_REFRESH_RATE when unknown.
+    int GetRefreshRate() const;
 
     // A window point in the game's logical coordinates (0..logical size, letterbox removed).
     void WindowToLogical(int x, int y, int* logicalX, int* logicalY) const;
 
-    // An OpenGL 3.3 core context of this window, current on the calling thread. Null with the
-    // reason when the video driver offers none.
+    // An OpenGL 3.3 core context of this window, current on the calling thread, presenting
+    // with vertical sync where the driver gives it. Null with the reason when the video driver
+    // offers none.
     std::unique_ptr<IGLContext> CreateGLContext(std::string* error);
 
 private:

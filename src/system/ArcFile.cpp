@@ -5,6 +5,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "Descramble.h"
 #include "DiskFile.h"
@@ -28,9 +30,12 @@ uint32_t LoadLe32(const uint8_t* at) {
            static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
 }
 
-uint64_t SplitMixNext(uint64_t& state) {
-    state += 0x9E3779B97F4A7C15ull;
-    uint64_t z = state;
+constexpr uint64_t SPLITMIX_STEP = 0x9E3779B97F4A7C15ull;
+
+// Output k (from 1) of a SplitMix64 stream is a pure function of the start and k, so any part of
+// the keystream can be made without the parts before it.
+uint64_t SplitMixOutput(uint64_t start, uint64_t k) {
+    uint64_t z = start + k * SPLITMIX_STEP;
     z          = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z          = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
@@ -44,31 +49,26 @@ uint64_t ToLe64(uint64_t value) {
     return value;
 }
 
-// The entry scrambler XORs a keystream made from the seed and the length: a table of 64 words
-// drawn once, mixed with a word of its own for every 512 bytes. Entries are large and read
-// often, so it must keep up with the disk: the loop vectorises.
-void XorEntryKeystream(uint8_t* data, uint32_t length, uint32_t seed) {
-    uint64_t state = uint64_t{seed} << 32 | length;
-    uint64_t table[64];
-    for (uint64_t& word : table) {
-        word = SplitMixNext(state);
-    }
-    uint32_t at = 0;
-    for (; length - at >= sizeof(table); at += sizeof(table)) {
-        const uint64_t chunkKey = SplitMixNext(state);
-        uint8_t*       chunk    = data + at;
-        for (size_t t = 0; t < 64; ++t) {
-            uint64_t word;
-            memcpy(&word, chunk + 8 * t, 8);
-            word ^= ToLe64(table[t] ^ chunkKey);
-            memcpy(chunk + 8 * t, &word, 8);
-        }
-    }
-    const uint64_t chunkKey = SplitMixNext(state);
-    for (size_t t = 0; at < length; ++t) {
-        uint64_t key = table[t] ^ chunkKey;
-        for (int b = 0; b < 8 && at < length; ++b, ++at, key >>= 8) {
-            data[at] = static_cast<uint8_t>(data[at] ^ static_cast<uint8_t>(key));
+using ArcKeyVector                         = uint64_t __attribute__((vector_size(32), aligned(8)));
+constexpr size_t ARC_KEY_VECTORS_PER_CHUNK = ARC_KEY_CHUNK_BYTES / sizeof(ArcKeyVector);
+
+// Whole 512-byte chunks, each XORed with the table mixed with its own chunk key: a fixed
+// count of wide operations per chunk, in the widest form the machine has.
+__attribute__((target_clones("avx2", "default"))) void XorWholeChunks(uint8_t*        data,
+                                                                      const uint64_t* table,
+                                                                      const uint64_t* chunkKeys,
+                                                                      size_t          chunks) {
+    ArcKeyVector keys[ARC_KEY_VECTORS_PER_CHUNK];
+    memcpy(keys, table, sizeof(keys));
+    for (size_t c = 0; c < chunks; ++c) {
+        const uint64_t     k    = chunkKeys[c];
+        const ArcKeyVector mask = {k, k, k, k};
+        uint8_t* const     at   = data + c * ARC_KEY_CHUNK_BYTES;
+        for (size_t v = 0; v < ARC_KEY_VECTORS_PER_CHUNK; ++v) {
+            ArcKeyVector block;
+            memcpy(&block, at + v * sizeof(block), sizeof(block));
+            block ^= keys[v] ^ mask;
+            memcpy(at + v * sizeof(block), &block, sizeof(block));
         }
     }
 }
@@ -110,6 +110,56 @@ uint32_t ArcSecondMarker(uint32_t seed) {
     return std::rotl(seed, 16) ^ 0x21444E45u;
 }
 
+void CArcKeystream::Reset(uint32_t length, uint32_t seed) {
+    m_start = uint64_t{seed} << 32 | length;
+    for (uint64_t t = 0; t < ARC_KEY_TABLE_WORDS; ++t) {
+        m_table[t] = ToLe64(SplitMixOutput(m_start, t + 1));
+    }
+}
+
+uint64_t CArcKeystream::ChunkKey(uint32_t chunk) const {
+    return ToLe64(SplitMixOutput(m_start, ARC_KEY_TABLE_WORDS + 1 + uint64_t{chunk}));
+}
+
+void CArcKeystream::ApplyBytes(uint8_t* data, uint32_t from, uint32_t count) const {
+    uint64_t chunkKey = 0;
+    uint32_t keyChunk = UINT32_MAX;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t at = from + i;
+        if (at / ARC_KEY_CHUNK_BYTES != keyChunk) {
+            keyChunk = at / ARC_KEY_CHUNK_BYTES;
+            chunkKey = ChunkKey(keyChunk);
+        }
+        const uint64_t word = m_table[(at % ARC_KEY_CHUNK_BYTES) / 8] ^ chunkKey;
+        uint8_t        bytes[8];
+        memcpy(bytes, &word, 8);
+        data[i] ^= bytes[at % 8];
+    }
+}
+
+void CArcKeystream::Apply(uint8_t* data, uint32_t from, uint32_t count) const {
+    // Up to the first chunk boundary byte by byte, then whole chunks in batches whose keys are
+    // made together (the multiplications of independent keys overlap), then the rest.
+    const uint32_t head =
+        std::min(count, (ARC_KEY_CHUNK_BYTES - from % ARC_KEY_CHUNK_BYTES) % ARC_KEY_CHUNK_BYTES);
+    ApplyBytes(data, from, head);
+    uint32_t           at    = from + head;
+    uint32_t           left  = count - head;
+    constexpr uint32_t BATCH = 16;
+    uint64_t           keys[BATCH];
+    while (left >= ARC_KEY_CHUNK_BYTES) {
+        const uint32_t chunks = std::min(BATCH, left / ARC_KEY_CHUNK_BYTES);
+        const uint32_t first  = at / ARC_KEY_CHUNK_BYTES;
+        for (uint32_t c = 0; c < chunks; ++c) {
+            keys[c] = ChunkKey(first + c);
+        }
+        XorWholeChunks(data + (at - from), m_table, keys, chunks);
+        at += chunks * ARC_KEY_CHUNK_BYTES;
+        left -= chunks * ARC_KEY_CHUNK_BYTES;
+    }
+    ApplyBytes(data + (at - from), at, left);
+}
+
 bool DescrambleEntry(const uint8_t* body, uint8_t* out, uint32_t length, uint32_t seed) {
     if (length < ARC_ENTRY_MIN_BODY) {
         return false;
@@ -117,7 +167,9 @@ bool DescrambleEntry(const uint8_t* body, uint8_t* out, uint32_t length, uint32_
     if (out != body) {
         memmove(out, body, length);
     }
-    XorEntryKeystream(out, length, seed);
+    CArcKeystream keystream;
+    keystream.Reset(length, seed);
+    keystream.Apply(out, 0, length);
     return true;
 }
 
@@ -245,26 +297,32 @@ bool CArcFile::MakeLookupKey(std::string_view path, std::string& key) {
 
 void CArcFile::StartArc(std::string_view name) {
     EndArc();
+    // Each failure names the folder it looked in: a wrong folder is the usual cause. ThrowError
+    // logs it; nothing here logs again.
+    std::error_code   ec;
+    const std::string folder = std::filesystem::current_path(ec).string();
     try {
         const std::string indexPath = std::string(name) + ".sai";
         CDiskFile         indexFile;
         if (!indexFile.Open(indexPath)) {
-            MRV_THROW("Can't open arc index file [%s]", indexPath.c_str());
+            MRV_THROW("Can't open arc index file [%s] in %s", indexPath.c_str(), folder.c_str());
         }
         const uint64_t size = indexFile.GetSize64();
         if (size > UINT32_MAX) {
-            MRV_THROW("Arc index file [%s] is damaged: it is larger than 4 GiB", indexPath.c_str());
+            MRV_THROW("Arc index file [%s] in %s is damaged: it is larger than 4 GiB",
+                      indexPath.c_str(), folder.c_str());
         }
         std::vector<uint8_t> bytes(size);
         if (indexFile.ReadAt(0, bytes.data(), static_cast<uint32_t>(size)) != size) {
-            MRV_THROW("Can't read arc index file [%s]", indexPath.c_str());
+            MRV_THROW("Can't read arc index file [%s] in %s", indexPath.c_str(), folder.c_str());
         }
         indexFile.Close();
 
         CArcIndex   index;
         std::string error;
         if (!index.Parse(bytes.data(), bytes.size(), error)) {
-            MRV_THROW("Arc index file [%s] is damaged: %s", indexPath.c_str(), error.c_str());
+            MRV_THROW("Arc index file [%s] in %s is damaged: %s", indexPath.c_str(), folder.c_str(),
+                      error.c_str());
         }
 
         char path[64];
@@ -273,7 +331,7 @@ void CArcFile::StartArc(std::string_view name) {
             ArcVolume& volume = s_volumes[k];
             volume.file       = std::make_unique<CDiskFile>();
             if (!volume.file->Open(path)) {
-                MRV_THROW("Can't open arc file [%s]", path);
+                MRV_THROW("Can't open arc file [%s] in %s", path, folder.c_str());
             }
             volume.size = volume.file->GetSize64();
         }
@@ -282,14 +340,14 @@ void CArcFile::StartArc(std::string_view name) {
             ArcVolume& volume = s_volumes[number];
             volume.file       = std::make_unique<CDiskFile>();
             if (!volume.file->Open(path)) {
-                MRV_THROW("Can't open patcharc file [%s]", path);
+                MRV_THROW("Can't open patcharc file [%s] in %s", path, folder.c_str());
             }
             volume.size = volume.file->GetSize64();
         }
         s_index = std::move(index);
         s_open  = true;
-    } catch (const CMrvException& e) {
-        LogWrite(LogLevel::Error, "system/ArcFile", __LINE__, "CArcFile::StartArc", "%s", e.what());
+    } catch (const CMrvException&) {
+        EndArc();  // no half-open archive: the volumes opened so far close
         throw;
     }
 }
@@ -312,53 +370,90 @@ std::string_view CArcFile::GetEntryName(const ArcEntry& entry) {
     return s_index.GetEntryName(entry);
 }
 
-bool CArcFile::ReadEntryContent(const ArcEntry& entry, ArcEntryContent& content) {
-    content                    = ArcEntryContent();
-    const std::string name     = std::string(GetEntryName(entry));
-    const uint32_t    volumeId = entry.patch != 0 ? entry.patch : entry.volume;
-    const auto        volume   = s_volumes.find(volumeId);
-    const bool knownBase       = entry.patch != 0 || entry.volume < s_index.GetHeader().volumeCount;
+bool CArcFile::LocateEntry(const ArcEntry& entry, ArcEntryLocation& location) {
+    location                  = ArcEntryLocation();
+    const uint32_t volumeId   = entry.patch != 0 ? entry.patch : entry.volume;
+    const auto     volume     = s_volumes.find(volumeId);
+    const bool     knownBase  = entry.patch != 0 || entry.volume < s_index.GetHeader().volumeCount;
+    const auto     nameForLog = [&] { return std::string(GetEntryName(entry)); };
     if (!knownBase || volume == s_volumes.end()) {
-        MRV_LOG_ERROR("Arc entry [%s] names %s %u, which the archive does not have", name.c_str(),
-                      entry.patch != 0 ? "patch" : "volume", volumeId);
+        MRV_LOG_ERROR("Arc entry [%s] names %s %u, which the archive does not have",
+                      nameForLog().c_str(), entry.patch != 0 ? "patch" : "volume", volumeId);
         return false;
     }
     if (uint64_t{entry.offset} + entry.size > volume->second.size) {
         MRV_LOG_ERROR("Arc entry [%s] of %u bytes at %u lies outside its volume of %" PRIu64
                       " bytes",
-                      name.c_str(), entry.size, entry.offset, volume->second.size);
+                      nameForLog().c_str(), entry.size, entry.offset, volume->second.size);
         return false;
     }
-    if (entry.size == 0) {
+    location.volume = volume->second.file.get();
+    location.offset = entry.offset;
+    location.length = entry.size;
+    if (entry.size < 8) {
         return true;
     }
-    std::unique_ptr<uint8_t[]> stored = std::make_unique_for_overwrite<uint8_t[]>(entry.size);
-    if (volume->second.file->ReadAt(entry.offset, stored.get(), entry.size) != entry.size) {
-        MRV_LOG_ERROR("Can't read arc entry [%s] from %s %u", name.c_str(),
+    uint8_t first[4], second[4];
+    if (location.volume->ReadAt(entry.offset, first, 4) != 4 ||
+        location.volume->ReadAt(uint64_t{entry.offset} + entry.size - 4, second, 4) != 4) {
+        MRV_LOG_ERROR("Can't read arc entry [%s] from %s %u", nameForLog().c_str(),
                       entry.patch != 0 ? "patch" : "volume", volumeId);
         return false;
     }
-    const bool marked = entry.size >= 8 &&
-                        LoadLe32(stored.get()) == ArcFirstMarker(ARC_ENTRY_SEED) &&
-                        LoadLe32(stored.get() + entry.size - 4) == ArcSecondMarker(ARC_ENTRY_SEED);
-    if (!marked) {
-        content.buffer = std::move(stored);
-        content.length = entry.size;
-        return true;
+    if (LoadLe32(first) != ArcFirstMarker(ARC_ENTRY_SEED) ||
+        LoadLe32(second) != ArcSecondMarker(ARC_ENTRY_SEED)) {
+        return true;  // stored plain
     }
     const uint32_t bodyLength = entry.size - 8;
-    if (bodyLength == 0) {
-        return true;
-    }
-    // Unscrambled where it lies: the content starts after the first marker.
-    uint8_t* body = stored.get() + 4;
-    if (!DescrambleEntry(body, body, bodyLength, ARC_ENTRY_SEED)) {
-        MRV_LOG_ERROR("Arc entry [%s] is damaged: a scrambled body of %u bytes", name.c_str(),
-                      bodyLength);
+    if (bodyLength != 0 && bodyLength < ARC_ENTRY_MIN_BODY) {
+        MRV_LOG_ERROR("Arc entry [%s] is damaged: a scrambled body of %u bytes",
+                      nameForLog().c_str(), bodyLength);
         return false;
     }
-    content.buffer = std::move(stored);
-    content.offset = 4;
-    content.length = bodyLength;
+    location.offset    = uint64_t{entry.offset} + 4;
+    location.length    = bodyLength;
+    location.scrambled = bodyLength != 0;
+    if (location.scrambled) {
+        location.keystream.Reset(bodyLength, ARC_ENTRY_SEED);
+    }
+    return true;
+}
+
+bool CArcFile::ReadEntryAt(const ArcEntryLocation& location, uint32_t from, void* out,
+                           uint32_t count) {
+    if (count == 0) {
+        return true;
+    }
+    if (location.volume == nullptr || from > location.length || count > location.length - from) {
+        MRV_LOG_ERROR("Arc entry read of %u bytes at %u outside its %u bytes", count, from,
+                      location.length);
+        return false;
+    }
+    if (location.volume->ReadAt(location.offset + from, out, count) != count) {
+        MRV_LOG_ERROR("Can't read %u bytes of an arc entry at %" PRIu64, count,
+                      location.offset + from);
+        return false;
+    }
+    if (location.scrambled) {
+        location.keystream.Apply(static_cast<uint8_t*>(out), from, count);
+    }
+    return true;
+}
+
+bool CArcFile::ReadEntryContent(const ArcEntry& entry, ArcEntryContent& content) {
+    content = ArcEntryContent();
+    ArcEntryLocation location;
+    if (!LocateEntry(entry, location)) {
+        return false;
+    }
+    if (location.length == 0) {
+        return true;
+    }
+    std::unique_ptr<uint8_t[]> buffer = std::make_unique_for_overwrite<uint8_t[]>(location.length);
+    if (!ReadEntryAt(location, 0, buffer.get(), location.length)) {
+        return false;
+    }
+    content.buffer = std::move(buffer);
+    content.length = location.length;
     return true;
 }

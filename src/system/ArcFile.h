@@ -31,7 +31,26 @@ constexpr uint32_t ARC_ENTRY_SEED     = 0x4B1E93A5u;
 constexpr uint32_t ARC_HEADER_TAG     = 0x4156524Du;  // "MRVA" in the first, unused field
 constexpr uint32_t ARC_ENTRY_MIN_BODY = 8;            // shorter scrambled bodies are refused
 
-// A scrambled entry is the first marker, the scrambled body and the second marker.
+// A scrambled entry is the first marker, the scrambled body and the second marker. The body is
+// XORed with a keystream made from the seed and the body's length: a table of 64 words drawn
+// once, mixed with a word of its own for every 512 bytes, so any range of it can be made alone.
+constexpr uint32_t ARC_KEY_TABLE_WORDS = 64;
+constexpr uint32_t ARC_KEY_CHUNK_BYTES = ARC_KEY_TABLE_WORDS * 8;
+
+class CArcKeystream {
+public:
+    void Reset(uint32_t length, uint32_t seed);
+    // XORs the keystream of body bytes from .. from + count - 1 into data (which holds them).
+    void Apply(uint8_t* data, uint32_t from, uint32_t count) const;
+
+private:
+    uint64_t ChunkKey(uint32_t chunk) const;
+    void     ApplyBytes(uint8_t* data, uint32_t from, uint32_t count) const;
+
+    uint64_t m_start = 0;
+    uint64_t m_table[ARC_KEY_TABLE_WORDS]{};  // little-endian byte order
+};
+
 uint32_t ArcFirstMarker(uint32_t seed);
 uint32_t ArcSecondMarker(uint32_t seed);
 
@@ -65,6 +84,15 @@ struct ArcEntryContent {
     uint32_t                   length = 0;
 
     const uint8_t* Data() const { return buffer.get() + offset; }
+};
+
+// Where an entry's content lies and how it is stored: enough to read any part of it.
+struct ArcEntryLocation {
+    const CDiskFile* volume    = nullptr;
+    uint64_t         offset    = 0;  // of the content (after the first marker) in the volume
+    uint32_t         length    = 0;  // of the content
+    bool             scrambled = false;
+    CArcKeystream    keystream;  // when scrambled
 };
 
 // A parsed index: entries sorted by hash, the names, the patch numbers.
@@ -104,7 +132,13 @@ public:
     static const ArcEntry*  FindEntry(std::string_view path);  // null when not held
     static std::string_view GetEntryName(const ArcEntry& entry);
 
-    // The content of an entry, read with pread so threads never share a file position.
-    // False, logged, when the entry cannot be read.
+    // Checks that the entry's bytes lie in a volume of the archive and how they are stored,
+    // reading only the markers. False, logged, when the entry cannot be read.
+    static bool LocateEntry(const ArcEntry& entry, ArcEntryLocation& location);
+    // Content bytes from .. from + count - 1 straight into `out`, unscrambled there. Reads use
+    // pread, so threads never share a file position. False, logged, on a failed read.
+    static bool ReadEntryAt(const ArcEntryLocation& location, uint32_t from, void* out,
+                            uint32_t count);
+    // The whole content of an entry in a buffer of its own.
     static bool ReadEntryContent(const ArcEntry& entry, ArcEntryContent& content);
 };

@@ -57,11 +57,12 @@ bool CPackFile::Open(std::string_view path) {
     // The archive holds only relative names; the default pack's absolute paths are loose files.
     if (!IsAbsolute(*resolved) && CArcFile::IsOpen()) {
         if (const ArcEntry* entry = CArcFile::FindEntry(*resolved)) {
-            m_entry = entry;
-            if (!LoadEntry()) {
+            if (!CArcFile::LocateEntry(*entry, m_location)) {
                 Close();
                 return false;
             }
+            m_entry         = entry;
+            m_contentLength = m_location.length;
             SeekToBegin();
             return true;
         }
@@ -74,22 +75,21 @@ bool CPackFile::LoadEntry() {
         return false;
     }
     m_content.reset();
-    m_contentData   = nullptr;
-    m_contentLength = 0;
-    ArcEntryContent content;
-    if (!CArcFile::ReadEntryContent(*m_entry, content)) {
+    if (m_contentLength == 0) {
+        return true;
+    }
+    std::unique_ptr<uint8_t[]> content = std::make_unique_for_overwrite<uint8_t[]>(m_contentLength);
+    if (!CArcFile::ReadEntryAt(m_location, 0, content.get(), m_contentLength)) {
         return false;
     }
-    m_content       = std::move(content.buffer);
-    m_contentData   = m_content.get() + content.offset;
-    m_contentLength = content.length;
+    m_content = std::move(content);
     return true;
 }
 
 void CPackFile::Close() {
     if (m_entry != nullptr) {
         m_content.reset();
-        m_contentData   = nullptr;
+        m_location      = ArcEntryLocation();
         m_entry         = nullptr;
         m_contentLength = 0;
         m_position      = 0;
@@ -111,7 +111,19 @@ uint32_t CPackFile::Read(void* buffer, uint32_t length) {
     }
     const uint32_t left  = m_contentLength - m_position;
     const uint32_t count = length < left ? length : left;
-    memcpy(buffer, m_contentData + m_position, count);
+    if (m_content == nullptr) {
+        if (count == left || count >= DIRECT_READ_MIN) {
+            if (!CArcFile::ReadEntryAt(m_location, m_position, buffer, count)) {
+                return 0;
+            }
+            Seek(static_cast<int32_t>(count), SeekOrigin::Current);
+            return count;
+        }
+        if (!LoadEntry()) {
+            return 0;
+        }
+    }
+    memcpy(buffer, m_content.get() + m_position, count);
     Seek(static_cast<int32_t>(count), SeekOrigin::Current);
     return count;
 }

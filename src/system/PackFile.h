@@ -5,15 +5,19 @@
 // against the folder the pack stands for (DATAS\UI\), looks it up in the archive and falls back
 // to the loose file. ResetCurrentPack sends relative paths back to loose files under the
 // installation folder.
+//
+// An archive entry is not read at open: a read that takes the rest of the entry, or a large
+// part of it, goes straight from the volume into the caller's buffer (unscrambled there), so a
+// loader reading a whole file touches its bytes once. Smaller reads load the whole entry into
+// memory once and are served from there.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "ArcFile.h"
 #include "DiskFile.h"
-
-struct ArcEntry;
 
 class CPackFile : public CDiskFile {
 public:
@@ -36,11 +40,14 @@ public:
 
     bool LoadEntry();  // reads the held entry's content into memory
 
+    // Reads of at least this many bytes bypass the memory copy.
+    static constexpr uint32_t DIRECT_READ_MIN = 64 * 1024;
+
 private:
     uint32_t                   m_position = 0;
     const ArcEntry*            m_entry    = nullptr;
-    std::unique_ptr<uint8_t[]> m_content;
-    const uint8_t*             m_contentData   = nullptr;  // inside m_content
+    ArcEntryLocation           m_location;
+    std::unique_ptr<uint8_t[]> m_content;  // once loaded
     uint32_t                   m_contentLength = 0;
 };
 

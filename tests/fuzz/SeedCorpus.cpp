@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,8 +44,14 @@ class CSeedWriter {
 public:
     explicit CSeedWriter(fs::path root) : m_root(std::move(root)) {}
 
+    // The first seed of a target empties its folder; other steps of the build fill other
+    // targets' folders beside these.
     void Add(const std::string& target, const std::string& name, const Bytes& bytes) {
         const fs::path folder = m_root / target;
+        if (m_started.insert(target).second) {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
         fs::create_directories(folder);
         std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -62,8 +69,9 @@ public:
     bool Failed() const { return m_failed; }
 
 private:
-    fs::path m_root;
-    bool     m_failed = false;
+    fs::path              m_root;
+    std::set<std::string> m_started;
+    bool                  m_failed = false;
 };
 
 Bytes ReadFile(const fs::path& path) {
@@ -391,11 +399,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: fuzz_seed_corpus GAME_FOLDER OUT_FOLDER\n");
         return 2;
     }
-    const fs::path  game = argv[1];
-    const fs::path  out  = argv[2];
-    std::error_code ignored;
-    fs::remove_all(out, ignored);
-    CSeedWriter seeds(out);
+    const fs::path game = argv[1];
+    const fs::path out  = argv[2];
+    CSeedWriter    seeds(out);
     AddPackSeeds(seeds, game);
     AddPictureSeeds(seeds);
     AddSoundSeeds(seeds);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BackgroundMgr.h"
+#include "FuzzReadingState.h"
 #include "IState.h"
 #include "MrvUIMgr.h"
 #include "RecommendClient.h"
@@ -17,23 +18,10 @@
 
 namespace {
 
-class CReadingState final : public IState {
-public:
-    void Initialize() override {}
-    void Exit() override {}
-    void MainStep() override {}
-    void OnMessage(CMsg& msg) override {
-        uint32_t value = 0;
-        MsgReadDword(msg, value);
-    }
-    void Render3D() override {}
-    void RenderOverUI() override {}
-};
-
 struct CWorld {
     CWorld() {
         for (const int32_t id : {STATE_LOGIN, STATE_WEB}) {
-            mgr.SetStateFactory(id, [] { return std::make_unique<CReadingState>(); });
+            mgr.SetStateFactory(id, [] { return std::make_unique<CFuzzReadingState>(); });
         }
         // The web pages open from the login screen without a connection.
         mgr.RequestState(STATE_LOGIN);

@@ -7,7 +7,9 @@
 #include "TestSupport.h"
 #include "net/KnownServers.h"
 #include "net/NetHandler.h"
+#include "net/NetLink_local.h"
 #include "net/NetPeer.h"
+#include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 
@@ -25,6 +27,50 @@ CMsg Numbered(uint16_t id, uint32_t value) {
     CMsg msg(id);
     msg.WriteData(&value, 4);
     return msg;
+}
+
+// A message of the largest size, numbered in its first four bytes.
+CMsg Largest(uint32_t value) {
+    CMsg                       msg = Numbered(42, value);
+    const std::vector<uint8_t> body(MSG_MAX_BODY - 4, static_cast<uint8_t>(value));
+    msg.WriteData(body.data(), body.size());
+    return msg;
+}
+
+template <class Condition>
+bool WaitFor(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The client's side of the wire without the connection around it, so a test can look at its
+// queues: the handshake by hand, then the socket handed to a link.
+std::unique_ptr<CWireLink> ConnectLink(uint16_t port) {
+    asio::io_context      io;
+    asio::ip::tcp::socket socket(io);
+    socket.connect({asio::ip::make_address("127.0.0.1"), port});
+    auto                 session = std::make_unique<CWireSession>();
+    std::vector<uint8_t> hello, answer;
+    std::vector<CMsg>    early;
+    session->Start(hello);
+    asio::write(socket, asio::buffer(hello));
+    std::array<uint8_t, 512> buf{};
+    while (!session->IsOpen()) {
+        const size_t n = socket.read_some(asio::buffer(buf));
+        if (!session->Receive(buf.data(), n, answer, early)) {
+            return nullptr;
+        }
+    }
+    const asio::ip::tcp protocol = socket.local_endpoint().protocol();
+    const int           fd       = socket.release();
+    return std::make_unique<CWireLink>(protocol, fd, std::move(session), std::move(early),
+                                       "test link");
 }
 
 // A client connection against a loopback peer, with its own data folder (for the pins) and log.
@@ -213,6 +259,16 @@ TEST_F(NetConnection, TheServerKeyIsPinnedOnFirstUseAndAChangeIsRefused) {
               CKnownServers::Verdict::Changed);  // the refusal stored nothing
 }
 
+TEST_F(NetConnection, PinsThatCannotBeReadRefuseTheConnection) {
+    const std::filesystem::path pins = CKnownServers::DefaultPath();
+    std::filesystem::create_directories(pins);  // a folder where the file should be
+    EXPECT_FALSE(m_client->Connect("127.0.0.1", m_listener.GetPort()));
+    EXPECT_FALSE(m_client->IsConnected());
+    EXPECT_NE(m_client->GetLastError().find(Gbk("连接已被拒绝")), std::string::npos);
+    EXPECT_NE(LogText().find("the pinned server keys cannot be read"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(pins));
+}
+
 TEST_F(NetConnection, ConnectFailsCleanlyWithoutASoundServer) {
     // Nothing listening.
     uint16_t freePort = 0;
@@ -303,6 +359,103 @@ TEST_F(NetConnection, ABadMessageIsNotSentAndTheConnectionStays) {
     EXPECT_EQ(msg.GetID(), 10);
     EXPECT_TRUE(m_client->IsConnected());
     EXPECT_NE(LogText().find("message 9 not sent"), std::string::npos);
+}
+
+// A peer that streams while nobody takes the frames (a state loading) fills the received
+// queue up to its cap; the link then stops reading, and every frame arrives once taken.
+TEST_F(NetConnection, AFloodWhileNobodyTakesStaysUnderTheCapAndAllArrivesAfterwards) {
+    ASSERT_TRUE(m_listener.IsListening());
+    const std::unique_ptr<CWireLink> link = ConnectLink(m_listener.GetPort());
+    ASSERT_NE(link, nullptr);
+    m_peer = m_listener.WaitPeer(WAIT_MS);
+    ASSERT_NE(m_peer, nullptr);
+
+    constexpr uint32_t FRAMES = 600;  // 39 MB, ten times the cap
+    std::atomic<bool>  stop{false};
+    std::thread        sender([&] {
+        for (uint32_t i = 0; i < FRAMES && !stop; ++i) {
+            // The peer keeps its own queue short, as a server that waits for its socket.
+            while (m_peer->GetPendingSendBytes() > (size_t{1} << 20) && !stop) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            m_peer->Send(Largest(i));
+        }
+    });
+    const size_t       bound = LINK_RECEIVE_CAP + 64 * 1024 + MSG_MAX_FRAME;  // plus one read
+    EXPECT_TRUE(WaitFor([&] { return link->IsReadPaused(); }));
+    EXPECT_LE(link->GetReceivedBytes(), bound);
+    EXPECT_TRUE(link->IsConnected());
+
+    std::vector<CMsg> got;
+    std::vector<CMsg> taken;
+    size_t            most = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        most = std::max(most, link->GetReceivedBytes());
+        link->TakeReceived(taken);
+        for (CMsg& msg : taken) {
+            got.push_back(std::move(msg));
+        }
+        taken.clear();
+        return got.size() >= FRAMES || !link->IsConnected();
+    }));
+    stop = true;
+    sender.join();
+    EXPECT_LE(most, bound);
+    ASSERT_EQ(got.size(), FRAMES);
+    for (uint32_t i = 0; i < FRAMES; ++i) {
+        uint32_t value = 0;
+        MsgReadDword(got[i], value);
+        ASSERT_EQ(value, i);
+        ASSERT_EQ(got[i].GetSize(), MSG_MAX_FRAME);
+    }
+}
+
+// A peer that never reads: the client's send queue stops at its cap and the connection closes
+// through the lost-connection path, with a log entry.
+TEST_F(NetConnection, APeerThatNeverReadsIsClosed) {
+    ConnectBoth();
+    const CMsg largest = Largest(0);
+    int        sent    = 0;
+    for (; sent < 4000 && m_client->IsConnected(); ++sent) {
+        m_client->Send(largest, 1, 0);
+    }
+    EXPECT_FALSE(m_client->IsConnected()) << sent << " frames sent";
+    EXPECT_NE(LogText().find("the other side is not reading"), std::string::npos) << LogText();
+}
+
+// A frame that starts and never ends: the connection closes once the deadline has passed on
+// the client's clock; each frame has the whole deadline from its own start.
+TEST_F(NetConnection, AHalfFrameTimesOutOnTheClientsClock) {
+    CManualClockScope clock(5000);
+    ConnectBoth();
+    std::vector<uint8_t> whole;
+    std::vector<uint8_t> split;
+    ASSERT_TRUE(m_peer->SealFrame(Numbered(1, 1), whole));
+    ASSERT_TRUE(m_peer->SealFrame(Numbered(2, 2), split));
+    const size_t half = split.size() / 2;
+    whole.insert(whole.end(), split.begin(), split.begin() + half);
+    ASSERT_TRUE(m_peer->SendRaw(whole.data(), whole.size()));  // frame 1 and half of frame 2
+    PumpFor(1);
+    ASSERT_EQ(m_got.size(), 1u);
+
+    // The rest of frame 2 just in time, frame 3, and the start of frame 4, in one write: the
+    // pump seeing frame 3 tells that the start of frame 4 has been read too.
+    clock.Advance(LINK_FRAME_DEADLINE_MS - 1000);
+    std::vector<uint8_t> rest(split.begin() + static_cast<ptrdiff_t>(half), split.end());
+    std::vector<uint8_t> fourth;
+    ASSERT_TRUE(m_peer->SealFrame(Numbered(3, 3), rest));
+    ASSERT_TRUE(m_peer->SealFrame(Numbered(4, 4), fourth));
+    rest.insert(rest.end(), fourth.begin(), fourth.begin() + 3);
+    ASSERT_TRUE(m_peer->SendRaw(rest.data(), rest.size()));
+    PumpFor(3);
+    ASSERT_EQ(m_got.size(), 3u);
+    EXPECT_TRUE(m_client->IsConnected());
+
+    clock.Advance(LINK_FRAME_DEADLINE_MS - 1);
+    EXPECT_TRUE(m_client->IsConnected());
+    clock.Advance(1);
+    EXPECT_TRUE(WaitClientClosed());
+    EXPECT_NE(LogText().find("is still not whole"), std::string::npos) << LogText();
 }
 
 }  // namespace

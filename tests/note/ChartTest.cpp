@@ -84,6 +84,69 @@ level 0 measures 3 time 42 notes 7
     EXPECT_EQ(note.GetAssignedNotes(), 2);
 }
 
+// The header as the format's table lays it out, written byte by byte here rather than by our
+// writer, so that a swap of two offsets in both the reader and the writer cannot pass.
+TEST(ChartTest, HeaderFieldsSitAtTheirFixedOffsets) {
+    const auto put32 = [](std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+        }
+    };
+    const auto fixture = [&](uint8_t unread) {
+        std::vector<uint8_t> bytes(CHART_HEADER_BYTES, unread);
+        put32(bytes, 4, 0x00004E67);   // "gN", ending with NULs
+        put32(bytes, 8, 0x40200000);   // bank version hint 2.5
+        put32(bytes, 16, 0x43044000);  // tempo 132.25
+        const uint32_t perLevel[][3] = {
+            {11, 22, 33},  // 40: notes
+            {4, 5, 6},     // 52: measures
+            {7, 1, 9},     // 64: packages
+        };
+        for (int level = 0; level < 3; ++level) {
+            put32(bytes, 40 + 4 * level, perLevel[0][level]);
+            put32(bytes, 52 + 4 * level, perLevel[1][level]);
+            put32(bytes, 64 + 4 * level, perLevel[2][level]);
+            put32(bytes, 272 + 4 * level, 101 + level);                      // song seconds
+            put32(bytes, 284 + 4 * level, level == 1 ? 300 : 5000 + level);  // package offsets
+        }
+        return bytes;
+    };
+
+    const SChartHeader header = ReadChartHeader(fixture(0xEE).data());
+    EXPECT_TRUE(ChartTagIsGn(header));
+    EXPECT_FLOAT_EQ(header.bankVersionHint, 2.5f);
+    EXPECT_FLOAT_EQ(header.tempo, 132.25f);
+    for (int level = 0; level < 3; ++level) {
+        SCOPED_TRACE(level);
+        EXPECT_EQ(header.noteCount[level], 11 * (level + 1));
+        EXPECT_EQ(header.measureCount[level], 4 + level);
+        EXPECT_EQ(header.packageCount[level], level == 1 ? 1 : 7 + level);
+        EXPECT_EQ(header.songTime[level], 101 + level);
+        EXPECT_EQ(header.packageOffset[level], level == 1 ? 300u : 5000u + level);
+    }
+    std::vector<uint8_t> written(CHART_HEADER_BYTES);
+    WriteChartHeader(header, written.data());
+    EXPECT_EQ(written, fixture(0)) << "the writer leaves the unread bytes zero";
+
+    // The engine reads the chosen level through the same offsets: measure 0, channel 9, one
+    // event, stored at the level's offset.
+    std::vector<uint8_t> payload = fixture(0);
+    payload.resize(CHART_HEADER_BYTES + 12);
+    put32(payload, 300, 0);
+    put32(payload, 304, 9 | 1u << 16);
+    put32(payload, 308, MakeNoteEvent(1));
+    CNewNote note;
+    note.SetLevel(1);
+    ASSERT_TRUE(note.LoadChartPayload(payload, CNewNote::LoadRules::Server));
+    EXPECT_EQ(note.GetNoteCount(), 22);
+    EXPECT_EQ(note.GetMeasureCount(), 5);
+    EXPECT_EQ(note.GetSongTime(), 102);
+    EXPECT_FLOAT_EQ(note.GetStartTempo(), 132.25f);
+    const CNotePackage* package = note.GetPackage(0, 9);
+    ASSERT_NE(package, nullptr);
+    EXPECT_EQ(package->events[0], MakeNoteEvent(1));
+}
+
 TEST(ChartTest, BadChartsAreRefused) {
     std::vector<uint32_t> many(3999, MakeNoteEvent(1));
     struct SCase {
@@ -107,6 +170,11 @@ TEST(ChartTest, BadChartsAreRefused) {
     for (const SCase& c : cases) {
         CNewNote note;
         EXPECT_FALSE(LoadDance(note, MakeChart(c.measures, c.packages), {})) << c.what;
+    }
+    {
+        CNewNote note;
+        EXPECT_TRUE(LoadDance(note, MakeChart(500, {Pkg(499, 2, {1})}), {})) << "500 measures";
+        EXPECT_EQ(note.GetMeasureCount(), 500);
     }
     // A package cut off by the end of the payload.
     std::vector<uint8_t> payload = BuildChartPayload(MakeChart(1, {Pkg(0, 2, {1, 1, 1, 1})}));

@@ -103,6 +103,100 @@ TEST(LaneOptionTest, EqualSeedsGiveEqualLayouts) {
     }
 }
 
+// Layouts worked out by hand from the C run time's sequence (seed 1 draws 41, 18467, 6334,
+// 26500, ...): chart lane i plays on lane p[i] of the seeded permutation; with the per-measure
+// option every measure then moves its lanes again by a permutation drawn after seeding anew
+// (four lanes: entry i swapped with entry rand() % 4; seven: swap k exchanges entry
+// rand() % 7 with entry k % 7, 21 swaps for the whole chart and 7 for a measure). Each row is
+// the chart lane found on lanes 0..6 (-1: none).
+TEST(LaneOptionTest, SeedsGiveTheLayoutsOfTheCRunTimeSequence) {
+    using Layout = std::vector<int>;
+    const struct {
+        int32_t             seed;
+        uint8_t             keyMode;
+        uint32_t            option;
+        std::vector<Layout> measures;  // measures 0, 1, 2; one row for the whole chart
+    } cases[] = {
+        {1, 0, LANE_OPTION_RANDOM, {{0, 3, 2, 1, -1, -1, -1}}},
+        {77, 0, LANE_OPTION_RANDOM, {{1, 0, 3, 2, -1, -1, -1}}},
+        {123456, 0, LANE_OPTION_RANDOM, {{2, 0, 3, 1, -1, -1, -1}}},
+        {1, 6, LANE_OPTION_RANDOM, {{2, 5, 1, 4, 3, 6, 0}}},
+        {77, 6, LANE_OPTION_RANDOM, {{4, 6, 0, 3, 1, 5, 2}}},
+        {123456, 6, LANE_OPTION_RANDOM, {{5, 1, 0, 2, 4, 3, 6}}},
+        {1,
+         0,
+         LANE_OPTION_PER_MEASURE,
+         {{0, 1, 2, 3, -1, -1, -1}, {0, 3, 1, 2, -1, -1, -1}, {1, 0, 2, 3, -1, -1, -1}}},
+        {77,
+         0,
+         LANE_OPTION_PER_MEASURE,
+         {{0, 1, 2, 3, -1, -1, -1}, {0, 3, 1, 2, -1, -1, -1}, {2, 1, 3, 0, -1, -1, -1}}},
+        {123456,
+         0,
+         LANE_OPTION_PER_MEASURE,
+         {{3, 2, 1, 0, -1, -1, -1}, {2, 3, 1, 0, -1, -1, -1}, {2, 0, 3, 1, -1, -1, -1}}},
+        {1,
+         6,
+         LANE_OPTION_PER_MEASURE,
+         {{0, 5, 6, 1, 4, 3, 2}, {4, 3, 6, 2, 0, 5, 1}, {4, 5, 1, 2, 6, 3, 0}}},
+        {77,
+         6,
+         LANE_OPTION_PER_MEASURE,
+         {{4, 3, 1, 5, 6, 2, 0}, {4, 3, 2, 5, 0, 6, 1}, {1, 3, 4, 6, 5, 2, 0}}},
+        {123456,
+         6,
+         LANE_OPTION_PER_MEASURE,
+         {{5, 3, 6, 1, 0, 2, 4}, {3, 6, 4, 0, 2, 5, 1}, {1, 5, 2, 6, 4, 3, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", key mode " << int{c.keyMode}
+                                        << ", option " << c.option);
+        SNoteRoomInputs room;
+        room.keyMode         = c.keyMode;
+        room.lanePermutation = c.option;
+        room.playerSeed      = c.seed;
+        CNewNote note;
+        ASSERT_TRUE(LoadDance(note, AllLanesChart(2, c.keyMode == 6 ? 7 : 4), room));
+        for (int32_t m = 0; m <= 2; ++m) {
+            EXPECT_EQ(LaneLayout(note, m), c.measures[c.measures.size() == 1 ? 0 : m]) << m;
+        }
+    }
+}
+
+// Key music's per-measure shuffle, by hand from the same sequence: after seeding, every measure
+// that ends with no lane held swaps lanes rand() % 6 and rand() % 6 seven times; the last
+// measure keeps its lanes.
+TEST(LaneOptionTest, KeyMusicShufflesGiveTheLayoutsOfTheCRunTimeSequence) {
+    using Layout = std::vector<int>;
+    const struct {
+        int32_t             seed;
+        std::vector<Layout> measures;
+    } cases[] = {
+        {42,
+         {{0, 2, 4, 1, 3, 5, 6},
+          {1, 3, 5, 0, 2, 4, 6},
+          {0, 2, 3, 1, 4, 5, 6},
+          {0, 1, 2, 3, 4, 5, 6}}},
+        {7,
+         {{0, 5, 1, 3, 2, 4, 6},
+          {5, 1, 2, 4, 0, 3, 6},
+          {5, 2, 0, 1, 4, 3, 6},
+          {0, 1, 2, 3, 4, 5, 6}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seed);
+        SNoteRoomInputs room;
+        room.keyMode    = 6;
+        room.playerSeed = c.seed;
+        CNewNote note;
+        ASSERT_TRUE(LoadDance(note, AllLanesChart(3, 7), room));
+        note.ShuffleLanesPerMeasure();
+        for (int32_t m = 0; m <= 3; ++m) {
+            EXPECT_EQ(LaneLayout(note, m), c.measures[m]) << m;
+        }
+    }
+}
+
 TEST(LaneOptionTest, PerMeasureKeepsLongNotesTogether) {
     SNoteRoomInputs room;
     room.keyMode         = 0;

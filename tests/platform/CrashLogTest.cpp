@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -21,13 +22,18 @@ CrashStateIds SomeState() {
 
 enum class Fault { RaiseSegv, WriteProtectedPage, Abort, RaiseFpe };
 
-// Runs a child that installs the handler, attaches `log` and dies by `fault`; returns the
-// signal that ended it (0 when it exited).
+// Runs a child that installs the handler, attaches `log` and dies by `fault`, its stderr going
+// to stderr.txt in `folder`; returns the signal that ended it (0 when it exited).
 int CrashChild(Fault fault, const std::filesystem::path& folder, const std::filesystem::path& log) {
     const pid_t child = fork();
     if (child == 0) {
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
+        const int errors =
+            open((folder / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (errors < 0 || dup2(errors, STDERR_FILENO) < 0) {
+            _exit(4);
+        }
         if (!CrashLogInstall(folder, SomeState) || !CrashLogAttachLog(log)) {
             _exit(2);
         }
@@ -77,12 +83,19 @@ TEST(CrashLog, AFatalSignalLeavesItsLinesAndARecordAndStillEndsTheProcess) {
         EXPECT_NE(text.find("<ExceptionAddr>"), std::string::npos) << text;
 
         std::string record;
+        std::string recordPath;
         for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
             if (entry.path().filename().string().rfind("crash_", 0) == 0) {
-                record = ReadWholeFile(entry.path());
+                record     = ReadWholeFile(entry.path());
+                recordPath = entry.path().string();
             }
         }
         ASSERT_FALSE(record.empty()) << "no crash record";
+        const std::string said = ReadWholeFile(dir / "stderr.txt");
+        EXPECT_NE(said.find("crashed on signal " + std::to_string(c.signal) +
+                            "; the crash record is " + recordPath + "\n"),
+                  std::string::npos)
+            << said;
         EXPECT_NE(record.find(c.code), std::string::npos) << record;
         for (const char* part : {"<State>14</State>", "<PreviousState>3</PreviousState>",
                                  "<Step>2</Step>", "<Product>10</Product>", "<Build>211</Build>"}) {

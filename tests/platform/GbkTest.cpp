@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 // "中文" in GBK: D6 D0 CE C4. "\x95\x5C" is a GBK character whose trail byte is a backslash,
@@ -29,6 +33,34 @@ TEST(Gbk, RoundTripAndBadInput) {
     EXPECT_EQ(GbkToUtf8("\xFF\x41z"),
               "\xEF\xBF\xBD"
               "z");
+}
+
+// The converters are kept per thread: a failed conversion must not leave its state behind for
+// the next one, and threads converting at once must not share one.
+TEST(Gbk, KeptConvertersStartCleanOnEveryCallAndThread) {
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(Utf8ToGbk("a\xF0\x9F\x98\x80"), std::nullopt) << "no GBK form for an emoji";
+        EXPECT_EQ(Utf8ToGbk("\xE4\xB8"), std::nullopt) << "a character cut short";
+        EXPECT_EQ(Utf8ToGbk("中文"), kZhongWen);
+        EXPECT_EQ(GbkToUtf8("\xD6"), "\xEF\xBF\xBD") << "a lead byte at the end";
+        EXPECT_EQ(GbkToUtf8(kZhongWen), "中文");
+    }
+    std::vector<std::thread> threads;
+    std::atomic<int>         wrong{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&wrong] {
+            for (int i = 0; i < 2000; ++i) {
+                if (GbkToUtf8(kZhongWen + "x") != "中文x" ||
+                    Utf8ToGbk("文中") != "\xCE\xC4\xD6\xD0") {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(Gbk, CuttingNeverSplitsACharacter) {

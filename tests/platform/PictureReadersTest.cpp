@@ -98,6 +98,48 @@ TEST(ImageDecode, DecodesToDeviceOrderAndPads) {
     EXPECT_FALSE(DecodeImage(nullptr, 0, &image, &error));
 }
 
+// A picture's header may promise far more pixels than its bytes hold (stb_image fills what is
+// missing): the caps refuse such a picture before a byte of it is decoded.
+TEST(ImageDecode, PicturesBeyondTheCapsAreRefusedBeforeDecoding) {
+    // An uncompressed 32-bit TGA header: id length, no palette, type 2, palette spec, origin,
+    // width, height, 32 bits a pixel, top-left origin with 8 alpha bits.
+    const auto tga = [](uint16_t width, uint16_t height, size_t pixelBytes) {
+        std::string bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        bytes += static_cast<char>(width & 0xFF);
+        bytes += static_cast<char>(width >> 8);
+        bytes += static_cast<char>(height & 0xFF);
+        bytes += static_cast<char>(height >> 8);
+        bytes += static_cast<char>(32);
+        bytes += static_cast<char>(0x28);
+        return bytes + std::string(pixelBytes, '\x7F');
+    };
+    const struct {
+        const char* why;
+        std::string bytes;
+        bool        decodes;
+    } cases[] = {
+        {"42 bytes promising 4096 x 4096", tga(4096, 4096, 24), false},
+        {"more pixels than any picture may have", tga(5000, 5000, 4000), false},
+        {"a side beyond the cap", tga(9000, 1, 36000), false},
+        {"a small picture cut short is read as before", tga(64, 64, 24), true},
+        {"a whole picture", tga(16, 8, 16 * 8 * 4), true},
+    };
+    for (const auto& c : cases) {
+        DecodedImage image;
+        std::string  error;
+        EXPECT_EQ(DecodeImage(Bytes(c.bytes), c.bytes.size(), &image, &error), c.decodes) << c.why;
+        if (!c.decodes) {
+            EXPECT_NE(error.find("is refused"), std::string::npos) << c.why << ": " << error;
+            EXPECT_TRUE(image.bgra.empty());
+        }
+    }
+    // A large picture that is really there decodes.
+    const std::string png = MakePlaceholderPng(1024, 1024, 0xFF2E6BD6);
+    DecodedImage      image;
+    std::string       error;
+    EXPECT_TRUE(DecodeImage(Bytes(png), png.size(), &image, &error)) << error;
+}
+
 TEST(FontFace, ChineseFamiliesResolveToAnInstalledCjkFont) {
     for (const char* family : {"SimSun", "simsun", "SimHei", "NoSuchFamilyAnywhere"}) {
         FontFileMatch match;

@@ -1,7 +1,9 @@
 #include "platform/UserDirs.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "TestSupport.h"
 
@@ -18,6 +20,75 @@ TEST(UserDirs, FollowXdgAndFallBackBelowHome) {
     EXPECT_EQ(UserDirPath(UserDir::Config), dir / ".config" / "marivo");
     EXPECT_EQ(UserDirPath(UserDir::Cache), dir / ".cache" / "marivo");
     EXPECT_TRUE(std::filesystem::is_directory(dir / ".config" / "marivo"));
+}
+
+// Without $HOME the folders are below the account's home, never below a shared /tmp where
+// another user could have planted them.
+TEST(UserDirs, WithoutHomeTheAccountsHomeIsUsed) {
+    CScopedEnv           home("HOME", std::nullopt);
+    CScopedEnv           data("XDG_DATA_HOME", std::nullopt);
+    CScopedEnv           config("XDG_CONFIG_HOME", "");
+    struct passwd* const account = getpwuid(geteuid());
+    ASSERT_NE(account, nullptr);
+    const std::filesystem::path accountHome = account->pw_dir;
+    EXPECT_EQ(UserDirLocation(UserDir::Data), accountHome / ".local" / "share" / "marivo");
+    EXPECT_EQ(UserDirLocation(UserDir::Config), accountHome / ".config" / "marivo");
+}
+
+TEST(UserDirs, AFolderAnotherUserControlsIsRefused) {
+    const bool root = geteuid() == 0;  // only root can hand a folder to another user
+    struct Case {
+        const char* name;
+        mode_t      baseMode;
+        mode_t      folderMode;
+        uid_t       folderOwner;  // 0: ours
+        gid_t       folderGroup;  // 0: ours
+        bool        folderIsFile;
+        const char* why;  // "": accepted
+    };
+    const Case cases[] = {
+        {"private", 0755, 0700, 0, 0, false, ""},
+        {"in a shared sticky folder", 01777, 0700, 0, 0, false, ""},
+        {"writable by all", 0755, 0777, 0, 0, false, "marivo can be written by every user"},
+        {"in a folder all can write", 0777, 0700, 0, 0, false, "base can be written by every"},
+        {"a file in its place", 0755, 0600, 0, 0, true, "marivo is not a folder"},
+        {"another user's", 0755, 0700, 65534, 0, false, "marivo belongs to another user"},
+        {"writable by a shared group", 0755, 0770, 0, 65534, false, "written by its group"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if ((c.folderOwner != 0 || c.folderGroup != 0) && !root) {
+            continue;
+        }
+        CTempDir                    dir;
+        const std::filesystem::path base   = dir / "base";
+        const std::filesystem::path folder = base / "marivo";
+        CScopedEnv                  env("XDG_CACHE_HOME", base.string());
+        std::filesystem::create_directory(base);
+        if (c.folderIsFile) {
+            WriteWholeFile(folder, "planted");
+        } else {
+            std::filesystem::create_directory(folder);
+        }
+        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+        ASSERT_EQ(chmod(base.c_str(), c.baseMode), 0);
+        if (c.folderOwner != 0 || c.folderGroup != 0) {
+            ASSERT_EQ(chown(folder.c_str(), c.folderOwner != 0 ? c.folderOwner : geteuid(),
+                            c.folderGroup != 0 ? c.folderGroup : getegid()),
+                      0);
+        }
+        std::string                                error;
+        const std::optional<std::filesystem::path> found = FindUserDir(UserDir::Cache, &error);
+        if (c.why[0] == '\0') {
+            EXPECT_EQ(found, folder) << error;
+            EXPECT_EQ(UserDirPath(UserDir::Cache), folder);
+        } else {
+            EXPECT_FALSE(found.has_value());
+            EXPECT_NE(error.find(c.why), std::string::npos) << error;
+            // Nothing is read from or written to it.
+            EXPECT_FALSE(WriteFileAtomic(UserDirPath(UserDir::Cache) / "file", "x"));
+        }
+    }
 }
 
 TEST(UserDirs, AtomicWriteReplacesWholeFiles) {

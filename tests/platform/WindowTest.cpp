@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "TestSupport.h"
 #include "platform/Window.h"
 
 namespace {
@@ -55,6 +56,33 @@ TEST_F(PlatformWindow, LetterboxedPointsMapToTheLogicalScreen) {
     window->WindowToLogical(1400 - 1, 899, &x, &y);
     EXPECT_EQ(x, 799);
     EXPECT_EQ(y, 599);
+}
+
+// Without a display and without a driver asked for by name, SDL would fall back to a driver
+// that shows nothing and the client would run unseen for ever.
+TEST_F(PlatformWindow, NoDisplayIsRefusedUnlessADriverIsNamed) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    std::string error;
+    {
+        const CScopedEnv driver("SDL_VIDEODRIVER", std::nullopt);
+        const CScopedEnv x11("DISPLAY", std::nullopt);
+        const CScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+        auto window = CPlatformWindow::Create("MARIVO", 800, 600, WindowMode::Windowed, &error);
+        if (window != nullptr) {
+            const std::string chosen = SDL_GetCurrentVideoDriver();
+            window.reset();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            GTEST_SKIP() << "this machine shows windows without X11 or Wayland: " << chosen;
+        }
+        EXPECT_EQ(error.rfind("no display", 0), 0u) << error;
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the video subsystem is left as found";
+    }
+    const CScopedEnv driver("SDL_VIDEODRIVER", std::string("dummy"));
+    auto window = CPlatformWindow::Create("MARIVO", 800, 600, WindowMode::Windowed, &error);
+    EXPECT_NE(window, nullptr) << "a driver asked for by name is taken: " << error;
+    if (window != nullptr) {
+        EXPECT_GT(window->GetRefreshRate(), 0);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <set>
@@ -17,7 +18,10 @@
 #include "ProgramTestSupport.h"
 #include "RecommendClient.h"
 #include "StateMgr.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/ProifoTable.h"
 #include "gamedata/RoomData.h"
+#include "gamedata/VevivStarData.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "platform/RenderDeviceRecording.h"
@@ -30,6 +34,7 @@
 #include "system/InputMgrDInput.h"
 #include "system/KeyBindings.h"
 #include "system/RenderSysD3D.h"
+#include "system/Resource.h"
 #include "system/TextureMgr.h"
 #include "system/UIPicMgr.h"
 #include "system/UIPicPreloader.h"
@@ -43,14 +48,16 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 const std::vector<std::string> CREATION_ORDER = {
-    "CLogMgr",   "CWindowWnd", "CRenderSysD3D",   "CInstanceMgr",     "CInputMgrDInput",
-    "CUIPicMgr", "CFontMgr",   "IFontFactory",    "CMrvUIMgr",        "CSysMusic",
-    "CSoundMgr", "CRoomData",  "CUIPicPreloader", "CRecommendClient", "CCursorMgr",
+    "CLogMgr",         "CWindowWnd",       "CRenderSysD3D", "CInstanceMgr", "CInputMgrDInput",
+    "CUIPicMgr",       "CFontMgr",         "IFontFactory",  "CMrvUIMgr",    "CResourceMgr",
+    "CPlayerInfoMgr",  "CVevivStarData",   "CSysMusic",     "CSoundMgr",    "CRoomData",
+    "CUIPicPreloader", "CRecommendClient", "CCursorMgr",    "CProifoTable",
 };
 const std::vector<std::string> DELETION_ORDER = {
-    "CCursorMgr",      "CRoomData",    "CMrvUIMgr",       "CFontMgr",         "CUIPicMgr",
-    "CInputMgrDInput", "CInstanceMgr", "CRenderSysD3D",   "CWindowWnd",       "CSoundMgr",
-    "CLogMgr",         "CSysMusic",    "CUIPicPreloader", "CRecommendClient",
+    "CCursorMgr",      "CRoomData",        "CResourceMgr", "CMrvUIMgr",      "CFontMgr",
+    "CUIPicMgr",       "CInputMgrDInput",  "CInstanceMgr", "CRenderSysD3D",  "CWindowWnd",
+    "CSoundMgr",       "CLogMgr",          "CSysMusic",    "CPlayerInfoMgr", "CVevivStarData",
+    "CUIPicPreloader", "CRecommendClient", "CProifoTable",
 };
 
 // Every global instance pointer of what a run creates.
@@ -69,6 +76,10 @@ std::vector<std::string> LiveGlobals() {
         {"picture preloader", g_pUIPicPreloader},
         {"recommendation client", g_pRecommendClient},
         {"cursor manager", g_pCursorMgr},
+        {"player data", g_pPlayerInfoMgr},
+        {"star agency data", g_pVevivStarData},
+        {"item texts", g_pProifoTable},
+        {"resource cache", g_pResourceMgr},
         {"texture manager", g_pTextureMgr},
         {"picture manager", g_pUIPicMgr},
         {"font manager", g_pFontMgr},
@@ -96,7 +107,7 @@ protected:
     EntryOptions Options(int frames) {
         EntryOptions options;
         options.root.makeRenderDevice = [] { return std::make_unique<CRecordingDevice>(); };
-        options.root.frameIntervalMs  = 0;
+        options.root.pacing           = FramePacing::None;
         options.root.lifetime         = [this](const char* event, const char* name) {
             (std::string(event) == "create" ? m_created : m_deleted).push_back(name);
         };
@@ -130,24 +141,50 @@ protected:
     bool                     m_stateMgrDuringRun = false;
 };
 
-TEST_F(Entry, FewerThanThreeTokensRunNothing) {
-    const std::vector<std::vector<std::string>> cases = {
-        {}, {"127.0.0.1"}, {"127.0.0.1", "9000"}, {"127.0.0.1 9000"}, {"  ", "127.0.0.1", " "},
+// A command line that cannot start the client gets the usage and leaves no trace: no
+// settings, no lock, no log, no manager.
+TEST_F(Entry, ACommandLineThatCannotStartTheClientEndsWithTheUsage) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char*              reason;
+    } cases[] = {
+        {{}, "expected at least 3 arguments, found 0"},
+        {{"127.0.0.1"}, "found 1"},
+        {{"127.0.0.1", "9000"}, "found 2"},
+        {{"127.0.0.1 9000"}, "found 2"},
+        {{"  ", "127.0.0.1", " "}, "found 1"},
+        {{"--help"}, ""},
+        {{"127.0.0.1", "9000", "0", "-h"}, ""},
+        {{"127.0.0.1", "0", "0"}, "found \"0\""},
+        {{"127.0.0.1", "65536", "0"}, "found \"65536\""},
+        {{"127.0.0.1", "99999999999999999999", "0"}, "1..65535"},
+        {{"127.0.0.1", "90a", "0"}, "1..65535"},
+        {{"127.0.0.1", "-1", "0"}, "1..65535"},
     };
-    for (const auto& arguments : cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const std::optional<std::string> reason =
+            CheckCommandTokens(SplitCommandTokens(c.arguments));
+        ASSERT_TRUE(reason.has_value());
+        EXPECT_NE(reason->find(c.reason), std::string::npos) << *reason;
+        EXPECT_EQ(reason->empty(), std::string(c.reason).empty()) << *reason;
+
         m_created.clear();
-        EXPECT_EQ(RunEntry(arguments, Options(1)), 0);
-        EXPECT_TRUE(m_created.empty()) << arguments.size();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunEntry(c.arguments, Options(1)), ENTRY_EXIT_USAGE);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind(std::string(ENTRY_USAGE), 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_TRUE(m_created.empty());
         EXPECT_EQ(m_frames, 0);
-        EXPECT_FALSE(std::filesystem::exists(CLogMgr::DefaultPath()));
         EXPECT_EQ(LiveGlobals(), std::vector<std::string>{});
+        EXPECT_FALSE(std::filesystem::exists(CLogMgr::DefaultPath()));
+        EXPECT_FALSE(std::filesystem::exists(CSettingsStore::DefaultPath()));
+        EXPECT_FALSE(std::filesystem::exists(m_home / "state" / "marivo" / "MRVOnline.lock"));
     }
-    // The process settings were still written.
-    CSettingsStore settings;
-    ASSERT_TRUE(settings.Load());
-    EXPECT_EQ(settings.Get("Path"), m_game.Path().string() + "/");
-    EXPECT_EQ(settings.Get("display_status"), "0");
-    EXPECT_EQ(settings.Get("exit_page"), "") << "no exit page unless one is set";
+    for (const char* port : {"1", "9000", "65535"}) {
+        EXPECT_EQ(CheckCommandTokens({"127.0.0.1", port, "0"}), std::nullopt) << port;
+    }
 }
 
 TEST_F(Entry, ReadsTheLaunchersTokens) {
@@ -179,17 +216,62 @@ TEST_F(Entry, ReadsTheLaunchersTokens) {
     }
 }
 
-TEST_F(Entry, ACleanRunCreatesAndDeletesTheManagersInOrderAndDeletesTheLog) {
+TEST_F(Entry, ACleanRunCreatesAndDeletesTheManagersInOrderAndDeletesTheLogAndLock) {
     MakePack(m_game.Path());
-    EXPECT_EQ(RunEntry({"127.0.0.1", "9000", "0", "1"}, Options(3)), 0);
+    EXPECT_EQ(RunEntry({"127.0.0.1", "9000", "0", "1"}, Options(3)), ENTRY_EXIT_CLEAN);
     EXPECT_EQ(m_frames, 3);
     EXPECT_TRUE(m_errors.empty()) << m_errors.front();
     EXPECT_TRUE(m_logDuringRun);
     EXPECT_TRUE(m_stateMgrDuringRun) << "the game manager came up with the state manager";
     EXPECT_FALSE(std::filesystem::exists(CLogMgr::DefaultPath()));
+    EXPECT_FALSE(std::filesystem::exists(m_home / "state" / "marivo" / "MRVOnline.lock"));
     EXPECT_EQ(m_created, CREATION_ORDER);
     EXPECT_EQ(m_deleted, DELETION_ORDER);
     EXPECT_EQ(LiveGlobals(), std::vector<std::string>{});
+
+    // The process settings were written.
+    CSettingsStore settings;
+    ASSERT_TRUE(settings.Load());
+    EXPECT_EQ(settings.Get("Path"), m_game.Path().string() + "/");
+    EXPECT_EQ(settings.Get("display_status"), "0");
+    EXPECT_EQ(settings.Get("exit_page"), "") << "no exit page unless one is set";
+}
+
+// A damaged, empty or oversized settings file is kept beside the new one and the player hears
+// of it; what could still be read is kept.
+TEST_F(Entry, ADamagedSettingsFileIsKeptAsBadAndSaidOnStderr) {
+    MakePack(m_game.Path());
+    const auto path = CSettingsStore::DefaultPath();
+    const auto bad  = std::filesystem::path(path.string() + ".bad");
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* said;
+        const char* exitPage;
+    } cases[] = {
+        {"damaged", "exit_page=https://example.com/\n\x01\x02garbage\n", "is damaged",
+         "https://example.com/"},
+        {"empty", "", "is empty", ""},
+        {"huge", std::string(CSettingsStore::MAX_FILE_SIZE + 1, '#'), "more than", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(bad);
+        std::filesystem::create_directories(path.parent_path());
+        WriteWholeFile(path, c.bytes);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunEntry({"127.0.0.1", "9000", "0", "1"}, Options(1)), ENTRY_EXIT_CLEAN);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_NE(said.find(bad.string()), std::string::npos) << said;
+        ASSERT_TRUE(std::filesystem::exists(bad));
+        EXPECT_EQ(ReadWholeFile(bad), c.bytes);
+        CSettingsStore settings;
+        ASSERT_TRUE(settings.Load());
+        EXPECT_EQ(settings.Get("exit_page"), c.exitPage);
+        EXPECT_EQ(settings.Get("Path"), m_game.Path().string() + "/");
+        m_frames = 0;
+    }
 }
 
 TEST_F(Entry, AFailedRunReleasesWhatItMadeKeepsTheLogAndReportsTheText) {
@@ -201,7 +283,7 @@ TEST_F(Entry, AFailedRunReleasesWhatItMadeKeepsTheLogAndReportsTheText) {
         bool        throwInFrame;
         const char* text;
     } cases[] = {
-        {"no pack", false, "dummy", false, false, "Can't open arc index file [Datas.sai]"},
+        {"no pack", false, "dummy", false, false, "Can't open arc index file [Datas.sai] in /"},
         {"no video", true, "no-such-driver", false, false, "Can't create window!"},
         {"no device", true, "dummy", true, false, "Error CreateDevice()"},
         {"a frame fails", true, "dummy", false, true, "frame failed"},
@@ -226,7 +308,7 @@ TEST_F(Entry, AFailedRunReleasesWhatItMadeKeepsTheLogAndReportsTheText) {
             options.root.afterFrame = [] { MRV_THROW("frame failed"); };
         }
 
-        EXPECT_EQ(RunEntry({"127.0.0.1", "9000", "0", "1"}, options), 0);
+        EXPECT_EQ(RunEntry({"127.0.0.1", "9000", "0", "1"}, options), ENTRY_EXIT_FAILURE);
         ASSERT_EQ(m_errors.size(), 1u);
         EXPECT_EQ(m_errors[0].rfind(c.text, 0), 0u) << m_errors[0];
         ASSERT_TRUE(std::filesystem::exists(CLogMgr::DefaultPath()));

@@ -247,11 +247,27 @@ TEST_F(GameFrame, PrintScreenSavesAPictureNamedByTheTimeWhileActive) {
     EXPECT_TRUE(std::filesystem::exists(picture));
 
     m_game.Update();  // the key is pressed only in the frame it went down
-    std::filesystem::remove_all(ScreenshotFolder());
-    WriteWholeFile(ScreenshotFolder(), "a file");
+
+    // A lost picture is said on stderr: the log goes with a clean exit.
+    std::filesystem::remove(picture);
+    std::filesystem::create_directory(picture);  // nothing can be written under that name
+    testing::internal::CaptureStderr();
     PressPrintScreen();
     m_game.Update();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("screenshot could not be saved in " + ScreenshotFolder().string()),
+              std::string::npos)
+        << said;
+    m_game.Update();
+
+    std::filesystem::remove_all(ScreenshotFolder());
+    WriteWholeFile(ScreenshotFolder(), "a file");
+    testing::internal::CaptureStderr();
+    PressPrintScreen();
+    m_game.Update();
+    said = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(std::filesystem::is_directory(ScreenshotFolder())) << "a file of that name stays";
+    EXPECT_NE(said.find("is not a folder"), std::string::npos) << said;
     std::filesystem::remove(ScreenshotFolder());
 }
 

@@ -6,16 +6,21 @@
 #include <chrono>
 #include <thread>
 
+#include "gamedata/PlayerInfoMgr.h"
+
 namespace {
 
 // A service whose log-in waits until the test lets it return.
 class CFakeService : public IRecommendService {
 public:
     void Init() override {}
-    void LogIn(const CPlayerInfo*) override {
+    void LogIn(const CPlayerInfo* player) override {
         ++logIns;
         while (holdLogIn.load()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (player != nullptr) {
+            loggedInAs = std::string(TextOf(player->idText));
         }
     }
     void    LogOut() override { ++logOuts; }
@@ -28,6 +33,7 @@ public:
     }
 
     std::atomic<bool> holdLogIn{false};
+    std::string       loggedInAs;  // read after IsLoggedIn
     std::atomic<int>  logIns{0};
     int               logOuts     = 0;
     int32_t           askedCount  = 0;
@@ -63,6 +69,26 @@ TEST(RecommendClient, AnswersMinusOneUntilTheLogInHasReturned) {
     client.LogOut();
     EXPECT_EQ(service.logIns.load(), 1);
     EXPECT_EQ(client.Recommend("101", 3, 0, items), -1);
+    client.Shutdown();
+}
+
+TEST(RecommendClient, TheLogInKeepsItsOwnCopyOfTheLocalRecord) {
+    auto  owned       = std::make_unique<CFakeService>();
+    auto& service     = *owned;
+    service.holdLogIn = true;
+    CRecommendClient client(std::move(owned));
+    {
+        CPlayerInfoMgr players;
+        CPlayerInfo    local;
+        SetText(local.nickname, "me");
+        SetText(local.idText, "4321");
+        players.AddPlayer(local, true, true);
+        client.StartLogin(players.GetLocalPlayer());
+        players.Clear();  // the server selection drops every record while the log-in runs
+    }
+    service.holdLogIn = false;
+    ASSERT_TRUE(WaitLoggedIn(client));
+    EXPECT_EQ(service.loggedInAs, "4321");
     client.Shutdown();
 }
 

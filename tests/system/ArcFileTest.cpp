@@ -190,7 +190,9 @@ TEST_F(ArchiveTest, DamagedIndexesFailTheStart) {
         WriteWholeFile(m_dir / "Datas.sai", c.index);
         EXPECT_THROW(CArcFile::StartArc("Datas"), CMrvException) << c.what;
         EXPECT_FALSE(CArcFile::IsOpen()) << c.what;
-        EXPECT_TRUE(m_log.Holds("Arc index file [Datas.sai] is damaged")) << c.what;
+        EXPECT_TRUE(
+            m_log.Holds("Arc index file [Datas.sai] in " + m_dir.Path().string() + " is damaged"))
+            << c.what;
         EXPECT_TRUE(m_log.Holds(c.message)) << c.what;
     }
     // Trailing bytes after the sections are not part of the index and do no harm.
@@ -198,7 +200,7 @@ TEST_F(ArchiveTest, DamagedIndexesFailTheStart) {
     EXPECT_NO_THROW(CArcFile::StartArc("Datas"));
 }
 
-TEST_F(ArchiveTest, MissingFilesFailTheStartWithTheirNames) {
+TEST_F(ArchiveTest, MissingFilesFailTheStartWithTheirNamesAndFolderLoggedOnce) {
     CPackBuilder builder;
     ASSERT_TRUE(builder.AddFile("a.txt", "a", EntryStore::Plain));
     ASSERT_TRUE(builder.AddFile("b.txt", "b", EntryStore::Plain, 4));
@@ -214,9 +216,10 @@ TEST_F(ArchiveTest, MissingFilesFailTheStartWithTheirNames) {
             CArcFile::StartArc("Datas");
             ADD_FAILURE() << file;
         } catch (const CMrvException& e) {
-            EXPECT_STREQ(e.what(), message);
+            EXPECT_EQ(e.what(), std::string(message) + " in " + m_dir.Path().string());
         }
-        EXPECT_TRUE(m_log.Holds(message));
+        EXPECT_EQ(m_log.Count(message), 1u) << file;
+        EXPECT_FALSE(CArcFile::IsOpen());
     }
     // Names of the files are matched without regard to case.
     Build(builder);
@@ -312,6 +315,38 @@ TEST(ArcScramble, EntryBodiesRoundTripAndShortOnesAreRefused) {
     uint8_t target[7] = {};
     EXPECT_FALSE(DescrambleEntry(body, target, 7, ARC_ENTRY_SEED));
     EXPECT_EQ(std::string(target, target + 7), std::string(7, '\0'));
+}
+
+// The keystream as stored packs have it: scrambling zeros shows it. Pinned where the first word
+// starts, across the end of the first 512-byte chunk, and in the cut last word; and any range of
+// it made alone matches the whole.
+TEST(ArcScramble, TheKeystreamIsPinnedAndAnyRangeOfItMatches) {
+    constexpr uint32_t   LENGTH = 1030;
+    std::vector<uint8_t> stream(LENGTH, 0);
+    ASSERT_TRUE(ScrambleEntry(stream.data(), stream.data(), LENGTH, ARC_ENTRY_SEED));
+    const struct {
+        uint32_t             at;
+        std::vector<uint8_t> bytes;
+    } pinned[] = {
+        {0, {0x0B, 0xA0, 0x69, 0x88, 0xF8, 0x1C, 0x6E, 0x4E}},
+        {8, {0x43, 0x1E, 0xDD, 0x4B, 0x25, 0x06, 0x58, 0x27}},
+        {511, {0x16, 0xAD, 0x69, 0xA1, 0xB5, 0xEB, 0xC0, 0x0B}},
+        {1021, {0x88, 0x03, 0x4F, 0x06, 0x7E, 0xF5, 0x3C, 0xA2}},
+    };
+    for (const auto& p : pinned) {
+        const std::vector<uint8_t> got(stream.begin() + p.at,
+                                       stream.begin() + std::min(p.at + 8, LENGTH));
+        EXPECT_EQ(got, std::vector<uint8_t>(p.bytes.begin(), p.bytes.begin() + got.size())) << p.at;
+    }
+    CArcKeystream keystream;
+    keystream.Reset(LENGTH, ARC_ENTRY_SEED);
+    for (const auto& [from, count] : std::vector<std::pair<uint32_t, uint32_t>>{
+             {0, LENGTH}, {3, 9}, {509, 7}, {512, 512}, {100, 930}, {1029, 1}}) {
+        std::vector<uint8_t> part(count, 0);
+        keystream.Apply(part.data(), from, count);
+        EXPECT_EQ(part, std::vector<uint8_t>(stream.begin() + from, stream.begin() + from + count))
+            << from << "+" << count;
+    }
 }
 
 TEST(Descramble, KeyZeroKeepsBytesAndOthersFollowTheMultiplier) {

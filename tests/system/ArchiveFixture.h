@@ -37,8 +37,16 @@ class CLogCapture {
 public:
     CLogCapture() : m_log(std::make_unique<CLogMgr>(m_dir / "DefaultLog.xml")) {}
     std::string Text() const { return ReadWholeFile(m_dir / "DefaultLog.xml"); }
-    bool        Holds(const std::string& part) const {
-               return Text().find(XmlEscape(part)) != std::string::npos;
+    bool        Holds(const std::string& part) const { return Count(part) != 0; }
+    size_t      Count(const std::string& part) const {
+             const std::string text    = Text();
+             const std::string escaped = XmlEscape(part);
+             size_t            count   = 0;
+             for (size_t at = text.find(escaped); at != std::string::npos;
+             at        = text.find(escaped, at + escaped.size())) {
+                 ++count;
+        }
+             return count;
     }
 
 private:

@@ -218,6 +218,29 @@ TEST_F(InputMgrTest, SecondClickWithinTheIntervalIsADoubleClick) {
     }
 }
 
+// A double click uses up its pair: the third quick click is a plain click and the fourth makes
+// the next double click, so a triple click never gives two double clicks.
+TEST_F(InputMgrTest, QuickClicksPairIntoDoubleClicks) {
+    m_input.HandleSdlEvent(MouseMoveEvent(100, 100));
+    Frame();
+    m_clock.Advance(10000);
+    std::vector<uint32_t> downs;  // the down and double-click kinds, in order
+    for (int click = 0; click < 4; ++click) {
+        m_clock.Advance(200);
+        m_input.HandleSdlEvent(MouseButtonEvent(SDL_BUTTON_LEFT, true, 100, 100));
+        m_input.HandleSdlEvent(MouseButtonEvent(SDL_BUTTON_LEFT, false, 100, 100));
+        for (const InputEvent& e : Frame()) {
+            if (e.kind == INPUT_LBUTTON_DOWN || e.kind == INPUT_LBUTTON_DBLCLK) {
+                downs.push_back(e.kind);
+            }
+        }
+    }
+    const std::vector<uint32_t> expected = {INPUT_LBUTTON_DOWN,   INPUT_LBUTTON_DOWN,
+                                            INPUT_LBUTTON_DBLCLK, INPUT_LBUTTON_DOWN,
+                                            INPUT_LBUTTON_DOWN,   INPUT_LBUTTON_DBLCLK};
+    EXPECT_EQ(downs, expected);
+}
+
 TEST_F(InputMgrTest, LeftUpClearsTheClickBlockBeforeTheUISeesIt) {
     m_input.HandleSdlEvent(MouseButtonEvent(SDL_BUTTON_LEFT, true, 10, 20));
     m_input.Update();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -138,6 +139,54 @@ TEST_F(ArchiveTest, PackFileReadsAndSeeksInItsEntry) {
     const std::string tooLong(ARC_PATH_MAX + 1, 'a');
     EXPECT_FALSE(file.Open(tooLong));
     EXPECT_TRUE(m_log.Holds("longer than 259"));
+}
+
+// Reads of any size from any position give the entry's bytes, whether they go straight into
+// the caller's buffer (the rest of the entry, or a large part) or through the entry loaded
+// once into memory, and wherever they cut the scrambled body's 512-byte key chunks.
+TEST_F(ArchiveTest, ReadsFromAnyPositionGiveTheContent) {
+    std::string content(3 * CPackFile::DIRECT_READ_MIN + 777, '\0');
+    for (size_t i = 0; i < content.size(); ++i) {
+        content[i] = static_cast<char>(i * 7 + i / 509);
+    }
+    CPackBuilder builder;
+    ASSERT_TRUE(builder.AddFile("plain", content, EntryStore::Plain));
+    ASSERT_TRUE(builder.AddFile("scrambled", content, EntryStore::Scrambled));
+    BuildAndStart(builder);
+    SetCurrentPack("Datas.bin");
+
+    const uint32_t size = static_cast<uint32_t>(content.size());
+    const struct {
+        const char*           what;
+        uint32_t              start;
+        std::vector<uint32_t> reads;  // sizes read one after another
+    } cases[] = {
+        {"whole", 0, {size}},
+        {"the rest from an odd place", 3, {size - 3}},
+        {"large direct reads across chunks", 509, {CPackFile::DIRECT_READ_MIN + 5, size}},
+        {"small reads", 0, {1, 7, 13, 511, 512, 1025, 4}},
+        {"small then the rest", 510, {3, size}},
+        {"more than is left", size - 10, {100}},
+    };
+    for (const char* name : {"plain", "scrambled"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(name) + ": " + c.what);
+            CPackFile file;
+            ASSERT_TRUE(file.Open(name));
+            ASSERT_EQ(file.GetSize(), size);
+            file.Seek(static_cast<int32_t>(c.start), SeekOrigin::Begin);
+            uint32_t at = c.start;
+            for (const uint32_t count : c.reads) {
+                std::string    got(count, '\0');
+                const uint32_t read     = file.Read(got.data(), count);
+                const uint32_t expected = std::min(count, size - at);
+                ASSERT_EQ(read, expected);
+                EXPECT_EQ(got.substr(0, read), content.substr(at, read)) << "at " << at;
+                at += read;
+                EXPECT_EQ(file.GetPosition(), at);
+            }
+        }
+    }
 }
 
 TEST_F(ArchiveTest, CommandLineBuildsFromFolderTrees) {

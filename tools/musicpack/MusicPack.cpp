@@ -33,6 +33,97 @@ std::vector<uint8_t> EncodeToneOgg(const SToneSpec& tone) {
     return out;
 }
 
+namespace {
+
+// White noise in -1..1 from a 32-bit LCG: the same bytes on every machine.
+class CMusicNoise {
+public:
+    explicit CMusicNoise(uint32_t seed) : m_state(seed) {}
+    double Next() {
+        m_state = m_state * 1664525u + 1013904223u;
+        return static_cast<double>(m_state >> 8) / 8388608.0 - 1.0;
+    }
+
+private:
+    uint32_t m_state;
+};
+
+// A note of a few harmonics falling off as 1/k, the sound of a soft saw.
+double Harmonics(double frequency, double t, int count) {
+    double sum = 0.0;
+    for (int k = 1; k <= count; ++k) {
+        sum += std::sin(2 * std::numbers::pi * frequency * k * t) / k;
+    }
+    return sum;
+}
+
+double MidiFrequency(int note) {
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeMusicOgg(const SMusicSpec& music) {
+    SWaveFormatEx format;
+    format.formatTag      = WAVE_FORMAT_PCM;
+    format.channels       = 2;
+    format.samplesPerSec  = music.rate;
+    format.bitsPerSample  = 16;
+    format.blockAlign     = 4;
+    format.avgBytesPerSec = format.samplesPerSec * format.blockAlign;
+
+    // Four bars of A minor, F, C, G: the bass plays roots on the eighths, the pad the triads.
+    static const int ROOTS[4]     = {45, 41, 48, 43};
+    static const int TRIADS[4][3] = {{57, 60, 64}, {53, 57, 60}, {60, 64, 67}, {55, 59, 62}};
+
+    const auto           frames = static_cast<uint64_t>(music.seconds * music.rate);
+    const double         beat   = 60.0 / music.tempo;
+    std::vector<uint8_t> pcm(frames * format.blockAlign);
+    CMusicNoise          noise(music.seed);
+    double               lastNoise = 0.0;
+    uint8_t*             at        = pcm.data();
+    for (uint64_t frame = 0; frame < frames; ++frame) {
+        const double t        = static_cast<double>(frame) / music.rate;
+        const double beats    = t / beat;
+        const auto   beatNo   = static_cast<int64_t>(beats);
+        const double inBeat   = (beats - static_cast<double>(beatNo)) * beat;  // seconds
+        const double inEighth = std::fmod(inBeat, beat / 2);
+        const int    bar      = static_cast<int>((beatNo / 4) % 4);
+        const double white    = noise.Next();
+        const double hiss     = white - lastNoise;  // a crude high pass, for the hats
+        lastNoise             = white;
+
+        const double sweep = 50.0 + 70.0 * std::exp(-inBeat / 0.03);
+        const double kick =
+            std::sin(2 * std::numbers::pi * sweep * inBeat) * std::exp(-inBeat / 0.12);
+        const double snare =
+            (beatNo % 2 == 1)
+                ? (0.7 * white + 0.3 * std::sin(2 * std::numbers::pi * 180 * inBeat)) *
+                      std::exp(-inBeat / 0.08)
+                : 0.0;
+        const double hat = hiss * std::exp(-inEighth / 0.02);
+        const double bass =
+            Harmonics(MidiFrequency(ROOTS[bar]), t, 6) * (0.6 + 0.4 * std::exp(-inEighth / 0.1));
+        double padLeft = 0.0, padRight = 0.0;
+        for (const int note : TRIADS[bar]) {
+            const double f = MidiFrequency(note);
+            padLeft += Harmonics(f * 0.998, t, 3);
+            padRight += Harmonics(f * 1.002, t, 3);
+        }
+        const double centre = 0.45 * kick + 0.25 * snare + 0.18 * bass + 0.01 * white;
+        const double left   = centre + 0.06 * padLeft + 0.08 * hat;
+        const double right  = centre + 0.06 * padRight + 0.14 * hat;
+        for (const double value : {left, right}) {
+            const auto sample = static_cast<int16_t>(std::clamp(value, -1.0, 1.0) * 30000.0);
+            std::memcpy(at, &sample, 2);
+            at += 2;
+        }
+    }
+    std::vector<uint8_t> out;
+    COggCodec(music.quality).Encode(pcm, format, out);
+    return out;
+}
+
 std::optional<SMusicPack> PackMusic(std::span<const uint8_t> ogg, const MusicKey& key) {
     if (ogg.size() < MUSIC_LEADING_SIZE + 1) {
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "PicSetCompiler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -45,17 +46,31 @@ std::string Extension(const std::string& name) {
 }
 
 // RGBA bytes of the placeholder picture.
-std::vector<uint8_t> PlaceholderRgba(uint32_t width, uint32_t height, uint32_t argb) {
+std::vector<uint8_t> PlaceholderRgba(uint32_t width, uint32_t height, uint32_t argb,
+                                     uint32_t radius) {
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
     const uint8_t a = argb >> 24, r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;
+    radius = std::min({radius, width / 2, height / 2});
+    const float rad = static_cast<float>(radius);
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
-            const bool border = x == 0 || y == 0 || x + 1 == width || y + 1 == height;
-            uint8_t*   p      = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-            p[0]              = border ? r / 2 : r;
-            p[1]              = border ? g / 2 : g;
-            p[2]              = border ? b / 2 : b;
-            p[3]              = a;
+            bool border = x == 0 || y == 0 || x + 1 == width || y + 1 == height;
+            bool inside = true;
+            // In a corner square the rounded edge decides: outside it is clear, on it the border.
+            const float cx = x < radius ? rad : x + radius >= width ? static_cast<float>(width) - rad : -1;
+            const float cy = y < radius ? rad : y + radius >= height ? static_cast<float>(height) - rad : -1;
+            if (cx >= 0 && cy >= 0) {
+                const float dx = static_cast<float>(x) + 0.5f - cx;
+                const float dy = static_cast<float>(y) + 0.5f - cy;
+                const float d  = std::sqrt(dx * dx + dy * dy);
+                inside         = d <= rad;
+                border         = d > rad - 1.0f;
+            }
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+            p[0]       = border ? r / 2 : r;
+            p[1]       = border ? g / 2 : g;
+            p[2]       = border ? b / 2 : b;
+            p[3]       = inside ? a : 0;
         }
     }
     return rgba;
@@ -96,6 +111,12 @@ bool ParsePicSetSource(std::string_view text, PicSetSource* source, std::string*
                     return fail("texture size needs width, height and colour");
                 }
                 texture.argb = static_cast<uint32_t>(std::stoul(colour, nullptr, 16));
+                std::string round;
+                if (words >> round) {
+                    if (round != "round" || !(words >> texture.radius)) {
+                        return fail("after the colour only round RADIUS may follow");
+                    }
+                }
             }
             result.textures.push_back(texture);
         } else if (keyword == "anim") {
@@ -202,7 +223,7 @@ std::map<std::string, std::string> BuildPicSetFiles(const PicSetSource& source) 
         files[texture.name] =
             Extension(texture.name) == "dds"
                 ? MakePlaceholderDds(texture.width, texture.height, texture.argb, TexFormat::Dxt5)
-                : MakePlaceholderPng(texture.width, texture.height, texture.argb);
+                : MakePlaceholderPng(texture.width, texture.height, texture.argb, texture.radius);
     }
     files["pid.dat"] = EncodePidDat(names);
     files["ani.dat"] = EncodeAniDat(source.anims);
@@ -213,8 +234,8 @@ std::map<std::string, std::string> BuildPicSetFiles(const PicSetSource& source) 
     return files;
 }
 
-std::string MakePlaceholderPng(uint32_t width, uint32_t height, uint32_t argb) {
-    const std::vector<uint8_t> rgba = PlaceholderRgba(width, height, argb);
+std::string MakePlaceholderPng(uint32_t width, uint32_t height, uint32_t argb, uint32_t radius) {
+    const std::vector<uint8_t> rgba = PlaceholderRgba(width, height, argb, radius);
     std::string                png;
     const auto                 sink = [](void* context, void* data, int size) {
         static_cast<std::string*>(context)->append(static_cast<const char*>(data),
@@ -265,7 +286,7 @@ std::string MakePlaceholderDds(uint32_t width, uint32_t height, uint32_t argb, T
     for (uint32_t level = 0; level < levels; ++level) {
         const uint32_t             w    = std::max(1u, width >> level);
         const uint32_t             h    = std::max(1u, height >> level);
-        const std::vector<uint8_t> rgba = PlaceholderRgba(w, h, argb);
+        const std::vector<uint8_t> rgba = PlaceholderRgba(w, h, argb, 0);
         if (!block) {
             for (size_t i = 0; i < rgba.size(); i += 4) {
                 out.push_back(static_cast<char>(rgba[i + 2]));

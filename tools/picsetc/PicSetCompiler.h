@@ -5,8 +5,9 @@
 // formats). The sample data and the tests both use it.
 //
 // Source, one statement a line ('#' starts a comment):
-//   texture NAME [WIDTH HEIGHT ARGB]   a texture of the set; with a size, a placeholder of that
-//                                      size and colour is made under NAME (.png or .dds)
+//   texture NAME [WIDTH HEIGHT ARGB [round R]]  a texture of the set; with a size, a placeholder
+//                                      of that size and colour is made under NAME (.png or
+//                                      .dds), with corners rounded to R pixels when asked
 //   anim NAME                          an animation (stored in lower case)
 //   frame TEXTURE [LEFT TOP RIGHT BOTTOM]  a frame of the last animation; TEXTURE is a name
 //                                      given by `texture` or an index; no rectangle = the
@@ -25,7 +26,8 @@ struct PicSetSource {
     struct Texture {
         std::string name;
         uint32_t    width = 0, height = 0;  // 0: no placeholder
-        uint32_t    argb = 0xFFFFFFFFu;
+        uint32_t    argb   = 0xFFFFFFFFu;
+        uint32_t    radius = 0;  // rounded corners of a PNG placeholder
     };
     struct Frame {
         uint32_t texture = 0;
@@ -57,8 +59,9 @@ std::string EncodeAniDat(const std::vector<PicSetSource::Anim>& anims);
 std::string EncodeAnnDat(const std::vector<PicSetSource::Anim>& anims);
 std::string EncodeAnList(const std::vector<std::string>& names);  // CR LF lines
 
-// A solid picture with a one-pixel border of half the colour's brightness.
-std::string MakePlaceholderPng(uint32_t width, uint32_t height, uint32_t argb);
+// A solid picture with a one-pixel border of half the colour's brightness, its corners rounded
+// to `radius` pixels (clear outside).
+std::string MakePlaceholderPng(uint32_t width, uint32_t height, uint32_t argb, uint32_t radius = 0);
 // The same as a DDS of the block format (Dxt1, Dxt3 or Dxt5) or A8R8G8B8; the two reserved
 // words carry a picture size when it is smaller than the stored one.
 std::string MakePlaceholderDds(uint32_t width, uint32_t height, uint32_t argb, TexFormat format,

@@ -40,44 +40,6 @@ std::string ToHex(const uint8_t* bytes, size_t count) {
     return text;
 }
 
-// Like WriteFileAtomic, but the file keeps the given mode from the start: a secret must never
-// be readable by others, not even between write and rename.
-bool WriteFileAtomicMode(const std::filesystem::path& path, std::string_view bytes, mode_t mode,
-                         std::string& error) {
-    std::string tmp = path.string() + ".tmp-XXXXXX";
-    const int   fd  = mkstemp(tmp.data());  // made 0600
-    if (fd < 0) {
-        error = Why("cannot create " + tmp);
-        return false;
-    }
-    size_t done = 0;
-    bool   ok   = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        done += ok ? static_cast<size_t>(n) : 0;
-    }
-    ok = ok && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    if (!ok) {
-        error = Why("cannot write " + tmp);
-    }
-    if (close(fd) != 0 && ok) {
-        error = Why("cannot flush " + tmp);
-        ok    = false;
-    }
-    if (ok && rename(tmp.c_str(), path.c_str()) != 0) {
-        error = Why("cannot rename to " + path.string());
-        ok    = false;
-    }
-    if (!ok) {
-        unlink(tmp.c_str());
-    }
-    return ok;
-}
-
 std::optional<std::string> ReadKeyFile(const std::filesystem::path& path, std::string& error) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
@@ -177,13 +139,14 @@ std::optional<ServerIdentity> LoadOrCreateServerIdentity(const std::filesystem::
     const ServerIdentity identity = ServerIdentity::FromSeed(seed);
     std::string          secret   = ToHex(seed.data(), seed.size()) + "\n";
     sodium_memzero(seed.data(), seed.size());
-    const bool written = WriteFileAtomicMode(keyPath, secret, 0600, error);
+    // WriteFileAtomic keeps the file private until it is whole.
+    const bool written = WriteFileAtomic(keyPath, secret, &error, 0600);
     sodium_memzero(secret.data(), secret.size());
     if (!written) {
         return std::nullopt;
     }
-    if (!WriteFileAtomicMode(dir / SERVER_PUB_FILE, ServerKeyToHex(identity.publicKey) + "\n", 0644,
-                             error)) {
+    if (!WriteFileAtomic(dir / SERVER_PUB_FILE, ServerKeyToHex(identity.publicKey) + "\n", &error,
+                         0644)) {
         return std::nullopt;
     }
     return identity;

@@ -10,11 +10,11 @@
 #include <new>
 #include <optional>
 
+#include "net/MsgIds.h"
 #include "platform/Gbk.h"
 
 namespace {
 
-constexpr int      HOOK_STEP         = 1000;
 constexpr uint32_t DEFAULT_EXPECT_MS = 5000;
 constexpr uint32_t MAX_WAIT_MS       = 24u * 60 * 60 * 1000;
 constexpr int      MAX_TIMER_RUNS    = 1000;  // per session and tick, so a zero-period loop ends
@@ -33,14 +33,6 @@ function expect(ids, opts, check)
   return m
 end
 )";
-
-// The base library's entries a script may use: no loading of files or chunks, no environments,
-// no collector control.
-const char* const SAFE_BASE[] = {
-    "assert",   "error",  "ipairs", "next",         "pairs",        "rawequal",
-    "rawget",   "rawset", "select", "setmetatable", "getmetatable", "tonumber",
-    "tostring", "type",   "unpack", "_VERSION",
-};
 
 struct ScriptReader {
     CMsg msg;
@@ -128,15 +120,13 @@ bool IsWhole(double value, double low, double high) {
 // host's scratch string or small scopes that end before the raise.
 struct CScriptApi {
     static CScriptHost& Host(lua_State* L) {
-        void* ud = nullptr;
-        lua_getallocf(L, &ud);
-        return *static_cast<CScriptHost*>(ud);
+        return *static_cast<CScriptHost*>(CScriptSandbox::Of(L).GetOwner());
     }
 
     static CScriptHost::Session& Current(lua_State* L) { return *Host(L).m_current; }
 
-    // Fails the session with the position of the Lua caller `level` and raises an error, which
-    // the hook keeps raising should the script catch it.
+    // Fails the session with the position of the Lua caller `level` and ends the running
+    // call, which the sandbox keeps ending should the script catch it.
     static int RaiseFailure(lua_State* L, int level, const std::string* why) {
         CScriptHost& host = Host(L);
         luaL_where(L, level);
@@ -145,10 +135,7 @@ struct CScriptApi {
             host.Fail(*host.m_current, text);
         }
         lua_pop(L, 1);
-        host.m_hookStep = 1;
-        lua_sethook(L, Hook, LUA_MASKCOUNT, 1);
-        lua_pushstring(L, "the session has failed");
-        return lua_error(L);
+        return host.m_sandbox.Abort(L, "the session has failed");
     }
 
     // A mistake in the script (a wrong argument): a failure of the run, at the caller.
@@ -156,24 +143,6 @@ struct CScriptApi {
         CScriptHost& host = Host(L);
         host.m_scratch    = text;
         return RaiseFailure(L, level, &host.m_scratch);
-    }
-
-    static void Hook(lua_State* L, lua_Debug*) {
-        CScriptHost& host = Host(L);
-        if (host.m_current == nullptr) {
-            return;
-        }
-        if (host.m_current->over) {
-            lua_pushstring(L, "the session is over");
-            lua_error(L);
-            return;
-        }
-        host.m_budget -= host.m_hookStep;
-        if (host.m_budget < 0) {
-            host.m_scratch = Format("the script ran past its limit of %u instructions",
-                                    host.m_limits.instructionsStep);
-            RaiseFailure(L, 1, &host.m_scratch);
-        }
     }
 
     // ---- messages received -------------------------------------------------------------
@@ -489,11 +458,27 @@ struct CScriptApi {
         return *writer;
     }
 
+    // A message waiting to be written out holds memory for the script: it counts against the
+    // sandbox's budget until the connection has written it (SettleCharge).
+    static void Queue(lua_State* L, CScriptHost::Session& to, const CMsg& msg) {
+        CScriptHost& host  = Host(L);
+        const size_t bytes = msg.GetSize();
+        host.SettleCharge(to);
+        if (!host.m_sandbox.Charge(bytes)) {
+            host.m_scratch =
+                Format("the messages queued for client %d pass the script's %zu bytes of memory",
+                       to.number, host.m_sandbox.GetLimits().memoryBytes);
+            RaiseFailure(L, 1, &host.m_scratch);
+        }
+        to.charged += bytes;
+        to.client->Send(msg);
+    }
+
     static int Send(lua_State* L) {
         CScriptHost::Session& s      = Current(L);
         const ScriptWriter&   writer = BuildMessage(L, 1);
         if (s.connected && !s.over) {
-            s.client->Send(writer.msg);
+            Queue(L, s, writer.msg);
         }
         return 0;
     }
@@ -506,7 +491,7 @@ struct CScriptApi {
         const ScriptWriter& writer = BuildMessage(L, 2);
         const bool          sent   = target != nullptr && target->connected && !target->over;
         if (sent) {
-            target->client->Send(writer.msg);
+            Queue(L, *target, writer.msg);
         }
         lua_pushboolean(L, sent);
         return 1;
@@ -718,10 +703,8 @@ struct CScriptApi {
     // ---- the rest ----------------------------------------------------------------------
 
     static int Close(lua_State* L) {
-        Current(L).over    = true;  // the hook ends the running call at its next step
-        Host(L).m_hookStep = 1;
-        lua_sethook(L, Hook, LUA_MASKCOUNT, 1);
-        return 0;
+        Current(L).over = true;
+        return Host(L).m_sandbox.Abort(L, "the session is over");
     }
 
     static int FailCall(lua_State* L) {
@@ -818,12 +801,6 @@ struct CScriptApi {
 
     // ---- setting up --------------------------------------------------------------------
 
-    static void OpenLibrary(lua_State* L, lua_CFunction open, const char* name) {
-        lua_pushcfunction(L, open);
-        lua_pushstring(L, name);
-        lua_call(L, 1, 0);
-    }
-
     static void SetFunction(lua_State* L, const char* name, lua_CFunction fn) {
         lua_pushcfunction(L, fn);
         lua_setfield(L, -2, name);
@@ -831,28 +808,8 @@ struct CScriptApi {
 
     // Leaves the library table (what every session's globals fall back to) in the registry.
     static bool Install(CScriptHost& host) {
-        lua_State* const L = host.m_L;
-        OpenLibrary(L, luaopen_base, "");
-        OpenLibrary(L, luaopen_string, LUA_STRLIBNAME);
-        OpenLibrary(L, luaopen_table, LUA_TABLIBNAME);
-        OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
-
-        // string.dump makes binary chunks; strings reach the string table through their
-        // metatable, so it goes from the table itself.
-        lua_getglobal(L, LUA_STRLIBNAME);
-        lua_pushnil(L);
-        lua_setfield(L, -2, "dump");
-        lua_pop(L, 1);
-
-        lua_newtable(L);
-        for (const char* const name : SAFE_BASE) {
-            lua_getglobal(L, name);
-            lua_setfield(L, -2, name);
-        }
-        for (const char* const name : {LUA_STRLIBNAME, LUA_TABLIBNAME, LUA_MATHLIBNAME}) {
-            lua_getglobal(L, name);
-            lua_setfield(L, -2, name);
-        }
+        lua_State* const L = host.m_sandbox.State();
+        host.m_sandbox.PushEnvironment();
         SetFunction(L, "pcall", PCall);
         SetFunction(L, "xpcall", XPCall);
         SetFunction(L, "send", Send);
@@ -875,6 +832,13 @@ struct CScriptApi {
         lua_setfield(L, -2, "params");
         lua_newtable(L);
         lua_setfield(L, -2, "shared");
+        // The client's table of message ids: MSG.PLAYER_INFO is 2001.
+        lua_newtable(L);
+        for (const MessageIdName& row : MESSAGE_ID_TABLE) {
+            lua_pushinteger(L, row.id);
+            lua_setfield(L, -2, row.name);
+        }
+        lua_setfield(L, -2, "MSG");
 
         luaL_newmetatable(L, READER_TYPE);
         lua_newtable(L);
@@ -931,10 +895,9 @@ struct CScriptApi {
 };
 
 CScriptHost::CScriptHost(OutputFn output, const ScriptLimits& limits)
-    : m_output(std::move(output)), m_limits(limits) {
-    m_L = lua_newstate(Alloc, this);
+    : m_output(std::move(output)), m_sandbox(limits), m_L(m_sandbox.State()) {
+    m_sandbox.SetOwner(this);
     if (m_L != nullptr && !CScriptApi::Install(*this)) {
-        lua_close(m_L);
         m_L = nullptr;
     }
 }
@@ -943,30 +906,6 @@ CScriptHost::~CScriptHost() {
     while (!m_sessions.empty()) {
         CloseSession(m_sessions.begin()->first);
     }
-    if (m_L != nullptr) {
-        lua_close(m_L);
-    }
-}
-
-// Lua's allocator: the memory limit holds only while the script runs, so the host's own
-// calls, which no protected call surrounds, never see an allocation fail.
-void* CScriptHost::Alloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
-    auto* const host = static_cast<CScriptHost*>(ud);
-    if (newSize == 0) {
-        std::free(ptr);
-        host->m_memUsed -= oldSize;
-        return nullptr;
-    }
-    if (host->m_inScript && newSize > oldSize &&
-        host->m_memUsed + (newSize - oldSize) > host->m_limits.memoryBytes) {
-        host->m_outOfMemory = true;
-        return nullptr;
-    }
-    void* const grown = std::realloc(ptr, newSize);
-    if (grown != nullptr) {
-        host->m_memUsed = host->m_memUsed - oldSize + newSize;
-    }
-    return grown;
 }
 
 bool CScriptHost::Load(std::string_view text, const std::string& name, std::string& error) {
@@ -974,20 +913,12 @@ bool CScriptHost::Load(std::string_view text, const std::string& name, std::stri
         error = "the script engine cannot start";
         return false;
     }
-    if (!text.empty() && text[0] == LUA_SIGNATURE[0]) {
-        error = name + ": a compiled chunk; scripts are Lua source";
-        return false;
-    }
-    const std::string chunk = "@" + name;
-    if (luaL_loadbuffer(m_L, text.data(), text.size(), chunk.c_str()) != 0) {
-        const char* const why = lua_tostring(m_L, -1);
-        error                 = why != nullptr ? why : "the script does not compile";
-        lua_pop(m_L, 1);
+    if (!m_sandbox.Load(text, name, error)) {
         return false;
     }
     lua_pop(m_L, 1);
     m_text = text;
-    m_name = chunk;
+    m_name = name;
     return true;
 }
 
@@ -1015,20 +946,39 @@ int CScriptHost::OpenSession(IScriptClient* client, uint64_t nowMs) {
         return s.number;
     }
 
-    // The session's globals: its own table, falling back to the library.
+    // The session's globals: its own table with its own string, table, math and params,
+    // falling back to the library.
     lua_newtable(m_L);
     lua_newtable(m_L);
     lua_rawgeti(m_L, LUA_REGISTRYINDEX, m_libRef);
     lua_setfield(m_L, -2, "__index");
     lua_setmetatable(m_L, -2);
+    m_sandbox.PushEnvironment();
+    for (const char* const name : {LUA_STRLIBNAME, LUA_TABLIBNAME, LUA_MATHLIBNAME}) {
+        lua_getfield(m_L, -1, name);
+        lua_setfield(m_L, -3, name);
+    }
+    lua_pop(m_L, 1);
+    lua_newtable(m_L);
+    lua_rawgeti(m_L, LUA_REGISTRYINDEX, m_libRef);
+    lua_getfield(m_L, -1, "params");
+    lua_pushnil(m_L);
+    while (lua_next(m_L, -2) != 0) {
+        lua_pushvalue(m_L, -2);
+        lua_insert(m_L, -2);
+        lua_rawset(m_L, -6);
+    }
+    lua_pop(m_L, 2);
+    lua_setfield(m_L, -2, "params");
     lua_pushnumber(m_L, s.number);
     lua_setfield(m_L, -2, "client");
     lua_pushvalue(m_L, -1);
     s.envRef = luaL_ref(m_L, LUA_REGISTRYINDEX);
 
-    if (luaL_loadbuffer(m_L, m_text.data(), m_text.size(), m_name.c_str()) != 0) {
-        lua_pop(m_L, 2);
-        Fail(s, "the script does not compile");
+    std::string error;
+    if (!m_sandbox.Load(m_text, m_name, error)) {
+        lua_pop(m_L, 1);
+        Fail(s, error);
         return s.number;
     }
     lua_insert(m_L, -2);
@@ -1041,52 +991,31 @@ int CScriptHost::OpenSession(IScriptClient* client, uint64_t nowMs) {
     return s.number;
 }
 
-bool CScriptHost::Enter(Session& s, lua_State* L) {
-    if (s.over) {
-        return false;
-    }
-    // Lua 5.1 does not collect before it reports a failed allocation; a script near its limit
-    // gets a full collection first.
-    if (m_memUsed > m_limits.memoryBytes / 4 * 3) {
-        lua_gc(m_L, LUA_GCCOLLECT, 0);
-    }
+// A call into the script for the session, within the sandbox's limits.
+void CScriptHost::Run(Session& s, lua_State* L, int nargs, bool resume) {
     m_current      = &s;
-    m_budget       = m_limits.instructionsStep;
-    m_hookStep     = HOOK_STEP;
-    m_outOfMemory  = false;
     m_protectDepth = 0;
-    m_inScript     = true;
-    lua_sethook(L, CScriptApi::Hook, LUA_MASKCOUNT, m_hookStep);
-    return true;
-}
-
-void CScriptHost::Leave(Session& s, lua_State* L, int status) {
-    m_inScript = false;
-    m_current  = nullptr;
-    if (status != 0 && status != LUA_YIELD) {
-        const char* const why = lua_tostring(L, -1);
-        if (m_outOfMemory) {
-            Fail(s,
-                 Format("the script used more than its %zu bytes of memory", m_limits.memoryBytes));
-        } else if (!s.over) {
-            Fail(s, why != nullptr ? why : "the script raised an error");
-        }
-        lua_pop(L, 1);
+    std::string        error;
+    const ScriptStatus status =
+        resume ? m_sandbox.Resume(L, nargs, error) : m_sandbox.Call(L, nargs, 0, error);
+    m_current = nullptr;
+    if (status == ScriptStatus::Failed && !s.over) {
+        Fail(s, error);
     }
+    if (resume && status != ScriptStatus::Yielded) {
+        s.mainDone = true;
+        s.wait     = Wait::None;
+        lua_settop(L, 0);
+    }
+    AfterRun(s);
 }
 
 void CScriptHost::Resume(Session& s, int nargs) {
-    if (!Enter(s, s.thread)) {
+    if (s.over) {
+        lua_pop(s.thread, nargs);
         return;
     }
-    const int status = lua_resume(s.thread, nargs);
-    Leave(s, s.thread, status);
-    if (status != LUA_YIELD) {
-        s.mainDone = true;
-        s.wait     = Wait::None;
-        lua_settop(s.thread, 0);
-    }
-    AfterRun(s);
+    Run(s, s.thread, nargs, true);
 }
 
 void CScriptHost::CallRef(Session& s, int fnRef, const CMsg* msg) {
@@ -1097,10 +1026,7 @@ void CScriptHost::CallRef(Session& s, int fnRef, const CMsg* msg) {
     if (msg != nullptr) {
         CScriptApi::PushReader(m_L, *msg);
     }
-    Enter(s, m_L);
-    const int status = lua_pcall(m_L, msg != nullptr ? 1 : 0, 0, 0);
-    Leave(s, m_L, status);
-    AfterRun(s);
+    Run(s, m_L, msg != nullptr ? 1 : 0, false);
 }
 
 void CScriptHost::AfterRun(Session& s) {
@@ -1202,10 +1128,20 @@ void CScriptHost::ClientLeft(int number, const std::string& why, uint64_t nowMs)
     }
 }
 
+// What a session's connection still holds is what it keeps charged.
+void CScriptHost::SettleCharge(Session& s) {
+    const size_t pending = s.connected && !s.over ? s.client->GetPendingBytes() : 0;
+    if (pending < s.charged) {
+        m_sandbox.Refund(s.charged - pending);
+        s.charged = pending;
+    }
+}
+
 void CScriptHost::Tick(uint64_t nowMs) {
     m_now = nowMs;
     for (auto& [number, session] : m_sessions) {
         Session& s = *session;
+        SettleCharge(s);
         if (s.over) {
             continue;
         }
@@ -1303,6 +1239,7 @@ void CScriptHost::CloseSession(int number) {
         return;
     }
     Session& s = *it->second;
+    m_sandbox.Refund(s.charged);
     if (m_L != nullptr) {
         for (const auto& [id, ref] : s.handlers) {
             luaL_unref(m_L, LUA_REGISTRYINDEX, ref);

@@ -3,13 +3,15 @@
 // Runs the test server's Lua 5.1 scripts: one Lua state for the run, one session per client.
 // Each session runs the script's main body afresh in its own globals (the table `shared` is
 // common to all), as a coroutine that waits in expect, expect_close and sleep; handlers (on)
-// and timers (every, after) run between the waits. The script sees the base library without
-// file or chunk loading, string, table and math, and the calls documented in README.md;
-// every call into it is bounded in instructions and the state in memory.
+// and timers (every, after) run between the waits. The script sees what the sandbox allows
+// (script/ScriptSandbox.h), each session with its own string, table and math, and the calls
+// documented in README.md; every call into it is bounded in work and time, and the state,
+// with the messages its sessions have queued, in memory.
 //
 // Nothing here touches a socket: the server hands in messages, departures and the time, and
 // the session sends through its IScriptClient. Time is milliseconds on any monotonic clock.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -20,20 +22,19 @@
 #include <vector>
 
 #include "net/Msg.h"
+#include "script/ScriptSandbox.h"
 
-struct lua_State;
 struct CScriptApi;
 
 class IScriptClient {
 public:
     virtual ~IScriptClient()           = default;
     virtual void Send(const CMsg& msg) = 0;
+    // Bytes sent but not yet written out; they count against the script's memory.
+    virtual size_t GetPendingBytes() const { return 0; }
 };
 
-struct ScriptLimits {
-    size_t   memoryBytes      = size_t{64} << 20;  // the whole Lua state
-    uint32_t instructionsStep = 20000000;          // each call into the script
-};
+using ScriptLimits = ScriptSandboxLimits;
 
 enum class SessionResult { Running, Passed, Failed };
 
@@ -61,6 +62,11 @@ public:
     bool          IsOver(int number) const;        // the script is done with the client: close it
     std::string   DescribeWait(int number) const;  // what the session waits for, if anything
     void          CloseSession(int number);        // forgets it once the server has closed it
+
+    // A call running past this moment of ClockNowMs ends, as does one running when *stop
+    // turns true (a signal handler's flag).
+    void SetDeadline(uint32_t atMs) { m_sandbox.SetDeadline(atMs); }
+    void SetStopFlag(const std::atomic<bool>* stop) { m_sandbox.SetStopFlag(stop); }
 
 private:
     friend struct CScriptApi;
@@ -93,14 +99,15 @@ private:
         bool                    over        = false;
         SessionResult           result      = SessionResult::Running;
         uint64_t                startMs     = 0;
+        size_t                  charged     = 0;  // queued bytes counted against the memory
     };
 
     Session*       Find(int number);
     const Session* Find(int number) const;
+    void           Run(Session& s, lua_State* L, int nargs, bool resume);
     void           Resume(Session& s, int nargs);
     void           CallRef(Session& s, int fnRef, const CMsg* msg);
-    bool           Enter(Session& s, lua_State* L);  // before a call into the script
-    void           Leave(Session& s, lua_State* L, int status);
+    void           SettleCharge(Session& s);
     void           AfterRun(Session& s);
     void           Dispatch(Session& s, const CMsg& msg);
     void           MatchWaiting(Session& s, const CMsg& msg);
@@ -110,11 +117,9 @@ private:
     void           Say(const Session& s, const std::string& text);
     std::string    WaitedIds(const Session& s) const;
 
-    static void* Alloc(void* ud, void* ptr, size_t oldSize, size_t newSize);
-
     OutputFn                                m_output;
-    ScriptLimits                            m_limits;
-    lua_State*                              m_L      = nullptr;
+    CScriptSandbox                          m_sandbox;
+    lua_State*                              m_L      = nullptr;  // null when Lua cannot start
     int                                     m_libRef = -1;
     std::string                             m_text;
     std::string                             m_name;
@@ -124,12 +129,7 @@ private:
 
     // While the script runs.
     Session* m_current      = nullptr;
-    int64_t  m_budget       = 0;
-    int      m_hookStep     = 0;
     int      m_protectDepth = 0;  // pcall nesting
-    bool     m_inScript     = false;
-    bool     m_outOfMemory  = false;
-    size_t   m_memUsed      = 0;
     std::string
         m_scratch;  // texts handed to Lua, kept here so no C++ object lives across its errors
 };

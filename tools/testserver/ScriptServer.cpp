@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/NetPeer.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ uint64_t NowMs() {
 
 struct CScriptServer::Client final : IScriptClient {
     explicit Client(std::unique_ptr<CNetPeer> p) : peer(std::move(p)) {}
-    void Send(const CMsg& msg) override { peer->Send(msg); }
+    void   Send(const CMsg& msg) override { peer->Send(msg); }
+    size_t GetPendingBytes() const override { return peer->GetPendingSendBytes(); }
 
     std::unique_ptr<CNetPeer> peer;
     int                       number = 0;
@@ -45,12 +47,22 @@ uint16_t CScriptServer::GetPort() const {
     return m_listener->GetPort();
 }
 
+std::string CScriptServer::GetListenError() const {
+    return m_listener->GetListenError();
+}
+
 int CScriptServer::Run(const std::atomic<bool>& stop) {
     std::vector<std::unique_ptr<Client>> clients;
     const uint64_t                       start  = NowMs();
     int                                  ended  = 0;
     bool                                 failed = false;
     CMsg                                 msg;
+
+    // A script stuck inside one call ends with the run's time or the stop signal, too.
+    if (m_options.runTimeoutMs > 0) {
+        m_host.SetDeadline(ClockNowMs() + m_options.runTimeoutMs);
+    }
+    m_host.SetStopFlag(&stop);
 
     while (!stop.load()) {
         uint64_t       now  = NowMs();
@@ -62,6 +74,10 @@ int CScriptServer::Run(const std::atomic<bool>& stop) {
             Client& joined = *client;
             clients.push_back(std::move(client));
             joined.number = m_host.OpenSession(&joined, NowMs());
+        }
+
+        for (const std::string& failure : m_listener->TakeHandshakeFailures()) {
+            m_output(failure);
         }
 
         now = NowMs();
@@ -106,9 +122,19 @@ int CScriptServer::Run(const std::atomic<bool>& stop) {
             break;
         }
     }
+    // Stopped by a signal before the sessions asked for have ended: the run has not passed.
+    if (stop.load() && m_options.clients > 0 && ended < m_options.clients) {
+        char text[160];
+        std::snprintf(text, sizeof(text),
+                      "FAIL the run was stopped after %d of %d client sessions ended", ended,
+                      m_options.clients);
+        m_output(text);
+        failed = true;
+    }
     for (const std::unique_ptr<Client>& client : clients) {
         client->peer->Close();
         m_host.CloseSession(client->number);
     }
+    m_host.SetStopFlag(nullptr);
     return failed ? 1 : 0;
 }

@@ -30,11 +30,13 @@ public:
     CScriptServer(const CScriptServer&)            = delete;
     CScriptServer& operator=(const CScriptServer&) = delete;
 
-    bool     IsListening() const;
-    uint16_t GetPort() const;
+    bool        IsListening() const;
+    uint16_t    GetPort() const;
+    std::string GetListenError() const;  // why it does not listen
 
-    // Serves until the sessions asked for have ended, the run's time is up or `stop` is set.
-    // 0 when every session passed, 1 when any failed or the time ran out.
+    // Serves until the sessions asked for have ended, the run's time is up or `stop` is set
+    // (a script running then ends too). 0 when every session passed, 1 when any failed, the
+    // time ran out or `stop` came before the sessions asked for had ended.
     int Run(const std::atomic<bool>& stop);
 
 private:

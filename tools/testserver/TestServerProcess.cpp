@@ -71,7 +71,8 @@ void CTestServer::Start(const TestServerScript& script, const TestServerOptions&
     }
     m_dir = dir;
 
-    std::vector<std::string> args = {ExecutablePath().string(), "--port", "0"};
+    std::vector<std::string> args = {ExecutablePath().string(), "--port",
+                                     std::to_string(options.port)};
     args.insert(args.end(), {"--timeout", std::to_string(options.runTimeoutMs)});
     if (options.clients >= 0) {
         args.insert(args.end(), {"--clients", std::to_string(options.clients)});

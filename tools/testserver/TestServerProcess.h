@@ -44,6 +44,7 @@ struct TestServerOptions {
     uint32_t startTimeoutMs = 10000;
     std::vector<std::pair<std::string, std::string>> params = {};  // the script's `params`
     std::filesystem::path dataDir                           = {};  // empty: a key for this run only
+    uint16_t              port                              = 0;   // 0: a free one
 };
 
 class CTestServer {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KeyStore.h"
@@ -25,6 +27,7 @@
 namespace {
 
 constexpr size_t MAX_SCRIPT_BYTES = size_t{4} << 20;
+constexpr auto   WATCHDOG_GRACE   = std::chrono::seconds(5);
 
 std::atomic<bool> g_stop{false};
 
@@ -86,6 +89,32 @@ std::optional<std::string> ReadScript(const std::string& file, std::string& erro
         }
     }
     return text;
+}
+
+// The last resort should anything hold the loop past the run's time or a stop signal (every
+// call into a script ends at both): the process ends anyway, and says so.
+void StartWatchdog(uint32_t runTimeoutMs) {
+    using Clock                   = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    std::thread([start, runTimeoutMs] {
+        std::optional<Clock::time_point> stopped;
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const Clock::time_point now = Clock::now();
+            if (g_stop.load() && !stopped) {
+                stopped = now;
+            }
+            const bool late =
+                (stopped && now - *stopped > WATCHDOG_GRACE) ||
+                (runTimeoutMs > 0 &&
+                 now - start > std::chrono::milliseconds(runTimeoutMs) + WATCHDOG_GRACE);
+            if (late) {
+                Say("FAIL the server did not stop in time; ending it");
+                Say("run failed");
+                std::_Exit(1);
+            }
+        }
+    }).detach();
 }
 
 }  // namespace
@@ -200,13 +229,14 @@ int main(int argc, char** argv) {
 
     CScriptServer server(host, *identity, options, Say);
     if (!server.IsListening()) {
-        std::fprintf(stderr, "marivo-testserver: cannot listen on 127.0.0.1 port %u\n",
-                     static_cast<unsigned>(options.port));
+        std::fprintf(stderr, "marivo-testserver: cannot listen on 127.0.0.1 port %u: %s\n",
+                     static_cast<unsigned>(options.port), server.GetListenError().c_str());
         return 2;
     }
     Say("server key " + ServerKeyToHex(identity->publicKey));
     Say("listening on 127.0.0.1 port " + std::to_string(server.GetPort()));
 
+    StartWatchdog(options.runTimeoutMs);
     const int result = server.Run(g_stop);
     Say(result == 0 ? "run passed" : "run failed");
     return result;

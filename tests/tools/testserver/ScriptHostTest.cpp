@@ -238,13 +238,71 @@ TEST_F(ScriptHost, SessionsKeepTheirOwnGlobalsAndShareOnlyShared) {
     EXPECT_EQ(mine, 2u);
 }
 
+TEST_F(ScriptHost, ASessionCannotChangeAnotherSessionsLibraries) {
+    std::string error;
+    ASSERT_TRUE(m_host.Load(R"(
+        if client == 1 then
+          string.upper, table.insert, math.floor = nil, nil, nil
+          string.format = function() return "forged" end
+          params.mode = "changed"
+          expect(1)
+        else
+          assert(string.upper("a") == "A" and ("a"):upper() == "A" and table.insert and
+                 math.floor(1.5) == 1 and string.format("%d", 1) == "1" and params.mode == "plain")
+        end
+    )",
+                            "test.lua", error));
+    m_host.SetParam("mode", "plain");
+    CFakeClient other;
+    const int   first  = m_host.OpenSession(&m_client, m_now);
+    const int   second = m_host.OpenSession(&other, m_now);
+    EXPECT_EQ(m_host.GetResult(second), SessionResult::Passed) << m_output;
+    m_host.Deliver(first, Message(1), m_now);
+    EXPECT_EQ(m_host.GetResult(first), SessionResult::Passed) << m_output;
+}
+
+// Messages a script queues count against its memory until the connection has written them.
+TEST_F(ScriptHost, QueuedMessagesCountAgainstTheScriptsMemory) {
+    class CStuckClient final : public IScriptClient {
+    public:
+        void   Send(const CMsg& msg) override { pending += msg.GetSize(); }
+        size_t GetPendingBytes() const override { return pending; }
+        size_t pending = 0;
+    };
+    const char* const flood = R"(
+        local body = string.rep("x", 65000)
+        on(1, function() for i = 1, 6000 do send(2, {"bytes", body}) end end)
+    )";
+    std::string       error;
+    ASSERT_TRUE(m_host.Load(flood, "test.lua", error));
+    CStuckClient stuck;
+    const int    n = m_host.OpenSession(&stuck, m_now);
+    m_host.Deliver(n, Message(1), m_now);
+    EXPECT_EQ(m_host.GetResult(n), SessionResult::Failed);
+    EXPECT_NE(m_output.find("the messages queued for client 1 pass the script's 67108864 bytes"),
+              std::string::npos)
+        << m_output;
+    EXPECT_LE(stuck.pending, size_t{64} << 20);
+    m_host.CloseSession(n);
+
+    // A client whose connection writes its messages out gets them all.
+    const int drained = m_host.OpenSession(&m_client, m_now);
+    for (int round = 0; round < 2; ++round) {
+        m_client.sent.clear();
+        Deliver(drained, Message(1));
+        ASSERT_EQ(m_client.sent.size(), 6000u) << m_output;
+        Advance(1);
+    }
+    EXPECT_FALSE(m_host.IsOver(drained)) << m_output;
+}
+
 TEST_F(ScriptHost, ScriptsSeeNoFilesNoOsAndNoChunkLoading) {
     const int n = Open(R"(
         assert(io == nil and os == nil and dofile == nil and loadfile == nil and load == nil)
         assert(loadstring == nil and require == nil and getfenv == nil and setfenv == nil)
         assert(collectgarbage == nil and coroutine == nil and debug == nil and package == nil)
         assert(_G == nil and newproxy == nil and module == nil and gcinfo == nil)
-        assert(string.dump == nil and getmetatable("").__index.dump == nil)
+        assert(string.dump == nil and getmetatable("") == nil and ("").dump == nil)
         assert(math.floor(2.5) == 2 and table.concat({"a", "b"}) == "ab" and ("x"):rep(2) == "xx")
         assert(type(clock()) == "number")
     )");

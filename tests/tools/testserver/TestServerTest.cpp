@@ -208,8 +208,13 @@ TEST_F(TestServer, GarbageClosesOnlyTheClientThatSentIt) {
             socket.read_some(asio::buffer(buf), ec);
         }
     }
+    // The junk's line comes from the listener, before any session.
+    EXPECT_TRUE(server.WaitForOutput("handshake failed: the peer does not speak", WAIT_MS))
+        << server.GetOutput();
     SendGarbageAfterHandshake(server.GetPort());
-    EXPECT_TRUE(server.WaitForOutput("FAIL client 2:", WAIT_MS)) << server.GetOutput();
+    // The reason is stored before the connection reads as closed, so the session's line has it.
+    EXPECT_TRUE(server.WaitForOutput("failed authentication", WAIT_MS)) << server.GetOutput();
+    EXPECT_NE(server.GetOutput().find("FAIL client 2:"), std::string::npos) << server.GetOutput();
 
     EXPECT_TRUE(good->IsConnected());
     good->Send(Dword(2, 1), 1);
@@ -289,20 +294,37 @@ TEST_F(TestServer, TheKeyStaysInTheDataFolderUnlessEphemeral) {
 }
 
 TEST_F(TestServer, BadStartsExitWithTwoAndSayWhy) {
+    asio::io_context        io;
+    asio::ip::tcp::acceptor taken(io, {asio::ip::make_address("127.0.0.1"), 0});
+    const uint16_t          takenPort = taken.local_endpoint().port();
     struct Case {
         TestServerScript script;
+        uint16_t         port;
         const char*      why;
     };
     const Case cases[] = {
-        {TestServerScript::Text("send(("), "script.lua:1:"},
-        {TestServerScript::File(m_home / "missing.lua"), "cannot read"},
+        {TestServerScript::Text("send(("), 0, "script.lua:1:"},
+        {TestServerScript::File(m_home / "missing.lua"), 0, "cannot read"},
+        {TestServerScript::Text("send(1)"), takenPort, "Address already in use"},
     };
     for (const Case& c : cases) {
-        CTestServer server(c.script);
+        CTestServer server(c.script, {.port = c.port});
         EXPECT_EQ(server.GetPort(), 0);
         EXPECT_EQ(server.Wait(), 2);
         EXPECT_NE(server.GetOutput().find(c.why), std::string::npos) << server.GetOutput();
     }
+}
+
+// Stopping a script's run before its clients came is no pass.
+TEST_F(TestServer, AScriptRunStoppedBeforeItsClientsFails) {
+    CTestServer server("send(1)", {.clients = 2});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    server.Stop();
+    EXPECT_EQ(server.Wait(), 1) << server.GetOutput();
+    EXPECT_NE(server.GetOutput().find("FAIL the run was stopped after 0 of 2 client sessions"),
+              std::string::npos)
+        << server.GetOutput();
+    EXPECT_EQ(server.GetOutput().find("run passed"), std::string::npos) << server.GetOutput();
 }
 
 }  // namespace

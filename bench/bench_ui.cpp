@@ -1,0 +1,68 @@
+// Loading a 300-control layout from memory into a layer, next to pugixml parsing the same bytes
+// alone; the layout load should stay within three times the bare parse.
+#include <benchmark/benchmark.h>
+
+#include <pugixml.hpp>
+
+#include <string>
+
+#include "2DControl/XMLInterfacePharse.h"
+#include "MrvUIMgr.h"
+#include "platform/Gbk.h"
+
+namespace {
+
+// 30 panels of 9 windows each, plus the panels: 300 named controls.
+const std::string& Layout300() {
+    static const std::string layout = [] {
+        std::string xml = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Screen name=\"" +
+                          Gbk("测试") + "\">\n";
+        for (int panel = 0; panel < 30; ++panel) {
+            xml += "  <Window name=\"Panel" + std::to_string(panel) + "\" x=\"" +
+                   std::to_string(panel * 20) + "\" y=\"10\" w=\"200\" h=\"150\" needscrollwhell=\"false\">\n";
+            for (int item = 0; item < 9; ++item) {
+                xml += "    <Window name=\"Item" + std::to_string(panel) + "_" +
+                       std::to_string(item) + "\" x=\"" + std::to_string(item * 20) +
+                       "\" y=\"20\" w=\"18\" h=\"18\"/>\n";
+            }
+            xml += "  </Window>\n";
+        }
+        return xml + "</Screen>\n";
+    }();
+    return layout;
+}
+
+void BM_LoadLayout300(benchmark::State& state) {
+    CMrvUIMgr                  ui;  // the name maps the controls are registered in
+    Ctl2D::CXMLInterfacePharse reader;
+    Ctl2D::CCtlStatic          layer;
+    for (auto _ : state) {
+        if (!reader.LoadScreenFromMemory(&layer, Layout300(), "bench.xml")) {
+            state.SkipWithError(reader.GetError().c_str());
+            break;
+        }
+        if (ui.FindControl("Item29_8") == nullptr) {
+            state.SkipWithError("the last control is missing");
+            break;
+        }
+        layer.DeleteChildren();  // the next load replaces the screen, as a layer's loads do
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Layout300().size()));
+}
+BENCHMARK(BM_LoadLayout300);
+
+void BM_PugixmlParseOnly(benchmark::State& state) {
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        if (!doc.load_buffer(Layout300().data(), Layout300().size(),
+                             pugi::parse_default | pugi::parse_comments, pugi::encoding_utf8)) {
+            state.SkipWithError("the layout does not parse");
+            break;
+        }
+        benchmark::DoNotOptimize(doc.first_child());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Layout300().size()));
+}
+BENCHMARK(BM_PugixmlParseOnly);
+
+}  // namespace

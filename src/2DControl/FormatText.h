@@ -1,0 +1,20 @@
+#pragma once
+
+// printf-style formatting into a string of whatever length the text needs.
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+// Callers carry the printf attribute; this one passes their check on to them.
+[[gnu::format(printf, 1, 0)]] inline std::string FormatTextV(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    const int needed = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(needed > 0 ? static_cast<size_t>(needed) : 0, '\0');
+    if (needed > 0) {
+        std::vsnprintf(text.data(), text.size() + 1, format, args);
+    }
+    return text;
+}

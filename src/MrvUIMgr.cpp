@@ -1,0 +1,852 @@
+// The UI manager's layers. Input walks them top-down: the modal layer first (alone while a
+// modal prompt is up), then the notice layers, then layers 14 down to 1 (not the tooltips), and
+// stops at the first layer that takes the event, except the state's screen, after which the
+// play layers still hear it. Drawing runs in the frame's fixed passes, each under an
+// orthographic projection of the 800 x 600 UI space with the sprite batch drawing at once, so
+// controls draw in tree order.
+
+#include "MrvUIMgr.h"
+
+#include <algorithm>
+
+#include "2DControl/CtlEdit.h"
+#include "2DControl/FormatText.h"
+#include "2DControl/UISpriteBatch.h"
+#include "2DControl/UIPicFolder.h"
+#include "2DControl/UITime.h"
+#include "GameConfig.h"
+#include "InstanceMgr.h"
+#include "StateMgr.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "system/FilePath.h"
+#include "system/InputMgrDInput.h"
+#include "system/PackFile.h"
+#include "system/RenderSysD3D.h"
+
+using Ctl2D::CCtlEventSink;
+using Ctl2D::CCtlStatic;
+using Ctl2D::CCtlWindow;
+
+namespace {
+
+constexpr const char* SCREEN_LAYOUTS[10] = {
+    nullptr,
+    "Login\\MrvLogin.xml",
+    "LobbySel\\MrvLobbySel.xml",
+    "Lobby\\MrvLobby.xml",
+    "MatchLobby\\MrvLobby.xml",
+    "MatchLobbyStage\\MrvLobby.xml",
+    "Room\\MrvRoom.xml",
+    "Room\\MrvRoom.xml",
+    nullptr,
+    nullptr,
+};
+
+constexpr int32_t  MESSAGE_KIND_MAX   = 20;
+constexpr uint32_t MESSAGE_TEXT_BYTES = 512;
+constexpr int32_t  SHARED_EDIT_LIMIT  = 50;
+
+ILocalTime* InstanceLocalTime() {
+    return g_pInstanceMgr != nullptr ? g_pInstanceMgr->GetLocalTime() : nullptr;
+}
+
+int32_t ScreenWidth() {
+    return g_pGameConfig != nullptr ? g_pGameConfig->m_screenWidth : 800;
+}
+int32_t ScreenHeight() {
+    return g_pGameConfig != nullptr ? g_pGameConfig->m_screenHeight : 600;
+}
+
+}  // namespace
+
+CMrvUIMgr::CMrvUIMgr() {
+    g_pMrvUIMgr = this;
+    g_pUIMgr    = this;
+    SetUIClockSource(&InstanceLocalTime);
+    m_reader.SetScreenSize(ScreenWidth(), ScreenHeight());
+}
+
+CMrvUIMgr::~CMrvUIMgr() {
+    m_messageBox.reset();
+    m_sharedEdit.reset();
+    if (m_layers[UI_LAYER_TOOLTIP] != nullptr) {
+        m_layers[UI_LAYER_TOOLTIP]->DetachChildren();
+    }
+    for (auto& layer : m_layers) {
+        layer.reset();
+    }
+    m_dialogs.clear();
+    if (g_pUIMgr == this) {
+        g_pUIMgr = nullptr;
+        SetUIClockSource(nullptr);
+    }
+    if (g_pMrvUIMgr == this) {
+        g_pMrvUIMgr = nullptr;
+    }
+}
+
+// --- life cycle ----------------------------------------------------------------------------------
+
+void CMrvUIMgr::ResetAllLayers() {
+    for (int32_t layer = 0; layer < UI_LAYER_COUNT; ++layer) {
+        ResetLayer(layer);
+    }
+}
+
+void CMrvUIMgr::Initialize() {
+    m_reader.SetScreenSize(ScreenWidth(), ScreenHeight());
+    if (g_pRenderSys != nullptr) {
+        m_batch = std::make_unique<CUISpriteBatch>(g_pRenderSys);
+        SetSpriteBatch(m_batch.get());
+    }
+
+    m_sharedEdit = std::make_unique<Ctl2D::CCtlEdit>();
+    const DevRect editRect{0, 0, 50, 50};
+    m_sharedEdit->Create(nullptr, &editRect, nullptr);
+    m_sharedEdit->Enable(false);
+    m_sharedEdit->Show(false);
+    m_sharedEdit->SetSingleLine(false);
+    m_sharedEdit->SetTextLimit(SHARED_EDIT_LIMIT);
+
+    if (m_layers[UI_LAYER_TOOLTIP] != nullptr) {
+        m_layers[UI_LAYER_TOOLTIP]->DetachChildren();
+    }
+    for (auto& layer : m_layers) {
+        layer = std::make_unique<CCtlStatic>();
+    }
+    m_dialogBg = m_modalBg = m_messageBg = nullptr;
+    for (CCtlStatic*& sub : m_subLayers) {
+        sub = new CCtlStatic;  // layer 1 owns it
+        m_layers[UI_LAYER_PLAY_PIECES]->AddChild(sub);
+    }
+    const DevRect screen{0, 0, ScreenWidth(), ScreenHeight()};
+    for (const int32_t layer : {UI_LAYER_DIALOG, UI_LAYER_POPMENU, UI_LAYER_TOOLTIP}) {
+        m_layers[layer]->Create(nullptr, &screen, nullptr);
+    }
+    if (g_pInputMgr != nullptr) {
+        g_pInputMgr->SetUISink(this);
+    }
+}
+
+void CMrvUIMgr::Shutdown() {
+    if (g_pInputMgr != nullptr) {
+        g_pInputMgr->SetUISink(nullptr);
+    }
+    m_messageBox.reset();
+    m_sharedEdit.reset();
+    if (m_layers[UI_LAYER_TOOLTIP] != nullptr) {
+        m_layers[UI_LAYER_TOOLTIP]->DetachChildren();  // the tips belong to their controls
+    }
+    for (auto& layer : m_layers) {
+        layer.reset();
+    }
+    m_subLayers.fill(nullptr);
+    m_dialogBg = m_modalBg = m_messageBg = nullptr;
+    if (GetSpriteBatch() == m_batch.get()) {
+        SetSpriteBatch(nullptr);
+    }
+    m_batch.reset();
+}
+
+bool CMrvUIMgr::IsStateLoading() const {
+    return g_pStateMgr != nullptr && g_pStateMgr->IsStateLoading();
+}
+
+// --- input ---------------------------------------------------------------------------------------
+
+bool CMrvUIMgr::HandleInput(const InputEvent& event) {
+    const auto dispatch = [&](int32_t layer) {
+        return m_layers[layer] != nullptr && m_layers[layer]->DispatchInput(event);
+    };
+    bool taken = dispatch(UI_LAYER_MODAL);
+    if (m_modal) {
+        return taken;
+    }
+    taken = dispatch(UI_LAYER_PICTURE_CHECK) || taken;
+    taken = dispatch(UI_LAYER_NOTICES) || taken;
+    if ((g_pStateMgr != nullptr && g_pStateMgr->GetPopup(2) != nullptr) || IsStateLoading()) {
+        return taken;
+    }
+    // Layers 13 and 12 had the event already: once is enough, or a click toggles twice.
+    for (int32_t layer = UI_LAYER_SECURITY; layer >= UI_LAYER_PLAY_PIECES; --layer) {
+        if (layer == UI_LAYER_TOOLTIP || layer == UI_LAYER_NOTICES ||
+            layer == UI_LAYER_PICTURE_CHECK) {
+            continue;
+        }
+        if (dispatch(layer)) {
+            taken = true;
+            if (layer != UI_LAYER_SCREEN) {
+                break;
+            }
+        }
+    }
+    return taken;
+}
+
+void CMrvUIMgr::OnEscapeKey(uint32_t key, uint32_t /*modifiers*/, CCtlEventSink* /*sender*/) {
+    if (key != ESCAPE_KEY) {
+        return;
+    }
+    int32_t top = 0;
+    for (int32_t layer = UI_LAYER_MODAL; layer >= UI_LAYER_SCREEN; --layer) {
+        const CCtlStatic* const root = m_layers[layer].get();
+        if (root != nullptr && root->HasChildren() && root->IsShown() && !root->IsDisabled()) {
+            top = layer;
+            break;
+        }
+    }
+    switch (top) {
+    case UI_LAYER_DIALOG:
+        // Cancel, not Close: some dialogs make Cancel do nothing.
+        if (CDialogBase* const dialog = GetTopDialog()) {
+            dialog->Cancel();
+        }
+        break;
+    case UI_LAYER_SECURITY:
+    case UI_LAYER_MESSAGE:
+        break;
+    default:
+        if (g_pStateMgr != nullptr && g_pStateMgr->GetState() != nullptr) {
+            g_pStateMgr->GetState()->OnEscape();
+        }
+        break;
+    }
+}
+
+// --- update and drawing --------------------------------------------------------------------------
+
+void CMrvUIMgr::Update() {
+    const bool loading = IsStateLoading();
+    for (int32_t layer = 0; layer < UI_LAYER_COUNT; ++layer) {
+        if (m_layers[layer] != nullptr && (!loading || layer == UI_LAYER_BACK)) {
+            m_layers[layer]->Update();
+        }
+    }
+    if (!loading && m_messageBox != nullptr) {
+        m_messageBox->Run();
+        if (m_messageBox->IsClosed()) {
+            CloseMessageBox();
+        }
+    }
+}
+
+void CMrvUIMgr::SetupOrtho(float z) {
+    CRenderSysD3D* const render = g_pRenderSys;
+    if (render == nullptr) {
+        return;
+    }
+    render->SetViewTransform(MatrixIdentity());
+    const float zNear = -2048.0f * z;
+    m_projection = MatrixOrthoOffCenterLH(0, static_cast<float>(ScreenWidth()),
+                                          static_cast<float>(ScreenHeight()), 0, zNear,
+                                          zNear + 2048.0f);
+    render->SetProjectionTransform(&m_projection);
+    render->SetLighting(false);
+    render->SetDepth(false, false);
+    render->SetAlphaTest(CompareFunc::Always, 0);
+    render->SetBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+    render->SetTextureAddress(0, TextureAddress::Clamp);
+    if (m_batch != nullptr) {
+        m_batch->SetDeferred(false);
+        m_batch->Begin();
+    }
+}
+
+void CMrvUIMgr::EndPass() {
+    if (m_batch != nullptr) {
+        m_batch->Flush();
+    }
+    if (g_pRenderSys != nullptr) {
+        g_pRenderSys->SetTextureAddress(0, TextureAddress::Wrap);
+    }
+}
+
+void CMrvUIMgr::RenderLayer(int32_t layer, float z) {
+    if (m_layers[layer] == nullptr || g_pRenderSys == nullptr) {
+        return;
+    }
+    SetupOrtho(z);
+    m_layers[layer]->Render(nullptr);
+    EndPass();
+}
+
+void CMrvUIMgr::RenderBackLayer() {
+    RenderLayer(UI_LAYER_BACK, 0);
+}
+
+void CMrvUIMgr::RenderLayer1() {
+    if (!IsStateLoading()) {
+        RenderLayer(UI_LAYER_PLAY_PIECES, 1.0f);
+    }
+}
+
+void CMrvUIMgr::RenderLayer2() {
+    if (!IsStateLoading()) {
+        RenderLayer(UI_LAYER_PLAY, 1.0f);
+    }
+}
+
+void CMrvUIMgr::RenderMainLayers() {
+    if (g_pRenderSys == nullptr) {
+        return;
+    }
+    SetupOrtho(0);
+    if (!IsStateLoading()) {
+        for (int32_t layer = UI_LAYER_SCREEN; layer <= UI_LAYER_SECURITY; ++layer) {
+            if (layer != UI_LAYER_VIDEO && m_layers[layer] != nullptr) {
+                m_layers[layer]->Render(nullptr);
+            }
+        }
+    }
+    // The notice strip, the bulletin board and the broadcast banner draw here as they land.
+    EndPass();
+}
+
+void CMrvUIMgr::RenderTopLayer() {
+    if (m_layers[UI_LAYER_MODAL] != nullptr) {
+        m_layers[UI_LAYER_MODAL]->Render(nullptr);
+    }
+}
+
+void CMrvUIMgr::RenderLayer10() {
+    if (!IsStateLoading()) {
+        RenderLayer(UI_LAYER_VIDEO, 0);
+    }
+}
+
+// --- fade ----------------------------------------------------------------------------------------
+
+void CMrvUIMgr::StartFade(bool toBlack, uint32_t ms) {
+    m_fadeActive   = 1;
+    m_fadeToBlack  = toBlack ? 1 : 0;
+    m_fadeDone     = 0;
+    m_fadeDuration = ms;
+    m_fadeAlpha    = toBlack ? 0 : 255;
+    m_fadeStart    = UINowMs();
+}
+
+void CMrvUIMgr::FadeOut(uint32_t ms) {
+    StartFade(true, ms);
+}
+
+void CMrvUIMgr::FadeIn(uint32_t ms) {
+    StartFade(false, ms);
+}
+
+void CMrvUIMgr::ReverseFade() {
+    if (m_fadeActive == 0) {
+        return;
+    }
+    m_fadeToBlack = 0;
+    m_fadeDone    = 0;
+    m_fadeAlpha   = 255;
+    m_fadeStart   = UINowMs();
+}
+
+void CMrvUIMgr::StopFade() {
+    m_fadeActive = 0;
+    m_fadeDone   = 1;
+}
+
+void CMrvUIMgr::RenderFade() {
+    SetupOrtho(0);
+    const auto drawBlack = [this](uint32_t colour) {
+        if (m_batch == nullptr) {
+            return;
+        }
+        const Matrix identity  = MatrixIdentity();
+        const Vec2   points[3] = {{0, 0}, {800, 600}, {}};
+        m_batch->AddPrimitive(points, 0, colour, &identity, UIPRIM_RECT);
+    };
+    if (m_fadeActive == 0) {
+        EndPass();
+        return;
+    }
+    drawBlack(static_cast<uint32_t>(m_fadeAlpha) << 24);
+    const uint32_t elapsed = UINowMs() - m_fadeStart;
+    if (elapsed >= m_fadeDuration) {
+        if (m_fadeToBlack != 0) {
+            m_fadeDone = 1;
+            drawBlack(0xFF000000u);  // black until StopFade or a new fade
+        } else {
+            m_fadeActive = 0;
+        }
+        EndPass();
+        return;
+    }
+    const uint32_t part = m_fadeToBlack != 0 ? elapsed : m_fadeDuration - elapsed;
+    m_fadeAlpha = static_cast<uint8_t>(static_cast<uint64_t>(part) * 255 / m_fadeDuration);
+    EndPass();
+}
+
+// --- tooltips ------------------------------------------------------------------------------------
+
+void CMrvUIMgr::ShowTooltip(float x, float y, CCtlWindow* tip) {
+    CCtlStatic* const layer = m_layers[UI_LAYER_TOOLTIP].get();
+    if (tip == nullptr || layer == nullptr) {
+        return;
+    }
+    tip->m_x = x;
+    tip->m_y = y;
+    layer->AddChild(tip);
+    layer->SetDepth(UI_LAYER_TOOLTIP * 1000);
+}
+
+void CMrvUIMgr::HideTooltips() {
+    if (m_layers[UI_LAYER_TOOLTIP] != nullptr) {
+        m_layers[UI_LAYER_TOOLTIP]->DetachChildren();
+    }
+}
+
+// --- layouts -------------------------------------------------------------------------------------
+
+void CMrvUIMgr::ClearLayer(int32_t layer) {
+    if (layer < 0 || layer >= UI_LAYER_COUNT || m_layers[layer] == nullptr) {
+        return;
+    }
+    if (layer == UI_LAYER_TOOLTIP) {
+        m_layers[layer]->DetachChildren();
+        return;
+    }
+    m_layers[layer]->DeleteChildren();
+    // The backgrounds were children of their layers.
+    if (layer == UI_LAYER_DIALOG) {
+        m_dialogBg = nullptr;
+    } else if (layer == UI_LAYER_MESSAGE) {
+        m_messageBg = nullptr;
+    } else if (layer == UI_LAYER_MODAL) {
+        m_modalBg = nullptr;
+    } else if (layer == UI_LAYER_PLAY_PIECES) {
+        m_subLayers.fill(nullptr);
+    }
+}
+
+void CMrvUIMgr::CreateScreenFromXml(int32_t layer, const char* path) {
+    m_currentLayer = layer;
+    ClearLayer(layer);
+    CCtlStatic* const root = m_layers[layer].get();
+    if (path == nullptr || root == nullptr) {
+        return;
+    }
+    SetPicFolder(ExtractFolderPath(path));
+    bool loaded = false;
+    try {
+        loaded = m_reader.LoadScreen(root, path);
+    } catch (...) {
+        ClearLayer(layer);
+        throw;
+    }
+    if (!loaded) {
+        ClearLayer(layer);  // no half-built screen stays
+        ThrowError(__FILE__, __LINE__, "CMrvUIMgr::CreateScreenFromXml", "%s%s",
+                   Gbk("解析xml文件错误！\n").c_str(), m_reader.GetError().c_str());
+    }
+    if (layer >= UI_LAYER_PLAY_PIECES && layer <= UI_LAYER_SCREEN) {
+        auto* const   listener = new CCtlStatic;  // the root owns it
+        const DevRect rect{0, 0, 1, 1};
+        listener->Create(nullptr, &rect, root);  // no picture: nothing to see
+        listener->m_onKeyUp.Add(NewDelegate(this, &CMrvUIMgr::OnEscapeKey));
+    }
+}
+
+void CMrvUIMgr::LoadIntoLayer(int32_t layer, const char* path) {
+    if (layer != UI_LAYER_BACK && layer != UI_LAYER_SCREEN && layer != UI_LAYER_VIDEO) {
+        HideTooltips();
+    }
+    CreateScreenFromXml(layer, path);
+    if (m_layers[layer] != nullptr) {
+        m_layers[layer]->SetDepth(layer * 1000);
+    }
+}
+
+void CMrvUIMgr::CreateWindowFromXml(CCtlWindow* parent, const char* path) {
+    SetPicFolder(ExtractFolderPath(path != nullptr ? path : ""));
+    if (!m_reader.LoadWindow(parent, path)) {
+        ThrowError(__FILE__, __LINE__, "CMrvUIMgr::CreateWindowFromXml", "%s%s",
+                   Gbk("解析xml文件错误！\n").c_str(), m_reader.GetError().c_str());
+    }
+}
+
+void CMrvUIMgr::MakeLayerBackground(int32_t layer) {
+    CCtlStatic* const root = m_layers[layer].get();
+    if (root == nullptr) {
+        return;
+    }
+    auto* background = new CCtlStatic;  // the layer owns it
+    {
+        const CPicFolderScope folder("LoginDlg\\");
+        const DevRect                rect{0, 0, 800, 600};
+        background->Create("bg.an", &rect, nullptr, -1);
+    }
+    background->m_stretch = 1;
+    // Added after the layout, it heads the list: drawn first and offered input last.
+    root->AddChild(background);
+    root->SetDepth(layer * 1000);
+    if (layer == UI_LAYER_DIALOG) {
+        m_dialogBg = background;
+    } else if (layer == UI_LAYER_MODAL) {
+        m_modalBg = background;
+    } else {
+        background->SetName("Notice_BG");
+        m_messageBg = background;
+    }
+}
+
+void CMrvUIMgr::LoadScreenById(int32_t index) {
+    if (index < 0 || index >= static_cast<int32_t>(std::size(SCREEN_LAYOUTS))) {
+        MRV_LOG_WARNING("no screen %d", index);
+        return;
+    }
+    LoadScreen(SCREEN_LAYOUTS[index]);
+}
+
+void CMrvUIMgr::LoadScreen(const char* path) {
+    LoadIntoLayer(UI_LAYER_SCREEN, path);
+}
+
+void CMrvUIMgr::LoadBackLayer(const char* path) {
+    LoadIntoLayer(UI_LAYER_BACK, path);
+}
+
+void CMrvUIMgr::LoadDialogLayout(const char* path, bool disableScreen) {
+    HideTooltips();
+    LoadIntoLayer(UI_LAYER_DIALOG, path);
+    if (disableScreen) {
+        EnableScreen(false);
+    }
+    if (path != nullptr) {
+        MakeLayerBackground(UI_LAYER_DIALOG);
+    }
+}
+
+void CMrvUIMgr::CloseDialogLayout() {
+    ClearLayer(UI_LAYER_DIALOG);
+    const CCtlStatic* const box = m_layers[UI_LAYER_MESSAGE].get();
+    if (box == nullptr || !box->HasChildren()) {
+        EnableScreen(true);
+    }
+}
+
+void CMrvUIMgr::LoadModalLayout(const char* path) {
+    HideTooltips();
+    LoadIntoLayer(UI_LAYER_MODAL, path);
+    m_modal = true;
+    if (path != nullptr) {
+        MakeLayerBackground(UI_LAYER_MODAL);
+    }
+}
+
+void CMrvUIMgr::CloseModalLayout() {
+    ClearLayer(UI_LAYER_MODAL);
+    m_modal = false;
+}
+
+void CMrvUIMgr::CreatePopMenu(const char* path) {
+    CCtlStatic* const layer = m_layers[UI_LAYER_POPMENU].get();
+    if (layer == nullptr) {
+        return;
+    }
+    layer->DeleteChildren();
+    layer->Show(true);
+    layer->Enable(true);
+    if (path == nullptr) {
+        return;
+    }
+    SetPicFolder(ExtractFolderPath(path));
+    bool loaded = false;
+    try {
+        loaded = m_reader.LoadScreen(layer, path);
+    } catch (...) {
+        layer->DeleteChildren();
+        throw;
+    }
+    if (!loaded) {
+        layer->DeleteChildren();
+        ThrowError(__FILE__, __LINE__, "CMrvUIMgr::CreatePopMenu", "%s%s",
+                   Gbk("解析xml文件错误！\n").c_str(), m_reader.GetError().c_str());
+    }
+    layer->SetDepth(UI_LAYER_POPMENU * 1000);
+}
+
+void CMrvUIMgr::HidePopMenu() {
+    if (m_layers[UI_LAYER_POPMENU] != nullptr) {
+        m_layers[UI_LAYER_POPMENU]->Show(false);
+    }
+}
+
+// --- message box ---------------------------------------------------------------------------------
+
+void CMrvUIMgr::OpenMessageBox(int32_t kind, int32_t a, int32_t b, int32_t c) {
+    OpenMessageBoxEx(kind, a, b, c, 0);
+}
+
+void CMrvUIMgr::OpenMessageBoxEx(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d) {
+    m_messageBox.reset();
+    if (kind > MESSAGE_KIND_MAX) {
+        kind = 0;
+    }
+    m_messageBox = std::make_unique<CNoticeDlg>(kind, a, b, c, d);
+}
+
+void CMrvUIMgr::SetMessageString(const std::string& text) {
+    if (m_messageBox != nullptr) {
+        m_messageBox->SetText(GbkTruncate(text, MESSAGE_TEXT_BYTES - 1));
+    }
+}
+
+void CMrvUIMgr::SetMessageText(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatTextV(format, args);
+    va_end(args);
+    SetMessageString(text);
+}
+
+void CMrvUIMgr::LoadMessageBoxLayout(const char* path, bool disableBelow) {
+    HideTooltips();
+    const CCtlStatic* const screen = m_layers[UI_LAYER_SCREEN].get();
+    const bool screenEnabled = screen == nullptr || !screen->IsDisabled();
+    LoadIntoLayer(UI_LAYER_MESSAGE, path);
+    if (disableBelow) {
+        m_screenEnabledUnderBox = screenEnabled;
+        EnableDialogLayer(false);
+        EnableScreen(false);
+    }
+    if (path != nullptr && m_dialogBg == nullptr && m_messageBg == nullptr) {
+        MakeLayerBackground(UI_LAYER_MESSAGE);
+    }
+}
+
+void CMrvUIMgr::CloseMessageBox() {
+    ClearLayer(UI_LAYER_MESSAGE);
+    EnableDialogLayer(true);
+    const CCtlStatic* const dialogs = m_layers[UI_LAYER_DIALOG].get();
+    // The screen comes back as the box found it: a dialog that left it enabled keeps Escape.
+    if (dialogs == nullptr || !dialogs->HasChildren() || m_screenEnabledUnderBox) {
+        EnableScreen(true);
+    }
+    m_screenEnabledUnderBox = true;
+    m_messageBox.reset();
+}
+
+void CMrvUIMgr::ShowMessageBackground(bool show) {
+    if (m_messageBg != nullptr) {
+        m_messageBg->Show(show);
+    }
+}
+
+void CMrvUIMgr::ShowDialogBackground(bool show) {
+    if (m_dialogBg != nullptr) {
+        m_dialogBg->Show(show);
+    }
+}
+
+// --- dialog stack --------------------------------------------------------------------------------
+
+void CMrvUIMgr::PushDialog(CDialogBase* dialog) {
+    if (dialog != nullptr) {
+        m_dialogs.push_back(dialog);
+    }
+}
+
+void CMrvUIMgr::PopDialog(CDialogBase* dialog) {
+    const auto it = std::find(m_dialogs.rbegin(), m_dialogs.rend(), dialog);
+    if (it != m_dialogs.rend()) {
+        m_dialogs.erase(std::next(it).base());
+    }
+}
+
+// --- names ---------------------------------------------------------------------------------------
+
+void CMrvUIMgr::RegisterControl(const std::string& name, CCtlEventSink* control) {
+    m_controls[name] = control;
+}
+
+void CMrvUIMgr::RegisterEffect(const std::string& name, Ctl2D::ICtlEffect* effect) {
+    m_effects[name] = effect;
+}
+
+void CMrvUIMgr::ForgetControl(const std::string& name, const CCtlEventSink* control) {
+    const auto it = m_controls.find(name);
+    if (it != m_controls.end() && it->second == control) {
+        m_controls.erase(it);
+    }
+}
+
+void CMrvUIMgr::ForgetEffect(const std::string& name, const Ctl2D::ICtlEffect* effect) {
+    const auto it = m_effects.find(name);
+    if (it != m_effects.end() && it->second == effect) {
+        m_effects.erase(it);
+    }
+}
+
+void CMrvUIMgr::ClearNameMaps() {
+    m_controls.clear();
+    m_effects.clear();
+}
+
+CCtlEventSink* CMrvUIMgr::FindControl(const std::string& name) const {
+    const auto it = m_controls.find(name);
+    return it != m_controls.end() ? it->second : nullptr;
+}
+
+CCtlEventSink* CMrvUIMgr::FindControlIndexed(const std::string& name, int32_t n) const {
+    return FindControl(name + std::to_string(n));
+}
+
+CCtlEventSink* CMrvUIMgr::FindControlFormat(const char* format, ...) const {
+    va_list args;
+    va_start(args, format);
+    const std::string name = FormatTextV(format, args);
+    va_end(args);
+    return FindControl(name);
+}
+
+Ctl2D::ICtlEffect* CMrvUIMgr::FindEffect(const std::string& name) const {
+    const auto it = m_effects.find(name);
+    return it != m_effects.end() ? it->second : nullptr;
+}
+
+Ctl2D::ICtlEffect* CMrvUIMgr::FindEffectIndexed(const std::string& name, int32_t n) const {
+    return FindEffect(name + std::to_string(n));
+}
+
+// --- layers --------------------------------------------------------------------------------------
+
+CCtlStatic* CMrvUIMgr::GetLayerRoot(int32_t index) const {
+    return index >= 0 && index < UI_LAYER_COUNT ? m_layers[index].get() : nullptr;
+}
+
+CCtlStatic* CMrvUIMgr::GetSubLayer(int32_t index) const {
+    return index >= 0 && index < UI_LAYER_COUNT ? m_subLayers[index] : nullptr;
+}
+
+bool CMrvUIMgr::SetSubLayerOrder(const int32_t order[UI_LAYER_COUNT]) {
+    CCtlStatic* const layer = m_layers[UI_LAYER_PLAY_PIECES].get();
+    std::array<bool, UI_LAYER_COUNT> seen{};
+    for (int32_t i = 0; i < UI_LAYER_COUNT; ++i) {
+        if (order[i] < 0 || order[i] >= UI_LAYER_COUNT || seen[order[i]] ||
+            m_subLayers[order[i]] == nullptr) {
+            MRV_LOG_WARNING("the sub-layer order is not a permutation of 0..15 (entry %d is %d)",
+                            i, order[i]);
+            return false;
+        }
+        seen[order[i]] = true;
+    }
+    if (layer == nullptr) {
+        return false;
+    }
+    layer->DetachChildren();
+    for (int32_t i = UI_LAYER_COUNT - 1; i >= 0; --i) {
+        layer->AddChild(m_subLayers[order[i]]);  // the head is drawn first
+    }
+    return true;
+}
+
+void CMrvUIMgr::AddToLayer(int32_t index, CCtlWindow* control) {
+    if (index >= 0 && index < UI_LAYER_COUNT && control != nullptr && m_layers[index] != nullptr) {
+        m_layers[index]->AddChild(control);
+    }
+}
+
+int32_t CMrvUIMgr::GetActiveLayerIndex() const {
+    const CCtlStatic* const dialogs = m_layers[UI_LAYER_DIALOG].get();
+    return dialogs != nullptr && dialogs->HasChildren() ? UI_LAYER_DIALOG : UI_LAYER_SCREEN;
+}
+
+bool CMrvUIMgr::IsDialogOpen() const {
+    const auto holds = [this](int32_t layer) {
+        return m_layers[layer] != nullptr && m_layers[layer]->HasChildren();
+    };
+    return holds(UI_LAYER_DIALOG) || holds(UI_LAYER_MESSAGE);
+}
+
+void CMrvUIMgr::EnableScreen(bool enable) {
+    if (m_layers[UI_LAYER_SCREEN] != nullptr) {
+        m_layers[UI_LAYER_SCREEN]->Enable(enable);
+    }
+}
+
+void CMrvUIMgr::EnableDialogLayer(bool enable) {
+    if (m_layers[UI_LAYER_DIALOG] != nullptr) {
+        m_layers[UI_LAYER_DIALOG]->Enable(enable);
+    }
+}
+
+void CMrvUIMgr::ShowScreen(bool show) {
+    if (m_layers[UI_LAYER_SCREEN] != nullptr) {
+        m_layers[UI_LAYER_SCREEN]->Show(show);
+    }
+}
+
+// --- lookups by name -----------------------------------------------------------------------------
+
+namespace {
+
+CCtlEventSink* FindOrLog(const std::string& name) {
+    CCtlEventSink* const control = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+    if (control == nullptr) {
+        MRV_LOG_WARNING("no control named %s", name.c_str());
+    }
+    return control;
+}
+
+}  // namespace
+
+bool LoadUILayout(const char* path, bool disableScreen) {
+    if (g_pMrvUIMgr == nullptr) {
+        return false;
+    }
+    SetCurrentPack("Datas\\UI.bin");
+    g_pMrvUIMgr->LoadDialogLayout(path, disableScreen);
+    return true;
+}
+
+CCtlEventSink* FindUIControl(const std::string& name) {
+    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+}
+
+void ShowUIControl(const std::string& name, bool show) {
+    if (CCtlEventSink* const control = FindOrLog(name)) {
+        control->Show(show);
+    }
+}
+
+void HideUIControl(const std::string& name) {
+    ShowUIControl(name, false);
+}
+
+void EnableUIControl(const std::string& name, bool enable) {
+    if (CCtlEventSink* const control = FindOrLog(name)) {
+        control->Enable(enable);
+    }
+}
+
+void DisableUIControl(const std::string& name) {
+    EnableUIControl(name, false);
+}
+
+void ShowUIControlRange(const std::string& prefix, int32_t first, int32_t last, bool show) {
+    for (int64_t i = first; i <= last; ++i) {
+        ShowUIControl(prefix + std::to_string(i), show);
+    }
+}
+
+void HideUIControlRange(const std::string& prefix, int32_t first, int32_t last) {
+    ShowUIControlRange(prefix, first, last, false);
+}
+
+bool SetUIControlTip(const std::string& name, const std::string& text) {
+    CCtlEventSink* const control = FindOrLog(name);
+    return control != nullptr && control->SetTipText(text);
+}
+
+CMrvUIMgr* UIOpenMessageBox(int32_t kind, int32_t a, int32_t b, int32_t c) {
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->OpenMessageBox(kind, a, b, c);
+    }
+    return g_pMrvUIMgr;
+}

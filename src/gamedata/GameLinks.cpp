@@ -1,0 +1,35 @@
+#include "GameLinks.h"
+
+#include "net/Msg.h"
+#include "platform/LogMgr.h"
+
+namespace {
+
+GameLinks& Links() {
+    static GameLinks links;
+    return links;
+}
+
+}  // namespace
+
+void SetGameLinks(GameLinks links) {
+    Links() = std::move(links);
+}
+
+const GameLinks& GetGameLinks() {
+    return Links();
+}
+
+void GameSend(const CMsg& msg, int flag) {
+    if (!Links().send) {
+        MRV_LOG_WARNING("no connection: message %u not sent", msg.GetID());
+        return;
+    }
+    Links().send(msg, flag);
+}
+
+void GameMessageBox(int kind, const std::string& text) {
+    if (Links().messageBox) {
+        Links().messageBox(kind, text);
+    }
+}

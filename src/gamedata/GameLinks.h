@@ -1,0 +1,24 @@
+#pragma once
+
+// What the server-fed managers need of the program around them: the connection to send on, the
+// message box, the recommendation login. The root connects them at start; unconnected, a send
+// is logged and dropped and the rest do nothing, as in tests that do not look at them.
+
+#include <functional>
+#include <string>
+
+class CMsg;
+class CPlayerInfo;
+
+struct GameLinks {
+    std::function<void(const CMsg& msg, int flag)>         send;
+    std::function<void(int kind, const std::string& text)> messageBox;  // text in GBK
+    std::function<bool()>                                  recommendLoggedIn;
+    std::function<void(const CPlayerInfo& local)>          startRecommendLogin;
+};
+
+void             SetGameLinks(GameLinks links);
+const GameLinks& GetGameLinks();
+
+void GameSend(const CMsg& msg, int flag);
+void GameMessageBox(int kind, const std::string& text);

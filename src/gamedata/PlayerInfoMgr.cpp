@@ -1,0 +1,280 @@
+#include "PlayerInfoMgr.h"
+
+#include "GameLinks.h"
+#include "VevivStarData.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "platform/Clock.h"
+#include "platform/Gbk.h"
+
+namespace {
+
+constexpr int32_t kSmallSpeaker = 100000;
+constexpr int32_t kBigSpeaker   = 100140;
+constexpr size_t  kSpeakerSlot  = 3;
+constexpr size_t  kConsumeSlot  = 2;
+// The consumables of use slot 2, in the order of the record's counters.
+constexpr int32_t kConsumables[] = {100070, 100072, 100071, 100891};
+
+char FoldAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+void UseOne(int32_t& count, UseSlot& slot) {
+    --count;
+    if (count <= 0) {
+        slot = UseSlot{};
+    }
+}
+
+}  // namespace
+
+bool SameNickname(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    size_t i = 0;
+    while (i < a.size()) {
+        if (GbkIsLeadByte(a[i])) {
+            // The whole character compares as it is, trail byte included.
+            const size_t next = GbkNextPos(a, i);
+            if (a.substr(i, next - i) != b.substr(i, next - i)) {
+                return false;
+            }
+            i = next;
+            continue;
+        }
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+            return false;
+        }
+        ++i;
+    }
+    return true;
+}
+
+CPlayerInfoMgr::CPlayerInfoMgr() {
+    g_pPlayerInfoMgr = this;
+    m_createdAt      = ClockNowMs();
+    ResetMissionSlots();
+}
+
+CPlayerInfoMgr::~CPlayerInfoMgr() {
+    m_localPlayer = nullptr;
+    m_knownPlayers.clear();
+    if (g_pPlayerInfoMgr == this) {
+        g_pPlayerInfoMgr = nullptr;
+    }
+}
+
+// --- known players -----------------------------------------------------------------------------
+
+CPlayerInfoMgr::Iterator CPlayerInfoMgr::FindNode(std::string_view nickname) {
+    for (auto it = m_knownPlayers.begin(); it != m_knownPlayers.end(); ++it) {
+        if (SameNickname(TextOf(it->nickname), nickname)) {
+            return it;
+        }
+    }
+    return m_knownPlayers.end();
+}
+
+CPlayerInfo* CPlayerInfoMgr::FindPlayer(std::string_view nickname) {
+    const auto it = FindNode(nickname);
+    return it != m_knownPlayers.end() ? &*it : nullptr;
+}
+
+CPlayerInfoMgr::Iterator CPlayerInfoMgr::AfterWrapping(Iterator it) {
+    // The list is a ring through its end: past the end comes the first record again.
+    return it == m_knownPlayers.end() ? m_knownPlayers.begin() : std::next(it);
+}
+
+CPlayerInfoMgr::Iterator CPlayerInfoMgr::SecondPlace() {
+    // Before the second record; with fewer than two records that is the end.
+    return m_knownPlayers.empty() ? m_knownPlayers.end() : std::next(m_knownPlayers.begin());
+}
+
+void CPlayerInfoMgr::PlaceRecord(const CPlayerInfo& record, bool behindLoverInChannel) {
+    // The known node is taken out and put back at its place with the new contents, so
+    // pointers to it stay good.
+    PlayerList moving;
+    const auto found = FindNode(TextOf(record.nickname));
+    if (found != m_knownPlayers.end()) {
+        moving.splice(moving.begin(), m_knownPlayers, found);
+    } else {
+        moving.push_back(record);
+    }
+    Iterator position = SecondPlace();
+    if (behindLoverInChannel && m_localPlayer != nullptr) {
+        const CPlayerInfo* const lover = FindPlayer(TextOf(m_localPlayer->loverName));
+        if (lover != nullptr && lover->inChannel != 0) {
+            position = AfterWrapping(position);
+        }
+    }
+    const auto placed = moving.begin();
+    m_knownPlayers.splice(position, moving, placed);
+    *placed = CPlayerInfo(record);
+}
+
+void CPlayerInfoMgr::AddPlayer(const CPlayerInfo& record, bool isLocal, bool keep) {
+    const std::string_view nickname = TextOf(record.nickname);
+
+    // The lover stands right behind the local player; a highlighted player too, or behind the
+    // lover when the lover is in the channel.
+    if (m_localPlayer != nullptr && !isLocal && nickname == TextOf(m_localPlayer->loverName)) {
+        PlaceRecord(record, false);
+    } else if (record.listPlacement == 0) {
+        PlaceRecord(record, true);
+    }
+
+    const auto found = FindNode(nickname);
+    if (found == m_knownPlayers.end()) {
+        m_knownPlayers.push_back(record);
+        if (isLocal) {
+            m_localPlayer = &m_knownPlayers.back();
+        }
+        return;
+    }
+    if (keep) {
+        m_knownPlayers.splice(m_knownPlayers.begin(), m_knownPlayers, found);
+        *found = CPlayerInfo(record);
+        if (isLocal) {
+            m_localPlayer = &*found;
+        }
+        return;
+    }
+    CPlayerInfo& known = *found;
+    known.inChannel    = record.inChannel;
+    known.gender       = record.gender;
+    known.level        = record.level;
+    if (record.channelMark != 255) {
+        known.channelMark = record.channelMark;
+    }
+    known.useSlots[1].code = record.useSlots[1].code;
+    known.info21           = record.info21;
+    known.familyRole       = record.familyRole;
+    SetText(known.familyName, TextOf(record.familyName));
+    if (isLocal) {
+        m_localPlayer = &known;
+    }
+}
+
+void CPlayerInfoMgr::RemovePlayer(std::string_view nickname) {
+    const auto found = FindNode(nickname);
+    if (found == m_knownPlayers.end()) {
+        return;
+    }
+    if (m_localPlayer == &*found) {
+        m_localPlayer = nullptr;  // never left pointing at a destroyed record
+    }
+    m_knownPlayers.erase(found);
+}
+
+CPlayerInfo* CPlayerInfoMgr::First(Iterator& it) {
+    it = m_knownPlayers.begin();
+    return it != m_knownPlayers.end() ? &*it : nullptr;
+}
+
+CPlayerInfo* CPlayerInfoMgr::Next(Iterator& it) {
+    if (it == m_knownPlayers.end()) {
+        return nullptr;
+    }
+    ++it;
+    return it != m_knownPlayers.end() ? &*it : nullptr;
+}
+
+void CPlayerInfoMgr::Clear() {
+    if (g_pVevivStarData != nullptr) {
+        g_pVevivStarData->Reset();
+    }
+    m_localPlayer = nullptr;
+    m_knownPlayers.clear();
+}
+
+void CPlayerInfoMgr::SortKnownPlayers() {
+    const auto byKey = [](const CPlayerInfo& a, const CPlayerInfo& b) {
+        return a.sortKey > b.sortKey;
+    };
+    if (m_localPlayer == nullptr) {
+        m_knownPlayers.sort(byKey);
+        return;
+    }
+    PlayerList front;
+    const auto partner = FindNode(TextOf(m_localPlayer->partnerName));
+    if (partner != m_knownPlayers.end() && &*partner != m_localPlayer) {
+        front.splice(front.end(), m_knownPlayers, partner);
+    }
+    for (auto it = m_knownPlayers.begin(); it != m_knownPlayers.end(); ++it) {
+        if (&*it == m_localPlayer) {
+            front.splice(front.begin(), m_knownPlayers, it);
+            break;
+        }
+    }
+    m_knownPlayers.sort(byKey);
+    m_knownPlayers.splice(m_knownPlayers.begin(), front);
+}
+
+void CPlayerInfoMgr::RequestPlayerInfo(std::string_view nickname) {
+    CMsg msg(MSG_BADGE_REQUEST);
+    msg << std::string(nickname);
+    GameSend(msg, 0);
+}
+
+void CPlayerInfoMgr::ConsumeSpeakerUse(bool smallSpeakerChosen) {
+    if (m_localPlayer == nullptr) {
+        return;
+    }
+    CPlayerInfo& local   = *m_localPlayer;
+    UseSlot&     speaker = local.useSlots[kSpeakerSlot];
+    if (speaker.code == kSmallSpeaker && smallSpeakerChosen) {
+        UseOne(local.smallSpeakerCount, speaker);
+    } else if (speaker.code == kBigSpeaker && !smallSpeakerChosen) {
+        UseOne(local.bigSpeakerCount, speaker);
+    }
+    UseSlot& consumable = local.useSlots[kConsumeSlot];
+    for (size_t i = 0; i < std::size(kConsumables); ++i) {
+        if (consumable.code == kConsumables[i]) {
+            UseOne(local.consumableCounts[i], consumable);
+            break;
+        }
+    }
+}
+
+void CPlayerInfoMgr::SendCertificateRequest() {
+    if (m_certificateText.empty() || (m_certificateState != 0 && m_certificateState != 1)) {
+        return;
+    }
+    CMsg msg(MSG_CERTIFICATE_REQUEST);
+    msg << m_certificateText;
+    GameSend(msg, 0);
+}
+
+void CPlayerInfoMgr::SendCertificateNames(std::string_view a, std::string_view b) {
+    if (a.empty() || b.empty()) {
+        return;
+    }
+    CMsg msg(MSG_CERTIFICATE_NAMES);
+    msg << std::string(a) << std::string(b);
+    GameSend(msg, 0);
+}
+
+// --- missions and house tasks ------------------------------------------------------------------
+
+void CPlayerInfoMgr::ResetMissionSlots() {
+    for (MissionSlot& slot : m_missionSlots) {
+        slot = MissionSlot{};
+    }
+    m_missionsReset = 0;
+    m_houseTaskMark = 255;
+}
+
+MissionSlot* CPlayerInfoMgr::MissionSlotOfCode(int32_t code) {
+    if (code < 0 || code / 100 >= static_cast<int32_t>(MISSION_SLOTS)) {
+        return nullptr;
+    }
+    MissionSlot& slot = m_missionSlots[code / 100];
+    return slot.code == code ? &slot : nullptr;
+}
+
+const HouseTask* CPlayerInfoMgr::FindHouseTask(int32_t code) const {
+    const auto at = m_houseTasks.find(code);
+    return at != m_houseTasks.end() ? at->second.get() : nullptr;
+}

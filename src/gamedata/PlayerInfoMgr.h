@@ -1,0 +1,254 @@
+#pragma once
+
+// The keeper of player data: the local player's record, every other player the client has
+// heard of (looked up by nickname, ASCII letter case ignored), and the side tables the player
+// messages and text tables fill: mission slots, the day's house tasks, each player's badges,
+// honour texts and the rainbow task rewards. Main thread only.
+//
+// Known records keep their addresses while they stay known: sorting and re-placing move list
+// nodes, never records. Clear and RemovePlayer end a record.
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PlayerInfo.h"
+
+class CMsg;
+
+struct MissionSlot {
+    int32_t code      = -1;  // -1 empty
+    char    text[260] = {};
+    uint8_t done      = 0;
+    uint8_t progress  = 0;
+};
+
+struct HouseTask {
+    int32_t     code  = 0;
+    uint8_t     group = 0;   // the code's hundreds: 5, 6 or 7
+    std::string text;        // GBK
+    int32_t     valueA = 0;  // experience
+    int32_t     valueB = 0;  // G coins
+    int32_t     valueC = 0;  // item, -1 none
+    uint8_t     mark   = 0;
+    uint8_t     state  = 0;  // 255 offered, 1 done
+};
+
+struct Badge {
+    int32_t code    = 0;  // the series code while in progress, the honour's code once earned
+    int32_t percent = 0;
+    uint8_t flag    = 0;  // 1 worn
+
+    bool operator==(const Badge&) const = default;
+};
+
+struct BadgeEntry {
+    std::vector<Badge> progress;  // one per series, in the honour table's order
+    std::vector<Badge> worn;
+    std::vector<Badge> earned;
+};
+
+enum class BadgeList : int { Progress = 0, Worn = 1, Earned = 2 };
+
+struct HonourText {
+    std::string title;  // GBK
+    std::string text;
+};
+
+struct SingleReward {
+    int32_t     gMoney = 0, mMoney = 0, maleCount = 0, femaleCount = 0;
+    std::string maleItem, femaleItem;  // at most 49 bytes
+};
+
+struct ColorReward {
+    int32_t gMoney = 0, mMoney = 0, maleCount = 0, femaleCount = 0;
+    int32_t bonus = 0, valueMode0 = 0, extraMode1 = 0, valueMode1 = 0, extraMode2 = 0,
+            valueMode2 = 0;
+    std::string maleItem, femaleItem;
+};
+
+struct EffectKey {
+    int32_t a = 0, b = 0, c = 0;
+};
+
+class CPlayerInfoMgr;
+inline CPlayerInfoMgr* g_pPlayerInfoMgr = nullptr;
+
+class CPlayerInfoMgr {
+public:
+    using PlayerList = std::list<CPlayerInfo>;
+    using Iterator   = PlayerList::iterator;
+
+    static constexpr size_t  MISSION_SLOTS    = 5;
+    static constexpr int32_t SESSION_LIMIT_MS = 1800000;
+
+    CPlayerInfoMgr();
+    ~CPlayerInfoMgr();
+    CPlayerInfoMgr(const CPlayerInfoMgr&)            = delete;
+    CPlayerInfoMgr& operator=(const CPlayerInfoMgr&) = delete;
+
+    // --- known players ---
+    CPlayerInfo* GetLocalPlayer() const { return m_localPlayer; }
+    void         AddPlayer(const CPlayerInfo& record, bool isLocal, bool keep);
+    CPlayerInfo* FindPlayer(std::string_view nickname);
+    void         RemovePlayer(std::string_view nickname);
+    CPlayerInfo* First(Iterator& it);
+    CPlayerInfo* Next(Iterator& it);
+    size_t       CountKnownPlayers() const { return m_knownPlayers.size(); }
+    void         Clear();
+    void         SortKnownPlayers();
+    void         RequestPlayerInfo(std::string_view nickname);  // 14000
+    void         ConsumeSpeakerUse(bool smallSpeakerChosen);
+    void         SendCertificateRequest();                                      // 6518
+    void         SendCertificateNames(std::string_view a, std::string_view b);  // 6520
+    int32_t      GetPlayerId() const { return m_playerId; }
+
+    // --- missions and house tasks ---
+    void             ResetMissionSlots();
+    MissionSlot&     GetMissionSlot(size_t index) { return m_missionSlots[index % MISSION_SLOTS]; }
+    const HouseTask* FindHouseTask(int32_t code) const;
+    size_t           CountHouseTasks() const { return m_houseTasks.size(); }
+    const std::map<int32_t, std::unique_ptr<HouseTask>>& GetHouseTasks() const {
+        return m_houseTasks;
+    }
+
+    // --- messages ---
+    void OnMsg(CMsg& msg);
+    void OnBadgeList(CMsg& msg);   // 14001
+    void OnWornBadges(CMsg& msg);  // 14004
+
+    // --- badges (keyed by the exact nickname) ---
+    void        ResetBadgeEntry(const std::string& nickname);
+    void        AddBadge(const std::string& nickname, int32_t code, int32_t percent, uint8_t flag);
+    void        UpdateBadgeProgress(const std::string& nickname, int32_t code, int32_t seriesCode,
+                                    int32_t percent, uint8_t flag);
+    bool        SetWornBadge(const std::string& nickname, int32_t code, uint8_t flag);
+    void        ClearBadgeEntry(const std::string& nickname);
+    bool        GetWornBadgeCount(const std::string& nickname, int32_t& count) const;
+    bool        GetBadgeCounts(const std::string& nickname, int32_t& wornCount,
+                               int32_t& progressCount) const;
+    bool        GetEarnedBadgeCount(const std::string& nickname, int32_t& count) const;
+    bool        GetBadge(const std::string& nickname, int32_t index, int32_t list, int32_t& code,
+                         int32_t& percent) const;
+    bool        FindBadgePercent(const std::string& nickname, int32_t list, int32_t code,
+                                 int32_t& percent) const;
+    void        SetBadgeOwnerKind(const std::string& nickname, uint8_t kind);
+    bool        GetBadgeOwnerKind(const std::string& nickname, uint8_t& kind) const;
+    static bool IsSpecialItemCode(int32_t code);   // badges of which one is worn at most
+    static bool IsSpecialItemCodeB(int32_t code);  // 101273..101282, 101305..101307
+    const BadgeEntry* FindBadgeEntry(const std::string& nickname) const;
+
+    // --- text tables ---
+    void        LoadHonourInfo();
+    void        AddPairEntry(int32_t code, const std::string& title, const std::string& text);
+    void        ClearPairTable() { m_honourTexts.clear(); }
+    bool        GetHonourText(int32_t code, std::string& title, std::string& text) const;
+    void        AddHonourSeriesLink(int32_t honourCode, int32_t seriesCode);
+    void        LoadRainbowMissions();
+    void        GetRainbowMissionText(int32_t line, std::string& text) const;
+    void        LoadHortationSingle();
+    void        LoadHortationColor();
+    std::string GetSingleRewardText(uint8_t row) const;
+    std::string GetColorRewardText(uint8_t row) const;
+    bool        GetColorRewardValues(int32_t& bonus, int32_t& value) const;
+    bool        GetColorRewardExtra(int32_t& extra) const;
+    void        Load3dEftTable();
+    // The parsers behind the loaders, for tests and tools.
+    void ParseHonourInfo(std::string_view text);
+    void ParseRainbowMissions(std::string_view text);
+    void ParseHortationSingle(std::string_view text);
+    void ParseHortationColor(std::string_view text);
+    void Parse3dEft(std::string_view text);
+
+    const std::vector<int32_t>&            GetHonourSeries() const { return m_honourSeries; }
+    const std::map<int32_t, int32_t>&      GetSeriesOfHonour() const { return m_seriesOfHonour; }
+    const std::map<int32_t, EffectKey>&    GetEffectKeys() const { return m_effectKeys; }
+    const std::map<int32_t, EffectKey>&    GetEffectKeysB() const { return m_effectKeysB; }
+    const std::map<uint8_t, SingleReward>& GetHortationSingle() const { return m_hortationSingle; }
+    const std::map<uint8_t, ColorReward>&  GetHortationColor() const { return m_hortationColor; }
+
+    // --- settings other screens read and write ---
+    uint32_t    m_createdAt         = 0;
+    uint8_t     m_houseTaskMark     = 255;
+    uint8_t     m_houseTasksPending = 1;
+    uint8_t     m_houseTasksLocked  = 0;
+    uint8_t     m_badgesChanged     = 0;
+    uint8_t     m_missionsReset     = 0;
+    int32_t     m_sessionLimitMs    = SESSION_LIMIT_MS;
+    uint8_t     m_hortationRow      = 0;
+    int32_t     m_hortationMode     = 0;  // 0, 1, 2: which reward column applies
+    int32_t     m_hortationBase     = 0;
+    int32_t     m_timingA           = 1500;
+    int32_t     m_timingB           = 500;
+    int32_t     m_timingC           = 500;
+    int32_t     m_timingD           = 500;
+    uint8_t     m_timingFlagA       = 1;
+    int32_t     m_timingValues[4]   = {};
+    uint8_t     m_timingFlagB       = 1;
+    uint8_t     m_timingFlagC       = 0;
+    uint8_t     m_timingFlagD       = 0;
+    std::string m_certificateText;  // the target name of the certificate dialog, GBK
+    uint8_t     m_targetGender           = 0;
+    int32_t     m_certificateState       = 0;  // 6518 goes only while 0 or 1
+    int32_t     m_coupleCertificateCode  = 0;
+    int32_t     m_friendCount            = 0;
+    uint8_t     m_afterLogin             = 0;
+    uint32_t    m_lastPetStatusRequestMs = 0;  // the last 11018
+    int32_t     m_markedItemCount        = 0;
+    int32_t     m_firstItemListValue     = 0;  // the first value of the item list 7018
+    uint8_t     m_bossNotice             = 1;
+    uint8_t     m_roomAnnouncement       = 0;
+
+private:
+    Iterator FindNode(std::string_view nickname);
+    void     PlaceRecord(const CPlayerInfo& record, bool behindLoverInChannel);
+    Iterator SecondPlace();
+    Iterator AfterWrapping(Iterator it);
+
+    void OnPlayerInfo(CMsg& msg);
+    bool ReadPlayerProfile(CMsg& msg, CPlayerInfo& record);  // false: a count that cannot fit
+    bool ReadPets(CMsg& msg, CPlayerInfo& record);
+    void ReadBaby(CMsg& msg, CPlayerInfo& record);
+    void OnChannelUsers(CMsg& msg);
+    void OnFriendList(CMsg& msg);
+    void OnFriendAdded(CMsg& msg);
+    void OnFriendRemoved(CMsg& msg);
+    void OnBlacklist(CMsg& msg);
+    void OnBlacklistAdded(CMsg& msg);
+    void OnBlacklistRemoved(CMsg& msg);
+    void OnMissionStates(CMsg& msg);
+    void OnMissionDone(CMsg& msg);
+    void OnHouseTasks(CMsg& msg);
+    void OnHouseTaskStates(CMsg& msg);
+    void OnHouseTaskDone(CMsg& msg);
+    void OnConstellationMark(CMsg& msg);
+    void MarkFriend(const char* nickname, uint8_t state3, uint8_t state1, int32_t sortKey,
+                    bool withValues);
+    void MarkBlacklisted(const char* nickname);
+    MissionSlot* MissionSlotOfCode(int32_t code);
+
+    CPlayerInfo* m_localPlayer = nullptr;
+    PlayerList   m_knownPlayers;
+    int32_t      m_playerId = 0;
+    MissionSlot  m_missionSlots[MISSION_SLOTS];
+
+    std::map<int32_t, std::unique_ptr<HouseTask>> m_houseTasks;
+    std::map<std::string, BadgeEntry>             m_badgeBook;
+    std::map<std::string, uint8_t>                m_badgeOwnerKinds;
+    std::map<int32_t, HonourText>                 m_honourTexts;
+    std::vector<int32_t>                          m_honourSeries;
+    std::map<int32_t, int32_t>                    m_seriesOfHonour;
+    std::map<int32_t, std::string>                m_rainbowMissions;
+    std::map<uint8_t, SingleReward>               m_hortationSingle;
+    std::map<uint8_t, ColorReward>                m_hortationColor;
+    std::map<int32_t, EffectKey>                  m_effectKeys;
+    std::map<int32_t, EffectKey>                  m_effectKeysB;
+};
+
+// Nicknames compare with ASCII letters folded; the bytes of a double-byte character compare as
+// they are.
+bool SameNickname(std::string_view a, std::string_view b);

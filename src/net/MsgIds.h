@@ -1,0 +1,51 @@
+#pragma once
+
+// The one table of message ids, shared by the client and the test server: the client uses the
+// constants (MSG_PLAYER_INFO), the test server hands the same table to its scripts as the Lua
+// table MSG (MSG.PLAYER_INFO). Add an id here, once, where its work adds it.
+
+#include <cstdint>
+
+// X(name, id): the constant is MSG_<name>.
+#define MRV_MESSAGE_IDS(X)                                                            \
+    X(PLAYER_INFO_REQUEST, 2000) /* no fields: asks for the local player's profile */ \
+    X(PLAYER_INFO, 2001)         /* the local player's profile */                     \
+    X(CHANNEL_USERS, 2011)                                                            \
+    X(FRIEND_LIST, 2032)                                                              \
+    X(FRIEND_ADDED, 2034)                                                             \
+    X(FRIEND_REMOVED, 2036)                                                           \
+    X(BLACKLIST, 2060)                                                                \
+    X(BLACKLIST_ADDED, 2062)                                                          \
+    X(BLACKLIST_REMOVED, 2064)                                                        \
+    X(CERTIFICATE_REQUEST, 6518)                                                      \
+    X(CERTIFICATE_NAMES, 6520)                                                        \
+    X(FAMILY_BY_NAME, 7545)                                                           \
+    X(FAMILY_MEMBERS, 7549)                                                           \
+    X(OWN_PET_CHANGED, 11011) /* the player manager lets it pass */                   \
+    X(MISSION_STATES, 12103)                                                          \
+    X(MISSION_DONE, 12110)                                                            \
+    X(HOUSE_TASKS, 13032)                                                             \
+    X(HOUSE_TASK_STATES, 13034)                                                       \
+    X(HOUSE_TASK_DONE, 13060)                                                         \
+    X(HOUSE_TASK_DONE_B, 13061)                                                       \
+    X(BADGE_REQUEST, 14000) /* a nickname: asks for that player's badges */           \
+    X(BADGE_LIST, 14001)                                                              \
+    X(WORN_BADGES, 14004)                                                             \
+    X(CONSTELLATION_MARK, 56016)                                                      \
+    X(STAR_LIST_REQUEST, 63003)                                                       \
+    X(STAR_LIST, 63004)                                                               \
+    X(STAR_FOLLOW_UP_REQUEST, 63005)                                                  \
+    X(STAR_FOLLOW_UP, 63006)
+
+#define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
+MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)
+#undef MRV_MESSAGE_ID_CONSTANT
+
+struct MessageIdName {
+    const char* name;  // without the MSG_ prefix
+    uint16_t    id;
+};
+
+#define MRV_MESSAGE_ID_ROW(name, id) MessageIdName{#name, id},
+inline constexpr MessageIdName MESSAGE_ID_TABLE[] = {MRV_MESSAGE_IDS(MRV_MESSAGE_ID_ROW)};
+#undef MRV_MESSAGE_ID_ROW

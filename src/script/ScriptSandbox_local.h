@@ -1,0 +1,13 @@
+#pragma once
+
+// The sandbox's own versions of the library functions that would otherwise run unbounded in C
+// or hand a script what it must not reach. Each takes the library's original as upvalue 1.
+
+struct lua_State;
+
+int SandboxStringFind(lua_State* L);
+int SandboxStringMatch(lua_State* L);
+int SandboxStringGmatch(lua_State* L);
+int SandboxStringGsub(lua_State* L);
+int SandboxStringRep(lua_State* L);
+int SandboxStringFormat(lua_State* L);

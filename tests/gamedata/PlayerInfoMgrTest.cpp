@@ -1,0 +1,563 @@
+#include "gamedata/PlayerInfoMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "GbkBytes.h"
+#include "MsgWriter.h"
+#include "gamedata/DressTables.h"
+#include "gamedata/FamilyMgr.h"
+#include "gamedata/PartnerMgr.h"
+#include "gamedata/VevivStarData.h"
+#include "net/MsgIds.h"
+#include "platform/Gbk.h"
+
+namespace {
+
+CPlayerInfo Named(const std::string& nickname, int32_t sortKey = 0) {
+    CPlayerInfo record;
+    SetText(record.nickname, nickname);
+    record.sortKey = sortKey;
+    return record;
+}
+
+std::vector<std::string> Order(CPlayerInfoMgr& mgr) {
+    std::vector<std::string> names;
+    CPlayerInfoMgr::Iterator it;
+    for (CPlayerInfo* p = mgr.First(it); p != nullptr; p = mgr.Next(it)) {
+        names.emplace_back(TextOf(p->nickname));
+    }
+    return names;
+}
+
+TEST(PlayerInfoMgr, NicknamesFoldAsciiLettersOnly) {
+    CPlayerInfoMgr mgr;
+    mgr.AddPlayer(Named("abc"), false, false);
+    EXPECT_NE(mgr.FindPlayer("ABC"), nullptr);
+    CPlayerInfo update = Named("Abc");
+    update.level       = 7;
+    mgr.AddPlayer(update, false, false);
+    EXPECT_EQ(mgr.CountKnownPlayers(), 1u);
+    EXPECT_EQ(mgr.FindPlayer("aBC")->level, 7);
+
+    // A trail byte that happens to be an ASCII letter is part of its character.
+    const std::string upper =
+        "\x81"
+        "A";
+    const std::string lower =
+        "\x81"
+        "a";
+    mgr.AddPlayer(Named(upper), false, false);
+    EXPECT_NE(mgr.FindPlayer(upper), nullptr);
+    EXPECT_EQ(mgr.FindPlayer(lower), nullptr);
+    EXPECT_TRUE(SameNickname("x" + upper, "X" + upper));
+    EXPECT_FALSE(SameNickname("ab", "abc"));
+
+    mgr.RemovePlayer("ABC");
+    EXPECT_EQ(mgr.FindPlayer("abc"), nullptr);
+    mgr.RemovePlayer("nobody");
+    EXPECT_EQ(mgr.CountKnownPlayers(), 1u);
+}
+
+TEST(PlayerInfoMgr, StableSortKeepsLocalAndPartnerFirstAndAddresses) {
+    CPlayerInfoMgr mgr;
+    CPlayerInfo    local = Named("me", 0);
+    mgr.AddPlayer(local, true, true);
+    mgr.AddPlayer(Named("five", 5), false, false);
+    mgr.AddPlayer(Named("nineA", 9), false, false);
+    mgr.AddPlayer(Named("nineB", 9), false, false);
+    mgr.AddPlayer(Named("one", 1), false, false);
+    CPlayerInfo* const me    = mgr.GetLocalPlayer();
+    CPlayerInfo* const nineB = mgr.FindPlayer("nineB");
+
+    mgr.SortKnownPlayers();
+    EXPECT_EQ(Order(mgr), (std::vector<std::string>{"me", "nineA", "nineB", "five", "one"}));
+    EXPECT_EQ(mgr.GetLocalPlayer(), me);
+    EXPECT_EQ(mgr.FindPlayer("nineB"), nineB);
+
+    SetText(me->partnerName, "ONE");
+    mgr.SortKnownPlayers();
+    EXPECT_EQ(Order(mgr), (std::vector<std::string>{"me", "one", "nineA", "nineB", "five"}));
+
+    // Without a local record the whole list is sorted.
+    mgr.RemovePlayer("me");
+    EXPECT_EQ(mgr.GetLocalPlayer(), nullptr);
+    mgr.SortKnownPlayers();
+    EXPECT_EQ(Order(mgr), (std::vector<std::string>{"nineA", "nineB", "five", "one"}));
+}
+
+TEST(PlayerInfoMgr, LoverAndHighlightedPlayersStandBehindTheLocalPlayer) {
+    CPlayerInfoMgr mgr;
+    CPlayerInfo    local = Named("me");
+    SetText(local.loverName, "love");
+    mgr.AddPlayer(local, true, true);
+    mgr.AddPlayer(Named("a"), false, false);
+    mgr.AddPlayer(Named("b"), false, false);
+    CPlayerInfo* const b = mgr.FindPlayer("b");
+
+    CPlayerInfo lover = Named("love");
+    lover.inChannel   = 1;
+    mgr.AddPlayer(lover, false, false);
+    EXPECT_EQ(Order(mgr), (std::vector<std::string>{"me", "love", "a", "b"}));
+
+    CPlayerInfo highlighted   = Named("b");
+    highlighted.listPlacement = 0;
+    highlighted.level         = 30;
+    mgr.AddPlayer(highlighted, false, false);
+    EXPECT_EQ(Order(mgr), (std::vector<std::string>{"me", "love", "b", "a"}));
+    EXPECT_EQ(mgr.FindPlayer("b"), b);
+    EXPECT_EQ(b->level, 30);
+
+    // Keep moves the record to the front and takes the whole record.
+    CPlayerInfo kept = Named("a");
+    kept.gMoney      = 99;
+    mgr.AddPlayer(kept, false, true);
+    EXPECT_EQ(Order(mgr).front(), "a");
+    EXPECT_EQ(mgr.FindPlayer("a")->gMoney, 99);
+    EXPECT_EQ(mgr.GetLocalPlayer(), mgr.FindPlayer("me"));
+}
+
+// --- the profile --------------------------------------------------------------------------------
+
+struct PetSpec {
+    int32_t     id;
+    std::string name;
+    int32_t     kind;
+    uint8_t     isCurrent;
+    uint8_t     level;
+};
+
+struct ProfileSpec {
+    int32_t                                  result     = 0;
+    int32_t                                  playerId   = 4321;
+    std::string                              nickname   = "Dancer";
+    uint8_t                                  gender     = 1;
+    std::string                              lover      = "Lover";
+    int32_t                                  experience = 200;
+    std::vector<int32_t>                     worn;
+    std::string                              family;
+    std::vector<PetSpec>                     pets;
+    int32_t                                  babyId     = -1;
+    int32_t                                  teamId     = 0;
+    uint8_t                                  teamOrder  = 1;
+    int32_t                                  mateMarker = 5;
+    std::vector<std::pair<int32_t, uint8_t>> extras;
+    int32_t                                  puzzleCount = 0;
+    uint8_t                                  titleByte   = 181;
+};
+
+MsgWriter Profile(const ProfileSpec& p) {
+    MsgWriter w(MSG_PLAYER_INFO);
+    w.i32(p.result);
+    if (p.result != 0) {
+        return w;
+    }
+    w.i32(p.playerId).str(p.nickname);
+    w.u8(p.gender).u8(3).str(p.lover).u8(2).str("Friend").i32(11).u8(1).i32(p.experience);
+    w.i32(13).i32(14).i32(15).i32(16).u8(17).u8(18).i32(19).i32(20).i32(21).i32(22);
+    w.i32(5000).i32(600).i16(24).i16(25).i32(26).u8(2).u8(3).i32(29);
+    w.u8(30).i32(810001).i32(820001).i32(830001).i32(850001);
+    w.i32(static_cast<int32_t>(p.worn.size()));
+    for (const int32_t code : p.worn) {
+        w.i32(code);
+    }
+    w.str(p.family);
+    if (!p.family.empty()) {
+        w.i32(777).i16(255).u8(9).i32(1234).u8(1).str("family text").u8(4);
+    }
+    w.i32(300).i32(41).i16(42).i32(43).i16(44);
+    for (int16_t i = 0; i < 7; ++i) {
+        w.i16(static_cast<int16_t>(50 + i));
+    }
+    w.i16(45).i32(46).u8(static_cast<uint8_t>(p.pets.size()));
+    for (const PetSpec& pet : p.pets) {
+        w.i32(pet.id).str(pet.name).i32(pet.kind).str("title").u8(pet.isCurrent).u8(pet.level);
+        w.i32(1).i16(2).i16(3).i16(4).u8(2);
+        for (int i = 0; i < 13; ++i) {
+            w.i32(600000 + i);
+        }
+        w.u8(6).i32(8).i32(9);
+    }
+    w.i32(p.babyId);
+    if (p.babyId != -1) {
+        w.str("Baby").i32(1100001).u8(2).i16(3).u8(4).u8(5);
+    }
+    w.u8(7).u8(29).i32(30).u8(p.titleByte).i32(15).i32(18).i32(16).i32(17);
+    w.i32(p.teamId);
+    if (p.teamId != 0) {
+        w.str("Team").i16(1).u8(p.teamOrder).i16(2).i16(3).i32(p.mateMarker);
+        if (p.mateMarker != -1) {
+            w.str("Mate");
+        }
+    }
+    w.u8(2).u8(1).u8(3).u8(4).u8(5).i32(31).u8(32);
+    w.i32(33).i32(static_cast<int32_t>(p.extras.size()));
+    for (const auto& [value, kind] : p.extras) {
+        w.i32(value).u8(kind);
+    }
+    w.i32(22).i32(p.puzzleCount);
+    return w;
+}
+
+class PlayerProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearDressTables();
+        LoadDressTableText(
+            "17380 wing_woman_chibang.x\n"
+            "21000 star_man_starface.x\n"
+            "22000 cape_woman_one.x\n"
+            "23000 stamp_man_lingdang.x\n"
+            "15100 glow_man_coat.x\n"
+            "24000 odd_man_set.x\n");
+    }
+    void TearDown() override { ClearDressTables(); }
+
+    CapturedLinks  links;
+    CPlayerInfoMgr mgr;
+    CVevivStarData stars;
+    CFamilyMgr     family;
+    CPartnerMgr    partner;
+};
+
+TEST_F(PlayerProfileTest, AFullProfileFillsTheLocalRecordAndAsksForWhatFollows) {
+    family.GetMembers().push_back({"old member", 0});
+    ProfileSpec spec;
+    spec.worn   = {21000, 22000, 17380, 15100, 31337};
+    spec.family = "Crew";
+    spec.pets   = {{1, "Rex", 1000003, 0, 2}, {2, "Tom", 1000009, 1, 3}, {3, "Kit", 1000010, 0, 1}};
+    spec.babyId = 88;
+    spec.teamId = 5;
+    spec.extras = {{7, 3}, {9, 9}};
+    spec.puzzleCount  = 30;
+    MsgWriter profile = Profile(spec);
+    mgr.OnMsg(profile.Get());
+
+    ASSERT_EQ(mgr.CountKnownPlayers(), 1u);
+    CPlayerInfo* const local = mgr.GetLocalPlayer();
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(mgr.GetPlayerId(), 4321);
+    EXPECT_EQ(TextOf(local->idText), "4321");
+    EXPECT_EQ(local->isRemote, 0);
+    EXPECT_EQ(local->level, 2);
+    EXPECT_EQ(local->ringKindCopy, 3);
+    EXPECT_EQ(TextOf(local->partnerName), "Friend");
+    EXPECT_EQ(local->gMoney, 5000);
+    EXPECT_EQ(local->mMoney, 600);
+    EXPECT_EQ(local->level100, 2);
+    // Worn: star face to the hair slot, one-piece to the coat slot (the coat that comes later
+    // replaces it), wings to slot 8, a code no table knows nowhere.
+    EXPECT_EQ(local->worn[WORN_HAIR], 21000);
+    EXPECT_EQ(local->worn[WORN_COAT], 15100);
+    EXPECT_EQ(local->worn[WORN_WINGS], 17380);
+    EXPECT_EQ(local->specialFlags[0], 1);
+    EXPECT_EQ(local->specialFlags[9], 1);
+    EXPECT_EQ(local->baseParts[WORN_HAIR], 810001);
+    EXPECT_EQ(local->baseParts[WORN_SHOES], 850001);
+    // Face and hand prop are not sent: the defaults fill them.
+    EXPECT_EQ(local->baseParts[WORN_FACE], 900001);
+    EXPECT_EQ(local->worn[WORN_HAND_PROP], 900005);
+    EXPECT_EQ(local->familyId, 777);
+    EXPECT_EQ(local->familyRole, 255);
+    EXPECT_EQ(TextOf(local->familyText), "family text");
+    ASSERT_EQ(local->CountPets(), 3u);
+    EXPECT_EQ(local->GetCurrentPet(), local->GetPet(1));
+    EXPECT_EQ(local->topPetLevel, 3);
+    EXPECT_EQ(local->GetPet(0)->items[9], 600002);  // third on the wire
+    EXPECT_EQ(local->GetPet(0)->items[12], 600012);
+    ASSERT_NE(local->GetBaby(), nullptr);
+    EXPECT_EQ(local->GetBaby()->babyId, 88);
+    EXPECT_EQ(local->GetBaby()->kind, 1100001);
+    EXPECT_EQ(local->titleByte, 181);
+    EXPECT_EQ(local->state2, 2);
+    EXPECT_EQ(local->state1, 1);
+    EXPECT_EQ(local->extraValues[2], 7);
+    EXPECT_EQ(local->extraValues[0], -1);
+    EXPECT_EQ(local->hasExtraValues, 1);
+    EXPECT_EQ(local->puzzleCount, 30);
+    EXPECT_EQ(local->info33, 33);
+
+    const PartnerTeamRecord& team = partner.GetTeamRecord();
+    EXPECT_EQ(team.teamId, 5);
+    EXPECT_EQ(TextOf(team.firstMember), "Dancer");
+    EXPECT_EQ(TextOf(team.secondMember), "Mate");
+    EXPECT_TRUE(family.GetMembers().empty());
+
+    EXPECT_EQ(links.SentIds(), (std::vector<uint16_t>{MSG_BADGE_REQUEST, MSG_STAR_LIST_REQUEST,
+                                                      MSG_FAMILY_BY_NAME, MSG_FAMILY_MEMBERS}));
+    EXPECT_EQ(links.sent[0].body, (std::vector<uint8_t>{'D', 'a', 'n', 'c', 'e', 'r', 0}));
+    EXPECT_EQ(links.sent[2].flag, 1);
+    EXPECT_EQ(links.sent[3].body, (std::vector<uint8_t>{0x09, 0x03, 0, 0}));
+    EXPECT_EQ(links.logins, 1);
+
+    // A second profile without family, pets past its count or baby: nothing more is asked,
+    // the record stays where it is and what the profile no longer lists is gone.
+    links.sent.clear();
+    ProfileSpec second;
+    second.pets     = {{4, "Ace", 1000003, 0, 1}};
+    MsgWriter again = Profile(second);
+    mgr.OnMsg(again.Get());
+    EXPECT_TRUE(links.sent.empty());
+    EXPECT_EQ(mgr.CountKnownPlayers(), 1u);
+    EXPECT_EQ(mgr.GetLocalPlayer(), local);
+    EXPECT_EQ(local->CountPets(), 1u);
+    EXPECT_EQ(local->GetPet(0)->petId, 4);
+    EXPECT_EQ(local->GetCurrentPet(), nullptr);
+    EXPECT_EQ(local->GetBaby(), nullptr);
+    EXPECT_EQ(links.logins, 1);
+}
+
+TEST_F(PlayerProfileTest, AFailedOrShortProfileChangesNothing) {
+    ProfileSpec failed;
+    failed.result     = 1;
+    MsgWriter refused = Profile(failed);
+    mgr.OnMsg(refused.Get());
+    EXPECT_EQ(mgr.GetPlayerId(), 0);
+    EXPECT_EQ(mgr.CountKnownPlayers(), 0u);
+
+    ProfileSpec whole;
+    whole.pets        = {{1, "Rex", 1000003, 1, 2}};
+    whole.babyId      = 5;
+    const MsgWriter w = Profile(whole);
+    for (const size_t cut : {size_t{1}, size_t{4}, size_t{40}, size_t{200}}) {
+        SCOPED_TRACE(cut);
+        CMsg msg = w.Truncated(cut);
+        mgr.OnMsg(msg);
+        EXPECT_EQ(mgr.GetPlayerId(), 0);
+        EXPECT_EQ(mgr.CountKnownPlayers(), 0u);
+        EXPECT_TRUE(links.sent.empty());
+    }
+
+    // A worn count far past the bytes left is refused before any is read.
+    MsgWriter huge(MSG_PLAYER_INFO);
+    huge.i32(0).i32(1).str("X").u8(1).u8(0).str("").u8(0).str("").i32(0).u8(1).i32(0);
+    huge.i32(0).i32(0).i32(0).i32(0).u8(0).u8(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0);
+    huge.i16(0).i16(0).i32(0).u8(0).u8(0).i32(0).u8(0).i32(0).i32(0).i32(0).i32(0);
+    huge.i32(0x7fffffff).i32(15100).i32(15100);
+    mgr.OnMsg(huge.Get());
+    EXPECT_EQ(mgr.CountKnownPlayers(), 0u);
+}
+
+TEST_F(PlayerProfileTest, MoreThanSixteenPetsKeepsSixteenAndStaysInStep) {
+    ProfileSpec spec;
+    for (int32_t i = 0; i < 18; ++i) {
+        spec.pets.push_back({i, "p", 1000003, static_cast<uint8_t>(i == 17 ? 1 : 0), 1});
+    }
+    spec.babyId       = 9;
+    spec.puzzleCount  = 12;
+    MsgWriter profile = Profile(spec);
+    mgr.OnMsg(profile.Get());
+    CPlayerInfo* const local = mgr.GetLocalPlayer();
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(local->CountPets(), 16u);
+    EXPECT_EQ(local->GetCurrentPet(), nullptr);  // the current one was past the sixteenth
+    EXPECT_EQ(local->puzzleCount, 12);
+    ASSERT_NE(local->GetBaby(), nullptr);
+}
+
+// --- channel users, friends, blacklist ---------------------------------------------------------
+
+MsgWriter ChannelUsers(std::initializer_list<std::pair<std::string, int32_t>> users) {
+    MsgWriter w(MSG_CHANNEL_USERS);
+    w.i32(static_cast<int32_t>(users.size())).u8(0);
+    for (const auto& [name, key] : users) {
+        w.str(name).i16(12).u8(1).u8(0).u8(7).i32(100000).u8(3).u8(1).i32(55).i32(key);
+    }
+    return w;
+}
+
+TEST(PlayerInfoMgrLists, ChannelUsersFriendsAndBlacklist) {
+    CapturedLinks  links;
+    CPlayerInfoMgr mgr;
+    mgr.AddPlayer(Named("known"), false, false);
+
+    MsgWriter users = ChannelUsers({{"KNOWN", 40}, {"new", 20}});
+    mgr.OnMsg(users.Get());
+    const CPlayerInfo* const known = mgr.FindPlayer("known");
+    EXPECT_EQ(known->sortKey, 40);
+    EXPECT_EQ(known->level, 12);
+    EXPECT_EQ(known->inChannel, 1);
+    EXPECT_EQ(known->listPlacement, 1);  // a known record keeps these two
+    EXPECT_EQ(known->channelValue, 0);
+    const CPlayerInfo* const added = mgr.FindPlayer("new");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->channelValue, 55);
+    EXPECT_EQ(added->useSlots[1].code, 100000);
+    EXPECT_EQ(links.SentIds(), std::vector<uint16_t>{MSG_BADGE_REQUEST});
+
+    struct Step {
+        const char* what;
+        MsgWriter   msg;
+        const char* nickname;
+        uint8_t     isFriend;
+        uint8_t     isBlacklisted;
+    };
+    Step steps[] = {
+        {"friend list", MsgWriter(MSG_FRIEND_LIST), "pal", 1, 0},
+        {"friend removed", MsgWriter(MSG_FRIEND_REMOVED), "pal", 0, 0},
+        {"friend added", MsgWriter(MSG_FRIEND_ADDED), "pal", 1, 0},
+        {"blacklist", MsgWriter(MSG_BLACKLIST), "PAL", 0, 1},
+        {"blacklist removed", MsgWriter(MSG_BLACKLIST_REMOVED), "pal", 0, 0},
+        {"blacklist added", MsgWriter(MSG_BLACKLIST_ADDED), "foe", 0, 1},
+        {"failed friend add", MsgWriter(MSG_FRIEND_ADDED), "foe", 0, 1},
+    };
+    steps[0].msg.i32(0).i32(1).str("pal").u8(3).u8(1).i32(70);
+    steps[1].msg.str("pal").i32(0);
+    steps[2].msg.str("pal").i32(0);
+    steps[3].msg.i32(0).i32(1).str("PAL");
+    steps[4].msg.str("pal").i32(0);
+    steps[5].msg.i32(0).str("foe");
+    steps[6].msg.str("foe").i32(2);
+    for (Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        mgr.OnMsg(step.msg.Get());
+        const CPlayerInfo* const record = mgr.FindPlayer(step.nickname);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->isFriend, step.isFriend);
+        EXPECT_EQ(record->isBlacklisted, step.isBlacklisted);
+    }
+    EXPECT_EQ(mgr.FindPlayer("pal")->sortKey, 70);
+
+    MsgWriter partnerRefused(MSG_BLACKLIST_ADDED);
+    partnerRefused.i32(-1);
+    mgr.OnMsg(partnerRefused.Get());
+    ASSERT_EQ(links.boxes.size(), 1u);
+    EXPECT_EQ(links.boxes[0], "1:" + Gbk("对不起，无法将结婚伴侣加入黑名单！"));
+
+    // Lists whose counts cannot fit change nothing.
+    const size_t before = mgr.CountKnownPlayers();
+    MsgWriter    lying(MSG_FRIEND_LIST);
+    lying.i32(0).i32(1000).str("x").u8(0).u8(0).i32(0);
+    mgr.OnMsg(lying.Get());
+    MsgWriter shortUsers = ChannelUsers({{"late", 1}});
+    CMsg      cut        = shortUsers.Truncated(2);
+    mgr.OnMsg(cut);
+    EXPECT_EQ(mgr.CountKnownPlayers(), before);
+}
+
+// --- missions, house tasks, constellation, speakers, certificates ------------------------------
+
+TEST(PlayerInfoMgrTasks, HouseTasksComeFromTheBuiltInRows) {
+    CPlayerInfoMgr mgr;
+    MsgWriter      tasks(MSG_HOUSE_TASKS);
+    tasks.i32(501).i32(602).i32(706);
+    mgr.OnMsg(tasks.Get());
+    struct Expected {
+        int32_t     code;
+        uint8_t     group;
+        const char* text;
+    };
+    const Expected expected[] = {
+        {501, 5, "在爱的小屋中种植一盆苹果树"},
+        {602, 6, "前往天使国度等待房间，并获得1次任意模式游戏胜利"},
+        {706, 7, "前往所有四个小区爱的小屋房间，为他人的植物浇水1次"},
+    };
+    ASSERT_EQ(mgr.CountHouseTasks(), 3u);
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.code);
+        const HouseTask* const task = mgr.FindHouseTask(e.code);
+        ASSERT_NE(task, nullptr);
+        EXPECT_EQ(task->group, e.group);
+        EXPECT_EQ(task->text, IconvGbk(e.text));
+        EXPECT_EQ(task->valueA, 100);
+        EXPECT_EQ(task->valueB, 75);
+        EXPECT_EQ(task->valueC, -1);
+        EXPECT_EQ(task->mark, 255);
+        EXPECT_EQ(task->state, 255);  // offered, as the task dialog reads it
+    }
+    EXPECT_EQ(mgr.m_houseTasksPending, 0);
+
+    MsgWriter states(MSG_HOUSE_TASK_STATES);
+    states.u8(2).i32(602).u8(1).i32(999).u8(1);
+    mgr.OnMsg(states.Get());
+    MsgWriter done(MSG_HOUSE_TASK_DONE_B);
+    done.i32(706);
+    mgr.OnMsg(done.Get());
+    EXPECT_EQ(mgr.FindHouseTask(602)->state, 1);
+    EXPECT_EQ(mgr.FindHouseTask(706)->state, 1);
+    EXPECT_EQ(mgr.FindHouseTask(501)->state, 255);
+
+    // Codes without a row are skipped; a locked list ignores the message.
+    MsgWriter odd(MSG_HOUSE_TASKS);
+    odd.i32(507).i32(805).i32(-601);
+    mgr.OnMsg(odd.Get());
+    EXPECT_EQ(mgr.CountHouseTasks(), 0u);
+    mgr.m_houseTasksLocked = 1;
+    mgr.OnMsg(tasks.Get());
+    EXPECT_EQ(mgr.CountHouseTasks(), 0u);
+}
+
+TEST(PlayerInfoMgrTasks, MissionRepliesTouchOnlyTheirOwnSlot) {
+    CPlayerInfoMgr mgr;
+    mgr.GetMissionSlot(2).code = 203;
+    mgr.GetMissionSlot(4).code = 401;
+    MsgWriter doneOther(MSG_MISSION_DONE);
+    doneOther.i32(204);
+    mgr.OnMsg(doneOther.Get());
+    EXPECT_EQ(mgr.GetMissionSlot(2).progress, 0);
+    MsgWriter done(MSG_MISSION_DONE);
+    done.i32(203);
+    mgr.OnMsg(done.Get());
+    EXPECT_EQ(mgr.GetMissionSlot(2).progress, 1);
+
+    MsgWriter states(MSG_MISSION_STATES);
+    states.u8(3).i32(401).u8(9).i32(777).u8(1).i32(-5).u8(1);
+    mgr.OnMsg(states.Get());
+    EXPECT_EQ(mgr.GetMissionSlot(4).done, 1);
+    EXPECT_EQ(mgr.GetMissionSlot(4).progress, 9);
+
+    mgr.ResetMissionSlots();
+    EXPECT_EQ(mgr.GetMissionSlot(2).code, -1);
+}
+
+TEST(PlayerInfoMgrTasks, ConstellationMarkNeedsTheLocalPlayer) {
+    CPlayerInfoMgr mgr;
+    MsgWriter      mark(MSG_CONSTELLATION_MARK);
+    mark.i32(0).u8(6);
+    mgr.OnMsg(mark.Get());
+    EXPECT_EQ(mgr.CountKnownPlayers(), 0u);
+    mgr.AddPlayer(Named("me"), true, true);
+    mgr.OnMsg(mark.Get());
+    EXPECT_EQ(mgr.GetLocalPlayer()->constellationMark, 6);
+}
+
+TEST(PlayerInfoMgrTasks, SpeakerAndConsumableUses) {
+    CPlayerInfoMgr mgr;
+    mgr.ConsumeSpeakerUse(true);  // no local player: nothing
+    CPlayerInfo local         = Named("me");
+    local.useSlots[3]         = {5, 100000};
+    local.useSlots[2]         = {6, 100071};
+    local.smallSpeakerCount   = 2;
+    local.consumableCounts[2] = 1;
+    mgr.AddPlayer(local, true, true);
+    CPlayerInfo& me = *mgr.GetLocalPlayer();
+
+    mgr.ConsumeSpeakerUse(false);  // the big speaker is chosen: the small one stays
+    EXPECT_EQ(me.smallSpeakerCount, 2);
+    EXPECT_EQ(me.useSlots[2].code, ITEM_CODE_EMPTY);  // the consumable's last use
+    mgr.ConsumeSpeakerUse(true);
+    mgr.ConsumeSpeakerUse(true);
+    EXPECT_EQ(me.smallSpeakerCount, 0);
+    EXPECT_EQ(me.useSlots[3].code, ITEM_CODE_EMPTY);
+    EXPECT_EQ(me.useSlots[3].position, -1);
+}
+
+TEST(PlayerInfoMgrTasks, CertificateRequestsGoOnlyWhenAllowed) {
+    CapturedLinks  links;
+    CPlayerInfoMgr mgr;
+    mgr.SendCertificateRequest();
+    mgr.m_certificateText  = "her";
+    mgr.m_certificateState = 2;
+    mgr.SendCertificateRequest();
+    mgr.m_certificateState = 1;
+    mgr.SendCertificateRequest();
+    mgr.SendCertificateNames("a", "");
+    mgr.SendCertificateNames("a", "b");
+    EXPECT_EQ(links.SentIds(),
+              (std::vector<uint16_t>{MSG_CERTIFICATE_REQUEST, MSG_CERTIFICATE_NAMES}));
+    EXPECT_EQ(links.sent[1].body, (std::vector<uint8_t>{'a', 0, 'b', 0}));
+}
+
+}  // namespace

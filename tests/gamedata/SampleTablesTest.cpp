@@ -1,0 +1,93 @@
+// The sample installation folder carries every table the player data and the dress tables
+// read, in the form the loaders take.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "GbkBytes.h"
+#include "gamedata/DressTables.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/ProifoTable.h"
+#include "system/ArcFile.h"
+#include "system/PackFile.h"
+
+namespace {
+
+class SampleTables : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::current_path(MRV_SAMPLE_GAME_DIR);
+        CaptureStartDirectory();
+        CArcFile::StartArc("Datas");
+    }
+    void TearDown() override {
+        CArcFile::EndArc();
+        ResetCurrentPack();
+        ClearDressTables();
+        std::filesystem::current_path(m_oldDir);
+    }
+
+    std::filesystem::path m_oldDir = std::filesystem::current_path();
+};
+
+TEST_F(SampleTables, EveryTableLoads) {
+    EXPECT_TRUE(LoadDressTable());
+    EXPECT_TRUE(LoadPetDressTable());
+    EXPECT_TRUE(LoadStarDressTable());
+    EXPECT_TRUE(LoadBabyDressTable());
+    EXPECT_TRUE(LoadAngelDressTable());
+    EXPECT_TRUE(LoadPetHeadEarTable());
+    EXPECT_EQ(FindDressInfo(1201).partKind, 150);
+    EXPECT_EQ(FindDressInfo(900012).partKind, 105);
+    EXPECT_EQ(FindPetDressInfo(700001).animalKind, 2);
+    EXPECT_EQ(FindBabyDressInfo(800001).partKind, 1);
+    EXPECT_EQ(FindAngelDressInfo(810002).partKind, 3);
+    EXPECT_EQ(GetFemaleStarCodes().size(), 2u);
+    EXPECT_EQ(GetPetHeadEarTable().count(1), 1u);
+
+    // The star lists take what the catalogue has of the star codes; names keep 51 bytes.
+    RebuildStarItemLists([](int32_t code, CStarItem& out) {
+        if (code != 950001 && code != 950003) {
+            return false;
+        }
+        std::memset(out.name, 'n', sizeof out.name);
+        out.price    = 30;
+        out.recordId = code - 950000;
+        return true;
+    });
+    ASSERT_EQ(GetStarItemsMale().size(), 1u);
+    ASSERT_EQ(GetStarItemsFemale().size(), 1u);
+    EXPECT_EQ(GetStarItemsMale()[0].slotKind, 0);
+    EXPECT_EQ(FindStarCodeById(3), 950003);
+    EXPECT_EQ(FindStarIdByCode(950001), 1);
+    EXPECT_EQ(FindStarIdByCode(950002), 0);
+    EXPECT_EQ(GetStarItemName(950003), std::string(51, 'n'));
+    EXPECT_EQ(GetStarItemName(1), std::string(51, 'n'));
+    EXPECT_EQ(GetStarItemName(5), "");
+
+    CPlayerInfoMgr players;
+    players.LoadHonourInfo();
+    players.LoadRainbowMissions();
+    players.LoadHortationSingle();
+    players.LoadHortationColor();
+    players.Load3dEftTable();
+    std::string title, text;
+    ASSERT_TRUE(players.GetHonourText(100120, title, text));
+    EXPECT_EQ(title, IconvGbk("初出茅庐"));
+    EXPECT_EQ(players.GetHonourSeries().size(), 3u);
+    players.GetRainbowMissionText(1, text);
+    EXPECT_EQ(text, IconvGbk("和好友一起跳舞一次"));
+    EXPECT_EQ(players.GetSingleRewardText(1), "50" + IconvGbk("M币"));
+    EXPECT_EQ(players.GetHortationColor().size(), 1u);
+    EXPECT_EQ(players.GetEffectKeys().size(), 2u);
+
+    CProifoTable items;
+    ASSERT_TRUE(items.Load());
+    EXPECT_EQ(items.Count(), 5);
+    ASSERT_TRUE(items.Find(17380, text));
+    EXPECT_EQ(text, IconvGbk("会飞的羽毛翅膀"));
+}
+
+}  // namespace

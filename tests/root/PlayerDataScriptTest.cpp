@@ -1,0 +1,162 @@
+// The player messages against the server's side of them: the test server runs the player
+// scripts, the client's router hands every message to the player data, and what the player
+// data sends goes back on the same connection.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "InstanceMgr.h"
+#include "StateMgr.h"
+#include "TestSupport.h"
+#include "gamedata/FamilyMgr.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/PartnerMgr.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/VevivStarData.h"
+#include "net/MsgIds.h"
+#include "net/NetHandler.h"
+#include "platform/Gbk.h"
+#include "testserver/TestServerProcess.h"
+
+namespace {
+
+constexpr uint32_t WAIT_MS = 20000;
+
+class PlayerDataScript : public testing::Test {
+protected:
+    PlayerDataScript() : m_env("XDG_DATA_HOME", (m_home / "data").string()) {
+        m_states.RegisterRouter();
+        GameLinks links;
+        links.send = [](const CMsg& msg, int flag) {
+            g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
+        };
+        links.messageBox = [this](int, const std::string& text) { m_boxes.push_back(text); };
+        SetGameLinks(std::move(links));
+        m_players.ParseHonourInfo("100120 500 a b\n100130 600 c d\n");
+    }
+    ~PlayerDataScript() override {
+        SetGameLinks({});
+        m_states.UnregisterRouter();
+    }
+
+    // Connects, pumps until the server has ended, and expects it to have passed.
+    void Run(const char* script) {
+        CTestServer server(
+            TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / script));
+        ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+        INetHandler* const client = m_instance.GetNetHandler();
+        ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()))
+            << GbkToUtf8(client->GetLastError());
+        if (m_afterConnect) {
+            m_afterConnect();
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        while (server.Wait(0) < 0 && std::chrono::steady_clock::now() < deadline) {
+            client->Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        client->Pump();
+        EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
+    }
+
+    CTempDir                 m_home;
+    CScopedEnv               m_env;
+    CInstanceMgr             m_instance;
+    CStateMgr                m_states;
+    CPlayerInfoMgr           m_players;
+    CVevivStarData           m_stars;
+    CFamilyMgr               m_family;
+    CPartnerMgr              m_partner;
+    std::vector<std::string> m_boxes;
+    std::function<void()>    m_afterConnect;
+};
+
+TEST_F(PlayerDataScript, TheProfileAndWhatFollowsIt) {
+    Run("player_profile.lua");
+    const CPlayerInfo* const local = m_players.GetLocalPlayer();
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(TextOf(local->nickname), "Dancer");
+    EXPECT_EQ(m_players.CountKnownPlayers(), 1u);
+    EXPECT_EQ(local->CountPets(), 1u);
+    EXPECT_EQ(local->GetBaby(), nullptr);
+    EXPECT_EQ(local->familyName[0], '\0');
+    EXPECT_EQ(m_partner.GetTeamRecord().teamId, 0);
+    EXPECT_EQ(m_stars.GetStarListCount(), 1u);
+    EXPECT_EQ(m_stars.GetFollowUpCount(), 1u);
+
+    int32_t code = 0, percent = 0;
+    ASSERT_TRUE(m_players.GetBadge("Dancer", 0, 0, code, percent));
+    EXPECT_EQ(code, 500);
+    EXPECT_EQ(percent, 30);
+    ASSERT_TRUE(m_players.GetBadge("Dancer", 1, 0, code, percent));
+    EXPECT_EQ(code, 100130);
+    EXPECT_EQ(percent, 100);
+    int32_t worn = 0;
+    ASSERT_TRUE(m_players.GetWornBadgeCount("Dancer", worn));
+    EXPECT_EQ(worn, 2);  // the series worn from 14001 and the special badge of 14004
+    EXPECT_EQ(m_players.m_badgesChanged, 1);
+}
+
+TEST_F(PlayerDataScript, ListsMissionsAndHouseTasks) {
+    CPlayerInfo me;
+    SetText(me.nickname, "Dancer");
+    m_players.AddPlayer(me, true, true);
+    m_players.GetMissionSlot(2).code = 203;
+    m_players.GetMissionSlot(4).code = 401;
+    m_players.m_certificateText      = "Her";
+    m_afterConnect                   = [this] {
+        m_players.SendCertificateRequest();
+        m_players.SendCertificateNames("Me", "Her");
+    };
+    Run("player_lists.lua");
+
+    EXPECT_EQ(m_players.GetLocalPlayer()->sortKey, 40);
+    EXPECT_EQ(m_players.GetLocalPlayer()->constellationMark, 6);
+    const CPlayerInfo* const pal = m_players.FindPlayer("pal");
+    ASSERT_NE(pal, nullptr);
+    EXPECT_EQ(pal->isFriend, 1);
+    EXPECT_EQ(m_players.FindPlayer("Newbie")->isFriend, 0);
+    EXPECT_EQ(m_players.FindPlayer("Buddy")->isFriend, 1);
+    EXPECT_EQ(m_players.FindPlayer("Foe")->isBlacklisted, 0);
+    EXPECT_EQ(m_players.FindPlayer("Rival")->isBlacklisted, 1);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_players.GetMissionSlot(2).progress, 4);
+    EXPECT_EQ(m_players.GetMissionSlot(4).progress, 1);
+    ASSERT_EQ(m_players.CountHouseTasks(), 3u);
+    for (const int32_t code : {501, 602, 706}) {
+        EXPECT_EQ(m_players.FindHouseTask(code)->state, 1) << code;
+    }
+}
+
+TEST_F(PlayerDataScript, TheSandboxServesAProfileAndItsBadges) {
+    CTestServer server(TestServerScript::Sandbox());
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    INetHandler* const client = m_instance.GetNetHandler();
+    ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()))
+        << GbkToUtf8(client->GetLastError());
+    client->Send(CMsg(MSG_PLAYER_INFO_REQUEST), 0);
+    int32_t    count    = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+    while (!(m_players.GetLocalPlayer() != nullptr &&
+             m_players.GetBadgeCounts(Gbk("舞者"), count, count)) &&
+           std::chrono::steady_clock::now() < deadline) {
+        client->Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const CPlayerInfo* const local = m_players.GetLocalPlayer();
+    ASSERT_NE(local, nullptr) << server.GetOutput();
+    EXPECT_EQ(TextOf(local->nickname), Gbk("舞者"));
+    EXPECT_EQ(local->level, 11);
+    ASSERT_NE(local->GetCurrentPet(), nullptr);
+    int32_t code = 0, percent = 0;
+    ASSERT_TRUE(m_players.GetBadge(Gbk("舞者"), 0, 0, code, percent)) << server.GetOutput();
+    EXPECT_EQ(percent, 30);
+    server.Stop();
+    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+#include "script/ScriptSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Runs `text` as a chunk of the sandbox's globals; the error text, or "" when it ran.
+std::string RunChunk(CScriptSandbox& sandbox, const std::string& text) {
+    std::string error;
+    if (!sandbox.Load(text, "test.lua", error)) {
+        return "load: " + error;
+    }
+    return sandbox.Call(0, 0, error) == ScriptStatus::Failed ? error : "";
+}
+
+// The same expression's results, as text, from a plain Lua with its own string library.
+std::string Results(lua_State* L, const std::string& expression) {
+    const std::string chunk = "local r = {pcall(function() return " + expression +
+                              " end)} for i = 1, #r do r[i] = tostring(r[i]) end "
+                              "return table.concat(r, '|')";
+    if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+        const std::string error = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return "error: " + error;
+    }
+    const std::string out = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return out;
+}
+
+TEST(ScriptSandbox, ScriptsReachOnlyWhatTheRulesAllow) {
+    CScriptSandbox sandbox;
+    ASSERT_TRUE(sandbox.IsReady());
+    const char* const absent[] = {
+        "io",
+        "os",
+        "debug",
+        "coroutine",
+        "package",
+        "require",
+        "module",
+        "dofile",
+        "loadfile",
+        "load",
+        "loadstring",
+        "getfenv",
+        "setfenv",
+        "collectgarbage",
+        "gcinfo",
+        "newproxy",
+        "_G",
+        "print",
+        "string.dump",
+        "string.gfind",
+        "table.foreach",
+        "table.getn",
+        "math.mod",
+        "getmetatable('')",
+        "('').dump",
+    };
+    for (const char* const name : absent) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(RunChunk(sandbox, std::string("assert(") + name + " == nil)"), "");
+    }
+    EXPECT_EQ(RunChunk(sandbox, R"(
+        assert(math.floor(2.5) == 2 and table.concat({"a", "b"}) == "ab" and ("x"):rep(2) == "xx")
+        assert(select("#", pcall(error, "x")) == 2 and tostring(12) == "12" and _VERSION)
+        local t = setmetatable({}, {__index = function(_, k) return k * 2 end})
+        assert(t[21] == 42 and getmetatable(t) ~= nil and string.format("%03d", 7) == "007")
+    )"),
+              "");
+    EXPECT_NE(RunChunk(sandbox, "setmetatable('', {})").find("bad argument"), std::string::npos);
+
+    std::string error;
+    EXPECT_FALSE(sandbox.Load("\x1bLua\x51", "binary.lua", error));
+    EXPECT_NE(error.find("compiled chunk"), std::string::npos);
+}
+
+TEST(ScriptSandbox, EachEnvironmentHasItsOwnLibrariesAndStringsStayShared) {
+    CScriptSandbox   sandbox;
+    lua_State* const L = sandbox.State();
+    std::string      error;
+    const auto       runIn = [&](int env, const char* text) {
+        EXPECT_TRUE(sandbox.Load(text, "test.lua", error)) << error;
+        lua_pushvalue(L, env);
+        lua_setfenv(L, -2);
+        return sandbox.Call(0, 0, error) == ScriptStatus::Done ? std::string() : error;
+    };
+    sandbox.PushEnvironment();
+    const int first = lua_gettop(L);
+    sandbox.PushEnvironment();
+    const int second = lua_gettop(L);
+
+    EXPECT_EQ(runIn(first, R"(
+        string.upper = function() return "mine" end
+        string.rep, table.insert, math.pi, math.floor = nil, nil, 3, nil
+        assert(("x"):upper() == "X")  -- strings index the shared functions
+        assert(not pcall(rawset, getmetatable(""), "__index", {}))
+    )"),
+              "");
+    EXPECT_EQ(runIn(second, R"(
+        assert(string.upper("x") == "X" and string.rep("a", 2) == "aa")
+        assert(table.insert ~= nil and math.pi > 3.14 and math.floor(1.5) == 1)
+    )"),
+              "");
+    lua_pop(L, 2);
+}
+
+// Every call here would run for minutes or build gigabytes in Lua's own string library.
+TEST(ScriptSandbox, PathologicalStringCallsStopWithinTheirBudget) {
+    ScriptSandboxLimits limits;
+    limits.instructions = 2000000;
+    limits.stringBytes  = size_t{1} << 20;
+    CScriptSandbox sandbox(limits);
+    struct Case {
+        const char* script;
+        const char* error;  // "": runs
+    };
+    const Case cases[] = {
+        {"string.find(string.rep('a', 1500), '.-.-.-b')", "limit of 2000000 instructions"},
+        {"string.match(string.rep('a', 40), string.rep('a?', 40) .. string.rep('a', 40))",
+         "limit of 2000000 instructions"},
+        {"for w in string.rep('a', 3000):gmatch('a-a-a-b') do end", "limit of 2000000 instr"},
+        {"string.rep('a', 3000):gsub('.-.-.-b', '')", "limit of 2000000 instructions"},
+        {"string.find(string.rep('(', 20000), '%b()')", "limit of 2000000 instructions"},
+        {"while true do pcall(string.find, string.rep('a', 1500), '.-.-.-b') end",
+         "limit of 2000000 instructions"},
+        {"for i = 1, 3 do assert(string.rep('', 2^31 - 1) == '') end", ""},
+        {"assert(string.rep('ab', -5) == '' and ('x'):rep(0.5) == '')", ""},
+        {"string.rep('x', 2^31)", "rep: the result would be longer than 1048576 bytes"},
+        {"assert(#('x'):rep(2^20) == 2^20)", ""},
+        {"string.rep('a', 100000):gsub('.', ('%0'):rep(20))", "gsub: the result would be longer"},
+        {"string.format('%s', string.rep('x', 600000))", "format: the result could be longer"},
+        {"string.find('a', string.rep('a?', 300))", "a pattern of 600 bytes is longer than"},
+        {"string.rep('a', 600):gmatch(string.rep('a?', 300))", "a pattern of 600 bytes"},
+        {"assert(string.find(string.rep('a', 1e6) .. 'b', string.rep('a', 5e5) .. 'b', 1, true))",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string error = RunChunk(sandbox, c.script);
+        if (c.error[0] == '\0') {
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
+    EXPECT_EQ(RunChunk(sandbox, "assert(('abc'):find('b') == 2)"), "");  // the state goes on
+}
+
+// The bounded matcher finds what Lua's own does.
+TEST(ScriptSandbox, PatternFunctionsAnswerAsLuasOwnDo) {
+    CScriptSandbox   sandbox;
+    lua_State* const plain = luaL_newstate();
+    luaL_openlibs(plain);
+    const char* const expressions[] = {
+        "string.find('hello world', 'o w')",
+        "string.find('hello world', 'o', 6)",
+        "string.find('hello', 'l+')",
+        "string.find('hello', '')",
+        "string.find('hello', '', 10)",
+        "string.find('a.b', '.', 1, true)",
+        "string.find('key = value', '(%w+)%s*=%s*(%w+)')",
+        "string.find('  x', '^%s*()')",
+        "string.find('abc', '^b')",
+        "string.find('abc', 'c$')",
+        "string.find('a$c', '$c')",
+        "string.find('THE (quick) fox', '%((%a+)%)')",
+        "string.find('f(a(b)c)d', '%b()')",
+        "string.find('THE quick', '%f[%a]%a+', 4)",
+        "string.find('x', '[%a')",
+        "string.find('x', '%')",
+        "string.find('x', '(()')",
+        "string.find('x', '%1')",
+        "string.find('aXb', '[^%l]')",
+        "string.find('a-z', '[a%-z]+')",
+        "string.find('0x1F', '0[xX](%x+)')",
+        "string.find('abcabc', '(abc)%1')",
+        "string.find('a\\0b', '%z')",
+        "string.find('abc', 'b', -1)",
+        "string.match('2026-12-14', '(%d+)-(%d+)-(%d+)')",
+        "string.match('  trim  ', '^%s*(.-)%s*$')",
+        "string.match('x = 1', '()=()')",
+        "string.match('abc', '.-b')",
+        "string.match('[[x]]', '%[(%b[])%]')",
+        "string.gsub('hello world', 'o', '0')",
+        "string.gsub('hello world', '(%w+)', '<%1>')",
+        "string.gsub('hello', '', '-')",
+        "string.gsub('abc', '%w', '%0%0', 2)",
+        "string.gsub('abc', '^a', 'A')",
+        "string.gsub('$name is $age', '%$(%w+)', {name = 'Li', age = 7})",
+        "string.gsub('a b', '%w', function(c) return c:upper() end)",
+        "string.gsub('a b', '%w', function(c) return false end)",
+        "string.gsub('abc', '%w', '%2')",
+        "string.gsub('abc', 'b', '%%')",
+        "string.gsub('a,b,,c', '[^,]*', 'x')",
+        "(function() local t = {} for k, v in string.gmatch('a=1, b=2', '(%w+)=(%w+)') do "
+        "t[#t + 1] = k .. v end return table.concat(t, ' ') end)()",
+        "(function() local n = 0 for w in string.gmatch('one two  three', '%a*') do "
+        "n = n + 1 end return n end)()",
+        "(function() local t = {} for p in string.gmatch('abc', '()') do t[#t + 1] = p end "
+        "return table.concat(t, ',') end)()",
+    };
+    for (const char* const expression : expressions) {
+        SCOPED_TRACE(expression);
+        EXPECT_EQ(Results(sandbox.State(), expression), Results(plain, expression));
+    }
+    lua_close(plain);
+}
+
+TEST(ScriptSandbox, LimitsEndTheCallEvenWhenTheScriptCatchesThem) {
+    uint32_t            now = 1000;
+    ScriptSandboxLimits limits;
+    limits.memoryBytes  = size_t{4} << 20;
+    limits.instructions = 2000000;
+    CScriptSandbox sandbox(limits, [&now] { return now; });
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"while true do end", "test.lua:1: the script ran past its limit of 2000000 instructions"},
+        {"while true do pcall(function() while true do end end) end", "limit of 2000000"},
+        {"local t = {} for i = 1, 1e7 do t[i] = ('x'):rep(100) .. i end", "bytes of memory"},
+        {"local t = {} while true do pcall(function() t[#t + 1] = ('y'):rep(1000) .. #t end) "
+         "end",
+         "bytes of memory"},
+        {"error({})", "(error object is a table value)"},
+        {"error('plain', 0)", "plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string error = RunChunk(sandbox, c.script);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    EXPECT_EQ(RunChunk(sandbox, "local s = ('x'):rep(1000)"), "");
+
+    // What the owner charges counts against the same memory.
+    ASSERT_TRUE(sandbox.Charge(size_t{3} << 20));
+    EXPECT_FALSE(sandbox.Charge(size_t{2} << 20));
+    EXPECT_NE(RunChunk(sandbox, "local s = ('x'):rep(2^20) .. 'y'").find("bytes of memory"),
+              std::string::npos);
+    sandbox.Refund(size_t{3} << 20);
+    EXPECT_EQ(RunChunk(sandbox, "local s = ('x'):rep(2^20) .. 'y'"), "");
+}
+
+TEST(ScriptSandbox, TheClockAndTheStopFlagEndARunningCall) {
+    uint32_t            now = 0xFFFFFF00u;  // the clock wraps during the run
+    ScriptSandboxLimits limits;
+    limits.instructions = 0xFFFFFFFFu;
+    limits.callTimeMs   = 500;
+    CScriptSandbox sandbox(limits, [&now] { return now += 1; });  // 1 ms per look
+    EXPECT_NE(RunChunk(sandbox, "while true do end").find("ran past its time"), std::string::npos);
+    EXPECT_NE(RunChunk(sandbox, "while true do string.find(('a'):rep(1e4), '.-.-b') end")
+                  .find("ran past its time"),
+              std::string::npos);
+
+    limits.callTimeMs = 0;
+    CScriptSandbox timed(limits, [&now] { return now += 1; });
+    timed.SetDeadline(now + 2000);
+    EXPECT_EQ(RunChunk(timed, "local x = 0 for i = 1, 1000 do x = x + i end"), "");
+    EXPECT_NE(RunChunk(timed, "while true do end").find("ran past its time"), std::string::npos);
+    timed.ClearDeadline();
+
+    // A signal handler's flag, set while the script runs.
+    static std::atomic<bool> s_stop;
+    s_stop = false;
+    timed.SetStopFlag(&s_stop);
+    lua_pushcfunction(timed.State(), [](lua_State*) {
+        s_stop = true;
+        return 0;
+    });
+    lua_setglobal(timed.State(), "signal");
+    EXPECT_NE(RunChunk(timed, "signal() while true do pcall(function() while true do end end) end")
+                  .find("the script was stopped"),
+              std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+#pragma once
+
+// Makes the pack's text tables from their UTF-8 sources in content/: plain tables are
+// converted to GBK line by line; the item texts become proifo.idx and proifo.dat.
+
+#include <string>
+#include <string_view>
+
+// The table in GBK; false with a message naming the line that GBK cannot hold.
+bool TableToGbk(std::string_view utf8, std::string& gbk, std::string& error);
+
+// Source lines "code text" (the text is the rest of the line, '#' starts a comment line) to
+// the index (int32 count, then the codes) and the 128-byte records. False with a message for a
+// bad code or a text longer than 127 GBK bytes.
+bool BuildProifo(std::string_view utf8, std::string& index, std::string& records,
+                 std::string& error);

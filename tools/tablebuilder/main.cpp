@@ -1,0 +1,72 @@
+// tablebuilder gbk SOURCE TABLE            a UTF-8 table to its GBK form
+// tablebuilder proifo SOURCE INDEX RECORDS the item texts to proifo.idx and proifo.dat
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "TableBuilder.h"
+
+namespace {
+
+bool ReadAll(const char* path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+// Through a temporary file, so a failed run never leaves half a table.
+bool WriteAll(const char* path, const std::string& bytes) {
+    const std::filesystem::path target(path);
+    const std::filesystem::path temporary = target.string() + ".tmp";
+    std::filesystem::create_directories(target.parent_path().empty() ? "." : target.parent_path());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, target, ec);
+    return !ec;
+}
+
+int Fail(const std::string& text) {
+    std::fprintf(stderr, "tablebuilder: %s\n", text.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    std::string       source;
+    if ((command == "gbk" && argc == 4) || (command == "proifo" && argc == 5)) {
+        if (!ReadAll(argv[2], source)) {
+            return Fail(std::string("cannot read ") + argv[2]);
+        }
+    } else {
+        return Fail("usage: tablebuilder gbk SOURCE TABLE | proifo SOURCE INDEX RECORDS");
+    }
+    std::string error;
+    if (command == "gbk") {
+        std::string gbk;
+        if (!TableToGbk(source, gbk, error)) {
+            return Fail(std::string(argv[2]) + ": " + error);
+        }
+        return WriteAll(argv[3], gbk) ? 0 : Fail(std::string("cannot write ") + argv[3]);
+    }
+    std::string index, records;
+    if (!BuildProifo(source, index, records, error)) {
+        return Fail(std::string(argv[2]) + ": " + error);
+    }
+    if (!WriteAll(argv[3], index) || !WriteAll(argv[4], records)) {
+        return Fail("cannot write the item texts");
+    }
+    return 0;
+}
