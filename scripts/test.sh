@@ -1,34 +1,99 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: a release build, the same suite
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a bounded time.
+# Installs what is missing, then builds and runs every test: the release build (what
+# scripts/play.sh ships) and its tests, then one clang build with AddressSanitizer and
+# UndefinedBehaviorSanitizer that runs the same tests and every fuzz target, side by side, one
+# process per core, each for MARIVO_FUZZ_SECONDS (10 by default). Warnings are errors here.
+# At its end, pass or fail, it prints the wall time of each stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
 
+jobs=${MARIVO_JOBS:-$(nproc)}  # nproc follows taskset
 fuzz_seconds=${MARIVO_FUZZ_SECONDS:-10}
 
-for preset in release asan; do
-    echo "== $preset"
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset"
-    ctest --preset "$preset" -j "$(nproc)"
-done
+stage_names=()
+stage_times=()
+print_times() {
+    local status=$?
+    echo "== wall time per stage"
+    local i
+    for i in "${!stage_names[@]}"; do
+        printf '  %-16s %7.1f s\n' "${stage_names[$i]}" "${stage_times[$i]}"
+    done
+    return $status
+}
+trap print_times EXIT
 
-echo "== fuzz (${fuzz_seconds}s each)"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
-for fuzzer in build/fuzz/tests/fuzz/fuzz_*; do
-    [[ -x $fuzzer ]] || continue
-    corpus=build/fuzz/corpus/$(basename "$fuzzer")
+# stage NAME COMMAND...: runs the command and keeps its wall time under NAME.
+stage() {
+    local name=$1
+    shift
+    echo "== $name"
+    local start=$EPOCHREALTIME
+    local status=0
+    "$@" || status=$?
+    stage_names+=("$name")
+    stage_times+=("$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')")
+    return $status
+}
+
+build() {
+    cmake --preset "$1" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null &&
+        cmake --build --preset "$1" -j "$jobs"
+}
+
+# Every fuzz target of the build, $jobs at a time, each from its own working corpus and the
+# seed folder the build made for it. A target that fails shows its log and names its reproducer.
+fuzz_dir=build/asan/fuzz
+fuzz_one() {
+    local fuzzer=$1 name
+    name=$(basename "$fuzzer")
+    local corpus=$fuzz_dir/corpus/$name seeds=()
     mkdir -p "$corpus"
-    log=build/fuzz/$(basename "$fuzzer").log
-    seeds=build/fuzz/seeds/$(basename "$fuzzer")  # sample files, where a reader has them
-    [[ -d $seeds ]] || seeds=
-    if ! "$fuzzer" -max_total_time="$fuzz_seconds" "$corpus" $seeds >"$log" 2>&1; then
-        echo "-- $(basename "$fuzzer") FAILED"
-        tail -n 60 "$log"
-        exit 1
-    fi
-    echo "-- $(basename "$fuzzer"): $(grep -E '^Done' "$log" | tail -n 1)"
-done
+    [[ -d $fuzz_dir/seeds/$name ]] && seeds=("$fuzz_dir/seeds/$name")
+    local status=0
+    "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=60 -print_final_stats=1 \
+        -artifact_prefix="$fuzz_dir/crashes/$name-" "$corpus" "${seeds[@]}" \
+        >"$fuzz_dir/logs/$name.log" 2>&1 || status=$?
+    echo "$status" >"$fuzz_dir/logs/$name.status"
+}
+
+fuzz() {
+    rm -rf "$fuzz_dir/logs"
+    mkdir -p "$fuzz_dir/corpus" "$fuzz_dir/logs" "$fuzz_dir/crashes"
+    local fuzzers=() fuzzer
+    mapfile -t fuzzers <"$fuzz_dir/targets.txt"  # written by the build, one path a line
+    local running=0
+    for fuzzer in "${fuzzers[@]}"; do
+        if ((running >= jobs)); then
+            wait -n || true
+            running=$((running - 1))
+        fi
+        fuzz_one "$fuzzer" &
+        running=$((running + 1))
+    done
+    wait
+    local failed=0 name log reproducer
+    for fuzzer in "${fuzzers[@]}"; do
+        name=$(basename "$fuzzer")
+        log=$fuzz_dir/logs/$name.log
+        if [[ $(cat "$fuzz_dir/logs/$name.status" 2>/dev/null) == 0 ]]; then
+            echo "-- $name: $(grep -E '^Done' "$log" | tail -n 1)"
+            continue
+        fi
+        failed=1
+        echo "-- $name FAILED (log: $log)"
+        # The sanitizer's or libFuzzer's report, without the fuzzing progress before it.
+        sed -n '/ERROR: \|runtime error: \|==ERROR\|deadly signal/,$p' "$log" | head -n 40
+        reproducer=$(sed -n 's/.*Test unit written to \([^ ]*\).*/\1/p' "$log" | tail -n 1)
+        [[ -n $reproducer ]] && echo "-- reproduce with: $fuzzer $reproducer"
+    done
+    return $failed
+}
+
+stage setup scripts/setup.sh
+stage "release build" build release
+stage "release tests" ctest --preset release -j "$jobs"
+stage "asan build" build asan
+stage "asan tests" ctest --preset asan -j "$jobs"
+stage "fuzzing" fuzz
 echo "all tests passed"

@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <string>
 
-inline std::string FormatTextV(const char* format, va_list args) {
+// Callers carry the printf attribute; this one passes their check on to them.
+[[gnu::format(printf, 1, 0)]] inline std::string FormatTextV(const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
     const int needed = std::vsnprintf(nullptr, 0, format, copy);

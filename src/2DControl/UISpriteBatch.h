@@ -151,7 +151,6 @@ private:
     std::vector<uint32_t>        m_primitiveStarts;  // per prepared primitive
     CRenderSysD3D*               m_renderSys;
     CMatrixPool                  m_matrixPool;
-    uint32_t                     m_viewportThreshold = UI_VIEWPORT_DEPTH_THRESHOLD;
 };
 
 void            SetSpriteBatch(CUISpriteBatch* batch);

@@ -1,5 +1,6 @@
 #include "platform/ImageDecode.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -19,10 +20,38 @@
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
+namespace {
+
+// stb_image grows its buffer to the length a PNG chunk claims before reading the chunk, so a few
+// damaged bytes could ask for gigabytes: every chunk's data must lie inside the file.
+bool PngChunksFitTheFile(const uint8_t* data, size_t size) {
+    static const uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (size < sizeof PNG_SIGNATURE || std::memcmp(data, PNG_SIGNATURE, 8) != 0) {
+        return true;  // not a PNG
+    }
+    for (size_t at = 8; size - at >= 8;) {  // length and type
+        const uint64_t length = uint64_t{data[at]} << 24 | uint64_t{data[at + 1]} << 16 |
+                                uint64_t{data[at + 2]} << 8 | data[at + 3];
+        if (length > size - at - 8) {
+            return false;
+        }
+        at += 8 + static_cast<size_t>(length) + std::min<size_t>(4, size - at - 8 - length);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool DecodeImage(const uint8_t* data, size_t size, DecodedImage* image, std::string* error) {
     if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) {
         if (error) {
             *error = "empty picture";
+        }
+        return false;
+    }
+    if (!PngChunksFitTheFile(data, size)) {
+        if (error) {
+            *error = "a PNG chunk runs past the end of the file";
         }
         return false;
     }

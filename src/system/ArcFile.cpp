@@ -80,7 +80,7 @@ int BuildLookupKey(std::string_view path, char* key, size_t& length) {
     if (end > ARC_PATH_MAX) {
         return -1;
     }
-    memcpy(key, path.data(), end);
+    path.copy(key, end);  // an empty view may have no data pointer at all
     key[end] = '\0';
     for (size_t at = 0; at < end;) {
         const char c = key[at];

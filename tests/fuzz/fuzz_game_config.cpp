@@ -22,27 +22,23 @@ public:
     void SetGameMusicVolume(int32_t) override {}
 };
 
-CGameConfig& Config() {
+// Sinks and settings folder for the whole run; the settings record itself is made per input.
+void SetUpOnce() {
     static const bool s_env = [] {
         return setenv("XDG_CONFIG_HOME", "/tmp/marivo-fuzz-config", 0) == 0;  // never the real one
     }();
-    static CNullKeys   s_keys;
-    static CNullSound  s_sound;
-    static CGameConfig s_config;
-    static const bool  s_wired = [] {
-        s_config.SetKeyBindingSink(&s_keys);
-        s_config.SetSoundVolumeSink(&s_sound);
-        return true;
-    }();
     (void)s_env;
-    (void)s_wired;
-    return s_config;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    CGameConfig&                   config = Config();
+    SetUpOnce();
+    static CNullKeys  s_keys;
+    static CNullSound s_sound;
+    CGameConfig       config;
+    config.SetKeyBindingSink(&s_keys);
+    config.SetSoundVolumeSink(&s_sound);
     const std::span<const uint8_t> bytes(data, size);
     config.LoadConfigBytes(bytes);
     const ServerOptionsResult result = config.OnServerOptions(bytes);

@@ -1,18 +1,18 @@
-// The picture-set readers: the input is split into pid.dat, ani.dat and ann.dat by its first
-// two bytes.
+// The picture-set readers: the input is split into pid.dat, ani.dat and ann.dat by the two
+// little-endian 16-bit lengths it starts with.
 #include <cstddef>
 #include <cstdint>
 
 #include "system/UIPicSet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2) {
+    if (size < 4) {
         return 0;
     }
-    const size_t   first  = data[0] * 16u;
-    const size_t   second = data[1] * 16u;
-    const uint8_t* rest   = data + 2;
-    const size_t   left   = size - 2;
+    const size_t   first  = data[0] | data[1] << 8;
+    const size_t   second = data[2] | data[3] << 8;
+    const uint8_t* rest   = data + 4;
+    const size_t   left   = size - 4;
     const size_t   pid    = first < left ? first : left;
     const size_t   ani    = second < left - pid ? second : left - pid;
     const size_t   ann    = left - pid - ani;

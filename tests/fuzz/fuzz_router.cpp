@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,18 +33,22 @@ struct CWorld {
         }
     }
 
-    CMrvUIMgr ui;
-    CRoomData room;
-    CStateMgr mgr;
+    CMrvUIMgr                ui;
+    std::optional<CRoomData> room{std::in_place};
+    CStateMgr                mgr;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static CWorld world;
     if (size < 2) {
         return 0;
     }
+    // The world takes a state's loading frames to build, so it is built once; the room record,
+    // which messages write, starts afresh for every input.
+    static CWorld world;
+    world.room.reset();
+    world.room.emplace();
     const uint16_t id = static_cast<uint16_t>(data[0] | data[1] << 8);
     CMsg           msg(id);
     msg.WriteData(data + 2, std::min<size_t>(size - 2, MSG_MAX_BODY));

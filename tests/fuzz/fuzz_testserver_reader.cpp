@@ -41,6 +41,8 @@ public:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // One script state for the run (a fresh one costs two thirds of the speed): the script keeps
+    // nothing outside the handler's locals, and each input has a session of its own.
     static CNullClient       client;
     static CServerScriptHost host([](const std::string&) {},
                                   ScriptLimits{size_t{16} << 20, 1000000});

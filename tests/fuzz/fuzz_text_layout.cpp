@@ -1,5 +1,6 @@
 // Text layout and glyph building on arbitrary GBK bytes, flags and widths, on the recording
-// device with the default font.
+// device with the default font. The device and font live for the whole run (fontconfig is slow
+// to start), so every input starts from an empty call record: nothing may pile up across inputs.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,18 +20,21 @@ namespace {
 struct Rig {
     Rig() {
         auto device = std::make_unique<CRecordingDevice>();
+        recorder    = device.get();
         sys.InitializeWithDevice(std::move(device));
         fonts.CreateDefaultFont();
         sys.GetDevice()->BeginScene();
     }
-    CRenderSysD3D sys;
-    CFontMgr      fonts;
+    CRenderSysD3D     sys;
+    CFontMgr          fonts;
+    CRecordingDevice* recorder = nullptr;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Rig         rig;
+    static Rig rig;
+    rig.recorder->ClearCalls();
     CFontD3DWin* const font = rig.fonts.GetFontByHandle(0);
     if (!font || size < 4) {
         return 0;

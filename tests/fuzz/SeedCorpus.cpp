@@ -1,0 +1,413 @@
+// Writes the seed corpora of the fuzz targets: real files of the sample installation folder and
+// outputs of our own tools, framed the way each target reads its input, so that a short run
+// starts deep inside the readers instead of at their first size check.
+//
+//   fuzz_seed_corpus GAME_FOLDER OUT_FOLDER
+//
+// A target's seeds go to OUT_FOLDER/<target>; scripts/test.sh hands that folder to the target
+// when it exists. A target without an entry here starts from nothing.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BankBuilder.h"
+#include "GameConfig.h"
+#include "MusicPack.h"
+#include "PicSetCompiler.h"
+#include "net/KnownServers.h"
+#include "net/Msg.h"
+#include "net/WireSession.h"
+#include "note/NoteContainer.h"
+#include "platform/Gbk.h"
+#include "platform/SettingsStore.h"
+#include "system/ArcFile.h"
+#include "system/Descramble.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class CSeedWriter {
+public:
+    explicit CSeedWriter(fs::path root) : m_root(std::move(root)) {}
+
+    // The first seed of a target empties its folder; other steps of the build fill other
+    // targets' folders beside these.
+    void Add(const std::string& target, const std::string& name, const Bytes& bytes) {
+        const fs::path folder = m_root / target;
+        if (m_started.insert(target).second) {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+        fs::create_directories(folder);
+        std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "fuzz_seed_corpus: cannot write %s/%s\n", target.c_str(),
+                         name.c_str());
+            m_failed = true;
+        }
+    }
+    void Fail(const std::string& why) {
+        std::fprintf(stderr, "fuzz_seed_corpus: %s\n", why.c_str());
+        m_failed = true;
+    }
+    bool Failed() const { return m_failed; }
+
+private:
+    fs::path              m_root;
+    std::set<std::string> m_started;
+    bool                  m_failed = false;
+};
+
+Bytes ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes Concat(std::initializer_list<std::string_view> parts) {
+    Bytes out;
+    for (const std::string_view part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+std::string_view View(const Bytes& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+std::string Le16(uint32_t value) {
+    return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+
+uint32_t Le32(const uint8_t* at) {
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+}
+
+std::string Gbk(std::string_view utf8) {
+    return Utf8ToGbk(utf8).value_or(std::string(utf8));
+}
+
+// Texts as the client shows them: ASCII, Chinese, a colour code, a line break.
+std::vector<std::string> SampleTexts() {
+    return {"Marivo", Gbk("欢迎来到舞蹈世界！"), Gbk("房间 #12 — 等待玩家…\r\n准备"),
+            Gbk("#cFF0000红色#n 文字 and words that wrap across a narrow line")};
+}
+
+// The pack index of the sample installation, with its sections unscrambled: the target
+// scrambles its input itself so that mutations land on the fields.
+void AddPackSeeds(CSeedWriter& seeds, const fs::path& game) {
+    Bytes index = ReadFile(game / "Datas.sai");
+    if (index.size() < ARC_HEADER_SIZE) {
+        seeds.Fail("no pack index in " + game.string());
+        return;
+    }
+    const Bytes    plain      = index;
+    const uint64_t sections[] = {uint64_t{ARC_ENTRY_SIZE} * Le32(plain.data() + 4),
+                                 Le32(plain.data() + 8),
+                                 uint64_t{ARC_PATCH_ROW_SIZE} * Le32(plain.data() + 20)};
+    uint64_t       at         = ARC_HEADER_SIZE;
+    for (const uint64_t length : sections) {
+        const uint64_t end = std::min<uint64_t>(at + length, index.size());
+        DescrambleBytes(ARC_INDEX_KEY, index.data() + at, index.data() + end);
+        at = end;
+    }
+    seeds.Add("fuzz_arc_index", "Datas.sai", index);
+
+    // The entry target: its first byte, then real rows, then the real volume.
+    CArcIndex   parsed;
+    std::string error;
+    if (!parsed.Parse(plain.data(), plain.size(), error)) {
+        seeds.Fail("the sample pack index does not parse: " + error);
+        return;
+    }
+    const Bytes volume = ReadFile(game / "Data" / "Datas0.sac");
+    std::string rows;
+    uint32_t    count = 0;
+    for (const ArcEntry& entry : parsed.GetEntries()) {
+        if (count == 8 || entry.volume != 0 ||
+            uint64_t{entry.offset} + entry.size > volume.size()) {
+            continue;
+        }
+        for (const uint32_t field :
+             {entry.hash, entry.size, entry.offset, entry.nameOffset, entry.volume, entry.patch}) {
+            rows += Le16(field & 0xFFFF) + Le16(field >> 16);
+        }
+        ++count;
+    }
+    if (count == 0) {
+        seeds.Fail("the sample pack has no entry in its first volume");
+        return;
+    }
+    const std::string head(1, static_cast<char>(count - 1));
+    seeds.Add("fuzz_arc_entry", "sample_pack", Concat({head, rows, View(volume)}));
+}
+
+void AddPictureSeeds(CSeedWriter& seeds) {
+    struct DdsCase {
+        const char* name;
+        uint32_t    width, height, levels;
+        TexFormat   format;
+    };
+    const DdsCase cases[] = {{"dxt1.dds", 64, 32, 3, TexFormat::Dxt1},
+                             {"dxt3.dds", 16, 16, 1, TexFormat::Dxt3},
+                             {"dxt5.dds", 32, 64, 2, TexFormat::Dxt5},
+                             {"argb.dds", 8, 8, 1, TexFormat::A8R8G8B8}};
+    for (const DdsCase& c : cases) {
+        const std::string dds =
+            MakePlaceholderDds(c.width, c.height, 0xFF2E6BD6, c.format, 0, 0, c.levels);
+        seeds.Add("fuzz_dds", c.name, Bytes(dds.begin(), dds.end()));
+    }
+    const std::string png = MakePlaceholderPng(24, 16, 0x802E6BD6);
+    seeds.Add("fuzz_dds", "picture.png", Bytes(png.begin(), png.end()));
+    // A second picture-data chunk that claims a gigabyte in a small file must fail without
+    // asking for it (the decoder would double its buffer to 2 GB).
+    std::string greedy = png;
+    if (const size_t end = greedy.find("IEND"); end != std::string::npos && end >= 4) {
+        greedy.insert(end - 4, std::string("\x40\x00\x00\x01IDAT", 8) + std::string(16, '\0'));
+        seeds.Add("fuzz_dds", "greedy_chunk.png", Bytes(greedy.begin(), greedy.end()));
+    }
+
+    // Picture sets: the two lengths, then pid.dat, ani.dat and ann.dat.
+    PicSetSource source;
+    std::string  error;
+    const char*  text =
+        "texture a.png 32 32 FF2E6BD6\n"
+        "texture b.png 16 16 FFD62E6B\n"
+        "anim blink\n"
+        "frame a.png 0 0 16 16\n"
+        "frame b.png\n"
+        "anim still\n"
+        "frame 0\n";
+    if (ParsePicSetSource(text, &source, &error)) {
+        const auto files = BuildPicSetFiles(source);
+        const auto file  = [&](const char* name) {
+            const auto found = files.find(name);
+            return found == files.end() ? std::string() : found->second;
+        };
+        const std::string pid = file("pid.dat"), ani = file("ani.dat"), ann = file("ann.dat");
+        seeds.Add("fuzz_picset", "set",
+                  Concat({Le16(pid.size()), Le16(ani.size()), pid, ani, ann}));
+    } else {
+        seeds.Fail("the picture-set source does not compile: " + error);
+    }
+
+    // Cursors: BMP files of 32 and 24 bits, as SDL writes them.
+    for (const uint32_t format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB24}) {
+        SDL_Surface* const surface = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, format);
+        if (surface == nullptr) {
+            seeds.Fail(std::string("no surface: ") + SDL_GetError());
+            continue;
+        }
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0x2E, 0x6B, 0xD6));
+        const SDL_Rect hole{8, 8, 16, 16};
+        SDL_FillRect(surface, &hole, SDL_MapRGB(surface->format, 0xFF, 0xFF, 0xFF));
+        Bytes            bmp(64 * 1024);
+        SDL_RWops* const rw = SDL_RWFromMem(bmp.data(), static_cast<int>(bmp.size()));
+        if (rw != nullptr && SDL_SaveBMP_RW(surface, rw, 0) == 0) {
+            bmp.resize(static_cast<size_t>(SDL_RWtell(rw)));
+            seeds.Add("fuzz_cursor_bmp", format == SDL_PIXELFORMAT_RGB24 ? "rgb24.bmp" : "argb.bmp",
+                      bmp);
+        } else {
+            seeds.Fail(std::string("cannot write a BMP: ") + SDL_GetError());
+        }
+        if (rw != nullptr) {
+            SDL_RWclose(rw);
+        }
+        SDL_FreeSurface(surface);
+    }
+}
+
+void AddSoundSeeds(CSeedWriter& seeds) {
+    for (const auto& [channels, bits] : {std::pair<uint16_t, uint16_t>{1, 16}, {2, 16}, {1, 8}}) {
+        const SWaveFormatEx format = MakePcmFormat(channels, 22050, bits);
+        const Bytes         wav    = WriteWav(format, MakeTonePcm(440.0, 50, format));
+        seeds.Add("fuzz_wav_reader",
+                  "tone" + std::to_string(channels) + "x" + std::to_string(bits) + ".wav", wav);
+    }
+    // A short tone rather than a sample song: libFuzzer's input limit follows the largest seed.
+    SToneSpec tone;
+    tone.seconds       = 0.3;
+    tone.rate          = 22050;
+    const Bytes    ogg = EncodeToneOgg(tone);
+    const MusicKey key = {1, 2, 3, 4, 5, 6, 7, 8};  // the target's key
+    if (const std::optional<SMusicPack> pack = PackMusic(ogg, key)) {
+        const std::string_view leading(reinterpret_cast<const char*>(pack->leading.data()),
+                                       pack->leading.size());
+        seeds.Add("fuzz_music_file", "tone.vzm", Concat({leading, View(pack->file)}));
+        seeds.Add("fuzz_music_file", "tone.ogg", ogg);
+    } else {
+        seeds.Fail("the music packer refused the tone");
+    }
+}
+
+// The sample charts and bank, unwrapped with the server's copies of their headers.
+void AddChartSeeds(CSeedWriter& seeds, const fs::path& music) {
+    const std::string room("\x00\x00\x00\x00", 4);  // dance mode, no items: the plain path
+    for (const char* name : {"dance01.ogn", "nuvo01.ogn", "tutorial01.ogn"}) {
+        const Bytes file = ReadFile(music / name);
+        if (file.empty()) {
+            seeds.Fail("no sample chart " + (music / name).string());
+            continue;
+        }
+        seeds.Add("fuzz_note_chart", std::string(name) + ".file", Concat({room, View(file)}));
+        const Bytes header = ReadFile(music / (std::string(name) + ".hdr"));
+        Bytes       payload;
+        if (header.size() >= NOTE_CONTAINER_HEADER_BYTES &&
+            UnwrapServerContainerBytes(file, header.data(), payload) == NoteContainerResult::Ok) {
+            seeds.Add("fuzz_note_chart", std::string(name) + ".payload",
+                      Concat({room, View(payload)}));
+        } else if (UnwrapOwnContainerBytes(file, payload) == NoteContainerResult::Ok) {
+            const std::string tutorial("\x80\x00\x00\x00", 4);
+            seeds.Add("fuzz_note_chart", std::string(name) + ".payload",
+                      Concat({tutorial, View(payload)}));
+        }
+    }
+    const Bytes bank   = ReadFile(music / "nuvo01..gm");
+    const Bytes header = ReadFile(music / "nuvo01..gm.hdr");
+    Bytes       payload;
+    if (header.size() >= NOTE_CONTAINER_HEADER_BYTES &&
+        UnwrapServerContainerBytes(bank, header.data(), payload) == NoteContainerResult::Ok) {
+        for (const char flags : {'\x00', '\x05'}) {
+            seeds.Add("fuzz_note_bank", "nuvo01_" + std::to_string(flags),
+                      Concat({std::string_view(&flags, 1), View(payload)}));
+        }
+    } else {
+        seeds.Fail("the sample bank does not unwrap");
+    }
+}
+
+void AddTextSeeds(CSeedWriter& seeds) {
+    int n = 0;
+    for (const std::string& text : SampleTexts()) {
+        const std::string name = "text" + std::to_string(n++);
+        seeds.Add("fuzz_gbk", name, Concat({text}));
+        // flags, width and outline for the layout target: left, word-wrapped, centred
+        for (const std::string_view head :
+             {std::string_view("\x00\x00\x00\x00", 4), std::string_view("\x10\x04\x28\x01", 4),
+              std::string_view("\x01\x00\xFF\x02", 4)}) {
+            seeds.Add("fuzz_text_layout",
+                      name + "_" + std::to_string(head[0]) + std::to_string(head[2]),
+                      Concat({head, text}));
+        }
+    }
+}
+
+void AddSettingsSeeds(CSeedWriter& seeds) {
+    CSettingsStore store("unused");
+    store.Set("server", "127.0.0.1");
+    store.Set("port", "9000");
+    store.Set("name", Gbk("玩家"));
+    const std::string settings = store.Serialize();
+    seeds.Add("fuzz_settings_store", "settings", Concat({settings}));
+
+    const CGameConfig config;
+    const auto        bytes = config.GetConfigBytes();
+    seeds.Add("fuzz_game_config", "config.dat", Bytes(bytes.begin(), bytes.end()));
+    const auto block = config.BuildOptionBlock();
+    seeds.Add(
+        "fuzz_game_config", "options",
+        Concat({std::string_view("\0\0\0\0", 4),
+                std::string_view(reinterpret_cast<const char*>(block.data()), block.size())}));
+
+    const ServerKey   key{0x5A, 0x01, 0x02};
+    const std::string known = "# pinned\n127.0.0.1 9000 " + ServerKeyToHex(key) +
+                              "\ngame.example.com 7000 " + ServerKeyToHex(ServerKey{}) + "\n";
+    seeds.Add("fuzz_net_known_servers", "known_servers", Concat({known}));
+}
+
+// Messages as the server writes them: numbers of each width and texts.
+std::vector<CMsg> SampleMessages() {
+    std::vector<CMsg> messages;
+    CMsg              login(1002);
+    const uint32_t    result = 0, userId = 1234567;
+    login.WriteData(&result, 4).WriteData(&userId, 4) << Gbk("玩家") << "127.0.0.1";
+    messages.push_back(login);
+    CMsg           room(2001);
+    const uint16_t roomId = 12;
+    MsgWriteByte(room, 3).WriteData(&roomId, 2) << Gbk("一起跳舞");
+    messages.push_back(room);
+    messages.emplace_back(1010);
+    return messages;
+}
+
+void AddNetSeeds(CSeedWriter& seeds) {
+    const std::vector<CMsg> messages = SampleMessages();
+    std::string             stream;
+    for (const CMsg& msg : messages) {
+        stream.append(reinterpret_cast<const char*>(msg.GetBuff()), msg.GetSize());
+    }
+    // Plain frames read whole and cut into 3-byte reads.
+    seeds.Add("fuzz_net_frames", "frames", Concat({std::string_view("\x7E", 1), stream}));
+    seeds.Add("fuzz_net_frames", "frames_cut", Concat({std::string_view("\x04", 1), stream}));
+
+    // A client's hello and sealed frames, as a real client sends them.
+    const ServerIdentity identity = ServerIdentity::FromSeed({});
+    CWireSession         client;
+    CWireSession         server(identity);
+    Bytes                hello, answer, sealed, ignored;
+    std::vector<CMsg>    received;
+    client.Start(hello);
+    server.Receive(hello.data(), hello.size(), answer, received);
+    client.Receive(answer.data(), answer.size(), ignored, received);
+    for (const CMsg& msg : messages) {
+        client.Seal(msg, sealed);
+    }
+    seeds.Add("fuzz_net_frames", "client_session",
+              Concat({std::string_view("\x7F", 1), View(hello), View(sealed)}));
+    seeds.Add("fuzz_net_frames", "server_hello",
+              Concat({std::string_view("\x7E", 1), View(answer)}));
+
+    // Read plans over real bodies: byte, word, dword, text into a buffer, text.
+    const std::string plan("\x00\x02\x02\x04\x04", 5);
+    int               n = 0;
+    for (const CMsg& msg : messages) {
+        const std::string_view body(reinterpret_cast<const char*>(msg.GetBuff()) + MSG_HEADER_SIZE,
+                                    msg.GetSize() - MSG_HEADER_SIZE);
+        const std::string      name = "msg" + std::to_string(n++);
+        seeds.Add("fuzz_net_msg", name, Concat({std::string_view("\x05", 1), plan, body}));
+        seeds.Add("fuzz_router", name, Concat({Le16(msg.GetID()), body}));
+        seeds.Add("fuzz_testserver_reader", name, Concat({body}));
+    }
+    // Messages the router itself reads: the partner challenge, its end and the option block.
+    for (const uint16_t id : {uint16_t{12024}, uint16_t{12021}, uint16_t{2042}}) {
+        seeds.Add("fuzz_router", "id" + std::to_string(id),
+                  Concat({Le16(id), std::string_view("\0\0\0\0\x01\0\0\0", 8)}));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: fuzz_seed_corpus GAME_FOLDER OUT_FOLDER\n");
+        return 2;
+    }
+    const fs::path game = argv[1];
+    const fs::path out  = argv[2];
+    CSeedWriter    seeds(out);
+    AddPackSeeds(seeds, game);
+    AddPictureSeeds(seeds);
+    AddSoundSeeds(seeds);
+    AddChartSeeds(seeds, game / "music");
+    AddTextSeeds(seeds);
+    AddSettingsSeeds(seeds);
+    AddNetSeeds(seeds);
+    return seeds.Failed() ? 1 : 0;
+}
