@@ -11,11 +11,15 @@
 #include "MrvUIMgr.h"
 #include "RecommendClient.h"
 #include "StateMgr.h"
+#include "gamedata/ChatExprParser.h"
+#include "gamedata/ChatSysMgr.h"
+#include "gamedata/FriendNameList.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/ProifoTable.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/VevivStarData.h"
+#include "gamedata/WordFilter.h"
 #include "platform/Clock.h"
 #include "platform/CrashLog.h"
 #include "platform/CrtRand.h"
@@ -87,6 +91,18 @@ void ConnectGameLinks() {
         }
     };
     SetGameLinks(std::move(links));
+}
+
+// The chat reads the current state and the program time when it needs them.
+ChatHooks MakeChatHooks() {
+    ChatHooks hooks;
+    hooks.stateId = [] { return g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0; };
+    const auto now = [] {
+        return g_pInstanceMgr != nullptr ? g_pInstanceMgr->GetLocalTime()->GetTime() : 0u;
+    };
+    hooks.localNow  = now;
+    hooks.normalNow = now;
+    return hooks;
 }
 
 // A step's information entry in the runtime log (not written at the log's level).
@@ -177,8 +193,13 @@ void CSysRoot::CreateSubsystems() {
          }},
         {15, "CVevivStarData",
          [](CSysRoot& r) { r.m_vevivStarData = std::make_unique<CVevivStarData>(); }},
-        {16, "CFriendNameList", nullptr},
-        {17, "CChatSysMgr", nullptr},
+        {16, "CFriendNameList",
+         [](CSysRoot& r) { r.m_friendNameList = std::make_unique<CFriendNameList>(); }},
+        {17, "CChatSysMgr",
+         [](CSysRoot& r) {
+             r.m_chatSysMgr = std::make_unique<CChatSysMgr>();
+             r.m_chatSysMgr->SetHooks(MakeChatHooks());
+         }},
         {18, "CItemInfoMgr", nullptr},
         {19, "CFamilyMgr", nullptr},
         {20, "CSysMusic", [](CSysRoot& r) { r.m_sysMusic = std::make_unique<CSysMusic>(); }},
@@ -186,7 +207,8 @@ void CSysRoot::CreateSubsystems() {
         {22, "CEffectMgr", nullptr},
         {23, "CRoomData", [](CSysRoot& r) { r.m_roomData = std::make_unique<CRoomData>(); }},
         {24, "CHouseRoomData", nullptr},
-        {25, "CChatExprParser", nullptr},
+        {25, "CChatExprParser",
+         [](CSysRoot& r) { r.m_chatExprParser = std::make_unique<CChatExprParser>(); }},
         {26, "CChannelList", nullptr},
         {27, "CFriendAddedQueue", nullptr},
         {28, "CMailCache", nullptr},
@@ -261,7 +283,7 @@ void CSysRoot::Teardown() {
              CrashLogDetachLog();  // closing writes the log's last line
              return Drop(r.m_log);
          }},
-        {25, "CChatExprParser", nullptr},
+        {25, "CChatExprParser", [](CSysRoot& r) { return Drop(r.m_chatExprParser); }},
         {26, "CChannelList", nullptr},
         {20, "CSysMusic", [](CSysRoot& r) { return Drop(r.m_sysMusic); }},
         {27, "CFriendAddedQueue", nullptr},
@@ -274,8 +296,8 @@ void CSysRoot::Teardown() {
          }},
         {15, "CVevivStarData", [](CSysRoot& r) { return Drop(r.m_vevivStarData); }},
         {47, "CVevivStarStore", nullptr},
-        {16, "CFriendNameList", nullptr},
-        {17, "CChatSysMgr", nullptr},
+        {16, "CFriendNameList", [](CSysRoot& r) { return Drop(r.m_friendNameList); }},
+        {17, "CChatSysMgr", [](CSysRoot& r) { return Drop(r.m_chatSysMgr); }},
         {38, "CUIPicPreloader", [](CSysRoot& r) { return Drop(r.m_picPreloader); }},
         {39, "CRecommendClient",
          [](CSysRoot& r) {
@@ -357,8 +379,9 @@ void CSysRoot::Startup1() {
     if (m_proifoTable != nullptr) {
         m_proifoTable->Load();
     }
-    // The notice strip, the bulletin board, the partner and monster-hunt managers, the angel
-    // badges and the chat word filter start here as they land.
+    CWordFilter::LoadList();
+    // The notice strip, the bulletin board, the partner and monster-hunt managers and the angel
+    // badges start here as they land.
 }
 
 void CSysRoot::DrawLogo() {

@@ -30,6 +30,9 @@ class CCursorMgr;
 class CPlayerInfoMgr;
 class CVevivStarData;
 class CProifoTable;
+class CFriendNameList;
+class CChatSysMgr;
+class CChatExprParser;
 union SDL_Event;
 
 // How a run is set up; the defaults are the client's. Tests draw on the recording device, end
@@ -113,6 +116,9 @@ private:
     std::unique_ptr<CPlayerInfoMgr>   m_playerInfoMgr;
     std::unique_ptr<CVevivStarData>   m_vevivStarData;
     std::unique_ptr<CProifoTable>     m_proifoTable;
+    std::unique_ptr<CFriendNameList>  m_friendNameList;
+    std::unique_ptr<CChatSysMgr>      m_chatSysMgr;
+    std::unique_ptr<CChatExprParser>  m_chatExprParser;
     // Made on the render system's device once it exists, released before it.
     std::unique_ptr<CTextureMgr> m_textureMgr;
 };

@@ -38,6 +38,9 @@
 #include "system/UIPicMgr.h"
 #include "system/UIPicPreloader.h"
 #include "system/WindowWnd.h"
+#include "gamedata/ChatExprParser.h"
+#include "gamedata/ChatSysMgr.h"
+#include "gamedata/FriendNameList.h"
 
 // fontconfig keeps its configuration for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
@@ -49,13 +52,15 @@ namespace {
 const std::vector<std::string> CREATION_ORDER = {
     "CLogMgr",          "CWindowWnd", "CRenderSysD3D", "CInstanceMgr", "CInputMgrDInput",
     "CUIPicMgr",        "CFontMgr",   "IFontFactory",  "CMrvUIMgr",    "CPlayerInfoMgr",
-    "CVevivStarData",   "CSysMusic",  "CSoundMgr",     "CRoomData",    "CUIPicPreloader",
-    "CRecommendClient", "CCursorMgr", "CProifoTable",
+    "CVevivStarData",   "CFriendNameList", "CChatSysMgr", "CSysMusic",  "CSoundMgr",
+    "CRoomData",        "CChatExprParser", "CUIPicPreloader", "CRecommendClient", "CCursorMgr",
+    "CProifoTable",
 };
 const std::vector<std::string> DELETION_ORDER = {
     "CCursorMgr",       "CRoomData",    "CMrvUIMgr",      "CFontMgr",       "CUIPicMgr",
     "CInputMgrDInput",  "CInstanceMgr", "CRenderSysD3D",  "CWindowWnd",     "CSoundMgr",
-    "CLogMgr",          "CSysMusic",    "CPlayerInfoMgr", "CVevivStarData", "CUIPicPreloader",
+    "CLogMgr",          "CChatExprParser", "CSysMusic", "CPlayerInfoMgr", "CVevivStarData",
+    "CFriendNameList",  "CChatSysMgr",  "CUIPicPreloader",
     "CRecommendClient", "CProifoTable",
 };
 
@@ -78,6 +83,9 @@ std::vector<std::string> LiveGlobals() {
         {"player data", g_pPlayerInfoMgr},
         {"star agency data", g_pVevivStarData},
         {"item texts", g_pProifoTable},
+        {"friend names", g_pFriendNameList},
+        {"chat", g_pChatSysMgr},
+        {"chat text", g_pChatExprParser},
         {"texture manager", g_pTextureMgr},
         {"picture manager", g_pUIPicMgr},
         {"font manager", g_pFontMgr},
