@@ -11,6 +11,7 @@
 #include "MrvUIMgr.h"
 #include "RecommendClient.h"
 #include "StateMgr.h"
+#include "gamedata/ChannelList.h"
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/FriendNameList.h"
@@ -209,7 +210,8 @@ void CSysRoot::CreateSubsystems() {
         {24, "CHouseRoomData", nullptr},
         {25, "CChatExprParser",
          [](CSysRoot& r) { r.m_chatExprParser = std::make_unique<CChatExprParser>(); }},
-        {26, "CChannelList", nullptr},
+        {26, "CChannelList",
+         [](CSysRoot& r) { r.m_channelList = std::make_unique<CChannelList>(); }},
         {27, "CFriendAddedQueue", nullptr},
         {28, "CMailCache", nullptr},
         {29, "CPostCache", nullptr},
@@ -284,7 +286,7 @@ void CSysRoot::Teardown() {
              return Drop(r.m_log);
          }},
         {25, "CChatExprParser", [](CSysRoot& r) { return Drop(r.m_chatExprParser); }},
-        {26, "CChannelList", nullptr},
+        {26, "CChannelList", [](CSysRoot& r) { return Drop(r.m_channelList); }},
         {20, "CSysMusic", [](CSysRoot& r) { return Drop(r.m_sysMusic); }},
         {27, "CFriendAddedQueue", nullptr},
         {18, "CItemInfoMgr", nullptr},

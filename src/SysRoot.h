@@ -33,6 +33,7 @@ class CProifoTable;
 class CFriendNameList;
 class CChatSysMgr;
 class CChatExprParser;
+class CChannelList;
 union SDL_Event;
 
 // How a run is set up; the defaults are the client's. Tests draw on the recording device, end
@@ -119,6 +120,7 @@ private:
     std::unique_ptr<CFriendNameList>  m_friendNameList;
     std::unique_ptr<CChatSysMgr>      m_chatSysMgr;
     std::unique_ptr<CChatExprParser>  m_chatExprParser;
+    std::unique_ptr<CChannelList>     m_channelList;
     // Made on the render system's device once it exists, released before it.
     std::unique_ptr<CTextureMgr> m_textureMgr;
 };

@@ -38,6 +38,7 @@
 #include "system/UIPicMgr.h"
 #include "system/UIPicPreloader.h"
 #include "system/WindowWnd.h"
+#include "gamedata/ChannelList.h"
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/FriendNameList.h"
@@ -53,13 +54,13 @@ const std::vector<std::string> CREATION_ORDER = {
     "CLogMgr",          "CWindowWnd", "CRenderSysD3D", "CInstanceMgr", "CInputMgrDInput",
     "CUIPicMgr",        "CFontMgr",   "IFontFactory",  "CMrvUIMgr",    "CPlayerInfoMgr",
     "CVevivStarData",   "CFriendNameList", "CChatSysMgr", "CSysMusic",  "CSoundMgr",
-    "CRoomData",        "CChatExprParser", "CUIPicPreloader", "CRecommendClient", "CCursorMgr",
+    "CRoomData",        "CChatExprParser", "CChannelList", "CUIPicPreloader", "CRecommendClient", "CCursorMgr",
     "CProifoTable",
 };
 const std::vector<std::string> DELETION_ORDER = {
     "CCursorMgr",       "CRoomData",    "CMrvUIMgr",      "CFontMgr",       "CUIPicMgr",
     "CInputMgrDInput",  "CInstanceMgr", "CRenderSysD3D",  "CWindowWnd",     "CSoundMgr",
-    "CLogMgr",          "CChatExprParser", "CSysMusic", "CPlayerInfoMgr", "CVevivStarData",
+    "CLogMgr",          "CChatExprParser", "CChannelList", "CSysMusic", "CPlayerInfoMgr", "CVevivStarData",
     "CFriendNameList",  "CChatSysMgr",  "CUIPicPreloader",
     "CRecommendClient", "CProifoTable",
 };
@@ -86,6 +87,7 @@ std::vector<std::string> LiveGlobals() {
         {"friend names", g_pFriendNameList},
         {"chat", g_pChatSysMgr},
         {"chat text", g_pChatExprParser},
+        {"channel list", g_pChannelList},
         {"texture manager", g_pTextureMgr},
         {"picture manager", g_pUIPicMgr},
         {"font manager", g_pFontMgr},
