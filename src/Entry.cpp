@@ -17,6 +17,7 @@
 #include "IState.h"
 #include "MrvGameMgr.h"
 #include "StateMgr.h"
+#include "gamedata/SongListMgr.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
@@ -93,6 +94,9 @@ void WriteProcessSettings(const std::filesystem::path& folder) {
     store.Set(CSettingsStore::KEY_DISPLAY_STATUS, "0");
     if (!store.Get(CSettingsStore::KEY_EXIT_PAGE)) {
         store.Set(CSettingsStore::KEY_EXIT_PAGE, "");  // so that a player finds the setting
+    }
+    if (!store.Get(CSongListMgr::KEY_SETTING)) {
+        store.Set(CSongListMgr::KEY_SETTING, CSongListMgr::DEFAULT_KEY_HEX);
     }
     store.Save();
 }

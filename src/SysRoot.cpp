@@ -19,6 +19,7 @@
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/ProifoTable.h"
 #include "gamedata/RoomData.h"
+#include "gamedata/SongListMgr.h"
 #include "gamedata/VevivStarData.h"
 #include "gamedata/WordFilter.h"
 #include "platform/Clock.h"
@@ -29,6 +30,7 @@
 #include "platform/MrvException.h"
 #include "platform/MtRandom.h"
 #include "platform/RenderDevice.h"
+#include "platform/SettingsStore.h"
 #include "sound/SoundMgr.h"
 #include "sound/SysMusic.h"
 #include "system/CursorMgr.h"
@@ -221,7 +223,14 @@ void CSysRoot::CreateSubsystems() {
         {33, "CBroadcastBanner", nullptr},
         {34, "CNoticePopup", nullptr},
         {35, "CStaticNameMap", nullptr},
-        {36, "CSongListMgr", nullptr},
+        {36, "CSongListMgr",
+         [](CSysRoot& r) {
+             r.m_songListMgr = std::make_unique<CSongListMgr>();
+             CSettingsStore settings;
+             settings.Load();
+             r.m_songListMgr->SetConfigKeyHex(settings.GetOr(CSongListMgr::KEY_SETTING,
+                                                             CSongListMgr::DEFAULT_KEY_HEX));
+         }},
         {37, "CBabyMgr", nullptr},
         {38, "CUIPicPreloader",
          [](CSysRoot& r) { r.m_picPreloader = std::make_unique<CUIPicPreloader>(); }},
@@ -254,7 +263,7 @@ void CSysRoot::Teardown() {
     static const DeletionRow DELETION[] = {
         {41, "CCursorMgr", [](CSysRoot& r) { return Drop(r.m_cursorMgr); }},
         {37, "CBabyMgr", nullptr},
-        {36, "CSongListMgr", nullptr},
+        {36, "CSongListMgr", [](CSysRoot& r) { return Drop(r.m_songListMgr); }},
         {31, "CNoticeStrip", nullptr},
         {32, "CNoticeBoard", nullptr},
         {33, "CBroadcastBanner", nullptr},
@@ -438,7 +447,7 @@ void CSysRoot::Startup2() {
     GetMtRandom().Skip(ClockNowMs() & 0x3FF);
 
     MRV_STARTUP_STEP("歌曲管理初始化");
-    // The song lists load here once they exist.
+    m_songListMgr->Init();
 }
 
 // --- main loop --------------------------------------------------------------------------------

@@ -42,6 +42,7 @@
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/FriendNameList.h"
+#include "gamedata/SongListMgr.h"
 
 // fontconfig keeps its configuration for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
@@ -54,11 +55,11 @@ const std::vector<std::string> CREATION_ORDER = {
     "CLogMgr",          "CWindowWnd", "CRenderSysD3D", "CInstanceMgr", "CInputMgrDInput",
     "CUIPicMgr",        "CFontMgr",   "IFontFactory",  "CMrvUIMgr",    "CPlayerInfoMgr",
     "CVevivStarData",   "CFriendNameList", "CChatSysMgr", "CSysMusic",  "CSoundMgr",
-    "CRoomData",        "CChatExprParser", "CChannelList", "CUIPicPreloader", "CRecommendClient", "CCursorMgr",
+    "CRoomData",        "CChatExprParser", "CChannelList", "CSongListMgr", "CUIPicPreloader", "CRecommendClient", "CCursorMgr",
     "CProifoTable",
 };
 const std::vector<std::string> DELETION_ORDER = {
-    "CCursorMgr",       "CRoomData",    "CMrvUIMgr",      "CFontMgr",       "CUIPicMgr",
+    "CCursorMgr",       "CSongListMgr", "CRoomData",    "CMrvUIMgr",      "CFontMgr",       "CUIPicMgr",
     "CInputMgrDInput",  "CInstanceMgr", "CRenderSysD3D",  "CWindowWnd",     "CSoundMgr",
     "CLogMgr",          "CChatExprParser", "CChannelList", "CSysMusic", "CPlayerInfoMgr", "CVevivStarData",
     "CFriendNameList",  "CChatSysMgr",  "CUIPicPreloader",
@@ -88,6 +89,7 @@ std::vector<std::string> LiveGlobals() {
         {"chat", g_pChatSysMgr},
         {"chat text", g_pChatExprParser},
         {"channel list", g_pChannelList},
+        {"song lists", g_pSongListMgr},
         {"texture manager", g_pTextureMgr},
         {"picture manager", g_pUIPicMgr},
         {"font manager", g_pFontMgr},
