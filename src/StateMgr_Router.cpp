@@ -14,6 +14,7 @@
 #include "gamedata/FriendNameList.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
+#include "gamedata/SecurityPassword.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -105,8 +106,9 @@ void CStateMgr::RouteById(CMsg& msg) {
         case 2125:
         case 2134:
             break;  // CNoticePopup
-        case 2156:
-            break;  // CSecurityPassword: the security-password reply
+        case MSG_SECURITY_PASSWORD_RESULT:
+            CSecurityPassword::GetInstance().OnVerifyResult(msg);
+            break;
         case 5001:
         case 5011:
         case 5013:

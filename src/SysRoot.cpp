@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "Entry.h"
 #include "GameConfig.h"
 #include "InstanceMgr.h"
 #include "MrvGameMgr.h"
@@ -19,6 +20,7 @@
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/ProifoTable.h"
 #include "gamedata/RoomData.h"
+#include "gamedata/SecurityPassword.h"
 #include "gamedata/SongListMgr.h"
 #include "gamedata/VevivStarData.h"
 #include "gamedata/WordFilter.h"
@@ -94,6 +96,25 @@ void ConnectGameLinks() {
         }
     };
     SetGameLinks(std::move(links));
+
+    // The password dialog and the answer handlers of message boxes come with the dialogs; until
+    // then a guarded request is held and the log says the dialog could not open.
+    SecurityPasswordHooks security;
+    security.openDialog  = [] { MRV_LOG_WARNING("the security password dialog is not built yet"); };
+    security.accountName = [] {
+        return g_pGameConfig != nullptr ? g_pGameConfig->m_accountName : std::string();
+    };
+    security.messageBox = [](int kind, const std::string& text, std::function<void(int)>) {
+        if (g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
+            g_pMrvUIMgr->SetMessageText("%s", text.c_str());
+        }
+    };
+    security.openPage = [](const std::string& url) { OpenExitPageAt(url, "xdg-open"); };
+    CSettingsStore settings;
+    settings.Load();
+    security.setPasswordPage = settings.GetOr(CSecurityPassword::PAGE_SETTING, "");
+    CSecurityPassword::GetInstance().SetHooks(std::move(security));
 }
 
 // The chat reads the current state and the program time when it needs them.
@@ -303,6 +324,7 @@ void CSysRoot::Teardown() {
         {14, "CPlayerInfoMgr",
          [](CSysRoot& r) {
              SetGameLinks({});
+             CSecurityPassword::GetInstance().SetHooks({});
              return Drop(r.m_playerInfoMgr);
          }},
         {15, "CVevivStarData", [](CSysRoot& r) { return Drop(r.m_vevivStarData); }},
