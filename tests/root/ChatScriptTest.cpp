@@ -1,0 +1,294 @@
+// Chat, the server configuration, the channel list and the security password against the test
+// server's scripts, through the client's router.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "ChatFakes.h"
+#include "InstanceMgr.h"
+#include "StateMgr.h"
+#include "TestSupport.h"
+#include "gamedata/ChannelList.h"
+#include "gamedata/ChatExprParser.h"
+#include "gamedata/ChatSysMgr.h"
+#include "gamedata/FriendNameList.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/SecurityPassword.h"
+#include "gamedata/SongListMgr.h"
+#include "net/MsgIds.h"
+#include "net/NetHandler.h"
+#include "platform/Gbk.h"
+#include "testserver/TestServerProcess.h"
+
+namespace {
+
+constexpr uint32_t WAIT_MS = 20000;
+
+class ChatScript : public testing::Test {
+protected:
+    ChatScript() : m_env("XDG_DATA_HOME", (m_home / "data").string()) {
+        m_states.RegisterRouter();
+        GameLinks links;
+        links.send = [](const CMsg& msg, int flag) {
+            g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
+        };
+        SetGameLinks(std::move(links));
+        CPlayerInfo me;
+        SetText(me.nickname, "Me");
+        me.hasFamily = 1;
+        SetText(me.familyName, "Stars");
+        me.useSlots[3]        = {1, 100000};
+        me.smallSpeakerCount  = 3;
+        me.useSlotsB[1].code  = 5001;
+        m_players.AddPlayer(me, true, true);
+        CPlayerInfo pal;
+        SetText(pal.nickname, "Pal");
+        m_players.AddPlayer(pal, false, false);
+    }
+    ~ChatScript() override {
+        SetGameLinks({});
+        m_states.UnregisterRouter();
+    }
+
+    // Connects, pumps (calling `eachPump`) until the server has ended, expects it passed.
+    void Run(const char* script, std::vector<std::pair<std::string, std::string>> params = {}) {
+        TestServerScript source =
+            TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / script);
+        TestServerOptions options;
+        options.params = std::move(params);
+        CTestServer server(source, options);
+        ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+        INetHandler* const client = m_instance.GetNetHandler();
+        ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()))
+            << GbkToUtf8(client->GetLastError());
+        const auto* extra = client->AddHandler([this](CMsg& msg) {
+            if (m_extra) {
+                msg.Clear();
+                m_extra(msg);
+            }
+        });
+        if (m_afterConnect) {
+            m_afterConnect();
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        while (server.Wait(0) < 0 && std::chrono::steady_clock::now() < deadline) {
+            client->Pump();
+            if (m_eachPump) {
+                m_eachPump();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        client->Pump();
+        client->RemoveHandler(extra);
+        EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
+    }
+
+    CTempDir                 m_home;
+    CScopedEnv               m_env;
+    CInstanceMgr             m_instance;
+    CStateMgr                m_states;
+    CPlayerInfoMgr           m_players;
+    std::function<void()>    m_afterConnect;
+    std::function<void()>    m_eachPump;
+    std::function<void(CMsg&)> m_extra;  // what a screen would read itself
+};
+
+}  // namespace
+
+TEST_F(ChatScript, SendsEveryKindOfLineAndShowsEveryIncomingOne) {
+    CChatExprParser parser;
+    uint32_t        now = 100000;
+    parser.SetClock([&now] { return now; });
+    CFriendNameList friends;
+    CChatSysMgr     chat;
+    int32_t         state = 3;
+    FakeSeatAvatar  avatar;
+    int             dialogs = 0;
+    ChatHooks       hooks;
+    hooks.stateId               = [&state] { return state; };
+    hooks.localNow              = [&now] { return now; };
+    hooks.normalNow             = [&now] { return now; };
+    hooks.localSeat             = [] { return uint8_t{0}; };
+    hooks.openLoudspeakerDialog = [&dialogs] { ++dialogs; };
+    chat.SetHooks(std::move(hooks));
+    FakeChatEdit   edit;
+    FakeChatList   mainList, friendList, familyList;
+    FakeChatButton modeAll, modeFriend, modeFamily, speaker;
+    ChatBinding    binding;
+    binding.edit        = &edit;
+    binding.mainList    = &mainList;
+    binding.friendList  = &friendList;
+    binding.familyList  = &familyList;
+    binding.modeAll     = &modeAll;
+    binding.modeFriend  = &modeFriend;
+    binding.modeFamily  = &modeFamily;
+    binding.loudspeaker = &speaker;
+    binding.avatars[0]  = &avatar;
+    chat.Attach(binding);
+
+    const auto type = [&](const std::string& line) {
+        now += 3000;
+        edit.text = line;
+        chat.OnEnterPressed();
+    };
+    m_afterConnect = [&] {
+        friends.OnMsg(*[] {
+            static CMsg list(MSG_FRIEND_LIST);
+            const int32_t zero = 0, one = 1;
+            list.WriteData(&zero, 4).WriteData(&one, 4);
+            list << "Pal";
+            const uint8_t b[2] = {1, 0};
+            list.WriteData(b, 2).WriteData(&zero, 4);
+            list.Clear();
+            return &list;
+        }());
+        type("hello");
+        type("[Pal] psst");
+        type(Gbk("/家族 hi all"));
+        type("/hk03");
+        edit.text = "loud";
+        now += 6000;
+        chat.OnLoudspeakerButton();
+        chat.OnBannerButton();
+        SendKeyPressCount(70000);
+        for (const auto& [s, line] : {std::pair{4, "lobby line"}, {24, "club line"}, {26, "house line"}}) {
+            state = s;
+            type(line);
+        }
+        state = 6;
+        auto pet   = std::make_unique<CAvatarInfo>();
+        pet->petId = 77;
+        pet->kind  = 1000122;
+        m_players.GetLocalPlayer()->SetPet(0, std::move(pet));
+        m_players.GetLocalPlayer()->SetCurrentPet(0);
+        type(Gbk("抱"));
+        type("/yo07");
+        m_players.GetLocalPlayer()->ClearCurrentPet();
+        state = 3;
+        chat.OnModeClick(ChatModeItem::Friend);
+        type("all friends");
+    };
+    Run("chat.lua");
+
+    EXPECT_EQ(friends.GetCount(), 1);
+    EXPECT_EQ(chat.GetReplyTarget(), "[Pal] ");
+    EXPECT_EQ(dialogs, 2);  // the banner button and 2151 with 0
+    EXPECT_EQ(m_players.GetLocalPlayer()->smallSpeakerCount, 2);
+    std::vector<std::string> shown;
+    for (const FakeChatList::Row& row : mainList.rows) {
+        shown.push_back(row.text);
+    }
+    const std::vector<std::string> expected = {
+        "Pal:hi there",
+        "Pal:room hi",
+        "Pal:house hi",
+        "Pal:club hi",
+        "Pal" + Gbk("对你说:") + "secret",
+        Gbk("你对") + "Pal" + Gbk("说:") + "psst",
+        "Gone" + Gbk("不在当前频道"),
+        Gbk("你说:") + "all friends",
+        Gbk("<家族>") + "Pal:family hi",
+        "tip",
+        Gbk("[小喇叭]") + "Me:loud",
+        Gbk("[家族广播]") + "news",
+        Gbk("恭喜您，万能聚精卡已成功帮您聚集5个星座精灵！"),
+        Gbk("您与好友Pal亲密度增加3点"),
+    };
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(familyList.rows.back().text, Gbk("<家族>") + "Pal:family hi");
+}
+
+TEST_F(ChatScript, ServerConfigurationArrivesInChunksAndTheJudgeScriptOnce) {
+    CSongListMgr songs;
+    songs.SetCacheDir(m_home / "cache");
+    std::filesystem::create_directories(m_home / "cache");
+    ASSERT_TRUE(songs.SetConfigKeyHex(CSongListMgr::DEFAULT_KEY_HEX));
+    m_afterConnect = [&songs] { songs.SendConfigRequest(); };
+    bool asked     = false;
+    m_eachPump     = [&] {
+        if (!asked && songs.GetVersion() == 3) {
+            asked = true;
+            songs.SendConfigRequest();
+            songs.RequestJudgeScript();
+        }
+    };
+    // The router leaves these to the screens that ask for them.
+    m_extra = [&songs](CMsg& msg) {
+        if (msg.GetID() == MSG_SERVER_CONFIG_CHUNK) {
+            songs.OnConfigChunk(msg);
+        } else if (msg.GetID() == MSG_JUDGE_SCRIPT_CHUNK) {
+            songs.OnJudgeScriptChunk(msg);
+        }
+    };
+    Run("server_config.lua");
+    EXPECT_EQ(songs.GetVersion(), 3);
+    EXPECT_EQ(songs.GetScenes(), std::vector<int32_t>{5});
+    EXPECT_TRUE(songs.HasJudgeScript());
+    EXPECT_EQ(std::string(songs.GetJudgeScript().begin(), songs.GetJudgeScript().end()), "return 1");
+}
+
+TEST_F(ChatScript, ChannelListFromTheServer) {
+    CChannelList channels;
+    int          closed = 0;
+    m_extra             = [&](CMsg& msg) {
+        if (msg.GetID() == MSG_CHANNEL_LIST) {
+            channels.OnChannelList(msg, [&closed] { ++closed; });
+        }
+    };
+    Run("channels.lua");
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(channels.GetChannelCount(2), 4);
+    EXPECT_TRUE(channels.IsChannelReal(2, 3));
+    EXPECT_FALSE(channels.IsChannelReal(2, 0));
+    EXPECT_EQ(channels.GetChannelCount(0), 2);
+    EXPECT_EQ(channels.GetServerCount(), 6);
+    EXPECT_EQ(std::string(channels.GetAreaName()), Gbk("北区"));
+}
+
+TEST_F(ChatScript, GuardedPurchaseGoesOutOnceAfterTheRightPassword) {
+    CSecurityPassword& guard = CSecurityPassword::GetInstance();
+    guard.ResetSession();
+    guard.m_hasPassword = 1;
+    std::function<void(int)> answer;
+    int                      dialogs = 0;
+    SecurityPasswordHooks    hooks;
+    hooks.openDialog  = [&dialogs] { ++dialogs; };
+    hooks.accountName = [] { return std::string("acct"); };
+    hooks.messageBox  = [&answer](int, const std::string&, std::function<void(int)> onAnswer) {
+        answer = std::move(onAnswer);
+    };
+    guard.SetHooks(std::move(hooks));
+
+    m_afterConnect = [&] {
+        CMsg          purchase(15000);
+        const int32_t item = 42;
+        purchase.WriteData(&item, 4);
+        guard.Send(purchase, 1);
+        std::string typed = "wrong";
+        guard.OnDialogOk(typed);
+    };
+    bool sentRight = false;
+    m_eachPump     = [&] {
+        if (answer && dialogs == 1) {  // the wrong answer's box: a new dialog, the right password
+            answer(1);
+            answer = {};
+        }
+        if (dialogs == 2 && !sentRight) {
+            sentRight         = true;
+            std::string typed = "secret";
+            guard.OnDialogOk(typed);
+        }
+        if (sentRight && guard.IsRequestDone() && !guard.HasHeld() && dialogs == 2) {
+            guard.SendOnOff();
+            dialogs = 3;
+        }
+    };
+    Run("security_password.lua");
+    guard.SetHooks({});
+    guard.ResetSession();
+}
