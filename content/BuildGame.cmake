@@ -33,6 +33,13 @@ foreach(table ${tables})
 endforeach()
 run(${PACKBUILDER} ${GAME} ${STAGE}/pack)
 
+# Song lists: one "Songlist.dat" per play mode, under the music folders.
+file(GLOB_RECURSE songlists RELATIVE ${SOURCE}/songlists ${SOURCE}/songlists/*/Songlist.txt)
+foreach(songlist ${songlists})
+  get_filename_component(folder ${songlist} DIRECTORY)
+  run(${TABLEBUILDER} songlist ${SOURCE}/songlists/${songlist} ${GAME}/${folder}/Songlist.dat)
+endforeach()
+
 # Songs: the charts and banks beside scrambled music of generated tones.
 file(GLOB charts ${CHARTS}/*)
 file(COPY ${charts} DESTINATION ${GAME}/music)
