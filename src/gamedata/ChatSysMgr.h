@@ -144,6 +144,8 @@ private:
     bool             IsBlacklisted(std::string_view sender) const;
     void             PlayRefresh();
     void             SendRoomWords(const std::string& text);
+    void             SendPropWord(const std::string& text, const CPlayerInfo& local,
+                                  const IChatSeatAvatar& avatar, bool house);
     void             SendChannelLine(const std::string& text, int32_t targetMode,
                                      const std::string& target);
 

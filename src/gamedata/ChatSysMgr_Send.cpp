@@ -1,6 +1,7 @@
 // Sending: the chat edit's line becomes one or more messages by its prefix (whisper, family),
 // the screen, the chat mode and, in rooms, the interaction and mount words the avatars act on.
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
+#include "platform/CrtRand.h"
 #include "platform/Gbk.h"
 
 namespace {
@@ -46,6 +48,139 @@ constexpr std::string_view kFemaleGendered   = "害羞";
 
 constexpr std::string_view kMountWords[] = {"高兴", "悲伤", "再见", "加油", "求爱", "抱",
                                             "胜利", "怒",   "失败", "倒",   "OTL",  "欢庆"};
+
+struct PropWord {
+    std::string_view word;  // UTF-8
+    int              category;
+};
+constexpr PropWord kPropWords[] = {
+    {"打", 0},         {"扁人", 0},    {"我打", 0},      {"打pp", 0},     {"帅", 1},
+    {"照照", 1},       {"热", 2},      {"扇", 2},        {"HOT", 2},      {"吹", 3},
+    {"吹奏", 3},       {"吹笛子", 3},  {"新春快乐", 4},  {"拜年了", 4},   {"放烟火", 4},
+    {"擦灯", 5},       {"我爱你", 7},  {"我喜欢你", 7},  {"I love you", 7}, {"魔法", 8},
+    {"法杖", 10},      {"糖果", 13},   {"甩葱", 14},     {"鲜花", 16},    {"花瓣", 16},
+    {"走", 17},        {"go", 17},     {"僵尸", 18},     {"照妖", 19},    {"臭美", 20},
+    {"打", 21},        {"打人", 21},   {"打PP", 21},     {"扁人", 21},    {"星座", 21},
+    {"12星座", 21},    {"星座守护", 21}, {"吹", 3},      {"吹喇叭", 3},   {"哈哈", 25},
+    {"挖哈哈", 25},    {"呵呵", 25},   {"挖卡卡", 25},   {"活活", 25},    {"圣诞", 27},
+    {"圣诞树", 27},    {"冰激凌", 46}, {"泡泡", 34},
+};
+
+struct PropItem {
+    int                          category;
+    int                          slot;
+    std::initializer_list<int32_t> male;
+    std::initializer_list<int32_t> female;
+};
+// The item a prop word needs; a category not listed never acts.
+const PropItem kPropItems[] = {
+    {0, WORN_HAND_PROP, {4226, 11104, 15318, 20239, 20992, 21257, 21259, 21990, 21986},
+     {4299, 11105, 15324, 20240, 20991, 21260, 21262, 21990, 21986}},
+    {1, WORN_HAND_PROP, {4296}, {4220}},
+    {2, WORN_HAND_PROP, {5132}, {5130}},
+    {3, WORN_HAND_PROP, {11102, 20243, 20245}, {11103, 20244, 20246}},
+    {4, WORN_HAND_PROP, {12844}, {12826}},
+    {5, WORN_HAND_PROP, {15311}, {15310}},
+    {7, WORN_HAND_PROP, {12839, 12837}, {12843, 12841}},
+    {8, WORN_HAND_PROP, {15317, 15319}, {15323, 15325}},
+    {10, WORN_HAND_PROP, {15320, 15321}, {15326, 15327}},
+    {13, WORN_HAND_PROP, {16568, 22955, 28489}, {16565, 22958}},
+    {14, WORN_HAND_PROP, {17377}, {17378}},
+    {16, WORN_HAND_PROP, {18057}, {18061}},
+    {17, WORN_SHOES, {18058}, {18062}},
+    {18, WORN_GLASSES, {18059}, {18063}},
+    {19, WORN_HAND_PROP, {18060}, {18064}},
+    {20, WORN_HAND_PROP, {18060}, {18064}},
+    {21, WORN_HAND_PROP, {20241}, {20242}},
+    {25, WORN_HAIR, {20641}, {20643}},
+    {27, WORN_HAND_PROP, {21041}, {21043}},
+    {34, WORN_HAND_PROP, {28489}, {28490}},
+    {46, WORN_HAND_PROP, {22148, 22150}, {22148, 22150}},
+};
+// In the house only these hand props act for categories 0, 3 and 13.
+const PropItem kHousePropItems[] = {
+    {0, WORN_HAND_PROP, {4226, 11104, 15318}, {4299, 11105, 15324}},
+    {3, WORN_HAND_PROP, {11102}, {11103}},
+    {13, WORN_HAND_PROP, {16568}, {16565}},
+};
+
+struct PropCode {
+    std::initializer_list<int32_t> male;
+    std::initializer_list<int32_t> female;
+    uint8_t                        code;
+    bool                           inHouse;
+};
+const PropCode kPropCodes[] = {
+    {{11104}, {11105}, 100, true},          {{15318}, {15324}, 6, true},
+    {{15319}, {15325}, 9, true},            {{15321}, {15327}, 11, true},
+    {{12837}, {12841}, 12, true},           {{20239}, {20240}, 22, false},
+    {{20243}, {20244}, 23, false},          {{20245}, {20246}, 24, false},
+    {{20992}, {20991}, 28, false},          {{21257}, {21260}, 29, false},
+    {{21259}, {21262}, 30, false},          {{22148, 22150}, {22148, 22150}, 31, false},
+    {{21986, 21990}, {21986, 21990}, 32, false}, {{22955, 22958}, {22955, 22958}, 33, false},
+};
+
+bool Holds(std::initializer_list<int32_t> codes, int32_t code) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+// The category of the text's prop word, or -1.
+int FindPropWord(std::string_view text) {
+    const std::string lower = GbkToLower(text);
+    for (const PropWord& p : kPropWords) {
+        if (lower == GbkToLower(Gbk(p.word))) {
+            return p.category;
+        }
+    }
+    return -1;
+}
+
+bool WearsPropItem(const CPlayerInfo& local, int category, bool house) {
+    const bool male = local.gender != 0;
+    if (house) {
+        for (const PropItem& item : kHousePropItems) {
+            if (item.category == category) {
+                return Holds(male ? item.male : item.female, local.worn[item.slot]);
+            }
+        }
+        if (category != 1 && category != 2 && category != 4 && category != 5 && category != 7 &&
+            category != 8 && category != 10 && category != 14 && category != 34) {
+            return false;
+        }
+    }
+    for (const PropItem& item : kPropItems) {
+        if (item.category == category) {
+            return Holds(male ? item.male : item.female, local.worn[item.slot]);
+        }
+    }
+    return false;
+}
+
+uint8_t PropActionCode(const CPlayerInfo& local, int category, bool house) {
+    const bool    male = local.gender != 0;
+    const int32_t w    = local.worn[WORN_HAND_PROP];
+    int           code = category;
+    if (!house) {
+        if (male && category == 13 && w == 28489) {
+            code = 34;
+        }
+        if (!male && category == 25) {
+            return 26;
+        }
+        if (category == 18 || (category == 17 && local.worn[WORN_SHOES] == 18062)) {
+            return static_cast<uint8_t>(category);
+        }
+        if (local.worn[WORN_GLASSES] == 18063) {
+            return static_cast<uint8_t>(code);
+        }
+    }
+    for (const PropCode& row : kPropCodes) {
+        if ((row.inHouse || !house) && Holds(male ? row.male : row.female, w)) {
+            return row.code;
+        }
+    }
+    return static_cast<uint8_t>(code);
+}
 
 // The interaction code of the text, or -1.
 int FindInteraction(std::string_view text, bool male) {
@@ -174,21 +309,68 @@ void CChatSysMgr::SendRoomWords(const std::string& text) {
         GameSend(msg, 1);
     }
     IChatSeatAvatar* const avatar = LocalSeatAvatar();
-    const int              code   = FindInteraction(text, local->gender != 0);
-    if (code < 0 || avatar == nullptr) {
+    if (avatar == nullptr) {
         return;
     }
-    const uint32_t now = m_hooks.normalNow ? m_hooks.normalNow() : ClockNowMs();
-    if (ClockElapsed(avatar->GetLastInteractionTime(), now) < kInteractionPauseMs ||
-        avatar->IsOneShotBusy()) {
+    const int      code = FindInteraction(text, local->gender != 0);
+    const uint32_t now  = m_hooks.normalNow ? m_hooks.normalNow() : ClockNowMs();
+    if (code >= 0 && ClockElapsed(avatar->GetLastInteractionTime(), now) >= kInteractionPauseMs &&
+        !avatar->IsOneShotBusy()) {
+        if (InteractionItem(*local, code) != ITEM_CODE_EMPTY) {
+            SendBytes(MSG_INTERACTION, {static_cast<uint8_t>(code)});
+            avatar->SetLastInteractionTime(now);
+        } else {
+            Warn("不能连续动作，请休息片刻");
+        }
+    }
+    SendPropWord(text, *local, *avatar, false);
+}
+
+void CChatSysMgr::SendPropWord(const std::string& text, const CPlayerInfo& local,
+                               const IChatSeatAvatar& avatar, bool house) {
+    if (avatar.IsOneShotBusy()) {
         return;
     }
-    if (InteractionItem(*local, code) != ITEM_CODE_EMPTY) {
-        SendBytes(MSG_INTERACTION, {static_cast<uint8_t>(code)});
-        avatar->SetLastInteractionTime(now);
-    } else {
-        Warn("不能连续动作，请休息片刻");
+    const int category = FindPropWord(text);
+    if (category < 0 || !IsActionAllowed(&local) || !WearsPropItem(local, category, house)) {
+        return;
     }
+    const uint8_t seat = m_hooks.localSeat ? m_hooks.localSeat() : 255;
+    int32_t       mask = seat < CHAT_SEATS ? 1 << seat : 0;
+    const bool    male = local.gender != 0;
+    const int32_t w    = local.worn[WORN_HAND_PROP];
+    if (!house && category == 19 && w == (male ? 18060 : 18064) && m_hooks.seatPlayer) {
+        // The mirror picks its target by chance: the player, one seat, or everyone else.
+        const auto occupied = [this](size_t s) { return m_hooks.seatPlayer(s) != nullptr; };
+        const int  r        = CrtRand() % 100;
+        if (r >= 30 && r < 60) {
+            bool any = false;
+            for (size_t s = 0; s < CHAT_SEATS; ++s) {
+                any = any || occupied(s);
+            }
+            if (any) {
+                size_t s = 0;
+                do {
+                    s = static_cast<size_t>(CrtRand() % 6);
+                } while (!occupied(s));
+                mask = 1 << s;
+            }
+        } else if (r >= 60) {
+            int32_t others = 0;
+            for (size_t s = 0; s < CHAT_SEATS; ++s) {
+                if (s != seat && occupied(s)) {
+                    others |= 1 << s;
+                }
+            }
+            if (others != 0) {
+                mask = others;
+            }
+        }
+    }
+    CMsg msg(MSG_PROP_ACTION);
+    MsgWriteByte(msg, PropActionCode(local, category, house));
+    msg.WriteData(&mask, 4);
+    GameSend(msg, 0);
 }
 
 void CChatSysMgr::SendChannelLine(const std::string& text, int32_t targetMode,
@@ -280,6 +462,9 @@ void CChatSysMgr::SendHouse() {
             } else {
                 Warn("不能连续动作，请休息片刻");
             }
+        }
+        if (const IChatSeatAvatar* avatar = LocalSeatAvatar(); avatar != nullptr) {
+            SendPropWord(text, *local, *avatar, true);
         }
     }
     if (m_sendMode == 0) {

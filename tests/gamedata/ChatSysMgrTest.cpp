@@ -226,6 +226,43 @@ TEST_F(ChatSysMgrTest, RoomLinesCarryMountWordsAndPacedInteractions) {
     EXPECT_EQ(mainList.rows.back().text, IconvGbk("不能连续动作，请休息片刻"));
 }
 
+TEST_F(ChatSysMgrTest, PropWordsNeedTheirItemAndSendTheActionCode) {
+    state = 6;
+    struct Case {
+        const char* word;  // UTF-8
+        int32_t     handProp;
+        int         expectedCode;  // -1: nothing sent
+    };
+    const Case cases[] = {
+        {"HOT", 5132, 2},
+        {"hot", 5132, 2},
+        {"hot", 4296, -1},    // the fan is not in hand
+        {"打", 4226, 0},      // the first match wins: category 0, never 21
+        {"打", 11104, 100},   // this hammer has its own action
+        {"打", 20241, -1},    // category 21's item does not serve category 0
+        {"糖果", 28489, 34},  // the male candy of category 13
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + " " + std::to_string(c.handProp));
+        Me().worn[WORN_HAND_PROP] = c.handProp;
+        links.sent.clear();
+        Type(IconvGbk(c.word));
+        if (c.expectedCode < 0) {
+            EXPECT_EQ(links.SentIds(), std::vector<uint16_t>{MSG_CHAT_ROOM});
+            continue;
+        }
+        ASSERT_EQ(links.SentIds(), (std::vector<uint16_t>{MSG_PROP_ACTION, MSG_CHAT_ROOM}));
+        BodyReader r(links.sent[0]);
+        EXPECT_EQ(r.U8(), c.expectedCode);
+        EXPECT_EQ(r.I32(), 1);  // the local seat's bit
+    }
+    Me().specialFlags[12] = 1;  // an action-blocking state
+    links.sent.clear();
+    Me().worn[WORN_HAND_PROP] = 5132;
+    Type("HOT");
+    EXPECT_EQ(links.SentIds(), std::vector<uint16_t>{MSG_CHAT_ROOM});
+}
+
 TEST_F(ChatSysMgrTest, FloodIsWarnedAndHistoryKeepsTwenty) {
     Type("same");
     edit.text = "same";
