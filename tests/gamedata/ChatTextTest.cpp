@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "GbkBytes.h"
 #include "gamedata/ChatExprParser.h"
+#include "gamedata/ExpressionPanel.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/WordFilter.h"
 
@@ -153,4 +156,47 @@ TEST(WordFilter, MasksListedWordsInOrderUpToTheEndLine) {
     EXPECT_EQ(filter.Filter(out, nullptr), "");
     EXPECT_EQ(CWordFilter::StripLineBreaks(out, "a\r\nb\r\n"), "ab");
     CWordFilter::SetList("");
+}
+
+TEST(ExpressionPanel, ReportsKeywordMonkeyAndZazarEraduIndexes) {
+    CPlayerInfo local;
+    std::fill(std::begin(local.itemCodesB), std::end(local.itemCodesB), ITEM_CODE_EMPTY);
+    {
+        CExpressionPanel none(6, &local);
+        EXPECT_FALSE(none.IsMonkeyTabShown());
+        none.OnTabClick(ExprTab::Monkey);  // hidden: stays on the normal pages
+        EXPECT_EQ(none.GetTab(), ExprTab::Normal);
+    }
+    local.itemCodesB[2] = 5000;  // monkey set 2 only
+    local.useSpare[0]   = 1;
+    CExpressionPanel panel(6, &local);
+    std::vector<int> reported;
+    panel.AddListener([&reported](int index) { reported.push_back(index); });
+    panel.NextPage();
+    panel.OnNormalButton(5);
+    EXPECT_EQ(reported, std::vector<int>{29});  // page 1, button 5
+
+    panel.OnTabClick(ExprTab::Monkey);
+    EXPECT_EQ(panel.GetTotalPages(), 1);
+    panel.NextPage();  // one set: stays on it
+    reported.clear();
+    for (int b = 0; b < 6; ++b) {
+        panel.OnSetButton(b);
+    }
+    panel.OnNormalButton(0);  // not shown on this tab
+    EXPECT_EQ(reported, (std::vector<int>{70, 71, 72, 73, 74, 75}));
+    EXPECT_EQ(panel.GetButtonTooltip(0), "/yo13");
+
+    panel.OnTabClick(ExprTab::ZazarEradu);
+    reported.clear();
+    panel.OnSetButton(3);
+    EXPECT_EQ(reported, std::vector<int>{103});
+
+    CExpressionPanel plain(1);  // the item dialog's: normal pages only
+    plain.AddListener([&reported](int index) { reported.push_back(index); });
+    reported.clear();
+    plain.OnSetButton(0);
+    plain.PrevPage();
+    plain.OnNormalButton(23);
+    EXPECT_EQ(reported, std::vector<int>{47});
 }
