@@ -143,7 +143,12 @@ private:
     IChatSeatAvatar* LocalSeatAvatar() const;
     bool             IsBlacklisted(std::string_view sender) const;
     void             PlayRefresh();
+    // The steps every typed line takes: the prefix, the hidden word; then the flood check, the
+    // filter and the history. False stops the line.
+    bool             BeginLine(const std::string& raw, std::string& text, std::string& target);
+    bool             AcceptLine(const std::string& raw, std::string& text);
     void             SendRoomWords(const std::string& text);
+    void             SendKeywordOrAppend(int index, uint16_t lineId);
     void             SendPropWord(const std::string& text, const CPlayerInfo& local,
                                   const IChatSeatAvatar& avatar, bool house);
     void             SendChannelLine(const std::string& text, int32_t targetMode,

@@ -254,17 +254,38 @@ bool CChatSysMgr::CheckFloodAndWarn(const std::string& line) {
     return false;
 }
 
-void CChatSysMgr::Send() {
-    const std::string  raw  = EditText();
-    std::string        text = raw;
-    std::string        target;
-    const CPlayerInfo* local = Local();
-    m_sendMode = static_cast<uint8_t>(CChatExprParser::ParseTarget(text, target, local));
+bool CChatSysMgr::BeginLine(const std::string& raw, std::string& text, std::string& target) {
+    text       = raw;
+    m_sendMode = static_cast<uint8_t>(CChatExprParser::ParseTarget(text, target, Local()));
     if (text.empty()) {
-        return;
+        return false;
     }
     if (raw == "vexor") {
         m_hiddenMode = m_hiddenMode != 0 ? 0 : 1;
+    }
+    return true;
+}
+
+bool CChatSysMgr::AcceptLine(const std::string& raw, std::string& text) {
+    if (!CheckFloodAndWarn(text)) {
+        return false;
+    }
+    text           = m_wordFilter.Filter(text);
+    m_friendMode   = 0;
+    m_historyFresh = 1;
+    m_history.push_back(raw);
+    if (m_history.size() > CHAT_HISTORY_MAX) {
+        m_history.erase(m_history.begin());
+    }
+    return true;
+}
+
+void CChatSysMgr::Send() {
+    const std::string raw = EditText();
+    std::string       text;
+    std::string       target;
+    if (!BeginLine(raw, text, target)) {
+        return;
     }
     if (const uint8_t k = CChatExprParser::MatchZazarEraduKeyword(raw);
         k != CChatExprParser::NO_MATCH) {
@@ -281,15 +302,8 @@ void CChatSysMgr::Send() {
         ClearEdit();
         return;
     }
-    if (!CheckFloodAndWarn(text)) {
+    if (!AcceptLine(raw, text)) {
         return;
-    }
-    text = m_wordFilter.Filter(text);
-    m_friendMode   = 0;
-    m_historyFresh = 1;
-    m_history.push_back(raw);
-    if (m_history.size() > CHAT_HISTORY_MAX) {
-        m_history.erase(m_history.begin());
     }
     if (InRoom()) {
         SendRoomWords(text);
@@ -433,27 +447,13 @@ void CChatSysMgr::SendChannelLine(const std::string& text, int32_t targetMode,
 }
 
 void CChatSysMgr::SendHouse() {
-    const std::string  raw  = EditText();
-    std::string        text = raw;
-    std::string        target;
+    const std::string raw = EditText();
+    std::string       text;
+    std::string       target;
+    if (!BeginLine(raw, text, target) || !AcceptLine(raw, text)) {
+        return;
+    }
     const CPlayerInfo* local = Local();
-    m_sendMode = static_cast<uint8_t>(CChatExprParser::ParseTarget(text, target, local));
-    if (text.empty()) {
-        return;
-    }
-    if (raw == "vexor") {
-        m_hiddenMode = m_hiddenMode != 0 ? 0 : 1;
-    }
-    if (!CheckFloodAndWarn(text)) {
-        return;
-    }
-    text = m_wordFilter.Filter(text);
-    m_friendMode   = 0;
-    m_historyFresh = 1;
-    m_history.push_back(raw);
-    if (m_history.size() > CHAT_HISTORY_MAX) {
-        m_history.erase(m_history.begin());
-    }
     // In the house an interaction goes out without the pause and busy checks.
     if (local != nullptr && StateId() == 26) {
         if (const int code = FindInteraction(text, local->gender != 0); code >= 0) {
@@ -547,25 +547,22 @@ void CChatSysMgr::OnExpressionChosenRoom(int index) {
                                           static_cast<uint8_t>((index - 50) % 10)});
         return;
     }
-    if (EditText().empty()) {
-        std::string keyword;
-        CChatExprParser::GetKeywordText(index, keyword);
-        if (!keyword.empty()) {
-            SendText(MSG_CHAT_ROOM, keyword);
-        }
+    SendKeywordOrAppend(index, MSG_CHAT_ROOM);
+}
+
+// With an empty edit the keyword goes out as a line; otherwise it joins the edit's text.
+void CChatSysMgr::SendKeywordOrAppend(int index, uint16_t lineId) {
+    if (!EditText().empty()) {
+        OnExpressionChosen(index);
         return;
     }
-    OnExpressionChosen(index);
+    std::string keyword;
+    CChatExprParser::GetKeywordText(index, keyword);
+    if (!keyword.empty()) {
+        SendText(lineId, keyword);
+    }
 }
 
 void CChatSysMgr::OnExpressionChosenHouse(int index) {
-    if (EditText().empty()) {
-        std::string keyword;
-        CChatExprParser::GetKeywordText(index, keyword);
-        if (!keyword.empty()) {
-            SendText(MSG_HOUSE_CHAT, keyword);
-        }
-        return;
-    }
-    OnExpressionChosen(index);
+    SendKeywordOrAppend(index, MSG_HOUSE_CHAT);
 }

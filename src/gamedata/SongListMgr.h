@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 class CMsg;
@@ -24,9 +25,26 @@ class CMsg;
 constexpr size_t SONG_RECORD_BYTES = 756;
 constexpr size_t KX_ROW_BYTES      = 1664;
 
+// A record kept as the bytes it came in, with typed access at fixed offsets.
+template <size_t N>
+struct RawRecord {
+    uint8_t bytes[N] = {};
+
+    template <class T>
+    T Get(size_t offset) const {
+        static_assert(std::is_trivially_copyable_v<T>);
+        T v;
+        std::memcpy(&v, bytes + offset, sizeof v);
+        return v;
+    }
+    template <class T>
+    void Set(size_t offset, T v) {
+        std::memcpy(bytes + offset, &v, sizeof v);
+    }
+};
+
 // One song of a list file, held as its bytes; the play screens read the rest.
-struct SongRecord {
-    uint8_t bytes[SONG_RECORD_BYTES] = {};
+struct SongRecord : RawRecord<SONG_RECORD_BYTES> {
 
     uint32_t GetNumber() const { return Get<uint32_t>(456); }
     void     SetNumber(uint32_t n) { Set<uint32_t>(456, n); }
@@ -46,41 +64,17 @@ struct SongRecord {
     std::string GetMusicName() const { return Text(0, 32); }
     std::string GetTitle() const { return Text(564, 164); }
 
-    template <class T>
-    T Get(size_t offset) const {
-        T v;
-        std::memcpy(&v, bytes + offset, sizeof v);
-        return v;
-    }
-    template <class T>
-    void Set(size_t offset, T v) {
-        std::memcpy(bytes + offset, &v, sizeof v);
-    }
-
 private:
     std::string Text(size_t offset, size_t size) const;
 };
 
 // A copy of one music table row (the KX mode).
-struct KxRow {
-    uint8_t bytes[KX_ROW_BYTES] = {};
-
+struct KxRow : RawRecord<KX_ROW_BYTES> {
     int32_t GetId() const { return Get<int32_t>(4); }
     float   GetBpm() const { return Get<float>(1216); }
     int32_t IsNew() const { return Get<int32_t>(1636); }
     int32_t IsHot() const { return Get<int32_t>(1648); }
     int32_t IsRecommended() const { return Get<int32_t>(1652); }
-
-    template <class T>
-    T Get(size_t offset) const {
-        T v;
-        std::memcpy(&v, bytes + offset, sizeof v);
-        return v;
-    }
-    template <class T>
-    void Set(size_t offset, T v) {
-        std::memcpy(bytes + offset, &v, sizeof v);
-    }
 };
 
 struct SongConfigRecord {

@@ -30,22 +30,14 @@ struct World {
         CPlayerInfo me;
         SetText(me.nickname, "me");
         players.AddPlayer(me, true, true);
-        ChatBinding b;
-        b.edit       = &edit;
-        b.mainList   = &mainList;
-        b.friendList = &friendList;
-        b.familyList = &familyList;
-        b.loudspeaker = &speaker;
-        chat.Attach(b);
+        chat.Attach(screen.Binding());
         CSecurityPassword::GetInstance().m_hasPassword = 1;
     }
     CPlayerInfoMgr  players;
     CFriendNameList friends;
     CChatSysMgr     chat;
     CChannelList    channels;
-    FakeChatEdit    edit;
-    FakeChatList    mainList, friendList, familyList;
-    FakeChatButton  speaker;
+    FakeChatScreen  screen;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/ChatSysMgr.h"
 #include "gamedata/ChatViews.h"
 
 // Wraps a line into rows of `width` bytes (one row for a short line).
@@ -69,4 +70,26 @@ public:
 
     uint32_t                 last = 0;
     std::vector<std::string> bubbles;
+};
+
+// The controls of a chat screen, bound in one call.
+struct FakeChatScreen {
+    ChatBinding Binding() {
+        ChatBinding b;
+        b.edit        = &edit;
+        b.mainList    = &mainList;
+        b.friendList  = &friendList;
+        b.familyList  = &familyList;
+        b.modeAll     = &modeAll;
+        b.modeFriend  = &modeFriend;
+        b.modeFamily  = &modeFamily;
+        b.loudspeaker = &speaker;
+        b.avatars[0]  = &avatar;
+        return b;
+    }
+
+    FakeChatEdit   edit;
+    FakeChatList   mainList, friendList, familyList;
+    FakeChatButton modeAll, modeFriend, modeFamily, speaker;
+    FakeSeatAvatar avatar;
 };

@@ -63,18 +63,7 @@ protected:
         chat.SetHooks(std::move(hooks));
         Bind();
     }
-    void Bind() {
-        ChatBinding b;
-        b.edit       = &edit;
-        b.mainList   = &mainList;
-        b.friendList = &friendList;
-        b.familyList = &familyList;
-        b.modeAll    = &modeAll;
-        b.modeFriend = &modeFriend;
-        b.modeFamily = &modeFamily;
-        b.avatars[0] = &avatar;
-        chat.Attach(b);
-    }
+    void Bind() { chat.Attach(screen.Binding()); }
     // Types a line and presses Enter; the clock moves on so that flood checks pass.
     void Type(const std::string& line) {
         now += 3000;
@@ -88,10 +77,11 @@ protected:
     CFriendNameList friends;
     CChatSysMgr     chat;
     CapturedLinks   links;
-    FakeChatEdit    edit;
-    FakeChatList    mainList, friendList, familyList;
-    FakeChatButton  modeAll, modeFriend, modeFamily;
-    FakeSeatAvatar  avatar;
+    FakeChatScreen  screen;
+    FakeChatEdit&   edit       = screen.edit;
+    FakeChatList&   mainList   = screen.mainList;
+    FakeChatList&   friendList = screen.friendList;
+    FakeChatList&   familyList = screen.familyList;
     int32_t         state = 3;
     uint32_t        now   = 100000;
 };

@@ -3,99 +3,38 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <functional>
-#include <thread>
 
 #include "ChatFakes.h"
-#include "InstanceMgr.h"
-#include "StateMgr.h"
-#include "TestSupport.h"
+#include "ScriptTestSupport.h"
 #include "gamedata/ChannelList.h"
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/FriendNameList.h"
-#include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/SecurityPassword.h"
 #include "gamedata/SongListMgr.h"
 #include "net/MsgIds.h"
-#include "net/NetHandler.h"
 #include "platform/Gbk.h"
-#include "testserver/TestServerProcess.h"
 
 namespace {
 
-constexpr uint32_t WAIT_MS = 20000;
-
-class ChatScript : public testing::Test {
+class ChatScript : public RouterScriptTest {
 protected:
-    ChatScript() : m_env("XDG_DATA_HOME", (m_home / "data").string()) {
-        m_states.RegisterRouter();
-        GameLinks links;
-        links.send = [](const CMsg& msg, int flag) {
-            g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
-        };
-        SetGameLinks(std::move(links));
+    ChatScript() {
         CPlayerInfo me;
         SetText(me.nickname, "Me");
         me.hasFamily = 1;
         SetText(me.familyName, "Stars");
-        me.useSlots[3]        = {1, 100000};
-        me.smallSpeakerCount  = 3;
-        me.useSlotsB[1].code  = 5001;
+        me.useSlots[3]       = {1, 100000};
+        me.smallSpeakerCount = 3;
+        me.useSlotsB[1].code = 5001;
         m_players.AddPlayer(me, true, true);
         CPlayerInfo pal;
         SetText(pal.nickname, "Pal");
         m_players.AddPlayer(pal, false, false);
     }
-    ~ChatScript() override {
-        SetGameLinks({});
-        m_states.UnregisterRouter();
-    }
 
-    // Connects, pumps (calling `eachPump`) until the server has ended, expects it passed.
-    void Run(const char* script, std::vector<std::pair<std::string, std::string>> params = {}) {
-        TestServerScript source =
-            TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / script);
-        TestServerOptions options;
-        options.params = std::move(params);
-        CTestServer server(source, options);
-        ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
-        INetHandler* const client = m_instance.GetNetHandler();
-        ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()))
-            << GbkToUtf8(client->GetLastError());
-        const auto* extra = client->AddHandler([this](CMsg& msg) {
-            if (m_extra) {
-                msg.Clear();
-                m_extra(msg);
-            }
-        });
-        if (m_afterConnect) {
-            m_afterConnect();
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
-        while (server.Wait(0) < 0 && std::chrono::steady_clock::now() < deadline) {
-            client->Pump();
-            if (m_eachPump) {
-                m_eachPump();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        client->Pump();
-        client->RemoveHandler(extra);
-        EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
-    }
-
-    CTempDir                 m_home;
-    CScopedEnv               m_env;
-    CInstanceMgr             m_instance;
-    CStateMgr                m_states;
-    CPlayerInfoMgr           m_players;
-    std::function<void()>    m_afterConnect;
-    std::function<void()>    m_eachPump;
-    std::function<void(CMsg&)> m_extra;  // what a screen would read itself
+    CPlayerInfoMgr m_players;
 };
 
 }  // namespace
@@ -107,7 +46,6 @@ TEST_F(ChatScript, SendsEveryKindOfLineAndShowsEveryIncomingOne) {
     CFriendNameList friends;
     CChatSysMgr     chat;
     int32_t         state = 3;
-    FakeSeatAvatar  avatar;
     int             dialogs = 0;
     ChatHooks       hooks;
     hooks.stateId               = [&state] { return state; };
@@ -116,20 +54,10 @@ TEST_F(ChatScript, SendsEveryKindOfLineAndShowsEveryIncomingOne) {
     hooks.localSeat             = [] { return uint8_t{0}; };
     hooks.openLoudspeakerDialog = [&dialogs] { ++dialogs; };
     chat.SetHooks(std::move(hooks));
-    FakeChatEdit   edit;
-    FakeChatList   mainList, friendList, familyList;
-    FakeChatButton modeAll, modeFriend, modeFamily, speaker;
-    ChatBinding    binding;
-    binding.edit        = &edit;
-    binding.mainList    = &mainList;
-    binding.friendList  = &friendList;
-    binding.familyList  = &familyList;
-    binding.modeAll     = &modeAll;
-    binding.modeFriend  = &modeFriend;
-    binding.modeFamily  = &modeFamily;
-    binding.loudspeaker = &speaker;
-    binding.avatars[0]  = &avatar;
-    chat.Attach(binding);
+    FakeChatScreen screen;
+    FakeChatEdit&  edit     = screen.edit;
+    FakeChatList&  mainList = screen.mainList;
+    chat.Attach(screen.Binding());
 
     const auto type = [&](const std::string& line) {
         now += 3000;
@@ -200,7 +128,7 @@ TEST_F(ChatScript, SendsEveryKindOfLineAndShowsEveryIncomingOne) {
         Gbk("您与好友Pal亲密度增加3点"),
     };
     EXPECT_EQ(shown, expected);
-    EXPECT_EQ(familyList.rows.back().text, Gbk("<家族>") + "Pal:family hi");
+    EXPECT_EQ(screen.familyList.rows.back().text, Gbk("<家族>") + "Pal:family hi");
 }
 
 TEST_F(ChatScript, ServerConfigurationArrivesInChunksAndTheJudgeScriptOnce) {

@@ -5,31 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <functional>
 #include <thread>
 
 #include "InstanceMgr.h"
-#include "StateMgr.h"
-#include "TestSupport.h"
+#include "ScriptTestSupport.h"
 #include "gamedata/FamilyMgr.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/PartnerMgr.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/VevivStarData.h"
 #include "net/MsgIds.h"
-#include "net/NetHandler.h"
 #include "platform/Gbk.h"
-#include "testserver/TestServerProcess.h"
 
 namespace {
 
-constexpr uint32_t WAIT_MS = 20000;
-
-class PlayerDataScript : public testing::Test {
+class PlayerDataScript : public RouterScriptTest {
 protected:
-    PlayerDataScript() : m_env("XDG_DATA_HOME", (m_home / "data").string()) {
-        m_states.RegisterRouter();
+    PlayerDataScript() {
         GameLinks links;
         links.send = [](const CMsg& msg, int flag) {
             g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
@@ -38,41 +30,12 @@ protected:
         SetGameLinks(std::move(links));
         m_players.ParseHonourInfo("100120 500 a b\n100130 600 c d\n");
     }
-    ~PlayerDataScript() override {
-        SetGameLinks({});
-        m_states.UnregisterRouter();
-    }
 
-    // Connects, pumps until the server has ended, and expects it to have passed.
-    void Run(const char* script) {
-        CTestServer server(
-            TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / script));
-        ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
-        INetHandler* const client = m_instance.GetNetHandler();
-        ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()))
-            << GbkToUtf8(client->GetLastError());
-        if (m_afterConnect) {
-            m_afterConnect();
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
-        while (server.Wait(0) < 0 && std::chrono::steady_clock::now() < deadline) {
-            client->Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        client->Pump();
-        EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
-    }
-
-    CTempDir                 m_home;
-    CScopedEnv               m_env;
-    CInstanceMgr             m_instance;
-    CStateMgr                m_states;
     CPlayerInfoMgr           m_players;
     CVevivStarData           m_stars;
     CFamilyMgr               m_family;
     CPartnerMgr              m_partner;
     std::vector<std::string> m_boxes;
-    std::function<void()>    m_afterConnect;
 };
 
 TEST_F(PlayerDataScript, TheProfileAndWhatFollowsIt) {

@@ -22,6 +22,26 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     return lines;
 }
 
+// Calls `entry` with each line that is neither blank nor a '#' comment, without its CR, and
+// the "line N" that names it; stops at the first false.
+template <class Fn>
+bool ForEachEntryLine(std::string_view utf8, Fn entry) {
+    size_t number = 0;
+    for (std::string_view line : SplitLines(utf8)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        if (!entry(line, "line " + std::to_string(number))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void AppendInt32(std::string& out, int32_t value) {
     out.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
@@ -48,17 +68,8 @@ bool BuildProifo(std::string_view utf8, std::string& index, std::string& records
                  std::string& error) {
     std::string codes;
     records.clear();
-    int32_t count  = 0;
-    size_t  number = 0;
-    for (std::string_view line : SplitLines(utf8)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
-        const std::string      where    = "line " + std::to_string(number);
+    int32_t    count = 0;
+    const bool ok    = ForEachEntryLine(utf8, [&](std::string_view line, const std::string& where) {
         const size_t           blank    = line.find(' ');
         uint32_t               code     = 0;
         const std::string_view codeText = line.substr(0, blank);
@@ -79,6 +90,10 @@ bool BuildProifo(std::string_view utf8, std::string& index, std::string& records
         record.replace(0, gbk->size(), *gbk);
         records += record;
         ++count;
+        return true;
+    });
+    if (!ok) {
+        return false;
     }
     index.clear();
     AppendInt32(index, count);
@@ -94,17 +109,8 @@ bool BuildSongList(std::string_view utf8, std::string& out, std::string& error) 
     };
     constexpr TextField kMusic{0, 32}, kIcon{64, 132}, kTitle{564, 164};
     std::string records;
-    uint16_t    count  = 0;
-    size_t      number = 0;
-    for (std::string_view line : SplitLines(utf8)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
-        const std::string where = "line " + std::to_string(number);
+    uint16_t    count = 0;
+    const bool  ok    = ForEachEntryLine(utf8, [&](std::string_view line, const std::string& where) {
         std::istringstream fields{std::string(line)};
         uint32_t    songNumber = 0;
         int32_t     inputKind  = 0, seconds = 0, level = 0;
@@ -140,6 +146,10 @@ bool BuildSongList(std::string_view utf8, std::string& out, std::string& error) 
             error = where + ": too many songs";
             return false;
         }
+        return true;
+    });
+    if (!ok) {
+        return false;
     }
     out.assign(reinterpret_cast<const char*>(&count), 2);
     out += records;
