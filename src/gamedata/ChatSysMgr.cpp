@@ -276,7 +276,8 @@ void CChatSysMgr::Update() {
     if (text.size() > 2 && text.compare(0, 3, "/r ") == 0) {
         SetEditText(m_replyTarget);
     }
-    if (IsPlayState() && m_lastLineTime != 0xFFFFFFFF) {
+    // The stamp starts at 0xFFFFFFFF, so a play state opens with its lists hidden until a line.
+    if (IsPlayState()) {
         const uint32_t now = LocalNow();
         if (ClockElapsed(m_lastLineTime, now) >= kPlayListsHideMs) {
             m_lastLineTime = now;

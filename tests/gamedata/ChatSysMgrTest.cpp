@@ -322,6 +322,21 @@ TEST_F(ChatSysMgrTest, IncomingLinesAreShownStoredAndReplayed) {
     CWordFilter::SetList("");
 }
 
+TEST_F(ChatSysMgrTest, PlayStateListsHideAfterTenQuietSecondsAndReturnWithALine) {
+    state = 11;
+    chat.Update();  // no line yet: hidden at once
+    EXPECT_FALSE(mainList.shown);
+    chat.OnMsg(MsgWriter(MSG_CHAT_LINE).str("ann").str("hi").Get());
+    EXPECT_TRUE(mainList.shown);
+    EXPECT_FALSE(friendList.shown);  // only the active mode's list comes back
+    now += 9999;
+    chat.Update();
+    EXPECT_TRUE(mainList.shown);
+    now += 1;
+    chat.Update();
+    EXPECT_FALSE(mainList.shown);
+}
+
 TEST_F(ChatSysMgrTest, IntimacyGainShowsTheRemainderWithItsSign) {
     const std::pair<int32_t, const char*> cases[] = {{7, "3"}, {8, nullptr}, {-5, "-1"}};
     for (const auto& [value, shown] : cases) {
