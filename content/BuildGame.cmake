@@ -1,6 +1,6 @@
 # Makes the sample installation folder from content/ with the project's tools.
 # Called with: SOURCE (content/), STAGE (scratch folder), GAME (the installation folder),
-# CHARTS (the built sample charts), PICSETC, PACKBUILDER, MUSICPACK, TABLEBUILDER.
+# CHARTS (the built sample charts), PICSETC, PACKBUILDER, MUSICPACK, TABLEBUILDER, MODELC.
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -31,6 +31,27 @@ foreach(table ${tables})
     run(${TABLEBUILDER} gbk ${SOURCE}/tables/${table} ${STAGE}/pack/${table})
   endif()
 endforeach()
+# Skeletons, motions and meshes through modelc, as models/models.txt lists them.
+file(STRINGS ${SOURCE}/models/models.txt models REGEX "^[^#]")
+foreach(model ${models})
+  separate_arguments(fields UNIX_COMMAND "${model}")
+  list(GET fields 0 kind)
+  list(GET fields 1 pack)
+  list(GET fields 2 skeleton)
+  set(out ${STAGE}/pack/Datas/${pack})
+  set(skel ${SOURCE}/models/${skeleton}.skel)
+  file(MAKE_DIRECTORY ${out})
+  if(kind STREQUAL "hrc")
+    run(${MODELC} hrc ${skel} ${out}/${skeleton}.hrc)
+  elseif(kind STREQUAL "mot")
+    list(GET fields 3 motion)
+    list(GET fields 4 file)
+    run(${MODELC} mot ${skel} ${SOURCE}/models/${motion}.motion ${out}/${file})
+  else()
+    list(GET fields 3 figure)
+    run(${MODELC} msh ${skel} ${SOURCE}/models/${figure}.figure ${out})
+  endif()
+endforeach()
 run(${PACKBUILDER} ${GAME} ${STAGE}/pack)
 
 # Song lists: one "Songlist.dat" per play mode, under the music folders.
@@ -39,6 +60,9 @@ foreach(songlist ${songlists})
   get_filename_component(folder ${songlist} DIRECTORY)
   run(${TABLEBUILDER} songlist ${SOURCE}/songlists/${songlist} ${GAME}/${folder}/Songlist.dat)
 endforeach()
+
+# The reference judge script, as the server would send it.
+file(COPY ${SOURCE}/scripts/judge.lua DESTINATION ${GAME}/script)
 
 # Songs: the charts and banks beside scrambled music of generated tones.
 file(GLOB charts ${CHARTS}/*)

@@ -22,7 +22,9 @@ for fuzzer in build/fuzz/tests/fuzz/fuzz_*; do
     corpus=build/fuzz/corpus/$(basename "$fuzzer")
     mkdir -p "$corpus"
     log=build/fuzz/$(basename "$fuzzer").log
-    if ! "$fuzzer" -max_total_time="$fuzz_seconds" "$corpus" >"$log" 2>&1; then
+    seeds=build/fuzz/seeds/$(basename "$fuzzer")  # sample files, where a reader has them
+    [[ -d $seeds ]] || seeds=
+    if ! "$fuzzer" -max_total_time="$fuzz_seconds" "$corpus" $seeds >"$log" 2>&1; then
         echo "-- $(basename "$fuzzer") FAILED"
         tail -n 60 "$log"
         exit 1

@@ -14,12 +14,15 @@
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/UserDirs.h"
+#include "script/ScriptRegistry.h"
 #include "system/ArcFile.h"
 #include "system/CursorMgr.h"
 #include "system/GaussianBlur.h"
 #include "system/InputMgrDInput.h"
+#include "system/KeyBindings.h"
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
+#include "system/Resource.h"
 #include "system/WindowWnd.h"
 
 IGameMgr* g_pGameMgr = nullptr;
@@ -52,8 +55,19 @@ void CMrvGameMgr::Initialize() {
     CArcFile::StartArc("Datas");
     CaptureStartDirectory();
     MRV_LOG_INFO("%s", Gbk("资源管理初始化").c_str());
-    // The skeletons, the dance tables and the script registry are loaded here once their
-    // subsystems exist.
+    if (g_pResourceMgr != nullptr) {
+        g_pResourceMgr->PreloadSkeletons();
+    }
+    // The dance tables are loaded here once their subsystem exists.
+    m_scriptRegistry = std::make_unique<CScriptRegistry>();
+#if defined(MRV_DEVELOPER)
+    // A judge script's own key presses join the frame's bound keys.
+    CScriptHost::Get().SetKeyInjector([](const InputEvent& event) {
+        if (g_pKeyBindings != nullptr) {
+            g_pKeyBindings->AppendTranslated(event);
+        }
+    });
+#endif
 
     m_backgroundMgr = std::make_unique<CBackgroundMgr>();
     m_backgroundMgr->Start();
@@ -84,6 +98,7 @@ void CMrvGameMgr::Release() {
         m_stateMgr.reset();
     }
     m_blur.reset();
+    m_scriptRegistry.reset();
     CArcFile::EndArc();
     m_initialized = 0;
 }

@@ -11,6 +11,7 @@
 
 class CBackgroundMgr;
 class CGaussianBlur;
+class CScriptRegistry;
 class CStateMgr;
 
 class IGameMgr;
@@ -54,12 +55,13 @@ public:
     // The local time the screenshots are named by; tests fix it.
     void SetLocalTimeSource(std::tm (*source)()) { m_localTime = source; }
 
-    bool            IsInitialized() const { return m_initialized != 0; }
-    uint8_t         GetCaptureMode() const { return m_captureMode; }
-    bool            IsLostLinkShown() const { return m_lostLink != 0; }
-    CBackgroundMgr* GetBackgroundMgr() const { return m_backgroundMgr.get(); }
-    CStateMgr*      GetStateMgr() const { return m_stateMgr.get(); }
-    CGaussianBlur*  GetBlur() const { return m_blur.get(); }
+    bool             IsInitialized() const { return m_initialized != 0; }
+    uint8_t          GetCaptureMode() const { return m_captureMode; }
+    bool             IsLostLinkShown() const { return m_lostLink != 0; }
+    CBackgroundMgr*  GetBackgroundMgr() const { return m_backgroundMgr.get(); }
+    CStateMgr*       GetStateMgr() const { return m_stateMgr.get(); }
+    CGaussianBlur*   GetBlur() const { return m_blur.get(); }
+    CScriptRegistry* GetScriptRegistry() const { return m_scriptRegistry.get(); }
 
 private:
     void UpdatePart();
@@ -67,12 +69,13 @@ private:
     void CheckLostLink();
     void CheckPrintScreen();
 
-    int32_t                         m_initialized = 0;
-    std::unique_ptr<CBackgroundMgr> m_backgroundMgr;
-    std::unique_ptr<CStateMgr>      m_stateMgr;
-    std::unique_ptr<CGaussianBlur>  m_blur;
-    uint8_t                         m_lostLink    = 0;
-    uint8_t                         m_captureMode = 0;
+    int32_t                          m_initialized = 0;
+    std::unique_ptr<CScriptRegistry> m_scriptRegistry;
+    std::unique_ptr<CBackgroundMgr>  m_backgroundMgr;
+    std::unique_ptr<CStateMgr>       m_stateMgr;
+    std::unique_ptr<CGaussianBlur>   m_blur;
+    uint8_t                          m_lostLink    = 0;
+    uint8_t                          m_captureMode = 0;
     std::tm (*m_localTime)();
 };
 

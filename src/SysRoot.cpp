@@ -40,6 +40,7 @@
 #include "system/InputMgrDInput.h"
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
+#include "system/Resource.h"
 #include "system/TextureMgr.h"
 #include "system/UIPicMgr.h"
 #include "system/UIPicPreloader.h"
@@ -207,7 +208,8 @@ void CSysRoot::CreateSubsystems() {
         {9, "IFontFactory",
          [](CSysRoot& r) { r.m_fontMgr->SetFactory(std::make_unique<CFontFactoryD3DWin>()); }},
         {10, "CMrvUIMgr", [](CSysRoot& r) { r.m_uiMgr = std::make_unique<CMrvUIMgr>(); }},
-        {11, "CResourceMgr", nullptr},
+        {11, "CResourceMgr",
+         [](CSysRoot& r) { r.m_resourceMgr = std::make_unique<CResourceMgr>(); }},
         {12, "CMyItemList", nullptr},
         {13, "CExchangeAwardList", nullptr},
         {14, "CPlayerInfoMgr",
@@ -296,7 +298,7 @@ void CSysRoot::Teardown() {
         {13, "CExchangeAwardList", nullptr},
         {19, "CFamilyMgr", nullptr},
         {22, "CEffectMgr", nullptr},
-        {11, "CResourceMgr", nullptr},
+        {11, "CResourceMgr", [](CSysRoot& r) { return Drop(r.m_resourceMgr); }},
         {10, "CMrvUIMgr", [](CSysRoot& r) { return Drop(r.m_uiMgr); }},
         {8, "CFontMgr", [](CSysRoot& r) { return Drop(r.m_fontMgr); }},
         {7, "CUIPicMgr", [](CSysRoot& r) { return Drop(r.m_picMgr); }},
@@ -592,7 +594,11 @@ void CSysRoot::Shutdown() {
     if (m_uiMgr != nullptr) {
         m_uiMgr->Shutdown();
     }
-    // The effects and the cached resources are released here as they land.
+    // The effects are released here as they land; cached meshes give back their buffers and
+    // textures before those managers go.
+    if (m_resourceMgr != nullptr) {
+        m_resourceMgr->ReleaseAll();
+    }
     if (m_fontMgr != nullptr) {
         m_fontMgr->Shutdown();
     }

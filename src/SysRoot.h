@@ -17,6 +17,7 @@ class CRenderSysD3D;
 class CRenderDevice;
 class CInstanceMgr;
 class CInputMgrDInput;
+class CResourceMgr;
 class CTextureMgr;
 class CUIPicMgr;
 class CFontMgr;
@@ -118,6 +119,7 @@ private:
     std::unique_ptr<CPlayerInfoMgr>   m_playerInfoMgr;
     std::unique_ptr<CVevivStarData>   m_vevivStarData;
     std::unique_ptr<CProifoTable>     m_proifoTable;
+    std::unique_ptr<CResourceMgr>     m_resourceMgr;
     std::unique_ptr<CFriendNameList>  m_friendNameList;
     std::unique_ptr<CChatSysMgr>      m_chatSysMgr;
     std::unique_ptr<CChatExprParser>  m_chatExprParser;

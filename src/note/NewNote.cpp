@@ -25,6 +25,8 @@ CNewNote::CNewNote()
     for (int i = 0; i < NOTE_LANES; ++i) {
         m_lanePermutation[i] = static_cast<uint16_t>(i);
     }
+    m_longNotes.reserve(100);
+    ResetPlayState();
 }
 
 // The owner releases the key sounds through ReleaseChart before it deletes the engine.
@@ -33,6 +35,7 @@ CNewNote::~CNewNote() = default;
 void CNewNote::SetRoomInputs(const SNoteRoomInputs& inputs) {
     m_room            = inputs;
     m_lastLaneChannel = LastLaneChannelForKeyMode(inputs.keyMode);
+    ApplyRoomLayout();
 }
 
 void CNewNote::SetContainerHeaders(const uint8_t* chartHeader, const uint8_t* bankHeader) {
@@ -73,6 +76,11 @@ CNotePackage* CNewNote::GetLaneCopy(int32_t measure, int32_t lane) const {
 }
 
 void CNewNote::ReleaseChart() {
+    m_delayedSounds.clear();
+    for (auto& pending : m_pending) {
+        pending.clear();
+    }
+    m_longNotes.clear();
     ResetChart();
     m_pool.Clear();
     m_keySoundBank.ReleaseKeySounds();

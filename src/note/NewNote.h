@@ -6,7 +6,9 @@
 // the key-sound bank. The clock, judgement and drawing of a play build on these tables.
 
 #include <array>
+#include <climits>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,9 +16,16 @@
 #include "note/KeySoundBank.h"
 #include "note/NoteChart.h"
 #include "note/NoteContainer.h"
+#include "note/NoteEffectLayer.h"
+#include "note/NoteJudge.h"
 #include "note/NotePackage.h"
+#include "note/NotePlay.h"
+#include "platform/Delegate.h"
 
+class CMsg;
 class CMtRandom;
+class ILocalTime;
+class INoteSoundOutput;
 
 constexpr int32_t NOTE_MAX_NOTES         = 3999;  // note records of a level
 constexpr int32_t NOTE_RECORD_BYTES      = 11;
@@ -55,6 +64,22 @@ struct SNoteRoomInputs {
     uint32_t bonusFlag       = 0;
     int32_t  playerSeed      = 0;  // the local player's seed value
     int32_t  gameOption      = 0;  // the settings' option; 3 enables the bonus note
+
+    // What play reads.
+    uint8_t keySoundByte     = 0;  // 1: presses play the note's key sound; 0: notes sound alone
+    uint8_t subKind          = 0;  // 2: wide windows and the shield counter
+    uint8_t channelKind      = 0;
+    uint8_t lineFlag         = 0;  // settings: judgement line at 482 instead of 484
+    uint8_t noteDirection    = 0;  // settings: 0 notes fall, 1 they rise
+    uint8_t padPosition      = 0;  // settings: 0 left, else centre
+    uint8_t moveUpLockOption = 0;
+    uint8_t mark4Option      = 0;
+    uint8_t bonusOption      = 0;
+    uint8_t gamePhase        = 0;
+    uint8_t drumKit          = 0;  // 0..4
+    int32_t petKind          = 0;  // the local player's current pet; 0 none
+    int32_t petLevel         = 0;
+    uint8_t hiddenTestFlag   = 0;  // the chat system's hidden switch for script auto-play
 };
 
 using NoteRecord = std::array<uint8_t, NOTE_RECORD_BYTES>;
@@ -146,6 +171,148 @@ public:
     const CKeySoundBank&                         GetKeySoundBank() const { return m_keySoundBank; }
     uint8_t IsLaneHeld(int32_t lane) const { return m_heldLanes[lane]; }
 
+    // ---- play -----------------------------------------------------------------------------
+    // Borrowed: the local-time clock, the sound output (null plays nothing). Owned: the judge.
+    void          SetLocalTime(const ILocalTime* time) { m_time = time; }
+    void          SetSoundOutput(INoteSoundOutput* sound) { m_sound = sound; }
+    void          SetJudgeScript(std::unique_ptr<IJudgeScript> judge);
+    IJudgeScript* GetJudgeScript() const { return m_judge.get(); }
+
+    void    ResetPlayState();
+    void    SetSpeed(int32_t index);
+    int32_t StepSpeed(bool up);  // the new index, -1 at either end
+    int32_t GetSpeedIndex() const;
+    float   GetSpeedFactor() const { return m_speedFactor; }
+    int32_t GetPixelsPerTick() const { return m_pixelsPerTick; }
+
+    // The clock.
+    uint16_t StartPlay(int32_t startTick);
+    float    UpdateClock();
+    void     Advance();
+    void     UpdatePlay();
+    void     ProcessTicks(float dt);
+    void     QueueIncomingNotes(int32_t tick, int32_t channel);
+    uint16_t GetPlayPhase() const { return m_playPhase; }
+    void     StopPlaySounds();  // every key sound and the song
+    void     SetPlayPhase(uint16_t phase) { m_playPhase = phase; }
+    float    GetPosition() const { return m_position; }
+    float    GetLastProcessed() const { return m_lastProcessed; }
+    float    GetTempo() const { return m_tempo; }
+    float    GetTicksPerSecond() const { return m_ticksPerSecond; }
+    float    GetSecondsSinceStart() const { return m_secondsSinceStart; }
+    float    GetScrollOffset() const { return m_scrollOffset; }
+    int32_t  GetCurrentMeasure() const { return m_currentMeasure; }
+    float    GetMeasureFraction() const { return m_measureFraction; }
+    int32_t  GetJudgementLineY() const { return m_judgementLineY; }
+    int32_t  GetWindow(int index) const { return m_windows[static_cast<size_t>(index)]; }
+    void     SetLuckyEnabled(bool enabled) { m_luckyEnabled = enabled ? 1 : 0; }
+    int32_t  GetLuckyPercent() const { return m_luckyPercent; }
+    void     SetLuckyPercent(int32_t percent) { m_luckyPercent = percent; }
+    uint8_t  GetLucky() const { return m_lucky; }
+    // Second-part key sounds start 40 ms late, timed by the engine's clock.
+    void     SetDelayedKeySounds(bool delayed) { m_delayedKeySounds = delayed ? 1 : 0; }
+    size_t   GetDelayedKeySoundCount() const { return m_delayedSounds.size(); }
+    void     SetPaused(bool paused) { m_paused = paused ? 1 : 0; }
+    bool     IsPaused() const { return m_paused != 0; }
+    void     SetLaneSetFlag(uint32_t flag) { m_laneSetFlag = flag; }
+    uint32_t GetLaneSetFlag() const { return m_laneSetFlag; }
+    void     SetFadeFlag(uint8_t fade) { m_fade = fade; }
+    void     SetNoteBlink(bool blink) { m_blink = blink ? 1 : 0; }
+    bool     IsNoteBlinking() const { return m_blink != 0; }
+    void     SetDrumSoundSwitch(uint8_t off) { m_drumSoundOff = off; }
+    int32_t  GetStartMarkerState() const { return m_startMarkerState; }
+
+    // Key input and judgement.
+    SPendingNote*                    FindNoteToJudge(int32_t lane);
+    void                             JudgePress(int32_t lane, int32_t pressed);
+    void                             JudgeDrumPress(int32_t pad, int32_t pressed);
+    void                             JudgeMoveUpPress(int32_t lane, int32_t pressed);
+    void                             JudgeRelease(int32_t lane);
+    void                             SetKeyDown(int32_t lane, uint8_t down);
+    uint8_t                          IsKeyDown(int32_t lane) const;
+    void                             SetLaneHeldFlag(int32_t lane, int32_t held);
+    int32_t                          GetLaneHeldFlag(int32_t lane) const;
+    const std::vector<SPendingNote>& GetPendingNotes(int32_t lane) const;
+    std::vector<SLongNoteRecord>&    GetLongNotes() { return m_longNotes; }
+    void                             SetMoveUpLock(int32_t lock) { m_moveUpLock = lock; }
+    int32_t                          GetMoveUpLock() const { return m_moveUpLock; }
+    int32_t                          GetSpecialNotesCounted() const { return m_specialCounted; }
+
+    // Per-tick work.
+    int32_t PlayNoteSound(uint32_t event, int32_t channel);
+    int32_t PlayChannelSoundAt(int32_t measure, int32_t channel, int32_t tick);
+    void    ProcessWindowEdge(int32_t tick, int32_t channel);
+    void    CheckDrumHold(int32_t tick, int32_t channel);
+
+    // Grades.
+    void ApplyGrade(int32_t grade, int32_t lane, int32_t special, int32_t mark1, int32_t mark4,
+                    int32_t noteTick, int32_t mark5, int32_t bonus, int32_t mark2, int32_t mark3);
+    void ReportGrade(int32_t lane, SGradeRecord& record);
+    void ApplyDrumGrade(int32_t grade, int32_t lane, int32_t pad, int32_t noteTick);
+    void ApplyMoveUpGrade(int32_t grade, int32_t lane, int32_t noteTick);
+    void ApplyShieldCounter(int32_t& grade);
+    void PlayComboVoice();
+    const SGradeCounters& GetCounters() const { return m_counters; }
+    uint16_t              GetLastGrade(int32_t lane) const;
+    uint32_t              GetHitStamp(int32_t lane) const;  // lane 7: the last miss
+    void                  SetShields(uint8_t shields) { m_shields = shields; }
+    uint8_t               GetShields() const { return m_shields; }
+    void                  StartDrumBoost();
+    void                  EndDrumBoost();
+
+    // Item slots and effects.
+    int32_t EnableItemSlot(int32_t slot, int32_t flag);
+    void    SetItemTable(const uint8_t* table, int32_t rowWidth, int32_t bytes);
+    void SetMatchItemTable(int32_t position, const uint8_t* table, int32_t rowWidth, int32_t bytes);
+    uint8_t PutItem(int32_t row, int32_t column);
+    uint8_t PutMatchItem(int32_t row, int32_t column, int32_t position);
+    uint8_t TakeItem(int32_t slot);
+    uint8_t GetItem(int32_t slot) const;
+    void    StartItemEffect(int32_t kind);
+    void    StopItemEffect(int32_t kind);
+    void    ShowItemGain(int32_t kind);
+    int32_t GetItemEffect() const { return m_itemEffect; }
+    bool    IsItemStateActive(int which) const;  // 0: A (kinds 1, 103), 1: B (kind 12)
+
+    // Lane sets of show time.
+    void ApplyLaneSet0();
+    void ApplyLaneSet1();
+    void ApplyLaneSet2();
+
+    // Bubble stacks.
+    void    InitBubbleStacks();
+    void    ClearBubbles();  // empties the columns and the shot lists
+    void    DropBubble(int32_t column, int32_t colour);
+    void    DropBubbleOnLowest();
+    void    AddBubbles(int32_t count);
+    int32_t ShootBubble(int32_t column, int32_t colour);
+    void    MarkBubbleGroup(int32_t column, int32_t height, int32_t colour);
+    bool    ReadBubbleColours(CMsg& msg);
+    void    SetBubbleCaption(std::string text) { m_bubbleCaption = std::move(text); }
+    const std::vector<SBubble*>& GetBubbleColumn(int32_t column) const;
+    const std::vector<SBubble*>& GetBubbleShots(int32_t column) const;
+    const std::vector<uint8_t>&  GetBubbleColours(int32_t column) const;
+    bool                         IsBubbleOver() const { return m_bubbleOver != 0; }
+
+    CNoteEffectLayer& GetEffectLayer() { return m_effectLayer; }
+
+    // Event lists, in the order play states know them.
+    CDelegateList<uint8_t*>           m_onEventWindow;
+    CDelegateList<SGradeRecord*>      m_onJudgement;
+    CDelegateList<int32_t>            m_onReserved;
+    CDelegateList<int32_t*>           m_onPetMarkHit;
+    CDelegateList<int32_t*>           m_onMark1Hit;
+    CDelegateList<int32_t*>           m_onMark2Hit;
+    CDelegateList<int32_t*>           m_onMark3Hit;
+    CDelegateList<int32_t*>           m_onMark4Hit;
+    CDelegateList<int32_t*>           m_onMark5Hit;
+    CDelegateList<int32_t*>           m_onBonusMarkHit;
+    CDelegateList<int32_t, CNewNote*> m_onStartMarker;
+    CDelegateList<int32_t>            m_onMarker998;
+    CDelegateList<int32_t, int32_t>   m_onMoveUpLane6;
+    CDelegateList<int32_t, CNewNote*> m_onKeySound;
+    CDelegateList<int32_t>            m_onBubble;
+
 private:
     bool IsLaneChannel(int32_t channel) const {
         return channel >= 2 && channel <= m_lastLaneChannel;
@@ -210,4 +377,138 @@ private:
     int32_t                               m_reverseCount = 0;
     std::unordered_map<int32_t, STickRow> m_tickTable;
     CKeySoundBank                         m_keySoundBank;
+
+    // ---- play -----------------------------------------------------------------------------
+    struct SDelayedSound {
+        uint32_t id;
+        int32_t  channel;
+        uint32_t dueMs;
+    };
+
+    uint32_t NowMs() const;
+    bool     IsScriptAutoPlay() const;
+    bool     IsLaneAutoPlay() const;
+    int32_t  JudgeMode() const;
+    int32_t  PositionTick() const;                     // the position cut toward zero
+    int32_t  PositionTickFor(int32_t noteTick) const;  // in the measure count of the note
+    int32_t  DistanceTo(int32_t noteTick) const;
+    bool     EventAt(int32_t tick, int32_t channel, int32_t& slot, CNotePackage*& package) const;
+    int32_t  ShortMeasureShift() const;  // ticks a lookup past a cut moves on
+    int32_t  PendingLaneOf(int32_t tick, int32_t channel, const CNotePackage& package,
+                           int32_t slot) const;
+    // A tick the dispatch looks ahead to (the queue) or back to (the window's edge), in the
+    // measure count of the dispatch: across a short measure's cut, before and after it.
+    int32_t LookAheadTick(int32_t tick) const;
+    int32_t LookBehindTick(int32_t tick) const;
+    void    PlayDueDelayedSounds();
+    void    PlayLuckySound();
+    void    WriteJudgementLog(const SPendingNote& note, int32_t lane);
+    void    WriteJudgementLog(int32_t measure, int32_t channel, int32_t slot, int32_t lane);
+    void    BreakChain();  // chain and combo to 0
+    void    MissGrade(bool stamp);
+    void    GoodGrade(int32_t lane);
+    void    HitChain();
+    void    CountHit(int32_t grade, int32_t lane);
+    void    LockMiss();
+    void    ApplyRoomLayout();  // pad position, windows and judgement line from the room
+    void    SetJudgementWindows(int32_t w1, int32_t w2, int32_t w3, int32_t w4);
+    int32_t DisplayDurationMs() const;
+    int32_t DrumKitBase() const;
+    void    EnterLongNote(const CNotePackage& package, int32_t slot, int32_t lane, int32_t tick);
+    void    DropFinishedLongNotes();
+    void    DrumRollStep(int32_t pad);
+    void    DecrementQueued(int32_t lane);  // not below 0
+    bool HoldLongNote(const SPendingNote& head, int32_t lane, int32_t distance, int32_t tolerance,
+                      int32_t animation);
+    SBubble*    NewBubble(uint8_t colour, uint32_t flags, int32_t y);
+    static bool CutsMeasure(float fraction, int32_t tickInMeasure);
+
+    std::unique_ptr<IJudgeScript> m_judge;
+    const ILocalTime*             m_time  = nullptr;
+    INoteSoundOutput*             m_sound = nullptr;
+
+    uint32_t                   m_originMs          = 0;
+    uint32_t                   m_lastMs            = 0;
+    uint32_t                   m_nowMs             = 0;
+    bool                       m_clockStepped      = false;
+    float                      m_ticksPerSecond    = 0.0f;
+    float                      m_position          = 0.0f;
+    float                      m_scrollOffset      = 0.0f;
+    float                      m_startPosition     = 0.0f;
+    float                      m_lastProcessed     = 0.0f;
+    float                      m_secondsSinceStart = 0.0f;
+    float                      m_prevFrameSeconds  = 0.0f;
+    float                      m_frameSeconds      = 0.0f;
+    float                      m_tempo             = 0.0f;
+    float                      m_measureFraction   = 0.0f;
+    int32_t                    m_fractionMeasure   = -1;  // the measure the fraction shortens
+    int32_t                    m_cutMeasure    = -1;  // the last measure cut short, and by how much
+    float                      m_cutFraction   = 0.0f;
+    int32_t                    m_cutShift      = 0;
+    int32_t                    m_queuedThrough = INT32_MIN;  // the last tick looked ahead to
+    int32_t                    m_luckyPercent  = -1;
+    uint8_t                    m_lucky         = 0;
+    uint8_t                    m_luckyEnabled  = 1;
+    uint32_t                   m_delayedKeySounds = 0;
+    std::vector<SDelayedSound> m_delayedSounds;
+
+    float                   m_speedFactor      = 1.0f;
+    int32_t                 m_pixelsPerTick    = 2;
+    int32_t                 m_pixelsPerMeasure = 384;
+    int32_t                 m_pixelsPerQuarter = 96;
+    std::array<int32_t, 5>  m_windows{};
+    std::array<int32_t, 6>  m_moveUpWindows{};
+    int32_t                 m_judgementLineY   = 484;
+    int32_t                 m_startMarkerState = 0;
+    uint8_t                 m_firstBackground  = 0;
+    std::array<uint32_t, 8> m_stamps{};  // lanes 0..6, then the last miss
+    uint32_t                m_laneSetFlag    = 0;
+    uint16_t                m_playPhase      = 0;
+    int32_t                 m_currentMeasure = 0;
+    uint32_t                m_paused         = 0;
+    uint8_t                 m_padPosition    = 0;
+    uint8_t                 m_fade           = 0;
+    uint32_t                m_blink          = 0;
+    uint32_t                m_fadeStart      = 0;
+    uint8_t                 m_drumBoost      = 0;
+    uint8_t                 m_drumSoundOff   = 0;
+    uint8_t                 m_reverseApplied = 0;
+    uint8_t                 m_reverseWanted  = 0;
+
+    std::array<std::vector<SPendingNote>, NOTE_LANES> m_pending;
+    std::array<uint8_t, NOTE_LANES>                   m_queued{};
+    std::array<uint32_t, NOTE_LANES>                  m_lastEvent{};
+    std::array<uint8_t, NOTE_LANES>                   m_keyDown{};
+    std::array<int32_t, NOTE_LANES>                   m_laneHeldFlags{};
+    std::array<uint16_t, NOTE_LANES>                  m_lastGrade{};
+    std::vector<SLongNoteRecord>                      m_longNotes;
+    uint8_t                                           m_releaseSound   = 0;
+    int32_t                                           m_specialCounted = 0;
+    int32_t                                           m_moveUpLock     = 0;
+
+    SGradeCounters m_counters;
+    uint8_t        m_shields      = 0;
+    uint8_t        m_shieldStreak = 0;
+
+    std::array<uint8_t, NOTE_ITEM_SLOTS>  m_items{};
+    std::array<uint32_t, NOTE_ITEM_SLOTS> m_itemStamps{};
+    std::array<uint8_t, NOTE_ITEM_SLOTS>  m_itemEnabled{};
+    struct SItemTable {
+        std::vector<uint8_t> bytes;
+        int32_t              rowWidth = 0;
+    };
+    SItemTable                                   m_itemTable;
+    std::array<SItemTable, NOTE_MATCH_POSITIONS> m_matchItemTables;
+    int32_t                                      m_itemEffect      = 0;
+    uint32_t                                     m_itemEffectStart = 0;
+    std::array<SItemEffectState, 2>              m_itemStates{};
+
+    std::array<std::vector<SBubble*>, NOTE_BUBBLE_COLUMNS> m_bubbleColumns;
+    std::array<std::vector<SBubble*>, NOTE_BUBBLE_COLUMNS> m_bubbleShots;
+    std::array<std::vector<uint8_t>, NOTE_BUBBLE_COLUMNS>  m_bubbleColours;
+    std::vector<std::unique_ptr<SBubble>>                  m_bubbleStore;
+    uint8_t                                                m_bubbleOver = 0;
+    std::string                                            m_bubbleCaption;
+
+    CNoteEffectLayer m_effectLayer;
 };

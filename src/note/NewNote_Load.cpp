@@ -86,6 +86,9 @@ bool CNewNote::LoadChartPayload(std::vector<uint8_t> payload, LoadRules rules) {
         MRV_LOG_ERROR("chart level %d out of range", m_level);
         return false;
     }
+    if (!ChartTempoUsable(m_header)) {
+        return false;
+    }
     const int32_t measures = m_header.measureCount[m_level];
     const int32_t packages = m_header.packageCount[m_level];
     if (measures < 0 || measures > NOTE_MAX_MEASURES || packages < 0) {

@@ -29,6 +29,9 @@ bool CNewNote::ParseNuvoChart(const char* path, std::vector<uint8_t> payload) {
         MRV_LOG_ERROR("key-music chart has a wrong tag or level");
         return false;
     }
+    if (!ChartTempoUsable(m_header)) {
+        return false;
+    }
     const int32_t measures = m_header.measureCount[m_level];
     const int32_t packages = m_header.packageCount[m_level];
     if (measures < 0 || measures > NOTE_MAX_NUVO_MEASURES || packages < 0) {

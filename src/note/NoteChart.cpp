@@ -1,7 +1,10 @@
 #include "NoteChart.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
+
+#include "platform/LogMgr.h"
 
 namespace {
 
@@ -103,4 +106,13 @@ std::string BankPathForChart(std::string_view chartPath) {
     std::string path(chartPath.substr(0, chartPath.size() - 3));
     path += ".gm";
     return path;
+}
+
+bool ChartTempoUsable(const SChartHeader& header) {
+    if (std::isfinite(header.tempo) && header.tempo > 0.0f) {
+        return true;
+    }
+    MRV_LOG_ERROR("chart tempo %g refused: the clock needs a finite tempo above 0",
+                  static_cast<double>(header.tempo));
+    return false;
 }

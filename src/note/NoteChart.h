@@ -28,6 +28,8 @@ struct SChartHeader {
 SChartHeader ReadChartHeader(const uint8_t* bytes);  // CHART_HEADER_BYTES
 void         WriteChartHeader(const SChartHeader& header, uint8_t* bytes);
 bool         ChartTagIsGn(const SChartHeader& header);  // "gn" in any case, NUL-terminated
+// The clock divides by the tempo and runs by it: it must be finite and above 0 (logged if not).
+bool ChartTempoUsable(const SChartHeader& header);
 
 // One package as stored.
 struct SChartPackageView {

@@ -95,13 +95,20 @@ const char* DevCallName(DevCall call) {
     return index < std::size(names) ? names[index] : "Unknown";
 }
 
+uint32_t FvfBetaCount(uint32_t fvf) {
+    const uint32_t position = fvf & DevFvf::PositionMask;
+    return position >= DevFvf::XyzB1 && position <= DevFvf::XyzB5 ? (position - 4) / 2 : 0;
+}
+
 uint32_t FvfVertexSize(uint32_t fvf) {
-    uint32_t size = 0;
-    if (fvf & DevFvf::Xyz) {
+    uint32_t       size     = 0;
+    const uint32_t position = fvf & DevFvf::PositionMask;
+    if (position == DevFvf::Xyz) {
         size += 12;
-    }
-    if (fvf & DevFvf::XyzRhw) {
+    } else if (position == DevFvf::XyzRhw) {
         size += 16;
+    } else if (FvfBetaCount(fvf) != 0) {
+        size += 12 + 4 * FvfBetaCount(fvf);
     }
     if (fvf & DevFvf::Normal) {
         size += 12;
@@ -223,7 +230,8 @@ CRenderDevice::CRenderDevice(uint32_t backBufferWidth, uint32_t backBufferHeight
     : m_state(DefaultDeviceState(backBufferWidth, backBufferHeight)),
       m_backBufferWidth(backBufferWidth),
       m_backBufferHeight(backBufferHeight),
-      m_owner(std::this_thread::get_id()) {}
+      m_owner(std::this_thread::get_id()),
+      m_worldMatrices(DEV_MAX_BLEND_MATRICES, MatrixIdentity()) {}
 
 CRenderDevice::~CRenderDevice() = default;
 
@@ -522,6 +530,27 @@ void CRenderDevice::SetIndices(BufferId buffer) {
     }
     Record(DevCall::SetIndices, buffer);
     m_state.indices = buffer;
+}
+
+void CRenderDevice::SetWorldMatrix(uint32_t index, const Matrix& matrix) {
+    if (index == 0) {
+        SetTransform(TransformType::World, matrix);
+        return;
+    }
+    if (index >= m_caps.maxVertexBlendMatrices || index >= m_worldMatrices.size()) {
+        return;
+    }
+    Record(DevCall::SetTransform, 256 + index);
+    m_worldMatrices[index] = matrix;
+    m_worldMatrixCount     = std::max(m_worldMatrixCount, index + 1);
+    ++m_stateVersion;
+}
+
+const Matrix& CRenderDevice::GetWorldMatrix(uint32_t index) const {
+    if (index == 0 || index >= m_worldMatrices.size()) {
+        return m_state.transforms[static_cast<size_t>(TransformType::World)];
+    }
+    return m_worldMatrices[index];
 }
 
 // --- state blocks ---------------------------------------------------------------------------

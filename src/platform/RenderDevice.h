@@ -62,6 +62,8 @@ enum class RenderState : uint32_t {
     ClipPlaneEnable,
     TextureFactor,
     ColorWriteEnable,
+    VertexBlend,               // a DevVertexBlend value
+    IndexedVertexBlendEnable,  // blend matrices named by the vertex's UBYTE4 indices
     Count
 };
 
@@ -90,6 +92,11 @@ enum : uint32_t { None = 1, Clockwise, CounterClockwise };
 namespace DevBlendOp {
 enum : uint32_t { Add = 1, Subtract, RevSubtract, Min, Max };
 }
+namespace DevVertexBlend {
+// n weights blend n + 1 matrices, the last weight being 1 minus the others; Weights0 is one
+// matrix at full weight (with indexed blending, the one the vertex names).
+enum : uint32_t { Disable = 0, Weights1 = 1, Weights2 = 2, Weights3 = 3, Weights0 = 256 };
+}  // namespace DevVertexBlend
 namespace DevMaterialSource {
 enum : uint32_t { Material = 0, Color1, Color2 };
 }
@@ -168,9 +175,19 @@ enum : uint32_t {
     Tex1     = 0x100,
     Tex2     = 0x200,
     TexMask  = 0xF00,
+    // Positions followed by 1..5 blend betas; with LastBetaUbyte4 the last beta holds four
+    // byte-sized matrix indices.
+    XyzB1          = 0x006,
+    XyzB2          = 0x008,
+    XyzB3          = 0x00A,
+    XyzB4          = 0x00C,
+    XyzB5          = 0x00E,
+    PositionMask   = 0x400E,
+    LastBetaUbyte4 = 0x1000,
 };
 }
 uint32_t FvfVertexSize(uint32_t fvf);
+uint32_t FvfBetaCount(uint32_t fvf);  // 0..5, the index beta included
 
 enum class PrimitiveType : uint32_t {
     PointList = 1,
@@ -254,6 +271,8 @@ struct DevRect {
 constexpr uint32_t DEV_MAX_STAGES      = 2;  // the engine combines at most two textures
 constexpr uint32_t DEV_MAX_LIGHTS      = 8;
 constexpr uint32_t DEV_MAX_CLIP_PLANES = 6;
+// World matrices a blended vertex can name, as Direct3D's software vertex processing offers.
+constexpr uint32_t DEV_MAX_BLEND_MATRICES = 256;
 
 struct DeviceCaps {
     uint32_t maxTextureWidth         = 4096;
@@ -264,6 +283,7 @@ struct DeviceCaps {
     bool     stretchRectFromTextures = true;
     bool     hardwareTransformLight  = true;
     bool     pureDevice              = false;
+    uint32_t maxVertexBlendMatrices  = DEV_MAX_BLEND_MATRICES;  // palette entries a draw may use
 };
 
 // Everything a draw reads. State blocks record and apply parts of it.
@@ -368,6 +388,10 @@ public:
     void            SetStreamSource(BufferId buffer, uint32_t offset, uint32_t stride);
     void            SetIndices(BufferId buffer);
     const DeviceState& GetState() const { return m_state; }
+    // The blend palette: world matrix `index`, where 0 is the World transform itself (recorded
+    // as SetTransform of 256 + index, Direct3D's numbering). Indexes past the caps are ignored.
+    void          SetWorldMatrix(uint32_t index, const Matrix& matrix);
+    const Matrix& GetWorldMatrix(uint32_t index) const;
 
     // --- state blocks: the states set between Begin and End, applied again in one call ---
     DevResult    BeginStateBlock();
@@ -498,6 +522,10 @@ protected:
     uint64_t           m_stateVersion = 1;  // bumped by every state change a draw reads
     std::thread::id    m_owner;
     mutable std::mutex m_objectLock;
+    // Blend palette entries 1.. (entry 0 is the World transform); the count is one past the
+    // highest entry set, so a backend uploads only what draws can name.
+    std::vector<Matrix> m_worldMatrices;
+    uint32_t            m_worldMatrixCount = 1;
 
 private:
     struct StateBlock;

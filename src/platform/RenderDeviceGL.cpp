@@ -173,6 +173,7 @@ struct CRenderDeviceGL::Program {
     GLint    matEmissive, matPower, globalAmbient, eyePos, normalize, specularEnable;
     GLint    diffuseSource, ambientSource, hasDiffuse, hasTex, colorStage, alphaStage;
     GLint    tfactor, alphaFunc, alphaRef, specularAdd;
+    GLint    palette = -1, blendCount = -1, blendIndexed = -1;
     int32_t  hasTexValue[DEV_MAX_STAGES] = {-1, -1};
 };
 
@@ -221,6 +222,12 @@ bool CRenderDeviceGL::Initialize(std::string* error) {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     m_caps.maxTextureWidth = m_caps.maxTextureHeight = static_cast<uint32_t>(maxSize);
     m_s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+    // The blend palette takes three vec4 rows a matrix from what the other uniforms leave.
+    GLint uniformComponents = 0;
+    glGetIntegerv(GL_MAX_VERTEX_UNIFORM_COMPONENTS, &uniformComponents);
+    const int32_t freeRows        = uniformComponents / 4 - 192;
+    m_paletteSize                 = static_cast<uint32_t>(std::clamp(freeRows / 3, 0, 256));
+    m_caps.maxVertexBlendMatrices = m_paletteSize;
 
     const auto width  = static_cast<GLsizei>(m_backBufferWidth);
     const auto height = static_cast<GLsizei>(m_backBufferHeight);
@@ -266,10 +273,11 @@ void CRenderDeviceGL::Finish() {
     glFinish();
 }
 
-CRenderDeviceGL::Program* CRenderDeviceGL::GetProgram(bool rhw, bool lighting) {
-    const size_t key = (rhw ? 1 : 0) | (lighting && !rhw ? 2 : 0);
+CRenderDeviceGL::Program* CRenderDeviceGL::GetProgram(bool rhw, bool lighting, bool blend) {
+    blend            = blend && !rhw && m_paletteSize > 0;
+    const size_t key = (rhw ? 1 : 0) | (lighting && !rhw ? 2 : 0) | (blend ? 4 : 0);
     if (m_programs.size() <= key) {
-        m_programs.resize(4);
+        m_programs.resize(8);
     }
     if (m_programs[key]) {
         return m_programs[key].get();
@@ -280,6 +288,9 @@ CRenderDeviceGL::Program* CRenderDeviceGL::GetProgram(bool rhw, bool lighting) {
     }
     if (lighting && !rhw) {
         header += "#define LIGHTING\n";
+    }
+    if (blend) {
+        header += "#define BLEND\n#define PALETTE " + std::to_string(m_paletteSize) + "\n";
     }
     std::string  error;
     const GLuint vs = CompileShader(GL_VERTEX_SHADER, header + g_glVertexShaderSource, &error);
@@ -347,6 +358,9 @@ CRenderDeviceGL::Program* CRenderDeviceGL::GetProgram(bool rhw, bool lighting) {
     p.alphaFunc      = at("uAlphaFunc");
     p.alphaRef       = at("uAlphaRef");
     p.specularAdd    = at("uSpecularAdd");
+    p.palette        = at("uPalette");
+    p.blendCount     = at("uBlendCount");
+    p.blendIndexed   = at("uBlendIndexed");
     glUseProgram(id);
     glUniform1i(at("uTex0"), 0);
     glUniform1i(at("uTex1"), 1);
@@ -495,6 +509,29 @@ void CRenderDeviceGL::ApplyState(Program& p) {
     glUniform1f(p.alphaRef, static_cast<float>(rs(RenderState::AlphaRef) & 0xFF));
     glUniform1i(p.specularAdd, rs(RenderState::SpecularEnable) ? 1 : 0);
     glUniform1i(p.hasDiffuse, (s.fvf & DevFvf::Diffuse) ? 1 : 0);
+    if (p.palette >= 0) {
+        // Matrices go up as their first three columns: row-vector affine transforms.
+        const uint32_t count = std::min(m_worldMatrixCount, m_paletteSize);
+        m_paletteRows.resize(static_cast<size_t>(count) * 12);
+        for (uint32_t i = 0; i < count; ++i) {
+            const Matrix& m   = GetWorldMatrix(i);
+            float*        out = &m_paletteRows[static_cast<size_t>(i) * 12];
+            for (int col = 0; col < 3; ++col) {
+                for (int row = 0; row < 4; ++row) {
+                    out[col * 4 + row] = m.m[row][col];
+                }
+            }
+        }
+        glUniform4fv(p.palette, static_cast<GLsizei>(count * 3), m_paletteRows.data());
+        const uint32_t blend   = rs(RenderState::VertexBlend);
+        const bool     indexed = rs(RenderState::IndexedVertexBlendEnable) != 0;
+        const GLint    matrices =
+            blend >= DevVertexBlend::Weights1 && blend <= DevVertexBlend::Weights3
+                   ? static_cast<GLint>(blend + 1)
+                   : 1;
+        glUniform1i(p.blendCount, matrices);
+        glUniform1i(p.blendIndexed, indexed ? 1 : 0);
+    }
 
     if (p.lightCount >= 0) {
         GLfloat diffuse[32], specular[32], ambient[32], pos[32], dir[32], att[32], cone[32];
@@ -609,10 +646,15 @@ void CRenderDeviceGL::DoClear(uint32_t flags, uint32_t color, float z, uint32_t 
 }
 
 void CRenderDeviceGL::DoDraw(const DrawCall& draw) {
-    const uint32_t fvf  = m_state.fvf;
-    const bool     rhw  = (fvf & DevFvf::XyzRhw) != 0;
-    const bool lighting = !rhw && m_state.renderStates[static_cast<size_t>(RenderState::Lighting)];
-    Program*   program  = GetProgram(rhw, lighting);
+    const uint32_t fvf   = m_state.fvf;
+    const bool     rhw   = (fvf & DevFvf::PositionMask) == DevFvf::XyzRhw;
+    const bool lighting  = !rhw && m_state.renderStates[static_cast<size_t>(RenderState::Lighting)];
+    const uint32_t betas = FvfBetaCount(fvf);
+    const bool     blend =
+        betas > 0 &&
+        (m_state.renderStates[static_cast<size_t>(RenderState::VertexBlend)] != 0 ||
+         m_state.renderStates[static_cast<size_t>(RenderState::IndexedVertexBlendEnable)] != 0);
+    Program* program = GetProgram(rhw, lighting, blend);
     if (!program) {
         return;
     }
@@ -664,6 +706,23 @@ void CRenderDeviceGL::DoDraw(const DrawCall& draw) {
     } else {
         attrib(0, 3, GL_FLOAT, GL_FALSE);
         base += 12;
+    }
+    // Blend betas: weights as floats, then the matrix indices as four bytes.
+    const bool     indexBeta = betas > 0 && (fvf & DevFvf::LastBetaUbyte4) != 0;
+    const uint32_t weights   = std::min(betas - (indexBeta ? 1u : 0u), 4u);
+    if (weights > 0) {
+        attrib(6, static_cast<GLint>(weights), GL_FLOAT, GL_FALSE);
+    } else {
+        glDisableVertexAttribArray(6);
+        glVertexAttrib4f(6, 0, 0, 0, 0);
+    }
+    base += 4 * (betas - (indexBeta ? 1u : 0u));
+    if (indexBeta) {
+        attrib(7, 4, GL_UNSIGNED_BYTE, GL_FALSE);
+        base += 4;
+    } else {
+        glDisableVertexAttribArray(7);
+        glVertexAttrib4f(7, 0, 1, 2, 3);
     }
     if (fvf & DevFvf::Normal) {
         attrib(1, 3, GL_FLOAT, GL_FALSE);

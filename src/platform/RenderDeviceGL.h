@@ -28,7 +28,7 @@ private:
 
     CRenderDeviceGL(IGLContext& context, uint32_t backBufferWidth, uint32_t backBufferHeight);
     bool     Initialize(std::string* error);
-    Program* GetProgram(bool rhw, bool lighting);
+    Program* GetProgram(bool rhw, bool lighting, bool blend = false);
     void     ApplyState(Program& program);
     void     ApplyFixedState();
     void     BindTarget();
@@ -58,7 +58,9 @@ private:
     uint32_t                              m_userVbo                  = 0;
     uint32_t                              m_userVboSize              = 0;
     uint32_t                              m_samplers[DEV_MAX_STAGES] = {};
-    std::vector<std::unique_ptr<Program>> m_programs;  // by rhw | lighting << 1
+    std::vector<std::unique_ptr<Program>> m_programs;         // by rhw | lighting << 1 | blend << 2
+    uint32_t                              m_paletteSize = 0;  // blend matrices the shader holds
+    std::vector<float>                    m_paletteRows;      // upload scratch, 12 per matrix
     Program*                              m_currentProgram = nullptr;
     uint64_t                              m_fixedVersion   = 0;  // state applied to GL
     bool                                  m_s3tc           = false;

@@ -7,6 +7,13 @@ layout(location = 2) in vec4 aDiffuse;
 layout(location = 3) in vec4 aSpecular;
 layout(location = 4) in vec2 aTex0;
 layout(location = 5) in vec2 aTex1;
+#ifdef BLEND
+layout(location = 6) in vec4 aBlendWeights;
+layout(location = 7) in vec4 aBlendIndices;
+uniform vec4 uPalette[PALETTE * 3];  // the first three columns of each world matrix
+uniform int  uBlendCount;            // matrices blended, the last weight being the rest
+uniform int  uBlendIndexed;
+#endif
 
 uniform mat4  uWorld;
 uniform mat4  uViewProj;
@@ -69,7 +76,23 @@ void main() {
         gl_ClipDistance[i] = 1.0;
     }
 #else
+#ifdef BLEND
+    vec4  world = vec4(0.0, 0.0, 0.0, 1.0);
+    vec3  blendedNormal = vec3(0.0);
+    float rest = 1.0;
+    for (int i = 0; i < uBlendCount; ++i) {
+        float weight = i + 1 < uBlendCount ? aBlendWeights[i] : rest;
+        rest -= weight;
+        int m = clamp(uBlendIndexed != 0 ? int(aBlendIndices[i] + 0.5) : i, 0, PALETTE - 1);
+        vec4 c0 = uPalette[m * 3], c1 = uPalette[m * 3 + 1], c2 = uPalette[m * 3 + 2];
+        vec4 p = vec4(aPos.xyz, 1.0);
+        world.xyz += weight * vec3(dot(p, c0), dot(p, c1), dot(p, c2));
+        blendedNormal += weight * vec3(dot(aNormal, c0.xyz), dot(aNormal, c1.xyz),
+                                       dot(aNormal, c2.xyz));
+    }
+#else
     vec4 world = uWorld * vec4(aPos.xyz, 1.0);
+#endif
     vec4 clip = uViewProj * world;
     // Half-pixel shift, rows stored top first, depth 0..w to GL's -w..w.
     clip.x += clip.w / uViewport.z;
@@ -80,7 +103,11 @@ void main() {
         gl_ClipDistance[i] = (uClipMask & (1 << i)) != 0 ? dot(world, uClipPlane[i]) : 1.0;
     }
 #ifdef LIGHTING
+#ifdef BLEND
+    vec3 normal = blendedNormal;
+#else
     vec3 normal = mat3(uWorld) * aNormal;
+#endif
     if (uNormalize != 0 && dot(normal, normal) > 0.0) {
         normal = normalize(normal);
     }

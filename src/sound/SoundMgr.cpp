@@ -42,9 +42,7 @@ void SetChannelVolume(CSoundChannel* channel, int32_t volume) {
 
 }  // namespace
 
-CSoundMgr::CSoundMgr()
-    : m_draw([] { return GetMtRandom().Next(); }),
-      m_delayed([this](uint32_t id, int chartChannel) { PlayKeySound(id, 16, 8, chartChannel); }) {
+CSoundMgr::CSoundMgr() : m_draw([] { return GetMtRandom().Next(); }) {
     g_pSoundMgr    = this;
     m_ambientStart = ClockNowMs();
     m_ambientWait  = static_cast<int32_t>((m_draw() >> 17) % 20);
@@ -52,7 +50,6 @@ CSoundMgr::CSoundMgr()
 }
 
 CSoundMgr::~CSoundMgr() {
-    m_delayed.CancelAll();
     DeleteChannels();
     FreeKeySounds();
     if (m_output) {
@@ -399,8 +396,6 @@ int32_t CSoundMgr::KeySoundVolume(int32_t volume, int32_t bankVolume) {
 }
 
 void CSoundMgr::FreeKeySounds() {
-    // A delayed play must not reach a buffer that is going away.
-    m_delayed.CancelAll();
     const std::lock_guard guard(m_keyLock);
     m_lanes.Clear();
     for (std::unique_ptr<CKeySoundBuffer>& slot : m_keySounds) {
@@ -477,10 +472,6 @@ void CSoundMgr::StopAllKeySounds() {
             buffer->Stop();
         }
     }
-}
-
-void CSoundMgr::ScheduleDelayedKeySound(uint32_t id, int chartChannel) {
-    m_delayed.Schedule(id, chartChannel);
 }
 
 const CKeySoundBuffer* CSoundMgr::GetKeySound(uint32_t id) const {

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "platform/AudioFormat.h"
-#include "sound/DelayedKeySounds.h"
 #include "sound/SoundTables.h"
 #include "system/KeySoundBuffer.h"
 #include "system/KeySoundLanes.h"
@@ -85,8 +84,6 @@ public:
     int  PlayKeySound(uint32_t id, int32_t volume, int32_t pan, int chartChannel);  // 0..16 each
     int  StopKeySound(uint32_t id, int chartChannel);
     void StopAllKeySounds();
-    // A background-bank event with delay on: plays (id, 16, 8, channel) 40 ms later.
-    void ScheduleDelayedKeySound(uint32_t id, int chartChannel);
 
     // The conversions of PlayKeySound, in hundredths of a decibel.
     static int32_t KeySoundPan(int32_t pan);
@@ -100,7 +97,6 @@ public:
     CSoundChannel*         GetSongChannel() const { return m_songChannel; }
     const CKeySoundBuffer* GetKeySound(uint32_t id) const;
     const CKeySoundLanes&  GetKeySoundLanes() const { return m_lanes; }
-    CDelayedKeySounds&     GetDelayedKeySounds() { return m_delayed; }
     size_t                 GetEffectImageSize(int index) const;
     int32_t                GetLastRandomTrack() const { return m_lastRandomTrack; }
 
@@ -114,29 +110,28 @@ private:
 
     CKeySoundLanes                                                m_lanes;
     std::array<std::unique_ptr<CKeySoundBuffer>, KEY_SOUND_SLOTS> m_keySounds;
-    mutable std::mutex m_keyLock;  // the delayed plays run on their own thread
-    int32_t            m_keyBankVolume        = 127;
-    int32_t            m_backgroundBankVolume = 127;
-    int32_t            m_bgmVolume            = 127;
-    int32_t            m_seVolume             = 127;
-    CSoundChannel*     m_bgmChannel           = nullptr;
-    std::array<CSoundChannel*, EFFECT_RING_SIZE>         m_ring{};
-    CSoundChannel*                                       m_loopChannel     = nullptr;
-    CSoundChannel*                                       m_songChannel     = nullptr;
-    int32_t                                              m_gameMusicVolume = 127;
-    int32_t                                              m_ringIndex       = -1;
-    uint32_t                                             m_ambientStart    = 0;
-    int32_t                                              m_ambientWait     = 0;
-    int32_t                                              m_lastSELength    = 0;
-    int32_t                                              m_songPlaying     = 0;
-    int32_t                                              m_lastRandomTrack = 0;
-    uint32_t                                             m_bgmStart        = 0;
-    bool                                                 m_changeTrack     = false;
-    bool                                                 m_musicStopped    = true;
-    std::unique_ptr<CDSoundOutput>                       m_output;
+    mutable std::mutex                           m_keyLock;  // loading threads register key sounds
+    int32_t                                      m_keyBankVolume        = 127;
+    int32_t                                      m_backgroundBankVolume = 127;
+    int32_t                                      m_bgmVolume            = 127;
+    int32_t                                      m_seVolume             = 127;
+    CSoundChannel*                               m_bgmChannel           = nullptr;
+    std::array<CSoundChannel*, EFFECT_RING_SIZE> m_ring{};
+    CSoundChannel*                               m_loopChannel     = nullptr;
+    CSoundChannel*                               m_songChannel     = nullptr;
+    int32_t                                      m_gameMusicVolume = 127;
+    int32_t                                      m_ringIndex       = -1;
+    uint32_t                                     m_ambientStart    = 0;
+    int32_t                                      m_ambientWait     = 0;
+    int32_t                                      m_lastSELength    = 0;
+    int32_t                                      m_songPlaying     = 0;
+    int32_t                                      m_lastRandomTrack = 0;
+    uint32_t                                     m_bgmStart        = 0;
+    bool                                         m_changeTrack     = false;
+    bool                                         m_musicStopped    = true;
+    std::unique_ptr<CDSoundOutput>               m_output;
     std::array<std::vector<uint8_t>, SOUND_EFFECT_COUNT> m_effectImages;
     std::function<uint32_t()>                            m_draw;
-    CDelayedKeySounds m_delayed;  // last: stops before the slots go
 };
 
 extern CSoundMgr* g_pSoundMgr;

@@ -261,6 +261,7 @@ void CHwBufferMgrD3D::Shutdown() {
 CHwVtxBufferD3D* CHwBufferMgrD3D::CreateVertexBuffer(uint32_t stride, uint32_t count,
                                                      uint32_t flags, bool managed, bool software) {
     CHwVtxBufferD3D* const buffer = CreateVertexBufferImp(stride, count, flags, managed, software);
+    const std::lock_guard  guard(m_listLock);
     m_vertexBuffers.push_back(buffer);
     return buffer;
 }
@@ -269,12 +270,14 @@ CHwIdxBufferD3D* CHwBufferMgrD3D::CreateIndexBuffer(uint32_t indexSize, uint32_t
                                                     uint32_t flags, bool managed, bool software) {
     CHwIdxBufferD3D* const buffer =
         CreateIndexBufferImp(indexSize, count, flags, managed, software);
+    const std::lock_guard guard(m_listLock);
     m_indexBuffers.push_back(buffer);
     return buffer;
 }
 
 void CHwBufferMgrD3D::ForgetVertexBuffer(CHwBuffer* buffer) {
-    const auto it = std::find(m_vertexBuffers.begin(), m_vertexBuffers.end(), buffer);
+    const std::lock_guard guard(m_listLock);
+    const auto            it = std::find(m_vertexBuffers.begin(), m_vertexBuffers.end(), buffer);
     if (it != m_vertexBuffers.end()) {
         m_vertexBuffers.erase(it);
     }
@@ -287,7 +290,8 @@ void CHwBufferMgrD3D::ForgetVertexBuffer(CHwBuffer* buffer) {
 }
 
 void CHwBufferMgrD3D::ForgetIndexBuffer(CHwBuffer* buffer) {
-    const auto it = std::find(m_indexBuffers.begin(), m_indexBuffers.end(), buffer);
+    const std::lock_guard guard(m_listLock);
+    const auto            it = std::find(m_indexBuffers.begin(), m_indexBuffers.end(), buffer);
     if (it != m_indexBuffers.end()) {
         m_indexBuffers.erase(it);
     }
@@ -301,6 +305,7 @@ CHwVtxBufferD3D* CHwBufferMgrD3D::GetSharedVertexBuffer(uint32_t formatRow) cons
 }
 
 void CHwBufferMgrD3D::ReleaseBuffers() {
+    const std::lock_guard guard(m_listLock);
     for (std::vector<CHwBuffer*>* list : {&m_vertexBuffers, &m_indexBuffers}) {
         for (CHwBuffer* buffer : *list) {
             if (!buffer->IsManaged()) {
@@ -311,6 +316,7 @@ void CHwBufferMgrD3D::ReleaseBuffers() {
 }
 
 void CHwBufferMgrD3D::RecreateBuffers() {
+    const std::lock_guard guard(m_listLock);
     for (std::vector<CHwBuffer*>* list : {&m_vertexBuffers, &m_indexBuffers}) {
         for (CHwBuffer* buffer : *list) {
             if (!buffer->IsManaged() && buffer->GetDeviceBuffer() == 0) {

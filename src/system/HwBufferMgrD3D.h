@@ -6,6 +6,7 @@
 // immediate-mode drawing appends to frame after frame.
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "platform/RenderDevice.h"
@@ -165,6 +166,7 @@ public:
     size_t GetIndexBufferCount() const { return m_indexBuffers.size(); }
 
 private:
+    std::mutex                    m_listLock;       // meshes make buffers on loading threads
     std::vector<CHwBuffer*>       m_vertexBuffers;  // registered, in creation order
     std::vector<CHwBuffer*>       m_indexBuffers;
     CRenderDevice*                m_device;

@@ -30,6 +30,8 @@ public:
     virtual void ClearTranslated();
     virtual const std::vector<InputEvent>& GetTranslated() const { return m_translated; }
     virtual void                           Translate(const InputEvent& event);
+    // A bound key event made by the client itself (a developer's script pressing keys).
+    void AppendTranslated(const InputEvent& event) { m_translated.push_back(event); }
     virtual void SetSourceFilter(int32_t highByte) { m_sourceFilter = highByte; }  // 0 or 0x8000
     virtual uint16_t GetPressCount() const { return m_pressCount; }
     virtual void     SetPressCount(uint16_t count) { m_pressCount = count; }

@@ -62,7 +62,7 @@ struct RenderCaps {
     uint32_t maxTextureHeight        = 0;
     uint32_t maxSimultaneousTextures = 0;
     uint32_t maxActiveLights         = 0;
-    uint32_t maxBlendMatrices        = 0;  // never filled: meshes blend on the CPU
+    uint32_t maxBlendMatrices        = 0;  // never filled; the device caps bound mesh palettes
     bool     nonPow2Conditional      = false;
     bool     stretchRectFromTextures = false;
     bool     hardwareTransformLight  = false;

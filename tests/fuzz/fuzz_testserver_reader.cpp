@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "testserver/ScriptHost.h"
+#include "testserver/ServerScriptHost.h"
 
 namespace {
 
@@ -41,9 +41,10 @@ public:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static CNullClient client;
-    static CScriptHost host([](const std::string&) {}, ScriptLimits{size_t{16} << 20, 1000000});
-    static const bool  loaded = [] {
+    static CNullClient       client;
+    static CServerScriptHost host([](const std::string&) {},
+                                  ScriptLimits{size_t{16} << 20, 1000000});
+    static const bool        loaded = [] {
         std::string error;
         return host.Load(SCRIPT, "fuzz.lua", error);
     }();

@@ -376,4 +376,51 @@ TEST_F(RenderDeviceGL, DepthTestKeepsTheNearerQuad) {
     ExpectBox(pixels, {16, 16, 24, 24}, 0x00FF00, "farther quad where alone", 0);
 }
 
+TEST_F(RenderDeviceGL, IndexedBlendingMovesVerticesByTheirPaletteMatrices) {
+    if (m_device->GetCaps().maxVertexBlendMatrices < 8) {
+        GTEST_SKIP() << "this OpenGL holds no blend palette";
+    }
+    struct BlendVertex {
+        float    x, y, z, weight;
+        uint32_t indices;
+        uint32_t color;
+    };
+    const struct {
+        const char* what;
+        uint32_t    vertexBlend;
+        float       weight;
+        uint32_t    indices;
+        Box         box;
+    } cases[] = {
+        // Half of matrix 3 (16 right) and half of matrix 5 (8 down).
+        {"two matrices, half each", DevVertexBlend::Weights1, 0.5f, 3 | 5 << 8, {17, 13, 33, 29}},
+        {"one weight: all of the first",
+         DevVertexBlend::Weights1,
+         1.0f,
+         3 | 5 << 8,
+         {25, 9, 41, 25}},
+        {"no weights: the named matrix alone", DevVertexBlend::Disable, 0.0f, 5, {9, 17, 25, 33}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Begin(0xFF000000);
+        m_device->SetTransform(TransformType::Projection,
+                               MatrixOrthoOffCenterLH(0, W, H, 0, -150, 150));
+        m_device->SetWorldMatrix(0, MatrixTranslation(40, 40, 0));  // never named
+        m_device->SetWorldMatrix(3, MatrixTranslation(16, 0, 0));
+        m_device->SetWorldMatrix(5, MatrixTranslation(0, 8, 0));
+        m_device->SetRenderState(RenderState::VertexBlend, c.vertexBlend);
+        m_device->SetRenderState(RenderState::IndexedVertexBlendEnable, 1);
+        m_device->SetFvf(DevFvf::XyzB2 | DevFvf::LastBetaUbyte4 | DevFvf::Diffuse);
+        BlendVertex quad[4] = {{8.25f, 8.25f, 0, c.weight, c.indices, 0xFFFFFFFF},
+                               {24.25f, 8.25f, 0, c.weight, c.indices, 0xFFFFFFFF},
+                               {8.25f, 24.25f, 0, c.weight, c.indices, 0xFFFFFFFF},
+                               {24.25f, 24.25f, 0, c.weight, c.indices, 0xFFFFFFFF}};
+        m_device->DrawPrimitiveUp(PrimitiveType::TriangleStrip, 2, quad, sizeof(quad[0]));
+        const std::vector<uint32_t> pixels = Pixels();
+        ExpectBox(pixels, c.box, 0xFFFFFF, "blended quad", 0);
+        ExpectOutside(pixels, c.box, 0, "blended quad");
+    }
+}
+
 }  // namespace

@@ -115,9 +115,28 @@ TEST(RenderDevice, FormatSizes) {
     EXPECT_EQ(FvfVertexSize(DevFvf::Xyz | DevFvf::Diffuse | DevFvf::Tex1), 24u);
     EXPECT_EQ(FvfVertexSize(DevFvf::XyzRhw | DevFvf::Diffuse | DevFvf::Tex1), 28u);
     EXPECT_EQ(FvfVertexSize(DevFvf::Xyz | DevFvf::Normal | DevFvf::Tex2), 40u);
+    // Blend betas follow the position; the index beta is one of them.
+    EXPECT_EQ(FvfVertexSize(DevFvf::XyzB1), 16u);
+    EXPECT_EQ(FvfVertexSize(DevFvf::XyzB2 | DevFvf::LastBetaUbyte4 | DevFvf::Normal | DevFvf::Tex1),
+              40u);
+    EXPECT_EQ(FvfVertexSize(DevFvf::XyzB5 | DevFvf::Diffuse), 36u);
+    EXPECT_EQ(FvfBetaCount(DevFvf::XyzB4 | DevFvf::LastBetaUbyte4), 4u);
+    EXPECT_EQ(FvfBetaCount(DevFvf::XyzRhw), 0u);
     EXPECT_EQ(TexLevelSize(TexFormat::Dxt1, 8, 8), 32u);
     EXPECT_EQ(TexLevelSize(TexFormat::Dxt5, 2, 2), 16u) << "a partial block is a whole block";
     EXPECT_EQ(TexLevelSize(TexFormat::R5G6B5, 3, 5), 30u);
+}
+
+TEST(RenderDevice, BlendPaletteEntryZeroIsTheWorldTransform) {
+    CRecordingDevice device;
+    const Matrix     moved = MatrixTranslation(1, 2, 3);
+    device.SetWorldMatrix(0, moved);
+    EXPECT_TRUE(device.GetTransform(TransformType::World).m[3][1] == 2.0f);
+    device.SetWorldMatrix(7, MatrixTranslation(7, 0, 0));
+    EXPECT_EQ(device.GetWorldMatrix(7).m[3][0], 7.0f);
+    EXPECT_EQ(device.GetWorldMatrix(0).m[3][2], 3.0f);
+    device.SetWorldMatrix(DEV_MAX_BLEND_MATRICES, moved);  // past the palette: ignored
+    EXPECT_EQ(device.GetCalls().back().a, 256u + 7u);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "system/InputMgrDInput.h"
 #include "system/KeyBindings.h"
 #include "system/RenderSysD3D.h"
+#include "system/Resource.h"
 #include "system/TextureMgr.h"
 #include "system/UIPicMgr.h"
 #include "system/UIPicPreloader.h"
@@ -52,18 +53,20 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 const std::vector<std::string> CREATION_ORDER = {
-    "CLogMgr",          "CWindowWnd", "CRenderSysD3D", "CInstanceMgr", "CInputMgrDInput",
-    "CUIPicMgr",        "CFontMgr",   "IFontFactory",  "CMrvUIMgr",    "CPlayerInfoMgr",
-    "CVevivStarData",   "CFriendNameList", "CChatSysMgr", "CSysMusic",  "CSoundMgr",
-    "CRoomData",        "CChatExprParser", "CChannelList", "CSongListMgr", "CUIPicPreloader", "CRecommendClient", "CCursorMgr",
-    "CProifoTable",
+    "CLogMgr",          "CWindowWnd",      "CRenderSysD3D",   "CInstanceMgr",
+    "CInputMgrDInput",  "CUIPicMgr",       "CFontMgr",        "IFontFactory",
+    "CMrvUIMgr",        "CResourceMgr",    "CPlayerInfoMgr",  "CVevivStarData",
+    "CFriendNameList",  "CChatSysMgr",     "CSysMusic",       "CSoundMgr",
+    "CRoomData",        "CChatExprParser", "CChannelList",    "CSongListMgr",
+    "CUIPicPreloader",  "CRecommendClient", "CCursorMgr",     "CProifoTable",
 };
 const std::vector<std::string> DELETION_ORDER = {
-    "CCursorMgr",       "CSongListMgr", "CRoomData",    "CMrvUIMgr",      "CFontMgr",       "CUIPicMgr",
-    "CInputMgrDInput",  "CInstanceMgr", "CRenderSysD3D",  "CWindowWnd",     "CSoundMgr",
-    "CLogMgr",          "CChatExprParser", "CChannelList", "CSysMusic", "CPlayerInfoMgr", "CVevivStarData",
-    "CFriendNameList",  "CChatSysMgr",  "CUIPicPreloader",
-    "CRecommendClient", "CProifoTable",
+    "CCursorMgr",       "CSongListMgr",    "CRoomData",       "CResourceMgr",
+    "CMrvUIMgr",        "CFontMgr",        "CUIPicMgr",       "CInputMgrDInput",
+    "CInstanceMgr",     "CRenderSysD3D",   "CWindowWnd",      "CSoundMgr",
+    "CLogMgr",          "CChatExprParser", "CChannelList",    "CSysMusic",
+    "CPlayerInfoMgr",   "CVevivStarData",  "CFriendNameList", "CChatSysMgr",
+    "CUIPicPreloader",  "CRecommendClient", "CProifoTable",
 };
 
 // Every global instance pointer of what a run creates.
@@ -85,6 +88,7 @@ std::vector<std::string> LiveGlobals() {
         {"player data", g_pPlayerInfoMgr},
         {"star agency data", g_pVevivStarData},
         {"item texts", g_pProifoTable},
+        {"resource cache", g_pResourceMgr},
         {"friend names", g_pFriendNameList},
         {"chat", g_pChatSysMgr},
         {"chat text", g_pChatExprParser},

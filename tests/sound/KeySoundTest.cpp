@@ -118,29 +118,3 @@ TEST_F(KeySounds, RefusesBadIdsAndFormats) {
     EXPECT_EQ(unmade.Play(), KeySoundResult::NotInitialized);
     EXPECT_EQ(unmade.Stop(), KeySoundResult::NotInitialized);
 }
-
-TEST_F(KeySounds, DelayedPlaysFireOnTheirThreadAndAreCancelledBeforeAFree) {
-    ASSERT_EQ(m_mgr->RegisterKeySound(1010, SHORT_TONE, MONO16), 1);
-    m_mgr->ScheduleDelayedKeySound(1010, 6);
-    EXPECT_TRUE(WaitFor([&] { return m_mgr->GetKeySoundLanes().GetLane(6) != nullptr; }));
-    EXPECT_EQ(m_mgr->GetKeySound(1010)->GetVolume(), CSoundMgr::KeySoundVolume(16, 127));
-
-    m_mgr->GetDelayedKeySounds().Schedule(1010, 7, 60000);
-    EXPECT_EQ(m_mgr->GetDelayedKeySounds().GetPendingCount(), 1u);
-    m_mgr->FreeKeySounds();
-    EXPECT_EQ(m_mgr->GetDelayedKeySounds().GetPendingCount(), 0u);
-    EXPECT_EQ(m_mgr->GetKeySoundLanes().GetLane(7), nullptr);
-}
-
-// Bank reloads while background events keep firing: the sanitizers watch the slots.
-TEST_F(KeySounds, BankReloadsRaceNoDelayedPlay) {
-    for (int round = 0; round < 20; ++round) {
-        for (uint32_t id = 1000; id < 1010; ++id) {
-            ASSERT_EQ(m_mgr->RegisterKeySound(id, SHORT_TONE, MONO16), 1);
-            m_mgr->GetDelayedKeySounds().Schedule(id, static_cast<int>(id % 34), round % 3);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        m_mgr->FreeKeySounds();
-    }
-    EXPECT_EQ(m_mgr->GetDelayedKeySounds().GetPendingCount(), 0u);
-}

@@ -47,7 +47,6 @@ TEST(SilentSound, WithoutADeviceEveryCallIsANoOp) {
     const std::vector<uint8_t> pcm = MakeTonePcm(100, 1);
     EXPECT_EQ(mgr.RegisterKeySound(1, pcm, MakePcmFormat(1, 16)), 0);
     EXPECT_EQ(mgr.PlayKeySound(1, 16, 8, 0), 0);
-    mgr.ScheduleDelayedKeySound(1, 0);
     mgr.FreeKeySounds();
 
     CMusicTrack track;

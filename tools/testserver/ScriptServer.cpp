@@ -30,7 +30,7 @@ struct CScriptServer::Client final : IScriptClient {
     bool                      left   = false;
 };
 
-CScriptServer::CScriptServer(CScriptHost& host, const ServerIdentity& identity,
+CScriptServer::CScriptServer(CServerScriptHost& host, const ServerIdentity& identity,
                              const ScriptServerOptions& options, OutputFn output)
     : m_host(host),
       m_options(options),

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "ScriptHost.h"
+#include "ServerScriptHost.h"
 #include "net/WireSession.h"
 
 class CNetListener;
@@ -24,7 +24,7 @@ class CScriptServer {
 public:
     using OutputFn = std::function<void(const std::string& line)>;
 
-    CScriptServer(CScriptHost& host, const ServerIdentity& identity,
+    CScriptServer(CServerScriptHost& host, const ServerIdentity& identity,
                   const ScriptServerOptions& options, OutputFn output);
     ~CScriptServer();
     CScriptServer(const CScriptServer&)            = delete;
@@ -42,7 +42,7 @@ public:
 private:
     struct Client;
 
-    CScriptHost&                  m_host;
+    CServerScriptHost&            m_host;
     ScriptServerOptions           m_options;
     OutputFn                      m_output;
     std::unique_ptr<CNetListener> m_listener;

@@ -20,8 +20,8 @@
 
 #include "KeyStore.h"
 #include "SandboxScript.h"
-#include "ScriptHost.h"
 #include "ScriptServer.h"
+#include "ServerScriptHost.h"
 #include "platform/LogMgr.h"
 
 namespace {
@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
         name = scriptFile == "-" ? "script" : std::filesystem::path(scriptFile).filename().string();
     }
 
-    CScriptHost host(Say);
+    CServerScriptHost host(Say);
     if (!host.Load(text, name, error)) {
         std::fprintf(stderr, "marivo-testserver: %s\n", error.c_str());
         return 2;

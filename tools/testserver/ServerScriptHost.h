@@ -38,14 +38,14 @@ using ScriptLimits = ScriptSandboxLimits;
 
 enum class SessionResult { Running, Passed, Failed };
 
-class CScriptHost {
+class CServerScriptHost {
 public:
     using OutputFn = std::function<void(const std::string& line)>;
 
-    explicit CScriptHost(OutputFn output, const ScriptLimits& limits = {});
-    ~CScriptHost();
-    CScriptHost(const CScriptHost&)            = delete;
-    CScriptHost& operator=(const CScriptHost&) = delete;
+    explicit CServerScriptHost(OutputFn output, const ScriptLimits& limits = {});
+    ~CServerScriptHost();
+    CServerScriptHost(const CServerScriptHost&)            = delete;
+    CServerScriptHost& operator=(const CServerScriptHost&) = delete;
 
     // Takes the script; false with the compiler's message when it does not compile. The name
     // appears in messages ("name:12: ...").

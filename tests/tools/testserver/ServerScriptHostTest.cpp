@@ -1,4 +1,4 @@
-#include "testserver/ScriptHost.h"
+#include "testserver/ServerScriptHost.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +24,9 @@ CMsg Message(uint16_t id, std::initializer_list<uint32_t> dwords = {}) {
 }
 
 // A host on a hand-driven clock, with its output kept.
-class ScriptHost : public testing::Test {
+class ServerScriptHost : public testing::Test {
 protected:
-    explicit ScriptHost(const ScriptLimits& limits = {})
+    explicit ServerScriptHost(const ScriptLimits& limits = {})
         : m_host([this](const std::string& line) { m_output += line + "\n"; }, limits) {}
 
     int Open(const std::string& script) {
@@ -47,13 +47,13 @@ protected:
         return ids;
     }
 
-    CScriptHost m_host;
-    CFakeClient m_client;
-    uint64_t    m_now = 1000;
-    std::string m_output;
+    CServerScriptHost m_host;
+    CFakeClient       m_client;
+    uint64_t          m_now = 1000;
+    std::string       m_output;
 };
 
-TEST_F(ScriptHost, AnExpectedAnswerPassesTheSession) {
+TEST_F(ServerScriptHost, AnExpectedAnswerPassesTheSession) {
     const int n = Open(R"(
         send(10000)
         expect(10001, {timeout = 2000}, function(m) m:dword("value", 7) m:done() end)
@@ -68,7 +68,7 @@ TEST_F(ScriptHost, AnExpectedAnswerPassesTheSession) {
     EXPECT_EQ(m_host.GetResult(n), SessionResult::Passed) << m_output;
 }
 
-TEST_F(ScriptHost, FailuresNameTheMessageAndTheField) {
+TEST_F(ServerScriptHost, FailuresNameTheMessageAndTheField) {
     struct Case {
         const char* script;
         CMsg        answer;  // id 0: none
@@ -135,7 +135,7 @@ TEST_F(ScriptHost, FailuresNameTheMessageAndTheField) {
     }
 }
 
-TEST_F(ScriptHost, EveryFieldTypeTravelsBothWays) {
+TEST_F(ServerScriptHost, EveryFieldTypeTravelsBothWays) {
     const int n = Open(R"(
         local m = expect(20)
         local got = {m:byte(), m:word(), m:dword(), m:short(), m:int(), m:float(), m:string(),
@@ -178,7 +178,7 @@ TEST_F(ScriptHost, EveryFieldTypeTravelsBothWays) {
     EXPECT_FALSE(out.IsBad());
 }
 
-TEST_F(ScriptHost, HandlersAndTimersServeAfterTheMainBody) {
+TEST_F(ServerScriptHost, HandlersAndTimersServeAfterTheMainBody) {
     const int n = Open(R"(
         every(100, function() send(10000) end)
         local answers = 0
@@ -199,7 +199,7 @@ TEST_F(ScriptHost, HandlersAndTimersServeAfterTheMainBody) {
     EXPECT_EQ(m_host.GetResult(n), SessionResult::Passed) << m_output;
 }
 
-TEST_F(ScriptHost, MessagesThatComeDuringASleepWaitForTheNextExpect) {
+TEST_F(ServerScriptHost, MessagesThatComeDuringASleepWaitForTheNextExpect) {
     const int n = Open(R"(
         sleep(500)
         expect(1)
@@ -212,7 +212,7 @@ TEST_F(ScriptHost, MessagesThatComeDuringASleepWaitForTheNextExpect) {
     EXPECT_EQ(m_host.GetResult(n), SessionResult::Passed) << m_output;
 }
 
-TEST_F(ScriptHost, SessionsKeepTheirOwnGlobalsAndShareOnlyShared) {
+TEST_F(ServerScriptHost, SessionsKeepTheirOwnGlobalsAndShareOnlyShared) {
     std::string error;
     ASSERT_TRUE(m_host.Load(R"(
         mine = client
@@ -238,7 +238,7 @@ TEST_F(ScriptHost, SessionsKeepTheirOwnGlobalsAndShareOnlyShared) {
     EXPECT_EQ(mine, 2u);
 }
 
-TEST_F(ScriptHost, ASessionCannotChangeAnotherSessionsLibraries) {
+TEST_F(ServerScriptHost, ASessionCannotChangeAnotherSessionsLibraries) {
     std::string error;
     ASSERT_TRUE(m_host.Load(R"(
         if client == 1 then
@@ -262,7 +262,7 @@ TEST_F(ScriptHost, ASessionCannotChangeAnotherSessionsLibraries) {
 }
 
 // Messages a script queues count against its memory until the connection has written them.
-TEST_F(ScriptHost, QueuedMessagesCountAgainstTheScriptsMemory) {
+TEST_F(ServerScriptHost, QueuedMessagesCountAgainstTheScriptsMemory) {
     class CStuckClient final : public IScriptClient {
     public:
         void   Send(const CMsg& msg) override { pending += msg.GetSize(); }
@@ -296,7 +296,7 @@ TEST_F(ScriptHost, QueuedMessagesCountAgainstTheScriptsMemory) {
     EXPECT_FALSE(m_host.IsOver(drained)) << m_output;
 }
 
-TEST_F(ScriptHost, ScriptsSeeNoFilesNoOsAndNoChunkLoading) {
+TEST_F(ServerScriptHost, ScriptsSeeNoFilesNoOsAndNoChunkLoading) {
     const int n = Open(R"(
         assert(io == nil and os == nil and dofile == nil and loadfile == nil and load == nil)
         assert(loadstring == nil and require == nil and getfenv == nil and setfenv == nil)
@@ -313,12 +313,12 @@ TEST_F(ScriptHost, ScriptsSeeNoFilesNoOsAndNoChunkLoading) {
     EXPECT_NE(error.find("compiled chunk"), std::string::npos);
 }
 
-class ScriptHostLimits : public ScriptHost {
+class ServerScriptHostLimits : public ServerScriptHost {
 protected:
-    ScriptHostLimits() : ScriptHost(ScriptLimits{size_t{4} << 20, 2000000}) {}
+    ServerScriptHostLimits() : ServerScriptHost(ScriptLimits{size_t{4} << 20, 2000000}) {}
 };
 
-TEST_F(ScriptHostLimits, RunawayScriptsFailTheirSessionAndCannotCatchIt) {
+TEST_F(ServerScriptHostLimits, RunawayScriptsFailTheirSessionAndCannotCatchIt) {
     struct Case {
         const char* script;
         const char* failure;

@@ -1,4 +1,4 @@
-#include "ScriptHost.h"
+#include "ServerScriptHost.h"
 
 #include <lua.hpp>
 
@@ -121,16 +121,16 @@ bool IsWhole(double value, double low, double high) {
 // object with a destructor alive across a call that may raise one; texts go through the
 // host's scratch string or small scopes that end before the raise.
 struct CScriptApi {
-    static CScriptHost& Host(lua_State* L) {
-        return *static_cast<CScriptHost*>(CScriptSandbox::Of(L).GetOwner());
+    static CServerScriptHost& Host(lua_State* L) {
+        return *static_cast<CServerScriptHost*>(CScriptSandbox::Of(L).GetOwner());
     }
 
-    static CScriptHost::Session& Current(lua_State* L) { return *Host(L).m_current; }
+    static CServerScriptHost::Session& Current(lua_State* L) { return *Host(L).m_current; }
 
     // Fails the session with the position of the Lua caller `level` and ends the running
     // call, which the sandbox keeps ending should the script catch it.
     static int RaiseFailure(lua_State* L, int level, const std::string* why) {
-        CScriptHost& host = Host(L);
+        CServerScriptHost& host = Host(L);
         luaL_where(L, level);
         {
             const std::string text = std::string(lua_tostring(L, -1)) + *why;
@@ -142,8 +142,8 @@ struct CScriptApi {
 
     // A mistake in the script (a wrong argument): a failure of the run, at the caller.
     static int ScriptError(lua_State* L, int level, const char* text) {
-        CScriptHost& host = Host(L);
-        host.m_scratch    = text;
+        CServerScriptHost& host = Host(L);
+        host.m_scratch          = text;
         return RaiseFailure(L, level, &host.m_scratch);
     }
 
@@ -191,9 +191,9 @@ struct CScriptApi {
         const char* const name  = nameArg != 0 ? lua_tostring(L, nameArg) : nullptr;
         const int         index = ++reader.field;
 
-        CScriptHost& host  = Host(L);
-        std::string& text  = host.m_scratch;
-        double       value = 0;
+        CServerScriptHost& host  = Host(L);
+        std::string&       text  = host.m_scratch;
+        double             value = 0;
         switch (info.type) {
             case FieldType::Byte: {
                 uint8_t v = 0;
@@ -462,9 +462,9 @@ struct CScriptApi {
 
     // A message waiting to be written out holds memory for the script: it counts against the
     // sandbox's budget until the connection has written it (SettleCharge).
-    static void Queue(lua_State* L, CScriptHost::Session& to, const CMsg& msg) {
-        CScriptHost& host  = Host(L);
-        const size_t bytes = msg.GetSize();
+    static void Queue(lua_State* L, CServerScriptHost::Session& to, const CMsg& msg) {
+        CServerScriptHost& host  = Host(L);
+        const size_t       bytes = msg.GetSize();
         host.SettleCharge(to);
         if (!host.m_sandbox.Charge(bytes)) {
             host.m_scratch =
@@ -477,8 +477,8 @@ struct CScriptApi {
     }
 
     static int Send(lua_State* L) {
-        CScriptHost::Session& s      = Current(L);
-        const ScriptWriter&   writer = BuildMessage(L, 1);
+        CServerScriptHost::Session& s      = Current(L);
+        const ScriptWriter&         writer = BuildMessage(L, 1);
         if (s.connected && !s.over) {
             Queue(L, s, writer.msg);
         }
@@ -486,9 +486,9 @@ struct CScriptApi {
     }
 
     static int SendTo(lua_State* L) {
-        const double          number = luaL_checknumber(L, 1);
-        CScriptHost&          host   = Host(L);
-        CScriptHost::Session* target =
+        const double                number = luaL_checknumber(L, 1);
+        CServerScriptHost&          host   = Host(L);
+        CServerScriptHost::Session* target =
             IsWhole(number, 1, 1e9) ? host.Find(static_cast<int>(number)) : nullptr;
         const ScriptWriter& writer = BuildMessage(L, 2);
         const bool          sent   = target != nullptr && target->connected && !target->over;
@@ -517,8 +517,8 @@ struct CScriptApi {
         return static_cast<uint32_t>(ms);
     }
 
-    static CScriptHost::Session& MainBody(lua_State* L, const char* what) {
-        CScriptHost::Session& s = Current(L);
+    static CServerScriptHost::Session& MainBody(lua_State* L, const char* what) {
+        CServerScriptHost::Session& s = Current(L);
         if (Host(L).m_protectDepth > 0) {
             lua_pushfstring(L, "%s cannot wait inside pcall", what);
             ScriptError(L, 2, lua_tostring(L, -1));
@@ -530,19 +530,19 @@ struct CScriptApi {
         return s;
     }
 
-    static void Park(lua_State* L, CScriptHost::Session& s, CScriptHost::Wait wait, uint32_t ms,
-                     int level) {
-        CScriptHost& host = Host(L);
-        s.wait            = wait;
-        s.waitMs          = ms;
-        s.deadline        = host.m_now + ms;
+    static void Park(lua_State* L, CServerScriptHost::Session& s, CServerScriptHost::Wait wait,
+                     uint32_t ms, int level) {
+        CServerScriptHost& host = Host(L);
+        s.wait                  = wait;
+        s.waitMs                = ms;
+        s.deadline              = host.m_now + ms;
         luaL_where(L, level);
         s.waitWhere = lua_tostring(L, -1);
         lua_pop(L, 1);
     }
 
     static int WaitMessage(lua_State* L) {
-        CScriptHost::Session& s = MainBody(L, "expect");
+        CServerScriptHost::Session& s = MainBody(L, "expect");
         s.waitIds.clear();
         if (lua_istable(L, 1)) {
             const int count = static_cast<int>(lua_objlen(L, 1));
@@ -566,11 +566,11 @@ struct CScriptApi {
             return ScriptError(L, 2, "expect takes a message id or a list of ids");
         }
         const uint32_t ms = WaitTime(L, 2, DEFAULT_EXPECT_MS);
-        Park(L, s, CScriptHost::Wait::Message, ms, 2);
+        Park(L, s, CServerScriptHost::Wait::Message, ms, 2);
 
-        CScriptHost& host = Host(L);
+        CServerScriptHost& host = Host(L);
         if (!s.queued.empty()) {
-            s.wait     = CScriptHost::Wait::None;
+            s.wait     = CServerScriptHost::Wait::None;
             bool match = false;
             {
                 const CMsg msg = std::move(s.queued.front());
@@ -590,7 +590,7 @@ struct CScriptApi {
             return RaiseFailure(L, 2, &host.m_scratch);
         }
         if (!s.connected) {
-            s.wait         = CScriptHost::Wait::None;
+            s.wait         = CServerScriptHost::Wait::None;
             host.m_scratch = host.WaitedIds(s) + " cannot come: the client has left";
             return RaiseFailure(L, 2, &host.m_scratch);
         }
@@ -598,7 +598,7 @@ struct CScriptApi {
     }
 
     static int ExpectClose(lua_State* L) {
-        CScriptHost::Session& s = MainBody(L, "expect_close");
+        CServerScriptHost::Session& s = MainBody(L, "expect_close");
         if (!s.queued.empty()) {
             Host(L).m_scratch =
                 Format("the client was to close the connection, but sent message %u",
@@ -608,16 +608,16 @@ struct CScriptApi {
         if (!s.connected) {
             return 0;
         }
-        Park(L, s, CScriptHost::Wait::Close, WaitTime(L, 1, DEFAULT_EXPECT_MS), 1);
+        Park(L, s, CServerScriptHost::Wait::Close, WaitTime(L, 1, DEFAULT_EXPECT_MS), 1);
         return lua_yield(L, 0);
     }
 
     static int Sleep(lua_State* L) {
-        CScriptHost::Session& s = MainBody(L, "sleep");
+        CServerScriptHost::Session& s = MainBody(L, "sleep");
         if (lua_isnoneornil(L, 1)) {
             return ScriptError(L, 1, "sleep takes milliseconds");
         }
-        Park(L, s, CScriptHost::Wait::Sleep, WaitTime(L, 1, 0), 1);
+        Park(L, s, CServerScriptHost::Wait::Sleep, WaitTime(L, 1, 0), 1);
         return lua_yield(L, 0);
     }
 
@@ -625,7 +625,7 @@ struct CScriptApi {
     // cannot wait across them, and expect should say so rather than fail obscurely.
     static int PCall(lua_State* L) {
         luaL_checkany(L, 1);
-        CScriptHost& host = Host(L);
+        CServerScriptHost& host = Host(L);
         ++host.m_protectDepth;
         const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
         --host.m_protectDepth;
@@ -638,7 +638,7 @@ struct CScriptApi {
         luaL_checkany(L, 2);
         lua_settop(L, 2);
         lua_insert(L, 1);  // the handler below the function
-        CScriptHost& host = Host(L);
+        CServerScriptHost& host = Host(L);
         ++host.m_protectDepth;
         const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
         --host.m_protectDepth;
@@ -650,8 +650,8 @@ struct CScriptApi {
     // ---- handlers and timers -----------------------------------------------------------
 
     static int On(lua_State* L) {
-        CScriptHost::Session& s  = Current(L);
-        const double          id = luaL_checknumber(L, 1);
+        CServerScriptHost::Session& s  = Current(L);
+        const double                id = luaL_checknumber(L, 1);
         if (!IsWhole(id, 0, 65535) || (!lua_isnoneornil(L, 2) && !lua_isfunction(L, 2))) {
             return ScriptError(L, 1, "on takes a message id and a function (or nil to remove it)");
         }
@@ -669,15 +669,15 @@ struct CScriptApi {
     }
 
     static int AddTimer(lua_State* L, bool periodic) {
-        CScriptHost::Session& s  = Current(L);
-        const double          ms = luaL_checknumber(L, 1);
+        CServerScriptHost::Session& s  = Current(L);
+        const double                ms = luaL_checknumber(L, 1);
         if (!IsWhole(ms, periodic ? 1 : 0, MAX_WAIT_MS) || !lua_isfunction(L, 2)) {
             return ScriptError(L, 1,
                                periodic ? "every takes a period of at least 1 ms and a function"
                                         : "after takes milliseconds and a function");
         }
         lua_settop(L, 2);
-        CScriptHost::Timer timer;
+        CServerScriptHost::Timer timer;
         timer.fnRef  = luaL_ref(L, LUA_REGISTRYINDEX);
         timer.id     = s.nextTimerId++;
         timer.due    = Host(L).m_now + static_cast<uint64_t>(ms);
@@ -691,10 +691,11 @@ struct CScriptApi {
     static int After(lua_State* L) { return AddTimer(L, false); }
 
     static int Cancel(lua_State* L) {
-        CScriptHost::Session& s  = Current(L);
-        const double          id = luaL_checknumber(L, 1);
-        const auto            it = std::find_if(s.timers.begin(), s.timers.end(),
-                                                [id](const CScriptHost::Timer& t) { return t.id == id; });
+        CServerScriptHost::Session& s  = Current(L);
+        const double                id = luaL_checknumber(L, 1);
+        const auto                  it =
+            std::find_if(s.timers.begin(), s.timers.end(),
+                         [id](const CServerScriptHost::Timer& t) { return t.id == id; });
         if (it != s.timers.end()) {
             luaL_unref(L, LUA_REGISTRYINDEX, it->fnRef);
             s.timers.erase(it);
@@ -715,8 +716,8 @@ struct CScriptApi {
     }
 
     static int Print(lua_State* L) {
-        CScriptHost& host = Host(L);
-        const int    top  = lua_gettop(L);
+        CServerScriptHost& host = Host(L);
+        const int          top  = lua_gettop(L);
         host.m_scratch.clear();
         for (int i = 1; i <= top; ++i) {
             if (i > 1) {
@@ -845,7 +846,7 @@ struct CScriptApi {
     }
 
     // Leaves the library table (what every session's globals fall back to) in the registry.
-    static bool Install(CScriptHost& host) {
+    static bool Install(CServerScriptHost& host) {
         lua_State* const L = host.m_sandbox.State();
         host.m_sandbox.PushEnvironment();
         SetFunction(L, "pcall", PCall);
@@ -934,7 +935,7 @@ struct CScriptApi {
     }
 };
 
-CScriptHost::CScriptHost(OutputFn output, const ScriptLimits& limits)
+CServerScriptHost::CServerScriptHost(OutputFn output, const ScriptLimits& limits)
     : m_output(std::move(output)), m_sandbox(limits), m_L(m_sandbox.State()) {
     m_sandbox.SetOwner(this);
     if (m_L != nullptr && !CScriptApi::Install(*this)) {
@@ -942,13 +943,13 @@ CScriptHost::CScriptHost(OutputFn output, const ScriptLimits& limits)
     }
 }
 
-CScriptHost::~CScriptHost() {
+CServerScriptHost::~CServerScriptHost() {
     while (!m_sessions.empty()) {
         CloseSession(m_sessions.begin()->first);
     }
 }
 
-bool CScriptHost::Load(std::string_view text, const std::string& name, std::string& error) {
+bool CServerScriptHost::Load(std::string_view text, const std::string& name, std::string& error) {
     if (m_L == nullptr) {
         error = "the script engine cannot start";
         return false;
@@ -962,7 +963,7 @@ bool CScriptHost::Load(std::string_view text, const std::string& name, std::stri
     return true;
 }
 
-void CScriptHost::SetParam(const std::string& name, const std::string& value) {
+void CServerScriptHost::SetParam(const std::string& name, const std::string& value) {
     if (m_L == nullptr) {
         return;
     }
@@ -973,7 +974,7 @@ void CScriptHost::SetParam(const std::string& name, const std::string& value) {
     lua_pop(m_L, 2);
 }
 
-int CScriptHost::OpenSession(IScriptClient* client, uint64_t nowMs) {
+int CServerScriptHost::OpenSession(IScriptClient* client, uint64_t nowMs) {
     m_now            = nowMs;
     auto     session = std::make_unique<Session>();
     Session& s       = *session;
@@ -1032,7 +1033,7 @@ int CScriptHost::OpenSession(IScriptClient* client, uint64_t nowMs) {
 }
 
 // A call into the script for the session, within the sandbox's limits.
-void CScriptHost::Run(Session& s, lua_State* L, int nargs, bool resume) {
+void CServerScriptHost::Run(Session& s, lua_State* L, int nargs, bool resume) {
     m_current      = &s;
     m_protectDepth = 0;
     std::string        error;
@@ -1050,7 +1051,7 @@ void CScriptHost::Run(Session& s, lua_State* L, int nargs, bool resume) {
     AfterRun(s);
 }
 
-void CScriptHost::Resume(Session& s, int nargs) {
+void CServerScriptHost::Resume(Session& s, int nargs) {
     if (s.over) {
         lua_pop(s.thread, nargs);
         return;
@@ -1058,7 +1059,7 @@ void CScriptHost::Resume(Session& s, int nargs) {
     Run(s, s.thread, nargs, true);
 }
 
-void CScriptHost::CallRef(Session& s, int fnRef, const CMsg* msg) {
+void CServerScriptHost::CallRef(Session& s, int fnRef, const CMsg* msg) {
     if (s.over) {
         return;
     }
@@ -1069,7 +1070,7 @@ void CScriptHost::CallRef(Session& s, int fnRef, const CMsg* msg) {
     Run(s, m_L, msg != nullptr ? 1 : 0, false);
 }
 
-void CScriptHost::AfterRun(Session& s) {
+void CServerScriptHost::AfterRun(Session& s) {
     if (s.result != SessionResult::Running) {
         s.over = true;
         return;
@@ -1102,7 +1103,7 @@ void CScriptHost::AfterRun(Session& s) {
     }
 }
 
-void CScriptHost::Deliver(int number, const CMsg& msg, uint64_t nowMs) {
+void CServerScriptHost::Deliver(int number, const CMsg& msg, uint64_t nowMs) {
     m_now      = nowMs;
     Session* s = Find(number);
     if (s != nullptr && !s->over) {
@@ -1110,7 +1111,7 @@ void CScriptHost::Deliver(int number, const CMsg& msg, uint64_t nowMs) {
     }
 }
 
-void CScriptHost::Dispatch(Session& s, const CMsg& msg) {
+void CServerScriptHost::Dispatch(Session& s, const CMsg& msg) {
     const auto handler = s.handlers.find(msg.GetID());
     if (handler != s.handlers.end()) {
         CallRef(s, handler->second, &msg);
@@ -1126,7 +1127,7 @@ void CScriptHost::Dispatch(Session& s, const CMsg& msg) {
     }
 }
 
-void CScriptHost::MatchWaiting(Session& s, const CMsg& msg) {
+void CServerScriptHost::MatchWaiting(Session& s, const CMsg& msg) {
     if (std::find(s.waitIds.begin(), s.waitIds.end(), msg.GetID()) == s.waitIds.end()) {
         Fail(s, s.waitWhere + "expected " + WaitedIds(s) +
                     Format(", got message %u", static_cast<unsigned>(msg.GetID())));
@@ -1137,7 +1138,7 @@ void CScriptHost::MatchWaiting(Session& s, const CMsg& msg) {
     Resume(s, 1);
 }
 
-void CScriptHost::ClientLeft(int number, const std::string& why, uint64_t nowMs) {
+void CServerScriptHost::ClientLeft(int number, const std::string& why, uint64_t nowMs) {
     m_now      = nowMs;
     Session* s = Find(number);
     if (s == nullptr || !s->connected) {
@@ -1169,7 +1170,7 @@ void CScriptHost::ClientLeft(int number, const std::string& why, uint64_t nowMs)
 }
 
 // What a session's connection still holds is what it keeps charged.
-void CScriptHost::SettleCharge(Session& s) {
+void CServerScriptHost::SettleCharge(Session& s) {
     const size_t pending = s.connected && !s.over ? s.client->GetPendingBytes() : 0;
     if (pending < s.charged) {
         m_sandbox.Refund(s.charged - pending);
@@ -1177,7 +1178,7 @@ void CScriptHost::SettleCharge(Session& s) {
     }
 }
 
-void CScriptHost::Tick(uint64_t nowMs) {
+void CServerScriptHost::Tick(uint64_t nowMs) {
     m_now = nowMs;
     for (auto& [number, session] : m_sessions) {
         Session& s = *session;
@@ -1208,7 +1209,7 @@ void CScriptHost::Tick(uint64_t nowMs) {
     }
 }
 
-void CScriptHost::RunTimers(Session& s) {
+void CServerScriptHost::RunTimers(Session& s) {
     for (int run = 0; run < MAX_TIMER_RUNS && !s.over; ++run) {
         auto next = std::min_element(s.timers.begin(), s.timers.end(),
                                      [](const Timer& a, const Timer& b) { return a.due < b.due; });
@@ -1229,7 +1230,7 @@ void CScriptHost::RunTimers(Session& s) {
     }
 }
 
-uint64_t CScriptHost::NextDeadline() const {
+uint64_t CServerScriptHost::NextDeadline() const {
     uint64_t next = UINT64_MAX;
     for (const auto& [number, session] : m_sessions) {
         if (session->over) {
@@ -1245,17 +1246,17 @@ uint64_t CScriptHost::NextDeadline() const {
     return next;
 }
 
-SessionResult CScriptHost::GetResult(int number) const {
+SessionResult CServerScriptHost::GetResult(int number) const {
     const Session* s = Find(number);
     return s != nullptr ? s->result : SessionResult::Failed;
 }
 
-bool CScriptHost::IsOver(int number) const {
+bool CServerScriptHost::IsOver(int number) const {
     const Session* s = Find(number);
     return s == nullptr || s->over;
 }
 
-std::string CScriptHost::DescribeWait(int number) const {
+std::string CServerScriptHost::DescribeWait(int number) const {
     const Session* s = Find(number);
     if (s == nullptr || s->over) {
         return "has ended";
@@ -1273,7 +1274,7 @@ std::string CScriptHost::DescribeWait(int number) const {
     return "serves its handlers and timers";
 }
 
-void CScriptHost::CloseSession(int number) {
+void CServerScriptHost::CloseSession(int number) {
     const auto it = m_sessions.find(number);
     if (it == m_sessions.end()) {
         return;
@@ -1296,17 +1297,17 @@ void CScriptHost::CloseSession(int number) {
     }
 }
 
-CScriptHost::Session* CScriptHost::Find(int number) {
+CServerScriptHost::Session* CServerScriptHost::Find(int number) {
     const auto it = m_sessions.find(number);
     return it != m_sessions.end() ? it->second.get() : nullptr;
 }
 
-const CScriptHost::Session* CScriptHost::Find(int number) const {
+const CServerScriptHost::Session* CServerScriptHost::Find(int number) const {
     const auto it = m_sessions.find(number);
     return it != m_sessions.end() ? it->second.get() : nullptr;
 }
 
-void CScriptHost::Fail(Session& s, const std::string& why) {
+void CServerScriptHost::Fail(Session& s, const std::string& why) {
     if (s.result != SessionResult::Running) {
         return;
     }
@@ -1315,7 +1316,7 @@ void CScriptHost::Fail(Session& s, const std::string& why) {
     m_output(Format("FAIL client %d: ", s.number) + why);
 }
 
-void CScriptHost::Pass(Session& s, const std::string& note) {
+void CServerScriptHost::Pass(Session& s, const std::string& note) {
     if (s.result != SessionResult::Running) {
         return;
     }
@@ -1324,11 +1325,11 @@ void CScriptHost::Pass(Session& s, const std::string& note) {
     Say(s, "passed: " + note);
 }
 
-void CScriptHost::Say(const Session& s, const std::string& text) {
+void CServerScriptHost::Say(const Session& s, const std::string& text) {
     m_output(Format("client %d: ", s.number) + text);
 }
 
-std::string CScriptHost::WaitedIds(const Session& s) const {
+std::string CServerScriptHost::WaitedIds(const Session& s) const {
     if (s.waitIds.size() == 1) {
         return Format("message %u", static_cast<unsigned>(s.waitIds[0]));
     }

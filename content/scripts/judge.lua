@@ -1,0 +1,113 @@
+-- The reference judge script: the grade of every hit from its distance to the note in ticks
+-- (192 to a measure). The server sends a script like this one; the sample data ships it.
+--
+-- Grades: 4 perfect, 3 cool, 2 good, 1 bad, 0 miss. The windows, widest first, are the
+-- client's own for each kind of room: the widest is where notes enter the queue and leave it.
+
+local WINDOWS = {
+  [0] = {25, 20, 15, 6},  -- notes sound by themselves
+  [1] = {20, 16, 10, 5},  -- presses sound the notes
+  [2] = {25, 25, 18, 6},  -- the wide rooms
+}
+local DRUM       = {23, 19, 13, 5}
+local DRUM_BOOST = {23, 19, 19, 19}
+local MOVE_UP    = {20, 16, 10, 5, 1}
+
+-- 4 within the narrowest window, then 3, 2 and 1 outwards; 0 beyond the widest.
+local function grade(distance, windows)
+  for i = #windows, 1, -1 do
+    if distance <= windows[i] then
+      return i
+    end
+  end
+  return 0
+end
+
+-- A lucky frame turns a near miss into a perfect and is spent doing so.
+local function luck(g, lucky)
+  if lucky and g >= 1 and g <= 3 then
+    return 4, false
+  end
+  return g, lucky
+end
+
+function IsAutoPlay()
+  return false
+end
+
+function ChoseJudgeResult(distance, lucky, lane, mark, used, fade, mode)
+  return luck(grade(distance, WINDOWS[mode] or WINDOWS[1]), lucky)
+end
+
+function ChoseDrumJudgeResult(distance, lucky, boost)
+  return luck(grade(distance, boost and DRUM_BOOST or DRUM), lucky)
+end
+
+-- Move-up has a fifth, narrowest window: 5 is the level lane's perfect.
+function ChoseMoveupJudgeResult(distance, lane)
+  for i = #MOVE_UP, 1, -1 do
+    if distance <= MOVE_UP[i] then
+      return i
+    end
+  end
+  return 0
+end
+
+-- The beat-battle mode: judged in milliseconds off the beat.
+m_currPanjung = 0
+
+function initPanjung()
+  m_currPanjung = 0
+end
+
+function updatePanjung(ms)
+  local off = math.abs(ms)
+  if off <= 40 then m_currPanjung = 4
+  elseif off <= 80 then m_currPanjung = 3
+  elseif off <= 120 then m_currPanjung = 2
+  elseif off <= 160 then m_currPanjung = 1
+  else m_currPanjung = 0 end
+end
+
+function perfect() return m_currPanjung == 4 end
+function great() return m_currPanjung == 3 end
+function cool() return m_currPanjung == 2 end
+function bad() return m_currPanjung == 1 end
+function miss() return m_currPanjung == 0 end
+
+function setmiss()
+  m_currPanjung = 0
+  return 0
+end
+
+-- Arrows of two moves: n values of the first, then n of the second.
+function CompareAll(countA, countB, ...)
+  if countA ~= countB then return false end
+  local arrows = {...}
+  local n = #arrows / 2
+  for i = 1, countA do
+    if arrows[i] ~= arrows[n + i] then return false end
+  end
+  return true
+end
+
+-- The arrows played so far (countB of them) against the head of the move.
+function CompareHead(countB, ...)
+  local arrows = {...}
+  local n = #arrows / 2
+  for i = 1, countB do
+    if arrows[i] ~= arrows[n + i] then return false end
+  end
+  return true
+end
+
+function isInvalidIndex(index)
+  return index < 0 or index >= 22
+end
+
+function SetTestMode0()
+  return false
+end
+
+function SetTestMode1()
+end

@@ -1,0 +1,154 @@
+#include "NoteBoard.h"
+
+#include "NoteSoundOutput.h"
+#include "platform/InputKeys.h"
+#include "system/KeyBindings.h"
+
+CNoteBoard::CNoteBoard(const SNoteRoomInputs& room, std::unique_ptr<IJudgeScript> judge)
+    : m_note(std::make_unique<CNewNote>()), m_keyMode(room.keyMode), m_bindings(g_pKeyBindings) {
+    m_note->SetRoomInputs(room);
+    m_note->SetJudgeScript(std::move(judge));
+}
+
+CNoteBoard::~CNoteBoard() {
+    Unload();
+}
+
+void CNoteBoard::Unload() {
+    if (m_note) {
+        m_note->ReleaseChart();
+        m_note.reset();
+    }
+}
+
+int32_t CNoteBoard::LaneOfKey(uint32_t keyCode) {
+    switch (keyCode) {
+        case KC_S:
+        case KC_LSHIFT:
+            return 0;
+        case KC_D:
+        case KC_RSHIFT:
+            return 1;
+        case KC_F:
+            return 2;
+        case KC_SPACE:
+            return 3;
+        case KC_J:
+            return 4;
+        case KC_K:
+            return 5;
+        case KC_L:
+            return 6;
+        default:
+            return -1;
+    }
+}
+
+void CNoteBoard::Update(int32_t keyFlag) {
+    if (!m_note) {
+        return;
+    }
+    if (m_note->GetPlayPhase() == 2) {
+        m_note->UpdatePlay();
+    } else if (m_note->GetPlayPhase() == 5) {
+        m_note->StopPlaySounds();
+        return;
+    }
+    if (!m_note->IsPaused()) {
+        ProcessKeyEvents(keyFlag);
+    }
+}
+
+void CNoteBoard::ProcessKeyEvents(int32_t keyFlag) {
+    if (m_bindings == nullptr) {
+        return;
+    }
+    for (const InputEvent& event : m_bindings->GetTranslated()) {
+        const int32_t lane = LaneOfKey(event.word1);
+        if (lane < 0 || (m_note->GetLaneSetFlag() & 1u) != 0) {
+            continue;
+        }
+        if (event.kind == INPUT_KEY_DOWN) {
+            if (keyFlag != 0) {
+                OnKeyDown(lane);
+            }
+            m_note->SetLaneHeldFlag(lane, 1);
+        } else if (event.kind == INPUT_KEY_UP) {
+            if (keyFlag != 0) {
+                OnKeyUp(lane);
+            }
+            m_note->SetLaneHeldFlag(lane, 0);
+        }
+    }
+    m_bindings->ClearTranslated();
+}
+
+void CNoteBoard::OnKeyDown(int32_t lane) {
+    if (m_keyMode == 4) {
+        m_note->SetKeyDown(lane, 1);
+        if (lane == 0 || lane == 1) {
+            const int32_t other = 1 - lane;
+            if (m_note->IsKeyDown(other) == 0) {
+                m_note->JudgeDrumPress(lane, 1);
+            }
+            if (m_note->IsKeyDown(other) != 0) {
+                m_note->JudgeDrumPress(2, 1);  // both pads
+            }
+        }
+    } else if (m_keyMode == 3) {
+        m_note->JudgeMoveUpPress(lane, 1);
+        m_note->SetKeyDown(lane, 1);
+    } else {
+        m_note->JudgePress(lane, 1);
+        m_note->SetKeyDown(lane, 1);
+    }
+}
+
+void CNoteBoard::OnKeyUp(int32_t lane) {
+    if (m_note->IsKeyDown(lane) == 1) {
+        m_note->JudgeRelease(lane);
+    }
+    m_note->SetKeyDown(lane, 0);
+}
+
+void CNoteBoard::SelectLaneSet0() {
+    if (m_note) {
+        m_note->ApplyLaneSet0();
+    }
+}
+
+void CNoteBoard::SelectLaneSet1() {
+    if (m_note) {
+        m_note->ApplyLaneSet1();
+    }
+}
+
+void CNoteBoard::SelectLaneSet2() {
+    if (m_note) {
+        m_note->ApplyLaneSet2();
+    }
+}
+
+void CNoteBoard::StartNoteBlink() {
+    if (m_note) {
+        m_note->SetNoteBlink(true);
+    }
+}
+
+void CNoteBoard::StopNoteBlink() {
+    if (m_note) {
+        m_note->SetNoteBlink(false);
+    }
+}
+
+void CNoteBoard::StartItemEffect(int32_t kind) {
+    if (m_note) {
+        m_note->StartItemEffect(kind);
+    }
+}
+
+void CNoteBoard::StopItemEffect(int32_t kind) {
+    if (m_note) {
+        m_note->StopItemEffect(kind);
+    }
+}

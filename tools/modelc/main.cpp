@@ -1,0 +1,96 @@
+// modelc: writes the client's 3D files from text sources.
+//   modelc hrc SKELETON OUT.hrc
+//   modelc mot SKELETON MOTION OUT.mot
+//   modelc msh SKELETON FIGURE OUT_FOLDER    every mesh and floor the figure source names
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "ModelWriter.h"
+
+namespace {
+
+std::optional<std::string> ReadText(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "modelc: cannot read %s\n", path);
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::error_code ec;
+    if (path.has_parent_path()) {
+        std::filesystem::create_directories(path.parent_path(), ec);
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+        std::fprintf(stderr, "modelc: cannot write %s\n", path.string().c_str());
+        return false;
+    }
+    return true;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: modelc hrc SKELETON OUT.hrc\n"
+                 "       modelc mot SKELETON MOTION OUT.mot\n"
+                 "       modelc msh SKELETON FIGURE OUT_FOLDER\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        return Usage();
+    }
+    const std::string                mode         = argv[1];
+    const std::optional<std::string> skeletonText = ReadText(argv[2]);
+    if (!skeletonText) {
+        return 1;
+    }
+    SkeletonSource skeleton;
+    std::string    error;
+    if (!ParseSkeletonSource(*skeletonText, &skeleton, &error)) {
+        std::fprintf(stderr, "modelc: %s: %s\n", argv[2], error.c_str());
+        return 1;
+    }
+    if (mode == "hrc" && argc == 4) {
+        return WriteBytes(argv[3], EncodeHrc(BuildHrcBones(skeleton))) ? 0 : 1;
+    }
+    if ((mode != "mot" && mode != "msh") || argc != 5) {
+        return Usage();
+    }
+    const std::optional<std::string> source = ReadText(argv[3]);
+    if (!source) {
+        return 1;
+    }
+    if (mode == "mot") {
+        MotionSource motion;
+        if (!ParseMotionSource(*source, skeleton, &motion, &error)) {
+            std::fprintf(stderr, "modelc: %s: %s\n", argv[3], error.c_str());
+            return 1;
+        }
+        return WriteBytes(argv[4], EncodeMot(motion.tracks, motion.length)) ? 0 : 1;
+    }
+    std::map<std::string, std::string> files;
+    if (!BuildFigureFiles(*source, skeleton, &files, &error)) {
+        std::fprintf(stderr, "modelc: %s: %s\n", argv[3], error.c_str());
+        return 1;
+    }
+    for (const auto& [name, bytes] : files) {
+        if (!WriteBytes(std::filesystem::path(argv[4]) / name, bytes)) {
+            return 1;
+        }
+    }
+    return 0;
+}
