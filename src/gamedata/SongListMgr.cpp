@@ -42,6 +42,9 @@ public:
         if (count > m_bytes.size() - m_pos) {
             return false;
         }
+        if (count == 0) {
+            return true;  // an empty list's storage may be null
+        }
         std::memcpy(out, m_bytes.data() + m_pos, count);
         m_pos += count;
         return true;
@@ -115,8 +118,10 @@ CChunkAssembler::Result CChunkAssembler::OnChunk(CMsg& msg, bool ignoreFlagZero,
         return Result::Dropped;
     }
     const size_t at = m_bytes.size();
-    m_bytes.resize(at + static_cast<size_t>(size));
-    msg.ReadData(m_bytes.data() + at, static_cast<size_t>(size));
+    if (size > 0) {
+        m_bytes.resize(at + static_cast<size_t>(size));
+        msg.ReadData(m_bytes.data() + at, static_cast<size_t>(size));
+    }
     if (flag != 1) {
         return Result::Partial;
     }
