@@ -14,6 +14,7 @@ find_package(pugixml REQUIRED)                     # pugixml::pugixml
 find_package(SDL2 REQUIRED)                        # SDL2::SDL2
 find_package(glm REQUIRED)                         # glm::glm
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)       # PkgConfig::SODIUM
+pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)         # PkgConfig::NETTLE
 pkg_check_modules(LUA51 REQUIRED IMPORTED_TARGET lua5.1)           # PkgConfig::LUA51
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)            # PkgConfig::EPOXY
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)          # PkgConfig::OPENAL

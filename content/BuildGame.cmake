@@ -54,6 +54,13 @@ foreach(model ${models})
 endforeach()
 run(${PACKBUILDER} ${GAME} ${STAGE}/pack)
 
+# Song lists: one "Songlist.dat" per play mode, under the music folders.
+file(GLOB_RECURSE songlists RELATIVE ${SOURCE}/songlists ${SOURCE}/songlists/*/Songlist.txt)
+foreach(songlist ${songlists})
+  get_filename_component(folder ${songlist} DIRECTORY)
+  run(${TABLEBUILDER} songlist ${SOURCE}/songlists/${songlist} ${GAME}/${folder}/Songlist.dat)
+endforeach()
+
 # The reference judge script, as the server would send it.
 file(COPY ${SOURCE}/scripts/judge.lua DESTINATION ${GAME}/script)
 

@@ -16,6 +16,7 @@
 #include "IState.h"
 #include "MrvGameMgr.h"
 #include "StateMgr.h"
+#include "gamedata/SongListMgr.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
@@ -95,6 +96,9 @@ void WriteProcessSettings(const std::filesystem::path& folder) {
         if (!store.Get(key)) {
             store.Set(key, "");
         }
+    }
+    if (!store.Get(CSongListMgr::KEY_SETTING)) {
+        store.Set(CSongListMgr::KEY_SETTING, CSongListMgr::DEFAULT_KEY_HEX);
     }
     store.Save();
 }

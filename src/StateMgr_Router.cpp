@@ -12,8 +12,11 @@
 #include "dialog/DialogBase.h"
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/MyItemList.h"
+#include "gamedata/ChatSysMgr.h"
+#include "gamedata/FriendNameList.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
+#include "gamedata/SecurityPassword.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -105,8 +108,9 @@ void CStateMgr::RouteById(CMsg& msg) {
         case 2125:
         case 2134:
             break;  // CNoticePopup
-        case 2156:
-            break;  // CSecurityPassword: the security-password reply
+        case MSG_SECURITY_PASSWORD_RESULT:
+            CSecurityPassword::GetInstance().OnVerifyResult(msg);
+            break;
         case MSG_CATALOGUE_OTHER:
         case MSG_CATALOGUE_SETS:
         case MSG_CATALOGUE_STAMP:
@@ -184,32 +188,40 @@ void CStateMgr::RouteToManagers(CMsg& msg, bool& toState) {
     // CHouseRoomData::OnMsg (every message)
 
     switch (id) {
-        case 2032:
-        case 2034:
-        case 2036:
-            break;  // CFriendNameList
+        case MSG_FRIEND_LIST:
+        case MSG_FRIEND_ADDED:
+        case MSG_FRIEND_REMOVED:
+            if (g_pFriendNameList != nullptr) {
+                msg.Clear();
+                g_pFriendNameList->OnMsg(msg);
+            }
+            break;
         default:
             break;
     }
     switch (id) {
-        case 2013:
-        case 2018:
-        case 2019:
-        case 2032:
-        case 2046:
-        case 2049:
-        case 2053:
-        case 2151:
+        case MSG_CHAT_LINE:
+        case MSG_WHISPER_ECHO:
+        case MSG_WHISPER_LINE:
+        case MSG_FRIEND_LIST:  // this and the next three only reach the loudspeaker dialog
         case 2154:
         case 2160:
         case 2161:
-        case 3012:
-        case 7530:
-        case 7584:
-        case 13067:
-        case 56005:
-        case 58001:
-            break;  // CChatSysMgr::OnMsg
+        case MSG_SMALL_LOUDSPEAKER_LINE:
+        case MSG_CHAT_TIP:
+        case MSG_BIG_LOUDSPEAKER_LINE:
+        case MSG_LOUDSPEAKER_DIALOG:
+        case MSG_CHAT_ROOM_LINE:
+        case MSG_FAMILY_CHAT_LINE:
+        case MSG_FAMILY_ROOM_CHAT_LINE:
+        case MSG_HOUSE_CHAT_LINE:
+        case MSG_STAR_SPIRIT_GAIN:
+        case MSG_INTIMACY_GAIN:
+            if (g_pChatSysMgr != nullptr) {
+                msg.Clear();
+                g_pChatSysMgr->OnMsg(msg);
+            }
+            break;
         default:
             break;
     }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "2DControl/EditInput.h"
+#include "Entry.h"
 #include "GameConfig.h"
 #include "InstanceMgr.h"
 #include "MrvGameMgr.h"
@@ -13,6 +14,10 @@
 #include "RecommendClient.h"
 #include "StateMgr.h"
 #include "gamedata/DialogRequest.h"
+#include "gamedata/ChannelList.h"
+#include "gamedata/ChatExprParser.h"
+#include "gamedata/ChatSysMgr.h"
+#include "gamedata/FriendNameList.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/MailCache.h"
@@ -21,7 +26,10 @@
 #include "gamedata/PostCache.h"
 #include "gamedata/ProifoTable.h"
 #include "gamedata/RoomData.h"
+#include "gamedata/SecurityPassword.h"
+#include "gamedata/SongListMgr.h"
 #include "gamedata/VevivStarData.h"
+#include "gamedata/WordFilter.h"
 #include "platform/Clock.h"
 #include "platform/CrashLog.h"
 #include "platform/CrtRand.h"
@@ -30,6 +38,7 @@
 #include "platform/MrvException.h"
 #include "platform/MtRandom.h"
 #include "platform/RenderDevice.h"
+#include "platform/SettingsStore.h"
 #include "sound/SoundMgr.h"
 #include "sound/SysMusic.h"
 #include "system/CursorMgr.h"
@@ -94,6 +103,37 @@ void ConnectGameLinks() {
         }
     };
     SetGameLinks(std::move(links));
+
+    // The password dialog and the answer handlers of message boxes come with the dialogs; until
+    // then a guarded request is held and the log says the dialog could not open.
+    SecurityPasswordHooks security;
+    security.openDialog  = [] { MRV_LOG_WARNING("the security password dialog is not built yet"); };
+    security.accountName = [] {
+        return g_pGameConfig != nullptr ? g_pGameConfig->m_accountName : std::string();
+    };
+    security.messageBox = [](int kind, const std::string& text, std::function<void(int)>) {
+        if (g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
+            g_pMrvUIMgr->SetMessageText("%s", text.c_str());
+        }
+    };
+    security.openPage = [](const std::string& url) { OpenExitPageAt(url, "xdg-open"); };
+    CSettingsStore settings;
+    settings.Load();
+    security.setPasswordPage = settings.GetOr(CSecurityPassword::PAGE_SETTING, "");
+    CSecurityPassword::GetInstance().SetHooks(std::move(security));
+}
+
+// The chat reads the current state and the program time when it needs them.
+ChatHooks MakeChatHooks() {
+    ChatHooks hooks;
+    hooks.stateId = [] { return g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0; };
+    const auto now = [] {
+        return g_pInstanceMgr != nullptr ? g_pInstanceMgr->GetLocalTime()->GetTime() : 0u;
+    };
+    hooks.localNow  = now;
+    hooks.normalNow = now;
+    return hooks;
 }
 
 // A step's information entry in the runtime log (not written at the log's level).
@@ -185,8 +225,13 @@ void CSysRoot::CreateSubsystems() {
          }},
         {15, "CVevivStarData",
          [](CSysRoot& r) { r.m_vevivStarData = std::make_unique<CVevivStarData>(); }},
-        {16, "CFriendNameList", nullptr},
-        {17, "CChatSysMgr", nullptr},
+        {16, "CFriendNameList",
+         [](CSysRoot& r) { r.m_friendNameList = std::make_unique<CFriendNameList>(); }},
+        {17, "CChatSysMgr",
+         [](CSysRoot& r) {
+             r.m_chatSysMgr = std::make_unique<CChatSysMgr>();
+             r.m_chatSysMgr->SetHooks(MakeChatHooks());
+         }},
         {18, "CItemInfoMgr",
          [](CSysRoot& r) { r.m_itemInfoMgr = std::make_unique<CItemInfoMgr>(); }},
         {19, "CFamilyMgr", nullptr},
@@ -195,8 +240,10 @@ void CSysRoot::CreateSubsystems() {
         {22, "CEffectMgr", nullptr},
         {23, "CRoomData", [](CSysRoot& r) { r.m_roomData = std::make_unique<CRoomData>(); }},
         {24, "CHouseRoomData", nullptr},
-        {25, "CChatExprParser", nullptr},
-        {26, "CChannelList", nullptr},
+        {25, "CChatExprParser",
+         [](CSysRoot& r) { r.m_chatExprParser = std::make_unique<CChatExprParser>(); }},
+        {26, "CChannelList",
+         [](CSysRoot& r) { r.m_channelList = std::make_unique<CChannelList>(); }},
         {27, "CFriendAddedQueue", nullptr},
         {28, "CMailCache", [](CSysRoot& r) { r.m_mailCache = std::make_unique<CMailCache>(); }},
         {29, "CPostCache", [](CSysRoot& r) { r.m_postCache = std::make_unique<CPostCache>(); }},
@@ -206,7 +253,14 @@ void CSysRoot::CreateSubsystems() {
         {33, "CBroadcastBanner", nullptr},
         {34, "CNoticePopup", nullptr},
         {35, "CStaticNameMap", nullptr},
-        {36, "CSongListMgr", nullptr},
+        {36, "CSongListMgr",
+         [](CSysRoot& r) {
+             r.m_songListMgr = std::make_unique<CSongListMgr>();
+             CSettingsStore settings;
+             settings.Load();
+             r.m_songListMgr->SetConfigKeyHex(settings.GetOr(CSongListMgr::KEY_SETTING,
+                                                             CSongListMgr::DEFAULT_KEY_HEX));
+         }},
         {37, "CBabyMgr", nullptr},
         {38, "CUIPicPreloader",
          [](CSysRoot& r) { r.m_picPreloader = std::make_unique<CUIPicPreloader>(); }},
@@ -240,7 +294,7 @@ void CSysRoot::Teardown() {
     static const DeletionRow DELETION[] = {
         {41, "CCursorMgr", [](CSysRoot& r) { return Drop(r.m_cursorMgr); }},
         {37, "CBabyMgr", nullptr},
-        {36, "CSongListMgr", nullptr},
+        {36, "CSongListMgr", [](CSysRoot& r) { return Drop(r.m_songListMgr); }},
         {31, "CNoticeStrip", nullptr},
         {32, "CNoticeBoard", nullptr},
         {33, "CBroadcastBanner", nullptr},
@@ -271,8 +325,8 @@ void CSysRoot::Teardown() {
              CrashLogDetachLog();  // closing writes the log's last line
              return Drop(r.m_log);
          }},
-        {25, "CChatExprParser", nullptr},
-        {26, "CChannelList", nullptr},
+        {25, "CChatExprParser", [](CSysRoot& r) { return Drop(r.m_chatExprParser); }},
+        {26, "CChannelList", [](CSysRoot& r) { return Drop(r.m_channelList); }},
         {20, "CSysMusic", [](CSysRoot& r) { return Drop(r.m_sysMusic); }},
         {27, "CFriendAddedQueue", nullptr},
         {18, "CItemInfoMgr", [](CSysRoot& r) { return Drop(r.m_itemInfoMgr); }},
@@ -280,12 +334,13 @@ void CSysRoot::Teardown() {
         {14, "CPlayerInfoMgr",
          [](CSysRoot& r) {
              SetGameLinks({});
+             CSecurityPassword::GetInstance().SetHooks({});
              return Drop(r.m_playerInfoMgr);
          }},
         {15, "CVevivStarData", [](CSysRoot& r) { return Drop(r.m_vevivStarData); }},
         {47, "CVevivStarStore", nullptr},
-        {16, "CFriendNameList", nullptr},
-        {17, "CChatSysMgr", nullptr},
+        {16, "CFriendNameList", [](CSysRoot& r) { return Drop(r.m_friendNameList); }},
+        {17, "CChatSysMgr", [](CSysRoot& r) { return Drop(r.m_chatSysMgr); }},
         {38, "CUIPicPreloader", [](CSysRoot& r) { return Drop(r.m_picPreloader); }},
         {39, "CRecommendClient",
          [](CSysRoot& r) {
@@ -367,8 +422,9 @@ void CSysRoot::Startup1() {
     if (m_proifoTable != nullptr) {
         m_proifoTable->Load();
     }
-    // The notice strip, the bulletin board, the partner and monster-hunt managers, the angel
-    // badges and the chat word filter start here as they land.
+    CWordFilter::LoadList();
+    // The notice strip, the bulletin board, the partner and monster-hunt managers and the angel
+    // badges start here as they land.
 }
 
 void CSysRoot::DrawLogo() {
@@ -423,7 +479,7 @@ void CSysRoot::Startup2() {
     GetMtRandom().Skip(ClockNowMs() & 0x3FF);
 
     MRV_STARTUP_STEP("歌曲管理初始化");
-    // The song lists load here once they exist.
+    m_songListMgr->Init();
 }
 
 // --- main loop --------------------------------------------------------------------------------

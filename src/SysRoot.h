@@ -36,6 +36,11 @@ class CItemInfoMgr;
 class CMailCache;
 class CPostCache;
 class CDialogRequest;
+class CFriendNameList;
+class CChatSysMgr;
+class CChatExprParser;
+class CChannelList;
+class CSongListMgr;
 union SDL_Event;
 
 // How a run is set up; the defaults are the client's. Tests draw on the recording device, end
@@ -125,6 +130,11 @@ private:
     std::unique_ptr<CMailCache>       m_mailCache;
     std::unique_ptr<CPostCache>       m_postCache;
     std::unique_ptr<CDialogRequest>   m_dialogRequest;
+    std::unique_ptr<CFriendNameList>  m_friendNameList;
+    std::unique_ptr<CChatSysMgr>      m_chatSysMgr;
+    std::unique_ptr<CChatExprParser>  m_chatExprParser;
+    std::unique_ptr<CChannelList>     m_channelList;
+    std::unique_ptr<CSongListMgr>     m_songListMgr;
     // Made on the render system's device once it exists, released before it.
     std::unique_ptr<CTextureMgr> m_textureMgr;
 };

@@ -1,5 +1,6 @@
 #include "GameLinks.h"
 
+#include "SecurityPassword.h"
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
 
@@ -21,6 +22,10 @@ const GameLinks& GetGameLinks() {
 }
 
 void GameSend(const CMsg& msg, int flag) {
+    if (CSecurityPassword::IsGuardedId(msg.GetID()) && !CSecurityPassword::IsSendingGuarded()) {
+        MRV_LOG_WARNING("request %u spends or gives away but was sent without the password guard",
+                        msg.GetID());
+    }
     if (!Links().send) {
         MRV_LOG_WARNING("no connection: message %u not sent", msg.GetID());
         return;

@@ -45,7 +45,43 @@
     X(STAR_LIST_REQUEST, 63003)                                                       \
     X(STAR_LIST, 63004)                                                               \
     X(STAR_FOLLOW_UP_REQUEST, 63005)                                                  \
-    X(STAR_FOLLOW_UP, 63006)
+    X(STAR_FOLLOW_UP, 63006)                                                          \
+    X(CHANNEL_LIST, 1003)                                                             \
+    X(CHAT_LOBBY, 2012)       /* a channel line in the match lobby and the hall */    \
+    X(CHAT_LINE, 2013)                                                                \
+    X(WHISPER, 2017)                                                                  \
+    X(WHISPER_ECHO, 2018)                                                             \
+    X(WHISPER_LINE, 2019)                                                             \
+    X(SMALL_LOUDSPEAKER, 2045)                                                        \
+    X(SMALL_LOUDSPEAKER_LINE, 2046)                                                   \
+    X(CHAT_TIP, 2049)                                                                 \
+    X(BIG_LOUDSPEAKER, 2052)                                                          \
+    X(BIG_LOUDSPEAKER_LINE, 2053)                                                     \
+    X(SERVER_CONFIG_REQUEST, 2071) /* tag and version of the stored configuration */  \
+    X(SERVER_CONFIG_CHUNK, 2072)                                                      \
+    X(JUDGE_SCRIPT_REQUEST, 2102)                                                     \
+    X(JUDGE_SCRIPT_CHUNK, 2103)                                                       \
+    X(LOUDSPEAKER_DIALOG, 2151)                                                       \
+    X(BANNER_OPENED, 2153)                                                            \
+    X(SECURITY_PASSWORD, 2155)                                                        \
+    X(SECURITY_PASSWORD_RESULT, 2156)                                                 \
+    X(SECURITY_PASSWORD_ON_OFF, 2157)                                                 \
+    X(CHAT_ROOM, 3011)                                                                \
+    X(CHAT_ROOM_LINE, 3012)                                                           \
+    X(INTERACTION, 3034)                                                              \
+    X(MONKEY_EXPRESSION, 3038)                                                        \
+    X(PROP_ACTION, 3040)                                                              \
+    X(ZAZAR_ERADU_EXPRESSION, 3053)                                                   \
+    X(KEY_PRESS_COUNT, 4076)                                                          \
+    X(FAMILY_CHAT, 7529)                                                              \
+    X(FAMILY_CHAT_LINE, 7530)                                                         \
+    X(FAMILY_ROOM_CHAT, 7583)                                                         \
+    X(FAMILY_ROOM_CHAT_LINE, 7584)                                                    \
+    X(MOUNT_WORD, 11028)                                                              \
+    X(HOUSE_CHAT, 13066)                                                              \
+    X(HOUSE_CHAT_LINE, 13067)                                                         \
+    X(STAR_SPIRIT_GAIN, 56005)                                                        \
+    X(INTIMACY_GAIN, 58001)
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

@@ -5,11 +5,15 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "GbkBytes.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/ProifoTable.h"
+#include "gamedata/SongListMgr.h"
+#include "gamedata/WordFilter.h"
 #include "system/ArcFile.h"
 #include "system/PackFile.h"
 
@@ -91,3 +95,33 @@ TEST_F(SampleTables, EveryTableLoads) {
 }
 
 }  // namespace
+
+TEST_F(SampleTables, WordListAndSongListsLoad) {
+    CWordFilter::LoadList();
+    EXPECT_EQ(CWordFilter::CountWords(), 5);
+    CWordFilter filter;
+    EXPECT_EQ(filter.Filter(IconvGbk("你这个笨蛋")), IconvGbk("你这个") + "**");
+    CWordFilter::SetList("");
+
+    const auto read = [](const char* path) {
+        std::ifstream file(std::filesystem::path(MRV_SAMPLE_GAME_DIR) / path, std::ios::binary);
+        const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(file), {});
+        return ReadSongList(bytes);
+    };
+    const auto normal = read("music/Songlist.dat");
+    ASSERT_TRUE(normal.has_value());
+    ASSERT_EQ(normal->size(), 3u);
+    EXPECT_EQ((*normal)[1]->GetNumber(), 20001u);
+    EXPECT_TRUE((*normal)[1]->IsKeyboard());
+    EXPECT_EQ((*normal)[0]->GetMusicName(), "dance01.vzm");
+    EXPECT_EQ((*normal)[0]->GetTitle(), IconvGbk("第一支舞"));
+    EXPECT_EQ((*normal)[2]->GetBpm(), 100.0f);
+    for (const char* path : {"music/MoveUp/Songlist.dat", "music/Drum/Songlist.dat",
+                             "music/Sixkey/Songlist.dat", "music/NewLean/Songlist.dat"}) {
+        SCOPED_TRACE(path);
+        const auto list = read(path);
+        ASSERT_TRUE(list.has_value());
+        EXPECT_TRUE(list->empty());
+    }
+    EXPECT_EQ(read("music/Nuvo/Songlist.dat").value().size(), 1u);
+}

@@ -18,7 +18,11 @@
 #include "ProgramTestSupport.h"
 #include "RecommendClient.h"
 #include "StateMgr.h"
+#include "gamedata/ChannelList.h"
+#include "gamedata/ChatExprParser.h"
+#include "gamedata/ChatSysMgr.h"
 #include "gamedata/DialogRequest.h"
+#include "gamedata/FriendNameList.h"
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/MailCache.h"
 #include "gamedata/MyItemList.h"
@@ -26,6 +30,7 @@
 #include "gamedata/PostCache.h"
 #include "gamedata/ProifoTable.h"
 #include "gamedata/RoomData.h"
+#include "gamedata/SongListMgr.h"
 #include "gamedata/VevivStarData.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
@@ -53,18 +58,20 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 const std::vector<std::string> CREATION_ORDER = {
-    "CLogMgr",          "CWindowWnd",     "CRenderSysD3D",  "CInstanceMgr",   "CInputMgrDInput",
-    "CUIPicMgr",        "CFontMgr",       "IFontFactory",   "CMrvUIMgr",      "CResourceMgr",
-    "CMyItemList",      "CPlayerInfoMgr", "CVevivStarData", "CItemInfoMgr",   "CSysMusic",
-    "CSoundMgr",        "CRoomData",      "CMailCache",     "CPostCache",     "CUIPicPreloader",
+    "CLogMgr",          "CWindowWnd",     "CRenderSysD3D",  "CInstanceMgr",    "CInputMgrDInput",
+    "CUIPicMgr",        "CFontMgr",       "IFontFactory",   "CMrvUIMgr",       "CResourceMgr",
+    "CMyItemList",      "CPlayerInfoMgr", "CVevivStarData", "CFriendNameList", "CChatSysMgr",
+    "CItemInfoMgr",     "CSysMusic",      "CSoundMgr",      "CRoomData",       "CChatExprParser",
+    "CChannelList",     "CMailCache",     "CPostCache",     "CSongListMgr",    "CUIPicPreloader",
     "CRecommendClient", "CCursorMgr",     "CProifoTable",   "CDialogRequest",
 };
 const std::vector<std::string> DELETION_ORDER = {
-    "CCursorMgr",       "CMailCache",    "CPostCache",     "CRoomData",      "CMyItemList",
-    "CResourceMgr",     "CMrvUIMgr",     "CFontMgr",       "CUIPicMgr",      "CInputMgrDInput",
-    "CInstanceMgr",     "CRenderSysD3D", "CWindowWnd",     "CSoundMgr",      "CLogMgr",
-    "CSysMusic",        "CItemInfoMgr",  "CPlayerInfoMgr", "CVevivStarData", "CUIPicPreloader",
-    "CRecommendClient", "CProifoTable",  "CDialogRequest",
+    "CCursorMgr",       "CSongListMgr",    "CMailCache",      "CPostCache",  "CRoomData",
+    "CMyItemList",      "CResourceMgr",    "CMrvUIMgr",       "CFontMgr",    "CUIPicMgr",
+    "CInputMgrDInput",  "CInstanceMgr",    "CRenderSysD3D",   "CWindowWnd",  "CSoundMgr",
+    "CLogMgr",          "CChatExprParser", "CChannelList",    "CSysMusic",   "CItemInfoMgr",
+    "CPlayerInfoMgr",   "CVevivStarData",  "CFriendNameList", "CChatSysMgr", "CUIPicPreloader",
+    "CRecommendClient", "CProifoTable",    "CDialogRequest",
 };
 
 // Every global instance pointer of what a run creates.
@@ -92,6 +99,11 @@ std::vector<std::string> LiveGlobals() {
         {"mail cache", g_pMailCache},
         {"post cache", g_pPostCache},
         {"dialog request", g_pDialogRequest},
+        {"friend names", g_pFriendNameList},
+        {"chat", g_pChatSysMgr},
+        {"chat text", g_pChatExprParser},
+        {"channel list", g_pChannelList},
+        {"song lists", g_pSongListMgr},
         {"texture manager", g_pTextureMgr},
         {"picture manager", g_pUIPicMgr},
         {"font manager", g_pFontMgr},

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "platform/Gbk.h"
@@ -19,6 +20,26 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     }
     return lines;
+}
+
+// Calls `entry` with each line that is neither blank nor a '#' comment, without its CR, and
+// the "line N" that names it; stops at the first false.
+template <class Fn>
+bool ForEachEntryLine(std::string_view utf8, Fn entry) {
+    size_t number = 0;
+    for (std::string_view line : SplitLines(utf8)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        if (!entry(line, "line " + std::to_string(number))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void AppendInt32(std::string& out, int32_t value) {
@@ -47,17 +68,8 @@ bool BuildProifo(std::string_view utf8, std::string& index, std::string& records
                  std::string& error) {
     std::string codes;
     records.clear();
-    int32_t count  = 0;
-    size_t  number = 0;
-    for (std::string_view line : SplitLines(utf8)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
-        const std::string      where    = "line " + std::to_string(number);
+    int32_t    count = 0;
+    const bool ok    = ForEachEntryLine(utf8, [&](std::string_view line, const std::string& where) {
         const size_t           blank    = line.find(' ');
         uint32_t               code     = 0;
         const std::string_view codeText = line.substr(0, blank);
@@ -78,9 +90,68 @@ bool BuildProifo(std::string_view utf8, std::string& index, std::string& records
         record.replace(0, gbk->size(), *gbk);
         records += record;
         ++count;
+        return true;
+    });
+    if (!ok) {
+        return false;
     }
     index.clear();
     AppendInt32(index, count);
     index += codes;
+    return true;
+}
+
+bool BuildSongList(std::string_view utf8, std::string& out, std::string& error) {
+    constexpr size_t kRecordBytes = 756;
+    struct TextField {
+        size_t offset;
+        size_t bytes;  // with the terminator
+    };
+    constexpr TextField kMusic{0, 32}, kIcon{64, 132}, kTitle{564, 164};
+    std::string records;
+    uint16_t    count = 0;
+    const bool  ok    = ForEachEntryLine(utf8, [&](std::string_view line, const std::string& where) {
+        std::istringstream fields{std::string(line)};
+        uint32_t    songNumber = 0;
+        int32_t     inputKind  = 0, seconds = 0, level = 0;
+        float       bpm        = 0;
+        std::string music, icon, title;
+        if (!(fields >> songNumber >> inputKind >> bpm >> seconds >> level >> music >> icon)) {
+            error = where + ": expected number, input kind, bpm, seconds, level, music and icon";
+            return false;
+        }
+        std::getline(fields >> std::ws, title);
+        std::string record(kRecordBytes, '\0');
+        const auto put = [&record](size_t offset, const void* value, size_t size) {
+            record.replace(offset, size, static_cast<const char*>(value), size);
+        };
+        const std::optional<std::string> gbkTitle = Utf8ToGbk(title);
+        const std::pair<TextField, const std::string*> texts[] = {
+            {kMusic, &music}, {kIcon, &icon}, {kTitle, gbkTitle ? &*gbkTitle : nullptr}};
+        for (const auto& [field, text] : texts) {
+            if (text == nullptr || text->size() >= field.bytes) {
+                error = where + ": a name needs GBK and must fit its field";
+                return false;
+            }
+            record.replace(field.offset, text->size(), *text);
+        }
+        const uint16_t level16 = static_cast<uint16_t>(level);
+        put(452, &inputKind, 4);
+        put(456, &songNumber, 4);
+        put(472, &bpm, 4);
+        put(476, &level16, 2);
+        put(728, &seconds, 4);
+        records += record;
+        if (++count == 0xFFFF) {
+            error = where + ": too many songs";
+            return false;
+        }
+        return true;
+    });
+    if (!ok) {
+        return false;
+    }
+    out.assign(reinterpret_cast<const char*>(&count), 2);
+    out += records;
     return true;
 }

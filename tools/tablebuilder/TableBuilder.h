@@ -1,7 +1,8 @@
 #pragma once
 
 // Makes the pack's text tables from their UTF-8 sources in content/: plain tables are
-// converted to GBK line by line; the item texts become proifo.idx and proifo.dat.
+// converted to GBK line by line; the item texts become proifo.idx and proifo.dat; a song list
+// becomes a "Songlist.dat".
 
 #include <string>
 #include <string_view>
@@ -14,3 +15,8 @@ bool TableToGbk(std::string_view utf8, std::string& gbk, std::string& error);
 // bad code or a text longer than 127 GBK bytes.
 bool BuildProifo(std::string_view utf8, std::string& index, std::string& records,
                  std::string& error);
+
+// Source lines "number inputKind bpm seconds level music icon title" ('#' starts a comment line;
+// the title is the rest of the line) to a song list: a uint16 count and 756-byte records. False
+// with a message naming the line for a bad field or a name too long for its field.
+bool BuildSongList(std::string_view utf8, std::string& out, std::string& error);

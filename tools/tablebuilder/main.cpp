@@ -1,5 +1,6 @@
 // tablebuilder gbk SOURCE TABLE            a UTF-8 table to its GBK form
 // tablebuilder proifo SOURCE INDEX RECORDS the item texts to proifo.idx and proifo.dat
+// tablebuilder songlist SOURCE LIST        a song list to its "Songlist.dat"
 
 #include <cstdio>
 #include <filesystem>
@@ -46,12 +47,15 @@ int Fail(const std::string& text) {
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     std::string       source;
-    if ((command == "gbk" && argc == 4) || (command == "proifo" && argc == 5)) {
+    if ((command == "gbk" && argc == 4) || (command == "proifo" && argc == 5) ||
+        (command == "songlist" && argc == 4)) {
         if (!ReadAll(argv[2], source)) {
             return Fail(std::string("cannot read ") + argv[2]);
         }
     } else {
-        return Fail("usage: tablebuilder gbk SOURCE TABLE | proifo SOURCE INDEX RECORDS");
+        return Fail(
+            "usage: tablebuilder gbk SOURCE TABLE | proifo SOURCE INDEX RECORDS | "
+            "songlist SOURCE LIST");
     }
     std::string error;
     if (command == "gbk") {
@@ -60,6 +64,13 @@ int main(int argc, char** argv) {
             return Fail(std::string(argv[2]) + ": " + error);
         }
         return WriteAll(argv[3], gbk) ? 0 : Fail(std::string("cannot write ") + argv[3]);
+    }
+    if (command == "songlist") {
+        std::string list;
+        if (!BuildSongList(source, list, error)) {
+            return Fail(std::string(argv[2]) + ": " + error);
+        }
+        return WriteAll(argv[3], list) ? 0 : Fail(std::string("cannot write ") + argv[3]);
     }
     std::string index, records;
     if (!BuildProifo(source, index, records, error)) {

@@ -10,7 +10,9 @@
 #include <new>
 #include <optional>
 
+#include "gamedata/SongListMgr.h"
 #include "net/MsgIds.h"
+#include "platform/Cipher.h"
 #include "platform/Gbk.h"
 
 namespace {
@@ -792,6 +794,42 @@ struct CScriptApi {
         return 1;
     }
 
+    // md5_hex(text): the security password's digest, to check what the client sends.
+    static int Md5(lua_State* L) {
+        size_t            size = 0;
+        const char* const text = luaL_checklstring(L, 1, &size);
+        Host(L).m_scratch      = Md5Hex(text, size);
+        lua_pushlstring(L, Host(L).m_scratch.data(), Host(L).m_scratch.size());
+        return 1;
+    }
+
+    // des_encipher(bytes [, keyhex]): the server configuration's cipher; the key is the
+    // client's setting, `config_key` in params, or the value that setting stands for when unset.
+    static int DesEncipher(lua_State* L) {
+        size_t            size = 0;
+        const char* const data = luaL_checklstring(L, 1, &size);
+        const char* const hex  = luaL_optstring(L, 2, CSongListMgr::DEFAULT_KEY_HEX);
+        uint8_t           key[16];
+        size_t            keyBytes = 0;
+        for (; hex[2 * keyBytes] != '\0' && hex[2 * keyBytes + 1] != '\0' && keyBytes < 16; ++keyBytes) {
+            unsigned value = 0;
+            if (std::sscanf(hex + 2 * keyBytes, "%2x", &value) != 1) {
+                return ScriptError(L, 2, "des_encipher: the key is not hexadecimal");
+            }
+            key[keyBytes] = static_cast<uint8_t>(value);
+        }
+        if ((keyBytes != 8 && keyBytes != 16) || size % 8 != 0) {
+            return ScriptError(L, 1, "des_encipher: 8 or 16 key bytes and whole 8-byte blocks");
+        }
+        Host(L).m_scratch.assign(data, size);
+        auto* const bytes = reinterpret_cast<uint8_t*>(Host(L).m_scratch.data());
+        if (size > 0) {
+            DesCrypt(bytes, bytes, static_cast<int>(size), key, static_cast<int>(keyBytes), 0);
+        }
+        lua_pushlstring(L, Host(L).m_scratch.data(), Host(L).m_scratch.size());
+        return 1;
+    }
+
     static int ToUtf8(lua_State* L) {
         size_t      size  = 0;
         const char* text  = luaL_checklstring(L, 1, &size);
@@ -829,6 +867,8 @@ struct CScriptApi {
         SetFunction(L, "clients", Clients);
         SetFunction(L, "gbk", ToGbk);
         SetFunction(L, "utf8", ToUtf8);
+        SetFunction(L, "md5_hex", Md5);
+        SetFunction(L, "des_encipher", DesEncipher);
         lua_newtable(L);
         lua_setfield(L, -2, "params");
         lua_newtable(L);

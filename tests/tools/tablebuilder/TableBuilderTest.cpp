@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gamedata/ProifoTable.h"
+#include "gamedata/SongListMgr.h"
 #include "platform/Gbk.h"
 
 namespace {
@@ -41,3 +42,29 @@ TEST(TableBuilder, RefusesWhatTheFilesCannotHold) {
 }
 
 }  // namespace
+
+TEST(TableBuilder, SongListsInTheirFileLayout) {
+    std::string list, error;
+    ASSERT_TRUE(BuildSongList("# songs\n10001 1 120.5 95 4 a.vzm a.png 第一 支\n", list, error))
+        << error;
+    ASSERT_EQ(list.size(), 2u + 756u);
+    EXPECT_EQ(list.substr(0, 2), std::string("\x01\0", 2));
+    const std::string record = list.substr(2);
+    EXPECT_EQ(record.substr(0, 6), std::string("a.vzm\0", 6));
+    EXPECT_EQ(record.substr(64, 6), std::string("a.png\0", 6));
+    EXPECT_EQ(record.substr(452, 4), std::string("\x01\0\0\0", 4));
+    EXPECT_EQ(record.substr(456, 4), std::string("\x11\x27\0\0", 4));  // 10001
+    EXPECT_EQ(record.substr(476, 2), std::string("\x04\0", 2));
+    EXPECT_EQ(record.substr(728, 4), std::string("\x5F\0\0\0", 4));  // 95 s
+    EXPECT_EQ(record.substr(564, Gbk("第一 支").size()), Gbk("第一 支"));
+
+    const auto songs = ReadSongList(std::span(reinterpret_cast<const uint8_t*>(list.data()), list.size()));
+    ASSERT_TRUE(songs.has_value());
+    EXPECT_EQ((*songs)[0]->GetBpm(), 120.5f);
+
+    for (const char* bad : {"x 1 120 30 1 a b t\n", "1 1 120 30 1 a\n",
+                            "1 1 120 30 1 averyveryveryveryverylongmusicname.vzm b t\n"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(BuildSongList(bad, list, error));
+    }
+}

@@ -6,6 +6,7 @@
 #include <array>
 #include <asio.hpp>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -13,8 +14,13 @@
 #include "InstanceMgr.h"
 #include "StateMgr.h"
 #include "TestSupport.h"
+#include "gamedata/ChannelList.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/SongListMgr.h"
+#include "net/MsgIds.h"
 #include "net/NetHandler.h"
 #include "net/WireSession.h"
+#include "platform/Cipher.h"
 #include "platform/Gbk.h"
 
 namespace {
@@ -271,6 +277,75 @@ TEST_F(TestServer, TheSandboxAnswersKeepAlivesAndServesTheOptionBlock) {
     EXPECT_TRUE(server.WaitForOutput("client 1: passed", WAIT_MS)) << server.GetOutput();
     server.Stop();
     EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
+    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+}
+
+TEST_F(TestServer, TheSandboxServesConfigurationChannelsPasswordAndChatEchoes) {
+    CTestServer server(TestServerScript::Sandbox());
+    std::unique_ptr<INetHandler> client = CreateWirelink();
+    INetHandler* const           self   = client.get();
+    CSongListMgr                 songs;
+    songs.SetCacheDir(m_home / "cache");
+    std::filesystem::create_directories(m_home / "cache");
+    ASSERT_TRUE(songs.SetConfigKeyHex(CSongListMgr::DEFAULT_KEY_HEX));
+    CChannelList         channels;
+    std::vector<uint8_t> passwordResults;
+    std::vector<CMsg>    chatLines;
+    client->AddHandler([&](CMsg& msg) {
+        msg.Clear();
+        switch (msg.GetID()) {
+            case MSG_SERVER_CONFIG_CHUNK:
+                songs.OnConfigChunk(msg);
+                break;
+            case MSG_JUDGE_SCRIPT_CHUNK:
+                songs.OnJudgeScriptChunk(msg);
+                break;
+            case MSG_CHANNEL_LIST:
+                channels.OnChannelList(msg);
+                break;
+            case MSG_SECURITY_PASSWORD_RESULT:
+                passwordResults.push_back(msg.GetBody()[0]);
+                break;
+            case MSG_CHAT_ROOM_LINE:
+            case MSG_WHISPER_ECHO:
+                chatLines.push_back(msg);
+                break;
+            default:
+                break;
+        }
+    });
+    Connect(*client, server);
+    GameLinks links;
+    links.send = [self](const CMsg& msg, int flag) { self->Send(msg, flag); };
+    SetGameLinks(std::move(links));
+    songs.SendConfigRequest();
+    songs.RequestJudgeScript();
+    client->Send(CMsg(2041), 1);
+    for (const char* password : {"nope", "123456"}) {
+        CMsg check(MSG_SECURITY_PASSWORD);
+        check << "acct" << Md5Hex(password, std::strlen(password));
+        client->Send(check, 1);
+    }
+    CMsg line(MSG_CHAT_ROOM);
+    line << "hello";
+    client->Send(line, 1);
+    CMsg whisper(MSG_WHISPER);
+    whisper << "Pal" << "psst";
+    MsgWriteByte(whisper, 0);
+    client->Send(whisper, 1);
+    ASSERT_TRUE(PumpUntil({self}, [&] {
+        return songs.GetVersion() == 1 && songs.HasJudgeScript() && channels.GetChannelCount(0) == 3 &&
+               passwordResults.size() == 2 && chatLines.size() == 2;
+    })) << server.GetOutput();
+    SetGameLinks({});
+    EXPECT_EQ(passwordResults, (std::vector<uint8_t>{1, 0}));
+    EXPECT_EQ(channels.GetChannelCount(1), 2);
+    EXPECT_EQ(songs.GetScenes(), std::vector<int32_t>{1});
+    std::string sender, text;
+    chatLines[0] >> sender >> text;
+    EXPECT_EQ(text, "hello");
+    client->Close();
+    server.Stop();
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
 }
 

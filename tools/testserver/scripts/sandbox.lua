@@ -45,8 +45,21 @@ local OPTION_BYTES = #DEFAULT_OPTIONS
 
 local options = DEFAULT_OPTIONS
 
+-- The channel list: two servers with three and two channels, in the sandbox's one area.
+local function send_channel_list()
+  local channels = {{0, 0, gbk("新手频道")}, {0, 1, gbk("自由频道")}, {0, 2, gbk("竞技频道")},
+                    {1, 0, gbk("休闲一")}, {1, 1, gbk("休闲二")}}
+  send(MSG.CHANNEL_LIST, function(w)
+    w:int(#channels):byte(0)
+    for _, c in ipairs(channels) do
+      w:short(c[1]):word(c[2]):string(c[3]):int(0):int(0):int(0):int(0)
+    end
+    w:string(gbk("沙盒区"))
+  end)
+end
+
 -- The server-selection screen asks for the options with 2041; 2042 carries the result (0)
--- and the block.
+-- and the block, and the channel list follows.
 on(2041, function(m)
   m:done()
   send(2042, function(w)
@@ -55,6 +68,7 @@ on(2041, function(m)
       w:byte(options[i])
     end
   end)
+  send_channel_list()
 end)
 
 -- The options dialog saves the block with 2039; it is kept for this session.
@@ -189,3 +203,112 @@ on(MSG.BADGE_REQUEST, function(m)
     w:int(100130):int(1):byte(0):int(4)
   end)
 end)
+
+-- The server configuration: a client whose stored one is missing or older than version 1 gets
+-- it in chunks, enciphered with the key of the client's setting (params.config_key when the
+-- player changed it). Every normal song of the sample data is on offer.
+local function le32(v)
+  if v < 0 then v = v + 4294967296 end
+  return string.char(v % 256, math.floor(v / 256) % 256, math.floor(v / 65536) % 256,
+                     math.floor(v / 16777216) % 256)
+end
+local CONFIG_VERSION = 1
+local SONG_IDS = {1, 2, 3}
+local function sandbox_config()
+  local parts = {"ServerConfig0073", le32(CONFIG_VERSION), le32(1), le32(1)}
+  for _ = 2, 8 do parts[#parts + 1] = le32(0) end
+  parts[#parts + 1] = string.rep("\0", 40)  -- the flag block, all off
+  parts[#parts + 1] = le32(#SONG_IDS)
+  for i, id in ipairs(SONG_IDS) do
+    local isNew = i == 1 and 1 or 0
+    parts[#parts + 1] = le32(id) .. string.char(isNew, 0, 1, 0, 0, 0, 0, 0)
+  end
+  for _ = 2, 7 do parts[#parts + 1] = le32(0) end
+  parts[#parts + 1] = le32(1) .. le32(1) .. le32(0)
+  local body = table.concat(parts)
+  return body .. string.rep("\0", (8 - #body % 8) % 8)
+end
+
+on(MSG.SERVER_CONFIG_REQUEST, function(m)
+  local tag = m:string("tag")
+  local version = m:int("version")
+  m:done()
+  if tag == "ServerConfig0073" and version >= CONFIG_VERSION then
+    return
+  end
+  local file = "\0\0\0\0" .. des_encipher(sandbox_config(), params.config_key)
+  local CHUNK = 1024
+  local at = 1
+  while at <= #file do
+    local piece = string.sub(file, at, at + CHUNK - 1)
+    local last = at + CHUNK > #file
+    send(MSG.SERVER_CONFIG_CHUNK, function(w)
+      w:int(last and 1 or 2)
+      if at == 1 then w:int(#file) end
+      w:int(#piece):bytes(piece)
+    end)
+    at = at + CHUNK
+  end
+end)
+
+-- The judge script, whole in one chunk.
+on(MSG.JUDGE_SCRIPT_REQUEST, function(m)
+  m:done()
+  local script = "return function(perfect, good, bad, miss) return perfect * 2 + good end"
+  send(MSG.JUDGE_SCRIPT_CHUNK, function(w) w:int(1):int(#script):int(#script):bytes(script) end)
+end)
+
+-- The security password: the sandbox account's password is params.security_password (default
+-- "123456"); the answer is 0 for its digest and 1 for any other.
+local SECURITY_PASSWORD = params.security_password or "123456"
+on(MSG.SECURITY_PASSWORD, function(m)
+  m:string("account")
+  local digest = m:string("digest")
+  m:done()
+  send(MSG.SECURITY_PASSWORD_RESULT, {"byte", digest == md5_hex(SECURITY_PASSWORD) and 0 or 1})
+end)
+on(MSG.SECURITY_PASSWORD_ON_OFF, function(m) m:byte("enabled") m:done() end)
+
+-- Chat: every line comes back as the line of its screen, from the player's own name; a whisper
+-- is delivered, a whisper to oneself also arrives; loudspeakers echo with result 0.
+local CHAT_ECHOES = {
+  [MSG.CHAT_LOBBY] = MSG.CHAT_LINE,
+  [MSG.CHAT_ROOM] = MSG.CHAT_ROOM_LINE,
+  [MSG.FAMILY_ROOM_CHAT] = MSG.FAMILY_ROOM_CHAT_LINE,
+  [MSG.HOUSE_CHAT] = MSG.HOUSE_CHAT_LINE,
+}
+for request, line in pairs(CHAT_ECHOES) do
+  on(request, function(m)
+    local text = m:string("text")
+    m:done()
+    send(line, {"string", PROFILE_NICKNAME, "string", text})
+  end)
+end
+on(MSG.WHISPER, function(m)
+  local target = m:string("target")
+  local text = m:string("text")
+  local kind = m:byte("friend")
+  m:done()
+  send(MSG.WHISPER_ECHO, {"int", 0, "string", target, "string", text, "byte", kind})
+end)
+on(MSG.FAMILY_CHAT, function(m)
+  local family = m:string("family")
+  local text = m:string("text")
+  m:done()
+  send(MSG.FAMILY_CHAT_LINE, {"string", family, "string", PROFILE_NICKNAME, "string", text})
+end)
+for request, line in pairs({[MSG.SMALL_LOUDSPEAKER] = MSG.SMALL_LOUDSPEAKER_LINE,
+                            [MSG.BIG_LOUDSPEAKER] = MSG.BIG_LOUDSPEAKER_LINE}) do
+  on(request, function(m)
+    local colour = m:int("colour")
+    local text = m:string("text")
+    m:int()
+    m:done()
+    send(line, {"int", 0, "string", PROFILE_NICKNAME, "int", colour, "string", text, "byte", 0})
+  end)
+end
+for _, id in ipairs({MSG.INTERACTION, MSG.PROP_ACTION, MSG.MONKEY_EXPRESSION,
+                     MSG.ZAZAR_ERADU_EXPRESSION, MSG.MOUNT_WORD, MSG.BANNER_OPENED,
+                     MSG.KEY_PRESS_COUNT}) do
+  on(id, function(m) end)  -- taken; the room and play models answer them when they exist
+end

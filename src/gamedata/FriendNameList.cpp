@@ -1,0 +1,112 @@
+#include "FriendNameList.h"
+
+#include <algorithm>
+
+#include "GameLinks.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "platform/LogMgr.h"
+
+namespace {
+
+constexpr size_t   kFriendNameBuffer = 20;
+constexpr int32_t  kMaxFriendEntries = 10000;  // far above any friend list; bounds a bad count
+constexpr uint32_t kMaxKeyPresses    = 60000;
+
+}  // namespace
+
+CFriendNameList::CFriendNameList() {
+    g_pFriendNameList = this;
+}
+
+CFriendNameList::~CFriendNameList() {
+    if (g_pFriendNameList == this) {
+        g_pFriendNameList = nullptr;
+    }
+}
+
+void CFriendNameList::OnMsg(CMsg& msg) {
+    switch (msg.GetID()) {
+        case MSG_FRIEND_LIST:
+            OnFriendList(msg);
+            break;
+        case MSG_FRIEND_ADDED:
+            OnFriendAdded(msg);
+            break;
+        case MSG_FRIEND_REMOVED:
+            OnFriendRemoved(msg);
+            break;
+        default:
+            break;
+    }
+}
+
+void CFriendNameList::OnFriendList(CMsg& msg) {
+    int32_t result = 0;
+    int32_t count  = 0;
+    msg.ReadData(&result, 4);
+    if (result != 0) {
+        return;
+    }
+    msg.ReadData(&count, 4);
+    if (msg.IsBad() || count < 0 || count > kMaxFriendEntries) {
+        MRV_LOG_WARNING("friend list: a count of %d; the list is kept", count);
+        return;
+    }
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < count; ++i) {
+        char    name[kFriendNameBuffer];
+        uint8_t skipBytes[2];
+        int32_t skipInt = 0;
+        msg >> name;
+        msg.ReadData(skipBytes, 2).ReadData(&skipInt, 4);
+        names.emplace_back(name);
+    }
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("friend list: %d entries promised, the message ends first; list kept",
+                        count);
+        return;
+    }
+    m_names = std::move(names);
+}
+
+void CFriendNameList::OnFriendAdded(CMsg& msg) {
+    char    name[kFriendNameBuffer];
+    int32_t result = 0;
+    msg >> name;
+    msg.ReadData(&result, 4);
+    if (!msg.IsBad() && result == 0) {
+        m_names.emplace_back(name);
+    }
+}
+
+void CFriendNameList::OnFriendRemoved(CMsg& msg) {
+    char    name[kFriendNameBuffer];
+    int32_t result = 0;
+    msg >> name;
+    msg.ReadData(&result, 4);
+    if (msg.IsBad() || result != 0) {
+        return;
+    }
+    const auto found = FindName(m_names.cbegin(), m_names.cend(), name);
+    if (found != m_names.cend()) {
+        m_names.erase(found);
+    }
+}
+
+std::vector<std::string>::const_iterator FindName(std::vector<std::string>::const_iterator first,
+                                                  std::vector<std::string>::const_iterator last,
+                                                  std::string_view                         name) {
+    return std::find_if(first, last, [name](const std::string& s) { return s == name; });
+}
+
+CMsg& MsgWriteWord(CMsg& msg, int value) {
+    const uint16_t low = static_cast<uint16_t>(value & 0xFFFF);
+    return msg.WriteData(&low, 2);
+}
+
+void SendKeyPressCount(uint32_t count) {
+    CMsg msg(MSG_KEY_PRESS_COUNT);
+    MsgWriteWord(msg, static_cast<int>(std::min(count, kMaxKeyPresses)));
+    GameSend(msg, 0);
+}

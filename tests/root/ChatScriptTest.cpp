@@ -1,0 +1,222 @@
+// Chat, the server configuration, the channel list and the security password against the test
+// server's scripts, through the client's router.
+
+#include <gtest/gtest.h>
+
+
+#include "ChatFakes.h"
+#include "ScriptTestSupport.h"
+#include "gamedata/ChannelList.h"
+#include "gamedata/ChatExprParser.h"
+#include "gamedata/ChatSysMgr.h"
+#include "gamedata/FriendNameList.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/SecurityPassword.h"
+#include "gamedata/SongListMgr.h"
+#include "net/MsgIds.h"
+#include "platform/Gbk.h"
+
+namespace {
+
+class ChatScript : public RouterScriptTest {
+protected:
+    ChatScript() {
+        CPlayerInfo me;
+        SetText(me.nickname, "Me");
+        me.hasFamily = 1;
+        SetText(me.familyName, "Stars");
+        me.useSlots[3]       = {1, 100000};
+        me.smallSpeakerCount = 3;
+        me.useSlotsB[1].code = 5001;
+        m_players.AddPlayer(me, true, true);
+        CPlayerInfo pal;
+        SetText(pal.nickname, "Pal");
+        m_players.AddPlayer(pal, false, false);
+    }
+
+    CPlayerInfoMgr m_players;
+};
+
+}  // namespace
+
+TEST_F(ChatScript, SendsEveryKindOfLineAndShowsEveryIncomingOne) {
+    CChatExprParser parser;
+    uint32_t        now = 100000;
+    parser.SetClock([&now] { return now; });
+    CFriendNameList friends;
+    CChatSysMgr     chat;
+    int32_t         state = 3;
+    int             dialogs = 0;
+    ChatHooks       hooks;
+    hooks.stateId               = [&state] { return state; };
+    hooks.localNow              = [&now] { return now; };
+    hooks.normalNow             = [&now] { return now; };
+    hooks.localSeat             = [] { return uint8_t{0}; };
+    hooks.openLoudspeakerDialog = [&dialogs] { ++dialogs; };
+    chat.SetHooks(std::move(hooks));
+    FakeChatScreen screen;
+    FakeChatEdit&  edit     = screen.edit;
+    FakeChatList&  mainList = screen.mainList;
+    chat.Attach(screen.Binding());
+
+    const auto type = [&](const std::string& line) {
+        now += 3000;
+        edit.text = line;
+        chat.OnEnterPressed();
+    };
+    m_afterConnect = [&] {
+        friends.OnMsg(*[] {
+            static CMsg list(MSG_FRIEND_LIST);
+            const int32_t zero = 0, one = 1;
+            list.WriteData(&zero, 4).WriteData(&one, 4);
+            list << "Pal";
+            const uint8_t b[2] = {1, 0};
+            list.WriteData(b, 2).WriteData(&zero, 4);
+            list.Clear();
+            return &list;
+        }());
+        type("hello");
+        type("[Pal] psst");
+        type(Gbk("/家族 hi all"));
+        type("/hk03");
+        edit.text = "loud";
+        now += 6000;
+        chat.OnLoudspeakerButton();
+        chat.OnBannerButton();
+        SendKeyPressCount(70000);
+        for (const auto& [s, line] : {std::pair{4, "lobby line"}, {24, "club line"}, {26, "house line"}}) {
+            state = s;
+            type(line);
+        }
+        state = 6;
+        auto pet   = std::make_unique<CAvatarInfo>();
+        pet->petId = 77;
+        pet->kind  = 1000122;
+        m_players.GetLocalPlayer()->SetPet(0, std::move(pet));
+        m_players.GetLocalPlayer()->SetCurrentPet(0);
+        type(Gbk("抱"));
+        type("/yo07");
+        m_players.GetLocalPlayer()->ClearCurrentPet();
+        state = 3;
+        chat.OnModeClick(ChatModeItem::Friend);
+        type("all friends");
+    };
+    Run("chat.lua");
+
+    EXPECT_EQ(friends.GetCount(), 1);
+    EXPECT_EQ(chat.GetReplyTarget(), "[Pal] ");
+    EXPECT_EQ(dialogs, 2);  // the banner button and 2151 with 0
+    EXPECT_EQ(m_players.GetLocalPlayer()->smallSpeakerCount, 2);
+    std::vector<std::string> shown;
+    for (const FakeChatList::Row& row : mainList.rows) {
+        shown.push_back(row.text);
+    }
+    const std::vector<std::string> expected = {
+        "Pal:hi there",
+        "Pal:room hi",
+        "Pal:house hi",
+        "Pal:club hi",
+        "Pal" + Gbk("对你说:") + "secret",
+        Gbk("你对") + "Pal" + Gbk("说:") + "psst",
+        "Gone" + Gbk("不在当前频道"),
+        Gbk("你说:") + "all friends",
+        Gbk("<家族>") + "Pal:family hi",
+        "tip",
+        Gbk("[小喇叭]") + "Me:loud",
+        Gbk("[家族广播]") + "news",
+        Gbk("恭喜您，万能聚精卡已成功帮您聚集5个星座精灵！"),
+        Gbk("您与好友Pal亲密度增加3点"),
+    };
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(screen.familyList.rows.back().text, Gbk("<家族>") + "Pal:family hi");
+}
+
+TEST_F(ChatScript, ServerConfigurationArrivesInChunksAndTheJudgeScriptOnce) {
+    CSongListMgr songs;
+    songs.SetCacheDir(m_home / "cache");
+    std::filesystem::create_directories(m_home / "cache");
+    ASSERT_TRUE(songs.SetConfigKeyHex(CSongListMgr::DEFAULT_KEY_HEX));
+    m_afterConnect = [&songs] { songs.SendConfigRequest(); };
+    bool asked     = false;
+    m_eachPump     = [&] {
+        if (!asked && songs.GetVersion() == 3) {
+            asked = true;
+            songs.SendConfigRequest();
+            songs.RequestJudgeScript();
+        }
+    };
+    // The router leaves these to the screens that ask for them.
+    m_extra = [&songs](CMsg& msg) {
+        if (msg.GetID() == MSG_SERVER_CONFIG_CHUNK) {
+            songs.OnConfigChunk(msg);
+        } else if (msg.GetID() == MSG_JUDGE_SCRIPT_CHUNK) {
+            songs.OnJudgeScriptChunk(msg);
+        }
+    };
+    Run("server_config.lua");
+    EXPECT_EQ(songs.GetVersion(), 3);
+    EXPECT_EQ(songs.GetScenes(), std::vector<int32_t>{5});
+    EXPECT_TRUE(songs.HasJudgeScript());
+    EXPECT_EQ(std::string(songs.GetJudgeScript().begin(), songs.GetJudgeScript().end()), "return 1");
+}
+
+TEST_F(ChatScript, ChannelListFromTheServer) {
+    CChannelList channels;
+    int          closed = 0;
+    m_extra             = [&](CMsg& msg) {
+        if (msg.GetID() == MSG_CHANNEL_LIST) {
+            channels.OnChannelList(msg, [&closed] { ++closed; });
+        }
+    };
+    Run("channels.lua");
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(channels.GetChannelCount(2), 4);
+    EXPECT_TRUE(channels.IsChannelReal(2, 3));
+    EXPECT_FALSE(channels.IsChannelReal(2, 0));
+    EXPECT_EQ(channels.GetChannelCount(0), 2);
+    EXPECT_EQ(channels.GetServerCount(), 6);
+    EXPECT_EQ(std::string(channels.GetAreaName()), Gbk("北区"));
+}
+
+TEST_F(ChatScript, GuardedPurchaseGoesOutOnceAfterTheRightPassword) {
+    CSecurityPassword& guard = CSecurityPassword::GetInstance();
+    guard.ResetSession();
+    guard.m_hasPassword = 1;
+    std::function<void(int)> answer;
+    int                      dialogs = 0;
+    SecurityPasswordHooks    hooks;
+    hooks.openDialog  = [&dialogs] { ++dialogs; };
+    hooks.accountName = [] { return std::string("acct"); };
+    hooks.messageBox  = [&answer](int, const std::string&, std::function<void(int)> onAnswer) {
+        answer = std::move(onAnswer);
+    };
+    guard.SetHooks(std::move(hooks));
+
+    m_afterConnect = [&] {
+        CMsg          purchase(15000);
+        const int32_t item = 42;
+        purchase.WriteData(&item, 4);
+        guard.Send(purchase, 1);
+        std::string typed = "wrong";
+        guard.OnDialogOk(typed);
+    };
+    bool sentRight = false;
+    m_eachPump     = [&] {
+        if (answer && dialogs == 1) {  // the wrong answer's box: a new dialog, the right password
+            answer(1);
+            answer = {};
+        }
+        if (dialogs == 2 && !sentRight) {
+            sentRight         = true;
+            std::string typed = "secret";
+            guard.OnDialogOk(typed);
+        }
+        if (sentRight && guard.IsRequestDone() && !guard.HasHeld() && dialogs == 2) {
+            guard.SendOnOff();
+            dialogs = 3;
+        }
+    };
+    Run("security_password.lua");
+    guard.SetHooks({});
+    guard.ResetSession();
+}
