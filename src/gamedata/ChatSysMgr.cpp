@@ -9,18 +9,18 @@
 
 namespace {
 
-constexpr int      kScanEnter          = 28;
-constexpr int      kScanUp             = 200;
-constexpr int      kScanDown           = 208;
-constexpr size_t   kHistoryShownBytes  = 99;  // an entry goes through a 100-byte buffer
-constexpr size_t   kSenderRowBytes     = 16;  // the row keeps a 17-byte copy
-constexpr uint32_t kPlayListsHideMs    = 10000;
-constexpr int32_t  kLoudspeakerSmall   = 100000;
-constexpr int32_t  kLoudspeakerBig     = 100140;
-constexpr size_t   kLoudspeakerSlot    = 3;
-constexpr int32_t  kStateMatchLobby    = 4;
-constexpr int32_t  kStateHall          = 16;
-constexpr int32_t  kStateBeatBattle    = 13;
+constexpr int      kScanEnter         = 28;
+constexpr int      kScanUp            = 200;
+constexpr int      kScanDown          = 208;
+constexpr size_t   kHistoryShownBytes = 99;  // an entry goes through a 100-byte buffer
+constexpr size_t   kSenderRowBytes    = 16;  // the row keeps a 17-byte copy
+constexpr uint32_t kPlayListsHideMs   = 10000;
+constexpr int32_t  kLoudspeakerSmall  = 100000;
+constexpr int32_t  kLoudspeakerBig    = 100140;
+constexpr size_t   kLoudspeakerSlot   = 3;
+constexpr int32_t  kStateMatchLobby   = 4;
+constexpr int32_t  kStateHall         = 16;
+constexpr int32_t  kStateBeatBattle   = 13;
 
 }  // namespace
 
@@ -190,13 +190,10 @@ void CChatSysMgr::UpdateLoudspeakerTooltip() {
         return;
     }
     const int32_t equipped = local->useSlots[kLoudspeakerSlot].code;
-    char          text[64];
     if (equipped == kLoudspeakerSmall) {
-        std::snprintf(text, sizeof text, Gbk("剩余小喇叭个数: %d").c_str(), local->smallSpeakerCount);
-        button->SetTooltip(text);
+        button->SetTooltip(Gbk("剩余小喇叭个数: ") + std::to_string(local->smallSpeakerCount));
     } else if (equipped == kLoudspeakerBig) {
-        std::snprintf(text, sizeof text, Gbk("剩余大喇叭个数: %d").c_str(), local->bigSpeakerCount);
-        button->SetTooltip(text);
+        button->SetTooltip(Gbk("剩余大喇叭个数: ") + std::to_string(local->bigSpeakerCount));
     } else {
         button->SetTooltip(Gbk("没有喇叭"));
     }

@@ -29,32 +29,41 @@ bool ReadOk(const CMsg& msg) {
     return true;
 }
 
-std::string_view StarSpiritFormat(uint8_t mode) {
-    switch (mode) {
-        case 200:
-            return "您在本频道内累计在线了10分钟，获得了%d个星座精灵，今天您通过本方式还可以获得%d个，本周您一共还可以获得%d个。";
-        case 201:
-            return "您在照料植物时收集到了%d个星座精灵，今天您通过本方式还可以获得%d个，本周您一共还可以获得%d个。";
-        case 202:
-            return "您完成了每日任务收集到了%d个星座精灵，今天您通过本方式还可以获得%d个，本周您一共还可以获得%d个。";
-        case 203:
-            return "恭喜您，万能聚精卡已成功帮您聚集%d个星座精灵！";
-        default:
-            return {};
-    }
-}
-
-std::string StarSpiritModeText(uint8_t mode) {
-    static constexpr std::string_view kModes[] = {
-        "普通模式中", "反键模式中", "魅舞模式中", "击鼓模式中", "六键模式中", "男女PK模式中",
-        "搭档模式中", "ShowTime模式中", "激战模式中", "宠舞模式中", "家族徽章战中",
-        "宝石对战模式中", "天使等级认证", "自由模式中", "炫彩模式中", "天舞模式中",
-        "怪物狩猎中"};
+// The star-spirit line in UTF-8, formatted from literals only; empty for a mode without one.
+std::string StarSpiritLine(uint8_t mode, const int32_t (&v)[3]) {
+    static constexpr const char* kModes[] = {
+        "普通模式中",   "反键模式中",     "魅舞模式中",     "击鼓模式中", "六键模式中",
+        "男女PK模式中", "搭档模式中",     "ShowTime模式中", "激战模式中", "宠舞模式中",
+        "家族徽章战中", "宝石对战模式中", "天使等级认证",   "自由模式中", "炫彩模式中",
+        "天舞模式中",   "怪物狩猎中"};
+    char line[512];
+    int  written = -1;
     if (mode < std::size(kModes)) {
-        return std::string("您在") + std::string(kModes[mode]) +
-               "收集到了%d个星座精灵，本周您通过本模式还可以获得%d个，本周您一共还可以获得%d个。";
+        written = std::snprintf(line, sizeof line,
+                                "您在%s收集到了%d个星座精灵，本周您通过本模式还可以获得%d个，"
+                                "本周您一共还可以获得%d个。",
+                                kModes[mode], v[0], v[1], v[2]);
+    } else if (mode == 200) {
+        written = std::snprintf(line, sizeof line,
+                                "您在本频道内累计在线了10分钟，获得了%d个星座精灵，今天您通过本方式"
+                                "还可以获得%d个，本周您一共还可以获得%d个。",
+                                v[0], v[1], v[2]);
+    } else if (mode == 201) {
+        written =
+            std::snprintf(line, sizeof line,
+                          "您在照料植物时收集到了%d个星座精灵，今天您通过本方式还可以获得%d个，"
+                          "本周您一共还可以获得%d个。",
+                          v[0], v[1], v[2]);
+    } else if (mode == 202) {
+        written = std::snprintf(line, sizeof line,
+                                "您完成了每日任务收集到了%d个星座精灵，今天您通过本方式还可以获得%d"
+                                "个，本周您一共还可以获得%d个。",
+                                v[0], v[1], v[2]);
+    } else if (mode == 203) {
+        written = std::snprintf(line, sizeof line, "恭喜您，万能聚精卡已成功帮您聚集%d个星座精灵！",
+                                v[0]);
     }
-    return std::string(StarSpiritFormat(mode));
+    return written < 0 ? std::string() : std::string(line);
 }
 
 }  // namespace
@@ -71,8 +80,8 @@ void CChatSysMgr::PlayRefresh() {
     if (!IsPlayState()) {
         return;
     }
-    m_lastLineTime = LocalNow();
-    m_listsShown   = 1;
+    m_lastLineTime                                    = LocalNow();
+    m_listsShown                                      = 1;
     const std::pair<IChatButton*, IChatList*> pairs[] = {{m_bound.modeAll, m_bound.mainList},
                                                          {m_bound.modeFriend, m_bound.friendList},
                                                          {m_bound.modeFamily, m_bound.familyList}};
@@ -159,8 +168,9 @@ void CChatSysMgr::OnChatLine(CMsg& msg) {
             avatar->ShowChatBubble(filtered);
             avatar->PlayChatWordMotion(filtered);
             const CAvatarInfo* pet = player->GetCurrentPet();
-            if (pet != nullptr && (pet->kind < kPetCommandKindA ||
-                                   (pet->kind >= kPetCommandKindB0 && pet->kind <= kPetCommandKindB1))) {
+            if (pet != nullptr &&
+                (pet->kind < kPetCommandKindA ||
+                 (pet->kind >= kPetCommandKindB0 && pet->kind <= kPetCommandKindB1))) {
                 avatar->OnPetCommandWord(filtered);
             }
         }
@@ -229,8 +239,7 @@ void CChatSysMgr::OnWhisperEcho(CMsg& msg) {
             m_friendStore.Add(line, CHAT_PINK, target, false);
         }
     } else if (result == 0) {
-        const std::string line =
-            Gbk("你对") + target + Gbk("说:") + m_wordFilter.Filter(text);
+        const std::string line = Gbk("你对") + target + Gbk("说:") + m_wordFilter.Filter(text);
         AppendLine(m_bound.mainList, line, CHAT_CYAN, target, false);
         AppendLine(m_bound.roomList, line, CHAT_CYAN, target, false);
         m_mainStore.Add(line, CHAT_CYAN, target, false);
@@ -257,8 +266,7 @@ void CChatSysMgr::OnFamilyLine(CMsg& msg) {
         IsBlacklisted(sender)) {
         return;
     }
-    const std::string line =
-        Gbk("<家族>") + sender + ":" + m_wordFilter.Filter(text);
+    const std::string line = Gbk("<家族>") + sender + ":" + m_wordFilter.Filter(text);
     for (IChatList* list : {m_bound.familyList, m_bound.mainList, m_bound.roomList}) {
         AppendLine(list, line, CHAT_GREEN, sender, false);
     }
@@ -375,8 +383,8 @@ void CChatSysMgr::OnLoudspeakerLine(CMsg& msg, bool big) {
 }
 
 void CChatSysMgr::OnStarSpiritGain(CMsg& msg) {
-    int32_t result = 0;
-    uint8_t mode   = 0;
+    int32_t result    = 0;
+    uint8_t mode      = 0;
     int32_t values[3] = {};
     msg.ReadData(&result, 4);
     if (result != 0) {
@@ -387,11 +395,7 @@ void CChatSysMgr::OnStarSpiritGain(CMsg& msg) {
     if (!ReadOk(msg)) {
         return;
     }
-    const std::string format = StarSpiritModeText(mode);
-    char              line[512] = {};
-    if (!format.empty()) {
-        std::snprintf(line, sizeof line, Gbk(format).c_str(), values[0], values[1], values[2]);
-    }
+    const std::string line = Utf8ToGbk(StarSpiritLine(mode, values)).value_or(std::string());
     AppendLine(m_bound.mainList, line, CHAT_YELLOW, nullptr, false);
 }
 
@@ -407,7 +411,8 @@ void CChatSysMgr::OnIntimacyGain(CMsg& msg) {
     if (amount == 0) {
         return;
     }
-    char line[260];
-    std::snprintf(line, sizeof line, Gbk("您与好友%s亲密度增加%d点").c_str(), friendName, amount);
+    // The name is GBK from the server: joined to the text, never formatted.
+    const std::string line =
+        Gbk("您与好友") + friendName + Gbk("亲密度增加") + std::to_string(amount) + Gbk("点");
     AppendLine(m_bound.mainList, line, CHAT_YELLOW, nullptr, false);
 }
