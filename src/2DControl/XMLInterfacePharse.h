@@ -53,9 +53,11 @@ public:
 
     const std::string& GetError() const { return m_error; }
 
-private:
+    // A document being read and one element of it (XMLInterfacePharse_local.h).
     struct Document;
     class CElement;
+
+private:
 
     bool ReadDocument(const char* path, Document& doc);
     bool ParseDocument(std::string_view gbk, const std::string& label, Document& doc);
@@ -66,6 +68,14 @@ private:
     CCtlStatic* CreateStatic(CElement& element, CCtlWindow* parent);
     CCtlStatic* CreateInterfaceWindow(CElement& element, CCtlWindow* parent, int depth);
     CCtlStatic* CreatePopMenu(CElement& element, CCtlWindow* parent);
+    // The control elements: buttons, labels, bars, sliders, the movie and the lists.
+    static bool IsControlElement(std::string_view name);
+    CCtlStatic* CreateControl(CElement& element, CCtlWindow* parent);
+    CCtlStatic* CreateButton(CElement& element, CCtlWindow* parent);
+    CCtlStatic* CreateComboButton(CElement& element, CCtlWindow* parent);
+    CCtlStatic* Create3StateButton(CElement& element, CCtlWindow* parent);
+    CCtlStatic* CreateLabel(CElement& element, CCtlWindow* parent);
+    CCtlStatic* CreateLabel2(CElement& element, CCtlWindow* parent);
     bool        CreateEffects(const pugi::xml_node& node, CCtlWindow* target);
     bool        CreateEffect(CElement& element, CCtlWindow* target);
 

@@ -1,0 +1,371 @@
+// The layout reader's control elements. Every creator starts the same way (rectangle, the
+// control, its name and its tip), reads its attributes in a fixed order, then runs the
+// control's create; a missing required attribute or a value that does not convert fails the
+// load with the message the element's table gives, and the control built so far goes with it.
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "2DControl/CtlButton.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/IUIMgr.h"
+#include "2DControl/XMLInterfacePharse_local.h"
+
+namespace Ctl2D {
+
+namespace {
+
+using Got = CXMLInterfacePharse::CElement::Got;
+
+struct ControlElement {
+    const char* name;
+    CCtlStatic* (CXMLInterfacePharse::*create)(CXMLInterfacePharse::CElement&, CCtlWindow*);
+};
+
+const char* OrNull(const std::string& text) {
+    return text.empty() ? nullptr : text.c_str();
+}
+
+// "left", "center", "right" (exactly); anything else keeps the value.
+void ReadAlign(std::string_view text, uint32_t* align) {
+    if (text == "left") {
+        *align = TEXT_LEFT;
+    } else if (text == "center") {
+        *align = TEXT_CENTRE;
+    } else if (text == "right") {
+        *align = TEXT_RIGHT;
+    }
+}
+
+void ReadVAlign(std::string_view text, uint32_t* align) {
+    if (text == "top") {
+        *align = TEXT_TOP;
+    } else if (text == "center") {
+        *align = TEXT_VCENTRE;
+    } else if (text == "bottom") {
+        *align = TEXT_BOTTOM;
+    }
+}
+
+}  // namespace
+
+bool CXMLInterfacePharse::IsControlElement(std::string_view name) {
+    static constexpr const char* kNames[] = {"Button", "ComboButton", "CheckBox", "Label",
+                                             "Label2"};
+    for (const char* known : kNames) {
+        if (name == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+CCtlStatic* CXMLInterfacePharse::CreateControl(CElement& element, CCtlWindow* parent) {
+    static constexpr ControlElement kCreators[] = {
+        {"Button", &CXMLInterfacePharse::CreateButton},
+        {"ComboButton", &CXMLInterfacePharse::CreateComboButton},
+        {"CheckBox", &CXMLInterfacePharse::Create3StateButton},
+        {"Label", &CXMLInterfacePharse::CreateLabel},
+        {"Label2", &CXMLInterfacePharse::CreateLabel2},
+    };
+    const std::string_view name = element.Name();
+    for (const ControlElement& creator : kCreators) {
+        if (name == creator.name) {
+            return (this->*creator.create)(element, parent);
+        }
+    }
+    return nullptr;
+}
+
+// --- shared attribute groups ---------------------------------------------------------------------
+
+namespace {
+
+struct ButtonPictures {
+    std::string normal, hover, pushed, gray, focus, mask;
+};
+
+}  // namespace
+
+// bgnormal (required), bghover, bgpushed, bggray, bgfocus and bgabnormal.
+static bool ReadButtonPictures(CXMLInterfacePharse::CElement& element, ButtonPictures* p,
+                               const std::function<bool(const std::string&)>& fail) {
+    const Got normal = element.Text("bgnormal", &p->normal);
+    if (normal == Got::Bad) {
+        return false;
+    }
+    if (normal == Got::Absent) {
+        return fail("xml error: bgnormal must be specified");
+    }
+    p->hover = p->pushed = p->gray = p->focus = p->normal;
+    const Got hover = element.Text("bghover", &p->hover);
+    if (hover == Got::Ok) {
+        p->focus = p->hover;
+    }
+    return hover != Got::Bad && element.Text("bgpushed", &p->pushed) != Got::Bad &&
+           element.Text("bggray", &p->gray) != Got::Bad &&
+           element.Text("bgfocus", &p->focus) != Got::Bad &&
+           element.Text("bgabnormal", &p->mask) != Got::Bad;
+}
+
+// labeltext, align (when asked), color, font, fontheight, bold and italic.
+static bool ReadTextSettings(CXMLInterfacePharse::CElement& element, CCtlLabel* label,
+                             bool align) {
+    std::string text, alignText, face;
+    uint32_t    colour = 0, height = 0;
+    bool        bold = false, italic = false;
+    Got         got  = element.Text("labeltext", &text);
+    if (got == Got::Bad) {
+        return false;
+    }
+    if (got == Got::Ok) {
+        label->SetText(text);
+    }
+    if (align) {
+        if (element.Text("align", &alignText) == Got::Bad) {
+            return false;
+        }
+        uint32_t h = TEXT_CENTRE;
+        ReadAlign(alignText, &h);
+        label->SetAlign(h);
+    }
+    if ((got = element.Value("color", &colour, XmlToColour)) == Got::Bad) {
+        return false;
+    }
+    if (got == Got::Ok) {
+        label->SetTextColour(colour);
+    }
+    if ((got = element.Text("font", &face)) == Got::Bad) {
+        return false;
+    }
+    if (got == Got::Ok) {
+        label->SetFontName(face);
+    }
+    if ((got = element.Uint("fontheight", &height)) == Got::Bad) {
+        return false;
+    }
+    if (got == Got::Ok) {
+        label->SetFontHeight(static_cast<int32_t>(height));
+    }
+    if (element.Bool("bold", &bold) == Got::Bad || element.Bool("italic", &italic) == Got::Bad) {
+        return false;
+    }
+    if (bold) {
+        label->SetBold();
+    }
+    if (italic) {
+        label->SetItalic();
+    }
+    return true;
+}
+
+// --- buttons -------------------------------------------------------------------------------------
+
+CCtlStatic* CXMLInterfacePharse::CreateButton(CElement& element, CCtlWindow* parent) {
+    DevRect rect;
+    if (!ReadRect(element, &rect)) {
+        return nullptr;
+    }
+    auto           button = std::make_unique<CCtlButton>();
+    ButtonPictures pictures;
+    const auto     fail = [&](const std::string& what) { return Fail(element, what); };
+    if (!ReadName(element, button.get()) || !ReadTip(element, button.get()) ||
+        !ReadButtonPictures(element, &pictures, fail)) {
+        return nullptr;
+    }
+    int32_t tabId = -1;
+    if (const char* tab = element.Find("tabid"); tab != nullptr) {
+        const std::optional<int32_t> value = XmlToInt(tab);
+        if (!value) {
+            return nullptr;  // without a message, as the element always did
+        }
+        tabId = *value;
+    }
+    bool        defaultButton = false;
+    std::string value;
+    if (!ReadTextSettings(element, button.get(), true) ||
+        element.Bool("defaultbutton", &defaultButton) == Got::Bad ||
+        element.Text("value", &value) == Got::Bad) {
+        return nullptr;
+    }
+    button->SetValue(value);
+    if (!button->Create(OrNull(pictures.normal), OrNull(pictures.hover), OrNull(pictures.pushed),
+                        OrNull(pictures.gray), OrNull(pictures.focus), &rect, OrNull(pictures.mask),
+                        parent, -1)) {
+        Fail(element, "the button cannot be made");
+        return nullptr;
+    }
+    (void)tabId;  // tab stops have no effect on the screens
+    return button.release();
+}
+
+CCtlStatic* CXMLInterfacePharse::CreateComboButton(CElement& element, CCtlWindow* parent) {
+    DevRect rect;
+    if (!ReadRect(element, &rect)) {
+        return nullptr;
+    }
+    auto     group = std::make_unique<CCtlComboButton>();
+    uint32_t count = 0;
+    int32_t  spacing = 0;
+    if (!ReadName(element, group.get()) || !ReadTip(element, group.get())) {
+        return nullptr;
+    }
+    const Got got = element.Uint("combonum", &count);
+    if (got == Got::Bad) {
+        return nullptr;
+    }
+    if (got == Got::Absent) {
+        Fail(element, "xml error: combonum must be specified");
+        return nullptr;
+    }
+    ButtonPictures pictures;
+    const auto     fail = [&](const std::string& what) { return Fail(element, what); };
+    if (element.Int("interval", &spacing) == Got::Bad ||
+        !ReadButtonPictures(element, &pictures, fail)) {
+        return nullptr;
+    }
+    if (const char* tab = element.Find("tabid"); tab != nullptr && !XmlToInt(tab)) {
+        return nullptr;
+    }
+    bool        defaultButton = false;
+    std::string value;
+    if (!ReadTextSettings(element, group.get(), true) ||
+        element.Bool("defaultbutton", &defaultButton) == Got::Bad ||
+        element.Text("value", &value) == Got::Bad) {
+        return nullptr;
+    }
+    group->SetValue(value);
+    group->SetItemCount(count);
+    group->SetSpacing(spacing);
+    if (!group->Create(OrNull(pictures.normal), OrNull(pictures.hover), OrNull(pictures.pushed),
+                       OrNull(pictures.gray), OrNull(pictures.focus), &rect, OrNull(pictures.mask),
+                       parent)) {
+        Fail(element, "the button group cannot be made");
+        return nullptr;
+    }
+    for (CCtlButton* item : group->GetItems()) {
+        if (g_pUIMgr != nullptr) {
+            g_pUIMgr->RegisterControl(item->GetName(), item);
+        }
+    }
+    return group.release();
+}
+
+CCtlStatic* CXMLInterfacePharse::Create3StateButton(CElement& element, CCtlWindow* parent) {
+    DevRect rect;
+    if (!ReadRect(element, &rect)) {
+        return nullptr;
+    }
+    auto           box = std::make_unique<CCtl3StateButton>();
+    ButtonPictures pictures;
+    const auto     fail = [&](const std::string& what) { return Fail(element, what); };
+    std::string    value;
+    if (!ReadName(element, box.get()) || !ReadTip(element, box.get()) ||
+        !ReadButtonPictures(element, &pictures, fail) || !ReadTextSettings(element, box.get(), true)) {
+        return nullptr;
+    }
+    if (const char* tab = element.Find("tabid"); tab != nullptr && !XmlToInt(tab)) {
+        return nullptr;
+    }
+    if (element.Text("value", &value) == Got::Bad) {
+        return nullptr;
+    }
+    box->SetValue(value);
+    if (!box->Create(OrNull(pictures.normal), OrNull(pictures.hover), OrNull(pictures.pushed),
+                     OrNull(pictures.gray), OrNull(pictures.focus), &rect, OrNull(pictures.mask),
+                     parent, -1)) {
+        Fail(element, "the check box cannot be made");
+        return nullptr;
+    }
+    return box.release();
+}
+
+// --- labels --------------------------------------------------------------------------------------
+
+namespace {
+
+struct LabelSettings {
+    std::string background;
+    uint32_t    frameTime = 0;
+    int32_t     repeat    = -1;
+};
+
+}  // namespace
+
+// background, the text settings, valign, singleline, anielapse, anirepeattimes and value.
+static bool ReadLabelSettings(CXMLInterfacePharse::CElement& element, CCtlLabel* label,
+                              LabelSettings* s) {
+    std::string valign, value, alignText;
+    bool        single = true;
+    int32_t     repeat = -1;
+    if (element.Text("background", &s->background) == Got::Bad ||
+        !ReadTextSettings(element, label, true) || element.Text("valign", &valign) == Got::Bad) {
+        return false;
+    }
+    uint32_t v = TEXT_VCENTRE;
+    ReadVAlign(valign, &v);
+    label->SetVAlign(v);
+    const Got gotSingle = element.Bool("singleline", &single);
+    if (gotSingle == Got::Bad || element.Uint("anielapse", &s->frameTime) == Got::Bad) {
+        return false;
+    }
+    label->SetSingleLine(single);
+    const Got gotRepeat = element.Int("anirepeattimes", &repeat);
+    if (gotRepeat == Got::Bad || element.Text("value", &value) == Got::Bad) {
+        return false;
+    }
+    if (gotRepeat == Got::Ok) {
+        s->repeat = repeat;
+    }
+    label->SetValue(value);
+    label->SetFrameTime(s->frameTime);
+    return true;
+}
+
+CCtlStatic* CXMLInterfacePharse::CreateLabel(CElement& element, CCtlWindow* parent) {
+    DevRect rect;
+    if (!ReadRect(element, &rect)) {
+        return nullptr;
+    }
+    auto          label = std::make_unique<CCtlLabel>();
+    LabelSettings s;
+    uint32_t      shadowMode = 0, shadowColour = 0x00FFFFFFu;
+    if (!ReadName(element, label.get()) || !ReadTip(element, label.get()) ||
+        !ReadLabelSettings(element, label.get(), &s) ||
+        element.Uint("shadowmode", &shadowMode) == Got::Bad ||
+        element.Uint("shadowcolor", &shadowColour) == Got::Bad) {
+        return nullptr;
+    }
+    if (shadowMode <= 3) {
+        label->m_textStyle = static_cast<int32_t>(shadowMode);
+    }
+    label->m_outlineColour = shadowColour;
+    if (!label->Create(OrNull(s.background), &rect, parent, s.repeat)) {
+        Fail(element, "the label cannot be made (a label without w and h needs a background)");
+        return nullptr;
+    }
+    return label.release();
+}
+
+CCtlStatic* CXMLInterfacePharse::CreateLabel2(CElement& element, CCtlWindow* parent) {
+    DevRect rect;
+    if (!ReadRect(element, &rect)) {
+        return nullptr;
+    }
+    auto          label = std::make_unique<CCtlLabel2>();
+    LabelSettings s;
+    if (!ReadName(element, label.get()) || !ReadTip(element, label.get()) ||
+        !ReadLabelSettings(element, label.get(), &s)) {
+        return nullptr;
+    }
+    // A second label kind shows neither a background nor its animation.
+    if (!label->Create(nullptr, &rect, parent, -1)) {
+        Fail(element, "the label needs w and h");
+        return nullptr;
+    }
+    return label.release();
+}
+
+}  // namespace Ctl2D

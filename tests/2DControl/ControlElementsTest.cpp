@@ -1,0 +1,107 @@
+// The layout elements of the controls: attributes, defaults and the errors they raise.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "2DControl/CtlButton.h"
+#include "2DControl/CtlLabel.h"
+#include "LayoutFixture.h"
+
+namespace {
+
+using Ctl2D::CCtl3StateButton;
+using Ctl2D::CCtlButton;
+using Ctl2D::CCtlComboButton;
+using Ctl2D::CCtlLabel;
+using Ctl2D::CCtlLabel2;
+
+using ControlElements = CLayoutFixture;
+
+std::string Screen(const std::string& body) {
+    return "<Screen>" + body + "</Screen>";
+}
+
+TEST_F(ControlElements, BadElementsFailWithTheirMessages) {
+    const struct {
+        const char* name;
+        std::string body;
+        const char* error;
+    } cases[] = {
+        {"button without bgnormal", "<Button x=\"0\" y=\"0\" w=\"9\" h=\"9\" bghover=\"h.an\"/>",
+         "xml error: bgnormal must be specified"},
+        {"bold neither number nor boolean",
+         "<Button x=\"0\" y=\"0\" w=\"9\" h=\"9\" bgnormal=\"n.an\" bold=\"fat\"/>",
+         "xml error at bold=\"fat\""},
+        {"negative font height",
+         "<Button x=\"0\" y=\"0\" w=\"9\" h=\"9\" bgnormal=\"n.an\" fontheight=\"-3\"/>",
+         "xml error at fontheight=\"-3\""},
+        {"bad defaultbutton though unused",
+         "<Button x=\"0\" y=\"0\" w=\"9\" h=\"9\" bgnormal=\"n.an\" defaultbutton=\"maybe\"/>",
+         "xml error at defaultbutton=\"maybe\""},
+        {"a tabid that is no number yields no control",
+         "<Button x=\"0\" y=\"0\" w=\"9\" h=\"9\" bgnormal=\"n.an\" tabid=\"x\"/>",
+         "the control cannot be made"},
+        {"group without combonum", "<ComboButton x=\"0\" y=\"0\" w=\"9\" h=\"9\"/>",
+         "xml error: combonum must be specified"},
+        {"label singleline not boolean", "<Label x=\"0\" y=\"0\" w=\"9\" h=\"9\" singleline=\"yes\"/>",
+         "xml error at singleline=\"yes\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(Error(Screen(c.body)).find(c.error), std::string::npos) << m_reader.GetError();
+    }
+}
+
+TEST_F(ControlElements, ButtonsTakeTheirPicturesAndTextSettings) {
+    ASSERT_TRUE(Load(Screen(
+        "<Button name=\"A\" x=\"1\" y=\"2\" w=\"60\" h=\"20\" bgnormal=\"n.an\" bghover=\"h.an\" "
+        "labeltext=\"OK\" align=\"Left\" color=\"ff112233\" bold=\"1\" tabid=\"3\" value=\"v\"/>"
+        "<Button name=\"B\" x=\"1\" y=\"2\" w=\"60\" h=\"20\" bgnormal=\"n.an\" align=\"right\" bold=\"false\"/>"
+        "<CheckBox name=\"C\" x=\"0\" y=\"0\" w=\"9\" h=\"9\" bgnormal=\"n.an\"/>"
+        "<ComboButton name=\"G\" x=\"0\" y=\"0\" w=\"50\" h=\"30\" combonum=\"3\" interval=\"4\" "
+        "bgnormal=\"n.an\" fontheight=\"14\"/>"
+        "<ComboButton name=\"E\" x=\"0\" y=\"0\" w=\"50\" h=\"30\" combonum=\"0\" bgnormal=\"n.an\"/>")))
+        << m_reader.GetError();
+    auto* const a = FindAs<CCtlButton>("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetText(), "OK");
+    EXPECT_EQ(a->GetDrawFlags() & 3u, Ctl2D::TEXT_CENTRE) << "Left with a capital stays centred";
+    EXPECT_EQ(a->GetTextColour(), 0xFF112233u);
+    EXPECT_EQ(a->GetFontWeight(), 700);
+    EXPECT_EQ(a->GetValue(), "v");
+    auto* const b = FindAs<CCtlButton>("B");
+    EXPECT_EQ(b->GetDrawFlags() & 3u, Ctl2D::TEXT_RIGHT);
+    EXPECT_EQ(b->GetFontWeight(), 400);
+    EXPECT_NE(FindAs<CCtl3StateButton>("C"), nullptr);
+
+    auto* const g = FindAs<CCtlComboButton>("G");
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->GetItems().size(), 3u);
+    EXPECT_FLOAT_EQ(g->GetItems()[2]->m_y, 68.0f) << "30 pixels high, 4 apart";
+    EXPECT_EQ(g->GetItems()[2]->GetFontHeight(), 14);
+    EXPECT_EQ(FindAs<CCtlButton>("G_1"), g->GetItems()[1]);
+    EXPECT_TRUE(FindAs<CCtlComboButton>("E")->GetItems().empty());
+}
+
+TEST_F(ControlElements, LabelsTakeAlignmentLinesAndShadows) {
+    ASSERT_TRUE(Load(Screen(
+        "<Label name=\"A\" x=\"0\" y=\"0\" w=\"60\" h=\"20\" align=\"right\" valign=\"bottom\" "
+        "labeltext=\"hi\" shadowmode=\"7\"/>"
+        "<Label name=\"B\" x=\"0\" y=\"0\" w=\"60\" h=\"20\" singleline=\"false\" shadowmode=\"2\"/>"
+        "<Label2 name=\"C\" x=\"0\" y=\"0\" w=\"60\" h=\"20\" background=\"bg.an\"/>")))
+        << m_reader.GetError();
+    auto* const a = FindAs<CCtlLabel>("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetDrawFlags(), 2u | 8u | 32u);
+    EXPECT_EQ(a->GetText(), "hi");
+    EXPECT_EQ(a->m_textStyle, 0) << "a shadow mode above 3 is ignored";
+    auto* const b = FindAs<CCtlLabel>("B");
+    EXPECT_EQ(b->GetDrawFlags(), 1u | 4u);
+    EXPECT_EQ(b->m_textStyle, 2);
+    auto* const c = FindAs<CCtlLabel2>("C");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetBackground(), nullptr) << "a second label kind shows no background";
+}
+
+}  // namespace
