@@ -56,8 +56,17 @@ CCtlButton::~CCtlButton() = default;
 bool CCtlButton::Create(const char* normal, const char* hover, const char* pushed,
                         const char* disabled, const char* focus, const DevRect* rect,
                         const char* mask, CCtlWindow* parent, int32_t repeat) {
+    bool pictureless = false;
     if (!SetPictureRect(normal, rect)) {
-        return false;
+        if (normal != nullptr || rect == nullptr) {
+            return false;
+        }
+        // A scroll bar's arrow whose element is missing: placed without a picture or a size,
+        // so it takes no clicks.
+        m_x         = static_cast<float>(rect->left);
+        m_y         = static_cast<float>(rect->top);
+        m_sizeRect  = {0, 0, rect->right - rect->left, rect->bottom - rect->top};
+        pictureless = true;
     }
     const char* const pictures[STATE_COUNT] = {hover, pushed, disabled, focus};
     try {
@@ -80,6 +89,13 @@ bool CCtlButton::Create(const char* normal, const char* hover, const char* pushe
     // The button's own sound handlers run before any listener a dialog adds later.
     m_onCommand.Add(NewDelegate(static_cast<CCtlEventSink*>(this), &CCtlEventSink::OnChildNotify));
     m_onHover.Add(NewDelegate(this, &CCtlButton::OnHover));
+    if (pictureless) {
+        RefreshFont();
+        if (parent != nullptr) {
+            parent->AddChild(this);
+        }
+        return true;
+    }
     return CCtlLabel::Create(normal, rect, parent, repeat);
 }
 

@@ -26,6 +26,7 @@ class xml_node;
 namespace Ctl2D {
 
 class CCtlLabel;
+struct ScrollBarParts;
 class CCtlStatic;
 class CCtlTip;
 class CCtlWindow;
@@ -76,6 +77,13 @@ private:
     CCtlStatic* Create3StateButton(CElement& element, CCtlWindow* parent);
     CCtlStatic* CreateLabel(CElement& element, CCtlWindow* parent);
     CCtlStatic* CreateLabel2(CElement& element, CCtlWindow* parent);
+    CCtlStatic* CreateNumLabel(CElement& element, CCtlWindow* parent);
+    CCtlStatic* CreateScrollBarV(CElement& element, CCtlWindow* parent);
+    CCtlStatic* CreateScrollBarH(CElement& element, CCtlWindow* parent);
+    CCtlStatic* CreateSlider(CElement& element, CCtlWindow* parent);
+    CCtlStatic* CreateProgressBar(CElement& element, CCtlWindow* parent);
+    // The ButtonUL, ButtonDR and Handle children of a scroll bar element.
+    bool        ReadScrollBarParts(CElement& element, ScrollBarParts* parts);
     bool        CreateEffects(const pugi::xml_node& node, CCtlWindow* target);
     bool        CreateEffect(CElement& element, CCtlWindow* target);
 

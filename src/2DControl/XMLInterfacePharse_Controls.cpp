@@ -10,6 +10,10 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlNumLabel.h"
+#include "2DControl/CtlProgressBar.h"
+#include "2DControl/CtlScrollBar.h"
+#include "2DControl/CtlSlider.h"
 #include "2DControl/IUIMgr.h"
 #include "2DControl/XMLInterfacePharse_local.h"
 
@@ -52,8 +56,10 @@ void ReadVAlign(std::string_view text, uint32_t* align) {
 }  // namespace
 
 bool CXMLInterfacePharse::IsControlElement(std::string_view name) {
-    static constexpr const char* kNames[] = {"Button", "ComboButton", "CheckBox", "Label",
-                                             "Label2"};
+    static constexpr const char* kNames[] = {"Button",     "ComboButton", "CheckBox",
+                                             "Label",      "Label2",      "NumLabel",
+                                             "ScrollBarV", "ScrollBarH",  "Slider",
+                                             "ProgressBar"};
     for (const char* known : kNames) {
         if (name == known) {
             return true;
@@ -69,6 +75,11 @@ CCtlStatic* CXMLInterfacePharse::CreateControl(CElement& element, CCtlWindow* pa
         {"CheckBox", &CXMLInterfacePharse::Create3StateButton},
         {"Label", &CXMLInterfacePharse::CreateLabel},
         {"Label2", &CXMLInterfacePharse::CreateLabel2},
+        {"NumLabel", &CXMLInterfacePharse::CreateNumLabel},
+        {"ScrollBarV", &CXMLInterfacePharse::CreateScrollBarV},
+        {"ScrollBarH", &CXMLInterfacePharse::CreateScrollBarH},
+        {"Slider", &CXMLInterfacePharse::CreateSlider},
+        {"ProgressBar", &CXMLInterfacePharse::CreateProgressBar},
     };
     const std::string_view name = element.Name();
     for (const ControlElement& creator : kCreators) {
@@ -366,6 +377,236 @@ CCtlStatic* CXMLInterfacePharse::CreateLabel2(CElement& element, CCtlWindow* par
         return nullptr;
     }
     return label.release();
+}
+
+// --- numbers -------------------------------------------------------------------------------------
+
+CCtlStatic* CXMLInterfacePharse::CreateNumLabel(CElement& element, CCtlWindow* parent) {
+    DevRect rect;
+    if (!ReadRect(element, &rect)) {
+        return nullptr;
+    }
+    auto label = std::make_unique<CCtlNumLabel>();
+    bool hideZeros = false;
+    if (!ReadName(element, label.get()) || !ReadTip(element, label.get()) ||
+        element.Bool("hidezero", &hideZeros) == Got::Bad) {
+        return nullptr;
+    }
+    const char* const number = element.Find("number");
+    if (number == nullptr) {
+        Fail(element, "xml error at number must exist");
+        return nullptr;
+    }
+    const std::optional<uint32_t> value = XmlToUint(number);
+    if (!value) {
+        Fail(element, "type error");
+        return nullptr;
+    }
+    int32_t gap = 0;
+    if (const char* alt = element.Find("alt"); alt != nullptr) {
+        const std::optional<int32_t> parsed = XmlToInt(alt);
+        if (!parsed) {
+            Fail(element, "type error");
+            return nullptr;
+        }
+        gap = *parsed;
+    }
+    int32_t   digits = 0;
+    const Got got    = element.Int("labelnum", &digits);
+    if (got == Got::Bad) {
+        return nullptr;
+    }
+    if (got == Got::Absent) {
+        Fail(element, "xml error at labelnum=\"\"");
+        return nullptr;
+    }
+    if (digits < 0 || static_cast<uint32_t>(digits) > CCtlNumLabel::MAX_DIGITS) {
+        Fail(element, "labelnum " + std::to_string(digits) + ": a number label holds 0 to " +
+                          std::to_string(CCtlNumLabel::MAX_DIGITS) + " digits");
+        return nullptr;
+    }
+    std::string digitSet;
+    if (element.Text("diginame", &digitSet) != Got::Ok) {
+        Fail(element, "xml error at diginame must exist");
+        return nullptr;
+    }
+    rect.right += 1;
+    rect.bottom += 1;
+    label->SetHideZeros(hideZeros);
+    label->SetDigitSpacing(gap);
+    if (!label->Create(&rect, *value, digitSet.c_str(), static_cast<uint32_t>(digits), parent)) {
+        Fail(element, "the number label cannot be made");
+        return nullptr;
+    }
+    return label.release();
+}
+
+// --- bars ----------------------------------------------------------------------------------------
+
+bool CXMLInterfacePharse::ReadScrollBarParts(CElement& element, ScrollBarParts* parts) {
+    Document& doc = *m_documents.back();
+    for (pugi::xml_node child = element.Node().first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element) {
+            continue;
+        }
+        CElement               part(*this, child, doc);
+        const std::string_view name = child.name();
+        if (name == "ButtonUL" || name == "ButtonDR") {
+            ArrowPictures& arrow = name == "ButtonUL" ? parts->up : parts->down;
+            const Got      got   = part.Text("bgnormal", &arrow.normal);
+            if (got == Got::Bad) {
+                return false;
+            }
+            if (got == Got::Absent) {
+                return Fail(part, "xml error: bgnormal must be specified");
+            }
+            if (part.Text("bghover", &arrow.hover) == Got::Bad ||
+                part.Text("bgpushed", &arrow.pushed) == Got::Bad ||
+                part.Text("bggray", &arrow.gray) == Got::Bad) {
+                return false;
+            }
+        } else if (name == "Handle") {
+            const Got got = part.Text("background", &parts->handle);
+            if (got == Got::Bad) {
+                return false;
+            }
+            if (got == Got::Absent) {
+                return Fail(part, "xml error: background must be specified");
+            }
+        }
+    }
+    return true;
+}
+
+// background, maxrange, minrange and pagesize of a scroll bar.
+static bool ReadBarRange(CXMLInterfacePharse::CElement& element, CCtlScrollBar* bar,
+                         std::string* background) {
+    int32_t maximum = 0, minimum = 0, page = 0;
+    if (element.Text("background", background) == Got::Bad ||
+        element.Int("maxrange", &maximum) == Got::Bad ||
+        element.Int("minrange", &minimum) == Got::Bad ||
+        element.Int("pagesize", &page) == Got::Bad) {
+        return false;
+    }
+    bar->SetRange(minimum, maximum);
+    bar->SetPageSize(page == 0 ? 1 : page);
+    return true;
+}
+
+CCtlStatic* CXMLInterfacePharse::CreateScrollBarV(CElement& element, CCtlWindow* parent) {
+    DevRect rect;
+    if (!ReadRect(element, &rect)) {
+        return nullptr;
+    }
+    auto           bar = std::make_unique<CCtlScrollBarV>();
+    std::string    background;
+    bool           need2bt = false;
+    ScrollBarParts parts;
+    if (!ReadName(element, bar.get()) || !ReadTip(element, bar.get()) ||
+        !ReadBarRange(element, bar.get(), &background) ||
+        element.Bool("need2bt", &need2bt) == Got::Bad || !ReadScrollBarParts(element, &parts)) {
+        return nullptr;
+    }
+    if (!bar->Create(OrNull(background), &rect, parent, parts, true)) {
+        Fail(element, "the scroll bar cannot be made");
+        return nullptr;
+    }
+    return bar.release();
+}
+
+CCtlStatic* CXMLInterfacePharse::CreateScrollBarH(CElement& element, CCtlWindow* parent) {
+    DevRect rect;
+    if (!ReadRect(element, &rect)) {
+        return nullptr;
+    }
+    auto           bar = std::make_unique<CCtlScrollBarH>();
+    std::string    background;
+    ScrollBarParts parts;
+    if (!ReadName(element, bar.get()) || !ReadTip(element, bar.get()) ||
+        !ReadBarRange(element, bar.get(), &background) || !ReadScrollBarParts(element, &parts)) {
+        return nullptr;
+    }
+    if (!bar->Create(OrNull(background), &rect, parent, parts)) {
+        Fail(element, "the scroll bar cannot be made");
+        return nullptr;
+    }
+    return bar.release();
+}
+
+CCtlStatic* CXMLInterfacePharse::CreateSlider(CElement& element, CCtlWindow* parent) {
+    DevRect rect;
+    if (!ReadRect(element, &rect)) {
+        return nullptr;
+    }
+    auto        slider = std::make_unique<CCtlSlider>();
+    std::string background;
+    int32_t     step = 1, maximum = 0, minimum = 0;
+    if (!ReadName(element, slider.get()) || !ReadTip(element, slider.get()) ||
+        element.Text("background", &background) == Got::Bad ||
+        element.Int("step", &step) == Got::Bad) {
+        return nullptr;
+    }
+    const Got gotMax = element.Int("maxrange", &maximum);
+    if (gotMax == Got::Bad || element.Int("minrange", &minimum) == Got::Bad) {
+        return nullptr;
+    }
+    slider->SetStep(step);
+    if (gotMax == Got::Ok) {
+        slider->SetRange(minimum, maximum);
+    }
+    // The thumb is the first child element, whatever its name.
+    std::string                handle;
+    const std::string*         handlePicture = nullptr;
+    const pugi::xml_node       first         = element.Node().find_child(
+        [](const pugi::xml_node& n) { return n.type() == pugi::node_element; });
+    if (first) {
+        CElement thumb(*this, first, *m_documents.back());
+        if (thumb.Text("background", &handle) == Got::Bad) {
+            return nullptr;
+        }
+        handlePicture = &handle;
+    }
+    if (!slider->Create(OrNull(background), &rect, parent, handlePicture)) {
+        Fail(element, "the slider cannot be made");
+        return nullptr;
+    }
+    return slider.release();
+}
+
+CCtlStatic* CXMLInterfacePharse::CreateProgressBar(CElement& element, CCtlWindow* parent) {
+    DevRect rect;
+    if (!ReadRect(element, &rect)) {
+        return nullptr;
+    }
+    auto        bar = std::make_unique<CCtlProgressBar>();
+    std::string fore, back, text;
+    int32_t     step = 0, minimum = 0, maximum = 0;
+    if (!ReadName(element, bar.get()) || !ReadTip(element, bar.get())) {
+        return nullptr;
+    }
+    for (const auto& [attr, out] : {std::pair{"forename", &fore}, {"backname", &back}}) {
+        const Got got = element.Text(attr, out);
+        if (got == Got::Bad) {
+            return nullptr;
+        }
+        if (got == Got::Absent) {
+            Fail(element, std::string("xml error: ") + attr + " must be specified");
+            return nullptr;
+        }
+    }
+    if (element.Text("statictext", &text) == Got::Bad || element.Int("step", &step) == Got::Bad ||
+        element.Int("minrange", &minimum) == Got::Bad ||
+        element.Int("maxrange", &maximum) == Got::Bad) {
+        return nullptr;
+    }
+    bar->SetStaticText(GbkTruncate(text, 255));
+    bar->SetRange(minimum, maximum);
+    bar->SetStartFull();
+    if (!bar->Create(fore.c_str(), back.c_str(), &rect, parent)) {
+        Fail(element, "the progress bar cannot be made");
+        return nullptr;
+    }
+    return bar.release();
 }
 
 }  // namespace Ctl2D

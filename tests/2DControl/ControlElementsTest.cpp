@@ -6,6 +6,11 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlNumLabel.h"
+#include "2DControl/CtlPicture.h"
+#include "2DControl/CtlProgressBar.h"
+#include "2DControl/CtlScrollBar.h"
+#include "2DControl/CtlSlider.h"
 #include "LayoutFixture.h"
 
 namespace {
@@ -44,6 +49,27 @@ TEST_F(ControlElements, BadElementsFailWithTheirMessages) {
          "the control cannot be made"},
         {"group without combonum", "<ComboButton x=\"0\" y=\"0\" w=\"9\" h=\"9\"/>",
          "xml error: combonum must be specified"},
+        {"scroll bar need2bt not boolean",
+         "<ScrollBarV x=\"0\" y=\"0\" w=\"9\" h=\"90\" need2bt=\"both\"/>",
+         "xml error at need2bt=\"both\""},
+        {"arrow without bgnormal",
+         "<ScrollBarH x=\"0\" y=\"0\" w=\"90\" h=\"9\"><ButtonUL bghover=\"a.an\"/></ScrollBarH>",
+         "xml error: bgnormal must be specified"},
+        {"handle without background",
+         "<ScrollBarV x=\"0\" y=\"0\" w=\"9\" h=\"90\"><Handle/></ScrollBarV>",
+         "xml error: background must be specified"},
+        {"progress bar without backname",
+         "<ProgressBar x=\"0\" y=\"0\" w=\"9\" h=\"9\" forename=\"f.an\"/>",
+         "xml error: backname must be specified"},
+        {"number label without number",
+         "<NumLabel x=\"0\" y=\"0\" labelnum=\"2\" diginame=\"d.an\"/>",
+         "xml error at number must exist"},
+        {"number label with a word for a number",
+         "<NumLabel x=\"0\" y=\"0\" number=\"many\" labelnum=\"2\" diginame=\"d.an\"/>",
+         "type error"},
+        {"number label of 11 digits",
+         "<NumLabel x=\"0\" y=\"0\" number=\"1\" labelnum=\"11\" diginame=\"d.an\"/>",
+         "holds 0 to 10 digits"},
         {"label singleline not boolean", "<Label x=\"0\" y=\"0\" w=\"9\" h=\"9\" singleline=\"yes\"/>",
          "xml error at singleline=\"yes\""},
     };
@@ -102,6 +128,57 @@ TEST_F(ControlElements, LabelsTakeAlignmentLinesAndShadows) {
     auto* const c = FindAs<CCtlLabel2>("C");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->GetBackground(), nullptr) << "a second label kind shows no background";
+}
+
+TEST_F(ControlElements, BarsSlidersProgressBarsAndNumbers) {
+    ASSERT_TRUE(Load(Screen(
+        "<ScrollBarV name=\"V\" x=\"0\" y=\"0\" w=\"10\" h=\"90\" need2bt=\"0\"/>"
+        "<ScrollBarV name=\"W\" x=\"0\" y=\"0\" w=\"10\" h=\"90\" minrange=\"10\" maxrange=\"5\">"
+        "<handle background=\"h.an\"/></ScrollBarV>"
+        "<Slider name=\"S\" x=\"0\" y=\"0\" w=\"100\" h=\"10\" minrange=\"3\" step=\"0\"/>"
+        "<ProgressBar name=\"P\" x=\"0\" y=\"0\" w=\"100\" h=\"10\" forename=\"f.an\" "
+        "backname=\"b.an\" maxrange=\"50\" statictext=\"%d%%\"/>"
+        "<ProgressBar name=\"Q\" x=\"0\" y=\"0\" w=\"100\" h=\"10\" forename=\"f.an\" "
+        "backname=\"b.an\" maxrange=\"50\"/>"
+        "<NumLabel name=\"N\" x=\"10\" y=\"20\" w=\"30\" h=\"40\" number=\"305\" labelnum=\"5\" "
+        "hidezero=\"true\" diginame=\"d.an\"/>"
+        "<NumLabel name=\"Z\" x=\"0\" y=\"0\" number=\"0\" labelnum=\"0\" diginame=\"d.an\"/>")))
+        << m_reader.GetError();
+    auto* const v = FindAs<Ctl2D::CCtlScrollBarV>("V");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->GetMinimum(), 0);
+    EXPECT_EQ(v->GetMaximum(), 0);
+    EXPECT_EQ(v->GetPageSize(), 1);
+    EXPECT_NE(v->GetUpButton(), nullptr) << "an arrow without its element";
+    EXPECT_EQ(v->GetTrackStart(), 1) << "the vertical bar always leaves room for its arrows";
+    auto* const w = FindAs<Ctl2D::CCtlScrollBarV>("W");
+    EXPECT_EQ(w->GetPosition(), 5);
+    EXPECT_NE(w->GetHandle(), nullptr) << "a lower-case handle is skipped; the thumb is still made";
+
+    auto* const s = FindAs<Ctl2D::CCtlSlider>("S");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetMaximum(), 0) << "minrange alone sets no range";
+    EXPECT_EQ(s->GetPageSize(), 1);
+    ASSERT_NE(s->GetHandle(), nullptr) << "a slider without a child gets a thumb without a picture";
+    EXPECT_EQ(s->GetHandle()->GetWidth(), 0);
+
+    auto* const p = FindAs<Ctl2D::CCtlProgressBar>("P");
+    ASSERT_NE(p, nullptr);
+    p->Tick();
+    EXPECT_EQ(p->GetLabelText(), "%d%%") << "the static text is not a format";
+    auto* const q = FindAs<Ctl2D::CCtlProgressBar>("Q");
+    q->Tick();
+    EXPECT_EQ(q->GetLabelText(), "100%") << "a fresh bar starts full";
+
+    auto* const n = FindAs<Ctl2D::CCtlNumLabel>("N");
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->GetDigitFrame(0), -1);
+    EXPECT_EQ(n->GetDigitFrame(2), 3);
+    EXPECT_EQ(n->GetDigitFrame(4), 5);
+    EXPECT_FLOAT_EQ(n->m_x, 10.0f);
+    EXPECT_EQ(n->GetWidth(), 31) << "the rectangle grows by one to the right and down";
+    EXPECT_EQ(n->GetHeight(), 41);
+    EXPECT_EQ(FindAs<Ctl2D::CCtlNumLabel>("Z")->GetDigitCount(), 0u);
 }
 
 }  // namespace
