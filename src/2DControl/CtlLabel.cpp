@@ -30,7 +30,6 @@ constexpr uint32_t kCycleColours[] = {0xFFFF12D7u, 0xFFCC1ADEu, 0xFF9922E4u, 0xF
                                       0xFF3331F1u, 0xFF0039F8u, 0xFF3331F1u, 0xFF6629EBu,
                                       0xFF9922E4u, 0xFFCC1ADEu};
 constexpr int32_t  kFallbackByteWidth = 6;
-constexpr const char* kExpressionFolder = "Expressions\\";
 
 size_t CharBytes(std::string_view text, size_t pos) {
     return GbkNextPos(text, pos) - pos;
@@ -53,6 +52,22 @@ int32_t MeasureText(uint32_t font, std::string_view text) {
         width += face->CharWidth(code);
     }
     return width;
+}
+
+std::unique_ptr<CCtlStatic> MakeExpressionSprite(const CChatExprHit& hit, int32_t size) {
+    const CPicFolderScope folder(EXPRESSION_FOLDER);
+    auto                  sprite = std::make_unique<CCtlStatic>();
+    const DevRect         box{0, 0, size, size};
+    try {
+        sprite->SetFrameTime(static_cast<uint32_t>(std::max(0, hit.delay)));
+        if (!sprite->Create(hit.picture.c_str(), &box, nullptr, -1)) {
+            return nullptr;
+        }
+    } catch (const CMrvException& e) {
+        MRV_LOG_ERROR("the expression %s cannot be shown: %s", hit.picture.c_str(), e.what());
+        return nullptr;
+    }
+    return sprite;
 }
 
 CCtlLabel::CCtlLabel() : m_effectTime(UINowMs()) {}
@@ -138,7 +153,6 @@ void CCtlLabel::LayOutExpressions(std::string_view text) {
     m_lines.clear();
     m_singleExpr = false;
     const std::vector<CChatExprHit> hits = CChatExprParser::FindKeywords(text);
-    const CPicFolderScope           folder(kExpressionFolder);
     const int32_t                   limit = GetWidth();
     size_t                          next  = 0;  // the next hit
     size_t                          pos   = 0;
@@ -159,15 +173,7 @@ void CCtlLabel::LayOutExpressions(std::string_view text) {
                 made.hit.start = static_cast<int32_t>(line.size());
                 made.hit.end   = made.hit.start + static_cast<int32_t>(size);
                 made.line      = static_cast<int32_t>(m_lines.size());
-                made.sprite    = std::make_unique<CCtlStatic>();
-                const DevRect box{0, 0, ICON_SIZE, ICON_SIZE};
-                try {
-                    made.sprite->SetFrameTime(static_cast<uint32_t>(made.hit.delay));
-                    made.sprite->Create(made.hit.picture.c_str(), &box, nullptr, -1);
-                } catch (const CMrvException& e) {
-                    MRV_LOG_ERROR("the expression %s cannot be shown: %s", made.hit.picture.c_str(),
-                                  e.what());
-                }
+                made.sprite    = MakeExpressionSprite(made.hit, ICON_SIZE);
                 m_icons.push_back(std::move(made));
                 ++next;
             }
@@ -183,14 +189,10 @@ void CCtlLabel::ShowSingleExpression() {
     if (!m_exprIcons) {
         return;
     }
-    const CPicFolderScope folder(kExpressionFolder);
-    ExprIcon              made;
+    ExprIcon made;
     made.hit.picture = "S_Expression2.an";
     made.hit.delay   = 200;
-    made.sprite      = std::make_unique<CCtlStatic>();
-    const DevRect box{0, 0, 50, 50};
-    made.sprite->SetFrameTime(200);
-    made.sprite->Create(made.hit.picture.c_str(), &box, nullptr, -1);
+    made.sprite      = MakeExpressionSprite(made.hit, 50);
     m_icons.push_back(std::move(made));
     m_singleExpr = true;
 }

@@ -31,6 +31,11 @@ constexpr uint32_t TEXT_SINGLE_LINE = 32;
 // Advance width of the text in the font (0: the default font).
 int32_t MeasureText(uint32_t font, std::string_view text);
 
+// The picture of an expression keyword, size x size, from the folder "Expressions\"; null
+// (logged) when it cannot be made.
+std::unique_ptr<CCtlStatic> MakeExpressionSprite(const CChatExprHit& hit, int32_t size);
+constexpr const char* EXPRESSION_FOLDER = "Expressions\\";
+
 class CCtlLabel : public CCtlStatic {
 public:
     static constexpr uint8_t  EFFECT_NONE    = 0;

@@ -68,8 +68,7 @@ constexpr unsigned LAYOUT_PARSE_FLAGS = pugi::parse_default | pugi::parse_commen
 
 // Elements whose controls do not exist yet: skipped with a log line, with everything inside.
 constexpr const char* LAYOUT_ELEMENTS_NOT_BUILT[] = {
-    "Tab",       "BeatupWormNoteShow",      "EditBox",   "ReportList", "TextList",
-    "ComboBox",  "AvtShow",    "Movie",     "WebBrowse",
+    "Tab", "BeatupWormNoteShow", "EditBox", "AvtShow", "Movie", "WebBrowse",
 };
 
 bool IsNotBuilt(std::string_view name) {

@@ -27,6 +27,7 @@ namespace Ctl2D {
 
 class CCtlLabel;
 struct ScrollBarParts;
+struct ListLayout;
 class CCtlStatic;
 class CCtlTip;
 class CCtlWindow;
@@ -82,8 +83,14 @@ private:
     CCtlStatic* CreateScrollBarH(CElement& element, CCtlWindow* parent);
     CCtlStatic* CreateSlider(CElement& element, CCtlWindow* parent);
     CCtlStatic* CreateProgressBar(CElement& element, CCtlWindow* parent);
+    CCtlStatic* CreateComboBox(CElement& element, CCtlWindow* parent);
+    CCtlStatic* CreateReportList(CElement& element, CCtlWindow* parent);
+    CCtlStatic* CreateTextList(CElement& element, CCtlWindow* parent);
     // The ButtonUL, ButtonDR and Handle children of a scroll bar element.
     bool        ReadScrollBarParts(CElement& element, ScrollBarParts* parts);
+    // The ScrollBar and Columns children of a list element.
+    bool        ReadListLayout(CElement& element, bool reportList, ListLayout* layout);
+    bool        ReadColumns(CElement& element, bool reportList, ListLayout* layout);
     bool        CreateEffects(const pugi::xml_node& node, CCtlWindow* target);
     bool        CreateEffect(CElement& element, CCtlWindow* target);
 

@@ -9,6 +9,9 @@
 #include <string_view>
 
 #include "2DControl/CtlButton.h"
+#include "2DControl/CtlComboBox.h"
+#include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlTextList.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlProgressBar.h"
@@ -59,7 +62,8 @@ bool CXMLInterfacePharse::IsControlElement(std::string_view name) {
     static constexpr const char* kNames[] = {"Button",     "ComboButton", "CheckBox",
                                              "Label",      "Label2",      "NumLabel",
                                              "ScrollBarV", "ScrollBarH",  "Slider",
-                                             "ProgressBar"};
+                                             "ProgressBar", "ComboBox",   "ReportList",
+                                             "TextList"};
     for (const char* known : kNames) {
         if (name == known) {
             return true;
@@ -80,6 +84,9 @@ CCtlStatic* CXMLInterfacePharse::CreateControl(CElement& element, CCtlWindow* pa
         {"ScrollBarH", &CXMLInterfacePharse::CreateScrollBarH},
         {"Slider", &CXMLInterfacePharse::CreateSlider},
         {"ProgressBar", &CXMLInterfacePharse::CreateProgressBar},
+        {"ComboBox", &CXMLInterfacePharse::CreateComboBox},
+        {"ReportList", &CXMLInterfacePharse::CreateReportList},
+        {"TextList", &CXMLInterfacePharse::CreateTextList},
     };
     const std::string_view name = element.Name();
     for (const ControlElement& creator : kCreators) {
@@ -607,6 +614,238 @@ CCtlStatic* CXMLInterfacePharse::CreateProgressBar(CElement& element, CCtlWindow
         return nullptr;
     }
     return bar.release();
+}
+
+// --- lists ---------------------------------------------------------------------------------------
+
+bool CXMLInterfacePharse::ReadColumns(CElement& element, bool reportList, ListLayout* layout) {
+    uint32_t  count = 0;
+    const Got got   = element.Uint("count", &count);
+    if (got == Got::Bad) {
+        return false;
+    }
+    if (got == Got::Absent) {
+        return Fail(element, "xml error at count must be specified");
+    }
+    if (count > CCtlListCtrl::MAX_COLUMNS) {
+        return Fail(element, "xml error at count=\"" + std::to_string(count) + "\": a list has at most " +
+                                 std::to_string(CCtlListCtrl::MAX_COLUMNS) + " columns");
+    }
+    layout->hasColumns  = true;
+    layout->columnCount = count;
+    layout->columns.assign(count, std::nullopt);
+    // One node per column: a Column defines it and the walk moves on; any other node (a
+    // comment, another element) uses up this and every later column. Columns past the last
+    // node stay unset.
+    int32_t        height = 12;
+    pugi::xml_node node   = element.Node().first_child();
+    for (uint32_t i = 0; i < count && node; ++i) {
+        if (node.type() != pugi::node_element || std::string_view(node.name()) != "Column") {
+            continue;
+        }
+        CElement         column(*this, node, *m_documents.back());
+        ListColumnLayout c;
+        c.face = reportList ? "" : "SimSun";
+        uint32_t  width = 0, fontHeight = 0;
+        const Got gotWidth = column.Uint("width", &width);
+        if (gotWidth == Got::Bad) {
+            return false;
+        }
+        if (gotWidth == Got::Absent) {
+            return Fail(column, "xml error at width must be specified");
+        }
+        const Got gotHeight = column.Uint("fontheight", &fontHeight);
+        if (column.Value("color", &c.colour, XmlToColour) == Got::Bad ||
+            column.Text("font", &c.face) == Got::Bad || gotHeight == Got::Bad ||
+            column.Bool("bold", &c.bold) == Got::Bad || column.Bool("italic", &c.italic) == Got::Bad) {
+            return false;
+        }
+        // A report list keeps the last font height for the columns that give none.
+        if (gotHeight == Got::Ok) {
+            height = static_cast<int32_t>(fontHeight);
+        } else if (!reportList) {
+            height = 12;
+        }
+        c.width              = static_cast<int32_t>(width);
+        c.fontHeight         = height;
+        layout->columns[i]   = c;
+        node                 = node.next_sibling();
+    }
+    return true;
+}
+
+bool CXMLInterfacePharse::ReadListLayout(CElement& element, bool reportList, ListLayout* layout) {
+    Document& doc = *m_documents.back();
+    for (pugi::xml_node child = element.Node().first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element) {
+            continue;
+        }
+        CElement               part(*this, child, doc);
+        const std::string_view name = child.name();
+        if (name == "ScrollBar") {
+            if (layout->scrollBar) {
+                return Fail(part, "a list has one ScrollBar");
+            }
+            ListScrollBarLayout bar;
+            bar.need2bt = part.Has("need2bt");
+            if (part.Text("background", &bar.background) == Got::Bad) {
+                return false;
+            }
+            if (reportList) {
+                for (const auto& [attr, out] : {std::pair{"offsetUL", &bar.offsetUL}, {"offsetDR", &bar.offsetDR}}) {
+                    const char* const text = part.Find(attr);
+                    if (text == nullptr) {
+                        continue;
+                    }
+                    const std::optional<int32_t> value = XmlToInt(text);
+                    if (!value) {
+                        return Fail(part, std::string("xml error at offset=\"") + text + "\"");
+                    }
+                    *out = *value;
+                }
+            }
+            if (!ReadScrollBarParts(part, &bar.parts)) {
+                return false;
+            }
+            layout->scrollBar = bar;
+        } else if (name == "Columns") {
+            if (!ReadColumns(part, reportList, layout)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// height (the row height, never 0) and scrollwidth, then the text area inside the rectangle.
+static bool ReadListGeometry(CXMLInterfacePharse::CElement& element, const DevRect& rect,
+                             int32_t* rowHeight, DevRect* area,
+                             const std::function<bool(const std::string&)>& fail) {
+    uint32_t height = 20, scroll = 20;
+    if (element.Uint("height", &height) == Got::Bad ||
+        element.Uint("scrollwidth", &scroll) == Got::Bad) {
+        return false;
+    }
+    if (height == 0) {
+        return fail("xml error at height=\"0\": a row needs a height");
+    }
+    const int32_t w = rect.right - rect.left;
+    const int32_t h = rect.bottom - rect.top;
+    *rowHeight      = static_cast<int32_t>(height);
+    *area           = {0, 2, w - static_cast<int32_t>(scroll), h - 2};
+    return true;
+}
+
+CCtlStatic* CXMLInterfacePharse::CreateReportList(CElement& element, CCtlWindow* parent) {
+    DevRect rect;
+    if (!ReadRect(element, &rect)) {
+        return nullptr;
+    }
+    auto        list = std::make_unique<CCtlReportList>();
+    std::string background, hoverPicture, align, valign;
+    bool        hoverLight = false;
+    if (!ReadName(element, list.get()) || !ReadTip(element, list.get()) ||
+        element.Text("background", &background) == Got::Bad ||
+        element.Text("hoverpic", &hoverPicture) == Got::Bad ||
+        element.Text("align", &align) == Got::Bad || element.Text("valign", &valign) == Got::Bad ||
+        element.Bool("hoverlight", &hoverLight) == Got::Bad) {
+        return nullptr;
+    }
+    uint32_t h = TEXT_CENTRE, v = TEXT_VCENTRE;
+    ReadAlign(align, &h);
+    ReadVAlign(valign, &v);
+    list->SetTextAlign(h, v);
+    list->SetHoverHighlight(hoverLight);
+    if (!hoverPicture.empty()) {
+        list->SetHighlightPicture(hoverPicture.c_str());
+    }
+    int32_t    rowHeight = 20;
+    DevRect    area;
+    ListLayout layout;
+    const auto fail = [&](const std::string& what) { return Fail(element, what); };
+    if (!ReadListGeometry(element, rect, &rowHeight, &area, fail) ||
+        !ReadListLayout(element, true, &layout)) {
+        return nullptr;
+    }
+    list->SetRowHeight(rowHeight);
+    list->SetItemRect(area);
+    if (!list->Create(OrNull(background), &rect, parent, layout)) {
+        Fail(element, "the report list cannot be made");
+        return nullptr;
+    }
+    return list.release();
+}
+
+CCtlStatic* CXMLInterfacePharse::CreateTextList(CElement& element, CCtlWindow* parent) {
+    DevRect rect;
+    if (!ReadRect(element, &rect)) {
+        return nullptr;
+    }
+    auto        list = std::make_unique<CCtlTextList>();
+    std::string background;
+    if (!ReadName(element, list.get()) || !ReadTip(element, list.get()) ||
+        element.Text("background", &background) == Got::Bad) {
+        return nullptr;
+    }
+    int32_t    rowHeight = 20;
+    DevRect    area;
+    ListLayout layout;
+    const auto fail = [&](const std::string& what) { return Fail(element, what); };
+    if (!ReadListGeometry(element, rect, &rowHeight, &area, fail) ||
+        !ReadListLayout(element, false, &layout)) {
+        return nullptr;
+    }
+    list->SetRowHeight(rowHeight);
+    list->SetItemRect(area);
+    if (!list->Create(OrNull(background), &rect, parent, layout)) {
+        Fail(element, "the text list cannot be made");
+        return nullptr;
+    }
+    return list.release();
+}
+
+CCtlStatic* CXMLInterfacePharse::CreateComboBox(CElement& element, CCtlWindow* parent) {
+    DevRect rect;
+    if (!ReadRect(element, &rect)) {
+        return nullptr;
+    }
+    auto        combo = std::make_unique<CCtlComboBox>();
+    std::string background, hoverName;
+    bool        hoverLight = true;
+    if (!ReadName(element, combo.get()) || !ReadTip(element, combo.get()) ||
+        element.Text("background", &background) == Got::Bad ||
+        element.Text("hoverpic", &hoverName) == Got::Bad ||
+        !ReadTextSettings(element, combo.get(), false) ||
+        element.Bool("hoverlight", &hoverLight) == Got::Bad) {
+        return nullptr;
+    }
+    const pugi::xml_node listBox = element.Node().child("ListBox");
+    if (!listBox) {
+        Fail(element, "xml error: ListBox must be specified");
+        return nullptr;
+    }
+    CElement        box(*this, listBox, *m_documents.back());
+    ComboListLayout layout;
+    uint32_t        rowHeight = 20;
+    if (box.Text("background", &layout.background) == Got::Bad ||
+        box.Int("w", &layout.width) == Got::Bad || box.Int("h", &layout.height) == Got::Bad ||
+        box.Uint("height", &rowHeight) == Got::Bad ||
+        box.Text("hoverpic", &layout.hoverPicture) == Got::Bad) {
+        return nullptr;
+    }
+    if (rowHeight == 0) {
+        Fail(box, "xml error at height=\"0\": a row needs a height");
+        return nullptr;
+    }
+    layout.rowHeight = static_cast<int32_t>(rowHeight);
+    if (!ReadListLayout(box, true, &layout.list)) {
+        return nullptr;
+    }
+    if (!combo->Create(OrNull(background), &rect, parent, layout)) {
+        Fail(element, "the combo box cannot be made");
+        return nullptr;
+    }
+    return combo.release();
 }
 
 }  // namespace Ctl2D

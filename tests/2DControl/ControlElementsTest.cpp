@@ -5,7 +5,10 @@
 #include <string>
 
 #include "2DControl/CtlButton.h"
+#include "2DControl/CtlComboBox.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlTextList.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlPicture.h"
 #include "2DControl/CtlProgressBar.h"
@@ -70,6 +73,25 @@ TEST_F(ControlElements, BadElementsFailWithTheirMessages) {
         {"number label of 11 digits",
          "<NumLabel x=\"0\" y=\"0\" number=\"1\" labelnum=\"11\" diginame=\"d.an\"/>",
          "holds 0 to 10 digits"},
+        {"combo box without ListBox", "<ComboBox x=\"0\" y=\"0\" w=\"9\" h=\"9\"/>",
+         "xml error: ListBox must be specified"},
+        {"list rows of no height",
+         "<ReportList x=\"0\" y=\"0\" w=\"9\" h=\"9\" height=\"0\"/>", "a row needs a height"},
+        {"drop-down rows of no height",
+         "<ComboBox x=\"0\" y=\"0\" w=\"9\" h=\"9\"><ListBox height=\"0\"/></ComboBox>",
+         "a row needs a height"},
+        {"columns without count",
+         "<ReportList x=\"0\" y=\"0\" w=\"9\" h=\"9\"><Columns/></ReportList>",
+         "xml error at count must be specified"},
+        {"column without width",
+         "<TextList x=\"0\" y=\"0\" w=\"9\" h=\"9\"><Columns count=\"1\"><Column/></Columns></TextList>",
+         "xml error at width must be specified"},
+        {"a column count no list has",
+         "<ReportList x=\"0\" y=\"0\" w=\"9\" h=\"9\"><Columns count=\"4000000000\"/></ReportList>",
+         "at most 64 columns"},
+        {"bad scroll bar offset",
+         "<ReportList x=\"0\" y=\"0\" w=\"9\" h=\"9\"><ScrollBar offsetUL=\"up\"/></ReportList>",
+         "xml error at offset=\"up\""},
         {"label singleline not boolean", "<Label x=\"0\" y=\"0\" w=\"9\" h=\"9\" singleline=\"yes\"/>",
          "xml error at singleline=\"yes\""},
     };
@@ -179,6 +201,49 @@ TEST_F(ControlElements, BarsSlidersProgressBarsAndNumbers) {
     EXPECT_EQ(n->GetWidth(), 31) << "the rectangle grows by one to the right and down";
     EXPECT_EQ(n->GetHeight(), 41);
     EXPECT_EQ(FindAs<Ctl2D::CCtlNumLabel>("Z")->GetDigitCount(), 0u);
+}
+
+TEST_F(ControlElements, ListsTheirColumnsAndScrollBars) {
+    ASSERT_TRUE(Load(Screen(
+        "<ReportList name=\"R\" x=\"0\" y=\"0\" w=\"200\" h=\"100\" hoverlight=\"true\">"
+        "<ScrollBar need2bt=\"0\"/>"
+        "<Columns count=\"3\"><Column width=\"50\" fontheight=\"14\"/><!-- gap --><Column width=\"60\"/></Columns>"
+        "</ReportList>"
+        "<ReportList name=\"S\" x=\"0\" y=\"0\" w=\"200\" h=\"100\" hoverlight=\"false\">"
+        "<Columns count=\"3\"><Column width=\"40\"/></Columns></ReportList>"
+        "<TextList name=\"T\" x=\"0\" y=\"0\" w=\"200\" h=\"100\"/>"
+        "<ComboBox name=\"C\" x=\"0\" y=\"0\" w=\"100\" h=\"20\" labeltext=\"pick\">"
+        "<ListBox w=\"100\" h=\"80\"/></ComboBox>")))
+        << m_reader.GetError();
+    auto* const r = FindAs<Ctl2D::CCtlReportList>("R");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GetItemRect().right, 180);
+    EXPECT_EQ(r->GetItemRect().bottom, 98);
+    EXPECT_EQ(r->GetRowHeight(), 20);
+    EXPECT_EQ(r->GetVisibleRows(), 4) << "96 pixels of rows 20 high";
+    EXPECT_TRUE(r->IsHoverHighlight());
+    ASSERT_NE(r->GetScrollBar(), nullptr);
+    EXPECT_FLOAT_EQ(r->GetScrollBar()->m_x, 181.0f);
+    EXPECT_EQ(r->GetScrollBar()->GetWidth(), 20);
+    EXPECT_EQ(r->GetScrollBar()->GetTrackStart(), 0) << "need2bt present, whatever its value";
+    ASSERT_EQ(r->GetColumns().size(), 3u);
+    EXPECT_EQ(r->GetColumns()[0].width, 50);
+    EXPECT_EQ(r->GetColumns()[1].width, 0) << "the comment uses up the later columns";
+    EXPECT_EQ(r->GetColumns()[2].width, 0);
+
+    auto* const s = FindAs<Ctl2D::CCtlReportList>("S");
+    EXPECT_FALSE(s->IsHoverHighlight());
+    EXPECT_EQ(s->GetScrollBar(), nullptr);
+    EXPECT_EQ(s->GetColumns()[1].width, 0) << "a count past the children leaves the rest unset";
+    auto* const t = FindAs<Ctl2D::CCtlTextList>("T");
+    ASSERT_NE(t, nullptr);
+    EXPECT_NE(t->GetScrollBar(), nullptr) << "a text list always has one";
+
+    auto* const combo = FindAs<Ctl2D::CCtlComboBox>("C");
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetList()->GetItemCount(), 0) << "no test entries";
+    EXPECT_EQ(combo->GetText(), "pick");
+    EXPECT_TRUE(combo->IsHoverHighlight());
 }
 
 }  // namespace
