@@ -68,7 +68,7 @@ constexpr unsigned LAYOUT_PARSE_FLAGS = pugi::parse_default | pugi::parse_commen
 
 // Elements whose controls do not exist yet: skipped with a log line, with everything inside.
 constexpr const char* LAYOUT_ELEMENTS_NOT_BUILT[] = {
-    "Tab", "BeatupWormNoteShow", "EditBox", "AvtShow", "Movie", "WebBrowse",
+    "BeatupWormNoteShow", "EditBox", "AvtShow", "WebBrowse",
 };
 
 bool IsNotBuilt(std::string_view name) {
@@ -340,7 +340,7 @@ std::unique_ptr<CCtlTip> CXMLInterfacePharse::LoadTip(const std::string& tipName
             CElement element(*this, root, doc);
             DevRect  rect;
             if (ReadRect(element, &rect)) {
-                tip = std::make_unique<CCtlTip>();
+                tip = std::make_unique<CCtlTip>(CCtlTip::WITH_ITEMS);
                 std::string background;
                 DevRect     label;
                 bool ok = ReadName(element, tip.get()) &&

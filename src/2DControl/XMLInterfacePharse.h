@@ -83,6 +83,8 @@ private:
     CCtlStatic* CreateScrollBarH(CElement& element, CCtlWindow* parent);
     CCtlStatic* CreateSlider(CElement& element, CCtlWindow* parent);
     CCtlStatic* CreateProgressBar(CElement& element, CCtlWindow* parent);
+    CCtlStatic* CreateTab(CElement& element, CCtlWindow* parent);
+    CCtlStatic* CreateMovie(CElement& element, CCtlWindow* parent);
     CCtlStatic* CreateComboBox(CElement& element, CCtlWindow* parent);
     CCtlStatic* CreateReportList(CElement& element, CCtlWindow* parent);
     CCtlStatic* CreateTextList(CElement& element, CCtlWindow* parent);

@@ -11,6 +11,8 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlComboBox.h"
 #include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlMovie.h"
+#include "2DControl/CtlTab.h"
 #include "2DControl/CtlTextList.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
@@ -63,7 +65,7 @@ bool CXMLInterfacePharse::IsControlElement(std::string_view name) {
                                              "Label",      "Label2",      "NumLabel",
                                              "ScrollBarV", "ScrollBarH",  "Slider",
                                              "ProgressBar", "ComboBox",   "ReportList",
-                                             "TextList"};
+                                             "TextList",   "Tab",         "Movie"};
     for (const char* known : kNames) {
         if (name == known) {
             return true;
@@ -87,6 +89,8 @@ CCtlStatic* CXMLInterfacePharse::CreateControl(CElement& element, CCtlWindow* pa
         {"ComboBox", &CXMLInterfacePharse::CreateComboBox},
         {"ReportList", &CXMLInterfacePharse::CreateReportList},
         {"TextList", &CXMLInterfacePharse::CreateTextList},
+        {"Tab", &CXMLInterfacePharse::CreateTab},
+        {"Movie", &CXMLInterfacePharse::CreateMovie},
     };
     const std::string_view name = element.Name();
     for (const ControlElement& creator : kCreators) {
@@ -846,6 +850,45 @@ CCtlStatic* CXMLInterfacePharse::CreateComboBox(CElement& element, CCtlWindow* p
         return nullptr;
     }
     return combo.release();
+}
+
+// --- tab and movie -------------------------------------------------------------------------------
+
+CCtlStatic* CXMLInterfacePharse::CreateTab(CElement& element, CCtlWindow* parent) {
+    DevRect rect;
+    if (!ReadRect(element, &rect)) {
+        return nullptr;
+    }
+    auto tab = std::make_unique<CCtlTab>();
+    if (!ReadName(element, tab.get()) || !ReadTip(element, tab.get())) {
+        return nullptr;
+    }
+    if (!tab->Create(&rect, parent)) {
+        Fail(element, "the tab control needs w and h");
+        return nullptr;
+    }
+    return tab.release();
+}
+
+CCtlStatic* CXMLInterfacePharse::CreateMovie(CElement& element, CCtlWindow* parent) {
+    DevRect rect;
+    if (!ReadRect(element, &rect)) {
+        return nullptr;
+    }
+    auto        movie = std::make_unique<CCtlMovie>();
+    std::string background, name;
+    if (!ReadName(element, movie.get()) || element.Text("background", &background) == Got::Bad) {
+        return nullptr;
+    }
+    if (element.Text("moviename", &name) != Got::Ok) {
+        Fail(element, "xml error at moviename must exist");
+        return nullptr;
+    }
+    if (!movie->Create(OrNull(background), name.c_str(), &rect, parent)) {
+        Fail(element, "the movie cannot be made");
+        return nullptr;
+    }
+    return movie.release();
 }
 
 }  // namespace Ctl2D

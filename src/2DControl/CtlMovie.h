@@ -1,0 +1,40 @@
+#pragma once
+
+// A screen rectangle reserved for a video. It shows its background picture stretched over the
+// rectangle; no video is played, so no worker runs and nothing waits on one. It takes every
+// input event offered to it, so the layers below never see them.
+
+#include <string>
+
+#include "2DControl/CtlStatic.h"
+
+namespace Ctl2D {
+
+class CCtlMovie : public CCtlStatic {
+public:
+    bool OnInput(const InputEvent&) override { return true; }
+    void Tick() override {}
+
+    bool Create(const char* background, const char* movieName, const DevRect* rect,
+                CCtlWindow* parent);
+    const std::string& GetMovieName() const { return m_movieName; }
+
+private:
+    std::string m_movieName;
+};
+
+// A rectangle reserved for an embedded web page; the browser host that opens the page over it
+// comes with the web pages. It takes every input event offered to it.
+class CCtlWebBrowse : public CCtlStatic {
+public:
+    bool OnInput(const InputEvent&) override { return true; }
+    void Tick() override {}
+
+    bool IsWindowCreated() const { return m_windowCreated; }
+
+private:
+    void* m_hostWindow    = nullptr;
+    bool  m_windowCreated = false;
+};
+
+}  // namespace Ctl2D
