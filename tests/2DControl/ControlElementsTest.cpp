@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "2DControl/CtlButton.h"
@@ -244,6 +245,23 @@ TEST_F(ControlElements, ListsTheirColumnsAndScrollBars) {
     EXPECT_EQ(combo->GetList()->GetItemCount(), 0) << "no test entries";
     EXPECT_EQ(combo->GetText(), "pick");
     EXPECT_TRUE(combo->IsHoverHighlight());
+}
+
+TEST_F(ControlElements, EverySampleLayoutOfTheControlsLoads) {
+    const std::filesystem::path content = MRV_CONTENT_DIR;
+    const std::filesystem::path ui      = m_dir.Path() / "Datas" / "UI";
+    for (const char* folder : {"Controls", "Tips"}) {
+        std::filesystem::create_directories(ui / folder);
+        std::filesystem::copy(content / "pack" / "Datas" / "UI" / folder, ui / folder,
+                              std::filesystem::copy_options::recursive);
+    }
+    for (const char* file : {"Controls", "Buttons", "Bars", "Lists", "Tabs"}) {
+        SCOPED_TRACE(file);
+        m_screen.DeleteChildren();
+        const std::string path = std::string("Controls\\") + file + ".xml";
+        EXPECT_TRUE(m_reader.LoadScreen(&m_screen, path.c_str())) << m_reader.GetError();
+        EXPECT_TRUE(m_screen.HasChildren());
+    }
 }
 
 }  // namespace
