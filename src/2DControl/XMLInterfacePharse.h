@@ -26,6 +26,7 @@ class xml_node;
 namespace Ctl2D {
 
 class CCtlLabel;
+class CCtlListCtrl;
 struct ScrollBarParts;
 struct ListLayout;
 class CCtlStatic;
@@ -93,6 +94,8 @@ private:
     // The ScrollBar and Columns children of a list element.
     bool        ReadListLayout(CElement& element, bool reportList, ListLayout* layout);
     bool        ReadColumns(CElement& element, bool reportList, ListLayout* layout);
+    bool        ReadListBody(CElement& element, const DevRect& rect, bool reportList,
+                             CCtlListCtrl* list, ListLayout* layout);
     bool        CreateEffects(const pugi::xml_node& node, CCtlWindow* target);
     bool        CreateEffect(CElement& element, CCtlWindow* target);
 

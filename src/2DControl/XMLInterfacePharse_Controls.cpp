@@ -721,23 +721,22 @@ bool CXMLInterfacePharse::ReadListLayout(CElement& element, bool reportList, Lis
     return true;
 }
 
-// height (the row height, never 0) and scrollwidth, then the text area inside the rectangle.
-static bool ReadListGeometry(CXMLInterfacePharse::CElement& element, const DevRect& rect,
-                             int32_t* rowHeight, DevRect* area,
-                             const std::function<bool(const std::string&)>& fail) {
+// height (the row height, never 0), scrollwidth and the text area inside the rectangle, then
+// the ScrollBar and Columns children.
+bool CXMLInterfacePharse::ReadListBody(CElement& element, const DevRect& rect, bool reportList,
+                                       CCtlListCtrl* list, ListLayout* layout) {
     uint32_t height = 20, scroll = 20;
     if (element.Uint("height", &height) == Got::Bad ||
         element.Uint("scrollwidth", &scroll) == Got::Bad) {
         return false;
     }
     if (height == 0) {
-        return fail("xml error at height=\"0\": a row needs a height");
+        return Fail(element, "xml error at height=\"0\": a row needs a height");
     }
-    const int32_t w = rect.right - rect.left;
-    const int32_t h = rect.bottom - rect.top;
-    *rowHeight      = static_cast<int32_t>(height);
-    *area           = {0, 2, w - static_cast<int32_t>(scroll), h - 2};
-    return true;
+    list->SetRowHeight(static_cast<int32_t>(height));
+    list->SetItemRect({0, 2, rect.right - rect.left - static_cast<int32_t>(scroll),
+                       rect.bottom - rect.top - 2});
+    return ReadListLayout(element, reportList, layout);
 }
 
 CCtlStatic* CXMLInterfacePharse::CreateReportList(CElement& element, CCtlWindow* parent) {
@@ -763,16 +762,10 @@ CCtlStatic* CXMLInterfacePharse::CreateReportList(CElement& element, CCtlWindow*
     if (!hoverPicture.empty()) {
         list->SetHighlightPicture(hoverPicture.c_str());
     }
-    int32_t    rowHeight = 20;
-    DevRect    area;
     ListLayout layout;
-    const auto fail = [&](const std::string& what) { return Fail(element, what); };
-    if (!ReadListGeometry(element, rect, &rowHeight, &area, fail) ||
-        !ReadListLayout(element, true, &layout)) {
+    if (!ReadListBody(element, rect, true, list.get(), &layout)) {
         return nullptr;
     }
-    list->SetRowHeight(rowHeight);
-    list->SetItemRect(area);
     if (!list->Create(OrNull(background), &rect, parent, layout)) {
         Fail(element, "the report list cannot be made");
         return nullptr;
@@ -791,16 +784,10 @@ CCtlStatic* CXMLInterfacePharse::CreateTextList(CElement& element, CCtlWindow* p
         element.Text("background", &background) == Got::Bad) {
         return nullptr;
     }
-    int32_t    rowHeight = 20;
-    DevRect    area;
     ListLayout layout;
-    const auto fail = [&](const std::string& what) { return Fail(element, what); };
-    if (!ReadListGeometry(element, rect, &rowHeight, &area, fail) ||
-        !ReadListLayout(element, false, &layout)) {
+    if (!ReadListBody(element, rect, false, list.get(), &layout)) {
         return nullptr;
     }
-    list->SetRowHeight(rowHeight);
-    list->SetItemRect(area);
     if (!list->Create(OrNull(background), &rect, parent, layout)) {
         Fail(element, "the text list cannot be made");
         return nullptr;

@@ -240,6 +240,41 @@ TEST_F(Bars, ProgressTextsModesAndGlides) {
     EXPECT_FLOAT_EQ(bar->GetHeadEffect().GetPosition().x, 6.0f * 200);
 }
 
+TEST_F(Bars, ProgressFillModesCutTheForePicture) {
+    const struct {
+        int32_t mode;
+        bool    glide;
+        DevRect source;
+    } cases[] = {
+        {CCtlProgressBar::FILL_RIGHT, false, {0, 0, 50, 20}},
+        {CCtlProgressBar::FILL_RIGHT_END, false, {150, 0, 200, 20}},
+        {CCtlProgressBar::FILL_LEFT, false, {-150, 0, 50, 20}},
+        {CCtlProgressBar::FILL_UP, false, {0, 5, 200, 20}},
+        {CCtlProgressBar::FILL_DOWN_SHRINKING, true, {0, 0, 200, 15}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto* const   bar = new CCtlProgressBar;
+        const DevRect rect{0, 0, 200, 20};
+        ASSERT_TRUE(bar->Create(nullptr, nullptr, &rect, &m_layer));
+        bar->SetRange(0, 100);
+        bar->SetFillMode(c.mode);
+        if (c.glide) {
+            bar->SetPos(100);
+            bar->SetStep(-100);
+            bar->GlideTo(25);
+        } else {
+            bar->SetPos(25);
+        }
+        bar->Tick();
+        const DevRect& s = bar->GetForePicture()->m_sourceRect;
+        EXPECT_EQ(s.left, c.source.left);
+        EXPECT_EQ(s.top, c.source.top);
+        EXPECT_EQ(s.right, c.source.right);
+        EXPECT_EQ(s.bottom, c.source.bottom);
+    }
+}
+
 TEST_F(Bars, NumberLabelDigitsSignsAndRolling) {
     const auto make = [&](uint32_t digits, bool hide) {
         auto* const   label = new CCtlNumLabel;

@@ -84,6 +84,12 @@ TEST_F(Labels, MarqueeRunsThroughThenBlankThenAgainWithoutHalfCharacters) {
     const std::string source = label.GetText();
     label.SetLayoutMode(CCtlLabel::EFFECT_MARQUEE);
     EXPECT_EQ(label.GetText(), "    ");
+    m_clock.Frame(CCtlLabel::EFFECT_STEP_MS - 1);
+    label.Tick();
+    EXPECT_EQ(label.GetText(), "    ") << "a step every 250 ms, not sooner";
+    m_clock.Frame(1);
+    label.Tick();
+    EXPECT_EQ(label.GetText(), "   a");
     std::string shownAll;  // every display, one after another
     for (int step = 0; step < 40; ++step) {
         Step();

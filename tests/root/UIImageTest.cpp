@@ -87,6 +87,18 @@ void PrepareSet(const std::filesystem::path& ui, const char* set,
     }
 }
 
+struct PicturePlace {
+    const char* picture;
+    uint32_t    x, y;
+};
+
+void ComposePlaces(std::vector<uint8_t>& image, const std::map<std::string, DecodedImage>& pictures,
+                   std::initializer_list<PicturePlace> places) {
+    for (const PicturePlace& place : places) {
+        Compose(image, pictures.at(place.picture), place.x, place.y);
+    }
+}
+
 std::vector<uint8_t> BlackImage() {
     std::vector<uint8_t> image(static_cast<size_t>(W) * H * 4, 0);
     for (size_t i = 3; i < image.size(); i += 4) {
@@ -186,17 +198,11 @@ TEST_F(UIImage, TheSampleScreenMatchesItsReference) {
     // The reference: the layout's places, in drawing order (a parent before its children;
     // the pop menu, later in the file, is drawn before the panel).
     std::vector<uint8_t> expected = BlackImage();
-    const struct {
-        const char* picture;
-        uint32_t    x, y;
-    } places[] = {
+    ComposePlaces(expected, m_pictures, {
         {"menu.png", 520, 100},  {"item.png", 530, 174}, {"item.png", 530, 142},
         {"item.png", 530, 110},  {"panel.png", 100, 80}, {"card.png", 204, 104},
         {"bar.png", 124, 256},   {"icon.png", 124, 104},
-    };
-    for (const auto& place : places) {
-        Compose(expected, m_pictures.at(place.picture), place.x, place.y);
-    }
+    });
     ExpectNearReference(drawn, expected, "ui");
 }
 
@@ -217,10 +223,7 @@ TEST_F(UIImage, OneOfEachControlMatchesItsReference) {
     // The panel at (20, 20); every control on it at its layout place plus (20, 20). Children
     // of one control draw newest first, none of them overlap.
     std::vector<uint8_t> expected = BlackImage();
-    const struct {
-        const char* picture;
-        uint32_t    x, y;
-    } places[] = {
+    ComposePlaces(expected, m_pictures, {
         {"panel.png", 20, 20},
         {"btn.png", 40, 40},                            // the button
         {"check.png", 160, 42},                         // the check box
@@ -237,10 +240,7 @@ TEST_F(UIImage, OneOfEachControlMatchesItsReference) {
         {"combo.png", 320, 350},                        // the combo box, its list closed
         {"check_on.png", 560, 350}, {"label.png", 600, 350},  // the tab's box and its page
         {"movie.png", 40, 400},                         // the movie area
-    };
-    for (const auto& place : places) {
-        Compose(expected, m_pictures.at(place.picture), place.x, place.y);
-    }
+    });
     // 2026 in four digits, each the digit's frame of the digit set.
     const int digits[] = {2, 0, 2, 6};
     for (uint32_t i = 0; i < 4; ++i) {
