@@ -1,5 +1,7 @@
 #include "2DControl/CtlComboBox.h"
 
+#include <algorithm>
+
 #include "2DControl/CtlEffect.h"
 #include "2DControl/IUIMgr.h"
 #include "2DControl/UIPicFolder.h"
@@ -30,9 +32,14 @@ bool CCtlComboBox::CreateListBox(const ComboListLayout& layout) {
     if (m_list != nullptr) {
         return false;  // a second ListBox
     }
-    int32_t w = layout.width, h = layout.height;
+    // A list larger than any screen is cut to one, so its geometry never overflows.
+    constexpr int32_t kMaxSize = 8192;
+    int32_t           w = std::clamp(layout.width, 0, kMaxSize);
+    int32_t           h = std::clamp(layout.height, 0, kMaxSize);
     if (w == 0 && h == 0 && !layout.background.empty() && g_pUIPicMgr != nullptr) {
         g_pUIPicMgr->GetAnimSize(GetPicFolder() + layout.background, &w, &h);
+        w = std::clamp(w, 0, kMaxSize);
+        h = std::clamp(h, 0, kMaxSize);
     }
     auto list = std::make_unique<CCtlReportList>();
     if (!list->SetRowHeight(layout.rowHeight)) {

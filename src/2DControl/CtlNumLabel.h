@@ -29,7 +29,7 @@ public:
     int32_t GetType() const override { return CTL_NUMLABEL; }
     void    Tick() override;
 
-    void SetDigitSpacing(int32_t pixels) { m_spacing = pixels; }
+    void SetDigitSpacing(int32_t pixels) { m_spacing = pixels < -4096 ? -4096 : pixels > 4096 ? 4096 : pixels; }
     void SetHideZeros(bool hide) { m_hideZeros = hide; }
     void SetAnimating(bool on) { m_rolling = on; }
     // False for a digit count above MAX_DIGITS or a digit that cannot be made.

@@ -64,7 +64,7 @@ void CCtlProgressBar::SetPos(int32_t value) {
 
 void CCtlProgressBar::SetStartFull() {
     m_pos       = m_max;
-    m_lastDrawn = m_max + 1;
+    m_lastDrawn = m_max == INT32_MAX ? m_max - 1 : m_max + 1;  // anything but the position
 }
 
 void CCtlProgressBar::SetText(const std::string& text) {

@@ -105,7 +105,11 @@ int32_t CCtlScrollBar::ThumbFromValue() const {
         return s;
     }
     const int64_t span = std::max<int64_t>(0, int64_t{GetTrackEnd()} - ThumbExtent() - s);
-    return static_cast<int32_t>(span * (int64_t{m_pos} - m_min) / (int64_t{m_max} - m_min) + s);
+    // Both factors may pass 2^31, so the product is taken in floating point; below 2^53 it
+    // is exact and the quotient truncates as the integer one does.
+    const double range = static_cast<double>(int64_t{m_max} - m_min);
+    const double at    = std::clamp(static_cast<double>(int64_t{m_pos} - m_min), 0.0, range);
+    return static_cast<int32_t>(static_cast<double>(span) * at / range + s);
 }
 
 void CCtlScrollBar::DragHandle(int32_t x, int32_t y) {

@@ -3,6 +3,7 @@
 // control's create; a missing required attribute or a value that does not convert fails the
 // load with the message the element's table gives, and the control built so far goes with it.
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -27,6 +28,8 @@ namespace Ctl2D {
 namespace {
 
 using Got = CXMLInterfacePharse::CElement::Got;
+
+constexpr uint32_t kMaxListPixels = 65535;
 
 struct ControlElement {
     const char* name;
@@ -733,8 +736,9 @@ bool CXMLInterfacePharse::ReadListBody(CElement& element, const DevRect& rect, b
     if (height == 0) {
         return Fail(element, "xml error at height=\"0\": a row needs a height");
     }
-    list->SetRowHeight(static_cast<int32_t>(height));
-    list->SetItemRect({0, 2, rect.right - rect.left - static_cast<int32_t>(scroll),
+    // Sizes past any screen are cut, so the geometry below never overflows.
+    list->SetRowHeight(static_cast<int32_t>(std::min<uint32_t>(height, kMaxListPixels)));
+    list->SetItemRect({0, 2, rect.right - rect.left - static_cast<int32_t>(std::min<uint32_t>(scroll, kMaxListPixels)),
                        rect.bottom - rect.top - 2});
     return ReadListLayout(element, reportList, layout);
 }
