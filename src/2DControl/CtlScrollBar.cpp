@@ -101,8 +101,8 @@ int32_t CCtlScrollBar::PosToValue(int32_t thumb) const {
 
 int32_t CCtlScrollBar::ThumbFromValue() const {
     const int32_t s = GetTrackStart();
-    if (m_max == m_min) {
-        return s;
+    if (m_max <= m_min) {
+        return s;  // one value, or a range upside down
     }
     const int64_t span = std::max<int64_t>(0, int64_t{GetTrackEnd()} - ThumbExtent() - s);
     // Both factors may pass 2^31, so the product is taken in floating point; below 2^53 it
