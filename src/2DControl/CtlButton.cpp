@@ -72,10 +72,10 @@ bool CCtlButton::Create(const char* normal, const char* hover, const char* pushe
     try {
         for (int32_t i = 0; i < STATE_COUNT; ++i) {
             EftAnimationParams params;
-            params.target      = this;
-            params.elapse      = 50;
-            params.animation   = pictures[i] != nullptr ? pictures[i] : "";
-            params.repeatTimes = repeat;
+            params.target                    = this;
+            params.elapse                    = 50;
+            params.animation                 = pictures[i] != nullptr ? pictures[i] : "";
+            params.repeatTimes               = repeat;
             m_states[static_cast<size_t>(i)] = Attach<CEftAnimation>(params);
             m_states[static_cast<size_t>(i)]->Pause();
         }
@@ -100,7 +100,8 @@ bool CCtlButton::Create(const char* normal, const char* hover, const char* pushe
 }
 
 void CCtlButton::SetStateAnimation(const char* picture, int32_t state) {
-    if (CEftAnimation* const anim = GetStateAnimation(state); anim != nullptr && picture != nullptr) {
+    if (CEftAnimation* const anim = GetStateAnimation(state);
+        anim != nullptr && picture != nullptr) {
         anim->SetAnimation(GetPicFolder() + picture);
     }
 }
@@ -228,51 +229,51 @@ bool CCtlButton::OnInput(const InputEvent& event) {
     TrackHover(event, hit);
     if (CaptureMouse() && (IsCaptureActive() || hit)) {
         switch (event.kind) {
-        case INPUT_LBUTTON_DOWN:
-            if (hit) {
-                m_pressTime = now;
-                m_hover     = false;
-                m_pressed   = true;
-                SetCaptureActive(true);
-                m_onLeftDown.Invoke(this, 0);
-                SetClickBlock();
-            }
-            break;
-        case INPUT_RBUTTON_DOWN:
-            if (hit && m_hover) {
-                m_onRightDown.Invoke(this, 1);
-            }
-            break;
-        case INPUT_LBUTTON_UP:
-            if (m_pressed) {
-                m_pressed = false;
-                ReleaseCapture(this);
+            case INPUT_LBUTTON_DOWN:
                 if (hit) {
-                    m_onCommand.Invoke(CTL_CODE_CLICK, this, event.word2);
+                    m_pressTime = now;
+                    m_hover     = false;
+                    m_pressed   = true;
+                    SetCaptureActive(true);
+                    m_onLeftDown.Invoke(this, 0);
+                    SetClickBlock();
                 }
-            }
-            if (hit) {
-                m_onLeftUp.Invoke(this, 0);
-                m_hover = true;
-            } else {
-                m_onHover.Invoke(this, 1);
-            }
-            break;
-        case INPUT_MOUSE_MOVE:
-            if (!m_pressed && !m_hover) {
-                m_onHover.Invoke(this, 0);
-                m_hover = true;
-            }
-            break;
-        case INPUT_LBUTTON_DBLCLK:
-            if (hit) {
-                ReleaseCapture(this);
-                m_onDoubleClick.Invoke(this, static_cast<int32_t>(event.word2));
-                m_hover = true;
-            }
-            break;
-        default:
-            break;
+                break;
+            case INPUT_RBUTTON_DOWN:
+                if (hit && m_hover) {
+                    m_onRightDown.Invoke(this, 1);
+                }
+                break;
+            case INPUT_LBUTTON_UP:
+                if (m_pressed) {
+                    m_pressed = false;
+                    ReleaseCapture(this);
+                    if (hit) {
+                        m_onCommand.Invoke(CTL_CODE_CLICK, this, event.word2);
+                    }
+                }
+                if (hit) {
+                    m_onLeftUp.Invoke(this, 0);
+                    m_hover = true;
+                } else {
+                    m_onHover.Invoke(this, 1);
+                }
+                break;
+            case INPUT_MOUSE_MOVE:
+                if (!m_pressed && !m_hover) {
+                    m_onHover.Invoke(this, 0);
+                    m_hover = true;
+                }
+                break;
+            case INPUT_LBUTTON_DBLCLK:
+                if (hit) {
+                    ReleaseCapture(this);
+                    m_onDoubleClick.Invoke(this, static_cast<int32_t>(event.word2));
+                    m_hover = true;
+                }
+                break;
+            default:
+                break;
         }
         return true;
     }
@@ -302,7 +303,7 @@ void CCtlButton::ShowStatePicture() {
         return;
     }
     StopStateAnimations();
-    m_shownState = state;
+    m_shownState               = state;
     CEftAnimation* const shown = state == -1 ? m_background : GetStateAnimation(state);
     if (shown != nullptr) {
         shown->Resume();
@@ -343,46 +344,46 @@ bool CCtl3StateButton::OnInput(const InputEvent& event) {
     TrackHover(event, hit);
     if (CaptureMouse() && (IsCaptureActive() || hit)) {
         switch (event.kind) {
-        case INPUT_LBUTTON_DOWN:
-            if (hit) {
-                m_hover   = false;
-                m_pressed = true;
-                SetCaptureActive(true);
-                m_onCommand.Invoke(CTL_CODE_CLICK, this, event.word2);
-                SetClickBlock();
-            }
-            break;
-        case INPUT_RBUTTON_DOWN:
-            if (hit) {
-                m_onRightDown.Invoke(this, 1);
-            }
-            break;
-        case INPUT_LBUTTON_UP:
-            ReleaseCapture(this);
-            if (hit) {
-                m_hover = true;
-            } else {
-                m_onHover.Invoke(this, 1);
-            }
-            break;
-        case INPUT_MOUSE_MOVE:
-            if (!m_pressed && !m_hover) {
-                if (m_hoverSoundOn) {
-                    PlaySound(m_hoverSound, 0);
+            case INPUT_LBUTTON_DOWN:
+                if (hit) {
+                    m_hover   = false;
+                    m_pressed = true;
+                    SetCaptureActive(true);
+                    m_onCommand.Invoke(CTL_CODE_CLICK, this, event.word2);
+                    SetClickBlock();
                 }
-                m_onHover.Invoke(this, 0);
-                m_hover = true;
-            }
-            break;
-        case INPUT_LBUTTON_DBLCLK:
-            if (hit) {
+                break;
+            case INPUT_RBUTTON_DOWN:
+                if (hit) {
+                    m_onRightDown.Invoke(this, 1);
+                }
+                break;
+            case INPUT_LBUTTON_UP:
                 ReleaseCapture(this);
-                m_onDoubleClick.Invoke(this, static_cast<int32_t>(event.word2));
-                m_hover = true;
-            }
-            break;
-        default:
-            break;
+                if (hit) {
+                    m_hover = true;
+                } else {
+                    m_onHover.Invoke(this, 1);
+                }
+                break;
+            case INPUT_MOUSE_MOVE:
+                if (!m_pressed && !m_hover) {
+                    if (m_hoverSoundOn) {
+                        PlaySound(m_hoverSound, 0);
+                    }
+                    m_onHover.Invoke(this, 0);
+                    m_hover = true;
+                }
+                break;
+            case INPUT_LBUTTON_DBLCLK:
+                if (hit) {
+                    ReleaseCapture(this);
+                    m_onDoubleClick.Invoke(this, static_cast<int32_t>(event.word2));
+                    m_hover = true;
+                }
+                break;
+            default:
+                break;
         }
         return true;
     }

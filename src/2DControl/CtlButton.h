@@ -22,7 +22,13 @@ using MemberListeners = CDelegateList<CCtlEventSink*, int32_t, int32_t>;  // gro
 
 class CCtlButton : public CCtlLabel {
 public:
-    enum State : int32_t { STATE_HOVER = 0, STATE_PUSHED, STATE_DISABLED, STATE_FOCUS, STATE_COUNT };
+    enum State : int32_t {
+        STATE_HOVER = 0,
+        STATE_PUSHED,
+        STATE_DISABLED,
+        STATE_FOCUS,
+        STATE_COUNT
+    };
     static constexpr uint32_t REPEAT_MS        = 100;
     static constexpr uint32_t ENTER_RELEASE_MS = 200;
     static constexpr int32_t  KEY_ENTER        = 28;
@@ -31,10 +37,10 @@ public:
     CCtlButton();
     ~CCtlButton() override;
 
-    int32_t GetType() const override { return CTL_BUTTON; }
-    bool    OnInput(const InputEvent& event) override;
-    void    Tick() override;
-    void    OnChildNotify(int32_t code, CCtlEventSink* sender, uint32_t data) override;
+    int32_t      GetType() const override { return CTL_BUTTON; }
+    bool         OnInput(const InputEvent& event) override;
+    void         Tick() override;
+    void         OnChildNotify(int32_t code, CCtlEventSink* sender, uint32_t data) override;
     virtual void OnHover(CCtlEventSink* sender, int32_t leaving);
 
     // Pictures of the current picture folder; an empty rectangle takes the normal picture's size.
@@ -61,7 +67,7 @@ public:
     bool IsPressed() const { return m_pressed; }
     bool IsHovered() const { return m_hover; }
     // The picture shown this frame: a state, or -1 for the normal picture.
-    int32_t GetShownState() const { return m_shownState; }
+    int32_t        GetShownState() const { return m_shownState; }
     CEftAnimation* GetStateAnimation(int32_t state) const {
         return state >= 0 && state < STATE_COUNT ? m_states[static_cast<size_t>(state)] : nullptr;
     }
@@ -78,22 +84,22 @@ protected:
     void LeaveHover();
     void ShowStatePicture();
 
-    int32_t  m_clickSound    = 0;
-    int32_t  m_hoverSound    = 228;
-    int32_t  m_enterPress    = -1;
-    bool     m_defaultButton = false;
+    int32_t                                 m_clickSound    = 0;
+    int32_t                                 m_hoverSound    = 228;
+    int32_t                                 m_enterPress    = -1;
+    bool                                    m_defaultButton = false;
     std::array<CEftAnimation*, STATE_COUNT> m_states{};
-    bool     m_pressed       = false;
-    bool     m_hover         = false;
-    bool     m_wholeRect     = true;
-    std::vector<uint32_t> m_mask;
-    bool     m_autoRepeat    = false;
-    uint32_t m_pressTime     = 0;
-    int32_t  m_focus         = 0;
-    bool     m_hoverSoundOn  = false;
-    bool     m_stopSounds    = false;
-    bool     m_clickSoundOn  = true;
-    int32_t  m_shownState    = -1;
+    bool                                    m_pressed   = false;
+    bool                                    m_hover     = false;
+    bool                                    m_wholeRect = true;
+    std::vector<uint32_t>                   m_mask;
+    bool                                    m_autoRepeat   = false;
+    uint32_t                                m_pressTime    = 0;
+    int32_t                                 m_focus        = 0;
+    bool                                    m_hoverSoundOn = false;
+    bool                                    m_stopSounds   = false;
+    bool                                    m_clickSoundOn = true;
+    int32_t                                 m_shownState   = -1;
 };
 
 class CCtl3StateButton : public CCtlButton {

@@ -25,7 +25,7 @@ constexpr DevRect kStyleText[BUBBLE_STYLE_COUNT] = {
 };
 constexpr int32_t kLinePixels = 16;
 // Keys that change nothing while typing: Esc, F1, F4, Print Screen and the arrows.
-constexpr uint32_t kIgnoredKeys[] = {1, 59, 62, 183, 200, 203, 205, 208};
+constexpr uint32_t kIgnoredKeys[]  = {1, 59, 62, 183, 200, 203, 205, 208};
 constexpr uint32_t kKeyEnter       = 28;
 constexpr uint32_t kKeyNumpadEnter = 156;
 
@@ -136,46 +136,47 @@ bool CCtlBubble::DragInput(const InputEvent& event) {
     const bool    hit = event.kind >= INPUT_LBUTTON_DOWN && event.kind <= INPUT_MBUTTON_DBLCLK &&
                      HitTestButton(x, y);
     switch (event.kind) {
-    case INPUT_LBUTTON_DOWN:
-        if (!hit) {
-            return false;
-        }
-        m_pressed     = true;
-        m_arrived     = false;
-        m_stepRunning = false;
-        m_dragOffset  = {static_cast<float>(x) - m_x, static_cast<float>(y) - m_y};
-        CaptureMouse();
-        SetCaptureActive(true);
-        return true;
-    case INPUT_MOUSE_MOVE:
-        if (m_pressed) {
-            m_x = static_cast<float>(x) - m_dragOffset.x;
-            m_y = static_cast<float>(y) - m_dragOffset.y;
+        case INPUT_LBUTTON_DOWN:
+            if (!hit) {
+                return false;
+            }
+            m_pressed     = true;
+            m_arrived     = false;
+            m_stepRunning = false;
+            m_dragOffset  = {static_cast<float>(x) - m_x, static_cast<float>(y) - m_y};
+            CaptureMouse();
+            SetCaptureActive(true);
             return true;
-        }
-        if (hit && !m_hover) {
-            m_hover = true;
-            m_onHover.Invoke(this, 0);
-        }
-        return hit;
-    case INPUT_LBUTTON_UP:
-        if (!m_pressed) {
+        case INPUT_MOUSE_MOVE:
+            if (m_pressed) {
+                m_x = static_cast<float>(x) - m_dragOffset.x;
+                m_y = static_cast<float>(y) - m_dragOffset.y;
+                return true;
+            }
+            if (hit && !m_hover) {
+                m_hover = true;
+                m_onHover.Invoke(this, 0);
+            }
             return hit;
-        }
-        m_pressed = false;
-        ReleaseCapture(this);
-        if (hit) {
-            m_onCommand.Invoke(CTL_CODE_CLICK, this, event.word2);
-        }
-        return true;
-    default:
-        return hit;
+        case INPUT_LBUTTON_UP:
+            if (!m_pressed) {
+                return hit;
+            }
+            m_pressed = false;
+            ReleaseCapture(this);
+            if (hit) {
+                m_onCommand.Invoke(CTL_CODE_CLICK, this, event.word2);
+            }
+            return true;
+        default:
+            return hit;
     }
 }
 
 // --- the stack -----------------------------------------------------------------------------------
 
-CCtlChatBubble::CCtlChatBubble() : m_ownEdit(std::make_unique<CCtlEdit>()), m_edit(m_ownEdit.get()) {}
+CCtlChatBubble::CCtlChatBubble()
+    : m_ownEdit(std::make_unique<CCtlEdit>()), m_edit(m_ownEdit.get()) {}
 
 CCtlChatBubble::~CCtlChatBubble() = default;
 
@@ -198,7 +199,7 @@ bool CCtlChatBubble::Setup(const DevRect* rect, CCtlWindow* parent, bool typing)
     }
     const DevRect whole{0, 0, rect->right - rect->left, rect->bottom - rect->top};
     const auto    makePreview = [&](const std::string& picture) -> CCtlLabel* {
-        auto* const label = new CCtlLabel;
+        auto* const           label = new CCtlLabel;
         const CPicFolderScope scope(m_folder);
         if (!label->Create(picture.c_str(), &whole, this, 1)) {
             delete label;
@@ -224,8 +225,8 @@ int32_t CCtlChatBubble::ChooseStyle(const std::string& text) const {
         from = static_cast<size_t>(hit.end);
     }
     plain.append(text, std::min(from, text.size()));
-    const uint32_t font  = m_edit != nullptr ? m_edit->GetFont() : 0;
-    const int64_t  need  = int64_t{MeasureText(font, plain)} + 24 * static_cast<int64_t>(hits.size());
+    const uint32_t font = m_edit != nullptr ? m_edit->GetFont() : 0;
+    const int64_t need = int64_t{MeasureText(font, plain)} + 24 * static_cast<int64_t>(hits.size());
     for (int32_t style = 0; style < BUBBLE_STYLE_COUNT; ++style) {
         const DevRect& r     = kStyleText[style];
         const int32_t  lines = (r.bottom - r.top) / kLinePixels;
@@ -271,7 +272,7 @@ void CCtlChatBubble::Relink() {
     int32_t i = 0;
     for (CCtlBubble* b = m_newest; b != nullptr && i < MAX_BUBBLES; b = b->m_older, ++i) {
         m_bubbles[static_cast<size_t>(i)] = b;
-        b->m_index = static_cast<uint8_t>(i);
+        b->m_index                        = static_cast<uint8_t>(i);
         char name[64];
         std::snprintf(name, sizeof name, Gbk("第 %d  个泡泡").c_str(), i);
         b->SetName(name);
@@ -404,14 +405,15 @@ void CCtlChatBubble::CloseTyping() {
 }
 
 void CCtlChatBubble::OnKeyDown(uint32_t key) {
-    CCtlEdit* const shared = g_pUIMgr != nullptr ? g_pUIMgr->GetSharedEdit() : nullptr;
-    const bool focused = g_pFocusedTextEngine == m_edit->GetTextEngine() ||
+    CCtlEdit* const shared  = g_pUIMgr != nullptr ? g_pUIMgr->GetSharedEdit() : nullptr;
+    const bool      focused = g_pFocusedTextEngine == m_edit->GetTextEngine() ||
                          (shared != nullptr && g_pFocusedTextEngine == shared->GetTextEngine());
     if (!m_typing || !focused || (g_pUIMgr != nullptr && g_pUIMgr->IsDialogOpen())) {
         return;
     }
     RefreshPreview();
-    if (std::find(std::begin(kIgnoredKeys), std::end(kIgnoredKeys), key) != std::end(kIgnoredKeys)) {
+    if (std::find(std::begin(kIgnoredKeys), std::end(kIgnoredKeys), key) !=
+        std::end(kIgnoredKeys)) {
         return;
     }
     if (key == kKeyEnter || key == kKeyNumpadEnter) {

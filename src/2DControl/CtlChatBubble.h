@@ -104,23 +104,23 @@ private:
     void OpenTyping();
     void CloseTyping();
 
-    std::array<CCtlBubble*, MAX_BUBBLES>        m_bubbles{};  // newest first; children
-    CCtlBubble*                                 m_newest = nullptr;
-    std::unique_ptr<CCtlEdit>                   m_ownEdit;    // until Setup gives it a parent
-    CCtlEdit*                                   m_edit = nullptr;
-    std::array<CCtlLabel*, BUBBLE_STYLE_COUNT>  m_previews{};
-    CCtlLabel*                                  m_addPicture = nullptr;
-    DevRect                                     m_bubbleRect;
-    int32_t                                     m_count        = 0;
-    int32_t                                     m_currentStyle = 0;
-    int32_t                                     m_maximum      = MAX_BUBBLES;
-    std::string                                 m_folder;
-    bool                                        m_inputMode    = false;
-    bool                                        m_typing       = false;
-    bool                                        m_showOwnLine  = false;
-    uint32_t                                    m_bubbleColour = 0xFFFFFFFFu;
-    uint32_t                                    m_activity     = 0;
-    bool                                        m_typingOpen   = false;
+    std::array<CCtlBubble*, MAX_BUBBLES>       m_bubbles{};  // newest first; children
+    CCtlBubble*                                m_newest = nullptr;
+    std::unique_ptr<CCtlEdit>                  m_ownEdit;  // until Setup gives it a parent
+    CCtlEdit*                                  m_edit = nullptr;
+    std::array<CCtlLabel*, BUBBLE_STYLE_COUNT> m_previews{};
+    CCtlLabel*                                 m_addPicture = nullptr;
+    DevRect                                    m_bubbleRect;
+    int32_t                                    m_count        = 0;
+    int32_t                                    m_currentStyle = 0;
+    int32_t                                    m_maximum      = MAX_BUBBLES;
+    std::string                                m_folder;
+    bool                                       m_inputMode    = false;
+    bool                                       m_typing       = false;
+    bool                                       m_showOwnLine  = false;
+    uint32_t                                   m_bubbleColour = 0xFFFFFFFFu;
+    uint32_t                                   m_activity     = 0;
+    bool                                       m_typingOpen   = false;
 };
 
 }  // namespace Ctl2D

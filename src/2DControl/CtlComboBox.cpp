@@ -34,8 +34,8 @@ bool CCtlComboBox::CreateListBox(const ComboListLayout& layout) {
     }
     // A list larger than any screen is cut to one, so its geometry never overflows.
     constexpr int32_t kMaxSize = 8192;
-    int32_t           w = std::clamp(layout.width, 0, kMaxSize);
-    int32_t           h = std::clamp(layout.height, 0, kMaxSize);
+    int32_t           w        = std::clamp(layout.width, 0, kMaxSize);
+    int32_t           h        = std::clamp(layout.height, 0, kMaxSize);
     if (w == 0 && h == 0 && !layout.background.empty() && g_pUIPicMgr != nullptr) {
         g_pUIPicMgr->GetAnimSize(GetPicFolder() + layout.background, &w, &h);
         w = std::clamp(w, 0, kMaxSize);
@@ -57,8 +57,8 @@ bool CCtlComboBox::CreateListBox(const ComboListLayout& layout) {
     }
     const DevRect place{m_pictureRect.left, m_pictureRect.bottom + 1, m_pictureRect.left + w,
                         m_pictureRect.bottom + 1 + h};
-    if (!list->Create(layout.background.empty() ? nullptr : layout.background.c_str(), &place,
-                      this, columns)) {
+    if (!list->Create(layout.background.empty() ? nullptr : layout.background.c_str(), &place, this,
+                      columns)) {
         return false;
     }
     m_list = list.release();
@@ -168,8 +168,8 @@ void CCtlComboBox::Tick() {
     }
     if (m_open) {
         m_list->m_x = 0;
-        m_list->m_y = m_dropUp ? -static_cast<float>(m_list->GetHeight())
-                               : static_cast<float>(GetHeight());
+        m_list->m_y =
+            m_dropUp ? -static_cast<float>(m_list->GetHeight()) : static_cast<float>(GetHeight());
         m_list->Show(true);
         if (!IsCaptureActive()) {
             SetCaptureCandidate(m_list);
@@ -180,7 +180,7 @@ void CCtlComboBox::Tick() {
         ReleaseCapture(m_list);
         m_closeRequest = false;
     }
-    m_hideRequest = false;
+    m_hideRequest      = false;
     const uint32_t now = UINowMs();
     if (m_commitPending && now - m_commitTime > COMMIT_MS) {
         m_open          = false;  // closed without the scale-out
@@ -204,10 +204,10 @@ void CCtlComboBox::Tick() {
 }
 
 bool CCtlComboBox::OnInput(const InputEvent& event) {
-    const int32_t x   = InputPointX(event.word2);
-    const int32_t y   = InputPointY(event.word2);
-    const bool    hit = event.kind >= INPUT_LBUTTON_DOWN && event.kind <= INPUT_MBUTTON_DBLCLK &&
-                     HitTest(x, y);
+    const int32_t x = InputPointX(event.word2);
+    const int32_t y = InputPointY(event.word2);
+    const bool    hit =
+        event.kind >= INPUT_LBUTTON_DOWN && event.kind <= INPUT_MBUTTON_DBLCLK && HitTest(x, y);
     TrackHover(event, hit);
     const bool listHolds = IsCaptureActive() && m_list != nullptr &&
                            GetCaptureSink() == static_cast<CCtlEventSink*>(m_list);

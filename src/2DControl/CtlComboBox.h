@@ -74,17 +74,17 @@ private:
     bool                      m_open   = false;
     bool                      m_dropUp = true;
     DevRect                   m_pictureRect;
-    uint32_t                  m_commitTime = 0;
-    bool                      m_commitPending = false;
-    uint32_t                  m_openTime   = 0;
-    bool                      m_opened     = false;
-    uint32_t                  m_closeTime  = 0;
-    bool                      m_closing    = false;
-    int32_t                   m_currentRow = 0;
-    bool                      m_hideRequest  = false;
-    bool                      m_closeRequest = false;
+    uint32_t                  m_commitTime     = 0;
+    bool                      m_commitPending  = false;
+    uint32_t                  m_openTime       = 0;
+    bool                      m_opened         = false;
+    uint32_t                  m_closeTime      = 0;
+    bool                      m_closing        = false;
+    int32_t                   m_currentRow     = 0;
+    bool                      m_hideRequest    = false;
+    bool                      m_closeRequest   = false;
     bool                      m_hoverHighlight = true;
-    CEftScale*                m_scale = nullptr;  // in the list's effect list
+    CEftScale*                m_scale          = nullptr;  // in the list's effect list
     std::vector<PendingEntry> m_pending;
 };
 

@@ -42,8 +42,9 @@ CCtlListCtrl::CCtlListCtrl()  = default;
 CCtlListCtrl::~CCtlListCtrl() = default;
 
 CListRow* CCtlListCtrl::Row(int32_t row) const {
-    return row >= 0 && static_cast<size_t>(row) < m_rows.size() ? m_rows[static_cast<size_t>(row)].get()
-                                                                 : nullptr;
+    return row >= 0 && static_cast<size_t>(row) < m_rows.size()
+               ? m_rows[static_cast<size_t>(row)].get()
+               : nullptr;
 }
 
 ListCell* CCtlListCtrl::Cell(int32_t row, int32_t column) const {
@@ -159,9 +160,9 @@ bool CCtlListCtrl::SetCellBold(int32_t row, int32_t column, bool bold) {
         return cell != nullptr;
     }
     m_fontWeight = 700;
-    cell->font = g_pFontMgr != nullptr
-                     ? g_pFontMgr->GetFont("", 0, m_fontHeight, 700, m_italic ? 1 : 0)
-                     : cell->font;
+    cell->font   = g_pFontMgr != nullptr
+                       ? g_pFontMgr->GetFont("", 0, m_fontHeight, 700, m_italic ? 1 : 0)
+                       : cell->font;
     return true;
 }
 
@@ -347,9 +348,9 @@ bool CCtlReportList::Create(const char* picture, const DevRect* rect, CCtlWindow
     }
     if (layout.scrollBar) {
         const ListScrollBarLayout& s = *layout.scrollBar;
-        const DevRect barRect{m_rowsArea.right + 1, m_rowsArea.top + s.offsetUL,
+        const DevRect              barRect{m_rowsArea.right + 1, m_rowsArea.top + s.offsetUL,
                               m_rowsArea.left + GetWidth() + 1, m_rowsArea.bottom - s.offsetDR};
-        auto* const bar = new CCtlScrollBarV;
+        auto* const                bar = new CCtlScrollBarV;
         if (!bar->Create(s.background.empty() ? nullptr : s.background.c_str(), &barRect, this,
                          s.parts, !s.need2bt)) {
             delete bar;
@@ -378,14 +379,14 @@ bool CCtlReportList::DefineColumns(const ListLayout& layout) {
         }
         const ListColumnLayout& c = *layout.columns[i];
         SetColumnWidth(static_cast<int32_t>(i), c.width);
-        m_fontHeight = c.fontHeight;
-        m_fontWeight = c.bold ? 700 : 400;
-        m_italic     = c.italic;
+        m_fontHeight        = c.fontHeight;
+        m_fontWeight        = c.bold ? 700 : 400;
+        m_italic            = c.italic;
         m_columns[i].colour = c.colour;
-        m_columns[i].font   = g_pFontMgr != nullptr
-                                  ? g_pFontMgr->GetFont(c.face, 0, m_fontHeight, m_fontWeight,
-                                                        m_italic ? 1 : 0)
-                                  : 0;
+        m_columns[i].font =
+            g_pFontMgr != nullptr
+                ? g_pFontMgr->GetFont(c.face, 0, m_fontHeight, m_fontWeight, m_italic ? 1 : 0)
+                : 0;
     }
     return true;
 }
@@ -400,7 +401,8 @@ bool CCtlReportList::SetItemText(int32_t row, int32_t column, const char* text, 
         return false;
     }
     const ListColumn& c = m_columns[static_cast<size_t>(column)];
-    return SetCellText(row, column, text, font != 0 ? font : c.font, colour != 0 ? colour : c.colour);
+    return SetCellText(row, column, text, font != 0 ? font : c.font,
+                       colour != 0 ? colour : c.colour);
 }
 
 bool CCtlReportList::SetCellAnimationAt(int32_t row, int32_t column, const char* picture,
@@ -467,14 +469,14 @@ void CCtlReportList::ScrollTo(int32_t row) {
     }
     if (m_scrollBar != nullptr) {
         m_scrollBar->SetPosition(
-            std::clamp(value, m_scrollBar->GetMinimum(), std::max(m_scrollBar->GetMinimum(),
-                                                                  m_scrollBar->GetMaximum())));
+            std::clamp(value, m_scrollBar->GetMinimum(),
+                       std::max(m_scrollBar->GetMinimum(), m_scrollBar->GetMaximum())));
     }
 }
 
 bool CCtlReportList::OnInput(const InputEvent& event) {
-    const int32_t x = InputPointX(event.word2);
-    const int32_t y = InputPointY(event.word2);
+    const int32_t x        = InputPointX(event.word2);
+    const int32_t y        = InputPointY(event.word2);
     float         local[2] = {static_cast<float>(x), static_cast<float>(y)};
     ScreenToLocal(local);
     const bool pointKind = event.kind >= INPUT_LBUTTON_DOWN && event.kind <= INPUT_MBUTTON_DBLCLK;
@@ -489,37 +491,38 @@ bool CCtlReportList::OnInput(const InputEvent& event) {
     const int32_t   row = RowFromPoint(x, y);
     CListRow* const r   = Row(row);
     switch (event.kind) {
-    case INPUT_LBUTTON_DOWN:
-    case INPUT_RBUTTON_DOWN:
-    case INPUT_LBUTTON_DBLCLK:
-        if (event.kind == INPUT_LBUTTON_DBLCLK && !m_doubleClicks) {
-            return true;
-        }
-        if (r == nullptr) {
-            return true;
-        }
-        if (!r->enabled) {
-            return false;
-        }
-        if (event.kind == INPUT_RBUTTON_DOWN) {
-            m_onRowRightDown.Invoke(this, row);
-        }
-        ApplySelection(*r);
-        (event.kind == INPUT_LBUTTON_DBLCLK ? m_onRowDoubleClick : m_onRowClick).Invoke(this, row);
-        return true;
-    case INPUT_MOUSE_MOVE:
-        if (r == nullptr) {
-            ShowTip(false);
-            return true;
-        }
-        ShowTip(true);
-        SetTipText(r->key);
-        if (m_hoverHighlight) {
+        case INPUT_LBUTTON_DOWN:
+        case INPUT_RBUTTON_DOWN:
+        case INPUT_LBUTTON_DBLCLK:
+            if (event.kind == INPUT_LBUTTON_DBLCLK && !m_doubleClicks) {
+                return true;
+            }
+            if (r == nullptr) {
+                return true;
+            }
+            if (!r->enabled) {
+                return false;
+            }
+            if (event.kind == INPUT_RBUTTON_DOWN) {
+                m_onRowRightDown.Invoke(this, row);
+            }
             ApplySelection(*r);
-        }
-        return true;
-    default:
-        return true;
+            (event.kind == INPUT_LBUTTON_DBLCLK ? m_onRowDoubleClick : m_onRowClick)
+                .Invoke(this, row);
+            return true;
+        case INPUT_MOUSE_MOVE:
+            if (r == nullptr) {
+                ShowTip(false);
+                return true;
+            }
+            ShowTip(true);
+            SetTipText(r->key);
+            if (m_hoverHighlight) {
+                ApplySelection(*r);
+            }
+            return true;
+        default:
+            return true;
     }
 }
 
@@ -528,16 +531,19 @@ void CCtlReportList::DrawRow(CListRow& row, int32_t line, bool scrolled) {
     const DevRect rowRect{m_rowsArea.left, top, m_rowsArea.right, top + m_rowHeight};
     if (row.selected) {
         if (m_hasHighlight) {
-            int32_t hx = rowRect.left, hy = top;
+            int32_t       hx = rowRect.left, hy = top;
             const int32_t hw = m_highlight.right - m_highlight.left;
             const int32_t hh = m_highlight.bottom - m_highlight.top;
             if (scrolled) {
-                hx += (m_pictureAlign & 1) != 0 ? (rowRect.right - rowRect.left - hw) / 2
-                      : (m_pictureAlign & 2) != 0 ? rowRect.right - rowRect.left - hw : 0;
-                hy += (m_pictureAlign & 4) != 0 ? (m_rowHeight - hh) / 2
-                      : (m_pictureAlign & 8) != 0 ? m_rowHeight - hh : 0;
+                hx += (m_pictureAlign & 1) != 0   ? (rowRect.right - rowRect.left - hw) / 2
+                      : (m_pictureAlign & 2) != 0 ? rowRect.right - rowRect.left - hw
+                                                  : 0;
+                hy += (m_pictureAlign & 4) != 0   ? (m_rowHeight - hh) / 2
+                      : (m_pictureAlign & 8) != 0 ? m_rowHeight - hh
+                                                  : 0;
             }
-            const DevRect src{m_highlight.left, m_highlight.top, m_highlight.right, m_highlight.bottom};
+            const DevRect src{m_highlight.left, m_highlight.top, m_highlight.right,
+                              m_highlight.bottom};
             DrawQuad(static_cast<float>(hx), static_cast<float>(hy), m_highlight.texture,
                      m_highlight.flag != 0 ? &src : nullptr, 0xFFFFFFFFu);
         } else {
@@ -546,9 +552,9 @@ void CCtlReportList::DrawRow(CListRow& row, int32_t line, bool scrolled) {
     }
     int32_t x = m_rowsArea.left;
     for (size_t c = 0; c < row.cells.size(); ++c) {
-        const int32_t width = c < m_columns.size() ? m_columns[c].width
-                                                   : m_rowsArea.right - m_rowsArea.left;
-        ListCell&     cell  = row.cells[c];
+        const int32_t width =
+            c < m_columns.size() ? m_columns[c].width : m_rowsArea.right - m_rowsArea.left;
+        ListCell& cell = row.cells[c];
         if (cell.control != nullptr) {
             const float y = cell.control->m_y;
             if (scrolled) {
@@ -559,8 +565,10 @@ void CCtlReportList::DrawRow(CListRow& row, int32_t line, bool scrolled) {
             cell.control->m_y = y;
         }
         if (cell.texture != 0) {
-            const DevRect src = cell.pictureHasRect ? cell.pictureRect : DevRect{0, 0, width, m_rowHeight};
-            DrawQuad(static_cast<float>(x), static_cast<float>(top), cell.texture, &src, 0xFFFFFFFFu);
+            const DevRect src =
+                cell.pictureHasRect ? cell.pictureRect : DevRect{0, 0, width, m_rowHeight};
+            DrawQuad(static_cast<float>(x), static_cast<float>(top), cell.texture, &src,
+                     0xFFFFFFFFu);
         }
         if (cell.hasText && !cell.text.empty()) {
             DrawText(cell.font, cell.text.data(), static_cast<int32_t>(cell.text.size()),

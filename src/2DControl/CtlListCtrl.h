@@ -32,13 +32,13 @@ struct ListCell {
 void ListCellRelease(ListCell& cell);
 
 struct CListRow {
-    int32_t                           data     = 0;
-    bool                              selected = false;
-    bool                              pinned   = false;
-    bool                              enabled  = true;
-    std::vector<CCtlLabel::ExprIcon>  icons;  // the text list's expression pictures
-    std::string                       key;    // shown as the row's tooltip
-    std::vector<ListCell>             cells;
+    int32_t                          data     = 0;
+    bool                             selected = false;
+    bool                             pinned   = false;
+    bool                             enabled  = true;
+    std::vector<CCtlLabel::ExprIcon> icons;  // the text list's expression pictures
+    std::string                      key;    // shown as the row's tooltip
+    std::vector<ListCell>            cells;
 
     ~CListRow();
 };
@@ -87,36 +87,36 @@ public:
     virtual void    ScrollTo(int32_t row) { m_firstVisible = row; }
     int32_t         GetFirstVisible() const { return m_firstVisible; }
 
-    int32_t AddItem(const char* text, bool pinned = false);
-    int32_t InsertItemAt(int32_t index, const char* text);
-    bool    DeleteItem(int32_t row);
-    void    DeleteAllItems();
-    bool    SetCellText(int32_t row, int32_t column, const char* text, uint32_t font = 0,
-                        uint32_t colour = 0);
-    bool    GetCellText(int32_t row, int32_t column, std::string* out) const;
-    bool    SetCellColor(int32_t row, int32_t column, uint32_t colour);
-    bool    SetCellFont(int32_t row, int32_t column, uint32_t font);
-    bool    SetCellBold(int32_t row, int32_t column, bool bold);
-    bool    SetCellPicture(int32_t row, int32_t column, uint32_t texture, const DevRect* rect,
-                           bool hasRect);
-    bool    SetCellFlag(int32_t row, int32_t column, bool rainbow);
-    bool    SetItemData(int32_t row, int32_t value);
-    bool    GetItemData(int32_t row, int32_t* value) const;
-    bool    SetItemKey(int32_t row, const std::string& key);
-    bool    EnableItem(int32_t row, bool enabled);
-    CListRow* GetRowData(int32_t row) const;
-    void    SelectItem(int32_t row);
-    int32_t GetCurSel() const;
-    bool    GetNextSel(int32_t* row) const;
-    int32_t GetSelCount() const;
-    void    ClearSelection();
-    void    SelectVisibleRows(bool value);
-    void    SetMultiSelection(bool on) { m_multi = on; }
-    int32_t GetItemCount() const { return static_cast<int32_t>(m_rows.size()); }
+    int32_t      AddItem(const char* text, bool pinned = false);
+    int32_t      InsertItemAt(int32_t index, const char* text);
+    bool         DeleteItem(int32_t row);
+    void         DeleteAllItems();
+    bool         SetCellText(int32_t row, int32_t column, const char* text, uint32_t font = 0,
+                             uint32_t colour = 0);
+    bool         GetCellText(int32_t row, int32_t column, std::string* out) const;
+    bool         SetCellColor(int32_t row, int32_t column, uint32_t colour);
+    bool         SetCellFont(int32_t row, int32_t column, uint32_t font);
+    bool         SetCellBold(int32_t row, int32_t column, bool bold);
+    bool         SetCellPicture(int32_t row, int32_t column, uint32_t texture, const DevRect* rect,
+                                bool hasRect);
+    bool         SetCellFlag(int32_t row, int32_t column, bool rainbow);
+    bool         SetItemData(int32_t row, int32_t value);
+    bool         GetItemData(int32_t row, int32_t* value) const;
+    bool         SetItemKey(int32_t row, const std::string& key);
+    bool         EnableItem(int32_t row, bool enabled);
+    CListRow*    GetRowData(int32_t row) const;
+    void         SelectItem(int32_t row);
+    int32_t      GetCurSel() const;
+    bool         GetNextSel(int32_t* row) const;
+    int32_t      GetSelCount() const;
+    void         ClearSelection();
+    void         SelectVisibleRows(bool value);
+    void         SetMultiSelection(bool on) { m_multi = on; }
+    int32_t      GetItemCount() const { return static_cast<int32_t>(m_rows.size()); }
     virtual void UpdateScrollRange();
 
     void SetItemRect(const DevRect& rect);
-    bool SetRowHeight(int32_t height);  // false (kept) for a height below 1
+    bool SetRowHeight(int32_t height);    // false (kept) for a height below 1
     bool SetColumnCount(uint32_t count);  // once per list
     bool SetColumnWidth(int32_t column, int32_t width);
     const std::vector<ListColumn>& GetColumns() const { return m_columns; }
@@ -131,11 +131,11 @@ public:
     ValueListeners m_onScroll;          // list, first visible
 
 protected:
-    CListRow* Row(int32_t row) const;
-    ListCell* Cell(int32_t row, int32_t column) const;
+    CListRow*                 Row(int32_t row) const;
+    ListCell*                 Cell(int32_t row, int32_t column) const;
     std::unique_ptr<CListRow> MakeRow(const char* text, bool pinned) const;
-    void ApplySelection(CListRow& row);
-    void OnScroll(CCtlEventSink* bar, int32_t value);
+    void                      ApplySelection(CListRow& row);
+    void                      OnScroll(CCtlEventSink* bar, int32_t value);
 
     std::vector<std::unique_ptr<CListRow>> m_rows;
     std::vector<CListRow*>                 m_pinned;

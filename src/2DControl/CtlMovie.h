@@ -15,8 +15,8 @@ public:
     bool OnInput(const InputEvent&) override { return true; }
     void Tick() override {}
 
-    bool Create(const char* background, const char* movieName, const DevRect* rect,
-                CCtlWindow* parent);
+    bool               Create(const char* background, const char* movieName, const DevRect* rect,
+                              CCtlWindow* parent);
     const std::string& GetMovieName() const { return m_movieName; }
 
 private:

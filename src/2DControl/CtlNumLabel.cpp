@@ -88,7 +88,7 @@ void CCtlNumLabel::ShowDigits(uint32_t value, int32_t* lastHidden) {
 }
 
 void CCtlNumLabel::SetNumber(uint32_t value) {
-    m_shown = static_cast<int32_t>(std::min<int64_t>(value, Largest()));
+    m_shown            = static_cast<int32_t>(std::min<int64_t>(value, Largest()));
     int32_t lastHidden = -1;
     ShowDigits(value, &lastHidden);
 }
@@ -96,8 +96,8 @@ void CCtlNumLabel::SetNumber(uint32_t value) {
 void CCtlNumLabel::SetSignedNumber(int32_t value) {
     const int64_t magnitude = std::llabs(int64_t{value});
     const auto    shown     = static_cast<uint32_t>(std::min<int64_t>(magnitude, Largest()));
-    m_shown = static_cast<int32_t>(shown);
-    int32_t lastHidden = -1;
+    m_shown                 = static_cast<int32_t>(shown);
+    int32_t lastHidden      = -1;
     ShowDigits(shown, &lastHidden);
     if (value < 0 && lastHidden >= 0 && static_cast<size_t>(lastHidden) + 1 < m_digits.size()) {
         SetDigitFrame(static_cast<size_t>(lastHidden), FRAME_MINUS);

@@ -17,11 +17,11 @@ class CEftScale;
 
 class CCtlNumLabel : public CCtlStatic {
 public:
-    static constexpr uint32_t MAX_DIGITS     = 10;  // every 32-bit value fits
-    static constexpr int32_t  FRAME_MINUS    = 10;
-    static constexpr uint32_t ROLL_STEP_MS   = 50;
-    static constexpr uint32_t ROLL_MS        = 1000;
-    static constexpr int32_t  ROLL_STEPS     = 20;
+    static constexpr uint32_t MAX_DIGITS   = 10;  // every 32-bit value fits
+    static constexpr int32_t  FRAME_MINUS  = 10;
+    static constexpr uint32_t ROLL_STEP_MS = 50;
+    static constexpr uint32_t ROLL_MS      = 1000;
+    static constexpr int32_t  ROLL_STEPS   = 20;
 
     CCtlNumLabel();
     ~CCtlNumLabel() override;
@@ -29,7 +29,9 @@ public:
     int32_t GetType() const override { return CTL_NUMLABEL; }
     void    Tick() override;
 
-    void SetDigitSpacing(int32_t pixels) { m_spacing = pixels < -4096 ? -4096 : pixels > 4096 ? 4096 : pixels; }
+    void SetDigitSpacing(int32_t pixels) {
+        m_spacing = pixels < -4096 ? -4096 : pixels > 4096 ? 4096 : pixels;
+    }
     void SetHideZeros(bool hide) { m_hideZeros = hide; }
     void SetAnimating(bool on) { m_rolling = on; }
     // False for a digit count above MAX_DIGITS or a digit that cannot be made.
@@ -42,7 +44,7 @@ public:
     int32_t  GetShownValue() const { return m_shown; }
     uint32_t GetDigitCount() const { return static_cast<uint32_t>(m_digits.size()); }
     // The frame digit i shows, or -1 while it is hidden.
-    int32_t  GetDigitFrame(uint32_t i) const;
+    int32_t    GetDigitFrame(uint32_t i) const;
     CCtlLabel* GetDigit(uint32_t i) const { return i < m_digits.size() ? m_digits[i] : nullptr; }
 
 private:

@@ -85,8 +85,8 @@ const std::string& CCtlProgressBar::GetLabelText() const {
 
 std::string CCtlProgressBar::GetPercentText() {
     if (m_max != m_min) {
-        const double percent = (static_cast<double>(m_pos) - m_min) * 100.0 /
-                               (static_cast<double>(m_max) - m_min);
+        const double percent =
+            (static_cast<double>(m_pos) - m_min) * 100.0 / (static_cast<double>(m_max) - m_min);
         char text[32];
         std::snprintf(text, sizeof text, "%d%%", static_cast<int32_t>(percent));
         m_percentText = text;
@@ -118,11 +118,11 @@ void CCtlProgressBar::Redraw(bool gliding) {
     if (m_fore == nullptr) {
         return;
     }
-    const int32_t W     = GetWidth();
-    const int32_t H     = GetHeight();
-    const int64_t shown = Scaled(int64_t{m_pos} - m_min, W);
-    const int64_t rest  = Scaled(int64_t{m_max} - m_pos, W);
-    const auto    i32   = [](int64_t v) { return static_cast<int32_t>(v); };
+    const int32_t W      = GetWidth();
+    const int32_t H      = GetHeight();
+    const int64_t shown  = Scaled(int64_t{m_pos} - m_min, W);
+    const int64_t rest   = Scaled(int64_t{m_max} - m_pos, W);
+    const auto    i32    = [](int64_t v) { return static_cast<int32_t>(v); };
     const bool    framed = !gliding && !m_foreFrames.empty() && m_foreFrames[0].flag != 0;
     if (m_mode == FILL_UP) {
         const int64_t restH = Scaled(int64_t{m_max} - m_pos, H);
@@ -179,7 +179,8 @@ void CCtlProgressBar::Redraw(bool gliding) {
 }
 
 void CCtlProgressBar::PlainStep() {
-    m_pos = static_cast<int32_t>(std::clamp<int64_t>(int64_t{m_pos} + m_step, INT32_MIN, INT32_MAX));
+    m_pos =
+        static_cast<int32_t>(std::clamp<int64_t>(int64_t{m_pos} + m_step, INT32_MIN, INT32_MAX));
     if (m_pos == m_lastDrawn) {
         return;
     }
@@ -199,9 +200,11 @@ void CCtlProgressBar::GlideStep() {
     m_reached          = false;
     const int64_t next = int64_t{m_pos} + m_step;
     if (m_mode != FILL_DOWN_SHRINKING) {
-        m_pos = m_pos > m_target ? m_target : static_cast<int32_t>(std::min<int64_t>(next, m_target));
+        m_pos =
+            m_pos > m_target ? m_target : static_cast<int32_t>(std::min<int64_t>(next, m_target));
     } else {
-        m_pos = m_pos < m_target ? m_target : static_cast<int32_t>(std::max<int64_t>(next, m_target));
+        m_pos =
+            m_pos < m_target ? m_target : static_cast<int32_t>(std::max<int64_t>(next, m_target));
     }
     if (m_max != m_min) {
         Redraw(true);

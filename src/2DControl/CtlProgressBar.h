@@ -20,11 +20,11 @@ class CCtlLabel;
 class CCtlProgressBar : public CCtlStatic {
 public:
     enum FillMode : int32_t {
-        FILL_RIGHT = 0,      // grows to the right
-        FILL_RIGHT_END,      // grows to the right, showing the picture's right end first
-        FILL_LEFT,           // grows to the left
-        FILL_UP,             // grows upward
-        FILL_DOWN_SHRINKING, // a decreasing value, the top part shrinking
+        FILL_RIGHT = 0,       // grows to the right
+        FILL_RIGHT_END,       // grows to the right, showing the picture's right end first
+        FILL_LEFT,            // grows to the left
+        FILL_UP,              // grows upward
+        FILL_DOWN_SHRINKING,  // a decreasing value, the top part shrinking
     };
 
     CCtlProgressBar();
@@ -36,15 +36,15 @@ public:
 
     bool Create(const char* fore, const char* back, const DevRect* rect, CCtlWindow* parent);
     void SetRange(int32_t minimum, int32_t maximum);
-    void SetPos(int32_t value);                // clamped; the percentage comes back
-    void SetStartFull();                       // the position at the maximum, drawn next frame
-    void SetText(const std::string& text);     // stops the percentage until the next SetPos
+    void SetPos(int32_t value);             // clamped; the percentage comes back
+    void SetStartFull();                    // the position at the maximum, drawn next frame
+    void SetText(const std::string& text);  // stops the percentage until the next SetPos
     void SetStaticText(const std::string& text) { m_staticText = text; }  // drawn as it stands
     void GlideTo(int32_t value);
     void SetStep(int32_t step) { m_step = step; }
     void SetFillMode(int32_t mode) { m_mode = mode; }
     // The fore picture's frames and the rectangles they were loaded with.
-    void SetForeFrames(const std::vector<TexFrame>& frames);
+    void        SetForeFrames(const std::vector<TexFrame>& frames);
     std::string GetPercentText();
     void PlayHeadEffect(int32_t effect, int32_t kind, int32_t a, int32_t b, const Vec3& rotation,
                         const Vec3& scale);
@@ -64,15 +64,15 @@ private:
     void    ApplyClip();
 
     std::string           m_staticText;
-    int32_t               m_min        = 0;
-    int32_t               m_max        = 0;
-    int32_t               m_step       = 0;
-    int32_t               m_lastDrawn  = 100;
-    int32_t               m_pos        = 0;
-    int32_t               m_target     = 0;
-    int32_t               m_mode       = FILL_RIGHT;
+    int32_t               m_min       = 0;
+    int32_t               m_max       = 0;
+    int32_t               m_step      = 0;
+    int32_t               m_lastDrawn = 100;
+    int32_t               m_pos       = 0;
+    int32_t               m_target    = 0;
+    int32_t               m_mode      = FILL_RIGHT;
     std::string           m_percentText;
-    bool                  m_gliding    = false;
+    bool                  m_gliding = false;
     std::vector<TexFrame> m_foreFrames;
     std::vector<DevRect>  m_loaded;  // per fore frame, as loaded
     bool                  m_reached    = false;

@@ -146,17 +146,19 @@ void CCtlScrollBar::OnChildNotify(int32_t code, CCtlEventSink* sender, uint32_t 
 bool CCtlScrollBar::OnInput(const InputEvent& event) {
     if (m_wheel && event.kind == INPUT_WHEEL) {
         const int32_t notches = static_cast<int32_t>(event.word2) / INPUT_WHEEL_STEP;
-        m_pos   = Clamp(int64_t{m_pos} - int64_t{notches} * m_line);
-        m_moved = true;
+        m_pos                 = Clamp(int64_t{m_pos} - int64_t{notches} * m_line);
+        m_moved               = true;
     }
     if (event.kind < INPUT_LBUTTON_DOWN || event.kind > INPUT_MBUTTON_DBLCLK) {
         return false;  // the wheel is never taken
     }
-    const int32_t x       = InputPointX(event.word2);
-    const int32_t y       = InputPointY(event.word2);
-    const auto    hits    = [&](const CCtlWindow* part) { return part != nullptr && part->HitTest(x, y); };
-    const bool    partHit = hits(m_up) || hits(m_down) || hits(m_handle);
-    const bool    barHit  = HitTest(x, y);
+    const int32_t x    = InputPointX(event.word2);
+    const int32_t y    = InputPointY(event.word2);
+    const auto    hits = [&](const CCtlWindow* part) {
+        return part != nullptr && part->HitTest(x, y);
+    };
+    const bool partHit = hits(m_up) || hits(m_down) || hits(m_handle);
+    const bool barHit  = HitTest(x, y);
     TrackHover(event, barHit || partHit);
     if (partHit || !barHit || !CaptureMouse()) {
         return false;
@@ -203,9 +205,9 @@ bool CCtlScrollBar::CreateArrow(const ArrowPictures& p, bool up) {
         rect = up ? DevRect{left, -h, left + w, 0} : DevRect{left, H - 1, left + w, H - 1 + h};
     } else {
         const int32_t top = std::max(0, H - h) / 2;
-        rect = up ? DevRect{-w, top, 0, top + h} : DevRect{W, top, W + w, top + h};
+        rect              = up ? DevRect{-w, top, 0, top + h} : DevRect{W, top, W + w, top + h};
     }
-    auto* const button = new CCtlButton;
+    auto* const button   = new CCtlButton;
     const auto  orNormal = [&](const std::string& name) {
         return OrNull(name.empty() ? p.normal : name);
     };
@@ -249,10 +251,10 @@ bool CCtlScrollBarV::Create(const char* picture, const DevRect* rect, CCtlWindow
         return false;
     }
     const int32_t upHeight = m_up->GetHeight();
-    m_trackStartX = 0;
-    m_trackEndX   = GetWidth();
-    m_trackStartY = arrowsInset ? upHeight + 1 : 0;
-    m_trackEndY   = arrowsInset ? GetHeight() - (upHeight + 1) : GetHeight();
+    m_trackStartX          = 0;
+    m_trackEndX            = GetWidth();
+    m_trackStartY          = arrowsInset ? upHeight + 1 : 0;
+    m_trackEndY            = arrowsInset ? GetHeight() - (upHeight + 1) : GetHeight();
     int32_t w = 0, h = 0;
     PictureSize(parts.handle, &w, &h);
     const int32_t left = std::max(0, GetWidth() - w) / 2;
@@ -270,10 +272,10 @@ bool CCtlScrollBarH::Create(const char* picture, const DevRect* rect, CCtlWindow
         return false;
     }
     const int32_t leftWidth = m_up->GetWidth();
-    m_trackStartX = leftWidth + 1;
-    m_trackEndX   = GetWidth() - (leftWidth + 1);
-    m_trackStartY = 0;
-    m_trackEndY   = GetHeight();
+    m_trackStartX           = leftWidth + 1;
+    m_trackEndX             = GetWidth() - (leftWidth + 1);
+    m_trackStartY           = 0;
+    m_trackEndY             = GetHeight();
     int32_t w = 0, h = 0;
     PictureSize(parts.handle, &w, &h);
     const int32_t top = std::max(0, GetHeight() - h) / 2;

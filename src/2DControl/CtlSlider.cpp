@@ -64,9 +64,9 @@ bool CCtlSlider::OnInput(const InputEvent& event) {
     float local[2] = {static_cast<float>(x), static_cast<float>(y)};
     ScreenToLocal(local);
     const int64_t span = int64_t{m_trackEndX} - ThumbExtent() - m_trackStartX;
-    const double  at   = span <= 0 ? 0.0
-                                   : (local[0] - static_cast<float>(m_trackStartX)) /
-                                       static_cast<double>(span);
+    const double  at =
+        span <= 0 ? 0.0
+                   : (local[0] - static_cast<float>(m_trackStartX)) / static_cast<double>(span);
     m_pos   = Clamp(static_cast<int64_t>(at * (static_cast<double>(m_max) - m_min) + m_min));
     m_moved = true;
     return true;

@@ -37,8 +37,8 @@ void CCtlTab::Initialize() {
     for (int32_t i = 0; i < MAX_TABS; ++i) {
         const std::string boxName  = GetName() + "Check" + std::to_string(i);
         const std::string pageName = GetName() + "Window" + std::to_string(i);
-        auto* const box  = dynamic_cast<CCtl3StateButton*>(g_pUIMgr->FindControl(boxName));
-        auto* const page = dynamic_cast<CCtlWindow*>(g_pUIMgr->FindControl(pageName));
+        auto* const       box  = dynamic_cast<CCtl3StateButton*>(g_pUIMgr->FindControl(boxName));
+        auto* const       page = dynamic_cast<CCtlWindow*>(g_pUIMgr->FindControl(pageName));
         m_boxes[static_cast<size_t>(i)] = nullptr;
         m_pages[static_cast<size_t>(i)] = nullptr;
         if (box == nullptr) {
@@ -90,7 +90,8 @@ bool CCtlTab::SelectTab(int32_t index) {
 
 int32_t CCtlTab::GetCurTab() const {
     for (int32_t i = 0; i < MAX_TABS; ++i) {
-        if (m_boxes[static_cast<size_t>(i)] != nullptr && m_boxes[static_cast<size_t>(i)]->IsChecked()) {
+        if (m_boxes[static_cast<size_t>(i)] != nullptr &&
+            m_boxes[static_cast<size_t>(i)]->IsChecked()) {
             return i;
         }
     }

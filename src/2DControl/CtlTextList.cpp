@@ -27,7 +27,7 @@ bool CCtlTextList::Create(const char* picture, const DevRect* rect, CCtlWindow* 
     const ListScrollBarLayout bar = layout.scrollBar.value_or(ListScrollBarLayout{});
     const DevRect barRect{m_rowsArea.right + 1, m_rowsArea.top, m_rowsArea.left + GetWidth() + 1,
                           m_rowsArea.bottom};
-    auto* const scroll = new CCtlScrollBarV;
+    auto* const   scroll = new CCtlScrollBarV;
     if (!scroll->Create(bar.background.empty() ? nullptr : bar.background.c_str(), &barRect, this,
                         bar.parts, !bar.need2bt)) {
         delete scroll;
@@ -42,10 +42,11 @@ bool CCtlTextList::Create(const char* picture, const DevRect* rect, CCtlWindow* 
             if (const auto& c = layout.columns[i]) {
                 SetColumnWidth(static_cast<int32_t>(i), c->width);
                 m_columns[i].colour = c->colour;
-                m_columns[i].font   = g_pFontMgr != nullptr
-                                          ? g_pFontMgr->GetFont(c->face, 0, c->fontHeight,
-                                                                c->bold ? 700 : 400, c->italic ? 1 : 0)
-                                          : 0;
+                m_columns[i].font =
+                    g_pFontMgr != nullptr
+                        ? g_pFontMgr->GetFont(c->face, 0, c->fontHeight, c->bold ? 700 : 400,
+                                              c->italic ? 1 : 0)
+                        : 0;
             }
         }
     }
@@ -53,7 +54,8 @@ bool CCtlTextList::Create(const char* picture, const DevRect* rect, CCtlWindow* 
     m_scrollBar->SetPageSize(m_visibleHeight == 0 ? 1 : m_visibleHeight);
     m_scrollBar->SetLineStep(16);
     UpdateScrollRange();
-    m_scrollBar->m_onPosition.Add(NewDelegate(static_cast<CCtlListCtrl*>(this), &CCtlTextList::OnScroll));
+    m_scrollBar->m_onPosition.Add(
+        NewDelegate(static_cast<CCtlListCtrl*>(this), &CCtlTextList::OnScroll));
     return SetBackground(picture, parent);
 }
 
@@ -92,9 +94,11 @@ int32_t CCtlTextList::AddLineWithFontId(std::string_view text, uint32_t font, bo
 
 int32_t CCtlTextList::AddWrapped(std::string_view text, uint32_t firstFont, uint32_t restFont,
                                  bool pinned) {
-    const std::vector<CChatExprHit> hits =
-        m_expressions && !pinned ? CChatExprParser::FindKeywords(text) : std::vector<CChatExprHit>{};
-    const int32_t limit = m_columns.empty() ? m_rowsArea.right - m_rowsArea.left : m_columns[0].width;
+    const std::vector<CChatExprHit> hits = m_expressions && !pinned
+                                               ? CChatExprParser::FindKeywords(text)
+                                               : std::vector<CChatExprHit>{};
+    const int32_t                   limit =
+        m_columns.empty() ? m_rowsArea.right - m_rowsArea.left : m_columns[0].width;
     const int32_t first = GetItemCount();
     size_t        next  = 0;  // the next hit
     size_t        start = 0;
@@ -137,7 +141,7 @@ int32_t CCtlTextList::AddWrapped(std::string_view text, uint32_t firstFont, uint
         while (next > firstHitOfRow && static_cast<size_t>(hits[next - 1].start) >= cut) {
             --next;
         }
-        auto           row = MakeRow(std::string(text.substr(start, cut - start)).c_str(), pinned);
+        auto row           = MakeRow(std::string(text.substr(start, cut - start)).c_str(), pinned);
         row->cells[0].font = font;
         for (size_t h = firstHitOfRow; h < next; ++h) {
             CCtlLabel::ExprIcon icon;
@@ -159,19 +163,20 @@ int32_t CCtlTextList::AddWrapped(std::string_view text, uint32_t firstFont, uint
 
 void CCtlTextList::SetScrollOffset(int32_t offset) {
     const int32_t total = GetContentHeight();
-    m_firstVisible = total - offset >= m_visibleHeight ? offset : total - m_visibleHeight;
+    m_firstVisible      = total - offset >= m_visibleHeight ? offset : total - m_visibleHeight;
     if (m_scrollBar != nullptr) {
-        m_scrollBar->SetPosition(std::clamp(m_firstVisible, m_scrollBar->GetMinimum(),
-                                            std::max(m_scrollBar->GetMinimum(),
-                                                     m_scrollBar->GetMaximum())));
+        m_scrollBar->SetPosition(
+            std::clamp(m_firstVisible, m_scrollBar->GetMinimum(),
+                       std::max(m_scrollBar->GetMinimum(), m_scrollBar->GetMaximum())));
     }
 }
 
 int32_t CCtlTextList::RowFromPoint(int32_t x, int32_t y) const {
     float local[2] = {static_cast<float>(x), static_cast<float>(y)};
     ScreenToLocal(local);
-    const int64_t target = int64_t{m_firstVisible} + static_cast<int32_t>(local[1]) - m_rowsArea.top;
-    int64_t       sum    = 0;
+    const int64_t target =
+        int64_t{m_firstVisible} + static_cast<int32_t>(local[1]) - m_rowsArea.top;
+    int64_t sum = 0;
     for (size_t i = 0; i < m_rows.size(); ++i) {
         sum += GetRowPixelHeight(*m_rows[i]);
         if (sum > target) {
@@ -186,7 +191,7 @@ bool CCtlTextList::OnInput(const InputEvent& event) {
                       static_cast<float>(InputPointY(event.word2))};
     ScreenToLocal(local);
     const bool pointKind = event.kind >= INPUT_LBUTTON_DOWN && event.kind <= INPUT_MBUTTON_DBLCLK;
-    const bool hit = pointKind && local[0] >= static_cast<float>(m_rowsArea.left) &&
+    const bool hit       = pointKind && local[0] >= static_cast<float>(m_rowsArea.left) &&
                      local[0] <= static_cast<float>(m_rowsArea.right) &&
                      local[1] >= static_cast<float>(m_rowsArea.top) &&
                      local[1] <= static_cast<float>(m_rowsArea.bottom);
@@ -201,30 +206,30 @@ bool CCtlTextList::OnInput(const InputEvent& event) {
     const int32_t   row = RowFromPoint(InputPointX(event.word2), InputPointY(event.word2));
     CListRow* const r   = Row(row);
     switch (event.kind) {
-    case INPUT_LBUTTON_DOWN:
-        if (r != nullptr) {
-            ApplySelection(*r);
-            m_onRowClick.Invoke(this, row);
-        }
-        return true;
-    case INPUT_RBUTTON_DOWN:
-        if (r != nullptr) {
-            ApplySelection(*r);
-            SetCaptureActive(true);
-            m_onRowRightDown.Invoke(this, row);
-        }
-        return true;
-    case INPUT_RBUTTON_UP:
-        ReleaseCapture(this);
-        return true;
-    case INPUT_MOUSE_MOVE:
-        m_onMouseMove.Invoke(this, InputPointX(event.word2), InputPointY(event.word2));
-        if (m_hoverSelects && r != nullptr) {
-            ApplySelection(*r);
-        }
-        return true;
-    default:
-        return true;
+        case INPUT_LBUTTON_DOWN:
+            if (r != nullptr) {
+                ApplySelection(*r);
+                m_onRowClick.Invoke(this, row);
+            }
+            return true;
+        case INPUT_RBUTTON_DOWN:
+            if (r != nullptr) {
+                ApplySelection(*r);
+                SetCaptureActive(true);
+                m_onRowRightDown.Invoke(this, row);
+            }
+            return true;
+        case INPUT_RBUTTON_UP:
+            ReleaseCapture(this);
+            return true;
+        case INPUT_MOUSE_MOVE:
+            m_onMouseMove.Invoke(this, InputPointX(event.word2), InputPointY(event.word2));
+            if (m_hoverSelects && r != nullptr) {
+                ApplySelection(*r);
+            }
+            return true;
+        default:
+            return true;
     }
 }
 
@@ -243,12 +248,24 @@ uint32_t CCtlTextList::RainbowColour(uint32_t ms) {
     const uint32_t f = t % 255;
     uint32_t       r = 0, g = 0, b = 0;
     switch (t / 255) {
-    case 0: r = 255, g = f; break;
-    case 1: r = 255 - f, g = 255; break;
-    case 2: g = 255, b = f; break;
-    case 3: g = 255 - f, b = 255; break;
-    case 4: r = f, b = 255; break;
-    default: r = 255, b = 255 - f; break;
+        case 0:
+            r = 255, g = f;
+            break;
+        case 1:
+            r = 255 - f, g = 255;
+            break;
+        case 2:
+            g = 255, b = f;
+            break;
+        case 3:
+            g = 255 - f, b = 255;
+            break;
+        case 4:
+            r = f, b = 255;
+            break;
+        default:
+            r = 255, b = 255 - f;
+            break;
     }
     return 0xFF000000u | r << 16 | g << 8 | b;
 }
@@ -258,9 +275,10 @@ bool CCtlTextList::Render(CCtlSprite* parent) {
         return false;
     }
     const uint32_t rainbow = RainbowColour(UINowMs());
-    const int32_t  width   = m_columns.empty() ? m_rowsArea.right - m_rowsArea.left : m_columns[0].width;
-    const auto     colour  = [&](const ListCell& cell) { return cell.rainbow ? rainbow : cell.colour; };
-    int32_t        top     = m_rowsArea.top;
+    const int32_t  width =
+        m_columns.empty() ? m_rowsArea.right - m_rowsArea.left : m_columns[0].width;
+    const auto colour = [&](const ListCell& cell) { return cell.rainbow ? rainbow : cell.colour; };
+    int32_t    top    = m_rowsArea.top;
     for (CListRow* const row : m_pinned) {
         const ListCell& cell = row->cells[0];
         DrawText(cell.font, cell.text.data(), static_cast<int32_t>(cell.text.size()),
@@ -287,7 +305,7 @@ bool CCtlTextList::Render(CCtlSprite* parent) {
         if (bottom - h < top) {
             continue;  // partly scrolled out
         }
-        const ListCell& cell = row.cells[0];
+        const ListCell& cell   = row.cells[0];
         const int32_t   rowTop = bottom - h;
         if (cell.texture != 0) {
             DrawQuad(static_cast<float>(m_rowsArea.left), static_cast<float>(rowTop), cell.texture,
@@ -303,7 +321,7 @@ bool CCtlTextList::Render(CCtlSprite* parent) {
         for (CCtlLabel::ExprIcon& icon : row.icons) {
             const std::string_view piece(cell.text.data() + from,
                                          static_cast<size_t>(std::max(0, icon.hit.start - from)));
-            const int32_t pieceWidth = MeasureText(cell.font, piece);
+            const int32_t          pieceWidth = MeasureText(cell.font, piece);
             DrawText(cell.font, piece.data(), static_cast<int32_t>(piece.size()),
                      DevRect{x, rowTop, x + pieceWidth, bottom}, TEXT_SINGLE_LINE, colour(cell));
             x += pieceWidth;
@@ -316,8 +334,10 @@ bool CCtlTextList::Render(CCtlSprite* parent) {
             from = icon.hit.end;
         }
         if (static_cast<size_t>(from) < cell.text.size()) {
-            DrawText(cell.font, cell.text.data() + from, static_cast<int32_t>(cell.text.size()) - from,
-                     DevRect{x, rowTop, m_rowsArea.left + width, bottom + (ICON_ROW_HEIGHT - m_rowHeight)},
+            DrawText(cell.font, cell.text.data() + from,
+                     static_cast<int32_t>(cell.text.size()) - from,
+                     DevRect{x, rowTop, m_rowsArea.left + width,
+                             bottom + (ICON_ROW_HEIGHT - m_rowHeight)},
                      TEXT_SINGLE_LINE, colour(cell));
         }
     }

@@ -72,6 +72,9 @@ private:
     CCtlStatic* CreateInterfaceWindow(CElement& element, CCtlWindow* parent, int depth);
     CCtlStatic* CreatePopMenu(CElement& element, CCtlWindow* parent);
     // The control elements: buttons, labels, bars, sliders, the movie and the lists.
+    enum TipUse { TIP_READ, TIP_NONE };
+    template <class Control>
+    std::unique_ptr<Control> BeginControl(CElement& element, DevRect* rect, TipUse tip);
     static bool IsControlElement(std::string_view name);
     CCtlStatic* CreateControl(CElement& element, CCtlWindow* parent);
     CCtlStatic* CreateButton(CElement& element, CCtlWindow* parent);

@@ -11,15 +11,15 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlComboBox.h"
+#include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlMovie.h"
-#include "2DControl/CtlTab.h"
-#include "2DControl/CtlTextList.h"
-#include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlSlider.h"
+#include "2DControl/CtlTab.h"
+#include "2DControl/CtlTextList.h"
 #include "2DControl/IUIMgr.h"
 #include "2DControl/XMLInterfacePharse_local.h"
 
@@ -63,12 +63,26 @@ void ReadVAlign(std::string_view text, uint32_t* align) {
 
 }  // namespace
 
+// The common start: the rectangle (x and y required), the control, its name and its tip.
+template <class Control>
+std::unique_ptr<Control> CXMLInterfacePharse::BeginControl(CElement& element, DevRect* rect,
+                                                           TipUse tip) {
+    if (!ReadRect(element, rect)) {
+        return nullptr;
+    }
+    auto control = std::make_unique<Control>();
+    if (!ReadName(element, control.get()) ||
+        (tip == TIP_READ && !ReadTip(element, control.get()))) {
+        return nullptr;
+    }
+    return control;
+}
+
 bool CXMLInterfacePharse::IsControlElement(std::string_view name) {
-    static constexpr const char* kNames[] = {"Button",     "ComboButton", "CheckBox",
-                                             "Label",      "Label2",      "NumLabel",
-                                             "ScrollBarV", "ScrollBarH",  "Slider",
-                                             "ProgressBar", "ComboBox",   "ReportList",
-                                             "TextList",   "Tab",         "Movie"};
+    static constexpr const char* kNames[] = {"Button",   "ComboButton", "CheckBox",   "Label",
+                                             "Label2",   "NumLabel",    "ScrollBarV", "ScrollBarH",
+                                             "Slider",   "ProgressBar", "ComboBox",   "ReportList",
+                                             "TextList", "Tab",         "Movie"};
     for (const char* known : kNames) {
         if (name == known) {
             return true;
@@ -125,7 +139,7 @@ static bool ReadButtonPictures(CXMLInterfacePharse::CElement& element, ButtonPic
         return fail("xml error: bgnormal must be specified");
     }
     p->hover = p->pushed = p->gray = p->focus = p->normal;
-    const Got hover = element.Text("bghover", &p->hover);
+    const Got hover                           = element.Text("bghover", &p->hover);
     if (hover == Got::Ok) {
         p->focus = p->hover;
     }
@@ -136,12 +150,11 @@ static bool ReadButtonPictures(CXMLInterfacePharse::CElement& element, ButtonPic
 }
 
 // labeltext, align (when asked), color, font, fontheight, bold and italic.
-static bool ReadTextSettings(CXMLInterfacePharse::CElement& element, CCtlLabel* label,
-                             bool align) {
+static bool ReadTextSettings(CXMLInterfacePharse::CElement& element, CCtlLabel* label, bool align) {
     std::string text, alignText, face;
     uint32_t    colour = 0, height = 0;
     bool        bold = false, italic = false;
-    Got         got  = element.Text("labeltext", &text);
+    Got         got = element.Text("labeltext", &text);
     if (got == Got::Bad) {
         return false;
     }
@@ -190,14 +203,13 @@ static bool ReadTextSettings(CXMLInterfacePharse::CElement& element, CCtlLabel* 
 
 CCtlStatic* CXMLInterfacePharse::CreateButton(CElement& element, CCtlWindow* parent) {
     DevRect rect;
-    if (!ReadRect(element, &rect)) {
+    auto    button = BeginControl<CCtlButton>(element, &rect, TIP_READ);
+    if (!button) {
         return nullptr;
     }
-    auto           button = std::make_unique<CCtlButton>();
     ButtonPictures pictures;
     const auto     fail = [&](const std::string& what) { return Fail(element, what); };
-    if (!ReadName(element, button.get()) || !ReadTip(element, button.get()) ||
-        !ReadButtonPictures(element, &pictures, fail)) {
+    if (!ReadButtonPictures(element, &pictures, fail)) {
         return nullptr;
     }
     int32_t tabId = -1;
@@ -228,16 +240,13 @@ CCtlStatic* CXMLInterfacePharse::CreateButton(CElement& element, CCtlWindow* par
 
 CCtlStatic* CXMLInterfacePharse::CreateComboButton(CElement& element, CCtlWindow* parent) {
     DevRect rect;
-    if (!ReadRect(element, &rect)) {
+    auto    group = BeginControl<CCtlComboButton>(element, &rect, TIP_READ);
+    if (!group) {
         return nullptr;
     }
-    auto     group = std::make_unique<CCtlComboButton>();
-    uint32_t count = 0;
-    int32_t  spacing = 0;
-    if (!ReadName(element, group.get()) || !ReadTip(element, group.get())) {
-        return nullptr;
-    }
-    const Got got = element.Uint("combonum", &count);
+    uint32_t  count   = 0;
+    int32_t   spacing = 0;
+    const Got got     = element.Uint("combonum", &count);
     if (got == Got::Bad) {
         return nullptr;
     }
@@ -280,15 +289,15 @@ CCtlStatic* CXMLInterfacePharse::CreateComboButton(CElement& element, CCtlWindow
 
 CCtlStatic* CXMLInterfacePharse::Create3StateButton(CElement& element, CCtlWindow* parent) {
     DevRect rect;
-    if (!ReadRect(element, &rect)) {
+    auto    box = BeginControl<CCtl3StateButton>(element, &rect, TIP_READ);
+    if (!box) {
         return nullptr;
     }
-    auto           box = std::make_unique<CCtl3StateButton>();
     ButtonPictures pictures;
     const auto     fail = [&](const std::string& what) { return Fail(element, what); };
     std::string    value;
-    if (!ReadName(element, box.get()) || !ReadTip(element, box.get()) ||
-        !ReadButtonPictures(element, &pictures, fail) || !ReadTextSettings(element, box.get(), true)) {
+    if (!ReadButtonPictures(element, &pictures, fail) ||
+        !ReadTextSettings(element, box.get(), true)) {
         return nullptr;
     }
     if (const char* tab = element.Find("tabid"); tab != nullptr && !XmlToInt(tab)) {
@@ -351,14 +360,13 @@ static bool ReadLabelSettings(CXMLInterfacePharse::CElement& element, CCtlLabel*
 
 CCtlStatic* CXMLInterfacePharse::CreateLabel(CElement& element, CCtlWindow* parent) {
     DevRect rect;
-    if (!ReadRect(element, &rect)) {
+    auto    label = BeginControl<CCtlLabel>(element, &rect, TIP_READ);
+    if (!label) {
         return nullptr;
     }
-    auto          label = std::make_unique<CCtlLabel>();
     LabelSettings s;
     uint32_t      shadowMode = 0, shadowColour = 0x00FFFFFFu;
-    if (!ReadName(element, label.get()) || !ReadTip(element, label.get()) ||
-        !ReadLabelSettings(element, label.get(), &s) ||
+    if (!ReadLabelSettings(element, label.get(), &s) ||
         element.Uint("shadowmode", &shadowMode) == Got::Bad ||
         element.Uint("shadowcolor", &shadowColour) == Got::Bad) {
         return nullptr;
@@ -376,13 +384,12 @@ CCtlStatic* CXMLInterfacePharse::CreateLabel(CElement& element, CCtlWindow* pare
 
 CCtlStatic* CXMLInterfacePharse::CreateLabel2(CElement& element, CCtlWindow* parent) {
     DevRect rect;
-    if (!ReadRect(element, &rect)) {
+    auto    label = BeginControl<CCtlLabel2>(element, &rect, TIP_READ);
+    if (!label) {
         return nullptr;
     }
-    auto          label = std::make_unique<CCtlLabel2>();
     LabelSettings s;
-    if (!ReadName(element, label.get()) || !ReadTip(element, label.get()) ||
-        !ReadLabelSettings(element, label.get(), &s)) {
+    if (!ReadLabelSettings(element, label.get(), &s)) {
         return nullptr;
     }
     // A second label kind shows neither a background nor its animation.
@@ -397,13 +404,12 @@ CCtlStatic* CXMLInterfacePharse::CreateLabel2(CElement& element, CCtlWindow* par
 
 CCtlStatic* CXMLInterfacePharse::CreateNumLabel(CElement& element, CCtlWindow* parent) {
     DevRect rect;
-    if (!ReadRect(element, &rect)) {
+    auto    label = BeginControl<CCtlNumLabel>(element, &rect, TIP_READ);
+    if (!label) {
         return nullptr;
     }
-    auto label = std::make_unique<CCtlNumLabel>();
     bool hideZeros = false;
-    if (!ReadName(element, label.get()) || !ReadTip(element, label.get()) ||
-        element.Bool("hidezero", &hideZeros) == Got::Bad) {
+    if (element.Bool("hidezero", &hideZeros) == Got::Bad) {
         return nullptr;
     }
     const char* const number = element.Find("number");
@@ -509,15 +515,14 @@ static bool ReadBarRange(CXMLInterfacePharse::CElement& element, CCtlScrollBar* 
 
 CCtlStatic* CXMLInterfacePharse::CreateScrollBarV(CElement& element, CCtlWindow* parent) {
     DevRect rect;
-    if (!ReadRect(element, &rect)) {
+    auto    bar = BeginControl<CCtlScrollBarV>(element, &rect, TIP_READ);
+    if (!bar) {
         return nullptr;
     }
-    auto           bar = std::make_unique<CCtlScrollBarV>();
     std::string    background;
     bool           need2bt = false;
     ScrollBarParts parts;
-    if (!ReadName(element, bar.get()) || !ReadTip(element, bar.get()) ||
-        !ReadBarRange(element, bar.get(), &background) ||
+    if (!ReadBarRange(element, bar.get(), &background) ||
         element.Bool("need2bt", &need2bt) == Got::Bad || !ReadScrollBarParts(element, &parts)) {
         return nullptr;
     }
@@ -530,14 +535,13 @@ CCtlStatic* CXMLInterfacePharse::CreateScrollBarV(CElement& element, CCtlWindow*
 
 CCtlStatic* CXMLInterfacePharse::CreateScrollBarH(CElement& element, CCtlWindow* parent) {
     DevRect rect;
-    if (!ReadRect(element, &rect)) {
+    auto    bar = BeginControl<CCtlScrollBarH>(element, &rect, TIP_READ);
+    if (!bar) {
         return nullptr;
     }
-    auto           bar = std::make_unique<CCtlScrollBarH>();
     std::string    background;
     ScrollBarParts parts;
-    if (!ReadName(element, bar.get()) || !ReadTip(element, bar.get()) ||
-        !ReadBarRange(element, bar.get(), &background) || !ReadScrollBarParts(element, &parts)) {
+    if (!ReadBarRange(element, bar.get(), &background) || !ReadScrollBarParts(element, &parts)) {
         return nullptr;
     }
     if (!bar->Create(OrNull(background), &rect, parent, parts)) {
@@ -549,14 +553,13 @@ CCtlStatic* CXMLInterfacePharse::CreateScrollBarH(CElement& element, CCtlWindow*
 
 CCtlStatic* CXMLInterfacePharse::CreateSlider(CElement& element, CCtlWindow* parent) {
     DevRect rect;
-    if (!ReadRect(element, &rect)) {
+    auto    slider = BeginControl<CCtlSlider>(element, &rect, TIP_READ);
+    if (!slider) {
         return nullptr;
     }
-    auto        slider = std::make_unique<CCtlSlider>();
     std::string background;
     int32_t     step = 1, maximum = 0, minimum = 0;
-    if (!ReadName(element, slider.get()) || !ReadTip(element, slider.get()) ||
-        element.Text("background", &background) == Got::Bad ||
+    if (element.Text("background", &background) == Got::Bad ||
         element.Int("step", &step) == Got::Bad) {
         return nullptr;
     }
@@ -569,9 +572,9 @@ CCtlStatic* CXMLInterfacePharse::CreateSlider(CElement& element, CCtlWindow* par
         slider->SetRange(minimum, maximum);
     }
     // The thumb is the first child element, whatever its name.
-    std::string                handle;
-    const std::string*         handlePicture = nullptr;
-    const pugi::xml_node       first         = element.Node().find_child(
+    std::string          handle;
+    const std::string*   handlePicture = nullptr;
+    const pugi::xml_node first         = element.Node().find_child(
         [](const pugi::xml_node& n) { return n.type() == pugi::node_element; });
     if (first) {
         CElement thumb(*this, first, *m_documents.back());
@@ -589,15 +592,12 @@ CCtlStatic* CXMLInterfacePharse::CreateSlider(CElement& element, CCtlWindow* par
 
 CCtlStatic* CXMLInterfacePharse::CreateProgressBar(CElement& element, CCtlWindow* parent) {
     DevRect rect;
-    if (!ReadRect(element, &rect)) {
+    auto    bar = BeginControl<CCtlProgressBar>(element, &rect, TIP_READ);
+    if (!bar) {
         return nullptr;
     }
-    auto        bar = std::make_unique<CCtlProgressBar>();
     std::string fore, back, text;
     int32_t     step = 0, minimum = 0, maximum = 0;
-    if (!ReadName(element, bar.get()) || !ReadTip(element, bar.get())) {
-        return nullptr;
-    }
     for (const auto& [attr, out] : {std::pair{"forename", &fore}, {"backname", &back}}) {
         const Got got = element.Text(attr, out);
         if (got == Got::Bad) {
@@ -635,7 +635,8 @@ bool CXMLInterfacePharse::ReadColumns(CElement& element, bool reportList, ListLa
         return Fail(element, "xml error at count must be specified");
     }
     if (count > CCtlListCtrl::MAX_COLUMNS) {
-        return Fail(element, "xml error at count=\"" + std::to_string(count) + "\": a list has at most " +
+        return Fail(element, "xml error at count=\"" + std::to_string(count) +
+                                 "\": a list has at most " +
                                  std::to_string(CCtlListCtrl::MAX_COLUMNS) + " columns");
     }
     layout->hasColumns  = true;
@@ -652,7 +653,7 @@ bool CXMLInterfacePharse::ReadColumns(CElement& element, bool reportList, ListLa
         }
         CElement         column(*this, node, *m_documents.back());
         ListColumnLayout c;
-        c.face = reportList ? "" : "SimSun";
+        c.face          = reportList ? "" : "SimSun";
         uint32_t  width = 0, fontHeight = 0;
         const Got gotWidth = column.Uint("width", &width);
         if (gotWidth == Got::Bad) {
@@ -664,7 +665,8 @@ bool CXMLInterfacePharse::ReadColumns(CElement& element, bool reportList, ListLa
         const Got gotHeight = column.Uint("fontheight", &fontHeight);
         if (column.Value("color", &c.colour, XmlToColour) == Got::Bad ||
             column.Text("font", &c.face) == Got::Bad || gotHeight == Got::Bad ||
-            column.Bool("bold", &c.bold) == Got::Bad || column.Bool("italic", &c.italic) == Got::Bad) {
+            column.Bool("bold", &c.bold) == Got::Bad ||
+            column.Bool("italic", &c.italic) == Got::Bad) {
             return false;
         }
         // A report list keeps the last font height for the columns that give none.
@@ -673,10 +675,10 @@ bool CXMLInterfacePharse::ReadColumns(CElement& element, bool reportList, ListLa
         } else if (!reportList) {
             height = 12;
         }
-        c.width              = static_cast<int32_t>(width);
-        c.fontHeight         = height;
-        layout->columns[i]   = c;
-        node                 = node.next_sibling();
+        c.width            = static_cast<int32_t>(width);
+        c.fontHeight       = height;
+        layout->columns[i] = c;
+        node               = node.next_sibling();
     }
     return true;
 }
@@ -699,7 +701,8 @@ bool CXMLInterfacePharse::ReadListLayout(CElement& element, bool reportList, Lis
                 return false;
             }
             if (reportList) {
-                for (const auto& [attr, out] : {std::pair{"offsetUL", &bar.offsetUL}, {"offsetDR", &bar.offsetDR}}) {
+                for (const auto& [attr, out] :
+                     {std::pair{"offsetUL", &bar.offsetUL}, {"offsetDR", &bar.offsetDR}}) {
                     const char* const text = part.Find(attr);
                     if (text == nullptr) {
                         continue;
@@ -738,21 +741,22 @@ bool CXMLInterfacePharse::ReadListBody(CElement& element, const DevRect& rect, b
     }
     // Sizes past any screen are cut, so the geometry below never overflows.
     list->SetRowHeight(static_cast<int32_t>(std::min<uint32_t>(height, kMaxListPixels)));
-    list->SetItemRect({0, 2, rect.right - rect.left - static_cast<int32_t>(std::min<uint32_t>(scroll, kMaxListPixels)),
-                       rect.bottom - rect.top - 2});
+    list->SetItemRect(
+        {0, 2,
+         rect.right - rect.left - static_cast<int32_t>(std::min<uint32_t>(scroll, kMaxListPixels)),
+         rect.bottom - rect.top - 2});
     return ReadListLayout(element, reportList, layout);
 }
 
 CCtlStatic* CXMLInterfacePharse::CreateReportList(CElement& element, CCtlWindow* parent) {
     DevRect rect;
-    if (!ReadRect(element, &rect)) {
+    auto    list = BeginControl<CCtlReportList>(element, &rect, TIP_READ);
+    if (!list) {
         return nullptr;
     }
-    auto        list = std::make_unique<CCtlReportList>();
     std::string background, hoverPicture, align, valign;
     bool        hoverLight = false;
-    if (!ReadName(element, list.get()) || !ReadTip(element, list.get()) ||
-        element.Text("background", &background) == Got::Bad ||
+    if (element.Text("background", &background) == Got::Bad ||
         element.Text("hoverpic", &hoverPicture) == Got::Bad ||
         element.Text("align", &align) == Got::Bad || element.Text("valign", &valign) == Got::Bad ||
         element.Bool("hoverlight", &hoverLight) == Got::Bad) {
@@ -779,13 +783,12 @@ CCtlStatic* CXMLInterfacePharse::CreateReportList(CElement& element, CCtlWindow*
 
 CCtlStatic* CXMLInterfacePharse::CreateTextList(CElement& element, CCtlWindow* parent) {
     DevRect rect;
-    if (!ReadRect(element, &rect)) {
+    auto    list = BeginControl<CCtlTextList>(element, &rect, TIP_READ);
+    if (!list) {
         return nullptr;
     }
-    auto        list = std::make_unique<CCtlTextList>();
     std::string background;
-    if (!ReadName(element, list.get()) || !ReadTip(element, list.get()) ||
-        element.Text("background", &background) == Got::Bad) {
+    if (element.Text("background", &background) == Got::Bad) {
         return nullptr;
     }
     ListLayout layout;
@@ -801,14 +804,13 @@ CCtlStatic* CXMLInterfacePharse::CreateTextList(CElement& element, CCtlWindow* p
 
 CCtlStatic* CXMLInterfacePharse::CreateComboBox(CElement& element, CCtlWindow* parent) {
     DevRect rect;
-    if (!ReadRect(element, &rect)) {
+    auto    combo = BeginControl<CCtlComboBox>(element, &rect, TIP_READ);
+    if (!combo) {
         return nullptr;
     }
-    auto        combo = std::make_unique<CCtlComboBox>();
     std::string background, hoverName;
     bool        hoverLight = true;
-    if (!ReadName(element, combo.get()) || !ReadTip(element, combo.get()) ||
-        element.Text("background", &background) == Got::Bad ||
+    if (element.Text("background", &background) == Got::Bad ||
         element.Text("hoverpic", &hoverName) == Got::Bad ||
         !ReadTextSettings(element, combo.get(), false) ||
         element.Bool("hoverlight", &hoverLight) == Got::Bad) {
@@ -847,11 +849,8 @@ CCtlStatic* CXMLInterfacePharse::CreateComboBox(CElement& element, CCtlWindow* p
 
 CCtlStatic* CXMLInterfacePharse::CreateTab(CElement& element, CCtlWindow* parent) {
     DevRect rect;
-    if (!ReadRect(element, &rect)) {
-        return nullptr;
-    }
-    auto tab = std::make_unique<CCtlTab>();
-    if (!ReadName(element, tab.get()) || !ReadTip(element, tab.get())) {
+    auto    tab = BeginControl<CCtlTab>(element, &rect, TIP_READ);
+    if (!tab) {
         return nullptr;
     }
     if (!tab->Create(&rect, parent)) {
@@ -863,12 +862,12 @@ CCtlStatic* CXMLInterfacePharse::CreateTab(CElement& element, CCtlWindow* parent
 
 CCtlStatic* CXMLInterfacePharse::CreateMovie(CElement& element, CCtlWindow* parent) {
     DevRect rect;
-    if (!ReadRect(element, &rect)) {
+    auto    movie = BeginControl<CCtlMovie>(element, &rect, TIP_NONE);
+    if (!movie) {
         return nullptr;
     }
-    auto        movie = std::make_unique<CCtlMovie>();
     std::string background, name;
-    if (!ReadName(element, movie.get()) || element.Text("background", &background) == Got::Bad) {
+    if (element.Text("background", &background) == Got::Bad) {
         return nullptr;
     }
     if (element.Text("moviename", &name) != Got::Ok) {

@@ -18,9 +18,9 @@
 namespace Ctl2D {
 
 struct CXMLInterfacePharse::Document {
-    pugi::xml_document xml;
-    std::string        text;   // the UTF-8 the document was parsed from
-    std::string        label;  // the file, for errors
+    pugi::xml_document    xml;
+    std::string           text;     // the UTF-8 the document was parsed from
+    std::string           label;    // the file, for errors
     std::set<std::string> skipped;  // element names already logged as not built yet
 
     int LineOf(const pugi::xml_node& node) const {
@@ -111,7 +111,8 @@ public:
 
     Got BadValue(const char* attr, const char* utf8) {
         const std::optional<std::string> gbk = AttributeToGbk(utf8);
-        m_reader.Fail(*this, std::string("xml error at ") + attr + "=\"" + gbk.value_or(utf8) + "\"");
+        m_reader.Fail(*this,
+                      std::string("xml error at ") + attr + "=\"" + gbk.value_or(utf8) + "\"");
         return Got::Bad;
     }
 

@@ -109,7 +109,7 @@ TEST_F(Bars, EmptyRangesAndTracksNoLongerThanTheThumbDivideByNothing) {
     EXPECT_TRUE(m_reports.empty()) << "a range of one value notifies nobody";
 
     // A thumb as long as the track: dragging gives the minimum, nothing divides by zero.
-    CCtlScrollBarH* const full = MakeH(0, 100, 50);
+    CCtlScrollBarH* const full    = MakeH(0, 100, 50);
     full->GetHandle()->m_sizeRect = {0, 0, full->GetTrackEnd() - full->GetTrackStart(), 20};
     full->SetPosition(50);
     full->Tick();
@@ -122,7 +122,7 @@ TEST_F(Bars, EmptyRangesAndTracksNoLongerThanTheThumbDivideByNothing) {
 }
 
 TEST_F(Bars, DraggingPastEitherEndStopsAtTheTrackAndGivesTheLimits) {
-    CCtlScrollBarH* const bar = MakeH(0, 100, 50);
+    CCtlScrollBarH* const bar    = MakeH(0, 100, 50);
     bar->GetHandle()->m_sizeRect = {0, 0, 20, 20};
     bar->SetPosition(50);
     bar->Tick();
@@ -152,9 +152,9 @@ TEST_F(Bars, SliderSnapsToItsStepAndATieGoesUp) {
     const struct {
         int32_t maximum, step, pos, expected;
     } cases[] = {
-        {100, 10, 34, 30}, {100, 10, 35, 40}, {100, 10, 36, 40},
-        {95, 10, 95, 95},   // no grid point at or above 95 within the range
-        {100, 0, 37, 37},   // a step below 1 is 1
+        {100, 10, 34, 30}, {100, 10, 35, 40},
+        {100, 10, 36, 40}, {95, 10, 95, 95},  // no grid point at or above 95 within the range
+        {100, 0, 37, 37},                     // a step below 1 is 1
         {100, -5, 42, 42},
     };
     for (const auto& c : cases) {

@@ -25,11 +25,14 @@ struct CEvents {
     void Watch(CCtlButton& b) {
         b.m_onCommand.Add(NewDelegateFn<int32_t, CCtlEventSink*, uint32_t>(
             [this](int32_t, CCtlEventSink*, uint32_t) { ++clicks; }));
-        b.m_onLeftUp.Add(NewDelegateFn<CCtlEventSink*, int32_t>([this](CCtlEventSink*, int32_t) { ++leftUps; }));
-        b.m_onHover.Add(NewDelegateFn<CCtlEventSink*, int32_t>(
-            [this](CCtlEventSink*, int32_t leaving) { ++(leaving != 0 ? hoverLeave : hoverEnter); }));
-        b.m_onDoubleClick.Add(
-            NewDelegateFn<CCtlEventSink*, int32_t>([this](CCtlEventSink*, int32_t) { ++doubleClicks; }));
+        b.m_onLeftUp.Add(
+            NewDelegateFn<CCtlEventSink*, int32_t>([this](CCtlEventSink*, int32_t) { ++leftUps; }));
+        b.m_onHover.Add(
+            NewDelegateFn<CCtlEventSink*, int32_t>([this](CCtlEventSink*, int32_t leaving) {
+                ++(leaving != 0 ? hoverLeave : hoverEnter);
+            }));
+        b.m_onDoubleClick.Add(NewDelegateFn<CCtlEventSink*, int32_t>(
+            [this](CCtlEventSink*, int32_t) { ++doubleClicks; }));
     }
 };
 
@@ -82,7 +85,7 @@ TEST_F(Buttons, AClickNeedsThePressAndTheReleaseOnTheButton) {
 }
 
 TEST_F(Buttons, StatePicturesFollowDisabledPressedAndHovered) {
-    CCtlButton* const b = Make<CCtlButton>(0, 0, 50, 20);
+    CCtlButton* const b     = Make<CCtlButton>(0, 0, 50, 20);
     const auto        shown = [&] {
         b->Tick();
         return b->GetShownState();
@@ -183,8 +186,16 @@ TEST_F(Buttons, CheckBoxTogglesOnThePressAndSwallowsTheFirstEventAfterShowOrEnab
         const char* name;
         void (*again)(CCtl3StateButton&);
     } cases[] = {
-        {"hidden and shown", [](CCtl3StateButton& c) { c.Show(false); c.Show(true); }},
-        {"disabled and enabled", [](CCtl3StateButton& c) { c.Enable(false); c.Enable(true); }},
+        {"hidden and shown",
+         [](CCtl3StateButton& c) {
+             c.Show(false);
+             c.Show(true);
+         }},
+        {"disabled and enabled",
+         [](CCtl3StateButton& c) {
+             c.Enable(false);
+             c.Enable(true);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,7 +241,8 @@ TEST_F(Buttons, GroupPlacesNamesAndReportsItsMembers) {
         EXPECT_FALSE(item->IsDisabled());
     }
     auto* const empty = new CCtlComboButton;
-    EXPECT_TRUE(empty->Create("n.an", nullptr, nullptr, nullptr, nullptr, &rect, nullptr, &m_layer));
+    EXPECT_TRUE(
+        empty->Create("n.an", nullptr, nullptr, nullptr, nullptr, &rect, nullptr, &m_layer));
     EXPECT_TRUE(empty->GetItems().empty());
 }
 

@@ -9,12 +9,12 @@
 #include "2DControl/CtlComboBox.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
-#include "2DControl/CtlTextList.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlPicture.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlSlider.h"
+#include "2DControl/CtlTextList.h"
 #include "LayoutFixture.h"
 
 namespace {
@@ -76,8 +76,8 @@ TEST_F(ControlElements, BadElementsFailWithTheirMessages) {
          "holds 0 to 10 digits"},
         {"combo box without ListBox", "<ComboBox x=\"0\" y=\"0\" w=\"9\" h=\"9\"/>",
          "xml error: ListBox must be specified"},
-        {"list rows of no height",
-         "<ReportList x=\"0\" y=\"0\" w=\"9\" h=\"9\" height=\"0\"/>", "a row needs a height"},
+        {"list rows of no height", "<ReportList x=\"0\" y=\"0\" w=\"9\" h=\"9\" height=\"0\"/>",
+         "a row needs a height"},
         {"drop-down rows of no height",
          "<ComboBox x=\"0\" y=\"0\" w=\"9\" h=\"9\"><ListBox height=\"0\"/></ComboBox>",
          "a row needs a height"},
@@ -85,7 +85,8 @@ TEST_F(ControlElements, BadElementsFailWithTheirMessages) {
          "<ReportList x=\"0\" y=\"0\" w=\"9\" h=\"9\"><Columns/></ReportList>",
          "xml error at count must be specified"},
         {"column without width",
-         "<TextList x=\"0\" y=\"0\" w=\"9\" h=\"9\"><Columns count=\"1\"><Column/></Columns></TextList>",
+         "<TextList x=\"0\" y=\"0\" w=\"9\" h=\"9\"><Columns "
+         "count=\"1\"><Column/></Columns></TextList>",
          "xml error at width must be specified"},
         {"a column count no list has",
          "<ReportList x=\"0\" y=\"0\" w=\"9\" h=\"9\"><Columns count=\"4000000000\"/></ReportList>",
@@ -93,7 +94,8 @@ TEST_F(ControlElements, BadElementsFailWithTheirMessages) {
         {"bad scroll bar offset",
          "<ReportList x=\"0\" y=\"0\" w=\"9\" h=\"9\"><ScrollBar offsetUL=\"up\"/></ReportList>",
          "xml error at offset=\"up\""},
-        {"label singleline not boolean", "<Label x=\"0\" y=\"0\" w=\"9\" h=\"9\" singleline=\"yes\"/>",
+        {"label singleline not boolean",
+         "<Label x=\"0\" y=\"0\" w=\"9\" h=\"9\" singleline=\"yes\"/>",
          "xml error at singleline=\"yes\""},
     };
     for (const auto& c : cases) {
@@ -106,11 +108,13 @@ TEST_F(ControlElements, ButtonsTakeTheirPicturesAndTextSettings) {
     ASSERT_TRUE(Load(Screen(
         "<Button name=\"A\" x=\"1\" y=\"2\" w=\"60\" h=\"20\" bgnormal=\"n.an\" bghover=\"h.an\" "
         "labeltext=\"OK\" align=\"Left\" color=\"ff112233\" bold=\"1\" tabid=\"3\" value=\"v\"/>"
-        "<Button name=\"B\" x=\"1\" y=\"2\" w=\"60\" h=\"20\" bgnormal=\"n.an\" align=\"right\" bold=\"false\"/>"
+        "<Button name=\"B\" x=\"1\" y=\"2\" w=\"60\" h=\"20\" bgnormal=\"n.an\" align=\"right\" "
+        "bold=\"false\"/>"
         "<CheckBox name=\"C\" x=\"0\" y=\"0\" w=\"9\" h=\"9\" bgnormal=\"n.an\"/>"
         "<ComboButton name=\"G\" x=\"0\" y=\"0\" w=\"50\" h=\"30\" combonum=\"3\" interval=\"4\" "
         "bgnormal=\"n.an\" fontheight=\"14\"/>"
-        "<ComboButton name=\"E\" x=\"0\" y=\"0\" w=\"50\" h=\"30\" combonum=\"0\" bgnormal=\"n.an\"/>")))
+        "<ComboButton name=\"E\" x=\"0\" y=\"0\" w=\"50\" h=\"30\" combonum=\"0\" "
+        "bgnormal=\"n.an\"/>")))
         << m_reader.GetError();
     auto* const a = FindAs<CCtlButton>("A");
     ASSERT_NE(a, nullptr);
@@ -137,7 +141,8 @@ TEST_F(ControlElements, LabelsTakeAlignmentLinesAndShadows) {
     ASSERT_TRUE(Load(Screen(
         "<Label name=\"A\" x=\"0\" y=\"0\" w=\"60\" h=\"20\" align=\"right\" valign=\"bottom\" "
         "labeltext=\"hi\" shadowmode=\"7\"/>"
-        "<Label name=\"B\" x=\"0\" y=\"0\" w=\"60\" h=\"20\" singleline=\"false\" shadowmode=\"2\"/>"
+        "<Label name=\"B\" x=\"0\" y=\"0\" w=\"60\" h=\"20\" singleline=\"false\" "
+        "shadowmode=\"2\"/>"
         "<Label2 name=\"C\" x=\"0\" y=\"0\" w=\"60\" h=\"20\" background=\"bg.an\"/>")))
         << m_reader.GetError();
     auto* const a = FindAs<CCtlLabel>("A");
@@ -205,16 +210,17 @@ TEST_F(ControlElements, BarsSlidersProgressBarsAndNumbers) {
 }
 
 TEST_F(ControlElements, ListsTheirColumnsAndScrollBars) {
-    ASSERT_TRUE(Load(Screen(
-        "<ReportList name=\"R\" x=\"0\" y=\"0\" w=\"200\" h=\"100\" hoverlight=\"true\">"
-        "<ScrollBar need2bt=\"0\"/>"
-        "<Columns count=\"3\"><Column width=\"50\" fontheight=\"14\"/><!-- gap --><Column width=\"60\"/></Columns>"
-        "</ReportList>"
-        "<ReportList name=\"S\" x=\"0\" y=\"0\" w=\"200\" h=\"100\" hoverlight=\"false\">"
-        "<Columns count=\"3\"><Column width=\"40\"/></Columns></ReportList>"
-        "<TextList name=\"T\" x=\"0\" y=\"0\" w=\"200\" h=\"100\"/>"
-        "<ComboBox name=\"C\" x=\"0\" y=\"0\" w=\"100\" h=\"20\" labeltext=\"pick\">"
-        "<ListBox w=\"100\" h=\"80\"/></ComboBox>")))
+    ASSERT_TRUE(Load(
+        Screen("<ReportList name=\"R\" x=\"0\" y=\"0\" w=\"200\" h=\"100\" hoverlight=\"true\">"
+               "<ScrollBar need2bt=\"0\"/>"
+               "<Columns count=\"3\"><Column width=\"50\" fontheight=\"14\"/><!-- gap --><Column "
+               "width=\"60\"/></Columns>"
+               "</ReportList>"
+               "<ReportList name=\"S\" x=\"0\" y=\"0\" w=\"200\" h=\"100\" hoverlight=\"false\">"
+               "<Columns count=\"3\"><Column width=\"40\"/></Columns></ReportList>"
+               "<TextList name=\"T\" x=\"0\" y=\"0\" w=\"200\" h=\"100\"/>"
+               "<ComboBox name=\"C\" x=\"0\" y=\"0\" w=\"100\" h=\"20\" labeltext=\"pick\">"
+               "<ListBox w=\"100\" h=\"80\"/></ComboBox>")))
         << m_reader.GetError();
     auto* const r = FindAs<Ctl2D::CCtlReportList>("R");
     ASSERT_NE(r, nullptr);

@@ -44,7 +44,7 @@ TEST_F(Labels, ExpressionLinesTakeAtLeastOneItemAndWrapAtTheWidth) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CCtlLabel&    label = Make(c.width);
+        CCtlLabel& label = Make(c.width);
         label.SetExpressionIcons(true);
         label.SetText(c.text);
         EXPECT_EQ(label.GetLines(), c.lines);
@@ -119,8 +119,8 @@ TEST_F(Labels, EffectsIndentAndFontMarks) {
         Step();
         colours.push_back(label.GetTextColour());
     }
-    EXPECT_EQ(colours, (std::vector<uint32_t>{0xFF000000u, 0x80000000u, 0u, 0x80000000u, 0xFF000000u,
-                                              0x80000000u, 0u, 0x80000000u}));
+    EXPECT_EQ(colours, (std::vector<uint32_t>{0xFF000000u, 0x80000000u, 0u, 0x80000000u,
+                                              0xFF000000u, 0x80000000u, 0u, 0x80000000u}));
     label.SetLayoutMode(CCtlLabel::EFFECT_NONE);
     label.SetIndent(2);
     label.SetText("abc");

@@ -48,10 +48,9 @@ protected:
         return Load(body) ? std::string("(loaded)") : m_reader.GetError();
     }
 
-    CTempDir            m_dir;
-    CScopedCwd          m_cwd;
-    CFakeUIMgr          m_ui;
+    CTempDir                   m_dir;
+    CScopedCwd                 m_cwd;
+    CFakeUIMgr                 m_ui;
     Ctl2D::CXMLInterfacePharse m_reader;
-    Ctl2D::CCtlStatic   m_screen;
+    Ctl2D::CCtlStatic          m_screen;
 };
-

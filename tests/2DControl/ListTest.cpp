@@ -205,7 +205,8 @@ protected:
 
 TEST_F(ComboBoxes, ACommitTakesThePressTheRowAndTheTick) {
     CCtlComboBox* const combo = Make(4);
-    EXPECT_EQ(Texts(*combo->GetList()), (std::vector<std::string>{"item0", "item1", "item2", "item3"}))
+    EXPECT_EQ(Texts(*combo->GetList()),
+              (std::vector<std::string>{"item0", "item1", "item2", "item3"}))
         << "entries added before the list come in order, and no others";
     EXPECT_EQ(combo->GetList()->GetColumns().at(0).width, 84) << "16 pixels for the scroll bar";
 

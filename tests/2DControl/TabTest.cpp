@@ -22,7 +22,8 @@ std::string Box(int i) {
            "\" y=\"0\" w=\"20\" h=\"20\" bgnormal=\"c.an\"/>";
 }
 std::string Page(int i) {
-    return "<Window name=\"TabWindow" + std::to_string(i) + "\" x=\"0\" y=\"30\" w=\"100\" h=\"100\"/>";
+    return "<Window name=\"TabWindow" + std::to_string(i) +
+           "\" x=\"0\" y=\"30\" w=\"100\" h=\"100\"/>";
 }
 
 TEST_F(TabControl, ChecksOneTabAndShowsOnlyItsPage) {
@@ -62,7 +63,9 @@ TEST_F(TabControl, ChecksOneTabAndShowsOnlyItsPage) {
 }
 
 TEST_F(TabControl, MovieTakesEveryEventAndNeedsItsName) {
-    ASSERT_TRUE(Load("<Screen><Movie name=\"M\" x=\"0\" y=\"0\" w=\"80\" h=\"60\" moviename=\"intro.avi\"/></Screen>"))
+    ASSERT_TRUE(
+        Load("<Screen><Movie name=\"M\" x=\"0\" y=\"0\" w=\"80\" h=\"60\" "
+             "moviename=\"intro.avi\"/></Screen>"))
         << m_reader.GetError();
     auto* const movie = FindAs<Ctl2D::CCtlMovie>("M");
     ASSERT_NE(movie, nullptr);
