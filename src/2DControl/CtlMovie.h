@@ -33,8 +33,7 @@ public:
     bool IsWindowCreated() const { return m_windowCreated; }
 
 private:
-    void* m_hostWindow    = nullptr;
-    bool  m_windowCreated = false;
+    bool m_windowCreated = false;  // the browser host sets it when it opens a page
 };
 
 }  // namespace Ctl2D
