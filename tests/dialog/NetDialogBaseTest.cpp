@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* LAYOUT = "NetDlg\\NetDlg.xml";
+constexpr const char* NET_LAYOUT = "NetDlg\\NetDlg.xml";
 
 // Requests 100 and 200 are answered by 101 and 201; "Buy" and "Sell" wait for the replies.
 class CShopDialog : public CNetDialogBase {
@@ -32,7 +32,7 @@ protected:
         AddWaitControl("Sell");
         AddWaitControl("Missing");
     }
-    void CreateLayout() override { LoadUILayout(LAYOUT, true); }
+    void CreateLayout() override { LoadUILayout(NET_LAYOUT, true); }
     void SendToServer(const CMsg& msg, int flag, int) override {
         EXPECT_EQ(flag, 1);
         sent.push_back(msg.GetID());
@@ -53,7 +53,7 @@ private:
 class NetDialogBase : public CDialogFixture {
 protected:
     NetDialogBase() {
-        Write(LAYOUT, "<Screen><WinMainEffect name=\"WinMainEffect\" x=\"200\" y=\"150\" w=\"400\" h=\"300\">"
+        Write(NET_LAYOUT, "<Screen><WinMainEffect name=\"WinMainEffect\" x=\"200\" y=\"150\" w=\"400\" h=\"300\">"
                       "<Window name=\"Buy\" x=\"10\" y=\"10\" w=\"50\" h=\"20\"/>"
                       "<Window name=\"Sell\" x=\"70\" y=\"10\" w=\"50\" h=\"20\"/>"
                       "</WinMainEffect></Screen>");

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string S(const char* utf8) {
+std::string ListText(const char* utf8) {
     return Gbk(utf8);
 }
 
@@ -57,7 +57,7 @@ protected:
 TEST_F(ItemLists, OffersOfOneCodeMergeIntoTheFirstWithPricesInOrder) {
     Build({{1, 2201, "a", 0, 500, 1, -1, 30},
            {2, 2201, "b", 0, 300, 1, -1, -1},
-           {3, 2201, S("最新") + "%c", 0, 400},
+           {3, 2201, ListText("最新") + "%c", 0, 400},
            {4, 2201, "m", 1, 50},
            {5, 2202, "hidden", 0, 10, 0},
            {6, 2202, "hidden2", 0, 5, 0}});
@@ -84,9 +84,9 @@ TEST_F(ItemLists, OffersOfOneCodeMergeIntoTheFirstWithPricesInOrder) {
 }
 
 TEST_F(ItemLists, TagsDollarsToolsPointsAndGoldLeaves) {
-    Build({{1, 2201, S("热销") + "%x$a", 0},  // "$" in G: tag lists only
-           {2, 1201, S("热销") + "%x$b", 1},
-           {3, 1202, "7#" + S("喜庆") + "&c", 0},
+    Build({{1, 2201, ListText("热销") + "%x$a", 0},  // "$" in G: tag lists only
+           {2, 1201, ListText("热销") + "%x$b", 1},
+           {3, 1202, "7#" + ListText("喜庆") + "&c", 0},
            {4, 100895, "tool", 0},
            {5, 150000, "tool", 0},
            {6, 2202, "pts", 4},
@@ -136,7 +136,7 @@ TEST_F(ItemLists, SetsLandByTheirCodes) {
 }
 
 TEST_F(ItemLists, SubListsFollowTheSubCategoryWords) {
-    Build({{1, 2201, S("时尚休闲") + "@a"}, {2, 2202, S("性感") + "@b"}, {3, 2201, "x", 1}});
+    Build({{1, 2201, ListText("时尚休闲") + "@a"}, {2, 2202, ListText("性感") + "@b"}, {3, 2201, "x", 1}});
     const int32_t step = CItemInfoMgr::SUB_LIST_STEP;
     EXPECT_EQ(Ids(2), (std::vector<int32_t>{2, 1}));  // higher code first
     EXPECT_EQ(Ids(2 + 6 * step), (std::vector<int32_t>{1}));
@@ -154,16 +154,16 @@ TEST_F(ItemLists, SubListsFollowTheSubCategoryWords) {
 
 TEST_F(ItemLists, NewestFirstThenHigherCodes) {
     LoadDressTableText("2203 new_man_coat.x\n2200 old_man_coat.x\n");
-    Build({{1, 2201, "a"}, {2, 2202, "b"}, {3, 2200, S("最新") + "%c"}, {4, 2203, "d"}});
+    Build({{1, 2201, "a"}, {2, 2202, "b"}, {3, 2200, ListText("最新") + "%c"}, {4, 2203, "d"}});
     EXPECT_EQ(Ids(2), (std::vector<int32_t>{3, 4, 2, 1}));
 }
 
 TEST_F(ItemLists, SearchByNameAndPetItems) {
-    Build({{1, 2201, S("红外套")},
-           {2, 1202, S("外套裙")},
-           {3, 150000, S("外套夹")},
-           {4, 645001, S("外套套装")},
-           {5, 2202, S("外套"), 1},
+    Build({{1, 2201, ListText("红外套")},
+           {2, 1202, ListText("外套裙")},
+           {3, 150000, ListText("外套夹")},
+           {4, 645001, ListText("外套套装")},
+           {5, 2202, ListText("外套"), 1},
            {6, 1045001, "dog coat"},
            {7, 1045002, "any shoes"},
            {8, 1045003, "cat coat"},
@@ -171,14 +171,14 @@ TEST_F(ItemLists, SearchByNameAndPetItems) {
            {10, 1051001, "grown coat", 1},
            {11, 1052001, "grown hand", 1},
            {12, 1045001, "dog coat M", 1}});
-    EXPECT_TRUE(mgr.SearchByName(S("外套"), 1, 0));
+    EXPECT_TRUE(mgr.SearchByName(ListText("外套"), 1, 0));
     std::vector<int32_t> found;
     for (const CItemInfo* r : mgr.GetSearchResults()) {
         found.push_back(r->recordId);
     }
     EXPECT_EQ(found, (std::vector<int32_t>{3, 1}));  // in list order
-    EXPECT_TRUE(mgr.SearchByName(S("外套"), 1, 255));
-    EXPECT_FALSE(mgr.SearchByName(S("外套"), 1, 7));
+    EXPECT_TRUE(mgr.SearchByName(ListText("外套"), 1, 255));
+    EXPECT_FALSE(mgr.SearchByName(ListText("外套"), 1, 7));
     EXPECT_FALSE(mgr.SearchByName("nothing", 0, 0));
 
     const auto ids = [](const ItemList& list) {
