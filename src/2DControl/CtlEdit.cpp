@@ -40,7 +40,7 @@ bool CCtlEdit::Create(const char* background, const DevRect* rect, CCtlWindow* p
     }
     if (m_weight == 700) {
         m_fontHeight = 12;
-        m_font = g_pFontMgr != nullptr ? g_pFontMgr->GetFont("SimSun", 0, 12, 700, 0) : 0;
+        m_font       = g_pFontMgr != nullptr ? g_pFontMgr->GetFont("SimSun", 0, 12, 700, 0) : 0;
         m_engine->SetFont(m_font);
     }
     m_engine->SetSingleLine(m_singleLine);
@@ -88,7 +88,7 @@ bool CCtlEdit::OnInput(const InputEvent& event) {
         return taken;
     }
     const CCtlEditText* const focused = g_pFocusedTextEngine;
-    const bool keeps = focused != nullptr && focused != m_engine.get() &&
+    const bool                keeps   = focused != nullptr && focused != m_engine.get() &&
                        (focused->GetStyle() & EDIT_KEEP_FOCUS) != 0 && focused->TakesTyping();
     if (!HitTest(InputPointX(event.word2), InputPointY(event.word2))) {
         // A click elsewhere gives the typing of this box to the shared hidden box.

@@ -37,8 +37,8 @@ public:
     // engine becomes the focused one.
     bool Create(const char* background, const DevRect* rect, CCtlWindow* parent);
     // As Create, with the style and colours given.
-    bool CreateBox(const char* background, const DevRect& rect, CCtlWindow* parent,
-                   uint32_t style, uint32_t textColour, uint32_t backColour);
+    bool CreateBox(const char* background, const DevRect& rect, CCtlWindow* parent, uint32_t style,
+                   uint32_t textColour, uint32_t backColour);
     virtual void SetTextColor(uint32_t colour);
     virtual void SetBackColor(uint32_t colour);
 
