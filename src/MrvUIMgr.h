@@ -140,7 +140,7 @@ public:
     void RegisterButton(Ctl2D::CCtlEventSink* /*button*/, int32_t /*id*/) {}
     void UnregisterControl(const std::string& name) { m_controls.erase(name); }
     virtual void               ClearNameMaps();
-    Ctl2D::CCtlEventSink*      FindControl(const std::string& name) const;
+    Ctl2D::CCtlEventSink*      FindControl(const std::string& name) const override;
     Ctl2D::CCtlEventSink*      FindControlIndexed(const std::string& name, int32_t n) const;
     Ctl2D::CCtlEventSink*      FindControlFormat(const char* format, ...) const
         __attribute__((format(printf, 2, 3)));
@@ -167,9 +167,9 @@ public:
     // 0..15 is refused.
     bool               SetSubLayerOrder(const int32_t order[UI_LAYER_COUNT]);
     void               AddToLayer(int32_t index, Ctl2D::CCtlWindow* control);
-    Ctl2D::CCtlEdit*   GetSharedEdit() const { return m_sharedEdit.get(); }
+    Ctl2D::CCtlEdit*   GetSharedEdit() const override { return m_sharedEdit.get(); }
     int32_t            GetActiveLayerIndex() const;
-    bool               IsDialogOpen() const;
+    bool               IsDialogOpen() const override;
     void               EnableScreen(bool enable);
     void               EnableDialogLayer(bool enable);
     void               ShowScreen(bool show);

@@ -69,6 +69,8 @@ public:
     void SetStyle(uint32_t style) { m_style = style; }
     void SetSingleLine(bool single) { m_singleLine = single; }
     void SetFont(uint32_t font) { m_font = font; }
+    void SetTextColour(uint32_t colour) { m_textColour = colour; }
+    void SetBackColour(uint32_t colour) { m_backColour = colour; }
     // The text cut to the limit on a character boundary; the caret after it, no list fired.
     void SetText(const char* text);
     // As SetText, with the whole text selected so that typing replaces it.

@@ -171,9 +171,25 @@ void CEftAnimation::ShowAndAdvance() {
     }
 }
 
+void CEftAnimation::Resume() {
+    if (!m_paused) {
+        return;
+    }
+    m_paused = false;
+    if (!m_frames.empty()) {
+        const uint32_t shown = !m_started ? 0 : (m_index + static_cast<uint32_t>(m_frames.size()) - 1) %
+                               static_cast<uint32_t>(m_frames.size());
+        m_target->SetTexture(m_frames[shown]);
+    }
+}
+
 void CEftAnimation::Update() {
     // An animation ignores the running flag: it plays from the moment it is attached.
     const uint32_t clock = m_target->m_elapsed;
+    if (m_paused) {
+        m_last = clock;  // resumes where it stood, without a burst of steps
+        return;
+    }
     const uint32_t steps = StepsDue(clock);
     CheckEnd();
     if (clock < m_startTime) {

@@ -117,12 +117,18 @@ public:
     void SetFrames(const std::vector<TexFrame>& frames);
     const std::vector<TexFrame>& GetFrames() const { return m_frames; }
     uint32_t                     GetIndex() const { return m_index; }
+    // A paused animation keeps its frame and draws nothing on its target; a control that
+    // shows one of several pictures (a button's states) keeps the others paused.
+    void Pause() { m_paused = true; }
+    void Resume();  // shows its current frame at once
+    bool IsPaused() const { return m_paused; }
 
 private:
     void ShowAndAdvance();
 
     std::vector<TexFrame> m_frames;
-    uint32_t              m_index = 0;
+    uint32_t              m_index  = 0;
+    bool                  m_paused = false;
 };
 
 // --- fade ----------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "2DControl/CtlPopMenu.h"
 
+#include "2DControl/CtlButton.h"
 #include "2DControl/IUIMgr.h"
 
 namespace Ctl2D {
@@ -9,6 +10,10 @@ void CCtlPopMenu::BindItems() {
         const int32_t type = child->GetType();
         if (type == CTL_BUTTON || type == CTL_CHECKBOX) {
             child->m_onCommand.Add(NewDelegate(this, &CCtlPopMenu::OnItemClick));
+            if (auto* const button = dynamic_cast<CCtlButton*>(child)) {
+                button->SetHoverSound(229);
+                button->SetHoverSoundOn(true);
+            }
         }
     }
     m_itemsBound = 1;

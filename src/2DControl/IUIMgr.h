@@ -9,6 +9,7 @@
 #include <string>
 
 namespace Ctl2D {
+class CCtlEdit;
 class CCtlEventSink;
 class CCtlWindow;
 class ICtlEffect;
@@ -25,6 +26,10 @@ public:
     virtual void RegisterEffect(const std::string& name, Ctl2D::ICtlEffect* effect)       = 0;
     virtual void ForgetControl(const std::string& name, const Ctl2D::CCtlEventSink* control) = 0;
     virtual void ForgetEffect(const std::string& name, const Ctl2D::ICtlEffect* effect)      = 0;
+    virtual Ctl2D::CCtlEventSink* FindControl(const std::string& name) const                = 0;
+    // The hidden edit box that holds the typing while no visible edit box has it.
+    virtual Ctl2D::CCtlEdit*      GetSharedEdit() const                                     = 0;
+    virtual bool                  IsDialogOpen() const                                      = 0;
 
     virtual void ShowTooltip(float x, float y, Ctl2D::CCtlWindow* tip) = 0;
     virtual void HideTooltips()                                         = 0;

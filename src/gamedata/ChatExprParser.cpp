@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "2DControl/CtlStatic.h"
 #include "ExpressionTable.h"
 #include "PlayerInfo.h"
-#include "2DControl/CtlStatic.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 
@@ -81,7 +81,7 @@ void CChatExprParser::FindKeywords(std::string_view line, std::vector<CChatExprH
             continue;
         }
         for (size_t p = upper.find(keyword); p != std::string::npos;
-             p = upper.find(keyword, p + keyword.size())) {
+             p        = upper.find(keyword, p + keyword.size())) {
             auto* hit = new CChatExprHit;
             std::snprintf(hit->name, 250, "%s", row.smallPicture.c_str());
             hit->start      = static_cast<int32_t>(p);
@@ -107,7 +107,8 @@ void CChatExprParser::GetKeywordText(int index, std::string& out) {
 }
 
 std::string CChatExprParser::GetMonkeyKeyword(int index) {
-    return index >= 0 && index < kMonkeyKeywords ? NumberedKeyword("/yo", index + 1) : std::string();
+    return index >= 0 && index < kMonkeyKeywords ? NumberedKeyword("/yo", index + 1)
+                                                 : std::string();
 }
 
 std::string CChatExprParser::GetZazarEraduKeyword(int index) {
@@ -172,4 +173,26 @@ ChatTarget CChatExprParser::ParseTarget(std::string& line, std::string& target,
     }
     target.clear();
     return ChatTarget::Channel;
+}
+
+std::vector<SChatKeyword> FindChatKeywords(std::string_view text) {
+    std::vector<SChatKeyword> hits;
+    size_t                    pos = 0;
+    while (pos < text.size()) {
+        const ExpressionRow* best = nullptr;
+        for (const ExpressionRow& row : ExpressionTable()) {
+            if (!row.keyword.empty() && text.substr(pos).starts_with(row.keyword) &&
+                (best == nullptr || row.keyword.size() > best->keyword.size())) {
+                best = &row;
+            }
+        }
+        if (best == nullptr) {
+            pos = GbkNextPos(text, pos);
+            continue;
+        }
+        hits.push_back({best->smallPicture, static_cast<int32_t>(pos),
+                        static_cast<int32_t>(pos + best->keyword.size()), best->delay});
+        pos += best->keyword.size();
+    }
+    return hits;
 }

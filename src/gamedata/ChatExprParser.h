@@ -22,12 +22,24 @@ struct CChatExprHit {
     ~CChatExprHit();
     void ReleaseSprite();
 
-    char               name[252] = {};  // small animation file name
-    int32_t            start     = 0;   // first byte of the keyword in the line
-    int32_t            end       = 0;   // last byte of the keyword in the line
-    Ctl2D::CCtlStatic* sprite    = nullptr;  // owned; the list gives it the picture
+    char               name[252]  = {};       // small animation file name
+    int32_t            start      = 0;        // first byte of the keyword in the line
+    int32_t            end        = 0;        // last byte of the keyword in the line
+    Ctl2D::CCtlStatic* sprite     = nullptr;  // owned; the list gives it the picture
     int32_t            frameDelay = 50;
 };
+
+// One keyword a label, list or bubble draws as a picture: the bytes [start, end) it covers.
+struct SChatKeyword {
+    std::string picture;  // "S_Expression<N>.an" of the folder "Expressions\"
+    int32_t     start = 0;
+    int32_t     end   = 0;
+    int32_t     delay = 0;  // frame time of the picture in ms
+};
+
+// The keywords of a text in order: at each character the longest keyword that starts there;
+// the search steps over whole GBK characters, so a keyword never starts inside one.
+std::vector<SChatKeyword> FindChatKeywords(std::string_view text);
 
 enum class FloodCheck : int { Accepted = 0, TooSoon = 1, Repeated = 2 };
 enum class ChatTarget : int { Channel = 0, Whisper = 1, Family = 2 };
@@ -49,12 +61,12 @@ public:
 
     // Every keyword occurrence, sorted by start; the caller owns the hits. Null out: nothing.
     // withSprites false leaves the hits without sprites (for callers that draw no pictures).
-    void FindKeywords(std::string_view line, std::vector<CChatExprHit*>* out,
-                      bool withSprites = true) const;
+    void               FindKeywords(std::string_view line, std::vector<CChatExprHit*>* out,
+                                    bool withSprites = true) const;
     static int32_t     GetKeywordCount();
-    static void        GetKeywordText(int index, std::string& out);  // empty outside 0..47
-    static std::string GetMonkeyKeyword(int index);                 // "/yo01".."/yo24"
-    static std::string GetZazarEraduKeyword(int index);             // "/hk01".."/hk06"
+    static void        GetKeywordText(int index, std::string& out);    // empty outside 0..47
+    static std::string GetMonkeyKeyword(int index);                    // "/yo01".."/yo24"
+    static std::string GetZazarEraduKeyword(int index);                // "/hk01".."/hk06"
     static uint8_t     MatchMonkeyKeyword(std::string_view line);      // NO_MATCH when none
     static uint8_t     MatchZazarEraduKeyword(std::string_view line);  // NO_MATCH when none
 

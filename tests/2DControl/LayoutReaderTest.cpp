@@ -14,6 +14,7 @@
 #include "2DControl/UIPicFolder.h"
 #include "ArchiveFixture.h"
 #include "TestSupport.h"
+#include "LayoutFixture.h"
 #include "UITestSupport.h"
 #include "platform/Gbk.h"
 
@@ -28,37 +29,7 @@ using Ctl2D::CCtlWindow;
 using Ctl2D::CXMLInterfacePharse;
 using Ctl2D::FormatString;
 
-const std::string XML_HEAD = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n";
-
-// Layouts as loose files below the UI pack's folder of a temporary installation.
-class LayoutReader : public ::testing::Test {
-protected:
-    LayoutReader() : m_cwd(m_dir.Path()) { SetCurrentPack("Datas\\UI.bin"); }
-    ~LayoutReader() override {
-        m_screen.DeleteChildren();
-        ResetCurrentPack();
-    }
-
-    void Write(const std::string& path, const std::string& gbk) {
-        const std::filesystem::path file = m_dir.Path() / "Datas" / "UI" / path;
-        std::filesystem::create_directories(file.parent_path());
-        WriteWholeFile(file, gbk);
-    }
-    bool Load(const std::string& body) {
-        Write("Test/a.xml", XML_HEAD + body);
-        return m_reader.LoadScreen(&m_screen, "Test\\a.xml");
-    }
-    CCtlEventSink* Find(const std::string& name) const {
-        const auto it = m_ui.controls.find(name);
-        return it != m_ui.controls.end() ? it->second : nullptr;
-    }
-
-    CTempDir            m_dir;
-    CScopedCwd          m_cwd;
-    CFakeUIMgr          m_ui;
-    CXMLInterfacePharse m_reader;
-    CCtlStatic          m_screen;
-};
+using LayoutReader = CLayoutFixture;
 
 TEST_F(LayoutReader, BuildsTheTreeAndTheNamesWithTheWindowPrefix) {
     Write("Send/SendDlg.xml",
@@ -98,7 +69,7 @@ TEST_F(LayoutReader, BuildsTheTreeAndTheNamesWithTheWindowPrefix) {
 
 TEST_F(LayoutReader, SkipsUnknownElementsWithEverythingInside) {
     ASSERT_TRUE(Load("<Screen><Fancy><Window name=\"Hidden\" x=\"0\" y=\"0\" w=\"1\" h=\"1\"/></Fancy>"
-                     "<button name=\"Lower\" x=\"0\" y=\"0\"/><Button name=\"NotYet\" x=\"0\" y=\"0\"/>"
+                     "<button name=\"Lower\" x=\"0\" y=\"0\"/><AvtShow name=\"NotYet\" x=\"0\" y=\"0\"/>"
                      "<Window name=\"Seen\" x=\"0\" y=\"0\" w=\"1\" h=\"1\"/></Screen>"))
         << m_reader.GetError();
     EXPECT_EQ(Find("Hidden"), nullptr);

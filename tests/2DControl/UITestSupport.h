@@ -68,6 +68,12 @@ public:
             effects.erase(it);
         }
     }
+    Ctl2D::CCtlEventSink* FindControl(const std::string& name) const override {
+        const auto it = controls.find(name);
+        return it != controls.end() ? it->second : nullptr;
+    }
+    Ctl2D::CCtlEdit* GetSharedEdit() const override { return sharedEdit; }
+    bool             IsDialogOpen() const override { return dialogOpen; }
     void ShowTooltip(float x, float y, Ctl2D::CCtlWindow* tip) override {
         tip->m_x = x;
         tip->m_y = y;
@@ -86,6 +92,8 @@ public:
     std::map<std::string, Ctl2D::CCtlEventSink*> controls;
     std::map<std::string, Ctl2D::ICtlEffect*>    effects;
     int32_t                                      clickBlock = 0;
+    Ctl2D::CCtlEdit*                             sharedEdit = nullptr;
+    bool                                         dialogOpen = false;
 
 private:
     Ctl2D::CCtlStatic m_tipLayer;

@@ -36,7 +36,6 @@ ScriptWord Word(int32_t value) {
     return word;
 }
 
-}  // namespace
 
 TEST_F(ScriptHostTest, HandlesAreTheLowestFreeSlots) {
     EXPECT_EQ(Load("x = 1"), 0);
@@ -364,3 +363,5 @@ TEST_F(ScriptHostTest, TheReferenceJudgeGradesByTheRoomsWindows) {
     EXPECT_TRUE(judge.CompareHead(a, b));
     EXPECT_TRUE(judge.IsInvalidIndex(22));
 }
+
+}  // namespace
