@@ -15,12 +15,14 @@
 #include "platform/LogMgr.h"
 #include "platform/UserDirs.h"
 #include "system/ArcFile.h"
+#include "system/CameraMgr.h"
 #include "system/CursorMgr.h"
 #include "system/GaussianBlur.h"
 #include "system/InputMgrDInput.h"
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
 #include "system/Resource.h"
+#include "system/SceneMgr.h"
 #include "system/WindowWnd.h"
 
 IGameMgr* g_pGameMgr = nullptr;
@@ -62,8 +64,10 @@ void CMrvGameMgr::Initialize() {
     m_backgroundMgr->Start();
     m_stateMgr = std::make_unique<CStateMgr>();
     m_stateMgr->RegisterRouter();
-    // Then the scene manager, the motion library, the activity prizes and the web radio, as
-    // their subsystems land. Missing tables are in the log; their lookups read as empty.
+    m_sceneMgr = std::make_unique<CSceneMgr>();
+    m_sceneMgr->ReserveBuckets();
+    // Then the motion library, the activity prizes and the web radio, as their subsystems
+    // land. Missing tables are in the log; their lookups read as empty.
     LoadDressTable();
     LoadPetDressTable();
     LoadStarDressTable();
@@ -87,6 +91,7 @@ void CMrvGameMgr::Release() {
         m_stateMgr.reset();
     }
     m_blur.reset();
+    m_sceneMgr.reset();
     CArcFile::EndArc();
     m_initialized = 0;
 }
@@ -111,6 +116,9 @@ void CMrvGameMgr::UpdatePart() {
     if (g_pCursorMgr != nullptr) {
         g_pCursorMgr->Update();
     }
+    if (g_pCameraMgr != nullptr) {
+        g_pCameraMgr->Update();
+    }
     if (g_pBackgroundMgr != nullptr) {
         g_pBackgroundMgr->Update();
     }
@@ -120,6 +128,9 @@ void CMrvGameMgr::UpdatePart() {
     }
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->Update();
+    }
+    if (m_sceneMgr != nullptr) {
+        m_sceneMgr->Update();
     }
 
     if (states != nullptr && states->m_quitRequested != 0 && !states->IsStateBusy() &&
@@ -179,7 +190,14 @@ void CMrvGameMgr::RenderPart() {
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->RenderBackLayer();
     }
-    // The cameras, the scene graph and the effects of group 0 are drawn here once they exist.
+    if (g_pCameraMgr != nullptr) {
+        render->SetViewTransform(g_pCameraMgr->GetView());
+        render->SetProjectionTransform(&g_pCameraMgr->GetProjection());
+    }
+    if (m_sceneMgr != nullptr) {
+        m_sceneMgr->Render();
+    }
+    // The effects of group 0 are drawn here once they exist.
     render->SetBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
     render->SetAlphaTest(CompareFunc::Always, 0);
     if (g_pMrvUIMgr != nullptr) {
