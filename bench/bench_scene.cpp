@@ -18,11 +18,11 @@
 
 namespace {
 
-constexpr int GROUPS          = 20;
-constexpr int CHILDREN        = 24;
-constexpr int LIGHTS          = 4;
-constexpr int DRAWABLES       = GROUPS * CHILDREN - LIGHTS;
-constexpr int NODES           = GROUPS + GROUPS * CHILDREN;
+constexpr int GROUPS    = 20;
+constexpr int CHILDREN  = 24;
+constexpr int LIGHTS    = 4;
+constexpr int DRAWABLES = GROUPS * CHILDREN - LIGHTS;
+constexpr int NODES     = GROUPS + GROUPS * CHILDREN;
 static_assert(NODES == 500);
 
 int g_drawn = 0;
@@ -45,8 +45,8 @@ private:
 };
 
 void BM_SceneUpdateAndBuckets(benchmark::State& state) {
-    CRenderSysD3D render;
-    auto          device = std::make_unique<CRecordingDevice>();
+    CRenderSysD3D     render;
+    auto              device    = std::make_unique<CRecordingDevice>();
     CRecordingDevice& recording = *device;
     render.InitializeWithDevice(std::move(device));
     CSceneMgr scene;
@@ -55,7 +55,8 @@ void BM_SceneUpdateAndBuckets(benchmark::State& state) {
     int         lights = 0;
     for (int g = 0; g < GROUPS; ++g) {
         groups[g] = new CSceneNode;
-        groups[g]->SetPositionXYZ(static_cast<float>(g % 5) * 40, 0, static_cast<float>(g / 5) * 40);
+        groups[g]->SetPositionXYZ(static_cast<float>(g % 5) * 40, 0,
+                                  static_cast<float>(g / 5) * 40);
         scene.GetRoot()->AddChild(groups[g]);
         for (int c = 0; c < CHILDREN; ++c) {
             CSceneNode* child = nullptr;

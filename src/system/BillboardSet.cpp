@@ -96,13 +96,13 @@ void CBillboardSet::Draw() {
     if (vertices == nullptr || indices == nullptr) {
         return;
     }
-    uint32_t firstVertex = 0;
+    uint32_t    firstVertex = 0;
     auto* const out = static_cast<VtxPosColorTex*>(vertices->LockElements(&firstVertex, count * 4));
     if (out == nullptr) {
         return;
     }
-    const Matrix& inverseView = g_pSceneMgr != nullptr ? g_pSceneMgr->GetView().inverseViewRotation
-                                                       : MatrixIdentity();
+    const Matrix& inverseView =
+        g_pSceneMgr != nullptr ? g_pSceneMgr->GetView().inverseViewRotation : MatrixIdentity();
     float u0 = 0, u1 = 1, vTop = 0, vBottom = 1;
     if (m_frame.flag != 0 && g_pTextureMgr != nullptr) {
         const auto w = static_cast<float>(g_pTextureMgr->GetSurfaceWidth(m_frame.texture));
@@ -135,7 +135,7 @@ void CBillboardSet::Draw() {
             m(1, c) *= b.height;
         }
         for (uint32_t i = 0; i < 4; ++i) {
-            const Vec3 p = Vec3TransformCoord({CORNERS[i].x, CORNERS[i].y, 0.0f}, m);
+            const Vec3 p   = Vec3TransformCoord({CORNERS[i].x, CORNERS[i].y, 0.0f}, m);
             out[k * 4 + i] = {p.x, p.y, p.z, b.colour, uv[i].x, uv[i].y};
         }
     }
@@ -146,10 +146,13 @@ void CBillboardSet::Draw() {
         return;
     }
     for (uint32_t k = 0; k < count; ++k) {
-        const auto base = static_cast<uint16_t>(k * 4);
-        const uint16_t quad[6] = {base, static_cast<uint16_t>(base + 2),
-                                  static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 1),
-                                  static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)};
+        const auto     base    = static_cast<uint16_t>(k * 4);
+        const uint16_t quad[6] = {base,
+                                  static_cast<uint16_t>(base + 2),
+                                  static_cast<uint16_t>(base + 1),
+                                  static_cast<uint16_t>(base + 1),
+                                  static_cast<uint16_t>(base + 2),
+                                  static_cast<uint16_t>(base + 3)};
         std::copy(std::begin(quad), std::end(quad), index + k * 6);
     }
     indices->Unlock();

@@ -23,9 +23,9 @@ struct Billboard {
 static_assert(sizeof(Billboard) == 28);
 
 enum class BillboardFacing : int32_t {
-    Camera     = 0,  // turned to the camera at the billboard's position
+    Camera      = 0,  // turned to the camera at the billboard's position
     CameraFrame = 1,  // the position is given in the camera's frame
-    Flat       = 2,  // neither turned nor moved: the set's own plane
+    Flat        = 2,  // neither turned nor moved: the set's own plane
 };
 
 class CBillboardSet : public CSceneNode {
@@ -44,21 +44,12 @@ public:
     const std::vector<Billboard*>& GetBillboards() const { return m_billboards; }
     static uint32_t                GetFreeCount();  // billboards left in the pool
 
-    class CBillboardMember : public CRenderObject {
-    public:
-        explicit CBillboardMember(CBillboardSet* owner) : m_owner(owner) {}
-        void Render() override { m_owner->Draw(); }
+    void Draw();  // what the render member draws
 
-    private:
-        CBillboardSet* m_owner;
-    };
-
-    CBillboardMember m_render{this};
-    BillboardFacing  m_facing = BillboardFacing::Camera;
+    CNodeDrawMember<CBillboardSet> m_render{this};
+    BillboardFacing                m_facing = BillboardFacing::Camera;
 
 private:
-    void Draw();
-
     std::vector<Billboard*> m_billboards;
     Matrix                  m_setMatrix = MatrixIdentity();
     TexFrame                m_frame;

@@ -98,9 +98,9 @@ bool ParseCameraTrack(std::span<const uint8_t> bytes, CameraTrackData* track, st
     const uint64_t targets = track->fixedTarget ? 1 : n;
     const uint64_t needed  = eyes * 16 + ups * 12 + targets * 16;
     if (needed > cursor.Remaining()) {
-        *error = "the header promises " + std::to_string(n) + " frames (" +
-                 std::to_string(needed) + " bytes), the file has " +
-                 std::to_string(cursor.Remaining()) + " after the header";
+        *error = "the header promises " + std::to_string(n) + " frames (" + std::to_string(needed) +
+                 " bytes), the file has " + std::to_string(cursor.Remaining()) +
+                 " after the header";
         return false;
     }
     cursor.Array(&track->eyes, eyes, 16);
@@ -121,8 +121,8 @@ bool ParseCameraSet(std::span<const uint8_t> bytes, std::vector<std::string>* en
     size_t at = 4;
     for (uint32_t i = 0; i < count; ++i) {
         const auto* const begin = bytes.data() + at;
-        const auto* const end   = static_cast<const uint8_t*>(
-            std::memchr(begin, 0, bytes.size() - at));
+        const auto* const end =
+            static_cast<const uint8_t*>(std::memchr(begin, 0, bytes.size() - at));
         if (end == nullptr) {
             *error = "the count promises " + std::to_string(count) + " entries, the file holds " +
                      std::to_string(i);
@@ -140,8 +140,21 @@ CameraEntry ParseCameraEntry(std::string_view text) {
     const std::string whole(text);
     const size_t      colon = whole.find(':');
     entry.file              = whole.substr(0, colon);
-    entry.number = std::atoi(colon == std::string::npos ? whole.c_str() : whole.c_str() + colon + 1);
+    entry.number =
+        std::atoi(colon == std::string::npos ? whole.c_str() : whole.c_str() + colon + 1);
     return entry;
+}
+
+CameraFileRead ReadCameraFile(std::string_view name, std::vector<uint8_t>* bytes) {
+    CPackFile file;
+    if (!file.Open(name)) {
+        return CameraFileRead::Missing;
+    }
+    bytes->resize(file.GetSize());
+    if (file.Read(bytes->data(), static_cast<uint32_t>(bytes->size())) != bytes->size()) {
+        return CameraFileRead::Short;
+    }
+    return CameraFileRead::Ok;
 }
 
 Matrix InverseViewRotation(const Matrix& view) {
@@ -166,15 +179,16 @@ std::unique_ptr<CCamera> CCamera::FromEntry(std::string_view text) {
         MRV_LOG_ERROR("camera entry \"%s\" is not a plain file name", std::string(text).c_str());
         return nullptr;
     }
-    CPackFile file;
-    if (!file.Open(entry.file)) {
-        MRV_LOG_ERROR("Camera create fail! Can't open file %s", entry.file.c_str());
-        return nullptr;
-    }
-    std::vector<uint8_t> bytes(file.GetSize());
-    if (file.Read(bytes.data(), static_cast<uint32_t>(bytes.size())) != bytes.size()) {
-        MRV_LOG_ERROR("camera %s: the file ends early", entry.file.c_str());
-        return nullptr;
+    std::vector<uint8_t> bytes;
+    switch (ReadCameraFile(entry.file, &bytes)) {
+        case CameraFileRead::Ok:
+            break;
+        case CameraFileRead::Missing:
+            MRV_LOG_ERROR("Camera create fail! Can't open file %s", entry.file.c_str());
+            return nullptr;
+        case CameraFileRead::Short:
+            MRV_LOG_ERROR("camera %s: the file ends early", entry.file.c_str());
+            return nullptr;
     }
     CameraTrackData track;
     std::string     error;
@@ -197,9 +211,8 @@ void CCamera::SetTrack(CameraTrackData&& track, bool followOffset) {
     m_eyes         = std::move(track.eyes);
     m_ups          = std::move(track.ups);
     m_targets      = std::move(track.targets);
-    m_speed        = m_duration != 0 ? static_cast<float>(m_frameCount) /
-                                    static_cast<float>(m_duration)
-                                     : 0.0f;
+    m_speed =
+        m_duration != 0 ? static_cast<float>(m_frameCount) / static_cast<float>(m_duration) : 0.0f;
     m_frame     = 0;
     m_startTime = SceneNowMs();
     m_offset    = {};
@@ -271,8 +284,9 @@ void CCamera::Advance() {
         return;  // a still look-at camera never ends
     }
     // A track of duration 0 has no speed: it is over at once.
-    const uint64_t steps = m_duration == 0 ? m_frameCount
-                                           : static_cast<uint64_t>(m_speed * static_cast<float>(elapsed));
+    const uint64_t steps = m_duration == 0
+                               ? m_frameCount
+                               : static_cast<uint64_t>(m_speed * static_cast<float>(elapsed));
     if (steps == 0) {
         return;
     }

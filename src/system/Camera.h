@@ -44,6 +44,10 @@ bool ParseCameraTrack(std::span<const uint8_t> bytes, CameraTrackData* track, st
 bool ParseCameraSet(std::span<const uint8_t> bytes, std::vector<std::string>* entries,
                     std::string* error);
 
+enum class CameraFileRead { Ok, Missing, Short };
+// The whole of a file of the calling thread's current pack.
+CameraFileRead ReadCameraFile(std::string_view name, std::vector<uint8_t>* bytes);
+
 struct CameraEntry {
     std::string file;
     int32_t     number = 0;  // C atoi of the text after the colon, or of the whole text
@@ -61,10 +65,10 @@ public:
     // when the file is missing or not a track.
     static std::unique_ptr<CCamera> FromEntry(std::string_view entry);
 
-    void SetTrack(CameraTrackData&& track, bool followOffset);
-    void InitLookAt(Vec3 eye, Vec3 target);
+    void         SetTrack(CameraTrackData&& track, bool followOffset);
+    void         InitLookAt(Vec3 eye, Vec3 target);
     virtual void Advance();  // once per frame while current
-    void Rewind();
+    void         Rewind();
 
     Vec3 GetEye() const;
     Vec3 GetTarget() const;

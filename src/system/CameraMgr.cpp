@@ -5,7 +5,6 @@
 
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
-#include "system/MeshResource.h"
 #include "system/PackFile.h"
 #include "system/SceneMgr.h"
 
@@ -18,48 +17,168 @@ constexpr const char* CAMERA_PACK = "Datas\\Camera.bin";
 
 // The set file of each set id.
 constexpr const char* CAMERA_SET_NAMES[CAMERA_SET_COUNT] = {
-    "6.cdt", "3.cdt", "2v2v2.cdt", "3Pk3.cdt", "lovers.cdt", "lovers2.cdt", "1.cdt",
-    "3pk3_elw.cdt", "3pk3_erw.cdt", "showtime.cdt", "Garage_1.cdt", "Garage.cdt", "sea_1.cdt",
-    "sea.cdt", "Christmas_.cdt", "Christmas.cdt", "playground_.cdt", "playground.cdt",
-    "sky_1.cdt", "sky.cdt", "egypt_1.cdt", "egypt.cdt", "palace_1.cdt", "palace.cdt",
-    "huache_1.cdt", "huache.cdt", "fifa_1.cdt", "fifa.cdt", "ocean_1.cdt", "ocean.cdt",
-    "Ghosthill_1.cdt", "Ghosthill.cdt", "street_1.cdt", "street.cdt", "railway_1.cdt",
-    "railway.cdt", "houseboat_1.cdt", "houseboat.cdt", "luoma_3.cdt", "luoma_6.cdt",
-    "underground_3.cdt", "underground_shan.cdt", "zhanwei_3.cdt", "zhanwei_6.cdt", "3ren.cdt",
-    "6ren.cdt", "jiaoshi_3.cdt", "jiaoshi_6.cdt", "xuejing_3ren.cdt", "xuejing_6ren.cdt",
-    "spring_3g.cdt", "spring_6g.cdt", "basketball_3.cdt", "basketball_6yi.cdt", "narnia_3.cdt",
-    "narnia_6yi.cdt", "niaochao_3.cdt", "niaochao_6yi.cdt", "airpot_3.cdt", "airpot_6yi.cdt",
-    "jiedao3.cdt", "jiedao6.cdt", "plaza_3.cdt", "plaza_6.cdt", "xk3.cdt", "xk6.cdt",
-    "wansheng_3.cdt", "wansheng_6.cdt", "7.9_6ren.cdt", "7.9_6ren.cdt", "xuanwu_3.cdt",
-    "xuanwu_6.cdt", "black_white_3.cdt", "black_white_6.cdt", "ItemED.cdt", "zhu_6.cdt",
-    "cairen3.cdt", "cairen6yi.cdt", "cairentexie.cdt", "q_avatar.cdt", "avatar_q.cdt",
-    "q_dance.cdt", "dance_q.cdt", "q_family.cdt", "family_q.cdt", "q_home.cdt", "home_q.cdt",
-    "q_wedding.cdt", "wedding_q.cdt", "q_ranking.cdt", "ranking_q.cdt", "q_playzone.cdt",
-    "playzone_q.cdt", "avater_dance.cdt", "avater_fam.cdt", "avater_myhome.cdt",
-    "avater_rank.cdt", "avater_wedding.cdt", "dance_avater.cdt", "dance_fam.cdt",
-    "dance_myhome.cdt", "dance_rank.cdt", "dance_wedding.cdt", "fam_avater.cdt", "fam_dance.cdt",
-    "fam_myhome.cdt", "fam_rank.cdt", "fam_wedding.cdt", "myhome_avater.cdt",
-    "myhome_dance.cdt", "myhome_fam.cdt", "myhome_rank.cdt", "myhome_wedding.cdt",
-    "wedding_avater.cdt", "wedding_dance.cdt", "wedding_fam.cdt", "wedding_myhome.cdt",
-    "wedding_rank.cdt", "rank_avater.cdt", "rank_dance.cdt", "rank_fam.cdt", "rank_wedding.cdt",
-    "rank_myhome.cdt", "quanjing1.cdt", "quanjing.cdt", "jiazuzhan.cdt", "jiazuzhan_kx.cdt",
-    "cam2.cdt", "cam1.cdt", "cam_cj.cdt", "cam_lm.cdt", "cam_ml.cdt", "cam_mr.cdt", "cam_rm.cdt",
-    "space3ren.cdt", "space6ren.cdt",
+    "6.cdt",
+    "3.cdt",
+    "2v2v2.cdt",
+    "3Pk3.cdt",
+    "lovers.cdt",
+    "lovers2.cdt",
+    "1.cdt",
+    "3pk3_elw.cdt",
+    "3pk3_erw.cdt",
+    "showtime.cdt",
+    "Garage_1.cdt",
+    "Garage.cdt",
+    "sea_1.cdt",
+    "sea.cdt",
+    "Christmas_.cdt",
+    "Christmas.cdt",
+    "playground_.cdt",
+    "playground.cdt",
+    "sky_1.cdt",
+    "sky.cdt",
+    "egypt_1.cdt",
+    "egypt.cdt",
+    "palace_1.cdt",
+    "palace.cdt",
+    "huache_1.cdt",
+    "huache.cdt",
+    "fifa_1.cdt",
+    "fifa.cdt",
+    "ocean_1.cdt",
+    "ocean.cdt",
+    "Ghosthill_1.cdt",
+    "Ghosthill.cdt",
+    "street_1.cdt",
+    "street.cdt",
+    "railway_1.cdt",
+    "railway.cdt",
+    "houseboat_1.cdt",
+    "houseboat.cdt",
+    "luoma_3.cdt",
+    "luoma_6.cdt",
+    "underground_3.cdt",
+    "underground_shan.cdt",
+    "zhanwei_3.cdt",
+    "zhanwei_6.cdt",
+    "3ren.cdt",
+    "6ren.cdt",
+    "jiaoshi_3.cdt",
+    "jiaoshi_6.cdt",
+    "xuejing_3ren.cdt",
+    "xuejing_6ren.cdt",
+    "spring_3g.cdt",
+    "spring_6g.cdt",
+    "basketball_3.cdt",
+    "basketball_6yi.cdt",
+    "narnia_3.cdt",
+    "narnia_6yi.cdt",
+    "niaochao_3.cdt",
+    "niaochao_6yi.cdt",
+    "airpot_3.cdt",
+    "airpot_6yi.cdt",
+    "jiedao3.cdt",
+    "jiedao6.cdt",
+    "plaza_3.cdt",
+    "plaza_6.cdt",
+    "xk3.cdt",
+    "xk6.cdt",
+    "wansheng_3.cdt",
+    "wansheng_6.cdt",
+    "7.9_6ren.cdt",
+    "7.9_6ren.cdt",
+    "xuanwu_3.cdt",
+    "xuanwu_6.cdt",
+    "black_white_3.cdt",
+    "black_white_6.cdt",
+    "ItemED.cdt",
+    "zhu_6.cdt",
+    "cairen3.cdt",
+    "cairen6yi.cdt",
+    "cairentexie.cdt",
+    "q_avatar.cdt",
+    "avatar_q.cdt",
+    "q_dance.cdt",
+    "dance_q.cdt",
+    "q_family.cdt",
+    "family_q.cdt",
+    "q_home.cdt",
+    "home_q.cdt",
+    "q_wedding.cdt",
+    "wedding_q.cdt",
+    "q_ranking.cdt",
+    "ranking_q.cdt",
+    "q_playzone.cdt",
+    "playzone_q.cdt",
+    "avater_dance.cdt",
+    "avater_fam.cdt",
+    "avater_myhome.cdt",
+    "avater_rank.cdt",
+    "avater_wedding.cdt",
+    "dance_avater.cdt",
+    "dance_fam.cdt",
+    "dance_myhome.cdt",
+    "dance_rank.cdt",
+    "dance_wedding.cdt",
+    "fam_avater.cdt",
+    "fam_dance.cdt",
+    "fam_myhome.cdt",
+    "fam_rank.cdt",
+    "fam_wedding.cdt",
+    "myhome_avater.cdt",
+    "myhome_dance.cdt",
+    "myhome_fam.cdt",
+    "myhome_rank.cdt",
+    "myhome_wedding.cdt",
+    "wedding_avater.cdt",
+    "wedding_dance.cdt",
+    "wedding_fam.cdt",
+    "wedding_myhome.cdt",
+    "wedding_rank.cdt",
+    "rank_avater.cdt",
+    "rank_dance.cdt",
+    "rank_fam.cdt",
+    "rank_wedding.cdt",
+    "rank_myhome.cdt",
+    "quanjing1.cdt",
+    "quanjing.cdt",
+    "jiazuzhan.cdt",
+    "jiazuzhan_kx.cdt",
+    "cam2.cdt",
+    "cam1.cdt",
+    "cam_cj.cdt",
+    "cam_lm.cdt",
+    "cam_ml.cdt",
+    "cam_mr.cdt",
+    "cam_rm.cdt",
+    "space3ren.cdt",
+    "space6ren.cdt",
 };
 
 // The openings: the first 40 entries equal the set names; pets use 74, items all 77.
-constexpr uint32_t    OPENING_SHARED     = 40;
-constexpr uint32_t    OPENING_PET_COUNT  = 74;
-constexpr uint32_t    OPENING_ITEM_COUNT = 77;
+constexpr uint32_t    OPENING_SHARED                                    = 40;
+constexpr uint32_t    OPENING_PET_COUNT                                 = 74;
+constexpr uint32_t    OPENING_ITEM_COUNT                                = 77;
 constexpr const char* OPENING_TAIL[OPENING_ITEM_COUNT - OPENING_SHARED] = {
-    "3ren.cdt", "6ren.cdt", "jiaoshi_3.cdt", "jiaoshi_6.cdt", "xuejing_3ren.cdt",
-    "xuejing_6ren.cdt", "spring_3g.cdt", "spring_6g.cdt", "basketball_3.cdt",
-    "basketball_6yi.cdt", "narnia_3.cdt", "narnia_6yi.cdt", "niaochao_3.cdt", "niaochao_6yi.cdt",
-    "airpot_3.cdt", "airpot_6yi.cdt", "jiedao3.cdt", "jiedao6.cdt", "plaza_3.cdt", "plaza_6.cdt",
-    "xk3.cdt", "xk6.cdt", "xk3.cdt", "xk6.cdt", "7.9_6ren.cdt", "7.9_6ren.cdt",
-    "black_white_3.cdt", "black_white_6.cdt", "black_white_3.cdt", "black_white_6.cdt",
-    "underground_3.cdt", "underground_shan.cdt", "zhanwei_3.cdt", "zhanwei_6.cdt", "cairen3.cdt",
-    "cairen6yi.cdt", "cairentexie.cdt",
+    "3ren.cdt",          "6ren.cdt",
+    "jiaoshi_3.cdt",     "jiaoshi_6.cdt",
+    "xuejing_3ren.cdt",  "xuejing_6ren.cdt",
+    "spring_3g.cdt",     "spring_6g.cdt",
+    "basketball_3.cdt",  "basketball_6yi.cdt",
+    "narnia_3.cdt",      "narnia_6yi.cdt",
+    "niaochao_3.cdt",    "niaochao_6yi.cdt",
+    "airpot_3.cdt",      "airpot_6yi.cdt",
+    "jiedao3.cdt",       "jiedao6.cdt",
+    "plaza_3.cdt",       "plaza_6.cdt",
+    "xk3.cdt",           "xk6.cdt",
+    "xk3.cdt",           "xk6.cdt",
+    "7.9_6ren.cdt",      "7.9_6ren.cdt",
+    "black_white_3.cdt", "black_white_6.cdt",
+    "black_white_3.cdt", "black_white_6.cdt",
+    "underground_3.cdt", "underground_shan.cdt",
+    "zhanwei_3.cdt",     "zhanwei_6.cdt",
+    "cairen3.cdt",       "cairen6yi.cdt",
+    "cairentexie.cdt",
 };
 
 const char* OpeningName(int32_t setId, uint32_t tableSize) {
@@ -72,25 +191,39 @@ const char* OpeningName(int32_t setId, uint32_t tableSize) {
 
 CameraList ListOfSet(int32_t setId) {
     switch (setId) {
-    case 9:
-    case 74: return CameraList::B;
-    case 76:
-    case 77:
-    case 78: return CameraList::C;
-    case 125:
-    case 126: return CameraList::D;
-    case 134:
-    case 135: return CameraList::E;
-    case 130:
-    case 131:
-    case 132:
-    case 133: return CameraList::F;
-    default: return CameraList::A;
+        case 9:
+        case 74:
+            return CameraList::B;
+        case 76:
+        case 77:
+        case 78:
+            return CameraList::C;
+        case 125:
+        case 126:
+            return CameraList::D;
+        case 134:
+        case 135:
+            return CameraList::E;
+        case 130:
+        case 131:
+        case 132:
+        case 133:
+            return CameraList::F;
+        default:
+            return CameraList::A;
     }
 }
 
 bool Wraps(CameraList list) {
     return list == CameraList::A || list == CameraList::B || list == CameraList::C;
+}
+
+constexpr float UI_FAR_PLANE = 1000.0f;
+
+std::unique_ptr<CCamera> LookAtCamera(Vec3 eye, Vec3 target) {
+    auto camera = std::make_unique<CCamera>();
+    camera->InitLookAt(eye, target);
+    return camera;
 }
 
 Matrix PerspectiveLH(float width, float height, float zn, float zf) {
@@ -108,8 +241,7 @@ Matrix PerspectiveLH(float width, float height, float zn, float zf) {
 CCameraMgr::CCameraMgr() {
     g_pCameraMgr = this;
     m_default.InitLookAt({-3, 46, -181}, {-2, 38, 21});
-    m_spare = std::make_unique<CCamera>();
-    m_spare->InitLookAt({-3, 46, -181}, {-2, 38, 21});
+    m_spare = LookAtCamera({-3, 46, -181}, {-2, 38, 21});
     m_view = m_projection = m_uiProjection = m_viewProjection = m_inverseView = MatrixIdentity();
 }
 
@@ -180,8 +312,8 @@ void CCameraMgr::Rebuild(const CCamera& camera) {
     m_projectionDirty = 0;
     m_viewProjection  = m_view * m_projection;
 
-    const Matrix& m = m_viewProjection;
-    const auto plane = [&m](int column, float sign) {
+    const Matrix& m     = m_viewProjection;
+    const auto    plane = [&m](int column, float sign) {
         return PlaneNormalize({m(0, 3) + sign * m(0, column), m(1, 3) + sign * m(1, column),
                                m(2, 3) + sign * m(2, column), m(3, 3) + sign * m(3, column)});
     };
@@ -208,7 +340,7 @@ bool CCameraMgr::IsBoxVisible(float minX, float minY, float minZ, float maxX, fl
         for (int corner = 0; corner < 8 && allBehind; ++corner) {
             const Vec3 v = {(corner & 1) ? maxX : minX, (corner & 2) ? maxY : minY,
                             (corner & 4) ? maxZ : minZ};
-            allBehind    = PlaneDotCoord(p, v) <= 0.0f;
+            allBehind = PlaneDotCoord(p, v) <= 0.0f;
         }
         if (allBehind) {
             return false;
@@ -219,9 +351,9 @@ bool CCameraMgr::IsBoxVisible(float minX, float minY, float minZ, float maxX, fl
 
 const Matrix& CCameraMgr::GetProjection() {
     if (m_projectionDirty) {
-        const float c = 1.0f / std::tan(m_fov / 2.0f);
-        const float q = CAMERA_FAR_PLANE / (CAMERA_FAR_PLANE - m_nearPlane);
-        m_projection  = Matrix{};
+        const float c      = 1.0f / std::tan(m_fov / 2.0f);
+        const float q      = CAMERA_FAR_PLANE / (CAMERA_FAR_PLANE - m_nearPlane);
+        m_projection       = Matrix{};
         m_projection(0, 0) = c / m_aspect;
         m_projection(1, 1) = c;
         m_projection(2, 2) = q;
@@ -232,29 +364,29 @@ const Matrix& CCameraMgr::GetProjection() {
     return m_projection;
 }
 
-const Matrix& CCameraMgr::GetUIProjection() {
+// One unit is one pixel in the plane `pixelDistance` ahead.
+const Matrix& CCameraMgr::UIProjection(float pixelDistance) {
     if (m_uiProjectionDirty) {
-        m_uiProjection = PerspectiveLH(m_viewportWidth * m_nearPlane / 115.0f,
-                                       m_viewportHeight * m_nearPlane / 115.0f, m_nearPlane,
-                                       1000.0f);
+        m_uiProjection      = PerspectiveLH(m_viewportWidth * m_nearPlane / pixelDistance,
+                                            m_viewportHeight * m_nearPlane / pixelDistance, m_nearPlane,
+                                            UI_FAR_PLANE);
         m_uiProjectionDirty = 0;
     }
     return m_uiProjection;
 }
 
+const Matrix& CCameraMgr::GetUIProjection() {
+    return UIProjection(115.0f);
+}
+
 const Matrix& CCameraMgr::GetUIProjection2() {
-    if (m_uiProjectionDirty) {
-        m_uiProjection = PerspectiveLH(m_viewportWidth * m_nearPlane / 42.0f,
-                                       m_viewportHeight * m_nearPlane / 42.0f, m_nearPlane,
-                                       1000.0f);
-        m_uiProjectionDirty = 0;
-    }
-    return m_uiProjection;
+    return UIProjection(42.0f);
 }
 
 const Matrix& CCameraMgr::GetOrthoProjection() {
     if (m_uiProjectionDirty) {
-        m_uiProjection = MatrixOrthoLH(m_viewportWidth, m_viewportHeight, m_nearPlane, 1000.0f);
+        m_uiProjection =
+            MatrixOrthoLH(m_viewportWidth, m_viewportHeight, m_nearPlane, UI_FAR_PLANE);
         m_uiProjectionDirty = 0;
     }
     return m_uiProjection;
@@ -264,22 +396,22 @@ const Matrix& CCameraMgr::GetOrthoProjection() {
 
 const char* CCameraMgr::GetCameraSetName(int32_t setId) {
     return setId >= 0 && static_cast<uint32_t>(setId) < CAMERA_SET_COUNT ? CAMERA_SET_NAMES[setId]
-                                                                          : nullptr;
+                                                                         : nullptr;
 }
 
 bool CCameraMgr::LoadSetFile(const char* fileName, CameraList list, uint32_t first) {
     SetCurrentPack(CAMERA_PACK);
-    CPackFile file;
-    if (!file.Open(fileName)) {
-        MRV_LOG_WARNING("camera set %s is not in the camera pack", fileName);
-        return false;
+    std::vector<uint8_t> bytes;
+    switch (ReadCameraFile(fileName, &bytes)) {
+        case CameraFileRead::Ok:
+            break;
+        case CameraFileRead::Missing:
+            MRV_LOG_WARNING("camera set %s is not in the camera pack", fileName);
+            return false;
+        case CameraFileRead::Short:
+            MRV_LOG_ERROR("camera set %s: the file ends early", fileName);
+            return false;
     }
-    std::vector<uint8_t> bytes(file.GetSize());
-    if (file.Read(bytes.data(), static_cast<uint32_t>(bytes.size())) != bytes.size()) {
-        MRV_LOG_ERROR("camera set %s: the file ends early", fileName);
-        return false;
-    }
-    file.Close();
     std::vector<std::string> entries;
     std::string              error;
     if (!ParseCameraSet(bytes, &entries, &error)) {
@@ -333,7 +465,7 @@ void CCameraMgr::LoadPetCameraSet(int32_t setId) {
 // --- lists ----------------------------------------------------------------------------------
 
 void CCameraMgr::BindEnd(CameraList list, CCamera* camera) {
-    using Handler                                   = void (CCameraMgr::*)();
+    using Handler                                        = void (CCameraMgr::*)();
     static constexpr Handler HANDLERS[CAMERA_LIST_COUNT] = {
         &CCameraMgr::OnMainListCameraEnd, &CCameraMgr::OnListBCameraEnd,
         &CCameraMgr::OnListCCameraEnd,    &CCameraMgr::OnListDCameraEnd,
@@ -434,8 +566,8 @@ void CCameraMgr::StartListC() {
 }
 
 void CCameraMgr::StopList(CameraList list) {
-    m_current         = nullptr;
-    List(list).index  = 0;
+    m_current        = nullptr;
+    List(list).index = 0;
     if (m_listAPlaying) {
         StepBackAndEnd(CameraList::A);
     }
@@ -491,28 +623,16 @@ void CCameraMgr::ClearListF() {
 }
 
 CCamera* CCameraMgr::GetUICameraNear() {
-    static const std::unique_ptr<CCamera> camera = [] {
-        auto c = std::make_unique<CCamera>();
-        c->InitLookAt({0, 0, -110}, {0, 0, 0});
-        return c;
-    }();
+    static const std::unique_ptr<CCamera> camera = LookAtCamera({0, 0, -110}, {0, 0, 0});
     return camera.get();
 }
 
 CCamera* CCameraMgr::GetUICameraFront() {
-    static const std::unique_ptr<CCamera> camera = [] {
-        auto c = std::make_unique<CCamera>();
-        c->InitLookAt({0, 0, -115}, {0, 0, 0});
-        return c;
-    }();
+    static const std::unique_ptr<CCamera> camera = LookAtCamera({0, 0, -115}, {0, 0, 0});
     return camera.get();
 }
 
 CCamera* CCameraMgr::GetUICameraLow() {
-    static const std::unique_ptr<CCamera> camera = [] {
-        auto c = std::make_unique<CCamera>();
-        c->InitLookAt({0, -25, -30}, {0, -25, 0});
-        return c;
-    }();
+    static const std::unique_ptr<CCamera> camera = LookAtCamera({0, -25, -30}, {0, -25, 0});
     return camera.get();
 }

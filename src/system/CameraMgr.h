@@ -56,9 +56,9 @@ public:
     bool IsBoxVisible(float minX, float minY, float minZ, float maxX, float maxY, float maxZ) const;
 
     // Sets outside the tables load nothing, logged.
-    void LoadCameraSet(int32_t setId);
-    void LoadItemCameraSet(int32_t setId);
-    void LoadPetCameraSet(int32_t setId);
+    void               LoadCameraSet(int32_t setId);
+    void               LoadItemCameraSet(int32_t setId);
+    void               LoadPetCameraSet(int32_t setId);
     static const char* GetCameraSetName(int32_t setId);  // null outside the table
 
     void StartMainList();
@@ -90,10 +90,10 @@ public:
     void OnListFCameraEnd();
 
     // Public as the 3D views in controls set them for their own rectangle.
-    float   m_defaultFov = MRV_PI / 4;
-    float   m_fov        = MRV_PI / 4;
-    float   m_aspect     = 4.0f / 3.0f;
-    float   m_nearPlane  = 5.0f;
+    float   m_defaultFov    = MRV_PI / 4;
+    float   m_fov           = MRV_PI / 4;
+    float   m_aspect        = 4.0f / 3.0f;
+    float   m_nearPlane     = 5.0f;
     float   m_viewportWidth = 800, m_viewportHeight = 600;
     uint8_t m_projectionDirty   = 1;
     uint8_t m_uiProjectionDirty = 1;
@@ -118,20 +118,21 @@ private:
     void       StopList(CameraList list);
     void       StepBackAndEnd(CameraList list);
     // Appends the set file's cameras (from `first` on) to a list; false when it does not open.
-    bool       LoadSetFile(const char* fileName, CameraList list, uint32_t first);
-    void       ClearList(CameraList list);
-    void       Rebuild(const CCamera& camera);
+    bool          LoadSetFile(const char* fileName, CameraList list, uint32_t first);
+    void          ClearList(CameraList list);
+    void          Rebuild(const CCamera& camera);
+    const Matrix& UIProjection(float pixelDistance);
 
-    CCamera*                                   m_current = nullptr;
-    CCamera                                    m_default;
-    std::unique_ptr<CCamera>                   m_spare;
-    Matrix                                     m_view, m_projection, m_uiProjection;
-    Matrix                                     m_viewProjection, m_inverseView;
-    Plane                                      m_frustum[6];
-    Vec3                                       m_lookDirection{};
-    std::array<ListState, CAMERA_LIST_COUNT>   m_lists;
-    std::vector<std::unique_ptr<CCamera>>      m_retired;  // cleared while one of them ran
-    int32_t                                    m_advancing = 0;
+    CCamera*                                 m_current = nullptr;
+    CCamera                                  m_default;
+    std::unique_ptr<CCamera>                 m_spare;
+    Matrix                                   m_view, m_projection, m_uiProjection;
+    Matrix                                   m_viewProjection, m_inverseView;
+    Plane                                    m_frustum[6];
+    Vec3                                     m_lookDirection{};
+    std::array<ListState, CAMERA_LIST_COUNT> m_lists;
+    std::vector<std::unique_ptr<CCamera>>    m_retired;  // cleared while one of them ran
+    int32_t                                  m_advancing = 0;
 };
 
 extern CCameraMgr* g_pCameraMgr;

@@ -43,20 +43,11 @@ public:
     // 800 × 600 screen the flare was laid out for.
     Vec2 ProjectLight() const;
 
-    class CFlareMember : public CRenderObject {
-    public:
-        explicit CFlareMember(CLensFlareNode* owner) : m_owner(owner) {}
-        void Render() override { m_owner->Draw(); }
+    void Draw();  // what the render member draws
 
-    private:
-        CLensFlareNode* m_owner;
-    };
-
-    CFlareMember m_render{this};
+    CNodeDrawMember<CLensFlareNode> m_render{this};
 
 private:
-    void Draw();
-
     uint32_t m_texture   = 0;
     uint32_t m_period    = LENS_FLARE_PERIOD;
     uint32_t m_startTime = 0;

@@ -35,8 +35,8 @@ public:
     ColorValue   m_diffuse{0, 0, 0, 1};
     ColorValue   m_specular{0, 0, 0, 1};
     float        m_spotInner = 0, m_spotOuter = 0;
-    float        m_falloff = 1.0f;
-    float        m_range   = 500.0f;
+    float        m_falloff      = 1.0f;
+    float        m_range        = 500.0f;
     float        m_attenuation0 = 0, m_attenuation1 = 0, m_attenuation2 = 0;
 
 private:

@@ -10,14 +10,14 @@
 
 namespace {
 
-constexpr float    SCROLL_WRAP       = 16.0f;
-constexpr int32_t  PART_ALPHA_REF    = 160;
-constexpr uint32_t PART_BLEND        = 0x1;
-constexpr uint32_t PART_ALPHA_TEST   = 0x2;
-constexpr uint32_t PART_DEPTH_BIAS   = 0x4;
-constexpr uint32_t PART_ADDITIVE     = 0x8;
-constexpr uint32_t PART_NO_CULL      = 0x10;
-constexpr uint32_t PART_DRAWN_LAST   = 0x20;
+constexpr float    SCROLL_WRAP     = 16.0f;
+constexpr int32_t  PART_ALPHA_REF  = 160;
+constexpr uint32_t PART_BLEND      = 0x1;
+constexpr uint32_t PART_ALPHA_TEST = 0x2;
+constexpr uint32_t PART_DEPTH_BIAS = 0x4;
+constexpr uint32_t PART_ADDITIVE   = 0x8;
+constexpr uint32_t PART_NO_CULL    = 0x10;
+constexpr uint32_t PART_DRAWN_LAST = 0x20;
 
 float WrapScroll(float offset) {
     return std::fabs(offset) > SCROLL_WRAP ? std::fmod(offset, SCROLL_WRAP) : offset;
@@ -192,8 +192,8 @@ void CMeshInstance::SetPartTexture(uint32_t materialIndex, uint32_t texture) {
     if (material == nullptr) {
         return;
     }
-    if (auto* swap = static_cast<CTextureSwapOverride*>(
-            FindOverride(material, OverrideKind::TextureSwap))) {
+    if (auto* swap =
+            static_cast<CTextureSwapOverride*>(FindOverride(material, OverrideKind::TextureSwap))) {
         swap->m_texture = texture;
         return;
     }
@@ -225,8 +225,8 @@ void CMeshInstance::SetTextureAnim(uint32_t materialIndex, const MeshTextureAnim
     if (material == nullptr) {
         return;
     }
-    if (auto* anim = static_cast<CTextureAnimOverride*>(
-            FindOverride(material, OverrideKind::TextureAnim))) {
+    if (auto* anim =
+            static_cast<CTextureAnimOverride*>(FindOverride(material, OverrideKind::TextureAnim))) {
         anim->SetAnimation(animation);
         return;
     }
@@ -247,11 +247,11 @@ void CMeshInstance::SetTint(uint32_t colour) {
 void CMeshInstance::ClearTint() {
     for (uint32_t m = 0; m < m_mesh->GetMaterialCount(); ++m) {
         const MeshMaterial* const material = m_mesh->GetMaterial(m);
-        const auto found = std::find_if(m_overrides.begin(), m_overrides.end(),
-                                        [material](const std::unique_ptr<CMaterialOverride>& o) {
-                                            return o->GetMaterial() == material &&
-                                                   o->Kind() == OverrideKind::Tint;
-                                        });
+        const auto                found =
+            std::find_if(m_overrides.begin(), m_overrides.end(),
+                         [material](const std::unique_ptr<CMaterialOverride>& o) {
+                             return o->GetMaterial() == material && o->Kind() == OverrideKind::Tint;
+                         });
         if (found != m_overrides.end()) {
             (*found)->Restore();  // the shared material must not keep this model's tint
             m_overrides.erase(found);

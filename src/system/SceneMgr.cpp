@@ -79,15 +79,13 @@ void CSceneMgr::Render() {
     }
 
     DrawBucket(0);
-    std::sort(m_buckets[1].begin(), m_buckets[1].end(),
-              [](const CRenderObject* a, const CRenderObject* b) {
-                  return a->m_sortKey < b->m_sortKey;
-              });
+    std::sort(
+        m_buckets[1].begin(), m_buckets[1].end(),
+        [](const CRenderObject* a, const CRenderObject* b) { return a->m_sortKey < b->m_sortKey; });
     DrawBucket(1);
-    std::sort(m_buckets[2].begin(), m_buckets[2].end(),
-              [](const CRenderObject* a, const CRenderObject* b) {
-                  return a->m_sortKey > b->m_sortKey;
-              });
+    std::sort(
+        m_buckets[2].begin(), m_buckets[2].end(),
+        [](const CRenderObject* a, const CRenderObject* b) { return a->m_sortKey > b->m_sortKey; });
     if (render != nullptr) {
         render->SetBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
         render->SetAlphaTest(CompareFunc::Always, 0);

@@ -11,7 +11,7 @@ CSceneNode::~CSceneNode() {
 
 bool CSceneNode::IsAncestorOf(const CSceneNode* node) const {
     for (const CSceneNode* up = node != nullptr ? node->m_parent : nullptr; up != nullptr;
-         up = up->m_parent) {
+         up                   = up->m_parent) {
         if (up == this) {
             return true;
         }
@@ -104,9 +104,9 @@ void CSceneNode::UpdateWorldTransform(bool force) {
             const CSceneNode& p = *m_parent;
             m_worldScale        = Vec3Modulate(m_localScale, p.m_worldScale);
             m_worldRotation     = QuatMultiply(m_localRotation, p.m_worldRotation);
-            m_worldPosition     = p.m_worldPosition +
-                              Vec3RotateByQuat(Vec3Modulate(m_localPosition, p.m_worldScale),
-                                               p.m_worldRotation);
+            m_worldPosition =
+                p.m_worldPosition +
+                Vec3RotateByQuat(Vec3Modulate(m_localPosition, p.m_worldScale), p.m_worldRotation);
         }
     }
     Update();

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/MrvMath.h"
+#include "system/RenderObject.h"
 
 class CSceneNode {
 public:
@@ -68,4 +69,15 @@ protected:
     Vec3        m_worldPosition{};
     Quat        m_worldRotation{};
     int32_t     m_dirty = 1;
+};
+
+// The render object a node embeds to be drawn through its own Draw (billboards, the flare).
+template <class Owner>
+class CNodeDrawMember : public CRenderObject {
+public:
+    explicit CNodeDrawMember(Owner* owner) : m_owner(owner) {}
+    void Render() override { m_owner->Draw(); }
+
+private:
+    Owner* m_owner;
 };

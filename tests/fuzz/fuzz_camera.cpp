@@ -1,8 +1,8 @@
 // The camera readers: the same bytes as a camera track and as a camera set. A track that reads
 // is played to its end, and every frame's eye, up and target are taken.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>

@@ -10,9 +10,8 @@
 
 #include "ArchiveFixture.h"
 #include "CameraWriter.h"
-#include "platform/LocalTime.h"
+#include "SceneClock.h"
 #include "platform/MrvException.h"
-#include "system/SceneTime.h"
 
 namespace {
 
@@ -32,10 +31,10 @@ struct RawFile {
     RawFile&    Text(const char* s) { return bytes.append(s), *this; }
     RawFile&    U8(uint8_t v) { return bytes.push_back(static_cast<char>(v)), *this; }
     RawFile&    U32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            bytes.push_back(static_cast<char>(v >> (8 * i)));
+           for (int i = 0; i < 4; ++i) {
+               bytes.push_back(static_cast<char>(v >> (8 * i)));
         }
-        return *this;
+           return *this;
     }
     RawFile& F(std::initializer_list<float> values) {
         for (const float v : values) {
@@ -121,13 +120,13 @@ TEST(CameraTrack, BadFilesAreRefusedWithTheReason) {
     good.duration   = 100;
     good.frameCount = 4;
     good.eyes = good.targets = good.ups = {{0, 0, 0}};
-    const std::string whole = EncodeCameraTrack(good);
-    std::string       noFrames = whole;
+    const std::string whole             = EncodeCameraTrack(good);
+    std::string       noFrames          = whole;
     noFrames[18] = noFrames[19] = noFrames[20] = noFrames[21] = 0;
-    std::string manyFrames = whole;
-    manyFrames[21]         = 0x40;  // 2^30 frames in a file of a few bytes
-    std::string unknown    = whole;
-    unknown[11]            = '5';
+    std::string manyFrames                                    = whole;
+    manyFrames[21]      = 0x40;  // 2^30 frames in a file of a few bytes
+    std::string unknown = whole;
+    unknown[11]         = '5';
     struct Case {
         const char* name;
         std::string bytes;
@@ -152,12 +151,12 @@ TEST(CameraTrack, BadFilesAreRefusedWithTheReason) {
 
     std::vector<std::string> entries;
     std::string              error;
-    EXPECT_FALSE(ParseCameraSet(Bytes(RawFile{}.U32(3).Text("a.cdt").U8(0).bytes), &entries,
-                                &error));
+    EXPECT_FALSE(
+        ParseCameraSet(Bytes(RawFile{}.U32(3).Text("a.cdt").U8(0).bytes), &entries, &error));
     EXPECT_NE(error.find("promises 3"), std::string::npos) << error;
     EXPECT_TRUE(entries.empty());
-    ASSERT_TRUE(ParseCameraSet(Bytes(RawFile{}.U32(2).Text("a.cdt:1").U8(0).U8(0).bytes),
-                               &entries, &error));
+    ASSERT_TRUE(ParseCameraSet(Bytes(RawFile{}.U32(2).Text("a.cdt:1").U8(0).U8(0).bytes), &entries,
+                               &error));
     EXPECT_EQ(entries, (std::vector<std::string>{"a.cdt:1", ""}));
 }
 
@@ -183,10 +182,6 @@ TEST(CameraTrack, EntriesNameTheFileAndTheOffset) {
 class Cameras : public ArchiveTest {
 protected:
     void SetUp() override {
-        m_clock = CreateLocalTime();
-        m_clock->SetStep(16);
-        m_clock->SetTime(1000);
-        SetSceneClock(m_clock.get());
         CPackBuilder builder;
         // Three-frame tracks that fly along z, a timed still and a track of duration 0.
         for (const char* name : {"a.cdt", "b.cdt", "c.cdt", "sea_1.cdt", "6.cdt"}) {
@@ -203,17 +198,13 @@ protected:
         set(CCameraMgr::GetCameraSetName(10), {"a.cdt", "b.cdt", "c.cdt"});
         set(CCameraMgr::GetCameraSetName(134), {"a.cdt", "b.cdt", "c.cdt"});
         set(CCameraMgr::GetCameraSetName(9), {"a.cdt", "missing.cdt", "bad.cdt", "..\\a.cdt"});
-        set(CCameraMgr::GetCameraSetName(13), {"sea_1.cdt:1", "sea_1.cdt:0", "sea_1.cdt",
-                                               "6.cdt"});
+        set(CCameraMgr::GetCameraSetName(13), {"sea_1.cdt:1", "sea_1.cdt:0", "sea_1.cdt", "6.cdt"});
         set(CCameraMgr::GetCameraSetName(1), {"a.cdt"});
         set("ItemOP.cdt", {"still.cdt", "a.cdt"});
         BuildAndStart(builder);
         m_mgr = std::make_unique<CCameraMgr>();
     }
-    void TearDown() override {
-        m_mgr.reset();
-        SetSceneClock(nullptr);
-    }
+    void TearDown() override { m_mgr.reset(); }
 
     static std::string Track(uint32_t frames, uint32_t duration, float x) {
         return EncodeCameraTrack(TrackRecord(frames, duration, x));
@@ -238,7 +229,7 @@ protected:
     // Runs frames of `ms` each.
     void Run(int frames, uint32_t ms) {
         for (int i = 0; i < frames; ++i) {
-            m_clock->SetTime(m_clock->GetTime() + ms);
+            m_clock.Advance(ms);
             m_mgr->Update();
         }
     }
@@ -251,19 +242,21 @@ protected:
         return -1;
     }
 
-    std::unique_ptr<ILocalTime> m_clock;
+    CTestSceneClock             m_clock{1000};
     std::unique_ptr<CCameraMgr> m_mgr;
 };
 
 TEST_F(Cameras, TracksStepAtTheirSpeedAndEndOnTheirLastFrame) {
     CCamera camera;
-    camera.SetTrack([] {
-        CameraTrackData track;
-        std::string     error;
-        EXPECT_TRUE(ParseCameraTrack(Bytes(EncodeCameraTrack(TrackRecord(4, 400, 0))), &track,
-                                     &error));
-        return track;
-    }(), false);
+    camera.SetTrack(
+        [] {
+            CameraTrackData track;
+            std::string     error;
+            EXPECT_TRUE(
+                ParseCameraTrack(Bytes(EncodeCameraTrack(TrackRecord(4, 400, 0))), &track, &error));
+            return track;
+        }(),
+        false);
     EXPECT_FLOAT_EQ(camera.GetSpeed(), 4.0f / 400.0f);
     int ends = 0;
     camera.m_endListeners.Add(NewDelegateFn<>([&] { ++ends; }));
@@ -275,7 +268,7 @@ TEST_F(Cameras, TracksStepAtTheirSpeedAndEndOnTheirLastFrame) {
     // past the last frame ends the track there, and so does every step while it is held.
     const Step steps[] = {{99, 0, 0}, {1, 1, 0}, {250, 3, 0}, {100, 3, 1}, {100, 3, 2}};
     for (const Step s : steps) {
-        m_clock->SetTime(m_clock->GetTime() + s.ms);
+        m_clock.Advance(s.ms);
         camera.Advance();
         EXPECT_EQ(camera.GetFrame(), s.frame) << s.ms;
         EXPECT_EQ(ends, s.ends) << s.ms;
@@ -297,10 +290,10 @@ TEST_F(Cameras, TracksStepAtTheirSpeedAndEndOnTheirLastFrame) {
     ASSERT_NE(still, nullptr);
     ends = 0;
     still->m_endListeners.Add(NewDelegateFn<>([&] { ++ends; }));
-    m_clock->SetTime(m_clock->GetTime() + 499);
+    m_clock.Advance(499);
     still->Advance();
     EXPECT_EQ(ends, 0);
-    m_clock->SetTime(m_clock->GetTime() + 1);
+    m_clock.Advance(1);
     still->Advance();
     EXPECT_EQ(ends, 1);
 }

@@ -5,11 +5,10 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/LocalTime.h"
+#include "SceneClock.h"
 #include "platform/RenderDeviceRecording.h"
 #include "system/CameraMgr.h"
 #include "system/RenderSysD3D.h"
-#include "system/SceneTime.h"
 
 namespace {
 
@@ -54,10 +53,6 @@ TEST(LensFlare, LayoutFollowsTheLightsDistanceFromTheCentre) {
 class LensFlareScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_clock = CreateLocalTime();
-        m_clock->SetStep(16);
-        m_clock->SetTime(1000);
-        SetSceneClock(m_clock.get());
         auto device = std::make_unique<CRecordingDevice>();
         m_device    = device.get();
         m_render.InitializeWithDevice(std::move(device));
@@ -66,7 +61,6 @@ protected:
         m_cameras.ChangeCamera(&m_camera);
         m_cameras.Update();
     }
-    void TearDown() override { SetSceneClock(nullptr); }
 
     // The number of sprites the flare draws at `degrees` above the view direction.
     uint32_t DrawnAt(CLensFlareNode& flare, float degrees) {
@@ -81,11 +75,11 @@ protected:
         return strips;
     }
 
-    std::unique_ptr<ILocalTime> m_clock;
-    CRenderSysD3D               m_render;
-    CRecordingDevice*           m_device = nullptr;
-    CCameraMgr                  m_cameras;
-    CCamera                     m_camera;
+    CTestSceneClock   m_clock{1000};
+    CRenderSysD3D     m_render;
+    CRecordingDevice* m_device = nullptr;
+    CCameraMgr        m_cameras;
+    CCamera           m_camera;
 };
 
 TEST_F(LensFlareScene, ShowsNearTheViewForTenSeconds) {
@@ -95,13 +89,13 @@ TEST_F(LensFlareScene, ShowsNearTheViewForTenSeconds) {
     EXPECT_EQ(DrawnAt(flare, 41), 0u);
     EXPECT_EQ(m_device->GetRenderState(RenderState::DestBlend), MapBlendFactor(BlendFactor::One));
 
-    m_clock->SetTime(1000 + 10000);
+    m_clock.Set(1000 + 10000);
     EXPECT_EQ(DrawnAt(flare, 20), LENS_FLARE_ELEMENTS);
-    m_clock->SetTime(1000 + 10001);
+    m_clock.Set(1000 + 10001);
     EXPECT_EQ(DrawnAt(flare, 20), 0u);
 
     // The default camera does not count.
-    m_clock->SetTime(1000);
+    m_clock.Set(1000);
     m_cameras.UseDefaultCamera();
     EXPECT_FALSE(flare.IsVisible());
 }

@@ -8,11 +8,10 @@
 
 #include "Gfx2dFixture.h"
 #include "ModelWriter.h"
-#include "platform/LocalTime.h"
+#include "SceneClock.h"
 #include "system/HierarchyResource.h"
 #include "system/MeshInstance.h"
 #include "system/SceneMgr.h"
-#include "system/SceneTime.h"
 
 namespace {
 
@@ -36,14 +35,6 @@ MshSubsetRecord FlaggedSquare(uint32_t flags, Vec3 reference) {
 
 class ModelNodeTest : public Gfx2dTest {
 protected:
-    void SetUp() override {
-        m_clock = CreateLocalTime();
-        m_clock->SetStep(1000);
-        m_clock->SetTime(5000);
-        SetSceneClock(m_clock.get());
-    }
-    void TearDown() override { SetSceneClock(nullptr); }
-
     // A new mesh from subsets, with one reference for the caller.
     static CMeshResource* Mesh(const std::vector<MshSubsetRecord>& subsets) {
         auto*             mesh  = new CMeshResource;
@@ -65,8 +56,8 @@ protected:
         return hierarchy;
     }
 
-    std::unique_ptr<ILocalTime> m_clock;
-    CSceneMgr                   m_scene;
+    CTestSceneClock m_clock{5000, 1000};  // frames of a second
+    CSceneMgr       m_scene;
 };
 
 TEST_F(ModelNodeTest, MaterialFlagsChooseThePartsStatesAndBuckets) {
@@ -141,7 +132,7 @@ TEST_F(ModelNodeTest, OverridesApplyAndRestore) {
     first.texture        = 7;
 
     instance.SetTexture(11);
-    instance.SetTexture(12);  // replaces the one swap
+    instance.SetTexture(12);         // replaces the one swap
     instance.SetPartTexture(9, 13);  // no such material: logged, nothing added
     ASSERT_EQ(instance.GetOverrides().size(), 1u);
     instance.ApplyOverrides();
@@ -200,7 +191,7 @@ TEST_F(ModelNodeTest, TextureAnimationsStepAndHold) {
             shown.push_back(material.texture);
             instance.RestoreOverrides();
             EXPECT_EQ(material.texture, 5u);
-            m_clock->SetTime(m_clock->GetTime() + 100);
+            m_clock.Advance(100);
         }
         EXPECT_EQ(shown, c.shown);
     }

@@ -6,9 +6,8 @@
 #include <memory>
 
 #include "ArchiveFixture.h"
-#include "platform/LocalTime.h"
+#include "SceneClock.h"
 #include "system/CameraMgr.h"
-#include "system/SceneTime.h"
 
 namespace {
 
@@ -17,20 +16,15 @@ protected:
     SampleScene() : m_cwd(MRV_GAME_DIR) {
         CaptureStartDirectory();
         CArcFile::StartArc("Datas");
-        m_clock = CreateLocalTime();
-        m_clock->SetStep(16);
-        m_clock->SetTime(0);
-        SetSceneClock(m_clock.get());
     }
     ~SampleScene() override {
-        SetSceneClock(nullptr);
         CArcFile::EndArc();
         ResetCurrentPack();
     }
 
-    CScopedCwd                  m_cwd;
-    CLogCapture                 m_log;
-    std::unique_ptr<ILocalTime> m_clock;
+    CScopedCwd      m_cwd;
+    CLogCapture     m_log;
+    CTestSceneClock m_clock{0};
 };
 
 TEST_F(SampleScene, TheSampleCameraSetsLoadAndPlay) {
@@ -51,7 +45,7 @@ TEST_F(SampleScene, TheSampleCameraSetsLoadAndPlay) {
     cameras.m_cameraListeners.Add(NewDelegateFn<int32_t>([&](int32_t) { ++ended; }));
     cameras.StartMainList();
     for (int frame = 0; frame < 300 * 60 && ended < 9; ++frame) {
-        m_clock->SetTime(m_clock->GetTime() + 16);
+        m_clock.Advance(16);
         cameras.Update();
     }
     EXPECT_EQ(ended, 9);

@@ -14,8 +14,8 @@
 
 #include "CameraWriter.h"
 #include "ModelWriter.h"
+#include "SceneClock.h"
 #include "TestSupport.h"
-#include "platform/LocalTime.h"
 #include "platform/RenderContextGL.h"
 #include "platform/RenderDeviceGL.h"
 #include "system/BillboardSet.h"
@@ -24,21 +24,20 @@
 #include "system/LightNode.h"
 #include "system/ModelNode.h"
 #include "system/SceneMgr.h"
-#include "system/SceneTime.h"
 
 namespace {
 
 constexpr uint32_t W = 320, H = 240;
-constexpr uint32_t CLEAR_COLOUR = 0xFF101828;
-constexpr float    AMBIENT      = 0x40 / 255.0f;
+constexpr uint32_t CLEAR_COLOUR    = 0xFF101828;
+constexpr float    AMBIENT         = 0x40 / 255.0f;
 const Vec3         LIGHT_DIRECTION = Vec3Normalize({0.4f, -1.0f, 0.6f});
 
 // A box of half size `half` standing on y = 0, or a floor square at y = 0: one face per normal,
 // wound clockwise as seen from outside.
 MshSubsetRecord Faces(const std::vector<Vec3>& normals, Vec3 centre, Vec3 half, uint32_t argb) {
     MshSubsetRecord s;
-    s.fvf    = DevFvf::Xyz | DevFvf::Normal;
-    s.stride = 24;
+    s.fvf           = DevFvf::Xyz | DevFvf::Normal;
+    s.stride        = 24;
     const auto axis = [](int i) {
         return Vec3{i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f};
     };
@@ -71,8 +70,8 @@ MshSubsetRecord Faces(const std::vector<Vec3>& normals, Vec3 centre, Vec3 half, 
     return s;
 }
 
-const std::vector<Vec3> BOX_NORMALS = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0},
-                                       {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+const std::vector<Vec3> BOX_NORMALS = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                       {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
 
 CModelNode* Model(const MshSubsetRecord& subset) {
     auto*             mesh  = new CMeshResource;
@@ -108,8 +107,8 @@ struct Hit {
 };
 
 // A box of the given half size standing on y = 0 in its own frame, placed by `world`.
-void HitBox(Vec3 origin, Vec3 direction, const Matrix& world, Vec3 half, uint32_t argb,
-            int object, Hit* hit) {
+void HitBox(Vec3 origin, Vec3 direction, const Matrix& world, Vec3 half, uint32_t argb, int object,
+            Hit* hit) {
     const Matrix inverse = *MatrixInverse(world);
     const Vec3   o       = Vec3TransformCoord(origin, inverse);
     const Vec3   d       = Vec3TransformNormal(direction, inverse);
@@ -141,7 +140,7 @@ void HitBox(Vec3 origin, Vec3 direction, const Matrix& world, Vec3 half, uint32_
     }
     Vec3 normal{};
     (nearAxis == 0 ? normal.x : nearAxis == 1 ? normal.y : normal.z) = nearSign;
-    hit->t      = tNear;
+    hit->t                                                           = tNear;
     hit->colour = Hit::Lit(argb, Vec3Normalize(Vec3TransformNormal(normal, world)));
     hit->object = object;
 }
@@ -157,10 +156,7 @@ TEST(SceneImage, ASmallSceneMatchesItsRayCastReference) {
     CRenderDevice& device = *gl;
     CRenderSysD3D  render;
     render.InitializeWithDevice(std::move(gl));
-    std::unique_ptr<ILocalTime> clock = CreateLocalTime();
-    clock->SetStep(16);
-    clock->SetTime(0);
-    SetSceneClock(clock.get());
+    CTestSceneClock clock(0);
 
     {
         CSceneMgr  scene;
@@ -168,9 +164,8 @@ TEST(SceneImage, ASmallSceneMatchesItsRayCastReference) {
         scene.ReserveBuckets();
 
         // The scene: a floor, a box turned under a moved group node, a second box, a billboard.
-        const uint32_t FLOOR = 0xFF3C8C50, RED = 0xFFC04030, BLUE = 0xFF3050C0,
-                       BOARD = 0xFFFFD040;
-        const Vec3 boxHalf = {10, 10, 10};
+        const uint32_t FLOOR = 0xFF3C8C50, RED = 0xFFC04030, BLUE = 0xFF3050C0, BOARD = 0xFFFFD040;
+        const Vec3     boxHalf = {10, 10, 10};
         scene.GetRoot()->AddChild(Model(Faces({{0, 1, 0}}, {}, {100, 0, 100}, FLOOR)));
         auto* group = new CSceneNode;
         group->SetPositionXYZ(0, 0, 20);
@@ -199,8 +194,8 @@ TEST(SceneImage, ASmallSceneMatchesItsRayCastReference) {
         for (int i = 0; i < 10; ++i) {
             record.eyes.push_back({-90.0f + 20.0f * static_cast<float>(i), 90, -170});
         }
-        record.ups     = {{0, 1, 0}};
-        record.targets = {{0, 15, 0}};
+        record.ups              = {{0, 1, 0}};
+        record.targets          = {{0, 15, 0}};
         const std::string bytes = EncodeCameraTrack(record);
         CameraTrackData   track;
         ASSERT_TRUE(ParseCameraTrack({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
@@ -209,7 +204,7 @@ TEST(SceneImage, ASmallSceneMatchesItsRayCastReference) {
         CCamera camera;
         camera.SetTrack(std::move(track), false);
         cameras.ChangeCamera(&camera);
-        clock->SetTime(600);
+        clock.Set(600);
         cameras.Update();
         ASSERT_EQ(camera.GetFrame(), 6u);
         const Vec3 eye = {30, 90, -170};
@@ -231,15 +226,15 @@ TEST(SceneImage, ASmallSceneMatchesItsRayCastReference) {
         ASSERT_EQ(h, H);
 
         // The reference, ray-cast through each pixel centre from the same eye and target.
-        const Matrix view       = MatrixLookAtLH(eye, {0, 15, 0}, {0, 1, 0});
-        const Matrix projection = MatrixPerspectiveFovLH(MRV_PI / 4, 4.0f / 3.0f, 5, 75000);
-        const Matrix inverseVP  = *MatrixInverse(view * projection);
-        const Matrix turnedWorld = MatrixRotationY(0.5f) * MatrixTranslation(-35, 0, 20);
-        const Matrix plainWorld  = MatrixTranslation(30, 0, -10);
-        const Matrix facing      = InverseViewRotation(view);
-        const Vec3   right       = {facing(0, 0), facing(0, 1), facing(0, 2)};
-        const Vec3   up          = {facing(1, 0), facing(1, 1), facing(1, 2)};
-        const Vec3   forward     = {facing(2, 0), facing(2, 1), facing(2, 2)};
+        const Matrix         view       = MatrixLookAtLH(eye, {0, 15, 0}, {0, 1, 0});
+        const Matrix         projection = MatrixPerspectiveFovLH(MRV_PI / 4, 4.0f / 3.0f, 5, 75000);
+        const Matrix         inverseVP  = *MatrixInverse(view * projection);
+        const Matrix         turnedWorld = MatrixRotationY(0.5f) * MatrixTranslation(-35, 0, 20);
+        const Matrix         plainWorld  = MatrixTranslation(30, 0, -10);
+        const Matrix         facing      = InverseViewRotation(view);
+        const Vec3           right       = {facing(0, 0), facing(0, 1), facing(0, 2)};
+        const Vec3           up          = {facing(1, 0), facing(1, 1), facing(1, 2)};
+        const Vec3           forward     = {facing(2, 0), facing(2, 1), facing(2, 2)};
         std::vector<uint8_t> expected(drawn.size());
         size_t               seen[4] = {}, differing = 0;
         for (uint32_t py = 0; py < H; ++py) {
@@ -271,16 +266,16 @@ TEST(SceneImage, ASmallSceneMatchesItsRayCastReference) {
                 if (hit.object >= 0) {
                     ++seen[hit.object];
                 }
-                const size_t  i    = (static_cast<size_t>(py) * W + px) * 4;
-                const uint8_t b    = static_cast<uint8_t>(std::lround(hit.colour.z * 255));
-                const uint8_t g    = static_cast<uint8_t>(std::lround(hit.colour.y * 255));
-                const uint8_t r    = static_cast<uint8_t>(std::lround(hit.colour.x * 255));
-                expected[i]        = b;
-                expected[i + 1]    = g;
-                expected[i + 2]    = r;
-                expected[i + 3]    = 0xFF;
-                const int  worst   = std::max({std::abs(drawn[i] - b), std::abs(drawn[i + 1] - g),
-                                               std::abs(drawn[i + 2] - r)});
+                const size_t  i = (static_cast<size_t>(py) * W + px) * 4;
+                const uint8_t b = static_cast<uint8_t>(std::lround(hit.colour.z * 255));
+                const uint8_t g = static_cast<uint8_t>(std::lround(hit.colour.y * 255));
+                const uint8_t r = static_cast<uint8_t>(std::lround(hit.colour.x * 255));
+                expected[i]     = b;
+                expected[i + 1] = g;
+                expected[i + 2] = r;
+                expected[i + 3] = 0xFF;
+                const int worst = std::max({std::abs(drawn[i] - b), std::abs(drawn[i + 1] - g),
+                                            std::abs(drawn[i + 2] - r)});
                 differing += worst > 6 ? 1 : 0;
             }
         }
@@ -303,7 +298,6 @@ TEST(SceneImage, ASmallSceneMatchesItsRayCastReference) {
             save("marivo_scene_expected.ppm", expected);
         }
     }
-    SetSceneClock(nullptr);
 }
 
 }  // namespace

@@ -122,8 +122,7 @@ TEST(SceneNode, ANodeLivesInOneTreeAndNeverUnderItsOwnDescendant) {
 // A drawable that notes when it draws.
 class CProbe : public CRenderObject {
 public:
-    CProbe(std::vector<int>* order, int id, int32_t bucket, float key)
-        : m_order(order), m_id(id) {
+    CProbe(std::vector<int>* order, int id, int32_t bucket, float key) : m_order(order), m_id(id) {
         m_bucket  = bucket;
         m_sortKey = key;
     }
@@ -154,9 +153,9 @@ protected:
 
     bool LightOn(uint32_t slot) const { return m_device->GetState().lightEnabled[slot]; }
 
-    CRenderSysD3D      m_render;
-    CRecordingDevice*  m_device = nullptr;
-    CSceneMgr          m_scene;
+    CRenderSysD3D     m_render;
+    CRecordingDevice* m_device = nullptr;
+    CSceneMgr         m_scene;
 };
 
 TEST_F(Scene, BucketsDrawInTheirOrder) {
@@ -168,9 +167,9 @@ TEST_F(Scene, BucketsDrawInTheirOrder) {
     };
     // Queued in reverse list order (the tree walks the newest child first).
     const Row rows[] = {
-        {1, 0, 9},  {2, 1, 5}, {3, 2, 1},  {4, 3, 0}, {5, 0, 1},
-        {6, 1, 1},  {7, 2, 7}, {8, 3, 0},  {9, 1, 3}, {10, 2, 4},
-        {11, 7, 0},  // an unknown bucket number draws with the opaque ones
+        {1, 0, 9}, {2, 1, 5}, {3, 2, 1}, {4, 3, 0},  {5, 0, 1},  {6, 1, 1},
+        {7, 2, 7}, {8, 3, 0}, {9, 1, 3}, {10, 2, 4}, {11, 7, 0},  // an unknown bucket number draws
+                                                                  // with the opaque ones
     };
     for (auto it = std::rbegin(rows); it != std::rend(rows); ++it) {
         m_scene.GetRoot()->AddChild(new CProbeNode(&order, it->id, it->bucket, it->key));
@@ -226,10 +225,10 @@ TEST_F(Scene, LightNodesFeedTheDeviceLights) {
 
     // Kinds, and a hidden light leaves the list.
     m_scene.ClearScene();
-    auto* point = new CLightNode;
+    auto* point   = new CLightNode;
     point->m_type = 0;
     point->SetPositionXYZ(1, 2, 3);
-    auto* hidden = new CLightNode;
+    auto* hidden               = new CLightNode;
     hidden->m_render.m_visible = false;
     m_scene.GetRoot()->AddChild(point);
     m_scene.GetRoot()->AddChild(hidden);

@@ -2,7 +2,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <sstream>
+
+#include "SourceText.h"
 
 namespace {
 
@@ -30,36 +31,6 @@ void PutPoints(std::string* out, const std::vector<Vec3>& points, uint32_t count
             PutF32(out, 1.0f);
         }
     }
-}
-
-std::vector<std::string> SourceWords(std::string_view line) {
-    const size_t hash = line.find('#');
-    if (hash != std::string_view::npos) {
-        line = line.substr(0, hash);
-    }
-    std::istringstream       in{std::string(line)};
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) {
-        words.push_back(word);
-    }
-    return words;
-}
-
-bool ToFloats(const std::vector<std::string>& words, size_t first, size_t count,
-              std::vector<float>* out) {
-    if (words.size() != first + count) {
-        return false;
-    }
-    out->clear();
-    for (size_t i = first; i < words.size(); ++i) {
-        char*       end   = nullptr;
-        const float value = std::strtof(words[i].c_str(), &end);
-        if (end == words[i].c_str() || *end != '\0') {
-            return false;
-        }
-        out->push_back(value);
-    }
-    return true;
 }
 
 // One moving or fixed path of the source, turned into points once the frame count is known.
@@ -122,54 +93,47 @@ std::string EncodeCameraSet(const std::vector<std::string>& entries) {
 
 bool ParseCameraTrackSource(std::string_view text, CameraTrackRecord* track, std::string* error) {
     *track = {};
-    PathSource         eye, target;
-    std::istringstream in{std::string(text)};
-    int                lineNumber = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++lineNumber;
-        const std::vector<std::string> words = SourceWords(line);
-        if (words.empty()) {
-            continue;
-        }
-        const auto fail = [&](const std::string& why) {
-            *error = "line " + std::to_string(lineNumber) + ": " + why;
-            return false;
-        };
+    PathSource eye, target;
+    const bool ok = ForEachSourceStatement(text, error, [&](const auto& words, std::string* why) {
         const std::string& key = words[0];
-        std::vector<float> values;
         if (key == "version" || key == "duration" || key == "frames") {
-            if (!ToFloats(words, 1, 1, &values) || values[0] < 0) {
-                return fail(key + " wants one number");
+            float number = 0;
+            if (words.size() != 2 || !SourceFloat(words[1], &number) || number < 0) {
+                *why = key + " wants one number";
+                return false;
             }
-            const auto number = static_cast<uint32_t>(values[0]);
-            if (key == "version") {
-                if (number < 2 || number > 4) {
-                    return fail("versions 2, 3 and 4 exist");
-                }
-                track->version = number;
-            } else if (key == "duration") {
-                track->duration = number;
-            } else {
-                track->frameCount = number;
+            const auto value = static_cast<uint32_t>(number);
+            if (key == "version" && (value < 2 || value > 4)) {
+                *why = "versions 2, 3 and 4 exist";
+                return false;
             }
-        } else if (key == "eye" || key == "target") {
-            PathSource& path = key == "eye" ? eye : target;
-            if (words.size() < 2) {
-                return fail(key + " wants fixed, line or orbit");
-            }
-            if (words[1] == "fixed" && ToFloats(words, 2, 3, &values)) {
-                path.kind = PathSource::Kind::Fixed;
-            } else if (words[1] == "line" && ToFloats(words, 2, 6, &values)) {
-                path.kind = PathSource::Kind::Line;
-            } else if (words[1] == "orbit" && ToFloats(words, 2, 7, &values)) {
-                path.kind = PathSource::Kind::Orbit;
-            } else {
-                return fail("cannot read the " + key + " path");
-            }
-            path.values = values;
-        } else {
-            return fail("unknown statement " + key);
+            (key == "version"    ? track->version
+             : key == "duration" ? track->duration
+                                 : track->frameCount) = value;
+            return true;
         }
+        if (key != "eye" && key != "target") {
+            *why = "unknown statement " + key;
+            return false;
+        }
+        PathSource&  path  = key == "eye" ? eye : target;
+        const size_t count = words.size() < 2      ? 0
+                             : words[1] == "fixed" ? 3
+                             : words[1] == "line"  ? 6
+                             : words[1] == "orbit" ? 7
+                                                   : 0;
+        if (count == 0) {
+            *why = key + " wants fixed, line or orbit";
+            return false;
+        }
+        path.kind = count == 3   ? PathSource::Kind::Fixed
+                    : count == 6 ? PathSource::Kind::Line
+                                 : PathSource::Kind::Orbit;
+        path.values.assign(count, 0.0f);
+        return SourceFloats(words, 2, count, path.values.data(), why);
+    });
+    if (!ok) {
+        return false;
     }
     if (track->frameCount == 0 || eye.kind == PathSource::Kind::None ||
         target.kind == PathSource::Kind::None) {
@@ -187,20 +151,17 @@ bool ParseCameraTrackSource(std::string_view text, CameraTrackRecord* track, std
 bool ParseCameraSetSource(std::string_view text, std::vector<std::string>* entries,
                           std::string* error) {
     entries->clear();
-    std::istringstream in{std::string(text)};
-    for (std::string line; std::getline(in, line);) {
-        const std::vector<std::string> words = SourceWords(line);
+    const bool ok = ForEachSourceStatement(text, error, [&](const auto& words, std::string* why) {
         if (words.size() > 1) {
-            *error = "one entry a line: " + line;
+            *why = "one entry a line";
             return false;
         }
-        if (!words.empty()) {
-            entries->push_back(words[0]);
-        }
-    }
-    if (entries->empty()) {
+        entries->push_back(words[0]);
+        return true;
+    });
+    if (ok && entries->empty()) {
         *error = "a set needs at least one entry";
         return false;
     }
-    return true;
+    return ok;
 }

@@ -36,8 +36,9 @@ bool WriteFile(const char* path, const std::string& bytes) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: camerac track SOURCE OUT.cdt\n"
-                             "       camerac set SOURCE OUT.cdt\n");
+        std::fprintf(stderr,
+                     "usage: camerac track SOURCE OUT.cdt\n"
+                     "       camerac set SOURCE OUT.cdt\n");
         return 2;
     }
     const std::string mode = argv[1];
