@@ -492,7 +492,9 @@ void CCameraMgr::OnListCameraEnd(CameraList list) {
     if (state.cameras.empty()) {
         return;
     }
-    m_cameraListeners.Invoke(static_cast<int32_t>(state.index));
+    // A held last camera is still the one that ended.
+    const auto last = static_cast<uint32_t>(state.cameras.size() - 1);
+    m_cameraListeners.Invoke(static_cast<int32_t>(std::min(state.index, last)));
     if (state.cameras.empty()) {
         return;  // a listener cleared the lists
     }
@@ -566,6 +568,9 @@ void CCameraMgr::StartListC() {
 }
 
 void CCameraMgr::StopList(CameraList list) {
+    if (List(list).cameras.empty()) {
+        return;  // it never showed anything: the view stays as it is
+    }
     m_current        = nullptr;
     List(list).index = 0;
     if (m_listAPlaying) {

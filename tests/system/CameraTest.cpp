@@ -195,8 +195,9 @@ protected:
         const auto set = [&](const char* name, std::vector<std::string> entries) {
             Add(builder, name, EncodeCameraSet(entries));
         };
-        set(CCameraMgr::GetCameraSetName(10), {"a.cdt", "b.cdt", "c.cdt"});
-        set(CCameraMgr::GetCameraSetName(134), {"a.cdt", "b.cdt", "c.cdt"});
+        for (const int32_t id : {10, 74, 76, 125, 134, 130}) {
+            set(CCameraMgr::GetCameraSetName(id), {"a.cdt", "b.cdt", "c.cdt"});
+        }
         set(CCameraMgr::GetCameraSetName(9), {"a.cdt", "missing.cdt", "bad.cdt", "..\\a.cdt"});
         set(CCameraMgr::GetCameraSetName(13), {"sea_1.cdt:1", "sea_1.cdt:0", "sea_1.cdt", "6.cdt"});
         set(CCameraMgr::GetCameraSetName(1), {"a.cdt"});
@@ -226,16 +227,9 @@ protected:
         ASSERT_TRUE(builder.AddFile("Datas\\Camera\\" + name, bytes, EntryStore::Plain));
     }
 
-    // Runs frames of `ms` each.
-    void Run(int frames, uint32_t ms) {
-        for (int i = 0; i < frames; ++i) {
-            m_clock.Advance(ms);
-            m_mgr->Update();
-        }
-    }
-    int32_t CurrentIndexIn(CameraList list) const {
-        for (uint32_t i = 0; i < m_mgr->GetListCount(list); ++i) {
-            if (m_mgr->GetListCamera(list, i) == m_mgr->GetCurrentCamera()) {
+    static int32_t CurrentIndexIn(const CCameraMgr& mgr, CameraList list) {
+        for (uint32_t i = 0; i < mgr.GetListCount(list); ++i) {
+            if (mgr.GetListCamera(list, i) == mgr.GetCurrentCamera()) {
                 return static_cast<int32_t>(i);
             }
         }
@@ -316,36 +310,64 @@ TEST_F(Cameras, EntriesFollowTheOffsetByTheirNumber) {
 }
 
 TEST_F(Cameras, ListsWrapOrHoldTheirLast) {
-    std::vector<int32_t> ended;
-    m_mgr->m_cameraListeners.Add(NewDelegateFn<int32_t>([&](int32_t i) { ended.push_back(i); }));
-    m_mgr->LoadCameraSet(10);   // list A
-    m_mgr->LoadCameraSet(134);  // list E
-    ASSERT_EQ(m_mgr->GetListCount(CameraList::A), 3u);
-    ASSERT_EQ(m_mgr->GetListCount(CameraList::E), 3u);
+    struct Case {
+        CameraList           list;
+        int32_t              setId;
+        std::vector<int32_t> shown;  // the list camera in use at the start of each turn
+    };
+    const Case cases[] = {
+        {CameraList::A, 10, {0, 1, 2, 0, 1}},  {CameraList::B, 74, {0, 1, 2, 0, 1}},
+        {CameraList::C, 76, {0, 1, 2, 0, 1}},  {CameraList::D, 125, {0, 1, 2, 2, 2}},
+        {CameraList::E, 134, {0, 1, 2, 2, 2}}, {CameraList::F, 130, {0, 1, 2, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setId);
+        std::vector<int32_t> ended;
+        CCameraMgr           mgr;
+        mgr.m_cameraListeners.Add(NewDelegateFn<int32_t>([&](int32_t i) { ended.push_back(i); }));
+        mgr.LoadCameraSet(c.setId);
+        ASSERT_EQ(mgr.GetListCount(c.list), 3u);
+        EXPECT_EQ(mgr.IsListFDone(), c.list != CameraList::F);
+        switch (c.list) {
+            case CameraList::A:
+                mgr.StartMainList();
+                break;
+            case CameraList::B:
+                mgr.StartListB();
+                break;
+            case CameraList::C:
+                mgr.StartListC();
+                break;
+            case CameraList::E:
+                mgr.StartListE();
+                break;
+            default:  // lists D and F are started by their states
+                mgr.GetListCamera(c.list, 0)->Rewind();
+                mgr.ChangeCamera(mgr.GetListCamera(c.list, 0));
+        }
+        std::vector<int32_t> shown;
+        for (int turn = 0; turn < 5; ++turn) {
+            shown.push_back(CurrentIndexIn(mgr, c.list));
+            for (int step = 0; step < 3; ++step) {  // the third passes the last of three frames
+                m_clock.Advance(100);
+                mgr.Update();
+            }
+        }
+        EXPECT_EQ(shown, c.shown);
+        // A held last camera ends again at each step it is held, as itself.
+        const std::vector<int32_t> held    = {0, 1, 2, 2, 2, 2, 2, 2, 2};
+        const std::vector<int32_t> wrapped = {0, 1, 2, 0, 1};
+        EXPECT_EQ(ended, c.shown.back() == 2 ? held : wrapped);
+        if (c.list == CameraList::F) {
+            EXPECT_TRUE(mgr.IsListFDone());
+        }
 
-    m_mgr->StartMainList();
-    std::vector<int32_t> shown;
-    for (int i = 0; i < 5; ++i) {
-        shown.push_back(CurrentIndexIn(CameraList::A));
-        Run(3, 100);  // 0.01 frames/ms: the third step passes the last of three frames
+        // Clearing empties the lists and their counts, and forgets a list camera in use.
+        c.list == CameraList::F ? mgr.ClearListF() : mgr.ClearCameraLists();
+        EXPECT_EQ(mgr.GetListCount(c.list), 0u);
+        EXPECT_EQ(mgr.GetCurrentCamera(), nullptr);
+        mgr.Update();
     }
-    EXPECT_EQ(shown, (std::vector<int32_t>{0, 1, 2, 0, 1}));
-    EXPECT_EQ(ended, (std::vector<int32_t>{0, 1, 2, 0, 1}));
-
-    m_mgr->StartListE();
-    shown.clear();
-    for (int i = 0; i < 5; ++i) {
-        shown.push_back(CurrentIndexIn(CameraList::E));
-        Run(3, 100);
-    }
-    EXPECT_EQ(shown, (std::vector<int32_t>{0, 1, 2, 2, 2}));
-
-    // Clearing empties the lists and their counts, and forgets a list camera in use.
-    m_mgr->ClearCameraLists();
-    EXPECT_EQ(m_mgr->GetListCount(CameraList::A), 0u);
-    EXPECT_EQ(m_mgr->GetListCount(CameraList::E), 0u);
-    EXPECT_EQ(m_mgr->GetCurrentCamera(), nullptr);
-    Run(1, 16);
 }
 
 TEST_F(Cameras, EmptyListsAndBadSetsLeaveTheCurrentCamera) {
@@ -358,8 +380,9 @@ TEST_F(Cameras, EmptyListsAndBadSetsLeaveTheCurrentCamera) {
     m_mgr->SetListEAutoSwitch(false);
     m_mgr->OnListECameraEnd();
     EXPECT_EQ(m_mgr->GetCurrentCamera(), &mine);
-    m_mgr->StopListB();  // stopping always drops to the default camera
-    EXPECT_EQ(m_mgr->GetCurrentCamera(), nullptr);
+    m_mgr->StopListB();
+    m_mgr->StopListC();
+    EXPECT_EQ(m_mgr->GetCurrentCamera(), &mine);
 
     for (const int32_t id : {-1, 136, 1000}) {
         m_mgr->LoadCameraSet(id);
