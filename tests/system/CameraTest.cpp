@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "CameraWriter.h"
 #include "SceneClock.h"
 #include "platform/MrvException.h"
+#include "system/InputMgrDInput.h"
 
 namespace {
 
@@ -455,6 +457,57 @@ TEST_F(Cameras, ProjectionsAndTheViewVolume) {
     const Matrix& ui = m_mgr->GetUIProjection();
     EXPECT_FLOAT_EQ(ui(0, 0), 2.0f * 115.0f / 800.0f);  // one pixel a unit at 115 ahead
     EXPECT_FLOAT_EQ(m_mgr->GetOrthoProjection()(0, 0), ui(0, 0)) << "shared until dirty";
+}
+
+// The input manager with keys held by the test.
+class CHeldKeys : public CInputMgrDInput {
+public:
+    bool IsKeyDown(uint32_t key) const override { return held.count(key) != 0; }
+
+    std::set<uint32_t> held;
+};
+
+TEST(FreeCamera, KeysMoveTheEyeAndTurnTheWayItMoves) {
+    constexpr uint32_t W = 0x11, S = 0x1F, A = 0x1E, D = 0x20, I = 0x17, K = 0x25, L = 0x26;
+    const Vec3         start   = {50, 50, -50};
+    const Vec3         forward = Vec3Normalize(-start);
+    const Vec3         right   = Vec3Normalize(Vec3Cross({0, 1, 0}, forward));
+    struct Case {
+        std::set<uint32_t> keys;
+        Vec3               eye;
+    };
+    const Case cases[] = {
+        {{}, start},          {{W}, start + forward}, {{S}, start - forward},
+        {{A}, start - right}, {{D}, start + right},   {{W, D}, start + forward + right},
+    };
+    CHeldKeys input;
+    for (const Case& c : cases) {
+        CFreeCamera camera;
+        input.held = c.keys;
+        camera.Advance();
+        ExpectVec(camera.GetEye(), c.eye);
+        ExpectVec(camera.GetLookDirection(), Vec3Normalize(-c.eye));
+        ExpectVec(camera.GetTarget(), {0, 0, 0});
+    }
+
+    // Held for 270 frames, L turns the way W moves by 90 degrees about y.
+    const auto moveAfter = [&input](std::set<uint32_t> keys, int frames) {
+        CFreeCamera camera;
+        input.held = std::move(keys);
+        for (int frame = 0; frame < frames; ++frame) {
+            camera.Advance();
+        }
+        const Vec3 before = camera.GetEye();
+        input.held        = {W};
+        camera.Advance();
+        return camera.GetEye() - before;
+    };
+    ExpectVec(moveAfter({L}, 270), Vec3TransformNormal(forward, MatrixRotationY(MRV_PI / 2)));
+    // Pitch: K wins over I.
+    const Vec3 down = moveAfter({K}, 30);
+    EXPECT_GT(Vec3Length(down - forward), 0.1f);
+    ExpectVec(moveAfter({I, K}, 30), down);
+    EXPECT_GT(Vec3Length(moveAfter({I}, 30) - down), 0.1f);
 }
 
 }  // namespace
