@@ -48,18 +48,16 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 const std::vector<std::string> CREATION_ORDER = {
-    "CLogMgr",         "CWindowWnd",       "CRenderSysD3D", "CInstanceMgr", "CCameraMgr",
-    "CInputMgrDInput",
-    "CUIPicMgr",       "CFontMgr",         "IFontFactory",  "CMrvUIMgr",    "CResourceMgr",
-    "CPlayerInfoMgr",  "CVevivStarData",   "CSysMusic",     "CSoundMgr",    "CRoomData",
-    "CUIPicPreloader", "CRecommendClient", "CCursorMgr",    "CProifoTable",
+    "CLogMgr",         "CWindowWnd",      "CRenderSysD3D",    "CInstanceMgr", "CCameraMgr",
+    "CInputMgrDInput", "CUIPicMgr",       "CFontMgr",         "IFontFactory", "CMrvUIMgr",
+    "CResourceMgr",    "CPlayerInfoMgr",  "CVevivStarData",   "CSysMusic",    "CSoundMgr",
+    "CRoomData",       "CUIPicPreloader", "CRecommendClient", "CCursorMgr",   "CProifoTable",
 };
 const std::vector<std::string> DELETION_ORDER = {
-    "CCursorMgr",      "CRoomData",        "CResourceMgr", "CMrvUIMgr",      "CFontMgr",
-    "CUIPicMgr",       "CInputMgrDInput",  "CInstanceMgr", "CCameraMgr",     "CRenderSysD3D",
-    "CWindowWnd",
-    "CSoundMgr",       "CLogMgr",          "CSysMusic",    "CPlayerInfoMgr", "CVevivStarData",
-    "CUIPicPreloader", "CRecommendClient", "CProifoTable",
+    "CCursorMgr",     "CRoomData",       "CResourceMgr",     "CMrvUIMgr",    "CFontMgr",
+    "CUIPicMgr",      "CInputMgrDInput", "CInstanceMgr",     "CCameraMgr",   "CRenderSysD3D",
+    "CWindowWnd",     "CSoundMgr",       "CLogMgr",          "CSysMusic",    "CPlayerInfoMgr",
+    "CVevivStarData", "CUIPicPreloader", "CRecommendClient", "CProifoTable",
 };
 
 // Every global instance pointer of what a run creates.
