@@ -1,6 +1,7 @@
 # Makes the sample installation folder from content/ with the project's tools.
 # Called with: SOURCE (content/), STAGE (scratch folder), GAME (the installation folder),
-# CHARTS (the built sample charts), PICSETC, PACKBUILDER, MUSICPACK, TABLEBUILDER, MODELC.
+# CHARTS (the built sample charts), PICSETC, PACKBUILDER, MUSICPACK, TABLEBUILDER, MODELC,
+# CAMERAC.
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -51,6 +52,17 @@ foreach(model ${models})
     list(GET fields 3 figure)
     run(${MODELC} msh ${skel} ${SOURCE}/models/${figure}.figure ${out})
   endif()
+endforeach()
+# Camera tracks and camera sets through camerac, both as .cdt files of the camera pack.
+file(MAKE_DIRECTORY ${STAGE}/pack/Datas/Camera)
+foreach(pair "track;track" "set;camset")
+  list(GET pair 0 kind)
+  list(GET pair 1 extension)
+  file(GLOB sources ${SOURCE}/cameras/*.${extension})
+  foreach(source ${sources})
+    get_filename_component(name ${source} NAME_WE)
+    run(${CAMERAC} ${kind} ${source} ${STAGE}/pack/Datas/Camera/${name}.cdt)
+  endforeach()
 endforeach()
 run(${PACKBUILDER} ${GAME} ${STAGE}/pack)
 

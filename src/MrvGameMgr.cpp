@@ -16,6 +16,7 @@
 #include "platform/UserDirs.h"
 #include "script/ScriptRegistry.h"
 #include "system/ArcFile.h"
+#include "system/CameraMgr.h"
 #include "system/CursorMgr.h"
 #include "system/GaussianBlur.h"
 #include "system/InputMgrDInput.h"
@@ -23,6 +24,7 @@
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
 #include "system/Resource.h"
+#include "system/SceneMgr.h"
 #include "system/WindowWnd.h"
 
 IGameMgr* g_pGameMgr = nullptr;
@@ -73,8 +75,10 @@ void CMrvGameMgr::Initialize() {
     m_backgroundMgr->Start();
     m_stateMgr = std::make_unique<CStateMgr>();
     m_stateMgr->RegisterRouter();
-    // Then the scene manager, the motion library, the activity prizes and the web radio, as
-    // their subsystems land. Missing tables are in the log; their lookups read as empty.
+    m_sceneMgr = std::make_unique<CSceneMgr>();
+    m_sceneMgr->ReserveBuckets();
+    // Then the motion library, the activity prizes and the web radio, as their subsystems
+    // land. Missing tables are in the log; their lookups read as empty.
     LoadDressTable();
     LoadPetDressTable();
     LoadStarDressTable();
@@ -98,6 +102,7 @@ void CMrvGameMgr::Release() {
         m_stateMgr.reset();
     }
     m_blur.reset();
+    m_sceneMgr.reset();
     m_scriptRegistry.reset();
     CArcFile::EndArc();
     m_initialized = 0;
@@ -123,6 +128,9 @@ void CMrvGameMgr::UpdatePart() {
     if (g_pCursorMgr != nullptr) {
         g_pCursorMgr->Update();
     }
+    if (g_pCameraMgr != nullptr) {
+        g_pCameraMgr->Update();
+    }
     if (g_pBackgroundMgr != nullptr) {
         g_pBackgroundMgr->Update();
     }
@@ -132,6 +140,9 @@ void CMrvGameMgr::UpdatePart() {
     }
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->Update();
+    }
+    if (m_sceneMgr != nullptr) {
+        m_sceneMgr->Update();
     }
 
     if (states != nullptr && states->m_quitRequested != 0 && !states->IsStateBusy() &&
@@ -191,7 +202,14 @@ void CMrvGameMgr::RenderPart() {
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->RenderBackLayer();
     }
-    // The cameras, the scene graph and the effects of group 0 are drawn here once they exist.
+    if (g_pCameraMgr != nullptr) {
+        render->SetViewTransform(g_pCameraMgr->GetView());
+        render->SetProjectionTransform(&g_pCameraMgr->GetProjection());
+    }
+    if (m_sceneMgr != nullptr) {
+        m_sceneMgr->Render();
+    }
+    // The effects of group 0 are drawn here once they exist.
     render->SetBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
     render->SetAlphaTest(CompareFunc::Always, 0);
     if (g_pMrvUIMgr != nullptr) {

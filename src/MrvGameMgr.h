@@ -12,6 +12,7 @@
 class CBackgroundMgr;
 class CGaussianBlur;
 class CScriptRegistry;
+class CSceneMgr;
 class CStateMgr;
 
 class IGameMgr;
@@ -74,6 +75,7 @@ private:
     std::unique_ptr<CBackgroundMgr>  m_backgroundMgr;
     std::unique_ptr<CStateMgr>       m_stateMgr;
     std::unique_ptr<CGaussianBlur>   m_blur;
+    std::unique_ptr<CSceneMgr>       m_sceneMgr;
     uint8_t                          m_lostLink    = 0;
     uint8_t                          m_captureMode = 0;
     std::tm (*m_localTime)();

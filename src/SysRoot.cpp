@@ -41,12 +41,14 @@
 #include "platform/SettingsStore.h"
 #include "sound/SoundMgr.h"
 #include "sound/SysMusic.h"
+#include "system/CameraMgr.h"
 #include "system/CursorMgr.h"
 #include "system/FontMgr.h"
 #include "system/InputMgrDInput.h"
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
 #include "system/Resource.h"
+#include "system/SceneTime.h"
 #include "system/TextureMgr.h"
 #include "system/UIPicMgr.h"
 #include "system/UIPicPreloader.h"
@@ -206,7 +208,11 @@ void CSysRoot::CreateSubsystems() {
          [](CSysRoot& r) { r.m_renderSys = std::make_unique<CRenderSysD3D>(); }},
         {4, "CInstanceMgr",
          [](CSysRoot& r) { r.m_instanceMgr = std::make_unique<CInstanceMgr>(); }},
-        {5, "CCameraMgr", nullptr},
+        {5, "CCameraMgr",
+         [](CSysRoot& r) {
+             r.m_cameraMgr = std::make_unique<CCameraMgr>();
+             SetSceneClock(r.m_instanceMgr->GetLocalTime());
+         }},
         {6, "CInputMgrDInput",
          [](CSysRoot& r) { r.m_inputMgr = std::make_unique<CInputMgrDInput>(); }},
         {7, "CUIPicMgr", [](CSysRoot& r) { r.m_picMgr = std::make_unique<CUIPicMgr>(); }},
@@ -312,7 +318,11 @@ void CSysRoot::Teardown() {
         {7, "CUIPicMgr", [](CSysRoot& r) { return Drop(r.m_picMgr); }},
         {6, "CInputMgrDInput", [](CSysRoot& r) { return Drop(r.m_inputMgr); }},
         {4, "CInstanceMgr", [](CSysRoot& r) { return Drop(r.m_instanceMgr); }},
-        {5, "CCameraMgr", nullptr},
+        {5, "CCameraMgr",
+         [](CSysRoot& r) {
+             SetSceneClock(nullptr);
+             return Drop(r.m_cameraMgr);
+         }},
         {3, "CRenderSysD3D",
          [](CSysRoot& r) {
              r.m_textureMgr.reset();  // its textures live on the render system's device
@@ -396,7 +406,7 @@ void CSysRoot::Startup1() {
     m_textureMgr = std::make_unique<CTextureMgr>(m_renderSys.get());
 
     MRV_STARTUP_STEP("摄像机管理初始化");
-    // The camera manager's list flags are reset here once cameras exist.
+    m_cameraMgr->ResetListFlags();
 
     MRV_STARTUP_STEP("输入初始化");
     m_inputMgr->Initialize();
@@ -613,6 +623,9 @@ void CSysRoot::Shutdown() {
     }
     if (m_inputMgr != nullptr) {
         m_inputMgr->Shutdown();
+    }
+    if (m_cameraMgr != nullptr) {
+        m_cameraMgr->DeleteSpareCamera();
     }
     m_textureMgr.reset();
     if (m_renderSys != nullptr) {

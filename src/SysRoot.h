@@ -16,6 +16,7 @@ class CWindowWnd;
 class CRenderSysD3D;
 class CRenderDevice;
 class CInstanceMgr;
+class CCameraMgr;
 class CInputMgrDInput;
 class CResourceMgr;
 class CTextureMgr;
@@ -111,6 +112,7 @@ private:
     std::unique_ptr<CWindowWnd>       m_window;
     std::unique_ptr<CRenderSysD3D>    m_renderSys;
     std::unique_ptr<CInstanceMgr>     m_instanceMgr;
+    std::unique_ptr<CCameraMgr>       m_cameraMgr;
     std::unique_ptr<CInputMgrDInput>  m_inputMgr;
     std::unique_ptr<CUIPicMgr>        m_picMgr;
     std::unique_ptr<CFontMgr>         m_fontMgr;

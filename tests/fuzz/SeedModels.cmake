@@ -1,6 +1,6 @@
-# Copies the sample installation's skeletons, motions and meshes into the seed folders of their
-# readers' fuzz targets. Called with: STAGE (the game's scratch folder), SEEDS.
-foreach(pair "hrc;fuzz_hierarchy" "mot;fuzz_motion" "msh;fuzz_mesh")
+# Copies the sample installation's skeletons, motions, meshes and cameras into the seed folders
+# of their readers' fuzz targets. Called with: STAGE (the game's scratch folder), SEEDS.
+foreach(pair "hrc;fuzz_hierarchy" "mot;fuzz_motion" "msh;fuzz_mesh" "cdt;fuzz_camera")
   list(GET pair 0 extension)
   list(GET pair 1 fuzzer)
   file(GLOB_RECURSE files ${STAGE}/pack/*.${extension})

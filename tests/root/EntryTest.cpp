@@ -58,20 +58,20 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 const std::vector<std::string> CREATION_ORDER = {
-    "CLogMgr",          "CWindowWnd",     "CRenderSysD3D",  "CInstanceMgr",    "CInputMgrDInput",
-    "CUIPicMgr",        "CFontMgr",       "IFontFactory",   "CMrvUIMgr",       "CResourceMgr",
-    "CMyItemList",      "CPlayerInfoMgr", "CVevivStarData", "CFriendNameList", "CChatSysMgr",
-    "CItemInfoMgr",     "CSysMusic",      "CSoundMgr",      "CRoomData",       "CChatExprParser",
-    "CChannelList",     "CMailCache",     "CPostCache",     "CSongListMgr",    "CUIPicPreloader",
-    "CRecommendClient", "CCursorMgr",     "CProifoTable",   "CDialogRequest",
+    "CLogMgr",         "CWindowWnd",       "CRenderSysD3D",  "CInstanceMgr",   "CCameraMgr",
+    "CInputMgrDInput", "CUIPicMgr",        "CFontMgr",       "IFontFactory",   "CMrvUIMgr",
+    "CResourceMgr",    "CMyItemList",      "CPlayerInfoMgr", "CVevivStarData", "CFriendNameList",
+    "CChatSysMgr",     "CItemInfoMgr",     "CSysMusic",      "CSoundMgr",      "CRoomData",
+    "CChatExprParser", "CChannelList",     "CMailCache",     "CPostCache",     "CSongListMgr",
+    "CUIPicPreloader", "CRecommendClient", "CCursorMgr",     "CProifoTable",   "CDialogRequest",
 };
 const std::vector<std::string> DELETION_ORDER = {
-    "CCursorMgr",       "CSongListMgr",    "CMailCache",      "CPostCache",  "CRoomData",
-    "CMyItemList",      "CResourceMgr",    "CMrvUIMgr",       "CFontMgr",    "CUIPicMgr",
-    "CInputMgrDInput",  "CInstanceMgr",    "CRenderSysD3D",   "CWindowWnd",  "CSoundMgr",
-    "CLogMgr",          "CChatExprParser", "CChannelList",    "CSysMusic",   "CItemInfoMgr",
-    "CPlayerInfoMgr",   "CVevivStarData",  "CFriendNameList", "CChatSysMgr", "CUIPicPreloader",
-    "CRecommendClient", "CProifoTable",    "CDialogRequest",
+    "CCursorMgr",      "CSongListMgr",     "CMailCache",      "CPostCache",      "CRoomData",
+    "CMyItemList",     "CResourceMgr",     "CMrvUIMgr",       "CFontMgr",        "CUIPicMgr",
+    "CInputMgrDInput", "CInstanceMgr",     "CCameraMgr",      "CRenderSysD3D",   "CWindowWnd",
+    "CSoundMgr",       "CLogMgr",          "CChatExprParser", "CChannelList",    "CSysMusic",
+    "CItemInfoMgr",    "CPlayerInfoMgr",   "CVevivStarData",  "CFriendNameList", "CChatSysMgr",
+    "CUIPicPreloader", "CRecommendClient", "CProifoTable",    "CDialogRequest",
 };
 
 // Every global instance pointer of what a run creates.

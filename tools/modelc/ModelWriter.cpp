@@ -4,6 +4,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "SourceText.h"
+
 namespace {
 
 constexpr char SIGNATURE[12] = {'M', 'R', 'V', '3', 'D', ' ', 'm', 'o', 'd', 'e', 'l', 0};
@@ -30,66 +32,6 @@ public:
 private:
     std::string m_out;
 };
-
-// Splits a line into words, dropping a '#' comment.
-std::vector<std::string> Words(std::string_view line) {
-    const size_t hash = line.find('#');
-    if (hash != std::string_view::npos) {
-        line = line.substr(0, hash);
-    }
-    std::istringstream       in{std::string(line)};
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) {
-        words.push_back(word);
-    }
-    return words;
-}
-
-bool ToFloat(const std::string& word, float* value) {
-    try {
-        size_t used = 0;
-        *value      = std::stof(word, &used);
-        return used == word.size();
-    } catch (...) {
-        return false;
-    }
-}
-
-// Each statement of a source, with its line number for messages.
-template <class Handle>
-bool ForEachStatement(std::string_view text, std::string* error, Handle handle) {
-    size_t line = 0;
-    while (!text.empty()) {
-        ++line;
-        const size_t                   end   = text.find('\n');
-        const std::vector<std::string> words = Words(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (words.empty()) {
-            continue;
-        }
-        std::string why;
-        if (!handle(words, &why)) {
-            *error = "line " + std::to_string(line) + ": " + why;
-            return false;
-        }
-    }
-    return true;
-}
-
-bool Floats(const std::vector<std::string>& words, size_t first, size_t count, float* out,
-            std::string* why) {
-    if (words.size() < first + count) {
-        *why = words[0] + " needs " + std::to_string(count) + " numbers";
-        return false;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        if (!ToFloat(words[first + i], &out[i])) {
-            *why = "'" + words[first + i] + "' is not a number";
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -248,7 +190,7 @@ Vec3 SkeletonSource::RestPosition(uint32_t bone) const {
 
 bool ParseSkeletonSource(std::string_view text, SkeletonSource* skeleton, std::string* error) {
     skeleton->bones.clear();
-    const bool ok = ForEachStatement(text, error, [&](const auto& words, std::string* why) {
+    const bool ok = ForEachSourceStatement(text, error, [&](const auto& words, std::string* why) {
         if (words[0] != "bone" || words.size() != 6) {
             *why = "expected: bone NAME PARENT X Y Z";
             return false;
@@ -270,7 +212,7 @@ bool ParseSkeletonSource(std::string_view text, SkeletonSource* skeleton, std::s
             return false;
         }
         float xyz[3];
-        if (!Floats(words, 3, 3, xyz, why)) {
+        if (!SourceFloats(words, 3, 3, xyz, why)) {
             return false;
         }
         bone.offset = {xyz[0], xyz[1], xyz[2]};
@@ -313,9 +255,9 @@ bool ParseMotionSource(std::string_view text, const SkeletonSource& skeleton, Mo
     motion->tracks.clear();
     std::map<int32_t, MotTrackRecord> tracks;
     std::map<int32_t, bool>           moved;
-    const bool ok = ForEachStatement(text, error, [&](const auto& words, std::string* why) {
+    const bool ok = ForEachSourceStatement(text, error, [&](const auto& words, std::string* why) {
         if (words[0] == "length") {
-            return Floats(words, 1, 1, &motion->length, why);
+            return SourceFloats(words, 1, 1, &motion->length, why);
         }
         if (words[0] != "rot" && words[0] != "move" && words[0] != "matrix") {
             *why = "unknown statement '" + words[0] + "'";
@@ -330,7 +272,7 @@ bool ParseMotionSource(std::string_view text, const SkeletonSource& skeleton, Mo
         track.bone            = static_cast<uint32_t>(bone);
         float v[17];
         if (words[0] == "matrix") {
-            if (!Floats(words, 2, 17, v, why)) {
+            if (!SourceFloats(words, 2, 17, v, why)) {
                 return false;
             }
             TimedKey<Matrix> key;
@@ -339,7 +281,7 @@ bool ParseMotionSource(std::string_view text, const SkeletonSource& skeleton, Mo
             track.matrices.push_back(key);
             return true;
         }
-        if (!Floats(words, 2, 4, v, why)) {
+        if (!SourceFloats(words, 2, 4, v, why)) {
             return false;
         }
         if (words[0] == "rot") {

@@ -1,0 +1,68 @@
+// camerac: writes the client's camera files from text sources.
+//   camerac track SOURCE OUT.cdt
+//   camerac set SOURCE OUT.cdt
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "CameraWriter.h"
+
+namespace {
+
+bool ReadSource(const char* path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "camerac: cannot read %s\n", path);
+        return false;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    *text = all.str();
+    return true;
+}
+
+bool WriteFile(const char* path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+        std::fprintf(stderr, "camerac: cannot write %s\n", path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr,
+                     "usage: camerac track SOURCE OUT.cdt\n"
+                     "       camerac set SOURCE OUT.cdt\n");
+        return 2;
+    }
+    const std::string mode = argv[1];
+    std::string       text, error, bytes;
+    if (!ReadSource(argv[2], &text)) {
+        return 1;
+    }
+    if (mode == "track") {
+        CameraTrackRecord track;
+        if (!ParseCameraTrackSource(text, &track, &error)) {
+            std::fprintf(stderr, "camerac: %s: %s\n", argv[2], error.c_str());
+            return 1;
+        }
+        bytes = EncodeCameraTrack(track);
+    } else if (mode == "set") {
+        std::vector<std::string> entries;
+        if (!ParseCameraSetSource(text, &entries, &error)) {
+            std::fprintf(stderr, "camerac: %s: %s\n", argv[2], error.c_str());
+            return 1;
+        }
+        bytes = EncodeCameraSet(entries);
+    } else {
+        std::fprintf(stderr, "camerac: unknown mode %s\n", argv[1]);
+        return 2;
+    }
+    return WriteFile(argv[3], bytes) ? 0 : 1;
+}
