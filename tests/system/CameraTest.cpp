@@ -21,7 +21,7 @@ std::span<const uint8_t> Bytes(const std::string& s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
-void ExpectVec(Vec3 got, Vec3 want) {
+void ExpectCameraVec(Vec3 got, Vec3 want) {
     EXPECT_NEAR(got.x, want.x, 1e-3f);
     EXPECT_NEAR(got.y, want.y, 1e-3f);
     EXPECT_NEAR(got.z, want.z, 1e-3f);
@@ -88,8 +88,8 @@ TEST(CameraTrack, FixedBytesOfVersionsTwoAndFourRead) {
     CCamera camera;
     camera.SetTrack(std::move(track), false);
     EXPECT_TRUE(camera.IsTimed());
-    ExpectVec(camera.GetUp(), {0, 0, 1});
-    ExpectVec(camera.GetTarget(), {4, 5, 6});
+    ExpectCameraVec(camera.GetUp(), {0, 0, 1});
+    ExpectCameraVec(camera.GetTarget(), {4, 5, 6});
 }
 
 TEST(CameraTrack, EveryVersionRoundTripsThroughTheWriter) {
@@ -269,7 +269,7 @@ TEST_F(Cameras, TracksStepAtTheirSpeedAndEndOnTheirLastFrame) {
         EXPECT_EQ(camera.GetFrame(), s.frame) << s.ms;
         EXPECT_EQ(ends, s.ends) << s.ms;
     }
-    ExpectVec(camera.GetEye(), {0, 0, -103});
+    ExpectCameraVec(camera.GetEye(), {0, 0, -103});
 
     // Duration 0: over at the first advance, without a division by zero.
     SetCurrentPack("Datas\\Camera.bin");
@@ -306,8 +306,8 @@ TEST_F(Cameras, EntriesFollowTheOffsetByTheirNumber) {
         m_mgr->ChangeCamera(camera);
         m_mgr->m_applyOffset = 1;
         m_mgr->Update();
-        ExpectVec(camera->GetEye(), {follows[i] ? 5.0f : 0.0f, 0, -100});
-        ExpectVec(camera->GetTarget(), {follows[i] ? 5.0f : 0.0f, 0, 0});
+        ExpectCameraVec(camera->GetEye(), {follows[i] ? 5.0f : 0.0f, 0, -100});
+        ExpectCameraVec(camera->GetTarget(), {follows[i] ? 5.0f : 0.0f, 0, 0});
     }
 }
 
@@ -430,7 +430,7 @@ TEST_F(Cameras, ProjectionsAndTheViewVolume) {
     camera.InitLookAt({0, 0, -100}, {0, 0, 0});
     m_mgr->ChangeCamera(&camera);
     m_mgr->Update();
-    ExpectVec(m_mgr->GetLookDirection(), {0, 0, 1});
+    ExpectCameraVec(m_mgr->GetLookDirection(), {0, 0, 1});
     struct Box {
         const char* name;
         Vec3        min, max;
@@ -453,7 +453,7 @@ TEST_F(Cameras, ProjectionsAndTheViewVolume) {
     g_cameraLowered = 1;
     m_mgr->Update();
     g_cameraLowered = 0;
-    ExpectVec(m_mgr->GetLookDirection(), Vec3Normalize({0, -15, 105}));
+    ExpectCameraVec(m_mgr->GetLookDirection(), Vec3Normalize({0, -15, 105}));
     const Matrix& ui = m_mgr->GetUIProjection();
     EXPECT_FLOAT_EQ(ui(0, 0), 2.0f * 115.0f / 800.0f);  // one pixel a unit at 115 ahead
     EXPECT_FLOAT_EQ(m_mgr->GetOrthoProjection()(0, 0), ui(0, 0)) << "shared until dirty";
@@ -485,9 +485,9 @@ TEST(FreeCamera, KeysMoveTheEyeAndTurnTheWayItMoves) {
         CFreeCamera camera;
         input.held = c.keys;
         camera.Advance();
-        ExpectVec(camera.GetEye(), c.eye);
-        ExpectVec(camera.GetLookDirection(), Vec3Normalize(-c.eye));
-        ExpectVec(camera.GetTarget(), {0, 0, 0});
+        ExpectCameraVec(camera.GetEye(), c.eye);
+        ExpectCameraVec(camera.GetLookDirection(), Vec3Normalize(-c.eye));
+        ExpectCameraVec(camera.GetTarget(), {0, 0, 0});
     }
 
     // Held for 270 frames, L turns the way W moves by 90 degrees about y.
@@ -502,11 +502,11 @@ TEST(FreeCamera, KeysMoveTheEyeAndTurnTheWayItMoves) {
         camera.Advance();
         return camera.GetEye() - before;
     };
-    ExpectVec(moveAfter({L}, 270), Vec3TransformNormal(forward, MatrixRotationY(MRV_PI / 2)));
+    ExpectCameraVec(moveAfter({L}, 270), Vec3TransformNormal(forward, MatrixRotationY(MRV_PI / 2)));
     // Pitch: K wins over I.
     const Vec3 down = moveAfter({K}, 30);
     EXPECT_GT(Vec3Length(down - forward), 0.1f);
-    ExpectVec(moveAfter({I, K}, 30), down);
+    ExpectCameraVec(moveAfter({I, K}, 30), down);
     EXPECT_GT(Vec3Length(moveAfter({I}, 30) - down), 0.1f);
 }
 
