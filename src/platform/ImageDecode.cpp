@@ -40,6 +40,49 @@ bool PngChunksFitTheFile(const uint8_t* data, size_t size) {
     return true;
 }
 
+// Debian's stb_image writes one entry past its size list for each symbol a JPEG Huffman table
+// counts beyond 256, so every table must count at most 256 symbols and lie inside its segment.
+bool JpegHuffmanTablesFit(const uint8_t* data, size_t size) {
+    if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) {
+        return true;  // not a JPEG
+    }
+    size_t at = 2;
+    while (at + 4 <= size) {
+        if (data[at] != 0xFF) {
+            ++at;  // entropy-coded bytes of a scan
+            continue;
+        }
+        const uint8_t marker = data[at + 1];
+        if (marker == 0xFF || marker == 0x00 || marker == 0x01 || marker == 0xD8 ||
+            (marker >= 0xD0 && marker <= 0xD7)) {
+            ++at;  // fill byte, stuffed zero or a marker without a segment
+            continue;
+        }
+        if (marker == 0xD9) {
+            return true;
+        }
+        const size_t length = size_t{data[at + 2]} << 8 | data[at + 3];
+        const size_t end    = std::min(size, at + 2 + std::max<size_t>(length, 2));
+        if (marker == 0xC4) {
+            for (size_t table = at + 4; table < end;) {
+                if (end - table < 17) {
+                    return false;
+                }
+                size_t symbols = 0;
+                for (size_t i = 1; i <= 16; ++i) {
+                    symbols += data[table + i];
+                }
+                if (symbols > 256 || symbols > end - table - 17) {
+                    return false;
+                }
+                table += 17 + symbols;
+            }
+        }
+        at = end;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool DecodeImage(const uint8_t* data, size_t size, DecodedImage* image, std::string* error) {
@@ -52,6 +95,12 @@ bool DecodeImage(const uint8_t* data, size_t size, DecodedImage* image, std::str
     if (!PngChunksFitTheFile(data, size)) {
         if (error) {
             *error = "a PNG chunk runs past the end of the file";
+        }
+        return false;
+    }
+    if (!JpegHuffmanTablesFit(data, size)) {
+        if (error) {
+            *error = "a JPEG Huffman table counts more symbols than it holds";
         }
         return false;
     }

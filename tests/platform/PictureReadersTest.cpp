@@ -1,4 +1,13 @@
 #include <gtest/gtest.h>
+// A real JPEG for the decoder, written by stb's own writer.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
 
 #include <string>
 
@@ -138,6 +147,28 @@ TEST(ImageDecode, PicturesBeyondTheCapsAreRefusedBeforeDecoding) {
     DecodedImage      image;
     std::string       error;
     EXPECT_TRUE(DecodeImage(Bytes(png), png.size(), &image, &error)) << error;
+}
+
+// A JPEG Huffman table that counts more than 256 symbols would make the decoder write past its
+// size list: such a file is refused before decoding, and a real JPEG still decodes.
+TEST(ImageDecode, JpegHuffmanTablesThatCountTooManySymbolsAreRefused) {
+    const auto sink = [](void* context, void* bytes, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(bytes),
+                                                   static_cast<size_t>(size));
+    };
+    std::string    jpeg;
+    const uint32_t pixels[4 * 4] = {0xFF2E6BD6, 0xFF2E6BD6, 0xFFFFFFFF, 0xFF000000};
+    ASSERT_NE(stbi_write_jpg_to_func(sink, &jpeg, 4, 4, 4, pixels, 90), 0);
+    DecodedImage image;
+    std::string  error;
+    EXPECT_TRUE(DecodeImage(Bytes(jpeg), jpeg.size(), &image, &error)) << error;
+
+    // Start of image, then a DHT segment whose counts add up to far more than 256.
+    const std::string greedy("\xFF\xD8\xFF\xC4\xC4\xC4\x01\x00\x61\x20\x00\x01\x73\x65"
+                             "\xC4\xC4\xC4\xC4\xC4\xC4\x64\xD8",
+                             22);
+    EXPECT_FALSE(DecodeImage(Bytes(greedy), greedy.size(), &image, &error));
+    EXPECT_NE(error.find("Huffman"), std::string::npos) << error;
 }
 
 TEST(FontFace, ChineseFamiliesResolveToAnInstalledCjkFont) {
