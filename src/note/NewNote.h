@@ -24,6 +24,11 @@
 
 class CMsg;
 class CMtRandom;
+namespace Ctl2D {
+class CCtlSprite;
+}
+struct DevRect;
+struct Matrix;
 class ILocalTime;
 class INoteSoundOutput;
 
@@ -70,7 +75,7 @@ struct SNoteRoomInputs {
     uint8_t subKind          = 0;  // 2: wide windows and the shield counter
     uint8_t channelKind      = 0;
     uint8_t lineFlag         = 0;  // settings: judgement line at 482 instead of 484
-    uint8_t noteDirection    = 0;  // settings: 0 notes fall, 1 they rise
+    uint8_t noteDirection    = 0;  // settings: 0 upward, 1 tilted, 2 downward
     uint8_t padPosition      = 0;  // settings: 0 left, else centre
     uint8_t moveUpLockOption = 0;
     uint8_t mark4Option      = 0;
@@ -296,6 +301,34 @@ public:
 
     CNoteEffectLayer& GetEffectLayer() { return m_effectLayer; }
 
+    // ---- drawing of note pictures ---------------------------------------------------------
+    // Pictures are placed in the field's downward coordinates of the 800 x 600 play screen;
+    // the upward direction mirrors y when drawing. The sprite is borrowed.
+    void SetFieldSprite(Ctl2D::CCtlSprite* sprite) { m_fieldSprite = sprite; }
+    void SetNoteImages(std::vector<uint32_t> images) { m_noteImages = std::move(images); }
+    void SetLeanImages(std::vector<uint32_t> images) { m_leanImages = std::move(images); }
+    void SetScreenHeight(int32_t height) { m_screenHeight = height; }
+    void SetCurrentLongNoteImage(int32_t index) { m_currentLongImage = index; }
+    void SetKeyMusicExtra(uint8_t on) { m_keyMusicExtra = on; }
+    void SetPadPositionFlag(uint8_t centred) { m_padPosition = centred; }
+
+    struct SPieceFlags {
+        bool body = false, head = false, tail = false;
+    };
+    static SPieceFlags PieceFlagsOfImage(int32_t index, uint8_t keyMode);
+
+    // `rect` may be rewritten for body pieces under some item effects.
+    void DrawNoteSprite(float x, float y, uint32_t texture, DevRect* rect, const SPieceFlags& flags,
+                        int32_t referenceY, int32_t active, uint32_t colour);
+    void DrawNoteImage(int32_t index, int32_t x, int32_t y, DevRect* rect, int32_t active,
+                       uint32_t colour, int32_t referenceY);
+    void DrawLongNotePart(int32_t index, int32_t x, int32_t y, DevRect* rect, int32_t active,
+                          int32_t referenceY);
+    void DrawFlickerNote(int32_t index, int32_t x, int32_t y, DevRect* rect);
+    void StartFlicker();
+    bool IsFlickering() const { return m_flickerOn != 0; }
+    int32_t GetFlickerStepCount() const { return m_flickerSteps; }
+
     // Event lists, in the order play states know them.
     CDelegateList<uint8_t*>           m_onEventWindow;
     CDelegateList<SGradeRecord*>      m_onJudgement;
@@ -344,6 +377,20 @@ private:
     void    ShufflePerMeasureDance(LoadRules rules);
     void    MoveMeasureLanes(int32_t measure, const std::array<uint16_t, NOTE_LANES>& permutation);
     void    BuildAllLaneCopies();
+
+    // Note picture drawing.
+    void DrawSpriteEffects(float x, float y, uint32_t texture, DevRect* rect,
+                           const SPieceFlags& flags, int32_t referenceY, int32_t column,
+                           const uint32_t colours[4], uint32_t colour);
+    bool DrawItemEffect(float x, float y, uint32_t texture, DevRect* rect, const SPieceFlags& flags,
+                        int32_t referenceY, int32_t column, const uint32_t colours[4],
+                        uint32_t colour, bool lateKinds);
+    bool DrawVisibilityBand(float x, float y, uint32_t texture, const DevRect& rect,
+                            uint32_t colour, const Matrix* stretch);
+    void DrawPlain(float x, float y, uint32_t texture, const DevRect& rect, const SPieceFlags& flags,
+                   const uint32_t colours[4], uint32_t colour);
+    void DrawTransformed(float x, float y, uint32_t texture, const DevRect& rect,
+                         const uint32_t colours[4], const Matrix& matrix);
 
     SNoteRoomInputs m_room;
     int32_t         m_level                = 0;
@@ -511,4 +558,16 @@ private:
     std::string                                            m_bubbleCaption;
 
     CNoteEffectLayer m_effectLayer;
+
+    Ctl2D::CCtlSprite*    m_fieldSprite      = nullptr;
+    std::vector<uint32_t> m_noteImages;
+    std::vector<uint32_t> m_leanImages;
+    int32_t               m_screenHeight     = 600;
+    int32_t               m_currentLongImage = -1;
+    uint8_t               m_keyMusicExtra    = 0;
+    uint8_t               m_keyMusicStretch  = 0;
+    uint32_t              m_flickerOn        = 0;
+    int32_t               m_flickerStep      = 0;
+    int32_t               m_flickerSteps     = 0;
+    uint32_t              m_flickerStamp     = 0;
 };
