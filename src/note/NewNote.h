@@ -85,6 +85,37 @@ struct SNoteRoomInputs {
     int32_t petKind          = 0;  // the local player's current pet; 0 none
     int32_t petLevel         = 0;
     uint8_t hiddenTestFlag   = 0;  // the chat system's hidden switch for script auto-play
+
+    // What the lane field reads.
+    uint8_t noteTransparency = 255;  // settings: alpha of the boards
+    uint8_t eventWindow      = 0;    // the started game carries an event window
+    uint8_t auxMode          = 0;    // must be 0 for the event window
+};
+
+// The board pictures of the lane field, loaded once per engine.
+enum NoteBoardTexture : int32_t {
+    BOARD_STANDARD_UP,    // notes_board1.png
+    BOARD_STANDARD_DOWN,  // notes_board7.png
+    BOARD_SIX_UP,         // notes_board6.png
+    BOARD_SIX_DOWN,       // notes_board6_down.png
+    BOARD_DEGREE_UP,
+    BOARD_DEGREE_DOWN,
+    BOARD_HUNT_UP,
+    BOARD_HUNT_DOWN,
+    BOARD_ITEM_UP,    // notes_board4.png
+    BOARD_ITEM_DOWN,  // notes_board5.png
+    BOARD_DRUM,
+    BOARD_DRUM_BOOST,
+    BOARD_MOVEUP,
+    BOARD_MOVEUP_KEY0,  // held keys of lanes 0, 2, 3, 5
+    BOARD_MOVEUP_KEY1,  // held keys of lanes 1 and 4
+    BOARD_FLASH1,       // lane flashes 1..4 of the direction
+    BOARD_FLASH2,
+    BOARD_FLASH3,
+    BOARD_FLASH4,
+    BOARD_MISS,
+    BOARD_ITEM_ICON0,  // "Items\Item%d.png", 16 of them
+    BOARD_TEXTURE_COUNT = BOARD_ITEM_ICON0 + 16,
 };
 
 using NoteRecord = std::array<uint8_t, NOTE_RECORD_BYTES>;
@@ -315,6 +346,17 @@ public:
     struct SPieceFlags {
         bool body = false, head = false, tail = false;
     };
+
+    // The lane field under the notes: board, lane and miss flashes, move-up keys, item icons.
+    void     LoadBoardTextures();  // through the texture manager; missing pictures draw nothing
+    void     SetBoardTexture(NoteBoardTexture which, uint32_t handle);
+    void     DrawLaneField();
+    int32_t  GetLaneX(int32_t lane) const { return m_laneX[static_cast<size_t>(lane)]; }
+    int32_t  GetBoardX() const { return m_boardX; }
+    void     SetMoveUpPanel(uint8_t shown, int32_t level);
+    uint32_t GetFlashStamp(int32_t entry) const { return m_stamps[static_cast<size_t>(entry)]; }
+    void     SetFlashStamp(int32_t entry, uint32_t ms) { m_stamps[static_cast<size_t>(entry)] = ms; }
+    uint8_t  IsEventWindowActive() const { return m_eventWindowActive; }
     static SPieceFlags PieceFlagsOfImage(int32_t index, uint8_t keyMode);
 
     // `rect` may be rewritten for body pieces under some item effects.
@@ -377,6 +419,16 @@ private:
     void    ShufflePerMeasureDance(LoadRules rules);
     void    MoveMeasureLanes(int32_t measure, const std::array<uint16_t, NOTE_LANES>& permutation);
     void    BuildAllLaneCopies();
+
+    // The lane field.
+    void ApplyLaneGeometry();
+    void DrawItemBattleField(uint32_t boardColour);
+    void DrawLaneFlashes(const Matrix* shake);
+    void DrawBoardQuad(uint32_t texture, float x, const DevRect& rect, uint32_t colour,
+                       const Matrix* matrix);
+    void ExpireFlashes();
+    bool CheckEventWindow();
+    uint32_t LaneSetFlashColour(uint32_t boardColour) const;
 
     // Note picture drawing.
     void DrawSpriteEffects(float x, float y, uint32_t texture, DevRect* rect,
@@ -558,6 +610,14 @@ private:
     std::string                                            m_bubbleCaption;
 
     CNoteEffectLayer m_effectLayer;
+
+    std::array<uint32_t, BOARD_TEXTURE_COUNT> m_boardTextures{};
+    std::array<int32_t, NOTE_LANES>           m_laneX{};
+    int32_t                                   m_boardX              = 0;
+    uint8_t                                   m_moveUpPanel         = 1;
+    int32_t                                   m_moveUpLevel         = 0;
+    uint8_t                                   m_eventWindowSoundDone = 0;
+    uint8_t                                   m_eventWindowActive   = 0;
 
     Ctl2D::CCtlSprite*    m_fieldSprite      = nullptr;
     std::vector<uint32_t> m_noteImages;
