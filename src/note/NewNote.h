@@ -341,6 +341,7 @@ public:
     void SetScreenHeight(int32_t height) { m_screenHeight = height; }
     void SetCurrentLongNoteImage(int32_t index) { m_currentLongImage = index; }
     void SetKeyMusicExtra(uint8_t on) { m_keyMusicExtra = on; }
+    void SetNoteFrame(int32_t frame) { m_noteFrame = frame & 3; }
     void SetPadPositionFlag(uint8_t centred) { m_padPosition = centred; }
 
     struct SPieceFlags {
@@ -367,6 +368,16 @@ public:
     void DrawLongNotePart(int32_t index, int32_t x, int32_t y, DevRect* rect, int32_t active,
                           int32_t referenceY);
     void DrawFlickerNote(int32_t index, int32_t x, int32_t y, DevRect* rect);
+
+    // Long notes from their start to their release: body tiled between the caps, the head
+    // pinned at the judgement line while held, grey once released badly or missed.
+    struct SLongNoteSpan {
+        int32_t offset = 0, length = 0;  // ticks; (0, 0) when no release follows
+    };
+    SLongNoteSpan GetLongNoteSpan(int32_t measure, int32_t channel, int32_t tick,
+                                  uint32_t startEvent) const;
+    int32_t       DrawLongNotes();
+    int32_t       GetNoteImageRect(int32_t index, DevRect& rect) const;  // returns the lift, 11
     void StartFlicker();
     bool IsFlickering() const { return m_flickerOn != 0; }
     int32_t GetFlickerStepCount() const { return m_flickerSteps; }
@@ -624,6 +635,7 @@ private:
     std::vector<uint32_t> m_leanImages;
     int32_t               m_screenHeight     = 600;
     int32_t               m_currentLongImage = -1;
+    int32_t               m_noteFrame        = 0;
     uint8_t               m_keyMusicExtra    = 0;
     uint8_t               m_keyMusicStretch  = 0;
     uint32_t              m_flickerOn        = 0;
