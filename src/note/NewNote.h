@@ -378,6 +378,14 @@ public:
                                   uint32_t startEvent) const;
     int32_t       DrawLongNotes();
     int32_t       GetNoteImageRect(int32_t index, DevRect& rect) const;  // returns the lift, 11
+
+    // The notes of the chart inside the visible window, drawn row by row from the top.
+    void    DrawNoteRows();
+    void    EndMarkAEffect();
+    int32_t GetDisplayedMeasure() const { return m_displayedMeasure; }
+    int32_t GetLaneY(int32_t lane) const { return m_laneY[static_cast<size_t>(lane)]; }
+    int32_t GetEventAtLine(int32_t lane) const { return m_eventAtLine[static_cast<size_t>(lane)]; }
+    void    SetMark7Style(uint8_t style) { m_mark7Style = style; }
     void StartFlicker();
     bool IsFlickering() const { return m_flickerOn != 0; }
     int32_t GetFlickerStepCount() const { return m_flickerSteps; }
@@ -636,6 +644,11 @@ private:
     int32_t               m_screenHeight     = 600;
     int32_t               m_currentLongImage = -1;
     int32_t               m_noteFrame        = 0;
+    uint32_t              m_noteFrameStamp   = 0;
+    int32_t               m_displayedMeasure = 0;
+    uint8_t               m_mark7Style       = 0;
+    std::array<int32_t, NOTE_LANES> m_laneY{};
+    std::array<int32_t, NOTE_LANES> m_eventAtLine{};
     uint8_t               m_keyMusicExtra    = 0;
     uint8_t               m_keyMusicStretch  = 0;
     uint32_t              m_flickerOn        = 0;

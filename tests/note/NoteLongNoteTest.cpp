@@ -97,3 +97,68 @@ TEST_F(NoteLongNote, PiecesOfAComingHeldAndReleasedNote) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows of the visible window: beat colours by tick, a hit note gone, nothing past the end.
+TEST_F(NoteLongNote, RowsDrawTheWindowWithBeatColours) {
+    SNoteRoomInputs room;
+    room.noteDirection = 2;
+    // Lane 0, sixteen events a measure (a row every 12 ticks): notes at ticks 0, 12 and 24.
+    std::vector<uint32_t> events(16, 0);
+    events[0] = events[1] = events[2] = 1;
+    ASSERT_TRUE(LoadDance(m_note, MakeChart(2, {Package(0, 2, events)}), room));
+    m_note.ResetPlayState();
+    const uint32_t eighth    = m_textures->CreateBlank("eighth", 64, 32, TEXKIND_PLAIN,
+                                                       TexFormat::A8R8G8B8);
+    const uint32_t sixteenth = m_textures->CreateBlank("sixteenth", 64, 32, TEXKIND_PLAIN,
+                                                       TexFormat::A8R8G8B8);
+    std::vector<uint32_t> images(400, m_texture);
+    for (int frame = 0; frame < 4; ++frame) {  // lane 0, any animation frame
+        images[64 + frame] = eighth;             // block 4: on the eighth
+        images[80 + frame] = sixteenth;          // block 5: on the sixteenths
+    }
+    m_note.SetNoteImages(images);
+    m_note.StartPlay(192);  // position 0
+
+    m_device->draws.clear();
+    m_note.DrawNoteRows();
+    ASSERT_EQ(m_device->draws.size(), 3u);
+    // From the far end down: tick 24, 12, then 0, which sits 6 px above the line (484).
+    const struct {
+        float    y;
+        uint32_t texture;
+    } rows[] = {{484 - 6 - 48, eighth}, {484 - 6 - 24, sixteenth}, {484 - 6, m_texture}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(Corner(m_device->draws[i], 0).y, rows[i].y, 1e-3);
+        EXPECT_EQ(m_device->draws[i].texture, m_textures->GetD3DTexture(rows[i].texture));
+    }
+    EXPECT_EQ(m_note.GetDisplayedMeasure(), -1);
+
+    // A hit note leaves the field.
+    m_note.GetLaneCopy(0, 0)->events[0] = 4;
+    m_device->draws.clear();
+    m_note.DrawNoteRows();
+    EXPECT_EQ(m_device->draws.size(), 2u);
+
+    // A window past the end tick draws nothing.
+    m_note.StartPlay(192 + 4 * 192);
+    m_device->draws.clear();
+    m_note.DrawNoteRows();
+    EXPECT_TRUE(m_device->draws.empty());
+}
+
+TEST_F(NoteLongNote, MarkExpiryStopsAtTheNumberedNotes) {
+    SNoteRoomInputs room;
+    room.markCounts[0] = 3;
+    ASSERT_TRUE(LoadDance(m_note, MakeChart(4, {Package(0, 2, {1, 1, 1, 1})}), room));
+    const int32_t numbered = m_note.GetAssignedNotes();
+    ASSERT_GT(numbered, 0);
+    m_note.EndMarkAEffect();  // no note two measures ahead: from note 0 to the last numbered
+    for (int32_t n = 0; n < numbered; ++n) {
+        EXPECT_EQ(m_note.GetNoteRecord(n)[0], 0) << n;
+    }
+}
+
+}  // namespace
