@@ -450,6 +450,7 @@ private:
     uint32_t LaneSetFlashColour(uint32_t boardColour) const;
 
     // Note picture drawing.
+    uint32_t NoteImageTexture(int32_t index, int32_t leanFrom) const;
     void DrawSpriteEffects(float x, float y, uint32_t texture, DevRect* rect,
                            const SPieceFlags& flags, int32_t referenceY, int32_t column,
                            const uint32_t colours[4], uint32_t colour);

@@ -78,37 +78,31 @@ CNewNote::SPieceFlags CNewNote::PieceFlagsOfImage(int32_t index, uint8_t keyMode
             index >= 3 * range && index < 4 * range};
 }
 
+// The picture of an image index; in the lean board's key mode the indexes past the current
+// long-note image come from the lean board's list. Indexes outside a list draw nothing.
+uint32_t CNewNote::NoteImageTexture(int32_t index, int32_t leanFrom) const {
+    if (m_room.boardStyle == 4 && m_room.keyMode == 7 && index >= leanFrom &&
+        index != m_currentLongImage) {
+        const int64_t at = static_cast<int64_t>(index) - m_currentLongImage - 1;
+        return at >= 0 && at < static_cast<int64_t>(m_leanImages.size())
+                   ? m_leanImages[static_cast<size_t>(at)]
+                   : 0;
+    }
+    return index >= 0 && static_cast<size_t>(index) < m_noteImages.size()
+               ? m_noteImages[static_cast<size_t>(index)]
+               : 0;
+}
+
 void CNewNote::DrawNoteImage(int32_t index, int32_t x, int32_t y, DevRect* rect, int32_t active,
                              uint32_t colour, int32_t referenceY) {
-    const SPieceFlags flags   = PieceFlagsOfImage(index, m_room.keyMode);
-    uint32_t          texture = 0;
-    if (m_room.boardStyle == 4 && m_room.keyMode == 7 && index != m_currentLongImage) {
-        const int64_t at = static_cast<int64_t>(index) - m_currentLongImage - 1;
-        if (at >= 0 && at < static_cast<int64_t>(m_leanImages.size())) {
-            texture = m_leanImages[static_cast<size_t>(at)];
-        }
-    } else if (index >= 0 && static_cast<size_t>(index) < m_noteImages.size()) {
-        texture = m_noteImages[static_cast<size_t>(index)];
-    }
-    DrawNoteSprite(static_cast<float>(x), static_cast<float>(y), texture, rect, flags, referenceY,
-                   active, colour);
+    DrawNoteSprite(static_cast<float>(x), static_cast<float>(y), NoteImageTexture(index, INT32_MIN),
+                   rect, PieceFlagsOfImage(index, m_room.keyMode), referenceY, active, colour);
 }
 
 void CNewNote::DrawLongNotePart(int32_t index, int32_t x, int32_t y, DevRect* rect,
                                 int32_t active, int32_t referenceY) {
-    const SPieceFlags flags   = PieceFlagsOfImage(index, m_room.keyMode);
-    uint32_t          texture = 0;
-    if (m_room.boardStyle == 4 && m_room.keyMode == 7 && index >= 16 &&
-        index != m_currentLongImage) {
-        const int64_t at = static_cast<int64_t>(index) - m_currentLongImage - 1;
-        if (at >= 0 && at < static_cast<int64_t>(m_leanImages.size())) {
-            texture = m_leanImages[static_cast<size_t>(at)];
-        }
-    } else if (index >= 0 && static_cast<size_t>(index) < m_noteImages.size()) {
-        texture = m_noteImages[static_cast<size_t>(index)];
-    }
-    DrawNoteSprite(static_cast<float>(x), static_cast<float>(y), texture, rect, flags, referenceY,
-                   active, 0xFFFFFFFFu);
+    DrawNoteSprite(static_cast<float>(x), static_cast<float>(y), NoteImageTexture(index, 16), rect,
+                   PieceFlagsOfImage(index, m_room.keyMode), referenceY, active, 0xFFFFFFFFu);
 }
 
 void CNewNote::StartFlicker() {
