@@ -386,6 +386,14 @@ public:
     int32_t GetLaneY(int32_t lane) const { return m_laneY[static_cast<size_t>(lane)]; }
     int32_t GetEventAtLine(int32_t lane) const { return m_eventAtLine[static_cast<size_t>(lane)]; }
     void    SetMark7Style(uint8_t style) { m_mark7Style = style; }
+
+    // Receptors at the judgement line: an idle picture blinking between two frames, and a
+    // five-frame press animation started by a key going down.
+    void SetReceptorImages(std::vector<uint32_t> idle, std::vector<uint32_t> press);
+    void StartReceptorPress(int32_t lane);
+    bool IsReceptorPressed(int32_t lane) const { return m_pressFlags[static_cast<size_t>(lane)] != 0; }
+    void SetDrumAlternateBoard(uint8_t on) { m_drumAlternate = on; }
+    void DrawReceptors();
     void StartFlicker();
     bool IsFlickering() const { return m_flickerOn != 0; }
     int32_t GetFlickerStepCount() const { return m_flickerSteps; }
@@ -448,6 +456,9 @@ private:
     void ExpireFlashes();
     bool CheckEventWindow();
     uint32_t LaneSetFlashColour(uint32_t boardColour) const;
+
+    // Receptors.
+    void DrawReceptor(int32_t i, float x, float y, bool keyMusicBoard, int32_t swayKind);
 
     // Note picture drawing.
     uint32_t NoteImageTexture(int32_t index, int32_t leanFrom) const;
@@ -650,6 +661,14 @@ private:
     uint8_t               m_mark7Style       = 0;
     std::array<int32_t, NOTE_LANES> m_laneY{};
     std::array<int32_t, NOTE_LANES> m_eventAtLine{};
+    std::vector<uint32_t>            m_idleImages;
+    std::vector<uint32_t>            m_pressImages;
+    std::array<uint32_t, NOTE_LANES> m_pressFlags{};
+    std::array<int32_t, NOTE_LANES>  m_pressFrames{};
+    std::array<uint32_t, NOTE_LANES> m_pressStamps{};
+    int32_t                          m_receptorToggle = 0;
+    uint32_t                         m_receptorStamp  = 0;
+    uint8_t                          m_drumAlternate  = 0;
     uint8_t               m_keyMusicExtra    = 0;
     uint8_t               m_keyMusicStretch  = 0;
     uint32_t              m_flickerOn        = 0;
