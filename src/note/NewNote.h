@@ -394,6 +394,12 @@ public:
     bool IsReceptorPressed(int32_t lane) const { return m_pressFlags[static_cast<size_t>(lane)] != 0; }
     void SetDrumAlternateBoard(uint8_t on) { m_drumAlternate = on; }
     void DrawReceptors();
+
+    // The bubble team mode's bubbles: falling to rest, shots landing and bursting.
+    void SetBubbleImages(std::vector<uint32_t> images, uint32_t back);
+    void DrawFallingBubbles();
+    // The score banner of a shot that cleared `cleared` bubbles; five digits at most.
+    static int32_t BubbleBannerValue(int32_t cleared, int32_t notes);
     void StartFlicker();
     bool IsFlickering() const { return m_flickerOn != 0; }
     int32_t GetFlickerStepCount() const { return m_flickerSteps; }
@@ -669,6 +675,12 @@ private:
     int32_t                          m_receptorToggle = 0;
     uint32_t                         m_receptorStamp  = 0;
     uint8_t                          m_drumAlternate  = 0;
+    std::vector<uint32_t>            m_bubbleImages;
+    uint32_t                         m_bubbleBack         = 0;
+    uint32_t                         m_bubbleFrame        = 0;
+    uint32_t                         m_bubbleFrameStamp   = 0;
+    uint32_t                         m_sparkleFrame       = 0;
+    uint32_t                         m_sparkleFrameStamp  = 0;
     uint8_t               m_keyMusicExtra    = 0;
     uint8_t               m_keyMusicStretch  = 0;
     uint32_t              m_flickerOn        = 0;
