@@ -24,6 +24,11 @@
 
 class CMsg;
 class CMtRandom;
+namespace Ctl2D {
+class CCtlSprite;
+}
+struct DevRect;
+struct Matrix;
 class ILocalTime;
 class INoteSoundOutput;
 
@@ -70,7 +75,7 @@ struct SNoteRoomInputs {
     uint8_t subKind          = 0;  // 2: wide windows and the shield counter
     uint8_t channelKind      = 0;
     uint8_t lineFlag         = 0;  // settings: judgement line at 482 instead of 484
-    uint8_t noteDirection    = 0;  // settings: 0 notes fall, 1 they rise
+    uint8_t noteDirection    = 0;  // settings: 0 upward, 1 tilted, 2 downward
     uint8_t padPosition      = 0;  // settings: 0 left, else centre
     uint8_t moveUpLockOption = 0;
     uint8_t mark4Option      = 0;
@@ -80,6 +85,37 @@ struct SNoteRoomInputs {
     int32_t petKind          = 0;  // the local player's current pet; 0 none
     int32_t petLevel         = 0;
     uint8_t hiddenTestFlag   = 0;  // the chat system's hidden switch for script auto-play
+
+    // What the lane field reads.
+    uint8_t noteTransparency = 255;  // settings: alpha of the boards
+    uint8_t eventWindow      = 0;    // the started game carries an event window
+    uint8_t auxMode          = 0;    // must be 0 for the event window
+};
+
+// The board pictures of the lane field, loaded once per engine.
+enum NoteBoardTexture : int32_t {
+    BOARD_STANDARD_UP,    // notes_board1.png
+    BOARD_STANDARD_DOWN,  // notes_board7.png
+    BOARD_SIX_UP,         // notes_board6.png
+    BOARD_SIX_DOWN,       // notes_board6_down.png
+    BOARD_DEGREE_UP,
+    BOARD_DEGREE_DOWN,
+    BOARD_HUNT_UP,
+    BOARD_HUNT_DOWN,
+    BOARD_ITEM_UP,    // notes_board4.png
+    BOARD_ITEM_DOWN,  // notes_board5.png
+    BOARD_DRUM,
+    BOARD_DRUM_BOOST,
+    BOARD_MOVEUP,
+    BOARD_MOVEUP_KEY0,  // held keys of lanes 0, 2, 3, 5
+    BOARD_MOVEUP_KEY1,  // held keys of lanes 1 and 4
+    BOARD_FLASH1,       // lane flashes 1..4 of the direction
+    BOARD_FLASH2,
+    BOARD_FLASH3,
+    BOARD_FLASH4,
+    BOARD_MISS,
+    BOARD_ITEM_ICON0,  // "Items\Item%d.png", 16 of them
+    BOARD_TEXTURE_COUNT = BOARD_ITEM_ICON0 + 16,
 };
 
 using NoteRecord = std::array<uint8_t, NOTE_RECORD_BYTES>;
@@ -296,6 +332,78 @@ public:
 
     CNoteEffectLayer& GetEffectLayer() { return m_effectLayer; }
 
+    // ---- drawing of note pictures ---------------------------------------------------------
+    // Pictures are placed in the field's downward coordinates of the 800 x 600 play screen;
+    // the upward direction mirrors y when drawing. The sprite is borrowed.
+    void SetFieldSprite(Ctl2D::CCtlSprite* sprite) { m_fieldSprite = sprite; }
+    void SetNoteImages(std::vector<uint32_t> images) { m_noteImages = std::move(images); }
+    void SetLeanImages(std::vector<uint32_t> images) { m_leanImages = std::move(images); }
+    void SetScreenHeight(int32_t height) { m_screenHeight = height; }
+    void SetCurrentLongNoteImage(int32_t index) { m_currentLongImage = index; }
+    void SetKeyMusicExtra(uint8_t on) { m_keyMusicExtra = on; }
+    void SetNoteFrame(int32_t frame) { m_noteFrame = frame & 3; }
+    void SetPadPositionFlag(uint8_t centred) { m_padPosition = centred; }
+
+    struct SPieceFlags {
+        bool body = false, head = false, tail = false;
+    };
+
+    // The lane field under the notes: board, lane and miss flashes, move-up keys, item icons.
+    void     LoadBoardTextures();  // through the texture manager; missing pictures draw nothing
+    void     SetBoardTexture(NoteBoardTexture which, uint32_t handle);
+    void     DrawLaneField();
+    int32_t  GetLaneX(int32_t lane) const { return m_laneX[static_cast<size_t>(lane)]; }
+    int32_t  GetBoardX() const { return m_boardX; }
+    void     SetMoveUpPanel(uint8_t shown, int32_t level);
+    uint32_t GetFlashStamp(int32_t entry) const { return m_stamps[static_cast<size_t>(entry)]; }
+    void     SetFlashStamp(int32_t entry, uint32_t ms) { m_stamps[static_cast<size_t>(entry)] = ms; }
+    uint8_t  IsEventWindowActive() const { return m_eventWindowActive; }
+    static SPieceFlags PieceFlagsOfImage(int32_t index, uint8_t keyMode);
+
+    // `rect` may be rewritten for body pieces under some item effects.
+    void DrawNoteSprite(float x, float y, uint32_t texture, DevRect* rect, const SPieceFlags& flags,
+                        int32_t referenceY, int32_t active, uint32_t colour);
+    void DrawNoteImage(int32_t index, int32_t x, int32_t y, DevRect* rect, int32_t active,
+                       uint32_t colour, int32_t referenceY);
+    void DrawLongNotePart(int32_t index, int32_t x, int32_t y, DevRect* rect, int32_t active,
+                          int32_t referenceY);
+    void DrawFlickerNote(int32_t index, int32_t x, int32_t y, DevRect* rect);
+
+    // Long notes from their start to their release: body tiled between the caps, the head
+    // pinned at the judgement line while held, grey once released badly or missed.
+    struct SLongNoteSpan {
+        int32_t offset = 0, length = 0;  // ticks; (0, 0) when no release follows
+    };
+    SLongNoteSpan GetLongNoteSpan(int32_t measure, int32_t channel, int32_t tick,
+                                  uint32_t startEvent) const;
+    int32_t       DrawLongNotes();
+    int32_t       GetNoteImageRect(int32_t index, DevRect& rect) const;  // returns the lift, 11
+
+    // The notes of the chart inside the visible window, drawn row by row from the top.
+    void    DrawNoteRows();
+    void    EndMarkAEffect();
+    int32_t GetDisplayedMeasure() const { return m_displayedMeasure; }
+    int32_t GetLaneY(int32_t lane) const { return m_laneY[static_cast<size_t>(lane)]; }
+    int32_t GetEventAtLine(int32_t lane) const { return m_eventAtLine[static_cast<size_t>(lane)]; }
+    void    SetMark7Style(uint8_t style) { m_mark7Style = style; }
+
+    // Receptors at the judgement line: an idle picture blinking between two frames, and a
+    // five-frame press animation started by a key going down.
+    void SetReceptorImages(std::vector<uint32_t> idle, std::vector<uint32_t> press);
+    void StartReceptorPress(int32_t lane);
+    bool IsReceptorPressed(int32_t lane) const { return m_pressFlags[static_cast<size_t>(lane)] != 0; }
+    void SetDrumAlternateBoard(uint8_t on) { m_drumAlternate = on; }
+    void DrawReceptors();
+
+    // The bubble team mode's bubbles: falling to rest, shots landing and bursting.
+    void SetBubbleImages(std::vector<uint32_t> images, uint32_t back);
+    void DrawFallingBubbles();
+    // The score banner of a shot that cleared `cleared` bubbles; five digits at most.
+    static int32_t BubbleBannerValue(int32_t cleared, int32_t notes);
+    void StartFlicker();
+    bool IsFlickering() const { return m_flickerOn != 0; }
+    int32_t GetFlickerStepCount() const { return m_flickerSteps; }
+
     // Event lists, in the order play states know them.
     CDelegateList<uint8_t*>           m_onEventWindow;
     CDelegateList<SGradeRecord*>      m_onJudgement;
@@ -344,6 +452,34 @@ private:
     void    ShufflePerMeasureDance(LoadRules rules);
     void    MoveMeasureLanes(int32_t measure, const std::array<uint16_t, NOTE_LANES>& permutation);
     void    BuildAllLaneCopies();
+
+    // The lane field.
+    void ApplyLaneGeometry();
+    void DrawItemBattleField(uint32_t boardColour);
+    void DrawLaneFlashes(const Matrix* shake);
+    void DrawBoardQuad(uint32_t texture, float x, const DevRect& rect, uint32_t colour,
+                       const Matrix* matrix);
+    void ExpireFlashes();
+    bool CheckEventWindow();
+    uint32_t LaneSetFlashColour(uint32_t boardColour) const;
+
+    // Receptors.
+    void DrawReceptor(int32_t i, float x, float y, bool keyMusicBoard, int32_t swayKind);
+
+    // Note picture drawing.
+    uint32_t NoteImageTexture(int32_t index, int32_t leanFrom) const;
+    void DrawSpriteEffects(float x, float y, uint32_t texture, DevRect* rect,
+                           const SPieceFlags& flags, int32_t referenceY, int32_t column,
+                           const uint32_t colours[4], uint32_t colour);
+    bool DrawItemEffect(float x, float y, uint32_t texture, DevRect* rect, const SPieceFlags& flags,
+                        int32_t referenceY, int32_t column, const uint32_t colours[4],
+                        uint32_t colour, bool lateKinds);
+    bool DrawVisibilityBand(float x, float y, uint32_t texture, const DevRect& rect,
+                            uint32_t colour, const Matrix* stretch);
+    void DrawPlain(float x, float y, uint32_t texture, const DevRect& rect, const SPieceFlags& flags,
+                   const uint32_t colours[4], uint32_t colour);
+    void DrawTransformed(float x, float y, uint32_t texture, const DevRect& rect,
+                         const uint32_t colours[4], const Matrix& matrix);
 
     SNoteRoomInputs m_room;
     int32_t         m_level                = 0;
@@ -511,4 +647,44 @@ private:
     std::string                                            m_bubbleCaption;
 
     CNoteEffectLayer m_effectLayer;
+
+    std::array<uint32_t, BOARD_TEXTURE_COUNT> m_boardTextures{};
+    std::array<int32_t, NOTE_LANES>           m_laneX{};
+    int32_t                                   m_boardX              = 0;
+    uint8_t                                   m_moveUpPanel         = 1;
+    int32_t                                   m_moveUpLevel         = 0;
+    uint8_t                                   m_eventWindowSoundDone = 0;
+    uint8_t                                   m_eventWindowActive   = 0;
+
+    Ctl2D::CCtlSprite*    m_fieldSprite      = nullptr;
+    std::vector<uint32_t> m_noteImages;
+    std::vector<uint32_t> m_leanImages;
+    int32_t               m_screenHeight     = 600;
+    int32_t               m_currentLongImage = -1;
+    int32_t               m_noteFrame        = 0;
+    uint32_t              m_noteFrameStamp   = 0;
+    int32_t               m_displayedMeasure = 0;
+    uint8_t               m_mark7Style       = 0;
+    std::array<int32_t, NOTE_LANES> m_laneY{};
+    std::array<int32_t, NOTE_LANES> m_eventAtLine{};
+    std::vector<uint32_t>            m_idleImages;
+    std::vector<uint32_t>            m_pressImages;
+    std::array<uint32_t, NOTE_LANES> m_pressFlags{};
+    std::array<int32_t, NOTE_LANES>  m_pressFrames{};
+    std::array<uint32_t, NOTE_LANES> m_pressStamps{};
+    int32_t                          m_receptorToggle = 0;
+    uint32_t                         m_receptorStamp  = 0;
+    uint8_t                          m_drumAlternate  = 0;
+    std::vector<uint32_t>            m_bubbleImages;
+    uint32_t                         m_bubbleBack         = 0;
+    uint32_t                         m_bubbleFrame        = 0;
+    uint32_t                         m_bubbleFrameStamp   = 0;
+    uint32_t                         m_sparkleFrame       = 0;
+    uint32_t                         m_sparkleFrameStamp  = 0;
+    uint8_t               m_keyMusicExtra    = 0;
+    uint8_t               m_keyMusicStretch  = 0;
+    uint32_t              m_flickerOn        = 0;
+    int32_t               m_flickerStep      = 0;
+    int32_t               m_flickerSteps     = 0;
+    uint32_t              m_flickerStamp     = 0;
 };

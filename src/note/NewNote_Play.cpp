@@ -67,6 +67,7 @@ void CNewNote::ApplyRoomLayout() {
     const bool forceLeft = m_room.showTime == 1 || m_room.teamMode == 5 || m_room.boardStyle == 2 ||
                            m_room.channelKind == 6;
     m_padPosition = forceLeft ? 0 : m_room.padPosition;
+    ApplyLaneGeometry();
 
     if (m_room.keySoundByte == 0) {
         SetJudgementWindows(25, 20, 15, 6);

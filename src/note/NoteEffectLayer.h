@@ -38,6 +38,13 @@ public:
     void StopHoldEffect(int32_t lane);
     void StopSlots(int32_t first, int32_t last);
     void ShowItemGain(int32_t kind, int32_t frameMs);
+    void StartNumberBanner(int32_t banner, int32_t frameMs, int32_t value) {
+        m_banner      = banner;
+        m_bannerValue = value;
+        (void)frameMs;
+    }
+    int32_t GetBanner() const { return m_banner; }
+    int32_t GetBannerValue() const { return m_bannerValue; }
 
     int32_t GetGradeAnimation() const { return m_gradeAnimation; }
     int32_t GetGradeFrameMs() const { return m_gradeFrameMs; }
@@ -55,5 +62,7 @@ private:
     int32_t                         m_combo          = 0;
     int32_t                         m_hitEffects     = 0;
     int32_t                         m_itemGain       = -1;
+    int32_t                         m_banner         = -1;
+    int32_t                         m_bannerValue    = 0;
     std::array<uint8_t, NOTE_LANES> m_holding{};
 };

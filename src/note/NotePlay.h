@@ -50,6 +50,15 @@ struct SLongNoteRecord {
     int32_t  rollKind    = 0;
     int32_t  maxHits     = 0;
     int32_t  roll        = 0;  // drum: a roll, hit again and again until its release
+
+    // Where the last frame drew it, in the field's downward coordinates.
+    int32_t bodyY     = 0;
+    int32_t headY     = 0;
+    int32_t tailY     = 0;
+    int32_t length    = 0;  // body pixels; while held, what is left of it
+    int32_t drumKind  = 0;  // drum: the kind that picks the images
+    int32_t drumValue = 0;
+    int32_t drumFlag  = 0;  // drum: removed once its tail has left the screen while held
 };
 
 // What the judgement event list receives; handlers may change it.
