@@ -43,10 +43,14 @@ bool PngChunksFitTheFile(const uint8_t* data, size_t size) {
 // Debian's stb_image writes one entry past its size list for each symbol a JPEG Huffman table
 // counts beyond 256, so every table must count at most 256 symbols and lie inside its segment.
 bool JpegHuffmanTablesFit(const uint8_t* data, size_t size) {
-    if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) {
+    size_t at = 0;
+    while (at < size && data[at] == 0xFF) {
+        ++at;  // the decoder takes fill bytes before the start marker too
+    }
+    if (at == 0 || at >= size || data[at] != 0xD8) {
         return true;  // not a JPEG
     }
-    size_t at = 2;
+    ++at;
     while (at + 4 <= size) {
         if (data[at] != 0xFF) {
             ++at;  // entropy-coded bytes of a scan

@@ -167,8 +167,13 @@ TEST(ImageDecode, JpegHuffmanTablesThatCountTooManySymbolsAreRefused) {
     const std::string greedy("\xFF\xD8\xFF\xC4\xC4\xC4\x01\x00\x61\x20\x00\x01\x73\x65"
                              "\xC4\xC4\xC4\xC4\xC4\xC4\x64\xD8",
                              22);
-    EXPECT_FALSE(DecodeImage(Bytes(greedy), greedy.size(), &image, &error));
-    EXPECT_NE(error.find("Huffman"), std::string::npos) << error;
+    // The same behind fill bytes, and a table cut short by the end of the file.
+    const std::string filled = "\xFF\xFF" + greedy.substr(1);
+    const std::string cut("\xFF\xFF\xD8\xFF\xC4\x00\xFF\x01\xE7\x6A\xC4\xC4\xD8", 13);
+    for (const std::string* bytes : {&greedy, &filled, &cut}) {
+        EXPECT_FALSE(DecodeImage(Bytes(*bytes), bytes->size(), &image, &error));
+        EXPECT_NE(error.find("Huffman"), std::string::npos) << error;
+    }
 }
 
 TEST(FontFace, ChineseFamiliesResolveToAnInstalledCjkFont) {
