@@ -129,7 +129,7 @@ struct PetSpec {
     uint8_t     level;
 };
 
-struct ProfileSpec {
+struct ProfileFields {
     int32_t                                  result     = 0;
     int32_t                                  playerId   = 4321;
     std::string                              nickname   = "Dancer";
@@ -148,7 +148,7 @@ struct ProfileSpec {
     uint8_t                                  titleByte   = 181;
 };
 
-MsgWriter Profile(const ProfileSpec& p) {
+MsgWriter Profile(const ProfileFields& p) {
     MsgWriter w(MSG_PLAYER_INFO);
     w.i32(p.result);
     if (p.result != 0) {
@@ -224,15 +224,15 @@ protected:
 
 TEST_F(PlayerProfileTest, AFullProfileFillsTheLocalRecordAndAsksForWhatFollows) {
     family.GetMembers().push_back({"old member", 0});
-    ProfileSpec spec;
-    spec.worn   = {21000, 22000, 17380, 15100, 31337};
-    spec.family = "Crew";
-    spec.pets   = {{1, "Rex", 1000003, 0, 2}, {2, "Tom", 1000009, 1, 3}, {3, "Kit", 1000010, 0, 1}};
-    spec.babyId = 88;
-    spec.teamId = 5;
-    spec.extras = {{7, 3}, {9, 9}};
-    spec.puzzleCount  = 30;
-    MsgWriter profile = Profile(spec);
+    ProfileFields fields;
+    fields.worn   = {21000, 22000, 17380, 15100, 31337};
+    fields.family = "Crew";
+    fields.pets = {{1, "Rex", 1000003, 0, 2}, {2, "Tom", 1000009, 1, 3}, {3, "Kit", 1000010, 0, 1}};
+    fields.babyId      = 88;
+    fields.teamId      = 5;
+    fields.extras      = {{7, 3}, {9, 9}};
+    fields.puzzleCount = 30;
+    MsgWriter profile  = Profile(fields);
     mgr.OnMsg(profile.Get());
 
     ASSERT_EQ(mgr.CountKnownPlayers(), 1u);
@@ -295,7 +295,7 @@ TEST_F(PlayerProfileTest, AFullProfileFillsTheLocalRecordAndAsksForWhatFollows) 
     // A second profile without family, pets past its count or baby: nothing more is asked,
     // the record stays where it is and what the profile no longer lists is gone.
     links.sent.clear();
-    ProfileSpec second;
+    ProfileFields second;
     second.pets     = {{4, "Ace", 1000003, 0, 1}};
     MsgWriter again = Profile(second);
     mgr.OnMsg(again.Get());
@@ -310,14 +310,14 @@ TEST_F(PlayerProfileTest, AFullProfileFillsTheLocalRecordAndAsksForWhatFollows) 
 }
 
 TEST_F(PlayerProfileTest, AFailedOrShortProfileChangesNothing) {
-    ProfileSpec failed;
+    ProfileFields failed;
     failed.result     = 1;
     MsgWriter refused = Profile(failed);
     mgr.OnMsg(refused.Get());
     EXPECT_EQ(mgr.GetPlayerId(), 0);
     EXPECT_EQ(mgr.CountKnownPlayers(), 0u);
 
-    ProfileSpec whole;
+    ProfileFields whole;
     whole.pets        = {{1, "Rex", 1000003, 1, 2}};
     whole.babyId      = 5;
     const MsgWriter w = Profile(whole);
@@ -341,13 +341,13 @@ TEST_F(PlayerProfileTest, AFailedOrShortProfileChangesNothing) {
 }
 
 TEST_F(PlayerProfileTest, MoreThanSixteenPetsKeepsSixteenAndStaysInStep) {
-    ProfileSpec spec;
+    ProfileFields fields;
     for (int32_t i = 0; i < 18; ++i) {
-        spec.pets.push_back({i, "p", 1000003, static_cast<uint8_t>(i == 17 ? 1 : 0), 1});
+        fields.pets.push_back({i, "p", 1000003, static_cast<uint8_t>(i == 17 ? 1 : 0), 1});
     }
-    spec.babyId       = 9;
-    spec.puzzleCount  = 12;
-    MsgWriter profile = Profile(spec);
+    fields.babyId      = 9;
+    fields.puzzleCount = 12;
+    MsgWriter profile  = Profile(fields);
     mgr.OnMsg(profile.Get());
     CPlayerInfo* const local = mgr.GetLocalPlayer();
     ASSERT_NE(local, nullptr);

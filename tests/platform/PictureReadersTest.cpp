@@ -110,7 +110,7 @@ TEST(ImageDecode, DecodesToDeviceOrderAndPads) {
 // A picture's header may promise far more pixels than its bytes hold (stb_image fills what is
 // missing): the caps refuse such a picture before a byte of it is decoded.
 TEST(ImageDecode, PicturesBeyondTheCapsAreRefusedBeforeDecoding) {
-    // An uncompressed 32-bit TGA header: id length, no palette, type 2, palette spec, origin,
+    // An uncompressed 32-bit TGA header: id length, no palette, type 2, palette layout, origin,
     // width, height, 32 bits a pixel, top-left origin with 8 alpha bits.
     const auto tga = [](uint16_t width, uint16_t height, size_t pixelBytes) {
         std::string bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -164,9 +164,10 @@ TEST(ImageDecode, JpegHuffmanTablesThatCountTooManySymbolsAreRefused) {
     EXPECT_TRUE(DecodeImage(Bytes(jpeg), jpeg.size(), &image, &error)) << error;
 
     // Start of image, then a DHT segment whose counts add up to far more than 256.
-    const std::string greedy("\xFF\xD8\xFF\xC4\xC4\xC4\x01\x00\x61\x20\x00\x01\x73\x65"
-                             "\xC4\xC4\xC4\xC4\xC4\xC4\x64\xD8",
-                             22);
+    const std::string greedy(
+        "\xFF\xD8\xFF\xC4\xC4\xC4\x01\x00\x61\x20\x00\x01\x73\x65"
+        "\xC4\xC4\xC4\xC4\xC4\xC4\x64\xD8",
+        22);
     // The same behind fill bytes, and a table cut short by the end of the file.
     const std::string filled = "\xFF\xFF" + greedy.substr(1);
     const std::string cut("\xFF\xFF\xD8\xFF\xC4\x00\xFF\x01\xE7\x6A\xC4\xC4\xD8", 13);
