@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 
 #include "ChatFakes.h"
-#include "ScriptTestSupport.h"
+#include "InstanceMgr.h"
+#include "ScriptSessionSupport.h"
+#include "StateMgr.h"
+#include "TestSupport.h"
 #include "gamedata/ChannelList.h"
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
@@ -18,9 +23,13 @@
 
 namespace {
 
-class ChatScript : public RouterScriptTest {
+// A client with the router against the test server running one of its scripts: the managers
+// under test are the fixture's, what they send goes back on the same connection.
+class ChatScript : public testing::Test {
 protected:
-    ChatScript() {
+    ChatScript() : m_env("XDG_DATA_HOME", (m_home / "data").string()) {
+        m_states.RegisterRouter();
+        SetGameLinks(ConnectionLinks());
         CPlayerInfo me;
         SetText(me.nickname, "Me");
         me.hasFamily = 1;
@@ -33,8 +42,43 @@ protected:
         SetText(pal.nickname, "Pal");
         m_players.AddPlayer(pal, false, false);
     }
+    ~ChatScript() override {
+        SetGameLinks({});
+        m_states.UnregisterRouter();
+    }
 
-    CPlayerInfoMgr m_players;
+    // Connects, pumps until the server has ended, and expects it to have passed.
+    void Run(const char* script, TestServerOptions options = {}) {
+        CTestServer server(
+            TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / script),
+            options);
+        INetHandler* const          client       = m_instance.GetNetHandler();
+        const CDelegate<CMsg&>*     extra        = nullptr;
+        const std::function<void()> afterConnect = [&] {
+            extra = client->AddHandler([this](CMsg& msg) {
+                if (m_extra) {
+                    msg.Clear();
+                    m_extra(msg);
+                }
+            });
+            if (m_afterConnect) {
+                m_afterConnect();
+            }
+        };
+        RunScriptSession(server, *client, afterConnect, m_eachPump);
+        if (extra) {
+            client->RemoveHandler(extra);
+        }
+    }
+
+    CTempDir                   m_home;
+    CScopedEnv                 m_env;
+    CInstanceMgr               m_instance;
+    CStateMgr                  m_states;
+    CPlayerInfoMgr             m_players;
+    std::function<void()>      m_afterConnect;
+    std::function<void()>      m_eachPump;
+    std::function<void(CMsg&)> m_extra;  // what a screen would read itself
 };
 
 }  // namespace
@@ -45,7 +89,7 @@ TEST_F(ChatScript, SendsEveryKindOfLineAndShowsEveryIncomingOne) {
     parser.SetClock([&now] { return now; });
     CFriendNameList friends;
     CChatSysMgr     chat;
-    int32_t         state = 3;
+    int32_t         state   = 3;
     int             dialogs = 0;
     ChatHooks       hooks;
     hooks.stateId               = [&state] { return state; };
@@ -66,7 +110,7 @@ TEST_F(ChatScript, SendsEveryKindOfLineAndShowsEveryIncomingOne) {
     };
     m_afterConnect = [&] {
         friends.OnMsg(*[] {
-            static CMsg list(MSG_FRIEND_LIST);
+            static CMsg   list(MSG_FRIEND_LIST);
             const int32_t zero = 0, one = 1;
             list.WriteData(&zero, 4).WriteData(&one, 4);
             list << "Pal";
@@ -84,11 +128,12 @@ TEST_F(ChatScript, SendsEveryKindOfLineAndShowsEveryIncomingOne) {
         chat.OnLoudspeakerButton();
         chat.OnBannerButton();
         SendKeyPressCount(70000);
-        for (const auto& [s, line] : {std::pair{4, "lobby line"}, {24, "club line"}, {26, "house line"}}) {
+        for (const auto& [s, line] :
+             {std::pair{4, "lobby line"}, {24, "club line"}, {26, "house line"}}) {
             state = s;
             type(line);
         }
-        state = 6;
+        state      = 6;
         auto pet   = std::make_unique<CAvatarInfo>();
         pet->petId = 77;
         pet->kind  = 1000122;
@@ -157,7 +202,8 @@ TEST_F(ChatScript, ServerConfigurationArrivesInChunksAndTheJudgeScriptOnce) {
     EXPECT_EQ(songs.GetVersion(), 3);
     EXPECT_EQ(songs.GetScenes(), std::vector<int32_t>{5});
     EXPECT_TRUE(songs.HasJudgeScript());
-    EXPECT_EQ(std::string(songs.GetJudgeScript().begin(), songs.GetJudgeScript().end()), "return 1");
+    EXPECT_EQ(std::string(songs.GetJudgeScript().begin(), songs.GetJudgeScript().end()),
+              "return 1");
 }
 
 TEST_F(ChatScript, ChannelListFromTheServer) {

@@ -26,27 +26,34 @@ inline GameLinks ConnectionLinks() {
     return links;
 }
 
-// Pumps the client until `done` holds or the wait is over; true when it held.
-inline bool PumpClientUntil(INetHandler& client, const std::function<bool()>& done) {
+// Pumps the client until `done` holds or the wait is over, running `eachPump` (when given)
+// after every pump; true when it held.
+inline bool PumpClientUntil(INetHandler& client, const std::function<bool()>& done,
+                            const std::function<void()>& eachPump = {}) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(SCRIPT_SESSION_WAIT_MS);
     while (!done() && std::chrono::steady_clock::now() < deadline) {
         client.Pump();
+        if (eachPump) {
+            eachPump();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     client.Pump();
     return done();
 }
 
-// Connects, runs `afterConnect` (when given), pumps until the server has ended, and expects
-// its run to have passed.
+// Connects, runs `afterConnect` (when given), pumps until the server has ended (running
+// `eachPump` after every pump), and expects its run to have passed.
 inline void RunScriptSession(CTestServer& server, INetHandler& client,
-                             const std::function<void()>& afterConnect) {
+                             const std::function<void()>& afterConnect,
+                             const std::function<void()>& eachPump = {}) {
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
     ASSERT_TRUE(client.Connect("127.0.0.1", server.GetPort())) << GbkToUtf8(client.GetLastError());
     if (afterConnect) {
         afterConnect();
     }
-    PumpClientUntil(client, [&] { return server.Wait(0) >= 0; });
+    PumpClientUntil(
+        client, [&] { return server.Wait(0) >= 0; }, eachPump);
     EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
 }
