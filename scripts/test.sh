@@ -2,13 +2,16 @@
 # Installs what is missing, then builds and runs every test: the release build (what
 # scripts/play.sh ships) and its tests, then one clang build with AddressSanitizer and
 # UndefinedBehaviorSanitizer that runs the same tests and every fuzz target, side by side, one
-# process per core, each for MARIVO_FUZZ_SECONDS (10 by default). Warnings are errors here.
+# process per core. The fuzzing stage has a fixed wall budget, MARIVO_FUZZ_BUDGET seconds (180 by
+# default), shared by the targets: each gets budget x jobs / targets seconds, at least 3 and at
+# most 10; MARIVO_FUZZ_SECONDS sets one figure for every target instead. Warnings are errors here.
 # At its end, pass or fail, it prints the wall time of each stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=${MARIVO_JOBS:-$(nproc)}  # nproc follows taskset
-fuzz_seconds=${MARIVO_FUZZ_SECONDS:-10}
+fuzz_budget=${MARIVO_FUZZ_BUDGET:-180}
+fuzz_seconds=${MARIVO_FUZZ_SECONDS:-}
 
 stage_names=()
 stage_times=()
@@ -62,6 +65,13 @@ fuzz() {
     mkdir -p "$fuzz_dir/corpus" "$fuzz_dir/logs" "$fuzz_dir/crashes"
     local fuzzers=() fuzzer
     mapfile -t fuzzers <"$fuzz_dir/targets.txt"  # written by the build, one path a line
+    # More targets share the same budget rather than lengthen the stage.
+    if [[ -z $fuzz_seconds ]]; then
+        fuzz_seconds=$((fuzz_budget * jobs / ${#fuzzers[@]}))
+        ((fuzz_seconds < 3)) && fuzz_seconds=3
+        ((fuzz_seconds > 10)) && fuzz_seconds=10
+    fi
+    echo "-- ${#fuzzers[@]} targets, $fuzz_seconds s each, $jobs at a time"
     local running=0
     for fuzzer in "${fuzzers[@]}"; do
         if ((running >= jobs)); then
