@@ -454,7 +454,23 @@ void CStageScene::UnloadMapObjects() {
         object = {};
     }
     m_objects.clear();
-    m_lists.clear();  // the texture manager keeps the textures by reference
+    // The lists, glow frames and wallpaper hold one texture reference per load.
+    if (g_pTextureMgr != nullptr) {
+        for (const std::vector<uint32_t>& list : m_lists) {
+            for (const uint32_t texture : list) {
+                g_pTextureMgr->Release(texture);
+            }
+        }
+        for (const TexFrame& frame : m_glowFrames) {
+            g_pTextureMgr->Release(frame.texture);
+        }
+        g_pTextureMgr->Release(m_glowFrame.texture);
+        g_pTextureMgr->Release(m_wallpaper);
+    }
+    m_lists.clear();
+    m_glowFrames.clear();
+    m_glowFrame = {};
+    m_wallpaper = 0;
     for (auto& emitter : m_emitterArray) {
         emitter->Reset();
     }

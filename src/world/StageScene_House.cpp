@@ -546,6 +546,9 @@ void CStageScene::SetWallpaper(int32_t item) {
         texture = g_pTextureMgr->Load(WALLPAPERS[layout - 1][index], 1, true);
         ResetCurrentPack();
     }
+    if (g_pTextureMgr != nullptr) {
+        g_pTextureMgr->Release(m_wallpaper);  // the one it replaces
+    }
     m_wallpaper = texture;
     SetMapObjectTexture(static_cast<size_t>(6 + 3 * layout), texture);
 }
