@@ -91,3 +91,6 @@ uint8_t SaloonLampPattern(uint32_t frame, uint32_t lamp);
 
 // The clock's interval test on a stamp, with reset.
 bool StageRoutineElapsed(uint32_t& stamp, uint32_t interval);
+
+// The hall light's grey level for a pulse percentage.
+uint32_t HallPulseLevel(uint32_t percent);

@@ -621,8 +621,7 @@ struct StageRoutines {
             if (now - scene.m_pulseTimer > 125) {
                 scene.m_pulseTimer = now;
                 scene.m_pulseIndex = (scene.m_pulseIndex + 1) % 48;
-                const float level  = static_cast<float>(PULSE[scene.m_pulseIndex]) * 0.01f * 255;
-                Colour(scene, 19, static_cast<uint32_t>(level));
+                Colour(scene, 19, HallPulseLevel(PULSE[scene.m_pulseIndex]));
             }
         } else if (scene.m_walkStep == 2) {
             for (size_t b = 0; b < 9; ++b) {
@@ -815,6 +814,11 @@ void CreateSceneDancers(CStageScene& scene) {
     } else if (scene.GetSceneId() == 18) {
         StageRoutines::CreateDancers(scene, StageRoutines::DANCERS_18, 9);
     }
+}
+
+uint32_t HallPulseLevel(uint32_t percent) {
+    // The single-precision hundredth, widened: a full pulse gives 254, as the hall was tuned.
+    return static_cast<uint32_t>(percent * static_cast<double>(0.01f) * 255.0);
 }
 
 bool StageRoutineElapsed(uint32_t& stamp, uint32_t interval) {

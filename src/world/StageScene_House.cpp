@@ -364,7 +364,7 @@ void CStageScene::AnimatePlantMotions(size_t pots, bool ripeIdles) {
             continue;
         }
         const auto start = [&](CMotionResource* m) {
-            player->m_loop = true;
+            player->m_loop = false;  // each play ends, so requests can count them
             player->SetMotion(m, MotionBlend::Cut, 0, 0);
         };
         if (pot.idle != 0 && !player->IsPlaying()) {

@@ -248,6 +248,10 @@ TEST_F(StageSceneTest, TheHallBuildingsFadeUnderTheMouse) {
     hall.Update();
     EXPECT_EQ(hall.m_fadeState[0], 1) << "fades in again only after reaching dark";
 
+    EXPECT_EQ(HallPulseLevel(100), 254u);
+    EXPECT_EQ(HallPulseLevel(50), 127u);
+    EXPECT_EQ(HallPulseLevel(0), 0u);
+
     hall.m_walkStep = 3;
     hall.Update();
     hall.Update();
