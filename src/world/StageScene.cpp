@@ -156,7 +156,6 @@ StageHouseInfo& StageHouseData() {
 }
 
 CStageScene::CStageScene(int32_t sceneId) {
-    // The effect manager's instances are cleared by the effect system when a stage starts.
     Load(sceneId);
     for (PotState& pot : m_pots) {
         pot.idle = 1;

@@ -31,7 +31,6 @@ constexpr int32_t  STAGE_NO_SCENE      = 16777215;  // the room kind 101 stage
 constexpr uint32_t STAGE_ARCHIVE_ROWS  = 63;
 constexpr uint32_t STAGE_MAX_POTS      = 6;
 constexpr uint32_t STAGE_PLANT_EXPRS   = 6;  // E0 .. E5
-constexpr uint32_t STAGE_MASK_FLAG_ONE = 1;
 
 // The archive pack of a scene id ("Datas\Scene\scn0011.bin"); empty for an id without a row.
 std::string StageArchiveName(int32_t sceneId);
@@ -225,7 +224,6 @@ private:
     CEffectEmitter                               m_houseEmitter;
     std::vector<std::unique_ptr<CEffectEmitter>> m_emitterArray;
     std::array<std::vector<TexFrame>, STAGE_PLANT_EXPRS> m_plantExprs;
-    uint8_t                                      m_potModelFlag = 1;
     uint32_t                                     m_wallpaper    = 0;
     CEffectEmitter                               m_roomEmitter;
 };

@@ -7,6 +7,7 @@
 
 #include "ArchiveFixture.h"
 #include "ModelWriter.h"
+#include "SquareMesh.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
 #include "system/ModelNode.h"
@@ -15,26 +16,12 @@
 
 namespace {
 
-std::string ViewerSquare() {
-    MshSubsetRecord s;
-    const Vec3      corners[4] = {{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}, {1, 1, 0}};
-    s.vertices.assign(reinterpret_cast<const char*>(corners), sizeof(corners));
-    s.indices = {0, 1, 2, 2, 1, 3};
-    s.materials.emplace_back();
-    MshPartRecord part;
-    part.triangleCount = 2;
-    part.vertexCount   = 4;
-    part.palette       = {0};
-    s.parts            = {part};
-    return EncodeMsh({s});
-}
-
 class SceneViewerTest : public ArchiveTest {
 protected:
     SceneViewerTest() {
         const std::filesystem::path folder = m_dir.Path() / "Datas" / "Scene" / "scn0001";
         std::filesystem::create_directories(folder);
-        WriteWholeFile(folder / CStateSceneViewer::TEST_MESH, ViewerSquare());
+        WriteWholeFile(folder / CStateSceneViewer::TEST_MESH, EncodeSquareMesh());
         WriteWholeFile(folder / CStateSceneViewer::TEST_HIERARCHY,
                        EncodeHrc({HrcBoneRecord{"Root"}}));
     }

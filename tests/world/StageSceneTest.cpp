@@ -8,6 +8,7 @@
 
 #include "Gfx2dFixture.h"
 #include "ModelWriter.h"
+#include "SquareMesh.h"
 #include "SceneClock.h"
 #include "gamedata/RoomData.h"
 #include "system/MeshInstance.h"
@@ -21,22 +22,6 @@
 
 namespace {
 
-std::string SquareMesh() {
-    MshSubsetRecord s;
-    const Vec3      corners[4] = {{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}, {1, 1, 0}};
-    s.vertices.assign(reinterpret_cast<const char*>(corners), sizeof(corners));
-    s.indices = {0, 1, 2, 2, 1, 3};
-    MshMaterialRecord material;
-    material.material.diffuse = {1, 1, 1, 1};
-    s.materials               = {material};
-    MshPartRecord part;
-    part.triangleCount = 2;
-    part.vertexCount   = 4;
-    part.palette       = {0};
-    s.parts            = {part};
-    return EncodeMsh({s});
-}
-
 std::string GridMask(const std::string& grid) {
     std::string error;
     return EncodeWalkMask(grid, &error);
@@ -49,7 +34,7 @@ protected:
     // A map object's pack with its mesh and hierarchy.
     void AddMapObject(CPackBuilder& builder, const std::string& folder, const std::string& stem) {
         const std::string base = "Datas\\scene\\Mapobj\\" + folder + stem + "\\";
-        ASSERT_TRUE(builder.AddFile(base + stem + ".msh", SquareMesh(), EntryStore::Plain));
+        ASSERT_TRUE(builder.AddFile(base + stem + ".msh", EncodeSquareMesh(), EntryStore::Plain));
         ASSERT_TRUE(builder.AddFile(base + stem + ".hrc", EncodeHrc({HrcBoneRecord{"Root"}}),
                                     EntryStore::Plain));
     }
@@ -300,7 +285,7 @@ TEST_F(StageSceneTest, HousePotsAreRebuiltInPlaceAndChecked) {
     CPackBuilder builder;
     const std::string plant = "Datas\\scene\\Mapobj\\cohabitFirst\\Plant\\";
     for (const char* mesh : {"huapen.msh", "101004_hua01.msh", "101015_hua12.msh"}) {
-        ASSERT_TRUE(builder.AddFile(plant + mesh, SquareMesh(), EntryStore::Plain));
+        ASSERT_TRUE(builder.AddFile(plant + mesh, EncodeSquareMesh(), EntryStore::Plain));
     }
     ASSERT_TRUE(builder.AddFile(plant + "101013_hua10.hrc", EncodeHrc({HrcBoneRecord{"Root"}}),
                                 EntryStore::Plain));
