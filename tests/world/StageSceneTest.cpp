@@ -8,6 +8,7 @@
 
 #include "Gfx2dFixture.h"
 #include "ModelWriter.h"
+#include "PicSetCompiler.h"
 #include "SquareMesh.h"
 #include "SceneClock.h"
 #include "gamedata/RoomData.h"
@@ -310,6 +311,94 @@ TEST_F(StageSceneTest, HousePotsAreRebuiltInPlaceAndChecked) {
         scene.Update();
     }
     house = {};
+}
+
+TEST_F(StageSceneTest, TheLampRowsFillOnePanelAStepThenFlash) {
+    CPackBuilder builder;
+    AddMapObject(builder, "", "deng");
+    for (const char* name : {"1.dds", "2_.dds"}) {
+        ASSERT_TRUE(builder.AddFile(std::string("Datas\\scene\\Mapobj\\deng\\") + name,
+                                    MakePlaceholderPng(4, 4, 0xFF404040), EntryStore::Plain));
+    }
+    BuildAndStart(builder);
+    StageRoutineState& state = GetStageRoutineState();
+    state.lampA = state.lampB = 0;
+    CStageScene scene(6);
+    ASSERT_EQ(scene.GetMapObjectCount(), 73u);
+    const uint32_t lit      = (*scene.GetTextureList(0))[1];
+    const auto     litCount = [&](size_t first, size_t count) {
+        size_t shown = 0;
+        for (size_t i = first; i < first + count; ++i) {
+            const auto& overrides = scene.GetMapObject(i)->GetInstance()->GetOverrides();
+            shown += !overrides.empty() &&
+                     static_cast<const CTextureSwapOverride*>(overrides.front().get())->m_texture ==
+                         lit;
+        }
+        return shown;
+    };
+    std::vector<size_t> big, small;
+    for (int step = 0; step < 60; ++step) {
+        m_clock.Advance(300);
+        scene.Update();
+        big.push_back(litCount(0, 56));
+        small.push_back(litCount(56, 16));
+    }
+    for (size_t step = 0; step <= 56; ++step) {
+        ASSERT_EQ(big[step], step);
+    }
+    EXPECT_EQ(big[57], 0u) << "all dark";
+    EXPECT_EQ(big[58], 56u) << "all lit";
+    EXPECT_EQ(big[59], 0u) << "and empty again";
+    EXPECT_EQ(small[16], 16u);
+    EXPECT_EQ(small[17], 0u);
+    EXPECT_EQ(small[18], 16u);
+    EXPECT_EQ(small[19], 0u);
+}
+
+TEST_F(StageSceneTest, ScrollsRestWhereTheirPatternsSay) {
+    StageRoutineState& state = GetStageRoutineState();
+    {
+        // Scene 29: down in quarters from 1.0, resting 5 s one step below each quarter.
+        state.v29      = 1.0f;
+        state.paused29 = false;
+        CStageScene scene(29);
+        scene.Update();
+        EXPECT_FLOAT_EQ(state.v29, 0.999f);
+        scene.Update();
+        EXPECT_TRUE(state.paused29) << "the first rest starts one step later";
+        m_clock.Advance(5000);
+        scene.Update();
+        EXPECT_TRUE(state.paused29) << "5000 ms is not more than the pause";
+        m_clock.Advance(1);
+        scene.Update();
+        EXPECT_FALSE(state.paused29);
+        for (int frame = 0; frame < 400 && !state.paused29; ++frame) {
+            scene.Update();
+        }
+        ASSERT_TRUE(state.paused29);
+        EXPECT_LT(state.v29, 0.75f);
+        EXPECT_GE(state.v29, 0.749f);
+    }
+    {
+        // Scenes 12 and 13: 0.003 a frame, resting 2000 ms once at 0.5 and once at 0.
+        state.pauseV = 0.498f;
+        state.pauseP = 0.495f;
+        CStageScene scene(13);
+        int rests = 0;
+        for (int frame = 0; frame < 10; ++frame) {
+            const float before = state.pauseV;
+            m_clock.Advance(16);
+            scene.Update();
+            rests += state.pauseV == before ? 1 : 0;
+        }
+        EXPECT_EQ(rests, 9) << "one step past 0.5, then at rest";
+        m_clock.Advance(2000);
+        scene.Update();
+        const float moved = state.pauseV;
+        m_clock.Advance(16);
+        scene.Update();
+        EXPECT_GT(state.pauseV, moved) << "past the rest it scrolls every frame";
+    }
 }
 
 }  // namespace
