@@ -4,6 +4,7 @@
 
 #include "world/StageScene.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "gamedata/RoomData.h"
@@ -426,13 +427,8 @@ void CStageScene::Load(int32_t requestedId) {
             pot.careStamp.fill(now);
             pot.emptyStamp = pot.ripeStamp = now;
         }
-        for (uint8_t pot = 0; pot < PotCount(); ++pot) {
-            if (id == 50) {
-                RebuildMyHousePlantPot(pot);
-            } else {
-                RebuildPlantPot(pot);
-            }
-        }
+        // Each pot shows its plant as the house data has it, its picture at the plant's height.
+        LoadAllPlants(std::min<int32_t>(StageHouseData().potLevel, 2) + 1);
         if (id != 50) {
             ApplyWallpaper();
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "system/MeshResource.h"
 #include "system/ModelNode.h"
 #include "system/Resource.h"
+#include "system/UIPicMgr.h"
+#include "system/BillboardSet.h"
 #include "system/SceneMgr.h"
 #include "world/StageObject.h"
 #include "world/StageRoutines_local.h"
@@ -293,9 +296,9 @@ TEST_F(StageSceneTest, HousePotsAreRebuiltInPlaceAndChecked) {
     BuildAndStart(builder);
     StageHouseInfo& house = StageHouseData();
     house                 = {};
-    house.plants[0]       = {4, 2};  // growing type 4: entry 5 (not in the pack)
     CStageScene scene(39);
     ASSERT_NE(scene.GetMapObject(0), nullptr) << "the empty pots are built at load";
+    house.plants[0] = {4, 2};  // growing type 4: entry 5 (not in the pack)
     const CSceneNode* const parent = scene.GetMapObject(0)->GetParent();
     EXPECT_EQ(parent, scene.GetSceneModel());
     scene.CreatePlantPot(0);
@@ -399,6 +402,58 @@ TEST_F(StageSceneTest, ScrollsRestWhereTheirPatternsSay) {
         scene.Update();
         EXPECT_GT(state.pauseV, moved) << "past the rest it scrolls every frame";
     }
+}
+
+TEST_F(StageSceneTest, CareExpressionsPlayOnceAndTheLaterCareShows) {
+    CPackBuilder      builder;
+    const std::string plant = "Datas\\scene\\Mapobj\\cohabitFirst\\Plant\\";
+    ASSERT_TRUE(builder.AddFile(plant + "huapen.msh", EncodeSquareMesh(), EntryStore::Plain));
+    ASSERT_TRUE(builder.AddFile(plant + "101013_hua10.hrc", EncodeHrc({HrcBoneRecord{"Root"}}),
+                                EntryStore::Plain));
+    // Three frames per expression; row r of the picture is expression r.
+    std::string set = "texture PlantExpr\\e.png 48 96 ff40a040\n";
+    const char* const names[6] = {"expr100", "exprjiaoshui", "exprshifei",
+                                  "exprzhuochong", "exprother", "exprshouhuo"};
+    for (int e = 0; e < 6; ++e) {
+        set += std::string("anim PlantExpr\\") + names[e] + ".an\n";
+        for (int f = 0; f < 3; ++f) {
+            set += "frame PlantExpr\\e.png " + std::to_string(16 * f) + " " +
+                   std::to_string(16 * e) + " " + std::to_string(16 * f + 16) + " " +
+                   std::to_string(16 * e + 16) + "\n";
+        }
+    }
+    AddPicSet(builder, "PlantExpr\\", set);
+    BuildAndStart(builder);
+    CUIPicMgr pictures;
+    SetCurrentPack("Datas\\UI.bin");
+    ASSERT_TRUE(pictures.LoadPics("PlantExpr\\"));
+    ResetCurrentPack();
+    StageHouseInfo& house = StageHouseData();
+    house                 = {};
+    house.houseId = house.roomHouseId = 7;  // the house's own room
+
+    CStageScene scene(39);
+    const CStageScene::PotState& pot = scene.m_pots[0];
+    ASSERT_NE(pot.billboard, nullptr);
+    const auto shown = [&] {
+        const TexFrame& frame = pot.billboard->GetTexFrame();
+        return std::pair<int, int>{frame.top / 16, frame.left / 16};  // expression, frame
+    };
+    scene.StampPlantTimer(4, 0);  // watering
+    m_clock.Advance(50);
+    scene.StampPlantTimer(3, 0);  // fertilising, 50 ms later
+    scene.Update();
+    EXPECT_EQ(shown(), (std::pair<int, int>{2, 0})) << "fertilising shows over watering";
+    std::vector<std::pair<int, int>> seen;
+    for (int step = 0; step < 12; ++step) {
+        m_clock.Advance(50);
+        scene.Update();
+        seen.push_back(shown());
+    }
+    EXPECT_EQ(pot.careFlag[0], 0) << "watering played once";
+    EXPECT_EQ(pot.careFlag[1], 0) << "fertilising played once";
+    EXPECT_NE(std::find(seen.begin(), seen.end(), std::pair<int, int>{2, 2}), seen.end());
+    house = {};
 }
 
 }  // namespace
