@@ -46,8 +46,7 @@ void CStateSceneViewer::Exit() {
 }
 
 void CStateSceneViewer::Release() {
-    if (m_camera && g_pCameraMgr != nullptr &&
-        g_pCameraMgr->GetCurrentCamera() == m_camera.get()) {
+    if (m_camera && g_pCameraMgr != nullptr && g_pCameraMgr->GetCurrentCamera() == m_camera.get()) {
         if (m_previousCamera != nullptr) {
             g_pCameraMgr->ChangeCamera(m_previousCamera);
         } else {

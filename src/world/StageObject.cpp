@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/MtRandom.h"
 #include "system/HierarchyResource.h"
 #include "system/LensFlareNode.h"
@@ -78,9 +81,9 @@ const FixedEffect FIXED_EFFECTS[] = {
     {29, 28, {0, 50, 0}, {}, {10, 10, 10}},
 };
 
-const char* const NEON_FIRST[] = {"l_.dds",  "l.dds",  "aa_.dds", "aa.dds", "m_.dds", "m.dds",
-                                  "a_.dds",  "a.dds",  "i_.dds",  "i.dds",  "s_.dds", "s.dds",
-                                  "o_.dds",  "o.dds",  "n_.dds",  "n.dds"};
+const char* const NEON_FIRST[]  = {"l_.dds", "l.dds", "aa_.dds", "aa.dds", "m_.dds", "m.dds",
+                                   "a_.dds", "a.dds", "i_.dds",  "i.dds",  "s_.dds", "s.dds",
+                                   "o_.dds", "o.dds", "n_.dds",  "n.dds"};
 const char* const NEON_SECOND[] = {"s1_.dds", "s1.dds", "n1_.dds", "n1.dds", "bt1_.dds", "bt1.dds",
                                    "w1_.dds", "w1.dds", "f1_.dds", "f1.dds", "l1_.dds",  "l1.dds",
                                    "a1_.dds", "a1.dds", "k1_.dds", "k1.dds", "e1_.dds",  "e1.dds"};
@@ -143,8 +146,7 @@ void CChaserLight::SetOn(bool on) {
     }
 }
 
-CLightChaser::CLightChaser(CMeshInstance* instance, const char* const* names,
-                           uint32_t stringCount)
+CLightChaser::CLightChaser(CMeshInstance* instance, const char* const* names, uint32_t stringCount)
     : m_lights(stringCount / 2) {
     for (uint32_t i = 0; i < m_lights.size(); ++i) {
         if (instance == nullptr) {
@@ -233,7 +235,7 @@ bool CLightChaser::StepSweep() {
     if (!StageObjectElapsed(m_stamp, 500)) {
         return true;
     }
-    bool more = true;
+    bool       more  = true;
     const auto count = static_cast<int32_t>(m_lights.size());
     if (m_phase == 0) {
         if (++m_litCount >= count) {
@@ -258,8 +260,8 @@ CNeonSignStage::~CNeonSignStage() = default;
 void CNeonSignStage::Attach(CModelNode* sceneModel) {
     AttachStageLight(sceneModel, {1, -1, 1});
     CMeshInstance* const instance = sceneModel != nullptr ? sceneModel->GetInstance() : nullptr;
-    m_chasers[0] = std::make_unique<CLightChaser>(instance, NEON_FIRST, 16);
-    m_chasers[1] = std::make_unique<CLightChaser>(instance, NEON_SECOND, 18);
+    m_chasers[0]                  = std::make_unique<CLightChaser>(instance, NEON_FIRST, 16);
+    m_chasers[1]                  = std::make_unique<CLightChaser>(instance, NEON_SECOND, 18);
 }
 
 void CNeonSignStage::Stop() {
@@ -504,13 +506,15 @@ std::unique_ptr<CStageObject> CreateStageObject(int32_t sceneId, CStageScene& sc
         case 40:
         case 41:
             return std::make_unique<CHouseStage>();
-        case 0:  case 2:  case 6:  case 9:  case 12: case 13: case 16: case 17: case 18:
-        case 19: case 20: case 21: case 22: case 23: case 25: case 26: case 27: case 28:
-        case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 37: case 38:
-        case 49: case 50: case 54: case 55: case 56: case 57: case 58: case 59: case 62:
-        case 256: case 257:
-            return std::make_unique<CStageLightObject>();
         default:
-            return std::make_unique<CStageObject>();
+            break;
     }
+    constexpr int32_t LIGHT_STAGES[] = {0,  2,  6,  9,  12, 13, 16, 17, 18, 19, 20,  21, 22,
+                                        23, 25, 26, 27, 28, 30, 31, 32, 33, 34, 35,  36, 37,
+                                        38, 49, 50, 54, 55, 56, 57, 58, 59, 62, 256, 257};
+    if (std::find(std::begin(LIGHT_STAGES), std::end(LIGHT_STAGES), sceneId) !=
+        std::end(LIGHT_STAGES)) {
+        return std::make_unique<CStageLightObject>();
+    }
+    return std::make_unique<CStageObject>();
 }

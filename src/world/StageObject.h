@@ -21,8 +21,7 @@ class CStageScene;
 struct HierarchyBone;
 
 // Creates a scene effect on an emitter: kind 1 unless given, pass 1, no own camera, no owner.
-void CreateStageEffect(CEffectEmitter& emitter, int32_t number, int32_t kind = 1,
-                       int32_t pass = 1);
+void CreateStageEffect(CEffectEmitter& emitter, int32_t number, int32_t kind = 1, int32_t pass = 1);
 // Places an emitter with a uniform scale.
 void PlaceStageEffect(CEffectEmitter& emitter, Vec3 position, Vec3 rotation, float scale);
 

@@ -89,8 +89,8 @@ struct EmitterArray {
     int32_t pass;
 };
 const EmitterArray EMITTER_ARRAYS[] = {
-    {29, 10, 80, 1, 0}, {46, 6, 87, 2, 0}, {47, 7, 87, 2, 0}, {48, 9, 87, 2, 0},
-    {49, 5, 80, 2, 0},  {50, 17, 76, 2, 1},
+    {29, 10, 80, 1, 0}, {46, 6, 87, 2, 0}, {47, 7, 87, 2, 0},
+    {48, 9, 87, 2, 0},  {49, 5, 80, 2, 0}, {50, 17, 76, 2, 1},
 };
 
 struct Placement {
@@ -102,13 +102,13 @@ const Placement HUNLI_A[] = {{{66, 193, 213}, 20},   {{126, 182, 220}, 10}, {{62
 const Placement HUNLI_B[] = {{{5, 117, -75}, 10},  {{-23, 113, -72}, 10}, {{56, 112, -76}, 10},
                              {{65, 102, -71}, 10}, {{86, 85, -75}, 5},    {{-60, 101, -75}, 5},
                              {{-75, 81, -76}, 5}};
-const Placement HUNLI_C[] = {{{-5, 130, 40}, 15},    {{-20, 135, 27}, 15},   {{15, 140, 36}, 10},
-                             {{100, 126, -133}, 5},  {{75, 120, -133}, 6},   {{-88, 118, -127}, 6},
-                             {{-110, 123, -135}, 5}, {{-96, 47, -215}, 5},   {{99, 45, -220}, 5}};
+const Placement HUNLI_C[] = {{{-5, 130, 40}, 15},    {{-20, 135, 27}, 15}, {{15, 140, 36}, 10},
+                             {{100, 126, -133}, 5},  {{75, 120, -133}, 6}, {{-88, 118, -127}, 6},
+                             {{-110, 123, -135}, 5}, {{-96, 47, -215}, 5}, {{99, 45, -220}, 5}};
 
 const char* const PLANT_EXPR_FILES[STAGE_PLANT_EXPRS] = {
-    "PlantExpr\\expr100.an",      "PlantExpr\\exprjiaoshui.an", "PlantExpr\\exprshifei.an",
-    "PlantExpr\\exprzhuochong.an", "PlantExpr\\exprother.an",   "PlantExpr\\exprshouhuo.an",
+    "PlantExpr\\expr100.an",       "PlantExpr\\exprjiaoshui.an", "PlantExpr\\exprshifei.an",
+    "PlantExpr\\exprzhuochong.an", "PlantExpr\\exprother.an",    "PlantExpr\\exprshouhuo.an",
 };
 
 }  // namespace
@@ -143,8 +143,22 @@ int32_t StageSubstituteId(int32_t sceneId, uint8_t dayFlag, uint8_t roomKind) {
 
 bool StageHasWalkMask(int32_t id) {
     switch (id) {
-        case 37: case 38: case 39: case 40: case 41: case 44: case 45: case 46: case 47:
-        case 48: case 50: case 52: case 53: case 60: case 61: case STAGE_NO_SCENE:
+        case 37:
+        case 38:
+        case 39:
+        case 40:
+        case 41:
+        case 44:
+        case 45:
+        case 46:
+        case 47:
+        case 48:
+        case 50:
+        case 52:
+        case 53:
+        case 60:
+        case 61:
+        case STAGE_NO_SCENE:
             return true;
         default:
             return false;
@@ -232,10 +246,10 @@ bool CStageScene::LoadWalkMask(const std::string& fileName) {
 }
 
 void CStageScene::Load(int32_t requestedId) {
-    const uint8_t dayFlag  = g_pRoomData != nullptr ? g_pRoomData->m_dayFlag : 1;
-    const uint8_t roomKind = g_pRoomData != nullptr ? g_pRoomData->m_roomKind : 0;
-    const int32_t id       = StageSubstituteId(requestedId, dayFlag, roomKind);
-    m_sceneId              = id;
+    const uint8_t dayFlag     = g_pRoomData != nullptr ? g_pRoomData->m_dayFlag : 1;
+    const uint8_t roomKind    = g_pRoomData != nullptr ? g_pRoomData->m_roomKind : 0;
+    const int32_t id          = StageSubstituteId(requestedId, dayFlag, roomKind);
+    m_sceneId                 = id;
     const std::string archive = StageArchiveName(id);
     if (archive.empty()) {
         MRV_LOG_WARNING("scene %d has no archive: an empty stage", id);
@@ -252,8 +266,8 @@ void CStageScene::Load(int32_t requestedId) {
     }
     if (resources != nullptr) {
         // The model keeps the references; the scene borrows them.
-        m_sceneModel = CModelNode::New(resources->GetMesh("scene.msh"),
-                                       resources->GetHierarchy("scene.hrc"));
+        m_sceneModel =
+            CModelNode::New(resources->GetMesh("scene.msh"), resources->GetHierarchy("scene.hrc"));
         if (m_sceneModel != nullptr) {
             m_sceneModel->GetInstance()->SetLighting(false);
             m_sceneMesh      = m_sceneModel->GetInstance()->GetMesh();
@@ -325,11 +339,12 @@ void CStageScene::Load(int32_t requestedId) {
     // Texture lists, each from its object's pack.
     for (const TextureListDef& list : contents.lists) {
         std::vector<uint32_t> handles;
-        const bool ownPack = list.packObject < 0 ||
+        const bool            ownPack = list.packObject < 0 ||
                              static_cast<size_t>(list.packObject) >= contents.objects.size() ||
                              contents.objects[static_cast<size_t>(list.packObject)].ownArchive;
-        SetCurrentPack(ownPack ? archive
-                               : MapObjectPack(contents.objects[static_cast<size_t>(list.packObject)]));
+        SetCurrentPack(ownPack
+                           ? archive
+                           : MapObjectPack(contents.objects[static_cast<size_t>(list.packObject)]));
         for (const std::string& name : list.names) {
             handles.push_back(g_pTextureMgr != nullptr ? g_pTextureMgr->Load(name, 1, true) : 0);
         }
@@ -361,8 +376,8 @@ void CStageScene::Load(int32_t requestedId) {
     }
     if (id == 22 && g_pTextureMgr != nullptr) {
         SetCurrentPack(MapObjectPack(contents.objects[2]));
-        for (const char* frame : {"FenMuobj_lanhuo_01_.tga", "FenMuobj_lanhuo_02_.tga",
-                                  "FenMuobj_lanhuo_03_.tga"}) {
+        for (const char* frame :
+             {"FenMuobj_lanhuo_01_.tga", "FenMuobj_lanhuo_02_.tga", "FenMuobj_lanhuo_03_.tga"}) {
             m_glowFrames.push_back(g_pTextureMgr->LoadFrame(frame, 1, true));
         }
         ResetCurrentPack();
@@ -377,8 +392,10 @@ void CStageScene::Load(int32_t requestedId) {
             m_emitterArray.push_back(std::make_unique<CEffectEmitter>());
             CreateStageEffect(*m_emitterArray.back(), array.effect, array.kind, array.pass);
         }
-        const Placement* places = id == 46 ? HUNLI_A : id == 47 ? HUNLI_B : id == 48 ? HUNLI_C
-                                                                                     : nullptr;
+        const Placement* places = id == 46   ? HUNLI_A
+                                  : id == 47 ? HUNLI_B
+                                  : id == 48 ? HUNLI_C
+                                             : nullptr;
         for (size_t i = 0; places != nullptr && i < m_emitterArray.size(); ++i) {
             PlaceStageEffect(*m_emitterArray[i], places[i].at, {}, places[i].scale);
         }
@@ -401,8 +418,8 @@ void CStageScene::Load(int32_t requestedId) {
         PlaceStageEffect(m_roomEmitter, {-65, 0.2f, -80}, {}, 35);
     }
     if (id == 49) {
-        m_currentArea = -1;
-        m_walkStep    = 0;
+        m_currentArea  = -1;
+        m_walkStep     = 0;
         m_fadeDuration = 400;
         m_fadeState.fill(0);
     }
@@ -490,7 +507,7 @@ void CStageScene::UnloadMapObjects() {
     m_stageObject.reset();
     m_glowSprites.clear();
     delete m_sceneModel;  // with the lights, sprites and pot pictures under it
-    m_sceneModel = nullptr;
+    m_sceneModel     = nullptr;
     m_sceneMesh      = nullptr;
     m_sceneHierarchy = nullptr;
 }

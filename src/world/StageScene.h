@@ -27,10 +27,10 @@ class CMotionResource;
 class CStageObject;
 struct Billboard;
 
-constexpr int32_t  STAGE_NO_SCENE      = 16777215;  // the room kind 101 stage
-constexpr uint32_t STAGE_ARCHIVE_ROWS  = 63;
-constexpr uint32_t STAGE_MAX_POTS      = 6;
-constexpr uint32_t STAGE_PLANT_EXPRS   = 6;  // E0 .. E5
+constexpr int32_t  STAGE_NO_SCENE     = 16777215;  // the room kind 101 stage
+constexpr uint32_t STAGE_ARCHIVE_ROWS = 63;
+constexpr uint32_t STAGE_MAX_POTS     = 6;
+constexpr uint32_t STAGE_PLANT_EXPRS  = 6;  // E0 .. E5
 
 // The archive pack of a scene id ("Datas\Scene\scn0011.bin"); empty for an id without a row.
 std::string StageArchiveName(int32_t sceneId);
@@ -81,13 +81,13 @@ struct PlantRecord {
 // What the house scenes read of the shared-house, room and garden records.
 struct StageHouseInfo {
     std::array<PlantRecord, STAGE_MAX_POTS> plants{};
-    uint8_t potLevel        = 0;  // 0, 1, 2
-    uint8_t layout          = 1;  // 1, 2, 3
-    int32_t wallpaperItem   = 0;
-    int32_t houseEffectItem = 0;
-    int32_t houseId         = -1;
-    int32_t roomHouseId     = -1;  // the room's house id; equal to houseId for the house's own room
-    bool    inHouseState    = false;  // the room or shared-house state owns the scene
+    uint8_t                                 potLevel        = 0;  // 0, 1, 2
+    uint8_t                                 layout          = 1;  // 1, 2, 3
+    int32_t                                 wallpaperItem   = 0;
+    int32_t                                 houseEffectItem = 0;
+    int32_t                                 houseId         = -1;
+    int32_t roomHouseId  = -1;     // the room's house id; equal to houseId for the house's own room
+    bool    inHouseState = false;  // the room or shared-house state owns the scene
 };
 
 // The house data the stages read; the owning states fill it before building a house scene.
@@ -111,21 +111,21 @@ public:
     // when the file is missing or refused.
     bool LoadWalkMask(const std::string& fileName);
 
-    int32_t            GetSceneId() const { return m_sceneId; }
-    const CWalkMask&   GetWalkMask() const { return m_walkMask; }
-    CModelNode*        GetSceneModel() const { return m_sceneModel; }
-    CStageObject*      GetStageObject() const { return m_stageObject.get(); }
-    size_t             GetMapObjectCount() const { return m_objects.size(); }
-    CModelNode*        GetMapObject(size_t index) const;
-    CHierarchyResource* GetMapObjectHierarchy(size_t index) const;
+    int32_t                      GetSceneId() const { return m_sceneId; }
+    const CWalkMask&             GetWalkMask() const { return m_walkMask; }
+    CModelNode*                  GetSceneModel() const { return m_sceneModel; }
+    CStageObject*                GetStageObject() const { return m_stageObject.get(); }
+    size_t                       GetMapObjectCount() const { return m_objects.size(); }
+    CModelNode*                  GetMapObject(size_t index) const;
+    CHierarchyResource*          GetMapObjectHierarchy(size_t index) const;
     const std::vector<uint32_t>* GetTextureList(size_t index) const;
-    size_t             GetTextureListCount() const { return m_lists.size(); }
-    CEffectEmitter&    GetEmitter(size_t index) { return m_emitters[index]; }
+    size_t                       GetTextureListCount() const { return m_lists.size(); }
+    CEffectEmitter&              GetEmitter(size_t index) { return m_emitters[index]; }
     std::vector<std::unique_ptr<CEffectEmitter>>& GetEmitterArray() { return m_emitterArray; }
-    const std::vector<CBillboardSet*>& GetGlowSprites() const { return m_glowSprites; }
-    const std::vector<CModelNode*>&    GetDancers() const { return m_dancers; }
-    CEffectEmitter& GetHouseEmitter() { return m_houseEmitter; }
-    CEffectEmitter& GetRoomEmitter() { return m_roomEmitter; }
+    const std::vector<CBillboardSet*>&            GetGlowSprites() const { return m_glowSprites; }
+    const std::vector<CModelNode*>&               GetDancers() const { return m_dancers; }
+    CEffectEmitter&                               GetHouseEmitter() { return m_houseEmitter; }
+    CEffectEmitter&                               GetRoomEmitter() { return m_roomEmitter; }
 
     // Texture of map object `index` through its mesh instance; nothing for a missing object.
     void SetMapObjectTexture(size_t index, uint32_t texture);
@@ -167,7 +167,7 @@ public:
     struct PotState {
         CBillboardSet*          billboard = nullptr;
         Billboard*              board     = nullptr;
-        std::array<int32_t, 4>  careFrame{};   // watering, fertilising, de-worming, other
+        std::array<int32_t, 4>  careFrame{};  // watering, fertilising, de-worming, other
         std::array<uint32_t, 4> careStamp{};
         std::array<uint8_t, 4>  careFlag{};
         int32_t                 emptyFrame = 0, ripeFrame = 0;
@@ -180,8 +180,8 @@ public:
 private:
     friend struct StageRoutines;
 
-    void Load(int32_t sceneId);
-    void UnloadMapObjects();
+    void   Load(int32_t sceneId);
+    void   UnloadMapObjects();
     size_t PotCount() const;
     size_t PotObject(uint8_t pot) const;  // map object of a pot
     void   BuildPot(uint8_t pot, int32_t meshEntry, int32_t expr, int32_t frame, Vec3 at);
@@ -207,23 +207,23 @@ private:
     CHierarchyResource*                          m_sceneHierarchy = nullptr;
     std::unique_ptr<CStageObject>                m_stageObject;
     std::vector<MapObject>                       m_objects;
-    int32_t                                      m_sceneId = -1;
+    int32_t                                      m_sceneId    = -1;
     uint32_t                                     m_frameTimer = 0;  // the scene stamp
     std::vector<std::vector<uint32_t>>           m_lists;
     TexFrame                                     m_glowFrame{};
-    std::vector<TexFrame>                        m_glowFrames;  // scene 22's three frames
-    std::vector<CBillboardSet*>                  m_glowSprites;  // owned by the scene model
-    std::vector<CModelNode*>                     m_dancers;      // owned, under the scene root
-    std::vector<CMotionResource*>                m_heldMotions;  // dancer and plant motions
-    std::array<std::string, STAGE_MAX_POTS>      m_potMesh;      // the mesh each pot shows
+    std::vector<TexFrame>                        m_glowFrames;      // scene 22's three frames
+    std::vector<CBillboardSet*>                  m_glowSprites;     // owned by the scene model
+    std::vector<CModelNode*>                     m_dancers;         // owned, under the scene root
+    std::vector<CMotionResource*>                m_heldMotions;     // dancer and plant motions
+    std::array<std::string, STAGE_MAX_POTS>      m_potMesh;         // the mesh each pot shows
     std::array<CMotionResource*, 4>              m_plantMotions{};  // idle, B, C, A
     uint32_t                                     m_danceStamp = 0;
     uint8_t                                      m_danceStep  = 0;
-    std::array<CEffectEmitter, 10>               m_emitters;  // a group of 4, then 6
+    std::array<CEffectEmitter, 10>               m_emitters;          // a group of 4, then 6
     int32_t                                      m_emitterCount = 0;  // scene 28's group of 4
     CEffectEmitter                               m_houseEmitter;
     std::vector<std::unique_ptr<CEffectEmitter>> m_emitterArray;
     std::array<std::vector<TexFrame>, STAGE_PLANT_EXPRS> m_plantExprs;
-    uint32_t                                     m_wallpaper    = 0;
-    CEffectEmitter                               m_roomEmitter;
+    uint32_t                                             m_wallpaper = 0;
+    CEffectEmitter                                       m_roomEmitter;
 };

@@ -132,8 +132,12 @@ struct StageRoutines {
     static void Run(CStageScene& scene) {
         S& s = GetStageRoutineState();
         switch (scene.m_sceneId) {
-            case 3: Scene3(scene, s); break;
-            case 4: Scene4(scene, s); break;
+            case 3:
+                Scene3(scene, s);
+                break;
+            case 4:
+                Scene4(scene, s);
+                break;
             case 5:
                 if (Elapsed(scene.m_frameTimer, 500)) {
                     uint32_t step = s.xmasStep;
@@ -141,7 +145,9 @@ struct StageRoutines {
                     TexStep(scene, 0, 1, s.xmasStep, 4);
                 }
                 break;
-            case 6: Scene6(scene, s); break;
+            case 6:
+                Scene6(scene, s);
+                break;
             case 10:
                 if (Elapsed(scene.m_frameTimer, 30)) {
                     for (float* x : {&s.scrollX1, &s.scrollX2}) {
@@ -158,9 +164,13 @@ struct StageRoutines {
                     }
                 }
                 break;
-            case 11: Scene11(scene, s); break;
+            case 11:
+                Scene11(scene, s);
+                break;
             case 12:
-            case 13: Scene12(scene, s); break;
+            case 13:
+                Scene12(scene, s);
+                break;
             case 14:
                 if (Elapsed(s.stamp14, 50)) {
                     if (s.sea14A >= 1) {
@@ -200,7 +210,9 @@ struct StageRoutines {
                     PlayDanceMotions(scene, DANCERS_17, 10);
                 }
                 break;
-            case 18: Scene18(scene, s); break;
+            case 18:
+                Scene18(scene, s);
+                break;
             case 19:
                 if (Elapsed(scene.m_frameTimer, 200)) {
                     TexStep(scene, 15, 0, s.step19, 3);
@@ -231,7 +243,9 @@ struct StageRoutines {
                     ++s.lampFrame21;
                 }
                 break;
-            case 22: Scene22(scene, s); break;
+            case 22:
+                Scene22(scene, s);
+                break;
             case 24:
                 if (Elapsed(scene.m_frameTimer, 500)) {
                     TexStep(scene, 1, 0, s.step24, 5);
@@ -261,17 +275,20 @@ struct StageRoutines {
                     TexStep(scene, 12, 1, s.step26b, 3);
                 }
                 break;
-            case 28: Scene28(scene, s); break;
-            case 29: Scene29(scene, s); break;
+            case 28:
+                Scene28(scene, s);
+                break;
+            case 29:
+                Scene29(scene, s);
+                break;
             case 31:
                 if (!s.started31) {
-                    s.started31 = true;
+                    s.started31        = true;
                     const uint32_t now = SceneNowMs();
-                    s.stamp31 = {now, now, now + 400};
+                    s.stamp31          = {now, now, now + 400};
                 }
                 for (size_t i = 0; i < 3; ++i) {
-                    if (SceneNowMs() - s.stamp31[i] < 0x80000000u &&
-                        Elapsed(s.stamp31[i], 800)) {
+                    if (SceneNowMs() - s.stamp31[i] < 0x80000000u && Elapsed(s.stamp31[i], 800)) {
                         TexStep(scene, i, i, s.step31[i], ListSize(scene, i));
                     }
                 }
@@ -325,7 +342,9 @@ struct StageRoutines {
                 break;
             case 39:
             case 40:
-            case 41: scene.AnimateHouseScene(); break;
+            case 41:
+                scene.AnimateHouseScene();
+                break;
             case 45: {
                 constexpr uint32_t PERIODS[4] = {300, 400, 500, 600};
                 constexpr size_t   OBJECTS[4] = {0, 2, 3, 4};
@@ -337,11 +356,20 @@ struct StageRoutines {
                 }
                 break;
             }
-            case 49: Scene49(scene, s); break;
-            case 50: scene.AnimateMyHouseScene(); break;
-            case 54: Scene54(scene, s); break;
-            case 256: Scene256(scene, s); break;
-            default: break;
+            case 49:
+                Scene49(scene, s);
+                break;
+            case 50:
+                scene.AnimateMyHouseScene();
+                break;
+            case 54:
+                Scene54(scene, s);
+                break;
+            case 256:
+                Scene256(scene, s);
+                break;
+            default:
+                break;
         }
     }
 
@@ -501,7 +529,8 @@ struct StageRoutines {
         const uint32_t t = SceneNowMs() - scene.m_frameTimer;
         if ((t > 2000 && scene.m_emitterCount == 1) || (t > 4000 && scene.m_emitterCount == 2) ||
             (t > 6000 && scene.m_emitterCount == 3)) {
-            CreateStageEffect(scene.m_emitters[static_cast<size_t>(scene.m_emitterCount)], 71, 2, 0);
+            CreateStageEffect(scene.m_emitters[static_cast<size_t>(scene.m_emitterCount)], 71, 2,
+                              0);
             ++scene.m_emitterCount;
         }
         const Vec3 group4[4] = {{293.92f, 219.362f, 3488.68f},
@@ -511,8 +540,8 @@ struct StageRoutines {
         for (int32_t i = 0; i < scene.m_emitterCount && i < 4; ++i) {
             PlaceStageEffect(scene.m_emitters[static_cast<size_t>(i)], group4[i], {0, 0, 90}, 90);
         }
-        const Vec3 group6[6] = {{7.095f, 329.066f, 3330.38f},  {110.831f, 425.37f, 2948.4f},
-                                {373.76f, 425.37f, 2576.07f},  {827.307f, 516.805f, 2233.71f},
+        const Vec3 group6[6] = {{7.095f, 329.066f, 3330.38f},   {110.831f, 425.37f, 2948.4f},
+                                {373.76f, 425.37f, 2576.07f},   {827.307f, 516.805f, 2233.71f},
                                 {1293.57f, 516.805f, 2161.47f}, {1829.69f, 516.805f, 2380.16f}};
         for (size_t i = 0; i < 6; ++i) {
             PlaceStageEffect(scene.m_emitters[4 + i], group6[i], {0, 0, 90}, 1500);
@@ -560,21 +589,20 @@ struct StageRoutines {
         if (Elapsed(s.stamp29, 200)) {
             TexStep(scene, 0, 0, s.step29, 8);
         }
-        const Vec3 at[10] = {{-405, 251, 446}, {-356, 251, 485}, {-306, 251, 523},
-                             {-254, 251, 562}, {-205, 251, 600}, {473, 251, 219},
-                             {510, 251, 167},  {547, 251, 116},  {588, 251, 67},
-                             {628, 251, 16}};
+        const Vec3 at[10] = {{-405, 251, 446}, {-356, 251, 485}, {-306, 251, 523}, {-254, 251, 562},
+                             {-205, 251, 600}, {473, 251, 219},  {510, 251, 167},  {547, 251, 116},
+                             {588, 251, 67},   {628, 251, 16}};
         for (size_t i = 0; i < scene.m_emitterArray.size() && i < 10; ++i) {
             PlaceStageEffect(*scene.m_emitterArray[i], at[i], {}, 100);
         }
     }
 
     static void Scene49(CStageScene& scene, S& s) {
-        static const uint8_t PULSE[48] = {
-            0,  50, 80, 0, 30, 90,  0,  50, 60, 70, 80, 90, 0,  50, 80, 0,
-            30, 90, 0,  50, 60, 70, 80, 90, 0,  50, 80, 0,  30, 90, 0,  50,
-            60, 70, 80, 90, 0,  30, 50, 70, 90, 100, 0, 0,  20, 60, 70, 100};
-        const uint32_t now = SceneNowMs();
+        static const uint8_t PULSE[48] = {0, 50, 80, 0,  30, 90,  0, 50, 60, 70, 80, 90,
+                                          0, 50, 80, 0,  30, 90,  0, 50, 60, 70, 80, 90,
+                                          0, 50, 80, 0,  30, 90,  0, 50, 60, 70, 80, 90,
+                                          0, 30, 50, 70, 90, 100, 0, 0,  20, 60, 70, 100};
+        const uint32_t       now       = SceneNowMs();
         if (scene.m_walkStep == 0) {
             scene.m_pulseTimer = now;
             scene.m_walkStep   = 1;
@@ -635,13 +663,18 @@ struct StageRoutines {
                 Colour(scene, 19, 0xFFFFFF);
                 ++scene.m_walkStep;
                 break;
-            case 7: scene.m_walkStep = 8; break;
+            case 7:
+                scene.m_walkStep = 8;
+                break;
             case 8:
                 Colour(scene, 19, 0);
                 scene.m_walkStep = 9;
                 break;
-            case 9: Colour(scene, 19, 0); break;
-            default: break;
+            case 9:
+                Colour(scene, 19, 0);
+                break;
+            default:
+                break;
         }
         // Signs, screens and fireworks, each on its own stamp.
         if (Elapsed(s.stamp49[0], 200)) {
@@ -672,8 +705,10 @@ struct StageRoutines {
         if (Elapsed(s.stamp49[4], 700)) {
             TexStep(scene, 38, 10, s.step49[7], 2);
         }
-        const Vec3 at[5] = {{-248.082f, 272.782f, 543.951f}, {-108.945f, 317.135f, 543.951f},
-                            {48.091f, 373.175f, 612.525f},   {267.601f, 279.957f, 543.951f},
+        const Vec3 at[5] = {{-248.082f, 272.782f, 543.951f},
+                            {-108.945f, 317.135f, 543.951f},
+                            {48.091f, 373.175f, 612.525f},
+                            {267.601f, 279.957f, 543.951f},
                             {352.532f, 256.412f, 517.363f}};
         for (size_t i = 0; i < scene.m_emitterArray.size() && i < 5; ++i) {
             PlaceStageEffect(*scene.m_emitterArray[i], at[i], {}, 20);
@@ -733,9 +768,9 @@ struct StageRoutines {
         float   yaw;
     };
     static constexpr Dancer DANCERS_17[10] = {
-        {0, {-110.5f, -2, 176}, -0.35f}, {2, {-140, -2, 30}, -1.4f},  {1, {-123, -2, 140}, -0.52f},
-        {3, {-81, -2, 160}, -0.44f},     {0, {71, -2, 178}, 0.44f},   {1, {100, -2, 181}, 0.52f},
-        {2, {132, -2, 132}, 0.52f},      {1, {141, -2, 95}, 0.87f},   {3, {150, -2, 45}, 0.61f},
+        {0, {-110.5f, -2, 176}, -0.35f}, {2, {-140, -2, 30}, -1.4f}, {1, {-123, -2, 140}, -0.52f},
+        {3, {-81, -2, 160}, -0.44f},     {0, {71, -2, 178}, 0.44f},  {1, {100, -2, 181}, 0.52f},
+        {2, {132, -2, 132}, 0.52f},      {1, {141, -2, 95}, 0.87f},  {3, {150, -2, 45}, 0.61f},
         {4, {-164.8f, -2, 107}, -0.99f},
     };
     static constexpr Dancer DANCERS_18[9] = {
@@ -759,8 +794,8 @@ struct StageRoutines {
                 continue;
             }
             SetCurrentPack("Datas\\Avatar.bin");
-            const char* skeleton = (kind == 2 || kind == 3) ? "wdance0001_changjing.hrc"
-                                                             : "mdance0001_changjing.hrc";
+            const char* skeleton =
+                (kind == 2 || kind == 3) ? "wdance0001_changjing.hrc" : "mdance0001_changjing.hrc";
             CModelNode* const model = CModelNode::New(g_pResourceMgr->GetMesh(BODIES[kind]),
                                                       g_pResourceMgr->GetHierarchy(skeleton));
             ResetCurrentPack();
@@ -795,9 +830,9 @@ struct StageRoutines {
         }
         for (size_t i = scene.m_danceStep; i < count && i < scene.m_dancers.size(); i += 3) {
             if (dancers[i].kind < 4 && scene.m_dancers[i] != nullptr && g_pResourceMgr) {
-                PlayDancerMotion(scene, scene.m_dancers[i], dancers[i].kind < 2
-                                                         ? "mdance0002_changjing.mot"
-                                                         : "wdance0001_changjing.mot");
+                PlayDancerMotion(
+                    scene, scene.m_dancers[i],
+                    dancers[i].kind < 2 ? "mdance0002_changjing.mot" : "wdance0001_changjing.mot");
             }
         }
         ++scene.m_danceStep;

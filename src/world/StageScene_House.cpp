@@ -33,14 +33,14 @@ constexpr int32_t PLANT_ENTRY_SPECIAL_SEED = -2;
 constexpr size_t  POT_TABLE_SIZE           = 30;
 
 const char* const POT_MESHES[3][POT_TABLE_SIZE] = {
-    {"huapen.msh",        "101004_hua01.msh", "101005_hua02.msh", "101019_hua16.msh",
-     "101015_hua12.msh",  "101017_hua14.msh", "101014_hua11.msh", "101016_hua13.msh",
-     "101013_hua10.msh",  "101018_hua15.msh", "101018_hua15.msh", "101100_hua02.msh",
-     "101026_hua23.msh",  "101024_hua21.msh", "101206_hua01.msh", "101210_hua05.msh",
-     "101007_hua04.msh",  "101020_hua17.msh", "101006_hua03.msh", "101012_hua09.msh",
-     "101008_hua05.msh",  "101011_hua08.msh", "101009_hua06.msh", "101010_hua07.msh",
-     "101010_hua07.msh",  "101101_hua03.msh", "101027_hua24.msh", "101025_hua22.msh",
-     "101207_hua02.msh",  "101211_hua06.msh"},
+    {"huapen.msh",       "101004_hua01.msh", "101005_hua02.msh", "101019_hua16.msh",
+     "101015_hua12.msh", "101017_hua14.msh", "101014_hua11.msh", "101016_hua13.msh",
+     "101013_hua10.msh", "101018_hua15.msh", "101018_hua15.msh", "101100_hua02.msh",
+     "101026_hua23.msh", "101024_hua21.msh", "101206_hua01.msh", "101210_hua05.msh",
+     "101007_hua04.msh", "101020_hua17.msh", "101006_hua03.msh", "101012_hua09.msh",
+     "101008_hua05.msh", "101011_hua08.msh", "101009_hua06.msh", "101010_hua07.msh",
+     "101010_hua07.msh", "101101_hua03.msh", "101027_hua24.msh", "101025_hua22.msh",
+     "101207_hua02.msh", "101211_hua06.msh"},
     {"101113_huapenxin.msh", "101055_hua01.msh", "101056_hua02.msh", "101070_hua16.msh",
      "101073_hua19.msh",     "101068_hua14.msh", "101065_hua11.msh", "101067_hua13.msh",
      "101064_hua10.msh",     "101069_hua15.msh", "101069_hua15.msh", "101103_hua05.msh",
@@ -61,22 +61,25 @@ const char* const POT_MESHES[3][POT_TABLE_SIZE] = {
 const char* const MY_HOUSE_EXTRA[8] = {"101228_hua01.msh", "101230_hua03.msh", "101232_hua05.msh",
                                        "101234_hua07.msh", "101229_hua02.msh", "101231_hua04.msh",
                                        "101233_hua06.msh", "101235_hua08.msh"};
-const char* const SPECIAL_SEEDS[3] = {"101099_hua01.msh", "101102_hua04.msh", "101105_hua07.msh"};
-const char* const PLANT_MOTIONS[4] = {"zhiwudaiji1.mot", "zhiwudaiji2.mot", "zhiwudaiji3.mot",
-                                      "zhiwudaiji4.mot"};
+const char* const SPECIAL_SEEDS[3]  = {"101099_hua01.msh", "101102_hua04.msh", "101105_hua07.msh"};
+const char* const PLANT_MOTIONS[4]  = {"zhiwudaiji1.mot", "zhiwudaiji2.mot", "zhiwudaiji3.mot",
+                                       "zhiwudaiji4.mot"};
 constexpr const char* SHARED_PLANT_PACK = "Datas\\scene\\Mapobj\\cohabitFirst\\Plant.bin";
 constexpr const char* MY_PLANT_PACK     = "Datas\\scene\\Mapobj\\3dhouse\\plant.bin";
 constexpr const char* POT_HIERARCHY     = "101013_hua10.hrc";
 
 enum PlantExpr : int32_t { E0 = 0, E1, E2, E3, E4, E5 };
 
-const Vec3 POTS_39[] = {{-193.754f, 0, 166.041f}, {-150.176f, 0, 166.041f}, {-101.007f, 0, 166.041f}};
-const Vec3 POTS_40[] = {{-192.974f, 0, 191.927f}, {-134.622f, 0, 191.927f},
-                        {-72.099f, 0, 191.927f},  {206.932f, 0, 37.664f}};
+const Vec3 POTS_39[] = {
+    {-193.754f, 0, 166.041f}, {-150.176f, 0, 166.041f}, {-101.007f, 0, 166.041f}};
+const Vec3 POTS_40[] = {{-192.974f, 0, 191.927f},
+                        {-134.622f, 0, 191.927f},
+                        {-72.099f, 0, 191.927f},
+                        {206.932f, 0, 37.664f}};
 const Vec3 POTS_41[] = {{-224.951f, 0, 157.589f}, {-178.005f, 0, 157.589f},
                         {-131.059f, 0, 157.589f}, {-84.113f, 0, 157.589f},
                         {140.828f, 0, 47.463f},   {174.298f, 0, 21.609f}};
-const Vec3 POT_50 = {0.176f, 0, -50};
+const Vec3 POT_50    = {0.176f, 0, -50};
 
 bool HousePlantTypeHasMeshes(uint8_t type, bool myHouse) {
     return (type >= 1 && type <= 14) || type == 17 || type == 18 ||
@@ -107,11 +110,16 @@ int32_t PlantMeshEntry(const PlantRecord& plant, bool myHouse) {
 
 size_t CStageScene::PotCount() const {
     switch (m_sceneId) {
-        case 39: return 3;
-        case 40: return 4;
-        case 41: return 6;
-        case 50: return 1;
-        default: return 0;
+        case 39:
+            return 3;
+        case 40:
+            return 4;
+        case 41:
+            return 6;
+        case 50:
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -161,7 +169,7 @@ void CStageScene::BuildPot(uint8_t pot, int32_t meshEntry, int32_t expr, int32_t
     // The replaced model goes with its picture and its references.
     MapObject& object = m_objects[PotObject(pot)];
     delete object.node;
-    object = {};
+    object          = {};
     PotState& state = m_pots[pot];
     state.billboard = nullptr;
     state.board     = nullptr;
@@ -169,8 +177,8 @@ void CStageScene::BuildPot(uint8_t pot, int32_t meshEntry, int32_t expr, int32_t
         return;
     }
     SetCurrentPack(myHouse ? MY_PLANT_PACK : SHARED_PLANT_PACK);
-    object.node = CModelNode::New(g_pResourceMgr->GetMesh(mesh),
-                                  g_pResourceMgr->GetHierarchy(POT_HIERARCHY));
+    object.node =
+        CModelNode::New(g_pResourceMgr->GetMesh(mesh), g_pResourceMgr->GetHierarchy(POT_HIERARCHY));
     for (size_t i = 0; i < m_plantMotions.size(); ++i) {
         if (m_plantMotions[i] == nullptr) {
             m_plantMotions[i] = g_pResourceMgr->GetMotion(PLANT_MOTIONS[i]);
@@ -183,8 +191,10 @@ void CStageScene::BuildPot(uint8_t pot, int32_t meshEntry, int32_t expr, int32_t
     object.mesh      = object.node->GetInstance()->GetMesh();
     object.hierarchy = object.node->GetHierarchy();
     object.node->GetInstance()->SetLighting(true);
-    const Vec3* places = m_sceneId == 39 ? POTS_39 : m_sceneId == 40 ? POTS_40
-                       : m_sceneId == 41 ? POTS_41 : &POT_50;
+    const Vec3* places = m_sceneId == 39   ? POTS_39
+                         : m_sceneId == 40 ? POTS_40
+                         : m_sceneId == 41 ? POTS_41
+                                           : &POT_50;
     object.node->SetPosition(places[pot]);
     if (m_sceneModel != nullptr) {
         m_sceneModel->AddChild(object.node);
@@ -203,7 +213,7 @@ void CStageScene::BuildPot(uint8_t pot, int32_t meshEntry, int32_t expr, int32_t
 }
 
 void CStageScene::CreatePlantPot(uint8_t pot) {
-    m_potReady = 0;
+    m_potReady              = 0;
     const PlantRecord plant = pot < STAGE_MAX_POTS ? StageHouseData().plants[pot] : PlantRecord{};
     const int32_t     entry = plant.type == 10 ? PLANT_ENTRY_SPECIAL_SEED : 1;
     m_pots[pot < STAGE_MAX_POTS ? pot : 0].careFlag.fill(0);
@@ -217,7 +227,7 @@ void CStageScene::CreateMyHousePlantPot(uint8_t pot) {
 
 void CStageScene::RebuildPlantPot(uint8_t pot) {
     const StageHouseInfo& house = StageHouseData();
-    const int32_t         frame = ShowsOwnHouse() ? m_pots[pot % STAGE_MAX_POTS].emptyFrame : 1 << 20;
+    const int32_t frame = ShowsOwnHouse() ? m_pots[pot % STAGE_MAX_POTS].emptyFrame : 1 << 20;
     BuildPot(pot, 0, house.roomHouseId == -1 && m_sceneId != 50 ? -1 : E0, frame, {5, 30, -14});
 }
 
@@ -234,10 +244,11 @@ void CStageScene::ShowPlantGrowth(uint8_t pot, uint8_t event, uint8_t stage) {
     if (event == 1 && stage == 2) {
         BuildPot(pot, PlantMeshEntry({plant.type, 2}, myHouse), E1, 0, {2, 60, -14});
     } else if (event == 2 && stage == 3) {
-        const bool    own   = myHouse || ShowsOwnHouse();
-        const int32_t expr  = plant.stage == 3 ? E5 : -1;
+        const bool    own  = myHouse || ShowsOwnHouse();
+        const int32_t expr = plant.stage == 3 ? E5 : -1;
         BuildPot(pot, PlantMeshEntry({plant.type, 3}, myHouse), expr,
-                 own ? m_pots[pot].ripeFrame : 1 << 20, myHouse ? Vec3{2, 35, -14} : Vec3{0, 80, -14});
+                 own ? m_pots[pot].ripeFrame : 1 << 20,
+                 myHouse ? Vec3{2, 35, -14} : Vec3{0, 80, -14});
     } else {
         DetachMapObject(PotObject(pot));
     }
@@ -277,7 +288,7 @@ void CStageScene::StopPlantMotion(uint8_t pot) {
     }
     PotState& state = m_pots[pot];
     state.idle = state.requestB = state.requestC = 0;
-    state.requestA = 1;
+    state.requestA                               = 1;
 }
 
 void CStageScene::StopMyHousePlantMotion(uint8_t pot) {
@@ -299,10 +310,10 @@ void CStageScene::StampPlantTimer(int32_t kind, uint8_t pot) {
     if (pot >= PotCount() || kind < 1 || kind > 4) {
         return;
     }
-    const auto slot              = static_cast<size_t>(SLOT_OF_KIND[kind]);
-    m_pots[pot].careFlag[slot]   = 1;
-    m_pots[pot].careStamp[slot]  = SceneNowMs();
-    m_pots[pot].careFrame[slot]  = 0;
+    const auto slot             = static_cast<size_t>(SLOT_OF_KIND[kind]);
+    m_pots[pot].careFlag[slot]  = 1;
+    m_pots[pot].careStamp[slot] = SceneNowMs();
+    m_pots[pot].careFrame[slot] = 0;
 }
 
 void CStageScene::StampMyHousePlantTimer(int32_t kind, uint8_t pot) {
@@ -314,7 +325,7 @@ void CStageScene::AnimatePlantBillboards(bool houseTest) {
     for (uint8_t p = 0; p < PotCount(); ++p) {
         PotState&         pot   = m_pots[p];
         const PlantRecord plant = StageHouseData().plants[p];
-        const auto loop = [&](int32_t expr, int32_t& frame, uint32_t& stamp) {
+        const auto        loop  = [&](int32_t expr, int32_t& frame, uint32_t& stamp) {
             const auto count = static_cast<int32_t>(m_plantExprs[static_cast<size_t>(expr)].size());
             if (StageRoutineElapsed(stamp, 150) && ++frame >= count - 1) {
                 frame = 0;
@@ -331,8 +342,8 @@ void CStageScene::AnimatePlantBillboards(bool houseTest) {
 
 void CStageScene::AnimatePlantCare(bool houseTest) {
     constexpr int32_t EXPR_OF_SLOT[4] = {E1, E2, E3, E4};
-    const bool        noHouse = houseTest && StageHouseData().roomHouseId == -1;
-    const bool        own     = !houseTest || ShowsOwnHouse();
+    const bool        noHouse         = houseTest && StageHouseData().roomHouseId == -1;
+    const bool        own             = !houseTest || ShowsOwnHouse();
     for (uint8_t p = 0; p < PotCount(); ++p) {
         PotState& pot = m_pots[p];
         for (size_t slot = 0; slot < 4; ++slot) {
@@ -404,7 +415,7 @@ void CStageScene::AnimatePlantMotions(size_t pots, bool ripeIdles) {
                 node->GetMotionPlayer()->SetMotion(nullptr, MotionBlend::Cut, 0, 0);
             }
             m_pots[pot].idle = m_pots[pot].requestA = m_pots[pot].requestC = 0;
-            m_pots[pot].requestB = 1;
+            m_pots[pot].requestB                                           = 1;
         }
         m_prevSelectedPot = m_selectedPot;
     }
@@ -442,17 +453,27 @@ void CStageScene::AnimateMyHouseScene() {
 }
 
 bool CStageScene::PickHouseObject(int32_t x, int32_t y, int32_t* out, bool select) {
-    *out          = -1;
-    m_selectedPot = -1;
+    *out           = -1;
+    m_selectedPot  = -1;
     const auto hit = [&](size_t index) {
         CModelNode* const node = GetMapObject(index);
-        return node != nullptr && node->GetParent() != nullptr && node->GetInstance()->HitTest(x, y);
+        return node != nullptr && node->GetParent() != nullptr &&
+               node->GetInstance()->HitTest(x, y);
     };
     size_t pots = 0, last = 0;
     switch (m_sceneId) {
-        case 39: pots = 3; last = 8; break;
-        case 40: pots = 4; last = 11; break;
-        case 41: pots = 6; last = 14; break;
+        case 39:
+            pots = 3;
+            last = 8;
+            break;
+        case 40:
+            pots = 4;
+            last = 11;
+            break;
+        case 41:
+            pots = 6;
+            last = 14;
+            break;
         case 49:
             for (size_t i = 0; i <= 42; ++i) {
                 if ((i <= 16 || i >= 32) && hit(i)) {
@@ -474,7 +495,8 @@ bool CStageScene::PickHouseObject(int32_t x, int32_t y, int32_t* out, bool selec
                 return true;
             }
             return false;
-        default: return false;
+        default:
+            return false;
     }
     for (size_t i = 0; i <= last; ++i) {
         if (hit(i)) {
@@ -489,7 +511,7 @@ bool CStageScene::PickHouseObject(int32_t x, int32_t y, int32_t* out, bool selec
 }
 
 void CStageScene::SetHouseSignTexture(uint32_t texture) {
-    const size_t sign = m_sceneId == 39 ? 6 : m_sceneId == 40 ? 10 : m_sceneId == 41 ? 14 : 0;
+    const size_t      sign = m_sceneId == 39 ? 6 : m_sceneId == 40 ? 10 : m_sceneId == 41 ? 14 : 0;
     CModelNode* const node = sign != 0 ? GetMapObject(sign) : nullptr;
     if (node == nullptr) {
         return;

@@ -1,6 +1,5 @@
 #include "world/WalkMask.h"
 
-
 namespace {
 
 uint32_t ReadMaskU32(const uint8_t* at) {
@@ -99,8 +98,8 @@ std::string EncodeWalkMask(const std::string& grid, std::string* error) {
         *error = "the grid has no rows";
         return {};
     }
-    const uint32_t bitCount  = static_cast<uint32_t>(bits.size());
-    const uint32_t wordCount = (bitCount + 31) / 32;
+    const uint32_t        bitCount  = static_cast<uint32_t>(bits.size());
+    const uint32_t        wordCount = (bitCount + 31) / 32;
     std::vector<uint32_t> words(wordCount, 0);
     for (uint32_t i = 0; i < bitCount; ++i) {
         if (bits[i]) {

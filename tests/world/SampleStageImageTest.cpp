@@ -109,9 +109,9 @@ TEST(SampleStageImage, TheClubMatchesItsReference) {
         std::filesystem::path(MRV_TEST_SOURCE_DIR) / "reference" / "club.png";
     const std::string stored = ReadWholeFile(reference);
     DecodedImage      expected;
-    const bool        decoded = DecodeImage(reinterpret_cast<const uint8_t*>(stored.data()),
-                                            stored.size(), &expected, &error);
-    size_t differing = 0;
+    const bool decoded = DecodeImage(reinterpret_cast<const uint8_t*>(stored.data()), stored.size(),
+                                     &expected, &error);
+    size_t     differing = 0;
     if (decoded && expected.width == W && expected.height == H) {
         for (size_t i = 0; i < rgba.size(); i += 4) {
             for (size_t c = 0; c < 3; ++c) {
@@ -122,8 +122,8 @@ TEST(SampleStageImage, TheClubMatchesItsReference) {
             }
         }
     }
-    const bool matches = decoded && expected.width == W && expected.height == H &&
-                         differing <= W * H / 200;
+    const bool matches =
+        decoded && expected.width == W && expected.height == H && differing <= W * H / 200;
     if (!matches) {
         const std::string actual = std::string(MRV_TEST_BINARY_DIR) + "/club-actual.png";
         stbi_write_png(actual.c_str(), W, H, 4, rgba.data(), W * 4);

@@ -12,8 +12,8 @@
 #include "gamedata/RoomData.h"
 #include "system/MeshInstance.h"
 #include "system/MeshResource.h"
-#include "system/MotionPlayer.h"
 #include "system/ModelNode.h"
+#include "system/MotionPlayer.h"
 #include "system/RenderSysD3D.h"
 #include "system/Resource.h"
 #include "system/SceneMgr.h"
@@ -48,8 +48,8 @@ protected:
 };
 
 TEST_F(SampleStage, TheClubBuildsItsObjectsListsAndEffects) {
-    auto        owned = std::make_unique<CStageScene>(11);
-    CStageScene& club = *owned;
+    auto         owned = std::make_unique<CStageScene>(11);
+    CStageScene& club  = *owned;
     ASSERT_NE(club.GetSceneModel(), nullptr);
     ASSERT_EQ(club.GetMapObjectCount(), 8u);
     for (size_t i = 0; i < 8; ++i) {
@@ -72,7 +72,7 @@ TEST_F(SampleStage, TheClubBuildsItsObjectsListsAndEffects) {
     EXPECT_EQ(stage->GetEmitterCount(), 8u);
 
     // The floor lights step through their four textures every 300 ms.
-    CMeshInstance* const floorLights = club.GetMapObject(3)->GetInstance();
+    CMeshInstance* const    floorLights = club.GetMapObject(3)->GetInstance();
     std::map<uint32_t, int> shown;
     for (int step = 0; step < 8; ++step) {
         m_clock.Advance(300);

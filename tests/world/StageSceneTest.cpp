@@ -10,16 +10,16 @@
 #include "Gfx2dFixture.h"
 #include "ModelWriter.h"
 #include "PicSetCompiler.h"
-#include "SquareMesh.h"
 #include "SceneClock.h"
+#include "SquareMesh.h"
 #include "gamedata/RoomData.h"
+#include "system/BillboardSet.h"
 #include "system/MeshInstance.h"
 #include "system/MeshResource.h"
 #include "system/ModelNode.h"
 #include "system/Resource.h"
-#include "system/UIPicMgr.h"
-#include "system/BillboardSet.h"
 #include "system/SceneMgr.h"
+#include "system/UIPicMgr.h"
 #include "world/StageObject.h"
 #include "world/StageRoutines_local.h"
 #include "world/WalkMask.h"
@@ -45,8 +45,7 @@ protected:
 
     uint32_t ModulateOf(const CStageScene& scene, size_t object) const {
         CModelNode* node = scene.GetMapObject(object);
-        return node != nullptr ? node->GetInstance()->GetMesh()->GetMaterial(0)->modulateFactor
-                               : 0;
+        return node != nullptr ? node->GetInstance()->GetMesh()->GetMaterial(0)->modulateFactor : 0;
     }
 
     CTestSceneClock m_clock{100000};
@@ -88,8 +87,8 @@ TEST_F(StageSceneTest, IdsChooseTheirArchiveAndVariant) {
 
 TEST_F(StageSceneTest, AStageMatchChannelReadsTheSecondMask) {
     CPackBuilder builder;
-    ASSERT_TRUE(builder.AddFile("Datas\\Scene\\ScnRoom\\mask.msk", GridMask("#..\n"),
-                                EntryStore::Plain));
+    ASSERT_TRUE(
+        builder.AddFile("Datas\\Scene\\ScnRoom\\mask.msk", GridMask("#..\n"), EntryStore::Plain));
     ASSERT_TRUE(builder.AddFile("Datas\\Scene\\ScnRoom\\mask3.msk", GridMask(".##\n.##\n"),
                                 EntryStore::Plain));
     BuildAndStart(builder);
@@ -132,10 +131,18 @@ TEST_F(StageSceneTest, TheContentTableKeepsItsNodeOrder) {
         const char* stem;
     };
     const Case cases[] = {
-        {3, 257, 1, 256, "ball"},   {6, 73, 1, 72, "zhuanpan"},  {11, 8, 3, 3, "dideng"},
-        {12, 4, 2, 3, "fifa_qiubei"}, {16, 38, 0, 30, "chengshi"}, {19, 17, 1, 15, "shan"},
-        {21, 25, 1, 12, "1"},       {26, 13, 2, 12, "xiaodeng"}, {39, 10, 0, 6, "pic"},
-        {40, 13, 0, 10, "photo"},   {41, 16, 0, 14, "photo"},   {49, 43, 11, 42, "UFO"},
+        {3, 257, 1, 256, "ball"},
+        {6, 73, 1, 72, "zhuanpan"},
+        {11, 8, 3, 3, "dideng"},
+        {12, 4, 2, 3, "fifa_qiubei"},
+        {16, 38, 0, 30, "chengshi"},
+        {19, 17, 1, 15, "shan"},
+        {21, 25, 1, 12, "1"},
+        {26, 13, 2, 12, "xiaodeng"},
+        {39, 10, 0, 6, "pic"},
+        {40, 13, 0, 10, "photo"},
+        {41, 16, 0, 14, "photo"},
+        {49, 43, 11, 42, "UFO"},
         {256, 20, 3, 8, "guanzhongdonghua"},
     };
     for (const Case& c : cases) {
@@ -157,7 +164,8 @@ TEST_F(StageSceneTest, TheContentTableKeepsItsNodeOrder) {
     EXPECT_EQ(scene4.lists[0].names.back(), "b032.dds");
     EXPECT_EQ(scene4.objects[3].mesh, "lang.msh");
     EXPECT_EQ(StageContentsOf(29).lists[0].names[1], "0002_.dds");
-    EXPECT_EQ(MapObjectPack(StageContentsOf(14).objects[0]), "Datas\\scene\\Mapobj\\14_haidi\\guang.bin");
+    EXPECT_EQ(MapObjectPack(StageContentsOf(14).objects[0]),
+              "Datas\\scene\\Mapobj\\14_haidi\\guang.bin");
 }
 
 TEST_F(StageSceneTest, FireworkRowsAppearAtTwoFourAndSixSeconds) {
@@ -286,7 +294,7 @@ TEST_F(StageSceneTest, PlantMeshesFollowTypeAndStage) {
 }
 
 TEST_F(StageSceneTest, HousePotsAreRebuiltInPlaceAndChecked) {
-    CPackBuilder builder;
+    CPackBuilder      builder;
     const std::string plant = "Datas\\scene\\Mapobj\\cohabitFirst\\Plant\\";
     for (const char* mesh : {"huapen.msh", "101004_hua01.msh", "101015_hua12.msh"}) {
         ASSERT_TRUE(builder.AddFile(plant + mesh, EncodeSquareMesh(), EntryStore::Plain));
@@ -298,7 +306,7 @@ TEST_F(StageSceneTest, HousePotsAreRebuiltInPlaceAndChecked) {
     house                 = {};
     CStageScene scene(39);
     ASSERT_NE(scene.GetMapObject(0), nullptr) << "the empty pots are built at load";
-    house.plants[0] = {4, 2};  // growing type 4: entry 5 (not in the pack)
+    house.plants[0]                = {4, 2};  // growing type 4: entry 5 (not in the pack)
     const CSceneNode* const parent = scene.GetMapObject(0)->GetParent();
     EXPECT_EQ(parent, scene.GetSceneModel());
     scene.CreatePlantPot(0);
@@ -333,9 +341,9 @@ TEST_F(StageSceneTest, TheLampRowsFillOnePanelAStepThenFlash) {
         size_t shown = 0;
         for (size_t i = first; i < first + count; ++i) {
             const auto& overrides = scene.GetMapObject(i)->GetInstance()->GetOverrides();
-            shown += !overrides.empty() &&
-                     static_cast<const CTextureSwapOverride*>(overrides.front().get())->m_texture ==
-                         lit;
+            shown +=
+                !overrides.empty() &&
+                static_cast<const CTextureSwapOverride*>(overrides.front().get())->m_texture == lit;
         }
         return shown;
     };
@@ -387,7 +395,7 @@ TEST_F(StageSceneTest, ScrollsRestWhereTheirPatternsSay) {
         state.pauseV = 0.498f;
         state.pauseP = 0.495f;
         CStageScene scene(13);
-        int rests = 0;
+        int         rests = 0;
         for (int frame = 0; frame < 10; ++frame) {
             const float before = state.pauseV;
             m_clock.Advance(16);
@@ -411,9 +419,9 @@ TEST_F(StageSceneTest, CareExpressionsPlayOnceAndTheLaterCareShows) {
     ASSERT_TRUE(builder.AddFile(plant + "101013_hua10.hrc", EncodeHrc({HrcBoneRecord{"Root"}}),
                                 EntryStore::Plain));
     // Three frames per expression; row r of the picture is expression r.
-    std::string set = "texture PlantExpr\\e.png 48 96 ff40a040\n";
-    const char* const names[6] = {"expr100", "exprjiaoshui", "exprshifei",
-                                  "exprzhuochong", "exprother", "exprshouhuo"};
+    std::string       set      = "texture PlantExpr\\e.png 48 96 ff40a040\n";
+    const char* const names[6] = {"expr100",       "exprjiaoshui", "exprshifei",
+                                  "exprzhuochong", "exprother",    "exprshouhuo"};
     for (int e = 0; e < 6; ++e) {
         set += std::string("anim PlantExpr\\") + names[e] + ".an\n";
         for (int f = 0; f < 3; ++f) {
@@ -432,7 +440,7 @@ TEST_F(StageSceneTest, CareExpressionsPlayOnceAndTheLaterCareShows) {
     house                 = {};
     house.houseId = house.roomHouseId = 7;  // the house's own room
 
-    CStageScene scene(39);
+    CStageScene                  scene(39);
     const CStageScene::PotState& pot = scene.m_pots[0];
     ASSERT_NE(pot.billboard, nullptr);
     const auto shown = [&] {

@@ -77,7 +77,7 @@ TEST(WalkMask, RefusesBrokenFilesAndKeepsTheOldMask) {
 }
 
 TEST(WalkMask, GridsEncodeRowByRow) {
-    std::string error;
+    std::string       error;
     const std::string bytes = EncodeWalkMask("; a comment\n#.#\n..#\r\n", &error);
     ASSERT_FALSE(bytes.empty()) << error;
     EXPECT_EQ(bytes, MaskBytes({6, 1, 0x25, 0x25}));

@@ -96,8 +96,9 @@ int MakeTexture(int argc, char** argv) {
                        style == "rings" || style == "checker" || style == "glow";
     if (width < 1 || width > 1024 || height < 1 || height > 1024 || !known ||
         !ParseColour(argv[6], &a) || !ParseColour(argv[7], &b)) {
-        std::fprintf(stderr, "stagec: texture needs a size of 1..1024, a known style and two "
-                             "ARGB colours of 8 hex digits\n");
+        std::fprintf(stderr,
+                     "stagec: texture needs a size of 1..1024, a known style and two "
+                     "ARGB colours of 8 hex digits\n");
         return 2;
     }
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
@@ -109,16 +110,16 @@ int MakeTexture(int argc, char** argv) {
             uint8_t* const out = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) +
                                         static_cast<size_t>(x)) *
                                        4];
-            out[0] = static_cast<uint8_t>(c >> 16);
-            out[1] = static_cast<uint8_t>(c >> 8);
-            out[2] = static_cast<uint8_t>(c);
-            out[3] = static_cast<uint8_t>(c >> 24);
+            out[0]             = static_cast<uint8_t>(c >> 16);
+            out[1]             = static_cast<uint8_t>(c >> 8);
+            out[2]             = static_cast<uint8_t>(c);
+            out[3]             = static_cast<uint8_t>(c >> 24);
         }
     }
     std::string bytes;
     const auto  append = [](void* context, void* data, int size) {
         static_cast<std::string*>(context)->append(static_cast<const char*>(data),
-                                                   static_cast<size_t>(size));
+                                                    static_cast<size_t>(size));
     };
     if (stbi_write_png_to_func(append, &bytes, width, height, 4, rgba.data(), width * 4) == 0) {
         std::fprintf(stderr, "stagec: cannot encode %s\n", argv[2]);
@@ -158,7 +159,8 @@ int main(int argc, char** argv) {
     if (mode == "texture") {
         return MakeTexture(argc, argv);
     }
-    std::fprintf(stderr, "usage: stagec mask GRID.txt OUT.msk\n"
-                         "       stagec texture OUT W H STYLE ARGB ARGB [PHASE]\n");
+    std::fprintf(stderr,
+                 "usage: stagec mask GRID.txt OUT.msk\n"
+                 "       stagec texture OUT W H STYLE ARGB ARGB [PHASE]\n");
     return 2;
 }
