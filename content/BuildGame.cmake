@@ -1,7 +1,7 @@
 # Makes the sample installation folder from content/ with the project's tools.
 # Called with: SOURCE (content/), STAGE (scratch folder), GAME (the installation folder),
 # CHARTS (the built sample charts), PICSETC, PACKBUILDER, MUSICPACK, TABLEBUILDER, MODELC,
-# CAMERAC.
+# CAMERAC, STAGEC.
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -63,6 +63,37 @@ foreach(pair "track;track" "set;camset")
     get_filename_component(name ${source} NAME_WE)
     run(${CAMERAC} ${kind} ${source} ${STAGE}/pack/Datas/Camera/${name}.cdt)
   endforeach()
+endforeach()
+# Stages: props, scenes, their textures and walk masks, as stages/stages.txt lists them.
+file(STRINGS ${SOURCE}/stages/stages.txt stage_lines REGEX "^[^#]")
+set(props ${SOURCE}/stages/prop.skel)
+foreach(line ${stage_lines})
+  separate_arguments(f UNIX_COMMAND "${line}")
+  list(GET f 0 kind)
+  if("stage_${kind}" STREQUAL "stage_figure")
+    list(GET f 1 figure)
+    run(${MODELC} msh ${props} ${SOURCE}/stages/${figure}.figure ${STAGE}/stages/${figure})
+    continue()
+  endif()
+  list(GET f 1 a)
+  list(GET f 2 b)
+  set(c "")
+  list(LENGTH f count)
+  if(count GREATER 3)
+    list(GET f 3 c)
+  endif()
+  if("stage_${kind}" STREQUAL "stage_mesh")
+    file(COPY ${STAGE}/stages/${a}/${b} DESTINATION ${STAGE}/pack/${c})
+  elseif("stage_${kind}" STREQUAL "stage_hrc")
+    run(${MODELC} hrc ${props} ${STAGE}/pack/${a}/${b})
+  elseif("stage_${kind}" STREQUAL "stage_mot")
+    run(${MODELC} mot ${props} ${SOURCE}/stages/${b}.motion ${STAGE}/pack/${a}/${c})
+  elseif("stage_${kind}" STREQUAL "stage_mask")
+    run(${STAGEC} mask ${SOURCE}/stages/${b}.grid ${STAGE}/pack/${a}/${c})
+  elseif("stage_${kind}" STREQUAL "stage_tex")
+    list(SUBLIST f 3 -1 args)
+    run(${STAGEC} texture ${STAGE}/pack/${a}/${b} ${args})
+  endif()
 endforeach()
 run(${PACKBUILDER} ${GAME} ${STAGE}/pack)
 

@@ -58,4 +58,7 @@ public:
     uint16_t    m_chosenChannel  = 0;
     std::string m_serverName;   // GBK
     std::string m_channelName;  // GBK
+
+    uint8_t m_roomKind = 0;  // 1: a wedding room
+    uint8_t m_dayFlag  = 1;  // 1: the day variant of a stage with two
 };

@@ -35,8 +35,9 @@ public:
 
     static CBillboardSet* New();
     // Null, logged, when the pool is empty.
-    Billboard* CreateBillboard(Vec3 position, Vec2 size);
-    void       SetTexFrame(const TexFrame& frame) { m_frame = frame; }
+    Billboard*      CreateBillboard(Vec3 position, Vec2 size);
+    void            SetTexFrame(const TexFrame& frame) { m_frame = frame; }
+    const TexFrame& GetTexFrame() const { return m_frame; }
 
     void Update() override;
     void Collect() override;

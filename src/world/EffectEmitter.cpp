@@ -18,6 +18,10 @@ void CEffectEmitter::SetTransform(const Vec3& position, const Vec3& rotation, co
     m_scale    = scale;
 }
 
+void CEffectEmitter::SetRotation(float x, float y, float z) {
+    m_rotation = {x, y, z};
+}
+
 void CEffectEmitter::SetParentMatrix(const DevRect& viewport) {
     m_viewport = viewport;
 }

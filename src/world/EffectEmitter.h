@@ -15,6 +15,7 @@ public:
     bool Create(int32_t number, int32_t kind, int32_t a, int32_t b, const Matrix& view,
                 const Matrix& projection);
     void SetTransform(const Vec3& position, const Vec3& rotation, const Vec3& scale);
+    void SetRotation(float x, float y, float z);  // degrees; the place and scale stay
     // The screen rectangle the effect is drawn into.
     void SetParentMatrix(const DevRect& viewport);
     void Reset();

@@ -1,0 +1,139 @@
+// The sample stages of the installation folder: the club (11) with its objects, lists and fixed
+// effects, the neon sign (1) and the room (52) with its walk masks.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "ArchiveFixture.h"
+#include "CaptureDevice.h"
+#include "SceneClock.h"
+#include "gamedata/RoomData.h"
+#include "system/MeshInstance.h"
+#include "system/MeshResource.h"
+#include "system/ModelNode.h"
+#include "system/MotionPlayer.h"
+#include "system/RenderSysD3D.h"
+#include "system/Resource.h"
+#include "system/SceneMgr.h"
+#include "system/TextureMgr.h"
+#include "world/StageObject.h"
+#include "world/StageScene.h"
+
+namespace {
+
+class SampleStage : public ::testing::Test {
+protected:
+    SampleStage() : m_cwd(MRV_GAME_DIR) {
+        CaptureStartDirectory();
+        CArcFile::StartArc("Datas");
+        m_sys.InitializeWithDevice(std::make_unique<CCaptureDevice>());
+        m_textures = std::make_unique<CTextureMgr>(&m_sys);
+    }
+    ~SampleStage() override {
+        m_textures.reset();
+        CArcFile::EndArc();
+        ResetCurrentPack();
+    }
+
+    CScopedCwd                   m_cwd;
+    CLogCapture                  m_log;
+    CTestSceneClock              m_clock{50000};
+    CRenderSysD3D                m_sys;
+    std::unique_ptr<CTextureMgr> m_textures;
+    CResourceMgr                 m_resources;
+    CSceneMgr                    m_sceneMgr;
+    CRoomData                    m_room;
+};
+
+TEST_F(SampleStage, TheClubBuildsItsObjectsListsAndEffects) {
+    auto         owned = std::make_unique<CStageScene>(11);
+    CStageScene& club  = *owned;
+    ASSERT_NE(club.GetSceneModel(), nullptr);
+    ASSERT_EQ(club.GetMapObjectCount(), 8u);
+    for (size_t i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(club.GetMapObject(i), nullptr);
+        EXPECT_EQ(club.GetMapObject(i)->GetParent(), club.GetSceneModel());
+    }
+    EXPECT_NE(club.GetMapObject(4)->GetMotionPlayer()->GetMotion(), nullptr) << "dingdeng +m";
+    ASSERT_EQ(club.GetTextureListCount(), 3u);
+    const size_t sizes[3] = {4, 9, 2};
+    for (size_t list = 0; list < 3; ++list) {
+        SCOPED_TRACE(list);
+        ASSERT_EQ(club.GetTextureList(list)->size(), sizes[list]);
+        for (const uint32_t texture : *club.GetTextureList(list)) {
+            EXPECT_GT(m_textures->GetImageWidth(texture), 0u);
+        }
+    }
+    const auto* stage = dynamic_cast<const CEmitterStage*>(club.GetStageObject());
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(stage->GetEmitterCount(), 8u);
+
+    // The floor lights step through their four textures every 300 ms.
+    CMeshInstance* const    floorLights = club.GetMapObject(3)->GetInstance();
+    std::map<uint32_t, int> shown;
+    for (int step = 0; step < 8; ++step) {
+        m_clock.Advance(300);
+        club.Update();
+        ASSERT_FALSE(floorLights->GetOverrides().empty());
+        const auto* swap =
+            static_cast<const CTextureSwapOverride*>(floorLights->GetOverrides().front().get());
+        ++shown[swap->m_texture];
+    }
+    EXPECT_EQ(shown.size(), 4u);
+    EXPECT_FALSE(m_log.Holds("needs a mesh")) << m_log.Text();
+
+    const std::vector<uint32_t> lasers = *club.GetTextureList(1);
+    owned.reset();
+    for (const uint32_t texture : lasers) {
+        EXPECT_EQ(m_textures->GetRefCount(texture), 0) << "the lists give their textures back";
+    }
+}
+
+TEST_F(SampleStage, NeonLettersChaseAndLeaveTheMeshLitAtTeardown) {
+    CStageScene neon(1);
+    ASSERT_NE(neon.GetSceneModel(), nullptr);
+    auto* const stage = dynamic_cast<CNeonSignStage*>(neon.GetStageObject());
+    ASSERT_NE(stage, nullptr);
+    std::map<const MeshMaterial*, uint32_t> own;
+    for (const auto& part : neon.GetSceneModel()->GetInstance()->GetParts()) {
+        own[part->GetMaterial()] = part->GetMaterial()->texture;
+    }
+    ASSERT_EQ(own.size(), 17u) << "one transparent part per letter";
+    bool someOff = false;
+    for (int frame = 0; frame < 400 && !someOff; ++frame) {
+        m_clock.Advance(50);
+        neon.Update();
+        for (int group = 0; group < 2; ++group) {
+            const CLightChaser* chaser = stage->GetChaser(group);
+            for (uint32_t i = 0; i < chaser->GetLightCount(); ++i) {
+                someOff = someOff || !chaser->GetLight(i).IsOn();
+            }
+        }
+    }
+    ASSERT_TRUE(someOff);
+    EXPECT_EQ(stage->GetChaser(0)->GetLightCount(), 8u);
+    EXPECT_NE(stage->GetChaser(0)->GetLight(0).m_part, nullptr) << "letters match by texture";
+    stage->Stop();
+    for (const auto& [material, texture] : own) {
+        EXPECT_EQ(material->texture, texture);
+    }
+}
+
+TEST_F(SampleStage, TheRoomReadsItsMaskByChannel) {
+    const CStageScene room(52);
+    EXPECT_EQ(room.GetWalkMask().GetBitCount(), 400u);
+    EXPECT_TRUE(room.GetWalkMask().Test(6)) << "the back row is walkable in the middle";
+    ASSERT_NE(room.GetMapObject(0), nullptr);
+    EXPECT_EQ(room.GetMapObject(0)->GetParent(), nullptr) << "the stand is kept, not shown";
+
+    m_room.m_channelKind = CHANNEL_KIND_STAGE_MATCH;
+    const CStageScene match(52);
+    EXPECT_EQ(match.GetWalkMask().GetBitCount(), 400u);
+    EXPECT_FALSE(match.GetWalkMask().Test(6));
+    EXPECT_TRUE(match.GetWalkMask().Test(10 * 20));
+}
+
+}  // namespace

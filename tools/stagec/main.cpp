@@ -1,0 +1,166 @@
+// stagec: the stages' own sample files.
+//   stagec mask GRID.txt OUT.msk                        a walk mask from a grid of '#' and '.'
+//   stagec texture OUT.dds W H STYLE ARGB ARGB [PHASE]  a pattern picture (PNG bytes)
+// Styles: solid, stripes (horizontal bands), bars (vertical bands), glow (a soft round light
+// of the first colour fading to transparent), rings, checker. PHASE 0..1 shifts the pattern,
+// so that numbered frames of one style animate.
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "world/WalkMask.h"
+
+namespace {
+
+bool WriteStageFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::error_code ec;
+    if (path.has_parent_path()) {
+        std::filesystem::create_directories(path.parent_path(), ec);
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+        std::fprintf(stderr, "stagec: cannot write %s\n", path.string().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ParseColour(const std::string& text, uint32_t* argb) {
+    if (text.size() != 8) {
+        return false;
+    }
+    char* end = nullptr;
+    *argb     = static_cast<uint32_t>(std::strtoul(text.c_str(), &end, 16));
+    return end == text.c_str() + 8;
+}
+
+uint32_t Mix(uint32_t a, uint32_t b, float t) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const float ca = static_cast<float>(a >> shift & 0xFF);
+        const float cb = static_cast<float>(b >> shift & 0xFF);
+        out |= static_cast<uint32_t>(std::lround(ca + (cb - ca) * t)) << shift;
+    }
+    return out;
+}
+
+// The pattern's weight of the second colour at a point of the unit square.
+float Pattern(const std::string& style, float x, float y, float phase) {
+    constexpr float TWO_PI = 6.2831853f;
+    if (style == "stripes") {
+        return 0.5f + 0.5f * std::sin(TWO_PI * (4 * y + phase));
+    }
+    if (style == "bars") {
+        return 0.5f + 0.5f * std::sin(TWO_PI * (4 * x + phase));
+    }
+    if (style == "rings") {
+        const float r = std::hypot(x - 0.5f, y - 0.5f);
+        return 0.5f + 0.5f * std::sin(TWO_PI * (3 * r - phase));
+    }
+    if (style == "checker") {
+        const int cx = static_cast<int>(std::floor(4 * x + 4 * phase));
+        const int cy = static_cast<int>(std::floor(4 * y));
+        return ((cx + cy) & 1) != 0 ? 1.0f : 0.0f;
+    }
+    if (style == "glow") {
+        const float r = std::hypot(x - 0.5f, y - 0.5f) * 2;
+        return std::min(1.0f, r * r);
+    }
+    return 0;  // solid
+}
+
+int MakeTexture(int argc, char** argv) {
+    if (argc < 8) {
+        std::fprintf(stderr, "usage: stagec texture OUT W H STYLE ARGB ARGB [PHASE]\n");
+        return 2;
+    }
+    const int         width  = std::atoi(argv[3]);
+    const int         height = std::atoi(argv[4]);
+    const std::string style  = argv[5];
+    uint32_t          a = 0, b = 0;
+    const float       phase = argc > 8 ? std::strtof(argv[8], nullptr) : 0.0f;
+    const bool        known = style == "solid" || style == "stripes" || style == "bars" ||
+                       style == "rings" || style == "checker" || style == "glow";
+    if (width < 1 || width > 1024 || height < 1 || height > 1024 || !known ||
+        !ParseColour(argv[6], &a) || !ParseColour(argv[7], &b)) {
+        std::fprintf(stderr,
+                     "stagec: texture needs a size of 1..1024, a known style and two "
+                     "ARGB colours of 8 hex digits\n");
+        return 2;
+    }
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float    fx  = (static_cast<float>(x) + 0.5f) / static_cast<float>(width);
+            const float    fy  = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
+            const uint32_t c   = Mix(a, b, Pattern(style, fx, fy, phase));
+            uint8_t* const out = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) +
+                                        static_cast<size_t>(x)) *
+                                       4];
+            out[0]             = static_cast<uint8_t>(c >> 16);
+            out[1]             = static_cast<uint8_t>(c >> 8);
+            out[2]             = static_cast<uint8_t>(c);
+            out[3]             = static_cast<uint8_t>(c >> 24);
+        }
+    }
+    std::string bytes;
+    const auto  append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                    static_cast<size_t>(size));
+    };
+    if (stbi_write_png_to_func(append, &bytes, width, height, 4, rgba.data(), width * 4) == 0) {
+        std::fprintf(stderr, "stagec: cannot encode %s\n", argv[2]);
+        return 1;
+    }
+    return WriteStageFile(argv[2], bytes) ? 0 : 1;
+}
+
+int MakeMask(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: stagec mask GRID.txt OUT.msk\n");
+        return 2;
+    }
+    std::ifstream in(argv[2], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "stagec: cannot read %s\n", argv[2]);
+        return 1;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string       error;
+    const std::string mask = EncodeWalkMask(text.str(), &error);
+    if (mask.empty()) {
+        std::fprintf(stderr, "stagec: %s: %s\n", argv[2], error.c_str());
+        return 1;
+    }
+    return WriteStageFile(argv[3], mask) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "mask") {
+        return MakeMask(argc, argv);
+    }
+    if (mode == "texture") {
+        return MakeTexture(argc, argv);
+    }
+    std::fprintf(stderr,
+                 "usage: stagec mask GRID.txt OUT.msk\n"
+                 "       stagec texture OUT W H STYLE ARGB ARGB [PHASE]\n");
+    return 2;
+}
