@@ -13,6 +13,8 @@
 #include "platform/LogMgr.h"
 #include "system/HierarchyResource.h"
 #include "system/MeshResource.h"
+#include "system/MotionPlayer.h"
+#include "system/MotionResource.h"
 #include "system/Resource.h"
 #include "system/SceneTime.h"
 #include "system/TextureMgr.h"
@@ -127,6 +129,18 @@ CAvatarModel::CAvatarModel(CHierarchyResource* skeleton)
 CAvatarModel::~CAvatarModel() {
     RemoveAllParts();
     ReleaseBlinkTextures();
+    // The children go before the motion their players point at.
+    DeleteChildren();
+    if (m_heldMotion != nullptr) {
+        m_heldMotion->Release();
+    }
+}
+
+void CAvatarModel::HoldMotion(CMotionResource* motion) {
+    if (m_heldMotion != nullptr) {
+        m_heldMotion->Release();
+    }
+    m_heldMotion = motion;
 }
 
 CAvatarModel* CreateAvatarModel(CHierarchyResource* skeleton) {

@@ -65,6 +65,8 @@ public:
     void ClearTint();
     bool HitTest(int32_t screenX, int32_t screenY, const Matrix* extra) const;
     void SetNoCull();
+    // One of the six fixed outfits (gender 1 male); 6 or more changes nothing.
+    void WearPresetOutfit(uint8_t preset, uint8_t gender);
 
     // --- item effects ------------------------------------------------------------------
     bool SelectItemEffect(int32_t itemCode, int32_t partSlot);
@@ -98,6 +100,9 @@ public:
     void LoadSkinToneTextures(int32_t tone, bool male);
     void LoadFaceTextures(int32_t tone, int32_t faceIndex, bool male);
     void ApplySkinTextures(CMeshInstance* part, bool male);
+
+    // Keeps a reference on a motion the model's own player plays, until the model goes.
+    void HoldMotion(CMotionResource* motion);
 
     // The random source of the blink's open time (a process-wide one by default).
     static void SetBlinkRandom(CMtRandom* random);
@@ -149,6 +154,7 @@ private:
     void PlaceAttached(CAvatarModel* model) const;
 
     CAvatarRenderPart        m_renderPart;
+    CMotionResource*         m_heldMotion   = nullptr;
     const Matrix*            m_followAnchor = nullptr;
     std::vector<CSceneNode*> m_followers;
 };

@@ -50,8 +50,8 @@ struct TestBone {
     Vec3        offset;
 };
 
-// A hierarchy of the given bones, parents listed before children, with one reference.
-inline CHierarchyResource* MakeSkeleton(const std::vector<TestBone>& bones) {
+// The file records of the given bones, parents listed before children.
+inline std::vector<HrcBoneRecord> SkeletonRecords(const std::vector<TestBone>& bones) {
     std::vector<HrcBoneRecord> records(bones.size());
     for (size_t i = 0; i < bones.size(); ++i) {
         records[i].name  = bones[i].name;
@@ -70,8 +70,13 @@ inline CHierarchyResource* MakeSkeleton(const std::vector<TestBone>& bones) {
         }
         records[at].nextSibling = static_cast<uint32_t>(i);
     }
+    return records;
+}
+
+// A hierarchy of the given bones with one reference.
+inline CHierarchyResource* MakeSkeleton(const std::vector<TestBone>& bones) {
     auto*             hierarchy = new CHierarchyResource;
-    const std::string bytes     = EncodeHrc(records);
+    const std::string bytes     = EncodeHrc(SkeletonRecords(bones));
     std::string       error;
     hierarchy->LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false,
                               0, &error);
