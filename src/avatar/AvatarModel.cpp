@@ -429,3 +429,22 @@ void CAvatarModel::SetPartTexture(int32_t slot, const char* name) {
         part[slot]->SetPartTexture(0, skinTextures.front());
     }
 }
+
+void CAvatarModel::ApplyFacePaint(const CPlayerInfo& player, int32_t faceIndex) {
+    CMeshInstance* const expression = part[WORN_EXPRESSION];
+    if (faceIndex == 0 || expression == nullptr) {
+        return;
+    }
+    const bool male = player.gender != 0;
+    LoadFaceTextures(player.skinTone, faceIndex, male);
+    if (faceIndex < 0 || faceIndex >= 16) {
+        return;  // no such paint: nothing shows
+    }
+    keptTextures.insert(keptTextures.end(), skinTextures.begin(), skinTextures.end());
+    skinTextures.clear();
+    LoadSkinTexture(FacePaintName(ToneRow(player.skinTone), faceIndex, male).c_str());
+    expression->ClearTextureSwaps();
+    if (FindDressInfo(player.worn[WORN_EXPRESSION]).fiveTextures) {
+        expression->SetPartTexture(0, skinTextures.front());
+    }
+}

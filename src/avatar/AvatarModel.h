@@ -92,6 +92,8 @@ public:
     void SetSkinTone(int32_t tone, bool male);
     void SetSkinToneAll(int32_t tone, int32_t faceIndex, bool male);
     void SetPartTexture(int32_t slot, const char* name);
+    // The face paint `faceIndex` (1..15) on the expression part, in the player's tone.
+    void ApplyFacePaint(const CPlayerInfo& player, int32_t faceIndex);
     void SetupBlink(int32_t tone, bool male);
     void StartBlink();  // on from now
     void ReleaseSkinTextures();

@@ -75,6 +75,7 @@ protected:
         add("Datas\\Avatar\\007006_man_tail_g.hrc", small);
         add("Datas\\Avatar\\008449_man_chibang_g.hrc", small);
         add("Datas\\petavatar\\chongwu.hrc", body);
+        add("Datas\\petavatar\\1030000_all_headear.hrc", small);
         add("Datas\\petavatar\\xiongmao_bone_2.hrc", body);
         add("Datas\\petavatar\\1000310_fenhongma_one_1.hrc", body);
         add("Datas\\petavatar\\pet_hair_5.msh", mesh);
@@ -145,6 +146,19 @@ TEST_F(AvatarBuilderTest, APlayerIsDressedFromHerRecord) {
     EXPECT_TRUE(hairEffect);
 }
 
+TEST_F(AvatarBuilderTest, SuitValuesFromTheServerWrapIntoTheSuitCode) {
+    const struct {
+        int32_t suit, code;
+    } cases[] = {{ITEM_CODE_EMPTY, 0}, {100984, 0}, {100986, 2}, {100990, 6},
+                 {INT32_MIN, static_cast<int32_t>(0x80000000u - 100984u)}};
+    for (const auto& c : cases) {
+        CPlayerInfo player = Player(false);
+        player.suitCode    = c.suit;
+        std::unique_ptr<CAvatarModel> model(CreatePlayerAvatar(player, false, false, false));
+        EXPECT_EQ(model->itemEffectCode[25], c.code) << c.suit;
+    }
+}
+
 TEST_F(AvatarBuilderTest, TailsAndWingsBecomeModelsOfTheirOwn) {
     CPlayerInfo player = Player(true);
     player.worn[11]    = 7006;
@@ -208,6 +222,15 @@ TEST_F(AvatarBuilderTest, PetsBabiesFairiesAndCustomers) {
     EXPECT_NE(model->GetPart(9), nullptr);
     EXPECT_EQ(pet.baseItems[1], 1020005);
     EXPECT_EQ(pet.baseItems[9], 1010005);
+
+    // Head ornament codes from the server wrap in the table's key instead of overflowing.
+    for (const int32_t code : {INT32_MAX - 1, INT32_MIN + 5, 1040001}) {
+        pet.items[0] = code;
+        model.reset(CreatePetModel(pet, false, 0));
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->attachedModelA, nullptr) << "no table entry, no ornament";
+    }
+    pet.items[0] = ITEM_CODE_EMPTY;
 
     pet.kind  = 1000121;
     pet.level = 2;

@@ -292,3 +292,72 @@ TEST_F(AvatarModelTest, PlaceHeadAtPutsTheHeadOnTheOrigin) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mesh of one square whose material names a texture, with one reference.
+CMeshResource* TexturedMesh(const char* texture) {
+    MshSubsetRecord s;
+    const Vec3      corners[4] = {{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}, {1, 1, 0}};
+    s.vertices.assign(reinterpret_cast<const char*>(corners), sizeof(corners));
+    s.indices = {0, 1, 2, 2, 1, 3};
+    MshMaterialRecord material;
+    material.texture = texture;
+    s.materials      = {material};
+    MshPartRecord part;
+    part.triangleCount = 2;
+    part.vertexCount   = 4;
+    part.palette       = {0};
+    s.parts            = {part};
+    const std::string bytes = EncodeMsh({s});
+    auto*             mesh  = new CMeshResource;
+    std::string       error;
+    EXPECT_TRUE(mesh->LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                     false, 0, &error))
+        << error;
+    mesh->OnLoaded();
+    return mesh;
+}
+
+size_t Swaps(const CMeshInstance* part) {
+    size_t n = 0;
+    for (const auto& o : part->GetOverrides()) {
+        n += o->Kind() == OverrideKind::TextureSwap ? 1 : 0;
+    }
+    return n;
+}
+
+TEST_F(AvatarModelTest, SkinTonesSwapTheMeshesBaseTexturesAndKeepEveryHandleTheyLoad) {
+    CMeshResource* pants = TexturedMesh("w_basic_PANTS.dds");  // the case does not matter
+    CMeshResource* coat  = TexturedMesh("jacket.dds");
+    m_model->SetPetPart(3, pants, false);
+    m_model->SetPetPart(2, coat, false);
+    pants->Release();
+    coat->Release();
+
+    m_model->SetSkinTone(2, false);
+    EXPECT_EQ(m_model->skinTextures.size(), 5u);
+    EXPECT_EQ(Swaps(m_model->GetPart(3)), 1u);
+    EXPECT_EQ(Swaps(m_model->GetPart(2)), 0u);
+    m_model->SetSkinTone(0, false);
+    EXPECT_TRUE(m_model->skinTextures.empty());
+    EXPECT_EQ(Swaps(m_model->GetPart(3)), 0u) << "tone 0 shows the meshes' own textures";
+    m_model->SetSkinTone(7, false);
+    EXPECT_TRUE(m_model->skinTextures.empty()) << "a tone outside 0..4 acts as 0";
+
+    m_model->SetSkinToneAll(1, 16, false);
+    EXPECT_TRUE(m_model->skinTextures.empty()) << "face 16 loads nothing";
+    m_model->SetSkinToneAll(1, 0, true);
+    EXPECT_EQ(m_model->skinTextures.size(), 3u);
+    EXPECT_EQ(m_model->keptTextures.size(), 16u) << "the preloaded paints stay listed";
+
+    m_model->SetPartTexture(3, "");
+    EXPECT_EQ(m_model->skinTextures.size(), 3u);
+    m_model->SetPartTexture(9, "bell_1.dds");  // an empty slot still loads the texture
+    EXPECT_EQ(m_model->skinTextures.size(), 1u);
+    EXPECT_EQ(m_model->keptTextures.size(), 19u) << "dropped handles wait for the release";
+    m_model->ReleaseSkinTextures();
+    EXPECT_TRUE(m_model->keptTextures.empty());
+}
+
+}  // namespace
