@@ -41,8 +41,8 @@ struct Rgb {
 bool LooksLike(Rgb pixel, uint32_t argb) {
     const Rgb   want{static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
                    static_cast<int>(argb & 0xFF)};
-    const float wantSum = static_cast<float>(want.r + want.g + want.b) + 1.0f;
-    const float sum     = static_cast<float>(pixel.r + pixel.g + pixel.b) + 1.0f;
+    const float wantSum   = static_cast<float>(want.r + want.g + want.b) + 1.0f;
+    const float sum       = static_cast<float>(pixel.r + pixel.g + pixel.b) + 1.0f;
     const float tolerance = 0.09f;
     return sum > 30 && std::abs(pixel.r / sum - want.r / wantSum) < tolerance &&
            std::abs(pixel.g / sum - want.g / wantSum) < tolerance &&
@@ -84,7 +84,7 @@ protected:
         const struct {
             int32_t     slot;
             const char* part;
-        } parts[] = {{0, "head"}, {1, "hair"}, {6, "face"}, {2, "upper"},
+        } parts[] = {{0, "head"},  {1, "hair"},   {6, "face"}, {2, "upper"},
                      {3, "lower"}, {10, "hands"}, {5, "feet"}};
         for (const auto& p : parts) {
             CMeshResource* mesh = m_resources->GetMesh(gender + "_" + p.part + ".msh");
@@ -108,7 +108,8 @@ protected:
         const int  cy  = static_cast<int>((1 - ndc.y) * 0.5f * kHeight);
         for (int y = cy - radius; y <= cy + radius; ++y) {
             for (int x = cx - radius; x <= cx + radius; ++x) {
-                if (x < 0 || y < 0 || x >= static_cast<int>(kWidth) || y >= static_cast<int>(kHeight)) {
+                if (x < 0 || y < 0 || x >= static_cast<int>(kWidth) ||
+                    y >= static_cast<int>(kHeight)) {
                     continue;
                 }
                 const uint8_t* p = &m_pixels[(y * kWidth + x) * 4];
@@ -144,7 +145,8 @@ TEST_F(AvatarImage, DressedDancersShowEachPartWhereItsBoneProjects) {
     if (!m_context) {
         GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << error;
     }
-    std::unique_ptr<CRenderDeviceGL> gl = CRenderDeviceGL::Create(*m_context, kWidth, kHeight, &error);
+    std::unique_ptr<CRenderDeviceGL> gl =
+        CRenderDeviceGL::Create(*m_context, kWidth, kHeight, &error);
     ASSERT_NE(gl, nullptr) << error;
     CRenderDevice& device = *gl;
     m_sys                 = std::make_unique<CRenderSysD3D>();
@@ -170,8 +172,9 @@ TEST_F(AvatarImage, DressedDancersShowEachPartWhereItsBoneProjects) {
         model->UpdateWorldTransform(true);
     }
 
-    m_view       = MatrixLookAtLH({0, 36, -120}, {0, 36, 0}, {0, 1, 0});
-    m_projection = MatrixPerspectiveFovLH(ToRadian(45), static_cast<float>(kWidth) / kHeight, 1, 500);
+    m_view = MatrixLookAtLH({0, 36, -120}, {0, 36, 0}, {0, 1, 0});
+    m_projection =
+        MatrixPerspectiveFovLH(ToRadian(45), static_cast<float>(kWidth) / kHeight, 1, 500);
     ASSERT_EQ(device.BeginScene(), DevResult::Ok);
     device.Clear(DevClear::Target | DevClear::ZBuffer, 0xFF000000, 1.0f, 0);
     device.SetTransform(TransformType::View, m_view);
@@ -212,6 +215,47 @@ TEST_F(AvatarImage, DressedDancersShowEachPartWhereItsBoneProjects) {
     // The retargeted man stands on his own, taller skeleton: his head is above hers.
     EXPECT_GT(Bone(man, "Bip01_Head").y, Bone(woman, "Bip01_Head").y + 1.0f);
     dance->Release();
+}
+
+TEST_F(AvatarImage, TheSampleCompanionsBuildFromTheirPacks) {
+    m_resources = std::make_unique<CResourceMgr>();
+    ASSERT_TRUE(LoadPetDressTable());
+    ASSERT_TRUE(LoadBabyDressTable());
+    ASSERT_TRUE(LoadAngelDressTable());
+    ASSERT_TRUE(LoadPetHeadEarTable());
+
+    SetCurrentPack("Datas\\PetAvatar.bin");
+    CAvatarInfo pet;
+    pet.kind     = 1000005;
+    pet.level    = 0;
+    pet.items[0] = 1040001;  // a bow on its head
+    std::unique_ptr<CAvatarModel> puppy(CreatePetModel(pet, true, 0));
+    ASSERT_NE(puppy, nullptr);
+    EXPECT_NE(puppy->GetPart(1), nullptr);
+    EXPECT_NE(puppy->GetPart(9), nullptr);
+    EXPECT_EQ(puppy->GetPart(0), nullptr) << "the ornament is a model of its own";
+    ASSERT_NE(puppy->attachedModelA, nullptr);
+    EXPECT_NE(puppy->attachedModelA->GetPart(0), nullptr);
+    EXPECT_EQ(puppy->GetLocalScale().x, 1.8f);
+    puppy->UpdateWorldTransform(true);
+    const Matrix& bow  = puppy->attachedModelA->GetWorld();
+    const Matrix& head = puppy->GetHierarchy()->FindBone("Bip01_Head")->world;
+    EXPECT_GT(bow.m[3][1], head.m[3][1]) << "the bow sits above the head";
+
+    SetCurrentPack("Datas\\Baby\\BabyAvatar.bin");
+    CAvatarLook baby;
+    baby.kind = 1100000;
+    std::unique_ptr<CAvatarModel> boy(CreateBabyModel(baby));
+    ASSERT_NE(boy, nullptr);
+    for (const int32_t slot : {0, 1, 2, 4, 5, 9}) {
+        EXPECT_NE(boy->GetPart(slot), nullptr) << slot;
+    }
+
+    SetCurrentPack("Datas\\Baby\\ZodiacAngel\\Avatar.bin");
+    std::unique_ptr<CAvatarModel> fairy(CreateFairyModel(12));
+    ASSERT_NE(fairy, nullptr);
+    EXPECT_NE(fairy->GetPart(1), nullptr);
+    EXPECT_EQ(fairy->GetLocalScale().x, 1.5f);
 }
 
 }  // namespace
