@@ -51,21 +51,35 @@ void BM_AvatarAttachmentsAndItemEffects(benchmark::State& state) {
         texts[i] = ReadBenchTable(ITEM_EFFECT_TABLE_FILES[i]);
     }
     std::string error;
-    auto tables = CItemEffectTables::Parse(texts[0], texts[1], texts[2], texts[3], &error);
+    auto        tables = CItemEffectTables::Parse(texts[0], texts[1], texts[2], texts[3], &error);
     if (tables == nullptr) {
         state.SkipWithError(error.c_str());
         return;
     }
     SetItemEffectTables(std::move(tables));
 
-    CHierarchyResource* body = BenchSkeleton(
-        {{"Bip01", 0},         {"Bip01_Pelvis", 0}, {"Bip01_Spine", 0},  {"Bip01_Spine1", 0},
-         {"Bip01_Neck", 0},    {"Bip01_Head", 0},   {"Bip01_L_Hand", 0}, {"Bip01_R_Hand", 0},
-         {"Bip01_L_Foot", 0},  {"Bip01_R_Foot", 0}, {"Bip01_R_Thigh", 0}, {"Bip01_L_Thigh", 0},
-         {"Bip01_L_Calf", 0},  {"Bip01_R_Calf", 0}, {"Bip01_L_UpperArm", 0},
-         {"Bip01_R_UpperArm", 0}, {"Bip01_L_Clavicle", 0}, {"Bip01_R_Clavicle", 0},
-         {"Bip01_L_Forearm", 0}, {"Bip01_R_Forearm", 0}, {"Bip01_Ponytail1", 0}});
-    CAvatarModel model(body);
+    CHierarchyResource* body = BenchSkeleton({{"Bip01", 0},
+                                              {"Bip01_Pelvis", 0},
+                                              {"Bip01_Spine", 0},
+                                              {"Bip01_Spine1", 0},
+                                              {"Bip01_Neck", 0},
+                                              {"Bip01_Head", 0},
+                                              {"Bip01_L_Hand", 0},
+                                              {"Bip01_R_Hand", 0},
+                                              {"Bip01_L_Foot", 0},
+                                              {"Bip01_R_Foot", 0},
+                                              {"Bip01_R_Thigh", 0},
+                                              {"Bip01_L_Thigh", 0},
+                                              {"Bip01_L_Calf", 0},
+                                              {"Bip01_R_Calf", 0},
+                                              {"Bip01_L_UpperArm", 0},
+                                              {"Bip01_R_UpperArm", 0},
+                                              {"Bip01_L_Clavicle", 0},
+                                              {"Bip01_R_Clavicle", 0},
+                                              {"Bip01_L_Forearm", 0},
+                                              {"Bip01_R_Forearm", 0},
+                                              {"Bip01_Ponytail1", 0}});
+    CAvatarModel        model(body);
     body->Release();
     CHierarchyResource* wingBones = BenchSkeleton({{"Bip01", 0}, {"Bone04", 0}, {"Bone08", 0}});
     auto*               wings     = new CAvatarModel(wingBones);
@@ -81,9 +95,9 @@ void BM_AvatarAttachmentsAndItemEffects(benchmark::State& state) {
     // Every entry set, each to a code whose rule runs: the slot's own items, and for the
     // entries no item is worn in, codes whose rules place other emitters.
     const int32_t codes[ITEM_EFFECT_ENTRIES] = {
-        7121,   20251,  25537, 20249,  24027,  27002, 23215, 23952, 21023, 20750, 102027,
-        7002,   7067,   7113,  7089,   7083,   17279, 7238,  7302,  102005, 16424, 1000308,
-        102035, 23216,  23689, 1424,   29040,  28319, 23849, 13765, 12826, 20239};
+        7121,   20251, 25537, 20249, 24027, 27002, 23215, 23952, 21023,  20750, 102027,
+        7002,   7067,  7113,  7089,  7083,  17279, 7238,  7302,  102005, 16424, 1000308,
+        102035, 23216, 23689, 1424,  29040, 28319, 23849, 13765, 12826,  20239};
     for (int32_t k = 0; k < ITEM_EFFECT_ENTRIES; ++k) {
         model.itemEffectCode[k] = codes[k];
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "avatar/AvatarBuilder_local.h"
 #include "avatar/AvatarModel.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/PlayerInfo.h"
@@ -40,9 +41,19 @@ const WearFlag kWearFlags[] = {
     {0, {{17697, 17698}, {21141, 21142}, {27683, 27684}}},
     {1, {{17379, 17380}, {17537, 17538}, {21743, 21744}}},
     {3, {{22434, 22435}, {22964, 22965}}},
-    {4, {{23877, 23878}, {25348, 25348}, {26394, 26394}, {26844, 26844}, {27031, 27031},
-         {27910, 27911}, {28198, 28199}, {28349, 28354}, {28463, 28466}, {28479, 28480},
-         {28932, 28945}, {29630, 29633}}},
+    {4,
+     {{23877, 23878},
+      {25348, 25348},
+      {26394, 26394},
+      {26844, 26844},
+      {27031, 27031},
+      {27910, 27911},
+      {28198, 28199},
+      {28349, 28354},
+      {28463, 28466},
+      {28479, 28480},
+      {28932, 28945},
+      {29630, 29633}}},
     {5, {{28355, 28358}, {28473, 28474}, {28948, 28949}}},
     {6, {{28196, 28197}, {28946, 28947}}},
     {7, {{29156, 29157}}},
@@ -76,8 +87,8 @@ bool IsAlwaysAnimatedWing(int32_t code, Build build) {
 }
 
 bool IsUpperArmCode(int32_t code) {
-    return InRanges(code, {{7260, 7267}, {7288, 7289}, {28911, 28912}, {28914, 28923},
-                           {28958, 28959}});
+    return InRanges(code,
+                    {{7260, 7267}, {7288, 7289}, {28911, 28912}, {28914, 28923}, {28958, 28959}});
 }
 
 bool TakesAnimatedWing(const CPlayerInfo& player, int32_t slot, int32_t code, bool animated,
@@ -88,8 +99,12 @@ bool TakesAnimatedWing(const CPlayerInfo& player, int32_t slot, int32_t code, bo
     if (player.wingMode != 1 || slot != WORN_WINGS || !animated) {
         return false;
     }
-    const bool common = InRanges(code, {{17365, 17365}, {17368, 17368}, {17697, 17698},
-                                        {21141, 21142}, {26845, 26847}, {26849, 26851},
+    const bool common = InRanges(code, {{17365, 17365},
+                                        {17368, 17368},
+                                        {17697, 17698},
+                                        {21141, 21142},
+                                        {26845, 26847},
+                                        {26849, 26851},
                                         {27683, 27684}});
     if (build == Build::Create) {
         return !common && !InRanges(code, {{28355, 28358}, {28473, 28474}, {28948, 28949}});
@@ -102,22 +117,9 @@ int32_t WornCode(const CPlayerInfo& player, int32_t slot) {
     return slot < static_cast<int32_t>(PLAYER_NAMED_SLOTS) ? player.worn[slot] : ITEM_CODE_EMPTY;
 }
 
-CMeshResource* LoadMesh(const std::string& name) {
-    return !name.empty() && g_pResourceMgr != nullptr ? g_pResourceMgr->GetMesh(name) : nullptr;
-}
-
 CHierarchyResource* LoadSkeleton(const std::string& name) {
     return !name.empty() && g_pResourceMgr != nullptr ? g_pResourceMgr->GetHierarchy(name)
                                                       : nullptr;
-}
-
-void PutPart(CAvatarModel* model, int32_t slot, const std::string& meshName, bool scroll,
-             int32_t itemCode) {
-    CMeshResource* const mesh = LoadMesh(meshName);
-    model->SetPart(slot, mesh, scroll, itemCode);
-    if (mesh != nullptr) {
-        mesh->Release();
-    }
 }
 
 // A model of its own for a worn item, linked below the player and playing its own motion.
@@ -129,7 +131,7 @@ CAvatarModel* BuildSubModel(const CPlayerInfo& player, const SubModelRow& row, i
     CAvatarModel* const sub = CreateAvatarModel(skeleton);
     skeleton->Release();
     sub->followSpine = player.gender + 1;
-    PutPart(sub, slot, row.mesh, false, 0);
+    PutItemPart(sub, slot, row.mesh, false, 0);
     sub->m_ignoreParent = 1;
     if (sub->GetPart(slot) != nullptr) {
         sub->GetPart(slot)->SetNoCull();
@@ -165,8 +167,8 @@ void BuildWing(const CPlayerInfo& player, CAvatarModel* model, const SubModelRow
     if (sub == nullptr) {
         return;
     }
-    const int32_t code  = row.code;
-    sub->followPelvis   = code == 21089 || code == 23954 ? 2 : code == 21090 || code == 23955 ? 1 : 0;
+    const int32_t code = row.code;
+    sub->followPelvis = code == 21089 || code == 23954 ? 2 : code == 21090 || code == 23955 ? 1 : 0;
     sub->GetHierarchy()->GetMotionPlayer()->m_speed = sub->followPelvis != 0 ? 0.02f : 0.03f;
     StartSubMotion(sub, row.motion);
     model->AttachModelA(sub);
@@ -191,10 +193,10 @@ void SetWearFlags(CAvatarModel* model, int32_t slot, int32_t code, Build build) 
             // Re-dressing leaves flag 4 alone for the two coats that set it when creating.
             model->specialWear[flag.byte] = 1;
         } else if (slot == WORN_WINGS) {
-            const bool keep = build == Build::Create && (flag.byte == 14 ||
-                                                         (flag.byte == 4 && code == 23548));
-            const bool dressKeeps = build == Build::Dress && flag.byte == 4 &&
-                                    (code == 23877 || code == 23878);
+            const bool keep =
+                build == Build::Create && (flag.byte == 14 || (flag.byte == 4 && code == 23548));
+            const bool dressKeeps =
+                build == Build::Dress && flag.byte == 4 && (code == 23877 || code == 23878);
             if (!keep && !dressKeeps) {
                 model->specialWear[flag.byte] = 0;
             }
@@ -204,14 +206,12 @@ void SetWearFlags(CAvatarModel* model, int32_t slot, int32_t code, Build build) 
 
 void Assemble(const CPlayerInfo& player, CAvatarModel* model, bool animatedWings,
               bool createEffects, bool noWings, Build build) {
-    const bool               male   = player.gender != 0;
-    const CItemEffectTables& tables = GetItemEffectTables();
+    const bool               male     = player.gender != 0;
+    const CItemEffectTables& tables   = GetItemEffectTables();
     bool                     onePiece = false, starFace = false, blink = true;
 
-    model->ClearItemEffects();
-    std::fill(std::begin(model->specialWear), std::end(model->specialWear), uint8_t{0});
-    model->followPelvis = 0;
-    model->suitCode     = player.suitCode;
+    ClearDressState(model);
+    model->suitCode = player.suitCode;
     model->SetBaseParts(player);
 
     for (int32_t s = 0; s < AVATAR_PART_SLOTS; ++s) {
@@ -221,16 +221,16 @@ void Assemble(const CPlayerInfo& player, CAvatarModel* model, bool animatedWings
         }
         bool plainPart = true;
         if (s == WORN_TAIL) {
-            if (const SubModelRow* tail = tables.FindSubModel(SubModelKind::Tail, code, male,
-                                                              build == Build::Create)) {
+            if (const SubModelRow* tail =
+                    tables.FindSubModel(SubModelKind::Tail, code, male, build == Build::Create)) {
                 BuildTail(player, model, *tail);
                 plainPart = build == Build::Create;
             }
         }
         const CDressInfo& dress = FindDressInfo(code);
         if (TakesAnimatedWing(player, s, code, animatedWings, build)) {
-            if (const SubModelRow* wing = tables.FindSubModel(SubModelKind::Wing, code, male,
-                                                              build == Build::Create)) {
+            if (const SubModelRow* wing =
+                    tables.FindSubModel(SubModelKind::Wing, code, male, build == Build::Create)) {
                 BuildWing(player, model, *wing);
             }
         } else if (build == Build::Dress && s == WORN_UPPER_ARM &&
@@ -238,7 +238,7 @@ void Assemble(const CPlayerInfo& player, CAvatarModel* model, bool animatedWings
             BuildUpperArm(player, model,
                           *tables.FindSubModel(SubModelKind::UpperArm, code, male, false));
         } else if (plainPart) {
-            PutPart(model, s, dress.meshName, code >= 40000 && code <= 49999, 0);
+            PutItemPart(model, s, dress.meshName, code >= 40000 && code <= 49999, 0);
         }
         SetWearFlags(model, s, code, build);
         const int32_t kind = dress.partKind;
@@ -288,11 +288,7 @@ void Assemble(const CPlayerInfo& player, CAvatarModel* model, bool animatedWings
         model->SetupBlink(player.skinTone, male);
         model->StartBlink();
     }
-    model->itemEffectCode[25] =
-        player.suitCode == ITEM_CODE_EMPTY
-            ? 0
-            : static_cast<int32_t>(static_cast<uint32_t>(player.suitCode) -
-                                   static_cast<uint32_t>(AVATAR_SUIT_CODE_BASE));
+    model->itemEffectCode[25] = SuitEffectCode(player.suitCode);
     if (createEffects) {
         for (int32_t k = 0; k < ITEM_EFFECT_ENTRIES; ++k) {
             if (model->itemEffectCode[k] != 0) {
@@ -304,6 +300,51 @@ void Assemble(const CPlayerInfo& player, CAvatarModel* model, bool animatedWings
 
 }  // namespace
 
+CAvatarModel* NewModelOnSkeleton(const std::string& skeletonName) {
+    CHierarchyResource* const skeleton = LoadSkeleton(skeletonName);
+    if (skeleton == nullptr) {
+        return nullptr;
+    }
+    CAvatarModel* const model = CreateAvatarModel(skeleton);
+    skeleton->Release();
+    return model;
+}
+
+void PutItemPart(CAvatarModel* model, int32_t slot, const std::string& meshName, bool scroll,
+                 int32_t itemCode) {
+    CMeshResource* const mesh = !meshName.empty() && g_pResourceMgr != nullptr
+                                    ? g_pResourceMgr->GetMesh(meshName)
+                                    : nullptr;
+    model->SetPart(slot, mesh, scroll, itemCode);
+    if (mesh != nullptr) {
+        mesh->Release();
+    }
+}
+
+void PutPetPart(CAvatarModel* model, int32_t slot, const std::string& meshName) {
+    CMeshResource* const mesh = !meshName.empty() && g_pResourceMgr != nullptr
+                                    ? g_pResourceMgr->GetMesh(meshName)
+                                    : nullptr;
+    model->SetPetPart(slot, mesh, false);
+    if (mesh != nullptr) {
+        mesh->Release();
+    }
+}
+
+void ClearDressState(CAvatarModel* model) {
+    model->ClearItemEffects();
+    std::fill(std::begin(model->specialWear), std::end(model->specialWear), uint8_t{0});
+    model->followPelvis = 0;
+}
+
+int32_t SuitEffectCode(int32_t suitValue) {
+    if (suitValue == ITEM_CODE_EMPTY) {
+        return 0;
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(suitValue) -
+                                static_cast<uint32_t>(AVATAR_SUIT_CODE_BASE));
+}
+
 float BodyHeightFactor(uint8_t bodyClass, bool male) {
     static constexpr int32_t kFemale[5] = {80, 90, 100, 110, 120};
     static constexpr int32_t kMale[5]   = {100, 110, 120, 130, 140};
@@ -313,13 +354,10 @@ float BodyHeightFactor(uint8_t bodyClass, bool male) {
 
 CAvatarModel* CreatePlayerAvatar(const CPlayerInfo& player, bool animatedWings, bool createEffects,
                                  bool noWings) {
-    CHierarchyResource* const skeleton =
-        LoadSkeleton(player.gender != 0 ? "male.hrc" : "female.hrc");
-    if (skeleton == nullptr) {
+    CAvatarModel* const model = NewModelOnSkeleton(player.gender != 0 ? "male.hrc" : "female.hrc");
+    if (model == nullptr) {
         return nullptr;
     }
-    CAvatarModel* const model = CreateAvatarModel(skeleton);
-    skeleton->Release();
     Assemble(player, model, animatedWings, createEffects, noWings, Build::Create);
     return model;
 }
@@ -337,14 +375,16 @@ void CAvatarModel::WearPresetOutfit(uint8_t preset, uint8_t gender) {
     constexpr int32_t E = ITEM_CODE_EMPTY;
     // Slots 0..5 of presets 0..4; slots 6..10 are empty and 11..20 hold code 0; preset 5 is
     // code 0 throughout.
-    static constexpr int32_t kMale[5][6] = {
-        {E, 959, 960, E, 961, 962},           {E, 971, 972, E, E, E},
-        {E, 979, 980, E, E, 981},             {900001, 1449, 1450, 1451, 900005, 1452},
-        {900001, 1459, 1460, E, 1462, 1461}};
-    static constexpr int32_t kFemale[5][6] = {
-        {E, 963, 964, E, 965, 966},           {E, 967, 968, E, E, E},
-        {E, 982, 983, E, E, 984},             {900007, 1454, 1455, 1456, 900011, 1457},
-        {900007, 1463, 1464, E, 1466, 1465}};
+    static constexpr int32_t kMale[5][6]   = {{E, 959, 960, E, 961, 962},
+                                              {E, 971, 972, E, E, E},
+                                              {E, 979, 980, E, E, 981},
+                                              {900001, 1449, 1450, 1451, 900005, 1452},
+                                              {900001, 1459, 1460, E, 1462, 1461}};
+    static constexpr int32_t kFemale[5][6] = {{E, 963, 964, E, 965, 966},
+                                              {E, 967, 968, E, E, E},
+                                              {E, 982, 983, E, E, 984},
+                                              {900007, 1454, 1455, 1456, 900011, 1457},
+                                              {900007, 1463, 1464, E, 1466, 1465}};
     if (preset >= 6) {
         return;
     }
@@ -357,7 +397,7 @@ void CAvatarModel::WearPresetOutfit(uint8_t preset, uint8_t gender) {
         if (code == E) {
             SetPartByItem(s, 0, false);
         } else {
-            PutPart(this, s, FindDressInfo(code).meshName, false, 0);
+            PutItemPart(this, s, FindDressInfo(code).meshName, false, 0);
         }
     }
 }

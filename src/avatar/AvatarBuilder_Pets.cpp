@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "avatar/AvatarBuilder_local.h"
 #include "avatar/AvatarModel.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/MonsterHuntMgr.h"
@@ -16,33 +17,24 @@
 
 namespace {
 
-constexpr int32_t kPetBase        = 1000000;
-constexpr int32_t kFirstLevelled  = 1000120;
+constexpr int32_t kPetBase         = 1000000;
+constexpr int32_t kFirstLevelled   = 1000120;
 constexpr int32_t kPetHeadOrnament = 1040000;
-
-CHierarchyResource* LoadPetSkeleton(const std::string& name) {
-    return !name.empty() && g_pResourceMgr != nullptr ? g_pResourceMgr->GetHierarchy(name)
-                                                      : nullptr;
-}
-
-CMeshResource* LoadPetMesh(const std::string& name) {
-    return !name.empty() && g_pResourceMgr != nullptr ? g_pResourceMgr->GetMesh(name) : nullptr;
-}
 
 // Names #0..#5 of a pet dress entry: the base mesh, the three level meshes, the picture and
 // the sixth name.
 const std::string& PetName(const CPetDressInfo& info, int32_t index) {
     switch (index) {
-    case 0:
-        return info.baseMesh;
-    case 1:
-    case 2:
-    case 3:
-        return info.levelMeshes[index - 1];
-    case 4:
-        return info.pictureName;
-    default:
-        return info.sixthName;
+        case 0:
+            return info.baseMesh;
+        case 1:
+        case 2:
+        case 3:
+            return info.levelMeshes[index - 1];
+        case 4:
+            return info.pictureName;
+        default:
+            return info.sixthName;
     }
 }
 
@@ -62,10 +54,6 @@ void SetModelScale(CAvatarModel* model, float scale) {
 
 // The ornament on a classic pet's head, from the head and ear table.
 void BuildHeadOrnament(CAvatarModel* pet, int32_t code, int32_t kind) {
-    CHierarchyResource* const skeleton = LoadPetSkeleton("1030000_all_headear.hrc");
-    if (skeleton == nullptr) {
-        return;
-    }
     // Codes and kinds come from the server: the key wraps instead of overflowing.
     const int32_t key = static_cast<int32_t>(
         (static_cast<uint32_t>(code) - static_cast<uint32_t>(kPetHeadOrnament)) * 100u +
@@ -73,18 +61,15 @@ void BuildHeadOrnament(CAvatarModel* pet, int32_t code, int32_t kind) {
     const PetHeadEarTable& table = GetPetHeadEarTable();
     const auto             entry = table.find(key);
     if (entry == table.end()) {
-        skeleton->Release();
+        return;  // an ornament the table does not place is left off
+    }
+    CAvatarModel* const sub = NewModelOnSkeleton("1030000_all_headear.hrc");
+    if (sub == nullptr) {
         return;
     }
-    CAvatarModel* const sub = CreateAvatarModel(skeleton);
-    skeleton->Release();
-    sub->followHead                 = 1;
-    const CPetHeadEarInfo&    info  = entry->second;
-    CMeshResource* const      mesh  = LoadPetMesh(FindPetDressInfo(info.petDressCode).baseMesh);
-    sub->SetPart(0, mesh, false, 0);
-    if (mesh != nullptr) {
-        mesh->Release();
-    }
+    sub->followHead             = 1;
+    const CPetHeadEarInfo& info = entry->second;
+    PutItemPart(sub, 0, FindPetDressInfo(info.petDressCode).baseMesh, false, 0);
     sub->m_ignoreParent = 1;
     pet->SetHeadEarTransform(info.offset[0], info.offset[1], info.offset[2], info.rotation[0],
                              info.rotation[1], info.rotation[2], info.scale[0], info.scale[1],
@@ -93,8 +78,8 @@ void BuildHeadOrnament(CAvatarModel* pet, int32_t code, int32_t kind) {
 }
 
 void FillDefaults(CAvatarInfo& pet) {
-    const int32_t t = pet.kind - kPetBase;
-    int32_t*      d = pet.baseItems;
+    const int32_t t   = pet.kind - kPetBase;
+    int32_t*      d   = pet.baseItems;
     const auto    set = [d](std::initializer_list<std::pair<int, int32_t>> slots) {
         for (const auto& [slot, code] : slots) {
             d[slot] = code;
@@ -106,7 +91,12 @@ void FillDefaults(CAvatarInfo& pet) {
             d[0] = t == 10 ? 1030020 : 1030021;
         }
     } else if (t == 120) {
-        set({{9, 1051301}, {1, 1051302}, {0, 1051303}, {8, 1051304}, {3, 1051305}, {4, 1051306},
+        set({{9, 1051301},
+             {1, 1051302},
+             {0, 1051303},
+             {8, 1051304},
+             {3, 1051305},
+             {4, 1051306},
              {2, 1051322}});
     } else if (t == 121) {
         set({{1, 1051307}, {0, 1051308}, {8, 1051309}, {3, 1051310}, {4, 1051311}});
@@ -164,19 +154,17 @@ std::string PetSkeletonName(int32_t kind, int32_t level) {
         return "1051022_zazareradu_one_1.hrc";
     }
     static const char* const kCompanions[8] = {
-        "1051026_bianfu",     "1051027_banggirl",      "1051028_tianshixiong",
-        "1051029_hudie",      "1051030_huitailang",    "1051031_xiyangyang",
-        "1051034_hongtailang", "1051035_lanyangyang"};
+        "1051026_bianfu",     "1051027_banggirl",   "1051028_tianshixiong", "1051029_hudie",
+        "1051030_huitailang", "1051031_xiyangyang", "1051034_hongtailang",  "1051035_lanyangyang"};
     if (t >= 137 && t <= 144) {
         return std::string(kCompanions[t - 137]) + "_one_1.hrc";
     }
     static const char* const kMonsters[23] = {
-        "aijiaotuo",       "shitoupangxie",   "xiaozhu",          "fuguicaored",
-        "fuguicaogold",    "aijiaoxiang",     "tubaobaowoman",    "tubaobaoman",
-        "soujiuquan",      "xiaopanghou",     "heilingmao",       "xiaomianyang",
-        "changbihou",      "xiaoxianrenlv",   "xiaoxianrenhe",    "bianselonghuang",
-        "bianselonghong",  "shamohema",       "fanshurenzhehong", "fanshurenzheqing",
-        "xiaoliebinghong", "xiaoliebingyin",  "jiqiboss"};
+        "aijiaotuo",       "shitoupangxie",  "xiaozhu",     "fuguicaored",      "fuguicaogold",
+        "aijiaoxiang",     "tubaobaowoman",  "tubaobaoman", "soujiuquan",       "xiaopanghou",
+        "heilingmao",      "xiaomianyang",   "changbihou",  "xiaoxianrenlv",    "xiaoxianrenhe",
+        "bianselonghuang", "bianselonghong", "shamohema",   "fanshurenzhehong", "fanshurenzheqing",
+        "xiaoliebinghong", "xiaoliebingyin", "jiqiboss"};
     if (t >= 145 && t <= 167) {
         return Digits(kind, 7) + "_" + kMonsters[t - 145] + "_one_1.hrc";
     }
@@ -195,14 +183,14 @@ std::string PetSkeletonName(int32_t kind, int32_t level) {
         const char* word;
     };
     static constexpr Word kWords[] = {
-        {200, 201, "tuzi"},       {202, 203, "mogu"},       {204, 205, "tuzi"},
-        {206, 206, "shendanxiong"}, {207, 209, "chaquan"},  {210, 212, "xiaomao"},
-        {213, 213, "xiongmao"},   {214, 214, "momoxiong"},  {215, 215, "xiaohuihui"},
-        {216, 216, "qiche"},      {222, 222, "taidixiong"}, {223, 230, "ttuzi"},
-        {231, 231, "huli"},       {232, 232, "bobo"},       {233, 233, "toto"},
-        {234, 234, "ali"},        {235, 235, "yingzi"},     {236, 236, "shengdan"},
-        {237, 237, "dragon"},     {238, 238, "feixing"},    {305, 305, "horse"},
-        {307, 307, "meirenyu"},   {308, 308, "zhaocaicat"}, {309, 309, "zongzi"},
+        {200, 201, "tuzi"},         {202, 203, "mogu"},       {204, 205, "tuzi"},
+        {206, 206, "shendanxiong"}, {207, 209, "chaquan"},    {210, 212, "xiaomao"},
+        {213, 213, "xiongmao"},     {214, 214, "momoxiong"},  {215, 215, "xiaohuihui"},
+        {216, 216, "qiche"},        {222, 222, "taidixiong"}, {223, 230, "ttuzi"},
+        {231, 231, "huli"},         {232, 232, "bobo"},       {233, 233, "toto"},
+        {234, 234, "ali"},          {235, 235, "yingzi"},     {236, 236, "shengdan"},
+        {237, 237, "dragon"},       {238, 238, "feixing"},    {305, 305, "horse"},
+        {307, 307, "meirenyu"},     {308, 308, "zhaocaicat"}, {309, 309, "zongzi"},
         {310, 310, "fenhongma"}};
     for (const Word& w : kWords) {
         if (t >= w.first && t <= w.last) {
@@ -221,16 +209,14 @@ CAvatarModel* CreatePetModel(CAvatarInfo& pet, bool scale, uint8_t effectMode) {
     if (level > 3) {
         return nullptr;  // no pet grows past its third level
     }
-    CHierarchyResource* const skeleton = LoadPetSkeleton(PetSkeletonName(kind, level));
-    if (skeleton == nullptr) {
+    CAvatarModel* const model = NewModelOnSkeleton(PetSkeletonName(kind, level));
+    if (model == nullptr) {
         return nullptr;
     }
-    CAvatarModel* const model = CreateAvatarModel(skeleton);
     if (kind >= 1000308 && kind <= 1000310) {
         model->itemEffectCode[21] = kind;
         model->CreateItemEffect(effectMode, 21, 0);
     }
-    skeleton->Release();
     FillDefaults(pet);
 
     const bool classic = kind < kFirstLevelled;
@@ -274,11 +260,7 @@ CAvatarModel* CreatePetModel(CAvatarInfo& pet, bool scale, uint8_t effectMode) {
         if (code == ITEM_CODE_EMPTY) {
             meshName.clear();
         }
-        CMeshResource* const mesh = LoadPetMesh(meshName);
-        model->SetPetPart(i, mesh, false);
-        if (mesh != nullptr) {
-            mesh->Release();
-        }
+        PutPetPart(model, i, meshName);
     }
     if (classic) {
         const int32_t hair = pet.items[1];
@@ -318,13 +300,11 @@ CAvatarModel* CreateBabyModel(CAvatarLook& baby) {
     if (!boy && baby.kind != 1100001) {
         return nullptr;
     }
-    CHierarchyResource* const skeleton =
-        LoadPetSkeleton(boy ? "1100000_baobaoman.hrc" : "1100001_baobaowoman.hrc");
-    if (skeleton == nullptr) {
+    CAvatarModel* const model =
+        NewModelOnSkeleton(boy ? "1100000_baobaoman.hrc" : "1100001_baobaowoman.hrc");
+    if (model == nullptr) {
         return nullptr;
     }
-    CAvatarModel* const model = CreateAvatarModel(skeleton);
-    skeleton->Release();
     int32_t* const codes = baby.baseItems;
     if (boy) {
         codes[0] = 1110000, codes[9] = 1110001, codes[4] = 1110002, codes[1] = 1110003;
@@ -337,11 +317,7 @@ CAvatarModel* CreateBabyModel(CAvatarLook& baby) {
         if (codes[slot] == ITEM_CODE_EMPTY) {
             continue;
         }
-        CMeshResource* const mesh = LoadPetMesh(FindBabyDressInfo(codes[slot]).baseMesh);
-        model->SetPetPart(slot, mesh, false);
-        if (mesh != nullptr) {
-            mesh->Release();
-        }
+        PutPetPart(model, slot, FindBabyDressInfo(codes[slot]).baseMesh);
     }
     SetModelScale(model, 1.0f);
     return model;
@@ -351,33 +327,24 @@ CAvatarModel* CreateFairyModel(uint8_t kind) {
     if (kind != 12 && kind != 13) {
         return nullptr;
     }
-    const int32_t             code     = kind == 12 ? 1051102 : 1051103;
-    CHierarchyResource* const skeleton = LoadPetSkeleton(Digits(code, 7) + "_jingling_one_1.hrc");
-    if (skeleton == nullptr) {
+    const int32_t       code  = kind == 12 ? 1051102 : 1051103;
+    CAvatarModel* const model = NewModelOnSkeleton(Digits(code, 7) + "_jingling_one_1.hrc");
+    if (model == nullptr) {
         return nullptr;
     }
-    CAvatarModel* const model = CreateAvatarModel(skeleton);
-    skeleton->Release();
-    if (CMeshResource* const mesh = LoadPetMesh(FindAngelDressInfo(code).levelMeshes[0])) {
-        model->SetPart(1, mesh, false, 0);
-        mesh->Release();
-    }
+    PutItemPart(model, 1, FindAngelDressInfo(code).levelMeshes[0], false, 0);
     SetModelScale(model, 1.5f);
     return model;
 }
 
 CAvatarModel* CreateStarAvatar(const CPlayerInfo& player) {
-    const bool                male     = player.gender != 0;
-    CHierarchyResource* const skeleton = LoadPetSkeleton(male ? "male.hrc" : "female.hrc");
-    if (skeleton == nullptr) {
+    const bool          male  = player.gender != 0;
+    CAvatarModel* const model = NewModelOnSkeleton(male ? "male.hrc" : "female.hrc");
+    if (model == nullptr) {
         return nullptr;
     }
-    CAvatarModel* const model = CreateAvatarModel(skeleton);
-    skeleton->Release();
-    model->ClearItemEffects();
-    std::fill(std::begin(model->specialWear), std::end(model->specialWear), uint8_t{0});
-    model->followPelvis = 0;
-    model->suitCode     = player.suitCode;
+    ClearDressState(model);
+    model->suitCode = player.suitCode;
     model->SetBaseParts(player);
     bool onePiece = false, starFace = false;
     for (int32_t s = 0; s < static_cast<int32_t>(PLAYER_NAMED_SLOTS); ++s) {
@@ -386,11 +353,7 @@ CAvatarModel* CreateStarAvatar(const CPlayerInfo& player) {
             continue;
         }
         const CStarDressInfo& dress = FindStarDressInfo(code);
-        CMeshResource* const  mesh  = LoadPetMesh(dress.meshName);
-        model->SetPart(s, mesh, code >= 40000 && code <= 49999, 0);
-        if (mesh != nullptr) {
-            mesh->Release();
-        }
+        PutItemPart(model, s, dress.meshName, code >= 40000 && code <= 49999, 0);
         onePiece |= (dress.partKind == 150 && !male) || (dress.partKind == 50 && male);
         starFace |= (dress.partKind == 51 && male) || (dress.partKind == 151 && !male);
         model->SelectItemEffect(code, s);
@@ -403,8 +366,8 @@ CAvatarModel* CreateStarAvatar(const CPlayerInfo& player) {
             model->SetPartByItem(slot, 0, false);
         }
     }
-    model->SetBodyShape(1.0f, static_cast<float>(player.bodyClass) *
-                                  (male ? 0.0090909088f : 0.011111111f));
+    model->SetBodyShape(
+        1.0f, static_cast<float>(player.bodyClass) * (male ? 0.0090909088f : 0.011111111f));
     model->ReleaseSkinTextures();
     if (player.skinTone != 0) {
         model->LoadSkinToneTextures(player.skinTone, male);
@@ -412,11 +375,7 @@ CAvatarModel* CreateStarAvatar(const CPlayerInfo& player) {
             model->ApplySkinTextures(model->GetPart(slot), male);
         }
     }
-    model->itemEffectCode[25] =
-        player.suitCode == ITEM_CODE_EMPTY
-            ? 0
-            : static_cast<int32_t>(static_cast<uint32_t>(player.suitCode) -
-                                   static_cast<uint32_t>(AVATAR_SUIT_CODE_BASE));
+    model->itemEffectCode[25] = SuitEffectCode(player.suitCode);
     return model;
 }
 
@@ -424,56 +383,38 @@ CAvatarModel* CreateCustomerModel(int32_t index) {
     if (index < 0 || index >= 60) {
         return nullptr;
     }
-    const std::string         stem     = Digits(22670 + index, 6) + "_star";
-    CHierarchyResource* const skeleton = LoadPetSkeleton(stem + ".hrc");
-    if (skeleton == nullptr) {
+    const std::string   stem  = Digits(22670 + index, 6) + "_star";
+    CAvatarModel* const model = NewModelOnSkeleton(stem + ".hrc");
+    if (model == nullptr) {
         return nullptr;
     }
-    CAvatarModel* const model = CreateAvatarModel(skeleton);
-    skeleton->Release();
-    CMeshResource* const mesh = LoadPetMesh(stem + ".msh");
-    model->SetPetPart(1, mesh, false);
-    if (mesh != nullptr) {
-        mesh->Release();
-    }
+    PutPetPart(model, 1, stem + ".msh");
     return model;
 }
 
 CAvatarModel* CreateFlowerModel(const std::string& meshName) {
-    CHierarchyResource* const skeleton = LoadPetSkeleton("101013_hua10.hrc");
-    if (skeleton == nullptr) {
+    CAvatarModel* const model = NewModelOnSkeleton("101013_hua10.hrc");
+    if (model == nullptr) {
         return nullptr;
     }
-    CAvatarModel* const model = CreateAvatarModel(skeleton);
-    skeleton->Release();
-    CMeshResource* const mesh = LoadPetMesh(meshName);
-    model->SetPart(0, mesh, false, 0);
-    if (mesh != nullptr) {
-        mesh->Release();
-    }
+    PutItemPart(model, 0, meshName, false, 0);
     return model;
 }
 
 // The preview puts the item's mesh in the slot its part kind names, so the item shows alone.
 CAvatarModel* CreateStarItemModel(int32_t itemCode, int32_t partKind) {
-    CHierarchyResource* const skeleton = LoadPetSkeleton("1130002_manstar_hair.hrc");
-    if (skeleton == nullptr) {
+    CAvatarModel* const model = NewModelOnSkeleton("1130002_manstar_hair.hrc");
+    if (model == nullptr) {
         return nullptr;
     }
-    CAvatarModel* const model = CreateAvatarModel(skeleton);
-    skeleton->Release();
     model->ClearItemEffects();
     std::fill(std::begin(model->specialWear), std::end(model->specialWear), uint8_t{0});
-    model->followPelvis = 0;
+    model->followPelvis                = 0;
     static constexpr int32_t kSlots[4] = {0, 2, 3, 5};
     const StarDressTable&    table     = GetStarDressTable();
     const auto               entry     = table.find(itemCode);
     if (entry != table.end() && partKind >= 0 && partKind < 4) {
-        CMeshResource* const mesh = LoadPetMesh(entry->second.meshName);
-        model->SetPart(kSlots[partKind], mesh, false, 0);
-        if (mesh != nullptr) {
-            mesh->Release();
-        }
+        PutItemPart(model, kSlots[partKind], entry->second.meshName, false, 0);
     }
     return model;
 }

@@ -9,8 +9,8 @@
 
 #include "gamedata/DressTables.h"
 #include "gamedata/PlayerInfo.h"
-#include "platform/MtRandom.h"
 #include "platform/LogMgr.h"
+#include "platform/MtRandom.h"
 #include "system/HierarchyResource.h"
 #include "system/MeshResource.h"
 #include "system/MotionPlayer.h"
@@ -77,9 +77,9 @@ int32_t SkinNameCount(bool male) {
 
 std::string FacePaintName(int32_t tone, int32_t index, bool male) {
     static const char* const kPaint[16] = {
-        nullptr,         "001yanwu",      "002xuanwo",  "003pingy",       "004biansu",
-        "005shanshuo",   nullptr,         "009bolang",  "007shangyin",    "008xiayin",
-        "010luansu",     "011qingxie",    "012jingzhongzhao", "013zhuanjia", "014fanshi",
+        nullptr,       "001yanwu",   "002xuanwo",        "003pingy",    "004biansu",
+        "005shanshuo", nullptr,      "009bolang",        "007shangyin", "008xiayin",
+        "010luansu",   "011qingxie", "012jingzhongzhao", "013zhuanjia", "014fanshi",
         "015shengdun"};
     if (index == 0 || (index == 6 && tone == 0)) {
         return SkinBaseName(0, 0, male);
@@ -153,24 +153,39 @@ void CAvatarModel::SetBlinkRandom(CMtRandom* random) {
 
 // --- parts ---------------------------------------------------------------------------------
 
-void CAvatarModel::SetPart(int32_t slot, CMeshResource* mesh, bool scroll, int32_t itemCode) {
+// Empties the slot and, with a mesh, puts a new part there on the model's skeleton; adopts one
+// reference on the mesh. False for a slot outside the model (logged) or without a mesh.
+bool CAvatarModel::ReplacePart(int32_t slot, CMeshResource* adoptedMesh, bool noCull,
+                               int32_t scrollSubset) {
     if (slot < 0 || slot >= AVATAR_PART_SLOTS) {
         MRV_LOG_ERROR("part slot %d: the model has slots 0..%d", slot, AVATAR_PART_SLOTS - 1);
-        return;
+        if (adoptedMesh != nullptr) {
+            adoptedMesh->Release();
+        }
+        return false;
     }
     delete part[slot];
     part[slot] = nullptr;
-    if (mesh == nullptr) {
-        return;
+    if (adoptedMesh == nullptr) {
+        return false;
     }
-    mesh->IResource::Acquire();
-    part[slot]          = new CMeshInstance(mesh, ShareSkeleton(GetHierarchy()));
+    part[slot]          = new CMeshInstance(adoptedMesh, ShareSkeleton(GetHierarchy()));
     part[slot]->m_owner = this;
-    if (IsNoCullItemSlot(slot)) {
+    if (noCull) {
         part[slot]->SetNoCull();
     }
-    if (scroll) {
-        part[slot]->SetTextureScroll(slot == 4 ? 2 : 0, 0.0f, 2.0f);
+    if (scrollSubset >= 0) {
+        part[slot]->SetTextureScroll(static_cast<uint32_t>(scrollSubset), 0.0f, 2.0f);
+    }
+    return true;
+}
+
+void CAvatarModel::SetPart(int32_t slot, CMeshResource* mesh, bool scroll, int32_t itemCode) {
+    if (mesh != nullptr) {
+        mesh->IResource::Acquire();
+    }
+    if (!ReplacePart(slot, mesh, IsNoCullItemSlot(slot), scroll ? (slot == 4 ? 2 : 0) : -1)) {
+        return;
     }
     if (SelectItemEffect(itemCode, slot)) {
         CreateItemEffect(1, slot, 0);
@@ -185,49 +200,20 @@ void CAvatarModel::SetPart(int32_t slot, CMeshResource* mesh, bool scroll, int32
 }
 
 void CAvatarModel::SetPartByItem(int32_t slot, int32_t itemCode, bool scroll) {
-    if (slot < 0 || slot >= AVATAR_PART_SLOTS) {
-        MRV_LOG_ERROR("part slot %d: the model has slots 0..%d", slot, AVATAR_PART_SLOTS - 1);
-        return;
-    }
     const CDressInfo& dress = FindDressInfo(itemCode);
     CMeshResource*    mesh  = nullptr;
-    if (!dress.meshName.empty() && g_pResourceMgr != nullptr) {
+    if (!dress.meshName.empty() && g_pResourceMgr != nullptr && slot >= 0 &&
+        slot < AVATAR_PART_SLOTS) {
         mesh = g_pResourceMgr->GetMesh(dress.meshName);
     }
-    delete part[slot];
-    part[slot] = nullptr;
-    if (mesh == nullptr) {
-        return;
-    }
-    part[slot]          = new CMeshInstance(mesh, ShareSkeleton(GetHierarchy()));
-    part[slot]->m_owner = this;
-    if (IsNoCullItemSlot(slot)) {
-        part[slot]->SetNoCull();
-    }
-    if (scroll) {
-        part[slot]->SetTextureScroll(slot == 4 ? 2 : 0, 0.0f, 2.0f);
-    }
+    ReplacePart(slot, mesh, IsNoCullItemSlot(slot), scroll ? (slot == 4 ? 2 : 0) : -1);
 }
 
 void CAvatarModel::SetPetPart(int32_t slot, CMeshResource* mesh, bool scroll) {
-    if (slot < 0 || slot >= AVATAR_PART_SLOTS) {
-        MRV_LOG_ERROR("part slot %d: the model has slots 0..%d", slot, AVATAR_PART_SLOTS - 1);
-        return;
+    if (mesh != nullptr) {
+        mesh->IResource::Acquire();
     }
-    delete part[slot];
-    part[slot] = nullptr;
-    if (mesh == nullptr) {
-        return;
-    }
-    mesh->IResource::Acquire();
-    part[slot]          = new CMeshInstance(mesh, ShareSkeleton(GetHierarchy()));
-    part[slot]->m_owner = this;
-    if (IsNoCullPetSlot(slot)) {
-        part[slot]->SetNoCull();
-    }
-    if (scroll) {
-        part[slot]->SetTextureScroll(0, 0.0f, 2.0f);
-    }
+    ReplacePart(slot, mesh, IsNoCullPetSlot(slot), scroll ? 0 : -1);
 }
 
 void CAvatarModel::RemoveAllParts() {
@@ -283,10 +269,10 @@ void CAvatarModel::Update() {
 }
 
 void CAvatarModel::StartBlink() {
-    blinkOn[0]  = 1;
-    blinkOn[1]  = 1;
-    blinkFrame  = 0;
-    blinkClock  = SceneNowMs();
+    blinkOn[0] = 1;
+    blinkOn[1] = 1;
+    blinkFrame = 0;
+    blinkClock = SceneNowMs();
 }
 
 void CAvatarModel::UpdateBlink() {
@@ -312,8 +298,8 @@ void CAvatarModel::SetupBlink(int32_t tone, bool male) {
     for (int32_t i = 0; i < AVATAR_BLINK_FRAMES; ++i) {
         blinkTimes[i] = kTimes[i];
     }
-    const int32_t     t      = ToneRow(tone);
-    const std::string prefix = male ? "M_" : "W_";
+    const int32_t     t        = ToneRow(tone);
+    const std::string prefix   = male ? "M_" : "W_";
     const std::string names[3] = {
         t == 0 ? prefix + "Basic_face.dds" : prefix + "Basic_face_" + std::to_string(t) + ".dds",
         prefix + "Blink_" + std::to_string(t) + "_0.dds",
@@ -417,7 +403,11 @@ void CAvatarModel::SetSkinToneAll(int32_t tone, int32_t faceIndex, bool male) {
 }
 
 void CAvatarModel::SetPartTexture(int32_t slot, const char* name) {
-    if (name == nullptr || name[0] == '\0' || slot < 0 || slot >= AVATAR_PART_SLOTS) {
+    if (name == nullptr || name[0] == '\0') {
+        return;
+    }
+    if (slot < 0 || slot >= AVATAR_PART_SLOTS) {
+        MRV_LOG_ERROR("part slot %d: the model has slots 0..%d", slot, AVATAR_PART_SLOTS - 1);
         return;
     }
     // The handles leave the list but stay loaded until the skin textures go.

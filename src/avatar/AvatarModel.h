@@ -23,11 +23,11 @@ class CMotionResource;
 class CMtRandom;
 class CPlayerInfo;
 
-constexpr int32_t AVATAR_TRAIL_POOL        = 9;
-constexpr int32_t AVATAR_SPECIAL_WEAR      = 22;  // flag bytes 0..21, numbered as the record's
-constexpr int32_t AVATAR_BLINK_FRAMES      = 4;
-constexpr int32_t AVATAR_SUIT_CODE_BASE    = 100984;
-constexpr uint32_t AVATAR_BLINK_FIRST_MS   = 4000;
+constexpr int32_t  AVATAR_TRAIL_POOL     = 9;
+constexpr int32_t  AVATAR_SPECIAL_WEAR   = 22;  // flag bytes 0..21, numbered as the record's
+constexpr int32_t  AVATAR_BLINK_FRAMES   = 4;
+constexpr int32_t  AVATAR_SUIT_CODE_BASE = 100984;
+constexpr uint32_t AVATAR_BLINK_FIRST_MS = 4000;
 
 class CAvatarModel;
 
@@ -113,42 +113,43 @@ public:
     CMeshInstance*     GetPart(int32_t slot) const { return part[slot]; }
 
     // --- fields other code reads and writes, named as the rest of the game names them ---
-    CMeshInstance*  part[AVATAR_PART_SLOTS]             = {};
-    int32_t         basePartCode[6]                     = {};
-    int32_t         suitCode                            = 0x7fffffff;
-    int32_t         itemEffectCode[ITEM_EFFECT_ENTRIES] = {};
-    CEffectEmitter  itemEffectEmitter[ITEM_EFFECT_ENTRIES];
-    uint8_t         itemEffectMode                      = 0;
-    uint8_t         itemEffectPropFlag                  = 0;
-    uint8_t         itemEffectAltFlag                   = 0;
-    Vec3            itemEffectKeyOffset{-25.0f, -26.0f, 7.0f};
-    float           itemEffectYaw                       = 0.0f;
-    CAvatarModel*   attachedModelA                      = nullptr;
-    CAvatarModel*   attachedModelB                      = nullptr;
-    Vec3            attachBase{6.911f, 0.0f, 0.092f};
-    Vec3            attachPos{};
-    Vec3            attachRot{};
-    Vec3            attachScale{1.0f, 1.0f, 1.0f};
-    int32_t         followHead                          = 0;
-    int32_t         followSpine                         = 0;  // owner gender + 1 on sub-models
-    int32_t         followPelvis                        = 0;  // the motion set
-    uint8_t         motionTrailFlag1                    = 0;
-    uint8_t         motionTrailFlag2                    = 0;
-    CEffectEmitter  handTrailPoolR[AVATAR_TRAIL_POOL];
-    CEffectEmitter  handTrailPoolL[AVATAR_TRAIL_POOL];
-    int32_t         handTrailFrames                     = 0;
-    int32_t         handTrailSlot                       = 0;
-    uint8_t         handTrailAttach                     = 0;
-    uint8_t         specialWear[AVATAR_SPECIAL_WEAR]    = {};
-    uint8_t         blinkOn[2]                          = {};
-    int32_t         blinkFrame                          = 0;
-    uint32_t        blinkClock                          = 0;
-    uint32_t        blinkTimes[AVATAR_BLINK_FRAMES]     = {};
+    CMeshInstance*        part[AVATAR_PART_SLOTS]             = {};
+    int32_t               basePartCode[6]                     = {};
+    int32_t               suitCode                            = 0x7fffffff;
+    int32_t               itemEffectCode[ITEM_EFFECT_ENTRIES] = {};
+    CEffectEmitter        itemEffectEmitter[ITEM_EFFECT_ENTRIES];
+    uint8_t               itemEffectMode     = 0;
+    uint8_t               itemEffectPropFlag = 0;
+    uint8_t               itemEffectAltFlag  = 0;
+    Vec3                  itemEffectKeyOffset{-25.0f, -26.0f, 7.0f};
+    float                 itemEffectYaw  = 0.0f;
+    CAvatarModel*         attachedModelA = nullptr;
+    CAvatarModel*         attachedModelB = nullptr;
+    Vec3                  attachBase{6.911f, 0.0f, 0.092f};
+    Vec3                  attachPos{};
+    Vec3                  attachRot{};
+    Vec3                  attachScale{1.0f, 1.0f, 1.0f};
+    int32_t               followHead       = 0;
+    int32_t               followSpine      = 0;  // owner gender + 1 on sub-models
+    int32_t               followPelvis     = 0;  // the motion set
+    uint8_t               motionTrailFlag1 = 0;
+    uint8_t               motionTrailFlag2 = 0;
+    CEffectEmitter        handTrailPoolR[AVATAR_TRAIL_POOL];
+    CEffectEmitter        handTrailPoolL[AVATAR_TRAIL_POOL];
+    int32_t               handTrailFrames                  = 0;
+    int32_t               handTrailSlot                    = 0;
+    uint8_t               handTrailAttach                  = 0;
+    uint8_t               specialWear[AVATAR_SPECIAL_WEAR] = {};
+    uint8_t               blinkOn[2]                       = {};
+    int32_t               blinkFrame                       = 0;
+    uint32_t              blinkClock                       = 0;
+    uint32_t              blinkTimes[AVATAR_BLINK_FRAMES]  = {};
     std::vector<uint32_t> skinTextures;
     std::vector<uint32_t> blinkTextures;
     std::vector<uint32_t> keptTextures;  // dropped from the skin list, released with it
 
 private:
+    bool ReplacePart(int32_t slot, CMeshResource* adoptedMesh, bool noCull, int32_t scrollSubset);
     void RunPlaceRule(std::span<const PlaceStep> rule, uint8_t mode);
     void RunHandTrail();
     void ReadArrowKeysInto(float* yaw) const;
@@ -168,12 +169,12 @@ CAvatarModel* CreateAvatarModel(CHierarchyResource* skeleton);
 // reset and placement passes here first when a probe is installed.
 class IEmitterProbe {
 public:
-    virtual ~IEmitterProbe() = default;
-    virtual void OnCreate(const CEffectEmitter* emitter, int32_t number, int32_t kind,
-                          int32_t pass, const CRenderObject* owner)                    = 0;
-    virtual void OnReset(const CEffectEmitter* emitter)                                = 0;
+    virtual ~IEmitterProbe()                            = default;
+    virtual void OnCreate(const CEffectEmitter* emitter, int32_t number, int32_t kind, int32_t pass,
+                          const CRenderObject* owner)   = 0;
+    virtual void OnReset(const CEffectEmitter* emitter) = 0;
     virtual void OnTransform(const CEffectEmitter* emitter, Vec3 position, Vec3 rotation,
-                             Vec3 scale)                                               = 0;
+                             Vec3 scale)                = 0;
 };
 void SetEmitterProbe(IEmitterProbe* probe);
 

@@ -16,14 +16,16 @@ namespace {
 constexpr float kHalfTurn    = 3.1415927f;
 constexpr float kQuarterBack = -1.5707964f;
 
-constexpr int32_t kQueuedOrder[20] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 11, 12, 13, 14, 15, 16, 17, 18, 19};
-constexpr int32_t kDirectOrder[20] = {0, 5, 6, 7, 8, 10, 2, 3, 1, 9, 11, 4, 12, 13, 14, 15, 16, 17, 18, 19};
+constexpr int32_t kQueuedOrder[20] = {0, 2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                      1, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+constexpr int32_t kDirectOrder[20] = {0,  5, 6,  7,  8,  10, 2,  3,  1,  9,
+                                      11, 4, 12, 13, 14, 15, 16, 17, 18, 19};
 
-constexpr const char* kShapeListA[] = {"Bip01_Pelvis",    "Bip01_Spine",     "Bip01_Neck",
-                                       "Bip01_L_Thigh",   "Bip01_R_Thigh",   "Bip01_L_Calf",
-                                       "Bip01_R_Calf",    "Bip01_L_UpperArm", "Bip01_R_UpperArm"};
-constexpr const char* kShapeListB[] = {"Bip01_Spine1",    "Bip01_L_Clavicle", "Bip01_L_Forearm",
-                                       "Bip01_L_Hand",    "Bip01_R_Clavicle", "Bip01_R_Forearm",
+constexpr const char* kShapeListA[] = {"Bip01_Pelvis",  "Bip01_Spine",      "Bip01_Neck",
+                                       "Bip01_L_Thigh", "Bip01_R_Thigh",    "Bip01_L_Calf",
+                                       "Bip01_R_Calf",  "Bip01_L_UpperArm", "Bip01_R_UpperArm"};
+constexpr const char* kShapeListB[] = {"Bip01_Spine1", "Bip01_L_Clavicle", "Bip01_L_Forearm",
+                                       "Bip01_L_Hand", "Bip01_R_Clavicle", "Bip01_R_Forearm",
                                        "Bip01_R_Hand"};
 
 Matrix RotationOf(Quat q) {
@@ -72,10 +74,10 @@ void CAvatarModel::PlaceAttached(CAvatarModel* x) const {
     if (x->followHead != 0) {
         if (const HierarchyBone* head = skeleton->FindBone("Bip01_Head")) {
             x->m_externalMatrix = 1;
-            Quat q = QuatMultiply(QuatRotationYawPitchRoll(kHalfTurn, 0, 0),
-                                  QuatRotationYawPitchRoll(attachRot.y, attachRot.x, attachRot.z));
-            q      = QuatMultiply(q, QuatRotationYawPitchRoll(0, 0, kQuarterBack));
-            Matrix m = MatrixScaling(attachScale.x, attachScale.y, attachScale.z) * RotationOf(q);
+            Quat q              = QuatMultiply(QuatRotationYawPitchRoll(kHalfTurn, 0, 0),
+                                               QuatRotationYawPitchRoll(attachRot.y, attachRot.x, attachRot.z));
+            q                   = QuatMultiply(q, QuatRotationYawPitchRoll(0, 0, kQuarterBack));
+            Matrix m  = MatrixScaling(attachScale.x, attachScale.y, attachScale.z) * RotationOf(q);
             m.m[3][0] = attachPos.x - attachBase.x;
             m.m[3][1] = attachPos.y - attachBase.y;
             m.m[3][2] = -(attachPos.z - attachBase.z);
@@ -85,8 +87,8 @@ void CAvatarModel::PlaceAttached(CAvatarModel* x) const {
     if (x->followSpine != 0) {
         if (const HierarchyBone* spine = skeleton->FindBone("Bip01_Spine1")) {
             x->m_externalMatrix = 1;
-            Matrix m = RotationOf(QuatMultiply(QuatRotationYawPitchRoll(kHalfTurn, 0, 0),
-                                               QuatRotationYawPitchRoll(0, 0, kQuarterBack)));
+            Matrix m            = RotationOf(QuatMultiply(QuatRotationYawPitchRoll(kHalfTurn, 0, 0),
+                                                          QuatRotationYawPitchRoll(0, 0, kQuarterBack)));
             if (x->followSpine == 1) {
                 m.m[3][0] = -38.0f - attachBase.x;
                 m.m[3][1] = -attachBase.y;
@@ -102,7 +104,7 @@ void CAvatarModel::PlaceAttached(CAvatarModel* x) const {
     if (x->followPelvis != 0) {
         if (const HierarchyBone* pelvis = skeleton->FindBone("Bip01_Pelvis")) {
             x->m_externalMatrix = 1;
-            Matrix m = RotationOf(QuatRotationYawPitchRoll(0, 0, kQuarterBack));
+            Matrix m            = RotationOf(QuatRotationYawPitchRoll(0, 0, kQuarterBack));
             if (x->followPelvis == 1 || x->followSpine == 2) {
                 m.m[3][0] -= 35.0f;
                 m.m[3][2] -= 3.5f;
@@ -134,8 +136,8 @@ void CAvatarModel::PlaceHeadAt(Vec3 p) {
     if (head == nullptr) {
         return;  // nothing to stand on: the model stays at p
     }
-    m_worldPosition = m_worldPosition - Vec3{head->world.m[3][0], head->world.m[3][1],
-                                             head->world.m[3][2]};
+    m_worldPosition =
+        m_worldPosition - Vec3{head->world.m[3][0], head->world.m[3][1], head->world.m[3][2]};
     GetWorldMatrix(&world);
     SetWorld(world);
     skeleton->UpdateWorld(world);

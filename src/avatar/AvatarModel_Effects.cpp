@@ -32,9 +32,10 @@ bool IsArrowPressed(uint32_t key) {
 
 // Offset along the bone's own axes: the translation row of T(offset) x bone.
 Vec3 PointOnBone(const Matrix& bone, Vec3 offset) {
-    return {offset.x * bone.m[0][0] + offset.y * bone.m[1][0] + offset.z * bone.m[2][0] + bone.m[3][0],
-            offset.x * bone.m[0][1] + offset.y * bone.m[1][1] + offset.z * bone.m[2][1] + bone.m[3][1],
-            offset.x * bone.m[0][2] + offset.y * bone.m[1][2] + offset.z * bone.m[2][2] + bone.m[3][2]};
+    return {
+        offset.x * bone.m[0][0] + offset.y * bone.m[1][0] + offset.z * bone.m[2][0] + bone.m[3][0],
+        offset.x * bone.m[0][1] + offset.y * bone.m[1][1] + offset.z * bone.m[2][1] + bone.m[3][1],
+        offset.x * bone.m[0][2] + offset.y * bone.m[1][2] + offset.z * bone.m[2][2] + bone.m[3][2]};
 }
 
 }  // namespace
@@ -154,21 +155,9 @@ void CAvatarModel::ReadArrowKeysInto(float* yaw) const {
 }
 
 void CAvatarModel::RunPlaceRule(std::span<const PlaceStep> rule, uint8_t mode) {
-    const PlaceKind first = rule.front().kind;
-    if (first == PlaceKind::Trail) {
+    if (rule.front().kind == PlaceKind::Trail) {
         RunHandTrail();
         return;
-    }
-    if (first == PlaceKind::KeyTail) {
-        static constexpr std::pair<uint32_t, Vec3> kKeys[] = {{kKeyUp, {-26, 17, 7}},
-                                                              {kKeyLeft, {-10, 83, -40}},
-                                                              {kKeyRight, {-22, 2, 7}},
-                                                              {kKeyDown, {-25, -26, 7}}};
-        for (const auto& [key, offset] : kKeys) {
-            if (IsArrowPressed(key)) {
-                itemEffectKeyOffset = offset;
-            }
-        }
     }
     bool yawAsked = false;
     for (const PlaceStep& step : rule) {
@@ -181,69 +170,84 @@ void CAvatarModel::RunPlaceRule(std::span<const PlaceStep> rule, uint8_t mode) {
         Vec3                scale    = step.scale;
         const char*         bone     = step.bone;
         switch (step.kind) {
-        case PlaceKind::Attached:
-            if (attachedModelA == nullptr) {
-                continue;
-            }
-            skeleton = attachedModelA->GetHierarchy();
-            break;
-        case PlaceKind::Prop:
-            if (itemEffectPropFlag != 0) {
-                bone   = "daoju";
-                offset = {};
-            }
-            if (mode == 0) {
-                scale = step.extra;
-            }
-            break;
-        case PlaceKind::AltFlag:
-            if (itemEffectAltFlag != 0) {
-                offset = step.extra;
-            }
-            break;
-        case PlaceKind::KeyTail:
-            offset = {-25.0f - itemEffectKeyOffset.x, -1.5f - itemEffectKeyOffset.y,
-                      itemEffectKeyOffset.z};
-            break;
-        case PlaceKind::Yaw:
-            if (!yawAsked) {
-                ReadArrowKeysInto(&itemEffectYaw);
-                yawAsked = true;
-            }
-            rotation.y = itemEffectYaw;
-            break;
-        case PlaceKind::YawTurn: {
-            const float yaw = itemEffectYaw;
-            if (yaw == 0.0f) {
-                rotation.y = 279.0f;
-            } else if (yaw == 90.0f) {
-                rotation.y = 180.0f;
-            } else if (yaw == 180.0f) {
-                rotation.y = 99.0f;
-            } else if (yaw == 270.0f) {
-                rotation.y = 0.0f;
-            } else {
-                continue;
-            }
-            break;
-        }
-        case PlaceKind::YawCoat: {
-            bool pressed = false;
-            for (const uint32_t key : {kKeyUp, kKeyLeft, kKeyRight, kKeyDown}) {
-                if (IsArrowPressed(key)) {
-                    itemEffectYaw = key == kKeyUp || key == kKeyDown ? 0.0f : 90.0f;
-                    pressed       = true;
-                    break;
+            case PlaceKind::Attached:
+                if (attachedModelA == nullptr) {
+                    continue;
                 }
+                skeleton = attachedModelA->GetHierarchy();
+                break;
+            case PlaceKind::Prop:
+                if (itemEffectPropFlag != 0) {
+                    bone   = "daoju";
+                    offset = {};
+                }
+                if (mode == 0) {
+                    scale = step.extra;
+                }
+                break;
+            case PlaceKind::AltFlag:
+                if (itemEffectAltFlag != 0) {
+                    offset = step.extra;
+                }
+                break;
+            case PlaceKind::KeyTail: {
+                // A key moves the tail in the frame it is pressed; the last one asked wins.
+                static constexpr std::pair<uint32_t, Vec3> kKeys[] = {{kKeyUp, {-26, 17, 7}},
+                                                                      {kKeyLeft, {-10, 83, -40}},
+                                                                      {kKeyRight, {-22, 2, 7}},
+                                                                      {kKeyDown, {-25, -26, 7}}};
+                for (const auto& [key, keyOffset] : kKeys) {
+                    if (IsArrowPressed(key)) {
+                        itemEffectKeyOffset = keyOffset;
+                    }
+                }
+                offset = {-25.0f - itemEffectKeyOffset.x, -1.5f - itemEffectKeyOffset.y,
+                          itemEffectKeyOffset.z};
+                break;
             }
-            const bool turned = itemEffectYaw == 90.0f;
-            offset            = pressed ? (turned ? Vec3{-54, -2, -29} : Vec3{-54, 0, 0})
-                                        : (turned ? Vec3{-27, -1, -11} : Vec3{-27, 0, 0});
-            rotation.y        = itemEffectYaw;
-            break;
-        }
-        default:
-            break;
+            case PlaceKind::Yaw:
+                if (!yawAsked) {
+                    ReadArrowKeysInto(&itemEffectYaw);
+                    yawAsked = true;
+                }
+                rotation.y = itemEffectYaw;
+                break;
+            case PlaceKind::YawTurn: {
+                if (!yawAsked) {
+                    ReadArrowKeysInto(&itemEffectYaw);
+                    yawAsked = true;
+                }
+                const float yaw = itemEffectYaw;
+                if (yaw == 0.0f) {
+                    rotation.y = 279.0f;
+                } else if (yaw == 90.0f) {
+                    rotation.y = 180.0f;
+                } else if (yaw == 180.0f) {
+                    rotation.y = 99.0f;
+                } else if (yaw == 270.0f) {
+                    rotation.y = 0.0f;
+                } else {
+                    continue;
+                }
+                break;
+            }
+            case PlaceKind::YawCoat: {
+                bool pressed = false;
+                for (const uint32_t key : {kKeyUp, kKeyLeft, kKeyRight, kKeyDown}) {
+                    if (IsArrowPressed(key)) {
+                        itemEffectYaw = key == kKeyUp || key == kKeyDown ? 0.0f : 90.0f;
+                        pressed       = true;
+                        break;
+                    }
+                }
+                const bool turned = itemEffectYaw == 90.0f;
+                offset            = pressed ? (turned ? Vec3{-54, -2, -29} : Vec3{-54, 0, 0})
+                                            : (turned ? Vec3{-27, -1, -11} : Vec3{-27, 0, 0});
+                rotation.y        = itemEffectYaw;
+                break;
+            }
+            default:
+                break;
         }
         const HierarchyBone* found = skeleton != nullptr ? skeleton->FindBone(bone) : nullptr;
         if (found == nullptr) {

@@ -24,15 +24,15 @@ constexpr std::string_view kAvatarTablePack = "Datas.bin";
 
 // The bones the placement rules may name; "daoju" is reached only through the prop kind.
 constexpr std::string_view kPlaceBones[] = {
-    "Bip01",        "Bip01_Head",   "Bip01_Neck",   "Bip01_Spine1", "Bip01_Pelvis", "Bip01_R_Hand",
-    "Bip01_L_Hand", "Bip01_R_Foot", "Bip01_L_Foot", "Bip01_R_Thigh", "Bone04",      "Bone08"};
+    "Bip01",        "Bip01_Head",   "Bip01_Neck",   "Bip01_Spine1",  "Bip01_Pelvis", "Bip01_R_Hand",
+    "Bip01_L_Hand", "Bip01_R_Foot", "Bip01_L_Foot", "Bip01_R_Thigh", "Bone04",       "Bone08"};
 
 constexpr std::pair<std::string_view, PlaceKind> kPlaceKinds[] = {
-    {"-", PlaceKind::Plain},          {"prop", PlaceKind::Prop},
+    {"-", PlaceKind::Plain},           {"prop", PlaceKind::Prop},
     {"attached", PlaceKind::Attached}, {"fixedheight", PlaceKind::FixedHeight},
-    {"keytail", PlaceKind::KeyTail},  {"yaw", PlaceKind::Yaw},
-    {"yawturn", PlaceKind::YawTurn},  {"yawcoat", PlaceKind::YawCoat},
-    {"trail", PlaceKind::Trail},      {"altflag", PlaceKind::AltFlag}};
+    {"keytail", PlaceKind::KeyTail},   {"yaw", PlaceKind::Yaw},
+    {"yawturn", PlaceKind::YawTurn},   {"yawcoat", PlaceKind::YawCoat},
+    {"trail", PlaceKind::Trail},       {"altflag", PlaceKind::AltFlag}};
 
 // One line split on blanks, with the reader's position for messages.
 class CTableLine {
@@ -69,7 +69,7 @@ public:
 
     bool Int(size_t i, int32_t low, int32_t high, int32_t* out, std::string* error,
              const char* what) const {
-        const std::string_view f = m_fields[i];
+        const std::string_view f     = m_fields[i];
         int32_t                value = 0;
         const auto [end, ec]         = std::from_chars(f.data(), f.data() + f.size(), value);
         if (ec != std::errc() || end != f.data() + f.size() || value < low || value > high) {
@@ -90,7 +90,7 @@ public:
     }
 
     bool Float(size_t i, float* out, std::string* error) const {
-        const std::string_view f = m_fields[i];
+        const std::string_view f     = m_fields[i];
         float                  value = 0;
         const auto [end, ec]         = std::from_chars(f.data(), f.data() + f.size(), value);
         if (ec != std::errc() || end != f.data() + f.size() || !std::isfinite(value) ||
@@ -138,8 +138,8 @@ bool ForEachRecord(std::string_view table, std::string_view text, Line line) {
 }
 
 bool IsPlainFileName(std::string_view name) {
-    return !name.empty() && name.size() < 64 && name.find_first_of("/\\:") == std::string_view::npos &&
-           name != "." && name != "..";
+    return !name.empty() && name.size() < 64 &&
+           name.find_first_of("/\\:") == std::string_view::npos && name != "." && name != "..";
 }
 
 std::unique_ptr<CItemEffectTables>& InstalledTables() {
@@ -183,8 +183,7 @@ struct ItemEffectTableReader {
                 return false;
             }
             if (slot < lastSlot || (slot == lastSlot && code <= lastCode)) {
-                return line.Fail(error, "pairs sorted by slot and code, each once",
-                                 line.Field(1));
+                return line.Fail(error, "pairs sorted by slot and code, each once", line.Field(1));
             }
             lastSlot = slot;
             lastCode = code;
@@ -212,8 +211,9 @@ struct ItemEffectTableReader {
                 std::end(kPlaceBones)) {
                 return line.Fail(error, "a bone the rules know", bone);
             }
-            const auto kind = std::find_if(std::begin(kPlaceKinds), std::end(kPlaceKinds),
-                                           [&](const auto& k) { return k.first == line.Field(13); });
+            const auto kind =
+                std::find_if(std::begin(kPlaceKinds), std::end(kPlaceKinds),
+                             [&](const auto& k) { return k.first == line.Field(13); });
             if (kind == std::end(kPlaceKinds)) {
                 return line.Fail(error, "a rule kind", line.Field(13));
             }
@@ -221,8 +221,7 @@ struct ItemEffectTableReader {
             step.guard   = static_cast<int8_t>(guard);
             step.emitter = static_cast<int8_t>(emitter);
             if ((emitter < 0) != (step.kind == PlaceKind::Trail)) {
-                return line.Fail(error, "an emitter (none only for the hand trail)",
-                                 line.Field(2));
+                return line.Fail(error, "an emitter (none only for the hand trail)", line.Field(2));
             }
             std::memcpy(step.bone, bone.data(), bone.size());
             if (!line.Vector(4, &step.offset, error) || !line.Vector(7, &step.rotation, error) ||
@@ -296,8 +295,8 @@ struct ItemEffectTableReader {
                 int32_t                e = -1, n = -1;
                 if (colon != std::string_view::npos) {
                     const auto a = std::from_chars(pair.data(), pair.data() + colon, e);
-                    const auto b = std::from_chars(pair.data() + colon + 1,
-                                                   pair.data() + pair.size(), n);
+                    const auto b =
+                        std::from_chars(pair.data() + colon + 1, pair.data() + pair.size(), n);
                     if (a.ec != std::errc() || a.ptr != pair.data() + colon ||
                         b.ec != std::errc() || b.ptr != pair.data() + pair.size()) {
                         e = -1;
@@ -450,7 +449,7 @@ bool LoadItemEffectTables() {
         }
     }
     std::string error;
-    auto        tables = CItemEffectTables::Parse(*texts[0], *texts[1], *texts[2], *texts[3], &error);
+    auto tables = CItemEffectTables::Parse(*texts[0], *texts[1], *texts[2], *texts[3], &error);
     if (tables == nullptr) {
         MRV_LOG_ERROR("item effect tables refused, no item shows an effect: %s", error.c_str());
         SetItemEffectTables(nullptr);

@@ -70,19 +70,18 @@ class CItemEffectTables {
 public:
     // Each text as its file holds it. Null, with what was expected and what was found in
     // *error, when any of them fails a check.
-    static std::unique_ptr<CItemEffectTables> Parse(std::string_view select,
-                                                    std::string_view place,
+    static std::unique_ptr<CItemEffectTables> Parse(std::string_view select, std::string_view place,
                                                     std::string_view create,
-                                                    std::string_view subModels,
-                                                    std::string*     error);
+                                                    std::string_view subModels, std::string* error);
 
     bool                       IsSelected(int32_t partSlot, int32_t code) const;
     std::span<const PlaceStep> FindPlaceRule(int32_t code) const;  // empty: no rule
     const CreateRow*           FindCreateRow(int32_t code) const;
-    const SubModelRow* FindSubModel(SubModelKind kind, int32_t code, bool male, bool creating) const;
+    const SubModelRow*         FindSubModel(SubModelKind kind, int32_t code, bool male,
+                                            bool creating) const;
 
-    size_t CountSelectPairs() const;
-    size_t CountPlaceKeys() const { return m_placeKeys.size(); }
+    size_t                          CountSelectPairs() const;
+    size_t                          CountPlaceKeys() const { return m_placeKeys.size(); }
     const std::vector<PlaceStep>&   GetPlaceSteps() const { return m_place; }
     const std::vector<CreateRow>&   GetCreateRows() const { return m_create; }
     const std::vector<SubModelRow>& GetSubModels() const { return m_subModels; }

@@ -12,8 +12,8 @@ constexpr int32_t kSuitLowStateId = 14;
 
 }  // namespace
 
-void CPartnerMgr::CreateSuitEffect(CEffectEmitter* emitter, const int32_t* suitCode,
-                                   uint8_t mode, CRenderObject* owner) {
+void CPartnerMgr::CreateSuitEffect(CEffectEmitter* emitter, const int32_t* suitCode, uint8_t mode,
+                                   CRenderObject* owner) {
     if (emitter == nullptr || suitCode == nullptr) {
         return;
     }
@@ -27,12 +27,10 @@ void CPartnerMgr::CreateSuitEffect(CEffectEmitter* emitter, const int32_t* suitC
     if (number < 0) {
         return;
     }
-    emitter->Create(number, 2, mode != 0 ? 3 : 4, 0, nullptr, nullptr,
-                    mode != 0 ? owner : nullptr);
+    emitter->Create(number, 2, mode != 0 ? 3 : 4, 0, nullptr, nullptr, mode != 0 ? owner : nullptr);
 }
 
-void CPartnerMgr::PlaceSuitEffect(CModelNode* model, CEffectEmitter* emitter,
-                                  const uint8_t* mode) {
+void CPartnerMgr::PlaceSuitEffect(CModelNode* model, CEffectEmitter* emitter, const uint8_t* mode) {
     if (model == nullptr || emitter == nullptr || model->GetHierarchy() == nullptr) {
         return;
     }
@@ -42,8 +40,8 @@ void CPartnerMgr::PlaceSuitEffect(CModelNode* model, CEffectEmitter* emitter,
     }
     const Vec3 bone{spine->world.m[3][0], spine->world.m[3][1], spine->world.m[3][2]};
     if (mode != nullptr && *mode != 0) {
-        const bool low = s_currentStateId != nullptr && s_currentStateId() == kSuitLowStateId;
-        const Vec3 position{model->GetLocalPosition().x + bone.x, bone.y + (low ? 10.0f : 25.0f),
+        const bool  low = s_currentStateId != nullptr && s_currentStateId() == kSuitLowStateId;
+        const Vec3  position{model->GetLocalPosition().x + bone.x, bone.y + (low ? 10.0f : 25.0f),
                             bone.z};
         const float s = low ? 3.0f : 10.0f;
         emitter->SetTransform(position, {}, {s, s, s});

@@ -16,22 +16,6 @@
 
 namespace {
 
-std::string SquareMeshBytes() {
-    MshSubsetRecord s;
-    const Vec3      corners[4] = {{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}, {1, 1, 0}};
-    s.vertices.assign(reinterpret_cast<const char*>(corners), sizeof(corners));
-    s.indices = {0, 1, 2, 2, 1, 3};
-    MshMaterialRecord material;
-    material.material.diffuse = {1, 1, 1, 1};
-    s.materials               = {material};
-    MshPartRecord part;
-    part.triangleCount = 2;
-    part.vertexCount   = 4;
-    part.palette       = {0};
-    s.parts            = {part};
-    return EncodeMsh({s});
-}
-
 std::string SkeletonFileBytes(const std::vector<TestBone>& bones) {
     return EncodeHrc(SkeletonRecords(bones));
 }
@@ -60,15 +44,15 @@ protected:
         add("Datas\\Avatar\\female.hrc", body);
         add("Datas\\Avatar\\male.hrc", body);
         for (const char* name :
-             {"900001_man_face.msh", "900005_man_hand.msh", "900007_woman_face.msh",
-              "020251_woman_hair.msh", "020249_woman_pant.msh", "021304_woman_one.msh",
-              "007006_man_tail.msh", "007002_man_tail.msh", "022434_woman_chibang.msh",
-              "002101_man_starface.msh", "002102_man_face.msh", "002103_man_glass.msh",
-              "002401_woman_face_huan.msh", "000959_man_hair.msh", "000960_man_coat.msh",
-              "000961_man_hand.msh", "000962_man_shoes.msh", "001449_man_hair.msh",
-              "001450_man_coat.msh", "001451_man_pant.msh", "001452_man_shoes.msh",
-              "000967_woman_hair.msh", "000968_woman_coat.msh", "040001_woman_hair.msh",
-              "007006_man_tail_g.msh", "020003_woman_chibang_g.msh"}) {
+             {"900001_man_face.msh",        "900005_man_hand.msh",       "900007_woman_face.msh",
+              "020251_woman_hair.msh",      "020249_woman_pant.msh",     "021304_woman_one.msh",
+              "007006_man_tail.msh",        "007002_man_tail.msh",       "022434_woman_chibang.msh",
+              "002101_man_starface.msh",    "002102_man_face.msh",       "002103_man_glass.msh",
+              "002401_woman_face_huan.msh", "000959_man_hair.msh",       "000960_man_coat.msh",
+              "000961_man_hand.msh",        "000962_man_shoes.msh",      "001449_man_hair.msh",
+              "001450_man_coat.msh",        "001451_man_pant.msh",       "001452_man_shoes.msh",
+              "000967_woman_hair.msh",      "000968_woman_coat.msh",     "040001_woman_hair.msh",
+              "007006_man_tail_g.msh",      "020003_woman_chibang_g.msh"}) {
             add(std::string("Datas\\Avatar\\") + name, mesh);
         }
         const std::string small = SkeletonFileBytes({{"Bip01", -1, {0, 0, 0}}});
@@ -149,7 +133,10 @@ TEST_F(AvatarBuilderTest, APlayerIsDressedFromHerRecord) {
 TEST_F(AvatarBuilderTest, SuitValuesFromTheServerWrapIntoTheSuitCode) {
     const struct {
         int32_t suit, code;
-    } cases[] = {{ITEM_CODE_EMPTY, 0}, {100984, 0}, {100986, 2}, {100990, 6},
+    } cases[] = {{ITEM_CODE_EMPTY, 0},
+                 {100984, 0},
+                 {100986, 2},
+                 {100990, 6},
                  {INT32_MIN, static_cast<int32_t>(0x80000000u - 100984u)}};
     for (const auto& c : cases) {
         CPlayerInfo player = Player(false);

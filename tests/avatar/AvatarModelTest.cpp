@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "ArchiveFixture.h"
 #include "AvatarTestSupport.h"
 #include "SceneClock.h"
 #include "gamedata/PartnerMgr.h"
@@ -16,7 +17,7 @@ namespace {
 // Arrow keys pressed in the current frame, as the test sets them.
 class CArrowKeys : public CInputMgrDInput {
 public:
-    bool IsKeyPressed(uint32_t key) const override { return pressed.count(key) != 0; }
+    bool               IsKeyPressed(uint32_t key) const override { return pressed.count(key) != 0; }
     std::set<uint32_t> pressed;
 };
 
@@ -41,6 +42,7 @@ protected:
         return m_recorder.LastPlacement(&m_model->itemEffectEmitter[emitter]);
     }
 
+    CLogCapture                   m_log;
     CSampleTables                 m_tables;
     CTestSceneClock               m_clock{1000, 16};
     CArrowKeys                    m_keys;
@@ -116,8 +118,8 @@ TEST_F(AvatarModelTest, WingsEffectsFollowTheAttachedModelOnlyWhenThereIsOne) {
     Frame();
     EXPECT_TRUE(m_recorder.calls.empty());
 
-    CHierarchyResource* wingSkeleton =
-        MakeSkeleton({{"Bip01", -1, {0, 0, 0}}, {"Bone04", 0, {3, 0, 0}}, {"Bone08", 0, {-3, 0, 0}}});
+    CHierarchyResource* wingSkeleton = MakeSkeleton(
+        {{"Bip01", -1, {0, 0, 0}}, {"Bone04", 0, {3, 0, 0}}, {"Bone08", 0, {-3, 0, 0}}});
     auto* wings = CreateAvatarModel(wingSkeleton);
     wingSkeleton->Release();
     m_model->AttachModelA(wings);
@@ -132,7 +134,7 @@ TEST_F(AvatarModelTest, WingsEffectsFollowTheAttachedModelOnlyWhenThereIsOne) {
 }
 
 TEST_F(AvatarModelTest, ArrowKeysMoveTheTailAndTurnTheYawRules) {
-    const Vec3 pelvis = BonePosition("Bip01_Pelvis");
+    const Vec3 pelvis           = BonePosition("Bip01_Pelvis");
     m_model->itemEffectCode[11] = 7002;
     Frame();
     ExpectVec(Placed(11)->position, pelvis + Vec3{0, 24.5f, 7});
@@ -244,8 +246,8 @@ TEST_F(AvatarModelTest, BlinkChangesTheFaceAt4000_5000_5100And5150) {
     const struct {
         uint32_t ms;
         int32_t  frame;
-    } steps[] = {{3999, 0}, {4000, 1}, {4999, 1}, {5000, 2}, {5099, 2},
-                 {5100, 3}, {5149, 3}, {5150, 0}};
+    } steps[] = {{3999, 0}, {4000, 1}, {4999, 1}, {5000, 2},
+                 {5099, 2}, {5100, 3}, {5149, 3}, {5150, 0}};
     for (const auto& step : steps) {
         m_clock.Set(step.ms);
         m_model->Update();
@@ -297,19 +299,7 @@ namespace {
 
 // A mesh of one square whose material names a texture, with one reference.
 CMeshResource* TexturedMesh(const char* texture) {
-    MshSubsetRecord s;
-    const Vec3      corners[4] = {{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}, {1, 1, 0}};
-    s.vertices.assign(reinterpret_cast<const char*>(corners), sizeof(corners));
-    s.indices = {0, 1, 2, 2, 1, 3};
-    MshMaterialRecord material;
-    material.texture = texture;
-    s.materials      = {material};
-    MshPartRecord part;
-    part.triangleCount = 2;
-    part.vertexCount   = 4;
-    part.palette       = {0};
-    s.parts            = {part};
-    const std::string bytes = EncodeMsh({s});
+    const std::string bytes = SquareMeshBytes(texture);
     auto*             mesh  = new CMeshResource;
     std::string       error;
     EXPECT_TRUE(mesh->LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
@@ -358,6 +348,86 @@ TEST_F(AvatarModelTest, SkinTonesSwapTheMeshesBaseTexturesAndKeepEveryHandleThey
     EXPECT_EQ(m_model->keptTextures.size(), 19u) << "dropped handles wait for the release";
     m_model->ReleaseSkinTextures();
     EXPECT_TRUE(m_model->keptTextures.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Records when the partner manager is asked to place the suit, against the emitter calls.
+class CSuitWatcher : public CPartnerMgr {
+public:
+    explicit CSuitWatcher(const CEmitterRecorder& recorder) : m_recorder(recorder) {}
+    void PlaceSuitEffect(CModelNode* model, CEffectEmitter* emitter, const uint8_t* mode) override {
+        asked.push_back({model, emitter, mode, m_recorder.calls.size()});
+    }
+    struct Ask {
+        CModelNode*     model;
+        CEffectEmitter* emitter;
+        const uint8_t*  mode;
+        size_t          afterCalls;
+    };
+    std::vector<Ask> asked;
+
+private:
+    const CEmitterRecorder& m_recorder;
+};
+
+TEST_F(AvatarModelTest, TheSuitIsPlacedOnceAfterEveryEntryAndEndsTheFrame) {
+    CSuitWatcher partner(m_recorder);
+    m_model->itemEffectCode[5] = 20768;  // shoes that also place emitter 22
+    Frame();
+    EXPECT_TRUE(partner.asked.empty()) << "no suit, no placement";
+    m_model->itemEffectCode[25] = 6;
+    Frame();
+    ASSERT_EQ(partner.asked.size(), 1u);
+    EXPECT_EQ(partner.asked[0].model, m_model.get());
+    EXPECT_EQ(partner.asked[0].emitter, &m_model->itemEffectEmitter[22]);
+    EXPECT_EQ(partner.asked[0].mode, &m_model->itemEffectMode);
+    EXPECT_EQ(partner.asked[0].afterCalls, m_recorder.calls.size()) << "after the shoes";
+    EXPECT_NE(Placed(22), nullptr);
+}
+
+TEST_F(AvatarModelTest, AHeadOrnamentAtTheBaseSitsOnTheHeadTurned) {
+    CHierarchyResource* skeleton = MakeSkeleton({{"Bip01", -1, {0, 0, 0}}});
+    auto*               ornament = CreateAvatarModel(skeleton);
+    skeleton->Release();
+    ornament->followHead = 1;
+    m_model->SetHeadEarTransform(6.911f, 0, 0.092f, 0, 0, 0, 1, 1, 1);
+    m_model->AttachModelA(ornament);
+    m_model->UpdateAttachments();
+    const Matrix& world = ornament->GetWorld();
+    ExpectVec({world.m[3][0], world.m[3][1], world.m[3][2]}, BonePosition("Bip01_Head"));
+    // Half a turn in yaw, then -90 degrees in roll: x goes to y, y to x, z to -z.
+    ExpectVec({world.m[0][0], world.m[0][1], world.m[0][2]}, {0, 1, 0});
+    ExpectVec({world.m[2][0], world.m[2][1], world.m[2][2]}, {0, 0, -1});
+    EXPECT_EQ(m_model->attachedModelB, nullptr);
+}
+
+TEST_F(AvatarModelTest, BasePartsFillEmptyCodesByGenderAndPetPartsCullByTheirSlot) {
+    CPlayerInfo player;
+    for (int32_t& code : player.baseParts) {
+        code = ITEM_CODE_EMPTY;
+    }
+    player.baseParts[2] = 1450;
+    for (const auto& [gender, first] : {std::pair{1, 900001}, std::pair{0, 900007}}) {
+        player.gender = static_cast<uint8_t>(gender);
+        m_model->SetBaseParts(player);
+        for (int32_t i = 0; i < 6; ++i) {
+            EXPECT_EQ(m_model->basePartCode[i], i == 2 ? 1450 : first + i) << gender << " " << i;
+        }
+    }
+
+    EXPECT_FALSE(m_model->HitTest(10, 10, nullptr)) << "a model without parts is never hit";
+    CMeshResource* mesh = TexturedMesh("");
+    for (const auto& [slot, cull] : {std::pair{2, CullMode::CounterClockwise},
+                                     std::pair{12, CullMode::None}, std::pair{0, CullMode::None}}) {
+        m_model->SetPetPart(slot, mesh, false);
+        EXPECT_EQ(m_model->GetPart(slot)->m_cullMode, cull) << slot;
+    }
+    mesh->Release();
+    m_model->SetPetPart(40, nullptr, false);
+    EXPECT_TRUE(m_log.Holds("part slot 40"));
 }
 
 }  // namespace

@@ -96,9 +96,11 @@ protected:
 };
 
 TEST_F(AvatarMotionTest, ABlendedMotionFadesInFromThePoseShowingOverHalfASecond) {
-    auto model = Model("Datas\\Avatar.bin", "female.hrc");
-    std::unique_ptr<CMotionResource> still(Motion(kFemaleSource, "length 30\nrot Bip01_Spine 0 0 0 0\n"));
-    std::unique_ptr<CMotionResource> bent(Motion(kFemaleSource, "length 30\nrot Bip01_Spine 0 0 0 90\n"));
+    auto                             model = Model("Datas\\Avatar.bin", "female.hrc");
+    std::unique_ptr<CMotionResource> still(
+        Motion(kFemaleSource, "length 30\nrot Bip01_Spine 0 0 0 0\n"));
+    std::unique_ptr<CMotionResource> bent(
+        Motion(kFemaleSource, "length 30\nrot Bip01_Spine 0 0 0 90\n"));
     const auto head = [&] {
         return Translation(model->GetHierarchy()->FindBone("Bip01_Head")->world);
     };
@@ -126,8 +128,9 @@ TEST_F(AvatarMotionTest, ABlendedMotionFadesInFromThePoseShowingOverHalfASecond)
 TEST_F(AvatarMotionTest, FemaleMotionsShowTheMaleBindPoseOnAMaleModel) {
     auto male = Model("Datas\\Avatar.bin", "male.hrc");
     // Keyed at the female rest pose on every bone.
-    std::unique_ptr<CMotionResource> motion(Motion(
-        kFemaleSource, "length 10\nrot Bip01 0 0 0 0\nrot Bip01_Spine 0 0 0 0\nrot Bip01_Head 0 0 0 0\n"));
+    std::unique_ptr<CMotionResource> motion(
+        Motion(kFemaleSource,
+               "length 10\nrot Bip01 0 0 0 0\nrot Bip01_Spine 0 0 0 0\nrot Bip01_Head 0 0 0 0\n"));
     SetCurrentPack("Datas\\petavatar.bin");
     male->motionTrailFlag2 = 1;
     male->PlayMotion(motion.get(), 1, 0, 0, 0, 1, 0);
@@ -161,9 +164,9 @@ TEST_F(AvatarMotionTest, FemaleMotionsShowTheMaleBindPoseOnAMaleModel) {
 }
 
 TEST_F(AvatarMotionTest, AMirroredReshapedBodyCarriesItsAttachmentsAndEffects) {
-    CSampleTables    tables;
-    CEmitterRecorder recorder;
-    CHierarchyResource* skeleton = MakeSkeleton(DancerBones());
+    CSampleTables                 tables;
+    CEmitterRecorder              recorder;
+    CHierarchyResource*           skeleton = MakeSkeleton(DancerBones());
     std::unique_ptr<CAvatarModel> model(CreateAvatarModel(skeleton));
     skeleton->Release();
     CHierarchyResource* small = MakeSkeleton({{"Bip01", -1, {0, 0, 0}}});
@@ -192,8 +195,8 @@ TEST_F(AvatarMotionTest, AMirroredReshapedBodyCarriesItsAttachmentsAndEffects) {
     const HierarchyBone* hand  = model->GetHierarchy()->FindBone("Bip01_L_Hand");
     EXPECT_NE(spine->boneScale.y, 1.0f);
     // The wings sit on this frame's spine, the ring's effect on this frame's hand.
-    Matrix offset = MatrixRotationQuaternion(QuatMultiply(QuatRotationYawPitchRoll(3.1415927f, 0, 0),
-                                                          QuatRotationYawPitchRoll(0, 0, -1.5707964f)));
+    Matrix offset  = MatrixRotationQuaternion(QuatMultiply(
+         QuatRotationYawPitchRoll(3.1415927f, 0, 0), QuatRotationYawPitchRoll(0, 0, -1.5707964f)));
     offset.m[3][0] = -40.0f - 6.911f;
     offset.m[3][2] = -1.0f - 0.092f;
     ExpectNear(Translation(wings->GetWorld()), Translation(offset * spine->world));

@@ -44,6 +44,24 @@ public:
     ~CSampleTables() { SetItemEffectTables(nullptr); }
 };
 
+// A mesh file of one square whose material names `texture`.
+inline std::string SquareMeshBytes(const char* texture = "") {
+    MshSubsetRecord s;
+    const Vec3      corners[4] = {{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}, {1, 1, 0}};
+    s.vertices.assign(reinterpret_cast<const char*>(corners), sizeof(corners));
+    s.indices = {0, 1, 2, 2, 1, 3};
+    MshMaterialRecord material;
+    material.material.diffuse = {1, 1, 1, 1};
+    material.texture          = texture;
+    s.materials               = {material};
+    MshPartRecord part;
+    part.triangleCount = 2;
+    part.vertexCount   = 4;
+    part.palette       = {0};
+    s.parts            = {part};
+    return EncodeMsh({s});
+}
+
 struct TestBone {
     const char* name;
     int32_t     parent;  // -1 for the root
@@ -54,8 +72,9 @@ struct TestBone {
 inline std::vector<HrcBoneRecord> SkeletonRecords(const std::vector<TestBone>& bones) {
     std::vector<HrcBoneRecord> records(bones.size());
     for (size_t i = 0; i < bones.size(); ++i) {
-        records[i].name  = bones[i].name;
-        records[i].local = MatrixTranslation(bones[i].offset.x, bones[i].offset.y, bones[i].offset.z);
+        records[i].name = bones[i].name;
+        records[i].local =
+            MatrixTranslation(bones[i].offset.x, bones[i].offset.y, bones[i].offset.z);
     }
     // Children linked in order: each parent's first child, then siblings.
     for (size_t i = 1; i < bones.size(); ++i) {
@@ -85,23 +104,33 @@ inline CHierarchyResource* MakeSkeleton(const std::vector<TestBone>& bones) {
 
 // A small dancer: the bones the rules name, each at its own place.
 inline std::vector<TestBone> DancerBones() {
-    return {{"Bip01", -1, {0, 34, 0}},          {"Bip01_Pelvis", 0, {0, 0, 0}},
-            {"Bip01_Spine", 1, {0, 3, 0}},      {"Bip01_Spine1", 2, {0, 6, 0}},
-            {"Bip01_Neck", 3, {0, 12, 0}},      {"Bip01_Head", 4, {0, 3, 0}},
-            {"Bip01_L_Clavicle", 4, {1.5f, -1.5f, 0}}, {"Bip01_L_UpperArm", 6, {5, 0, 0}},
-            {"Bip01_L_Forearm", 7, {1.5f, -10, 0}},    {"Bip01_L_Hand", 8, {1, -9, 0}},
-            {"Bip01_R_Clavicle", 4, {-1.5f, -1.5f, 0}}, {"Bip01_R_UpperArm", 10, {-5, 0, 0}},
-            {"Bip01_R_Forearm", 11, {-1.5f, -10, 0}},   {"Bip01_R_Hand", 12, {-1, -9, 0}},
-            {"Bip01_L_Thigh", 1, {4, -2, 0}},   {"Bip01_L_Calf", 14, {0, -16, 0}},
-            {"Bip01_L_Foot", 15, {0, -15, 0}},  {"Bip01_R_Thigh", 1, {-4, -2, 0}},
-            {"Bip01_R_Calf", 17, {0, -16, 0}},  {"Bip01_R_Foot", 18, {0, -15, 0}}};
+    return {{"Bip01", -1, {0, 34, 0}},
+            {"Bip01_Pelvis", 0, {0, 0, 0}},
+            {"Bip01_Spine", 1, {0, 3, 0}},
+            {"Bip01_Spine1", 2, {0, 6, 0}},
+            {"Bip01_Neck", 3, {0, 12, 0}},
+            {"Bip01_Head", 4, {0, 3, 0}},
+            {"Bip01_L_Clavicle", 4, {1.5f, -1.5f, 0}},
+            {"Bip01_L_UpperArm", 6, {5, 0, 0}},
+            {"Bip01_L_Forearm", 7, {1.5f, -10, 0}},
+            {"Bip01_L_Hand", 8, {1, -9, 0}},
+            {"Bip01_R_Clavicle", 4, {-1.5f, -1.5f, 0}},
+            {"Bip01_R_UpperArm", 10, {-5, 0, 0}},
+            {"Bip01_R_Forearm", 11, {-1.5f, -10, 0}},
+            {"Bip01_R_Hand", 12, {-1, -9, 0}},
+            {"Bip01_L_Thigh", 1, {4, -2, 0}},
+            {"Bip01_L_Calf", 14, {0, -16, 0}},
+            {"Bip01_L_Foot", 15, {0, -15, 0}},
+            {"Bip01_R_Thigh", 1, {-4, -2, 0}},
+            {"Bip01_R_Calf", 17, {0, -16, 0}},
+            {"Bip01_R_Foot", 18, {0, -15, 0}}};
 }
 
 struct EmitterCall {
     enum Kind { Create, Reset, Transform } kind;
     const CEffectEmitter* emitter;
     int32_t               number = 0, pass = 0;
-    const CRenderObject*  owner  = nullptr;
+    const CRenderObject*  owner = nullptr;
     Vec3                  position{}, rotation{}, scale{};
 };
 

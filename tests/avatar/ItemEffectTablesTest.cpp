@@ -16,10 +16,9 @@ TEST(ItemEffectTables, SampleTablesHoldEveryListedPairRuleAndRow) {
     ASSERT_NE(tables, nullptr) << error;
 
     EXPECT_EQ(tables->CountSelectPairs(), 973u);
-    const std::map<int32_t, size_t> perSlot = {{1, 5},   {2, 261}, {3, 4},   {4, 144}, {5, 7},
-                                               {8, 302}, {9, 21},  {11, 8},  {12, 43}, {13, 62},
-                                               {14, 14}, {15, 24}, {16, 34}, {17, 4},  {18, 34},
-                                               {19, 6}};
+    const std::map<int32_t, size_t> perSlot = {
+        {1, 5},   {2, 261}, {3, 4},   {4, 144}, {5, 7},   {8, 302}, {9, 21},  {11, 8},
+        {12, 43}, {13, 62}, {14, 14}, {15, 24}, {16, 34}, {17, 4},  {18, 34}, {19, 6}};
     for (int32_t slot = 0; slot < AVATAR_PART_SLOTS; ++slot) {
         size_t n = 0;
         for (int32_t code = 1424; code <= 102035; ++code) {
@@ -37,8 +36,13 @@ TEST(ItemEffectTables, SampleTablesHoldEveryListedPairRuleAndRow) {
         {3, {{"Bip01_Pelvis", 2}, {"Bip01_R_Thigh", 2}}},
         {4, {{"Bip01_R_Hand", 144}}},
         {5, {{"Bip01_R_Foot", 7}}},
-        {8, {{"Bip01_Spine1", 192}, {"Bip01_Pelvis", 96}, {"Bip01", 7}, {"Bone04", 3},
-             {"Bip01_Head", 2}, {"Bip01_L_Hand", 2}}},
+        {8,
+         {{"Bip01_Spine1", 192},
+          {"Bip01_Pelvis", 96},
+          {"Bip01", 7},
+          {"Bone04", 3},
+          {"Bip01_Head", 2},
+          {"Bip01_L_Hand", 2}}},
         {9, {{"Bip01_Neck", 19}, {"Bip01_Head", 2}}},
         {11, {{"Bip01_Pelvis", 8}}},
         {12, {{"Bip01_Head", 41}, {"Bip01_Neck", 2}}},
@@ -75,18 +79,18 @@ TEST(ItemEffectTables, SampleTablesHoldEveryListedPairRuleAndRow) {
 }
 
 TEST(ItemEffectTables, SelectionAnswersByExactPair) {
-    CSampleTables tables;
+    CSampleTables            tables;
     const CItemEffectTables& t = GetItemEffectTables();
     struct Case {
         int32_t slot, code;
         bool    listed;
     };
     const Case cases[] = {
-        {16, 1424, true},   {4, 1424, false},   {13, 7121, true},   {14, 7121, true},
-        {4, 27386, true},   {13, 27386, true},  {19, 102035, true}, {2, 29875, true},
-        {0, 1424, false},   {6, 20251, false},  {21, 7002, false},  {-1, 1424, false},
-        {22, 1424, false},  {32, 1424, false},  {16, 0, false},     {16, 2147483647, false},
-        {1, 20252, false},  {8, 26848, false},
+        {16, 1424, true},  {4, 1424, false},  {13, 7121, true},   {14, 7121, true},
+        {4, 27386, true},  {13, 27386, true}, {19, 102035, true}, {2, 29875, true},
+        {0, 1424, false},  {6, 20251, false}, {21, 7002, false},  {-1, 1424, false},
+        {22, 1424, false}, {32, 1424, false}, {16, 0, false},     {16, 2147483647, false},
+        {1, 20252, false}, {8, 26848, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "slot " << c.slot << " code " << c.code);
@@ -158,7 +162,8 @@ TEST(ItemEffectTables, CreationRowsKeepTheirEmittersAndNumbers) {
             EXPECT_EQ(row->effect[1], c.n1);
         }
     }
-    for (const int32_t code : {7163, 7164, 17380, 17538, 21743, 21744, 23691, 23692, 23849, 23850}) {
+    for (const int32_t code :
+         {7163, 7164, 17380, 17538, 21743, 21744, 23691, 23692, 23849, 23850}) {
         EXPECT_EQ(GetItemEffectTables().FindCreateRow(code), nullptr) << code;
     }
 }

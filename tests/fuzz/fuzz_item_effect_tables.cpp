@@ -37,13 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string_view texts[4] = {};
         texts[table]              = text;
         std::string error;
-        auto        tables = CItemEffectTables::Parse(texts[0], texts[1], texts[2], texts[3], &error);
+        auto tables = CItemEffectTables::Parse(texts[0], texts[1], texts[2], texts[3], &error);
         if (tables == nullptr) {
             continue;
         }
         CAvatarModel& model = FuzzModel();
         for (const PlaceStep& step : tables->GetPlaceSteps()) {
-            model.itemEffectCode[static_cast<uint32_t>(step.code) % ITEM_EFFECT_ENTRIES] = step.code;
+            model.itemEffectCode[static_cast<uint32_t>(step.code) % ITEM_EFFECT_ENTRIES] =
+                step.code;
         }
         for (const CreateRow& row : tables->GetCreateRows()) {
             model.itemEffectCode[static_cast<uint32_t>(row.code) % ITEM_EFFECT_ENTRIES] = row.code;
