@@ -22,6 +22,7 @@
 #include "system/MotionResource.h"
 #include "system/RenderSysD3D.h"
 #include "system/Resource.h"
+#include "system/TextureMgr.h"
 
 // Mesa keeps a few allocations for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
@@ -60,6 +61,7 @@ protected:
         SetItemEffectTables(nullptr);
         ClearDressTables();
         m_resources.reset();
+        m_textures.reset();
         m_sys.reset();
         CArcFile::EndArc();
         ResetCurrentPack();
@@ -133,6 +135,7 @@ protected:
     CTestSceneClock                            m_clock{1000, 0};
     std::unique_ptr<IGLContext>                m_context;
     std::unique_ptr<CRenderSysD3D>             m_sys;
+    std::unique_ptr<CTextureMgr>               m_textures;
     std::unique_ptr<CResourceMgr>              m_resources;
     std::vector<std::unique_ptr<CAvatarModel>> m_models;
     Matrix                                     m_view, m_projection;
@@ -151,6 +154,7 @@ TEST_F(AvatarImage, DressedDancersShowEachPartWhereItsBoneProjects) {
     CRenderDevice& device = *gl;
     m_sys                 = std::make_unique<CRenderSysD3D>();
     m_sys->InitializeWithDevice(std::move(gl));
+    m_textures  = std::make_unique<CTextureMgr>(m_sys.get());
     m_resources = std::make_unique<CResourceMgr>();
     m_resources->PreloadSkeletons();
     ASSERT_TRUE(LoadDressTable());
@@ -161,6 +165,17 @@ TEST_F(AvatarImage, DressedDancersShowEachPartWhereItsBoneProjects) {
     ASSERT_NE(woman->attachedModelA, nullptr) << "the wings are a model of their own";
     EXPECT_NE(woman->GetPart(4), nullptr);
     EXPECT_EQ(woman->itemEffectCode[4], 20239);
+    // The blink and the skin tones find their pictures in the avatar pack.
+    ASSERT_EQ(woman->blinkTextures.size(), 4u);
+    for (const uint32_t handle : woman->blinkTextures) {
+        EXPECT_TRUE(m_textures->IsValid(handle));
+    }
+    man->SetSkinTone(3, true);
+    ASSERT_EQ(man->skinTextures.size(), 3u);
+    for (const uint32_t handle : man->skinTextures) {
+        EXPECT_TRUE(m_textures->IsValid(handle));
+    }
+    man->SetSkinTone(0, true);
     SetCurrentPack("Datas\\Avatar.bin");
     CMotionResource* dance = m_resources->GetMotion("female_dance.mot");
     ASSERT_NE(dance, nullptr);
