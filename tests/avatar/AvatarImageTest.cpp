@@ -19,6 +19,7 @@
 #include "platform/RenderDeviceGL.h"
 #include "system/HierarchyResource.h"
 #include "system/MeshResource.h"
+#include "system/MotionPlayer.h"
 #include "system/MotionResource.h"
 #include "system/RenderSysD3D.h"
 #include "system/Resource.h"
@@ -271,6 +272,35 @@ TEST_F(AvatarImage, TheSampleCompanionsBuildFromTheirPacks) {
     ASSERT_NE(fairy, nullptr);
     EXPECT_NE(fairy->GetPart(1), nullptr);
     EXPECT_EQ(fairy->GetLocalScale().x, 1.5f);
+}
+
+// The four dancing pets share the dancers' bone order: the woman's dance plays on each of them
+// retargeted from her skeleton, and keeps their heads above their feet.
+TEST_F(AvatarImage, TheWomansDancePlaysOnEveryDancingPet) {
+    CTestSceneClock clock(0, 33);  // frames of 33 ms
+    m_resources = std::make_unique<CResourceMgr>();
+    m_resources->PreloadSkeletons();
+    SetCurrentPack("Datas\\Avatar.bin");
+    CMotionResource* dance = m_resources->GetMotion("female_dance.mot");
+    ASSERT_NE(dance, nullptr);
+    for (uint32_t index = 2; index < SKELETON_COUNT; ++index) {
+        SCOPED_TRACE(CResourceMgr::SKELETON_FILES[index]);
+        SetCurrentPack(CResourceMgr::SKELETON_PACKS[index]);
+        CHierarchyResource* skeleton =
+            m_resources->GetHierarchy(CResourceMgr::SKELETON_FILES[index]);
+        ASSERT_NE(skeleton, nullptr);
+        std::unique_ptr<CAvatarModel> pet(CreateAvatarModel(skeleton));
+        skeleton->Release();
+        pet->PlayMotion(dance, 1, 0, 0, 0, static_cast<int32_t>(index), 0);
+        ASSERT_EQ(pet->GetHierarchy()->GetMotionPlayer()->GetMotion(), dance) << "not refused";
+        for (int frame = 0; frame < 60; ++frame) {
+            pet->UpdateWorldTransform(true);
+            const float head = Bone(pet.get(), "Bip01_Head").y;
+            EXPECT_GT(head, Bone(pet.get(), "Bip01_L_Foot").y + 8.0f);
+            EXPECT_LT(head, 30.0f) << "a pet's height, not the woman's";
+        }
+    }
+    dance->Release();
 }
 
 }  // namespace
