@@ -32,6 +32,12 @@ foreach(table ${tables})
     run(${TABLEBUILDER} gbk ${SOURCE}/tables/${table} ${STAGE}/pack/${table})
   endif()
 endforeach()
+# The item effect tables beside the dress tables.
+file(GLOB avatar_tables ${SOURCE}/avatar/*.txt)
+foreach(table ${avatar_tables})
+  get_filename_component(name ${table} NAME)
+  run(${TABLEBUILDER} gbk ${table} ${STAGE}/pack/Datas/${name})
+endforeach()
 # Skeletons, motions and meshes through modelc, as models/models.txt lists them.
 file(STRINGS ${SOURCE}/models/models.txt models REGEX "^[^#]")
 foreach(model ${models})

@@ -7,6 +7,7 @@
 #include "BackgroundMgr.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
+#include "avatar/ItemEffectTables.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
@@ -85,6 +86,7 @@ void CMrvGameMgr::Initialize() {
     LoadBabyDressTable();
     LoadAngelDressTable();
     LoadPetHeadEarTable();
+    LoadItemEffectTables();
     m_blur = std::make_unique<CGaussianBlur>(128, 3, 0);
 
     m_lostLink    = 0;

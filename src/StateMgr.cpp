@@ -7,6 +7,7 @@
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
+#include "gamedata/PartnerMgr.h"
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
 #include "state/StateDebugMenu.h"
@@ -36,6 +37,7 @@ std::unique_ptr<IState> MakeState() {
 
 CStateMgr::CStateMgr() {
     g_pStateMgr = this;
+    CPartnerMgr::s_currentStateId = [] { return g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0; };
 
     // The class each id builds. A row whose class has not been written yet names it and builds
     // nothing, and a request for it is logged and ignored; a state that lands becomes

@@ -8,6 +8,10 @@
 
 #include "PlayerInfo.h"
 
+class CEffectEmitter;
+class CModelNode;
+class CRenderObject;
+
 struct PartnerTeamRecord {
     int32_t teamId           = 0;
     char    teamName[18]     = {};
@@ -40,6 +44,15 @@ public:
         return 0;
     }
     virtual PartnerTeamRecord& GetTeamRecord() { return m_myTeam; }
+    // The suit effect of an avatar: suit code 2 plays effect 117, codes 3..14 effects
+    // 105..116; drawn with `owner` when the model's effects are attached to it.
+    virtual void CreateSuitEffect(CEffectEmitter* emitter, const int32_t* suitCode, uint8_t mode,
+                                  CRenderObject* owner);
+    // Every frame: the suit effect above the model's spine.
+    virtual void PlaceSuitEffect(CModelNode* model, CEffectEmitter* emitter, const uint8_t* mode);
+
+    // The state the game shows now (the suit sits lower in one of them); unset reads as none.
+    static inline int32_t (*s_currentStateId)() = nullptr;
 
 private:
     std::unique_ptr<CPlayerInfo> m_partner;

@@ -12,6 +12,20 @@ bool CEffectEmitter::Create(int32_t number, int32_t kind, int32_t a, int32_t b, 
     return true;
 }
 
+int32_t CEffectEmitter::Create(int32_t number, int32_t kind, int32_t pass, int32_t ownCamera,
+                               const Matrix* view, const Matrix* projection,
+                               CRenderObject* owner) {
+    (void)pass;
+    (void)owner;
+    Create(number, kind, ownCamera, 0, view != nullptr ? *view : Matrix{},
+           projection != nullptr ? *projection : Matrix{});
+    return 0;
+}
+
+bool CEffectEmitter::IsFinished() const {
+    return !m_created;
+}
+
 void CEffectEmitter::SetTransform(const Vec3& position, const Vec3& rotation, const Vec3& scale) {
     m_position = position;
     m_rotation = rotation;

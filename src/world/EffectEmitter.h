@@ -9,8 +9,17 @@
 #include "platform/MrvMath.h"
 #include "platform/RenderDevice.h"
 
+class CRenderObject;
+
 class CEffectEmitter {
 public:
+    // Plays effect `number` of `kind` in render pass `pass`, at the stored transform; with
+    // `ownCamera` through the given matrices; drawn with `owner` when one is given. The new
+    // instance id.
+    int32_t Create(int32_t number, int32_t kind, int32_t pass, int32_t ownCamera,
+                   const Matrix* view, const Matrix* projection, CRenderObject* owner);
+    // True once nothing of the effect plays any more.
+    bool IsFinished() const;
     // Plays effect `number` of `kind`; a and b are the effect's own arguments.
     bool Create(int32_t number, int32_t kind, int32_t a, int32_t b, const Matrix& view,
                 const Matrix& projection);

@@ -1,0 +1,51 @@
+#include "gamedata/PartnerMgr.h"
+
+// The partner manager's suit effect, as far as avatars need it before the partner screens.
+
+#include "system/HierarchyResource.h"
+#include "system/ModelNode.h"
+#include "world/EffectEmitter.h"
+
+namespace {
+
+constexpr int32_t kSuitLowStateId = 14;
+
+}  // namespace
+
+void CPartnerMgr::CreateSuitEffect(CEffectEmitter* emitter, const int32_t* suitCode, uint8_t mode,
+                                   CRenderObject* owner) {
+    if (emitter == nullptr || suitCode == nullptr) {
+        return;
+    }
+    const int32_t code   = *suitCode;
+    int32_t       number = -1;
+    if (code == 2) {
+        number = 117;
+    } else if (code >= 3 && code <= 14) {
+        number = code + 102;
+    }
+    if (number < 0) {
+        return;
+    }
+    emitter->Create(number, 2, mode != 0 ? 3 : 4, 0, nullptr, nullptr, mode != 0 ? owner : nullptr);
+}
+
+void CPartnerMgr::PlaceSuitEffect(CModelNode* model, CEffectEmitter* emitter, const uint8_t* mode) {
+    if (model == nullptr || emitter == nullptr || model->GetHierarchy() == nullptr) {
+        return;
+    }
+    const HierarchyBone* spine = model->GetHierarchy()->FindBone("Bip01_Spine");
+    if (spine == nullptr) {
+        return;  // a skeleton without the spine shows the suit where it last was
+    }
+    const Vec3 bone{spine->world.m[3][0], spine->world.m[3][1], spine->world.m[3][2]};
+    if (mode != nullptr && *mode != 0) {
+        const bool  low = s_currentStateId != nullptr && s_currentStateId() == kSuitLowStateId;
+        const Vec3  position{model->GetLocalPosition().x + bone.x, bone.y + (low ? 10.0f : 25.0f),
+                            bone.z};
+        const float s = low ? 3.0f : 10.0f;
+        emitter->SetTransform(position, {}, {s, s, s});
+    } else {
+        emitter->SetTransform({bone.x, bone.y + 10.0f, bone.z}, {}, {5.0f, 5.0f, 5.0f});
+    }
+}

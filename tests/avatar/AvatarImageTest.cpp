@@ -1,0 +1,306 @@
+// Two dressed dancers of the sample data on the software rasterizer: a woman with wings and a
+// hand prop, and a man playing the women's dance retargeted to his skeleton, both in one fixed
+// frame of the dance. Each part's flat colour must show where its bone projects.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ArchiveFixture.h"
+#include "SceneClock.h"
+#include "avatar/AvatarBuilder.h"
+#include "avatar/AvatarModel.h"
+#include "gamedata/DressTables.h"
+#include "gamedata/PlayerInfo.h"
+#include "platform/RenderContextGL.h"
+#include "platform/RenderDeviceGL.h"
+#include "system/HierarchyResource.h"
+#include "system/MeshResource.h"
+#include "system/MotionPlayer.h"
+#include "system/MotionResource.h"
+#include "system/RenderSysD3D.h"
+#include "system/Resource.h"
+#include "system/TextureMgr.h"
+
+// Mesa keeps a few allocations for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libgallium\nleak:libLLVM\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\n"
+           "leak:dri\n";
+}
+
+namespace {
+
+constexpr uint32_t kWidth = 320, kHeight = 240;
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Flat colours under light: the same hue within a tolerance of the lit and shaded sides.
+bool LooksLike(Rgb pixel, uint32_t argb) {
+    const Rgb   want{static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
+                   static_cast<int>(argb & 0xFF)};
+    const float wantSum   = static_cast<float>(want.r + want.g + want.b) + 1.0f;
+    const float sum       = static_cast<float>(pixel.r + pixel.g + pixel.b) + 1.0f;
+    const float tolerance = 0.09f;
+    return sum > 30 && std::abs(pixel.r / sum - want.r / wantSum) < tolerance &&
+           std::abs(pixel.g / sum - want.g / wantSum) < tolerance &&
+           std::abs(pixel.b / sum - want.b / wantSum) < tolerance;
+}
+
+class AvatarImage : public ::testing::Test {
+protected:
+    AvatarImage() : m_cwd(MRV_GAME_DIR) {
+        CaptureStartDirectory();
+        CArcFile::StartArc("Datas");
+    }
+    ~AvatarImage() override {
+        m_models.clear();
+        SetItemEffectTables(nullptr);
+        ClearDressTables();
+        m_resources.reset();
+        m_textures.reset();
+        m_sys.reset();
+        CArcFile::EndArc();
+        ResetCurrentPack();
+    }
+
+    // A player of the sample data: the figure's seven meshes as parts, a hand prop and wings.
+    CAvatarModel* Dancer(const std::string& gender, bool wings) {
+        CPlayerInfo player;
+        player.gender = gender == "male" ? 1 : 0;
+        for (int32_t& code : player.worn) {
+            code = ITEM_CODE_EMPTY;
+        }
+        player.worn[WORN_HAND_PROP] = 20239;
+        if (wings) {
+            player.worn[WORN_WINGS] = 21023;
+            player.wingMode         = 1;
+        }
+        player.bodyClass = 1;
+        SetCurrentPack("Datas\\Avatar.bin");
+        CAvatarModel* model = CreatePlayerAvatar(player, true, true, false);
+        EXPECT_NE(model, nullptr);
+        const struct {
+            int32_t     slot;
+            const char* part;
+        } parts[] = {{0, "head"},  {1, "hair"},   {6, "face"}, {2, "upper"},
+                     {3, "lower"}, {10, "hands"}, {5, "feet"}};
+        for (const auto& p : parts) {
+            CMeshResource* mesh = m_resources->GetMesh(gender + "_" + p.part + ".msh");
+            EXPECT_NE(mesh, nullptr) << p.part;
+            model->SetPetPart(p.slot, mesh, false);
+            mesh->Release();
+        }
+        m_models.emplace_back(model);
+        return model;
+    }
+
+    Vec3 Bone(CAvatarModel* model, const char* name) const {
+        const Matrix& m = model->GetHierarchy()->FindBone(name)->world;
+        return {m.m[3][0], m.m[3][1], m.m[3][2]};
+    }
+
+    // The colour at a world point, and whether any pixel near it has the wanted colour.
+    bool ShowsNear(Vec3 world, uint32_t argb, int radius) const {
+        const Vec3 ndc = Vec3TransformCoord(world, m_view * m_projection);
+        const int  cx  = static_cast<int>((ndc.x + 1) * 0.5f * kWidth);
+        const int  cy  = static_cast<int>((1 - ndc.y) * 0.5f * kHeight);
+        for (int y = cy - radius; y <= cy + radius; ++y) {
+            for (int x = cx - radius; x <= cx + radius; ++x) {
+                if (x < 0 || y < 0 || x >= static_cast<int>(kWidth) ||
+                    y >= static_cast<int>(kHeight)) {
+                    continue;
+                }
+                const uint8_t* p = &m_pixels[(y * kWidth + x) * 4];
+                if (LooksLike({p[2], p[1], p[0]}, argb)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    size_t Count(uint32_t argb) const {
+        size_t n = 0;
+        for (size_t i = 0; i + 3 < m_pixels.size(); i += 4) {
+            n += LooksLike({m_pixels[i + 2], m_pixels[i + 1], m_pixels[i]}, argb) ? 1 : 0;
+        }
+        return n;
+    }
+
+    CScopedCwd                                 m_cwd;
+    CLogCapture                                m_log;
+    CTestSceneClock                            m_clock{1000, 0};
+    std::unique_ptr<IGLContext>                m_context;
+    std::unique_ptr<CRenderSysD3D>             m_sys;
+    std::unique_ptr<CTextureMgr>               m_textures;
+    std::unique_ptr<CResourceMgr>              m_resources;
+    std::vector<std::unique_ptr<CAvatarModel>> m_models;
+    Matrix                                     m_view, m_projection;
+    std::vector<uint8_t>                       m_pixels;
+};
+
+TEST_F(AvatarImage, DressedDancersShowEachPartWhereItsBoneProjects) {
+    std::string error;
+    m_context = CreateHeadlessGLContext(&error);
+    if (!m_context) {
+        GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << error;
+    }
+    std::unique_ptr<CRenderDeviceGL> gl =
+        CRenderDeviceGL::Create(*m_context, kWidth, kHeight, &error);
+    ASSERT_NE(gl, nullptr) << error;
+    CRenderDevice& device = *gl;
+    m_sys                 = std::make_unique<CRenderSysD3D>();
+    m_sys->InitializeWithDevice(std::move(gl));
+    m_textures  = std::make_unique<CTextureMgr>(m_sys.get());
+    m_resources = std::make_unique<CResourceMgr>();
+    m_resources->PreloadSkeletons();
+    ASSERT_TRUE(LoadDressTable());
+    ASSERT_TRUE(LoadItemEffectTables()) << "the sample tables load from the pack";
+
+    CAvatarModel* woman = Dancer("female", true);
+    CAvatarModel* man   = Dancer("male", false);
+    ASSERT_NE(woman->attachedModelA, nullptr) << "the wings are a model of their own";
+    EXPECT_NE(woman->GetPart(4), nullptr);
+    EXPECT_EQ(woman->itemEffectCode[4], 20239);
+    // The blink and the skin tones find their pictures in the avatar pack.
+    ASSERT_EQ(woman->blinkTextures.size(), 4u);
+    for (const uint32_t handle : woman->blinkTextures) {
+        EXPECT_TRUE(m_textures->IsValid(handle));
+    }
+    man->SetSkinTone(3, true);
+    ASSERT_EQ(man->skinTextures.size(), 3u);
+    for (const uint32_t handle : man->skinTextures) {
+        EXPECT_TRUE(m_textures->IsValid(handle));
+    }
+    man->SetSkinTone(0, true);
+    SetCurrentPack("Datas\\Avatar.bin");
+    CMotionResource* dance = m_resources->GetMotion("female_dance.mot");
+    ASSERT_NE(dance, nullptr);
+    woman->PlayMotion(dance, 0, 0, 15, 15, -1, -1);
+    man->PlayMotion(dance, 0, 0, 15, 15, 1, 0);
+    woman->SetPositionXYZ(-16, 0, 0);
+    man->SetPositionXYZ(16, 0, 0);
+    for (CAvatarModel* model : {woman, man}) {
+        model->UpdateWorldTransform(true);
+    }
+
+    m_view = MatrixLookAtLH({0, 36, -120}, {0, 36, 0}, {0, 1, 0});
+    m_projection =
+        MatrixPerspectiveFovLH(ToRadian(45), static_cast<float>(kWidth) / kHeight, 1, 500);
+    ASSERT_EQ(device.BeginScene(), DevResult::Ok);
+    device.Clear(DevClear::Target | DevClear::ZBuffer, 0xFF000000, 1.0f, 0);
+    device.SetTransform(TransformType::View, m_view);
+    device.SetTransform(TransformType::Projection, m_projection);
+    Light light;
+    light.diffuse   = {1, 1, 1, 1};
+    light.direction = {0.3f, -0.4f, 1.0f};
+    device.SetLight(0, light);
+    device.LightEnable(0, true);
+    device.SetRenderState(RenderState::Ambient, 0xFF606060);
+    device.SetRenderState(RenderState::DiffuseMaterialSource, DevMaterialSource::Material);
+    for (CAvatarModel* model : {woman, woman->attachedModelA, man}) {
+        model->DrawParts();
+    }
+    device.EndScene();
+    uint32_t w = 0, h = 0;
+    ASSERT_EQ(device.ReadPixels(SURFACE_BACKBUFFER, &m_pixels, &w, &h), DevResult::Ok);
+    ASSERT_EQ(w, kWidth);
+
+    const struct {
+        const char*   what;
+        CAvatarModel* model;
+        const char*   bone;
+        uint32_t      colour;
+    } probes[] = {
+        {"her top", woman, "Bip01_Spine2", 0xFFE8497A},
+        {"her skirt", woman, "Bip01_Pelvis", 0xFF3C4FB8},
+        {"her hair", woman, "Bip01_Head", 0xFF3A2A5C},
+        {"his shirt", man, "Bip01_Spine2", 0xFF2E9C9A},
+        {"his trousers", man, "Bip01_L_Thigh", 0xFF2B2F45},
+        {"her wand", woman, "Bip01_R_Finger11", 0xFFF5D547},
+        {"his wand", man, "Bip01_R_Finger11", 0xFFF5D547},
+    };
+    for (const auto& probe : probes) {
+        EXPECT_TRUE(ShowsNear(Bone(probe.model, probe.bone), probe.colour, 4)) << probe.what;
+    }
+    EXPECT_GT(Count(0xFF8FD3F4), 20u) << "the wings show beside her";
+    // The retargeted man stands on his own, taller skeleton: his head is above hers.
+    EXPECT_GT(Bone(man, "Bip01_Head").y, Bone(woman, "Bip01_Head").y + 1.0f);
+    dance->Release();
+}
+
+TEST_F(AvatarImage, TheSampleCompanionsBuildFromTheirPacks) {
+    m_resources = std::make_unique<CResourceMgr>();
+    ASSERT_TRUE(LoadPetDressTable());
+    ASSERT_TRUE(LoadBabyDressTable());
+    ASSERT_TRUE(LoadAngelDressTable());
+    ASSERT_TRUE(LoadPetHeadEarTable());
+
+    SetCurrentPack("Datas\\PetAvatar.bin");
+    CAvatarInfo pet;
+    pet.kind     = 1000005;
+    pet.level    = 0;
+    pet.items[0] = 1040001;  // a bow on its head
+    std::unique_ptr<CAvatarModel> puppy(CreatePetModel(pet, true, 0));
+    ASSERT_NE(puppy, nullptr);
+    EXPECT_NE(puppy->GetPart(1), nullptr);
+    EXPECT_NE(puppy->GetPart(9), nullptr);
+    EXPECT_EQ(puppy->GetPart(0), nullptr) << "the ornament is a model of its own";
+    ASSERT_NE(puppy->attachedModelA, nullptr);
+    EXPECT_NE(puppy->attachedModelA->GetPart(0), nullptr);
+    EXPECT_EQ(puppy->GetLocalScale().x, 1.8f);
+    puppy->UpdateWorldTransform(true);
+    const Matrix& bow  = puppy->attachedModelA->GetWorld();
+    const Matrix& head = puppy->GetHierarchy()->FindBone("Bip01_Head")->world;
+    EXPECT_GT(bow.m[3][1], head.m[3][1]) << "the bow sits above the head";
+
+    SetCurrentPack("Datas\\Baby\\BabyAvatar.bin");
+    CAvatarLook baby;
+    baby.kind = 1100000;
+    std::unique_ptr<CAvatarModel> boy(CreateBabyModel(baby));
+    ASSERT_NE(boy, nullptr);
+    for (const int32_t slot : {0, 1, 2, 4, 5, 9}) {
+        EXPECT_NE(boy->GetPart(slot), nullptr) << slot;
+    }
+
+    SetCurrentPack("Datas\\Baby\\ZodiacAngel\\Avatar.bin");
+    std::unique_ptr<CAvatarModel> fairy(CreateFairyModel(12));
+    ASSERT_NE(fairy, nullptr);
+    EXPECT_NE(fairy->GetPart(1), nullptr);
+    EXPECT_EQ(fairy->GetLocalScale().x, 1.5f);
+}
+
+// The four dancing pets share the dancers' bone order: the woman's dance plays on each of them
+// retargeted from her skeleton, and keeps their heads above their feet.
+TEST_F(AvatarImage, TheWomansDancePlaysOnEveryDancingPet) {
+    CTestSceneClock clock(0, 33);  // frames of 33 ms
+    m_resources = std::make_unique<CResourceMgr>();
+    m_resources->PreloadSkeletons();
+    SetCurrentPack("Datas\\Avatar.bin");
+    CMotionResource* dance = m_resources->GetMotion("female_dance.mot");
+    ASSERT_NE(dance, nullptr);
+    for (uint32_t index = 2; index < SKELETON_COUNT; ++index) {
+        SCOPED_TRACE(CResourceMgr::SKELETON_FILES[index]);
+        SetCurrentPack(CResourceMgr::SKELETON_PACKS[index]);
+        CHierarchyResource* skeleton =
+            m_resources->GetHierarchy(CResourceMgr::SKELETON_FILES[index]);
+        ASSERT_NE(skeleton, nullptr);
+        std::unique_ptr<CAvatarModel> pet(CreateAvatarModel(skeleton));
+        skeleton->Release();
+        pet->PlayMotion(dance, 1, 0, 0, 0, static_cast<int32_t>(index), 0);
+        ASSERT_EQ(pet->GetHierarchy()->GetMotionPlayer()->GetMotion(), dance) << "not refused";
+        for (int frame = 0; frame < 60; ++frame) {
+            pet->UpdateWorldTransform(true);
+            const float head = Bone(pet.get(), "Bip01_Head").y;
+            EXPECT_GT(head, Bone(pet.get(), "Bip01_L_Foot").y + 8.0f);
+            EXPECT_LT(head, 30.0f) << "a pet's height, not the woman's";
+        }
+    }
+    dance->Release();
+}
+
+}  // namespace
