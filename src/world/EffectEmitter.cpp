@@ -12,6 +12,19 @@ bool CEffectEmitter::Create(int32_t number, int32_t kind, int32_t a, int32_t b, 
     return true;
 }
 
+int32_t CEffectEmitter::Create(int32_t number, int32_t kind, int32_t pass, int32_t ownCamera,
+                               const Matrix* view, const Matrix* projection, void* /*owner*/) {
+    Create(number, kind, pass, ownCamera, view != nullptr ? *view : Matrix{},
+           projection != nullptr ? *projection : Matrix{});
+    return 0;
+}
+
+int32_t CEffectEmitter::SetTransform(float px, float py, float pz, float rx, float ry, float rz,
+                                     float sx, float sy, float sz) {
+    SetTransform(Vec3{px, py, pz}, Vec3{rx, ry, rz}, Vec3{sx, sy, sz});
+    return m_created ? 1 : 0;
+}
+
 void CEffectEmitter::SetTransform(const Vec3& position, const Vec3& rotation, const Vec3& scale) {
     m_position = position;
     m_rotation = rotation;

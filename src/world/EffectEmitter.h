@@ -14,7 +14,12 @@ public:
     // Plays effect `number` of `kind`; a and b are the effect's own arguments.
     bool Create(int32_t number, int32_t kind, int32_t a, int32_t b, const Matrix& view,
                 const Matrix& projection);
+    // Effect `number` of `kind` drawn in `pass`; with ownCamera, through view and projection.
+    int32_t Create(int32_t number, int32_t kind, int32_t pass, int32_t ownCamera,
+                   const Matrix* view, const Matrix* projection, void* owner);
     void SetTransform(const Vec3& position, const Vec3& rotation, const Vec3& scale);
+    int32_t SetTransform(float px, float py, float pz, float rx, float ry, float rz, float sx,
+                         float sy, float sz);
     // The screen rectangle the effect is drawn into.
     void SetParentMatrix(const DevRect& viewport);
     void Reset();
@@ -22,6 +27,8 @@ public:
     bool           IsCreated() const { return m_created; }
     int32_t        GetNumber() const { return m_number; }
     const Vec3&    GetPosition() const { return m_position; }
+    const Vec3&    GetScale() const { return m_scale; }
+    int32_t        GetKind() const { return m_kind; }
     const DevRect& GetViewport() const { return m_viewport; }
 
 private:
