@@ -1,0 +1,74 @@
+#include "dialog/notice/NoticePainter.h"
+
+#include "2DControl/UITime.h"
+#include "system/FontMgr.h"
+#include "system/RenderSysD3D.h"
+#include "system/TextureMgr.h"
+#include "system/VertexFormat.h"
+
+namespace {
+
+INoticePainter* s_noticePainter = nullptr;
+
+}  // namespace
+
+uint32_t CNoticeScreenPainter::GetFont(const char* face, int32_t height, int32_t weight) {
+    return g_pFontMgr != nullptr ? g_pFontMgr->GetFont(face, 0, height, weight, 0) : 0;
+}
+
+int32_t CNoticeScreenPainter::MeasureText(uint32_t font, std::string_view text) {
+    CFontD3DWin* const face = g_pFontMgr != nullptr ? g_pFontMgr->GetFontByHandle(font) : nullptr;
+    if (face == nullptr || text.empty()) {
+        return 0;
+    }
+    TextSize size;
+    face->Layout(text.data(), static_cast<uint32_t>(text.size()), TEXT_SINGLELINE, &size, -1);
+    return size.width;
+}
+
+void CNoticeScreenPainter::DrawText(uint32_t font, std::string_view text, const DevRect& rect,
+                                    uint32_t flags, uint32_t colour, uint32_t shadowColour,
+                                    int32_t shadow) {
+    if (g_pFontMgr == nullptr || text.empty()) {
+        return;
+    }
+    DevRect place = rect;
+    g_pFontMgr->DrawText(font, text.data(), static_cast<int32_t>(text.size()), &place, flags,
+                         colour, shadowColour, shadow);
+}
+
+void CNoticeScreenPainter::DrawQuad(float left, float top, float right, float bottom,
+                                    uint32_t colour, uint32_t texture, float u0, float v0,
+                                    float u1, float v1) {
+    CRenderSysD3D* const render = g_pRenderSys;
+    if (render == nullptr) {
+        return;
+    }
+    const VtxScreenColorTex quad[4] = {
+        {left, top, 0, 1, colour, u0, v0},
+        {right, top, 0, 1, colour, u1, v0},
+        {left, bottom, 0, 1, colour, u0, v1},
+        {right, bottom, 0, 1, colour, u1, v1},
+    };
+    render->SetWorldTransform(MatrixIdentity());
+    render->SetTexture(0, texture);
+    render->DrawQuads(VtxFmtScreenColorTex, quad, 1);
+}
+
+void CNoticeScreenPainter::GetTextureSize(uint32_t texture, uint32_t* width, uint32_t* height) {
+    *width  = g_pTextureMgr != nullptr ? g_pTextureMgr->GetSurfaceWidth(texture) : 0;
+    *height = g_pTextureMgr != nullptr ? g_pTextureMgr->GetSurfaceHeight(texture) : 0;
+}
+
+INoticePainter& GetNoticePainter() {
+    static CNoticeScreenPainter s_screen;
+    return s_noticePainter != nullptr ? *s_noticePainter : s_screen;
+}
+
+void SetNoticePainter(INoticePainter* painter) {
+    s_noticePainter = painter;
+}
+
+uint32_t NoticeNowMs() {
+    return UINowMs();
+}
