@@ -614,7 +614,8 @@ void CMrvUIMgr::HidePopMenu() {
 // --- message box ---------------------------------------------------------------------------------
 
 void CMrvUIMgr::OpenMessageBox(int32_t kind, int32_t a, int32_t b, int32_t c) {
-    OpenMessageBoxEx(kind, a, b, c, 0);
+    RemoveMessageBox();
+    m_messageBox = std::make_unique<CNoticeDlg>(kind, a, b, c);
 }
 
 void CMrvUIMgr::OpenMessageBoxEx(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d) {

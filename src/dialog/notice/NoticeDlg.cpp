@@ -251,6 +251,13 @@ void CNoticeDlg::LayOut() {
             panel(CTL_NOTICE_DLG, false, CTL_BADGE_EXCHANGE);
             ShowOnly({}, true);
             SetPicFolder(BADGE_FOLDER);  // and left so, as the badge screens expect
+            try {
+                if (g_pUIPicMgr != nullptr) {
+                    g_pUIPicMgr->LoadPics(BADGE_FOLDER);
+                }
+            } catch (const CMrvException& e) {
+                MRV_LOG_WARNING("the badge exchange has no pictures: %s", e.what());
+            }
             if (auto* const badge = dynamic_cast<Ctl2D::CCtlStatic*>(m_controls[CTL_BADGE_EXCHANGED])) {
                 if (Ctl2D::CEftAnimation* const picture = badge->GetBackground()) {
                     picture->SetAnimation(FormatBoxText("Big%d.an", m_value));

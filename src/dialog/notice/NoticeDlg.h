@@ -85,6 +85,7 @@ public:
     int32_t            GetKind() const { return m_kind; }
     int32_t            GetValue() const { return m_value; }
     bool               IsAnswered() const { return m_answered; }
+    bool               IsMuted() const { return m_mute != 0; }
     bool               IsInClick() const { return m_clickDepth != 0; }
     // A button closed the box: the answer listeners hear its code, once per box.
     void               Answer(int32_t code);
