@@ -10,6 +10,8 @@
 #include "2DControl/CtlStatic.h"
 #include "NoticeFixture.h"
 #include "StateMgr.h"
+#include "dialog/notice/QiutDlg.h"
+#include "system/WindowWnd.h"
 #include "gamedata/AngelBadgeMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
@@ -366,6 +368,44 @@ TEST_F(NoticeBox, StorageButtonsSendTheirRequestsAndAnswerNobody) {
     EXPECT_EQ(value, 400u);
     EXPECT_EQ(m_sentFlags, (std::vector<int>{1, 1}));
     EXPECT_TRUE(m_answers.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NoticeBox, QuitOkEndsTheRunAndCancelClosesThePrompt) {
+    CWindowWnd window;
+    auto       quit = std::make_unique<CQiutDlg>();
+    quit->Run();
+    EXPECT_TRUE(m_ui.IsModal()) << "the top layer alone takes input";
+    Settle();
+    ClickControl(m_ui.FindControl("Dialog-Cancel"));
+    EXPECT_TRUE(quit->IsClosed());
+    EXPECT_FALSE(window.IsQuitPosted());
+    quit.reset();
+    EXPECT_FALSE(m_ui.IsModal());
+    EXPECT_FALSE(m_ui.GetLayerRoot(UI_LAYER_MODAL)->HasChildren());
+
+    quit = std::make_unique<CQiutDlg>();
+    quit->Run();
+    Settle();
+    ClickControl(m_ui.FindControl("Dialog-OK"));
+    EXPECT_TRUE(window.IsQuitPosted());
+}
+
+TEST_F(NoticeBox, TheLayerNoticeShowsItsTextUntilOk) {
+    m_ui.ShowLayerNotice("first");
+    m_ui.ShowLayerNotice("second");  // replaces the first
+    Settle();
+    auto* const label = m_ui.FindControlAs<Ctl2D::CCtlLabel>("FangChenMi-Label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetText(), "second");
+    EXPECT_EQ(m_ui.GetLayerRoot(UI_LAYER_NOTICE)->GetDepth(), 11000);
+    ClickControl(m_ui.FindControl("FangChenMi-OK"));
+    Settle();
+    EXPECT_EQ(m_ui.GetLayerNotice(), nullptr);
+    EXPECT_FALSE(m_ui.GetLayerRoot(UI_LAYER_NOTICE)->HasChildren());
 }
 
 }  // namespace

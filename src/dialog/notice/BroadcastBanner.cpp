@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-#include "StateMgr.h"
 #include "dialog/notice/NoticePainter.h"
 #include "gamedata/GameLinks.h"
 #include "net/Msg.h"
@@ -42,10 +41,6 @@ bool HidesBanner(int32_t stateId) {
         default:
             return false;
     }
-}
-
-int32_t CurrentStateId() {
-    return g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0;
 }
 
 }  // namespace
@@ -177,7 +172,8 @@ size_t CBroadcastBanner::FittingBytes(int32_t width) const {
 }
 
 void CBroadcastBanner::DrawPicture(const std::vector<TexFrame>& frames, uint32_t index, float left,
-                                   float top, float right, float bottom, float u1, float v1) {
+                                   float top, float right, float bottom, float u1, float v1,
+                                   bool fullWidth) {
     if (frames.empty()) {
         return;
     }
@@ -193,6 +189,9 @@ void CBroadcastBanner::DrawPicture(const std::vector<TexFrame>& frames, uint32_t
             v1 = static_cast<float>(frame.bottom) / static_cast<float>(height);
         }
     }
+    if (fullWidth) {
+        u1 = 1.0f;
+    }
     GetNoticePainter().DrawQuad(left, top, right, bottom, 0xFFFFFFFFu, frame.texture, u0, v0, u1,
                                 v1);
 }
@@ -206,7 +205,7 @@ void CBroadcastBanner::Draw() {
     m_scrollOffset       = static_cast<uint16_t>(std::min<uint32_t>(moved, UINT16_MAX));
     m_drawn            = {};
     const int32_t style = m_style >= 0 && m_style < TYPES ? m_style : 0;
-    if (!HidesBanner(CurrentStateId())) {
+    if (!HidesBanner(NoticeStateId())) {
         const std::vector<TexFrame>& back       = m_back[style];
         const std::vector<TexFrame>& decoration = m_decoration[style];
         if (!back.empty() && !decoration.empty() && now - m_frameTime >= FRAME_MS) {
@@ -214,7 +213,7 @@ void CBroadcastBanner::Draw() {
             m_decoIndex = (m_decoIndex + 1) % decoration.size();
             m_frameTime = now;
         }
-        DrawPicture(back, m_backIndex, 0, 20, BANNER_RIGHT, 58, 0.65625f, 0.59375f);
+        DrawPicture(back, m_backIndex, 0, 20, BANNER_RIGHT, 58, 0.65625f, 0.59375f, false);
 
         DevRect clip{BANNER_RIGHT - m_scrollOffset, 21, BANNER_RIGHT, 57};
         m_drawn = std::string_view(m_text).substr(0, FittingBytes(clip.right - clip.left));
@@ -226,11 +225,11 @@ void CBroadcastBanner::Draw() {
                                     colours.text, colours.shadow, TEXT_OUTLINE_SHADOW);
 
         if (style == 6) {
-            DrawPicture(decoration, m_decoIndex, 282, 4, 423, 81, 0.53125f, 0.9375f);
+            DrawPicture(decoration, m_decoIndex, 282, 4, 423, 81, 0.53125f, 0.9375f, false);
         } else if (style == 5) {
-            DrawPicture(decoration, m_decoIndex, 302, 9, 362, 86, 1.0f, 0.9375f);
+            DrawPicture(decoration, m_decoIndex, 302, 9, 362, 86, 1.0f, 0.9375f, true);
         } else {
-            DrawPicture(decoration, m_decoIndex, 302, 9, 370, 69, 0.53125f, 0.9375f);
+            DrawPicture(decoration, m_decoIndex, 302, 9, 370, 69, 0.53125f, 0.9375f, false);
         }
     }
     if (moved > static_cast<uint32_t>(m_textWidth + BANNER_RIGHT)) {

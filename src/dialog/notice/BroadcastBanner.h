@@ -64,8 +64,9 @@ private:
     };
 
     void LoadFrames();
+    // (u1, v1): the corner of a frame without a rectangle; fullWidth: u1 is 1 either way.
     void DrawPicture(const std::vector<TexFrame>& frames, uint32_t index, float left, float top,
-                     float right, float bottom, float u1, float v1);
+                     float right, float bottom, float u1, float v1, bool fullWidth);
     // Bytes of the longest whole-character beginning of the text that fits the width.
     size_t FittingBytes(int32_t width) const;
     void   EndPass(uint32_t now);

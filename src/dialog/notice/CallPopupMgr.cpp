@@ -16,10 +16,6 @@ namespace {
 constexpr uint8_t CALL_KINDS = 3;
 constexpr uint8_t CALL_SIDES = 2;
 
-int32_t CallStateId() {
-    return g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0;
-}
-
 bool IsOneOf(int32_t id, std::initializer_list<int32_t> ids) {
     for (const int32_t one : ids) {
         if (id == one) {
@@ -79,7 +75,7 @@ void CCallPopupMgr::OnMessage(CMsg& msg) {
     m_title = caller + Gbk("对") + called + Gbk("说:");
     m_text  = message;
 
-    const int32_t state   = CallStateId();
+    const int32_t state   = NoticeStateId();
     const bool    callsOn = g_pGameConfig == nullptr || g_pGameConfig->GetCallOpen() != 0;
     if ((callsOn || !IsOneOf(state, {10, 11, 12})) && !IsOneOf(state, {17, 18, 19}) &&
         g_pStateMgr != nullptr) {
@@ -91,7 +87,7 @@ void CCallPopupMgr::OnMessage(CMsg& msg) {
 }
 
 void CCallPopupMgr::Start() {
-    if (IsOneOf(CallStateId(), {11, 12, 13, 18, 19})) {
+    if (IsOneOf(NoticeStateId(), {11, 12, 13, 18, 19})) {
         return;  // a popup made there stays until its button closes it
     }
     m_phase     = Phase::Sliding;

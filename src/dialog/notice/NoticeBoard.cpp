@@ -57,10 +57,10 @@ void CNoticeBoard::SetText(const std::string& text) {
     m_text = GbkTruncate(text, TEXT_BYTES);
     INoticePainter& painter = GetNoticePainter();
     const int32_t   width   = std::clamp(painter.MeasureText(m_font, m_text), 0, UINT16_MAX - 1);
-    m_textWidth             = static_cast<uint16_t>(width);
     if (width == 0) {
-        return;
+        return;  // a running text goes on by its own width
     }
+    m_textWidth = static_cast<uint16_t>(width);
     // A link's left edge is the width of the text before it, whatever the spacing.
     const std::string_view all(m_text);
     if (all.find(' ') != std::string_view::npos) {

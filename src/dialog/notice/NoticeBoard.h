@@ -28,7 +28,7 @@ public:
     CNoticeBoard& operator=(const CNoticeBoard&) = delete;
 
     void CreateFont();
-    // A text with no width keeps the running text scrolling (its links are dropped).
+    // A text with no width replaces the running one (and drops its links) without restarting.
     void SetText(const std::string& text);
     void Draw();
     // The frame's left clicks on a passing link open it; the click then goes no further.

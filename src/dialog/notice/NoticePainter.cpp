@@ -1,6 +1,7 @@
 #include "dialog/notice/NoticePainter.h"
 
 #include "2DControl/UITime.h"
+#include "StateMgr.h"
 #include "system/FontMgr.h"
 #include "system/RenderSysD3D.h"
 #include "system/TextureMgr.h"
@@ -9,6 +10,7 @@
 namespace {
 
 INoticePainter* s_noticePainter = nullptr;
+int32_t (*s_noticeStateSource)() = nullptr;
 
 }  // namespace
 
@@ -71,4 +73,15 @@ void SetNoticePainter(INoticePainter* painter) {
 
 uint32_t NoticeNowMs() {
     return UINowMs();
+}
+
+int32_t NoticeStateId() {
+    if (s_noticeStateSource != nullptr) {
+        return s_noticeStateSource();
+    }
+    return g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0;
+}
+
+void SetNoticeStateSource(int32_t (*source)()) {
+    s_noticeStateSource = source;
 }

@@ -44,3 +44,7 @@ INoticePainter& GetNoticePainter();
 void            SetNoticePainter(INoticePainter* painter);  // null: the screen's (borrowed)
 
 uint32_t NoticeNowMs();  // the UI clock: the client clock, or a test's hand clock
+
+// The current state's id, which decides where notices show: the state manager's, or a test's.
+int32_t NoticeStateId();
+void    SetNoticeStateSource(int32_t (*source)());  // null: the state manager's

@@ -8,6 +8,7 @@
 #include "GameConfig.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
+#include "dialog/notice/NoticePainter.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "system/PackFile.h"
@@ -43,7 +44,7 @@ CVevivCallDlg::~CVevivCallDlg() {
 }
 
 CVevivCallDlg::Placement CVevivCallDlg::PlacementNow() {
-    const int32_t state = g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0;
+    const int32_t state = NoticeStateId();
     const int32_t page  = g_pStateMgr != nullptr ? g_pStateMgr->m_hallPage : 0;
     if (state == 10 && g_pGameConfig != nullptr && g_pGameConfig->GetNotePadPos() == 0) {
         return Placement::NoteFieldLeft;
