@@ -13,11 +13,58 @@
 
 #include "DialogFixture.h"
 #include "PicSetCompiler.h"
+#include "dialog/notice/NoticePainter.h"
 #include "gamedata/GameLinks.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
 #include "system/TextureMgr.h"
 #include "system/UIPicMgr.h"
+
+constexpr int32_t NOTICE_PX_PER_BYTE = 6;
+
+// Measures every byte 6 pixels wide and records what is drawn.
+class CNoticeRecordingPainter final : public INoticePainter {
+public:
+    struct Text {
+        std::string text;
+        DevRect     rect;
+        uint32_t    colour, shadowColour;
+        int32_t     shadow;
+    };
+    struct Quad {
+        float    left, top, right, bottom;
+        uint32_t colour, texture;
+        float    u0, v0, u1, v1;
+    };
+
+    uint32_t GetFont(const char*, int32_t height, int32_t weight) override {
+        return static_cast<uint32_t>(height * 1000 + weight);
+    }
+    int32_t MeasureText(uint32_t, std::string_view text) override {
+        return static_cast<int32_t>(text.size()) * NOTICE_PX_PER_BYTE;
+    }
+    void DrawText(uint32_t, std::string_view text, const DevRect& rect, uint32_t, uint32_t colour,
+                  uint32_t shadowColour, int32_t shadow) override {
+        texts.push_back({std::string(text), rect, colour, shadowColour, shadow});
+    }
+    void DrawQuad(float left, float top, float right, float bottom, uint32_t colour,
+                  uint32_t texture, float u0, float v0, float u1, float v1) override {
+        quads.push_back({left, top, right, bottom, colour, texture, u0, v0, u1, v1});
+    }
+    void GetTextureSize(uint32_t texture, uint32_t* width, uint32_t* height) override {
+        m_screen.GetTextureSize(texture, width, height);
+    }
+    void Clear() {
+        texts.clear();
+        quads.clear();
+    }
+
+    std::vector<Text> texts;
+    std::vector<Quad> quads;
+
+private:
+    CNoticeScreenPainter m_screen;  // the picture sizes are the texture manager's
+};
 
 class CNoticeFixture : public CDialogFixture {
 protected:

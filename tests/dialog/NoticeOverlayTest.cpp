@@ -15,7 +15,6 @@
 #include "dialog/notice/BroadcastBanner.h"
 #include "dialog/notice/CallPopupMgr.h"
 #include "dialog/notice/NoticeBoard.h"
-#include "dialog/notice/NoticePainter.h"
 #include "dialog/notice/NoticeStrip.h"
 #include "dialog/notice/VevivCallDlg.h"
 #include "gamedata/RoomData.h"
@@ -23,51 +22,6 @@
 #include "system/InputMgrDInput.h"
 
 namespace {
-
-constexpr int32_t PX_PER_BYTE = 6;
-
-class CRecordingPainter final : public INoticePainter {
-public:
-    struct Text {
-        std::string text;
-        DevRect     rect;
-        uint32_t    colour, shadowColour;
-        int32_t     shadow;
-    };
-    struct Quad {
-        float    left, top, right, bottom;
-        uint32_t colour, texture;
-        float    u0, v0, u1, v1;
-    };
-
-    uint32_t GetFont(const char*, int32_t height, int32_t weight) override {
-        return static_cast<uint32_t>(height * 1000 + weight);
-    }
-    int32_t MeasureText(uint32_t, std::string_view text) override {
-        return static_cast<int32_t>(text.size()) * PX_PER_BYTE;
-    }
-    void DrawText(uint32_t, std::string_view text, const DevRect& rect, uint32_t, uint32_t colour,
-                  uint32_t shadowColour, int32_t shadow) override {
-        texts.push_back({std::string(text), rect, colour, shadowColour, shadow});
-    }
-    void DrawQuad(float left, float top, float right, float bottom, uint32_t colour,
-                  uint32_t texture, float u0, float v0, float u1, float v1) override {
-        quads.push_back({left, top, right, bottom, colour, texture, u0, v0, u1, v1});
-    }
-    void GetTextureSize(uint32_t texture, uint32_t* width, uint32_t* height) override {
-        m_screen.GetTextureSize(texture, width, height);
-    }
-    void Clear() {
-        texts.clear();
-        quads.clear();
-    }
-
-    std::vector<Text> texts;
-    std::vector<Quad> quads;
-
-private:
-    CNoticeScreenPainter m_screen;  // the picture sizes are the texture manager's
-};
 
 class CLinkCatcher final : public IWebOpener {
 public:
@@ -132,7 +86,7 @@ protected:
         return count;
     }
 
-    CRecordingPainter m_painter;
+    CNoticeRecordingPainter m_painter;
     CLinkCatcher      m_links;
     CBroadcastBanner  m_banner;
     CNoticeStrip      m_strip;
@@ -247,7 +201,7 @@ TEST_F(NoticeOverlay, TheBannerShowsWholeCharactersInItsColoursAndPictures) {
     EXPECT_EQ(m_painter.texts[0].text, text.substr(0, 4));
 
     ASSERT_EQ(m_painter.quads.size(), 2u) << "the back and the decoration";
-    const CRecordingPainter::Quad back = m_painter.quads[0];
+    const CNoticeRecordingPainter::Quad back = m_painter.quads[0];
     EXPECT_EQ(back.left, 0);
     EXPECT_EQ(back.top, 20);
     EXPECT_EQ(back.right, 336);
@@ -255,7 +209,7 @@ TEST_F(NoticeOverlay, TheBannerShowsWholeCharactersInItsColoursAndPictures) {
     EXPECT_FLOAT_EQ(back.u1, 0.65625f);
     EXPECT_FLOAT_EQ(back.v1, 0.59375f);
     EXPECT_NE(back.texture, 0u) << "Item2D_Pack\\BannerBack4.an";
-    const CRecordingPainter::Quad deco = m_painter.quads[1];
+    const CNoticeRecordingPainter::Quad deco = m_painter.quads[1];
     EXPECT_EQ(deco.left, 302);
     EXPECT_EQ(deco.right, 370);
     EXPECT_FLOAT_EQ(deco.u1, 0.53125f);
