@@ -87,13 +87,9 @@ void CNoticeBoard::Draw() {
     if (m_showing == 0) {
         return;
     }
-    INoticePainter& painter = GetNoticePainter();
-    painter.DrawQuad(0, 37, SCREEN_WIDTH, 57, 0x7F000000u, 0, 0, 0, 0, 0);
-    const uint32_t moved = (NoticeNowMs() - m_startTime) / MS_PER_PIXEL;
+    const uint32_t moved = DrawScrollingLine(m_font, m_text, m_startTime, 37, 57, TEXT_TOP,
+                                             TEXT_BOTTOM);
     m_scrollOffset       = static_cast<uint16_t>(std::min<uint32_t>(moved, UINT16_MAX));
-    const DevRect rect{SCREEN_WIDTH - m_scrollOffset, TEXT_TOP, SCREEN_WIDTH, TEXT_BOTTOM};
-    painter.DrawText(m_font, m_text, rect, TEXT_VCENTER | TEXT_SINGLELINE, 0xFFFFFFFFu, 0,
-                     TEXT_OUTLINE_NONE);
     if (moved > static_cast<uint32_t>(m_textWidth) + SCREEN_WIDTH) {
         m_showing = 0;
     }

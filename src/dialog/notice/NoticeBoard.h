@@ -15,7 +15,6 @@ inline CNoticeBoard* g_pNoticeBoard = nullptr;
 
 class CNoticeBoard {
 public:
-    static constexpr uint32_t MS_PER_PIXEL = 20;
     static constexpr int32_t  SCREEN_WIDTH = 800;
     static constexpr int32_t  TEXT_TOP     = 38;
     static constexpr int32_t  TEXT_BOTTOM  = 56;

@@ -1,7 +1,10 @@
 #include "dialog/notice/NoticePainter.h"
 
+#include <algorithm>
+
 #include "2DControl/UITime.h"
 #include "StateMgr.h"
+#include "system/FontD3DWin.h"
 #include "system/FontMgr.h"
 #include "system/RenderSysD3D.h"
 #include "system/TextureMgr.h"
@@ -65,6 +68,20 @@ void CNoticeScreenPainter::GetTextureSize(uint32_t texture, uint32_t* width, uin
 INoticePainter& GetNoticePainter() {
     static CNoticeScreenPainter s_screen;
     return s_noticePainter != nullptr ? *s_noticePainter : s_screen;
+}
+
+uint32_t DrawScrollingLine(uint32_t font, std::string_view text, uint32_t start, int32_t bandTop,
+                           int32_t bandBottom, int32_t textTop, int32_t textBottom) {
+    constexpr int32_t  SCREEN_WIDTH = 800;
+    constexpr uint32_t MS_PER_PIXEL = 20;
+    INoticePainter&    painter      = GetNoticePainter();
+    painter.DrawQuad(0, static_cast<float>(bandTop), SCREEN_WIDTH, static_cast<float>(bandBottom),
+                     0x7F000000u, 0, 0, 0, 0, 0);
+    const uint32_t moved  = (NoticeNowMs() - start) / MS_PER_PIXEL;
+    const int32_t  offset = static_cast<int32_t>(std::min<uint32_t>(moved, UINT16_MAX));
+    painter.DrawText(font, text, DevRect{SCREEN_WIDTH - offset, textTop, SCREEN_WIDTH, textBottom},
+                     TEXT_VCENTER | TEXT_SINGLELINE, 0xFFFFFFFFu, 0, TEXT_OUTLINE_NONE);
+    return moved;
 }
 
 void SetNoticePainter(INoticePainter* painter) {

@@ -41,6 +41,11 @@ public:
 };
 
 INoticePainter& GetNoticePainter();
+
+// One frame of a line of white text that moves in from the right edge of the 800-pixel screen,
+// a pixel every 20 ms since `start`, over a half-dark band: returns the pixels moved.
+uint32_t DrawScrollingLine(uint32_t font, std::string_view text, uint32_t start, int32_t bandTop,
+                           int32_t bandBottom, int32_t textTop, int32_t textBottom);
 void            SetNoticePainter(INoticePainter* painter);  // null: the screen's (borrowed)
 
 uint32_t NoticeNowMs();  // the UI clock: the client clock, or a test's hand clock

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "dialog/notice/NoticePainter.h"
-#include "system/FontD3DWin.h"
 
 namespace {
 
@@ -42,13 +41,8 @@ void CNoticeStrip::Draw() {
     if (m_showing == 0) {
         return;
     }
-    INoticePainter& painter = GetNoticePainter();
-    painter.DrawQuad(0, 0, SCREEN_WIDTH, 20, STRIP_COLOUR, 0, 0, 0, 0, 0);
-    const uint32_t moved = (NoticeNowMs() - m_startTime) / MS_PER_PIXEL;
+    const uint32_t moved = DrawScrollingLine(m_font, m_text, m_startTime, 0, 20, 1, 20);
     m_scrollOffset       = static_cast<uint16_t>(std::min<uint32_t>(moved, UINT16_MAX));
-    const DevRect rect{SCREEN_WIDTH - m_scrollOffset, 1, SCREEN_WIDTH, 20};
-    painter.DrawText(m_font, m_text, rect, TEXT_VCENTER | TEXT_SINGLELINE, 0xFFFFFFFFu, 0,
-                     TEXT_OUTLINE_NONE);
     if (moved > static_cast<uint32_t>(m_textWidth + SCREEN_WIDTH)) {
         m_showing = 0;
     }

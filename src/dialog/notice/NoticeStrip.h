@@ -11,9 +11,7 @@ inline CNoticeStrip* g_pNoticeStrip = nullptr;
 
 class CNoticeStrip {
 public:
-    static constexpr uint32_t MS_PER_PIXEL = 20;
-    static constexpr int32_t  SCREEN_WIDTH = 800;
-    static constexpr uint32_t STRIP_COLOUR = 0x7F000000u;
+    static constexpr int32_t SCREEN_WIDTH = 800;
 
     CNoticeStrip();
     ~CNoticeStrip();
