@@ -69,7 +69,8 @@ private:
 class CNoticeFixture : public CDialogFixture {
 protected:
     CNoticeFixture() : m_textures(&m_render) {
-        for (const char* set : {"logindlg", "VevivCallDlg", "Emblem", "AngelBadge", "Item2D_Pack"}) {
+        for (const char* set :
+             {"logindlg", "VevivCallDlg", "Emblem", "AngelBadge", "Item2D_Pack"}) {
             PrepareSet(set);
         }
         for (const char* layout : {"logindlg/NoticeDlg.xml", "logindlg/QiutDlg.xml",

@@ -411,10 +411,11 @@ void AddNetSeeds(CSeedWriter& seeds) {
         call << Gbk("来跳舞");
         notices.push_back(call);
     }
-    for (const CMsg& msg : notices) {
-        const std::string_view body(reinterpret_cast<const char*>(msg.GetBody()), msg.GetBodySize());
-        seeds.Add("fuzz_router", "notice" + std::to_string(msg.GetID()) + "_" +
-                                     std::to_string(body.size()),
+    for (size_t i = 0; i < notices.size(); ++i) {
+        const CMsg&            msg = notices[i];
+        const std::string_view body(reinterpret_cast<const char*>(msg.GetBody()),
+                                    msg.GetBodySize());
+        seeds.Add("fuzz_router", "notice" + std::to_string(i) + "_" + std::to_string(msg.GetID()),
                   Concat({Le16(msg.GetID()), body}));
     }
 }

@@ -258,7 +258,8 @@ void CNoticeDlg::LayOut() {
             } catch (const CMrvException& e) {
                 MRV_LOG_WARNING("the badge exchange has no pictures: %s", e.what());
             }
-            if (auto* const badge = dynamic_cast<Ctl2D::CCtlStatic*>(m_controls[CTL_BADGE_EXCHANGED])) {
+            auto* const badge = dynamic_cast<Ctl2D::CCtlStatic*>(m_controls[CTL_BADGE_EXCHANGED]);
+            if (badge != nullptr) {
                 if (Ctl2D::CEftAnimation* const picture = badge->GetBackground()) {
                     picture->SetAnimation(FormatBoxText("Big%d.an", m_value));
                 }
