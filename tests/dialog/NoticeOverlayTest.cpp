@@ -11,6 +11,7 @@
 #include "2DControl/CtlTextList.h"
 #include "2DControl/CtlWebBrowse.h"
 #include "NoticeFixture.h"
+#include "GameConfig.h"
 #include "StateMgr.h"
 #include "dialog/notice/BroadcastBanner.h"
 #include "dialog/notice/CallPopupMgr.h"
@@ -459,6 +460,51 @@ TEST_F(NoticeCalls, WhereACallMayShowDependsOnTheScreenAndTheOption) {
         EXPECT_EQ(Popup() != nullptr, c.popup);
         EXPECT_EQ(calls.GetPhase() == CCallPopupMgr::Phase::Sliding, c.slides);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NoticeCalls, ThePopupStandsAndSlidesByTheScreenAndTheOption) {
+    CGameConfig config;
+    config.SetCallOpen(1);
+    config.SetNotePadPos(0);
+    const struct {
+        int32_t state;
+        float   x, y;
+        int32_t effectX, effectY, step;
+    } cases[] = {
+        {10, 790, 440, 340, 80, -7},     // play, the note field on the left
+        {14, 790, 415, 340, -30, -7},
+        {24, -130, 39, -270, 140, 5},    // the family states
+        {26, -130, 440, -270, 60, 5},    // as the layout places it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        g_testStateId = c.state;
+        CVevivCallDlg popup(0, 0, "t", "x", 0, 1);
+        popup.Run();
+        ASSERT_NE(popup.GetRoot(), nullptr);
+        EXPECT_EQ(popup.GetRoot()->m_x, c.x);
+        EXPECT_EQ(popup.GetRoot()->m_y, c.y);
+        EXPECT_EQ(popup.GetEffectX(), c.effectX);
+        EXPECT_EQ(popup.GetEffectY(), c.effectY);
+        popup.SlideStep();
+        EXPECT_EQ(popup.GetRoot()->m_x, c.x + static_cast<float>(c.step));
+        EXPECT_EQ(popup.GetEmitter().GetPosition().x, static_cast<float>(c.effectX + c.step));
+    }
+
+    // With the call popups switched off, play screens get none.
+    config.SetCallOpen(0);
+    g_testStateId = 10;
+    CMsg msg = Call(MSG_CALL, 0, 0, 0);
+    m_calls.OnMessage(msg);
+    EXPECT_EQ(Popup(), nullptr);
+    g_testStateId = 3;
+    msg.Clear();
+    m_calls.OnMessage(msg);
+    EXPECT_NE(Popup(), nullptr) << "the option only concerns play";
 }
 
 }  // namespace

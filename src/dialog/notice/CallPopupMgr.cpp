@@ -16,7 +16,7 @@ namespace {
 constexpr uint8_t CALL_KINDS = 3;
 constexpr uint8_t CALL_SIDES = 2;
 
-bool IsOneOf(int32_t id, std::initializer_list<int32_t> ids) {
+bool IsCallStateIn(int32_t id, std::initializer_list<int32_t> ids) {
     for (const int32_t one : ids) {
         if (id == one) {
             return true;
@@ -77,7 +77,7 @@ void CCallPopupMgr::OnMessage(CMsg& msg) {
 
     const int32_t state   = NoticeStateId();
     const bool    callsOn = g_pGameConfig == nullptr || g_pGameConfig->GetCallOpen() != 0;
-    if ((callsOn || !IsOneOf(state, {10, 11, 12})) && !IsOneOf(state, {17, 18, 19}) &&
+    if ((callsOn || !IsCallStateIn(state, {10, 11, 12})) && !IsCallStateIn(state, {17, 18, 19}) &&
         g_pStateMgr != nullptr) {
         g_pStateMgr->SetPopup(POPUP_SLOT,
                               std::make_unique<CVevivCallDlg>(m_side, m_kind, m_title, m_text,
@@ -87,7 +87,7 @@ void CCallPopupMgr::OnMessage(CMsg& msg) {
 }
 
 void CCallPopupMgr::Start() {
-    if (IsOneOf(NoticeStateId(), {11, 12, 13, 18, 19})) {
+    if (IsCallStateIn(NoticeStateId(), {11, 12, 13, 18, 19})) {
         return;  // a popup made there stays until its button closes it
     }
     m_phase     = Phase::Sliding;

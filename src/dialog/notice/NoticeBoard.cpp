@@ -26,7 +26,7 @@ public:
 
 IWebOpener* s_linkOpener = nullptr;
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
+bool LinkWordStartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
@@ -67,7 +67,7 @@ void CNoticeBoard::SetText(const std::string& text) {
         for (size_t start = all.find_first_not_of(' '); start != std::string_view::npos;) {
             const size_t           end  = std::min(all.find(' ', start), all.size());
             const std::string_view word = all.substr(start, end - start);
-            if (StartsWith(word, "www.") || StartsWith(word, "http")) {
+            if (LinkWordStartsWith(word, "www.") || LinkWordStartsWith(word, "http")) {
                 const int32_t left  = painter.MeasureText(m_font, all.substr(0, start));
                 const int32_t right = painter.MeasureText(m_font, all.substr(0, end));
                 m_linkTargets.emplace_back(word);
@@ -132,7 +132,7 @@ void CNoticeBoard::HandleLinkClicks() {
 }
 
 bool CNoticeBoard::OpenLink(const std::string& word) {
-    const std::string address = StartsWith(word, "www.") ? "http://" + word : word;
+    const std::string address = LinkWordStartsWith(word, "www.") ? "http://" + word : word;
     if (!IsWebAddress(address)) {
         MRV_LOG_WARNING("the bulletin word %s is not a web address; not opened",
                         GbkToUtf8(word).c_str());

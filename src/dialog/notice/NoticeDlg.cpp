@@ -45,7 +45,7 @@ constexpr const char* CONTROL_NAMES[CNoticeDlg::CTL_COUNT] = {
     "winlianjin", "bt_lianjin", "lianjinshow", "text1",
 };
 
-using C = CNoticeDlg;
+using NoticeCtl = CNoticeDlg;
 
 // Every button that closes the box with its result code.
 struct ButtonCode {
@@ -53,31 +53,43 @@ struct ButtonCode {
     int32_t             code;
 };
 constexpr ButtonCode BUTTON_CODES[] = {
-    {C::CTL_CLOSE, NOTICE_CLOSE},           {C::CTL_GAMING_CLOSE, NOTICE_CLOSE},
-    {C::CTL_CLOSE_BAOXIANG, NOTICE_CLOSE},  {C::CTL_CLOSE_GET_BAOXIANG, NOTICE_CLOSE},
-    {C::CTL_BTN_CLOSE, NOTICE_CLOSE},       {C::CTL_CLOSE_FUBI, NOTICE_CLOSE},
-    {C::CTL_BNT_OK_UPGRATE, NOTICE_CLOSE},  {C::CTL_BNT_OK_REBATE, NOTICE_CLOSE},
-    {C::CTL_CLOSE_DEGREE, NOTICE_CLOSE},    {C::CTL_CLOSE_BADGE_EXCHANGE, NOTICE_CLOSE},
-    {C::CTL_BT_LIANJIN, NOTICE_CLOSE},      {C::CTL_OK, NOTICE_OK},
-    {C::CTL_CANCEL, NOTICE_CANCEL},         {C::CTL_YES, NOTICE_YES},
-    {C::CTL_OPEN, NOTICE_YES},              {C::CTL_CREATE, NOTICE_YES},
-    {C::CTL_NO, NOTICE_NO},                 {C::CTL_CLOSE1, NOTICE_NO},
-    {C::CTL_ACCEPT, NOTICE_ACCEPT},         {C::CTL_REFUSE, NOTICE_REFUSE},
+    {NoticeCtl::CTL_CLOSE, NOTICE_CLOSE},
+    {NoticeCtl::CTL_GAMING_CLOSE, NOTICE_CLOSE},
+    {NoticeCtl::CTL_CLOSE_BAOXIANG, NOTICE_CLOSE},
+    {NoticeCtl::CTL_CLOSE_GET_BAOXIANG, NOTICE_CLOSE},
+    {NoticeCtl::CTL_BTN_CLOSE, NOTICE_CLOSE},
+    {NoticeCtl::CTL_CLOSE_FUBI, NOTICE_CLOSE},
+    {NoticeCtl::CTL_BNT_OK_UPGRATE, NOTICE_CLOSE},
+    {NoticeCtl::CTL_BNT_OK_REBATE, NOTICE_CLOSE},
+    {NoticeCtl::CTL_CLOSE_DEGREE, NOTICE_CLOSE},
+    {NoticeCtl::CTL_CLOSE_BADGE_EXCHANGE, NOTICE_CLOSE},
+    {NoticeCtl::CTL_BT_LIANJIN, NOTICE_CLOSE},
+    {NoticeCtl::CTL_OK, NOTICE_OK},
+    {NoticeCtl::CTL_CANCEL, NOTICE_CANCEL},
+    {NoticeCtl::CTL_YES, NOTICE_YES},
+    {NoticeCtl::CTL_OPEN, NOTICE_YES},
+    {NoticeCtl::CTL_CREATE, NOTICE_YES},
+    {NoticeCtl::CTL_NO, NOTICE_NO},
+    {NoticeCtl::CTL_CLOSE1, NOTICE_NO},
+    {NoticeCtl::CTL_ACCEPT, NOTICE_ACCEPT},
+    {NoticeCtl::CTL_REFUSE, NOTICE_REFUSE},
 };
 
 // The ten buttons of the ordinary kinds.
 constexpr CNoticeDlg::Control ORDINARY_BUTTONS[] = {
-    C::CTL_OK,    C::CTL_CANCEL, C::CTL_YES,    C::CTL_NO,     C::CTL_OPEN,
-    C::CTL_CREATE, C::CTL_CLOSE, C::CTL_CLOSE1, C::CTL_ACCEPT, C::CTL_REFUSE,
+    NoticeCtl::CTL_OK, NoticeCtl::CTL_CANCEL, NoticeCtl::CTL_YES, NoticeCtl::CTL_NO,
+    NoticeCtl::CTL_OPEN, NoticeCtl::CTL_CREATE, NoticeCtl::CTL_CLOSE, NoticeCtl::CTL_CLOSE1,
+    NoticeCtl::CTL_ACCEPT, NoticeCtl::CTL_REFUSE,
 };
 
 // Hidden when the box is made; a kind shows what it needs.
 constexpr CNoticeDlg::Control HIDDEN_AT_CREATION[] = {
-    C::CTL_OPEN,          C::CTL_CREATE,        C::CTL_CLOSE1,        C::CTL_CONNECT_TIME,
-    C::CTL_BUTTON_NULL,   C::CTL_BTN_CLOTH_EXPEND, C::CTL_BTN_ITEM_EXPEND,
-    C::CTL_OPEN_BAOXIANG, C::CTL_AWARD_BAOXIANG, C::CTL_NEW_YEAR_FUBI, C::CTL_WIN_DEGREE,
-    C::CTL_WIN_UPGRATE,   C::CTL_WIN_REBATE,    C::CTL_BADGE_EXCHANGE, C::CTL_EXPEND,
-    C::CTL_GAMING_NOTICE_DLG, C::CTL_WIN_LIANJIN,
+    NoticeCtl::CTL_OPEN, NoticeCtl::CTL_CREATE, NoticeCtl::CTL_CLOSE1,
+    NoticeCtl::CTL_CONNECT_TIME, NoticeCtl::CTL_BUTTON_NULL, NoticeCtl::CTL_BTN_CLOTH_EXPEND,
+    NoticeCtl::CTL_BTN_ITEM_EXPEND, NoticeCtl::CTL_OPEN_BAOXIANG, NoticeCtl::CTL_AWARD_BAOXIANG,
+    NoticeCtl::CTL_NEW_YEAR_FUBI, NoticeCtl::CTL_WIN_DEGREE, NoticeCtl::CTL_WIN_UPGRATE,
+    NoticeCtl::CTL_WIN_REBATE, NoticeCtl::CTL_BADGE_EXCHANGE, NoticeCtl::CTL_EXPEND,
+    NoticeCtl::CTL_GAMING_NOTICE_DLG, NoticeCtl::CTL_WIN_LIANJIN,
 };
 
 // Labels drawn with an outline of their own colour.
@@ -86,10 +98,10 @@ struct LabelShadow {
     uint32_t            colour;
 };
 constexpr LabelShadow LABEL_SHADOWS[] = {
-    {C::CTL_AWARD_TEXT, 0xFFFFFFFFu},
-    {C::CTL_FUBI_ITEM_NAME, 0xFF2E1866u},
-    {C::CTL_FUBI_AWARD_TEXT, 0xFF3E074Cu},
-    {C::CTL_EXCHANGE_RESULT, 0xFF5D1F00u},
+    {NoticeCtl::CTL_AWARD_TEXT, 0xFFFFFFFFu},
+    {NoticeCtl::CTL_FUBI_ITEM_NAME, 0xFF2E1866u},
+    {NoticeCtl::CTL_FUBI_AWARD_TEXT, 0xFF3E074Cu},
+    {NoticeCtl::CTL_EXCHANGE_RESULT, 0xFF5D1F00u},
 };
 
 constexpr const char* RENOVATION_TEXT   = "装修中!";
