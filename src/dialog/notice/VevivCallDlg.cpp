@@ -12,6 +12,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "system/PackFile.h"
+#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -63,6 +64,9 @@ void CVevivCallDlg::Create() {
         return;
     }
     try {
+        if (g_pUIPicMgr != nullptr) {
+            g_pUIPicMgr->LoadPics(PICTURES);  // once; later loads find it loaded
+        }
         SetCurrentPack("Datas\\UI.bin");
         g_pMrvUIMgr->LoadLayer12(LAYOUT);
     } catch (const CMrvException& e) {

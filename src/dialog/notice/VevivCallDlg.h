@@ -19,6 +19,7 @@ class CEftAlphaBlend;
 class CVevivCallDlg : public CDialogBase {
 public:
     static constexpr const char* LAYOUT        = "VevivCallDlg\\VevivCallDlg.xml";
+    static constexpr const char* PICTURES      = "VevivCallDlg\\";
     static constexpr int32_t     EFFECT_NUMBER = 191;
     static constexpr int32_t     EFFECT_KIND   = 2;
     static constexpr uint32_t    BLUE_TITLE    = 0xFF145082u;
