@@ -15,6 +15,11 @@ file(MAKE_DIRECTORY ${STAGE}/pack ${GAME}/music)
 
 # The pack: plain files as they are, picture sets through picsetc.
 file(COPY ${SOURCE}/pack/ DESTINATION ${STAGE}/pack)
+# Layouts are written in UTF-8 and read as GBK, as the game's own are.
+file(GLOB_RECURSE layouts RELATIVE ${SOURCE}/pack ${SOURCE}/pack/*.xml)
+foreach(layout ${layouts})
+  run(${TABLEBUILDER} gbk ${SOURCE}/pack/${layout} ${STAGE}/pack/${layout})
+endforeach()
 file(GLOB_RECURSE picsets RELATIVE ${SOURCE}/picsets ${SOURCE}/picsets/*.picset)
 foreach(picset ${picsets})
   get_filename_component(folder ${picset} DIRECTORY)

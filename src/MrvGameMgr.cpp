@@ -8,6 +8,8 @@
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "avatar/ItemEffectTables.h"
+#include "dialog/notice/CallPopupMgr.h"
+#include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
@@ -145,6 +147,12 @@ void CMrvGameMgr::UpdatePart() {
     }
     if (m_sceneMgr != nullptr) {
         m_sceneMgr->Update();
+    }
+    if (g_pCallPopupMgr != nullptr) {
+        g_pCallPopupMgr->Update();
+    }
+    if (g_pNoticeBoard != nullptr) {
+        g_pNoticeBoard->HandleLinkClicks();
     }
 
     if (states != nullptr && states->m_quitRequested != 0 && !states->IsStateBusy() &&

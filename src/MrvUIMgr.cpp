@@ -17,7 +17,11 @@
 #include "GameConfig.h"
 #include "InstanceMgr.h"
 #include "StateMgr.h"
+#include "dialog/notice/BroadcastBanner.h"
+#include "dialog/notice/FangChenMiDlg.h"
+#include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "dialog/notice/NoticeStrip.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
@@ -45,7 +49,6 @@ constexpr const char* SCREEN_LAYOUTS[10] = {
     nullptr,
 };
 
-constexpr int32_t  MESSAGE_KIND_MAX   = 20;
 constexpr uint32_t MESSAGE_TEXT_BYTES = 512;
 constexpr int32_t  SHARED_EDIT_LIMIT  = 50;
 
@@ -70,7 +73,10 @@ CMrvUIMgr::CMrvUIMgr() {
 }
 
 CMrvUIMgr::~CMrvUIMgr() {
+    m_layerNotice.reset();
     m_messageBox.reset();
+    m_retiredBoxes.clear();
+    m_retiredLayout.reset();
     m_sharedEdit.reset();
     if (m_layers[UI_LAYER_TOOLTIP] != nullptr) {
         m_layers[UI_LAYER_TOOLTIP]->DetachChildren();
@@ -136,7 +142,10 @@ void CMrvUIMgr::Shutdown() {
     if (g_pInputMgr != nullptr) {
         g_pInputMgr->SetUISink(nullptr);
     }
+    m_layerNotice.reset();
     m_messageBox.reset();
+    m_retiredBoxes.clear();
+    m_retiredLayout.reset();
     m_sharedEdit.reset();
     if (m_layers[UI_LAYER_TOOLTIP] != nullptr) {
         m_layers[UI_LAYER_TOOLTIP]->DetachChildren();  // the tips belong to their controls
@@ -184,6 +193,7 @@ bool CMrvUIMgr::HandleInput(const InputEvent& event) {
             }
         }
     }
+    FreeRetiredBoxes();
     return taken;
 }
 
@@ -220,6 +230,7 @@ void CMrvUIMgr::OnEscapeKey(uint32_t key, uint32_t /*modifiers*/, CCtlEventSink*
 // --- update and drawing --------------------------------------------------------------------------
 
 void CMrvUIMgr::Update() {
+    FreeRetiredBoxes();
     const bool loading = IsStateLoading();
     for (int32_t layer = 0; layer < UI_LAYER_COUNT; ++layer) {
         if (m_layers[layer] != nullptr && (!loading || layer == UI_LAYER_BACK)) {
@@ -228,8 +239,14 @@ void CMrvUIMgr::Update() {
     }
     if (!loading && m_messageBox != nullptr) {
         m_messageBox->Run();
-        if (m_messageBox->IsClosed()) {
+        if (m_messageBox != nullptr && m_messageBox->IsClosed()) {
             CloseMessageBox();
+        }
+    }
+    if (!loading && m_layerNotice != nullptr) {
+        m_layerNotice->Run();
+        if (m_layerNotice != nullptr && m_layerNotice->IsClosed()) {
+            m_layerNotice.reset();
         }
     }
 }
@@ -302,8 +319,24 @@ void CMrvUIMgr::RenderMainLayers() {
             }
         }
     }
-    // The notice strip, the bulletin board and the broadcast banner draw here as they land.
+    if (m_batch != nullptr) {
+        m_batch->Flush();
+    }
+    DrawNoticeOverlays();
     EndPass();
+}
+
+void CMrvUIMgr::DrawNoticeOverlays() {
+    if (g_pNoticeStrip != nullptr) {
+        g_pNoticeStrip->Draw();
+    }
+    if (g_pNoticeBoard != nullptr) {
+        g_pNoticeBoard->Draw();
+        g_pNoticeBoard->HandleLinkClicks();
+    }
+    if (g_pBroadcastBanner != nullptr) {
+        g_pBroadcastBanner->Draw();
+    }
 }
 
 void CMrvUIMgr::RenderTopLayer() {
@@ -581,15 +614,44 @@ void CMrvUIMgr::HidePopMenu() {
 // --- message box ---------------------------------------------------------------------------------
 
 void CMrvUIMgr::OpenMessageBox(int32_t kind, int32_t a, int32_t b, int32_t c) {
-    OpenMessageBoxEx(kind, a, b, c, 0);
+    RemoveMessageBox();
+    m_messageBox = std::make_unique<CNoticeDlg>(kind, a, b, c);
 }
 
 void CMrvUIMgr::OpenMessageBoxEx(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d) {
-    m_messageBox.reset();
-    if (kind > MESSAGE_KIND_MAX) {
-        kind = 0;
-    }
+    RemoveMessageBox();
     m_messageBox = std::make_unique<CNoticeDlg>(kind, a, b, c, d);
+}
+
+void CMrvUIMgr::RemoveMessageBox() {
+    if (m_messageBox == nullptr) {
+        return;
+    }
+    if (!m_messageBox->IsInClick()) {
+        m_messageBox.reset();
+        return;
+    }
+    // Its button is still running the click: the box and its controls stay until it returns.
+    if (m_retiredLayout == nullptr) {
+        m_retiredLayout = std::make_unique<CCtlStatic>();
+    }
+    if (CCtlStatic* const layer = m_layers[UI_LAYER_MESSAGE].get()) {
+        while (CCtlWindow* const child = layer->GetFirstChild()) {
+            m_retiredLayout->AddChild(child);
+        }
+    }
+    m_messageBg = nullptr;
+    m_retiredBoxes.push_back(std::move(m_messageBox));
+}
+
+void CMrvUIMgr::FreeRetiredBoxes() {
+    for (const auto& box : m_retiredBoxes) {
+        if (box->IsInClick()) {
+            return;
+        }
+    }
+    m_retiredBoxes.clear();
+    m_retiredLayout.reset();
 }
 
 void CMrvUIMgr::SetMessageString(const std::string& text) {
@@ -604,6 +666,73 @@ void CMrvUIMgr::SetMessageText(const char* format, ...) {
     const std::string text = FormatTextV(format, args);
     va_end(args);
     SetMessageString(text);
+}
+
+void CMrvUIMgr::ShowMessageItem(int32_t code, const std::string& text) {
+    if (m_messageBox != nullptr) {
+        m_messageBox->SetGamingItem(code, text);
+    }
+}
+
+void CMrvUIMgr::ShowMessageAward(int32_t code, const std::string& text, int16_t male,
+                                 int16_t money) {
+    if (m_messageBox != nullptr) {
+        m_messageBox->SetAwardItem(code, text, male, money);
+    }
+}
+
+void CMrvUIMgr::ShowMessageItemForGender(int32_t code, const std::string& text) {
+    if (m_messageBox != nullptr) {
+        m_messageBox->SetAngelItem(code, text);
+    }
+}
+
+void CMrvUIMgr::ShowMessageItemCode(uint32_t code) {
+    if (m_messageBox != nullptr) {
+        m_messageBox->SetTreasureItem(code);
+    }
+}
+
+void CMrvUIMgr::ShowMessageGift(int32_t code, const std::string& name, uint8_t longTerm,
+                                uint8_t category) {
+    if (m_messageBox != nullptr) {
+        m_messageBox->SetAlchemyAward(code, name, longTerm, category);
+    }
+}
+
+void CMrvUIMgr::ShowMessageMailItem(int32_t code, const std::string& text, int16_t male) {
+    if (m_messageBox != nullptr) {
+        m_messageBox->SetFubiAward(code, text, male);
+    }
+}
+
+void CMrvUIMgr::ShowMessageAvatarItem(int32_t code) {
+    if (m_messageBox != nullptr) {
+        m_messageBox->SetDegreeItem(code);
+    }
+}
+
+void CMrvUIMgr::SetMessagePicture(uint8_t badge) {
+    if (m_messageBox != nullptr) {
+        m_messageBox->SetDegreeType(badge);
+    }
+}
+
+void CMrvUIMgr::ShowMessageDiscount(uint16_t count) {
+    if (m_messageBox != nullptr) {
+        m_messageBox->SetDiscountByCount(count);
+    }
+}
+
+void CMrvUIMgr::ShowMessageDiscountText(float discount) {
+    if (m_messageBox != nullptr) {
+        m_messageBox->SetDiscount(discount);
+    }
+}
+
+void CMrvUIMgr::ShowLayerNotice(const std::string& text) {
+    m_layerNotice.reset();  // its destructor empties layer 11
+    m_layerNotice = std::make_unique<CFangChenMiDlg>(text);
 }
 
 void CMrvUIMgr::LoadMessageBoxLayout(const char* path, bool disableBelow) {
@@ -622,6 +751,7 @@ void CMrvUIMgr::LoadMessageBoxLayout(const char* path, bool disableBelow) {
 }
 
 void CMrvUIMgr::CloseMessageBox() {
+    RemoveMessageBox();
     ClearLayer(UI_LAYER_MESSAGE);
     EnableDialogLayer(true);
     const CCtlStatic* const dialogs = m_layers[UI_LAYER_DIALOG].get();

@@ -111,16 +111,34 @@ public:
     // A window layout into an existing control.
     void         CreateWindowFromXml(Ctl2D::CCtlWindow* parent, const char* path);
 
-    // Message box (layer 7).
+    // Message box (layer 7). OpenMessageBox takes (kind, frame flag, reserved, mute);
+    // OpenMessageBoxEx (kind, value, frame flag, reserved, mute). Kinds above 20 become 0.
     virtual void OpenMessageBox(int32_t kind, int32_t a, int32_t b, int32_t c);
     void         OpenMessageBoxEx(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d);
+    // Texts longer than the box's 511 bytes are cut on a whole character.
     virtual void SetMessageString(const std::string& text);
     // Formats into the box's 512-byte text; outside text goes through "%s".
     void SetMessageText(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The box's panels; each does nothing without a box.
+    virtual void ShowMessageItem(int32_t code, const std::string& text);
+    virtual void ShowMessageAward(int32_t code, const std::string& text, int16_t male,
+                                  int16_t money);
+    virtual void ShowMessageItemForGender(int32_t code, const std::string& text);
+    virtual void ShowMessageItemCode(uint32_t code);
+    virtual void ShowMessageGift(int32_t code, const std::string& name, uint8_t longTerm,
+                                 uint8_t category);
+    virtual void ShowMessageMailItem(int32_t code, const std::string& text, int16_t male);
+    virtual void ShowMessageAvatarItem(int32_t code);
+    virtual void SetMessagePicture(uint8_t badge);
+    virtual void ShowMessageDiscount(uint16_t count);
+    virtual void ShowMessageDiscountText(float discount);
     virtual void DismissMessageBox() { CloseMessageBox(); }
     CNoticeDlg*  GetMessageBox() const { return m_messageBox.get(); }
     void         LoadMessageBoxLayout(const char* path, bool disableBelow) override;
     void         CloseMessageBox() override;
+    // The layer-11 notice: one at a time, a new one replaces the old.
+    virtual void ShowLayerNotice(const std::string& text);
+    CDialogBase* GetLayerNotice() const { return m_layerNotice.get(); }
     void         ShowMessageBackground(bool show);
     void         ShowDialogBackground(bool show);
 
@@ -191,12 +209,21 @@ private:
     void EndPass();
     void RenderLayer(int32_t layer, float z);
     bool IsStateLoading() const;
+    // Takes the open box out of the way: deleted now, or retired while it is in a click.
+    void RemoveMessageBox();
+    void FreeRetiredBoxes();
+    void DrawNoticeOverlays();
 
     Ctl2D::CXMLInterfacePharse                                  m_reader;
     std::array<std::unique_ptr<Ctl2D::CCtlStatic>, UI_LAYER_COUNT> m_layers;
     std::array<Ctl2D::CCtlStatic*, UI_LAYER_COUNT>                 m_subLayers{};  // in layer 1
     std::unique_ptr<Ctl2D::CCtlEdit>                            m_sharedEdit;
     std::unique_ptr<CNoticeDlg>                                 m_messageBox;
+    // A box replaced or closed from inside its own click, with its layout: freed once the
+    // click has returned.
+    std::vector<std::unique_ptr<CNoticeDlg>>                    m_retiredBoxes;
+    std::unique_ptr<Ctl2D::CCtlStatic>                          m_retiredLayout;
+    std::unique_ptr<CDialogBase>                                m_layerNotice;
     Matrix                                                      m_projection = MatrixIdentity();
     uint8_t                                                     m_fadeActive    = 0;
     uint8_t                                                     m_fadeDone      = 0;

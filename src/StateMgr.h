@@ -104,6 +104,7 @@ private:
     // Router stages.
     void RouteById(CMsg& msg);
     void EnterPartnerChallenge(CMsg& msg);
+    void RouteSystemText(CMsg& msg);  // the strip's or the bulletin board's text
     void RouteToManagers(CMsg& msg, bool& toState);
     void RouteToState(CMsg& msg, bool toState);
 

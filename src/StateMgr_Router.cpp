@@ -10,6 +10,10 @@
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/notice/BroadcastBanner.h"
+#include "dialog/notice/CallPopupMgr.h"
+#include "dialog/notice/NoticeBoard.h"
+#include "dialog/notice/NoticeStrip.h"
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/ChatSysMgr.h"
@@ -99,15 +103,22 @@ void CStateMgr::RouteById(CMsg& msg) {
                 g_pPlayerInfoMgr->OnWornBadges(msg);
             }
             break;
-        case 2016:
-            break;  // a byte (kind) and a text: CNoticeBoard for kind not 0, else CNoticeStrip
+        case MSG_SYSTEM_TEXT:
+            RouteSystemText(msg);
+            break;
         case 2047:
             break;  // CFriendAddedQueue
-        case 2055:
-            break;  // CBroadcastBanner
-        case 2125:
-        case 2134:
-            break;  // CNoticePopup
+        case MSG_BANNER:
+            if (g_pBroadcastBanner != nullptr) {
+                g_pBroadcastBanner->OnMessage(msg);
+            }
+            break;
+        case MSG_CALL:
+        case MSG_VEVIV_CALL:
+            if (g_pCallPopupMgr != nullptr) {
+                g_pCallPopupMgr->OnMessage(msg);
+            }
+            break;
         case MSG_SECURITY_PASSWORD_RESULT:
             CSecurityPassword::GetInstance().OnVerifyResult(msg);
             break;
@@ -148,6 +159,25 @@ void CStateMgr::RouteById(CMsg& msg) {
             break;
         default:
             break;
+    }
+}
+
+void CStateMgr::RouteSystemText(CMsg& msg) {
+    constexpr size_t TEXT_BYTES = 1024;
+    uint8_t          board      = 0;
+    char             text[TEXT_BYTES];
+    MsgReadByte(msg, board);
+    msg >> text;
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("system text message %u is short; ignored", msg.GetID());
+        return;
+    }
+    if (board != 0) {
+        if (g_pNoticeBoard != nullptr) {
+            g_pNoticeBoard->SetText(text);
+        }
+    } else if (g_pNoticeStrip != nullptr) {
+        g_pNoticeStrip->Show(text);
     }
 }
 

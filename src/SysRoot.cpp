@@ -13,6 +13,12 @@
 #include "MrvUIMgr.h"
 #include "RecommendClient.h"
 #include "StateMgr.h"
+#include "dialog/notice/BroadcastBanner.h"
+#include "dialog/notice/CallPopupMgr.h"
+#include "dialog/notice/NoticeBoard.h"
+#include "dialog/notice/NoticeStrip.h"
+#include "dialog/notice/QiutDlg.h"
+#include "gamedata/AngelBadgeMgr.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/ChannelList.h"
 #include "gamedata/ChatExprParser.h"
@@ -254,10 +260,14 @@ void CSysRoot::CreateSubsystems() {
         {28, "CMailCache", [](CSysRoot& r) { r.m_mailCache = std::make_unique<CMailCache>(); }},
         {29, "CPostCache", [](CSysRoot& r) { r.m_postCache = std::make_unique<CPostCache>(); }},
         {30, "CGrowSysData", nullptr},
-        {31, "CNoticeStrip", nullptr},
-        {32, "CNoticeBoard", nullptr},
-        {33, "CBroadcastBanner", nullptr},
-        {34, "CNoticePopup", nullptr},
+        {31, "CNoticeStrip",
+         [](CSysRoot& r) { r.m_noticeStrip = std::make_unique<CNoticeStrip>(); }},
+        {32, "CNoticeBoard",
+         [](CSysRoot& r) { r.m_noticeBoard = std::make_unique<CNoticeBoard>(); }},
+        {33, "CBroadcastBanner",
+         [](CSysRoot& r) { r.m_broadcastBanner = std::make_unique<CBroadcastBanner>(); }},
+        {34, "CCallPopupMgr",
+         [](CSysRoot& r) { r.m_callPopupMgr = std::make_unique<CCallPopupMgr>(); }},
         {35, "CStaticNameMap", nullptr},
         {36, "CSongListMgr",
          [](CSysRoot& r) {
@@ -280,7 +290,8 @@ void CSysRoot::CreateSubsystems() {
         {42, "CMonsterHuntMgr", nullptr},
         {43, "CProifoTable",
          [](CSysRoot& r) { r.m_proifoTable = std::make_unique<CProifoTable>(); }},
-        {44, "CAngelBadgeMgr", nullptr},
+        {44, "CAngelBadgeMgr",
+         [](CSysRoot& r) { r.m_angelBadgeMgr = std::make_unique<CAngelBadgeMgr>(); }},
         {45, "CDialogRequest",
          [](CSysRoot& r) { r.m_dialogRequest = std::make_unique<CDialogRequest>(); }},
         {46, "CCountdownMgr", nullptr},
@@ -301,10 +312,10 @@ void CSysRoot::Teardown() {
         {41, "CCursorMgr", [](CSysRoot& r) { return Drop(r.m_cursorMgr); }},
         {37, "CBabyMgr", nullptr},
         {36, "CSongListMgr", [](CSysRoot& r) { return Drop(r.m_songListMgr); }},
-        {31, "CNoticeStrip", nullptr},
-        {32, "CNoticeBoard", nullptr},
-        {33, "CBroadcastBanner", nullptr},
-        {34, "CNoticePopup", nullptr},
+        {31, "CNoticeStrip", [](CSysRoot& r) { return Drop(r.m_noticeStrip); }},
+        {32, "CNoticeBoard", [](CSysRoot& r) { return Drop(r.m_noticeBoard); }},
+        {33, "CBroadcastBanner", [](CSysRoot& r) { return Drop(r.m_broadcastBanner); }},
+        {34, "CCallPopupMgr", [](CSysRoot& r) { return Drop(r.m_callPopupMgr); }},
         {28, "CMailCache", [](CSysRoot& r) { return Drop(r.m_mailCache); }},
         {29, "CPostCache", [](CSysRoot& r) { return Drop(r.m_postCache); }},
         {23, "CRoomData", [](CSysRoot& r) { return Drop(r.m_roomData); }},
@@ -363,7 +374,7 @@ void CSysRoot::Teardown() {
         {40, "CPartnerMgr", nullptr},
         {42, "CMonsterHuntMgr", nullptr},
         {43, "CProifoTable", [](CSysRoot& r) { return Drop(r.m_proifoTable); }},
-        {44, "CAngelBadgeMgr", nullptr},
+        {44, "CAngelBadgeMgr", [](CSysRoot& r) { return Drop(r.m_angelBadgeMgr); }},
         {24, "CHouseRoomData", nullptr},
         {30, "CGrowSysData", nullptr},
         {45, "CDialogRequest", [](CSysRoot& r) { return Drop(r.m_dialogRequest); }},
@@ -433,8 +444,9 @@ void CSysRoot::Startup1() {
         m_proifoTable->Load();
     }
     CWordFilter::LoadList();
-    // The notice strip, the bulletin board, the partner and monster-hunt managers and the angel
-    // badges start here as they land.
+    m_noticeStrip->LoadFonts();
+    m_noticeBoard->CreateFont();
+    // The partner and monster-hunt managers start here as they land.
 }
 
 void CSysRoot::DrawLogo() {
@@ -476,8 +488,9 @@ void CSysRoot::Startup2() {
     m_uiMgr->Initialize();
 
     MRV_STARTUP_STEP("横幅初始化");
+    m_broadcastBanner->LoadFonts();
     MRV_STARTUP_STEP("呼叫卡初识化");
-    // The broadcast banners and the notice pop-up start here as they land.
+    m_callPopupMgr->LoadFonts();
 
     MRV_STARTUP_STEP("声音模块初始化");
     if (!m_soundMgr->CreateOutput(0, m_window.get())) {
@@ -588,7 +601,13 @@ void CSysRoot::OnCloseRequest() {
         g_pStateMgr->m_quitRequested = 1;  // the game manager closes once the state is done
         return;
     }
-    MRV_LOG_INFO("the quit dialog does not exist yet; the client closes at once");
+    // The login, server and match lobby screens ask first; elsewhere the activity dialog would
+    // ask, and until it exists the client closes at once.
+    const int32_t state = g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : STATE_NONE;
+    if (state == STATE_LOGIN || state == STATE_LOBBY_SEL || state == STATE_MATCH_LOBBY) {
+        g_pStateMgr->SetPopup(QUIT_POPUP_SLOT, std::make_unique<CQiutDlg>());
+        return;
+    }
     if (g_pWindowWnd != nullptr) {
         g_pWindowWnd->PostDestroy();
     }
@@ -603,7 +622,9 @@ void CSysRoot::Shutdown() {
     }
     // The shop skeletons and the dance tables are released here once they exist.
     ResetCurrentPack();
-    // The banners and the notice pop-up stop here as they land.
+    if (m_broadcastBanner != nullptr) {
+        m_broadcastBanner->ReleaseFrames();
+    }
     if (m_picMgr != nullptr && m_started != 0) {
         m_picMgr->UnloadCommonPics();
     }

@@ -42,6 +42,11 @@ class CChatSysMgr;
 class CChatExprParser;
 class CChannelList;
 class CSongListMgr;
+class CNoticeStrip;
+class CNoticeBoard;
+class CBroadcastBanner;
+class CCallPopupMgr;
+class CAngelBadgeMgr;
 union SDL_Event;
 
 // How a run is set up; the defaults are the client's. Tests draw on the recording device, end
@@ -86,8 +91,10 @@ public:
     void FrameTick();
     void Shutdown();
     void DrawLogo();
-    // The window's close request: a busy state quits once it is done; otherwise the client
-    // would ask the player (the quit and activity dialogs), and leaves at once until they exist.
+    static constexpr size_t QUIT_POPUP_SLOT = 1;  // the state manager's slot of the prompt
+
+    // The window's close request: a busy state quits once it is done; the login, server and
+    // match lobby screens open the quit prompt; elsewhere the client leaves at once.
     void OnCloseRequest();
 
     bool        IsActive() const { return m_active != 0; }
@@ -137,6 +144,11 @@ private:
     std::unique_ptr<CChatExprParser>  m_chatExprParser;
     std::unique_ptr<CChannelList>     m_channelList;
     std::unique_ptr<CSongListMgr>     m_songListMgr;
+    std::unique_ptr<CNoticeStrip>     m_noticeStrip;
+    std::unique_ptr<CNoticeBoard>     m_noticeBoard;
+    std::unique_ptr<CBroadcastBanner> m_broadcastBanner;
+    std::unique_ptr<CCallPopupMgr>    m_callPopupMgr;
+    std::unique_ptr<CAngelBadgeMgr>   m_angelBadgeMgr;
     // Made on the render system's device once it exists, released before it.
     std::unique_ptr<CTextureMgr> m_textureMgr;
 };

@@ -51,6 +51,8 @@ public:
     void Close();
     // A command handler that ends the dialog at once, without animation or sound.
     void OnCloseClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
+    // Ends the dialog at once, without animation or sound; its owner deletes it.
+    void MarkClosed() { m_closed = 1; }
     void OnEffectEnd(Ctl2D::ICtlEffect* effect);
     void SetEffectFlags(bool fade, bool scale, bool spin);
     // What the first Run does after Create; the message box calls it from its constructor.

@@ -81,7 +81,13 @@
     X(HOUSE_CHAT, 13066)                                                              \
     X(HOUSE_CHAT_LINE, 13067)                                                         \
     X(STAR_SPIRIT_GAIN, 56005)                                                        \
-    X(INTIMACY_GAIN, 58001)
+    X(INTIMACY_GAIN, 58001)                                                           \
+    X(SYSTEM_TEXT, 2016)    /* byte board flag (0 the strip), text */                 \
+    X(BANNER, 2055)         /* result, type 1..9, sender, receiver, message */        \
+    X(BANNER_DONE, 2056)    /* no fields: the player's own banner has run */          \
+    X(CALL, 2125)           /* result, caller, called, side, kind, message */         \
+    X(VEVIV_CALL, 2134)     /* as CALL */                                             \
+    X(STORAGE_EXPAND, 7008) /* uint32 200 the wardrobe, 400 the item bar */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

@@ -15,15 +15,20 @@ bool CEffectEmitter::Create(int32_t number, int32_t kind, int32_t a, int32_t b, 
 int32_t CEffectEmitter::Create(int32_t number, int32_t kind, int32_t pass, int32_t ownCamera,
                                const Matrix* view, const Matrix* projection,
                                CRenderObject* owner) {
-    (void)pass;
     (void)owner;
-    Create(number, kind, ownCamera, 0, view != nullptr ? *view : Matrix{},
+    Create(number, kind, pass, ownCamera, view != nullptr ? *view : Matrix{},
            projection != nullptr ? *projection : Matrix{});
     return 0;
 }
 
 bool CEffectEmitter::IsFinished() const {
     return !m_created;
+}
+
+int32_t CEffectEmitter::SetTransform(float px, float py, float pz, float rx, float ry, float rz,
+                                     float sx, float sy, float sz) {
+    SetTransform(Vec3{px, py, pz}, Vec3{rx, ry, rz}, Vec3{sx, sy, sz});
+    return m_created ? 1 : 0;
 }
 
 void CEffectEmitter::SetTransform(const Vec3& position, const Vec3& rotation, const Vec3& scale) {

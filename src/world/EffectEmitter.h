@@ -25,6 +25,8 @@ public:
                 const Matrix& projection);
     void SetTransform(const Vec3& position, const Vec3& rotation, const Vec3& scale);
     void SetRotation(float x, float y, float z);  // degrees; the place and scale stay
+    int32_t SetTransform(float px, float py, float pz, float rx, float ry, float rz, float sx,
+                         float sy, float sz);
     // The screen rectangle the effect is drawn into.
     void SetParentMatrix(const DevRect& viewport);
     void Reset();
@@ -32,6 +34,8 @@ public:
     bool           IsCreated() const { return m_created; }
     int32_t        GetNumber() const { return m_number; }
     const Vec3&    GetPosition() const { return m_position; }
+    const Vec3&    GetScale() const { return m_scale; }
+    int32_t        GetKind() const { return m_kind; }
     const DevRect& GetViewport() const { return m_viewport; }
 
 private:

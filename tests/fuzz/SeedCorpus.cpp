@@ -390,6 +390,34 @@ void AddNetSeeds(CSeedWriter& seeds) {
         seeds.Add("fuzz_router", "id" + std::to_string(id),
                   Concat({Le16(id), std::string_view("\0\0\0\0\x01\0\0\0", 8)}));
     }
+    // The server notices: system texts for the strip and the bulletin board (with a link), a
+    // banner with names past their buffers, a call and a veviv call.
+    std::vector<CMsg> notices;
+    for (const uint8_t board : {uint8_t{0}, uint8_t{1}}) {
+        CMsg text(2016);
+        MsgWriteByte(text, board) << Gbk("公告  www.example.org  内容");
+        notices.push_back(text);
+    }
+    CMsg           banner(2055);
+    const int32_t  ok = 0, type = 2;
+    banner.WriteData(&ok, 4).WriteData(&type, 4) << std::string(30, 'n') << Gbk("接收者")
+                                                 << std::string(300, 'm');
+    notices.push_back(banner);
+    for (const uint16_t id : {uint16_t{2125}, uint16_t{2134}}) {
+        CMsg call(id);
+        call.WriteData(&ok, 4) << "caller" << "called";
+        MsgWriteByte(call, 1);
+        MsgWriteByte(call, 2);
+        call << Gbk("来跳舞");
+        notices.push_back(call);
+    }
+    for (size_t i = 0; i < notices.size(); ++i) {
+        const CMsg&            msg = notices[i];
+        const std::string_view body(reinterpret_cast<const char*>(msg.GetBody()),
+                                    msg.GetBodySize());
+        seeds.Add("fuzz_router", "notice" + std::to_string(i) + "_" + std::to_string(msg.GetID()),
+                  Concat({Le16(msg.GetID()), body}));
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Any message through the central router, with the client in a state that takes the partner
-// challenge, and any text as the recommendation service's answer.
+// challenge and the server notices (banner, strip, bulletin, calls) drawn after it, and any
+// text as the recommendation service's answer.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,13 +14,39 @@
 #include "MrvUIMgr.h"
 #include "RecommendClient.h"
 #include "StateMgr.h"
+#include "dialog/notice/BroadcastBanner.h"
+#include "dialog/notice/CallPopupMgr.h"
+#include "dialog/notice/NoticeBoard.h"
+#include "dialog/notice/NoticePainter.h"
+#include "dialog/notice/NoticeStrip.h"
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
 
 namespace {
 
+// Measures every byte 7 pixels wide and draws nothing.
+class CCountingPainter final : public INoticePainter {
+public:
+    uint32_t GetFont(const char*, int32_t, int32_t) override { return 1; }
+    int32_t  MeasureText(uint32_t, std::string_view text) override {
+        return static_cast<int32_t>(text.size()) * 7;
+    }
+    void DrawText(uint32_t, std::string_view text, const DevRect&, uint32_t, uint32_t, uint32_t,
+                  int32_t) override {
+        drawnBytes += text.size();
+    }
+    void DrawQuad(float, float, float, float, uint32_t, uint32_t, float, float, float,
+                  float) override {}
+    void GetTextureSize(uint32_t, uint32_t* width, uint32_t* height) override {
+        *width  = 0;
+        *height = 0;
+    }
+    size_t drawnBytes = 0;
+};
+
 struct CWorld {
     CWorld() {
+        SetNoticePainter(&painter);
         for (const int32_t id : {STATE_LOGIN, STATE_WEB}) {
             mgr.SetStateFactory(id, [] { return std::make_unique<CFuzzReadingState>(); });
         }
@@ -33,9 +60,14 @@ struct CWorld {
         }
     }
 
+    CCountingPainter         painter;
     CMrvUIMgr                ui;
     std::optional<CRoomData> room{std::in_place};
     CStateMgr                mgr;
+    CBroadcastBanner         banner;
+    CNoticeStrip             strip;
+    CNoticeBoard             board;
+    CCallPopupMgr            calls;
 };
 
 }  // namespace
@@ -53,6 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CMsg           msg(id);
     msg.WriteData(data + 2, std::min<size_t>(size - 2, MSG_MAX_BODY));
     world.mgr.DispatchMessage(msg);
+    world.strip.Draw();
+    world.board.Draw();
+    world.board.HitTestLink(400, 40);
+    world.banner.Draw();
+    world.calls.Update();
 
     std::vector<int32_t> items;
     ParseRecommendation(std::string(reinterpret_cast<const char*>(data), size), items);

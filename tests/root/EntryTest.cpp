@@ -18,6 +18,11 @@
 #include "ProgramTestSupport.h"
 #include "RecommendClient.h"
 #include "StateMgr.h"
+#include "dialog/notice/BroadcastBanner.h"
+#include "dialog/notice/CallPopupMgr.h"
+#include "dialog/notice/NoticeBoard.h"
+#include "dialog/notice/NoticeStrip.h"
+#include "gamedata/AngelBadgeMgr.h"
 #include "gamedata/ChannelList.h"
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
@@ -62,16 +67,18 @@ const std::vector<std::string> CREATION_ORDER = {
     "CInputMgrDInput", "CUIPicMgr",        "CFontMgr",       "IFontFactory",   "CMrvUIMgr",
     "CResourceMgr",    "CMyItemList",      "CPlayerInfoMgr", "CVevivStarData", "CFriendNameList",
     "CChatSysMgr",     "CItemInfoMgr",     "CSysMusic",      "CSoundMgr",      "CRoomData",
-    "CChatExprParser", "CChannelList",     "CMailCache",     "CPostCache",     "CSongListMgr",
-    "CUIPicPreloader", "CRecommendClient", "CCursorMgr",     "CProifoTable",   "CDialogRequest",
+    "CChatExprParser", "CChannelList",     "CMailCache",     "CPostCache",     "CNoticeStrip",
+    "CNoticeBoard",    "CBroadcastBanner", "CCallPopupMgr",  "CSongListMgr",   "CUIPicPreloader",
+    "CRecommendClient", "CCursorMgr",      "CProifoTable",   "CAngelBadgeMgr", "CDialogRequest",
 };
 const std::vector<std::string> DELETION_ORDER = {
-    "CCursorMgr",      "CSongListMgr",     "CMailCache",      "CPostCache",      "CRoomData",
+    "CCursorMgr",      "CSongListMgr",     "CNoticeStrip",    "CNoticeBoard",    "CBroadcastBanner",
+    "CCallPopupMgr",   "CMailCache",       "CPostCache",      "CRoomData",
     "CMyItemList",     "CResourceMgr",     "CMrvUIMgr",       "CFontMgr",        "CUIPicMgr",
     "CInputMgrDInput", "CInstanceMgr",     "CCameraMgr",      "CRenderSysD3D",   "CWindowWnd",
     "CSoundMgr",       "CLogMgr",          "CChatExprParser", "CChannelList",    "CSysMusic",
     "CItemInfoMgr",    "CPlayerInfoMgr",   "CVevivStarData",  "CFriendNameList", "CChatSysMgr",
-    "CUIPicPreloader", "CRecommendClient", "CProifoTable",    "CDialogRequest",
+    "CUIPicPreloader", "CRecommendClient", "CProifoTable",    "CAngelBadgeMgr",  "CDialogRequest",
 };
 
 // Every global instance pointer of what a run creates.
@@ -104,6 +111,11 @@ std::vector<std::string> LiveGlobals() {
         {"chat text", g_pChatExprParser},
         {"channel list", g_pChannelList},
         {"song lists", g_pSongListMgr},
+        {"notice strip", g_pNoticeStrip},
+        {"bulletin board", g_pNoticeBoard},
+        {"broadcast banner", g_pBroadcastBanner},
+        {"call popups", g_pCallPopupMgr},
+        {"angel badges", g_pAngelBadgeMgr},
         {"texture manager", g_pTextureMgr},
         {"picture manager", g_pUIPicMgr},
         {"font manager", g_pFontMgr},

@@ -11,6 +11,7 @@
 #include "IState.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
+#include "dialog/notice/QiutDlg.h"
 #include "ProgramTestSupport.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
@@ -289,10 +290,11 @@ TEST_F(GameFrame, ClosingWhileTheStateIsBusyQuitsOnceItIsDone) {
     m_game.Update();
     EXPECT_TRUE(window.IsQuitPosted());
 
-    CWindowWnd idle;  // a state that is not busy: the client closes at once
+    CWindowWnd idle;  // the login screen, not busy: the quit prompt asks first
     idle.m_onCloseRequest = [this] { m_root.OnCloseRequest(); };
     idle.HandleEvent(quit);
-    EXPECT_TRUE(idle.IsQuitPosted());
+    EXPECT_FALSE(idle.IsQuitPosted());
+    EXPECT_NE(dynamic_cast<CQiutDlg*>(g_pStateMgr->GetPopup(CSysRoot::QUIT_POPUP_SLOT)), nullptr);
 }
 
 TEST_F(GameFrame, ALostConnectionOpensOneBoxOutsideTheLoginScreenAndTheWebPages) {

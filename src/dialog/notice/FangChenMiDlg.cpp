@@ -1,0 +1,48 @@
+#include "dialog/notice/FangChenMiDlg.h"
+
+#include "2DControl/CtlLabel.h"
+#include "MrvUIMgr.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "system/PackFile.h"
+
+CFangChenMiDlg::CFangChenMiDlg(std::string text) : m_text(std::move(text)) {
+    // A notice over everything: Escape's dialog stack is the feature dialogs'.
+    if (g_pUIMgr != nullptr) {
+        g_pUIMgr->PopDialog(this);
+    }
+}
+
+CFangChenMiDlg::~CFangChenMiDlg() {
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->ClearLayer11();
+        g_pMrvUIMgr->PushDialog(this);  // for the base destructor to pop
+    }
+}
+
+void CFangChenMiDlg::Create() {
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    try {
+        SetCurrentPack("Datas\\UI.bin");
+        g_pMrvUIMgr->LoadLayer11(LAYOUT);
+    } catch (const CMrvException& e) {
+        MRV_LOG_ERROR("the layer notice has no layout: %s", e.what());
+        MarkClosed();
+        return;
+    }
+    m_closed = 0;
+    if (auto* const label = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("FangChenMi-Label")) {
+        label->SetSingleLine(false);
+        label->SetText(m_text);
+    }
+    if (Ctl2D::CCtlEventSink* const ok = g_pMrvUIMgr->FindControl("FangChenMi-OK")) {
+        ok->m_onCommand.Add(NewDelegate(this, &CFangChenMiDlg::OnOk));
+    }
+}
+
+void CFangChenMiDlg::OnOk(int32_t /*code*/, Ctl2D::CCtlEventSink* /*sender*/,
+                          uint32_t /*position*/) {
+    MarkClosed();
+}
