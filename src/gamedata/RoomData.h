@@ -58,4 +58,6 @@ public:
     uint16_t    m_chosenChannel  = 0;
     std::string m_serverName;   // GBK
     std::string m_channelName;  // GBK
+    uint8_t     m_stageVariant = 0;  // the login's go-ahead (2067) names the stage-12 variant
+    uint8_t     m_keyboard     = 1;  // the input device chosen: 1 keyboard, 0 dance mat
 };
