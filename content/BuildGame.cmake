@@ -64,6 +64,13 @@ foreach(pair "track;track" "set;camset")
     run(${CAMERAC} ${kind} ${source} ${STAGE}/pack/Datas/Camera/${name}.cdt)
   endforeach()
 endforeach()
+# Layouts with Chinese captions: UTF-8 sources to GBK, as the layout reader takes them.
+file(GLOB_RECURSE layouts RELATIVE ${SOURCE}/layouts ${SOURCE}/layouts/*.xml)
+foreach(layout ${layouts})
+  get_filename_component(folder ${layout} DIRECTORY)
+  file(MAKE_DIRECTORY ${STAGE}/pack/${folder})
+  run(${TABLEBUILDER} gbk ${SOURCE}/layouts/${layout} ${STAGE}/pack/${layout})
+endforeach()
 run(${PACKBUILDER} ${GAME} ${STAGE}/pack)
 
 # Song lists: one "Songlist.dat" per play mode, under the music folders.
