@@ -21,6 +21,7 @@
 #include "StateMgr.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/ChannelList.h"
+#include "gamedata/GameLinks.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
 #include "net/Msg.h"
@@ -37,7 +38,11 @@ protected:
         m_instance.SetNetHandler(std::move(net));
         m_config.ApplyCommandToken(0, "127.0.0.1");
         m_config.ApplyCommandToken(1, "9000");
+        GameLinks links;
+        links.send = [net = m_net](const CMsg& msg, int flag) { net->Send(msg, flag); };
+        SetGameLinks(std::move(links));
     }
+    ~CStateScreenFixture() override { SetGameLinks({}); }
 
     void Install(const std::string& layout) {
         InstallContentLayout(MRV_CONTENT_DIR, layout, m_dir.Path());
