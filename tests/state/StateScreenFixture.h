@@ -39,7 +39,9 @@ protected:
         m_config.ApplyCommandToken(0, "127.0.0.1");
         m_config.ApplyCommandToken(1, "9000");
         GameLinks links;
-        links.send = [net = m_net](const CMsg& msg, int flag) { net->Send(msg, flag); };
+        links.send = [](const CMsg& msg, int flag) {
+            g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
+        };
         SetGameLinks(std::move(links));
     }
     ~CStateScreenFixture() override { SetGameLinks({}); }
