@@ -705,30 +705,28 @@ void CStateLobbySel::RefreshList() {
     FillChannelPage(s_rememberedPage);
     const int32_t servers = g_pChannelList != nullptr ? g_pChannelList->GetServerCount() : 0;
     m_serverPages         = (servers - 1) / SERVER_ROWS + 1;
-    const auto usable     = [](const Ctl2D::CCtl3StateButton* button) {
-        return button != nullptr && button->IsShownFlag() && !button->IsDisabled();
-    };
+    const auto serverShown = [this](int32_t row) { return m_servers[row]->IsShownFlag(); };
     if (s_rememberedServer < 0) {
         for (int32_t row = 0; row < SERVER_ROWS; ++row) {
-            if (usable(m_servers[row])) {
+            if (serverShown(row)) {
                 s_rememberedServer = row;
                 break;
             }
         }
     }
-    if (s_rememberedServer >= 0 && usable(m_servers[s_rememberedServer % SERVER_ROWS])) {
+    if (s_rememberedServer >= 0 && serverShown(s_rememberedServer % SERVER_ROWS)) {
         TickOnly(s_rememberedServer % SERVER_ROWS, true);
     }
     FillChannelPage(s_rememberedPage);
     if (s_rememberedChannel < 0) {
         for (int32_t row = 0; row < CHANNEL_ROWS; ++row) {
-            if (usable(m_channels[row])) {
+            if (m_rowOpen[row]) {
                 s_rememberedChannel = (m_channelPage - 1) * CHANNEL_ROWS + row;
                 break;
             }
         }
     }
-    if (s_rememberedChannel >= 0 && usable(m_channels[s_rememberedChannel % CHANNEL_ROWS])) {
+    if (s_rememberedChannel >= 0 && m_rowOpen[s_rememberedChannel % CHANNEL_ROWS]) {
         TickOnly(s_rememberedChannel % CHANNEL_ROWS, false);
         m_selectedChannel = s_rememberedChannel;
     }
@@ -781,6 +779,7 @@ void CStateLobbySel::FillChannelPage(int32_t page) {
             m_channelPage  = 0;
         }
         for (int32_t row = 0; row < CHANNEL_ROWS; ++row) {
+            m_rowOpen[row] = false;
             m_channels[row]->Enable(false);
             m_crowd[row]->Show(false);
             if (m_loadBars[row] != nullptr) {
@@ -805,7 +804,8 @@ void CStateLobbySel::FillChannelPage(int32_t page) {
                                                : nullptr;
         button->Show(true);
         button->Enable(true);
-        if (channel != nullptr && channel->isReal != 0) {
+        m_rowOpen[row] = channel != nullptr && channel->isReal != 0;
+        if (m_rowOpen[row]) {
             button->SetText(std::string(" ") + channel->name);
             const ChannelLoad load = LoadOf(channel->value1, channel->value2);
             if (m_loadBars[row] != nullptr) {
@@ -829,7 +829,7 @@ void CStateLobbySel::FillChannelPage(int32_t page) {
             }
         }
     }
-    if (s_rememberedChannel >= 0 && !m_channels[s_rememberedChannel % CHANNEL_ROWS]->IsDisabled()) {
+    if (s_rememberedChannel >= 0 && m_rowOpen[s_rememberedChannel % CHANNEL_ROWS]) {
         TickOnly(s_rememberedChannel % CHANNEL_ROWS, false);
     }
 }

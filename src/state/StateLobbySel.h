@@ -112,6 +112,9 @@ private:
     Ctl2D::CCtlEventSink*    m_crowd[CHANNEL_ROWS]    = {};
     Ctl2D::CCtlProgressBar*  m_loadBars[CHANNEL_ROWS] = {};
     Ctl2D::CCtlEventSink*    m_bonus[CHANNEL_ROWS]    = {};
+    // Which rows stand for an open channel; the buttons' own state also answers for the
+    // screen, which is disabled while the wait box is up.
+    bool                     m_rowOpen[CHANNEL_ROWS]  = {};
     Ctl2D::CCtl3StateButton* m_keyboardMode           = nullptr;
     Ctl2D::CCtl3StateButton* m_matMode                = nullptr;
     Ctl2D::CCtlScrollBar*    m_scroll                 = nullptr;

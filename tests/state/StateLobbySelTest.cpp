@@ -129,7 +129,11 @@ TEST_F(StateLobbySel, NothingIsChosenOrEnteredBeforeTheLastPartOfTheList) {
 
     Deliver(ChannelList({THREE_CHANNELS[2]}, 0));
     EXPECT_EQ(BoxText(), "");
+    // A question over the list (the security password's offer) disables the screen; the rows
+    // are laid out and ticked all the same.
+    m_ui.EnableScreen(false);
     Step();
+    m_ui.EnableScreen(true);
     EXPECT_TRUE(m_sel->IsListComplete());
     EXPECT_TRUE(Check("Server0")->IsChecked());
     EXPECT_TRUE(Channel(0)->IsChecked());
