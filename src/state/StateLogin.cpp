@@ -46,6 +46,15 @@ uint32_t LoginNow() {
     return g_pInstanceMgr != nullptr ? g_pInstanceMgr->GetLocalTime()->GetTime() : 0;
 }
 
+// A message that ended before its fields is logged and left alone.
+bool LoginMessageIsShort(const CMsg& msg, const char* what) {
+    if (!msg.IsBad()) {
+        return false;
+    }
+    MRV_LOG_WARNING("%s %u is short; ignored", what, msg.GetID());
+    return true;
+}
+
 }  // namespace
 
 CStateLogin::CStateLogin() {
@@ -290,6 +299,10 @@ void CStateLogin::ShowBox(int32_t kind, const char* utf8) const {
 
 void CStateLogin::Drop(const char* utf8) {
     ShowBox(LOGIN_BOX_OK, utf8);
+    EndAttempt();
+}
+
+void CStateLogin::EndAttempt() {
     m_loginTimer = TIMER_IDLE;
     m_loginSent  = 0;
     m_attempt    = 0;
@@ -418,18 +431,11 @@ void CStateLogin::OnMessage(CMsg& msg) {
 void CStateLogin::OnLoginReply(CMsg& msg) {
     int32_t result = 0;
     msg.ReadData(&result, 4);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("login reply %u is short; ignored", msg.GetID());
+    if (LoginMessageIsShort(msg, "login reply")) {
         return;
     }
     if (result != 0) {
-        m_loginTimer = TIMER_IDLE;
-        m_loginSent  = 0;
-        m_attempt    = 0;
-        if (INetHandler* const net = LoginNet()) {
-            net->Close();
-            net->SetLoginPhase(false);
-        }
+        EndAttempt();
         MRV_LOG_INFO("login refused with %d", result);
         ShowBox(LOGIN_BOX_OK, ResultText(result));
         return;
@@ -444,8 +450,7 @@ void CStateLogin::OnLoginReply(CMsg& msg) {
     msg >> nickname;
     MsgReadByte(msg, gender);
     MsgReadByte(msg, hasPassword);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("login reply %u is short; ignored", msg.GetID());
+    if (LoginMessageIsShort(msg, "login reply")) {
         return;
     }
     if (g_pGameConfig != nullptr) {
@@ -479,8 +484,7 @@ void CStateLogin::OnTokenAsk() {
 void CStateLogin::OnCardAsk(CMsg& msg) {
     char cells[CJuZhenKaDlg::CELL_BYTES + 1] = {};
     msg >> cells;
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("matrix card request %u is short; ignored", msg.GetID());
+    if (LoginMessageIsShort(msg, "matrix card request")) {
         return;
     }
     m_cardDlg.reset();
@@ -490,8 +494,7 @@ void CStateLogin::OnCardAsk(CMsg& msg) {
 void CStateLogin::OnGoAhead(CMsg& msg) {
     uint8_t variant = 0;
     MsgReadByte(msg, variant);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("login go-ahead %u is short; ignored", msg.GetID());
+    if (LoginMessageIsShort(msg, "login go-ahead")) {
         return;
     }
     if (g_pRoomData != nullptr) {

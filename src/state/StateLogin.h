@@ -78,7 +78,8 @@ private:
     void SendLoginRequest();
     void WipePassword();
     void ShowBox(int32_t kind, const char* utf8) const;
-    void Drop(const char* utf8);  // box, login phase off, connection closed, back to idle
+    void Drop(const char* utf8);  // the box, then EndAttempt
+    void EndAttempt();            // login phase off, connection closed, back to idle
     void OnLoginReply(CMsg& msg);
     void OnTokenAsk();
     void OnCardAsk(CMsg& msg);
