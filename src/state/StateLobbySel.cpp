@@ -264,12 +264,19 @@ void CStateLobbySel::SendEntryRequests() const {
 
 void CStateLobbySel::Exit() {
     if (g_pUIPicMgr != nullptr) {
+        const int32_t next   = g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0;
+        const auto    unload = [](const char* folder) {
+            try {
+                g_pUIPicMgr->UnloadPics(folder);
+            } catch (const CMrvException&) {
+                // Already in the log; leaving must not stop the switch or the shutdown.
+            }
+        };
         for (const char* folder : SELECTION_PICTURES) {
-            g_pUIPicMgr->UnloadPics(folder);
+            unload(folder);
         }
-        const int32_t next = g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0;
         if (next != STATE_COMMUNITY_HALL) {
-            g_pUIPicMgr->UnloadPics(PICTURES);
+            unload(PICTURES);
         }
     }
     if (g_pCameraMgr != nullptr && m_camera != nullptr &&
@@ -519,7 +526,7 @@ void CStateLobbySel::EnterChannel() {
     }
     const uint16_t serverId = static_cast<uint16_t>(list.GetServerId(m_selectedServer));
     if (g_pRoomData != nullptr) {
-        char serverName[ROOM_DATA_NAME_MAX + 1] = {};
+        char serverName[SERVER_NAME_BYTES] = {};  // whole, then cut on a character
         list.GetServerName(m_selectedServer, serverName, sizeof(serverName));
         g_pRoomData->m_channelKind    = serverId;
         g_pRoomData->m_enteredChannel = channel->channelIndex;

@@ -24,6 +24,7 @@
 #include "platform/Cipher.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "platform/MrvException.h"
 #include "platform/UserDirs.h"
 #include "sound/SoundMgr.h"
 #include "system/PackFile.h"
@@ -210,7 +211,11 @@ void CStateLogin::BindControls() {
 
 void CStateLogin::Exit() {
     if (g_pUIPicMgr != nullptr) {
-        g_pUIPicMgr->UnloadPics(PICTURES);
+        try {
+            g_pUIPicMgr->UnloadPics(PICTURES);
+        } catch (const CMrvException&) {
+            // Already in the log; leaving the screen must not stop the shutdown behind it.
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "StateScreenFixture.h"
 #include "net/MsgIds.h"
+#include "platform/LogMgr.h"
 #include "state/StateLobbySel.h"
 #include "state/StateLogin.h"
 #include "testserver/TestServerProcess.h"
@@ -167,6 +168,7 @@ TEST_F(LoginScript, TheTokenAndTheMatrixCardAreAskedBeforeTheLogin) {
 
 TEST_F(LoginScript, AMarkerPasswordIsInNoFileLogOrServerOutput) {
     const std::string marker = "Qx9-marker-secret";
+    const CLogMgr     log(m_dir.Path() / "state" / "login-log.xml", LOG_THRESHOLD_ALL);
     Start("good", marker);
     ToSelection();
     ASSERT_TRUE(RunUntil([&] { return m_selection->IsListComplete(); }));
