@@ -38,7 +38,6 @@ int32_t s_rememberedChannel = -1;
 int32_t s_rememberedPage    = 1;
 
 constexpr size_t  SERVER_NAME_BYTES = 260;
-constexpr size_t  AREA_NAME_BYTES   = 160;
 constexpr int32_t SELECTION_BOX_OK  = 2;
 constexpr uint16_t MATCH_SERVER     = 5;
 constexpr uint16_t STAGE_MATCH_SERVER = 6;

@@ -18,14 +18,11 @@
 #include "platform/RenderDeviceRecording.h"
 #include "platform/MrvException.h"
 #include "state/StateLobbySel.h"
-#include "dialog/notice/NoticeDlg.h"
 #include "testserver/TestServerProcess.h"
 
 namespace {
 
 constexpr auto WALK_LIMIT = std::chrono::seconds(60);
-constexpr int32_t SECURITY_OFFER_KIND = 4;
-constexpr int32_t NOTICE_ANSWER_YES   = 3;
 
 // Screen points of the sample layouts' controls (their centres).
 struct WalkPoint {
@@ -118,12 +115,6 @@ TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginToItsRequestForTheHall) {
                 }
                 break;
             case Step::Selection: {
-                // The sandbox's account has a security password: the offer to switch it on
-                // comes up over the list, and the player says yes.
-                if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
-                    box != nullptr && box->GetKind() == SECURITY_OFFER_KIND && !box->IsClosed()) {
-                    box->Answer(NOTICE_ANSWER_YES);
-                }
                 auto* const selection = dynamic_cast<CStateLobbySel*>(
                     g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
                 if (Running(STATE_LOBBY_SEL) && selection != nullptr &&

@@ -111,8 +111,10 @@ TEST_F(LoginScript, AGoodLoginReachesTheChannelAndSwitchesThePasswordOn) {
 }
 
 TEST_F(LoginScript, RefusedLoginsShowTheirText) {
-    for (const auto& [scriptCase, text] :
+    for (const auto& refusal :
          {std::pair{"wrong", "帐号密码错误 请重新输入!"}, std::pair{"banned", "此帐号已被封!"}}) {
+        const std::string scriptCase = refusal.first;
+        const std::string text       = refusal.second;
         SCOPED_TRACE(scriptCase);
         Start(scriptCase);
         EXPECT_TRUE(RunUntil([&] { return BoxText() == text; })) << BoxText();

@@ -303,13 +303,16 @@ for _, id in ipairs({MSG.INTERACTION, MSG.PROP_ACTION, MSG.MONKEY_EXPRESSION,
 end
 
 -- The login: any account and password log in; the password is read and never kept or printed.
--- The reply carries version 10.211 and a player who has a character, named after the account.
+-- The reply carries version 10.211 and a player who has a character, named after the account;
+-- it says the account has a security password only when params.security_password is given
+-- (the server selection then offers to switch it on).
 -- The accounts "token" and "card" are first asked for a token code (1024, answered by 1025)
 -- or for three matrix-card cells (1026, answered by 1027); any answer is taken.
 local function accept_login(account)
   PROFILE_NICKNAME = account
   send(MSG.LOGIN_REPLY, function(w)
-    w:int(0):word(10):word(211):byte(0):byte(1):string(account):byte(1):byte(1)
+    w:int(0):word(10):word(211):byte(0):byte(1):string(account):byte(1)
+    w:byte(params.security_password and 1 or 0)
   end)
 end
 
