@@ -20,6 +20,11 @@
 #include "state/StateLobbySel.h"
 #include "testserver/TestServerProcess.h"
 
+// fontconfig keeps its configuration for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 namespace {
 
 constexpr auto WALK_LIMIT = std::chrono::seconds(60);
