@@ -163,6 +163,8 @@ public:
     std::array<uint8_t, 5>  m_stateBytes{0, 0, 255, 0, 0};  // lobby, hall, tutorial progress
     std::string             m_nickname;                     // up to 16 bytes
     uint8_t                 m_gender = 1;
+    uint8_t                 m_firstEntryNotice = 0;  // from the login reply
+    uint8_t                 m_hasCharacter     = 0;  // from the login reply
     std::string             m_replayName;
     uint8_t                 m_extraByte1 = 0;
     uint8_t                 m_extraByte2 = 0;

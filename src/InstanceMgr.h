@@ -22,6 +22,8 @@ public:
     INormalTimer* GetNormalTimer() const { return m_normalTimer.get(); }
     ILocalTime*   GetLocalTime() const { return m_localTime.get(); }
     INetHandler*  GetNetHandler() const { return m_netHandler.get(); }
+    // Replaces the connection (tests put a scripted one in its place).
+    void SetNetHandler(std::unique_ptr<INetHandler> handler) { m_netHandler = std::move(handler); }
 
 private:
     std::unique_ptr<INormalTimer> m_normalTimer;

@@ -12,6 +12,8 @@
 #include "platform/LogMgr.h"
 #include "state/StateDebugMenu.h"
 #include "state/StateSceneViewer.h"
+#include "state/StateLobbySel.h"
+#include "state/StateLogin.h"
 #include "system/UIPicPreloader.h"
 
 CStateMgr* g_pStateMgr                 = nullptr;
@@ -43,8 +45,8 @@ CStateMgr::CStateMgr() {
     // nothing, and a request for it is logged and ignored; a state that lands becomes
     // `m_table[id] = {"CStateX", MakeState<CStateX>};`. Ids without a row (5, 21, 22, 28) have
     // no state: switching there leaves the client without a state object.
-    m_table[1]  = {"CStateLogin", nullptr};
-    m_table[2]  = {"CStateLobbySel", nullptr};
+    m_table[1]  = {"CStateLogin", MakeState<CStateLogin>};
+    m_table[2]  = {"CStateLobbySel", MakeState<CStateLobbySel>};
     m_table[3]  = {"CStateLobby", nullptr};
     m_table[4]  = {"CStateMatchLobby", nullptr};
     m_table[6]  = {"CStateRoom", nullptr};

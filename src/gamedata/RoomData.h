@@ -61,4 +61,6 @@ public:
 
     uint8_t m_roomKind = 0;  // 1: a wedding room
     uint8_t m_dayFlag  = 1;  // 1: the day variant of a stage with two
+    uint8_t     m_stageVariant = 0;  // the login's go-ahead (2067) names the stage-12 variant
+    uint8_t     m_keyboard     = 1;  // the input device chosen: 1 keyboard, 0 dance mat
 };

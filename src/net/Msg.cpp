@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/Cipher.h"
 #include "platform/Gbk.h"
 
 CMsg::CMsg() : m_buf(MSG_HEADER_SIZE, 0) {
@@ -154,4 +155,10 @@ CMsg& MsgReadDword(CMsg& msg, uint32_t& value) {
 CMsg& MsgWriteByte(CMsg& msg, uint32_t value) {
     const uint8_t low = static_cast<uint8_t>(value & 0xFF);
     return msg.WriteData(&low, 1);
+}
+
+void CMsg::Wipe() {
+    if (m_buf.size() > MSG_HEADER_SIZE) {
+        WipeBytes(m_buf.data() + MSG_HEADER_SIZE, m_buf.size() - MSG_HEADER_SIZE);
+    }
 }

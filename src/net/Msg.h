@@ -41,6 +41,7 @@ public:
     CMsg& ReadString(char* buffer, size_t capacity);
 
     void Clear();  // the read position back to the start of the body
+    void Wipe();   // zeroes the body, for a message that carried a secret
 
     const uint8_t* GetBuff() const { return m_buf.data(); }  // the frame: header, then body
     size_t         GetSize() const { return m_buf.size(); }  // header and body

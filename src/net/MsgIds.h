@@ -88,6 +88,24 @@
     X(CALL, 2125)           /* result, caller, called, side, kind, message */         \
     X(VEVIV_CALL, 2134)     /* as CALL */                                             \
     X(STORAGE_EXPAND, 7008) /* uint32 200 the wardrobe, 400 the item bar */
+    X(LOGIN_REQUEST, 1000) /* account, password, version 10/211, a zero byte */       \
+    X(LOGIN_REPLY, 1001)                                                              \
+    X(CHANNEL_LIST_REQUEST, 1002)                                                     \
+    X(CHANNEL_ENTER, 1004) /* u16 server id, u16 channel number */                    \
+    X(CHANNEL_ENTER_REPLY, 1005)                                                      \
+    X(INPUT_DEVICE, 1007) /* u8: 1 keyboard, 0 dance mat */                           \
+    X(TUTORIAL_REQUEST, 1011)                                                         \
+    X(TUTORIAL_PROGRESS, 1012)                                                        \
+    X(SERVER_NAMES_REQUEST, 1018)                                                     \
+    X(SERVER_NAMES, 1019)                                                             \
+    X(LOGIN_TOKEN_ASK, 1024)                                                          \
+    X(LOGIN_TOKEN, 1025) /* the token's code */                                       \
+    X(LOGIN_CARD_ASK, 1026)                                                           \
+    X(LOGIN_CARD, 1027) /* the cells asked, the three codes joined */                 \
+    X(OPTIONS_REQUEST, 2041)                                                          \
+    X(OPTIONS, 2042)                                                                  \
+    X(LOGIN_ENTERED, 2066)                                                            \
+    X(LOGIN_GO_AHEAD, 2067) /* u8 the stage-12 variant switch */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

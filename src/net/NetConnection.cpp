@@ -1,6 +1,9 @@
 #include <asio.hpp>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 #include "KnownServers.h"
 #include "NetHandler.h"
@@ -11,56 +14,62 @@
 
 namespace {
 
-constexpr uint32_t CONNECT_TIMEOUT_MS = 10000;
-constexpr uint32_t CLOSE_FLUSH_MS     = 500;
+constexpr uint32_t CONNECT_TIMEOUT_MS       = 10000;
+constexpr uint32_t ASYNC_CONNECT_TIMEOUT_MS = 60000;
+constexpr uint32_t CLOSE_FLUSH_MS           = 500;
 
-class CNetConnection final : public INetHandler {
+// What a connect ends with: the link, or the reason (GBK) a person reads.
+struct LinkResult {
+    std::unique_ptr<CWireLink> link;
+    std::string                error;
+};
+
+// Lets another thread stop a connect that runs: Cancel stops its io_context.
+class CConnectCancel {
 public:
-    ~CNetConnection() override { Close(); }
-
-    bool Connect(const std::string& host, uint16_t port) override;
-    bool IsConnected() const override { return m_link != nullptr && m_link->IsConnected(); }
-    void Send(const CMsg& msg, int flag, int reserved) override;
-    void Pump() override;
-    void Close() override;
-
-    CNetHandlerList&   GetHandlerList() override { return m_handlers; }
-    const std::string& GetLastError() const override { return m_lastError; }
-    void               SetConnectTimeout(uint32_t ms) override { m_timeoutMs = ms; }
+    void Attach(asio::io_context* io) {
+        const std::lock_guard guard(m_lock);
+        m_io = io;
+        if (m_cancelled && io != nullptr) {
+            io->stop();
+        }
+    }
+    void Cancel() {
+        const std::lock_guard guard(m_lock);
+        m_cancelled = true;
+        if (m_io != nullptr) {
+            m_io->stop();
+        }
+    }
+    bool IsCancelled() const {
+        const std::lock_guard guard(m_lock);
+        return m_cancelled;
+    }
 
 private:
-    bool Refuse(const std::string& textUtf8, std::string_view detailUtf8 = {});
-
-    std::unique_ptr<CWireLink> m_link;
-    CNetHandlerList            m_handlers;
-    std::vector<CMsg>          m_deliver;  // reused by every Pump
-    std::string                m_lastError;
-    uint32_t                   m_timeoutMs  = CONNECT_TIMEOUT_MS;
-    uint32_t                   m_generation = 0;  // changes with every Close
-    bool                       m_pumping    = false;
+    mutable std::mutex m_lock;
+    asio::io_context*  m_io        = nullptr;
+    bool               m_cancelled = false;
 };
 
 // The text is a literal; the detail (a path, a system error) follows it where GBK can hold it.
-bool CNetConnection::Refuse(const std::string& textUtf8, std::string_view detailUtf8) {
-    m_lastError = Gbk(textUtf8);
+LinkResult Refused(const std::string& textUtf8, std::string_view detailUtf8 = {}) {
+    LinkResult result;
+    result.error = Gbk(textUtf8);
     if (const std::optional<std::string> detail = Utf8ToGbk(detailUtf8)) {
-        m_lastError += *detail;
+        result.error += *detail;
     }
-    return false;
+    return result;
 }
 
-bool CNetConnection::Connect(const std::string& host, uint16_t port) {
-    Close();
-    m_lastError.clear();
+// Connects, runs the handshake within the time-out and checks the key against the pins. Runs
+// on the caller's thread; the I/O thread starts only once the connection is sealed and its
+// key accepted.
+LinkResult EstablishLink(const std::string& host, uint16_t port, uint32_t timeoutMs,
+                         CConnectCancel* cancel) {
     char label[300];
     std::snprintf(label, sizeof(label), "server %s:%u", host.c_str(), static_cast<unsigned>(port));
-    if (!IsValidServerHost(host) || port == 0) {
-        MRV_LOG_ERROR("%s: not a server address", label);
-        return Refuse("服务器地址无效。");
-    }
 
-    // Connect and handshake on this thread, bounded by the time-out; the I/O thread starts only
-    // once the connection is sealed and its key is accepted.
     asio::io_context        io;
     asio::ip::tcp::resolver resolver(io);
     asio::ip::tcp::socket   socket(io);
@@ -119,7 +128,17 @@ bool CNetConnection::Connect(const std::string& host, uint16_t port) {
                                                       });
                                 });
         });
-    io.run_for(std::chrono::milliseconds(m_timeoutMs));
+    if (cancel != nullptr) {
+        cancel->Attach(&io);
+    }
+    io.run_for(std::chrono::milliseconds(timeoutMs));
+    if (cancel != nullptr) {
+        cancel->Attach(nullptr);
+        if (cancel->IsCancelled()) {
+            open = false;
+            fail("the attempt was closed");
+        }
+    }
     if (!open) {
         fail("no answer in time");
         resolver.cancel();
@@ -128,7 +147,7 @@ bool CNetConnection::Connect(const std::string& host, uint16_t port) {
         io.restart();
         io.run();
         MRV_LOG_ERROR("%s: cannot connect: %s", label, failure.c_str());
-        return Refuse("无法连接到服务器。");
+        return Refused("无法连接到服务器。");
     }
 
     // The pins live in the data folder; one another user controls cannot be trusted.
@@ -137,7 +156,7 @@ bool CNetConnection::Connect(const std::string& host, uint16_t port) {
     const std::optional<std::filesystem::path> dataDir = FindUserDir(UserDir::Data, &error);
     if (!dataDir) {
         MRV_LOG_ERROR("%s: connection refused: %s", label, error.c_str());
-        return Refuse("无法使用用户数据文件夹，连接已被拒绝：", error);
+        return Refused("无法使用用户数据文件夹，连接已被拒绝：", error);
     }
     const CKnownServers known(*dataDir / "known_servers");
     switch (known.Verify(host, port, key, &error)) {
@@ -154,14 +173,14 @@ bool CNetConnection::Connect(const std::string& host, uint16_t port) {
         case CKnownServers::Verdict::Unreadable:
             MRV_LOG_ERROR("%s: connection refused: the pinned server keys cannot be read: %s",
                           label, error.c_str());
-            return Refuse(
+            return Refused(
                 "无法读取已记录的服务器身份密钥（数据文件夹中的 known_servers 文件），"
                 "连接已被拒绝：",
                 error);
         case CKnownServers::Verdict::Changed:
             MRV_LOG_ERROR("%s: connection refused: the server's key %s is not the one pinned in %s",
                           label, ServerKeyToHex(key).c_str(), known.GetPath().string().c_str());
-            return Refuse(
+            return Refused(
                 "服务器的身份密钥与上次记录的不同，连接已被拒绝。若服务器确实更换了密钥，"
                 "请从数据文件夹的 known_servers 文件中删除它的那一行。");
     }
@@ -171,15 +190,114 @@ bool CNetConnection::Connect(const std::string& host, uint16_t port) {
     const auto          fd       = ec ? -1 : socket.release(ec);
     if (ec) {
         MRV_LOG_ERROR("%s: cannot take over the socket: %s", label, ec.message().c_str());
-        return Refuse("无法连接到服务器。");
+        return Refused("无法连接到服务器。");
     }
-    m_link = std::make_unique<CWireLink>(protocol, fd, std::move(session), std::move(early), label);
-    if (!m_link->IsConnected()) {
-        m_link.reset();
-        return Refuse("无法连接到服务器。");
+    LinkResult result;
+    result.link =
+        std::make_unique<CWireLink>(protocol, fd, std::move(session), std::move(early), label);
+    if (!result.link->IsConnected()) {
+        result.link.reset();
+        return Refused("无法连接到服务器。");
     }
     MRV_LOG_INFO("%s: connected", label);
+    return result;
+}
+
+// A connect running on a thread of its own; the main thread takes its result once done.
+struct ConnectAttempt {
+    CConnectCancel          cancel;
+    std::atomic<bool>       done{false};
+    LinkResult              result;  // written by the thread before done
+    std::thread             thread;
+};
+
+class CNetConnection final : public INetHandler {
+public:
+    ~CNetConnection() override { Close(); }
+
+    bool Connect(const std::string& host, uint16_t port) override;
+    bool IsConnected() const override {
+        Settle();
+        return m_link != nullptr && m_link->IsConnected();
+    }
+    bool ConnectAsync(const std::string& host, uint16_t port) override;
+    bool IsConnectPending() const override {
+        Settle();
+        return m_attempt != nullptr;
+    }
+    bool IsReadyForLogin() const override { return IsConnected(); }
+    void SetLoginPhase(bool on) override { m_loginPhase = on; }
+    bool IsLoginPhase() const override { return m_loginPhase; }
+    void Send(const CMsg& msg, int flag, int reserved) override;
+    void Pump() override;
+    void Close() override;
+
+    CNetHandlerList&   GetHandlerList() override { return m_handlers; }
+    const std::string& GetLastError() const override {
+        Settle();
+        return m_lastError;
+    }
+    void SetConnectTimeout(uint32_t ms) override { m_timeoutMs = ms; }
+
+private:
+    bool StartChecks(const std::string& host, uint16_t port);
+    void Settle() const;  // takes a finished attempt's link or reason
+
+    mutable std::unique_ptr<CWireLink>      m_link;
+    mutable std::unique_ptr<ConnectAttempt> m_attempt;
+    CNetHandlerList                         m_handlers;
+    std::vector<CMsg>                       m_deliver;  // reused by every Pump
+    mutable std::string                     m_lastError;
+    uint32_t                                m_timeoutMs  = CONNECT_TIMEOUT_MS;
+    uint32_t                                m_generation = 0;  // changes with every Close
+    bool                                    m_pumping    = false;
+    bool                                    m_loginPhase = false;
+};
+
+// Closes what there is and checks the address; false (with the reason) for a bad one.
+bool CNetConnection::StartChecks(const std::string& host, uint16_t port) {
+    Close();
+    m_lastError.clear();
+    if (!IsValidServerHost(host) || port == 0) {
+        MRV_LOG_ERROR("server %s:%u: not a server address", host.c_str(),
+                      static_cast<unsigned>(port));
+        m_lastError = Gbk("服务器地址无效。");
+        return false;
+    }
     return true;
+}
+
+bool CNetConnection::Connect(const std::string& host, uint16_t port) {
+    if (!StartChecks(host, port)) {
+        return false;
+    }
+    LinkResult result = EstablishLink(host, port, m_timeoutMs, nullptr);
+    m_link            = std::move(result.link);
+    m_lastError       = std::move(result.error);
+    return m_link != nullptr;
+}
+
+bool CNetConnection::ConnectAsync(const std::string& host, uint16_t port) {
+    if (!StartChecks(host, port)) {
+        return false;
+    }
+    m_attempt                    = std::make_unique<ConnectAttempt>();
+    ConnectAttempt* const attempt = m_attempt.get();
+    attempt->thread               = std::thread([attempt, host, port] {
+        attempt->result = EstablishLink(host, port, ASYNC_CONNECT_TIMEOUT_MS, &attempt->cancel);
+        attempt->done.store(true, std::memory_order_release);
+    });
+    return true;
+}
+
+void CNetConnection::Settle() const {
+    if (m_attempt == nullptr || !m_attempt->done.load(std::memory_order_acquire)) {
+        return;
+    }
+    m_attempt->thread.join();
+    m_link      = std::move(m_attempt->result.link);
+    m_lastError = std::move(m_attempt->result.error);
+    m_attempt.reset();
 }
 
 void CNetConnection::Send(const CMsg& msg, int /*flag*/, int /*reserved*/) {
@@ -188,12 +306,14 @@ void CNetConnection::Send(const CMsg& msg, int /*flag*/, int /*reserved*/) {
                       static_cast<unsigned>(msg.GetID()));
         return;
     }
+    Settle();
     if (m_link != nullptr) {
         m_link->Send(msg);
     }
 }
 
 void CNetConnection::Pump() {
+    Settle();
     if (m_link == nullptr || !m_link->HasReceived() || m_pumping) {
         return;
     }
@@ -214,6 +334,11 @@ void CNetConnection::Pump() {
 
 void CNetConnection::Close() {
     ++m_generation;
+    if (m_attempt != nullptr) {
+        m_attempt->cancel.Cancel();
+        m_attempt->thread.join();
+        m_attempt.reset();  // a link it made meanwhile closes with it
+    }
     if (m_link != nullptr) {
         m_link->Close(CLOSE_FLUSH_MS);
         m_link.reset();

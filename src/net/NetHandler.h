@@ -26,6 +26,17 @@ public:
     // when no sealed connection was made; GetLastError then holds a text a person can read.
     virtual bool Connect(const std::string& host, uint16_t port) = 0;
     virtual bool IsConnected() const                             = 0;
+    // Starts connecting and returns at once; false when no attempt could start (the address is
+    // not a server's). While it runs IsConnectPending holds; it ends connected or, with
+    // GetLastError set, unconnected. Close ends it. The attempt has a generous bound of its
+    // own; callers that wait on a person keep their own, shorter time-out.
+    virtual bool ConnectAsync(const std::string& host, uint16_t port) = 0;
+    virtual bool IsConnectPending() const                              = 0;
+    // Sealed, its key accepted: the login request may go.
+    virtual bool IsReadyForLogin() const = 0;
+    // The login state marks the time from its connect to its request; nothing else reads it.
+    virtual void SetLoginPhase(bool on) = 0;
+    virtual bool IsLoginPhase() const   = 0;
     // Flag 1 sends at once; 0 may wait for the end of the frame (this connection sends both at
     // once). Order is kept. A bad message (a write overflowed it) is logged and not sent.
     virtual void Send(const CMsg& msg, int flag, int reserved = 0) = 0;

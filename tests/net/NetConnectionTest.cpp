@@ -459,3 +459,56 @@ TEST_F(NetConnection, AHalfFrameTimesOutOnTheClientsClock) {
 }
 
 }  // namespace
+
+namespace {
+
+// Waits on the wall clock for a connect running on its own thread.
+bool WaitSettled(INetHandler& client) {
+    return WaitFor([&] { return !client.IsConnectPending(); });
+}
+
+}  // namespace
+
+TEST_F(NetConnection, AConnectThatStartsAtOnceEndsConnectedRefusedOrClosed) {
+    // A sound server: pending, then ready for the login.
+    ASSERT_TRUE(m_client->ConnectAsync("127.0.0.1", m_listener.GetPort()));
+    ASSERT_TRUE(WaitSettled(*m_client));
+    EXPECT_TRUE(m_client->IsConnected());
+    EXPECT_TRUE(m_client->IsReadyForLogin());
+    m_peer = m_listener.WaitPeer(WAIT_MS);
+    ASSERT_NE(m_peer, nullptr);
+    m_client->Send(Numbered(7, 1), 1);
+    CMsg got;
+    ASSERT_TRUE(m_peer->Receive(got, WAIT_MS));
+    EXPECT_EQ(got.GetID(), 7);
+
+    // Nothing listening: the attempt ends unconnected, with a reason.
+    uint16_t freePort = 0;
+    {
+        asio::io_context        io;
+        asio::ip::tcp::acceptor probe(io, {asio::ip::make_address("127.0.0.1"), 0});
+        freePort = probe.local_endpoint().port();
+    }
+    ASSERT_TRUE(m_client->ConnectAsync("127.0.0.1", freePort));
+    EXPECT_FALSE(m_client->IsConnected()) << "the old connection went first";
+    ASSERT_TRUE(WaitSettled(*m_client));
+    EXPECT_FALSE(m_client->IsConnected());
+    EXPECT_FALSE(m_client->GetLastError().empty());
+
+    // A server that never answers keeps it pending until Close ends it.
+    asio::io_context        io;
+    asio::ip::tcp::acceptor silent(io, {asio::ip::make_address("127.0.0.1"), 0});
+    ASSERT_TRUE(m_client->ConnectAsync("127.0.0.1", silent.local_endpoint().port()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(m_client->IsConnectPending());
+    m_client->Close();
+    EXPECT_FALSE(m_client->IsConnectPending());
+    EXPECT_FALSE(m_client->IsConnected());
+
+    // A bad address starts nothing.
+    EXPECT_FALSE(m_client->ConnectAsync("bad host", 7000));
+    EXPECT_FALSE(m_client->IsConnectPending());
+
+    m_client->SetLoginPhase(true);
+    EXPECT_TRUE(m_client->IsLoginPhase());
+}

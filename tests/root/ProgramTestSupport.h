@@ -35,7 +35,7 @@ protected:
             "TheBossDlg",     "virus",          "PetInfoDlg",   "angel",
             "RefineDlg",      "CertificateDlg", "PiecesDlg",    "TreasureHouse",
             "RightsGame",     "ChibangDlg",     "BangleSystem", "LoveTreeSys",
-            "CohabitDlg",
+            "CohabitDlg",     "login",
         };
         CPackBuilder builder;
         std::string  error;
@@ -48,6 +48,11 @@ protected:
                 ASSERT_TRUE(builder.AddFile(path, bytes, EntryStore::Plain, 0, &error)) << error;
             }
         }
+        // The login screen the client starts on: its controls are found by name or not at all.
+        ASSERT_TRUE(builder.AddFile("UI\\Login\\MrvLogin.xml",
+                                    "<?xml version=\"1.0\" encoding=\"GB2312\"?><Screen name=\"Login\"/>",
+                                    EntryStore::Plain, 0, &error))
+            << error;
         ASSERT_TRUE(builder.Write(folder, &error)) << error;
     }
 

@@ -105,9 +105,9 @@ TEST_F(StateMgrTest, AStateNotWrittenYetIsLoggedAndIgnored) {
     EXPECT_TRUE(m_ui.calls.empty());
     EXPECT_NE(ReadWholeFile(m_home / "log.xml").find("CStateLobby"), std::string::npos);
 
-    // The router's own start asks for the login state, which has no class yet either.
+    // The router's own start asks for the login state, which exists.
     m_mgr->RegisterRouter();
-    EXPECT_EQ(m_mgr->GetRequestedId(), 0);
+    EXPECT_EQ(m_mgr->GetRequestedId(), STATE_LOGIN);
 }
 
 TEST_F(StateMgrTest, TheCommandLineStartsADeveloperStateInsteadOfTheLogin) {

@@ -320,7 +320,7 @@ TEST_F(TestServer, TheSandboxServesConfigurationChannelsPasswordAndChatEchoes) {
     SetGameLinks(std::move(links));
     songs.SendConfigRequest();
     songs.RequestJudgeScript();
-    client->Send(CMsg(2041), 1);
+    client->Send(CMsg(MSG_CHANNEL_LIST_REQUEST), 1);
     for (const char* password : {"nope", "123456"}) {
         CMsg check(MSG_SECURITY_PASSWORD);
         check << "acct" << Md5Hex(password, std::strlen(password));
@@ -334,12 +334,14 @@ TEST_F(TestServer, TheSandboxServesConfigurationChannelsPasswordAndChatEchoes) {
     MsgWriteByte(whisper, 0);
     client->Send(whisper, 1);
     ASSERT_TRUE(PumpUntil({self}, [&] {
-        return songs.GetVersion() == 1 && songs.HasJudgeScript() && channels.GetChannelCount(0) == 3 &&
+        return songs.GetVersion() == 1 && songs.HasJudgeScript() && channels.GetChannelCount(3) == 1 &&
                passwordResults.size() == 2 && chatLines.size() == 2;
     })) << server.GetOutput();
     SetGameLinks({});
     EXPECT_EQ(passwordResults, (std::vector<uint8_t>{1, 0}));
-    EXPECT_EQ(channels.GetChannelCount(1), 2);
+    EXPECT_EQ(channels.GetChannelCount(0), 3);
+    EXPECT_EQ(channels.GetChannelCount(1), 3);  // channel 1 is a gap
+    EXPECT_FALSE(channels.IsChannelReal(1, 1));
     EXPECT_EQ(songs.GetScenes(), std::vector<int32_t>{1});
     std::string sender, text;
     chatLines[0] >> sender >> text;

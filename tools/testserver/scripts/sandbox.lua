@@ -45,30 +45,16 @@ local OPTION_BYTES = #DEFAULT_OPTIONS
 
 local options = DEFAULT_OPTIONS
 
--- The channel list: two servers with three and two channels, in the sandbox's one area.
-local function send_channel_list()
-  local channels = {{0, 0, gbk("新手频道")}, {0, 1, gbk("自由频道")}, {0, 2, gbk("竞技频道")},
-                    {1, 0, gbk("休闲一")}, {1, 1, gbk("休闲二")}}
-  send(MSG.CHANNEL_LIST, function(w)
-    w:int(#channels):byte(0)
-    for _, c in ipairs(channels) do
-      w:short(c[1]):word(c[2]):string(c[3]):int(0):int(0):int(0):int(0)
-    end
-    w:string(gbk("沙盒区"))
-  end)
-end
-
 -- The server-selection screen asks for the options with 2041; 2042 carries the result (0)
--- and the block, and the channel list follows.
-on(2041, function(m)
+-- and the block.
+on(MSG.OPTIONS_REQUEST, function(m)
   m:done()
-  send(2042, function(w)
+  send(MSG.OPTIONS, function(w)
     w:dword(0)
     for i = 1, OPTION_BYTES do
       w:byte(options[i])
     end
   end)
-  send_channel_list()
 end)
 
 -- The options dialog saves the block with 2039; it is kept for this session.
@@ -251,11 +237,14 @@ on(MSG.SERVER_CONFIG_REQUEST, function(m)
   end
 end)
 
--- The judge script, whole in one chunk.
+-- The judge script, in two chunks: the first announces the whole size.
 on(MSG.JUDGE_SCRIPT_REQUEST, function(m)
   m:done()
   local script = "return function(perfect, good, bad, miss) return perfect * 2 + good end"
-  send(MSG.JUDGE_SCRIPT_CHUNK, function(w) w:int(1):int(#script):int(#script):bytes(script) end)
+  local half = math.floor(#script / 2)
+  local first, second = string.sub(script, 1, half), string.sub(script, half + 1)
+  send(MSG.JUDGE_SCRIPT_CHUNK, function(w) w:int(0):int(#script):int(#first):bytes(first) end)
+  send(MSG.JUDGE_SCRIPT_CHUNK, function(w) w:int(1):int(#second):bytes(second) end)
 end)
 
 -- The security password: the sandbox account's password is params.security_password (default
@@ -330,3 +319,106 @@ after(9000, function()
 end)
 on(MSG.BANNER_DONE, function(m) m:done() end)
 on(MSG.STORAGE_EXPAND, function(m) m:dword("size") m:done() end)
+-- The login: any account and password log in; the password is read and never kept or printed.
+-- The reply carries version 10.211 and a player who has a character, named after the account;
+-- it says the account has a security password only when params.security_password is given
+-- (the server selection then offers to switch it on).
+-- The accounts "token" and "card" are first asked for a token code (1024, answered by 1025)
+-- or for three matrix-card cells (1026, answered by 1027); any answer is taken.
+local function accept_login(account)
+  PROFILE_NICKNAME = account
+  send(MSG.LOGIN_REPLY, function(w)
+    w:int(0):word(10):word(211):byte(0):byte(1):string(account):byte(1)
+    w:byte(params.security_password and 1 or 0)
+  end)
+end
+
+on(MSG.LOGIN_REQUEST, function(m)
+  local account = m:string("account")
+  m:string("password")
+  m:word("version major", 10)
+  m:word("version minor", 211)
+  m:byte("reserved", 0)
+  m:done()
+  if account == "token" then
+    on(MSG.LOGIN_TOKEN, function(t)
+      t:string("code")
+      t:done()
+      accept_login(account)
+    end)
+    send(MSG.LOGIN_TOKEN_ASK)
+  elseif account == "card" then
+    on(MSG.LOGIN_CARD, function(c)
+      c:string("cells", "A1B2C3")
+      c:string("codes")
+      c:done()
+      accept_login(account)
+    end)
+    send(MSG.LOGIN_CARD_ASK, {"string", "A1B2C3"})
+  else
+    accept_login(account)
+  end
+end)
+
+on(MSG.LOGIN_ENTERED, function(m)
+  m:done()
+  send(MSG.LOGIN_GO_AHEAD, {"byte", 0})
+end)
+
+-- The servers: four of them, named by 1019's fifty names.
+local SERVER_NAMES = {gbk("星光服务器"), gbk("彩虹服务器"), gbk("月光服务器"), gbk("晨曦服务器")}
+on(MSG.SERVER_NAMES_REQUEST, function(m)
+  m:done()
+  send(MSG.SERVER_NAMES, function(w)
+    for i = 1, 50 do
+      w:string(SERVER_NAMES[i] or "")
+    end
+  end)
+end)
+
+-- The channel list in two parts: server 0's three channels (the third full), then the rest,
+-- with server 1 missing its channel 1. Capacity 100 everywhere.
+local CHANNEL_PARTS = {
+  {{0, 0, gbk("新手频道"), 12}, {0, 1, gbk("自由频道"), 85}, {0, 2, gbk("竞技频道"), 100}},
+  {{1, 0, gbk("休闲一"), 0}, {1, 2, gbk("休闲三"), 40}, {2, 0, gbk("双倍经验"), 30},
+   {3, 0, gbk("夜猫频道"), 5}},
+}
+local FULL = {}
+for _, part in ipairs(CHANNEL_PARTS) do
+  for _, c in ipairs(part) do
+    if c[4] >= 100 then FULL[c[1] * 1000 + c[2]] = true end
+  end
+end
+
+on(MSG.CHANNEL_LIST_REQUEST, function(m)
+  m:done()
+  for i, part in ipairs(CHANNEL_PARTS) do
+    send(MSG.CHANNEL_LIST, function(w)
+      w:int(#part):byte(i < #CHANNEL_PARTS and 1 or 0)
+      for _, c in ipairs(part) do
+        local bonus = c[1] == 2 and 2 or 1
+        w:short(c[1]):word(c[2]):string(c[3]):int(100):int(c[4]):int(bonus):int(0)
+      end
+      w:string(gbk("沙盒区"))
+    end)
+  end
+end)
+
+-- Entering a channel: 0, or -1 with the reason -1 for a full one.
+on(MSG.CHANNEL_ENTER, function(m)
+  local server = m:word("server")
+  local channel = m:word("channel")
+  m:done()
+  if FULL[server * 1000 + channel] then
+    send(MSG.CHANNEL_ENTER_REPLY, {"int", -1, "int", -1})
+  else
+    send(MSG.CHANNEL_ENTER_REPLY, {"int", 0})
+  end
+end)
+
+on(MSG.INPUT_DEVICE, function(m) m:byte("device") m:done() end)
+on(2100, function(m) m:done() end)  -- the heartbeat, once a minute after the login
+on(MSG.TUTORIAL_REQUEST, function(m)
+  m:done()
+  send(MSG.TUTORIAL_PROGRESS, {"byte", 4})
+end)

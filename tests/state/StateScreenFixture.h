@@ -1,0 +1,83 @@
+#pragma once
+
+// A state's screen on the real UI manager (recording device, sample layouts as loose files),
+// with a scripted connection, the managers the login and the server selection touch, and the
+// client clock driven by hand.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "2DControl/CtlButton.h"
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEditText.h"
+#include "BackgroundMgr.h"
+#include "ContentLayouts.h"
+#include "DialogFixture.h"
+#include "FakeNetHandler.h"
+#include "GameConfig.h"
+#include "InstanceMgr.h"
+#include "StateMgr.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "gamedata/ChannelList.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/RoomData.h"
+#include "gamedata/SongListMgr.h"
+#include "net/Msg.h"
+#include "platform/Gbk.h"
+
+class CStateScreenFixture : public CDialogFixture {
+protected:
+    CStateScreenFixture()
+        : m_configEnv("XDG_CONFIG_HOME", (m_dir.Path() / "config").string()),
+          m_dataEnv("XDG_DATA_HOME", (m_dir.Path() / "data").string()),
+          m_stateEnv("XDG_STATE_HOME", (m_dir.Path() / "state").string()) {
+        auto net = std::make_unique<CFakeNetHandler>();
+        m_net    = net.get();
+        m_instance.SetNetHandler(std::move(net));
+        m_config.ApplyCommandToken(0, "127.0.0.1");
+        m_config.ApplyCommandToken(1, "9000");
+        GameLinks links;
+        links.send = [](const CMsg& msg, int flag) {
+            g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
+        };
+        SetGameLinks(std::move(links));
+    }
+    ~CStateScreenFixture() override { SetGameLinks({}); }
+
+    void Install(const std::string& layout) {
+        InstallContentLayout(MRV_CONTENT_DIR, layout, m_dir.Path());
+    }
+    void Type(const std::string& name, const std::string& text) {
+        auto* const edit = m_ui.FindControlAs<Ctl2D::CCtlEdit>(name);
+        ASSERT_NE(edit, nullptr) << name;
+        edit->GetTextEngine()->SetText(text.c_str());
+    }
+    void Click(const std::string& name) {
+        Ctl2D::CCtlEventSink* const control = m_ui.FindControl(name);
+        ASSERT_NE(control, nullptr) << name;
+        control->m_onCommand.Invoke(Ctl2D::CTL_CODE_CLICK, control, 0);
+    }
+    Ctl2D::CCtl3StateButton* Check(const std::string& name) {
+        return m_ui.FindControlAs<Ctl2D::CCtl3StateButton>(name);
+    }
+    // The open box's text in UTF-8; "" when none is open.
+    std::string BoxText() const {
+        return m_ui.GetMessageBox() != nullptr ? GbkToUtf8(m_ui.GetMessageBox()->GetText()) : "";
+    }
+    int32_t BoxKind() const {
+        return m_ui.GetMessageBox() != nullptr ? m_ui.GetMessageBox()->GetKind() : -1;
+    }
+
+    CScopedEnv       m_configEnv;
+    CScopedEnv       m_dataEnv;
+    CScopedEnv       m_stateEnv;
+    CInstanceMgr     m_instance;
+    CFakeNetHandler* m_net = nullptr;
+    CGameConfig      m_config;
+    CRoomData        m_room;
+    CChannelList     m_channels;
+    CBackgroundMgr   m_background;
+    CStateMgr        m_states;
+};
