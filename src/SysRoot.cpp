@@ -605,11 +605,17 @@ void CSysRoot::OnCloseRequest() {
     // ask, and until it exists the client closes at once.
     const int32_t state = g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : STATE_NONE;
     if (state == STATE_LOGIN || state == STATE_LOBBY_SEL || state == STATE_MATCH_LOBBY) {
-        g_pStateMgr->SetPopup(QUIT_POPUP_SLOT, std::make_unique<CQiutDlg>());
+        OpenQuitPrompt();
         return;
     }
     if (g_pWindowWnd != nullptr) {
         g_pWindowWnd->PostDestroy();
+    }
+}
+
+void CSysRoot::OpenQuitPrompt() {
+    if (g_pStateMgr != nullptr && g_pStateMgr->GetPopup(QUIT_POPUP_SLOT) == nullptr) {
+        g_pStateMgr->SetPopup(QUIT_POPUP_SLOT, std::make_unique<CQiutDlg>());
     }
 }
 

@@ -96,6 +96,8 @@ public:
     // The window's close request: a busy state quits once it is done; the login, server and
     // match lobby screens open the quit prompt; elsewhere the client leaves at once.
     void OnCloseRequest();
+    // Opens the quit prompt unless it is already open: repeated requests ask once.
+    static void OpenQuitPrompt();
 
     bool        IsActive() const { return m_active != 0; }
     bool        IsStarted() const { return m_started != 0; }

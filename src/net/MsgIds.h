@@ -87,7 +87,7 @@
     X(BANNER_DONE, 2056)    /* no fields: the player's own banner has run */          \
     X(CALL, 2125)           /* result, caller, called, side, kind, message */         \
     X(VEVIV_CALL, 2134)     /* as CALL */                                             \
-    X(STORAGE_EXPAND, 7008) /* uint32 200 the wardrobe, 400 the item bar */
+    X(STORAGE_EXPAND, 7008) /* uint32 200 the wardrobe, 400 the item bar */           \
     X(LOGIN_REQUEST, 1000) /* account, password, version 10/211, a zero byte */       \
     X(LOGIN_REPLY, 1001)                                                              \
     X(CHANNEL_LIST_REQUEST, 1002)                                                     \

@@ -15,7 +15,6 @@
 #include "SysRoot.h"
 #include "dialog/notice/JuZhenKaDlg.h"
 #include "dialog/notice/LingPaiDlg.h"
-#include "dialog/notice/QiutDlg.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/PostCache.h"
 #include "gamedata/RoomData.h"
@@ -234,9 +233,7 @@ void CStateLogin::OnEditEnter(Ctl2D::CCtlEventSink* /*sender*/) {
 void CStateLogin::OnQuitClick(int32_t /*code*/, Ctl2D::CCtlEventSink* /*sender*/,
                               uint32_t /*point*/) {
     // The same prompt as closing the window: OK ends the client, Cancel closes it.
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->SetPopup(CSysRoot::QUIT_POPUP_SLOT, std::make_unique<CQiutDlg>());
-    }
+    CSysRoot::OpenQuitPrompt();
 }
 
 void CStateLogin::ResetConnection() {

@@ -89,14 +89,7 @@ protected:
     static std::filesystem::path Content() { return MRV_CONTENT_DIR; }
 
     // The sample layout, converted to GBK as the data builder does.
-    void PrepareLayout(const std::string& path) {
-        const std::string utf8 = ReadWholeFile(Content() / "pack" / "Datas" / "UI" / path);
-        const std::optional<std::string> gbk = Utf8ToGbk(utf8);
-        ASSERT_TRUE(gbk.has_value()) << path;
-        const std::filesystem::path file = m_dir.Path() / "Datas" / "UI" / path;
-        std::filesystem::create_directories(file.parent_path());
-        WriteWholeFile(file, *gbk);
-    }
+    void PrepareLayout(const std::string& path) { InstallContentLayout(Content(), path, m_dir.Path()); }
     void PrepareSet(const std::string& set) {
         std::string  error;
         PicSetSource source;

@@ -277,7 +277,9 @@ TEST_F(Entry, AStateTokenAfterTheFourthStartsADeveloperState) {
 TEST_F(Entry, ACleanRunCreatesAndDeletesTheManagersInOrderAndDeletesTheLogAndLock) {
     MakePack(m_game.Path());
     EXPECT_EQ(RunEntry({"127.0.0.1", "9000", "0", "1"}, Options(3)), ENTRY_EXIT_CLEAN);
-    EXPECT_EQ(m_frames, 3);
+    // The close on the login screen asks the quit prompt, which without its layout in this
+    // pack cannot be answered and quits in the next frame.
+    EXPECT_EQ(m_frames, 4);
     EXPECT_TRUE(m_errors.empty()) << m_errors.front();
     EXPECT_TRUE(m_logDuringRun);
     EXPECT_TRUE(m_stateMgrDuringRun) << "the game manager came up with the state manager";

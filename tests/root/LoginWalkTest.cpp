@@ -18,6 +18,7 @@
 #include "platform/RenderDeviceRecording.h"
 #include "platform/MrvException.h"
 #include "state/StateLobbySel.h"
+#include "system/WindowWnd.h"
 #include "testserver/TestServerProcess.h"
 
 // fontconfig keeps its configuration for the life of the process.
@@ -141,10 +142,10 @@ TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginToItsRequestForTheHall) {
             case Step::Done:
                 break;
         }
-        if (step == Step::Done || std::chrono::steady_clock::now() > deadline) {
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
+        // Closing the window here would open the quit prompt; end the run as its OK does.
+        if ((step == Step::Done || std::chrono::steady_clock::now() > deadline) &&
+            g_pWindowWnd != nullptr) {
+            g_pWindowWnd->PostDestroy();
         }
     };
     const int code =
