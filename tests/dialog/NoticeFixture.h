@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ContentLayouts.h"
 #include "DialogFixture.h"
 #include "PicSetCompiler.h"
 #include "dialog/notice/NoticePainter.h"
@@ -89,7 +90,9 @@ protected:
     static std::filesystem::path Content() { return MRV_CONTENT_DIR; }
 
     // The sample layout, converted to GBK as the data builder does.
-    void PrepareLayout(const std::string& path) { InstallContentLayout(Content(), path, m_dir.Path()); }
+    void PrepareLayout(const std::string& path) {
+        InstallContentLayout(Content(), path, m_dir.Path());
+    }
     void PrepareSet(const std::string& set) {
         std::string  error;
         PicSetSource source;
