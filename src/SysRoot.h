@@ -42,6 +42,7 @@ class CChatSysMgr;
 class CChatExprParser;
 class CChannelList;
 class CSongListMgr;
+class CEffectMgr;
 union SDL_Event;
 
 // How a run is set up; the defaults are the client's. Tests draw on the recording device, end
@@ -137,6 +138,7 @@ private:
     std::unique_ptr<CChatExprParser>  m_chatExprParser;
     std::unique_ptr<CChannelList>     m_channelList;
     std::unique_ptr<CSongListMgr>     m_songListMgr;
+    std::unique_ptr<CEffectMgr>       m_effectMgr;
     // Made on the render system's device once it exists, released before it.
     std::unique_ptr<CTextureMgr> m_textureMgr;
 };
