@@ -104,6 +104,9 @@ bool CEffectMgr::LoadResourceLists() {
         m_meshes[i].motion          = motion;
         if (mesh != nullptr && hrc != nullptr) {
             m_meshes[i].node = CModelNode::New(mesh, hrc);  // adopts both
+            if (m_meshes[i].node != nullptr) {
+                m_meshes[i].node->m_externalMatrix = 1;  // each particle gives its own matrix
+            }
         } else {
             if (mesh != nullptr) {
                 mesh->Release();
@@ -159,8 +162,17 @@ bool CEffectMgr::LoadEft(std::string_view fileName, int32_t number) {
                       fileName.data(), number);
         return false;
     }
+    return LoadEftImage(m_fileBuffer, number, fileName);
+}
+
+bool CEffectMgr::LoadEftImage(std::span<const uint8_t> bytes, int32_t number,
+                              std::string_view fileName) {
+    const Lock lock(m_lock);
+    if (number < 0 || number >= EFFECT_DEFINITIONS) {
+        return false;
+    }
     std::string error;
-    if (!ReadEftImage(m_fileBuffer, &m_defs[number], &m_lastTransform, &error)) {
+    if (!ReadEftImage(bytes, &m_defs[number], &m_lastTransform, &error)) {
         MRV_LOG_ERROR("effect file %.*s (effect %d) refused, the definition stays: %s",
                       static_cast<int>(fileName.size()), fileName.data(), number, error.c_str());
         return false;

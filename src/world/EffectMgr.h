@@ -88,6 +88,8 @@ public:
     void LoadAll();
     bool LoadResourceLists();                             // false when a list file is missing
     bool LoadEft(std::string_view fileName, int32_t number);  // false when missing or refused
+    // An effect file's bytes as LoadEft reads them; the name is for the log.
+    bool LoadEftImage(std::span<const uint8_t> bytes, int32_t number, std::string_view fileName);
     void ReleaseResourceLists();
 
     // The id, or -1 when none is free.

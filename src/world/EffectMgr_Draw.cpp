@@ -224,8 +224,8 @@ void CEffectMgr::DrawMesh(CRenderDevice& device, EffectRecord& record) {
     if (entry.motion != nullptr) {
         node.PlayMotion(entry.motion, p.meshLoops != 0, false, p.meshTime, p.meshTime);
     }
+    // The mesh keeps its own materials; colour 1 reaches it as the texture factor.
     CMeshInstance* const mesh = node.GetInstance();
-    mesh->SetTint(p.colour1);
     if (p.frameCount > 0) {
         mesh->SetTexture(FrameTexture(p));
     }
@@ -234,7 +234,6 @@ void CEffectMgr::DrawMesh(CRenderDevice& device, EffectRecord& record) {
     node.Update();
     mesh->Render();
     mesh->ForEachPart();
-    mesh->ClearTint();
     mesh->ClearTextureSwaps();
     device.SetRenderState(RenderState::TextureFactor, 0);
 }
