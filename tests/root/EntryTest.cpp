@@ -49,6 +49,7 @@
 #include "system/UIPicMgr.h"
 #include "system/UIPicPreloader.h"
 #include "system/WindowWnd.h"
+#include "world/EffectMgr.h"
 
 // fontconfig keeps its configuration for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
@@ -61,13 +62,13 @@ const std::vector<std::string> CREATION_ORDER = {
     "CLogMgr",         "CWindowWnd",       "CRenderSysD3D",  "CInstanceMgr",   "CCameraMgr",
     "CInputMgrDInput", "CUIPicMgr",        "CFontMgr",       "IFontFactory",   "CMrvUIMgr",
     "CResourceMgr",    "CMyItemList",      "CPlayerInfoMgr", "CVevivStarData", "CFriendNameList",
-    "CChatSysMgr",     "CItemInfoMgr",     "CSysMusic",      "CSoundMgr",      "CRoomData",
-    "CChatExprParser", "CChannelList",     "CMailCache",     "CPostCache",     "CSongListMgr",
+    "CChatSysMgr",     "CItemInfoMgr",     "CSysMusic",      "CSoundMgr",      "CEffectMgr",
+    "CRoomData",       "CChatExprParser", "CChannelList",     "CMailCache",     "CPostCache",     "CSongListMgr",
     "CUIPicPreloader", "CRecommendClient", "CCursorMgr",     "CProifoTable",   "CDialogRequest",
 };
 const std::vector<std::string> DELETION_ORDER = {
     "CCursorMgr",      "CSongListMgr",     "CMailCache",      "CPostCache",      "CRoomData",
-    "CMyItemList",     "CResourceMgr",     "CMrvUIMgr",       "CFontMgr",        "CUIPicMgr",
+    "CMyItemList",     "CEffectMgr",       "CResourceMgr",     "CMrvUIMgr",       "CFontMgr",        "CUIPicMgr",
     "CInputMgrDInput", "CInstanceMgr",     "CCameraMgr",      "CRenderSysD3D",   "CWindowWnd",
     "CSoundMgr",       "CLogMgr",          "CChatExprParser", "CChannelList",    "CSysMusic",
     "CItemInfoMgr",    "CPlayerInfoMgr",   "CVevivStarData",  "CFriendNameList", "CChatSysMgr",
@@ -104,6 +105,7 @@ std::vector<std::string> LiveGlobals() {
         {"chat text", g_pChatExprParser},
         {"channel list", g_pChannelList},
         {"song lists", g_pSongListMgr},
+        {"effect manager", g_pEffectMgr},
         {"texture manager", g_pTextureMgr},
         {"picture manager", g_pUIPicMgr},
         {"font manager", g_pFontMgr},
