@@ -40,8 +40,8 @@ bool LoadSamples(CEffectMgr& mgr, std::string* error) {
 }
 
 void BM_EffectsTickAndPasses(benchmark::State& state) {
-    CRenderSysD3D render;
-    auto          device    = std::make_unique<CRecordingDevice>();
+    CRenderSysD3D     render;
+    auto              device    = std::make_unique<CRecordingDevice>();
     CRecordingDevice& recording = *device;
     render.InitializeWithDevice(std::move(device));
     CMtRandom  random;
@@ -59,8 +59,8 @@ void BM_EffectsTickAndPasses(benchmark::State& state) {
         const float   x     = static_cast<float>(i % 10) * 30 - 135;
         const float   z     = static_cast<float>(i / 10) * 30;
         const void*   owner = pass == 3 || pass == 5 ? &window : nullptr;
-        if (mgr.CreateInstance(numbers[i % 8], {x, 0, z}, {}, {3, 3, 3}, nullptr, pass, 0,
-                               nullptr, nullptr, owner) < 0) {
+        if (mgr.CreateInstance(numbers[i % 8], {x, 0, z}, {}, {3, 3, 3}, nullptr, pass, 0, nullptr,
+                               nullptr, owner) < 0) {
             state.SkipWithError("no effect id");
             return;
         }

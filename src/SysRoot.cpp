@@ -257,7 +257,11 @@ void CSysRoot::CreateSubsystems() {
         {21, "CSoundMgr", [](CSysRoot& r) { r.m_soundMgr = std::make_unique<CSoundMgr>(); }},
         {22, "CEffectMgr",
          [](CSysRoot& r) {
-             r.m_effectMgr = std::make_unique<CEffectMgr>();
+             // Effects tick on the program clock, which capture mode steps by hand.
+             r.m_effectMgr = std::make_unique<CEffectMgr>(nullptr, [] {
+                 return g_pInstanceMgr != nullptr ? g_pInstanceMgr->GetLocalTime()->GetTime()
+                                                  : ClockNowMs();
+             });
              r.m_effectMgr->SetKindFilter(EffectKindAllowed);
          }},
         {23, "CRoomData", [](CSysRoot& r) { r.m_roomData = std::make_unique<CRoomData>(); }},

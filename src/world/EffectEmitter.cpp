@@ -8,10 +8,10 @@ CEffectEmitter::~CEffectEmitter() {
     }
 }
 
-int32_t CEffectEmitter::CreateInstanceAt(int32_t number, const Vec3& position,
-                                         const Vec3& rotation, const Vec3& scale, int32_t kind,
-                                         int32_t pass, int32_t ownCamera, const Matrix& view,
-                                         const Matrix& projection, const void* owner) {
+int32_t CEffectEmitter::CreateInstanceAt(int32_t number, const Vec3& position, const Vec3& rotation,
+                                         const Vec3& scale, int32_t kind, int32_t pass,
+                                         int32_t ownCamera, const Matrix* view,
+                                         const Matrix* projection, const void* owner) {
     if (number == m_effectNumber) {
         return m_instanceId;  // the running instance goes on
     }
@@ -23,7 +23,7 @@ int32_t CEffectEmitter::CreateInstanceAt(int32_t number, const Vec3& position,
         if (g_pEffectMgr != nullptr) {
             m_instanceId = g_pEffectMgr->CreateInstance(number, position, rotation, scale, this,
                                                         static_cast<uint8_t>(pass), ownCamera,
-                                                        &view, &projection, owner);
+                                                        view, projection, owner);
         }
     }
     m_resetPending = 0;
@@ -31,18 +31,17 @@ int32_t CEffectEmitter::CreateInstanceAt(int32_t number, const Vec3& position,
 }
 
 int32_t CEffectEmitter::Create(int32_t number, int32_t kind, int32_t pass, int32_t ownCamera,
-                               const Matrix& view, const Matrix& projection, const void* owner) {
+                               const Matrix* view, const Matrix* projection, const void* owner) {
     return CreateInstanceAt(number, m_position, m_rotation, m_scale, kind, pass, ownCamera, view,
                             projection, owner);
 }
 
 int32_t CEffectEmitter::CreateAt(int32_t number, const Vec3* position, const Vec3* rotation,
                                  const Vec3* scale, int32_t kind, int32_t pass, int32_t ownCamera,
-                                 const Matrix& view, const Matrix& projection, const void* owner) {
-    return CreateInstanceAt(number, position != nullptr ? *position : Vec3{},
-                            rotation != nullptr ? *rotation : Vec3{},
-                            scale != nullptr ? *scale : Vec3{1, 1, 1}, kind, pass, ownCamera, view,
-                            projection, owner);
+                                 const Matrix* view, const Matrix* projection, const void* owner) {
+    return CreateInstanceAt(
+        number, position != nullptr ? *position : Vec3{}, rotation != nullptr ? *rotation : Vec3{},
+        scale != nullptr ? *scale : Vec3{1, 1, 1}, kind, pass, ownCamera, view, projection, owner);
 }
 
 void CEffectEmitter::Reset() {

@@ -22,14 +22,20 @@ public:
     void Render() override {}  // the manager draws the particles
 
     // Effect `number` (0..711) at the stored transform. Kind 0 needs the player-effects option,
-    // kind 1 the scene-effects option, other kinds always create. Asking for the effect already
-    // shown does nothing. The new instance id when one was made, else the stored id.
+    // kind 1 the scene-effects option, other kinds always create. `pass` chooses the drawing
+    // pass; with `ownCamera` the effect draws through the given view and projection. Asking for
+    // the effect already shown does nothing. The new instance id when one was made, else the
+    // stored id.
     int32_t Create(int32_t number, int32_t kind, int32_t pass, int32_t ownCamera,
-                   const Matrix& view, const Matrix& projection, const void* owner = nullptr);
+                   const Matrix* view, const Matrix* projection, const void* owner = nullptr);
+    int32_t Create(int32_t number, int32_t kind, int32_t pass, int32_t ownCamera,
+                   const Matrix& view, const Matrix& projection, const void* owner = nullptr) {
+        return Create(number, kind, pass, ownCamera, &view, &projection, owner);
+    }
     // The same at an explicit transform; the stored one stays.
     int32_t CreateAt(int32_t number, const Vec3* position, const Vec3* rotation, const Vec3* scale,
-                     int32_t kind, int32_t pass, int32_t ownCamera, const Matrix& view,
-                     const Matrix& projection, const void* owner = nullptr);
+                     int32_t kind, int32_t pass, int32_t ownCamera, const Matrix* view,
+                     const Matrix* projection, const void* owner = nullptr);
     // Releases every particle made through this emitter and clears it (the spin stays).
     void Reset();
     // Rotation in degrees; with spin on, the given rotation is replaced by the spun one.
@@ -57,7 +63,7 @@ public:
 private:
     int32_t CreateInstanceAt(int32_t number, const Vec3& position, const Vec3& rotation,
                              const Vec3& scale, int32_t kind, int32_t pass, int32_t ownCamera,
-                             const Matrix& view, const Matrix& projection, const void* owner);
+                             const Matrix* view, const Matrix* projection, const void* owner);
 
     int32_t m_instanceId   = -1;  // -1: none ever created
     int32_t m_effectNumber = -1;  // -1: none shown

@@ -13,11 +13,11 @@ float EvalTrackCurve(const EffectTrack& track, float t);
 float EvalTrackLine(const EffectTrack& track, float t);
 
 // Normalises the direction in place and gives two axes across it.
-void   MakeBasis(Vec3* direction, Vec3* axis1, Vec3* axis2);
+void MakeBasis(Vec3* direction, Vec3* axis1, Vec3* axis2);
 // Rotation about axis3 by c, then about axis1 by a, then about axis2 by b (degrees).
 Matrix MakeAngleRotation(float a, float b, float c, Vec3 axis1, Vec3 axis2, Vec3 axis3);
 // Turns v about its own basis by a, b and c degrees; a zero vector stays as it is.
-void   RotateVectorByAngles(Vec3* v, float a, float b, float c);
+void RotateVectorByAngles(Vec3* v, float a, float b, float c);
 
 // A float from a file or a curve as whole ticks or a colour byte, without undefined behaviour
 // for values no integer holds.

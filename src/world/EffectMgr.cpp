@@ -1,7 +1,9 @@
 #include "world/EffectMgr.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/Clock.h"
 #include "platform/LogMgr.h"
@@ -35,10 +37,14 @@ bool ReadPackFile(std::string_view name, std::vector<uint8_t>* bytes) {
 CEffectMgr::CEffectMgr(CMtRandom* random, std::function<uint32_t()> clock)
     : m_random(random != nullptr ? random : &GetMtRandom()),
       m_clock(std::move(clock)),
-      m_defs(new EffectDefinition[EFFECT_DEFINITIONS]()),
-      m_childIndex(new std::array<std::array<uint8_t, EFFECT_CHILDREN>, EFFECT_TEMPLATES>
-                       [EFFECT_DEFINITIONS]()),
+      m_defs(static_cast<EffectDefinition*>(
+          std::calloc(EFFECT_DEFINITIONS, sizeof(EffectDefinition)))),
+      m_childIndex(new std::array<std::array<uint8_t, EFFECT_CHILDREN>,
+                                  EFFECT_TEMPLATES>[EFFECT_DEFINITIONS]()),
       m_records(new EffectRecord[EFFECT_PARTICLES]) {
+    if (m_defs == nullptr) {
+        throw std::bad_alloc();
+    }
     g_pEffectMgr = this;
     m_freeIds.reserve(EFFECT_INSTANCES);
     m_usedIds.reserve(EFFECT_INSTANCES);
@@ -58,6 +64,10 @@ CEffectMgr::~CEffectMgr() {
     if (g_pEffectMgr == this) {
         g_pEffectMgr = nullptr;
     }
+}
+
+void CEffectMgr::FreeDefinitions::operator()(EffectDefinition* defs) const {
+    std::free(defs);  // all zeros is a valid definition: an aggregate of numbers
 }
 
 uint32_t CEffectMgr::Now() const {
@@ -97,11 +107,11 @@ bool CEffectMgr::LoadResourceLists() {
         if (meshes[i].empty() || g_pResourceMgr == nullptr) {
             continue;
         }
-        const std::string base      = "Datas\\3DEft\\" + meshes[i];
-        CMeshResource*    mesh      = g_pResourceMgr->GetMesh(base + ".msh");
-        CHierarchyResource* hrc     = g_pResourceMgr->GetHierarchy(base + ".hrc");
-        CMotionResource*  motion    = g_pResourceMgr->GetMotion(base + ".mot");
-        m_meshes[i].motion          = motion;
+        const std::string   base   = "Datas\\3DEft\\" + meshes[i];
+        CMeshResource*      mesh   = g_pResourceMgr->GetMesh(base + ".msh");
+        CHierarchyResource* hrc    = g_pResourceMgr->GetHierarchy(base + ".hrc");
+        CMotionResource*    motion = g_pResourceMgr->GetMotion(base + ".mot");
+        m_meshes[i].motion         = motion;
         if (mesh != nullptr && hrc != nullptr) {
             m_meshes[i].node = CModelNode::New(mesh, hrc);  // adopts both
             if (m_meshes[i].node != nullptr) {
@@ -321,16 +331,16 @@ void CEffectMgr::SpawnParticles(EffectInstance* instance, int32_t number, int32_
         EffectRecord* record = m_freeHead;
         m_freeHead           = record->next;
         ++m_liveCount;
-        record->prev              = m_sentinel.prev;
-        record->next              = &m_sentinel;
-        m_sentinel.prev->next     = record;
-        m_sentinel.prev           = record;
-        record->source            = &source;
-        record->number            = static_cast<int16_t>(number);
-        record->templ             = static_cast<int16_t>(templ);
-        record->instance          = instance;
-        record->parent            = nullptr;
-        record->parentGeneration  = 0;
+        record->prev             = m_sentinel.prev;
+        record->next             = &m_sentinel;
+        m_sentinel.prev->next    = record;
+        m_sentinel.prev          = record;
+        record->source           = &source;
+        record->number           = static_cast<int16_t>(number);
+        record->templ            = static_cast<int16_t>(templ);
+        record->instance         = instance;
+        record->parent           = nullptr;
+        record->parentGeneration = 0;
         InitParticle(*record);
         record->p.delay = delay;
         if (parent != nullptr) {
@@ -347,15 +357,15 @@ void CEffectMgr::SetInstanceWorld(EffectInstance& instance, const Vec3& position
     instance.position = position;
     instance.rotation = rotation;
     instance.scale    = scale;
-    instance.world    = MatrixScaling(scale.x, scale.y, scale.z) *
-                     MatrixRotationYawPitchRoll(rotation.y * 0.017453292f,
-                                                rotation.x * 0.017453292f,
-                                                rotation.z * 0.017453292f) *
-                     MatrixTranslation(position.x, position.y, position.z);
+    instance.world =
+        MatrixScaling(scale.x, scale.y, scale.z) *
+        MatrixRotationYawPitchRoll(rotation.y * 0.017453292f, rotation.x * 0.017453292f,
+                                   rotation.z * 0.017453292f) *
+        MatrixTranslation(position.x, position.y, position.z);
 }
 
 void CEffectMgr::ReleaseInstance(const CEffectEmitter* emitter) {
-    const Lock lock(m_lock);
+    const Lock                         lock(m_lock);
     std::array<bool, EFFECT_INSTANCES> found{};
     for (EffectRecord* r = m_sentinel.next; r != &m_sentinel;) {
         EffectRecord* const next = r->next;

@@ -63,22 +63,23 @@ constexpr uint32_t EFFECT_VERTEX_FVF = 0x002 | 0x040 | 0x080 | 0x100;
 
 // A particle record of the pool with its runtime links.
 struct EffectRecord {
-    EffectParticle        p;
-    EffectInstance*       instance = nullptr;
-    const EffectParticle* source   = nullptr;  // its template: restarts draw from its ranges
-    int16_t               number   = 0;        // its definition and template index there
-    int16_t               templ    = 0;
-    EffectRecord*         parent           = nullptr;
-    uint32_t              parentGeneration = 0;
-    EffectRecord*         prev             = nullptr;
-    EffectRecord*         next             = nullptr;
-    uint32_t              generation       = 0;  // bumped whenever the record is freed
-    std::vector<EffectVertex> ring;              // keeps its capacity across reuse
+    EffectParticle            p;
+    EffectInstance*           instance = nullptr;
+    const EffectParticle*     source   = nullptr;  // its template: restarts draw from its ranges
+    int16_t                   number   = 0;        // its definition and template index there
+    int16_t                   templ    = 0;
+    EffectRecord*             parent   = nullptr;
+    uint32_t                  parentGeneration = 0;
+    EffectRecord*             prev             = nullptr;
+    EffectRecord*             next             = nullptr;
+    uint32_t                  generation       = 0;  // bumped whenever the record is freed
+    std::vector<EffectVertex> ring;                  // keeps its capacity across reuse
 };
 
 class CEffectMgr {
 public:
-    // Null random: the shared generator. Null clock: the program clock of the instance manager.
+    // Null random: the shared generator. Null clock: the millisecond clock (the client passes
+    // its program clock).
     explicit CEffectMgr(CMtRandom* random = nullptr, std::function<uint32_t()> clock = nullptr);
     ~CEffectMgr();
     CEffectMgr(const CEffectMgr&)            = delete;
@@ -86,7 +87,7 @@ public:
 
     // Lists, definitions and a fresh pool; always ends with every id free.
     void LoadAll();
-    bool LoadResourceLists();                             // false when a list file is missing
+    bool LoadResourceLists();                                 // false when a list file is missing
     bool LoadEft(std::string_view fileName, int32_t number);  // false when missing or refused
     // An effect file's bytes as LoadEft reads them; the name is for the log.
     bool LoadEftImage(std::span<const uint8_t> bytes, int32_t number, std::string_view fileName);
@@ -105,9 +106,9 @@ public:
                                  const Vec3& rotationDegrees, const Vec3& scale);
     int32_t SetInstanceParent(int32_t id, const CEffectEmitter* emitter, const DevRect& rect);
     // An emitter going away: its instances forget it and its looping particles play out.
-    void    DetachEmitter(const CEffectEmitter* emitter);
+    void DetachEmitter(const CEffectEmitter* emitter);
 
-    void    Update();  // whole 20 ms ticks since the last one; the remainder is dropped
+    void    Update();         // whole 20 ms ticks since the last one; the remainder is dropped
     void    StepParticles();  // one tick
     void    Render(int32_t pass, const void* owner);
     int32_t CreateTestEffect();
@@ -149,16 +150,16 @@ private:
     void     SetInstanceWorld(EffectInstance& instance, const Vec3& position, const Vec3& rotation,
                               const Vec3& scale);
     void     InstantiateDefinition(EffectInstance& instance, int32_t number);
-    void     SpawnParticles(EffectInstance* instance, int32_t number, int32_t templ,
-                            int32_t delay, EffectRecord* parent);
+    void     SpawnParticles(EffectInstance* instance, int32_t number, int32_t templ, int32_t delay,
+                            EffectRecord* parent);
     uint32_t Now() const;
 
     // Particles (EffectMgr_Particles.cpp).
-    void InitParticle(EffectRecord& record);
-    bool StepParticle(EffectRecord& record);  // false while it waits, is dead or dies
-    void ApplyParentMotion(EffectRecord& record, const EffectRecord& parent);
-    void RestartLoop(EffectRecord& record);
-    void SpawnChildren(EffectRecord& record);
+    void          InitParticle(EffectRecord& record);
+    bool          StepParticle(EffectRecord& record);  // false while it waits, is dead or dies
+    void          ApplyParentMotion(EffectRecord& record, const EffectRecord& parent);
+    void          RestartLoop(EffectRecord& record);
+    void          SpawnChildren(EffectRecord& record);
     EffectRecord* LiveParent(const EffectRecord& record) const;
 
     // Random helpers over the one generator.
@@ -170,8 +171,8 @@ private:
     int32_t  RandomSpread(int32_t spread);
 
     // Drawing (EffectMgr_Draw.cpp).
-    bool DrawParticle(CRenderDevice& device, EffectRecord& record);
-    void DrawMesh(CRenderDevice& device, EffectRecord& record);
+    bool     DrawParticle(CRenderDevice& device, EffectRecord& record);
+    void     DrawMesh(CRenderDevice& device, EffectRecord& record);
     uint32_t FrameTexture(const EffectParticle& p) const;
 
     mutable std::recursive_mutex m_lock;
@@ -179,11 +180,15 @@ private:
     std::function<uint32_t()>    m_clock;
     std::function<bool(int32_t)> m_kindFilter;
 
-    EffectRecord                                  m_sentinel;
-    EffectRecord*                                 m_freeHead = nullptr;
-    std::array<EffectInstance, EFFECT_INSTANCES>  m_instances{};
-    int32_t                                       m_liveCount = 0;
-    std::unique_ptr<EffectDefinition[]>           m_defs;
+    EffectRecord                                 m_sentinel;
+    EffectRecord*                                m_freeHead = nullptr;
+    std::array<EffectInstance, EFFECT_INSTANCES> m_instances{};
+    int32_t                                      m_liveCount = 0;
+    struct FreeDefinitions {
+        void operator()(EffectDefinition* defs) const;
+    };
+    // 52 MB of zeros until files fill them: taken as zero pages, so empty slots cost nothing.
+    std::unique_ptr<EffectDefinition[], FreeDefinitions> m_defs;
     // Child template indexes per definition and template, rebuilt at every instantiation.
     std::unique_ptr<std::array<std::array<uint8_t, EFFECT_CHILDREN>, EFFECT_TEMPLATES>[]>
                                     m_childIndex;

@@ -19,7 +19,8 @@ namespace {
 class CParticleDrawScope {
 public:
     CParticleDrawScope(CRenderDevice& device, const EffectInstance& instance)
-        : m_device(device), m_instance(instance),
+        : m_device(device),
+          m_instance(instance),
           m_world(device.GetTransform(TransformType::World)) {
         if (instance.ownCamera != 0) {
             m_view       = device.GetTransform(TransformType::View);
@@ -131,7 +132,8 @@ void CEffectMgr::Render(int32_t pass, const void* owner) {
         }
     }
     if (g_pRenderSys != nullptr && g_pRenderSys->GetStateBlockMgr() != nullptr) {
-        if (CRenderStateBlockD3D* const block = g_pRenderSys->GetStateBlockMgr()->GetDefaultBlock()) {
+        if (CRenderStateBlockD3D* const block =
+                g_pRenderSys->GetStateBlockMgr()->GetDefaultBlock()) {
             block->Apply();
         }
     }
@@ -169,9 +171,9 @@ bool CEffectMgr::DrawParticle(CRenderDevice& device, EffectRecord& record) {
         device.SetTransform(TransformType::World, p.world);
         const size_t segments = record.ring.size() / 4;
         for (size_t i = 0; i < segments; ++i) {
-            EffectVertex* v = &record.ring[i * 4];
-            const float   uv[4][2] = {{rect[0], rect[3]}, {rect[2], rect[3]}, {rect[2], rect[1]},
-                                      {rect[0], rect[1]}};
+            EffectVertex* v        = &record.ring[i * 4];
+            const float   uv[4][2] = {
+                  {rect[0], rect[3]}, {rect[2], rect[3]}, {rect[2], rect[1]}, {rect[0], rect[1]}};
             for (int k = 0; k < 4; ++k) {
                 v[k].diffuse  = p.colour1;
                 v[k].specular = p.colour2;
@@ -197,12 +199,13 @@ bool CEffectMgr::DrawParticle(CRenderDevice& device, EffectRecord& record) {
         } else if (g_pCameraMgr != nullptr) {
             turn = g_pCameraMgr->GetInverseView();
         } else {
-            turn = MatrixInverse(device.GetTransform(TransformType::View)).value_or(MatrixIdentity());
+            turn =
+                MatrixInverse(device.GetTransform(TransformType::View)).value_or(MatrixIdentity());
         }
         const Vec3 forward = Vec3Normalize({turn.m[2][0], turn.m[2][1], turn.m[2][2]});
         turn.m[3][0] = turn.m[3][1] = turn.m[3][2] = 0;
-        const float size = instance.scale.x * p.size.x * p.axisSize.x;
-        world            = MatrixScaling(size, size, size);
+        const float size                           = instance.scale.x * p.size.x * p.axisSize.x;
+        world                                      = MatrixScaling(size, size, size);
         if (p.rotation.z != 0) {
             world = world * MatrixRotationZ(p.rotation.z * 57.295776f);
         }

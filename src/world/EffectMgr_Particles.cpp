@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr float   DEG          = 0.017453292f;
-constexpr float   TRACK_X      = 0.0020833334f;  // 1 / 480
-constexpr float   TRACK_Y      = 0.0021645022f;  // 1 / 462
-constexpr int64_t LIFE_LIMIT   = int64_t{1} << 30;  // lives past this are cut, not wrapped
+constexpr float   DEG        = 0.017453292f;
+constexpr float   TRACK_X    = 0.0020833334f;     // 1 / 480
+constexpr float   TRACK_Y    = 0.0021645022f;     // 1 / 462
+constexpr int64_t LIFE_LIMIT = int64_t{1} << 30;  // lives past this are cut, not wrapped
 
 // Counters count down through unsigned arithmetic, so a negative value from a file wraps
 // instead of overflowing.
@@ -51,8 +51,9 @@ Vec3 Translation(const Matrix& m) {
 
 int32_t TruncToInt(float value) {
     if (!(value > -2147483520.0f && value < 2147483520.0f)) {
-        return value > 0 ? std::numeric_limits<int32_t>::max()
-                         : value < 0 ? std::numeric_limits<int32_t>::min() : 0;
+        return value > 0   ? std::numeric_limits<int32_t>::max()
+               : value < 0 ? std::numeric_limits<int32_t>::min()
+                           : 0;
     }
     return static_cast<int32_t>(value);
 }
@@ -109,7 +110,8 @@ float CEffectMgr::RandomInRange(float a, float b) {
 
 float CEffectMgr::RandomUnit() {
     const uint32_t r = Rand();
-    return static_cast<float>(static_cast<int32_t>(r >> 17) - static_cast<int32_t>((r >> 2) & 0x7FFF)) *
+    return static_cast<float>(static_cast<int32_t>(r >> 17) -
+                              static_cast<int32_t>((r >> 2) & 0x7FFF)) *
            0.00003051851f;
 }
 
@@ -132,10 +134,10 @@ Vec3 CEffectMgr::RandomOffset(const EffectParticle& p) {
     Vec3 direction{0, 0, 1}, axis1, axis2;
     MakeBasis(&direction, &axis1, &axis2);
     const float  e1 = p.offsetAngles[0], e2 = p.offsetAngles[1], e3 = p.offsetAngles[2];
-    const float  a  = RandomInRange(-e1 / 2, e1 / 2);
-    const float  b  = RandomInRange(-e2 / 2, e2 / 2);
-    const float  c  = RandomInRange(-e3 / 2, e3 / 2);
-    const Matrix r  = MakeAngleRotation(a, b, c, axis1, axis2, direction);
+    const float  a = RandomInRange(-e1 / 2, e1 / 2);
+    const float  b = RandomInRange(-e2 / 2, e2 / 2);
+    const float  c = RandomInRange(-e3 / 2, e3 / 2);
+    const Matrix r = MakeAngleRotation(a, b, c, axis1, axis2, direction);
     // With only the third extent, the offsets make a ring around the direction.
     const Vec3 v = e1 == 0 && e2 == 0 && e3 != 0 ? axis2 : direction;
     return Vec3TransformNormal(v, r) * RandomInRange(p.offsetMin, p.offsetMax);
@@ -151,6 +153,13 @@ EffectRecord* CEffectMgr::LiveParent(const EffectRecord& record) const {
 void CEffectMgr::InitParticle(EffectRecord& record) {
     EffectParticle& p = record.p;
     p                 = *record.source;
+    // Runtime fields in a file mean nothing: a stored dead flag would drop the particle
+    // without counting it off its instance.
+    p.dead = p.started = p.frame = p.frameTicks = 0;
+    p.speed                                     = 1.0f;
+    p.colour1 = p.colour2 = 0;
+    p.axisSize            = {1, 1, 1};
+    p.turbulenceLast      = {};
 
     if ((p.flags & EftFlag::Animated) != 0 && (p.flags & EftFlag::Ring) != 0) {
         const int32_t n     = std::max(p.ringSegments, 3);
@@ -200,9 +209,9 @@ void CEffectMgr::InitParticle(EffectRecord& record) {
     if (p.extraDelay != 0) {
         p.extraDelay = static_cast<int32_t>(Rand() % static_cast<uint32_t>(p.extraDelay));
     }
-    p.speedRange = RandomFactor(p.speedRange);
-    float* rotation[3] = {&p.rotation.x, &p.rotation.y, &p.rotation.z};
-    const float ranges[3] = {p.rotationRange.x, p.rotationRange.y, p.rotationRange.z};
+    p.speedRange            = RandomFactor(p.speedRange);
+    float*      rotation[3] = {&p.rotation.x, &p.rotation.y, &p.rotation.z};
+    const float ranges[3]   = {p.rotationRange.x, p.rotationRange.y, p.rotationRange.z};
     for (int i = 0; i < 3; ++i) {
         if (ranges[i] != 0.0f) {
             *rotation[i] += RandomUnit() * ranges[i] * DEG;
@@ -212,7 +221,7 @@ void CEffectMgr::InitParticle(EffectRecord& record) {
     const float fy = p.sizeRange[1] < 0 ? fx : RandomFactor(p.sizeRange[1]);
     const float fz = p.sizeRange[2] < 0 ? fx : RandomFactor(p.sizeRange[2]);
     p.sizeRange[0] = fx, p.sizeRange[1] = fy, p.sizeRange[2] = fz;
-    p.size         = {p.size.x * fx, p.size.y * fy, p.size.z * fz};
+    p.size = {p.size.x * fx, p.size.y * fy, p.size.z * fz};
 
     if (p.spread1 != 0 || p.spread2 != 0) {
         if (p.spread1 != 0) {
@@ -252,7 +261,7 @@ void CEffectMgr::ApplyParentMotion(EffectRecord& record, const EffectRecord& par
     if (p.inheritOrientation != 0) {
         Matrix rotation  = q.world;
         rotation.m[3][0] = rotation.m[3][1] = rotation.m[3][2] = 0;
-        p.velocity                                             = Vec3TransformNormal(p.velocity, rotation);
+        p.velocity = Vec3TransformNormal(p.velocity, rotation);
     }
 }
 
@@ -272,9 +281,9 @@ bool CEffectMgr::StepParticle(EffectRecord& record) {
         return false;
     }
     CountDown(p.life);
-    p.started          = 1;
-    const float total  = std::fabs(static_cast<float>(p.totalLife));
-    const float t      = total != 0 ? (total - std::fabs(static_cast<float>(p.life))) / total : 1;
+    p.started           = 1;
+    const float   total = std::fabs(static_cast<float>(p.totalLife));
+    const float   t     = total != 0 ? (total - std::fabs(static_cast<float>(p.life))) / total : 1;
     const int32_t ageTicks = p.totalLife - p.life;
 
     const EffectInstance& instance = *record.instance;
@@ -287,18 +296,21 @@ bool CEffectMgr::StepParticle(EffectRecord& record) {
     const bool curves = (mode & EftFlag::Curves) != 0;
     const auto eval   = [&](int32_t track) {
         return curves || track == EftTrack::Alpha ? EvalTrackCurve(p.tracks[track], t)
-                                                  : EvalTrackLine(p.tracks[track], t);
+                                                    : EvalTrackLine(p.tracks[track], t);
     };
     const auto span = [&](int32_t track) {
         return (p.tracks[track].maximum - p.tracks[track].minimum) * eval(track);
     };
     const auto packColours = [&] {
-        const float alpha = std::max(span(EftTrack::Alpha) - static_cast<float>(p.alphaThreshold), 0.0f);
-        const uint32_t a  = ColourByte(alpha) << 24;
-        p.colour1 = a | ColourByte(span(EftTrack::Red1)) << 16 |
-                    ColourByte(span(EftTrack::Red1 + 1)) << 8 | ColourByte(span(EftTrack::Red1 + 2));
+        const float alpha =
+            std::max(span(EftTrack::Alpha) - static_cast<float>(p.alphaThreshold), 0.0f);
+        const uint32_t a = ColourByte(alpha) << 24;
+        p.colour1        = a | ColourByte(span(EftTrack::Red1)) << 16 |
+                    ColourByte(span(EftTrack::Red1 + 1)) << 8 |
+                    ColourByte(span(EftTrack::Red1 + 2));
         p.colour2 = a | ColourByte(span(EftTrack::Red2)) << 16 |
-                    ColourByte(span(EftTrack::Red2 + 1)) << 8 | ColourByte(span(EftTrack::Red2 + 2));
+                    ColourByte(span(EftTrack::Red2 + 1)) << 8 |
+                    ColourByte(span(EftTrack::Red2 + 2));
     };
     const auto axisSizes = [&] {
         p.axisSize = {Centred(eval(EftTrack::SizeX), p.tracks[EftTrack::SizeX]),
@@ -322,9 +334,9 @@ bool CEffectMgr::StepParticle(EffectRecord& record) {
             return p.tracks[track].minimum +
                    (p.tracks[track].maximum - p.tracks[track].minimum) * eval(track);
         };
-        p.rotation += Vec3{ranged(EftTrack::Spin), ranged(EftTrack::Spin + 1),
-                           ranged(EftTrack::Spin + 2)} *
-                      DEG;
+        p.rotation +=
+            Vec3{ranged(EftTrack::Spin), ranged(EftTrack::Spin + 1), ranged(EftTrack::Spin + 2)} *
+            DEG;
         const Vec3 turn{ranged(EftTrack::Turn), ranged(EftTrack::Turn + 1),
                         ranged(EftTrack::Turn + 2)};
         if (turn.x != 0 || turn.y != 0 || turn.z != 0) {
@@ -337,9 +349,9 @@ bool CEffectMgr::StepParticle(EffectRecord& record) {
                 const float a = RandomInRange(lo, hi);
                 return clamp != 0 ? std::clamp(a, -std::fabs(clamp), std::fabs(clamp)) : a;
             };
-            const float ax = angle(p.turbulenceMin.x, p.turbulenceMax.x, p.turbulenceClamp.x);
-            const float ay = angle(p.turbulenceMin.y, p.turbulenceMax.y, p.turbulenceClamp.y);
-            const float az = angle(p.turbulenceMin.z, p.turbulenceMax.z, p.turbulenceClamp.z);
+            const float ax   = angle(p.turbulenceMin.x, p.turbulenceMax.x, p.turbulenceClamp.x);
+            const float ay   = angle(p.turbulenceMin.y, p.turbulenceMax.y, p.turbulenceClamp.y);
+            const float az   = angle(p.turbulenceMin.z, p.turbulenceMax.z, p.turbulenceClamp.z);
             p.turbulenceLast = {ax, ay, az};
             RotateVectorByAngles(&p.velocity, ax, ay, az);
             if (p.turbulenceMode == 1) {
@@ -351,11 +363,10 @@ bool CEffectMgr::StepParticle(EffectRecord& record) {
         p.position += p.velocity * (p.speedRange * p.speed * scale);
         p.position.y -= (static_cast<float>(ageTicks) * p.gravityGrowth + p.gravity) * scale;
 
-        const Matrix local =
-            MatrixScaling(p.size.x * p.axisSize.x, p.size.y * p.axisSize.y,
-                          p.size.z * p.axisSize.z) *
-            MatrixRotationYawPitchRoll(p.rotation.y, p.rotation.x, p.rotation.z) *
-            MatrixTranslation(p.position.x, p.position.y, p.position.z);
+        const Matrix local = MatrixScaling(p.size.x * p.axisSize.x, p.size.y * p.axisSize.y,
+                                           p.size.z * p.axisSize.z) *
+                             MatrixRotationYawPitchRoll(p.rotation.y, p.rotation.x, p.rotation.z) *
+                             MatrixTranslation(p.position.x, p.position.y, p.position.z);
         if (p.follow == 0 || p.homing != 0) {
             p.world = local * instance.world;
         } else if (p.follow >= 1 && p.follow <= 3 && record.parent != nullptr) {
@@ -391,16 +402,16 @@ bool CEffectMgr::StepParticle(EffectRecord& record) {
             const int32_t chance   = p.homingChance != 0 ? p.homingChance : 100;
             if (p.life % interval == 0 && static_cast<int32_t>(Rand() % 100) < chance) {
                 const EffectRecord* const parent = LiveParent(record);
-                const Vec3 target = parent != nullptr ? parent->p.position : Vec3{};
-                const Vec3 d      = Vec3Normalize(target - p.position);
-                const float speed = Vec3Length(p.velocity);
+                const Vec3                target = parent != nullptr ? parent->p.position : Vec3{};
+                const Vec3                d      = Vec3Normalize(target - p.position);
+                const float               speed  = Vec3Length(p.velocity);
                 if (p.homing == 1) {
                     p.velocity = d * speed;
                 } else if (p.homing == 2) {
                     p.position += d * (speed * p.speed * p.speedRange * (1.0f + p.homingBoost));
                 } else if (p.homing == 3 && p.totalLife != 0) {
                     const float f = static_cast<float>(p.life) / static_cast<float>(p.totalLife);
-                    p.velocity    = Vec3Normalize(p.velocity * f + d * (speed * (1.0f - f))) * speed;
+                    p.velocity = Vec3Normalize(p.velocity * f + d * (speed * (1.0f - f))) * speed;
                 }
             }
         }
@@ -455,24 +466,30 @@ bool CEffectMgr::StepParticle(EffectRecord& record) {
 }
 
 void CEffectMgr::SpawnChildren(EffectRecord& record) {
-    const EffectParticle& p     = record.p;
-    const int32_t         count = std::clamp(p.childCount, 0, EFFECT_CHILDREN);
-    const auto&           index = m_childIndex[record.number][record.templ];
-    const EffectDefinition& def = m_defs[record.number];
+    const EffectParticle&   p     = record.p;
+    const int32_t           count = std::clamp(p.childCount, 0, EFFECT_CHILDREN);
+    const auto&             index = m_childIndex[record.number][record.templ];
+    const EffectDefinition& def   = m_defs[record.number];
     for (int32_t i = 0; i < count; ++i) {
         const int32_t         templ = index[i];
         const EffectParticle& c     = def.templates[templ];
         bool                  fire  = false;
         switch (static_cast<EftEvent>(c.event)) {
-        case EftEvent::FirstTick: fire = p.life == p.totalLife - 1; break;
-        case EftEvent::Death: fire = p.life == 0 && c.follow == 0; break;
-        case EftEvent::Age: fire = p.totalLife - p.life == TruncToInt(c.eventAge); break;
-        case EftEvent::Period: {
-            const int32_t period = TruncToInt(c.eventAge);
-            fire                 = p.life > 0 && (p.life == p.totalLife - 1 ||
-                                  (period > 0 && p.life % period == 0));
-            break;
-        }
+            case EftEvent::FirstTick:
+                fire = p.life == p.totalLife - 1;
+                break;
+            case EftEvent::Death:
+                fire = p.life == 0 && c.follow == 0;
+                break;
+            case EftEvent::Age:
+                fire = p.totalLife - p.life == TruncToInt(c.eventAge);
+                break;
+            case EftEvent::Period: {
+                const int32_t period = TruncToInt(c.eventAge);
+                fire                 = p.life > 0 &&
+                       (p.life == p.totalLife - 1 || (period > 0 && p.life % period == 0));
+                break;
+            }
         }
         if (fire) {
             SpawnParticles(record.instance, record.number, templ, 0, &record);
@@ -490,7 +507,8 @@ void CEffectMgr::RestartLoop(EffectRecord& record) {
     p.life                       = p.totalLife;
     p.speedRange                 = RandomFactor(source.speedRange);
     float*      rotation[3]      = {&p.rotation.x, &p.rotation.y, &p.rotation.z};
-    const float ranges[3] = {source.rotationRange.x, source.rotationRange.y, source.rotationRange.z};
+    const float ranges[3]        = {source.rotationRange.x, source.rotationRange.y,
+                                    source.rotationRange.z};
     for (int i = 0; i < 3; ++i) {
         if (ranges[i] != 0.0f) {
             const float a = static_cast<float>(Rand() % 101) * ranges[i] * 0.01f;

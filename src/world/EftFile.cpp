@@ -70,8 +70,7 @@ bool CheckEffectTemplate(const EffectParticle& p, std::string* error) {
         }
     }
     if (p.ringSegments > EFFECT_RING_SEGMENTS) {
-        return Refuse(error, "ring segments %d (at most %d)", p.ringSegments,
-                      EFFECT_RING_SEGMENTS);
+        return Refuse(error, "ring segments %d (at most %d)", p.ringSegments, EFFECT_RING_SEGMENTS);
     }
     return true;
 }
@@ -111,7 +110,7 @@ bool ReadEftImage(std::span<const uint8_t> bytes, EffectDefinition* definition,
         }
     }
     for (int32_t k = 0; k < EFFECT_TEMPLATES; ++k) {
-        const auto  particle = ReadAt<EffectParticle>(bytes, TEMPLATES + k * sizeof(EffectParticle));
+        const auto particle = ReadAt<EffectParticle>(bytes, TEMPLATES + k * sizeof(EffectParticle));
         std::string why;
         if (!CheckEffectTemplate(particle, &why)) {
             return Refuse(error, "template %d: %s", k, why.c_str());
@@ -122,10 +121,10 @@ bool ReadEftImage(std::span<const uint8_t> bytes, EffectDefinition* definition,
     definition->tree = tree;
     *transform       = EftTransform{};
     if (version >= TRANSFORM_VERSION) {
-        const size_t at      = NAMES + nameCount * NAME_SIZE;
-        transform->position  = ReadAt<Vec3>(bytes, at);
-        transform->rotation  = ReadAt<Vec3>(bytes, at + 12);
-        transform->scale     = ReadAt<Vec3>(bytes, at + 24);
+        const size_t at     = NAMES + nameCount * NAME_SIZE;
+        transform->position = ReadAt<Vec3>(bytes, at);
+        transform->rotation = ReadAt<Vec3>(bytes, at + 12);
+        transform->scale    = ReadAt<Vec3>(bytes, at + 24);
     }
     return true;
 }
@@ -146,8 +145,8 @@ std::vector<std::string> ParseEffectList(std::string_view text, size_t capacity,
         ++lineNo;
 
         std::string_view words[2];
-        int              count = 0;
-        size_t           at    = 0;
+        int              count   = 0;
+        size_t           at      = 0;
         constexpr char   SPACE[] = " \t\r\v\f";
         while (count < 2) {
             at = line.find_first_not_of(SPACE, at);

@@ -38,17 +38,17 @@ void CTrailStrip::BuildGeometry(VtxPosColorTex* vertices, uint16_t* indices, int
                                 uint32_t colour) {
     const float c = 1.0f / static_cast<float>(segments);
     for (int32_t j = 0; j < segments; ++j) {
-        const float b        = static_cast<float>(j + 1) * c;
-        VtxPosColorTex& mid  = vertices[3 * j + 2];
-        VtxPosColorTex& top  = vertices[3 * j + 3];
-        VtxPosColorTex& bot  = vertices[3 * j + 4];
+        const float     b   = static_cast<float>(j + 1) * c;
+        VtxPosColorTex& mid = vertices[3 * j + 2];
+        VtxPosColorTex& top = vertices[3 * j + 3];
+        VtxPosColorTex& bot = vertices[3 * j + 4];
         mid.color = colour, mid.u = b - c / 2, mid.v = 0.5f;
         top.color = colour, top.u = b, top.v = 0.0f;
         bot.color = colour, bot.u = b, bot.v = 1.0f;
     }
     // The head keeps colour 0 and (0, 0): the first segment fades in from nothing.
     for (int32_t j = 0; j < segments; ++j) {
-        const uint16_t k = static_cast<uint16_t>(3 * j);
+        const uint16_t k       = static_cast<uint16_t>(3 * j);
         const uint16_t tri[12] = {k,
                                   static_cast<uint16_t>(k + 1),
                                   static_cast<uint16_t>(k + 2),
@@ -98,7 +98,7 @@ void CTrailStrip::Render(CRenderSysD3D* render) {
     if (m_segments == 0 || m_shifts < 2 * m_segments || render == nullptr) {
         return;  // not yet shifted twice its length: its points are not all placed
     }
-    m_full = true;
+    m_full                         = true;
     CHwBufferMgrD3D* const buffers = render->GetBufferMgr();
     CRenderDevice* const   device  = render->GetDevice();
     if (buffers == nullptr || device == nullptr) {

@@ -18,7 +18,7 @@ public:
     // The shared index ring of the render system bounds one draw: 12 indices a segment.
     static constexpr int32_t MAX_SEGMENTS = 170;
 
-    CTrailStrip() = default;
+    CTrailStrip()                              = default;
     CTrailStrip(const CTrailStrip&)            = delete;
     CTrailStrip& operator=(const CTrailStrip&) = delete;
 

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    volatile size_t        sink = ParseEffectMeshList(text).size() + ParseEffectTextureList(text).size();
+    volatile size_t sink = ParseEffectMeshList(text).size() + ParseEffectTextureList(text).size();
     (void)sink;
     return 0;
 }

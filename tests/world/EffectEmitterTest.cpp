@@ -84,6 +84,8 @@ TEST_F(Emitters, TransformsReachOnlyTheirOwnInstance) {
     EXPECT_EQ(a.SetTransform({1, 2, 3}, {}, {1, 1, 1}), 1);
     EXPECT_EQ(b.SetTransform({1, 2, 3}, {}, {1, 1, 1}), 0);
     EXPECT_EQ(a.GetPosition().y, 2.0f);
+    b.Create(5, 2, 0, 0, nullptr, nullptr, this);  // no own camera: no matrices
+    EXPECT_EQ(b.SetTransform({1, 2, 3}, {}, {1, 1, 1}), 1);
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ protected:
     void Load(int32_t number, const std::string& source) {
         std::string eft, error;
         ASSERT_TRUE(CompileEffect(source, &eft, &error)) << error;
-        ASSERT_TRUE(m_mgr->LoadEftImage(
-            {reinterpret_cast<const uint8_t*>(eft.data()), eft.size()}, number, "test.eft"));
+        ASSERT_TRUE(m_mgr->LoadEftImage({reinterpret_cast<const uint8_t*>(eft.data()), eft.size()},
+                                        number, "test.eft"));
     }
 
     // One template named `p` with the given extra lines, as the only root.

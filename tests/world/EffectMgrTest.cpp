@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
+
 #include "EffectFixture.h"
 #include "world/EffectEmitter.h"
 
@@ -143,6 +146,25 @@ TEST_F(EffectIds, AnOwnViewportIsSetAndRestored) {
     EXPECT_TRUE(set);
     EXPECT_EQ(m_device->GetViewport().width, before.width);
     EXPECT_EQ(m_device->GetViewport().height, before.height);
+}
+
+TEST_F(EffectIds, RuntimeFieldsOfAFileAreIgnored) {
+    std::string eft, error;
+    ASSERT_TRUE(CompileEffect(OneTemplate("life 3"), &eft, &error)) << error;
+    const int32_t one = 1;
+    std::memcpy(eft.data() + EftLayout::TEMPLATES + offsetof(EffectParticle, dead), &one, 4);
+    std::memcpy(eft.data() + EftLayout::TEMPLATES + offsetof(EffectParticle, started), &one, 4);
+    ASSERT_TRUE(m_mgr->LoadEftImage({reinterpret_cast<const uint8_t*>(eft.data()), eft.size()}, 3,
+                                    "dead.eft"));
+    Create(3);
+    EXPECT_EQ(Draws(), 0) << "not started before its first tick";
+    m_mgr->StepParticles();
+    EXPECT_EQ(Live(), 1) << "a stored dead flag does not drop the particle";
+    for (int tick = 0; tick < 2; ++tick) {
+        m_mgr->StepParticles();
+    }
+    EXPECT_EQ(Live(), 0);
+    EXPECT_EQ(m_mgr->GetFreeIdCount(), size_t(EFFECT_INSTANCES)) << "and its id comes back";
 }
 
 }  // namespace

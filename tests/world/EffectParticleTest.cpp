@@ -28,8 +28,9 @@ std::vector<EffectRecord> Snapshot(const CEffectMgr& mgr) {
 }
 
 TEST_F(Particles, AStartDelayOfThreeIsFirstDrawnInTheFourthTick) {
-    Load(3, "template p\n flags curves\n life 10\n track alpha 0 255 0:1 1.01:1\nend\n"
-            "root p delay 3\n");
+    Load(3,
+         "template p\n flags curves\n life 10\n track alpha 0 255 0:1 1.01:1\nend\n"
+         "root p delay 3\n");
     Create(3);
     for (int tick = 1; tick <= 3; ++tick) {
         m_mgr->StepParticles();
@@ -106,9 +107,10 @@ TEST_F(Particles, ChildEventsSpawnAsTheirParentLives) {
 }
 
 TEST_F(Particles, AFollowerDiesWithItsParent) {
-    Load(3, "template parent\n flags curves\n life 3\nend\n"
-            "template child\n flags curves\n event first\n follow 1\n life 100\nend\n"
-            "root parent\nlink parent child\n");
+    Load(3,
+         "template parent\n flags curves\n life 3\nend\n"
+         "template child\n flags curves\n event first\n follow 1\n life 100\nend\n"
+         "root parent\nlink parent child\n");
     Create(3);
     m_mgr->StepParticles();
     EXPECT_EQ(Live(), 2);
@@ -121,9 +123,10 @@ TEST_F(Particles, AFollowerDiesWithItsParent) {
 TEST_F(Particles, AFollowerDoesNotFollowTheRecordItsParentLeft) {
     // The child waits out a drawn extra delay while its parent dies and the parent's record
     // goes to a newer particle; when it wakes it must find its parent gone.
-    Load(3, "template parent\n flags curves\n life 2\nend\n"
-            "template child\n flags curves\n event first\n follow 1\n life 100\n"
-            " extraDelay 50\nend\nroot parent\nlink parent child\n");
+    Load(3,
+         "template parent\n flags curves\n life 2\nend\n"
+         "template child\n flags curves\n event first\n follow 1\n life 100\n"
+         " extraDelay 50\nend\nroot parent\nlink parent child\n");
     Load(4, OneTemplate("life 1000"));
     Create(3);
     m_mgr->StepParticles();
@@ -182,13 +185,14 @@ TEST_F(Particles, ADestroyedEmitterLetsItsLoopsPlayOut) {
 }
 
 TEST_F(Particles, ASeededRunRepeatsExactly) {
-    Load(9, "template core\n flags lines facing\n life 20\n velocity 0 0.3 0\n"
-            " track alpha 0 255 0:1 1:0\nend\n"
-            "template spark\n flags curves\n event period\n eventAge 2\n count 3\n life 10\n"
-            " lifeVariation 4\n inheritPosition 1\n velocity 0 0.2 0\n spread 120 120\n"
-            " offset 30 30 0 1 2\n turbulenceChance 50\n turbulenceMode 2\n turbulenceMask 1\n"
-            " turbulenceMin -20 -20 -20\n turbulenceMax 20 20 20\n track alpha 0 255 0:1 1:0\n"
-            "end\nroot core\nlink core spark\n");
+    Load(9,
+         "template core\n flags lines facing\n life 20\n velocity 0 0.3 0\n"
+         " track alpha 0 255 0:1 1:0\nend\n"
+         "template spark\n flags curves\n event period\n eventAge 2\n count 3\n life 10\n"
+         " lifeVariation 4\n inheritPosition 1\n velocity 0 0.2 0\n spread 120 120\n"
+         " offset 30 30 0 1 2\n turbulenceChance 50\n turbulenceMode 2\n turbulenceMask 1\n"
+         " turbulenceMin -20 -20 -20\n turbulenceMax 20 20 20\n track alpha 0 255 0:1 1:0\n"
+         "end\nroot core\nlink core spark\n");
     const auto run = [&] {
         m_random = CMtRandom();
         m_mgr->ReleaseAllInstances();

@@ -17,17 +17,17 @@
 #include "platform/RenderContextGL.h"
 #include "platform/RenderDeviceGL.h"
 #include "platform/RenderDeviceRecording.h"
-#include "system/Resource.h"
 #include "system/RenderSysD3D.h"
+#include "system/Resource.h"
 #include "system/TextureMgr.h"
 #include "world/EffectMgr.h"
 
 namespace {
 
 constexpr uint32_t W = 160, H = 120;
-constexpr uint32_t CLEAR      = 0xFF101830;
-constexpr int      TOLERANCE  = 24;    // per channel
-constexpr double   MAX_OFF    = 0.01;  // share of pixels past the tolerance
+constexpr uint32_t CLEAR     = 0xFF101830;
+constexpr int      TOLERANCE = 24;    // per channel
+constexpr double   MAX_OFF   = 0.01;  // share of pixels past the tolerance
 
 class SampleEffects : public ::testing::Test {
 protected:
@@ -99,8 +99,8 @@ TEST_F(SampleEffects, AFewEffectsAfterSeededTicksMatchTheReference) {
         Vec3    position;
         float   scale;
     } effects[] = {
-        {0, {-14, 0, 4}, 1.0f},  {30, {-14, 0, 4}, 2.0f}, {9, {0, 0, 0}, 1.5f},
-        {29, {13, 2, 0}, 4.0f},  {1, {13, 12, 6}, 1.0f},  {105, {-2, 10, 8}, 1.5f},
+        {0, {-14, 0, 4}, 1.0f}, {30, {-14, 0, 4}, 2.0f}, {9, {0, 0, 0}, 1.5f},
+        {29, {13, 2, 0}, 4.0f}, {1, {13, 12, 6}, 1.0f},  {105, {-2, 10, 8}, 1.5f},
     };
     for (const auto& e : effects) {
         ASSERT_GE(mgr.CreateInstance(e.number, e.position, {}, {e.scale, e.scale, e.scale}, nullptr,
@@ -146,8 +146,8 @@ TEST_F(SampleEffects, AFewEffectsAfterSeededTicksMatchTheReference) {
     }
     const std::string bytes = ReadWholeFile(reference);
     DecodedImage      expected;
-    ASSERT_TRUE(DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                            &expected, &error))
+    ASSERT_TRUE(DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &expected,
+                            &error))
         << reference << ": " << error;
     ASSERT_EQ(expected.width, W);
     ASSERT_EQ(expected.height, H);

@@ -99,8 +99,8 @@ TEST(EftFile, ABadFileIsRefusedWholeAndTheDefinitionStays) {
         } else {
             std::memcpy(bytes.data() + c.offset, &c.value, 4);
         }
-        auto def                   = std::make_unique<EffectDefinition>();
-        def->templates[0].life     = 42;
+        auto def               = std::make_unique<EffectDefinition>();
+        def->templates[0].life = 42;
         EftTransform transform;
         transform.position.x = 9;
         std::string error;
@@ -112,8 +112,8 @@ TEST(EftFile, ABadFileIsRefusedWholeAndTheDefinitionStays) {
 }
 
 TEST(EftFile, AMeshIndexIsCheckedOnlyForMeshParticles) {
-    std::string bytes = HandMadeEft();
-    const int32_t mesh = 500;
+    std::string   bytes = HandMadeEft();
+    const int32_t mesh  = 500;
     std::memcpy(bytes.data() + 32772 + 24, &mesh, 4);
     auto         def = std::make_unique<EffectDefinition>();
     EftTransform transform;
@@ -125,8 +125,9 @@ TEST(EftFile, AMeshIndexIsCheckedOnlyForMeshParticles) {
 }
 
 TEST(EffectLists, LinesTakeIndexesAndTheSecondWordIsTheName) {
-    const auto names = ParseEffectMeshList("0 star\r\n\n   \n1\n2 glow extra\n3 ..\\..\\secret\n"
-                                           "4 /etc/passwd\n5 C:x\n6 a\\..b\n");
+    const auto names = ParseEffectMeshList(
+        "0 star\r\n\n   \n1\n2 glow extra\n3 ..\\..\\secret\n"
+        "4 /etc/passwd\n5 C:x\n6 a\\..b\n");
     const std::vector<std::string> expected = {"star", "", "glow", "", "", "", "a\\..b"};
     EXPECT_EQ(names, expected);
 }

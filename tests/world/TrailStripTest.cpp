@@ -39,7 +39,8 @@ TEST_F(TrailStrips, AStripIsFirstDrawnAfterTwiceItsLengthInShifts) {
     CTrailStrip strip;
     ASSERT_TRUE(strip.Create(16, 0, 0xFFFFFFFF));
     for (int shift = 1; shift <= 32; ++shift) {
-        strip.SetHead(&m_render, {0, 1, static_cast<float>(shift)}, {0, 0, static_cast<float>(shift)});
+        strip.SetHead(&m_render, {0, 1, static_cast<float>(shift)},
+                      {0, 0, static_cast<float>(shift)});
         EXPECT_EQ(Render(strip), 0) << "after " << shift - 1 << " shifts";
         strip.Shift();
     }

@@ -21,7 +21,8 @@ struct FieldRow {
     int         count;
 };
 
-#define EFT_FIELD(name, member, kind, count) {name, offsetof(EffectParticle, member), kind, count}
+#define EFT_FIELD(name, member, kind, count) \
+    { name, offsetof(EffectParticle, member), kind, count }
 const FieldRow FIELDS[] = {
     EFT_FIELD("mesh", mesh, FieldKind::Int, 1),
     EFT_FIELD("meshStart", meshStart, FieldKind::Float, 1),
@@ -116,8 +117,29 @@ bool ParseNamed(const std::string& word, std::initializer_list<const char*> name
     return true;
 }
 
+// Calls `statement` with the line number and words of each line that has words; stops at the
+// first false.
+template <class F>
+bool ForEachStatement(std::string_view source, F&& statement) {
+    size_t start = 0;
+    int    line  = 0;
+    while (start <= source.size()) {
+        size_t end = source.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = source.size();
+        }
+        const std::vector<std::string> w = SourceWords(source.substr(start, end - start));
+        start                            = end + 1;
+        ++line;
+        if (!w.empty() && !statement(line, w)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void DefaultTemplate(EffectParticle* p) {
-    *p = EffectParticle{};
+    *p                = EffectParticle{};
     p->spawnCount     = 1;
     p->life           = 1;
     p->size           = {1, 1, 1};
@@ -135,12 +157,12 @@ private:
     }
     bool TemplateField(const std::vector<std::string>& w, EffectParticle* p);
     int  TemplateIndex(const std::string& name) const {
-        for (size_t i = 0; i < m_names.size(); ++i) {
-            if (m_names[i] == name) {
-                return static_cast<int>(i);
+         for (size_t i = 0; i < m_names.size(); ++i) {
+             if (m_names[i] == name) {
+                 return static_cast<int>(i);
             }
         }
-        return -1;
+         return -1;
     }
 
     int                      m_line = 0;
@@ -156,8 +178,9 @@ bool CEffectSource::TemplateField(const std::vector<std::string>& w, EffectParti
     if (key == "flags") {
         for (size_t i = 1; i < w.size(); ++i) {
             static const std::pair<const char*, uint32_t> NAMES[] = {
-                {"curves", EftFlag::Curves}, {"lines", EftFlag::Lines},   {"simple", EftFlag::Simple},
-                {"ring", EftFlag::Ring},     {"facing", EftFlag::Facing}, {"mesh", EftFlag::Mesh},
+                {"curves", EftFlag::Curves}, {"lines", EftFlag::Lines},
+                {"simple", EftFlag::Simple}, {"ring", EftFlag::Ring},
+                {"facing", EftFlag::Facing}, {"mesh", EftFlag::Mesh},
                 {"hidden", EftFlag::Hidden}};
             bool found = false;
             for (const auto& [name, bit] : NAMES) {
@@ -270,18 +293,8 @@ bool CEffectSource::TemplateField(const std::vector<std::string>& w, EffectParti
 
 bool CEffectSource::Compile(std::string_view source, std::string* eft, std::string* error) {
     EffectParticle* current = nullptr;
-    size_t          start   = 0;
-    while (start <= source.size()) {
-        size_t end = source.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = source.size();
-        }
-        const std::vector<std::string> w = SourceWords(source.substr(start, end - start));
-        start                            = end + 1;
-        ++m_line;
-        if (w.empty()) {
-            continue;
-        }
+    const bool read = ForEachStatement(source, [&](int line, const std::vector<std::string>& w) {
+        m_line  = line;
         bool ok = true;
         if (current != nullptr) {
             if (w[0] == "end") {
@@ -322,7 +335,7 @@ bool CEffectSource::Compile(std::string_view source, std::string* eft, std::stri
             } else if (m_def.tree.linkCount >= EFFECT_TREE_ENTRIES) {
                 ok = Fail("at most 32 links");
             } else {
-                m_def.tree.linkParent[m_def.tree.linkCount] = static_cast<uint32_t>(parent);
+                m_def.tree.linkParent[m_def.tree.linkCount]  = static_cast<uint32_t>(parent);
                 m_def.tree.linkChild[m_def.tree.linkCount++] = static_cast<uint32_t>(child);
             }
         } else if (w[0] == "transform" && w.size() == 13 && w[1] == "position" &&
@@ -338,10 +351,11 @@ bool CEffectSource::Compile(std::string_view source, std::string* eft, std::stri
         } else {
             ok = Fail("unknown statement " + w[0]);
         }
-        if (!ok) {
-            *error = m_error;
-            return false;
-        }
+        return ok;
+    });
+    if (!read) {
+        *error = m_error;
+        return false;
     }
     if (current != nullptr) {
         *error = "template " + m_names.back() + " has no end";
@@ -353,7 +367,7 @@ bool CEffectSource::Compile(std::string_view source, std::string* eft, std::stri
     }
 
     using namespace EftLayout;
-    std::string out(NAMES + m_names.size() * NAME_SIZE + TRANSFORM_SIZE, '\0');
+    std::string    out(NAMES + m_names.size() * NAME_SIZE + TRANSFORM_SIZE, '\0');
     const uint32_t version   = TRANSFORM_VERSION;
     const uint32_t nameCount = static_cast<uint32_t>(m_names.size());
     std::memcpy(out.data() + VERSION, &version, 4);
@@ -385,21 +399,9 @@ bool CompileEffect(std::string_view source, std::string* eft, std::string* error
 }
 
 bool CompileEffectTable(std::string_view source, std::string* cpp, std::string* error) {
-    std::string     rows;
+    std::string       rows;
     std::set<int64_t> numbers;
-    size_t          start = 0;
-    int             line  = 0;
-    while (start <= source.size()) {
-        size_t end = source.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = source.size();
-        }
-        const std::vector<std::string> w = SourceWords(source.substr(start, end - start));
-        start                            = end + 1;
-        ++line;
-        if (w.empty()) {
-            continue;
-        }
+    const bool read = ForEachStatement(source, [&](int line, const std::vector<std::string>& w) {
         int64_t number = 0;
         if (w.size() != 2 || !ParseInt(w[0], &number) || number < 0 ||
             number >= EFFECT_DEFINITIONS) {
@@ -417,18 +419,23 @@ bool CompileEffectTable(std::string_view source, std::string* cpp, std::string* 
             }
         }
         rows += "    {" + std::to_string(number) + ", \"" + w[1] + "\"},\n";
+        return true;
+    });
+    if (!read) {
+        return false;
     }
-    *cpp = "// Made by eftc from content/effects/numbers.txt: the effect files by effect number.\n"
-           "#include \"world/EffectMgr.h\"\n\n"
-           "namespace {\n"
-           "const EffectFileRow EFFECT_FILE_ROWS[] = {\n" +
-           rows +
-           "    {0, \"\"},\n"
-           "};\n"
-           "}  // namespace\n\n"
-           "std::span<const EffectFileRow> GetEffectFileTable() {\n"
-           "    return EFFECT_FILE_ROWS;\n"
-           "}\n";
+    *cpp =
+        "// Made by eftc from content/effects/numbers.txt: the effect files by effect number.\n"
+        "#include \"world/EffectMgr.h\"\n\n"
+        "namespace {\n"
+        "const EffectFileRow EFFECT_FILE_ROWS[] = {\n" +
+        rows +
+        "    {0, \"\"},\n"
+        "};\n"
+        "}  // namespace\n\n"
+        "std::span<const EffectFileRow> GetEffectFileTable() {\n"
+        "    return EFFECT_FILE_ROWS;\n"
+        "}\n";
     return true;
 }
 
@@ -464,13 +471,14 @@ bool MakeEffectTexture(std::string_view shape, uint32_t size, std::string* tga,
                 a = std::max(0.0f, 1.0f - std::fabs(r - 0.7f) * 6.0f);
             } else if (kind == 2) {
                 const float line = std::min(std::fabs(dx), std::fabs(dy));
-                a = std::max(0.0f, 1.0f - line * 8.0f) * std::max(0.0f, 1.0f - r);
+                a                = std::max(0.0f, 1.0f - line * 8.0f) * std::max(0.0f, 1.0f - r);
             } else {
                 const float angle = std::atan2(dy, dx);
                 const float arm   = std::fabs(std::cos(angle * 3.0f));
                 a = std::max(0.0f, 1.0f - r) * std::clamp(arm * arm * 1.5f, 0.0f, 1.0f);
             }
-            const char alpha = static_cast<char>(std::clamp(a, 0.0f, 1.0f) * 255.0f + 0.5f);
+            const int  level = static_cast<int>(std::clamp(a, 0.0f, 1.0f) * 255.0f + 0.5f);
+            const char alpha = static_cast<char>(static_cast<uint8_t>(level));
             out.append(3, static_cast<char>(0xFF));
             out.push_back(alpha);
         }
