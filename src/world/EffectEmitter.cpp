@@ -22,8 +22,8 @@ int32_t CEffectEmitter::CreateInstanceAt(int32_t number, const Vec3& position, c
         m_effectNumber = number;
         if (g_pEffectMgr != nullptr) {
             m_instanceId = g_pEffectMgr->CreateInstance(number, position, rotation, scale, this,
-                                                        static_cast<uint8_t>(pass), ownCamera,
-                                                        view, projection, owner);
+                                                        static_cast<uint8_t>(pass), ownCamera, view,
+                                                        projection, owner);
         }
     }
     m_resetPending = 0;

@@ -8,21 +8,23 @@
 #include <memory>
 #include <string>
 
+#include "CaptureDevice.h"
 #include "EftCompiler.h"
 #include "platform/MtRandom.h"
-#include "platform/RenderDeviceRecording.h"
 #include "system/RenderSysD3D.h"
 #include "world/EffectMgr.h"
 
 class EffectFixture : public ::testing::Test {
 protected:
     EffectFixture() {
-        auto device = std::make_unique<CRecordingDevice>();
+        auto device = std::make_unique<CCaptureDevice>();
         m_device    = device.get();
         m_render.InitializeWithDevice(std::move(device));
         m_mgr = std::make_unique<CEffectMgr>(&m_random, [this] { return m_now; });
         m_mgr->LoadAll();  // no effect pack: every definition empty, every id free
+        m_device->BeginScene();
     }
+    ~EffectFixture() override { m_device->EndScene(); }
 
     void Load(int32_t number, const std::string& source) {
         std::string eft, error;
@@ -47,6 +49,7 @@ protected:
     // Draw calls of one pass.
     int Draws(int32_t pass = 0) {
         m_device->ClearCalls();
+        m_device->draws.clear();
         m_mgr->Render(pass, nullptr);
         int draws = 0;
         for (const DevCallRecord& call : m_device->GetCalls()) {
@@ -60,6 +63,6 @@ protected:
     CMtRandom                   m_random;
     uint32_t                    m_now = 1000;
     CRenderSysD3D               m_render;
-    CRecordingDevice*           m_device = nullptr;
+    CCaptureDevice*             m_device = nullptr;
     std::unique_ptr<CEffectMgr> m_mgr;
 };

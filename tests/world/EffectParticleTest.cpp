@@ -145,6 +145,27 @@ TEST_F(Particles, AFollowerDoesNotFollowTheRecordItsParentLeft) {
     EXPECT_TRUE(m_mgr->CheckPool());
 }
 
+TEST_F(Particles, CameraFacingQuadsTakeTheirSizeAndColours) {
+    Load(3, OneTemplate("flags facing\nsize 2 1 1\nlife 10\nposition 5 0 0\n"
+                        "track red1 0 255 0:1 1.01:1\ntrack blue2 0 255 0:1 1.01:1"));
+    m_mgr->CreateInstance(3, {0, 0, 10}, {}, {1, 1, 1}, nullptr, 0, 0, nullptr, nullptr, nullptr);
+    m_mgr->StepParticles();
+    ASSERT_EQ(Draws(), 1);
+    ASSERT_EQ(m_device->draws.size(), 1u);
+    const CapturedDraw& draw = m_device->draws[0];
+    EXPECT_EQ(draw.fvf, EFFECT_VERTEX_FVF);
+    ASSERT_EQ(draw.VertexCount(), 4u);
+    const EffectVertex corner = draw.Vertex<EffectVertex>(0);
+    EXPECT_EQ(corner.position.x, -0.5f);
+    EXPECT_EQ(corner.diffuse, 0xFFFF0000u);
+    EXPECT_EQ(corner.specular, 0xFF0000FFu);
+    const Matrix& w = draw.world;
+    EXPECT_FLOAT_EQ(Vec3Length({w.m[0][0], w.m[0][1], w.m[0][2]}), 2.0f) << "2 wide";
+    EXPECT_FLOAT_EQ(Vec3Length({w.m[1][0], w.m[1][1], w.m[1][2]}), 2.0f) << "and 2 high";
+    EXPECT_FLOAT_EQ(w.m[3][0], 5.0f) << "at the particle's place in the instance";
+    EXPECT_FLOAT_EQ(w.m[3][2], 10.0f);
+}
+
 TEST_F(Particles, ARingOfNoSegmentsIsBuiltAndDrawnWithThree) {
     Load(3, OneTemplate("flags ring\nringSegments 0\nringInner 1\nringOuter 2\nlife 5"));
     Create(3);
