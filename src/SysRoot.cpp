@@ -634,8 +634,10 @@ void CSysRoot::Shutdown() {
     if (m_uiMgr != nullptr) {
         m_uiMgr->Shutdown();
     }
-    // The effects are released here as they land; cached meshes give back their buffers and
-    // textures before those managers go.
+    if (m_effectMgr != nullptr) {
+        m_effectMgr->Release();  // its meshes live in the cache released next
+    }
+    // Cached meshes give back their buffers and textures before those managers go.
     if (m_resourceMgr != nullptr) {
         m_resourceMgr->ReleaseAll();
     }

@@ -53,14 +53,7 @@ CEffectMgr::CEffectMgr(CMtRandom* random, std::function<uint32_t()> clock)
 }
 
 CEffectMgr::~CEffectMgr() {
-    ReleaseResourceLists();
-    if (g_pTextureMgr != nullptr) {
-        for (const uint32_t texture : m_textures) {
-            if (texture != 0) {
-                g_pTextureMgr->Release(texture);
-            }
-        }
-    }
+    Release();
     if (g_pEffectMgr == this) {
         g_pEffectMgr = nullptr;
     }
@@ -132,13 +125,7 @@ bool CEffectMgr::LoadResourceLists() {
         MRV_LOG_ERROR("the effect texture list generic\\list.txt is missing");
         return false;
     }
-    if (g_pTextureMgr != nullptr) {
-        for (const uint32_t texture : m_textures) {
-            if (texture != 0) {
-                g_pTextureMgr->Release(texture);  // a second load would hold them twice
-            }
-        }
-    }
+    ReleaseTextures();  // a second load would hold them twice
     m_textureNames =
         ParseEffectTextureList({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     m_textures.assign(m_textureNames.size(), 0);
@@ -201,6 +188,25 @@ void CEffectMgr::ReleaseResourceLists() {
         }
         entry = MeshEntry{};
     }
+}
+
+void CEffectMgr::Release() {
+    const Lock lock(m_lock);
+    RemoveAllParticles();
+    ResetIds();
+    ReleaseResourceLists();
+    ReleaseTextures();
+}
+
+void CEffectMgr::ReleaseTextures() {
+    if (g_pTextureMgr != nullptr) {
+        for (const uint32_t texture : m_textures) {
+            if (texture != 0) {
+                g_pTextureMgr->Release(texture);
+            }
+        }
+    }
+    m_textures.assign(m_textures.size(), 0);
 }
 
 // --- pools and ids ----------------------------------------------------------------------------

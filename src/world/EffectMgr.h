@@ -92,6 +92,8 @@ public:
     // An effect file's bytes as LoadEft reads them; the name is for the log.
     bool LoadEftImage(std::span<const uint8_t> bytes, int32_t number, std::string_view fileName);
     void ReleaseResourceLists();
+    // Shutdown: every particle, mesh and texture goes back before the caches that own them.
+    void Release();
 
     // The id, or -1 when none is free.
     int32_t CreateInstance(int32_t number, const Vec3& position, const Vec3& rotationDegrees,
@@ -143,6 +145,7 @@ private:
 
     // Pools and ids, called with the lock held.
     void     ResetParticlePool();
+    void     ReleaseTextures();
     void     ResetIds();
     void     RemoveAllParticles();
     void     FreeRecord(EffectRecord* record);

@@ -80,6 +80,14 @@ TEST_F(SampleEffects, TheArchiveLoadsEveryListedEffectWithItsMeshesAndTextures) 
     EXPECT_GT(m_effects->GetLiveCount(), 0);
     m_effects->LoadAll();
     EXPECT_EQ(m_effects->GetFreeIdCount(), size_t(EFFECT_INSTANCES));
+
+    // Shutdown releases the effects before the cache lets go of every mesh and hierarchy,
+    // whoever still holds them; the manager is deleted later.
+    m_effects->CreateTestEffect();
+    m_effects->Release();
+    EXPECT_EQ(m_effects->GetLiveCount(), 0);
+    EXPECT_EQ(m_effects->GetTexture(0), 0u);
+    m_cache->ReleaseAll();
 }
 
 TEST_F(SampleEffects, AFewEffectsAfterSeededTicksMatchTheReference) {
