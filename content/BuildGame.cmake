@@ -1,7 +1,7 @@
 # Makes the sample installation folder from content/ with the project's tools.
 # Called with: SOURCE (content/), STAGE (scratch folder), GAME (the installation folder),
 # CHARTS (the built sample charts), PICSETC, PACKBUILDER, MUSICPACK, TABLEBUILDER, MODELC,
-# CAMERAC, STAGEC.
+# CAMERAC, STAGEC, EFTC.
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -105,6 +105,25 @@ foreach(line ${stage_lines})
     list(SUBLIST f 3 -1 args)
     run(${STAGEC} texture ${STAGE}/pack/${a}/${b} ${args})
   endif()
+endforeach()
+# The effect archive: effect files and textures through eftc, the two list files as they are.
+set(effects ${STAGE}/pack/Datas/3DEft)
+file(MAKE_DIRECTORY ${effects}/generic ${effects}/xmesh)
+file(COPY ${SOURCE}/effects/generic/list.txt DESTINATION ${effects}/generic)
+file(COPY ${SOURCE}/effects/xmesh/list.txt DESTINATION ${effects}/xmesh)
+file(GLOB sources ${SOURCE}/effects/*.eft.txt)
+foreach(source ${sources})
+  get_filename_component(name ${source} NAME)
+  string(REGEX REPLACE "\\.txt$" "" name ${name})
+  run(${EFTC} eft ${source} ${effects}/${name})
+endforeach()
+file(STRINGS ${SOURCE}/effects/textures.txt textures REGEX "^[^#]")
+foreach(texture ${textures})
+  separate_arguments(fields UNIX_COMMAND "${texture}")
+  list(GET fields 0 name)
+  list(GET fields 1 shape)
+  list(GET fields 2 size)
+  run(${EFTC} tga ${shape} ${size} ${effects}/${name}.tga)
 endforeach()
 run(${PACKBUILDER} ${GAME} ${STAGE}/pack)
 

@@ -29,6 +29,7 @@
 #include "system/Resource.h"
 #include "system/SceneMgr.h"
 #include "system/WindowWnd.h"
+#include "world/EffectMgr.h"
 
 IGameMgr* g_pGameMgr = nullptr;
 
@@ -80,6 +81,11 @@ void CMrvGameMgr::Initialize() {
     m_stateMgr->RegisterRouter();
     m_sceneMgr = std::make_unique<CSceneMgr>();
     m_sceneMgr->ReserveBuckets();
+    m_sceneMgr->m_effectPass = [](int32_t pass) {
+        if (g_pEffectMgr != nullptr) {
+            g_pEffectMgr->Render(pass, nullptr);
+        }
+    };
     // Then the motion library, the activity prizes and the web radio, as their subsystems
     // land. Missing tables are in the log; their lookups read as empty.
     LoadDressTable();
@@ -154,6 +160,9 @@ void CMrvGameMgr::UpdatePart() {
     if (g_pNoticeBoard != nullptr) {
         g_pNoticeBoard->HandleLinkClicks();
     }
+    if (g_pEffectMgr != nullptr) {
+        g_pEffectMgr->Update();
+    }
 
     if (states != nullptr && states->m_quitRequested != 0 && !states->IsStateBusy() &&
         g_pWindowWnd != nullptr) {
@@ -219,9 +228,11 @@ void CMrvGameMgr::RenderPart() {
     if (m_sceneMgr != nullptr) {
         m_sceneMgr->Render();
     }
-    // The effects of group 0 are drawn here once they exist.
     render->SetBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
     render->SetAlphaTest(CompareFunc::Always, 0);
+    if (g_pEffectMgr != nullptr) {
+        g_pEffectMgr->Render(0, nullptr);
+    }
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->RenderLayer1();
     }
@@ -242,7 +253,16 @@ void CMrvGameMgr::RenderPart() {
         m_blur->Draw();
     }
     render->Clear(DevClear::ZBuffer, 0, 1.0f, 0);
-    // The effects of group 2, drawn with a fixed camera, go here once effects exist.
+    if (g_pEffectMgr != nullptr) {
+        // Effects of group 2 stand in front of a fixed camera, whatever the scene's camera.
+        render->SetWorldTransform(MatrixIdentity());
+        render->SetViewTransform(MatrixLookAtLH({-3, 46, -181}, {-2, 38, 21}, {0, 1, 0}));
+        const Matrix projection = MatrixPerspectiveFovLH(MRV_PI / 4, 4.0f / 3.0f, 5.0f, 75000.0f);
+        render->SetProjectionTransform(&projection);
+        render->SetBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+        render->SetAlphaTest(CompareFunc::Always, 0);
+        g_pEffectMgr->Render(2, nullptr);
+    }
     render->Clear(DevClear::ZBuffer, 0, 1.0f, 0);
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->RenderFade();

@@ -57,6 +57,7 @@
 #include "system/SceneTime.h"
 #include "system/TextureMgr.h"
 #include "system/UIPicMgr.h"
+#include "world/EffectMgr.h"
 #include "system/UIPicPreloader.h"
 #include "system/VertexFormat.h"
 #include "system/WindowWnd.h"
@@ -133,6 +134,17 @@ void ConnectGameLinks() {
 }
 
 // The chat reads the current state and the program time when it needs them.
+// Player effects (kind 0) and scene effects (kind 1) follow the player's options.
+bool EffectKindAllowed(int32_t kind) {
+    if (g_pGameConfig == nullptr) {
+        return true;
+    }
+    if (kind == 0) {
+        return g_pGameConfig->GetPlayerEffects() != 0;
+    }
+    return kind != 1 || g_pGameConfig->GetSceneEffects() != 0;
+}
+
 ChatHooks MakeChatHooks() {
     ChatHooks hooks;
     hooks.stateId = [] { return g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0; };
@@ -249,7 +261,15 @@ void CSysRoot::CreateSubsystems() {
         {19, "CFamilyMgr", nullptr},
         {20, "CSysMusic", [](CSysRoot& r) { r.m_sysMusic = std::make_unique<CSysMusic>(); }},
         {21, "CSoundMgr", [](CSysRoot& r) { r.m_soundMgr = std::make_unique<CSoundMgr>(); }},
-        {22, "CEffectMgr", nullptr},
+        {22, "CEffectMgr",
+         [](CSysRoot& r) {
+             // Effects tick on the program clock, which capture mode steps by hand.
+             r.m_effectMgr = std::make_unique<CEffectMgr>(nullptr, [] {
+                 return g_pInstanceMgr != nullptr ? g_pInstanceMgr->GetLocalTime()->GetTime()
+                                                  : ClockNowMs();
+             });
+             r.m_effectMgr->SetKindFilter(EffectKindAllowed);
+         }},
         {23, "CRoomData", [](CSysRoot& r) { r.m_roomData = std::make_unique<CRoomData>(); }},
         {24, "CHouseRoomData", nullptr},
         {25, "CChatExprParser",
@@ -322,7 +342,7 @@ void CSysRoot::Teardown() {
         {12, "CMyItemList", [](CSysRoot& r) { return Drop(r.m_myItemList); }},
         {13, "CExchangeAwardList", nullptr},
         {19, "CFamilyMgr", nullptr},
-        {22, "CEffectMgr", nullptr},
+        {22, "CEffectMgr", [](CSysRoot& r) { return Drop(r.m_effectMgr); }},
         {11, "CResourceMgr", [](CSysRoot& r) { return Drop(r.m_resourceMgr); }},
         {10, "CMrvUIMgr", [](CSysRoot& r) { return Drop(r.m_uiMgr); }},
         {8, "CFontMgr", [](CSysRoot& r) { return Drop(r.m_fontMgr); }},
@@ -435,7 +455,8 @@ void CSysRoot::Startup1() {
     DrawLogo();
 
     MRV_STARTUP_STEP("效果系统初始化");
-    // The effects load here once they exist.
+    m_effectMgr->LoadAll();
+    SetCurrentPack("Datas.bin");  // the loaders below read the main pack
 
     MRV_STARTUP_STEP("公告板初始化");
     m_picPreloader->Start();
@@ -640,8 +661,10 @@ void CSysRoot::Shutdown() {
     if (m_uiMgr != nullptr) {
         m_uiMgr->Shutdown();
     }
-    // The effects are released here as they land; cached meshes give back their buffers and
-    // textures before those managers go.
+    if (m_effectMgr != nullptr) {
+        m_effectMgr->Release();  // its meshes live in the cache released next
+    }
+    // Cached meshes give back their buffers and textures before those managers go.
     if (m_resourceMgr != nullptr) {
         m_resourceMgr->ReleaseAll();
     }

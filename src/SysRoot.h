@@ -47,6 +47,7 @@ class CNoticeBoard;
 class CBroadcastBanner;
 class CCallPopupMgr;
 class CAngelBadgeMgr;
+class CEffectMgr;
 union SDL_Event;
 
 // How a run is set up; the defaults are the client's. Tests draw on the recording device, end
@@ -151,6 +152,7 @@ private:
     std::unique_ptr<CBroadcastBanner> m_broadcastBanner;
     std::unique_ptr<CCallPopupMgr>    m_callPopupMgr;
     std::unique_ptr<CAngelBadgeMgr>   m_angelBadgeMgr;
+    std::unique_ptr<CEffectMgr>       m_effectMgr;
     // Made on the render system's device once it exists, released before it.
     std::unique_ptr<CTextureMgr> m_textureMgr;
 };

@@ -7,6 +7,7 @@
 #include "system/HwBufferMgrD3D.h"
 #include "system/RenderSysD3D.h"
 #include "system/VertexFormat.h"
+#include "world/EffectMgr.h"
 
 namespace {
 
@@ -314,6 +315,10 @@ void CUISpriteBatch::DrawViewportNow(const ViewportRecord& record) {
     record.object->Render();
     m_renderSys->SetBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
     m_renderSys->SetAlphaTest(CompareFunc::Always, 0);
+    if (g_pEffectMgr != nullptr) {
+        g_pEffectMgr->Render(3, record.object);  // the effects this view owns
+        g_pEffectMgr->Render(5, nullptr);
+    }
     m_renderSys->SetTextureAddress(0, TextureAddress::Wrap);
     Viewport whole;
     whole.width  = device->GetBackBufferWidth();

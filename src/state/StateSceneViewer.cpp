@@ -12,6 +12,7 @@
 #include "system/PackFile.h"
 #include "system/Resource.h"
 #include "system/SceneMgr.h"
+#include "world/EffectMgr.h"
 
 CStateSceneViewer::CStateSceneViewer() = default;
 
@@ -30,6 +31,9 @@ void CStateSceneViewer::Initialize() {
         } else if (g_pSceneMgr != nullptr) {
             g_pSceneMgr->GetRoot()->AddChild(m_scene.get());
         }
+    }
+    if (g_pEffectMgr != nullptr) {
+        g_pEffectMgr->LoadAll();  // effect files edited since the start show here
     }
     if (g_pCameraMgr != nullptr) {
         m_previousCamera = g_pCameraMgr->GetCurrentCamera();
@@ -60,13 +64,18 @@ void CStateSceneViewer::Release() {
 void CStateSceneViewer::MainStep() {
     if (g_pInstanceMgr != nullptr &&
         g_pInstanceMgr->GetLocalTime()->IsElapsed(m_lastUpdate, EFFECT_STEP_MS, true)) {
-        ++m_effectSteps;  // the effect system steps here once it exists
+        ++m_effectSteps;
+        if (g_pEffectMgr != nullptr) {
+            g_pEffectMgr->Update();
+        }
     }
     if (g_pInputMgr == nullptr) {
         return;
     }
     if (g_pInputMgr->IsKeyPressed(KC_E)) {
-        MRV_LOG_INFO("the scene viewer has no effect system to start the test effect");
+        if (g_pEffectMgr != nullptr) {
+            g_pEffectMgr->CreateTestEffect();
+        }
     }
     if (g_pSoundMgr != nullptr) {
         struct ArrowSound {

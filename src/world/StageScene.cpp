@@ -21,6 +21,7 @@
 #include "system/SceneTime.h"
 #include "system/TextureMgr.h"
 #include "system/UIPicMgr.h"
+#include "world/EffectMgr.h"
 #include "world/StageObject.h"
 #include "world/StageRoutines_local.h"
 
@@ -171,6 +172,9 @@ StageHouseInfo& StageHouseData() {
 }
 
 CStageScene::CStageScene(int32_t sceneId) {
+    if (g_pEffectMgr != nullptr) {
+        g_pEffectMgr->ReleaseAllInstances();  // the last screen's effects do not carry over
+    }
     Load(sceneId);
     for (PotState& pot : m_pots) {
         pot.idle = 1;
@@ -510,4 +514,7 @@ void CStageScene::UnloadMapObjects() {
     m_sceneModel     = nullptr;
     m_sceneMesh      = nullptr;
     m_sceneHierarchy = nullptr;
+    if (g_pEffectMgr != nullptr) {
+        g_pEffectMgr->ReleaseAllInstances();
+    }
 }

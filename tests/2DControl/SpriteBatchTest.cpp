@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 
 #include "2DControl/CtlSprite.h"
@@ -12,6 +14,7 @@
 #include "system/RenderSysD3D.h"
 #include "system/TextureMgr.h"
 #include "system/VertexFormat.h"
+#include "world/EffectMgr.h"
 
 // fontconfig keeps its configuration for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
@@ -172,6 +175,38 @@ TEST_F(SpriteBatch, ViewportObjectsDrawInTheirDepthBand) {
         EXPECT_EQ(probe.seen.back().width, 100u);
         EXPECT_EQ(m_sys.GetDevice()->GetViewport().width, 800u);  // the whole screen again
     }
+}
+
+// An effect of one quad particle, laid out as an effect file holds it.
+std::string OneQuadEffect() {
+    std::string bytes(EftLayout::NAMES + EftLayout::TRANSFORM_SIZE, '\0');
+    const auto  put = [&](size_t offset, auto value) {
+        std::memcpy(bytes.data() + offset, &value, sizeof(value));
+    };
+    put(0, uint32_t{3});
+    put(EftLayout::TEMPLATES + offsetof(EffectParticle, flags), uint32_t{EftFlag::Curves});
+    put(EftLayout::TEMPLATES + offsetof(EffectParticle, spawnCount), int32_t{1});
+    put(EftLayout::TEMPLATES + offsetof(EffectParticle, life), int32_t{10});
+    put(EftLayout::TREE + offsetof(EffectTree, rootCount), uint32_t{1});
+    return bytes;
+}
+
+TEST_F(SpriteBatch, ViewportObjectsDrawTheEffectsTheyOwn) {
+    m_batch->SetDeferred(false);
+    CEffectMgr        effects(nullptr, [] { return 0u; });
+    const std::string eft = OneQuadEffect();
+    ASSERT_TRUE(effects.LoadEftImage({reinterpret_cast<const uint8_t*>(eft.data()), eft.size()},
+                                     4, "quad.eft"));
+    CViewportProbe mine(m_sys.GetDevice()), other(m_sys.GetDevice());
+    const IUIViewportObject* const owners[] = {&mine, &other};
+    for (const IUIViewportObject* owner : owners) {
+        effects.CreateInstance(4, {}, {}, {1, 1, 1}, nullptr, 3, 0, nullptr, nullptr, owner);
+    }
+    effects.CreateInstance(4, {}, {}, {1, 1, 1}, nullptr, 5, 0, nullptr, nullptr, &other);
+    effects.StepParticles();
+    m_device->draws.clear();
+    m_batch->AddViewportObject({10, 20, 110, 220}, 0, &mine, 0);
+    EXPECT_EQ(m_device->draws.size(), 2u) << "its own pass-3 effect and the owned pass-5 one";
 }
 
 TEST_F(SpriteBatch, SpritesDrawThePictureAndItsRectangles) {

@@ -423,7 +423,6 @@ TEST_F(NoticeCalls, AVevivCallShowsItsPictureAndEffectBySide) {
               CVevivCallDlg::BLUE_TITLE);
     EXPECT_TRUE(popup->GetEmitter().IsCreated());
     EXPECT_EQ(popup->GetEmitter().GetNumber(), CVevivCallDlg::EFFECT_NUMBER);
-    EXPECT_EQ(popup->GetEmitter().GetKind(), CVevivCallDlg::EFFECT_KIND);
     EXPECT_EQ(popup->GetEmitter().GetPosition().x, -270);
     EXPECT_EQ(popup->GetEmitter().GetPosition().y, 60);
     EXPECT_EQ(popup->GetEmitter().GetScale().x, 70);

@@ -8,3 +8,9 @@ foreach(pair "hrc;fuzz_hierarchy" "mot;fuzz_motion" "msh;fuzz_mesh" "cdt;fuzz_ca
   file(MAKE_DIRECTORY ${SEEDS}/${fuzzer})
   file(COPY ${files} DESTINATION ${SEEDS}/${fuzzer})
 endforeach()
+# The effect archive's effect files and its two list files.
+file(GLOB_RECURSE files ${STAGE}/pack/Datas/3DEft/*.eft)
+file(MAKE_DIRECTORY ${SEEDS}/fuzz_eft ${SEEDS}/fuzz_effect_lists)
+file(COPY ${files} DESTINATION ${SEEDS}/fuzz_eft)
+file(COPY ${STAGE}/pack/Datas/3DEft/xmesh/list.txt DESTINATION ${SEEDS}/fuzz_effect_lists)
+file(COPY_FILE ${STAGE}/pack/Datas/3DEft/generic/list.txt ${SEEDS}/fuzz_effect_lists/generic.txt)

@@ -54,6 +54,7 @@
 #include "system/UIPicMgr.h"
 #include "system/UIPicPreloader.h"
 #include "system/WindowWnd.h"
+#include "world/EffectMgr.h"
 
 // fontconfig keeps its configuration for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
@@ -66,15 +67,17 @@ const std::vector<std::string> CREATION_ORDER = {
     "CLogMgr",         "CWindowWnd",       "CRenderSysD3D",  "CInstanceMgr",   "CCameraMgr",
     "CInputMgrDInput", "CUIPicMgr",        "CFontMgr",       "IFontFactory",   "CMrvUIMgr",
     "CResourceMgr",    "CMyItemList",      "CPlayerInfoMgr", "CVevivStarData", "CFriendNameList",
-    "CChatSysMgr",     "CItemInfoMgr",     "CSysMusic",      "CSoundMgr",      "CRoomData",
-    "CChatExprParser", "CChannelList",     "CMailCache",     "CPostCache",     "CNoticeStrip",
-    "CNoticeBoard",    "CBroadcastBanner", "CCallPopupMgr",  "CSongListMgr",   "CUIPicPreloader",
-    "CRecommendClient", "CCursorMgr",      "CProifoTable",   "CAngelBadgeMgr", "CDialogRequest",
+    "CChatSysMgr",     "CItemInfoMgr",     "CSysMusic",      "CSoundMgr",      "CEffectMgr",
+    "CRoomData",       "CChatExprParser",  "CChannelList",   "CMailCache",     "CPostCache",
+    "CNoticeStrip",    "CNoticeBoard",     "CBroadcastBanner", "CCallPopupMgr", "CSongListMgr",
+    "CUIPicPreloader", "CRecommendClient", "CCursorMgr",     "CProifoTable",   "CAngelBadgeMgr",
+    "CDialogRequest",
 };
 const std::vector<std::string> DELETION_ORDER = {
     "CCursorMgr",      "CSongListMgr",     "CNoticeStrip",    "CNoticeBoard",    "CBroadcastBanner",
     "CCallPopupMgr",   "CMailCache",       "CPostCache",      "CRoomData",
-    "CMyItemList",     "CResourceMgr",     "CMrvUIMgr",       "CFontMgr",        "CUIPicMgr",
+    "CMyItemList",     "CEffectMgr",       "CResourceMgr",    "CMrvUIMgr",       "CFontMgr",
+    "CUIPicMgr",
     "CInputMgrDInput", "CInstanceMgr",     "CCameraMgr",      "CRenderSysD3D",   "CWindowWnd",
     "CSoundMgr",       "CLogMgr",          "CChatExprParser", "CChannelList",    "CSysMusic",
     "CItemInfoMgr",    "CPlayerInfoMgr",   "CVevivStarData",  "CFriendNameList", "CChatSysMgr",
@@ -116,6 +119,7 @@ std::vector<std::string> LiveGlobals() {
         {"broadcast banner", g_pBroadcastBanner},
         {"call popups", g_pCallPopupMgr},
         {"angel badges", g_pAngelBadgeMgr},
+        {"effect manager", g_pEffectMgr},
         {"texture manager", g_pTextureMgr},
         {"picture manager", g_pUIPicMgr},
         {"font manager", g_pFontMgr},

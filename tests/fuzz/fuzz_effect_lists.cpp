@@ -1,0 +1,13 @@
+// The effect archive's two list files, the mesh list and the texture list.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "world/EftFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    volatile size_t sink = ParseEffectMeshList(text).size() + ParseEffectTextureList(text).size();
+    (void)sink;
+    return 0;
+}

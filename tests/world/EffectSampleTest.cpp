@@ -1,0 +1,180 @@
+// The sample effect archive loaded as the client loads it, and a few of its effects after
+// fixed, seeded ticks, drawn on the software rasterizer and compared with a reviewed reference
+// picture under a tolerance. MARIVO_UPDATE_REFERENCE=1 writes a new reference after a
+// deliberate change of the effects or their drawing; review it before keeping it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "ArchiveFixture.h"
+#include "TestSupport.h"
+#include "platform/ImageDecode.h"
+#include "platform/MtRandom.h"
+#include "platform/RenderContextGL.h"
+#include "platform/RenderDeviceGL.h"
+#include "platform/RenderDeviceRecording.h"
+#include "system/RenderSysD3D.h"
+#include "system/Resource.h"
+#include "system/TextureMgr.h"
+#include "world/EffectMgr.h"
+
+namespace {
+
+constexpr uint32_t W = 160, H = 120;
+constexpr uint32_t CLEAR     = 0xFF101830;
+constexpr int      TOLERANCE = 24;    // per channel
+constexpr double   MAX_OFF   = 0.01;  // share of pixels past the tolerance
+
+class SampleEffects : public ::testing::Test {
+protected:
+    SampleEffects() : m_cwd(MRV_GAME_DIR) {
+        CaptureStartDirectory();
+        CArcFile::StartArc("Datas");
+    }
+    ~SampleEffects() override {
+        m_effects.reset();  // releases its textures and meshes
+        m_cache.reset();
+        m_textures.reset();
+        m_render.reset();
+        CArcFile::EndArc();
+        ResetCurrentPack();
+    }
+
+    void Start(std::unique_ptr<CRenderDevice> device) {
+        m_render = std::make_unique<CRenderSysD3D>();
+        m_render->InitializeWithDevice(std::move(device));
+        m_textures = std::make_unique<CTextureMgr>(m_render.get());
+        m_cache    = std::make_unique<CResourceMgr>();
+        m_effects  = std::make_unique<CEffectMgr>(&m_random, [] { return 0u; });
+        m_effects->LoadAll();
+    }
+
+    CScopedCwd                     m_cwd;
+    CLogCapture                    m_log;
+    std::unique_ptr<IGLContext>    m_context;  // outlives the render system
+    std::unique_ptr<CRenderSysD3D> m_render;
+    std::unique_ptr<CTextureMgr>   m_textures;
+    std::unique_ptr<CResourceMgr>  m_cache;
+    CMtRandom                      m_random;
+    std::unique_ptr<CEffectMgr>    m_effects;
+};
+
+TEST_F(SampleEffects, TheArchiveLoadsEveryListedEffectWithItsMeshesAndTextures) {
+    Start(std::make_unique<CRecordingDevice>());
+    for (const EffectFileRow& row : GetEffectFileTable()) {
+        if (row.name[0] != '\0') {
+            EXPECT_GT(m_effects->GetDefinition(row.number).tree.rootCount, 0u) << row.name;
+        }
+    }
+    ASSERT_EQ(m_effects->GetMeshCount(), 1u);
+    ASSERT_EQ(m_effects->GetTextureCount(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NE(m_effects->GetTexture(i), 0u) << m_effects->GetTextureName(i);
+    }
+    EXPECT_FALSE(m_log.Holds("Load Eft File Failed!"));
+    EXPECT_EQ(m_effects->CreateTestEffect(), 0);
+    EXPECT_GT(m_effects->GetLiveCount(), 0);
+    m_effects->LoadAll();
+    EXPECT_EQ(m_effects->GetFreeIdCount(), size_t(EFFECT_INSTANCES));
+
+    // Shutdown releases the effects before the cache lets go of every mesh and hierarchy,
+    // whoever still holds them; the manager is deleted later.
+    m_effects->CreateTestEffect();
+    m_effects->Release();
+    EXPECT_EQ(m_effects->GetLiveCount(), 0);
+    EXPECT_EQ(m_effects->GetTexture(0), 0u);
+    m_cache->ReleaseAll();
+}
+
+TEST_F(SampleEffects, AFewEffectsAfterSeededTicksMatchTheReference) {
+    std::string error;
+    m_context = CreateHeadlessGLContext(&error);
+    if (!m_context) {
+        GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << error;
+    }
+    std::unique_ptr<CRenderDeviceGL> gl = CRenderDeviceGL::Create(*m_context, W, H, &error);
+    ASSERT_NE(gl, nullptr) << error;
+    CRenderDevice& device = *gl;
+    Start(std::move(gl));
+    CRenderSysD3D& render = *m_render;
+    CEffectMgr&    mgr    = *m_effects;
+    const struct {
+        int32_t number;
+        Vec3    position;
+        float   scale;
+    } effects[] = {
+        {0, {-14, 0, 4}, 1.0f}, {30, {-14, 0, 4}, 2.0f}, {9, {0, 0, 0}, 1.5f},
+        {29, {13, 2, 0}, 4.0f}, {1, {13, 12, 6}, 1.0f},  {105, {-2, 10, 8}, 1.5f},
+    };
+    for (const auto& e : effects) {
+        ASSERT_GE(mgr.CreateInstance(e.number, e.position, {}, {e.scale, e.scale, e.scale}, nullptr,
+                                     0, 0, nullptr, nullptr, nullptr),
+                  0);
+    }
+    for (int tick = 0; tick < 30; ++tick) {
+        mgr.StepParticles();
+    }
+    ASSERT_GT(mgr.GetLiveCount(), 20);
+
+    ASSERT_TRUE(render.BeginScene());
+    render.Clear(DevClear::Target | DevClear::ZBuffer, CLEAR, 1.0f, 0);
+    render.SetViewTransform(MatrixLookAtLH({0, 14, -42}, {0, 6, 0}, {0, 1, 0}));
+    const Matrix projection = MatrixPerspectiveFovLH(MRV_PI / 4, 4.0f / 3.0f, 1.0f, 1000.0f);
+    render.SetProjectionTransform(&projection);
+    render.SetAmbient(0x60, 0x60, 0x60);
+    RenderLightDesc light;
+    light.direction = Vec3Normalize({0.3f, -1.0f, 0.5f});
+    light.diffuse   = {1, 1, 1, 1};
+    render.SetLight(0, &light);
+    device.SetRenderState(RenderState::DiffuseMaterialSource, DevMaterialSource::Material);
+    device.SetRenderState(RenderState::AmbientMaterialSource, DevMaterialSource::Material);
+    mgr.Render(0, nullptr);
+    render.EndScene();
+    std::vector<uint8_t> drawn;
+    uint32_t             w = 0, h = 0;
+    ASSERT_EQ(device.ReadPixels(SURFACE_BACKBUFFER, &drawn, &w, &h), DevResult::Ok);
+    ASSERT_EQ(w, W);
+    ASSERT_EQ(h, H);
+
+    size_t lit = 0;
+    for (size_t i = 0; i < drawn.size(); i += 4) {
+        lit += drawn[i] != 0x30 || drawn[i + 1] != 0x18 || drawn[i + 2] != 0x10 ? 1 : 0;
+    }
+    EXPECT_GT(lit, size_t(W * H / 20)) << "the effects cover part of the picture";
+
+    const std::filesystem::path reference = MRV_EFFECT_REFERENCE;
+    const char* const           update    = std::getenv("MARIVO_UPDATE_REFERENCE");
+    if (update != nullptr && std::string(update) == "1") {
+        ASSERT_TRUE(render.WriteScreenToFile(reference.string()));
+        GTEST_SKIP() << "wrote " << reference << "; review it before keeping it";
+    }
+    const std::string bytes = ReadWholeFile(reference);
+    DecodedImage      expected;
+    ASSERT_TRUE(DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &expected,
+                            &error))
+        << reference << ": " << error;
+    ASSERT_EQ(expected.width, W);
+    ASSERT_EQ(expected.height, H);
+    size_t off = 0;
+    for (size_t i = 0; i < drawn.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c) {
+            if (std::abs(int(drawn[i + c]) - int(expected.bgra[i + c])) > TOLERANCE) {
+                ++off;
+                break;
+            }
+        }
+    }
+    EXPECT_LE(double(off) / double(W * H), MAX_OFF) << off << " pixels differ";
+    if (::testing::Test::HasFailure()) {
+        const std::filesystem::path candidate =
+            std::filesystem::temp_directory_path() / "effects_candidate.png";
+        render.WriteScreenToFile(candidate.string());
+        ADD_FAILURE() << "the picture drawn now is " << candidate;
+    }
+}
+
+}  // namespace
