@@ -115,7 +115,16 @@ enum NoteBoardTexture : int32_t {
     BOARD_FLASH4,
     BOARD_MISS,
     BOARD_ITEM_ICON0,  // "Items\Item%d.png", 16 of them
-    BOARD_TEXTURE_COUNT = BOARD_ITEM_ICON0 + 16,
+    BOARD_ITEM_BACK = BOARD_ITEM_ICON0 + 16,  // "Items\ItemBack.png"
+    BOARD_NUVO_FRAME,                          // the key-music board: frame and overlay
+    BOARD_NUVO_OVERLAY,
+    BOARD_NUVO_LINE1,
+    BOARD_NUVO_LINE2,
+    BOARD_NUVO_BEAM_EVEN,  // lane beams of lanes 0, 2, 4, 6
+    BOARD_NUVO_BEAM_ODD,   // lanes 1 and 5
+    BOARD_NUVO_BEAM_MID,   // lane 3
+    BOARD_MEDICINE,
+    BOARD_TEXTURE_COUNT,
 };
 
 using NoteRecord = std::array<uint8_t, NOTE_RECORD_BYTES>;
@@ -156,7 +165,10 @@ public:
     // Where a key-music load registers its key sounds (the sound manager); the engine's own
     // bank when none is set.
     void SetKeySoundSink(IKeySoundSink* sink) { m_keySoundSink = sink; }
-    void SetMtRandom(CMtRandom* random) { m_mtRandom = random; }
+    void SetMtRandom(CMtRandom* random) {
+        m_mtRandom = random;
+        m_effectLayer.SetRandom(random);
+    }
 
     // Loading. The dance loaders throw CMrvException for a damaged container or chart tag.
     bool LoadNote(const char* songPath, const uint8_t* header, int32_t unused1 = 0,
@@ -209,7 +221,10 @@ public:
 
     // ---- play -----------------------------------------------------------------------------
     // Borrowed: the local-time clock, the sound output (null plays nothing). Owned: the judge.
-    void          SetLocalTime(const ILocalTime* time) { m_time = time; }
+    void          SetLocalTime(const ILocalTime* time) {
+        m_time = time;
+        m_effectLayer.SetLocalTime(time);
+    }
     void          SetSoundOutput(INoteSoundOutput* sound) { m_sound = sound; }
     void          SetJudgeScript(std::unique_ptr<IJudgeScript> judge);
     IJudgeScript* GetJudgeScript() const { return m_judge.get(); }
@@ -332,10 +347,35 @@ public:
 
     CNoteEffectLayer& GetEffectLayer() { return m_effectLayer; }
 
+    // ---- the field on screen --------------------------------------------------------------
+    // Every layer of the field in its order for the phase, the room and the item effect; the
+    // effect layer only with `drawEffects`.
+    void    Draw(int32_t drawEffects);
+    void    DrawItemSlots();
+    void    DrawMedicine();
+    void    SetHiddenField(bool hidden);
+    void    SetMedicineCount(uint8_t count) { m_medicine = count; }
+    uint8_t GetMedicineCount() const { return m_medicine; }
+    void    SetShowTimeFade(uint8_t on, uint32_t start) { m_fade = on, m_fadeStart = start; }
+    void    OnItemGainDone(int32_t kind);
+    bool    IsItemGainFlagSet(int32_t which) const { return m_itemGainFlags[static_cast<size_t>(which & 1)] != 0; }
+
+    // Pictures of the board: the note image list (".dgn") and the effect list (".dge") in the
+    // thread's current pack; false when the list file is missing.
+    bool LoadNoteImages(const std::string& file);
+    bool LoadHitEffects(const std::string& file) { return m_effectLayer.LoadEffectList(file); }
+    // Where the hit effects of a lane appear, from the first receptor picture.
+    void  ComputeLaneAnchors(uint32_t firstPicture);
+    float GetAnchorX(int32_t lane) const { return m_anchorX[static_cast<size_t>(lane)]; }
+    float GetAnchorY(int32_t lane) const { return m_anchorY[static_cast<size_t>(lane)]; }
+
     // ---- drawing of note pictures ---------------------------------------------------------
     // Pictures are placed in the field's downward coordinates of the 800 x 600 play screen;
     // the upward direction mirrors y when drawing. The sprite is borrowed.
-    void SetFieldSprite(Ctl2D::CCtlSprite* sprite) { m_fieldSprite = sprite; }
+    void SetFieldSprite(Ctl2D::CCtlSprite* sprite) {
+        m_fieldSprite = sprite;
+        m_effectLayer.SetSprite(sprite);
+    }
     void SetNoteImages(std::vector<uint32_t> images) { m_noteImages = std::move(images); }
     void SetLeanImages(std::vector<uint32_t> images) { m_leanImages = std::move(images); }
     void SetScreenHeight(int32_t height) { m_screenHeight = height; }
@@ -462,6 +502,12 @@ private:
     void ExpireFlashes();
     bool CheckEventWindow();
     uint32_t LaneSetFlashColour(uint32_t boardColour) const;
+
+    // Effects at a lane's anchor.
+    void HitEffect(int32_t lane, int32_t animation);
+    void HoldEffect(int32_t lane, int32_t animation);
+    void DrawNuvoBoard();
+    void TakeKeyPresses();
 
     // Receptors.
     void DrawReceptor(int32_t i, float x, float y, bool keyMusicBoard, int32_t swayKind);
@@ -687,4 +733,13 @@ private:
     int32_t               m_flickerStep      = 0;
     int32_t               m_flickerSteps     = 0;
     uint32_t              m_flickerStamp     = 0;
+
+    uint8_t                          m_hiddenField = 0;
+    uint8_t                          m_medicine    = 0;
+    int32_t                          m_nuvoLine    = 0;
+    uint32_t                         m_nuvoLineStamp = 0;
+    std::array<uint32_t, NOTE_LANES> m_pressLatches{};
+    std::array<float, NOTE_LANES>    m_anchorX{};
+    std::array<float, NOTE_LANES>    m_anchorY{};
+    std::array<uint8_t, 2>           m_itemGainFlags{};
 };
