@@ -227,10 +227,16 @@ void CNewNote::OnItemGainDone(int32_t kind) {
             const int32_t first = std::min(m_currentMeasure + 2, last);
             const int32_t end   = std::min({GetNoteCount(), m_nextNoteIndex, NOTE_MAX_NOTES});
             int32_t       start = -1;
-            for (int32_t n = 0; n < end && start < 0; ++n) {
-                const int32_t measure = m_noteTimes[static_cast<size_t>(n)].measure;
-                if (measure >= first && measure <= first + 1) {
-                    start = n;
+            for (int32_t m = first; m <= std::min(first + 1, last) && start < 0; ++m) {
+                for (int32_t c = 2; c <= m_lastLaneChannel && start < 0; ++c) {
+                    const CNotePackage* package = GetPackage(m, c);
+                    for (int32_t i = 0; package != nullptr && package->noteIndex != nullptr &&
+                                        i < package->count && start < 0;
+                         ++i) {
+                        if (package->events[i] != 0 && package->noteIndex[i] >= 0) {
+                            start = package->noteIndex[i];
+                        }
+                    }
                 }
             }
             if (start < 0 || m_mtRandom == nullptr) {
