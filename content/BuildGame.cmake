@@ -64,6 +64,8 @@ foreach(pair "track;track" "set;camset")
     run(${CAMERAC} ${kind} ${source} ${STAGE}/pack/Datas/Camera/${name}.cdt)
   endforeach()
 endforeach()
+# The note board's picture lists and list files.
+include(${SOURCE}/NoteBoard.cmake)
 run(${PACKBUILDER} ${GAME} ${STAGE}/pack)
 
 # Song lists: one "Songlist.dat" per play mode, under the music folders.

@@ -10,6 +10,7 @@
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
 #include "state/StateDebugMenu.h"
+#include "state/StateNote.h"
 #include "system/UIPicPreloader.h"
 
 CStateMgr* g_pStateMgr                 = nullptr;
@@ -66,7 +67,7 @@ CStateMgr::CStateMgr() {
     m_table[27] = {"CStateVevivStar", nullptr};
     m_table[29] = {"CStateDebugMenu", MakeState<CStateDebugMenu>};
     m_table[30] = {"CStateAvatarShow", nullptr};
-    m_table[31] = {"CStateNote", nullptr};
+    m_table[31] = {"CStateNote", MakeState<CStateNote>};
     m_table[32] = {"CStateSceneView", nullptr};
 }
 
