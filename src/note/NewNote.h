@@ -21,6 +21,7 @@
 #include "note/NotePackage.h"
 #include "note/NotePlay.h"
 #include "platform/Delegate.h"
+#include "platform/RenderDevice.h"
 
 class CMsg;
 class CMtRandom;
@@ -124,6 +125,10 @@ enum NoteBoardTexture : int32_t {
     BOARD_NUVO_BEAM_ODD,   // lanes 1 and 5
     BOARD_NUVO_BEAM_MID,   // lane 3
     BOARD_MEDICINE,
+    BOARD_TILT_LAYER1,   // notes_board2.png: the tilted board's first scrolling layer
+    BOARD_TILT_SIX,      // six_notes_board2.png
+    BOARD_TILT_DEGREE,   // a second handle of notes_board2.png
+    BOARD_TILT_LAYER2,   // notes_board3.png
     BOARD_TEXTURE_COUNT,
 };
 
@@ -395,6 +400,10 @@ public:
     int32_t  GetLaneX(int32_t lane) const { return m_laneX[static_cast<size_t>(lane)]; }
     int32_t  GetBoardX() const { return m_boardX; }
     void     SetMoveUpPanel(uint8_t shown, int32_t level);
+    // The tilted board: two layers scrolling against each other every 30 ms, faded in at the top.
+    void           DrawTiltedBoard(NoteBoardTexture layer1);
+    void           ResetScrollRects();  // the full pictures, as the engine starts
+    const DevRect& GetScrollRect(int32_t layer) const { return layer == 0 ? m_scrollA : m_scrollB; }
     uint32_t GetFlashStamp(int32_t entry) const { return m_stamps[static_cast<size_t>(entry)]; }
     void     SetFlashStamp(int32_t entry, uint32_t ms) { m_stamps[static_cast<size_t>(entry)] = ms; }
     uint8_t  IsEventWindowActive() const { return m_eventWindowActive; }
@@ -502,6 +511,12 @@ private:
     void ExpireFlashes();
     bool CheckEventWindow();
     uint32_t LaneSetFlashColour(uint32_t boardColour) const;
+
+    // The tilted field's scrolling board.
+    void ScrollTiltedBoard();
+    void DrawTiltedLayer(uint32_t texture, const DevRect& rect, uint32_t colour,
+                         const Matrix* matrix);
+    void DrawTiltedItemBattleBoard();
 
     // Effects at a lane's anchor.
     void HitEffect(int32_t lane, int32_t animation);
@@ -742,4 +757,7 @@ private:
     std::array<float, NOTE_LANES>    m_anchorX{};
     std::array<float, NOTE_LANES>    m_anchorY{};
     std::array<uint8_t, 2>           m_itemGainFlags{};
+    DevRect                          m_scrollA{};
+    DevRect                          m_scrollB{};
+    uint32_t                         m_scrollStamp = 0;
 };

@@ -88,6 +88,27 @@ void CNewNote::LoadBoardTextures() {
         SetBoardTexture(static_cast<NoteBoardTexture>(BOARD_ITEM_ICON0 + i),
                         g_pTextureMgr->Load(name));
     }
+    const struct {
+        NoteBoardTexture which;
+        const char*      name;
+    } more[] = {
+        {BOARD_ITEM_BACK, "Items\\ItemBack.png"},
+        {BOARD_NUVO_FRAME, "NUVO_notes_board.png"},
+        {BOARD_NUVO_OVERLAY, "NUVO_notes_board2.png"},
+        {BOARD_NUVO_LINE1, "NUVOline1.png"},
+        {BOARD_NUVO_LINE2, "NUVOline2.png"},
+        {BOARD_NUVO_BEAM_EVEN, "06.png"},
+        {BOARD_NUVO_BEAM_ODD, "07.png"},
+        {BOARD_NUVO_BEAM_MID, "08.png"},
+        {BOARD_TILT_LAYER1, "notes_board2.png"},
+        {BOARD_TILT_SIX, "six_notes_board2.png"},
+        {BOARD_TILT_DEGREE, "notes_board2.png"},
+        {BOARD_TILT_LAYER2, "notes_board3.png"},
+    };
+    for (const auto& n : more) {
+        SetBoardTexture(n.which, g_pTextureMgr->Load(n.name));
+    }
+    ResetScrollRects();
 }
 
 void CNewNote::ApplyLaneGeometry() {
@@ -245,7 +266,14 @@ void CNewNote::DrawLaneField() {
     const bool     down        = dir == 2;
     const auto     boardX      = static_cast<float>(m_boardX);
 
+    if (dir == 1) {
+        ScrollTiltedBoard();  // in every key mode, whether its board scrolls or not
+    }
     if (m_room.teamMode == 5) {
+        if (dir == 1) {
+            DrawTiltedItemBattleBoard();
+            return;
+        }
         DrawItemBattleField(boardColour);
         return;
     }
@@ -284,7 +312,8 @@ void CNewNote::DrawLaneField() {
         case 5:
         case 6:
             if (dir == 1) {
-                return;  // the tilted board is drawn by the tilted field
+                DrawTiltedBoard(BOARD_TILT_SIX);
+                return;
             }
             if (dir == 0 || down) {
                 const uint32_t board =
@@ -300,10 +329,12 @@ void CNewNote::DrawLaneField() {
 
     // The standard field.
     if (dir == 1) {
-        if (m_room.boardStyle != 1 && m_room.boardStyle != 3) {
+        const bool degree = m_room.boardStyle == 1 || m_room.boardStyle == 3;
+        if (!degree) {
             CheckEventWindow();
         }
-        return;  // the tilted board is drawn by the tilted field
+        DrawTiltedBoard(degree ? BOARD_TILT_DEGREE : BOARD_TILT_LAYER1);
+        return;
     }
     if (dir != 0 && !down) {
         return;

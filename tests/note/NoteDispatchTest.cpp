@@ -2,6 +2,7 @@
 // blink and expiry, the key-music board's lane beams, and key-downs turned into presses.
 
 #include "NoteDrawFixture.h"
+#include "NoteFixture.h"
 
 namespace {
 
@@ -118,6 +119,47 @@ TEST_F(NoteDispatch, KeyDownsStartReceptorPressesOnce) {
         }
         m_note.SetKeyDown(c.lane, 0);
     }
+}
+
+TEST_F(NoteDispatch, TiltedBoardScrollsEvery30MsByTempoAndSpeed) {
+    const struct {
+        float   tempo;
+        int32_t speedIndex;
+        int32_t step;  // pixels each layer moves in 30 ms
+    } cases[] = {{120, 0, 1}, {150, 5, 7}, {70, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tempo);
+        STextChart chart = MakeChart(2, {});
+        chart.tempo      = c.tempo;
+        ASSERT_TRUE(LoadDance(m_note, chart, {.keyMode = 0, .noteDirection = 1}));
+        Room({.keyMode = 0, .noteDirection = 1});
+        m_note.SetSpeed(c.speedIndex);
+        m_note.ResetScrollRects();
+        ASSERT_EQ(m_note.GetScrollRect(0).bottom, 32);  // the 64 x 32 picture
+        m_note.SetBoardTexture(BOARD_TILT_LAYER1, m_texture);
+        const int32_t a = m_note.GetScrollRect(0).bottom, b = m_note.GetScrollRect(1).bottom;
+        m_time->SetTime(m_time->GetTime() + 30);
+        m_note.DrawLaneField();
+        m_time->SetTime(m_time->GetTime() + 29);  // not yet the next step
+        m_note.DrawLaneField();
+        EXPECT_EQ(m_note.GetScrollRect(0).bottom, a - c.step);
+        EXPECT_EQ(m_note.GetScrollRect(1).bottom, b + c.step);
+    }
+}
+
+TEST_F(NoteDispatch, TiltedLayerWrapsAndFadesInAtTheFarEnd) {
+    Room({.keyMode = 0, .noteDirection = 1});
+    m_note.ResetScrollRects();
+    m_device->draws.clear();
+    m_note.DrawTiltedBoard(BOARD_TILT_LAYER1);
+    // Each layer of the 32-row picture (g = 568): itself at y 568, the rest from 200, and the
+    // far end from transparent at the top.
+    ASSERT_EQ(m_device->draws.size(), 6u);
+    EXPECT_NEAR(Corner(m_device->draws[0], 0).y, 568, 1e-3);
+    EXPECT_NEAR(Corner(m_device->draws[1], 0).y, 200, 1e-3);
+    EXPECT_NEAR(Corner(m_device->draws[2], 0).y, 0, 1e-3);
+    EXPECT_EQ(m_device->draws[2].Vertex<VtxPosColorTex>(0).color >> 24, 0u);
+    EXPECT_EQ(m_device->draws[2].Vertex<VtxPosColorTex>(2).color >> 24, 254u);  // 255 x 255 / 256
 }
 
 }  // namespace
