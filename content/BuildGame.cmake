@@ -90,4 +90,6 @@ foreach(song ${songs})
   run(${MUSICPACK} tone ${seconds} ${STAGE}/${name}.ogg)
   run(${MUSICPACK} pack ${STAGE}/${name}.ogg ${key} ${GAME}/music/${name}.vzm
       ${GAME}/music/${name}.lead)
+  # The chart test plays the song as it is: it has no server to hand it the key.
+  file(COPY ${STAGE}/${name}.ogg DESTINATION ${GAME}/music)
 endforeach()
