@@ -129,6 +129,10 @@ enum NoteBoardTexture : int32_t {
     BOARD_TILT_SIX,      // six_notes_board2.png
     BOARD_TILT_DEGREE,   // a second handle of notes_board2.png
     BOARD_TILT_LAYER2,   // notes_board3.png
+    BOARD_LEAN_LEFT,     // notes_board_newleanL.png
+    BOARD_LEAN_CENTRE,   // notes_board_newleanC.png
+    BOARD_LEAN_RIGHT,    // notes_board_newleanR.png
+    BOARD_LEAN_SHADOW,   // notes_board_shadow.png
     BOARD_TEXTURE_COUNT,
 };
 
@@ -400,6 +404,40 @@ public:
     int32_t  GetLaneX(int32_t lane) const { return m_laneX[static_cast<size_t>(lane)]; }
     int32_t  GetBoardX() const { return m_boardX; }
     void     SetMoveUpPanel(uint8_t shown, int32_t level);
+    // The NewLean boards (key mode 7, board style 4): the player leans between a left, centre
+    // and right board with the Shift keys; a move leans the board in, slides the three boards
+    // and swings back with a wobble, and the boards that are not the target are shadowed.
+    enum LeanEvent : int32_t {
+        LEAN_ONTO_LEFT = 1, LEAN_RIGHT_ONTO_CENTRE = 2, LEAN_ONTO_RIGHT = 3,
+        LEAN_LEFT_ONTO_CENTRE = 4, LEAN_REQUESTED = 8,
+    };
+    static constexpr int32_t LEAN_KEY_LEFT  = 7;
+    static constexpr int32_t LEAN_KEY_RIGHT = 8;
+    bool    IsLeanBoard() const { return m_room.boardStyle == 4 && m_room.keyMode == 7; }
+    void    RequestLean(int32_t kind);
+    void    LeanToTarget();
+    void    SwitchBoard(int32_t kind, int32_t pick, int32_t apply);
+    void    TiltBoardIn();
+    void    SlideBoards(int32_t kind);
+    void    TiltBoardOut();
+    void    StepLeanNoteOffset(int32_t kind);
+    void    StepLean();  // the per-frame lean step and shadow release
+    int32_t GetCurrentBoard() const { return m_leanCurrent; }
+    int32_t GetTargetBoard() const { return m_leanTarget; }
+    int32_t GetNextTarget() const { return m_leanNext; }
+    bool    IsOnTarget() const { return m_leanOnTarget != 0; }
+    bool    IsLeaning() const { return m_leanActive != 0; }
+    float   GetTilt() const { return m_tilt; }
+    int32_t GetLeanNoteOffset() const { return m_leanNoteOffset; }
+    float   GetLeanBoardX(int32_t sprite) const { return m_leanX[static_cast<size_t>(sprite)]; }
+    int32_t GetLeanLaneOffset(int32_t set, int32_t lane) const {
+        return m_leanLaneOffsets[static_cast<size_t>(set)][static_cast<size_t>(lane)];
+    }
+    void    SetLeanTargetCue(bool on) { m_leanCue = on ? 1 : 0; }
+    CDelegateList<int32_t> m_onLeanEvent;
+    CDelegateList<int32_t> m_onBoardChanged;
+    CDelegateList<int32_t> m_onLeanDone;
+
     // The tilted board: two layers scrolling against each other every 30 ms, faded in at the top.
     void           DrawTiltedBoard(NoteBoardTexture layer1);
     void           ResetScrollRects();  // the full pictures, as the engine starts
@@ -517,6 +555,9 @@ private:
     void DrawTiltedLayer(uint32_t texture, const DevRect& rect, uint32_t colour,
                          const Matrix* matrix);
     void DrawTiltedItemBattleBoard();
+    void ResetLean();
+    void DrawLeanBoards(uint32_t colour);
+    void SetLeanLaneOffsets(const int32_t (&first)[NOTE_LANES], const int32_t (&second)[NOTE_LANES]);
 
     // Effects at a lane's anchor.
     void HitEffect(int32_t lane, int32_t animation);
@@ -760,4 +801,21 @@ private:
     DevRect                          m_scrollA{};
     DevRect                          m_scrollB{};
     uint32_t                         m_scrollStamp = 0;
+
+    int32_t                             m_leanCurrent = 1, m_leanTarget = 1, m_leanNext = 1;
+    uint32_t                            m_leanOnTarget = 1, m_leanCue = 0, m_leanSteer = 0;
+    std::array<float, 3>                m_leanX{682, 243, 2173};
+    std::array<NoteBoardTexture, 3>     m_leanTextures{BOARD_LEAN_LEFT, BOARD_LEAN_CENTRE, BOARD_LEAN_RIGHT};
+    float                               m_leanBaseX = 243.0f;
+    std::array<uint32_t, 3>             m_leanHidden{};
+    int32_t                             m_blinkSide = 0;
+    std::array<float, 2>                m_shadowOffsets{};
+    std::array<std::array<int32_t, NOTE_LANES>, 2> m_leanLaneOffsets{};
+    int32_t                             m_leanNoteOffset = 0;
+    uint32_t                            m_leanActive = 0, m_slidePhase = 0, m_commitPending = 0;
+    int32_t                             m_pendingKey = 0, m_firstKey = 1;
+    float                               m_tilt = 0, m_tiltVelocity = 0, m_tiltShift = 3.15f;
+    int32_t                             m_wobbleStep = 1;
+    float                               m_tiltGain = 1.95f;
+    uint32_t                            m_slideStart = 0;
 };

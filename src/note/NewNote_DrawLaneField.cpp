@@ -104,6 +104,10 @@ void CNewNote::LoadBoardTextures() {
         {BOARD_TILT_SIX, "six_notes_board2.png"},
         {BOARD_TILT_DEGREE, "notes_board2.png"},
         {BOARD_TILT_LAYER2, "notes_board3.png"},
+        {BOARD_LEAN_LEFT, "notes_board_newleanL.png"},
+        {BOARD_LEAN_CENTRE, "notes_board_newleanC.png"},
+        {BOARD_LEAN_RIGHT, "notes_board_newleanR.png"},
+        {BOARD_LEAN_SHADOW, "notes_board_shadow.png"},
     };
     for (const auto& n : more) {
         SetBoardTexture(n.which, g_pTextureMgr->Load(n.name));
@@ -340,7 +344,10 @@ void CNewNote::DrawLaneField() {
         return;
     }
     const uint32_t colour = LaneSetFlashColour(boardColour);
-    if (m_room.boardStyle == 1 || m_room.boardStyle == 3) {
+    if (IsLeanBoard()) {
+        StepLean();
+        DrawLeanBoards(colour);
+    } else if (m_room.boardStyle == 1 || m_room.boardStyle == 3) {
         m_fieldSprite->DrawQuad(boardX, 0, m_boardTextures[down ? BOARD_DEGREE_DOWN : BOARD_DEGREE_UP],
                                 &BOARD_RECT, colour);
     } else if (m_room.boardStyle == 2) {

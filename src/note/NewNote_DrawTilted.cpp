@@ -90,6 +90,9 @@ void CNewNote::DrawTiltedBoard(NoteBoardTexture layer1) {
     if (m_fieldSprite == nullptr) {
         return;
     }
+    if (IsLeanBoard()) {
+        StepLean();  // the lean boards themselves are drawn flat only
+    }
     const uint32_t colour = TiltWhite(static_cast<uint32_t>(m_room.noteTransparency) * 255 / 256);
     DrawTiltedLayer(m_boardTextures[layer1], m_scrollA, colour, nullptr);
     DrawTiltedLayer(m_boardTextures[BOARD_TILT_LAYER2], m_scrollB, colour, nullptr);

@@ -60,6 +60,7 @@ void CNewNote::ResetPlayState() {
     m_stamps.fill(UINT32_MAX);  // -1: no flash yet
 
     ApplyRoomLayout();
+    ResetLean();
     m_effectLayer.Reset();
 }
 

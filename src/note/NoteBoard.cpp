@@ -122,6 +122,12 @@ void CNoteBoard::ProcessKeyEvents(int32_t keyFlag) {
         return;
     }
     for (const InputEvent& event : m_bindings->GetTranslated()) {
+        if (m_note->IsLeanBoard() && (event.word1 == KC_LSHIFT || event.word1 == KC_RSHIFT)) {
+            if (event.kind == INPUT_KEY_DOWN && keyFlag != 0) {
+                OnLeanKey(event.word1);
+            }
+            continue;
+        }
         const int32_t lane = LaneOfKey(event.word1);
         if (lane < 0 || (m_note->GetLaneSetFlag() & 1u) != 0) {
             continue;
@@ -159,6 +165,12 @@ void CNoteBoard::OnKeyDown(int32_t lane) {
     } else {
         m_note->JudgePress(lane, 1);
         m_note->SetKeyDown(lane, 1);
+    }
+}
+
+void CNoteBoard::OnLeanKey(uint32_t keyCode) {
+    if (m_note) {
+        m_note->RequestLean(keyCode == KC_LSHIFT ? CNewNote::LEAN_KEY_LEFT : CNewNote::LEAN_KEY_RIGHT);
     }
 }
 

@@ -42,6 +42,7 @@ public:
     void ProcessKeyEvents(int32_t keyFlag);
     void OnKeyDown(int32_t lane);
     void OnKeyUp(int32_t lane);
+    void OnLeanKey(uint32_t keyCode);  // the lean board's Shift keys
     void Unload();  // releases the chart and deletes the engine
 
     void SelectLaneSet0();
