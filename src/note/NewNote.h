@@ -485,6 +485,9 @@ public:
     // The bubble team mode's bubbles: falling to rest, shots landing and bursting.
     void SetBubbleImages(std::vector<uint32_t> images, uint32_t back);
     void DrawFallingBubbles();
+    // The partner's field in miniature (its colour lists) with the caption above it.
+    void DrawBubbleStack();
+    void SetPartnerOver(uint8_t over) { m_partnerOver = over; }
     // The score banner of a shot that cleared `cleared` bubbles; five digits at most.
     static int32_t BubbleBannerValue(int32_t cleared, int32_t notes);
     void StartFlicker();
@@ -801,6 +804,8 @@ private:
     DevRect                          m_scrollA{};
     DevRect                          m_scrollB{};
     uint32_t                         m_scrollStamp = 0;
+    uint8_t                          m_partnerOver = 0;
+    uint32_t                         m_captionFont = 0;
 
     int32_t                             m_leanCurrent = 1, m_leanTarget = 1, m_leanNext = 1;
     uint32_t                            m_leanOnTarget = 1, m_leanCue = 0, m_leanSteer = 0;

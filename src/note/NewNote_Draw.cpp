@@ -87,6 +87,9 @@ void CNewNote::Draw(int32_t drawEffects) {
         m_effectLayer.EndTiltedView();
         g_pRenderSys->SetDepth(true, true);
     }
+    if (m_room.teamMode == 8) {
+        DrawBubbleStack();
+    }
     TakeKeyPresses();
 }
 
