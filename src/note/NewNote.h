@@ -553,6 +553,11 @@ private:
     bool CheckEventWindow();
     uint32_t LaneSetFlashColour(uint32_t boardColour) const;
 
+    // The item battle's board squash under item effect 105, `d` ms after its start; and the
+    // colour of an item icon `t` ms after it arrived (it blinks through its last five seconds).
+    static float    ItemSquashScale(uint32_t d);
+    static uint32_t ItemIconColour(uint32_t t);
+
     // The tilted field's scrolling board.
     void ScrollTiltedBoard();
     void DrawTiltedLayer(uint32_t texture, const DevRect& rect, uint32_t colour,

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr uint32_t ITEM_SLOT_LIFE_MS   = 20000;
-constexpr uint32_t ITEM_SLOT_BLINK_MS  = 15000;
 constexpr uint32_t NUVO_LINE_MS        = 200;
 constexpr uint32_t NUVO_FADE_MS        = 3000;
 constexpr uint32_t NUVO_BEAM_COLOUR    = 0xB2FFFFFFu;
@@ -183,14 +182,7 @@ void CNewNote::DrawItemSlots() {
             m_itemStamps[s] = 0;
             continue;
         }
-        uint32_t colour = 0xFFFFFFFFu;
-        if (t >= ITEM_SLOT_BLINK_MS) {
-            uint32_t b = (t % 1020) / 2;
-            if (b > 255) {
-                b = 510 - b;
-            }
-            colour = DispatchWhite(b);
-        }
+        const uint32_t colour  = ItemIconColour(t);
         const uint32_t texture = m_items[s] < 16 ? m_boardTextures[BOARD_ITEM_ICON0 + m_items[s]] : 0;
         m_fieldSprite->DrawQuad(static_cast<float>(610 + 47 * i), 488, texture, &icon, colour);
     }

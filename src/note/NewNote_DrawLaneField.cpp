@@ -366,6 +366,28 @@ void CNewNote::DrawLaneField() {
     ExpireFlashes();
 }
 
+float CNewNote::ItemSquashScale(uint32_t d) {
+    if (d < 1000) return 1.0f - 0.0005f * static_cast<float>(d);
+    if (d < 2000) return 0.5f;
+    if (d < 3000) return 0.0005f * static_cast<float>(d - 1000);
+    if (d < 4000) return 1.0f;
+    if (d < 5000) return 1.0f - 0.0005f * static_cast<float>(d - 4000);
+    if (d < 6000) return 0.5f;
+    if (d < 7000) return 0.0005f * static_cast<float>(d - 5000);
+    return 1.0f;
+}
+
+uint32_t CNewNote::ItemIconColour(uint32_t t) {
+    if (t < ITEM_ICON_BLINK_MS) {
+        return 0xFFFFFFFFu;
+    }
+    uint32_t b = (t % 1020) / 2;
+    if (b > 255) {
+        b = 510 - b;
+    }
+    return WhiteWithAlpha(b);
+}
+
 void CNewNote::DrawItemBattleField(uint32_t boardColour) {
     const uint8_t dir = m_room.noteDirection;
     if (dir != 0 && dir != 2) {
@@ -393,14 +415,7 @@ void CNewNote::DrawItemBattleField(uint32_t boardColour) {
         return;
     }
     if (effect && m_itemEffect == 105) {
-        float s = 1.0f;
-        if (d < 1000) s = 1.0f - 0.0005f * static_cast<float>(d);
-        else if (d < 2000) s = 0.5f;
-        else if (d < 3000) s = 0.0005f * static_cast<float>(d - 1000);
-        else if (d < 4000) s = 1.0f;
-        else if (d < 5000) s = 1.0f - 0.0005f * static_cast<float>(d - 4000);
-        else if (d < 6000) s = 0.5f;
-        else if (d < 7000) s = 0.0005f * static_cast<float>(d - 5000);
+        const float s = ItemSquashScale(d);
         const float  half = g_pTextureMgr != nullptr
                                 ? static_cast<float>(g_pTextureMgr->GetImageWidth(board)) / 2
                                 : 0.0f;
@@ -424,14 +439,7 @@ void CNewNote::DrawItemBattleField(uint32_t boardColour) {
             TakeItem(i);
             continue;
         }
-        uint32_t colour = 0xFFFFFFFFu;
-        if (t >= ITEM_ICON_BLINK_MS) {
-            uint32_t b = (t % 1020) / 2;
-            if (b > 255) {
-                b = 510 - b;
-            }
-            colour = WhiteWithAlpha(b);
-        }
+        const uint32_t colour = ItemIconColour(t);
         const uint32_t icon = m_items[s] < 16 ? m_boardTextures[BOARD_ITEM_ICON0 + m_items[s]] : 0;
         const float    x    = boardX + 292;
         const auto     y    = static_cast<float>(45 + 49 * i);

@@ -106,14 +106,7 @@ void CNewNote::DrawTiltedItemBattleBoard() {
         20.0f * std::sin(0.025132742f * static_cast<float>(d) - 0.5235988f) + 10.0f, 0, 0);
     Matrix squash = MatrixIdentity();
     if (effect && m_itemEffect == 105) {
-        float s = 1.0f;
-        if (d < 1000) s = 1.0f - 0.0005f * static_cast<float>(d);
-        else if (d < 2000) s = 0.5f;
-        else if (d < 3000) s = 0.0005f * static_cast<float>(d - 1000);
-        else if (d < 4000) s = 1.0f;
-        else if (d < 5000) s = 1.0f - 0.0005f * static_cast<float>(d - 4000);
-        else if (d < 6000) s = 0.5f;
-        else if (d < 7000) s = 0.0005f * static_cast<float>(d - 5000);
+        const float s = ItemSquashScale(d);
         const float cx = static_cast<float>(m_boardX) +
                          static_cast<float>(PictureRect(m_boardTextures[BOARD_ITEM_UP]).right) / 2;
         squash = MatrixTranslation(-cx, -300, 0) * MatrixScaling(1, s, s) * MatrixTranslation(cx, 300, 0);

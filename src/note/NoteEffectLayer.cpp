@@ -294,21 +294,22 @@ void CNoteEffectLayer::ShowSpecialHit(float x, float y, uint32_t frameMs, int32_
     }
 }
 
-void CNoteEffectLayer::StartCountdownStep1(float x, float y, uint32_t frameMs) {
-    if (ListSize(14) > 0) {
-        Fill(SLOT_COUNTDOWN1, x, y, 14, ListSize(14), frameMs, 0, 0);
+void CNoteEffectLayer::StartCountdown(int32_t slot, int32_t animation, float x, float y,
+                                      uint32_t frameMs) {
+    if (ListSize(animation) > 0) {
+        Fill(slot, x, y, animation, ListSize(animation), frameMs, 0, 0);
     } else {
-        Fill(SLOT_COUNTDOWN1, x, y, 14, 1, m_stepMs, 0, 0);
+        Fill(slot, x, y, animation, 1, m_stepMs, 0, 0);  // no pictures: one fixed step
     }
+}
+
+void CNoteEffectLayer::StartCountdownStep1(float x, float y, uint32_t frameMs) {
+    StartCountdown(SLOT_COUNTDOWN1, 14, x, y, frameMs);
     m_state = NoteLayerState::Countdown1;
 }
 
 void CNoteEffectLayer::StartCountdownStep2(float x, float y, uint32_t frameMs) {
-    if (ListSize(15) > 0) {
-        Fill(SLOT_COUNTDOWN2, x, y, 15, ListSize(15), frameMs, 0, 0);
-    } else {
-        Fill(SLOT_COUNTDOWN2, x, y, 15, 1, m_stepMs, 0, 0);
-    }
+    StartCountdown(SLOT_COUNTDOWN2, 15, x, y, frameMs);
     m_state = NoteLayerState::Countdown2;
 }
 

@@ -164,6 +164,7 @@ private:
     void     Fill(int32_t slot, float x, float y, int32_t animation, int32_t frames,
                   uint32_t frameMs, uint8_t variant, uint32_t loop);
     int32_t  ListSize(int32_t animation) const;
+    void     StartCountdown(int32_t slot, int32_t animation, float x, float y, uint32_t frameMs);
     int32_t  FramesPerLane(int32_t animation) const;
     uint32_t SlotPicture(const SEffectSlot& slot, int32_t entry) const;
     bool     PadCentred() const { return m_padCopy != 0; }

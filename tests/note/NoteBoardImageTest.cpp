@@ -215,28 +215,12 @@ protected:
         DrawFrame(std::move(device), c, nullptr, &drawn);
         ASSERT_EQ(drawn.size(), expected.size());
 
-        size_t differing = 0;
-        for (size_t i = 0; i < expected.size(); i += 4) {
-            for (int ch = 0; ch < 3; ++ch) {
-                if (std::abs(drawn[i + ch] - expected[i + ch]) > 3) {
-                    ++differing;
-                    break;
-                }
-            }
-        }
+        const size_t differing = CountPixelsOff(drawn, expected, 3);
         EXPECT_LE(differing, IMAGE_W * IMAGE_H / 1000) << "pixels off the reference";
         if (differing > IMAGE_W * IMAGE_H / 1000 || std::getenv("MARIVO_KEEP_IMAGES") != nullptr) {
-            const auto save = [](const std::string& file, const std::vector<uint8_t>& bgra) {
-                std::string ppm = "P6\n800 600\n255\n";
-                for (size_t i = 0; i < bgra.size(); i += 4) {
-                    ppm += static_cast<char>(bgra[i + 2]);
-                    ppm += static_cast<char>(bgra[i + 1]);
-                    ppm += static_cast<char>(bgra[i]);
-                }
-                WriteWholeFile(std::filesystem::temp_directory_path() / file, ppm);
-            };
-            save(std::string("marivo_board_") + c.name + "_drawn.ppm", drawn);
-            save(std::string("marivo_board_") + c.name + "_expected.ppm", expected);
+            const std::filesystem::path folder = std::filesystem::temp_directory_path();
+            WritePpm(folder / (std::string("marivo_board_") + c.name + "_drawn.ppm"), drawn, IMAGE_W, IMAGE_H);
+            WritePpm(folder / (std::string("marivo_board_") + c.name + "_expected.ppm"), expected, IMAGE_W, IMAGE_H);
         }
     }
 
