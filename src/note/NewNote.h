@@ -386,6 +386,9 @@ public:
         m_effectLayer.SetSprite(sprite);
     }
     void SetNoteImages(std::vector<uint32_t> images) { m_noteImages = std::move(images); }
+    size_t GetNoteImageCount() const { return m_noteImages.size(); }
+    size_t GetBubbleImageCount() const { return m_bubbleImages.size(); }
+    uint32_t GetBoardTexture(NoteBoardTexture which) const { return m_boardTextures[which]; }
     void SetLeanImages(std::vector<uint32_t> images) { m_leanImages = std::move(images); }
     void SetScreenHeight(int32_t height) { m_screenHeight = height; }
     void SetCurrentLongNoteImage(int32_t index) { m_currentLongImage = index; }

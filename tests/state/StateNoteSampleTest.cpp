@@ -1,0 +1,60 @@
+// The chart test on the sample installation folder: every chart of its music folder loads,
+// with the board's pictures, the note and bubble lists and the effect lists the sample skins
+// name, so the chart test shows a usable board out of the box.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ArchiveFixture.h"
+#include "CaptureDevice.h"
+#include "script/ScriptRegistry.h"
+#include "state/StateNote.h"
+#include "system/ArcFile.h"
+#include "system/PackFile.h"
+#include "system/RenderSysD3D.h"
+#include "system/TextureMgr.h"
+
+namespace {
+
+class StateNoteSample : public ::testing::Test {
+protected:
+    StateNoteSample() : m_cwd(MRV_GAME_DIR) {
+        CaptureStartDirectory();
+        CArcFile::StartArc("Datas");
+        m_render.InitializeWithDevice(std::make_unique<CCaptureDevice>());
+        m_textures = std::make_unique<CTextureMgr>(&m_render);
+    }
+    ~StateNoteSample() override {
+        m_textures.reset();
+        CArcFile::EndArc();
+        ResetCurrentPack();
+    }
+
+    CScopedCwd                   m_cwd;
+    CScriptRegistry              m_scripts;
+    CRenderSysD3D                m_render;
+    std::unique_ptr<CTextureMgr> m_textures;
+};
+
+TEST_F(StateNoteSample, EverySampleChartLoadsWithItsBoardPictures) {
+    const std::vector<std::string> charts = CStateNote::ListCharts(CStateNote::MUSIC_FOLDER);
+    ASSERT_EQ(charts.size(), 3u);
+    for (const std::string& chart : charts) {
+        SCOPED_TRACE(chart);
+        CStateNote state;
+        ASSERT_TRUE(state.LoadChart(chart));
+        const CNewNote* const note = state.GetBoard()->GetNote();
+        EXPECT_GT(note->GetAssignedNotes(), 0);
+        EXPECT_GE(note->GetNoteImageCount(), 14u * 16u);
+        EXPECT_EQ(note->GetBubbleImageCount(), 202u);
+        EXPECT_NE(note->GetBoardTexture(BOARD_STANDARD_DOWN), 0u);
+        EXPECT_NE(note->GetBoardTexture(BOARD_TILT_LAYER2), 0u);
+        CNewNote* const engine = state.GetBoard()->GetNote();
+        for (const int32_t list : {2, 6, 9, 11, 12, 14, 15}) {
+            EXPECT_FALSE(engine->GetEffectLayer().GetAnimationList(list).empty()) << list;
+        }
+    }
+}
+
+}  // namespace
