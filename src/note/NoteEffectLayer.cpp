@@ -758,10 +758,12 @@ void CNoteEffectLayer::BeginTiltedView() const {
     g_pRenderSys->SetProjectionTransform(&projection);
     g_pRenderSys->SetSamplerFilter(0, SamplerStateKind::MinFilter, TextureFilter::Anisotropic);
     g_pRenderSys->SetSamplerFilter(0, SamplerStateKind::MagFilter, TextureFilter::Anisotropic);
-    if (CUISpriteBatch* const batch = GetSpriteBatch()) {
+    if (CUISpriteBatch* const batch = GetSpriteBatch(); batch != nullptr && !m_inTiltedView) {
         batch->Flush();
+        m_batchWasDeferred = batch->IsDeferred();
         batch->SetDeferred(false);
     }
+    m_inTiltedView = true;
 }
 
 void CNoteEffectLayer::SetFieldViewport() const {
@@ -795,7 +797,11 @@ void CNoteEffectLayer::EndTiltedView() const {
     g_pRenderSys->SetProjectionTransform(&ortho);
     if (CUISpriteBatch* const batch = GetSpriteBatch()) {
         batch->Flush();
+        if (m_inTiltedView) {
+            batch->SetDeferred(m_batchWasDeferred);  // the UI's own mode back
+        }
     }
+    m_inTiltedView = false;
     g_pRenderSys->SetSamplerFilter(0, SamplerStateKind::MinFilter, TextureFilter::Point);
     g_pRenderSys->SetSamplerFilter(0, SamplerStateKind::MagFilter, TextureFilter::Point);
 }

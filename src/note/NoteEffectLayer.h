@@ -209,4 +209,6 @@ private:
     float                                   m_tuneA = 0, m_tuneB = 0;
     float                                   m_cameraX = 0, m_targetX = 0;  // the lean board's
     float                                   m_screenWidth = 800, m_screenHeight = 600;
+    mutable bool                            m_inTiltedView     = false;
+    mutable bool                            m_batchWasDeferred = false;
 };

@@ -147,6 +147,18 @@ TEST_F(NoteDispatch, TiltedBoardScrollsEvery30MsByTempoAndSpeed) {
     }
 }
 
+TEST_F(NoteDispatch, TheTiltedViewDrawsAtOnceAndGivesTheBatchItsModeBack) {
+    Room({.keyMode = 0, .noteDirection = 1});
+    m_note.SetPlayPhase(2);
+    m_note.GetEffectLayer().AddHitEffect(100, 100, 30, 2, 0);
+    m_batch->SetDeferred(true);
+    m_device->draws.clear();
+    m_note.Draw(1);
+    EXPECT_FALSE(m_device->draws.empty()) << "every quad drawn under the camera, not queued";
+    EXPECT_TRUE(m_batch->IsDeferred());
+    m_batch->SetDeferred(false);
+}
+
 TEST_F(NoteDispatch, TiltedLayerWrapsAndFadesInAtTheFarEnd) {
     Room({.keyMode = 0, .noteDirection = 1});
     m_note.ResetScrollRects();
