@@ -44,6 +44,10 @@ void CNoteBoard::LoadPictures(SNoteSkinInputs skin, uint32_t random) {
     if (const std::string list = NoteImageListName(skin); !list.empty()) {
         m_note->LoadNoteImages(list);
     }
+    if (skin.subKind == 2 && g_pTextureMgr != nullptr) {
+        SetCurrentPack("Datas\\UI\\GamePlay\\PlayNuvo.bin");
+        m_note->SetBoardTexture(BOARD_MEDICINE, g_pTextureMgr->Load("Medicine.png"));
+    }
     SetCurrentPack("Datas\\Effect.bin");
     if (const std::string list = EffectListName(skin); !list.empty()) {
         m_note->LoadHitEffects(list);

@@ -50,6 +50,9 @@ TEST_F(StateNoteSample, EverySampleChartLoadsWithItsBoardPictures) {
         EXPECT_EQ(note->GetBubbleImageCount(), 202u);
         EXPECT_NE(note->GetBoardTexture(BOARD_STANDARD_DOWN), 0u);
         EXPECT_NE(note->GetBoardTexture(BOARD_TILT_LAYER2), 0u);
+        if (chart.find("nuvo") != std::string::npos) {
+            EXPECT_NE(note->GetBoardTexture(BOARD_MEDICINE), 0u) << "the key-music board's";
+        }
         CNewNote* const engine = state.GetBoard()->GetNote();
         for (const int32_t list : {2, 6, 9, 11, 12, 14, 15}) {
             EXPECT_FALSE(engine->GetEffectLayer().GetAnimationList(list).empty()) << list;
