@@ -165,6 +165,7 @@ public:
 
     // Set by the play state before loading.
     void SetRoomInputs(const SNoteRoomInputs& inputs);
+    const SNoteRoomInputs& GetRoomInputs() const { return m_room; }
     void SetLevel(int32_t level) { m_level = level; }
     void SetSongId(int32_t songId) { m_songId = songId; }
     void SetLaneOption(uint32_t option) { m_laneOption = option; }

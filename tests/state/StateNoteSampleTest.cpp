@@ -8,9 +8,12 @@
 
 #include "ArchiveFixture.h"
 #include "CaptureDevice.h"
+#include "note/CtlNotesShow.h"
 #include "script/ScriptRegistry.h"
+#include "system/Resource.h"
 #include "state/StateNote.h"
 #include "system/ArcFile.h"
+#include "system/DiskFile.h"
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
 #include "system/TextureMgr.h"
@@ -58,6 +61,44 @@ TEST_F(StateNoteSample, EverySampleChartLoadsWithItsBoardPictures) {
             EXPECT_FALSE(engine->GetEffectLayer().GetAnimationList(list).empty()) << list;
         }
     }
+}
+
+// The 3D note field on the sample's models: the board, the judge lines and the notes near the
+// line reach the device.
+TEST_F(StateNoteSample, TheThreeDNoteFieldDrawsTheSampleModels) {
+    CResourceMgr cache;
+    CStateNote   state;
+    ASSERT_TRUE(state.LoadChart("music\\dance01.ogn"));
+    CNewNote* const note = state.GetBoard()->GetNote();
+    std::string     header;
+    {
+        CDiskFile file;
+        ASSERT_TRUE(file.Open("music\\dance01.ogn.hdr"));
+        header.resize(file.GetSize());
+        ASSERT_EQ(file.Read(header.data(), static_cast<uint32_t>(header.size())), header.size());
+    }
+    Ctl2D::CCtlNotesShow show;
+    const DevRect        rect{0, 0, 240, 320};
+    ASSERT_TRUE(show.Create(nullptr, &rect, nullptr));
+    show.BindNoteObject(note);
+    ASSERT_TRUE(show.LoadNote("music\\dance01.ogg", nullptr, nullptr,
+                              reinterpret_cast<const uint8_t*>(header.data())));
+    ASSERT_FALSE(show.GetNotes().empty());
+    for (const Ctl2D::SNotesShowNote& n : show.GetNotes()) {
+        ASSERT_NE(n.node, nullptr) << "every note has its model";
+    }
+    note->StartPlay(192);
+    auto* const device = static_cast<CCaptureDevice*>(m_render.GetDevice());
+    device->draws.clear();
+    device->BeginScene();
+    show.Render(nullptr);
+    device->EndScene();
+    size_t near = 0;
+    for (const Ctl2D::SNotesShowNote& n : show.GetNotes()) {
+        near += show.IsDrawn(n) ? 1 : 0;
+    }
+    EXPECT_GT(near, 0u);
+    EXPECT_GE(device->draws.size(), 1 + 4 + near) << "the board, four judge lines and the notes";
 }
 
 }  // namespace
