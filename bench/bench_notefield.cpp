@@ -1,6 +1,7 @@
-// Drawing a busy note field on the recording device: seven lanes with some 60 notes in view,
-// long notes, the board with lane flashes, under the sway item effect. Target: under 0.3 ms of
-// CPU a frame.
+// Drawing a busy note field on the recording device through the draw dispatch: seven lanes
+// with some 60 notes in view, long notes, the board with lane flashes, receptors, and the effect
+// layer's sparks, holds, grade word and combo, under the sway item effect. Target: under 0.3 ms
+// of CPU a frame.
 
 #include <benchmark/benchmark.h>
 
@@ -71,12 +72,22 @@ void BM_NoteFieldFrame(benchmark::State& state) {
     for (int i = 0; i < BOARD_TEXTURE_COUNT; ++i) {
         note.SetBoardTexture(static_cast<NoteBoardTexture>(i), picture);
     }
+    note.SetReceptorImages(std::vector<uint32_t>(14, picture), std::vector<uint32_t>(35, picture));
+    CNoteEffectLayer& layer = note.GetEffectLayer();
+    for (const int32_t list : {2, 6, 11, 12}) {
+        layer.SetAnimationList(list, std::vector<uint32_t>(28, picture));
+    }
     note.StartPlay(4 * 192);
     note.StartItemEffect(3);
+    for (int32_t lane = 0; lane < 7; ++lane) {
+        layer.AddHitEffect(static_cast<float>(40 + 46 * lane), 480, 1000, 2, lane);
+    }
+    layer.StartHoldEffect(100, 480, 1000, 2, 2);
+    layer.ShowGrade(6, 1000);
+    layer.ShowCombo(1000, 1234);
 
     const size_t before = recorder->GetCalls().size();
-    note.DrawLaneField();
-    note.DrawNoteRows();
+    note.Draw(1);
     const size_t drawn = recorder->GetCalls().size() - before;
     if (drawn < 50) {
         state.SkipWithError("the field drew too little to measure");
@@ -86,8 +97,7 @@ void BM_NoteFieldFrame(benchmark::State& state) {
     for (auto _ : state) {
         time->SetTime(time->GetTime() + 16);
         note.SetFlashStamp(static_cast<int32_t>(time->GetTime() % 4), time->GetTime());
-        note.DrawLaneField();
-        note.DrawNoteRows();
+        note.Draw(1);
         recorder->ClearCalls();
     }
     state.counters["calls/frame"] = static_cast<double>(drawn);

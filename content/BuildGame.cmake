@@ -125,6 +125,8 @@ foreach(texture ${textures})
   list(GET fields 2 size)
   run(${EFTC} tga ${shape} ${size} ${effects}/${name}.tga)
 endforeach()
+# The note board's picture lists and list files.
+include(${SOURCE}/NoteBoard.cmake)
 run(${PACKBUILDER} ${GAME} ${STAGE}/pack)
 
 # Song lists: one "Songlist.dat" per play mode, under the music folders.
@@ -149,4 +151,6 @@ foreach(song ${songs})
   run(${MUSICPACK} tone ${seconds} ${STAGE}/${name}.ogg)
   run(${MUSICPACK} pack ${STAGE}/${name}.ogg ${key} ${GAME}/music/${name}.vzm
       ${GAME}/music/${name}.lead)
+  # The chart test plays the song as it is: it has no server to hand it the key.
+  file(COPY ${STAGE}/${name}.ogg DESTINATION ${GAME}/music)
 endforeach()

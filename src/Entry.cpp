@@ -29,6 +29,7 @@ namespace {
 constexpr size_t      MIN_TOKENS           = 3;
 constexpr size_t      PORT_TOKEN           = 1;
 constexpr size_t      FIRST_SWITCH_TOKEN   = 4;
+constexpr int32_t     CHART_TEST_STATE     = 31;
 constexpr const char* ADVERTISING_SWITCH   = "-BBX";
 constexpr const char* START_STATE_SWITCH   = "-state=";
 constexpr const char* INSTANCE_LOCK_NAME   = "MRVOnline.lock";
@@ -209,6 +210,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& tokens, CGame
         if (token == ADVERTISING_SWITCH) {
             result.advertisingAsked = true;
             break;
+        }
+        if (config.m_startState == CHART_TEST_STATE && config.m_startChart.empty() &&
+            !token.starts_with("-")) {
+            config.m_startChart = token;  // the chart test opens this chart
+            continue;
         }
         if (token.starts_with(START_STATE_SWITCH)) {
             const std::string_view number = std::string_view(token).substr(std::strlen(START_STATE_SWITCH));

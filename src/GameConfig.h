@@ -169,6 +169,7 @@ public:
     uint8_t                 m_extraByte1 = 0;
     uint8_t                 m_extraByte2 = 0;
     int32_t                 m_startState = 0;  // a developer state from the command line; 0: login
+    std::string             m_startChart;      // the chart test's chart, the token after its state
 
 private:
     static constexpr int FIRST_OPTION = 32;

@@ -11,9 +11,10 @@
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
 #include "state/StateDebugMenu.h"
-#include "state/StateSceneViewer.h"
 #include "state/StateLobbySel.h"
 #include "state/StateLogin.h"
+#include "state/StateNote.h"
+#include "state/StateSceneViewer.h"
 #include "system/UIPicPreloader.h"
 
 CStateMgr* g_pStateMgr                 = nullptr;
@@ -71,7 +72,7 @@ CStateMgr::CStateMgr() {
     m_table[27] = {"CStateVevivStar", nullptr};
     m_table[29] = {"CStateDebugMenu", MakeState<CStateDebugMenu>};
     m_table[30] = {"CStateAvatarShow", nullptr};
-    m_table[31] = {"CStateNote", nullptr};
+    m_table[31] = {"CStateNote", MakeState<CStateNote>};
     m_table[32] = {"CStateSceneView", MakeState<CStateSceneViewer>};
 }
 

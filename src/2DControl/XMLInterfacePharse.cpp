@@ -66,7 +66,6 @@ constexpr unsigned LAYOUT_PARSE_FLAGS = pugi::parse_default | pugi::parse_commen
 
 // Elements whose controls do not exist yet: skipped with a log line, with everything inside.
 constexpr const char* LAYOUT_ELEMENTS_NOT_BUILT[] = {
-    "BeatupWormNoteShow",
     "AvtShow",
 };
 

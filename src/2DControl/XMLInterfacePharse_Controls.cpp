@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 
+#include "2DControl/CtlBeatupNote.h"
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlComboBox.h"
 #include "2DControl/CtlLabel.h"
@@ -22,6 +23,7 @@
 #include "2DControl/CtlTextList.h"
 #include "2DControl/IUIMgr.h"
 #include "2DControl/XMLInterfacePharse_local.h"
+#include "system/UIPicMgr.h"
 
 namespace Ctl2D {
 
@@ -82,7 +84,8 @@ bool CXMLInterfacePharse::IsControlElement(std::string_view name) {
     static constexpr const char* kNames[] = {"Button",   "ComboButton", "CheckBox",   "Label",
                                              "Label2",   "NumLabel",    "ScrollBarV", "ScrollBarH",
                                              "Slider",   "ProgressBar", "ComboBox",   "ReportList",
-                                             "TextList", "Tab",         "Movie"};
+                                             "TextList", "Tab",         "Movie",
+                                             "BeatupWormNoteShow"};
     for (const char* known : kNames) {
         if (name == known) {
             return true;
@@ -108,6 +111,7 @@ CCtlStatic* CXMLInterfacePharse::CreateControl(CElement& element, CCtlWindow* pa
         {"TextList", &CXMLInterfacePharse::CreateTextList},
         {"Tab", &CXMLInterfacePharse::CreateTab},
         {"Movie", &CXMLInterfacePharse::CreateMovie},
+        {"BeatupWormNoteShow", &CXMLInterfacePharse::CreateBeatupNote},
     };
     const std::string_view name = element.Name();
     for (const ControlElement& creator : kCreators) {
@@ -879,6 +883,60 @@ CCtlStatic* CXMLInterfacePharse::CreateMovie(CElement& element, CCtlWindow* pare
         return nullptr;
     }
     return movie.release();
+}
+
+// The worm mini-game's note show: its pictures under "MiniGame\\", its hit zone and centre
+// lines, then the game's speed, note size and frame timing.
+CCtlStatic* CXMLInterfacePharse::CreateBeatupNote(CElement& element, CCtlWindow* parent) {
+    DevRect rect;
+    auto    show = BeginControl<CCtlBeatupNote>(element, &rect, TIP_NONE);
+    if (!show) {
+        return nullptr;
+    }
+    std::string background, moving, beaten, notes;
+    if (element.Text("background", &background) == Got::Bad ||
+        element.Text("notestyle", &moving) == Got::Bad ||
+        element.Text("notestyle_ref", &beaten) == Got::Bad ||
+        element.Text("notesfile", &notes) == Got::Bad) {
+        return nullptr;
+    }
+    if (g_pUIPicMgr != nullptr) {
+        if (!moving.empty()) g_pUIPicMgr->GetAnim("MiniGame\\" + moving, &show->GetMovingFrames());
+        if (!beaten.empty()) g_pUIPicMgr->GetAnim("MiniGame\\" + beaten, &show->GetBeatenFrames());
+    }
+    float offsetL = 0, offsetR = 0, lineL = 0, lineR = 0;
+    if (element.Float("offsetL", &offsetL) == Got::Bad || element.Float("offsetR", &offsetR) == Got::Bad ||
+        element.Float("CenterLineL", &lineL) == Got::Bad ||
+        element.Float("CenterLineR", &lineR) == Got::Bad) {
+        return nullptr;
+    }
+    show->SetOffsetL(offsetL);
+    show->SetOffsetR(offsetR);
+    show->SetCenterLineL(lineL);
+    show->SetCenterLineR(lineR);
+    if (!show->Create(OrNull(background), &rect, parent)) {
+        Fail(element, "the note show cannot be made");
+        return nullptr;
+    }
+    show->LoadNotesFile(notes.c_str());
+    float   speed = 0, factor = 0;
+    int32_t width = 0, height = 0, eachAni = 1, eachAniRef = 1, interval = 0;
+    if (element.Float("speed", &speed) == Got::Bad || element.Float("factor", &factor) == Got::Bad ||
+        element.Int("columnwidth", &width) == Got::Bad ||
+        element.Int("columnheight", &height) == Got::Bad ||
+        element.Int("TexEachAni", &eachAni) == Got::Bad ||
+        element.Int("TexEachAniRef", &eachAniRef) == Got::Bad ||
+        element.Int("AniInterval", &interval) == Got::Bad) {
+        return nullptr;
+    }
+    show->SetSpeed(speed);
+    show->SetFactor(factor);
+    show->SetNoteWidth(width);
+    show->SetNoteHeight(height);
+    show->SetMovingFramesPerRow(eachAni);
+    show->SetBeatenFramesPerRow(eachAniRef);
+    show->SetFrameInterval(interval);
+    return show.release();
 }
 
 }  // namespace Ctl2D

@@ -26,6 +26,8 @@ CNewNote::CNewNote()
         m_lanePermutation[i] = static_cast<uint16_t>(i);
     }
     m_longNotes.reserve(100);
+    m_effectLayer.SetRandom(m_mtRandom);
+    m_effectLayer.m_onItemGain.Add(NewDelegate(this, &CNewNote::OnItemGainDone));
     ResetPlayState();
 }
 
@@ -35,6 +37,16 @@ CNewNote::~CNewNote() = default;
 void CNewNote::SetRoomInputs(const SNoteRoomInputs& inputs) {
     m_room            = inputs;
     m_lastLaneChannel = LastLaneChannelForKeyMode(inputs.keyMode);
+    SEffectLayerRoom layer;
+    layer.keyMode       = inputs.keyMode;
+    layer.teamMode      = inputs.teamMode;
+    layer.subKind       = inputs.subKind;
+    layer.boardStyle    = inputs.boardStyle;
+    layer.showTime      = inputs.showTime;
+    layer.channelKind   = inputs.channelKind;
+    layer.noteDirection = inputs.noteDirection;
+    layer.padPosition   = inputs.padPosition;
+    m_effectLayer.SetRoom(layer);
     ApplyRoomLayout();
 }
 

@@ -21,6 +21,7 @@
 #include "note/NotePackage.h"
 #include "note/NotePlay.h"
 #include "platform/Delegate.h"
+#include "platform/RenderDevice.h"
 
 class CMsg;
 class CMtRandom;
@@ -115,7 +116,24 @@ enum NoteBoardTexture : int32_t {
     BOARD_FLASH4,
     BOARD_MISS,
     BOARD_ITEM_ICON0,  // "Items\Item%d.png", 16 of them
-    BOARD_TEXTURE_COUNT = BOARD_ITEM_ICON0 + 16,
+    BOARD_ITEM_BACK = BOARD_ITEM_ICON0 + 16,  // "Items\ItemBack.png"
+    BOARD_NUVO_FRAME,                          // the key-music board: frame and overlay
+    BOARD_NUVO_OVERLAY,
+    BOARD_NUVO_LINE1,
+    BOARD_NUVO_LINE2,
+    BOARD_NUVO_BEAM_EVEN,  // lane beams of lanes 0, 2, 4, 6
+    BOARD_NUVO_BEAM_ODD,   // lanes 1 and 5
+    BOARD_NUVO_BEAM_MID,   // lane 3
+    BOARD_MEDICINE,
+    BOARD_TILT_LAYER1,   // notes_board2.png: the tilted board's first scrolling layer
+    BOARD_TILT_SIX,      // six_notes_board2.png
+    BOARD_TILT_DEGREE,   // a second handle of notes_board2.png
+    BOARD_TILT_LAYER2,   // notes_board3.png
+    BOARD_LEAN_LEFT,     // notes_board_newleanL.png
+    BOARD_LEAN_CENTRE,   // notes_board_newleanC.png
+    BOARD_LEAN_RIGHT,    // notes_board_newleanR.png
+    BOARD_LEAN_SHADOW,   // notes_board_shadow.png
+    BOARD_TEXTURE_COUNT,
 };
 
 using NoteRecord = std::array<uint8_t, NOTE_RECORD_BYTES>;
@@ -147,6 +165,7 @@ public:
 
     // Set by the play state before loading.
     void SetRoomInputs(const SNoteRoomInputs& inputs);
+    const SNoteRoomInputs& GetRoomInputs() const { return m_room; }
     void SetLevel(int32_t level) { m_level = level; }
     void SetSongId(int32_t songId) { m_songId = songId; }
     void SetLaneOption(uint32_t option) { m_laneOption = option; }
@@ -156,7 +175,10 @@ public:
     // Where a key-music load registers its key sounds (the sound manager); the engine's own
     // bank when none is set.
     void SetKeySoundSink(IKeySoundSink* sink) { m_keySoundSink = sink; }
-    void SetMtRandom(CMtRandom* random) { m_mtRandom = random; }
+    void SetMtRandom(CMtRandom* random) {
+        m_mtRandom = random;
+        m_effectLayer.SetRandom(random);
+    }
 
     // Loading. The dance loaders throw CMrvException for a damaged container or chart tag.
     bool LoadNote(const char* songPath, const uint8_t* header, int32_t unused1 = 0,
@@ -209,7 +231,10 @@ public:
 
     // ---- play -----------------------------------------------------------------------------
     // Borrowed: the local-time clock, the sound output (null plays nothing). Owned: the judge.
-    void          SetLocalTime(const ILocalTime* time) { m_time = time; }
+    void          SetLocalTime(const ILocalTime* time) {
+        m_time = time;
+        m_effectLayer.SetLocalTime(time);
+    }
     void          SetSoundOutput(INoteSoundOutput* sound) { m_sound = sound; }
     void          SetJudgeScript(std::unique_ptr<IJudgeScript> judge);
     IJudgeScript* GetJudgeScript() const { return m_judge.get(); }
@@ -332,11 +357,39 @@ public:
 
     CNoteEffectLayer& GetEffectLayer() { return m_effectLayer; }
 
+    // ---- the field on screen --------------------------------------------------------------
+    // Every layer of the field in its order for the phase, the room and the item effect; the
+    // effect layer only with `drawEffects`.
+    void    Draw(int32_t drawEffects);
+    void    DrawItemSlots();
+    void    DrawMedicine();
+    void    SetHiddenField(bool hidden);
+    void    SetMedicineCount(uint8_t count) { m_medicine = count; }
+    uint8_t GetMedicineCount() const { return m_medicine; }
+    void    SetShowTimeFade(uint8_t on, uint32_t start) { m_fade = on, m_fadeStart = start; }
+    void    OnItemGainDone(int32_t kind);
+    bool    IsItemGainFlagSet(int32_t which) const { return m_itemGainFlags[static_cast<size_t>(which & 1)] != 0; }
+
+    // Pictures of the board: the note image list (".dgn") and the effect list (".dge") in the
+    // thread's current pack; false when the list file is missing.
+    bool LoadNoteImages(const std::string& file);
+    bool LoadHitEffects(const std::string& file) { return m_effectLayer.LoadEffectList(file); }
+    // Where the hit effects of a lane appear, from the first receptor picture.
+    void  ComputeLaneAnchors(uint32_t firstPicture);
+    float GetAnchorX(int32_t lane) const { return m_anchorX[static_cast<size_t>(lane)]; }
+    float GetAnchorY(int32_t lane) const { return m_anchorY[static_cast<size_t>(lane)]; }
+
     // ---- drawing of note pictures ---------------------------------------------------------
     // Pictures are placed in the field's downward coordinates of the 800 x 600 play screen;
     // the upward direction mirrors y when drawing. The sprite is borrowed.
-    void SetFieldSprite(Ctl2D::CCtlSprite* sprite) { m_fieldSprite = sprite; }
+    void SetFieldSprite(Ctl2D::CCtlSprite* sprite) {
+        m_fieldSprite = sprite;
+        m_effectLayer.SetSprite(sprite);
+    }
     void SetNoteImages(std::vector<uint32_t> images) { m_noteImages = std::move(images); }
+    size_t GetNoteImageCount() const { return m_noteImages.size(); }
+    size_t GetBubbleImageCount() const { return m_bubbleImages.size(); }
+    uint32_t GetBoardTexture(NoteBoardTexture which) const { return m_boardTextures[which]; }
     void SetLeanImages(std::vector<uint32_t> images) { m_leanImages = std::move(images); }
     void SetScreenHeight(int32_t height) { m_screenHeight = height; }
     void SetCurrentLongNoteImage(int32_t index) { m_currentLongImage = index; }
@@ -355,6 +408,44 @@ public:
     int32_t  GetLaneX(int32_t lane) const { return m_laneX[static_cast<size_t>(lane)]; }
     int32_t  GetBoardX() const { return m_boardX; }
     void     SetMoveUpPanel(uint8_t shown, int32_t level);
+    // The NewLean boards (key mode 7, board style 4): the player leans between a left, centre
+    // and right board with the Shift keys; a move leans the board in, slides the three boards
+    // and swings back with a wobble, and the boards that are not the target are shadowed.
+    enum LeanEvent : int32_t {
+        LEAN_ONTO_LEFT = 1, LEAN_RIGHT_ONTO_CENTRE = 2, LEAN_ONTO_RIGHT = 3,
+        LEAN_LEFT_ONTO_CENTRE = 4, LEAN_REQUESTED = 8,
+    };
+    static constexpr int32_t LEAN_KEY_LEFT  = 7;
+    static constexpr int32_t LEAN_KEY_RIGHT = 8;
+    bool    IsLeanBoard() const { return m_room.boardStyle == 4 && m_room.keyMode == 7; }
+    void    RequestLean(int32_t kind);
+    void    LeanToTarget();
+    void    SwitchBoard(int32_t kind, int32_t pick, int32_t apply);
+    void    TiltBoardIn();
+    void    SlideBoards(int32_t kind);
+    void    TiltBoardOut();
+    void    StepLeanNoteOffset(int32_t kind);
+    void    StepLean();  // the per-frame lean step and shadow release
+    int32_t GetCurrentBoard() const { return m_leanCurrent; }
+    int32_t GetTargetBoard() const { return m_leanTarget; }
+    int32_t GetNextTarget() const { return m_leanNext; }
+    bool    IsOnTarget() const { return m_leanOnTarget != 0; }
+    bool    IsLeaning() const { return m_leanActive != 0; }
+    float   GetTilt() const { return m_tilt; }
+    int32_t GetLeanNoteOffset() const { return m_leanNoteOffset; }
+    float   GetLeanBoardX(int32_t sprite) const { return m_leanX[static_cast<size_t>(sprite)]; }
+    int32_t GetLeanLaneOffset(int32_t set, int32_t lane) const {
+        return m_leanLaneOffsets[static_cast<size_t>(set)][static_cast<size_t>(lane)];
+    }
+    void    SetLeanTargetCue(bool on) { m_leanCue = on ? 1 : 0; }
+    CDelegateList<int32_t> m_onLeanEvent;
+    CDelegateList<int32_t> m_onBoardChanged;
+    CDelegateList<int32_t> m_onLeanDone;
+
+    // The tilted board: two layers scrolling against each other every 30 ms, faded in at the top.
+    void           DrawTiltedBoard(NoteBoardTexture layer1);
+    void           ResetScrollRects();  // the full pictures, as the engine starts
+    const DevRect& GetScrollRect(int32_t layer) const { return layer == 0 ? m_scrollA : m_scrollB; }
     uint32_t GetFlashStamp(int32_t entry) const { return m_stamps[static_cast<size_t>(entry)]; }
     void     SetFlashStamp(int32_t entry, uint32_t ms) { m_stamps[static_cast<size_t>(entry)] = ms; }
     uint8_t  IsEventWindowActive() const { return m_eventWindowActive; }
@@ -398,6 +489,9 @@ public:
     // The bubble team mode's bubbles: falling to rest, shots landing and bursting.
     void SetBubbleImages(std::vector<uint32_t> images, uint32_t back);
     void DrawFallingBubbles();
+    // The partner's field in miniature (its colour lists) with the caption above it.
+    void DrawBubbleStack();
+    void SetPartnerOver(uint8_t over) { m_partnerOver = over; }
     // The score banner of a shot that cleared `cleared` bubbles; five digits at most.
     static int32_t BubbleBannerValue(int32_t cleared, int32_t notes);
     void StartFlicker();
@@ -462,6 +556,26 @@ private:
     void ExpireFlashes();
     bool CheckEventWindow();
     uint32_t LaneSetFlashColour(uint32_t boardColour) const;
+
+    // The item battle's board squash under item effect 105, `d` ms after its start; and the
+    // colour of an item icon `t` ms after it arrived (it blinks through its last five seconds).
+    static float    ItemSquashScale(uint32_t d);
+    static uint32_t ItemIconColour(uint32_t t);
+
+    // The tilted field's scrolling board.
+    void ScrollTiltedBoard();
+    void DrawTiltedLayer(uint32_t texture, const DevRect& rect, uint32_t colour,
+                         const Matrix* matrix);
+    void DrawTiltedItemBattleBoard();
+    void ResetLean();
+    void DrawLeanBoards(uint32_t colour);
+    void SetLeanLaneOffsets(const int32_t (&first)[NOTE_LANES], const int32_t (&second)[NOTE_LANES]);
+
+    // Effects at a lane's anchor.
+    void HitEffect(int32_t lane, int32_t animation);
+    void HoldEffect(int32_t lane, int32_t animation);
+    void DrawNuvoBoard();
+    void TakeKeyPresses();
 
     // Receptors.
     void DrawReceptor(int32_t i, float x, float y, bool keyMusicBoard, int32_t swayKind);
@@ -687,4 +801,35 @@ private:
     int32_t               m_flickerStep      = 0;
     int32_t               m_flickerSteps     = 0;
     uint32_t              m_flickerStamp     = 0;
+
+    uint8_t                          m_hiddenField = 0;
+    uint8_t                          m_medicine    = 0;
+    int32_t                          m_nuvoLine    = 0;
+    uint32_t                         m_nuvoLineStamp = 0;
+    std::array<uint32_t, NOTE_LANES> m_pressLatches{};
+    std::array<float, NOTE_LANES>    m_anchorX{};
+    std::array<float, NOTE_LANES>    m_anchorY{};
+    std::array<uint8_t, 2>           m_itemGainFlags{};
+    DevRect                          m_scrollA{};
+    DevRect                          m_scrollB{};
+    uint32_t                         m_scrollStamp = 0;
+    uint8_t                          m_partnerOver = 0;
+    uint32_t                         m_captionFont = 0;
+
+    int32_t                             m_leanCurrent = 1, m_leanTarget = 1, m_leanNext = 1;
+    uint32_t                            m_leanOnTarget = 1, m_leanCue = 0, m_leanSteer = 0;
+    std::array<float, 3>                m_leanX{682, 243, 2173};
+    std::array<NoteBoardTexture, 3>     m_leanTextures{BOARD_LEAN_LEFT, BOARD_LEAN_CENTRE, BOARD_LEAN_RIGHT};
+    float                               m_leanBaseX = 243.0f;
+    std::array<uint32_t, 3>             m_leanHidden{};
+    int32_t                             m_blinkSide = 0;
+    std::array<float, 2>                m_shadowOffsets{};
+    std::array<std::array<int32_t, NOTE_LANES>, 2> m_leanLaneOffsets{};
+    int32_t                             m_leanNoteOffset = 0;
+    uint32_t                            m_leanActive = 0, m_slidePhase = 0, m_commitPending = 0;
+    int32_t                             m_pendingKey = 0, m_firstKey = 1;
+    float                               m_tilt = 0, m_tiltVelocity = 0, m_tiltShift = 3.15f;
+    int32_t                             m_wobbleStep = 1;
+    float                               m_tiltGain = 1.95f;
+    uint32_t                            m_slideStart = 0;
 };

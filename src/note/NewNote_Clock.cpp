@@ -123,7 +123,6 @@ void CNewNote::UpdatePlay() {
     if (m_playPhase == 5) {
         return;
     }
-    const uint32_t now = NowMs();
     switch (m_effectLayer.GetState()) {
         case NoteLayerState::Idle:
             if (m_reverseWanted != 0 && m_reverseApplied == 0) {
@@ -141,13 +140,13 @@ void CNewNote::UpdatePlay() {
                 }
                 m_reverseApplied = 1;
             }
-            m_effectLayer.StartCountdownStep1(now);
+            m_effectLayer.StartCountdownStep1(400, 300, 100);
             if (m_sound != nullptr) {
                 m_sound->PlayEffect(m_room.showTime == 1 ? SE_COUNTDOWN_SHOW : SE_COUNTDOWN);
             }
             break;
         case NoteLayerState::Countdown1Done:
-            m_effectLayer.StartCountdownStep2(now);
+            m_effectLayer.StartCountdownStep2(400, 300, 100);
             break;
         case NoteLayerState::Running:
             Advance();
@@ -161,7 +160,7 @@ void CNewNote::UpdatePlay() {
     }
     PlayDueDelayedSounds();
     DropFinishedLongNotes();
-    m_effectLayer.Advance(now);
+    m_effectLayer.Advance();
 }
 
 bool CNewNote::CutsMeasure(float fraction, int32_t tickInMeasure) {

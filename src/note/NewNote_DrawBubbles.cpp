@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include "2DControl/CtlSprite.h"
+#include "2DControl/StripDrawers.h"
 #include "note/NewNote.h"
 #include "note/NoteSoundOutput.h"
 #include "platform/LocalTime.h"
+#include "system/FontMgr.h"
 #include "system/RenderSysD3D.h"
 #include "system/TextureMgr.h"
 
@@ -151,4 +153,59 @@ void CNewNote::DrawFallingBubbles() {
             ++at;
         }
     }
+}
+
+void CNewNote::DrawBubbleStack() {
+    if (m_fieldSprite == nullptr || g_pTextureMgr == nullptr) {
+        return;
+    }
+    const uint8_t dir     = m_room.noteDirection;
+    const float   columnX = m_padPosition != 0 ? 143.0f : 310.0f;
+    const float   tx      = dir == 1 ? 100.0f : columnX;
+    const float   ty      = dir == 0 ? 70.0f : 400.0f;
+    const Matrix  m       = MatrixScaling(0.3f, 0.3f, 0.3f) * MatrixTranslation(tx, ty, 0);
+    const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    const uint32_t board    = m_boardTextures[BOARD_STANDARD_UP];
+    if (board != 0) {
+        const DevRect whole{0, 0, static_cast<int32_t>(g_pTextureMgr->GetImageWidth(board)),
+                            static_cast<int32_t>(g_pTextureMgr->GetImageHeight(board))};
+        DrawStrips(1, 0, 0, board, whole, white, &m);
+    }
+    for (size_t c = 0; c < m_bubbleColours.size(); ++c) {
+        const std::vector<uint8_t>& colours = m_bubbleColours[c];
+        for (size_t j = 0; j < colours.size(); ++j) {
+            const int32_t k = colours[j];
+            if (k < 1 || k > 3) {
+                continue;  // an empty place; the bubbles above keep their heights
+            }
+            const int32_t index = m_partnerOver != 0 ? 74 + k
+                                                     : 25 * k + static_cast<int32_t>(m_bubbleFrame) - 25;
+            if (index < 0 || static_cast<size_t>(index) >= m_bubbleImages.size()) {
+                continue;
+            }
+            const uint32_t picture = m_bubbleImages[static_cast<size_t>(index)];
+            const DevRect  rect{0, 0, static_cast<int32_t>(g_pTextureMgr->GetImageWidth(picture)),
+                                static_cast<int32_t>(g_pTextureMgr->GetImageHeight(picture))};
+            DrawStrips(1, static_cast<float>(69 * static_cast<int32_t>(c) + 22),
+                       static_cast<float>(516 - 57 * static_cast<int32_t>(j)), picture, rect, white, &m);
+        }
+    }
+    if (m_captionFont == 0 && g_pFontMgr != nullptr) {
+        m_captionFont = g_pFontMgr->GetFont("SimSun", 0, 12, 700, 0);
+    }
+    DevRect caption;
+    if (dir == 1) {
+        caption = {100, 380, 190, 400};
+    } else {
+        const int32_t left = m_padPosition != 0 ? 143 : 310;
+        caption = {left, dir == 0 ? 50 : 380, left + 90, dir == 0 ? 70 : 400};
+    }
+    const int32_t savedStyle   = m_fieldSprite->m_textStyle;
+    const uint32_t savedOutline = m_fieldSprite->m_outlineColour;
+    m_fieldSprite->m_textStyle     = 3;  // a shadow under the text
+    m_fieldSprite->m_outlineColour = 0xFF000000u;
+    m_fieldSprite->DrawText(m_captionFont, m_bubbleCaption.c_str(),
+                            static_cast<int32_t>(m_bubbleCaption.size()), caption, 0x25, 0xFFFFFFFFu);
+    m_fieldSprite->m_textStyle     = savedStyle;
+    m_fieldSprite->m_outlineColour = savedOutline;
 }

@@ -88,6 +88,31 @@ void CNewNote::LoadBoardTextures() {
         SetBoardTexture(static_cast<NoteBoardTexture>(BOARD_ITEM_ICON0 + i),
                         g_pTextureMgr->Load(name));
     }
+    const struct {
+        NoteBoardTexture which;
+        const char*      name;
+    } more[] = {
+        {BOARD_ITEM_BACK, "Items\\ItemBack.png"},
+        {BOARD_NUVO_FRAME, "NUVO_notes_board.png"},
+        {BOARD_NUVO_OVERLAY, "NUVO_notes_board2.png"},
+        {BOARD_NUVO_LINE1, "NUVOline1.png"},
+        {BOARD_NUVO_LINE2, "NUVOline2.png"},
+        {BOARD_NUVO_BEAM_EVEN, "06.png"},
+        {BOARD_NUVO_BEAM_ODD, "07.png"},
+        {BOARD_NUVO_BEAM_MID, "08.png"},
+        {BOARD_TILT_LAYER1, "notes_board2.png"},
+        {BOARD_TILT_SIX, "six_notes_board2.png"},
+        {BOARD_TILT_DEGREE, "notes_board2.png"},
+        {BOARD_TILT_LAYER2, "notes_board3.png"},
+        {BOARD_LEAN_LEFT, "notes_board_newleanL.png"},
+        {BOARD_LEAN_CENTRE, "notes_board_newleanC.png"},
+        {BOARD_LEAN_RIGHT, "notes_board_newleanR.png"},
+        {BOARD_LEAN_SHADOW, "notes_board_shadow.png"},
+    };
+    for (const auto& n : more) {
+        SetBoardTexture(n.which, g_pTextureMgr->Load(n.name));
+    }
+    ResetScrollRects();
 }
 
 void CNewNote::ApplyLaneGeometry() {
@@ -245,7 +270,14 @@ void CNewNote::DrawLaneField() {
     const bool     down        = dir == 2;
     const auto     boardX      = static_cast<float>(m_boardX);
 
+    if (dir == 1) {
+        ScrollTiltedBoard();  // in every key mode, whether its board scrolls or not
+    }
     if (m_room.teamMode == 5) {
+        if (dir == 1) {
+            DrawTiltedItemBattleBoard();
+            return;
+        }
         DrawItemBattleField(boardColour);
         return;
     }
@@ -284,7 +316,8 @@ void CNewNote::DrawLaneField() {
         case 5:
         case 6:
             if (dir == 1) {
-                return;  // the tilted board is drawn by the tilted field
+                DrawTiltedBoard(BOARD_TILT_SIX);
+                return;
             }
             if (dir == 0 || down) {
                 const uint32_t board =
@@ -300,16 +333,21 @@ void CNewNote::DrawLaneField() {
 
     // The standard field.
     if (dir == 1) {
-        if (m_room.boardStyle != 1 && m_room.boardStyle != 3) {
+        const bool degree = m_room.boardStyle == 1 || m_room.boardStyle == 3;
+        if (!degree) {
             CheckEventWindow();
         }
-        return;  // the tilted board is drawn by the tilted field
+        DrawTiltedBoard(degree ? BOARD_TILT_DEGREE : BOARD_TILT_LAYER1);
+        return;
     }
     if (dir != 0 && !down) {
         return;
     }
     const uint32_t colour = LaneSetFlashColour(boardColour);
-    if (m_room.boardStyle == 1 || m_room.boardStyle == 3) {
+    if (IsLeanBoard()) {
+        StepLean();
+        DrawLeanBoards(colour);
+    } else if (m_room.boardStyle == 1 || m_room.boardStyle == 3) {
         m_fieldSprite->DrawQuad(boardX, 0, m_boardTextures[down ? BOARD_DEGREE_DOWN : BOARD_DEGREE_UP],
                                 &BOARD_RECT, colour);
     } else if (m_room.boardStyle == 2) {
@@ -326,6 +364,28 @@ void CNewNote::DrawLaneField() {
     }
     DrawLaneFlashes(nullptr);
     ExpireFlashes();
+}
+
+float CNewNote::ItemSquashScale(uint32_t d) {
+    if (d < 1000) return 1.0f - 0.0005f * static_cast<float>(d);
+    if (d < 2000) return 0.5f;
+    if (d < 3000) return 0.0005f * static_cast<float>(d - 1000);
+    if (d < 4000) return 1.0f;
+    if (d < 5000) return 1.0f - 0.0005f * static_cast<float>(d - 4000);
+    if (d < 6000) return 0.5f;
+    if (d < 7000) return 0.0005f * static_cast<float>(d - 5000);
+    return 1.0f;
+}
+
+uint32_t CNewNote::ItemIconColour(uint32_t t) {
+    if (t < ITEM_ICON_BLINK_MS) {
+        return 0xFFFFFFFFu;
+    }
+    uint32_t b = (t % 1020) / 2;
+    if (b > 255) {
+        b = 510 - b;
+    }
+    return WhiteWithAlpha(b);
 }
 
 void CNewNote::DrawItemBattleField(uint32_t boardColour) {
@@ -355,14 +415,7 @@ void CNewNote::DrawItemBattleField(uint32_t boardColour) {
         return;
     }
     if (effect && m_itemEffect == 105) {
-        float s = 1.0f;
-        if (d < 1000) s = 1.0f - 0.0005f * static_cast<float>(d);
-        else if (d < 2000) s = 0.5f;
-        else if (d < 3000) s = 0.0005f * static_cast<float>(d - 1000);
-        else if (d < 4000) s = 1.0f;
-        else if (d < 5000) s = 1.0f - 0.0005f * static_cast<float>(d - 4000);
-        else if (d < 6000) s = 0.5f;
-        else if (d < 7000) s = 0.0005f * static_cast<float>(d - 5000);
+        const float s = ItemSquashScale(d);
         const float  half = g_pTextureMgr != nullptr
                                 ? static_cast<float>(g_pTextureMgr->GetImageWidth(board)) / 2
                                 : 0.0f;
@@ -386,14 +439,7 @@ void CNewNote::DrawItemBattleField(uint32_t boardColour) {
             TakeItem(i);
             continue;
         }
-        uint32_t colour = 0xFFFFFFFFu;
-        if (t >= ITEM_ICON_BLINK_MS) {
-            uint32_t b = (t % 1020) / 2;
-            if (b > 255) {
-                b = 510 - b;
-            }
-            colour = WhiteWithAlpha(b);
-        }
+        const uint32_t colour = ItemIconColour(t);
         const uint32_t icon = m_items[s] < 16 ? m_boardTextures[BOARD_ITEM_ICON0 + m_items[s]] : 0;
         const float    x    = boardX + 292;
         const auto     y    = static_cast<float>(45 + 49 * i);

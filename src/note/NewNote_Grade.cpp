@@ -90,13 +90,13 @@ void CNewNote::ReportGrade(int32_t lane, SGradeRecord& record) {
 void CNewNote::BreakChain() {
     m_counters.chain = 0;
     m_counters.combo = 0;
-    m_effectLayer.ClearComboAnimation();
+    m_effectLayer.ClearCombo();
 }
 
 void CNewNote::MissGrade(bool stamp) {
     BreakChain();
     ++m_counters.miss;
-    m_effectLayer.StartGradeAnimation(ANIMATION_MISS, DisplayDurationMs());
+    m_effectLayer.ShowGrade(ANIMATION_MISS, DisplayDurationMs());
     if (stamp) {
         m_stamps[NOTE_MISS_STAMP] = NowMs();
     }
@@ -108,13 +108,13 @@ void CNewNote::GoodGrade(int32_t lane) {
     if (lane >= 0 && lane < NOTE_LANES) {
         m_stamps[static_cast<size_t>(lane)] = NowMs();
     }
-    m_effectLayer.StartGradeAnimation(ANIMATION_GOOD, DisplayDurationMs());
+    m_effectLayer.ShowGrade(ANIMATION_GOOD, DisplayDurationMs());
 }
 
 void CNewNote::HitChain() {
     if (m_counters.chain != 0) {
         ++m_counters.combo;
-        m_effectLayer.StartComboAnimation(m_counters.combo, DisplayDurationMs());
+        m_effectLayer.ShowCombo(DisplayDurationMs(), m_counters.combo);
         PlayComboVoice();
     }
     ++m_counters.chain;
@@ -126,11 +126,11 @@ void CNewNote::CountHit(int32_t grade, int32_t lane) {
     } else {
         ++m_counters.cool;
     }
-    m_effectLayer.StartHitEffect(lane, ANIMATION_HIT);
+    HitEffect(lane, ANIMATION_HIT);
     if (lane >= 0 && lane < NOTE_LANES) {
         m_stamps[static_cast<size_t>(lane)] = NowMs();
     }
-    m_effectLayer.StartGradeAnimation(grade == GRADE_PERFECT ? ANIMATION_PERFECT : ANIMATION_COOL,
+    m_effectLayer.ShowGrade(grade == GRADE_PERFECT ? ANIMATION_PERFECT : ANIMATION_COOL,
                                       DisplayDurationMs());
 }
 
@@ -242,7 +242,7 @@ void CNewNote::ApplyMoveUpGrade(int32_t grade, int32_t lane, int32_t noteTick) {
     };
     auto allLanes = [this] {
         for (int32_t i = 0; i < 6; ++i) {
-            m_effectLayer.StartHitEffect(i, ANIMATION_HIT);
+            HitEffect(i, ANIMATION_HIT);
         }
     };
     const int32_t duration = DisplayDurationMs();
@@ -253,7 +253,7 @@ void CNewNote::ApplyMoveUpGrade(int32_t grade, int32_t lane, int32_t noteTick) {
         switch (grade) {
             case GRADE_PERFECT:
             case GRADE_COOL:
-                m_effectLayer.StartHitEffect(lane, ANIMATION_HIT);
+                HitEffect(lane, ANIMATION_HIT);
                 m_stamps[static_cast<size_t>(lane)] = now;
                 break;
             case GRADE_GOOD:
@@ -287,7 +287,7 @@ void CNewNote::ApplyMoveUpGrade(int32_t grade, int32_t lane, int32_t noteTick) {
             ++m_counters.perfect;
             allLanes();
             m_stamps[6] = now;
-            m_effectLayer.StartGradeAnimation(ANIMATION_PERFECT, duration);
+            m_effectLayer.ShowGrade(ANIMATION_PERFECT, duration);
             play(m_counters.perfect < 2   ? SE_MOVE_UP_PERFECT
                  : m_counters.perfect < 4 ? SE_MOVE_UP_PERFECT_X2
                                           : SE_MOVE_UP_PERFECT_X4);
@@ -298,7 +298,7 @@ void CNewNote::ApplyMoveUpGrade(int32_t grade, int32_t lane, int32_t noteTick) {
             ++m_counters.cool;
             allLanes();
             m_stamps[6] = now;
-            m_effectLayer.StartGradeAnimation(
+            m_effectLayer.ShowGrade(
                 grade == GRADE_PERFECT ? ANIMATION_LEVEL_COOL : ANIMATION_COOL, duration);
             m_counters.perfect = 0;
             play(SE_MOVE_UP_GOOD);

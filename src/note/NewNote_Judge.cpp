@@ -138,7 +138,7 @@ bool CNewNote::HoldLongNote(const SPendingNote& head, int32_t lane, int32_t dist
             held           = false;
         } else {
             longNote.state = SLongNoteRecord::Held;
-            m_effectLayer.StartHoldEffect(lane, animation);
+            HoldEffect(lane, animation);
         }
     }
     return held;
@@ -191,7 +191,7 @@ void CNewNote::JudgePress(int32_t lane, int32_t pressed) {
     if (record[0] != 0 && record[1] == 0 && kind != NOTE_KIND_LONG_START &&
         (grade == GRADE_PERFECT || grade == GRADE_GOOD)) {
         if (grade == GRADE_PERFECT) {
-            m_effectLayer.StartHitEffect(lane, HOLD_ANIMATION);
+            HitEffect(lane, HOLD_ANIMATION);
         }
         record[1] = 1;
         record[0] = 0;
@@ -278,7 +278,7 @@ void CNewNote::DrumRollStep(int32_t pad) {
         sound = 1;
     }
     HitChain();
-    m_effectLayer.StartHitEffect(0, HOLD_ANIMATION);
+    HitEffect(0, HOLD_ANIMATION);
     ++roll.hits;
     if (m_drumSoundOff == 0 && m_sound != nullptr) {
         m_sound->PlayEffect(DrumKitBase() + sound);

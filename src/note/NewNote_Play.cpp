@@ -60,6 +60,7 @@ void CNewNote::ResetPlayState() {
     m_stamps.fill(UINT32_MAX);  // -1: no flash yet
 
     ApplyRoomLayout();
+    ResetLean();
     m_effectLayer.Reset();
 }
 
@@ -96,11 +97,13 @@ void CNewNote::SetJudgementWindows(int32_t w1, int32_t w2, int32_t w3, int32_t w
 void CNewNote::StartDrumBoost() {
     m_drumBoost = 1;
     SetJudgementWindows(23, 19, 19, 19);
+    m_effectLayer.StartDrumBoostFrames();
 }
 
 void CNewNote::EndDrumBoost() {
     m_drumBoost = 0;
     SetJudgementWindows(23, 19, 13, 5);
+    m_effectLayer.EndDrumBoostFrames();
 }
 
 void CNewNote::SetSpeed(int32_t index) {
@@ -139,6 +142,7 @@ void CNewNote::ApplyLaneSet0() {
     m_laneSetFlag = 0;
     m_fade        = 0;
     m_blink       = 0;
+    m_effectLayer.UseLaneSet0Frames();
 }
 
 void CNewNote::ApplyLaneSet1() {
@@ -146,6 +150,7 @@ void CNewNote::ApplyLaneSet1() {
     m_fade        = 1;
     m_blink       = 0;
     m_fadeStart   = NowMs();
+    m_effectLayer.UseLaneSet1Frames();
 }
 
 void CNewNote::ApplyLaneSet2() {

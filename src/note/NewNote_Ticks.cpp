@@ -121,7 +121,7 @@ void CNewNote::ProcessWindowEdge(int32_t tick, int32_t channel) {
         if (kind == NOTE_KIND_LONG_START || kind == NOTE_KIND_LONG_END) {
             return;
         }
-        m_effectLayer.StartGradeAnimation(GRADE_ANIMATION_PERFECT, DisplayDurationMs());
+        m_effectLayer.ShowGrade(GRADE_ANIMATION_PERFECT, DisplayDurationMs());
         record[1] = 1;
         record[0] = 0;
         ++m_specialCounted;
@@ -174,7 +174,7 @@ void CNewNote::ProcessWindowEdge(int32_t tick, int32_t channel) {
             ApplyMoveUpGrade(GRADE_MISS, 6, 0);
             m_lastEvent[6] = event;
             if (m_room.moveUpLockOption != 0 && m_moveUpLock == 0) {
-                m_effectLayer.StartGradeAnimation(GRADE_ANIMATION_MISS, DisplayDurationMs());
+                m_effectLayer.ShowGrade(GRADE_ANIMATION_MISS, DisplayDurationMs());
             }
             WriteJudgementLog(measure, channel, slot, 6);
             m_moveUpLock = 0;
@@ -203,7 +203,7 @@ void CNewNote::ProcessWindowEdge(int32_t tick, int32_t channel) {
     }
     if (m_room.keyMode == 4) {
         ApplyDrumGrade(GRADE_PERFECT, lane, 0, 0);
-        m_effectLayer.StartHitEffect(0, 2);
+        HitEffect(0, 2);
     } else {
         ApplyGrade(GRADE_PERFECT, lane, 0, 0, 0, e, 0, 0, 0, 0);
     }

@@ -3,11 +3,72 @@
 #include "NoteSoundOutput.h"
 #include "platform/InputKeys.h"
 #include "system/KeyBindings.h"
+#include "system/PackFile.h"
+#include "system/RenderSysD3D.h"
+#include "system/TextureMgr.h"
+
+void SetScreenOrthoProjection(float width, float height) {
+    if (g_pRenderSys == nullptr) {
+        return;
+    }
+    g_pRenderSys->SetViewTransform(MatrixIdentity());
+    const Matrix ortho = MatrixOrthoOffCenterLH(0, width, height, 0, 0, 1024);
+    g_pRenderSys->SetProjectionTransform(&ortho);
+    g_pRenderSys->SetLighting(false);
+    g_pRenderSys->SetBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+    g_pRenderSys->SetAlphaTest(CompareFunc::Always, 0);
+}
+
+void RestoreSpriteRenderState() {
+    if (g_pRenderSys != nullptr) {
+        g_pRenderSys->SetLighting(true);
+        g_pRenderSys->SetBlend(BlendFactor::One, BlendFactor::Zero);
+    }
+}
 
 CNoteBoard::CNoteBoard(const SNoteRoomInputs& room, std::unique_ptr<IJudgeScript> judge)
     : m_note(std::make_unique<CNewNote>()), m_keyMode(room.keyMode), m_bindings(g_pKeyBindings) {
     m_note->SetRoomInputs(room);
     m_note->SetJudgeScript(std::move(judge));
+    m_note->SetFieldSprite(&m_sprite);
+}
+
+void CNoteBoard::LoadPictures(SNoteSkinInputs skin, uint32_t random) {
+    if (!m_note) {
+        return;
+    }
+    DrawNoteSkin(skin, random);
+    m_skin = skin;
+    SetCurrentPack("Datas\\NoteImage.bin");
+    m_note->LoadBoardTextures();
+    if (const std::string list = NoteImageListName(skin); !list.empty()) {
+        m_note->LoadNoteImages(list);
+    }
+    if (skin.subKind == 2 && g_pTextureMgr != nullptr) {
+        SetCurrentPack("Datas\\UI\\GamePlay\\PlayNuvo.bin");
+        m_note->SetBoardTexture(BOARD_MEDICINE, g_pTextureMgr->Load("Medicine.png"));
+    }
+    SetCurrentPack("Datas\\Effect.bin");
+    if (const std::string list = EffectListName(skin); !list.empty()) {
+        m_note->LoadHitEffects(list);
+    }
+}
+
+void CNoteBoard::SetScreenSize(int32_t width, int32_t height) {
+    m_screenWidth  = static_cast<float>(width);
+    m_screenHeight = static_cast<float>(height);
+    if (m_note) {
+        m_note->SetScreenHeight(height);
+        m_note->GetEffectLayer().SetScreenSize(m_screenWidth, m_screenHeight);
+    }
+}
+
+void CNoteBoard::Render(int32_t drawEffects) {
+    if (!m_note) {
+        return;
+    }
+    SetScreenOrthoProjection(m_screenWidth, m_screenHeight);
+    m_note->Draw(drawEffects);
 }
 
 CNoteBoard::~CNoteBoard() {
@@ -17,6 +78,7 @@ CNoteBoard::~CNoteBoard() {
 void CNoteBoard::Unload() {
     if (m_note) {
         m_note->ReleaseChart();
+        m_note->GetEffectLayer().ReleasePictures();
         m_note.reset();
     }
 }
@@ -64,6 +126,12 @@ void CNoteBoard::ProcessKeyEvents(int32_t keyFlag) {
         return;
     }
     for (const InputEvent& event : m_bindings->GetTranslated()) {
+        if (m_note->IsLeanBoard() && (event.word1 == KC_LSHIFT || event.word1 == KC_RSHIFT)) {
+            if (event.kind == INPUT_KEY_DOWN && keyFlag != 0) {
+                OnLeanKey(event.word1);
+            }
+            continue;
+        }
         const int32_t lane = LaneOfKey(event.word1);
         if (lane < 0 || (m_note->GetLaneSetFlag() & 1u) != 0) {
             continue;
@@ -101,6 +169,12 @@ void CNoteBoard::OnKeyDown(int32_t lane) {
     } else {
         m_note->JudgePress(lane, 1);
         m_note->SetKeyDown(lane, 1);
+    }
+}
+
+void CNoteBoard::OnLeanKey(uint32_t keyCode) {
+    if (m_note) {
+        m_note->RequestLean(keyCode == KC_LSHIFT ? CNewNote::LEAN_KEY_LEFT : CNewNote::LEAN_KEY_RIGHT);
     }
 }
 

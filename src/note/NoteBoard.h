@@ -6,9 +6,16 @@
 #include <cstdint>
 #include <memory>
 
+#include "2DControl/CtlSprite.h"
 #include "note/NewNote.h"
+#include "note/NoteSkin.h"
 
 class CKeyBindings;
+
+// Screen-space 2D drawing over the settings' screen size, one unit a pixel with y downward,
+// blended by source alpha; and the lit, unblended state the 3D passes expect back.
+void SetScreenOrthoProjection(float width = 800, float height = 600);
+void RestoreSpriteRenderState();
 
 class CNoteBoard {
 public:
@@ -19,6 +26,15 @@ public:
     CNoteBoard& operator=(const CNoteBoard&) = delete;
 
     CNewNote* GetNote() const { return m_note.get(); }
+
+    // The board's pictures, from the sample or game packs: board textures and the note image
+    // list ("Datas\NoteImage.bin"), the effect list ("Datas\Effect.bin"). A missing picture
+    // draws nothing; the thread's current pack is left on the effect pack.
+    void LoadPictures(SNoteSkinInputs skin, uint32_t random);
+    const SNoteSkinInputs& GetSkin() const { return m_skin; }
+    // The note field, once a frame after the 3D pass (the effect layer with `drawEffects`).
+    void Render(int32_t drawEffects);
+    void SetScreenSize(int32_t width, int32_t height);
     // Where the frame's key events come from; the process-wide bindings unless a test sets one.
     void SetKeyBindings(CKeyBindings* bindings) { m_bindings = bindings; }
 
@@ -26,6 +42,7 @@ public:
     void ProcessKeyEvents(int32_t keyFlag);
     void OnKeyDown(int32_t lane);
     void OnKeyUp(int32_t lane);
+    void OnLeanKey(uint32_t keyCode);  // the lean board's Shift keys
     void Unload();  // releases the chart and deletes the engine
 
     void SelectLaneSet0();
@@ -41,6 +58,10 @@ public:
 
 private:
     std::unique_ptr<CNewNote> m_note;
+    CHudSprite                m_sprite;
+    SNoteSkinInputs           m_skin;
+    float                     m_screenWidth  = 800;
+    float                     m_screenHeight = 600;
     uint8_t                   m_keyMode  = 0;
     CKeyBindings*             m_bindings = nullptr;
 };

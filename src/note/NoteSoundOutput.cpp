@@ -21,3 +21,12 @@ void CNoteSoundMgrOutput::PlayEffect(int index) {
 void CNoteSoundMgrOutput::StopSong() {
     m_sound.StopSong();
 }
+
+void CNoteSoundMgrKeySink::ReleaseKeySounds() {
+    m_sound.FreeKeySounds();
+}
+
+bool CNoteSoundMgrKeySink::RegisterKeySound(uint32_t id, std::span<const uint8_t> pcm,
+                                            const SWaveFormatEx& format) {
+    return m_sound.RegisterKeySound(id, pcm, format) != 0;
+}

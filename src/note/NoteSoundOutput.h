@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "note/KeySoundBank.h"
+
 class CSoundMgr;
 
 class INoteSoundOutput {
@@ -28,6 +30,19 @@ public:
     void StopAllKeySounds() override;
     void PlayEffect(int index) override;
     void StopSong() override;
+
+private:
+    CSoundMgr& m_sound;
+};
+
+// The sound manager as the place a key-music chart's bank registers its key sounds.
+class CNoteSoundMgrKeySink final : public IKeySoundSink {
+public:
+    explicit CNoteSoundMgrKeySink(CSoundMgr& sound) : m_sound(sound) {}
+
+    void ReleaseKeySounds() override;
+    bool RegisterKeySound(uint32_t id, std::span<const uint8_t> pcm,
+                          const SWaveFormatEx& format) override;
 
 private:
     CSoundMgr& m_sound;

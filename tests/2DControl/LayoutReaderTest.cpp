@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "2DControl/CtlBeatupNote.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlPopMenu.h"
@@ -76,6 +77,26 @@ TEST_F(LayoutReader, SkipsUnknownElementsWithEverythingInside) {
     EXPECT_EQ(Find("Lower"), nullptr);
     EXPECT_EQ(Find("NotYet"), nullptr);
     EXPECT_NE(Find("Seen"), nullptr);
+}
+
+TEST_F(LayoutReader, TheWormNoteShowTakesItsGameSettings) {
+    ASSERT_TRUE(Load("<Screen><BeatupWormNoteShow name=\"Worm\" x=\"10\" y=\"20\" w=\"400\" "
+                     "h=\"120\" offsetL=\"100\" offsetR=\"90\" CenterLineL=\"5\" CenterLineR=\"6\" "
+                     "notesfile=\"worm.txt\" speed=\"150\" factor=\"0\" columnwidth=\"40\" "
+                     "columnheight=\"20\" TexEachAni=\"0\" AniInterval=\"0\"/></Screen>"))
+        << m_reader.GetError();
+    auto* const show = dynamic_cast<Ctl2D::CCtlBeatupNote*>(Find("Worm"));
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(show->GetType(), Ctl2D::CTL_BEATUPNOTE);
+    const Ctl2D::CBeatupNoteField* const field = show->GetField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetSpeed(), 150.0f);
+    EXPECT_EQ(field->GetFactor(), 1.0f) << "a factor that is not positive";
+    EXPECT_EQ(field->GetNoteWidth(), 40);
+    EXPECT_EQ(field->GetNoteHeight(), 20);
+    EXPECT_EQ(field->GetMovingFramesPerRow(), 1);
+    EXPECT_EQ(field->GetFrameInterval(), 50);
+    EXPECT_FALSE(show->IsPlaying());
 }
 
 TEST_F(LayoutReader, TwoControlsOfOneNameLeaveTheSecondInTheMap) {

@@ -2,6 +2,7 @@
 // of a landed shot.
 
 #include "NoteDrawFixture.h"
+#include "net/Msg.h"
 
 namespace {
 
@@ -34,6 +35,40 @@ TEST_F(NoteBubbleDraw, BubblesRestInRowsByDirection) {
             EXPECT_NEAR(Corner(m_device->draws[2 * i + 1], 0).x, 22, 1e-3);
         }
     }
+}
+
+// The partner's miniature: the board and the received colours scaled to 0.3 at the corner the
+// direction gives; a colour of 4 leaves its place empty.
+TEST_F(NoteBubbleDraw, PartnerMiniatureScalesTheBoardAndItsColours) {
+    SNoteRoomInputs room;
+    room.teamMode      = 8;
+    room.noteDirection = 2;
+    m_note.SetRoomInputs(room);
+    m_note.ResetPlayState();
+    m_note.SetBoardTexture(BOARD_STANDARD_UP, m_texture);
+    m_note.SetBubbleImages(std::vector<uint32_t>(202, m_texture), m_texture);
+    CMsg           msg(4113);
+    const uint32_t three = 3;
+    msg.WriteData(&three, 4);
+    MsgWriteByte(msg, 0b00110000);  // 1, 1, 4
+    for (int col = 1; col < 4; ++col) {
+        const uint32_t zero = 0;
+        msg.WriteData(&zero, 4);
+    }
+    msg.Clear();
+    ASSERT_TRUE(m_note.ReadBubbleColours(msg));
+    m_note.SetPartnerOver(1);
+    m_device->draws.clear();
+    m_note.DrawBubbleStack();
+    ASSERT_EQ(m_device->draws.size(), 3u);  // the board and two bubbles
+    const auto at = [&](size_t i) {
+        const VtxPosColorTex v = m_device->draws[i].Vertex<VtxPosColorTex>(0);
+        return std::pair<float, float>{v.x, v.y};
+    };
+    // (22, 516) and (22, 459) scaled by 0.3 and moved to (310, 400); the batch's half pixel too.
+    EXPECT_NEAR(at(1).first, 310 + 22 * 0.3f - 0.15f, 0.01);
+    EXPECT_NEAR(at(1).second, 400 + 516 * 0.3f - 0.15f, 0.01);
+    EXPECT_NEAR(at(2).second, 400 + 459 * 0.3f - 0.15f, 0.01);
 }
 
 TEST(NoteBubbleBanner, ValueByClearedBubblesAndNotes) {

@@ -278,6 +278,24 @@ TEST_F(Entry, AStateTokenAfterTheFourthStartsADeveloperState) {
     }
 }
 
+TEST_F(Entry, TheChartTestTakesTheChartAfterItsStateToken) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char*              chart;
+    } cases[] = {
+        {{"a", "1", "0", "0", "-state=31", "music\\dance01.ogn"}, "music\\dance01.ogn"},
+        {{"a", "1", "0", "0", "-state=31", "-BBX"}, ""},
+        {{"a", "1", "0", "0", "-state=29", "music\\dance01.ogn"}, ""},
+        {{"a", "1", "0", "0", "music\\dance01.ogn", "-state=31"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chart);
+        CGameConfig config;
+        ParseCommandLine(SplitCommandTokens(c.arguments), config);
+        EXPECT_EQ(config.m_startChart, c.chart);
+    }
+}
+
 TEST_F(Entry, ACleanRunCreatesAndDeletesTheManagersInOrderAndDeletesTheLogAndLock) {
     MakePack(m_game.Path());
     EXPECT_EQ(RunEntry({"127.0.0.1", "9000", "0", "1"}, Options(3)), ENTRY_EXIT_CLEAN);

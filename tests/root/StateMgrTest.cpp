@@ -116,11 +116,11 @@ TEST_F(StateMgrTest, TheCommandLineStartsADeveloperStateInsteadOfTheLogin) {
     m_mgr->RegisterRouter();
     EXPECT_EQ(m_mgr->GetRequestedId(), STATE_DEBUG_MENU) << "no connection needed";
 
-    config.m_startState = 31;  // the chart test has no class yet: the login as usual
+    config.m_startState = 30;  // the avatar viewer has no class yet: the login as usual
     AddState(STATE_LOGIN);
     m_mgr->RegisterRouter();
     EXPECT_EQ(m_mgr->GetRequestedId(), STATE_LOGIN);
-    EXPECT_NE(ReadWholeFile(m_home / "log.xml").find("CStateNote"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(m_home / "log.xml").find("CStateAvatarShow"), std::string::npos);
 }
 
 TEST_F(StateMgrTest, LeavingAStateThatStillLoadsWaitsForItsLoader) {

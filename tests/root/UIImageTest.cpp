@@ -111,28 +111,12 @@ std::vector<uint8_t> BlackImage() {
 // kept in the temporary folder when they differ (or when MARIVO_KEEP_IMAGES is set).
 void ExpectNearReference(const std::vector<uint8_t>& drawn, const std::vector<uint8_t>& expected,
                          const std::string& name) {
-    size_t differing = 0;
-    for (size_t i = 0; i < expected.size(); i += 4) {
-        for (int ch = 0; ch < 3; ++ch) {
-            if (std::abs(drawn[i + ch] - expected[i + ch]) > 3) {
-                ++differing;
-                break;
-            }
-        }
-    }
+    const size_t differing = CountPixelsOff(drawn, expected, 3);
     EXPECT_LE(differing, W * H / 1000) << "pixels off the reference";
     if (differing > W * H / 1000 || std::getenv("MARIVO_KEEP_IMAGES") != nullptr) {
-        const auto save = [](const std::string& file, const std::vector<uint8_t>& bgra) {
-            std::string ppm = "P6\n800 600\n255\n";
-            for (size_t i = 0; i < bgra.size(); i += 4) {
-                ppm += static_cast<char>(bgra[i + 2]);
-                ppm += static_cast<char>(bgra[i + 1]);
-                ppm += static_cast<char>(bgra[i]);
-            }
-            WriteWholeFile(std::filesystem::temp_directory_path() / file, ppm);
-        };
-        save("marivo_" + name + "_drawn.ppm", drawn);
-        save("marivo_" + name + "_expected.ppm", expected);
+        const std::filesystem::path folder = std::filesystem::temp_directory_path();
+        WritePpm(folder / ("marivo_" + name + "_drawn.ppm"), drawn, W, H);
+        WritePpm(folder / ("marivo_" + name + "_expected.ppm"), expected, W, H);
     }
 }
 

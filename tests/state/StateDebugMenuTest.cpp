@@ -147,6 +147,7 @@ TEST_F(DebugMenu, EnterOnTheSceneEntryKeepsTheMenuRunning) {
 }
 
 TEST_F(DebugMenu, AScreenNotBuiltYetKeepsTheMenuRunningToo) {
+    m_states.SetStateFactory(31, nullptr);  // as a state with no class
     Frame({SDL_SCANCODE_DOWN});
     Frame({SDL_SCANCODE_DOWN});
     Frame({SDL_SCANCODE_DOWN});  // the chart test

@@ -46,3 +46,28 @@ void WriteWholeFile(const std::filesystem::path& path, const std::string& bytes)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+size_t CountPixelsOff(const std::vector<uint8_t>& drawn, const std::vector<uint8_t>& expected,
+                      int tolerance) {
+    size_t differing = 0;
+    for (size_t i = 0; i + 3 < expected.size() && i + 3 < drawn.size(); i += 4) {
+        for (int ch = 0; ch < 3; ++ch) {
+            if (std::abs(drawn[i + ch] - expected[i + ch]) > tolerance) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    return differing;
+}
+
+void WritePpm(const std::filesystem::path& path, const std::vector<uint8_t>& bgra, uint32_t width,
+              uint32_t height) {
+    std::string ppm = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    for (size_t i = 0; i + 3 < bgra.size(); i += 4) {
+        ppm += static_cast<char>(bgra[i + 2]);
+        ppm += static_cast<char>(bgra[i + 1]);
+        ppm += static_cast<char>(bgra[i]);
+    }
+    WriteWholeFile(path, ppm);
+}

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class CTempDir {
@@ -31,6 +32,13 @@ private:
     std::string                m_name;
     std::optional<std::string> m_old;
 };
+
+// Pixels of two BGRA pictures of one size whose colour differs by more than `tolerance` in a
+// channel; and a BGRA picture written as a binary PPM, to look at a failed comparison.
+size_t CountPixelsOff(const std::vector<uint8_t>& drawn, const std::vector<uint8_t>& expected,
+                      int tolerance);
+void   WritePpm(const std::filesystem::path& path, const std::vector<uint8_t>& bgra,
+                uint32_t width, uint32_t height);
 
 std::string ReadWholeFile(const std::filesystem::path& path);
 void        WriteWholeFile(const std::filesystem::path& path, const std::string& bytes);
