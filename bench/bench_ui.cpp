@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include <string>
+#include <vector>
 
 #include "2DControl/XMLInterfacePharse.h"
 #include "MrvUIMgr.h"
@@ -64,5 +65,46 @@ void BM_PugixmlParseOnly(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Layout300().size()));
 }
 BENCHMARK(BM_PugixmlParseOnly);
+
+// The floor under the layout load: the same 300 controls made, named, registered and deleted
+// without any XML.
+void BM_BuildControlsOnly(benchmark::State& state) {
+    CMrvUIMgr                ui;
+    Ctl2D::CCtlStatic        layer;
+    std::vector<std::string> names;
+    for (int panel = 0; panel < 30; ++panel) {
+        names.push_back("Panel" + std::to_string(panel));
+        for (int item = 0; item < 9; ++item) {
+            names.push_back("Item" + std::to_string(panel) + "_" + std::to_string(item));
+        }
+    }
+    const auto make = [&ui](const std::string& name, const DevRect& rect,
+                            Ctl2D::CCtlWindow* parent) -> Ctl2D::CCtlStatic* {
+        auto* const control = new Ctl2D::CCtlStatic;
+        control->SetName(name);
+        if (!control->Create(nullptr, &rect, parent, -1)) {
+            delete control;
+            return nullptr;
+        }
+        ui.RegisterControl(control->GetName(), control);
+        return control;
+    };
+    for (auto _ : state) {
+        size_t at = 0;
+        for (int panel = 0; panel < 30; ++panel) {
+            Ctl2D::CCtlStatic* const window =
+                make(names[at++], {panel * 20, 10, panel * 20 + 200, 160}, &layer);
+            for (int item = 0; window != nullptr && item < 9; ++item) {
+                make(names[at++], {item * 20, 20, item * 20 + 18, 38}, window);
+            }
+        }
+        if (ui.FindControl("Item29_8") == nullptr) {
+            state.SkipWithError("the last control is missing");
+            break;
+        }
+        layer.DeleteChildren();
+    }
+}
+BENCHMARK(BM_BuildControlsOnly);
 
 }  // namespace

@@ -46,6 +46,13 @@ std::string LayoutToUtf8(std::string_view gbk) {
     size_t pos = 0;
     while (pos < gbk.size()) {
         size_t end = pos;
+        // Eight bytes at a time while none has its top bit set.
+        for (uint64_t word = 0; end + 8 <= gbk.size(); end += 8) {
+            std::memcpy(&word, gbk.data() + end, 8);
+            if ((word & 0x8080808080808080ull) != 0) {
+                break;
+            }
+        }
         while (end < gbk.size() && !GbkIsLeadByte(gbk[end])) {
             ++end;
         }
@@ -283,7 +290,8 @@ bool CXMLInterfacePharse::ReadRect(CElement& element, DevRect* rect) {
     if (!element.Has("x") || !element.Has("y")) {
         return Fail(element, "x and y are required");
     }
-    for (const auto& [attr, out] : {std::pair{"x", &x}, {"y", &y}, {"w", &w}, {"h", &h}}) {
+    for (const auto& [attr, out] : {std::pair{AttrName("x"), &x}, {AttrName("y"), &y},
+                                    {AttrName("w"), &w}, {AttrName("h"), &h}}) {
         if (element.Int(attr, out) == CElement::Got::Bad) {
             return false;
         }
@@ -602,7 +610,8 @@ bool CXMLInterfacePharse::CreateEffect(CElement& element, CCtlWindow* target) {
         p.startX = target->m_x;
         p.startY = target->m_y;
         int32_t tx = 0, ty = 0;
-        for (const auto& [attr, out] : {std::pair{"targetx", &tx}, {"targety", &ty}}) {
+        for (const auto& [attr, out] :
+             {std::pair{AttrName("targetx"), &tx}, {AttrName("targety"), &ty}}) {
             const G got = element.Int(attr, out);
             if (got == G::Bad) {
                 return false;
