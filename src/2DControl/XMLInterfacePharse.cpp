@@ -296,7 +296,11 @@ bool CXMLInterfacePharse::ReadRect(CElement& element, DevRect* rect) {
             return false;
         }
     }
-    *rect = {x, y, x + w, y + h};
+    int32_t right = 0, bottom = 0;
+    if (__builtin_add_overflow(x, w, &right) || __builtin_add_overflow(y, h, &bottom)) {
+        return Fail(element, "the rectangle reaches past the largest position");
+    }
+    *rect = {x, y, right, bottom};
     return true;
 }
 
@@ -365,7 +369,10 @@ std::unique_ptr<CCtlTip> CXMLInterfacePharse::LoadTip(const std::string& tipName
                     label = tip->GetLabelRect();
                     const int32_t width  = lw != 0 && lh != 0 ? lw : label.right - label.left;
                     const int32_t height = lw != 0 && lh != 0 ? lh : label.bottom - label.top;
-                    tip->SetLabelRect({lx, ly, lx + width, ly + height});
+                    int32_t right = 0, bottom = 0;
+                    ok = ok && !__builtin_add_overflow(lx, width, &right) &&
+                         !__builtin_add_overflow(ly, height, &bottom);
+                    tip->SetLabelRect({lx, ly, right, bottom});
                 }
                 ok = ok && tip->Create(background.empty() ? nullptr : background.c_str(), &rect,
                                        nullptr) &&

@@ -145,7 +145,7 @@ TEST_F(LayoutReader, AttributeValuesAndNamesReadTheSameEveryWay) {
         const char* x;
         int32_t     expected;
     } numbers[] = {{"7", 7}, {"007", 7}, {"+5", 5}, {"-3", -3}, {"2.5", 2}, {"3.5", 4},
-                   {"123456789", 123456789}, {"2147483647", 2147483647}};
+                   {"123456789", 123456789}, {"2147483646", 2147483646}};
     for (const auto& n : numbers) {
         SCOPED_TRACE(n.x);
         ASSERT_TRUE(Load(std::string("<Screen><Window name=\"W\" x=\"") + n.x +
@@ -161,6 +161,10 @@ TEST_F(LayoutReader, AttributeValuesAndNamesReadTheSameEveryWay) {
             << bad;
         m_screen.DeleteChildren();
     }
+    EXPECT_NE(Error("<Screen><Window x=\"2147483647\" y=\"0\" w=\"2\" h=\"1\"/></Screen>")
+                  .find("the rectangle reaches past the largest position"),
+              std::string::npos);
+    m_screen.DeleteChildren();
 
     // Near names are other attributes: they neither set the flag nor fail its conversion.
     ASSERT_TRUE(Load("<Screen><Window name=\"W\" x=\"0\" y=\"0\" w=\"1\" h=\"1\" "
