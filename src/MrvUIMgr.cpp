@@ -670,9 +670,9 @@ void CMrvUIMgr::RegisterControl(const std::string& name, CCtlEventSink* control)
     auto& node    = m_spareControlNodes.back();
     node.key()    = name;
     node.mapped() = control;
-    auto result = m_controls.insert(std::move(node));
+    auto result   = m_controls.insert(std::move(node));
     if (!result.inserted) {
-        result.position->second = control;  // the node stays spare
+        result.position->second    = control;  // the node stays spare
         m_spareControlNodes.back() = std::move(result.node);
         return;
     }

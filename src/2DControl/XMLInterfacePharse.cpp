@@ -290,8 +290,10 @@ bool CXMLInterfacePharse::ReadRect(CElement& element, DevRect* rect) {
     if (!element.Has("x") || !element.Has("y")) {
         return Fail(element, "x and y are required");
     }
-    for (const auto& [attr, out] : {std::pair{AttrName("x"), &x}, {AttrName("y"), &y},
-                                    {AttrName("w"), &w}, {AttrName("h"), &h}}) {
+    for (const auto& [attr, out] : {std::pair{AttrName("x"), &x},
+                                    {AttrName("y"), &y},
+                                    {AttrName("w"), &w},
+                                    {AttrName("h"), &h}}) {
         if (element.Int(attr, out) == CElement::Got::Bad) {
             return false;
         }
@@ -369,7 +371,7 @@ std::unique_ptr<CCtlTip> CXMLInterfacePharse::LoadTip(const std::string& tipName
                     label = tip->GetLabelRect();
                     const int32_t width  = lw != 0 && lh != 0 ? lw : label.right - label.left;
                     const int32_t height = lw != 0 && lh != 0 ? lh : label.bottom - label.top;
-                    int32_t right = 0, bottom = 0;
+                    int32_t       right = 0, bottom = 0;
                     ok = ok && !__builtin_add_overflow(lx, width, &right) &&
                          !__builtin_add_overflow(ly, height, &bottom);
                     tip->SetLabelRect({lx, ly, right, bottom});

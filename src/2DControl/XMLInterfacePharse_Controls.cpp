@@ -702,9 +702,8 @@ bool CXMLInterfacePharse::ReadListLayout(CElement& element, bool reportList, Lis
                 return false;
             }
             if (reportList) {
-                for (const auto& [attr, out] :
-                     {std::pair{AttrName("offsetUL"), &bar.offsetUL},
-                      {AttrName("offsetDR"), &bar.offsetDR}}) {
+                for (const auto& [attr, out] : {std::pair{AttrName("offsetUL"), &bar.offsetUL},
+                                                {AttrName("offsetDR"), &bar.offsetDR}}) {
                     const char* const text = part.Find(attr);
                     if (text == nullptr) {
                         continue;

@@ -47,8 +47,9 @@ inline std::optional<std::string> AttributeToGbk(std::string_view utf8) {
 // An attribute name as the lookups compare it: its length and its first eight bytes, worked
 // out when the program is compiled.
 struct AttrName {
+    // Implicit, so that every lookup names its attribute with a plain string literal.
     template <size_t N>
-    consteval AttrName(const char (&name)[N]) : text(name, N - 1), head(HeadOf(text)) {}  // NOLINT
+    consteval AttrName(const char (&name)[N]) : text(name, N - 1), head(HeadOf(text)) {}
 
     static constexpr uint64_t HeadOf(std::string_view name) {
         uint64_t head = 0;
@@ -103,7 +104,8 @@ public:
         for (size_t i = 0; i < m_count; ++i) {
             const Held& held = m_attrs[i];
             if (held.head == attr.head && held.nameLength == length &&
-                (length <= 8 || std::memcmp(held.name + 8, attr.text.data() + 8, length - 8) == 0)) {
+                (length <= 8 ||
+                 std::memcmp(held.name + 8, attr.text.data() + 8, length - 8) == 0)) {
                 return held.value;
             }
         }
@@ -169,24 +171,24 @@ public:
 
     Got BadValue(const AttrName& attr, const char* utf8) {
         const std::optional<std::string> gbk = AttributeToGbk(utf8);
-        m_reader.Fail(*this, "xml error at " + std::string(attr.text) + "=\"" + gbk.value_or(utf8) +
-                                 "\"");
+        m_reader.Fail(*this,
+                      "xml error at " + std::string(attr.text) + "=\"" + gbk.value_or(utf8) + "\"");
         return Got::Bad;
     }
 
 private:
     struct Held {
-        uint64_t            head;  // the first eight bytes of the name, little end first
-        size_t              nameLength;
-        const char*         name;
-        const char*         value;
+        uint64_t    head;  // the first eight bytes of the name, the first in the low byte
+        size_t      nameLength;
+        const char* name;
+        const char* value;
     };
+    static constexpr size_t MAX_HELD = 24;
 
     const char* FindBeyondHeld(std::string_view attr) const {
         const pugi::xml_attribute a = m_node.attribute(std::string(attr).c_str());
         return a.empty() ? nullptr : a.value();
     }
-    static constexpr size_t MAX_HELD = 24;
 
     CXMLInterfacePharse& m_reader;
     pugi::xml_node       m_node;

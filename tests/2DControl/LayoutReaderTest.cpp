@@ -144,8 +144,14 @@ TEST_F(LayoutReader, AttributeValuesAndNamesReadTheSameEveryWay) {
     const struct {
         const char* x;
         int32_t     expected;
-    } numbers[] = {{"7", 7}, {"007", 7}, {"+5", 5}, {"-3", -3}, {"2.5", 2}, {"3.5", 4},
-                   {"123456789", 123456789}, {"2147483646", 2147483646}};
+    } numbers[] = {{"7", 7},
+                   {"007", 7},
+                   {"+5", 5},
+                   {"-3", -3},
+                   {"2.5", 2},
+                   {"3.5", 4},
+                   {"123456789", 123456789},
+                   {"2147483646", 2147483646}};
     for (const auto& n : numbers) {
         SCOPED_TRACE(n.x);
         ASSERT_TRUE(Load(std::string("<Screen><Window name=\"W\" x=\"") + n.x +
@@ -167,9 +173,10 @@ TEST_F(LayoutReader, AttributeValuesAndNamesReadTheSameEveryWay) {
     m_screen.DeleteChildren();
 
     // Near names are other attributes: they neither set the flag nor fail its conversion.
-    ASSERT_TRUE(Load("<Screen><Window name=\"W\" x=\"0\" y=\"0\" w=\"1\" h=\"1\" "
-                     "needscrollwhel=\"yes\" needscrollwhellX=\"yes\" needscrollwhelL=\"yes\"/>"
-                     "</Screen>"))
+    ASSERT_TRUE(
+        Load("<Screen><Window name=\"W\" x=\"0\" y=\"0\" w=\"1\" h=\"1\" "
+             "needscrollwhel=\"yes\" needscrollwhellX=\"yes\" needscrollwhelL=\"yes\"/>"
+             "</Screen>"))
         << m_reader.GetError();
     EXPECT_FALSE(FindAs<CCtlStatic>("W")->GetNeedScrollWheel());
     m_screen.DeleteChildren();
