@@ -1,5 +1,6 @@
 // Loading a 300-control layout from memory into a layer, next to pugixml parsing the same bytes
-// alone; the layout load should stay within three times the bare parse.
+// alone; the layout load should stay within three times the bare parse. The walk over the parsed
+// elements and the controls made without XML show the parts of the load no reader avoids.
 #include <benchmark/benchmark.h>
 
 #include <pugixml.hpp>
@@ -65,6 +66,37 @@ void BM_PugixmlParseOnly(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Layout300().size()));
 }
 BENCHMARK(BM_PugixmlParseOnly);
+
+// The walk any reader of the parsed layout pays: every element and every attribute's name and
+// value, through pugixml's calls.
+void BM_PugixmlWalkOnly(benchmark::State& state) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(Layout300().data(), Layout300().size(),
+                         pugi::parse_default | pugi::parse_comments, pugi::encoding_utf8)) {
+        state.SkipWithError("the layout does not parse");
+        return;
+    }
+    const auto visit = [](const pugi::xml_node& node) {
+        size_t seen = node.type() + static_cast<unsigned char>(node.name()[0]);
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+            seen +=
+                static_cast<unsigned char>(a.name()[0]) + static_cast<unsigned char>(a.value()[0]);
+        }
+        return seen;
+    };
+    for (auto _ : state) {
+        size_t seen = 0;
+        for (pugi::xml_node panel = doc.child("Screen").first_child(); panel;
+             panel                = panel.next_sibling()) {
+            seen += visit(panel);
+            for (pugi::xml_node item = panel.first_child(); item; item = item.next_sibling()) {
+                seen += visit(item);
+            }
+        }
+        benchmark::DoNotOptimize(seen);
+    }
+}
+BENCHMARK(BM_PugixmlWalkOnly);
 
 // The floor under the layout load: the same 300 controls made, named, registered and deleted
 // without any XML.

@@ -286,17 +286,16 @@ bool CXMLInterfacePharse::CreateChildren(const pugi::xml_node& node, CCtlWindow*
 }
 
 bool CXMLInterfacePharse::ReadRect(CElement& element, DevRect* rect) {
-    int32_t x = 0, y = 0, w = 0, h = 0;
-    if (!element.Has("x") || !element.Has("y")) {
+    int32_t           x = 0, y = 0, w = 0, h = 0;
+    const char* const xText = element.Find("x");
+    const char* const yText = element.Find("y");
+    if (xText == nullptr || yText == nullptr) {
         return Fail(element, "x and y are required");
     }
-    for (const auto& [attr, out] : {std::pair{AttrName("x"), &x},
-                                    {AttrName("y"), &y},
-                                    {AttrName("w"), &w},
-                                    {AttrName("h"), &h}}) {
-        if (element.Int(attr, out) == CElement::Got::Bad) {
-            return false;
-        }
+    using G = CElement::Got;
+    if (element.IntFrom("x", xText, &x) == G::Bad || element.IntFrom("y", yText, &y) == G::Bad ||
+        element.Int("w", &w) == G::Bad || element.Int("h", &h) == G::Bad) {
+        return false;
     }
     int32_t right = 0, bottom = 0;
     if (__builtin_add_overflow(x, w, &right) || __builtin_add_overflow(y, h, &bottom)) {
@@ -321,7 +320,11 @@ bool CXMLInterfacePharse::ReadName(CElement& element, CCtlStatic* control) {
                                  std::to_string(full.size()) + " bytes, more than " +
                                  std::to_string(MAX_NAME_BYTES));
     }
-    control->SetName(m_prefix.empty() ? name : m_prefix + name);
+    if (m_prefix.empty()) {
+        control->SetName(name);  // no copy of the name through a temporary
+    } else {
+        control->SetName(m_prefix + name);
+    }
     return true;
 }
 

@@ -148,12 +148,13 @@ public:
         *out = *value;
         return Got::Ok;
     }
-    Got Int(const AttrName& attr, int32_t* out) {
-        // Plain digits, nearly every position and size, without the general conversion.
-        const char* const text = Find(attr);
+    Got Int(const AttrName& attr, int32_t* out) { return IntFrom(attr, Find(attr), out); }
+    // The same with the value found already (null: absent).
+    Got IntFrom(const AttrName& attr, const char* text, int32_t* out) {
         if (text == nullptr) {
             return Got::Absent;
         }
+        // Plain digits, nearly every position and size, without the general conversion.
         int32_t value = 0;
         size_t  i     = 0;
         for (; i < 9 && text[i] >= '0' && text[i] <= '9'; ++i) {
@@ -163,7 +164,12 @@ public:
             *out = value;
             return Got::Ok;
         }
-        return Value(attr, out, XmlToInt);
+        const std::optional<int32_t> converted = XmlToInt(text);
+        if (!converted) {
+            return BadValue(attr, text);
+        }
+        *out = *converted;
+        return Got::Ok;
     }
     Got Uint(const AttrName& attr, uint32_t* out) { return Value(attr, out, XmlToUint); }
     Got Float(const AttrName& attr, float* out) { return Value(attr, out, XmlToFloat); }
