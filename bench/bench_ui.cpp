@@ -1,10 +1,12 @@
 // Loading a 300-control layout from memory into a layer, next to pugixml parsing the same bytes
-// alone; the layout load should stay within three times the bare parse.
+// alone; the layout load should stay within three times the bare parse. The walk over the parsed
+// elements and the controls made without XML show the parts of the load no reader avoids.
 #include <benchmark/benchmark.h>
 
 #include <pugixml.hpp>
 
 #include <string>
+#include <vector>
 
 #include "2DControl/XMLInterfacePharse.h"
 #include "MrvUIMgr.h"
@@ -64,5 +66,77 @@ void BM_PugixmlParseOnly(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Layout300().size()));
 }
 BENCHMARK(BM_PugixmlParseOnly);
+
+// The walk any reader of the parsed layout pays: every element and every attribute's name and
+// value, through pugixml's calls.
+void BM_PugixmlWalkOnly(benchmark::State& state) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(Layout300().data(), Layout300().size(),
+                         pugi::parse_default | pugi::parse_comments, pugi::encoding_utf8)) {
+        state.SkipWithError("the layout does not parse");
+        return;
+    }
+    const auto visit = [](const pugi::xml_node& node) {
+        size_t seen = node.type() + static_cast<unsigned char>(node.name()[0]);
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+            seen +=
+                static_cast<unsigned char>(a.name()[0]) + static_cast<unsigned char>(a.value()[0]);
+        }
+        return seen;
+    };
+    for (auto _ : state) {
+        size_t seen = 0;
+        for (pugi::xml_node panel = doc.child("Screen").first_child(); panel;
+             panel                = panel.next_sibling()) {
+            seen += visit(panel);
+            for (pugi::xml_node item = panel.first_child(); item; item = item.next_sibling()) {
+                seen += visit(item);
+            }
+        }
+        benchmark::DoNotOptimize(seen);
+    }
+}
+BENCHMARK(BM_PugixmlWalkOnly);
+
+// The floor under the layout load: the same 300 controls made, named, registered and deleted
+// without any XML.
+void BM_BuildControlsOnly(benchmark::State& state) {
+    CMrvUIMgr                ui;
+    Ctl2D::CCtlStatic        layer;
+    std::vector<std::string> names;
+    for (int panel = 0; panel < 30; ++panel) {
+        names.push_back("Panel" + std::to_string(panel));
+        for (int item = 0; item < 9; ++item) {
+            names.push_back("Item" + std::to_string(panel) + "_" + std::to_string(item));
+        }
+    }
+    const auto make = [&ui](const std::string& name, const DevRect& rect,
+                            Ctl2D::CCtlWindow* parent) -> Ctl2D::CCtlStatic* {
+        auto* const control = new Ctl2D::CCtlStatic;
+        control->SetName(name);
+        if (!control->Create(nullptr, &rect, parent, -1)) {
+            delete control;
+            return nullptr;
+        }
+        ui.RegisterControl(control->GetName(), control);
+        return control;
+    };
+    for (auto _ : state) {
+        size_t at = 0;
+        for (int panel = 0; panel < 30; ++panel) {
+            Ctl2D::CCtlStatic* const window =
+                make(names[at++], {panel * 20, 10, panel * 20 + 200, 160}, &layer);
+            for (int item = 0; window != nullptr && item < 9; ++item) {
+                make(names[at++], {item * 20, 20, item * 20 + 18, 38}, window);
+            }
+        }
+        if (ui.FindControl("Item29_8") == nullptr) {
+            state.SkipWithError("the last control is missing");
+            break;
+        }
+        layer.DeleteChildren();
+    }
+}
+BENCHMARK(BM_BuildControlsOnly);
 
 }  // namespace

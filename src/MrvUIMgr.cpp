@@ -793,7 +793,20 @@ void CMrvUIMgr::PopDialog(CDialogBase* dialog) {
 // --- names ---------------------------------------------------------------------------------------
 
 void CMrvUIMgr::RegisterControl(const std::string& name, CCtlEventSink* control) {
-    m_controls[name] = control;
+    if (m_spareControlNodes.empty()) {
+        m_controls[name] = control;
+        return;
+    }
+    auto& node    = m_spareControlNodes.back();
+    node.key()    = name;
+    node.mapped() = control;
+    auto result   = m_controls.insert(std::move(node));
+    if (!result.inserted) {
+        result.position->second    = control;  // the node stays spare
+        m_spareControlNodes.back() = std::move(result.node);
+        return;
+    }
+    m_spareControlNodes.pop_back();
 }
 
 void CMrvUIMgr::RegisterEffect(const std::string& name, Ctl2D::ICtlEffect* effect) {
@@ -803,7 +816,11 @@ void CMrvUIMgr::RegisterEffect(const std::string& name, Ctl2D::ICtlEffect* effec
 void CMrvUIMgr::ForgetControl(const std::string& name, const CCtlEventSink* control) {
     const auto it = m_controls.find(name);
     if (it != m_controls.end() && it->second == control) {
-        m_controls.erase(it);
+        if (m_spareControlNodes.size() < MAX_SPARE_CONTROL_NODES) {
+            m_spareControlNodes.push_back(m_controls.extract(it));
+        } else {
+            m_controls.erase(it);
+        }
     }
 }
 

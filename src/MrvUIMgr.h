@@ -232,6 +232,9 @@ private:
     uint8_t                                                     m_fadeAlpha     = 0;
     uint32_t                                                    m_fadeStart     = 0;
     std::unordered_map<std::string, Ctl2D::CCtlEventSink*>      m_controls;
+    // Entries of forgotten controls, kept for the next layout's names: no allocation per name.
+    static constexpr size_t                                     MAX_SPARE_CONTROL_NODES = 1024;
+    std::vector<decltype(m_controls)::node_type>                m_spareControlNodes;
     std::unordered_map<std::string, Ctl2D::ICtlEffect*>         m_effects;
     Ctl2D::CCtlStatic*                                          m_dialogBg  = nullptr;
     Ctl2D::CCtlStatic*                                          m_modalBg   = nullptr;

@@ -46,6 +46,13 @@ std::string LayoutToUtf8(std::string_view gbk) {
     size_t pos = 0;
     while (pos < gbk.size()) {
         size_t end = pos;
+        // Eight bytes at a time while none has its top bit set.
+        for (uint64_t word = 0; end + 8 <= gbk.size(); end += 8) {
+            std::memcpy(&word, gbk.data() + end, 8);
+            if ((word & 0x8080808080808080ull) != 0) {
+                break;
+            }
+        }
         while (end < gbk.size() && !GbkIsLeadByte(gbk[end])) {
             ++end;
         }
@@ -278,16 +285,22 @@ bool CXMLInterfacePharse::CreateChildren(const pugi::xml_node& node, CCtlWindow*
 }
 
 bool CXMLInterfacePharse::ReadRect(CElement& element, DevRect* rect) {
-    int32_t x = 0, y = 0, w = 0, h = 0;
-    if (!element.Has("x") || !element.Has("y")) {
+    int32_t           x = 0, y = 0, w = 0, h = 0;
+    const char* const xText = element.Find("x");
+    const char* const yText = element.Find("y");
+    if (xText == nullptr || yText == nullptr) {
         return Fail(element, "x and y are required");
     }
-    for (const auto& [attr, out] : {std::pair{"x", &x}, {"y", &y}, {"w", &w}, {"h", &h}}) {
-        if (element.Int(attr, out) == CElement::Got::Bad) {
-            return false;
-        }
+    using G = CElement::Got;
+    if (element.IntFrom("x", xText, &x) == G::Bad || element.IntFrom("y", yText, &y) == G::Bad ||
+        element.Int("w", &w) == G::Bad || element.Int("h", &h) == G::Bad) {
+        return false;
     }
-    *rect = {x, y, x + w, y + h};
+    int32_t right = 0, bottom = 0;
+    if (__builtin_add_overflow(x, w, &right) || __builtin_add_overflow(y, h, &bottom)) {
+        return Fail(element, "the rectangle reaches past the largest position");
+    }
+    *rect = {x, y, right, bottom};
     return true;
 }
 
@@ -306,7 +319,11 @@ bool CXMLInterfacePharse::ReadName(CElement& element, CCtlStatic* control) {
                                  std::to_string(full.size()) + " bytes, more than " +
                                  std::to_string(MAX_NAME_BYTES));
     }
-    control->SetName(m_prefix.empty() ? name : m_prefix + name);
+    if (m_prefix.empty()) {
+        control->SetName(name);  // no copy of the name through a temporary
+    } else {
+        control->SetName(m_prefix + name);
+    }
     return true;
 }
 
@@ -356,7 +373,10 @@ std::unique_ptr<CCtlTip> CXMLInterfacePharse::LoadTip(const std::string& tipName
                     label = tip->GetLabelRect();
                     const int32_t width  = lw != 0 && lh != 0 ? lw : label.right - label.left;
                     const int32_t height = lw != 0 && lh != 0 ? lh : label.bottom - label.top;
-                    tip->SetLabelRect({lx, ly, lx + width, ly + height});
+                    int32_t       right = 0, bottom = 0;
+                    ok = ok && !__builtin_add_overflow(lx, width, &right) &&
+                         !__builtin_add_overflow(ly, height, &bottom);
+                    tip->SetLabelRect({lx, ly, right, bottom});
                 }
                 ok = ok && tip->Create(background.empty() ? nullptr : background.c_str(), &rect,
                                        nullptr) &&
@@ -601,7 +621,8 @@ bool CXMLInterfacePharse::CreateEffect(CElement& element, CCtlWindow* target) {
         p.startX = target->m_x;
         p.startY = target->m_y;
         int32_t tx = 0, ty = 0;
-        for (const auto& [attr, out] : {std::pair{"targetx", &tx}, {"targety", &ty}}) {
+        for (const auto& [attr, out] :
+             {std::pair{AttrName("targetx"), &tx}, {AttrName("targety"), &ty}}) {
             const G got = element.Int(attr, out);
             if (got == G::Bad) {
                 return false;

@@ -602,13 +602,14 @@ CCtlStatic* CXMLInterfacePharse::CreateProgressBar(CElement& element, CCtlWindow
     }
     std::string fore, back, text;
     int32_t     step = 0, minimum = 0, maximum = 0;
-    for (const auto& [attr, out] : {std::pair{"forename", &fore}, {"backname", &back}}) {
+    for (const auto& [attr, out] :
+         {std::pair{AttrName("forename"), &fore}, {AttrName("backname"), &back}}) {
         const Got got = element.Text(attr, out);
         if (got == Got::Bad) {
             return nullptr;
         }
         if (got == Got::Absent) {
-            Fail(element, std::string("xml error: ") + attr + " must be specified");
+            Fail(element, "xml error: " + std::string(attr.text) + " must be specified");
             return nullptr;
         }
     }
@@ -705,8 +706,8 @@ bool CXMLInterfacePharse::ReadListLayout(CElement& element, bool reportList, Lis
                 return false;
             }
             if (reportList) {
-                for (const auto& [attr, out] :
-                     {std::pair{"offsetUL", &bar.offsetUL}, {"offsetDR", &bar.offsetDR}}) {
+                for (const auto& [attr, out] : {std::pair{AttrName("offsetUL"), &bar.offsetUL},
+                                                {AttrName("offsetDR"), &bar.offsetDR}}) {
                     const char* const text = part.Find(attr);
                     if (text == nullptr) {
                         continue;

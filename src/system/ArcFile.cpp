@@ -49,21 +49,28 @@ uint64_t ToLe64(uint64_t value) {
     return value;
 }
 
-using ArcKeyVector                         = uint64_t __attribute__((vector_size(32), aligned(8)));
+// The word a 512-byte chunk mixes into the table: the outputs after the table's.
+uint64_t ChunkKeyOf(uint64_t start, uint64_t chunk) {
+    return ToLe64(SplitMixOutput(start, ARC_KEY_TABLE_WORDS + 1 + chunk));
+}
+
+// One chunk's 512 bytes are eight of these: with 512-bit registers the table stays in eight of
+// them and a chunk costs eight loads, eight three-way XORs and eight stores; narrower machines
+// split each into halves or quarters.
+using ArcKeyVector                         = uint64_t __attribute__((vector_size(64), aligned(8)));
 constexpr size_t ARC_KEY_VECTORS_PER_CHUNK = ARC_KEY_CHUNK_BYTES / sizeof(ArcKeyVector);
 
-// Whole 512-byte chunks, each XORed with the table mixed with its own chunk key: a fixed
-// count of wide operations per chunk, in the widest form the machine has.
-__attribute__((target_clones("avx2", "default"))) void XorWholeChunks(uint8_t*        data,
-                                                                      const uint64_t* table,
-                                                                      const uint64_t* chunkKeys,
-                                                                      size_t          chunks) {
+// Whole 512-byte chunks from chunk `first` on, each XORed with the table mixed with its own
+// chunk key, made here so that its multiplications overlap the XORs of the chunk before.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void XorWholeChunks(
+    uint8_t* data, const uint64_t* table, uint64_t start, uint64_t first, size_t chunks) {
     ArcKeyVector keys[ARC_KEY_VECTORS_PER_CHUNK];
     memcpy(keys, table, sizeof(keys));
     for (size_t c = 0; c < chunks; ++c) {
-        const uint64_t     k    = chunkKeys[c];
-        const ArcKeyVector mask = {k, k, k, k};
+        const uint64_t     k    = ChunkKeyOf(start, first + c);
+        const ArcKeyVector mask = {k, k, k, k, k, k, k, k};
         uint8_t* const     at   = data + c * ARC_KEY_CHUNK_BYTES;
+#pragma GCC unroll 8
         for (size_t v = 0; v < ARC_KEY_VECTORS_PER_CHUNK; ++v) {
             ArcKeyVector block;
             memcpy(&block, at + v * sizeof(block), sizeof(block));
@@ -118,7 +125,7 @@ void CArcKeystream::Reset(uint32_t length, uint32_t seed) {
 }
 
 uint64_t CArcKeystream::ChunkKey(uint32_t chunk) const {
-    return ToLe64(SplitMixOutput(m_start, ARC_KEY_TABLE_WORDS + 1 + uint64_t{chunk}));
+    return ChunkKeyOf(m_start, chunk);
 }
 
 void CArcKeystream::ApplyBytes(uint8_t* data, uint32_t from, uint32_t count) const {
@@ -138,26 +145,15 @@ void CArcKeystream::ApplyBytes(uint8_t* data, uint32_t from, uint32_t count) con
 }
 
 void CArcKeystream::Apply(uint8_t* data, uint32_t from, uint32_t count) const {
-    // Up to the first chunk boundary byte by byte, then whole chunks in batches whose keys are
-    // made together (the multiplications of independent keys overlap), then the rest.
+    // Up to the first chunk boundary byte by byte, then the whole chunks, then the rest.
     const uint32_t head =
         std::min(count, (ARC_KEY_CHUNK_BYTES - from % ARC_KEY_CHUNK_BYTES) % ARC_KEY_CHUNK_BYTES);
     ApplyBytes(data, from, head);
-    uint32_t           at    = from + head;
-    uint32_t           left  = count - head;
-    constexpr uint32_t BATCH = 16;
-    uint64_t           keys[BATCH];
-    while (left >= ARC_KEY_CHUNK_BYTES) {
-        const uint32_t chunks = std::min(BATCH, left / ARC_KEY_CHUNK_BYTES);
-        const uint32_t first  = at / ARC_KEY_CHUNK_BYTES;
-        for (uint32_t c = 0; c < chunks; ++c) {
-            keys[c] = ChunkKey(first + c);
-        }
-        XorWholeChunks(data + (at - from), m_table, keys, chunks);
-        at += chunks * ARC_KEY_CHUNK_BYTES;
-        left -= chunks * ARC_KEY_CHUNK_BYTES;
-    }
-    ApplyBytes(data + (at - from), at, left);
+    const uint32_t at     = from + head;
+    const uint32_t chunks = (count - head) / ARC_KEY_CHUNK_BYTES;
+    XorWholeChunks(data + head, m_table, m_start, at / ARC_KEY_CHUNK_BYTES, chunks);
+    const uint32_t tail = at + chunks * ARC_KEY_CHUNK_BYTES;
+    ApplyBytes(data + (tail - from), tail, count - (tail - from));
 }
 
 bool DescrambleEntry(const uint8_t* body, uint8_t* out, uint32_t length, uint32_t seed) {

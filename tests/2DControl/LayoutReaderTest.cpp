@@ -158,6 +158,63 @@ TEST_F(LayoutReader, BadLayoutsFailWithTheFileElementAndLine) {
     EXPECT_NE(m_reader.GetError().find("nested deeper than 32"), std::string::npos);
 }
 
+// Numbers take the short way when they are plain digits and the general conversion otherwise;
+// names are told apart whole, also where they share their first eight bytes; an element with
+// more attributes than the reader holds at once still finds the late ones.
+TEST_F(LayoutReader, AttributeValuesAndNamesReadTheSameEveryWay) {
+    const struct {
+        const char* x;
+        int32_t     expected;
+    } numbers[] = {{"7", 7},
+                   {"007", 7},
+                   {"+5", 5},
+                   {"-3", -3},
+                   {"2.5", 2},
+                   {"3.5", 4},
+                   {"123456789", 123456789},
+                   {"2147483646", 2147483646}};
+    for (const auto& n : numbers) {
+        SCOPED_TRACE(n.x);
+        ASSERT_TRUE(Load(std::string("<Screen><Window name=\"W\" x=\"") + n.x +
+                         "\" y=\"0\" w=\"1\" h=\"1\"/></Screen>"))
+            << m_reader.GetError();
+        EXPECT_EQ(FindAs<CCtlStatic>("W")->m_x, static_cast<float>(n.expected));
+        m_screen.DeleteChildren();
+    }
+    for (const char* bad : {"2147483648", "12a", "", "1 2"}) {
+        EXPECT_NE(Error(std::string("<Screen><Window x=\"") + bad +
+                        "\" y=\"0\" w=\"1\" h=\"1\"/></Screen>"),
+                  "(loaded)")
+            << bad;
+        m_screen.DeleteChildren();
+    }
+    EXPECT_NE(Error("<Screen><Window x=\"2147483647\" y=\"0\" w=\"2\" h=\"1\"/></Screen>")
+                  .find("the rectangle reaches past the largest position"),
+              std::string::npos);
+    m_screen.DeleteChildren();
+
+    // Near names are other attributes: they neither set the flag nor fail its conversion.
+    ASSERT_TRUE(
+        Load("<Screen><Window name=\"W\" x=\"0\" y=\"0\" w=\"1\" h=\"1\" "
+             "needscrollwhel=\"yes\" needscrollwhellX=\"yes\" needscrollwhelL=\"yes\"/>"
+             "</Screen>"))
+        << m_reader.GetError();
+    EXPECT_FALSE(FindAs<CCtlStatic>("W")->GetNeedScrollWheel());
+    m_screen.DeleteChildren();
+
+    std::string many = "<Screen><Window";
+    for (int i = 0; i < 30; ++i) {
+        many += " extra" + std::to_string(i) + "=\"1\"";
+    }
+    ASSERT_TRUE(Load(many + " name=\"Late\" x=\"4\" y=\"5\" w=\"1\" h=\"1\" "
+                            "needscrollwhell=\"true\"/></Screen>"))
+        << m_reader.GetError();
+    auto* const late = FindAs<CCtlStatic>("Late");
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->m_y, 5);
+    EXPECT_TRUE(late->GetNeedScrollWheel());
+}
+
 TEST_F(LayoutReader, CommentsOutsideTheRootAreFine) {
     EXPECT_TRUE(Load("<!-- before --><Screen><Window x=\"0\" y=\"0\" w=\"1\" h=\"1\"/></Screen><!-- after -->"))
         << m_reader.GetError();

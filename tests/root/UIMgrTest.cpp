@@ -377,6 +377,41 @@ TEST_F(UIMgr, LookupHelpersTakeNamesAsTheyAre) {
     EXPECT_FALSE(m_ui.GetLayerRoot(UI_LAYER_SCREEN)->IsDisabled());
 }
 
+// Entries of deleted controls are kept for later names: a later layout's names, a name given
+// twice (the second wins) and the deletion of a replaced control all leave the map right.
+TEST_F(UIMgr, NameEntriesOfDeletedControlsServeLaterLayouts) {
+    const auto window = [](const std::string& name, int x) {
+        return "<Window name=\"" + name + "\" x=\"" + std::to_string(x) +
+               "\" y=\"0\" w=\"1\" h=\"1\"/>";
+    };
+    Write("Names\\One.xml",
+          "<Screen>" + window("A", 1) + window("B", 2) + window("C", 3) + "</Screen>");
+    Write("Names\\Two.xml",
+          "<Screen>" + window("B", 4) + window("D", 5) + window("B", 6) + "</Screen>");
+    for (int round = 0; round < 2; ++round) {
+        m_ui.LoadScreen("Names\\One.xml");
+        ASSERT_NE(m_ui.FindControl("A"), nullptr);
+        m_ui.LoadScreen("Names\\Two.xml");
+        EXPECT_EQ(m_ui.FindControl("A"), nullptr);
+        EXPECT_EQ(m_ui.FindControl("C"), nullptr);
+        ASSERT_NE(m_ui.FindControl("D"), nullptr);
+        auto* const second = dynamic_cast<CCtlStatic*>(m_ui.FindControl("B"));
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->m_x, 6) << "the second B wins";
+
+        CCtlWindow* first = nullptr;  // the B at x 4, which the map no longer names
+        for (CCtlWindow* c = m_ui.GetLayerRoot(UI_LAYER_SCREEN)->GetFirstChild(); c != nullptr;
+             c             = c->GetNextSibling()) {
+            if (c->GetName() == "B" && c != second) {
+                first = c;
+            }
+        }
+        ASSERT_NE(first, nullptr);
+        delete first;
+        EXPECT_EQ(m_ui.FindControl("B"), second) << "a replaced control's death keeps the entry";
+    }
+}
+
 TEST_F(UIMgr, ClosingADialogUnderAShownTipIsClean) {
     Write("Tips\\t.xml", "<Tip x=\"0\" y=\"0\" w=\"80\" h=\"20\"/>");
     Write("Tipped\\Tipped.xml",
