@@ -216,9 +216,12 @@ public:
     ~CNetConnection() override { Close(); }
 
     bool Connect(const std::string& host, uint16_t port) override;
+    // A closed link still counts as connected until the messages that came before its close
+    // are delivered: callers see the server's last words before the loss. The close is read
+    // first, so messages queued before it are visible.
     bool IsConnected() const override {
         Settle();
-        return m_link != nullptr && m_link->IsConnected();
+        return m_link != nullptr && (m_link->IsConnected() || m_link->HasReceived());
     }
     bool ConnectAsync(const std::string& host, uint16_t port) override;
     bool IsConnectPending() const override {

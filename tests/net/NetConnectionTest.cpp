@@ -226,11 +226,13 @@ TEST_F(NetConnection, BadStreamsCloseTheConnectionWithALogEntry) {
             }
         }
         ASSERT_TRUE(m_peer->SendRaw(stream.data(), stream.size()));
-        EXPECT_TRUE(WaitClientClosed());
         EXPECT_TRUE(m_peer->WaitClosed(WAIT_MS));  // the peer sees the client hang up
+        // Connected until the frame before the fault is delivered, closed after.
+        EXPECT_TRUE(m_client->IsConnected());
         m_client->Pump();
-        ASSERT_EQ(m_got.size(), 1u);  // the frame before the fault is still delivered
+        ASSERT_EQ(m_got.size(), 1u);
         EXPECT_EQ(m_got[0].GetID(), 1);
+        EXPECT_FALSE(m_client->IsConnected());
         EXPECT_NE(LogText().find(c.logged), std::string::npos);
         m_client->Close();
     }

@@ -47,6 +47,9 @@ protected:
     }
 
     void Start(const std::string& scriptCase, const std::string& password = "secret") {
+        // The last run's server may have gone before its close reached us: a new login must
+        // not find that link still open.
+        m_instance.GetNetHandler()->Close();
         // Every server of these tests has a key of its own; a port used again must not trip
         // over the last one's pin.
         std::error_code ec;
