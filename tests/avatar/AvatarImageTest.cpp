@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ArchiveFixture.h"
 #include "ReferenceImage.h"
+#include "SampleInstallation.h"
 #include "SceneClock.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
@@ -56,10 +56,6 @@ bool LooksLike(Rgb pixel, uint32_t argb) {
 
 class AvatarImage : public ::testing::Test {
 protected:
-    AvatarImage() : m_cwd(MRV_GAME_DIR) {
-        CaptureStartDirectory();
-        CArcFile::StartArc("Datas");
-    }
     ~AvatarImage() override {
         m_models.clear();
         SetItemEffectTables(nullptr);
@@ -67,8 +63,6 @@ protected:
         m_resources.reset();
         m_textures.reset();
         m_sys.reset();
-        CArcFile::EndArc();
-        ResetCurrentPack();
     }
 
     // A player of the sample data: the figure's seven meshes as parts, a hand prop and wings.
@@ -134,7 +128,7 @@ protected:
         return n;
     }
 
-    CScopedCwd                                 m_cwd;
+    CSampleInstallation                        m_installation{MRV_GAME_DIR};
     CLogCapture                                m_log;
     CTestSceneClock                            m_clock{1000, 0};
     std::unique_ptr<IGLContext>                m_context;
@@ -240,7 +234,7 @@ TEST_F(AvatarImage, DressedDancersShowEachPartWhereItsBoneProjects) {
     if (WritesNewReference(*m_sys, reference)) {
         GTEST_SKIP() << "wrote " << reference << "; review it before keeping it";
     }
-    EXPECT_TRUE(MatchesReference(*m_sys, m_pixels, kWidth, kHeight, reference));
+    EXPECT_TRUE(MatchesReference(*m_sys, reference));
 }
 
 TEST_F(AvatarImage, TheSampleCompanionsBuildFromTheirPacks) {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "ArchiveFixture.h"
 #include "ReferenceImage.h"
+#include "SampleInstallation.h"
 #include "TestSupport.h"
 #include "platform/MtRandom.h"
 #include "platform/RenderContextGL.h"
@@ -27,17 +27,11 @@ constexpr uint32_t CLEAR = 0xFF101830;
 
 class SampleEffects : public ::testing::Test {
 protected:
-    SampleEffects() : m_cwd(MRV_GAME_DIR) {
-        CaptureStartDirectory();
-        CArcFile::StartArc("Datas");
-    }
     ~SampleEffects() override {
         m_effects.reset();  // releases its textures and meshes
         m_cache.reset();
         m_textures.reset();
         m_render.reset();
-        CArcFile::EndArc();
-        ResetCurrentPack();
     }
 
     void Start(std::unique_ptr<CRenderDevice> device) {
@@ -49,7 +43,7 @@ protected:
         m_effects->LoadAll();
     }
 
-    CScopedCwd                     m_cwd;
+    CSampleInstallation            m_installation{MRV_GAME_DIR};
     CLogCapture                    m_log;
     std::unique_ptr<IGLContext>    m_context;  // outlives the render system
     std::unique_ptr<CRenderSysD3D> m_render;
@@ -146,7 +140,7 @@ TEST_F(SampleEffects, AFewEffectsAfterSeededTicksMatchTheReference) {
     if (WritesNewReference(render, reference)) {
         GTEST_SKIP() << "wrote " << reference << "; review it before keeping it";
     }
-    EXPECT_TRUE(MatchesReference(render, drawn, W, H, reference));
+    EXPECT_TRUE(MatchesReference(render, reference));
 }
 
 }  // namespace

@@ -32,13 +32,17 @@ inline bool WritesNewReference(CRenderSysD3D& render, const std::filesystem::pat
     return true;
 }
 
-// The back buffer just read (BGRA, top row first) against the reference.
-inline ::testing::AssertionResult MatchesReference(CRenderSysD3D&              render,
-                                                   const std::vector<uint8_t>& drawn,
-                                                   uint32_t width, uint32_t height,
+// The back buffer against the reference.
+inline ::testing::AssertionResult MatchesReference(CRenderSysD3D&               render,
                                                    const std::filesystem::path& reference,
                                                    int    tolerance = REFERENCE_TOLERANCE,
                                                    double maxOff    = REFERENCE_MAX_OFF) {
+    std::vector<uint8_t> drawn;
+    uint32_t             width = 0, height = 0;
+    if (render.GetDevice()->ReadPixels(SURFACE_BACKBUFFER, &drawn, &width, &height) !=
+        DevResult::Ok) {
+        return ::testing::AssertionFailure() << "the back buffer does not read back";
+    }
     const std::string          bytes = ReadWholeFile(reference);
     DecodedImage               expected;
     std::string                error;

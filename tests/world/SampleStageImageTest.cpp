@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ArchiveFixture.h"
 #include "ReferenceImage.h"
+#include "SampleInstallation.h"
 #include "SceneClock.h"
 #include "gamedata/RoomData.h"
 #include "platform/MtRandom.h"
@@ -43,24 +43,8 @@ constexpr int      EFFECT_TICKS_PER_FRAME = FRAME_MS / 20;
 
 enum class Effects { Off, Running };
 
-class SampleStageImage : public ::testing::Test {
-protected:
-    SampleStageImage() : m_cwd(MRV_GAME_DIR) {
-        CaptureStartDirectory();
-        CArcFile::StartArc("Datas");
-    }
-    ~SampleStageImage() override {
-        CArcFile::EndArc();
-        ResetCurrentPack();
-    }
-
-    // Draws the club as a play frame does after its fixed frames and compares the picture.
-    void DrawClub(Effects effects, const std::filesystem::path& reference);
-
-    CScopedCwd m_cwd;
-};
-
-void SampleStageImage::DrawClub(Effects effects, const std::filesystem::path& reference) {
+// Draws the club as a play frame does after its fixed frames and compares the picture.
+void DrawClub(Effects effects, const std::filesystem::path& reference) {
     std::string                 error;
     std::unique_ptr<IGLContext> context = CreateHeadlessGLContext(&error);
     if (!context) {
@@ -68,8 +52,8 @@ void SampleStageImage::DrawClub(Effects effects, const std::filesystem::path& re
     }
     std::unique_ptr<CRenderDeviceGL> gl = CRenderDeviceGL::Create(*context, W, H, &error);
     ASSERT_NE(gl, nullptr) << error;
-    CRenderDevice& device = *gl;
-    CRenderSysD3D  render;
+    CSampleInstallation installation(MRV_GAME_DIR);
+    CRenderSysD3D       render;
     render.InitializeWithDevice(std::move(gl));
     CTextureMgr     textures(&render);
     CResourceMgr    resources;
@@ -122,30 +106,19 @@ void SampleStageImage::DrawClub(Effects effects, const std::filesystem::path& re
         mgr->Render(0, nullptr);
     }
     render.EndScene();
-    std::vector<uint8_t> drawn;
-    uint32_t             w = 0, h = 0;
-    ASSERT_EQ(device.ReadPixels(SURFACE_BACKBUFFER, &drawn, &w, &h), DevResult::Ok);
-    ASSERT_EQ(w, W);
-    ASSERT_EQ(h, H);
-    scene.GetRoot()->RemoveChild(club->GetSceneModel());
-    club.reset();
-    if (mgr) {
-        mgr->Release();  // its textures and meshes, before their managers go
-    }
-
     if (WritesNewReference(render, reference)) {
         GTEST_SKIP() << "wrote " << reference << "; review it before keeping it";
     }
-    EXPECT_TRUE(MatchesReference(render, drawn, W, H, reference));
+    EXPECT_TRUE(MatchesReference(render, reference));
 }
 
 const std::filesystem::path REFERENCES = std::filesystem::path(MRV_TEST_SOURCE_DIR) / "reference";
 
-TEST_F(SampleStageImage, TheClubMatchesItsReference) {
+TEST(SampleStageImage, TheClubMatchesItsReference) {
     DrawClub(Effects::Off, REFERENCES / "club.png");
 }
 
-TEST_F(SampleStageImage, TheClubWithItsEffectsAfterSeededTicksMatchesItsReference) {
+TEST(SampleStageImage, TheClubWithItsEffectsAfterSeededTicksMatchesItsReference) {
     DrawClub(Effects::Running, REFERENCES / "club_effects.png");
 }
 
