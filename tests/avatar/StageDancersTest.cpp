@@ -67,13 +67,19 @@ protected:
         ResetCurrentPack();
     }
 
-    // The motion each dancer plays, by name; "" for none, "-" for no dancer.
+    // The motion each dancer plays, by name; "" for none, "-" for no dancer, "once" after the
+    // name of a motion that does not loop.
     std::vector<std::string> Playing(const CStageScene& scene) {
         std::vector<std::string> names;
         for (CModelNode* dancer : scene.GetDancers()) {
-            const CMotionResource* motion =
-                dancer != nullptr ? dancer->GetMotionPlayer()->GetMotion() : nullptr;
-            names.push_back(dancer == nullptr ? "-" : motion == nullptr ? "" : m_motions[motion]);
+            const CMotionPlayer* player = dancer != nullptr ? dancer->GetMotionPlayer() : nullptr;
+            if (player == nullptr) {
+                names.push_back("-");
+            } else if (player->GetMotion() == nullptr) {
+                names.push_back("");
+            } else {
+                names.push_back(m_motions[player->GetMotion()] + (player->m_loop ? "" : " once"));
+            }
         }
         return names;
     }
