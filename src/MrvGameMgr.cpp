@@ -7,6 +7,7 @@
 #include "BackgroundMgr.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
+#include "avatar/AvatarModel.h"
 #include "avatar/ItemEffectTables.h"
 #include "dialog/notice/CallPopupMgr.h"
 #include "dialog/notice/NoticeBoard.h"
@@ -95,6 +96,7 @@ void CMrvGameMgr::Initialize() {
     LoadAngelDressTable();
     LoadPetHeadEarTable();
     LoadItemEffectTables();
+    InstallStageDancers();
     m_blur = std::make_unique<CGaussianBlur>(128, 3, 0);
 
     m_lostLink    = 0;

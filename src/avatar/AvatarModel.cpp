@@ -18,6 +18,7 @@
 #include "system/Resource.h"
 #include "system/SceneTime.h"
 #include "system/TextureMgr.h"
+#include "world/StageScene.h"
 
 namespace {
 
@@ -145,6 +146,23 @@ void CAvatarModel::HoldMotion(CMotionResource* motion) {
 
 CAvatarModel* CreateAvatarModel(CHierarchyResource* skeleton) {
     return skeleton != nullptr ? new CAvatarModel(skeleton) : nullptr;
+}
+
+void InstallStageDancers() {
+    StageDancerFactory factory;
+    factory.create = [](CHierarchyResource* skeleton, CMeshResource* body) -> CModelNode* {
+        CAvatarModel* const model = CreateAvatarModel(skeleton);
+        if (model != nullptr) {
+            model->SetPart(0, body, false, 0);
+        }
+        return model;
+    };
+    factory.play = [](CModelNode* dancer, CMotionResource* motion) {
+        if (auto* const model = dynamic_cast<CAvatarModel*>(dancer)) {
+            model->PlayMotion(motion, 1, 1, 0, 0, -1, -1);
+        }
+    };
+    SetStageDancerFactory(factory);
 }
 
 void CAvatarModel::SetBlinkRandom(CMtRandom* random) {

@@ -164,6 +164,8 @@ private:
 
 // Builds a model on a skeleton; null without one.
 CAvatarModel* CreateAvatarModel(CHierarchyResource* skeleton);
+// Lets the stages of scenes 17 and 18 build their dancers as avatar models (called at start).
+void InstallStageDancers();
 
 // What the model does to its emitters, for tests and tools that watch it: every creation,
 // reset and placement passes here first when a probe is installed.

@@ -98,6 +98,17 @@ StageHouseInfo& StageHouseData();
 // empty pot.
 int32_t PlantMeshEntry(const PlantRecord& plant, bool myHouse);
 
+// How scenes 17 and 18 build their dancers. The avatar library installs its avatar model here
+// (it is built above this library); without a factory those scenes have no dancers.
+struct StageDancerFactory {
+    // A figure on `skeleton` wearing `body` (may be null) as its part 0; null when it cannot be
+    // built. The caller keeps and releases its own references.
+    CModelNode* (*create)(CHierarchyResource* skeleton, CMeshResource* body) = nullptr;
+    // Plays `motion` looping and blended, whole, on a figure `create` made.
+    void (*play)(CModelNode* dancer, CMotionResource* motion) = nullptr;
+};
+void SetStageDancerFactory(const StageDancerFactory& factory);
+
 class CStageScene {
 public:
     explicit CStageScene(int32_t sceneId);

@@ -20,6 +20,19 @@
 #include "world/StageRoutines_local.h"
 #include "world/StageScene.h"
 
+namespace {
+
+StageDancerFactory& DancerFactory() {
+    static StageDancerFactory factory;
+    return factory;
+}
+
+}  // namespace
+
+void SetStageDancerFactory(const StageDancerFactory& factory) {
+    DancerFactory() = factory;
+}
+
 StageRoutineState& GetStageRoutineState() {
     static StageRoutineState state;
     return state;
@@ -779,7 +792,8 @@ struct StageRoutines {
         {1, {-112, 120, 335}, 0},      {0, {-5, 115, 392}, 0},        {1, {88, 115, 388}, 0},
     };
 
-    // Stand-in for the avatar model: a model node of the dancer's skeleton and body.
+    // Avatar figures of the dancer's skeleton dressed with its body, made by the installed
+    // factory and linked under the scene root.
     static void CreateDancers(CStageScene& scene, const Dancer* dancers, size_t count) {
         static const char* const BODIES[5] = {"changjingnan1.msh", "changjingnan2.msh",
                                               "changjingnv1.msh", "changjingnv2.msh",
@@ -788,18 +802,34 @@ struct StageRoutines {
         if (g_pResourceMgr == nullptr) {
             return;
         }
+        const StageDancerFactory& factory = DancerFactory();
+        if (factory.create == nullptr) {
+            MRV_LOG_ERROR("scene %d: no dancer factory is installed; its dancers are left out",
+                          scene.GetSceneId());
+            return;
+        }
         for (size_t i = 0; i < count; ++i) {
             const int32_t kind = dancers[i].kind;
             if (kind < 0 || kind > 4) {
                 continue;
             }
             SetCurrentPack("Datas\\Avatar.bin");
-            const char* skeleton =
+            const char* skeletonName =
                 (kind == 2 || kind == 3) ? "wdance0001_changjing.hrc" : "mdance0001_changjing.hrc";
-            CModelNode* const model = CModelNode::New(g_pResourceMgr->GetMesh(BODIES[kind]),
-                                                      g_pResourceMgr->GetHierarchy(skeleton));
+            CHierarchyResource* const skeleton = g_pResourceMgr->GetHierarchy(skeletonName);
+            CMeshResource* const      body     = g_pResourceMgr->GetMesh(BODIES[kind]);
+            CModelNode* const         model =
+                skeleton != nullptr ? factory.create(skeleton, body) : nullptr;
+            if (body != nullptr) {
+                body->Release();
+            }
+            if (skeleton != nullptr) {
+                skeleton->Release();
+            }
             ResetCurrentPack();
             if (model == nullptr) {
+                MRV_LOG_ERROR("scene %d: dancer %zu has no skeleton %s", scene.GetSceneId(), i,
+                              skeletonName);
                 continue;
             }
             model->SetPosition(dancers[i].at);
@@ -815,11 +845,15 @@ struct StageRoutines {
     }
 
     static void PlayDancerMotion(CStageScene& scene, CModelNode* model, const char* name) {
+        const StageDancerFactory& factory = DancerFactory();
+        if (factory.play == nullptr) {
+            return;
+        }
         SetCurrentPack("Datas\\motion.bin");
         CMotionResource* const motion = g_pResourceMgr->GetMotion(name);
         ResetCurrentPack();
         if (motion != nullptr) {
-            model->PlayMotion(motion, true, true, 0, 0);
+            factory.play(model, motion);
             scene.m_heldMotions.push_back(motion);  // released with the scene
         }
     }

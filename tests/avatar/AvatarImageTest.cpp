@@ -1,15 +1,18 @@
 // Two dressed dancers of the sample data on the software rasterizer: a woman with wings and a
 // hand prop, and a man playing the women's dance retargeted to his skeleton, both in one fixed
-// frame of the dance. Each part's flat colour must show where its bone projects.
+// frame of the dance. Each part's flat colour must show where its bone projects, and the whole
+// picture must match its reviewed reference under a tolerance.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "ArchiveFixture.h"
+#include "ReferenceImage.h"
+#include "SampleInstallation.h"
 #include "SceneClock.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
@@ -53,10 +56,6 @@ bool LooksLike(Rgb pixel, uint32_t argb) {
 
 class AvatarImage : public ::testing::Test {
 protected:
-    AvatarImage() : m_cwd(MRV_GAME_DIR) {
-        CaptureStartDirectory();
-        CArcFile::StartArc("Datas");
-    }
     ~AvatarImage() override {
         m_models.clear();
         SetItemEffectTables(nullptr);
@@ -64,8 +63,6 @@ protected:
         m_resources.reset();
         m_textures.reset();
         m_sys.reset();
-        CArcFile::EndArc();
-        ResetCurrentPack();
     }
 
     // A player of the sample data: the figure's seven meshes as parts, a hand prop and wings.
@@ -131,7 +128,7 @@ protected:
         return n;
     }
 
-    CScopedCwd                                 m_cwd;
+    CSampleInstallation                        m_installation{MRV_GAME_DIR};
     CLogCapture                                m_log;
     CTestSceneClock                            m_clock{1000, 0};
     std::unique_ptr<IGLContext>                m_context;
@@ -231,6 +228,13 @@ TEST_F(AvatarImage, DressedDancersShowEachPartWhereItsBoneProjects) {
     // The retargeted man stands on his own, taller skeleton: his head is above hers.
     EXPECT_GT(Bone(man, "Bip01_Head").y, Bone(woman, "Bip01_Head").y + 1.0f);
     dance->Release();
+
+    const std::filesystem::path reference =
+        std::filesystem::path(MRV_TEST_SOURCE_DIR) / "reference" / "dancers.png";
+    if (WritesNewReference(*m_sys, reference)) {
+        GTEST_SKIP() << "wrote " << reference << "; review it before keeping it";
+    }
+    EXPECT_TRUE(MatchesReference(*m_sys, reference));
 }
 
 TEST_F(AvatarImage, TheSampleCompanionsBuildFromTheirPacks) {

@@ -1,18 +1,16 @@
 // The sample effect archive loaded as the client loads it, and a few of its effects after
 // fixed, seeded ticks, drawn on the software rasterizer and compared with a reviewed reference
-// picture under a tolerance. MARIVO_UPDATE_REFERENCE=1 writes a new reference after a
-// deliberate change of the effects or their drawing; review it before keeping it.
+// picture under a tolerance.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "ArchiveFixture.h"
+#include "ReferenceImage.h"
+#include "SampleInstallation.h"
 #include "TestSupport.h"
-#include "platform/ImageDecode.h"
 #include "platform/MtRandom.h"
 #include "platform/RenderContextGL.h"
 #include "platform/RenderDeviceGL.h"
@@ -25,23 +23,15 @@
 namespace {
 
 constexpr uint32_t W = 160, H = 120;
-constexpr uint32_t CLEAR     = 0xFF101830;
-constexpr int      TOLERANCE = 24;    // per channel
-constexpr double   MAX_OFF   = 0.01;  // share of pixels past the tolerance
+constexpr uint32_t CLEAR = 0xFF101830;
 
 class SampleEffects : public ::testing::Test {
 protected:
-    SampleEffects() : m_cwd(MRV_GAME_DIR) {
-        CaptureStartDirectory();
-        CArcFile::StartArc("Datas");
-    }
     ~SampleEffects() override {
         m_effects.reset();  // releases its textures and meshes
         m_cache.reset();
         m_textures.reset();
         m_render.reset();
-        CArcFile::EndArc();
-        ResetCurrentPack();
     }
 
     void Start(std::unique_ptr<CRenderDevice> device) {
@@ -53,7 +43,7 @@ protected:
         m_effects->LoadAll();
     }
 
-    CScopedCwd                     m_cwd;
+    CSampleInstallation            m_installation{MRV_GAME_DIR};
     CLogCapture                    m_log;
     std::unique_ptr<IGLContext>    m_context;  // outlives the render system
     std::unique_ptr<CRenderSysD3D> m_render;
@@ -147,34 +137,10 @@ TEST_F(SampleEffects, AFewEffectsAfterSeededTicksMatchTheReference) {
     EXPECT_GT(lit, size_t(W * H / 20)) << "the effects cover part of the picture";
 
     const std::filesystem::path reference = MRV_EFFECT_REFERENCE;
-    const char* const           update    = std::getenv("MARIVO_UPDATE_REFERENCE");
-    if (update != nullptr && std::string(update) == "1") {
-        ASSERT_TRUE(render.WriteScreenToFile(reference.string()));
+    if (WritesNewReference(render, reference)) {
         GTEST_SKIP() << "wrote " << reference << "; review it before keeping it";
     }
-    const std::string bytes = ReadWholeFile(reference);
-    DecodedImage      expected;
-    ASSERT_TRUE(DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &expected,
-                            &error))
-        << reference << ": " << error;
-    ASSERT_EQ(expected.width, W);
-    ASSERT_EQ(expected.height, H);
-    size_t off = 0;
-    for (size_t i = 0; i < drawn.size(); i += 4) {
-        for (size_t c = 0; c < 3; ++c) {
-            if (std::abs(int(drawn[i + c]) - int(expected.bgra[i + c])) > TOLERANCE) {
-                ++off;
-                break;
-            }
-        }
-    }
-    EXPECT_LE(double(off) / double(W * H), MAX_OFF) << off << " pixels differ";
-    if (::testing::Test::HasFailure()) {
-        const std::filesystem::path candidate =
-            std::filesystem::temp_directory_path() / "effects_candidate.png";
-        render.WriteScreenToFile(candidate.string());
-        ADD_FAILURE() << "the picture drawn now is " << candidate;
-    }
+    EXPECT_TRUE(MatchesReference(render, reference));
 }
 
 }  // namespace
