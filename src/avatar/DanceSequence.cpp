@@ -177,26 +177,23 @@ bool CDanceSequence::BindMotions() {
     return true;
 }
 
-void CDanceSequence::BindPetMotions() {
+void CDanceSequence::BindEach(int32_t (CMotionLib::*add)(const char*)) {
     if (g_pMotionLib == nullptr) {
         return;
     }
     for (const auto& group : m_groups) {
         for (const auto& step : group->steps) {
-            step->motionIndex = g_pMotionLib->AddPetMotion(step->motionName.c_str());
+            step->motionIndex = (g_pMotionLib->*add)(step->motionName.c_str());
         }
     }
 }
 
+void CDanceSequence::BindPetMotions() {
+    BindEach(&CMotionLib::AddPetMotion);
+}
+
 void CDanceSequence::BindBabyMotions() {
-    if (g_pMotionLib == nullptr) {
-        return;
-    }
-    for (const auto& group : m_groups) {
-        for (const auto& step : group->steps) {
-            step->motionIndex = g_pMotionLib->AddBabyMotion(step->motionName.c_str());
-        }
-    }
+    BindEach(&CMotionLib::AddBabyMotion);
 }
 
 const CDanceGroup* CDanceSequence::GetGroup(uint32_t index) const {

@@ -17,6 +17,8 @@
 
 #include "platform/MrvMath.h"
 
+class CMotionLib;
+
 struct CDanceStep {
     std::string motionName;        // trimmed of spaces at both ends
     int32_t     motionIndex = 0;   // into the library's dance lists once bound
@@ -65,6 +67,8 @@ public:
     uint32_t           GetHeaderValue() const { return m_headerValue; }
 
 private:
+    void BindEach(int32_t (CMotionLib::*add)(const char*));
+
     uint32_t                                  m_headerValue = 0;
     std::vector<std::unique_ptr<CDanceGroup>> m_groups;
 };

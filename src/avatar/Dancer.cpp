@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "avatar/AvatarModel.h"
+#include "avatar/Dancer_local.h"
 #include "avatar/MotionLib.h"
 #include "gamedata/RoomData.h"
 #include "platform/CrtRand.h"
@@ -23,17 +24,6 @@ constexpr int32_t kIdlePoseCategories[10] = {0, 17, 17, 0, 17, 3, 17, 17, 3, 17}
 
 uint8_t TeamMode() {
     return g_pRoomData != nullptr ? g_pRoomData->m_teamMode : 0;
-}
-
-CMotionPlayer* PlayerOf(CAvatarModel* model) {
-    return model != nullptr && model->GetHierarchy() != nullptr
-               ? model->GetHierarchy()->GetMotionPlayer()
-               : nullptr;
-}
-
-bool IsPlaying(CAvatarModel* model) {
-    const CMotionPlayer* const player = PlayerOf(model);
-    return player != nullptr && player->IsPlaying();
 }
 
 // Frames per unit of step time; a reversed range counts its span, a step without a usable
@@ -236,29 +226,41 @@ bool CDancer::PlayDanceStep(CAvatarModel* model, const CDanceStep& step, float s
     return true;
 }
 
+namespace {
+
+// The end frame a step plays to in the time left, taking its time from it. False when the step
+// is passed over: no usable duration, or no time left for it.
+bool PlanStep(const CDanceStep& step, float* timeLeft, float* speed, float* end) {
+    if (!StepSpeed(step, speed)) {
+        return false;
+    }
+    if (step.duration <= *timeLeft) {
+        *end = static_cast<float>(step.endFrame);
+        *timeLeft -= step.duration;
+        return true;
+    }
+    if (*timeLeft <= 0.0f) {
+        return false;
+    }
+    *end      = step.playToEnd != 0 ? static_cast<float>(step.endFrame)
+                                    : static_cast<float>(step.startFrame) + *speed * *timeLeft;
+    *timeLeft = 0.0f;
+    return true;
+}
+
+}  // namespace
+
 void CDancer::StepDance() {
     if (m_model == nullptr || danceGroup == nullptr || stepIndex >= danceGroup->steps.size()) {
         return;
     }
     const CDanceStep& step  = *danceGroup->steps[stepIndex];
-    float             speed = 0.0f;
-    if (!StepSpeed(step, &speed)) {
+    float             speed = 0.0f, end = 0.0f;
+    if (!PlanStep(step, &remaining, &speed, &end)) {
         ++stepIndex;
         return;
     }
-    PlayerOf(m_model)->m_speed = speed * 0.001f;
-    float end                  = 0.0f;
-    if (step.duration <= remaining) {
-        end = static_cast<float>(step.endFrame);
-        remaining -= step.duration;
-    } else if (remaining <= 0.0f) {
-        ++stepIndex;
-        return;
-    } else {
-        end = step.playToEnd != 0 ? static_cast<float>(step.endFrame)
-                                  : static_cast<float>(step.startFrame) + speed * remaining;
-        remaining = 0.0f;
-    }
+    DancerMotionPlayer(m_model)->m_speed = speed * 0.001f;
     PlayDanceStep(m_model, step, static_cast<float>(step.startFrame), end, 0, 1, false);
     startFrame    = static_cast<float>(step.startFrame);
     endFrame      = end;
@@ -274,24 +276,12 @@ void CDancer::StepCompanionDance() {
         return;
     }
     const CDanceStep& step  = *companionGroup->steps[companionStepIndex];
-    float             speed = 0.0f;
-    if (!StepSpeed(step, &speed)) {
+    float             speed = 0.0f, end = 0.0f;
+    if (!PlanStep(step, &companionRemaining, &speed, &end)) {
         ++companionStepIndex;
         return;
     }
-    PlayerOf(m_companion)->m_speed = speed * 0.001f;
-    float end                      = 0.0f;
-    if (step.duration <= companionRemaining) {
-        end = static_cast<float>(step.endFrame);
-        companionRemaining -= step.duration;
-    } else if (companionRemaining <= 0.0f) {
-        ++companionStepIndex;
-        return;
-    } else {
-        end = step.playToEnd != 0 ? static_cast<float>(step.endFrame)
-                                  : static_cast<float>(step.startFrame) + speed * companionRemaining;
-        companionRemaining = 0.0f;
-    }
+    DancerMotionPlayer(m_companion)->m_speed = speed * 0.001f;
     PlayDanceStep(m_companion, step, static_cast<float>(step.startFrame), end, 0, 1, true);
     stepEndOffset = step.stepVector;
     ++companionStepIndex;
@@ -356,7 +346,7 @@ void CDancer::SeekDance(float time) {
         return;
     }
     const CDanceStep& step     = *danceGroup->steps[seek.index];
-    PlayerOf(m_model)->m_speed = seek.speed * 0.001f;
+    DancerMotionPlayer(m_model)->m_speed = seek.speed * 0.001f;
     PlayDanceStep(m_model, step, seek.start, seek.end, 0, 0, false);
     startFrame    = seek.start;
     endFrame      = seek.end;
@@ -380,7 +370,7 @@ void CDancer::SeekCompanionDance(float time) {
         return;
     }
     const CDanceStep& step         = *companionGroup->steps[seek.index];
-    PlayerOf(m_companion)->m_speed = seek.speed * 0.001f;
+    DancerMotionPlayer(m_companion)->m_speed = seek.speed * 0.001f;
     PlayDanceStep(m_companion, step, seek.start, seek.end, companionLevel == 3 ? 0 : 1, 1, true);
     stepEndOffset = step.stepVector;
     ++companionStepIndex;
@@ -391,12 +381,12 @@ void CDancer::UpdateDance(uint8_t mode) {
     if ((team == 6 && m_companion == nullptr) || m_model == nullptr || walking != 0) {
         return;
     }
-    if (team == 6 && m_companion != nullptr && !IsPlaying(m_companion) && babyKind != 0 &&
+    if (team == 6 && m_companion != nullptr && !DancerMotionPlaying(m_companion) && babyKind != 0 &&
         mode == 6 && idlePoseIndex == DANCER_NONE && g_pMotionLib != nullptr) {
         SetCurrentPack("Datas\\Baby\\Babymotion.bin");
         m_companion->PlayMotion(g_pMotionLib->GetBabyMotion(1, babyKind, 0), 1, 1, 0, 0, -1, -1);
     }
-    if (IsPlaying(m_model)) {
+    if (DancerMotionPlaying(m_model)) {
         return;
     }
     m_stepFlag = 1;
@@ -449,7 +439,7 @@ void CDancer::BeginStepMove(const CDanceStep& step) {
     glideT      = 1.0f;
     glideStart  = stepOffset;
     glideTarget = step.firstVector;
-    const CMotionPlayer* const player = PlayerOf(m_model);
+    const CMotionPlayer* const player = DancerMotionPlayer(m_model);
     if (player != nullptr && player->GetMotion() != nullptr) {
         glideRate = player->GetMotion()->GetBlendSpeed();
     }
@@ -488,7 +478,7 @@ void CDancer::PlayIdleAfterDance() {
 }
 
 void CDancer::ResumeIdle() {
-    if (m_model == nullptr || IsPlaying(m_model)) {
+    if (m_model == nullptr || DancerMotionPlaying(m_model)) {
         return;
     }
     posePlaying = 0;
@@ -506,7 +496,7 @@ void CDancer::PlayIdle() {
     if (rearmPending != 0 && (m_companion == nullptr || !levelled)) {
         Rearm();
     }
-    if (m_model == nullptr || IsPlaying(m_model)) {
+    if (m_model == nullptr || DancerMotionPlaying(m_model)) {
         return;
     }
     if (rearmPending != 0 && levelled) {
@@ -521,7 +511,7 @@ void CDancer::PlayCompanionIdle(const DancerCompanion& companion) {
     }
     if (companion.petKind != 0) {
         SetCurrentPack("Datas\\petmotion.bin");
-        if (!IsPlaying(m_companion)) {
+        if (!DancerMotionPlaying(m_companion)) {
             companionStepIndex = 0;
             if (companion.petLevel != 0) {
                 m_companion->PlayPetMotion(22, static_cast<uint32_t>(companion.petKind),
@@ -530,7 +520,7 @@ void CDancer::PlayCompanionIdle(const DancerCompanion& companion) {
         }
     } else if (companion.babyKind != 0) {
         SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
-        if (!IsPlaying(m_companion)) {
+        if (!DancerMotionPlaying(m_companion)) {
             companionStepIndex = 0;
             m_companion->PlayMotion(g_pMotionLib->GetRandomBabyMotion(1, companion.babyKind), 1, 1,
                                     0, 0, -1, -1);

@@ -192,6 +192,7 @@ protected:
     void             BeginIdleMove(const CMotionResource* motion);
     void             Rearm();
     void             StopWalking() { walking = 0; stopAtTarget = 0; }
+    void             PlayPoseMotion(CMotionResource* motion);
     void             PlaceEffects();
     Vec3             BonePos(const HierarchyBone* bone) const;
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "avatar/AvatarModel.h"
+#include "avatar/Dancer_local.h"
 #include "avatar/MotionLib.h"
 #include "gamedata/RoomData.h"
 #include "system/CameraMgr.h"
@@ -40,19 +41,8 @@ uint8_t RoomTeamMode() {
     return g_pRoomData != nullptr ? g_pRoomData->m_teamMode : 0;
 }
 
-CMotionPlayer* MotionPlayerOf(CAvatarModel* model) {
-    return model != nullptr && model->GetHierarchy() != nullptr
-               ? model->GetHierarchy()->GetMotionPlayer()
-               : nullptr;
-}
-
-bool MotionPlaying(CAvatarModel* model) {
-    const CMotionPlayer* const player = MotionPlayerOf(model);
-    return player != nullptr && player->IsPlaying();
-}
-
 void StopMotion(CAvatarModel* model) {
-    if (CMotionPlayer* const player = MotionPlayerOf(model)) {
+    if (CMotionPlayer* const player = DancerMotionPlayer(model)) {
         player->Stop();
     }
 }
@@ -277,34 +267,27 @@ void CDancer::PlayMotion(CMotionResource* motion) {
     }
 }
 
-void CDancer::PlayPose(uint8_t index) {
+void CDancer::PlayPoseMotion(CMotionResource* motion) {
     poseRequest = 0;
-    if (posePlaying != 0 || g_pMotionLib == nullptr) {
+    if (posePlaying != 0) {
         return;
     }
     StopWalking();
     posePlaying = 1;
-    PlayMotion(g_pMotionLib->GetMotion(1, index, gender != 0));
+    PlayMotion(motion);
+}
+
+void CDancer::PlayPose(uint8_t index) {
+    PlayPoseMotion(g_pMotionLib != nullptr ? g_pMotionLib->GetMotion(1, index, gender != 0)
+                                           : nullptr);
 }
 
 void CDancer::PlayDollWalk(uint8_t n) {
-    poseRequest = 0;
-    if (posePlaying != 0 || g_pMotionLib == nullptr) {
-        return;
-    }
-    StopWalking();
-    posePlaying = 1;
-    PlayMotion(g_pMotionLib->GetDollWalkMotion(n));
+    PlayPoseMotion(g_pMotionLib != nullptr ? g_pMotionLib->GetDollWalkMotion(n) : nullptr);
 }
 
 void CDancer::PlayDollMotion(uint8_t n) {
-    poseRequest = 0;
-    if (posePlaying != 0 || g_pMotionLib == nullptr) {
-        return;
-    }
-    StopWalking();
-    posePlaying = 1;
-    PlayMotion(g_pMotionLib->GetDollMotion(n));
+    PlayPoseMotion(g_pMotionLib != nullptr ? g_pMotionLib->GetDollMotion(n) : nullptr);
 }
 
 void CDancer::StopPose() {
@@ -320,7 +303,7 @@ void CDancer::PlayMotionFrom(CMotionResource* motion, uint32_t start, float spee
     if (m_model == nullptr || motion == nullptr) {
         return;
     }
-    MotionPlayerOf(m_model)->m_speed = speed * 0.04f;
+    DancerMotionPlayer(m_model)->m_speed = speed * 0.04f;
     const int32_t target             = gender != 0 ? 1 : -1;
     m_model->PlayMotion(motion, 0, 1, static_cast<float>(start) * 0.001f, motion->GetLength(),
                         target, target == -1 ? -1 : 0);
@@ -330,14 +313,14 @@ void CDancer::PlayHuntAttack(float speed) {
     if (m_model == nullptr || g_pMotionLib == nullptr) {
         return;
     }
-    MotionPlayerOf(m_model)->m_speed = speed * 0.04f;
+    DancerMotionPlayer(m_model)->m_speed = speed * 0.04f;
     const int32_t target             = gender != 0 ? 1 : -1;
     m_model->PlayMotion(g_pMotionLib->GetRandomMotion(41, false), 0, 1, 0, 0, target,
                         target == -1 ? -1 : 0);
 }
 
 void CDancer::PlayHuntIdle() {
-    if (m_model == nullptr || MotionPlaying(m_model) || g_pMotionLib == nullptr) {
+    if (m_model == nullptr || DancerMotionPlaying(m_model) || g_pMotionLib == nullptr) {
         return;
     }
     if (rearmPending != 0) {
@@ -354,7 +337,7 @@ void CDancer::PlayCompanionMotionFrom(const DancerCompanion& companion, CMotionR
     if (m_companion == nullptr || motion == nullptr) {
         return;
     }
-    MotionPlayerOf(m_companion)->m_speed = speed * 0.04f;
+    DancerMotionPlayer(m_companion)->m_speed = speed * 0.04f;
     int32_t target                       = -1;
     if (companion.petLevel == 3) {
         switch (companion.petKind) {
@@ -370,7 +353,7 @@ void CDancer::PlayCompanionMotionFrom(const DancerCompanion& companion, CMotionR
 }
 
 void CDancer::PlayCompanionHuntIdle(const DancerCompanion& companion) {
-    if (m_companion == nullptr || companion.petKind == 0 || MotionPlaying(m_companion) ||
+    if (m_companion == nullptr || companion.petKind == 0 || DancerMotionPlaying(m_companion) ||
         g_pMotionLib == nullptr) {
         return;
     }
@@ -393,7 +376,7 @@ void CDancer::PlayCompanionHuntAttack(const DancerCompanion& companion, float sp
     if (m_companion == nullptr || companion.petKind == 0 || g_pMotionLib == nullptr) {
         return;
     }
-    MotionPlayerOf(m_companion)->m_speed = speed * 0.04f;
+    DancerMotionPlayer(m_companion)->m_speed = speed * 0.04f;
     SetCurrentPack("Datas\\KXMotion.bin");
     if (companion.petLevel != 0) {
         m_companion->PlayPetMotion(12, static_cast<uint32_t>(companion.petKind), companion.petLevel,

@@ -310,18 +310,19 @@ int32_t CMotionLib::AddDanceMotion(const char* name) {
     return static_cast<int32_t>(m_maleDance.size()) - 1;
 }
 
-int32_t CMotionLib::AddPetMotion(const char* name) {
-    SetCurrentPack("Datas\\petmotion.bin");
+int32_t CMotionLib::AddPetDanceMotion(std::string_view pack, const char* name) {
+    SetCurrentPack(pack);
     uint32_t missing = 0;
     m_petDance.push_back(LoadMotion(std::string(name, strnlen(name, DANCE_MOTION_NAME - 1)), &missing));
     return static_cast<int32_t>(m_petDance.size()) - 1;
 }
 
+int32_t CMotionLib::AddPetMotion(const char* name) {
+    return AddPetDanceMotion("Datas\\petmotion.bin", name);
+}
+
 int32_t CMotionLib::AddBabyMotion(const char* name) {
-    SetCurrentPack("Datas\\Baby\\Babymotion.bin");
-    uint32_t missing = 0;
-    m_petDance.push_back(LoadMotion(std::string(name, strnlen(name, DANCE_MOTION_NAME - 1)), &missing));
-    return static_cast<int32_t>(m_petDance.size()) - 1;
+    return AddPetDanceMotion("Datas\\Baby\\Babymotion.bin", name);
 }
 
 void CMotionLib::ClearDanceMotions() {
@@ -364,19 +365,20 @@ int32_t BabySet(int32_t babyKind) {
 }
 }  // namespace
 
-CMotionResource* CMotionLib::GetRandomBabyMotion(int32_t action, int32_t babyKind) {
+void CMotionLib::SelectBabyList(int32_t action, int32_t babyKind) {
     const int32_t set = BabySet(babyKind);
     if (set >= 0 && action >= 0 && action < BABY_MOTION_ACTIONS) {
         m_selection = m_babySets[set][action];
-    }
+    }  // any other kind keeps the last selection
+}
+
+CMotionResource* CMotionLib::GetRandomBabyMotion(int32_t action, int32_t babyKind) {
+    SelectBabyList(action, babyKind);
     return PickRandom(m_selection, nullptr);
 }
 
 CMotionResource* CMotionLib::GetBabyMotion(int32_t action, int32_t babyKind, uint32_t index) {
-    const int32_t set = BabySet(babyKind);
-    if (set >= 0 && action >= 0 && action < BABY_MOTION_ACTIONS) {
-        m_selection = m_babySets[set][action];
-    }
+    SelectBabyList(action, babyKind);
     return index < m_selection.size() ? m_selection[index] : nullptr;
 }
 

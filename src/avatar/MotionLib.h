@@ -98,6 +98,8 @@ public:
 private:
     static CMotionResource* PickRandom(const MotionList& list, int32_t* index);
     bool                    SelectKindList(int32_t action, uint32_t petKind, bool mapRabbits);
+    void                    SelectBabyList(int32_t action, int32_t babyKind);
+    int32_t                 AddPetDanceMotion(std::string_view pack, const char* name);
     std::string             LevelledPetName(uint8_t action, int32_t n, uint8_t level, bool male);
     std::string             StemmedPetName(uint8_t action, uint32_t petKind);
 

@@ -192,7 +192,7 @@ protected:
         for (const char* path :
              {"Datas\\KXMotion\\m_kick.mot", "Datas\\KXMotion\\w_kick.mot",
               "Datas\\motion\\mdance01.mot", "Datas\\motion\\wdance01.mot"}) {
-            ASSERT_TRUE(builder.AddFile(path, MotionBytes(length), EntryStore::Plain));
+            ASSERT_TRUE(builder.AddFile(path, MotionOfLength(length), EntryStore::Plain));
             m_lengths[length] = path;
             length += 1;
         }
@@ -203,10 +203,6 @@ protected:
     std::string Named(const CMotionResource* motion) const {
         return motion != nullptr ? m_lengths.at(motion->GetLength()) : "null";
     }
-    static std::string MotionBytes(float length) {
-        return EncodeMot({MotTrackRecord{}}, length);
-    }
-
     CResourceMgr                 m_resources;
     CMotionLib                   m_lib;
     std::map<float, std::string> m_lengths;

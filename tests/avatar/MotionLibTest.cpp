@@ -22,19 +22,6 @@
 
 namespace {
 
-const char* const kBones = "bone Bip01 - 0 30 0\nbone Bip01_Spine Bip01 0 5 0\n";
-
-std::string MotionBytes(float length) {
-    SkeletonSource skeleton;
-    MotionSource   motion;
-    std::string    error;
-    EXPECT_TRUE(ParseSkeletonSource(kBones, &skeleton, &error)) << error;
-    EXPECT_TRUE(ParseMotionSource("length " + std::to_string(length) + "\nrot Bip01_Spine 0 0 0 0\n",
-                                  skeleton, &motion, &error))
-        << error;
-    return EncodeMot(motion.tracks, motion.length);
-}
-
 MotionNameTable SampleTable() {
     std::string error;
     auto        table = MotionNameTable::Parse(ReadAvatarSource("motionlib.txt"), &error);
@@ -57,7 +44,7 @@ protected:
               "Datas\\Motion\\wdance01.mot", "Datas\\KXMotion\\m_kx01.mot",
               "Datas\\KXMotion\\w_kx01.mot", "Datas\\petmotion\\pwait001_all.mot",
               "Datas\\petmotion\\pwait001_tuzi.mot", "Datas\\petmotion\\003_3_run.mot"}) {
-            ASSERT_TRUE(builder.AddFile(path, MotionBytes(length), EntryStore::Plain));
+            ASSERT_TRUE(builder.AddFile(path, MotionOfLength(length), EntryStore::Plain));
             m_lengths[length] = path;
             length += 1;
         }
