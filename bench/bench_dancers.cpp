@@ -51,14 +51,14 @@ public:
         std::error_code ec;
         std::filesystem::current_path(m_previous, ec);
     }
-    bool                        Ok() const { return m_ok; }
-    const std::string&          Error() const { return m_error; }
-    CSampleDancers&             Dancers() { return *m_dancers; }
-    ILocalTime&                 Clock() { return *m_clock; }
+    bool               Ok() const { return m_ok; }
+    const std::string& Error() const { return m_error; }
+    CSampleDancers&    Dancers() { return *m_dancers; }
+    ILocalTime&        Clock() { return *m_clock; }
 
 private:
     std::filesystem::path           m_previous;
-    bool                            m_ok = false;
+    bool                            m_ok    = false;
     std::string                     m_error = "no sample installation folder";
     CRenderSysD3D                   m_render;
     std::unique_ptr<CTextureMgr>    m_textures;

@@ -19,12 +19,12 @@ public:
 
     size_t Left() const { return m_bytes.size() - m_at; }
     bool   Bytes(void* out, size_t size) {
-        if (Left() < size) {
-            return false;
+          if (Left() < size) {
+              return false;
         }
-        std::memcpy(out, m_bytes.data() + m_at, size);
-        m_at += size;
-        return true;
+          std::memcpy(out, m_bytes.data() + m_at, size);
+          m_at += size;
+          return true;
     }
     bool U32(uint32_t* out) {
         uint8_t b[4];

@@ -20,8 +20,8 @@
 class CMotionLib;
 
 struct CDanceStep {
-    std::string motionName;        // trimmed of spaces at both ends
-    int32_t     motionIndex = 0;   // into the library's dance lists once bound
+    std::string motionName;       // trimmed of spaces at both ends
+    int32_t     motionIndex = 0;  // into the library's dance lists once bound
     int32_t     spare       = 0;
     uint32_t    startFrame  = 0;
     uint32_t    endFrame    = 0;
@@ -29,7 +29,7 @@ struct CDanceStep {
     Vec3        firstVector{};
     uint32_t    extraValue = 0;
     Vec3        stepVector{};  // taken over by the dancer when the step starts
-    uint8_t     playToEnd  = 0;
+    uint8_t     playToEnd = 0;
 };
 
 struct CDanceGroup {
@@ -42,10 +42,10 @@ struct CDanceGroup {
 
 // The four file versions; later ones add fields at the end of each step record.
 enum class PasVersion : uint8_t { Pas0, Pas1, Pas2, Pas3 };
-constexpr size_t PAS_NAME_BYTES                = 260;
-constexpr size_t PAS_STEP_RECORD_SIZE[4]       = {272, 292, 304, 305};
-constexpr char   PAS_MAGIC[4][9]               = {"PAS00000", "PAS00001", "PAS00002", "PAS00003"};
-constexpr size_t PAS_GROUP_HEADER_SIZE         = 12;
+constexpr size_t PAS_NAME_BYTES          = 260;
+constexpr size_t PAS_STEP_RECORD_SIZE[4] = {272, 292, 304, 305};
+constexpr char   PAS_MAGIC[4][9]         = {"PAS00000", "PAS00001", "PAS00002", "PAS00003"};
+constexpr size_t PAS_GROUP_HEADER_SIZE   = 12;
 
 class CDanceSequence {
 public:

@@ -34,7 +34,7 @@ bool StepSpeed(const CDanceStep& step, float* speed) {
     }
     const uint32_t span = step.endFrame >= step.startFrame ? step.endFrame - step.startFrame
                                                            : step.startFrame - step.endFrame;
-    *speed = static_cast<float>(span) / step.duration;
+    *speed              = static_cast<float>(span) / step.duration;
     return true;
 }
 
@@ -50,9 +50,9 @@ CDancer::~CDancer() {
         EmitterReset(m_poolL[i]);
         EmitterReset(m_poolR[i]);
     }
-    for (CEffectEmitter* emitter : {&m_hit, &m_rank, &m_effect20, &m_effect44, &m_companionA,
-                                    &m_effect79, &m_effect146, &m_effect152, &m_effect151,
-                                    &m_effect153, &m_effect155}) {
+    for (CEffectEmitter* emitter :
+         {&m_hit, &m_rank, &m_effect20, &m_effect44, &m_companionA, &m_effect79, &m_effect146,
+          &m_effect152, &m_effect151, &m_effect153, &m_effect155}) {
         EmitterReset(*emitter);
     }
     for (CEffectEmitter& mark : m_marks) {
@@ -299,8 +299,8 @@ struct SeekResult {
 
 SeekResult SeekInGroup(const CDanceGroup& group, float time, float* remainingTime) {
     SeekResult result;
-    result.index      = static_cast<uint32_t>(group.steps.size());
-    float cumulative  = 0.0f;
+    result.index     = static_cast<uint32_t>(group.steps.size());
+    float cumulative = 0.0f;
     for (uint32_t i = 0; i < group.steps.size(); ++i) {
         const CDanceStep& step = *group.steps[i];
         cumulative += step.duration;
@@ -345,7 +345,7 @@ void CDancer::SeekDance(float time) {
     if (!seek.found) {
         return;
     }
-    const CDanceStep& step     = *danceGroup->steps[seek.index];
+    const CDanceStep& step               = *danceGroup->steps[seek.index];
     DancerMotionPlayer(m_model)->m_speed = seek.speed * 0.001f;
     PlayDanceStep(m_model, step, seek.start, seek.end, 0, 0, false);
     startFrame    = seek.start;
@@ -369,7 +369,7 @@ void CDancer::SeekCompanionDance(float time) {
     if (!seek.found) {
         return;
     }
-    const CDanceStep& step         = *companionGroup->steps[seek.index];
+    const CDanceStep& step                   = *companionGroup->steps[seek.index];
     DancerMotionPlayer(m_companion)->m_speed = seek.speed * 0.001f;
     PlayDanceStep(m_companion, step, seek.start, seek.end, companionLevel == 3 ? 0 : 1, 1, true);
     stepEndOffset = step.stepVector;
@@ -400,12 +400,12 @@ void CDancer::UpdateDance(uint8_t mode) {
             PlayIdleAfterDance();
             return;
         }
-        const int32_t category =
-            idlePoseIndex == DANCER_NONE ? IdleCategory()
-            : idlePoseIndex < 10         ? kIdlePoseCategories[idlePoseIndex]
-                                         : IdleCategory();
-        CMotionResource* const motion =
-            g_pMotionLib != nullptr ? g_pMotionLib->GetRandomMotion(category, gender != 0) : nullptr;
+        const int32_t          category = idlePoseIndex == DANCER_NONE ? IdleCategory()
+                                          : idlePoseIndex < 10 ? kIdlePoseCategories[idlePoseIndex]
+                                                               : IdleCategory();
+        CMotionResource* const motion   = g_pMotionLib != nullptr
+                                              ? g_pMotionLib->GetRandomMotion(category, gender != 0)
+                                              : nullptr;
         m_model->PlayMotion(motion, 1, 1, 0, 0, -1, -1);
         actionState = 0;
         BeginIdleMove(motion);
@@ -413,12 +413,12 @@ void CDancer::UpdateDance(uint8_t mode) {
             g_pMotionLib != nullptr) {
             SetCurrentPack("Datas\\petmotion.bin");
             if (companionLevel != 0) {
-                m_companion->PlayPetMotion(22, static_cast<uint32_t>(companionKind),
-                                           companionLevel, 1, 1, false);
+                m_companion->PlayPetMotion(22, static_cast<uint32_t>(companionKind), companionLevel,
+                                           1, 1, false);
             } else {
                 m_companion->PlayMotion(
-                    g_pMotionLib->GetKindMotion(0, static_cast<uint32_t>(babyKind), 1), 1, 1, 0,
-                    0, -1, -1);
+                    g_pMotionLib->GetKindMotion(0, static_cast<uint32_t>(babyKind), 1), 1, 1, 0, 0,
+                    -1, -1);
             }
         }
         return;
@@ -436,9 +436,9 @@ void CDancer::GlideToOrigin() {
 }
 
 void CDancer::BeginStepMove(const CDanceStep& step) {
-    glideT      = 1.0f;
-    glideStart  = stepOffset;
-    glideTarget = step.firstVector;
+    glideT                            = 1.0f;
+    glideStart                        = stepOffset;
+    glideTarget                       = step.firstVector;
     const CMotionPlayer* const player = DancerMotionPlayer(m_model);
     if (player != nullptr && player->GetMotion() != nullptr) {
         glideRate = player->GetMotion()->GetBlendSpeed();
@@ -551,8 +551,8 @@ void CDancer::PlayAction(uint8_t category, uint8_t index, int32_t kind, uint8_t 
                 m_companion->PlayPetMotion(action, static_cast<uint32_t>(kind), level, 1, 1, false);
             }
             if (action != 0 && m_model != nullptr && g_pResourceMgr != nullptr) {
-                const std::string name =
-                    g_pMotionLib->GetPetPlayMotionName(action, static_cast<uint32_t>(kind), level, male);
+                const std::string name = g_pMotionLib->GetPetPlayMotionName(
+                    action, static_cast<uint32_t>(kind), level, male);
                 if (CMotionResource* const withPet =
                         name.empty() ? nullptr : g_pResourceMgr->GetMotion(name)) {
                     m_model->PlayMotion(withPet, 0, 1, 0, 0, 1, 0);

@@ -12,9 +12,8 @@
 
 namespace {
 
-constexpr const char* kHandBoneNames[6] = {"Bip01_L_Hand",     "Bip01_L_Finger2",
-                                           "Bip01_L_Finger21", "Bip01_R_Hand",
-                                           "Bip01_R_Finger2",  "Bip01_R_Finger21"};
+constexpr const char* kHandBoneNames[6] = {"Bip01_L_Hand", "Bip01_L_Finger2", "Bip01_L_Finger21",
+                                           "Bip01_R_Hand", "Bip01_R_Finger2", "Bip01_R_Finger21"};
 constexpr float       kRankScales[5]    = {30, 20, 30, 30, 35};
 
 void Show(CEffectEmitter& emitter, bool& shown, int32_t number, int32_t kind, int32_t mode) {
@@ -80,20 +79,48 @@ void CDancer::ShowEffect20() {
     }
 }
 
-void CDancer::ShowEffect44() { Show(m_effect44, m_effect44Shown, 44, 0, 1); }
-void CDancer::HideEffect44() { Hide(m_effect44, m_effect44Shown); }
-void CDancer::ShowEffect55() { Show(m_companionA, m_effect55Shown, 55, 2, 0); }
-void CDancer::HideEffect55() { Hide(m_companionA, m_effect55Shown); }
-void CDancer::ShowEffect146() { Show(m_effect146, m_effect146Shown, 146, 2, 0); }
-void CDancer::HideEffect146() { Hide(m_effect146, m_effect146Shown); }
-void CDancer::ShowCompanionEffect152() { Show(m_effect152, m_effect152Shown, 152, 2, 0); }
-void CDancer::HideCompanionEffect152() { Hide(m_effect152, m_effect152Shown); }
-void CDancer::ShowCompanionEffect151() { Show(m_effect151, m_effect151Shown, 151, 2, 0); }
-void CDancer::HideCompanionEffect151() { Hide(m_effect151, m_effect151Shown); }
-void CDancer::ShowCompanionEffect153() { Show(m_effect153, m_effect153Shown, 153, 2, 0); }
-void CDancer::HideCompanionEffect153() { Hide(m_effect153, m_effect153Shown); }
-void CDancer::ShowEffect155() { Show(m_effect155, m_effect155Shown, 155, 2, 0); }
-void CDancer::HideEffect155() { Hide(m_effect155, m_effect155Shown); }
+void CDancer::ShowEffect44() {
+    Show(m_effect44, m_effect44Shown, 44, 0, 1);
+}
+void CDancer::HideEffect44() {
+    Hide(m_effect44, m_effect44Shown);
+}
+void CDancer::ShowEffect55() {
+    Show(m_companionA, m_effect55Shown, 55, 2, 0);
+}
+void CDancer::HideEffect55() {
+    Hide(m_companionA, m_effect55Shown);
+}
+void CDancer::ShowEffect146() {
+    Show(m_effect146, m_effect146Shown, 146, 2, 0);
+}
+void CDancer::HideEffect146() {
+    Hide(m_effect146, m_effect146Shown);
+}
+void CDancer::ShowCompanionEffect152() {
+    Show(m_effect152, m_effect152Shown, 152, 2, 0);
+}
+void CDancer::HideCompanionEffect152() {
+    Hide(m_effect152, m_effect152Shown);
+}
+void CDancer::ShowCompanionEffect151() {
+    Show(m_effect151, m_effect151Shown, 151, 2, 0);
+}
+void CDancer::HideCompanionEffect151() {
+    Hide(m_effect151, m_effect151Shown);
+}
+void CDancer::ShowCompanionEffect153() {
+    Show(m_effect153, m_effect153Shown, 153, 2, 0);
+}
+void CDancer::HideCompanionEffect153() {
+    Hide(m_effect153, m_effect153Shown);
+}
+void CDancer::ShowEffect155() {
+    Show(m_effect155, m_effect155Shown, 155, 2, 0);
+}
+void CDancer::HideEffect155() {
+    Hide(m_effect155, m_effect155Shown);
+}
 
 void CDancer::ShowCompanionMark(int32_t mark) {
     if (mark >= 0 && mark < DANCER_MARKS) {

@@ -24,14 +24,14 @@ struct StageBounds {
 
 // Per scene id 0-33; scenes 256 and 257 use rows 32 and 33.
 constexpr StageBounds kStageBounds[34] = {
-    {-130, -6, 130, 220},  {-160, 5, 160, 310},   {-122, 18, 125, 144}, {-105, 0, 168, 120},
-    {-168, -2, 168, 255},  {-130, -5, 125, 240},  {-150, 15, 150, 130}, {-160, 18, 185, 144},
-    {-160, 10, 160, 90},   {-130, 10, 130, 120},  {-122, 10, 103, 100}, {-150, 12, 160, 148},
-    {-150, 12, 160, 148},  {-489, 0, 440, 484},   {-489, 0, 440, 484},  {-126, 64, 126, 148},
+    {-130, -6, 130, 220},  {-160, 5, 160, 310},   {-122, 18, 125, 144},  {-105, 0, 168, 120},
+    {-168, -2, 168, 255},  {-130, -5, 125, 240},  {-150, 15, 150, 130},  {-160, 18, 185, 144},
+    {-160, 10, 160, 90},   {-130, 10, 130, 120},  {-122, 10, 103, 100},  {-150, 12, 160, 148},
+    {-150, 12, 160, 148},  {-489, 0, 440, 484},   {-489, 0, 440, 484},   {-126, 64, 126, 148},
     {-251, 0, 184, 264},   {-200, 200, 160, 270}, {-132, 177, 135, 223}, {-114, 194, 112, 314},
-    {-100, 100, 70, 174},  {-131, 188, 191, 260}, {-113, 110, 62, 178}, {-127, 113, 110, 174},
-    {-150, 170, 110, 225}, {-184, 81, 116, 197},  {-184, 81, 116, 197}, {-141, 114, 136, 201},
-    {-200, 84, 198, 200},  {-186, 160, 136, 270}, {62, 278, 250, 442},  {-177, 110, 155, -43},
+    {-100, 100, 70, 174},  {-131, 188, 191, 260}, {-113, 110, 62, 178},  {-127, 113, 110, 174},
+    {-150, 170, 110, 225}, {-184, 81, 116, 197},  {-184, 81, 116, 197},  {-141, 114, 136, 201},
+    {-200, 84, 198, 200},  {-186, 160, 136, 270}, {62, 278, 250, 442},   {-177, 110, 155, -43},
     {-148, 334, 218, 199}, {-100, 110, 98, 152},
 };
 
@@ -57,9 +57,10 @@ void ProjectToScreen(Vec3 point, float out[2], float* depth) {
     if (depth != nullptr) {
         *depth = Vec3TransformCoord(point, view).z;
     }
-    const Vec3 clip = Vec3TransformCoord(point, MatrixMultiply(view, g_pCameraMgr->GetProjection()));
-    out[0]          = static_cast<float>(static_cast<int32_t>((clip.x + 1.0f) * 400.0f));
-    out[1]          = static_cast<float>(static_cast<int32_t>(300.0f - clip.y * 300.0f));
+    const Vec3 clip =
+        Vec3TransformCoord(point, MatrixMultiply(view, g_pCameraMgr->GetProjection()));
+    out[0] = static_cast<float>(static_cast<int32_t>((clip.x + 1.0f) * 400.0f));
+    out[1] = static_cast<float>(static_cast<int32_t>(300.0f - clip.y * 300.0f));
 }
 
 }  // namespace
@@ -95,9 +96,9 @@ void CDancer::StartWalk(uint8_t direction) {
     if (walking != 0 && stopAtTarget == 0) {
         return;  // already walking freely: only turn
     }
-    walking      = 1;
-    stopAtTarget = 0;
-    lastWalkTime = SceneNowMs();
+    walking                = 1;
+    stopAtTarget           = 0;
+    lastWalkTime           = SceneNowMs();
     const int32_t category = raisedFlag != 0 ? 44
                              : flagC != 0    ? 59
                              : flagE != 0    ? 60
@@ -304,7 +305,7 @@ void CDancer::PlayMotionFrom(CMotionResource* motion, uint32_t start, float spee
         return;
     }
     DancerMotionPlayer(m_model)->m_speed = speed * 0.04f;
-    const int32_t target             = gender != 0 ? 1 : -1;
+    const int32_t target                 = gender != 0 ? 1 : -1;
     m_model->PlayMotion(motion, 0, 1, static_cast<float>(start) * 0.001f, motion->GetLength(),
                         target, target == -1 ? -1 : 0);
 }
@@ -314,7 +315,7 @@ void CDancer::PlayHuntAttack(float speed) {
         return;
     }
     DancerMotionPlayer(m_model)->m_speed = speed * 0.04f;
-    const int32_t target             = gender != 0 ? 1 : -1;
+    const int32_t target                 = gender != 0 ? 1 : -1;
     m_model->PlayMotion(g_pMotionLib->GetRandomMotion(41, false), 0, 1, 0, 0, target,
                         target == -1 ? -1 : 0);
 }
@@ -338,14 +339,23 @@ void CDancer::PlayCompanionMotionFrom(const DancerCompanion& companion, CMotionR
         return;
     }
     DancerMotionPlayer(m_companion)->m_speed = speed * 0.04f;
-    int32_t target                       = -1;
+    int32_t target                           = -1;
     if (companion.petLevel == 3) {
         switch (companion.petKind) {
-        case 1000120: target = 3; break;
-        case 1000121: target = 2; break;
-        case 1000122: target = 4; break;
-        case 1000123: target = 5; break;
-        default: return;
+            case 1000120:
+                target = 3;
+                break;
+            case 1000121:
+                target = 2;
+                break;
+            case 1000122:
+                target = 4;
+                break;
+            case 1000123:
+                target = 5;
+                break;
+            default:
+                return;
         }
     }
     m_companion->PlayMotion(motion, 0, 1, static_cast<float>(start) * 0.001f, motion->GetLength(),

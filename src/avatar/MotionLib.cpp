@@ -94,7 +94,8 @@ std::optional<MotionNameTable> MotionNameTable::Parse(std::string_view text, std
             if (start == std::string_view::npos) {
                 return fail("a stem needs a name");
             }
-            table.stems[static_cast<uint32_t>(a)] = std::string(line.substr(start, end - start + 1));
+            table.stems[static_cast<uint32_t>(a)] =
+                std::string(line.substr(start, end - start + 1));
             continue;
         }
         if (kind == "cat") {
@@ -167,13 +168,14 @@ void CMotionLib::LoadAll() {
     SetCurrentPack(kMotionTablePack);
     CPackFile file;
     if (!file.Open(kMotionTableFile)) {
-        MRV_LOG_ERROR("the motion table %s is not in %s: no avatar motions", kMotionTableFile.data(),
-                      kMotionTablePack.data());
+        MRV_LOG_ERROR("the motion table %s is not in %s: no avatar motions",
+                      kMotionTableFile.data(), kMotionTablePack.data());
         ResetCurrentPack();
         return;
     }
     std::string    text(file.GetSize(), '\0');
-    const uint32_t read = text.empty() ? 0 : file.Read(text.data(), static_cast<uint32_t>(text.size()));
+    const uint32_t read =
+        text.empty() ? 0 : file.Read(text.data(), static_cast<uint32_t>(text.size()));
     file.Close();
     ResetCurrentPack();
     std::string                          error;
@@ -188,10 +190,10 @@ void CMotionLib::LoadAll() {
 }
 
 void CMotionLib::LoadAll(const MotionNameTable& table) {
-    m_specialIdleTime = 0;
-    m_stems           = table.stems;
+    m_specialIdleTime  = 0;
+    m_stems            = table.stems;
     uint32_t   missing = 0, total = 0;
-    const auto fill    = [&](MotionList& list, const MotionNameTable::Names& names) {
+    const auto fill = [&](MotionList& list, const MotionNameTable::Names& names) {
         for (const std::string& name : names) {
             list.push_back(LoadMotion(name + ".mot", &missing));
             ++total;
@@ -228,7 +230,7 @@ void CMotionLib::LoadAll(const MotionNameTable& table) {
     ResetCurrentPack();
     if (missing != 0) {
         MRV_LOG_ERROR("motion library: %u of %u motions are missing from their packs", missing,
-                        total);
+                      total);
     }
 }
 
@@ -313,7 +315,8 @@ int32_t CMotionLib::AddDanceMotion(const char* name) {
 int32_t CMotionLib::AddPetDanceMotion(std::string_view pack, const char* name) {
     SetCurrentPack(pack);
     uint32_t missing = 0;
-    m_petDance.push_back(LoadMotion(std::string(name, strnlen(name, DANCE_MOTION_NAME - 1)), &missing));
+    m_petDance.push_back(
+        LoadMotion(std::string(name, strnlen(name, DANCE_MOTION_NAME - 1)), &missing));
     return static_cast<int32_t>(m_petDance.size()) - 1;
 }
 

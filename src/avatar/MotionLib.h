@@ -34,12 +34,12 @@ constexpr size_t  DANCE_MOTION_NAME    = 260;  // the name buffer, terminator in
 // The motion table as text: file names without ".mot", and the pets' name stems.
 struct MotionNameTable {
     using Names = std::vector<std::string>;
-    std::array<Names, MOTION_CATEGORIES>                                  male;
-    std::array<Names, MOTION_CATEGORIES>                                  female;
+    std::array<Names, MOTION_CATEGORIES>                                   male;
+    std::array<Names, MOTION_CATEGORIES>                                   female;
     std::array<std::array<Names, PET_MOTION_ACTIONS>, PET_MOTION_SETS>     pet;
     std::array<std::array<Names, BABY_MOTION_ACTIONS>, BABY_MOTION_SETS>   baby;
     std::array<std::array<Names, FAIRY_MOTION_ACTIONS>, FAIRY_MOTION_SETS> fairy;
-    std::map<uint32_t, std::string>                                       stems;
+    std::map<uint32_t, std::string>                                        stems;
 
     // Refuses a table without 147 categories of 324 names per sex, or with a bad line.
     static std::optional<MotionNameTable> Parse(std::string_view text, std::string* error);
@@ -103,23 +103,23 @@ private:
     std::string             LevelledPetName(uint8_t action, int32_t n, uint8_t level, bool male);
     std::string             StemmedPetName(uint8_t action, uint32_t petKind);
 
-    std::array<MotionList, MOTION_CATEGORIES>                                       m_male;
-    std::array<MotionList, MOTION_CATEGORIES>                                       m_female;
-    std::array<std::array<MotionList, PET_MOTION_ACTIONS>, PET_MOTION_SETS>         m_petSets;
-    MotionList                                                                      m_selection;
-    std::array<std::array<MotionList, BABY_MOTION_ACTIONS>, BABY_MOTION_SETS>       m_babySets;
-    std::array<std::array<MotionList, FAIRY_MOTION_ACTIONS>, FAIRY_MOTION_SETS>     m_fairySets;
-    MotionList                                                                      m_maleDance;
-    MotionList                                                                      m_femaleDance;
-    MotionList                                                                      m_dollWalk;
-    MotionList                                                                      m_doll;
-    MotionList                                                                      m_dollExtra;
-    MotionList                                                                      m_petDance;
-    std::string                                                                     m_petMotionName;
-    std::string                                                                     m_ownerMotionName;
-    uint32_t                                                                        m_specialIdleTime = 0;
-    uint32_t                                                                        m_lastQueryTime   = 0;
-    std::map<uint32_t, std::string>                                                 m_stems;
+    std::array<MotionList, MOTION_CATEGORIES>                                   m_male;
+    std::array<MotionList, MOTION_CATEGORIES>                                   m_female;
+    std::array<std::array<MotionList, PET_MOTION_ACTIONS>, PET_MOTION_SETS>     m_petSets;
+    MotionList                                                                  m_selection;
+    std::array<std::array<MotionList, BABY_MOTION_ACTIONS>, BABY_MOTION_SETS>   m_babySets;
+    std::array<std::array<MotionList, FAIRY_MOTION_ACTIONS>, FAIRY_MOTION_SETS> m_fairySets;
+    MotionList                                                                  m_maleDance;
+    MotionList                                                                  m_femaleDance;
+    MotionList                                                                  m_dollWalk;
+    MotionList                                                                  m_doll;
+    MotionList                                                                  m_dollExtra;
+    MotionList                                                                  m_petDance;
+    std::string                                                                 m_petMotionName;
+    std::string                                                                 m_ownerMotionName;
+    uint32_t                        m_specialIdleTime = 0;
+    uint32_t                        m_lastQueryTime   = 0;
+    std::map<uint32_t, std::string> m_stems;
 };
 
 extern CMotionLib* g_pMotionLib;

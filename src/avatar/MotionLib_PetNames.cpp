@@ -81,12 +81,12 @@ std::string CMotionLib::LevelledPetName(uint8_t action, int32_t n, uint8_t level
     if (level < 1 || level > 3) {
         return {};
     }
-    const std::string N = "00" + std::to_string(n);
-    const std::string L = std::to_string(level);
-    const std::string s = male ? "m" : "w";
-    const char* const A = n == 1 ? "014" : "013";
-    const char* const B = n == 1 ? "011" : "009";
-    const char* const C = n == 1 ? "013" : "014";
+    const std::string N      = "00" + std::to_string(n);
+    const std::string L      = std::to_string(level);
+    const std::string s      = male ? "m" : "w";
+    const char* const A      = n == 1 ? "014" : "013";
+    const char* const B      = n == 1 ? "011" : "009";
+    const char* const C      = n == 1 ? "013" : "014";
     const std::string base   = N + "_" + L + "_";  // "002_1_"
     const bool        first  = level == 1;
     const auto        named  = [](const std::string& name) { return name + ".mot"; };
@@ -94,39 +94,61 @@ std::string CMotionLib::LevelledPetName(uint8_t action, int32_t n, uint8_t level
         return first ? std::string() : named(base + rest);
     };
     switch (action) {
-    case 0: {
-        if (level < 3 && n <= 2) {
-            return named(base + "wait");
+        case 0: {
+            if (level < 3 && n <= 2) {
+                return named(base + "wait");
+            }
+            const int32_t r = CrtRand() % 4;
+            if (n == 1) {
+                return r == 1 || r == 2 ? named(base + "wait") : std::string();
+            }
+            const bool person = (n == 2 && r == 3) || (n == 3 && r == 0) || (n == 4 && r == 3);
+            return named(base + (person ? "person" : "wait"));
         }
-        const int32_t r = CrtRand() % 4;
-        if (n == 1) {
-            return r == 1 || r == 2 ? named(base + "wait") : std::string();
-        }
-        const bool person = (n == 2 && r == 3) || (n == 3 && r == 0) || (n == 4 && r == 3);
-        return named(base + (person ? "person" : "wait"));
-    }
-    case 2: return named(base + "run");
-    case 3: return notOne("mo_006");
-    case 4: return named(base + "mo_003");
-    case 5: return notOne("mo_" + std::string(A) + "_" + s);
-    case 6: return notOne("mo_" + std::string(B) + "_" + s);
-    case 7: return named(base + "mo_002");
-    case 8: return named(base + "mo_004");
-    case 9: return notOne("mo_008_" + s);
-    case 10: return level == 3 ? named(base + "pe_017") : std::string();
-    case 11: return level == 3 ? named(base + "mo_016_" + s) : std::string();
-    case 12: return named(base + "Game_miss");
-    case 13: return named(base + "Game_rest");
-    case 14: return named(base + (first ? "Game_mo_win_" + s : "mo_" + std::string(B) + "_" + s));
-    case 15: return named(base + (first ? "Game_mo_lose_" + s : "mo_" + std::string(A) + "_" + s));
-    case 16: return notOne("mo_" + std::string(C));
-    case 17: return n == 1 ? notOne("mo_010") : std::string();
-    case 18: return named(base + "person");
-    case 19: return named(base + (first ? "Game_mo_open_" + s : "mo_008_" + s));
-    case 20: return named(base + "mo_001");
-    case 21: return n >= 2 ? notOne("mo_011") : std::string();
-    case 22: return n >= 3 ? named(base + "wait") : std::string();
-    default: return {};
+        case 2:
+            return named(base + "run");
+        case 3:
+            return notOne("mo_006");
+        case 4:
+            return named(base + "mo_003");
+        case 5:
+            return notOne("mo_" + std::string(A) + "_" + s);
+        case 6:
+            return notOne("mo_" + std::string(B) + "_" + s);
+        case 7:
+            return named(base + "mo_002");
+        case 8:
+            return named(base + "mo_004");
+        case 9:
+            return notOne("mo_008_" + s);
+        case 10:
+            return level == 3 ? named(base + "pe_017") : std::string();
+        case 11:
+            return level == 3 ? named(base + "mo_016_" + s) : std::string();
+        case 12:
+            return named(base + "Game_miss");
+        case 13:
+            return named(base + "Game_rest");
+        case 14:
+            return named(base + (first ? "Game_mo_win_" + s : "mo_" + std::string(B) + "_" + s));
+        case 15:
+            return named(base + (first ? "Game_mo_lose_" + s : "mo_" + std::string(A) + "_" + s));
+        case 16:
+            return notOne("mo_" + std::string(C));
+        case 17:
+            return n == 1 ? notOne("mo_010") : std::string();
+        case 18:
+            return named(base + "person");
+        case 19:
+            return named(base + (first ? "Game_mo_open_" + s : "mo_008_" + s));
+        case 20:
+            return named(base + "mo_001");
+        case 21:
+            return n >= 2 ? notOne("mo_011") : std::string();
+        case 22:
+            return n >= 3 ? named(base + "wait") : std::string();
+        default:
+            return {};
     }
 }
 
@@ -134,30 +156,35 @@ std::string CMotionLib::StemmedPetName(uint8_t action, uint32_t petKind) {
     if (action >= kPetActions) {
         return {};
     }
-    const auto found  = m_stems.find(petKind);
-    const auto stem   = found != m_stems.end() ? found->second : std::string();
-    const auto idle   = [&](int32_t modulus, int32_t a, const char* aName, int32_t b,
+    const auto found = m_stems.find(petKind);
+    const auto stem  = found != m_stems.end() ? found->second : std::string();
+    const auto idle  = [&](int32_t modulus, int32_t a, const char* aName, int32_t b,
                           const char* bName) {
         const int32_t r = CrtRand() % modulus;
         return stem + (r == a ? aName : r == b ? bName : "_daiji") + ".mot";
     };
     if (action == 0) {
         switch (petKind) {
-        case 1000124: return idle(5, 3, "_000004", 4, "_000002");
-        case 1000125: return idle(4, 3, "_000001", -1, "");
-        case 1000126: return idle(2, 0, "_000001", -1, "");
-        case 1000127: return idle(4, 3, "_000004", -1, "");
-        case kSpecialIdleKind: {
-            // The special idle plays at most once in six seconds; the first query plays it.
-            m_lastQueryTime = ClockNowMs();
-            if (static_cast<int32_t>(m_lastQueryTime - m_specialIdleTime) >
-                static_cast<int32_t>(kSpecialIdleEvery)) {
-                m_specialIdleTime = ClockNowMs();
-                return "1000310_fenhongma_one_1_wait01.mot";
+            case 1000124:
+                return idle(5, 3, "_000004", 4, "_000002");
+            case 1000125:
+                return idle(4, 3, "_000001", -1, "");
+            case 1000126:
+                return idle(2, 0, "_000001", -1, "");
+            case 1000127:
+                return idle(4, 3, "_000004", -1, "");
+            case kSpecialIdleKind: {
+                // The special idle plays at most once in six seconds; the first query plays it.
+                m_lastQueryTime = ClockNowMs();
+                if (static_cast<int32_t>(m_lastQueryTime - m_specialIdleTime) >
+                    static_cast<int32_t>(kSpecialIdleEvery)) {
+                    m_specialIdleTime = ClockNowMs();
+                    return "1000310_fenhongma_one_1_wait01.mot";
+                }
+                return "1000310_fenhongma_one_1_wait.mot";
             }
-            return "1000310_fenhongma_one_1_wait.mot";
-        }
-        default: break;
+            default:
+                break;
         }
     }
     for (const PetNameGroup& group : kPetNameGroups) {
@@ -173,7 +200,8 @@ std::string CMotionLib::GetPetMotionName(uint8_t action, uint32_t petKind, uint8
                                          bool male) {
     m_petMotionName.clear();
     if (petKind >= 1000120 && petKind <= 1000123) {
-        m_petMotionName = LevelledPetName(action, static_cast<int32_t>(petKind - 1000119), level, male);
+        m_petMotionName =
+            LevelledPetName(action, static_cast<int32_t>(petKind - 1000119), level, male);
     } else if (petKind >= static_cast<uint32_t>(CMonsterHuntMgr::FIRST_MONSTER) &&
                petKind <= static_cast<uint32_t>(CMonsterHuntMgr::LAST_MONSTER)) {
         const int32_t kind = static_cast<int32_t>(petKind);
@@ -195,15 +223,20 @@ std::string CMotionLib::GetPetPlayMotionName(uint8_t action, uint32_t petKind, u
     const std::string s    = male ? "m" : "w";
     const bool        one  = level == 1;
     switch (action) {
-    case 9: m_ownerMotionName = base + (one ? "Game_pe_open_" : "pe_008_") + s; break;
-    case 11: m_ownerMotionName = level == 3 ? base + "pe_016_" + s : std::string(); break;
-    case 14:
-        m_ownerMotionName = base + (one ? "Game_pe_win_" : n == 1 ? "pe_011_" : "pe_009_") + s;
-        break;
-    case 15:
-        m_ownerMotionName = base + (one ? "Game_pe_lose_" : n == 1 ? "pe_014_" : "pe_013_") + s;
-        break;
-    default: break;
+        case 9:
+            m_ownerMotionName = base + (one ? "Game_pe_open_" : "pe_008_") + s;
+            break;
+        case 11:
+            m_ownerMotionName = level == 3 ? base + "pe_016_" + s : std::string();
+            break;
+        case 14:
+            m_ownerMotionName = base + (one ? "Game_pe_win_" : n == 1 ? "pe_011_" : "pe_009_") + s;
+            break;
+        case 15:
+            m_ownerMotionName = base + (one ? "Game_pe_lose_" : n == 1 ? "pe_014_" : "pe_013_") + s;
+            break;
+        default:
+            break;
     }
     if (!m_ownerMotionName.empty()) {
         m_ownerMotionName += ".mot";

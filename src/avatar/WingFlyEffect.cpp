@@ -35,7 +35,7 @@ CWingFlyEffect::CWingFlyEffect(const int32_t effects[3], int32_t left, int32_t t
     if (vertical) {
         m_start = -0.625f * static_cast<float>(bottom - top);
     } else {
-        m_start = -0.625f * static_cast<float>(right - left);
+        m_start              = -0.625f * static_cast<float>(right - left);
         m_projection.m[1][1] = -m_projection.m[1][1];
     }
     CreateEffect(0);
@@ -76,17 +76,18 @@ void CWingFlyEffect::SetProgress(int32_t value) {
         m_phaseStart[i]    = m_current[i];
         const int32_t span = m_keys[i + 1] - m_keys[i];
         // Equal keys hold no value between them: that phase stays off the track's far end.
-        const float part = span != 0 ? static_cast<float>(value - m_keys[i]) / static_cast<float>(span)
-                                     : (value > m_keys[i] ? 2.0f : -1.0f);
-        m_target[i] = m_start + (m_end - m_start) * part;
+        const float part = span != 0
+                               ? static_cast<float>(value - m_keys[i]) / static_cast<float>(span)
+                               : (value > m_keys[i] ? 2.0f : -1.0f);
+        m_target[i]      = m_start + (m_end - m_start) * part;
     }
 }
 
 void CWingFlyEffect::Update() {
     const uint32_t now = SceneNowMs();
     if (static_cast<int32_t>(now - m_endTime) < 0) {
-        const float f = static_cast<float>(now - m_startTime) /
-                        static_cast<float>(m_endTime - m_startTime);
+        const float f =
+            static_cast<float>(now - m_startTime) / static_cast<float>(m_endTime - m_startTime);
         for (int32_t i = 0; i < 3; ++i) {
             m_current[i] = m_phaseStart[i] + (m_target[i] - m_phaseStart[i]) * f;
         }
@@ -107,10 +108,10 @@ void CWingFlyEffect::Update() {
         }
     }
     const float length = m_end - m_start;
-    m_displayed        = m_keys[0] + (length != 0.0f
-                                          ? static_cast<int32_t>(static_cast<float>(m_keys[1] - m_keys[0]) *
-                                                                 (m_current[0] + 0.1f - m_start) / length)
-                                          : 0);
+    m_displayed        = m_keys[0] +
+                  (length != 0.0f ? static_cast<int32_t>(static_cast<float>(m_keys[1] - m_keys[0]) *
+                                                         (m_current[0] + 0.1f - m_start) / length)
+                                  : 0);
     PlaceAt(m_current[m_shownPhase]);
     if (!shown) {
         PlaceAt(kParked);

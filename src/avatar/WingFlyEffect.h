@@ -21,12 +21,12 @@ public:
     void SetProgress(int32_t value);
     void Update();
 
-    uint8_t GetShownPhase() const { return m_shownPhase; }
-    float   GetCurrent(int32_t phase) const { return m_current[phase]; }
-    float   GetTarget(int32_t phase) const { return m_target[phase]; }
-    float   GetStartPosition() const { return m_start; }
-    float   GetEndPosition() const { return m_end; }
-    int32_t GetDisplayedValue() const { return m_displayed; }
+    uint8_t               GetShownPhase() const { return m_shownPhase; }
+    float                 GetCurrent(int32_t phase) const { return m_current[phase]; }
+    float                 GetTarget(int32_t phase) const { return m_target[phase]; }
+    float                 GetStartPosition() const { return m_start; }
+    float                 GetEndPosition() const { return m_end; }
+    int32_t               GetDisplayedValue() const { return m_displayed; }
     const CEffectEmitter& GetEmitter() const { return m_emitter; }
 
     bool shown = false;  // the owner shows the gauge

@@ -48,14 +48,14 @@ PasRecord TwoGroups(uint32_t version) {
     sequence.headerValue = 77;
     sequence.name        = "breaking_T";
     PasStepRecord a;
-    a.motion      = "  w_kick.mot  ";
-    a.startFrame  = 10;
-    a.endFrame    = 40;
-    a.duration    = 400;
-    a.firstVector = {1, 2, 3};
-    a.extraValue  = 9;
-    a.stepVector  = {4, 5, 6};
-    a.playToEnd   = 1;
+    a.motion        = "  w_kick.mot  ";
+    a.startFrame    = 10;
+    a.endFrame      = 40;
+    a.duration      = 400;
+    a.firstVector   = {1, 2, 3};
+    a.extraValue    = 9;
+    a.stepVector    = {4, 5, 6};
+    a.playToEnd     = 1;
     PasStepRecord b = a;
     b.motion        = "wdance01.mot";
     b.duration      = 600;
@@ -68,10 +68,10 @@ PasRecord TwoGroups(uint32_t version) {
 TEST(DanceSequenceTest, APas00000FileReadsFromItsFixedLayout) {
     std::string bytes = "PAS00000";
     Name260(bytes, "seq");
-    U32(bytes, 1);  // groups
-    U32(bytes, 3);  // first value
-    U32(bytes, 16); // beats
-    U32(bytes, 2);  // steps
+    U32(bytes, 1);   // groups
+    U32(bytes, 3);   // first value
+    U32(bytes, 16);  // beats
+    U32(bytes, 2);   // steps
     for (const char* name : {"wdance01", "wrest0056"}) {
         Name260(bytes, name);
         U32(bytes, 0);
@@ -84,9 +84,9 @@ TEST(DanceSequenceTest, APas00000FileReadsFromItsFixedLayout) {
                   r.version = 0;
                   r.name    = "seq";
                   PasStepRecord s;
-                  s.endFrame = 30;
-                  s.duration = 1000;
-                  s.motion   = "wdance01";
+                  s.endFrame      = 30;
+                  s.duration      = 1000;
+                  s.motion        = "wdance01";
                   PasStepRecord t = s;
                   t.motion        = "wrest0056";
                   r.groups        = {{3, 16, {s, t}}};
@@ -140,7 +140,7 @@ TEST(DanceSequenceTest, EachVersionKeepsItsFieldsAndDefaultsTheRest) {
 }
 
 TEST(DanceSequenceTest, ANameFillingAllItsBytesIsReadWithinThem) {
-    PasRecord sequence = TwoGroups(3);
+    PasRecord sequence                 = TwoGroups(3);
     sequence.groups[1].steps[0].motion = std::string(260, 'w');
     CDanceSequence loaded;
     ASSERT_TRUE(Load(loaded, EncodePas(sequence)));
@@ -150,11 +150,11 @@ TEST(DanceSequenceTest, ANameFillingAllItsBytesIsReadWithinThem) {
 
 TEST(DanceSequenceTest, ADamagedFileFailsWholeAndSaysWhy) {
     CLogCapture       log;
-    const std::string good = EncodePas(TwoGroups(3));
-    std::string       manyGroups = good;
-    manyGroups[8 + 4 + 260]      = '\xff';
-    manyGroups[8 + 4 + 260 + 3]  = '\x7f';
-    std::string manySteps        = good;
+    const std::string good             = EncodePas(TwoGroups(3));
+    std::string       manyGroups       = good;
+    manyGroups[8 + 4 + 260]            = '\xff';
+    manyGroups[8 + 4 + 260 + 3]        = '\x7f';
+    std::string manySteps              = good;
     manySteps[8 + 4 + 260 + 4 + 8 + 2] = '\x10';
     const struct {
         const char* name;
@@ -189,9 +189,8 @@ protected:
     void SetUp() override {
         CPackBuilder builder;
         float        length = 10;
-        for (const char* path :
-             {"Datas\\KXMotion\\m_kick.mot", "Datas\\KXMotion\\w_kick.mot",
-              "Datas\\motion\\mdance01.mot", "Datas\\motion\\wdance01.mot"}) {
+        for (const char* path : {"Datas\\KXMotion\\m_kick.mot", "Datas\\KXMotion\\w_kick.mot",
+                                 "Datas\\motion\\mdance01.mot", "Datas\\motion\\wdance01.mot"}) {
             ASSERT_TRUE(builder.AddFile(path, MotionOfLength(length), EntryStore::Plain));
             m_lengths[length] = path;
             length += 1;

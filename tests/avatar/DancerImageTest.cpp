@@ -32,8 +32,8 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 constexpr uint32_t kW = 400, kH = 300;
-constexpr int      kTolerance = 24;     // per channel
-constexpr double   kMaxOff    = 0.01;   // of the pixels
+constexpr int      kTolerance = 24;    // per channel
+constexpr double   kMaxOff    = 0.01;  // of the pixels
 
 // The hue of a flat colour, lit or shaded.
 bool SameHue(const uint8_t* bgra, uint32_t argb) {
@@ -119,11 +119,11 @@ TEST(DancerImage, SixDancersMidStepMatchTheReference) {
 
         // Colour probes: each figure's top where its spine projects, the pet's hair at its head.
         const auto probe = [&](CAvatarModel* model, const char* bone, uint32_t argb) {
-            const Matrix& m   = model->GetHierarchy()->FindBone(bone)->world;
-            const Vec3    ndc = Vec3TransformCoord({m.m[3][0], m.m[3][1], m.m[3][2]},
-                                                   view * projection);
-            const int     cx  = int((ndc.x + 1) * 0.5f * kW);
-            const int     cy  = int((1 - ndc.y) * 0.5f * kH);
+            const Matrix& m = model->GetHierarchy()->FindBone(bone)->world;
+            const Vec3    ndc =
+                Vec3TransformCoord({m.m[3][0], m.m[3][1], m.m[3][2]}, view * projection);
+            const int cx = int((ndc.x + 1) * 0.5f * kW);
+            const int cy = int((1 - ndc.y) * 0.5f * kH);
             for (int y = cy - 3; y <= cy + 3; ++y) {
                 for (int x = cx - 3; x <= cx + 3; ++x) {
                     if (x >= 0 && y >= 0 && x < int(kW) && y < int(kH) &&
@@ -136,8 +136,8 @@ TEST(DancerImage, SixDancersMidStepMatchTheReference) {
         };
         for (size_t seat = 0; seat < dancers.size(); ++seat) {
             const bool male = seat % 2 == 1;
-            EXPECT_TRUE(probe(dancers[seat]->GetModel(), "Bip01_Spine2",
-                              male ? 0xFF2E9C9A : 0xFFE8497A))
+            EXPECT_TRUE(
+                probe(dancers[seat]->GetModel(), "Bip01_Spine2", male ? 0xFF2E9C9A : 0xFFE8497A))
                 << "seat " << seat;
         }
         EXPECT_TRUE(probe(dancers[0]->GetCompanion(), "Bip01_Head", 0xFFF6D2B4)) << "the pet";

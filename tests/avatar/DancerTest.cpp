@@ -87,8 +87,8 @@ protected:
         };
         add("Datas\\Avatar\\female.hrc", Hrc(kFemale));
         add("Datas\\Avatar\\male.hrc", Hrc(kMale));
-        for (const char* pet : {"xiongmao_bone_3", "tianshixiong_bone_3", "maonv_bone_3",
-                                "girl_bone_3"}) {
+        for (const char* pet :
+             {"xiongmao_bone_3", "tianshixiong_bone_3", "maonv_bone_3", "girl_bone_3"}) {
             add(std::string("Datas\\petavatar\\") + pet + ".hrc", Hrc(kPet));
         }
         add("Datas\\motion\\wdance01.mot", DanceMot(0));
@@ -171,9 +171,9 @@ TEST_F(DancerTest, CountersKeepThePlayRules) {
 TEST_F(DancerTest, AStepPlaysTheFramesTheGroupsTimeAllows) {
     for (const uint8_t toEnd : {0, 1}) {
         SCOPED_TRACE(toEnd);
-        auto       dancer = Dancer(0);
-        CDanceStep step   = Step(10, 40, 500);
-        step.playToEnd    = toEnd;
+        auto       dancer       = Dancer(0);
+        CDanceStep step         = Step(10, 40, 500);
+        step.playToEnd          = toEnd;
         const CDanceGroup group = Group({step});
         dancer->SetDanceGroup(&group, 300);
         dancer->StepDance();
@@ -186,9 +186,8 @@ TEST_F(DancerTest, AStepPlaysTheFramesTheGroupsTimeAllows) {
     }
     // With no time left a step is passed over; so is one without a usable duration.
     auto              dancer = Dancer(0);
-    const CDanceGroup group  = Group({Step(0, 30, 100), Step(0, 30, 100),
-                                      Step(0, 30, 0, 1), Step(0, 30, std::nanf(""), 1),
-                                      Step(40, 10, 1000, 1)});
+    const CDanceGroup group  = Group({Step(0, 30, 100), Step(0, 30, 100), Step(0, 30, 0, 1),
+                                      Step(0, 30, std::nanf(""), 1), Step(40, 10, 1000, 1)});
     dancer->SetDanceGroup(&group, 100);
     dancer->StepDance();
     const CMotionResource* first = Player(dancer->GetModel())->GetMotion();
@@ -274,10 +273,9 @@ TEST_F(DancerTest, TheStageBoundsHoldTheFigureByScene) {
         float    x, z;
         float    wantX, wantZ;
     } cases[] = {
-        {0, -500, 500, -130, 220},
-        {256, 0, 100, 0, 199},   // row 32: the z range pins z to 199
-        {257, 500, 0, 98, 110},  // row 33
-        {34, 900, 900, 900, 900},  // no row: left where it is
+        {0, -500, 500, -130, 220}, {256, 0, 100, 0, 199},  // row 32: the z range pins z to 199
+        {257, 500, 0, 98, 110},                            // row 33
+        {34, 900, 900, 900, 900},                          // no row: left where it is
         {255, -900, 5, -900, 5},
     };
     for (const auto& c : cases) {
@@ -291,7 +289,7 @@ TEST_F(DancerTest, TheStageBoundsHoldTheFigureByScene) {
 }
 
 TEST_F(DancerTest, AWalkTowardsATargetBehindSnapsAndStops) {
-    auto dancer = Dancer(0);
+    auto dancer      = Dancer(0);
     m_room.m_sceneId = 13;
     dancer->StartWalk(0);
     EXPECT_EQ(dancer->walking, 1);
@@ -340,7 +338,7 @@ protected:
         bones.push_back({"Bip01_R_Finger2", 13, {0, -3, 0}});
         bones.push_back({"Bip01_R_Finger21", 22, {0, -2, 0}});
         CHierarchyResource* skeleton = MakeSkeleton(bones);
-        m_dancer = std::make_unique<CDancer>(0, CreateAvatarModel(skeleton));
+        m_dancer                     = std::make_unique<CDancer>(0, CreateAvatarModel(skeleton));
         skeleton->Release();
         m_dancer->FindBodyBones();
         m_dancer->GetModel()->UpdateWorldTransform(true);
@@ -373,8 +371,8 @@ TEST_F(DancerEffectsTest, TrailsStepAtAnIntervalThatShortensWithTheMotionsSpeed)
         EXPECT_EQ(m_dancer->GetTrailIndex(), (stepped + 1) % DANCER_TRAIL_POOL);
     }
     // A still motion lays no trail.
-    Player()->m_speed    = 0.0f;
-    const int32_t at     = m_dancer->GetTrailIndex();
+    Player()->m_speed = 0.0f;
+    const int32_t at  = m_dancer->GetTrailIndex();
     m_clock.Advance(5000);
     m_dancer->UpdateHandTrail();
     EXPECT_EQ(m_dancer->GetTrailIndex(), at);

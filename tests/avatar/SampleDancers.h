@@ -44,7 +44,7 @@ public:
             *error = "the motion library found no idle";
             return false;
         }
-        m_holder = std::make_unique<CDancer>(0, nullptr);
+        m_holder   = std::make_unique<CDancer>(0, nullptr);
         m_sequence = m_holder->LoadSequence(0, 0);
         if (m_sequence == nullptr || m_sequence->GetGroupCount() == 0) {
             *error = "breaking_E_1.dps did not load";
@@ -55,8 +55,8 @@ public:
 
     // The dancer of a seat, standing in its row, placed in its group at `songTime`.
     std::unique_ptr<CDancer> Make(int32_t seat, float songTime) {
-        const bool   male = seat % 2 == 1;
-        CPlayerInfo  player;
+        const bool  male = seat % 2 == 1;
+        CPlayerInfo player;
         player.gender = male ? 1 : 0;
         for (int32_t& code : player.worn) {
             code = ITEM_CODE_EMPTY;
@@ -69,8 +69,13 @@ public:
             return nullptr;
         }
         const std::string gender = male ? "male" : "female";
-        for (const auto& [slot, part] : {std::pair{0, "head"}, {1, "hair"}, {6, "face"},
-                                         {2, "upper"}, {3, "lower"}, {10, "hands"}, {5, "feet"}}) {
+        for (const auto& [slot, part] : {std::pair{0, "head"},
+                                         {1, "hair"},
+                                         {6, "face"},
+                                         {2, "upper"},
+                                         {3, "lower"},
+                                         {10, "hands"},
+                                         {5, "feet"}}) {
             SetCurrentPack("Datas\\Avatar.bin");
             if (CMeshResource* mesh = g_pResourceMgr->GetMesh(gender + "_" + part + ".msh")) {
                 model->SetPetPart(slot, mesh, false);
@@ -92,7 +97,7 @@ public:
         auto dancer = std::make_unique<CDancer>(player.gender, model, pet);
         dancer->FindBodyBones();
         dancer->SetHandTrail(0, 1);
-        dancer->basePosition = {-75.0f + 30.0f * static_cast<float>(seat), 0, seat % 2 * 20.0f};
+        dancer->basePosition     = {-75.0f + 30.0f * static_cast<float>(seat), 0, seat % 2 * 20.0f};
         const CDanceGroup* group = m_sequence->GetGroup(seat % m_sequence->GetGroupCount());
         const float        time  = m_sequence->GetGroupDuration(seat % m_sequence->GetGroupCount());
         dancer->SetDanceGroup(group, time);

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     volatile float sink = 0.0f;
     for (uint32_t g = 0; g <= sequence.GetGroupCount(); ++g) {
-        sink = sink + sequence.GetGroupDuration(g) + static_cast<float>(sequence.GetGroupBeatCount(g));
+        sink =
+            sink + sequence.GetGroupDuration(g) + static_cast<float>(sequence.GetGroupBeatCount(g));
         if (const CDanceGroup* group = sequence.GetGroup(g)) {
             for (const auto& step : group->steps) {
                 sink = sink + static_cast<float>(step->motionName.size() + step->endFrame) +
