@@ -17,6 +17,7 @@
 #include "system/PackFile.h"
 #include "system/Resource.h"
 #include "system/SceneTime.h"
+#include "system/TextureMgr.h"
 
 namespace {
 
@@ -62,6 +63,9 @@ CDancer::~CDancer() {
     delete m_companion;
     m_trailL.FreeBuffers();
     m_trailR.FreeBuffers();
+    if (m_trailTexture != 0 && g_pTextureMgr != nullptr) {
+        g_pTextureMgr->Release(m_trailTexture);
+    }
 }
 
 void CDancer::FindBodyBones() {

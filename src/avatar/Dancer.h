@@ -122,7 +122,7 @@ public:
     void ShowEffect155();
     void HideEffect155();
     void ResetItemEffects();
-    void SetHandTrail(uint32_t texture, uint8_t trailKind);
+    void SetHandTrail(const char* texture, uint8_t trailKind);  // texture of the current pack
     void UpdateHandTrail();
     void ClearHandTrails();
     void UpdateEffects();
@@ -218,9 +218,10 @@ protected:
     CTrailStrip    m_trailL, m_trailR;
     CEffectEmitter m_poolL[DANCER_TRAIL_POOL];
     CEffectEmitter m_poolR[DANCER_TRAIL_POOL];
-    int32_t        m_trailIndex = 0;
-    uint32_t       m_trailTime  = 0;
-    bool           m_trailReady = false;
+    int32_t        m_trailIndex   = 0;
+    uint32_t       m_trailTime    = 0;
+    uint32_t       m_trailTexture = 0;  // a reference held while the trails show it
+    bool           m_trailReady   = false;
 
     CEffectEmitter m_hit, m_rank, m_effect20, m_effect44, m_companionA, m_effect79, m_effect146,
         m_effect152, m_effect151, m_effect153, m_effect155;

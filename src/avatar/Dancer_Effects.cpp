@@ -9,6 +9,7 @@
 #include "system/HierarchyResource.h"
 #include "system/MotionPlayer.h"
 #include "system/SceneTime.h"
+#include "system/TextureMgr.h"
 
 namespace {
 
@@ -162,13 +163,21 @@ void CDancer::ResetItemEffects() {
     }
 }
 
-void CDancer::SetHandTrail(uint32_t texture, uint8_t trailKind) {
+void CDancer::SetHandTrail(const char* texture, uint8_t trailKind) {
     m_trailKind = trailKind;
     if (m_model == nullptr || m_model->GetHierarchy() == nullptr) {
         return;
     }
-    m_trailL.Create(DANCER_TRAIL_SEGMENTS, texture, 0xFFFFFFFF);
-    m_trailR.Create(DANCER_TRAIL_SEGMENTS, texture, 0xFFFFFFFF);
+    if (g_pTextureMgr != nullptr) {
+        const uint32_t loaded =
+            texture != nullptr && texture[0] != '\0' ? g_pTextureMgr->Load(texture) : 0;
+        if (m_trailTexture != 0) {
+            g_pTextureMgr->Release(m_trailTexture);
+        }
+        m_trailTexture = loaded;
+    }
+    m_trailL.Create(DANCER_TRAIL_SEGMENTS, m_trailTexture, 0xFFFFFFFF);
+    m_trailR.Create(DANCER_TRAIL_SEGMENTS, m_trailTexture, 0xFFFFFFFF);
     m_trailReady = true;
     for (int32_t i = 0; i < 6; ++i) {
         m_handBones[i] = m_model->GetHierarchy()->FindBone(kHandBoneNames[i]);

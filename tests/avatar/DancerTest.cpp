@@ -358,7 +358,7 @@ TEST_F(DancerEffectsTest, TrailsStepAtAnIntervalThatShortensWithTheMotionsSpeed)
     } speeds[] = {{0.03f, 26}, {0.002f, 399}};
     for (const auto& s : speeds) {
         SCOPED_TRACE(s.interval);
-        m_dancer->SetHandTrail(0, 1);
+        m_dancer->SetHandTrail(nullptr, 1);
         Player()->m_speed = s.frameStep;
         m_clock.Advance(1000);
         m_dancer->UpdateHandTrail();  // due: steps and restamps the trail clock
@@ -379,7 +379,7 @@ TEST_F(DancerEffectsTest, TrailsStepAtAnIntervalThatShortensWithTheMotionsSpeed)
 }
 
 TEST_F(DancerEffectsTest, ThePoolsWrapAtTwentyAndKindZeroMakesNoEffects) {
-    m_dancer->SetHandTrail(0, 0);
+    m_dancer->SetHandTrail(nullptr, 0);
     Player()->m_speed = 0.03f;
     for (int i = 0; i < 3; ++i) {
         m_clock.Advance(26);
@@ -389,7 +389,7 @@ TEST_F(DancerEffectsTest, ThePoolsWrapAtTwentyAndKindZeroMakesNoEffects) {
     EXPECT_EQ(m_recorder.Count(EmitterCall::Create), 0u);
     EXPECT_EQ(m_dancer->GetTrail(true).GetShiftCount(), 3);
 
-    m_dancer->SetHandTrail(0, 3);
+    m_dancer->SetHandTrail(nullptr, 3);
     for (int i = 3; i < 20; ++i) {
         m_clock.Advance(26);
         m_dancer->UpdateHandTrail();

@@ -96,7 +96,7 @@ public:
         }
         auto dancer = std::make_unique<CDancer>(player.gender, model, pet);
         dancer->FindBodyBones();
-        dancer->SetHandTrail(0, 1);
+        dancer->SetHandTrail(nullptr, 1);
         dancer->basePosition     = {-75.0f + 30.0f * static_cast<float>(seat), 0, seat % 2 * 20.0f};
         const CDanceGroup* group = m_sequence->GetGroup(seat % m_sequence->GetGroupCount());
         const float        time  = m_sequence->GetGroupDuration(seat % m_sequence->GetGroupCount());
