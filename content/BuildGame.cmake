@@ -1,7 +1,7 @@
 # Makes the sample installation folder from content/ with the project's tools.
 # Called with: SOURCE (content/), STAGE (scratch folder), GAME (the installation folder),
 # CHARTS (the built sample charts), PICSETC, PACKBUILDER, MUSICPACK, TABLEBUILDER, MODELC,
-# CAMERAC, STAGEC, EFTC.
+# CAMERAC, STAGEC, EFTC, DPSC.
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -124,6 +124,14 @@ foreach(texture ${textures})
   list(GET fields 1 shape)
   list(GET fields 2 size)
   run(${EFTC} tga ${shape} ${size} ${effects}/${name}.tga)
+endforeach()
+# Dance sequences through dpsc, into the dance pack.
+file(MAKE_DIRECTORY ${STAGE}/pack/Datas/Dance)
+file(GLOB sequences ${SOURCE}/dance/*.dps.txt)
+foreach(source ${sequences})
+  get_filename_component(name ${source} NAME)
+  string(REGEX REPLACE "\\.txt$" "" name ${name})
+  run(${DPSC} ${source} ${STAGE}/pack/Datas/Dance/${name})
 endforeach()
 # The note board's picture lists and list files.
 include(${SOURCE}/NoteBoard.cmake)

@@ -9,6 +9,7 @@
 #include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/ItemEffectTables.h"
+#include "avatar/MotionLib.h"
 #include "dialog/notice/CallPopupMgr.h"
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -87,8 +88,10 @@ void CMrvGameMgr::Initialize() {
             g_pEffectMgr->Render(pass, nullptr);
         }
     };
-    // Then the motion library, the activity prizes and the web radio, as their subsystems
-    // land. Missing tables are in the log; their lookups read as empty.
+    m_motionLib = std::make_unique<CMotionLib>();
+    m_motionLib->LoadAll();
+    // Then the activity prizes and the web radio, as their subsystems land. Missing tables are
+    // in the log; their lookups read as empty.
     LoadDressTable();
     LoadPetDressTable();
     LoadStarDressTable();
@@ -112,6 +115,10 @@ void CMrvGameMgr::Release() {
     if (m_stateMgr != nullptr) {
         m_stateMgr->UnregisterRouter();
         m_stateMgr.reset();
+    }
+    if (m_motionLib != nullptr) {
+        m_motionLib->Release();
+        m_motionLib.reset();
     }
     m_blur.reset();
     m_sceneMgr.reset();

@@ -11,6 +11,7 @@
 
 class CBackgroundMgr;
 class CGaussianBlur;
+class CMotionLib;
 class CScriptRegistry;
 class CSceneMgr;
 class CStateMgr;
@@ -76,6 +77,7 @@ private:
     std::unique_ptr<CStateMgr>       m_stateMgr;
     std::unique_ptr<CGaussianBlur>   m_blur;
     std::unique_ptr<CSceneMgr>       m_sceneMgr;
+    std::unique_ptr<CMotionLib>      m_motionLib;
     uint8_t                          m_lostLink    = 0;
     uint8_t                          m_captureMode = 0;
     std::tm (*m_localTime)();

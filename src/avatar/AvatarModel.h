@@ -87,6 +87,13 @@ public:
     // Skeletons: -1, or an index of the preloaded table (0 female, 1 male, 2..5 pets).
     void PlayMotion(CMotionResource* motion, int32_t loop, int32_t blend, float startFrame,
                     float endFrame, int32_t targetSkeleton, int32_t sourceSkeleton);
+    // A pet's motion for an action, by the motion library's name, from the current pack; an
+    // empty or missing name leaves the motion playing.
+    void PlayPetMotion(uint8_t action, uint32_t petKind, uint8_t level, int32_t loop,
+                       int32_t restart, bool male);
+    // The owner's motion with a levelled pet, the same way.
+    void PlayPetPlayMotion(uint8_t action, uint32_t petKind, uint8_t level, int32_t loop,
+                           int32_t restart, bool male);
 
     // --- skin, face and blink ----------------------------------------------------------
     void SetSkinTone(int32_t tone, bool male);

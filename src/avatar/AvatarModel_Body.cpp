@@ -4,6 +4,7 @@
 // the figure by its head, body shape, motions (retargeted between the preloaded skeletons),
 // and the parts as a set: tint, picking, culling and the two drawing orders.
 
+#include "avatar/MotionLib.h"
 #include "platform/LogMgr.h"
 #include "system/HierarchyResource.h"
 #include "system/MotionPlayer.h"
@@ -260,5 +261,36 @@ void CAvatarModel::DrawParts() {
             p->Render();
             p->ForEachPart();
         }
+    }
+}
+
+namespace {
+void PlayNamedMotion(CAvatarModel& model, const std::string& name, int32_t loop, int32_t restart) {
+    if (name.empty() || g_pResourceMgr == nullptr) {
+        return;
+    }
+    CMotionResource* const motion = g_pResourceMgr->GetMotion(name);
+    if (motion == nullptr) {
+        MRV_LOG_ERROR("pet motion %s is not in the current pack", name.c_str());
+        return;
+    }
+    model.PlayMotion(motion, loop, restart, 0.0f, 0.0f, -1, -1);
+    model.HoldMotion(motion);
+}
+}  // namespace
+
+void CAvatarModel::PlayPetMotion(uint8_t action, uint32_t petKind, uint8_t level, int32_t loop,
+                                 int32_t restart, bool male) {
+    if (g_pMotionLib != nullptr) {
+        PlayNamedMotion(*this, g_pMotionLib->GetPetMotionName(action, petKind, level, male), loop,
+                        restart);
+    }
+}
+
+void CAvatarModel::PlayPetPlayMotion(uint8_t action, uint32_t petKind, uint8_t level,
+                                     int32_t loop, int32_t restart, bool male) {
+    if (g_pMotionLib != nullptr) {
+        PlayNamedMotion(*this, g_pMotionLib->GetPetPlayMotionName(action, petKind, level, male),
+                        loop, restart);
     }
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 // The monster-hunting manager, as far as pet models need it: the default items of a tamed
-// monster. The hunting screens and their messages come with their own subsystem.
+// monster and the names of its motions. The hunting screens and their messages come with their own subsystem.
 
 #include <cstdint>
+#include <string>
 
 #include "PlayerInfo.h"
 
@@ -20,5 +21,24 @@ public:
         if (pet.kind >= FIRST_MONSTER && pet.kind <= LAST_MONSTER) {
             pet.baseItems[1] = pet.kind + 50891;
         }
+    }
+
+    // "<kind>_wait.mot" and kin by action; an action without a motion gives "<kind>_" alone.
+    static std::string GetPetMotionName(int32_t action, int32_t kind) {
+        const char* suffix = "";
+        switch (action) {
+        case 0: case 5: case 6: case 9: case 12: case 14: case 15: case 19: case 22:
+            suffix = "wait.mot";
+            break;
+        case 2: suffix = "move.mot"; break;
+        case 7: case 25: suffix = "beatk.mot"; break;
+        case 20: case 24: suffix = "runaway.mot"; break;
+        case 23: suffix = "catch.mot"; break;
+        case 26: suffix = "atk.mot"; break;
+        case 27: suffix = "fall.mot"; break;
+        case 28: suffix = "dance.mot"; break;
+        default: break;
+        }
+        return std::to_string(kind) + "_" + suffix;
     }
 };

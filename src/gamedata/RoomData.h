@@ -63,4 +63,11 @@ public:
     uint8_t m_dayFlag  = 1;  // 1: the day variant of a stage with two
     uint8_t     m_stageVariant = 0;  // the login's go-ahead (2067) names the stage-12 variant
     uint8_t     m_keyboard     = 1;  // the input device chosen: 1 keyboard, 0 dance mat
+    // The game's mode bytes and stage, as the room reports them: the team mode (5 keeps life
+    // still, 6 dances with companions only), the second mode byte (3: a flat gauge), the room
+    // sub-kind (2: the monster hunt) and the scene id of the stage.
+    uint8_t  m_teamMode = 0;
+    uint8_t  m_modeB    = 0;
+    uint8_t  m_subKind  = 0;
+    uint16_t m_sceneId  = 0;
 };

@@ -41,6 +41,7 @@ public:
     float                  GetBlendWeight() const { return m_blendWeight; }
     uint32_t               GetFlags() const { return m_flags; }
     bool                   IsPlaying() const { return (m_flags & MOTION_PLAYING) != 0; }
+    void                   Stop() { m_flags &= ~MOTION_PLAYING; }  // holds the pose showing
 
     bool         m_loop   = true;
     float        m_speed  = 0.03f;  // frames per millisecond: 30 a second

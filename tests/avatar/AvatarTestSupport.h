@@ -62,6 +62,11 @@ inline std::string SquareMeshBytes(const char* texture = "") {
     return EncodeMsh({s});
 }
 
+// A motion file of no tracks and the given length: tests tell motions apart by their length.
+inline std::string MotionOfLength(float length) {
+    return EncodeMot({MotTrackRecord{}}, length);
+}
+
 struct TestBone {
     const char* name;
     int32_t     parent;  // -1 for the root

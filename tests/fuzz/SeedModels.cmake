@@ -14,3 +14,7 @@ file(MAKE_DIRECTORY ${SEEDS}/fuzz_eft ${SEEDS}/fuzz_effect_lists)
 file(COPY ${files} DESTINATION ${SEEDS}/fuzz_eft)
 file(COPY ${STAGE}/pack/Datas/3DEft/xmesh/list.txt DESTINATION ${SEEDS}/fuzz_effect_lists)
 file(COPY_FILE ${STAGE}/pack/Datas/3DEft/generic/list.txt ${SEEDS}/fuzz_effect_lists/generic.txt)
+# The sample dance sequences.
+file(GLOB_RECURSE files ${STAGE}/pack/Datas/Dance/*.dps)
+file(MAKE_DIRECTORY ${SEEDS}/fuzz_dance_sequence)
+file(COPY ${files} DESTINATION ${SEEDS}/fuzz_dance_sequence)

@@ -1,0 +1,247 @@
+#pragma once
+
+// The figure that dances on the stage of the play states, one per seated (or replayed) player.
+// It owns the player's avatar model and an optional companion (pet or baby), turns the steps
+// of a dance group into motions, glides between the offsets the steps give, walks across the
+// stage inside its bounds, plays poses, idles and actions from the motion library, keeps the
+// player's life, gauge and meter, shows its effects and hand trails, and reports where on the
+// screen it stands.
+//
+// The one rule: without an avatar model every motion, placement and screen operation does
+// nothing; without a companion the companion's part is skipped.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "avatar/DanceSequence.h"
+#include "platform/MrvMath.h"
+#include "world/EffectEmitter.h"
+#include "world/TrailStrip.h"
+
+class CAvatarModel;
+class CMotionResource;
+struct HierarchyBone;
+
+constexpr int32_t DANCER_TRAIL_POOL     = 20;
+constexpr int32_t DANCER_TRAIL_SEGMENTS = 16;
+constexpr int32_t DANCER_MARKS          = 6;
+constexpr uint8_t DANCER_NONE           = 255;  // companion level and idle pose index unset
+
+// What a companion is, as the play states describe it: a pet (kind and level) or a baby.
+struct DancerCompanion {
+    int32_t petKind  = 0;  // 0 without a pet
+    uint8_t petLevel = 0;  // 0 without levels
+    int32_t babyKind = 0;
+};
+
+class CDancer {
+public:
+    CDancer(uint8_t gender, CAvatarModel* model, CAvatarModel* companion = nullptr);
+    ~CDancer();
+    CDancer(const CDancer&)            = delete;
+    CDancer& operator=(const CDancer&) = delete;
+
+    void FindBodyBones();
+
+    // --- counters of the play rules ----------------------------------------------------
+    void    AddLife(int32_t delta);
+    int32_t AddGauge(int32_t judge);  // the gauge before its lower clamp
+    uint8_t GetGaugeLevel() const;
+    int32_t AddMeter(int32_t delta);  // the meter before its lower clamp
+    void    UpdatePeak();
+
+    // --- dancing -----------------------------------------------------------------------
+    void            LoadSequencesRandom();
+    CDanceSequence* LoadSequence(uint8_t level, uint8_t number);
+    CDanceSequence* GetSequence(uint8_t level) const {
+        return level < 3 ? m_sequences[level].get() : nullptr;
+    }
+    void SetDanceGroup(const CDanceGroup* group, float time);
+    void SetCompanionDanceGroup(const CDanceGroup* group, float time);
+    void StepDance();
+    void StepCompanionDance();
+    void SeekDance(float time);
+    void SeekCompanionDance(float time);
+    void UpdateDance(uint8_t mode);
+    void ClearStepFlag() { m_stepFlag = 0; }
+    bool GetStepFlag() const { return m_stepFlag != 0; }
+    void GlideToOrigin();
+
+    // --- idles, poses and actions ------------------------------------------------------
+    void ResumeIdle();
+    void PlayIdle();
+    void PlayIdleAfterDance();
+    void PlayCompanionIdle(const DancerCompanion& companion);
+    void PlayAction(uint8_t category, uint8_t index, int32_t companionKind, uint8_t companionLevel);
+    void PlayMotion(CMotionResource* motion);
+    void PlayPose(uint8_t index);
+    void PlayDollWalk(uint8_t n);
+    void PlayDollMotion(uint8_t n);
+    void StopPose();
+    void PlayMotionFrom(CMotionResource* motion, uint32_t start, float speed);
+    void PlayHuntAttack(float speed);
+    void PlayHuntIdle();
+    void PlayCompanionMotionFrom(const DancerCompanion& companion, CMotionResource* motion,
+                                 uint32_t start, float speed);
+    void PlayCompanionHuntIdle(const DancerCompanion& companion);
+    void PlayCompanionHuntAttack(const DancerCompanion& companion, float speed);
+
+    // --- walking and placement ---------------------------------------------------------
+    void        SetFacing(uint8_t direction);
+    void        StartWalk(uint8_t direction);
+    void        UpdateWalk(const float target[3]);
+    void        UpdateWalkMove();
+    static void ClampToStage(float position[3]);
+    void        Update();
+    void        GetScreenPos(float out[2]);
+    void        GetCompanionScreenPos(float out[2], const char* boneName);
+
+    // --- effects and trails ------------------------------------------------------------
+    void ShowHitEffect();
+    void ShowHitEffectNumber(int32_t effect);
+    void HideHitEffect();
+    void ShowRankEffect(int32_t rank);
+    void ShowEffect20();
+    void ShowEffect44();
+    void HideEffect44();
+    void ShowEffect55();
+    void HideEffect55();
+    void ShowHuntAura(const DancerCompanion& companion);
+    void HideHuntAura(const DancerCompanion& companion);
+    void ShowEffect146();
+    void HideEffect146();
+    void ShowCompanionEffect152();
+    void HideCompanionEffect152();
+    void ShowCompanionEffect151();
+    void HideCompanionEffect151();
+    void ShowCompanionEffect153();
+    void HideCompanionEffect153();
+    void ShowCompanionMark(int32_t mark);
+    void HideCompanionMark(int32_t mark);
+    void ShowEffect155();
+    void HideEffect155();
+    void ResetItemEffects();
+    void SetHandTrail(const char* texture, uint8_t trailKind);  // texture of the current pack
+    void UpdateHandTrail();
+    void ClearHandTrails();
+    void UpdateEffects();
+
+    CAvatarModel*         GetModel() const { return m_model; }
+    CAvatarModel*         GetCompanion() const { return m_companion; }
+    const CTrailStrip&    GetTrail(bool left) const { return left ? m_trailL : m_trailR; }
+    const CEffectEmitter& GetTrailEmitter(bool left, int32_t slot) const {
+        return left ? m_poolL[slot] : m_poolR[slot];
+    }
+    int32_t GetTrailIndex() const { return m_trailIndex; }
+
+    // --- fields the play states read and write, named as the rest of the game names them --
+    int32_t  life = 0, lifeMax = 0, gauge = 0;
+    int32_t  gaugeThreshold[3] = {};
+    int32_t  meter = 0, meterMax = 0;
+    uint32_t count = 0, peak = 0;
+    float    yaw = 0.0f;
+
+    const CDanceGroup* danceGroup         = nullptr;
+    const CDanceGroup* companionGroup     = nullptr;
+    uint32_t           stepIndex          = 0;
+    uint32_t           companionStepIndex = 0;
+    float              companionRemaining = 0.0f;
+    float              remaining          = 0.0f;
+    Vec3               basePosition{};
+    Vec3               stepOffset{};
+    Vec3               stepEndOffset{};
+    float              glideT    = 0.0f;
+    float              glideRate = 0.002f;
+    Vec3               glideStart{};
+    Vec3               glideTarget{};
+    float              startFrame = 0.0f, endFrame = 0.0f;
+
+    int32_t  lifeFrozen    = 0;
+    int32_t  actionState   = 0;
+    int32_t  walking       = 0;
+    int32_t  walkDirection = 2;
+    float    walkSpeed     = 3.0f;
+    uint32_t lastWalkTime  = 0;
+    Vec3     walkTarget{};
+    uint8_t  stopAtTarget       = 0;
+    uint8_t  posePlaying        = 0;
+    uint8_t  walkRequest        = 0;
+    uint8_t  poseRequest        = 0;
+    uint8_t  idleSuppressed     = 0;
+    uint8_t  lastSequenceNumber = 0;
+    float    raiseHeight        = 15.0f;
+    uint8_t  rearmPending = 0, raiseAllowed = 0, companionRaiseAllowed = 0;
+    uint8_t  raisedFlag = 0, flagB = 0, flagC = 0, flagD = 0, flagE = 0, flagF = 0, flagG = 0;
+    uint8_t  companionRaisedFlag = 0;
+    uint8_t  companionApproach = 0, companionRetreat = 0, companionThird = 0;
+    uint32_t companionMoveStart = 0;
+    float    screenDepth        = 0.0f;
+    uint8_t  gender             = 0;
+    int32_t  companionKind      = 0;
+    uint8_t  companionLevel     = DANCER_NONE;
+    int32_t  babyKind           = 0;
+    uint8_t  idlePoseIndex      = DANCER_NONE;
+    char     playerName[17]     = {};
+
+protected:
+    bool PlayDanceStep(CAvatarModel* model, const CDanceStep& step, float start, float end,
+                       int32_t loop, int32_t restart, bool companion);
+    CMotionResource* CompanionDanceMotion(const CDanceStep& step, int32_t* target) const;
+    int32_t          IdleCategory() const;
+    void             PlayIdleMotion(int32_t loop);
+    void             BeginStepMove(const CDanceStep& step);
+    void             BeginIdleMove(const CMotionResource* motion);
+    void             Rearm();
+    void             StopWalking() {
+                    walking      = 0;
+                    stopAtTarget = 0;
+    }
+    void PlayPoseMotion(CMotionResource* motion);
+    void PlaceEffects();
+    Vec3 BonePos(const HierarchyBone* bone) const;
+
+    CAvatarModel*                                  m_model     = nullptr;
+    CAvatarModel*                                  m_companion = nullptr;
+    std::array<std::unique_ptr<CDanceSequence>, 3> m_sequences;
+    uint8_t                                        m_stepFlag = 0;
+
+    HierarchyBone* m_boneRoot       = nullptr;
+    HierarchyBone* m_bonePelvis     = nullptr;
+    HierarchyBone* m_boneSpine1     = nullptr;
+    HierarchyBone* m_companionRoot  = nullptr;
+    HierarchyBone* m_companionSpine = nullptr;
+    HierarchyBone* m_handBones[6] =
+        {};  // L hand, L finger2, L finger21, R hand, R finger2, R finger21
+
+    uint8_t        m_trailKind = 0;
+    CTrailStrip    m_trailL, m_trailR;
+    CEffectEmitter m_poolL[DANCER_TRAIL_POOL];
+    CEffectEmitter m_poolR[DANCER_TRAIL_POOL];
+    int32_t        m_trailIndex   = 0;
+    uint32_t       m_trailTime    = 0;
+    uint32_t       m_trailTexture = 0;  // a reference held while the trails show it
+    bool           m_trailReady   = false;
+
+    CEffectEmitter m_hit, m_rank, m_effect20, m_effect44, m_companionA, m_effect79, m_effect146,
+        m_effect152, m_effect151, m_effect153, m_effect155;
+    CEffectEmitter m_marks[DANCER_MARKS];
+    bool m_hitShown = false, m_rankShown = false, m_effect20Shown = false, m_effect44Shown = false,
+         m_effect55Shown = false, m_effect79Shown = false, m_effect146Shown = false,
+         m_effect152Shown = false, m_effect151Shown = false, m_effect153Shown = false,
+         m_effect155Shown             = false;
+    bool    m_markShown[DANCER_MARKS] = {};
+    int32_t m_rankIndex               = 0;
+    uint8_t m_hitVariant              = 0;
+    uint8_t m_auraLevel3 = 0, m_auraLevel2 = 0, m_auraOther = 0;
+};
+
+// The dancer of the monster-hunt play.
+class CHuntDancer : public CDancer {
+public:
+    CHuntDancer(uint8_t gender, CAvatarModel* model, CAvatarModel* companion);
+    ~CHuntDancer();
+
+    int32_t huntValueA = 0, huntValueB = 0;
+    uint8_t huntFlag = 0;
+};

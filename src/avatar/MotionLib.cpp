@@ -1,0 +1,443 @@
+#include "avatar/MotionLib.h"
+
+// Loading and picking: every motion comes from the resource cache by file name against the
+// calling thread's current pack, and the library keeps one reference per list entry.
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/CrtRand.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "system/MotionResource.h"
+#include "system/PackFile.h"
+#include "system/Resource.h"
+
+CMotionLib* g_pMotionLib = nullptr;
+
+namespace {
+
+constexpr std::string_view kMotionTablePack = "Datas.bin";
+constexpr std::string_view kMotionTableFile = "motionlib.txt";
+
+// Pet kinds of the sets in set order; 0 marks the kinds whose set stays empty but is still
+// selected (1000120, 1000121, 1000172).
+constexpr uint32_t kPetSetKinds[PET_MOTION_SETS] = {
+    1000000, 1000001, 1000003, 1000007, 1000008, 1000002, 1000005, 1000006,
+    1000004, 1000009, 1000010, 1000011, 1000012, 1000013, 1000014, 1000015,
+    1000016, 1000017, 1000018, 1000120, 1000121, 1000170, 1000171, 1000172};
+constexpr int32_t kRabbitSet = 4;
+
+std::string_view NextWord(std::string_view& line) {
+    const size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string_view::npos) {
+        line = {};
+        return {};
+    }
+    line.remove_prefix(start);
+    const size_t end  = line.find_first_of(" \t\r");
+    const auto   word = line.substr(0, end);
+    line.remove_prefix(end == std::string_view::npos ? line.size() : end);
+    return word;
+}
+
+bool ParseIndex(std::string_view word, int32_t limit, int32_t* out) {
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), *out);
+    return ec == std::errc() && end == word.data() + word.size() && *out >= 0 && *out < limit;
+}
+
+CMotionResource* LoadMotion(const std::string& name, uint32_t* missing) {
+    CMotionResource* const motion =
+        g_pResourceMgr != nullptr ? g_pResourceMgr->GetMotion(name) : nullptr;
+    if (motion == nullptr) {
+        ++*missing;
+    }
+    return motion;
+}
+
+void ReleaseList(MotionList& list) {
+    for (CMotionResource* motion : list) {
+        if (motion != nullptr) {
+            motion->Release();
+        }
+    }
+    list.clear();
+}
+
+}  // namespace
+
+std::optional<MotionNameTable> MotionNameTable::Parse(std::string_view text, std::string* error) {
+    MotionNameTable table;
+    int32_t         lineNumber = 0;
+    const auto      fail       = [&](const char* why) {
+        *error = "line " + std::to_string(lineNumber) + ": " + why;
+        return std::nullopt;
+    };
+    while (!text.empty()) {
+        ++lineNumber;
+        const size_t     eol  = text.find('\n');
+        std::string_view line = text.substr(0, eol);
+        text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+        const std::string_view kind = NextWord(line);
+        if (kind.empty() || kind[0] == '#') {
+            continue;
+        }
+        int32_t a = 0, b = 0;
+        Names*  names = nullptr;
+        if (kind == "stem") {
+            if (!ParseIndex(NextWord(line), INT32_MAX, &a)) {
+                return fail("a stem needs a pet kind");
+            }
+            const size_t start = line.find_first_not_of(' ');
+            const size_t end   = line.find_last_not_of(" \r");
+            if (start == std::string_view::npos) {
+                return fail("a stem needs a name");
+            }
+            table.stems[static_cast<uint32_t>(a)] =
+                std::string(line.substr(start, end - start + 1));
+            continue;
+        }
+        if (kind == "cat") {
+            const std::string_view sex = (ParseIndex(NextWord(line), MOTION_CATEGORIES, &a))
+                                             ? NextWord(line)
+                                             : std::string_view{};
+            if (sex != "m" && sex != "w") {
+                return fail("expected \"cat CATEGORY m|w NAMES\" with a category 0-146");
+            }
+            names = sex == "m" ? &table.male[a] : &table.female[a];
+        } else if (kind == "pet") {
+            if (!ParseIndex(NextWord(line), PET_MOTION_SETS, &a) ||
+                !ParseIndex(NextWord(line), PET_MOTION_ACTIONS, &b)) {
+                return fail("expected \"pet SET ACTION NAMES\" with a set 0-23, an action 0-7");
+            }
+            names = &table.pet[a][b];
+        } else if (kind == "baby") {
+            if (!ParseIndex(NextWord(line), BABY_MOTION_SETS, &a) ||
+                !ParseIndex(NextWord(line), BABY_MOTION_ACTIONS, &b)) {
+                return fail("expected \"baby SET ACTION NAMES\" with a set 0-1, an action 0-6");
+            }
+            names = &table.baby[a][b];
+        } else if (kind == "fairy") {
+            if (!ParseIndex(NextWord(line), FAIRY_MOTION_SETS, &a) ||
+                !ParseIndex(NextWord(line), FAIRY_MOTION_ACTIONS, &b)) {
+                return fail("expected \"fairy SET ACTION NAMES\" with a set 0-1, an action 0-2");
+            }
+            names = &table.fairy[a][b];
+        } else {
+            return fail("unknown line kind");
+        }
+        if (!names->empty()) {
+            return fail("the list is given twice");
+        }
+        for (std::string_view word = NextWord(line); !word.empty(); word = NextWord(line)) {
+            names->emplace_back(word);
+        }
+        if (names->empty()) {
+            return fail("a list without names");
+        }
+    }
+    size_t male = 0, female = 0;
+    for (int32_t c = 0; c < MOTION_CATEGORIES; ++c) {
+        if (table.male[c].empty() || table.female[c].empty()) {
+            *error = "category " + std::to_string(c) + " is missing a list";
+            return std::nullopt;
+        }
+        male += table.male[c].size();
+        female += table.female[c].size();
+    }
+    if (male != MOTION_NAMES_PER_SEX || female != MOTION_NAMES_PER_SEX) {
+        *error = "expected " + std::to_string(MOTION_NAMES_PER_SEX) + " names per sex, found " +
+                 std::to_string(male) + " male and " + std::to_string(female) + " female";
+        return std::nullopt;
+    }
+    return table;
+}
+
+CMotionLib::CMotionLib() {
+    g_pMotionLib = this;
+}
+
+CMotionLib::~CMotionLib() {
+    if (g_pMotionLib == this) {
+        g_pMotionLib = nullptr;
+    }
+}
+
+void CMotionLib::LoadAll() {
+    SetCurrentPack(kMotionTablePack);
+    CPackFile file;
+    if (!file.Open(kMotionTableFile)) {
+        MRV_LOG_ERROR("the motion table %s is not in %s: no avatar motions",
+                      kMotionTableFile.data(), kMotionTablePack.data());
+        ResetCurrentPack();
+        return;
+    }
+    std::string    text(file.GetSize(), '\0');
+    const uint32_t read =
+        text.empty() ? 0 : file.Read(text.data(), static_cast<uint32_t>(text.size()));
+    file.Close();
+    ResetCurrentPack();
+    std::string                          error;
+    const std::optional<MotionNameTable> table =
+        read == text.size() ? MotionNameTable::Parse(text, &error) : std::nullopt;
+    if (!table) {
+        MRV_LOG_ERROR("the motion table %s is refused, no avatar motions: %s",
+                      kMotionTableFile.data(), read == text.size() ? error.c_str() : "short read");
+        return;
+    }
+    LoadAll(*table);
+}
+
+void CMotionLib::LoadAll(const MotionNameTable& table) {
+    m_specialIdleTime  = 0;
+    m_stems            = table.stems;
+    uint32_t   missing = 0, total = 0;
+    const auto fill = [&](MotionList& list, const MotionNameTable::Names& names) {
+        for (const std::string& name : names) {
+            list.push_back(LoadMotion(name + ".mot", &missing));
+            ++total;
+        }
+    };
+    SetCurrentPack("Datas\\Motion.bin");
+    for (int32_t c = 0; c < MOTION_CATEGORIES; ++c) {
+        fill(m_male[c], table.male[c]);
+    }
+    for (int32_t c = 0; c < MOTION_CATEGORIES; ++c) {
+        fill(m_female[c], table.female[c]);
+    }
+    ResetCurrentPack();
+    SetCurrentPack("Datas\\petmotion.bin");
+    for (int32_t s = 0; s < PET_MOTION_SETS; ++s) {
+        for (int32_t a = 0; a < PET_MOTION_ACTIONS; ++a) {
+            fill(m_petSets[s][a], table.pet[s][a]);
+        }
+    }
+    ResetCurrentPack();
+    SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
+    for (int32_t s = 0; s < BABY_MOTION_SETS; ++s) {
+        for (int32_t a = 0; a < BABY_MOTION_ACTIONS; ++a) {
+            fill(m_babySets[s][a], table.baby[s][a]);
+        }
+    }
+    ResetCurrentPack();
+    SetCurrentPack("Datas\\Baby\\ZodiacAngel\\mot.bin");
+    for (int32_t s = 0; s < FAIRY_MOTION_SETS; ++s) {
+        for (int32_t a = 0; a < FAIRY_MOTION_ACTIONS; ++a) {
+            fill(m_fairySets[s][a], table.fairy[s][a]);
+        }
+    }
+    ResetCurrentPack();
+    if (missing != 0) {
+        MRV_LOG_ERROR("motion library: %u of %u motions are missing from their packs", missing,
+                      total);
+    }
+}
+
+void CMotionLib::Release() {
+    for (int32_t c = 0; c < MOTION_CATEGORIES; ++c) {
+        ReleaseList(m_male[c]);
+        ReleaseList(m_female[c]);
+    }
+    ReleaseList(m_petDance);
+    ClearDanceMotions();
+}
+
+CMotionResource* CMotionLib::PickRandom(const MotionList& list, int32_t* index) {
+    if (list.empty()) {
+        return nullptr;
+    }
+    const uint32_t picked = static_cast<uint32_t>(CrtRand()) % static_cast<uint32_t>(list.size());
+    if (index != nullptr) {
+        *index = static_cast<int32_t>(picked);
+    }
+    return list[picked];
+}
+
+CMotionResource* CMotionLib::GetRandomMotion(int32_t category, bool male, int32_t* index) const {
+    if (category < 0 || category >= MOTION_CATEGORIES) {
+        return nullptr;
+    }
+    return PickRandom(male ? m_male[category] : m_female[category], index);
+}
+
+CMotionResource* CMotionLib::GetMotion(int32_t category, uint32_t index, bool male) const {
+    if (category < 0 || category >= MOTION_CATEGORIES) {
+        return nullptr;
+    }
+    const MotionList& list = male ? m_male[category] : m_female[category];
+    return index < list.size() ? list[index] : nullptr;
+}
+
+uint32_t CMotionLib::GetMotionCount(int32_t category, bool male) const {
+    if (category < 0 || category >= MOTION_CATEGORIES) {
+        return 0;
+    }
+    return static_cast<uint32_t>((male ? m_male[category] : m_female[category]).size());
+}
+
+namespace {
+CMotionResource* EntryAt(const MotionList& list, int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < list.size() ? list[index] : nullptr;
+}
+}  // namespace
+
+CMotionResource* CMotionLib::GetDanceMotion(int32_t index, uint8_t) const {
+    return EntryAt(m_femaleDance, index);
+}
+
+CMotionResource* CMotionLib::GetMaleDanceMotion(int32_t index) const {
+    return EntryAt(m_maleDance, index);
+}
+
+CMotionResource* CMotionLib::GetPetDanceMotion(int32_t index) const {
+    return EntryAt(m_petDance, index);
+}
+
+int32_t CMotionLib::AddDanceMotion(const char* name) {
+    // The name within its 259 characters; an empty one still takes its two entries.
+    std::string twin(name, strnlen(name, DANCE_MOTION_NAME - 1));
+    uint32_t    missing = 0;
+    if (!twin.empty()) {
+        twin[0] = 'm';
+    }
+    m_maleDance.push_back(twin.empty() ? nullptr : LoadMotion(twin, &missing));
+    if (!twin.empty()) {
+        twin[0] = 'w';
+    }
+    m_femaleDance.push_back(twin.empty() ? nullptr : LoadMotion(twin, &missing));
+    if (missing != 0) {
+        MRV_LOG_ERROR("dance motion %s: %u of its 2 twins are missing", twin.c_str(), missing);
+    }
+    return static_cast<int32_t>(m_maleDance.size()) - 1;
+}
+
+int32_t CMotionLib::AddPetDanceMotion(std::string_view pack, const char* name) {
+    SetCurrentPack(pack);
+    uint32_t missing = 0;
+    m_petDance.push_back(
+        LoadMotion(std::string(name, strnlen(name, DANCE_MOTION_NAME - 1)), &missing));
+    return static_cast<int32_t>(m_petDance.size()) - 1;
+}
+
+int32_t CMotionLib::AddPetMotion(const char* name) {
+    return AddPetDanceMotion("Datas\\petmotion.bin", name);
+}
+
+int32_t CMotionLib::AddBabyMotion(const char* name) {
+    return AddPetDanceMotion("Datas\\Baby\\Babymotion.bin", name);
+}
+
+void CMotionLib::ClearDanceMotions() {
+    ReleaseList(m_maleDance);
+    ReleaseList(m_femaleDance);
+    // The pet dance list's references go with Release at the end; a song only forgets them.
+    m_petDance.clear();
+}
+
+bool CMotionLib::SelectKindList(int32_t action, uint32_t petKind, bool mapRabbits) {
+    if (action < 0 || action >= PET_MOTION_ACTIONS) {
+        return false;
+    }
+    for (int32_t s = 0; s < PET_MOTION_SETS; ++s) {
+        if (kPetSetKinds[s] == petKind) {
+            m_selection = m_petSets[s][action];
+            return true;
+        }
+    }
+    if (mapRabbits && (petKind == 1000200 || petKind == 1000201)) {
+        m_selection = m_petSets[kRabbitSet][action];
+        return true;
+    }
+    return false;  // the last selection stays
+}
+
+CMotionResource* CMotionLib::GetRandomKindMotion(int32_t action, uint32_t petKind, int32_t* index) {
+    SelectKindList(action, petKind, true);
+    return PickRandom(m_selection, index);
+}
+
+CMotionResource* CMotionLib::GetKindMotion(int32_t action, uint32_t petKind, uint32_t index) {
+    SelectKindList(action, petKind, false);
+    return index < m_selection.size() ? m_selection[index] : nullptr;
+}
+
+namespace {
+int32_t BabySet(int32_t babyKind) {
+    return babyKind == 1100000 ? 0 : babyKind == 1100001 ? 1 : -1;
+}
+}  // namespace
+
+void CMotionLib::SelectBabyList(int32_t action, int32_t babyKind) {
+    const int32_t set = BabySet(babyKind);
+    if (set >= 0 && action >= 0 && action < BABY_MOTION_ACTIONS) {
+        m_selection = m_babySets[set][action];
+    }  // any other kind keeps the last selection
+}
+
+CMotionResource* CMotionLib::GetRandomBabyMotion(int32_t action, int32_t babyKind) {
+    SelectBabyList(action, babyKind);
+    return PickRandom(m_selection, nullptr);
+}
+
+CMotionResource* CMotionLib::GetBabyMotion(int32_t action, int32_t babyKind, uint32_t index) {
+    SelectBabyList(action, babyKind);
+    return index < m_selection.size() ? m_selection[index] : nullptr;
+}
+
+CMotionResource* CMotionLib::GetRandomFairyMotion(int32_t action, uint8_t fairyKind) {
+    const int32_t set = fairyKind == 13 ? 0 : fairyKind == 12 ? 1 : -1;
+    if (set >= 0 && action >= 0 && action < FAIRY_MOTION_ACTIONS) {
+        m_selection = m_fairySets[set][action];
+    }
+    return PickRandom(m_selection, nullptr);
+}
+
+void CMotionLib::LoadDollMotions(const std::string& costumeName) {
+    if (!m_dollWalk.empty() || !m_doll.empty() || !m_dollExtra.empty()) {
+        return;  // the first costume's doll stays for the life of the program
+    }
+    int32_t doll = 1;
+    if (costumeName == Gbk("天线宝宝—拉拉")) {
+        doll = 2;
+    } else if (costumeName == Gbk("天线宝宝—迪西")) {
+        doll = 3;
+    } else if (costumeName == Gbk("天线宝宝—丁丁")) {
+        doll = 4;
+    }
+    const char prefix = doll <= 2 ? 'w' : 'm';
+    SetCurrentPack("Datas\\Motion.bin");
+    uint32_t   missing = 0;
+    const auto fill    = [&](MotionList& list, char kind, int32_t count) {
+        for (int32_t n = 1; n <= count; ++n) {
+            char name[64];
+            std::snprintf(name, sizeof(name), "%ctianxian%d_%c%d.mot", prefix, doll, kind, n);
+            list.push_back(LoadMotion(name, &missing));
+        }
+    };
+    fill(m_dollWalk, 'w', 5);
+    fill(m_doll, 'l', 2);
+    fill(m_dollExtra, 'r', 3);
+    if (missing != 0) {
+        MRV_LOG_ERROR("antenna doll %d: %u of its 10 motions are missing", doll, missing);
+    }
+}
+
+CMotionResource* CMotionLib::GetDollWalkMotion(uint32_t n) const {
+    return n < 5 && n < m_dollWalk.size() ? m_dollWalk[n] : nullptr;
+}
+
+CMotionResource* CMotionLib::GetDollMotion(uint32_t n) const {
+    if (m_doll.empty()) {
+        return nullptr;
+    }
+    return n < 3 || m_doll.size() < 2 ? m_doll[0] : m_doll[1];
+}
+
+CMotionResource* CMotionLib::GetRandomDollMotion() const {
+    if (m_dollExtra.empty()) {
+        return nullptr;
+    }
+    const size_t picked = static_cast<size_t>(CrtRand() % 3);
+    return picked < m_dollExtra.size() ? m_dollExtra[picked] : nullptr;
+}

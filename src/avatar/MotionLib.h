@@ -1,0 +1,125 @@
+#pragma once
+
+// The process-wide library of preloaded motions: 147 categories of avatar motions per sex, the
+// motion sets of pet, baby and fairy kinds, the antenna-doll lists, and the dance lists a play
+// state fills while it binds its dance sequences. Names come from the motion table
+// ("motionlib.txt" in Datas.bin); motions from the resource cache.
+//
+// The one rule: a list entry is appended even when its motion is missing (null), so counts and
+// indexes never shift; every getter may return null, and PlayMotion ignores a null motion.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CMotionResource;
+
+using MotionList = std::vector<CMotionResource*>;
+
+constexpr int32_t MOTION_CATEGORIES    = 147;
+constexpr int32_t MOTION_NAMES_PER_SEX = 324;
+constexpr int32_t PET_MOTION_SETS      = 24;
+constexpr int32_t PET_MOTION_ACTIONS   = 8;
+constexpr int32_t BABY_MOTION_SETS     = 2;
+constexpr int32_t BABY_MOTION_ACTIONS  = 7;
+constexpr int32_t FAIRY_MOTION_SETS    = 2;
+constexpr int32_t FAIRY_MOTION_ACTIONS = 3;
+constexpr size_t  DANCE_MOTION_NAME    = 260;  // the name buffer, terminator included
+
+// The motion table as text: file names without ".mot", and the pets' name stems.
+struct MotionNameTable {
+    using Names = std::vector<std::string>;
+    std::array<Names, MOTION_CATEGORIES>                                   male;
+    std::array<Names, MOTION_CATEGORIES>                                   female;
+    std::array<std::array<Names, PET_MOTION_ACTIONS>, PET_MOTION_SETS>     pet;
+    std::array<std::array<Names, BABY_MOTION_ACTIONS>, BABY_MOTION_SETS>   baby;
+    std::array<std::array<Names, FAIRY_MOTION_ACTIONS>, FAIRY_MOTION_SETS> fairy;
+    std::map<uint32_t, std::string>                                        stems;
+
+    // Refuses a table without 147 categories of 324 names per sex, or with a bad line.
+    static std::optional<MotionNameTable> Parse(std::string_view text, std::string* error);
+};
+
+class CMotionLib {
+public:
+    CMotionLib();
+    ~CMotionLib();
+    CMotionLib(const CMotionLib&)            = delete;
+    CMotionLib& operator=(const CMotionLib&) = delete;
+
+    // Reads the motion table from Datas.bin and loads every list; a missing or bad table leaves
+    // the lists empty, logged.
+    void LoadAll();
+    void LoadAll(const MotionNameTable& table);
+    void Release();  // the category and dance motions; the sets stay, as they always have
+
+    // --- avatar categories -------------------------------------------------------------
+    CMotionResource* GetRandomMotion(int32_t category, bool male, int32_t* index = nullptr) const;
+    CMotionResource* GetMotion(int32_t category, uint32_t index, bool male) const;
+    uint32_t         GetMotionCount(int32_t category, bool male) const;
+
+    // --- dance lists, filled per song --------------------------------------------------
+    CMotionResource* GetDanceMotion(int32_t index, uint8_t gender) const;  // the female list
+    CMotionResource* GetMaleDanceMotion(int32_t index) const;
+    CMotionResource* GetPetDanceMotion(int32_t index) const;
+    // Loads the "m" and "w" twins of the name from the caller's pack; the male list's index.
+    int32_t AddDanceMotion(const char* name);
+    int32_t AddPetMotion(const char* name);   // from Datas\petmotion.bin
+    int32_t AddBabyMotion(const char* name);  // from Datas\Baby\Babymotion.bin
+    void    ClearDanceMotions();
+
+    // --- pets, babies and fairies ------------------------------------------------------
+    CMotionResource* GetRandomKindMotion(int32_t action, uint32_t petKind,
+                                         int32_t* index = nullptr);
+    CMotionResource* GetKindMotion(int32_t action, uint32_t petKind, uint32_t index);
+    CMotionResource* GetRandomBabyMotion(int32_t action, int32_t babyKind);
+    CMotionResource* GetBabyMotion(int32_t action, int32_t babyKind, uint32_t index);
+    CMotionResource* GetRandomFairyMotion(int32_t action, uint8_t fairyKind);
+
+    // --- antenna dolls -----------------------------------------------------------------
+    void             LoadDollMotions(const std::string& costumeName);
+    CMotionResource* GetDollWalkMotion(uint32_t n) const;
+    CMotionResource* GetDollMotion(uint32_t n) const;
+    CMotionResource* GetRandomDollMotion() const;
+
+    // --- pet motion names --------------------------------------------------------------
+    // The motion a pet plays for an action, by name; empty where the kind has none.
+    std::string GetPetMotionName(uint8_t action, uint32_t petKind, uint8_t level, bool male);
+    // The motion the owner plays together with a levelled pet; empty where there is none.
+    std::string GetPetPlayMotionName(uint8_t action, uint32_t petKind, uint8_t level, bool male);
+
+    uint32_t GetSpecialIdleTime() const { return m_specialIdleTime; }
+
+private:
+    static CMotionResource* PickRandom(const MotionList& list, int32_t* index);
+    bool                    SelectKindList(int32_t action, uint32_t petKind, bool mapRabbits);
+    void                    SelectBabyList(int32_t action, int32_t babyKind);
+    int32_t                 AddPetDanceMotion(std::string_view pack, const char* name);
+    std::string             LevelledPetName(uint8_t action, int32_t n, uint8_t level, bool male);
+    std::string             StemmedPetName(uint8_t action, uint32_t petKind);
+
+    std::array<MotionList, MOTION_CATEGORIES>                                   m_male;
+    std::array<MotionList, MOTION_CATEGORIES>                                   m_female;
+    std::array<std::array<MotionList, PET_MOTION_ACTIONS>, PET_MOTION_SETS>     m_petSets;
+    MotionList                                                                  m_selection;
+    std::array<std::array<MotionList, BABY_MOTION_ACTIONS>, BABY_MOTION_SETS>   m_babySets;
+    std::array<std::array<MotionList, FAIRY_MOTION_ACTIONS>, FAIRY_MOTION_SETS> m_fairySets;
+    MotionList                                                                  m_maleDance;
+    MotionList                                                                  m_femaleDance;
+    MotionList                                                                  m_dollWalk;
+    MotionList                                                                  m_doll;
+    MotionList                                                                  m_dollExtra;
+    MotionList                                                                  m_petDance;
+    std::string                                                                 m_petMotionName;
+    std::string                                                                 m_ownerMotionName;
+    uint32_t                        m_specialIdleTime = 0;
+    uint32_t                        m_lastQueryTime   = 0;
+    std::map<uint32_t, std::string> m_stems;
+};
+
+extern CMotionLib* g_pMotionLib;
