@@ -14,7 +14,9 @@
 #include "avatar/AvatarModel.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/PlayerInfo.h"
+#include "platform/InputKeys.h"
 #include "system/HierarchyResource.h"
+#include "system/InputMgrDInput.h"
 #include "system/MotionPlayer.h"
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
@@ -96,8 +98,42 @@ constexpr ItemFrame kItemFrames[] = {
     {29630, {{0, -60, 0}, 2.0f}},
 };
 
-// The placement tuning of the tuning rows: x, y, z, scale.
-float g_tuning[4] = {};
+// The placement tuning of the tuning rows: x, y, z, scale, moved by keys while they are held,
+// in steps of a coarse and a fine size.
+float g_tuning[4]  = {};
+float g_tuneCoarse = 0.5f;
+float g_tuneFine   = 0.01f;
+
+void ReadTuningKeys() {
+    if (g_pInputMgr == nullptr) {
+        return;
+    }
+    const auto held = [](uint8_t key) { return g_pInputMgr->IsKeyDown(key); };
+    struct Step {
+        uint8_t key;
+        int     value;
+        float   by;
+    };
+    const Step steps[] = {{KC_O, 3, 5 * g_tuneFine},    {KC_P, 3, -5 * g_tuneFine},
+                          {KC_UP, 1, 5 * g_tuneCoarse}, {KC_DOWN, 1, -5 * g_tuneCoarse},
+                          {KC_LEFT, 0, -g_tuneCoarse},  {KC_RIGHT, 0, g_tuneCoarse},
+                          {KC_A, 2, -g_tuneCoarse},     {KC_Z, 2, g_tuneCoarse}};
+    for (const Step& step : steps) {
+        if (held(step.key)) {
+            g_tuning[step.value] += step.by;
+        }
+    }
+    const struct {
+        uint8_t key;
+        float   coarse, fine;
+    } sizes[] = {{KC_1, 0.5f, 0.01f}, {KC_2, 2, 0.1f}, {KC_3, 10, 0.5f}, {KC_4, 50, 1.0f}};
+    for (const auto& size : sizes) {
+        if (held(size.key)) {
+            g_tuneCoarse = size.coarse;
+            g_tuneFine   = size.fine;
+        }
+    }
+}
 
 // The couple choreography's joint motion, shared by every preview: 0, 1 or 2.
 int32_t g_pairCounter = 0;
@@ -451,6 +487,7 @@ bool CCtlAvtShow::Render(CCtlSprite* parent) {
         return false;
     }
     if (mainModel != nullptr) {
+        ReadTuningKeys();
         Vec3 position{}, scale{};
         if (FrameRoot(&position, &scale)) {
             m_sceneRoot->SetPositionXYZ(position.x, position.y, position.z);
