@@ -157,8 +157,10 @@ void CCtlAvtShow::CreateHierarchy() {
             ThrowError("2DControl\\CtlAvtShow", __LINE__, "Ctl2D::CCtlAvtShow::CreateHierarchy",
                        "can't load %s", skeleton.name);
         }
+        // A copy of its own: the cache may be emptied while the skeletons live on.
         g_shopSkeletons[static_cast<size_t>(skeleton.set - 1)][static_cast<size_t>(skeleton.male)] =
-            loaded;
+            static_cast<CHierarchyResource*>(loaded->Acquire());
+        loaded->Release();
     }
     ResetCurrentPack();
 }

@@ -14,6 +14,7 @@
 #include "avatar/AvatarModel.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/PlayerInfo.h"
+#include "platform/MrvException.h"
 #include "system/HierarchyResource.h"
 #include "system/PackFile.h"
 #include "system/Resource.h"
@@ -429,6 +430,31 @@ TEST_F(AvtShowItems, CloseUpsFrameThePartOrNothing) {
     m_show.mainIsMale = 0;
     ASSERT_TRUE(m_show.FrameRoot(&position, &scale));
     EXPECT_EQ(position.y, -220.0f);
+}
+
+TEST_F(AvtShowItems, ShopSkeletonsOutliveTheCache) {
+    m_resources.ReleaseAll();
+    m_show.ShowItem(962, 1);
+    EXPECT_EQ(SkeletonTag(), "tag_mshop0003");
+}
+
+class AvtShowNoShop : public ArchiveTest {};
+
+TEST_F(AvtShowNoShop, AMissingShopSkeletonIsAnEngineError) {
+    CPackBuilder builder;
+    ASSERT_TRUE(builder.AddFile("Datas\\Avatar\\wshop0001.hrc", EncodeHrc({HrcBoneRecord{"Bip01"}}),
+                                EntryStore::Plain));
+    BuildAndStart(builder);
+    CResourceMgr resources;
+    try {
+        CCtlAvtShow::CreateHierarchy();
+        ADD_FAILURE() << "no error";
+    } catch (const CMrvException& e) {
+        EXPECT_NE(std::string(e.what()).find("can't load wshop0002.hrc"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(CCtlAvtShow::GetShopSkeleton(1, false), nullptr) << "the rest are not loaded";
+    CCtlAvtShow::ReleaseHierarchy();
 }
 
 class AvtShowLayout : public CLayoutFixture {};
