@@ -181,42 +181,33 @@ void CCtlAvtShow::SetCoupleSideBySide(CAvatarModel* model, CAvatarModel* second,
     }
 }
 
-void CCtlAvtShow::SetModelWithPet(CAvatarModel* model, CAvatarModel* pet, uint8_t male,
-                                  const CAvatarInfo* /*info*/) {
+void CCtlAvtShow::AdoptWithCompanion(CAvatarModel* model, CAvatarModel* companion,
+                                     CAvatarModel*& held, uint8_t male) {
     mainIsMale    = male;
     attachedModel = nullptr;
     propCloseUp   = 0;
     Replace(mainModel, model);
-    Replace(petModel, pet);
+    Replace(held, companion);
     LinkToRoot(model);
-    LinkToRoot(pet);
+    LinkToRoot(companion);
     viewMode = 7;
     ApplyViewMode();
     CreateEffectsOf(mainModel);
     CreateEffectsOf(secondModel);
-    if (petModel != nullptr && petModel->attachedModelA != nullptr) {
-        attachedModel = petModel->attachedModelA;
+    if (held != nullptr && held->attachedModelA != nullptr) {
+        attachedModel = held->attachedModelA;
     }
     FinishAdopt();
 }
 
+void CCtlAvtShow::SetModelWithPet(CAvatarModel* model, CAvatarModel* pet, uint8_t male,
+                                  const CAvatarInfo* /*info*/) {
+    AdoptWithCompanion(model, pet, petModel, male);
+}
+
 void CCtlAvtShow::SetModelWithBaby(CAvatarModel* model, CAvatarModel* baby, uint8_t male,
                                    const CAvatarLook* /*info*/) {
-    mainIsMale    = male;
-    attachedModel = nullptr;
-    propCloseUp   = 0;
-    Replace(mainModel, model);
-    Replace(babyModel, baby);
-    LinkToRoot(model);
-    LinkToRoot(baby);
-    viewMode = 7;
-    ApplyViewMode();
-    CreateEffectsOf(mainModel);
-    CreateEffectsOf(secondModel);
-    if (babyModel != nullptr && babyModel->attachedModelA != nullptr) {
-        attachedModel = babyModel->attachedModelA;
-    }
-    FinishAdopt();
+    AdoptWithCompanion(model, baby, babyModel, male);
 }
 
 // --- clearing -------------------------------------------------------------------------------

@@ -192,6 +192,8 @@ private:
     // Deletes the current main model and links the new one; null leaves no main model.
     void Adopt(CAvatarModel* model);
     void Replace(CAvatarModel*& held, CAvatarModel* model);  // deletes the held one
+    void AdoptWithCompanion(CAvatarModel* model, CAvatarModel* companion, CAvatarModel*& held,
+                            uint8_t male);
     void FinishAdopt();
     void CreateEffectsOf(CAvatarModel* model);
     void LinkToRoot(CAvatarModel* model);
