@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "2DControl/UITime.h"
 #include "ArchiveFixture.h"
 #include "AvatarTestSupport.h"
 #include "LayoutFixture.h"
@@ -14,10 +15,12 @@
 #include "avatar/AvatarModel.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/PlayerInfo.h"
+#include "platform/LocalTime.h"
 #include "platform/MrvException.h"
 #include "system/HierarchyResource.h"
 #include "system/PackFile.h"
 #include "system/Resource.h"
+#include "system/SceneNode.h"
 
 using Ctl2D::CCtlAvtShow;
 
@@ -173,6 +176,39 @@ TEST_F(AvtShow, DraggingTurnsAndZoomsWithinBounds) {
     m_show.OnDrag(Ctl2D::CTL_CODE_DRAG_MOVE, 50, 50);
     EXPECT_EQ(m_show.pitch, 0.0f) << "a pet alone only turns";
     EXPECT_FLOAT_EQ(m_show.yaw, -28);
+}
+
+TEST_F(AvtShow, RenderZoomsTheFramingOnceAndTurnsOnItsInterval) {
+    std::unique_ptr<ILocalTime> clock = CreateLocalTime();
+    clock->SetStep(16);
+    clock->SetTime(1000);
+    SetUIClock(clock.get());
+    m_show.SetModel(NewModel(), 1);
+    m_show.SetViewMode(1);
+    m_show.rootScale = 2.0f;
+    m_show.zoom      = 1.2f;
+    for (const uint8_t mode : {1, 6}) {  // 6 without the prop close-up keeps the last framing
+        SCOPED_TRACE(mode);
+        m_show.SetViewMode(mode);
+        m_show.Render(nullptr);
+        m_show.Render(nullptr);
+        EXPECT_FLOAT_EQ(m_show.GetSceneRoot()->GetLocalScale().x, 2.4f) << "the zoom is not compounded";
+    }
+
+    m_show.StartAutoTurn(100);
+    clock->SetTime(1099);
+    m_show.Render(nullptr);
+    EXPECT_EQ(m_show.yaw, 0.0f);
+    clock->SetTime(1100);
+    m_show.Render(nullptr);
+    EXPECT_EQ(m_show.yaw, 5.0f);
+    m_show.Render(nullptr);
+    EXPECT_EQ(m_show.yaw, 5.0f) << "one step an interval";
+    m_show.StopAutoTurn();
+    clock->SetTime(5000);
+    m_show.Render(nullptr);
+    EXPECT_EQ(m_show.yaw, 5.0f);
+    SetUIClock(nullptr);
 }
 
 TEST_F(AvtShow, SpecialItemsSwapTheIdleMotion) {
