@@ -54,7 +54,13 @@ foreach(model ${models})
   set(skel ${SOURCE}/models/${skeleton}.skel)
   file(MAKE_DIRECTORY ${out})
   if(kind STREQUAL "hrc")
-    run(${MODELC} hrc ${skel} ${out}/${skeleton}.hrc)
+    # An optional fourth field names the file: one skeleton under another name.
+    list(LENGTH fields field_count)
+    set(hrc_name ${skeleton})
+    if(field_count GREATER 3)
+      list(GET fields 3 hrc_name)
+    endif()
+    run(${MODELC} hrc ${skel} ${out}/${hrc_name}.hrc)
   elseif(kind STREQUAL "mot")
     list(GET fields 3 motion)
     list(GET fields 4 file)
@@ -146,6 +152,9 @@ endforeach()
 
 # The reference judge script, as the server would send it.
 file(COPY ${SOURCE}/scripts/judge.lua DESTINATION ${GAME}/script)
+
+# The avatar viewer's list of part meshes, a loose file of the installation.
+file(COPY ${SOURCE}/viewer/dress.txt DESTINATION ${GAME}/datas)
 
 # Songs: the charts and banks beside scrambled music of generated tones.
 file(GLOB charts ${CHARTS}/*)

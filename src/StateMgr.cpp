@@ -6,10 +6,12 @@
 #include "GameConfig.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
+#include "2DControl/CtlAvtShow.h"
 #include "dialog/DialogBase.h"
 #include "gamedata/PartnerMgr.h"
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
+#include "state/StateAvatarShow.h"
 #include "state/StateDebugMenu.h"
 #include "state/StateLobbySel.h"
 #include "state/StateLogin.h"
@@ -41,6 +43,7 @@ std::unique_ptr<IState> MakeState() {
 CStateMgr::CStateMgr() {
     g_pStateMgr = this;
     CPartnerMgr::s_currentStateId = [] { return g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0; };
+    Ctl2D::CCtlAvtShow::s_currentStateId = CPartnerMgr::s_currentStateId;
 
     // The class each id builds. A row whose class has not been written yet names it and builds
     // nothing, and a request for it is logged and ignored; a state that lands becomes
@@ -71,7 +74,7 @@ CStateMgr::CStateMgr() {
     m_table[26] = {"CStateMyCohabitHouse", nullptr};
     m_table[27] = {"CStateVevivStar", nullptr};
     m_table[29] = {"CStateDebugMenu", MakeState<CStateDebugMenu>};
-    m_table[30] = {"CStateAvatarShow", nullptr};
+    m_table[30] = {"CStateAvatarShow", MakeState<CStateAvatarShow>};
     m_table[31] = {"CStateNote", MakeState<CStateNote>};
     m_table[32] = {"CStateSceneView", MakeState<CStateSceneViewer>};
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "2DControl/CtlAvtShow.h"
 #include "2DControl/EditInput.h"
 #include "Entry.h"
 #include "GameConfig.h"
@@ -343,7 +344,11 @@ void CSysRoot::Teardown() {
         {13, "CExchangeAwardList", nullptr},
         {19, "CFamilyMgr", nullptr},
         {22, "CEffectMgr", [](CSysRoot& r) { return Drop(r.m_effectMgr); }},
-        {11, "CResourceMgr", [](CSysRoot& r) { return Drop(r.m_resourceMgr); }},
+        {11, "CResourceMgr",
+         [](CSysRoot& r) {
+             Ctl2D::CCtlAvtShow::ReleaseHierarchy();  // the previews' shop skeletons are cached
+             return Drop(r.m_resourceMgr);
+         }},
         {10, "CMrvUIMgr", [](CSysRoot& r) { return Drop(r.m_uiMgr); }},
         {8, "CFontMgr", [](CSysRoot& r) { return Drop(r.m_fontMgr); }},
         {7, "CUIPicMgr", [](CSysRoot& r) { return Drop(r.m_picMgr); }},

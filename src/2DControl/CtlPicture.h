@@ -17,6 +17,7 @@ public:
     bool IsLeftDragging() const { return m_leftDrag != 0; }
     bool IsRightDragging() const { return m_rightDrag != 0; }
     Vec2 GetLeftPressPoint() const { return m_leftPress; }
+    Vec2 GetRightPressPoint() const { return m_rightPress; }
 
 private:
     void ReleaseIfHeld();

@@ -71,16 +71,6 @@ std::string LayoutToUtf8(std::string_view gbk) {
 
 constexpr unsigned LAYOUT_PARSE_FLAGS = pugi::parse_default | pugi::parse_comments;
 
-// Elements whose controls do not exist yet: skipped with a log line, with everything inside.
-constexpr const char* LAYOUT_ELEMENTS_NOT_BUILT[] = {
-    "AvtShow",
-};
-
-bool IsNotBuilt(std::string_view name) {
-    return std::any_of(std::begin(LAYOUT_ELEMENTS_NOT_BUILT), std::end(LAYOUT_ELEMENTS_NOT_BUILT),
-                       [&](const char* known) { return name == known; });
-}
-
 // Scroll bars below a window, depth first, a control before its children, in list order.
 void CollectWheelScrollBars(CCtlWindow* window, std::vector<CCtlWindow*>& out) {
     for (CCtlWindow* child = window->GetFirstChild(); child != nullptr;
@@ -262,10 +252,6 @@ bool CXMLInterfacePharse::CreateChildren(const pugi::xml_node& node, CCtlWindow*
             }
             continue;
         } else {
-            if (IsNotBuilt(name) && doc.skipped.insert(std::string(name)).second) {
-                MRV_LOG_INFO("%s: the %s elements are skipped until their control exists",
-                             doc.label.c_str(), child.name());
-            }
             continue;
         }
         if (made == nullptr) {

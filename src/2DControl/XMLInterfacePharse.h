@@ -91,6 +91,7 @@ private:
     CCtlStatic* CreateProgressBar(CElement& element, CCtlWindow* parent);
     CCtlStatic* CreateTab(CElement& element, CCtlWindow* parent);
     CCtlStatic* CreateMovie(CElement& element, CCtlWindow* parent);
+    CCtlStatic* CreateAvtShow(CElement& element, CCtlWindow* parent);
     CCtlStatic* CreateBeatupNote(CElement& element, CCtlWindow* parent);
     CCtlStatic* CreateComboBox(CElement& element, CCtlWindow* parent);
     CCtlStatic* CreateReportList(CElement& element, CCtlWindow* parent);

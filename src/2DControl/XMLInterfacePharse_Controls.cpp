@@ -14,6 +14,7 @@
 #include "2DControl/CtlComboBox.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlMovie.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlProgressBar.h"
@@ -85,7 +86,7 @@ bool CXMLInterfacePharse::IsControlElement(std::string_view name) {
                                              "Label2",   "NumLabel",    "ScrollBarV", "ScrollBarH",
                                              "Slider",   "ProgressBar", "ComboBox",   "ReportList",
                                              "TextList", "Tab",         "Movie",
-                                             "BeatupWormNoteShow"};
+                                             "BeatupWormNoteShow", "AvtShow"};
     for (const char* known : kNames) {
         if (name == known) {
             return true;
@@ -112,6 +113,7 @@ CCtlStatic* CXMLInterfacePharse::CreateControl(CElement& element, CCtlWindow* pa
         {"Tab", &CXMLInterfacePharse::CreateTab},
         {"Movie", &CXMLInterfacePharse::CreateMovie},
         {"BeatupWormNoteShow", &CXMLInterfacePharse::CreateBeatupNote},
+        {"AvtShow", &CXMLInterfacePharse::CreateAvtShow},
     };
     const std::string_view name = element.Name();
     for (const ControlElement& creator : kCreators) {
@@ -884,6 +886,23 @@ CCtlStatic* CXMLInterfacePharse::CreateMovie(CElement& element, CCtlWindow* pare
         return nullptr;
     }
     return movie.release();
+}
+
+CCtlStatic* CXMLInterfacePharse::CreateAvtShow(CElement& element, CCtlWindow* parent) {
+    DevRect rect;
+    auto    show = BeginControl<CCtlAvtShow>(element, &rect, TIP_READ);
+    if (!show) {
+        return nullptr;
+    }
+    std::string background;
+    if (element.Text("background", &background) == Got::Bad) {
+        return nullptr;
+    }
+    if (!show->Create(OrNull(background), &rect, parent)) {
+        Fail(element, "the avatar show cannot be made");
+        return nullptr;
+    }
+    return show.release();
 }
 
 // The worm mini-game's note show: its pictures under "MiniGame\\", its hit zone and centre

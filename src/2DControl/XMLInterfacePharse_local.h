@@ -21,7 +21,6 @@ struct CXMLInterfacePharse::Document {
     pugi::xml_document    xml;
     std::string           text;     // the UTF-8 the document was parsed from
     std::string           label;    // the file, for errors
-    std::set<std::string> skipped;  // element names already logged as not built yet
 
     int LineOf(const pugi::xml_node& node) const {
         const ptrdiff_t offset = node.offset_debug();

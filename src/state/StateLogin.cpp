@@ -3,6 +3,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
@@ -29,6 +30,7 @@
 #include "platform/UserDirs.h"
 #include "sound/SoundMgr.h"
 #include "system/PackFile.h"
+#include "system/Resource.h"
 #include "system/SceneMgr.h"
 #include "system/UIPicMgr.h"
 
@@ -120,6 +122,9 @@ CDialogBase* CStateLogin::GetOpenDialog() const {
 void CStateLogin::LoadPics() {
     if (g_pUIPicMgr != nullptr) {
         g_pUIPicMgr->LoadPics(PICTURES);
+    }
+    if (g_pResourceMgr != nullptr) {
+        Ctl2D::CCtlAvtShow::CreateHierarchy();  // the shop's previews dress these skeletons
     }
 }
 

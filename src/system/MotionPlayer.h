@@ -46,6 +46,7 @@ public:
     bool         m_loop   = true;
     float        m_speed  = 0.03f;  // frames per millisecond: 30 a second
     MotionMirror m_mirror = MotionMirror::Off;
+    uint8_t      m_extraFlag = 0;  // kept for the owner (the previews' motion flag)
 
 private:
     CHierarchyResource*    m_owner;

@@ -70,7 +70,7 @@ TEST_F(LayoutReader, BuildsTheTreeAndTheNamesWithTheWindowPrefix) {
 
 TEST_F(LayoutReader, SkipsUnknownElementsWithEverythingInside) {
     ASSERT_TRUE(Load("<Screen><Fancy><Window name=\"Hidden\" x=\"0\" y=\"0\" w=\"1\" h=\"1\"/></Fancy>"
-                     "<button name=\"Lower\" x=\"0\" y=\"0\"/><AvtShow name=\"NotYet\" x=\"0\" y=\"0\"/>"
+                     "<button name=\"Lower\" x=\"0\" y=\"0\"/><RoomShow name=\"NotYet\" x=\"0\" y=\"0\"/>"
                      "<Window name=\"Seen\" x=\"0\" y=\"0\" w=\"1\" h=\"1\"/></Screen>"))
         << m_reader.GetError();
     EXPECT_EQ(Find("Hidden"), nullptr);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ModelWriter.h"
 #include "PackBuilder.h"
 #include "PicSetCompiler.h"
 #include "TestSupport.h"
@@ -24,8 +25,8 @@ protected:
           m_videoEnv("SDL_VIDEODRIVER", std::string("dummy")),
           m_audioEnv("ALSOFT_DRIVERS", std::string("null")) {}
 
-    // The pack index and one volume in the installation folder: the logo and the UI picture
-    // folders every start loads, empty.
+    // The pack index and one volume in the installation folder: the logo, the UI picture folders
+    // every start loads, empty, and the shop skeletons.
     void MakePack(const std::filesystem::path& folder) {
         static const char* const PICTURE_FOLDERS[] = {
             "expressions",    "PetExpr",        "lobbydlg",     "logindlg",
@@ -47,6 +48,14 @@ protected:
                 const std::string path = std::string("UI\\") + picFolder + "\\" + name;
                 ASSERT_TRUE(builder.AddFile(path, bytes, EntryStore::Plain, 0, &error)) << error;
             }
+        }
+        // The shop skeletons the login loads for the item previews.
+        for (const char* skeleton : {"wshop0001", "mshop0001", "wshop0002", "mshop0002",
+                                     "wshop0003", "mshop0003"}) {
+            ASSERT_TRUE(builder.AddFile(std::string("Avatar\\") + skeleton + ".hrc",
+                                        EncodeHrc({HrcBoneRecord{"Bip01"}}), EntryStore::Plain, 0,
+                                        &error))
+                << error;
         }
         // The login screen the client starts on: its controls are found by name or not at all.
         ASSERT_TRUE(builder.AddFile("UI\\Login\\MrvLogin.xml",

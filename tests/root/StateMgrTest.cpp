@@ -116,7 +116,8 @@ TEST_F(StateMgrTest, TheCommandLineStartsADeveloperStateInsteadOfTheLogin) {
     m_mgr->RegisterRouter();
     EXPECT_EQ(m_mgr->GetRequestedId(), STATE_DEBUG_MENU) << "no connection needed";
 
-    config.m_startState = 30;  // the avatar viewer has no class yet: the login as usual
+    config.m_startState = 30;  // a developer state without its class: the login as usual
+    m_mgr->SetStateFactory(30, nullptr);
     AddState(STATE_LOGIN);
     m_mgr->RegisterRouter();
     EXPECT_EQ(m_mgr->GetRequestedId(), STATE_LOGIN);

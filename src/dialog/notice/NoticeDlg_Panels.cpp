@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -38,9 +39,10 @@ bool CNoticeDlg::LocalPlayerIsMale() const {
 }
 
 void CNoticeDlg::ShowItem(Control control, int32_t code, bool male) {
-    // The item pictures and models come with the avatar shows; until then the box keeps what
-    // it was asked to show.
     m_shownItems.push_back({control, code, male});
+    if (auto* const show = dynamic_cast<Ctl2D::CCtlAvtShow*>(m_controls[control])) {
+        show->ShowItem(code, male ? 1 : 0);
+    }
 }
 
 void CNoticeDlg::SetGamingItem(int32_t code, const std::string& text) {

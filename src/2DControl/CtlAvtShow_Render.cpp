@@ -1,0 +1,588 @@
+#include "2DControl/CtlAvtShow.h"
+
+// The preview's frame: Update keeps the figures moving (the special idles, the couple
+// choreography, the pet and baby motions) and asks for a motion only when a player has stopped;
+// Render frames the scene root by view mode, close-up kind, worn special items and the shown
+// item, turns and zooms it, and draws the models into the control's rectangle.
+
+#include <algorithm>
+#include <cmath>
+
+#include "2DControl/CtlLabel.h"
+#include "2DControl/UISpriteBatch.h"
+#include "2DControl/UITime.h"
+#include "avatar/AvatarModel.h"
+#include "gamedata/DressTables.h"
+#include "gamedata/PlayerInfo.h"
+#include "platform/InputKeys.h"
+#include "system/HierarchyResource.h"
+#include "system/InputMgrDInput.h"
+#include "system/MotionPlayer.h"
+#include "system/PackFile.h"
+#include "system/RenderSysD3D.h"
+#include "system/Resource.h"
+
+namespace Ctl2D {
+
+namespace {
+
+constexpr float   kAvtDegrees    = 0.017453292f;
+constexpr int32_t kAvtScreenW    = 800;
+constexpr int32_t kAvtScreenH    = 600;
+constexpr int32_t kAvtJointFirst = 76;
+
+struct SpecialIdle {
+    int32_t flag, category;
+};
+// In the order they are tested: the first worn flag wins.
+constexpr SpecialIdle kSpecialIdles[] = {
+    {0, 102},  {1, 46},   {3, 50},   {4, 108},  {5, 127},  {6, 130},  {7, 144},
+    {8, 146},  {12, 134}, {9, 132},  {10, 138}, {11, 140}, {13, 110}, {14, 125},
+    {15, 114}, {16, 116}, {17, 118}, {18, 120}, {19, 123}, {20, 52},  {21, 54},
+};
+
+struct Frame {
+    Vec3  position;
+    float scale;
+};
+
+// Part close-up frames by slot: male position, female position, scale, female x scale.
+struct CloseUpFrame {
+    Vec3  male, female;
+    float scale, femaleX;
+};
+constexpr CloseUpFrame kCloseUps[22] = {
+    {{0, -550, 0}, {0, -500, 0}, 9.0f, 9.0f},   {{0, -550, 0}, {0, -500, 0}, 9.0f, 9.0f},
+    {{0, -240, 0}, {0, -220, 0}, 5.5f, 5.5f},   {{0, -150, 0}, {0, -150, 0}, 5.5f, 5.5f},
+    {{0, -400, 0}, {0, -360, 0}, 10.0f, 10.0f}, {{20, -50, 0}, {15, -60, 0}, 5.8f, 6.5f},
+    {{0, -600, 0}, {0, -550, 0}, 10.0f, 10.0f}, {{0, -600, 0}, {0, -550, 0}, 10.0f, 10.0f},
+    {{0, -150, 0}, {0, -150, 0}, 3.0f, 3.0f},   {{0, -500, 0}, {0, -450, 0}, 10.0f, 10.0f},
+    {{0, 0, 0}, {0, 0, 0}, 1.0f, 1.0f},         {{0, 0, 0}, {0, 0, 0}, 1.0f, 1.0f},
+    {{0, 0, 0}, {0, 0, 0}, 1.0f, 1.0f},         {{0, 0, 0}, {0, 0, 0}, 1.0f, 1.0f},
+    {{0, 0, 0}, {0, 0, 0}, 1.0f, 1.0f},         {{0, 0, 0}, {0, 0, 0}, 1.0f, 1.0f},
+    {{0, -400, 0}, {0, -360, 0}, 10.0f, 10.0f}, {{0, 0, 0}, {0, 0, 0}, 0.0f, 0.0f},
+    {{0, 0, 0}, {0, 0, 0}, 0.0f, 0.0f},         {{0, 0, 0}, {0, 0, 0}, 0.0f, 0.0f},
+    {{0, 0, 0}, {0, 0, 0}, 0.0f, 0.0f},         {{0, 0, 0}, {0, 0, 0}, 0.0f, 0.0f},
+};
+
+// Pet part frames by slot 0..5 (later slots have scale 0): general, level 1, level 2, level 3.
+constexpr Frame kPetFrames[4][6] = {
+    {{{0, -120, 0}, 7.7f}, {{0, -62, 0}, 13.6f}, {{-15, -370, 0}, 50}, {{-15, -370, 0}, 50},
+     {{0, -66, 0}, 15}, {{0, -66, 0}, 15}},
+    {{{0, -115, 0}, 7.5f}, {{0, -62, 0}, 13.6f}, {{-15, -370, 0}, 50}, {{-15, -370, 0}, 50},
+     {{0, -66, 0}, 15}, {{0, -66, 0}, 15}},
+    {{{-17, -192, 0}, 7.0f}, {{0, -62, 0}, 13.6f}, {{-15, -370, 0}, 50}, {{-15, -370, 0}, 50},
+     {{0, -66, 0}, 15}, {{0, -66, 0}, 15}},
+    {{{-5.5f, -327, 0}, 7.5f}, {{-10, -160, 0}, 5.6f}, {{-15, -370, 0}, 50}, {{-15, -370, 0}, 50},
+     {{-10, -25, 0}, 5.5f}, {{-10, -25, 0}, 5.5f}},
+};
+
+Frame PetFrame(int32_t table, int32_t slot) {
+    if (slot < 0 || slot > 5) {
+        return {{0, 0, 0}, 0};
+    }
+    return kPetFrames[table][slot];
+}
+
+// Per-item frames of single items; the items without a row use their part's frame.
+struct ItemFrame {
+    int32_t code;
+    Frame   frame;
+};
+constexpr ItemFrame kItemFrames[] = {
+    {4414, {{0, -40, 0}, 7.0f}},         {7000, {{1, -110, 2}, 4.0f}},
+    {7050, {{-55, -500, 35}, 9.5f}},     {7115, {{-72, -562.5f, 22.5f}, 10.8f}},
+    {7200, {{-60, -450, 0}, 8.0f}},      {20074, {{-7, -642, 0}, 9.2f}},
+    {22200, {{30, -400, 0}, 7.5f}},      {24213, {{25, -800, 0}, 11.5f}},
+    {26197, {{4.5f, -175, 0}, 5.5f}},    {28932, {{0, -80, 0}, 2.0f}},
+    {29630, {{0, -60, 0}, 2.0f}},
+};
+
+// The placement tuning of the tuning rows: x, y, z, scale, moved by keys while they are held,
+// in steps of a coarse and a fine size.
+float g_tuning[4]  = {};
+float g_tuneCoarse = 0.5f;
+float g_tuneFine   = 0.01f;
+
+void ReadTuningKeys() {
+    if (g_pInputMgr == nullptr) {
+        return;
+    }
+    const auto held = [](uint8_t key) { return g_pInputMgr->IsKeyDown(key); };
+    struct Step {
+        uint8_t key;
+        int     value;
+        float   by;
+    };
+    const Step steps[] = {{KC_O, 3, 5 * g_tuneFine},    {KC_P, 3, -5 * g_tuneFine},
+                          {KC_UP, 1, 5 * g_tuneCoarse}, {KC_DOWN, 1, -5 * g_tuneCoarse},
+                          {KC_LEFT, 0, -g_tuneCoarse},  {KC_RIGHT, 0, g_tuneCoarse},
+                          {KC_A, 2, -g_tuneCoarse},     {KC_Z, 2, g_tuneCoarse}};
+    for (const Step& step : steps) {
+        if (held(step.key)) {
+            g_tuning[step.value] += step.by;
+        }
+    }
+    const struct {
+        uint8_t key;
+        float   coarse, fine;
+    } sizes[] = {{KC_1, 0.5f, 0.01f}, {KC_2, 2, 0.1f}, {KC_3, 10, 0.5f}, {KC_4, 50, 1.0f}};
+    for (const auto& size : sizes) {
+        if (held(size.key)) {
+            g_tuneCoarse = size.coarse;
+            g_tuneFine   = size.fine;
+        }
+    }
+}
+
+// The couple choreography's joint motion, shared by every preview: 0, 1 or 2.
+int32_t g_pairCounter = 0;
+
+// The motions main has today: the avatar pack's idle and dance of each gender. Pets and babies
+// wait for the motion library.
+class CPackMotions final : public IAvtShowMotions {
+public:
+    CMotionResource* RandomMotion(int32_t category, bool male) override {
+        if (g_pResourceMgr == nullptr) {
+            return nullptr;
+        }
+        const bool idle = category == 0 || category == 3 || category == 21 ||
+                          std::any_of(std::begin(kSpecialIdles), std::end(kSpecialIdles),
+                                      [&](const SpecialIdle& s) { return s.category == category; });
+        SetCurrentPack("Datas\\Avatar.bin");
+        const char* const name = male ? (idle ? "male_idle.mot" : "male_dance.mot")
+                                      : (idle ? "female_idle.mot" : "female_dance.mot");
+        return g_pResourceMgr->GetMotion(name);
+    }
+    CMotionResource* RandomKindMotion(int32_t, int32_t) override { return nullptr; }
+    CMotionResource* PetMotion(int32_t, int32_t, int32_t) override { return nullptr; }
+    CMotionResource* RandomBabyMotion(int32_t, int32_t) override { return nullptr; }
+};
+
+CPackMotions     g_packMotions;
+IAvtShowMotions* g_motions = &g_packMotions;
+
+bool IsIdle(CAvatarModel* model) {
+    return model != nullptr && model->GetHierarchy() != nullptr &&
+           !model->GetHierarchy()->GetMotionPlayer()->IsPlaying();
+}
+
+// Plays a motion on the model, which keeps the reference; a missing motion changes nothing.
+void PlayOn(CAvatarModel* model, CMotionResource* motion, bool loop) {
+    if (model == nullptr || motion == nullptr) {
+        return;
+    }
+    model->PlayMotion(motion, loop ? 1 : 0, 0, 0, 0, -1, -1);
+    model->HoldMotion(motion);
+}
+
+int32_t StateId() {
+    return CCtlAvtShow::s_currentStateId != nullptr ? CCtlAvtShow::s_currentStateId() : 0;
+}
+
+bool HasAnyPart(const CAvatarModel* model, int32_t lastSlot, int32_t* first) {
+    for (int32_t slot = 0; slot <= lastSlot; ++slot) {
+        if (model->GetPart(slot) != nullptr) {
+            *first = slot;
+            return true;
+        }
+    }
+    return false;
+}
+
+Frame PartFrame(int32_t slot, bool male) {
+    const CloseUpFrame& row = kCloseUps[slot];
+    return male ? Frame{row.male, row.scale} : Frame{row.female, row.femaleX};
+}
+
+}  // namespace
+
+void CCtlAvtShow::SetMotions(IAvtShowMotions* motions) {
+    g_motions = motions != nullptr ? motions : &g_packMotions;
+}
+
+int32_t CCtlAvtShow::GetPairCounter() {
+    return g_pairCounter;
+}
+
+void CCtlAvtShow::SetPairCounter(int32_t counter) {
+    g_pairCounter = counter;
+}
+
+// --- Update ---------------------------------------------------------------------------------
+
+void CCtlAvtShow::Tick() {
+    CCtlPicture::Tick();
+    if (mainModel != nullptr) {
+        UpdateMotions();
+    }
+    if (m_itemPicture) {
+        m_itemPicture->Update();
+    }
+    if (m_effectBackdrop) {
+        m_effectBackdrop->Update();
+    }
+    const auto w = static_cast<float>(static_cast<uint32_t>(GetWidth()));
+    const auto h = static_cast<float>(static_cast<uint32_t>(GetHeight()));
+    screenRect.left   = static_cast<int32_t>(m_x - w * (m_scaleX - 1) * 0.5f);
+    screenRect.top    = static_cast<int32_t>(m_y - h * (m_scaleY - 1) * 0.5f);
+    screenRect.right  = static_cast<int32_t>(w * m_scaleX + m_x);
+    screenRect.bottom = static_cast<int32_t>(h * m_scaleY + m_y);
+}
+
+void CCtlAvtShow::UpdateMotions() {
+    const int32_t idle  = StateId() == MALL_STATE ? 21 : 3;
+    const uint8_t* flags = mainModel->specialWear;
+    for (const SpecialIdle& row : kSpecialIdles) {
+        if ((motionCategory == 3 || motionCategory == 21) && flags[row.flag] != 0) {
+            motionCategory = row.category;
+        } else if (motionCategory == row.category && flags[row.flag] == 0) {
+            motionCategory = idle;
+        }
+    }
+    if (viewMode == 2 && animate != 0 && IsIdle(mainModel)) {
+        PlayOn(mainModel, g_motions->RandomMotion(motionCategory, mainIsMale != 0), false);
+    }
+    if (viewMode == 5) {
+        PlayPetOrBabyAlone(false);
+    } else if (animate != 0) {
+        switch (viewMode) {
+        case 3:
+        case 11: {
+            const bool male       = viewMode == 3 && mainIsMale != 0;
+            const bool secondMale = viewMode == 3 && mainIsMale == 0;
+            if (IsIdle(mainModel)) {
+                PlayOn(mainModel, g_motions->RandomMotion(motionCategory, male), true);
+            }
+            if (IsIdle(secondModel)) {
+                PlayOn(secondModel, g_motions->RandomMotion(motionCategory, secondMale), true);
+            }
+            break;
+        }
+        case 8:
+            if (mainIsMale != secondIsMale) {
+                PlayCoupleChoreography();
+                break;
+            }
+            [[fallthrough]];
+        case 9:
+            if (IsIdle(mainModel)) {
+                PlayOn(mainModel, g_motions->RandomMotion(motionCategory, mainIsMale != 0), true);
+            }
+            if (IsIdle(secondModel)) {
+                PlayOn(secondModel,
+                       g_motions->RandomMotion(motionCategory + 1, secondIsMale != 0), true);
+            }
+            break;
+        case 7:
+            if (IsIdle(mainModel)) {
+                PlayOn(mainModel, g_motions->RandomMotion(motionCategory, mainIsMale != 0), false);
+            }
+            if (IsIdle(petModel)) {
+                if (petKind >= 1000122) {
+                    SetCurrentPack("Datas\\petmotion.bin");
+                    PlayOn(petModel, g_motions->PetMotion(0, petKind, petLevel), false);
+                } else if (CMotionResource* const motion = g_motions->RandomKindMotion(0, petKind)) {
+                    petModel->PlayMotion(motion, petModel->GetHierarchy()->GetMotionPlayer()->m_loop,
+                                         0, 0, 0, -1, -1);
+                    petModel->HoldMotion(motion);
+                }
+            }
+            if (IsIdle(babyModel) && babyKind >= 1100000 && babyKind <= 1109999) {
+                SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
+                PlayOn(babyModel, g_motions->RandomBabyMotion(babyAction, babyKind), false);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (viewMode == 5) {
+        PlayPetOrBabyAlone(true);
+    }
+}
+
+void CCtlAvtShow::PlayPetOrBabyAlone(bool anyKind) {
+    if (!IsIdle(mainModel)) {
+        return;
+    }
+    if (petMotionOn != 0) {
+        if (!anyKind && petKind < 1000120) {
+            PlayOn(mainModel, g_motions->RandomKindMotion(petAction, petKind), false);
+        } else if (anyKind || petKind >= 1000122) {
+            SetCurrentPack("Datas\\petmotion.bin");
+            PlayOn(mainModel, g_motions->PetMotion(petAction, petKind, petLevel), false);
+        }
+    } else if (babyMotionOn != 0) {
+        SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
+        PlayOn(mainModel, g_motions->RandomBabyMotion(babyAction, babyKind), false);
+    }
+}
+
+// Both figures alternate between a joint motion (76, 77, 78 in turn, shared by every preview)
+// standing together and an idle standing apart; neither waits for the other.
+void CCtlAvtShow::PlayCoupleChoreography() {
+    if (IsIdle(mainModel)) {
+        RestartMain();
+        pairPhaseSecond = pairPhaseMain == 0 ? 1 : 0;
+        RestartSecond(true);
+    } else if (IsIdle(secondModel)) {
+        RestartSecond(false);
+        pairPhaseMain = pairPhaseSecond == 0 ? 1 : 0;
+        const bool together = pairPhaseMain == 0;
+        RestartMain();
+        if (together) {
+            g_pairCounter = (g_pairCounter + 1) % 3;
+        }
+    }
+}
+
+void CCtlAvtShow::RestartMain() {
+    if (pairPhaseMain == 0) {
+        mainModel->SetPositionXYZ(0, -37, 0);
+        PlayOn(mainModel, g_motions->RandomMotion(kAvtJointFirst + g_pairCounter, mainIsMale != 0),
+               false);
+        pairPhaseMain = 1;
+    } else {
+        mainModel->SetPositionXYZ(-9, -37, 0);
+        PlayOn(mainModel, g_motions->RandomMotion(0, mainIsMale != 0), false);
+        pairPhaseMain = 0;
+    }
+}
+
+void CCtlAvtShow::RestartSecond(bool mainWasIdle) {
+    if (secondModel == nullptr) {
+        return;
+    }
+    const bool male = mainIsMale == 0;
+    if (pairPhaseSecond == 0) {
+        secondModel->SetPositionXYZ(0, -37, 0);
+        PlayOn(secondModel, g_motions->RandomMotion(kAvtJointFirst + g_pairCounter, male), false);
+        pairPhaseSecond = 1;
+        if (mainWasIdle) {
+            g_pairCounter = (g_pairCounter + 1) % 3;
+        }
+    } else {
+        secondModel->SetPositionXYZ(15, -37, 0);
+        PlayOn(secondModel, g_motions->RandomMotion(0, male), false);
+        pairPhaseSecond = 0;
+    }
+}
+
+// --- Render ---------------------------------------------------------------------------------
+
+bool CCtlAvtShow::FrameRoot(Vec3* position, Vec3* scale) {
+    const auto uniform = [&](Frame frame) {
+        *position = frame.position;
+        *scale    = {frame.scale, frame.scale, frame.scale};
+        return true;
+    };
+    const bool     male  = mainIsMale != 0;
+    const bool     mall  = StateId() == MALL_STATE;
+    const uint8_t* flags = mainModel->specialWear;
+    if (propCloseUp != 0) {
+        return viewMode == 6 ? uniform({{0, 647, 0}, 18}) : uniform({{0, 196, 0}, 5.5f});
+    }
+    switch (viewMode) {
+    case 0: {
+        if (closeUpKind != NO_CLOSE_UP) {
+            if (closeUpKind > 21 || mainModel->GetPart(closeUpKind) == nullptr) {
+                return false;
+            }
+            const CloseUpFrame& row = kCloseUps[closeUpKind];
+            *position = male ? row.male : row.female;
+            *scale    = male ? Vec3{row.scale, row.scale, row.scale}
+                             : Vec3{row.femaleX, row.scale, row.scale};
+            return true;
+        }
+        int32_t first = 0;
+        if (!HasAnyPart(mainModel, 20, &first)) {
+            return false;
+        }
+        const int32_t code = lastItemCode;
+        if ((code == 17697 || code == 17698 || code == 21141 || code == 21142) && !mall) {
+            return uniform({{0, -100, 0}, 3.0f});
+        }
+        if (code == 23268 || code == 23269) {
+            Frame frame = PartFrame(first, male);
+            frame.position.x -= 18;
+            frame.position.y += 88;
+            frame.scale = 2.0f;
+            return uniform(frame);
+        }
+        if ((code >= 28355 && code <= 28358) || code == 28473 || code == 28474) {
+            pitch = 90;
+            yaw   = -30;
+            return uniform({{0, -20, 0}, 1.5f});
+        }
+        if (code == 25793 || code == 25794) {
+            return uniform({{g_tuning[0], g_tuning[1] - 360, g_tuning[2]}, g_tuning[3] + 10});
+        }
+        for (const ItemFrame& row : kItemFrames) {
+            if (row.code == code) {
+                return uniform(row.frame);
+            }
+        }
+        return uniform(PartFrame(first, male));
+    }
+    case 1:
+    case 3:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+        return uniform({m_rootOffset, rootScale});
+    case 2: {
+        const auto any = [&](std::initializer_list<int32_t> list) {
+            return std::any_of(list.begin(), list.end(), [&](int32_t f) { return flags[f] != 0; });
+        };
+        if (any({1, 3, 4, 13, 15, 16})) {
+            return mall ? uniform({{-47, -7.5f, 0}, 0.75f}) : uniform({{0, -50, 80}, 2.5f});
+        }
+        if (!mall && any({5, 10, 11})) {
+            return uniform({{0, 0, 0}, 1.9f});
+        }
+        if (!mall && any({9, 12})) {
+            return uniform({{0, -10, 0}, 1.7f});
+        }
+        return uniform({m_rootOffset, rootScale});
+    }
+    case 4: {
+        int32_t slot = closeUpKind;
+        if (slot != NO_CLOSE_UP) {
+            if (slot > 12 || mainModel->GetPart(slot) == nullptr) {
+                return false;
+            }
+            return uniform(PetFrame(0, slot));
+        }
+        if (!HasAnyPart(mainModel, 12, &slot)) {
+            return false;
+        }
+        Frame frame = PetFrame(0, slot);
+        if (lastItemCode >= 1053000 && lastItemCode <= 1053999) {
+            const CPetDressInfo& dress = FindPetDressInfo(lastItemCode);
+            if ((dress.animalKind == 21 || dress.animalKind == 22) &&
+                (dress.partKind == 0 || dress.partKind == 1 || dress.partKind == 5)) {
+                frame = PetFrame(3, slot);
+            }
+        }
+        if (shownPet != nullptr && (shownPet->kind == 1000123 || shownPet->kind == 1000122) &&
+            shownPet->stage >= 1 && shownPet->stage <= 3) {
+            frame = PetFrame(shownPet->stage, slot);
+        }
+        return uniform(frame);
+    }
+    case 5:
+        return lastItemCode == 1000307 ? uniform({{0, -50, 0}, 3.0f})
+                                       : uniform({m_rootOffset, rootScale});
+    case 7:
+        return flags[1] != 0 ? uniform({{2, -12.5f, 0}, 2.25f}) : uniform({{-15, 0, 0}, 2.6f});
+    default:
+        return false;
+    }
+}
+
+bool CCtlAvtShow::Render(CCtlSprite* parent) {
+    if (!CCtlPicture::Render(parent)) {
+        return false;
+    }
+    if (mainModel != nullptr) {
+        ReadTuningKeys();
+        Vec3 position{}, scale{};
+        if (FrameRoot(&position, &scale)) {
+            m_sceneRoot->SetPositionXYZ(position.x, position.y, position.z);
+            m_frameScale = scale;
+        }
+        if (autoTurnLast != -1) {
+            auto stamp = static_cast<uint32_t>(autoTurnLast);
+            if (UINowMs() - stamp >= autoTurnInterval) {
+                autoTurnLast = static_cast<int32_t>(UINowMs());
+                RotateStep();
+            }
+        }
+        m_sceneRoot->SetRotation(QuatMultiply(QuatRotationAxis({0, 1, 0}, yaw * kAvtDegrees),
+                                              QuatRotationAxis({1, 0, 0}, pitch * kAvtDegrees)));
+        // The zoom scales this frame's framing, so a view without framing keeps its size.
+        m_sceneRoot->SetScale(m_frameScale.x * zoom, m_frameScale.y * zoom, m_frameScale.z * zoom);
+        m_sceneRoot->UpdateWorldTransform(false);
+        DrawModels();
+    }
+    if (m_itemPicture) {
+        m_itemPicture->Render(this);
+    }
+    if (m_effectBackdrop) {
+        m_effectBackdrop->Render(parent);
+    }
+    return true;
+}
+
+void CCtlAvtShow::DrawModels() {
+    float origin[2] = {};
+    GetScreenPos(origin);
+    const int32_t left   = static_cast<int32_t>(origin[0]);
+    const int32_t top    = static_cast<int32_t>(origin[1]);
+    const int32_t width  = screenRect.right - screenRect.left;
+    const int32_t height = screenRect.bottom - screenRect.top;
+    if (g_pRenderSys == nullptr || width <= 0 || height <= 0 || left < 0 || top < 0 ||
+        left + width > kAvtScreenW || top + height > kAvtScreenH) {
+        return;
+    }
+    if (CUISpriteBatch* const batch = GetSpriteBatch()) {
+        batch->Flush();  // the control's picture under the figures
+    }
+    Viewport viewport;
+    viewport.x      = static_cast<uint32_t>(left);
+    viewport.y      = static_cast<uint32_t>(top);
+    viewport.width  = static_cast<uint32_t>(width);
+    viewport.height = static_cast<uint32_t>(height);
+    g_pRenderSys->SetViewport(viewport);
+    // The camera of the 2D effect display: one unit is 1.25 pixels at the scene root.
+    const auto w = static_cast<float>(width), h = static_cast<float>(height);
+    g_pRenderSys->SetViewTransform(MatrixLookAtLH({0, 0, -1000}, {0, 0, 0}, {0, 1, 0}));
+    const Matrix projection = AvtShowProjection(w / 80.0f, h / 80.0f, 10.0f, 5000.0f);
+    g_pRenderSys->SetProjectionTransform(&projection);
+    g_pRenderSys->Clear(DevClear::ZBuffer, 0, 1.0f, 0);
+    g_pRenderSys->SetDepth(true, true);
+    RenderLightDesc light;
+    light.kind      = 3;
+    light.diffuse   = {1, 1, 1, 1};
+    light.direction = {0.3f, -0.4f, 1.0f};
+    g_pRenderSys->SetLight(0, &light);
+    g_pRenderSys->SetAmbient(0x60, 0x60, 0x60);
+    g_pRenderSys->SetLighting(true);
+
+    const auto draw = [](CAvatarModel* model) {
+        if (model != nullptr) {
+            model->DrawParts();
+        }
+    };
+    draw(mainModel);
+    if (viewMode == 5) {
+        draw(attachedModel);
+    }
+    if (viewMode == 3 || viewMode == 11 || viewMode == 8 || viewMode == 9) {
+        draw(secondModel);
+        if (secondModel != nullptr) {
+            draw(secondModel->attachedModelA);
+        }
+    }
+    if (viewMode == 7) {
+        CAvatarModel* const companion = petModel != nullptr ? petModel : babyModel;
+        draw(companion);
+        if (companion != nullptr) {
+            draw(attachedModel);
+        }
+    }
+    draw(mainModel->attachedModelA);
+
+    g_pRenderSys->SetLighting(false);
+    Viewport screen;
+    screen.width  = kAvtScreenW;
+    screen.height = kAvtScreenH;
+    g_pRenderSys->SetViewport(screen);
+    g_pRenderSys->SetViewTransform(MatrixIdentity());
+    const Matrix ortho = MatrixOrthoOffCenterLH(0, 800, 600, 0, -1024, 1024);
+    g_pRenderSys->SetProjectionTransform(&ortho);
+}
+
+}  // namespace Ctl2D

@@ -1,0 +1,159 @@
+// A dressed figure of the sample data drawn by the avatar preview on the software rasterizer:
+// the figure shows inside the control's rectangle and nowhere else, and the same picture shows
+// wherever the control stands.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "2DControl/CtlAvtShow.h"
+#include "ArchiveFixture.h"
+#include "avatar/AvatarModel.h"
+#include "platform/RenderContextGL.h"
+#include "platform/RenderDeviceGL.h"
+#include "system/PackFile.h"
+#include "system/RenderSysD3D.h"
+#include "system/Resource.h"
+#include "system/TextureMgr.h"
+
+// Mesa keeps a few allocations for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libgallium\nleak:libLLVM\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\n"
+           "leak:dri\n";
+}
+
+namespace {
+
+constexpr uint32_t kW = 800, kH = 600;
+constexpr uint32_t kBackground = 0xFF203040;
+
+struct Frame {
+    std::vector<uint8_t> bgra;
+    uint32_t At(int32_t x, int32_t y) const {
+        const uint8_t* p = &bgra[(static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4];
+        return 0xFF000000u | p[2] << 16 | p[1] << 8 | p[0];
+    }
+};
+
+class AvtShowImage : public ::testing::Test {
+protected:
+    AvtShowImage() : m_cwd(MRV_GAME_DIR) {
+        CaptureStartDirectory();
+        CArcFile::StartArc("Datas");
+    }
+    ~AvtShowImage() override {
+        m_show.reset();
+        m_resources.reset();
+        m_textures.reset();
+        m_sys.reset();
+        CArcFile::EndArc();
+        ResetCurrentPack();
+    }
+
+    Frame Draw() {
+        CRenderDevice& device = *m_sys->GetDevice();
+        EXPECT_EQ(device.BeginScene(), DevResult::Ok);
+        device.Clear(DevClear::Target | DevClear::ZBuffer, kBackground, 1.0f, 0);
+        m_show->Tick();
+        m_show->Render(nullptr);
+        device.EndScene();
+        Frame    frame;
+        uint32_t w = 0, h = 0;
+        EXPECT_EQ(device.ReadPixels(SURFACE_BACKBUFFER, &frame.bgra, &w, &h), DevResult::Ok);
+        EXPECT_EQ(w, kW);
+        return frame;
+    }
+
+    CScopedCwd                         m_cwd;
+    CLogCapture                        m_log;
+    std::unique_ptr<IGLContext>        m_context;
+    std::unique_ptr<CRenderSysD3D>     m_sys;
+    std::unique_ptr<CTextureMgr>       m_textures;
+    std::unique_ptr<CResourceMgr>      m_resources;
+    std::unique_ptr<Ctl2D::CCtlAvtShow> m_show;
+};
+
+TEST_F(AvtShowImage, TheFigureShowsInsideItsRectangleWhereverItStands) {
+    std::string error;
+    m_context = CreateHeadlessGLContext(&error);
+    if (!m_context) {
+        GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << error;
+    }
+    std::unique_ptr<CRenderDeviceGL> gl = CRenderDeviceGL::Create(*m_context, kW, kH, &error);
+    ASSERT_NE(gl, nullptr) << error;
+    m_sys = std::make_unique<CRenderSysD3D>();
+    m_sys->InitializeWithDevice(std::move(gl));
+    m_textures  = std::make_unique<CTextureMgr>(m_sys.get());
+    m_resources = std::make_unique<CResourceMgr>();
+
+    m_show = std::make_unique<Ctl2D::CCtlAvtShow>();
+    const DevRect rect{100, 100, 300, 400};
+    ASSERT_TRUE(m_show->Create("", &rect, nullptr));
+    SetCurrentPack("Datas\\Avatar.bin");
+    m_show->LoadModel("female.hrc", 0);
+    ASSERT_NE(m_show->mainModel, nullptr);
+    const struct {
+        int32_t     slot;
+        const char* mesh;
+    } parts[] = {{0, "female_head.msh"},  {1, "female_hair.msh"},  {2, "female_upper.msh"},
+                 {3, "female_lower.msh"}, {5, "female_feet.msh"}, {10, "female_hands.msh"}};
+    for (const auto& part : parts) {
+        m_show->SetPart(part.slot, part.mesh, 0, 0);
+        ASSERT_NE(m_show->mainModel->GetPart(part.slot), nullptr) << part.mesh;
+    }
+    m_show->SetViewMode(2);
+    m_show->SetModelOffset(0, 0, 0);
+    m_show->rootScale = 4.0f;
+    m_show->yaw       = 20;
+
+    const Frame first = Draw();
+    const auto  inside = [](int32_t x, int32_t y, int32_t left, int32_t top) {
+        return x >= left && x < left + 200 && y >= top && y < top + 300;
+    };
+    size_t figure = 0, outside = 0;
+    for (int32_t y = 0; y < static_cast<int32_t>(kH); ++y) {
+        for (int32_t x = 0; x < static_cast<int32_t>(kW); ++x) {
+            if (first.At(x, y) == kBackground) {
+                continue;
+            }
+            (inside(x, y, 100, 100) ? figure : outside) += 1;
+        }
+    }
+    EXPECT_GT(figure, 200 * 300 / 20u) << "the figure fills a good part of its rectangle";
+    EXPECT_LT(figure, 200 * 300 / 2u) << "and leaves the background around it";
+    EXPECT_EQ(outside, 0u) << "nothing is drawn outside the rectangle";
+
+    // The same control moved: its picture is the reference the first frame drew.
+    m_show->m_x = 450;
+    m_show->m_y = 200;
+    const Frame moved = Draw();
+    size_t      differ = 0, movedOutside = 0;
+    for (int32_t y = 0; y < static_cast<int32_t>(kH); ++y) {
+        for (int32_t x = 0; x < static_cast<int32_t>(kW); ++x) {
+            if (inside(x, y, 450, 200)) {
+                differ += moved.At(x, y) != first.At(x - 350, y - 100) ? 1 : 0;
+            } else {
+                movedOutside += moved.At(x, y) != kBackground ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_LT(differ, figure / 100 + 1) << "the same figure, pixel for pixel";
+    EXPECT_EQ(movedOutside, 0u);
+
+    // Past the screen's edge the figure is not drawn at all.
+    m_show->m_x = 700;
+    const Frame cut = Draw();
+    size_t      shown = 0;
+    for (size_t i = 0; i + 3 < cut.bgra.size(); i += 4) {
+        shown += (0xFF000000u | cut.bgra[i + 2] << 16 | cut.bgra[i + 1] << 8 | cut.bgra[i]) !=
+                         kBackground
+                     ? 1
+                     : 0;
+    }
+    EXPECT_EQ(shown, 0u);
+}
+
+}  // namespace
