@@ -130,8 +130,10 @@ public:
     // The drag codes 32..35 at a point in control coordinates.
     void OnDrag(int32_t code, float x, float y);
 
-    // The motions of every preview (a stand-in picks from the avatar pack by default).
+    // The motions of every preview; null restores the default: the motion library's, else
+    // the avatar pack's idle or dance.
     static void SetMotions(IAvtShowMotions* motions);
+    static IAvtShowMotions* GetDefaultMotions();
     // The running state's id, for the mall's idle motion and framing.
     static inline int32_t (*s_currentStateId)() = nullptr;
     static int32_t GetPairCounter();

@@ -12,12 +12,14 @@
 #include "2DControl/UISpriteBatch.h"
 #include "2DControl/UITime.h"
 #include "avatar/AvatarModel.h"
+#include "avatar/MotionLib.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/PlayerInfo.h"
 #include "platform/InputKeys.h"
 #include "system/HierarchyResource.h"
 #include "system/InputMgrDInput.h"
 #include "system/MotionPlayer.h"
+#include "system/MotionResource.h"
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
 #include "system/Resource.h"
@@ -138,11 +140,17 @@ void ReadTuningKeys() {
 // The couple choreography's joint motion, shared by every preview: 0, 1 or 2.
 int32_t g_pairCounter = 0;
 
-// The motions main has today: the avatar pack's idle and dance of each gender. Pets and babies
-// wait for the motion library.
+// The motion library's motions, each with a reference of the preview's own. Where the library
+// is not loaded or has no motion for a category (the sample data covers a few names), the avatar
+// pack's idle or dance of the figure's gender. Pets keep none until their previews are built.
 class CPackMotions final : public IAvtShowMotions {
 public:
     CMotionResource* RandomMotion(int32_t category, bool male) override {
+        if (g_pMotionLib != nullptr) {
+            if (CMotionResource* const motion = g_pMotionLib->GetRandomMotion(category, male)) {
+                return Held(motion);
+            }
+        }
         if (g_pResourceMgr == nullptr) {
             return nullptr;
         }
@@ -154,9 +162,21 @@ public:
                                       : (idle ? "female_idle.mot" : "female_dance.mot");
         return g_pResourceMgr->GetMotion(name);
     }
-    CMotionResource* RandomKindMotion(int32_t, int32_t) override { return nullptr; }
+    CMotionResource* RandomKindMotion(int32_t action, int32_t petKind) override {
+        return g_pMotionLib != nullptr && petKind >= 0
+                   ? Held(g_pMotionLib->GetRandomKindMotion(action, static_cast<uint32_t>(petKind)))
+                   : nullptr;
+    }
     CMotionResource* PetMotion(int32_t, int32_t, int32_t) override { return nullptr; }
-    CMotionResource* RandomBabyMotion(int32_t, int32_t) override { return nullptr; }
+    CMotionResource* RandomBabyMotion(int32_t action, int32_t babyKind) override {
+        return g_pMotionLib != nullptr ? Held(g_pMotionLib->GetRandomBabyMotion(action, babyKind))
+                                       : nullptr;
+    }
+
+private:
+    static CMotionResource* Held(CMotionResource* motion) {
+        return motion != nullptr ? static_cast<CMotionResource*>(motion->Acquire()) : nullptr;
+    }
 };
 
 CPackMotions     g_packMotions;
@@ -199,6 +219,10 @@ Frame PartFrame(int32_t slot, bool male) {
 
 void CCtlAvtShow::SetMotions(IAvtShowMotions* motions) {
     g_motions = motions != nullptr ? motions : &g_packMotions;
+}
+
+IAvtShowMotions* CCtlAvtShow::GetDefaultMotions() {
+    return &g_packMotions;
 }
 
 int32_t CCtlAvtShow::GetPairCounter() {

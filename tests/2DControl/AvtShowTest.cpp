@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,11 +14,13 @@
 #include "LayoutFixture.h"
 #include "PackBuilder.h"
 #include "avatar/AvatarModel.h"
+#include "avatar/MotionLib.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/PlayerInfo.h"
 #include "platform/LocalTime.h"
 #include "platform/MrvException.h"
 #include "system/HierarchyResource.h"
+#include "system/MotionResource.h"
 #include "system/PackFile.h"
 #include "system/Resource.h"
 #include "system/SceneNode.h"
@@ -504,6 +507,40 @@ TEST_F(AvtShowLayout, TheElementMakesAPreview) {
     EXPECT_EQ(show->rect.right - show->rect.left, 120);
     EXPECT_EQ(show->viewMode, 2);
     EXPECT_EQ(show->GetType(), Ctl2D::CTL_WINDOW);
+}
+
+// The previews' default motions come from the motion library once it is loaded, each with a
+// reference of the preview's own; without the library they come from the avatar pack.
+class AvtShowLibraryMotions : public ArchiveTest {
+protected:
+    CResourceMgr m_resources;
+};
+
+TEST_F(AvtShowLibraryMotions, TheLoadedLibraryServesThePreviewsMotions) {
+    std::string                          error;
+    const std::optional<MotionNameTable> table =
+        MotionNameTable::Parse(ReadAvatarSource("motionlib.txt"), &error);
+    ASSERT_TRUE(table.has_value()) << error;
+    constexpr int32_t CATEGORY = 33;
+    CPackBuilder      builder;
+    for (const std::string& name : table->male[CATEGORY]) {
+        builder.AddFile("Datas\\Motion\\" + name + ".mot", MotionOfLength(10), EntryStore::Plain);
+    }
+    BuildAndStart(builder);
+
+    Ctl2D::IAvtShowMotions* const motions = CCtlAvtShow::GetDefaultMotions();
+    EXPECT_EQ(motions->RandomMotion(CATEGORY, true), nullptr) << "no library, no avatar pack";
+    {
+        CMotionLib lib;
+        lib.LoadAll(*table);
+        CMotionResource* const motion = motions->RandomMotion(CATEGORY, true);
+        ASSERT_NE(motion, nullptr);
+        EXPECT_EQ(motion->GetLength(), 10.0f);
+        const int32_t held = motion->GetRefCount();
+        motion->Release();  // the preview's reference goes; the library keeps its own
+        EXPECT_EQ(motion->GetRefCount(), held - 1);
+        lib.Release();
+    }
 }
 
 }  // namespace
