@@ -10,12 +10,14 @@
 #include "gamedata/PartnerMgr.h"
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
+#include "state/StateCommunityHall.h"
 #include "state/StateDebugMenu.h"
 #include "state/StateLobbySel.h"
 #include "state/StateLogin.h"
 #include "state/StateNote.h"
 #include "state/StateSceneViewer.h"
 #include "system/UIPicPreloader.h"
+#include "world/StageScene.h"
 
 CStateMgr* g_pStateMgr                 = nullptr;
 uint32_t   CStateMgr::s_heartbeatStamp = 0;
@@ -60,7 +62,7 @@ CStateMgr::CStateMgr() {
     m_table[13] = {"CStateGamePlay_KX", nullptr};
     m_table[14] = {"CStateShop", nullptr};
     m_table[15] = {"CStateMyHouse", nullptr};
-    m_table[16] = {"CStateCommunityHall", nullptr};
+    m_table[16] = {"CStateCommunityHall", MakeState<CStateCommunityHall>};
     m_table[17] = {"CStateWeb", nullptr};
     m_table[18] = {"CStateReplay", nullptr};
     m_table[19] = {"CStateReplay_KX", nullptr};
@@ -84,7 +86,7 @@ CStateMgr::~CStateMgr() {
     }
     m_leaving.reset();
     m_state.reset();
-    // The shared stage scene goes here once stage scenes exist.
+    m_hallScene.reset();
     if (g_pStateMgr == this) {
         g_pStateMgr = nullptr;
     }
@@ -108,6 +110,10 @@ void CStateMgr::SetStateFactory(int32_t id, StateFactory factory) {
         row.className = "a state made outside the table";
     }
     row.factory = std::move(factory);
+}
+
+void CStateMgr::SetHallScene(std::unique_ptr<CStageScene> scene) {
+    m_hallScene = std::move(scene);
 }
 
 CDialogBase* CStateMgr::GetPopup(size_t slot) const {

@@ -1,6 +1,6 @@
 // The whole client, headless, against the sandbox: typed text and mouse clicks go in as SDL
-// events, and the client walks from the login screen through the server selection to its
-// request for the community hall.
+// events, and the client walks from the login screen through the server selection into the
+// community hall, whose walk from the server selection arrives on the square.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "SysRoot.h"
 #include "platform/RenderDeviceRecording.h"
 #include "platform/MrvException.h"
+#include "state/StateCommunityHall.h"
 #include "state/StateLobbySel.h"
 #include "system/WindowWnd.h"
 #include "testserver/TestServerProcess.h"
@@ -83,11 +84,11 @@ protected:
     CScopedEnv m_gameEnv;
 };
 
-TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginToItsRequestForTheHall) {
+TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginIntoTheHallSquare) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Login, Typed, Selection, Entering, Done };
+    enum class Step { Login, Typed, Selection, Entering, Hall, Done };
     // The login's inputs, a frame apart: a click takes the focus in the frame's input pass,
     // while typed text goes to the focused box as its event arrives.
     const std::function<void()> LOGIN_INPUTS[] = {
@@ -135,6 +136,18 @@ TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginToItsRequestForTheHall) {
                     g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
                 if (selection != nullptr && selection->GetNextState() == STATE_COMMUNITY_HALL &&
                     !selection->IsLeaving()) {
+                    step = Step::Hall;
+                }
+                break;
+            }
+            case Step::Hall: {
+                // The hall runs its walk from the server selection: the camera set plays and
+                // the square takes the pointer once it has arrived.
+                auto* const hall = dynamic_cast<CStateCommunityHall*>(
+                    g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
+                if (Running(STATE_COMMUNITY_HALL) && hall != nullptr &&
+                    hall->GetPage() == HALL_PAGE_SQUARE && g_pStateMgr->m_hallAction == 0 &&
+                    settled > 2) {
                     step = Step::Done;
                 }
                 break;
