@@ -1,5 +1,6 @@
 // The sample stages of the installation folder: the club (11) with its objects, lists and fixed
-// effects, the neon sign (1) and the room (52) with its walk masks.
+// effects, the neon sign (1), the room (52) with its walk masks, and the community hall (49)
+// with its camera sets.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "system/MotionPlayer.h"
 #include "system/RenderSysD3D.h"
 #include "system/Resource.h"
+#include "system/CameraMgr.h"
 #include "system/SceneMgr.h"
 #include "system/TextureMgr.h"
 #include "world/StageObject.h"
@@ -134,6 +136,27 @@ TEST_F(SampleStage, TheRoomReadsItsMaskByChannel) {
     EXPECT_EQ(match.GetWalkMask().GetBitCount(), 400u);
     EXPECT_FALSE(match.GetWalkMask().Test(6));
     EXPECT_TRUE(match.GetWalkMask().Test(10 * 20));
+}
+
+TEST_F(SampleStage, TheHallSquareHasItsAreasAndEveryWalkItsCameraSet) {
+    CStageScene hall(49);
+    ASSERT_NE(hall.GetSceneModel(), nullptr);
+    ASSERT_EQ(hall.GetMapObjectCount(), 43u);
+    for (size_t i = 0; i < 43; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(hall.GetMapObject(i), nullptr);
+    }
+    for (size_t area = 0; area < 8; ++area) {
+        SCOPED_TRACE(area);
+        EXPECT_EQ(hall.GetMapObject(area)->GetParent(), hall.GetSceneModel()) << "pickable";
+    }
+    CCameraMgr cameras;
+    for (int32_t set = 79; set <= 124; ++set) {
+        SCOPED_TRACE(set);
+        cameras.ClearCameraLists();
+        cameras.LoadCameraSet(set);
+        EXPECT_EQ(cameras.GetListCount(CameraList::A), 1u) << CCameraMgr::GetCameraSetName(set);
+    }
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ if case == "room" then
     w:string("Dancer"):short(12):byte(1):byte(1):byte(255):int(0):byte(0):byte(0):int(60):int(0)
   end)
   send(MSG.ITEM_LIST_APPEND, {"int", 0, "byte", 0, "int", 0})
+  expect(MSG.BADGE_REQUEST, function(m) m:string("nickname", "Dancer") m:done() end)
   -- Nothing more is asked for: a second page-4 entry sends nothing, and the client's leave
   -- (1009, on its way back to the server selection) is the next message.
   empty(MSG.SERVER_LEAVE)
