@@ -412,6 +412,20 @@ void CStateCommunityHall::RunLeaveStep() {
     if (m_nextState <= 0) {
         return;
     }
+    if (!g_pStateMgr->IsStateAvailable(m_nextState)) {
+        // A way out to a screen that is not built yet leaves the player where the walk ended.
+        MRV_LOG_INFO("the hall's way to state %d leads nowhere yet; the hall stays", m_nextState);
+        m_leaveArmed = m_leaveFlag = m_lobbyClosing = 0;
+        m_nextState  = 0;
+        if (g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->CloseMessageBox();
+            if (g_pMrvUIMgr->IsFading()) {
+                g_pMrvUIMgr->FadeIn(FADE_MS);
+            }
+        }
+        hall::EnableScreen(true);
+        return;
+    }
     if (m_page == HALL_PAGE_LOBBY) {
         CloseLobbyPage();
     }

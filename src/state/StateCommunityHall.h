@@ -217,6 +217,9 @@ private:
     void BindHallEffects();
     void BindLobbyControls();
     void BindRoomCards();
+    // The button's work, or a log line while the screen behind it does not exist.
+    void BindClick(Ctl2D::CCtlEventSink* button, const char* name,
+                   void (CStateCommunityHall::*click)());
 
     // The frame's parts.
     void SendStartRequests();

@@ -64,6 +64,20 @@ bool IsLimitedChannel() {
 
 // --- the area part ----------------------------------------------------------------------------
 
+void CStateCommunityHall::BindClick(Ctl2D::CCtlEventSink* button, const char* name,
+                                    void (CStateCommunityHall::*click)()) {
+    if (click != nullptr) {
+        button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+            [this, click](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { (this->*click)(); }));
+        return;
+    }
+    const std::string which = name;
+    button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+        [which](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
+            MRV_LOG_INFO("the hall's %s button: its screen does not exist yet", which.c_str());
+        }));
+}
+
 void CStateCommunityHall::BindAreaControls() {
     hall::Show("lobby", false);
     m_viewSurface = Expected("shortcut");
@@ -142,11 +156,7 @@ void CStateCommunityHall::BindAreaControls() {
         if (b.shown >= 0) {
             button->Show(b.shown != 0);
         }
-        if (b.click != nullptr) {
-            const auto click = b.click;
-            button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-                [this, click](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { (this->*click)(); }));
-        }
+        BindClick(button, b.name, b.click);
         SetButtonSounds(b.name, true, false);
     }
     // The wedding area's message box button waits for the family items.
@@ -339,17 +349,21 @@ void CStateCommunityHall::BindLobbyControls() {
         if (b.tip != nullptr) {
             SetTip(button, b.tip);
         }
-        if (b.click != nullptr) {
-            const auto click = b.click;
-            button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-                [this, click](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { (this->*click)(); }));
-        }
+        BindClick(button, b.name, b.click);
         if (limited) {
             button->Enable(false);
         }
     }
     hall::Show("lobbypieces", false);
     hall::Show("partner", false);
+    for (const char* name : {"Pet", "AddFriend", "NotesButton", "NotesButtonFlash", "ItemsButton",
+                             "DetailButton", "help", "3dentermyhouse", "showwaitroom",
+                             "showallroom", "qiuckintoroom", "actandprize", "setting",
+                             "lobbyBoss"}) {
+        if (Ctl2D::CCtlEventSink* const button = hall::Find(name)) {
+            BindClick(button, name, nullptr);
+        }
+    }
     if (auto* const music = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("MusicName"))) {
         music->SetLayoutMode(5);
         music->SetTextColour(0xFF335400);

@@ -94,14 +94,13 @@ void CStateCommunityHall::SetLevelCell(const CPlayerInfo& player, int32_t row, i
     } else if (player.level <= 190) {
         std::snprintf(text, sizeof text, "%d", player.level);
         list.SetItemText(row, column, text);
-    } else if (player.level <= HALL_EMBLEM_LAST) {
+    } else if (player.level >= HALL_EMBLEM_FIRST && player.level <= HALL_EMBLEM_LAST) {
         std::snprintf(text, sizeof text, "levelEmblem\\level_pic%d.an", player.level);
         SetPicture(list, row, column, text);
     } else {
         std::snprintf(text, sizeof text, "S%d", player.level - HALL_EMBLEM_LAST);
         list.SetItemText(row, column, text);
     }
-    (void)HALL_EMBLEM_FIRST;
 }
 
 void CStateCommunityHall::SetIntimacyCell(const CPlayerInfo& player, int32_t row, int32_t column,

@@ -307,6 +307,17 @@ TEST_F(StateCommunityHall, BackActsByPage) {
     EXPECT_EQ(m_hall->GetNextState(), 0);
 }
 
+TEST_F(StateCommunityHall, AWayToAScreenNotBuiltYetKeepsTheHall) {
+    Enter();
+    RunCode(6);  // the family centre, state 23
+    ASSERT_EQ(m_hall->GetNextState(), 23);
+    m_states.m_hallAction = 0;
+    Step();
+    EXPECT_FALSE(m_hall->IsLeaveArmed());
+    EXPECT_EQ(m_states.GetRequestedId(), 0);
+    EXPECT_FALSE(m_ui.GetLayerRoot(UI_LAYER_SCREEN)->IsDisabled()) << "the player can go on";
+}
+
 TEST_F(StateCommunityHall, AClosedActivityHubWithNowhereToGoRequestsNothing) {
     Enter();
     ToLobbyPage();
