@@ -312,8 +312,7 @@ TEST_F(StateCommunityHall, AWayToAScreenNotBuiltYetKeepsTheHall) {
     RunCode(6);  // the family centre, state 23
     ASSERT_EQ(m_hall->GetNextState(), 23);
     m_states.m_hallAction = 0;
-    Step();
-    EXPECT_FALSE(m_hall->IsLeaveArmed());
+    EXPECT_TRUE(StepUntil([&] { return !m_hall->IsLeaveArmed(); })) << "after the entry's fade";
     EXPECT_EQ(m_states.GetRequestedId(), 0);
     EXPECT_FALSE(m_ui.GetLayerRoot(UI_LAYER_SCREEN)->IsDisabled()) << "the player can go on";
 }
