@@ -231,6 +231,8 @@ private:
     void Leave() { m_leaveArmed = m_leaveFlag = 1; }
     void SetPage(int32_t page);
     void WalkTo(uint32_t code);
+    struct AreaWalk;
+    void WalkByPage(const AreaWalk& walk);
     void RunLobbyClosingEffects();
     void LeaveLobbyPage(int32_t next, uint32_t code, bool redirect);
     void HouseAreaHandling(bool checkFlag);

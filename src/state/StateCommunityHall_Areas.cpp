@@ -110,95 +110,59 @@ void CStateCommunityHall::WalkTo(uint32_t code) {
     ShowHalos(false);
 }
 
-void CStateCommunityHall::GoToFamilyCentre() {
-    if (m_page == 2 || m_page == HALL_PAGE_INTIMATE || m_page == HALL_PAGE_MARRIAGE) {
+// The code of a walk depends on the area it starts from: the wedding area (and its two
+// dialogs' pages), the shop street, the house area, or anywhere else. A code of 0 walks as from
+// anywhere, without the area's closing effect; `gated` waits for the area's opening effect.
+struct CStateCommunityHall::AreaWalk {
+    uint32_t fromWedding, fromShop, fromHouse, fromElsewhere;
+    bool     gated;
+};
+
+void CStateCommunityHall::WalkByPage(const AreaWalk& walk) {
+    const bool wedding =
+        m_page == 2 || m_page == HALL_PAGE_INTIMATE || m_page == HALL_PAGE_MARRIAGE;
+    if (wedding && walk.fromWedding != 0) {
         hall::Reset(m_tranWedding1);
         hall::Reset(m_tranWedding2);
-        WalkTo(38);
-    } else if (m_page == 3) {
-        hall::Restart(m_tranShop2);
-        WalkTo(18);
-    } else if (m_page == HALL_PAGE_HOUSE) {
-        hall::Restart(m_tranHouse2);
-        WalkTo(23);
-    } else {
-        WalkTo(6);
+        WalkTo(walk.fromWedding);
+        return;
     }
+    const bool shop  = m_page == 3 && walk.fromShop != 0;
+    const bool house = m_page == HALL_PAGE_HOUSE && walk.fromHouse != 0;
+    if (shop || house) {
+        if (walk.gated && !hall::Finished(shop ? m_tranShop1 : m_tranHouse1)) {
+            return;
+        }
+        hall::Restart(shop ? m_tranShop2 : m_tranHouse2);
+        WalkTo(shop ? walk.fromShop : walk.fromHouse);
+        return;
+    }
+    WalkTo(walk.fromElsewhere);
+}
+
+void CStateCommunityHall::GoToFamilyCentre() {
+    WalkByPage({38, 18, 23, 6, false});
 }
 
 void CStateCommunityHall::GoToRanking() {
-    if (m_page == 2 || m_page == HALL_PAGE_INTIMATE || m_page == HALL_PAGE_MARRIAGE) {
-        hall::Reset(m_tranWedding1);
-        hall::Reset(m_tranWedding2);
-        WalkTo(40);
-    } else if (m_page == 3) {
-        hall::Restart(m_tranShop2);
-        WalkTo(19);
-    } else if (m_page == HALL_PAGE_HOUSE) {
-        hall::Restart(m_tranHouse2);
-        WalkTo(24);
-    } else {
-        WalkTo(1);
-    }
+    WalkByPage({40, 19, 24, 1, false});
 }
 
 void CStateCommunityHall::GoToWeddingArea() {
     SendItemListRequest();
-    if (m_page == 3) {
-        hall::Restart(m_tranShop2);
-        WalkTo(20);
-    } else if (m_page == HALL_PAGE_HOUSE) {
-        hall::Restart(m_tranHouse2);
-        WalkTo(25);
-    } else {
-        WalkTo(3);
-    }
+    WalkByPage({0, 20, 25, 3, false});
 }
 
 void CStateCommunityHall::GoToDanceRooms() {
-    if (m_page == 2 || m_page == HALL_PAGE_INTIMATE || m_page == HALL_PAGE_MARRIAGE) {
-        hall::Reset(m_tranWedding1);
-        hall::Reset(m_tranWedding2);
-        WalkTo(39);
-    } else if (m_page == 3) {
-        if (hall::Finished(m_tranShop1)) {
-            hall::Restart(m_tranShop2);
-            WalkTo(17);
-        }
-    } else if (m_page == HALL_PAGE_HOUSE) {
-        if (hall::Finished(m_tranHouse1)) {
-            hall::Restart(m_tranHouse2);
-            WalkTo(22);
-        }
-    } else {
-        WalkTo(5);
-    }
+    WalkByPage({39, 17, 22, 5, true});
 }
 
 void CStateCommunityHall::GoToShopArea() {
-    if (m_page == 2 || m_page == HALL_PAGE_INTIMATE || m_page == HALL_PAGE_MARRIAGE) {
-        hall::Reset(m_tranWedding1);
-        hall::Reset(m_tranWedding2);
-        WalkTo(36);
-    } else if (m_page == HALL_PAGE_HOUSE) {
-        hall::Restart(m_tranHouse2);
-        WalkTo(21);
-    } else {
-        WalkTo(4);
-    }
+    WalkByPage({36, 0, 21, 4, false});
 }
 
 void CStateCommunityHall::GoToHouseArea() {
-    if (m_page == 2 || m_page == HALL_PAGE_INTIMATE || m_page == HALL_PAGE_MARRIAGE) {
-        hall::Reset(m_tranWedding1);
-        hall::Reset(m_tranWedding2);
-        WalkTo(37);
-    } else if (m_page == 3) {
-        hall::Restart(m_tranShop2);
-        WalkTo(16);
-    } else {
-        WalkTo(7);
-    }
+    WalkByPage({37, 16, 0, 7, false});
 }
 
 void CStateCommunityHall::GoToCarnival() {

@@ -77,6 +77,17 @@ void StoreName(char (&field)[PLAYER_NICKNAME_BYTES], const std::string& name) {
     field[length] = '\0';
 }
 
+// A reply of a name and a result; false, logged, when it is short.
+bool ReadNameAndResult(CMsg& msg, std::string& name, int32_t& result, const char* what) {
+    msg >> name;
+    msg.ReadData(&result, 4);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("%s %u is short; ignored", what, msg.GetID());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // --- cells ------------------------------------------------------------------------------------
@@ -469,10 +480,7 @@ void CStateCommunityHall::OnAddFriendAck(CMsg& msg) {
     m_lastRoute = "OnAddFriendAck";
     std::string name;
     int32_t     result = 0;
-    msg >> name;
-    msg.ReadData(&result, 4);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("an added friend %u is short; ignored", msg.GetID());
+    if (!ReadNameAndResult(msg, name, result, "an added friend")) {
         return;
     }
     if (result != 0) {
@@ -492,10 +500,7 @@ void CStateCommunityHall::OnDeleteFriendAck(CMsg& msg) {
     m_lastRoute = "OnDeleteFriendAck";
     std::string name;
     int32_t     result = 0;
-    msg >> name;
-    msg.ReadData(&result, 4);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("a removed friend %u is short; ignored", msg.GetID());
+    if (!ReadNameAndResult(msg, name, result, "a removed friend")) {
         return;
     }
     if (result != 0) {
@@ -557,10 +562,7 @@ void CStateCommunityHall::OnDeleteBlackListAck(CMsg& msg) {
     m_lastRoute = "OnDeleteBlackListAck";
     std::string name;
     int32_t     result = 0;
-    msg >> name;
-    msg.ReadData(&result, 4);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("a blacklist removal %u is short; ignored", msg.GetID());
+    if (!ReadNameAndResult(msg, name, result, "a blacklist removal")) {
         return;
     }
     if (result != 0) {
@@ -577,10 +579,7 @@ void CStateCommunityHall::OnLevelHiddenAck(CMsg& msg) {
     m_lastRoute = "OnLevelHiddenAck";
     std::string name;
     int32_t     hidden = 0;
-    msg >> name;
-    msg.ReadData(&hidden, 4);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("a level-hidden flag %u is short; ignored", msg.GetID());
+    if (!ReadNameAndResult(msg, name, hidden, "a level-hidden flag")) {
         return;
     }
     const CPlayerInfo* const player =

@@ -63,11 +63,17 @@ constexpr LoggedRoute HALL_LATER_OTHER[] = {
     {12101, "OnTaskListAck"},      {12103, "OnTaskMarksAck"},   {13042, "OnPlantListAck"},
 };
 
+// Finds the id's handler among those of screens not built yet: logged and noted as the route.
 template <size_t N>
-const char* LoggedHandler(const LoggedRoute (&table)[N], uint16_t id) {
+bool RouteLater(const LoggedRoute (&table)[N], uint16_t id, const char*& route) {
     const auto it = std::find_if(std::begin(table), std::end(table),
                                  [id](const LoggedRoute& r) { return r.id == id; });
-    return it != std::end(table) ? it->handler : nullptr;
+    if (it == std::end(table)) {
+        return false;
+    }
+    route = it->handler;
+    MRV_LOG_INFO("hall message %u (%s) waits for its screen", id, it->handler);
+    return true;
 }
 
 // The least bytes one owned item of the item list takes.
@@ -150,12 +156,7 @@ bool CStateCommunityHall::RouteAnyPage(CMsg& msg) {
         default:
             break;
     }
-    if (const char* const handler = LoggedHandler(HALL_LATER_ANY_PAGE, id)) {
-        m_lastRoute = handler;
-        MRV_LOG_INFO("hall message %u (%s) waits for its screen", id, handler);
-        return true;
-    }
-    return false;
+    return RouteLater(HALL_LATER_ANY_PAGE, id, m_lastRoute);
 }
 
 bool CStateCommunityHall::RouteLobbyPage(CMsg& msg) {
@@ -200,12 +201,7 @@ bool CStateCommunityHall::RouteLobbyPage(CMsg& msg) {
         default:
             break;
     }
-    if (const char* const handler = LoggedHandler(HALL_LATER_LOBBY, id)) {
-        m_lastRoute = handler;
-        MRV_LOG_INFO("hall message %u (%s) waits for its screen", id, handler);
-        return true;
-    }
-    return false;
+    return RouteLater(HALL_LATER_LOBBY, id, m_lastRoute);
 }
 
 bool CStateCommunityHall::RouteOtherPage(CMsg& msg) {
@@ -222,12 +218,7 @@ bool CStateCommunityHall::RouteOtherPage(CMsg& msg) {
         OnFamilyItemsAck(msg);
         return true;
     }
-    if (const char* const handler = LoggedHandler(HALL_LATER_OTHER, id)) {
-        m_lastRoute = handler;
-        MRV_LOG_INFO("hall message %u (%s) waits for its screen", id, handler);
-        return true;
-    }
-    return false;
+    return RouteLater(HALL_LATER_OTHER, id, m_lastRoute);
 }
 
 // --- handlers of every page ---------------------------------------------------------------

@@ -307,6 +307,30 @@ TEST_F(StateCommunityHall, BackActsByPage) {
     EXPECT_EQ(m_hall->GetNextState(), 0);
 }
 
+TEST_F(StateCommunityHall, AreaEntriesWaitForTheirAreaAndTheMenusOfferWhatThePageAllows) {
+    Enter();
+    RunCode(4);  // the shop street, its opening effect running
+    m_states.m_hallAction = 0;
+    m_hall->GoToDanceRooms();
+    EXPECT_EQ(m_states.m_hallAction, 0) << "before the shop street has opened";
+    ASSERT_TRUE(StepUntil([&] { return m_ui.FindEffect("transhop1")->IsFinished(); }));
+    m_hall->GoToDanceRooms();
+    EXPECT_EQ(m_states.m_hallAction, 17);
+    m_hall.reset();
+
+    Enter();
+    m_hall->OpenPlacesMenu();
+    EXPECT_FALSE(m_ui.FindControl("Apply_Pop0")->IsDisabled()) << "the square offers the rooms";
+    EXPECT_FALSE(m_ui.FindControl("Formal_Pop_Menu")->IsShownFlag());
+    ToLobbyPage();
+    m_hall->OpenLobbyPlacesMenu();
+    EXPECT_TRUE(m_ui.FindControl("Apply_Pop0")->IsDisabled());
+    m_ui.FindControl("Apply_Pop1")->m_onCommand.Invoke(Ctl2D::CTL_CODE_CLICK,
+                                                        m_ui.FindControl("Apply_Pop1"), 0);
+    EXPECT_EQ(m_states.m_hallAction, 41) << "the shop street, leaving the lobby page";
+    EXPECT_EQ(m_hall->GetNextState(), 14);
+}
+
 TEST_F(StateCommunityHall, AWayToAScreenNotBuiltYetKeepsTheHall) {
     Enter();
     RunCode(6);  // the family centre, state 23
