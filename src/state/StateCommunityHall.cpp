@@ -10,6 +10,7 @@
 #include "net/MsgIds.h"
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
+#include "platform/SettingsStore.h"
 #include "state/StateCommunityHall_local.h"
 #include "system/CameraMgr.h"
 #include "system/LightNode.h"
@@ -24,7 +25,8 @@ namespace {
 const char* const HALL_PICTURE_FOLDERS[] = {"MoveUpHelp\\", "FangGuaJiDlg\\", "VevivCallDlg\\",
                                             "Baby\\"};
 
-// The page the web shop button opens; a setting, so a deployment can point it elsewhere.
+// The page the web shop button opens: the setting `web_shop`, else this one.
+constexpr const char* HALL_SHOP_URL_KEY     = "web_shop";
 constexpr const char* HALL_DEFAULT_SHOP_URL = "https://www.example.com/marivo/shop";
 
 uint32_t HallNow() {
@@ -88,7 +90,9 @@ void CStateCommunityHall::Initialize() {
     if (previous == 10 || previous == 13) {
         code = 14;
     }
-    m_webLaunch.url       = HALL_DEFAULT_SHOP_URL;
+    CSettingsStore settings;
+    settings.Load();
+    m_webLaunch.url       = settings.GetOr(HALL_SHOP_URL_KEY, HALL_DEFAULT_SHOP_URL);
     m_webLaunch.minimized = true;
 
     if (g_pMrvUIMgr != nullptr) {
