@@ -150,6 +150,25 @@ TEST_F(SampleStage, TheHallSquareHasItsAreasAndEveryWalkItsCameraSet) {
         SCOPED_TRACE(area);
         EXPECT_EQ(hall.GetMapObject(area)->GetParent(), hall.GetSceneModel()) << "pickable";
     }
+    // From the square's camera each area's building is the one picked at its middle.
+    const Matrix view = MatrixLookAtLH({-180, 254, -604}, {-98, 194, -237}, {0, 1, 0});
+    const Matrix projection = MatrixPerspectiveFovLH(0.7330383f, 4.0f / 3.0f, 5.0f, 5000.0f);
+    m_sys.GetDevice()->SetTransform(TransformType::View, view);
+    m_sys.GetDevice()->SetTransform(TransformType::Projection, projection);
+    const Vec3 MIDDLES[8] = {{-330, 70, 120}, {-170, 60, 300}, {40, 80, 330}, {240, 60, 220},
+                             {-60, 90, 80},   {330, 70, 20},   {-380, 55, -110}, {120, 25, -170}};
+    const float width  = static_cast<float>(m_sys.GetDevice()->GetBackBufferWidth());
+    const float height = static_cast<float>(m_sys.GetDevice()->GetBackBufferHeight());
+    for (int32_t area = 0; area < 8; ++area) {
+        SCOPED_TRACE(area);
+        const Vec3 at = Vec3TransformCoord(MIDDLES[area], view * projection);
+        int32_t    picked = -1;
+        EXPECT_TRUE(hall.PickHouseObject(static_cast<int32_t>((at.x + 1) / 2 * width),
+                                         static_cast<int32_t>((1 - at.y) / 2 * height), &picked,
+                                         false));
+        EXPECT_EQ(picked, area);
+    }
+
     CCameraMgr cameras;
     for (int32_t set = 79; set <= 124; ++set) {
         SCOPED_TRACE(set);
