@@ -1,9 +1,11 @@
 #include "state/StateCommunityHall.h"
 
+#include "2DControl/CtlLabel.h"
 #include "BackgroundMgr.h"
 #include "GameConfig.h"
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
+#include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
@@ -345,6 +347,13 @@ void CStateCommunityHall::MainStep() {
         if (hall::Finished(m_avtToUI2) && m_listShow != nullptr && m_listShow->IsShownFlag()) {
             m_listShow->Enable(true);
         }
+        RunPetCycle();
+        if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->GetLocalPlayer() != nullptr &&
+            g_pPlayerInfoMgr->GetLocalPlayer()->GetCurrentPet() != nullptr &&
+            HallNow() - g_pPlayerInfoMgr->m_lastPetStatusRequestMs > PET_POLL_MS) {
+            hall::SendEmpty(MSG_PET_STATE_REQUEST);
+            g_pPlayerInfoMgr->m_lastPetStatusRequestMs = HallNow();
+        }
         if (m_dialogs[static_cast<size_t>(HallDialog::Mail)] == nullptr &&
             HallNow() - m_mailPollTime > MAIL_POLL_MS) {
             CMsg mail(MSG_MAIL_LIST_REQUEST);
@@ -382,6 +391,22 @@ void CStateCommunityHall::MainStep() {
         m_fadeOnSetup = 0;
     }
     UpdateAreaHalos();
+}
+
+// The partner pet's speech over the lobby page, a 68 s cycle. Its hunger and mood stages wait
+// for the pet screens to arm them; the quiet stretch and the cycle's end clear the bubble.
+void CStateCommunityHall::RunPetCycle() {
+    const uint32_t now     = HallNow();
+    const uint32_t elapsed = now - m_petCycleStart;
+    if ((elapsed > 38000 && elapsed < 59000) || elapsed > PET_CYCLE_MS) {
+        if (auto* const text = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("labeltext"))) {
+            text->SetText("");
+        }
+        hall::Show("Bubble", false);
+    }
+    if (elapsed > PET_CYCLE_MS) {
+        m_petCycleStart = now;
+    }
 }
 
 void CStateCommunityHall::RunArrival() {

@@ -124,6 +124,8 @@ public:
     static constexpr int32_t  SOUND_IN     = 231;
     static constexpr float    HALL_FOV     = 0.7330383f;
     static constexpr uint32_t MAIL_POLL_MS = 300000;
+    static constexpr uint32_t PET_POLL_MS  = 300000;
+    static constexpr uint32_t PET_CYCLE_MS = 68000;
 
     CStateCommunityHall();
     ~CStateCommunityHall() override;
@@ -228,6 +230,7 @@ private:
     void RunLeaveStep();
     void UpdateAreaTips();
     void RunArrival();
+    void RunPetCycle();
     void Leave() { m_leaveArmed = m_leaveFlag = 1; }
     void SetPage(int32_t page);
     void WalkTo(uint32_t code);
@@ -310,7 +313,8 @@ private:
     HallWebLaunch m_webLaunch;
     uint32_t m_fadeOnArrival = 0, m_fadeOnSetup = 0;
     uint8_t  m_lastInviteAnswer = 255;
-    uint8_t  m_enterHouse = 0;  // the house screens' request to enter the shared house
+    uint8_t  m_enterHouse = 0;
+    uint32_t m_petCycleStart = 0;  // the house screens' request to enter the shared house
     std::array<std::unique_ptr<CDialogBase>, static_cast<size_t>(HallDialog::Count)> m_dialogs;
 
     // Named controls and effects of the screen (not owned).

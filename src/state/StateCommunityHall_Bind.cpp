@@ -13,6 +13,7 @@
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
 #include "platform/Delegate.h"
+#include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "state/StateCommunityHall.h"
@@ -194,6 +195,9 @@ void CStateCommunityHall::LoadLobbyInterface() {
     if (g_pPlayerInfoMgr != nullptr) {
         g_pPlayerInfoMgr->m_roomAnnouncement = 1;
     }
+    m_petCycleStart = g_pInstanceMgr != nullptr && g_pInstanceMgr->GetLocalTime() != nullptr
+                          ? g_pInstanceMgr->GetLocalTime()->GetTime()
+                          : 0;
 }
 
 void CStateCommunityHall::BindLobbyControls() {

@@ -331,6 +331,20 @@ TEST_F(StateCommunityHall, AreaEntriesWaitForTheirAreaAndTheMenusOfferWhatThePag
     EXPECT_EQ(m_hall->GetNextState(), 14);
 }
 
+TEST_F(StateCommunityHall, ThePetsBubbleClearsInTheQuietStretchOfItsCycle) {
+    Enter();
+    ToLobbyPage();
+    m_ui.FindControl("Bubble")->Show(true);
+    for (int second = 0; second < 30; ++second) {
+        Step(1000);
+    }
+    EXPECT_TRUE(m_ui.FindControl("Bubble")->IsShownFlag()) << "30 s in";
+    for (int second = 0; second < 10; ++second) {
+        Step(1000);
+    }
+    EXPECT_FALSE(m_ui.FindControl("Bubble")->IsShownFlag()) << "40 s in";
+}
+
 TEST_F(StateCommunityHall, AWayToAScreenNotBuiltYetKeepsTheHall) {
     Enter();
     RunCode(6);  // the family centre, state 23
