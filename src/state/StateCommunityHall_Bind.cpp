@@ -9,6 +9,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "GameConfig.h"
 #include "StateMgr.h"
+#include "gamedata/ChatSysMgr.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
@@ -210,6 +211,15 @@ void CStateCommunityHall::BindLobbyControls() {
         channel->SetText(g_pRoomData != nullptr ? g_pRoomData->m_channelName : "");
         channel->SetTextColour(HALL_CHANNEL_COLOUR);
         channel->SetFontWeight(700);
+    }
+    // The view's keys step through the chat's sent lines on the lobby page.
+    if (m_viewSurface != nullptr) {
+        m_viewSurface->m_onKeyDown.Add(NewDelegateFn<uint32_t, uint32_t, Ctl2D::CCtlEventSink*>(
+            [this](uint32_t key, uint32_t, Ctl2D::CCtlEventSink*) {
+                if (m_page == HALL_PAGE_LOBBY && g_pChatSysMgr != nullptr) {
+                    g_pChatSysMgr->OnHistoryKey(static_cast<int>(key));
+                }
+            }));
     }
     m_avtShow = Expected("AvtShow");
     hall::Show(m_avtShow, false);
