@@ -114,8 +114,8 @@ void CStateCommunityHall::Initialize() {
         g_pMrvUIMgr->LoadScreen("StateCommunityHall\\StateCommunityHall.xml");
     }
     BindAreaControls();
-    const bool halosShown = !(code >= 9 && code <= 15) && previous != 2 && previous != 6 &&
-                            previous != 17;
+    const bool halosShown =
+        !(code >= 9 && code <= 15) && previous != 2 && previous != 6 && previous != 17;
     ShowHalos(halosShown);
     m_haloState.fill(0);
 
@@ -176,7 +176,7 @@ void CStateCommunityHall::Initialize() {
         EnterLobbyPage();
     }
     if (previous == 2) {
-        CMsg items(MSG_ITEM_LIST_NEXT);
+        CMsg          items(MSG_ITEM_LIST_NEXT);
         const int32_t zero = 0;
         items.WriteData(&zero, 4);
         hall::Send(items);
@@ -227,8 +227,8 @@ void CStateCommunityHall::ResetHallData() {
     m_duanwei                                              = nullptr;
     m_avtShow = m_listShow = nullptr;
     m_leaveArmed = m_leaveFlag = m_lobbyClosing = m_leaveSent = 0;
-    m_invitedRoom = 255;
-    m_invitedMode = 0;
+    m_invitedRoom                                             = 255;
+    m_invitedMode                                             = 0;
     m_quickChoice.fill(0);
     m_onlineReward      = -1;
     m_levelReward       = -1;
@@ -445,7 +445,7 @@ void CStateCommunityHall::RunLeaveStep() {
         // A way out to a screen that is not built yet leaves the player where the walk ended.
         MRV_LOG_INFO("the hall's way to state %d leads nowhere yet; the hall stays", m_nextState);
         m_leaveArmed = m_leaveFlag = m_lobbyClosing = 0;
-        m_nextState  = 0;
+        m_nextState                                 = 0;
         if (g_pMrvUIMgr != nullptr) {
             g_pMrvUIMgr->CloseMessageBox();
             if (g_pMrvUIMgr->IsFading()) {
@@ -529,8 +529,8 @@ void CStateCommunityHall::RunAreaTransition() {
     }
     if (g_pStateMgr->m_redirectToHall != 0) {
         g_pStateMgr->m_redirectToHall = 0;
-        const bool noFade = c == 16 || c == 18 || c == 23 || c == 27 || c == 28 || c == 32 ||
-                            c == 38 || c == 43;
+        const bool noFade =
+            c == 16 || c == 18 || c == 23 || c == 27 || c == 28 || c == 32 || c == 38 || c == 43;
         if (!noFade) {
             hall::Fade();
         }
@@ -538,14 +538,17 @@ void CStateCommunityHall::RunAreaTransition() {
             HouseAreaHandling(true);
         } else {
             hall::Box(0, "");
-            m_nextState             = g_pStateMgr->m_heldId;
-            g_pStateMgr->m_heldId   = 0;
+            m_nextState           = g_pStateMgr->m_heldId;
+            g_pStateMgr->m_heldId = 0;
             Leave();
             return;
         }
     }
     switch (c) {
-        case 1: case 19: case 24: case 40:
+        case 1:
+        case 19:
+        case 24:
+        case 40:
             hall::Fade();
             hall::Box(0, "");
             m_nextState = STATE_WEB;
@@ -557,7 +560,12 @@ void CStateCommunityHall::RunAreaTransition() {
         case 2:
             MRV_LOG_INFO("the carnival dialog does not exist yet");
             break;
-        case 3: case 20: case 25: case 30: case 35: case 44:
+        case 3:
+        case 20:
+        case 25:
+        case 30:
+        case 35:
+        case 44:
             if (c == 3) {
                 hall::SendEmpty(MSG_PLAYER_INFO_REQUEST);
             }
@@ -566,20 +574,35 @@ void CStateCommunityHall::RunAreaTransition() {
             hall::Restart(m_tranWedding2);
             SetPage(2);
             break;
-        case 4: case 21: case 26: case 31: case 36: case 41:
+        case 4:
+        case 21:
+        case 26:
+        case 31:
+        case 36:
+        case 41:
             hall::Restart(m_tranHall0);
             hall::Restart(m_tranShop1);
             SetPage(3);
             break;
-        case 5: case 17: case 22: case 29: case 34: case 39:
+        case 5:
+        case 17:
+        case 22:
+        case 29:
+        case 34:
+        case 39:
             EnterLobbyPage();
             break;
-        case 6: case 18: case 23: case 38:
+        case 6:
+        case 18:
+        case 23:
+        case 38:
             hall::EnableScreen(false);
             m_nextState = 23;
             Leave();
             break;
-        case 7: case 16: case 37:
+        case 7:
+        case 16:
+        case 37:
             HouseAreaHandling(true);
             break;
         case HALL_CODE_BACK_TO_SEL:

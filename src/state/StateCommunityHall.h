@@ -81,13 +81,13 @@ enum class HallDialog : int32_t {
 };
 
 // Area transition codes the hall names.
-constexpr uint32_t HALL_CODE_NONE         = 0;
-constexpr uint32_t HALL_CODE_BACK_TO_SEL  = 8;
-constexpr uint32_t HALL_CODE_TO_SQUARE    = 10;
-constexpr uint32_t HALL_CODE_FROM_SEL     = 46;
-constexpr uint32_t HALL_CODE_LEAVE_HALL   = 47;
-constexpr uint32_t HALL_CODE_FROM_WEB     = 48;
-constexpr uint32_t HALL_CODE_MAX          = 124;
+constexpr uint32_t HALL_CODE_NONE        = 0;
+constexpr uint32_t HALL_CODE_BACK_TO_SEL = 8;
+constexpr uint32_t HALL_CODE_TO_SQUARE   = 10;
+constexpr uint32_t HALL_CODE_FROM_SEL    = 46;
+constexpr uint32_t HALL_CODE_LEAVE_HALL  = 47;
+constexpr uint32_t HALL_CODE_FROM_WEB    = 48;
+constexpr uint32_t HALL_CODE_MAX         = 124;
 
 // Hall pages.
 constexpr int32_t HALL_PAGE_SQUARE   = -1;
@@ -97,11 +97,11 @@ constexpr int32_t HALL_PAGE_ARRIVING = 8;
 constexpr int32_t HALL_PAGE_INTIMATE = 9;
 constexpr int32_t HALL_PAGE_MARRIAGE = 10;
 
-constexpr int32_t HALL_AREAS       = 7;   // 0..6 with a tip window
-constexpr int32_t HALL_HALOS       = 8;   // 0..7, 7 the way out
-constexpr int32_t HALL_TASK_MARKS  = 15;
-constexpr int32_t HALL_SCENE_ID    = 49;
-constexpr size_t  HALL_ROOM_NODES  = 200;
+constexpr int32_t HALL_AREAS      = 7;  // 0..6 with a tip window
+constexpr int32_t HALL_HALOS      = 8;  // 0..7, 7 the way out
+constexpr int32_t HALL_TASK_MARKS = 15;
+constexpr int32_t HALL_SCENE_ID   = 49;
+constexpr size_t  HALL_ROOM_NODES = 200;
 
 // Name colours of the player lists.
 constexpr uint32_t HALL_COLOUR_HIGH_LEVEL = 0xFFFF7600;
@@ -191,20 +191,20 @@ public:
 
     // What the hall's dispatch last did with a message: the handler's name, or "" when no
     // handler of the hall took it (it may still have reached dialogs).
-    const char* GetLastRoute() const { return m_lastRoute; }
-    int32_t     GetPage() const { return m_page; }
-    int32_t     GetNextState() const { return m_nextState; }
-    bool        IsLeaveArmed() const { return m_leaveArmed != 0; }
-    bool        IsLobbyClosing() const { return m_lobbyClosing != 0; }
-    uint32_t    GetTransitionRunning() const { return m_transitionRunning; }
-    int32_t     GetHaloState(int32_t area) const { return m_haloState[static_cast<size_t>(area)]; }
+    const char*  GetLastRoute() const { return m_lastRoute; }
+    int32_t      GetPage() const { return m_page; }
+    int32_t      GetNextState() const { return m_nextState; }
+    bool         IsLeaveArmed() const { return m_leaveArmed != 0; }
+    bool         IsLobbyClosing() const { return m_lobbyClosing != 0; }
+    uint32_t     GetTransitionRunning() const { return m_transitionRunning; }
+    int32_t      GetHaloState(int32_t area) const { return m_haloState[static_cast<size_t>(area)]; }
     CStageScene* GetScene() const { return m_scene; }
     const HallWebLaunch& GetWebLaunch() const { return m_webLaunch; }
-    size_t      GetRoomNodeCount() const { return m_roomNodes; }
+    size_t               GetRoomNodeCount() const { return m_roomNodes; }
 
     CDialogBase* GetDialog(HallDialog slot) const;
     // Opens a dialog into its slot; an old one there is deleted first.
-    void         OpenDialog(HallDialog slot, std::unique_ptr<CDialogBase> dialog);
+    void OpenDialog(HallDialog slot, std::unique_ptr<CDialogBase> dialog);
 
     // The family members the family list shows, name first; the family centre fills them.
     struct FamilyMember {
@@ -279,41 +279,41 @@ private:
     bool IsLevelHidden(const CPlayerInfo& player) const;
 
     // The state.
-    int32_t  m_nextState    = -1;
-    uint8_t  m_leaveArmed   = 0;
-    uint8_t  m_leaveFlag    = 0;
-    uint8_t  m_lobbyClosing = 0;
-    uint8_t  m_leaveSent    = 0;  // 1009 and the requests went out once
-    CStageScene* m_scene = nullptr;  // kept by the state manager
+    int32_t                     m_nextState    = -1;
+    uint8_t                     m_leaveArmed   = 0;
+    uint8_t                     m_leaveFlag    = 0;
+    uint8_t                     m_lobbyClosing = 0;
+    uint8_t                     m_leaveSent    = 0;        // 1009 and the requests went out once
+    CStageScene*                m_scene        = nullptr;  // kept by the state manager
     std::unique_ptr<CLightNode> m_light;
-    uint8_t  m_invitedRoom = 255, m_invitedMode = 0;
-    uint8_t  m_chosenRoom  = 0;
+    uint8_t                     m_invitedRoom = 255, m_invitedMode = 0;
+    uint8_t                     m_chosenRoom = 0;
     std::array<Ctl2D::ICtlEffect*, HALL_AREAS * 2> m_tipEffects{};
-    int32_t  m_shownTip = 0, m_shownTipState = 0;
-    uint32_t m_setupDone = 0;
-    uint32_t m_transitionRunning = 0, m_transitionStep = 0;
-    std::array<Ctl2D::CCtlEventSink*, HALL_AREAS> m_tipWindows{};
-    std::array<Ctl2D::ICtlEffect*, HALL_HALOS> m_haloShow{}, m_haloHide{};
-    std::array<int32_t, HALL_HALOS> m_haloState{};
-    std::array<Ctl2D::CCtlEventSink*, HALL_HALOS> m_haloWindows{};
+    int32_t                                        m_shownTip = 0, m_shownTipState = 0;
+    uint32_t                                       m_setupDone         = 0;
+    uint32_t                                       m_transitionRunning = 0, m_transitionStep = 0;
+    std::array<Ctl2D::CCtlEventSink*, HALL_AREAS>  m_tipWindows{};
+    std::array<Ctl2D::ICtlEffect*, HALL_HALOS>     m_haloShow{}, m_haloHide{};
+    std::array<int32_t, HALL_HALOS>                m_haloState{};
+    std::array<Ctl2D::CCtlEventSink*, HALL_HALOS>  m_haloWindows{};
     std::array<Ctl2D::CCtlEventSink*, HALL_TASK_MARKS> m_taskMarks{};
-    Ctl2D::CCtlEventSink* m_viewSurface = nullptr;
-    int32_t  m_page = HALL_PAGE_SQUARE;
-    uint8_t  m_firstLobbyEntry = 1;
-    std::array<uint8_t, 4> m_quickChoice{};
-    size_t   m_roomNodes = 0;  // the room cards' records, filled by the room list
-    Ctl2D::CCtlEventSink* m_avtShow = nullptr;
-    Ctl2D::CCtlEventSink* m_listShow = nullptr;
-    uint8_t  m_suppressEnterRows = 0;
-    uint8_t  m_newMail = 0;
-    uint32_t m_mailPollTime = 0;
-    int32_t  m_onlineReward = -1, m_levelReward = -1;
-    uint8_t  m_no2073 = 0;
-    uint8_t  m_firstMailPending = 0;
-    HallWebLaunch m_webLaunch;
-    uint32_t m_fadeOnArrival = 0, m_fadeOnSetup = 0;
-    uint8_t  m_lastInviteAnswer = 255;
-    uint8_t  m_enterHouse = 0;
+    Ctl2D::CCtlEventSink*                              m_viewSurface     = nullptr;
+    int32_t                                            m_page            = HALL_PAGE_SQUARE;
+    uint8_t                                            m_firstLobbyEntry = 1;
+    std::array<uint8_t, 4>                             m_quickChoice{};
+    size_t                m_roomNodes = 0;  // the room cards' records, filled by the room list
+    Ctl2D::CCtlEventSink* m_avtShow   = nullptr;
+    Ctl2D::CCtlEventSink* m_listShow  = nullptr;
+    uint8_t               m_suppressEnterRows = 0;
+    uint8_t               m_newMail           = 0;
+    uint32_t              m_mailPollTime      = 0;
+    int32_t               m_onlineReward = -1, m_levelReward = -1;
+    uint8_t               m_no2073           = 0;
+    uint8_t               m_firstMailPending = 0;
+    HallWebLaunch         m_webLaunch;
+    uint32_t              m_fadeOnArrival = 0, m_fadeOnSetup = 0;
+    uint8_t               m_lastInviteAnswer = 255;
+    uint8_t               m_enterHouse       = 0;
     uint32_t m_petCycleStart = 0;  // the house screens' request to enter the shared house
     std::array<std::unique_ptr<CDialogBase>, static_cast<size_t>(HallDialog::Count)> m_dialogs;
 
@@ -323,12 +323,13 @@ private:
     Ctl2D::CCtlReportList* m_familyList = nullptr;
     Ctl2D::CCtlReportList* m_blackList  = nullptr;
     Ctl2D::CCtlLabel*      m_duanwei    = nullptr;
-    Ctl2D::ICtlEffect*     m_tranHall0 = nullptr, *m_tranHall1 = nullptr;
-    Ctl2D::ICtlEffect*     m_tranShop1 = nullptr, *m_tranShop2 = nullptr;
-    Ctl2D::ICtlEffect*     m_tranWedding1 = nullptr, *m_tranWedding2 = nullptr;
-    Ctl2D::ICtlEffect*     m_tranHouse1 = nullptr, *m_tranHouse2 = nullptr;
-    std::array<Ctl2D::ICtlEffect*, 9> m_lobbyEffects{};  // tranwin11, 12, 21, 22, 31, 32, 41, 42, 52
-    Ctl2D::ICtlEffect*     m_avtToUI1 = nullptr, *m_avtToUI2 = nullptr;
+    Ctl2D::ICtlEffect *    m_tranHall0 = nullptr, *m_tranHall1 = nullptr;
+    Ctl2D::ICtlEffect *    m_tranShop1 = nullptr, *m_tranShop2 = nullptr;
+    Ctl2D::ICtlEffect *    m_tranWedding1 = nullptr, *m_tranWedding2 = nullptr;
+    Ctl2D::ICtlEffect *    m_tranHouse1 = nullptr, *m_tranHouse2 = nullptr;
+    std::array<Ctl2D::ICtlEffect*, 9>
+                       m_lobbyEffects{};  // tranwin11, 12, 21, 22, 31, 32, 41, 42, 52
+    Ctl2D::ICtlEffect *m_avtToUI1 = nullptr, *m_avtToUI2 = nullptr;
 
     // Menus: which opener's work the clicked item runs.
     void (CStateCommunityHall::*m_menuRun)(int32_t) = nullptr;
@@ -337,7 +338,7 @@ private:
 
     std::set<std::string>     m_hiddenLevels;  // players whose level cell reads "???"
     std::vector<FamilyMember> m_family;
-    bool                      m_familyBusy = false;
+    bool                      m_familyBusy     = false;
     uint8_t                   m_familyItemFlag = 0;
-    const char*               m_lastRoute = "";
+    const char*               m_lastRoute      = "";
 };

@@ -34,29 +34,29 @@ struct CameraStart {
 };
 
 constexpr CameraStart HALL_CAMERA_STARTS[] = {
-    {1, 89, CameraStart::None},         {2, 91, CameraStart::None},
-    {3, 87, CameraStart::None},         {4, 79, CameraStart::None},
-    {5, 81, CameraStart::FadeArrival},  {6, 83, CameraStart::None},
-    {7, 85, CameraStart::None},         {9, 80, CameraStart::WalkEight},
-    {10, 82, CameraStart::FadeSetup},   {11, 84, CameraStart::WalkEight},
-    {12, 86, CameraStart::None},        {13, 88, CameraStart::WalkEight},
-    {14, 90, CameraStart::WalkEight},   {15, 92, CameraStart::WalkEight},
-    {16, 95, CameraStart::None},        {17, 93, CameraStart::FadeArrival},
-    {18, 94, CameraStart::None},        {19, 96, CameraStart::None},
-    {20, 97, CameraStart::None},        {21, 108, CameraStart::None},
+    {1, 89, CameraStart::None},          {2, 91, CameraStart::None},
+    {3, 87, CameraStart::None},          {4, 79, CameraStart::None},
+    {5, 81, CameraStart::FadeArrival},   {6, 83, CameraStart::None},
+    {7, 85, CameraStart::None},          {9, 80, CameraStart::WalkEight},
+    {10, 82, CameraStart::FadeSetup},    {11, 84, CameraStart::WalkEight},
+    {12, 86, CameraStart::None},         {13, 88, CameraStart::WalkEight},
+    {14, 90, CameraStart::WalkEight},    {15, 92, CameraStart::WalkEight},
+    {16, 95, CameraStart::None},         {17, 93, CameraStart::FadeArrival},
+    {18, 94, CameraStart::None},         {19, 96, CameraStart::None},
+    {20, 97, CameraStart::None},         {21, 108, CameraStart::None},
     {22, 109, CameraStart::FadeArrival}, {23, 110, CameraStart::None},
-    {24, 111, CameraStart::None},       {25, 112, CameraStart::None},
-    {26, 118, CameraStart::None},       {27, 122, CameraStart::None},
-    {28, 120, CameraStart::None},       {29, 119, CameraStart::FadeArrival},
-    {30, 121, CameraStart::None},       {31, 103, CameraStart::None},
-    {32, 105, CameraStart::None},       {33, 106, CameraStart::None},
+    {24, 111, CameraStart::None},        {25, 112, CameraStart::None},
+    {26, 118, CameraStart::None},        {27, 122, CameraStart::None},
+    {28, 120, CameraStart::None},        {29, 119, CameraStart::FadeArrival},
+    {30, 121, CameraStart::None},        {31, 103, CameraStart::None},
+    {32, 105, CameraStart::None},        {33, 106, CameraStart::None},
     {34, 104, CameraStart::FadeArrival}, {35, 107, CameraStart::None},
-    {36, 113, CameraStart::WalkTwo},    {37, 116, CameraStart::WalkTwo},
-    {38, 115, CameraStart::WalkTwo},    {39, 114, CameraStart::WalkTwoFade},
-    {40, 117, CameraStart::WalkTwo},    {41, 98, CameraStart::FadeSetup},
-    {42, 100, CameraStart::FadeSetup},  {43, 99, CameraStart::FadeSetup},
-    {44, 102, CameraStart::FadeSetup},  {45, 101, CameraStart::FadeSetup},
-    {46, 124, CameraStart::WalkEight},  {47, 123, CameraStart::None},
+    {36, 113, CameraStart::WalkTwo},     {37, 116, CameraStart::WalkTwo},
+    {38, 115, CameraStart::WalkTwo},     {39, 114, CameraStart::WalkTwoFade},
+    {40, 117, CameraStart::WalkTwo},     {41, 98, CameraStart::FadeSetup},
+    {42, 100, CameraStart::FadeSetup},   {43, 99, CameraStart::FadeSetup},
+    {44, 102, CameraStart::FadeSetup},   {45, 101, CameraStart::FadeSetup},
+    {46, 124, CameraStart::WalkEight},   {47, 123, CameraStart::None},
 };
 
 uint32_t HallCode() {
@@ -292,7 +292,7 @@ void CStateCommunityHall::PickedArea(int32_t ch) {
     if (ch == 2) {
         SendItemListRequest();
     }
-    m_scene->m_walkStep    = 2;
+    m_scene->m_walkStep = 2;
     ShowHalos(false);
     m_scene->m_currentArea = -1;
 }
@@ -338,8 +338,8 @@ void CStateCommunityHall::OnHallEffectEnd(Ctl2D::ICtlEffect* effect) {
                 hall::Reset(e);
             }
         }
-        const uint32_t code = HallCode();
-        const bool redirect = g_pStateMgr != nullptr && g_pStateMgr->m_redirectToHall != 0;
+        const uint32_t code     = HallCode();
+        const bool     redirect = g_pStateMgr != nullptr && g_pStateMgr->m_redirectToHall != 0;
         if (!redirect && code != 41 && code != 44 && m_scene != nullptr) {
             m_scene->m_walkStep = 8;
         }
@@ -385,22 +385,35 @@ void CStateCommunityHall::OnBack() {
         }
         case HALL_PAGE_LOBBY: {
             // One dialog a press, in this order; the square once none is open.
-            constexpr HallDialog ORDER[] = {
-                HallDialog::RoomCreate,    HallDialog::RoomPassword,
-                HallDialog::PlayerInformation, HallDialog::BabyInfo,
-                HallDialog::CohabitHouseInfo, HallDialog::PartnerPet,
-                HallDialog::PetAdventureResult, HallDialog::Options,
-                HallDialog::Rainbow,       HallDialog::SecondBossNotice,
-                HallDialog::QuickEnter,    HallDialog::Mail,
-                HallDialog::Refine,        HallDialog::Certificate,
-                HallDialog::BangleShow,    HallDialog::TreasureHouse,
-                HallDialog::RightsGame,    HallDialog::LoveTree,
-                HallDialog::FriendNotice,  HallDialog::AddFriend,
-                HallDialog::Item,          HallDialog::PartnerTeam,
-                HallDialog::PartnerInfo,   HallDialog::RoomInformation,
-                HallDialog::DailyTask,     HallDialog::AwardExchange};
+            constexpr HallDialog ORDER[] = {HallDialog::RoomCreate,
+                                            HallDialog::RoomPassword,
+                                            HallDialog::PlayerInformation,
+                                            HallDialog::BabyInfo,
+                                            HallDialog::CohabitHouseInfo,
+                                            HallDialog::PartnerPet,
+                                            HallDialog::PetAdventureResult,
+                                            HallDialog::Options,
+                                            HallDialog::Rainbow,
+                                            HallDialog::SecondBossNotice,
+                                            HallDialog::QuickEnter,
+                                            HallDialog::Mail,
+                                            HallDialog::Refine,
+                                            HallDialog::Certificate,
+                                            HallDialog::BangleShow,
+                                            HallDialog::TreasureHouse,
+                                            HallDialog::RightsGame,
+                                            HallDialog::LoveTree,
+                                            HallDialog::FriendNotice,
+                                            HallDialog::AddFriend,
+                                            HallDialog::Item,
+                                            HallDialog::PartnerTeam,
+                                            HallDialog::PartnerInfo,
+                                            HallDialog::RoomInformation,
+                                            HallDialog::DailyTask,
+                                            HallDialog::AwardExchange};
             for (const HallDialog slot : ORDER) {
-                if (CDialogBase* const dialog = GetDialog(slot); dialog != nullptr && !dialog->IsClosed()) {
+                if (CDialogBase* const dialog = GetDialog(slot);
+                    dialog != nullptr && !dialog->IsClosed()) {
                     dialog->Close();
                     return;
                 }
@@ -501,38 +514,70 @@ void CStateCommunityHall::OpenLobbyPlacesMenu() {
 
 void CStateCommunityHall::RunInfoMenuItem(int32_t item) {
     switch (item) {
-        case 0: GoToFamilyCentre(); break;
-        case 2: GoToWeddingArea(); break;
-        case 3: GoToRanking(); break;
-        default: MRV_LOG_INFO("menu item %d: its dialog does not exist yet", item); break;
+        case 0:
+            GoToFamilyCentre();
+            break;
+        case 2:
+            GoToWeddingArea();
+            break;
+        case 3:
+            GoToRanking();
+            break;
+        default:
+            MRV_LOG_INFO("menu item %d: its dialog does not exist yet", item);
+            break;
     }
 }
 
 void CStateCommunityHall::RunLobbyInfoMenuItem(int32_t item) {
     switch (item) {
-        case 0: LeaveLobbyForFamily(); break;
-        case 2: LeaveLobbyForWedding(); break;
-        case 3: LeaveLobbyForRanking(); break;
-        default: MRV_LOG_INFO("menu item %d: its dialog does not exist yet", item); break;
+        case 0:
+            LeaveLobbyForFamily();
+            break;
+        case 2:
+            LeaveLobbyForWedding();
+            break;
+        case 3:
+            LeaveLobbyForRanking();
+            break;
+        default:
+            MRV_LOG_INFO("menu item %d: its dialog does not exist yet", item);
+            break;
     }
 }
 
 void CStateCommunityHall::RunPlacesMenuItem(int32_t item) {
     switch (item) {
-        case 0: GoToDanceRooms(); break;
-        case 1: GoToShopArea(); break;
-        case 2: GoToHouseArea(); break;
-        case 3: GoToCarnival(); break;
-        default: break;
+        case 0:
+            GoToDanceRooms();
+            break;
+        case 1:
+            GoToShopArea();
+            break;
+        case 2:
+            GoToHouseArea();
+            break;
+        case 3:
+            GoToCarnival();
+            break;
+        default:
+            break;
     }
 }
 
 void CStateCommunityHall::RunLobbyPlacesMenuItem(int32_t item) {
     switch (item) {
-        case 1: LeaveLobbyForShop(); break;
-        case 2: LeaveLobbyForHouse(); break;
-        case 3: GoToCarnival(); break;
-        default: break;
+        case 1:
+            LeaveLobbyForShop();
+            break;
+        case 2:
+            LeaveLobbyForHouse();
+            break;
+        case 3:
+            GoToCarnival();
+            break;
+        default:
+            break;
     }
 }
 
@@ -551,9 +596,9 @@ void CStateCommunityHall::ApplyCamera(float ex, float ey, float ez, float tx, fl
 }
 
 void CStateCommunityHall::SetupAreaCamera() {
-    const int32_t previous = g_pStateMgr != nullptr ? g_pStateMgr->GetPreviousId() : 0;
-    const uint32_t code    = HallCode();
-    const bool fromWebLobby =
+    const int32_t  previous = g_pStateMgr != nullptr ? g_pStateMgr->GetPreviousId() : 0;
+    const uint32_t code     = HallCode();
+    const bool     fromWebLobby =
         previous == 17 && g_pGameConfig != nullptr && g_pGameConfig->m_webPageKind == 5;
     if (previous == 6 || fromWebLobby) {
         ApplyCamera(-22, 258, -145, 5, 255, 7);
@@ -692,14 +737,29 @@ void CStateCommunityHall::CloseLobbyPage() {
     if (g_pStateMgr != nullptr) {
         g_pStateMgr->SetPopup(0, nullptr);
     }
-    for (const HallDialog slot :
-         {HallDialog::RoomCreate, HallDialog::RoomPassword, HallDialog::PlayerInformation,
-          HallDialog::PartnerPet, HallDialog::PetAdventureResult, HallDialog::Options,
-          HallDialog::AddFriend, HallDialog::QuickEnter, HallDialog::Mail, HallDialog::Carnie,
-          HallDialog::AngelGift, HallDialog::Wish, HallDialog::Angel, HallDialog::WishList,
-          HallDialog::WishGiftList, HallDialog::TreasureHouse, HallDialog::RightsGame,
-          HallDialog::LoveTree, HallDialog::FriendNotice, HallDialog::Item,
-          HallDialog::RoomInformation, HallDialog::BabyInfo, HallDialog::Activity}) {
+    for (const HallDialog slot : {HallDialog::RoomCreate,
+                                  HallDialog::RoomPassword,
+                                  HallDialog::PlayerInformation,
+                                  HallDialog::PartnerPet,
+                                  HallDialog::PetAdventureResult,
+                                  HallDialog::Options,
+                                  HallDialog::AddFriend,
+                                  HallDialog::QuickEnter,
+                                  HallDialog::Mail,
+                                  HallDialog::Carnie,
+                                  HallDialog::AngelGift,
+                                  HallDialog::Wish,
+                                  HallDialog::Angel,
+                                  HallDialog::WishList,
+                                  HallDialog::WishGiftList,
+                                  HallDialog::TreasureHouse,
+                                  HallDialog::RightsGame,
+                                  HallDialog::LoveTree,
+                                  HallDialog::FriendNotice,
+                                  HallDialog::Item,
+                                  HallDialog::RoomInformation,
+                                  HallDialog::BabyInfo,
+                                  HallDialog::Activity}) {
         m_dialogs[static_cast<size_t>(slot)].reset();
     }
 }

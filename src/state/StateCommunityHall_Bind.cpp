@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr uint32_t HALL_CHANNEL_COLOUR   = 0xFF1263A1;
-constexpr uint32_t HALL_COMMUNITY_COLOUR = 0xFF5CB1B9;
+constexpr uint32_t HALL_CHANNEL_COLOUR       = 0xFF1263A1;
+constexpr uint32_t HALL_COMMUNITY_COLOUR     = 0xFF5CB1B9;
 constexpr uint16_t HALL_CHANNEL_KIND_LIMITED = 8;
 
 // Control names with their numbers in place of "%d", first to last; names are never formats.
@@ -127,7 +127,7 @@ void CStateCommunityHall::BindAreaControls() {
 
     struct AreaButton {
         const char* name;
-        const char* tip;  // UTF-8; null: none
+        const char* tip;    // UTF-8; null: none
         int8_t      shown;  // 1 shown, 0 hidden, -1 as the layout has it
         void (CStateCommunityHall::*click)();
     };
@@ -283,14 +283,13 @@ void CStateCommunityHall::BindLobbyControls() {
         hall::Enable(list, false);
     }
     // The list tabs show one list at a time.
-    const char* const TABS[]  = {"AllUserButton", "FriendButton", "FamilyButton",
-                                 "BlacklistButton"};
+    const char* const TABS[] = {"AllUserButton", "FriendButton", "FamilyButton", "BlacklistButton"};
     for (size_t tab = 0; tab < std::size(TABS); ++tab) {
         if (Ctl2D::CCtlEventSink* const button = hall::Find(TABS[tab])) {
             button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
                 [this, tab](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-                    Ctl2D::CCtlReportList* const lists[] = {m_userList, m_friendList,
-                                                            m_familyList, m_blackList};
+                    Ctl2D::CCtlReportList* const lists[] = {m_userList, m_friendList, m_familyList,
+                                                            m_blackList};
                     for (size_t i = 0; i < std::size(lists); ++i) {
                         hall::Show(lists[i], i == tab);
                         hall::Enable(lists[i], i == tab);
@@ -370,10 +369,10 @@ void CStateCommunityHall::BindLobbyControls() {
     }
     hall::Show("lobbypieces", false);
     hall::Show("partner", false);
-    for (const char* name : {"Pet", "AddFriend", "NotesButton", "NotesButtonFlash", "ItemsButton",
-                             "DetailButton", "help", "3dentermyhouse", "showwaitroom",
-                             "showallroom", "qiuckintoroom", "actandprize", "setting",
-                             "lobbyBoss"}) {
+    for (const char* name :
+         {"Pet", "AddFriend", "NotesButton", "NotesButtonFlash", "ItemsButton", "DetailButton",
+          "help", "3dentermyhouse", "showwaitroom", "showallroom", "qiuckintoroom", "actandprize",
+          "setting", "lobbyBoss"}) {
         if (Ctl2D::CCtlEventSink* const button = hall::Find(name)) {
             BindClick(button, name, nullptr);
         }
@@ -384,8 +383,7 @@ void CStateCommunityHall::BindLobbyControls() {
     }
     for (const char* name : {"Pet", "createroom", "NotesButton", "NotesButtonFlash", "ItemsButton",
                              "returnlubbysel", "DetailButton", "qiuckintoroom", "actandprize",
-                             "setting", "lobbyhouse", "lobbyrank", "lobbywedding",
-                             "lobbypieces"}) {
+                             "setting", "lobbyhouse", "lobbyrank", "lobbywedding", "lobbypieces"}) {
         SetButtonSounds(name, true, false);
     }
     for (const char* name : {"help", "showwaitroom", "showallroom", "chatmode", "partner"}) {
@@ -419,11 +417,13 @@ void CStateCommunityHall::BindRoomCards() {
         required(Formatted("room_chk%d", card))->Show(false);
         required(Formatted("emptyroom%d", card));
         required(Formatted("notemptywin%d", card))->Show(false);
-        if (auto* const name = dynamic_cast<Ctl2D::CCtlLabel*>(required(Formatted("roomname%d", card)))) {
+        if (auto* const name =
+                dynamic_cast<Ctl2D::CCtlLabel*>(required(Formatted("roomname%d", card)))) {
             name->SetText("");
             name->SetTextColour(0xFFFCFCFC);
         }
-        if (auto* const music = dynamic_cast<Ctl2D::CCtlLabel*>(required(Formatted("roommusic%d", card)))) {
+        if (auto* const music =
+                dynamic_cast<Ctl2D::CCtlLabel*>(required(Formatted("roommusic%d", card)))) {
             music->SetText("");
             music->SetTextColour(0xFF373737);
         }

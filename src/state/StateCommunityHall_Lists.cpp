@@ -27,9 +27,9 @@ constexpr uint8_t HALL_ROOMS        = 200;
 constexpr int32_t HALL_BADGE_FIRST  = 200000;
 constexpr int32_t HALL_BADGE_LAST   = 299999;
 
-constexpr const char* HALL_PIC_EMPTY    = "StateCommunityHall\\empty.an";
-constexpr const char* HALL_PIC_MAT      = "StateCommunityHall\\twt.an";
-constexpr const char* HALL_PIC_SHAKE    = "StateCommunityHall\\shakehand.an";
+constexpr const char* HALL_PIC_EMPTY = "StateCommunityHall\\empty.an";
+constexpr const char* HALL_PIC_MAT   = "StateCommunityHall\\twt.an";
+constexpr const char* HALL_PIC_SHAKE = "StateCommunityHall\\shakehand.an";
 
 // Cell pictures are named from the picture root, whatever folder the last layout left.
 bool SetPicture(Ctl2D::CCtlReportList& list, int32_t row, int32_t column, const std::string& name) {
@@ -66,7 +66,7 @@ bool IsHighLevel(const CPlayerInfo& player) {
 void StoreName(char (&field)[PLAYER_NICKNAME_BYTES], const std::string& name) {
     size_t length = 0;
     while (length < name.size() && name[length] != '\0') {
-        const bool lead = static_cast<uint8_t>(name[length]) >= 0x81;
+        const bool   lead = static_cast<uint8_t>(name[length]) >= 0x81;
         const size_t step = lead && length + 1 < name.size() ? 2 : 1;
         if (length + step > PLAYER_NICKNAME_BYTES - 1) {
             break;
@@ -122,7 +122,8 @@ void CStateCommunityHall::SetIntimacyCell(const CPlayerInfo& player, int32_t row
         int32_t     below;
         const char* text;
     };
-    constexpr Step STEPS[] = {{30, "Lv1"}, {100, "Lv2"}, {500, "Lv3"}, {1500, "Lv4"}, {3000, "Lv5"}};
+    constexpr Step STEPS[] = {
+        {30, "Lv1"}, {100, "Lv2"}, {500, "Lv3"}, {1500, "Lv4"}, {3000, "Lv5"}};
     bool shown = false;
     for (const Step& step : STEPS) {
         if (intimacy < step.below) {
@@ -151,7 +152,7 @@ void CStateCommunityHall::SetIntimacyTotalCell(const CPlayerInfo& player, int32_
                               {500, "StateCommunityHall\\qinmi3.an"},
                               {1000, "StateCommunityHall\\qinmi4.an"},
                               {3000, "StateCommunityHall\\qinmi5.an"}};
-    const char* picture = HALL_PIC_SHAKE;
+    const char*    picture = HALL_PIC_SHAKE;
     for (const Step& step : STEPS) {
         if (total < step.below) {
             picture = step.picture;
@@ -216,8 +217,8 @@ void CStateCommunityHall::SetLocationCell(const CPlayerInfo& player, int32_t row
 void CStateCommunityHall::SetNameCell(const CPlayerInfo& player, int32_t row, int32_t column,
                                       Ctl2D::CCtlReportList& list, bool levelColour) const {
     const std::string name = Name(player);
-    list.SetItemText(row, column, name.c_str(),
-                     0, levelColour && IsHighLevel(player) ? HALL_COLOUR_HIGH_LEVEL : 0);
+    list.SetItemText(row, column, name.c_str(), 0,
+                     levelColour && IsHighLevel(player) ? HALL_COLOUR_HIGH_LEVEL : 0);
 }
 
 void CStateCommunityHall::FillUserRow(const CPlayerInfo& player, int32_t row) {
@@ -250,7 +251,7 @@ void CStateCommunityHall::OnChannelUserListAck(CMsg& msg) {
     m_userList->DeleteAllItems();
     CPlayerInfoMgr::Iterator it;
     for (CPlayerInfo* player = g_pPlayerInfoMgr->First(it); player != nullptr;
-         player = g_pPlayerInfoMgr->Next(it)) {
+         player              = g_pPlayerInfoMgr->Next(it)) {
         if (player->inChannel == 0) {
             continue;
         }
@@ -264,7 +265,7 @@ void CStateCommunityHall::OnChannelUserListAck(CMsg& msg) {
 void CStateCommunityHall::OnChannelEnterAck(CMsg& msg) {
     m_lastRoute = "OnChannelEnterAck";
     std::string name;
-    uint16_t    level = 0;
+    uint16_t    level  = 0;
     uint8_t     gender = 0, device = 0, student = 0, promoter = 0;
     uint32_t    badge = 0;
     int32_t     fame = 0, hidden = 0;
@@ -292,7 +293,7 @@ void CStateCommunityHall::OnChannelEnterAck(CMsg& msg) {
     record.state1           = promoter;
     record.inChannel        = 1;
     record.channelMark      = HALL_IN_HALL;
-    const std::string key = std::string(TextOf(record.nickname));
+    const std::string key   = std::string(TextOf(record.nickname));
     if (hidden != 0) {
         m_hiddenLevels.insert(key);
     } else {
@@ -311,7 +312,7 @@ void CStateCommunityHall::OnChannelEnterAck(CMsg& msg) {
         const CPlayerInfo* const local = g_pPlayerInfoMgr->GetLocalPlayer();
         const std::string first  = local != nullptr ? std::string(TextOf(local->loverName)) : "";
         const std::string second = local != nullptr ? std::string(TextOf(local->partnerName)) : "";
-        int32_t row = -1;
+        int32_t           row    = -1;
         if (!key.empty() && (key == first || key == second)) {
             row = m_userList->InsertItemAt(1, key.c_str());
         } else if (IsMatPlayer(*player)) {

@@ -25,42 +25,42 @@ struct LoggedRoute {
 
 // Answered on every page by screens that are not built yet.
 constexpr LoggedRoute HALL_LATER_ANY_PAGE[] = {
-    {2164, "OnBossValuesAck"},       {2165, "OnBossTimeClearAck"},
-    {2166, "OnBossValue2Ack"},       {2168, "OnBossStateAck"},
-    {4503, "OnPromoterRecruitAck"},  {4504, "OnPromoterInvite"},
+    {2164, "OnBossValuesAck"},         {2165, "OnBossTimeClearAck"},
+    {2166, "OnBossValue2Ack"},         {2168, "OnBossStateAck"},
+    {4503, "OnPromoterRecruitAck"},    {4504, "OnPromoterInvite"},
     {4507, "OnPromoterRecruitResult"}, {4513, "OnStudentApplyAck"},
-    {4514, "OnStudentApply"},        {4517, "OnStudentApplyResult"},
-    {4528, "OnPromoterFlagsAck"},    {13001, "OnCohabitInviteResult"},
-    {13002, "OnCohabitInvite"},      {13004, "OnCohabitInviteSentAck"},
-    {13006, "OnCohabitHouseReady"},  {13013, "OnCohabitHouseListAck"},
-    {13021, "OnCohabitRoomAck"},     {13056, "OnCohabitJoinAck"},
-    {63402, "OnRightsGameInfoAck"},  {63406, "OnRightsGameTargetAck"},
-    {63408, "OnConfuseAck"},         {63410, "OnRescueAck"},
+    {4514, "OnStudentApply"},          {4517, "OnStudentApplyResult"},
+    {4528, "OnPromoterFlagsAck"},      {13001, "OnCohabitInviteResult"},
+    {13002, "OnCohabitInvite"},        {13004, "OnCohabitInviteSentAck"},
+    {13006, "OnCohabitHouseReady"},    {13013, "OnCohabitHouseListAck"},
+    {13021, "OnCohabitRoomAck"},       {13056, "OnCohabitJoinAck"},
+    {63402, "OnRightsGameInfoAck"},    {63406, "OnRightsGameTargetAck"},
+    {63408, "OnConfuseAck"},           {63410, "OnRescueAck"},
 };
 
 // Answered on the lobby page by screens that are not built yet.
 constexpr LoggedRoute HALL_LATER_LOBBY[] = {
-    {2001, "OnPlayerInfoAck"},   {2003, "OnRoomListAck"},      {2005, "OnCreateRoomAck"},
-    {2006, "OnRoomAddAck"},      {2007, "OnRoomRemoveAck"},    {2009, "OnRoomUsersAck"},
-    {2020, "OnRoomReplaceAck"},  {2023, "OnRoomMusicAck"},     {2038, "OnPlayerRecordAck"},
-    {2047, "OnFriendAddedAck"},  {2058, "OnStageInvite"},      {2060, "OnBlackListAck"},
-    {2072, "OnServerConfigAck"}, {2074, "OnLevelRewardAck"},   {2076, "OnOnlineRewardAck"},
-    {2077, "OnRoomSettingAck"},  {2078, "OnRoomModeAck"},      {2079, "OnRoomTypeAck"},
-    {2087, "OnMoneyAck"},        {2089, "OnActPrizeFileAck"},  {2099, "OnActivityFlagAck"},
-    {2118, "OnSettingTextsAck"}, {3003, "OnJoinRoomAck"},      {6001, "OnMailListAck"},
-    {6501, "OnCoupleApply"},     {6505, "OnCoupleApplyResult"}, {6507, "OnRingChangeApply"},
-    {6511, "OnRingChangeResult"}, {7001, "OnMyItemListAck"},   {11013, "OnPartnerOutingAck"},
-    {11015, "OnPetSwitchAck"},   {11019, "OnPetStateAck"},     {11025, "OnPetShowAck"},
-    {12003, "OnPartnerMoneyAck"}, {12101, "OnTaskListAck"},    {12103, "OnTaskMarksAck"},
+    {2001, "OnPlayerInfoAck"},    {2003, "OnRoomListAck"},       {2005, "OnCreateRoomAck"},
+    {2006, "OnRoomAddAck"},       {2007, "OnRoomRemoveAck"},     {2009, "OnRoomUsersAck"},
+    {2020, "OnRoomReplaceAck"},   {2023, "OnRoomMusicAck"},      {2038, "OnPlayerRecordAck"},
+    {2047, "OnFriendAddedAck"},   {2058, "OnStageInvite"},       {2060, "OnBlackListAck"},
+    {2072, "OnServerConfigAck"},  {2074, "OnLevelRewardAck"},    {2076, "OnOnlineRewardAck"},
+    {2077, "OnRoomSettingAck"},   {2078, "OnRoomModeAck"},       {2079, "OnRoomTypeAck"},
+    {2087, "OnMoneyAck"},         {2089, "OnActPrizeFileAck"},   {2099, "OnActivityFlagAck"},
+    {2118, "OnSettingTextsAck"},  {3003, "OnJoinRoomAck"},       {6001, "OnMailListAck"},
+    {6501, "OnCoupleApply"},      {6505, "OnCoupleApplyResult"}, {6507, "OnRingChangeApply"},
+    {6511, "OnRingChangeResult"}, {7001, "OnMyItemListAck"},     {11013, "OnPartnerOutingAck"},
+    {11015, "OnPetSwitchAck"},    {11019, "OnPetStateAck"},      {11025, "OnPetShowAck"},
+    {12003, "OnPartnerMoneyAck"}, {12101, "OnTaskListAck"},      {12103, "OnTaskMarksAck"},
 };
 
 // Answered on the other pages by screens that are not built yet.
 constexpr LoggedRoute HALL_LATER_OTHER[] = {
-    {2005, "OnCreateRoomAck"},     {2058, "OnStageInvite"},     {2072, "OnServerConfigAck"},
-    {2118, "OnSettingTextsAck"},   {3003, "OnJoinRoomAck"},     {6001, "OnMailListAck"},
-    {6501, "OnCoupleApply"},       {6505, "OnCoupleApplyResult"}, {6507, "OnRingChangeApply"},
-    {6511, "OnRingChangeResult"},  {11013, "OnPartnerOutingAck"}, {11025, "OnPetShowAck"},
-    {12101, "OnTaskListAck"},      {12103, "OnTaskMarksAck"},   {13042, "OnPlantListAck"},
+    {2005, "OnCreateRoomAck"},    {2058, "OnStageInvite"},       {2072, "OnServerConfigAck"},
+    {2118, "OnSettingTextsAck"},  {3003, "OnJoinRoomAck"},       {6001, "OnMailListAck"},
+    {6501, "OnCoupleApply"},      {6505, "OnCoupleApplyResult"}, {6507, "OnRingChangeApply"},
+    {6511, "OnRingChangeResult"}, {11013, "OnPartnerOutingAck"}, {11025, "OnPetShowAck"},
+    {12101, "OnTaskListAck"},     {12103, "OnTaskMarksAck"},     {13042, "OnPlantListAck"},
 };
 
 // Finds the id's handler among those of screens not built yet: logged and noted as the route.
@@ -90,24 +90,34 @@ void CStateCommunityHall::OnMessage(CMsg& msg) {
         }
         if (m_page == HALL_PAGE_LOBBY) {
             RouteLobbyPage(msg);
-            PassToDialogs(msg, {HallDialog::Refine, HallDialog::Certificate,
-                                HallDialog::BangleShow, HallDialog::TreasureHouse,
-                                HallDialog::RightsGame, HallDialog::LoveTree, HallDialog::Rainbow,
-                                HallDialog::Mail, HallDialog::PlayerInformation, HallDialog::Item,
-                                HallDialog::RoomInformation, HallDialog::PartnerPet,
-                                HallDialog::Activity, HallDialog::PartnerTeam,
-                                HallDialog::PartnerInfo, HallDialog::SearchRoommate,
-                                HallDialog::CohabitInvite, HallDialog::CohabitHouseInfo,
-                                HallDialog::RoomCreate, HallDialog::BabyInfo,
+            PassToDialogs(msg, {HallDialog::Refine,
+                                HallDialog::Certificate,
+                                HallDialog::BangleShow,
+                                HallDialog::TreasureHouse,
+                                HallDialog::RightsGame,
+                                HallDialog::LoveTree,
+                                HallDialog::Rainbow,
+                                HallDialog::Mail,
+                                HallDialog::PlayerInformation,
+                                HallDialog::Item,
+                                HallDialog::RoomInformation,
+                                HallDialog::PartnerPet,
+                                HallDialog::Activity,
+                                HallDialog::PartnerTeam,
+                                HallDialog::PartnerInfo,
+                                HallDialog::SearchRoommate,
+                                HallDialog::CohabitInvite,
+                                HallDialog::CohabitHouseInfo,
+                                HallDialog::RoomCreate,
+                                HallDialog::BabyInfo,
                                 HallDialog::AwardExchange});
         } else {
             RouteOtherPage(msg);
             PassToDialogs(msg, {HallDialog::Refine, HallDialog::TreasureHouse,
                                 HallDialog::RightsGame, HallDialog::LoveTree, HallDialog::Rainbow,
-                                HallDialog::Marriage, HallDialog::IntimateFriend,
-                                HallDialog::Mail, HallDialog::DailyTask,
-                                HallDialog::AwardExchange, HallDialog::SearchRoommate,
-                                HallDialog::CohabitInvite});
+                                HallDialog::Marriage, HallDialog::IntimateFriend, HallDialog::Mail,
+                                HallDialog::DailyTask, HallDialog::AwardExchange,
+                                HallDialog::SearchRoommate, HallDialog::CohabitInvite});
         }
     }
     PassToDialogs(msg, {HallDialog::Options, HallDialog::Carnie, HallDialog::AngelGift,
@@ -226,7 +236,7 @@ bool CStateCommunityHall::RouteOtherPage(CMsg& msg) {
 void CStateCommunityHall::OnItemListAck(CMsg& msg) {
     m_lastRoute   = "OnItemListAck";
     int32_t first = 0, count = 0;
-    uint8_t flag  = 0;
+    uint8_t flag = 0;
     msg.ReadData(&first, 4);
     MsgReadByte(msg, flag);
     msg.ReadData(&count, 4);
@@ -245,8 +255,8 @@ void CStateCommunityHall::OnItemListAck(CMsg& msg) {
 }
 
 void CStateCommunityHall::OnEventAck(CMsg& msg) {
-    m_lastRoute    = "OnEventAck";
-    int32_t result = 0, unused = 0, value = 0;
+    m_lastRoute        = "OnEventAck";
+    int32_t     result = 0, unused = 0, value = 0;
     std::string name;
     msg.ReadData(&result, 4).ReadData(&unused, 4).ReadData(&value, 4);
     msg >> name;
@@ -273,7 +283,7 @@ void CStateCommunityHall::OnRainbowTaskAck(CMsg& msg) {
     m_lastRoute    = "OnRainbowTaskAck";
     int32_t result = 0;
     msg.ReadData(&result, 4);
-    uint8_t bytes[4] = {};
+    uint8_t bytes[4]  = {};
     int32_t values[3] = {};
     for (uint8_t& b : bytes) {
         MsgReadByte(msg, b);

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlEventSink.h"
+#include "InstanceMgr.h"
+#include "MrvUIMgr.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
 #include "sound/SoundMgr.h"

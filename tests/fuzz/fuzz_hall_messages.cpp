@@ -15,11 +15,12 @@
 namespace {
 
 constexpr uint16_t HALL_FUZZ_IDS[] = {
-    MSG_CHANNEL_USERS,   MSG_CHANNEL_USER_ENTER, MSG_CHANNEL_USER_LEAVE, MSG_USER_STATUS,
-    MSG_FRIEND_LIST,     MSG_FRIEND_ADDED,       MSG_FRIEND_REMOVED,     MSG_BLACKLIST_ADDED,
-    MSG_BLACKLIST_REMOVED, MSG_LEVEL_HIDDEN,     MSG_ITEM_LIST_APPEND,   MSG_FAMILY_ITEMS,
-    MSG_EVENT_VALUE,     MSG_RAINBOW_TASK,       MSG_ACTIVE_DEGREE_CLOSED, MSG_PROMOTER_ANSWER_SENT,
-    MSG_STUDENT_ANSWER_SENT, MSG_PLAYER_INFO,
+    MSG_CHANNEL_USERS,        MSG_CHANNEL_USER_ENTER,  MSG_CHANNEL_USER_LEAVE,
+    MSG_USER_STATUS,          MSG_FRIEND_LIST,         MSG_FRIEND_ADDED,
+    MSG_FRIEND_REMOVED,       MSG_BLACKLIST_ADDED,     MSG_BLACKLIST_REMOVED,
+    MSG_LEVEL_HIDDEN,         MSG_ITEM_LIST_APPEND,    MSG_FAMILY_ITEMS,
+    MSG_EVENT_VALUE,          MSG_RAINBOW_TASK,        MSG_ACTIVE_DEGREE_CLOSED,
+    MSG_PROMOTER_ANSWER_SENT, MSG_STUDENT_ANSWER_SENT, MSG_PLAYER_INFO,
 };
 constexpr int32_t HALL_FUZZ_CODES[] = {0, 5, 7};
 
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) {
         return 0;
     }
-    static CHallWorld world;
+    static CHallWorld   world;
     CStateCommunityHall hall;
     world.states.m_hallAction = HALL_FUZZ_CODES[data[0] % std::size(HALL_FUZZ_CODES)];
     hall.RunAreaTransition();

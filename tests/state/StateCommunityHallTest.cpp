@@ -82,7 +82,7 @@ protected:
     // starts on the square.
     void Enter(int32_t code = 0) {
         m_states.m_hallAction = code;
-        m_hall = std::make_unique<CStateCommunityHall>();
+        m_hall                = std::make_unique<CStateCommunityHall>();
         m_hall->Initialize();
         Step();
     }
@@ -185,9 +185,9 @@ TEST_F(StateCommunityHall, EveryDialogGetsTheMessageFromTheStartOfItsBody) {
     auto  mail   = std::make_unique<CRecordingDialog>();
     auto  item   = std::make_unique<CRecordingDialog>();
     auto  option = std::make_unique<CRecordingDialog>();
-    auto* m = mail.get();
-    auto* i = item.get();
-    auto* o = option.get();
+    auto* m      = mail.get();
+    auto* i      = item.get();
+    auto* o      = option.get();
     m_hall->OpenDialog(HallDialog::Mail, std::move(mail));
     m_hall->OpenDialog(HallDialog::Item, std::move(item));
     m_hall->OpenDialog(HallDialog::Options, std::move(option));
@@ -210,9 +210,15 @@ TEST_F(StateCommunityHall, TransitionsActByCode) {
         int32_t next;  // the state the hall leaves for; -1 none
     };
     const Case CASES[] = {
-        {1, 0, STATE_WEB},  {3, 2, -1}, {4, 3, -1},  {5, HALL_PAGE_LOBBY, -1}, {6, 5, 23},
-        {7, HALL_PAGE_HOUSE, -1}, {8, HALL_PAGE_SQUARE, STATE_LOBBY_SEL},
-        {47, HALL_PAGE_SQUARE, STATE_LOBBY_SEL}, {9, HALL_PAGE_SQUARE, -1},
+        {1, 0, STATE_WEB},
+        {3, 2, -1},
+        {4, 3, -1},
+        {5, HALL_PAGE_LOBBY, -1},
+        {6, 5, 23},
+        {7, HALL_PAGE_HOUSE, -1},
+        {8, HALL_PAGE_SQUARE, STATE_LOBBY_SEL},
+        {47, HALL_PAGE_SQUARE, STATE_LOBBY_SEL},
+        {9, HALL_PAGE_SQUARE, -1},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.code);
@@ -233,9 +239,9 @@ TEST_F(StateCommunityHall, TheCameraOfAnArrivalSetsItsPage) {
         Vec3    eye;
     };
     const Case CASES[] = {
-        {9, 3, {-107, 11, -82}},   {10, 4, {-22, 258, -145}}, {11, 5, {170, 106, 105}},
-        {12, 6, {61, 10, -208}},   {13, 2, {-174, 31, -168}}, {14, 0, {45, 44, -9}},
-        {15, 1, {-112, 31, 78}},   {0, -1, {-180, 254, -604}},
+        {9, 3, {-107, 11, -82}}, {10, 4, {-22, 258, -145}},  {11, 5, {170, 106, 105}},
+        {12, 6, {61, 10, -208}}, {13, 2, {-174, 31, -168}},  {14, 0, {45, 44, -9}},
+        {15, 1, {-112, 31, 78}}, {0, -1, {-180, 254, -604}},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.code);
@@ -325,8 +331,8 @@ TEST_F(StateCommunityHall, AreaEntriesWaitForTheirAreaAndTheMenusOfferWhatThePag
     ToLobbyPage();
     m_hall->OpenLobbyPlacesMenu();
     EXPECT_TRUE(m_ui.FindControl("Apply_Pop0")->IsDisabled());
-    m_ui.FindControl("Apply_Pop1")->m_onCommand.Invoke(Ctl2D::CTL_CODE_CLICK,
-                                                        m_ui.FindControl("Apply_Pop1"), 0);
+    m_ui.FindControl("Apply_Pop1")
+        ->m_onCommand.Invoke(Ctl2D::CTL_CODE_CLICK, m_ui.FindControl("Apply_Pop1"), 0);
     EXPECT_EQ(m_states.m_hallAction, 41) << "the shop street, leaving the lobby page";
     EXPECT_EQ(m_hall->GetNextState(), 14);
 }
@@ -513,7 +519,8 @@ protected:
         m_instance.SetNetHandler(CreateWirelink());
         m_net = nullptr;
         // The client's router: the player manager stores the users before the hall lists them.
-        m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) { m_states.DispatchMessage(msg); });
+        m_instance.GetNetHandler()->AddHandler(
+            [this](CMsg& msg) { m_states.DispatchMessage(msg); });
         for (const int32_t id : {STATE_LOBBY_SEL, STATE_ROOM}) {
             m_states.SetStateFactory(id, [] { return std::make_unique<CStubState>(); });
         }
@@ -584,7 +591,8 @@ TEST_F(HallScript, FromARoomTheLobbyPageAsksOnce) {
     EXPECT_EQ(Hall()->GetPage(), HALL_PAGE_LOBBY);
     ASSERT_TRUE(RunUntil([&] {
         return m_ui.GetMessageBox() == nullptr && !m_ui.GetLayerRoot(UI_LAYER_SCREEN)->IsDisabled();
-    })) << "the items end the wait\n" << m_server->GetOutput();
+    })) << "the items end the wait\n"
+        << m_server->GetOutput();
     EXPECT_EQ(Names("AllUserList"), std::vector<std::string>{"Dancer"});
     m_states.m_hallAction = 5;
     Hall()->RunAreaTransition();  // the dance rooms again: nothing more is asked
