@@ -146,39 +146,40 @@ public:
     void LoadLobbyInterface();
 
     // Areas, walks and cameras.
-    void SetupAreaCamera();
-    void StartAreaCamera();
-    void CheckAreaArrival();
-    void UpdateAreaHalos();
-    void ResetExitCamera();
-    void CloseLobbyPage();
-    void HideTaskMarkers();
-    void OnBack();
-    void OnReturnToSquare();
-    void SquareMouseMove(int32_t x, int32_t y);
-    void SquareClick(int32_t x, int32_t y);
-    void PickedArea(int32_t area);  // the click's work once an area is picked
-    void GoToFamilyCentre();
-    void GoToRanking();
-    void GoToWeddingArea();
-    void GoToDanceRooms();
-    void GoToShopArea();
-    void GoToHouseArea();
-    void GoToCarnival();
-    void LeaveLobbyForShop();
-    void LeaveLobbyForFamily();
-    void LeaveLobbyForHouse();
-    void LeaveLobbyForRanking();
-    void LeaveLobbyForWedding();
-    void OpenInfoMenu();
-    void OpenPlacesMenu();
-    void OpenLobbyInfoMenu();
-    void OpenLobbyPlacesMenu();
-    void RunInfoMenuItem(int32_t item);
-    void RunLobbyInfoMenuItem(int32_t item);
-    void RunPlacesMenuItem(int32_t item);
-    void RunLobbyPlacesMenuItem(int32_t item);
-    void OnHallEffectEnd(Ctl2D::ICtlEffect* effect);
+    void    SetupAreaCamera();
+    void    StartAreaCamera();
+    void    CheckAreaArrival();
+    void    UpdateAreaHalos();
+    void    ResetExitCamera();
+    void    CloseLobbyPage();
+    void    HideTaskMarkers();
+    void    OnBack();
+    void    OnReturnToSquare();
+    void    SquareMouseMove(int32_t x, int32_t y);
+    void    SquareClick(int32_t x, int32_t y);
+    int32_t PickArea(int32_t x, int32_t y) const;  // the map object there; -1 none
+    void    PickedArea(int32_t area);              // the click's work once an area is picked
+    void    GoToFamilyCentre();
+    void    GoToRanking();
+    void    GoToWeddingArea();
+    void    GoToDanceRooms();
+    void    GoToShopArea();
+    void    GoToHouseArea();
+    void    GoToCarnival();
+    void    LeaveLobbyForShop();
+    void    LeaveLobbyForFamily();
+    void    LeaveLobbyForHouse();
+    void    LeaveLobbyForRanking();
+    void    LeaveLobbyForWedding();
+    void    OpenInfoMenu();
+    void    OpenPlacesMenu();
+    void    OpenLobbyInfoMenu();
+    void    OpenLobbyPlacesMenu();
+    void    RunInfoMenuItem(int32_t item);
+    void    RunLobbyInfoMenuItem(int32_t item);
+    void    RunPlacesMenuItem(int32_t item);
+    void    RunLobbyPlacesMenuItem(int32_t item);
+    void    OnHallEffectEnd(Ctl2D::ICtlEffect* effect);
 
     // The player lists' cells.
     void SetLevelCell(const CPlayerInfo& player, int32_t row, int32_t column,

@@ -21,6 +21,7 @@
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
 #include "system/PackFile.h"
+#include "system/RenderSysD3D.h"
 #include "world/StageScene.h"
 
 namespace {
@@ -234,6 +235,20 @@ void CStateCommunityHall::OnReturnToSquare() {
 
 // --- the square -------------------------------------------------------------------------------
 
+// The map object under a screen point. The pick projects through the device's transforms,
+// which hold the interface's own between frames: the 3D camera's are put back first.
+int32_t CStateCommunityHall::PickArea(int32_t x, int32_t y) const {
+    if (g_pRenderSys != nullptr && g_pRenderSys->GetDevice() != nullptr &&
+        g_pCameraMgr != nullptr) {
+        g_pRenderSys->GetDevice()->SetTransform(TransformType::View, g_pCameraMgr->GetView());
+        g_pRenderSys->GetDevice()->SetTransform(TransformType::Projection,
+                                                g_pCameraMgr->GetProjection());
+    }
+    int32_t picked = -1;
+    m_scene->PickHouseObject(x, y, &picked, false);
+    return picked;
+}
+
 void CStateCommunityHall::SquareMouseMove(int32_t x, int32_t y) {
     if (m_scene == nullptr) {
         return;
@@ -243,18 +258,14 @@ void CStateCommunityHall::SquareMouseMove(int32_t x, int32_t y) {
         m_scene->m_currentArea = -1;
         return;
     }
-    int32_t picked = -1;
-    m_scene->PickHouseObject(x, y, &picked, false);
-    m_scene->m_currentArea = picked;
+    m_scene->m_currentArea = PickArea(x, y);
 }
 
 void CStateCommunityHall::SquareClick(int32_t x, int32_t y) {
     if (m_scene == nullptr || m_scene->m_walkStep != 1) {
         return;  // only while the camera rests on the square
     }
-    int32_t picked = -1;
-    m_scene->PickHouseObject(x, y, &picked, false);
-    PickedArea(picked);
+    PickedArea(PickArea(x, y));
 }
 
 void CStateCommunityHall::PickedArea(int32_t ch) {

@@ -86,10 +86,8 @@ void CStateCommunityHall::BindAreaControls() {
     if (m_viewSurface != nullptr) {
         m_viewSurface->m_onMouseMove.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t, int32_t>(
             [this](Ctl2D::CCtlEventSink*, int32_t x, int32_t y) { SquareMouseMove(x, y); }));
-        m_viewSurface->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-            [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t at) {
-                SquareClick(static_cast<int32_t>(at & 0xFFFF), static_cast<int32_t>(at >> 16));
-            }));
+        m_viewSurface->m_onLButtonDown.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t, int32_t>(
+            [this](Ctl2D::CCtlEventSink*, int32_t x, int32_t y) { SquareClick(x, y); }));
     }
     const char* const TIPS[HALL_AREAS] = {"ranktips",  "playzonetips", "weddingtips", "shoptips",
                                           "dancetips", "familytips",   "housetips"};

@@ -155,8 +155,8 @@ TEST_F(SampleStage, TheHallSquareHasItsAreasAndEveryWalkItsCameraSet) {
     const Matrix projection = MatrixPerspectiveFovLH(0.7330383f, 4.0f / 3.0f, 5.0f, 5000.0f);
     m_sys.GetDevice()->SetTransform(TransformType::View, view);
     m_sys.GetDevice()->SetTransform(TransformType::Projection, projection);
-    const Vec3 MIDDLES[8] = {{-330, 70, 120}, {-170, 60, 300}, {40, 80, 330}, {240, 60, 220},
-                             {-60, 90, 80},   {330, 70, 20},   {-380, 55, -110}, {120, 25, -170}};
+    const Vec3 MIDDLES[8] = {{-315, 70, 313}, {-178, 60, 702}, {167, 80, 950}, {374, 60, 579},
+                             {-7, 90, 168},   {333, 70, 168},  {-245, 55, 11},  {115, 25, -106}};
     const float width  = static_cast<float>(m_sys.GetDevice()->GetBackBufferWidth());
     const float height = static_cast<float>(m_sys.GetDevice()->GetBackBufferHeight());
     for (int32_t area = 0; area < 8; ++area) {
@@ -167,6 +167,8 @@ TEST_F(SampleStage, TheHallSquareHasItsAreasAndEveryWalkItsCameraSet) {
                                          static_cast<int32_t>((1 - at.y) / 2 * height), &picked,
                                          false));
         EXPECT_EQ(picked, area);
+        EXPECT_GT(at.x, -0.9f) << "on the screen";
+        EXPECT_LT(at.x, 0.9f);
     }
 
     CCameraMgr cameras;
