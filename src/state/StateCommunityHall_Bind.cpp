@@ -258,7 +258,7 @@ void CStateCommunityHall::BindLobbyControls() {
     hall::Show("RecordChatList", false);
     hall::Show("recordchatmode", true);
     hall::Show("closerecordchatmode", false);
-    const auto bindRecord = [this](const char* name, bool open) {
+    const auto bindRecord = [](const char* name, bool open) {
         if (Ctl2D::CCtlEventSink* const button = hall::Find(name)) {
             button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
                 [open](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
