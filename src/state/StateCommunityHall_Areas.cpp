@@ -299,6 +299,7 @@ void CStateCommunityHall::PickedArea(int32_t ch) {
     hall::Show(m_avtShow, false);
     hall::Show("AvatarShow", true);
     m_transitionRunning = 1;
+    m_transitionStep    = 0;  // the walk plays its camera set, as every other walk does
     SetHallCode(static_cast<uint32_t>(ch) + 1);
     if (ch == 2) {
         SendItemListRequest();
