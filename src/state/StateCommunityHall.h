@@ -181,6 +181,10 @@ public:
     void    RunLobbyPlacesMenuItem(int32_t item);
     void    OnHallEffectEnd(Ctl2D::ICtlEffect* effect);
 
+    // A menu's items, in order; null for an item whose dialog is not built.
+    using HallAction = void (CStateCommunityHall::*)();
+    using HallMenu   = std::array<HallAction, 5>;
+
     // The player lists' cells.
     void SetLevelCell(const CPlayerInfo& player, int32_t row, int32_t column,
                       Ctl2D::CCtlReportList& list) const;
@@ -242,8 +246,8 @@ private:
     void HouseAreaHandling(bool checkFlag);
     void ShowHalos(bool show);
     void ApplyCamera(float ex, float ey, float ez, float tx, float ty, float tz);
-    void BuildMenu(const char* menu, const char* hide, const char* itemFormat, int32_t items,
-                   int32_t disabledItem, void (CStateCommunityHall::*run)(int32_t));
+    void BuildMenu(const char* menu, const char* hide, const char* itemFormat, int32_t disabledItem,
+                   const HallMenu& actions);
     void OnMenuItem(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t data);
 
     // Dispatch.
@@ -332,10 +336,9 @@ private:
                        m_lobbyEffects{};  // tranwin11, 12, 21, 22, 31, 32, 41, 42, 52
     Ctl2D::ICtlEffect *m_avtToUI1 = nullptr, *m_avtToUI2 = nullptr;
 
-    // Menus: which opener's work the clicked item runs.
-    void (CStateCommunityHall::*m_menuRun)(int32_t) = nullptr;
-    std::string m_menuItemFormat;
-    int32_t     m_menuItems = 0;
+    // The open menu's items and their names.
+    const HallMenu* m_menuActions = nullptr;
+    std::string     m_menuItemFormat;
 
     std::set<std::string>     m_hiddenLevels;  // players whose level cell reads "???"
     std::vector<FamilyMember> m_family;

@@ -74,6 +74,22 @@ bool IsLimited() {
     return g_pRoomData != nullptr && g_pRoomData->m_channelKind == HALL_LIMITED_KIND;
 }
 
+// What the items of the two menus do, on the square and on the lobby page; null: a dialog
+// not built yet.
+using HallAction                                   = CStateCommunityHall::HallAction;
+const CStateCommunityHall::HallMenu HALL_INFO_MENU = {
+    &CStateCommunityHall::GoToFamilyCentre, nullptr, &CStateCommunityHall::GoToWeddingArea,
+    &CStateCommunityHall::GoToRanking, nullptr};
+const CStateCommunityHall::HallMenu HALL_LOBBY_INFO_MENU = {
+    &CStateCommunityHall::LeaveLobbyForFamily, nullptr, &CStateCommunityHall::LeaveLobbyForWedding,
+    &CStateCommunityHall::LeaveLobbyForRanking, nullptr};
+const CStateCommunityHall::HallMenu HALL_PLACES_MENU = {
+    &CStateCommunityHall::GoToDanceRooms, &CStateCommunityHall::GoToShopArea,
+    &CStateCommunityHall::GoToHouseArea, &CStateCommunityHall::GoToCarnival, nullptr};
+const CStateCommunityHall::HallMenu HALL_LOBBY_PLACES_MENU = {
+    nullptr, &CStateCommunityHall::LeaveLobbyForShop, &CStateCommunityHall::LeaveLobbyForHouse,
+    &CStateCommunityHall::GoToCarnival, nullptr};
+
 void SendItemListRequest() {
     CMsg          msg(MSG_ITEM_LIST_NEXT);
     const int32_t zero = 0;
@@ -464,22 +480,19 @@ void CStateCommunityHall::OnBack() {
 // --- menus ------------------------------------------------------------------------------------
 
 void CStateCommunityHall::BuildMenu(const char* menu, const char* hide, const char* itemFormat,
-                                    int32_t items, int32_t disabledItem,
-                                    void (CStateCommunityHall::*run)(int32_t)) {
+                                    int32_t disabledItem, const HallMenu& actions) {
     if (g_pMrvUIMgr == nullptr) {
         return;
     }
     SetCurrentPack("Datas\\UI.bin");
     g_pMrvUIMgr->CreatePopMenu("StateCommunityHall\\PopMenu.xml");
     ResetCurrentPack();
-    m_menuRun        = run;
+    m_menuActions    = &actions;
     m_menuItemFormat = itemFormat;
-    m_menuItems      = items;
-    for (int32_t item = 0; item < items; ++item) {
+    for (int32_t item = 0; item < static_cast<int32_t>(actions.size()); ++item) {
         Ctl2D::CCtlEventSink* const control = g_pMrvUIMgr->FindControlIndexed(itemFormat, item);
         if (control == nullptr) {
-            MRV_LOG_WARNING("the hall's menu has no item %s%d", itemFormat, item);
-            continue;
+            continue;  // the places menu has four items
         }
         control->m_onCommand.Add(NewDelegate(this, &CStateCommunityHall::OnMenuItem));
         control->Enable(item != disabledItem);
@@ -490,107 +503,39 @@ void CStateCommunityHall::BuildMenu(const char* menu, const char* hide, const ch
 }
 
 void CStateCommunityHall::OnMenuItem(int32_t, Ctl2D::CCtlEventSink* sender, uint32_t) {
-    if (g_pMrvUIMgr == nullptr || m_menuRun == nullptr) {
+    if (g_pMrvUIMgr == nullptr || m_menuActions == nullptr) {
         return;
     }
-    for (int32_t item = 0; item < m_menuItems; ++item) {
-        if (g_pMrvUIMgr->FindControlIndexed(m_menuItemFormat, item) == sender) {
-            const auto run = m_menuRun;
+    for (size_t item = 0; item < m_menuActions->size(); ++item) {
+        if (g_pMrvUIMgr->FindControlIndexed(m_menuItemFormat, static_cast<int32_t>(item)) ==
+            sender) {
+            const HallAction action = (*m_menuActions)[item];
             g_pMrvUIMgr->HidePopMenu();
-            (this->*run)(item);
+            if (action != nullptr) {
+                (this->*action)();
+            } else {
+                MRV_LOG_INFO("menu item %zu: its dialog does not exist yet", item);
+            }
             return;
         }
     }
 }
 
 void CStateCommunityHall::OpenInfoMenu() {
-    BuildMenu("Formal_Pop_Menu", "Apply_Pop_Menu", "Formal_Pop", 5, -1,
-              &CStateCommunityHall::RunInfoMenuItem);
+    BuildMenu("Formal_Pop_Menu", "Apply_Pop_Menu", "Formal_Pop", -1, HALL_INFO_MENU);
 }
 
 void CStateCommunityHall::OpenLobbyInfoMenu() {
-    BuildMenu("Formal_Pop_Menu", "Apply_Pop_Menu", "Formal_Pop", 5, -1,
-              &CStateCommunityHall::RunLobbyInfoMenuItem);
+    BuildMenu("Formal_Pop_Menu", "Apply_Pop_Menu", "Formal_Pop", -1, HALL_LOBBY_INFO_MENU);
 }
 
 void CStateCommunityHall::OpenPlacesMenu() {
     const bool lobby = g_pStateMgr != nullptr && g_pStateMgr->m_hallPage == HALL_PAGE_LOBBY;
-    BuildMenu("Apply_Pop_Menu", "Formal_Pop_Menu", "Apply_Pop", 4, lobby ? 0 : -1,
-              &CStateCommunityHall::RunPlacesMenuItem);
+    BuildMenu("Apply_Pop_Menu", "Formal_Pop_Menu", "Apply_Pop", lobby ? 0 : -1, HALL_PLACES_MENU);
 }
 
 void CStateCommunityHall::OpenLobbyPlacesMenu() {
-    BuildMenu("Apply_Pop_Menu", "Formal_Pop_Menu", "Apply_Pop", 4, 0,
-              &CStateCommunityHall::RunLobbyPlacesMenuItem);
-}
-
-void CStateCommunityHall::RunInfoMenuItem(int32_t item) {
-    switch (item) {
-        case 0:
-            GoToFamilyCentre();
-            break;
-        case 2:
-            GoToWeddingArea();
-            break;
-        case 3:
-            GoToRanking();
-            break;
-        default:
-            MRV_LOG_INFO("menu item %d: its dialog does not exist yet", item);
-            break;
-    }
-}
-
-void CStateCommunityHall::RunLobbyInfoMenuItem(int32_t item) {
-    switch (item) {
-        case 0:
-            LeaveLobbyForFamily();
-            break;
-        case 2:
-            LeaveLobbyForWedding();
-            break;
-        case 3:
-            LeaveLobbyForRanking();
-            break;
-        default:
-            MRV_LOG_INFO("menu item %d: its dialog does not exist yet", item);
-            break;
-    }
-}
-
-void CStateCommunityHall::RunPlacesMenuItem(int32_t item) {
-    switch (item) {
-        case 0:
-            GoToDanceRooms();
-            break;
-        case 1:
-            GoToShopArea();
-            break;
-        case 2:
-            GoToHouseArea();
-            break;
-        case 3:
-            GoToCarnival();
-            break;
-        default:
-            break;
-    }
-}
-
-void CStateCommunityHall::RunLobbyPlacesMenuItem(int32_t item) {
-    switch (item) {
-        case 1:
-            LeaveLobbyForShop();
-            break;
-        case 2:
-            LeaveLobbyForHouse();
-            break;
-        case 3:
-            GoToCarnival();
-            break;
-        default:
-            break;
-    }
+    BuildMenu("Apply_Pop_Menu", "Formal_Pop_Menu", "Apply_Pop", 0, HALL_LOBBY_PLACES_MENU);
 }
 
 // --- cameras ----------------------------------------------------------------------------------
