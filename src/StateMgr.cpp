@@ -12,12 +12,14 @@
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
 #include "state/StateAvatarShow.h"
+#include "state/StateCommunityHall.h"
 #include "state/StateDebugMenu.h"
 #include "state/StateLobbySel.h"
 #include "state/StateLogin.h"
 #include "state/StateNote.h"
 #include "state/StateSceneViewer.h"
 #include "system/UIPicPreloader.h"
+#include "world/StageScene.h"
 
 CStateMgr* g_pStateMgr                 = nullptr;
 uint32_t   CStateMgr::s_heartbeatStamp = 0;
@@ -63,7 +65,7 @@ CStateMgr::CStateMgr() {
     m_table[13] = {"CStateGamePlay_KX", nullptr};
     m_table[14] = {"CStateShop", nullptr};
     m_table[15] = {"CStateMyHouse", nullptr};
-    m_table[16] = {"CStateCommunityHall", nullptr};
+    m_table[16] = {"CStateCommunityHall", MakeState<CStateCommunityHall>};
     m_table[17] = {"CStateWeb", nullptr};
     m_table[18] = {"CStateReplay", nullptr};
     m_table[19] = {"CStateReplay_KX", nullptr};
@@ -87,7 +89,7 @@ CStateMgr::~CStateMgr() {
     }
     m_leaving.reset();
     m_state.reset();
-    // The shared stage scene goes here once stage scenes exist.
+    m_hallScene.reset();
     if (g_pStateMgr == this) {
         g_pStateMgr = nullptr;
     }
@@ -111,6 +113,10 @@ void CStateMgr::SetStateFactory(int32_t id, StateFactory factory) {
         row.className = "a state made outside the table";
     }
     row.factory = std::move(factory);
+}
+
+void CStateMgr::SetHallScene(std::unique_ptr<CStageScene> scene) {
+    m_hallScene = std::move(scene);
 }
 
 CDialogBase* CStateMgr::GetPopup(size_t slot) const {

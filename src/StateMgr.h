@@ -13,6 +13,7 @@
 
 class CDialogBase;
 class CMsg;
+class CStageScene;
 
 class CStateMgr;
 extern CStateMgr* g_pStateMgr;
@@ -86,6 +87,9 @@ public:
     int32_t  m_hallPage         = 0;
     uint8_t  m_quitRequested    = 0;  // the window was closed while the state was busy
     void     SetHallPage(int32_t page) { m_hallPage = page; }
+    // The hall's stage scene, kept across the hall's visits and the states it lends it to.
+    CStageScene* GetHallScene() const { return m_hallScene.get(); }
+    void         SetHallScene(std::unique_ptr<CStageScene> scene);
 
     // The heartbeat's stamp: 0 until the login state sends its login request.
     static void     SetHeartbeatStamp(uint32_t stamp) { s_heartbeatStamp = stamp; }
@@ -113,6 +117,7 @@ private:
         StateFactory factory;              // null while the class does not exist yet
     };
 
+    std::unique_ptr<CStageScene>                          m_hallScene;
     StatePtr                                              m_state;
     int32_t                                               m_currentId = 0;
     std::array<std::unique_ptr<CDialogBase>, POPUP_SLOTS> m_popups;

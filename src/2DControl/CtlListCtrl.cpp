@@ -28,6 +28,7 @@ void ListCellRelease(ListCell& cell) {
     cell.text.clear();
     cell.hasText = false;
     cell.control.reset();
+    cell.controlPicture.clear();
 }
 
 CListRow::~CListRow() {
@@ -89,6 +90,12 @@ int32_t CCtlListCtrl::InsertItemAt(int32_t index, const char* text) {
     if (text == nullptr) {
         return -1;
     }
+    // The new row's first cell takes the first column's font and colour: without columns
+    // there is nothing to give it.
+    if (m_columns.empty()) {
+        MRV_LOG_ERROR("%s: a row inserted into a list without columns", GetName().c_str());
+        return -1;
+    }
     const size_t at = index < 0 ? 0 : std::min(static_cast<size_t>(index), m_rows.size());
     m_rows.insert(m_rows.begin() + static_cast<ptrdiff_t>(at), MakeRow(text, false));
     UpdateScrollRange();
@@ -104,6 +111,12 @@ bool CCtlListCtrl::DeleteItem(int32_t row) {
     m_rows.erase(m_rows.begin() + row);
     UpdateScrollRange();
     return true;
+}
+
+bool CCtlListCtrl::RemoveItem(int32_t row) {
+    const bool removed = DeleteItem(row);
+    UpdateScrollRange();  // in either case, as the callers expect
+    return removed;
 }
 
 void CCtlListCtrl::DeleteAllItems() {
@@ -421,12 +434,14 @@ bool CCtlReportList::SetCellAnimationAt(int32_t row, int32_t column, const char*
                        m_rowsArea.top + dy + m_rowHeight};
     cell->texture = 0;
     cell->control.reset();
+    cell->controlPicture.clear();
     SetCurrentPack("Datas\\UI.bin");
     auto label = std::make_unique<CCtlLabel>();
     if (!label->Create(picture, &rect, nullptr, -1)) {
         return false;
     }
-    cell->control = std::move(label);
+    cell->control        = std::move(label);
+    cell->controlPicture = picture != nullptr ? picture : "";
     return true;
 }
 

@@ -25,6 +25,7 @@ struct ListCell {
     DevRect                    pictureRect;
     bool                       pictureHasRect = false;
     std::unique_ptr<CCtlLabel> control;
+    std::string                controlPicture;  // the picture name the cell control shows
     bool                       rainbow = false;  // the text list cycles its colour
 };
 
@@ -89,8 +90,11 @@ public:
     int32_t         GetFirstVisible() const { return m_firstVisible; }
 
     int32_t      AddItem(const char* text, bool pinned = false);
+    // Before the row at `index` (at the end past the last); -1 for a null text or a list
+    // without columns.
     int32_t      InsertItemAt(int32_t index, const char* text);
     bool         DeleteItem(int32_t row);
+    bool         RemoveItem(int32_t row);  // DeleteItem, and the scroll range recomputed
     void         DeleteAllItems();
     bool         SetCellText(int32_t row, int32_t column, const char* text, uint32_t font = 0,
                              uint32_t colour = 0);

@@ -105,7 +105,44 @@
     X(OPTIONS_REQUEST, 2041)                                                          \
     X(OPTIONS, 2042)                                                                  \
     X(LOGIN_ENTERED, 2066)                                                            \
-    X(LOGIN_GO_AHEAD, 2067) /* u8 the stage-12 variant switch */
+    X(LOGIN_GO_AHEAD, 2067) /* u8 the stage-12 variant switch */                  \
+    X(ROOM_LIST_REQUEST, 2002)                                                    \
+    X(SERVER_LEAVE, 1009)                                                         \
+    X(CHANNEL_USERS_REQUEST, 2010)                                                \
+    X(CHANNEL_USER_ENTER, 2026) /* a user's profile fields */                     \
+    X(CHANNEL_USER_LEAVE, 2027) /* str nickname */                                \
+    X(USER_STATUS, 2028) /* str nickname, u8 location, u32 badge */               \
+    X(FRIEND_LIST_REQUEST, 2031)                                                  \
+    X(BLACKLIST_REQUEST, 2059)                                                    \
+    X(REWARD_CHECK, 2073)                                                         \
+    X(ACT_PRIZE_REQUEST, 2088) /* str the prize file's tag */                     \
+    X(MONEY_REQUEST, 2090)                                                        \
+    X(ACTIVITY_FLAG_REQUEST, 2098)                                                \
+    X(SETTING_TEXTS_REQUEST, 2117)                                                \
+    X(BOSS_REQUEST, 2120)                                                         \
+    X(LEVEL_HIDDEN, 2152) /* str nickname, i32 hidden */                          \
+    X(ROOM_JOIN, 3002) /* u8 room, str password, u8 0 */                          \
+    X(PROMOTER_ANSWER_SENT, 4506)                                                 \
+    X(STUDENT_ANSWER_SENT, 4516)                                                  \
+    X(STUDENT_NOTICE, 4520)                                                       \
+    X(MAIL_LIST_REQUEST, 6000) /* u8 0 */                                         \
+    X(ITEM_LIST_MORE, 7017) /* i32 0, or no fields */                             \
+    X(FAMILY_REFRESH, 7550)                                                       \
+    X(HALL_ENTER, 7589)                                                           \
+    X(FAMILY_ITEMS, 7590) /* i32 code, [i32 n, n i32] */                          \
+    X(PARTNER_REQUEST, 11500)                                                     \
+    X(PARTNER_TEAM_REQUEST, 11512)                                                \
+    X(PET_STATE_REQUEST, 11018)                                                   \
+    X(TASK_LIST_REQUEST, 12100)                                                   \
+    X(TASK_MARKS_REQUEST, 12102)                                                  \
+    X(HOUSE_INFO_REQUEST, 13020)                                                  \
+    X(HOUSE_TASKS_REQUEST, 13031)                                                 \
+    X(HOUSE_TASK_STATES_REQUEST, 13033)                                           \
+    X(GARDEN_REQUEST, 13041) /* u8 1 */                                           \
+    X(EVENT_REQUEST, 57009) /* str */                                             \
+    X(EVENT_VALUE, 57010) /* i32 result, i32, i32 value, str name */              \
+    X(ACTIVE_DEGREE_CLOSED, 61006)                                                \
+    X(RAINBOW_TASK, 63301) /* i32 result, 4 u8, 3 i32 */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

@@ -500,6 +500,11 @@ void CCameraMgr::OnListCameraEnd(CameraList list) {
     }
     ++state.index;
     if (state.index >= state.cameras.size()) {
+        if (list == CameraList::A && m_stopAtTrackEnd != 0) {
+            state.index  = last;
+            m_trackEnded = 1;
+            return;  // held on the last frame until the next start
+        }
         if (!Wraps(list)) {
             state.index = static_cast<uint32_t>(state.cameras.size());
             return;  // the last camera stays, frozen on its last frame
@@ -550,6 +555,7 @@ void CCameraMgr::StepBackAndEnd(CameraList list) {
 
 void CCameraMgr::StartMainList() {
     m_listAPlaying = 1;
+    m_trackEnded   = 0;
     StartList(CameraList::A);
 }
 
@@ -617,6 +623,7 @@ void CCameraMgr::ClearList(CameraList list) {
 }
 
 void CCameraMgr::ClearCameraLists() {
+    m_trackEnded = 0;
     for (const CameraList list :
          {CameraList::A, CameraList::B, CameraList::C, CameraList::D, CameraList::E}) {
         ClearList(list);

@@ -98,6 +98,11 @@ public:
     uint8_t m_projectionDirty   = 1;
     uint8_t m_uiProjectionDirty = 1;
 
+    // Set by the hall: the main list holds its last camera instead of starting over, and says
+    // when that camera has ended (the walk has arrived).
+    uint8_t m_stopAtTrackEnd = 0;
+    bool    IsTrackEnded() const { return m_trackEnded != 0; }
+
     uint8_t m_listAPlaying = 0;
     uint8_t m_listEPlaying = 0;
     uint8_t m_applyOffset  = 1;
@@ -123,6 +128,7 @@ private:
     void          Rebuild(const CCamera& camera);
     const Matrix& UIProjection(float pixelDistance);
 
+    uint8_t                                  m_trackEnded = 0;
     CCamera*                                 m_current = nullptr;
     CCamera                                  m_default;
     std::unique_ptr<CCamera>                 m_spare;

@@ -92,10 +92,53 @@ TEST_F(Lists, SelectionScrollingAndCheckedCells) {
     EXPECT_FALSE(list->SetItemText(0, 0, "x")) << "a list without columns";
     EXPECT_FALSE(list->SetRowHeight(0));
     EXPECT_EQ(list->GetRowHeight(), 20);
-    EXPECT_EQ(list->InsertItemAt(99, "end"), 10);
-    EXPECT_TRUE(list->DeleteItem(10));
-    EXPECT_FALSE(list->DeleteItem(10));
+    EXPECT_EQ(list->InsertItemAt(99, "end"), -1) << "a list without columns";
+    EXPECT_EQ(list->GetItemCount(), 10);
+    EXPECT_TRUE(list->DeleteItem(9));
+    EXPECT_FALSE(list->DeleteItem(9));
     EXPECT_EQ(list->AddItem(nullptr), -1);
+}
+
+// Rows put at a position and taken out by index, on a list with two columns.
+TEST_F(Lists, RowsGoInAtAPositionAndComeOutByIndex) {
+    auto* const list = new CCtlReportList;
+    list->SetRowHeight(20);
+    list->SetItemRect({0, 0, 80, 40});  // two rows visible
+    ListLayout layout;
+    layout.scrollBar.emplace();
+    layout.hasColumns  = true;
+    layout.columnCount = 2;
+    layout.columns.resize(2);
+    layout.columns[0].emplace();
+    layout.columns[0]->width  = 40;
+    layout.columns[0]->colour = 0xFF123456;
+    const DevRect rect{0, 0, 100, 40};
+    ASSERT_TRUE(list->Create(nullptr, &rect, &m_layer, layout));
+    const uint32_t firstFont = list->GetColumns()[0].font;
+
+    EXPECT_EQ(list->InsertItemAt(0, "a"), 0) << "the top of an empty list";
+    EXPECT_EQ(list->InsertItemAt(5, "c"), 1) << "past the end appends";
+    EXPECT_EQ(list->InsertItemAt(1, "b"), 1);
+    EXPECT_EQ(list->InsertItemAt(5, "d"), 3);
+    EXPECT_EQ(Texts(*list), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(list->InsertItemAt(0, nullptr), -1);
+    EXPECT_EQ(list->GetItemCount(), 4);
+    EXPECT_EQ(list->GetScrollBar()->GetMaximum(), 2) << "four rows, two visible";
+
+    list->SetCellPicture(1, 0, 7, nullptr, false);
+    const Ctl2D::ListCell& first = list->GetRowData(list->InsertItemAt(1, "x"))->cells[0];
+    EXPECT_EQ(first.texture, 0u) << "a new row shows no picture";
+    EXPECT_EQ(first.colour, 0xFF123456u);
+    EXPECT_EQ(first.font, firstFont);
+
+    // Removing 0, 1, 2 in turn takes every second of the rows held before.
+    for (const int32_t row : {0, 1, 2}) {
+        EXPECT_TRUE(list->RemoveItem(row));
+    }
+    EXPECT_EQ(Texts(*list), (std::vector<std::string>{"x", "c"}));
+    EXPECT_FALSE(list->RemoveItem(2)) << "past the last row";
+    EXPECT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->GetScrollBar()->GetMaximum(), 0);
 }
 
 TEST_F(Lists, ClicksSelectAndReportRows) {

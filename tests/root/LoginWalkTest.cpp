@@ -1,6 +1,7 @@
 // The whole client, headless, against the sandbox: typed text and mouse clicks go in as SDL
-// events, and the client walks from the login screen through the server selection to its
-// request for the community hall.
+// events, and the client walks from the login screen through the server selection into the
+// community hall, whose walk from the server selection arrives on the square; a click on the
+// dance rooms' building walks on to the lobby page, where the sandbox's users are listed.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -11,15 +12,18 @@
 #include <string>
 
 #include "Entry.h"
+#include "2DControl/CtlListCtrl.h"
 #include "MrvUIMgr.h"
 #include "ProgramTestSupport.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
 #include "platform/RenderDeviceRecording.h"
 #include "platform/MrvException.h"
+#include "state/StateCommunityHall.h"
 #include "state/StateLobbySel.h"
 #include "system/WindowWnd.h"
 #include "testserver/TestServerProcess.h"
+#include "world/StageScene.h"
 
 // fontconfig keeps its configuration for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
@@ -38,6 +42,7 @@ constexpr WalkPoint ACCOUNT_BOX  = {432, 245};
 constexpr WalkPoint PASSWORD_BOX = {432, 285};
 constexpr WalkPoint LOGIN_OK     = {372, 366};
 constexpr WalkPoint ENTER_ROOM   = {690, 314};
+constexpr WalkPoint DANCE_ROOMS  = {400, 336};  // the building in the middle of the square
 
 void PushClick(WalkPoint at) {
     SDL_Event event{};
@@ -83,11 +88,11 @@ protected:
     CScopedEnv m_gameEnv;
 };
 
-TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginToItsRequestForTheHall) {
+TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginToTheHallsLobbyPage) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Login, Typed, Selection, Entering, Done };
+    enum class Step { Login, Typed, Selection, Entering, Hall, Lobby, Done };
     // The login's inputs, a frame apart: a click takes the focus in the frame's input pass,
     // while typed text goes to the focused box as its event arrives.
     const std::function<void()> LOGIN_INPUTS[] = {
@@ -102,11 +107,27 @@ TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginToItsRequestForTheHall) {
     std::string failure;
 
     EntryOptions options;
-    options.root.makeRenderDevice = [] { return std::make_unique<CRecordingDevice>(); };
+    CRecordingDevice* device = nullptr;
+    options.root.makeRenderDevice = [&device] {
+        auto made = std::make_unique<CRecordingDevice>();
+        device    = made.get();
+        return made;
+    };
+    std::string where;  // the hall's page, code and walk step at the end
     options.root.pacing           = FramePacing::None;
     options.reportError           = [&](const std::string& text) { failure = text; };
     options.root.afterFrame       = [&] {
         g_pSysRoot->SetActive(true);
+        if (device != nullptr) {
+            device->ClearCalls();  // the walk draws the 3D hall for many frames
+        }
+        if (auto* const hall = dynamic_cast<CStateCommunityHall*>(
+                g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
+            hall != nullptr && hall->GetScene() != nullptr) {
+            where = "page " + std::to_string(hall->GetPage()) + ", code " +
+                    std::to_string(g_pStateMgr->m_hallAction) + ", walk step " +
+                    std::to_string(hall->GetScene()->m_walkStep);
+        }
         settled = ScreenTakesInput() ? settled + 1 : 0;
         switch (step) {
             case Step::Login:
@@ -135,6 +156,30 @@ TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginToItsRequestForTheHall) {
                     g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
                 if (selection != nullptr && selection->GetNextState() == STATE_COMMUNITY_HALL &&
                     !selection->IsLeaving()) {
+                    step = Step::Hall;
+                }
+                break;
+            }
+            case Step::Hall: {
+                // The hall runs its walk from the server selection: the camera set plays and
+                // the square takes the pointer once it has arrived.
+                auto* const hall = dynamic_cast<CStateCommunityHall*>(
+                    g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
+                if (Running(STATE_COMMUNITY_HALL) && hall != nullptr &&
+                    hall->GetPage() == HALL_PAGE_SQUARE && g_pStateMgr->m_hallAction == 0 &&
+                    hall->GetScene()->m_walkStep == 1 && settled > 2) {
+                    PushClick(DANCE_ROOMS);
+                    step = Step::Lobby;
+                }
+                break;
+            }
+            case Step::Lobby: {
+                auto* const hall = dynamic_cast<CStateCommunityHall*>(
+                    g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
+                const auto* const users =
+                    g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("AllUserList");
+                if (hall != nullptr && hall->GetPage() == HALL_PAGE_LOBBY && users != nullptr &&
+                    users->GetItemCount() == 4 && settled > 2) {
                     step = Step::Done;
                 }
                 break;
@@ -151,7 +196,8 @@ TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginToItsRequestForTheHall) {
     const int code =
         RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
     EXPECT_EQ(code, ENTRY_EXIT_CLEAN) << failure;
-    EXPECT_EQ(step, Step::Done) << "stopped at step " << static_cast<int>(step) << "\n"
+    EXPECT_EQ(step, Step::Done) << "stopped at step " << static_cast<int>(step) << " (" << where
+                                << ")\n"
                                 << server.GetOutput();
     server.Stop();
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();

@@ -196,8 +196,8 @@ TEST_F(StateLobbySel, OneEntryWhilePendingAndATakenChannelLeavesForTheHall) {
     for (int frame = 0; frame < 80 && m_sel->IsLeaving(); ++frame) {
         Step(50);  // after the opening fade
     }
-    EXPECT_FALSE(m_sel->IsLeaving()) << "the hall is asked for";
-    EXPECT_EQ(m_states.GetRequestedId(), 0) << "and the state manager ignores it until it exists";
+    EXPECT_FALSE(m_sel->IsLeaving());
+    EXPECT_EQ(m_states.GetRequestedId(), STATE_COMMUNITY_HALL) << "the hall is asked for";
 }
 
 TEST_F(StateLobbySel, RefusedEntriesShowTheirReason) {

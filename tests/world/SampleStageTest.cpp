@@ -1,5 +1,6 @@
 // The sample stages of the installation folder: the club (11) with its objects, lists and fixed
-// effects, the neon sign (1) and the room (52) with its walk masks.
+// effects, the neon sign (1), the room (52) with its walk masks, and the community hall (49)
+// with its camera sets.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "system/MotionPlayer.h"
 #include "system/RenderSysD3D.h"
 #include "system/Resource.h"
+#include "system/CameraMgr.h"
 #include "system/SceneMgr.h"
 #include "system/TextureMgr.h"
 #include "world/StageObject.h"
@@ -134,6 +136,48 @@ TEST_F(SampleStage, TheRoomReadsItsMaskByChannel) {
     EXPECT_EQ(match.GetWalkMask().GetBitCount(), 400u);
     EXPECT_FALSE(match.GetWalkMask().Test(6));
     EXPECT_TRUE(match.GetWalkMask().Test(10 * 20));
+}
+
+TEST_F(SampleStage, TheHallSquareHasItsAreasAndEveryWalkItsCameraSet) {
+    CStageScene hall(49);
+    ASSERT_NE(hall.GetSceneModel(), nullptr);
+    ASSERT_EQ(hall.GetMapObjectCount(), 43u);
+    for (size_t i = 0; i < 43; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(hall.GetMapObject(i), nullptr);
+    }
+    for (size_t area = 0; area < 8; ++area) {
+        SCOPED_TRACE(area);
+        EXPECT_EQ(hall.GetMapObject(area)->GetParent(), hall.GetSceneModel()) << "pickable";
+    }
+    // From the square's camera each area's building is the one picked at its middle.
+    const Matrix view = MatrixLookAtLH({-180, 254, -604}, {-98, 194, -237}, {0, 1, 0});
+    const Matrix projection = MatrixPerspectiveFovLH(0.7330383f, 4.0f / 3.0f, 5.0f, 5000.0f);
+    m_sys.GetDevice()->SetTransform(TransformType::View, view);
+    m_sys.GetDevice()->SetTransform(TransformType::Projection, projection);
+    const Vec3 MIDDLES[8] = {{-315, 70, 313}, {-178, 60, 702}, {167, 80, 950}, {374, 60, 579},
+                             {-7, 90, 168},   {333, 70, 168},  {-245, 55, 11},  {115, 25, -106}};
+    const float width  = static_cast<float>(m_sys.GetDevice()->GetBackBufferWidth());
+    const float height = static_cast<float>(m_sys.GetDevice()->GetBackBufferHeight());
+    for (int32_t area = 0; area < 8; ++area) {
+        SCOPED_TRACE(area);
+        const Vec3 at = Vec3TransformCoord(MIDDLES[area], view * projection);
+        int32_t    picked = -1;
+        EXPECT_TRUE(hall.PickHouseObject(static_cast<int32_t>((at.x + 1) / 2 * width),
+                                         static_cast<int32_t>((1 - at.y) / 2 * height), &picked,
+                                         false));
+        EXPECT_EQ(picked, area);
+        EXPECT_GT(at.x, -0.9f) << "on the screen";
+        EXPECT_LT(at.x, 0.9f);
+    }
+
+    CCameraMgr cameras;
+    for (int32_t set = 79; set <= 124; ++set) {
+        SCOPED_TRACE(set);
+        cameras.ClearCameraLists();
+        cameras.LoadCameraSet(set);
+        EXPECT_EQ(cameras.GetListCount(CameraList::A), 1u) << CCameraMgr::GetCameraSetName(set);
+    }
 }
 
 }  // namespace

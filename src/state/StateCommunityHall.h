@@ -1,0 +1,348 @@
+#pragma once
+
+// The community hall (state 16): the 3D square of stage scene 49 under the hall's 2D screen,
+// with areas around it (pages 0..6) and the lobby page (4) with its player lists and chat.
+// Moving between areas is an area walk: a code is stored in the state manager, the camera set
+// of that code plays, and when the walk arrives the hall acts on the code (RunAreaTransition).
+//
+// The one rule: every message reaches the hall rewound to the start of its body, and every
+// dialog the hall hands it on to gets it rewound again.
+//
+// Split by topic: StateCommunityHall.cpp (life, frame, transitions), _Bind (controls),
+// _Messages (dispatch), _Lists (the player lists), _Areas (walks, menus, cameras).
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "IState.h"
+
+class CMsg;
+class CDialogBase;
+class CStageScene;
+class CPlayerInfo;
+class CLightNode;
+namespace Ctl2D {
+class CCtlEventSink;
+class CCtlListCtrl;
+class CCtlReportList;
+class CCtlLabel;
+class ICtlEffect;
+}  // namespace Ctl2D
+
+// The hall's dialogs, owned by the hall while open. The classes of most of them belong to
+// later screens; their slots stay empty until those exist.
+enum class HallDialog : int32_t {
+    Marriage,
+    IntimateFriend,
+    Mail,
+    RoomPassword,
+    PartnerTeam,
+    PartnerInfo,
+    DailyTask,
+    AwardExchange,
+    BabyInfo,
+    Refine,
+    Certificate,
+    BangleShow,
+    TreasureHouse,
+    RightsGame,
+    LoveTree,
+    BossNotice,
+    RoomCreate,
+    PlayerInformation,
+    CohabitHouseInfo,
+    EventInquiry,
+    Options,
+    PartnerPet,
+    Activity,
+    QuickEnter,
+    FriendNotice,
+    AddFriend,
+    Item,
+    RoomInformation,
+    CreateCohabitation,
+    CohabitInvite,
+    SearchRoommate,
+    PetAdventureResult,
+    SecondBossNotice,
+    Rainbow,
+    Carnie,
+    AngelGift,
+    Wish,
+    Angel,
+    WishList,
+    WishGiftList,
+    Pieces,
+    Count
+};
+
+// Area transition codes the hall names.
+constexpr uint32_t HALL_CODE_NONE        = 0;
+constexpr uint32_t HALL_CODE_BACK_TO_SEL = 8;
+constexpr uint32_t HALL_CODE_TO_SQUARE   = 10;
+constexpr uint32_t HALL_CODE_FROM_SEL    = 46;
+constexpr uint32_t HALL_CODE_LEAVE_HALL  = 47;
+constexpr uint32_t HALL_CODE_FROM_WEB    = 48;
+constexpr uint32_t HALL_CODE_MAX         = 124;
+
+// Hall pages.
+constexpr int32_t HALL_PAGE_SQUARE   = -1;
+constexpr int32_t HALL_PAGE_LOBBY    = 4;
+constexpr int32_t HALL_PAGE_HOUSE    = 6;
+constexpr int32_t HALL_PAGE_ARRIVING = 8;
+constexpr int32_t HALL_PAGE_INTIMATE = 9;
+constexpr int32_t HALL_PAGE_MARRIAGE = 10;
+
+constexpr int32_t HALL_AREAS      = 7;  // 0..6 with a tip window
+constexpr int32_t HALL_HALOS      = 8;  // 0..7, 7 the way out
+constexpr int32_t HALL_TASK_MARKS = 15;
+constexpr int32_t HALL_SCENE_ID   = 49;
+constexpr size_t  HALL_ROOM_NODES = 200;
+
+// Name colours of the player lists.
+constexpr uint32_t HALL_COLOUR_HIGH_LEVEL = 0xFFFF7600;
+constexpr uint32_t HALL_COLOUR_OFFLINE    = 0xFF888888;
+constexpr uint32_t HALL_COLOUR_LEFT       = 0xFF656565;
+constexpr uint32_t HALL_COLOUR_BACK       = 0xFFFFFFFF;
+constexpr uint32_t HALL_COLOUR_TIP        = 0xFF661BE4;
+
+// The shell-open record of the web shop button: the page it opens, from the settings.
+struct HallWebLaunch {
+    std::string url;
+    bool        minimized = true;
+};
+
+class CStateCommunityHall : public IState {
+public:
+    static constexpr uint32_t FADE_MS      = 1000;
+    static constexpr int32_t  SOUND_ENTER  = 3;
+    static constexpr int32_t  SOUND_OUT    = 230;
+    static constexpr int32_t  SOUND_IN     = 231;
+    static constexpr float    HALL_FOV     = 0.7330383f;
+    static constexpr uint32_t MAIL_POLL_MS = 300000;
+    static constexpr uint32_t PET_POLL_MS  = 300000;
+    static constexpr uint32_t PET_CYCLE_MS = 68000;
+
+    CStateCommunityHall();
+    ~CStateCommunityHall() override;
+
+    void LoadPics() override;
+    void Initialize() override;
+    void Exit() override;
+    void MainStep() override;
+    void OnEscape() override { OnBack(); }
+    void OnMessage(CMsg& msg) override;
+    void Render3D() override;
+    void RenderOverUI() override {}
+
+    // The frame.
+    void EnterLobbyPage();
+    void ResetHallData();
+    void RunAreaTransition();
+    void LoadLobbyInterface();
+
+    // Areas, walks and cameras.
+    void    SetupAreaCamera();
+    void    StartAreaCamera();
+    void    CheckAreaArrival();
+    void    UpdateAreaHalos();
+    void    ResetExitCamera();
+    void    CloseLobbyPage();
+    void    HideTaskMarkers();
+    void    OnBack();
+    void    OnReturnToSquare();
+    void    SquareMouseMove(int32_t x, int32_t y);
+    void    SquareClick(int32_t x, int32_t y);
+    int32_t PickArea(int32_t x, int32_t y) const;  // the map object there; -1 none
+    void    PickedArea(int32_t area);              // the click's work once an area is picked
+    void    GoToFamilyCentre();
+    void    GoToRanking();
+    void    GoToWeddingArea();
+    void    GoToDanceRooms();
+    void    GoToShopArea();
+    void    GoToHouseArea();
+    void    GoToCarnival();
+    void    LeaveLobbyForShop();
+    void    LeaveLobbyForFamily();
+    void    LeaveLobbyForHouse();
+    void    LeaveLobbyForRanking();
+    void    LeaveLobbyForWedding();
+    void    OpenInfoMenu();
+    void    OpenPlacesMenu();
+    void    OpenLobbyInfoMenu();
+    void    OpenLobbyPlacesMenu();
+    void    RunInfoMenuItem(int32_t item);
+    void    RunLobbyInfoMenuItem(int32_t item);
+    void    RunPlacesMenuItem(int32_t item);
+    void    RunLobbyPlacesMenuItem(int32_t item);
+    void    OnHallEffectEnd(Ctl2D::ICtlEffect* effect);
+
+    // A menu's items, in order; null for an item whose dialog is not built.
+    using HallAction = void (CStateCommunityHall::*)();
+    using HallMenu   = std::array<HallAction, 5>;
+
+    // The player lists' cells.
+    void SetLevelCell(const CPlayerInfo& player, int32_t row, int32_t column,
+                      Ctl2D::CCtlReportList& list) const;
+    void SetIntimacyCell(const CPlayerInfo& player, int32_t row, int32_t column,
+                         Ctl2D::CCtlReportList& list) const;
+    void SetIntimacyTotalCell(const CPlayerInfo& player, int32_t row, int32_t column,
+                              Ctl2D::CCtlReportList& list) const;
+    void RefreshFamilyList();
+
+    // What the hall's dispatch last did with a message: the handler's name, or "" when no
+    // handler of the hall took it (it may still have reached dialogs).
+    const char*  GetLastRoute() const { return m_lastRoute; }
+    int32_t      GetPage() const { return m_page; }
+    int32_t      GetNextState() const { return m_nextState; }
+    bool         IsLeaveArmed() const { return m_leaveArmed != 0; }
+    bool         IsLobbyClosing() const { return m_lobbyClosing != 0; }
+    uint32_t     GetTransitionRunning() const { return m_transitionRunning; }
+    int32_t      GetHaloState(int32_t area) const { return m_haloState[static_cast<size_t>(area)]; }
+    CStageScene* GetScene() const { return m_scene; }
+    const HallWebLaunch& GetWebLaunch() const { return m_webLaunch; }
+    size_t               GetRoomNodeCount() const { return m_roomNodes; }
+
+    CDialogBase* GetDialog(HallDialog slot) const;
+    // Opens a dialog into its slot; an old one there is deleted first.
+    void OpenDialog(HallDialog slot, std::unique_ptr<CDialogBase> dialog);
+
+    // The family members the family list shows, name first; the family centre fills them.
+    struct FamilyMember {
+        std::string name;
+    };
+    void SetFamilyMembers(std::vector<FamilyMember> members) { m_family = std::move(members); }
+    void SetFamilyBusy(bool busy) { m_familyBusy = busy; }
+
+private:
+    // Binding.
+    void BindAreaControls();
+    void BindHallEffects();
+    void BindLobbyControls();
+    void BindRoomCards();
+    // The button's work, or a log line while the screen behind it does not exist.
+    void BindClick(Ctl2D::CCtlEventSink* button, const char* name,
+                   void (CStateCommunityHall::*click)());
+
+    // The frame's parts.
+    void SendStartRequests();
+    void SendLobbyRequests();
+    void RunDialogs();
+    void RunLeaveStep();
+    void UpdateAreaTips();
+    void RunArrival();
+    void RunPetCycle();
+    void Leave() { m_leaveArmed = m_leaveFlag = 1; }
+    void SetPage(int32_t page);
+    void WalkTo(uint32_t code);
+    struct AreaWalk;
+    void WalkByPage(const AreaWalk& walk);
+    void RunLobbyClosingEffects();
+    void LeaveLobbyPage(int32_t next, uint32_t code, bool redirect);
+    void HouseAreaHandling(bool checkFlag);
+    void ShowHalos(bool show);
+    void ApplyCamera(float ex, float ey, float ez, float tx, float ty, float tz);
+    void BuildMenu(const char* menu, const char* hide, const char* itemFormat, int32_t disabledItem,
+                   const HallMenu& actions);
+    void OnMenuItem(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t data);
+
+    // Dispatch.
+    bool RouteAnyPage(CMsg& msg);
+    bool RouteLobbyPage(CMsg& msg);
+    bool RouteOtherPage(CMsg& msg);
+    void PassToDialogs(CMsg& msg, std::initializer_list<HallDialog> slots);
+    void OnEventAck(CMsg& msg);
+    void OnActiveDegreeClosed();
+    void OnRainbowTaskAck(CMsg& msg);
+    void OnFamilyItemsAck(CMsg& msg);
+    void OnItemListAck(CMsg& msg);
+
+    // Lists.
+    void OnChannelUserListAck(CMsg& msg);
+    void OnChannelEnterAck(CMsg& msg);
+    void OnChannelLeaveAck(CMsg& msg);
+    void OnUserStatusAck(CMsg& msg);
+    void OnFriendListAck(CMsg& msg);
+    void OnAddFriendAck(CMsg& msg);
+    void OnDeleteFriendAck(CMsg& msg);
+    void OnAddBlackListAck(CMsg& msg);
+    void OnDeleteBlackListAck(CMsg& msg);
+    void OnLevelHiddenAck(CMsg& msg);
+    void FillUserRow(const CPlayerInfo& player, int32_t row);
+    void SetGenderCell(const CPlayerInfo& player, int32_t row, Ctl2D::CCtlReportList& list,
+                       bool roles) const;
+    void SetBadgeCell(const CPlayerInfo& player, int32_t row, int32_t column,
+                      Ctl2D::CCtlReportList& list) const;
+    void SetLocationCell(const CPlayerInfo& player, int32_t row, int32_t column,
+                         Ctl2D::CCtlReportList& list) const;
+    void SetNameCell(const CPlayerInfo& player, int32_t row, int32_t column,
+                     Ctl2D::CCtlReportList& list, bool levelColour) const;
+    bool IsLevelHidden(const CPlayerInfo& player) const;
+
+    // The state.
+    int32_t                     m_nextState    = -1;
+    uint8_t                     m_leaveArmed   = 0;
+    uint8_t                     m_leaveFlag    = 0;
+    uint8_t                     m_lobbyClosing = 0;
+    uint8_t                     m_leaveSent    = 0;        // 1009 and the requests went out once
+    CStageScene*                m_scene        = nullptr;  // kept by the state manager
+    std::unique_ptr<CLightNode> m_light;
+    uint8_t                     m_invitedRoom = 255, m_invitedMode = 0;
+    uint8_t                     m_chosenRoom = 0;
+    std::array<Ctl2D::ICtlEffect*, HALL_AREAS * 2> m_tipEffects{};
+    int32_t                                        m_shownTip = 0, m_shownTipState = 0;
+    uint32_t                                       m_setupDone         = 0;
+    uint32_t                                       m_transitionRunning = 0, m_transitionStep = 0;
+    std::array<Ctl2D::CCtlEventSink*, HALL_AREAS>  m_tipWindows{};
+    std::array<Ctl2D::ICtlEffect*, HALL_HALOS>     m_haloShow{}, m_haloHide{};
+    std::array<int32_t, HALL_HALOS>                m_haloState{};
+    std::array<Ctl2D::CCtlEventSink*, HALL_HALOS>  m_haloWindows{};
+    std::array<Ctl2D::CCtlEventSink*, HALL_TASK_MARKS> m_taskMarks{};
+    Ctl2D::CCtlEventSink*                              m_viewSurface     = nullptr;
+    int32_t                                            m_page            = HALL_PAGE_SQUARE;
+    uint8_t                                            m_firstLobbyEntry = 1;
+    std::array<uint8_t, 4>                             m_quickChoice{};
+    size_t                m_roomNodes = 0;  // the room cards' records, filled by the room list
+    Ctl2D::CCtlEventSink* m_avtShow   = nullptr;
+    Ctl2D::CCtlEventSink* m_listShow  = nullptr;
+    uint8_t               m_suppressEnterRows = 0;
+    uint8_t               m_newMail           = 0;
+    uint32_t              m_mailPollTime      = 0;
+    int32_t               m_onlineReward = -1, m_levelReward = -1;
+    uint8_t               m_no2073           = 0;
+    uint8_t               m_firstMailPending = 0;
+    HallWebLaunch         m_webLaunch;
+    uint32_t              m_fadeOnArrival = 0, m_fadeOnSetup = 0;
+    uint8_t               m_lastInviteAnswer = 255;
+    uint8_t               m_enterHouse       = 0;
+    uint32_t m_petCycleStart = 0;  // the house screens' request to enter the shared house
+    std::array<std::unique_ptr<CDialogBase>, static_cast<size_t>(HallDialog::Count)> m_dialogs;
+
+    // Named controls and effects of the screen (not owned).
+    Ctl2D::CCtlReportList* m_userList   = nullptr;
+    Ctl2D::CCtlReportList* m_friendList = nullptr;
+    Ctl2D::CCtlReportList* m_familyList = nullptr;
+    Ctl2D::CCtlReportList* m_blackList  = nullptr;
+    Ctl2D::CCtlLabel*      m_duanwei    = nullptr;
+    Ctl2D::ICtlEffect *    m_tranHall0 = nullptr, *m_tranHall1 = nullptr;
+    Ctl2D::ICtlEffect *    m_tranShop1 = nullptr, *m_tranShop2 = nullptr;
+    Ctl2D::ICtlEffect *    m_tranWedding1 = nullptr, *m_tranWedding2 = nullptr;
+    Ctl2D::ICtlEffect *    m_tranHouse1 = nullptr, *m_tranHouse2 = nullptr;
+    std::array<Ctl2D::ICtlEffect*, 9>
+                       m_lobbyEffects{};  // tranwin11, 12, 21, 22, 31, 32, 41, 42, 52
+    Ctl2D::ICtlEffect *m_avtToUI1 = nullptr, *m_avtToUI2 = nullptr;
+
+    // The open menu's items and their names.
+    const HallMenu* m_menuActions = nullptr;
+    std::string     m_menuItemFormat;
+
+    std::set<std::string>     m_hiddenLevels;  // players whose level cell reads "???"
+    std::vector<FamilyMember> m_family;
+    bool                      m_familyBusy     = false;
+    uint8_t                   m_familyItemFlag = 0;
+    const char*               m_lastRoute      = "";
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+// Small helpers shared by the hall's topic files: sending, boxes and the screen's named
+// controls and effects, each of which does nothing for a control that is not there.
+
+#include <cstdint>
+#include <string>
+
+#include "2DControl/CtlEffect.h"
+#include "2DControl/CtlEventSink.h"
+#include "InstanceMgr.h"
+#include "MrvUIMgr.h"
+#include "net/Msg.h"
+#include "platform/Gbk.h"
+#include "sound/SoundMgr.h"
+
+namespace hall {
+
+inline void Send(const CMsg& msg) {
+    if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
+        g_pInstanceMgr->GetNetHandler()->Send(msg, 1);
+    }
+}
+
+inline void SendEmpty(uint16_t id) {
+    Send(CMsg(id));
+}
+
+// A box of that kind with a text given in UTF-8 (the literals) or GBK (`text`, taken as is).
+inline void BoxGbk(int32_t kind, const std::string& text) {
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->OpenMessageBox(kind, kind == 0 ? 1 : 0, 0, 0);
+        g_pMrvUIMgr->SetMessageString(text);
+    }
+}
+inline void Box(int32_t kind, const char* utf8) {
+    BoxGbk(kind, Gbk(utf8));
+}
+
+inline void PlaySE(int32_t id) {
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->PlaySE(id, 1, 0);
+    }
+}
+
+inline void Fade() {
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->FadeOut(1000);
+    }
+}
+
+inline void EnableScreen(bool enable) {
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->EnableScreen(enable);
+    }
+}
+
+inline Ctl2D::CCtlEventSink* Find(const std::string& name) {
+    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+}
+
+inline Ctl2D::ICtlEffect* FindEffect(const std::string& name) {
+    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindEffect(name) : nullptr;
+}
+
+inline void Show(Ctl2D::CCtlEventSink* control, bool show) {
+    if (control != nullptr) {
+        control->Show(show);
+    }
+}
+inline void Enable(Ctl2D::CCtlEventSink* control, bool enable) {
+    if (control != nullptr) {
+        control->Enable(enable);
+    }
+}
+inline void Show(const std::string& name, bool show) {
+    Show(Find(name), show);
+}
+inline void Enable(const std::string& name, bool enable) {
+    Enable(Find(name), enable);
+}
+
+// Sets an effect running from its first frame.
+inline void Restart(Ctl2D::ICtlEffect* effect) {
+    if (auto* const fade = dynamic_cast<Ctl2D::CEftAlphaBlend*>(effect)) {
+        fade->Restart();
+    } else if (auto* const point = dynamic_cast<Ctl2D::CEftPointBase*>(effect)) {
+        point->Restart();
+    }
+}
+// Stopped at its start.
+inline void Reset(Ctl2D::ICtlEffect* effect) {
+    if (effect != nullptr) {
+        effect->Stop();
+    }
+}
+inline bool Finished(const Ctl2D::ICtlEffect* effect) {
+    return effect == nullptr || effect->IsFinished();
+}
+
+}  // namespace hall

@@ -1,0 +1,48 @@
+// Any body under the ids the community hall reads, handed to the hall on the square, the lobby
+// page or the house area, as the router would (its screen not built: the readers must not need
+// it to stay safe).
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+#include "MrvUIMgr.h"
+#include "StateMgr.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "state/StateCommunityHall.h"
+
+namespace {
+
+constexpr uint16_t HALL_FUZZ_IDS[] = {
+    MSG_CHANNEL_USERS,        MSG_CHANNEL_USER_ENTER,  MSG_CHANNEL_USER_LEAVE,
+    MSG_USER_STATUS,          MSG_FRIEND_LIST,         MSG_FRIEND_ADDED,
+    MSG_FRIEND_REMOVED,       MSG_BLACKLIST_ADDED,     MSG_BLACKLIST_REMOVED,
+    MSG_LEVEL_HIDDEN,         MSG_ITEM_LIST_APPEND,    MSG_FAMILY_ITEMS,
+    MSG_EVENT_VALUE,          MSG_RAINBOW_TASK,        MSG_ACTIVE_DEGREE_CLOSED,
+    MSG_PROMOTER_ANSWER_SENT, MSG_STUDENT_ANSWER_SENT, MSG_PLAYER_INFO,
+};
+constexpr int32_t HALL_FUZZ_CODES[] = {0, 5, 7};
+
+struct CHallWorld {
+    CMrvUIMgr      ui;
+    CStateMgr      states;
+    CPlayerInfoMgr players;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    static CHallWorld   world;
+    CStateCommunityHall hall;
+    world.states.m_hallAction = HALL_FUZZ_CODES[data[0] % std::size(HALL_FUZZ_CODES)];
+    hall.RunAreaTransition();
+    CMsg msg(HALL_FUZZ_IDS[data[1] % std::size(HALL_FUZZ_IDS)]);
+    msg.WriteData(data + 2, std::min<size_t>(size - 2, MSG_MAX_BODY));
+    msg.Clear();
+    hall.OnMessage(msg);
+    return 0;
+}
