@@ -105,7 +105,38 @@
     X(OPTIONS_REQUEST, 2041)                                                          \
     X(OPTIONS, 2042)                                                                  \
     X(LOGIN_ENTERED, 2066)                                                            \
-    X(LOGIN_GO_AHEAD, 2067) /* u8 the stage-12 variant switch */
+    X(LOGIN_GO_AHEAD, 2067) /* u8 the stage-12 variant switch */                      \
+    X(ROOM_CREATE_REPLY, 2005)                                                        \
+    X(ROOM_TITLE, 3001)                                                               \
+    X(ROOM_ENTER_REPLY, 3003)                                                         \
+    X(ROOM_PLAYER_ENTERED, 3004)                                                      \
+    X(ROOM_LEAVE_REPLY, 3006)                                                         \
+    X(ROOM_PLAYER_LEFT, 3007)                                                         \
+    X(ROOM_SEAT_STATE, 3009)                                                          \
+    X(ROOM_REMOVED, 3010)                                                             \
+    X(ROOM_SNAPSHOT, 3014)                                                            \
+    X(ROOM_SEAT_MOVE, 3022)                                                           \
+    X(ROOM_FORMATION, 3026)                                                           \
+    X(ROOM_PET, 3032)                                                                 \
+    X(ROOM_VALUES, 3037)                                                              \
+    X(ROOM_PLAY_FLAG, 3049)                                                           \
+    X(ROOM_RINGS_REQUEST, 3050) /* two int32: the item codes of the two rings */      \
+    X(ROOM_RINGS, 3052)                                                               \
+    X(ROOM_SEAT_SWAP, 3056)                                                           \
+    X(ROOM_SEAT_VALUE, 3059)                                                          \
+    X(ROOM_SONG_REQUEST, 4000) /* u8 kind, int32 song+mark, u8, u8 */                 \
+    X(ROOM_SONG, 4001)                                                                \
+    X(ROOM_SCENE, 4003)                                                               \
+    X(ROOM_TEAM, 4005)                                                                \
+    X(ROOM_MODE, 4007)                                                                \
+    X(ROOM_READY, 4009)                                                               \
+    X(ROOM_ITEM_USE_NOTICE, 4018)                                                     \
+    X(ROOM_MODE_FLAG, 7522)                                                           \
+    X(IDLE_CHECK, 9100)                                                               \
+    X(IDLE_RESULT, 9102)                                                              \
+    X(MISSION_TEXT, 14005)                                                            \
+    X(ROOM_ENTER_DONE, 58003) /* no fields: the entry reply was read */               \
+    X(FRIEND_INTIMACY, 58004)
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)
