@@ -229,3 +229,44 @@ void CRoomData::ApplyHousePart(const RoomBlockWire& block) {
     m_houseDecoration = block.houseDecoration;
     m_houseTitle      = GbkTruncate(block.houseTitle, ROOM_HOUSE_TITLE_MAX);
 }
+
+std::string CRoomData::GetModeName(uint8_t rawKind, uint8_t teamMode, uint8_t playStyle,
+                                   uint8_t difficulty, bool tiltedNotes) {
+    const char* text = "普通模式";
+    switch (rawKind) {
+        case 1:
+            return Gbk("天舞模式");
+        case 2:
+            return Gbk("怪物狩猎");
+        case 3:
+            return Gbk("炫彩模式");
+        default:
+            break;
+    }
+    switch (teamMode) {
+        case 0:
+            switch (playStyle) {
+                case 1: text = "倾斜模式"; break;
+                case 2: text = "反键模式"; break;
+                case 3: text = difficulty != 0 ? "魅舞模式(高级)" : "魅舞模式(普通)"; break;
+                case 4: text = "激鼓模式普通版"; break;
+                case 5: text = "六键模式"; break;
+                default: break;
+            }
+            break;
+        case 1: text = "男女PK模式"; break;
+        case 2: text = tiltedNotes ? "倾斜情侣模式" : "搭档模式"; break;
+        case 3: text = "倾斜模式"; break;
+        case 4:
+            text = playStyle == 0 ? "ShowTime" : playStyle == 1 ? "倾斜ShowTime" : "倾斜情侣模式";
+            break;
+        case 5: text = "激战模式"; break;
+        case 6: text = "宠舞模式"; break;
+        case 7: text = "家族徽章战"; break;
+        case 8: text = "宝石对战模式"; break;
+        case 9: text = "天使认证"; break;
+        case 11: text = "自由模式"; break;
+        default: break;
+    }
+    return Gbk(text);
+}

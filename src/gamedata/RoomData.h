@@ -85,6 +85,10 @@ public:
     CPlayerInfo* GetSeatPlayer(int seat) const { return IsSeat(seat) ? m_seatPlayers[seat] : nullptr; }
     int32_t      GetSeatState(int seat) const { return IsSeat(seat) ? m_seatStates[seat] : SEAT_OPEN; }
 
+    // The text of a room's mode (GBK): by the raw room kind, else the team mode and play style.
+    static std::string GetModeName(uint8_t rawKind, uint8_t teamMode, uint8_t playStyle,
+                                   uint8_t difficulty, bool tiltedNotes = false);
+
     // The clock of the anti-idle check; the root hands in the program clock.
     void SetClock(std::function<uint32_t()> clock) { m_clock = std::move(clock); }
 

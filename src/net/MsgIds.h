@@ -136,7 +136,23 @@
     X(IDLE_RESULT, 9102)                                                              \
     X(MISSION_TEXT, 14005)                                                            \
     X(ROOM_ENTER_DONE, 58003) /* no fields: the entry reply was read */               \
-    X(FRIEND_INTIMACY, 58004)
+    X(FRIEND_INTIMACY, 58004)                                                         \
+    X(ROOM_LIST_REQUEST, 2002)                                                        \
+    X(ROOM_LIST, 2003) /* int32 n, u8 more, n room records */                         \
+    X(ROOM_CREATE, 2004) /* name, password, u8 mode, u8 house */                      \
+    X(ROOM_ADDED, 2006)                                                               \
+    X(ROOM_GONE, 2007)                                                                \
+    X(ROOM_COUNTS, 2009)                                                              \
+    X(CHANNEL_USERS_REQUEST, 2010)                                                    \
+    X(ROOM_REPLACED, 2020)                                                            \
+    X(ROOM_SONG_SHOWN, 2023)                                                          \
+    X(FRIEND_LIST_REQUEST, 2031)                                                      \
+    X(ROOM_SETTINGS_SHOWN, 2077)                                                      \
+    X(ROOM_MODE_SHOWN, 2078)                                                          \
+    X(ROOM_BADGE_SHOWN, 2079)                                                         \
+    X(ROOM_JOIN, 3002) /* u8 room, password, u8 */                                    \
+    X(HOUSE_DESCRIPTION_REQUEST, 13020)                                               \
+    X(HOUSE_DESCRIPTION, 13021)
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)
