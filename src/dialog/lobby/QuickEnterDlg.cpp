@@ -36,6 +36,12 @@ CQuickEnterDlg::CQuickEnterDlg() {
     SetEffectFlags(true, true, true);
 }
 
+CQuickEnterDlg::~CQuickEnterDlg() {
+    if (g_pMrvUIMgr != nullptr && IsCreated()) {
+        g_pMrvUIMgr->CloseDialogLayout();
+    }
+}
+
 void CQuickEnterDlg::Create() {
     if (g_pMrvUIMgr == nullptr) {
         return;

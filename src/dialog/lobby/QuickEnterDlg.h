@@ -21,6 +21,7 @@ public:
     static constexpr uint8_t TEAM_MONSTER     = 0xFA;
 
     CQuickEnterDlg();
+    ~CQuickEnterDlg() override;
 
     void Create() override;
 

@@ -40,7 +40,9 @@ CRoomCreateDlg::CRoomCreateDlg() {
 CRoomCreateDlg::~CRoomCreateDlg() {
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->CloseMessageBox();
-        g_pMrvUIMgr->CloseDialogLayout();
+        if (IsCreated()) {
+            g_pMrvUIMgr->CloseDialogLayout();
+        }
     }
 }
 

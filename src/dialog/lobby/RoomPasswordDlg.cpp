@@ -7,6 +7,12 @@
 #include "platform/MrvException.h"
 #include "system/PackFile.h"
 
+CRoomPasswordDlg::~CRoomPasswordDlg() {
+    if (g_pMrvUIMgr != nullptr && IsCreated()) {
+        g_pMrvUIMgr->CloseDialogLayout();
+    }
+}
+
 void CRoomPasswordDlg::Create() {
     if (g_pMrvUIMgr == nullptr) {
         return;

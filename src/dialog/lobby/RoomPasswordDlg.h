@@ -11,6 +11,9 @@ class CRoomPasswordDlg : public CDialogBase {
 public:
     static constexpr const char* LAYOUT = "StateCommunityHall\\PasswordDlg.xml";
 
+    CRoomPasswordDlg() = default;
+    ~CRoomPasswordDlg() override;
+
     void Create() override;
     void Ok();
 
