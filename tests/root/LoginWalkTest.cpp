@@ -1,6 +1,6 @@
 // The whole client, headless, against the sandbox: typed text and mouse clicks go in as SDL
 // events, and the client walks from the login screen through the server selection to its
-// request for the community hall.
+// request for the community hall, and through the room-list lobby into a room.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -106,86 +106,12 @@ protected:
     CScopedEnv m_gameEnv;
 };
 
-TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginToItsRequestForTheHall) {
-    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0});
-    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+// From the login to the hall's request; then, for a room, the lobby (state 3, asked for by the
+// test once the hall has been requested) creates one or joins one of the sandbox's by clicks,
+// each ending in the request for the room state.
+enum class WalkGoal { Hall, CreateRoom, JoinRoom };
 
-    enum class Step { Login, Typed, Selection, Entering, Done };
-    // The login's inputs, a frame apart: a click takes the focus in the frame's input pass,
-    // while typed text goes to the focused box as its event arrives.
-    const std::function<void()> LOGIN_INPUTS[] = {
-        [] { PushClick(ACCOUNT_BOX); }, [] { PushText("walker"); },
-        [] { PushClick(PASSWORD_BOX); }, [] { PushText("walk-pw"); },
-        [] { PushClick(LOGIN_OK); },
-    };
-    size_t nextInput = 0;
-    Step       step     = Step::Login;
-    int        settled  = 0;  // frames the current step's screen has taken input
-    const auto deadline = std::chrono::steady_clock::now() + WALK_LIMIT;
-    std::string failure;
-
-    EntryOptions options;
-    options.root.makeRenderDevice = [] { return std::make_unique<CRecordingDevice>(); };
-    options.root.pacing           = FramePacing::None;
-    options.reportError           = [&](const std::string& text) { failure = text; };
-    options.root.afterFrame       = [&] {
-        g_pSysRoot->SetActive(true);
-        settled = ScreenTakesInput() ? settled + 1 : 0;
-        switch (step) {
-            case Step::Login:
-                if (Running(STATE_LOGIN) && settled > 2) {
-                    step = Step::Typed;
-                }
-                break;
-            case Step::Typed:
-                LOGIN_INPUTS[nextInput++]();
-                if (nextInput == std::size(LOGIN_INPUTS)) {
-                    step = Step::Selection;
-                }
-                break;
-            case Step::Selection: {
-                auto* const selection = dynamic_cast<CStateLobbySel*>(
-                    g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
-                if (Running(STATE_LOBBY_SEL) && selection != nullptr &&
-                    selection->IsListComplete() && settled > 2) {
-                    PushClick(ENTER_ROOM);
-                    step = Step::Entering;
-                }
-                break;
-            }
-            case Step::Entering: {
-                auto* const selection = dynamic_cast<CStateLobbySel*>(
-                    g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
-                if (selection != nullptr && selection->GetNextState() == STATE_COMMUNITY_HALL &&
-                    !selection->IsLeaving()) {
-                    step = Step::Done;
-                }
-                break;
-            }
-            case Step::Done:
-                break;
-        }
-        // Closing the window here would open the quit prompt; end the run as its OK does.
-        if ((step == Step::Done || std::chrono::steady_clock::now() > deadline) &&
-            g_pWindowWnd != nullptr) {
-            g_pWindowWnd->PostDestroy();
-        }
-    };
-    const int code =
-        RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
-    EXPECT_EQ(code, ENTRY_EXIT_CLEAN) << failure;
-    EXPECT_EQ(step, Step::Done) << "stopped at step " << static_cast<int>(step) << "\n"
-                                << server.GetOutput();
-    server.Stop();
-    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
-    EXPECT_EQ(server.GetOutput().find("walk-pw"), std::string::npos);
-}
-
-// The lobby (state 3, asked for by the test once the hall has been requested) creates a room
-// or joins one of the sandbox's, by clicks: each ends in the request for the room state.
-enum class LobbyAction { Create, Join };
-
-void WalkTheLobby(LobbyAction action) {
+void WalkTheSandbox(WalkGoal goal) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
@@ -236,6 +162,10 @@ void WalkTheLobby(LobbyAction action) {
             case Step::Entering:
                 if (selection != nullptr && selection->GetNextState() == STATE_COMMUNITY_HALL &&
                     !selection->IsLeaving()) {
+                    if (goal == WalkGoal::Hall) {
+                        step = Step::Done;
+                        break;
+                    }
                     g_pStateMgr->RequestState(STATE_LOBBY);
                     step = Step::Lobby;
                 }
@@ -243,12 +173,13 @@ void WalkTheLobby(LobbyAction action) {
             case Step::Lobby:
                 if (Running(STATE_LOBBY) && lobby() != nullptr &&
                     lobby()->GetRooms().IsComplete() && settled > 2) {
-                    if (action == LobbyAction::Create) {
+                    if (goal == WalkGoal::CreateRoom) {
                         PushClick(CREATE_ROOM);
+                        step = Step::Acting;
                     } else {
                         PushDoubleClick(ROOM_ROW_0);
+                        step = Step::Confirming;
                     }
-                    step = action == LobbyAction::Create ? Step::Acting : Step::Confirming;
                 }
                 break;
             case Step::Acting:
@@ -268,9 +199,9 @@ void WalkTheLobby(LobbyAction action) {
             case Step::Done:
                 break;
         }
-        if (step == Step::Done && g_pRoomData != nullptr) {
+        if (step == Step::Done && goal != WalkGoal::Hall && g_pRoomData != nullptr) {
             // The room record read the reply before the lobby left.
-            EXPECT_EQ(g_pRoomData->m_roomNumber, action == LobbyAction::Create ? 20 : 3);
+            EXPECT_EQ(g_pRoomData->m_roomNumber, goal == WalkGoal::CreateRoom ? 20 : 3);
             const CPlayerInfo* const own = g_pRoomData->GetSeatPlayer(g_pRoomData->m_ownSeat);
             ASSERT_NE(own, nullptr);
             EXPECT_EQ(TextOf(own->nickname), "walker");
@@ -287,14 +218,19 @@ void WalkTheLobby(LobbyAction action) {
                                 << server.GetOutput();
     server.Stop();
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+    EXPECT_EQ(server.GetOutput().find("walk-pw"), std::string::npos);
+}
+
+TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginToItsRequestForTheHall) {
+    WalkTheSandbox(WalkGoal::Hall);
 }
 
 TEST_F(LoginWalk, TheLobbyCreatesARoomByClicks) {
-    WalkTheLobby(LobbyAction::Create);
+    WalkTheSandbox(WalkGoal::CreateRoom);
 }
 
 TEST_F(LoginWalk, TheLobbyJoinsARoomByADoubleClick) {
-    WalkTheLobby(LobbyAction::Join);
+    WalkTheSandbox(WalkGoal::JoinRoom);
 }
 
 }  // namespace

@@ -420,7 +420,9 @@ TEST_F(StateLobby, CreateWaitsForTheWholeListAndSendsTheRequest) {
     Deliver(RoomList({{2}}, 0));
     m_lobby->CreateRoom();
     ASSERT_NE(m_lobby->GetCreateDlg(), nullptr);
-    Step();
+    for (int i = 0; i < 30 && !m_lobby->GetCreateDlg()->IsOpened(); ++i) {
+        Step(50);
+    }
     EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlEdit>("roomname")->GetTextEngine()->GetText(),
               Gbk("Me的舞蹈室"));
     EXPECT_TRUE(m_ui.FindControlAs<Ctl2D::CCtl3StateButton>("NorHouse")->IsDisabled());

@@ -4,11 +4,8 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
-#include "MrvUIMgr.h"
+#include "dialog/lobby/LobbyDialogs_local.h"
 #include "platform/Gbk.h"
-#include "platform/LogMgr.h"
-#include "platform/MrvException.h"
-#include "system/PackFile.h"
 
 namespace {
 
@@ -43,24 +40,11 @@ CQuickEnterDlg::~CQuickEnterDlg() {
 }
 
 void CQuickEnterDlg::Create() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (!LoadLobbyDialog(*this, LAYOUT)) {
         return;
     }
     CMrvUIMgr& ui = *g_pMrvUIMgr;
-    try {
-        SetCurrentPack("Datas\\UI.bin");
-        ui.LoadDialogLayout(LAYOUT, false);
-    } catch (const CMrvException& e) {
-        MRV_LOG_ERROR("the quick-enter dialog has no layout: %s", e.what());
-        MarkClosed();
-        return;
-    }
-    m_cancel = ui.FindControl("btn_cancel");
-    if (m_cancel != nullptr) {
-        m_cancel->m_onCommand.Add(
-            NewDelegate(static_cast<CDialogBase*>(this), &CDialogBase::OnCloseClick));
-        SetCancelControl(m_cancel);
-    }
+    m_cancel      = BindLobbyCancel(*this, "btn_cancel");
     m_notesDrop = ui.FindControl("dragdown_1");
     if (m_notesDrop != nullptr) {
         m_notesDrop->m_onCommand.Add(NewDelegate(this, &CQuickEnterDlg::OnNotesDrop));

@@ -7,6 +7,7 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
 #include "MrvUIMgr.h"
+#include "dialog/lobby/LobbyDialogs_local.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -14,9 +15,6 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
-#include "platform/LogMgr.h"
-#include "platform/MrvException.h"
-#include "system/PackFile.h"
 
 namespace {
 
@@ -65,25 +63,15 @@ std::string CRoomCreateDlg::RoomNameToSend(const std::string& typed) {
 void CRoomCreateDlg::Create() {
     m_mode = s_lastRoomMode;
     if (g_pMrvUIMgr != nullptr) {
-        CMrvUIMgr& ui = *g_pMrvUIMgr;
-        try {
-            SetCurrentPack("Datas\\UI.bin");
-            ui.LoadDialogLayout(LAYOUT, false);
-        } catch (const CMrvException& e) {
-            MRV_LOG_ERROR("the room-create dialog has no layout: %s", e.what());
-            MarkClosed();
+        if (!LoadLobbyDialog(*this, LAYOUT)) {
             return;
         }
-        m_ok     = ui.FindControl("Dialog-OK");
-        m_cancel = ui.FindControl("Dialog-Cancel");
+        CMrvUIMgr& ui = *g_pMrvUIMgr;
+        m_ok          = ui.FindControl("Dialog-OK");
         if (m_ok != nullptr) {
             m_ok->m_onCommand.Add(NewDelegate(this, &CRoomCreateDlg::OnOkClick));
         }
-        if (m_cancel != nullptr) {
-            m_cancel->m_onCommand.Add(
-                NewDelegate(static_cast<CDialogBase*>(this), &CDialogBase::OnCloseClick));
-            SetCancelControl(m_cancel);
-        }
+        m_cancel = BindLobbyCancel(*this, "Dialog-Cancel");
         m_modes = ui.FindControlAs<Ctl2D::CCtlComboButton>("gamemode");
         if (m_modes != nullptr) {
             m_modes->ShowItems(MODES);

@@ -2,10 +2,7 @@
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
-#include "MrvUIMgr.h"
-#include "platform/LogMgr.h"
-#include "platform/MrvException.h"
-#include "system/PackFile.h"
+#include "dialog/lobby/LobbyDialogs_local.h"
 
 CRoomPasswordDlg::~CRoomPasswordDlg() {
     if (g_pMrvUIMgr != nullptr && IsCreated()) {
@@ -14,26 +11,13 @@ CRoomPasswordDlg::~CRoomPasswordDlg() {
 }
 
 void CRoomPasswordDlg::Create() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (!LoadLobbyDialog(*this, LAYOUT)) {
         return;
     }
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
-    try {
-        SetCurrentPack("Datas\\UI.bin");
-        ui.LoadDialogLayout(LAYOUT, false);
-    } catch (const CMrvException& e) {
-        MRV_LOG_ERROR("the room password dialog has no layout: %s", e.what());
-        MarkClosed();
-        return;
-    }
-    if (Ctl2D::CCtlEventSink* const ok = ui.FindControl("btn_OK")) {
+    if (Ctl2D::CCtlEventSink* const ok = g_pMrvUIMgr->FindControl("btn_OK")) {
         ok->m_onCommand.Add(NewDelegate(this, &CRoomPasswordDlg::OnOkClick));
     }
-    if (Ctl2D::CCtlEventSink* const cancel = ui.FindControl("btn_cancel")) {
-        cancel->m_onCommand.Add(
-            NewDelegate(static_cast<CDialogBase*>(this), &CDialogBase::OnCloseClick));
-        SetCancelControl(cancel);
-    }
+    BindLobbyCancel(*this, "btn_cancel");
     m_closed = 0;
 }
 
