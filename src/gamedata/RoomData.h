@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 
 class CMsg;
@@ -61,6 +63,30 @@ uint32_t ItemCodeToRing(int32_t code);  // 0 for a code outside the ring table
 int32_t WithoutSongMark(int32_t value);
 int32_t WithoutSceneMark(int32_t value);
 
+// A song of a list as the random pick sees it: its number and its level per difficulty.
+struct RoomSongChoice {
+    int32_t                 number = 0;
+    std::array<uint16_t, 3> levels{};
+};
+
+// How a list's random pick tests levels: normal lists test the given difficulty and draw song
+// and difficulty again; drum and move-up lists test the first level and draw only the song;
+// six-key and key-music lists test the given difficulty and draw only the song.
+enum class RoomSongTest { Normal, FirstLevel, GivenDifficulty, KeyMusic };
+
+struct RoomSongPick {
+    int32_t number;
+    uint8_t difficulty;
+};
+
+// Draws a song (and, for normal lists, a difficulty) from `draw` until one passes the level
+// range. A list where no draw can pass is swept once instead of drawn from forever: nullopt
+// when nothing passes or the list is empty.
+std::optional<RoomSongPick> PickRoomSong(std::span<const RoomSongChoice> songs, RoomSongTest test,
+                                         uint8_t difficulty, uint8_t levelRange,
+                                         const std::function<int()>& draw);
+bool RoomLevelPasses(RoomSongTest test, uint8_t levelRange, uint8_t difficulty, uint16_t level);
+
 // A seat index that names a seat; 255 and anything past 15 name none.
 inline bool IsSeat(int seat) { return seat >= 0 && seat < ROOM_SEATS; }
 
@@ -76,6 +102,9 @@ public:
     bool OnMsg(CMsg& msg);
 
     void    ResetRoom();  // the room part, on entering the hall or a lobby
+    // Picks a random song of the list (the play style's) and asks the server for it (4000);
+    // false, logged, when the list has no song that passes the level range.
+    bool    RequestSong(int32_t list, uint8_t difficulty);
     void    BeginGame();
     int32_t GetPlayerCount() const;  // occupied play seats
     uint32_t GetTeamCount() const;   // teams 0..3 among the play seats' players

@@ -13,6 +13,7 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
+#include "gamedata/SongListMgr.h"
 #include "net/MsgIds.h"
 #include "platform/CrtRand.h"
 
@@ -728,6 +729,68 @@ TEST_F(RoomDataTest, ImpossibleCountsAreRefusedBeforeAnyRead) {
     m_room.OnMsg(forged);
     EXPECT_EQ(m_room.GetSeatPlayer(4), nullptr);
     EXPECT_EQ(m_players.FindPlayer("Dee"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RoomSongPick, LevelRangesByList) {
+    using T = RoomSongTest;
+    const struct {
+        T        test;
+        uint8_t  range, difficulty;
+        uint16_t level;
+        bool     passes;
+    } cases[] = {
+        {T::Normal, 0, 0, 5, true},          {T::Normal, 0, 0, 6, false},
+        {T::Normal, 1, 0, 9, true},          {T::Normal, 2, 0, 4, false},
+        {T::Normal, 3, 0, 0, false},         {T::Normal, 4, 0, 5, true},
+        {T::Normal, 5, 0, 8, false},         {T::Normal, 6, 0, 12, false},
+        {T::Normal, 6, 0, 13, true},         {T::GivenDifficulty, 6, 0, 1, true},
+        {T::Normal, 255, 0, 0, true},        {T::Normal, 77, 0, 0, true},
+        {T::KeyMusic, 0, 0, 7, false},       {T::KeyMusic, 0, 2, 7, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RoomLevelPasses(c.test, c.range, c.difficulty, c.level), c.passes)
+            << "range " << int(c.range) << " difficulty " << int(c.difficulty) << " level "
+            << c.level;
+    }
+}
+
+TEST(RoomSongPick, DrawsUntilALevelPassesAndAlwaysEnds) {
+    const std::vector<RoomSongChoice> songs = {
+        {101, {12, 12, 12}}, {102, {3, 7, 11}}, {103, {14, 14, 14}}};
+    // A normal list redraws song and difficulty: the draws 0, then (1, difficulty 0).
+    std::vector<int> draws = {0, 1, 0};
+    size_t           next  = 0;
+    const auto       draw  = [&] { return draws[next++ % draws.size()]; };
+    auto             pick  = PickRoomSong(songs, RoomSongTest::Normal, 2, 0, draw);
+    ASSERT_TRUE(pick.has_value());
+    EXPECT_EQ(pick->number, 102);
+    EXPECT_EQ(pick->difficulty, 0);
+
+    // A draw that always lands on the same song cannot find the other: the sweep does.
+    const auto stuck = [] { return 0; };
+    pick = PickRoomSong(songs, RoomSongTest::GivenDifficulty, 1, 1, stuck);
+    ASSERT_TRUE(pick.has_value());
+    EXPECT_EQ(pick->number, 102);
+    EXPECT_EQ(pick->difficulty, 1);
+
+    // Nothing passes, or nothing to draw from: no pick, and no endless draw.
+    EXPECT_FALSE(PickRoomSong(songs, RoomSongTest::FirstLevel, 0, 2, stuck).has_value());
+    EXPECT_FALSE(PickRoomSong({}, RoomSongTest::Normal, 0, 255, stuck).has_value());
+}
+
+TEST(RoomSongPick, AnEmptyListSendsNoRequest) {
+    CapturedLinks links;
+    CSongListMgr  songs;
+    CRoomData     room;
+    room.m_levelRange = 0;
+    for (const int32_t list : {0, 3, 4, 5, 6}) {
+        EXPECT_FALSE(room.RequestSong(list, 1)) << list;
+    }
+    EXPECT_TRUE(links.sent.empty());
 }
 
 }  // namespace

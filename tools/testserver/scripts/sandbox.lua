@@ -548,3 +548,14 @@ on(MSG.ROOM_JOIN, function(m)
 end)
 
 on(MSG.ROOM_ENTER_DONE, function(m) m:done() end)
+
+-- The room master's random song (4000): the room takes it, mark and all, with its difficulty
+-- and level range (4001).
+on(MSG.ROOM_SONG_REQUEST, function(m)
+  m:byte("kind")
+  local song = m:int("song")
+  local difficulty = m:byte("difficulty")
+  local range = m:int("level range")
+  m:done()
+  send(MSG.ROOM_SONG, {"int", song, "byte", difficulty, "byte", range % 256})
+end)
