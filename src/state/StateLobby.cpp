@@ -610,6 +610,7 @@ void CStateLobby::JoinRoom(uint8_t number) {
     }
     m_selected = number;
     if (room->password != 0) {
+        m_passwordDlg.reset();  // a dialog still open goes before its successor is made
         m_passwordDlg = std::make_unique<CRoomPasswordDlg>();
     } else {
         SendJoin(number, "");
@@ -630,6 +631,7 @@ void CStateLobby::CreateRoom() {
     if (!m_rooms.IsComplete() || m_leave != 0) {
         return;
     }
+    m_createDlg.reset();
     m_createDlg = std::make_unique<CRoomCreateDlg>();
 }
 
@@ -637,6 +639,7 @@ void CStateLobby::QuickJoin() {
     if (m_joinPending != 0 || m_leave != 0) {
         return;
     }
+    m_quickDlg.reset();
     m_quickDlg = std::make_unique<CQuickEnterDlg>();
 }
 

@@ -419,6 +419,8 @@ TEST_F(StateLobby, CreateWaitsForTheWholeListAndSendsTheRequest) {
     EXPECT_EQ(m_lobby->GetCreateDlg(), nullptr);
     Deliver(RoomList({{2}}, 0));
     m_lobby->CreateRoom();
+    Step();
+    m_lobby->CreateRoom();  // the open one goes first: one dialog, one layout
     ASSERT_NE(m_lobby->GetCreateDlg(), nullptr);
     for (int i = 0; i < 30 && !m_lobby->GetCreateDlg()->IsOpened(); ++i) {
         Step(50);
