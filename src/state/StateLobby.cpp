@@ -191,6 +191,19 @@ void CStateLobby::BindControls() {
     for (const char* hidden : {"community", "3dentermyhouse", "Xmas0", "xmas1", "web1"}) {
         ShowControl(ui.FindControl(hidden), false);
     }
+    // The avatar view, the other user and chat lists, the mail flash and the radio's close
+    // start hidden; the panels that drive them are not built yet.
+    for (const char* hidden : {"win3", "AvtShow", "FriendChatList", "FamilyChatList",
+                               "FriendList", "FamilyList", "BlackList", "NotesButtonFlash",
+                               "BroadStationClose", "FriendNotice", "Bubble", "charY"}) {
+        if (Ctl2D::CCtlEventSink* const control = ui.FindControl(hidden)) {
+            control->Show(false);
+            control->Enable(false);
+        }
+    }
+    if (auto* const all = ui.FindControlAs<Ctl2D::CCtl3StateButton>("AllUserButton")) {
+        all->SetChecked(true);
+    }
     m_showWaiting = ui.FindControlAs<Ctl2D::CCtl3StateButton>("showwaitroom");
     m_showAll     = ui.FindControlAs<Ctl2D::CCtl3StateButton>("showallroom");
     if (m_showWaiting != nullptr) {

@@ -323,6 +323,28 @@ TEST_F(StateLobby, EntryAsksForTheChannelAndWaitsForTheItemList) {
     EXPECT_EQ(BoxText(), "");
 }
 
+TEST_F(StateLobby, TheLayoutHasEveryControlTheLobbyNames) {
+    Enter();
+    const char* const names[] = {
+        "Xmas0", "xmas1", "normal", "server", "channel", "web1", "AvtShow", "ListShow", "Pet",
+        "PetBG", "PetShow", "Bubble", "expre", "labeltext", "ChatEdit", "shortcut",
+        "AllChatList", "FriendChatList", "FamilyChatList", "AllUserList", "FriendList",
+        "FamilyList", "BlackList", "AddFriend", "ChatSendButton", "createroom", "entershop",
+        "community", "entermyhouse", "3dentermyhouse", "NotesButton", "NotesButtonFlash",
+        "ItemsButton", "returnlubbysel", "charname", "charlevel", "charscore", "charM", "charG",
+        "charP", "charY", "charrank", "charwinrate", "charduanwei", "charexprate",
+        "KXcharperformance", "charperformance", "exp_progress", "DetailButton", "BroadStation",
+        "BroadStationClose", "help", "expression", "AllUserButton", "FriendButton",
+        "FamilyButton", "BlacklistButton", "FriendNotice", "showwaitroom", "showallroom",
+        "qiuckintoroom", "actandprize", "setting", "roomscroll", "win1", "win3", "win4",
+        "chatmode", "friendchatmode", "Familychatmode"};
+    for (const char* name : names) {
+        EXPECT_NE(m_ui.FindControl(name), nullptr) << name;
+    }
+    EXPECT_FALSE(Shown("win3"));
+    EXPECT_FALSE(Shown("community"));
+}
+
 TEST_F(StateLobby, ThreeRoomsFillThreeRowsAndBlankTheRest) {
     Enter();
     Serve({{4, 1, "four", 0, 0, 1, 0, 0, 0, 4, 1, 6}, {2, 2, "two"}, {8, 1, "eight", ROOM_BADGE_TALENT}});
