@@ -181,6 +181,7 @@ public:
     uint8_t  m_savedDifficulty  = 0;
     uint8_t  m_savedLevelRange  = ROOM_NONE;
     uint8_t  m_savedTeamLevelRange = 0;  // team modes 1 and 7
+    int32_t  m_createMode       = 0;  // the mode the room-create dialog sent last
 
     // Seats: the records belong to the player manager.
     std::array<CPlayerInfo*, ROOM_SEATS> m_seatPlayers{};

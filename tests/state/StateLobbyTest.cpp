@@ -467,6 +467,7 @@ TEST_F(StateLobby, CreateWaitsForTheWholeListAndSendsTheRequest) {
     EXPECT_EQ(name, Gbk("玛利沃的舞蹈室"));
     EXPECT_EQ(mode, 3);
     EXPECT_EQ(house, 0);
+    EXPECT_EQ(m_room.m_createMode, 3);
     for (int i = 0; i < 30 && m_lobby->GetCreateDlg() != nullptr; ++i) {
         Step(50);
     }

@@ -11,6 +11,7 @@
 #include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/RoomData.h"
 #include "gamedata/WordFilter.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -230,6 +231,9 @@ void CRoomCreateDlg::Ok() {
     MsgWriteByte(request, m_mode);
     MsgWriteByte(request, m_house);
     GameSend(request, 1);
+    if (g_pRoomData != nullptr) {
+        g_pRoomData->m_createMode = m_mode;
+    }
     Close();
 }
 
