@@ -14,6 +14,7 @@
 #include "state/StateAvatarShow.h"
 #include "state/StateCommunityHall.h"
 #include "state/StateDebugMenu.h"
+#include "state/StateLobby.h"
 #include "state/StateLobbySel.h"
 #include "state/StateLogin.h"
 #include "state/StateNote.h"
@@ -53,7 +54,7 @@ CStateMgr::CStateMgr() {
     // no state: switching there leaves the client without a state object.
     m_table[1]  = {"CStateLogin", MakeState<CStateLogin>};
     m_table[2]  = {"CStateLobbySel", MakeState<CStateLobbySel>};
-    m_table[3]  = {"CStateLobby", nullptr};
+    m_table[3]  = {"CStateLobby", MakeState<CStateLobby>};
     m_table[4]  = {"CStateMatchLobby", nullptr};
     m_table[6]  = {"CStateRoom", nullptr};
     m_table[7]  = {"CStateMatchRoom", nullptr};

@@ -271,7 +271,14 @@ void CSysRoot::CreateSubsystems() {
              });
              r.m_effectMgr->SetKindFilter(EffectKindAllowed);
          }},
-        {23, "CRoomData", [](CSysRoot& r) { r.m_roomData = std::make_unique<CRoomData>(); }},
+        {23, "CRoomData",
+         [](CSysRoot& r) {
+             r.m_roomData = std::make_unique<CRoomData>();
+             r.m_roomData->SetClock([] {
+                 return g_pInstanceMgr != nullptr ? g_pInstanceMgr->GetLocalTime()->GetTime()
+                                                  : ClockNowMs();
+             });
+         }},
         {24, "CHouseRoomData", nullptr},
         {25, "CChatExprParser",
          [](CSysRoot& r) { r.m_chatExprParser = std::make_unique<CChatExprParser>(); }},

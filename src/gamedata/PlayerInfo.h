@@ -345,6 +345,21 @@ struct PlayerInfoData {
     uint8_t figureValue;  // star-agency figures: 110 male, 90 female
     uint8_t smallSizeMark;
     uint8_t playerKind;
+
+    // Written by the room's seat records; the room, play and item code read them.
+    uint8_t profileByteA, profileByteB, profileByteF;
+    int32_t rainbowCardCode;
+    int32_t specialItemCode;
+    int32_t admiration;
+    int32_t seatValueE, seatValueI;
+    uint8_t angelByte;
+    uint8_t playItemA, playItemB, playItemC;
+    uint8_t sixSlotFlag;
+    int32_t sixSlots[6];      // slots 1..6 of the six-slot list; -1 empty
+    int32_t statusItems[3];   // level-hiding item, second status item, small-body item
+    int32_t petKind;          // -1: no pet shown
+    int32_t seatValue;        // the room's per-player value
+    int32_t ringSeed;
 };
 
 class CPlayerInfo : public PlayerInfoData {

@@ -142,7 +142,49 @@
     X(EVENT_REQUEST, 57009) /* str */                                             \
     X(EVENT_VALUE, 57010) /* i32 result, i32, i32 value, str name */              \
     X(ACTIVE_DEGREE_CLOSED, 61006)                                                \
-    X(RAINBOW_TASK, 63301) /* i32 result, 4 u8, 3 i32 */
+    X(RAINBOW_TASK, 63301) /* i32 result, 4 u8, 3 i32 */                          \
+    X(ROOM_CREATE_REPLY, 2005)                                                    \
+    X(ROOM_TITLE, 3001)                                                           \
+    X(ROOM_ENTER_REPLY, 3003)                                                     \
+    X(ROOM_PLAYER_ENTERED, 3004)                                                  \
+    X(ROOM_LEAVE_REPLY, 3006)                                                     \
+    X(ROOM_PLAYER_LEFT, 3007)                                                     \
+    X(ROOM_SEAT_STATE, 3009)                                                      \
+    X(ROOM_REMOVED, 3010)                                                         \
+    X(ROOM_SNAPSHOT, 3014)                                                        \
+    X(ROOM_SEAT_MOVE, 3022)                                                       \
+    X(ROOM_FORMATION, 3026)                                                       \
+    X(ROOM_PET, 3032)                                                             \
+    X(ROOM_VALUES, 3037)                                                          \
+    X(ROOM_PLAY_FLAG, 3049)                                                       \
+    X(ROOM_RINGS_REQUEST, 3050) /* two int32: the item codes of the two rings */  \
+    X(ROOM_RINGS, 3052)                                                           \
+    X(ROOM_SEAT_SWAP, 3056)                                                       \
+    X(ROOM_SEAT_VALUE, 3059)                                                      \
+    X(ROOM_SONG_REQUEST, 4000) /* u8 kind, int32 song+mark, u8, u8 */             \
+    X(ROOM_SONG, 4001)                                                            \
+    X(ROOM_SCENE, 4003)                                                           \
+    X(ROOM_TEAM, 4005)                                                            \
+    X(ROOM_MODE, 4007)                                                            \
+    X(ROOM_READY, 4009)                                                           \
+    X(ROOM_ITEM_USE_NOTICE, 4018)                                                 \
+    X(ROOM_MODE_FLAG, 7522)                                                       \
+    X(IDLE_CHECK, 9100)                                                           \
+    X(IDLE_RESULT, 9102)                                                          \
+    X(MISSION_TEXT, 14005)                                                        \
+    X(ROOM_ENTER_DONE, 58003) /* no fields: the entry reply was read */           \
+    X(FRIEND_INTIMACY, 58004)                                                     \
+    X(ROOM_LIST, 2003) /* int32 n, u8 more, n room records */                     \
+    X(ROOM_CREATE, 2004) /* name, password, u8 mode, u8 house */                  \
+    X(ROOM_ADDED, 2006)                                                           \
+    X(ROOM_GONE, 2007)                                                            \
+    X(ROOM_COUNTS, 2009)                                                          \
+    X(ROOM_REPLACED, 2020)                                                        \
+    X(ROOM_SONG_SHOWN, 2023)                                                      \
+    X(ROOM_SETTINGS_SHOWN, 2077)                                                  \
+    X(ROOM_MODE_SHOWN, 2078)                                                      \
+    X(ROOM_BADGE_SHOWN, 2079)                                                     \
+    X(HOUSE_DESCRIPTION, 13021)
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

@@ -17,6 +17,7 @@
 #include "ProgramTestSupport.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
+#include "WalkSupport.h"
 #include "platform/RenderDeviceRecording.h"
 #include "platform/MrvException.h"
 #include "state/StateCommunityHall.h"
@@ -32,61 +33,9 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-constexpr auto WALK_LIMIT = std::chrono::seconds(60);
+constexpr WalkPoint DANCE_ROOMS = {400, 336};  // the building in the middle of the square
 
-// Screen points of the sample layouts' controls (their centres).
-struct WalkPoint {
-    int32_t x, y;
-};
-constexpr WalkPoint ACCOUNT_BOX  = {432, 245};
-constexpr WalkPoint PASSWORD_BOX = {432, 285};
-constexpr WalkPoint LOGIN_OK     = {372, 366};
-constexpr WalkPoint ENTER_ROOM   = {690, 314};
-constexpr WalkPoint DANCE_ROOMS  = {400, 336};  // the building in the middle of the square
-
-void PushClick(WalkPoint at) {
-    SDL_Event event{};
-    event.type     = SDL_MOUSEMOTION;
-    event.motion.x = at.x;
-    event.motion.y = at.y;
-    SDL_PushEvent(&event);
-    for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event button{};
-        button.type          = type;
-        button.button.button = SDL_BUTTON_LEFT;
-        button.button.state  = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        button.button.clicks = 1;
-        button.button.x      = at.x;
-        button.button.y      = at.y;
-        SDL_PushEvent(&button);
-    }
-}
-
-void PushText(const char* text) {
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
-    SDL_PushEvent(&event);
-}
-
-bool ScreenTakesInput() {
-    const Ctl2D::CCtlStatic* const screen =
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetLayerRoot(UI_LAYER_SCREEN) : nullptr;
-    return screen != nullptr && !screen->IsDisabled() && g_pMrvUIMgr->GetMessageBox() == nullptr;
-}
-
-bool Running(int32_t id) {
-    return g_pStateMgr != nullptr && g_pStateMgr->GetCurrentId() == id &&
-           g_pStateMgr->GetState() != nullptr &&
-           g_pStateMgr->GetState()->GetStep() == StateStep::Running;
-}
-
-class LoginWalk : public CProgramFixture {
-protected:
-    LoginWalk() : m_gameEnv("MARIVO_GAME_DIR", std::string(MRV_SAMPLE_GAME_DIR)) {}
-
-    CScopedEnv m_gameEnv;
-};
+class LoginWalk : public CWalkFixture {};
 
 TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginToTheHallsLobbyPage) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0});

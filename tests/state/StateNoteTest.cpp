@@ -16,6 +16,7 @@
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "TestSupport.h"
+#include "platform/Clock.h"
 #include "platform/LocalTime.h"
 #include "platform/MrvException.h"
 #include "script/ScriptRegistry.h"

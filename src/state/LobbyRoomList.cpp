@@ -1,0 +1,306 @@
+#include "state/LobbyRoomList.h"
+
+#include <algorithm>
+
+#include "gamedata/WordFilter.h"
+#include "net/Msg.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+
+namespace {
+
+// The fewest bytes a room record takes: twelve bytes, two 32-bit values and an empty name.
+constexpr size_t ROOM_RECORD_MIN_BYTES = 12 + 8 + 1;
+
+template <class T>
+T ListRead(CMsg& msg) {
+    T value{};
+    msg.ReadData(&value, sizeof value);
+    return value;
+}
+
+CRoomListItem ReadRoomRecord(CMsg& msg) {
+    CRoomListItem r;
+    r.number = ListRead<uint8_t>(msg);
+    r.state  = ListRead<uint8_t>(msg);
+    msg >> r.name;
+    r.badge      = ListRead<uint8_t>(msg);
+    r.badgeValue = ListRead<int32_t>(msg);
+    r.password   = ListRead<uint8_t>(msg);
+    r.keyboard   = ListRead<uint8_t>(msg);
+    r.rawKind    = ListRead<uint8_t>(msg);
+    r.teamMode   = ListRead<uint8_t>(msg);
+    r.playStyle  = ListRead<uint8_t>(msg);
+    r.players    = ListRead<uint8_t>(msg);
+    r.males      = ListRead<uint8_t>(msg);
+    r.maxPlayers = ListRead<uint8_t>(msg);
+    r.song       = ListRead<int32_t>(msg);
+    r.difficulty = ListRead<uint8_t>(msg);
+    return r;
+}
+
+std::string RoomListName(std::string_view name, bool filtered) {
+    std::string kept = filtered ? CWordFilter().Filter(name) : std::string(name);
+    return GbkTruncate(kept, CLobbyRoomList::NAME_BYTES);
+}
+
+bool ListWhole(const CMsg& msg, const char* what) {
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("room list message %u (%s) came short; ignored", msg.GetID(), what);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CLobbyRoomList::CLobbyRoomList() {
+    for (int i = 0; i < ROOMS; ++i) {
+        m_table[i].number = static_cast<uint8_t>(i);
+    }
+}
+
+CRoomListItem* CLobbyRoomList::Record(int32_t number) {
+    for (CRoomListItem& r : m_table) {
+        if (r.number == number) {
+            return &r;
+        }
+    }
+    return nullptr;
+}
+
+const CRoomListItem* CLobbyRoomList::FindRoom(int32_t number) const {
+    for (const CRoomListItem& r : m_table) {
+        if (r.number == number && number < ROOMS) {
+            return &r;
+        }
+    }
+    return nullptr;
+}
+
+bool CLobbyRoomList::OnRoomList(CMsg& msg) {
+    const int32_t count = ListRead<int32_t>(msg);
+    const uint8_t more  = ListRead<uint8_t>(msg);
+    if (msg.IsBad() || count < 0 ||
+        static_cast<size_t>(count) > msg.GetRemaining() / ROOM_RECORD_MIN_BYTES) {
+        MRV_LOG_WARNING("room list promises %d rooms, %zu bytes remain; ignored", count,
+                        msg.GetRemaining());
+        return false;
+    }
+    std::vector<CRoomListItem> rooms;
+    rooms.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        rooms.push_back(ReadRoomRecord(msg));
+    }
+    if (!ListWhole(msg, "room list")) {
+        return false;
+    }
+    m_received = true;
+    m_complete = more == 0;
+    for (CRoomListItem& room : rooms) {
+        if (CRoomListItem* const r = Record(room.number); r != nullptr && room.number < ROOMS) {
+            room.name = RoomListName(room.name, true);
+            *r        = std::move(room);
+        }
+    }
+    if (more != 0) {
+        return false;
+    }
+    Rebuild();
+    return true;
+}
+
+bool CLobbyRoomList::OnRoomAdded(CMsg& msg) {
+    CRoomListItem room = ReadRoomRecord(msg);
+    if (!ListWhole(msg, "room added")) {
+        return false;
+    }
+    m_received = true;
+    CRoomListItem* const r = room.number < ROOMS ? Record(room.number) : nullptr;
+    if (r == nullptr) {
+        return false;
+    }
+    room.name = RoomListName(room.name, true);
+    *r        = std::move(room);
+    Rebuild();
+    return true;
+}
+
+bool CLobbyRoomList::OnRoomChanged(CMsg& msg) {
+    CRoomListItem room = ReadRoomRecord(msg);
+    CRoomListItem* const r = room.number < ROOMS ? Record(room.number) : nullptr;
+    if (!ListWhole(msg, "room changed") || r == nullptr) {
+        return false;
+    }
+    room.name = RoomListName(room.name, false);
+    *r        = std::move(room);
+    Rebuild();
+    return true;
+}
+
+bool CLobbyRoomList::OnRoomRemoved(CMsg& msg) {
+    const uint8_t number = ListRead<uint8_t>(msg);
+    CRoomListItem* const r = number < ROOMS ? Record(number) : nullptr;
+    if (!ListWhole(msg, "room removed") || r == nullptr) {
+        return false;
+    }
+    r->state = 0;
+    std::erase_if(m_waitingView, [number](const CRoomListItem* w) { return w->number == number; });
+    std::erase_if(m_allView, [number](const CRoomListItem& a) { return a.number == number; });
+    return true;
+}
+
+bool CLobbyRoomList::OnRoomCounts(CMsg& msg) {
+    const uint8_t number  = ListRead<uint8_t>(msg);
+    const uint8_t players = ListRead<uint8_t>(msg);
+    const uint8_t males   = ListRead<uint8_t>(msg);
+    const uint8_t most    = ListRead<uint8_t>(msg);
+    CRoomListItem* const r = number < ROOMS ? Record(number) : nullptr;
+    if (!ListWhole(msg, "room counts") || r == nullptr) {
+        return false;
+    }
+    r->players    = players;
+    r->males      = males;
+    r->maxPlayers = most;
+    return true;
+}
+
+bool CLobbyRoomList::OnRoomSong(CMsg& msg) {
+    const uint8_t number     = ListRead<uint8_t>(msg);
+    const uint8_t raw        = ListRead<uint8_t>(msg);
+    const int32_t song       = ListRead<int32_t>(msg);
+    const uint8_t difficulty = ListRead<uint8_t>(msg);
+    CRoomListItem* const r = number < ROOMS ? Record(number) : nullptr;
+    if (!ListWhole(msg, "room song") || r == nullptr) {
+        return false;
+    }
+    r->rawKind    = raw;
+    r->song       = song;
+    r->difficulty = difficulty;
+    Rebuild();
+    return true;
+}
+
+bool CLobbyRoomList::OnRoomSettings(CMsg& msg) {
+    const uint8_t     number = ListRead<uint8_t>(msg);
+    std::string       name;
+    msg >> name;
+    const uint8_t password   = ListRead<uint8_t>(msg);
+    const uint8_t raw        = ListRead<uint8_t>(msg);
+    const uint8_t teamMode   = ListRead<uint8_t>(msg);
+    const uint8_t playStyle  = ListRead<uint8_t>(msg);
+    const int32_t song       = ListRead<int32_t>(msg);
+    const uint8_t difficulty = ListRead<uint8_t>(msg);
+    CRoomListItem* const r = number < ROOMS ? Record(number) : nullptr;
+    if (!ListWhole(msg, "room settings") || r == nullptr) {
+        return false;
+    }
+    r->name       = RoomListName(name, false);
+    r->password   = password;
+    r->rawKind    = raw;
+    r->teamMode   = teamMode;
+    r->playStyle  = playStyle;
+    r->song       = song;
+    r->difficulty = difficulty;
+    Rebuild();
+    return true;
+}
+
+bool CLobbyRoomList::OnRoomMode(CMsg& msg) {
+    const uint8_t number = ListRead<uint8_t>(msg);
+    ListRead<uint8_t>(msg);  // the raw kind travels along; the song message keeps it
+    const uint8_t teamMode  = ListRead<uint8_t>(msg);
+    const uint8_t playStyle = ListRead<uint8_t>(msg);
+    CRoomListItem* const r = number < ROOMS ? Record(number) : nullptr;
+    if (!ListWhole(msg, "room mode") || r == nullptr) {
+        return false;
+    }
+    r->teamMode  = teamMode;
+    r->playStyle = playStyle;
+    Rebuild();
+    return true;
+}
+
+bool CLobbyRoomList::OnRoomBadge(CMsg& msg) {
+    const uint8_t number = ListRead<uint8_t>(msg);
+    const uint8_t badge  = ListRead<uint8_t>(msg);
+    CRoomListItem* const r = number < ROOMS ? Record(number) : nullptr;
+    if (!ListWhole(msg, "room badge") || r == nullptr) {
+        return false;
+    }
+    r->badge = badge;
+    Rebuild();
+    return true;
+}
+
+void CLobbyRoomList::Rebuild() {
+    std::stable_sort(m_table.begin(), m_table.end(),
+                     [](const CRoomListItem& a, const CRoomListItem& b) {
+                         const bool da = a.badge == ROOM_BADGE_DIAMOND;
+                         const bool db = b.badge == ROOM_BADGE_DIAMOND;
+                         if (da != db) {
+                             return da;
+                         }
+                         return da ? a.badgeValue > b.badgeValue : a.number < b.number;
+                     });
+    m_allView.clear();
+    m_waitingView.clear();
+    for (const CRoomListItem& r : m_table) {
+        if (r.state != 0) {
+            m_allView.push_back(r);
+        }
+        if (r.state == 1) {
+            m_waitingView.push_back(&r);
+        }
+    }
+}
+
+int32_t CLobbyRoomList::GetViewSize() const {
+    return static_cast<int32_t>(m_showAll ? m_allView.size() : m_waitingView.size());
+}
+
+const CRoomListItem* CLobbyRoomList::GetViewEntry(int32_t index) const {
+    if (index < 0 || index >= GetViewSize()) {
+        return nullptr;
+    }
+    return m_showAll ? &m_allView[static_cast<size_t>(index)]
+                     : m_waitingView[static_cast<size_t>(index)];
+}
+
+int32_t CLobbyRoomList::ClampFirst(int32_t first) const {
+    const int32_t size = GetViewSize();
+    if (first >= size - PAGE_ROWS) {
+        first = size - PAGE_ROWS;
+    }
+    return std::max(first, 0);
+}
+
+int32_t CLobbyRoomList::PickQuickJoin(const RoomQuickFilter& f,
+                                      const std::set<uint8_t>& skip) const {
+    for (const CRoomListItem* const r : m_waitingView) {
+        if (skip.contains(r->number)) {
+            continue;
+        }
+        const bool open = r->players < r->maxPlayers && r->password == 0;
+        bool       pass = false;
+        if (f.kind == 1) {
+            pass = f.teamMode == RoomQuickFilter::ANY_BATTLE
+                       ? r->rawKind == 1
+                       : r->rawKind == 1 &&
+                             (f.teamMode == RoomQuickFilter::ANY || f.teamMode == r->teamMode) &&
+                             open;
+        } else if (f.kind == 0) {
+            pass = f.teamMode == RoomQuickFilter::ANY_NORMAL
+                       ? r->rawKind == 0
+                       : open && (f.teamMode == RoomQuickFilter::ANY ||
+                                  (r->teamMode == f.teamMode && r->playStyle == f.playStyle &&
+                                   r->rawKind != 1));
+        } else {
+            pass = true;
+        }
+        if (pass) {
+            return r->number;
+        }
+    }
+    return -1;
+}

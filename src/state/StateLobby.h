@@ -1,0 +1,161 @@
+#pragma once
+
+// The room-list lobby (state 3): the channel's rooms six to a page, waiting rooms or all, with
+// create, join (a password when the room has one) and quick join. A join or create taken by the
+// server leads into the room (state 6); the back button returns to the community hall.
+//
+// The one rule: the current-room record has already read every room reply before the lobby
+// sees it, so the lobby only decides where to go and what to tell the player.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "IState.h"
+#include "state/LobbyRoomList.h"
+
+class CMsg;
+class CRoomCreateDlg;
+class CRoomPasswordDlg;
+class CQuickEnterDlg;
+namespace Ctl2D {
+class CCtlEventSink;
+class CCtl3StateButton;
+class CCtlLabel;
+class CCtlScrollBar;
+}  // namespace Ctl2D
+
+class CStateLobby : public IState {
+public:
+    static constexpr int32_t  ROWS         = CLobbyRoomList::PAGE_ROWS;
+    static constexpr int32_t  SEATS        = 6;
+    static constexpr uint32_t FADE_MS      = 1000;
+    static constexpr int32_t  SOUND_ENTER  = 3;
+    static constexpr int32_t  SOUND_OPEN   = 231;
+    static constexpr int32_t  SOUND_CLOSE  = 230;
+    static constexpr uint32_t COLOUR_MODE_SPECIAL = 0xFFBAFF00;
+    static constexpr uint32_t COLOUR_MODE_PLAIN   = 0xFFEDECA0;
+    static constexpr uint32_t COLOUR_PLAYING_NAME = 0xFF000000;
+    static constexpr const char* PICTURES  = "Lobby\\";
+    static constexpr const char* SEAT_EMPTY  = "Lobby\\empty.an";
+    static constexpr const char* SEAT_FEMALE = "Lobby\\player_female.an";
+    static constexpr const char* SEAT_MALE   = "Lobby\\player_male.an";
+
+    CStateLobby();
+    ~CStateLobby() override;
+
+    void LoadPics() override;
+    void Load2DInterface() override;
+    void Initialize() override;
+    void Exit() override;
+    void MainStep() override;
+    void OnEscape() override;
+    void OnMessage(CMsg& msg) override;
+    void Render3D() override {}
+    void RenderOverUI() override {}
+
+    // The player's actions, as the controls call them.
+    void CreateRoom();
+    void JoinRow(int32_t row);  // the row's room: its password first when it has one
+    void QuickJoin();           // opens the quick-enter dialog
+    void ShowWaitingRooms();
+    void ShowAllRooms();
+    void ScrollTo(int32_t first);
+    void Leave(int32_t next, const char* waitText, int32_t sound);
+    void ReturnToHall();
+
+    // The search the quick-enter dialog's OK starts; again after a refused quick join.
+    void RunQuickJoin();
+
+    const CLobbyRoomList& GetRooms() const { return m_rooms; }
+    bool    IsJoinPending() const { return m_joinPending != 0; }
+    bool    IsLeaving() const { return m_leave != 0; }
+    int32_t GetNextState() const { return m_nextState; }
+    int32_t GetFirstShown() const { return m_first; }
+    // The picture each seat of a row shows.
+    const std::string& GetSeatPicture(int32_t row, int32_t seat) const { return m_seatPics[row][seat]; }
+    CRoomCreateDlg*    GetCreateDlg() const { return m_createDlg.get(); }
+    CRoomPasswordDlg*  GetPasswordDlg() const { return m_passwordDlg.get(); }
+    CQuickEnterDlg*    GetQuickEnterDlg() const { return m_quickDlg.get(); }
+
+    // Seats of a row: the female seats first, then the male ones; counts past six or more
+    // males than players are clamped.
+    static void SeatPictures(int32_t players, int32_t males, std::array<const char*, SEATS>& out);
+
+private:
+    struct RoomRow {
+        Ctl2D::CCtl3StateButton* check = nullptr;
+        Ctl2D::CCtlEventSink*    picked = nullptr;  // room_chk%d
+        Ctl2D::CCtlEventSink*    pickedLeft = nullptr;
+        Ctl2D::CCtlEventSink*    plainLeft = nullptr;  // room%d_l
+        Ctl2D::CCtlEventSink*    empty = nullptr;
+        Ctl2D::CCtlEventSink*    content = nullptr;
+        Ctl2D::CCtlLabel*        name = nullptr;
+        Ctl2D::CCtlLabel*        mode = nullptr;
+        Ctl2D::CCtlEventSink*    level = nullptr;
+        Ctl2D::CCtlLabel*        number = nullptr;
+        Ctl2D::CCtlLabel*        playingNumber = nullptr;
+        Ctl2D::CCtlEventSink*    waiting = nullptr;
+        Ctl2D::CCtlEventSink*    playing = nullptr;
+        Ctl2D::CCtlLabel*        users = nullptr;
+        Ctl2D::CCtlLabel*        maxUsers = nullptr;
+        Ctl2D::CCtlEventSink*    password = nullptr;
+        Ctl2D::CCtlEventSink*    keyboard = nullptr;
+        Ctl2D::CCtlEventSink*    mat = nullptr;
+        std::array<Ctl2D::CCtlEventSink*, 4>     badges{};  // ring, diamond, double, talent
+        std::array<Ctl2D::CCtlEventSink*, SEATS> seats{};
+    };
+
+    void BindControls();
+    void BindRow(int32_t row);
+    void SendEntryRequests() const;
+    void RefreshPage();
+    void DrawRow(int32_t row, const CRoomListItem* room);
+    void SetSeatPictures(int32_t row, int32_t players, int32_t males);
+    void SetScrollRange();
+    void TickRow(int32_t row);
+    void JoinRoom(uint8_t number);
+    void SendJoin(uint8_t number, const std::string& password);
+    void EnterRoom();
+    void OnJoinReply(CMsg& msg);
+    void OnCreateReply(CMsg& msg);
+    void RunDialogs();
+    void CloseDialogs();
+    int32_t RowOf(const Ctl2D::CCtlEventSink* sender) const;
+
+    void OnRowClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t point);
+    void OnRowDoubleClick(Ctl2D::CCtlEventSink* sender, int32_t point);
+    void OnCreateClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t point);
+    void OnQuickJoinClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t point);
+    void OnReturnClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t point);
+    void OnExitClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t point);
+    void OnViewClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t point);
+    void OnScroll(Ctl2D::CCtlEventSink* sender, int32_t value);
+
+    CLobbyRoomList                      m_rooms;
+    std::array<RoomRow, ROWS>           m_rows{};
+    std::array<std::array<std::string, SEATS>, ROWS> m_seatPics;
+    Ctl2D::CCtl3StateButton*            m_showWaiting = nullptr;
+    Ctl2D::CCtl3StateButton*            m_showAll     = nullptr;
+    Ctl2D::CCtlScrollBar*               m_scroll      = nullptr;
+    Ctl2D::CCtlEventSink*               m_shop        = nullptr;
+    Ctl2D::CCtlEventSink*               m_house       = nullptr;
+    Ctl2D::CCtlEventSink*               m_help        = nullptr;
+
+    std::unique_ptr<CRoomCreateDlg>     m_createDlg;
+    std::unique_ptr<CRoomPasswordDlg>   m_passwordDlg;
+    std::unique_ptr<CQuickEnterDlg>     m_quickDlg;
+
+    RoomQuickFilter   m_quickFilter;
+    std::set<uint8_t> m_quickRefused;  // rooms that turned this quick join down
+    int32_t           m_first       = 0;
+    uint8_t           m_selected    = 255;
+    uint8_t           m_joinPending = 0;
+    uint8_t           m_quickJoin   = 0;
+    uint8_t           m_quickRoom   = 255;
+    uint8_t           m_openStarted = 0;
+    uint8_t           m_leave       = 0;
+    int32_t           m_nextState   = -1;
+};

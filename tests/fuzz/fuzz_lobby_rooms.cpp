@@ -1,0 +1,56 @@
+// Any body under any of the room-list lobby's list ids, into one table that keeps what earlier
+// inputs left; after each, the views and the quick-join search walk what they hold.
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <set>
+
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "state/LobbyRoomList.h"
+
+namespace {
+
+constexpr uint16_t kIds[] = {MSG_ROOM_LIST,       MSG_ROOM_ADDED,          MSG_ROOM_REPLACED,
+                             MSG_ROOM_GONE,       MSG_ROOM_COUNTS,         MSG_ROOM_SONG_SHOWN,
+                             MSG_ROOM_SETTINGS_SHOWN, MSG_ROOM_MODE_SHOWN, MSG_ROOM_BADGE_SHOWN};
+
+void Deliver(CLobbyRoomList& list, CMsg& msg) {
+    switch (msg.GetID()) {
+        case MSG_ROOM_LIST: list.OnRoomList(msg); break;
+        case MSG_ROOM_ADDED: list.OnRoomAdded(msg); break;
+        case MSG_ROOM_REPLACED: list.OnRoomChanged(msg); break;
+        case MSG_ROOM_GONE: list.OnRoomRemoved(msg); break;
+        case MSG_ROOM_COUNTS: list.OnRoomCounts(msg); break;
+        case MSG_ROOM_SONG_SHOWN: list.OnRoomSong(msg); break;
+        case MSG_ROOM_SETTINGS_SHOWN: list.OnRoomSettings(msg); break;
+        case MSG_ROOM_MODE_SHOWN: list.OnRoomMode(msg); break;
+        default: list.OnRoomBadge(msg); break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static CLobbyRoomList list;
+    if (size < 1) {
+        return 0;
+    }
+    CMsg msg(kIds[data[0] % std::size(kIds)]);
+    msg.WriteData(data + 1, size - 1);
+    msg.Clear();
+    Deliver(list, msg);
+    for (const bool all : {false, true}) {
+        list.ShowAll(all);
+        const int32_t first = list.ClampFirst(data[0]);
+        for (int32_t i = first; i < first + CLobbyRoomList::PAGE_ROWS; ++i) {
+            if (const CRoomListItem* const room = list.GetViewEntry(i);
+                room != nullptr && room->number >= CLobbyRoomList::ROOMS) {
+                __builtin_trap();
+            }
+        }
+    }
+    list.PickQuickJoin({0, RoomQuickFilter::ANY, 0}, {});
+    list.PickQuickJoin({1, RoomQuickFilter::ANY_BATTLE, 0}, {1, 2});
+    return 0;
+}

@@ -1,0 +1,68 @@
+// Any body under any of the room record's message ids, into one record (and one player
+// manager) that keep what earlier inputs left, so seat moves and team changes meet seated
+// players. Selector 0xFF starts a fresh room; 0xFE turns room messages off or on.
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+#include "gamedata/DressTables.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/RoomData.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+
+namespace {
+
+constexpr uint16_t kIds[] = {
+    MSG_ROOM_CREATE_REPLY, MSG_ROOM_TITLE,     MSG_ROOM_ENTER_REPLY, MSG_ROOM_PLAYER_ENTERED,
+    MSG_ROOM_LEAVE_REPLY,  MSG_ROOM_PLAYER_LEFT, MSG_ROOM_SEAT_STATE, MSG_ROOM_REMOVED,
+    MSG_ROOM_SNAPSHOT,     MSG_ROOM_SEAT_MOVE, MSG_ROOM_FORMATION,   MSG_ROOM_PET,
+    MSG_ROOM_VALUES,       MSG_ROOM_PLAY_FLAG, MSG_ROOM_RINGS,       MSG_ROOM_SEAT_SWAP,
+    MSG_ROOM_SEAT_VALUE,   MSG_ROOM_SONG,      MSG_ROOM_SCENE,       MSG_ROOM_TEAM,
+    MSG_ROOM_MODE,         MSG_ROOM_READY,     MSG_ROOM_ITEM_USE_NOTICE, MSG_ROOM_MODE_FLAG,
+    MSG_IDLE_CHECK,        MSG_IDLE_RESULT,    MSG_MISSION_TEXT,     MSG_FRIEND_INTIMACY,
+};
+
+struct World {
+    World() {
+        LoadDressTableText("16569 a_man_hand.x\n17379 b_man_hand.x\n15001 c_woman_one.x\n");
+        CPlayerInfo local;
+        SetText(local.nickname, "Me");
+        players.AddPlayer(local, true, true);
+    }
+    CPlayerInfoMgr players;
+    CRoomData      room;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static World world;
+    if (size < 1) {
+        return 0;
+    }
+    const uint8_t selector = data[0];
+    if (selector == 0xFF) {
+        world.room.ResetRoom();
+        return 0;
+    }
+    if (selector == 0xFE) {
+        world.room.m_live = world.room.m_live != 0 ? 0 : 1;
+        return 0;
+    }
+    CMsg msg(kIds[selector % std::size(kIds)]);
+    msg.WriteData(data + 1, size - 1);
+    msg.Clear();
+    world.room.OnMsg(msg);
+    // Whatever arrived, every seated player is a record of the player manager.
+    for (int seat = 0; seat < ROOM_SEATS; ++seat) {
+        if (const CPlayerInfo* const p = world.room.GetSeatPlayer(seat)) {
+            if (world.players.FindPlayer(TextOf(p->nickname)) == nullptr &&
+                p != world.players.GetLocalPlayer()) {
+                __builtin_trap();
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,154 @@
+// The whole client, headless, against the sandbox, into a room: after the login and the server
+// selection the walk asks for the room-list lobby (state 3; no screen of the game asks for it
+// yet), which creates one of its rooms or joins one of the sandbox's by clicks, each ending in
+// the request for the room state with the room record filled from the server's reply.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "BackgroundMgr.h"
+#include "Entry.h"
+#include "MrvUIMgr.h"
+#include "StateMgr.h"
+#include "SysRoot.h"
+#include "WalkSupport.h"
+#include "dialog/lobby/RoomCreateDlg.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/RoomData.h"
+#include "platform/RenderDeviceRecording.h"
+#include "state/StateLobby.h"
+#include "state/StateLobbySel.h"
+#include "system/WindowWnd.h"
+#include "testserver/TestServerProcess.h"
+
+namespace {
+
+constexpr WalkPoint CREATE_ROOM = {690, 98};
+constexpr WalkPoint CREATE_OK   = {350, 400};
+constexpr WalkPoint ROOM_ROW_0  = {300, 102};
+
+enum class RoomGoal { Create, Join };
+
+class RoomWalk : public CWalkFixture {
+protected:
+    void Walk(RoomGoal goal);
+};
+
+void RoomWalk::Walk(RoomGoal goal) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    enum class Step { Login, Typed, Selection, Entering, Lobby, Acting, Confirming, Done };
+    const std::function<void()> LOGIN_INPUTS[] = {
+        [] { PushClick(ACCOUNT_BOX); }, [] { PushText("walker"); },
+        [] { PushClick(PASSWORD_BOX); }, [] { PushText("walk-pw"); },
+        [] { PushClick(LOGIN_OK); },
+    };
+    size_t      nextInput = 0;
+    Step        step      = Step::Login;
+    int         settled   = 0;
+    const auto  deadline  = std::chrono::steady_clock::now() + WALK_LIMIT;
+    std::string failure;
+    const auto  lobby = [] {
+        return dynamic_cast<CStateLobby*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState()
+                                                                  : nullptr);
+    };
+
+    EntryOptions options;
+    options.root.makeRenderDevice = [] { return std::make_unique<CRecordingDevice>(); };
+    options.root.pacing           = FramePacing::None;
+    options.reportError           = [&](const std::string& text) { failure = text; };
+    options.root.afterFrame       = [&] {
+        g_pSysRoot->SetActive(true);
+        settled = ScreenTakesInput() ? settled + 1 : 0;
+        auto* const selection = dynamic_cast<CStateLobbySel*>(
+            g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
+        switch (step) {
+            case Step::Login:
+                if (Running(STATE_LOGIN) && settled > 2) {
+                    step = Step::Typed;
+                }
+                break;
+            case Step::Typed:
+                LOGIN_INPUTS[nextInput++]();
+                if (nextInput == std::size(LOGIN_INPUTS)) {
+                    step = Step::Selection;
+                }
+                break;
+            case Step::Selection:
+                if (Running(STATE_LOBBY_SEL) && selection != nullptr &&
+                    selection->IsListComplete() && settled > 2) {
+                    PushClick(ENTER_ROOM);
+                    step = Step::Entering;
+                }
+                break;
+            case Step::Entering:
+                if (Running(STATE_COMMUNITY_HALL) && settled > 2) {
+                    g_pStateMgr->RequestState(STATE_LOBBY);
+                    step = Step::Lobby;
+                }
+                break;
+            case Step::Lobby:
+                if (Running(STATE_LOBBY) && lobby() != nullptr &&
+                    lobby()->GetRooms().IsComplete() && settled > 2) {
+                    if (goal == RoomGoal::Create) {
+                        PushClick(CREATE_ROOM);
+                        step = Step::Acting;
+                    } else {
+                        PushDoubleClick(ROOM_ROW_0);
+                        step = Step::Confirming;
+                    }
+                }
+                break;
+            case Step::Acting:
+                if (lobby() != nullptr && lobby()->GetCreateDlg() != nullptr &&
+                    lobby()->GetCreateDlg()->IsOpened()) {
+                    PushClick(CREATE_OK);
+                    step = Step::Confirming;
+                }
+                break;
+            case Step::Confirming:
+                if (lobby() != nullptr && lobby()->IsLeaving() && g_pBackgroundMgr != nullptr &&
+                    g_pBackgroundMgr->GetRequestedId() == STATE_ROOM) {
+                    step = Step::Done;
+                }
+                break;
+            case Step::Done:
+                break;
+        }
+        if (step == Step::Done && g_pRoomData != nullptr) {
+            // The room record read the reply before the lobby left.
+            EXPECT_EQ(g_pRoomData->m_roomNumber, goal == RoomGoal::Create ? 20 : 3);
+            const CPlayerInfo* const own = g_pRoomData->GetSeatPlayer(g_pRoomData->m_ownSeat);
+            ASSERT_NE(own, nullptr);
+            EXPECT_EQ(TextOf(own->nickname), "walker");
+        }
+        if ((step == Step::Done || std::chrono::steady_clock::now() > deadline) &&
+            g_pWindowWnd != nullptr) {
+            g_pWindowWnd->PostDestroy();
+        }
+    };
+    const int code =
+        RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
+    EXPECT_EQ(code, ENTRY_EXIT_CLEAN) << failure;
+    EXPECT_EQ(step, Step::Done) << "stopped at step " << static_cast<int>(step) << "\n"
+                                << server.GetOutput();
+    server.Stop();
+    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+    EXPECT_EQ(server.GetOutput().find("walk-pw"), std::string::npos);
+}
+
+TEST_F(RoomWalk, TheLobbyCreatesARoomByClicks) {
+    Walk(RoomGoal::Create);
+}
+
+TEST_F(RoomWalk, TheLobbyJoinsARoomByADoubleClick) {
+    Walk(RoomGoal::Join);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#pragma once
+
+// The whole client, headless, against the sandbox: the inputs a walk types and clicks as SDL
+// events, and the login's points on the sample layouts.
+
+#include <SDL.h>
+
+#include <chrono>
+#include <string>
+
+#include "MrvUIMgr.h"
+#include "ProgramTestSupport.h"
+#include "StateMgr.h"
+
+constexpr auto WALK_LIMIT = std::chrono::seconds(60);
+
+// Screen points of the sample layouts' controls (their centres).
+struct WalkPoint {
+    int32_t x, y;
+};
+constexpr WalkPoint ACCOUNT_BOX  = {432, 245};
+constexpr WalkPoint PASSWORD_BOX = {432, 285};
+constexpr WalkPoint LOGIN_OK     = {372, 366};
+constexpr WalkPoint ENTER_ROOM   = {690, 314};
+
+inline void PushClick(WalkPoint at) {
+    SDL_Event event{};
+    event.type     = SDL_MOUSEMOTION;
+    event.motion.x = at.x;
+    event.motion.y = at.y;
+    SDL_PushEvent(&event);
+    for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event button{};
+        button.type          = type;
+        button.button.button = SDL_BUTTON_LEFT;
+        button.button.state  = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        button.button.clicks = 1;
+        button.button.x      = at.x;
+        button.button.y      = at.y;
+        SDL_PushEvent(&button);
+    }
+}
+
+inline void PushText(const char* text) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
+    SDL_PushEvent(&event);
+}
+
+inline bool ScreenTakesInput() {
+    const Ctl2D::CCtlStatic* const screen =
+        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetLayerRoot(UI_LAYER_SCREEN) : nullptr;
+    return screen != nullptr && !screen->IsDisabled() && g_pMrvUIMgr->GetMessageBox() == nullptr;
+}
+
+inline bool Running(int32_t id) {
+    return g_pStateMgr != nullptr && g_pStateMgr->GetCurrentId() == id &&
+           g_pStateMgr->GetState() != nullptr &&
+           g_pStateMgr->GetState()->GetStep() == StateStep::Running;
+}
+
+// One move onto the point, then two clicks: a move between them would disarm the double click.
+inline void PushDoubleClick(WalkPoint at) {
+    PushClick(at);
+    for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event button{};
+        button.type          = type;
+        button.button.button = SDL_BUTTON_LEFT;
+        button.button.state  = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        button.button.clicks = 2;
+        button.button.x      = at.x;
+        button.button.y      = at.y;
+        SDL_PushEvent(&button);
+    }
+}
+
+// The whole client on the sample installation folder.
+class CWalkFixture : public CProgramFixture {
+protected:
+    CWalkFixture() : m_gameEnv("MARIVO_GAME_DIR", std::string(MRV_SAMPLE_GAME_DIR)) {}
+
+    CScopedEnv m_gameEnv;
+};

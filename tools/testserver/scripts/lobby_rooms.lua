@@ -1,0 +1,140 @@
+-- The room-list lobby: entry requests, the room list, then one flow. params.case picks it:
+--   create       the create request (2004) and its reply: the creator sits in seat 0 as master
+--   create_low   the create request refused for the level (-1)
+--   join         a join (3002) of room 3, answered with the room: Ann in seat 0 as master, the
+--                player in seat 1, seat 4 closed; then a newcomer (3004), a seat move (3022), a
+--                seat closed (3009) and Ann leaving (3007)
+--   full         a join of room 3 refused: the room is full (-2)
+--   password     a join of locked room 5 with "abc": the wrong password (-3), then "secret" taken
+
+local case = params.case or "join"
+
+-- Fixed parts of the messages, as the server writes them.
+local function room_record(w, number, state, name, locked, players, males)
+  w:byte(number):byte(state):string(name):byte(0):int(0)
+  w:byte(locked):byte(1):byte(0):byte(0):byte(0)
+  w:byte(players):byte(males):byte(6):int(3):byte(1)
+end
+
+local function room_block(w, number, own_seat, name, master)
+  w:byte(number):byte(own_seat):byte(1):string(name):byte(0)
+  w:int(3):int(0):int(0):int(0):int(4):int(2)
+  w:byte(0):byte(0):byte(0):byte(0):byte(0):byte(1):byte(master):byte(255):byte(255):byte(255)
+end
+
+local function position(w, x)
+  w:byte(1):byte(0):float(x):float(0):float(2)
+end
+
+local function seat_record(w, nickname, team, male)
+  w:string(nickname):short(20):byte(0):byte(male):byte(1):byte(team):byte(0):byte(0):byte(1):byte(255)
+  position(w, 1)
+  w:byte(0):string(""):short(-1):byte(0):int(0):int(0):int(0):byte(255):int(100):int(0):int(0):int(0)
+  w:byte(0):byte(255)
+  w:int(900002):int(900003):int(900004):int(900006)
+  w:int(0)          -- no worn items
+  w:int(-1):int(-1) -- no pet, no baby
+  w:byte(0):byte(0):byte(0):byte(0)
+  w:int(0)          -- an empty six-slot list
+  w:int(0):int(0):int(0)
+end
+
+-- Entry: the lobby's four requests, then the item list's end closes the wait box.
+expect(MSG.PLAYER_INFO_REQUEST, function(m) m:done() end)
+expect(MSG.CHANNEL_USERS_REQUEST, function(m) m:done() end)
+expect(MSG.ROOM_LIST_REQUEST, function(m) m:done() end)
+expect(MSG.FRIEND_LIST_REQUEST, function(m) m:done() end)
+send(MSG.ITEM_LIST_APPEND)
+send(MSG.ROOM_LIST, function(w)
+  w:int(3):byte(0)
+  room_record(w, 3, 1, gbk("星光舞台"), 0, 2, 1)
+  room_record(w, 5, 1, gbk("上锁的舞台"), 1, 1, 0)
+  room_record(w, 7, 2, gbk("正在跳舞"), 0, 6, 3)
+end)
+
+if case == "create" or case == "create_low" then
+  -- The dialog asks for the shared house first: this player has none.
+  expect(MSG.HOUSE_INFO_REQUEST, function(m) m:done() end)
+  send(MSG.HOUSE_DESCRIPTION, {"int", 0, "byte", 0})
+  local create = expect(MSG.ROOM_CREATE)
+  create:string("name", gbk("我的舞台"))
+  create:string("password", "")
+  create:byte("mode", 0)
+  create:byte("house", 0)
+  create:done()
+  if case == "create_low" then
+    send(MSG.ROOM_CREATE_REPLY, {"int", -1})
+    return
+  end
+  send(MSG.ROOM_CREATE_REPLY, function(w)
+    w:int(0)
+    room_block(w, 9, 0, gbk("我的舞台"), 0)
+    position(w, 3)
+    w:byte(0)                   -- not a house room
+    w:int(0)                    -- an empty six-slot list
+    w:int(0):int(0):int(0):int(0):byte(0):byte(0):byte(0)
+  end)
+  expect(MSG.ROOM_RINGS_REQUEST, function(m) m:int("first", 0) m:int("second", 0) m:done() end)
+  return
+end
+
+local function expect_join(room, password)
+  local join = expect(MSG.ROOM_JOIN)
+  join:byte("room", room)
+  join:string("password", password)
+  join:byte("kind", 0)
+  join:done()
+end
+
+if case == "full" then
+  expect_join(3, "")
+  send(MSG.ROOM_ENTER_REPLY, {"int", -1, "int", -2})
+  expect(MSG.ROOM_ENTER_DONE, function(m) m:done() end)
+  return
+end
+
+if case == "password" then
+  expect_join(5, "abc")
+  send(MSG.ROOM_ENTER_REPLY, {"int", -1, "int", -3})
+  -- The entry reply is answered whatever its result.
+  expect(MSG.ROOM_ENTER_DONE, function(m) m:done() end)
+  expect_join(5, "secret")
+  send(MSG.ROOM_ENTER_REPLY, {"int", -1, "int", -4})
+  expect(MSG.ROOM_ENTER_DONE, function(m) m:done() end)
+  return
+end
+
+-- join
+expect_join(3, "")
+send(MSG.ROOM_ENTER_REPLY, function(w)
+  w:int(0)
+  room_block(w, 3, 1, gbk("星光舞台"), 0)
+  w:byte(1):int(0):int(0):int(0)  -- random scene, no rings, ring seed
+  w:byte(0)                       -- not a house room
+  for seat = 0, 15 do
+    w:byte(seat)
+    if seat == 0 then
+      w:int(1)
+      seat_record(w, "Ann", 1, 0)
+    elseif seat == 1 then
+      w:int(1)
+      seat_record(w, "player", 2, 1)
+    elseif seat == 4 then
+      w:int(2)
+    else
+      w:int(0)
+    end
+  end
+end)
+expect(MSG.ROOM_ENTER_DONE, function(m) m:done() end)
+send(MSG.ROOM_PLAYER_ENTERED, function(w)
+  w:byte(0):byte(2)
+  seat_record(w, "Bob", 1, 1)
+end)
+expect(MSG.BADGE_REQUEST, function(m) m:string("nickname", "Bob") m:done() end)
+send(MSG.ROOM_SEAT_MOVE, function(w)
+  w:byte(2):byte(3):byte(0):byte(0)
+  position(w, 5)
+end)
+send(MSG.ROOM_SEAT_STATE, {"byte", 5, "byte", 2})
+send(MSG.ROOM_PLAYER_LEFT, {"byte", 0, "byte", 1, "byte", 0})
