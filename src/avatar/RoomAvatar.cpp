@@ -105,6 +105,7 @@ CRoomAvatar::~CRoomAvatar() {
     for (CEffectEmitter& e : sparklePool.emitters) {
         EmitterReset(e);
     }
+    delete customerModel;
     delete fairyModel;
     delete babyModel;
     delete petModel;

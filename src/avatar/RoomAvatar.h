@@ -130,6 +130,9 @@ public:
     void CreateFairy();
     void SetPet(CAvatarInfo* pet);
     void SetBaby(CAvatarLook* baby);
+    void CreateCustomerModel(int32_t index);  // the star agency's customer figure
+    void GetPetHeadScreenPos(int32_t out[2]);
+    void GetBabyHeadScreenPos(int32_t out[2]);
     void UpdatePetFollow(float x, float y, float z);
     void UpdateBabyFollow(float x, float y, float z);
     void UpdateFairyFollow(float x, float y, float z);
@@ -157,6 +160,7 @@ public:
     CAvatarModel*         GetPetModel() const { return petModel; }
     CAvatarModel*         GetBabyModel() const { return babyModel; }
     CAvatarModel*         GetFairyModel() const { return fairyModel; }
+    CAvatarModel*         GetCustomerModel() const { return customerModel; }
     CPlayerInfo*          GetPlayer() const { return player; }
     const CEffectEmitter& GetEmitter(int32_t i) const { return emitters[i]; }
     const RoomTrailPool<ROOM_AVATAR_TRAIL_POOL>& GetTrailPool() const { return trailPool; }
@@ -216,6 +220,8 @@ public:
     uint8_t  babyBusy          = 0;
     Vec3     cameraEye{0.0f, 90.0f, -240.0f};
     float    avatarDepth         = 0.0f;
+    float    petDepth            = 0.0f;
+    float    babyDepth           = 0.0f;
     uint32_t lastInteractionTime = 0;
     int32_t  timedEffectKind     = 0;
     uint8_t  couplePoseBusy      = 0;
@@ -244,6 +250,8 @@ private:
     void FindBones();
     Vec3 BonePosition(const HierarchyBone* bone) const;
     bool HasFairy() const;
+    void CompanionHeadScreenPos(CAvatarModel* companion, float raise, bool thirdBone, float* depth,
+                                int32_t out[2]);
     void PlaceStatusEffect(Vec3 bip);
     void PlaceCoupleEffect(Vec3 bip);
     void StepExpression(bool pet);
@@ -253,6 +261,7 @@ private:
     CAvatarModel*  petModel   = nullptr;
     CAvatarModel*  babyModel  = nullptr;
     CAvatarModel*  fairyModel = nullptr;
+    CAvatarModel*  customerModel = nullptr;
     CPlayerInfo*   player     = nullptr;
     const CWalkMask* walkMask = nullptr;
     HierarchyBone* handBone   = nullptr;

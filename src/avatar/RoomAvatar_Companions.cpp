@@ -161,6 +161,45 @@ void CRoomAvatar::CreateFairy() {
     fairyNewState = 0;
 }
 
+void CRoomAvatar::CreateCustomerModel(int32_t index) {
+    delete customerModel;
+    SetCurrentPack("Datas\\customeravatar.bin");
+    customerModel = ::CreateCustomerModel(index);
+    ResetCurrentPack();
+    if (customerModel != nullptr) {
+        customerModel->SetScale(1.3f, 1.3f, 1.3f);
+    }
+}
+
+void CRoomAvatar::CompanionHeadScreenPos(CAvatarModel* companion, float raise, bool thirdBone,
+                                         float* depth, int32_t out[2]) {
+    out[0] = out[1] = 0;
+    if (companion == nullptr || companion->GetHierarchy() == nullptr) {
+        return;
+    }
+    CHierarchyResource* const bones = companion->GetHierarchy();
+    const HierarchyBone*      head  = bones->FindBone("Bip01_Head");
+    head = head != nullptr ? head : bones->FindBone("Bip01_Head01");
+    head = head != nullptr || !thirdBone ? head : bones->FindBone("Bone02");
+    if (head == nullptr) {
+        return;
+    }
+    Vec3 p = BonePosition(head);
+    p.y += raise;
+    float screen[2];
+    ProjectToScreen(p, screen, depth);
+    out[0] = int32_t(screen[0]);
+    out[1] = int32_t(screen[1]);
+}
+
+void CRoomAvatar::GetPetHeadScreenPos(int32_t out[2]) {
+    CompanionHeadScreenPos(petModel, 19.0f, true, &petDepth, out);
+}
+
+void CRoomAvatar::GetBabyHeadScreenPos(int32_t out[2]) {
+    CompanionHeadScreenPos(babyModel, 15.0f, false, &babyDepth, out);
+}
+
 void CRoomAvatar::SetPet(CAvatarInfo* pet) {
     if (player != nullptr) {
         for (size_t i = 0; pet != nullptr && i < PLAYER_MAX_PETS; ++i) {

@@ -17,6 +17,7 @@
 #include "SceneClock.h"
 #include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
+#include "gamedata/DressTables.h"
 #include "gamedata/PlayerInfo.h"
 #include "platform/CrtRand.h"
 #include "platform/Gbk.h"
@@ -66,7 +67,19 @@ protected:
                 table.female[c].push_back(name);
             }
         }
+        // A pet of kind 1000005 and its two parts.
+        const std::string mesh = SquareMeshBytes();
+        ASSERT_TRUE(builder.AddFile("Datas\\petavatar\\chongwu.hrc",
+                                    SkeletonFileBytes(DancerBones()), EntryStore::Plain));
+        for (const char* part : {"pet_hair_5.msh", "pet_bell_5.msh"}) {
+            ASSERT_TRUE(builder.AddFile(std::string("Datas\\petavatar\\") + part, mesh,
+                                        EntryStore::Plain));
+        }
+        ASSERT_TRUE(builder.AddFile("Datas\\petdress.txt",
+                                    "1020005 pet_hair_5.msh\n1010005 pet_bell_5.msh\n",
+                                    EntryStore::Plain));
         BuildAndStart(builder);
+        ASSERT_TRUE(LoadPetDressTable());
         m_lib.LoadAll(table);
         g_pMotionLib = &m_lib;
         RoomAvatarHooks hooks;
@@ -82,6 +95,7 @@ protected:
         }
     }
     void TearDown() override {
+        ClearDressTables();
         SetRoomAvatarHooks({});
         g_pMotionLib = nullptr;
         m_lib.Release();
@@ -378,6 +392,47 @@ TEST_F(RoomAvatarTest, ZodiacSignsAreEffectsAndCoupleItemsShowTheirPairs) {
     for (int32_t i = 5; i <= 8; ++i) {
         EXPECT_FALSE(avatar->GetEmitter(i).IsCreated()) << i;
     }
+}
+
+TEST_F(RoomAvatarTest, PetExpressionsDrawFromTheirValuesAndEndWithoutACandidate) {
+    auto pet  = std::make_unique<CAvatarInfo>();
+    pet->kind = 1000005;
+    for (int32_t& code : pet->items) {
+        code = ITEM_CODE_EMPTY;
+    }
+    m_player.SetPet(0, std::move(pet));
+    m_player.SetCurrentPet(0);
+    const auto avatar = Avatar(52);
+    ASSERT_NE(avatar->GetPetModel(), nullptr);
+    const auto run = [&](int32_t a, int32_t b) {
+        avatar->petValueA      = a;
+        avatar->petValueB      = b;
+        avatar->petExprRequest = 1;
+        for (int32_t frame = 0; frame < 200 && avatar->petExprRequest != 0; ++frame) {
+            m_clock.Advance(100);
+            avatar->UpdatePetExpression();
+        }
+    };
+
+    run(50, 50);  // content: nothing shows and the request waits
+    EXPECT_EQ(avatar->petExprRequest, 1);
+    EXPECT_EQ(avatar->petExprStep, 1);
+
+    run(50, -1);  // no candidate at all: the sequence ends instead of drawing from none
+    EXPECT_EQ(avatar->petExprRequest, 0);
+    EXPECT_EQ(avatar->petExprStep, 1);
+    EXPECT_TRUE(m_sounds.empty());
+
+    std::map<int32_t, int32_t> sounds;
+    for (int32_t i = 0; i < 20; ++i) {
+        m_sounds.clear();
+        run(10, 95);  // candidates 1 (content) and 4 (sound 141)
+        EXPECT_EQ(avatar->petExprRequest, 0);
+        ++sounds[m_sounds.empty() ? 0 : m_sounds[0]];
+    }
+    EXPECT_GT(sounds[0], 0);
+    EXPECT_GT(sounds[141], 0);
+    EXPECT_EQ(sounds.size(), 2u);
 }
 
 }  // namespace
