@@ -71,6 +71,20 @@ float BringInto(float v, float step, float lo, float hi, float fallback) {
     return v < lo || v > hi ? fallback : v;
 }
 
+// A companion's busy mark falls once its motion stops; a companion neither busy nor held by a
+// follow whose motion stopped idles again.
+bool CompanionMotionEnded(CAvatarModel* companion, uint8_t& busy, bool held) {
+    const CMotionPlayer* const p       = DancerMotionPlayer(companion);
+    const bool                 stopped = p != nullptr && !p->IsPlaying();
+    if (busy != 0) {
+        if (stopped) {
+            busy = 0;
+        }
+        return false;
+    }
+    return !held && stopped;
+}
+
 }  // namespace
 
 bool CRoomAvatar::HasFairy() const {
@@ -399,28 +413,14 @@ float CRoomAvatar::StepFairyWander(float turnSign) {
 }
 
 void CRoomAvatar::UpdatePetMotion() {
-    const CMotionPlayer* const p = DancerMotionPlayer(petModel);
-    if (petBusy != 0) {
-        if (p != nullptr && !p->IsPlaying()) {
-            petBusy = 0;
-        }
-        return;
-    }
-    if (petMoving == 0 && p != nullptr && !p->IsPlaying()) {
+    if (CompanionMotionEnded(petModel, petBusy, petMoving != 0)) {
         PlayPetIdleMotion();
         randomIdlePlaying = 0;
     }
 }
 
 void CRoomAvatar::UpdateBabyMotion() {
-    const CMotionPlayer* const p = DancerMotionPlayer(babyModel);
-    if (babyBusy != 0) {
-        if (p != nullptr && !p->IsPlaying()) {
-            babyBusy = 0;
-        }
-        return;
-    }
-    if (babyFollowEnabled == 0 && p != nullptr && !p->IsPlaying()) {
+    if (CompanionMotionEnded(babyModel, babyBusy, babyFollowEnabled != 0)) {
         PlayBabyIdleMotion();
         randomIdlePlaying = 0;
     }

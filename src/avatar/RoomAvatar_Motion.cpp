@@ -384,21 +384,7 @@ void CRoomAvatar::UpdateMotion() {
             }
         }
     }
-    if (petBusy != 0) {
-        const CMotionPlayer* const p = DancerMotionPlayer(petModel);
-        if (p != nullptr && !p->IsPlaying()) {
-            petBusy = 0;
-        }
-        return;
-    }
-    if (petMoving != 0) {
-        return;
-    }
-    const CMotionPlayer* const p = DancerMotionPlayer(petModel);
-    if (p != nullptr && !p->IsPlaying()) {
-        PlayPetIdleMotion();
-        randomIdlePlaying = 0;
-    }
+    UpdatePetMotion();
 }
 
 void CRoomAvatar::PlayPetIdle() {
