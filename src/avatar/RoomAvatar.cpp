@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "2DControl/CtlChatBubble.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer_local.h"
 #include "gamedata/PlayerInfo.h"
@@ -93,6 +94,9 @@ CRoomAvatar::CRoomAvatar(CPlayerInfo* playerInfo, CAvatarModel* avatarModel, con
 }
 
 CRoomAvatar::~CRoomAvatar() {
+    if (bubble != nullptr) {
+        bubble->m_onSay.RemoveEntry(bubbleEntry);
+    }
     for (CEffectEmitter& e : emitters) {
         EmitterReset(e);
     }
@@ -199,9 +203,35 @@ void CRoomAvatar::GetHeadScreenPos(float out[2]) {
     ProjectToScreen(p, out, &avatarDepth);
 }
 
+void CRoomAvatar::BindChatPanel(Ctl2D::CCtlChatBubble* chatBubble) {
+    if (bubble != nullptr) {
+        bubble->m_onSay.RemoveEntry(bubbleEntry);
+    }
+    bubble      = chatBubble;
+    bubbleEntry = nullptr;
+    if (bubble == nullptr) {
+        return;
+    }
+    bubble->SetMode(isLocal != 0);
+    auto entry = NewDelegateFn<Ctl2D::CCtlEventSink*, const std::string&>(
+        [this](Ctl2D::CCtlEventSink*, const std::string& line) { OnChatLine(line); });
+    bubbleEntry = entry.get();
+    bubble->m_onSay.Add(std::move(entry));
+}
+
 void CRoomAvatar::Update() {
+    if (model != nullptr && (bubble != nullptr || seatLabel != nullptr)) {
+        float head[2];
+        GetHeadScreenPos(head);
+        for (Ctl2D::CCtlWindow* w : {static_cast<Ctl2D::CCtlWindow*>(bubble), seatLabel}) {
+            if (w != nullptr) {
+                w->m_x = head[0];  // children sit relative to it
+                w->m_y = head[1];
+            }
+        }
+    }
     if (oneShotBusy != 0 || model == nullptr) {
-        return;  // the labels that follow the head belong to the owning state's controls
+        return;
     }
     if (offsetBlend > 0.0f) {
         offsetBlend = std::max(0.0f, offsetBlend - offsetBlendRate * float(SceneFrameDeltaMs()));

@@ -21,6 +21,14 @@
 #include "platform/MrvMath.h"
 #include "world/EffectEmitter.h"
 
+namespace Ctl2D {
+class CCtlChatBubble;
+class CCtlEventSink;
+class CCtlWindow;
+}  // namespace Ctl2D
+template <class... Args>
+class CDelegate;
+
 class CAvatarModel;
 class CAvatarInfo;
 class CAvatarLook;
@@ -75,6 +83,10 @@ public:
     void SetModelScale(float x, float y, float z);
     void Update();
     void GetHeadScreenPos(float out[2]);
+    // The speech bubble (not owned): its typed lines come to OnChatLine; typing only for the
+    // local player. The bubble and the seat label follow the head.
+    void BindChatPanel(Ctl2D::CCtlChatBubble* chatBubble);
+    void SetSeatLabel(Ctl2D::CCtlWindow* label) { seatLabel = label; }
     void BeginInteraction();
     void EndInteraction() { interaction = 0; }
     bool IsInInteraction() const { return interaction != 0; }
@@ -285,4 +297,7 @@ private:
     RoomTrailPool<ROOM_AVATAR_SPARKLES>   sparklePool;
     CEffectEmitter emitters[ROOM_AVATAR_EMITTERS];
     std::string    bubbleText;
+    Ctl2D::CCtlChatBubble*                                             bubble    = nullptr;
+    Ctl2D::CCtlWindow*                                                 seatLabel = nullptr;
+    const CDelegate<Ctl2D::CCtlEventSink*, const std::string&>*        bubbleEntry = nullptr;
 };

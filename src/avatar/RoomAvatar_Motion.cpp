@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "2DControl/CtlChatBubble.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer_local.h"
 #include "avatar/MotionLib.h"
@@ -262,6 +263,9 @@ void CRoomAvatar::PlayVoice(int32_t index, bool male) {
 
 void CRoomAvatar::ShowChatBubble(std::string_view text) {
     bubbleText.assign(text);
+    if (bubble != nullptr) {
+        bubble->Say(bubbleText);
+    }
     RoomAvatarSound(236);
 }
 

@@ -11,6 +11,7 @@
 #include "ScriptSessionSupport.h"
 #include "StateMgr.h"
 #include "TestSupport.h"
+#include "2DControl/CtlChatBubble.h"
 #include "avatar/RoomAvatar.h"
 #include "gamedata/ChannelList.h"
 #include "gamedata/ChatExprParser.h"
@@ -290,12 +291,14 @@ TEST_F(ChatScript, BubbleLinesOfTheRoomAvatarBecomeRequests) {
     for (int32_t& code : me->worn) {
         code = ITEM_CODE_EMPTY;
     }
-    CRoomAvatar avatar(me, nullptr, nullptr, 40);
+    Ctl2D::CCtlChatBubble bubble;
+    CRoomAvatar           avatar(me, nullptr, nullptr, 40);
     avatar.isLocal = 1;
+    avatar.BindChatPanel(&bubble);
 
     const auto say = [&](const std::string& line) {
         now += 3000;
-        avatar.OnChatLine(line);
+        bubble.m_onSay.Invoke(&bubble, line);  // as Enter in the bubble's edit does
     };
     m_afterConnect = [&] {
         auto pet   = std::make_unique<CAvatarInfo>();
@@ -321,4 +324,7 @@ TEST_F(ChatScript, BubbleLinesOfTheRoomAvatarBecomeRequests) {
     };
     Run("room_avatar.lua");
     g_pChatSysMgr = nullptr;
+    EXPECT_EQ(bubble.m_onSay.Count(), 1u);
+    avatar.BindChatPanel(nullptr);
+    EXPECT_TRUE(bubble.m_onSay.IsEmpty()) << "an unbound avatar hears no more lines";
 }
