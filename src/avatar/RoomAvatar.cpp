@@ -201,6 +201,68 @@ void CRoomAvatar::GetHeadScreenPos(float out[2]) {
     Vec3 p = BonePosition(head);
     p.y += 15.0f;
     ProjectToScreen(p, out, &avatarDepth);
+    float top[2], bottom[2];
+    ProjectToScreen({p.x - 10.0f, p.y + 100.0f, p.z}, top, nullptr);
+    ProjectToScreen({p.x + 10.0f, p.y - 35.0f, p.z}, bottom, nullptr);
+    avatarRect = {int32_t(std::min(top[0], bottom[0])), int32_t(std::min(top[1], bottom[1])),
+                  int32_t(std::max(top[0], bottom[0])), int32_t(std::max(top[1], bottom[1]))};
+}
+
+void CRoomAvatar::UpdatePick(const std::vector<InputEvent>& events) {
+    for (const InputEvent& e : events) {
+        if (e.kind < INPUT_LBUTTON_DOWN || e.kind > INPUT_MBUTTON_DBLCLK) {
+            continue;  // not a mouse event
+        }
+        const int32_t x = int32_t(uint16_t(e.word1));
+        const int32_t y = int32_t(uint16_t(e.word2));
+        if (x < avatarRect.left || x >= avatarRect.right || y < avatarRect.top ||
+            y >= avatarRect.bottom) {
+            petHover = avatarHover = 0;
+        }
+        if (petModel != nullptr && petModel->HitTest(x, y, nullptr)) {
+            petHover = avatarHover = 0;
+            petHit                 = 1;
+        }
+        if (model != nullptr && model->HitTest(x, y, nullptr)) {
+            petHover = avatarHover = 0;
+            avatarHit              = 1;
+        }
+        const bool pet = petHit != 0, avatar = avatarHit != 0;
+        switch (e.kind) {
+            case 1:
+                if (pet && !avatar) petHover = 1;
+                break;
+            case 2:
+                if (avatar && !pet) avatarHover = 1;
+                break;
+            case 4:
+                if (avatar && !pet) {
+                    petHover = 0;
+                    avatarPressListeners.Invoke(this);
+                }
+                break;
+            case 5:
+                avatarHover = pet || avatar ? 0 : avatarHover;
+                if (pet && !avatar) {
+                    petClickListeners.Invoke(this);
+                } else if (avatar && !pet) {
+                    avatarClickListeners.Invoke(this);
+                } else if (pet && avatar) {
+                    // The nearer one takes the click; a tie takes none.
+                    if (position.z < petPosition.z) {
+                        avatarClickListeners.Invoke(this);
+                    } else if (position.z > petPosition.z) {
+                        petClickListeners.Invoke(this);
+                    }
+                }
+                petHit = avatarHit = 0;
+                break;
+            case 8:
+                if (pet && avatar) bothHitListeners.Invoke(this);
+                break;
+            default: break;
+        }
+    }
 }
 
 void CRoomAvatar::BindChatPanel(Ctl2D::CCtlChatBubble* chatBubble) {

@@ -16,8 +16,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gamedata/ChatViews.h"
+#include "platform/Delegate.h"
+#include "platform/RenderDevice.h"
+#include "system/InputEvent.h"
 #include "platform/MrvMath.h"
 #include "world/EffectEmitter.h"
 
@@ -26,9 +30,6 @@ class CCtlChatBubble;
 class CCtlEventSink;
 class CCtlWindow;
 }  // namespace Ctl2D
-template <class... Args>
-class CDelegate;
-
 class CAvatarModel;
 class CAvatarInfo;
 class CAvatarLook;
@@ -87,6 +88,10 @@ public:
     // local player. The bubble and the seat label follow the head.
     void BindChatPanel(Ctl2D::CCtlChatBubble* chatBubble);
     void SetSeatLabel(Ctl2D::CCtlWindow* label) { seatLabel = label; }
+    // The click test over this frame's mouse events (the input manager's list): hover marks,
+    // and the listeners of presses and clicks on the figure or its pet.
+    void UpdatePick(const std::vector<InputEvent>& events);
+    const DevRect& GetAvatarRect() const { return avatarRect; }
     void BeginInteraction();
     void EndInteraction() { interaction = 0; }
     bool IsInInteraction() const { return interaction != 0; }
@@ -247,6 +252,10 @@ public:
     uint8_t  fairyNewState = 0;
     uint32_t fairyStateTime = 0, fairyStateInterval = 0, fairyLastStep = 0;
     char     name[16]       = {};
+    uint8_t  petHover = 0, avatarHover = 0;
+    // Fired by UpdatePick with the avatar.
+    CDelegateList<CRoomAvatar*> bothHitListeners, avatarClickListeners, avatarPressListeners,
+        petClickListeners;
 
 private:
     // The motion of a category for the avatar's gender, or one entry of it.
@@ -299,5 +308,6 @@ private:
     std::string    bubbleText;
     Ctl2D::CCtlChatBubble*                                             bubble    = nullptr;
     Ctl2D::CCtlWindow*                                                 seatLabel = nullptr;
+    DevRect                                                            avatarRect{};
     const CDelegate<Ctl2D::CCtlEventSink*, const std::string&>*        bubbleEntry = nullptr;
 };

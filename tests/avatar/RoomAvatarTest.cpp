@@ -435,4 +435,38 @@ TEST_F(RoomAvatarTest, PetExpressionsDrawFromTheirValuesAndEndWithoutACandidate)
     EXPECT_EQ(sounds.size(), 2u);
 }
 
+TEST_F(RoomAvatarTest, AClickOnFigureAndPetGoesToTheNearerAndATieToNone) {
+    const auto avatar = Avatar(52);
+    int32_t    avatarClicks = 0, petClicks = 0, both = 0;
+    avatar->avatarClickListeners.Add(
+        NewDelegateFn<CRoomAvatar*>([&](CRoomAvatar*) { ++avatarClicks; }));
+    avatar->petClickListeners.Add(NewDelegateFn<CRoomAvatar*>([&](CRoomAvatar*) { ++petClicks; }));
+    avatar->bothHitListeners.Add(NewDelegateFn<CRoomAvatar*>([&](CRoomAvatar*) { ++both; }));
+    const InputEvent dblclk{INPUT_LBUTTON_DBLCLK, 400, 300, 0};
+    const InputEvent click{5, 400, 300, 0};
+    struct Case {
+        const char* name;
+        float       petZ;
+        int32_t     avatarClicks, petClicks;
+    } const cases[] = {{"equal depth: none", 0.0f, 0, 0},
+                       {"the figure nearer", 5.0f, 1, 0},
+                       {"the pet nearer", -5.0f, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        avatarClicks = petClicks = both = 0;
+        avatar->position      = {};
+        avatar->petPosition   = {0.0f, 0.0f, c.petZ};
+        avatar->petHit        = 1;  // the marks of earlier events of the frame
+        avatar->avatarHit     = 1;
+        avatar->avatarHover   = 1;
+        avatar->UpdatePick({dblclk, click});
+        EXPECT_EQ(both, 1);
+        EXPECT_EQ(avatarClicks, c.avatarClicks);
+        EXPECT_EQ(petClicks, c.petClicks);
+        EXPECT_EQ(avatar->petHit, 0);
+        EXPECT_EQ(avatar->avatarHit, 0);
+        EXPECT_EQ(avatar->avatarHover, 0) << "outside the figure's rectangle";
+    }
+}
+
 }  // namespace
