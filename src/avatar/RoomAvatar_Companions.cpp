@@ -85,6 +85,31 @@ bool CompanionMotionEnded(CAvatarModel* companion, uint8_t& busy, bool held) {
     return !held && stopped;
 }
 
+// One step of a companion after its owner: turned towards the target, a hundredth of the way
+// there when walkable; on unwalkable ground it settles once (with a model only, where
+// `stuckNeedsModel`), and on arrival beside a standing owner it settles too.
+template <class Place, class Settle>
+void StepFollower(const CRoomAvatar& owner, Vec3 target, Vec3& position, float& yaw,
+                  int32_t& stuck, int32_t& arriveIdle, bool hasModel, bool stuckNeedsModel,
+                  Place place, Settle settle) {
+    FaceTowards(position.x, position.z, target.x, target.z, &yaw);
+    const float d         = Distance(position, target);
+    const Vec3  candidate = FollowStep(position, target, d);
+    const bool  standing  = owner.walkState == 0;
+    if (owner.IsWalkableAt(candidate.x, candidate.y, candidate.z)) {
+        position = candidate;
+        place();
+        stuck = 0;
+    } else if ((hasModel || !stuckNeedsModel) && stuck == 0 && standing) {
+        stuck = 1;
+        settle();
+    }
+    if (d <= 5.0f && hasModel && arriveIdle != 0 && standing) {
+        arriveIdle = 0;
+        settle();
+    }
+}
+
 }  // namespace
 
 bool CRoomAvatar::HasFairy() const {
@@ -247,93 +272,64 @@ void CRoomAvatar::UpdatePetFollow(float x, float y, float z) {
     if (petMoving == 0) {
         return;
     }
-    const Vec3 target{x, y, z};
-    FaceTowards(petPosition.x, petPosition.z, x, z, &petYaw);
-    const float d         = Distance(petPosition, target);
-    const Vec3  candidate = FollowStep(petPosition, target, d);
-    if (IsWalkableAt(candidate.x, candidate.y, candidate.z)) {
-        petPosition = candidate;
-        if (petModel != nullptr) {
-            petModel->SetPosition(petPosition);
-        }
-        petStuck = 0;
-    } else if (petStuck == 0 && walkState == 0) {
-        PlayPetIdleMotion();
-        petStuck = 1, petMoving = 0, petBusy = 0;
-        petYaw   = RestYaw(direction);
-    }
-    if (d <= 5.0f && petModel != nullptr && petArriveIdle != 0 && walkState == 0) {
-        PlayPetIdleMotion();
-        petArriveIdle = 0, petMoving = 0, petBusy = 0;
-        petYaw        = RestYaw(direction);
-    }
+    StepFollower(
+        *this, {x, y, z}, petPosition, petYaw, petStuck, petArriveIdle, petModel != nullptr, false,
+        [this] {
+            if (petModel != nullptr) {
+                petModel->SetPosition(petPosition);
+            }
+        },
+        [this] {
+            PlayPetIdleMotion();
+            petMoving = 0, petBusy = 0;
+            petYaw    = RestYaw(direction);
+        });
 }
 
 void CRoomAvatar::UpdateBabyFollow(float x, float y, float z) {
     if (babyFollowEnabled == 0) {
         return;
     }
-    const Vec3 target{x, y, z};
-    FaceTowards(babyPosition.x, babyPosition.z, x, z, &babyYaw);
-    const float d         = Distance(babyPosition, target);
-    const Vec3  candidate = FollowStep(babyPosition, target, d);
-    const bool  hasBaby   = player != nullptr && player->babyId != -1;
-    if (IsWalkableAt(candidate.x, candidate.y, candidate.z)) {
-        babyPosition = candidate;
-        if (babyModel != nullptr) {
-            babyModel->SetPosition(babyPosition);
-        }
-        babyStuck = 0;
-    } else if (babyStuck == 0 && walkState == 0) {
-        if (hasBaby) {
-            PlayBabyIdleMotion();
-        }
-        babyStuck = 1, babyFollowEnabled = 0, babyBusy = 0;
-        babyYaw   = RestYaw(direction);
-    }
-    if (d <= 5.0f && babyModel != nullptr && babyArriveIdle != 0 && walkState == 0) {
-        if (hasBaby) {
-            PlayBabyIdleMotion();
-        }
-        babyArriveIdle = 0, babyFollowEnabled = 0, babyBusy = 0;
-        babyYaw        = RestYaw(direction);
-    }
+    StepFollower(
+        *this, {x, y, z}, babyPosition, babyYaw, babyStuck, babyArriveIdle, babyModel != nullptr,
+        false,
+        [this] {
+            if (babyModel != nullptr) {
+                babyModel->SetPosition(babyPosition);
+            }
+        },
+        [this] {
+            if (player != nullptr && player->babyId != -1) {
+                PlayBabyIdleMotion();
+            }
+            babyFollowEnabled = 0, babyBusy = 0;
+            babyYaw           = RestYaw(direction);
+        });
 }
 
 void CRoomAvatar::UpdateFairyFollow(float x, float y, float z) {
     if (fairyState == 0) {
         return;
     }
-    const Vec3 target{x, y, z};
-    FaceTowards(fairyPosition.x, fairyPosition.z, x, z, &fairyYaw);
-    const float d         = Distance(fairyPosition, target);
-    const Vec3  candidate = FollowStep(fairyPosition, target, d);
-    const auto  settle    = [this] {
-        if (g_pMotionLib != nullptr && player != nullptr &&
-            (player->constellationMark == 12 || player->constellationMark == 13)) {
-            fairyModel->PlayMotion(
-                g_pMotionLib->GetRandomFairyMotion(0, player->constellationMark), 1, 1, 0, 0, -1,
-                -1);
-        }
-        fairyState = 0;
-        fairyYaw   = RestYaw(direction);
-    };
-    if (IsWalkableAt(candidate.x, candidate.y, candidate.z)) {
-        fairyPosition = candidate;
-        if (fairyModel != nullptr) {
-            fairyModel->SetPosition(fairyPosition);
-        } else if (emitters[10].IsCreated()) {
-            EmitterPlace(emitters[10], fairyPosition, {}, {3.5f, 3.5f, 3.5f});
-        }
-        fairyStuck = 0;
-    } else if (fairyModel != nullptr && fairyStuck == 0 && walkState == 0) {
-        fairyStuck = 1;
-        settle();
-    }
-    if (d <= 5.0f && fairyModel != nullptr && fairyArriveIdle != 0 && walkState == 0) {
-        fairyArriveIdle = 0;
-        settle();
-    }
+    StepFollower(
+        *this, {x, y, z}, fairyPosition, fairyYaw, fairyStuck, fairyArriveIdle,
+        fairyModel != nullptr, true,
+        [this] {
+            if (fairyModel != nullptr) {
+                fairyModel->SetPosition(fairyPosition);
+            } else if (emitters[10].IsCreated()) {
+                EmitterPlace(emitters[10], fairyPosition, {}, {3.5f, 3.5f, 3.5f});
+            }
+        },
+        [this] {
+            const uint8_t mark = player != nullptr ? player->constellationMark : 0;
+            if (g_pMotionLib != nullptr && (mark == 12 || mark == 13)) {
+                fairyModel->PlayMotion(g_pMotionLib->GetRandomFairyMotion(0, mark), 1, 1, 0, 0,
+                                       -1, -1);
+            }
+            fairyState = 0;
+            fairyYaw   = RestYaw(direction);
+        });
 }
 
 void CRoomAvatar::UpdateFairyWander() {

@@ -402,6 +402,9 @@ TEST_F(RoomAvatarTest, PetExpressionsDrawFromTheirValuesAndEndWithoutACandidate)
     }
     m_player.SetPet(0, std::move(pet));
     m_player.SetCurrentPet(0);
+    m_state = 27;  // the star agency makes no companions
+    EXPECT_EQ(Avatar(52)->GetPetModel(), nullptr);
+    m_state           = 6;
     const auto avatar = Avatar(52);
     ASSERT_NE(avatar->GetPetModel(), nullptr);
     const auto run = [&](int32_t a, int32_t b) {
