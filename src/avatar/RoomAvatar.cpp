@@ -78,13 +78,13 @@ CRoomAvatar::CRoomAvatar(CPlayerInfo* playerInfo, CAvatarModel* avatarModel, con
         }
         const int8_t choice = static_cast<int8_t>(player->motionChoice);
         // An index past the figure tables selects no figure.
-        figure = choice >= 0 && choice <= 4 ? choice : ROOM_AVATAR_NO_FIGURE;
+        figure                      = choice >= 0 && choice <= 4 ? choice : ROOM_AVATAR_NO_FIGURE;
         const std::string_view nick = TextOf(player->nickname);
         std::memcpy(name, nick.data(), std::min(nick.size(), sizeof(name) - 1));
     }
     modeFlags[ROOM_AVATAR_SEATED] = 1;
     fairyStateTime = fairyLastStep = SceneNowMs();
-    const int32_t state = Hooks().stateId ? Hooks().stateId() : 0;
+    const int32_t state            = Hooks().stateId ? Hooks().stateId() : 0;
     if (state != 27) {
         CreatePet();
         CreateBaby();
@@ -120,9 +120,9 @@ void CRoomAvatar::FindBones() {
     if (model == nullptr || model->GetHierarchy() == nullptr) {
         return;
     }
-    rootBone   = model->GetHierarchy()->FindBone("Bip01");
-    pelvisBone = model->GetHierarchy()->FindBone("Bip01_Pelvis");
-    handBone   = model->GetHierarchy()->FindBone("Bip01_R_Hand");
+    rootBone            = model->GetHierarchy()->FindBone("Bip01");
+    pelvisBone          = model->GetHierarchy()->FindBone("Bip01_Pelvis");
+    handBone            = model->GetHierarchy()->FindBone("Bip01_R_Hand");
     sparklePool.counter = 0;
 }
 
@@ -134,9 +134,9 @@ Vec3 CRoomAvatar::BonePosition(const HierarchyBone* bone) const {
 }
 
 void CRoomAvatar::SetPosition(float x, float y, float z) {
-    position     = {x, y, z};
-    petPosition  = {x, y, z - 20.0f};
-    babyPosition = {x, y, z - 20.0f};
+    position       = {x, y, z};
+    petPosition    = {x, y, z - 20.0f};
+    babyPosition   = {x, y, z - 20.0f};
     petPositionSet = babyPlacePending = babyMoved = 1;
     UpdateFairyWander();
 }
@@ -163,7 +163,7 @@ void CRoomAvatar::StopActions() {
         }
     }
     oneShotBusy = couplePoseBusy = 0;
-    interaction = 0;
+    interaction                  = 0;
 }
 
 float CRoomAvatar::ModeLift() const {
@@ -230,10 +230,12 @@ void CRoomAvatar::UpdatePick(const std::vector<InputEvent>& events) {
         const bool pet = petHit != 0, avatar = avatarHit != 0;
         switch (e.kind) {
             case 1:
-                if (pet && !avatar) petHover = 1;
+                if (pet && !avatar)
+                    petHover = 1;
                 break;
             case 2:
-                if (avatar && !pet) avatarHover = 1;
+                if (avatar && !pet)
+                    avatarHover = 1;
                 break;
             case 4:
                 if (avatar && !pet) {
@@ -258,9 +260,11 @@ void CRoomAvatar::UpdatePick(const std::vector<InputEvent>& events) {
                 petHit = avatarHit = 0;
                 break;
             case 8:
-                if (pet && avatar) bothHitListeners.Invoke(this);
+                if (pet && avatar)
+                    bothHitListeners.Invoke(this);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
@@ -347,10 +351,10 @@ void CRoomAvatar::Update() {
     model->SetPosition(placed);
 
     // Companions follow 20 behind a walking owner, or go to their rest beside a standing one.
-    const Vec3 p = position;
+    const Vec3             p             = position;
     static constexpr float kBehind[4][2] = {{0, -20}, {20, 0}, {0, 20}, {-20, 0}};
-    static constexpr float kRest[3][2]    = {{-20, 0}, {20, 0}, {0, -20}};
-    const float* offset = nullptr;
+    static constexpr float kRest[3][2]   = {{-20, 0}, {20, 0}, {0, -20}};
+    const float*           offset        = nullptr;
     if (walkState != 0) {
         offset = kBehind[direction & 3];
     } else {

@@ -20,9 +20,9 @@
 
 #include "gamedata/ChatViews.h"
 #include "platform/Delegate.h"
+#include "platform/MrvMath.h"
 #include "platform/RenderDevice.h"
 #include "system/InputEvent.h"
-#include "platform/MrvMath.h"
 #include "world/EffectEmitter.h"
 
 namespace Ctl2D {
@@ -90,15 +90,15 @@ public:
     void SetSeatLabel(Ctl2D::CCtlWindow* label) { seatLabel = label; }
     // The click test over this frame's mouse events (the input manager's list): hover marks,
     // and the listeners of presses and clicks on the figure or its pet.
-    void UpdatePick(const std::vector<InputEvent>& events);
+    void           UpdatePick(const std::vector<InputEvent>& events);
     const DevRect& GetAvatarRect() const { return avatarRect; }
-    void BeginInteraction();
-    void EndInteraction() { interaction = 0; }
-    bool IsInInteraction() const { return interaction != 0; }
-    int32_t GetPairState() const { return pairState; }
-    void    SetPairState(int32_t state) { pairState = state; }
-    void    SetSpecialItemFlag() { modeFlags[ROOM_AVATAR_SEATED] = 1; }
-    void    StopActions();
+    void           BeginInteraction();
+    void           EndInteraction() { interaction = 0; }
+    bool           IsInInteraction() const { return interaction != 0; }
+    int32_t        GetPairState() const { return pairState; }
+    void           SetPairState(int32_t state) { pairState = state; }
+    void           SetSpecialItemFlag() { modeFlags[ROOM_AVATAR_SEATED] = 1; }
+    void           StopActions();
 
     // --- walking (RoomAvatar_Walk.cpp) ---------------------------------------------------
     void SetFacing(int32_t direction);
@@ -140,26 +140,26 @@ public:
     bool     IsOneShotBusy() const override { return oneShotBusy != 0; }
 
     // --- companions and effects (RoomAvatar_Companions.cpp, RoomAvatar_Effects.cpp) -------
-    void CreatePet();
-    void DestroyPet();
-    void CreateBaby();
-    void DestroyBaby();
-    void CreateFairy();
-    void SetPet(CAvatarInfo* pet);
-    void SetBaby(CAvatarLook* baby);
-    void CreateCustomerModel(int32_t index);  // the star agency's customer figure
-    void GetPetHeadScreenPos(int32_t out[2]);
-    void GetBabyHeadScreenPos(int32_t out[2]);
-    void UpdatePetFollow(float x, float y, float z);
-    void UpdateBabyFollow(float x, float y, float z);
-    void UpdateFairyFollow(float x, float y, float z);
-    void UpdateFairyWander();
+    void  CreatePet();
+    void  DestroyPet();
+    void  CreateBaby();
+    void  DestroyBaby();
+    void  CreateFairy();
+    void  SetPet(CAvatarInfo* pet);
+    void  SetBaby(CAvatarLook* baby);
+    void  CreateCustomerModel(int32_t index);  // the star agency's customer figure
+    void  GetPetHeadScreenPos(int32_t out[2]);
+    void  GetBabyHeadScreenPos(int32_t out[2]);
+    void  UpdatePetFollow(float x, float y, float z);
+    void  UpdateBabyFollow(float x, float y, float z);
+    void  UpdateFairyFollow(float x, float y, float z);
+    void  UpdateFairyWander();
     float StepFairyWander(float turnSign);
-    void UpdatePetMotion();
-    void UpdateBabyMotion();
-    void UpdateFairy();
-    void UpdatePetExpression();
-    void UpdateBabyExpression();
+    void  UpdatePetMotion();
+    void  UpdateBabyMotion();
+    void  UpdateFairy();
+    void  UpdatePetExpression();
+    void  UpdateBabyExpression();
 
     void ShowStatusEffect(int32_t index, int32_t pinned);
     void HideStatusEffects();
@@ -173,15 +173,15 @@ public:
     void UpdateTrail();
     void UpdateSparkles(int32_t rate);
 
-    CAvatarModel*         GetModel() const { return model; }
-    CAvatarModel*         GetPetModel() const { return petModel; }
-    CAvatarModel*         GetBabyModel() const { return babyModel; }
-    CAvatarModel*         GetFairyModel() const { return fairyModel; }
-    CAvatarModel*         GetCustomerModel() const { return customerModel; }
-    CPlayerInfo*          GetPlayer() const { return player; }
-    const CEffectEmitter& GetEmitter(int32_t i) const { return emitters[i]; }
+    CAvatarModel*                                GetModel() const { return model; }
+    CAvatarModel*                                GetPetModel() const { return petModel; }
+    CAvatarModel*                                GetBabyModel() const { return babyModel; }
+    CAvatarModel*                                GetFairyModel() const { return fairyModel; }
+    CAvatarModel*                                GetCustomerModel() const { return customerModel; }
+    CPlayerInfo*                                 GetPlayer() const { return player; }
+    const CEffectEmitter&                        GetEmitter(int32_t i) const { return emitters[i]; }
     const RoomTrailPool<ROOM_AVATAR_TRAIL_POOL>& GetTrailPool() const { return trailPool; }
-    const std::string&    GetBubbleText() const { return bubbleText; }
+    const std::string&                           GetBubbleText() const { return bubbleText; }
 
     // --- fields the owning states read and write, named as the rest of the game names them
     uint32_t actionStartTime = 0;
@@ -190,8 +190,8 @@ public:
     float    offsetBlend     = 0.0f;
     float    offsetBlendRate = 0.002f;
     Vec3     offsetStart{}, offsetEnd{};
-    uint8_t  gender      = 0;
-    float    yawDegrees  = 0.0f;
+    uint8_t  gender           = 0;
+    float    yawDegrees       = 0.0f;
     uint32_t timedEffectStart = 0;
     int32_t  statusIndex      = 0;
     uint8_t  coupleActive = 0, coupleIntroShown = 0, coupleMainShown = 0;
@@ -221,16 +221,15 @@ public:
     uint8_t  petExprRequest = 0;
     int32_t  babyExprStep   = 1;
     uint8_t  babyValueA = 0, babyValueB = 0, babyExprRequest = 0;
-    int32_t  randomIdlePlaying   = 0;
-    uint32_t randomIdleCheckTime = 0xFFFFFFFFu;
-    uint8_t  sceneId             = 0;
-    uint8_t  isLocal             = 0;
+    int32_t  randomIdlePlaying                 = 0;
+    uint32_t randomIdleCheckTime               = 0xFFFFFFFFu;
+    uint8_t  sceneId                           = 0;
+    uint8_t  isLocal                           = 0;
     uint8_t  modeFlags[ROOM_AVATAR_MODE_FLAGS] = {};
-    uint8_t  motionLock          = 0;
+    uint8_t  motionLock                        = 0;
     Vec3     lastPosition{};
     int32_t  petPlacePending = 1, petFollow = 0, petArriveIdle = 1, petStuck = 0;
-    int32_t  babyPlacePending = 1, babyMoved = 0, babyFollow = 0, babyArriveIdle = 1,
-            babyStuck         = 0;
+    int32_t  babyPlacePending = 1, babyMoved = 0, babyFollow = 0, babyArriveIdle = 1, babyStuck = 0;
     Vec3     babyPosition{};
     float    babyYaw           = 0.0f;
     int32_t  babyFollowEnabled = 0;
@@ -249,9 +248,9 @@ public:
     float    fairyYaw            = 0.0f;
     int32_t  fairyArriveIdle = 1, fairyStuck = 0, fairyState = 0;
     Vec3     fairyPosition{}, fairyOffset{6.0f, 10.0f, 6.0f}, fairyScale{3.5f, 3.5f, 3.5f};
-    uint8_t  fairyNewState = 0;
+    uint8_t  fairyNewState  = 0;
     uint32_t fairyStateTime = 0, fairyStateInterval = 0, fairyLastStep = 0;
-    char     name[16]       = {};
+    char     name[16] = {};
     uint8_t  petHover = 0, avatarHover = 0;
     // Fired by UpdatePick with the avatar.
     CDelegateList<CRoomAvatar*> bothHitListeners, avatarClickListeners, avatarPressListeners,
@@ -259,18 +258,18 @@ public:
 
 private:
     // The motion of a category for the avatar's gender, or one entry of it.
-    void PlayCategory(int32_t category, int32_t loop, int32_t restart);
-    void PlayCategoryEntry(int32_t category, uint32_t entry, bool male, int32_t loop,
-                           int32_t restart);
-    bool ModelMotionStopped() const;
+    void    PlayCategory(int32_t category, int32_t loop, int32_t restart);
+    void    PlayCategoryEntry(int32_t category, uint32_t entry, bool male, int32_t loop,
+                              int32_t restart);
+    bool    ModelMotionStopped() const;
     int32_t IdleFigureCategory() const;
-    bool OneShotGuard();  // the common guard of poses, emotes and chat words
-    void StopPass(const Vec3* point, bool reporting);
-    void PlayPetIdleMotion();
-    void PlayBabyIdleMotion();
-    void FindBones();
-    Vec3 BonePosition(const HierarchyBone* bone) const;
-    bool HasFairy() const;
+    bool    OneShotGuard();  // the common guard of poses, emotes and chat words
+    void    StopPass(const Vec3* point, bool reporting);
+    void    PlayPetIdleMotion();
+    void    PlayBabyIdleMotion();
+    void    FindBones();
+    Vec3    BonePosition(const HierarchyBone* bone) const;
+    bool    HasFairy() const;
     void CompanionHeadScreenPos(CAvatarModel* companion, float raise, bool thirdBone, float* depth,
                                 int32_t out[2]);
     void PlaceStatusEffect(Vec3 bip);
@@ -278,36 +277,36 @@ private:
     void StepExpression(bool pet);
     int32_t ExprFrameCount(const char* file) const;
 
-    CAvatarModel*  model      = nullptr;
-    CAvatarModel*  petModel   = nullptr;
-    CAvatarModel*  babyModel  = nullptr;
-    CAvatarModel*  fairyModel = nullptr;
-    CAvatarModel*  customerModel = nullptr;
-    CPlayerInfo*   player     = nullptr;
-    const CWalkMask* walkMask = nullptr;
-    HierarchyBone* handBone   = nullptr;
-    HierarchyBone* handBone2  = nullptr;
-    HierarchyBone* fingerBone = nullptr;
-    HierarchyBone* pelvisBone = nullptr;
-    HierarchyBone* rootBone   = nullptr;
-    int32_t        figure     = ROOM_AVATAR_NO_FIGURE;
+    CAvatarModel*    model         = nullptr;
+    CAvatarModel*    petModel      = nullptr;
+    CAvatarModel*    babyModel     = nullptr;
+    CAvatarModel*    fairyModel    = nullptr;
+    CAvatarModel*    customerModel = nullptr;
+    CPlayerInfo*     player        = nullptr;
+    const CWalkMask* walkMask      = nullptr;
+    HierarchyBone*   handBone      = nullptr;
+    HierarchyBone*   handBone2     = nullptr;
+    HierarchyBone*   fingerBone    = nullptr;
+    HierarchyBone*   pelvisBone    = nullptr;
+    HierarchyBone*   rootBone      = nullptr;
+    int32_t          figure        = ROOM_AVATAR_NO_FIGURE;
 
     // Expression sequences: the frame being shown, the frames of the current file, its time.
     struct ExprRun {
-        int32_t  frame = 0, frameCount = 0;
-        uint32_t start = 0;
+        int32_t                frame = 0, frameCount = 0;
+        uint32_t               start = 0;
         std::array<int32_t, 4> candidates{};
-        int32_t  candidateCount = 0;
-        int32_t  drawn          = -1;
+        int32_t                candidateCount = 0;
+        int32_t                drawn          = -1;
     } petExpr, babyExpr;
 
-    RoomTrailPool<ROOM_AVATAR_TRAIL_POOL> handTrailPool;
-    RoomTrailPool<ROOM_AVATAR_TRAIL_POOL> trailPool;
-    RoomTrailPool<ROOM_AVATAR_SPARKLES>   sparklePool;
-    CEffectEmitter emitters[ROOM_AVATAR_EMITTERS];
-    std::string    bubbleText;
-    Ctl2D::CCtlChatBubble*                                             bubble    = nullptr;
-    Ctl2D::CCtlWindow*                                                 seatLabel = nullptr;
-    DevRect                                                            avatarRect{};
-    const CDelegate<Ctl2D::CCtlEventSink*, const std::string&>*        bubbleEntry = nullptr;
+    RoomTrailPool<ROOM_AVATAR_TRAIL_POOL>                       handTrailPool;
+    RoomTrailPool<ROOM_AVATAR_TRAIL_POOL>                       trailPool;
+    RoomTrailPool<ROOM_AVATAR_SPARKLES>                         sparklePool;
+    CEffectEmitter                                              emitters[ROOM_AVATAR_EMITTERS];
+    std::string                                                 bubbleText;
+    Ctl2D::CCtlChatBubble*                                      bubble    = nullptr;
+    Ctl2D::CCtlWindow*                                          seatLabel = nullptr;
+    DevRect                                                     avatarRect{};
+    const CDelegate<Ctl2D::CCtlEventSink*, const std::string&>* bubbleEntry = nullptr;
 };

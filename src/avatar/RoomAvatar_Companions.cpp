@@ -89,9 +89,9 @@ bool CompanionMotionEnded(CAvatarModel* companion, uint8_t& busy, bool held) {
 // there when walkable; on unwalkable ground it settles once (with a model only, where
 // `stuckNeedsModel`), and on arrival beside a standing owner it settles too.
 template <class Place, class Settle>
-void StepFollower(const CRoomAvatar& owner, Vec3 target, Vec3& position, float& yaw,
-                  int32_t& stuck, int32_t& arriveIdle, bool hasModel, bool stuckNeedsModel,
-                  Place place, Settle settle) {
+void StepFollower(const CRoomAvatar& owner, Vec3 target, Vec3& position, float& yaw, int32_t& stuck,
+                  int32_t& arriveIdle, bool hasModel, bool stuckNeedsModel, Place place,
+                  Settle settle) {
     FaceTowards(position.x, position.z, target.x, target.z, &yaw);
     const float d         = Distance(position, target);
     const Vec3  candidate = FollowStep(position, target, d);
@@ -122,8 +122,8 @@ void CRoomAvatar::PlayPetIdleMotion() {
         return;
     }
     if (pet->kind < 1000120) {
-        petModel->PlayMotion(g_pMotionLib->GetRandomKindMotion(0, uint32_t(pet->kind)), 1, 1, 0,
-                             0, -1, -1);
+        petModel->PlayMotion(g_pMotionLib->GetRandomKindMotion(0, uint32_t(pet->kind)), 1, 1, 0, 0,
+                             -1, -1);
     } else if (pet->kind > 1000121) {
         SetCurrentPack("Datas\\petmotion.bin");
         petModel->PlayPetMotion(0, uint32_t(pet->kind), pet->stage, 0, 1, gender == 1);
@@ -135,8 +135,7 @@ void CRoomAvatar::PlayBabyIdleMotion() {
     const CAvatarLook* const baby = player != nullptr ? player->GetBaby() : nullptr;
     if (babyModel != nullptr && baby != nullptr && IsBabyKind(baby->kind) &&
         g_pMotionLib != nullptr) {
-        babyModel->PlayMotion(g_pMotionLib->GetRandomBabyMotion(1, baby->kind), 1, 1, 0, 0, -1,
-                              -1);
+        babyModel->PlayMotion(g_pMotionLib->GetRandomBabyMotion(1, baby->kind), 1, 1, 0, 0, -1, -1);
     }
 }
 
@@ -218,7 +217,7 @@ void CRoomAvatar::CompanionHeadScreenPos(CAvatarModel* companion, float raise, b
     }
     CHierarchyResource* const bones = companion->GetHierarchy();
     const HierarchyBone*      head  = bones->FindBone("Bip01_Head");
-    head = head != nullptr ? head : bones->FindBone("Bip01_Head01");
+    head                            = head != nullptr ? head : bones->FindBone("Bip01_Head01");
     head = head != nullptr || !thirdBone ? head : bones->FindBone("Bone02");
     if (head == nullptr) {
         return;
@@ -282,7 +281,7 @@ void CRoomAvatar::UpdatePetFollow(float x, float y, float z) {
         [this] {
             PlayPetIdleMotion();
             petMoving = 0, petBusy = 0;
-            petYaw    = RestYaw(direction);
+            petYaw = RestYaw(direction);
         });
 }
 
@@ -303,7 +302,7 @@ void CRoomAvatar::UpdateBabyFollow(float x, float y, float z) {
                 PlayBabyIdleMotion();
             }
             babyFollowEnabled = 0, babyBusy = 0;
-            babyYaw           = RestYaw(direction);
+            babyYaw = RestYaw(direction);
         });
 }
 
@@ -324,8 +323,8 @@ void CRoomAvatar::UpdateFairyFollow(float x, float y, float z) {
         [this] {
             const uint8_t mark = player != nullptr ? player->constellationMark : 0;
             if (g_pMotionLib != nullptr && (mark == 12 || mark == 13)) {
-                fairyModel->PlayMotion(g_pMotionLib->GetRandomFairyMotion(0, mark), 1, 1, 0, 0,
-                                       -1, -1);
+                fairyModel->PlayMotion(g_pMotionLib->GetRandomFairyMotion(0, mark), 1, 1, 0, 0, -1,
+                                       -1);
             }
             fairyState = 0;
             fairyYaw   = RestYaw(direction);
@@ -339,8 +338,7 @@ void CRoomAvatar::UpdateFairyWander() {
     const uint8_t kind = player != nullptr ? player->constellationMark : 0;
     if (walkState != 0) {
         if (fairyModel != nullptr && g_pMotionLib != nullptr) {
-            fairyModel->PlayMotion(g_pMotionLib->GetRandomFairyMotion(1, kind), 1, 1, 0, 0, -1,
-                                   -1);
+            fairyModel->PlayMotion(g_pMotionLib->GetRandomFairyMotion(1, kind), 1, 1, 0, 0, -1, -1);
         }
         return;
     }
@@ -367,8 +365,8 @@ void CRoomAvatar::UpdateFairyWander() {
         const CMotionPlayer* const p = DancerMotionPlayer(fairyModel);
         if (g_pMotionLib != nullptr && (fairyNewState != 0 || (p != nullptr && !p->IsPlaying()))) {
             fairyModel->PlayMotion(
-                g_pMotionLib->GetRandomFairyMotion(fairyState == 4 ? 2 : 0, kind), 1, 1, 0, 0,
-                -1, -1);
+                g_pMotionLib->GetRandomFairyMotion(fairyState == 4 ? 2 : 0, kind), 1, 1, 0, 0, -1,
+                -1);
             fairyNewState = 0;
         }
     } else {
@@ -378,14 +376,14 @@ void CRoomAvatar::UpdateFairyWander() {
 }
 
 float CRoomAvatar::StepFairyWander(float turnSign) {
-    const uint32_t now  = SceneNowMs();
-    const uint32_t from = fairyLastStep - fairyStateTime < 0x80000000u ? fairyLastStep
-                                                                       : fairyStateTime;
+    const uint32_t now = SceneNowMs();
+    const uint32_t from =
+        fairyLastStep - fairyStateTime < 0x80000000u ? fairyLastStep : fairyStateTime;
     const float dt = float(now - from) * 0.001f;
     const float dx = fairyPosition.x - position.x;
     const float dz = fairyPosition.z - position.z;
     const float w  = std::sqrt(dx * dx + dz * dz);
-    float v = float(CrtRand() % 6) * 2.0f;
+    float       v  = float(CrtRand() % 6) * 2.0f;
     if (float(CrtRand() % 20) > 25.0f - w) {
         v = -v;
     }
@@ -396,7 +394,7 @@ float CRoomAvatar::StepFairyWander(float turnSign) {
     }
     const float newAngle = turnSign * float(CrtRand() % 6) * 0.31415927f * dt + a;
     const float r        = BringInto(v * dt + w, v * dt, 5.0f, 25.0f, 25.0f);
-    float u = float(CrtRand() % 6) * 3.0f;
+    float       u        = float(CrtRand() % 6) * 3.0f;
     if (float(CrtRand() % 40) > 70.0f - fairyPosition.y) {
         u = -u;
     }
@@ -428,12 +426,11 @@ void CRoomAvatar::UpdateFairy() {
     }
     if (fairyModel != nullptr) {
         fairyModel->SetPosition(fairyPosition);
-        const CMotionPlayer* const p = DancerMotionPlayer(fairyModel);
-        const uint8_t mark = player != nullptr ? player->constellationMark : 0;
+        const CMotionPlayer* const p    = DancerMotionPlayer(fairyModel);
+        const uint8_t              mark = player != nullptr ? player->constellationMark : 0;
         if (p != nullptr && !p->IsPlaying() && (mark == 12 || mark == 13) &&
             g_pMotionLib != nullptr) {
-            fairyModel->PlayMotion(g_pMotionLib->GetRandomFairyMotion(0, mark), 0, 0, 0, 0, -1,
-                                   -1);
+            fairyModel->PlayMotion(g_pMotionLib->GetRandomFairyMotion(0, mark), 0, 0, 0, 0, -1, -1);
         }
     } else if (emitters[10].IsCreated()) {
         EmitterPlace(emitters[10], fairyPosition, {}, {3.5f, 3.5f, 3.5f});
@@ -471,9 +468,9 @@ void CRoomAvatar::UpdateBabyExpression() {
 }
 
 void CRoomAvatar::StepExpression(bool pet) {
-    ExprRun&       run  = pet ? petExpr : babyExpr;
-    int32_t&       step = pet ? petExprStep : babyExprStep;
-    const uint32_t now  = SceneNowMs();
+    ExprRun&       run       = pet ? petExpr : babyExpr;
+    int32_t&       step      = pet ? petExprStep : babyExprStep;
+    const uint32_t now       = SceneNowMs();
     const auto     nextFrame = [&](uint32_t period, int32_t after) {
         if (now - run.start >= period) {
             run.start = now;
@@ -490,14 +487,20 @@ void CRoomAvatar::StepExpression(bool pet) {
             run.candidateCount = 0;
             step               = 2;
             break;
-        case 2: nextFrame(500, 3); break;
+        case 2:
+            nextFrame(500, 3);
+            break;
         case 3: {
             const auto add = [&run](int32_t n) { run.candidates[run.candidateCount++] = n; };
             if (pet) {
-                if (petValueB >= 0 && petValueB < 40) add(2);
-                if (petValueB > 90) add(1);
-                if (petValueA >= 0 && petValueA <= 29) add(4);
-                if (petValueA >= 91) add(3);
+                if (petValueB >= 0 && petValueB < 40)
+                    add(2);
+                if (petValueB > 90)
+                    add(1);
+                if (petValueA >= 0 && petValueA <= 29)
+                    add(4);
+                if (petValueA >= 91)
+                    add(3);
             } else {
                 add(babyValueA < 40 ? 0 : babyValueA <= 90 ? 3 : 1);
                 add(babyValueB < 30 ? 2 : babyValueB <= 70 ? 3 : 4);
@@ -526,7 +529,9 @@ void CRoomAvatar::StepExpression(bool pet) {
             step           = 5;
             break;
         }
-        case 5: nextFrame(100, 6); break;
+        case 5:
+            nextFrame(100, 6);
+            break;
         case 6:
             run.start = now;
             step      = 7;

@@ -33,14 +33,22 @@ struct StatusPlace {
 };
 
 StatusPlace StatusPlacement(int32_t index) {
-    if (index == 6) return {1.3f, 58, true, 0.1f};
-    if (index >= 7 && index <= 9) return {1.3f, 27, true, 0.1f};
-    if (index == 16) return {1.3f, 30, true, 0.1f};
-    if (index == 17) return {1.3f, 15, true, 0.1f};
-    if (index == 18) return {1.1f, 47, false, 1.1f};
-    if (index >= 19 && index <= 21) return {1.1f, 52, true, 1.1f};
-    if (index == 22 || index == 23) return {1.1f, 103, false, 1.1f};
-    if (index >= 24 && index <= 32) return {1.1f, 102, false, 1.1f};
+    if (index == 6)
+        return {1.3f, 58, true, 0.1f};
+    if (index >= 7 && index <= 9)
+        return {1.3f, 27, true, 0.1f};
+    if (index == 16)
+        return {1.3f, 30, true, 0.1f};
+    if (index == 17)
+        return {1.3f, 15, true, 0.1f};
+    if (index == 18)
+        return {1.1f, 47, false, 1.1f};
+    if (index >= 19 && index <= 21)
+        return {1.1f, 52, true, 1.1f};
+    if (index == 22 || index == 23)
+        return {1.1f, 103, false, 1.1f};
+    if (index >= 24 && index <= 32)
+        return {1.1f, 102, false, 1.1f};
     return {1.3f, 20, true, 0.1f};
 }
 
@@ -103,10 +111,10 @@ void CRoomAvatar::HideStatusEffects() {
 }
 
 void CRoomAvatar::PlaceStatusEffect(Vec3 bip) {
-    const StatusPlace place  = StatusPlacement(statusIndex);
-    const bool        pinned = statusPinned != 0;
+    const StatusPlace      place    = StatusPlacement(statusIndex);
+    const bool             pinned   = statusPinned != 0;
     static constexpr float kTurn[4] = {180.0f, 90.0f, 0.0f, 270.0f};
-    const float yaw = !pinned && place.turned ? kTurn[direction & 3] : 0.0f;
+    const float            yaw      = !pinned && place.turned ? kTurn[direction & 3] : 0.0f;
     EmitterPlace(emitters[0], {bip.x, pinned ? place.pinnedHeight : place.height, bip.z},
                  {0.0f, yaw, 0.0f}, Uniform(place.scale));
 }
@@ -130,12 +138,23 @@ void CRoomAvatar::PlaceCoupleEffect(Vec3 bip) {
     if (coupleMainShown == 0 && elapsed >= 600) {
         int32_t a = -1, b = -1;
         switch (coupleItemCode) {
-            case 100928: a = 65, b = 66; break;
-            case 100929: a = 67, b = 69; break;
-            case 100930: a = 68, b = 69; break;
-            case 101150: a = 182, b = 183; break;
-            case 101151: a = 182, b = 184; break;
-            default: break;
+            case 100928:
+                a = 65, b = 66;
+                break;
+            case 100929:
+                a = 67, b = 69;
+                break;
+            case 100930:
+                a = 68, b = 69;
+                break;
+            case 101150:
+                a = 182, b = 183;
+                break;
+            case 101151:
+                a = 182, b = 184;
+                break;
+            default:
+                break;
         }
         if (twinItem) {
             EmitterReset(emitters[6]);
@@ -168,7 +187,8 @@ void CRoomAvatar::PlaceCoupleEffect(Vec3 bip) {
                 EmitterPlace(emitters[6], {bip.x, h, bip.z}, {}, Uniform(40));
                 EmitterPlace(emitters[7], {bip.x, h, bip.z - 100}, {}, Uniform(40));
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     if (elapsed >= 8000) {
@@ -201,7 +221,7 @@ void CRoomAvatar::StartCoupleEffect(int32_t itemCode, int32_t value) {
     }
     emitters[6].SetSpin(0.0f, 0.0f, 0.0f);
     coupleActive = coupleIntroShown = coupleMainShown = 0;
-    coupleItemCode = 0;
+    coupleItemCode                                    = 0;
     if (itemCode == 101198) {
         emoteRequested = 0;
         walkState      = 0;
@@ -239,12 +259,23 @@ void CRoomAvatar::UpdateTimedEffect() {
         return handBone != nullptr ? Vec3TransformCoord(local, handBone->world) : position;
     };
     switch (timedEffectKind) {
-        case 16: EmitterPlace(emitters[1], {bip.x, 50, bip.z}, {}, Uniform(12)); break;
-        case 20: EmitterPlace(emitters[1], {bip.x, 50, bip.z}, {}, Uniform(20)); break;
-        case 21: EmitterPlace(emitters[1], hand({18, 11, 2.5f}), {}, Uniform(7)); break;
-        case 22: EmitterPlace(emitters[1], hand({22, 15, 2.5f}), {}, Uniform(10)); break;
-        case 27: EmitterPlace(emitters[1], hand({19.5f, 9.5f, 2.5f}), {}, Uniform(16.5f)); break;
-        default: break;
+        case 16:
+            EmitterPlace(emitters[1], {bip.x, 50, bip.z}, {}, Uniform(12));
+            break;
+        case 20:
+            EmitterPlace(emitters[1], {bip.x, 50, bip.z}, {}, Uniform(20));
+            break;
+        case 21:
+            EmitterPlace(emitters[1], hand({18, 11, 2.5f}), {}, Uniform(7));
+            break;
+        case 22:
+            EmitterPlace(emitters[1], hand({22, 15, 2.5f}), {}, Uniform(10));
+            break;
+        case 27:
+            EmitterPlace(emitters[1], hand({19.5f, 9.5f, 2.5f}), {}, Uniform(16.5f));
+            break;
+        default:
+            break;
     }
 }
 
@@ -252,10 +283,10 @@ void CRoomAvatar::StartHandTrail() {
     if (model == nullptr || model->GetHierarchy() == nullptr) {
         return;
     }
-    handBone = handBone2 = model->GetHierarchy()->FindBone("Bip01_R_Hand");
-    fingerBone           = model->GetHierarchy()->FindBone("Bip01_R_Finger0");
-    handTrailPool.active   = 1;
-    handTrailPool.clearing = 0;
+    handBone = handBone2    = model->GetHierarchy()->FindBone("Bip01_R_Hand");
+    fingerBone              = model->GetHierarchy()->FindBone("Bip01_R_Finger0");
+    handTrailPool.active    = 1;
+    handTrailPool.clearing  = 0;
     model->motionTrailFlag1 = 1;
 }
 
@@ -263,11 +294,11 @@ void CRoomAvatar::StartTrail() {
     if (model == nullptr || model->GetHierarchy() == nullptr) {
         return;
     }
-    handBone = handBone2 = model->GetHierarchy()->FindBone("Bip01_R_Hand");
-    fingerBone           = model->GetHierarchy()->FindBone("Bip01_R_Finger0");
-    trailPool.active   = 1;
-    trailPool.clearing = 0;
-    trailPool.counter  = 0;
+    handBone = handBone2    = model->GetHierarchy()->FindBone("Bip01_R_Hand");
+    fingerBone              = model->GetHierarchy()->FindBone("Bip01_R_Finger0");
+    trailPool.active        = 1;
+    trailPool.clearing      = 0;
+    trailPool.counter       = 0;
     model->motionTrailFlag2 = 1;
 }
 
@@ -277,8 +308,8 @@ namespace {
 // motion ended, and a spawn every `period` ms at the hand while it runs.
 struct TrailRule {
     uint32_t period, fadeMs;
-    int32_t  firstSlot;    // slots below it never get an effect
-    bool     resetAll;     // the stop and the fade reset finished emitters too
+    int32_t  firstSlot;  // slots below it never get an effect
+    bool     resetAll;   // the stop and the fade reset finished emitters too
     int32_t  effect;
 };
 
@@ -350,8 +381,8 @@ void CRoomAvatar::UpdateSparkles(int32_t rate) {
         EmitterReset(e);
         EmitterCreate(e, 195, 2, 0, nullptr);
         const int32_t c = CrtRand() % 10 + 1;
-        const Vec3 at = BonePosition(pelvisBone) +
-                        Vec3{-float(c - CrtRand() % c + 25), float(c - 10), 0.0f};
+        const Vec3    at =
+            BonePosition(pelvisBone) + Vec3{-float(c - CrtRand() % c + 25), float(c - 10), 0.0f};
         const Vec3 turn{float(CrtRand() % 360), float(CrtRand() % 360), float(CrtRand() % 360)};
         EmitterPlace(e, at, turn, Uniform(float(CrtRand() % 10 + 1)));
     }

@@ -26,6 +26,8 @@ struct ChatWord {
     int8_t           index;
 };
 
+// One line per index.
+// clang-format off
 constexpr ChatWord kMaleChatWords[] = {
     {"快点", 0}, {"hurry up", 0}, {"赶紧的", 0}, {"快快快", 0}, {"速度", 0}, {"赶紧", 0},
     {"准备", 0}, {"走", 0}, {"开", 0}, {"KKK", 0}, {"GO", 0}, {"READY", 0},
@@ -54,6 +56,8 @@ constexpr ChatWord kFemaleChatWords[] = {
     {"拍砖", 7}, {"打PP", 7}, {"kick", 7}, {"874", 7},
 };
 
+// clang-format on
+
 constexpr uint8_t kNoCode = ROOM_AVATAR_NO_COMMAND;
 
 struct PetCommand {
@@ -62,12 +66,12 @@ struct PetCommand {
 };
 
 constexpr PetCommand kPetCommands[] = {
-    {"问候", 0},      {"问好", 0},      {"招呼", 0},      {"走", 1},        {"走路", 1},
-    {"行走", 1},      {"walk", 1},      {"跑", 2},        {"跑步", 2},      {"奔", 2},
-    {"奔跑", 2},      {"飞奔", 2},      {"run", 2},       {"胜利", 3},      {"欢呼", 4},
-    {"V", 5},         {"灰心", 6},      {"败了", 7},      {"失败", 8},      {"做动作", 9},
-    {"做动作2", 10},  {"悲伤", 11},     {"再见", 12},     {"加油", 13},     {"求爱", 14},
-    {"倒", 15},       {"OTL", 16},      {"抱", 0},        {"胜利", kNoCode}, {"失败", kNoCode},
+    {"问候", 0},       {"问好", 0},       {"招呼", 0},     {"走", 1},         {"走路", 1},
+    {"行走", 1},       {"walk", 1},       {"跑", 2},       {"跑步", 2},       {"奔", 2},
+    {"奔跑", 2},       {"飞奔", 2},       {"run", 2},      {"胜利", 3},       {"欢呼", 4},
+    {"V", 5},          {"灰心", 6},       {"败了", 7},     {"失败", 8},       {"做动作", 9},
+    {"做动作2", 10},   {"悲伤", 11},      {"再见", 12},    {"加油", 13},      {"求爱", 14},
+    {"倒", 15},        {"OTL", 16},       {"抱", 0},       {"胜利", kNoCode}, {"失败", kNoCode},
     {"欢庆", kNoCode}, {"高兴", kNoCode}, {"怒", kNoCode},
 };
 
@@ -79,22 +83,33 @@ struct MountWord {
 };
 
 constexpr MountWord kMountWords[] = {
-    {"悲伤", 7, false, 2},  {"再见", 4, false, -1}, {"加油", 8, false, -1},
-    {"求爱", 3, false, 6},  {"倒", 16, false, 3},   {"OTL", 10, false, 0},
-    {"高兴", 20, false, 4}, {"怒", 21, false, 5},   {"胜利", 14, true, -1},
-    {"抱", 9, true, 1},     {"失败", 15, true, -1}, {"欢庆", 11, true, -1},
+    {"悲伤", 7, false, 2},  {"再见", 4, false, -1}, {"加油", 8, false, -1}, {"求爱", 3, false, 6},
+    {"倒", 16, false, 3},   {"OTL", 10, false, 0},  {"高兴", 20, false, 4}, {"怒", 21, false, 5},
+    {"胜利", 14, true, -1}, {"抱", 9, true, 1},     {"失败", 15, true, -1}, {"欢庆", 11, true, -1},
 };
 
 // Pet actions of the levelled pets 1000137-1000142, by command code.
 uint8_t LevelledPetAction(uint8_t code) {
     switch (code) {
-        case 0: return 20;
-        case 1: case 2: return 2;
-        case 3: case 4: case 5: return 14;
-        case 6: case 7: case 8: return 15;
-        case 9: return 19;
-        case 10: return 9;
-        default: return 0;
+        case 0:
+            return 20;
+        case 1:
+        case 2:
+            return 2;
+        case 3:
+        case 4:
+        case 5:
+            return 14;
+        case 6:
+        case 7:
+        case 8:
+            return 15;
+        case 9:
+            return 19;
+        case 10:
+            return 9;
+        default:
+            return 0;
     }
 }
 
@@ -179,32 +194,65 @@ void CRoomAvatar::PlayEmote(int32_t emote, uint8_t emoteGender) {
     };
     const uint32_t now = SceneNowMs();
     switch (emote) {
-        case 3: RoomAvatarSound(emoteGender == 1 ? 191 : 192); break;
-        case 4: StartHandTrail(); break;
-        case 5: RoomAvatarSound(emoteGender != 0 ? 269 : 270); break;
+        case 3:
+            RoomAvatarSound(emoteGender == 1 ? 191 : 192);
+            break;
+        case 4:
+            StartHandTrail();
+            break;
+        case 5:
+            RoomAvatarSound(emoteGender != 0 ? 269 : 270);
+            break;
         case 13:
             EmitterCreate(emitters[1], 257, 2, 0, nullptr);
             EmitterCreate(emitters[1], 258, 2, 0, nullptr);
             StartTrail();
             actionStartTime = now;
             break;
-        case 16: RoomAvatarSound(254); effect(197, 16); break;
-        case 17: RoomAvatarSound(254); break;
-        case 18: RoomAvatarSound(338); break;
-        case 19: RoomAvatarSound(254); StartTimedEffect(19); break;
-        case 20: RoomAvatarSound(254); effect(200, 20); break;
-        case 21: effect(207, 21); break;
-        case 22: effect(205, 22); break;
-        case 23: case 24: RoomAvatarSound(339); break;
-        case 25: RoomAvatarSound(341); break;
-        case 26: RoomAvatarSound(342); break;
-        case 27: effect(232, 27); break;
+        case 16:
+            RoomAvatarSound(254);
+            effect(197, 16);
+            break;
+        case 17:
+            RoomAvatarSound(254);
+            break;
+        case 18:
+            RoomAvatarSound(338);
+            break;
+        case 19:
+            RoomAvatarSound(254);
+            StartTimedEffect(19);
+            break;
+        case 20:
+            RoomAvatarSound(254);
+            effect(200, 20);
+            break;
+        case 21:
+            effect(207, 21);
+            break;
+        case 22:
+            effect(205, 22);
+            break;
+        case 23:
+        case 24:
+            RoomAvatarSound(339);
+            break;
+        case 25:
+            RoomAvatarSound(341);
+            break;
+        case 26:
+            RoomAvatarSound(342);
+            break;
+        case 27:
+            effect(232, 27);
+            break;
         case 34:
             effect(585, 0);
             StartTrail();
             actionStartTime = now;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -225,11 +273,20 @@ void CRoomAvatar::PlayPose(uint8_t pose, uint8_t poseGender) {
     }
     PlayCategoryEntry(36, pose, male, 0, 1);
     switch (pose) {
-        case 3: RoomAvatarSound(male ? 189 : 190); break;
-        case 7: RoomAvatarSound(male ? 187 : 188); break;
-        case 10: RoomAvatarSound(male ? 183 : 184); break;
-        case 11: RoomAvatarSound(male ? 185 : 186); break;
-        default: break;
+        case 3:
+            RoomAvatarSound(male ? 189 : 190);
+            break;
+        case 7:
+            RoomAvatarSound(male ? 187 : 188);
+            break;
+        case 10:
+            RoomAvatarSound(male ? 183 : 184);
+            break;
+        case 11:
+            RoomAvatarSound(male ? 185 : 186);
+            break;
+        default:
+            break;
     }
 }
 
@@ -369,8 +426,8 @@ void CRoomAvatar::UpdateMotion() {
         const uint32_t now = SceneNowMs();
         if (randomIdlePlaying != 0) {
             if (ModelMotionStopped()) {
-                const bool seatedLike = modeFlags[0] != 0 || modeFlags[10] != 0 ||
-                                        modeFlags[11] != 0;
+                const bool seatedLike =
+                    modeFlags[0] != 0 || modeFlags[10] != 0 || modeFlags[11] != 0;
                 PlayCategory(seatedLike ? IdleFigureCategory() : IdleCategory(), 1, 1);
                 randomIdlePlaying = 0;
             }

@@ -55,11 +55,10 @@ struct ModeRow {
     int16_t walk, idle;
 };
 constexpr ModeRow kModeRows[] = {
-    {10, 47, 46},   {11, 101, 102}, {12, 51, 50},   {13, 109, 108}, {14, 127, 127},
-    {15, 131, 130}, {17, 145, 144}, {16, 146, 146}, {18, 135, 134}, {19, 133, 132},
-    {20, 139, 138}, {21, 141, 140}, {22, 111, 110}, {23, 126, 125}, {24, 115, 114},
-    {25, 117, 116}, {26, 119, 118}, {27, 121, 120}, {28, 124, 123}, {29, 53, 52},
-    {30, 55, 54},
+    {10, 47, 46},   {11, 101, 102}, {12, 51, 50},   {13, 109, 108}, {14, 127, 127}, {15, 131, 130},
+    {17, 145, 144}, {16, 146, 146}, {18, 135, 134}, {19, 133, 132}, {20, 139, 138}, {21, 141, 140},
+    {22, 111, 110}, {23, 126, 125}, {24, 115, 114}, {25, 117, 116}, {26, 119, 118}, {27, 121, 120},
+    {28, 124, 123}, {29, 53, 52},   {30, 55, 54},
 };
 constexpr int16_t kWalkFigure[5] = {6, 29, 29, 6, 29};
 constexpr int16_t kIdleFigure[5] = {0, 17, 17, 0, 17};
@@ -141,8 +140,8 @@ int32_t CRoomAvatar::IdleFigureCategory() const {
 
 void CRoomAvatar::PlayCategory(int32_t category, int32_t loop, int32_t restart) {
     if (model != nullptr && g_pMotionLib != nullptr) {
-        model->PlayMotion(g_pMotionLib->GetRandomMotion(category, gender == 1), loop, restart, 0,
-                          0, -1, -1);
+        model->PlayMotion(g_pMotionLib->GetRandomMotion(category, gender == 1), loop, restart, 0, 0,
+                          -1, -1);
     }
 }
 
@@ -195,8 +194,8 @@ void CRoomAvatar::StartWalk(uint32_t walkDirection) {
         g_pMotionLib != nullptr) {
         const CAvatarInfo& pet = *player->GetCurrentPet();
         if (pet.kind < 1000120) {
-            petModel->PlayMotion(g_pMotionLib->GetRandomKindMotion(2, uint32_t(pet.kind)), 1, 1,
-                                 0, 0, -1, -1);
+            petModel->PlayMotion(g_pMotionLib->GetRandomKindMotion(2, uint32_t(pet.kind)), 1, 1, 0,
+                                 0, -1, -1);
         } else if (pet.kind > 1000121) {
             petModel->PlayPetMotion(2, uint32_t(pet.kind), pet.stage, 1, 1, gender == 1);
         }
@@ -219,10 +218,10 @@ void CRoomAvatar::UpdateWalk() {
         return;
     }
     SetFacing(direction);
-    walkSpeed = (modeFlags[2] != 0 || modeFlags[6] != 0) && modeFlags[0] == 0 &&
+    walkSpeed           = (modeFlags[2] != 0 || modeFlags[6] != 0) && modeFlags[0] == 0 &&
                         figure == ROOM_AVATAR_NO_FIGURE
-                    ? 5.0f
-                    : 3.0f;
+                              ? 5.0f
+                              : 3.0f;
     const uint32_t now  = SceneNowMs();
     const float    step = float(now - lastWalkTick) * 0.02f * walkSpeed;  // wraps as unsigned
     lastWalkTick        = now;
@@ -230,8 +229,8 @@ void CRoomAvatar::UpdateWalk() {
     AxisOf(candidate, direction) += step * Forward(direction);
     if (hasStopTarget != 0 && !IsAhead(candidate, stopTarget, direction)) {
         AxisOf(position, direction) = AxisOf(stopTarget, direction);
-        walkState     = 0;
-        hasStopTarget = 0;
+        walkState                   = 0;
+        hasStopTarget               = 0;
         PlayCategory(IdleCategory(true), 1, 1);
         return;
     }
@@ -242,8 +241,8 @@ void CRoomAvatar::UpdateWalk() {
 
 void CRoomAvatar::StopPass(const Vec3* point, bool reporting) {
     walkStartPending = oneShotBusy = couplePoseBusy = 0;
-    interaction      = 0;
-    Vec3 target = point != nullptr ? *point : position;
+    interaction                                     = 0;
+    Vec3 target                                     = point != nullptr ? *point : position;
     if (reporting) {
         if (walkState != 0) {
             if (IsAhead(position, target, direction)) {
@@ -266,16 +265,16 @@ void CRoomAvatar::StopPass(const Vec3* point, bool reporting) {
     if (walkState == 0 && hasStopTarget == 0) {
         PlayCategory(IdleCategory(), 1, 1);
         petArriveIdle = babyArriveIdle = fairyArriveIdle = 1;
-        randomIdlePlaying = 0;
-        petRestSlot       = CrtRand() % 3;
+        randomIdlePlaying                                = 0;
+        petRestSlot                                      = CrtRand() % 3;
     }
 }
 
 void CRoomAvatar::StopWalkAt(const Vec3* point) {
-    const RoomAvatarHooks& hooks = GetRoomAvatarHooks();
-    const int32_t          state = hooks.stateId ? hooks.stateId() : 0;
-    const bool houseDiffer = hooks.houseSeatsDiffer && hooks.houseSeatsDiffer();
-    const bool roomDiffer  = hooks.roomSeatsDiffer && hooks.roomSeatsDiffer();
+    const RoomAvatarHooks& hooks       = GetRoomAvatarHooks();
+    const int32_t          state       = hooks.stateId ? hooks.stateId() : 0;
+    const bool             houseDiffer = hooks.houseSeatsDiffer && hooks.houseSeatsDiffer();
+    const bool             roomDiffer  = hooks.roomSeatsDiffer && hooks.roomSeatsDiffer();
     StopPass(point, houseDiffer && state != 15 && state != 6);
     StopPass(point, roomDiffer && state != 15 && state != 26);
 }

@@ -38,8 +38,8 @@ CWalkMask FullMask(uint32_t bits, uint32_t hole = UINT32_MAX) {
     }
     CWalkMask   mask;
     std::string error;
-    EXPECT_TRUE(mask.ReadFrom(reinterpret_cast<const uint8_t*>(image.data()), image.size() * 4,
-                              &error))
+    EXPECT_TRUE(
+        mask.ReadFrom(reinterpret_cast<const uint8_t*>(image.data()), image.size() * 4, &error))
         << error;
     return mask;
 }
@@ -72,8 +72,8 @@ protected:
         ASSERT_TRUE(builder.AddFile("Datas\\petavatar\\chongwu.hrc",
                                     SkeletonFileBytes(DancerBones()), EntryStore::Plain));
         for (const char* part : {"pet_hair_5.msh", "pet_bell_5.msh"}) {
-            ASSERT_TRUE(builder.AddFile(std::string("Datas\\petavatar\\") + part, mesh,
-                                        EntryStore::Plain));
+            ASSERT_TRUE(
+                builder.AddFile(std::string("Datas\\petavatar\\") + part, mesh, EntryStore::Plain));
         }
         ASSERT_TRUE(builder.AddFile("Datas\\petdress.txt",
                                     "1020005 pet_hair_5.msh\n1010005 pet_bell_5.msh\n",
@@ -83,10 +83,10 @@ protected:
         m_lib.LoadAll(table);
         g_pMotionLib = &m_lib;
         RoomAvatarHooks hooks;
-        hooks.stateId        = [this] { return m_state; };
-        hooks.playSound      = [this](int32_t s) { m_sounds.push_back(s); };
-        hooks.playMountSound = [this](int32_t s) { m_mountSounds.push_back(s); };
-        hooks.playVoice      = [this](const char* path) { m_voices.push_back(path); };
+        hooks.stateId         = [this] { return m_state; };
+        hooks.playSound       = [this](int32_t s) { m_sounds.push_back(s); };
+        hooks.playMountSound  = [this](int32_t s) { m_mountSounds.push_back(s); };
+        hooks.playVoice       = [this](const char* path) { m_voices.push_back(path); };
         hooks.roomSeatsDiffer = [this] { return m_reportStops; };
         SetRoomAvatarHooks(std::move(hooks));
         CrtSrand(7);
@@ -104,8 +104,8 @@ protected:
     std::unique_ptr<CRoomAvatar> Avatar(uint8_t scene, const CWalkMask* mask = nullptr) {
         // Each figure on its own skeleton: the motion player belongs to the skeleton.
         CHierarchyResource* const skeleton = MakeSkeleton(DancerBones());
-        auto avatar = std::make_unique<CRoomAvatar>(&m_player, CreateAvatarModel(skeleton), mask,
-                                                    scene);
+        auto                      avatar =
+            std::make_unique<CRoomAvatar>(&m_player, CreateAvatarModel(skeleton), mask, scene);
         skeleton->Release();
         return avatar;
     }
@@ -120,14 +120,14 @@ protected:
         return {n / 100, n % 100};
     }
 
-    CResourceMgr                                          m_resources;
-    CMotionLib                                            m_lib;
-    CTestSceneClock                                       m_clock{1000, 16};
-    CPlayerInfo                                           m_player;
-    int32_t                                               m_state       = 6;
-    bool                                                  m_reportStops = false;
-    std::vector<int32_t>                                  m_sounds, m_mountSounds;
-    std::vector<std::string>                              m_voices;
+    CResourceMgr             m_resources;
+    CMotionLib               m_lib;
+    CTestSceneClock          m_clock{1000, 16};
+    CPlayerInfo              m_player;
+    int32_t                  m_state       = 6;
+    bool                     m_reportStops = false;
+    std::vector<int32_t>     m_sounds, m_mountSounds;
+    std::vector<std::string> m_voices;
 };
 
 TEST_F(RoomAvatarTest, WalkMasksBoundEachSceneByItsTable) {
@@ -266,7 +266,7 @@ TEST_F(RoomAvatarTest, EmotesPlayTheirEntriesSoundsAndEffects) {
         int32_t sound;   // -1 none
         int32_t effect;  // on emitter 1, -1 none
     } const cases[] = {
-        {25, 25, 341, -1}, {26, 25, 342, -1}, {34, 13, -1, 585},
+        {25, 25, 341, -1},  {26, 25, 342, -1}, {34, 13, -1, 585},
         {16, 16, 254, 197}, {3, 3, 192, -1},
     };
     for (const Case& c : cases) {
@@ -300,7 +300,7 @@ TEST_F(RoomAvatarTest, ChatWordsFoldOnlyAsciiCaseAndPlayWithTheirVoice) {
     EXPECT_EQ(CRoomAvatar::FindChatWord("Kick", false), 7);
     EXPECT_EQ(CRoomAvatar::FindChatWord("going", true), -1);
 
-    m_player.gender = 1;
+    m_player.gender   = 1;
     const auto avatar = Avatar(52);
     avatar->PlayChatWordMotion("go");
     EXPECT_EQ(Playing(*avatar), (std::pair{24, 0}));
@@ -439,7 +439,7 @@ TEST_F(RoomAvatarTest, PetExpressionsDrawFromTheirValuesAndEndWithoutACandidate)
 }
 
 TEST_F(RoomAvatarTest, AClickOnFigureAndPetGoesToTheNearerAndATieToNone) {
-    const auto avatar = Avatar(52);
+    const auto avatar       = Avatar(52);
     int32_t    avatarClicks = 0, petClicks = 0, both = 0;
     avatar->avatarClickListeners.Add(
         NewDelegateFn<CRoomAvatar*>([&](CRoomAvatar*) { ++avatarClicks; }));
@@ -457,11 +457,11 @@ TEST_F(RoomAvatarTest, AClickOnFigureAndPetGoesToTheNearerAndATieToNone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         avatarClicks = petClicks = both = 0;
-        avatar->position      = {};
-        avatar->petPosition   = {0.0f, 0.0f, c.petZ};
-        avatar->petHit        = 1;  // the marks of earlier events of the frame
-        avatar->avatarHit     = 1;
-        avatar->avatarHover   = 1;
+        avatar->position                = {};
+        avatar->petPosition             = {0.0f, 0.0f, c.petZ};
+        avatar->petHit                  = 1;  // the marks of earlier events of the frame
+        avatar->avatarHit               = 1;
+        avatar->avatarHover             = 1;
         avatar->UpdatePick({dblclk, click});
         EXPECT_EQ(both, 1);
         EXPECT_EQ(avatarClicks, c.avatarClicks);
