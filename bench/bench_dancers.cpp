@@ -258,7 +258,8 @@ void BM_SixRoomAvatarsFrame(benchmark::State& state) {
         moved.z += std::abs(avatar->position.z - 40.0f);
     }
     if (allocations != 0) {
-        state.SkipWithError(("the frames allocated " + std::to_string(allocations) + " times").c_str());
+        state.SkipWithError(
+            ("the frames allocated " + std::to_string(allocations) + " times").c_str());
     }
     if (moved.x + moved.z == 0.0f) {
         state.SkipWithError("no avatar walked");

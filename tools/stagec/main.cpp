@@ -15,8 +15,8 @@
 #pragma GCC diagnostic pop
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
