@@ -3,14 +3,24 @@
 // then a frame: dance steps, placement and glide, model update (pose, attachments, item effect
 // placement), effects and hand trails. Targets: assembly of six under 2 ms, a frame of all six
 // under 1 ms of CPU.
+//
+// Six room avatars of the sample data, each with a pet, a baby and a fairy, walking on the
+// sample room's walk mask with both trails running: a frame of all six (walk, placement,
+// follows, motions, effects, trails, model updates) under 0.5 ms, without allocation.
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "SampleDancers.h"
+#include "avatar/RoomAvatar.h"
+#include "system/PackFile.h"
+#include "world/WalkMask.h"
 #include "platform/LocalTime.h"
 #include "platform/RenderDeviceRecording.h"
 #include "system/ArcFile.h"
@@ -18,6 +28,27 @@
 #include "system/RenderSysD3D.h"
 #include "system/SceneTime.h"
 #include "system/TextureMgr.h"
+
+// Every allocation of the process is counted, so a frame can show it made none.
+std::atomic<uint64_t> g_allocations{0};
+
+void* operator new(size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+// The replacements pair with the counting new above, which the compiler cannot see.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -129,5 +160,112 @@ void BM_SixDancersFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(steps);
 }
 BENCHMARK(BM_SixDancersFrame)->Unit(benchmark::kMicrosecond);
+
+// The sample room's walk mask (scene 52), as the stage scene reads it.
+bool LoadRoomMask(CWalkMask* mask) {
+    SetCurrentPack("Datas\\Scene\\ScnRoom.bin");
+    CPackFile file;
+    bool      ok = file.Open("mask.msk");
+    if (ok) {
+        std::vector<uint8_t> bytes(file.GetSize());
+        ok = file.Read(bytes.data(), uint32_t(bytes.size())) == bytes.size() &&
+             mask->ReadFrom(bytes.data(), bytes.size(), nullptr);
+        file.Close();
+    }
+    ResetCurrentPack();
+    return ok;
+}
+
+void BM_SixRoomAvatarsFrame(benchmark::State& state) {
+    CDancerBenchWorld world;
+    CWalkMask         mask;
+    if (!world.Ok() || !LoadPetDressTable() || !LoadBabyDressTable() || !LoadAngelDressTable() ||
+        !LoadPetHeadEarTable() || !LoadRoomMask(&mask)) {
+        state.SkipWithError(world.Ok() ? "the companion tables or the room mask did not load"
+                                       : world.Error().c_str());
+        return;
+    }
+    CPlayerInfo                  players[SAMPLE_DANCERS];
+    std::unique_ptr<CRoomAvatar> six[SAMPLE_DANCERS];
+    for (int32_t seat = 0; seat < SAMPLE_DANCERS; ++seat) {
+        CPlayerInfo& player = players[seat];
+        player.gender       = uint8_t(seat % 2);
+        for (int32_t& code : player.worn) {
+            code = ITEM_CODE_EMPTY;
+        }
+        player.bodyClass = 1;
+        auto pet         = std::make_unique<CAvatarInfo>();
+        pet->kind        = 1000005;
+        player.SetPet(0, std::move(pet));
+        player.SetCurrentPet(0);
+        auto baby  = std::make_unique<CAvatarLook>();
+        baby->kind = 1100000;
+        player.SetBaby(std::move(baby));
+        player.babyId            = 1;
+        player.constellationMark = seat % 2 == 0 ? 12 : uint8_t(seat);
+        player.specialFlags[9]   = 1;  // mode entry 10: sparkles
+        SetCurrentPack("Datas\\Avatar.bin");
+        six[seat] = std::make_unique<CRoomAvatar>(
+            &player, CreatePlayerAvatar(player, true, true, false), &mask, 52);
+        CRoomAvatar& avatar = *six[seat];
+        if (avatar.GetModel() == nullptr || avatar.GetPetModel() == nullptr ||
+            avatar.GetBabyModel() == nullptr) {
+            state.SkipWithError("a room avatar or a companion was not built");
+            return;
+        }
+        avatar.SetPosition(-140.0f + 25.0f * float(seat), 0.0f, 40.0f);
+        avatar.StartWalk(uint32_t(seat % 4));
+        avatar.StartTrail();
+        avatar.StartHandTrail();
+    }
+    const auto frame = [&](uint32_t n) {
+        world.Clock().SetTime(world.Clock().GetTime() + 16);
+        for (int32_t seat = 0; seat < SAMPLE_DANCERS; ++seat) {
+            CRoomAvatar& avatar = *six[seat];
+            if (n % 60 == 0) {
+                avatar.StartWalk(uint32_t(avatar.direction + 2) % 4);  // a turn, not a new walk
+            }
+            avatar.UpdateStatusEffects();
+            avatar.UpdateWalk();
+            avatar.Update();
+            avatar.UpdateMotion();
+            avatar.UpdatePetMotion();
+            avatar.UpdateBabyMotion();
+            avatar.UpdateFairy();
+            avatar.UpdateTrail();
+            avatar.UpdateHandTrail();
+            avatar.UpdateSparkles(10);
+            for (CAvatarModel* m : {avatar.GetModel(), avatar.GetPetModel(), avatar.GetBabyModel(),
+                                    avatar.GetFairyModel()}) {
+                if (m != nullptr) {
+                    m->UpdateWorldTransform(true);
+                }
+            }
+        }
+    };
+    for (uint32_t n = 1; n <= 120; ++n) {
+        frame(n);  // warm: every lazily made buffer exists
+    }
+    uint32_t       n      = 0;
+    const uint64_t before = g_allocations.load();
+    for (auto _ : state) {
+        frame(++n);
+    }
+    const uint64_t allocations = g_allocations.load() - before;
+    Vec3           moved{};
+    for (const auto& avatar : six) {
+        moved.x += std::abs(avatar->position.x + 140.0f);
+        moved.z += std::abs(avatar->position.z - 40.0f);
+    }
+    if (allocations != 0) {
+        state.SkipWithError(
+            ("the frames allocated " + std::to_string(allocations) + " times").c_str());
+    }
+    if (moved.x + moved.z == 0.0f) {
+        state.SkipWithError("no avatar walked");
+    }
+    state.counters["avatars"] = SAMPLE_DANCERS;
+}
+BENCHMARK(BM_SixRoomAvatarsFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,7 +1,7 @@
 # Makes the sample installation folder from content/ with the project's tools.
 # Called with: SOURCE (content/), STAGE (scratch folder), GAME (the installation folder),
 # CHARTS (the built sample charts), PICSETC, PACKBUILDER, MUSICPACK, TABLEBUILDER, MODELC,
-# CAMERAC, STAGEC, EFTC, DPSC.
+# CAMERAC, STAGEC, EFTC, DPSC, BANKBUILDER.
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -106,7 +106,11 @@ foreach(line ${stage_lines})
   elseif("stage_${kind}" STREQUAL "stage_mot")
     run(${MODELC} mot ${props} ${SOURCE}/stages/${b}.motion ${STAGE}/pack/${a}/${c})
   elseif("stage_${kind}" STREQUAL "stage_mask")
-    run(${STAGEC} mask ${SOURCE}/stages/${b}.grid ${STAGE}/pack/${a}/${c})
+    set(size "")  # optional: the mask's width and height in cells
+    if(count GREATER 4)
+      list(SUBLIST f 4 -1 size)
+    endif()
+    run(${STAGEC} mask ${SOURCE}/stages/${b}.grid ${STAGE}/pack/${a}/${c} ${size})
   elseif("stage_${kind}" STREQUAL "stage_tex")
     list(SUBLIST f 3 -1 args)
     run(${STAGEC} texture ${STAGE}/pack/${a}/${b} ${args})
@@ -170,4 +174,13 @@ foreach(song ${songs})
       ${GAME}/music/${name}.lead)
   # The chart test plays the song as it is: it has no server to hand it the key.
   file(COPY ${STAGE}/${name}.ogg DESTINATION ${GAME}/music)
+endforeach()
+
+# The chat-word voices of the room avatars: a short rising tone per word, lower for men.
+file(MAKE_DIRECTORY ${GAME}/SE)
+foreach(n RANGE 6)
+  math(EXPR man "196 + 22 * ${n}")
+  math(EXPR woman "392 + 44 * ${n}")
+  run(${BANKBUILDER} tone ${man} 400 ${GAME}/SE/MAN_${n}.wav)
+  run(${BANKBUILDER} tone ${woman} 400 ${GAME}/SE/WOMAN_${n}.wav)
 endforeach()

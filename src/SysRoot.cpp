@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "MrvUIMgr.h"
 #include "RecommendClient.h"
 #include "StateMgr.h"
+#include "avatar/RoomAvatar.h"
 #include "dialog/notice/BroadcastBanner.h"
 #include "dialog/notice/CallPopupMgr.h"
 #include "dialog/notice/NoticeBoard.h"
@@ -157,6 +159,24 @@ ChatHooks MakeChatHooks() {
     return hooks;
 }
 
+// The room avatars' view of the program: the state, the local player, sounds and one voice
+// track for the chat-word voices.
+RoomAvatarHooks MakeRoomAvatarHooks() {
+    RoomAvatarHooks hooks;
+    hooks.stateId     = [] { return g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0; };
+    hooks.localPlayer = []() -> const CPlayerInfo* {
+        return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    };
+    hooks.playSound = [](int32_t index) {
+        if (g_pSoundMgr != nullptr) {
+            g_pSoundMgr->PlaySE(index);
+        }
+    };
+    auto voice      = std::make_shared<CMusicTrack>();
+    hooks.playVoice = [voice](const char* path) { voice->Play(path, 0, false, true); };
+    return hooks;
+}
+
 // A step's information entry in the runtime log (not written at the log's level).
 #define MRV_STARTUP_STEP(text) MRV_LOG_INFO("%s", Gbk(text).c_str())
 
@@ -261,7 +281,11 @@ void CSysRoot::CreateSubsystems() {
          [](CSysRoot& r) { r.m_itemInfoMgr = std::make_unique<CItemInfoMgr>(); }},
         {19, "CFamilyMgr", nullptr},
         {20, "CSysMusic", [](CSysRoot& r) { r.m_sysMusic = std::make_unique<CSysMusic>(); }},
-        {21, "CSoundMgr", [](CSysRoot& r) { r.m_soundMgr = std::make_unique<CSoundMgr>(); }},
+        {21, "CSoundMgr",
+         [](CSysRoot& r) {
+             r.m_soundMgr = std::make_unique<CSoundMgr>();
+             SetRoomAvatarHooks(MakeRoomAvatarHooks());
+         }},
         {22, "CEffectMgr",
          [](CSysRoot& r) {
              // Effects tick on the program clock, which capture mode steps by hand.
@@ -372,7 +396,11 @@ void CSysRoot::Teardown() {
              return Drop(r.m_renderSys);
          }},
         {2, "CWindowWnd", [](CSysRoot& r) { return Drop(r.m_window); }},
-        {21, "CSoundMgr", [](CSysRoot& r) { return Drop(r.m_soundMgr); }},
+        {21, "CSoundMgr",
+         [](CSysRoot& r) {
+             SetRoomAvatarHooks({});
+             return Drop(r.m_soundMgr);
+         }},
         {1, "CLogMgr",
          [](CSysRoot& r) {
              CrashLogDetachLog();  // closing writes the log's last line

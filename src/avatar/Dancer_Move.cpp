@@ -47,22 +47,6 @@ void StopMotion(CAvatarModel* model) {
     }
 }
 
-// Screen pixels of a world point on an 800 x 600 screen, and its view-space depth.
-void ProjectToScreen(Vec3 point, float out[2], float* depth) {
-    if (g_pCameraMgr == nullptr) {
-        out[0] = out[1] = 0.0f;
-        return;
-    }
-    const Matrix& view = g_pCameraMgr->GetView();
-    if (depth != nullptr) {
-        *depth = Vec3TransformCoord(point, view).z;
-    }
-    const Vec3 clip =
-        Vec3TransformCoord(point, MatrixMultiply(view, g_pCameraMgr->GetProjection()));
-    out[0] = static_cast<float>(static_cast<int32_t>((clip.x + 1.0f) * 400.0f));
-    out[1] = static_cast<float>(static_cast<int32_t>(300.0f - clip.y * 300.0f));
-}
-
 }  // namespace
 
 void CDancer::SetFacing(uint8_t direction) {

@@ -111,6 +111,10 @@ public:
     void OnExpressionChosenRoom(int index);
     void OnExpressionChosenHouse(int index);
     bool CheckFloodAndWarn(const std::string& line);
+    // A line the local player submitted in a room avatar's bubble (room and house): the
+    // mount, interaction and prop words, the dance keywords, then the line itself. True when
+    // a monkey keyword took the line, which the bubble then stops showing.
+    bool SendBubbleLine(const std::string& line, IChatSeatAvatar& avatar);
 
     // Receiving; the router hands every chat message here.
     void OnMsg(CMsg& msg);
@@ -148,6 +152,9 @@ private:
     bool             BeginLine(const std::string& raw, std::string& text, std::string& target);
     bool             AcceptLine(const std::string& raw, std::string& text);
     void             SendRoomWords(const std::string& text);
+    void             SendMountWord(const std::string& text, const CPlayerInfo& local);
+    void             SendInteractionWord(const std::string& text, const CPlayerInfo& local,
+                                         IChatSeatAvatar& avatar);
     void             SendKeywordOrAppend(int index, uint16_t lineId);
     void             SendPropWord(const std::string& text, const CPlayerInfo& local,
                                   const IChatSeatAvatar& avatar, bool house);

@@ -316,28 +316,65 @@ void CChatSysMgr::SendRoomWords(const std::string& text) {
     if (local == nullptr) {
         return;
     }
-    if (const CAvatarInfo* pet = local->GetCurrentPet(); pet != nullptr && pet->kind >= kMountKindFirst) {
+    SendMountWord(text, *local);
+    IChatSeatAvatar* const avatar = LocalSeatAvatar();
+    if (avatar == nullptr) {
+        return;
+    }
+    SendInteractionWord(text, *local, *avatar);
+    SendPropWord(text, *local, *avatar, false);
+}
+
+void CChatSysMgr::SendMountWord(const std::string& text, const CPlayerInfo& local) {
+    if (const CAvatarInfo* pet = local.GetCurrentPet(); pet != nullptr && pet->kind >= kMountKindFirst) {
         CMsg msg(MSG_MOUNT_WORD);
         msg.WriteData(&pet->petId, 4);
         MsgWriteByte(msg, FindMountWord(text));
         GameSend(msg, 1);
     }
-    IChatSeatAvatar* const avatar = LocalSeatAvatar();
-    if (avatar == nullptr) {
-        return;
-    }
-    const int      code = FindInteraction(text, local->gender != 0);
+}
+
+void CChatSysMgr::SendInteractionWord(const std::string& text, const CPlayerInfo& local,
+                                      IChatSeatAvatar& avatar) {
+    const int      code = FindInteraction(text, local.gender != 0);
     const uint32_t now  = m_hooks.normalNow ? m_hooks.normalNow() : ClockNowMs();
-    if (code >= 0 && ClockElapsed(avatar->GetLastInteractionTime(), now) >= kInteractionPauseMs &&
-        !avatar->IsOneShotBusy()) {
-        if (InteractionItem(*local, code) != ITEM_CODE_EMPTY) {
+    if (code >= 0 && ClockElapsed(avatar.GetLastInteractionTime(), now) >= kInteractionPauseMs &&
+        !avatar.IsOneShotBusy()) {
+        if (InteractionItem(local, code) != ITEM_CODE_EMPTY) {
             SendBytes(MSG_INTERACTION, {static_cast<uint8_t>(code)});
-            avatar->SetLastInteractionTime(now);
+            avatar.SetLastInteractionTime(now);
         } else {
             Warn("不能连续动作，请休息片刻");
         }
     }
-    SendPropWord(text, *local, *avatar, false);
+}
+
+bool CChatSysMgr::SendBubbleLine(const std::string& line, IChatSeatAvatar& avatar) {
+    const int32_t      state = StateId();
+    const CPlayerInfo* local = Local();
+    if ((state != 6 && state != 26) || local == nullptr) {
+        return false;
+    }
+    if (state == 6) {
+        SendMountWord(line, *local);
+    }
+    SendInteractionWord(line, *local, avatar);
+    SendPropWord(line, *local, avatar, state == 26);
+    if (const uint8_t k = CChatExprParser::MatchZazarEraduKeyword(line);
+        k != CChatExprParser::NO_MATCH) {
+        SendBytes(MSG_ZAZAR_ERADU_EXPRESSION, {static_cast<uint8_t>(k % 10)});
+        return false;
+    }
+    if (const uint8_t k = CChatExprParser::MatchMonkeyKeyword(line);
+        k != CChatExprParser::NO_MATCH) {
+        SendBytes(MSG_MONKEY_EXPRESSION,
+                  {static_cast<uint8_t>(k / 6 + 1), static_cast<uint8_t>(k % 6)});
+        return true;
+    }
+    if (CheckFloodAndWarn(line)) {
+        SendText(state == 6 ? MSG_CHAT_ROOM : MSG_HOUSE_CHAT, line);
+    }
+    return false;
 }
 
 void CChatSysMgr::SendPropWord(const std::string& text, const CPlayerInfo& local,

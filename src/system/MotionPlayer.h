@@ -42,6 +42,11 @@ public:
     uint32_t               GetFlags() const { return m_flags; }
     bool                   IsPlaying() const { return (m_flags & MOTION_PLAYING) != 0; }
     void                   Stop() { m_flags &= ~MOTION_PLAYING; }  // holds the pose showing
+    // Running forward and at its end frame (a loop passes it once per round).
+    bool IsAtEnd() const {
+        return m_motion != nullptr && (m_flags & MOTION_BACKWARDS) == 0 &&
+               m_wrappedTime >= m_endFrame;
+    }
 
     bool         m_loop   = true;
     float        m_speed  = 0.03f;  // frames per millisecond: 30 a second

@@ -16,10 +16,6 @@
 
 namespace {
 
-std::string SkeletonFileBytes(const std::vector<TestBone>& bones) {
-    return EncodeHrc(SkeletonRecords(bones));
-}
-
 // The dress lines the cases wear: code and mesh name, the name giving the part kind.
 const char* const kDress =
     "900001 900001_man_face.msh\n900005 900005_man_hand.msh\n900007 900007_woman_face.msh\n"

@@ -97,6 +97,11 @@ inline std::vector<HrcBoneRecord> SkeletonRecords(const std::vector<TestBone>& b
     return records;
 }
 
+// The skeleton file of the given bones.
+inline std::string SkeletonFileBytes(const std::vector<TestBone>& bones) {
+    return EncodeHrc(SkeletonRecords(bones));
+}
+
 // A hierarchy of the given bones with one reference.
 inline CHierarchyResource* MakeSkeleton(const std::vector<TestBone>& bones) {
     auto*             hierarchy = new CHierarchyResource;

@@ -11,6 +11,8 @@
 #include "ScriptSessionSupport.h"
 #include "StateMgr.h"
 #include "TestSupport.h"
+#include "2DControl/CtlChatBubble.h"
+#include "avatar/RoomAvatar.h"
 #include "gamedata/ChannelList.h"
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
@@ -19,6 +21,7 @@
 #include "gamedata/SecurityPassword.h"
 #include "gamedata/SongListMgr.h"
 #include "net/MsgIds.h"
+#include "platform/CrtRand.h"
 #include "platform/Gbk.h"
 
 namespace {
@@ -265,4 +268,63 @@ TEST_F(ChatScript, GuardedPurchaseGoesOutOnceAfterTheRightPassword) {
     Run("security_password.lua");
     guard.SetHooks({});
     guard.ResetSession();
+}
+
+// The local player's bubble lines through its room avatar: every request as the script reads
+// its bytes.
+TEST_F(ChatScript, BubbleLinesOfTheRoomAvatarBecomeRequests) {
+    CChatExprParser parser;
+    uint32_t        now = 100000;
+    parser.SetClock([&now] { return now; });
+    CChatSysMgr chat;
+    g_pChatSysMgr = &chat;
+    int32_t   state = 6;
+    ChatHooks hooks;
+    hooks.stateId    = [&state] { return state; };
+    hooks.localNow   = [&now] { return now; };
+    hooks.normalNow  = [&now] { return now; };
+    hooks.localSeat  = [] { return uint8_t{0}; };
+    CPlayerInfo* const me = m_players.GetLocalPlayer();
+    hooks.seatPlayer = [me](size_t seat) { return seat == 0 ? me : nullptr; };
+    chat.SetHooks(std::move(hooks));
+    me->gender = 1;
+    for (int32_t& code : me->worn) {
+        code = ITEM_CODE_EMPTY;
+    }
+    Ctl2D::CCtlChatBubble bubble;
+    CRoomAvatar           avatar(me, nullptr, nullptr, 40);
+    avatar.isLocal = 1;
+    avatar.BindChatPanel(&bubble);
+
+    const auto say = [&](const std::string& line) {
+        now += 3000;
+        bubble.m_onSay.Invoke(&bubble, line);  // as Enter in the bubble's edit does
+    };
+    m_afterConnect = [&] {
+        auto pet   = std::make_unique<CAvatarInfo>();
+        pet->petId = 77;
+        pet->kind  = 1000130;
+        me->SetPet(0, std::move(pet));
+        me->SetCurrentPet(0);
+        say("hello");
+        say(Gbk("抱"));
+        me->ClearCurrentPet();
+        say(Gbk("抱抱"));
+        me->worn[WORN_HAND_PROP] = 18060;
+        CrtSrand(1);
+        say(Gbk("照妖"));
+        say("/hk03");
+        avatar.ShowChatBubble("/yo07");
+        say("/yo07");
+        EXPECT_EQ(avatar.GetBubbleText(), "");
+        state = 26;
+        say("house line");
+        state = 4;
+        say("not sent from the lobby");
+    };
+    Run("room_avatar.lua");
+    g_pChatSysMgr = nullptr;
+    EXPECT_EQ(bubble.m_onSay.Count(), 1u);
+    avatar.BindChatPanel(nullptr);
+    EXPECT_TRUE(bubble.m_onSay.IsEmpty()) << "an unbound avatar hears no more lines";
 }

@@ -124,10 +124,18 @@ TEST_F(SampleStage, NeonLettersChaseAndLeaveTheMeshLitAtTeardown) {
     }
 }
 
+TEST_F(SampleStage, TheCouplesHouseHasAFloorAtTheRoomAvatarsScale) {
+    const CStageScene house(40);
+    EXPECT_EQ(house.GetWalkMask().GetBitCount(), 633u * 564u);
+    EXPECT_TRUE(house.GetWalkMask().Test(282 * 633 + 316)) << "the middle of the floor";
+    EXPECT_FALSE(house.GetWalkMask().Test(316)) << "the back wall";
+}
+
 TEST_F(SampleStage, TheRoomReadsItsMaskByChannel) {
     const CStageScene room(52);
-    EXPECT_EQ(room.GetWalkMask().GetBitCount(), 400u);
-    EXPECT_TRUE(room.GetWalkMask().Test(6)) << "the back row is walkable in the middle";
+    EXPECT_EQ(room.GetWalkMask().GetBitCount(), 778u * 754u) << "the room avatars' scale";
+    EXPECT_TRUE(room.GetWalkMask().Test(389)) << "the back row is walkable in the middle";
+    EXPECT_FALSE(room.GetWalkMask().Test(6));
     ASSERT_NE(room.GetMapObject(0), nullptr);
     EXPECT_EQ(room.GetMapObject(0)->GetParent(), nullptr) << "the stand is kept, not shown";
 

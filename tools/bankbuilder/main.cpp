@@ -1,5 +1,6 @@
 // bankbuilder: builds a key-sound bank container from its description.
 //   bankbuilder <bank.txt> <out.gm> [--header <out.hdr>] [--key-a N] [--key-b N]
+//   bankbuilder tone <hz> <ms> <out.wav>    one tone as a 16-bit mono WAV (the sample voices)
 // The bank is written in the server form; --header writes the 84-byte header that the server
 // sends with the game start.
 
@@ -13,7 +14,39 @@
 #include "BankBuilder.h"
 #include "ChartCompiler.h"
 
+namespace {
+
+int WriteToneWav(const char* hzText, const char* msText, const char* path) {
+    const double   hz = std::atof(hzText);
+    const uint32_t ms = static_cast<uint32_t>(std::strtoul(msText, nullptr, 10));
+    if (!(hz > 0 && hz < 20000) || ms == 0 || ms > 60000) {
+        std::fprintf(stderr, "bankbuilder: a tone of %s Hz for %s ms: 0..20000 Hz, 1..60000 ms\n",
+                     hzText, msText);
+        return 2;
+    }
+    SWaveFormatEx format;
+    format.formatTag      = 1;
+    format.channels       = 1;
+    format.samplesPerSec  = 22050;
+    format.bitsPerSample  = 16;
+    format.blockAlign     = 2;
+    format.avgBytesPerSec = 44100;
+    const std::vector<uint8_t> wav = WriteWav(format, MakeTonePcm(hz, ms, format));
+    std::ofstream              out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+    if (!out) {
+        std::fprintf(stderr, "bankbuilder: cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "tone") {
+        return WriteToneWav(argv[2], argv[3], argv[4]);
+    }
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: bankbuilder <bank.txt> <out.gm> [--header <file>] "

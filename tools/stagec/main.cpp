@@ -1,5 +1,6 @@
 // stagec: the stages' own sample files.
-//   stagec mask GRID.txt OUT.msk                        a walk mask from a grid of '#' and '.'
+//   stagec mask GRID.txt OUT.msk [W H]                  a walk mask from a grid of '#' and '.',
+//                                                       stretched to W x H cells when given
 //   stagec texture OUT.dds W H STYLE ARGB ARGB [PHASE]  a pattern picture (PNG bytes)
 // Styles: solid, stripes (horizontal bands), bars (vertical bands), glow (a soft round light
 // of the first colour fading to transparent), rings, checker. PHASE 0..1 shifts the pattern,
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -128,9 +130,36 @@ int MakeTexture(int argc, char** argv) {
     return WriteStageFile(argv[2], bytes) ? 0 : 1;
 }
 
+// The grid's rows stretched to width x height cells, each cell taking the nearest grid cell.
+std::string StretchGrid(const std::string& grid, int width, int height) {
+    std::vector<std::string> rows;
+    std::istringstream       in(grid);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (!line.empty() && line[0] != ';') {
+            rows.push_back(line);
+        }
+    }
+    if (rows.empty()) {
+        return grid;  // the encoder names the fault
+    }
+    std::string out;
+    out.reserve(size_t(width + 1) * size_t(height));
+    for (int r = 0; r < height; ++r) {
+        const std::string& row = rows[size_t(r) * rows.size() / size_t(height)];
+        for (int c = 0; c < width; ++c) {
+            out += row.empty() ? '.' : row[size_t(c) * row.size() / size_t(width)];
+        }
+        out += '\n';
+    }
+    return out;
+}
+
 int MakeMask(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: stagec mask GRID.txt OUT.msk\n");
+    if (argc != 4 && argc != 6) {
+        std::fprintf(stderr, "usage: stagec mask GRID.txt OUT.msk [WIDTH HEIGHT]\n");
         return 2;
     }
     std::ifstream in(argv[2], std::ios::binary);
@@ -140,8 +169,18 @@ int MakeMask(int argc, char** argv) {
     }
     std::ostringstream text;
     text << in.rdbuf();
+    std::string grid = text.str();
+    if (argc == 6) {
+        const int width = std::atoi(argv[4]), height = std::atoi(argv[5]);
+        if (width <= 0 || height <= 0 || width > 4096 || height > 4096) {
+            std::fprintf(stderr, "stagec: a mask of %s x %s cells: 1..4096 each\n", argv[4],
+                         argv[5]);
+            return 2;
+        }
+        grid = StretchGrid(grid, width, height);
+    }
     std::string       error;
-    const std::string mask = EncodeWalkMask(text.str(), &error);
+    const std::string mask = EncodeWalkMask(grid, &error);
     if (mask.empty()) {
         std::fprintf(stderr, "stagec: %s: %s\n", argv[2], error.c_str());
         return 1;
