@@ -136,6 +136,31 @@ void CDancer::UpdatePeak() {
     }
 }
 
+uint32_t CDancer::AddMisses(uint32_t n) {
+    const uint32_t old = miss;
+    miss += n;
+    if (IsDown()) {
+        return DANCER_NO_MILESTONE;
+    }
+    static constexpr uint32_t kMilestones[4] = {10, 20, 50, 100};
+    for (uint32_t i = 0; i < 4; ++i) {
+        if (old < kMilestones[i] && miss >= kMilestones[i]) {
+            return i;
+        }
+    }
+    return DANCER_NO_MILESTONE;
+}
+
+double CDancer::GetHitRate() const {
+    const double all = double(perfect) + cool + bad + miss;
+    return all > 0.0 ? (double(perfect) + cool) * 100.0 / all : 0.0;
+}
+
+double CDancer::GetPerfectRate() const {
+    const double all = double(perfect) + cool + bad + miss;
+    return all > 0.0 ? double(perfect) * 100.0 / all : 0.0;
+}
+
 // --- sequences -----------------------------------------------------------------------------
 
 void CDancer::LoadSequencesRandom() {

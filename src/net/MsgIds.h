@@ -105,7 +105,16 @@
     X(OPTIONS_REQUEST, 2041)                                                          \
     X(OPTIONS, 2042)                                                                  \
     X(LOGIN_ENTERED, 2066)                                                            \
-    X(LOGIN_GO_AHEAD, 2067) /* u8 the stage-12 variant switch */
+    X(LOGIN_GO_AHEAD, 2067) /* u8 the stage-12 variant switch */                       \
+    X(PLAY_REPORT, 4014)       /* the segment, group or knock-out report */                \
+    X(PLAY_REPORT_KEYMUSIC, 4106) /* as PLAY_REPORT on a key-music channel */              \
+    X(PLAY_COMBO_RANK, 4035)   /* u16 rank 0..4 of a hundred combo */                      \
+    X(PLAY_MILESTONE, 4044)    /* u16 milestone 0..8 */                                    \
+    X(PLAY_ITEM_REWARD, 4048)                                                             \
+    X(PLAY_PILL_REPORT, 4054)                                                             \
+    X(PLAY_REVIVE, 4074)                                                                  \
+    X(PLAY_BUBBLE_ATTACK, 4108) /* u32 attack strength */                                  \
+    X(MONSTER_ATTACK, 12300)   /* u8 attack kind */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)
