@@ -58,7 +58,7 @@ void CPlayRules::Milestone(uint8_t index) {
     PlayWrite<uint16_t>(msg, index);
     Send(msg);
     if (m_svc.milestone) {
-        m_svc.milestone(OwnSlotForMilestone(), index);
+        m_svc.milestone(ownSlot, index);
     }
 }
 

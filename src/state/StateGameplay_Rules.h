@@ -142,16 +142,21 @@ public:
     uint32_t knockOutState = 0, knockedOut = 0;
     uint32_t gameOverState = 0, gameOverFrame = 0, gameOverStamp = 0;
 
-private:
     uint32_t Now() const { return m_svc.now ? m_svc.now() : 0; }
     bool     Connected() const { return !m_svc.connected || m_svc.connected(); }
     void     Send(CMsg& msg, int32_t flag = 0);
     void     SendEmpty(uint16_t id, int32_t flag);
     void     Sound(int32_t index);
+    void     Milestone(uint8_t index);
+    void     ShowMilestone(uint8_t slot, uint8_t index) const {
+        if (m_svc.milestone) {
+            m_svc.milestone(slot, index);
+        }
+    }
+
+private:
     uint16_t ReportId() const;
     bool     Alive() const;
-    uint8_t  OwnSlotForMilestone() const { return ownSlot; }
-    void     Milestone(uint8_t index);
     void     NonHit(bool keepCombo);
     void     Hit(bool normalBook);
     void     MissReaction();
