@@ -23,12 +23,12 @@ class CAvatarModel;
 class CMotionResource;
 struct HierarchyBone;
 
-constexpr int32_t DANCER_TRAIL_POOL     = 20;
-constexpr int32_t DANCER_TRAIL_SEGMENTS = 16;
-constexpr int32_t DANCER_MARKS          = 6;
-constexpr uint8_t DANCER_NONE           = 255;  // companion level and idle pose index unset
-constexpr uint32_t DANCER_NO_MILESTONE  = 0xFFFF;
-constexpr int32_t  DANCER_LIFE_FLOOR    = -150;
+constexpr int32_t  DANCER_TRAIL_POOL     = 20;
+constexpr int32_t  DANCER_TRAIL_SEGMENTS = 16;
+constexpr int32_t  DANCER_MARKS          = 6;
+constexpr uint8_t  DANCER_NONE           = 255;  // companion level and idle pose index unset
+constexpr uint32_t DANCER_NO_MILESTONE   = 0xFFFF;
+constexpr int32_t  DANCER_LIFE_FLOOR     = -150;
 
 // What a companion is, as the play states describe it: a pet (kind and level) or a baby.
 struct DancerCompanion {
@@ -158,7 +158,7 @@ public:
     uint8_t  status       = 0;  // 0 dancing; 1, 2 knocked out, not settled; 3 out
     uint8_t  activeItem   = 0;
     uint8_t  segmentPass  = 0;
-    float    yaw = 0.0f;
+    float    yaw          = 0.0f;
 
     const CDanceGroup* danceGroup         = nullptr;
     const CDanceGroup* companionGroup     = nullptr;

@@ -288,8 +288,8 @@ void CPlayRules::ApplyRules(uint8_t* grade) {
             break;
     }
     const bool itemBattle = room.keyMode == 0 && room.gameKind == 5;
-    const bool rewardPlay = room.gameKind == 11 && room.showTime == 0 && room.subKind == 0 &&
-                            room.familyBattle == 0;
+    const bool rewardPlay =
+        room.gameKind == 11 && room.showTime == 0 && room.subKind == 0 && room.familyBattle == 0;
     if (itemBattle || rewardPlay) {
         if (!ItemRewards()) {
             return;

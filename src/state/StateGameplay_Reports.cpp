@@ -52,8 +52,8 @@ void CPlayRules::SendSegmentReport(int32_t segment, uint8_t grade) {
     if (resultOpen || spectator || dancer == nullptr || dancer->status != 0) {
         return;
     }
-    const uint32_t hits = uint32_t(counts[PLAY_PERFECT]) + counts[PLAY_COOL];
-    const uint32_t all  = hits + counts[PLAY_BAD] + counts[PLAY_MISS];
+    const uint32_t hits  = uint32_t(counts[PLAY_PERFECT]) + counts[PLAY_COOL];
+    const uint32_t all   = hits + counts[PLAY_BAD] + counts[PLAY_MISS];
     const double   ratio = all == 0 ? 1.0 : double(hits) / double(all);
     CMsg           msg(ReportId());
     PlayWrite<int32_t>(msg, segment);
@@ -88,7 +88,8 @@ void CPlayRules::SendSegmentReport(int32_t segment, uint8_t grade) {
 
 // --- dance groups ------------------------------------------------------------------------
 
-std::optional<float> CPlayRules::OnGroupEnd(uint32_t group, uint32_t count, float durationTwoAhead) {
+std::optional<float> CPlayRules::OnGroupEnd(uint32_t group, uint32_t count,
+                                            float durationTwoAhead) {
     if (resultOpen) {
         return std::nullopt;
     }

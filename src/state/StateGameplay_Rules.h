@@ -54,16 +54,16 @@ struct PlayPlayer {
 
 // Services of the play state. Each may be left empty: the rule then skips that side effect.
 struct PlayServices {
-    std::function<uint32_t()>                 now;        // the local millisecond clock
-    std::function<void(CMsg&, int32_t flag)>  send;       // the network handler's send
-    std::function<bool()>                     connected;  // empty: connected
-    std::function<void(int32_t)>              playSound;  // sound manager index
-    std::function<void()>                     playWarning;
-    std::function<void(uint8_t)>              showPills;  // the three pill lamps
-    std::function<void(uint32_t)>             showItemPeriodScore;
-    std::function<void()>                     startNoteBlink;
-    std::function<void()>                     stopNotes;   // the note engine's play ends
-    std::function<void()>                     stopBubbles;
+    std::function<uint32_t()>                  now;        // the local millisecond clock
+    std::function<void(CMsg&, int32_t flag)>   send;       // the network handler's send
+    std::function<bool()>                      connected;  // empty: connected
+    std::function<void(int32_t)>               playSound;  // sound manager index
+    std::function<void()>                      playWarning;
+    std::function<void(uint8_t)>               showPills;  // the three pill lamps
+    std::function<void(uint32_t)>              showItemPeriodScore;
+    std::function<void()>                      startNoteBlink;
+    std::function<void()>                      stopNotes;  // the note engine's play ends
+    std::function<void()>                      stopBubbles;
     std::function<void(uint8_t slot, uint8_t)> milestone;  // the milestone pictures
 };
 
@@ -109,35 +109,35 @@ public:
     void SettleKnockOuts();
 
     // The state's members the rules share with it.
-    PlayRoom                 room;
-    PlayPlayer               player;
-    CDancer*                 dancer    = nullptr;  // the local dancer, none while spectating
-    bool                     spectator = false;
-    uint8_t                  ownSlot   = PLAY_NO_SLOT;
-    std::vector<CDancer*>    dancers;              // slot dancers, the dancer count long
-    uint32_t                 playerCount  = 1;
-    uint32_t                 groupCount   = 0;     // of the dance sequence, for the knock-out
-    uint32_t                 overPictures = 0;     // game-over pictures loaded
-    bool                     resultOpen   = false;
-    bool                     specialPeriod = false;  // the note engine's special period
-    int32_t                  noteCombo    = 0;       // the note engine's combo, copied per frame
-    std::array<int32_t, 4>   lifeDeltas{};
-    std::array<uint16_t, 4>  counts{};                // since the last report
-    std::array<uint32_t, 4>  judgeCounts{};           // of the song
-    std::array<uint32_t, 4>  specialCounts{};
-    std::array<uint32_t, 4>  totals{};                // of every report sent
-    std::vector<uint8_t>     judgementLog;            // grade - 1 per judgement, MISS as 0
-    int32_t                  rewardStreak = 0, pillStreak = 0, rewardCount = 0, pillGrants = 0;
-    bool                     itemScoreFlag = false;
-    uint32_t                 itemScore = 0, itemPeriodScore = 0;
-    uint8_t                  pendingItem = PLAY_EMPTY_ITEM, pendingSeat = 0;
-    uint32_t                 pendingTime = 0;
-    int32_t                  itemJudgements = 0, itemHits = 0;
-    bool                     showTimeActive = false;
-    bool                     contestant     = false;
-    int32_t                  segmentCount   = 0;
-    uint8_t                  moveUpLevel    = 0;
-    float                    lastRatio      = 1.0f;
+    PlayRoom                room;
+    PlayPlayer              player;
+    CDancer*                dancer    = nullptr;  // the local dancer, none while spectating
+    bool                    spectator = false;
+    uint8_t                 ownSlot   = PLAY_NO_SLOT;
+    std::vector<CDancer*>   dancers;  // slot dancers, the dancer count long
+    uint32_t                playerCount   = 1;
+    uint32_t                groupCount    = 0;  // of the dance sequence, for the knock-out
+    uint32_t                overPictures  = 0;  // game-over pictures loaded
+    bool                    resultOpen    = false;
+    bool                    specialPeriod = false;  // the note engine's special period
+    int32_t                 noteCombo     = 0;      // the note engine's combo, copied per frame
+    std::array<int32_t, 4>  lifeDeltas{};
+    std::array<uint16_t, 4> counts{};       // since the last report
+    std::array<uint32_t, 4> judgeCounts{};  // of the song
+    std::array<uint32_t, 4> specialCounts{};
+    std::array<uint32_t, 4> totals{};      // of every report sent
+    std::vector<uint8_t>    judgementLog;  // grade - 1 per judgement, MISS as 0
+    int32_t                 rewardStreak = 0, pillStreak = 0, rewardCount = 0, pillGrants = 0;
+    bool                    itemScoreFlag = false;
+    uint32_t                itemScore = 0, itemPeriodScore = 0;
+    uint8_t                 pendingItem = PLAY_EMPTY_ITEM, pendingSeat = 0;
+    uint32_t                pendingTime    = 0;
+    int32_t                 itemJudgements = 0, itemHits = 0;
+    bool                    showTimeActive = false;
+    bool                    contestant     = false;
+    int32_t                 segmentCount   = 0;
+    uint8_t                 moveUpLevel    = 0;
+    float                   lastRatio      = 1.0f;
     // Knock-outs: state 1 alone and out, 3 every dancer out; game over 1 begins, 2 runs, 3 ends.
     uint32_t knockOutState = 0, knockedOut = 0;
     uint32_t gameOverState = 0, gameOverFrame = 0, gameOverStamp = 0;
@@ -149,8 +149,8 @@ public:
     void     Sound(int32_t index);
     void     Milestone(uint8_t index);
     void     ShowMilestone(uint8_t slot, uint8_t index) const {
-        if (m_svc.milestone) {
-            m_svc.milestone(slot, index);
+            if (m_svc.milestone) {
+                m_svc.milestone(slot, index);
         }
     }
 

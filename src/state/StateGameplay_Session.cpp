@@ -7,15 +7,16 @@
 
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
+#include "state/MissionText.h"
 
 namespace {
 
 // Ids of later screens and modes: logged once each until they are handled.
-constexpr uint16_t kStandInIds[] = {2111, 2116, 4015, 4107, 4018, 4020, 4022, 4026, 4032, 4034,
-                                    4036, 4047, 4049, 4051, 4053, 4055, 4071, 4072, 4109, 4113,
-                                    12302, 12303, 12305, 12306, 14005, 57018, 58002};
+constexpr uint16_t kStandInIds[]      = {2111, 2116, 4015,  4107,  4018,  4020,  4022,  4026, 4032,
+                                         4034, 4036, 4047,  4049,  4051,  4053,  4055,  4071, 4072,
+                                         4109, 4113, 12302, 12303, 12305, 12306, 57018, 58002};
 constexpr uint8_t  kMilestonePictures = 9;
-constexpr int32_t  kSoundCookie        = 117;
+constexpr int32_t  kSoundCookie       = 117;
 
 bool RoundKind(uint8_t kind) {
     return kind == 1 || kind == 7;
@@ -26,8 +27,8 @@ bool OrdinaryKind(uint8_t kind) {
 }
 
 bool PlainSoloRoom(const PlayRoom& room) {
-    return room.keyMode == 0 && (room.gameKind == 0 || room.gameKind == 11) &&
-           room.showTime == 0 && room.subKind == 0 && room.familyBattle == 0;
+    return room.keyMode == 0 && (room.gameKind == 0 || room.gameKind == 11) && room.showTime == 0 &&
+           room.subKind == 0 && room.familyBattle == 0;
 }
 
 }  // namespace
@@ -64,6 +65,49 @@ uint8_t PlayCameraSet(uint16_t scene, uint32_t players) {
     return players == 1 ? 6 : 1;
 }
 
+PlaySelectors ChoosePlaySelectors(const PlayRoomBytes& room) {
+    PlaySelectors chosen{room.gameKind, room.keyMode, room.showTime};
+    if (room.subKind == 4) {
+        chosen.keyMode = 7;
+    }
+    if (room.channelMode == 2) {
+        static constexpr uint8_t kChannelKinds[5] = {0, 2, 1, 6, 7};
+        if (room.channelGameCode < 5) {
+            chosen.gameKind = kChannelKinds[room.channelGameCode];
+        }
+        chosen.keyMode  = 6;
+        chosen.showTime = 0;
+    }
+    const bool used = chosen.keyMode >= 2 && chosen.keyMode <= 7;
+    if (!used && room.noteDirection <= 2) {
+        chosen.keyMode = 0;
+    }
+    return chosen;
+}
+
+uint32_t PlayLoadingPicture(uint32_t draw, uint8_t gameKind, uint8_t subKind) {
+    switch (subKind) {
+        case 1:
+            return 2;
+        case 2:
+            return 16;
+        case 4:
+            return 17;
+        default:
+            return gameKind == 8 ? 4 : (draw >> 17) % 17 + 2;
+    }
+}
+
+uint8_t CPlaySession::SeatOfDancer(const CDancer* dancer) const {
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        const uint8_t slot = seatSlot[seat];
+        if (dancer != nullptr && slot < PLAY_SEATS && slots[slot].get() == dancer) {
+            return seat;
+        }
+    }
+    return PLAY_NO_SLOT;
+}
+
 CPlaySession::CPlaySession(PlayServices services, PlayRoom room, PlayPlayer player, PlayHooks hooks)
     : rules(std::move(services), room, player), hooks(std::move(hooks)) {
     seatSlot.fill(PLAY_NO_SLOT);
@@ -91,8 +135,8 @@ void CPlaySession::SyncRules() {
         rules.dancers.push_back(slots[slot].get());
     }
     rules.ownSlot = seatSlot[PLAY_SEATS];
-    rules.dancer  = !rules.spectator && rules.ownSlot < PLAY_SEATS ? slots[rules.ownSlot].get()
-                                                                    : nullptr;
+    rules.dancer =
+        !rules.spectator && rules.ownSlot < PLAY_SEATS ? slots[rules.ownSlot].get() : nullptr;
 }
 
 bool CPlaySession::Short(const CMsg& msg) const {
@@ -139,6 +183,9 @@ void CPlaySession::OnMessage(CMsg& msg) {
             break;
         case MSG_PLAY_REVIVE_COUNT:
             OnReviveCount(msg);
+            break;
+        case MSG_PLAY_MISSION_TEXT:
+            ShowMissionText(msg);
             break;
         case MSG_PLAY_UNUSED_BYTE:
         case MSG_PLAY_UNUSED_PAIR:

@@ -13,10 +13,16 @@ TEST(DancerScore, MissMilestonesAreTheLowestCrossedAndNoneAtTheFloor) {
         uint32_t milestone;
     };
     const Case cases[] = {
-        {9, 1, 0, 0},      {10, 1, 0, DANCER_NO_MILESTONE},   {8, 5, 0, 0},
-        {18, 35, 0, 1},    {49, 1, 0, 2},                     {99, 1, 0, 3},
-        {100, 1, 0, DANCER_NO_MILESTONE},                     {5, 0, 0, DANCER_NO_MILESTONE},
-        {9, 1, -150, DANCER_NO_MILESTONE},                    {9, 1, -149, 0},
+        {9, 1, 0, 0},
+        {10, 1, 0, DANCER_NO_MILESTONE},
+        {8, 5, 0, 0},
+        {18, 35, 0, 1},
+        {49, 1, 0, 2},
+        {99, 1, 0, 3},
+        {100, 1, 0, DANCER_NO_MILESTONE},
+        {5, 0, 0, DANCER_NO_MILESTONE},
+        {9, 1, -150, DANCER_NO_MILESTONE},
+        {9, 1, -149, 0},
     };
     for (const Case& c : cases) {
         CDancer dancer(0, nullptr);

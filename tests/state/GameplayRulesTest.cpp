@@ -45,11 +45,11 @@ protected:
         svc.playWarning = [this] { ++warnings; };
         svc.showPills   = [this](uint8_t count) { lamps = count; };
         svc.stopNotes   = [this] { ++stops; };
-        svc.milestone   = [this](uint8_t slot, uint8_t index) { pictures.push_back({slot, index}); };
-        rules           = std::make_unique<CPlayRules>(std::move(svc), room, player);
-        rules->dancer   = &me;
-        rules->ownSlot  = 0;
-        rules->dancers  = {&me};
+        svc.milestone  = [this](uint8_t slot, uint8_t index) { pictures.push_back({slot, index}); };
+        rules          = std::make_unique<CPlayRules>(std::move(svc), room, player);
+        rules->dancer  = &me;
+        rules->ownSlot = 0;
+        rules->dancers = {&me};
         rules->SetLifeDeltas();
         me.lifeMax           = 1000;
         me.life              = 500;
@@ -73,15 +73,15 @@ protected:
         return out;
     }
 
-    CDancer                             me{0, nullptr};
-    std::unique_ptr<CPlayRules>         rules;
-    std::vector<Sent>                   sent;
-    std::vector<int32_t>                sounds;
-    std::vector<std::pair<int, int>>    pictures;
-    uint32_t                            clock = 100000;
-    bool                                online = true;
-    int                                 warnings = 0, stops = 0;
-    int                                 lamps    = -1;
+    CDancer                          me{0, nullptr};
+    std::unique_ptr<CPlayRules>      rules;
+    std::vector<Sent>                sent;
+    std::vector<int32_t>             sounds;
+    std::vector<std::pair<int, int>> pictures;
+    uint32_t                         clock    = 100000;
+    bool                             online   = true;
+    int                              warnings = 0, stops = 0;
+    int                              lamps = -1;
 };
 
 TEST_F(PlayRulesTest, LifeDeltasFollowTheDifficultyAndClampAtBothEnds) {
@@ -125,8 +125,8 @@ TEST_F(PlayRulesTest, ComboHundredsAndMilestonesUseTheNoteEnginesCombo) {
         std::vector<uint16_t> ranks, milestones;
     };
     const Case cases[] = {
-        {99, {0}, {}},   {799, {4}, {8}}, {549, {}, {7}}, {999, {4}, {}},
-        {49, {}, {4}},   {98, {}, {}},    {1, {}, {}},
+        {99, {0}, {}}, {799, {4}, {8}}, {549, {}, {7}}, {999, {4}, {}},
+        {49, {}, {4}}, {98, {}, {}},    {1, {}, {}},
     };
     for (const Case& c : cases) {
         sent.clear();
@@ -252,7 +252,7 @@ TEST_F(PlayRulesTest, TheLowLifeWarningPlaysOnceInThirtySeconds) {
     PlayRoom room;
     room.difficulty = 2;  // BAD -5
     Make(room, {});
-    me.life = 100;
+    me.life         = 100;
     me.lastWarnTime = clock - 30001;
     Judge(PLAY_GRADE_BAD);
     EXPECT_EQ(warnings, 1);
@@ -391,7 +391,7 @@ TEST_F(PlayRulesTest, TheLocalDancerUsesTheRatioOfTheGroupBefore) {
     EXPECT_EQ(rules->OnGroupEnd(2, 20, 1.0f), 1.0f);
 
     sent.clear();
-    online = false;
+    online        = false;
     rules->counts = {1, 0, 0, 0};
     rules->OnGroupEnd(18, 20, 1.0f);
     EXPECT_TRUE(sent.empty());

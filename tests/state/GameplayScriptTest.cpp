@@ -24,8 +24,8 @@ protected:
 };
 
 TEST_F(GameplayScript, ReportsTheSongAndFollowsTheServer) {
-    CTestServer  server(TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) /
-                                               "play.lua"));
+    CTestServer server(
+        TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / "play.lua"));
     INetHandler* client = m_instance.GetNetHandler();
 
     uint32_t     clock = 50000;
@@ -69,7 +69,7 @@ TEST_F(GameplayScript, ReportsTheSongAndFollowsTheServer) {
     RunScriptSession(server, *client, [&] {
         CDancer& me = *song.slots[0];
         song.SendPlayReady();
-        me.miss = 9;
+        me.miss       = 9;
         uint8_t grade = 0;
         song.rules.OnJudgement(&grade);  // the tenth miss, -40
         song.rules.noteCombo = 99;
@@ -114,7 +114,7 @@ TEST_F(GameplayScript, TheSandboxTakesEveryReportOfASong) {
     song.SendPlayReady();
     song.rules.counts = {9, 0, 0, 1};
     song.rules.OnGroupEnd(3, 20, 2.0f);
-    song.slots[0]->life = -150;
+    song.slots[0]->life   = -150;
     song.rules.groupCount = 20;
     song.rules.counts     = {1, 2, 3, 4};
     song.rules.CheckKnockOut();
@@ -131,10 +131,9 @@ TEST_F(GameplayScript, TheSandboxTakesEveryReportOfASong) {
     start.Clear();
     song.OnMessage(start);
 
-    bool answered = false;
-    const auto* handler = client->AddHandler([&](CMsg& msg) {
-        answered = answered || msg.GetID() == MSG_OPTIONS;
-    });
+    bool        answered = false;
+    const auto* handler =
+        client->AddHandler([&](CMsg& msg) { answered = answered || msg.GetID() == MSG_OPTIONS; });
     client->Send(CMsg(MSG_OPTIONS_REQUEST), 0);
     PumpClientUntil(*client, [&] { return answered; });
     client->RemoveHandler(handler);

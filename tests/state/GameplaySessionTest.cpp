@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "MrvUIMgr.h"
 #include "net/MsgIds.h"
+#include "platform/Gbk.h"
+#include "state/MissionText.h"
 #include "state/StateGameplay_Session.h"
 
 namespace {
@@ -39,7 +42,8 @@ protected:
         hooks.resumeSong        = [this] { ++resumes; };
         hooks.startFade         = [this] { ++fades; };
         sent.clear();
-        session = std::make_unique<CPlaySession>(std::move(svc), room, PlayPlayer{}, std::move(hooks));
+        session =
+            std::make_unique<CPlaySession>(std::move(svc), room, PlayPlayer{}, std::move(hooks));
     }
 
     void SeatPlayers(std::initializer_list<uint8_t> seats) {
@@ -67,7 +71,7 @@ protected:
     std::vector<std::pair<int, int>> shown;
     std::vector<uint8_t>             states, cameras;
     int      spectatorRefreshes = 0, rankRefreshes = 0, resumes = 0, fades = 0;
-    uint32_t clock              = 5000;
+    uint32_t clock = 5000;
 };
 
 TEST_F(PlaySessionTest, CameraSetsFollowTheSceneAndThePlayers) {
@@ -76,8 +80,8 @@ TEST_F(PlaySessionTest, CameraSetsFollowTheSceneAndThePlayers) {
         uint32_t players;
         uint8_t  set;
     };
-    const Case cases[] = {{11, 2, 1},  {11, 1, 6},  {11, 5, 0},   {3, 3, 10},  {10, 4, 25},
-                          {12, 1, 26}, {31, 6, 63}, {34, 2, 68},  {257, 4, 73}, {5, 7, 0}};
+    const Case cases[] = {{11, 2, 1},  {11, 1, 6},  {11, 5, 0},  {3, 3, 10},   {10, 4, 25},
+                          {12, 1, 26}, {31, 6, 63}, {34, 2, 68}, {257, 4, 73}, {5, 7, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(PlayCameraSet(c.scene, c.players), c.set) << c.scene << "/" << c.players;
     }
@@ -266,7 +270,7 @@ TEST_F(PlaySessionTest, TheBubbleFieldPacksFourColoursToAByte) {
     EXPECT_EQ(sent[0].id, MSG_PLAY_BUBBLE_COUNT);
     EXPECT_EQ(sent[1].id, MSG_PLAY_BUBBLE_FIELD);
     const std::vector<uint8_t> field = {5, 0, 0, 0, 0xE4, 0x01, 0, 0, 0, 0,
-                                        1, 0, 0, 0, 0x00, 0, 0, 0, 0};
+                                        1, 0, 0, 0, 0x00, 0,    0, 0, 0};
     EXPECT_EQ(sent[1].body, field);
 
     sent.clear();
@@ -279,6 +283,77 @@ TEST_F(PlaySessionTest, TheBubbleFieldPacksFourColoursToAByte) {
     session->OnBubble(-2);
     EXPECT_EQ(session->slots[0]->life, -150);
     EXPECT_EQ(session->slots[0]->status, 3) << "knocked out at once";
+}
+
+}  // namespace
+
+namespace {
+
+class MissionBox : public CMrvUIMgr {
+public:
+    void SetMessageString(const std::string& text) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+};
+
+TEST(MissionText, OnlyTheFiveMissionsShowTheirText) {
+    MissionBox box;
+    for (int32_t mission : {0, 4, 6, -1}) {
+        CMsg msg(MSG_PLAY_MISSION_TEXT);
+        PlayWrite(msg, mission);
+        msg.Clear();
+        ShowMissionText(msg);
+    }
+    CMsg shortMsg(MSG_PLAY_MISSION_TEXT);
+    PlayWrite<uint16_t>(shortMsg, 4);
+    shortMsg.Clear();
+    ShowMissionText(shortMsg);
+    ASSERT_EQ(box.texts.size(), 1u);
+    EXPECT_EQ(box.texts[0], Gbk("BAD不少于50个 COOL不少100个 且不GAME OVER"));
+    EXPECT_EQ(MissionText(0), nullptr);
+    EXPECT_NE(MissionText(5), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlaySelectors, TheRoomAndTheChannelChooseKindAndKeys) {
+    struct Case {
+        PlayRoomBytes room;
+        PlaySelectors chosen;
+    };
+    const Case cases[] = {
+        {{.gameKind = 5, .keyMode = 3, .showTime = 1, .channelMode = 2, .channelGameCode = 3},
+         {6, 6, 0}},
+        {{.gameKind = 5, .channelMode = 2, .channelGameCode = 9}, {5, 6, 0}},
+        {{.keyMode = 1, .noteDirection = 0}, {0, 0, 0}},
+        {{.keyMode = 7}, {0, 7, 0}},
+        {{.keyMode = 9, .noteDirection = 2}, {0, 0, 0}},
+        {{.keyMode = 0, .subKind = 4}, {0, 7, 0}},
+        {{.gameKind = 1, .keyMode = 4, .showTime = 1}, {1, 4, 1}},
+    };
+    for (const Case& c : cases) {
+        const PlaySelectors chosen = ChoosePlaySelectors(c.room);
+        EXPECT_EQ(chosen.gameKind, c.chosen.gameKind);
+        EXPECT_EQ(chosen.keyMode, c.chosen.keyMode);
+        EXPECT_EQ(chosen.showTime, c.chosen.showTime);
+    }
+}
+
+TEST(PlaySelectors, LoadingPictures) {
+    EXPECT_EQ(PlayLoadingPicture(0xFFFFFFFFu, 0, 0), (0xFFFFFFFFu >> 17) % 17 + 2);
+    EXPECT_EQ(PlayLoadingPicture(0, 8, 0), 4u);
+    EXPECT_EQ(PlayLoadingPicture(0, 8, 2), 16u) << "the monster hunt wins over the bubble kind";
+    EXPECT_EQ(PlayLoadingPicture(0, 0, 1), 2u);
+    EXPECT_EQ(PlayLoadingPicture(0, 0, 4), 17u);
+}
+
+TEST_F(PlaySessionTest, SeatOfDancer) {
+    SeatPlayers({1, 4});
+    EXPECT_EQ(session->SeatOfDancer(session->slots[1].get()), 4);
+    CDancer stranger(0, nullptr);
+    EXPECT_EQ(session->SeatOfDancer(&stranger), PLAY_NO_SLOT);
+    EXPECT_EQ(session->SeatOfDancer(nullptr), PLAY_NO_SLOT);
 }
 
 }  // namespace
