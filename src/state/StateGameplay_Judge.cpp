@@ -87,6 +87,14 @@ void CPlayRules::OnJudgement(uint8_t* grade) {
     }
 }
 
+void CPlayRules::CountJudgement(uint8_t slot, bool special) {
+    ++counts[slot];
+    ++judgeCounts[slot];
+    if (special) {
+        ++specialCounts[slot];
+    }
+}
+
 void CPlayRules::NonHit(bool keepCombo) {
     if (!keepCombo) {
         dancer->count = 0;
@@ -249,11 +257,7 @@ void CPlayRules::ApplyRules(uint8_t* grade) {
                 dancer->AddLife(lifeDeltas[slot]);
             }
             dancer->AddMeter(perfect ? 2 : 1);
-            ++counts[slot];
-            ++judgeCounts[slot];
-            if (specialPeriod) {
-                ++specialCounts[slot];
-            }
+            CountJudgement(slot, specialPeriod);
             ++rewardStreak;
             ++pillStreak;
             ItemScoreStep(perfect ? 50 : 40);
@@ -264,11 +268,7 @@ void CPlayRules::ApplyRules(uint8_t* grade) {
             if (lifeSteps) {
                 dancer->AddLife(lifeDeltas[PLAY_BAD]);
             }
-            ++counts[PLAY_BAD];
-            ++judgeCounts[PLAY_BAD];
-            if (specialPeriod) {
-                ++specialCounts[PLAY_BAD];
-            }
+            CountJudgement(PLAY_BAD, specialPeriod);
             rewardStreak = 0;
             pillStreak   = 0;
             ItemScoreStep(20);
@@ -278,11 +278,7 @@ void CPlayRules::ApplyRules(uint8_t* grade) {
             if (room.keyMode != 3 && room.keyMode != 4) {
                 dancer->AddLife(lifeDeltas[PLAY_MISS]);
             }
-            ++counts[PLAY_MISS];
-            ++judgeCounts[PLAY_MISS];
-            if (specialPeriod) {
-                ++specialCounts[PLAY_MISS];
-            }
+            CountJudgement(PLAY_MISS, specialPeriod);
             rewardStreak = 0;
             pillStreak   = 0;
             break;
@@ -332,8 +328,7 @@ void CPlayRules::ApplyShowTimeRules(uint8_t* grade) {
     if (!showTimeActive) {
         dancer->AddGauge(kGauge[slot]);
     }
-    ++counts[slot];
-    ++judgeCounts[slot];
+    CountJudgement(slot, false);
 }
 
 void CPlayRules::ApplyRoundRules(uint8_t* grade) {
@@ -366,6 +361,5 @@ void CPlayRules::ApplyRoundRules(uint8_t* grade) {
             break;
     }
     dancer->AddLife(lifeDeltas[slot]);
-    ++counts[slot];
-    ++judgeCounts[slot];
+    CountJudgement(slot, false);
 }

@@ -157,6 +157,7 @@ public:
 private:
     uint16_t ReportId() const;
     bool     Alive() const;
+    void     CountJudgement(uint8_t slot, bool special);
     void     NonHit(bool keepCombo);
     void     Hit(bool normalBook);
     void     MissReaction();
