@@ -87,7 +87,7 @@ void CDancer::AddLife(int32_t delta) {
     if (TeamMode() == 5) {
         return;
     }
-    life += lifeFrozen != 0 ? 0 : delta;
+    life += status != 0 ? 0 : delta;  // a knocked-out dancer keeps its life
     life = std::min(life, lifeMax);
     life = std::max(life, -150);
 }

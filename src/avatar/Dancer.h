@@ -175,7 +175,6 @@ public:
     Vec3               glideTarget{};
     float              startFrame = 0.0f, endFrame = 0.0f;
 
-    int32_t  lifeFrozen    = 0;
     int32_t  actionState   = 0;
     int32_t  walking       = 0;
     int32_t  walkDirection = 2;

@@ -44,9 +44,7 @@ void CPlayRules::SendEmpty(uint16_t id, int32_t flag) {
 }
 
 void CPlayRules::Sound(int32_t index) {
-    if (m_svc.playSound) {
-        m_svc.playSound(index);
-    }
+    PlayCall(m_svc.playSound, index);
 }
 
 bool CPlayRules::Alive() const {
@@ -57,9 +55,7 @@ void CPlayRules::Milestone(uint8_t index) {
     CMsg msg(MSG_PLAY_MILESTONE);
     PlayWrite<uint16_t>(msg, index);
     Send(msg);
-    if (m_svc.milestone) {
-        m_svc.milestone(ownSlot, index);
-    }
+    PlayCall(m_svc.milestone, ownSlot, index);
 }
 
 void CPlayRules::OnJudgement(uint8_t* grade) {
@@ -80,9 +76,7 @@ void CPlayRules::OnJudgement(uint8_t* grade) {
     }
     const uint32_t now = Now();
     if (lifeBefore >= 100 && dancer->life < 100 && now - dancer->lastWarnTime > 30000) {
-        if (m_svc.playWarning) {
-            m_svc.playWarning();
-        }
+        PlayCall(m_svc.playWarning);
         dancer->StampJudgeTime(now);
     }
 }
@@ -147,9 +141,7 @@ void CPlayRules::MissReaction() {
 }
 
 void CPlayRules::ShowPills() {
-    if (m_svc.showPills) {
-        m_svc.showPills(room.pillCount);
-    }
+    PlayCall(m_svc.showPills, room.pillCount);
 }
 
 void CPlayRules::ItemScoreStep(int32_t base) {
@@ -160,9 +152,7 @@ void CPlayRules::ItemScoreStep(int32_t base) {
     const uint32_t points = (dancer->count * 18 + uint32_t(base)) / 50;
     itemScore += points;
     itemPeriodScore += points;
-    if (m_svc.showItemPeriodScore) {
-        m_svc.showItemPeriodScore(itemPeriodScore);
-    }
+    PlayCall(m_svc.showItemPeriodScore, itemPeriodScore);
 }
 
 // Item rewards; false when the book stops here.
@@ -188,9 +178,7 @@ bool CPlayRules::ItemRewards() {
         *slot       = PLAY_EMPTY_ITEM;
         pendingTime = Now();
         pendingSeat = room.ownSeat;
-        if (m_svc.startNoteBlink) {
-            m_svc.startNoteBlink();
-        }
+        PlayCall(m_svc.startNoteBlink);
         Sound(kSoundItemWarning);
         return false;
     }

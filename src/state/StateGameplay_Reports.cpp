@@ -142,8 +142,8 @@ void CPlayRules::SendKnockOutReport() {
         totals[i] += counts[i];
     }
     counts = {};
-    if (room.gameKind == 8 && m_svc.stopBubbles) {
-        m_svc.stopBubbles();
+    if (room.gameKind == 8) {
+        PlayCall(m_svc.stopBubbles);
     }
 }
 
@@ -191,9 +191,7 @@ void CPlayRules::CheckKnockOut() {
     }
     const uint32_t now = Now();
     if (gameOverState == 1) {
-        if (m_svc.stopNotes) {
-            m_svc.stopNotes();
-        }
+        PlayCall(m_svc.stopNotes);
         gameOverState = 2;
         gameOverFrame = 0;
         Sound(kSoundGameOver);

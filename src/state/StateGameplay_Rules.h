@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "net/Msg.h"
@@ -66,6 +67,15 @@ struct PlayServices {
     std::function<void()>                      stopBubbles;
     std::function<void(uint8_t slot, uint8_t)> milestone;  // the milestone pictures
 };
+
+// Runs a service or hook of the play state when it is there: the screen, the sound and the
+// dialogs come later than the rules, and a rule never needs them to be present.
+template <typename Fn, typename... Args>
+void PlayCall(const Fn& fn, Args&&... args) {
+    if (fn) {
+        fn(std::forward<Args>(args)...);
+    }
+}
 
 // Writes one field of a report in wire order.
 template <typename T>

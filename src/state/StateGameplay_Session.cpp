@@ -159,9 +159,7 @@ void CPlaySession::OnMessage(CMsg& msg) {
     const uint16_t id = msg.GetID();
     switch (id) {
         case MSG_FRIEND_LIST:
-            if (hooks.refreshFriends) {
-                hooks.refreshFriends();
-            }
+            PlayCall(hooks.refreshFriends);
             break;
         case MSG_ACTIVITY_PRIZE:
             OnActivityPrize(msg);
@@ -235,9 +233,7 @@ void CPlaySession::OnLeaveAck(CMsg& msg) {
         return;
     }
     if (result != 0) {
-        if (hooks.closeNotices) {
-            hooks.closeNotices();
-        }
+        PlayCall(hooks.closeNotices);
         return;
     }
     const bool fade = (!hooks.partnerDialog) || channelKind == 8;
@@ -247,8 +243,8 @@ void CPlaySession::OnLeaveAck(CMsg& msg) {
     if (rules.room.subKind == 3) {
         hallReady = true;
     }
-    if (fade && hooks.startFade) {
-        hooks.startFade();
+    if (fade) {
+        PlayCall(hooks.startFade);
     }
 }
 
@@ -322,36 +318,26 @@ void CPlaySession::OnStart(CMsg& msg) {
         startMoment = moment;
         if (phase == PLAY_PHASE_WAIT_START) {
             phase = PLAY_PHASE_INTRO;
-            if (hooks.refreshFriends) {
-                hooks.refreshFriends();
-            }
-            if (hooks.loadCameras) {
-                hooks.loadCameras(3);
-            }
+            PlayCall(hooks.refreshFriends);
+            PlayCall(hooks.loadCameras, 3);
         }
         return;
     }
     if (kind == 2) {
         startMoment = moment;
         phase       = PLAY_PHASE_INTRO;
-        if (hooks.refreshFriends) {
-            hooks.refreshFriends();
-        }
+        PlayCall(hooks.refreshFriends);
         return;
     }
     if (!OrdinaryKind(kind)) {
         return;
     }
     startMoment = moment;
-    if (hooks.refreshFriends) {
-        hooks.refreshFriends();
-    }
+    PlayCall(hooks.refreshFriends);
     if (dancerCount == 0) {
         SendDanceEnd();
         phase = PLAY_PHASE_LEAVING;
-        if (hooks.requestState) {
-            hooks.requestState(rules.room.subKind == 3 ? PLAY_STATE_HALL : PLAY_STATE_ROOM);
-        }
+        PlayCall(hooks.requestState, rules.room.subKind == 3 ? PLAY_STATE_HALL : PLAY_STATE_ROOM);
         return;
     }
     if (phase == PLAY_PHASE_NOTE_BLOCK) {
@@ -365,17 +351,13 @@ void CPlaySession::OnStart(CMsg& msg) {
         return;
     }
     phase = PLAY_PHASE_INTRO;
-    if (hooks.loadCameras) {
-        hooks.loadCameras(PlayCameraSet(scene, dancerCount));
-    }
+    PlayCall(hooks.loadCameras, PlayCameraSet(scene, dancerCount));
 }
 
 void CPlaySession::OnLeave(CMsg& msg) {
     const uint8_t kind = rules.room.gameKind;
     if (kind > 11 || kind == 3 || kind == 4 || kind == 10) {
-        if (hooks.refreshRankPanel) {
-            hooks.refreshRankPanel();
-        }
+        PlayCall(hooks.refreshRankPanel);
         return;
     }
     const bool round = RoundKind(kind);
@@ -387,15 +369,13 @@ void CPlaySession::OnLeave(CMsg& msg) {
     if (Short(msg)) {
         return;
     }
-    if (seat == rules.room.ownSeat && hooks.requestState) {
-        hooks.requestState(PLAY_STATE_HALL);
+    if (seat == rules.room.ownSeat) {
+        PlayCall(hooks.requestState, PLAY_STATE_HALL);
     }
-    if (seat < 16 && hooks.clearSeatPlayer) {
-        hooks.clearSeatPlayer(seat);
+    if (seat < 16) {
+        PlayCall(hooks.clearSeatPlayer, seat);
     }
-    if (hooks.refreshSpectators) {
-        hooks.refreshSpectators();
-    }
+    PlayCall(hooks.refreshSpectators);
     const uint8_t s = seat < PLAY_SEATS ? seatSlot[seat] : PLAY_NO_SLOT;
     if (s < PLAY_SEATS && dancerCount > 0) {
         const uint32_t n = --dancerCount;
@@ -431,9 +411,7 @@ void CPlaySession::OnLeave(CMsg& msg) {
             SyncRules();
         }
     }
-    if (hooks.refreshRankPanel) {
-        hooks.refreshRankPanel();
-    }
+    PlayCall(hooks.refreshRankPanel);
 }
 
 // --- events of the note engine -------------------------------------------------------------
@@ -451,8 +429,8 @@ void CPlaySession::OnMusicStart() {
         return;
     }
     musicStarted = true;
-    if (rules.room.keyMode != 6 && hooks.resumeSong) {
-        hooks.resumeSong();
+    if (rules.room.keyMode != 6) {
+        PlayCall(hooks.resumeSong);
     }
 }
 
