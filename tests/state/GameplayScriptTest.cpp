@@ -14,6 +14,54 @@
 
 namespace {
 
+// The rules of other rooms, each with a dancer of its own: a move-up segment on a key-music
+// channel, a bubble attack, an item reward with a pill report, and a revive.
+void MoreRules(const PlayServices& services) {
+    const auto judge = [](CPlayRules& rules, uint8_t grade, int times) {
+        for (int i = 0; i < times; ++i) {
+            uint8_t judged = grade;
+            rules.OnJudgement(&judged);
+        }
+    };
+    PlayRoom moveUp;
+    moveUp.keyMode     = 3;
+    moveUp.channelMode = 2;
+    CDancer    segmentDancer(0, nullptr);
+    CPlayRules segments(services, moveUp, {});
+    segments.dancer                 = &segmentDancer;
+    segmentDancer.gaugeThreshold[0] = 50;
+    segmentDancer.gaugeThreshold[1] = 150;
+    segmentDancer.gaugeThreshold[2] = 250;
+    segments.counts                 = {9, 0, 1, 0};
+    segments.OnSegmentEnd(7, 5);
+
+    PlayRoom bubble;
+    bubble.gameKind = 8;
+    CDancer    bubbleDancer(0, nullptr);
+    CPlayRules bubbles(services, bubble, {});
+    bubbles.dancer = &bubbleDancer;
+    judge(bubbles, PLAY_GRADE_PERFECT, 26);
+
+    PlayRoom battle;
+    battle.gameKind = 5;
+    PlayPlayer pillReports;
+    pillReports.pillMode = 2;
+    CDancer    battleDancer(0, nullptr);
+    CPlayRules items(services, battle, pillReports);
+    items.dancer = &battleDancer;
+    judge(items, PLAY_GRADE_COOL, 100);
+
+    PlayPlayer reviver;
+    reviver.reviveItem  = 100889;
+    reviver.reviveCount = 1;
+    CDancer    reviveDancer(0, nullptr);
+    CPlayRules revives(services, PlayRoom{}, reviver);
+    revives.SetLifeDeltas();
+    revives.dancer    = &reviveDancer;
+    reviveDancer.life = -120;
+    judge(revives, 1, 1);
+}
+
 class GameplayScript : public testing::Test {
 protected:
     GameplayScript() : m_env("XDG_DATA_HOME", (m_home / "data").string()) {}
@@ -41,7 +89,7 @@ TEST_F(GameplayScript, ReportsTheSongAndFollowsTheServer) {
     hooks.refreshSpectators = [&spectatorRefreshes] { ++spectatorRefreshes; };
     PlayRoom room;
     room.difficulty = 1;
-    CPlaySession song(std::move(services), room, PlayPlayer{}, std::move(hooks));
+    CPlaySession song(services, room, PlayPlayer{}, std::move(hooks));
     song.rules.SetLifeDeltas();
     for (uint8_t seat : {0, 1}) {
         auto dancer     = std::make_unique<CDancer>(0, nullptr);
@@ -76,8 +124,13 @@ TEST_F(GameplayScript, ReportsTheSongAndFollowsTheServer) {
         me.peak              = 12;
         grade                = PLAY_GRADE_PERFECT;
         song.rules.OnJudgement(&grade);  // the hundredth combo, +4
+        for (uint16_t mark :
+             {MSG_PLAY_BONUS_B, MSG_PLAY_BONUS_C, MSG_PLAY_BONUS_D, MSG_PLAY_BONUS_F}) {
+            song.OnBonusMark(mark);
+        }
         song.rules.counts = {9, 0, 0, 1};
         song.rules.OnGroupEnd(3, 20, 2.0f);
+        MoreRules(services);
         song.rules.groupCount = 20;
         song.rules.counts     = {1, 2, 3, 4};
         me.life               = -150;

@@ -1,5 +1,6 @@
 -- The dance play state: the reports a song sends while it is danced (ready, milestones, a
--- hundred combo, a dance-group report, the knock-out report, the bubble count and field), then
+-- hundred combo, the bonus marks, a dance-group report, a move-up segment, a bubble attack, an
+-- item reward and a pill report, a revive, the knock-out report, the bubble count and field), then
 -- the server's side of the start: the note block, the start of the dance, the leave answers,
 -- players leaving (another, a spectator seat, the player's own), mission texts, and at last the
 -- start with nobody left, which ends the dance with the PERFECT rate.
@@ -7,6 +8,9 @@
 expect(MSG.PLAY_READY, function(m) m:done() end)
 expect(MSG.PLAY_MILESTONE, function(m) m:word("miss milestone", 0) m:done() end)
 expect(MSG.PLAY_COMBO_RANK, function(m) m:word("rank", 0) m:done() end)
+for _, mark in ipairs({MSG.PLAY_BONUS_B, MSG.PLAY_BONUS_C, MSG.PLAY_BONUS_D, MSG.PLAY_BONUS_F}) do
+  expect(mark, function(m) m:done() end)
+end
 -- A group of 9 PERFECT and 1 MISS: nine tenths of the 2 s of the group two ahead.
 expect(MSG.PLAY_REPORT, function(m)
   m:dword("group", 3)
@@ -16,6 +20,20 @@ expect(MSG.PLAY_REPORT, function(m)
   m:dword("max combo", 12) m:int("life", 484) m:int("item score", 0)
   m:done()
 end)
+-- A move-up segment on the key-music channel: nine in ten pass, the gauge before the segment.
+expect(MSG.PLAY_REPORT_KEYMUSIC, function(m)
+  m:int("segment", 7) m:dword("passed", 1)
+  m:word("perfect", 9) m:word("cool", 0) m:word("bad", 1) m:word("miss", 0)
+  m:int("segment combo", 1) m:int("gauge", 0) m:dword("item score", 0) m:byte("grade", 5)
+  m:done()
+end)
+-- The bubble kind at difficulty 0: the 26th combo attacks with 26 / 25 + 3.
+expect(MSG.PLAY_BUBBLE_ATTACK, function(m) m:dword("strength", 4) m:done() end)
+-- The item battle's 100th hit in a row: an item reward, then a pill report (flag 1 each).
+expect(MSG.PLAY_ITEM_REWARD, function(m) m:done() end)
+expect(MSG.PLAY_PILL_REPORT, function(m) m:done() end)
+-- A MISS down to the floor spends the revive item.
+expect(MSG.PLAY_REVIVE, function(m) m:done() end)
 -- Knocked out: the group count, no duration, life at the floor.
 expect(MSG.PLAY_REPORT, function(m)
   m:dword("group count", 20) m:float("next", 0)
