@@ -286,33 +286,36 @@ void CPlayRules::ApplyRules(uint8_t* grade) {
     Revive();
 }
 
-void CPlayRules::ApplyShowTimeRules(uint8_t* grade) {
-    if (spectator || dancer == nullptr) {
-        return;
-    }
-    if (IsHitGrade(*grade)) {
+// What the show-time and round books share: the hit or non-hit steps, the dancer's counter of
+// the grade and the miss reaction. Returns the grade's counter slot.
+uint8_t CPlayRules::ScoreGrade(uint8_t grade, bool hitsWhileDown) {
+    if (IsHitGrade(grade)) {
         Hit(false);
     } else {
         NonHit(false);
     }
-    static constexpr int32_t kGauge[4] = {2, 1, -1, -2};
-    uint8_t                  slot      = PLAY_MISS;
-    switch (*grade) {
+    switch (grade) {
         case PLAY_GRADE_PERFECT:
+            dancer->perfect += hitsWhileDown || Alive() ? 1 : 0;
+            return PLAY_PERFECT;
         case PLAY_GRADE_COOL:
-            slot = *grade == PLAY_GRADE_PERFECT ? PLAY_PERFECT : PLAY_COOL;
-            if (Alive()) {
-                ++(slot == PLAY_PERFECT ? dancer->perfect : dancer->cool);
-            }
-            break;
+            dancer->cool += hitsWhileDown || Alive() ? 1 : 0;
+            return PLAY_COOL;
         case PLAY_GRADE_BAD:
-            slot = PLAY_BAD;
             ++dancer->bad;
-            break;
+            return PLAY_BAD;
         default:
             MissReaction();
-            break;
+            return PLAY_MISS;
     }
+}
+
+void CPlayRules::ApplyShowTimeRules(uint8_t* grade) {
+    if (spectator || dancer == nullptr) {
+        return;
+    }
+    static constexpr int32_t kGauge[4] = {2, 1, -1, -2};
+    const uint8_t            slot      = ScoreGrade(*grade, false);
     if (!showTimeActive) {
         dancer->AddGauge(kGauge[slot]);
     }
@@ -323,30 +326,10 @@ void CPlayRules::ApplyRoundRules(uint8_t* grade) {
     if (dancer == nullptr || !contestant) {
         return;
     }
-    if (IsHitGrade(*grade)) {
-        Hit(false);
-    } else {
-        NonHit(false);
-    }
-    uint8_t slot = PLAY_MISS;
-    switch (*grade) {
-        case PLAY_GRADE_PERFECT:
-            slot = PLAY_PERFECT;
-            ++dancer->perfect;
-            dancer->AddMeter(2);
-            break;
-        case PLAY_GRADE_COOL:
-            slot = PLAY_COOL;
-            ++dancer->cool;
-            dancer->AddMeter(1);
-            break;
-        case PLAY_GRADE_BAD:
-            slot = PLAY_BAD;
-            ++dancer->bad;
-            break;
-        default:
-            MissReaction();
-            break;
+    static constexpr int32_t kMeter[4] = {2, 1, 0, 0};
+    const uint8_t            slot      = ScoreGrade(*grade, true);
+    if (kMeter[slot] != 0) {
+        dancer->AddMeter(kMeter[slot]);
     }
     dancer->AddLife(lifeDeltas[slot]);
     CountJudgement(slot, false);

@@ -168,6 +168,7 @@ private:
     uint16_t ReportId() const;
     bool     Alive() const;
     void     CountJudgement(uint8_t slot, bool special);
+    uint8_t  ScoreGrade(uint8_t grade, bool hitsWhileDown);
     void     NonHit(bool keepCombo);
     void     Hit(bool normalBook);
     void     MissReaction();

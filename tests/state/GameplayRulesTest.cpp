@@ -282,6 +282,26 @@ TEST_F(PlayRulesTest, ShowTimeMovesTheGaugeNeverTheLife) {
     EXPECT_EQ(me.gauge, 0);
 }
 
+TEST_F(PlayRulesTest, TheRoundBookCountsOnlyTheRoundsContestants) {
+    PlayRoom room;
+    room.gameKind   = 1;
+    room.difficulty = 2;
+    Make(room, {});
+    Judge(PLAY_GRADE_PERFECT);
+    EXPECT_EQ(me.perfect, 0u) << "not dancing this round";
+    rules->contestant = true;
+    Judge(PLAY_GRADE_PERFECT);
+    Judge(PLAY_GRADE_COOL);
+    EXPECT_EQ(me.life, 503);
+    EXPECT_EQ(me.meter, 3);
+    me.life = -150;
+    Judge(PLAY_GRADE_PERFECT);
+    EXPECT_EQ(me.perfect, 2u) << "counted at the floor too";
+    Judge(PLAY_GRADE_BAD);
+    EXPECT_EQ(me.count, 0u);
+    EXPECT_EQ(rules->counts, (std::array<uint16_t, 4>{2, 1, 1, 0}));
+}
+
 TEST_F(PlayRulesTest, ASpectatorOnlyLogs) {
     rules->spectator = true;
     Judge(PLAY_GRADE_PERFECT);
