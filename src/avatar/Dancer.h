@@ -62,6 +62,10 @@ public:
     double GetPerfectRate() const;
     void   StampJudgeTime(uint32_t now) { lastWarnTime = now; }
     bool   IsDown() const { return life < -149; }
+    // The gauge threshold of level 0..2, 0 for any other level.
+    int32_t GetCounter(int32_t level) const {
+        return level >= 0 && level < 3 ? gaugeThreshold[level] : 0;
+    }
 
     // --- dancing -----------------------------------------------------------------------
     void            LoadSequencesRandom();

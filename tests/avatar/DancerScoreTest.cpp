@@ -44,6 +44,10 @@ TEST(DancerScore, RatesArePercentagesOfAllJudgements) {
     EXPECT_DOUBLE_EQ(dancer.GetPerfectRate(), 90.0);
     dancer.StampJudgeTime(1234);
     EXPECT_EQ(dancer.lastWarnTime, 1234u);
+    dancer.gaugeThreshold[2] = 250;
+    EXPECT_EQ(dancer.GetCounter(2), 250);
+    EXPECT_EQ(dancer.GetCounter(3), 0);
+    EXPECT_EQ(dancer.GetCounter(-1), 0);
 }
 
 }  // namespace

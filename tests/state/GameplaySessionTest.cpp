@@ -259,6 +259,16 @@ TEST_F(PlaySessionTest, BonusMarksAreSentOnlyByADancerStillIn) {
     session->OnMusicStart();
     session->OnMusicStart();
     EXPECT_EQ(resumes, 1);
+
+    PlayRoom keyMusic;
+    keyMusic.keyMode = 6;
+    Make(keyMusic);
+    session->OnMusicStart();
+    EXPECT_EQ(resumes, 1) << "the key sounds carry the music";
+    EXPECT_TRUE(session->musicStarted);
+    clock              = 9000;
+    session->playStart = 4000;
+    EXPECT_EQ(session->GetSongTime(), 5000u);
 }
 
 TEST_F(PlaySessionTest, TheBubbleFieldPacksFourColoursToAByte) {
