@@ -87,7 +87,7 @@ void CDancer::AddLife(int32_t delta) {
     if (TeamMode() == 5) {
         return;
     }
-    life += lifeFrozen != 0 ? 0 : delta;
+    life += status != 0 ? 0 : delta;  // a knocked-out dancer keeps its life
     life = std::min(life, lifeMax);
     life = std::max(life, -150);
 }
@@ -134,6 +134,31 @@ void CDancer::UpdatePeak() {
     if (count > peak) {
         peak = count;
     }
+}
+
+uint32_t CDancer::AddMisses(uint32_t n) {
+    const uint32_t old = miss;
+    miss += n;
+    if (IsDown()) {
+        return DANCER_NO_MILESTONE;
+    }
+    static constexpr uint32_t kMilestones[4] = {10, 20, 50, 100};
+    for (uint32_t i = 0; i < 4; ++i) {
+        if (old < kMilestones[i] && miss >= kMilestones[i]) {
+            return i;
+        }
+    }
+    return DANCER_NO_MILESTONE;
+}
+
+double CDancer::GetHitRate() const {
+    const double all = double(perfect) + cool + bad + miss;
+    return all > 0.0 ? (double(perfect) + cool) * 100.0 / all : 0.0;
+}
+
+double CDancer::GetPerfectRate() const {
+    const double all = double(perfect) + cool + bad + miss;
+    return all > 0.0 ? double(perfect) * 100.0 / all : 0.0;
 }
 
 // --- sequences -----------------------------------------------------------------------------

@@ -23,10 +23,12 @@ class CAvatarModel;
 class CMotionResource;
 struct HierarchyBone;
 
-constexpr int32_t DANCER_TRAIL_POOL     = 20;
-constexpr int32_t DANCER_TRAIL_SEGMENTS = 16;
-constexpr int32_t DANCER_MARKS          = 6;
-constexpr uint8_t DANCER_NONE           = 255;  // companion level and idle pose index unset
+constexpr int32_t  DANCER_TRAIL_POOL     = 20;
+constexpr int32_t  DANCER_TRAIL_SEGMENTS = 16;
+constexpr int32_t  DANCER_MARKS          = 6;
+constexpr uint8_t  DANCER_NONE           = 255;  // companion level and idle pose index unset
+constexpr uint32_t DANCER_NO_MILESTONE   = 0xFFFF;
+constexpr int32_t  DANCER_LIFE_FLOOR     = -150;
 
 // What a companion is, as the play states describe it: a pet (kind and level) or a baby.
 struct DancerCompanion {
@@ -50,6 +52,20 @@ public:
     uint8_t GetGaugeLevel() const;
     int32_t AddMeter(int32_t delta);  // the meter before its lower clamp
     void    UpdatePeak();
+
+    // --- the score record of the song ------------------------------------------------------
+    // Counts the misses; returns the miss milestone crossed (0..3 for 10, 20, 50, 100 misses)
+    // or DANCER_NO_MILESTONE, always none at the life floor.
+    uint32_t AddMisses(uint32_t n);
+    // Percentages of all judgements; 0 before the first judgement.
+    double GetHitRate() const;
+    double GetPerfectRate() const;
+    void   StampJudgeTime(uint32_t now) { lastWarnTime = now; }
+    bool   IsDown() const { return life < -149; }
+    // The gauge threshold of level 0..2, 0 for any other level.
+    int32_t GetCounter(int32_t level) const {
+        return level >= 0 && level < 3 ? gaugeThreshold[level] : 0;
+    }
 
     // --- dancing -----------------------------------------------------------------------
     void            LoadSequencesRandom();
@@ -139,8 +155,14 @@ public:
     int32_t  life = 0, lifeMax = 0, gauge = 0;
     int32_t  gaugeThreshold[3] = {};
     int32_t  meter = 0, meterMax = 0;
-    uint32_t count = 0, peak = 0;
-    float    yaw = 0.0f;
+    uint32_t count = 0, peak = 0;  // combo and maximum combo
+    uint32_t perfect = 0, cool = 0, bad = 0, miss = 0;
+    uint32_t score        = 0;
+    uint32_t lastWarnTime = 0;
+    uint8_t  status       = 0;  // 0 dancing; 1, 2 knocked out, not settled; 3 out
+    uint8_t  activeItem   = 0;
+    uint8_t  segmentPass  = 0;
+    float    yaw          = 0.0f;
 
     const CDanceGroup* danceGroup         = nullptr;
     const CDanceGroup* companionGroup     = nullptr;
@@ -157,7 +179,6 @@ public:
     Vec3               glideTarget{};
     float              startFrame = 0.0f, endFrame = 0.0f;
 
-    int32_t  lifeFrozen    = 0;
     int32_t  actionState   = 0;
     int32_t  walking       = 0;
     int32_t  walkDirection = 2;

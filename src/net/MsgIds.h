@@ -184,7 +184,33 @@
     X(ROOM_SETTINGS_SHOWN, 2077)                                                  \
     X(ROOM_MODE_SHOWN, 2078)                                                      \
     X(ROOM_BADGE_SHOWN, 2079)                                                     \
-    X(HOUSE_DESCRIPTION, 13021)
+    X(HOUSE_DESCRIPTION, 13021)                                                   \
+    X(PLAY_REPORT, 4014) /* the segment, group or knock-out report */             \
+    X(PLAY_REPORT_KEYMUSIC, 4106) /* as PLAY_REPORT on a key-music channel */     \
+    X(PLAY_COMBO_RANK, 4035) /* u16 rank 0..4 of a hundred combo */               \
+    X(PLAY_MILESTONE, 4044) /* u16 milestone 0..8 */                              \
+    X(PLAY_ITEM_REWARD, 4048)                                                     \
+    X(PLAY_PILL_REPORT, 4054)                                                     \
+    X(PLAY_REVIVE, 4074)                                                          \
+    X(PLAY_BUBBLE_ATTACK, 4108) /* u32 attack strength */                         \
+    X(MONSTER_ATTACK, 12300) /* u8 attack kind */                                 \
+    X(PLAY_DANCE_END, 4016) /* u8 1, u8 0, [u8 pet byte or PERFECT rate] */       \
+    X(PLAY_NOTE_BLOCK_SEND, 4023) /* 60 u16 */                                    \
+    X(PLAY_NOTE_BLOCK, 4024) /* 60 u16 */                                         \
+    X(PLAY_READY, 4027)                                                           \
+    X(PLAY_START, 4028) /* u32 start moment */                                    \
+    X(ACTIVITY_PRIZE, 2097) /* u32 kind; < 2: u32, else u8 u8 */                  \
+    X(PLAY_UNUSED_BYTE, 4030)                                                     \
+    X(PLAY_UNUSED_PAIR, 4111)                                                     \
+    X(MONSTER_UNUSED, 12301) /* u32 v; 0: u8 */                                   \
+    X(PLAY_BONUS_B, 4090)                                                         \
+    X(PLAY_BONUS_C, 63215)                                                        \
+    X(PLAY_BONUS_D, 63500)                                                        \
+    X(PLAY_BONUS_F, 57023)                                                        \
+    X(PLAY_BUBBLE_COUNT, 4110) /* i32 */                                          \
+    X(PLAY_BUBBLE_FIELD, 4112) /* 4 x (i32 n, colours - 1 at 2 bits) */           \
+    X(PLAY_SEAT_MILESTONE, 4045) /* u8 seat, u16 picture */                       \
+    X(PLAY_REVIVE_COUNT, 4075) /* i32 result; 0: i16 count */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

@@ -154,10 +154,10 @@ TEST_F(DancerTest, CountersKeepThePlayRules) {
     EXPECT_EQ(dancer->life, 1000);
     dancer->AddLife(-5000);
     EXPECT_EQ(dancer->life, -150);
-    dancer->lifeFrozen = 1;
-    dancer->life       = 1200;
+    dancer->status = 1;
+    dancer->life   = 1200;
     dancer->AddLife(-10);
-    EXPECT_EQ(dancer->life, 1000) << "frozen: only the clamps";
+    EXPECT_EQ(dancer->life, 1000) << "knocked out: only the clamps";
     m_room.m_teamMode = 5;
     dancer->AddLife(-100);
     EXPECT_EQ(dancer->life, 1000);

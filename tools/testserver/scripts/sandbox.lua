@@ -621,3 +621,26 @@ on(MSG.ROOM_SONG_REQUEST, function(m)
   m:done()
   send(MSG.ROOM_SONG, {"int", song, "byte", difficulty, "byte", range % 256})
 end)
+
+-- During a song: the reports are taken and logged; the scores stay the client's for now.
+local function on_each(ids, handler)
+  for _, id in ipairs(ids) do on(id, handler) end
+end
+local function skip_rest(m) m:bytes(m:left()) m:done() end
+on_each({MSG.PLAY_REPORT, MSG.PLAY_REPORT_KEYMUSIC}, function(m)
+  local group = m:dword("group")
+  m:float("next duration")
+  local p, c, b, miss = m:word("perfect"), m:word("cool"), m:word("bad"), m:word("miss")
+  m:dword("max combo")
+  local life = m:int("life")
+  m:int("item score")
+  skip_rest(m)
+  log(string.format("report %d: %d %d %d %d, life %d", group, p, c, b, miss, life))
+end)
+on_each({MSG.PLAY_READY, MSG.PLAY_ITEM_REWARD, MSG.PLAY_PILL_REPORT, MSG.PLAY_REVIVE,
+         MSG.PLAY_BONUS_B, MSG.PLAY_BONUS_C, MSG.PLAY_BONUS_D, MSG.PLAY_BONUS_F},
+        function(m) m:done() end)
+on_each({MSG.PLAY_COMBO_RANK, MSG.PLAY_MILESTONE}, function(m) m:word("value") m:done() end)
+on_each({MSG.PLAY_BUBBLE_ATTACK, MSG.PLAY_BUBBLE_COUNT}, function(m) m:int("value") m:done() end)
+on_each({MSG.PLAY_BUBBLE_FIELD, MSG.PLAY_DANCE_END, MSG.PLAY_NOTE_BLOCK_SEND}, skip_rest)
+on(MSG.MONSTER_ATTACK, function(m) m:byte("kind") m:done() end)

@@ -1,0 +1,50 @@
+// Any body under any of the play state's message ids, into one song with three seated dancers
+// that keeps what earlier inputs left (leaves, note blocks, phases); a selector of 0xFF seats
+// the dancers again.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "state/StateGameplay_Session.h"
+
+namespace {
+
+constexpr uint16_t kIds[] = {
+    MSG_PLAY_START,       MSG_PLAY_NOTE_BLOCK,     MSG_ROOM_LEAVE_REPLY,    MSG_ROOM_PLAYER_LEFT,
+    MSG_ACTIVITY_PRIZE,   MSG_PLAY_SEAT_MILESTONE, MSG_PLAY_REVIVE_COUNT, MSG_FRIEND_LIST,
+    MSG_PLAY_UNUSED_BYTE, MSG_PLAY_UNUSED_PAIR,    MSG_MONSTER_UNUSED,    MSG_MISSION_TEXT,
+};
+
+std::unique_ptr<CPlaySession> NewSong(uint8_t kind) {
+    PlayRoom room;
+    room.gameKind = kind % 12;
+    PlayServices services;
+    services.send = [](CMsg&, int32_t) {};
+    auto song     = std::make_unique<CPlaySession>(services, room, PlayPlayer{}, PlayHooks{});
+    for (uint8_t seat : {0, 2, 4}) {
+        song->Seat(seat, std::make_unique<CDancer>(0, nullptr));
+    }
+    song->phase = PLAY_PHASE_NOTE_BLOCK;
+    return song;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static std::unique_ptr<CPlaySession> song = NewSong(0);
+    if (size < 1) {
+        return 0;
+    }
+    const uint8_t selector = data[0];
+    if (selector == 0xFF) {
+        song = NewSong(size > 1 ? data[1] : 0);
+        return 0;
+    }
+    CMsg msg(kIds[selector % std::size(kIds)]);
+    msg.WriteData(data + 1, size - 1);
+    msg.Clear();
+    song->OnMessage(msg);
+    return 0;
+}
