@@ -3,36 +3,10 @@
 //   camerac set SOURCE OUT.cdt
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "CameraWriter.h"
-
-namespace {
-
-bool ReadSource(const char* path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "camerac: cannot read %s\n", path);
-        return false;
-    }
-    std::ostringstream all;
-    all << in.rdbuf();
-    *text = all.str();
-    return true;
-}
-
-bool WriteFile(const char* path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-        std::fprintf(stderr, "camerac: cannot write %s\n", path);
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
+#include "ToolFiles.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -43,7 +17,7 @@ int main(int argc, char** argv) {
     }
     const std::string mode = argv[1];
     std::string       text, error, bytes;
-    if (!ReadSource(argv[2], &text)) {
+    if (!ReadToolFile("camerac", argv[2], &text)) {
         return 1;
     }
     if (mode == "track") {
@@ -64,5 +38,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "camerac: unknown mode %s\n", argv[1]);
         return 2;
     }
-    return WriteFile(argv[3], bytes) ? 0 : 1;
+    return WriteToolFile("camerac", argv[3], bytes) ? 0 : 1;
 }
