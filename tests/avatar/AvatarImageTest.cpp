@@ -230,7 +230,7 @@ TEST_F(AvatarImage, DressedDancersShowEachPartWhereItsBoneProjects) {
     dance->Release();
 
     const std::filesystem::path reference =
-        std::filesystem::path(MRV_TEST_SOURCE_DIR) / "reference" / "dancers.png";
+        std::filesystem::path(MRV_TEST_SOURCE_DIR) / "reference" / "dressed_pair.png";
     if (WritesNewReference(*m_sys, reference)) {
         GTEST_SKIP() << "wrote " << reference << "; review it before keeping it";
     }

@@ -143,7 +143,7 @@ TEST(DancerImage, SixDancersMidStepMatchTheReference) {
         EXPECT_TRUE(probe(dancers[0]->GetCompanion(), "Bip01_Head", 0xFFF6D2B4)) << "the pet";
 
         const std::filesystem::path reference =
-            std::filesystem::path(MRV_AVATAR_TEST_DATA) / "dancers_reference.png";
+            std::filesystem::path(MRV_AVATAR_TEST_DATA) / "six_dancers.png";
         const char* const update = std::getenv("MARIVO_UPDATE_REFERENCE");
         if (update != nullptr && std::string(update) == "1") {
             ASSERT_TRUE(render.WriteScreenToFile(reference.string()));
