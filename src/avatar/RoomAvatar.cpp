@@ -9,8 +9,10 @@
 
 #include "2DControl/CtlChatBubble.h"
 #include "avatar/AvatarModel.h"
+#include "avatar/BillboardAnim.h"
 #include "avatar/Dancer_local.h"
 #include "gamedata/PlayerInfo.h"
+#include "system/BillboardSet.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
 #include "system/SceneTime.h"
@@ -108,6 +110,12 @@ CRoomAvatar::~CRoomAvatar() {
     }
     for (CEffectEmitter& e : sparklePool.emitters) {
         EmitterReset(e);
+    }
+    // The labels may sit in a screen's tree: hidden first, they leave it with their window.
+    for (auto* tag : {petNameTag.get(), babyNameTag.get()}) {
+        if (tag != nullptr) {
+            tag->Show(false);
+        }
     }
     delete customerModel;
     delete fairyModel;
@@ -296,7 +304,27 @@ void CRoomAvatar::Update() {
             }
         }
     }
-    if (oneShotBusy != 0 || model == nullptr) {
+    // The name tags stand over the companions' heads.
+    const auto placeTag = [](Ctl2D::CCtlWindow* tag, const int32_t head[2]) {
+        if (tag != nullptr) {
+            tag->m_x = float(head[0] - 60);
+            tag->m_y = float(head[1] - 20);
+        }
+    };
+    int32_t companionHead[2];
+    if (petModel != nullptr) {
+        GetPetHeadScreenPos(companionHead);
+        placeTag(petNameTag.get(), companionHead);
+    }
+    if (babyModel != nullptr) {
+        GetBabyHeadScreenPos(companionHead);
+        placeTag(babyNameTag.get(), companionHead);
+    }
+    if (oneShotBusy != 0) {
+        return;
+    }
+    if (model == nullptr) {
+        PlaceExprBillboards();
         return;
     }
     if (offsetBlend > 0.0f) {
@@ -373,4 +401,5 @@ void CRoomAvatar::Update() {
             UpdateFairyWander();
         }
     }
+    PlaceExprBillboards();
 }

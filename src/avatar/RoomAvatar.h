@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,15 +24,18 @@
 #include "platform/MrvMath.h"
 #include "platform/RenderDevice.h"
 #include "system/InputEvent.h"
+#include "system/TextureMgr.h"
 #include "world/EffectEmitter.h"
 
 namespace Ctl2D {
 class CCtlChatBubble;
 class CCtlEventSink;
+class CCtlLabel;
 class CCtlWindow;
 }  // namespace Ctl2D
 class CAvatarModel;
 class CAvatarInfo;
+class CBillboardAnim;
 class CAvatarLook;
 class CPlayerInfo;
 class CWalkMask;
@@ -160,6 +164,15 @@ public:
     void  UpdateFairy();
     void  UpdatePetExpression();
     void  UpdateBabyExpression();
+    void  ResetPetExpression();
+    void  ResetBabyExpression();
+    // Shows or hides the pet and baby name tags; a null flag changes nothing. The tags belong
+    // to the avatar; the owning state links them into its screen (they leave it when deleted).
+    void               SetNameTagVisible(const uint8_t* flag);
+    Ctl2D::CCtlWindow* GetPetNameTag() const { return petNameTag.get(); }
+    Ctl2D::CCtlWindow* GetBabyNameTag() const { return babyNameTag.get(); }
+    // The expression billboards: 1 the expression, 2 the intro; null before the companion.
+    const CBillboardAnim* GetExprBillboard(bool pet, int32_t index) const;
 
     void ShowStatusEffect(int32_t index, int32_t pinned);
     void HideStatusEffects();
@@ -275,7 +288,12 @@ private:
     void PlaceStatusEffect(Vec3 bip);
     void PlaceCoupleEffect(Vec3 bip);
     void StepExpression(bool pet);
-    int32_t ExprFrameCount(const char* file) const;
+    void MakeExprBillboards(bool pet);
+    void ShowExprFrame(bool pet, int32_t index, int32_t frame);
+    void ResetExpression(bool pet);
+    void PlaceExprBillboards();
+    void MakeNameTag(std::unique_ptr<Ctl2D::CCtlWindow>& tag, Ctl2D::CCtlLabel*& label,
+                     const char* text);
 
     CAvatarModel*    model         = nullptr;
     CAvatarModel*    petModel      = nullptr;
@@ -299,6 +317,17 @@ private:
         int32_t                candidateCount = 0;
         int32_t                drawn          = -1;
     } petExpr, babyExpr;
+
+    // Pet and baby expressions: the frames each billboard steps through (1 the expression, 2
+    // the intro), the billboards, hung on the scene root only while a sequence runs, and the
+    // name tags (a window holding the label).
+    std::vector<TexFrame>              petExprFrames1, petExprFrames2;
+    std::vector<TexFrame>              babyExprFrames1, babyExprFrames2;
+    std::unique_ptr<CBillboardAnim>    petExprBillboard1, petExprBillboard2;
+    std::unique_ptr<CBillboardAnim>    babyExprBillboard1, babyExprBillboard2;
+    std::unique_ptr<Ctl2D::CCtlWindow> petNameTag, babyNameTag;
+    Ctl2D::CCtlLabel*                  petNameLabel  = nullptr;
+    Ctl2D::CCtlLabel*                  babyNameLabel = nullptr;
 
     RoomTrailPool<ROOM_AVATAR_TRAIL_POOL>                       handTrailPool;
     RoomTrailPool<ROOM_AVATAR_TRAIL_POOL>                       trailPool;

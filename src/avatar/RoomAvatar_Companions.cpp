@@ -8,15 +8,19 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlLabel.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
+#include "avatar/BillboardAnim.h"
 #include "avatar/Dancer_local.h"
 #include "avatar/MotionLib.h"
 #include "gamedata/PlayerInfo.h"
 #include "platform/CrtRand.h"
+#include "system/BillboardSet.h"
 #include "system/PackFile.h"
 #include "system/SceneTime.h"
 #include "system/UIPicMgr.h"
@@ -24,6 +28,23 @@
 namespace {
 
 constexpr float kPi = 3.14159265f;
+
+constexpr const char* kEmptyExpr = "room\\empty.an";
+
+// The frames of an expression picture; one blank frame when it has none, so a billboard always
+// has something to show.
+std::vector<TexFrame> LoadExprFrames(const char* file) {
+    std::vector<TexFrame> frames;
+    if (g_pUIPicMgr != nullptr) {
+        SetCurrentPack("Datas\\UI.bin");
+        g_pUIPicMgr->GetAnim(file, &frames);
+        ResetCurrentPack();
+    }
+    if (frames.empty()) {
+        frames.emplace_back();
+    }
+    return frames;
+}
 
 bool IsBabyKind(int32_t kind) {
     return kind >= 1100000 && kind <= 1109999;
@@ -148,9 +169,14 @@ void CRoomAvatar::CreatePet() {
     SetCurrentPack("Datas\\petavatar.bin");
     petModel = CreatePetModel(*pet, true, 0);
     ResetCurrentPack();
+    MakeExprBillboards(true);
+    MakeNameTag(petNameTag, petNameLabel, pet->name);
 }
 
 void CRoomAvatar::DestroyPet() {
+    if (petModel != nullptr && petNameTag != nullptr) {
+        petNameTag->Show(false);
+    }
     delete petModel;
     petModel = nullptr;
 }
@@ -164,9 +190,14 @@ void CRoomAvatar::CreateBaby() {
     SetCurrentPack("Datas\\Baby\\BabyAvatar.bin");
     babyModel = CreateBabyModel(*baby);
     ResetCurrentPack();
+    MakeExprBillboards(false);
+    MakeNameTag(babyNameTag, babyNameLabel, baby->name);
 }
 
 void CRoomAvatar::DestroyBaby() {
+    if (babyModel != nullptr && babyNameTag != nullptr) {
+        babyNameTag->Show(false);
+    }
     delete babyModel;
     babyModel = nullptr;
 }
@@ -439,15 +470,103 @@ void CRoomAvatar::UpdateFairy() {
 
 // --- expression sequences ----------------------------------------------------------------
 
-int32_t CRoomAvatar::ExprFrameCount(const char* file) const {
-    if (g_pUIPicMgr == nullptr) {
-        return 1;
+void CRoomAvatar::MakeExprBillboards(bool pet) {
+    static constexpr float kSize[2] = {20.0f, 20.0f};
+    const std::pair<std::vector<TexFrame>*, std::unique_ptr<CBillboardAnim>*> slots[2] = {
+        {pet ? &petExprFrames1 : &babyExprFrames1, pet ? &petExprBillboard1 : &babyExprBillboard1},
+        {pet ? &petExprFrames2 : &babyExprFrames2, pet ? &petExprBillboard2 : &babyExprBillboard2},
+    };
+    for (const auto& [frames, billboard] : slots) {
+        *frames    = LoadExprFrames(kEmptyExpr);
+        *billboard = std::make_unique<CBillboardAnim>();
+        (*billboard)->CreateFromFrames(*frames, kSize, 0.0f, 0.0f, 0.0f, 1.0f, nullptr);
+        (*billboard)->SetVisible(false);  // hung on the scene only while a sequence runs
     }
-    std::vector<TexFrame> frames;
-    SetCurrentPack("Datas\\UI.bin");
-    g_pUIPicMgr->GetAnim(file, &frames);
-    ResetCurrentPack();
-    return static_cast<int32_t>(frames.size());
+}
+
+void CRoomAvatar::MakeNameTag(std::unique_ptr<Ctl2D::CCtlWindow>& tag, Ctl2D::CCtlLabel*& label,
+                              const char* text) {
+    if (tag == nullptr) {
+        tag = std::make_unique<Ctl2D::CCtlStatic>();
+        tag->SetOwnedElsewhere(true);
+        // The tag stands at the head less (60, 20); its 700-wide label centres the name there.
+        static constexpr DevRect kLabel{-290, 14, 410, 30};
+        label = new Ctl2D::CCtlLabel();
+        label->Create(nullptr, &kLabel, tag.get());
+        label->SetAlign(Ctl2D::TEXT_CENTRE);
+        label->SetTextColour(0xFF2B2B2Bu);
+    }
+    label->SetText(std::string_view(text, strnlen(text, 16)));
+    tag->Show(true);
+}
+
+const CBillboardAnim* CRoomAvatar::GetExprBillboard(bool pet, int32_t index) const {
+    if (pet) {
+        return (index == 1 ? petExprBillboard1 : petExprBillboard2).get();
+    }
+    return (index == 1 ? babyExprBillboard1 : babyExprBillboard2).get();
+}
+
+void CRoomAvatar::SetNameTagVisible(const uint8_t* flag) {
+    if (flag == nullptr) {
+        return;
+    }
+    for (auto* tag : {petNameTag.get(), babyNameTag.get()}) {
+        if (tag != nullptr) {
+            tag->Show(*flag != 0);
+        }
+    }
+}
+
+void CRoomAvatar::ShowExprFrame(bool pet, int32_t index, int32_t frame) {
+    const auto& frames    = pet ? (index == 1 ? petExprFrames1 : petExprFrames2)
+                                : (index == 1 ? babyExprFrames1 : babyExprFrames2);
+    auto&       billboard = pet ? (index == 1 ? petExprBillboard1 : petExprBillboard2)
+                                : (index == 1 ? babyExprBillboard1 : babyExprBillboard2);
+    if (billboard != nullptr && frame >= 0 && frame < int32_t(frames.size())) {
+        billboard->SetFrame(frames[size_t(frame)]);
+    }
+}
+
+void CRoomAvatar::ResetExpression(bool pet) {
+    for (int32_t index = 1; index <= 2; ++index) {
+        auto& frames = pet ? (index == 1 ? petExprFrames1 : petExprFrames2)
+                           : (index == 1 ? babyExprFrames1 : babyExprFrames2);
+        frames       = LoadExprFrames(kEmptyExpr);
+        ShowExprFrame(pet, index, 0);
+    }
+}
+
+void CRoomAvatar::ResetPetExpression() {
+    ResetExpression(true);
+}
+
+void CRoomAvatar::ResetBabyExpression() {
+    ResetExpression(false);
+}
+
+void CRoomAvatar::PlaceExprBillboards() {
+    if (petModel != nullptr && petExprBillboard1 != nullptr) {
+        const CAvatarInfo* const pet = player != nullptr ? player->GetCurrentPet() : nullptr;
+        float                    h   = -1.0f;
+        if (pet != nullptr && pet->kind >= 1000137 && pet->kind <= 1000140) {
+            h = 60.0f;
+        } else if (pet != nullptr && pet->stage <= 3) {
+            h = 30.0f + 10.0f * float(pet->stage);
+        }
+        if (h >= 0.0f) {  // other stages leave them where they were
+            const Vec3 p = petPosition;
+            petExprBillboard1->SetPosition({p.x, p.y + h, p.z - 0.01f});
+            petExprBillboard2->SetPosition({p.x, p.y + h, p.z});
+        }
+    }
+    const CAvatarLook* const baby = player != nullptr ? player->GetBaby() : nullptr;
+    if (babyExprBillboard1 != nullptr && baby != nullptr && player->babyId != -1 &&
+        IsBabyKind(baby->kind)) {
+        const Vec3 b = babyPosition;
+        babyExprBillboard1->SetPosition({b.x, b.y + 30.0f, b.z - 0.01f});
+        babyExprBillboard2->SetPosition({b.x, b.y + 30.0f, b.z});
+    }
 }
 
 void CRoomAvatar::UpdatePetExpression() {
@@ -471,24 +590,36 @@ void CRoomAvatar::StepExpression(bool pet) {
     ExprRun&       run       = pet ? petExpr : babyExpr;
     int32_t&       step      = pet ? petExprStep : babyExprStep;
     const uint32_t now       = SceneNowMs();
-    const auto     nextFrame = [&](uint32_t period, int32_t after) {
+    const auto     nextFrame = [&](uint32_t period, int32_t after, int32_t billboard) {
         if (now - run.start >= period) {
             run.start = now;
             if (++run.frame >= run.frameCount) {
                 step = after;
+            } else {
+                ShowExprFrame(pet, billboard, run.frame);
             }
         }
     };
+    auto& frames1 = pet ? petExprFrames1 : babyExprFrames1;
+    auto& frames2 = pet ? petExprFrames2 : babyExprFrames2;
+    for (auto* b : {pet ? petExprBillboard1.get() : babyExprBillboard1.get(),
+                    pet ? petExprBillboard2.get() : babyExprBillboard2.get()}) {
+        if (b != nullptr) {
+            b->SetVisible(true);
+        }
+    }
     switch (step) {
         case 1:
-            run.frameCount     = ExprFrameCount("PetExpr\\expr0.an");
+            frames2        = LoadExprFrames("PetExpr\\expr0.an");
+            run.frameCount = int32_t(frames2.size());
+            ShowExprFrame(pet, 2, 0);
             run.frame          = 0;
             run.start          = now;
             run.candidateCount = 0;
             step               = 2;
             break;
         case 2:
-            nextFrame(500, 3);
+            nextFrame(500, 3, 2);
             break;
         case 3: {
             const auto add = [&run](int32_t n) { run.candidates[run.candidateCount++] = n; };
@@ -523,14 +654,16 @@ void CRoomAvatar::StepExpression(bool pet) {
             char file[40];
             std::snprintf(file, sizeof(file),
                           pet ? "PetExpr\\expr1%d.an" : "PetExpr\\Babyexpr%d.an", run.drawn);
-            run.frameCount = ExprFrameCount(file);
+            frames1        = LoadExprFrames(file);
+            run.frameCount = int32_t(frames1.size());
             run.frame      = 0;
-            run.start      = now;
-            step           = 5;
+            ShowExprFrame(pet, 1, 0);
+            run.start = now;
+            step      = 5;
             break;
         }
         case 5:
-            nextFrame(100, 6);
+            nextFrame(100, 6, 1);
             break;
         case 6:
             run.start = now;
@@ -542,6 +675,13 @@ void CRoomAvatar::StepExpression(bool pet) {
             }
             break;
         default:
+            ResetExpression(pet);
+            for (auto* b : {pet ? petExprBillboard1.get() : babyExprBillboard1.get(),
+                            pet ? petExprBillboard2.get() : babyExprBillboard2.get()}) {
+                if (b != nullptr) {
+                    b->SetVisible(false);
+                }
+            }
             (pet ? petExprRequest : babyExprRequest) = 0;
             step                                     = 1;
             break;

@@ -1,6 +1,7 @@
 // The room avatar by hand: the walk masks of the scenes, steps in proportion to time, the stop
 // at a point ahead, the walk and idle motions of modes and figures, emotes, chat words, pet
-// and mount commands, the fairy's orbit, the zodiac effect and the couple effects.
+// and mount commands, the fairy's orbit, the zodiac effect, the couple effects, and the pet's
+// name tag and expression billboards.
 
 #include <gtest/gtest.h>
 
@@ -11,19 +12,24 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlLabel.h"
 #include "ArchiveFixture.h"
 #include "AvatarTestSupport.h"
 #include "PackBuilder.h"
 #include "SceneClock.h"
+#include "avatar/BillboardAnim.h"
 #include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/PlayerInfo.h"
 #include "platform/CrtRand.h"
 #include "platform/Gbk.h"
+#include "system/BillboardSet.h"
 #include "system/MotionPlayer.h"
 #include "system/MotionResource.h"
 #include "system/Resource.h"
+#include "system/SceneMgr.h"
+#include "system/SceneNode.h"
 #include "world/WalkMask.h"
 
 namespace {
@@ -48,6 +54,17 @@ CWalkMask FullMask(uint32_t bits, uint32_t hole = UINT32_MAX) {
 // category * 100 + entry + 1.
 constexpr int32_t kCategories[] = {0, 6, 17, 24, 25, 29, 36, 37, 44, 45, 59, 104, 105};
 constexpr int32_t kEntries      = 27;
+
+// Whether an expression billboard hangs on the scene root.
+bool HangsOnSceneRoot(const CBillboardAnim* billboard) {
+    for (const CSceneNode* n = g_pSceneMgr->GetRoot()->GetFirstChild(); n != nullptr;
+         n                   = n->GetNextSibling()) {
+        if (n == billboard->GetSet()) {
+            return true;
+        }
+    }
+    return false;
+}
 
 float LengthOf(int32_t category, int32_t entry) {
     return float(category * 100 + entry + 1);
@@ -395,8 +412,9 @@ TEST_F(RoomAvatarTest, ZodiacSignsAreEffectsAndCoupleItemsShowTheirPairs) {
 }
 
 TEST_F(RoomAvatarTest, PetExpressionsDrawFromTheirValuesAndEndWithoutACandidate) {
-    auto pet  = std::make_unique<CAvatarInfo>();
-    pet->kind = 1000005;
+    CSceneMgr scene;  // outlives the avatars, whose billboards hang on its root
+    auto      pet = std::make_unique<CAvatarInfo>();
+    pet->kind     = 1000005;
     for (int32_t& code : pet->items) {
         code = ITEM_CODE_EMPTY;
     }
@@ -417,9 +435,28 @@ TEST_F(RoomAvatarTest, PetExpressionsDrawFromTheirValuesAndEndWithoutACandidate)
         }
     };
 
+    const CBillboardAnim* const intro = avatar->GetExprBillboard(true, 2);
+    const CBillboardAnim* const shown = avatar->GetExprBillboard(true, 1);
+    ASSERT_NE(intro, nullptr);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(HangsOnSceneRoot(intro));
+    EXPECT_FALSE(HangsOnSceneRoot(shown));
+
     run(50, 50);  // content: nothing shows and the request waits
     EXPECT_EQ(avatar->petExprRequest, 1);
     EXPECT_EQ(avatar->petExprStep, 1);
+    EXPECT_FALSE(HangsOnSceneRoot(intro));
+
+    // A running sequence hangs both billboards on the scene; its end takes them down.
+    avatar->petValueA = 10;
+    avatar->UpdatePetExpression();
+    EXPECT_EQ(avatar->petExprStep, 2);
+    EXPECT_TRUE(HangsOnSceneRoot(intro));
+    EXPECT_TRUE(HangsOnSceneRoot(shown));
+    run(10, 95);
+    EXPECT_FALSE(HangsOnSceneRoot(intro));
+    EXPECT_FALSE(HangsOnSceneRoot(shown));
+    m_sounds.clear();
 
     run(50, -1);  // no candidate at all: the sequence ends instead of drawing from none
     EXPECT_EQ(avatar->petExprRequest, 0);
@@ -436,6 +473,112 @@ TEST_F(RoomAvatarTest, PetExpressionsDrawFromTheirValuesAndEndWithoutACandidate)
     EXPECT_GT(sounds[0], 0);
     EXPECT_GT(sounds[141], 0);
     EXPECT_EQ(sounds.size(), 2u);
+
+    // An avatar dying mid-sequence takes its billboards off the scene.
+    avatar->petExprRequest = 1;
+    avatar->UpdatePetExpression();
+    ASSERT_TRUE(HangsOnSceneRoot(intro));
+    auto other            = Avatar(52);
+    other->petExprRequest = 1;
+    other->petValueA      = 10;
+    other->UpdatePetExpression();
+    const CBillboardAnim* const otherIntro = other->GetExprBillboard(true, 2);
+    ASSERT_TRUE(HangsOnSceneRoot(otherIntro));
+    other.reset();
+    EXPECT_TRUE(HangsOnSceneRoot(intro));  // the neighbour's stay
+    int32_t hung = 0;
+    for (const CSceneNode* n = scene.GetRoot()->GetFirstChild(); n != nullptr;
+         n                   = n->GetNextSibling()) {
+        ++hung;
+    }
+    EXPECT_EQ(hung, 2);
+}
+
+TEST_F(RoomAvatarTest, ExpressionBillboardsStandOverThePetByItsStage) {
+    CSceneMgr scene;
+    auto      pet = std::make_unique<CAvatarInfo>();
+    pet->kind     = 1000005;
+    for (int32_t& code : pet->items) {
+        code = ITEM_CODE_EMPTY;
+    }
+    CAvatarInfo* const record = pet.get();
+    m_player.SetPet(0, std::move(pet));
+    m_player.SetCurrentPet(0);
+    const auto avatar = Avatar(52);
+    ASSERT_NE(avatar->GetPetModel(), nullptr);
+    avatar->petPlacePending = 0;
+    avatar->petPosition     = {10.0f, 2.0f, -30.0f};
+    struct Case {
+        int32_t kind;
+        uint8_t stage;
+        float   height;  // over the pet; an unknown stage leaves them at the last case's
+    };
+    const Case cases[] = {{1000005, 0, 30}, {1000005, 3, 60}, {1000005, 1, 40},
+                          {1000005, 4, 40}, {1000137, 1, 60}, {1000005, 2, 50},
+                          {1000140, 9, 60}, {1000141, 2, 50}, {1000141, 9, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " stage " << int(c.stage));
+        record->kind  = c.kind;
+        record->stage = c.stage;
+        avatar->Update();
+        const Vec3 shown = *avatar->GetExprBillboard(true, 1)->GetPosition();
+        const Vec3 intro = *avatar->GetExprBillboard(true, 2)->GetPosition();
+        EXPECT_FLOAT_EQ(shown.x, 10.0f);
+        EXPECT_FLOAT_EQ(shown.y, 2.0f + c.height);
+        EXPECT_FLOAT_EQ(shown.z, -30.01f);  // just before the intro, so it draws over it
+        EXPECT_FLOAT_EQ(intro.y, 2.0f + c.height);
+        EXPECT_FLOAT_EQ(intro.z, -30.0f);
+    }
+}
+
+TEST_F(RoomAvatarTest, ThePetNameTagIsMadeOnceFollowsTheHeadAndLeavesItsScreen) {
+    auto pet  = std::make_unique<CAvatarInfo>();
+    pet->kind = 1000005;
+    for (int32_t& code : pet->items) {
+        code = ITEM_CODE_EMPTY;
+    }
+    std::memcpy(pet->name, "Mimi\0", 5);
+    CAvatarInfo* const record = pet.get();
+    m_player.SetPet(0, std::move(pet));
+    m_player.SetCurrentPet(0);
+    Ctl2D::CCtlStatic screen;
+    auto              avatar = Avatar(52);
+    EXPECT_EQ(avatar->GetBabyNameTag(), nullptr);  // no baby, no tag
+    Ctl2D::CCtlWindow* const tag = avatar->GetPetNameTag();
+    ASSERT_NE(tag, nullptr);
+    screen.AddChild(tag);
+    const auto* label = static_cast<const Ctl2D::CCtlLabel*>(tag->GetFirstChild());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetText(), "Mimi");
+    EXPECT_EQ(label->GetTextColour(), 0xFF2B2B2Bu);
+    EXPECT_TRUE(tag->IsShown());
+
+    avatar->Update();
+    int32_t head[2];
+    avatar->GetPetHeadScreenPos(head);
+    EXPECT_EQ(tag->m_x, float(head[0] - 60));
+    EXPECT_EQ(tag->m_y, float(head[1] - 20));
+
+    const uint8_t off = 0, on = 1;
+    avatar->SetNameTagVisible(&off);
+    EXPECT_FALSE(tag->IsShown());
+    avatar->SetNameTagVisible(nullptr);
+    EXPECT_FALSE(tag->IsShown());
+    avatar->SetNameTagVisible(&on);
+    EXPECT_TRUE(tag->IsShown());
+
+    // A new pet renames the same tag, which shows again.
+    std::memcpy(record->name, "Bobo\0", 5);
+    avatar->DestroyPet();
+    EXPECT_FALSE(tag->IsShown());
+    avatar->CreatePet();
+    EXPECT_EQ(avatar->GetPetNameTag(), tag);
+    EXPECT_EQ(label->GetText(), "Bobo");
+    EXPECT_TRUE(tag->IsShown());
+
+    // The avatar takes its tag out of the screen; the screen lives on.
+    avatar.reset();
+    EXPECT_FALSE(screen.HasChildren());
 }
 
 TEST_F(RoomAvatarTest, AClickOnFigureAndPetGoesToTheNearerAndATieToNone) {
