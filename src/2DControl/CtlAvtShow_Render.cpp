@@ -142,7 +142,7 @@ int32_t g_pairCounter = 0;
 
 // The motion library's motions, each with a reference of the preview's own. Where the library
 // is not loaded or has no motion for a category (the sample data covers a few names), the avatar
-// pack's idle or dance of the figure's gender. Pets keep none until their previews are built.
+// pack's idle or dance of the figure's gender.
 class CPackMotions final : public IAvtShowMotions {
 public:
     CMotionResource* RandomMotion(int32_t category, bool male) override {
@@ -167,7 +167,17 @@ public:
                    ? Held(g_pMotionLib->GetRandomKindMotion(action, static_cast<uint32_t>(petKind)))
                    : nullptr;
     }
-    CMotionResource* PetMotion(int32_t, int32_t, int32_t) override { return nullptr; }
+    // The pet's motion for an action, by the motion library's name, from the caller's pack.
+    CMotionResource* PetMotion(int32_t action, int32_t petKind, int32_t level) override {
+        if (g_pMotionLib == nullptr || g_pResourceMgr == nullptr || action < 0 || action > 255 ||
+            petKind < 0 || level < 0 || level > 255) {
+            return nullptr;
+        }
+        const std::string name = g_pMotionLib->GetPetMotionName(
+            static_cast<uint8_t>(action), static_cast<uint32_t>(petKind),
+            static_cast<uint8_t>(level), false);
+        return name.empty() ? nullptr : g_pResourceMgr->GetMotion(name);
+    }
     CMotionResource* RandomBabyMotion(int32_t action, int32_t babyKind) override {
         return g_pMotionLib != nullptr ? Held(g_pMotionLib->GetRandomBabyMotion(action, babyKind))
                                        : nullptr;

@@ -526,6 +526,7 @@ TEST_F(AvtShowLibraryMotions, TheLoadedLibraryServesThePreviewsMotions) {
     for (const std::string& name : table->male[CATEGORY]) {
         builder.AddFile("Datas\\Motion\\" + name + ".mot", MotionOfLength(10), EntryStore::Plain);
     }
+    builder.AddFile("Datas\\petmotion\\001_2_mo_011_w.mot", MotionOfLength(20), EntryStore::Plain);
     BuildAndStart(builder);
 
     Ctl2D::IAvtShowMotions* const motions = CCtlAvtShow::GetDefaultMotions();
@@ -539,6 +540,15 @@ TEST_F(AvtShowLibraryMotions, TheLoadedLibraryServesThePreviewsMotions) {
         const int32_t held = motion->GetRefCount();
         motion->Release();  // the preview's reference goes; the library keeps its own
         EXPECT_EQ(motion->GetRefCount(), held - 1);
+
+        // A levelled pet's motion by its name, from the pack its caller chose.
+        SetCurrentPack("Datas\\petmotion.bin");
+        CMotionResource* const pet = motions->PetMotion(14, 1000120, 2);
+        ResetCurrentPack();
+        ASSERT_NE(pet, nullptr);
+        EXPECT_EQ(pet->GetLength(), 20.0f);
+        pet->Release();
+        EXPECT_EQ(motions->PetMotion(14, 1000120, 300), nullptr) << "a level past a byte";
         lib.Release();
     }
 }
