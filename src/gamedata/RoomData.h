@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 class CMsg;
 class CPlayerInfo;
@@ -32,6 +33,8 @@ constexpr size_t   ROOM_FRIEND_NAME_MAX     = 16;
 
 constexpr int     ROOM_SEATS       = 16;
 constexpr int     ROOM_PLAY_SEATS  = 6;  // seats 0..5 play, 6..15 watch
+constexpr int     ROOM_ROUNDS      = 5;  // rounds of a team game
+constexpr size_t  NOTE_SETTINGS_SIZE = 84;
 constexpr uint8_t ROOM_NONE        = 255;
 constexpr int32_t ROOM_SONG_MARK   = 0xFFFFFF;  // songs travel as number + mark
 constexpr size_t  ROOM_FRIENDS     = 16;
@@ -205,6 +208,21 @@ public:
     uint8_t                                  m_idleCheckFailed = 0;
     uint8_t                                  m_houseClosedNotice = 0;
     int32_t                                  m_lastRawRoomKind = 0;
+    // Left by the start acknowledgements for the play states and the chart engine. A note-settings
+    // block is the server's 84 bytes as they came (empty: none); the record only keeps them.
+    std::array<std::vector<uint8_t>, ROOM_ROUNDS> m_noteSettings;
+    std::array<std::vector<uint8_t>, ROOM_ROUNDS> m_noteSettings2;
+    std::array<int32_t, ROOM_ROUNDS>         m_roundSongs{};  // random-pick mark removed
+    uint8_t                                  m_startFlagA = 0;
+    std::array<uint8_t, 4>                   m_startFlags{};
+    std::array<uint8_t, 7>                   m_tableSizes{};
+    uint8_t                                  m_tableWidth = 0;
+    std::vector<uint8_t>                     m_teamMode5Table;  // rows x columns
+    int32_t                                  m_petDanceValue = 0;
+    uint8_t                                  m_petDanceByte  = 0;
+    std::array<uint8_t, ROOM_PLAY_SEATS>     m_teamMode8Seats{};
+    std::array<uint8_t, ROOM_PLAY_SEATS>     m_sixSeatBytes{};
+    int32_t                                  m_playFlag = 0;
 
     // House waiting room
     uint8_t     m_houseRoom       = 0;
