@@ -622,12 +622,16 @@ void CStateLobby::ShowAllRooms() {
 
 // --- joining and creating ------------------------------------------------------------------------
 
-void CStateLobby::SendJoin(uint8_t number, const std::string& password) {
+void CStateLobby::SendJoinRequest(uint8_t number, const std::string& password) const {
     CMsg join(MSG_ROOM_JOIN);
     MsgWriteByte(join, number);
     join << password;
     MsgWriteByte(join, 0);
     LobbySend(join);
+}
+
+void CStateLobby::SendJoin(uint8_t number, const std::string& password) {
+    SendJoinRequest(number, password);
     m_joinPending = 1;
 }
 

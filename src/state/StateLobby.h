@@ -152,7 +152,8 @@ private:
     void SetScrollRange();
     void TickRow(int32_t row);
     void JoinRoom(uint8_t number);
-    void SendJoin(uint8_t number, const std::string& password);
+    void SendJoin(uint8_t number, const std::string& password);  // marks the join pending
+    void SendJoinRequest(uint8_t number, const std::string& password) const;
     void EnterRoom();
     void OnJoinReply(CMsg& msg);
     void OnCreateReply(CMsg& msg);
@@ -211,6 +212,7 @@ private:
     int32_t           m_nextState   = -1;
 
     // Notices
+    std::shared_ptr<CStateLobby* const> m_alive = std::make_shared<CStateLobby* const>(this);
     std::unique_ptr<IChatList>       m_allChat;  // over AllChatList
     std::unique_ptr<CChunkAssembler> m_actPrize;
     Ctl2D::CCtlAvtShow*              m_avatarShow      = nullptr;

@@ -61,6 +61,33 @@ constexpr int16_t ITEM_MARK_B        = -2;
 constexpr size_t LOBBY_MAIL_MIN_BYTES = 4 + 1 + 1 + 1 + 4 + 1;
 constexpr size_t LOBBY_ITEM_MIN_BYTES = 2 + 4 + 2 + 1 + 1 + 1 + 1 + 2 + 1;
 
+// A whole 32-bit value, or nullopt (logged) for a message that came short.
+std::optional<int32_t> NoticeReadValue(CMsg& msg, const char* what) {
+    int32_t value = 0;
+    msg.ReadData(&value, 4);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("%s came short; ignored", what);
+        return std::nullopt;
+    }
+    return value;
+}
+
+// A list's count and the byte after it; nullopt (logged) when that many entries of at least
+// `entryBytes` cannot fit in what is left.
+std::optional<size_t> NoticeListCount(CMsg& msg, size_t entryBytes, const char* what) {
+    int32_t count  = 0;
+    uint8_t unused = 0;
+    msg.ReadData(&count, 4);
+    MsgReadByte(msg, unused);
+    if (msg.IsBad() || count < 0 ||
+        static_cast<uint64_t>(count) * entryBytes > msg.GetRemaining()) {
+        MRV_LOG_WARNING("%s promises %d entries in %zu bytes; ignored", what, count,
+                        msg.GetRemaining());
+        return std::nullopt;
+    }
+    return static_cast<size_t>(count);
+}
+
 void NoticeSend(const CMsg& msg) {
     if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
         g_pInstanceMgr->GetNetHandler()->Send(msg, 1);
@@ -264,7 +291,7 @@ void CStateLobby::Announce(const CPlayerInfo& local) {
     }
     const std::string nickname(TextOf(local.nickname));
     const std::optional<EntranceLine> line = MakeEntranceLine(local.level80Points, nickname);
-    if (!line || g_pChatSysMgr == nullptr) {
+    if (!line || g_pChatSysMgr == nullptr || m_allChat == nullptr) {
         return;
     }
     g_pChatSysMgr->AppendLine(m_allChat.get(), line->text, line->colour, nickname.c_str(),
@@ -329,7 +356,13 @@ void CStateLobby::OnRoomInvite(CMsg& msg) {
     g_pMrvUIMgr->SetMessageString(Gbk("玩家") + inviter + Gbk("邀请你进入舞台") +
                                   std::to_string(room) + Gbk("游戏，是否同意？"));
     if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
-        box->m_onAnswer.Add(NewDelegate(this, &CStateLobby::OnInviteAnswer));
+        // The box may outlive the lobby: its answer reaches the lobby only while it exists.
+        box->m_onAnswer.Add(NewDelegateFn<int32_t>(
+            [alive = std::weak_ptr<CStateLobby* const>(m_alive)](int32_t answer) {
+                if (const auto lobby = alive.lock()) {
+                    (*lobby)->OnInviteAnswer(answer);
+                }
+            }));
     }
 }
 
@@ -338,11 +371,7 @@ void CStateLobby::OnInviteAnswer(int32_t answer) {
         return;
     }
     // An invitation takes the join reply like any join, without marking a join pending.
-    CMsg join(MSG_ROOM_JOIN);
-    MsgWriteByte(join, m_inviteRoom);
-    join << "";
-    MsgWriteByte(join, 0);
-    NoticeSend(join);
+    SendJoinRequest(m_inviteRoom, "");
     m_inviteRoom = 255;
     m_inviteByte = 0;
 }
@@ -350,13 +379,9 @@ void CStateLobby::OnInviteAnswer(int32_t answer) {
 // --- activity (2099, 2089) and prize values (2074, 2076) ------------------------------------------
 
 void CStateLobby::OnActivityStateAck(CMsg& msg) {
-    int32_t state = 0;
-    msg.ReadData(&state, 4);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("activity state came short; ignored");
-        return;
+    if (const std::optional<int32_t> state = NoticeReadValue(msg, "activity state")) {
+        m_activityActive = *state != 0 && *state != -1 ? 1 : 0;
     }
-    m_activityActive = state != 0 && state != -1 ? 1 : 0;
 }
 
 void CStateLobby::OnActPrizeFileAck(CMsg& msg) {
@@ -380,29 +405,19 @@ void CStateLobby::OnActPrizeFileAck(CMsg& msg) {
 }
 
 void CStateLobby::OnPrizeValueAck(CMsg& msg, int32_t& value) {
-    int32_t read = 0;
-    msg.ReadData(&read, 4);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("prize value %u came short; ignored", msg.GetID());
-        return;
+    if (const std::optional<int32_t> read = NoticeReadValue(msg, "prize value")) {
+        value = *read;
     }
-    value = read;
 }
 
 // --- mail (6001) -----------------------------------------------------------------------------------
 
 void CStateLobby::OnMailListAck(CMsg& msg) {
-    int32_t count  = 0;
-    uint8_t unused = 0;
-    msg.ReadData(&count, 4);
-    MsgReadByte(msg, unused);
-    if (msg.IsBad() || count < 0 ||
-        static_cast<uint64_t>(count) * LOBBY_MAIL_MIN_BYTES > msg.GetRemaining()) {
-        MRV_LOG_WARNING("mail list promises %d mails in %zu bytes; ignored", count,
-                        msg.GetRemaining());
+    const std::optional<size_t> count = NoticeListCount(msg, LOBBY_MAIL_MIN_BYTES, "mail list");
+    if (!count) {
         return;
     }
-    std::vector<MailRecord> mails(static_cast<size_t>(count));
+    std::vector<MailRecord> mails(*count);
     for (MailRecord& mail : mails) {
         msg.ReadData(&mail.mailId, 4);
         msg >> mail.senderName >> mail.shortText >> mail.longText;
@@ -410,7 +425,7 @@ void CStateLobby::OnMailListAck(CMsg& msg) {
         MsgReadByte(msg, mail.isRead);
     }
     if (msg.IsBad()) {
-        MRV_LOG_WARNING("mail list of %d mails came short; ignored", count);
+        MRV_LOG_WARNING("mail list of %zu mails came short; ignored", *count);
         return;
     }
     for (const MailRecord& mail : mails) {
@@ -445,18 +460,12 @@ void CStateLobby::OnItemListAck(CMsg& msg) {
     if (local == nullptr) {
         return;
     }
-    int32_t count  = 0;
-    uint8_t unused = 0;
-    msg.ReadData(&count, 4);
-    MsgReadByte(msg, unused);
-    if (msg.IsBad() || count < 0 ||
-        static_cast<uint64_t>(count) * LOBBY_ITEM_MIN_BYTES > msg.GetRemaining()) {
-        MRV_LOG_WARNING("item list promises %d items in %zu bytes; ignored", count,
-                        msg.GetRemaining());
+    const std::optional<size_t> count = NoticeListCount(msg, LOBBY_ITEM_MIN_BYTES, "item list");
+    if (!count) {
         return;
     }
     int32_t marked = 0;
-    for (int32_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < *count; ++i) {
         int16_t     mark = 0, shortA = 0, shortB = 0;
         int32_t     code = 0;
         uint8_t     byteA = 0, byteB = 0, byteC = 0;
@@ -473,7 +482,7 @@ void CStateLobby::OnItemListAck(CMsg& msg) {
     uint8_t more = 0;
     MsgReadByte(msg, more);
     if (msg.IsBad()) {
-        MRV_LOG_WARNING("item list of %d items came short; ignored", count);
+        MRV_LOG_WARNING("item list of %zu items came short; ignored", *count);
         return;
     }
     // The owned-item list has asked for the next page already (it reads 7001 first).

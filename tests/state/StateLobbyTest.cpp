@@ -766,6 +766,13 @@ TEST_F(StateLobbyNotices, InvitationsAskAndOkJoinsTheRoom) {
     cut << "Pal";
     Deliver(std::move(cut));
     EXPECT_EQ(BoxText(), "");
+
+    // A box answered after the lobby has gone reaches nobody.
+    invite("Pal", 3);
+    m_net->sent.clear();
+    m_lobby.reset();
+    m_ui.GetMessageBox()->Answer(NOTICE_OK);
+    EXPECT_TRUE(Joins().empty());
 }
 
 TEST_F(StateLobbyNotices, ActivityPrizeFileIsStoredWholeAndNeverPastItsTotal) {
