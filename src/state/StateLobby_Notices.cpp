@@ -274,9 +274,6 @@ void CStateLobby::FillSummaryPanel(CPlayerInfo& p) {
                           : nullptr;
     if (bar != nullptr) {
         bar->SetPos(ExperiencePercent(p.experience, p.level));  // the bar keeps it in its range
-        if (Ctl2D::CCtlStatic* const fore = bar->GetForePicture()) {
-            fore->Show(false);
-        }
         SetPanelText("charexprate", bar->GetPercentText());
     }
 }
