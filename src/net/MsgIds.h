@@ -210,7 +210,12 @@
     X(PLAY_BUBBLE_COUNT, 4110) /* i32 */                                          \
     X(PLAY_BUBBLE_FIELD, 4112) /* 4 x (i32 n, colours - 1 at 2 bits) */           \
     X(PLAY_SEAT_MILESTONE, 4045) /* u8 seat, u16 picture */                       \
-    X(PLAY_REVIVE_COUNT, 4075) /* i32 result; 0: i16 count */
+    X(PLAY_REVIVE_COUNT, 4075) /* i32 result; 0: i16 count */                     \
+    X(PLAY_ECHO, 4015) /* u8 seat, then the seat's report as the server keeps it */ \
+    X(PLAY_ECHO_KEYMUSIC, 4107) /* as PLAY_ECHO on a key-music channel */          \
+    X(PLAY_SEAT_RANK, 4036) /* u8 seat, u16 rank of a hundred combo */             \
+    X(PLAY_BUBBLE_HIT, 4109) /* u32 strength of a bubble attack on this field */   \
+    X(PLAY_BUBBLE_LISTS, 4113) /* 4 x (u32 n, (n + 3) / 4 bytes) */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

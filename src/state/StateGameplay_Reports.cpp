@@ -1,6 +1,8 @@
 // The reports of the dance play state: move-up segments, dance groups and knock-outs, and the
 // GAME OVER that follows when nobody is left dancing.
 
+#include <algorithm>
+
 #include "avatar/Dancer.h"
 #include "net/MsgIds.h"
 #include "state/StateGameplay_Rules.h"
@@ -122,7 +124,9 @@ std::optional<float> CPlayRules::OnGroupEnd(uint32_t group, uint32_t count,
 
 // --- knock-outs and GAME OVER ------------------------------------------------------------
 
-void CPlayRules::SendKnockOutReport() {
+// The lover variant reports no item score and no move-up field, sends whether or not the
+// connection is up, and leaves the song totals alone.
+void CPlayRules::SendKnockOutReport(bool lover) {
     CMsg msg(ReportId());
     PlayWrite<uint32_t>(msg, groupCount);
     PlayWrite<float>(msg, 0.0f);
@@ -131,7 +135,12 @@ void CPlayRules::SendKnockOutReport() {
     }
     PlayWrite<uint32_t>(msg, dancer != nullptr ? dancer->peak : 0);
     PlayWrite<int32_t>(msg, DANCER_LIFE_FLOOR);
-    PlayWrite<int32_t>(msg, int32_t(itemScore));
+    PlayWrite<int32_t>(msg, lover ? 0 : int32_t(itemScore));
+    if (lover) {
+        Send(msg);
+        counts = {};
+        return;
+    }
     if (room.keyMode == 3) {
         PlayWrite<uint32_t>(msg, 0);
     }
@@ -189,12 +198,21 @@ void CPlayRules::CheckKnockOut() {
             }
         }
     }
+    GameOverStep();
+    if (knockedOut > 0 && knockedOut < dancers.size()) {
+        SettleKnockOuts();
+    }
+}
+
+// Begins or steps the GAME OVER animation; true while it runs.
+bool CPlayRules::GameOverStep() {
     const uint32_t now = Now();
     if (gameOverState == 1) {
         PlayCall(m_svc.stopNotes);
         gameOverState = 2;
         gameOverFrame = 0;
         Sound(kSoundGameOver);
+        // Lover rooms step on this stamp too: the group timer's stamp would move the dance.
         gameOverStamp = now;
         // Without pictures there is no animation to run.
         if (overPictures == 0) {
@@ -207,7 +225,50 @@ void CPlayRules::CheckKnockOut() {
             gameOverState = 3;
         }
     }
-    if (knockedOut > 0 && knockedOut < dancers.size()) {
-        SettleKnockOuts();
+    return gameOverState == 2;
+}
+
+void CPlayRules::CheckKnockOutLover() {
+    if (!spectator) {
+        if (playerCount == 1 && dancer != nullptr && dancer->IsDown() && gameOverState == 0) {
+            SendKnockOutReport(true);
+            knockOutState  = 1;
+            gameOverState  = 1;
+            dancer->status = 3;
+        } else if (playerCount > 1 && knockOutState == 3 && gameOverState == 0) {
+            gameOverState = 1;
+        }
+    }
+    if (playerCount > 1 || spectator) {
+        for (size_t slot = 0; slot < dancers.size(); ++slot) {
+            CDancer* slotDancer = dancers[slot];
+            if (slotDancer == nullptr || !slotDancer->IsDown() || slotDancer->status != 0) {
+                continue;
+            }
+            if (!spectator && slot == ownSlot) {
+                SendKnockOutReport(true);
+            }
+            ++knockedOut;
+            slotDancer->status = 3;
+        }
+        const bool allOut = !dancers.empty() && std::all_of(dancers.begin(), dancers.end(), [](CDancer* d) {
+            return d != nullptr && d->status != 0;
+        });
+        if (allOut) {
+            knockOutState = 3;
+            if (spectator && gameOverState == 0) {
+                gameOverState = 1;
+            }
+        }
+    }
+    GameOverStep();
+}
+
+void CPlayRules::StepKnockOuts() {
+    const uint8_t kind = room.gameKind;
+    if (kind == 2) {
+        CheckKnockOutLover();
+    } else if (kind != 1 && kind != 7 && kind != 3 && kind != 4 && kind != 10) {
+        CheckKnockOut();
     }
 }

@@ -1,0 +1,294 @@
+// The server's echoes of every player's reports during play, applied to their dancers, and the
+// dance group boundary that starts the next group for every dancer from those echoes.
+
+#include <cmath>
+
+#include "avatar/DanceSequence.h"
+#include "gamedata/ReplayRecorder.h"
+#include "net/MsgIds.h"
+#include "platform/LogMgr.h"
+#include "state/StateGameplay_Session.h"
+
+namespace {
+
+constexpr int32_t kSoundBubbleHit = 267;
+// More bubbles than a column of the field can ever hold: a list past it is damaged.
+constexpr uint32_t kMaxBubbleList = 4096;
+
+bool EchoRoundKind(uint8_t kind) {
+    return kind == 1 || kind == 7;
+}
+
+}  // namespace
+
+CDancer* CPlaySession::DancerAtSeat(int32_t seat) const {
+    if (seat < 0 || seat >= int32_t(PLAY_SEATS)) {
+        return nullptr;
+    }
+    const uint8_t slot = seatSlot[size_t(seat)];
+    return slot < PLAY_SEATS ? slots[slot].get() : nullptr;
+}
+
+// --- echoes --------------------------------------------------------------------------------
+
+void CPlaySession::OnEcho(CMsg& msg) {
+    const uint8_t kind = rules.room.gameKind;
+    if (kind > 11 || kind == 3 || kind == 4 || kind == 10) {
+        return;
+    }
+    if (EchoRoundKind(kind)) {
+        OnEchoOrdinary(msg, true);
+    } else if (rules.room.keyMode == 3) {
+        OnEchoMoveUp(msg);
+    } else {
+        OnEchoOrdinary(msg, false);
+    }
+}
+
+void CPlaySession::RecordEchoSteps(uint8_t seat, CDancer* dancer, uint32_t group, float duration,
+                                   uint32_t score, int32_t life) {
+    const uint32_t groups = sequence != nullptr ? sequence->GetGroupCount() : 0;
+    if (recorder == nullptr || groups < 2 || group >= groups - 2) {
+        return;
+    }
+    const uint32_t tick = GetSongTime();
+    if (group == 0) {
+        recorder->RecordStep({seat, 1, tick, sequence->GetGroupDuration(1), 0,
+                              dancer != nullptr ? dancer->life : 0});
+    }
+    recorder->RecordStep({seat, group + 2, tick, duration, score, life});
+}
+
+void CPlaySession::StartGroup(CDancer& dancer, uint32_t group, float duration) const {
+    dancer.SetDanceGroup(sequence->GetGroup(group), duration);
+    dancer.StepDance();
+}
+
+// The echo of group G carries the length of group G + 2: queued until that group comes, or,
+// when it has already begun, started at once and sought to where the group stands now.
+void CPlaySession::SyncEchoDance(uint8_t slot, uint32_t group, float duration) {
+    CDancer* dancer = slots[slot].get();
+    if (dancer == nullptr || sequence == nullptr) {
+        return;
+    }
+    const uint32_t due = group + 2;
+    if (due == groupIndex && due < sequence->GetGroupCount()) {
+        dancer->SetDanceGroup(sequence->GetGroup(due), duration);
+        dancer->SeekDance(float(rules.Now() - groupTimer) * 0.001f);
+        danceStates[slot] = PLAY_DANCE_SOUGHT;
+    } else if (due < groupIndex) {
+        // The group is over: the dancer keeps what it dances.
+        danceStates[slot] = PLAY_DANCE_STARTED;
+    } else {
+        danceQueues[slot].push_back({due, duration});
+        danceStates[slot] = PLAY_DANCE_QUEUED;
+    }
+}
+
+void CPlaySession::OnEchoOrdinary(CMsg& msg, bool round) {
+    uint8_t                 seat = 0;
+    uint32_t                group = 0, score = 0;
+    float                   duration = 0.0f;
+    int32_t                 life = 0, energyBonus = 0;
+    std::array<uint16_t, 4> counts{};
+    MsgReadByte(msg, seat);
+    MsgReadDword(msg, group);
+    msg.ReadData(&duration, sizeof(duration));
+    MsgReadDword(msg, score);
+    msg.ReadData(&life, sizeof(life));
+    for (uint16_t& count : counts) {
+        MsgReadWord(msg, count);
+    }
+    const bool showTime = !round && rules.room.showTime == 1;
+    if (showTime) {
+        msg.ReadData(&energyBonus, sizeof(energyBonus));
+    }
+    if (Short(msg)) {
+        return;
+    }
+    if (!std::isfinite(duration) || duration < 0.0f) {
+        MRV_LOG_WARNING("echo of seat %u carries no usable duration", unsigned(seat));
+        duration = 0.0f;
+    }
+    if (round && rules.resultOpen) {
+        return;
+    }
+    const bool    own    = seat == rules.room.ownSeat;
+    const uint8_t slot   = seat < PLAY_SEATS ? seatSlot[seat] : PLAY_NO_SLOT;
+    CDancer*      dancer = slot < PLAY_SEATS ? slots[slot].get() : nullptr;
+    if (own) {
+        for (size_t i = 0; i < 4; ++i) {
+            confirmedTotals[i] += counts[i];
+        }
+        shownScore = score;
+        PlayCall(hooks.showOwnScore, score);
+        if (showTime) {
+            PlayCall(hooks.showEnergy, score, energyBonus);
+        }
+    } else if (!round && dancer != nullptr) {
+        if (life > DANCER_LIFE_FLOOR) {
+            dancer->perfect += counts[PLAY_PERFECT];
+            dancer->cool += counts[PLAY_COOL];
+            dancer->bad += counts[PLAY_BAD];
+            dancer->AddMisses(counts[PLAY_MISS]);
+        } else if (seat < PLAY_SEATS) {
+            huntFlags[seat] = 0;
+        }
+    }
+    RecordEchoSteps(seat, dancer, group, duration, score, life);
+    if (dancer != nullptr) {
+        dancer->score = score;
+    }
+    PlayCall(hooks.refreshRankPanel);
+    if (own || dancer == nullptr) {
+        return;
+    }
+    if (showTime) {
+        dancer->energy = life;
+    } else {
+        dancer->life = life;
+        if (slot == bubbleTargetSlot && life <= DANCER_LIFE_FLOOR && rules.room.gameKind == 8) {
+            PlayCall(hooks.bubbleTargetOut);
+        }
+    }
+    const uint32_t groups = sequence != nullptr ? sequence->GetGroupCount() : 0;
+    if (group < groups) {
+        SyncEchoDance(slot, group, duration);
+    }
+}
+
+void CPlaySession::OnEchoMoveUp(CMsg& msg) {
+    uint8_t                 seat = 0, grade = 0;
+    uint32_t                segment = 0, passed = 0, score = 0, value = 0;
+    std::array<uint16_t, 4> counts{};
+    MsgReadByte(msg, seat);
+    MsgReadDword(msg, segment);
+    MsgReadDword(msg, passed);
+    MsgReadDword(msg, score);
+    MsgReadDword(msg, value);
+    for (uint16_t& count : counts) {
+        MsgReadWord(msg, count);
+    }
+    MsgReadByte(msg, grade);
+    if (Short(msg)) {
+        return;
+    }
+    const bool own    = seat == rules.room.ownSeat;
+    CDancer*   dancer = DancerAtSeat(seat);
+    if (dancer != nullptr) {
+        dancer->score = score;
+        if (!own) {
+            dancer->segmentPass = grade >= 3 ? 1 : 0;
+        }
+    }
+    PlayCall(hooks.refreshRankPanel);
+    if (own) {
+        shownScore = score;
+        PlayCall(hooks.showOwnScore, score);
+    }
+}
+
+void CPlaySession::OnSeatRank(CMsg& msg) {
+    const uint8_t kind = rules.room.gameKind;
+    if (kind > 11 || kind == 3 || kind == 4 || kind == 10) {
+        return;
+    }
+    uint8_t  seat = 0;
+    uint16_t rank = 0;
+    MsgReadByte(msg, seat);
+    MsgReadWord(msg, rank);
+    if (Short(msg)) {
+        return;
+    }
+    if (recorder != nullptr) {
+        recorder->RecordEvent(PlayTime(), seat, PLAY_EVENT_RANK, 0, 0, 0, float(rank), 0);
+    }
+    if (seat >= PLAY_SEATS) {
+        return;
+    }
+    // The rounds keep every dancer in the slot of its seat.
+    const uint8_t slot = EchoRoundKind(kind) ? seat : seatSlot[seat];
+    const bool    own  = EchoRoundKind(kind) ? seat == rules.room.ownSeat : slot == OwnSlot();
+    if (!own && slot < PLAY_SEATS && slots[slot] != nullptr) {
+        slots[slot]->ShowRankEffect(int32_t(rank));
+    }
+}
+
+void CPlaySession::OnBubbleAttack(CMsg& msg) {
+    if (rules.dancer == nullptr || rules.dancer->life <= DANCER_LIFE_FLOOR) {
+        return;
+    }
+    uint32_t strength = 0;
+    MsgReadDword(msg, strength);
+    if (Short(msg)) {
+        return;
+    }
+    PlayCall(hooks.addBubbles, strength);
+    rules.Sound(kSoundBubbleHit);
+    OnBubble(-1);
+}
+
+void CPlaySession::OnBubbleLists(CMsg& msg) {
+    std::array<std::vector<uint8_t>, 4> lists;
+    for (auto& list : lists) {
+        uint32_t n = 0;
+        MsgReadDword(msg, n);
+        if (msg.IsBad() || n > kMaxBubbleList || (n + 3) / 4 > msg.GetRemaining()) {
+            MRV_LOG_WARNING("bubble lists carry %u bubbles past their bytes; ignored", unsigned(n));
+            return;
+        }
+        list.reserve(n);
+        uint8_t packed = 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            if (i % 4 == 0) {
+                MsgReadByte(msg, packed);
+            }
+            list.push_back(uint8_t(((packed >> (2 * (i % 4))) & 3u) + 1));
+        }
+    }
+    if (Short(msg)) {
+        return;
+    }
+    PlayCall(hooks.bubbleLists, lists);
+}
+
+// --- the dance group boundary --------------------------------------------------------------
+
+void CPlaySession::OnGroupBoundary() {
+    if (rules.resultOpen || sequence == nullptr) {
+        return;
+    }
+    const uint32_t groups = sequence->GetGroupCount();
+    rules.groupCount      = groups;
+    const std::optional<float> localFactor =
+        rules.OnGroupEnd(groupIndex, groups, sequence->GetGroupDuration(groupIndex + 2));
+    ++groupIndex;
+    if (groupIndex >= groups) {
+        return;
+    }
+    groupLength = uint32_t(float(sequence->GetGroupBeatCount(groupIndex)) * beatLength);
+    const uint8_t own = OwnSlot();
+    for (uint8_t slot = 0; slot < PLAY_SEATS; ++slot) {
+        CDancer* dancer = slots[slot].get();
+        if (dancer == nullptr || (slot == own && !rules.spectator)) {
+            continue;
+        }
+        if (groupIndex < 2) {
+            StartGroup(*dancer, groupIndex, sequence->GetGroupDuration(groupIndex));
+            continue;
+        }
+        auto& queue = danceQueues[slot];
+        while (!queue.empty() && queue.front().group < groupIndex) {
+            queue.pop_front();
+        }
+        if (!queue.empty() && queue.front().group == groupIndex) {
+            StartGroup(*dancer, groupIndex, queue.front().duration);
+            danceStates[slot] = PLAY_DANCE_STARTED;
+            queue.pop_front();
+        }
+    }
+    if (localFactor && rules.dancer != nullptr) {
+        StartGroup(*rules.dancer, groupIndex,
+                   sequence->GetGroupDuration(groupIndex) * *localFactor);
+    }
+}
