@@ -151,8 +151,9 @@ void CPlaySession::OnEchoOrdinary(CMsg& msg, bool round) {
             PlayCall(hooks.bubbleTargetOut);
         }
     }
+    // The rounds' contestants dance the round's own sequence, which the rounds bring.
     const uint32_t groups = sequence != nullptr ? sequence->GetGroupCount() : 0;
-    if (group < groups) {
+    if (group < groups && !round) {
         SyncEchoDance(slot, group, duration);
     }
 }
