@@ -85,6 +85,27 @@ void CPlaySession::SyncEchoDance(uint8_t slot, uint32_t group, float duration) {
     }
 }
 
+void CPlaySession::SyncEchoCompanion(uint8_t slot, uint32_t group, float duration) {
+    PlayCompanionDance& pet    = companions[slot];
+    CDancer*            dancer = slots[slot].get();
+    if (pet.sequence == nullptr || dancer == nullptr) {
+        return;
+    }
+    const uint32_t count = pet.sequence->GetGroupCount();
+    if (group + 3 == pet.groupStart + count) {
+        dancer->SetCompanionDanceGroup(pet.sequence->GetGroup(group), duration);
+        dancer->SeekCompanionDance(float(rules.Now() - groupTimer) * 0.001f);
+        pet.state = PLAY_DANCE_SOUGHT;
+    } else if (group + 1 < pet.groupStart) {
+        dancer->SetCompanionDanceGroup(pet.sequence->GetGroup(group), duration);
+        dancer->StepCompanionDance();
+        pet.state = PLAY_DANCE_STARTED;
+    } else {
+        pet.queue.push_back({group + 2, duration});
+        pet.state = PLAY_DANCE_QUEUED;
+    }
+}
+
 void CPlaySession::OnEchoOrdinary(CMsg& msg, bool round) {
     uint8_t                 seat = 0;
     uint32_t                group = 0, score = 0;
@@ -154,6 +175,9 @@ void CPlaySession::OnEchoOrdinary(CMsg& msg, bool round) {
     // The rounds' contestants dance the round's own sequence, which the rounds bring.
     const uint32_t groups = sequence != nullptr ? sequence->GetGroupCount() : 0;
     if (group < groups && !round) {
+        if (rules.room.gameKind == 6) {
+            SyncEchoCompanion(slot, group, duration);
+        }
         SyncEchoDance(slot, group, duration);
     }
 }
@@ -261,11 +285,22 @@ void CPlaySession::OnGroupBoundary() {
     }
     const uint32_t groups = sequence->GetGroupCount();
     rules.groupCount      = groups;
+    const bool reporting  = !rules.spectator && rules.dancer != nullptr && rules.dancer->status == 0;
+    const bool petRoom    = rules.room.gameKind == 6;
+    if (petRoom && reporting) {
+        WrapCompanions();
+    }
     const std::optional<float> localFactor =
         rules.OnGroupEnd(groupIndex, groups, sequence->GetGroupDuration(groupIndex + 2));
     ++groupIndex;
+    for (PlayCompanionDance& pet : companions) {
+        ++pet.groupIndex;
+    }
     if (groupIndex >= groups) {
         return;
+    }
+    if (petRoom) {
+        StepCompanions();
     }
     groupLength = uint32_t(float(sequence->GetGroupBeatCount(groupIndex)) * beatLength);
     const uint8_t own = OwnSlot();
@@ -291,5 +326,59 @@ void CPlaySession::OnGroupBoundary() {
     if (localFactor && rules.dancer != nullptr) {
         StartGroup(*rules.dancer, groupIndex,
                    sequence->GetGroupDuration(groupIndex) * *localFactor);
+        const PlayCompanionDance* pet = own < PLAY_SEATS ? &companions[own] : nullptr;
+        if (petRoom && pet != nullptr && pet->sequence != nullptr &&
+            pet->groupIndex < pet->sequence->GetGroupCount()) {
+            rules.dancer->SetCompanionDanceGroup(pet->sequence->GetGroup(pet->groupIndex),
+                                                 sequence->GetGroupDuration(groupIndex));
+            rules.dancer->StepCompanionDance();
+        }
+    }
+}
+
+// The companions' sequences loop: two groups before the end they begin again.
+void CPlaySession::WrapCompanions() {
+    for (PlayCompanionDance& pet : companions) {
+        const uint32_t count = pet.sequence != nullptr ? pet.sequence->GetGroupCount() : 0;
+        if (count >= 2 && pet.groupIndex >= count - 2) {
+            pet.groupIndex = 0;
+            ++pet.loops;
+            pet.wrapped = true;
+        }
+    }
+}
+
+// The other slots' companions: their first two groups whole, then the queued changes; changes
+// for groups gone by are dropped. After a loop the changes past the index belong to the loop
+// before and are dropped too; the wrap ends once the queue is empty.
+void CPlaySession::StepCompanions() {
+    for (uint8_t slot = 0; slot < PLAY_SEATS; ++slot) {
+        PlayCompanionDance& pet    = companions[slot];
+        CDancer*            dancer = slots[slot].get();
+        if (slot == OwnSlot() || dancer == nullptr || dancer->GetCompanion() == nullptr ||
+            pet.sequence == nullptr) {
+            continue;
+        }
+        if (pet.groupIndex < 2) {
+            dancer->SetCompanionDanceGroup(pet.sequence->GetGroup(pet.groupIndex),
+                                           sequence->GetGroupDuration(groupIndex));
+            dancer->StepCompanionDance();
+            continue;
+        }
+        auto& queue = pet.queue;
+        while (!queue.empty() && (queue.front().group < pet.groupIndex ||
+                                  (pet.wrapped && queue.front().group > pet.groupIndex))) {
+            queue.pop_front();
+        }
+        if (!queue.empty() && queue.front().group == pet.groupIndex) {
+            dancer->SetCompanionDanceGroup(pet.sequence->GetGroup(pet.groupIndex),
+                                           queue.front().duration);
+            dancer->StepCompanionDance();
+            pet.state = PLAY_DANCE_STARTED;
+            queue.pop_front();
+        }
+        if (queue.empty()) {
+            pet.wrapped = false;
+        }
     }
 }

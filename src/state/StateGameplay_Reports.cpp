@@ -1,8 +1,6 @@
 // The reports of the dance play state: move-up segments, dance groups and knock-outs, and the
 // GAME OVER that follows when nobody is left dancing.
 
-#include <algorithm>
-
 #include "avatar/Dancer.h"
 #include "net/MsgIds.h"
 #include "state/StateGameplay_Rules.h"
@@ -165,9 +163,19 @@ void CPlayRules::SettleKnockOuts() {
 }
 
 void CPlayRules::CheckKnockOut() {
+    KnockOuts(false);
+}
+
+void CPlayRules::CheckKnockOutLover() {
+    KnockOuts(true);
+}
+
+// Lover rooms report without items and put a knocked-out dancer out at once, with nobody left
+// to settle.
+void CPlayRules::KnockOuts(bool lover) {
     if (!spectator) {
         if (playerCount == 1 && dancer != nullptr && dancer->IsDown() && gameOverState == 0) {
-            SendKnockOutReport();
+            SendKnockOutReport(lover);
             knockOutState  = 1;
             gameOverState  = 1;
             dancer->status = 3;
@@ -182,10 +190,10 @@ void CPlayRules::CheckKnockOut() {
                 continue;
             }
             if (!spectator && slot == ownSlot) {
-                SendKnockOutReport();
+                SendKnockOutReport(lover);
             }
             ++knockedOut;
-            slotDancer->status = 1;
+            slotDancer->status = lover ? 3 : 1;
         }
         size_t out = 0;
         for (CDancer* slotDancer : dancers) {
@@ -199,7 +207,7 @@ void CPlayRules::CheckKnockOut() {
         }
     }
     GameOverStep();
-    if (knockedOut > 0 && knockedOut < dancers.size()) {
+    if (!lover && knockedOut > 0 && knockedOut < dancers.size()) {
         SettleKnockOuts();
     }
 }
@@ -226,42 +234,6 @@ bool CPlayRules::GameOverStep() {
         }
     }
     return gameOverState == 2;
-}
-
-void CPlayRules::CheckKnockOutLover() {
-    if (!spectator) {
-        if (playerCount == 1 && dancer != nullptr && dancer->IsDown() && gameOverState == 0) {
-            SendKnockOutReport(true);
-            knockOutState  = 1;
-            gameOverState  = 1;
-            dancer->status = 3;
-        } else if (playerCount > 1 && knockOutState == 3 && gameOverState == 0) {
-            gameOverState = 1;
-        }
-    }
-    if (playerCount > 1 || spectator) {
-        for (size_t slot = 0; slot < dancers.size(); ++slot) {
-            CDancer* slotDancer = dancers[slot];
-            if (slotDancer == nullptr || !slotDancer->IsDown() || slotDancer->status != 0) {
-                continue;
-            }
-            if (!spectator && slot == ownSlot) {
-                SendKnockOutReport(true);
-            }
-            ++knockedOut;
-            slotDancer->status = 3;
-        }
-        const bool allOut = !dancers.empty() && std::all_of(dancers.begin(), dancers.end(), [](CDancer* d) {
-            return d != nullptr && d->status != 0;
-        });
-        if (allOut) {
-            knockOutState = 3;
-            if (spectator && gameOverState == 0) {
-                gameOverState = 1;
-            }
-        }
-    }
-    GameOverStep();
 }
 
 void CPlayRules::StepKnockOuts() {

@@ -204,6 +204,7 @@ private:
     void     Revive();
     void     SendKnockOutReport(bool lover = false);
     bool     GameOverStep();
+    void     KnockOuts(bool lover);
 
     PlayServices m_svc;
 };

@@ -404,11 +404,14 @@ void CPlaySession::OnLeave(CMsg& msg) {
         }
         // Ordinary and lover rooms close the gap with the last slot; rounds keep their places.
         danceQueues[s].clear();
+        companions[s] = {};
         if (!round && s != n && n < PLAY_SEATS) {
             slots[s]       = std::move(slots[n]);
             danceQueues[s] = std::move(danceQueues[n]);
             danceStates[s] = danceStates[n];
+            companions[s]  = std::move(companions[n]);
             danceQueues[n].clear();
+            companions[n] = {};
             for (size_t i = 0; i < PLAY_SEATS; ++i) {
                 if (seatSlot[i] == n) {
                     seatSlot[i] = s;

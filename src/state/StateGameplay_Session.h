@@ -78,6 +78,17 @@ struct PlayDanceChange {
 // How another player's dancer took its last change: 0 started, 1 queued, 2 sought.
 enum PlayDanceState : uint8_t { PLAY_DANCE_STARTED, PLAY_DANCE_QUEUED, PLAY_DANCE_SOUGHT };
 
+// A pet room's companion of a slot: it dances a sequence of its own, which loops.
+struct PlayCompanionDance {
+    const CDanceSequence*       sequence   = nullptr;
+    uint32_t                    groupIndex = 0;
+    uint32_t                    groupStart = 0;  // the sequence's group the song began with
+    uint32_t                    loops      = 0;
+    bool                        wrapped    = false;  // queued changes still of the loop before
+    std::deque<PlayDanceChange> queue;
+    uint8_t                     state = PLAY_DANCE_STARTED;
+};
+
 // Who stands at the front of the stage, one leader per team (solo rooms use the first), and the
 // trades of place in progress.
 struct PlayLeaders {
@@ -193,6 +204,7 @@ public:
     float                                 beatLength  = 0.0f;  // ms
     std::array<std::deque<PlayDanceChange>, PLAY_SEATS> danceQueues;  // per slot
     std::array<uint8_t, PLAY_SEATS>       danceStates{};
+    std::array<PlayCompanionDance, PLAY_SEATS> companions;  // per slot, pet rooms
     std::array<uint8_t, PLAY_SEATS>       huntFlags{};  // per seat
     uint8_t                               bubbleTargetSlot = PLAY_NO_SLOT;
     // What the server confirmed of the local player: its score and judgement totals.
@@ -227,6 +239,9 @@ private:
     void RecordEchoSteps(uint8_t seat, CDancer* dancer, uint32_t group, float duration,
                          uint32_t score, int32_t life);
     void SyncEchoDance(uint8_t slot, uint32_t group, float duration);
+    void SyncEchoCompanion(uint8_t slot, uint32_t group, float duration);
+    void WrapCompanions();
+    void StepCompanions();
     void StartGroup(CDancer& dancer, uint32_t group, float duration) const;
     uint8_t OwnSlot() const { return seatSlot[PLAY_SEATS]; }
     uint32_t PlayTime() const { return rules.Now() - playStart; }

@@ -69,6 +69,20 @@ class GameplayScript : public testing::Test {
 protected:
     GameplayScript() : m_env("XDG_DATA_HOME", (m_home / "data").string()) {}
 
+    // The instance's connection, connected to the server when it listens.
+    INetHandler* ConnectSandbox(CTestServer& server) {
+        INetHandler* const client = m_instance.GetNetHandler();
+        if (server.GetPort() != 0) {
+            client->Connect("127.0.0.1", server.GetPort());
+        }
+        return client;
+    }
+    static PlayServices SendingOn(INetHandler* client) {
+        PlayServices services;
+        services.send = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };
+        return services;
+    }
+
     CTempDir     m_home;
     CScopedEnv   m_env;
     CInstanceMgr m_instance;
@@ -159,13 +173,10 @@ TEST_F(GameplayScript, ReportsTheSongAndFollowsTheServer) {
 namespace {
 
 TEST_F(GameplayScript, TheSandboxTakesEveryReportOfASong) {
-    CTestServer server(TestServerScript::Sandbox());
-    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
-    INetHandler* const client = m_instance.GetNetHandler();
-    ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()));
-    PlayServices services;
-    services.send = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };
-    CPlaySession song(std::move(services), PlayRoom{}, PlayPlayer{}, PlayHooks{});
+    CTestServer        server(TestServerScript::Sandbox());
+    INetHandler* const client = ConnectSandbox(server);
+    ASSERT_TRUE(client->IsConnected()) << server.GetOutput();
+    CPlaySession song(SendingOn(client), PlayRoom{}, PlayPlayer{}, PlayHooks{});
     song.Seat(0, std::make_unique<CDancer>(0, nullptr));
     song.SendPlayReady();
     song.rules.counts = {9, 0, 0, 1};
@@ -302,15 +313,12 @@ TEST_F(GameplayScript, EchoesOfSixPlayersReachTheirDancers) {
 namespace {
 
 TEST_F(GameplayScript, TheSandboxEchoesTheReportsWithItsScores) {
-    CTestServer server(TestServerScript::Sandbox());
-    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
-    INetHandler* const client = m_instance.GetNetHandler();
-    ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()));
-    PlayServices services;
-    services.send = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };
+    CTestServer        server(TestServerScript::Sandbox());
+    INetHandler* const client = ConnectSandbox(server);
+    ASSERT_TRUE(client->IsConnected()) << server.GetOutput();
     PlayRoom room;
     room.ownSeat = 1;  // the sandbox seats the player beside the room master
-    CPlaySession song(std::move(services), room, PlayPlayer{}, PlayHooks{});
+    CPlaySession song(SendingOn(client), room, PlayPlayer{}, PlayHooks{});
     song.Seat(0, std::make_unique<CDancer>(0, nullptr));
     song.Seat(1, std::make_unique<CDancer>(0, nullptr));
     const auto* handler = client->AddHandler([&](CMsg& msg) {

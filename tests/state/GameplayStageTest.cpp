@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "DanceWriter.h"
+#include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
 #include "gamedata/ReplayRecorder.h"
+#include "system/HierarchyResource.h"
 #include "net/MsgIds.h"
 #include "state/StateGameplay_Session.h"
 
@@ -287,8 +290,10 @@ TEST_F(PlayStageTest, ShowTimeAndTeamsChooseTheirOwnLeaders) {
 // --- echoes ----------------------------------------------------------------------------
 
 // A sequence of `count` groups of two beats, group g lasting g + 1 seconds.
-CDanceSequence& Sequence(uint32_t count) {
-    static CDanceSequence sequence;
+CDanceSequence& Sequence(uint32_t count, int which = 0) {
+    static CDanceSequence sequences[2];
+    CDanceSequence&       sequence = sequences[which];
+    sequence                       = CDanceSequence();
     PasRecord             record;
     for (uint32_t g = 0; g < count; ++g) {
         PasStepRecord step;
@@ -511,6 +516,60 @@ TEST_F(PlayStageTest, GroupBoundariesStartEveryDancersNextGroup) {
     }
     EXPECT_EQ(At(0).danceGroup, seq.GetGroup(9)) << "past the last group nothing changes";
     EXPECT_EQ(session->groupIndex, 10u);
+}
+
+TEST_F(PlayStageTest, PetRoomCompanionsLoopAndTakeTheirQueuedChanges) {
+    PlayRoom room;
+    room.gameKind = 6;
+    Make(room);
+    Seat({0});
+    // A companion without bones or motions: enough for the dance's groups and lengths.
+    auto* skeleton = new CHierarchyResource();
+    session->Seat(1, std::make_unique<CDancer>(0, nullptr, new CAvatarModel(skeleton)));
+    skeleton->Release();
+    const CDanceSequence& dance = Sequence(10);
+    const CDanceSequence& pets  = Sequence(5, 1);
+    session->sequence           = &dance;
+    for (auto& pet : session->companions) {
+        pet.sequence = &pets;
+    }
+    CDancer& other = At(1);
+    const auto echo = [this](uint32_t group, float duration) {
+        Receive(MSG_PLAY_ECHO, uint8_t(1), group, duration, uint32_t(1), int32_t(400),
+                uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0));
+    };
+    // The companion's first step (of group g, g + 1 s long) takes its time from the length.
+    const auto left = [](float length, uint32_t g) { return std::max(length - float(g + 1), 0.0f); };
+
+    session->OnGroupBoundary();  // 0 -> 1: the first companion groups whole
+    EXPECT_EQ(other.companionGroup, pets.GetGroup(1));
+    EXPECT_EQ(other.companionRemaining, left(2.0f, 1));
+    EXPECT_EQ(At(0).companionGroup, pets.GetGroup(1)) << "the local companion too";
+    echo(0, 3.5f);
+    EXPECT_EQ(session->companions[1].state, PLAY_DANCE_QUEUED);
+    session->OnGroupBoundary();  // 1 -> 2: the queued change
+    EXPECT_EQ(other.companionGroup, pets.GetGroup(2));
+    EXPECT_EQ(other.companionRemaining, left(3.5f, 2));
+    echo(1, 7.25f);
+    session->OnGroupBoundary();  // 2 -> 3
+    EXPECT_EQ(other.companionGroup, pets.GetGroup(3));
+    EXPECT_EQ(other.companionRemaining, left(7.25f, 3));
+    echo(3, 4.0f);               // belongs to group 5 of this loop
+    session->OnGroupBoundary();  // 3 -> 4: the companions' sequences loop
+    EXPECT_EQ(session->companions[1].loops, 1u);
+    EXPECT_EQ(session->companions[1].groupIndex, 1u);
+    EXPECT_EQ(other.companionGroup, pets.GetGroup(1));
+    EXPECT_EQ(other.companionRemaining, left(5.0f, 1)) << "the dance's group 4, 5 s";
+    session->OnGroupBoundary();  // 4 -> 5: the change of the loop before is dropped
+    EXPECT_TRUE(session->companions[1].queue.empty());
+    EXPECT_FALSE(session->companions[1].wrapped);
+    EXPECT_EQ(other.companionGroup, pets.GetGroup(1));
+
+    // An echo that comes as the companion's last groups begin is sought into at once.
+    session->groupTimer = clock - 100;
+    echo(2, 6.0f);
+    EXPECT_EQ(session->companions[1].state, PLAY_DANCE_SOUGHT);
+    EXPECT_EQ(other.companionGroup, pets.GetGroup(2));
 }
 
 }  // namespace
