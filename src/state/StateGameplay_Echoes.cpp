@@ -286,7 +286,8 @@ void CPlaySession::OnGroupBoundary() {
     const uint32_t groups = sequence->GetGroupCount();
     rules.groupCount      = groups;
     const bool reporting  = !rules.spectator && rules.dancer != nullptr && rules.dancer->status == 0;
-    const bool petRoom    = rules.room.gameKind == 6;
+    const bool petRoom    = rules.room.gameKind == 6 && rules.room.showTime == 0;
+    const bool showTime   = rules.room.showTime == 1;
     if (petRoom && reporting) {
         WrapCompanions();
     }
@@ -318,12 +319,17 @@ void CPlaySession::OnGroupBoundary() {
             queue.pop_front();
         }
         if (!queue.empty() && queue.front().group == groupIndex) {
-            StartGroup(*dancer, groupIndex, queue.front().duration);
-            danceStates[slot] = PLAY_DANCE_STARTED;
+            // A show-time power dance keeps its dance; the change is used up all the same.
+            if (!(showTime && powers[slot].running)) {
+                StartGroup(*dancer, groupIndex, queue.front().duration);
+                danceStates[slot] = PLAY_DANCE_STARTED;
+            }
             queue.pop_front();
         }
     }
-    if (localFactor && rules.dancer != nullptr) {
+    // The local show-time period dances its own power dance.
+    const bool powerDance = showTime && showTimePeriod && groupIndex >= 2;
+    if (localFactor && rules.dancer != nullptr && !powerDance) {
         StartGroup(*rules.dancer, groupIndex,
                    sequence->GetGroupDuration(groupIndex) * *localFactor);
         const PlayCompanionDance* pet = own < PLAY_SEATS ? &companions[own] : nullptr;

@@ -13,8 +13,8 @@ namespace {
 
 // Ids of later screens and modes: logged once each until they are handled.
 constexpr uint16_t kStandInIds[]      = {2111, 2116, 4018,  4020,  4022,  4026,  4032,  4034,
-                                         4047, 4049, 4051,  4053,  4055,  4071,  4072,  12302,
-                                         12303, 12305, 12306, 57018, 58002};
+                                         4049, 4051, 4053,  4055,  4071,  12302, 12303, 12305,
+                                         12306, 57018, 58002};
 constexpr uint8_t  kMilestonePictures = 9;
 constexpr int32_t  kSoundCookie       = 117;
 
@@ -197,6 +197,12 @@ void CPlaySession::OnMessage(CMsg& msg) {
             break;
         case MSG_PLAY_BUBBLE_LISTS:
             OnBubbleLists(msg);
+            break;
+        case MSG_PLAY_SEAT_POWER:
+            OnSeatPower(msg, false);
+            break;
+        case MSG_PLAY_SEAT_DRUM:
+            OnSeatPower(msg, true);
             break;
         case MSG_PLAY_UNUSED_BYTE:
         case MSG_PLAY_UNUSED_PAIR:
@@ -405,13 +411,16 @@ void CPlaySession::OnLeave(CMsg& msg) {
         // Ordinary and lover rooms close the gap with the last slot; rounds keep their places.
         danceQueues[s].clear();
         companions[s] = {};
+        powers[s]     = {};
         if (!round && s != n && n < PLAY_SEATS) {
             slots[s]       = std::move(slots[n]);
             danceQueues[s] = std::move(danceQueues[n]);
             danceStates[s] = danceStates[n];
             companions[s]  = std::move(companions[n]);
+            powers[s]      = powers[n];
             danceQueues[n].clear();
             companions[n] = {};
+            powers[n]     = {};
             for (size_t i = 0; i < PLAY_SEATS; ++i) {
                 if (seatSlot[i] == n) {
                     seatSlot[i] = s;

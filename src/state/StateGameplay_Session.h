@@ -31,6 +31,10 @@ constexpr int32_t  PLAY_NO_SEAT       = -1;
 constexpr uint32_t PLAY_TRADE_MS      = 1000;  // how long two leaders take to trade places
 constexpr int32_t  PLAY_EVENT_PLACE   = 2;     // replay event kinds
 constexpr int32_t  PLAY_EVENT_RANK    = 6;
+constexpr int32_t  PLAY_EVENT_POWER   = 22;
+constexpr int32_t  PLAY_EVENT_POWER_END = 23;
+constexpr uint8_t  PLAY_NO_MOTION     = 255;
+constexpr uint32_t PLAY_DRUM_POWER_MS = 12000;
 
 // Play phases: 0 loading, 1 waiting for the note block, 2 waiting for the start, 3 intro,
 // 4 chart before the music, 5 playing, 6 song over, 7 leaving without dancers.
@@ -87,6 +91,16 @@ struct PlayCompanionDance {
     bool                        wrapped    = false;  // queued changes still of the loop before
     std::deque<PlayDanceChange> queue;
     uint8_t                     state = PLAY_DANCE_STARTED;
+};
+
+// A power dance of another seat: show time's, from group `startGroup` to `endGroup`, and the
+// drums'.
+struct PlaySeatPower {
+    uint8_t  startGroup = 0, endGroup = 0, motion = PLAY_NO_MOTION;
+    uint32_t duration   = 0;  // ms
+    bool     running    = false;
+    uint32_t drumStart = 0, drumEnd = 0, drumDuration = 0;
+    bool     drumStarting = false;
 };
 
 // Who stands at the front of the stage, one leader per team (solo rooms use the first), and the
@@ -172,6 +186,9 @@ public:
     void UpdateSoloStage();
     void UpdateTeamStage();
 
+    // --- show time: the other seats' power dances begin and end by the groups, each frame --
+    void StepSeatPowerDances();
+
     CDancer* DancerAtSeat(int32_t seat) const;
 
     CPlayRules                                       rules;
@@ -205,6 +222,9 @@ public:
     std::array<std::deque<PlayDanceChange>, PLAY_SEATS> danceQueues;  // per slot
     std::array<uint8_t, PLAY_SEATS>       danceStates{};
     std::array<PlayCompanionDance, PLAY_SEATS> companions;  // per slot, pet rooms
+    std::array<PlaySeatPower, PLAY_SEATS>      powers;      // per slot
+    uint8_t                                    powerLevel = PLAY_NO_MOTION;  // the local one's
+    std::array<uint32_t, 2>                    powerThresholds{8000, 12000};  // ms
     std::array<uint8_t, PLAY_SEATS>       huntFlags{};  // per seat
     uint8_t                               bubbleTargetSlot = PLAY_NO_SLOT;
     // What the server confirmed of the local player: its score and judgement totals.
@@ -236,6 +256,8 @@ private:
     void OnSeatRank(CMsg& msg);
     void OnBubbleAttack(CMsg& msg);
     void OnBubbleLists(CMsg& msg);
+    void OnSeatPower(CMsg& msg, bool drum);
+    uint32_t PowerLength(uint32_t firstGroup, uint32_t have, uint32_t threshold) const;
     void RecordEchoSteps(uint8_t seat, CDancer* dancer, uint32_t group, float duration,
                          uint32_t score, int32_t life);
     void SyncEchoDance(uint8_t slot, uint32_t group, float duration);

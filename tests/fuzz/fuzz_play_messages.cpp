@@ -20,7 +20,7 @@ constexpr uint16_t kIds[] = {
     MSG_ACTIVITY_PRIZE,   MSG_PLAY_SEAT_MILESTONE, MSG_PLAY_REVIVE_COUNT, MSG_FRIEND_LIST,
     MSG_PLAY_UNUSED_BYTE, MSG_PLAY_UNUSED_PAIR,    MSG_MONSTER_UNUSED,    MSG_MISSION_TEXT,
     MSG_PLAY_ECHO,        MSG_PLAY_ECHO_KEYMUSIC,  MSG_PLAY_SEAT_RANK,    MSG_PLAY_BUBBLE_HIT,
-    MSG_PLAY_BUBBLE_LISTS,
+    MSG_PLAY_BUBBLE_LISTS, MSG_PLAY_SEAT_POWER,    MSG_PLAY_SEAT_DRUM,
 };
 
 const CDanceSequence& Sequence() {
@@ -80,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         song->OnGroupBoundary();
         song->UpdateRanking();
         song->UpdateStage();
+        song->StepSeatPowerDances();
         return 0;
     }
     CMsg msg(kIds[selector % std::size(kIds)]);

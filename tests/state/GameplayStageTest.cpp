@@ -572,4 +572,73 @@ TEST_F(PlayStageTest, PetRoomCompanionsLoopAndTakeTheirQueuedChanges) {
     EXPECT_EQ(other.companionGroup, pets.GetGroup(2));
 }
 
+// --- power dances of other seats ---------------------------------------------------------
+
+TEST_F(PlayStageTest, PowerDancesLastWholeGroupsUpToTheThreshold) {
+    struct Case {
+        const char* what;
+        uint8_t     level, seat, first;
+        int32_t     result;
+        uint32_t    duration;  // 0: nothing changes
+    };
+    const Case cases[] = {
+        {"no level of its own: the first threshold", PLAY_NO_MOTION, 1, 2, 0, 8000},
+        {"level 1", 1, 1, 2, 0, 12000},
+        {"to the sequence's end", 0, 1, 15, 0, 4000},
+        {"no beats after the first group", 0, 1, 19, 0, 0},
+        {"the own seat", 0, 0, 2, 0, 0},
+        {"refused", 0, 1, 2, -1, 0},
+        {"an empty seat", 0, 4, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        PlayRoom room;
+        room.showTime = 1;
+        Make(room);
+        Seat({0, 1});
+        session->sequence   = &Sequence(20);
+        session->beatLength = 500.0f;
+        session->powerLevel = c.level;
+        Receive(MSG_PLAY_SEAT_POWER, c.result, c.seat, c.first, uint8_t(3), uint8_t(1));
+        const PlaySeatPower& power = session->powers[1];
+        EXPECT_EQ(power.duration, c.duration) << c.what;
+        EXPECT_EQ(power.motion, c.duration != 0 ? 1 : PLAY_NO_MOTION) << c.what;
+        EXPECT_EQ(power.endGroup, c.duration != 0 ? c.first + 3 : 0) << c.what;
+    }
+    Receive(MSG_PLAY_SEAT_DRUM, int32_t(0), uint8_t(1), uint8_t(1), uint8_t(2));
+    EXPECT_EQ(session->powers[1].drumDuration, PLAY_DRUM_POWER_MS);
+    EXPECT_EQ(session->powers[1].drumEnd, 3u);
+    EXPECT_TRUE(session->powers[1].drumStarting);
+}
+
+TEST_F(PlayStageTest, APowerDanceRunsFromItsFirstGroupToItsLast) {
+    PlayRoom room;
+    room.showTime = 1;
+    Make(room);
+    Seat({0, 1});
+    session->sequence   = &Sequence(20);
+    session->beatLength = 500.0f;
+    session->groupIndex = 1;
+    Receive(MSG_PLAY_SEAT_POWER, int32_t(0), uint8_t(1), uint8_t(2), uint8_t(3), uint8_t(1));
+    session->StepSeatPowerDances();
+    EXPECT_FALSE(session->powers[1].running) << "group 2 has not come";
+    Receive(MSG_PLAY_ECHO, uint8_t(1), uint32_t(1), 9.0f, uint32_t(1), int32_t(40), uint16_t(0),
+            uint16_t(0), uint16_t(0), uint16_t(0), int32_t(0));
+    const CDanceGroup* before = At(1).danceGroup;
+    session->OnGroupBoundary();  // 1 -> 2
+    session->StepSeatPowerDances();
+    ASSERT_TRUE(session->powers[1].running);
+    EXPECT_EQ(session->powers[1].motion, PLAY_NO_MOTION);
+    ASSERT_EQ(recorder.events.size(), 1u);
+    EXPECT_EQ(recorder.events[0].kind, PLAY_EVENT_POWER);
+    EXPECT_EQ(recorder.events[0].values[2], 8000.0f);
+    session->OnGroupBoundary();  // 2 -> 3: its change is used up without a change
+    EXPECT_EQ(At(1).danceGroup, before);
+    EXPECT_TRUE(session->danceQueues[1].empty());
+    session->groupIndex = 5;
+    session->StepSeatPowerDances();
+    EXPECT_FALSE(session->powers[1].running);
+    ASSERT_EQ(recorder.events.size(), 2u);
+    EXPECT_EQ(recorder.events[1].kind, PLAY_EVENT_POWER_END);
+}
+
 }  // namespace
