@@ -33,7 +33,7 @@ CDancer* CPlaySession::DancerAtSeat(int32_t seat) const {
 
 void CPlaySession::OnEcho(CMsg& msg) {
     const uint8_t kind = rules.room.gameKind;
-    if (kind > 11 || kind == 3 || kind == 4 || kind == 10) {
+    if (PlayKindWithoutDancers(kind)) {
         return;
     }
     if (EchoRoundKind(kind)) {
@@ -215,14 +215,9 @@ void CPlaySession::OnEchoMoveUp(CMsg& msg) {
 
 void CPlaySession::OnSeatRank(CMsg& msg) {
     const uint8_t kind = rules.room.gameKind;
-    if (kind > 11 || kind == 3 || kind == 4 || kind == 10) {
-        return;
-    }
-    uint8_t  seat = 0;
-    uint16_t rank = 0;
-    MsgReadByte(msg, seat);
-    MsgReadWord(msg, rank);
-    if (Short(msg)) {
+    uint8_t       seat = 0;
+    uint16_t      rank = 0;
+    if (PlayKindWithoutDancers(kind) || !ReadSeatWord(msg, &seat, &rank)) {
         return;
     }
     if (recorder != nullptr) {

@@ -281,12 +281,17 @@ void CPlaySession::OnNoteBlock(CMsg& msg) {
     keyMusicReady = true;
 }
 
+// A seat and a 16-bit value, as the seat messages carry them; false when short.
+bool CPlaySession::ReadSeatWord(CMsg& msg, uint8_t* seat, uint16_t* value) const {
+    MsgReadByte(msg, *seat);
+    MsgReadWord(msg, *value);
+    return !Short(msg);
+}
+
 void CPlaySession::OnSeatMilestone(CMsg& msg) {
     uint8_t  seat    = 0;
     uint16_t picture = 0;
-    MsgReadByte(msg, seat);
-    MsgReadWord(msg, picture);
-    if (Short(msg)) {
+    if (!ReadSeatWord(msg, &seat, &picture)) {
         return;
     }
     // There are nine milestone pictures; the server's index is checked before it is shown.
@@ -380,7 +385,7 @@ void CPlaySession::OnStart(CMsg& msg) {
 
 void CPlaySession::OnLeave(CMsg& msg) {
     const uint8_t kind = rules.room.gameKind;
-    if (kind > 11 || kind == 3 || kind == 4 || kind == 10) {
+    if (PlayKindWithoutDancers(kind)) {
         PlayCall(hooks.refreshRankPanel);
         return;
     }

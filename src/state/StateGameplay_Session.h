@@ -131,6 +131,11 @@ struct PlayOwnRank {
     uint32_t count = 0;  // players or teams
 };
 
+// The kinds whose play has no dancers of the room (3, 4, 10 and any past 11).
+inline bool PlayKindWithoutDancers(uint8_t kind) {
+    return kind > 11 || kind == 3 || kind == 4 || kind == 10;
+}
+
 // The camera set of the ordinary start for the room's scene and the number of players.
 uint8_t PlayCameraSet(uint16_t scene, uint32_t players);
 
@@ -246,6 +251,7 @@ private:
     void OnLeaveAck(CMsg& msg);
     void OnNoteBlock(CMsg& msg);
     void OnSeatMilestone(CMsg& msg);
+    bool ReadSeatWord(CMsg& msg, uint8_t* seat, uint16_t* value) const;
     void OnReviveCount(CMsg& msg);
     void OnActivityPrize(CMsg& msg);
     void SendDanceEnd();

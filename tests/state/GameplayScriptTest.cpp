@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "DanceWriter.h"
 #include "InstanceMgr.h"
@@ -69,6 +70,21 @@ class GameplayScript : public testing::Test {
 protected:
     GameplayScript() : m_env("XDG_DATA_HOME", (m_home / "data").string()) {}
 
+    // Hands the server's messages to the song, then runs `after`; 10000 asks for the end.
+    static const CDelegate<CMsg&>* HandTo(INetHandler* client, CPlaySession& song,
+                                          std::function<void()> after = {}) {
+        return client->AddHandler([client, &song, after](CMsg& msg) {
+            if (msg.GetID() == 10000) {
+                client->Send(CMsg(10001), 0);
+                return;
+            }
+            msg.Clear();
+            song.OnMessage(msg);
+            if (after) {
+                after();
+            }
+        });
+    }
     // The instance's connection, connected to the server when it listens.
     INetHandler* ConnectSandbox(CTestServer& server) {
         INetHandler* const client = m_instance.GetNetHandler();
@@ -118,13 +134,7 @@ TEST_F(GameplayScript, ReportsTheSongAndFollowsTheServer) {
     song.noteBlock[0] = 7;
     song.scene        = 11;
 
-    const auto* handler = client->AddHandler([&](CMsg& msg) {
-        if (msg.GetID() == 10000) {
-            client->Send(CMsg(10001), 0);
-            return;
-        }
-        msg.Clear();
-        song.OnMessage(msg);
+    const auto* handler = HandTo(client, song, [&song] {
         // What the frame does once the block is in: wait for the start and say so again.
         if (song.phase == PLAY_PHASE_NOTE_BLOCK && song.keyMusicReady) {
             song.phase = PLAY_PHASE_WAIT_START;
@@ -252,14 +262,7 @@ TEST_F(GameplayScript, EchoesOfSixPlayersReachTheirDancers) {
     song.sequence   = &sequence;
     song.groupIndex = 1;
 
-    const auto* handler = client->AddHandler([&](CMsg& msg) {
-        if (msg.GetID() == 10000) {
-            client->Send(CMsg(10001), 0);
-            return;
-        }
-        msg.Clear();
-        song.OnMessage(msg);
-    });
+    const auto* handler = HandTo(client, song);
     RunScriptSession(server, *client, [&] {
         song.SendPlayReady();
         PlayRoom hunt;
