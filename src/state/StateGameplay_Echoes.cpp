@@ -137,7 +137,7 @@ void CPlaySession::OnEchoOrdinary(CMsg& msg, bool round) {
     const bool    own    = seat == rules.room.ownSeat;
     const uint8_t slot   = seat < PLAY_SEATS ? seatSlot[seat] : PLAY_NO_SLOT;
     CDancer*      dancer = slot < PLAY_SEATS ? slots[slot].get() : nullptr;
-    if (own) {
+    if (own && !round) {
         for (size_t i = 0; i < 4; ++i) {
             confirmedTotals[i] += counts[i];
         }

@@ -397,6 +397,29 @@ TEST_F(PlayStageTest, ShowTimeAndMoveUpEchoes) {
     EXPECT_EQ(ownScores, (std::vector<uint32_t>{650}));
     EXPECT_EQ(At(0).segmentPass, 0);
 
+    // The rounds: score and life, no counts, no dance change, no own label; nothing while the
+    // round's result shows.
+    room          = {};
+    room.gameKind = 7;
+    Make(room);
+    Seat({0, 1});
+    session->sequence = &Sequence(10);
+    Receive(MSG_PLAY_ECHO, uint8_t(1), uint32_t(3), 1.0f, uint32_t(70), int32_t(33),
+            uint16_t(4), uint16_t(0), uint16_t(0), uint16_t(0));
+    Receive(MSG_PLAY_ECHO, uint8_t(0), uint32_t(3), 1.0f, uint32_t(90), int32_t(20),
+            uint16_t(4), uint16_t(0), uint16_t(0), uint16_t(0));
+    EXPECT_EQ(At(1).score, 70u);
+    EXPECT_EQ(At(1).life, 33);
+    EXPECT_EQ(At(1).perfect, 0u);
+    EXPECT_TRUE(session->danceQueues[1].empty());
+    EXPECT_EQ(At(0).score, 90u);
+    EXPECT_EQ(At(0).life, 500);
+    EXPECT_TRUE(ownScores.empty());
+    session->rules.resultOpen = true;
+    Receive(MSG_PLAY_ECHO, uint8_t(1), uint32_t(4), 1.0f, uint32_t(99), int32_t(1),
+            uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0));
+    EXPECT_EQ(At(1).score, 70u);
+
     // The kinds without dancers take no echo.
     room          = {};
     room.gameKind = 3;
