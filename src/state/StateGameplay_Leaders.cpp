@@ -165,3 +165,31 @@ void CPlaySession::UpdateTeamStage() {
     UpdateDancers(true);
     RebuildFeatured();
 }
+
+void CPlaySession::StepHandTrails() {
+    const uint8_t kind = rules.room.gameKind;
+    if (kind == 1 || kind == 7 || PlayKindWithoutDancers(kind)) {
+        return;
+    }
+    if (!trailsStarted) {
+        trailsStarted = true;
+        return;
+    }
+    // A gift reveal places the effects before the trails follow the hands.
+    const bool effectsFirst = giftRevealA;
+    if (!giftRevealA && giftRevealB) {
+        return;
+    }
+    for (const auto& dancer : slots) {
+        if (!dancer) {
+            continue;
+        }
+        if (effectsFirst) {
+            dancer->UpdateEffects();
+        }
+        dancer->UpdateHandTrail();
+        if (!effectsFirst) {
+            dancer->UpdateEffects();
+        }
+    }
+}

@@ -190,6 +190,8 @@ public:
     void UpdateStage();  // the team step in team rooms, else the solo step
     void UpdateSoloStage();
     void UpdateTeamStage();
+    // The dancers' hand trails and effects, from the second frame on; the rounds step their own.
+    void StepHandTrails();
 
     // --- show time: the other seats' power dances begin and end by the groups, each frame --
     void StepSeatPowerDances();
@@ -237,6 +239,7 @@ public:
     std::array<uint32_t, 4>               confirmedTotals{};
     bool                                  giftRevealA = false, giftRevealB = false;
     bool                                  showTimePeriod = false;  // the local player's
+    bool                                  trailsStarted  = false;
     PlayLeaders                           leaders;
     PlayRanking                           ranking;
     // The bubbles of the note engine's four columns, each a colour 1..4.

@@ -81,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         song->UpdateRanking();
         song->UpdateStage();
         song->StepSeatPowerDances();
+        song->StepHandTrails();
         return 0;
     }
     CMsg msg(kIds[selector % std::size(kIds)]);

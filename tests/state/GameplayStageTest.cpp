@@ -105,6 +105,7 @@ TEST_F(PlayStageTest, SoloRanksGoByScoreThenBySlot) {
         {{0, 0, 0, 0}, {0, 1, 2, 3}},
         {{1, 0xFFFFFFFF, 7}, {2, 0, 1}},  // compared unsigned
         {{9}, {0}},
+        {{10, 110, 210, 310, 410, 510}, {5, 4, 3, 2, 1, 0}},
     };
     for (const Case& c : cases) {
         Make(PlayRoom{});
