@@ -51,13 +51,20 @@ public:
             state = STATE_ENDED;
         }
     }
+    // The moment the recording's times count from: the first one given that is not 0.
+    void SetTimeBase(uint32_t time) {
+        if (timeBase == 0) {
+            timeBase = time;
+        }
+    }
     void RecordStep(const ReplayStep& step) {
         if (IsRecording()) {
             steps.push_back(step);
         }
     }
 
-    uint8_t                  state = 0;
+    uint8_t                  state    = 0;
+    uint32_t                 timeBase = 0;
     std::vector<ReplayEvent> events;
     std::vector<ReplayStep>  steps;
 };

@@ -383,3 +383,54 @@ void CPlaySession::StepCompanions() {
         }
     }
 }
+
+void CPlaySession::OnMoveUpBeat() {
+    if (sequence == nullptr) {
+        return;
+    }
+    const uint32_t now = rules.Now();
+    if (!timeBaseTaken && now - groupTimer >= groupLength && !rules.spectator) {
+        timeBaseTaken = true;
+        if (recorder != nullptr) {
+            recorder->SetTimeBase(now);
+        }
+    }
+    const uint32_t beat  = ++groupIndex;
+    const float    beatS = beatLength * 0.001f;
+    uint32_t       sum   = 0;
+    for (uint32_t group = 0; group < sequence->GetGroupCount(); ++group) {
+        const uint32_t beats = sequence->GetGroupBeatCount(group);
+        if (beats == 0) {
+            break;
+        }
+        float seek = 0.0f, duration = 0.0f;
+        if (sum + beats == beat + 1) {
+            // The group's last beat: the whole group, sought to this beat.
+            seek     = float(beat - sum) * beatS;
+            duration = sequence->GetGroupDuration(group) + 0.1f;
+        } else if (beat < sum + beats) {
+            seek     = float(beat - sum) * beatS;
+            duration = float(beat - sum + 1) * beatS + 0.1f;
+        } else {
+            sum += beats;
+            continue;
+        }
+        for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+            CDancer* dancer = DancerAtSeat(seat);
+            if (dancer == nullptr) {
+                continue;
+            }
+            dancer->SetDanceGroup(sequence->GetGroup(group), duration);
+            if (seek > 0.0f) {
+                dancer->SeekDance(seek);
+            } else {
+                dancer->StepDance();
+            }
+            if (recorder != nullptr) {
+                recorder->RecordEvent(PlayTime(), seat, PLAY_EVENT_SEEK, float(group), seek,
+                                      duration);
+            }
+        }
+        return;
+    }
+}

@@ -33,6 +33,7 @@ constexpr int32_t  PLAY_EVENT_PLACE   = 2;     // replay event kinds
 constexpr int32_t  PLAY_EVENT_RANK    = 6;
 constexpr int32_t  PLAY_EVENT_POWER   = 22;
 constexpr int32_t  PLAY_EVENT_POWER_END = 23;
+constexpr int32_t  PLAY_EVENT_SEEK    = 24;
 constexpr uint8_t  PLAY_NO_MOTION     = 255;
 constexpr uint32_t PLAY_DRUM_POWER_MS = 12000;
 
@@ -180,6 +181,9 @@ public:
     // next group, the others from their queued changes. The frame loop calls it each time the
     // group timer reaches the group length.
     void OnGroupBoundary();
+    // Move-up rooms count beats instead: every beat length each dancer dances on from the beat
+    // it is at. No report goes out.
+    void OnMoveUpBeat();
 
     // --- the ranking panel, each frame and whenever a score changes ----------------------
     void                       UpdateRanking();
@@ -240,6 +244,7 @@ public:
     bool                                  giftRevealA = false, giftRevealB = false;
     bool                                  showTimePeriod = false;  // the local player's
     bool                                  trailsStarted  = false;
+    bool                                  timeBaseTaken  = false;  // move-up's replay time base
     PlayLeaders                           leaders;
     PlayRanking                           ranking;
     // The bubbles of the note engine's four columns, each a colour 1..4.

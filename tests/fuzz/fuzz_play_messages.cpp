@@ -1,7 +1,7 @@
 // Any body under any of the play state's message ids, into one song with three seated dancers
 // that keeps what earlier inputs left (leaves, note blocks, phases, queued dances); a selector of
 // 0xFF seats the dancers again in a room of the next byte's kind (the key mode and show time
-// from its upper bits), 0xFE crosses a dance group boundary.
+// from its upper bits), 0xFE crosses a dance group boundary (a beat in move-up rooms).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -77,7 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (selector == 0xFE) {
-        song->OnGroupBoundary();
+        if (song->rules.room.keyMode == 3) {
+            song->OnMoveUpBeat();
+        } else {
+            song->OnGroupBoundary();
+        }
         song->UpdateRanking();
         song->UpdateStage();
         song->StepSeatPowerDances();

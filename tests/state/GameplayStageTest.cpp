@@ -665,4 +665,53 @@ TEST_F(PlayStageTest, APowerDanceRunsFromItsFirstGroupToItsLast) {
     EXPECT_EQ(recorder.events[1].kind, PLAY_EVENT_POWER_END);
 }
 
+TEST_F(PlayStageTest, MoveUpBeatsDanceOnFromTheBeat) {
+    PlayRoom room;
+    room.keyMode = 3;
+    Make(room);
+    Seat({0, 3});
+    PasRecord record;
+    record.groups = {{0, 4, {PasStepRecord{"a.mot", 0, 10, 2.0f}}},
+                     {0, 2, {PasStepRecord{"b.mot", 0, 10, 1.0f}}}};
+    const std::string bytes = EncodePas(record);
+    CDanceSequence    dance;
+    ASSERT_TRUE(dance.LoadFromMemory(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "beats"));
+    session->sequence    = &dance;
+    session->beatLength  = 500.0f;
+    session->groupLength = 2000;
+    session->groupTimer  = clock;
+    session->playStart   = clock;
+
+    struct Beat {
+        uint32_t group;
+        float    seek, duration;
+    };
+    const Beat beats[] = {
+        {0, 0.5f, 1.1f},  // inside the first group: up to the next beat
+        {0, 1.0f, 1.6f},
+        {0, 1.5f, 2.1f},  // its last beat: the whole group
+        {1, 0.0f, 0.6f},  // the next group begins
+        {1, 0.5f, 1.1f},
+    };
+    for (const Beat& b : beats) {
+        recorder.events.clear();
+        clock += 500;
+        session->OnMoveUpBeat();
+        for (uint8_t seat : {0, 3}) {
+            EXPECT_EQ(At(seat).danceGroup, dance.GetGroup(b.group)) << session->groupIndex;
+            EXPECT_FLOAT_EQ(At(seat).remaining, b.duration) << session->groupIndex;
+        }
+        ASSERT_EQ(recorder.events.size(), 2u);
+        EXPECT_EQ(recorder.events[1].seat, 3);
+        EXPECT_EQ(recorder.events[1].kind, PLAY_EVENT_SEEK);
+        EXPECT_FLOAT_EQ(recorder.events[1].values[1], b.seek);
+    }
+    EXPECT_EQ(recorder.timeBase, 12000u) << "taken once the first group length has passed";
+    recorder.events.clear();
+    session->OnMoveUpBeat();  // past the sequence: the dancers keep their dance
+    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_TRUE(sent.empty()) << "move-up sends no group report";
+}
+
 }  // namespace
