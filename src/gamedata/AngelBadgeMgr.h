@@ -24,7 +24,7 @@ struct AngelTask {
 
 class CAngelBadgeMgr {
 public:
-    static constexpr size_t STEP_TASKS = 3;
+    static constexpr size_t      STEP_TASKS  = 3;
     static constexpr const char* FOLDER      = "AngelBadge\\";
     static constexpr const char* SMALL_ANIM  = "AngelBadge\\Angel_Badge_Small.an";
     static constexpr const char* BIG_ANIM    = "AngelBadge\\Angel_Badge_Big.an";

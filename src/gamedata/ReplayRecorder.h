@@ -10,20 +10,20 @@
 // One event of the recording; the kind tells what the five values mean (2 a position, 6 a rank
 // effect, 22 a power dance, 23 its end, 24 a seek).
 struct ReplayEvent {
-    uint32_t               time = 0;
-    int32_t                seat = 0;
-    int32_t                kind = 0;
-    std::array<float, 5>   values{};
+    uint32_t             time = 0;
+    int32_t              seat = 0;
+    int32_t              kind = 0;
+    std::array<float, 5> values{};
 };
 
 // A step of another player's dance: the group it starts, how long it lasts, score and life.
 struct ReplayStep {
-    uint8_t  seat = 0;
-    uint32_t step = 0;
-    uint32_t tick = 0;
+    uint8_t  seat     = 0;
+    uint32_t step     = 0;
+    uint32_t tick     = 0;
     float    duration = 0.0f;
-    uint32_t score = 0;
-    int32_t  life = 0;
+    uint32_t score    = 0;
+    int32_t  life     = 0;
 };
 
 class CReplayRecorder {
@@ -42,7 +42,8 @@ public:
     // Seats 0..5, the whole-room values 224..255 and -1 are recorded; kind 7 ends the recording.
     void RecordEvent(uint32_t time, int32_t seat, int32_t kind, float a = 0, float b = 0,
                      float c = 0, float d = 0, float e = 0) {
-        const bool seatKept = (seat >= 0 && seat <= 5) || (seat >= 224 && seat <= 255) || seat == -1;
+        const bool seatKept =
+            (seat >= 0 && seat <= 5) || (seat >= 224 && seat <= 255) || seat == -1;
         if (!IsRecording() || !seatKept) {
             return;
         }

@@ -211,11 +211,11 @@
     X(PLAY_BUBBLE_FIELD, 4112) /* 4 x (i32 n, colours - 1 at 2 bits) */           \
     X(PLAY_SEAT_MILESTONE, 4045) /* u8 seat, u16 picture */                       \
     X(PLAY_REVIVE_COUNT, 4075) /* i32 result; 0: i16 count */                     \
-    X(PLAY_ECHO, 4015) /* u8 seat, then the seat's report as the server keeps it */ \
-    X(PLAY_ECHO_KEYMUSIC, 4107) /* as PLAY_ECHO on a key-music channel */          \
-    X(PLAY_SEAT_RANK, 4036) /* u8 seat, u16 rank of a hundred combo */             \
-    X(PLAY_BUBBLE_HIT, 4109) /* u32 strength of a bubble attack on this field */   \
-    X(PLAY_BUBBLE_LISTS, 4113) /* 4 x (u32 n, (n + 3) / 4 bytes) */              \
+    X(PLAY_ECHO, 4015) /* u8 seat, then the seat's report */                      \
+    X(PLAY_ECHO_KEYMUSIC, 4107) /* as PLAY_ECHO on a key-music channel */         \
+    X(PLAY_SEAT_RANK, 4036) /* u8 seat, u16 rank of a hundred combo */            \
+    X(PLAY_BUBBLE_HIT, 4109) /* u32 strength of an attack on the field */         \
+    X(PLAY_BUBBLE_LISTS, 4113) /* 4 x (u32 n, (n + 3) / 4 bytes) */               \
     X(PLAY_SEAT_POWER, 4047) /* i32 result; 0: u8 seat, first, span, motion */    \
     X(PLAY_SEAT_DRUM, 4072) /* i32 result; 0: u8 seat, first, span */
 

@@ -107,7 +107,7 @@ void CPlaySession::SyncEchoCompanion(uint8_t slot, uint32_t group, float duratio
 }
 
 void CPlaySession::OnEchoOrdinary(CMsg& msg, bool round) {
-    uint8_t                 seat = 0;
+    uint8_t                 seat  = 0;
     uint32_t                group = 0, score = 0;
     float                   duration = 0.0f;
     int32_t                 life = 0, energyBonus = 0;
@@ -280,9 +280,9 @@ void CPlaySession::OnGroupBoundary() {
     }
     const uint32_t groups = sequence->GetGroupCount();
     rules.groupCount      = groups;
-    const bool reporting  = !rules.spectator && rules.dancer != nullptr && rules.dancer->status == 0;
-    const bool petRoom    = rules.room.gameKind == 6 && rules.room.showTime == 0;
-    const bool showTime   = rules.room.showTime == 1;
+    const bool reporting = !rules.spectator && rules.dancer != nullptr && rules.dancer->status == 0;
+    const bool petRoom   = rules.room.gameKind == 6 && rules.room.showTime == 0;
+    const bool showTime  = rules.room.showTime == 1;
     if (petRoom && reporting) {
         WrapCompanions();
     }
@@ -298,7 +298,7 @@ void CPlaySession::OnGroupBoundary() {
     if (petRoom) {
         StepCompanions();
     }
-    groupLength = uint32_t(float(sequence->GetGroupBeatCount(groupIndex)) * beatLength);
+    groupLength       = uint32_t(float(sequence->GetGroupBeatCount(groupIndex)) * beatLength);
     const uint8_t own = OwnSlot();
     for (uint8_t slot = 0; slot < PLAY_SEATS; ++slot) {
         CDancer* dancer = slots[slot].get();

@@ -40,8 +40,8 @@ bool CPlaySession::TradeStep(size_t team, uint32_t now) {
         }
         const Vec3& target = leaders.tradeTargets[team][i];
         Vec3&       at     = dancer->basePosition;
-        at = done ? target
-                  : Vec3{0.9f * at.x + 0.1f * target.x, 0.9f * at.y + 0.1f * target.y,
+        at                 = done ? target
+                                  : Vec3{0.9f * at.x + 0.1f * target.x, 0.9f * at.y + 0.1f * target.y,
                          0.9f * at.z + 0.1f * target.z};
     }
     leaders.trading[team] = !done;
@@ -49,8 +49,8 @@ bool CPlaySession::TradeStep(size_t team, uint32_t now) {
 }
 
 void CPlaySession::BeginTrade(size_t team, int32_t seat, const Vec3& front, uint32_t now) {
-    const int32_t old      = leaders.seats[team];
-    const Vec3    newPlace = DancerAtSeat(seat)->basePosition;
+    const int32_t old          = leaders.seats[team];
+    const Vec3    newPlace     = DancerAtSeat(seat)->basePosition;
     leaders.tradeSeats[team]   = {seat, old};
     leaders.tradeTargets[team] = {front, newPlace};
     if (recorder != nullptr) {
@@ -109,7 +109,8 @@ void CPlaySession::UpdateSoloStage() {
             }
         } else {
             const CDancer* current = DancerAtSeat(chosen);
-            int64_t best = current != nullptr && current->status == 0 ? int64_t(current->score) : -1;
+            int64_t        best =
+                current != nullptr && current->status == 0 ? int64_t(current->score) : -1;
             for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
                 const CDancer* dancer = DancerAtSeat(seat);
                 if (dancer != nullptr && dancer->status == 0 && int64_t(dancer->score) > best) {

@@ -63,7 +63,7 @@ void CPlaySession::OnSeatPower(CMsg& msg, bool drum) {
 
 void CPlaySession::StepSeatPowerDances() {
     for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
-        const uint8_t slot = seatSlot[seat];
+        const uint8_t slot   = seatSlot[seat];
         CDancer*      dancer = slot < PLAY_SEATS ? slots[slot].get() : nullptr;
         if (dancer == nullptr) {
             continue;

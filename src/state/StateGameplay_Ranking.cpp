@@ -22,7 +22,7 @@ void CPlaySession::UpdateRanking() {
     if (giftRevealA || giftRevealB) {
         return;
     }
-    auto&            ranks = ranking.slotRanks;
+    auto&      ranks = ranking.slotRanks;
     const auto score = [this](size_t slot) { return slots[slot] ? slots[slot]->score : 0u; };
     // Solo: the higher scores, then the equal scores of lower slots, go before.
     for (size_t i = 0; i < PLAY_SEATS; ++i) {
@@ -40,9 +40,9 @@ void CPlaySession::UpdateRanking() {
 }
 
 void CPlaySession::RankTeams() {
-    auto& ranks = ranking.slotRanks;
+    auto&                   ranks = ranking.slotRanks;
     std::vector<RankedTeam> teams;
-    bool                   missing = false;
+    bool                    missing = false;
     for (size_t k = 0; k < PLAY_TEAMS; ++k) {
         const int32_t seat   = leaders.featured[k];
         CDancer*      leader = DancerAtSeat(seat);
@@ -74,8 +74,8 @@ void CPlaySession::RankTeams() {
     // The leaders' places: pairs and three pairs leave a row for each partner, threes two.
     const uint8_t stride = mode == 2 ? 3 : 2;
     for (size_t place = 0; place < teams.size(); ++place) {
-        const RankedTeam& team = teams[place];
-        const uint8_t    lead = uint8_t(place * stride);
+        const RankedTeam& team           = teams[place];
+        const uint8_t     lead           = uint8_t(place * stride);
         ranking.teamRanks[team.featured] = uint32_t(place);
         ranks[team.slot]                 = lead;
         std::vector<uint8_t> members;

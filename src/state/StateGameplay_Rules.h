@@ -161,15 +161,17 @@ public:
     int32_t                 itemJudgements = 0, itemHits = 0;
     bool                    showTimeActive = false;
     bool                    contestant     = false;
+    int32_t                 segmentCount   = 0;
+    uint8_t                 moveUpLevel    = 0;
+    float                   lastRatio      = 1.0f;
+
     // Monster hunt: the manager's skills and the monster the dancers hunt (state 2 defeated).
     CMonsterHuntMgr* hunt         = nullptr;
     int32_t          monsterLife  = 0;
     int32_t          monsterState = 0;
     // Angel-badge challenge: the manager holding the current step's tasks.
     CAngelBadgeMgr* angels = nullptr;
-    int32_t                 segmentCount   = 0;
-    uint8_t                 moveUpLevel    = 0;
-    float                   lastRatio      = 1.0f;
+
     // Knock-outs: state 1 alone and out, 3 every dancer out; game over 1 begins, 2 runs, 3 ends.
     uint32_t knockOutState = 0, knockedOut = 0;
     uint32_t gameOverState = 0, gameOverFrame = 0, gameOverStamp = 0;

@@ -12,9 +12,8 @@
 namespace {
 
 // Ids of later screens and modes: logged once each until they are handled.
-constexpr uint16_t kStandInIds[]      = {2111, 2116, 4018,  4020,  4022,  4026,  4032,  4034,
-                                         4049, 4051, 4053,  4055,  4071,  12302, 12303, 12305,
-                                         12306, 57018, 58002};
+constexpr uint16_t kStandInIds[] = {2111, 2116, 4018, 4020,  4022,  4026,  4032,  4034,  4049, 4051,
+                                    4053, 4055, 4071, 12302, 12303, 12305, 12306, 57018, 58002};
 constexpr uint8_t  kMilestonePictures = 9;
 constexpr int32_t  kSoundCookie       = 117;
 

@@ -26,16 +26,17 @@ constexpr size_t   PLAY_NOTE_BLOCK    = 60;
 constexpr uint16_t PLAY_NO_NOTE_BLOCK = 0xFFFF;
 constexpr uint8_t  PLAY_STATE_ROOM    = 6;
 constexpr uint8_t  PLAY_STATE_HALL    = 16;
-constexpr size_t   PLAY_TEAMS         = 3;
-constexpr int32_t  PLAY_NO_SEAT       = -1;
-constexpr uint32_t PLAY_TRADE_MS      = 1000;  // how long two leaders take to trade places
-constexpr int32_t  PLAY_EVENT_PLACE   = 2;     // replay event kinds
-constexpr int32_t  PLAY_EVENT_RANK    = 6;
-constexpr int32_t  PLAY_EVENT_POWER   = 22;
+
+constexpr size_t   PLAY_TEAMS           = 3;
+constexpr int32_t  PLAY_NO_SEAT         = -1;
+constexpr uint32_t PLAY_TRADE_MS        = 1000;  // how long two leaders take to trade places
+constexpr int32_t  PLAY_EVENT_PLACE     = 2;     // replay event kinds
+constexpr int32_t  PLAY_EVENT_RANK      = 6;
+constexpr int32_t  PLAY_EVENT_POWER     = 22;
 constexpr int32_t  PLAY_EVENT_POWER_END = 23;
-constexpr int32_t  PLAY_EVENT_SEEK    = 24;
-constexpr uint8_t  PLAY_NO_MOTION     = 255;
-constexpr uint32_t PLAY_DRUM_POWER_MS = 12000;
+constexpr int32_t  PLAY_EVENT_SEEK      = 24;
+constexpr uint8_t  PLAY_NO_MOTION       = 255;
+constexpr uint32_t PLAY_DRUM_POWER_MS   = 12000;
 
 // Play phases: 0 loading, 1 waiting for the note block, 2 waiting for the start, 3 intro,
 // 4 chart before the music, 5 playing, 6 song over, 7 leaving without dancers.
@@ -62,13 +63,13 @@ struct PlayHooks {
     std::function<void(uint8_t seat)>      clearSeatPlayer;
     std::function<void(uint8_t cameraSet)> loadCameras;
     // The local player's score label, and the show-time energy labels beside it.
-    std::function<void(uint32_t score)>                 showOwnScore;
-    std::function<void(uint32_t score, int32_t bonus)>  showEnergy;
+    std::function<void(uint32_t score)>                showOwnScore;
+    std::function<void(uint32_t score, int32_t bonus)> showEnergy;
     // A seated dancer between dances: a fresh idle motion for it and its pet.
     std::function<void(uint8_t seat, CDancer&)> refreshIdle;
     // The bubble kind's note engine: the target is out, an attack, the other player's lists.
-    std::function<void()>                                          bubbleTargetOut;
-    std::function<void(uint32_t strength)>                         addBubbles;
+    std::function<void()>                                           bubbleTargetOut;
+    std::function<void(uint32_t strength)>                          addBubbles;
     std::function<void(const std::array<std::vector<uint8_t>, 4>&)> bubbleLists;
     // The two dialogs the state may hold; empty while not held. The partner game comes first.
     std::function<void(CMsg&)> partnerDialog;
@@ -98,8 +99,8 @@ struct PlayCompanionDance {
 // drums'.
 struct PlaySeatPower {
     uint8_t  startGroup = 0, endGroup = 0, motion = PLAY_NO_MOTION;
-    uint32_t duration   = 0;  // ms
-    bool     running    = false;
+    uint32_t duration  = 0;  // ms
+    bool     running   = false;
     uint32_t drumStart = 0, drumEnd = 0, drumDuration = 0;
     bool     drumStarting = false;
 };
@@ -107,12 +108,12 @@ struct PlaySeatPower {
 // Who stands at the front of the stage, one leader per team (solo rooms use the first), and the
 // trades of place in progress.
 struct PlayLeaders {
-    std::array<int32_t, PLAY_TEAMS>                 seats{PLAY_NO_SEAT, PLAY_NO_SEAT, PLAY_NO_SEAT};
-    std::array<int32_t, PLAY_TEAMS>                 featured{PLAY_NO_SEAT, PLAY_NO_SEAT, PLAY_NO_SEAT};
-    std::array<bool, PLAY_TEAMS>                    trading{};
-    uint32_t                                        tradeStamp = 0;
-    std::array<std::array<int32_t, 2>, PLAY_TEAMS>  tradeSeats{};    // new, old
-    std::array<std::array<Vec3, 2>, PLAY_TEAMS>     tradeTargets{};  // new, old
+    std::array<int32_t, PLAY_TEAMS> seats{PLAY_NO_SEAT, PLAY_NO_SEAT, PLAY_NO_SEAT};
+    std::array<int32_t, PLAY_TEAMS> featured{PLAY_NO_SEAT, PLAY_NO_SEAT, PLAY_NO_SEAT};
+    std::array<bool, PLAY_TEAMS>    trading{};
+    uint32_t                        tradeStamp = 0;
+    std::array<std::array<int32_t, 2>, PLAY_TEAMS> tradeSeats{};    // new, old
+    std::array<std::array<Vec3, 2>, PLAY_TEAMS>    tradeTargets{};  // new, old
 };
 
 // The ranking panel's order: a rank per dancer slot, 0 first, and per featured seat its team's.
@@ -222,33 +223,38 @@ public:
     bool                                  musicStarted  = false;
     uint8_t                               bonusCounter  = 0;
     uint8_t                               cookieCount = 0, cookieNumber = 0;
-    CActPrizeMgr*                         actPrizes = nullptr;
-    CReplayRecorder*                      recorder  = nullptr;
-    // The dance: its sequence, the group being danced, its length and the time it began.
-    const CDanceSequence*                 sequence    = nullptr;
-    uint32_t                              groupIndex  = 0;
-    uint32_t                              groupLength = 0;  // ms
-    uint32_t                              groupTimer  = 0;
-    float                                 beatLength  = 0.0f;  // ms
-    std::array<std::deque<PlayDanceChange>, PLAY_SEATS> danceQueues;  // per slot
-    std::array<uint8_t, PLAY_SEATS>       danceStates{};
-    std::array<PlayCompanionDance, PLAY_SEATS> companions;  // per slot, pet rooms
-    std::array<PlaySeatPower, PLAY_SEATS>      powers;      // per slot
-    uint8_t                                    powerLevel = PLAY_NO_MOTION;  // the local one's
-    std::array<uint32_t, 2>                    powerThresholds{8000, 12000};  // ms
-    std::array<uint8_t, PLAY_SEATS>       huntFlags{};  // per seat
-    uint8_t                               bubbleTargetSlot = PLAY_NO_SLOT;
-    // What the server confirmed of the local player: its score and judgement totals.
-    uint32_t                              shownScore = 0;
-    std::array<uint32_t, 4>               confirmedTotals{};
-    bool                                  giftRevealA = false, giftRevealB = false;
-    bool                                  showTimePeriod = false;  // the local player's
-    bool                                  trailsStarted  = false;
-    bool                                  timeBaseTaken  = false;  // move-up's replay time base
-    PlayLeaders                           leaders;
-    PlayRanking                           ranking;
     // The bubbles of the note engine's four columns, each a colour 1..4.
     std::array<std::vector<uint8_t>, 4> bubbles;
+
+    CActPrizeMgr*    actPrizes = nullptr;
+    CReplayRecorder* recorder  = nullptr;
+
+    // The dance: its sequence, the group being danced, its length and the time it began, and
+    // per slot what the other players' echoes queued.
+    const CDanceSequence*                               sequence    = nullptr;
+    uint32_t                                            groupIndex  = 0;
+    uint32_t                                            groupLength = 0;  // ms
+    uint32_t                                            groupTimer  = 0;
+    float                                               beatLength  = 0.0f;  // ms
+    std::array<std::deque<PlayDanceChange>, PLAY_SEATS> danceQueues;
+    std::array<uint8_t, PLAY_SEATS>                     danceStates{};
+    std::array<PlayCompanionDance, PLAY_SEATS>          companions;  // pet rooms
+    std::array<PlaySeatPower, PLAY_SEATS>               powers;
+    uint8_t                 powerLevel = PLAY_NO_MOTION;   // the local player's
+    std::array<uint32_t, 2> powerThresholds{8000, 12000};  // ms, by power level
+
+    // What the server confirmed of the local player: its score and judgement totals.
+    uint32_t                shownScore = 0;
+    std::array<uint32_t, 4> confirmedTotals{};
+
+    std::array<uint8_t, PLAY_SEATS> huntFlags{};  // per seat
+    uint8_t                         bubbleTargetSlot = PLAY_NO_SLOT;
+    bool                            giftRevealA = false, giftRevealB = false;
+    bool                            showTimePeriod = false;  // the local player's
+    bool                            trailsStarted  = false;
+    bool                            timeBaseTaken  = false;  // move-up's replay time base
+    PlayLeaders                     leaders;
+    PlayRanking                     ranking;
 
 private:
     void SyncRules();
@@ -259,33 +265,34 @@ private:
     void OnLeaveAck(CMsg& msg);
     void OnNoteBlock(CMsg& msg);
     void OnSeatMilestone(CMsg& msg);
-    bool ReadSeatWord(CMsg& msg, uint8_t* seat, uint16_t* value) const;
     void OnReviveCount(CMsg& msg);
     void OnActivityPrize(CMsg& msg);
     void SendDanceEnd();
     void SendBubbleField();
-    void OnEcho(CMsg& msg);
-    void OnEchoOrdinary(CMsg& msg, bool round);
-    void OnEchoMoveUp(CMsg& msg);
-    void OnSeatRank(CMsg& msg);
-    void OnBubbleAttack(CMsg& msg);
-    void OnBubbleLists(CMsg& msg);
-    void OnSeatPower(CMsg& msg, bool drum);
+
+    bool     ReadSeatWord(CMsg& msg, uint8_t* seat, uint16_t* value) const;
+    void     OnEcho(CMsg& msg);
+    void     OnEchoOrdinary(CMsg& msg, bool round);
+    void     OnEchoMoveUp(CMsg& msg);
+    void     OnSeatRank(CMsg& msg);
+    void     OnBubbleAttack(CMsg& msg);
+    void     OnBubbleLists(CMsg& msg);
+    void     OnSeatPower(CMsg& msg, bool drum);
     uint32_t PowerLength(uint32_t firstGroup, uint32_t have, uint32_t threshold) const;
-    void RecordEchoSteps(uint8_t seat, CDancer* dancer, uint32_t group, float duration,
-                         uint32_t score, int32_t life);
-    void SyncEchoDance(uint8_t slot, uint32_t group, float duration);
-    void SyncEchoCompanion(uint8_t slot, uint32_t group, float duration);
-    void WrapCompanions();
-    void StepCompanions();
-    void StartGroup(CDancer& dancer, uint32_t group, float duration) const;
-    uint8_t OwnSlot() const { return seatSlot[PLAY_SEATS]; }
+    void     RecordEchoSteps(uint8_t seat, CDancer* dancer, uint32_t group, float duration,
+                             uint32_t score, int32_t life);
+    void     SyncEchoDance(uint8_t slot, uint32_t group, float duration);
+    void     SyncEchoCompanion(uint8_t slot, uint32_t group, float duration);
+    void     WrapCompanions();
+    void     StepCompanions();
+    void     StartGroup(CDancer& dancer, uint32_t group, float duration) const;
+    uint8_t  OwnSlot() const { return seatSlot[PLAY_SEATS]; }
     uint32_t PlayTime() const { return rules.Now() - playStart; }
-    bool TradeStep(size_t team, uint32_t now);
-    void BeginTrade(size_t team, int32_t seat, const Vec3& front, uint32_t now);
-    void RebuildFeatured();
-    void UpdateDancers(bool attachments);
-    void RankTeams();
+    bool     TradeStep(size_t team, uint32_t now);
+    void     BeginTrade(size_t team, int32_t seat, const Vec3& front, uint32_t now);
+    void     RebuildFeatured();
+    void     UpdateDancers(bool attachments);
+    void     RankTeams();
 
     std::set<uint16_t> m_loggedIds;
 };

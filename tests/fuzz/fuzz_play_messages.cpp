@@ -16,11 +16,11 @@
 namespace {
 
 constexpr uint16_t kIds[] = {
-    MSG_PLAY_START,       MSG_PLAY_NOTE_BLOCK,     MSG_ROOM_LEAVE_REPLY,    MSG_ROOM_PLAYER_LEFT,
-    MSG_ACTIVITY_PRIZE,   MSG_PLAY_SEAT_MILESTONE, MSG_PLAY_REVIVE_COUNT, MSG_FRIEND_LIST,
-    MSG_PLAY_UNUSED_BYTE, MSG_PLAY_UNUSED_PAIR,    MSG_MONSTER_UNUSED,    MSG_MISSION_TEXT,
-    MSG_PLAY_ECHO,        MSG_PLAY_ECHO_KEYMUSIC,  MSG_PLAY_SEAT_RANK,    MSG_PLAY_BUBBLE_HIT,
-    MSG_PLAY_BUBBLE_LISTS, MSG_PLAY_SEAT_POWER,    MSG_PLAY_SEAT_DRUM,
+    MSG_PLAY_START,        MSG_PLAY_NOTE_BLOCK,     MSG_ROOM_LEAVE_REPLY,  MSG_ROOM_PLAYER_LEFT,
+    MSG_ACTIVITY_PRIZE,    MSG_PLAY_SEAT_MILESTONE, MSG_PLAY_REVIVE_COUNT, MSG_FRIEND_LIST,
+    MSG_PLAY_UNUSED_BYTE,  MSG_PLAY_UNUSED_PAIR,    MSG_MONSTER_UNUSED,    MSG_MISSION_TEXT,
+    MSG_PLAY_ECHO,         MSG_PLAY_ECHO_KEYMUSIC,  MSG_PLAY_SEAT_RANK,    MSG_PLAY_BUBBLE_HIT,
+    MSG_PLAY_BUBBLE_LISTS, MSG_PLAY_SEAT_POWER,     MSG_PLAY_SEAT_DRUM,
 };
 
 const CDanceSequence& Sequence() {
@@ -33,7 +33,7 @@ const CDanceSequence& Sequence() {
         }
         const std::string bytes = EncodePas(record);
         loaded                  = sequence.LoadFromMemory(
-            std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "fuzz");
+                             std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "fuzz");
     }
     return sequence;
 }

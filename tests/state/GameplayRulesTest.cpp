@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "avatar/Dancer.h"
@@ -49,14 +49,14 @@ protected:
         svc.playWarning = [this] { ++warnings; };
         svc.showPills   = [this](uint8_t count) { lamps = count; };
         svc.stopNotes   = [this] { ++stops; };
-        svc.milestone  = [this](uint8_t slot, uint8_t index) { pictures.push_back({slot, index}); };
-        svc.petAction  = [this](uint8_t action, bool loop, bool variant) {
+        svc.milestone = [this](uint8_t slot, uint8_t index) { pictures.push_back({slot, index}); };
+        svc.petAction = [this](uint8_t action, bool loop, bool variant) {
             petActions.push_back({action, loop, variant});
         };
         svc.babyAction = [this](uint8_t action, bool loop) {
             babyActions.push_back({action, loop, false});
         };
-        svc.angelTask = [this](uint8_t task, bool met) { taskLamps.push_back({task, met}); };
+        svc.angelTask  = [this](uint8_t task, bool met) { taskLamps.push_back({task, met}); };
         rules          = std::make_unique<CPlayRules>(std::move(svc), room, player);
         rules->dancer  = &me;
         rules->ownSlot = 0;
@@ -89,6 +89,11 @@ protected:
     std::vector<Sent>                sent;
     std::vector<int32_t>             sounds;
     std::vector<std::pair<int, int>> pictures;
+    uint32_t                         clock    = 100000;
+    bool                             online   = true;
+    int                              warnings = 0, stops = 0;
+    int                              lamps = -1;
+
     struct Action {
         int  action;
         bool loop, variant;
@@ -96,10 +101,6 @@ protected:
     };
     std::vector<Action>               petActions, babyActions;
     std::vector<std::pair<int, bool>> taskLamps;
-    uint32_t                         clock    = 100000;
-    bool                             online   = true;
-    int                              warnings = 0, stops = 0;
-    int                              lamps = -1;
 };
 
 TEST_F(PlayRulesTest, LifeDeltasFollowTheDifficultyAndClampAtBothEnds) {
@@ -516,11 +517,11 @@ namespace {
 TEST_F(PlayRulesTest, PetsAndBabiesAnswerTheNoteCombo) {
     using A = PlayRulesTest::Action;
     struct Case {
-        int32_t             petKind;
-        uint8_t             variant;
-        int32_t             combo;
-        uint8_t             grade;
-        std::optional<A>    pet, baby;
+        int32_t          petKind;
+        uint8_t          variant;
+        int32_t          combo;
+        uint8_t          grade;
+        std::optional<A> pet, baby;
     };
     const Case cases[] = {
         {1000100, 0, 10, PLAY_GRADE_PERFECT, {}, {}},
@@ -574,28 +575,29 @@ TEST_F(PlayRulesTest, HuntersCombosStrikeTheMonster) {
         int32_t              life;  // after the PERFECT of +6 at difficulty 0
     };
     const std::array<bool, 6> none{}, all{false, false, false, true, true, true};
-    const Case cases[] = {
-        {28, none, 100, 0, {}, 506},
-        {29, none, 100, 0, {0}, 506},
-        {29, all, 100, 0, {2}, 506},
-        {29, all, 0, 0, {}, 506},        // a monster without life takes no strike
-        {29, all, 100, 2, {}, 506},      // nor a defeated one
-        {49, none, 100, 0, {}, 506},
-        {49, all, 100, 0, {1}, 806},     // the second strike and the heal
-        {149, all, 100, 0, {2, 1}, 806},
-        {149, all, 0, 0, {}, 806},       // the heal needs no monster
-        {59, all, 100, 0, {2}, 506},
+    const Case                cases[] = {
+                       {28, none, 100, 0, {}, 506},
+                       {29, none, 100, 0, {0}, 506},
+                       {29, all, 100, 0, {2}, 506},
+                       {29, all, 0, 0, {}, 506},    // a monster without life takes no strike
+                       {29, all, 100, 2, {}, 506},  // nor a defeated one
+                       {49, none, 100, 0, {}, 506},
+                       {49, all, 100, 0, {1}, 806},  // the second strike and the
+                                                     // heal
+                       {149, all, 100, 0, {2, 1}, 806},
+                       {149, all, 0, 0, {}, 806},  // the heal needs no monster
+                       {59, all, 100, 0, {2}, 506},
     };
     for (const Case& c : cases) {
         PlayRoom room;
         room.subKind = 2;
         Make(room, {});
         CMonsterHuntMgr hunt;
-        hunt.skills          = c.skills;
-        rules->hunt          = &hunt;
-        rules->monsterLife   = c.monsterLife;
-        rules->monsterState  = c.monsterState;
-        me.count             = c.comboBefore;
+        hunt.skills         = c.skills;
+        rules->hunt         = &hunt;
+        rules->monsterLife  = c.monsterLife;
+        rules->monsterState = c.monsterState;
+        me.count            = c.comboBefore;
         sounds.clear();
         sent.clear();
         Judge(PLAY_GRADE_PERFECT);
@@ -632,22 +634,23 @@ TEST_F(PlayRulesTest, AngelTasksLightWhenMetAndStayMet) {
     angels.taskCount = 3;
     rules->angels    = &angels;
 
-    for (uint8_t grade : {PLAY_GRADE_PERFECT, PLAY_GRADE_PERFECT, PLAY_GRADE_COOL,
-                          PLAY_GRADE_COOL, PLAY_GRADE_COOL}) {
+    for (uint8_t grade : {PLAY_GRADE_PERFECT, PLAY_GRADE_PERFECT, PLAY_GRADE_COOL, PLAY_GRADE_COOL,
+                          PLAY_GRADE_COOL}) {
         Judge(grade);
     }
     // A combo of three meets the first task, two COOLs the second; a met task is not checked
     // again and the closed third never.
-    EXPECT_EQ(taskLamps, (std::vector<std::pair<int, bool>>{
-                             {0, false}, {1, false}, {0, false}, {1, false}, {0, true}, {1, false},
-                             {1, true}}));
+    EXPECT_EQ(
+        taskLamps,
+        (std::vector<std::pair<int, bool>>{
+            {0, false}, {1, false}, {0, false}, {1, false}, {0, true}, {1, false}, {1, true}}));
     EXPECT_TRUE(angels.tasks[0].met && angels.tasks[1].met);
     EXPECT_FALSE(angels.tasks[2].met);
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 284), 2);
 
     // Outside the challenge the tasks are left alone.
     Make(PlayRoom{}, {});
-    rules->angels = &angels;
+    rules->angels       = &angels;
     angels.tasks[0].met = false;
     taskLamps.clear();
     Judge(PLAY_GRADE_PERFECT);

@@ -244,7 +244,7 @@ TEST_F(GameplayScript, EchoesOfSixPlayersReachTheirDancers) {
     PlayRoom room;
     room.ownSeat = 2;
     CPlaySession song(services, room, PlayPlayer{}, std::move(hooks));
-    CDancer* dancers[6] = {};
+    CDancer*     dancers[6] = {};
     for (uint8_t seat = 0; seat < 6; ++seat) {
         auto dancer     = std::make_unique<CDancer>(0, nullptr);
         dancer->lifeMax = 1000;
@@ -328,7 +328,7 @@ TEST_F(GameplayScript, TheSandboxEchoesTheReportsWithItsScores) {
         msg.Clear();
         song.OnMessage(msg);
     });
-    song.rules.counts = {9, 0, 0, 1};
+    song.rules.counts   = {9, 0, 0, 1};
     song.rules.OnGroupEnd(3, 20, 2.0f);
     PumpClientUntil(*client, [&] { return song.shownScore != 0 && song.slots[0]->score != 0; });
     client->RemoveHandler(handler);

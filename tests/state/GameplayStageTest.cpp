@@ -13,9 +13,9 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
 #include "gamedata/ReplayRecorder.h"
-#include "system/HierarchyResource.h"
 #include "net/MsgIds.h"
 #include "state/StateGameplay_Session.h"
+#include "system/HierarchyResource.h"
 
 namespace {
 
@@ -34,12 +34,12 @@ protected:
         PlayHooks hooks;
         hooks.refreshRankPanel = [this] { ++rankRefreshes; };
         hooks.showOwnScore     = [this](uint32_t score) { ownScores.push_back(score); };
-        hooks.showEnergy  = [this](uint32_t score, int32_t bonus) { energy = {score, bonus}; };
-        hooks.refreshIdle = [this](uint8_t seat, CDancer&) { idled.push_back(seat); };
-        hooks.addBubbles  = [this](uint32_t strength) { attacks.push_back(strength); };
+        hooks.showEnergy       = [this](uint32_t score, int32_t bonus) { energy = {score, bonus}; };
+        hooks.refreshIdle      = [this](uint8_t seat, CDancer&) { idled.push_back(seat); };
+        hooks.addBubbles       = [this](uint32_t strength) { attacks.push_back(strength); };
         hooks.bubbleLists = [this](const std::array<std::vector<uint8_t>, 4>& l) { lists = l; };
-        session = std::make_unique<CPlaySession>(std::move(svc), room, PlayPlayer{},
-                                                 std::move(hooks));
+        session =
+            std::make_unique<CPlaySession>(std::move(svc), room, PlayPlayer{}, std::move(hooks));
         session->recorder = &recorder;
         recorder.StartRecording();
         sent.clear();
@@ -147,12 +147,30 @@ TEST_F(PlayStageTest, TeamsRankByTheirSumsTheFirstLeaderTakingTies) {
         {"pairs, second better", 1, 0, {100, 300, 200, 201}, {1, 2, 1, 2}, {0, 1}, {2, 0, 3, 1}, 1},
         {"pairs, one leader", 1, 0, {100, 300}, {1, 1}, {1}, {1, 0}, 1},
         {"threes", 2, 0, {50, 10, 40, 40, 5, 5}, {1, 2, 1, 1, 2, 2}, {0, 1}, {0, 3, 1, 2, 4, 5}, 2},
-        {"three pairs", 3, 0, {10, 20, 30, 40, 50, 60}, {1, 2, 3, 1, 2, 3}, {0, 1, 2},
-         {4, 2, 0, 5, 3, 1}, 3},
-        {"three pairs by leaders in bubbles", 3, 8, {10, 20, 30, 90, 50, 0},
-         {1, 2, 3, 1, 2, 3}, {0, 1, 2}, {4, 2, 0, 5, 3, 1}, 3},
-        {"three pairs, a leader missing", 3, 0, {10, 20, 30, 40}, {1, 2, 1, 2}, {0, 1, -1},
-         {2, 0, 3, 1}, 1},
+        {"three pairs",
+         3,
+         0,
+         {10, 20, 30, 40, 50, 60},
+         {1, 2, 3, 1, 2, 3},
+         {0, 1, 2},
+         {4, 2, 0, 5, 3, 1},
+         3},
+        {"three pairs by leaders in bubbles",
+         3,
+         8,
+         {10, 20, 30, 90, 50, 0},
+         {1, 2, 3, 1, 2, 3},
+         {0, 1, 2},
+         {4, 2, 0, 5, 3, 1},
+         3},
+        {"three pairs, a leader missing",
+         3,
+         0,
+         {10, 20, 30, 40},
+         {1, 2, 1, 2},
+         {0, 1, -1},
+         {2, 0, 3, 1},
+         1},
     };
     for (const Case& c : cases) {
         PlayRoom room;
@@ -295,7 +313,7 @@ CDanceSequence& Sequence(uint32_t count, int which = 0) {
     static CDanceSequence sequences[2];
     CDanceSequence&       sequence = sequences[which];
     sequence                       = CDanceSequence();
-    PasRecord             record;
+    PasRecord record;
     for (uint32_t g = 0; g < count; ++g) {
         PasStepRecord step;
         step.motion   = "step.mot";
@@ -308,14 +326,13 @@ CDanceSequence& Sequence(uint32_t count, int which = 0) {
     return sequence;
 }
 
-
 TEST_F(PlayStageTest, EchoesMoveTheOtherDancersAndTheOwnSetsTheShownScore) {
     Seat({0, 1});
     session->sequence   = &Sequence(10);
     session->groupIndex = 1;
     At(1).miss          = 9;
-    Receive(MSG_PLAY_ECHO, uint8_t(1), uint32_t(0), 3.0f, uint32_t(4400), int32_t(420),
-            uint16_t(5), uint16_t(2), uint16_t(1), uint16_t(1));
+    Receive(MSG_PLAY_ECHO, uint8_t(1), uint32_t(0), 3.0f, uint32_t(4400), int32_t(420), uint16_t(5),
+            uint16_t(2), uint16_t(1), uint16_t(1));
     EXPECT_EQ(At(1).score, 4400u);
     EXPECT_EQ(At(1).life, 420);
     EXPECT_EQ(At(1).perfect, 5u);
@@ -359,13 +376,13 @@ TEST_F(PlayStageTest, LateEchoesSeekAndPastOnesAreDropped) {
     session->sequence   = &Sequence(10);
     session->groupIndex = 5;
     session->groupTimer = clock - 400;
-    Receive(MSG_PLAY_ECHO, uint8_t(1), uint32_t(3), 4.0f, uint32_t(1), int32_t(300),
-            uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0));
+    Receive(MSG_PLAY_ECHO, uint8_t(1), uint32_t(3), 4.0f, uint32_t(1), int32_t(300), uint16_t(0),
+            uint16_t(0), uint16_t(0), uint16_t(0));
     EXPECT_EQ(At(1).danceGroup, session->sequence->GetGroup(5)) << "the group the length is for";
     EXPECT_EQ(At(1).remaining, 4.0f);
     EXPECT_EQ(session->danceStates[1], PLAY_DANCE_SOUGHT);
-    Receive(MSG_PLAY_ECHO, uint8_t(1), uint32_t(1), 9.0f, uint32_t(1), int32_t(300),
-            uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0));
+    Receive(MSG_PLAY_ECHO, uint8_t(1), uint32_t(1), 9.0f, uint32_t(1), int32_t(300), uint16_t(0),
+            uint16_t(0), uint16_t(0), uint16_t(0));
     EXPECT_EQ(At(1).danceGroup, session->sequence->GetGroup(5));
     EXPECT_TRUE(session->danceQueues[1].empty());
 }
@@ -375,12 +392,12 @@ TEST_F(PlayStageTest, ShowTimeAndMoveUpEchoes) {
     room.showTime = 1;
     Make(room);
     Seat({0, 1});
-    Receive(MSG_PLAY_ECHO, uint8_t(1), uint32_t(0), 1.0f, uint32_t(70), int32_t(33),
-            uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0), int32_t(5));
+    Receive(MSG_PLAY_ECHO, uint8_t(1), uint32_t(0), 1.0f, uint32_t(70), int32_t(33), uint16_t(0),
+            uint16_t(0), uint16_t(0), uint16_t(0), int32_t(5));
     EXPECT_EQ(At(1).energy, 33);
     EXPECT_EQ(At(1).life, 500);
-    Receive(MSG_PLAY_ECHO, uint8_t(0), uint32_t(0), 1.0f, uint32_t(80), int32_t(40),
-            uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0), int32_t(6));
+    Receive(MSG_PLAY_ECHO, uint8_t(0), uint32_t(0), 1.0f, uint32_t(80), int32_t(40), uint16_t(0),
+            uint16_t(0), uint16_t(0), uint16_t(0), int32_t(6));
     EXPECT_EQ(energy, (std::pair<uint32_t, int32_t>{80, 6}));
 
     room         = {};
@@ -405,10 +422,10 @@ TEST_F(PlayStageTest, ShowTimeAndMoveUpEchoes) {
     Make(room);
     Seat({0, 1});
     session->sequence = &Sequence(10);
-    Receive(MSG_PLAY_ECHO, uint8_t(1), uint32_t(3), 1.0f, uint32_t(70), int32_t(33),
-            uint16_t(4), uint16_t(0), uint16_t(0), uint16_t(0));
-    Receive(MSG_PLAY_ECHO, uint8_t(0), uint32_t(3), 1.0f, uint32_t(90), int32_t(20),
-            uint16_t(4), uint16_t(0), uint16_t(0), uint16_t(0));
+    Receive(MSG_PLAY_ECHO, uint8_t(1), uint32_t(3), 1.0f, uint32_t(70), int32_t(33), uint16_t(4),
+            uint16_t(0), uint16_t(0), uint16_t(0));
+    Receive(MSG_PLAY_ECHO, uint8_t(0), uint32_t(3), 1.0f, uint32_t(90), int32_t(20), uint16_t(4),
+            uint16_t(0), uint16_t(0), uint16_t(0));
     EXPECT_EQ(At(1).score, 70u);
     EXPECT_EQ(At(1).life, 33);
     EXPECT_EQ(At(1).perfect, 0u);
@@ -417,8 +434,8 @@ TEST_F(PlayStageTest, ShowTimeAndMoveUpEchoes) {
     EXPECT_EQ(At(0).life, 500);
     EXPECT_TRUE(ownScores.empty());
     session->rules.resultOpen = true;
-    Receive(MSG_PLAY_ECHO, uint8_t(1), uint32_t(4), 1.0f, uint32_t(99), int32_t(1),
-            uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0));
+    Receive(MSG_PLAY_ECHO, uint8_t(1), uint32_t(4), 1.0f, uint32_t(99), int32_t(1), uint16_t(0),
+            uint16_t(0), uint16_t(0), uint16_t(0));
     EXPECT_EQ(At(1).score, 70u);
 
     // The kinds without dancers take no echo.
@@ -426,8 +443,8 @@ TEST_F(PlayStageTest, ShowTimeAndMoveUpEchoes) {
     room.gameKind = 3;
     Make(room);
     Seat({0, 1});
-    Receive(MSG_PLAY_ECHO, uint8_t(1), uint32_t(0), 1.0f, uint32_t(70), int32_t(33),
-            uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0));
+    Receive(MSG_PLAY_ECHO, uint8_t(1), uint32_t(0), 1.0f, uint32_t(70), int32_t(33), uint16_t(0),
+            uint16_t(0), uint16_t(0), uint16_t(0));
     EXPECT_EQ(At(1).score, 0u);
 }
 
@@ -498,9 +515,9 @@ TEST_F(PlayStageTest, ShortEchoesChangeNothing) {
 
 TEST_F(PlayStageTest, GroupBoundariesStartEveryDancersNextGroup) {
     Seat({0, 1, 2});
-    const CDanceSequence& seq = Sequence(10);
-    session->sequence         = &seq;
-    session->beatLength       = 500.0f;
+    const CDanceSequence& seq   = Sequence(10);
+    session->sequence           = &seq;
+    session->beatLength         = 500.0f;
     session->rules.dancer->peak = 0;
 
     session->OnGroupBoundary();  // 0 -> 1: everyone dances group 1 whole
@@ -511,10 +528,10 @@ TEST_F(PlayStageTest, GroupBoundariesStartEveryDancersNextGroup) {
         EXPECT_EQ(At(seat).remaining, 2.0f);
     }
     // Seat 1's echo for group 0 carries the length of group 2; seat 2 has none queued.
-    Receive(MSG_PLAY_ECHO, uint8_t(1), uint32_t(0), 2.7f, uint32_t(1), int32_t(400),
-            uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0));
-    Receive(MSG_PLAY_ECHO, uint8_t(1), uint32_t(1), 3.6f, uint32_t(1), int32_t(400),
-            uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0));
+    Receive(MSG_PLAY_ECHO, uint8_t(1), uint32_t(0), 2.7f, uint32_t(1), int32_t(400), uint16_t(0),
+            uint16_t(0), uint16_t(0), uint16_t(0));
+    Receive(MSG_PLAY_ECHO, uint8_t(1), uint32_t(1), 3.6f, uint32_t(1), int32_t(400), uint16_t(0),
+            uint16_t(0), uint16_t(0), uint16_t(0));
     session->rules.counts = {9, 0, 0, 1};  // this group's ratio 0.9
     session->OnGroupBoundary();            // 1 -> 2
     EXPECT_EQ(At(1).danceGroup, seq.GetGroup(2));
@@ -557,13 +574,15 @@ TEST_F(PlayStageTest, PetRoomCompanionsLoopAndTakeTheirQueuedChanges) {
     for (auto& pet : session->companions) {
         pet.sequence = &pets;
     }
-    CDancer& other = At(1);
-    const auto echo = [this](uint32_t group, float duration) {
-        Receive(MSG_PLAY_ECHO, uint8_t(1), group, duration, uint32_t(1), int32_t(400),
-                uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0));
+    CDancer&   other = At(1);
+    const auto echo  = [this](uint32_t group, float duration) {
+        Receive(MSG_PLAY_ECHO, uint8_t(1), group, duration, uint32_t(1), int32_t(400), uint16_t(0),
+                 uint16_t(0), uint16_t(0), uint16_t(0));
     };
     // The companion's first step (of group g, g + 1 s long) takes its time from the length.
-    const auto left = [](float length, uint32_t g) { return std::max(length - float(g + 1), 0.0f); };
+    const auto left = [](float length, uint32_t g) {
+        return std::max(length - float(g + 1), 0.0f);
+    };
 
     session->OnGroupBoundary();  // 0 -> 1: the first companion groups whole
     EXPECT_EQ(other.companionGroup, pets.GetGroup(1));
@@ -671,8 +690,8 @@ TEST_F(PlayStageTest, MoveUpBeatsDanceOnFromTheBeat) {
     Make(room);
     Seat({0, 3});
     PasRecord record;
-    record.groups = {{0, 4, {PasStepRecord{"a.mot", 0, 10, 2.0f}}},
-                     {0, 2, {PasStepRecord{"b.mot", 0, 10, 1.0f}}}};
+    record.groups           = {{0, 4, {PasStepRecord{"a.mot", 0, 10, 2.0f}}},
+                               {0, 2, {PasStepRecord{"b.mot", 0, 10, 1.0f}}}};
     const std::string bytes = EncodePas(record);
     CDanceSequence    dance;
     ASSERT_TRUE(dance.LoadFromMemory(
@@ -688,10 +707,9 @@ TEST_F(PlayStageTest, MoveUpBeatsDanceOnFromTheBeat) {
         float    seek, duration;
     };
     const Beat beats[] = {
-        {0, 0.5f, 1.1f},  // inside the first group: up to the next beat
-        {0, 1.0f, 1.6f},
-        {0, 1.5f, 2.1f},  // its last beat: the whole group
-        {1, 0.0f, 0.6f},  // the next group begins
+        {0, 0.5f, 1.1f},                   // inside the first group: up to the next beat
+        {0, 1.0f, 1.6f}, {0, 1.5f, 2.1f},  // its last beat: the whole group
+        {1, 0.0f, 0.6f},                   // the next group begins
         {1, 0.5f, 1.1f},
     };
     for (const Beat& b : beats) {
