@@ -162,6 +162,9 @@ public:
     uint8_t  status       = 0;  // 0 dancing; 1, 2 knocked out, not settled; 3 out
     uint8_t  activeItem   = 0;
     uint8_t  segmentPass  = 0;
+    uint8_t  team         = 0;  // 0 none, 1..3
+    uint8_t  teamIndex    = 0;  // the team's place on the stage, 0..2
+    int32_t  energy       = 0;  // show time
     float    yaw          = 0.0f;
 
     const CDanceGroup* danceGroup         = nullptr;

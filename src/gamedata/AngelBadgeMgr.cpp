@@ -32,3 +32,8 @@ bool CAngelBadgeMgr::LoadBadgePictures() {
     g_pUIPicMgr->GetAnim(BIG_ANIM, &m_big);
     return m_small.size() == BADGE_COUNT && m_big.size() == BADGE_COUNT;
 }
+
+bool CAngelBadgeMgr::TestCondition(const AngelTask& task, int32_t value, int32_t /*second*/) {
+    constexpr int32_t kMissKind = 7;
+    return task.kind == kMissKind ? value <= task.target : value >= task.target;
+}

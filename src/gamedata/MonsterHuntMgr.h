@@ -1,8 +1,10 @@
 #pragma once
 
-// The monster-hunting manager, as far as pet models need it: the default items of a tamed
-// monster and the names of its motions. The hunting screens and their messages come with their own subsystem.
+// The monster-hunting manager, as far as pet models and the dance need it: the default items of
+// a tamed monster, the names of its motions and the hunter's skills. The hunting screens and
+// their messages come with their own subsystem.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +14,11 @@ class CMonsterHuntMgr {
 public:
     static constexpr int32_t FIRST_MONSTER = 1000145;
     static constexpr int32_t LAST_MONSTER  = 1000167;
+    static constexpr int32_t SKILLS        = 6;
+
+    // Skills 0..2 choose the hunting tool, 3 and 4 the combo attacks, 5 the combo heal.
+    bool SkillTest(int32_t skill) const { return skill >= 0 && skill < SKILLS && skills[skill]; }
+    std::array<bool, SKILLS> skills{};
 
     // Empties the pet's 13 default items; a monster's hair slot (1) shows the monster itself.
     static void FillPetDefaults(CAvatarInfo& pet) {

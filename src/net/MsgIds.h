@@ -219,7 +219,14 @@
     X(ACT_PRIZE_FILE, 2089) /* i32 flag; not 0/-1: [i32 total], i32 n, n bytes */ \
     X(ACTIVITY_STATE, 2099) /* i32 */                                             \
     X(MAIL_LIST, 6001) /* i32 n, u8, n mails */                                   \
-    X(PLAYER_INFO_SEEN, 11014) /* no fields: after each profile */
+    X(PLAYER_INFO_SEEN, 11014) /* no fields: after each profile */                \
+    X(PLAY_ECHO, 4015) /* u8 seat, then the seat's report */                      \
+    X(PLAY_ECHO_KEYMUSIC, 4107) /* as PLAY_ECHO on a key-music channel */         \
+    X(PLAY_SEAT_RANK, 4036) /* u8 seat, u16 rank of a hundred combo */            \
+    X(PLAY_BUBBLE_HIT, 4109) /* u32 strength of an attack on the field */         \
+    X(PLAY_BUBBLE_LISTS, 4113) /* 4 x (u32 n, (n + 3) / 4 bytes) */               \
+    X(PLAY_SEAT_POWER, 4047) /* i32 result; 0: u8 seat, first, span, motion */    \
+    X(PLAY_SEAT_DRUM, 4072) /* i32 result; 0: u8 seat, first, span */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

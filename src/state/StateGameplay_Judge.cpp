@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "avatar/Dancer.h"
+#include "gamedata/AngelBadgeMgr.h"
+#include "gamedata/MonsterHuntMgr.h"
 #include "net/MsgIds.h"
 #include "state/StateGameplay_Rules.h"
 
@@ -12,6 +14,10 @@ constexpr int32_t kLifeDeltaTable[3][4] = {{6, 4, -10, -50}, {4, 2, -7, -40}, {2
 constexpr int32_t kReviveItemCode       = 100889;
 constexpr int32_t kSoundItemWarning     = 100;
 constexpr int32_t kSoundBubbleAttack    = 268;
+constexpr int32_t kSoundMonsterAttack   = 323;
+constexpr int32_t kSoundMonsterHeal     = 321;
+constexpr int32_t kSoundAngelTask       = 284;
+constexpr int32_t kPetKindNoRun         = 1000237;  // its variant never runs off at high combos
 
 // Only PERFECT and COOL are hits; any value the note engine never gives is a MISS.
 bool IsHitGrade(uint8_t grade) {
@@ -98,7 +104,33 @@ void CPlayRules::NonHit(bool keepCombo) {
     }
 }
 
-void CPlayRules::Hit(bool normalBook) {
+// The pet's and the baby's answer to a judgement, by the note combo: cheering between 10 and
+// 50, dancing above 50, and sulking at a miss.
+void CPlayRules::PetReaction(bool hit, bool baby) {
+    const int32_t c       = noteCombo;
+    const bool    low     = c > 10 && c < 50;
+    const bool    high    = c > 50;
+    const bool    variant = player.petVariant != 0;
+    if (player.petKind != 0 && m_svc.petAction) {
+        if (!hit) {
+            m_svc.petAction(variant ? 7 : 4, false, variant);
+        } else if (low) {
+            m_svc.petAction(variant ? 0 : 6, !variant, variant);
+        } else if (high) {
+            const uint8_t runOff = player.petKind == kPetKindNoRun ? 0 : 20;
+            m_svc.petAction(variant ? runOff : 5, !variant, variant);
+        }
+    }
+    if (baby && player.babyKind != 0 && m_svc.babyAction) {
+        if (!hit) {
+            m_svc.babyAction(4, false);
+        } else if (low || high) {
+            m_svc.babyAction(low ? 1 : 3, true);
+        }
+    }
+}
+
+void CPlayRules::Hit(bool normalBook, bool baby) {
     if (!(normalBook && room.keyMode == 3)) {
         ++dancer->count;
         dancer->UpdatePeak();
@@ -116,7 +148,7 @@ void CPlayRules::Hit(bool normalBook) {
     if (normalBook && dancer->activeItem != 0) {
         ++itemHits;
     }
-    // Pet and baby reactions wait for the play screen's pet view.
+    PetReaction(true, baby);
     const int32_t next = noteCombo + 1;
     if (next % 100 == 0 && noteCombo > 1) {
         const uint16_t rank = uint16_t(std::min(next, 500) / 100 - 1);
@@ -133,8 +165,9 @@ void CPlayRules::Hit(bool normalBook) {
     }
 }
 
-void CPlayRules::MissReaction() {
+void CPlayRules::MissReaction(bool baby) {
     const uint32_t milestone = dancer->AddMisses(1);
+    PetReaction(false, baby);
     if ((milestone & 0xFFFF) != DANCER_NO_MILESTONE) {
         Milestone(uint8_t(milestone));
     }
@@ -228,7 +261,7 @@ void CPlayRules::ApplyRules(uint8_t* grade) {
         ShowPills();
     }
     if (IsHitGrade(*grade)) {
-        Hit(true);
+        Hit(true, true);
     } else {
         NonHit(room.keyMode == 3);
     }
@@ -262,7 +295,7 @@ void CPlayRules::ApplyRules(uint8_t* grade) {
             ItemScoreStep(20);
             break;
         default:
-            MissReaction();
+            MissReaction(true);
             if (room.keyMode != 3 && room.keyMode != 4) {
                 dancer->AddLife(lifeDeltas[PLAY_MISS]);
             }
@@ -282,15 +315,86 @@ void CPlayRules::ApplyRules(uint8_t* grade) {
             Pills();
         }
     }
-    // Monster attacks and angel-badge tasks wait for their managers.
+    MonsterAttacks();
     Revive();
+    AngelTasks();
+}
+
+// The hunters' combos strike the monster: every 30th hits (harder with skill 3), every 50th
+// adds a second strike with skill 4 and heals the hunter with skill 5.
+void CPlayRules::MonsterAttacks() {
+    const uint32_t combo = dancer->count;
+    if (room.subKind != 2 || !Alive() || monsterState == 2 || combo == 0 || dancer->status != 0) {
+        return;
+    }
+    const auto skill  = [this](int32_t n) { return hunt != nullptr && hunt->SkillTest(n); };
+    const auto strike = [this](uint8_t kind) {
+        CMsg msg(MSG_MONSTER_ATTACK);
+        PlayWrite<uint8_t>(msg, kind);
+        Send(msg);
+        Sound(kSoundMonsterAttack);
+    };
+    if (combo % 30 == 0 && monsterLife > 0) {
+        strike(skill(3) ? 2 : 0);
+    }
+    if (combo % 50 == 0 && skill(4) && monsterLife > 0) {
+        strike(1);
+    }
+    if (combo % 50 == 0 && Alive() && skill(5)) {
+        dancer->AddLife(300);
+        dancer->HideEffect155();
+        dancer->ShowEffect155();
+        Sound(kSoundMonsterHeal);
+    }
+}
+
+// The angel-badge challenge checks each open task of the step after every judgement.
+void CPlayRules::AngelTasks() {
+    if (room.subKind != 3 || angels == nullptr) {
+        return;
+    }
+    const size_t tasks = std::min(angels->taskCount, CAngelBadgeMgr::STEP_TASKS);
+    for (size_t i = 0; i < tasks; ++i) {
+        AngelTask& task = angels->tasks[i];
+        if (task.met || task.closed) {
+            continue;
+        }
+        int32_t value = 0, second = -1;
+        switch (task.kind) {
+            case 1:
+                value = int32_t(dancer->score);
+                break;
+            case 5:
+                value  = int32_t(dancer->cool);
+                second = int32_t(dancer->bad);
+                break;
+            case 7:
+                value = int32_t(judgeCounts[PLAY_MISS]);
+                break;
+            case 8:
+                value = int32_t(dancer->GetHitRate() * 100.0);
+                break;
+            case 9:
+                value = int32_t(dancer->peak);
+                break;
+            default:
+                break;
+        }
+        task.met = CAngelBadgeMgr::TestCondition(task, value, second);
+        if (task.met) {
+            Sound(kSoundAngelTask);
+        }
+        PlayCall(m_svc.angelTask, uint8_t(i), task.met);
+    }
 }
 
 // What the show-time and round books share: the hit or non-hit steps, the dancer's counter of
 // the grade and the miss reaction. Returns the grade's counter slot.
 uint8_t CPlayRules::ScoreGrade(uint8_t grade, bool hitsWhileDown) {
+    // The round book (hits counted while down) has no baby.
+    const bool baby = !hitsWhileDown;
     if (IsHitGrade(grade)) {
-        Hit(false);
+        Hit(false, baby);
     } else {
         NonHit(false);
     }
@@ -305,7 +409,7 @@ uint8_t CPlayRules::ScoreGrade(uint8_t grade, bool hitsWhileDown) {
             ++dancer->bad;
             return PLAY_BAD;
         default:
-            MissReaction();
+            MissReaction(baby);
             return PLAY_MISS;
     }
 }

@@ -122,7 +122,9 @@ std::optional<float> CPlayRules::OnGroupEnd(uint32_t group, uint32_t count,
 
 // --- knock-outs and GAME OVER ------------------------------------------------------------
 
-void CPlayRules::SendKnockOutReport() {
+// The lover variant reports no item score and no move-up field, sends whether or not the
+// connection is up, and leaves the song totals alone.
+void CPlayRules::SendKnockOutReport(bool lover) {
     CMsg msg(ReportId());
     PlayWrite<uint32_t>(msg, groupCount);
     PlayWrite<float>(msg, 0.0f);
@@ -131,7 +133,12 @@ void CPlayRules::SendKnockOutReport() {
     }
     PlayWrite<uint32_t>(msg, dancer != nullptr ? dancer->peak : 0);
     PlayWrite<int32_t>(msg, DANCER_LIFE_FLOOR);
-    PlayWrite<int32_t>(msg, int32_t(itemScore));
+    PlayWrite<int32_t>(msg, lover ? 0 : int32_t(itemScore));
+    if (lover) {
+        Send(msg);
+        counts = {};
+        return;
+    }
     if (room.keyMode == 3) {
         PlayWrite<uint32_t>(msg, 0);
     }
@@ -156,9 +163,19 @@ void CPlayRules::SettleKnockOuts() {
 }
 
 void CPlayRules::CheckKnockOut() {
+    KnockOuts(false);
+}
+
+void CPlayRules::CheckKnockOutLover() {
+    KnockOuts(true);
+}
+
+// Lover rooms report without items and put a knocked-out dancer out at once, with nobody left
+// to settle.
+void CPlayRules::KnockOuts(bool lover) {
     if (!spectator) {
         if (playerCount == 1 && dancer != nullptr && dancer->IsDown() && gameOverState == 0) {
-            SendKnockOutReport();
+            SendKnockOutReport(lover);
             knockOutState  = 1;
             gameOverState  = 1;
             dancer->status = 3;
@@ -173,10 +190,10 @@ void CPlayRules::CheckKnockOut() {
                 continue;
             }
             if (!spectator && slot == ownSlot) {
-                SendKnockOutReport();
+                SendKnockOutReport(lover);
             }
             ++knockedOut;
-            slotDancer->status = 1;
+            slotDancer->status = lover ? 3 : 1;
         }
         size_t out = 0;
         for (CDancer* slotDancer : dancers) {
@@ -189,12 +206,21 @@ void CPlayRules::CheckKnockOut() {
             }
         }
     }
+    GameOverStep();
+    if (!lover && knockedOut > 0 && knockedOut < dancers.size()) {
+        SettleKnockOuts();
+    }
+}
+
+// Begins or steps the GAME OVER animation; true while it runs.
+bool CPlayRules::GameOverStep() {
     const uint32_t now = Now();
     if (gameOverState == 1) {
         PlayCall(m_svc.stopNotes);
         gameOverState = 2;
         gameOverFrame = 0;
         Sound(kSoundGameOver);
+        // Lover rooms step on this stamp too: the group timer's stamp would move the dance.
         gameOverStamp = now;
         // Without pictures there is no animation to run.
         if (overPictures == 0) {
@@ -207,7 +233,14 @@ void CPlayRules::CheckKnockOut() {
             gameOverState = 3;
         }
     }
-    if (knockedOut > 0 && knockedOut < dancers.size()) {
-        SettleKnockOuts();
+    return gameOverState == 2;
+}
+
+void CPlayRules::StepKnockOuts() {
+    const uint8_t kind = room.gameKind;
+    if (kind == 2) {
+        CheckKnockOutLover();
+    } else if (kind != 1 && kind != 7 && kind != 3 && kind != 4 && kind != 10) {
+        CheckKnockOut();
     }
 }

@@ -16,7 +16,9 @@
 
 #include "net/Msg.h"
 
+class CAngelBadgeMgr;
 class CDancer;
+class CMonsterHuntMgr;
 
 // Judgement grades as the note engine gives them; every value but 2, 3 and 4 is a MISS.
 constexpr uint8_t PLAY_GRADE_BAD     = 2;
@@ -41,6 +43,8 @@ struct PlayRoom {
     uint8_t ownSeat      = 0;
     uint8_t pillCount    = 0;  // 0..3
     uint8_t storedItems  = 0;
+    uint8_t teamLayout   = 0;  // 0 solo, 1 two teams of two, 2 two of three, 3 three of two
+    uint8_t stageLayout  = 0;  // 0..2, chooses the solo front spot
     std::array<uint8_t, 3> itemSlots{PLAY_EMPTY_ITEM, PLAY_EMPTY_ITEM, PLAY_EMPTY_ITEM};
 };
 
@@ -51,6 +55,9 @@ struct PlayPlayer {
     bool    manualItems = false;
     int32_t reviveItem  = 0;
     int32_t reviveCount = 0;
+    int32_t petKind     = 0;  // 0 without a current pet
+    uint8_t petVariant  = 0;
+    int32_t babyKind    = 0;  // 0 without a baby
 };
 
 // Services of the play state. Each may be left empty: the rule then skips that side effect.
@@ -66,6 +73,11 @@ struct PlayServices {
     std::function<void()>                      stopNotes;  // the note engine's play ends
     std::function<void()>                      stopBubbles;
     std::function<void(uint8_t slot, uint8_t)> milestone;  // the milestone pictures
+    // The pet view: an action of the pet's kind, or of its variant when `variant` is set.
+    std::function<void(uint8_t action, bool loop, bool variant)> petAction;
+    std::function<void(uint8_t action, bool loop)>               babyAction;
+    // An angel-badge task of the current step was met (or is no longer): its lamp and effect.
+    std::function<void(uint8_t task, bool met)> angelTask;
 };
 
 // Runs a service or hook of the play state when it is there: the screen, the sound and the
@@ -115,7 +127,11 @@ public:
     std::optional<float> OnGroupEnd(uint32_t group, uint32_t groupCount, float durationTwoAhead);
 
     // --- knock-outs and GAME OVER (once per frame) ---------------------------------------
+    // The step of the song's kind: ordinary, lover (kind 2), none for the rounds' own step and
+    // the kinds without dancers.
+    void StepKnockOuts();
     void CheckKnockOut();
+    void CheckKnockOutLover();
     void SettleKnockOuts();
 
     // The state's members the rules share with it.
@@ -148,6 +164,14 @@ public:
     int32_t                 segmentCount   = 0;
     uint8_t                 moveUpLevel    = 0;
     float                   lastRatio      = 1.0f;
+
+    // Monster hunt: the manager's skills and the monster the dancers hunt (state 2 defeated).
+    CMonsterHuntMgr* hunt         = nullptr;
+    int32_t          monsterLife  = 0;
+    int32_t          monsterState = 0;
+    // Angel-badge challenge: the manager holding the current step's tasks.
+    CAngelBadgeMgr* angels = nullptr;
+
     // Knock-outs: state 1 alone and out, 3 every dancer out; game over 1 begins, 2 runs, 3 ends.
     uint32_t knockOutState = 0, knockedOut = 0;
     uint32_t gameOverState = 0, gameOverFrame = 0, gameOverStamp = 0;
@@ -170,14 +194,19 @@ private:
     void     CountJudgement(uint8_t slot, bool special);
     uint8_t  ScoreGrade(uint8_t grade, bool hitsWhileDown);
     void     NonHit(bool keepCombo);
-    void     Hit(bool normalBook);
-    void     MissReaction();
+    void     Hit(bool normalBook, bool baby);
+    void     MissReaction(bool baby);
+    void     PetReaction(bool hit, bool baby);
+    void     MonsterAttacks();
+    void     AngelTasks();
     void     ShowPills();
     void     ItemScoreStep(int32_t base);
     bool     ItemRewards();
     void     Pills();
     void     Revive();
-    void     SendKnockOutReport();
+    void     SendKnockOutReport(bool lover = false);
+    bool     GameOverStep();
+    void     KnockOuts(bool lover);
 
     PlayServices m_svc;
 };

@@ -12,9 +12,8 @@
 namespace {
 
 // Ids of later screens and modes: logged once each until they are handled.
-constexpr uint16_t kStandInIds[]      = {2111, 2116, 4015,  4107,  4018,  4020,  4022,  4026, 4032,
-                                         4034, 4036, 4047,  4049,  4051,  4053,  4055,  4071, 4072,
-                                         4109, 4113, 12302, 12303, 12305, 12306, 57018, 58002};
+constexpr uint16_t kStandInIds[] = {2111, 2116, 4018, 4020,  4022,  4026,  4032,  4034,  4049, 4051,
+                                    4053, 4055, 4071, 12302, 12303, 12305, 12306, 57018, 58002};
 constexpr uint8_t  kMilestonePictures = 9;
 constexpr int32_t  kSoundCookie       = 117;
 
@@ -185,6 +184,25 @@ void CPlaySession::OnMessage(CMsg& msg) {
         case MSG_MISSION_TEXT:
             ShowMissionText(msg);
             break;
+        case MSG_PLAY_ECHO:
+        case MSG_PLAY_ECHO_KEYMUSIC:
+            OnEcho(msg);
+            break;
+        case MSG_PLAY_SEAT_RANK:
+            OnSeatRank(msg);
+            break;
+        case MSG_PLAY_BUBBLE_HIT:
+            OnBubbleAttack(msg);
+            break;
+        case MSG_PLAY_BUBBLE_LISTS:
+            OnBubbleLists(msg);
+            break;
+        case MSG_PLAY_SEAT_POWER:
+            OnSeatPower(msg, false);
+            break;
+        case MSG_PLAY_SEAT_DRUM:
+            OnSeatPower(msg, true);
+            break;
         case MSG_PLAY_UNUSED_BYTE:
         case MSG_PLAY_UNUSED_PAIR:
         case MSG_MONSTER_UNUSED:
@@ -208,8 +226,8 @@ void CPlaySession::OnMessage(CMsg& msg) {
 }
 
 void CPlaySession::OnActivityPrize(CMsg& msg) {
-    uint32_t          kind = 0;
-    PlayActivityPrize prize;
+    uint32_t kind = 0;
+    ActPrize prize;
     MsgReadDword(msg, kind);
     if (kind < 2) {
         uint32_t value = 0;
@@ -223,7 +241,9 @@ void CPlaySession::OnActivityPrize(CMsg& msg) {
         return;
     }
     prize.kind = int32_t(kind);
-    pendingPrizes.push_back(prize);
+    if (actPrizes != nullptr) {
+        actPrizes->AddPending(prize);
+    }
 }
 
 void CPlaySession::OnLeaveAck(CMsg& msg) {
@@ -260,12 +280,17 @@ void CPlaySession::OnNoteBlock(CMsg& msg) {
     keyMusicReady = true;
 }
 
+// A seat and a 16-bit value, as the seat messages carry them; false when short.
+bool CPlaySession::ReadSeatWord(CMsg& msg, uint8_t* seat, uint16_t* value) const {
+    MsgReadByte(msg, *seat);
+    MsgReadWord(msg, *value);
+    return !Short(msg);
+}
+
 void CPlaySession::OnSeatMilestone(CMsg& msg) {
     uint8_t  seat    = 0;
     uint16_t picture = 0;
-    MsgReadByte(msg, seat);
-    MsgReadWord(msg, picture);
-    if (Short(msg)) {
+    if (!ReadSeatWord(msg, &seat, &picture)) {
         return;
     }
     // There are nine milestone pictures; the server's index is checked before it is shown.
@@ -274,8 +299,11 @@ void CPlaySession::OnSeatMilestone(CMsg& msg) {
                         unsigned(seat));
         return;
     }
+    // The local player's own pictures were shown when they were earned.
     const uint8_t slot = seat < PLAY_SEATS ? seatSlot[seat] : PLAY_NO_SLOT;
-    rules.ShowMilestone(slot, uint8_t(picture));
+    if (slot < PLAY_SEATS && slot != OwnSlot()) {
+        rules.ShowMilestone(slot, uint8_t(picture));
+    }
 }
 
 void CPlaySession::OnReviveCount(CMsg& msg) {
@@ -356,7 +384,7 @@ void CPlaySession::OnStart(CMsg& msg) {
 
 void CPlaySession::OnLeave(CMsg& msg) {
     const uint8_t kind = rules.room.gameKind;
-    if (kind > 11 || kind == 3 || kind == 4 || kind == 10) {
+    if (PlayKindWithoutDancers(kind)) {
         PlayCall(hooks.refreshRankPanel);
         return;
     }
@@ -385,8 +413,18 @@ void CPlaySession::OnLeave(CMsg& msg) {
             seatSlot[PLAY_SEATS] = PLAY_NO_SLOT;
         }
         // Ordinary and lover rooms close the gap with the last slot; rounds keep their places.
+        danceQueues[s].clear();
+        companions[s] = {};
+        powers[s]     = {};
         if (!round && s != n && n < PLAY_SEATS) {
-            slots[s] = std::move(slots[n]);
+            slots[s]       = std::move(slots[n]);
+            danceQueues[s] = std::move(danceQueues[n]);
+            danceStates[s] = danceStates[n];
+            companions[s]  = std::move(companions[n]);
+            powers[s]      = powers[n];
+            danceQueues[n].clear();
+            companions[n] = {};
+            powers[n]     = {};
             for (size_t i = 0; i < PLAY_SEATS; ++i) {
                 if (seatSlot[i] == n) {
                     seatSlot[i] = s;

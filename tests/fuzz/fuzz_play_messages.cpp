@@ -1,10 +1,14 @@
 // Any body under any of the play state's message ids, into one song with three seated dancers
-// that keeps what earlier inputs left (leaves, note blocks, phases); a selector of 0xFF seats
-// the dancers again.
+// that keeps what earlier inputs left (leaves, note blocks, phases, queued dances); a selector of
+// 0xFF seats the dancers again in a room of the next byte's kind (the key mode and show time
+// from its upper bits), 0xFE crosses a dance group boundary (a beat in move-up rooms).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "DanceWriter.h"
+#include "avatar/DanceSequence.h"
+#include "gamedata/ReplayRecorder.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "state/StateGameplay_Session.h"
@@ -12,21 +16,51 @@
 namespace {
 
 constexpr uint16_t kIds[] = {
-    MSG_PLAY_START,       MSG_PLAY_NOTE_BLOCK,     MSG_ROOM_LEAVE_REPLY,    MSG_ROOM_PLAYER_LEFT,
-    MSG_ACTIVITY_PRIZE,   MSG_PLAY_SEAT_MILESTONE, MSG_PLAY_REVIVE_COUNT, MSG_FRIEND_LIST,
-    MSG_PLAY_UNUSED_BYTE, MSG_PLAY_UNUSED_PAIR,    MSG_MONSTER_UNUSED,    MSG_MISSION_TEXT,
+    MSG_PLAY_START,        MSG_PLAY_NOTE_BLOCK,     MSG_ROOM_LEAVE_REPLY,  MSG_ROOM_PLAYER_LEFT,
+    MSG_ACTIVITY_PRIZE,    MSG_PLAY_SEAT_MILESTONE, MSG_PLAY_REVIVE_COUNT, MSG_FRIEND_LIST,
+    MSG_PLAY_UNUSED_BYTE,  MSG_PLAY_UNUSED_PAIR,    MSG_MONSTER_UNUSED,    MSG_MISSION_TEXT,
+    MSG_PLAY_ECHO,         MSG_PLAY_ECHO_KEYMUSIC,  MSG_PLAY_SEAT_RANK,    MSG_PLAY_BUBBLE_HIT,
+    MSG_PLAY_BUBBLE_LISTS, MSG_PLAY_SEAT_POWER,     MSG_PLAY_SEAT_DRUM,
 };
+
+const CDanceSequence& Sequence() {
+    static CDanceSequence sequence;
+    static bool           loaded = false;
+    if (!loaded) {
+        PasRecord record;
+        for (int g = 0; g < 6; ++g) {
+            record.groups.push_back({0, 2, {PasStepRecord{"step.mot", 0, 10, 1.5f}}});
+        }
+        const std::string bytes = EncodePas(record);
+        loaded                  = sequence.LoadFromMemory(
+                             std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "fuzz");
+    }
+    return sequence;
+}
+
+CReplayRecorder& Recorder() {
+    static CReplayRecorder recorder;
+    if (recorder.events.size() + recorder.steps.size() > 4096 || !recorder.IsRecording()) {
+        recorder.StartRecording();
+    }
+    return recorder;
+}
 
 std::unique_ptr<CPlaySession> NewSong(uint8_t kind) {
     PlayRoom room;
     room.gameKind = kind % 12;
+    room.keyMode  = (kind & 0x40) != 0 ? 3 : 0;
+    room.showTime = (kind & 0x80) != 0 ? 1 : 0;
     PlayServices services;
     services.send = [](CMsg&, int32_t) {};
     auto song     = std::make_unique<CPlaySession>(services, room, PlayPlayer{}, PlayHooks{});
     for (uint8_t seat : {0, 2, 4}) {
         song->Seat(seat, std::make_unique<CDancer>(0, nullptr));
     }
-    song->phase = PLAY_PHASE_NOTE_BLOCK;
+    song->phase      = PLAY_PHASE_NOTE_BLOCK;
+    song->sequence   = &Sequence();
+    song->recorder   = &Recorder();
+    song->beatLength = 500.0f;
     return song;
 }
 
@@ -40,6 +74,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t selector = data[0];
     if (selector == 0xFF) {
         song = NewSong(size > 1 ? data[1] : 0);
+        return 0;
+    }
+    if (selector == 0xFE) {
+        if (song->rules.room.keyMode == 3) {
+            song->OnMoveUpBeat();
+        } else {
+            song->OnGroupBoundary();
+        }
+        song->UpdateRanking();
+        song->UpdateStage();
+        song->StepSeatPowerDances();
+        song->StepHandTrails();
         return 0;
     }
     CMsg msg(kIds[selector % std::size(kIds)]);

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "avatar/Dancer.h"
+#include "gamedata/AngelBadgeMgr.h"
+#include "gamedata/MonsterHuntMgr.h"
 #include "net/MsgIds.h"
 #include "state/StateGameplay_Rules.h"
 
@@ -45,7 +49,14 @@ protected:
         svc.playWarning = [this] { ++warnings; };
         svc.showPills   = [this](uint8_t count) { lamps = count; };
         svc.stopNotes   = [this] { ++stops; };
-        svc.milestone  = [this](uint8_t slot, uint8_t index) { pictures.push_back({slot, index}); };
+        svc.milestone = [this](uint8_t slot, uint8_t index) { pictures.push_back({slot, index}); };
+        svc.petAction = [this](uint8_t action, bool loop, bool variant) {
+            petActions.push_back({action, loop, variant});
+        };
+        svc.babyAction = [this](uint8_t action, bool loop) {
+            babyActions.push_back({action, loop, false});
+        };
+        svc.angelTask  = [this](uint8_t task, bool met) { taskLamps.push_back({task, met}); };
         rules          = std::make_unique<CPlayRules>(std::move(svc), room, player);
         rules->dancer  = &me;
         rules->ownSlot = 0;
@@ -82,6 +93,14 @@ protected:
     bool                             online   = true;
     int                              warnings = 0, stops = 0;
     int                              lamps = -1;
+
+    struct Action {
+        int  action;
+        bool loop, variant;
+        bool operator==(const Action&) const = default;
+    };
+    std::vector<Action>               petActions, babyActions;
+    std::vector<std::pair<int, bool>> taskLamps;
 };
 
 TEST_F(PlayRulesTest, LifeDeltasFollowTheDifficultyAndClampAtBothEnds) {
@@ -489,6 +508,197 @@ TEST_F(PlayRulesTest, WithTwoPlayersTheSongGoesOnUntilEveryoneIsOut) {
     rules->CheckKnockOut();
     EXPECT_EQ(rules->gameOverState, 2u);
     EXPECT_EQ(sent.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayRulesTest, PetsAndBabiesAnswerTheNoteCombo) {
+    using A = PlayRulesTest::Action;
+    struct Case {
+        int32_t          petKind;
+        uint8_t          variant;
+        int32_t          combo;
+        uint8_t          grade;
+        std::optional<A> pet, baby;
+    };
+    const Case cases[] = {
+        {1000100, 0, 10, PLAY_GRADE_PERFECT, {}, {}},
+        {1000100, 0, 11, PLAY_GRADE_PERFECT, A{6, true, false}, A{1, true, false}},
+        {1000100, 0, 50, PLAY_GRADE_COOL, {}, {}},
+        {1000100, 0, 51, PLAY_GRADE_COOL, A{5, true, false}, A{3, true, false}},
+        {1000100, 2, 20, PLAY_GRADE_PERFECT, A{0, false, true}, A{1, true, false}},
+        {1000100, 2, 80, PLAY_GRADE_PERFECT, A{20, false, true}, A{3, true, false}},
+        {1000237, 2, 80, PLAY_GRADE_PERFECT, A{0, false, true}, A{3, true, false}},
+        {1000100, 0, 80, 1, A{4, false, false}, A{4, false, false}},
+        {1000100, 2, 80, 0, A{7, false, true}, A{4, false, false}},
+        {0, 0, 80, PLAY_GRADE_PERFECT, {}, A{3, true, false}},
+    };
+    for (const Case& c : cases) {
+        PlayPlayer player;
+        player.petKind    = c.petKind;
+        player.petVariant = c.variant;
+        player.babyKind   = 7;
+        Make(PlayRoom{}, player);
+        petActions.clear();
+        babyActions.clear();
+        rules->noteCombo = c.combo;
+        Judge(c.grade);
+        EXPECT_EQ(petActions, c.pet ? std::vector<A>{*c.pet} : std::vector<A>{})
+            << c.petKind << " at " << c.combo;
+        EXPECT_EQ(babyActions, c.baby ? std::vector<A>{*c.baby} : std::vector<A>{})
+            << c.petKind << " at " << c.combo;
+    }
+    // The rounds have the pet but no baby.
+    PlayPlayer player;
+    player.petKind  = 1000100;
+    player.babyKind = 7;
+    PlayRoom round;
+    round.gameKind = 1;
+    Make(round, player);
+    rules->contestant = true;
+    rules->noteCombo  = 20;
+    petActions.clear();
+    babyActions.clear();
+    Judge(PLAY_GRADE_PERFECT);
+    EXPECT_EQ(petActions.size(), 1u);
+    EXPECT_TRUE(babyActions.empty());
+}
+
+TEST_F(PlayRulesTest, HuntersCombosStrikeTheMonster) {
+    struct Case {
+        uint32_t             comboBefore;
+        std::array<bool, 6>  skills;
+        int32_t              monsterLife, monsterState;
+        std::vector<uint8_t> attacks;
+        int32_t              life;  // after the PERFECT of +6 at difficulty 0
+    };
+    const std::array<bool, 6> none{}, all{false, false, false, true, true, true};
+    const Case                cases[] = {
+                       {28, none, 100, 0, {}, 506},
+                       {29, none, 100, 0, {0}, 506},
+                       {29, all, 100, 0, {2}, 506},
+                       {29, all, 0, 0, {}, 506},    // a monster without life takes no strike
+                       {29, all, 100, 2, {}, 506},  // nor a defeated one
+                       {49, none, 100, 0, {}, 506},
+                       {49, all, 100, 0, {1}, 806},  // the second strike and the
+                                                     // heal
+                       {149, all, 100, 0, {2, 1}, 806},
+                       {149, all, 0, 0, {}, 806},  // the heal needs no monster
+                       {59, all, 100, 0, {2}, 506},
+    };
+    for (const Case& c : cases) {
+        PlayRoom room;
+        room.subKind = 2;
+        Make(room, {});
+        CMonsterHuntMgr hunt;
+        hunt.skills         = c.skills;
+        rules->hunt         = &hunt;
+        rules->monsterLife  = c.monsterLife;
+        rules->monsterState = c.monsterState;
+        me.count            = c.comboBefore;
+        sounds.clear();
+        sent.clear();
+        Judge(PLAY_GRADE_PERFECT);
+        std::vector<uint8_t> attacks;
+        for (const Sent& s : Of(MSG_MONSTER_ATTACK)) {
+            EXPECT_EQ(s.body.size(), 1u);
+            attacks.push_back(s.body[0]);
+        }
+        EXPECT_EQ(attacks, c.attacks) << "combo " << c.comboBefore + 1;
+        EXPECT_EQ(me.life, c.life) << "combo " << c.comboBefore + 1;
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 323), int(c.attacks.size()));
+    }
+    // A knocked-out hunter strikes nothing.
+    PlayRoom room;
+    room.subKind = 2;
+    Make(room, {});
+    CMonsterHuntMgr hunt;
+    rules->hunt        = &hunt;
+    rules->monsterLife = 100;
+    me.count           = 29;
+    me.life            = -150;
+    me.status          = 3;
+    sent.clear();
+    Judge(PLAY_GRADE_PERFECT);
+    EXPECT_TRUE(Of(MSG_MONSTER_ATTACK).empty());
+}
+
+TEST_F(PlayRulesTest, AngelTasksLightWhenMetAndStayMet) {
+    PlayRoom room;
+    room.subKind = 3;
+    Make(room, {});
+    CAngelBadgeMgr angels;
+    angels.tasks     = {AngelTask{9, 3}, AngelTask{5, 2}, AngelTask{1, 0, false, true}};
+    angels.taskCount = 3;
+    rules->angels    = &angels;
+
+    for (uint8_t grade : {PLAY_GRADE_PERFECT, PLAY_GRADE_PERFECT, PLAY_GRADE_COOL, PLAY_GRADE_COOL,
+                          PLAY_GRADE_COOL}) {
+        Judge(grade);
+    }
+    // A combo of three meets the first task, two COOLs the second; a met task is not checked
+    // again and the closed third never.
+    EXPECT_EQ(
+        taskLamps,
+        (std::vector<std::pair<int, bool>>{
+            {0, false}, {1, false}, {0, false}, {1, false}, {0, true}, {1, false}, {1, true}}));
+    EXPECT_TRUE(angels.tasks[0].met && angels.tasks[1].met);
+    EXPECT_FALSE(angels.tasks[2].met);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 284), 2);
+
+    // Outside the challenge the tasks are left alone.
+    Make(PlayRoom{}, {});
+    rules->angels       = &angels;
+    angels.tasks[0].met = false;
+    taskLamps.clear();
+    Judge(PLAY_GRADE_PERFECT);
+    EXPECT_TRUE(taskLamps.empty());
+}
+
+TEST_F(PlayRulesTest, LoverKnockOutsReportWithoutItemsAndOutAtOnce) {
+    PlayRoom room;
+    room.gameKind = 2;
+    room.keyMode  = 3;
+    Make(room, {});
+    online              = false;  // the lover report goes out regardless
+    rules->itemScore    = 70;
+    rules->groupCount   = 12;
+    rules->counts       = {1, 2, 3, 4};
+    rules->overPictures = 2;
+    me.life             = -150;
+    rules->StepKnockOuts();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].body.size(), 28u) << "no move-up field";
+    EXPECT_EQ(sent[0].At<int32_t>(24), 0) << "no item score";
+    EXPECT_EQ(rules->totals, (std::array<uint32_t, 4>{})) << "counts cleared, not totalled";
+    EXPECT_EQ(rules->counts, (std::array<uint16_t, 4>{}));
+    EXPECT_EQ(rules->gameOverState, 2u);
+
+    Make(room, {});
+    CDancer other(1, nullptr);
+    other.life         = 300;
+    rules->dancers     = {&me, &other};
+    rules->playerCount = 2;
+    me.life            = -150;
+    rules->StepKnockOuts();
+    EXPECT_EQ(me.status, 3) << "out at once";
+    EXPECT_EQ(rules->gameOverState, 0u);
+    other.life = -150;
+    rules->StepKnockOuts();
+    rules->StepKnockOuts();
+    EXPECT_EQ(rules->gameOverState, 3u);
+    EXPECT_EQ(sent.size(), 1u);
+
+    // The rounds and the kinds without dancers leave the step to others.
+    for (uint8_t kind : {1, 3, 4, 7, 10}) {
+        room.gameKind = kind;
+        Make(room, {});
+        me.life = -150;
+        rules->StepKnockOuts();
+        EXPECT_EQ(rules->gameOverState, 0u) << int(kind);
+    }
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "DanceWriter.h"
 #include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "TestSupport.h"
+#include "avatar/DanceSequence.h"
+#include "gamedata/MonsterHuntMgr.h"
 #include "net/MsgIds.h"
 #include "state/StateGameplay_Session.h"
 
@@ -66,6 +70,35 @@ class GameplayScript : public testing::Test {
 protected:
     GameplayScript() : m_env("XDG_DATA_HOME", (m_home / "data").string()) {}
 
+    // Hands the server's messages to the song, then runs `after`; 10000 asks for the end.
+    static const CDelegate<CMsg&>* HandTo(INetHandler* client, CPlaySession& song,
+                                          std::function<void()> after = {}) {
+        return client->AddHandler([client, &song, after](CMsg& msg) {
+            if (msg.GetID() == 10000) {
+                client->Send(CMsg(10001), 0);
+                return;
+            }
+            msg.Clear();
+            song.OnMessage(msg);
+            if (after) {
+                after();
+            }
+        });
+    }
+    // The instance's connection, connected to the server when it listens.
+    INetHandler* ConnectSandbox(CTestServer& server) {
+        INetHandler* const client = m_instance.GetNetHandler();
+        if (server.GetPort() != 0) {
+            client->Connect("127.0.0.1", server.GetPort());
+        }
+        return client;
+    }
+    static PlayServices SendingOn(INetHandler* client) {
+        PlayServices services;
+        services.send = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };
+        return services;
+    }
+
     CTempDir     m_home;
     CScopedEnv   m_env;
     CInstanceMgr m_instance;
@@ -101,13 +134,7 @@ TEST_F(GameplayScript, ReportsTheSongAndFollowsTheServer) {
     song.noteBlock[0] = 7;
     song.scene        = 11;
 
-    const auto* handler = client->AddHandler([&](CMsg& msg) {
-        if (msg.GetID() == 10000) {
-            client->Send(CMsg(10001), 0);
-            return;
-        }
-        msg.Clear();
-        song.OnMessage(msg);
+    const auto* handler = HandTo(client, song, [&song] {
         // What the frame does once the block is in: wait for the start and say so again.
         if (song.phase == PLAY_PHASE_NOTE_BLOCK && song.keyMusicReady) {
             song.phase = PLAY_PHASE_WAIT_START;
@@ -156,13 +183,10 @@ TEST_F(GameplayScript, ReportsTheSongAndFollowsTheServer) {
 namespace {
 
 TEST_F(GameplayScript, TheSandboxTakesEveryReportOfASong) {
-    CTestServer server(TestServerScript::Sandbox());
-    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
-    INetHandler* const client = m_instance.GetNetHandler();
-    ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()));
-    PlayServices services;
-    services.send = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };
-    CPlaySession song(std::move(services), PlayRoom{}, PlayPlayer{}, PlayHooks{});
+    CTestServer        server(TestServerScript::Sandbox());
+    INetHandler* const client = ConnectSandbox(server);
+    ASSERT_TRUE(client->IsConnected()) << server.GetOutput();
+    CPlaySession song(SendingOn(client), PlayRoom{}, PlayPlayer{}, PlayHooks{});
     song.Seat(0, std::make_unique<CDancer>(0, nullptr));
     song.SendPlayReady();
     song.rules.counts = {9, 0, 0, 1};
@@ -196,6 +220,122 @@ TEST_F(GameplayScript, TheSandboxTakesEveryReportOfASong) {
     EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
     EXPECT_NE(output.find("report 3: 9 0 0 1, life 0"), std::string::npos) << output;
     EXPECT_NE(output.find("report 20: 1 2 3 4, life -150"), std::string::npos) << output;
+}
+
+}  // namespace
+
+namespace {
+
+// Six players against the room script: every seat's echo reaches its dancer, the own echo sets
+// the score shown, a leave closes the gap and the next echo still finds its seat's dancer.
+TEST_F(GameplayScript, EchoesOfSixPlayersReachTheirDancers) {
+    CTestServer server(
+        TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / "play_room.lua"));
+    INetHandler* client = m_instance.GetNetHandler();
+    PlayServices services;
+    services.send = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };
+    std::vector<std::pair<int, int>> pictures;
+    services.milestone = [&pictures](uint8_t slot, uint8_t index) {
+        pictures.push_back({slot, index});
+    };
+    std::vector<uint32_t> shown;
+    PlayHooks             hooks;
+    hooks.showOwnScore = [&shown](uint32_t score) { shown.push_back(score); };
+    PlayRoom room;
+    room.ownSeat = 2;
+    CPlaySession song(services, room, PlayPlayer{}, std::move(hooks));
+    CDancer*     dancers[6] = {};
+    for (uint8_t seat = 0; seat < 6; ++seat) {
+        auto dancer     = std::make_unique<CDancer>(0, nullptr);
+        dancer->lifeMax = 1000;
+        dancer->life    = 1000;
+        dancers[seat]   = song.Seat(seat, std::move(dancer));
+    }
+    PasRecord record;
+    for (int g = 0; g < 8; ++g) {
+        record.groups.push_back({0, 4, {PasStepRecord{"step.mot", 0, 10, 2.0f}}});
+    }
+    const std::string bytes = EncodePas(record);
+    CDanceSequence    sequence;
+    ASSERT_TRUE(sequence.LoadFromMemory(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "room"));
+    song.sequence   = &sequence;
+    song.groupIndex = 1;
+
+    const auto* handler = HandTo(client, song);
+    RunScriptSession(server, *client, [&] {
+        song.SendPlayReady();
+        PlayRoom hunt;
+        hunt.subKind = 2;
+        CMonsterHuntMgr hunter;
+        hunter.skills[3] = hunter.skills[4] = true;
+        CDancer    me(0, nullptr);
+        CPlayRules strikes(services, hunt, {});
+        strikes.dancer      = &me;
+        strikes.hunt        = &hunter;
+        strikes.monsterLife = 500;
+        me.life             = 500;
+        for (uint32_t combo : {29u, 49u}) {
+            me.count      = combo;
+            uint8_t grade = PLAY_GRADE_PERFECT;
+            strikes.OnJudgement(&grade);
+        }
+    });
+    client->RemoveHandler(handler);
+
+    EXPECT_EQ(shown, (std::vector<uint32_t>{4100}));
+    EXPECT_EQ(song.shownScore, 4100u);
+    EXPECT_EQ(song.confirmedTotals, (std::array<uint32_t, 4>{12, 0, 0, 0}));
+    EXPECT_EQ(dancers[0]->score, 3000u);
+    EXPECT_EQ(dancers[0]->life, 700);
+    EXPECT_EQ(dancers[0]->perfect, 10u);
+    EXPECT_EQ(dancers[2]->life, 1000) << "the own life stays the client's";
+    EXPECT_EQ(dancers[5]->life, -150);
+    EXPECT_EQ(dancers[5]->miss, 0u) << "a knocked-out echo adds no counts";
+    EXPECT_EQ(dancers[3]->score, 1500u) << "seat 3 moved into the gap and kept its echoes";
+    EXPECT_EQ(dancers[3]->life, 160);
+    ASSERT_EQ(song.dancerCount, 5u);
+    EXPECT_EQ(song.DancerAtSeat(3), dancers[3]);
+    const uint8_t slot3 = song.seatSlot[3];
+    ASSERT_EQ(song.danceQueues[slot3].size(), 2u);
+    EXPECT_EQ(song.danceQueues[slot3].back().group, 3u);
+    EXPECT_EQ(pictures, (std::vector<std::pair<int, int>>{{4, 4}}));
+
+    song.UpdateRanking();
+    const auto rows = song.RankRows();
+    EXPECT_EQ(rows[0].seat, 2) << "4100 twice: the lower slot first";
+    EXPECT_TRUE(rows[0].own);
+    EXPECT_EQ(rows[1].seat, 4);
+    EXPECT_EQ(rows[2].seat, 0);
+    EXPECT_EQ(rows[3].seat, 3);
+    EXPECT_EQ(rows[4].seat, 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameplayScript, TheSandboxEchoesTheReportsWithItsScores) {
+    CTestServer        server(TestServerScript::Sandbox());
+    INetHandler* const client = ConnectSandbox(server);
+    ASSERT_TRUE(client->IsConnected()) << server.GetOutput();
+    PlayRoom room;
+    room.ownSeat = 1;  // the sandbox seats the player beside the room master
+    CPlaySession song(SendingOn(client), room, PlayPlayer{}, PlayHooks{});
+    song.Seat(0, std::make_unique<CDancer>(0, nullptr));
+    song.Seat(1, std::make_unique<CDancer>(0, nullptr));
+    const auto* handler = client->AddHandler([&](CMsg& msg) {
+        msg.Clear();
+        song.OnMessage(msg);
+    });
+    song.rules.counts   = {9, 0, 0, 1};
+    song.rules.OnGroupEnd(3, 20, 2.0f);
+    PumpClientUntil(*client, [&] { return song.shownScore != 0 && song.slots[0]->score != 0; });
+    client->RemoveHandler(handler);
+    server.Stop();
+    EXPECT_EQ(song.shownScore, 900u) << server.GetOutput();
+    EXPECT_EQ(song.slots[0]->score, 950u) << "the room master dances along";
+    EXPECT_EQ(song.slots[0]->life, 1000);
 }
 
 }  // namespace

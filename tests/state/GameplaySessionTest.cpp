@@ -44,6 +44,7 @@ protected:
         sent.clear();
         session =
             std::make_unique<CPlaySession>(std::move(svc), room, PlayPlayer{}, std::move(hooks));
+        session->actPrizes = &prizes;
     }
 
     void SeatPlayers(std::initializer_list<uint8_t> seats) {
@@ -65,6 +66,7 @@ protected:
         session->OnMessage(msg);
     }
 
+    CActPrizeMgr                     prizes;
     std::unique_ptr<CPlaySession>    session;
     std::vector<Out>                 sent;
     std::vector<int32_t>             sounds;
@@ -142,7 +144,7 @@ TEST_F(PlaySessionTest, ShortMessagesChangeNothing) {
     Receive(CMsg(MSG_ROOM_PLAYER_LEFT));
     EXPECT_EQ(session->dancerCount, 2u);
     Receive(Message(MSG_ACTIVITY_PRIZE, uint32_t(3), uint8_t(1)));
-    EXPECT_TRUE(session->pendingPrizes.empty());
+    EXPECT_TRUE(prizes.pending.empty());
     for (uint16_t id : {MSG_PLAY_UNUSED_BYTE, MSG_PLAY_UNUSED_PAIR, MSG_MONSTER_UNUSED}) {
         Receive(CMsg(id));
     }
@@ -212,10 +214,10 @@ TEST_F(PlaySessionTest, SeatMilestonesShowOnlyTheNinePictures) {
 TEST_F(PlaySessionTest, ActivityPrizesAndReviveCounts) {
     Receive(Message(MSG_ACTIVITY_PRIZE, uint32_t(1), uint32_t(400)));
     Receive(Message(MSG_ACTIVITY_PRIZE, uint32_t(2), uint8_t(5), uint8_t(6)));
-    ASSERT_EQ(session->pendingPrizes.size(), 2u);
-    EXPECT_EQ(session->pendingPrizes[0].value, 400);
-    EXPECT_EQ(session->pendingPrizes[1].a, 5);
-    EXPECT_EQ(session->pendingPrizes[1].b, 6);
+    ASSERT_EQ(prizes.pending.size(), 2u);
+    EXPECT_EQ(prizes.pending[0].value, 400);
+    EXPECT_EQ(prizes.pending[1].a, 5);
+    EXPECT_EQ(prizes.pending[1].b, 6);
     Receive(Message(MSG_PLAY_REVIVE_COUNT, int32_t(0), int16_t(3)));
     EXPECT_EQ(session->rules.player.reviveCount, 3);
     Receive(Message(MSG_PLAY_REVIVE_COUNT, int32_t(1)));

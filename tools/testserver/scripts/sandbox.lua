@@ -664,25 +664,48 @@ on(MSG.ROOM_SONG_REQUEST, function(m)
   send(MSG.ROOM_SONG, {"int", song, "byte", difficulty, "byte", range % 256})
 end)
 
--- During a song: the reports are taken and logged; the scores stay the client's for now.
+-- During a song: every report is logged and echoed to the room with the score the server keeps
+-- (100 a PERFECT, 50 a COOL, 10 a BAD), the player's from seat 1 and the room master's in seat
+-- 0 dancing along a little behind; milestones and hundred combos come back as the seat's.
 local function on_each(ids, handler)
   for _, id in ipairs(ids) do on(id, handler) end
 end
 local function skip_rest(m) m:bytes(m:left()) m:done() end
+local PLAYER_SEAT, MASTER_SEAT = 1, 0
+local scores = {[PLAYER_SEAT] = 0, [MASTER_SEAT] = 0}
+local function echo(id, seat, group, next_s, life, p, c, b, miss)
+  scores[seat] = scores[seat] + 100 * p + 50 * c + 10 * b
+  send(id == MSG.PLAY_REPORT and MSG.PLAY_ECHO or MSG.PLAY_ECHO_KEYMUSIC,
+       {"byte", seat, "dword", group, "float", next_s, "dword", scores[seat], "int", life,
+        "word", p, "word", c, "word", b, "word", miss})
+end
 on_each({MSG.PLAY_REPORT, MSG.PLAY_REPORT_KEYMUSIC}, function(m)
   local group = m:dword("group")
-  m:float("next duration")
+  local next_s = m:float("next duration")
   local p, c, b, miss = m:word("perfect"), m:word("cool"), m:word("bad"), m:word("miss")
   m:dword("max combo")
   local life = m:int("life")
   m:int("item score")
   skip_rest(m)
   log(string.format("report %d: %d %d %d %d, life %d", group, p, c, b, miss, life))
+  local id = m:id()
+  echo(id, PLAYER_SEAT, group, next_s, life, p, c, b, miss)
+  local hits = p + c + b + miss
+  echo(id, MASTER_SEAT, group, next_s * 0.9, 1000, math.max(hits - 1, 0), math.min(hits, 1), 0, 0)
 end)
 on_each({MSG.PLAY_READY, MSG.PLAY_ITEM_REWARD, MSG.PLAY_PILL_REPORT, MSG.PLAY_REVIVE,
          MSG.PLAY_BONUS_B, MSG.PLAY_BONUS_C, MSG.PLAY_BONUS_D, MSG.PLAY_BONUS_F},
         function(m) m:done() end)
-on_each({MSG.PLAY_COMBO_RANK, MSG.PLAY_MILESTONE}, function(m) m:word("value") m:done() end)
+on(MSG.PLAY_COMBO_RANK, function(m)
+  local rank = m:word("rank")
+  m:done()
+  send(MSG.PLAY_SEAT_RANK, {"byte", PLAYER_SEAT, "word", rank})
+end)
+on(MSG.PLAY_MILESTONE, function(m)
+  local picture = m:word("milestone")
+  m:done()
+  send(MSG.PLAY_SEAT_MILESTONE, {"byte", PLAYER_SEAT, "word", picture})
+end)
 on_each({MSG.PLAY_BUBBLE_ATTACK, MSG.PLAY_BUBBLE_COUNT}, function(m) m:int("value") m:done() end)
 on_each({MSG.PLAY_BUBBLE_FIELD, MSG.PLAY_DANCE_END, MSG.PLAY_NOTE_BLOCK_SEND}, skip_rest)
 on(MSG.MONSTER_ATTACK, function(m) m:byte("kind") m:done() end)
