@@ -210,7 +210,11 @@
     X(PLAY_BUBBLE_COUNT, 4110) /* i32 */                                          \
     X(PLAY_BUBBLE_FIELD, 4112) /* 4 x (i32 n, colours - 1 at 2 bits) */           \
     X(PLAY_SEAT_MILESTONE, 4045) /* u8 seat, u16 picture */                       \
-    X(PLAY_REVIVE_COUNT, 4075) /* i32 result; 0: i16 count */
+    X(PLAY_REVIVE_COUNT, 4075) /* i32 result; 0: i16 count */                    \
+    X(PLAY_RESULTS, 4018) /* the song's results; the room's item notice shares the id */ \
+    X(SERVER_MOVED, 1010) /* no fields: back to the server selection */          \
+    X(MATCH_LOBBY_RETURN, 4118) /* no fields: back to the match lobby */          \
+    X(ROOM_LEAVE, 3005)
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

@@ -1,0 +1,369 @@
+// The result screen on the sample data's own layout and pictures, the recording device and a
+// driven clock, with the test as its owner: it runs the dialog each frame, hands it the
+// results and the messages, and reads the finished flag and the next state.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "2DControl/CtlEffect.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlNumLabel.h"
+#include "NoticeFixture.h"
+#include "dialog/statis/StatisticDlg.h"
+#include "net/MsgIds.h"
+
+namespace {
+
+class CRecordingStatisticDlg final : public CStatisticDlg {
+public:
+    using CStatisticDlg::CStatisticDlg;
+    std::vector<int32_t> sounds;
+
+protected:
+    void PlaySound(int32_t id) override { sounds.push_back(id); }
+};
+
+StatisRow Row(uint8_t seat, uint8_t place, uint32_t perfect, uint32_t cool, uint32_t bad,
+              uint32_t miss) {
+    StatisRow row;
+    row.seat     = seat;
+    row.place    = place;
+    row.perfect  = perfect;
+    row.cool     = cool;
+    row.bad      = bad;
+    row.miss     = miss;
+    row.nickname = "P" + std::to_string(seat);
+    return row;
+}
+
+StatisResults Results(std::vector<StatisRow> rows) {
+    StatisResults out;
+    out.rowCount = static_cast<int32_t>(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        out.rows.push_back({std::move(rows[i]), static_cast<int32_t>(i)});
+    }
+    return out;
+}
+
+class StatisticDlgTest : public CNoticeFixture {
+protected:
+    StatisticDlgTest() {
+        PrepareSet("Statis/Statistic");
+        PrepareLayout("Statis/Statistic/MrvStatistic.xml");
+        m_room.playerCount = 3;
+        m_room.localName   = "P0";
+    }
+    ~StatisticDlgTest() override { m_dlg.reset(); }
+
+    CRecordingStatisticDlg& Open(uint8_t gameKind = 0, uint8_t levelPassed = 0) {
+        m_dlg = std::make_unique<CRecordingStatisticDlg>(gameKind, levelPassed, 7, 0, 0, 42);
+        m_dlg->SetRoom(m_room);
+        m_dlg->SetSpectatorFlag(0);
+        return *m_dlg;
+    }
+    // One owner frame: the clocks move, the UI updates, the dialog runs.
+    void Step(uint32_t ms) {
+        Frame(ms);
+        m_dlg->Run();
+    }
+    template <class T>
+    T* Find(const std::string& name) {
+        return dynamic_cast<T*>(m_ui.FindControl(name));
+    }
+    bool Shown(const std::string& name) {
+        const Ctl2D::CCtlEventSink* const control = m_ui.FindControl(name);
+        return control != nullptr && control->IsShownFlag();
+    }
+    int32_t Number(const std::string& name) {
+        const auto* const number = Find<Ctl2D::CCtlNumLabel>(name);
+        return number != nullptr ? number->GetShownValue() : -1;
+    }
+    std::string Text(const std::string& name) {
+        const auto* const label = Find<Ctl2D::CCtlLabel>(name);
+        return label != nullptr ? label->GetText() : "<none>";
+    }
+
+    StatisRoom                              m_room;
+    std::unique_ptr<CRecordingStatisticDlg> m_dlg;
+};
+
+TEST_F(StatisticDlgTest, ResultsBeforeTheFirstRunAreKeptAndTheLatestFilledAfterIt) {
+    CRecordingStatisticDlg& dlg = Open();
+    StatisRow               early = Row(0, 2, 1, 0, 0, 0);
+    early.score                   = 111;
+    StatisRow latest              = Row(0, 1, 1, 0, 0, 0);
+    latest.score                  = 222;
+    dlg.TakeResults(Results({early}));
+    dlg.TakeResults(Results({latest}));
+    EXPECT_TRUE(dlg.HasPendingResults());
+    EXPECT_EQ(dlg.GetGradeFrame(0), -1);
+
+    dlg.Run();
+    EXPECT_FALSE(dlg.HasPendingResults());
+    EXPECT_EQ(Number("score1"), 222);
+    EXPECT_EQ(Number("rank1"), 1);
+    EXPECT_TRUE(Shown("Rank1"));
+    EXPECT_FALSE(Shown("Rank2"));
+    // The layout first: what Create sends, then the own row's key-press count.
+    EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_PLAY_DANCE_END, MSG_MONEY_REQUEST,
+                                                MSG_BOSS_REQUEST, MSG_KEY_PRESS_COUNT}));
+    EXPECT_EQ(m_sentFlags[0], 1);
+}
+
+TEST_F(StatisticDlgTest, HitRateDigitsAndGradePictureFollowTheCounts) {
+    struct Case {
+        const char* name;
+        uint32_t    perfect, cool, bad, miss;
+        int32_t     whole, decimals, frame;
+        bool        allCombo;
+    };
+    const Case cases[] = {
+        {"all counts 0", 0, 0, 0, 0, 0, 0, 20, false},
+        {"99.996", 24990, 9, 0, 1, 99, 99, 1, false},
+        {"62 of 64", 62, 0, 0, 2, 96, 87, 1, false},
+        {"all hits", 8, 2, 0, 0, -1, -1, 0, true},
+        {"half", 1, 0, 1, 0, 50, 0, 15, false},
+        {"a tenth", 1, 0, 0, 9, 10, 0, 19, false},
+    };
+    std::vector<TexFrame> grades;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecordingStatisticDlg& dlg = Open();
+        dlg.Run();
+        if (grades.empty()) {
+            g_pUIPicMgr->GetAnimList("Statis\\Statistic\\Level.an", &grades);
+            ASSERT_EQ(grades.size(), 21u);
+        }
+        StatisRow row = Row(0, 1, c.perfect, c.cool, c.bad, c.miss);
+        dlg.FillRow(row, 0);
+        EXPECT_EQ(dlg.GetGradeFrame(0), c.frame);
+        const auto* const grade = Find<Ctl2D::CCtlStatic>("level1");
+        ASSERT_NE(grade, nullptr);
+        ASSERT_FALSE(grade->GetBackground()->GetFrames().empty());
+        EXPECT_EQ(grade->GetBackground()->GetFrames()[0].texture, grades[c.frame].texture);
+        EXPECT_EQ(Shown("AllCombo1"), c.allCombo);
+        EXPECT_EQ(Shown("hitint1"), !c.allCombo);
+        if (!c.allCombo) {
+            EXPECT_EQ(Number("hitint1"), c.whole);
+            EXPECT_EQ(Number("hitdeci1"), c.decimals);
+        }
+        m_dlg.reset();
+    }
+}
+
+TEST_F(StatisticDlgTest, RowsRevealOneByOneThenExperienceBannerAndTask) {
+    CRecordingStatisticDlg& dlg = Open();
+    dlg.SetLocalLevel(9);
+    StatisRow own = Row(0, 1, 62, 0, 0, 2);
+    own.expTotal  = 120;
+    own.bonusC    = 30;
+    own.showTask  = 1;
+    dlg.TakeResults(Results({own, Row(1, 2, 1, 0, 0, 3), Row(2, 3, 0, 0, 0, 4)}));
+    dlg.Run();
+    ASSERT_EQ(dlg.GetStage(), CStatisticDlg::STAGE_ROWS);
+
+    struct Moment {
+        uint32_t ms;
+        int32_t  stage, revealed;
+    };
+    std::vector<Moment> seen;
+    for (uint32_t t = 100; t <= 5000; t += 100) {
+        const int32_t stage = dlg.GetStage(), revealed = dlg.GetRevealed();
+        Step(100);
+        if (dlg.GetStage() != stage || dlg.GetRevealed() != revealed) {
+            seen.push_back({t, dlg.GetStage(), dlg.GetRevealed()});
+        }
+    }
+    const std::vector<Moment> expected = {
+        {300, 1, 1},   {600, 1, 2},   {900, 2, 3},  // a row each 300 ms
+        {2400, 3, 3},                               // 1500 ms on: the experience rolls
+        {2900, 4, 3},  {3400, 5, 3},                // the banner
+        {3700, 6, 3},  {4200, 7, 3},                // the lucky number, the level task
+    };
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].ms, expected[i].ms);
+        EXPECT_EQ(seen[i].stage, expected[i].stage);
+        EXPECT_EQ(seen[i].revealed, expected[i].revealed);
+    }
+    EXPECT_EQ(dlg.sounds, (std::vector<int32_t>{CDialogBase::SOUND_EXTRUDE, 20, 20, 20, 22}));
+    EXPECT_TRUE(Shown("exp"));
+    EXPECT_TRUE(Shown("YouWin"));
+    EXPECT_FALSE(Shown("YouLose"));
+    EXPECT_TRUE(Shown("MissionDlg"));
+    EXPECT_EQ(Text("Mission0"), Gbk("小屋橱柜中拥有4件物品，即可过关。"));
+    EXPECT_EQ(Text("Mission1"), "") << "level 9 leaves the second line as the layout has it";
+    EXPECT_EQ(Text("Notice1"), Gbk("游戏将不再获得经验值。"));
+    EXPECT_FALSE(dlg.IsFinished());
+}
+
+TEST_F(StatisticDlgTest, LevelTaskLinesByLevel) {
+    struct Case {
+        int32_t     level;
+        const char* first;   // null: unchanged
+        const char* second;
+    };
+    const Case cases[] = {
+        {0, "", ""},
+        {3, "完成一首3级的歌曲，", "并且完成50combo以上既可升级。"},
+        {9, "小屋橱柜中拥有4件物品，即可过关。", nullptr},
+        {98, "顺利完成一首13级歌曲，使用6倍速，", "并且notes全连。"},
+        {2, nullptr, nullptr},
+        {99, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        CRecordingStatisticDlg& dlg = Open();
+        dlg.Run();
+        Find<Ctl2D::CCtlLabel>("Mission0")->SetText("old0");
+        Find<Ctl2D::CCtlLabel>("Mission1")->SetText("old1");
+        dlg.SetLocalLevel(c.level);
+        dlg.ShowLevelTask();
+        EXPECT_EQ(Text("Mission0"), c.first ? Gbk(c.first) : std::string("old0"));
+        EXPECT_EQ(Text("Mission1"), c.second ? Gbk(c.second) : std::string("old1"));
+        EXPECT_EQ(Text("Notice0"), Gbk("注意：在任务没有完成之前进行的"));
+        m_dlg.reset();
+    }
+}
+
+TEST_F(StatisticDlgTest, ServerMessagesEndTheRevealWithTheirState) {
+    struct Case {
+        uint16_t id;
+        int32_t  next;
+    };
+    for (const Case& c : {Case{MSG_SERVER_MOVED, 2}, Case{MSG_MATCH_LOBBY_RETURN, 4}}) {
+        SCOPED_TRACE(c.id);
+        m_ui.StopFade();
+        CRecordingStatisticDlg& dlg = Open();
+        dlg.TakeResults(Results({Row(0, 1, 5, 0, 0, 0), Row(1, 2, 4, 0, 0, 1)}));
+        dlg.Run();
+        Step(300);
+        ASSERT_EQ(dlg.GetRevealed(), 1);
+        CMsg msg(c.id);
+        dlg.OnMsg(&msg);
+        EXPECT_TRUE(dlg.IsFinished());
+        EXPECT_EQ(dlg.GetNextState(), c.next);
+        EXPECT_TRUE(m_ui.IsFading());
+        CMsg other(c.id == MSG_SERVER_MOVED ? MSG_MATCH_LOBBY_RETURN : MSG_SERVER_MOVED);
+        dlg.OnMsg(&other);
+        EXPECT_EQ(dlg.GetNextState(), c.next) << "a finished dialog keeps its answer";
+        m_dlg.reset();
+    }
+}
+
+TEST_F(StatisticDlgTest, AutoCloseCountsThirtySecondsFromTheFirstRow) {
+    struct Case {
+        const char* name;
+        int32_t     seatState;
+        size_t      rows;
+        bool        closes;
+        int32_t     next;
+    };
+    const Case cases[] = {
+        {"seated", SEAT_OCCUPIED, 1, true, CStatisticDlg::NEXT_ROOM},
+        {"seat removed", SEAT_REMOVED, 1, true, CStatisticDlg::NEXT_HALL},
+        {"no rows", SEAT_OCCUPIED, 0, false, CStatisticDlg::NEXT_ROOM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ui.StopFade();
+        m_room.ownSeatState = c.seatState;
+        CRecordingStatisticDlg& dlg = Open();
+        dlg.Run();
+        Step(5000);  // the results come late; the count starts with them
+        std::vector<StatisRow> rows;
+        if (c.rows > 0) {
+            rows.push_back(Row(0, 1, 3, 0, 0, 0));
+        }
+        dlg.TakeResults(Results(rows));
+        EXPECT_EQ(m_ui.FindControl("ok")->IsDisabled(), c.rows == 0);
+        for (int i = 0; i < 299; ++i) {
+            Step(100);
+        }
+        Frame(99);
+        dlg.Run();
+        EXPECT_FALSE(dlg.IsFinished()) << "29999 ms";
+        Step(1);
+        EXPECT_EQ(dlg.IsFinished(), c.closes);
+        if (!c.closes) {
+            Step(60000);
+            EXPECT_FALSE(dlg.IsFinished());
+            EXPECT_EQ(dlg.GetStage(), CStatisticDlg::STAGE_ROWS);
+        }
+        EXPECT_EQ(dlg.GetNextState(), c.next);
+        m_dlg.reset();
+    }
+}
+
+TEST_F(StatisticDlgTest, OkLeavesForTheRoomAndSaveRecordAsksForTheReplay) {
+    CRecordingStatisticDlg& dlg = Open();
+    dlg.TakeResults(Results({Row(0, 1, 3, 0, 0, 0)}));
+    dlg.Run();
+    Settle();
+    ClickControl(m_ui.FindControl("saverecord"));
+    EXPECT_EQ(dlg.GetSaveReplay(), 1);
+    EXPECT_FALSE(Shown("saverecord"));
+    ClickControl(m_ui.FindControl("ok"));
+    EXPECT_TRUE(dlg.IsFinished());
+    EXPECT_EQ(dlg.GetNextState(), CStatisticDlg::NEXT_ROOM);
+    EXPECT_TRUE(m_ui.IsFading());
+}
+
+TEST_F(StatisticDlgTest, TheShownMessageCarriesTheRoomsThirdByte) {
+    struct Case {
+        const char*          name;
+        uint8_t              gameKind, subKind;
+        std::vector<uint8_t> body;
+    };
+    const Case cases[] = {
+        {"pet: the lover value", STATIS_KIND_PET, 0, {0, 1, 7}},
+        {"plain: the special ratio", STATIS_KIND_NORMAL, 0, {0, 1, 42}},
+        {"degree room: none", STATIS_KIND_NORMAL, STATIS_SUB_DEGREE, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sent.clear();
+        m_room.subKind = c.subKind;
+        Open(c.gameKind, 1).Run();
+        ASSERT_FALSE(m_sent.empty());
+        const CMsg& shown = m_sent[0];
+        EXPECT_EQ(shown.GetID(), MSG_PLAY_DANCE_END);
+        EXPECT_EQ(std::vector<uint8_t>(shown.GetBody(), shown.GetBody() + shown.GetBodySize()),
+                  c.body);
+        m_dlg.reset();
+    }
+}
+
+TEST_F(StatisticDlgTest, OwnRowDecidesTheWinFlagAndPlacesFillTheFlags) {
+    struct Case {
+        const char* name;
+        int32_t     players;
+        uint8_t     place;
+        uint8_t     win, noResult, allUnplaced;
+    };
+    const Case cases[] = {
+        {"first of three", 3, 1, 1, 0, 0},
+        {"second of three", 3, 2, 0, 0, 0},
+        {"third of six", 6, 3, 1, 0, 0},
+        {"alone", 1, 1, 1, 0, 0},
+        {"unplaced", 3, STATIS_NO_PLACE, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.playerCount = c.players;
+        CRecordingStatisticDlg& dlg = Open();
+        dlg.Run();
+        StatisRow row = Row(0, c.place, 3, 0, 0, 0);
+        dlg.FillRow(row, 0);
+        EXPECT_EQ(dlg.GetWinFlag(), c.win);
+        EXPECT_EQ(dlg.GetNoResult(), c.noResult);
+        EXPECT_EQ(dlg.GetAllUnplaced(), c.allUnplaced);
+        EXPECT_EQ(Number("rank1"), c.place == STATIS_NO_PLACE ? 0 : c.place);
+        m_dlg.reset();
+    }
+}
+
+}  // namespace
