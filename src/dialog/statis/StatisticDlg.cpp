@@ -9,6 +9,7 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
+#include "2DControl/CtlProgressBar.h"
 #include "dialog/statis/StatisticDlg_local.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/RoomData.h"
@@ -191,17 +192,9 @@ void CStatisticDlg::Create() {
     if (g_pMrvUIMgr == nullptr) {
         return;
     }
-    const std::string layout = ChooseLayout(m_room, m_gameKind);
-    m_folder                 = layout.substr(0, layout.find_last_of('\\') + 1);
-    try {
-        if (g_pUIPicMgr != nullptr) {
-            g_pUIPicMgr->LoadPics(m_folder);  // once; later loads find it loaded
-        }
-        SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->LoadDialogLayout(layout.c_str(), true);
-    } catch (const CMrvException& e) {
+    std::string layout = ChooseLayout(m_room, m_gameKind);
+    if (!LoadLayout(layout) && (layout == LAYOUT_PLAIN || !LoadLayout(layout = LAYOUT_PLAIN))) {
         // Without a screen nobody could leave it: finish as the OK button would.
-        MRV_LOG_ERROR("the result screen has no layout %s: %s", layout.c_str(), e.what());
         m_nextState = m_room.ownSeatState == SEAT_REMOVED ? NEXT_HALL : NEXT_ROOM;
         SendShown();
         MarkClosed();
@@ -215,6 +208,29 @@ void CStatisticDlg::Create() {
                         m_gradeFrames.size(), GRADE_COUNT);
     }
     const bool plain = layout == LAYOUT_PLAIN;
+    if (m_gameKind == STATIS_KIND_PET) {
+        StatisShow("CookyNum", false);
+        StatisShow("PetMood", false);
+        if (auto* const bar = StatisControlAs<Ctl2D::CCtlProgressBar>("pro_exp")) {
+            bar->SetRange(0, 100);
+        }
+        if (auto* const gain = StatisControlAs<Ctl2D::CCtlLabel>("petexp_num")) {
+            gain->SetTextColour(0xffddfdff);
+        }
+    }
+    if (m_room.subKind == STATIS_SUB_DEGREE) {
+        if (auto* const bar = StatisControlAs<Ctl2D::CCtlProgressBar>("pro_Tp")) {
+            bar->SetRange(0, 99);
+        }
+        if (auto* const added = StatisControlAs<Ctl2D::CCtlLabel>("LBAddedTp")) {
+            added->SetTextColour(0xff045c99);
+        }
+    } else if (m_room.subKind == STATIS_SUB_HUNT) {
+        if (auto* const bar = StatisControlAs<Ctl2D::CCtlProgressBar>("Monster_exp")) {
+            bar->SetRange(0, 100);
+            bar->SetPos(0);
+        }
+    }
     if (plain) {
         for (const char* name : {"Noticeact1", "Noticeact2", "Noticeact3", "NoticeJar", "NoticeJarIcon"}) {
             StatisShow(name, false);
@@ -312,6 +328,22 @@ void CStatisticDlg::Create() {
     FillPending();
 }
 
+bool CStatisticDlg::LoadLayout(const std::string& layout) {
+    m_folder = layout.substr(0, layout.find_last_of('\\') + 1);
+    try {
+        if (g_pUIPicMgr != nullptr) {
+            g_pUIPicMgr->LoadPics(m_folder);  // once; later loads find it loaded
+        }
+        SetCurrentPack("Datas\\UI.bin");
+        g_pMrvUIMgr->LoadDialogLayout(layout.c_str(), true);
+    } catch (const CMrvException& e) {
+        // A room kind whose screen the data lacks shows its rows on the plain screen.
+        MRV_LOG_ERROR("the result screen has no layout %s: %s", layout.c_str(), e.what());
+        return false;
+    }
+    return true;
+}
+
 void CStatisticDlg::BindRows() {
     const bool match = m_room.channelKind == CHANNEL_KIND_MATCH;
     for (int32_t i = 0; i < STATIS_ROWS; ++i) {
@@ -390,6 +422,16 @@ void CStatisticDlg::TakeResults(StatisResults results) {
     if (IsCreated() && !IsClosed()) {
         FillPending();
     }
+}
+
+bool CStatisticDlg::TakeResultMsg(CMsg& msg, const StatisShape& shape, const StatisSeats& seats,
+                                  int32_t playerCount) {
+    std::optional<StatisResultMsg> read = ReadStatisResults(msg, shape);
+    if (!read) {
+        return false;
+    }
+    TakeResults(ArrangeStatisResults(*read, shape, seats, playerCount));
+    return true;
 }
 
 void CStatisticDlg::FillPending() {

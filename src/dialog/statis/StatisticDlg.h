@@ -99,6 +99,10 @@ public:
     // The rows of one results message: kept (the latest) until the first run has built the
     // layout, then filled.
     void TakeResults(StatisResults results);
+    // The owner's handling of a results message (4018): read whole, the records updated, the
+    // rows taken as above. False, logged, when the message was refused; nothing then changes.
+    bool TakeResultMsg(CMsg& msg, const StatisShape& shape, const StatisSeats& seats,
+                       int32_t playerCount);
 
     void SetRowCount(int32_t count) { m_rowCount = count; }
     void SetBestScore(int32_t score);
@@ -175,6 +179,7 @@ private:
 
     bool   InChannelBelowMatch() const;  // channel kinds below 5, and 7
     bool   IsOwnRow(const StatisRow& row) const { return row.seat == m_room.ownSeat; }
+    bool   LoadLayout(const std::string& layout);
     void   BindRows();
     void   SendShown();
     void   FillOwnValues(const StatisRow& row);

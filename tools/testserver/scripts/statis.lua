@@ -1,0 +1,104 @@
+-- The result screen after a song: the song's results (4018) in each form the room gives them,
+-- and what the screen sends as it opens (4016, 2090, 2120) and as it fills the player's own
+-- row (4076, the key-press count). The client is P0 in seat 0 of six seats P0..P5. In order:
+-- results that come before the screen has run (a solo song), six rows in teams, a pet room, a
+-- degree room, a certification, and results without rows; 1010 and 4118 end the screens.
+
+-- An entry's head: seat, PERFECT COOL BAD MISS, highest combo, score, place, two 16-bit values.
+local function head(w, seat, perfect, miss, combo, score, place)
+  w:byte(seat):dword(perfect):dword(0):dword(0):dword(miss):dword(combo):dword(score)
+  w:byte(place):word(0):short(0)
+end
+
+-- The rest of an entry of a plain room: experience, money, level-up, spare, show-task, the
+-- online-time notice turned off, online minutes, lucky number, bonus C, award, the unused
+-- byte, then what the degree room adds, then the activity byte.
+local function plain_tail(w, exp, degree)
+  w:dword(exp):dword(300):byte(0):dword(0):byte(0)
+  w:byte(1):dword(0):dword(0):dword(0):byte(0)
+  if degree then w:int(degree) end
+  w:byte(0):byte(255)
+end
+
+local function trailer(w) w:dword(0):byte(0):byte(0) end
+
+local function shown(third)
+  expect(MSG.PLAY_DANCE_END, function(m)
+    m:byte("shown", 0) m:byte("level passed", 1)
+    if third then m:byte("third byte", third) end
+    m:done()
+  end)
+  expect(MSG.MONEY_REQUEST, function(m) m:done() end)
+  expect(MSG.BOSS_REQUEST, function(m) m:done() end)
+end
+
+local function key_presses()
+  expect(MSG.KEY_PRESS_COUNT, function(m) m:word("presses", 640) m:done() end)
+end
+
+-- Early: the results are there before the screen, which takes them once it has run.
+send(MSG.PLAY_RESULTS, function(w)
+  w:int(1)
+  head(w, 0, 62, 2, 52, 123456, 1)
+  plain_tail(w, 120)
+  trailer(w)
+end)
+shown(96)
+key_presses()
+send(MSG.SERVER_MOVED)
+
+-- Six rows in teams: seats 0, 2, 4 against 1, 3, 5; the second team holds place 1.
+shown(96)
+send(MSG.PLAY_RESULTS, function(w)
+  w:int(6)
+  local places = {4, 1, 5, 2, 6, 3}
+  for seat = 0, 5 do
+    head(w, seat, 10 * (seat + 1), 1, 5, 1000 - places[seat + 1], places[seat + 1])
+    plain_tail(w, 50)
+  end
+  trailer(w)
+end)
+key_presses()
+send(MSG.MATCH_LOBBY_RETURN)
+
+-- A pet room: the pet's figures replace the player's experience, and no bonus C or activity.
+shown(3)
+send(MSG.PLAY_RESULTS, function(w)
+  w:int(1)
+  head(w, 0, 30, 0, 30, 5000, 1)
+  w:dword(33):dword(80):byte(0):dword(4):dword(9):byte(12)
+  w:byte(1):dword(0):dword(0):byte(0):byte(0)
+  trailer(w)
+end)
+key_presses()
+send(MSG.SERVER_MOVED)
+
+-- A degree room: the player's total of 15 at degree level 1 loses 10 and keeps the level's 20.
+shown()
+send(MSG.PLAY_RESULTS, function(w)
+  w:int(1)
+  head(w, 0, 30, 0, 30, 5000, 1)
+  plain_tail(w, 120, -10)
+  trailer(w)
+end)
+key_presses()
+send(MSG.SERVER_MOVED)
+
+-- A certification, passed.
+shown()
+send(MSG.PLAY_RESULTS, function(w)
+  w:int(1)
+  w:byte(0):byte(1)
+  w:dword(40):dword(1):dword(0):dword(3):dword(40):dword(7000):byte(1)
+  w:word(0):short(4):dword(90):dword(50):byte(0):dword(0):byte(0)
+end)
+key_presses()
+send(MSG.SERVER_MOVED)
+
+-- No rows: nothing to reveal, no own row; only the server ends this screen.
+shown(96)
+send(MSG.PLAY_RESULTS, function(w) w:int(0) trailer(w) end)
+send(MSG.SERVER_MOVED)
+
+send(10000)
+expect(10001, function(m) m:done() end)
