@@ -190,4 +190,51 @@ TEST_F(StatisticScript, EachFormOfTheResultsFillsItsScreen) {
     EXPECT_EQ(m_index, m_scenarios.size());
 }
 
+// The sandbox adds up the song's group reports and answers its last report (4129) with the
+// results, which fill the screen: 62 PERFECT, 2 MISS, a highest combo of 52.
+TEST_F(StatisticScript, TheSandboxSendsTheSongsResultsAfterItsLastReport) {
+    m_scenarios = {{"sandbox", 0, {}, 0, false, CStatisticDlg::NEXT_ROOM, {}}};
+    INetHandler& net = *m_instance.GetNetHandler();
+    const auto* const handler = net.AddHandler([this](CMsg& msg) { OnMsg(msg); });
+    CTestServer server(TestServerScript::Sandbox());
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    ASSERT_TRUE(net.Connect("127.0.0.1", server.GetPort())) << GbkToUtf8(net.GetLastError());
+    Step();
+    const auto report = [&net](uint32_t group, uint16_t perfect, uint16_t miss, uint32_t combo) {
+        CMsg msg(MSG_PLAY_REPORT);
+        const float    next  = 2.0f;
+        const uint16_t zero  = 0;
+        const int32_t  life  = 1000, items = 0;
+        msg.WriteData(&group, 4).WriteData(&next, 4).WriteData(&perfect, 2).WriteData(&zero, 2);
+        msg.WriteData(&zero, 2).WriteData(&miss, 2).WriteData(&combo, 4).WriteData(&life, 4);
+        msg.WriteData(&items, 4);
+        net.Send(msg, 1);
+    };
+    report(1, 30, 1, 30);
+    report(2, 32, 1, 52);
+    CMsg end(4129);  // the song's last report: its bonus count
+    const uint32_t bonus = 0;
+    end.WriteData(&bonus, 4);
+    net.Send(end, 1);
+    ASSERT_TRUE(PumpClientUntil(net, [this] { return m_dlg && m_dlg->GetGradeFrame(0) >= 0; },
+                                [this] { Step(); }))
+        << server.GetOutput();
+    EXPECT_EQ(Nick(1), "P0");
+    EXPECT_EQ(Number("perfect1"), 62);
+    EXPECT_EQ(Number("miss1"), 2);
+    EXPECT_EQ(Number("combo1"), 52);
+    EXPECT_EQ(Number("score1"), 62000);
+    EXPECT_EQ(Number("hitint1"), 96);
+    EXPECT_EQ(Number("hitdeci1"), 87);
+    EXPECT_EQ(m_dlg->GetGradeFrame(0), 1);
+    CStatisticDlg* const dlg = m_dlg.get();
+    dlg->OnOk(0, nullptr, 0);
+    EXPECT_TRUE(dlg->IsFinished());
+    EXPECT_EQ(dlg->GetNextState(), CStatisticDlg::NEXT_ROOM);
+    net.RemoveHandler(handler);
+    net.Close();
+    server.Stop();
+    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+}
+
 }  // namespace
