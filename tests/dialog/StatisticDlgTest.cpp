@@ -366,4 +366,88 @@ TEST_F(StatisticDlgTest, OwnRowDecidesTheWinFlagAndPlacesFillTheFlags) {
     }
 }
 
+TEST(StatisticOnlineNotice, QuarterHoursOpenTheNoticeOfTheirStep) {
+    struct Case {
+        uint32_t minutes;
+        int32_t  last, kind, lastAfter;
+    };
+    const Case cases[] = {
+        {299, 12, 1, 19},  // q 19: 19 / 2 passes 12 / 2
+        {239, 14, -1, 14}, // q 15: 15 / 2 is 14 / 2
+        {300, 25, 0, 20},  // five hours: always
+        {195, 12, -1, 12}, // q 13 after the three-hour notice
+        {180, 8, 2, 12},
+        {120, 4, 3, 8},
+        {60, 0, 4, 4},
+        {59, 0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minutes);
+        int32_t last = c.last;
+        EXPECT_EQ(CStatisticDlg::OnlineNoticeKind(c.minutes, &last), c.kind);
+        EXPECT_EQ(last, c.lastAfter);
+    }
+}
+
+TEST_F(StatisticDlgTest, OwnRowOpensItsNoticesAndTheLuckyDrawEndsOnTheNumber) {
+    CRecordingStatisticDlg& dlg = Open();
+    StatisRow own = Row(0, 1, 9, 0, 0, 1);
+    own.expTotal      = 150000;  // rolls to the cap
+    own.bonusC        = 10;
+    own.onlineMinutes = 300;     // five hours: the unhealthy-time notice
+    own.luckyNumber   = 777;
+    StatisResults results = Results({own});
+    results.activityNotice = 1;
+    dlg.TakeResults(results);
+    dlg.Run();
+    EXPECT_TRUE(Shown("win_lingqu"));
+    EXPECT_TRUE(m_ui.FindControl("close")->IsDisabled());
+    EXPECT_TRUE(Shown("NoticeJar"));
+    EXPECT_TRUE(Shown("Noticeact2"));
+    EXPECT_FALSE(Shown("Noticeact1"));
+    ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+    Step(1000);
+    const std::string notice = m_ui.GetMessageBox()->GetText();
+    EXPECT_NE(notice.find(Gbk("您已进入不健康游戏时间")), std::string::npos);
+    EXPECT_NE(notice.find("(60s)"), std::string::npos) << GbkToUtf8(notice);
+
+    while (dlg.GetStage() != CStatisticDlg::STAGE_DONE) {
+        Step(100);
+    }
+    Step(1000);  // the experience has rolled
+    EXPECT_EQ(Number("exp"), 99999);
+    EXPECT_EQ(Number("expadd"), 10);
+    EXPECT_EQ(Number("expall"), 100009);
+    EXPECT_EQ(Text("hqian"), "777");
+    EXPECT_TRUE(Shown("hqian"));
+    EXPECT_FALSE(Shown("hua"));
+    EXPECT_EQ(dlg.sounds.back(), CStatisticDlg::SOUND_LUCKY);
+    Step(60000);
+    EXPECT_EQ(m_ui.GetMessageBox(), nullptr) << "the notice closes after a minute";
+    EXPECT_FALSE(m_ui.FindControl("close")->IsDisabled());
+}
+
+TEST_F(StatisticDlgTest, AFirstPlaceOverrideNeedsPlacesOtherThanFirst) {
+    struct Case {
+        const char* name;
+        uint8_t     first, second;
+        int32_t     shown;
+    };
+    const Case cases[] = {
+        {"placed", 2, 1, 7},
+        {"all first", 1, 1, 1},
+        {"all unplaced", STATIS_NO_PLACE, STATIS_NO_PLACE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecordingStatisticDlg& dlg = Open(STATIS_KIND_BUBBLE);
+        StatisResults results = Results({Row(1, c.first, 1, 0, 0, 0), Row(2, c.second, 1, 0, 0, 0)});
+        results.overrideFirstPlace = true;
+        dlg.TakeResults(results);
+        dlg.Run();
+        EXPECT_EQ(Number("rank1"), c.shown);
+        m_dlg.reset();
+    }
+}
+
 }  // namespace

@@ -441,6 +441,7 @@ void CStatisticDlg::FillPending() {
     StatisResults results = std::move(*m_pending);
     m_pending.reset();
     SetRowCount(results.rowCount);
+    m_activityNotice = results.activityNotice;
     for (StatisPlacedRow& placed : results.rows) {
         FillRow(placed.row, placed.index);
     }

@@ -72,6 +72,8 @@ public:
         SOUND_EXP_ROLL   = 21,
         SOUND_BANNER     = 22,
         SOUND_LEVEL_UP   = 36,
+        SOUND_AWARD      = 90,
+        SOUND_CERTIFIED  = 285,
         SOUND_LEVEL_BOX  = 295,
         SOUND_LUCKY      = 332,
     };
@@ -232,6 +234,8 @@ private:
     uint8_t  m_bannerShown  = 0;
     uint8_t  m_giftCountdown = 0;
     uint8_t  m_growKind     = 255;
+    uint8_t  m_activityNotice = 255;  // 0..2 names the activity notice of the plain room
+    uint8_t  m_certifiedShown = 0;
 
     // The own row's values.
     uint32_t m_baseGain = 0, m_bonusGain = 0;

@@ -25,6 +25,9 @@ constexpr float GRADE_FLOORS[] = {95, 92, 90, 85, 80, 75, 70, 68, 65, 62,
                                   60, 58, 55, 52, 50, 40, 30, 20, 10};
 
 constexpr int32_t LEVEL_BOX_KIND   = 15;
+constexpr int32_t AWARD_BOX_KIND   = 10;
+constexpr int32_t CERTIFIED_BOX_KIND = 14;
+constexpr uint32_t AWARD_ITEMS[]   = {100905, 100906, 1120001, 1120002};  // by award kind 1..4
 constexpr int32_t NOTICE_BOX_KIND  = 0;
 constexpr int32_t LEVEL_BOX_LOWEST = 6;
 constexpr int32_t LEVEL_BOX_BELOW  = 191;
@@ -126,6 +129,12 @@ void CStatisticDlg::FillRow(StatisRow& row, int32_t index) {
     const uint32_t now  = Now();
     const bool     own  = IsOwnRow(row);
     const bool     match = m_room.channelKind == CHANNEL_KIND_MATCH;
+    const uint8_t kind = m_room.gameKind;
+    if (m_room.subKind == STATIS_SUB_NONE && (kind == 0 || kind == 2 || kind == 11) &&
+        m_activityNotice < 3) {
+        StatisShow("NoticeJar", true);
+        StatisShow(StatisControlN("Noticeact", m_activityNotice + 1), true);
+    }
     if (own) {
         SendKeyPressCount(m_keyPresses);
     }
@@ -299,9 +308,20 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
         StatisSetNumber("G2", ClampToInt(row.moneyB));
         StatisSetNumber("G", ClampToInt(row.moneyA + row.moneyB));
     }
-    if (row.nickname == m_room.localName) {
-        if (m_room.subKind == STATIS_SUB_BADGE && row.certificationPassed == 0 &&
-            g_pMrvUIMgr != nullptr) {
+    if (row.nickname == m_room.localName && g_pMrvUIMgr != nullptr) {
+        if (row.awardKind >= 1 && row.awardKind <= 4 && m_partnerChannel == 0 &&
+            row.certificationPassed == 0) {
+            PlaySound(SOUND_AWARD);
+            g_pMrvUIMgr->OpenMessageBox(AWARD_BOX_KIND, 0, 0, 0);
+            g_pMrvUIMgr->ShowMessageItemCode(AWARD_ITEMS[row.awardKind - 1]);
+        }
+        if (m_room.subKind == STATIS_SUB_BADGE && row.certificationPassed != 0) {
+            if (m_certifiedShown == 0) {
+                m_certifiedShown = 1;
+                PlaySound(SOUND_CERTIFIED);
+                g_pMrvUIMgr->OpenMessageBoxEx(CERTIFIED_BOX_KIND, row.degreeLevel, 0, 0, 0);
+            }
+        } else if (m_room.subKind == STATIS_SUB_BADGE) {
             g_pMrvUIMgr->OpenMessageBox(NOTICE_BOX_KIND, 0, 0, 0);
             g_pMrvUIMgr->SetMessageString(Gbk("很遗憾，您的认证未通过，继续加油哦！"));
         }
@@ -311,9 +331,7 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
                 m_noticeKind  = kind;
                 m_noticeFlag  = 0;
                 m_noticeStart = Now();
-                if (g_pMrvUIMgr != nullptr) {
-                    g_pMrvUIMgr->OpenMessageBox(NOTICE_BOX_KIND, 0, 0, 0);
-                }
+                g_pMrvUIMgr->OpenMessageBox(NOTICE_BOX_KIND, 0, 0, 0);
             }
         }
     }

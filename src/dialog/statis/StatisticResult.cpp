@@ -296,6 +296,9 @@ StatisResults ArrangeStatisResults(StatisResultMsg& msg, const StatisShape& shap
             continue;
         }
         ApplyOwnTotals(shape, seats, row);
+        if (row.seat == seats.ownSeat && row.activityNotice != 255) {
+            out.activityNotice = row.activityNotice;
+        }
         row.colour = seats.teams[row.seat];
         row.input  = seats.inputs[row.seat];
         if (row.colour >= TEAM_LISTS) {

@@ -130,6 +130,7 @@ struct StatisResults {
     uint32_t                     grow      = 0;
     uint8_t                      giftPhase = 0;
     bool                         overrideFirstPlace = false;
+    uint8_t                      activityNotice = 255;  // the own entry's, 255 none
 };
 
 // The degree point total a level keeps at least; levels past 10 keep the top threshold.
