@@ -214,7 +214,8 @@
     X(PLAY_RESULTS, 4018) /* the song's results; the room's item notice shares the id */ \
     X(SERVER_MOVED, 1010) /* no fields: back to the server selection */          \
     X(MATCH_LOBBY_RETURN, 4118) /* no fields: back to the match lobby */          \
-    X(ROOM_LEAVE, 3005)
+    X(ROOM_LEAVE, 3005)                                                           \
+    X(STAGE_DECISION, 4056) /* u8 1 go on to the next stage, 0 stop */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -446,6 +447,148 @@ TEST_F(StatisticDlgTest, AFirstPlaceOverrideNeedsPlacesOtherThanFirst) {
         dlg.TakeResults(results);
         dlg.Run();
         EXPECT_EQ(Number("rank1"), c.shown);
+        m_dlg.reset();
+    }
+}
+
+// A match screen of the award panels or the stage choice only, with an empty picture set.
+class StatisticMatchTest : public StatisticDlgTest {
+protected:
+    void WriteMatchLayout(const std::string& folder, const std::string& layout,
+                          const std::string& controls) {
+        PicSetSource source;
+        std::string  error;
+        ASSERT_TRUE(ParsePicSetSource("texture " + folder + "\\b.png 8 8 FF4FA3E0\nanim " + folder +
+                                          "\\b.an\nframe 0\n",
+                                      &source, &error))
+            << error;
+        for (const auto& [name, bytes] : BuildPicSetFiles(source)) {
+            const bool setFile = name == "pid.dat" || name == "ani.dat" || name == "ann.dat";
+            std::string file    = setFile ? folder + "/" + name : name;
+            std::replace(file.begin(), file.end(), '\\', '/');
+            const std::filesystem::path full = m_dir.Path() / "Datas" / "UI" / file;
+            std::filesystem::create_directories(full.parent_path());
+            WriteWholeFile(full, bytes);
+        }
+        Write(folder + "/" + layout,
+              "<Screen name=\"Match\"><WinMainEffect name=\"WinMainEffect\" x=\"0\" y=\"0\" "
+              "w=\"800\" h=\"600\">" +
+                  controls +
+                  "<Button name=\"ok\" x=\"0\" y=\"500\" w=\"90\" h=\"30\" bgnormal=\"b.an\"/>"
+                  "</WinMainEffect></Screen>");
+    }
+    static std::string Panel(const char* name, int32_t x) {
+        return "<Window name=\"" + std::string(name) + "\" x=\"" + std::to_string(x) +
+               "\" y=\"10\" w=\"80\" h=\"80\"/>";
+    }
+    static CMsg Awards(int32_t result, uint8_t item, uint8_t group, uint8_t index, int32_t pack) {
+        CMsg msg(2507);
+        msg.WriteData(&result, 4);
+        if (result == 0) {
+            msg.WriteData(&item, 1).WriteData(&group, 1).WriteData(&index, 1).WriteData(&pack, 4);
+        }
+        return msg;
+    }
+};
+
+TEST_F(StatisticMatchTest, AwardPanelsFollowOneAnotherAndTheLastLetsThePlayerLeave) {
+    WriteMatchLayout("MatchStatis", "MrvStatistic.xml",
+                     Panel("GetItem", 0) + Panel("GetItemPiece", 100) + Panel("GetLibao", 200));
+    struct Case {
+        const char*              name;
+        int32_t                  result;
+        uint8_t                  item, group, index;
+        int32_t                  pack;
+        std::vector<std::string> panels;  // shown at the start and after each 4 s
+    };
+    const Case cases[] = {
+        {"item, piece and pack", 0, 3, 0, 1, 5, {"GetItem", "GetItemPiece", "GetLibao", "ok"}},
+        {"item only", 0, 3, 9, 0, 0, {"GetItem", "ok"}},
+        {"piece of the last group and pack", 0, 0, 7, 11, 5, {"GetItemPiece", "GetLibao", "ok"}},
+        {"no pack marker", 0, 15, 7, 12, 2147483647, {"ok"}},
+        {"no awards", -1, 0, 0, 0, 0, {"ok"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.channelKind = CHANNEL_KIND_MATCH;
+        CRecordingStatisticDlg& dlg = Open();
+        dlg.Run();
+        ASSERT_NE(m_ui.FindControl("GetItem"), nullptr);
+        CMsg awards = Awards(c.result, c.item, c.group, c.index, c.pack);
+        ASSERT_TRUE(dlg.ShowMatchAwards(awards));
+        for (size_t step = 0; step < c.panels.size(); ++step) {
+            SCOPED_TRACE(step);
+            for (const char* panel : {"GetItem", "GetItemPiece", "GetLibao"}) {
+                EXPECT_EQ(Shown(panel), c.panels[step] == panel) << panel;
+            }
+            EXPECT_EQ(m_ui.FindControl("ok")->IsDisabled(), c.panels[step] != "ok");
+            Step(CStatisticDlg::AWARD_STEP_MS);
+        }
+        EXPECT_EQ(std::count(dlg.sounds.begin(), dlg.sounds.end(), 23), c.item >= 1 && c.item <= 14 ? 1 : 0);
+        m_dlg.reset();
+    }
+    // A short body changes nothing.
+    CRecordingStatisticDlg& dlg = Open();
+    dlg.Run();
+    CMsg whole = Awards(0, 3, 0, 1, 5);
+    CMsg cut(2507);
+    cut.WriteData(whole.GetBody(), whole.GetBodySize() - 1);
+    EXPECT_FALSE(dlg.ShowMatchAwards(cut));
+    EXPECT_FALSE(Shown("GetItem"));
+}
+
+TEST_F(StatisticMatchTest, MatchScreensCloseToTheWebPageAndLeaveTheServer) {
+    WriteMatchLayout("MatchStatis", "MrvStatistic.xml", "");
+    m_room.channelKind = CHANNEL_KIND_MATCH;
+    CRecordingStatisticDlg& dlg = Open();
+    dlg.TakeResults(Results({Row(0, 1, 3, 0, 0, 0)}));
+    dlg.Run();
+    EXPECT_TRUE(m_ui.FindControl("ok")->IsDisabled()) << "rows do not open the way in a match";
+    Step(CStatisticDlg::AUTO_CLOSE_MS);
+    EXPECT_TRUE(dlg.IsFinished());
+    EXPECT_EQ(dlg.GetNextState(), CStatisticDlg::NEXT_WEB);
+    EXPECT_EQ(SentIds().back(), MSG_SERVER_LEAVE);
+}
+
+TEST_F(StatisticMatchTest, TheStageChoiceCountsTenSecondsFromItsShowing) {
+    WriteMatchLayout("MatchStatisStage", "MrvStatisticStage.xml",
+                     "<Window name=\"stage_win\" x=\"100\" y=\"100\" w=\"300\" h=\"200\">"
+                     "<Label name=\"stage_title\" x=\"0\" y=\"0\" w=\"300\" h=\"20\"/>"
+                     "<Label name=\"stage_time\" x=\"0\" y=\"30\" w=\"300\" h=\"20\"/>"
+                     "<Button name=\"stage_continute\" x=\"0\" y=\"100\" w=\"90\" h=\"30\" bgnormal=\"b.an\"/>"
+                     "<Button name=\"stage_over\" x=\"100\" y=\"100\" w=\"90\" h=\"30\" bgnormal=\"b.an\"/>"
+                     "</Window>" + Panel("NPCRank", 500));
+    for (const int32_t choice : {-1, 1}) {  // the time runs out; the player goes on
+        SCOPED_TRACE(choice);
+        m_sent.clear();
+        m_room.channelKind = CHANNEL_KIND_STAGE_MATCH;
+        m_room.stagePrize  = "Prize";
+        CRecordingStatisticDlg& dlg = Open();
+        dlg.Run();
+        EXPECT_FALSE(Shown("stage_win"));
+        EXPECT_FALSE(Shown("NPCRank"));
+        EXPECT_EQ(Text("stage_title"), Gbk("恭喜您闯关本关,奖品是: ") + "Prize");
+        Step(20000);  // hidden: the count waits
+        m_ui.FindControl("stage_win")->Show(true);
+        Step(3000);
+        EXPECT_EQ(Text("stage_time"), Gbk("剩余决定时间: 7秒"));
+        if (choice == 1) {
+            Settle();
+            ClickControl(m_ui.FindControl("stage_continute"));
+        } else {
+            Step(7000);
+        }
+        EXPECT_EQ(dlg.GetStageDecision(), choice == 1 ? 1 : 0);
+        EXPECT_FALSE(Shown("stage_win"));
+        EXPECT_FALSE(m_ui.FindControl("ok")->IsDisabled());
+        const std::vector<uint16_t> ids = SentIds();
+        ASSERT_EQ(std::count(ids.begin(), ids.end(), MSG_STAGE_DECISION), 1);
+        const CMsg& sent = *std::find_if(m_sent.begin(), m_sent.end(),
+                                         [](const CMsg& m) { return m.GetID() == MSG_STAGE_DECISION; });
+        EXPECT_EQ(std::vector<uint8_t>(sent.GetBody(), sent.GetBody() + sent.GetBodySize()),
+                  std::vector<uint8_t>{static_cast<uint8_t>(choice == 1 ? 1 : 0)});
+        ClickControl(m_ui.FindControl("ok"));
+        EXPECT_TRUE(dlg.IsFinished()) << "OK on the stage match only ends the screen";
         m_dlg.reset();
     }
 }

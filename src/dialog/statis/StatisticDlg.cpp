@@ -208,6 +208,7 @@ void CStatisticDlg::Create() {
                         m_gradeFrames.size(), GRADE_COUNT);
     }
     const bool plain = layout == LAYOUT_PLAIN;
+    CreateMatchPanels();
     if (m_gameKind == STATIS_KIND_PET) {
         StatisShow("CookyNum", false);
         StatisShow("PetMood", false);

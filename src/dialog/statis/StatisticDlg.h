@@ -40,7 +40,8 @@ struct StatisRoom {
     int32_t     playerCount  = 0;
     uint32_t    teamCount    = 0;
     uint8_t     giftPhase    = 0;
-    std::string localName;  // GBK
+    std::string localName;   // GBK
+    std::string stagePrize;  // GBK: the stage match's first prize text
     std::array<std::string, 5> friendNames;
     std::array<uint8_t, 5>     friendLevels{};
 };
@@ -57,6 +58,7 @@ public:
     static constexpr uint32_t    AUTO_CLOSE_MS = 30000;
     static constexpr uint32_t    FADE_MS       = 1000;
     static constexpr uint32_t    EXP_ROLL_CAP  = 99999;
+    static constexpr uint32_t    AWARD_STEP_MS = 4000;
 
     // Game states the owner enters next.
     enum NextState : int32_t {
@@ -124,6 +126,13 @@ public:
     void OnOk(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
     void OnSaveRecord(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
     void OnCloseLucky(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
+    // The stage match's choice: 4056 with 1 (the next stage) or 0 (stop), once.
+    void OnStageContinue(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
+    void OnStageOver(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
+
+    // The match play state's awards (the body of its 2507): false, logged, when the body is
+    // short; nothing then changes.
+    bool ShowMatchAwards(CMsg& msg);
 
     // What the owner reads.
     bool    IsFinished() const { return IsClosed(); }
@@ -140,6 +149,7 @@ public:
     int32_t GetLocalLevel() const { return m_localLevel; }
     void    SetLocalLevel(int32_t level) { m_localLevel = level; }
     bool    HasPendingResults() const { return m_pending.has_value(); }
+    int32_t GetStageDecision() const { return m_decisionMade != 0 ? m_decision : -1; }
 
     // The layout of a room, by the first matching rule; its grade frames lie beside it.
     static const char* ChooseLayout(const StatisRoom& room, uint8_t gameKind);
@@ -183,6 +193,10 @@ private:
     bool   IsOwnRow(const StatisRow& row) const { return row.seat == m_room.ownSeat; }
     bool   LoadLayout(const std::string& layout);
     void   BindRows();
+    void   CreateMatchPanels();
+    void   StepMatchAwards(uint32_t now);
+    void   StepStageDecision(uint32_t now);
+    void   Decide(uint8_t goOn);
     void   SendShown();
     void   FillOwnValues(const StatisRow& row);
     void   FillOwnPanels(const StatisRow& row);
@@ -251,6 +265,14 @@ private:
     int32_t  m_noticeFlag   = -1;
     int32_t  m_noticeKind   = -1;
     uint32_t m_noticeStart  = 0;
+
+    // Match awards and the stage match's choice.
+    uint8_t  m_awardItem = 0, m_awardPiece = 0, m_awardPack = 0;
+    uint32_t m_awardTime     = 0;
+    bool     m_decisionSet   = false;
+    uint32_t m_decisionStart = 0;
+    uint8_t  m_decision      = 0;
+    uint8_t  m_decisionMade  = 0;
 
     std::vector<TexFrame>                m_gradeFrames;
     std::array<int32_t, STATIS_ROWS>     m_gradeShown{-1, -1, -1, -1, -1, -1};

@@ -51,6 +51,8 @@ void CStatisticDlg::Update() {
         return;
     }
     StepReveal(now);
+    StepStageDecision(now);
+    StepMatchAwards(now);
     AutoClose(now);
 }
 
