@@ -493,18 +493,22 @@ void CStatisticDlg::Leave(int32_t next, bool byOk) {
     MarkClosed();
 }
 
+// The badge challenge leaves the room; the owner takes the player to the hall.
+void CStatisticDlg::LeaveBadgeChallenge() {
+    GameSend(CMsg(MSG_ROOM_LEAVE), 1);
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->OpenMessageBox(0, 0, 0, 0);
+        g_pMrvUIMgr->SetMessageString(Gbk("退回大厅……"));
+    }
+    Finish(m_nextState);
+}
+
 void CStatisticDlg::AutoClose(uint32_t now) {
     if (!m_autoArmed || m_partnerChannel != 0 || ClockElapsed(m_autoStart, now) < AUTO_CLOSE_MS) {
         return;
     }
     if (m_room.subKind == STATIS_SUB_BADGE) {
-        // The badge challenge leaves the room; the owner takes the player to the hall.
-        GameSend(CMsg(MSG_ROOM_LEAVE), 1);
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->OpenMessageBox(0, 0, 0, 0);
-            g_pMrvUIMgr->SetMessageString(Gbk("退回大厅……"));
-        }
-        Finish(m_nextState);
+        LeaveBadgeChallenge();
         return;
     }
     const bool match = m_room.channelKind == CHANNEL_KIND_MATCH ||
@@ -524,8 +528,7 @@ void CStatisticDlg::OnOk(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
         return;
     }
     if (m_room.subKind == STATIS_SUB_BADGE) {
-        GameSend(CMsg(MSG_ROOM_LEAVE), 1);
-        Finish(m_nextState);
+        LeaveBadgeChallenge();
         return;
     }
     const bool match = m_room.channelKind == CHANNEL_KIND_MATCH;

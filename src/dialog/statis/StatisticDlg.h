@@ -210,6 +210,7 @@ private:
     void   StepLuckyRoll(uint32_t now);
     void   AutoClose(uint32_t now);
     void   Leave(int32_t next, bool byOk);
+    void   LeaveBadgeChallenge();
     void   Finish(int32_t next);
     uint32_t Now() const;
 
