@@ -47,53 +47,48 @@ shown(96)
 key_presses()
 send(MSG.SERVER_MOVED)
 
+-- A screen that opens before its results: what it sends as it opens, the results (`count`
+-- entries written by `entries`; a certification's entry has no trailer), its own row's key
+-- presses, and the message that ends it.
+local function screen(third, count, entries, ender, certification)
+  shown(third)
+  send(MSG.PLAY_RESULTS, function(w)
+    w:int(count)
+    entries(w)
+    if not certification then trailer(w) end
+  end)
+  key_presses()
+  send(ender)
+end
+
 -- Six rows in teams: seats 0, 2, 4 against 1, 3, 5; the second team holds place 1.
-shown(96)
-send(MSG.PLAY_RESULTS, function(w)
-  w:int(6)
+screen(96, 6, function(w)
   local places = {4, 1, 5, 2, 6, 3}
   for seat = 0, 5 do
     head(w, seat, 10 * (seat + 1), 1, 5, 1000 - places[seat + 1], places[seat + 1])
     plain_tail(w, 50)
   end
-  trailer(w)
-end)
-key_presses()
-send(MSG.MATCH_LOBBY_RETURN)
+end, MSG.MATCH_LOBBY_RETURN)
 
 -- A pet room: the pet's figures replace the player's experience, and no bonus C or activity.
-shown(3)
-send(MSG.PLAY_RESULTS, function(w)
-  w:int(1)
+screen(3, 1, function(w)
   head(w, 0, 30, 0, 30, 5000, 1)
   w:dword(33):dword(80):byte(0):dword(4):dword(9):byte(12)
   w:byte(1):dword(0):dword(0):byte(0):byte(0)
-  trailer(w)
-end)
-key_presses()
-send(MSG.SERVER_MOVED)
+end, MSG.SERVER_MOVED)
 
 -- A degree room: the player's total of 15 at degree level 1 loses 10 and keeps the level's 20.
-shown()
-send(MSG.PLAY_RESULTS, function(w)
-  w:int(1)
+screen(nil, 1, function(w)
   head(w, 0, 30, 0, 30, 5000, 1)
   plain_tail(w, 120, -10)
-  trailer(w)
-end)
-key_presses()
-send(MSG.SERVER_MOVED)
+end, MSG.SERVER_MOVED)
 
--- A certification, passed.
-shown()
-send(MSG.PLAY_RESULTS, function(w)
-  w:int(1)
+-- A certification, passed: one entry of its own form and nothing after it.
+screen(nil, 1, function(w)
   w:byte(0):byte(1)
   w:dword(40):dword(1):dword(0):dword(3):dword(40):dword(7000):byte(1)
   w:word(0):short(4):dword(90):dword(50):byte(0):dword(0):byte(0)
-end)
-key_presses()
-send(MSG.SERVER_MOVED)
+end, MSG.SERVER_MOVED, true)
 
 -- No rows: nothing to reveal, no own row; only the server ends this screen.
 shown(96)
