@@ -11,6 +11,9 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
+#include "2DControl/CtlProgressBar.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "NoticeFixture.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "net/MsgIds.h"
@@ -447,6 +450,46 @@ TEST_F(StatisticDlgTest, AFirstPlaceOverrideNeedsPlacesOtherThanFirst) {
         dlg.TakeResults(results);
         dlg.Run();
         EXPECT_EQ(Number("rank1"), c.shown);
+        m_dlg.reset();
+    }
+}
+
+TEST_F(StatisticDlgTest, TheDegreePanelShowsTheWayToTheNextDegreeLevel) {
+    struct Case {
+        uint8_t level;
+        int32_t points, change;
+        int32_t bar;
+        const char* added;
+    };
+    const Case cases[] = {
+        {1, 50, 30, 50, "+30"},      // 30 of the 60 points from level 1 to 2
+        {0, 0, -3, 0, "-3"},
+        {9, 28799, 5, 99, "+5"},     // just below the top level
+        {10, 30000, 12, 99, "+12"},  // the top level: full, clamped by the bar's range
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        CPlayerInfoMgr players;
+        CPlayerInfo    local;
+        SetText(local.nickname, "P0");
+        local.degreeLevel  = c.level;
+        local.degreePoints = c.points;
+        players.AddPlayer(local, true, true);
+        m_room.subKind = STATIS_SUB_DEGREE;
+        CRecordingStatisticDlg& dlg = Open();
+        dlg.Run();
+        StatisRow row    = Row(0, 1, 3, 0, 0, 0);
+        row.degreePoints = c.change;
+        row.moneyA       = 40;
+        row.moneyB       = 2;
+        dlg.FillRow(row, 0);
+        const auto* const bar = Find<Ctl2D::CCtlProgressBar>("pro_Tp");
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->GetPos(), c.bar);
+        EXPECT_EQ(Text("LBAddedTp"), c.added);
+        EXPECT_EQ(Number("NumLBG_Degree"), 42);
+        EXPECT_EQ(Number("NumLAllTp_Degree"), c.points > 0 ? c.points : 0);
+        EXPECT_TRUE(Shown("statis_bg_degree"));
         m_dlg.reset();
     }
 }

@@ -344,7 +344,7 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
         const int32_t to    = StatisDegreeThreshold(level + 1);
         int32_t       bar   = 100;
         if (level < 10 && total < to && to > from) {
-            bar = static_cast<int32_t>(static_cast<double>(total - from) / (to - from) * 100.0);
+            bar = total <= from ? 0 : (total - from) * 100 / (to - from);
         }
         if (auto* const progress = StatisControlAs<Ctl2D::CCtlProgressBar>("pro_Tp")) {
             progress->SetPos(bar);

@@ -131,8 +131,10 @@ void ApplyOwnTotals(const StatisShape& shape, const StatisSeats& seats, StatisRo
     CPlayerInfo& local = *seats.local;
     if (shape.subKind == STATIS_SUB_HUNT) {
         const int32_t total = row.huntExp;
-        row.huntExp         = total - local.huntPoints;
-        local.huntPoints    = total;
+        // 32-bit figures of the server: the difference wraps as theirs does.
+        row.huntExp      = static_cast<int32_t>(static_cast<uint32_t>(total) -
+                                                static_cast<uint32_t>(local.huntPoints));
+        local.huntPoints = total;
     }
     if (shape.subKind == STATIS_SUB_DEGREE) {
         int32_t total = static_cast<int32_t>(static_cast<uint32_t>(local.degreePoints) +
