@@ -215,7 +215,8 @@
     X(SERVER_MOVED, 1010) /* no fields: back to the server selection */          \
     X(MATCH_LOBBY_RETURN, 4118) /* no fields: back to the match lobby */          \
     X(ROOM_LEAVE, 3005)                                                           \
-    X(STAGE_DECISION, 4056) /* u8 1 go on to the next stage, 0 stop */
+    X(STAGE_DECISION, 4056) /* u8 1 go on to the next stage, 0 stop */          \
+    X(LOVER_WINNERS, 4042) /* 6 u8: 254 the seat's player won, 255 not */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

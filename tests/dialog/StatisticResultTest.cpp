@@ -102,6 +102,32 @@ std::vector<Variant> Variants() {
         out.push_back(std::move(v));
     }
     {
+        // A family battle: the two 16-bit values are the emblem; no spare byte after the gift
+        // phase, a second unused byte for the activity byte.
+        Variant v{"round", {}, {}};
+        v.shape.gameKind = STATIS_KIND_FAMILY;
+        v.wire.Dword(1).Byte(0).Dword(10).Dword(0).Dword(0).Dword(0).Dword(10).Dword(500).Byte(1);
+        v.wire.Word(3).Word(2);
+        v.wire.Dword(120).Dword(300).Byte(0).Dword(0).Byte(0);
+        v.wire.Byte(0).Dword(15).Dword(0).Dword(7).Byte(0);
+        v.wire.Byte(0).Byte(0);
+        v.wire.Dword(0).Byte(0);
+        out.push_back(std::move(v));
+    }
+    {
+        // Lover mode in a degree room: no degree field, the activity byte always.
+        Variant v{"lover", {}, {}};
+        v.shape.gameKind = STATIS_KIND_LOVER;
+        v.shape.subKind  = STATIS_SUB_DEGREE;
+        v.shape.roomOption = 1;
+        v.wire.Dword(1).Head(0, 10, 0, 10, 500, 1, 0);
+        v.wire.Dword(120).Dword(300).Byte(0).Dword(0).Byte(0);
+        v.wire.Byte(0).Dword(15).Dword(0).Dword(7).Byte(0);
+        v.wire.Byte(0).Byte(1);
+        v.wire.Dword(0).Byte(0);
+        out.push_back(std::move(v));
+    }
+    {
         Variant v{"n 0", PlainShape(), {}};
         v.wire.Dword(0).Dword(2).Byte(0).Byte(0);
         out.push_back(std::move(v));
@@ -160,7 +186,17 @@ TEST(StatisticResult, EachVariantReadsItsFields) {
     EXPECT_EQ(c.moneyA, 50u);
     EXPECT_EQ(c.levelUp, 1);
 
-    auto none = ReadStatisResults(variants[4].wire.msg, variants[4].shape);
+    auto round = ReadStatisResults(variants[4].wire.msg, variants[4].shape);
+    ASSERT_TRUE(round.has_value());
+    EXPECT_EQ(round->entries.at(0).emblemPicture, 3);
+    EXPECT_EQ(round->entries.at(0).emblemCount, 2);
+    EXPECT_EQ(round->entries.at(0).activityNotice, 255);
+
+    auto lover = ReadStatisResults(variants[5].wire.msg, variants[5].shape);
+    ASSERT_TRUE(lover.has_value());
+    EXPECT_EQ(lover->entries.at(0).activityNotice, 1);
+
+    auto none = ReadStatisResults(variants[6].wire.msg, variants[6].shape);
     ASSERT_TRUE(none.has_value());
     EXPECT_TRUE(none->entries.empty());
     EXPECT_EQ(none->grow, 2u) << "the trailer is read after no entries";
@@ -335,6 +371,56 @@ TEST(StatisticResult, CertificationFillsTheLocalRowAndRaisesTheDegreeLevelWhenPa
         EXPECT_EQ(room.players[0].degreeLevel, read ? 3 : 2);
         EXPECT_EQ(out.rows[0].row.degreeLevel, room.players[0].degreeLevel);
     }
+}
+
+TEST(StatisticResult, RoundSidesComeBestFirstEachByPlace) {
+    struct Case {
+        const char*              name;
+        std::vector<uint8_t>     places;  // seats 0..5
+        std::vector<std::string> order;
+        bool                     overrideFirst;
+    };
+    const Case cases[] = {
+        {"right side ahead", {4, 5, 6, 2, 1, 3}, {"P4@0", "P3@1", "P5@2", "P0@3", "P1@4", "P2@5"}, true},
+        {"same first places: left first", {2, 1, 3, 1, 2, 3},
+         {"P1@0", "P0@1", "P2@2", "P3@3", "P4@4", "P5@5"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Room room;
+        room.seats.ownSeat = 4;
+        StatisResultMsg msg;
+        msg.variant = STATIS_ROUND;
+        const uint32_t scores[] = {100, 900, 300, 50, 200, 800};
+        for (uint8_t seat = 0; seat < 6; ++seat) {
+            StatisRow row;
+            row.seat  = seat;
+            row.place = c.places[seat];
+            row.score = scores[seat];
+            msg.entries.push_back(row);
+        }
+        msg.count = 6;
+        const StatisResults out = ArrangeStatisResults(msg, {}, room.seats, 6);
+        EXPECT_EQ(Names(out), c.order);
+        EXPECT_EQ(out.overrideFirstPlace, c.overrideFirst);
+        EXPECT_TRUE(out.hideWinLoseOnTie);
+        ASSERT_TRUE(out.bestScore.has_value());
+        EXPECT_EQ(*out.bestScore, 900) << "the best of the entries up to the own one";
+    }
+}
+
+TEST(StatisticResult, LoverModeMarksTheSeatsWhoseDancingPlayerWon) {
+    Room room;
+    room.seats.teams       = {1, 1, 2, 2, 3, 3};
+    room.seats.dancerCount = 4;
+    room.seats.players[5]  = nullptr;
+    StatisResultMsg msg    = Entries({{0, 1}, {1, 2}, {2, 1}, {3, 3}, {4, 1}, {5, 1}});
+    msg.variant            = STATIS_LOVER;
+    const StatisResults out = ArrangeStatisResults(msg, {}, room.seats, 6);
+    EXPECT_EQ(Names(out), (std::vector<std::string>{"P0@0", "P1@1", "P2@2", "P3@3", "P4@4", "P5@5"}));
+    ASSERT_TRUE(out.loverWinners.has_value());
+    // Seat 4 won past the dancer count; seat 5 has no player.
+    EXPECT_EQ(*out.loverWinners, (std::array<uint8_t, 6>{254, 255, 254, 255, 255, 255}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Any body as the song's results (4018) under each shape the entries take (ordinary, pet room,
 // degree, hunt with move-up and show-time fields, normal play with item rewards, certification,
-// partner game), read and then arranged into rows against a room of six seated players, half of
+// partner game, the family battle's two sides, lover mode), read and then arranged into rows against a room of six seated players, half of
 // them on dance mats with a sparse slot map.
 #include <array>
 #include <cstddef>
@@ -17,7 +17,7 @@ namespace {
 
 StatisShape ShapeOf(uint8_t selector) {
     StatisShape shape;
-    switch (selector % 7) {
+    switch (selector % 9) {
         case 1: shape.gameKind = shape.roomGameKind = STATIS_KIND_PET; break;
         case 2: shape.subKind = STATIS_SUB_DEGREE; break;
         case 3:
@@ -31,6 +31,11 @@ StatisShape ShapeOf(uint8_t selector) {
         case 6:
             shape.partnerGame = 1;
             shape.roomOption  = 1;
+            break;
+        case 7: shape.gameKind = STATIS_KIND_FAMILY; break;
+        case 8:
+            shape.gameKind    = STATIS_KIND_LOVER;
+            shape.partnerGame = 1;
             break;
         default: break;
     }

@@ -284,6 +284,9 @@ void CStatisticDlg::Create() {
         if (plain) {
             StatisShow("GetEmblem", false);
             StatisSetText("emblemlabel", Gbk("成功夺取对方家族徽章"));
+            if (Ctl2D::CCtlEventSink* const ok = StatisControl("emblemok")) {
+                ok->m_onCommand.Add(NewDelegate(this, &CStatisticDlg::OnEmblemOk));
+            }
         }
     }
     SendShown();
@@ -431,7 +434,15 @@ bool CStatisticDlg::TakeResultMsg(CMsg& msg, const StatisShape& shape, const Sta
     if (!read) {
         return false;
     }
-    TakeResults(ArrangeStatisResults(*read, shape, seats, playerCount));
+    StatisResults results = ArrangeStatisResults(*read, shape, seats, playerCount);
+    if (results.loverWinners) {
+        CMsg winners(MSG_LOVER_WINNERS);
+        for (const uint8_t mark : *results.loverWinners) {
+            MsgWriteByte(winners, mark);
+        }
+        GameSend(winners, 0);
+    }
+    TakeResults(std::move(results));
     return true;
 }
 
@@ -443,6 +454,9 @@ void CStatisticDlg::FillPending() {
     m_pending.reset();
     SetRowCount(results.rowCount);
     m_activityNotice = results.activityNotice;
+    if (results.bestScore) {
+        SetBestScore(*results.bestScore);
+    }
     for (StatisPlacedRow& placed : results.rows) {
         FillRow(placed.row, placed.index);
     }
@@ -450,6 +464,9 @@ void CStatisticDlg::FillPending() {
     ShowGiftCountdown(results.giftPhase);
     if (results.overrideFirstPlace) {
         OverrideFirstPlace();
+    }
+    if (results.hideWinLoseOnTie) {
+        HideWinLoseOnTie();
     }
 }
 
@@ -541,6 +558,10 @@ void CStatisticDlg::OnOk(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
 void CStatisticDlg::OnSaveRecord(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
     m_saveReplay = 1;
     StatisShow(m_saveRecord, false);
+}
+
+void CStatisticDlg::OnEmblemOk(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
+    StatisShow("GetEmblem", false);
 }
 
 void CStatisticDlg::OnCloseLucky(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {

@@ -104,7 +104,8 @@ public:
     // layout, then filled.
     void TakeResults(StatisResults results);
     // The owner's handling of a results message (4018): read whole, the records updated, the
-    // rows taken as above. False, logged, when the message was refused; nothing then changes.
+    // rows taken as above, and in lover mode the winners sent (4042). False, logged, when the
+    // message was refused; nothing then changes.
     bool TakeResultMsg(CMsg& msg, const StatisShape& shape, const StatisSeats& seats,
                        int32_t playerCount);
 
@@ -126,6 +127,7 @@ public:
     void OnOk(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
     void OnSaveRecord(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
     void OnCloseLucky(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
+    void OnEmblemOk(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
     // The stage match's choice: 4056 with 1 (the next stage) or 0 (stop), once.
     void OnStageContinue(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
     void OnStageOver(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
@@ -256,6 +258,7 @@ private:
     uint32_t m_baseGain = 0, m_bonusGain = 0;
     uint32_t m_petLevel = 0, m_petExpTotal = 0, m_petExpGain = 0, m_petLevelUp = 0;
     uint8_t  m_showTask = 0;
+    uint16_t m_emblemPicture = 0, m_emblemCount = 0;
     int32_t  m_localLevel = 0;
 
     // The lucky draw and the online-time notice.

@@ -7,7 +7,9 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
+#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlProgressBar.h"
+#include "2DControl/UIPicFolder.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "dialog/statis/StatisticDlg_local.h"
 #include "gamedata/FriendNameList.h"
@@ -137,6 +139,8 @@ void CStatisticDlg::FillRow(StatisRow& row, int32_t index) {
     }
     if (own) {
         SendKeyPressCount(m_keyPresses);
+        m_emblemPicture = row.emblemPicture;
+        m_emblemCount   = row.emblemCount;
     }
     if (m_rowsStarted == 0) {
         m_autoStart = now;
@@ -309,6 +313,15 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
         StatisSetNumber("G", ClampToInt(row.moneyA + row.moneyB));
     }
     if (row.nickname == m_room.localName && g_pMrvUIMgr != nullptr) {
+        if (m_room.gameKind == STATIS_KIND_FAMILY && m_ownFamily != 0 && m_emblemCount != 0) {
+            if (auto* const emblem = StatisControlAs<Ctl2D::CCtlStatic>("emblemshow");
+                emblem != nullptr && emblem->GetBackground() != nullptr) {
+                const CPicFolderScope folder("Emblem\\");
+                emblem->GetBackground()->SetAnimation(StatisFormat("big%d.an", m_emblemPicture));
+            }
+            StatisShow("GetEmblem", true);
+            StatisSetText("emblemnum", StatisFormat("X%d", m_emblemCount));
+        }
         if (row.awardKind >= 1 && row.awardKind <= 4 && m_partnerChannel == 0 &&
             row.certificationPassed == 0) {
             PlaySound(SOUND_AWARD);

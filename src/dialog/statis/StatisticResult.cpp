@@ -42,12 +42,19 @@ void ReadCounts(CMsg& msg, StatisRow& row) {
     row.place   = ResultByte(msg);
 }
 
-void ReadOrdinaryEntry(CMsg& msg, const StatisShape& shape, StatisRow& row) {
-    const bool petRoom = shape.roomGameKind == STATIS_KIND_PET;
+// The entry of the ordinary, round and lover forms.
+void ReadEntry(CMsg& msg, const StatisShape& shape, StatisVariant variant, StatisRow& row) {
+    const bool petRoom  = shape.roomGameKind == STATIS_KIND_PET;
+    const bool ordinary = variant == STATIS_ORDINARY;
     row.seat = ResultByte(msg);
     ReadCounts(msg, row);
-    row.spare16 = ResultWord(msg);
-    row.bonusA  = static_cast<int16_t>(ResultWord(msg));
+    if (variant == STATIS_ROUND && shape.gameKind == STATIS_KIND_FAMILY) {
+        row.emblemPicture = ResultWord(msg);
+        row.emblemCount   = ResultWord(msg);
+    } else {
+        row.spare16 = ResultWord(msg);
+        row.bonusA  = static_cast<int16_t>(ResultWord(msg));
+    }
     if (petRoom) {
         row.petExpGain = ResultDword(msg);
         row.moneyA     = ResultDword(msg);
@@ -57,7 +64,8 @@ void ReadOrdinaryEntry(CMsg& msg, const StatisShape& shape, StatisRow& row) {
         row.petLevel   = ResultByte(msg);
     } else {
         row.expTotal = ResultDword(msg);
-        if (shape.roomGameKind == STATIS_KIND_ITEM_REWARD && shape.subKind == STATIS_SUB_NONE) {
+        if (ordinary && shape.roomGameKind == STATIS_KIND_ITEM_REWARD &&
+            shape.subKind == STATIS_SUB_NONE) {
             row.bonusB = ResultDword(msg);
             row.moneyB = ResultDword(msg);
         }
@@ -89,18 +97,21 @@ void ReadOrdinaryEntry(CMsg& msg, const StatisShape& shape, StatisRow& row) {
         row.moveExtrasB = ResultDword(msg);
     }
     row.awardKind = ResultByte(msg);
-    if (shape.subKind == STATIS_SUB_HUNT) {
+    if (ordinary && shape.subKind == STATIS_SUB_HUNT) {
         row.huntExp     = static_cast<int32_t>(ResultDword(msg));
         row.huntSuccess = ResultByte(msg);
     }
-    if (shape.subKind == STATIS_SUB_DEGREE) {
+    if (ordinary && shape.subKind == STATIS_SUB_DEGREE) {
         row.degreePoints = static_cast<int32_t>(ResultDword(msg));
     }
-    if (shape.partnerGame != 0) {
+    if (variant != STATIS_ROUND && shape.partnerGame != 0) {
         row.partnerLevel = static_cast<int16_t>(ResultWord(msg));
     }
     ResultByte(msg);  // not used
-    if (!petRoom && (shape.roomOption == 0 || shape.roomOption == 3)) {
+    if (variant == STATIS_ROUND) {
+        ResultByte(msg);  // not used
+    } else if (variant == STATIS_LOVER ||
+               (!petRoom && (shape.roomOption == 0 || shape.roomOption == 3))) {
         row.activityNotice = ResultByte(msg);
     }
 }
@@ -122,6 +133,22 @@ bool IsLocal(const StatisSeats& seats, const StatisRow& row) {
     const CPlayerInfo* const player = seats.players[row.seat];
     return player != nullptr && seats.local != nullptr &&
            TextOf(player->nickname) == TextOf(seats.local->nickname);
+}
+
+void RaiseSeatLevel(const StatisSeats& seats, const StatisRow& row) {
+    CPlayerInfo* const player = seats.players[row.seat];
+    if (player != nullptr && player->level >= 0) {
+        player->level = static_cast<int16_t>(player->level + row.levelUp);
+    }
+}
+
+bool InSixSeats(const StatisRow& row, int32_t position) {
+    if (position < STATIS_ROWS && row.seat < STATIS_ROWS) {
+        return true;
+    }
+    MRV_LOG_WARNING("results: entry %d names seat %u; only six rows of seats 0..5 place a row",
+                    position, row.seat);
+    return false;
 }
 
 void ApplyOwnTotals(const StatisShape& shape, const StatisSeats& seats, StatisRow& row) {
@@ -150,12 +177,10 @@ void ApplyOwnTotals(const StatisShape& shape, const StatisSeats& seats, StatisRo
     }
 }
 
-void ApplySeatPlayer(const StatisShape& shape, CPlayerInfo* player, StatisRow& row) {
+// The seat player's pet names the row's pet, and in a pet room gives its level.
+void ApplySeatPet(const StatisShape& shape, const CPlayerInfo* player, StatisRow& row) {
     if (player == nullptr) {
         return;
-    }
-    if (player->level >= 0) {
-        player->level = static_cast<int16_t>(player->level + row.levelUp);
     }
     if (const CAvatarInfo* const pet = player->GetCurrentPet()) {
         if (shape.roomGameKind == STATIS_KIND_PET) {
@@ -175,13 +200,14 @@ void PushTeam(std::vector<StatisRow>& team, std::vector<StatisRow>& order) {
 }
 
 // Team 0 (no teams) first when it has rows; otherwise teams whose best place is 1, then 2,
-// then the others, each group in team order.
-std::vector<StatisRow> DisplayOrder(std::array<std::vector<StatisRow>, TEAM_LISTS>& teams) {
+// then the others, each group in team order. Lover mode orders its teams 1..3 only.
+std::vector<StatisRow> DisplayOrder(std::array<std::vector<StatisRow>, TEAM_LISTS>& teams,
+                                    bool withTeamZero = true) {
     for (auto& team : teams) {
         std::stable_sort(team.begin(), team.end(), PlaceOrder);
     }
     std::vector<StatisRow> order;
-    if (!teams[0].empty()) {
+    if (withTeamZero && !teams[0].empty()) {
         for (auto& team : teams) {
             PushTeam(team, order);
         }
@@ -205,9 +231,7 @@ StatisResults ArrangeCertification(StatisResultMsg& msg, const StatisSeats& seat
     out.rowCount  = std::min(msg.count, STATIS_ROWS);
     StatisRow row = msg.entries.empty() ? StatisRow{} : msg.entries.front();
     if (!msg.entries.empty() && row.seat < STATIS_ROWS) {
-        if (CPlayerInfo* const player = seats.players[row.seat]; player && player->level >= 0) {
-            player->level = static_cast<int16_t>(player->level + row.levelUp);
-        }
+        RaiseSeatLevel(seats, row);
     }
     if (seats.local != nullptr) {
         CPlayerInfo& local        = *seats.local;
@@ -222,6 +246,92 @@ StatisResults ArrangeCertification(StatisResultMsg& msg, const StatisSeats& seat
     return out;
 }
 
+// Two sides of n / 2 seats: seats below n / 2 on the left (rows 0..2), the rest on the right
+// (rows 3..5); the side whose first row has the better place is listed first.
+StatisResults ArrangeRound(StatisResultMsg& msg, const StatisSeats& seats) {
+    StatisResults out;
+    out.rowCount         = std::min(msg.count, STATIS_ROWS);
+    out.grow             = msg.grow;
+    out.giftPhase        = msg.giftPhase;
+    out.hideWinLoseOnTie = true;
+    const int32_t half   = out.rowCount / 2;
+    std::array<std::vector<StatisRow>, 2> sides;
+    uint32_t best     = 0;
+    int32_t  position = -1;
+    for (StatisRow& row : msg.entries) {
+        ++position;
+        if (!InSixSeats(row, position) || row.seat >= 2 * half) {
+            continue;
+        }
+        row.nickname = seats.names[row.seat];
+        row.colour   = seats.teams[row.seat];
+        row.input    = seats.inputs[row.seat];
+        best         = std::max(best, row.score);
+        if (row.seat == seats.ownSeat) {
+            out.bestScore = static_cast<int32_t>(best);
+        }
+        RaiseSeatLevel(seats, row);
+        sides[row.seat < half ? 0 : 1].push_back(row);
+    }
+    for (auto& side : sides) {
+        std::stable_sort(side.begin(), side.end(), PlaceOrder);
+    }
+    const uint8_t leftFirst  = sides[0].empty() ? STATIS_NO_PLACE : sides[0].front().place;
+    const uint8_t rightFirst = sides[1].empty() ? STATIS_NO_PLACE : sides[1].front().place;
+    const size_t  first      = rightFirst < leftFirst ? 1 : 0;
+    for (const size_t side : {first, 1 - first}) {
+        for (StatisRow& row : sides[side]) {
+            out.rows.push_back({std::move(row), static_cast<int32_t>(out.rows.size())});
+        }
+    }
+    out.overrideFirstPlace = leftFirst != rightFirst;
+    return out;
+}
+
+// Lover mode: rows by team as the ordinary form lists them (teams 1..3), and the seats whose
+// dancing player won (place 1).
+StatisResults ArrangeLover(StatisResultMsg& msg, const StatisSeats& seats) {
+    StatisResults out;
+    out.rowCount  = std::min(msg.count, STATIS_ROWS);
+    out.grow      = msg.grow;
+    out.giftPhase = msg.giftPhase;
+    std::array<std::vector<StatisRow>, TEAM_LISTS> teams;
+    int32_t position = -1;
+    for (StatisRow& row : msg.entries) {
+        ++position;
+        if (!InSixSeats(row, position)) {
+            continue;
+        }
+        if (row.seat == seats.ownSeat && row.activityNotice != 255) {
+            out.activityNotice = row.activityNotice;
+        }
+        row.colour = seats.teams[row.seat];
+        row.input  = seats.inputs[row.seat];
+        RaiseSeatLevel(seats, row);
+        row.nickname = seats.names[row.seat];
+        if (row.colour < TEAM_LISTS) {
+            teams[row.colour].push_back(row);
+        }
+    }
+    std::vector<std::string> winners;
+    for (StatisRow& row : DisplayOrder(teams, false)) {
+        if (row.place == 1) {
+            winners.push_back(row.nickname);
+        }
+        out.rows.push_back({std::move(row), static_cast<int32_t>(out.rows.size())});
+    }
+    std::array<uint8_t, STATIS_ROWS> marks;
+    for (int32_t i = 0; i < STATIS_ROWS; ++i) {
+        const CPlayerInfo* const player = seats.players[i];
+        const bool won = i < seats.dancerCount && player != nullptr &&
+                         std::find(winners.begin(), winners.end(), TextOf(player->nickname)) !=
+                             winners.end();
+        marks[i] = won ? 254 : 255;
+    }
+    out.loverWinners = marks;
+    return out;
+}
+
 }  // namespace
 
 int32_t StatisDegreeThreshold(int32_t level) {
@@ -232,6 +342,9 @@ int32_t StatisDegreeThreshold(int32_t level) {
 bool StatisReadsResults(uint8_t gameKind) {
     switch (gameKind) {
         case STATIS_KIND_NORMAL:
+        case STATIS_KIND_PK:
+        case STATIS_KIND_LOVER:
+        case STATIS_KIND_FAMILY:
         case STATIS_KIND_ITEM_BATTLE:
         case STATIS_KIND_PET:
         case STATIS_KIND_BUBBLE:
@@ -243,35 +356,52 @@ bool StatisReadsResults(uint8_t gameKind) {
     }
 }
 
+StatisVariant StatisVariantOf(uint8_t gameKind) {
+    switch (gameKind) {
+        case STATIS_KIND_PK:
+        case STATIS_KIND_FAMILY:
+            return STATIS_ROUND;
+        case STATIS_KIND_LOVER:
+            return STATIS_LOVER;
+        case STATIS_KIND_CERTIFICATION:
+            return STATIS_CERTIFICATION;
+        default:
+            return STATIS_ORDINARY;
+    }
+}
+
 std::optional<StatisResultMsg> ReadStatisResults(CMsg& msg, const StatisShape& shape) {
     msg.Clear();
     StatisResultMsg out;
-    out.count         = static_cast<int32_t>(ResultDword(msg));
-    out.certification = shape.gameKind == STATIS_KIND_CERTIFICATION;
+    out.count   = static_cast<int32_t>(ResultDword(msg));
+    out.variant = StatisVariantOf(shape.gameKind);
     if (msg.IsBad() || out.count < 0) {
         MRV_LOG_WARNING("results: the count is %d in a body of %zu bytes; nothing changes",
                         out.count, msg.GetBodySize());
         return std::nullopt;
     }
-    if (out.certification) {
+    if (out.variant == STATIS_CERTIFICATION) {
         if (shape.roomGameKind == STATIS_KIND_CERTIFICATION) {
             out.entries.emplace_back();
             ReadCertificationEntry(msg, out.entries.back());
         }
     } else {
         // Each entry is read whole before the next; a bad read ends the loop however large n is.
+        const auto variant = static_cast<StatisVariant>(out.variant);
         for (int32_t i = 0; i < out.count && !msg.IsBad(); ++i) {
             out.entries.emplace_back();
-            ReadOrdinaryEntry(msg, shape, out.entries.back());
+            ReadEntry(msg, shape, variant, out.entries.back());
         }
         out.grow      = ResultDword(msg);
         out.giftPhase = ResultByte(msg);
-        ResultByte(msg);  // not used
+        if (variant == STATIS_ORDINARY) {
+            ResultByte(msg);  // not used
+        }
     }
     if (msg.IsBad()) {
-        MRV_LOG_WARNING("results: %d entries promised, the body of %zu bytes ends after %zu "
-                        "entries; nothing changes",
-                        out.count, msg.GetBodySize(), out.entries.size() - 1);
+        MRV_LOG_WARNING("results: %d entries promised, the body of %zu bytes ends within entry "
+                        "%zu; nothing changes",
+                        out.count, msg.GetBodySize(), out.entries.size());
         return std::nullopt;
     }
     return out;
@@ -279,8 +409,15 @@ std::optional<StatisResultMsg> ReadStatisResults(CMsg& msg, const StatisShape& s
 
 StatisResults ArrangeStatisResults(StatisResultMsg& msg, const StatisShape& shape,
                                    const StatisSeats& seats, int32_t playerCount) {
-    if (msg.certification) {
-        return ArrangeCertification(msg, seats);
+    switch (msg.variant) {
+        case STATIS_CERTIFICATION:
+            return ArrangeCertification(msg, seats);
+        case STATIS_ROUND:
+            return ArrangeRound(msg, seats);
+        case STATIS_LOVER:
+            return ArrangeLover(msg, seats);
+        default:
+            break;
     }
     StatisResults out;
     out.rowCount  = std::min(msg.count, STATIS_ROWS);
@@ -291,10 +428,7 @@ StatisResults ArrangeStatisResults(StatisResultMsg& msg, const StatisShape& shap
     int32_t                                        position = -1;
     for (StatisRow& row : msg.entries) {
         ++position;
-        if (position >= STATIS_ROWS || row.seat >= STATIS_ROWS) {
-            MRV_LOG_WARNING("results: entry %d names seat %u; only six rows of seats 0..5 "
-                            "place a row",
-                            position, row.seat);
+        if (!InSixSeats(row, position)) {
             continue;
         }
         ApplyOwnTotals(shape, seats, row);
@@ -306,7 +440,8 @@ StatisResults ArrangeStatisResults(StatisResultMsg& msg, const StatisShape& shap
         if (row.colour >= TEAM_LISTS) {
             continue;  // no team: not a player of the song
         }
-        ApplySeatPlayer(shape, seats.players[row.seat], row);
+        RaiseSeatLevel(seats, row);
+        ApplySeatPet(shape, seats.players[row.seat], row);
         row.nickname = seats.names[row.seat];
         if (seats.matPlayer) {
             const uint8_t slot = seats.slots[row.seat];

@@ -22,8 +22,11 @@ constexpr uint8_t STATIS_NO_SLOT   = 255;
 // Game kinds the results distinguish.
 enum StatisGameKind : uint8_t {
     STATIS_KIND_NORMAL        = 0,
+    STATIS_KIND_PK            = 1,
+    STATIS_KIND_LOVER         = 2,
     STATIS_KIND_ITEM_BATTLE   = 5,
     STATIS_KIND_PET           = 6,
+    STATIS_KIND_FAMILY        = 7,
     STATIS_KIND_BUBBLE        = 8,
     STATIS_KIND_CERTIFICATION = 9,
     STATIS_KIND_ITEM_REWARD   = 11,
@@ -59,6 +62,7 @@ struct StatisRow {
     uint32_t moveHitsA = 0, moveHitsB = 0, moveExtrasA = 0, moveExtrasB = 0;
     uint16_t spare16 = 0;
     int16_t  bonusA = 0;
+    uint16_t emblemPicture = 0, emblemCount = 0;  // the family battle's
     uint32_t expTotal = 0, bonusB = 0, bonusC = 0;
     uint32_t moneyA = 0, moneyB = 0;
     uint32_t spare32 = 0;
@@ -92,8 +96,17 @@ struct StatisResultMsg {
     std::vector<StatisRow> entries;
     uint32_t               grow      = 0;
     uint8_t                giftPhase = 0;
-    bool                   certification = false;
+    uint8_t                variant = 0;  // StatisVariant
 };
+
+// The message's forms, by the game kind.
+enum StatisVariant : uint8_t {
+    STATIS_ORDINARY,       // kinds 0, 5, 6, 8, 11
+    STATIS_ROUND,          // kinds 1 and 7: two sides of three
+    STATIS_LOVER,          // kind 2
+    STATIS_CERTIFICATION,  // kind 9: one entry of its own form
+};
+StatisVariant StatisVariantOf(uint8_t gameKind);
 
 // Whether the game kind reads results at all, and with which variant.
 bool StatisReadsResults(uint8_t gameKind);
@@ -131,6 +144,10 @@ struct StatisResults {
     uint8_t                      giftPhase = 0;
     bool                         overrideFirstPlace = false;
     uint8_t                      activityNotice = 255;  // the own entry's, 255 none
+    std::optional<int32_t>       bestScore;             // the round kinds': for SetBestScore
+    bool                         hideWinLoseOnTie = false;
+    // Lover mode: per seat 254 when the seat's player, dancing in its slot, won; 255 not.
+    std::optional<std::array<uint8_t, STATIS_ROWS>> loverWinners;
 };
 
 // The degree point total a level keeps at least; levels past 10 keep the top threshold.
