@@ -2,8 +2,7 @@
 // for the local player's own row the panels only the local player sees (experience, money,
 // degree, pet and hunt figures, the level-up box, the online-time notice, the lucky draw).
 
-#include <cmath>
-#include <cstdio>
+#include <iterator>
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
