@@ -16,6 +16,7 @@
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "dialog/statis/StatisticDlg.h"
+#include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
 
 namespace {
@@ -23,13 +24,15 @@ namespace {
 class StatisticScript : public CNoticeFixture {
 protected:
     struct Scenario {
-        const char*                 name;
-        uint8_t                     gameKind;
-        StatisShape                 shape;
-        uint8_t                     subKind;
-        bool                        early;  // the results come before the first run
-        int32_t                     next;
-        std::function<void()>       check;  // once the screen has ended
+        const char*                         name;
+        uint8_t                             gameKind;
+        StatisShape                         shape;
+        uint8_t                             subKind;
+        uint16_t                            channelKind;
+        bool                                early;  // the results come before the first run
+        int32_t                             next;
+        std::function<void(CStatisticDlg&)> act;    // the player, once the rows are in
+        std::function<void()>               check;  // once the screen has ended
     };
 
     StatisticScript() : m_env("XDG_DATA_HOME", (m_home.Path() / "data").string()) {
@@ -58,6 +61,7 @@ protected:
         room.playerCount = 6;
         room.teamCount   = 2;
         room.subKind     = s.subKind;
+        room.channelKind = s.channelKind;
         room.gameKind    = s.shape.roomGameKind;
         room.localName   = "P0";
         m_dlg->SetRoom(room);
@@ -86,6 +90,9 @@ protected:
             EXPECT_TRUE(m_dlg->TakeResultMsg(msg, s.shape, m_seats, 6)) << s.name;
             if (!m_ran) {
                 RunDialog();
+            }
+            if (s.act) {
+                s.act(*m_dlg);
             }
             return;
         }
@@ -143,8 +150,12 @@ TEST_F(StatisticScript, EachFormOfTheResultsFillsItsScreen) {
     degree.subKind = STATIS_SUB_DEGREE;
     StatisShape cert;
     cert.gameKind = cert.roomGameKind = STATIS_KIND_CERTIFICATION;
+    StatisShape lover;
+    lover.gameKind = STATIS_KIND_LOVER;
+    const auto ok = [](CStatisticDlg& dlg) { dlg.OnOk(0, nullptr, 0); };
+    const int32_t moved = CStatisticDlg::NEXT_SERVER_SELECT;
     m_scenarios = {
-        {"early solo", 0, {}, 0, true, CStatisticDlg::NEXT_SERVER_SELECT,
+        {"early solo", 0, {}, 0, 0, true, moved, {},
          [this] {
              EXPECT_EQ(Nick(1), "P0");
              EXPECT_EQ(Number("perfect1"), 62);
@@ -155,7 +166,7 @@ TEST_F(StatisticScript, EachFormOfTheResultsFillsItsScreen) {
              EXPECT_EQ(Number("hitdeci1"), 87);
              EXPECT_EQ(m_dlg->GetGradeFrame(0), 1);
          }},
-        {"teams", 0, {}, 0, false, CStatisticDlg::NEXT_MATCH_LOBBY,
+        {"teams", 0, {}, 0, 0, false, CStatisticDlg::NEXT_MATCH_LOBBY, {},
          [this] {
              // Team 2 (seats 1, 3, 5) holds place 1 and comes first, each team by place.
              const char* order[] = {"P1", "P3", "P5", "P0", "P2", "P4"};
@@ -164,18 +175,26 @@ TEST_F(StatisticScript, EachFormOfTheResultsFillsItsScreen) {
              }
              EXPECT_EQ(m_players[0].level, 20);
          }},
-        {"pet", STATIS_KIND_PET, pet, 0, false, CStatisticDlg::NEXT_SERVER_SELECT,
+        {"pet", STATIS_KIND_PET, pet, 0, 0, false, moved, {},
          [this] { EXPECT_EQ(Number("score1"), 5000); }},
-        {"degree", 0, degree, STATIS_SUB_DEGREE, false, CStatisticDlg::NEXT_SERVER_SELECT,
+        {"degree", 0, degree, STATIS_SUB_DEGREE, 0, false, moved, {},
          [this] { EXPECT_EQ(m_players[0].degreePoints, 20); }},
-        {"certification", STATIS_KIND_CERTIFICATION, cert, 0, false,
-         CStatisticDlg::NEXT_SERVER_SELECT,
+        {"certification", STATIS_KIND_CERTIFICATION, cert, 0, 0, false, moved, {},
          [this] {
              EXPECT_EQ(m_players[0].certificationPassed, 1);
              EXPECT_EQ(m_players[0].degreeLevel, 2);
              EXPECT_EQ(Number("score1"), 7000);
          }},
-        {"no rows", 0, {}, 0, false, CStatisticDlg::NEXT_SERVER_SELECT,
+        {"lover", STATIS_KIND_LOVER, lover, 0, 0, false, moved, {},
+         [this] { EXPECT_EQ(Nick(1), "P0"); }},
+        {"stage match", 0, {}, 0, CHANNEL_KIND_STAGE_MATCH, false, CStatisticDlg::NEXT_ROOM,
+         [](CStatisticDlg& dlg) {
+             dlg.OnStageOver(0, nullptr, 0);  // as the ten seconds would
+             dlg.OnOk(0, nullptr, 0);
+         },
+         [this] { EXPECT_EQ(m_dlg->GetStageDecision(), 0); }},
+        {"badge challenge", 0, {}, STATIS_SUB_BADGE, 0, false, CStatisticDlg::NEXT_ROOM, ok, {}},
+        {"no rows", 0, {}, 0, 0, false, moved, {},
          [this] {
              EXPECT_EQ(m_dlg->GetStage(), CStatisticDlg::STAGE_ROWS);
              EXPECT_FALSE(m_ui.FindControl("Rank1")->IsShownFlag());
@@ -193,7 +212,7 @@ TEST_F(StatisticScript, EachFormOfTheResultsFillsItsScreen) {
 // The sandbox adds up the song's group reports and answers its last report (4129) with the
 // results, which fill the screen: 62 PERFECT, 2 MISS, a highest combo of 52.
 TEST_F(StatisticScript, TheSandboxSendsTheSongsResultsAfterItsLastReport) {
-    m_scenarios = {{"sandbox", 0, {}, 0, false, CStatisticDlg::NEXT_ROOM, {}}};
+    m_scenarios = {{"sandbox", 0, {}, 0, 0, false, CStatisticDlg::NEXT_ROOM, {}, {}}};
     INetHandler& net = *m_instance.GetNetHandler();
     const auto* const handler = net.AddHandler([this](CMsg& msg) { OnMsg(msg); });
     CTestServer server(TestServerScript::Sandbox());

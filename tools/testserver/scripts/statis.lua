@@ -2,7 +2,8 @@
 -- and what the screen sends as it opens (4016, 2090, 2120) and as it fills the player's own
 -- row (4076, the key-press count). The client is P0 in seat 0 of six seats P0..P5. In order:
 -- results that come before the screen has run (a solo song), six rows in teams, a pet room, a
--- degree room, a certification, and results without rows; 1010 and 4118 end the screens.
+-- degree room, a certification, lover mode (4042), the stage match's choice (4056), the
+-- angel-badge challenge's leave (3005), and results without rows; 1010 and 4118 end screens.
 
 -- An entry's head: seat, PERFECT COOL BAD MISS, highest combo, score, place, two 16-bit values.
 local function head(w, seat, perfect, miss, combo, score, place)
@@ -89,6 +90,49 @@ screen(nil, 1, function(w)
   w:dword(40):dword(1):dword(0):dword(3):dword(40):dword(7000):byte(1)
   w:word(0):short(4):dword(90):dword(50):byte(0):dword(0):byte(0)
 end, MSG.SERVER_MOVED, true)
+
+-- Lover mode: two seats, the player wins; the winners (4042) come as the results are read.
+shown()
+send(MSG.PLAY_RESULTS, function(w)
+  w:int(2)
+  for seat = 0, 1 do
+    head(w, seat, 20, 0, 20, 4000 - seat, seat + 1)
+    w:dword(60):dword(300):byte(0):dword(0):byte(0)
+    w:byte(1):dword(0):dword(0):dword(0):byte(0)
+    w:byte(0):byte(255)
+  end
+  w:dword(0):byte(0)
+end)
+expect(MSG.LOVER_WINNERS, function(m)
+  m:byte("seat 0", 254)
+  for seat = 1, 5 do m:byte("seat " .. seat, 255) end
+  m:done()
+end)
+key_presses()
+send(MSG.SERVER_MOVED)
+
+-- The stage match: no money or boss requests; the player lets the ten seconds run out, which
+-- stops (4056 with 0).
+expect(MSG.PLAY_DANCE_END, function(m) m:byte(0) m:byte(1) m:byte(96) m:done() end)
+send(MSG.PLAY_RESULTS, function(w)
+  w:int(1)
+  head(w, 0, 30, 0, 30, 5000, 1)
+  plain_tail(w, 120)
+  trailer(w)
+end)
+key_presses()
+expect(MSG.STAGE_DECISION, function(m) m:byte("go on", 0) m:done() end)
+
+-- The angel-badge challenge: OK leaves the room (3005).
+shown()
+send(MSG.PLAY_RESULTS, function(w)
+  w:int(1)
+  head(w, 0, 30, 0, 30, 5000, 1)
+  plain_tail(w, 120)
+  trailer(w)
+end)
+key_presses()
+expect(MSG.ROOM_LEAVE, function(m) m:done() end)
 
 -- No rows: nothing to reveal, no own row; only the server ends this screen.
 shown(96)
