@@ -23,12 +23,14 @@ end
 
 local function trailer(w) w:dword(0):byte(0):byte(0) end
 
-local function shown(third)
+-- What the screen sends as it opens; the match channels ask for no money or boss.
+local function shown(third, match)
   expect(MSG.PLAY_DANCE_END, function(m)
     m:byte("shown", 0) m:byte("level passed", 1)
     if third then m:byte("third byte", third) end
     m:done()
   end)
+  if match then return end
   expect(MSG.MONEY_REQUEST, function(m) m:done() end)
   expect(MSG.BOSS_REQUEST, function(m) m:done() end)
 end
@@ -50,20 +52,31 @@ send(MSG.SERVER_MOVED)
 
 -- A screen that opens before its results: what it sends as it opens, the results (`count`
 -- entries written by `entries`; a certification's entry has no trailer), its own row's key
--- presses, and the message that ends it.
-local function screen(third, count, entries, ender, certification)
-  shown(third)
+-- presses, and its end: a message that ends it, or what the player's choice sends.
+local function screen(opts, count, entries, ending)
+  shown(opts.third, opts.match)
   send(MSG.PLAY_RESULTS, function(w)
     w:int(count)
     entries(w)
-    if not certification then trailer(w) end
+    if opts.lover then
+      w:dword(0):byte(0)  -- lover mode has no last byte
+    elseif not opts.certification then
+      trailer(w)
+    end
   end)
+  if opts.winners then opts.winners() end
   key_presses()
-  send(ender)
+  if type(ending) == "function" then ending() else send(ending) end
+end
+
+-- The player's own solo entry of a plain room.
+local function solo(w)
+  head(w, 0, 30, 0, 30, 5000, 1)
+  plain_tail(w, 120)
 end
 
 -- Six rows in teams: seats 0, 2, 4 against 1, 3, 5; the second team holds place 1.
-screen(96, 6, function(w)
+screen({third = 96}, 6, function(w)
   local places = {4, 1, 5, 2, 6, 3}
   for seat = 0, 5 do
     head(w, seat, 10 * (seat + 1), 1, 5, 1000 - places[seat + 1], places[seat + 1])
@@ -72,67 +85,50 @@ screen(96, 6, function(w)
 end, MSG.MATCH_LOBBY_RETURN)
 
 -- A pet room: the pet's figures replace the player's experience, and no bonus C or activity.
-screen(3, 1, function(w)
+screen({third = 3}, 1, function(w)
   head(w, 0, 30, 0, 30, 5000, 1)
   w:dword(33):dword(80):byte(0):dword(4):dword(9):byte(12)
   w:byte(1):dword(0):dword(0):byte(0):byte(0)
 end, MSG.SERVER_MOVED)
 
 -- A degree room: the player's total of 15 at degree level 1 loses 10 and keeps the level's 20.
-screen(nil, 1, function(w)
+screen({}, 1, function(w)
   head(w, 0, 30, 0, 30, 5000, 1)
   plain_tail(w, 120, -10)
 end, MSG.SERVER_MOVED)
 
 -- A certification, passed: one entry of its own form and nothing after it.
-screen(nil, 1, function(w)
+screen({certification = true}, 1, function(w)
   w:byte(0):byte(1)
   w:dword(40):dword(1):dword(0):dword(3):dword(40):dword(7000):byte(1)
   w:word(0):short(4):dword(90):dword(50):byte(0):dword(0):byte(0)
-end, MSG.SERVER_MOVED, true)
+end, MSG.SERVER_MOVED)
 
 -- Lover mode: two seats, the player wins; the winners (4042) come as the results are read.
-shown()
-send(MSG.PLAY_RESULTS, function(w)
-  w:int(2)
+screen({lover = true, winners = function()
+  expect(MSG.LOVER_WINNERS, function(m)
+    m:byte("seat 0", 254)
+    for seat = 1, 5 do m:byte("seat " .. seat, 255) end
+    m:done()
+  end)
+end}, 2, function(w)
   for seat = 0, 1 do
     head(w, seat, 20, 0, 20, 4000 - seat, seat + 1)
     w:dword(60):dword(300):byte(0):dword(0):byte(0)
     w:byte(1):dword(0):dword(0):dword(0):byte(0)
     w:byte(0):byte(255)
   end
-  w:dword(0):byte(0)
-end)
-expect(MSG.LOVER_WINNERS, function(m)
-  m:byte("seat 0", 254)
-  for seat = 1, 5 do m:byte("seat " .. seat, 255) end
-  m:done()
-end)
-key_presses()
-send(MSG.SERVER_MOVED)
+end, MSG.SERVER_MOVED)
 
--- The stage match: no money or boss requests; the player lets the ten seconds run out, which
--- stops (4056 with 0).
-expect(MSG.PLAY_DANCE_END, function(m) m:byte(0) m:byte(1) m:byte(96) m:done() end)
-send(MSG.PLAY_RESULTS, function(w)
-  w:int(1)
-  head(w, 0, 30, 0, 30, 5000, 1)
-  plain_tail(w, 120)
-  trailer(w)
+-- The stage match: the player lets the ten seconds run out, which stops (4056 with 0).
+screen({third = 96, match = true}, 1, solo, function()
+  expect(MSG.STAGE_DECISION, function(m) m:byte("go on", 0) m:done() end)
 end)
-key_presses()
-expect(MSG.STAGE_DECISION, function(m) m:byte("go on", 0) m:done() end)
 
 -- The angel-badge challenge: OK leaves the room (3005).
-shown()
-send(MSG.PLAY_RESULTS, function(w)
-  w:int(1)
-  head(w, 0, 30, 0, 30, 5000, 1)
-  plain_tail(w, 120)
-  trailer(w)
+screen({}, 1, solo, function()
+  expect(MSG.ROOM_LEAVE, function(m) m:done() end)
 end)
-key_presses()
-expect(MSG.ROOM_LEAVE, function(m) m:done() end)
 
 -- No rows: nothing to reveal, no own row; only the server ends this screen.
 shown(96)
