@@ -209,29 +209,7 @@ void CStatisticDlg::Create() {
     }
     const bool plain = layout == LAYOUT_PLAIN;
     CreateMatchPanels();
-    if (m_gameKind == STATIS_KIND_PET) {
-        StatisShow("CookyNum", false);
-        StatisShow("PetMood", false);
-        if (auto* const bar = StatisControlAs<Ctl2D::CCtlProgressBar>("pro_exp")) {
-            bar->SetRange(0, 100);
-        }
-        if (auto* const gain = StatisControlAs<Ctl2D::CCtlLabel>("petexp_num")) {
-            gain->SetTextColour(0xffddfdff);
-        }
-    }
-    if (m_room.subKind == STATIS_SUB_DEGREE) {
-        if (auto* const bar = StatisControlAs<Ctl2D::CCtlProgressBar>("pro_Tp")) {
-            bar->SetRange(0, 99);
-        }
-        if (auto* const added = StatisControlAs<Ctl2D::CCtlLabel>("LBAddedTp")) {
-            added->SetTextColour(0xff045c99);
-        }
-    } else if (m_room.subKind == STATIS_SUB_HUNT) {
-        if (auto* const bar = StatisControlAs<Ctl2D::CCtlProgressBar>("Monster_exp")) {
-            bar->SetRange(0, 100);
-            bar->SetPos(0);
-        }
-    }
+    CreateKindPanels();
     if (plain) {
         for (const char* name : {"Noticeact1", "Noticeact2", "Noticeact3", "NoticeJar", "NoticeJarIcon"}) {
             StatisShow(name, false);
@@ -330,6 +308,33 @@ void CStatisticDlg::Create() {
     StatisShow("LogoOfBoss", false);
     m_created = 1;
     FillPending();
+}
+
+// The pet, degree and hunt panels of their layouts.
+void CStatisticDlg::CreateKindPanels() {
+    if (m_gameKind == STATIS_KIND_PET) {
+        StatisShow("CookyNum", false);
+        StatisShow("PetMood", false);
+        if (auto* const bar = StatisControlAs<Ctl2D::CCtlProgressBar>("pro_exp")) {
+            bar->SetRange(0, 100);
+        }
+        if (auto* const gain = StatisControlAs<Ctl2D::CCtlLabel>("petexp_num")) {
+            gain->SetTextColour(0xffddfdff);
+        }
+    }
+    if (m_room.subKind == STATIS_SUB_DEGREE) {
+        if (auto* const bar = StatisControlAs<Ctl2D::CCtlProgressBar>("pro_Tp")) {
+            bar->SetRange(0, 99);
+        }
+        if (auto* const added = StatisControlAs<Ctl2D::CCtlLabel>("LBAddedTp")) {
+            added->SetTextColour(0xff045c99);
+        }
+    } else if (m_room.subKind == STATIS_SUB_HUNT) {
+        if (auto* const bar = StatisControlAs<Ctl2D::CCtlProgressBar>("Monster_exp")) {
+            bar->SetRange(0, 100);
+            bar->SetPos(0);
+        }
+    }
 }
 
 bool CStatisticDlg::LoadLayout(const std::string& layout) {

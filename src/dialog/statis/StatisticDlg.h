@@ -196,6 +196,7 @@ private:
     bool   LoadLayout(const std::string& layout);
     void   BindRows();
     void   CreateMatchPanels();
+    void   CreateKindPanels();
     void   StepMatchAwards(uint32_t now);
     void   StepStageDecision(uint32_t now);
     void   Decide(uint8_t goOn);
