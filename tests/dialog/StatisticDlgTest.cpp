@@ -93,6 +93,49 @@ protected:
     std::unique_ptr<CRecordingStatisticDlg> m_dlg;
 };
 
+// The sample screen holds every control and effect the plain screen's steps use.
+TEST_F(StatisticDlgTest, ThePlainLayoutHasEveryControlItsStepsUse) {
+    Open().Run();
+    std::vector<std::string> names = {
+        "songname", "songlevel", "songspeed", "bestscore", "G1", "G2", "G", "exp", "expadd",
+        "expall", "YouWin", "YouLose", "statis_heart", "ok", "continute", "saverecord", "close",
+        "win_lingqu", "bai", "hua", "hqian", "growvalue", "growvalue1", "growvalue2",
+        "Noticeact1", "Noticeact2", "Noticeact3", "NoticeJar", "NoticeJarIcon", "actname",
+        "acctimes", "gametimes", "meili", "cishu", "jiazurongyu", "LB_Exp", "LB_Honor",
+        "LB_Bedge", "GetEmblem", "emblemshow", "emblemok", "emblemlabel", "emblemnum",
+        "WinDegreeData", "WinDegreeData1", "LBWanChengPanShu", "NumLBG_Degree",
+        "NumLBExp_Degree", "NumLAllTp_Degree", "LBAddedTp", "pro_Tp", "statis_bg_nomal",
+        "statis_bg_degree", "LB_degree_bg", "MissionDlg", "Mission0", "Mission1", "Notice0",
+        "Notice1", "timer", "timerWord", "EquippedRedBag", "RedBagNum", "FatRedBagNum",
+        "HadRedBagNotice", "HadFatRedBagNotice", "NotHadRedBagNotice", "ValentineNoticeNoGift",
+        "ValentineNoticeHadGift", "WinSendDlg", "LogoOfBoss"};
+    for (const char* counter : {"Zero", "One", "Two", "Three", "Four"}) {
+        names.push_back(std::string("LBDegreePanShuAdd") + counter);
+        names.push_back(std::string("LBDegreePanShuAdd") + counter + "1");
+    }
+    for (int k = 0; k <= 7; ++k) {
+        names.push_back("counter" + std::to_string(k));
+    }
+    for (int seat = 1; seat <= 6; ++seat) {
+        for (const char* prefix :
+             {"nick", "rank", "Rank", "levelup", "pad", "PlayerHead", "perfect", "cool", "bad",
+              "miss", "combo", "magic", "AllCombo", "hitint", "hitdeci", "percent", "dot", "score",
+              "level", "redbaoS", "redbaoB", "GiftRose", "GiftChocolate"}) {
+            names.push_back(prefix + std::to_string(seat));
+        }
+        for (int mark = 1; mark <= 4; ++mark) {
+            names.push_back("FriendValue" + std::to_string(seat * 10 + mark));
+        }
+        EXPECT_NE(m_ui.FindEffect("tranwinRank" + std::to_string(seat)), nullptr) << seat;
+    }
+    for (const std::string& name : names) {
+        EXPECT_NE(m_ui.FindControl(name), nullptr) << name;
+    }
+    for (const char* effect : {"scalewin", "scalelose", "scalgrow"}) {
+        EXPECT_NE(m_ui.FindEffect(effect), nullptr) << effect;
+    }
+}
+
 TEST_F(StatisticDlgTest, ResultsBeforeTheFirstRunAreKeptAndTheLatestFilledAfterIt) {
     CRecordingStatisticDlg& dlg = Open();
     StatisRow               early = Row(0, 2, 1, 0, 0, 0);
