@@ -679,4 +679,58 @@ TEST_F(StatisticMatchTest, TheStageChoiceCountsTenSecondsFromItsShowing) {
     }
 }
 
+// The pet screen's experience bar: the pet's total of its level's need, grown by the song.
+TEST_F(StatisticMatchTest, ThePetBarGrowsByTheSongsGain) {
+    WriteMatchLayout("Statis/PetStatistic", "MrvPetStatistic.xml",
+                     "<ProgressBar name=\"pro_exp\" x=\"0\" y=\"0\" w=\"200\" h=\"12\" "
+                     "forename=\"b.an\" backname=\"b.an\" maxrange=\"500\"/>"
+                     "<Label name=\"petexp_num\" x=\"0\" y=\"20\" w=\"100\" h=\"20\"/>"
+                     "<Label name=\"CookyNum\" x=\"0\" y=\"40\" w=\"100\" h=\"20\"/>"
+                     "<Label name=\"PetMood\" x=\"0\" y=\"60\" w=\"100\" h=\"20\"/>"
+                     "<Label name=\"exp\" x=\"0\" y=\"80\" w=\"100\" h=\"20\"/>");
+    struct Case {
+        const char* name;
+        uint32_t    gain, total;
+        uint8_t     levelUp, spectator;
+        int32_t     pos;
+        const char* text;
+        int32_t     stage;  // 1500 ms after the rows
+    };
+    // Level 10 needs 204.
+    const Case cases[] = {
+        {"no gain", 0, 102, 0, 0, 50, "+0 EXP", CStatisticDlg::STAGE_BANNER},
+        {"a gain", 51, 102, 0, 0, 75, "+51 EXP", CStatisticDlg::STAGE_EXP_ROLL},
+        {"a level up", 51, 102, 1, 0, 0, "", CStatisticDlg::STAGE_EXP_ROLL},
+        {"watching", 51, 102, 0, 1, -1, "", CStatisticDlg::STAGE_EXP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.gameKind = STATIS_KIND_PET;
+        CRecordingStatisticDlg& dlg = Open(STATIS_KIND_PET);
+        dlg.SetSpectatorFlag(c.spectator);
+        StatisRow row   = Row(0, 1, 3, 0, 0, 0);
+        row.petLevel    = 10;
+        row.petExpTotal = c.total;
+        row.petExpGain  = c.gain;
+        row.petLevelUp  = c.levelUp;
+        row.petFood     = 4;
+        dlg.TakeResults(Results({row}));
+        dlg.Run();
+        EXPECT_EQ(Text("CookyNum"), "4");
+        auto* const bar = Find<Ctl2D::CCtlProgressBar>("pro_exp");
+        ASSERT_NE(bar, nullptr);
+        bar->SetPos(33);  // a mark to tell an untouched bar
+        Step(300);   // the row
+        Step(1500);  // the experience
+        EXPECT_EQ(dlg.GetStage(), c.stage);
+        EXPECT_EQ(bar->GetPos(), c.pos < 0 ? 33 : c.pos);
+        EXPECT_EQ(Text("petexp_num"), c.text);
+        EXPECT_FALSE(Shown("exp")) << "the pet's bar stands in for the player's experience";
+        const bool rolled = c.gain != 0 && c.levelUp == 0 && c.spectator == 0;
+        EXPECT_EQ(std::count(dlg.sounds.begin(), dlg.sounds.end(), CStatisticDlg::SOUND_EXP_ROLL),
+                  rolled ? 1 : 0);
+        m_dlg.reset();
+    }
+}
+
 }  // namespace

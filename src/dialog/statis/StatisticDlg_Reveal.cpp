@@ -149,6 +149,7 @@ void CStatisticDlg::StepExperience() {
             return;  // a watcher's pet panel goes no further
         }
         auto* const bar  = StatisControlAs<Ctl2D::CCtlProgressBar>("pro_exp");
+        StatisShow(bar, true);
         const int32_t need = PetLevelNeed(static_cast<int32_t>(m_petLevel));
         const auto percent = [need](uint32_t total) {
             return need > 0 ? static_cast<int32_t>(uint64_t{total} * 100 / static_cast<uint32_t>(need)) : 0;
