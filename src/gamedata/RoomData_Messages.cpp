@@ -127,7 +127,7 @@ bool CRoomData::OnMsg(CMsg& msg) {
         case MSG_ROOM_READY:
             if (live) OnReadyChange(msg);
             break;
-        case MSG_ROOM_ITEM_USE_NOTICE:
+        case MSG_PLAY_RESULTS:
             m_itemUseNotice = 1;
             return true;
         case MSG_ROOM_MODE_FLAG:

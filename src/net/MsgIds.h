@@ -167,7 +167,7 @@
     X(ROOM_TEAM, 4005)                                                            \
     X(ROOM_MODE, 4007)                                                            \
     X(ROOM_READY, 4009)                                                           \
-    X(ROOM_ITEM_USE_NOTICE, 4018)                                                 \
+    X(PLAY_RESULTS, 4018) /* the song's results, also the room's item notice */      \
     X(ROOM_MODE_FLAG, 7522)                                                       \
     X(IDLE_CHECK, 9100)                                                           \
     X(IDLE_RESULT, 9102)                                                          \
@@ -226,7 +226,12 @@
     X(PLAY_BUBBLE_HIT, 4109) /* u32 strength of an attack on the field */         \
     X(PLAY_BUBBLE_LISTS, 4113) /* 4 x (u32 n, (n + 3) / 4 bytes) */               \
     X(PLAY_SEAT_POWER, 4047) /* i32 result; 0: u8 seat, first, span, motion */    \
-    X(PLAY_SEAT_DRUM, 4072) /* i32 result; 0: u8 seat, first, span */
+    X(PLAY_SEAT_DRUM, 4072) /* i32 result; 0: u8 seat, first, span */             \
+    X(SERVER_MOVED, 1010) /* no fields: back to the server selection */          \
+    X(MATCH_LOBBY_RETURN, 4118) /* no fields: back to the match lobby */          \
+    X(ROOM_LEAVE, 3005)                                                           \
+    X(STAGE_DECISION, 4056) /* u8 1 go on to the next stage, 0 stop */          \
+    X(LOVER_WINNERS, 4042) /* 6 u8: 254 the seat's player won, 255 not */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

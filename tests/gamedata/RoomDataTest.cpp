@@ -644,7 +644,7 @@ TEST_F(RoomDataTest, WhileNotLiveRoomUpdatesWaitAndLeavingClearsTheKeptFlag) {
     EXPECT_EQ(m_room.m_ring1, 0x100000u);
     EXPECT_EQ(Local().ringSeed, 9);
 
-    MsgWriter notice(MSG_ROOM_ITEM_USE_NOTICE);
+    MsgWriter notice(MSG_PLAY_RESULTS);
     EXPECT_TRUE(Apply(notice));
     EXPECT_EQ(m_room.m_itemUseNotice, 1);
     MsgWriter other(MSG_PLAYER_INFO);

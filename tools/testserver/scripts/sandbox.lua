@@ -588,6 +588,8 @@ on(MSG.HOUSE_INFO_REQUEST, function(m)
   send(MSG.HOUSE_DESCRIPTION, {"int", 0, "byte", 0})  -- no shared house
 end)
 
+local play_seat = 0  -- the player's seat in the room: 0 as its creator, 1 when joined
+
 on(MSG.ROOM_CREATE, function(m)
   local name = m:string("name")
   m:string("password")
@@ -596,6 +598,7 @@ on(MSG.ROOM_CREATE, function(m)
   m:done()
   local number = next_room
   next_room = next_room + 1
+  play_seat = 0
   send(MSG.ROOM_CREATE_REPLY, function(w)
     w:int(0)
     room_block(w, number, 0, name, 0)
@@ -632,6 +635,7 @@ on(MSG.ROOM_JOIN, function(m)
     send(MSG.ROOM_ENTER_REPLY, {"int", -1, "int", refusal})
     return
   end
+  play_seat = 1
   send(MSG.ROOM_ENTER_REPLY, function(w)
     w:int(0)
     room_block(w, number, 1, room.name, 0)
@@ -679,11 +683,12 @@ local function echo(id, seat, group, next_s, life, p, c, b, miss)
        {"byte", seat, "dword", group, "float", next_s, "dword", scores[seat], "int", life,
         "word", p, "word", c, "word", b, "word", miss})
 end
+local song_tally = nil  -- the song's counts so far, from its group reports
 on_each({MSG.PLAY_REPORT, MSG.PLAY_REPORT_KEYMUSIC}, function(m)
   local group = m:dword("group")
   local next_s = m:float("next duration")
   local p, c, b, miss = m:word("perfect"), m:word("cool"), m:word("bad"), m:word("miss")
-  m:dword("max combo")
+  local combo = m:dword("max combo")
   local life = m:int("life")
   m:int("item score")
   skip_rest(m)
@@ -692,6 +697,31 @@ on_each({MSG.PLAY_REPORT, MSG.PLAY_REPORT_KEYMUSIC}, function(m)
   echo(id, PLAYER_SEAT, group, next_s, life, p, c, b, miss)
   local hits = p + c + b + miss
   echo(id, MASTER_SEAT, group, next_s * 0.9, 1000, math.max(hits - 1, 0), math.min(hits, 1), 0, 0)
+  local t = song_tally or {perfect = 0, cool = 0, bad = 0, miss = 0, combo = 0}
+  t.perfect, t.cool, t.bad, t.miss = t.perfect + p, t.cool + c, t.bad + b, t.miss + miss
+  t.combo = math.max(t.combo, combo)
+  song_tally = t
+end)
+
+-- The song's last report (4129, its bonus count) ends the song: the results of the one player
+-- (4018) from the counts the reports added up, place 1, the score the PERFECT and COOL notes
+-- make. The report's id is not in the client's table yet.
+local PLAY_SONG_END = 4129
+on(PLAY_SONG_END, function(m)
+  m:dword("bonus count")
+  m:done()
+  local t = song_tally or {perfect = 0, cool = 0, bad = 0, miss = 0, combo = 0}
+  song_tally = nil
+  send(MSG.PLAY_RESULTS, function(w)
+    w:int(1)
+    w:byte(play_seat or 0)
+    w:dword(t.perfect):dword(t.cool):dword(t.bad):dword(t.miss):dword(t.combo)
+    w:dword(1000 * t.perfect + 500 * t.cool):byte(1):word(0):short(0)
+    w:dword(10 * (t.perfect + t.cool)):dword(100):byte(0):dword(0):byte(0)  -- experience, money
+    w:byte(1):dword(0):dword(0):dword(0):byte(0)  -- no online notice, no lucky draw
+    w:byte(0):byte(255)
+    w:dword(0):byte(0):byte(0)
+  end)
 end)
 on_each({MSG.PLAY_READY, MSG.PLAY_ITEM_REWARD, MSG.PLAY_PILL_REPORT, MSG.PLAY_REVIVE,
          MSG.PLAY_BONUS_B, MSG.PLAY_BONUS_C, MSG.PLAY_BONUS_D, MSG.PLAY_BONUS_F},

@@ -1,0 +1,574 @@
+// The result dialog's life: construction, the layout and what the first run sends, the
+// messages that end it, the results kept until the layout exists, and the ways out.
+
+#include "dialog/statis/StatisticDlg.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "2DControl/CtlEffect.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlNumLabel.h"
+#include "2DControl/CtlProgressBar.h"
+#include "dialog/statis/StatisticDlg_local.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/RoomData.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "platform/Clock.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "system/PackFile.h"
+#include "system/UIPicMgr.h"
+
+// --- control helpers -----------------------------------------------------------------------------
+
+Ctl2D::CCtlEventSink* StatisControl(const std::string& name) {
+    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+}
+
+Ctl2D::CCtlEventSink* StatisControlN(const std::string& prefix, int32_t n) {
+    return StatisControl(prefix + std::to_string(n));
+}
+
+void StatisShow(Ctl2D::CCtlEventSink* control, bool show) {
+    if (control != nullptr) {
+        control->Show(show);
+    }
+}
+
+void StatisShow(const std::string& name, bool show) {
+    StatisShow(StatisControl(name), show);
+}
+
+void StatisEnable(Ctl2D::CCtlEventSink* control, bool enable) {
+    if (control != nullptr) {
+        control->Enable(enable);
+    }
+}
+
+void StatisEnable(const std::string& name, bool enable) {
+    StatisEnable(StatisControl(name), enable);
+}
+
+bool StatisIsShown(const std::string& name) {
+    const Ctl2D::CCtlEventSink* const control = StatisControl(name);
+    return control != nullptr && control->IsShownFlag();
+}
+
+void StatisSetText(const std::string& name, const std::string& gbk) {
+    if (auto* const label = StatisControlAs<Ctl2D::CCtlLabel>(name)) {
+        label->SetText(gbk);
+    }
+}
+
+void StatisSetNumber(Ctl2D::CCtlEventSink* control, int32_t value) {
+    if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(control)) {
+        number->SetSignedNumber(value);
+    } else if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(control)) {
+        label->SetNumber(value);
+    }
+}
+
+void StatisSetNumber(const std::string& name, int32_t value) {
+    StatisSetNumber(StatisControl(name), value);
+}
+
+std::string StatisFormat(const char* format, ...) {
+    char    text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+void StatisRestartEffect(Ctl2D::ICtlEffect* effect) {
+    if (auto* const fade = dynamic_cast<Ctl2D::CEftAlphaBlend*>(effect)) {
+        fade->Restart();
+    } else if (auto* const move = dynamic_cast<Ctl2D::CEftPointBase*>(effect)) {
+        move->Restart();
+    } else if (auto* const turn = dynamic_cast<Ctl2D::CEftCircumgyrate*>(effect)) {
+        turn->Start();
+    }
+}
+
+// --- the room ------------------------------------------------------------------------------------
+
+StatisRoom StatisRoomOf(const CRoomData& room, const std::string& localName) {
+    StatisRoom out;
+    out.channelKind  = room.m_channelKind;
+    out.ownSeat      = room.m_ownSeat;
+    out.ownSeatState = room.GetSeatState(room.m_ownSeat);
+    out.playerCount  = room.GetPlayerCount();
+    out.teamCount    = room.GetTeamCount();
+    out.subKind      = room.m_subKind;
+    out.localName    = localName;
+    for (size_t i = 0; i < out.friendNames.size(); ++i) {
+        out.friendNames[i] = room.m_friendNames[i];
+    }
+    return out;
+}
+
+// --- construction --------------------------------------------------------------------------------
+
+CStatisticDlg::CStatisticDlg(uint8_t gameKind, uint8_t levelPassed, uint8_t loverValue,
+                             int32_t ownFamily, uint8_t bonusCount, uint8_t specialRatio)
+    : m_clock(ClockNowMs),
+      m_gameKind(gameKind),
+      m_levelPassed(levelPassed),
+      m_loverValue(loverValue),
+      m_ownFamily(ownFamily),
+      m_bonusCount(bonusCount),
+      m_specialRatio(specialRatio) {
+    if (g_pRoomData != nullptr) {
+        m_partnerChannel = g_pRoomData->m_channelKind == CHANNEL_KIND_PARTNER ? 1 : 0;
+        g_pRoomData->m_partnerChannel = static_cast<uint8_t>(m_partnerChannel);
+    }
+}
+
+CStatisticDlg::~CStatisticDlg() {
+    if (g_pRoomData != nullptr) {
+        g_pRoomData->SetGamePhase(3);
+    }
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->CloseMessageBox();
+        if (IsCreated()) {
+            g_pMrvUIMgr->CloseDialogLayout();
+        }
+    }
+}
+
+uint32_t CStatisticDlg::Now() const {
+    return m_clock ? m_clock() : ClockNowMs();
+}
+
+bool CStatisticDlg::InChannelBelowMatch() const {
+    return m_room.channelKind < CHANNEL_KIND_MATCH || m_room.channelKind == CHANNEL_KIND_PARTNER;
+}
+
+const char* CStatisticDlg::ChooseLayout(const StatisRoom& room, uint8_t gameKind) {
+    const bool match = room.channelKind == CHANNEL_KIND_MATCH;
+    if (match && gameKind == STATIS_KIND_ITEM_BATTLE) {
+        return "MatchStatis\\MrvItemStatistic.xml";
+    }
+    if (match && room.showTime == 1) {
+        return "MatchStatis\\MrvShowTimeStatistic.xml";
+    }
+    if (match) {
+        return "MatchStatis\\MrvStatistic.xml";
+    }
+    if (room.showTime == 1) {
+        return "Statis\\ShowTimeStatistic\\MrvShowTimeStatistic.xml";
+    }
+    if (gameKind == STATIS_KIND_ITEM_BATTLE) {
+        return "Statis\\ItemStatistic\\MrvItemStatistic.xml";
+    }
+    if (room.keyMode == 3) {
+        return "Statis\\MoveUpStatistic\\MrvMoveUpStatistic.xml";
+    }
+    if (room.channelKind == CHANNEL_KIND_STAGE_MATCH) {
+        return "MatchStatisStage\\MrvStatisticStage.xml";
+    }
+    if (gameKind == STATIS_KIND_PET) {
+        return "Statis\\PetStatistic\\MrvPetStatistic.xml";
+    }
+    if (room.keyMode == 6) {
+        return "Statis\\NuvoStatistic\\MrvNuvoStatistic.xml";
+    }
+    if (room.subKind == STATIS_SUB_DEGREE) {
+        return "Statis\\StatisticDegree\\MrvStatisticDegree.xml";
+    }
+    if (room.subKind == STATIS_SUB_HUNT) {
+        return "Statis\\StatisticHunter\\MrvStatisticMonster.xml";
+    }
+    return LAYOUT_PLAIN;
+}
+
+// --- the first run -------------------------------------------------------------------------------
+
+void CStatisticDlg::Create() {
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    std::string layout = ChooseLayout(m_room, m_gameKind);
+    if (!LoadLayout(layout) && (layout == LAYOUT_PLAIN || !LoadLayout(layout = LAYOUT_PLAIN))) {
+        // Without a screen nobody could leave it: finish as the OK button would.
+        m_nextState = m_room.ownSeatState == SEAT_REMOVED ? NEXT_HALL : NEXT_ROOM;
+        SendShown();
+        MarkClosed();
+        return;
+    }
+    if (g_pUIPicMgr != nullptr) {
+        g_pUIPicMgr->GetAnimList(m_folder + GRADE_FRAMES, &m_gradeFrames);
+    }
+    if (m_gradeFrames.size() < static_cast<size_t>(GRADE_COUNT)) {
+        MRV_LOG_WARNING("%s%s holds %zu grade pictures of %d", m_folder.c_str(), GRADE_FRAMES,
+                        m_gradeFrames.size(), GRADE_COUNT);
+    }
+    const bool plain = layout == LAYOUT_PLAIN;
+    CreateMatchPanels();
+    CreateKindPanels();
+    if (plain) {
+        for (const char* name : {"Noticeact1", "Noticeact2", "Noticeact3", "NoticeJar", "NoticeJarIcon"}) {
+            StatisShow(name, false);
+        }
+    }
+    if (InChannelBelowMatch()) {
+        for (const char* name : {"growvalue", "growvalue1", "growvalue2"}) {
+            StatisShow(name, false);
+        }
+    }
+    StatisShow("win_lingqu", false);
+    StatisShow("hqian", false);
+    if (Ctl2D::CCtlEventSink* const close = StatisControl("close")) {
+        close->m_onCommand.Add(NewDelegate(this, &CStatisticDlg::OnCloseLucky));
+    }
+    m_ok = StatisControl("ok");
+    if (m_ok != nullptr) {
+        m_ok->m_onCommand.Add(NewDelegate(this, &CStatisticDlg::OnOk));
+        m_ok->Enable(false);
+    }
+    StatisEnable("continute", false);
+    m_saveRecord = StatisControl("saverecord");
+    if (m_saveRecord != nullptr) {
+        m_saveRecord->m_onCommand.Add(NewDelegate(this, &CStatisticDlg::OnSaveRecord));
+        if (m_spectator != 0) {
+            m_saveRecord->Show(false);
+            m_saveRecord->Enable(false);
+        }
+    }
+    if (m_room.gameKind == 2) {
+        StatisShow("statis_heart", true);
+    } else if (plain) {
+        StatisShow("statis_heart", false);
+    }
+    for (int32_t group = 1; group <= 5; ++group) {
+        for (int32_t mark = 1; mark <= 3; ++mark) {
+            char name[32];
+            std::snprintf(name, sizeof name, "ExplodePoint%d_%d", group, mark);
+            StatisShow(name, false);
+        }
+    }
+    StatisShow("YouWin", false);
+    StatisShow("YouLose", false);
+    BindRows();
+    for (const char* name : {"exp", "expadd", "expall"}) {
+        StatisShow(name, false);
+    }
+    if (m_room.channelKind != CHANNEL_KIND_MATCH) {
+        StatisShow("MissionDlg", false);
+        if (plain) {
+            StatisShow("GetEmblem", false);
+            StatisSetText("emblemlabel", Gbk("成功夺取对方家族徽章"));
+            if (Ctl2D::CCtlEventSink* const ok = StatisControl("emblemok")) {
+                ok->m_onCommand.Add(NewDelegate(this, &CStatisticDlg::OnEmblemOk));
+            }
+        }
+    }
+    SendShown();
+    if (m_room.channelKind != CHANNEL_KIND_MATCH && m_room.channelKind != CHANNEL_KIND_STAGE_MATCH) {
+        for (const char* name :
+             {"acctimes", "gametimes", "actname", "meili", "cishu", "jiazurongyu", "LB_Exp",
+              "LB_Honor", "LB_Bedge", "LBWanChengPanShu", "WinDegreeData", "WinDegreeData1"}) {
+            StatisShow(name, false);
+        }
+        static constexpr const char* kCounters[] = {"Zero", "One", "Two", "Three", "Four"};
+        for (const char* counter : kCounters) {
+            StatisShow(std::string("LBDegreePanShuAdd") + counter, false);
+            StatisShow(std::string("LBDegreePanShuAdd") + counter + "1", false);
+        }
+        GameSend(CMsg(MSG_MONEY_REQUEST), 1);
+        GameSend(CMsg(MSG_BOSS_REQUEST), 1);
+    }
+    if (InChannelBelowMatch()) {
+        // The festive gift phase is not offered: its panels stay out of sight.
+        for (const char* name :
+             {"timer", "timerWord", "EquippedRedBag", "RedBagNum", "FatRedBagNum", "HadRedBagNotice",
+              "HadFatRedBagNotice", "NotHadRedBagNotice", "ValentineNoticeNoGift",
+              "ValentineNoticeHadGift", "WinSendDlg"}) {
+            StatisShow(name, false);
+        }
+        for (int32_t k = 0; k < 8; ++k) {
+            StatisShow(StatisControlN("counter", k), false);
+        }
+    }
+    StatisShow("statis_bg_degree", false);
+    if (m_room.subKind == STATIS_SUB_DEGREE) {
+        for (const char* name : {"G1", "G2", "G", "exp", "expadd", "expall"}) {
+            StatisShow(name, false);
+        }
+        StatisShow("statis_bg_degree", true);
+    } else if (m_room.subKind == STATIS_SUB_HUNT) {
+        for (const char* name : {"G1", "G2", "G"}) {
+            StatisShow(name, false);
+        }
+    }
+    StatisShow("LogoOfBoss", false);
+    m_created = 1;
+    FillPending();
+}
+
+// The pet, degree and hunt panels of their layouts.
+void CStatisticDlg::CreateKindPanels() {
+    if (m_gameKind == STATIS_KIND_PET) {
+        StatisShow("CookyNum", false);
+        StatisShow("PetMood", false);
+        if (auto* const bar = StatisControlAs<Ctl2D::CCtlProgressBar>("pro_exp")) {
+            bar->SetRange(0, 100);
+        }
+        if (auto* const gain = StatisControlAs<Ctl2D::CCtlLabel>("petexp_num")) {
+            gain->SetTextColour(0xffddfdff);
+        }
+    }
+    if (m_room.subKind == STATIS_SUB_DEGREE) {
+        if (auto* const bar = StatisControlAs<Ctl2D::CCtlProgressBar>("pro_Tp")) {
+            bar->SetRange(0, 99);
+        }
+        if (auto* const added = StatisControlAs<Ctl2D::CCtlLabel>("LBAddedTp")) {
+            added->SetTextColour(0xff045c99);
+        }
+    } else if (m_room.subKind == STATIS_SUB_HUNT) {
+        if (auto* const bar = StatisControlAs<Ctl2D::CCtlProgressBar>("Monster_exp")) {
+            bar->SetRange(0, 100);
+            bar->SetPos(0);
+        }
+    }
+}
+
+bool CStatisticDlg::LoadLayout(const std::string& layout) {
+    m_folder = layout.substr(0, layout.find_last_of('\\') + 1);
+    try {
+        if (g_pUIPicMgr != nullptr) {
+            g_pUIPicMgr->LoadPics(m_folder);  // once; later loads find it loaded
+        }
+        SetCurrentPack("Datas\\UI.bin");
+        g_pMrvUIMgr->LoadDialogLayout(layout.c_str(), true);
+    } catch (const CMrvException& e) {
+        // A room kind whose screen the data lacks shows its rows on the plain screen.
+        MRV_LOG_ERROR("the result screen has no layout %s: %s", layout.c_str(), e.what());
+        return false;
+    }
+    return true;
+}
+
+void CStatisticDlg::BindRows() {
+    const bool match = m_room.channelKind == CHANNEL_KIND_MATCH;
+    for (int32_t i = 0; i < STATIS_ROWS; ++i) {
+        const int32_t n = i + 1;
+        RowControls&  c = m_rows[i];
+        c.nick     = dynamic_cast<Ctl2D::CCtlLabel*>(StatisControlN("nick", n));
+        c.rank     = dynamic_cast<Ctl2D::CCtlNumLabel*>(StatisControlN("rank", n));
+        c.frame    = dynamic_cast<Ctl2D::CCtlStatic*>(StatisControlN("Rank", n));
+        c.levelUp  = dynamic_cast<Ctl2D::CCtlStatic*>(StatisControlN("levelup", n));
+        c.pad      = dynamic_cast<Ctl2D::CCtlStatic*>(StatisControlN("pad", n));
+        c.perfect  = dynamic_cast<Ctl2D::CCtlNumLabel*>(StatisControlN("perfect", n));
+        c.cool     = dynamic_cast<Ctl2D::CCtlNumLabel*>(StatisControlN("cool", n));
+        c.good     = dynamic_cast<Ctl2D::CCtlNumLabel*>(StatisControlN("good", n));
+        c.bad      = dynamic_cast<Ctl2D::CCtlNumLabel*>(StatisControlN("bad", n));
+        c.miss     = dynamic_cast<Ctl2D::CCtlNumLabel*>(StatisControlN("miss", n));
+        c.combo    = dynamic_cast<Ctl2D::CCtlNumLabel*>(StatisControlN("combo", n));
+        c.magic    = dynamic_cast<Ctl2D::CCtlStatic*>(StatisControlN("magic", n));
+        c.allCombo = dynamic_cast<Ctl2D::CCtlStatic*>(StatisControlN("AllCombo", n));
+        c.hitInt   = dynamic_cast<Ctl2D::CCtlNumLabel*>(StatisControlN("hitint", n));
+        c.hitDeci  = dynamic_cast<Ctl2D::CCtlNumLabel*>(StatisControlN("hitdeci", n));
+        c.percent  = dynamic_cast<Ctl2D::CCtlStatic*>(StatisControlN("percent", n));
+        c.dot      = dynamic_cast<Ctl2D::CCtlStatic*>(StatisControlN("dot", n));
+        c.hit      = dynamic_cast<Ctl2D::CCtlNumLabel*>(StatisControlN("hit", n));
+        c.score    = dynamic_cast<Ctl2D::CCtlNumLabel*>(StatisControlN("score", n));
+        c.grade    = dynamic_cast<Ctl2D::CCtlStatic*>(StatisControlN("level", n));
+        c.bonus    = dynamic_cast<Ctl2D::CCtlNumLabel*>(
+            StatisControlN(m_room.showTime == 1 ? "bonus" : "lucky", n));
+        for (int32_t f = 0; f < 4; ++f) {
+            c.friends[f] = dynamic_cast<Ctl2D::CCtlStatic*>(StatisControlN("FriendValue", n * 10 + f + 1));
+            StatisShow(c.friends[f], false);
+        }
+        if (g_pMrvUIMgr != nullptr) {
+            c.reveal = g_pMrvUIMgr->FindEffect("tranwinRank" + std::to_string(n));
+        }
+        for (Ctl2D::CCtlEventSink* const hidden :
+             {static_cast<Ctl2D::CCtlEventSink*>(c.frame), static_cast<Ctl2D::CCtlEventSink*>(c.pad),
+              static_cast<Ctl2D::CCtlEventSink*>(c.magic), static_cast<Ctl2D::CCtlEventSink*>(c.bonus),
+              static_cast<Ctl2D::CCtlEventSink*>(c.grade)}) {
+            StatisShow(hidden, false);
+        }
+        StatisShow(match ? StatisControlN("Star", n) : static_cast<Ctl2D::CCtlEventSink*>(c.levelUp),
+                   false);
+        if (c.nick != nullptr) {
+            c.nick->SetText("");
+        }
+        if (InChannelBelowMatch()) {
+            for (const char* gift : {"redbaoS", "redbaoB", "GiftRose", "GiftChocolate"}) {
+                Ctl2D::CCtlEventSink* const button = StatisControlN(gift, n);
+                StatisShow(button, false);
+                StatisEnable(button, false);
+            }
+        }
+    }
+}
+
+void CStatisticDlg::SendShown() {
+    CMsg msg(MSG_PLAY_DANCE_END);
+    MsgWriteByte(msg, 0);
+    MsgWriteByte(msg, m_levelPassed);
+    const bool plainRoom = m_room.keyMode == 0 &&
+                           (m_gameKind == STATIS_KIND_NORMAL || m_gameKind == STATIS_KIND_ITEM_REWARD) &&
+                           m_room.showTime == 0 && m_room.subKind == STATIS_SUB_NONE &&
+                           m_room.familyBattle == 0;
+    if (m_gameKind == STATIS_KIND_PET) {
+        MsgWriteByte(msg, m_loverValue);
+    } else if (plainRoom) {
+        MsgWriteByte(msg, m_specialRatio);
+    }
+    GameSend(msg, 1);
+}
+
+// --- results and messages ------------------------------------------------------------------------
+
+void CStatisticDlg::TakeResults(StatisResults results) {
+    m_pending = std::move(results);
+    if (IsCreated() && !IsClosed()) {
+        FillPending();
+    }
+}
+
+bool CStatisticDlg::TakeResultMsg(CMsg& msg, const StatisShape& shape, const StatisSeats& seats,
+                                  int32_t playerCount) {
+    std::optional<StatisResultMsg> read = ReadStatisResults(msg, shape);
+    if (!read) {
+        return false;
+    }
+    StatisResults results = ArrangeStatisResults(*read, shape, seats, playerCount);
+    if (results.loverWinners) {
+        CMsg winners(MSG_LOVER_WINNERS);
+        for (const uint8_t mark : *results.loverWinners) {
+            MsgWriteByte(winners, mark);
+        }
+        GameSend(winners, 0);
+    }
+    TakeResults(std::move(results));
+    return true;
+}
+
+void CStatisticDlg::FillPending() {
+    if (!m_pending) {
+        return;
+    }
+    StatisResults results = std::move(*m_pending);
+    m_pending.reset();
+    SetRowCount(results.rowCount);
+    m_activityNotice = results.activityNotice;
+    if (results.bestScore) {
+        SetBestScore(*results.bestScore);
+    }
+    for (StatisPlacedRow& placed : results.rows) {
+        FillRow(placed.row, placed.index);
+    }
+    SetGrowKind(static_cast<uint8_t>(results.grow & 0xFF));
+    ShowGiftCountdown(results.giftPhase);
+    if (results.overrideFirstPlace) {
+        OverrideFirstPlace();
+    }
+    if (results.hideWinLoseOnTie) {
+        HideWinLoseOnTie();
+    }
+}
+
+void CStatisticDlg::OnMsg(CMsg* msg) {
+    if (msg == nullptr || IsClosed()) {
+        return;
+    }
+    switch (msg->GetID()) {
+        case MSG_SERVER_MOVED:
+            Finish(NEXT_SERVER_SELECT);
+            break;
+        case MSG_MATCH_LOBBY_RETURN:
+            Finish(NEXT_MATCH_LOBBY);
+            break;
+        default:
+            break;  // the gift answers belong to the festive phase; 2107 and 4017 are ignored
+    }
+}
+
+// --- the ways out --------------------------------------------------------------------------------
+
+void CStatisticDlg::Finish(int32_t next) {
+    m_nextState = next;
+    if (g_pMrvUIMgr != nullptr && !g_pMrvUIMgr->IsFading()) {
+        g_pMrvUIMgr->FadeOut(FADE_MS);
+    }
+    MarkClosed();
+}
+
+void CStatisticDlg::Leave(int32_t next, bool byOk) {
+    m_nextState = next;
+    if (g_pMrvUIMgr != nullptr) {
+        if (byOk || !g_pMrvUIMgr->IsFading()) {
+            g_pMrvUIMgr->FadeOut(FADE_MS);
+        }
+        g_pMrvUIMgr->EnableScreen(false);
+        if (byOk) {
+            g_pMrvUIMgr->EnableDialogLayer(false);
+        }
+    }
+    MarkClosed();
+}
+
+// The badge challenge leaves the room; the owner takes the player to the hall.
+void CStatisticDlg::LeaveBadgeChallenge() {
+    GameSend(CMsg(MSG_ROOM_LEAVE), 1);
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->OpenMessageBox(0, 0, 0, 0);
+        g_pMrvUIMgr->SetMessageString(Gbk("退回大厅……"));
+    }
+    Finish(m_nextState);
+}
+
+void CStatisticDlg::AutoClose(uint32_t now) {
+    if (!m_autoArmed || m_partnerChannel != 0 || ClockElapsed(m_autoStart, now) < AUTO_CLOSE_MS) {
+        return;
+    }
+    if (m_room.subKind == STATIS_SUB_BADGE) {
+        LeaveBadgeChallenge();
+        return;
+    }
+    const bool match = m_room.channelKind == CHANNEL_KIND_MATCH ||
+                       m_room.channelKind == CHANNEL_KIND_STAGE_MATCH;
+    if (match) {
+        GameSend(CMsg(MSG_SERVER_LEAVE), 1);
+    }
+    Leave(match ? NEXT_WEB : m_room.ownSeatState == SEAT_REMOVED ? NEXT_HALL : NEXT_ROOM, false);
+}
+
+void CStatisticDlg::OnOk(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
+    if (IsClosed()) {
+        return;
+    }
+    if (m_room.channelKind == CHANNEL_KIND_STAGE_MATCH) {
+        MarkClosed();
+        return;
+    }
+    if (m_room.subKind == STATIS_SUB_BADGE) {
+        LeaveBadgeChallenge();
+        return;
+    }
+    const bool match = m_room.channelKind == CHANNEL_KIND_MATCH;
+    if (match) {
+        GameSend(CMsg(MSG_SERVER_LEAVE), 1);
+    }
+    Leave(match ? NEXT_WEB : m_room.ownSeatState == SEAT_REMOVED ? NEXT_HALL : NEXT_ROOM, true);
+}
+
+void CStatisticDlg::OnSaveRecord(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
+    m_saveReplay = 1;
+    StatisShow(m_saveRecord, false);
+}
+
+void CStatisticDlg::OnEmblemOk(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
+    StatisShow("GetEmblem", false);
+}
+
+void CStatisticDlg::OnCloseLucky(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
+    StatisShow("win_lingqu", false);
+}

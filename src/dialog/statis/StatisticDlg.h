@@ -1,0 +1,289 @@
+#pragma once
+
+// The end-of-song result screen. The play state builds it when the song has ended and drives
+// it: Run each frame (the first run loads the layout), every message through OnMsg, the
+// results through TakeResults, and it reads the finished flag and the next state. The dialog
+// reveals the rows one by one, rolls the experience, shows the banner and the level task, and
+// finishes through OK, the 30 s auto-close or the server's 1010 and 4118. It never deletes
+// itself.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialog/DialogBase.h"
+#include "dialog/statis/StatisticResult.h"
+#include "system/TextureMgr.h"
+
+class CRoomData;
+namespace Ctl2D {
+class CCtlLabel;
+class CCtlNumLabel;
+class CCtlProgressBar;
+class CCtlStatic;
+}  // namespace Ctl2D
+
+// The room as the result screen reads it; the owner fills it before the first run.
+struct StatisRoom {
+    uint16_t    channelKind  = 0;
+    uint8_t     gameKind     = 0;  // the room's game-kind byte
+    uint8_t     keyMode      = 0;
+    uint8_t     showTime     = 0;
+    uint8_t     subKind      = 0;
+    uint8_t     familyBattle = 0;
+    uint8_t     teamPlay     = 0;  // not 0: the win flag counts teams
+    uint8_t     ownSeat      = 0;
+    int32_t     ownSeatState = 0;  // 3: leave to the community hall
+    int32_t     playerCount  = 0;
+    uint32_t    teamCount    = 0;
+    uint8_t     giftPhase    = 0;
+    std::string localName;   // GBK
+    std::string stagePrize;  // GBK: the stage match's first prize text
+    std::array<std::string, 5> friendNames;
+    std::array<uint8_t, 5>     friendLevels{};
+};
+
+// What the room record already knows; the owner adds the started game's kinds and bytes.
+StatisRoom StatisRoomOf(const CRoomData& room, const std::string& localName);
+
+class CStatisticDlg : public CDialogBase {
+public:
+    static constexpr const char* LAYOUT_PLAIN  = "Statis\\Statistic\\MrvStatistic.xml";
+    static constexpr const char* GRADE_FRAMES  = "Level.an";
+    static constexpr int32_t     GRADE_COUNT   = 21;
+    static constexpr uint32_t    REVEAL_ROW_MS = 300;
+    static constexpr uint32_t    AUTO_CLOSE_MS = 30000;
+    static constexpr uint32_t    FADE_MS       = 1000;
+    static constexpr uint32_t    EXP_ROLL_CAP  = 99999;
+    static constexpr uint32_t    AWARD_STEP_MS = 4000;
+
+    // Game states the owner enters next.
+    enum NextState : int32_t {
+        NEXT_SERVER_SELECT = 2,
+        NEXT_MATCH_LOBBY   = 4,
+        NEXT_ROOM          = 6,
+        NEXT_HALL          = 16,
+        NEXT_WEB           = 17,
+    };
+    // Sounds of the sound manager's table.
+    enum Sound : int32_t {
+        SOUND_ROW_REVEAL = 20,
+        SOUND_EXP_ROLL   = 21,
+        SOUND_BANNER     = 22,
+        SOUND_LEVEL_UP   = 36,
+        SOUND_AWARD      = 90,
+        SOUND_CERTIFIED  = 285,
+        SOUND_LEVEL_BOX  = 295,
+        SOUND_LUCKY      = 332,
+    };
+    enum Stage : int32_t {
+        STAGE_ROWS = 1,
+        STAGE_EXP,
+        STAGE_EXP_ROLL,
+        STAGE_BANNER,
+        STAGE_LUCKY,
+        STAGE_TASK,
+        STAGE_DONE,
+    };
+
+    CStatisticDlg(uint8_t gameKind, uint8_t levelPassed, uint8_t loverValue, int32_t ownFamily,
+                  uint8_t bonusCount, uint8_t specialRatio);
+    ~CStatisticDlg() override;
+
+    // Owner settings, before the first run.
+    void SetRoom(const StatisRoom& room) { m_room = room; }
+    void SetClock(std::function<uint32_t()> clock) { m_clock = std::move(clock); }
+    void SetSpectatorFlag(uint8_t flag) { m_spectator = flag; }
+    void SetNoteTotal(uint32_t total) { m_noteTotal = total; }
+    void SetKeyPressCount(uint32_t count) { m_keyPresses = count; }
+
+    // The rows of one results message: kept (the latest) until the first run has built the
+    // layout, then filled.
+    void TakeResults(StatisResults results);
+    // The owner's handling of a results message (4018): read whole, the records updated, the
+    // rows taken as above, and in lover mode the winners sent (4042). False, logged, when the
+    // message was refused; nothing then changes.
+    bool TakeResultMsg(CMsg& msg, const StatisShape& shape, const StatisSeats& seats,
+                       int32_t playerCount);
+
+    void SetRowCount(int32_t count) { m_rowCount = count; }
+    void SetBestScore(int32_t score);
+    void ShowGiftCountdown(uint8_t flag) { m_giftCountdown = flag; }
+    void SetGrowKind(uint8_t kind) { m_growKind = kind; }
+    // One row into the controls of row `index` (0..5), and the own panels for the own row.
+    void FillRow(StatisRow& row, int32_t index);
+    void OverrideFirstPlace();
+    void HideWinLoseOnTie();
+    void ShowLevelTask();
+
+    void Create() override;
+    void Update() override;
+    void OnMsg(CMsg* msg) override;
+
+    // The buttons.
+    void OnOk(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
+    void OnSaveRecord(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
+    void OnCloseLucky(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
+    void OnEmblemOk(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
+    // The stage match's choice: 4056 with 1 (the next stage) or 0 (stop), once.
+    void OnStageContinue(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
+    void OnStageOver(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
+
+    // The match play state's awards (the body of its 2507): false, logged, when the body is
+    // short; nothing then changes.
+    bool ShowMatchAwards(CMsg& msg);
+
+    // What the owner reads.
+    bool    IsFinished() const { return IsClosed(); }
+    int32_t GetNextState() const { return m_nextState; }
+    uint8_t GetSaveReplay() const { return m_saveReplay; }
+    uint8_t GetAllUnplaced() const { return m_allUnplaced; }
+    uint8_t GetWinFlag() const { return m_win; }
+    uint8_t GetNoResult() const { return m_noResult; }
+    uint8_t GetLevelPassed() const { return m_levelPassed; }
+
+    int32_t GetStage() const { return m_stage; }
+    int32_t GetRevealed() const { return m_revealed; }
+    int32_t GetGradeFrame(int32_t index) const;  // -1 before the row is filled
+    int32_t GetLocalLevel() const { return m_localLevel; }
+    void    SetLocalLevel(int32_t level) { m_localLevel = level; }
+    bool    HasPendingResults() const { return m_pending.has_value(); }
+    int32_t GetStageDecision() const { return m_decisionMade != 0 ? m_decision : -1; }
+
+    // The layout of a room, by the first matching rule; its grade frames lie beside it.
+    static const char* ChooseLayout(const StatisRoom& room, uint8_t gameKind);
+    static int32_t     GradeFrameOf(float hitRate);
+    static float       HitRateOf(const StatisRow& row);
+    static int32_t     PetLevelNeed(int32_t level);
+    // The task lines of a level (UTF-8); null where the level leaves the line unchanged.
+    static const char* MissionLine(int32_t level, int32_t line);
+    // The notice kind the online minutes open after the last notified quarter-hour count, -1
+    // none; `last` is updated when one opens.
+    static int32_t OnlineNoticeKind(uint32_t minutes, int32_t* last);
+
+private:
+    struct RowControls {
+        Ctl2D::CCtlLabel*    nick    = nullptr;
+        Ctl2D::CCtlNumLabel* rank    = nullptr;
+        Ctl2D::CCtlStatic*   frame   = nullptr;  // Rank%d
+        Ctl2D::CCtlStatic*   levelUp = nullptr;
+        Ctl2D::CCtlStatic*   pad     = nullptr;
+        Ctl2D::CCtlNumLabel* perfect = nullptr;
+        Ctl2D::CCtlNumLabel* cool    = nullptr;
+        Ctl2D::CCtlNumLabel* good    = nullptr;
+        Ctl2D::CCtlNumLabel* bad     = nullptr;
+        Ctl2D::CCtlNumLabel* miss    = nullptr;
+        Ctl2D::CCtlNumLabel* combo   = nullptr;
+        Ctl2D::CCtlStatic*   magic   = nullptr;
+        Ctl2D::CCtlStatic*   allCombo = nullptr;
+        Ctl2D::CCtlNumLabel* hitInt  = nullptr;
+        Ctl2D::CCtlNumLabel* hitDeci = nullptr;
+        Ctl2D::CCtlStatic*   percent = nullptr;
+        Ctl2D::CCtlStatic*   dot     = nullptr;
+        Ctl2D::CCtlNumLabel* hit     = nullptr;
+        Ctl2D::CCtlNumLabel* score   = nullptr;
+        Ctl2D::CCtlStatic*   grade   = nullptr;  // level%d
+        Ctl2D::CCtlNumLabel* bonus   = nullptr;  // bonus%d or lucky%d
+        std::array<Ctl2D::CCtlStatic*, 4> friends{};
+        Ctl2D::ICtlEffect*   reveal  = nullptr;
+    };
+
+    bool   InChannelBelowMatch() const;  // channel kinds below 5, and 7
+    bool   IsOwnRow(const StatisRow& row) const { return row.seat == m_room.ownSeat; }
+    bool   LoadLayout(const std::string& layout);
+    void   BindRows();
+    void   CreateMatchPanels();
+    void   CreateKindPanels();
+    void   StepMatchAwards(uint32_t now);
+    void   StepStageDecision(uint32_t now);
+    void   Decide(uint8_t goOn);
+    void   SendShown();
+    void   FillOwnValues(const StatisRow& row);
+    void   FillOwnPanels(const StatisRow& row);
+    void   FillHitRate(StatisRow& row, RowControls& c, int32_t index);
+    void   FillPending();
+    void   StepReveal(uint32_t now);
+    void   StepExperience();
+    void   StepBanner();
+    void   StepLucky();
+    void   StepNotice(uint32_t now);
+    void   StepLuckyRoll(uint32_t now);
+    void   AutoClose(uint32_t now);
+    void   Leave(int32_t next, bool byOk);
+    void   LeaveBadgeChallenge();
+    void   Finish(int32_t next);
+    uint32_t Now() const;
+
+    StatisRoom m_room;
+    std::function<uint32_t()> m_clock;
+    std::optional<StatisResults> m_pending;
+
+    // Construction values.
+    uint8_t  m_gameKind;
+    uint8_t  m_levelPassed;
+    uint8_t  m_loverValue;
+    int32_t  m_ownFamily;
+    uint8_t  m_bonusCount;
+    uint8_t  m_specialRatio;
+    uint8_t  m_spectator  = 1;
+    uint32_t m_noteTotal  = 0;
+    uint32_t m_keyPresses = 0;
+    int32_t  m_rowCount   = 0;
+    int32_t  m_partnerChannel = 0;
+
+    // Outputs.
+    int32_t m_nextState   = NEXT_ROOM;
+    uint8_t m_saveReplay  = 0;
+    uint8_t m_allUnplaced = 1;
+    uint8_t m_allFirst    = 1;
+    uint8_t m_win         = 0;
+    uint8_t m_noResult    = 0;
+
+    // Reveal and timing.
+    int32_t  m_stage        = STAGE_ROWS;
+    int32_t  m_revealed     = 0;
+    uint32_t m_stageTime    = 0;
+    uint8_t  m_rowsStarted  = 0;
+    uint32_t m_autoStart    = 0;
+    bool     m_autoArmed    = false;
+    uint8_t  m_bannerShown  = 0;
+    uint8_t  m_giftCountdown = 0;
+    uint8_t  m_growKind     = 255;
+    uint8_t  m_activityNotice = 255;  // 0..2 names the activity notice of the plain room
+    uint8_t  m_certifiedShown = 0;
+
+    // The own row's values.
+    uint32_t m_baseGain = 0, m_bonusGain = 0;
+    uint32_t m_petLevel = 0, m_petExpTotal = 0, m_petExpGain = 0, m_petLevelUp = 0;
+    uint8_t  m_showTask = 0;
+    uint16_t m_emblemPicture = 0, m_emblemCount = 0;
+    int32_t  m_localLevel = 0;
+
+    // The lucky draw and the online-time notice.
+    uint8_t  m_luckyRolling = 0;
+    uint32_t m_luckyTime    = 0;
+    uint32_t m_luckyNumber  = 0;
+    uint32_t m_rollSeed     = 0;
+    int32_t  m_noticeFlag   = -1;
+    int32_t  m_noticeKind   = -1;
+    uint32_t m_noticeStart  = 0;
+
+    // Match awards and the stage match's choice.
+    uint8_t  m_awardItem = 0, m_awardPiece = 0, m_awardPack = 0;
+    uint32_t m_awardTime     = 0;
+    bool     m_decisionSet   = false;
+    uint32_t m_decisionStart = 0;
+    uint8_t  m_decision      = 0;
+    uint8_t  m_decisionMade  = 0;
+
+    std::vector<TexFrame>                m_gradeFrames;
+    std::array<int32_t, STATIS_ROWS>     m_gradeShown{-1, -1, -1, -1, -1, -1};
+    std::array<RowControls, STATIS_ROWS> m_rows{};
+    std::string                          m_folder;  // the layout's picture folder
+
+    Ctl2D::CCtlEventSink* m_ok         = nullptr;
+    Ctl2D::CCtlEventSink* m_saveRecord = nullptr;
+};

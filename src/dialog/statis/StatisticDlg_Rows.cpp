@@ -1,0 +1,376 @@
+// The result rows: one player's counts, hit rate, grade and place in one row of controls, and
+// for the local player's own row the panels only the local player sees (experience, money,
+// degree, pet and hunt figures, the level-up box, the online-time notice, the lucky draw).
+
+#include <iterator>
+
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlNumLabel.h"
+#include "2DControl/CtlEffect.h"
+#include "2DControl/CtlProgressBar.h"
+#include "2DControl/UIPicFolder.h"
+#include "dialog/statis/StatisticDlg.h"
+#include "dialog/statis/StatisticDlg_local.h"
+#include "gamedata/FriendNameList.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/RoomData.h"
+#include "platform/Gbk.h"
+
+namespace {
+
+constexpr uint32_t ROW_NAME_COLOURS[] = {0xfffffecf, 0xffffa500, 0xff4fe400, 0xff53c8ff};
+
+// Lowest hit rate of each grade frame after the first (exactly 100).
+constexpr float GRADE_FLOORS[] = {95, 92, 90, 85, 80, 75, 70, 68, 65, 62,
+                                  60, 58, 55, 52, 50, 40, 30, 20, 10};
+
+constexpr int32_t LEVEL_BOX_KIND   = 15;
+constexpr int32_t AWARD_BOX_KIND   = 10;
+constexpr int32_t CERTIFIED_BOX_KIND = 14;
+constexpr uint32_t AWARD_ITEMS[]   = {100905, 100906, 1120001, 1120002};  // by award kind 1..4
+constexpr int32_t NOTICE_BOX_KIND  = 0;
+constexpr int32_t LEVEL_BOX_LOWEST = 6;
+constexpr int32_t LEVEL_BOX_BELOW  = 191;
+
+// The last quarter-hour count a notice was shown for, for the whole run.
+int32_t s_lastNoticeQuarter = 0;
+
+int32_t ClampToInt(uint32_t value) {
+    return value > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+// --- tables --------------------------------------------------------------------------------------
+
+float CStatisticDlg::HitRateOf(const StatisRow& row) {
+    const uint64_t hits  = uint64_t{row.perfect} + row.cool;
+    const uint64_t total = hits + row.bad + row.miss;
+    return total == 0 ? 0.0f : static_cast<float>(hits) / static_cast<float>(total) * 100.0f;
+}
+
+int32_t CStatisticDlg::GradeFrameOf(float hitRate) {
+    if (hitRate == 100.0f) {
+        return 0;
+    }
+    for (size_t i = 0; i < std::size(GRADE_FLOORS); ++i) {
+        if (hitRate >= GRADE_FLOORS[i]) {
+            return static_cast<int32_t>(i) + 1;
+        }
+    }
+    return GRADE_COUNT - 1;
+}
+
+int32_t CStatisticDlg::PetLevelNeed(int32_t level) {
+    if (level <= 0 || level > 49) {
+        return 0;
+    }
+    if (level <= 9) {
+        return 30 + 18 * (level - 1);
+    }
+    if (level <= 19) {
+        return 204 + 30 * (level - 10);
+    }
+    if (level <= 23) {
+        return 522 + 48 * (level - 20);
+    }
+    return 720 + 60 * (level - 24);
+}
+
+int32_t CStatisticDlg::OnlineNoticeKind(uint32_t minutes, int32_t* last) {
+    const int32_t q = ClampToInt(minutes / 15);
+    const int32_t l = *last;
+    int32_t       kind = -1;
+    if (q >= 20) {
+        kind = 0;
+    } else if (q > l) {
+        if (q >= 14) {
+            kind = q / 2 > l / 2 ? 1 : -1;
+        } else if (q >= 12) {
+            kind = l != 12 ? 2 : -1;
+        } else if (q / 4 > l / 4) {
+            kind = q >= 8 ? 3 : 4;
+        }
+    }
+    if (kind >= 0) {
+        *last = q;
+    }
+    return kind;
+}
+
+// --- the rows ------------------------------------------------------------------------------------
+
+int32_t CStatisticDlg::GetGradeFrame(int32_t index) const {
+    return index >= 0 && index < STATIS_ROWS ? m_gradeShown[index] : -1;
+}
+
+void CStatisticDlg::SetBestScore(int32_t score) {
+    StatisSetNumber("bestscore", score);
+}
+
+void CStatisticDlg::OverrideFirstPlace() {
+    if (m_allUnplaced == 0 && m_allFirst == 0 && m_rows[0].rank != nullptr) {
+        m_rows[0].rank->SetNumber(7);
+    }
+}
+
+void CStatisticDlg::HideWinLoseOnTie() {
+    if (m_allFirst != 0) {
+        StatisShow("YouWin", false);
+        StatisShow("YouLose", false);
+    }
+}
+
+void CStatisticDlg::FillRow(StatisRow& row, int32_t index) {
+    if (index < 0 || index >= STATIS_ROWS) {
+        return;  // six rows of controls
+    }
+    RowControls&   c    = m_rows[index];
+    const uint32_t now  = Now();
+    const bool     own  = IsOwnRow(row);
+    const bool     match = m_room.channelKind == CHANNEL_KIND_MATCH;
+    const uint8_t kind = m_room.gameKind;
+    if (m_room.subKind == STATIS_SUB_NONE && (kind == 0 || kind == 2 || kind == 11) &&
+        m_activityNotice < 3) {
+        StatisShow("NoticeJar", true);
+        StatisShow(StatisControlN("Noticeact", m_activityNotice + 1), true);
+    }
+    if (own) {
+        SendKeyPressCount(m_keyPresses);
+        m_emblemPicture = row.emblemPicture;
+        m_emblemCount   = row.emblemCount;
+    }
+    if (m_rowsStarted == 0) {
+        m_autoStart = now;
+        m_autoArmed = true;
+        m_stageTime = now;
+    }
+    m_rowsStarted = 1;
+    if (m_room.channelKind < CHANNEL_KIND_MATCH && m_room.giftPhase == 0) {
+        StatisEnable(m_ok, true);
+    }
+    StatisShow(c.frame, true);
+    if (m_room.channelKind == 0) {
+        for (size_t f = 0; f < m_room.friendNames.size(); ++f) {
+            if (m_room.friendNames[f].empty() || m_room.friendNames[f] != row.nickname) {
+                continue;
+            }
+            const uint8_t level = m_room.friendLevels[f];
+            const int32_t mark  = level == 255 ? 3 : level >= 3 ? 2 : level == 2 ? 1 : level != 0 ? 0 : -1;
+            if (mark >= 0) {
+                StatisShow(c.friends[mark], true);
+            }
+        }
+    }
+    const uint8_t place = row.place == STATIS_NO_PLACE ? 0 : row.place;
+    if (c.rank != nullptr) {
+        c.rank->SetNumber(m_partnerChannel != 0 && place == 3 ? 1 : place);
+    }
+    if (match && place == 1) {
+        StatisShow(StatisControlN("Star", index + 1), true);
+    }
+    if (row.place != 1) {
+        m_allFirst = 0;
+    }
+    if (row.place != STATIS_NO_PLACE) {
+        m_allUnplaced = 0;
+    }
+    if (!match) {
+        const bool up = (m_room.gameKind == STATIS_KIND_PET ? row.petLevelUp : row.levelUp) != 0;
+        StatisShow(c.rank, !up);
+        StatisShow(c.levelUp, up);
+        if (up) {
+            PlaySound(SOUND_LEVEL_UP);
+        }
+    }
+    StatisShow(c.pad, row.input == 0);
+    if (own) {
+        FillOwnValues(row);
+    }
+    if (c.nick != nullptr) {
+        c.nick->SetText(row.nickname);
+        c.nick->SetTextColour(ROW_NAME_COLOURS[row.colour < 4 ? row.colour : 0]);
+    }
+    StatisSetNumber(c.perfect, ClampToInt(row.perfect));
+    StatisSetNumber(c.cool, ClampToInt(row.cool));
+    StatisSetNumber(c.bad, ClampToInt(row.bad));
+    StatisSetNumber(c.miss, ClampToInt(row.miss));
+    StatisSetNumber(c.combo, ClampToInt(row.combo));
+    if (m_room.keyMode == 3) {
+        StatisSetNumber(c.good, ClampToInt(row.good));
+    }
+    if (m_room.showTime == 1 || m_gameKind == STATIS_KIND_ITEM_BATTLE) {
+        StatisShow(c.bonus, true);
+        StatisSetNumber(c.bonus, m_room.showTime == 1 ? row.showBonus : row.itemBonus);
+    }
+    if (own) {
+        FillOwnPanels(row);
+    }
+    FillHitRate(row, c, index);
+    StatisSetNumber(c.score, ClampToInt(row.score));
+    if (m_room.gameKind == STATIS_KIND_PET && m_spectator != 0) {
+        for (const char* name : {"exp", "expadd", "expall"}) {
+            StatisShow(name, false);
+        }
+    }
+}
+
+void CStatisticDlg::FillHitRate(StatisRow& row, RowControls& c, int32_t index) {
+    const auto showRate = [&c](bool show) {
+        for (Ctl2D::CCtlEventSink* const control :
+             {static_cast<Ctl2D::CCtlEventSink*>(c.hitInt), static_cast<Ctl2D::CCtlEventSink*>(c.hitDeci),
+              static_cast<Ctl2D::CCtlEventSink*>(c.percent), static_cast<Ctl2D::CCtlEventSink*>(c.dot)}) {
+            StatisShow(control, show);
+        }
+    };
+    if (m_room.keyMode == 3) {
+        StatisSetNumber(c.hit, ClampToInt(row.moveHitsA + row.moveHitsB));
+        StatisShow(c.grade, false);
+        const bool all = row.bad == 0 && row.miss == 0 && row.moveExtrasA == 0 &&
+                         row.moveExtrasB == 0 && row.place != STATIS_NO_PLACE;
+        StatisShow(c.allCombo, all);
+        StatisShow(c.hit, !all);
+        return;
+    }
+    row.hitRate = HitRateOf(row);
+    if (m_gameKind == STATIS_KIND_ITEM_BATTLE && c.bonus != nullptr) {
+        StatisShow(c.allCombo, false);
+        showRate(false);
+    } else if (row.hitRate == 100.0f) {
+        StatisShow(c.allCombo, true);
+        showRate(false);
+    } else {
+        StatisSetNumber(c.hitInt, static_cast<int32_t>(row.hitRate));
+        StatisSetNumber(c.hitDeci, static_cast<int32_t>(row.hitRate * 100.0f) % 100);
+        showRate(true);
+        StatisShow(c.allCombo, false);
+    }
+    const int32_t frame  = GradeFrameOf(row.hitRate);
+    m_gradeShown[index] = frame;
+    if (c.grade != nullptr && static_cast<size_t>(frame) < m_gradeFrames.size()) {
+        if (Ctl2D::CEftAnimation* const picture = c.grade->GetBackground()) {
+            picture->SetFrame(m_gradeFrames[frame]);
+        }
+        c.grade->Show(true);
+    }
+}
+
+// The own row's figures the later reveal stages show.
+void CStatisticDlg::FillOwnValues(const StatisRow& row) {
+    const uint32_t players = m_gameKind == 1 || m_gameKind == 7 || m_room.teamPlay != 0
+                                 ? m_room.teamCount
+                                 : static_cast<uint32_t>(m_room.playerCount > 0 ? m_room.playerCount : 0);
+    const bool byPlayers = !(m_gameKind == 1 || m_gameKind == 7 || m_room.teamPlay != 0);
+    m_win = row.place <= players / 2 || (byPlayers && players <= 1) ? 1 : 0;
+    if (row.place == STATIS_NO_PLACE) {
+        m_win      = 0;
+        m_noResult = 1;
+    }
+    if (m_partnerChannel != 0 && row.place == 3) {
+        m_win = 0;
+    }
+    m_baseGain    = row.expTotal - row.bonusB;
+    m_bonusGain   = static_cast<uint32_t>(static_cast<int32_t>(row.bonusA)) + row.bonusC + row.bonusB;
+    m_petExpGain  = row.petExpGain;
+    m_petLevel    = row.petLevel;
+    m_petExpTotal = row.petExpTotal;
+    m_petLevelUp  = row.petLevelUp;
+    m_levelPassed = row.levelUp;
+    m_showTask    = row.showTask;
+    const CPlayerInfo* const local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    if (local != nullptr) {
+        m_localLevel = local->level;
+    }
+    if (m_localLevel >= LEVEL_BOX_LOWEST && m_localLevel < LEVEL_BOX_BELOW && row.levelUp != 0 &&
+        g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->OpenMessageBoxEx(LEVEL_BOX_KIND, m_localLevel, 0, 0, 0);
+        PlaySound(SOUND_LEVEL_BOX);
+    }
+}
+
+void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
+    if (m_room.subKind == STATIS_SUB_HUNT) {
+        if (auto* const bar = StatisControlAs<Ctl2D::CCtlProgressBar>("Monster_exp")) {
+            bar->SetStaticText(StatisFormat("+%d", row.huntExp));
+        }
+    }
+    if (m_room.gameKind == STATIS_KIND_PET) {
+        StatisSetNumber("CookyNum", ClampToInt(row.petFood));
+        StatisSetNumber("PetMood", ClampToInt(row.petMood));
+        StatisShow("CookyNum", true);
+        StatisShow("PetMood", true);
+    }
+    if (m_room.gameKind == STATIS_KIND_ITEM_REWARD) {
+        StatisSetNumber("G1", static_cast<int32_t>(row.moneyA - row.moneyB));
+        StatisSetNumber("G2", ClampToInt(row.moneyB));
+        StatisSetNumber("G", ClampToInt(row.moneyA));
+    } else {
+        StatisSetNumber("G1", ClampToInt(row.moneyA));
+        StatisSetNumber("G2", ClampToInt(row.moneyB));
+        StatisSetNumber("G", ClampToInt(row.moneyA + row.moneyB));
+    }
+    if (row.nickname == m_room.localName && g_pMrvUIMgr != nullptr) {
+        if (m_room.gameKind == STATIS_KIND_FAMILY && m_ownFamily != 0 && m_emblemCount != 0) {
+            if (auto* const emblem = StatisControlAs<Ctl2D::CCtlStatic>("emblemshow");
+                emblem != nullptr && emblem->GetBackground() != nullptr) {
+                const CPicFolderScope folder("Emblem\\");
+                emblem->GetBackground()->SetAnimation(StatisFormat("big%d.an", m_emblemPicture));
+            }
+            StatisShow("GetEmblem", true);
+            StatisSetText("emblemnum", StatisFormat("X%d", m_emblemCount));
+        }
+        if (row.awardKind >= 1 && row.awardKind <= 4 && m_partnerChannel == 0 &&
+            row.certificationPassed == 0) {
+            PlaySound(SOUND_AWARD);
+            g_pMrvUIMgr->OpenMessageBox(AWARD_BOX_KIND, 0, 0, 0);
+            g_pMrvUIMgr->ShowMessageItemCode(AWARD_ITEMS[row.awardKind - 1]);
+        }
+        if (m_room.subKind == STATIS_SUB_BADGE && row.certificationPassed != 0) {
+            if (m_certifiedShown == 0) {
+                m_certifiedShown = 1;
+                PlaySound(SOUND_CERTIFIED);
+                g_pMrvUIMgr->OpenMessageBoxEx(CERTIFIED_BOX_KIND, row.degreeLevel, 0, 0, 0);
+            }
+        } else if (m_room.subKind == STATIS_SUB_BADGE) {
+            g_pMrvUIMgr->OpenMessageBox(NOTICE_BOX_KIND, 0, 0, 0);
+            g_pMrvUIMgr->SetMessageString(Gbk("很遗憾，您的认证未通过，继续加油哦！"));
+        }
+        if (m_partnerChannel == 0 && row.noticeOff == 0) {
+            const int32_t kind = OnlineNoticeKind(row.onlineMinutes, &s_lastNoticeQuarter);
+            if (kind >= 0) {
+                m_noticeKind  = kind;
+                m_noticeFlag  = 0;
+                m_noticeStart = Now();
+                g_pMrvUIMgr->OpenMessageBox(NOTICE_BOX_KIND, 0, 0, 0);
+            }
+        }
+    }
+    if (m_room.subKind == STATIS_SUB_DEGREE) {
+        const CPlayerInfo* const local =
+            g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+        const int32_t level = local != nullptr ? local->degreeLevel : 0;
+        const int32_t total = local != nullptr ? local->degreePoints : 0;
+        const int32_t from  = StatisDegreeThreshold(level);
+        const int32_t to    = StatisDegreeThreshold(level + 1);
+        int32_t       bar   = 100;
+        if (level < 10 && total < to && to > from) {
+            bar = total <= from ? 0 : (total - from) * 100 / (to - from);
+        }
+        if (auto* const progress = StatisControlAs<Ctl2D::CCtlProgressBar>("pro_Tp")) {
+            progress->SetPos(bar);
+        }
+        StatisSetNumber("NumLBG_Degree", ClampToInt(row.moneyA + row.moneyB));
+        StatisSetNumber("NumLBExp_Degree", ClampToInt(m_baseGain + m_bonusGain));
+        StatisSetNumber("NumLAllTp_Degree", total > 0 ? total : 0);
+        StatisSetText("LBAddedTp", StatisFormat(row.degreePoints >= 0 ? "+%d" : "%d", row.degreePoints));
+    }
+    if (row.luckyNumber != 0) {
+        m_luckyNumber  = row.luckyNumber;
+        m_luckyRolling = 1;
+        m_luckyTime    = Now();
+        StatisShow("win_lingqu", true);
+        StatisEnable("close", false);
+    }
+}

@@ -1,0 +1,736 @@
+// The result screen on the sample data's own layout and pictures, the recording device and a
+// driven clock, with the test as its owner: it runs the dialog each frame, hands it the
+// results and the messages, and reads the finished flag and the next state.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "2DControl/CtlEffect.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlNumLabel.h"
+#include "2DControl/CtlProgressBar.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "NoticeFixture.h"
+#include "dialog/statis/StatisticDlg.h"
+#include "net/MsgIds.h"
+
+namespace {
+
+class CRecordingStatisticDlg final : public CStatisticDlg {
+public:
+    using CStatisticDlg::CStatisticDlg;
+    std::vector<int32_t> sounds;
+
+protected:
+    void PlaySound(int32_t id) override { sounds.push_back(id); }
+};
+
+StatisRow Row(uint8_t seat, uint8_t place, uint32_t perfect, uint32_t cool, uint32_t bad,
+              uint32_t miss) {
+    StatisRow row;
+    row.seat     = seat;
+    row.place    = place;
+    row.perfect  = perfect;
+    row.cool     = cool;
+    row.bad      = bad;
+    row.miss     = miss;
+    row.nickname = "P" + std::to_string(seat);
+    return row;
+}
+
+StatisResults Results(std::vector<StatisRow> rows) {
+    StatisResults out;
+    out.rowCount = static_cast<int32_t>(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        out.rows.push_back({std::move(rows[i]), static_cast<int32_t>(i)});
+    }
+    return out;
+}
+
+class StatisticDlgTest : public CNoticeFixture {
+protected:
+    StatisticDlgTest() {
+        PrepareSet("Statis/Statistic");
+        PrepareLayout("Statis/Statistic/MrvStatistic.xml");
+        m_room.playerCount = 3;
+        m_room.localName   = "P0";
+    }
+    ~StatisticDlgTest() override { m_dlg.reset(); }
+
+    CRecordingStatisticDlg& Open(uint8_t gameKind = 0, uint8_t levelPassed = 0) {
+        m_dlg = std::make_unique<CRecordingStatisticDlg>(gameKind, levelPassed, 7, 0, 0, 42);
+        m_dlg->SetRoom(m_room);
+        m_dlg->SetSpectatorFlag(0);
+        return *m_dlg;
+    }
+    // One owner frame: the clocks move, the UI updates, the dialog runs.
+    void Step(uint32_t ms) {
+        Frame(ms);
+        m_dlg->Run();
+    }
+    template <class T>
+    T* Find(const std::string& name) {
+        return dynamic_cast<T*>(m_ui.FindControl(name));
+    }
+    bool Shown(const std::string& name) {
+        const Ctl2D::CCtlEventSink* const control = m_ui.FindControl(name);
+        return control != nullptr && control->IsShownFlag();
+    }
+    int32_t Number(const std::string& name) {
+        const auto* const number = Find<Ctl2D::CCtlNumLabel>(name);
+        return number != nullptr ? number->GetShownValue() : -1;
+    }
+    std::string Text(const std::string& name) {
+        const auto* const label = Find<Ctl2D::CCtlLabel>(name);
+        return label != nullptr ? label->GetText() : "<none>";
+    }
+
+    StatisRoom                              m_room;
+    std::unique_ptr<CRecordingStatisticDlg> m_dlg;
+};
+
+// The sample screen holds every control and effect the plain screen's steps use.
+TEST_F(StatisticDlgTest, ThePlainLayoutHasEveryControlItsStepsUse) {
+    Open().Run();
+    std::vector<std::string> names = {
+        "songname", "songlevel", "songspeed", "bestscore", "G1", "G2", "G", "exp", "expadd",
+        "expall", "YouWin", "YouLose", "statis_heart", "ok", "continute", "saverecord", "close",
+        "win_lingqu", "bai", "hua", "hqian", "growvalue", "growvalue1", "growvalue2",
+        "Noticeact1", "Noticeact2", "Noticeact3", "NoticeJar", "NoticeJarIcon", "actname",
+        "acctimes", "gametimes", "meili", "cishu", "jiazurongyu", "LB_Exp", "LB_Honor",
+        "LB_Bedge", "GetEmblem", "emblemshow", "emblemok", "emblemlabel", "emblemnum",
+        "WinDegreeData", "WinDegreeData1", "LBWanChengPanShu", "NumLBG_Degree",
+        "NumLBExp_Degree", "NumLAllTp_Degree", "LBAddedTp", "pro_Tp", "statis_bg_nomal",
+        "statis_bg_degree", "LB_degree_bg", "MissionDlg", "Mission0", "Mission1", "Notice0",
+        "Notice1", "timer", "timerWord", "EquippedRedBag", "RedBagNum", "FatRedBagNum",
+        "HadRedBagNotice", "HadFatRedBagNotice", "NotHadRedBagNotice", "ValentineNoticeNoGift",
+        "ValentineNoticeHadGift", "WinSendDlg", "LogoOfBoss"};
+    for (const char* counter : {"Zero", "One", "Two", "Three", "Four"}) {
+        names.push_back(std::string("LBDegreePanShuAdd") + counter);
+        names.push_back(std::string("LBDegreePanShuAdd") + counter + "1");
+    }
+    for (int k = 0; k <= 7; ++k) {
+        names.push_back("counter" + std::to_string(k));
+    }
+    for (int seat = 1; seat <= 6; ++seat) {
+        for (const char* prefix :
+             {"nick", "rank", "Rank", "levelup", "pad", "PlayerHead", "perfect", "cool", "bad",
+              "miss", "combo", "magic", "AllCombo", "hitint", "hitdeci", "percent", "dot", "score",
+              "level", "redbaoS", "redbaoB", "GiftRose", "GiftChocolate"}) {
+            names.push_back(prefix + std::to_string(seat));
+        }
+        for (int mark = 1; mark <= 4; ++mark) {
+            names.push_back("FriendValue" + std::to_string(seat * 10 + mark));
+        }
+        EXPECT_NE(m_ui.FindEffect("tranwinRank" + std::to_string(seat)), nullptr) << seat;
+    }
+    for (const std::string& name : names) {
+        EXPECT_NE(m_ui.FindControl(name), nullptr) << name;
+    }
+    for (const char* effect : {"scalewin", "scalelose", "scalgrow"}) {
+        EXPECT_NE(m_ui.FindEffect(effect), nullptr) << effect;
+    }
+}
+
+TEST_F(StatisticDlgTest, ResultsBeforeTheFirstRunAreKeptAndTheLatestFilledAfterIt) {
+    CRecordingStatisticDlg& dlg = Open();
+    StatisRow               early = Row(0, 2, 1, 0, 0, 0);
+    early.score                   = 111;
+    StatisRow latest              = Row(0, 1, 1, 0, 0, 0);
+    latest.score                  = 222;
+    dlg.TakeResults(Results({early}));
+    dlg.TakeResults(Results({latest}));
+    EXPECT_TRUE(dlg.HasPendingResults());
+    EXPECT_EQ(dlg.GetGradeFrame(0), -1);
+
+    dlg.Run();
+    EXPECT_FALSE(dlg.HasPendingResults());
+    EXPECT_EQ(Number("score1"), 222);
+    EXPECT_EQ(Number("rank1"), 1);
+    EXPECT_TRUE(Shown("Rank1"));
+    EXPECT_FALSE(Shown("Rank2"));
+    // The layout first: what Create sends, then the own row's key-press count.
+    EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_PLAY_DANCE_END, MSG_MONEY_REQUEST,
+                                                MSG_BOSS_REQUEST, MSG_KEY_PRESS_COUNT}));
+    EXPECT_EQ(m_sentFlags[0], 1);
+}
+
+TEST_F(StatisticDlgTest, HitRateDigitsAndGradePictureFollowTheCounts) {
+    struct Case {
+        const char* name;
+        uint32_t    perfect, cool, bad, miss;
+        int32_t     whole, decimals, frame;
+        bool        allCombo;
+    };
+    const Case cases[] = {
+        {"all counts 0", 0, 0, 0, 0, 0, 0, 20, false},
+        {"99.996", 24990, 9, 0, 1, 99, 99, 1, false},
+        {"62 of 64", 62, 0, 0, 2, 96, 87, 1, false},
+        {"all hits", 8, 2, 0, 0, -1, -1, 0, true},
+        {"half", 1, 0, 1, 0, 50, 0, 15, false},
+        {"a tenth", 1, 0, 0, 9, 10, 0, 19, false},
+    };
+    std::vector<TexFrame> grades;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecordingStatisticDlg& dlg = Open();
+        dlg.Run();
+        if (grades.empty()) {
+            g_pUIPicMgr->GetAnimList("Statis\\Statistic\\Level.an", &grades);
+            ASSERT_EQ(grades.size(), 21u);
+        }
+        StatisRow row = Row(0, 1, c.perfect, c.cool, c.bad, c.miss);
+        dlg.FillRow(row, 0);
+        EXPECT_EQ(dlg.GetGradeFrame(0), c.frame);
+        const auto* const grade = Find<Ctl2D::CCtlStatic>("level1");
+        ASSERT_NE(grade, nullptr);
+        ASSERT_FALSE(grade->GetBackground()->GetFrames().empty());
+        EXPECT_EQ(grade->GetBackground()->GetFrames()[0].texture, grades[c.frame].texture);
+        EXPECT_EQ(Shown("AllCombo1"), c.allCombo);
+        EXPECT_EQ(Shown("hitint1"), !c.allCombo);
+        if (!c.allCombo) {
+            EXPECT_EQ(Number("hitint1"), c.whole);
+            EXPECT_EQ(Number("hitdeci1"), c.decimals);
+        }
+        m_dlg.reset();
+    }
+}
+
+TEST_F(StatisticDlgTest, RowsRevealOneByOneThenExperienceBannerAndTask) {
+    CRecordingStatisticDlg& dlg = Open();
+    dlg.SetLocalLevel(9);
+    StatisRow own = Row(0, 1, 62, 0, 0, 2);
+    own.expTotal  = 120;
+    own.bonusC    = 30;
+    own.showTask  = 1;
+    dlg.TakeResults(Results({own, Row(1, 2, 1, 0, 0, 3), Row(2, 3, 0, 0, 0, 4)}));
+    dlg.Run();
+    ASSERT_EQ(dlg.GetStage(), CStatisticDlg::STAGE_ROWS);
+
+    struct Moment {
+        uint32_t ms;
+        int32_t  stage, revealed;
+    };
+    std::vector<Moment> seen;
+    for (uint32_t t = 100; t <= 5000; t += 100) {
+        const int32_t stage = dlg.GetStage(), revealed = dlg.GetRevealed();
+        Step(100);
+        if (dlg.GetStage() != stage || dlg.GetRevealed() != revealed) {
+            seen.push_back({t, dlg.GetStage(), dlg.GetRevealed()});
+        }
+    }
+    const std::vector<Moment> expected = {
+        {300, 1, 1},   {600, 1, 2},   {900, 2, 3},  // a row each 300 ms
+        {2400, 3, 3},                               // 1500 ms on: the experience rolls
+        {2900, 4, 3},  {3400, 5, 3},                // the banner
+        {3700, 6, 3},  {4200, 7, 3},                // the lucky number, the level task
+    };
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].ms, expected[i].ms);
+        EXPECT_EQ(seen[i].stage, expected[i].stage);
+        EXPECT_EQ(seen[i].revealed, expected[i].revealed);
+    }
+    EXPECT_EQ(dlg.sounds, (std::vector<int32_t>{CDialogBase::SOUND_EXTRUDE, 20, 20, 20, 22}));
+    EXPECT_TRUE(Shown("exp"));
+    EXPECT_TRUE(Shown("YouWin"));
+    EXPECT_FALSE(Shown("YouLose"));
+    EXPECT_TRUE(Shown("MissionDlg"));
+    EXPECT_EQ(Text("Mission0"), Gbk("小屋橱柜中拥有4件物品，即可过关。"));
+    EXPECT_EQ(Text("Mission1"), "") << "level 9 leaves the second line as the layout has it";
+    EXPECT_EQ(Text("Notice1"), Gbk("游戏将不再获得经验值。"));
+    EXPECT_FALSE(dlg.IsFinished());
+}
+
+TEST_F(StatisticDlgTest, LevelTaskLinesByLevel) {
+    struct Case {
+        int32_t     level;
+        const char* first;   // null: unchanged
+        const char* second;
+    };
+    const Case cases[] = {
+        {0, "", ""},
+        {3, "完成一首3级的歌曲，", "并且完成50combo以上既可升级。"},
+        {9, "小屋橱柜中拥有4件物品，即可过关。", nullptr},
+        {98, "顺利完成一首13级歌曲，使用6倍速，", "并且notes全连。"},
+        {2, nullptr, nullptr},
+        {99, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        CRecordingStatisticDlg& dlg = Open();
+        dlg.Run();
+        Find<Ctl2D::CCtlLabel>("Mission0")->SetText("old0");
+        Find<Ctl2D::CCtlLabel>("Mission1")->SetText("old1");
+        dlg.SetLocalLevel(c.level);
+        dlg.ShowLevelTask();
+        EXPECT_EQ(Text("Mission0"), c.first ? Gbk(c.first) : std::string("old0"));
+        EXPECT_EQ(Text("Mission1"), c.second ? Gbk(c.second) : std::string("old1"));
+        EXPECT_EQ(Text("Notice0"), Gbk("注意：在任务没有完成之前进行的"));
+        m_dlg.reset();
+    }
+}
+
+TEST_F(StatisticDlgTest, ServerMessagesEndTheRevealWithTheirState) {
+    struct Case {
+        uint16_t id;
+        int32_t  next;
+    };
+    for (const Case& c : {Case{MSG_SERVER_MOVED, 2}, Case{MSG_MATCH_LOBBY_RETURN, 4}}) {
+        SCOPED_TRACE(c.id);
+        m_ui.StopFade();
+        CRecordingStatisticDlg& dlg = Open();
+        dlg.TakeResults(Results({Row(0, 1, 5, 0, 0, 0), Row(1, 2, 4, 0, 0, 1)}));
+        dlg.Run();
+        Step(300);
+        ASSERT_EQ(dlg.GetRevealed(), 1);
+        CMsg msg(c.id);
+        dlg.OnMsg(&msg);
+        EXPECT_TRUE(dlg.IsFinished());
+        EXPECT_EQ(dlg.GetNextState(), c.next);
+        EXPECT_TRUE(m_ui.IsFading());
+        CMsg other(c.id == MSG_SERVER_MOVED ? MSG_MATCH_LOBBY_RETURN : MSG_SERVER_MOVED);
+        dlg.OnMsg(&other);
+        EXPECT_EQ(dlg.GetNextState(), c.next) << "a finished dialog keeps its answer";
+        m_dlg.reset();
+    }
+}
+
+TEST_F(StatisticDlgTest, AutoCloseCountsThirtySecondsFromTheFirstRow) {
+    struct Case {
+        const char* name;
+        int32_t     seatState;
+        size_t      rows;
+        bool        closes;
+        int32_t     next;
+    };
+    const Case cases[] = {
+        {"seated", SEAT_OCCUPIED, 1, true, CStatisticDlg::NEXT_ROOM},
+        {"seat removed", SEAT_REMOVED, 1, true, CStatisticDlg::NEXT_HALL},
+        {"no rows", SEAT_OCCUPIED, 0, false, CStatisticDlg::NEXT_ROOM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ui.StopFade();
+        m_room.ownSeatState = c.seatState;
+        CRecordingStatisticDlg& dlg = Open();
+        dlg.Run();
+        Step(5000);  // the results come late; the count starts with them
+        std::vector<StatisRow> rows;
+        if (c.rows > 0) {
+            rows.push_back(Row(0, 1, 3, 0, 0, 0));
+        }
+        dlg.TakeResults(Results(rows));
+        EXPECT_EQ(m_ui.FindControl("ok")->IsDisabled(), c.rows == 0);
+        for (int i = 0; i < 299; ++i) {
+            Step(100);
+        }
+        Frame(99);
+        dlg.Run();
+        EXPECT_FALSE(dlg.IsFinished()) << "29999 ms";
+        Step(1);
+        EXPECT_EQ(dlg.IsFinished(), c.closes);
+        if (!c.closes) {
+            Step(60000);
+            EXPECT_FALSE(dlg.IsFinished());
+            EXPECT_EQ(dlg.GetStage(), CStatisticDlg::STAGE_ROWS);
+        }
+        EXPECT_EQ(dlg.GetNextState(), c.next);
+        m_dlg.reset();
+    }
+}
+
+TEST_F(StatisticDlgTest, OkLeavesForTheRoomAndSaveRecordAsksForTheReplay) {
+    CRecordingStatisticDlg& dlg = Open();
+    dlg.TakeResults(Results({Row(0, 1, 3, 0, 0, 0)}));
+    dlg.Run();
+    Settle();
+    ClickControl(m_ui.FindControl("saverecord"));
+    EXPECT_EQ(dlg.GetSaveReplay(), 1);
+    EXPECT_FALSE(Shown("saverecord"));
+    ClickControl(m_ui.FindControl("ok"));
+    EXPECT_TRUE(dlg.IsFinished());
+    EXPECT_EQ(dlg.GetNextState(), CStatisticDlg::NEXT_ROOM);
+    EXPECT_TRUE(m_ui.IsFading());
+}
+
+TEST_F(StatisticDlgTest, TheShownMessageCarriesTheRoomsThirdByte) {
+    struct Case {
+        const char*          name;
+        uint8_t              gameKind, subKind;
+        std::vector<uint8_t> body;
+    };
+    const Case cases[] = {
+        {"pet: the lover value", STATIS_KIND_PET, 0, {0, 1, 7}},
+        {"plain: the special ratio", STATIS_KIND_NORMAL, 0, {0, 1, 42}},
+        {"degree room: none", STATIS_KIND_NORMAL, STATIS_SUB_DEGREE, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sent.clear();
+        m_room.subKind = c.subKind;
+        Open(c.gameKind, 1).Run();
+        ASSERT_FALSE(m_sent.empty());
+        const CMsg& shown = m_sent[0];
+        EXPECT_EQ(shown.GetID(), MSG_PLAY_DANCE_END);
+        EXPECT_EQ(std::vector<uint8_t>(shown.GetBody(), shown.GetBody() + shown.GetBodySize()),
+                  c.body);
+        m_dlg.reset();
+    }
+}
+
+TEST_F(StatisticDlgTest, OwnRowDecidesTheWinFlagAndPlacesFillTheFlags) {
+    struct Case {
+        const char* name;
+        int32_t     players;
+        uint8_t     place;
+        uint8_t     win, noResult, allUnplaced;
+    };
+    const Case cases[] = {
+        {"first of three", 3, 1, 1, 0, 0},
+        {"second of three", 3, 2, 0, 0, 0},
+        {"third of six", 6, 3, 1, 0, 0},
+        {"alone", 1, 1, 1, 0, 0},
+        {"unplaced", 3, STATIS_NO_PLACE, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.playerCount = c.players;
+        CRecordingStatisticDlg& dlg = Open();
+        dlg.Run();
+        StatisRow row = Row(0, c.place, 3, 0, 0, 0);
+        dlg.FillRow(row, 0);
+        EXPECT_EQ(dlg.GetWinFlag(), c.win);
+        EXPECT_EQ(dlg.GetNoResult(), c.noResult);
+        EXPECT_EQ(dlg.GetAllUnplaced(), c.allUnplaced);
+        EXPECT_EQ(Number("rank1"), c.place == STATIS_NO_PLACE ? 0 : c.place);
+        m_dlg.reset();
+    }
+}
+
+TEST(StatisticOnlineNotice, QuarterHoursOpenTheNoticeOfTheirStep) {
+    struct Case {
+        uint32_t minutes;
+        int32_t  last, kind, lastAfter;
+    };
+    const Case cases[] = {
+        {299, 12, 1, 19},  // q 19: 19 / 2 passes 12 / 2
+        {239, 14, -1, 14}, // q 15: 15 / 2 is 14 / 2
+        {300, 25, 0, 20},  // five hours: always
+        {195, 12, -1, 12}, // q 13 after the three-hour notice
+        {180, 8, 2, 12},
+        {120, 4, 3, 8},
+        {60, 0, 4, 4},
+        {59, 0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minutes);
+        int32_t last = c.last;
+        EXPECT_EQ(CStatisticDlg::OnlineNoticeKind(c.minutes, &last), c.kind);
+        EXPECT_EQ(last, c.lastAfter);
+    }
+}
+
+TEST_F(StatisticDlgTest, OwnRowOpensItsNoticesAndTheLuckyDrawEndsOnTheNumber) {
+    CRecordingStatisticDlg& dlg = Open();
+    StatisRow own = Row(0, 1, 9, 0, 0, 1);
+    own.expTotal      = 150000;  // rolls to the cap
+    own.bonusC        = 10;
+    own.onlineMinutes = 300;     // five hours: the unhealthy-time notice
+    own.luckyNumber   = 777;
+    StatisResults results = Results({own});
+    results.activityNotice = 1;
+    dlg.TakeResults(results);
+    dlg.Run();
+    EXPECT_TRUE(Shown("win_lingqu"));
+    EXPECT_TRUE(m_ui.FindControl("close")->IsDisabled());
+    EXPECT_TRUE(Shown("NoticeJar"));
+    EXPECT_TRUE(Shown("Noticeact2"));
+    EXPECT_FALSE(Shown("Noticeact1"));
+    ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+    Step(1000);
+    const std::string notice = m_ui.GetMessageBox()->GetText();
+    EXPECT_NE(notice.find(Gbk("您已进入不健康游戏时间")), std::string::npos);
+    EXPECT_NE(notice.find("(60s)"), std::string::npos) << GbkToUtf8(notice);
+
+    while (dlg.GetStage() != CStatisticDlg::STAGE_DONE) {
+        Step(100);
+    }
+    Step(1000);  // the experience has rolled
+    EXPECT_EQ(Number("exp"), 99999);
+    EXPECT_EQ(Number("expadd"), 10);
+    EXPECT_EQ(Number("expall"), 100009);
+    EXPECT_EQ(Text("hqian"), "777");
+    EXPECT_TRUE(Shown("hqian"));
+    EXPECT_FALSE(Shown("hua"));
+    EXPECT_EQ(dlg.sounds.back(), CStatisticDlg::SOUND_LUCKY);
+    Step(60000);
+    EXPECT_EQ(m_ui.GetMessageBox(), nullptr) << "the notice closes after a minute";
+    EXPECT_FALSE(m_ui.FindControl("close")->IsDisabled());
+}
+
+TEST_F(StatisticDlgTest, AFirstPlaceOverrideNeedsPlacesOtherThanFirst) {
+    struct Case {
+        const char* name;
+        uint8_t     first, second;
+        int32_t     shown;
+    };
+    const Case cases[] = {
+        {"placed", 2, 1, 7},
+        {"all first", 1, 1, 1},
+        {"all unplaced", STATIS_NO_PLACE, STATIS_NO_PLACE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecordingStatisticDlg& dlg = Open(STATIS_KIND_BUBBLE);
+        StatisResults results = Results({Row(1, c.first, 1, 0, 0, 0), Row(2, c.second, 1, 0, 0, 0)});
+        results.overrideFirstPlace = true;
+        dlg.TakeResults(results);
+        dlg.Run();
+        EXPECT_EQ(Number("rank1"), c.shown);
+        m_dlg.reset();
+    }
+}
+
+TEST_F(StatisticDlgTest, TheDegreePanelShowsTheWayToTheNextDegreeLevel) {
+    struct Case {
+        uint8_t level;
+        int32_t points, change;
+        int32_t bar;
+        const char* added;
+    };
+    const Case cases[] = {
+        {1, 50, 30, 50, "+30"},      // 30 of the 60 points from level 1 to 2
+        {0, 0, -3, 0, "-3"},
+        {9, 28799, 5, 99, "+5"},     // just below the top level
+        {10, 30000, 12, 99, "+12"},  // the top level: full, clamped by the bar's range
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        CPlayerInfoMgr players;
+        CPlayerInfo    local;
+        SetText(local.nickname, "P0");
+        local.degreeLevel  = c.level;
+        local.degreePoints = c.points;
+        players.AddPlayer(local, true, true);
+        m_room.subKind = STATIS_SUB_DEGREE;
+        CRecordingStatisticDlg& dlg = Open();
+        dlg.Run();
+        StatisRow row    = Row(0, 1, 3, 0, 0, 0);
+        row.degreePoints = c.change;
+        row.moneyA       = 40;
+        row.moneyB       = 2;
+        dlg.FillRow(row, 0);
+        const auto* const bar = Find<Ctl2D::CCtlProgressBar>("pro_Tp");
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->GetPos(), c.bar);
+        EXPECT_EQ(Text("LBAddedTp"), c.added);
+        EXPECT_EQ(Number("NumLBG_Degree"), 42);
+        EXPECT_EQ(Number("NumLAllTp_Degree"), c.points > 0 ? c.points : 0);
+        EXPECT_TRUE(Shown("statis_bg_degree"));
+        m_dlg.reset();
+    }
+}
+
+// A match screen of the award panels or the stage choice only, with an empty picture set.
+class StatisticMatchTest : public StatisticDlgTest {
+protected:
+    void WriteMatchLayout(const std::string& folder, const std::string& layout,
+                          const std::string& controls) {
+        PicSetSource source;
+        std::string  error;
+        ASSERT_TRUE(ParsePicSetSource("texture " + folder + "\\b.png 8 8 FF4FA3E0\nanim " + folder +
+                                          "\\b.an\nframe 0\n",
+                                      &source, &error))
+            << error;
+        for (const auto& [name, bytes] : BuildPicSetFiles(source)) {
+            const bool setFile = name == "pid.dat" || name == "ani.dat" || name == "ann.dat";
+            std::string file    = setFile ? folder + "/" + name : name;
+            std::replace(file.begin(), file.end(), '\\', '/');
+            const std::filesystem::path full = m_dir.Path() / "Datas" / "UI" / file;
+            std::filesystem::create_directories(full.parent_path());
+            WriteWholeFile(full, bytes);
+        }
+        Write(folder + "/" + layout,
+              "<Screen name=\"Match\"><WinMainEffect name=\"WinMainEffect\" x=\"0\" y=\"0\" "
+              "w=\"800\" h=\"600\">" +
+                  controls +
+                  "<Button name=\"ok\" x=\"0\" y=\"500\" w=\"90\" h=\"30\" bgnormal=\"b.an\"/>"
+                  "</WinMainEffect></Screen>");
+    }
+    static std::string Panel(const char* name, int32_t x) {
+        return "<Window name=\"" + std::string(name) + "\" x=\"" + std::to_string(x) +
+               "\" y=\"10\" w=\"80\" h=\"80\"/>";
+    }
+    static CMsg Awards(int32_t result, uint8_t item, uint8_t group, uint8_t index, int32_t pack) {
+        CMsg msg(2507);
+        msg.WriteData(&result, 4);
+        if (result == 0) {
+            msg.WriteData(&item, 1).WriteData(&group, 1).WriteData(&index, 1).WriteData(&pack, 4);
+        }
+        return msg;
+    }
+};
+
+TEST_F(StatisticMatchTest, AwardPanelsFollowOneAnotherAndTheLastLetsThePlayerLeave) {
+    WriteMatchLayout("MatchStatis", "MrvStatistic.xml",
+                     Panel("GetItem", 0) + Panel("GetItemPiece", 100) + Panel("GetLibao", 200));
+    struct Case {
+        const char*              name;
+        int32_t                  result;
+        uint8_t                  item, group, index;
+        int32_t                  pack;
+        std::vector<std::string> panels;  // shown at the start and after each 4 s
+    };
+    const Case cases[] = {
+        {"item, piece and pack", 0, 3, 0, 1, 5, {"GetItem", "GetItemPiece", "GetLibao", "ok"}},
+        {"item only", 0, 3, 9, 0, 0, {"GetItem", "ok"}},
+        {"piece of the last group and pack", 0, 0, 7, 11, 5, {"GetItemPiece", "GetLibao", "ok"}},
+        {"no pack marker", 0, 15, 7, 12, 2147483647, {"ok"}},
+        {"no awards", -1, 0, 0, 0, 0, {"ok"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.channelKind = CHANNEL_KIND_MATCH;
+        CRecordingStatisticDlg& dlg = Open();
+        dlg.Run();
+        ASSERT_NE(m_ui.FindControl("GetItem"), nullptr);
+        CMsg awards = Awards(c.result, c.item, c.group, c.index, c.pack);
+        ASSERT_TRUE(dlg.ShowMatchAwards(awards));
+        for (size_t step = 0; step < c.panels.size(); ++step) {
+            SCOPED_TRACE(step);
+            for (const char* panel : {"GetItem", "GetItemPiece", "GetLibao"}) {
+                EXPECT_EQ(Shown(panel), c.panels[step] == panel) << panel;
+            }
+            EXPECT_EQ(m_ui.FindControl("ok")->IsDisabled(), c.panels[step] != "ok");
+            Step(CStatisticDlg::AWARD_STEP_MS);
+        }
+        EXPECT_EQ(std::count(dlg.sounds.begin(), dlg.sounds.end(), 23), c.item >= 1 && c.item <= 14 ? 1 : 0);
+        m_dlg.reset();
+    }
+    // A short body changes nothing.
+    CRecordingStatisticDlg& dlg = Open();
+    dlg.Run();
+    CMsg whole = Awards(0, 3, 0, 1, 5);
+    CMsg cut(2507);
+    cut.WriteData(whole.GetBody(), whole.GetBodySize() - 1);
+    EXPECT_FALSE(dlg.ShowMatchAwards(cut));
+    EXPECT_FALSE(Shown("GetItem"));
+}
+
+TEST_F(StatisticMatchTest, MatchScreensCloseToTheWebPageAndLeaveTheServer) {
+    WriteMatchLayout("MatchStatis", "MrvStatistic.xml", "");
+    m_room.channelKind = CHANNEL_KIND_MATCH;
+    CRecordingStatisticDlg& dlg = Open();
+    dlg.TakeResults(Results({Row(0, 1, 3, 0, 0, 0)}));
+    dlg.Run();
+    EXPECT_TRUE(m_ui.FindControl("ok")->IsDisabled()) << "rows do not open the way in a match";
+    Step(CStatisticDlg::AUTO_CLOSE_MS);
+    EXPECT_TRUE(dlg.IsFinished());
+    EXPECT_EQ(dlg.GetNextState(), CStatisticDlg::NEXT_WEB);
+    EXPECT_EQ(SentIds().back(), MSG_SERVER_LEAVE);
+}
+
+TEST_F(StatisticMatchTest, TheStageChoiceCountsTenSecondsFromItsShowing) {
+    WriteMatchLayout("MatchStatisStage", "MrvStatisticStage.xml",
+                     "<Window name=\"stage_win\" x=\"100\" y=\"100\" w=\"300\" h=\"200\">"
+                     "<Label name=\"stage_title\" x=\"0\" y=\"0\" w=\"300\" h=\"20\"/>"
+                     "<Label name=\"stage_time\" x=\"0\" y=\"30\" w=\"300\" h=\"20\"/>"
+                     "<Button name=\"stage_continute\" x=\"0\" y=\"100\" w=\"90\" h=\"30\" bgnormal=\"b.an\"/>"
+                     "<Button name=\"stage_over\" x=\"100\" y=\"100\" w=\"90\" h=\"30\" bgnormal=\"b.an\"/>"
+                     "</Window>" + Panel("NPCRank", 500));
+    for (const int32_t choice : {-1, 1}) {  // the time runs out; the player goes on
+        SCOPED_TRACE(choice);
+        m_sent.clear();
+        m_room.channelKind = CHANNEL_KIND_STAGE_MATCH;
+        m_room.stagePrize  = "Prize";
+        CRecordingStatisticDlg& dlg = Open();
+        dlg.Run();
+        EXPECT_FALSE(Shown("stage_win"));
+        EXPECT_FALSE(Shown("NPCRank"));
+        EXPECT_EQ(Text("stage_title"), Gbk("恭喜您闯关本关,奖品是: ") + "Prize");
+        Step(20000);  // hidden: the count waits
+        m_ui.FindControl("stage_win")->Show(true);
+        Step(3000);
+        EXPECT_EQ(Text("stage_time"), Gbk("剩余决定时间: 7秒"));
+        if (choice == 1) {
+            Settle();
+            ClickControl(m_ui.FindControl("stage_continute"));
+        } else {
+            Step(7000);
+        }
+        EXPECT_EQ(dlg.GetStageDecision(), choice == 1 ? 1 : 0);
+        EXPECT_FALSE(Shown("stage_win"));
+        EXPECT_FALSE(m_ui.FindControl("ok")->IsDisabled());
+        const std::vector<uint16_t> ids = SentIds();
+        ASSERT_EQ(std::count(ids.begin(), ids.end(), MSG_STAGE_DECISION), 1);
+        const CMsg& sent = *std::find_if(m_sent.begin(), m_sent.end(),
+                                         [](const CMsg& m) { return m.GetID() == MSG_STAGE_DECISION; });
+        EXPECT_EQ(std::vector<uint8_t>(sent.GetBody(), sent.GetBody() + sent.GetBodySize()),
+                  std::vector<uint8_t>{static_cast<uint8_t>(choice == 1 ? 1 : 0)});
+        ClickControl(m_ui.FindControl("ok"));
+        EXPECT_TRUE(dlg.IsFinished()) << "OK on the stage match only ends the screen";
+        m_dlg.reset();
+    }
+}
+
+// The pet screen's experience bar: the pet's total of its level's need, grown by the song.
+TEST_F(StatisticMatchTest, ThePetBarGrowsByTheSongsGain) {
+    WriteMatchLayout("Statis/PetStatistic", "MrvPetStatistic.xml",
+                     "<ProgressBar name=\"pro_exp\" x=\"0\" y=\"0\" w=\"200\" h=\"12\" "
+                     "forename=\"b.an\" backname=\"b.an\" maxrange=\"500\"/>"
+                     "<Label name=\"petexp_num\" x=\"0\" y=\"20\" w=\"100\" h=\"20\"/>"
+                     "<Label name=\"CookyNum\" x=\"0\" y=\"40\" w=\"100\" h=\"20\"/>"
+                     "<Label name=\"PetMood\" x=\"0\" y=\"60\" w=\"100\" h=\"20\"/>"
+                     "<Label name=\"exp\" x=\"0\" y=\"80\" w=\"100\" h=\"20\"/>");
+    struct Case {
+        const char* name;
+        uint32_t    gain, total;
+        uint8_t     levelUp, spectator;
+        int32_t     pos;
+        const char* text;
+        int32_t     stage;  // 1500 ms after the rows
+    };
+    // Level 10 needs 204.
+    const Case cases[] = {
+        {"no gain", 0, 102, 0, 0, 50, "+0 EXP", CStatisticDlg::STAGE_BANNER},
+        {"a gain", 51, 102, 0, 0, 75, "+51 EXP", CStatisticDlg::STAGE_EXP_ROLL},
+        {"a level up", 51, 102, 1, 0, 0, "", CStatisticDlg::STAGE_EXP_ROLL},
+        {"watching", 51, 102, 0, 1, -1, "", CStatisticDlg::STAGE_EXP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.gameKind = STATIS_KIND_PET;
+        CRecordingStatisticDlg& dlg = Open(STATIS_KIND_PET);
+        dlg.SetSpectatorFlag(c.spectator);
+        StatisRow row   = Row(0, 1, 3, 0, 0, 0);
+        row.petLevel    = 10;
+        row.petExpTotal = c.total;
+        row.petExpGain  = c.gain;
+        row.petLevelUp  = c.levelUp;
+        row.petFood     = 4;
+        dlg.TakeResults(Results({row}));
+        dlg.Run();
+        EXPECT_EQ(Text("CookyNum"), "4");
+        auto* const bar = Find<Ctl2D::CCtlProgressBar>("pro_exp");
+        ASSERT_NE(bar, nullptr);
+        bar->SetPos(33);  // a mark to tell an untouched bar
+        Step(300);   // the row
+        Step(1500);  // the experience
+        EXPECT_EQ(dlg.GetStage(), c.stage);
+        EXPECT_EQ(bar->GetPos(), c.pos < 0 ? 33 : c.pos);
+        EXPECT_EQ(Text("petexp_num"), c.text);
+        EXPECT_FALSE(Shown("exp")) << "the pet's bar stands in for the player's experience";
+        const bool rolled = c.gain != 0 && c.levelUp == 0 && c.spectator == 0;
+        EXPECT_EQ(std::count(dlg.sounds.begin(), dlg.sounds.end(), CStatisticDlg::SOUND_EXP_ROLL),
+                  rolled ? 1 : 0);
+        m_dlg.reset();
+    }
+}
+
+}  // namespace
