@@ -53,6 +53,10 @@ void CRoomCreateDlg::ForgetLastMode() {
     s_lastRoomMode = 0;
 }
 
+void CRoomCreateDlg::RememberLastMode(uint8_t mode) {
+    s_lastRoomMode = mode < MODES ? mode : 0;
+}
+
 std::string CRoomCreateDlg::RoomNameToSend(const std::string& typed) {
     std::string name = typed;
     if (name.empty() || CWordFilter().Filter(name) != name) {
