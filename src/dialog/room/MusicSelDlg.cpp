@@ -38,26 +38,25 @@ constexpr const char* MUSIC_SEARCH_HINT      = "输入关键字并回车";
 constexpr const char* MUSIC_MAT_REFUSAL      = "该模式不支持跳舞毯";
 constexpr const char* MUSIC_NEW_LEAN_REFUSAL = "跳舞毯无法选择炫彩歌曲";
 constexpr const char* MUSIC_PREVIEW_FOLDER   = "music\\exper\\";
-constexpr uint32_t    MUSIC_CIRWIN_PERIOD_MS = 5000;
 constexpr int32_t     MUSIC_NO_LEVEL_RANGE   = 255;
 
 // Level ranges of the random-difficulty categories 0..6.
-struct LevelRange {
+struct MusicLevelRange {
     uint16_t low, high;
 };
-constexpr LevelRange MUSIC_CATEGORY_RANGES[CMusicSelDlg::RANDOM_CATEGORIES] = {
+constexpr MusicLevelRange MUSIC_CATEGORY_RANGES[CMusicSelDlg::RANDOM_CATEGORIES] = {
     {1, 5}, {1, 9}, {5, 9}, {1, 0xFFFF}, {5, 0xFFFF}, {9, 0xFFFF}, {13, 0xFFFF}};
 
-const std::string& MinuteMark() {
+const std::string& MusicMinuteMark() {
     static const std::string mark = Gbk("′");
     return mark;
 }
-const std::string& SecondMark() {
+const std::string& MusicSecondMark() {
     static const std::string mark = Gbk("″");
     return mark;
 }
 
-std::string RowName(int32_t row) {
+std::string MusicRowName(int32_t row) {
     return "musicSel_" + std::to_string(row + 1);
 }
 
@@ -90,7 +89,7 @@ bool GbkContains(std::string_view haystack, std::string_view needle) {
 }
 
 // A preview file name from a list file is used only as a plain name inside its folder.
-bool IsPlainFileName(const std::string& name) {
+bool IsPlainPreviewName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of("\\/:") == std::string::npos;
 }
@@ -184,9 +183,9 @@ const SongList* CMusicSelDlg::GetTabList(int32_t tab) const {
     if (g_pSongListMgr == nullptr || tab == TAB_RANDOM || tab < TAB_ALL || tab > TAB_CLASSIC) {
         return nullptr;
     }
-    const bool     keyboard = m_keyboard != 0;
-    SongMode       mode     = SongMode::Normal;
-    bool           byDevice = true;
+    const bool keyboard = m_keyboard != 0;
+    SongMode   mode     = SongMode::Normal;
+    bool       byDevice = true;
     if (IsMoveUp()) {
         mode = SongMode::MoveUp, byDevice = false;
     } else if (IsDrum()) {
@@ -205,7 +204,8 @@ const SongList* CMusicSelDlg::GetTabList(int32_t tab) const {
         case TAB_HOT:
             return byDevice ? (keyboard ? &l.hotKeyboard : &l.hotMat) : &l.hot;
         case TAB_RECOMMENDED:
-            return byDevice ? (keyboard ? &l.recommendedKeyboard : &l.recommendedMat) : &l.recommended;
+            return byDevice ? (keyboard ? &l.recommendedKeyboard : &l.recommendedMat)
+                            : &l.recommended;
         default:
             return byDevice ? (keyboard ? &l.classicKeyboard : &l.classicMat) : &l.classic;
     }
@@ -232,7 +232,7 @@ bool CMusicSelDlg::HasRandomSongs(const SongList& songs, uint8_t difficulty, int
     if (category < 0 || category >= CMusicSelDlg::RANDOM_CATEGORIES) {
         return false;
     }
-    const LevelRange range = MUSIC_CATEGORY_RANGES[category];
+    const MusicLevelRange range = MUSIC_CATEGORY_RANGES[category];
     return std::any_of(songs.begin(), songs.end(), [&](const SongRecord* song) {
         const uint16_t level = song->GetLevel(difficulty);
         return level >= range.low && level <= range.high;
@@ -248,7 +248,8 @@ bool CMusicSelDlg::HasRandomSongsForStyle(uint8_t difficulty, int32_t category) 
         return HasRandomSongs(g_pSongListMgr->GetMode(SongMode::MoveUp).available, 0, category);
     }
     if (IsDrum()) {
-        return HasRandomSongs(g_pSongListMgr->GetMode(SongMode::Drum).available, difficulty, category);
+        return HasRandomSongs(g_pSongListMgr->GetMode(SongMode::Drum).available, difficulty,
+                              category);
     }
     const SongModeLists& lists =
         g_pSongListMgr->GetMode(m_playStyle == 5 ? SongMode::SixKey : SongMode::Normal);
@@ -264,15 +265,20 @@ bool CMusicSelDlg::IsDifficultyAllowed(uint16_t channelKind, int32_t difficulty)
     if (channelKind >= DIFFICULTY_TABLE_ROWS || g_pSongListMgr == nullptr) {
         return true;
     }
-    return g_pSongListMgr->GetFlag(static_cast<size_t>(channelKind) * 4 + static_cast<size_t>(difficulty));
+    return g_pSongListMgr->GetFlag(static_cast<size_t>(channelKind) * 4 +
+                                   static_cast<size_t>(difficulty));
 }
 
 uint8_t CMusicSelDlg::RoomKindCode(uint8_t roomKind) {
     switch (roomKind) {
-        case ROOM_KIND_BEAT_BATTLE: return 1;
-        case ROOM_KIND_MONSTER_HUNT: return 2;
-        case ROOM_KIND_NEW_LEAN: return 3;
-        default: return 0;
+        case ROOM_KIND_BEAT_BATTLE:
+            return 1;
+        case ROOM_KIND_MONSTER_HUNT:
+            return 2;
+        case ROOM_KIND_NEW_LEAN:
+            return 3;
+        default:
+            return 0;
     }
 }
 
@@ -295,9 +301,9 @@ void CMusicSelDlg::Create() {
     if (m_tab == TAB_ALL) {
         const SongList* const list = StyleMainList();
         if (list != nullptr) {
-            const int32_t song = m_roomKind == ROOM_KIND_NEW_LEAN && g_pRoomData != nullptr
-                                     ? g_pRoomData->m_newLeanSong
-                                     : m_selectedSong;
+            const int32_t song  = m_roomKind == ROOM_KIND_NEW_LEAN && g_pRoomData != nullptr
+                                      ? g_pRoomData->m_newLeanSong
+                                      : m_selectedSong;
             const int32_t count = static_cast<int32_t>(list->size());
             const int32_t i     = IndexOfSong(FindSongById(song, *list), *list);
             // A song the list does not hold leaves the selection one past the list's end.
@@ -311,9 +317,10 @@ void CMusicSelDlg::Create() {
     }
     if (m_tab == TAB_RANDOM && g_pRoomData != nullptr) {
         const uint8_t range = g_pRoomData->m_levelRange;
-        m_randomRow         = range == MUSIC_NO_LEVEL_RANGE ? 0 : std::min<int32_t>(range, RANDOM_ROWS - 1);
+        m_randomRow = range == MUSIC_NO_LEVEL_RANGE ? 0 : std::min<int32_t>(range, RANDOM_ROWS - 1);
     }
-    if (g_pRoomData != nullptr && !IsDifficultyAllowed(m_channelKind, g_pRoomData->m_songDlgDifficulty)) {
+    if (g_pRoomData != nullptr &&
+        !IsDifficultyAllowed(m_channelKind, g_pRoomData->m_songDlgDifficulty)) {
         g_pRoomData->m_songDlgDifficulty = 0;
     }
     if (g_pMrvUIMgr != nullptr) {
@@ -421,7 +428,7 @@ void CMusicSelDlg::BindControls() {
     }
     CheckTab(m_tab > TAB_CLASSIC ? TAB_ALL : m_tab);
     for (int32_t row = 0; row < ROWS; ++row) {
-        Ctl2D::CCtlEventSink* const button = bind(RowName(row).c_str());
+        Ctl2D::CCtlEventSink* const button = bind(MusicRowName(row).c_str());
         if (auto* const b = dynamic_cast<Ctl2D::CCtlButton*>(button)) {
             b->m_onRightDown.Add(NewDelegate(this, &CMusicSelDlg::OnRowRightDown));
         }
@@ -454,12 +461,12 @@ void CMusicSelDlg::Update() {
     for (const char* button : {"easy", "normal", "hard"}) {
         Enable(button, true);
     }
-    const bool hardAllowed   = IsDifficultyAllowed(m_channelKind, 2);
-    const bool normalAllowed = IsDifficultyAllowed(m_channelKind, 1);
+    const bool hardAllowed       = IsDifficultyAllowed(m_channelKind, 2);
+    const bool normalAllowed     = IsDifficultyAllowed(m_channelKind, 1);
     const auto disableRandomRows = [this](std::initializer_list<int32_t> rows) {
         if (m_tab == TAB_RANDOM) {
             for (const int32_t row : rows) {
-                Enable(RowName(row).c_str(), false);
+                Enable(MusicRowName(row).c_str(), false);
             }
         }
     };
@@ -493,10 +500,10 @@ void CMusicSelDlg::Update() {
 
 void CMusicSelDlg::ClearRow(int32_t row) {
     const std::string n = std::to_string(row + 1);
-    SetLabelText(RowName(row).c_str(), "");
+    SetLabelText(MusicRowName(row).c_str(), "");
     SetLabelText(("musiclev_" + n).c_str(), "");
     SetLabelText(("musictime_" + n).c_str(), "");
-    Enable(RowName(row).c_str(), false);
+    Enable(MusicRowName(row).c_str(), false);
     for (const char* icon : {"new", "hot", "recommend", "classical"}) {
         Show((icon + n).c_str(), false);
     }
@@ -542,14 +549,14 @@ void CMusicSelDlg::FillList(uint8_t difficulty, int32_t pageStart) {
 void CMusicSelDlg::FillRandomRows(uint8_t difficulty) {
     const bool normalAllowed = IsDifficultyAllowed(m_channelKind, 1);
     const bool hardAllowed   = IsDifficultyAllowed(m_channelKind, 2);
-    const auto row = [this](int32_t r, const char* utf8) {
-        SetLabelText(RowName(r).c_str(), " " + Gbk(utf8));
-        Enable(RowName(r).c_str(), true);
+    const auto row           = [this](int32_t r, const char* utf8) {
+        SetLabelText(MusicRowName(r).c_str(), " " + Gbk(utf8));
+        Enable(MusicRowName(r).c_str(), true);
     };
     const auto has = [&](int32_t category) { return HasRandomSongsForStyle(difficulty, category); };
     if (IsMoveUp()) {
-        const char* const texts[] = {"随机难度 1-5", "随机难度 1-9", "随机难度 5-9", "随机难度 全部",
-                                     "随机难度 5级以上"};
+        const char* const texts[] = {"随机难度 1-5", "随机难度 1-9", "随机难度 5-9",
+                                     "随机难度 全部", "随机难度 5级以上"};
         for (int32_t c = 0; c < 5; ++c) {
             if (has(c)) {
                 row(c, texts[c]);
@@ -562,7 +569,7 @@ void CMusicSelDlg::FillRandomRows(uint8_t difficulty) {
         row(0, "随机难度 Easy");
         if (normalAllowed) {
             row(1, "随机难度 Normal");
-            SetLabelText(RowName(2).c_str(), "");
+            SetLabelText(MusicRowName(2).c_str(), "");
         }
         if (hardAllowed) {
             row(2, "随机难度 Hard");
@@ -612,12 +619,12 @@ void CMusicSelDlg::ShowPage(int32_t pageStart, const SongList& list, int32_t col
         char              level[16];
         std::snprintf(level, sizeof level, "%02u", static_cast<unsigned>(song.GetLevel(column)));
         char time[16];
-        std::snprintf(time, sizeof time, "%02u%s%02u%s", length / 60, MinuteMark().c_str(),
-                      length % 60, SecondMark().c_str());
-        SetLabelText(RowName(row).c_str(), " " + song.GetTitle());
+        std::snprintf(time, sizeof time, "%02u%s%02u%s", length / 60, MusicMinuteMark().c_str(),
+                      length % 60, MusicSecondMark().c_str());
+        SetLabelText(MusicRowName(row).c_str(), " " + song.GetTitle());
         SetLabelText(("musiclev_" + n).c_str(), level);
         SetLabelText(("musictime_" + n).c_str(), time);
-        Enable(RowName(row).c_str(), true);
+        Enable(MusicRowName(row).c_str(), true);
         const struct {
             uint8_t     flag;
             const char* icon;
@@ -661,8 +668,8 @@ void CMusicSelDlg::ShowFrames(const std::string& icon, const std::string& label)
     }
     SetCurrentPack("Datas\\UI.bin");
     const CPicFolderScope folder("RoomDlg\\");
-    m_iconFrame  = g_pTextureMgr->LoadFrame(icon);
-    m_labelFrame = g_pTextureMgr->LoadFrame(label);
+    m_iconFrame     = g_pTextureMgr->LoadFrame(icon);
+    m_labelFrame    = g_pTextureMgr->LoadFrame(label);
     const auto show = [](Ctl2D::CCtlEventSink* control, const TexFrame& frame) {
         if (auto* const picture = dynamic_cast<Ctl2D::CCtlStatic*>(control)) {
             const DevRect rect{frame.left, frame.top, frame.right, frame.bottom};
@@ -699,9 +706,10 @@ void CMusicSelDlg::ShowSongInfo(int32_t index) {
     const SongRecord& song = *(*list)[static_cast<size_t>(index)];
     SetLabelText("music_producer", song.GetProducer());
     SetLabelText("music_time", std::to_string(static_cast<int32_t>(song.GetBpm())));
-    SetLabelText("music_note", std::to_string(song.GetNoteCount(UsesFirstLevel() ? 0 : m_difficulty)));
+    SetLabelText("music_note",
+                 std::to_string(song.GetNoteCount(UsesFirstLevel() ? 0 : m_difficulty)));
     const std::string preview = song.GetPreviewName();
-    if (IsPlainFileName(preview)) {
+    if (IsPlainPreviewName(preview)) {
         m_previewPath = MUSIC_PREVIEW_FOLDER + preview;
     } else {
         MRV_LOG_WARNING("song %u: the preview name \"%s\" is not a plain file name; no preview",
@@ -747,7 +755,7 @@ void CMusicSelDlg::OnSongClick(int32_t row) {
         return;
     }
     for (int32_t r = 0; r < ROWS; ++r) {
-        SetChecked(RowName(r).c_str(), r == row);
+        SetChecked(MusicRowName(r).c_str(), r == row);
     }
     if (m_tab == TAB_RANDOM) {
         m_randomRow = std::min(row, RANDOM_ROWS - 1);
@@ -778,7 +786,7 @@ void CMusicSelDlg::SelectInList(const SongList* list) {
 void CMusicSelDlg::OnSongWheel(int32_t step) {
     int32_t checked = -1;
     for (int32_t r = 0; r < ROWS && checked < 0; ++r) {
-        const Ctl2D::CCtl3StateButton* const row = Button(RowName(r).c_str());
+        const Ctl2D::CCtl3StateButton* const row = Button(MusicRowName(r).c_str());
         if (row != nullptr && row->IsChecked()) {
             checked = r;
         }
@@ -791,7 +799,7 @@ void CMusicSelDlg::OnSongWheel(int32_t step) {
         return;
     }
     while (target >= 0) {
-        const Ctl2D::CCtl3StateButton* const row = Button(RowName(target).c_str());
+        const Ctl2D::CCtl3StateButton* const row = Button(MusicRowName(target).c_str());
         if (row != nullptr && !row->IsDisabled()) {
             break;
         }
@@ -800,7 +808,7 @@ void CMusicSelDlg::OnSongWheel(int32_t step) {
     if (target < 0) {
         return;
     }
-    const Ctl2D::CCtl3StateButton* const row = Button(RowName(target).c_str());
+    const Ctl2D::CCtl3StateButton* const row = Button(MusicRowName(target).c_str());
     if (row != nullptr && !row->IsChecked()) {
         OnSongClick(target);
     }
@@ -832,8 +840,11 @@ void CMusicSelDlg::OnDifficultyClick(const std::string& button) {
         const char* name;
         uint8_t     difficulty;
         bool        moveUp;
-    } buttons[] = {{"easy", 0, false},      {"normal", 1, false},      {"hard", 2, false},
-                   {"moveupeasy", 0, true}, {"moveupnormal", 1, true}};
+    } buttons[]      = {{"easy", 0, false},
+                        {"normal", 1, false},
+                        {"hard", 2, false},
+                        {"moveupeasy", 0, true},
+                        {"moveupnormal", 1, true}};
     const auto found = std::find_if(std::begin(buttons), std::end(buttons),
                                     [&](const auto& b) { return button == b.name; });
     if (found != std::end(buttons)) {
@@ -887,7 +898,7 @@ void CMusicSelDlg::UpdatePageLabel() {
 void CMusicSelDlg::DisableSongRows() {
     int32_t row = 0;
     for (; row < ROWS; ++row) {
-        Ctl2D::CCtlEventSink* const control = Control(RowName(row).c_str());
+        Ctl2D::CCtlEventSink* const control = Control(MusicRowName(row).c_str());
         if (control == nullptr || control->IsDisabled()) {
             break;
         }
@@ -898,7 +909,7 @@ void CMusicSelDlg::DisableSongRows() {
 
 void CMusicSelDlg::EnableSongRows() {
     for (int32_t row = 0; row < m_disabledRows; ++row) {
-        Enable(RowName(row).c_str(), true);
+        Enable(MusicRowName(row).c_str(), true);
     }
     m_disabledRows = 0;
 }
@@ -910,7 +921,7 @@ void CMusicSelDlg::OnSongRightClick(int32_t row) {
         return;
     }
     for (int32_t r = 0; r < ROWS; ++r) {
-        SetChecked(RowName(r).c_str(), r == row);
+        SetChecked(MusicRowName(r).c_str(), r == row);
     }
     m_selectedRow               = row;
     const SongList* const list  = GetTabList(m_tab);
@@ -935,7 +946,7 @@ void CMusicSelDlg::OnSongRightClick(int32_t row) {
 
 void CMusicSelDlg::OnAddFavourite() {
     Show("Pop_Add", false);
-    CMsg request(MSG_ROOM_SONG_FAVOURITE_ADD);
+    CMsg          request(MSG_ROOM_SONG_FAVOURITE_ADD);
     const int32_t song = m_selectedSong + ROOM_SONG_MARK;
     request.WriteData(&song, 4);
     GameSend(request, 1);
@@ -1056,7 +1067,7 @@ void CMusicSelDlg::OnSearchEnter() {
     m_pageStart   = 0;
     CheckTab(TAB_ALL);
     for (int32_t r = 0; r < ROWS; ++r) {
-        SetChecked(RowName(r).c_str(), r == 0);
+        SetChecked(MusicRowName(r).c_str(), r == 0);
     }
     FillList(m_difficulty, 0);
     UpdatePageLabel();
@@ -1095,7 +1106,8 @@ void CMusicSelDlg::OnOk() {
     if (m_roomKind == ROOM_KIND_MONSTER_HUNT || m_roomKind == ROOM_KIND_NEW_LEAN) {
         // These rooms have a stage of their own; no scene is asked for.
         if (room != nullptr) {
-            room->m_scene = m_roomKind == ROOM_KIND_MONSTER_HUNT ? SCENE_MONSTER_HUNT : SCENE_NEW_LEAN;
+            room->m_scene =
+                m_roomKind == ROOM_KIND_MONSTER_HUNT ? SCENE_MONSTER_HUNT : SCENE_NEW_LEAN;
         }
     } else {
         CMsg scene(MSG_ROOM_SCENE_REQUEST);

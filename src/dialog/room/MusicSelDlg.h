@@ -37,16 +37,16 @@ std::optional<std::vector<int32_t>> ReadFavouriteSongs(CMsg& msg);
 
 class CMusicSelDlg : public CDialogBase {
 public:
-    static constexpr const char* LAYOUT        = "RoomDlg\\MusicSelDlg.xml";
-    static constexpr const char* POP_LAYOUT    = "RoomDlg\\MusicPop.xml";
-    static constexpr int         ROWS          = 12;
-    static constexpr int         TAB_BUTTONS   = 7;
-    static constexpr int         RANDOM_ROWS   = 7;
-    static constexpr uint32_t    PREVIEW_DELAY_MS = 1000;
-    static constexpr size_t      KEYWORD_BYTES = 49;
-    static constexpr size_t      NAME_BYTES    = 99;
+    static constexpr const char* LAYOUT                = "RoomDlg\\MusicSelDlg.xml";
+    static constexpr const char* POP_LAYOUT            = "RoomDlg\\MusicPop.xml";
+    static constexpr int         ROWS                  = 12;
+    static constexpr int         TAB_BUTTONS           = 7;
+    static constexpr int         RANDOM_ROWS           = 7;
+    static constexpr uint32_t    PREVIEW_DELAY_MS      = 1000;
+    static constexpr size_t      KEYWORD_BYTES         = 49;
+    static constexpr size_t      NAME_BYTES            = 99;
     static constexpr int32_t     RANDOM_CATEGORIES     = 7;
-    static constexpr uint16_t    DIFFICULTY_TABLE_ROWS = 5;   // channel kinds 0..4
+    static constexpr uint16_t    DIFFICULTY_TABLE_ROWS = 5;  // channel kinds 0..4
     static constexpr int32_t     SCENE_ITEM_256        = 100978;
     static constexpr int32_t     SCENE_ITEM_257        = 100977;
     static constexpr uint32_t    SCENE_SPECIAL_A       = 256;
@@ -56,8 +56,14 @@ public:
     static constexpr int32_t     MODE_LABEL_MOVE_UP    = 8;
 
     enum Tab : int32_t {
-        TAB_ALL = 0, TAB_RANDOM = 1, TAB_FAVOURITES = 2, TAB_NEW = 3, TAB_HOT = 4,
-        TAB_RECOMMENDED = 5, TAB_CLASSIC = 6, TAB_SEARCH = 8,
+        TAB_ALL         = 0,
+        TAB_RANDOM      = 1,
+        TAB_FAVOURITES  = 2,
+        TAB_NEW         = 3,
+        TAB_HOT         = 4,
+        TAB_RECOMMENDED = 5,
+        TAB_CLASSIC     = 6,
+        TAB_SEARCH      = 8,
     };
     enum FavouriteList { FAV_NORMAL, FAV_MOVE_UP, FAV_DRUM, FAV_SIX_KEY, FAV_NEW_LEAN, FAV_COUNT };
 
@@ -79,8 +85,8 @@ public:
     void OnClose();
     void OnPrevPage();
     void OnNextPage();
-    void OnTabClick(int32_t tab);              // 0..6
-    void OnSongClick(int32_t row);             // 0..11
+    void OnTabClick(int32_t tab);   // 0..6
+    void OnSongClick(int32_t row);  // 0..11
     void OnSongWheel(int32_t step);
     void OnSongRightClick(int32_t row);
     void OnDifficultyClick(const std::string& button);  // "easy", "moveupnormal", ...
@@ -91,13 +97,13 @@ public:
     void SetSearchText(const std::string& gbk);
     // The pickers (mode, formation, spectators, scene); a button by its control name, "" for the
     // call without a sender.
-    void OnTeamModeButton(const std::string& sender);
-    void OnTeamModeItem(int32_t item);
-    void OnFormationButton(const std::string& sender);
-    void OnFormationItem(int32_t item);
-    void OnLookerButton(const std::string& sender);
-    void OnLookerItem(int32_t item);
-    void OnSceneButton(const std::string& sender);
+    void    OnTeamModeButton(const std::string& sender);
+    void    OnTeamModeItem(int32_t item);
+    void    OnFormationButton(const std::string& sender);
+    void    OnFormationItem(int32_t item);
+    void    OnLookerButton(const std::string& sender);
+    void    OnLookerItem(int32_t item);
+    void    OnSceneButton(const std::string& sender);
     int32_t GetModeLabelIndex() const;
 
     // Fills the twelve rows of the tab's page.
@@ -123,41 +129,41 @@ public:
     static uint8_t RoomKindCode(uint8_t roomKind);
     // The three mode bytes (team mode, play style, team-mode-4 flag) of a mode index.
     static std::array<uint8_t, 3> ModeBytes(uint8_t modeIndex);
-    static const char* SceneName(int32_t scene);  // UTF-8; "" past the table
+    static const char*            SceneName(int32_t scene);  // UTF-8; "" past the table
 
-    int32_t  GetTab() const { return m_tab; }
-    int32_t  GetPageStart() const { return m_pageStart; }
-    int32_t  GetSelectedRow() const { return m_selectedRow; }
-    int32_t  GetRandomRow() const { return m_randomRow; }
-    int32_t  GetSelectedSong() const { return m_selectedSong; }
-    uint8_t  GetDifficulty() const { return m_difficulty; }
-    bool     IsListEmpty() const { return m_listEmpty != 0; }
-    bool     IsPreviewPending() const { return m_previewStart.has_value(); }
+    int32_t            GetTab() const { return m_tab; }
+    int32_t            GetPageStart() const { return m_pageStart; }
+    int32_t            GetSelectedRow() const { return m_selectedRow; }
+    int32_t            GetRandomRow() const { return m_randomRow; }
+    int32_t            GetSelectedSong() const { return m_selectedSong; }
+    uint8_t            GetDifficulty() const { return m_difficulty; }
+    bool               IsListEmpty() const { return m_listEmpty != 0; }
+    bool               IsPreviewPending() const { return m_previewStart.has_value(); }
     const std::string& GetPreviewPath() const { return m_previewPath; }
-    bool     IsPreviewPlaying() const { return m_previewPlaying; }
+    bool               IsPreviewPlaying() const { return m_previewPlaying; }
     const std::string& GetIconPicture() const { return m_iconPicture; }
     const std::string& GetPageText() const { return m_pageText; }
     const std::string& GetScenePicture() const { return m_scenePicture; }
     const std::string& GetSceneNameShown() const { return m_sceneName; }  // UTF-8
-    int32_t  GetModeLabelShown() const { return m_modeLabelShown; }
-    uint8_t  GetModeIndex() const { return m_modeIndex; }
-    uint8_t  GetTeamMode() const { return m_teamMode; }
-    uint8_t  GetPlayStyle() const { return m_playStyle; }
-    uint8_t  GetTeamMode4() const { return m_teamMode4; }
-    int32_t  GetFormation() const { return m_formation; }
-    uint8_t  GetRandomFormation() const { return m_randomFormation; }
-    int32_t  GetFormationChoice() const { return m_formationChoice; }
-    int32_t  GetSpectators() const { return m_spectators; }
-    uint32_t GetScene() const { return m_scene; }
-    uint8_t  GetRandomScene() const { return m_randomScene; }
-    int32_t  GetScenePosition() const { return m_scenePosition; }
-    int32_t  GetOwnedSpecialScenes() const { return m_ownedSpecialScenes; }
-    const SongList& GetFavourites(FavouriteList list) const { return m_favourites[list]; }
-    const SongList& GetSearchResults() const { return m_searchResults; }
+    int32_t            GetModeLabelShown() const { return m_modeLabelShown; }
+    uint8_t            GetModeIndex() const { return m_modeIndex; }
+    uint8_t            GetTeamMode() const { return m_teamMode; }
+    uint8_t            GetPlayStyle() const { return m_playStyle; }
+    uint8_t            GetTeamMode4() const { return m_teamMode4; }
+    int32_t            GetFormation() const { return m_formation; }
+    uint8_t            GetRandomFormation() const { return m_randomFormation; }
+    int32_t            GetFormationChoice() const { return m_formationChoice; }
+    int32_t            GetSpectators() const { return m_spectators; }
+    uint32_t           GetScene() const { return m_scene; }
+    uint8_t            GetRandomScene() const { return m_randomScene; }
+    int32_t            GetScenePosition() const { return m_scenePosition; }
+    int32_t            GetOwnedSpecialScenes() const { return m_ownedSpecialScenes; }
+    const SongList&    GetFavourites(FavouriteList list) const { return m_favourites[list]; }
+    const SongList&    GetSearchResults() const { return m_searchResults; }
 
 private:
     // Lists
-    const SongList* StyleMainList() const;   // the play style's tab-0 list
+    const SongList* StyleMainList() const;  // the play style's tab-0 list
     FavouriteList   StyleFavourites() const;
     bool            IsMoveUp() const { return m_playStyle == 3; }
     bool            IsDrum() const { return m_playStyle == 4; }
@@ -176,29 +182,29 @@ private:
     std::string     SearchText() const;
 
     // Controls
-    void BindControls();
-    void BindPickerControls();
-    void ApplyModeFromRoom();
-    void ShowModeLabel(int32_t frame);
-    void ShowScene(int32_t position);
-    void ShowSceneStart();
-    void SetScenePicture(const std::string& animation, const char* nameUtf8);
-    void PickRandomScene();
+    void    BindControls();
+    void    BindPickerControls();
+    void    ApplyModeFromRoom();
+    void    ShowModeLabel(int32_t frame);
+    void    ShowScene(int32_t position);
+    void    ShowSceneStart();
+    void    SetScenePicture(const std::string& animation, const char* nameUtf8);
+    void    PickRandomScene();
     int32_t SceneCount() const;
-    void CheckTab(int32_t tab);
-    void EnableTabs(bool enabled);
-    void CheckDifficultyButtons(int32_t difficulty);
-    void CloseDropDownsRule();
-    void WriteRoomSongDialogValues(int32_t lastSong);
+    void    CheckTab(int32_t tab);
+    void    EnableTabs(bool enabled);
+    void    CheckDifficultyButtons(int32_t difficulty);
+    void    CloseDropDownsRule();
+    void    WriteRoomSongDialogValues(int32_t lastSong);
 
     Ctl2D::CCtlEventSink*    Control(const char* name) const;
     Ctl2D::CCtl3StateButton* Button(const char* name) const;
     Ctl2D::CCtlLabel*        Label(const char* name) const;
-    void Show(const char* name, bool shown) const;
-    void Enable(const char* name, bool enabled) const;
-    void SetChecked(const char* name, bool checked) const;
-    bool IsShown(const char* name) const;
-    void SetLabelText(const char* name, const std::string& gbk) const;
+    void                     Show(const char* name, bool shown) const;
+    void                     Enable(const char* name, bool enabled) const;
+    void                     SetChecked(const char* name, bool checked) const;
+    bool                     IsShown(const char* name) const;
+    void                     SetLabelText(const char* name, const std::string& gbk) const;
 
     // Delegate forwarders
     void OnCommand(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
@@ -213,47 +219,47 @@ private:
     bool                         m_previewPlaying = false;
     std::optional<uint32_t>      m_previewStart;
     std::unique_ptr<CMusicTrack> m_previewTrack;
-    int32_t  m_selectedSong = 0;
-    uint8_t  m_difficulty   = 0;
-    int32_t  m_tab          = TAB_ALL;
-    int32_t  m_selectedRow  = 0;
-    int32_t  m_randomRow    = 0;
-    uint8_t  m_listEmpty    = 0;
-    int32_t  m_pageStart    = 0;
-    uint16_t m_channelKind  = 0;
-    uint8_t  m_roomKind     = 0;
-    uint8_t  m_keyboard     = 1;
+    int32_t                      m_selectedSong = 0;
+    uint8_t                      m_difficulty   = 0;
+    int32_t                      m_tab          = TAB_ALL;
+    int32_t                      m_selectedRow  = 0;
+    int32_t                      m_randomRow    = 0;
+    uint8_t                      m_listEmpty    = 0;
+    int32_t                      m_pageStart    = 0;
+    uint16_t                     m_channelKind  = 0;
+    uint8_t                      m_roomKind     = 0;
+    uint8_t                      m_keyboard     = 1;
     // The pickers
-    uint32_t m_scene            = 0;
-    uint8_t  m_randomScene      = 0;
-    int32_t  m_scenePosition    = 0;
-    int32_t  m_spectators       = 10;
-    int32_t  m_formation        = 0;
-    uint8_t  m_randomFormation  = 0;
-    int32_t  m_formationChoice  = 0;
-    uint8_t  m_modeIndex        = 0;
-    uint8_t  m_teamMode         = 0;
-    uint8_t  m_playStyle        = 0;
-    uint8_t  m_teamMode4        = 0;
-    int32_t  m_ownedSpecialScenes = 0;
-    bool     m_owns256 = false;  // item 100978
-    bool     m_owns257 = false;  // item 100977
-    TexFrame m_labelFrame;
-    TexFrame m_iconFrame;
+    uint32_t              m_scene              = 0;
+    uint8_t               m_randomScene        = 0;
+    int32_t               m_scenePosition      = 0;
+    int32_t               m_spectators         = 10;
+    int32_t               m_formation          = 0;
+    uint8_t               m_randomFormation    = 0;
+    int32_t               m_formationChoice    = 0;
+    uint8_t               m_modeIndex          = 0;
+    uint8_t               m_teamMode           = 0;
+    uint8_t               m_playStyle          = 0;
+    uint8_t               m_teamMode4          = 0;
+    int32_t               m_ownedSpecialScenes = 0;
+    bool                  m_owns256            = false;  // item 100978
+    bool                  m_owns257            = false;  // item 100977
+    TexFrame              m_labelFrame;
+    TexFrame              m_iconFrame;
     std::vector<TexFrame> m_modeLabelFrames;
 
-    Ctl2D::CEftAlphaBlend* m_cirwin = nullptr;
+    Ctl2D::CEftAlphaBlend*          m_cirwin = nullptr;
     std::array<SongList, FAV_COUNT> m_favourites;
-    std::string m_keyword;
-    SongList    m_searchResults;
-    int32_t     m_disabledRows = 0;
-    std::string m_searchText;    // the box's text when there is no box
-    std::string m_iconPicture;   // what the details show, for the record
-    std::string m_labelPicture;
-    std::string m_pageText;
-    std::string m_scenePicture;
-    std::string m_sceneName;
-    int32_t     m_modeLabelShown = -1;
+    std::string                     m_keyword;
+    SongList                        m_searchResults;
+    int32_t                         m_disabledRows = 0;
+    std::string                     m_searchText;   // the box's text when there is no box
+    std::string                     m_iconPicture;  // what the details show, for the record
+    std::string                     m_labelPicture;
+    std::string                     m_pageText;
+    std::string                     m_scenePicture;
+    std::string                     m_sceneName;
+    int32_t                         m_modeLabelShown = -1;
 
     std::function<uint32_t()> m_clock;
     std::function<int()>      m_random;

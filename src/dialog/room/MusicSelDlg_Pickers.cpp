@@ -17,47 +17,48 @@
 
 namespace {
 
-struct ModeRow {
+struct MusicModeRow {
     const char* text;
     uint8_t     modeIndex;
     uint8_t     teamMode, playStyle, teamMode4;
 };
 
 // Item k of the mode list; item 0 is the free mode.
-constexpr ModeRow MUSIC_MODE_ROWS[] = {
-    {"自由模式", 255, 11, 0, 0},     {"普通模式", 0, 0, 0, 0},      {"男女PK模式", 1, 1, 0, 0},
-    {"搭档模式", 2, 2, 0, 0},        {"反键模式", 3, 0, 2, 0},      {"ShowTime", 4, 0, 0, 1},
-    {"激战模式", 5, 5, 0, 0},        {"宠舞模式", 6, 6, 0, 0},      {"魅舞模式", 7, 0, 3, 0},
-    {"激鼓模式普通版", 8, 0, 4, 0},  {"六键模式", 9, 0, 5, 0},      {"家族徽章战", 10, 7, 0, 0},
+constexpr MusicModeRow MUSIC_MODE_ROWS[] = {
+    {"自由模式", 255, 11, 0, 0},    {"普通模式", 0, 0, 0, 0}, {"男女PK模式", 1, 1, 0, 0},
+    {"搭档模式", 2, 2, 0, 0},       {"反键模式", 3, 0, 2, 0}, {"ShowTime", 4, 0, 0, 1},
+    {"激战模式", 5, 5, 0, 0},       {"宠舞模式", 6, 6, 0, 0}, {"魅舞模式", 7, 0, 3, 0},
+    {"激鼓模式普通版", 8, 0, 4, 0}, {"六键模式", 9, 0, 5, 0}, {"家族徽章战", 10, 7, 0, 0},
     {"宝石对战模式", 11, 8, 0, 0},
 };
 // What a layout with more items than the table shows on them.
-constexpr const char* MUSIC_MODE_EXTRA_TEXTS[] = {"普通单人",      "自由模式",      "同步模式4K",
-                                                  "同步模式8K",    "Crazy11模式4K", "Crazy11模式8K",
-                                                  "伙伴普通",      "伙伴高级",      "家族徽章战",
-                                                  "Nuvo模式"};
+constexpr const char* MUSIC_MODE_EXTRA_TEXTS[] = {
+    "普通单人",      "自由模式", "同步模式4K", "同步模式8K", "Crazy11模式4K",
+    "Crazy11模式8K", "伙伴普通", "伙伴高级",   "家族徽章战", "Nuvo模式"};
 constexpr const char* MUSIC_FORMATION_TEXTS[] = {"基本", "扇形", "环绕", "随机"};
 constexpr int32_t     MUSIC_FORMATION_RANDOM  = 3;
 constexpr int32_t     MUSIC_SPECTATORS_MAX    = 10;
 
 constexpr const char* MUSIC_SCENE_NAMES[] = {
-    "步行街", "新天地", "车库",     "舞台",     "海滩",     "圣诞夜",   "游乐场",   "极地花园",
-    "埃及古墓", "黑白舞会", "花车", "舞林大会", "足球场",   "足球场",   "海底",     "魔法屋",
-    "繁华街道", "都市地铁", "豪华邮轮", "舞斗竞技场", "地铁驿站", "激舞酒吧", "墓地", "教室",
-    "雪景",   "春天",   "篮球场",   "NARNIA",   "北京之夜", "飞机场",   "卡通公路", "星光人物馆",
-    "星空",   "幽冥盛典", "圣诞狂欢", "欢乐圣诞", "迎新逗春", "随机",     "漩涡",     "光晕",
-    "星形",   "火焰",   "光环",     "新1",      "新2"};
+    "步行街",   "新天地",   "车库",     "舞台",       "海滩",     "圣诞夜",     "游乐场",
+    "极地花园", "埃及古墓", "黑白舞会", "花车",       "舞林大会", "足球场",     "足球场",
+    "海底",     "魔法屋",   "繁华街道", "都市地铁",   "豪华邮轮", "舞斗竞技场", "地铁驿站",
+    "激舞酒吧", "墓地",     "教室",     "雪景",       "春天",     "篮球场",     "NARNIA",
+    "北京之夜", "飞机场",   "卡通公路", "星光人物馆", "星空",     "幽冥盛典",   "圣诞狂欢",
+    "欢乐圣诞", "迎新逗春", "随机",     "漩涡",       "光晕",     "星形",       "火焰",
+    "光环",     "新1",      "新2"};
 
-const ModeRow* FindModeRow(uint8_t modeIndex) {
-    const auto found = std::find_if(std::begin(MUSIC_MODE_ROWS), std::end(MUSIC_MODE_ROWS),
-                                    [&](const ModeRow& row) { return row.modeIndex == modeIndex; });
+const MusicModeRow* FindMusicModeRow(uint8_t modeIndex) {
+    const auto found =
+        std::find_if(std::begin(MUSIC_MODE_ROWS), std::end(MUSIC_MODE_ROWS),
+                     [&](const MusicModeRow& row) { return row.modeIndex == modeIndex; });
     return found != std::end(MUSIC_MODE_ROWS) ? &*found : nullptr;
 }
 
 }  // namespace
 
 std::array<uint8_t, 3> CMusicSelDlg::ModeBytes(uint8_t modeIndex) {
-    const ModeRow* const row = FindModeRow(modeIndex);
+    const MusicModeRow* const row = FindMusicModeRow(modeIndex);
     return row != nullptr ? std::array<uint8_t, 3>{row->teamMode, row->playStyle, row->teamMode4}
                           : std::array<uint8_t, 3>{0, 0, 0};
 }
@@ -73,12 +74,23 @@ void CMusicSelDlg::ApplyModeFromRoom() {
     uint8_t index = g_pRoomData != nullptr ? g_pRoomData->m_songDlgModeIndex : m_modeIndex;
     if (m_teamMode == 0) {
         switch (m_playStyle) {
-            case 0: index = m_teamMode4 == 1 ? 4 : 0; break;
-            case 2: index = 3; break;
-            case 3: index = 7; break;
-            case 4: index = 8; break;
-            case 5: index = 9; break;
-            default: break;
+            case 0:
+                index = m_teamMode4 == 1 ? 4 : 0;
+                break;
+            case 2:
+                index = 3;
+                break;
+            case 3:
+                index = 7;
+                break;
+            case 4:
+                index = 8;
+                break;
+            case 5:
+                index = 9;
+                break;
+            default:
+                break;
         }
     } else {
         const uint8_t modes[][2] = {{1, 1}, {2, 2}, {5, 5}, {6, 6}, {7, 10}, {8, 11}, {11, 255}};
@@ -102,12 +114,18 @@ int32_t CMusicSelDlg::GetModeLabelIndex() const {
         return 11;
     }
     switch (m_playStyle) {
-        case 0: return 0;
-        case 2: return 3;
-        case 3: return 7;
-        case 4: return 8;
-        case 5: return 9;
-        default: return -1;
+        case 0:
+            return 0;
+        case 2:
+            return 3;
+        case 3:
+            return 7;
+        case 4:
+            return 8;
+        case 5:
+            return 9;
+        default:
+            return -1;
     }
 }
 
@@ -142,8 +160,9 @@ void CMusicSelDlg::BindPickerControls() {
             control->m_onCommand.Add(NewDelegate(this, &CMusicSelDlg::OnCommand));
         }
     };
-    for (const char* name : {"btnTeamMode", "teammodepre", "btnFormation", "dancemodepre",
-                             "btnLooker", "lookernumpre", "lookernumnext", "scenepre", "scenenext"}) {
+    for (const char* name :
+         {"btnTeamMode", "teammodepre", "btnFormation", "dancemodepre", "btnLooker", "lookernumpre",
+          "lookernumnext", "scenepre", "scenenext"}) {
         bindCommand(name);
     }
     for (const char* name : {"teammodepre", "WinModeKX", "WinModeNUVO", "teammode8_hard",
@@ -157,8 +176,9 @@ void CMusicSelDlg::BindPickerControls() {
         for (size_t k = 0; k < n; ++k) {
             const size_t extra = k - std::size(MUSIC_MODE_ROWS);
             const char*  text  = k < std::size(MUSIC_MODE_ROWS) ? MUSIC_MODE_ROWS[k].text
-                                 : extra < std::size(MUSIC_MODE_EXTRA_TEXTS) ? MUSIC_MODE_EXTRA_TEXTS[extra]
-                                                                             : "";
+                                 : extra < std::size(MUSIC_MODE_EXTRA_TEXTS)
+                                     ? MUSIC_MODE_EXTRA_TEXTS[extra]
+                                     : "";
             list->GetItems()[k]->SetText(Gbk(text));
         }
         list->m_onMemberClick.Add(NewDelegate(this, &CMusicSelDlg::OnTeamModeListItem));
@@ -166,7 +186,8 @@ void CMusicSelDlg::BindPickerControls() {
     }
     if (auto* const list = dynamic_cast<Ctl2D::CCtlComboButton*>(Control("FormationList"))) {
         list->ShowItems(static_cast<uint32_t>(std::size(MUSIC_FORMATION_TEXTS)));
-        for (size_t k = 0; k < list->GetItems().size() && k < std::size(MUSIC_FORMATION_TEXTS); ++k) {
+        for (size_t k = 0; k < list->GetItems().size() && k < std::size(MUSIC_FORMATION_TEXTS);
+             ++k) {
             list->GetItems()[k]->SetText(Gbk(MUSIC_FORMATION_TEXTS[k]));
         }
         list->m_onMemberClick.Add(NewDelegate(this, &CMusicSelDlg::OnFormationListItem));
@@ -271,9 +292,9 @@ void CMusicSelDlg::OnTeamModeButton(const std::string& sender) {
         m_modeIndex = m_modeIndex == 0 || m_modeIndex == ROOM_NONE ? 11 : m_modeIndex - 1;
     }
     const std::array<uint8_t, 3> bytes = ModeBytes(m_modeIndex);
-    m_teamMode  = bytes[0];
-    m_playStyle = bytes[1];
-    m_teamMode4 = bytes[2];
+    m_teamMode                         = bytes[0];
+    m_playStyle                        = bytes[1];
+    m_teamMode4                        = bytes[2];
     Show("winnormal", true);
     Show("winmoveup", false);
     if (m_teamMode == 1 || m_teamMode == 7) {
@@ -421,15 +442,15 @@ void CMusicSelDlg::SetScenePicture(const std::string& animation, const char* nam
 }
 
 void CMusicSelDlg::ShowSceneStart() {
-    const int32_t c = SceneCount();
+    const int32_t c   = SceneCount();
     const auto    own = [this](int32_t scene) {
-        return scene == SCENE_MONSTER_HUNT  ? std::pair{"scene_MonsterHunter.an", "狩猎场"}
-               : scene == SCENE_NEW_LEAN    ? std::pair{"scene_NewLean.an", "宇宙空间"}
-                                            : std::pair{"", ""};
+        return scene == SCENE_MONSTER_HUNT ? std::pair{"scene_MonsterHunter.an", "狩猎场"}
+                  : scene == SCENE_NEW_LEAN   ? std::pair{"scene_NewLean.an", "宇宙空间"}
+                                              : std::pair{"", ""};
     };
     const auto scene = static_cast<int32_t>(m_scene);
     if (m_randomScene != 0) {
-        m_scenePosition = c + 2;
+        m_scenePosition            = c + 2;
         const auto [picture, name] = own(scene);
         if (*picture != '\0') {
             SetScenePicture(picture, name);
@@ -448,7 +469,7 @@ void CMusicSelDlg::ShowSceneStart() {
     } else {
         if (g_pSongListMgr != nullptr) {
             const std::vector<int32_t>& scenes = g_pSongListMgr->GetScenes();
-            const auto found = std::find(scenes.begin(), scenes.end(), scene);
+            const auto                  found  = std::find(scenes.begin(), scenes.end(), scene);
             if (found != scenes.end()) {
                 m_scenePosition = static_cast<int32_t>(found - scenes.begin());
             }
@@ -499,8 +520,8 @@ void CMusicSelDlg::OnSceneButton(const std::string& sender) {
 }
 
 void CMusicSelDlg::ShowScene(int32_t position) {
-    const int32_t c  = SceneCount();
-    m_scenePosition  = position;
+    const int32_t c = SceneCount();
+    m_scenePosition = position;
     if (position >= 0 && position < c) {
         const int32_t scene = g_pSongListMgr->GetScenes()[static_cast<size_t>(position)];
         m_scene             = static_cast<uint32_t>(scene);
@@ -522,8 +543,8 @@ void CMusicSelDlg::ShowScene(int32_t position) {
 }
 
 void CMusicSelDlg::PickRandomScene() {
-    const CRoomData* const room = g_pRoomData;
-    int32_t weight = 0;
+    const CRoomData* const room   = g_pRoomData;
+    int32_t                weight = 0;
     if (room != nullptr) {
         const int32_t a = room->m_teamMode == 1 || room->m_teamMode == 2 ? 5 : 0;
         const int32_t e = room->m_playStyle == 1 ? 5 : 0;
@@ -551,8 +572,9 @@ void CMusicSelDlg::PickRandomScene() {
                         scenes.size(), m_scene);
         return;
     }
-    const size_t pick = NEVER_DRAWN + static_cast<size_t>(m_random()) % (scenes.size() - NEVER_DRAWN);
-    m_scene           = static_cast<uint32_t>(scenes[pick]);
+    const size_t pick =
+        NEVER_DRAWN + static_cast<size_t>(m_random()) % (scenes.size() - NEVER_DRAWN);
+    m_scene = static_cast<uint32_t>(scenes[pick]);
 }
 
 // --- drop-down forwarders -----------------------------------------------------------------------

@@ -21,10 +21,6 @@
 
 namespace {
 
-constexpr const char* ROOM_EDIT_MODE_TEXTS[CRoomNameEditDlg::MODES] = {"时尚玛利沃", "天舞模式",
-                                                                       "怪物狩猎", "炫彩模式"};
-constexpr const char* ROOM_EDIT_MARKERS[] = {"NewSign4Degree", "NewSign4Monster", "NewSign4NewLean"};
-
 // The stages that belong to one mode: the monster-hunt ground and the new-lean space.
 constexpr int32_t EDIT_SCENE_MONSTER_HUNT = 38;
 constexpr int32_t EDIT_SCENE_NEW_LEAN     = 37;
@@ -44,10 +40,11 @@ CRoomNameEditDlg::~CRoomNameEditDlg() {
 }
 
 const char* CRoomNameEditDlg::ModeText(int32_t mode) {
-    return mode >= 0 && mode < MODES ? ROOM_EDIT_MODE_TEXTS[mode] : "";
+    return RoomModeText(mode);
 }
 
-std::string CRoomNameEditDlg::RoomNameToSend(const std::string& typed, const std::string& nickname) {
+std::string CRoomNameEditDlg::RoomNameToSend(const std::string& typed,
+                                             const std::string& nickname) {
     std::string name;
     if (typed.empty()) {
         name = nickname + Gbk("的舞蹈室");
@@ -62,7 +59,7 @@ std::string CRoomNameEditDlg::RoomNameToSend(const std::string& typed, const std
 
 void CRoomNameEditDlg::Create() {
     const CRoomData* const room = g_pRoomData;
-    m_mode = room != nullptr ? room->m_rawRoomKind : 0;
+    m_mode                      = room != nullptr ? room->m_rawRoomKind : 0;
     if (room != nullptr && m_mode == 0 && room->m_roomKind == ROOM_KIND_BEAT_BATTLE) {
         m_mode = 1;
     }
@@ -75,14 +72,9 @@ void CRoomNameEditDlg::Create() {
         m_ok->m_onCommand.Add(NewDelegate(this, &CRoomNameEditDlg::OnOkClick));
     }
     m_cancel = BindLobbyCancel(*this, "Dialog-Cancel");
-    m_modes  = ui.FindControlAs<Ctl2D::CCtlComboButton>("gamemode");
+    m_modes  = FindRoomModeList();
     if (m_modes != nullptr) {
-        m_modes->ShowItems(MODES);
-        for (size_t i = 0; i < m_modes->GetItems().size() && i < MODES; ++i) {
-            m_modes->GetItems()[i]->SetText(Gbk(ROOM_EDIT_MODE_TEXTS[i]));
-        }
         m_modes->m_onMemberClick.Add(NewDelegate(this, &CRoomNameEditDlg::OnModeItem));
-        m_modes->Show(false);
     }
     if (Ctl2D::CCtlEventSink* const mode = ui.FindControl("mode")) {
         mode->m_onCommand.Add(NewDelegate(this, &CRoomNameEditDlg::OnModeClick));
@@ -113,14 +105,7 @@ void CRoomNameEditDlg::SetModeText(int32_t mode) {
 }
 
 void CRoomNameEditDlg::ShowMarkers(bool shown) {
-    if (g_pMrvUIMgr == nullptr) {
-        return;
-    }
-    for (const char* marker : ROOM_EDIT_MARKERS) {
-        if (Ctl2D::CCtlEventSink* const control = g_pMrvUIMgr->FindControl(marker)) {
-            control->Show(shown);
-        }
-    }
+    ShowRoomModeMarkers(shown);
 }
 
 void CRoomNameEditDlg::EnableAnswerButtons(bool enabled) {
@@ -167,8 +152,8 @@ void CRoomNameEditDlg::SendRandomScene() {
     }
     const auto    count = static_cast<int32_t>(scenes->size());
     const int32_t draw  = m_random();
-    const auto    scene = static_cast<uint32_t>((*scenes)[static_cast<size_t>(
-        ((draw % count) + count) % count)]);
+    const auto    scene =
+        static_cast<uint32_t>((*scenes)[static_cast<size_t>(((draw % count) + count) % count)]);
     CMsg request(MSG_ROOM_SCENE_REQUEST);
     request.WriteData(&scene, 4);
     MsgWriteByte(request, 1);

@@ -24,17 +24,21 @@ public:
     CRoomNameEditDlg();
     ~CRoomNameEditDlg() override;
 
+    // Whether the room state's mode button may open the dialog: not while one is open, so the
+    // button idles until the open one is deleted.
+    static bool CanOpen(bool dialogOpen) { return !dialogOpen; }
+
     void Create() override;
 
     // The player's actions, as the controls call them.
     void OnOk();
-    void OnModeButton();                // opens or closes the mode list
+    void OnModeButton();               // opens or closes the mode list
     void OnModePicked(int32_t index);  // an item of the mode list
 
     uint8_t GetMode() const { return m_mode; }
     bool    IsModeListOpen() const;
     // The draw for the random scene; the C run time's sequence unless a test hands its own.
-    void    SetRandom(std::function<int()> draw) { m_random = std::move(draw); }
+    void SetRandom(std::function<int()> draw) { m_random = std::move(draw); }
 
     // The name sent for a typed one (GBK): the own room's default for an empty name, the
     // house default for a filtered one, cut to 24 bytes on a whole character.

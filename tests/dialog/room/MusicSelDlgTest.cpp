@@ -56,8 +56,8 @@ TEST_F(MusicSelDlgTest, OnlyTheMasterOpensItAndNeverTwice) {
         const char* refusal;
     } cases[] = {
         {0, ROOM_KIND_NORMAL, 1, false, true, ""},
-        {2, ROOM_KIND_NORMAL, 1, false, false, ""},   // not the master
-        {0, ROOM_KIND_NORMAL, 1, true, false, ""},    // already open: the button idles
+        {2, ROOM_KIND_NORMAL, 1, false, false, ""},  // not the master
+        {0, ROOM_KIND_NORMAL, 1, true, false, ""},   // already open: the button idles
         {0, ROOM_KIND_NEW_LEAN, 0, false, false, "跳舞毯无法选择炫彩歌曲"},
         {0, ROOM_KIND_NEW_LEAN, 1, false, true, ""},
         {0, ROOM_KIND_NORMAL, 0, false, true, ""},
@@ -65,9 +65,9 @@ TEST_F(MusicSelDlgTest, OnlyTheMasterOpensItAndNeverTwice) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.ownSeat) + "/" + std::to_string(c.roomKind) + "/" +
                      std::to_string(c.keyboard) + "/" + std::to_string(c.open));
-        m_room.m_ownSeat  = c.ownSeat;
-        m_room.m_roomKind = c.roomKind;
-        m_room.m_keyboard = c.keyboard;
+        m_room.m_ownSeat    = c.ownSeat;
+        m_room.m_roomKind   = c.roomKind;
+        m_room.m_keyboard   = c.keyboard;
         std::string refusal = "x";
         EXPECT_EQ(CMusicSelDlg::CanOpen(m_room, c.open, &refusal), c.expected);
         EXPECT_EQ(refusal, c.refusal);
@@ -90,7 +90,7 @@ TEST_F(MusicSelDlgTest, OpensOnThePageThatHoldsTheRoomsSong) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.song);
-        m_room.m_song = c.song;
+        m_room.m_song     = c.song;
         CMusicSelDlg& dlg = Open();
         EXPECT_EQ(dlg.GetTab(), CMusicSelDlg::TAB_ALL);
         EXPECT_EQ(dlg.GetPageStart(), c.pageStart);
@@ -131,12 +131,10 @@ TEST_F(MusicSelDlgTest, PagesWrapAndEmptyListsStayOnTheFirst) {
         int32_t     pageStart;
         const char* label;
     } steps[] = {
-        {0, false, 12, "2/2"},  // the first page back to the last
-        {0, true, 0, "1/2"},    // the last page on to the first
-        {0, true, 12, "2/2"},
-        {2, false, 0, "1/1"},   // no favourites yet: one empty page
-        {2, true, 0, "1/1"},
-        {1, false, 0, "1/1"},   // the random tab has one page
+        {0, false, 12, "2/2"},                        // the first page back to the last
+        {0, true, 0, "1/2"},                          // the last page on to the first
+        {0, true, 12, "2/2"},  {2, false, 0, "1/1"},  // no favourites yet: one empty page
+        {2, true, 0, "1/1"},   {1, false, 0, "1/1"},  // the random tab has one page
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(std::to_string(s.tab) + (s.next ? " next" : " previous"));
@@ -157,7 +155,7 @@ TEST_F(MusicSelDlgTest, PagesWrapAndEmptyListsStayOnTheFirst) {
 TEST_F(MusicSelDlgTest, AStyleWithoutSongsReadsNoPages) {
     m_room.m_playStyle = 4;  // drum: the sample has no drum songs
     m_room.m_keyboard  = 1;
-    CMusicSelDlg& dlg = Open();
+    CMusicSelDlg& dlg  = Open();
     EXPECT_EQ(Text("music_curpage"), "0/0");
     EXPECT_FALSE(Enabled("ok"));
     dlg.Update();
@@ -220,12 +218,10 @@ TEST_F(MusicSelDlgTest, ShowingAnEntryNoListHoldsEmptiesTheDetails) {
 }
 
 TEST_F(MusicSelDlgTest, TheWheelSkipsDisabledRowsUpwards) {
-    m_room.m_song = 1;  // page 2: rows 0 and 1 hold songs
+    m_room.m_song     = 1;  // page 2: rows 0 and 1 hold songs
     CMusicSelDlg& dlg = Open();
     dlg.OnSongClick(0);
-    const struct {
-        int32_t step, row;
-    } steps[] = {{-1, 1}, {-1, 1}, {-5, 1}, {1, 0}, {1, 0}};
+    const struct { int32_t step, row; } steps[] = {{-1, 1}, {-1, 1}, {-5, 1}, {1, 0}, {1, 0}};
     for (const auto& s : steps) {
         SCOPED_TRACE(s.step);
         dlg.OnSongWheel(s.step);
@@ -295,8 +291,8 @@ TEST_F(MusicSelDlgTest, FavouritesFollowTheServersList) {
 
 TEST_F(MusicSelDlgTest, SearchFindsLettersOfEitherCaseOnWholeCharacters) {
     const struct {
-        uint8_t     keyboard, teamMode;
-        std::string keyword;  // UTF-8
+        uint8_t                  keyboard, teamMode;
+        std::string              keyword;  // UTF-8
         std::vector<std::string> rows;
     } cases[] = {
         {1, 0, "dance", {" Super DANCE Party"}},
@@ -324,7 +320,7 @@ TEST_F(MusicSelDlgTest, SearchFindsLettersOfEitherCaseOnWholeCharacters) {
     all.SetSearchText("");
     all.OnSearchEnter();
     EXPECT_EQ(all.GetSearchResults().size(), 14u);
-    m_room.m_teamMode = 1;
+    m_room.m_teamMode   = 1;
     CMusicSelDlg& teams = Open();
     teams.SetSearchText("Song");
     teams.OnSearchEnter();
@@ -341,13 +337,19 @@ TEST_F(MusicSelDlgTest, RandomRowsFollowTheChannelsDifficulties) {
         {1, 1, 0, {" 随机难度 Easy", "", "", ""}},
         {2, 7, 0, {" 随机难度 Easy", " 随机难度 Normal", "", ""}},
         // Normal lists at difficulty 1 have levels 5-9: none of 13 and up.
-        {0, 0, 0, {" 随机难度 1-5", " 随机难度 1-9", " 随机难度 5-9", " 随机难度 全部",
-                   " 随机难度 5级以上", " 随机难度 9级以上", ""}},
+        {0,
+         0,
+         0,
+         {" 随机难度 1-5", " 随机难度 1-9", " 随机难度 5-9", " 随机难度 全部", " 随机难度 5级以上",
+          " 随机难度 9级以上", ""}},
         {1, 0, 0, {" 随机难度 1-5", "", "", "", "", "", ""}},
         // Kinds past the table forbid nothing.
         {6, 1, 0, {" 随机难度 Easy", " 随机难度 Normal", " 随机难度 Hard", ""}},
-        {0, 0, 3, {" 随机难度 1-5", " 随机难度 1-9", " 随机难度 5-9", " 随机难度 全部",
-                   " 随机难度 5级以上", "", ""}},
+        {0,
+         0,
+         3,
+         {" 随机难度 1-5", " 随机难度 1-9", " 随机难度 5-9", " 随机难度 全部", " 随机难度 5级以上",
+          "", ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.channel) + "/" + std::to_string(c.teamMode) + "/" +
@@ -357,7 +359,7 @@ TEST_F(MusicSelDlgTest, RandomRowsFollowTheChannelsDifficulties) {
         m_room.m_playStyle   = c.style;
         m_room.m_levelRange  = 1;  // a random row was chosen: the random tab opens
         m_room.m_difficulty  = 1;
-        CMusicSelDlg& dlg = Open();
+        CMusicSelDlg& dlg    = Open();
         EXPECT_EQ(dlg.GetTab(), CMusicSelDlg::TAB_RANDOM);
         std::vector<std::string> rows = RowTexts();
         rows.resize(c.rows.size());
@@ -368,7 +370,7 @@ TEST_F(MusicSelDlgTest, RandomRowsFollowTheChannelsDifficulties) {
 
 TEST_F(MusicSelDlgTest, TheRandomTabOpensOnTheRoomsRow) {
     m_room.m_levelRange = 2;
-    CMusicSelDlg& dlg = Open();
+    CMusicSelDlg& dlg   = Open();
     EXPECT_EQ(dlg.GetTab(), CMusicSelDlg::TAB_RANDOM);
     EXPECT_EQ(dlg.GetRandomRow(), 2);
     EXPECT_TRUE(Check("musicSel_3")->IsChecked());
@@ -381,8 +383,8 @@ TEST(MusicSelDlgTable, TheDifficultyTableIsNeverReadPastItsRows) {
         uint16_t kind;
         int32_t  difficulty;
         bool     allowed;
-    } cases[] = {{0, 0, false}, {4, 2, false}, {5, 0, true}, {6, 2, true}, {7, 1, true},
-                 {0xFFFF, 1, true}, {5, 3, false}, {5, -1, false}};
+    } cases[] = {{0, 0, false}, {4, 2, false},     {5, 0, true},  {6, 2, true},
+                 {7, 1, true},  {0xFFFF, 1, true}, {5, 3, false}, {5, -1, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.difficulty));
         EXPECT_EQ(CMusicSelDlg::IsDifficultyAllowed(c.kind, c.difficulty), c.allowed);
@@ -392,7 +394,7 @@ TEST(MusicSelDlgTable, TheDifficultyTableIsNeverReadPastItsRows) {
 TEST_F(MusicSelDlgTest, DifficultiesTheChannelForbidsAreOff) {
     m_room.m_channelKind       = 1;  // easy only
     m_room.m_songDlgDifficulty = 2;
-    CMusicSelDlg& dlg = Open();
+    CMusicSelDlg& dlg          = Open();
     EXPECT_EQ(m_room.m_songDlgDifficulty, 0);
     dlg.Update();
     EXPECT_TRUE(Enabled("easy"));
@@ -416,10 +418,10 @@ TEST_F(MusicSelDlgTest, ModeItemsSetTheModeBytesAndTheTabs) {
     } cases[] = {
         {0, 255, 11, 0, 0, 0, false, false},  // 自由模式
         {1, 0, 0, 0, 0, 0, false, false},
-        {2, 1, 1, 0, 0, 1, true, false},      // 男女PK模式: only the random tab
-        {5, 4, 0, 0, 1, 0, false, false},     // ShowTime
-        {8, 7, 0, 3, 0, 0, false, true},      // 魅舞模式: the move-up songs
-        {11, 10, 7, 0, 0, 1, true, false},    // 家族徽章战
+        {2, 1, 1, 0, 0, 1, true, false},    // 男女PK模式: only the random tab
+        {5, 4, 0, 0, 1, 0, false, false},   // ShowTime
+        {8, 7, 0, 3, 0, 0, false, true},    // 魅舞模式: the move-up songs
+        {11, 10, 7, 0, 0, 1, true, false},  // 家族徽章战
         {12, 11, 8, 0, 0, 0, false, false},
     };
     for (const auto& c : cases) {
@@ -450,7 +452,7 @@ TEST_F(MusicSelDlgTest, ModeItemsSetTheModeBytesAndTheTabs) {
 TEST_F(MusicSelDlgTest, ModeIndexComesFromTheRoom) {
     const struct {
         uint8_t teamMode, style, flag, expected;
-    } cases[] = {{0, 0, 0, 0}, {0, 0, 1, 4}, {0, 2, 0, 3}, {0, 3, 0, 7}, {0, 5, 0, 9},
+    } cases[] = {{0, 0, 0, 0}, {0, 0, 1, 4},  {0, 2, 0, 3},  {0, 3, 0, 7},   {0, 5, 0, 9},
                  {1, 0, 0, 1}, {7, 0, 0, 10}, {8, 0, 0, 11}, {11, 0, 0, 255}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.teamMode) + "/" + std::to_string(c.style) + "/" +
@@ -462,9 +464,9 @@ TEST_F(MusicSelDlgTest, ModeIndexComesFromTheRoom) {
         m_dlg.reset();
     }
     // In a monster-hunt room the mode button is off.
-    m_room.m_teamMode = 0;
+    m_room.m_teamMode  = 0;
     m_room.m_playStyle = m_room.m_teamMode4 = 0;
-    m_room.m_roomKind = ROOM_KIND_MONSTER_HUNT;
+    m_room.m_roomKind                       = ROOM_KIND_MONSTER_HUNT;
     Open();
     EXPECT_FALSE(Enabled("btnTeamMode"));
     EXPECT_FALSE(Enabled("btnFormation"));
@@ -476,15 +478,20 @@ TEST_F(MusicSelDlgTest, FormationAndSpectatorPickers) {
     m_room.m_seatStates[7]  = SEAT_CLOSED;
     m_room.m_seatStates[12] = SEAT_CLOSED;
     m_room.m_seatStates[3]  = SEAT_CLOSED;  // a play seat does not count
-    CMusicSelDlg& dlg = Open();
+    CMusicSelDlg& dlg       = Open();
     EXPECT_EQ(dlg.GetSpectators(), 8);
     EXPECT_EQ(Text("lookernum"), "8");
     const struct {
         const char* sender;
         int32_t     item;  // -1: the button
         int32_t     count;
-    } steps[] = {{"", 10, 10}, {"lookernumnext", -1, 0}, {"lookernumpre", -1, 10},
-                 {"lookernumnext", -1, 0}, {"lookernumpre", -1, 10}, {"", 0, 0}, {"lookernumpre", -1, 10}};
+    } steps[] = {{"", 10, 10},
+                 {"lookernumnext", -1, 0},
+                 {"lookernumpre", -1, 10},
+                 {"lookernumnext", -1, 0},
+                 {"lookernumpre", -1, 10},
+                 {"", 0, 0},
+                 {"lookernumpre", -1, 10}};
     for (const auto& s : steps) {
         SCOPED_TRACE(std::string(s.sender) + std::to_string(s.item));
         s.item >= 0 ? dlg.OnLookerItem(s.item) : dlg.OnLookerButton(s.sender);
@@ -513,10 +520,10 @@ TEST_F(MusicSelDlgTest, FormationAndSpectatorPickers) {
 TEST_F(MusicSelDlgTest, ScenesStepThroughTheListTheOwnedSpecialsAndTheRandomEntry) {
     // Scene list 1, 3, 5, 6 (c = 4): 4 is scene 256, 5 scene 257, 6 the random entry.
     const struct {
-        bool                 own256, own257;
-        int32_t              start;  // room scene
+        bool                     own256, own257;
+        int32_t                  start;  // room scene
         std::vector<const char*> presses;
-        std::vector<int32_t> positions;
+        std::vector<int32_t>     positions;
     } cases[] = {
         {false, false, 6, {"scenenext", "scenenext", "scenepre", "scenepre"}, {6, 0, 6, 3}},
         {false, false, 1, {"scenepre", "scenepre"}, {6, 3}},
@@ -549,15 +556,15 @@ TEST_F(MusicSelDlgTest, ScenesStepThroughTheListTheOwnedSpecialsAndTheRandomEntr
 }
 
 TEST_F(MusicSelDlgTest, TheRandomSceneStaysInsideItsLists) {
-    m_room.m_scene = 6;
+    m_room.m_scene    = 6;
     CMusicSelDlg& dlg = Open();
     const struct {
         std::vector<int> draws;
         uint32_t         scene;
     } cases[] = {
-        {{0, 0}, 9},               // r 0 within the weight: the marked pool
-        {{99, 0}, 5},              // the list from its third entry
-        {{99, 0x7FFFFFFF}, 6},     // any draw stays inside the list
+        {{0, 0}, 9},            // r 0 within the weight: the marked pool
+        {{99, 0}, 5},           // the list from its third entry
+        {{99, 0x7FFFFFFF}, 6},  // any draw stays inside the list
         {{99, 2}, 5},
     };
     ASSERT_EQ(dlg.GetScenePosition(), 3);
@@ -576,10 +583,10 @@ TEST_F(MusicSelDlgTest, TheRandomSceneStaysInsideItsLists) {
 
 TEST_F(MusicSelDlgTest, OkSendsTheWholeSettingByteForByte) {
     const struct {
-        uint8_t  roomKind;
-        uint8_t  code;
-        bool     sendsScene;
-        int32_t  sceneAfter;
+        uint8_t roomKind;
+        uint8_t code;
+        bool    sendsScene;
+        int32_t sceneAfter;
     } cases[] = {
         {ROOM_KIND_NORMAL, 0, true, 5},
         {ROOM_KIND_BEAT_BATTLE, 1, true, 5},
@@ -588,11 +595,11 @@ TEST_F(MusicSelDlgTest, OkSendsTheWholeSettingByteForByte) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.roomKind);
-        m_room.m_roomKind = c.roomKind;
-        m_room.m_scene    = 5;
-        m_room.m_song     = c.roomKind == ROOM_KIND_NEW_LEAN ? 301 : 12;
+        m_room.m_roomKind    = c.roomKind;
+        m_room.m_scene       = 5;
+        m_room.m_song        = c.roomKind == ROOM_KIND_NEW_LEAN ? 301 : 12;
         m_room.m_newLeanSong = 301;
-        CMusicSelDlg& dlg = Open();
+        CMusicSelDlg& dlg    = Open();
         dlg.OnLookerItem(8);
         if (c.roomKind == ROOM_KIND_NORMAL) {
             dlg.OnFormationItem(2);  // 环绕
@@ -602,7 +609,8 @@ TEST_F(MusicSelDlgTest, OkSendsTheWholeSettingByteForByte) {
         if (c.sendsScene) {
             ids.push_back(MSG_ROOM_SCENE_REQUEST);
         }
-        ids.insert(ids.end(), {MSG_ROOM_MODE_REQUEST, MSG_ROOM_SONG_REQUEST, MSG_ROOM_SPECTATORS_REQUEST});
+        ids.insert(ids.end(),
+                   {MSG_ROOM_MODE_REQUEST, MSG_ROOM_SONG_REQUEST, MSG_ROOM_SPECTATORS_REQUEST});
         ASSERT_EQ(SentIds(), ids);
         size_t at = 0;
         EXPECT_EQ(m_sent[at++].body,
@@ -611,8 +619,12 @@ TEST_F(MusicSelDlgTest, OkSendsTheWholeSettingByteForByte) {
             EXPECT_EQ(m_sent[at++].body, RoomWire().put<uint32_t>(5).put<uint8_t>(0).bytes);
         }
         const uint8_t teamMode = c.roomKind == ROOM_KIND_NORMAL ? 0 : m_room.m_teamMode;
-        EXPECT_EQ(m_sent[at++].body,
-                  RoomWire().put<uint8_t>(c.code).put<uint8_t>(teamMode).put<uint8_t>(0).put<uint8_t>(0).bytes);
+        EXPECT_EQ(m_sent[at++].body, RoomWire()
+                                         .put<uint8_t>(c.code)
+                                         .put<uint8_t>(teamMode)
+                                         .put<uint8_t>(0)
+                                         .put<uint8_t>(0)
+                                         .bytes);
         EXPECT_EQ(m_sent[at++].body, RoomWire()
                                          .put<uint8_t>(c.code)
                                          .put<int32_t>(m_room.m_song + MARK)

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "../DialogFixture.h"
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
 #include "ContentLayouts.h"
-#include "../DialogFixture.h"
 #include "TableBuilder.h"
 #include "dialog/DialogBase.h"
 #include "gamedata/GameLinks.h"
@@ -27,8 +27,8 @@
 #include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
 #include "net/Msg.h"
-#include "platform/Gbk.h"
 #include "platform/GamePath.h"
+#include "platform/Gbk.h"
 
 // Little-endian fields in wire order.
 struct RoomWire {
@@ -73,10 +73,12 @@ protected:
         m_savedRoot = GetGameRoot();
         SetGameRoot(m_dir.Path());
         WriteSongList("music/Songlist.dat", NormalSongs());
-        WriteSongList("music/MoveUp/Songlist.dat",
-                      "401 0 90 60 2 m401.vzm m401.png Move One\n402 0 90 60 7 m402.vzm m402.png Move Two\n");
+        WriteSongList(
+            "music/MoveUp/Songlist.dat",
+            "401 0 90 60 2 m401.vzm m401.png Move One\n402 0 90 60 7 m402.vzm m402.png Move Two\n");
         WriteSongList("music/Sixkey/Songlist.dat",
-                      "1 1 120 30 3/6/9 s01.vzm s01.png Six Shared\n201 1 120 30 4 s201.vzm s201.png Six Own\n");
+                      "1 1 120 30 3/6/9 s01.vzm s01.png Six Shared\n201 1 120 30 4 s201.vzm "
+                      "s201.png Six Own\n");
         WriteSongList("music/NewLean/Songlist.dat", "301 1 100 40 5 n301.vzm n301.png Lean One\n");
         WriteSongList("music/Drum/Songlist.dat", "");
         EXPECT_TRUE(m_songs.LoadConfigBody(ConfigBody()));
@@ -104,16 +106,21 @@ protected:
     static std::string NormalSongs() {
         std::string text;
         for (int n = 1; n <= 14; ++n) {
-            char line[256];
+            char        line[256];
             const char* title = n == 5 ? "Super DANCE Party" : nullptr;
-            std::string name  = title != nullptr ? title : "Song " + std::to_string(100 + n).substr(1);
-            const std::string music = n == 7 ? "../s07.vzm" : "s" + std::to_string(100 + n).substr(1) + ".vzm";
-            std::snprintf(line, sizeof line, "%d 1 %d 30/40/50 %d/%d/%d %s i%02d.png %s | Band %d | %d/%d/%d\n",
-                          n, 100 + n, 1 + n % 5, 5 + n % 5, 9 + n % 5, music.c_str(), n, name.c_str(), n,
-                          100 * n, 200 * n, 300 * n);
+            std::string name =
+                title != nullptr ? title : "Song " + std::to_string(100 + n).substr(1);
+            const std::string music =
+                n == 7 ? "../s07.vzm" : "s" + std::to_string(100 + n).substr(1) + ".vzm";
+            std::snprintf(line, sizeof line,
+                          "%d 1 %d 30/40/50 %d/%d/%d %s i%02d.png %s | Band %d | %d/%d/%d\n", n,
+                          100 + n, 1 + n % 5, 5 + n % 5, 9 + n % 5, music.c_str(), n, name.c_str(),
+                          n, 100 * n, 200 * n, 300 * n);
             text += line;
         }
-        text += "101 0 120 30 2 mat1.vzm mat1.png Mat Dance\n102 0 120 30 4 mat2.vzm mat2.png Mat Song\n";
+        text +=
+            "101 0 120 30 2 mat1.vzm mat1.png Mat Dance\n102 0 120 30 4 mat2.vzm mat2.png Mat "
+            "Song\n";
         return text;
     }
 
@@ -127,7 +134,7 @@ protected:
 
     // A configuration body in the order of its table.
     static std::vector<uint8_t> ConfigBody() {
-        RoomWire body;
+        RoomWire          body;
         const std::string tag = "ServerConfig0073";
         body.bytes.insert(body.bytes.end(), tag.begin(), tag.end());
         body.put<int32_t>(1);
@@ -136,7 +143,8 @@ protected:
             body.put<int32_t>(0);
         }
         // The difficulty table, a row of four per channel kind 0..4.
-        const int16_t table[5][4] = {{1, 1, 1, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 1, 0}};
+        const int16_t table[5][4] = {
+            {1, 1, 1, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 1, 0}};
         for (const auto& row : table) {
             for (const int16_t allowed : row) {
                 body.put<int16_t>(allowed);
@@ -161,12 +169,12 @@ protected:
         normal.push_back({101, 0, 0, 0, 0});
         normal.push_back({102, 0, 0, 0, 0});
         records(normal);
-        records({});                                    // KX
+        records({});                                      // KX
         records({{401, 0, 0, 0, 0}, {402, 0, 0, 0, 0}});  // move-up
-        records({});                                    // drum
+        records({});                                      // drum
         records({{1, 0, 0, 0, 0}, {201, 0, 0, 0, 0}});    // six-key
-        records({});                                    // Nuvo
-        records({{301, 0, 0, 0, 0}});                   // new-lean
+        records({});                                      // Nuvo
+        records({{301, 0, 0, 0, 0}});                     // new-lean
         const int32_t scenes[][2] = {{1, 0}, {3, 0}, {5, 0}, {6, 0}, {9, 1}};
         body.put<int32_t>(5);
         for (const auto& s : scenes) {
@@ -205,10 +213,10 @@ protected:
         return control != nullptr && control->IsShownFlag();
     }
 
-    std::filesystem::path m_savedRoot;
-    CPlayerInfoMgr        m_players;
-    CRoomData             m_room;
-    CSongListMgr          m_songs;
+    std::filesystem::path    m_savedRoot;
+    CPlayerInfoMgr           m_players;
+    CRoomData                m_room;
+    CSongListMgr             m_songs;
     std::vector<RoomSent>    m_sent;
     std::vector<std::string> m_boxes;
 };

@@ -53,7 +53,7 @@ protected:
 TEST_F(RoomDlgScript, TheSongDialogsOkIsEchoedIntoTheRoom) {
     m_room.m_song = 1;
     RunCase("song", [this] {
-        auto dlg  = std::make_unique<CMusicSelDlg>();
+        auto  dlg = std::make_unique<CMusicSelDlg>();
         auto* raw = dlg.get();
         m_dialog  = std::move(dlg);
         raw->Run();
@@ -80,7 +80,7 @@ TEST_F(RoomDlgScript, TheSongDialogsOkIsEchoedIntoTheRoom) {
 TEST_F(RoomDlgScript, TheRandomTabAsksTheServerForASongOfTheRange) {
     m_room.m_teamMode = 1;
     RunCase("random", [this] {
-        auto dlg  = std::make_unique<CMusicSelDlg>();
+        auto  dlg = std::make_unique<CMusicSelDlg>();
         auto* raw = dlg.get();
         m_dialog  = std::move(dlg);
         raw->Run();
@@ -97,7 +97,7 @@ TEST_F(RoomDlgScript, TheModeDialogsOkRenamesTheRoomAndLeavesTheHuntingGround) {
     m_room.m_roomKind = ROOM_KIND_MONSTER_HUNT;
     m_room.m_scene    = 38;
     RunCase("mode", [this] {
-        auto dlg  = std::make_unique<CRoomNameEditDlg>();
+        auto  dlg = std::make_unique<CRoomNameEditDlg>();
         auto* raw = dlg.get();
         m_dialog  = std::move(dlg);
         raw->SetRandom([] { return 1; });  // the list's second scene: 3

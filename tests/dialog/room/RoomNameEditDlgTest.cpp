@@ -64,8 +64,9 @@ TEST_F(RoomNameEditDlgTest, OpensOnTheRoomsNameAndMode) {
         dlg.Run();
         EXPECT_EQ(dlg.GetMode(), c.mode);
         EXPECT_EQ(Text("currmode"), c.shown);
-        EXPECT_EQ(GbkToUtf8(m_ui.FindControlAs<Ctl2D::CCtlEdit>("roomname")->GetTextEngine()->GetText()),
-                  "星光舞台");
+        EXPECT_EQ(
+            GbkToUtf8(m_ui.FindControlAs<Ctl2D::CCtlEdit>("roomname")->GetTextEngine()->GetText()),
+            "星光舞台");
         EXPECT_FALSE(Shown("gamemode"));
         EXPECT_FALSE(Shown("NewSign4Monster"));
     }
@@ -101,7 +102,7 @@ TEST_F(RoomNameEditDlgTest, OkSendsTheSettingsAndTheScenesTheModeNeeds) {
         bool    scenes;  // the scene list of the song lists; empty when false
         int     sceneRequests;
     } cases[] = {
-        {38, 0, true, 1}, {38, 2, true, 0}, {37, 2, true, 1}, {37, 3, true, 0},
+        {38, 0, true, 1}, {38, 2, true, 0},  {37, 2, true, 1}, {37, 3, true, 0},
         {5, 1, true, 0},  {38, 0, false, 0},  // nothing to draw from: no scene asked for
     };
     for (const auto& c : cases) {
@@ -122,8 +123,11 @@ TEST_F(RoomNameEditDlgTest, OkSendsTheSettingsAndTheScenesTheModeNeeds) {
         dlg.OnOk();
         ASSERT_FALSE(m_sent.empty());
         EXPECT_EQ(m_sent[0].id, MSG_ROOM_SETTINGS_REQUEST);
-        EXPECT_EQ(m_sent[0].body,
-                  RoomWire().text(Gbk("新的舞台")).text("abc").put<uint8_t>(static_cast<uint8_t>(c.mode)).bytes);
+        EXPECT_EQ(m_sent[0].body, RoomWire()
+                                      .text(Gbk("新的舞台"))
+                                      .text("abc")
+                                      .put<uint8_t>(static_cast<uint8_t>(c.mode))
+                                      .bytes);
         ASSERT_EQ(m_sent.size(), 1u + c.sceneRequests);
         if (c.sceneRequests == 1) {
             EXPECT_EQ(m_sent[1].id, MSG_ROOM_SCENE_REQUEST);
