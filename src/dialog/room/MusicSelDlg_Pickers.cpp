@@ -372,7 +372,7 @@ void CMusicSelDlg::OnFormationButton(const std::string& sender) {
     if (m_formationChoice == MUSIC_FORMATION_RANDOM) {
         // Drawn again on every call, as the server places the dancers by it.
         m_randomFormation = 1;
-        m_formation       = m_random() % 3;
+        m_formation       = ((m_random() % 3) + 3) % 3;
     } else {
         m_randomFormation = 0;
         m_formation       = m_formationChoice;
