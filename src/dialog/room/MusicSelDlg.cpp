@@ -56,6 +56,11 @@ const std::string& MusicSecondMark() {
     return mark;
 }
 
+// A song as it travels: its number plus the mark, wrapping as the wire's arithmetic does.
+int32_t MusicSongOnWire(int32_t number) {
+    return static_cast<int32_t>(static_cast<uint32_t>(number) + ROOM_SONG_MARK);
+}
+
 std::string MusicRowName(int32_t row) {
     return "musicSel_" + std::to_string(row + 1);
 }
@@ -947,7 +952,7 @@ void CMusicSelDlg::OnSongRightClick(int32_t row) {
 void CMusicSelDlg::OnAddFavourite() {
     Show("Pop_Add", false);
     CMsg          request(MSG_ROOM_SONG_FAVOURITE_ADD);
-    const int32_t song = m_selectedSong + ROOM_SONG_MARK;
+    const int32_t song = MusicSongOnWire(m_selectedSong);
     request.WriteData(&song, 4);
     GameSend(request, 1);
 }
@@ -961,7 +966,7 @@ void CMusicSelDlg::OnRemoveFavourite() {
     }
     const SongRecord& song = *list[static_cast<size_t>(count - 1 - m_selectedRow - m_pageStart)];
     CMsg              request(MSG_ROOM_SONG_FAVOURITE_REMOVE);
-    const int32_t     wire = static_cast<int32_t>(song.GetNumber()) + ROOM_SONG_MARK;
+    const int32_t     wire = MusicSongOnWire(static_cast<int32_t>(song.GetNumber()));
     request.WriteData(&wire, 4);
     GameSend(request, 1);
 }
@@ -1015,7 +1020,8 @@ void CMusicSelDlg::RebuildFavourites(const std::vector<int32_t>& songs) {
             {keyboard ? &normal.availableKeyboard : &normal.availableMat, FAV_NORMAL},
         };
         for (const int32_t wire : songs) {
-            const int32_t number = wire - ROOM_SONG_MARK;
+            // Wrapping, as the wire's arithmetic does: a value below the mark names no song.
+            const auto number = static_cast<int32_t>(static_cast<uint32_t>(wire) - ROOM_SONG_MARK);
             for (const auto& [list, favourites] : lists) {
                 if (SongRecord* const song = FindSongById(number, *list)) {
                     m_favourites[favourites].push_back(song);
@@ -1129,7 +1135,7 @@ void CMusicSelDlg::OnOk() {
         }
     } else {
         CMsg          song(MSG_ROOM_SONG_REQUEST);
-        const int32_t wire  = m_selectedSong + ROOM_SONG_MARK;
+        const int32_t wire  = MusicSongOnWire(m_selectedSong);
         const int32_t range = MUSIC_NO_LEVEL_RANGE;
         MsgWriteByte(song, code);
         song.WriteData(&wire, 4);

@@ -443,7 +443,7 @@ void CMusicSelDlg::SetScenePicture(const std::string& animation, const char* nam
 
 void CMusicSelDlg::ShowSceneStart() {
     const int32_t c   = SceneCount();
-    const auto    own = [this](int32_t scene) {
+    const auto    own = [](int32_t scene) {
         return scene == SCENE_MONSTER_HUNT ? std::pair{"scene_MonsterHunter.an", "狩猎场"}
                   : scene == SCENE_NEW_LEAN   ? std::pair{"scene_NewLean.an", "宇宙空间"}
                                               : std::pair{"", ""};

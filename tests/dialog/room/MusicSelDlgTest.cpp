@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 #include "2DControl/CtlButton.h"
@@ -241,6 +242,17 @@ TEST_F(MusicSelDlgTest, FavouritesFollowTheServersList) {
     EXPECT_EQ(dlg.GetFavourites(CMusicSelDlg::FAV_NEW_LEAN).size(), 1u);
     EXPECT_TRUE(dlg.GetFavourites(CMusicSelDlg::FAV_MOVE_UP).empty());
 
+    // Values at the ends of the range wrap as the wire does and name no song.
+    {
+        RoomWire ends;
+        ends.put<int32_t>(3).put<int32_t>(INT32_MIN).put<int32_t>(INT32_MAX).put<int32_t>(1 + MARK);
+        CMsg msg = Reply(MSG_ROOM_SONG_FAVOURITES, ends);
+        dlg.OnMsg(&msg);
+        EXPECT_EQ(dlg.GetFavourites(CMusicSelDlg::FAV_NORMAL).size(), 1u);
+        EXPECT_TRUE(dlg.GetFavourites(CMusicSelDlg::FAV_NEW_LEAN).empty());
+        CMsg again = Reply(MSG_ROOM_SONG_FAVOURITES, list);
+        dlg.OnMsg(&again);
+    }
     // Counts that do not fit the body change nothing.
     for (const int32_t count : {-1, 4, 0x40000000}) {
         SCOPED_TRACE(count);
