@@ -38,6 +38,7 @@ constexpr const char* MUSIC_MODE_EXTRA_TEXTS[] = {
 constexpr const char* MUSIC_FORMATION_TEXTS[] = {"基本", "扇形", "环绕", "随机"};
 constexpr int32_t     MUSIC_FORMATION_RANDOM  = 3;
 constexpr int32_t     MUSIC_SPECTATORS_MAX    = 10;
+constexpr float       MUSIC_MODE_ITEM_PITCH   = 21.3f;  // pixels between two mode items
 
 constexpr const char* MUSIC_SCENE_NAMES[] = {
     "步行街",   "新天地",   "车库",     "舞台",       "海滩",     "圣诞夜",     "游乐场",
@@ -173,6 +174,10 @@ void CMusicSelDlg::BindPickerControls() {
     if (auto* const list = dynamic_cast<Ctl2D::CCtlComboButton*>(Control("TeamModeList"))) {
         const size_t n = list->GetItems().size();
         list->ShowItems(static_cast<uint32_t>(n));
+        // The list opens upwards from its button's row.
+        if (n > 0) {
+            list->m_y -= static_cast<float>(n - 1) * MUSIC_MODE_ITEM_PITCH;
+        }
         for (size_t k = 0; k < n; ++k) {
             const size_t extra = k - std::size(MUSIC_MODE_ROWS);
             const char*  text  = k < std::size(MUSIC_MODE_ROWS) ? MUSIC_MODE_ROWS[k].text

@@ -484,6 +484,11 @@ TEST_F(MusicSelDlgTest, ModeIndexComesFromTheRoom) {
     EXPECT_FALSE(Enabled("btnFormation"));
     EXPECT_FALSE(Enabled("scenenext"));
     EXPECT_EQ(Text("lblFormation"), "固定队形");
+    // The thirteen mode items open upwards from the button's row.
+    const auto* const list = m_ui.FindControlAs<Ctl2D::CCtlComboButton>("TeamModeList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetItems().size(), 13u);
+    EXPECT_NEAR(list->m_y, 236 - 12 * 21.3f, 0.01f);
 }
 
 TEST_F(MusicSelDlgTest, FormationAndSpectatorPickers) {
