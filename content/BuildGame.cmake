@@ -174,6 +174,9 @@ foreach(song ${songs})
       ${GAME}/music/${name}.lead)
   # The chart test plays the song as it is: it has no server to hand it the key.
   file(COPY ${STAGE}/${name}.ogg DESTINATION ${GAME}/music)
+  # The song dialog's preview: a few seconds of the song under "music\exper\".
+  file(MAKE_DIRECTORY ${GAME}/music/exper)
+  run(${MUSICPACK} tone 8 ${GAME}/music/exper/${name}.ogg)
 endforeach()
 
 # The chat-word voices of the room avatars: a short rising tone per word, lower for men.

@@ -81,6 +81,11 @@ std::string SongRecord::Text(size_t offset, size_t size) const {
     return std::string(begin, strnlen(begin, size));
 }
 
+std::string SongRecord::GetPreviewName() const {
+    const std::string music = GetMusicName();
+    return music.size() > 4 ? music.substr(0, music.size() - 4) + ".ogg" : std::string();
+}
+
 // --- chunks -------------------------------------------------------------------------------------
 
 CChunkAssembler::Result CChunkAssembler::OnChunk(CMsg& msg, bool ignoreFlagZero, const char* what) {

@@ -63,8 +63,19 @@ struct SongRecord : RawRecord<SONG_RECORD_BYTES> {
     }
     std::string GetMusicName() const { return Text(0, 32); }
     std::string GetTitle() const { return Text(564, 164); }
+    std::string GetIconName() const { return Text(64, 132); }
+    std::string GetLabelName() const { return Text(208, 64); }
+    std::string GetProducer() const { return Text(272, 64); }
+    // The music file name with its last four characters replaced by ".ogg"; "" for a name too
+    // short to carry an extension.
+    std::string GetPreviewName() const;
+    // Per difficulty 0..2; 0 for any other.
+    uint16_t GetLevel(int difficulty) const { return InRange(difficulty) ? Get<uint16_t>(476 + 2 * difficulty) : 0; }
+    uint32_t GetNoteCount(int difficulty) const { return InRange(difficulty) ? Get<uint32_t>(460 + 4 * difficulty) : 0; }
+    uint32_t GetLength(int difficulty) const { return InRange(difficulty) ? Get<uint32_t>(728 + 4 * difficulty) : 0; }
 
 private:
+    static bool InRange(int difficulty) { return difficulty >= 0 && difficulty < 3; }
     std::string Text(size_t offset, size_t size) const;
 };
 

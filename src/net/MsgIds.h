@@ -231,7 +231,18 @@
     X(MATCH_LOBBY_RETURN, 4118) /* no fields: back to the match lobby */          \
     X(ROOM_LEAVE, 3005)                                                           \
     X(STAGE_DECISION, 4056) /* u8 1 go on to the next stage, 0 stop */          \
-    X(LOVER_WINNERS, 4042) /* 6 u8: 254 the seat's player won, 255 not */
+    X(LOVER_WINNERS, 4042) /* 6 u8: 254 the seat's player won, 255 not */         \
+    X(ROOM_SETTINGS_REQUEST, 3000) /* str name, str password, u8 mode */          \
+    X(ROOM_SCENE_REQUEST, 4002) /* u32 scene, u8 random */                        \
+    X(ROOM_MODE_REQUEST, 4006) /* u8 kind, u8 team mode, u8 style, u8 flag */     \
+    X(ROOM_SONG_FAVOURITE_ADD, 3015) /* i32 song+mark */                          \
+    X(ROOM_SONG_FAVOURITE_ADD_REPLY, 3016) /* i32 result */                       \
+    X(ROOM_SONG_FAVOURITE_REMOVE, 3017) /* i32 song+mark */                       \
+    X(ROOM_SONG_FAVOURITE_REMOVE_REPLY, 3018) /* i32 result */                    \
+    X(ROOM_SONG_FAVOURITES_REQUEST, 3019)                                         \
+    X(ROOM_SONG_FAVOURITES, 3020) /* i32 n, n i32 song+mark */                    \
+    X(ROOM_FORMATION_REQUEST, 3025) /* i32 random flag + 2 x formation */         \
+    X(ROOM_SPECTATORS_REQUEST, 3027) /* i32 spectator places */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

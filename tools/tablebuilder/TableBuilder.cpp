@@ -1,5 +1,6 @@
 #include "TableBuilder.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -101,33 +102,93 @@ bool BuildProifo(std::string_view utf8, std::string& index, std::string& records
     return true;
 }
 
+namespace {
+
+// "a" or "a/b/c": one value per difficulty; a single value stands for all three.
+bool ParseTriple(const std::string& text, std::array<int64_t, 3>& out) {
+    size_t start = 0;
+    size_t n     = 0;
+    while (n < 3) {
+        const size_t     slash = text.find('/', start);
+        const std::string part = text.substr(start, slash == std::string::npos ? std::string::npos
+                                                                               : slash - start);
+        const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), out[n]);
+        if (ec != std::errc() || end != part.data() + part.size() || part.empty()) {
+            return false;
+        }
+        ++n;
+        if (slash == std::string::npos) {
+            break;
+        }
+        start = slash + 1;
+    }
+    for (size_t i = n; i < 3; ++i) {
+        out[i] = out[n - 1];
+    }
+    return n == 1 || n == 3;
+}
+
+std::string TrimBlanks(std::string text) {
+    const size_t first = text.find_first_not_of(' ');
+    const size_t last  = text.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
 bool BuildSongList(std::string_view utf8, std::string& out, std::string& error) {
     constexpr size_t kRecordBytes = 756;
     struct TextField {
         size_t offset;
         size_t bytes;  // with the terminator
     };
-    constexpr TextField kMusic{0, 32}, kIcon{64, 132}, kTitle{564, 164};
+    constexpr TextField kMusic{0, 32}, kIcon{64, 132}, kLabel{208, 64}, kProducer{272, 64},
+        kTitle{564, 164};
     std::string records;
     uint16_t    count = 0;
     const bool  ok    = ForEachEntryLine(utf8, [&](std::string_view line, const std::string& where) {
         std::istringstream fields{std::string(line)};
         uint32_t    songNumber = 0;
-        int32_t     inputKind  = 0, seconds = 0, level = 0;
+        int32_t     inputKind  = 0;
         float       bpm        = 0;
-        std::string music, icon, title;
-        if (!(fields >> songNumber >> inputKind >> bpm >> seconds >> level >> music >> icon)) {
+        std::string secondsText, levelText, music, icon, rest;
+        if (!(fields >> songNumber >> inputKind >> bpm >> secondsText >> levelText >> music >> icon)) {
             error = where + ": expected number, input kind, bpm, seconds, level, music and icon";
             return false;
         }
-        std::getline(fields >> std::ws, title);
+        std::getline(fields >> std::ws, rest);
+        // The title, then optionally " | producer | notes" (notes per difficulty as a/b/c).
+        std::string title = rest, producer, notesText = "0";
+        if (const size_t bar = rest.find('|'); bar != std::string::npos) {
+            title                 = rest.substr(0, bar);
+            const std::string tail = rest.substr(bar + 1);
+            const size_t      bar2 = tail.find('|');
+            producer              = tail.substr(0, bar2);
+            if (bar2 != std::string::npos) {
+                notesText = TrimBlanks(tail.substr(bar2 + 1));
+            }
+        }
+        title    = TrimBlanks(title);
+        producer = TrimBlanks(producer);
+        std::array<int64_t, 3> seconds{}, levels{}, notes{};
+        if (!ParseTriple(secondsText, seconds) || !ParseTriple(levelText, levels) ||
+            !ParseTriple(notesText, notes)) {
+            error = where + ": seconds, levels and notes are one number or three as a/b/c";
+            return false;
+        }
         std::string record(kRecordBytes, '\0');
         const auto put = [&record](size_t offset, const void* value, size_t size) {
             record.replace(offset, size, static_cast<const char*>(value), size);
         };
-        const std::optional<std::string> gbkTitle = Utf8ToGbk(title);
+        const std::optional<std::string> gbkTitle    = Utf8ToGbk(title);
+        const std::optional<std::string> gbkProducer = Utf8ToGbk(producer);
+        // The label picture carries the icon's file name under its own folder.
         const std::pair<TextField, const std::string*> texts[] = {
-            {kMusic, &music}, {kIcon, &icon}, {kTitle, gbkTitle ? &*gbkTitle : nullptr}};
+            {kMusic, &music},
+            {kIcon, &icon},
+            {kLabel, &icon},
+            {kProducer, gbkProducer ? &*gbkProducer : nullptr},
+            {kTitle, gbkTitle ? &*gbkTitle : nullptr}};
         for (const auto& [field, text] : texts) {
             if (text == nullptr || text->size() >= field.bytes) {
                 error = where + ": a name needs GBK and must fit its field";
@@ -135,12 +196,17 @@ bool BuildSongList(std::string_view utf8, std::string& out, std::string& error) 
             }
             record.replace(field.offset, text->size(), *text);
         }
-        const uint16_t level16 = static_cast<uint16_t>(level);
         put(452, &inputKind, 4);
         put(456, &songNumber, 4);
         put(472, &bpm, 4);
-        put(476, &level16, 2);
-        put(728, &seconds, 4);
+        for (size_t d = 0; d < 3; ++d) {
+            const auto level16 = static_cast<uint16_t>(levels[d]);
+            const auto note32  = static_cast<uint32_t>(notes[d]);
+            const auto length  = static_cast<int32_t>(seconds[d]);
+            put(476 + 2 * d, &level16, 2);
+            put(460 + 4 * d, &note32, 4);
+            put(728 + 4 * d, &length, 4);
+        }
         records += record;
         if (++count == 0xFFFF) {
             error = where + ": too many songs";

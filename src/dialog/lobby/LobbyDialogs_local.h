@@ -3,10 +3,12 @@
 // What the lobby's small dialogs share: loading their layout into the dialog layer and binding
 // the control that cancels them.
 
+#include "2DControl/CtlButton.h"
 #include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
+#include "platform/Gbk.h"
 #include "system/PackFile.h"
 
 // Loads the layout; false (logged, the dialog closed) when it cannot be read.
@@ -33,4 +35,37 @@ inline Ctl2D::CCtlEventSink* BindLobbyCancel(CDialogBase& dialog, const char* na
         dialog.SetCancelControl(cancel);
     }
     return cancel;
+}
+
+// The four room modes offered by the room dialogs, by their index (the raw room kind).
+constexpr int         ROOM_MODES               = 4;
+constexpr const char* ROOM_MODE_TEXTS[ROOM_MODES] = {"时尚玛利沃", "天舞模式", "怪物狩猎", "炫彩模式"};
+
+inline const char* RoomModeText(int32_t mode) {
+    return mode >= 0 && mode < ROOM_MODES ? ROOM_MODE_TEXTS[mode] : "";
+}
+
+// The mode list "gamemode": the four texts on its items, hidden; null when the layout lacks it.
+inline Ctl2D::CCtlComboButton* FindRoomModeList() {
+    auto* const modes = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlComboButton>("gamemode");
+    if (modes != nullptr) {
+        modes->ShowItems(ROOM_MODES);
+        for (size_t i = 0; i < modes->GetItems().size() && i < ROOM_MODES; ++i) {
+            modes->GetItems()[i]->SetText(Gbk(ROOM_MODE_TEXTS[i]));
+        }
+        modes->Show(false);
+    }
+    return modes;
+}
+
+// The "new" marks beside the modes, shown while the mode list is open.
+inline void ShowRoomModeMarkers(bool shown) {
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    for (const char* marker : {"NewSign4Degree", "NewSign4Monster", "NewSign4NewLean"}) {
+        if (Ctl2D::CCtlEventSink* const control = g_pMrvUIMgr->FindControl(marker)) {
+            control->Show(shown);
+        }
+    }
 }

@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr const char* ROOM_MODE_TEXTS[CRoomCreateDlg::MODES] = {"时尚玛利沃", "天舞模式", "怪物狩猎",
-                                                                "炫彩模式"};
-constexpr const char* ROOM_MARKERS[] = {"NewSign4Degree", "NewSign4Monster", "NewSign4NewLean"};
 
 // The mode of the last room made, offered again until the client ends.
 uint8_t s_lastRoomMode = 0;
@@ -46,11 +43,15 @@ CRoomCreateDlg::~CRoomCreateDlg() {
 }
 
 const char* CRoomCreateDlg::ModeText(int32_t mode) {
-    return mode >= 0 && mode < MODES ? ROOM_MODE_TEXTS[mode] : "";
+    return RoomModeText(mode);
 }
 
 void CRoomCreateDlg::ForgetLastMode() {
     s_lastRoomMode = 0;
+}
+
+void CRoomCreateDlg::RememberLastMode(uint8_t mode) {
+    s_lastRoomMode = mode < MODES ? mode : 0;
 }
 
 std::string CRoomCreateDlg::RoomNameToSend(const std::string& typed) {
@@ -73,14 +74,9 @@ void CRoomCreateDlg::Create() {
             m_ok->m_onCommand.Add(NewDelegate(this, &CRoomCreateDlg::OnOkClick));
         }
         m_cancel = BindLobbyCancel(*this, "Dialog-Cancel");
-        m_modes = ui.FindControlAs<Ctl2D::CCtlComboButton>("gamemode");
+        m_modes = FindRoomModeList();
         if (m_modes != nullptr) {
-            m_modes->ShowItems(MODES);
-            for (size_t i = 0; i < m_modes->GetItems().size() && i < MODES; ++i) {
-                m_modes->GetItems()[i]->SetText(Gbk(ROOM_MODE_TEXTS[i]));
-            }
             m_modes->m_onMemberClick.Add(NewDelegate(this, &CRoomCreateDlg::OnModeItem));
-            m_modes->Show(false);
         }
         if (auto* const current = ui.FindControlAs<Ctl2D::CCtlLabel>("currmode")) {
             current->SetText(Gbk(ModeText(m_mode)));
@@ -121,14 +117,7 @@ void CRoomCreateDlg::OnMsg(CMsg* msg) {
 }
 
 void CRoomCreateDlg::ShowMarkers(bool shown) {
-    if (g_pMrvUIMgr == nullptr) {
-        return;
-    }
-    for (const char* marker : ROOM_MARKERS) {
-        if (Ctl2D::CCtlEventSink* const control = g_pMrvUIMgr->FindControl(marker)) {
-            control->Show(shown);
-        }
-    }
+    ShowRoomModeMarkers(shown);
 }
 
 void CRoomCreateDlg::ApplyHouseRule(bool fromHouseMessage) {

@@ -41,6 +41,7 @@ public:
     static std::string RoomNameToSend(const std::string& typed);
     static const char* ModeText(int32_t mode);  // UTF-8; "" past the four
     static void        ForgetLastMode();
+    static void        RememberLastMode(uint8_t mode);  // the room's mode dialog chose it
 
 private:
     void ApplyHouseRule(bool fromHouseMessage);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "gamedata/ProifoTable.h"
 #include "gamedata/SongListMgr.h"
 #include "platform/Gbk.h"
@@ -64,6 +66,49 @@ TEST(TableBuilder, SongListsInTheirFileLayout) {
 
     for (const char* bad : {"x 1 120 30 1 a b t\n", "1 1 120 30 1 a\n",
                             "1 1 120 30 1 averyveryveryveryverylongmusicname.vzm b t\n"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(BuildSongList(bad, list, error));
+    }
+}
+
+TEST(TableBuilder, SongListsCarryLevelsNotesLengthsAndProducer) {
+    std::string list, error;
+    ASSERT_TRUE(BuildSongList("10001 0 120 30/40/50 2/5/9 dance01.vzm d.png 第一支舞 | 玛利沃 | 100/200/300\n",
+                              list, error))
+        << error;
+    const std::string record = list.substr(2);
+    const auto u32 = [&](size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, record.data() + at, 4);
+        return v;
+    };
+    const auto u16 = [&](size_t at) {
+        uint16_t v = 0;
+        std::memcpy(&v, record.data() + at, 2);
+        return v;
+    };
+    EXPECT_EQ(record.substr(208, 6), std::string("d.png\0", 6));  // the label takes the icon's name
+    EXPECT_EQ(record.substr(272, Gbk("玛利沃").size()), Gbk("玛利沃"));
+    EXPECT_EQ(record.substr(564, Gbk("第一支舞").size() + 1), Gbk("第一支舞") + std::string(1, '\0'));
+    const uint32_t notes[] = {100, 200, 300}, lengths[] = {30, 40, 50};
+    const uint16_t levels[] = {2, 5, 9};
+    for (size_t d = 0; d < 3; ++d) {
+        EXPECT_EQ(u32(460 + 4 * d), notes[d]);
+        EXPECT_EQ(u32(728 + 4 * d), lengths[d]);
+        EXPECT_EQ(u16(476 + 2 * d), levels[d]);
+    }
+    const auto songs = ReadSongList(std::span(reinterpret_cast<const uint8_t*>(list.data()), list.size()));
+    ASSERT_TRUE(songs.has_value());
+    const SongRecord& song = *(*songs)[0];
+    EXPECT_EQ(song.GetPreviewName(), "dance01.ogg");
+    EXPECT_EQ(song.GetLevel(2), 9);
+    EXPECT_EQ(song.GetLevel(3), 0);  // past the three difficulties
+    EXPECT_EQ(song.GetNoteCount(1), 200u);
+    EXPECT_EQ(song.GetLength(0), 30u);
+    EXPECT_EQ(GbkToUtf8(song.GetProducer()), "玛利沃");
+
+    for (const char* bad : {"1 1 120 30/40 1 a b t\n", "1 1 120 30 1/x/3 a b t\n",
+                            "1 1 120 30 1 a b t | p | 1/2/\n"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(BuildSongList(bad, list, error));
     }

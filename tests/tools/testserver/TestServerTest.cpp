@@ -334,7 +334,7 @@ TEST_F(TestServer, TheSandboxServesConfigurationChannelsPasswordAndChatEchoes) {
     MsgWriteByte(whisper, 0);
     client->Send(whisper, 1);
     ASSERT_TRUE(PumpUntil({self}, [&] {
-        return songs.GetVersion() == 1 && songs.HasJudgeScript() && channels.GetChannelCount(3) == 1 &&
+        return songs.GetVersion() == 2 && songs.HasJudgeScript() && channels.GetChannelCount(3) == 1 &&
                passwordResults.size() == 2 && chatLines.size() == 2;
     })) << server.GetOutput();
     SetGameLinks({});
@@ -342,10 +342,90 @@ TEST_F(TestServer, TheSandboxServesConfigurationChannelsPasswordAndChatEchoes) {
     EXPECT_EQ(channels.GetChannelCount(0), 3);
     EXPECT_EQ(channels.GetChannelCount(1), 3);  // channel 1 is a gap
     EXPECT_FALSE(channels.IsChannelReal(1, 1));
-    EXPECT_EQ(songs.GetScenes(), std::vector<int32_t>{1});
+    EXPECT_EQ(songs.GetScenes(), (std::vector<int32_t>{1, 3, 4, 6}));
+    EXPECT_EQ(songs.GetRandomScenes(), std::vector<int32_t>{9});
+    for (size_t flag = 0; flag < 20; ++flag) {
+        EXPECT_TRUE(songs.GetFlag(flag)) << flag;  // every difficulty in every channel kind
+    }
     std::string sender, text;
     chatLines[0] >> sender >> text;
     EXPECT_EQ(text, "hello");
+    client->Close();
+    server.Stop();
+    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+}
+
+TEST_F(TestServer, TheSandboxEchoesTheRoomSettingsAndKeepsFavourites) {
+    CTestServer                  server(TestServerScript::Sandbox());
+    std::unique_ptr<INetHandler> client = CreateWirelink();
+    std::vector<CMsg>            replies;
+    client->AddHandler([&](CMsg& msg) {
+        switch (msg.GetID()) {
+            case MSG_ROOM_SONG_FAVOURITE_ADD_REPLY:
+            case MSG_ROOM_SONG_FAVOURITES:
+            case MSG_ROOM_FORMATION:
+            case MSG_ROOM_SCENE:
+            case MSG_ROOM_MODE:
+            case MSG_ROOM_SEAT_STATE:
+            case MSG_ROOM_TITLE:
+                replies.push_back(msg);
+                break;
+            default:
+                break;
+        }
+    });
+    Connect(*client, server);
+    const auto send = [&](uint16_t id, const std::vector<uint8_t>& body) {
+        CMsg msg(id);
+        msg.WriteData(body.data(), body.size());
+        client->Send(msg, 1);
+    };
+    const auto i32 = [](int32_t v) {
+        std::vector<uint8_t> b(4);
+        std::memcpy(b.data(), &v, 4);
+        return b;
+    };
+    send(MSG_ROOM_SONG_FAVOURITE_ADD, i32(0x1000000));
+    send(MSG_ROOM_SONG_FAVOURITE_ADD, i32(0x1000000));  // twice: refused
+    send(MSG_ROOM_SONG_FAVOURITES_REQUEST, {});
+    send(MSG_ROOM_FORMATION_REQUEST, i32(5));
+    send(MSG_ROOM_SCENE_REQUEST, {3, 0, 0, 0, 1});
+    send(MSG_ROOM_MODE_REQUEST, {0, 1, 0, 0});
+    send(MSG_ROOM_SPECTATORS_REQUEST, i32(9));
+    CMsg settings(MSG_ROOM_SETTINGS_REQUEST);
+    settings << "room" << "";
+    MsgWriteByte(settings, 2);
+    client->Send(settings, 1);
+    const size_t expected = 2 + 1 + 1 + 1 + 1 + 10 + 1;
+    ASSERT_TRUE(PumpUntil({client.get()}, [&] { return replies.size() >= expected; }))
+        << server.GetOutput();
+    const auto body = [&](size_t i) {
+        return std::vector<uint8_t>(replies[i].GetBody(), replies[i].GetBody() + replies[i].GetBodySize());
+    };
+    const struct {
+        uint16_t             id;
+        std::vector<uint8_t> body;
+    } wanted[] = {
+        {MSG_ROOM_SONG_FAVOURITE_ADD_REPLY, i32(0)},
+        {MSG_ROOM_SONG_FAVOURITE_ADD_REPLY, i32(-1)},
+        {MSG_ROOM_SONG_FAVOURITES, {1, 0, 0, 0, 0, 0, 0, 1}},
+        {MSG_ROOM_FORMATION, i32(5)},
+        {MSG_ROOM_SCENE, {3, 0, 0, 0, 1}},
+        {MSG_ROOM_MODE, {0, 1, 0, 0}},
+    };
+    for (size_t i = 0; i < std::size(wanted); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(replies[i].GetID(), wanted[i].id);
+        EXPECT_EQ(body(i), wanted[i].body);
+    }
+    // Nine places: watch seats 6..14 open, 15 closed; then the title with mode 2.
+    for (uint8_t seat = 6; seat < 16; ++seat) {
+        const size_t i = std::size(wanted) + seat - 6;
+        EXPECT_EQ(replies[i].GetID(), MSG_ROOM_SEAT_STATE);
+        EXPECT_EQ(body(i), (std::vector<uint8_t>{seat, static_cast<uint8_t>(seat == 15 ? 2 : 0)}));
+    }
+    EXPECT_EQ(replies[expected - 1].GetID(), MSG_ROOM_TITLE);
+    EXPECT_EQ(body(expected - 1), (std::vector<uint8_t>{'r', 'o', 'o', 'm', 0, 2, 0}));
     client->Close();
     server.Stop();
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();

@@ -203,19 +203,22 @@ local function le32(v)
   return string.char(v % 256, math.floor(v / 256) % 256, math.floor(v / 65536) % 256,
                      math.floor(v / 16777216) % 256)
 end
-local CONFIG_VERSION = 1
+local CONFIG_VERSION = 2
 local SONG_IDS = {1, 2, 3}
 local function sandbox_config()
   local parts = {"ServerConfig0073", le32(CONFIG_VERSION), le32(1), le32(1)}
   for _ = 2, 8 do parts[#parts + 1] = le32(0) end
-  parts[#parts + 1] = string.rep("\0", 40)  -- the flag block, all off
+  parts[#parts + 1] = string.rep("\1\0", 20)  -- every difficulty in every channel kind
   parts[#parts + 1] = le32(#SONG_IDS)
   for i, id in ipairs(SONG_IDS) do
     local isNew = i == 1 and 1 or 0
     parts[#parts + 1] = le32(id) .. string.char(isNew, 0, 1, 0, 0, 0, 0, 0)
   end
   for _ = 2, 7 do parts[#parts + 1] = le32(0) end
-  parts[#parts + 1] = le32(1) .. le32(1) .. le32(0)
+  -- The scene picker's scenes, then one of the random pool.
+  local SCENES = {{1, 0}, {3, 0}, {4, 0}, {6, 0}, {9, 1}}
+  parts[#parts + 1] = le32(#SCENES)
+  for _, scene in ipairs(SCENES) do parts[#parts + 1] = le32(scene[1]) .. le32(scene[2]) end
   local body = table.concat(parts)
   return body .. string.rep("\0", (8 - #body % 8) % 8)
 end
@@ -739,3 +742,76 @@ end)
 on_each({MSG.PLAY_BUBBLE_ATTACK, MSG.PLAY_BUBBLE_COUNT}, function(m) m:int("value") m:done() end)
 on_each({MSG.PLAY_BUBBLE_FIELD, MSG.PLAY_DANCE_END, MSG.PLAY_NOTE_BLOCK_SEND}, skip_rest)
 on(MSG.MONSTER_ATTACK, function(m) m:byte("kind") m:done() end)
+
+-- The song dialog's settings in a created room, each echoed as the room takes it: formation
+-- (3025 to 3026), scene (4002 to 4003), mode (4006 to 4007) and spectator places (3027: the
+-- watch seats past them close, 3009). The favourites (3015, 3017, 3019) live for the session.
+local favourites = {}
+on(MSG.ROOM_SONG_FAVOURITES_REQUEST, function(m)
+  m:done()
+  send(MSG.ROOM_SONG_FAVOURITES, function(w)
+    w:int(#favourites)
+    for _, song in ipairs(favourites) do w:int(song) end
+  end)
+end)
+on(MSG.ROOM_SONG_FAVOURITE_ADD, function(m)
+  local song = m:int("song")
+  m:done()
+  for _, kept in ipairs(favourites) do
+    if kept == song then
+      send(MSG.ROOM_SONG_FAVOURITE_ADD_REPLY, {"int", -1})
+      return
+    end
+  end
+  favourites[#favourites + 1] = song
+  send(MSG.ROOM_SONG_FAVOURITE_ADD_REPLY, {"int", 0})
+end)
+on(MSG.ROOM_SONG_FAVOURITE_REMOVE, function(m)
+  local song = m:int("song")
+  m:done()
+  for i, kept in ipairs(favourites) do
+    if kept == song then
+      table.remove(favourites, i)
+      send(MSG.ROOM_SONG_FAVOURITE_REMOVE_REPLY, {"int", 0})
+      return
+    end
+  end
+  send(MSG.ROOM_SONG_FAVOURITE_REMOVE_REPLY, {"int", -1})
+end)
+on(MSG.ROOM_FORMATION_REQUEST, function(m)
+  local formation = m:int("formation")
+  m:done()
+  send(MSG.ROOM_FORMATION, {"int", formation})
+end)
+on(MSG.ROOM_SCENE_REQUEST, function(m)
+  local scene = m:dword("scene")
+  local random = m:byte("random")
+  m:done()
+  send(MSG.ROOM_SCENE, {"int", scene, "byte", random})
+end)
+on(MSG.ROOM_MODE_REQUEST, function(m)
+  local kind = m:byte("kind")
+  local team, style, flag = m:byte("team mode"), m:byte("play style"), m:byte("team mode 4")
+  m:done()
+  if kind == 1 or kind == 2 then
+    send(MSG.ROOM_MODE, {"byte", kind, "byte", 0})
+  else
+    send(MSG.ROOM_MODE, {"byte", kind, "byte", team, "byte", style, "byte", flag})
+  end
+end)
+on(MSG.ROOM_SPECTATORS_REQUEST, function(m)
+  local places = m:int("places")
+  m:done()
+  for seat = 6, 15 do
+    send(MSG.ROOM_SEAT_STATE, {"byte", seat, "byte", seat - 6 < places and 0 or 2})
+  end
+end)
+
+-- The room's name, password and mode (3000): the room takes them as its title (3001).
+on(MSG.ROOM_SETTINGS_REQUEST, function(m)
+  local name = m:string("name")
+  m:string("password")
+  local mode = m:byte("mode")
+  m:done()
+  send(MSG.ROOM_TITLE, {"string", name, "byte", mode, "string", ""})
+end)

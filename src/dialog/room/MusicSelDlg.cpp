@@ -1,0 +1,1266 @@
+// The song dialog's lists: tabs, pages, the shown song with its preview, favourites, search and
+// OK. Every control is looked up by name and may be missing; the dialog then keeps its state and
+// sends what it would send with the whole layout, so it also runs without a screen.
+
+#include "dialog/room/MusicSelDlg.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "2DControl/CtlButton.h"
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEditText.h"
+#include "2DControl/CtlEffect.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlNumLabel.h"
+#include "2DControl/UIPicFolder.h"
+#include "MrvUIMgr.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/RoomData.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "platform/Clock.h"
+#include "platform/CrtRand.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "sound/SysMusic.h"
+#include "system/PackFile.h"
+
+namespace {
+
+constexpr uint32_t    MUSIC_ROW_TEXT_COLOUR  = 0xFFC94BB3;
+constexpr uint32_t    MUSIC_SEARCH_COLOUR    = 0xFF800080;
+constexpr const char* MUSIC_SEARCH_HINT      = "输入关键字并回车";
+constexpr const char* MUSIC_MAT_REFUSAL      = "该模式不支持跳舞毯";
+constexpr const char* MUSIC_NEW_LEAN_REFUSAL = "跳舞毯无法选择炫彩歌曲";
+constexpr const char* MUSIC_PREVIEW_FOLDER   = "music\\exper\\";
+constexpr int32_t     MUSIC_NO_LEVEL_RANGE   = 255;
+
+// Level ranges of the random-difficulty categories 0..6.
+struct MusicLevelRange {
+    uint16_t low, high;
+};
+constexpr MusicLevelRange MUSIC_CATEGORY_RANGES[CMusicSelDlg::RANDOM_CATEGORIES] = {
+    {1, 5}, {1, 9}, {5, 9}, {1, 0xFFFF}, {5, 0xFFFF}, {9, 0xFFFF}, {13, 0xFFFF}};
+
+const std::string& MusicMinuteMark() {
+    static const std::string mark = Gbk("′");
+    return mark;
+}
+const std::string& MusicSecondMark() {
+    static const std::string mark = Gbk("″");
+    return mark;
+}
+
+// A song as it travels: its number plus the mark, wrapping as the wire's arithmetic does.
+int32_t MusicSongOnWire(int32_t number) {
+    return static_cast<int32_t>(static_cast<uint32_t>(number) + ROOM_SONG_MARK);
+}
+
+std::string MusicRowName(int32_t row) {
+    return "musicSel_" + std::to_string(row + 1);
+}
+
+// ASCII letters to upper case, leaving both bytes of a double-byte character alone.
+std::string GbkUpperAscii(std::string_view text) {
+    std::string out(text);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        if (c >= 0x81 && i + 1 < out.size()) {
+            ++i;
+        } else if (c >= 'a' && c <= 'z') {
+            out[i] = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return out;
+}
+
+// Whether `needle` occurs in `haystack` starting on a character boundary of it.
+bool GbkContains(std::string_view haystack, std::string_view needle) {
+    if (needle.empty()) {
+        return true;
+    }
+    for (size_t i = 0; i + needle.size() <= haystack.size();) {
+        if (haystack.compare(i, needle.size(), needle) == 0) {
+            return true;
+        }
+        i += static_cast<unsigned char>(haystack[i]) >= 0x81 ? 2 : 1;
+    }
+    return false;
+}
+
+// A preview file name from a list file is used only as a plain name inside its folder.
+bool IsPlainPreviewName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("\\/:") == std::string::npos;
+}
+
+}  // namespace
+
+std::optional<std::vector<int32_t>> ReadFavouriteSongs(CMsg& msg) {
+    int32_t count = 0;
+    msg.ReadData(&count, 4);
+    if (msg.IsBad() || count < 0 || static_cast<size_t>(count) > msg.GetRemaining() / 4) {
+        MRV_LOG_WARNING("favourite songs: a count of %d with %zu bytes after it; ignored", count,
+                        msg.GetRemaining());
+        return std::nullopt;
+    }
+    std::vector<int32_t> songs(static_cast<size_t>(count));
+    msg.ReadData(songs.data(), songs.size() * 4);
+    if (msg.IsBad()) {
+        return std::nullopt;
+    }
+    return songs;
+}
+
+// --- opening and closing ------------------------------------------------------------------------
+
+bool CMusicSelDlg::CanOpen(const CRoomData& room, bool dialogOpen, std::string* refusal) {
+    if (refusal != nullptr) {
+        refusal->clear();
+    }
+    if (dialogOpen || room.m_ownSeat != room.m_masterSeat) {
+        return false;
+    }
+    if (room.m_roomKind == ROOM_KIND_NEW_LEAN && room.m_keyboard == 0) {
+        if (refusal != nullptr) {
+            *refusal = MUSIC_NEW_LEAN_REFUSAL;
+        }
+        return false;
+    }
+    return true;
+}
+
+CMusicSelDlg::CMusicSelDlg()
+    : m_previewTrack(std::make_unique<CMusicTrack>()),
+      m_clock([] { return ClockNowMs(); }),
+      m_random([] { return CrtRand(); }) {
+    SetEffectFlags(true, true, true);
+    const CRoomData* const room = g_pRoomData;
+    if (room == nullptr) {
+        return;
+    }
+    m_selectedSong    = room->m_song;
+    m_difficulty      = room->m_difficulty;
+    m_tab             = room->m_levelRange != ROOM_NONE ? TAB_RANDOM : TAB_ALL;
+    m_selectedRow     = std::clamp(room->m_songDlgRow, 0, ROWS - 1);
+    m_pageStart       = std::max(0, room->m_songDlgPageStart) / ROWS * ROWS;
+    m_channelKind     = room->m_channelKind;
+    m_roomKind        = room->m_roomKind;
+    m_keyboard        = room->m_keyboard;
+    m_scene           = static_cast<uint32_t>(room->m_scene);
+    m_randomScene     = room->m_randomScene;
+    m_formation       = static_cast<int32_t>(std::min<uint32_t>(room->m_formation, 2));
+    m_randomFormation = room->m_randomFormation;
+    m_teamMode        = room->m_teamMode;
+    m_playStyle       = room->m_playStyle;
+    m_teamMode4       = room->m_teamMode4;
+    ApplyModeFromRoom();
+}
+
+CMusicSelDlg::~CMusicSelDlg() {
+    StopPreview();
+    if (g_pMrvUIMgr != nullptr && IsCreated()) {
+        g_pMrvUIMgr->CloseModalLayout();
+        g_pMrvUIMgr->CreatePopMenu(nullptr);
+        g_pMrvUIMgr->CloseDialogLayout();
+    }
+}
+
+void CMusicSelDlg::OnClose() {
+    StopPreview();
+    CDialogBase::Close();
+}
+
+// --- lists --------------------------------------------------------------------------------------
+
+const SongList* CMusicSelDlg::GetTabList(int32_t tab) const {
+    if (tab == TAB_SEARCH) {
+        return &m_searchResults;
+    }
+    if (tab == TAB_FAVOURITES) {
+        return &m_favourites[StyleFavourites()];
+    }
+    if (g_pSongListMgr == nullptr || tab == TAB_RANDOM || tab < TAB_ALL || tab > TAB_CLASSIC) {
+        return nullptr;
+    }
+    const bool keyboard = m_keyboard != 0;
+    SongMode   mode     = SongMode::Normal;
+    bool       byDevice = true;
+    if (IsMoveUp()) {
+        mode = SongMode::MoveUp, byDevice = false;
+    } else if (IsDrum()) {
+        mode = SongMode::Drum, byDevice = false;
+    } else if (m_playStyle == 5 || m_playStyle == 6) {
+        mode = SongMode::SixKey;
+    } else if (m_roomKind == ROOM_KIND_NEW_LEAN) {
+        mode = SongMode::NewLean, byDevice = false;
+    }
+    const SongModeLists& l = g_pSongListMgr->GetMode(mode);
+    switch (tab) {
+        case TAB_ALL:
+            return byDevice ? (keyboard ? &l.availableKeyboard : &l.availableMat) : &l.available;
+        case TAB_NEW:
+            return byDevice ? (keyboard ? &l.newKeyboard : &l.newMat) : &l.newSongs;
+        case TAB_HOT:
+            return byDevice ? (keyboard ? &l.hotKeyboard : &l.hotMat) : &l.hot;
+        case TAB_RECOMMENDED:
+            return byDevice ? (keyboard ? &l.recommendedKeyboard : &l.recommendedMat)
+                            : &l.recommended;
+        default:
+            return byDevice ? (keyboard ? &l.classicKeyboard : &l.classicMat) : &l.classic;
+    }
+}
+
+const SongList* CMusicSelDlg::StyleMainList() const {
+    return GetTabList(TAB_ALL);
+}
+
+CMusicSelDlg::FavouriteList CMusicSelDlg::StyleFavourites() const {
+    if (IsMoveUp()) {
+        return FAV_MOVE_UP;
+    }
+    if (IsDrum()) {
+        return FAV_DRUM;
+    }
+    if (m_playStyle == 5 || m_playStyle == 6) {
+        return FAV_SIX_KEY;
+    }
+    return m_roomKind == ROOM_KIND_NEW_LEAN ? FAV_NEW_LEAN : FAV_NORMAL;
+}
+
+bool CMusicSelDlg::HasRandomSongs(const SongList& songs, uint8_t difficulty, int32_t category) {
+    if (category < 0 || category >= CMusicSelDlg::RANDOM_CATEGORIES) {
+        return false;
+    }
+    const MusicLevelRange range = MUSIC_CATEGORY_RANGES[category];
+    return std::any_of(songs.begin(), songs.end(), [&](const SongRecord* song) {
+        const uint16_t level = song->GetLevel(difficulty);
+        return level >= range.low && level <= range.high;
+    });
+}
+
+bool CMusicSelDlg::HasRandomSongsForStyle(uint8_t difficulty, int32_t category) const {
+    if (g_pSongListMgr == nullptr) {
+        return false;
+    }
+    const bool keyboard = m_keyboard != 0;
+    if (IsMoveUp()) {
+        return HasRandomSongs(g_pSongListMgr->GetMode(SongMode::MoveUp).available, 0, category);
+    }
+    if (IsDrum()) {
+        return HasRandomSongs(g_pSongListMgr->GetMode(SongMode::Drum).available, difficulty,
+                              category);
+    }
+    const SongModeLists& lists =
+        g_pSongListMgr->GetMode(m_playStyle == 5 ? SongMode::SixKey : SongMode::Normal);
+    return HasRandomSongs(keyboard ? lists.availableKeyboard : lists.availableMat, difficulty,
+                          category);
+}
+
+bool CMusicSelDlg::IsDifficultyAllowed(uint16_t channelKind, int32_t difficulty) {
+    if (difficulty < 0 || difficulty > 2) {
+        return false;
+    }
+    // The table has a row for the channel kinds 0..4; the match channels past it forbid nothing.
+    if (channelKind >= DIFFICULTY_TABLE_ROWS || g_pSongListMgr == nullptr) {
+        return true;
+    }
+    return g_pSongListMgr->GetFlag(static_cast<size_t>(channelKind) * 4 +
+                                   static_cast<size_t>(difficulty));
+}
+
+uint8_t CMusicSelDlg::RoomKindCode(uint8_t roomKind) {
+    switch (roomKind) {
+        case ROOM_KIND_BEAT_BATTLE:
+            return 1;
+        case ROOM_KIND_MONSTER_HUNT:
+            return 2;
+        case ROOM_KIND_NEW_LEAN:
+            return 3;
+        default:
+            return 0;
+    }
+}
+
+// --- create -------------------------------------------------------------------------------------
+
+void CMusicSelDlg::Create() {
+    if (g_pMrvUIMgr != nullptr) {
+        try {
+            SetCurrentPack("Datas\\UI.bin");
+            g_pMrvUIMgr->LoadDialogLayout(LAYOUT, false);
+        } catch (const CMrvException& e) {
+            MRV_LOG_ERROR("the song dialog has no layout: %s", e.what());
+            MarkClosed();
+            return;
+        }
+        m_cirwin = dynamic_cast<Ctl2D::CEftAlphaBlend*>(g_pMrvUIMgr->FindEffect("Cirwin"));
+    }
+    BindControls();
+    // On the all-songs tab, open the page that holds the room's song.
+    if (m_tab == TAB_ALL) {
+        const SongList* const list = StyleMainList();
+        if (list != nullptr) {
+            const int32_t song  = m_roomKind == ROOM_KIND_NEW_LEAN && g_pRoomData != nullptr
+                                      ? g_pRoomData->m_newLeanSong
+                                      : m_selectedSong;
+            const int32_t count = static_cast<int32_t>(list->size());
+            const int32_t i     = IndexOfSong(FindSongById(song, *list), *list);
+            // A song the list does not hold leaves the selection one past the list's end.
+            const int32_t fromEnd = count - 1 - i;
+            m_selectedRow         = fromEnd % ROWS;
+            m_pageStart           = fromEnd - m_selectedRow;
+        }
+    }
+    if (m_roomKind == ROOM_KIND_NEW_LEAN) {
+        Enable("musictype_1", false);
+    }
+    if (m_tab == TAB_RANDOM && g_pRoomData != nullptr) {
+        const uint8_t range = g_pRoomData->m_levelRange;
+        m_randomRow = range == MUSIC_NO_LEVEL_RANGE ? 0 : std::min<int32_t>(range, RANDOM_ROWS - 1);
+    }
+    if (g_pRoomData != nullptr &&
+        !IsDifficultyAllowed(m_channelKind, g_pRoomData->m_songDlgDifficulty)) {
+        g_pRoomData->m_songDlgDifficulty = 0;
+    }
+    if (g_pMrvUIMgr != nullptr) {
+        try {
+            SetCurrentPack("Datas\\UI.bin");
+            g_pMrvUIMgr->CreatePopMenu(POP_LAYOUT);
+        } catch (const CMrvException& e) {
+            MRV_LOG_WARNING("the song dialog's pop-up has no layout: %s", e.what());
+        }
+        Show("Pop_Add", false);
+        Show("Pop_Del", false);
+        if (Ctl2D::CCtlEventSink* const add = Control("Pop_AddButton")) {
+            add->m_onCommand.Add(NewDelegate(this, &CMusicSelDlg::OnCommand));
+        }
+        if (Ctl2D::CCtlEventSink* const del = Control("Pop_DelButton")) {
+            del->m_onCommand.Add(NewDelegate(this, &CMusicSelDlg::OnCommand));
+        }
+    }
+    GameSend(CMsg(MSG_ROOM_SONG_FAVOURITES_REQUEST), 1);
+    BindPickerControls();
+    if (m_teamMode == 1 || m_teamMode == 7) {
+        EnableTabs(false);
+        Enable("musictype_1", true);
+        CheckTab(TAB_RANDOM);
+        OnTabClick(TAB_RANDOM);
+    } else if (IsMoveUp()) {
+        EnableTabs(true);
+        CheckTab(m_tab);
+    }
+    if (auto* const box = dynamic_cast<Ctl2D::CCtlEdit*>(Control("SearchBox"))) {
+        box->GetTextEngine()->SetTextColour(MUSIC_SEARCH_COLOUR);
+        box->GetTextEngine()->SetText(Gbk(MUSIC_SEARCH_HINT).c_str());
+        box->m_onEnter.Add(NewDelegate(this, &CMusicSelDlg::OnSearchBoxEnter));
+        box->m_onCommand.Add(NewDelegate(this, &CMusicSelDlg::OnCommand));
+    }
+    m_searchText = Gbk(MUSIC_SEARCH_HINT);
+    if (!IsMoveUp()) {
+        TakeDifficultyFromButtons();
+    }
+    OnSongClick(m_tab == TAB_RANDOM ? m_randomRow : m_selectedRow);
+    FillList(m_difficulty, m_pageStart);
+    UpdatePageLabel();
+    const CPlayerInfo* const local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    m_owns256            = local != nullptr && local->sceneItem100978 == SCENE_ITEM_256;
+    m_owns257            = local != nullptr && local->sceneItem100977 == SCENE_ITEM_257;
+    m_ownedSpecialScenes = (m_owns256 ? 1 : 0) + (m_owns257 ? 1 : 0);
+}
+
+void CMusicSelDlg::BindControls() {
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    const auto bind = [this](const char* name) {
+        Ctl2D::CCtlEventSink* const control = Control(name);
+        if (control != nullptr) {
+            control->m_onCommand.Add(NewDelegate(this, &CMusicSelDlg::OnCommand));
+        }
+        return control;
+    };
+    Enable("buttondisk", false);
+    bind("buttondisk");
+    bind("ok");
+    bind("btleft");
+    bind("btright");
+    for (const char* cancel : {"close", "cancel"}) {
+        if (Ctl2D::CCtlEventSink* const control = bind(cancel)) {
+            SetCancelControl(control);
+        }
+    }
+    for (const char* button : {"easy", "normal", "hard", "moveupeasy", "moveupnormal", "NUVOeasy",
+                               "NUVOnormal", "NUVOhard"}) {
+        bind(button);
+    }
+    CheckDifficultyButtons(m_difficulty);
+    Show("winNUVO", false);
+    for (const char* button : {"NUVOeasy", "NUVOnormal", "NUVOhard"}) {
+        SetChecked(button, false);
+    }
+    Show("winnormal", !IsMoveUp());
+    Show("winmoveup", IsMoveUp());
+    SetChecked("moveupeasy", true);
+    SetChecked("moveupnormal", false);
+    Show("winKX", false);
+    Show("WinMusicSelQel", true);
+    Show("WinMusicSelKX", false);
+    Show("WinMusicSelNUVO", false);
+    Show("MusicTotalPage", false);
+    Show("MusicCurrentPage", false);
+    Show("lblMusicTime", false);
+    Show("lblNotes", true);
+    if (auto* const note = dynamic_cast<Ctl2D::CCtlWindow*>(Control("music_note"))) {
+        note->m_x -= 13;
+    }
+    Show("musicname", false);
+    if (Ctl2D::CCtlEventSink* const wheel = Control("winmusicwhell")) {
+        wheel->m_onWheel.Add(NewDelegate(this, &CMusicSelDlg::OnWheel));
+    }
+    for (int32_t tab = 0; tab < TAB_BUTTONS; ++tab) {
+        bind(("musictype_" + std::to_string(tab)).c_str());
+    }
+    if (m_roomKind == ROOM_KIND_NEW_LEAN) {
+        Enable("musictype_3", false);
+        Enable("musictype_6", false);
+    }
+    CheckTab(m_tab > TAB_CLASSIC ? TAB_ALL : m_tab);
+    for (int32_t row = 0; row < ROWS; ++row) {
+        Ctl2D::CCtlEventSink* const button = bind(MusicRowName(row).c_str());
+        if (auto* const b = dynamic_cast<Ctl2D::CCtlButton*>(button)) {
+            b->m_onRightDown.Add(NewDelegate(this, &CMusicSelDlg::OnRowRightDown));
+        }
+        ClearRow(row);
+        for (const char* label : {"musiclev_", "musictime_"}) {
+            if (Ctl2D::CCtlLabel* const l = Label((label + std::to_string(row + 1)).c_str())) {
+                l->SetTextColour(MUSIC_ROW_TEXT_COLOUR);
+            }
+        }
+    }
+}
+
+// --- frame --------------------------------------------------------------------------------------
+
+void CMusicSelDlg::Update() {
+    if (m_previewStart.has_value() && m_clock() - *m_previewStart > PREVIEW_DELAY_MS &&
+        m_tab != TAB_RANDOM && m_listEmpty == 0) {
+        m_previewStart.reset();
+        m_previewTrack->Stop();
+        if (!m_previewPath.empty()) {
+            m_previewTrack->Play(m_previewPath, 1, false, false);
+            m_previewPlaying = true;
+        }
+        if (m_cirwin != nullptr) {
+            m_cirwin->Restart();
+        }
+    }
+    Show("normal", true);
+    Show("hard", true);
+    for (const char* button : {"easy", "normal", "hard"}) {
+        Enable(button, true);
+    }
+    const bool hardAllowed       = IsDifficultyAllowed(m_channelKind, 2);
+    const bool normalAllowed     = IsDifficultyAllowed(m_channelKind, 1);
+    const auto disableRandomRows = [this](std::initializer_list<int32_t> rows) {
+        if (m_tab == TAB_RANDOM) {
+            for (const int32_t row : rows) {
+                Enable(MusicRowName(row).c_str(), false);
+            }
+        }
+    };
+    if (IsDrum()) {
+        for (const char* button : {"normal", "hard"}) {
+            Enable(button, false);
+            Show(button, false);
+        }
+        return;
+    }
+    if (!hardAllowed) {
+        if (!IsMoveUp()) {
+            Enable("hard", false);
+        }
+        Enable("moveupnormal", false);
+        disableRandomRows({3, 4, 5});
+        if (m_teamMode == 1 || m_teamMode == 7) {
+            disableRandomRows({2});
+        }
+    }
+    if (!normalAllowed) {
+        if (!IsMoveUp()) {
+            Enable("normal", false);
+        }
+        Enable("moveupnormal", false);
+        disableRandomRows({1, 2});
+    }
+}
+
+// --- rows ---------------------------------------------------------------------------------------
+
+void CMusicSelDlg::ClearRow(int32_t row) {
+    const std::string n = std::to_string(row + 1);
+    SetLabelText(MusicRowName(row).c_str(), "");
+    SetLabelText(("musiclev_" + n).c_str(), "");
+    SetLabelText(("musictime_" + n).c_str(), "");
+    Enable(MusicRowName(row).c_str(), false);
+    for (const char* icon : {"new", "hot", "recommend", "classical"}) {
+        Show((icon + n).c_str(), false);
+    }
+}
+
+void CMusicSelDlg::FillList(uint8_t difficulty, int32_t pageStart) {
+    Enable("ok", true);
+    m_disabledRows = 0;
+    for (int32_t row = 0; row < ROWS; ++row) {
+        ClearRow(row);
+    }
+    if (m_tab == TAB_SEARCH) {
+        ShowPage(pageStart, m_searchResults, UsesFirstLevel() ? 0 : difficulty);
+        return;
+    }
+    int32_t column = difficulty;
+    if (IsMoveUp()) {
+        Show("winmoveup", true);
+        Show("winnormal", false);
+        SetChecked("moveupeasy", difficulty == 0);
+        SetChecked("moveupnormal", difficulty != 0);
+        column = 0;
+    } else if (m_roomKind == ROOM_KIND_NEW_LEAN) {
+        CheckDifficultyButtons(difficulty);
+    } else if (IsDrum()) {
+        Show("winmoveup", false);
+        Show("winnormal", true);
+        column = 0;
+    } else {
+        Show("winmoveup", false);
+        Show("winnormal", true);
+        CheckDifficultyButtons(difficulty);
+    }
+    if (m_tab == TAB_RANDOM) {
+        FillRandomRows(difficulty);
+        return;
+    }
+    if (const SongList* const list = GetTabList(m_tab)) {
+        ShowPage(pageStart, *list, column);
+    }
+}
+
+void CMusicSelDlg::FillRandomRows(uint8_t difficulty) {
+    const bool normalAllowed = IsDifficultyAllowed(m_channelKind, 1);
+    const bool hardAllowed   = IsDifficultyAllowed(m_channelKind, 2);
+    const auto row           = [this](int32_t r, const char* utf8) {
+        SetLabelText(MusicRowName(r).c_str(), " " + Gbk(utf8));
+        Enable(MusicRowName(r).c_str(), true);
+    };
+    const auto has = [&](int32_t category) { return HasRandomSongsForStyle(difficulty, category); };
+    if (IsMoveUp()) {
+        const char* const texts[] = {"随机难度 1-5", "随机难度 1-9", "随机难度 5-9",
+                                     "随机难度 全部", "随机难度 5级以上"};
+        for (int32_t c = 0; c < 5; ++c) {
+            if (has(c)) {
+                row(c, texts[c]);
+            }
+        }
+        if (has(6)) {
+            row(5, "随机难度 13级以上");
+        }
+    } else if ((m_teamMode == 1 || m_teamMode == 7) && m_roomKind != ROOM_KIND_NEW_LEAN) {
+        row(0, "随机难度 Easy");
+        if (normalAllowed) {
+            row(1, "随机难度 Normal");
+            SetLabelText(MusicRowName(2).c_str(), "");
+        }
+        if (hardAllowed) {
+            row(2, "随机难度 Hard");
+        }
+    } else {
+        if (has(0)) {
+            row(0, "随机难度 1-5");
+        }
+        if (normalAllowed) {
+            if (has(1)) {
+                row(1, "随机难度 1-9");
+            }
+            if (has(2)) {
+                row(2, "随机难度 5-9");
+            }
+        }
+        if (hardAllowed) {
+            const char* const texts[] = {"随机难度 全部", "随机难度 5级以上", "随机难度 9级以上",
+                                         "随机难度 13级以上"};
+            for (int32_t c = 3; c < RANDOM_ROWS; ++c) {
+                if (has(c)) {
+                    row(c, texts[c - 3]);
+                }
+            }
+        }
+    }
+    if (auto* const page = Label("music_curpage")) {
+        page->SetText("1/1");
+    }
+    ShowSongInfo(0);
+}
+
+void CMusicSelDlg::ShowPage(int32_t pageStart, const SongList& list, int32_t column) {
+    const auto count = static_cast<int32_t>(list.size());
+    if (count == 0) {
+        Enable("ok", false);
+        return;
+    }
+    int32_t i = count - 1 - pageStart;
+    for (int32_t row = 0; row < ROWS; ++row, --i) {
+        if (i < 0 || i >= count) {
+            continue;
+        }
+        const SongRecord& song   = *list[static_cast<size_t>(i)];
+        const std::string n      = std::to_string(row + 1);
+        const uint32_t    length = song.GetLength(column);
+        char              level[16];
+        std::snprintf(level, sizeof level, "%02u", static_cast<unsigned>(song.GetLevel(column)));
+        char time[16];
+        std::snprintf(time, sizeof time, "%02u%s%02u%s", length / 60, MusicMinuteMark().c_str(),
+                      length % 60, MusicSecondMark().c_str());
+        SetLabelText(MusicRowName(row).c_str(), " " + song.GetTitle());
+        SetLabelText(("musiclev_" + n).c_str(), level);
+        SetLabelText(("musictime_" + n).c_str(), time);
+        Enable(MusicRowName(row).c_str(), true);
+        const struct {
+            uint8_t     flag;
+            const char* icon;
+        } marks[] = {{song.IsNew(), "new"},
+                     {song.IsHot(), "hot"},
+                     {song.IsRecommended(), "recommend"},
+                     {song.IsClassic(), "classical"}};
+        for (const auto& mark : marks) {
+            if (mark.flag != 0) {
+                Show((mark.icon + n).c_str(), true);
+                break;
+            }
+        }
+    }
+    if (pageStart + m_selectedRow < count) {
+        ShowSongInfo(count - 1 - m_selectedRow - pageStart);
+    }
+}
+
+// --- the shown song -----------------------------------------------------------------------------
+
+void CMusicSelDlg::StopPreview() {
+    m_previewStart.reset();
+    if (m_previewTrack != nullptr) {
+        m_previewTrack->Stop();
+    }
+    m_previewPlaying = false;
+}
+
+void CMusicSelDlg::ResetCirwin() {
+    if (m_cirwin != nullptr) {
+        m_cirwin->Stop();
+    }
+}
+
+void CMusicSelDlg::ShowFrames(const std::string& icon, const std::string& label) {
+    m_iconPicture  = icon;
+    m_labelPicture = label;
+    if (g_pTextureMgr == nullptr || g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    SetCurrentPack("Datas\\UI.bin");
+    const CPicFolderScope folder("RoomDlg\\");
+    m_iconFrame     = g_pTextureMgr->LoadFrame(icon);
+    m_labelFrame    = g_pTextureMgr->LoadFrame(label);
+    const auto show = [](Ctl2D::CCtlEventSink* control, const TexFrame& frame) {
+        if (auto* const picture = dynamic_cast<Ctl2D::CCtlStatic*>(control)) {
+            const DevRect rect{frame.left, frame.top, frame.right, frame.bottom};
+            picture->SetPicture(frame.texture, &rect, frame.flag != 0);
+        }
+    };
+    show(Control("disk"), m_iconFrame);
+    show(Control("musicname"), m_labelFrame);
+}
+
+void CMusicSelDlg::ShowSongInfo(int32_t index) {
+    const SongList* const list  = GetTabList(m_tab);
+    const int32_t         count = list != nullptr ? static_cast<int32_t>(list->size()) : 0;
+    if (m_tab == TAB_RANDOM) {
+        for (const char* label : {"music_producer", "music_note", "music_time"}) {
+            SetLabelText(label, Gbk("随机"));
+        }
+        m_selectedSong = index;
+        ShowFrames("Music\\Icons\\random.png", "Music\\Labels\\random.png");
+        ResetCirwin();
+        StopPreview();
+        return;
+    }
+    if (index < 0 || index >= count) {
+        // An empty list, or an index no list holds: nothing to show and nothing to preview.
+        for (const char* label : {"music_producer", "music_note", "music_time"}) {
+            SetLabelText(label, "");
+        }
+        ShowFrames("Music\\Icons\\none.png", "Music\\Labels\\none.png");
+        ResetCirwin();
+        StopPreview();
+        return;
+    }
+    const SongRecord& song = *(*list)[static_cast<size_t>(index)];
+    SetLabelText("music_producer", song.GetProducer());
+    SetLabelText("music_time", std::to_string(static_cast<int32_t>(song.GetBpm())));
+    SetLabelText("music_note",
+                 std::to_string(song.GetNoteCount(UsesFirstLevel() ? 0 : m_difficulty)));
+    const std::string preview = song.GetPreviewName();
+    if (IsPlainPreviewName(preview)) {
+        m_previewPath = MUSIC_PREVIEW_FOLDER + preview;
+    } else {
+        MRV_LOG_WARNING("song %u: the preview name \"%s\" is not a plain file name; no preview",
+                        song.GetNumber(), preview.c_str());
+        m_previewPath.clear();
+    }
+    m_previewStart = m_clock();
+    m_selectedSong = static_cast<int32_t>(song.GetNumber());
+    ShowFrames("Music\\Icons\\" + song.GetIconName(), "Music\\Labels\\" + song.GetLabelName());
+    ResetCirwin();
+}
+
+// --- tabs, pages and selection ------------------------------------------------------------------
+
+void CMusicSelDlg::TakeDifficultyFromButtons() {
+    const char* const buttons[] = {"easy", "normal", "hard"};
+    for (uint8_t d = 0; d < 3; ++d) {
+        const Ctl2D::CCtl3StateButton* const button = Button(buttons[d]);
+        if (button != nullptr && !button->IsDisabled() && button->IsChecked()) {
+            m_difficulty = d;
+            return;
+        }
+    }
+}
+
+void CMusicSelDlg::OnTabClick(int32_t tab) {
+    if (tab < 0 || tab >= TAB_BUTTONS) {
+        return;
+    }
+    CheckTab(tab);
+    m_tab = tab;
+    if (!IsMoveUp()) {
+        TakeDifficultyFromButtons();
+    }
+    m_pageStart = 0;
+    OnSongClick(0);
+    FillList(m_difficulty, 0);
+    UpdatePageLabel();
+}
+
+void CMusicSelDlg::OnSongClick(int32_t row) {
+    if (row < 0 || row >= ROWS) {
+        return;
+    }
+    for (int32_t r = 0; r < ROWS; ++r) {
+        SetChecked(MusicRowName(r).c_str(), r == row);
+    }
+    if (m_tab == TAB_RANDOM) {
+        m_randomRow = std::min(row, RANDOM_ROWS - 1);
+        ShowSongInfo(m_randomRow);
+        return;
+    }
+    m_selectedRow = row;
+    SelectInList(GetTabList(m_tab));
+}
+
+void CMusicSelDlg::SelectInList(const SongList* list) {
+    const int32_t count = list != nullptr ? static_cast<int32_t>(list->size()) : 0;
+    if (count == 0) {
+        m_listEmpty = 1;
+        ShowSongInfo(0);
+        return;
+    }
+    if (m_pageStart + m_selectedRow >= count) {
+        return;
+    }
+    m_listEmpty         = 0;
+    const int32_t index = count - 1 - m_selectedRow - m_pageStart;
+    if (static_cast<int32_t>((*list)[static_cast<size_t>(index)]->GetNumber()) != m_selectedSong) {
+        ShowSongInfo(index);
+    }
+}
+
+void CMusicSelDlg::OnSongWheel(int32_t step) {
+    int32_t checked = -1;
+    for (int32_t r = 0; r < ROWS && checked < 0; ++r) {
+        const Ctl2D::CCtl3StateButton* const row = Button(MusicRowName(r).c_str());
+        if (row != nullptr && row->IsChecked()) {
+            checked = r;
+        }
+    }
+    if (checked < 0) {
+        return;
+    }
+    int32_t target = checked - step;
+    if (target < 0 || target >= ROWS) {
+        return;
+    }
+    while (target >= 0) {
+        const Ctl2D::CCtl3StateButton* const row = Button(MusicRowName(target).c_str());
+        if (row != nullptr && !row->IsDisabled()) {
+            break;
+        }
+        --target;
+    }
+    if (target < 0) {
+        return;
+    }
+    const Ctl2D::CCtl3StateButton* const row = Button(MusicRowName(target).c_str());
+    if (row != nullptr && !row->IsChecked()) {
+        OnSongClick(target);
+    }
+}
+
+void CMusicSelDlg::OnPrevPage() {
+    const SongList* const list  = GetTabList(m_tab);
+    const int32_t         count = list != nullptr ? static_cast<int32_t>(list->size()) : 0;
+    m_pageStart -= ROWS;
+    if (m_pageStart < 0) {
+        m_pageStart = count > 0 ? (count - 1) / ROWS * ROWS : 0;
+    }
+    m_selectedSong = 0;
+    FillList(m_difficulty, m_pageStart);
+    UpdatePageLabel();
+}
+
+void CMusicSelDlg::OnNextPage() {
+    const SongList* const list  = GetTabList(m_tab);
+    const int32_t         count = list != nullptr ? static_cast<int32_t>(list->size()) : 0;
+    m_pageStart                 = m_pageStart + ROWS < count ? m_pageStart + ROWS : 0;
+    m_selectedSong              = 0;
+    FillList(m_difficulty, m_pageStart);
+    UpdatePageLabel();
+}
+
+void CMusicSelDlg::OnDifficultyClick(const std::string& button) {
+    const struct {
+        const char* name;
+        uint8_t     difficulty;
+        bool        moveUp;
+    } buttons[]      = {{"easy", 0, false},
+                        {"normal", 1, false},
+                        {"hard", 2, false},
+                        {"moveupeasy", 0, true},
+                        {"moveupnormal", 1, true}};
+    const auto found = std::find_if(std::begin(buttons), std::end(buttons),
+                                    [&](const auto& b) { return button == b.name; });
+    if (found != std::end(buttons)) {
+        m_difficulty = found->difficulty;
+        if (found->moveUp) {
+            SetChecked("moveupeasy", m_difficulty == 0);
+            SetChecked("moveupnormal", m_difficulty == 1);
+        } else {
+            CheckDifficultyButtons(m_difficulty);
+        }
+        if (g_pRoomData != nullptr) {
+            g_pRoomData->m_songDlgDifficulty = m_difficulty;
+        }
+        if (IsMoveUp()) {
+            ShowModeLabel(MODE_LABEL_MOVE_UP);
+        }
+        m_selectedSong = 0;
+    } else if (button.rfind("NUVO", 0) != 0) {
+        return;
+    }
+    FillList(m_difficulty, m_pageStart);
+}
+
+void CMusicSelDlg::UpdatePageLabel() {
+    const SongList* const main    = StyleMainList();
+    int32_t               current = m_pageStart / ROWS + 1;
+    int32_t               total   = 0;
+    if (main == nullptr || main->empty()) {
+        current = 0;
+    } else if (m_tab == TAB_RANDOM) {
+        current = total = 1;
+    } else {
+        const SongList* const list  = GetTabList(m_tab);
+        const int32_t         count = list != nullptr ? static_cast<int32_t>(list->size()) : 0;
+        total = m_tab == TAB_SEARCH && count == 0 ? 0 : (count - 1) / ROWS + 1;
+    }
+    for (const char* name : {"MusicCurrentPage", "MusicTotalPage"}) {
+        const int32_t value = name[5] == 'C' ? current : total;
+        if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(Control(name))) {
+            number->SetSignedNumber(value);
+        } else if (auto* const label = Label(name)) {
+            label->SetNumber(value);
+        }
+    }
+    m_pageText = std::to_string(current) + "/" + std::to_string(total);
+    if (auto* const page = Label("music_curpage")) {
+        page->SetText(m_pageText);
+    }
+}
+
+void CMusicSelDlg::DisableSongRows() {
+    int32_t row = 0;
+    for (; row < ROWS; ++row) {
+        Ctl2D::CCtlEventSink* const control = Control(MusicRowName(row).c_str());
+        if (control == nullptr || control->IsDisabled()) {
+            break;
+        }
+        control->Enable(false);
+    }
+    m_disabledRows = row;
+}
+
+void CMusicSelDlg::EnableSongRows() {
+    for (int32_t row = 0; row < m_disabledRows; ++row) {
+        Enable(MusicRowName(row).c_str(), true);
+    }
+    m_disabledRows = 0;
+}
+
+// --- favourites ---------------------------------------------------------------------------------
+
+void CMusicSelDlg::OnSongRightClick(int32_t row) {
+    if (row < 0 || row >= ROWS) {
+        return;
+    }
+    for (int32_t r = 0; r < ROWS; ++r) {
+        SetChecked(MusicRowName(r).c_str(), r == row);
+    }
+    m_selectedRow               = row;
+    const SongList* const list  = GetTabList(m_tab);
+    const int32_t         count = list != nullptr ? static_cast<int32_t>(list->size()) : 0;
+    if (m_pageStart + row < count) {
+        ShowSongInfo(count - 1 - row - m_pageStart);
+    }
+    const char* pop = nullptr;
+    if (m_tab == TAB_FAVOURITES) {
+        pop = "Pop_Del";
+    } else if (m_tab != TAB_RANDOM) {
+        pop = "Pop_Add";
+    }
+    if (pop != nullptr) {
+        if (auto* const window = dynamic_cast<Ctl2D::CCtlStatic*>(Control(pop))) {
+            window->MoveToCursor();
+        }
+        Show(pop, true);
+        Enable(pop, true);
+    }
+}
+
+void CMusicSelDlg::OnAddFavourite() {
+    Show("Pop_Add", false);
+    CMsg          request(MSG_ROOM_SONG_FAVOURITE_ADD);
+    const int32_t song = MusicSongOnWire(m_selectedSong);
+    request.WriteData(&song, 4);
+    GameSend(request, 1);
+}
+
+void CMusicSelDlg::OnRemoveFavourite() {
+    Show("Pop_Del", false);
+    const SongList& list  = m_favourites[StyleFavourites()];
+    const auto      count = static_cast<int32_t>(list.size());
+    if (m_pageStart + m_selectedRow >= count) {
+        return;
+    }
+    const SongRecord& song = *list[static_cast<size_t>(count - 1 - m_selectedRow - m_pageStart)];
+    CMsg              request(MSG_ROOM_SONG_FAVOURITE_REMOVE);
+    const int32_t     wire = MusicSongOnWire(static_cast<int32_t>(song.GetNumber()));
+    request.WriteData(&wire, 4);
+    GameSend(request, 1);
+}
+
+void CMusicSelDlg::OnMsg(CMsg* msg) {
+    if (msg == nullptr) {
+        return;
+    }
+    msg->Clear();
+    switch (msg->GetID()) {
+        case MSG_ROOM_SONG_FAVOURITE_ADD_REPLY:
+        case MSG_ROOM_SONG_FAVOURITE_REMOVE_REPLY: {
+            int32_t result = -1;
+            msg->ReadData(&result, 4);
+            if (msg->IsBad()) {
+                MRV_LOG_WARNING("favourite reply %u without its result; ignored", msg->GetID());
+                return;
+            }
+            if (result != 0) {
+                return;
+            }
+            GameSend(CMsg(MSG_ROOM_SONG_FAVOURITES_REQUEST), 1);
+            if (msg->GetID() == MSG_ROOM_SONG_FAVOURITE_REMOVE_REPLY) {
+                FillList(m_difficulty, m_pageStart);
+            }
+            return;
+        }
+        case MSG_ROOM_SONG_FAVOURITES:
+            if (const std::optional<std::vector<int32_t>> songs = ReadFavouriteSongs(*msg)) {
+                RebuildFavourites(*songs);
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+void CMusicSelDlg::RebuildFavourites(const std::vector<int32_t>& songs) {
+    for (SongList& list : m_favourites) {
+        list.clear();
+    }
+    if (g_pSongListMgr != nullptr) {
+        const bool           keyboard = m_keyboard != 0;
+        const SongModeLists& sixKey   = g_pSongListMgr->GetMode(SongMode::SixKey);
+        const SongModeLists& normal   = g_pSongListMgr->GetMode(SongMode::Normal);
+        const std::pair<const SongList*, FavouriteList> lists[] = {
+            {&g_pSongListMgr->GetMode(SongMode::NewLean).available, FAV_NEW_LEAN},
+            {&g_pSongListMgr->GetMode(SongMode::MoveUp).available, FAV_MOVE_UP},
+            {&g_pSongListMgr->GetMode(SongMode::Drum).available, FAV_DRUM},
+            {keyboard ? &sixKey.availableKeyboard : &sixKey.availableMat, FAV_SIX_KEY},
+            {keyboard ? &normal.availableKeyboard : &normal.availableMat, FAV_NORMAL},
+        };
+        for (const int32_t wire : songs) {
+            // Wrapping, as the wire's arithmetic does: a value below the mark names no song.
+            const auto number = static_cast<int32_t>(static_cast<uint32_t>(wire) - ROOM_SONG_MARK);
+            for (const auto& [list, favourites] : lists) {
+                if (SongRecord* const song = FindSongById(number, *list)) {
+                    m_favourites[favourites].push_back(song);
+                }
+            }
+        }
+    }
+    if (IsDrum()) {
+        TakeDifficultyFromButtons();
+        OnSongClick(m_selectedRow);
+        FillList(m_difficulty, m_pageStart);
+        UpdatePageLabel();
+    } else {
+        FillList(m_difficulty, m_pageStart);
+    }
+}
+
+// --- search -------------------------------------------------------------------------------------
+
+void CMusicSelDlg::SetSearchText(const std::string& gbk) {
+    m_searchText = gbk;
+    if (auto* const box = dynamic_cast<Ctl2D::CCtlEdit*>(Control("SearchBox"))) {
+        box->GetTextEngine()->SetText(gbk.c_str());
+    }
+}
+
+std::string CMusicSelDlg::SearchText() const {
+    if (auto* const box = dynamic_cast<Ctl2D::CCtlEdit*>(Control("SearchBox"))) {
+        return box->GetTextEngine()->GetText();
+    }
+    return m_searchText;
+}
+
+void CMusicSelDlg::OnSearchClick() {
+    if (SearchText() == Gbk(MUSIC_SEARCH_HINT)) {
+        SetSearchText("");
+    }
+}
+
+void CMusicSelDlg::OnSearchEnter() {
+    if (m_teamMode == 1 || m_teamMode == 7) {
+        return;
+    }
+    m_searchResults.clear();
+    m_keyword = SearchText();
+    SearchSongs(m_keyword);
+    m_tab         = TAB_SEARCH;
+    m_selectedRow = 0;
+    m_pageStart   = 0;
+    CheckTab(TAB_ALL);
+    for (int32_t r = 0; r < ROWS; ++r) {
+        SetChecked(MusicRowName(r).c_str(), r == 0);
+    }
+    FillList(m_difficulty, 0);
+    UpdatePageLabel();
+}
+
+void CMusicSelDlg::SearchSongs(const std::string& keyword) {
+    const SongList* const list = StyleMainList();
+    if (list == nullptr) {
+        return;
+    }
+    const std::string key = GbkUpperAscii(GbkTruncate(keyword, KEYWORD_BYTES));
+    for (SongRecord* const song : *list) {
+        const std::string name = GbkUpperAscii(GbkTruncate(song->GetTitle(), NAME_BYTES));
+        if (GbkContains(name, key)) {
+            m_searchResults.push_back(song);
+        }
+    }
+}
+
+// --- OK -----------------------------------------------------------------------------------------
+
+void CMusicSelDlg::OnOk() {
+    CRoomData* const room = g_pRoomData;
+    if (room != nullptr) {
+        room->m_songDlgModeIndex = m_modeIndex;
+    }
+    if (m_keyboard == 0 && (m_teamMode == 5 || IsMoveUp() || IsDrum())) {
+        GameMessageBox(1, Gbk(MUSIC_MAT_REFUSAL));
+        return;
+    }
+    const uint8_t code = RoomKindCode(m_roomKind);
+    CMsg          formation(MSG_ROOM_FORMATION_REQUEST);
+    const int32_t formationValue = m_randomFormation + 2 * m_formation;
+    formation.WriteData(&formationValue, 4);
+    GameSend(formation, 1);
+    if (m_roomKind == ROOM_KIND_MONSTER_HUNT || m_roomKind == ROOM_KIND_NEW_LEAN) {
+        // These rooms have a stage of their own; no scene is asked for.
+        if (room != nullptr) {
+            room->m_scene =
+                m_roomKind == ROOM_KIND_MONSTER_HUNT ? SCENE_MONSTER_HUNT : SCENE_NEW_LEAN;
+        }
+    } else {
+        CMsg scene(MSG_ROOM_SCENE_REQUEST);
+        scene.WriteData(&m_scene, 4);
+        MsgWriteByte(scene, m_randomScene);
+        GameSend(scene, 1);
+    }
+    CMsg mode(MSG_ROOM_MODE_REQUEST);
+    MsgWriteByte(mode, code);
+    MsgWriteByte(mode, m_teamMode);
+    MsgWriteByte(mode, m_playStyle);
+    MsgWriteByte(mode, m_teamMode4);
+    GameSend(mode, 1);
+    if (m_tab == TAB_RANDOM) {
+        if (room != nullptr) {
+            room->m_levelRange       = static_cast<uint8_t>(m_randomRow);
+            room->m_songDlgRandomRow = 1;
+            room->RequestSong(m_playStyle, m_difficulty);
+        }
+    } else {
+        CMsg          song(MSG_ROOM_SONG_REQUEST);
+        const int32_t wire  = MusicSongOnWire(m_selectedSong);
+        const int32_t range = MUSIC_NO_LEVEL_RANGE;
+        MsgWriteByte(song, code);
+        song.WriteData(&wire, 4);
+        MsgWriteByte(song, m_difficulty);
+        song.WriteData(&range, 4);
+        GameSend(song, 1);
+    }
+    CMsg          spectators(MSG_ROOM_SPECTATORS_REQUEST);
+    const int32_t places = m_spectators;
+    spectators.WriteData(&places, 4);
+    GameSend(spectators, 0);
+    OnClose();
+}
+
+// --- controls -----------------------------------------------------------------------------------
+
+Ctl2D::CCtlEventSink* CMusicSelDlg::Control(const char* name) const {
+    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+}
+
+Ctl2D::CCtl3StateButton* CMusicSelDlg::Button(const char* name) const {
+    return dynamic_cast<Ctl2D::CCtl3StateButton*>(Control(name));
+}
+
+Ctl2D::CCtlLabel* CMusicSelDlg::Label(const char* name) const {
+    return dynamic_cast<Ctl2D::CCtlLabel*>(Control(name));
+}
+
+void CMusicSelDlg::Show(const char* name, bool shown) const {
+    if (Ctl2D::CCtlEventSink* const control = Control(name)) {
+        control->Show(shown);
+    }
+}
+
+void CMusicSelDlg::Enable(const char* name, bool enabled) const {
+    if (Ctl2D::CCtlEventSink* const control = Control(name)) {
+        control->Enable(enabled);
+    }
+}
+
+void CMusicSelDlg::SetChecked(const char* name, bool checked) const {
+    if (Ctl2D::CCtl3StateButton* const button = Button(name)) {
+        button->SetChecked(checked);
+    }
+}
+
+bool CMusicSelDlg::IsShown(const char* name) const {
+    const Ctl2D::CCtlEventSink* const control = Control(name);
+    return control != nullptr && control->IsShownFlag();
+}
+
+void CMusicSelDlg::SetLabelText(const char* name, const std::string& gbk) const {
+    if (Ctl2D::CCtlLabel* const label = Label(name)) {
+        label->SetText(gbk);
+    }
+}
+
+void CMusicSelDlg::CheckTab(int32_t tab) {
+    for (int32_t t = 0; t < TAB_BUTTONS; ++t) {
+        SetChecked(("musictype_" + std::to_string(t)).c_str(), t == tab);
+    }
+}
+
+void CMusicSelDlg::EnableTabs(bool enabled) {
+    for (int32_t t = 0; t < TAB_BUTTONS; ++t) {
+        Enable(("musictype_" + std::to_string(t)).c_str(), enabled);
+    }
+}
+
+void CMusicSelDlg::CheckDifficultyButtons(int32_t difficulty) {
+    if (difficulty < 0 || difficulty > 2) {
+        return;
+    }
+    const char* const buttons[] = {"easy", "normal", "hard"};
+    for (int32_t d = 0; d < 3; ++d) {
+        SetChecked(buttons[d], d == difficulty);
+    }
+}
+
+void CMusicSelDlg::OnCommand(int32_t, Ctl2D::CCtlEventSink* sender, uint32_t) {
+    if (sender == nullptr) {
+        return;
+    }
+    const std::string& name = sender->GetName();
+    if (name == "ok") {
+        OnOk();
+    } else if (name == "close" || name == "cancel") {
+        OnClose();
+    } else if (name == "btleft") {
+        OnPrevPage();
+    } else if (name == "btright") {
+        OnNextPage();
+    } else if (name == "Pop_AddButton") {
+        OnAddFavourite();
+    } else if (name == "Pop_DelButton") {
+        OnRemoveFavourite();
+    } else if (name == "SearchBox") {
+        OnSearchClick();
+    } else if (name.rfind("musictype_", 0) == 0) {
+        OnTabClick(std::atoi(name.c_str() + 10));
+    } else if (name.rfind("musicSel_", 0) == 0) {
+        OnSongClick(std::atoi(name.c_str() + 9) - 1);
+    } else if (name == "btnTeamMode" || name == "teammodepre") {
+        OnTeamModeButton(name);
+    } else if (name == "btnFormation" || name == "dancemodepre") {
+        OnFormationButton(name);
+    } else if (name == "btnLooker" || name == "lookernumpre" || name == "lookernumnext") {
+        OnLookerButton(name);
+    } else if (name == "scenepre" || name == "scenenext") {
+        OnSceneButton(name);
+    } else if (name != "buttondisk") {
+        OnDifficultyClick(name);
+    }
+}
+
+void CMusicSelDlg::OnRowRightDown(Ctl2D::CCtlEventSink* sender, int32_t) {
+    if (sender != nullptr && sender->GetName().rfind("musicSel_", 0) == 0) {
+        OnSongRightClick(std::atoi(sender->GetName().c_str() + 9) - 1);
+    }
+}
+
+void CMusicSelDlg::OnWheel(Ctl2D::CCtlEventSink*, int32_t notches) {
+    OnSongWheel(notches);
+}
+
+void CMusicSelDlg::OnSearchBoxEnter(Ctl2D::CCtlEventSink*) {
+    OnSearchEnter();
+}
