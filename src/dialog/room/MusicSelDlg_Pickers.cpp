@@ -13,6 +13,7 @@
 #include "gamedata/RoomData.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "platform/MrvException.h"
 #include "system/PackFile.h"
 
 namespace {
