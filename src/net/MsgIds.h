@@ -210,7 +210,8 @@
     X(PLAY_BUBBLE_COUNT, 4110) /* i32 */                                          \
     X(PLAY_BUBBLE_FIELD, 4112) /* 4 x (i32 n, colours - 1 at 2 bits) */           \
     X(PLAY_SEAT_MILESTONE, 4045) /* u8 seat, u16 picture */                       \
-    X(PLAY_REVIVE_COUNT, 4075) /* i32 result; 0: i16 count */
+    X(PLAY_REVIVE_COUNT, 4075) /* i32 result; 0: i16 count */                     \
+    X(STAGE_INVITE, 2058) /* str inviter, u8 room, u8 invitation */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

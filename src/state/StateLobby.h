@@ -30,7 +30,7 @@ class CCtlScrollBar;
 class CStateLobby : public IState {
 public:
     static constexpr int32_t  ROWS         = CLobbyRoomList::PAGE_ROWS;
-    static constexpr int32_t  SEATS        = 6;
+    static constexpr int32_t  SEATS        = ROOM_CARD_SEATS;
     static constexpr uint32_t FADE_MS      = 1000;
     static constexpr int32_t  SOUND_ENTER  = 3;
     static constexpr int32_t  SOUND_OPEN   = 231;
@@ -80,8 +80,7 @@ public:
     CRoomPasswordDlg*  GetPasswordDlg() const { return m_passwordDlg.get(); }
     CQuickEnterDlg*    GetQuickEnterDlg() const { return m_quickDlg.get(); }
 
-    // Seats of a row: the female seats first, then the male ones; counts past six or more
-    // males than players are clamped.
+    // Seats of a row, as the shared rule sets them (RoomSeats).
     static void SeatPictures(int32_t players, int32_t males, std::array<const char*, SEATS>& out);
 
 private:
