@@ -373,11 +373,14 @@ int32_t CLobbyRoomList::PickHallQuickJoin(const HallQuickSearch& s, int32_t leve
                        (T == S::ANY && open) || (named && K == 1);
                 break;
             case 2:
-                take = (K == 2 && T == S::MONSTER && s.kind == 2) || (T == S::MONSTER && open) ||
-                       (named && K == 2);
+                // An open room of another kind is no monster hunt: the kind is tested too.
+                take = (K == 2 && T == S::MONSTER && s.kind == 2) ||
+                       (T == S::MONSTER && K == 2 && open) || (named && K == 2);
                 break;
             case 3:
-                take = (K == 3 && s.kind == 4) || (T == S::ANY && open) || (named && K == 3);
+                // Likewise no open room of another kind is a dazzle room.
+                take = (K == 3 && s.kind == 4) || (T == S::ANY && K == 3 && open) ||
+                       (named && K == 3);
                 break;
             default:
                 take = true;

@@ -9,6 +9,7 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlStatic.h"
 #include "GameConfig.h"
@@ -65,6 +66,16 @@ void ShowCard(const char* pattern, int32_t card, bool shown) {
 void SetCardText(const char* pattern, int32_t card, const std::string& text) {
     if (Ctl2D::CCtlLabel* const label = CardLabel(pattern, card)) {
         label->SetText(text);
+    }
+}
+
+// The card's numbers are digit labels in the layout; a plain label takes the text.
+void SetCardNumber(const char* pattern, int32_t card, uint32_t value) {
+    Ctl2D::CCtlEventSink* const control = Card(pattern, card);
+    if (auto* const digits = dynamic_cast<Ctl2D::CCtlNumLabel*>(control)) {
+        digits->SetNumber(value);
+    } else if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(control)) {
+        label->SetText(std::to_string(value));
     }
 }
 
@@ -379,7 +390,7 @@ void CStateCommunityHall::DrawRoomCard(int32_t card, const CRoomListItem* room, 
         ShowCard("emptyroombtn%d", card, true);
         SetCardText("roomname%d", card, "");
         SetCardText("roommusic%d", card, "");
-        SetCardText("roomuser%d", card, "0");
+        SetCardNumber("roomuser%d", card, 0);
         SetRoomCardFrames(card, 0, 0);
         check->SetChecked(false);
         check->Enable(false);
@@ -389,16 +400,15 @@ void CStateCommunityHall::DrawRoomCard(int32_t card, const CRoomListItem* room, 
     ShowCard("password%d", card, room->password != 0);
     ShowCard("roomuser%d", card, true);
     ShowCard("roommaxuser%d", card, true);
-    const std::string number = std::to_string(room->number);
-    SetCardText("roomnum%d", card, number);
-    SetCardText("roomnum0_%d", card, number);
+    SetCardNumber("roomnum%d", card, room->number);
+    SetCardNumber("roomnum0_%d", card, room->number);
     if (Ctl2D::CCtlLabel* const mode = CardLabel("roommusic%d", card)) {
         mode->SetText(CRoomData::GetModeName(room->rawKind, room->teamMode, room->playStyle,
                                              room->difficulty, TiltedNotes()));
         mode->SetTextColour(room->rawKind != 0 ? COLOUR_MODE_SPECIAL : COLOUR_MODE_PLAIN);
     }
-    SetCardText("roomuser%d", card, std::to_string(room->players));
-    SetCardText("roommaxuser%d", card, std::to_string(room->maxPlayers));
+    SetCardNumber("roomuser%d", card, room->players);
+    SetCardNumber("roommaxuser%d", card, room->maxPlayers);
     SetRoomCardFrames(card, room->players, room->males);
 
     const bool selected = check->IsChecked();
