@@ -527,8 +527,17 @@ local function room_seat(w, nickname, team, male)
   w:int(0):int(0):int(0)
 end
 
+-- A while after the hall's lobby page first asks for the rooms, 小白 invites the player to
+-- her diamond room; the hall's yes joins it as an invited player.
+local invitation_scheduled = false
 on(MSG.ROOM_LIST_REQUEST, function(m)
   m:done()
+  if not invitation_scheduled then
+    invitation_scheduled = true
+    after(45000, function()
+      send(MSG.STAGE_INVITE, {"string", gbk("小白"), "byte", 3, "byte", 0})
+    end)
+  end
   send(MSG.ROOM_LIST, function(w)
     w:int(#ROOMS):byte(0)
     for _, r in ipairs(ROOMS) do
