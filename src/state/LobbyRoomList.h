@@ -49,6 +49,10 @@ enum RoomBadge : uint8_t {
 // The orders of the table: the room-list lobby's, and the hall's with its type-100 rooms.
 enum class RoomOrder : uint8_t { DiamondFirst, DiamondThenHundred };
 
+// The colour of a room's mode text: special kinds (sky dance, monster hunt, dazzle) stand out.
+constexpr uint32_t ROOM_MODE_COLOUR_SPECIAL = 0xFFBAFF00;
+constexpr uint32_t ROOM_MODE_COLOUR_PLAIN   = 0xFFEDECA0;
+
 // What a seat picture of a room row shows.
 enum class RoomSeat : uint8_t { Empty, Female, Male };
 constexpr int32_t ROOM_CARD_SEATS = 6;

@@ -211,8 +211,8 @@ public:
 
     // The lobby page's rooms: six cards over the waiting or all rooms, joins and creation.
     static constexpr int32_t  ROOM_CARDS         = CLobbyRoomList::PAGE_ROWS;
-    static constexpr uint32_t COLOUR_MODE_SPECIAL = 0xFFBAFF00;
-    static constexpr uint32_t COLOUR_MODE_PLAIN   = 0xFFEDECA0;
+    static constexpr uint32_t COLOUR_MODE_SPECIAL = ROOM_MODE_COLOUR_SPECIAL;
+    static constexpr uint32_t COLOUR_MODE_PLAIN   = ROOM_MODE_COLOUR_PLAIN;
     static constexpr uint32_t COLOUR_PLAIN_NAME   = 0xFF821438;
     static constexpr const char* SEAT_NONE   = "StateCommunityHall\\man.an";
     static constexpr const char* SEAT_FEMALE = "StateCommunityHall\\female.an";

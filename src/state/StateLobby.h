@@ -35,8 +35,8 @@ public:
     static constexpr int32_t  SOUND_ENTER  = 3;
     static constexpr int32_t  SOUND_OPEN   = 231;
     static constexpr int32_t  SOUND_CLOSE  = 230;
-    static constexpr uint32_t COLOUR_MODE_SPECIAL = 0xFFBAFF00;
-    static constexpr uint32_t COLOUR_MODE_PLAIN   = 0xFFEDECA0;
+    static constexpr uint32_t COLOUR_MODE_SPECIAL = ROOM_MODE_COLOUR_SPECIAL;
+    static constexpr uint32_t COLOUR_MODE_PLAIN   = ROOM_MODE_COLOUR_PLAIN;
     static constexpr uint32_t COLOUR_PLAYING_NAME = 0xFF000000;
     static constexpr const char* PICTURES  = "Lobby\\";
     static constexpr const char* SEAT_EMPTY  = "Lobby\\empty.an";
