@@ -202,6 +202,10 @@ public:
     int32_t     m_firstItemListValue     = 0;  // the first value of the item list 7018
     uint8_t     m_bossNotice             = 1;
     uint8_t     m_roomAnnouncement       = 0;
+    // The lobby's entrance line: allowed once the login set this, at most one per five minutes.
+    uint8_t     m_announceAllowed        = 0;
+    uint8_t     m_hasAnnounced           = 0;  // 0: no line yet, whatever the clock says
+    uint32_t    m_lastAnnounceMs         = 0;  // program time of the last line
 
 private:
     Iterator FindNode(std::string_view nickname);

@@ -95,6 +95,7 @@ void CRoomData::ResetRoom() {
     m_houseRoom     = 0;
     m_houseValueA   = 0;
     m_houseRoomSet  = 0;
+    RoomMirrorPlayModes(*this);
 }
 
 void CRoomData::BeginGame() {

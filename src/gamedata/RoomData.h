@@ -186,9 +186,9 @@ public:
     uint8_t  m_savedTeamLevelRange = 0;  // team modes 1 and 7
     int32_t  m_createMode       = 0;  // the mode the room-create dialog sent last
 
-    // What the dancer reads beside the team mode: the second mode byte (3: a flat gauge), the
-    // room sub-kind (2: the monster hunt) and the scene id of its stage bounds. The room
-    // messages do not set them yet.
+    // What the dancer reads beside the team mode: the second mode byte (the play style; 3: a
+    // flat gauge), the room sub-kind (2: the monster hunt) and the scene id of its stage bounds.
+    // Copied from the play style, room kind and scene after every room message.
     uint8_t  m_modeB   = 0;
     uint8_t  m_subKind = 0;
     uint16_t m_sceneId = 0;

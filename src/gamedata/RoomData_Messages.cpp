@@ -148,8 +148,22 @@ bool CRoomData::OnMsg(CMsg& msg) {
         default:
             return true;
     }
+    RoomMirrorPlayModes(*this);
     msg.Clear();
     return m_live != 0;
+}
+
+void RoomMirrorPlayModes(CRoomData& room) {
+    room.m_modeB = room.m_playStyle;
+    // The play code's sub-kinds 1 and 3 (degree play, badge challenge) are not the record's
+    // beat-battle and team-nine rooms; monster hunt (2) and new lean (4) are the same values.
+    const bool shared = room.m_roomKind == ROOM_KIND_MONSTER_HUNT ||
+                        room.m_roomKind == ROOM_KIND_NEW_LEAN;
+    room.m_subKind = shared ? room.m_roomKind : 0;
+    // A scene past the id's range has no stage bounds either.
+    room.m_sceneId = room.m_scene >= 0 && room.m_scene <= 0xFFFF
+                         ? static_cast<uint16_t>(room.m_scene)
+                         : uint16_t{0xFFFF};
 }
 
 // --- the room block and its replies --------------------------------------------------------------

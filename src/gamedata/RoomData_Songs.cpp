@@ -122,12 +122,10 @@ bool CRoomData::RequestSong(int32_t list, uint8_t difficulty) {
             test  = RoomSongTest::GivenDifficulty;
             break;
         case SONG_LIST_KEY_MUSIC:
-            if (keyboard) {
-                MRV_LOG_WARNING("the key-music list's levels are not read yet: no random song");
-                return false;
-            }
-            songs = &sixKey.availableMat;
-            test  = RoomSongTest::GivenDifficulty;
+            // The key-music songs are the Nuvo list's; a dance-mat player draws six-key songs.
+            songs = keyboard ? &g_pSongListMgr->GetMode(SongMode::Nuvo).available
+                             : &sixKey.availableMat;
+            test  = keyboard ? RoomSongTest::KeyMusic : RoomSongTest::GivenDifficulty;
             break;
         default: {
             const auto& normal = g_pSongListMgr->GetMode(SongMode::Normal);

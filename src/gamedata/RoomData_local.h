@@ -95,3 +95,7 @@ bool RoomReadSeat(CMsg& msg, RoomSeatWire& record, SeatMsg kind);
 bool RoomReadSixSlots(CMsg& msg, bool& present, std::array<int32_t, 6>& slots);
 void RoomReadPet(CMsg& msg, CAvatarInfo& pet);
 void RoomReadBaby(CMsg& msg, CAvatarLook& baby);
+
+// Copies the modes into the names the dancer reads them by: the key mode (the play style), the
+// room sub-kind and the scene id. After every room message and reset.
+void RoomMirrorPlayModes(CRoomData& room);

@@ -210,8 +210,16 @@
     X(PLAY_BUBBLE_COUNT, 4110) /* i32 */                                          \
     X(PLAY_BUBBLE_FIELD, 4112) /* 4 x (i32 n, colours - 1 at 2 bits) */           \
     X(PLAY_SEAT_MILESTONE, 4045) /* u8 seat, u16 picture */                       \
-    X(PLAY_REVIVE_COUNT, 4075) /* i32 result; 0: i16 count */                     \
-    X(STAGE_INVITE, 2058) /* str inviter, u8 room, u8 invitation */
+    X(PLAY_REVIVE_COUNT, 4075) /* i32 result; 0: i16 count */                    \
+    X(PARTNER_RECORD_REQUEST, 2037) /* str the partner's nickname */             \
+    X(ROOM_INVITE, 2058) /* str inviter, u8 room, u8 */                           \
+    X(LEVEL_PRIZE, 2074) /* i32 */                                                \
+    X(ONLINE_TIME_PRIZE, 2076) /* i32 minutes */                                  \
+    X(MONEY, 2087) /* i32, i32 M, i32 G, i32 P */                                 \
+    X(ACT_PRIZE_FILE, 2089) /* i32 flag; not 0/-1: [i32 total], i32 n, n bytes */ \
+    X(ACTIVITY_STATE, 2099) /* i32 */                                             \
+    X(MAIL_LIST, 6001) /* i32 n, u8, n mails */                                   \
+    X(PLAYER_INFO_SEEN, 11014) /* no fields: after each profile */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/WordFilter.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
@@ -84,6 +86,31 @@ std::optional<const char*> RoomJoinRefusalText(int32_t reason) {
         }
     }
     return std::nullopt;
+}
+
+std::optional<RoomInvitation> ReadRoomInvitation(CMsg& msg) {
+    RoomInvitation invitation;
+    msg >> invitation.inviter;
+    invitation.room       = ListRead<uint8_t>(msg);
+    invitation.invitation = ListRead<uint8_t>(msg);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("room invitation %u came short; ignored", msg.GetID());
+        return std::nullopt;
+    }
+    if (invitation.room == 255) {
+        return std::nullopt;
+    }
+    const CPlayerInfo* const known =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(invitation.inviter) : nullptr;
+    if (known != nullptr && known->isBlacklisted != 0) {
+        return std::nullopt;
+    }
+    return invitation;
+}
+
+std::string RoomInvitationQuestion(const RoomInvitation& invitation) {
+    return Gbk("玩家") + invitation.inviter + Gbk("邀请你进入舞台") +
+           std::to_string(invitation.room) + Gbk("游戏，是否同意？");
 }
 
 CLobbyRoomList::CLobbyRoomList(RoomOrder order) : m_order(order) {

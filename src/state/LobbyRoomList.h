@@ -63,6 +63,18 @@ std::array<RoomSeat, ROOM_CARD_SEATS> RoomSeats(int32_t players, int32_t males);
 // The text (UTF-8) a refused join shows for its reason; none for reasons without one.
 std::optional<const char*> RoomJoinRefusalText(int32_t reason);
 
+// A stage invitation (2058) as both screens offer it.
+struct RoomInvitation {
+    std::string inviter;  // GBK
+    uint8_t     room       = 255;
+    uint8_t     invitation = 0;
+};
+// The invitation to put to the player; none for a message that came short (logged), one that
+// names no room (255) or one from a blacklisted player.
+std::optional<RoomInvitation> ReadRoomInvitation(CMsg& msg);
+// The yes/no question (GBK); the inviter's name is joined as text, never used as a format.
+std::string RoomInvitationQuestion(const RoomInvitation& invitation);
+
 // The quick-join filter the quick-enter dialog leaves, as the room-list lobby reads it.
 struct RoomQuickFilter {
     static constexpr uint8_t ANY          = 255;

@@ -349,6 +349,9 @@ private:
     uint8_t                     m_quickRoom     = 255;
     std::set<uint8_t>           m_quickRefused;  // rooms that turned this quick join down
     std::array<std::array<std::string, ROOM_CARD_SEATS>, ROOM_CARDS> m_seatPics;
+    // Answer listeners of boxes that may outlive the hall hold this weakly.
+    std::shared_ptr<CStateCommunityHall* const> m_alive =
+        std::make_shared<CStateCommunityHall* const>(this);
     std::array<Ctl2D::ICtlEffect*, HALL_AREAS * 2> m_tipEffects{};
     int32_t                                        m_shownTip = 0, m_shownTipState = 0;
     uint32_t                                       m_setupDone         = 0;

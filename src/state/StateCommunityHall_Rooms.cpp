@@ -144,7 +144,7 @@ bool CStateCommunityHall::RouteRooms(CMsg& msg, bool lobbyPage) {
         case MSG_ROOM_CREATE_REPLY:
             OnCreateRoomAck(msg);
             return true;
-        case MSG_STAGE_INVITE:
+        case MSG_ROOM_INVITE:
             OnStageInvite(msg);
             return true;
         default:
@@ -291,28 +291,21 @@ void CStateCommunityHall::EnterRoom() {
 
 void CStateCommunityHall::OnStageInvite(CMsg& msg) {
     m_lastRoute = "OnStageInvite";
-    std::string inviter;
-    uint8_t     room = 0, invitation = 0;
-    msg >> inviter;
-    MsgReadByte(msg, room);
-    MsgReadByte(msg, invitation);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("stage invitation %u came short; ignored", msg.GetID());
+    const std::optional<RoomInvitation> invitation = ReadRoomInvitation(msg);
+    if (!invitation) {
         return;
     }
-    const CPlayerInfo* const known =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(inviter) : nullptr;
-    if ((known != nullptr && known->isBlacklisted != 0) || room == HALL_NO_ROOM) {
-        return;
-    }
-    m_invitedRoom = room;
-    m_invitedMode = invitation;
-    // The inviter's name is text, never a format.
-    hall::BoxGbk(3, Gbk("玩家") + inviter + Gbk("邀请你进入舞台") + std::to_string(room) +
-                        Gbk("游戏，是否同意？"));
+    m_invitedRoom = invitation->room;
+    m_invitedMode = invitation->invitation;
+    hall::BoxGbk(3, RoomInvitationQuestion(*invitation));
     if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
-        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(
-            NewDelegateFn<int32_t>([this](int32_t answer) { OnStageInviteAnswer(answer); }));
+        // The box may outlive the hall: its answer reaches the hall only while it exists.
+        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(NewDelegateFn<int32_t>(
+            [alive = std::weak_ptr<CStateCommunityHall* const>(m_alive)](int32_t answer) {
+                if (const auto hall = alive.lock()) {
+                    (*hall)->OnStageInviteAnswer(answer);
+                }
+            }));
     }
 }
 

@@ -15,8 +15,10 @@
 #include "dialog/lobby/QuickEnterDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/lobby/RoomPasswordDlg.h"
+#include "gamedata/ChatViews.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
+#include "gamedata/SongListMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -93,7 +95,8 @@ std::string RowName(std::string_view pattern, int32_t row, int32_t seat = 0) {
 
 }  // namespace
 
-CStateLobby::CStateLobby() = default;
+CStateLobby::CStateLobby()
+    : m_actPrize(std::make_unique<CChunkAssembler>(ACT_PRIZE_MAX_BYTES)) {}
 
 CStateLobby::~CStateLobby() {
     CloseDialogs();
@@ -211,6 +214,7 @@ void CStateLobby::BindControls() {
         BindRow(row);
         DrawRow(row, nullptr);
     }
+    BindNotices();
 }
 
 void CStateLobby::Initialize() {
@@ -241,6 +245,16 @@ void CStateLobby::SendEntryRequests() const {
     LobbySend(CMsg(MSG_CHANNEL_USERS_REQUEST));
     LobbySend(CMsg(MSG_ROOM_LIST_REQUEST));
     LobbySend(CMsg(MSG_FRIEND_LIST_REQUEST));
+    // No activity-prize file is kept between sessions, so its tag is empty and the server
+    // sends the whole file (2089).
+    CMsg prizes(MSG_ACT_PRIZE_REQUEST);
+    prizes << "";
+    LobbySend(prizes);
+    LobbySend(CMsg(MSG_ACTIVITY_FLAG_REQUEST));
+    LobbySend(CMsg(MSG_MONEY_REQUEST));
+    CMsg mail(MSG_MAIL_LIST_REQUEST);
+    MsgWriteByte(mail, 0);
+    LobbySend(mail);
 }
 
 void CStateLobby::Exit() {
@@ -376,6 +390,7 @@ void CStateLobby::OnMessage(CMsg& msg) {
             }
             break;
         default:
+            OnNoticeMessage(msg);
             break;
     }
     if (redraw) {
@@ -593,12 +608,16 @@ void CStateLobby::ShowAllRooms() {
 
 // --- joining and creating ------------------------------------------------------------------------
 
-void CStateLobby::SendJoin(uint8_t number, const std::string& password) {
+void CStateLobby::SendJoinRequest(uint8_t number, const std::string& password) const {
     CMsg join(MSG_ROOM_JOIN);
     MsgWriteByte(join, number);
     join << password;
     MsgWriteByte(join, 0);
     LobbySend(join);
+}
+
+void CStateLobby::SendJoin(uint8_t number, const std::string& password) {
+    SendJoinRequest(number, password);
     m_joinPending = 1;
 }
 

@@ -2,7 +2,9 @@
 
 // The room-list lobby (state 3): the channel's rooms six to a page, waiting rooms or all, with
 // create, join (a password when the room has one) and quick join. A join or create taken by the
-// server leads into the room (state 6); the back button returns to the community hall.
+// server leads into the room (state 6); the back button returns to the community hall. The
+// summary panel, the entrance line, invitations, mail, money, activity and the own item list's
+// 3D view are the notices of StateLobby_Notices.cpp.
 //
 // The one rule: the current-room record has already read every room reply before the lobby
 // sees it, so the lobby only decides where to go and what to tell the player.
@@ -10,17 +12,22 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "IState.h"
 #include "state/LobbyRoomList.h"
 
+class CChunkAssembler;
 class CMsg;
+class CPlayerInfo;
 class CRoomCreateDlg;
+class IChatList;
 class CRoomPasswordDlg;
 class CQuickEnterDlg;
 namespace Ctl2D {
+class CCtlAvtShow;
 class CCtlEventSink;
 class CCtl3StateButton;
 class CCtlLabel;
@@ -83,6 +90,34 @@ public:
     // Seats of a row, as the shared rule sets them (RoomSeats).
     static void SeatPictures(int32_t players, int32_t males, std::array<const char*, SEATS>& out);
 
+    // --- notices -------------------------------------------------------------------------------
+    static constexpr uint32_t ANNOUNCE_INTERVAL_MS = 300000;
+    static constexpr int32_t  SOUND_NEW_MAIL       = 238;
+    static constexpr int32_t  Y_SHOWN_MAX          = 99999;
+    static constexpr size_t   ACT_PRIZE_MAX_BYTES  = 4 * 1024 * 1024;
+    static constexpr const char* ACT_PRIZE_FILE    = "ActAddPrizeFile.dat";
+
+    struct EntranceLine {
+        std::string text;  // GBK
+        uint32_t    colour = 0;
+        bool        bold   = false;
+    };
+    // The entrance line of a player of this fame (nickname in GBK); nullopt below or past the
+    // famous tiers.
+    static std::optional<EntranceLine> MakeEntranceLine(int32_t fame, const std::string& nickname);
+    // "%.2f%%" of the wins over every dance and beat-battle result; "0.00%" with none.
+    static std::string WinRateText(const CPlayerInfo& player);
+    // The experience bar's position: the way through the level in percent, towards zero.
+    static int32_t ExperiencePercent(int32_t experience, int32_t level);
+
+    bool    IsActivityActive() const { return m_activityActive != 0; }
+    uint8_t GetInviteRoom() const { return m_inviteRoom; }
+    int32_t GetLevelPrize() const { return m_levelPrize; }
+    int32_t GetOnlineTimePrize() const { return m_onlineTimePrize; }
+    bool    HasUnreadMail() const { return m_unreadMail != 0; }
+    bool    IsPartnerRecordPending() const { return m_partnerPending != 0; }
+    const CChunkAssembler& GetActPrizeDownload() const { return *m_actPrize; }
+
 private:
     struct RoomRow {
         Ctl2D::CCtl3StateButton* check = nullptr;
@@ -116,13 +151,30 @@ private:
     void SetScrollRange();
     void TickRow(int32_t row);
     void JoinRoom(uint8_t number);
-    void SendJoin(uint8_t number, const std::string& password);
+    void SendJoin(uint8_t number, const std::string& password);  // marks the join pending
+    void SendJoinRequest(uint8_t number, const std::string& password) const;
     void EnterRoom();
     void OnJoinReply(CMsg& msg);
     void OnCreateReply(CMsg& msg);
     void RunDialogs();
     void CloseDialogs();
     int32_t RowOf(const Ctl2D::CCtlEventSink* sender) const;
+
+    void BindNotices();
+    bool OnNoticeMessage(CMsg& msg);  // false: not a notice
+    void OnOwnInfoAck();
+    void FillSummaryPanel(CPlayerInfo& local);
+    void Announce(const CPlayerInfo& local);
+    void OnMoneyAck(CMsg& msg);
+    void OnRoomInvite(CMsg& msg);
+    void OnInviteAnswer(int32_t answer);
+    void OnActivityStateAck(CMsg& msg);
+    void OnActPrizeFileAck(CMsg& msg);
+    void OnPrizeValueAck(CMsg& msg, int32_t& value);
+    void OnMailListAck(CMsg& msg);
+    void OnItemListAck(CMsg& msg);
+    void ShowOwnAvatar(const CPlayerInfo& local);
+    void SetPanelText(const char* control, const std::string& text) const;
 
     void OnRowClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t point);
     void OnRowDoubleClick(Ctl2D::CCtlEventSink* sender, int32_t point);
@@ -157,4 +209,19 @@ private:
     uint8_t           m_openStarted = 0;
     uint8_t           m_leave       = 0;
     int32_t           m_nextState   = -1;
+
+    // Notices
+    std::shared_ptr<CStateLobby* const> m_alive = std::make_shared<CStateLobby* const>(this);
+    std::unique_ptr<IChatList>       m_allChat;  // over AllChatList
+    std::unique_ptr<CChunkAssembler> m_actPrize;
+    Ctl2D::CCtlAvtShow*              m_avatarShow      = nullptr;
+    uint8_t                          m_firstOwnInfo    = 1;
+    uint8_t                          m_activityActive  = 0;
+    uint8_t                          m_inviteRoom      = 255;
+    uint8_t                          m_inviteByte      = 0;
+    int32_t                          m_levelPrize      = -1;
+    int32_t                          m_onlineTimePrize = -1;
+    uint8_t                          m_unreadMail      = 0;
+    uint8_t                          m_firstMailList   = 1;
+    uint8_t                          m_partnerPending  = 0;
 };

@@ -17,6 +17,7 @@
 #include "dialog/notice/JuZhenKaDlg.h"
 #include "dialog/notice/LingPaiDlg.h"
 #include "gamedata/ChatSysMgr.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/PostCache.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SecurityPassword.h"
@@ -142,6 +143,9 @@ void CStateLogin::Initialize() {
     }
     if (g_pPostCache != nullptr) {
         g_pPostCache->Clear();
+    }
+    if (g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->m_announceAllowed = 1;
     }
     if (g_pSceneMgr != nullptr) {
         g_pSceneMgr->ClearScene();

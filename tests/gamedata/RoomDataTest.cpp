@@ -567,6 +567,64 @@ TEST_F(RoomDataTest, SongSceneAndModeChanges) {
     EXPECT_EQ(m_room.m_randomFormation, 1);
 }
 
+TEST_F(RoomDataTest, TheDancersModesFollowPlayStyleRoomKindAndScene) {
+    const auto block = [](uint8_t rawKind, uint8_t teamMode, uint8_t style, int32_t scene) {
+        BlockFields b;
+        b.rawKind   = rawKind;
+        b.teamMode  = teamMode;
+        b.playStyle = style;
+        b.scene     = scene;
+        return b;
+    };
+    const auto mode = [](std::vector<uint8_t> bytes) {
+        MsgWriter w(MSG_ROOM_MODE);
+        for (const uint8_t b : bytes) {
+            w.u8(b);
+        }
+        return w;
+    };
+    const auto scene = [](int32_t number) {
+        MsgWriter w(MSG_ROOM_SCENE);
+        w.i32(number).u8(0);
+        return w;
+    };
+    const struct {
+        const char* what;
+        MsgWriter   msg;
+        uint8_t     modeB, subKind;
+        uint16_t    sceneId;
+    } steps[] = {
+        {"entry, move-up style", EntryReply(block(0, 0, 3, 12), {{0, {"Me"}}}), 3, 0, 12},
+        {"snapshot, monster hunt", Snapshot(block(2, 0, 0, 5), {{0, {"Me"}}}), 0, 2, 38},
+        {"mode: new lean, drum", mode({3, 0, 4, 0}), 4, 4, 38},
+        {"mode: beat battle", mode({1, 0}), 4, 0, 38},
+        {"mode: team nine", mode({0, 9, 5, 0}), 5, 0, 7},
+        {"scene with its mark", scene(0x2000101), 5, 0, 257},
+        {"scene past the id", scene(70000), 5, 0, 0xFFFF},
+        {"create, plain", CreateReply(block(0, 0, 0, 21)), 0, 0, 21},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        MsgWriter msg = step.msg;
+        Apply(msg);
+        EXPECT_EQ(m_room.m_modeB, step.modeB);
+        EXPECT_EQ(m_room.m_subKind, step.subKind);
+        EXPECT_EQ(m_room.m_sceneId, step.sceneId);
+    }
+
+    // While room messages wait, nothing moves; a reset takes the style back to normal.
+    m_room.m_live = 0;
+    MsgWriter later = mode({2, 1});
+    Apply(later);
+    EXPECT_EQ(m_room.m_subKind, 0);
+    m_room.m_live = 1;
+    MsgWriter style = mode({0, 0, 6, 0});
+    Apply(style);
+    EXPECT_EQ(m_room.m_modeB, 6);
+    m_room.ResetRoom();
+    EXPECT_EQ(m_room.m_modeB, 0);
+}
+
 TEST_F(RoomDataTest, WhileNotLiveRoomUpdatesWaitAndLeavingClearsTheKeptFlag) {
     SeatTwo();
     m_room.m_live = 0;

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
 #include "MsgWriter.h"
+#include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Cipher.h"
@@ -34,8 +36,9 @@ struct Bytes {
 };
 
 struct Song {
-    uint32_t number;
-    int32_t  inputKind;
+    uint32_t                number;
+    int32_t                 inputKind;
+    std::array<uint16_t, 3> levels{};
 };
 
 std::vector<uint8_t> SongListFile(std::initializer_list<Song> songs) {
@@ -45,6 +48,7 @@ std::vector<uint8_t> SongListFile(std::initializer_list<Song> songs) {
         std::vector<uint8_t> record(SONG_RECORD_BYTES, 0);
         std::memcpy(&record[452], &s.inputKind, 4);
         std::memcpy(&record[456], &s.number, 4);
+        std::memcpy(&record[476], s.levels.data(), sizeof s.levels);
         out.b.insert(out.b.end(), record.begin(), record.end());
     }
     return out.b;
@@ -57,7 +61,8 @@ struct Rec {
 
 // A deciphered configuration body, in the order of its table.
 std::vector<uint8_t> ConfigBody(const std::vector<Rec>& normal, const std::vector<Rec>& kx,
-                                const std::vector<Rec>& moveUp) {
+                                const std::vector<Rec>& moveUp, const std::vector<Rec>& sixKey = {},
+                                const std::vector<Rec>& nuvo = {}) {
     Bytes body;
     body.raw("ServerConfig0073").put<int32_t>(7);
     body.put<int32_t>(1).put<int32_t>(42);  // int list 1
@@ -77,9 +82,10 @@ std::vector<uint8_t> ConfigBody(const std::vector<Rec>& normal, const std::vecto
     records(normal);
     records(kx);
     records(moveUp);
-    for (int i = 3; i < 7; ++i) {
-        records({});
-    }
+    records({});  // drum
+    records(sixKey);
+    records(nuvo);
+    records({});  // new lean
     body.put<int32_t>(2).put<int32_t>(5).put<int32_t>(0).put<int32_t>(6).put<int32_t>(1);
     while (body.b.size() % 8 != 0) {
         body.put<uint8_t>(0);
@@ -302,4 +308,42 @@ TEST_F(SongListMgrTest, ChunksAssembleOnlyWholeDownloads) {
     EXPECT_TRUE(mgr.HasJudgeScript());
     mgr.RequestJudgeScript();  // not again once whole
     EXPECT_EQ(links.SentIds(), std::vector<uint16_t>{MSG_JUDGE_SCRIPT_REQUEST});
+}
+
+TEST_F(SongListMgrTest, KeyMusicRandomSongsComeFromTheNuvoListOnTheKeyboard) {
+    WriteFile(dir / "game/music/Sixkey/Songlist.dat", SongListFile({{10501, 0, {3, 3, 3}}}));
+    WriteFile(dir / "game/music/Nuvo/Songlist.dat",
+              SongListFile({{10601, 1, {7, 7, 7}}, {10602, 1, {12, 12, 12}}}));
+    WriteConfig(ConfigBody({}, {}, {}, {{501, 0, 0, 0, 0, 0}},
+                           {{601, 0, 0, 0, 0, 0}, {602, 0, 0, 0, 0, 0}}));
+    ASSERT_TRUE(mgr.LoadServerConfig());
+    ASSERT_EQ(mgr.GetMode(SongMode::Nuvo).available.size(), 2u);
+
+    // Level range 0 in the key-music list takes levels 1 to 9 past the first difficulty.
+    const struct {
+        uint8_t keyboard, difficulty;
+        int32_t song;  // -1: no request
+    } cases[] = {
+        {1, 1, 601}, {1, 2, 601}, {1, 0, -1},  // 7 is past 1 to 5
+        {0, 0, 501},                           // a dance-mat player draws six-key songs
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.keyboard) + "/" + std::to_string(c.difficulty));
+        CapturedLinks links;
+        CRoomData     room;
+        room.m_keyboard   = c.keyboard;
+        room.m_levelRange = 0;
+        EXPECT_EQ(room.RequestSong(6, c.difficulty), c.song != -1);
+        if (c.song == -1) {
+            EXPECT_TRUE(links.sent.empty());
+            continue;
+        }
+        ASSERT_EQ(links.SentIds(), std::vector<uint16_t>{MSG_ROOM_SONG_REQUEST});
+        const std::vector<uint8_t>& body = links.sent[0].body;
+        ASSERT_EQ(body.size(), 10u);
+        int32_t marked = 0;
+        std::memcpy(&marked, &body[1], 4);
+        EXPECT_EQ(marked, c.song + ROOM_SONG_MARK);
+        EXPECT_EQ(body[5], c.difficulty);
+    }
 }

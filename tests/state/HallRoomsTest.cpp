@@ -471,7 +471,7 @@ TEST_F(HallRooms, AnInvitationAsksAndTheYesJoinsAsInvited) {
     pest.isBlacklisted = 1;
     m_players.AddPlayer(pest, false, false);
     const auto invite = [this](const char* inviter, uint8_t room) {
-        CMsg msg(MSG_STAGE_INVITE);
+        CMsg msg(MSG_ROOM_INVITE);
         msg << inviter;
         MsgWriteByte(msg, room);
         MsgWriteByte(msg, 1);
@@ -500,6 +500,14 @@ TEST_F(HallRooms, AnInvitationAsksAndTheYesJoinsAsInvited) {
     m_ui.GetMessageBox()->Answer(NOTICE_CANCEL);
     EXPECT_TRUE(Joins().empty());
     EXPECT_EQ(m_hall->GetInvitedRoom(), 255);
+
+    // A box that outlives the hall: its yes reaches nobody.
+    invite("Ann", 3);
+    m_hall.reset();
+    if (CNoticeDlg* const box = m_ui.GetMessageBox()) {
+        box->Answer(NOTICE_OK);
+    }
+    EXPECT_TRUE(Joins().empty());
 }
 
 // --- against the test server --------------------------------------------------------------

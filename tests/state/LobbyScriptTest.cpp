@@ -5,14 +5,20 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlTextList.h"
 #include "StateScreenFixture.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/lobby/RoomPasswordDlg.h"
+#include "gamedata/ChatSysMgr.h"
+#include "gamedata/MailCache.h"
+#include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
@@ -25,13 +31,15 @@ constexpr uint32_t LOBBY_SCRIPT_WAIT_MS = 20000;
 
 class LobbyScript : public CStateScreenFixture {
 protected:
-    LobbyScript() {
+    LobbyScript() : m_cacheEnv("XDG_CACHE_HOME", (m_dir.Path() / "cache").string()) {
         Install("Lobby/MrvLobby.xml");
         Install("lobbydlg/RoomCreateDlg/RoomCreateDlg.xml");
         Install("StateCommunityHall/PasswordDlg.xml");
         m_instance.SetNetHandler(CreateWirelink());
         m_net = nullptr;  // the scripted connection is gone
         m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
+            msg.Clear();
+            m_items.OnMsg(msg);  // as the router: the owned items first
             msg.Clear();
             if (m_room.OnMsg(msg) && m_lobby != nullptr) {
                 msg.Clear();
@@ -46,7 +54,9 @@ protected:
         m_server.reset();
     }
 
-    void Start(const std::string& scriptCase) {
+    // `dress` sets up the local record before any message arrives.
+    void Start(const std::string& scriptCase,
+               const std::function<void(CPlayerInfo&)>& dress = [](CPlayerInfo&) {}) {
         std::error_code ec;
         std::filesystem::remove(m_dir.Path() / "data/marivo/known_servers", ec);
         m_server = std::make_unique<CTestServer>(
@@ -60,6 +70,7 @@ protected:
         m_lobby->Initialize();
         CPlayerInfo local;
         SetText(local.nickname, "player");
+        dress(local);
         m_players.AddPlayer(local, true, true);
         ASSERT_TRUE(RunUntil([&] { return m_lobby->GetRooms().IsComplete(); }))
             << m_server->GetOutput();
@@ -80,12 +91,19 @@ protected:
         EXPECT_TRUE(RunUntil([&] { return m_server->Wait(0) >= 0; })) << m_server->GetOutput();
         EXPECT_EQ(m_server->Wait(), 0) << m_server->GetOutput();
     }
+    std::string Text(const std::string& name) {
+        return m_ui.FindControlAs<Ctl2D::CCtlLabel>(name)->GetText();
+    }
     std::string Name(int seat) const {
         const CPlayerInfo* const p = m_room.GetSeatPlayer(seat);
         return p != nullptr ? std::string(TextOf(p->nickname)) : "-";
     }
 
+    CScopedEnv                   m_cacheEnv;
     CPlayerInfoMgr               m_players;
+    CChatSysMgr                  m_chat;
+    CMailCache                   m_mails;
+    CMyItemList                  m_items;
     std::unique_ptr<CTestServer> m_server;
     std::unique_ptr<CStateLobby> m_lobby;
 };
@@ -162,6 +180,40 @@ TEST_F(LobbyScript, AWrongPasswordSaysSoAndTheNextTryGoesOut) {
     Type("password", "secret");
     Click("btn_OK");
     EXPECT_TRUE(RunUntil([&] { return BoxText() == "该舞台正在游戏中"; })) << BoxText();
+    ExpectPassed();
+}
+
+TEST_F(LobbyScript, NoticesFillThePanelMailAndItemsAndAnInvitationJoins) {
+    m_players.m_announceAllowed = 1;
+    Start("notices", [](CPlayerInfo& me) {
+        me.level80Points = 2952;
+        me.level        = 1;
+        me.experience   = 100;
+    });
+    ASSERT_TRUE(RunUntil([&] { return BoxKind() == 3; })) << m_server->GetOutput();
+    EXPECT_EQ(BoxText(), "玩家Pal%s%n邀请你进入舞台3游戏，是否同意？");
+    EXPECT_EQ(Text("charexprate"), "50%");
+    EXPECT_EQ(Text("charM"), "150");
+    EXPECT_TRUE(m_lobby->IsActivityActive());
+    EXPECT_EQ(m_lobby->GetLevelPrize(), 5);
+    EXPECT_EQ(m_lobby->GetOnlineTimePrize(), 60);
+    EXPECT_TRUE(m_lobby->HasUnreadMail());
+    EXPECT_EQ(m_mails.Count(), 2u);
+    EXPECT_EQ(m_items.items.size(), 3u);
+    EXPECT_EQ(m_players.m_markedItemCount, 1);  // the last page's
+    std::ifstream prizes(m_dir.Path() / "cache/marivo" / CStateLobby::ACT_PRIZE_FILE,
+                         std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(prizes), {}), "ACT1xyz");
+    auto* const chat = m_ui.FindControlAs<Ctl2D::CCtlTextList>("AllChatList");
+    std::string line;  // one line, wrapped into rows
+    for (int32_t row = 0; row < chat->GetItemCount(); ++row) {
+        std::string part;
+        chat->GetCellText(row, 0, &part);
+        line += part;
+    }
+    EXPECT_EQ(GbkToUtf8(line), "玛利沃红人player(知名度2952)大驾光临，目前正处于大厅中");
+
+    m_ui.GetMessageBox()->Answer(NOTICE_OK);
     ExpectPassed();
 }
 

@@ -138,7 +138,7 @@ elseif case == "quick" then
   expect_join(1, "")
   enter_room(1, gbk("沙盒舞台"))
 elseif case == "invite" then
-  send(MSG.STAGE_INVITE, {"string", "Ann", "byte", 3, "byte", 1})
+  send(MSG.ROOM_INVITE, {"string", "Ann", "byte", 3, "byte", 1})
   expect_join(3, "", 1)
   enter_room(3, gbk("钻石舞台"))
 end

@@ -6,6 +6,10 @@
 --                seat closed (3009) and Ann leaving (3007)
 --   full         a join of room 3 refused: the room is full (-2)
 --   password     a join of locked room 5 with "abc": the wrong password (-3), then "secret" taken
+--   notices      the lobby's notices: the own record (2001, answered by 11014), the activity
+--                state, money and prize values, the activity prize file in two chunks, a mail
+--                list with an unread mail (which starts the item list: 7000 0 and 7017), two
+--                item list pages, and an invitation into room 3 that the player takes (3002)
 
 local case = params.case or "join"
 
@@ -39,11 +43,15 @@ local function seat_record(w, nickname, team, male)
   w:int(0):int(0):int(0)
 end
 
--- Entry: the lobby's four requests, then the item list's end closes the wait box.
+-- Entry: the lobby's requests, then the item list's end closes the wait box.
 expect(MSG.PLAYER_INFO_REQUEST, function(m) m:done() end)
 expect(MSG.CHANNEL_USERS_REQUEST, function(m) m:done() end)
 expect(MSG.ROOM_LIST_REQUEST, function(m) m:done() end)
 expect(MSG.FRIEND_LIST_REQUEST, function(m) m:done() end)
+expect(MSG.ACT_PRIZE_REQUEST, function(m) m:string("tag", "") m:done() end)
+expect(MSG.ACTIVITY_FLAG_REQUEST, function(m) m:done() end)
+expect(MSG.MONEY_REQUEST, function(m) m:done() end)
+expect(MSG.MAIL_LIST_REQUEST, function(m) m:byte("kind", 0) m:done() end)
 send(MSG.ITEM_LIST_APPEND)
 send(MSG.ROOM_LIST, function(w)
   w:int(3):byte(0)
@@ -51,6 +59,44 @@ send(MSG.ROOM_LIST, function(w)
   room_record(w, 5, 1, gbk("上锁的舞台"), 1, 1, 0)
   room_record(w, 7, 2, gbk("正在跳舞"), 0, 6, 3)
 end)
+
+if case == "notices" then
+  send(MSG.PLAYER_INFO)  -- the lobby reads the record the player data took from it
+  expect(MSG.PLAYER_INFO_SEEN, function(m) m:done() end)
+  send(MSG.ACTIVITY_STATE, {"int", 2})
+  send(MSG.MONEY, {"int", 0, "int", 150, "int", 2600, "int", 37})
+  send(MSG.LEVEL_PRIZE, {"int", 5})
+  send(MSG.ONLINE_TIME_PRIZE, {"int", 60})
+  send(MSG.ACT_PRIZE_FILE, {"int", 2, "int", 7, "int", 4, "bytes", "ACT1"})
+  send(MSG.ACT_PRIZE_FILE, {"int", 1, "int", 3, "bytes", "xyz"})
+  send(MSG.MAIL_LIST, function(w)
+    w:int(2):byte(0)
+    w:int(31):string("GM"):string(gbk("欢迎")):string(gbk("欢迎来到玛利沃")):int(0):byte(1)
+    w:int(32):string("Pal"):string(gbk("你好")):string(gbk("一起跳舞吧")):int(0):byte(0)
+  end)
+  expect(MSG.ITEM_LIST_NEXT, function(m) m:int("first", 0) m:done() end)
+  expect(MSG.ITEM_LIST_MORE, function(m) m:int("zero", 0) m:done() end)
+  local function item_page(codes, marks, first, more)
+    send(MSG.ITEM_LIST, function(w)
+      w:int(#codes):byte(first)
+      for i, code in ipairs(codes) do
+        w:short(marks[i]):int(code):short(1):byte(0):string(gbk("永久")):byte(0)
+        w:string("item"):word(1):byte(0)
+      end
+      w:byte(more)
+    end)
+  end
+  item_page({2201, 1201}, {-1, 0}, 1, 1)
+  expect(MSG.ITEM_LIST_NEXT, function(m) m:int("last", 1201) m:done() end)
+  item_page({2301}, {-2}, 0, 0)
+  send(MSG.ROOM_INVITE, {"string", "Pal%s%n", "byte", 3, "byte", 1})
+  local invited = expect(MSG.ROOM_JOIN)
+  invited:byte("room", 3)
+  invited:string("password", "")
+  invited:byte("kind", 0)
+  invited:done()
+  return
+end
 
 if case == "create" or case == "create_low" then
   -- The dialog asks for the shared house first: this player has none.

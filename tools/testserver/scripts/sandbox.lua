@@ -112,7 +112,7 @@ on(MSG.PLAYER_INFO_REQUEST, function(m)
     for _ = 1, 13 do w:int(0x7fffffff) end
     w:byte(0):int(-1):int(-1)
     w:int(-1)
-    w:byte(255):byte(0):int(0):byte(181):int(800):int(0):int(0):int(0)
+    w:byte(255):byte(0):int(0):byte(181):int(3200):int(0):int(0):int(0)  -- fame 3200
     w:int(0)
     w:byte(0):byte(0):byte(0):byte(0):byte(0):int(0):byte(0)
     w:int(0):int(0):int(0):int(12)
@@ -121,8 +121,13 @@ on(MSG.PLAYER_INFO_REQUEST, function(m)
 end)
 
 on(MSG.ITEM_LIST_NEXT, function(m)
-  m:int("last code")
+  local last = m:int("last code")
   m:done()
+  -- 0 once the list has been read asks for it again from the start (the lobby's first mail
+  -- list does).
+  if last == 0 and owned_next >= #CATALOGUE.owned then
+    owned_next = 0
+  end
   send_owned_items(owned_next)
 end)
 
@@ -434,14 +439,43 @@ end)
 for _, id in ipairs({MSG.TASK_LIST_REQUEST, MSG.TASK_MARKS_REQUEST,
                      MSG.HOUSE_TASKS_REQUEST, MSG.HOUSE_TASK_STATES_REQUEST,
                      MSG.PARTNER_REQUEST, MSG.PARTNER_TEAM_REQUEST, MSG.SETTING_TEXTS_REQUEST,
-                     MSG.REWARD_CHECK, MSG.ACTIVITY_FLAG_REQUEST, MSG.MONEY_REQUEST,
+                     MSG.REWARD_CHECK,
                      MSG.BOSS_REQUEST, MSG.BLACKLIST_REQUEST,
                      MSG.PET_STATE_REQUEST, MSG.SERVER_LEAVE}) do
   on(id, function(m) m:done() end)
 end
 on(MSG.GARDEN_REQUEST, function(m) m:byte("kind") m:done() end)
-on(MSG.ACT_PRIZE_REQUEST, function(m) m:string("tag") m:done() end)
-on(MSG.MAIL_LIST_REQUEST, function(m) m:byte("kind") m:done() end)
+-- The lobby's notices: an activity is on, the moneys, the activity prize file in two chunks
+-- and a mail list with one unread mail (which starts the lobby's item list).
+on(MSG.ACTIVITY_FLAG_REQUEST, function(m)
+  m:done()
+  send(MSG.ACTIVITY_STATE, {"int", 1})
+end)
+on(MSG.MONEY_REQUEST, function(m)
+  m:done()
+  send(MSG.MONEY, {"int", 0, "int", 120, "int", 8800, "int", 35})
+end)
+local ACT_PRIZE_TEXT = "ActPrize0001\n1 100 100001\n"
+on(MSG.ACT_PRIZE_REQUEST, function(m)
+  m:string("tag")
+  m:done()
+  send(MSG.ACT_PRIZE_FILE, function(w)
+    w:int(2):int(#ACT_PRIZE_TEXT):int(12):bytes(string.sub(ACT_PRIZE_TEXT, 1, 12))
+  end)
+  send(MSG.ACT_PRIZE_FILE, function(w)
+    w:int(1):int(#ACT_PRIZE_TEXT - 12):bytes(string.sub(ACT_PRIZE_TEXT, 13))
+  end)
+end)
+on(MSG.MAIL_LIST_REQUEST, function(m)
+  m:byte("kind")
+  m:done()
+  send(MSG.MAIL_LIST, function(w)
+    w:int(2):byte(0)
+    w:int(1):string("GM"):string(gbk("欢迎")):string(gbk("欢迎来到玛利沃沙盒！")):int(0):byte(1)
+    w:int(2):string(gbk("小白")):string(gbk("一起跳舞")):string(gbk("今晚八点钻石舞台见"))
+    w:int(0):byte(0)
+  end)
+end)
 -- The item list's second part (7017, with or without its 0) ends the lobby's start-up wait.
 on(MSG.ITEM_LIST_MORE, function(m)
   send(MSG.ITEM_LIST_APPEND, {"int", 0, "byte", 0, "int", 0})
@@ -527,17 +561,9 @@ local function room_seat(w, nickname, team, male)
   w:int(0):int(0):int(0)
 end
 
--- A while after the hall's lobby page first asks for the rooms, 小白 invites the player to
--- her diamond room; the hall's yes joins it as an invited player.
-local invitation_scheduled = false
+local invited = false
 on(MSG.ROOM_LIST_REQUEST, function(m)
   m:done()
-  if not invitation_scheduled then
-    invitation_scheduled = true
-    after(45000, function()
-      send(MSG.STAGE_INVITE, {"string", gbk("小白"), "byte", 3, "byte", 0})
-    end)
-  end
   send(MSG.ROOM_LIST, function(w)
     w:int(#ROOMS):byte(0)
     for _, r in ipairs(ROOMS) do
@@ -548,6 +574,13 @@ on(MSG.ROOM_LIST_REQUEST, function(m)
   end)
   -- The item list's end closes the lobby's entry box.
   send(MSG.ITEM_LIST_APPEND, {"int", 0, "byte", 0, "int", 0})
+  -- Once a session, a while after the first room list, an invitation into the diamond room.
+  if not invited then
+    invited = true
+    after(8000, function()
+      send(MSG.ROOM_INVITE, {"string", gbk("小白"), "byte", 3, "byte", 0})
+    end)
+  end
 end)
 
 on(MSG.HOUSE_INFO_REQUEST, function(m)

@@ -1,0 +1,55 @@
+// Any body under the ids of the room-list lobby's notices, handed to a lobby without its screen
+// (the readers must not need it to stay safe), with a local player and a mail cache that keep
+// what earlier inputs left. A whole activity prize file goes to a private cache folder.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+
+#include "gamedata/MailCache.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "state/StateLobby.h"
+
+namespace {
+
+constexpr uint16_t LOBBY_NOTICE_FUZZ_IDS[] = {
+    MSG_PLAYER_INFO, MSG_MONEY,      MSG_ROOM_INVITE,       MSG_ACTIVITY_STATE, MSG_ACT_PRIZE_FILE,
+    MSG_LEVEL_PRIZE, MSG_MAIL_LIST, MSG_ONLINE_TIME_PRIZE, MSG_ITEM_LIST,
+};
+
+struct CLobbyNoticeWorld {
+    CLobbyNoticeWorld() {
+        char folder[] = "/tmp/fuzz_lobby_notices_XXXXXX";
+        if (mkdtemp(folder) != nullptr) {
+            setenv("XDG_CACHE_HOME", folder, 1);
+        }
+        CPlayerInfo local;
+        SetText(local.nickname, "fuzz");
+        players.AddPlayer(local, true, true);
+        players.m_announceAllowed = 1;
+    }
+    CPlayerInfoMgr players;
+    CMailCache     mails;
+    CStateLobby    lobby;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) {
+        return 0;
+    }
+    static CLobbyNoticeWorld world;
+    CMsg msg(LOBBY_NOTICE_FUZZ_IDS[data[0] % std::size(LOBBY_NOTICE_FUZZ_IDS)]);
+    msg.WriteData(data + 1, std::min<size_t>(size - 1, MSG_MAX_BODY));
+    msg.Clear();
+    world.lobby.OnMessage(msg);
+    if (world.mails.Count() > 4096) {
+        world.mails.Clear();
+    }
+    return 0;
+}
