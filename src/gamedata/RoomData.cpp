@@ -259,7 +259,7 @@ std::string CRoomData::GetModeName(uint8_t rawKind, uint8_t teamMode, uint8_t pl
         case 2: text = tiltedNotes ? "倾斜情侣模式" : "搭档模式"; break;
         case 3: text = "倾斜模式"; break;
         case 4:
-            text = playStyle == 0 ? "ShowTime" : playStyle == 1 ? "倾斜ShowTime" : "倾斜情侣模式";
+            text = playStyle == 0 ? "ShowTime" : playStyle == 1 ? "倾斜ShowTime" : "反键模式";
             break;
         case 5: text = "激战模式"; break;
         case 6: text = "宠舞模式"; break;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/WordFilter.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
@@ -52,9 +54,66 @@ bool ListWhole(const CMsg& msg, const char* what) {
     return true;
 }
 
+struct JoinRefusal {
+    int32_t     reason;
+    const char* text;
+};
+constexpr JoinRefusal JOIN_REFUSALS[] = {
+    {-6, "至少需要10级才可进入该房间，请继续加油吧"},
+    {-4, "该舞台正在游戏中"},
+    {-3, "密码输入错误"},
+    {-2, "该舞台已满"},
+    {-1, "该舞台不存在"},
+};
+
 }  // namespace
 
-CLobbyRoomList::CLobbyRoomList() {
+std::array<RoomSeat, ROOM_CARD_SEATS> RoomSeats(int32_t players, int32_t males) {
+    const int32_t p       = std::clamp(players, 0, ROOM_CARD_SEATS);
+    const int32_t females = p - std::clamp(males, 0, p);
+    std::array<RoomSeat, ROOM_CARD_SEATS> seats{};
+    for (int32_t seat = 0; seat < ROOM_CARD_SEATS; ++seat) {
+        seats[static_cast<size_t>(seat)] =
+            seat < females ? RoomSeat::Female : seat < p ? RoomSeat::Male : RoomSeat::Empty;
+    }
+    return seats;
+}
+
+std::optional<const char*> RoomJoinRefusalText(int32_t reason) {
+    for (const JoinRefusal& refusal : JOIN_REFUSALS) {
+        if (refusal.reason == reason) {
+            return refusal.text;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<RoomInvitation> ReadRoomInvitation(CMsg& msg) {
+    RoomInvitation invitation;
+    msg >> invitation.inviter;
+    invitation.room       = ListRead<uint8_t>(msg);
+    invitation.invitation = ListRead<uint8_t>(msg);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("room invitation %u came short; ignored", msg.GetID());
+        return std::nullopt;
+    }
+    if (invitation.room == 255) {
+        return std::nullopt;
+    }
+    const CPlayerInfo* const known =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(invitation.inviter) : nullptr;
+    if (known != nullptr && known->isBlacklisted != 0) {
+        return std::nullopt;
+    }
+    return invitation;
+}
+
+std::string RoomInvitationQuestion(const RoomInvitation& invitation) {
+    return Gbk("玩家") + invitation.inviter + Gbk("邀请你进入舞台") +
+           std::to_string(invitation.room) + Gbk("游戏，是否同意？");
+}
+
+CLobbyRoomList::CLobbyRoomList(RoomOrder order) : m_order(order) {
     for (int i = 0; i < ROOMS; ++i) {
         m_table[i].number = static_cast<uint8_t>(i);
     }
@@ -234,14 +293,28 @@ bool CLobbyRoomList::OnRoomBadge(CMsg& msg) {
 }
 
 void CLobbyRoomList::Rebuild() {
+    // Diamond rooms first, then (in the hall) type-100 rooms, each tier by its value as an
+    // unsigned number, the highest first; the rest by number.
+    const bool hundred = m_order == RoomOrder::DiamondThenHundred;
+    const auto tier    = [hundred](const CRoomListItem& r) {
+        return r.badge == ROOM_BADGE_DIAMOND                 ? 0
+               : hundred && r.badge == ROOM_BADGE_HUNDRED ? 1
+                                                            : 2;
+    };
     std::stable_sort(m_table.begin(), m_table.end(),
-                     [](const CRoomListItem& a, const CRoomListItem& b) {
-                         const bool da = a.badge == ROOM_BADGE_DIAMOND;
-                         const bool db = b.badge == ROOM_BADGE_DIAMOND;
-                         if (da != db) {
-                             return da;
+                     [&tier, hundred](const CRoomListItem& a, const CRoomListItem& b) {
+                         const int ta = tier(a);
+                         const int tb = tier(b);
+                         if (ta != tb) {
+                             return ta < tb;
                          }
-                         return da ? a.badgeValue > b.badgeValue : a.number < b.number;
+                         if (ta == 2) {
+                             return a.number < b.number;
+                         }
+                         // The hall's values are unsigned; the lobby's signed.
+                         return hundred ? static_cast<uint32_t>(a.badgeValue) >
+                                              static_cast<uint32_t>(b.badgeValue)
+                                        : a.badgeValue > b.badgeValue;
                      });
     m_allView.clear();
     m_waitingView.clear();
@@ -300,6 +373,49 @@ int32_t CLobbyRoomList::PickQuickJoin(const RoomQuickFilter& f,
         }
         if (pass) {
             return r->number;
+        }
+    }
+    return -1;
+}
+
+int32_t CLobbyRoomList::PickHallQuickJoin(const HallQuickSearch& s, int32_t level,
+                                          const std::set<uint8_t>& skip) const {
+    using S = HallQuickSearch;
+    const uint8_t T = s.team;
+    for (const CRoomListItem* const r : m_waitingView) {
+        if (skip.contains(r->number)) {
+            continue;
+        }
+        const uint8_t K     = r->rawKind;
+        const bool    open  = r->players < r->maxPlayers && r->password == 0;
+        const bool    named = r->teamMode == T && r->playStyle == s.note && open;
+        bool          take  = false;
+        switch (s.gameMode) {
+            case 0:
+                take = (K == 0 && T == S::ANY_NORMAL) || (T == S::ANY && open) ||
+                       (named && K != 1 && K != 3);
+                break;
+            case 1:
+                take = (K == 1 && T == S::ANY_SKY && level >= S::SKY_LEVEL && s.kind == 1) ||
+                       (T == S::ANY && open) || (named && K == 1);
+                break;
+            case 2:
+                // An open room of another kind is no monster hunt: the kind is tested too.
+                take = (K == 2 && T == S::MONSTER && s.kind == 2) ||
+                       (T == S::MONSTER && K == 2 && open) || (named && K == 2);
+                break;
+            case 3:
+                // Likewise no open room of another kind is a dazzle room.
+                take = (K == 3 && s.kind == 4) || (T == S::ANY && K == 3 && open) ||
+                       (named && K == 3);
+                break;
+            default:
+                take = true;
+                break;
+        }
+        if (take) {
+            // A sky-dance room wants level 10: the search ends without a room.
+            return K == 1 && level < S::SKY_LEVEL ? -1 : r->number;
         }
     }
     return -1;

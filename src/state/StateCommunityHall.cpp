@@ -230,6 +230,11 @@ void CStateCommunityHall::ResetHallData() {
     m_invitedRoom                                             = 255;
     m_invitedMode                                             = 0;
     m_quickChoice.fill(0);
+    // The room table starts blank each visit; the lobby page asks for the list.
+    m_rooms = CLobbyRoomList(RoomOrder::DiamondThenHundred);
+    m_firstRoom = 0;
+    m_joinSent = m_quickJoin = 0;
+    m_quickRefused.clear();
     m_onlineReward      = -1;
     m_levelReward       = -1;
     m_no2073            = 0;
@@ -325,13 +330,16 @@ void CStateCommunityHall::Render3D() {
 // --- every frame ------------------------------------------------------------------------------
 
 void CStateCommunityHall::RunDialogs() {
-    for (auto& dialog : m_dialogs) {
+    for (size_t slot = 0; slot < m_dialogs.size(); ++slot) {
+        auto& dialog = m_dialogs[slot];
         if (dialog == nullptr) {
             continue;
         }
         dialog->Run();
         if (dialog->IsClosed()) {
-            dialog.reset();
+            // Out of its slot first: what its results start may open the slot again.
+            const std::unique_ptr<CDialogBase> done = std::move(dialog);
+            OnRoomDialogClosed(static_cast<HallDialog>(slot), *done);
         }
     }
 }
@@ -441,7 +449,8 @@ void CStateCommunityHall::RunLeaveStep() {
     if (m_nextState <= 0) {
         return;
     }
-    if (!g_pStateMgr->IsStateAvailable(m_nextState)) {
+    // The room state is asked for even before it exists: the server has seated the player.
+    if (!g_pStateMgr->IsStateAvailable(m_nextState) && m_nextState != STATE_ROOM) {
         // A way out to a screen that is not built yet leaves the player where the walk ended.
         MRV_LOG_INFO("the hall's way to state %d leads nowhere yet; the hall stays", m_nextState);
         m_leaveArmed = m_leaveFlag = m_lobbyClosing = 0;

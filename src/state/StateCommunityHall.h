@@ -9,7 +9,8 @@
 // dialog the hall hands it on to gets it rewound again.
 //
 // Split by topic: StateCommunityHall.cpp (life, frame, transitions), _Bind (controls),
-// _Messages (dispatch), _Lists (the player lists), _Areas (walks, menus, cameras).
+// _Messages (dispatch), _Lists (the player lists), _Areas (walks, menus, cameras), _Rooms (the
+// lobby page's room cards, joins, quick join, create and invitations).
 
 #include <array>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "IState.h"
+#include "state/LobbyRoomList.h"
 
 class CMsg;
 class CDialogBase;
@@ -207,6 +209,37 @@ public:
     const HallWebLaunch& GetWebLaunch() const { return m_webLaunch; }
     size_t               GetRoomNodeCount() const { return m_roomNodes; }
 
+    // The lobby page's rooms: six cards over the waiting or all rooms, joins and creation.
+    static constexpr int32_t  ROOM_CARDS         = CLobbyRoomList::PAGE_ROWS;
+    static constexpr uint32_t COLOUR_MODE_SPECIAL = ROOM_MODE_COLOUR_SPECIAL;
+    static constexpr uint32_t COLOUR_MODE_PLAIN   = ROOM_MODE_COLOUR_PLAIN;
+    static constexpr uint32_t COLOUR_PLAIN_NAME   = 0xFF821438;
+    static constexpr const char* SEAT_NONE   = "StateCommunityHall\\man.an";
+    static constexpr const char* SEAT_FEMALE = "StateCommunityHall\\female.an";
+    static constexpr const char* SEAT_MALE   = "StateCommunityHall\\male.an";
+
+    const CLobbyRoomList& GetRooms() const { return m_rooms; }
+    int32_t GetFirstRoom() const { return m_firstRoom; }
+    bool    IsJoinSent() const { return m_joinSent != 0; }
+    bool    IsQuickJoining() const { return m_quickJoin != 0; }
+    uint8_t GetChosenRoom() const { return m_chosenRoom; }
+    uint8_t GetInvitedRoom() const { return m_invitedRoom; }
+    const std::string& GetSeatPicture(int32_t card, int32_t seat) const {
+        return m_seatPics[static_cast<size_t>(card)][static_cast<size_t>(seat)];
+    }
+    void RefreshRoomList(int32_t first);  // the six cards from that list position
+    void OnShowWaitingRooms();
+    void OnShowAllRooms();
+    void OnRoomCardCheck(int32_t card);   // a click selects the card
+    void OnRoomCardClick();               // a double click joins the selected card's room
+    void OnRoomCardInfo(int32_t card);
+    void OnRoomModeTab(int32_t tab);      // 0 win1, 1 win3, 2 win4
+    void OpenQuickEnter();
+    void OpenRoomCreate();
+    void QuickJoinRoom();                 // the search the quick-enter dialog's OK starts
+    void JoinChosenRoom();
+    void OnStageInviteAnswer(int32_t answer);
+
     CDialogBase* GetDialog(HallDialog slot) const;
     // Opens a dialog into its slot; an old one there is deleted first.
     void OpenDialog(HallDialog slot, std::unique_ptr<CDialogBase> dialog);
@@ -224,6 +257,7 @@ private:
     void BindHallEffects();
     void BindLobbyControls();
     void BindRoomCards();
+    void BindRoomControls();
     // The button's work, or a log line while the screen behind it does not exist.
     void BindClick(Ctl2D::CCtlEventSink* button, const char* name,
                    void (CStateCommunityHall::*click)());
@@ -261,6 +295,20 @@ private:
     void OnFamilyItemsAck(CMsg& msg);
     void OnItemListAck(CMsg& msg);
 
+    // Rooms.
+    bool RouteRooms(CMsg& msg, bool lobbyPage);
+    void OnRoomListAck(CMsg& msg);
+    void OnRoomChangeAck(CMsg& msg, const char* route);
+    void OnJoinRoomAck(CMsg& msg);
+    void OnCreateRoomAck(CMsg& msg);
+    void OnStageInvite(CMsg& msg);
+    void OnRoomDialogClosed(HallDialog slot, CDialogBase& dialog);
+    void SetRoomScroll(int32_t count);
+    void DrawRoomCard(int32_t card, const CRoomListItem* room, bool waitingMode);
+    void SetRoomCardFrames(int32_t card, int32_t players, int32_t males);
+    void SendJoin(uint8_t room, const std::string& password, uint8_t invited);
+    void EnterRoom();
+
     // Lists.
     void OnChannelUserListAck(CMsg& msg);
     void OnChannelEnterAck(CMsg& msg);
@@ -293,6 +341,17 @@ private:
     std::unique_ptr<CLightNode> m_light;
     uint8_t                     m_invitedRoom = 255, m_invitedMode = 0;
     uint8_t                     m_chosenRoom = 0;
+    CLobbyRoomList              m_rooms{RoomOrder::DiamondThenHundred};
+    int32_t                     m_firstRoom     = 0;
+    uint8_t                     m_joinSent      = 0;
+    uint8_t                     m_quickJoin     = 0;
+    uint8_t                     m_quickGameMode = 5;
+    uint8_t                     m_quickRoom     = 255;
+    std::set<uint8_t>           m_quickRefused;  // rooms that turned this quick join down
+    std::array<std::array<std::string, ROOM_CARD_SEATS>, ROOM_CARDS> m_seatPics;
+    // Answer listeners of boxes that may outlive the hall hold this weakly.
+    std::shared_ptr<CStateCommunityHall* const> m_alive =
+        std::make_shared<CStateCommunityHall* const>(this);
     std::array<Ctl2D::ICtlEffect*, HALL_AREAS * 2> m_tipEffects{};
     int32_t                                        m_shownTip = 0, m_shownTipState = 0;
     uint32_t                                       m_setupDone         = 0;

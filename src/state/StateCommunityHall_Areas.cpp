@@ -191,6 +191,11 @@ void CStateCommunityHall::GoToCarnival() {
 }
 
 void CStateCommunityHall::RunLobbyClosingEffects() {
+    // An opening fade still running on the same window would undo each closing step, and
+    // the page would never close.
+    for (const size_t i : {0u, 2u, 4u, 6u}) {  // tranwin11, 21, 31, 41
+        hall::Reset(m_lobbyEffects[i]);
+    }
     for (const size_t i : {1u, 3u, 5u, 7u}) {  // tranwin12, 22, 32, 42
         hall::Restart(m_lobbyEffects[i]);
     }

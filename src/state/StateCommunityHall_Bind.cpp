@@ -26,16 +26,6 @@ constexpr uint32_t HALL_CHANNEL_COLOUR       = 0xFF1263A1;
 constexpr uint32_t HALL_COMMUNITY_COLOUR     = 0xFF5CB1B9;
 constexpr uint16_t HALL_CHANNEL_KIND_LIMITED = 8;
 
-// Control names with their numbers in place of "%d", first to last; names are never formats.
-std::string Formatted(std::string name, int32_t a) {
-    const size_t at = name.find("%d");
-    return at == std::string::npos ? name : name.replace(at, 2, std::to_string(a));
-}
-
-std::string Formatted2(const std::string& name, int32_t a, int32_t b) {
-    return Formatted(Formatted(name, a), b);
-}
-
 // A control the screen is expected to hold: a missing one is logged and its work skipped.
 Ctl2D::CCtlEventSink* Expected(const std::string& name) {
     Ctl2D::CCtlEventSink* const control = hall::Find(name);
@@ -96,7 +86,7 @@ void CStateCommunityHall::BindAreaControls() {
         hall::Show(m_tipWindows[static_cast<size_t>(area)], false);
         for (int32_t half = 0; half < 2; ++half) {
             Ctl2D::ICtlEffect* const effect =
-                hall::FindEffect(Formatted2("tranwin%d_%d", area, half));
+                hall::FindEffect(hall::Named("tranwin%d_%d", area, half));
             m_tipEffects[static_cast<size_t>(area * 2 + half)] = effect;
             if (half == 0) {
                 if (auto* const e = dynamic_cast<Ctl2D::CCtlEffect*>(effect)) {
@@ -107,19 +97,19 @@ void CStateCommunityHall::BindAreaControls() {
     }
     for (int32_t area = 0; area < HALL_HALOS; ++area) {
         const auto i  = static_cast<size_t>(area);
-        m_haloHide[i] = hall::FindEffect(Formatted("AlphaGuangyun%dHide", area));
-        m_haloShow[i] = hall::FindEffect(Formatted("AlphaGuangyun%dShow", area));
+        m_haloHide[i] = hall::FindEffect(hall::Named("AlphaGuangyun%dHide", area));
+        m_haloShow[i] = hall::FindEffect(hall::Named("AlphaGuangyun%dShow", area));
         for (Ctl2D::ICtlEffect* const effect : {m_haloHide[i], m_haloShow[i]}) {
             if (auto* const e = dynamic_cast<Ctl2D::CCtlEffect*>(effect)) {
                 e->m_onEnd.Add(NewDelegate(this, &CStateCommunityHall::OnHallEffectEnd));
             }
         }
-        m_haloWindows[i] = Expected(Formatted("guangyun%d", area));
+        m_haloWindows[i] = Expected(hall::Named("guangyun%d", area));
         hall::Reset(m_haloShow[i]);
         m_haloState[i] = 0;
     }
     for (int32_t mark = 0; mark < HALL_TASK_MARKS; ++mark) {
-        m_taskMarks[static_cast<size_t>(mark)] = hall::Find(Formatted("task%d", mark));
+        m_taskMarks[static_cast<size_t>(mark)] = hall::Find(hall::Named("task%d", mark));
         hall::Show(m_taskMarks[static_cast<size_t>(mark)], false);
     }
 
@@ -188,6 +178,7 @@ void CStateCommunityHall::BindHallEffects() {
 void CStateCommunityHall::LoadLobbyInterface() {
     BindLobbyControls();
     BindRoomCards();
+    BindRoomControls();
     CMsg event(MSG_EVENT_REQUEST);
     event << "";
     hall::Send(event);
@@ -350,7 +341,7 @@ void CStateCommunityHall::BindLobbyControls() {
         {"lobbywedding", "消息盒子", nullptr},
         {"lobbypieces", "碎片系统", nullptr},
         {"partner", nullptr, nullptr},
-        {"createroom", nullptr, nullptr},
+        {"createroom", nullptr, &CStateCommunityHall::OpenRoomCreate},
     };
     for (const LobbyButton& b : MENUS) {
         Ctl2D::CCtlEventSink* const button = hall::Find(b.name);
@@ -369,8 +360,7 @@ void CStateCommunityHall::BindLobbyControls() {
     hall::Show("partner", false);
     for (const char* name :
          {"Pet", "AddFriend", "NotesButton", "NotesButtonFlash", "ItemsButton", "DetailButton",
-          "help", "3dentermyhouse", "showwaitroom", "showallroom", "qiuckintoroom", "actandprize",
-          "setting", "lobbyBoss"}) {
+          "help", "3dentermyhouse", "actandprize", "setting", "lobbyBoss"}) {
         if (Ctl2D::CCtlEventSink* const button = hall::Find(name)) {
             BindClick(button, name, nullptr);
         }
@@ -404,42 +394,42 @@ void CStateCommunityHall::BindRoomCards() {
     };
     const bool limited = IsLimitedChannel();
     for (int32_t card = 0; card < 6; ++card) {
-        Ctl2D::CCtlEventSink* const frame = required(Formatted("room%d", card));
+        Ctl2D::CCtlEventSink* const frame = required(hall::Named("room%d", card));
         if (limited) {
             frame->Enable(false);
         }
         for (int32_t seat = 0; seat < 6; ++seat) {
-            required(Formatted2("roomplayer%d_%d", card, seat));
+            required(hall::Named("roomplayer%d_%d", card, seat));
         }
-        required(Formatted("roomchk%d", card));
-        required(Formatted("room_chk%d", card))->Show(false);
-        required(Formatted("emptyroom%d", card));
-        required(Formatted("notemptywin%d", card))->Show(false);
+        required(hall::Named("roomchk%d", card));
+        required(hall::Named("room_chk%d", card))->Show(false);
+        required(hall::Named("emptyroom%d", card));
+        required(hall::Named("notemptywin%d", card))->Show(false);
         if (auto* const name =
-                dynamic_cast<Ctl2D::CCtlLabel*>(required(Formatted("roomname%d", card)))) {
+                dynamic_cast<Ctl2D::CCtlLabel*>(required(hall::Named("roomname%d", card)))) {
             name->SetText("");
             name->SetTextColour(0xFFFCFCFC);
         }
         if (auto* const music =
-                dynamic_cast<Ctl2D::CCtlLabel*>(required(Formatted("roommusic%d", card)))) {
+                dynamic_cast<Ctl2D::CCtlLabel*>(required(hall::Named("roommusic%d", card)))) {
             music->SetText("");
             music->SetTextColour(0xFF373737);
         }
-        required(Formatted("roomnum%d", card));
-        required(Formatted("roomnum0_%d", card));
+        required(hall::Named("roomnum%d", card));
+        required(hall::Named("roomnum0_%d", card));
         for (const char* icon : {"jianpan%d", "tiaowutan%d", "Diamond%d", "MasterDouble%d",
                                  "Cairen%d", "swmaster%d", "fmwar%d", "LTRoom%d", "Ring%d"}) {
-            required(Formatted(icon, card))->Show(false);
+            required(hall::Named(icon, card))->Show(false);
         }
-        hall::Show(Formatted("FriendRoom%d", card), false);
+        hall::Show(hall::Named("FriendRoom%d", card), false);
         for (int32_t kind = 1; kind <= 4; ++kind) {
-            required(Formatted2("CohabitHouse%d_%d", card, kind))->Show(false);
+            required(hall::Named("CohabitHouse%d_%d", card, kind))->Show(false);
         }
         for (const char* state : {"roomstate%d_waitting", "waiting_%d", "roomstate%d_playing",
                                   "playing_%d", "emptyroombtn%d", "password%d"}) {
-            required(Formatted(state, card))->Show(false);
+            required(hall::Named(state, card))->Show(false);
         }
-        required(Formatted("roomuser%d", card));
-        required(Formatted("roommaxuser%d", card));
+        required(hall::Named("roomuser%d", card));
+        required(hall::Named("roommaxuser%d", card));
     }
 }

@@ -40,14 +40,11 @@ constexpr LoggedRoute HALL_LATER_ANY_PAGE[] = {
 
 // Answered on the lobby page by screens that are not built yet.
 constexpr LoggedRoute HALL_LATER_LOBBY[] = {
-    {2001, "OnPlayerInfoAck"},    {2003, "OnRoomListAck"},       {2005, "OnCreateRoomAck"},
-    {2006, "OnRoomAddAck"},       {2007, "OnRoomRemoveAck"},     {2009, "OnRoomUsersAck"},
-    {2020, "OnRoomReplaceAck"},   {2023, "OnRoomMusicAck"},      {2038, "OnPlayerRecordAck"},
-    {2047, "OnFriendAddedAck"},   {2058, "OnStageInvite"},       {2060, "OnBlackListAck"},
+    {2001, "OnPlayerInfoAck"},    {2038, "OnPlayerRecordAck"},
+    {2047, "OnFriendAddedAck"},   {2060, "OnBlackListAck"},
     {2072, "OnServerConfigAck"},  {2074, "OnLevelRewardAck"},    {2076, "OnOnlineRewardAck"},
-    {2077, "OnRoomSettingAck"},   {2078, "OnRoomModeAck"},       {2079, "OnRoomTypeAck"},
     {2087, "OnMoneyAck"},         {2089, "OnActPrizeFileAck"},   {2099, "OnActivityFlagAck"},
-    {2118, "OnSettingTextsAck"},  {3003, "OnJoinRoomAck"},       {6001, "OnMailListAck"},
+    {2118, "OnSettingTextsAck"},  {6001, "OnMailListAck"},
     {6501, "OnCoupleApply"},      {6505, "OnCoupleApplyResult"}, {6507, "OnRingChangeApply"},
     {6511, "OnRingChangeResult"}, {7001, "OnMyItemListAck"},     {11013, "OnPartnerOutingAck"},
     {11015, "OnPetSwitchAck"},    {11019, "OnPetStateAck"},      {11025, "OnPetShowAck"},
@@ -56,8 +53,7 @@ constexpr LoggedRoute HALL_LATER_LOBBY[] = {
 
 // Answered on the other pages by screens that are not built yet.
 constexpr LoggedRoute HALL_LATER_OTHER[] = {
-    {2005, "OnCreateRoomAck"},    {2058, "OnStageInvite"},       {2072, "OnServerConfigAck"},
-    {2118, "OnSettingTextsAck"},  {3003, "OnJoinRoomAck"},       {6001, "OnMailListAck"},
+    {2072, "OnServerConfigAck"},  {2118, "OnSettingTextsAck"},   {6001, "OnMailListAck"},
     {6501, "OnCoupleApply"},      {6505, "OnCoupleApplyResult"}, {6507, "OnRingChangeApply"},
     {6511, "OnRingChangeResult"}, {11013, "OnPartnerOutingAck"}, {11025, "OnPetShowAck"},
     {12101, "OnTaskListAck"},     {12103, "OnTaskMarksAck"},     {13042, "OnPlantListAck"},
@@ -171,6 +167,9 @@ bool CStateCommunityHall::RouteAnyPage(CMsg& msg) {
 
 bool CStateCommunityHall::RouteLobbyPage(CMsg& msg) {
     const uint16_t id = msg.GetID();
+    if (RouteRooms(msg, true)) {
+        return true;
+    }
     switch (id) {
         case MSG_CHANNEL_USERS:
             OnChannelUserListAck(msg);
@@ -226,6 +225,9 @@ bool CStateCommunityHall::RouteOtherPage(CMsg& msg) {
     }
     if (id == MSG_FAMILY_ITEMS) {
         OnFamilyItemsAck(msg);
+        return true;
+    }
+    if (RouteRooms(msg, false)) {
         return true;
     }
     return RouteLater(HALL_LATER_OTHER, id, m_lastRoute);

@@ -55,6 +55,15 @@ inline void EnableScreen(bool enable) {
     }
 }
 
+// Control names with their numbers in place of "%d", first to last; names are never formats.
+inline std::string Named(std::string name, int32_t a) {
+    const size_t at = name.find("%d");
+    return at == std::string::npos ? name : name.replace(at, 2, std::to_string(a));
+}
+inline std::string Named(const std::string& name, int32_t a, int32_t b) {
+    return Named(Named(name, a), b);
+}
+
 inline Ctl2D::CCtlEventSink* Find(const std::string& name) {
     return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
 }

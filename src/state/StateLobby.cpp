@@ -41,18 +41,6 @@ constexpr const char* LOBBY_LEVEL_ANIMS[] = {"Lobby\\Lobby126.an", "Lobby\\Lobby
 constexpr const char* DIALOG_PICTURES[] = {"lobbydlg\\RoomCreateDlg\\", "StateCommunityHall\\"};
 constexpr const char* LOBBY_BLANK_LEVEL = "Lobby\\Lobby123.an";
 
-struct JoinRefusal {
-    int32_t     reason;
-    const char* text;
-};
-constexpr JoinRefusal JOIN_REFUSALS[] = {
-    {-6, "至少需要10级才可进入该房间，请继续加油吧"},
-    {-4, "该舞台正在游戏中"},
-    {-3, "密码输入错误"},
-    {-2, "该舞台已满"},
-    {-1, "该舞台不存在"},
-};
-
 void LobbySend(const CMsg& msg) {
     if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
         g_pInstanceMgr->GetNetHandler()->Send(msg, 1);
@@ -444,10 +432,8 @@ void CStateLobby::OnJoinReply(CMsg& msg) {
         RunQuickJoin();
         return;
     }
-    for (const JoinRefusal& refusal : JOIN_REFUSALS) {
-        if (refusal.reason == reason) {
-            LobbyBox(LOBBY_BOX_OK, refusal.text);
-        }
+    if (const auto text = RoomJoinRefusalText(reason)) {
+        LobbyBox(LOBBY_BOX_OK, *text);
     }
     m_joinPending = 0;
 }
@@ -470,10 +456,10 @@ void CStateLobby::OnCreateReply(CMsg& msg) {
 
 void CStateLobby::SeatPictures(int32_t players, int32_t males,
                                std::array<const char*, SEATS>& out) {
-    const int32_t p       = std::clamp(players, 0, SEATS);
-    const int32_t females = p - std::clamp(males, 0, p);
+    const std::array<RoomSeat, ROOM_CARD_SEATS> seats = RoomSeats(players, males);
     for (int32_t seat = 0; seat < SEATS; ++seat) {
-        out[seat] = seat < females ? SEAT_FEMALE : seat < p ? SEAT_MALE : SEAT_EMPTY;
+        const RoomSeat kind = seats[static_cast<size_t>(seat)];
+        out[seat] = kind == RoomSeat::Female ? SEAT_FEMALE : kind == RoomSeat::Male ? SEAT_MALE : SEAT_EMPTY;
     }
 }
 

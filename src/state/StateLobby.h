@@ -37,13 +37,13 @@ class CCtlScrollBar;
 class CStateLobby : public IState {
 public:
     static constexpr int32_t  ROWS         = CLobbyRoomList::PAGE_ROWS;
-    static constexpr int32_t  SEATS        = 6;
+    static constexpr int32_t  SEATS        = ROOM_CARD_SEATS;
     static constexpr uint32_t FADE_MS      = 1000;
     static constexpr int32_t  SOUND_ENTER  = 3;
     static constexpr int32_t  SOUND_OPEN   = 231;
     static constexpr int32_t  SOUND_CLOSE  = 230;
-    static constexpr uint32_t COLOUR_MODE_SPECIAL = 0xFFBAFF00;
-    static constexpr uint32_t COLOUR_MODE_PLAIN   = 0xFFEDECA0;
+    static constexpr uint32_t COLOUR_MODE_SPECIAL = ROOM_MODE_COLOUR_SPECIAL;
+    static constexpr uint32_t COLOUR_MODE_PLAIN   = ROOM_MODE_COLOUR_PLAIN;
     static constexpr uint32_t COLOUR_PLAYING_NAME = 0xFF000000;
     static constexpr const char* PICTURES  = "Lobby\\";
     static constexpr const char* SEAT_EMPTY  = "Lobby\\empty.an";
@@ -87,8 +87,7 @@ public:
     CRoomPasswordDlg*  GetPasswordDlg() const { return m_passwordDlg.get(); }
     CQuickEnterDlg*    GetQuickEnterDlg() const { return m_quickDlg.get(); }
 
-    // Seats of a row: the female seats first, then the male ones; counts past six or more
-    // males than players are clamped.
+    // Seats of a row, as the shared rule sets them (RoomSeats).
     static void SeatPictures(int32_t players, int32_t males, std::array<const char*, SEATS>& out);
 
     // --- notices -------------------------------------------------------------------------------

@@ -325,33 +325,14 @@ void CStateLobby::OnMoneyAck(CMsg& msg) {
 // --- invitation (2058) -----------------------------------------------------------------------------
 
 void CStateLobby::OnRoomInvite(CMsg& msg) {
-    std::string inviter;
-    uint8_t     room = 0, second = 0;
-    msg >> inviter;
-    MsgReadByte(msg, room);
-    MsgReadByte(msg, second);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("room invitation came short; ignored");
+    const std::optional<RoomInvitation> invitation = ReadRoomInvitation(msg);
+    if (!invitation || g_pMrvUIMgr == nullptr) {
         return;
     }
-    if (room == 255) {
-        return;
-    }
-    if (g_pPlayerInfoMgr != nullptr) {
-        const CPlayerInfo* const known = g_pPlayerInfoMgr->FindPlayer(inviter);
-        if (known != nullptr && known->isBlacklisted != 0) {
-            return;
-        }
-    }
-    if (g_pMrvUIMgr == nullptr) {
-        return;
-    }
-    m_inviteRoom = room;
-    m_inviteByte = second;
+    m_inviteRoom = invitation->room;
+    m_inviteByte = invitation->invitation;
     g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
-    // The inviter's name is joined as bytes: a '%' in it is only a character.
-    g_pMrvUIMgr->SetMessageString(Gbk("玩家") + inviter + Gbk("邀请你进入舞台") +
-                                  std::to_string(room) + Gbk("游戏，是否同意？"));
+    g_pMrvUIMgr->SetMessageString(RoomInvitationQuestion(*invitation));
     if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
         // The box may outlive the lobby: its answer reaches the lobby only while it exists.
         box->m_onAnswer.Add(NewDelegateFn<int32_t>(

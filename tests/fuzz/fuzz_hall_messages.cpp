@@ -1,6 +1,6 @@
 // Any body under the ids the community hall reads, handed to the hall on the square, the lobby
 // page or the house area, as the router would (its screen not built: the readers must not need
-// it to stay safe).
+// it to stay safe). The room messages go into the hall's room table and its replies' readers.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -21,6 +21,10 @@ constexpr uint16_t HALL_FUZZ_IDS[] = {
     MSG_LEVEL_HIDDEN,         MSG_ITEM_LIST_APPEND,    MSG_FAMILY_ITEMS,
     MSG_EVENT_VALUE,          MSG_RAINBOW_TASK,        MSG_ACTIVE_DEGREE_CLOSED,
     MSG_PROMOTER_ANSWER_SENT, MSG_STUDENT_ANSWER_SENT, MSG_PLAYER_INFO,
+    MSG_ROOM_LIST,            MSG_ROOM_ADDED,          MSG_ROOM_REPLACED,
+    MSG_ROOM_GONE,            MSG_ROOM_COUNTS,         MSG_ROOM_SONG_SHOWN,
+    MSG_ROOM_SETTINGS_SHOWN,  MSG_ROOM_MODE_SHOWN,     MSG_ROOM_BADGE_SHOWN,
+    MSG_ROOM_ENTER_REPLY,     MSG_ROOM_CREATE_REPLY,   MSG_ROOM_INVITE,
 };
 constexpr int32_t HALL_FUZZ_CODES[] = {0, 5, 7};
 

@@ -1,5 +1,6 @@
-// Any body under any of the room-list lobby's list ids, into one table that keeps what earlier
-// inputs left; after each, the views and the quick-join search walk what they hold.
+// Any body under any of the room-list lobby's list ids, into one table of each order (the
+// lobby's, the hall's) that keeps what earlier inputs left; after each, the views and both
+// quick-join searches walk what they hold.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -32,25 +33,35 @@ void Deliver(CLobbyRoomList& list, CMsg& msg) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static CLobbyRoomList list;
+    static CLobbyRoomList lists[] = {CLobbyRoomList(RoomOrder::DiamondFirst),
+                                     CLobbyRoomList(RoomOrder::DiamondThenHundred)};
     if (size < 1) {
         return 0;
     }
-    CMsg msg(kIds[data[0] % std::size(kIds)]);
-    msg.WriteData(data + 1, size - 1);
-    msg.Clear();
-    Deliver(list, msg);
-    for (const bool all : {false, true}) {
-        list.ShowAll(all);
-        const int32_t first = list.ClampFirst(data[0]);
-        for (int32_t i = first; i < first + CLobbyRoomList::PAGE_ROWS; ++i) {
-            if (const CRoomListItem* const room = list.GetViewEntry(i);
-                room != nullptr && room->number >= CLobbyRoomList::ROOMS) {
+    for (CLobbyRoomList& list : lists) {
+        CMsg msg(kIds[data[0] % std::size(kIds)]);
+        msg.WriteData(data + 1, size - 1);
+        msg.Clear();
+        Deliver(list, msg);
+        for (const bool all : {false, true}) {
+            list.ShowAll(all);
+            const int32_t first = list.ClampFirst(data[0]);
+            for (int32_t i = first; i < first + CLobbyRoomList::PAGE_ROWS; ++i) {
+                if (const CRoomListItem* const room = list.GetViewEntry(i);
+                    room != nullptr && room->number >= CLobbyRoomList::ROOMS) {
+                    __builtin_trap();
+                }
+            }
+        }
+        list.PickQuickJoin({0, RoomQuickFilter::ANY, 0}, {});
+        list.PickQuickJoin({1, RoomQuickFilter::ANY_BATTLE, 0}, {1, 2});
+        for (uint8_t mode = 0; mode < 6; ++mode) {
+            const int32_t room = list.PickHallQuickJoin(
+                {.gameMode = mode, .team = data[0], .note = 0, .kind = mode}, data[0] % 20, {3});
+            if (room >= CLobbyRoomList::ROOMS || room == 3) {
                 __builtin_trap();
             }
         }
     }
-    list.PickQuickJoin({0, RoomQuickFilter::ANY, 0}, {});
-    list.PickQuickJoin({1, RoomQuickFilter::ANY_BATTLE, 0}, {1, 2});
     return 0;
 }

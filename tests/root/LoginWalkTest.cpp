@@ -1,7 +1,9 @@
 // The whole client, headless, against the sandbox: typed text and mouse clicks go in as SDL
 // events, and the client walks from the login screen through the server selection into the
 // community hall, whose walk from the server selection arrives on the square; a click on the
-// dance rooms' building walks on to the lobby page, where the sandbox's users are listed.
+// dance rooms' building walks on to the lobby page, where the sandbox's users are listed. From
+// there the walk creates a room by clicks, or joins the first room card by a double click, each
+// ending in the request for the room state with the room record filled from the reply.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "BackgroundMgr.h"
 #include "Entry.h"
 #include "2DControl/CtlListCtrl.h"
 #include "MrvUIMgr.h"
@@ -18,6 +21,9 @@
 #include "StateMgr.h"
 #include "SysRoot.h"
 #include "WalkSupport.h"
+#include "dialog/lobby/RoomCreateDlg.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/RoomData.h"
 #include "platform/RenderDeviceRecording.h"
 #include "platform/MrvException.h"
 #include "state/StateCommunityHall.h"
@@ -34,14 +40,26 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 constexpr WalkPoint DANCE_ROOMS = {400, 336};  // the building in the middle of the square
+constexpr WalkPoint HALL_CREATE_ROOM = {521, 332};  // the lobby page's create button
+constexpr WalkPoint HALL_ROOM_CARD_0 = {131, 134};
 
-class LoginWalk : public CWalkFixture {};
+enum class HallGoal { LobbyPage, CreateRoom, JoinRoom };
 
-TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginToTheHallsLobbyPage) {
+class LoginWalk : public CWalkFixture {
+protected:
+    void Walk(HallGoal goal);
+};
+
+CStateCommunityHall* WalkHall() {
+    return dynamic_cast<CStateCommunityHall*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState()
+                                                                     : nullptr);
+}
+
+void LoginWalk::Walk(HallGoal goal) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Login, Typed, Selection, Entering, Hall, Lobby, Done };
+    enum class Step { Login, Typed, Selection, Entering, Hall, Lobby, Rooms, Acting, Confirming, Done };
     // The login's inputs, a frame apart: a click takes the focus in the frame's input pass,
     // while typed text goes to the focused box as its event arrives.
     const std::function<void()> LOGIN_INPUTS[] = {
@@ -129,10 +147,41 @@ TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginToTheHallsLobbyPage) {
                     g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("AllUserList");
                 if (hall != nullptr && hall->GetPage() == HALL_PAGE_LOBBY && users != nullptr &&
                     users->GetItemCount() == 4 && settled > 2) {
-                    step = Step::Done;
+                    step = goal == HallGoal::LobbyPage ? Step::Done : Step::Rooms;
                 }
                 break;
             }
+            case Step::Rooms:
+                if (WalkHall() != nullptr && WalkHall()->GetRooms().IsComplete() && settled > 2) {
+                    if (goal == HallGoal::CreateRoom) {
+                        PushClick(HALL_CREATE_ROOM);
+                        step = Step::Acting;
+                    } else {
+                        PushDoubleClick(HALL_ROOM_CARD_0);
+                        step = Step::Confirming;
+                    }
+                }
+                break;
+            case Step::Acting:
+                if (WalkHall() != nullptr &&
+                    WalkHall()->GetDialog(HallDialog::RoomCreate) != nullptr &&
+                    WalkHall()->GetDialog(HallDialog::RoomCreate)->IsOpened()) {
+                    PushClick(CREATE_OK);
+                    step = Step::Confirming;
+                }
+                break;
+            case Step::Confirming:
+                if (g_pBackgroundMgr != nullptr &&
+                    g_pBackgroundMgr->GetRequestedId() == STATE_ROOM) {
+                    step = Step::Done;
+                    // The room record read the reply before the hall left.
+                    EXPECT_EQ(g_pRoomData->m_roomNumber, goal == HallGoal::CreateRoom ? 20 : 3);
+                    const CPlayerInfo* const own =
+                        g_pRoomData->GetSeatPlayer(g_pRoomData->m_ownSeat);
+                    ASSERT_NE(own, nullptr);
+                    EXPECT_EQ(TextOf(own->nickname), "walker");
+                }
+                break;
             case Step::Done:
                 break;
         }
@@ -151,6 +200,18 @@ TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginToTheHallsLobbyPage) {
     server.Stop();
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
     EXPECT_EQ(server.GetOutput().find("walk-pw"), std::string::npos);
+}
+
+TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginToTheHallsLobbyPage) {
+    Walk(HallGoal::LobbyPage);
+}
+
+TEST_F(LoginWalk, TheHallsLobbyPageCreatesARoomByClicks) {
+    Walk(HallGoal::CreateRoom);
+}
+
+TEST_F(LoginWalk, TheHallsLobbyPageJoinsTheFirstCardByADoubleClick) {
+    Walk(HallGoal::JoinRoom);
 }
 
 }  // namespace

@@ -29,7 +29,6 @@
 namespace {
 
 constexpr WalkPoint CREATE_ROOM = {690, 98};
-constexpr WalkPoint CREATE_OK   = {350, 400};
 constexpr WalkPoint ROOM_ROW_0  = {300, 102};
 
 enum class RoomGoal { Create, Join };

@@ -22,6 +22,7 @@ constexpr WalkPoint ACCOUNT_BOX  = {432, 245};
 constexpr WalkPoint PASSWORD_BOX = {432, 285};
 constexpr WalkPoint LOGIN_OK     = {372, 366};
 constexpr WalkPoint ENTER_ROOM   = {690, 314};
+constexpr WalkPoint CREATE_OK    = {350, 400};  // the room-create dialog's OK
 
 inline void PushClick(WalkPoint at) {
     SDL_Event event{};

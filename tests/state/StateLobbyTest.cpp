@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RoomListMessages.h"
 #include "StateScreenFixture.h"
 #include "dialog/lobby/QuickEnterDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
@@ -24,58 +25,6 @@
 #include "state/LobbyRoomList.h"
 
 namespace {
-
-struct Room {
-    uint8_t     number;
-    uint8_t     state    = 1;
-    const char* name     = "room";
-    uint8_t     badge    = 0;
-    int32_t     value    = 0;
-    uint8_t     password = 0;
-    uint8_t     rawKind  = 0;
-    uint8_t     teamMode = 0;
-    uint8_t     style    = 0;
-    uint8_t     players  = 1;
-    uint8_t     males    = 0;
-    uint8_t     most     = 6;
-};
-
-void WriteRoom(CMsg& msg, const Room& r) {
-    const int32_t song = 3;
-    MsgWriteByte(msg, r.number);
-    MsgWriteByte(msg, r.state);
-    msg << r.name;
-    MsgWriteByte(msg, r.badge);
-    msg.WriteData(&r.value, 4);
-    for (const uint8_t b : {r.password, uint8_t{1}, r.rawKind, r.teamMode, r.style, r.players,
-                            r.males, r.most}) {
-        MsgWriteByte(msg, b);
-    }
-    msg.WriteData(&song, 4);
-    MsgWriteByte(msg, 1);
-}
-
-CMsg RoomList(const std::vector<Room>& rooms, uint8_t more = 0) {
-    CMsg          msg(MSG_ROOM_LIST);
-    const int32_t count = static_cast<int32_t>(rooms.size());
-    msg.WriteData(&count, 4);
-    MsgWriteByte(msg, more);
-    for (const Room& r : rooms) {
-        WriteRoom(msg, r);
-    }
-    msg.Clear();
-    return msg;
-}
-
-CMsg Reply(uint16_t id, int32_t result, int32_t reason = 0) {
-    CMsg msg(id);
-    msg.WriteData(&result, 4);
-    if (result != 0 && id == MSG_ROOM_ENTER_REPLY) {
-        msg.WriteData(&reason, 4);
-    }
-    msg.Clear();
-    return msg;
-}
 
 std::vector<uint8_t> Numbers(const CLobbyRoomList& list) {
     std::vector<uint8_t> numbers;
