@@ -56,7 +56,9 @@ CStateCommunityHall* WalkHall() {
 }
 
 void LoginWalk::Walk(HallGoal goal) {
-    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0});
+    // No invitation: its question would catch the walk's clicks on a slow machine.
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Login, Typed, Selection, Entering, Hall, Lobby, Rooms, Acting, Confirming, Done };

@@ -39,7 +39,9 @@ protected:
 };
 
 void RoomWalk::Walk(RoomGoal goal) {
-    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0});
+    // No invitation: its question would catch the walk's clicks on a slow machine.
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Login, Typed, Selection, Entering, Lobby, Acting, Confirming, Done };

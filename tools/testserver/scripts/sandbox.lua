@@ -2,11 +2,14 @@
 -- client gets its own copy of this script's globals; `shared` is common to all of them.
 --
 -- params: keepalive  milliseconds between keep-alives (default 20000)
+--         invite_ms  milliseconds from the first room list to the session's invitation
+--                    (default 8000; 0: none, for walks whose clicks a question would catch)
 --
 -- CATALOGUE, the shop catalogue and the sample player's owned items, is made by catalogbuilder
 -- from content/catalogue.txt; the build puts it after this script, so only handlers read it.
 
 local KEEPALIVE_MS = tonumber(params.keepalive) or 20000
+local INVITE_MS = tonumber(params.invite_ms) or 8000
 
 -- Keep-alive: the server asks with 10000, the client answers with an empty 10001.
 -- A client that stops answering is only noted: the sandbox is for looking at the client.
@@ -578,9 +581,9 @@ on(MSG.ROOM_LIST_REQUEST, function(m)
   -- The item list's end closes the lobby's entry box.
   send(MSG.ITEM_LIST_APPEND, {"int", 0, "byte", 0, "int", 0})
   -- Once a session, a while after the first room list, an invitation into the diamond room.
-  if not invited then
+  if not invited and INVITE_MS > 0 then
     invited = true
-    after(8000, function()
+    after(INVITE_MS, function()
       send(MSG.ROOM_INVITE, {"string", gbk("小白"), "byte", 3, "byte", 0})
     end)
   end
