@@ -32,8 +32,8 @@
 
 namespace {
 
-constexpr const char* ROOM_PICTURES[] = {"room\\", "roomdlg\\", "invitedlg\\", "Bubble2\\",
-                                         "CheerbandDlg\\"};
+// The room's own pictures; the folders of its dialogs come with those dialogs.
+constexpr const char* ROOM_PICTURES[] = {"room\\"};
 constexpr const char* ROOM_LEAVE_EFFECTS[] = {"tranwin12", "tranwin22", "tranwin32"};
 
 }  // namespace
@@ -87,11 +87,6 @@ void CStateRoom::LoadPics() {
     for (const char* folder : ROOM_PICTURES) {
         g_pUIPicMgr->LoadPics(folder);
     }
-    // Coming back from play the arrows are still loaded.
-    const int32_t previous = g_pStateMgr != nullptr ? g_pStateMgr->GetPreviousId() : 0;
-    if (previous != ROOM_STATE_PLAY) {
-        g_pUIPicMgr->LoadPics("arrow\\");
-    }
 }
 
 void CStateRoom::Initialize() {
@@ -99,6 +94,9 @@ void CStateRoom::Initialize() {
         SetCurrentPack("Datas\\UI.bin");
         g_pMrvUIMgr->LoadScreen("Room\\MrvRoom.xml");
         BindControls();
+        // The lobby's entry notice ends here.
+        g_pMrvUIMgr->CloseMessageBox();
+        g_pMrvUIMgr->EnableScreen(true);
         g_pMrvUIMgr->FadeIn(FADE_MS);
     }
     if (g_pRoomData != nullptr) {
@@ -169,7 +167,6 @@ void CStateRoom::BindControls() {
 
 void CStateRoom::Exit() {
     m_roomDialog.reset();
-    const int32_t next = g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0;
     if (g_pRoomData != nullptr &&
         !(m_nextState == ROOM_STATE_PLAY &&
           (g_pRoomData->m_playStyle == 0 || g_pRoomData->m_playStyle == 6))) {
@@ -186,9 +183,6 @@ void CStateRoom::Exit() {
     if (g_pUIPicMgr != nullptr) {
         for (const char* folder : ROOM_PICTURES) {
             g_pUIPicMgr->UnloadPics(folder);
-        }
-        if (next != ROOM_STATE_PLAY && next != ROOM_STATE_BEAT_BATTLE) {
-            g_pUIPicMgr->UnloadPics("arrow\\");
         }
     }
 }
@@ -367,11 +361,13 @@ void CStateRoom::OnMessage(CMsg& msg) {
             if (g_pRoomData != nullptr) {
                 m_masterSeatCopy = g_pRoomData->m_masterSeat;
             }
+            ShowSeatButtons();
             ShowPlayPlates();
             RefreshSeatView();
             break;
         case MSG_ROOM_READY:
         case MSG_ROOM_SNAPSHOT:
+            ShowSeatButtons();
             RefreshSeatView();
             break;
         default:

@@ -347,6 +347,13 @@ void CStateRoom::ShowSeatButtons() {
     const uint8_t own = g_pRoomData->m_ownSeat;
     hall::Show("look", own < PLAY_SEATS);
     hall::Show("play", own >= PLAY_SEATS && own < SEATS);
+    // The master starts, the other dancers get ready; spectators do neither.
+    const CPlayerInfo* const player = OwnPlayer();
+    const bool dancer = own < PLAY_SEATS && player != nullptr;
+    const bool master = dancer && IsMaster();
+    hall::Show("start", master);
+    hall::Show("ready", dancer && !master && player->readyByte == 0);
+    hall::Show("cancel_ready", dancer && !master && player->readyByte != 0);
 }
 
 void CStateRoom::ShowPlayPlates() {

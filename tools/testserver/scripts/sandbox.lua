@@ -498,6 +498,7 @@ local ROOMS = {
   {number = 7, state = 2, name = gbk("正在跳舞"), locked = 0, players = 4, males = 2, master = gbk("小丽")},
 }
 local next_room = 20
+local own_seat = 0  -- the player's seat in the room it created or joined
 
 local function sandbox_room(number)
   for _, room in ipairs(ROOMS) do
@@ -554,6 +555,7 @@ on(MSG.ROOM_CREATE, function(m)
   m:done()
   local number = next_room
   next_room = next_room + 1
+  own_seat = 0
   send(MSG.ROOM_CREATE_REPLY, function(w)
     w:int(0)
     room_block(w, number, 0, name, 0)
@@ -590,6 +592,7 @@ on(MSG.ROOM_JOIN, function(m)
     send(MSG.ROOM_ENTER_REPLY, {"int", -1, "int", refusal})
     return
   end
+  own_seat = 1
   send(MSG.ROOM_ENTER_REPLY, function(w)
     w:int(0)
     room_block(w, number, 1, room.name, 0)
@@ -620,6 +623,40 @@ on(MSG.ROOM_SONG_REQUEST, function(m)
   local range = m:int("level range")
   m:done()
   send(MSG.ROOM_SONG, {"int", song, "byte", difficulty, "byte", range % 256})
+end)
+
+-- The waiting room: team, ready, seat toggle and leave follow the request; a start begins the
+-- room's song at once with sample note settings (the song and difficulty are the room's).
+on(MSG.ROOM_TEAM_REQUEST, function(m)
+  local team = m:int("team")
+  m:done()
+  send(MSG.ROOM_TEAM, {"byte", own_seat, "byte", team})
+end)
+on(MSG.ROOM_READY_REQUEST, function(m)
+  m:byte("speed")
+  m:byte("drop kind")
+  m:byte("currency")
+  m:done()
+  send(MSG.ROOM_READY, {"byte", own_seat, "byte", 1})
+end)
+on(MSG.ROOM_SEAT_TOGGLE, function(m)
+  m:done()
+  send(MSG.ROOM_SEAT_TOGGLE_REFUSED, {"int", -1})
+end)
+on(MSG.ROOM_LEAVE, function(m)
+  m:done()
+  send(MSG.ROOM_LEAVE_REPLY, {"int", 0, "byte", 0})
+end)
+on(MSG.ROOM_NOTE_SPEED, function(m) m:byte("speed") m:done() end)
+on(MSG.ROOM_START, function(m)
+  m:byte("drop kind")
+  m:byte("currency")
+  m:done()
+  send(MSG.ROOM_START_ACK, function(w)
+    w:int(0):byte(0)
+    w:bytes(string.rep("\1", 84))  -- dance-mat note settings
+    w:bytes(string.rep("\2", 84))  -- keyboard note settings
+  end)
 end)
 
 -- During a song: the reports are taken and logged; the scores stay the client's for now.
