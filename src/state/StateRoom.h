@@ -197,7 +197,10 @@ private:
     void SendStartRequest(const RoomStartPlan& plan);
     void UpdateStartCountdown();
     void ReadStartFlag(CMsg& msg);
+    // Reads an acknowledgement's result: false when it is short or a refusal (shown).
+    bool StartGoesOn(CMsg& msg, const char* what, bool beginOnRefusal = false);
     void StartLeaving(int32_t next);
+    void FinishStart(int32_t next);  // leaving, the music stopped, the seats kept
     void SnapshotStartSeats();
     bool ReadRounds(CMsg& msg, bool twoBlocks);
     void OnStartGameAck(CMsg& msg);          // 4011

@@ -684,20 +684,32 @@ bool Short(const CMsg& msg, const char* what) {
 
 }  // namespace
 
-void CStateRoom::OnStartGameAck(CMsg& msg) {
-    if (g_pRoomData == nullptr) {
-        return;
-    }
-    CRoomData&    room   = *g_pRoomData;
+bool CStateRoom::StartGoesOn(CMsg& msg, const char* what, bool beginOnRefusal) {
     const int32_t result = ReadInt(msg);
-    if (Short(msg, "the start acknowledgement")) {
-        return;
+    if (Short(msg, what)) {
+        return false;
     }
     if (result != 0) {
-        room.BeginGame();
+        if (beginOnRefusal) {
+            g_pRoomData->BeginGame();
+        }
         ShowStartError(result);
+        return false;
+    }
+    return true;
+}
+
+void CStateRoom::FinishStart(int32_t next) {
+    StartLeaving(next);
+    StopMusic();
+    SnapshotStartSeats();
+}
+
+void CStateRoom::OnStartGameAck(CMsg& msg) {
+    if (g_pRoomData == nullptr || !StartGoesOn(msg, "the start acknowledgement", true)) {
         return;
     }
+    CRoomData& room = *g_pRoomData;
     const bool hunt   = room.m_roomKind == ROOM_KIND_MONSTER_HUNT;
     const bool fixed  = IsDrumOrMoveUp(room.m_playStyle);
     const uint8_t flag = fixed ? 0 : ReadByte(msg);
@@ -772,27 +784,17 @@ void CStateRoom::OnStartGameAck(CMsg& msg) {
         room.m_noteSettings[0] = mat;
     }
     room.m_teamBalance = RoomBalanceClassA(CurrentTeams());
-    StartLeaving(ROOM_STATE_PLAY);
-    StopMusic();
-    SnapshotStartSeats();
+    FinishStart(ROOM_STATE_PLAY);
     if (hunt) {
         hall::PlaySE(SOUND_HUNT_START);
     }
 }
 
 void CStateRoom::OnStartTeamGameAck(CMsg& msg, bool twoBlocks) {
-    if (g_pRoomData == nullptr) {
+    if (g_pRoomData == nullptr || !StartGoesOn(msg, "the team start acknowledgement")) {
         return;
     }
-    CRoomData&    room   = *g_pRoomData;
-    const int32_t result = ReadInt(msg);
-    if (Short(msg, "the team start acknowledgement")) {
-        return;
-    }
-    if (result != 0) {
-        ShowStartError(result);
-        return;
-    }
+    CRoomData& room = *g_pRoomData;
     const bool    fixed = IsDrumOrMoveUp(room.m_playStyle);
     const uint8_t flag  = fixed ? 0 : ReadByte(msg);
     const int32_t count = ReadInt(msg);
@@ -886,18 +888,10 @@ void CStateRoom::OnStartTeamGameAck(CMsg& msg, bool twoBlocks) {
 }
 
 void CStateRoom::OnStartCoupleGameAck(CMsg& msg, bool twoBlocks) {
-    if (g_pRoomData == nullptr) {
+    if (g_pRoomData == nullptr || !StartGoesOn(msg, "the couple start acknowledgement")) {
         return;
     }
-    CRoomData&    room   = *g_pRoomData;
-    const int32_t result = ReadInt(msg);
-    if (Short(msg, "the couple start acknowledgement")) {
-        return;
-    }
-    if (result != 0) {
-        ShowStartError(result);
-        return;
-    }
+    CRoomData& room = *g_pRoomData;
     const bool    fixed = IsDrumOrMoveUp(room.m_playStyle);
     const uint8_t flag  = fixed ? 0 : ReadByte(msg);
     Block mat, keys;
@@ -917,24 +911,14 @@ void CStateRoom::OnStartCoupleGameAck(CMsg& msg, bool twoBlocks) {
             g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : OwnPlayer();
         room.m_noteSettings[0] = local != nullptr && local->inputDevice != 0 ? keys : mat;
     }
-    StartLeaving(ROOM_STATE_PLAY);
-    StopMusic();
-    SnapshotStartSeats();
+    FinishStart(ROOM_STATE_PLAY);
 }
 
 void CStateRoom::OnStartBeatBattleAck(CMsg& msg) {
-    if (g_pRoomData == nullptr) {
+    if (g_pRoomData == nullptr || !StartGoesOn(msg, "the beat-battle start")) {
         return;
     }
-    CRoomData&    room   = *g_pRoomData;
-    const int32_t result = ReadInt(msg);
-    if (Short(msg, "the beat-battle start")) {
-        return;
-    }
-    if (result != 0) {
-        ShowStartError(result);
-        return;
-    }
+    CRoomData& room = *g_pRoomData;
     const int32_t value  = ReadInt(msg);
     const int32_t klass  = RoomBalanceClassB(CurrentTeams());
     std::array<uint8_t, 6> seats{};
@@ -950,25 +934,15 @@ void CStateRoom::OnStartBeatBattleAck(CMsg& msg) {
     if (withSeats) {
         room.m_sixSeatBytes = seats;
     }
-    StartLeaving(ROOM_STATE_BEAT_BATTLE);
-    StopMusic();
-    SnapshotStartSeats();
+    FinishStart(ROOM_STATE_BEAT_BATTLE);
     room.m_playFlag = 1;
 }
 
 void CStateRoom::OnStartHuntGameAck(CMsg& msg) {
-    if (g_pRoomData == nullptr) {
+    if (g_pRoomData == nullptr || !StartGoesOn(msg, "the hunt start")) {
         return;
     }
-    CRoomData&    room   = *g_pRoomData;
-    const int32_t result = ReadInt(msg);
-    if (Short(msg, "the hunt start")) {
-        return;
-    }
-    if (result != 0) {
-        ShowStartError(result);
-        return;
-    }
+    CRoomData& room = *g_pRoomData;
     const uint8_t flag = ReadByte(msg);
     Block mat, keys;
     ReadBlock(msg, mat);
@@ -994,7 +968,5 @@ void CStateRoom::OnStartHuntGameAck(CMsg& msg) {
     room.m_noteSettings[0]  = mat;
     room.m_noteSettings2[0] = keys;
     room.m_teamBalance      = RoomBalanceClassB(CurrentTeams());
-    StartLeaving(ROOM_STATE_PLAY);
-    StopMusic();
-    SnapshotStartSeats();
+    FinishStart(ROOM_STATE_PLAY);
 }

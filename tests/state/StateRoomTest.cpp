@@ -11,7 +11,9 @@
 #include "2DControl/CtlLabel.h"
 #include "StateScreenFixture.h"
 #include "avatar/RoomAvatar.h"
+#include "2DControl/CtlWindow.h"
 #include "dialog/DialogBase.h"
+#include "gamedata/DressTables.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
@@ -763,6 +765,86 @@ TEST_F(StateRoom, SceneMarkersShowOnlyWhatTheValueNames) {
         }
     }
     EXPECT_FALSE(Shown("scene5")) << "an unknown scene leaves every marker hidden";
+}
+
+}  // namespace
+
+namespace {
+
+CMsg Outfit(uint8_t seat, std::initializer_list<int32_t> items, int32_t count = -1) {
+    CMsg msg(MSG_ROOM_OUTFIT);
+    for (const uint8_t b : {seat, uint8_t{2}, uint8_t{1}}) {
+        MsgWriteByte(msg, b);
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+        const int32_t none = 0x7FFFFFFF;
+        msg.WriteData(&none, 4);
+    }
+    const int32_t n = count >= 0 ? count : static_cast<int32_t>(items.size());
+    msg.WriteData(&n, 4);
+    for (const int32_t code : items) {
+        msg.WriteData(&code, 4);
+    }
+    return msg;
+}
+
+TEST_F(StateRoom, OutfitOrderDecidesWhetherTheWingsPutTheHandPropDown) {
+    LoadDressTableText("16569 a_man_hand.x\n17379 b_man_wing.x\n");
+    Sit(0);
+    Sit(1);
+    Enter();
+    CPlayerInfo& p = m_seats[0];
+    p.baseParts[4] = 4444;
+    const struct {
+        const char*                    name;
+        std::initializer_list<int32_t> items;
+        int32_t                        hand;
+        uint8_t                        flag7;
+    } cases[] = {{"hand prop, then wings", {16569, 17379}, 4444, 0},
+                 {"wings, then hand prop", {17379, 16569}, 16569, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Deliver(Outfit(0, c.items));
+        EXPECT_EQ(p.worn[4], c.hand);
+        EXPECT_EQ(p.specialFlags[7], c.flag7);
+        EXPECT_EQ(p.skinTone, 2);
+    }
+    // A count past the body and a seat past 15 change nothing.
+    p.skinTone = 4;
+    Deliver(Outfit(0, {16569}, 1000));
+    Deliver(Outfit(16, {16569}));
+    EXPECT_EQ(p.skinTone, 4);
+}
+
+TEST_F(StateRoom, SongTextsOfAnUnknownSongAreEmptyAndRandomRangesAreNamed) {
+    Sit(0);
+    Sit(1);
+    m_room.m_song       = 4242;
+    m_room.m_levelRange = ROOM_NONE;
+    Enter();
+    const auto text = [this](const char* name) {
+        return GbkToUtf8(m_ui.FindControlAs<Ctl2D::CCtlLabel>(name)->GetText());
+    };
+    EXPECT_EQ(text("songname"), "");
+    EXPECT_EQ(text("songspeed"), "2.5");
+    m_room.m_levelRange = 2;
+    m_room.m_teamMode   = 1;
+    m_state->ShowSongInfo();
+    EXPECT_EQ(text("songname"), "随机难度 Hard");
+    EXPECT_FALSE(Shown("songlevel"));
+}
+
+TEST_F(StateRoom, TeamNineRoomsRaiseTheirButtonsOnce) {
+    Sit(0);
+    Sit(1);
+    m_room.m_roomKind = ROOM_KIND_TEAM_NINE;
+    m_room.m_teamMode = 9;
+    Enter();
+    auto* const start = dynamic_cast<Ctl2D::CCtlWindow*>(m_ui.FindControl("start"));
+    const float raised = start->m_y;
+    m_state->RefreshModePanel(9, 0, 0);
+    m_state->RefreshModePanel(9, 0, 0);
+    EXPECT_EQ(start->m_y, raised);
 }
 
 }  // namespace
