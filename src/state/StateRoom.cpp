@@ -197,9 +197,9 @@ void CStateRoom::MainStep() {
             OnReadyButtonClick(nullptr);
         }
     }
+    // The countdown runs in a partner channel once announced, and always in a team-nine room.
     if ((m_partnerChannel != 0 && m_countdownShown != 0) ||
-        (g_pRoomData != nullptr && g_pRoomData->m_roomKind == ROOM_KIND_TEAM_NINE) ||
-        m_countdownShown != 0) {
+        (g_pRoomData != nullptr && g_pRoomData->m_roomKind == ROOM_KIND_TEAM_NINE)) {
         UpdateStartCountdown();
     }
     if (g_pRoomData != nullptr && IsSeat(g_pRoomData->m_ownSeat) &&

@@ -179,6 +179,7 @@ TEST_F(RoomScript, TheMastersStartLeadsToPlayWithTheStartData) {
 }
 
 TEST_F(RoomScript, TheCountdownStartsTheMastersGame) {
+    m_room.m_channelKind = CHANNEL_KIND_PARTNER;  // where the announced countdown runs
     Start("countdown");
     ASSERT_TRUE(RunUntil([&] { return m_state->HasRequestedNext(); }))
         << m_server->GetOutput();

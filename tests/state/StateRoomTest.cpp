@@ -528,11 +528,17 @@ TEST_F(StateRoom, RefusedStartsCheckStartAgainAndShowTheirText) {
 }
 
 TEST_F(StateRoom, TheCountdownTicksNineTimesThenOnlyTheMasterStarts) {
-    for (const bool master : {true, false}) {
-        SCOPED_TRACE(master ? "master" : "other");
+    const struct {
+        const char* name;
+        bool        master, partnerChannel;
+    } cases[] = {{"master", true, true}, {"other", false, true}, {"normal channel", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool master = c.master && c.partnerChannel;  // who starts
         Sit(0);
         Sit(1);
-        m_room.m_ownSeat = master ? 0 : 1;
+        m_room.m_ownSeat     = c.master ? 0 : 1;
+        m_room.m_channelKind = c.partnerChannel ? CHANNEL_KIND_PARTNER : 0;
         Enter();
         Deliver(CMsg(MSG_ROOM_COUNTDOWN));
         std::vector<int32_t> counters;
@@ -542,7 +548,8 @@ TEST_F(StateRoom, TheCountdownTicksNineTimesThenOnlyTheMasterStarts) {
                 counters.push_back(m_state->GetCountdownTicks());
             }
         }
-        EXPECT_EQ(counters, (std::vector<int32_t>{9, 8, 7, 6, 5, 4, 3, 2, 1, 0, -1}));
+        const std::vector<int32_t> ticks = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, -1};
+        EXPECT_EQ(counters, c.partnerChannel ? ticks : std::vector<int32_t>{9});
         const auto ids = m_net->SentIds();
         EXPECT_EQ(std::count(ids.begin(), ids.end(), MSG_ROOM_NOTE_SPEED), master ? 1 : 0);
         EXPECT_EQ(m_state->IsCountdownFired(), master);
