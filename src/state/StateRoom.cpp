@@ -161,6 +161,13 @@ void CStateRoom::BindControls() {
                 ui.FindControlAs<Ctl2D::CCtlChatBubble>("Bubble" + std::to_string(seat * 2 + i + 1));
         }
     }
+    // The room's keys reach it through the invisible "shortcut" control.
+    if (Ctl2D::CCtlEventSink* const keys = ui.FindControl("shortcut")) {
+        keys->m_onKeyDown.Add(NewDelegateFn<uint32_t, uint32_t, Ctl2D::CCtlEventSink*>(
+            [this](uint32_t key, uint32_t, Ctl2D::CCtlEventSink*) { OnKeyDown(static_cast<int32_t>(key)); }));
+        keys->m_onKeyUp.Add(NewDelegateFn<uint32_t, uint32_t, Ctl2D::CCtlEventSink*>(
+            [this](uint32_t key, uint32_t, Ctl2D::CCtlEventSink*) { OnKeyUp(static_cast<int32_t>(key)); }));
+    }
     hall::Show("chose_list", false);
     hall::Show("uidisplay", false);  // the room's UI starts shown
 }

@@ -855,3 +855,72 @@ TEST_F(StateRoom, TeamNineRoomsRaiseTheirButtonsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StateRoom, EnterStartsOnlyFromADanceMatAndF1FromAnyDeviceOutsidePartnerChannels) {
+    const struct {
+        const char* name;
+        uint8_t     device;
+        bool        keyUp;
+        uint8_t     channel;
+        bool        starts;
+    } cases[] = {{"Enter on a dance mat", 0, false, 0, true},
+                 {"Enter on a keyboard", 1, false, 0, false},
+                 {"F1 on a keyboard", 1, true, 0, true},
+                 {"F1 in a partner channel", 0, true, CHANNEL_KIND_PARTNER, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sit(0);
+        Sit(1);
+        m_room.m_ownSeat     = 0;
+        m_room.m_channelKind = c.channel;
+        m_players.GetLocalPlayer()->inputDevice = c.device;
+        Enter();
+        if (c.keyUp) {
+            m_state->OnKeyUp(59);
+        } else {
+            m_state->OnKeyDown(28);
+        }
+        EXPECT_EQ(!m_net->sent.empty(), c.starts);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StateRoom, TheSeatToggleRisesFromFurnitureFirstAndWaitsOutAPairMotion) {
+    Sit(0);
+    Sit(1);
+    m_room.m_houseRoom = 1;
+    Enter();
+    CRoomAvatar* const own = m_state->GetSeatAvatar(1);
+    ASSERT_NE(own, nullptr);
+    own->modeFlags[ROOM_AVATAR_SEATED] = 1;
+    m_state->OnSeatToggleButton(nullptr);
+    EXPECT_EQ(m_net->SentIds(), (std::vector<uint16_t>{MSG_ROOM_FURNITURE_LEAVE, MSG_ROOM_SEAT_TOGGLE}));
+    EXPECT_EQ(own->modeFlags[ROOM_AVATAR_SEATED], 0);
+
+    // Another player lies down on place 2 of scene 41 and gets up again.
+    CMsg seated(MSG_ROOM_FURNITURE_SEATED);
+    seated << "p0";
+    MsgWriteByte(seated, 2);
+    CRoomAvatar* const other = m_state->GetSeatAvatar(0);
+    other->sceneId           = 41;
+    other->modeFlags[0]      = 1;
+    other->modeFlags[3]      = 1;
+    m_players.AddPlayer(m_seats[0], false, true);
+    Deliver(seated);
+    EXPECT_EQ(other->modeFlags[ROOM_AVATAR_SEATED], 1);
+    EXPECT_EQ(other->modeFlags[0], 0) << "flags 0 and 9 are put aside";
+    EXPECT_EQ(other->modeFlags[3], 1) << "the other eight stay";
+    EXPECT_FLOAT_EQ(other->yawDegrees, -90.0f);
+    CMsg rose(MSG_ROOM_FURNITURE_ROSE);
+    rose << "p0";
+    Deliver(rose);
+    EXPECT_EQ(other->modeFlags[ROOM_AVATAR_SEATED], 0);
+    EXPECT_EQ(other->modeFlags[0], 1) << "the saved flags come back";
+}
+
+}  // namespace
