@@ -414,7 +414,7 @@ void CStateRoom::OnRoomInfoChanged() {
     }
     if (room.m_roomKind == ROOM_KIND_NEW_LEAN) {
         CMsg          song(MSG_ROOM_SONG_REQUEST);
-        const int32_t number = room.m_newLeanSong + ROOM_SONG_MARK;
+        const int32_t number = AddSongMark(room.m_newLeanSong);
         const int32_t range  = 255;
         MsgWriteByte(song, 3);
         song.WriteData(&number, 4);

@@ -24,6 +24,7 @@
 #include "sound/SoundMgr.h"
 #include "state/StateCommunityHall_local.h"
 #include "state/StateRoom.h"
+#include "state/StateRoom_local.h"
 
 namespace {
 
@@ -333,7 +334,7 @@ std::optional<RoomPkStart> PlanRoomPkStart(const std::array<RoomStartSeat, 6>& s
     for (int32_t i = 0; i < picks; ++i) {
         const int32_t left  = size - i;
         const int32_t index = std::clamp(draw(left), 0, left - 1);
-        start.songs[i]      = pool[index] + ROOM_SONG_MARK;
+        start.songs[i]      = AddSongMark(pool[index]);
         std::swap(pool[index], pool[left - 1]);
     }
     for (auto& team : teams) {
@@ -821,7 +822,7 @@ void CStateRoom::OnStartTeamGameAck(CMsg& msg, bool twoBlocks) {
     }
     std::array<int32_t, ROOM_ROUNDS> songs{};
     for (int32_t& song : songs) {
-        song = ReadInt(msg) - ROOM_SONG_MARK;
+        song = RemoveSongMark(ReadInt(msg));
     }
     std::array<uint8_t, 6> order{};
     msg.ReadData(order.data(), order.size());

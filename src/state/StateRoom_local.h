@@ -7,6 +7,14 @@
 #include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
 
+// A song number with the wire's mark added or taken off; numbers wrap as the server's do.
+inline int32_t AddSongMark(int32_t song) {
+    return static_cast<int32_t>(static_cast<uint32_t>(song) + static_cast<uint32_t>(ROOM_SONG_MARK));
+}
+inline int32_t RemoveSongMark(int32_t value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(value) - static_cast<uint32_t>(ROOM_SONG_MARK));
+}
+
 // Play styles whose songs are shown at their first level (move-up and drum).
 inline bool IsRoomFixedLevelStyle(uint8_t playStyle) {
     return playStyle == 3 || playStyle == 4;

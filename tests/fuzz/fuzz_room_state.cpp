@@ -62,7 +62,8 @@ struct World {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static World world;
+    // Kept for the whole run: the figures' billboards must not outlive their engine's pools at exit.
+    static World& world = *new World;
     if (size < 1) {
         return 0;
     }

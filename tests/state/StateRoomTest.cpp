@@ -485,9 +485,10 @@ TEST_F(StateRoom, ATeamStartReordersThePlaySeatsAndKeepsFiveRounds) {
     for (uint8_t round = 0; round < 6; ++round) {
         PutBlock(body, round);
     }
-    for (int32_t song = 1; song <= 5; ++song) {
+    for (int32_t song = 1; song <= 4; ++song) {
         Put32(body, song + 0xFFFFFF);
     }
+    Put32(body, INT32_MIN);  // far below the mark: wraps as the server's numbers do
     for (const uint8_t b : {3, 255, 0, 1, 2, 4}) {
         body.push_back(b);
     }
@@ -500,7 +501,7 @@ TEST_F(StateRoom, ATeamStartReordersThePlaySeatsAndKeepsFiveRounds) {
     EXPECT_EQ(m_room.m_masterSeat, 0);
     EXPECT_EQ(m_room.GetSeatState(1), SEAT_OCCUPIED) << "the seat states stay";
     EXPECT_EQ(m_room.m_noteSettings[4][0], 4);
-    EXPECT_EQ(m_room.m_roundSongs, (std::array<int32_t, 5>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(m_room.m_roundSongs, (std::array<int32_t, 5>{1, 2, 3, 4, 2130706433}));
     EXPECT_EQ(m_room.m_difficulty, 2);
     EXPECT_EQ(m_state->GetNextState(), ROOM_STATE_PLAY);
 }
