@@ -100,6 +100,19 @@ struct RoomSeatPoint {
 };
 RoomSeatPoint RoomSeatStandPoint(int32_t seat, uint8_t form, bool male, uint8_t roomSetKind,
                                  uint8_t houseRoom, uint8_t houseSet);
+// The status effect (1..32) a seat player's hand prop, ring, special item or level selects;
+// 0 for none.
+int32_t RoomStatusEffect(const CPlayerInfo& player);
+// The rest motion category of a play seat's player: by preset form, else by the outfit's flags.
+int32_t RoomIdleCategory(const CPlayerInfo& player);
+// A spectator's entry motion: its category and the motion's index in it (-1: a random one).
+struct RoomEntryMotion {
+    int32_t category = 0;
+    int32_t index    = -1;
+};
+RoomEntryMotion RoomSpectatorEntryMotion(int32_t seat, uint8_t form, uint8_t roomSetKind,
+                                         uint8_t houseRoom);
+
 // The walk scene of the figures: the house scene, else by the room set kind.
 uint8_t RoomWalkScene(uint8_t roomSetKind, uint8_t houseRoom, uint8_t houseSet);
 // The furniture places of the house scenes 39-41; false for another scene or place.
@@ -243,6 +256,7 @@ private:
     void OnSeatPetChanged(CMsg& msg);        // 3032
     void OnOwnPetChanged();                  // 11011
     void RefreshSeatPet(int32_t seat, int32_t mode);
+    void PlaySeatIdleMotions();
 
     // The figures of the seats; an avatar owns its model.
     std::array<std::unique_ptr<CRoomAvatar>, SEATS> m_seatAvatars;

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
+#include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/PlayerInfo.h"
@@ -97,6 +99,95 @@ bool WearsBigWings(const CPlayerInfo& player) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CodeEffect {
+    int32_t a, b;
+    int32_t effect;
+};
+// Rings up to effect 23, tested before the special item code; then the rings from effect 26.
+constexpr CodeEffect RING_EFFECTS_FIRST[] = {
+    {12848, 12848, 4},  {12849, 12849, 5},  {16419, 16422, 6},  {17279, 17282, 7},
+    {17280, 17283, 8},  {17281, 17284, 9},  {21539, 21539, 15}, {21540, 21540, 14},
+    {23085, 23086, 17}, {24742, 24743, 19}, {24744, 24895, 20}, {24745, 24746, 21},
+    {25085, 25086, 22}, {25083, 25084, 23}};
+constexpr CodeEffect SPECIAL_EFFECTS[] = {{101245, 101249, 18}, {101258, 101258, 25}};
+constexpr CodeEffect RING_EFFECTS_LATER[] = {
+    {26179, 26180, 26}, {26197, 26198, 27}, {26203, 26204, 28}, {26205, 26206, 29},
+    {26395, 26396, 30}, {26397, 26398, 31}, {26399, 26401, 32}};
+
+int32_t MatchEffect(std::span<const CodeEffect> table, int32_t code) {
+    for (const CodeEffect& e : table) {
+        if (code == e.a || code == e.b) {
+            return e.effect;
+        }
+    }
+    return 0;
+}
+
+// The outfit flags' rest motions, first match wins.
+struct FlagCategory {
+    int32_t flag, category;
+};
+constexpr FlagCategory OUTFIT_IDLES[] = {
+    {9, 46},   {10, 102}, {11, 50},  {12, 108}, {13, 127}, {14, 130}, {15, 144}, {16, 146},
+    {17, 134}, {18, 132}, {19, 138}, {20, 140}, {21, 110}, {22, 125}, {23, 114}, {24, 116},
+    {25, 118}, {26, 120}, {27, 123}, {28, 52},  {29, 54},  {3, 105},  {2, 107},  {8, 48}};
+constexpr int32_t PRESET_IDLES[5] = {0, 17, 17, 0, 17};
+
+}  // namespace
+
+int32_t RoomStatusEffect(const CPlayerInfo& player) {
+    const int32_t hand = player.worn[WORN_HAND_PROP];
+    if (hand == 21042 || hand == 21044) {
+        return 13;
+    }
+    const int32_t ring = player.worn[WORN_RING];
+    if (const int32_t e = MatchEffect(RING_EFFECTS_FIRST, ring)) {
+        return e;
+    }
+    if (const int32_t e = MatchEffect(SPECIAL_EFFECTS, player.specialItemCode)) {
+        return e;
+    }
+    if (const int32_t e = MatchEffect(RING_EFFECTS_LATER, ring)) {
+        return e;
+    }
+    const uint16_t level = static_cast<uint16_t>(player.level);
+    return level >= 196 && level <= 65534 ? 16 : 0;
+}
+
+int32_t RoomIdleCategory(const CPlayerInfo& player) {
+    if (player.formByte < 5) {
+        return PRESET_IDLES[player.formByte];
+    }
+    if (player.specialFlags[0] != 0 && player.specialFlags[7] == 0) {
+        return 45;
+    }
+    for (const FlagCategory& f : OUTFIT_IDLES) {
+        if (player.specialFlags[f.flag] != 0) {
+            return f.category;
+        }
+    }
+    return 0;
+}
+
+RoomEntryMotion RoomSpectatorEntryMotion(int32_t seat, uint8_t form, uint8_t roomSetKind,
+                                         uint8_t houseRoom) {
+    if (IsSmallForm(form)) {
+        return {houseRoom != 0 ? 83 : 17, -1};
+    }
+    if (houseRoom != 0) {
+        return {82, seat - 6};
+    }
+    if (roomSetKind >= 9 && roomSetKind <= 13) {
+        return {21, -1};
+    }
+    if (roomSetKind == 1 && (seat == 14 || seat == 15)) {
+        return {33, seat - 4};
+    }
+    return {33, seat % 2 == 0 ? 8 : 9};
+}
 
 uint8_t RoomWalkScene(uint8_t roomSetKind, uint8_t houseRoom, uint8_t houseSet) {
     if (houseRoom != 0 && houseSet >= 1 && houseSet <= 3) {
@@ -199,6 +290,16 @@ void CStateRoom::BuildSeatAvatars() {
         m_seatAvatars[seat] = std::move(avatar);
         if (spectator) {
             PlaceSeat(seat);
+            const RoomEntryMotion entry =
+                RoomSpectatorEntryMotion(seat, player->formByte, room.m_roomSetKind, room.m_houseRoom);
+            if (model != nullptr && g_pMotionLib != nullptr) {
+                const bool male = player->gender != 0;
+                CMotionResource* const motion =
+                    entry.index < 0 ? g_pMotionLib->GetRandomMotion(entry.category, male)
+                                    : g_pMotionLib->GetMotion(entry.category,
+                                                              static_cast<uint32_t>(entry.index), male);
+                model->PlayMotion(motion, 1, 1, 0, 0, -1, -1);
+            }
             if (seat == room.m_ownSeat) {
                 m_follow = m_seatAvatars[seat]->position;
                 ClampSpectatorFocus(&m_follow);
@@ -212,6 +313,38 @@ void CStateRoom::BuildSeatAvatars() {
                 model->SetPosition(at);
             }
         }
+    }
+    PlaySeatIdleMotions();
+    for (int32_t seat = 0; seat < SEATS; ++seat) {
+        const CPlayerInfo* const player = room.GetSeatPlayer(seat);
+        if (player != nullptr && m_seatAvatars[seat] != nullptr) {
+            if (const int32_t effect = RoomStatusEffect(*player)) {
+                m_seatAvatars[seat]->ShowStatusEffect(effect, 1);
+            }
+        }
+    }
+}
+
+void CStateRoom::PlaySeatIdleMotions() {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        const CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
+        CRoomAvatar* const       avatar = GetSeatAvatar(seat);
+        if (player == nullptr || avatar == nullptr) {
+            continue;
+        }
+        // A figure held by a special item's action keeps it, and so do the seats after it.
+        if (avatar->modeFlags[ROOM_AVATAR_SEATED] != 0) {
+            return;
+        }
+        CAvatarModel* const model = avatar->GetModel();
+        if (model == nullptr || g_pMotionLib == nullptr) {
+            continue;
+        }
+        model->PlayMotion(g_pMotionLib->GetRandomMotion(RoomIdleCategory(*player), player->gender != 0),
+                          1, 1, 0, 0, -1, -1);
     }
 }
 

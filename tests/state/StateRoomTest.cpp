@@ -925,3 +925,70 @@ TEST_F(StateRoom, TheSeatToggleRisesFromFurnitureFirstAndWaitsOutAPairMotion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RoomSeats, StatusEffectsFollowHandRingSpecialItemThenLevel) {
+    const struct {
+        const char* name;
+        int32_t     hand, ring, special;
+        int16_t     level;
+        int32_t     effect;
+    } cases[] = {
+        {"nothing", 0x7FFFFFFF, 0x7FFFFFFF, 0, 10, 0},
+        {"hand prop over everything", 21044, 12848, 101245, 196, 13},
+        {"an early ring over the special item", 0x7FFFFFFF, 17283, 101258, 1, 8},
+        {"the special item over a later ring", 0x7FFFFFFF, 26401, 101249, 1, 18},
+        {"a later ring", 0x7FFFFFFF, 26401, 0, 1, 32},
+        {"level 196", 0x7FFFFFFF, 0x7FFFFFFF, 0, 196, 16},
+        {"level unknown", 0x7FFFFFFF, 0x7FFFFFFF, 0, -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPlayerInfo p;
+        p.worn[4]          = c.hand;
+        p.worn[16]         = c.ring;
+        p.specialItemCode  = c.special;
+        p.level            = c.level;
+        EXPECT_EQ(RoomStatusEffect(p), c.effect);
+    }
+}
+
+TEST(RoomSeats, RestMotionsByFormThenByTheFirstOutfitFlag) {
+    const struct {
+        const char*                   name;
+        uint8_t                       form;
+        std::initializer_list<int>    flags;
+        int32_t                       category;
+    } cases[] = {{"preset form 1", 1, {0, 9}, 17}, {"preset form 3", 3, {}, 0},
+                 {"flag 0 alone", 255, {0}, 45}, {"flag 0 with the hand prop", 255, {0, 7}, 0},
+                 {"flying cloud over broom", 254, {10, 9}, 46}, {"flag 3 before 2", 255, {2, 3}, 105},
+                 {"flag 8 last", 255, {8}, 48}, {"none", 255, {}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPlayerInfo p;
+        p.formByte = c.form;
+        std::fill(std::begin(p.specialFlags), std::end(p.specialFlags), uint8_t{0});
+        for (const int flag : c.flags) {
+            p.specialFlags[flag] = 1;
+        }
+        EXPECT_EQ(RoomIdleCategory(p), c.category);
+    }
+}
+
+TEST(RoomSeats, SpectatorsEnterWithTheirSetsMotions) {
+    const struct {
+        int32_t seat;
+        uint8_t form, setKind, house;
+        int32_t category, index;
+    } cases[] = {{14, 255, 1, 0, 33, 10}, {15, 254, 1, 0, 33, 11}, {13, 255, 1, 0, 33, 9},
+                 {12, 0, 0, 0, 33, 8},    {7, 255, 11, 0, 21, -1}, {9, 255, 0, 1, 82, 3},
+                 {6, 2, 0, 0, 17, -1},    {6, 4, 0, 1, 83, -1}};
+    for (const auto& c : cases) {
+        const RoomEntryMotion m = RoomSpectatorEntryMotion(c.seat, c.form, c.setKind, c.house);
+        EXPECT_EQ(m.category, c.category) << c.seat;
+        EXPECT_EQ(m.index, c.index) << c.seat;
+    }
+}
+
+}  // namespace
