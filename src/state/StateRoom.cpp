@@ -142,6 +142,9 @@ void CStateRoom::BindControls() {
     for (const char* team : {"teamA", "teamB", "teamC", "teamFreedom"}) {
         bind(team, &CStateRoom::OnTeamButton);
     }
+    bind("chose", &CStateRoom::OnDirectionButton);
+    bind("Lean", &CStateRoom::OnLeanButton);
+    bind("Normal", &CStateRoom::OnLeanButton);
     bind("eftpre", &CStateRoom::OnSkinButton);
     bind("eftnext", &CStateRoom::OnSkinButton);
     if (Ctl2D::CCtlEventSink* const song = ui.FindControl("SongButton")) {

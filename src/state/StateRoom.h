@@ -146,6 +146,8 @@ public:
     void OnTeamButton(Ctl2D::CCtlEventSink* sender);
     void OnSkinButton(Ctl2D::CCtlEventSink* sender);
     void OnDirectionChosen(int32_t index);
+    void OnDirectionButton(Ctl2D::CCtlEventSink* sender);  // opens or closes the direction list
+    void OnLeanButton(Ctl2D::CCtlEventSink* sender);       // "Lean" tilts the notes, "Normal" not
     void OnKeyDown(int32_t key);
     void OnKeyUp(int32_t key);
 

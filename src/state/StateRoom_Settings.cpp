@@ -278,6 +278,29 @@ void CStateRoom::OnDirectionChosen(int32_t index) {
     hall::Enable("ready", g_pRoomData->m_ownSeat < PLAY_SEATS);
 }
 
+void CStateRoom::OnDirectionButton(Ctl2D::CCtlEventSink* /*sender*/) {
+    Ctl2D::CCtlEventSink* const list = hall::Find("chose_list");
+    if (list == nullptr) {
+        return;
+    }
+    const bool open = !list->IsShownFlag();
+    list->Show(open);
+    // No start or ready while the list is open.
+    hall::Enable("start", !open);
+    hall::Enable("ready", !open);
+}
+
+void CStateRoom::OnLeanButton(Ctl2D::CCtlEventSink* sender) {
+    const bool lean = sender != nullptr && sender == hall::Find("Lean");
+    if (auto* const button = dynamic_cast<Ctl2D::CCtl3StateButton*>(hall::Find("Lean"))) {
+        button->SetChecked(lean);
+    }
+    if (auto* const button = dynamic_cast<Ctl2D::CCtl3StateButton*>(hall::Find("Normal"))) {
+        button->SetChecked(!lean);
+    }
+    OnDirectionChosen(lean ? 1 : 0);
+}
+
 void CStateRoom::OnModeChanged() {
     if (g_pRoomData == nullptr) {
         return;
