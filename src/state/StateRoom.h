@@ -113,6 +113,9 @@ struct RoomEntryMotion {
 RoomEntryMotion RoomSpectatorEntryMotion(int32_t seat, uint8_t form, uint8_t roomSetKind,
                                          uint8_t houseRoom);
 
+// A spectator shows no big wings or mount: its figure is built without them.
+bool RoomBuildsWithoutWings(int32_t seat, const CPlayerInfo& player);
+
 // The walk scene of the figures: the house scene, else by the room set kind.
 uint8_t RoomWalkScene(uint8_t roomSetKind, uint8_t houseRoom, uint8_t houseSet);
 // The furniture places of the house scenes 39-41; false for another scene or place.

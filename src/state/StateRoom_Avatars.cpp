@@ -189,6 +189,10 @@ RoomEntryMotion RoomSpectatorEntryMotion(int32_t seat, uint8_t form, uint8_t roo
     return {33, seat % 2 == 0 ? 8 : 9};
 }
 
+bool RoomBuildsWithoutWings(int32_t seat, const CPlayerInfo& player) {
+    return seat >= 6 && WearsBigWings(player);
+}
+
 uint8_t RoomWalkScene(uint8_t roomSetKind, uint8_t houseRoom, uint8_t houseSet) {
     if (houseRoom != 0 && houseSet >= 1 && houseSet <= 3) {
         return static_cast<uint8_t>(38 + houseSet);
@@ -271,7 +275,7 @@ void CStateRoom::BuildSeatAvatars() {
         const bool    spectator = seat >= PLAY_SEATS;
         CAvatarModel* model     = nullptr;
         if (player->formByte == 255 || player->formByte == 254) {
-            model = CreatePlayerAvatar(*player, true, true, spectator && WearsBigWings(*player));
+            model = CreatePlayerAvatar(*player, true, true, RoomBuildsWithoutWings(seat, *player));
         }
         if (model != nullptr && player->smallSizeMark != 0) {
             model->SetScale(0.5f, 0.5f, 0.5f);

@@ -1018,3 +1018,47 @@ TEST_F(StateRoom, TheDirectionListHoldsStartUntilADirectionIsChosen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RoomSeats, OnlySpectatorsAreBuiltWithoutBigWings) {
+    const struct {
+        int32_t seat, wings;
+        bool    without;
+    } cases[] = {{9, 17379, true}, {2, 17379, false}, {9, 910101, true}, {9, 22444, true},
+                 {9, 12345, false}, {15, 0x7FFFFFFF, false}};
+    for (const auto& c : cases) {
+        CPlayerInfo p;
+        p.worn[8] = c.wings;
+        EXPECT_EQ(RoomBuildsWithoutWings(c.seat, p), c.without) << c.seat << " " << c.wings;
+    }
+}
+
+TEST_F(StateRoom, SwappedSmallFormSpectatorsTurnByTheirNewSeats) {
+    Sit(0);
+    Sit(1);
+    Sit(6);
+    Sit(13);
+    m_seats[6].formByte  = 2;
+    m_seats[13].formByte = 4;
+    Enter();
+    CMsg swap(MSG_ROOM_SEAT_SWAP);
+    for (const uint8_t b : {6, 13, 0, 0}) {
+        MsgWriteByte(swap, b);
+    }
+    for (int i = 0; i < 2; ++i) {
+        MsgWriteByte(swap, 1);
+        MsgWriteByte(swap, 0);
+        for (const float f : {0.0f, 0.0f, 0.0f}) {
+            swap.WriteData(&f, 4);
+        }
+    }
+    Deliver(swap);
+    ASSERT_NE(m_state->GetSeatAvatar(6), nullptr);
+    ASSERT_NE(m_state->GetSeatAvatar(13), nullptr);
+    EXPECT_FLOAT_EQ(m_state->GetSeatAvatar(6)->yawDegrees, -39.0f);
+    EXPECT_FLOAT_EQ(m_state->GetSeatAvatar(13)->yawDegrees, -45.0f);
+    EXPECT_EQ(m_state->GetSeatAvatar(6)->GetPlayer(), &m_seats[13]) << "built anew for the new player";
+}
+
+}  // namespace
