@@ -18,6 +18,7 @@
 #include "state/StateLobbySel.h"
 #include "state/StateLogin.h"
 #include "state/StateNote.h"
+#include "state/StateRoom.h"
 #include "state/StateSceneViewer.h"
 #include "system/UIPicPreloader.h"
 #include "world/StageScene.h"
@@ -56,7 +57,7 @@ CStateMgr::CStateMgr() {
     m_table[2]  = {"CStateLobbySel", MakeState<CStateLobbySel>};
     m_table[3]  = {"CStateLobby", MakeState<CStateLobby>};
     m_table[4]  = {"CStateMatchLobby", nullptr};
-    m_table[6]  = {"CStateRoom", nullptr};
+    m_table[6]  = {"CStateRoom", MakeState<CStateRoom>};
     m_table[7]  = {"CStateMatchRoom", nullptr};
     m_table[8]  = {"CStateMatchRoom_Stage", nullptr};
     m_table[9]  = {"CStateTeaching", nullptr};

@@ -128,10 +128,10 @@ void FillDefaults(CAvatarInfo& pet) {
 }  // namespace
 
 std::string PetSkeletonName(int32_t kind, int32_t level) {
-    const int32_t t = kind - kPetBase;
     if (kind < kFirstLevelled) {
         return kind >= kPetBase ? "chongwu.hrc" : "";
     }
+    const int32_t t = kind - kPetBase;  // taken after the test: a server's kind may be far below
     if (t >= 120 && t <= 123) {
         static const char* const kNames[4] = {"tianshixiong", "xiongmao", "maonv", "girl"};
         if (level < 1 || level > 3) {

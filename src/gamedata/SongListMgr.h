@@ -51,6 +51,8 @@ struct SongRecord : RawRecord<SONG_RECORD_BYTES> {
     int32_t  GetInputKind() const { return Get<int32_t>(452); }  // 1 keyboard chart
     bool     IsKeyboard() const { return GetInputKind() == 1; }
     float    GetBpm() const { return Get<float>(472); }
+    uint16_t GetLevel(size_t difficulty) const { return difficulty < 3 ? Get<uint16_t>(476 + 2 * difficulty) : 0; }
+    int32_t  GetSeconds(size_t difficulty) const { return difficulty < 3 ? Get<int32_t>(728 + 4 * difficulty) : 0; }
     uint8_t  IsNew() const { return bytes[196]; }
     uint8_t  IsHot() const { return bytes[197]; }
     uint8_t  IsRecommended() const { return bytes[198]; }

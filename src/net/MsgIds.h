@@ -242,7 +242,31 @@
     X(ROOM_SONG_FAVOURITES_REQUEST, 3019)                                         \
     X(ROOM_SONG_FAVOURITES, 3020) /* i32 n, n i32 song+mark */                    \
     X(ROOM_FORMATION_REQUEST, 3025) /* i32 random flag + 2 x formation */         \
-    X(ROOM_SPECTATORS_REQUEST, 3027) /* i32 spectator places */
+    X(ROOM_SPECTATORS_REQUEST, 3027) /* i32 spectator places */                   \
+    X(ROOM_SEAT_TOGGLE, 3021) /* no fields: play seat <-> spectator seat */       \
+    X(ROOM_SEAT_TOGGLE_REFUSED, 3023) /* i32 result */                            \
+    X(ROOM_OUTFIT, 3024) /* u8 seat, outfit, i32 n, n item codes */               \
+    X(HUNT_UPDATE, 3058)                                                          \
+    X(ROOM_TEAM_REQUEST, 4004) /* i32 team */                                     \
+    X(ROOM_READY_REQUEST, 4008) /* u8 speed, u8 drop kind, u8 currency */         \
+    X(ROOM_START, 4010) /* u8 drop kind, u8 currency */                           \
+    X(ROOM_START_ACK, 4011) /* i32 result; 0: the started game */                 \
+    X(ROOM_START_TEAM, 4012) /* u8, u8, i32 x5, u8 x6, u8 */                      \
+    X(ROOM_START_TEAM_ACK, 4013)                                                  \
+    X(ROOM_WALK, 4034) /* u8 seat, u8 facing, u8 move, f32 x3 */                  \
+    X(ROOM_START_COUPLE, 4037) /* u8 drop kind, u8 currency */                    \
+    X(ROOM_START_COUPLE_ACK, 4038)                                                \
+    X(ROOM_MODE_REFUSED, 4064) /* i32 result */                                   \
+    X(ROOM_START_BEAT_BATTLE_ACK, 4079)                                           \
+    X(ROOM_START_HUNT_ACK, 4101)                                                  \
+    X(ROOM_START_HUNT_TEAM_ACK, 4103)                                             \
+    X(ROOM_START_HUNT_COUPLE_ACK, 4105)                                           \
+    X(ROOM_COUNTDOWN, 4114) /* no fields: the 30-second start countdown */        \
+    X(ROOM_FURNITURE_ACK, 4124) /* i32 result; 0: u8 place */                     \
+    X(ROOM_FURNITURE_LEAVE, 4125) /* no fields */                                 \
+    X(ROOM_FURNITURE_SEATED, 4127) /* str nickname, u8 place */                   \
+    X(ROOM_FURNITURE_ROSE, 4128) /* str nickname */                               \
+    X(ROOM_NOTE_SPEED, 4130) /* u8 note speed index */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

@@ -283,6 +283,7 @@ TEST_F(AvatarBuilderTest, HeightFactorsByClassAndGender) {
     EXPECT_EQ(PetSkeletonName(1000231, 0), "1000231_huli_one_1.hrc");
     EXPECT_EQ(PetSkeletonName(1000150, 0), "1000150_aijiaoxiang_one_1.hrc");
     EXPECT_EQ(PetSkeletonName(1000400, 0), "");
+    EXPECT_EQ(PetSkeletonName(INT32_MIN, 0), "") << "a kind far below every pet";
 }
 
 }  // namespace

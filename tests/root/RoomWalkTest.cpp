@@ -1,7 +1,8 @@
 // The whole client, headless, against the sandbox, into a room: after the login and the server
 // selection the walk asks for the room-list lobby (state 3; no screen of the game asks for it
-// yet), which creates one of its rooms or joins one of the sandbox's by clicks, each ending in
-// the request for the room state with the room record filled from the server's reply.
+// yet), which creates one of its rooms or joins one of the sandbox's by clicks, with the room
+// record filled from the server's reply. The walk enters the room; in the room it created, the
+// master's start button leads to the request for play with the record's start data filled.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include "platform/RenderDeviceRecording.h"
 #include "state/StateLobby.h"
 #include "state/StateLobbySel.h"
+#include "state/StateRoom.h"
 #include "system/WindowWnd.h"
 #include "testserver/TestServerProcess.h"
 
@@ -30,6 +32,14 @@ namespace {
 
 constexpr WalkPoint CREATE_ROOM = {690, 98};
 constexpr WalkPoint ROOM_ROW_0  = {300, 102};
+constexpr WalkPoint ROOM_START  = {720, 528};
+constexpr WalkPoint ROOM_FREE_TEAM = {752, 405};
+
+int OwnTeam() {
+    const CPlayerInfo* const own =
+        g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(g_pRoomData->m_ownSeat) : nullptr;
+    return own != nullptr ? own->teamByte : -1;
+}
 
 enum class RoomGoal { Create, Join };
 
@@ -44,7 +54,7 @@ void RoomWalk::Walk(RoomGoal goal) {
                        {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Login, Typed, Selection, Entering, Lobby, Acting, Confirming, Done };
+    enum class Step { Login, Typed, Selection, Entering, Lobby, Acting, Confirming, InRoom, Freeing, Starting, Done };
     const std::function<void()> LOGIN_INPUTS[] = {
         [] { PushClick(ACCOUNT_BOX); }, [] { PushText("walker"); },
         [] { PushClick(PASSWORD_BOX); }, [] { PushText("walk-pw"); },
@@ -58,6 +68,10 @@ void RoomWalk::Walk(RoomGoal goal) {
     const auto  lobby = [] {
         return dynamic_cast<CStateLobby*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState()
                                                                   : nullptr);
+    };
+    const auto room = [] {
+        return dynamic_cast<CStateRoom*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState()
+                                                                 : nullptr);
     };
 
     EntryOptions options;
@@ -116,18 +130,42 @@ void RoomWalk::Walk(RoomGoal goal) {
             case Step::Confirming:
                 if (lobby() != nullptr && lobby()->IsLeaving() && g_pBackgroundMgr != nullptr &&
                     g_pBackgroundMgr->GetRequestedId() == STATE_ROOM) {
+                    // The room record read the reply before the lobby left.
+                    EXPECT_EQ(g_pRoomData->m_roomNumber, goal == RoomGoal::Create ? 20 : 3);
+                    const CPlayerInfo* const own = g_pRoomData->GetSeatPlayer(g_pRoomData->m_ownSeat);
+                    ASSERT_NE(own, nullptr);
+                    EXPECT_EQ(TextOf(own->nickname), "walker");
+                    step = Step::InRoom;
+                }
+                break;
+            case Step::InRoom:
+                if (Running(STATE_ROOM) && room() != nullptr && settled > 2) {
+                    if (goal == RoomGoal::Create) {
+                        // Alone in a team the start is refused: the master goes free first.
+                        PushClick(ROOM_FREE_TEAM);
+                        step = Step::Freeing;
+                    } else {
+                        EXPECT_NE(room()->GetSeatAvatar(g_pRoomData->m_ownSeat), nullptr);
+                        step = Step::Done;
+                    }
+                }
+                break;
+            case Step::Freeing:
+                if (OwnTeam() == 0 && settled > 2) {
+                    PushClick(ROOM_START);
+                    step = Step::Starting;
+                }
+                break;
+            case Step::Starting:
+                if (room() != nullptr && room()->HasRequestedNext()) {
+                    EXPECT_EQ(room()->GetNextState(), ROOM_STATE_PLAY);
+                    EXPECT_EQ(g_pRoomData->m_noteSettings[0].size(), NOTE_SETTINGS_SIZE);
+                    EXPECT_EQ(g_pRoomData->m_startNicknames[0], "walker");
                     step = Step::Done;
                 }
                 break;
             case Step::Done:
                 break;
-        }
-        if (step == Step::Done && g_pRoomData != nullptr) {
-            // The room record read the reply before the lobby left.
-            EXPECT_EQ(g_pRoomData->m_roomNumber, goal == RoomGoal::Create ? 20 : 3);
-            const CPlayerInfo* const own = g_pRoomData->GetSeatPlayer(g_pRoomData->m_ownSeat);
-            ASSERT_NE(own, nullptr);
-            EXPECT_EQ(TextOf(own->nickname), "walker");
         }
         if ((step == Step::Done || std::chrono::steady_clock::now() > deadline) &&
             g_pWindowWnd != nullptr) {
@@ -144,11 +182,11 @@ void RoomWalk::Walk(RoomGoal goal) {
     EXPECT_EQ(server.GetOutput().find("walk-pw"), std::string::npos);
 }
 
-TEST_F(RoomWalk, TheLobbyCreatesARoomByClicks) {
+TEST_F(RoomWalk, TheLobbyCreatesARoomByClicksAndItsStartLeadsToPlay) {
     Walk(RoomGoal::Create);
 }
 
-TEST_F(RoomWalk, TheLobbyJoinsARoomByADoubleClick) {
+TEST_F(RoomWalk, TheLobbyJoinsARoomByADoubleClickAndEntersIt) {
     Walk(RoomGoal::Join);
 }
 

@@ -538,6 +538,7 @@ local ROOMS = {
   {number = 7, state = 2, name = gbk("正在跳舞"), locked = 0, players = 4, males = 2, master = gbk("小丽")},
 }
 local next_room = 20
+local play_seat = 0  -- the player's seat in the room it created or joined
 
 local function sandbox_room(number)
   for _, room in ipairs(ROOMS) do
@@ -545,8 +546,8 @@ local function sandbox_room(number)
   end
 end
 
-local function room_block(w, number, own_seat, name, master)
-  w:byte(number):byte(own_seat):byte(1):string(name):byte(0)
+local function room_block(w, number, play_seat, name, master)
+  w:byte(number):byte(play_seat):byte(1):string(name):byte(0)
   w:int(3):int(0):int(0):int(0):int(4):int(2)
   w:byte(0):byte(0):byte(0):byte(0):byte(0):byte(1):byte(master):byte(255):byte(255):byte(255)
 end
@@ -593,8 +594,6 @@ on(MSG.HOUSE_INFO_REQUEST, function(m)
   m:done()
   send(MSG.HOUSE_DESCRIPTION, {"int", 0, "byte", 0})  -- no shared house
 end)
-
-local play_seat = 0  -- the player's seat in the room: 0 as its creator, 1 when joined
 
 on(MSG.ROOM_CREATE, function(m)
   local name = m:string("name")
@@ -672,6 +671,40 @@ on(MSG.ROOM_SONG_REQUEST, function(m)
   local range = m:int("level range")
   m:done()
   send(MSG.ROOM_SONG, {"int", song, "byte", difficulty, "byte", range % 256})
+end)
+
+-- The waiting room: team, ready, seat toggle and leave follow the request; a start begins the
+-- room's song at once with sample note settings (the song and difficulty are the room's).
+on(MSG.ROOM_TEAM_REQUEST, function(m)
+  local team = m:int("team")
+  m:done()
+  send(MSG.ROOM_TEAM, {"byte", play_seat, "byte", team})
+end)
+on(MSG.ROOM_READY_REQUEST, function(m)
+  m:byte("speed")
+  m:byte("drop kind")
+  m:byte("currency")
+  m:done()
+  send(MSG.ROOM_READY, {"byte", play_seat, "byte", 1})
+end)
+on(MSG.ROOM_SEAT_TOGGLE, function(m)
+  m:done()
+  send(MSG.ROOM_SEAT_TOGGLE_REFUSED, {"int", -1})
+end)
+on(MSG.ROOM_LEAVE, function(m)
+  m:done()
+  send(MSG.ROOM_LEAVE_REPLY, {"int", 0, "byte", 0})
+end)
+on(MSG.ROOM_NOTE_SPEED, function(m) m:byte("speed") m:done() end)
+on(MSG.ROOM_START, function(m)
+  m:byte("drop kind")
+  m:byte("currency")
+  m:done()
+  send(MSG.ROOM_START_ACK, function(w)
+    w:int(0):byte(0)
+    w:bytes(string.rep("\1", 84))  -- dance-mat note settings
+    w:bytes(string.rep("\2", 84))  -- keyboard note settings
+  end)
 end)
 
 -- During a song: every report is logged and echoed to the room with the score the server keeps

@@ -1,0 +1,315 @@
+#pragma once
+
+// The waiting room (state 6): sixteen seats with their figures, six to play and ten to watch;
+// team, scene, mode and song; ready and start; moving between seats, being removed and leaving.
+// The start acknowledgements fill the room record with the started game and lead on to play.
+//
+// The one rule: the current-room record has applied every room message before the room sees
+// it, so the room's handlers read the record and refresh what the screen and the figures show;
+// they read from the message only what the record does not keep.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "IState.h"
+#include "platform/MrvMath.h"
+
+class CMsg;
+class CDialogBase;
+class CRoomAvatar;
+class CAvatarModel;
+class CPlayerInfo;
+class CCamera;
+class CStageScene;
+namespace Ctl2D {
+class CCtlEventSink;
+class CCtlChatBubble;
+class ICtlEffect;
+}  // namespace Ctl2D
+
+constexpr int32_t ROOM_STATE_HALL         = 16;
+constexpr int32_t ROOM_STATE_MATCH_LOBBY  = 4;
+constexpr int32_t ROOM_STATE_PLAY         = 10;
+constexpr int32_t ROOM_STATE_BEAT_BATTLE  = 13;
+constexpr uint32_t ROOM_COUNTDOWN_MS      = 30000;
+constexpr int32_t ROOM_COUNTDOWN_TICKS    = 9;
+
+// The team counts of the six play seats: free, A, B, C.
+struct RoomTeamCounts {
+    int32_t f = 0, a = 0, b = 0, c = 0;
+};
+
+// What a press of start asks of the server, decided from the room alone.
+struct RoomStartPlan {
+    uint16_t    request = 0;      // 4010, 4012 or 4037; 0: nothing is sent
+    int32_t     teamClass = -1;   // written to the record; -1 leaves it
+    const char* refusal = nullptr;  // UTF-8 text of the close-only box
+    bool        internalError = false;  // a mode the room cannot start (logged)
+};
+
+// The inputs of that decision: the record's modes and the six play seats.
+struct RoomStartSeat {
+    bool    occupied = false;
+    uint8_t team     = 0;
+    uint8_t gender   = 0;
+    bool    hasPartner = false;  // a current pet or a baby
+};
+struct RoomStartInputs {
+    uint8_t roomKind  = 0;
+    uint8_t teamMode  = 0;
+    uint8_t teamMode4 = 0;
+    bool    partnerChannel = false;
+    std::array<RoomStartSeat, 6> seats{};
+};
+
+RoomTeamCounts CountRoomTeams(const std::array<RoomStartSeat, 6>& seats);
+// The class of teams of two or three; nullopt when the teams fit none.
+std::optional<int32_t> RoomFourClass(const RoomTeamCounts& t);
+// The class kept for the play state after a start.
+int32_t RoomBalanceClassA(const RoomTeamCounts& t);
+int32_t RoomBalanceClassB(const RoomTeamCounts& t);
+RoomStartPlan PlanRoomStart(const RoomStartInputs& in);
+
+// The draws and the seat order of a start of team modes 1 and 7 (message 4012).
+struct RoomPkStart {
+    std::array<int32_t, 5> songs{};  // as sent: number + mark
+    std::array<uint8_t, 6> seats{};
+};
+// `pool` holds the numbers of the songs short enough; `draw(n)` gives 0..n-1. nullopt with the
+// refusal text when the players or teams do not fit or the pool is too small for the picks.
+std::optional<RoomPkStart> PlanRoomPkStart(const std::array<RoomStartSeat, 6>& seats,
+                                           std::vector<int32_t> pool,
+                                           const std::function<int32_t(int32_t)>& draw,
+                                           const char** refusal);
+
+// The mode label (1..14) of a team mode, play style and ShowTime flag.
+int32_t RoomModeLabel(uint8_t teamMode, uint8_t playStyle, uint8_t teamMode4);
+// One step of the skin arrows: the note skin, second note skin or drum kit of the play style.
+int32_t StepRoomNoteSkin(uint8_t playStyle, uint8_t teamMode, uint8_t roomKind, int32_t value,
+                         bool up);
+
+// Where a figure stands on its seat and how far it is turned (degrees).
+struct RoomSeatPoint {
+    Vec3  at{};
+    float turn = 0.0f;
+};
+RoomSeatPoint RoomSeatStandPoint(int32_t seat, uint8_t form, bool male, uint8_t roomSetKind,
+                                 uint8_t houseRoom, uint8_t houseSet);
+// The status effect (1..32) a seat player's hand prop, ring, special item or level selects;
+// 0 for none.
+int32_t RoomStatusEffect(const CPlayerInfo& player);
+// The rest motion category of a play seat's player: by preset form, else by the outfit's flags.
+int32_t RoomIdleCategory(const CPlayerInfo& player);
+// A spectator's entry motion: its category and the motion's index in it (-1: a random one).
+struct RoomEntryMotion {
+    int32_t category = 0;
+    int32_t index    = -1;
+};
+RoomEntryMotion RoomSpectatorEntryMotion(int32_t seat, uint8_t form, uint8_t roomSetKind,
+                                         uint8_t houseRoom);
+
+// A spectator shows no big wings or mount: its figure is built without them.
+bool RoomBuildsWithoutWings(int32_t seat, const CPlayerInfo& player);
+
+// The walk scene of the figures: the house scene, else by the room set kind.
+uint8_t RoomWalkScene(uint8_t roomSetKind, uint8_t houseRoom, uint8_t houseSet);
+// The furniture places of the house scenes 39-41; false for another scene or place.
+bool RoomFurniturePoint(uint8_t scene, uint8_t place, bool standing, Vec3* out);
+
+class CStateRoom : public IState {
+public:
+    static constexpr int32_t SEATS      = 16;
+    static constexpr int32_t PLAY_SEATS = 6;
+    static constexpr uint32_t FADE_MS   = 1000;
+
+    CStateRoom();
+    ~CStateRoom() override;
+
+    void LoadPics() override;
+    void Load2DInterface() override {}
+    void Initialize() override;
+    void Exit() override;
+    void MainStep() override;
+    void OnEscape() override;
+    void OnMessage(CMsg& msg) override;
+    void Render3D() override {}
+    void RenderOverUI() override {}
+
+    // The player's actions, as the controls and keys call them.
+    void OnStartButtonClick(Ctl2D::CCtlEventSink* sender);
+    void OnReadyButtonClick(Ctl2D::CCtlEventSink* sender);
+    void OnDropItemAnswer(int32_t button);
+    void OnSeatToggleButton(Ctl2D::CCtlEventSink* sender);
+    void OnLeaveButton(Ctl2D::CCtlEventSink* sender);
+    void OnTeamButton(Ctl2D::CCtlEventSink* sender);
+    void OnSkinButton(Ctl2D::CCtlEventSink* sender);
+    void OnDirectionChosen(int32_t index);
+    void OnDirectionButton(Ctl2D::CCtlEventSink* sender);  // opens or closes the direction list
+    void OnLeanButton(Ctl2D::CCtlEventSink* sender);       // "Lean" tilts the notes, "Normal" not
+    void OnKeyDown(int32_t key);
+    void OnKeyUp(int32_t key);
+
+    // The figures.
+    void BuildSeatAvatars();
+    void MoveSeatAvatar(int32_t seat);
+    CRoomAvatar* GetSeatAvatar(int32_t seat) const;
+
+    // The screen's settings.
+    void SetScene(int32_t scene, bool random);
+    void ShowSongInfo();
+    void RefreshModePanel(uint8_t teamMode, uint8_t playStyle, uint8_t teamMode4);
+    void ShowStartError(int32_t code);
+
+    // The room's open room dialog (song or mode): run each frame, deleted once finished.
+    void SetRoomDialog(std::unique_ptr<CDialogBase> dialog);
+    CDialogBase* GetRoomDialog() const { return m_roomDialog.get(); }
+
+    // Settings the room reads that the options do not keep yet: the drop-item switch, and the
+    // prize choice of the room's prize panel.
+    void SetDropItemSwitch(uint8_t value) { m_dropItemSwitch = value; }
+    void SetDropItem(int32_t kind, int32_t currency) {
+        m_dropItemKind     = kind;
+        m_dropItemCurrency = currency;
+    }
+    // The song pool's draws of a team-mode start; the C run time's by default.
+    void SetDraw(std::function<int32_t(int32_t)> draw) { m_draw = std::move(draw); }
+    // The local clock in ms; the instance manager's by default.
+    void SetClock(std::function<uint32_t()> clock) { m_clock = std::move(clock); }
+
+    int32_t  GetNextState() const { return m_nextState; }
+    bool     IsLeaveNow() const { return m_leaveNow != 0; }
+    bool     HasRequestedNext() const { return m_nextRequested != 0; }  // the leave was carried out
+    bool     IsCountdownFired() const { return m_countdownFired != 0; }
+    int32_t  GetCountdownTicks() const { return m_countdownTicks; }
+    bool     IsDropAnswerPending() const { return m_dropAnswerPending != 0; }
+    uint8_t  GetMasterSeatCopy() const { return m_masterSeatCopy; }
+    const Vec3& GetFollowPoint() const { return m_follow; }
+    void     StartPanning(int32_t direction);
+    void     StopPanning() { m_panning = 0; }
+    void     PanSpectatorCamera();
+    static void ClampSpectatorFocus(Vec3* point);
+
+private:
+    // StateRoom.cpp
+    void BindControls();
+    void RunRoomDialog();
+    void CarryOutLeave();
+    void RequestLeave(int32_t next, bool background);
+    void RestartLeaveEffects();
+    bool HasAllLeaveEffects() const;
+    void OnLeaveEffectEnd(Ctl2D::ICtlEffect* effect);
+    void OpenSongDialog();
+    void OpenModeDialog();
+    void RefreshSeatView();
+    uint32_t Now() const;
+    CPlayerInfo* OwnPlayer() const;
+    bool IsMaster() const;
+
+    // StateRoom_Start.cpp
+    bool PassDropItemGate(bool readying);
+    void SendStartRequest(const RoomStartPlan& plan);
+    void UpdateStartCountdown();
+    void ReadStartFlag(CMsg& msg);
+    // Reads an acknowledgement's result: false when it is short or a refusal (shown).
+    bool StartGoesOn(CMsg& msg, const char* what, bool beginOnRefusal = false);
+    void StartLeaving(int32_t next);
+    void FinishStart(int32_t next);  // leaving, the music stopped, the seats kept
+    void SnapshotStartSeats();
+    bool ReadRounds(CMsg& msg, bool twoBlocks);
+    void OnStartGameAck(CMsg& msg);          // 4011
+    void OnStartTeamGameAck(CMsg& msg, bool hunt);  // 4013, 4103
+    void OnStartCoupleGameAck(CMsg& msg, bool hunt);  // 4038, 4105
+    void OnStartBeatBattleAck(CMsg& msg);    // 4079
+    void OnStartHuntGameAck(CMsg& msg);      // 4101
+    uint8_t CurrencyCode(bool packAsFifty) const;
+
+    // StateRoom_Settings.cpp
+    void ClearTeamButtons();
+    void SetTeam(int32_t team);
+    void OnTeamChanged(CMsg& msg);       // 4005
+    void OnModeChanged();                // 4007
+    void OnRoomInfoChanged();            // 3001
+    void OnModeChangeRefused(CMsg& msg); // 4064
+    void ShowNoteSkin(int32_t index);
+    void ShowDrumKit(int32_t kit, bool sound);
+
+    // StateRoom_Seats.cpp
+    void OnSeatToggleRefused(CMsg& msg);     // 3023
+    void OnSeatStateChanged(CMsg& msg);      // 3009
+    void OnLeaveRoomAck(CMsg& msg);          // 3006
+    void OnRemovedFromRoom();                // 3010
+    void OnFurnitureSeatAck(CMsg& msg);      // 4124
+    void OnPlayerSeatedOnFurniture(CMsg& msg);  // 4127
+    void OnPlayerRoseFromFurniture(CMsg& msg);  // 4128
+    void OnSeatMove(CMsg& msg);              // 3022
+    void OnSeatSwap(CMsg& msg);              // 3056
+    void OnSeatWalk(CMsg& msg);              // 4034
+    void TakeDownSeat(int32_t seat);
+    void PlaceSeat(int32_t seat);
+    void RenewOwnCamera();
+    void ShowSeatButtons();
+    void ShowPlayPlates();
+    void PlaceSpectatorCamera();
+
+    // StateRoom_Avatars.cpp
+    void OnSeatOutfitChanged(CMsg& msg);     // 3024
+    void OnSeatPetChanged(CMsg& msg);        // 3032
+    void OnOwnPetChanged();                  // 11011
+    void RefreshSeatPet(int32_t seat, int32_t mode);
+    void PlaySeatIdleMotions();
+
+    // The figures of the seats; an avatar owns its model.
+    std::array<std::unique_ptr<CRoomAvatar>, SEATS> m_seatAvatars;
+    std::array<std::array<Ctl2D::CCtlChatBubble*, 2>, PLAY_SEATS> m_bubbles{};
+    std::array<std::array<uint8_t, SEATS>, 10> m_savedFlags{};
+    CRoomAvatar* m_ownAvatar = nullptr;
+    std::unique_ptr<CStageScene> m_stage;
+    std::unique_ptr<CCamera>     m_camera;
+
+    std::unique_ptr<CDialogBase> m_roomDialog;
+
+    // The leave request.
+    int32_t m_nextState         = -1;
+    uint8_t m_leaveNow          = 0;
+    uint8_t m_nextRequested     = 0;
+    uint8_t m_backgroundRequest = 0;
+    uint8_t m_partnerChannel    = 0;
+    uint8_t m_directDestination = 0;
+    uint8_t m_masterSeatCopy    = 0;
+    uint32_t m_constructed      = 0;
+
+    // The start.
+    int32_t  m_dropItemKind      = 0;
+    int32_t  m_dropItemCurrency  = 0;
+    int32_t  m_dropAnswerPending = 0;
+    int32_t  m_dropAnswer        = 0;
+    uint8_t  m_dropItemSwitch    = 0;
+    uint32_t m_countdownDeadline = 0;
+    uint8_t  m_countdownShown    = 0;
+    int32_t  m_countdownTicks    = ROOM_COUNTDOWN_TICKS;
+    uint8_t  m_countdownFired    = 0;
+    uint8_t  m_buttonsRaised     = 0;
+    int32_t  m_sceneCopy         = 0;
+
+    // Furniture.
+    uint8_t m_ownFurniturePlace  = 255;
+    uint8_t m_lastFurniturePlace = 255;
+    int32_t m_pairMotionMark     = 0;
+    int32_t m_localTakesPart     = 0;
+
+    // The spectator camera.
+    Vec3     m_follow{};
+    Vec3     m_previousFollow{};
+    int32_t  m_panning   = 0;
+    int32_t  m_panDirection = 0;
+    uint32_t m_lastPanTime  = 0;
+    uint8_t  m_plateToggle  = 1;
+
+    std::function<int32_t(int32_t)> m_draw;
+    std::function<uint32_t()>       m_clock;
+};

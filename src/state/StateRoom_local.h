@@ -1,0 +1,45 @@
+#pragma once
+
+// Shared by the room state's topic files.
+
+#include <cstdint>
+
+#include "gamedata/RoomData.h"
+#include "gamedata/SongListMgr.h"
+
+// A song number with the wire's mark added or taken off; numbers wrap as the server's do.
+inline int32_t AddSongMark(int32_t song) {
+    return static_cast<int32_t>(static_cast<uint32_t>(song) + static_cast<uint32_t>(ROOM_SONG_MARK));
+}
+inline int32_t RemoveSongMark(int32_t value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(value) - static_cast<uint32_t>(ROOM_SONG_MARK));
+}
+
+// Play styles whose songs are shown at their first level (move-up and drum).
+inline bool IsRoomFixedLevelStyle(uint8_t playStyle) {
+    return playStyle == 3 || playStyle == 4;
+}
+
+// The song record of the room's song in the list its play style uses; null when no list
+// holds it.
+inline const SongRecord* FindRoomSong(const CRoomData& room) {
+    if (g_pSongListMgr == nullptr) {
+        return nullptr;
+    }
+    const bool keyboard = room.m_keyboard == 1;
+    const auto pick     = [keyboard](const SongModeLists& lists) -> const SongList& {
+        return keyboard ? lists.availableKeyboard : lists.availableMat;
+    };
+    const CSongListMgr& songs = *g_pSongListMgr;
+    switch (room.m_playStyle) {
+        case 3: return FindSongById(room.m_song, songs.GetMode(SongMode::MoveUp).available);
+        case 4: return FindSongById(room.m_song, songs.GetMode(SongMode::Drum).available);
+        case 5: return FindSongById(room.m_song, pick(songs.GetMode(SongMode::SixKey)));
+        case 6: return FindSongById(room.m_keyMusicSong, songs.GetMode(SongMode::Nuvo).available);
+        default:
+            if (room.m_roomKind == ROOM_KIND_NEW_LEAN && keyboard) {
+                return FindSongById(room.m_newLeanSong, songs.GetMode(SongMode::NewLean).available);
+            }
+            return FindSongById(room.m_song, pick(songs.GetMode(SongMode::Normal)));
+    }
+}

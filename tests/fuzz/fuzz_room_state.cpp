@@ -1,0 +1,85 @@
+// Any body under any of the waiting room's message ids, first into the room record and then
+// into one room state, as the router hands them on; both keep what earlier inputs left, so
+// starts, seat moves and walks meet seated players and built figures. Selector 0xFF seats a
+// fresh set of players.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/RoomData.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "state/StateRoom.h"
+
+namespace {
+
+constexpr uint16_t kIds[] = {
+    MSG_ROOM_START_ACK,        MSG_ROOM_START_TEAM_ACK,     MSG_ROOM_START_HUNT_TEAM_ACK,
+    MSG_ROOM_START_COUPLE_ACK, MSG_ROOM_START_HUNT_COUPLE_ACK, MSG_ROOM_START_BEAT_BATTLE_ACK,
+    MSG_ROOM_START_HUNT_ACK,   MSG_ROOM_COUNTDOWN,          MSG_ROOM_SEAT_TOGGLE_REFUSED,
+    MSG_ROOM_SEAT_STATE,       MSG_ROOM_LEAVE_REPLY,        MSG_ROOM_REMOVED,
+    MSG_ROOM_FURNITURE_ACK,    MSG_ROOM_FURNITURE_SEATED,   MSG_ROOM_FURNITURE_ROSE,
+    MSG_ROOM_SEAT_MOVE,        MSG_ROOM_SEAT_SWAP,          MSG_ROOM_WALK,
+    MSG_ROOM_OUTFIT,           MSG_ROOM_PET,                MSG_OWN_PET_CHANGED,
+    MSG_ROOM_TEAM,             MSG_ROOM_SCENE,              MSG_ROOM_MODE,
+    MSG_ROOM_SONG,             MSG_ROOM_TITLE,              MSG_ROOM_MODE_REFUSED,
+    MSG_ROOM_PLAYER_ENTERED,   MSG_ROOM_PLAYER_LEFT,        MSG_ROOM_READY,
+};
+
+struct World {
+    World() {
+        CPlayerInfo local;
+        SetText(local.nickname, "p1");
+        players.AddPlayer(local, true, true);
+        Seat();
+    }
+    void Seat() {
+        state.reset();
+        room.ResetRoom();
+        for (size_t i = 0; i < seats.size(); i += 3) {
+            SetText(seats[i].nickname, "p" + std::to_string(i));
+            seats[i].formByte     = static_cast<uint8_t>(i % 5 == 0 ? 1 : 255);
+            seats[i].teamByte     = static_cast<uint8_t>(i % 4);
+            room.m_seatPlayers[i] = &seats[i];
+            room.m_seatStates[i]  = SEAT_OCCUPIED;
+        }
+        room.m_ownSeat    = 3;
+        room.m_masterSeat = 3;
+        state             = std::make_unique<CStateRoom>();
+        state->SetClock([] { return 1000u; });
+        state->Initialize();
+    }
+    CPlayerInfoMgr              players;
+    CRoomData                   room;
+    std::array<CPlayerInfo, 16> seats{};
+    std::unique_ptr<CStateRoom> state;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Kept for the whole run: the figures' billboards must not outlive their engine's pools at exit.
+    static World& world = *new World;
+    if (size < 1) {
+        return 0;
+    }
+    const uint8_t selector = data[0];
+    if (selector == 0xFF) {
+        world.Seat();
+        return 0;
+    }
+    CMsg msg(kIds[selector % std::size(kIds)]);
+    msg.WriteData(data + 1, size - 1);
+    msg.Clear();
+    if (world.room.OnMsg(msg)) {
+        msg.Clear();
+        world.state->OnMessage(msg);
+    }
+    world.state->MainStep();
+    world.state->OnStartButtonClick(nullptr);
+    return 0;
+}

@@ -1,0 +1,105 @@
+-- The waiting room: the entry reply puts the player in room 3 beside Ann, then one flow.
+-- params.case picks it:
+--   join         a newcomer, Bob, takes seat 2 (3004)
+--   leave        the leave button's request (3005) taken (3006)
+--   kicked       the master removes the player's seat (3009 state 3), then the removal (3010)
+--   host_leaves  Ann, the master, leaves (3007): the player becomes master
+--   full         the seat toggle (3021) refused: the play seats are full (-2)
+--   teams        the player picks team A (4004), the room follows (4005)
+--   ready        the ready toggle (4008), the room follows (4009)
+--   refusals     ten start presses (4130, 4010), refused with the codes 1 to 10 (4011)
+--   start        the player, master, starts (4130, 4010): the game starts (4011)
+--   countdown    the start countdown (4114); at its end the master's client starts (4130, 4010)
+
+local case = params.case or "join"
+local master = (case == "start" or case == "refusals" or case == "countdown") and 1 or 0
+
+local function room_block(w, number, own_seat, name, master_seat)
+  w:byte(number):byte(own_seat):byte(1):string(name):byte(0)
+  w:int(3):int(0):int(0):int(0):int(4):int(2)
+  w:byte(0):byte(0):byte(0):byte(0):byte(0):byte(1):byte(master_seat):byte(255):byte(255):byte(255)
+end
+
+local function position(w, x)
+  w:byte(1):byte(0):float(x):float(0):float(2)
+end
+
+local function seat_record(w, nickname, team, male)
+  w:string(nickname):short(20):byte(0):byte(male):byte(1):byte(team):byte(0):byte(0):byte(1):byte(255)
+  position(w, 1)
+  w:byte(0):string(""):short(-1):byte(0):int(0):int(0):int(0):byte(255):int(100):int(0):int(0):int(0)
+  w:byte(0):byte(255)
+  w:int(900002):int(900003):int(900004):int(900006)
+  w:int(0)          -- no worn items
+  w:int(-1):int(-1) -- no pet, no baby
+  w:byte(0):byte(0):byte(0):byte(0)
+  w:int(0)          -- an empty six-slot list
+  w:int(0):int(0):int(0)
+end
+
+send(MSG.ROOM_ENTER_REPLY, function(w)
+  w:int(0)
+  room_block(w, 3, 1, gbk("星光舞台"), master)
+  w:byte(0):int(0):int(0):int(0)  -- a fixed scene, no rings, ring seed
+  w:byte(0)                       -- not a house room
+  for seat = 0, 15 do
+    w:byte(seat)
+    if seat == 0 then
+      w:int(1)
+      seat_record(w, "Ann", 0, 0)
+    elseif seat == 1 then
+      w:int(1)
+      seat_record(w, "player", 0, 1)
+    else
+      w:int(0)
+    end
+  end
+end)
+expect(MSG.ROOM_ENTER_DONE, function(m) m:done() end)
+
+local function expect_start()
+  expect(MSG.ROOM_NOTE_SPEED, function(m) m:byte("speed") m:done() end)
+  expect(MSG.ROOM_START, function(m) m:byte("drop kind", 0) m:byte("currency", 0) m:done() end)
+end
+
+if case == "join" then
+  send(MSG.ROOM_PLAYER_ENTERED, function(w)
+    w:byte(0):byte(2)
+    seat_record(w, "Bob", 0, 1)
+  end)
+  expect(MSG.BADGE_REQUEST, function(m) m:string("nickname", "Bob") m:done() end)
+elseif case == "leave" then
+  expect(MSG.ROOM_LEAVE, function(m) m:done() end)
+  send(MSG.ROOM_LEAVE_REPLY, {"int", 0, "byte", 0})
+elseif case == "kicked" then
+  send(MSG.ROOM_SEAT_STATE, {"byte", 1, "byte", 3})
+  send(MSG.ROOM_REMOVED)
+elseif case == "host_leaves" then
+  send(MSG.ROOM_PLAYER_LEFT, {"byte", 0, "byte", 1, "byte", 0})
+elseif case == "full" then
+  expect(MSG.ROOM_SEAT_TOGGLE, function(m) m:done() end)
+  send(MSG.ROOM_SEAT_TOGGLE_REFUSED, {"int", -2})
+elseif case == "teams" then
+  expect(MSG.ROOM_TEAM_REQUEST, function(m) m:int("team", 1) m:done() end)
+  send(MSG.ROOM_TEAM, {"byte", 1, "byte", 1})
+elseif case == "ready" then
+  local ready = expect(MSG.ROOM_READY_REQUEST)
+  ready:byte("speed")
+  ready:byte("drop kind", 0)
+  ready:byte("currency", 0)
+  ready:done()
+  send(MSG.ROOM_READY, {"byte", 1, "byte", 1})
+elseif case == "refusals" then
+  for code = 1, 10 do
+    expect_start()
+    send(MSG.ROOM_START_ACK, {"int", code})
+  end
+elseif case == "start" or case == "countdown" then
+  if case == "countdown" then send(MSG.ROOM_COUNTDOWN) end
+  expect_start()
+  send(MSG.ROOM_START_ACK, function(w)
+    w:int(0):byte(1)
+    w:bytes(string.rep("\1", 84))  -- the dance-mat settings
+    w:bytes(string.rep("\2", 84))  -- the keyboard settings
+  end)
+end
