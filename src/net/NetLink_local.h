@@ -100,7 +100,8 @@ private:
     std::atomic<bool>       m_hasReceived{false};
     bool                    m_threadDone = false;
     std::string             m_error;
-    std::vector<WireTimeSample> m_timeSamples;
+
+    std::vector<WireTimeSample> m_timeSamples;            // client, under m_recvLock
     bool                        m_badTimeLogged = false;  // I/O thread only
 
     std::mutex           m_sendLock;

@@ -51,8 +51,9 @@ void CClockSync::Slew(uint32_t local) {
         m_budget  = 0;
         return;
     }
-    const uint32_t step     = m_budget / SLEW_DIVISOR;
-    const uint32_t distance = gap > 0 ? static_cast<uint32_t>(gap) : 0u - static_cast<uint32_t>(gap);
+    const uint32_t step = m_budget / SLEW_DIVISOR;
+    const uint32_t distance =
+        gap > 0 ? static_cast<uint32_t>(gap) : 0u - static_cast<uint32_t>(gap);
     if (step >= distance) {
         m_applied = m_target;
         m_budget  = 0;

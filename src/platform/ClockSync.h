@@ -29,7 +29,7 @@ public:
     uint32_t Now(uint32_t local);
 
     bool     IsSynced() const { return m_synced; }
-    uint32_t GetBestRoundTrip() const;               // of the samples kept; 0 without any
+    uint32_t GetBestRoundTrip() const;  // of the samples kept; 0 without any
     int32_t  GetTargetOffset() const { return static_cast<int32_t>(m_target); }
     int32_t  GetAppliedOffset() const { return static_cast<int32_t>(m_applied); }
 

@@ -59,7 +59,8 @@ protected:
 
     template <class Condition>
     bool PumpUntil(Condition condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CLOCK_WAIT_MS);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(CLOCK_WAIT_MS);
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline) {
                 return false;
@@ -112,7 +113,8 @@ TEST_F(NetClock, PingsAreAnsweredByTheServersWireLayer) {
     ASSERT_NE(peer, nullptr);
 
     std::vector<WireTimeSample> samples;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CLOCK_WAIT_MS);
+    const auto                  deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(CLOCK_WAIT_MS);
     while (samples.empty() && std::chrono::steady_clock::now() < deadline) {
         link.TakeTimeSamples(samples);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -121,7 +123,8 @@ TEST_F(NetClock, PingsAreAnsweredByTheServersWireLayer) {
     const WireTimeSample& s = samples[0];
     EXPECT_FALSE(ClockIsAfter(s.localSend, s.localRecv));
     EXPECT_LT(ClockElapsed(s.localSend, s.localRecv), static_cast<uint32_t>(CLOCK_TOLERANCE_MS));
-    EXPECT_LT(std::abs(ClockDistance(s.serverTime, s.localRecv + SERVER_OFFSET)), CLOCK_TOLERANCE_MS);
+    EXPECT_LT(std::abs(ClockDistance(s.serverTime, s.localRecv + SERVER_OFFSET)),
+              CLOCK_TOLERANCE_MS);
     CMsg none;
     EXPECT_FALSE(peer->Receive(none, 50));  // the ping never reached the server's queue
 }
@@ -151,11 +154,12 @@ TEST_F(NetClock, TimeFramesNeverReachTheHandlers) {
     const std::string log   = ReadWholeFile(m_home / "log.xml");
     size_t            count = 0;
     for (size_t at = log.find("time frame"); at != std::string::npos;
-         at = log.find("time frame", at + 1)) {
+         at        = log.find("time frame", at + 1)) {
         ++count;
     }
     EXPECT_EQ(count, 1u) << log;
-    EXPECT_LT(std::abs(ClockDistance(m_timer->GetTime(), ClockNowMs() + SERVER_OFFSET)), CLOCK_TOLERANCE_MS);
+    EXPECT_LT(std::abs(ClockDistance(m_timer->GetTime(), ClockNowMs() + SERVER_OFFSET)),
+              CLOCK_TOLERANCE_MS);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ struct SyncSample {
 TEST(ClockSync, TheOffsetIsServerTimePlusHalfTheRoundTripMinusOurs) {
     struct Case {
         const char* name;
-        SyncSample      sample;
+        SyncSample  sample;
         uint32_t    localThen;
         uint32_t    expected;
     };
@@ -42,8 +42,8 @@ TEST(ClockSync, TheOffsetIsServerTimePlusHalfTheRoundTripMinusOurs) {
 
 TEST(ClockSync, NegativeOrAbsurdRoundTripsAreIgnored) {
     const SyncSample bad[] = {
-        {2000, 9000, 1999},                                   // back before it left
-        {0x10, 9000, 0xFFFFFFF0u},                            // the same across the wrap
+        {2000, 9000, 1999},                                  // back before it left
+        {0x10, 9000, 0xFFFFFFF0u},                           // the same across the wrap
         {1000, 9000, 1001 + CClockSync::MAX_ROUND_TRIP_MS},  // far too long
     };
     CClockSync sync;
@@ -112,7 +112,7 @@ TEST(ClockSync, AnOffsetMovedBackIsSlewedAndTimeNeverRunsBackwards) {
         for (time = 0; time < 200000 && sync.GetAppliedOffset() != sync.GetTargetOffset();
              time += c.step) {
             local += c.step;
-            const uint32_t now  = sync.Now(local);
+            const uint32_t now = sync.Now(local);
             ASSERT_FALSE(ClockIsAfter(last, now)) << "at " << time;
             // Within a tenth of real speed, give or take the one ms a step carries over.
             const int64_t gone    = int64_t{now - last} * divisor;

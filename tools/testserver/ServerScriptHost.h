@@ -129,7 +129,7 @@ private:
     std::map<int, std::unique_ptr<Session>> m_sessions;
     int                                     m_nextNumber = 1;
     uint64_t                                m_now        = 0;
-    uint32_t                                m_clockOffset = 0;
+    uint32_t                                m_clockOffset = 0;  // added to clock()
 
     // While the script runs.
     Session* m_current      = nullptr;
