@@ -8,7 +8,9 @@
 #include "KnownServers.h"
 #include "NetHandler.h"
 #include "NetLink_local.h"
+#include "platform/Clock.h"
 #include "platform/Gbk.h"
+#include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "platform/UserDirs.h"
 
@@ -17,6 +19,9 @@ namespace {
 constexpr uint32_t CONNECT_TIMEOUT_MS       = 10000;
 constexpr uint32_t ASYNC_CONNECT_TIMEOUT_MS = 60000;
 constexpr uint32_t CLOSE_FLUSH_MS           = 500;
+
+// The synchronised clock the connection feeds (SetNormalTime); main thread only.
+INormalTimer* s_normalTimer = nullptr;
 
 // What a connect ends with: the link, or the reason (GBK) a person reads.
 struct LinkResult {
@@ -80,6 +85,8 @@ LinkResult EstablishLink(const std::string& host, uint16_t port, uint32_t timeou
     std::vector<uint8_t>    buf(4096);
     std::string             failure;
     bool                    open = false;
+    uint32_t                helloSent = 0;
+    uint32_t                helloRecv = 0;
     std::function<void()>   readHello;
     const auto              fail = [&failure](const std::string& why) {
         if (failure.empty()) {
@@ -99,7 +106,8 @@ LinkResult EstablishLink(const std::string& host, uint16_t port, uint32_t timeou
                 return;
             }
             if (session->IsOpen()) {
-                open = true;
+                helloRecv = ClockNowMs();
+                open      = true;
                 return;
             }
             readHello();
@@ -118,6 +126,7 @@ LinkResult EstablishLink(const std::string& host, uint16_t port, uint32_t timeou
                                         fail(ec2.message());
                                         return;
                                     }
+                                    helloSent = ClockNowMs();
                                     asio::async_write(socket, asio::buffer(hello),
                                                       [&](const asio::error_code& ec3, size_t) {
                                                           if (ec3) {
@@ -192,13 +201,15 @@ LinkResult EstablishLink(const std::string& host, uint16_t port, uint32_t timeou
         MRV_LOG_ERROR("%s: cannot take over the socket: %s", label, ec.message().c_str());
         return Refused("无法连接到服务器。");
     }
-    LinkResult result;
+    const WireTimeSample helloSample{helloSent, session->GetHelloServerTime(), helloRecv};
+    LinkResult           result;
     result.link =
         std::make_unique<CWireLink>(protocol, fd, std::move(session), std::move(early), label);
     if (!result.link->IsConnected()) {
         result.link.reset();
         return Refused("无法连接到服务器。");
     }
+    result.link->AddTimeSample(helloSample);
     MRV_LOG_INFO("%s: connected", label);
     return result;
 }
@@ -244,12 +255,14 @@ public:
 
 private:
     bool StartChecks(const std::string& host, uint16_t port);
+    void FeedClock();
     void Settle() const;  // takes a finished attempt's link or reason
 
     mutable std::unique_ptr<CWireLink>      m_link;
     mutable std::unique_ptr<ConnectAttempt> m_attempt;
     CNetHandlerList                         m_handlers;
     std::vector<CMsg>                       m_deliver;  // reused by every Pump
+    std::vector<WireTimeSample>             m_samples;  // reused by every Pump
     mutable std::string                     m_lastError;
     uint32_t                                m_timeoutMs  = CONNECT_TIMEOUT_MS;
     uint32_t                                m_generation = 0;  // changes with every Close
@@ -277,6 +290,9 @@ bool CNetConnection::Connect(const std::string& host, uint16_t port) {
     LinkResult result = EstablishLink(host, port, m_timeoutMs, nullptr);
     m_link            = std::move(result.link);
     m_lastError       = std::move(result.error);
+    if (m_link != nullptr && s_normalTimer != nullptr) {
+        s_normalTimer->ResetTimeSync();
+    }
     return m_link != nullptr;
 }
 
@@ -301,6 +317,28 @@ void CNetConnection::Settle() const {
     m_link      = std::move(m_attempt->result.link);
     m_lastError = std::move(m_attempt->result.error);
     m_attempt.reset();
+    if (m_link != nullptr && s_normalTimer != nullptr) {
+        s_normalTimer->ResetTimeSync();  // another server's clock may lie anywhere
+    }
+}
+
+// The link's time samples go to the synchronised clock here, on the main thread, which is
+// the only one that reads it; their stamps were taken when the bytes came.
+void CNetConnection::FeedClock() {
+    if (m_link == nullptr) {
+        return;
+    }
+    m_link->TakeTimeSamples(m_samples);
+    if (s_normalTimer != nullptr) {
+        for (const WireTimeSample& sample : m_samples) {
+            if (!s_normalTimer->AddTimeSample(sample.localSend, sample.serverTime,
+                                              sample.localRecv)) {
+                MRV_LOG_WARNING("time sample ignored: sent at %u, answered %u, back at %u",
+                                sample.localSend, sample.serverTime, sample.localRecv);
+            }
+        }
+    }
+    m_samples.clear();
 }
 
 void CNetConnection::Send(const CMsg& msg, int /*flag*/, int /*reserved*/) {
@@ -317,6 +355,7 @@ void CNetConnection::Send(const CMsg& msg, int /*flag*/, int /*reserved*/) {
 
 void CNetConnection::Pump() {
     Settle();
+    FeedClock();
     if (m_link == nullptr || !m_link->HasReceived() || m_pumping) {
         return;
     }
@@ -356,4 +395,6 @@ std::unique_ptr<INetHandler> CreateWirelink() {
 
 void SetEncMsgId(const uint32_t* /*ids*/, int /*count*/) {}
 
-void SetNormalTime(INormalTimer* /*timer*/) {}
+void SetNormalTime(INormalTimer* timer) {
+    s_normalTimer = timer;
+}

@@ -66,5 +66,6 @@ std::unique_ptr<INetHandler> CreateWirelink();
 // Message ids the server expects enciphered. Every frame is sealed, so the list changes nothing;
 // it is kept because the client hands it over.
 void SetEncMsgId(const uint32_t* ids, int count);
-// The frame timer the connection may pace itself with; this connection needs none.
+// The synchronised clock the connection keeps: every new connection resets it, and Pump feeds
+// it the handshake's and the time pings' samples. Null stops the feeding.
 void SetNormalTime(INormalTimer* timer);

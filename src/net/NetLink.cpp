@@ -38,6 +38,7 @@ CWireLink::CWireLink(const asio::ip::tcp& protocol, asio::ip::tcp::socket::nativ
     : m_work(asio::make_work_guard(m_io)),
       m_socket(m_io),
       m_watch(m_io),
+      m_ping(m_io),
       m_session(std::move(session)),
       m_label(std::move(label)),
       m_readBuf(LINK_READ_SIZE),
@@ -48,6 +49,7 @@ CWireLink::CWireLink(const asio::ip::tcp& protocol, asio::ip::tcp::socket::nativ
         m_socket.set_option(asio::ip::tcp::no_delay(true), ec);
         ec = {};
     }
+    KeepTimeFrames(m_received, ClockNowMs());
     m_receivedBytes = FramesSize(m_received);
     m_hasReceived.store(!m_received.empty(), std::memory_order_release);
     if (ec) {
@@ -60,6 +62,10 @@ CWireLink::CWireLink(const asio::ip::tcp& protocol, asio::ip::tcp::socket::nativ
     m_thread = std::thread([this] {
         StartRead();
         WatchFrame(false);  // the handshake's last read may have left part of a frame
+        if (!m_session->IsServer()) {
+            // The handshake gave the first sample; pings refine it from here.
+            PingLater(WIRE_PING_INTERVAL_MS);
+        }
         m_io.run();
         const std::lock_guard guard(m_recvLock);
         m_threadDone = true;
@@ -85,7 +91,9 @@ void CWireLink::OnRead(const asio::error_code& ec, size_t size) {
         }
         return;
     }
-    const bool ok     = m_session->Receive(m_readBuf.data(), size, m_answer, m_opened);
+    const uint32_t receivedAt = ClockNowMs();
+    const bool     ok         = m_session->Receive(m_readBuf.data(), size, m_answer, m_opened);
+    KeepTimeFrames(m_opened, receivedAt);
     const bool opened = !m_opened.empty();
     bool       pause  = false;
     {
@@ -108,6 +116,71 @@ void CWireLink::OnRead(const asio::error_code& ec, size_t size) {
     if (!pause) {
         StartRead();
     }
+}
+
+// Takes the wire's time frames out of the frames just opened: a server answers a ping at once,
+// a client keeps an answer as a sample. A frame of either id that does not hold its fields
+// exactly, or that goes the wrong way, is dropped; the first such is logged.
+void CWireLink::KeepTimeFrames(std::vector<CMsg>& frames, uint32_t receivedAt) {
+    size_t kept = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        CMsg& frame = frames[i];
+        if (!IsWireTimeId(frame.GetID())) {
+            if (kept != i) {
+                frames[kept] = std::move(frame);
+            }
+            ++kept;
+            continue;
+        }
+        uint32_t clientTime = 0;
+        uint32_t serverTime = 0;
+        bool     sound      = false;
+        if (m_session->IsServer()) {
+            sound = ReadTimePing(frame, clientTime);
+            if (sound) {
+                Send(MakeTimePong(clientTime, m_session->GetServerTime()));
+            }
+        } else {
+            sound = ReadTimePong(frame, clientTime, serverTime);
+            if (sound) {
+                const std::lock_guard guard(m_recvLock);
+                if (m_timeSamples.size() >= LINK_TIME_SAMPLE_CAP) {
+                    m_timeSamples.erase(m_timeSamples.begin());
+                }
+                m_timeSamples.push_back({clientTime, serverTime, receivedAt});
+            }
+        }
+        if (!sound && !m_badTimeLogged) {
+            m_badTimeLogged = true;
+            MRV_LOG_WARNING("%s: time frame %u with %zu body bytes ignored (further ones are not "
+                            "logged)",
+                            m_label.c_str(), static_cast<unsigned>(frame.GetID()),
+                            frame.GetBodySize());
+        }
+    }
+    frames.resize(kept);
+}
+
+void CWireLink::PingLater(uint32_t delayMs) {
+    m_ping.expires_after(std::chrono::milliseconds(delayMs));
+    m_ping.async_wait([this](const asio::error_code& ec) {
+        if (ec || !IsConnected()) {
+            return;
+        }
+        Send(MakeTimePing(ClockNowMs()));
+        PingLater(WIRE_PING_INTERVAL_MS);
+    });
+}
+
+void CWireLink::TakeTimeSamples(std::vector<WireTimeSample>& out) {
+    const std::lock_guard guard(m_recvLock);
+    out.insert(out.end(), m_timeSamples.begin(), m_timeSamples.end());
+    m_timeSamples.clear();
+}
+
+void CWireLink::AddTimeSample(const WireTimeSample& sample) {
+    const std::lock_guard guard(m_recvLock);
+    m_timeSamples.insert(m_timeSamples.begin(), sample);
 }
 
 // A frame that has started must be whole within the deadline; the clock starts again with
@@ -180,6 +253,7 @@ void CWireLink::Disconnect(const std::string& why, bool isError) {
 void CWireLink::ShutDown() {
     asio::error_code ignored;
     m_watch.cancel();
+    m_ping.cancel();
     m_socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     m_socket.close(ignored);
     m_work.reset();

@@ -10,6 +10,10 @@
 // wait in its own buffers; nothing is lost); past LINK_SEND_CAP bytes the peer has not read,
 // the connection closes. A frame that has started to arrive must be whole within
 // LINK_FRAME_DEADLINE_MS of ClockNowMs, or the connection closes.
+//
+// The link also keeps the wire's time frames (WireTime.h) to itself: a client link pings every
+// WIRE_PING_INTERVAL_MS and queues the answers as samples; a server link answers pings. They
+// never join the received queue.
 
 #include <asio.hpp>
 #include <atomic>
@@ -22,10 +26,12 @@
 
 #include "Msg.h"
 #include "WireSession.h"
+#include "WireTime.h"
 
 constexpr size_t   LINK_RECEIVE_CAP       = size_t{4} << 20;
 constexpr size_t   LINK_SEND_CAP          = size_t{8} << 20;
 constexpr uint32_t LINK_FRAME_DEADLINE_MS = 60000;
+constexpr size_t   LINK_TIME_SAMPLE_CAP   = 64;  // samples nobody took; the oldest go first
 
 class CWireLink {
 public:
@@ -43,6 +49,10 @@ public:
     void TakeReceived(std::vector<CMsg>& out);
     bool WaitReceived(uint32_t timeoutMs);
 
+    // Client: the time samples gathered since the last call, oldest first.
+    void TakeTimeSamples(std::vector<WireTimeSample>& out);
+    void AddTimeSample(const WireTimeSample& sample);  // the handshake's, from the connect
+
     size_t GetReceivedBytes() const;  // frames queued and not yet taken
     bool   IsReadPaused() const;      // the received queue is full
     size_t GetPendingSendBytes() const { return m_sendQueued.load(std::memory_order_acquire); }
@@ -54,6 +64,8 @@ public:
 
 private:
     void StartRead();
+    void KeepTimeFrames(std::vector<CMsg>& frames, uint32_t receivedAt);
+    void PingLater(uint32_t delayMs);  // I/O thread
     void OnRead(const asio::error_code& ec, size_t size);
     void WatchFrame(bool framesOpened);
     void OnWatch();
@@ -67,6 +79,7 @@ private:
     asio::executor_work_guard<asio::io_context::executor_type> m_work;  // while open
     asio::ip::tcp::socket                                      m_socket;
     asio::steady_timer            m_watch;  // looks at a started frame's deadline
+    asio::steady_timer            m_ping;   // client: the next time ping
     std::unique_ptr<CWireSession> m_session;
     std::string                   m_label;
     std::atomic<bool>             m_connected{true};
@@ -87,6 +100,9 @@ private:
     std::atomic<bool>       m_hasReceived{false};
     bool                    m_threadDone = false;
     std::string             m_error;
+
+    std::vector<WireTimeSample> m_timeSamples;            // client, under m_recvLock
+    bool                        m_badTimeLogged = false;  // I/O thread only
 
     std::mutex           m_sendLock;
     std::vector<uint8_t> m_sendPending;

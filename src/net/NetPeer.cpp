@@ -75,8 +75,11 @@ std::string CNetPeer::GetError() const {
 
 // One client between accept and the end of its handshake, on the listener's thread.
 struct CPendingPeer : std::enable_shared_from_this<CPendingPeer> {
-    explicit CPendingPeer(asio::io_context& io, const ServerIdentity& identity)
-        : socket(io), timer(io), session(std::make_unique<CWireSession>(identity)), buf(512) {}
+    CPendingPeer(asio::io_context& io, const ServerIdentity& identity, uint32_t clockOffset)
+        : socket(io),
+          timer(io),
+          session(std::make_unique<CWireSession>(identity, clockOffset)),
+          buf(512) {}
 
     asio::ip::tcp::socket         socket;
     asio::steady_timer            timer;
@@ -88,7 +91,8 @@ struct CPendingPeer : std::enable_shared_from_this<CPendingPeer> {
 };
 
 struct CNetListener::Impl {
-    Impl(const ServerIdentity& id) : identity(id), acceptor(io) {}
+    Impl(const ServerIdentity& id, uint32_t offset)
+        : identity(id), clockOffset(offset), acceptor(io) {}
 
     void Accept();
     void ReadHello(const std::shared_ptr<CPendingPeer>& pending);
@@ -96,6 +100,7 @@ struct CNetListener::Impl {
     void Failed(const CPendingPeer& pending, const std::string& why);
 
     ServerIdentity          identity;
+    uint32_t                clockOffset;
     asio::io_context        io;
     asio::ip::tcp::acceptor acceptor;
     std::thread             thread;
@@ -116,7 +121,7 @@ void CNetListener::Impl::Failed(const CPendingPeer& pending, const std::string& 
 }
 
 void CNetListener::Impl::Accept() {
-    auto pending = std::make_shared<CPendingPeer>(io, identity);
+    auto pending = std::make_shared<CPendingPeer>(io, identity, clockOffset);
     acceptor.async_accept(pending->socket, [this, pending](const asio::error_code& ec) {
         if (ec == asio::error::operation_aborted) {
             return;
@@ -197,8 +202,8 @@ void CNetListener::Impl::Finish(const std::shared_ptr<CPendingPeer>& pending) {
 }
 
 CNetListener::CNetListener(const ServerIdentity& identity, const std::string& address,
-                           uint16_t port)
-    : m_impl(std::make_unique<Impl>(identity)) {
+                           uint16_t port, uint32_t clockOffset)
+    : m_impl(std::make_unique<Impl>(identity, clockOffset)) {
     asio::error_code              ec;
     const asio::ip::address       ip = asio::ip::make_address(address, ec);
     const asio::ip::tcp::endpoint endpoint(ip, port);

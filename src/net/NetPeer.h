@@ -47,9 +47,10 @@ private:
 
 class CNetListener {
 public:
-    // Listens on the address; port 0 takes an ephemeral port (GetPort tells which).
+    // Listens on the address; port 0 takes an ephemeral port (GetPort tells which). The
+    // server's clock, sent in the handshake and the time answers, is ClockNowMs() + clockOffset.
     explicit CNetListener(const ServerIdentity& identity, const std::string& address = "127.0.0.1",
-                          uint16_t port = 0);
+                          uint16_t port = 0, uint32_t clockOffset = 0);
     ~CNetListener();
     CNetListener(const CNetListener&)            = delete;
     CNetListener& operator=(const CNetListener&) = delete;

@@ -3,9 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Clock.h"
+
 namespace {
 
 constexpr uint8_t WIRE_MAGIC[4] = {'M', 'R', 'V', '1'};
+// "MRV1" | client ephemeral key | server ephemeral key | server clock
+constexpr size_t HELLO_SIGNED_SIZE = 4 + 2 * crypto_kx_PUBLICKEYBYTES + 4;
 
 void SodiumInit() {
     // Idempotent and thread-safe; fails only when the system has no randomness source.
@@ -59,8 +63,11 @@ CWireSession::CWireSession() : m_isServer(false) {
     crypto_kx_keypair(m_ephPublic.data(), m_ephSecret.data());
 }
 
-CWireSession::CWireSession(const ServerIdentity& identity)
-    : m_isServer(true), m_identity(identity), m_serverKey(identity.publicKey) {
+CWireSession::CWireSession(const ServerIdentity& identity, uint32_t clockOffset)
+    : m_isServer(true),
+      m_identity(identity),
+      m_serverKey(identity.publicKey),
+      m_clockOffset(clockOffset) {
     SodiumInit();
     crypto_kx_keypair(m_ephPublic.data(), m_ephSecret.data());
 }
@@ -70,6 +77,10 @@ CWireSession::~CWireSession() {
     sodium_memzero(m_ephSecret.data(), m_ephSecret.size());
     sodium_memzero(m_rxKey.data(), m_rxKey.size());
     sodium_memzero(m_txKey.data(), m_txKey.size());
+}
+
+uint32_t CWireSession::GetServerTime() const {
+    return ClockNowMs() + m_clockOffset;
 }
 
 void CWireSession::Start(std::vector<uint8_t>& out) {
@@ -122,32 +133,39 @@ bool CWireSession::ReceiveHandshake(std::vector<uint8_t>& out) {
         keys = crypto_kx_server_session_keys(m_rxKey.data(), m_txKey.data(), m_ephPublic.data(),
                                              m_ephSecret.data(), clientEph);
         if (keys == 0) {
-            uint8_t signedPart[4 + 2 * crypto_kx_PUBLICKEYBYTES];
+            const uint32_t clock = GetServerTime();
+            uint8_t        signedPart[HELLO_SIGNED_SIZE];
             std::memcpy(signedPart, WIRE_MAGIC, 4);
             std::memcpy(signedPart + 4, clientEph, crypto_kx_PUBLICKEYBYTES);
             std::memcpy(signedPart + 4 + crypto_kx_PUBLICKEYBYTES, m_ephPublic.data(),
                         crypto_kx_PUBLICKEYBYTES);
+            std::memcpy(signedPart + 4 + 2 * crypto_kx_PUBLICKEYBYTES, &clock, 4);
             uint8_t signature[crypto_sign_BYTES];
             crypto_sign_detached(signature, nullptr, signedPart, sizeof(signedPart),
                                  m_identity.secretKey.data());
             out.insert(out.end(), WIRE_MAGIC, WIRE_MAGIC + 4);
             out.insert(out.end(), m_identity.publicKey.begin(), m_identity.publicKey.end());
             out.insert(out.end(), m_ephPublic.begin(), m_ephPublic.end());
+            const auto* const clockBytes = reinterpret_cast<const uint8_t*>(&clock);
+            out.insert(out.end(), clockBytes, clockBytes + 4);
             out.insert(out.end(), signature, signature + sizeof(signature));
         }
     } else {
         const uint8_t* const serverKey = in;
         const uint8_t* const serverEph = in + crypto_sign_PUBLICKEYBYTES;
-        const uint8_t* const signature = serverEph + crypto_kx_PUBLICKEYBYTES;
-        uint8_t              signedPart[4 + 2 * crypto_kx_PUBLICKEYBYTES];
+        const uint8_t* const clock     = serverEph + crypto_kx_PUBLICKEYBYTES;
+        const uint8_t* const signature = clock + 4;
+        uint8_t              signedPart[HELLO_SIGNED_SIZE];
         std::memcpy(signedPart, WIRE_MAGIC, 4);
         std::memcpy(signedPart + 4, m_ephPublic.data(), crypto_kx_PUBLICKEYBYTES);
         std::memcpy(signedPart + 4 + crypto_kx_PUBLICKEYBYTES, serverEph, crypto_kx_PUBLICKEYBYTES);
+        std::memcpy(signedPart + 4 + 2 * crypto_kx_PUBLICKEYBYTES, clock, 4);
         if (crypto_sign_verify_detached(signature, signedPart, sizeof(signedPart), serverKey) !=
             0) {
             return Fail("the server did not prove its key");
         }
         std::memcpy(m_serverKey.data(), serverKey, m_serverKey.size());
+        std::memcpy(&m_helloServerTime, clock, 4);
         keys = crypto_kx_client_session_keys(m_rxKey.data(), m_txKey.data(), m_ephPublic.data(),
                                              m_ephSecret.data(), serverEph);
     }

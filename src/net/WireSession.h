@@ -5,11 +5,13 @@
 // Handshake, right after the TCP connect:
 //   client -> server  "MRV1", client's ephemeral crypto_kx public key (36 bytes)
 //   server -> client  "MRV1", server's long-term crypto_sign public key, server's ephemeral
-//                     crypto_kx public key, signature by the long-term key over
-//                     "MRV1" | client ephemeral key | server ephemeral key (132 bytes)
+//                     crypto_kx public key, u32 the server's millisecond clock, signature by
+//                     the long-term key over
+//                     "MRV1" | client ephemeral key | server ephemeral key | clock (136 bytes)
 // The signature covers the client's fresh key, so only the holder of the long-term secret key
 // can answer, and an old answer cannot be replayed; the session keys come from the two
-// ephemeral keys (crypto_kx), so a leaked long-term key does not open past sessions. The client
+// ephemeral keys (crypto_kx), so a leaked long-term key does not open past sessions. The clock
+// is the first sample of the client's synchronised clock (WireTime.h keeps it afterwards). The client
 // then checks the long-term key against the one pinned for the host (CKnownServers).
 //
 // Sealed frame: u16 size of the plain frame (header and body), then crypto_secretbox of the
@@ -44,15 +46,17 @@ bool        ServerKeyFromHex(std::string_view hex, ServerKey& key);
 
 constexpr size_t WIRE_CLIENT_HELLO_SIZE = 4 + crypto_kx_PUBLICKEYBYTES;
 constexpr size_t WIRE_SERVER_HELLO_SIZE =
-    4 + crypto_sign_PUBLICKEYBYTES + crypto_kx_PUBLICKEYBYTES + crypto_sign_BYTES;
+    4 + crypto_sign_PUBLICKEYBYTES + crypto_kx_PUBLICKEYBYTES + 4 + crypto_sign_BYTES;
 constexpr size_t WIRE_TAG_SIZE = crypto_secretbox_MACBYTES;
 
 class CWireSession {
 public:
     enum class State { Handshake, Open, Failed };
 
-    CWireSession();                                         // the client side
-    explicit CWireSession(const ServerIdentity& identity);  // the server side
+    CWireSession();  // the client side
+    // The server side; its clock is ClockNowMs() + clockOffset (an offset lets tests and the
+    // test server play a server whose clock is not the machine's).
+    explicit CWireSession(const ServerIdentity& identity, uint32_t clockOffset = 0);
     ~CWireSession();
     CWireSession(const CWireSession&)            = delete;
     CWireSession& operator=(const CWireSession&) = delete;
@@ -74,6 +78,9 @@ public:
     bool               IsOpen() const { return m_state == State::Open; }
     const std::string& GetError() const { return m_error; }
     const ServerKey&   GetServerKey() const { return m_serverKey; }  // client, once open
+    uint32_t GetHelloServerTime() const { return m_helloServerTime; }  // client, once open
+    bool     IsServer() const { return m_isServer; }
+    uint32_t GetServerTime() const;  // server: its clock now
     // Bytes of a frame that has started to arrive but is not whole yet.
     size_t GetPartialBytes() const { return m_splitter.GetBuffered(); }
 
@@ -97,6 +104,8 @@ private:
     Key                                           m_txKey{};
     uint64_t                                      m_rxCount = 0;
     uint64_t                                      m_txCount = 0;
+    uint32_t                                      m_clockOffset     = 0;  // server only
+    uint32_t                                      m_helloServerTime = 0;  // client only
     bool           m_txReady = false;  // written before any other thread may seal
     CFrameSplitter m_splitter{WIRE_TAG_SIZE};
 };

@@ -1,6 +1,7 @@
 #include "LocalTime.h"
 
 #include "Clock.h"
+#include "ClockSync.h"
 
 namespace {
 
@@ -73,7 +74,16 @@ public:
     uint32_t GetFrameCount() const override { return m_frames; }
     uint32_t GetTickDelta() const override { return m_delta; }
 
+    uint32_t GetTime() const override { return m_sync.Now(ClockNowMs()); }
+    bool     IsTimeSynced() const override { return m_sync.IsSynced(); }
+    uint32_t GetBestRoundTrip() const override { return m_sync.GetBestRoundTrip(); }
+    bool     AddTimeSample(uint32_t localSend, uint32_t serverTime, uint32_t localRecv) override {
+        return m_sync.AddSample(localSend, serverTime, localRecv);
+    }
+    void ResetTimeSync() override { m_sync.Reset(); }
+
 private:
+    mutable CClockSync m_sync;  // a reading moves its slew on
     uint32_t m_lastTick = ClockNowMs();
     uint32_t m_frames   = 0;
     uint32_t m_delta    = 0;

@@ -31,6 +31,17 @@ public:
     virtual void     Tick()                                       = 0;  // once per frame
     virtual uint32_t GetFrameCount() const                        = 0;
     virtual uint32_t GetTickDelta() const = 0;  // ms between the last two ticks
+
+    // The server-synchronised clock (ClockSync.h): milliseconds on the server's clock, wrapping,
+    // never running backwards; the local clock until the connection's first sample. Songs
+    // start at moments the server names on this clock. Main thread only.
+    virtual uint32_t GetTime() const                 = 0;
+    virtual bool     IsTimeSynced() const            = 0;
+    virtual uint32_t GetBestRoundTrip() const        = 0;
+    // Fed by the connection: a question sent at localSend, answered with serverTime, back at
+    // localRecv (ClockNowMs stamps). False when the sample was ignored.
+    virtual bool AddTimeSample(uint32_t localSend, uint32_t serverTime, uint32_t localRecv) = 0;
+    virtual void ResetTimeSync() = 0;  // a new connection: its server's clock starts afresh
 };
 
 std::unique_ptr<ILocalTime>   CreateLocalTime();

@@ -28,6 +28,7 @@
 #include "net/KnownServers.h"
 #include "net/Msg.h"
 #include "net/WireSession.h"
+#include "net/WireTime.h"
 #include "note/NoteContainer.h"
 #include "platform/Gbk.h"
 #include "platform/SettingsStore.h"
@@ -373,6 +374,21 @@ void AddNetSeeds(CSeedWriter& seeds) {
               Concat({std::string_view("\x7F", 1), View(hello), View(sealed)}));
     seeds.Add("fuzz_net_frames", "server_hello",
               Concat({std::string_view("\x7E", 1), View(answer)}));
+
+    // Time answers 20 ms apart as a server sends them, one moving the clock back, a ping and a
+    // short answer among them: records of u16 frame size, u16 ms that pass, the frame.
+    Bytes      times;
+    const CMsg timeFrames[] = {MakeTimePong(0xFFFF0000u, 5000), MakeTimePong(0xFFFF0010u, 4990),
+                               MakeTimePing(7), CMsg(WIRE_TIME_PONG),
+                               MakeTimePong(0xFFFF0030u, 5100)};
+    for (const CMsg& frame : timeFrames) {
+        const std::string_view bytes(reinterpret_cast<const char*>(frame.GetBuff()),
+                                     frame.GetSize());
+        const Bytes            record =
+            Concat({Le16(static_cast<uint32_t>(frame.GetSize())), Le16(20), bytes});
+        times.insert(times.end(), record.begin(), record.end());
+    }
+    seeds.Add("fuzz_net_time", "answers", times);
 
     // Read plans over real bodies: byte, word, dword, text into a buffer, text.
     const std::string plan("\x00\x02\x02\x04\x04", 5);

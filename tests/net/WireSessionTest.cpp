@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/Clock.h"
+
 namespace {
 
 ServerIdentity TestIdentity(uint8_t fill) {
@@ -133,6 +135,24 @@ TEST(WireSession, TamperedReplayedOrReorderedFramesEndTheSession) {
     }
 }
 
+// The server's answer carries its clock (ours plus its offset, wrapping) for the client's first
+// time sample; the signature covers it, as the table below shows.
+TEST(WireSession, TheServersAnswerCarriesItsClock) {
+    CManualClockScope    clock(0xFFFFFFF0u);
+    CWireSession         client;
+    CWireSession         server(TestIdentity(4), 0x25);
+    std::vector<uint8_t> hello;
+    std::vector<uint8_t> answer;
+    std::vector<CMsg>    got;
+    client.Start(hello);
+    ASSERT_TRUE(server.Receive(hello.data(), hello.size(), answer, got));
+    clock.Advance(7);
+    ASSERT_TRUE(Deliver(client, answer, got));
+    ASSERT_TRUE(client.IsOpen());
+    EXPECT_EQ(client.GetHelloServerTime(), 0x15u);
+    EXPECT_EQ(server.GetServerTime(), 0x1Cu);
+}
+
 TEST(WireSession, AServerAnswerThatDoesNotProveItsKeyIsRefused) {
     struct Case {
         const char* name;
@@ -142,6 +162,7 @@ TEST(WireSession, AServerAnswerThatDoesNotProveItsKeyIsRefused) {
         {"magic", 0},
         {"long-term key", 4},
         {"ephemeral key", 4 + crypto_sign_PUBLICKEYBYTES},
+        {"clock", 4 + crypto_sign_PUBLICKEYBYTES + crypto_kx_PUBLICKEYBYTES + 1},
         {"signature", WIRE_SERVER_HELLO_SIZE - 1},
     };
     for (const Case& c : cases) {

@@ -35,7 +35,10 @@ CScriptServer::CScriptServer(CServerScriptHost& host, const ServerIdentity& iden
     : m_host(host),
       m_options(options),
       m_output(std::move(output)),
-      m_listener(std::make_unique<CNetListener>(identity, "127.0.0.1", options.port)) {}
+      m_listener(std::make_unique<CNetListener>(identity, "127.0.0.1", options.port,
+                                                options.clockOffset)) {
+    m_host.SetClockOffset(options.clockOffset);
+}
 
 CScriptServer::~CScriptServer() = default;
 

@@ -18,6 +18,7 @@ struct ScriptServerOptions {
     uint16_t port         = 0;  // 0: any free port
     int      clients      = 0;  // sessions to serve before the run ends; 0: until stopped
     uint32_t runTimeoutMs = 0;  // 0: no limit
+    uint32_t clockOffset  = 0;  // the server's clock runs this far ahead of the machine's
 };
 
 class CScriptServer {

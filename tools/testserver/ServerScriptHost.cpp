@@ -762,7 +762,9 @@ struct CScriptApi {
     }
 
     static int Clock(lua_State* L) {
-        lua_pushnumber(L, static_cast<double>(Host(L).m_now - Current(L).startMs));
+        const CServerScriptHost& host  = Host(L);
+        const uint32_t           clock = static_cast<uint32_t>(host.m_now) + host.m_clockOffset;
+        lua_pushnumber(L, static_cast<double>(clock));
         return 1;
     }
 

@@ -51,6 +51,9 @@ public:
     // appears in messages ("name:12: ...").
     bool Load(std::string_view text, const std::string& name, std::string& error);
     void SetParam(const std::string& name, const std::string& value);  // the script's `params`
+    // clock() is the low 32 bits of the time handed in, plus this: the server's clock as the
+    // wire sends it, when the time handed in is the machine's (ClockNowMs's) milliseconds.
+    void SetClockOffset(uint32_t offset) { m_clockOffset = offset; }
 
     int  OpenSession(IScriptClient* client, uint64_t nowMs);  // the client's number, from 1
     void Deliver(int number, const CMsg& msg, uint64_t nowMs);
@@ -126,6 +129,7 @@ private:
     std::map<int, std::unique_ptr<Session>> m_sessions;
     int                                     m_nextNumber = 1;
     uint64_t                                m_now        = 0;
+    uint32_t                                m_clockOffset = 0;  // added to clock()
 
     // While the script runs.
     Session* m_current      = nullptr;

@@ -74,6 +74,9 @@ void CTestServer::Start(const TestServerScript& script, const TestServerOptions&
     std::vector<std::string> args = {ExecutablePath().string(), "--port",
                                      std::to_string(options.port)};
     args.insert(args.end(), {"--timeout", std::to_string(options.runTimeoutMs)});
+    if (options.clockOffset != 0) {
+        args.insert(args.end(), {"--clock-offset", std::to_string(options.clockOffset)});
+    }
     if (options.clients >= 0) {
         args.insert(args.end(), {"--clients", std::to_string(options.clients)});
     }

@@ -45,6 +45,7 @@ struct TestServerOptions {
     std::vector<std::pair<std::string, std::string>> params = {};  // the script's `params`
     std::filesystem::path dataDir                           = {};  // empty: a key for this run only
     uint16_t              port                              = 0;   // 0: a free one
+    uint32_t              clockOffset = 0;  // the server's clock ahead of the machine's, ms
 };
 
 class CTestServer {

@@ -54,6 +54,8 @@ int Usage(const char* why) {
         "                       (default: 1 with --script, 0 with --sandbox)\n"
         "  --timeout MS         fail the run when it has not ended within MS\n"
         "  --param NAME=VALUE   a value in the script's params table; may repeat\n"
+        "  --clock-offset MS    run the server's clock (clock(), the handshake, the time\n"
+        "                       answers) MS ahead of the machine's, wrapping at 2^32\n"
         "  --data DIR           the server's folder for its key and log\n"
         "                       (default: testserver in the user's data folder)\n"
         "  --ephemeral-key      a fresh key for this run only; nothing is stored\n",
@@ -159,6 +161,11 @@ int main(int argc, char** argv) {
                 return Usage("--timeout takes milliseconds");
             }
             options.runTimeoutMs = static_cast<uint32_t>(n);
+        } else if (arg == "--clock-offset") {
+            if (!ParseNumber(argv[++i], 0xFFFFFFFFul, n)) {
+                return Usage("--clock-offset takes milliseconds");
+            }
+            options.clockOffset = static_cast<uint32_t>(n);
         } else if (arg == "--param") {
             const std::string pair = argv[++i];
             const size_t      eq   = pair.find('=');

@@ -22,6 +22,7 @@
 #include "net/WireSession.h"
 #include "platform/Cipher.h"
 #include "platform/Gbk.h"
+#include "platform/LocalTime.h"
 
 namespace {
 
@@ -105,6 +106,40 @@ TEST_F(TestServer, AKeepAliveScriptPassesAgainstTheClientsRouter) {
         << server.GetOutput();
     EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
     states.UnregisterRouter();
+}
+
+// The game's timer follows the server's clock through the handshake and the pings, and a
+// script's clock() is that same clock: a moment a script writes reads the same on the client.
+TEST_F(TestServer, TheGamesTimerFollowsTheScriptsClock) {
+    TestServerOptions options;
+    options.clockOffset = 0x90000000u;  // the server's clock far from the machine's
+    CTestServer  server(R"(
+        for i = 1, 3 do
+            send(42, {"dword", clock()})
+            sleep(300)
+        end
+        close()
+    )",
+                        options);
+    CInstanceMgr           instance;
+    INetHandler* const     client = instance.GetNetHandler();
+    INormalTimer* const    timer  = instance.GetNormalTimer();
+    std::vector<int32_t>   gaps;
+    client->AddHandler([&](CMsg& msg) {
+        uint32_t written = 0;
+        MsgReadDword(msg, written);
+        gaps.push_back(static_cast<int32_t>(timer->GetTime() - written));
+    });
+    Connect(*client, server);
+    ASSERT_TRUE(PumpUntil({client}, [&] { return gaps.size() == 3; })) << server.GetOutput();
+    for (const int32_t gap : gaps) {
+        // Delivery takes a moment, so the client reads a little later; loopback on a busy
+        // machine may take long, but not seconds.
+        EXPECT_GT(gap, -1500);
+        EXPECT_LT(gap, 1500);
+    }
+    EXPECT_TRUE(timer->IsTimeSynced());
+    EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
 }
 
 TEST_F(TestServer, AFailedExpectationEndsTheRunNamingTheMessageAndField) {
