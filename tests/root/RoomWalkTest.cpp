@@ -2,7 +2,8 @@
 // selection the walk asks for the room-list lobby (state 3; no screen of the game asks for it
 // yet), which creates one of its rooms or joins one of the sandbox's by clicks, with the room
 // record filled from the server's reply. The walk enters the room; in the room it created, the
-// master's start button leads to the request for play with the record's start data filled.
+// master opens the song dialog with its button, picks a song and confirms it, and the start
+// button leads to the request for play with the record's start data filled.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "SysRoot.h"
 #include "WalkSupport.h"
 #include "dialog/lobby/RoomCreateDlg.h"
+#include "dialog/room/MusicSelDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
 #include "platform/RenderDeviceRecording.h"
@@ -34,6 +36,7 @@ constexpr WalkPoint CREATE_ROOM = {690, 98};
 constexpr WalkPoint ROOM_ROW_0  = {300, 102};
 constexpr WalkPoint ROOM_START  = {720, 528};
 constexpr WalkPoint ROOM_FREE_TEAM = {752, 405};
+constexpr WalkPoint ROOM_SONG_SELECT = {605, 229};
 
 int OwnTeam() {
     const CPlayerInfo* const own =
@@ -54,13 +57,14 @@ void RoomWalk::Walk(RoomGoal goal) {
                        {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Login, Typed, Selection, Entering, Lobby, Acting, Confirming, InRoom, Freeing, Starting, Done };
+    enum class Step { Login, Typed, Selection, Entering, Lobby, Acting, Confirming, InRoom, Freeing, Choosing, Chosen, Starting, Done };
     const std::function<void()> LOGIN_INPUTS[] = {
         [] { PushClick(ACCOUNT_BOX); }, [] { PushText("walker"); },
         [] { PushClick(PASSWORD_BOX); }, [] { PushText("walk-pw"); },
         [] { PushClick(LOGIN_OK); },
     };
     size_t      nextInput = 0;
+    int32_t     picked    = -1;
     Step        step      = Step::Login;
     int         settled   = 0;
     const auto  deadline  = std::chrono::steady_clock::now() + WALK_LIMIT;
@@ -152,6 +156,25 @@ void RoomWalk::Walk(RoomGoal goal) {
                 break;
             case Step::Freeing:
                 if (OwnTeam() == 0 && settled > 2) {
+                    PushClick(ROOM_SONG_SELECT);
+                    step = Step::Choosing;
+                }
+                break;
+            case Step::Choosing: {
+                auto* const dialog =
+                    room() != nullptr ? dynamic_cast<CMusicSelDlg*>(room()->GetRoomDialog()) : nullptr;
+                if (dialog != nullptr && dialog->IsOpened()) {
+                    dialog->OnSongClick(0);
+                    picked = dialog->GetSelectedSong();
+                    dialog->OnOk();
+                    step = Step::Chosen;
+                }
+                break;
+            }
+            case Step::Chosen:
+                // The server's echo of the setting has reached the record, the dialog is gone.
+                if (room() != nullptr && room()->GetRoomDialog() == nullptr &&
+                    g_pRoomData->m_song == picked && settled > 2) {
                     PushClick(ROOM_START);
                     step = Step::Starting;
                 }
