@@ -338,10 +338,12 @@ TEST_F(StateRoom, TheLayoutHasEveryControlTheRoomNames) {
           "AngleFlowerPanel", "ButtonMoveUpHelp", "time_minute", "time_second", "wintime2",
           "time_minute2", "time_second2", "AvatarName5", "AvatarAngel5", "AvatarAngelValue5",
           "AvatarAngelXin5", "uidisplay", "uihide", "shortcut", "ChatEdit", "songselect",
-          "changeroomname"}) {
+          "changeroomname", "close5", "master5", "charready5", "havepet5", "paduser5",
+          "AvatarNameLabel5", "AvatarAngelLabel5", "MusicName"}) {
         EXPECT_NE(m_ui.FindControl(name), nullptr) << name;
     }
-    for (const char* effect : {"tranwin12", "tranwin22", "tranwin32", "tranhelp1", "tranhelp2"}) {
+    for (const char* effect :
+         {"tranwin12", "tranwin22", "tranwin32", "tranhelp1", "tranhelp2", "tranwin52", "AlphaTran"}) {
         EXPECT_NE(m_ui.FindEffect(effect), nullptr) << effect;
     }
 }
