@@ -414,13 +414,19 @@ void CStateRoom::OnMessage(CMsg& msg) {
         case MSG_ROOM_OUTFIT: OnSeatOutfitChanged(msg); break;
         case MSG_ROOM_PET: OnSeatPetChanged(msg); break;
         case MSG_OWN_PET_CHANGED: OnOwnPetChanged(); break;
-        case MSG_ROOM_TEAM: OnTeamChanged(msg); break;
+        case MSG_ROOM_TEAM:
+            OnTeamChanged(msg);
+            RefreshSeatView();
+            break;
         case MSG_ROOM_SCENE:
             if (g_pRoomData != nullptr) {
                 SetScene(g_pRoomData->m_scene, g_pRoomData->m_randomScene != 0);
             }
             break;
-        case MSG_ROOM_MODE: OnModeChanged(); break;
+        case MSG_ROOM_MODE:
+            OnModeChanged();
+            RefreshSeatView();
+            break;
         case MSG_ROOM_SONG: ShowSongInfo(); break;
         case MSG_ROOM_TITLE: OnRoomInfoChanged(); break;
         case MSG_ROOM_MODE_REFUSED: OnModeChangeRefused(msg); break;

@@ -1214,6 +1214,10 @@ TEST_F(StateRoom, TheSeatPanelShowsPlatesMarksAndButtonsFromTheRecord) {
     EXPECT_FALSE(Shown("ready"));
     EXPECT_TRUE(Shown("cancel_ready"));
     EXPECT_TRUE(Shown("charready1"));
+
+    // And a team change: the overhead name takes the new team's colour.
+    Deliver(Ack(MSG_ROOM_TEAM, {1, 3}));
+    EXPECT_EQ(m_state->GetOverheadLabel(1, 0)->GetTextColour(), RoomTeamColour(3));
 }
 
 TEST_F(StateRoom, APartnerChannelNeverShowsTheStartButtons) {
