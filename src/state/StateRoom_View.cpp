@@ -218,7 +218,8 @@ void CStateRoom::SetUpOverhead(int32_t seat) {
     if (o.panel == nullptr || avatar == nullptr || player == nullptr) {
         return;
     }
-    o.panel->Show(true);
+    // Only a figure's head carries the plate; without a model it would sit in the corner.
+    o.panel->Show(avatar->GetModel() != nullptr);
     avatar->SetSeatLabel(o.panel.get());
     const std::string_view name = Nickname(*player);
     const float            len  = static_cast<float>(name.size());
