@@ -204,8 +204,11 @@ public:
     void ShowSeatLevel(const CPlayerInfo& player, int32_t seat);
     void ShowSeatTitle(const CPlayerInfo& player, int32_t seat);
     void UpdateMusicTitle();
+    void ShowSeatItemBadges();
     // The overhead plate's labels of a seat, for the screen's checks; null without a plate.
-    Ctl2D::CCtlLabel* GetOverheadLabel(int32_t seat, int32_t which) const;  // 0 name, 1 level, 2 title
+    // 0 name, 1 level, 2 title, 3 family name.
+    Ctl2D::CCtlLabel*  GetOverheadLabel(int32_t seat, int32_t which) const;
+    Ctl2D::CCtlStatic* GetOwnMarker(int32_t seat) const;
     bool IsModeDialogOpen() const;
     const CStageScene* GetStage() const { return m_stage.get(); }
 
@@ -333,8 +336,10 @@ private:
         Ctl2D::CCtlLabel*  name      = nullptr;
         Ctl2D::CCtlLabel*  level     = nullptr;
         Ctl2D::CCtlLabel*  title     = nullptr;
+        Ctl2D::CCtlLabel*  family    = nullptr;
         Ctl2D::CCtlStatic* levelPic  = nullptr;
         Ctl2D::CCtlStatic* ownMarker = nullptr;
+        Ctl2D::CCtlStatic* emblem    = nullptr;
     };
     std::array<SeatOverhead, SEATS> m_overheads;
     uint32_t m_plateToggleTime = 0;

@@ -15,6 +15,7 @@
 #include "GameConfig.h"
 #include "MrvUIMgr.h"
 #include "avatar/RoomAvatar.h"
+#include "gamedata/DressTables.h"
 #include "gamedata/HonourTitle.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
@@ -88,8 +89,8 @@ Ctl2D::CCtlLabel* MakeLabel(Ctl2D::CCtlWindow* parent, const DevRect& rect) {
 
 // A picture of the room's folder in a plate's picture control; a missing one is logged and
 // leaves the control empty.
-void ShowPicture(Ctl2D::CCtlStatic* control, const char* picture) {
-    const CPicFolderScope folder("Room\\");
+void ShowPicture(Ctl2D::CCtlStatic* control, const char* picture, const char* folderName = "Room\\") {
+    const CPicFolderScope folder(folderName);
     try {
         control->SetBackground(picture, nullptr);
     } catch (const CMrvException& e) {
@@ -176,6 +177,14 @@ uint8_t StepRoomNoteSpeed(uint8_t index, bool up) {
 
 // --- the overhead plates -----------------------------------------------------------------------
 
+namespace {
+
+bool HasFamilyEmblem(const CPlayerInfo& player) {
+    return player.hasFamily != 0 && player.familyEmblem != -1;
+}
+
+}  // namespace
+
 void CStateRoom::CreateOverheads() {
     Ctl2D::CCtlWindow* const root =
         g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetLayerRoot(UI_LAYER_SCREEN) : nullptr;
@@ -189,7 +198,9 @@ void CStateRoom::CreateOverheads() {
         o.panel->Create(nullptr, &whole, root);
         o.name  = MakeLabel(o.panel.get(), {-60, 0, 60, 16});
         o.level = MakeLabel(o.panel.get(), {0, 0, 60, 16});
-        o.title = MakeLabel(o.panel.get(), {-43, -44, 157, -28});
+        o.title  = MakeLabel(o.panel.get(), {-43, -64, 157, -48});
+        o.family = MakeLabel(o.panel.get(), {0, -24, 160, -8});
+        o.emblem    = MakePicture(o.panel.get(), {0, 0, 16, 16}, "empty.an");
         o.levelPic  = MakePicture(o.panel.get(), {0, 0, 40, 16}, "empty.an");
         o.ownMarker = MakePicture(o.panel.get(), {-8, -65, 8, -53}, "own.an");
         o.ownMarker->Show(false);
@@ -202,7 +213,17 @@ Ctl2D::CCtlLabel* CStateRoom::GetOverheadLabel(int32_t seat, int32_t which) cons
         return nullptr;
     }
     const SeatOverhead& o = m_overheads[seat];
-    return which == 0 ? o.name : which == 1 ? o.level : which == 2 ? o.title : nullptr;
+    switch (which) {
+        case 0: return o.name;
+        case 1: return o.level;
+        case 2: return o.title;
+        case 3: return o.family;
+        default: return nullptr;
+    }
+}
+
+Ctl2D::CCtlStatic* CStateRoom::GetOwnMarker(int32_t seat) const {
+    return IsSeat(seat) ? m_overheads[seat].ownMarker : nullptr;
 }
 
 void CStateRoom::HideOverhead(int32_t seat) {
@@ -245,8 +266,32 @@ void CStateRoom::SetUpOverhead(int32_t seat) {
         o.name->SetTextColour(high ? SPECTATOR_NAME_HIGH : SPECTATOR_NAME);
         o.level->SetTextColour(SPECTATOR_NAME);
     }
-    // Without a family the marker stands just above the name.
-    o.ownMarker->m_y = -65.0f;
+    // A family adds its name and emblem over the name, and the marker goes above them.
+    std::vector<TexFrame> emblems;
+    if (g_pUIPicMgr != nullptr) {
+        g_pUIPicMgr->GetAnimList("Emblem\\Emblem_Small.an", &emblems);
+    }
+    if (HasFamilyEmblem(*player)) {
+        const std::string_view family(player->familyName,
+                                      strnlen(player->familyName, sizeof player->familyName));
+        const float familyLen = static_cast<float>(family.size());
+        o.ownMarker->m_y      = -110.0f;
+        o.family->SetText(family);
+        o.family->m_x = -2.0f * familyLen;
+        o.family->m_y = -44.0f;
+        o.family->Show(true);
+        if (!ShowFrame(o.emblem, emblems, static_cast<size_t>(player->familyEmblem))) {
+            MRV_LOG_WARNING("seat %d: family emblem %d has no picture", seat, player->familyEmblem);
+        }
+        o.emblem->m_x = o.family->m_x - 4.0f * familyLen - 20.0f;
+        o.emblem->m_y = o.family->m_y - 3.0f;
+    } else {
+        o.ownMarker->m_y = -65.0f;
+        o.family->SetText("");
+        if (!emblems.empty()) {
+            ShowFrame(o.emblem, emblems, emblems.size() - 1);
+        }
+    }
     o.ownMarker->Show(g_pRoomData != nullptr && seat == g_pRoomData->m_ownSeat);
 }
 
@@ -296,7 +341,9 @@ void CStateRoom::ShowSeatTitle(const CPlayerInfo& player, int32_t seat) {
     title.SetTextColour(view.colour);
     title.SetFontHeight(14);
     title.m_x = -2.0f * (static_cast<float>(text.size()) + 20.0f);
-    title.m_y = -44.0f;
+    if (!HasFamilyEmblem(player)) {
+        title.m_y = -44.0f;  // with a family it stays above the family's name
+    }
 }
 
 // --- the play seats' plates and the panel ------------------------------------------------------
@@ -337,6 +384,26 @@ void CStateRoom::RefreshSeatPlates() {
                 MRV_LOG_WARNING("seat %d: team %u has no plate", k, player->teamByte);
             }
         }
+    }
+}
+
+void CStateRoom::ShowSeatItemBadges() {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    for (int32_t k = 0; k < PLAY_SEATS; ++k) {
+        auto* const badge = dynamic_cast<Ctl2D::CCtlStatic*>(hall::Find("AvatarDatoutie" + std::to_string(k + 1)));
+        if (badge == nullptr) {
+            continue;
+        }
+        const CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(k);
+        if (player == nullptr || player->photoStickerCode == ITEM_CODE_EMPTY) {
+            badge->Show(false);
+            continue;
+        }
+        const std::string& picture = FindDressInfo(player->photoStickerCode).pictureName;
+        ShowPicture(badge, picture.empty() ? nullptr : picture.c_str(), "Item2D_Pack\\");
+        badge->Show(true);
     }
 }
 
@@ -463,6 +530,7 @@ void CStateRoom::RefreshSeatPanel() {
         hall::Enable("songselect", false);
     }
     RefreshSeatPlates();
+    ShowSeatItemBadges();
     if (m_partnerChannel != 0) {
         hall::Enable("songselect", false);
         hall::Enable("changeroomname", false);

@@ -9,6 +9,7 @@
 
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlStatic.h"
 #include "StateScreenFixture.h"
 #include "avatar/RoomAvatar.h"
 #include "2DControl/CtlWindow.h"
@@ -339,7 +340,7 @@ TEST_F(StateRoom, TheLayoutHasEveryControlTheRoomNames) {
           "time_minute2", "time_second2", "AvatarName5", "AvatarAngel5", "AvatarAngelValue5",
           "AvatarAngelXin5", "uidisplay", "uihide", "shortcut", "ChatEdit", "songselect",
           "changeroomname", "close5", "master5", "charready5", "havepet5", "paduser5",
-          "AvatarNameLabel5", "AvatarAngelLabel5", "MusicName"}) {
+          "AvatarNameLabel5", "AvatarAngelLabel5", "MusicName", "AvatarDatoutie6"}) {
         EXPECT_NE(m_ui.FindControl(name), nullptr) << name;
     }
     for (const char* effect :
@@ -1173,6 +1174,11 @@ TEST_F(StateRoom, TheSeatPanelShowsPlatesMarksAndButtonsFromTheRecord) {
     m_seats[9].level       = 196;
     m_seats[1].level       = 12;
     m_seats[1].titleByte   = 1;
+    m_seats[0].hasFamily   = 1;
+    m_seats[0].familyEmblem = 2;
+    SetText(m_seats[0].familyName, "Stars");
+    m_seats[0].photoStickerCode = 100500;
+    m_seats[1].photoStickerCode = ITEM_CODE_EMPTY;
     Enter();
     const auto labelText = [this](const std::string& name) {
         auto* const label = m_ui.FindControlAs<Ctl2D::CCtlLabel>(name);
@@ -1205,6 +1211,17 @@ TEST_F(StateRoom, TheSeatPanelShowsPlatesMarksAndButtonsFromTheRecord) {
         << "a dancer's name takes the team colour whatever the level";
     EXPECT_EQ(m_state->GetOverheadLabel(9, 0)->GetTextColour(), 0xFFFF7600u)
         << "a high-level spectator's name is orange";
+    // The family's name over seat 0; the own marker only over the own seat, lower without one.
+    EXPECT_EQ(m_state->GetOverheadLabel(0, 3)->GetText(), "Stars");
+    EXPECT_EQ(m_state->GetOverheadLabel(1, 3)->GetText(), "");
+    EXPECT_FALSE(m_state->GetOwnMarker(0)->IsShownFlag());
+    EXPECT_TRUE(m_state->GetOwnMarker(1)->IsShownFlag());
+    EXPECT_EQ(m_state->GetOwnMarker(0)->m_y, -110.0f);
+    EXPECT_EQ(m_state->GetOwnMarker(1)->m_y, -65.0f);
+    // The photo sticker's badge on the plate.
+    EXPECT_TRUE(Shown("AvatarDatoutie1"));
+    EXPECT_FALSE(Shown("AvatarDatoutie2"));
+    EXPECT_FALSE(Shown("AvatarDatoutie3")) << "an empty seat";
 
     // The panel follows a ready change: seat 1 gets ready.
     CMsg ready(MSG_ROOM_READY);
