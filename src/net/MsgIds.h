@@ -266,7 +266,8 @@
     X(ROOM_FURNITURE_LEAVE, 4125) /* no fields */                                 \
     X(ROOM_FURNITURE_SEATED, 4127) /* str nickname, u8 place */                   \
     X(ROOM_FURNITURE_ROSE, 4128) /* str nickname */                               \
-    X(ROOM_NOTE_SPEED, 4130) /* u8 note speed index */
+    X(ROOM_NOTE_SPEED, 4130) /* u8 note speed index */                            \
+    X(ROOM_WALK_REQUEST, 4033) /* u8 direction, u8 kind 0 start 1 stop, f32 x3 */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

@@ -15,6 +15,8 @@
 #include "StateMgr.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/room/MusicSelDlg.h"
+#include "dialog/room/RoomNameEditDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
@@ -27,13 +29,16 @@
 #include "state/StateCommunityHall_local.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
+#include "system/SceneMgr.h"
 #include "system/UIPicMgr.h"
+#include "2DControl/CtlStatic.h"
+#include "system/ModelNode.h"
 #include "world/StageScene.h"
 
 namespace {
 
-// The room's own pictures; the folders of its dialogs come with those dialogs.
-constexpr const char* ROOM_PICTURES[] = {"room\\"};
+// The room's own pictures and those of its song and mode dialogs.
+constexpr const char* ROOM_PICTURES[] = {"room\\", "RoomDlg\\"};
 constexpr const char* ROOM_LEAVE_EFFECTS[] = {"tranwin12", "tranwin22", "tranwin32"};
 
 }  // namespace
@@ -57,6 +62,10 @@ CStateRoom::~CStateRoom() {
     for (auto& avatar : m_seatAvatars) {
         avatar.reset();
     }
+    for (SeatOverhead& overhead : m_overheads) {
+        overhead.panel.reset();
+    }
+    UnlinkStage();
     if (g_pCameraMgr != nullptr && m_camera != nullptr &&
         g_pCameraMgr->GetCurrentCamera() == m_camera.get()) {
         g_pCameraMgr->UseDefaultCamera();
@@ -112,6 +121,10 @@ void CStateRoom::Initialize() {
             m_countdownShown    = 1;
         }
     }
+    m_plateToggleTime = Now();
+    BuildStage();
+    RenewOwnCamera();
+    CreateOverheads();
     BuildSeatAvatars();
     ShowSeatButtons();
     ShowPlayPlates();
@@ -121,6 +134,21 @@ void CStateRoom::Initialize() {
     }
     ShowSongInfo();
     RefreshSeatView();
+}
+
+void CStateRoom::BuildStage() {
+    if (g_pRoomData == nullptr || g_pRoomData->m_houseRoom != 0) {
+        return;  // the house rooms' stages come with the house records
+    }
+    const uint8_t scene = RoomWalkScene(g_pRoomData->m_roomSetKind, 0, 0);
+    if (scene == 255) {
+        return;
+    }
+    m_stage = std::make_unique<CStageScene>(scene);
+    if (g_pSceneMgr != nullptr && m_stage->GetSceneModel() != nullptr) {
+        // Unlinked again at exit: the stage owns its model, not the scene root.
+        g_pSceneMgr->GetRoot()->AddChild(m_stage->GetSceneModel());
+    }
 }
 
 void CStateRoom::BindControls() {
@@ -147,14 +175,10 @@ void CStateRoom::BindControls() {
     bind("Normal", &CStateRoom::OnLeanButton);
     bind("eftpre", &CStateRoom::OnSkinButton);
     bind("eftnext", &CStateRoom::OnSkinButton);
-    if (Ctl2D::CCtlEventSink* const song = ui.FindControl("SongButton")) {
-        song->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-            [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { OpenSongDialog(); }));
-    }
-    if (Ctl2D::CCtlEventSink* const mode = ui.FindControl("ModeButton")) {
-        mode->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-            [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { OpenModeDialog(); }));
-    }
+    bind("songselect", &CStateRoom::OnSongButton);
+    bind("changeroomname", &CStateRoom::OnModeButton);
+    bind("songpre", &CStateRoom::OnNoteSpeedButton);
+    bind("songnext", &CStateRoom::OnNoteSpeedButton);
     if (auto* const leave = dynamic_cast<Ctl2D::CCtlEffect*>(ui.FindEffect(ROOM_LEAVE_EFFECTS[0]))) {
         leave->m_onEnd.Add(NewDelegate(this, &CStateRoom::OnLeaveEffectEnd));
     }
@@ -175,14 +199,28 @@ void CStateRoom::BindControls() {
     hall::Show("uidisplay", false);  // the room's UI starts shown
 }
 
+void CStateRoom::UnlinkStage() {
+    if (m_stage != nullptr && m_stage->GetSceneModel() != nullptr &&
+        m_stage->GetSceneModel()->GetParent() != nullptr) {
+        m_stage->GetSceneModel()->GetParent()->RemoveChild(m_stage->GetSceneModel());
+    }
+}
+
 void CStateRoom::Exit() {
     m_roomDialog.reset();
+    for (int32_t seat = 0; seat < SEATS; ++seat) {
+        if (m_seatAvatars[seat] != nullptr) {
+            m_seatAvatars[seat]->SetSeatLabel(nullptr);
+        }
+        m_overheads[seat].panel.reset();
+    }
     if (g_pRoomData != nullptr &&
         !(m_nextState == ROOM_STATE_PLAY &&
           (g_pRoomData->m_playStyle == 0 || g_pRoomData->m_playStyle == 6))) {
         g_pRoomData->m_ring1 = 0;
         g_pRoomData->m_ring2 = 0;
     }
+    UnlinkStage();
     m_stage.reset();
     if (g_pRoomData != nullptr && g_pRoomData->m_houseId != -1) {
         g_pRoomData->m_houseId = -1;
@@ -212,9 +250,15 @@ void CStateRoom::MainStep() {
         (g_pRoomData != nullptr && g_pRoomData->m_roomKind == ROOM_KIND_TEAM_NINE)) {
         UpdateStartCountdown();
     }
-    if (g_pRoomData != nullptr && IsSeat(g_pRoomData->m_ownSeat) &&
-        g_pRoomData->m_ownSeat >= PLAY_SEATS) {
+    if (g_pRoomData != nullptr && g_pRoomData->m_ownSeat < PLAY_SEATS) {
+        UpdateOwnWalk();
+    } else if (g_pRoomData != nullptr && IsSeat(g_pRoomData->m_ownSeat)) {
         PanSpectatorCamera();
+    }
+    FlipNamePlates();
+    UpdateMusicTitle();
+    if (m_stage != nullptr) {
+        m_stage->Update();
     }
     for (auto& avatar : m_seatAvatars) {
         if (avatar != nullptr) {
@@ -226,13 +270,20 @@ void CStateRoom::MainStep() {
     }
 }
 
+void CStateRoom::Render3D() {
+    if (m_stage != nullptr) {
+        m_stage->Render();
+    }
+}
+
 void CStateRoom::RunRoomDialog() {
     if (m_roomDialog == nullptr) {
         return;
     }
     m_roomDialog->Run();
     if (m_roomDialog != nullptr && m_roomDialog->IsClosed()) {
-        if (g_pSoundMgr != nullptr) {
+        // Only the song dialog paused the music.
+        if (g_pSoundMgr != nullptr && dynamic_cast<CMusicSelDlg*>(m_roomDialog.get()) != nullptr) {
             g_pSoundMgr->PauseBGM(false);
         }
         m_roomDialog.reset();
@@ -299,21 +350,38 @@ void CStateRoom::OnEscape() {
     OnLeaveButton(hall::Find("leaveroom"));
 }
 
-void CStateRoom::OpenSongDialog() {
-    if (m_roomDialog != nullptr) {
-        return;  // idle while a room dialog is open
-    }
-    MRV_LOG_INFO("the song selection dialog is not built yet");
-}
-
-void CStateRoom::OpenModeDialog() {
-    if (m_roomDialog != nullptr) {
+void CStateRoom::OnSongButton(Ctl2D::CCtlEventSink* /*sender*/) {
+    if (g_pRoomData == nullptr) {
         return;
     }
-    MRV_LOG_INFO("the room mode dialog is not built yet");
+    // The button idles while a room dialog is open and for everyone but the master.
+    std::string refusal;
+    if (!CMusicSelDlg::CanOpen(*g_pRoomData, m_roomDialog != nullptr, &refusal)) {
+        if (!refusal.empty()) {
+            hall::Box(1, refusal.c_str());
+        }
+        return;
+    }
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->PauseBGM(true);
+    }
+    m_roomDialog = std::make_unique<CMusicSelDlg>();
 }
 
-void CStateRoom::RefreshSeatView() {}
+void CStateRoom::OnModeButton(Ctl2D::CCtlEventSink* /*sender*/) {
+    if (!CRoomNameEditDlg::CanOpen(m_roomDialog != nullptr)) {
+        return;
+    }
+    m_roomDialog = std::make_unique<CRoomNameEditDlg>();
+}
+
+bool CStateRoom::IsModeDialogOpen() const {
+    return dynamic_cast<const CRoomNameEditDlg*>(m_roomDialog.get()) != nullptr;
+}
+
+void CStateRoom::RefreshSeatView() {
+    RefreshSeatPanel();
+}
 
 void CStateRoom::OnMessage(CMsg& msg) {
     if (m_roomDialog != nullptr) {
@@ -346,13 +414,19 @@ void CStateRoom::OnMessage(CMsg& msg) {
         case MSG_ROOM_OUTFIT: OnSeatOutfitChanged(msg); break;
         case MSG_ROOM_PET: OnSeatPetChanged(msg); break;
         case MSG_OWN_PET_CHANGED: OnOwnPetChanged(); break;
-        case MSG_ROOM_TEAM: OnTeamChanged(msg); break;
+        case MSG_ROOM_TEAM:
+            OnTeamChanged(msg);
+            RefreshSeatView();
+            break;
         case MSG_ROOM_SCENE:
             if (g_pRoomData != nullptr) {
                 SetScene(g_pRoomData->m_scene, g_pRoomData->m_randomScene != 0);
             }
             break;
-        case MSG_ROOM_MODE: OnModeChanged(); break;
+        case MSG_ROOM_MODE:
+            OnModeChanged();
+            RefreshSeatView();
+            break;
         case MSG_ROOM_SONG: ShowSongInfo(); break;
         case MSG_ROOM_TITLE: OnRoomInfoChanged(); break;
         case MSG_ROOM_MODE_REFUSED: OnModeChangeRefused(msg); break;

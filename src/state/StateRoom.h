@@ -29,6 +29,8 @@ class CStageScene;
 namespace Ctl2D {
 class CCtlEventSink;
 class CCtlChatBubble;
+class CCtlLabel;
+class CCtlStatic;
 class ICtlEffect;
 }  // namespace Ctl2D
 
@@ -121,6 +123,26 @@ uint8_t RoomWalkScene(uint8_t roomSetKind, uint8_t houseRoom, uint8_t houseSet);
 // The furniture places of the house scenes 39-41; false for another scene or place.
 bool RoomFurniturePoint(uint8_t scene, uint8_t place, bool standing, Vec3* out);
 
+// The level an overhead plate shows: the text ("LV: 12", "LV: S1", "LV: ???"), or the level
+// picture of levels 191-195 with an empty text.
+struct RoomLevelView {
+    std::string text;         // plain ASCII
+    int32_t     picture = 0;  // 191..195, 0 for none
+};
+RoomLevelView RoomSeatLevelView(int16_t level, bool hidden);
+
+// A built-in title byte's text (UTF-8, null for none) and its colours.
+struct RoomTitleView {
+    const char* text    = nullptr;
+    uint32_t    colour  = 0;
+    uint32_t    outline = 0;
+};
+RoomTitleView RoomBuiltInTitle(uint8_t titleByte);
+// The name colour of a play seat's team byte; the free team's for a value past the table.
+uint32_t RoomTeamColour(uint8_t team);
+// One step of the note speed arrows over the nine speeds, wrapping at both ends.
+uint8_t StepRoomNoteSpeed(uint8_t index, bool up);
+
 class CStateRoom : public IState {
 public:
     static constexpr int32_t SEATS      = 16;
@@ -137,7 +159,7 @@ public:
     void MainStep() override;
     void OnEscape() override;
     void OnMessage(CMsg& msg) override;
-    void Render3D() override {}
+    void Render3D() override;
     void RenderOverUI() override {}
 
     // The player's actions, as the controls and keys call them.
@@ -153,6 +175,16 @@ public:
     void OnLeanButton(Ctl2D::CCtlEventSink* sender);       // "Lean" tilts the notes, "Normal" not
     void OnKeyDown(int32_t key);
     void OnKeyUp(int32_t key);
+    void OnSongButton(Ctl2D::CCtlEventSink* sender);  // the master opens the song dialog
+    void OnModeButton(Ctl2D::CCtlEventSink* sender);  // the name, password and mode dialog
+    void OnNoteSpeedButton(Ctl2D::CCtlEventSink* sender);
+
+    // The local figure's walk (play seats): the arrows start and stop it, each start and stop
+    // is reported (4033) so the others replay it.
+    void StartOwnWalk(int32_t direction);
+    void StopOwnWalk();
+    void UpdateOwnWalk();
+    int32_t GetOwnWalkDirection() const { return m_ownWalkDirection; }
 
     // The figures.
     void BuildSeatAvatars();
@@ -164,6 +196,21 @@ public:
     void ShowSongInfo();
     void RefreshModePanel(uint8_t teamMode, uint8_t playStyle, uint8_t teamMode4);
     void ShowStartError(int32_t code);
+
+    // The seat view: overhead plates, play-seat plates and marks, the seat-dependent buttons.
+    void RefreshSeatPanel();
+    void RefreshSeatPlates();
+    void ShowSeatNamePlate(int32_t seat, bool closed);
+    void ShowSeatLevel(const CPlayerInfo& player, int32_t seat);
+    void ShowSeatTitle(const CPlayerInfo& player, int32_t seat);
+    void UpdateMusicTitle();
+    void ShowSeatItemBadges();
+    // The overhead plate's labels of a seat, for the screen's checks; null without a plate.
+    // 0 name, 1 level, 2 title, 3 family name.
+    Ctl2D::CCtlLabel*  GetOverheadLabel(int32_t seat, int32_t which) const;
+    Ctl2D::CCtlStatic* GetOwnMarker(int32_t seat) const;
+    bool IsModeDialogOpen() const;
+    const CStageScene* GetStage() const { return m_stage.get(); }
 
     // The room's open room dialog (song or mode): run each frame, deleted once finished.
     void SetRoomDialog(std::unique_ptr<CDialogBase> dialog);
@@ -203,9 +250,9 @@ private:
     void RestartLeaveEffects();
     bool HasAllLeaveEffects() const;
     void OnLeaveEffectEnd(Ctl2D::ICtlEffect* effect);
-    void OpenSongDialog();
-    void OpenModeDialog();
     void RefreshSeatView();
+    void BuildStage();
+    void UnlinkStage();
     uint32_t Now() const;
     CPlayerInfo* OwnPlayer() const;
     bool IsMaster() const;
@@ -249,6 +296,7 @@ private:
     void OnSeatMove(CMsg& msg);              // 3022
     void OnSeatSwap(CMsg& msg);              // 3056
     void OnSeatWalk(CMsg& msg);              // 4034
+    void RiseFromFurniture();                // the walk keys get the own figure up
     void TakeDownSeat(int32_t seat);
     void PlaceSeat(int32_t seat);
     void RenewOwnCamera();
@@ -263,6 +311,15 @@ private:
     void RefreshSeatPet(int32_t seat, int32_t mode);
     void PlaySeatIdleMotions();
 
+    // StateRoom_View.cpp
+    void CreateOverheads();
+    void SetUpOverhead(int32_t seat);
+    void HideOverhead(int32_t seat);
+    void FlipNamePlates();
+
+    // StateRoom_Walk.cpp
+    void SendOwnWalk(int32_t direction, uint8_t kind, const Vec3& at);
+
     // The figures of the seats; an avatar owns its model.
     std::array<std::unique_ptr<CRoomAvatar>, SEATS> m_seatAvatars;
     std::array<std::array<Ctl2D::CCtlChatBubble*, 2>, PLAY_SEATS> m_bubbles{};
@@ -272,6 +329,25 @@ private:
     std::unique_ptr<CCamera>     m_camera;
 
     std::unique_ptr<CDialogBase> m_roomDialog;
+
+    // The overhead plate of each seat, kept above its figure's head.
+    struct SeatOverhead {
+        std::unique_ptr<Ctl2D::CCtlStatic> panel;
+        Ctl2D::CCtlLabel*  name      = nullptr;
+        Ctl2D::CCtlLabel*  level     = nullptr;
+        Ctl2D::CCtlLabel*  title     = nullptr;
+        Ctl2D::CCtlLabel*  family    = nullptr;
+        Ctl2D::CCtlStatic* levelPic  = nullptr;
+        Ctl2D::CCtlStatic* ownMarker = nullptr;
+        Ctl2D::CCtlStatic* emblem    = nullptr;
+    };
+    std::array<SeatOverhead, SEATS> m_overheads;
+    uint32_t m_plateToggleTime = 0;
+    int32_t  m_shownTrack      = -1;
+
+    // The own walk.
+    int32_t m_ownWalkDirection = -1;
+    uint8_t m_walkRequest      = 0;
 
     // The leave request.
     int32_t m_nextState         = -1;

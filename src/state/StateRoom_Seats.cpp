@@ -8,6 +8,7 @@
 #include "2DControl/CtlChatBubble.h"
 #include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
+#include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -309,6 +310,32 @@ void CStateRoom::OnPlayerRoseFromFurniture(CMsg& msg) {
         g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(nickname) : nullptr;
     if (player != nullptr && player->GetCurrentPet() != nullptr) {
         RefreshSeatPet(seat, 1);
+    }
+}
+
+void CStateRoom::RiseFromFurniture() {
+    CPlayerInfo* const own    = OwnPlayer();
+    CRoomAvatar* const avatar = m_ownAvatar;
+    if (g_pRoomData == nullptr || own == nullptr || avatar == nullptr) {
+        return;
+    }
+    const uint8_t place = m_ownFurniturePlace > 7 ? own->furnitureSeat : m_ownFurniturePlace;
+    m_ownFurniturePlace = 255;  // risen: the next frame walks
+    RestoreFlags(*avatar, m_savedFlags, g_pRoomData->m_ownSeat);
+    hall::SendEmpty(MSG_ROOM_FURNITURE_LEAVE);
+    if (!avatar->IsOnWalkable()) {
+        m_pairMotionMark = 0;
+    }
+    Vec3 at{};
+    if (m_pairMotionMark == 0 && RoomFurniturePoint(avatar->sceneId, place, true, &at)) {
+        avatar->SetPosition(at.x, at.y, at.z);
+    }
+    m_pairMotionMark = 0;
+    if (own->GetCurrentPet() != nullptr) {
+        RefreshSeatPet(g_pRoomData->m_ownSeat, 1);
+    }
+    if (CAvatarModel* const model = avatar->GetModel(); model != nullptr && g_pMotionLib != nullptr) {
+        model->PlayMotion(g_pMotionLib->GetRandomMotion(82, own->gender != 0), 1, 0, 0, 0, -1, -1);
     }
 }
 

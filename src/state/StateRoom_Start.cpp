@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "2DControl/CtlButton.h"
+#include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
@@ -45,6 +46,17 @@ constexpr int32_t     SOUND_TICK_LAST     = 17;
 constexpr int32_t     KEY_ENTER           = 28;
 constexpr int32_t     KEY_F1              = 59;
 constexpr int32_t     KEY_UP = 200, KEY_LEFT = 203, KEY_RIGHT = 205, KEY_DOWN = 208;
+
+// The floor direction of an arrow key (0 up, 1 left, 2 down, 3 right); -1 for another key.
+int32_t ArrowDirection(int32_t key) {
+    switch (key) {
+        case KEY_UP: return 0;
+        case KEY_LEFT: return 1;
+        case KEY_DOWN: return 2;
+        case KEY_RIGHT: return 3;
+        default: return -1;
+    }
+}
 
 // Prices of the drop items by kind: G, M and P.
 constexpr int32_t DROP_PRICES[4][3] = {{0, 0, 0}, {20000, 150, 2}, {20000, 150, 2}, {150000, 1000, 12}};
@@ -539,15 +551,23 @@ void CStateRoom::OnKeyDown(int32_t key) {
     if (g_pRoomData == nullptr) {
         return;
     }
-    const int32_t own = g_pRoomData->m_ownSeat;
+    const int32_t own       = g_pRoomData->m_ownSeat;
+    const int32_t direction = ArrowDirection(key);
     if (own >= PLAY_SEATS) {
-        const int32_t direction = key == KEY_UP      ? 0
-                                  : key == KEY_LEFT  ? 1
-                                  : key == KEY_DOWN  ? 2
-                                  : key == KEY_RIGHT ? 3
-                                                     : -1;
         if (direction >= 0 && own < SEATS) {
             StartPanning(direction);
+        }
+        return;
+    }
+    if (direction >= 0) {
+        // The figure walks from the next frame; a pair motion holds it where it is, and the
+        // arrows belong to the chat input while it is being typed in.
+        const bool typing = g_pKeyboardFocusSink != nullptr &&
+                            g_pKeyboardFocusSink == hall::Find("ChatEdit");
+        if (m_localTakesPart == 0 && !typing) {
+            m_ownWalkDirection = direction;
+            m_walkRequest      = 1;
+            StopOwnWalk();
         }
         return;
     }
@@ -563,8 +583,16 @@ void CStateRoom::OnKeyDown(int32_t key) {
 }
 
 void CStateRoom::OnKeyUp(int32_t key) {
-    if (key == KEY_UP || key == KEY_LEFT || key == KEY_DOWN || key == KEY_RIGHT) {
-        StopPanning();
+    if (g_pRoomData != nullptr && g_pRoomData->m_ownSeat >= PLAY_SEATS) {
+        StopPanning();  // any key ends a spectator's pan
+        return;
+    }
+    const int32_t direction = ArrowDirection(key);
+    if (direction >= 0) {
+        if (direction == m_ownWalkDirection) {
+            m_ownWalkDirection = -1;
+            StopOwnWalk();
+        }
         return;
     }
     if (key == KEY_F1 && m_partnerChannel == 0 && g_pRoomData != nullptr &&

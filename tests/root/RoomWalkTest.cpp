@@ -2,7 +2,9 @@
 // selection the walk asks for the room-list lobby (state 3; no screen of the game asks for it
 // yet), which creates one of its rooms or joins one of the sandbox's by clicks, with the room
 // record filled from the server's reply. The walk enters the room; in the room it created, the
-// master's start button leads to the request for play with the record's start data filled.
+// master opens the song dialog with its button, picks a song and confirms it, and the start
+// button leads to the request for play with the record's start data filled. In the room it
+// joined, the player's figure walks on the room's floor and the room master walks along.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -16,9 +18,11 @@
 #include "Entry.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
+#include "avatar/RoomAvatar.h"
 #include "SysRoot.h"
 #include "WalkSupport.h"
 #include "dialog/lobby/RoomCreateDlg.h"
+#include "dialog/room/MusicSelDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
 #include "platform/RenderDeviceRecording.h"
@@ -34,6 +38,7 @@ constexpr WalkPoint CREATE_ROOM = {690, 98};
 constexpr WalkPoint ROOM_ROW_0  = {300, 102};
 constexpr WalkPoint ROOM_START  = {720, 528};
 constexpr WalkPoint ROOM_FREE_TEAM = {752, 405};
+constexpr WalkPoint ROOM_SONG_SELECT = {605, 229};
 
 int OwnTeam() {
     const CPlayerInfo* const own =
@@ -54,13 +59,15 @@ void RoomWalk::Walk(RoomGoal goal) {
                        {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Login, Typed, Selection, Entering, Lobby, Acting, Confirming, InRoom, Freeing, Starting, Done };
+    enum class Step { Login, Typed, Selection, Entering, Lobby, Acting, Confirming, InRoom, Freeing, Choosing, Chosen, Starting, Walking, Walked, Done };
     const std::function<void()> LOGIN_INPUTS[] = {
         [] { PushClick(ACCOUNT_BOX); }, [] { PushText("walker"); },
         [] { PushClick(PASSWORD_BOX); }, [] { PushText("walk-pw"); },
         [] { PushClick(LOGIN_OK); },
     };
     size_t      nextInput = 0;
+    int32_t     picked    = -1;
+    float       walkFrom  = 0.0f;
     Step        step      = Step::Login;
     int         settled   = 0;
     const auto  deadline  = std::chrono::steady_clock::now() + WALK_LIMIT;
@@ -145,13 +152,36 @@ void RoomWalk::Walk(RoomGoal goal) {
                         PushClick(ROOM_FREE_TEAM);
                         step = Step::Freeing;
                     } else {
-                        EXPECT_NE(room()->GetSeatAvatar(g_pRoomData->m_ownSeat), nullptr);
-                        step = Step::Done;
+                        // The figure walks up on the room's floor while the key is held.
+                        const CRoomAvatar* const own = room()->GetSeatAvatar(g_pRoomData->m_ownSeat);
+                        ASSERT_NE(own, nullptr);
+                        walkFrom = own->position.z;
+                        room()->OnKeyDown(200);
+                        step = Step::Walking;
                     }
                 }
                 break;
             case Step::Freeing:
                 if (OwnTeam() == 0 && settled > 2) {
+                    PushClick(ROOM_SONG_SELECT);
+                    step = Step::Choosing;
+                }
+                break;
+            case Step::Choosing: {
+                auto* const dialog =
+                    room() != nullptr ? dynamic_cast<CMusicSelDlg*>(room()->GetRoomDialog()) : nullptr;
+                if (dialog != nullptr && dialog->IsOpened()) {
+                    dialog->OnSongClick(0);
+                    picked = dialog->GetSelectedSong();
+                    dialog->OnOk();
+                    step = Step::Chosen;
+                }
+                break;
+            }
+            case Step::Chosen:
+                // The server's echo of the setting has reached the record, the dialog is gone.
+                if (room() != nullptr && room()->GetRoomDialog() == nullptr &&
+                    g_pRoomData->m_song == picked && settled > 2) {
                     PushClick(ROOM_START);
                     step = Step::Starting;
                 }
@@ -164,6 +194,22 @@ void RoomWalk::Walk(RoomGoal goal) {
                     step = Step::Done;
                 }
                 break;
+            case Step::Walking:
+                if (room()->GetSeatAvatar(g_pRoomData->m_ownSeat)->position.z > walkFrom + 5.0f) {
+                    room()->OnKeyUp(200);
+                    step = Step::Walked;
+                }
+                break;
+            case Step::Walked: {
+                // The sandbox passes the stop on; the room master walks along beside.
+                const CRoomAvatar* const own    = room()->GetSeatAvatar(g_pRoomData->m_ownSeat);
+                const CPlayerInfo* const master = g_pRoomData->GetSeatPlayer(0);
+                if (master != nullptr && master->moveState == 1 &&
+                    master->position[0] == own->position.x - 40.0f) {
+                    step = Step::Done;
+                }
+                break;
+            }
             case Step::Done:
                 break;
         }

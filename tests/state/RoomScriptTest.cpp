@@ -187,4 +187,19 @@ TEST_F(RoomScript, TheCountdownStartsTheMastersGame) {
     ExpectPassed();
 }
 
+TEST_F(RoomScript, TheOwnWalkIsReportedAndAnotherPlayersWalkMovesTheirFigure) {
+    Start("walk");
+    ASSERT_NE(m_state->GetSeatAvatar(1), nullptr);
+    m_state->OnKeyDown(200);
+    ASSERT_TRUE(RunUntil([&] { return m_state->GetSeatAvatar(1)->walkState == 1; }))
+        << m_server->GetOutput();
+    m_state->OnKeyUp(200);
+    ASSERT_TRUE(RunUntil([&] {
+        const CPlayerInfo* const ann = m_room.GetSeatPlayer(0);
+        return ann != nullptr && ann->position[0] == 30.0f;
+    })) << m_server->GetOutput();
+    EXPECT_EQ(m_room.m_ownWalkSeat, 0);
+    ExpectPassed();
+}
+
 }  // namespace

@@ -9,10 +9,15 @@
 
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlStatic.h"
 #include "StateScreenFixture.h"
 #include "avatar/RoomAvatar.h"
 #include "2DControl/CtlWindow.h"
 #include "dialog/DialogBase.h"
+#include "dialog/room/MusicSelDlg.h"
+#include "dialog/room/RoomNameEditDlg.h"
+#include "platform/Gbk.h"
+#include "sound/SysMusic.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -333,11 +338,13 @@ TEST_F(StateRoom, TheLayoutHasEveryControlTheRoomNames) {
           "lbl_huntcard_close2", "lbl_catchballcount", "winItem", "ItemBG", "ziyouBG",
           "AngleFlowerPanel", "ButtonMoveUpHelp", "time_minute", "time_second", "wintime2",
           "time_minute2", "time_second2", "AvatarName5", "AvatarAngel5", "AvatarAngelValue5",
-          "AvatarAngelXin5", "uidisplay", "uihide", "shortcut", "ChatEdit", "SongButton",
-          "ModeButton"}) {
+          "AvatarAngelXin5", "uidisplay", "uihide", "shortcut", "ChatEdit", "songselect",
+          "changeroomname", "close5", "master5", "charready5", "havepet5", "paduser5",
+          "AvatarNameLabel5", "AvatarAngelLabel5", "MusicName", "AvatarDatoutie6"}) {
         EXPECT_NE(m_ui.FindControl(name), nullptr) << name;
     }
-    for (const char* effect : {"tranwin12", "tranwin22", "tranwin32", "tranhelp1", "tranhelp2"}) {
+    for (const char* effect :
+         {"tranwin12", "tranwin22", "tranwin32", "tranhelp1", "tranhelp2", "tranwin52", "AlphaTran"}) {
         EXPECT_NE(m_ui.FindEffect(effect), nullptr) << effect;
     }
 }
@@ -1059,6 +1066,327 @@ TEST_F(StateRoom, SwappedSmallFormSpectatorsTurnByTheirNewSeats) {
     EXPECT_FLOAT_EQ(m_state->GetSeatAvatar(6)->yawDegrees, -39.0f);
     EXPECT_FLOAT_EQ(m_state->GetSeatAvatar(13)->yawDegrees, -45.0f);
     EXPECT_EQ(m_state->GetSeatAvatar(6)->GetPlayer(), &m_seats[13]) << "built anew for the new player";
+}
+
+// --- the seat view ---------------------------------------------------------------------------------
+
+TEST(RoomSeatView, LevelsShowTextPictureOrQuestionMarks) {
+    const struct {
+        int16_t     level;
+        bool        hidden;
+        const char* text;
+        int32_t     picture;
+    } cases[] = {{1, false, "LV: 1", 0},       {190, false, "LV: 190", 0}, {191, false, "", 191},
+                 {195, false, "", 195},        {196, false, "LV: S1", 0},  {198, false, "LV: S3", 0},
+                 {-1, false, "LV: ???", 0},    {50, true, "LV: ???", 0},   {193, true, "LV: ???", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        const RoomLevelView view = RoomSeatLevelView(c.level, c.hidden);
+        EXPECT_EQ(view.text, c.text);
+        EXPECT_EQ(view.picture, c.picture);
+    }
+}
+
+TEST(RoomSeatView, TitleBytesPickTheirBandTheLaterOneOnABorder) {
+    const struct {
+        uint8_t     title;
+        const char* text;  // null: no title
+        uint32_t    colour;
+    } cases[] = {{0, nullptr, 0},           {255, nullptr, 0},        {1, "新新人类", 0xFF9CF558},
+                 {11, "真*鬼舞圣人", 0xFF9CF558}, {12, nullptr, 0},  {20, "不显示", 0xFFFFC871},
+                 {80, nullptr, 0},          {90, nullptr, 0},         {120, "不显示", 0xFFFF7487},
+                 {134, "玛利沃国王", 0xFFFF7487}, {163, "MVP情人", 0xFFFF7487}, {161, "人见人爱 ", 0xFFFF7487}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.title));
+        const RoomTitleView view = RoomBuiltInTitle(c.title);
+        if (c.text == nullptr) {
+            EXPECT_EQ(view.text, nullptr);
+            continue;
+        }
+        ASSERT_NE(view.text, nullptr);
+        EXPECT_STREQ(view.text, c.text);
+        EXPECT_EQ(view.colour, c.colour);
+    }
+}
+
+TEST(RoomSeatView, NoteSpeedsWrapAndTeamColoursStayInTheirTable) {
+    EXPECT_EQ(StepRoomNoteSpeed(8, true), 0);
+    EXPECT_EQ(StepRoomNoteSpeed(0, false), 8);
+    EXPECT_EQ(StepRoomNoteSpeed(3, true), 4);
+    EXPECT_EQ(StepRoomNoteSpeed(200, true), 1) << "an index past the table starts from the first";
+    EXPECT_EQ(RoomTeamColour(1), 0xFFFFA500u);
+    EXPECT_EQ(RoomTeamColour(7), 0xFF004565u);
+    EXPECT_EQ(RoomTeamColour(8), 0xFFFFFECFu);
+}
+
+TEST_F(StateRoom, SongAndModeButtonsOpenTheirDialogsOnlyWhenTheyMay) {
+    const struct {
+        const char* name;
+        uint8_t     ownSeat;
+        uint8_t     roomKind;
+        uint8_t     keyboard;
+        const char* button;
+        bool        opens;
+        const char* box;
+    } cases[] = {
+        {"the master's song button", 0, 0, 1, "songselect", true, ""},
+        {"a dancer's song button", 1, 0, 1, "songselect", false, ""},
+        {"new-lean on the mat", 0, ROOM_KIND_NEW_LEAN, 0, "songselect", false, "跳舞毯无法选择炫彩歌曲"},
+        {"the mode button", 1, 0, 1, "changeroomname", true, ""},
+    };
+    Sit(0);
+    Sit(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.m_ownSeat  = c.ownSeat;
+        m_room.m_roomKind = c.roomKind;
+        m_room.m_keyboard = c.keyboard;
+        m_ui.CloseMessageBox();
+        Enter();
+        Click(c.button);
+        CDialogBase* const open = m_state->GetRoomDialog();
+        EXPECT_EQ(open != nullptr, c.opens);
+        EXPECT_EQ(BoxText(), c.box);
+        if (open == nullptr) {
+            continue;
+        }
+        const bool song = std::string(c.button) == "songselect";
+        EXPECT_EQ(dynamic_cast<CMusicSelDlg*>(open) != nullptr, song);
+        EXPECT_EQ(m_state->IsModeDialogOpen(), !song);
+        // While it is open neither button makes another.
+        Click("songselect");
+        Click("changeroomname");
+        EXPECT_EQ(m_state->GetRoomDialog(), open);
+    }
+}
+
+TEST_F(StateRoom, TheSeatPanelShowsPlatesMarksAndButtonsFromTheRecord) {
+    Sit(0, 2);
+    Sit(1);
+    Sit(3);
+    Sit(9);
+    m_room.m_seatStates[4] = SEAT_CLOSED;
+    m_seats[0].readyByte   = 1;
+    m_seats[0].inputDevice = 0;
+    m_seats[3].inputDevice = 1;
+    m_seats[3].locationByte = 7;  // still on its way in: no marks
+    m_seats[0].level       = 196;
+    m_seats[9].level       = 196;
+    m_seats[1].level       = 12;
+    m_seats[1].titleByte   = 1;
+    m_seats[0].hasFamily   = 1;
+    m_seats[0].familyEmblem = 2;
+    SetText(m_seats[0].familyName, "Stars");
+    m_seats[0].photoStickerCode = 100500;
+    m_seats[1].photoStickerCode = ITEM_CODE_EMPTY;
+    Enter();
+    const auto labelText = [this](const std::string& name) {
+        auto* const label = m_ui.FindControlAs<Ctl2D::CCtlLabel>(name);
+        return label != nullptr ? GbkToUtf8(label->GetText()) : std::string("?");
+    };
+    EXPECT_EQ(labelText("AvatarNameLabel0"), "p0");
+    EXPECT_EQ(labelText("AvatarNameLabel2"), "");
+    EXPECT_TRUE(Shown("charready0"));
+    EXPECT_TRUE(Shown("paduser0"));
+    EXPECT_FALSE(Shown("havepet0"));
+    EXPECT_FALSE(Shown("charready3"));
+    EXPECT_FALSE(Shown("paduser3"));
+    EXPECT_TRUE(Shown("close4"));
+    EXPECT_FALSE(Shown("close2"));
+    EXPECT_FALSE(Shown("master0"));
+    // Seat 1 is a dancer, not the master: ready, no start, no song dialog.
+    EXPECT_TRUE(Shown("ready"));
+    EXPECT_FALSE(Shown("start"));
+    EXPECT_TRUE(m_ui.FindControl("songselect")->IsDisabled());
+    EXPECT_TRUE(Shown("look"));
+    EXPECT_FALSE(Shown("play"));
+
+    // The overhead plates: names, levels and the built-in title.
+    ASSERT_NE(m_state->GetOverheadLabel(0, 0), nullptr);
+    EXPECT_EQ(GbkToUtf8(m_state->GetOverheadLabel(0, 0)->GetText()), "p0");
+    EXPECT_EQ(m_state->GetOverheadLabel(0, 1)->GetText(), "LV: S1");
+    EXPECT_EQ(m_state->GetOverheadLabel(1, 1)->GetText(), "LV: 12");
+    EXPECT_EQ(GbkToUtf8(m_state->GetOverheadLabel(1, 2)->GetText()), "新新人类");
+    EXPECT_EQ(m_state->GetOverheadLabel(0, 0)->GetTextColour(), RoomTeamColour(2))
+        << "a dancer's name takes the team colour whatever the level";
+    EXPECT_EQ(m_state->GetOverheadLabel(9, 0)->GetTextColour(), 0xFFFF7600u)
+        << "a high-level spectator's name is orange";
+    // The family's name over seat 0; the own marker only over the own seat, lower without one.
+    EXPECT_EQ(m_state->GetOverheadLabel(0, 3)->GetText(), "Stars");
+    EXPECT_EQ(m_state->GetOverheadLabel(1, 3)->GetText(), "");
+    EXPECT_FALSE(m_state->GetOwnMarker(0)->IsShownFlag());
+    EXPECT_TRUE(m_state->GetOwnMarker(1)->IsShownFlag());
+    EXPECT_EQ(m_state->GetOwnMarker(0)->m_y, -110.0f);
+    EXPECT_EQ(m_state->GetOwnMarker(1)->m_y, -65.0f);
+    // The photo sticker's badge on the plate.
+    EXPECT_TRUE(Shown("AvatarDatoutie1"));
+    EXPECT_FALSE(Shown("AvatarDatoutie2"));
+    EXPECT_FALSE(Shown("AvatarDatoutie3")) << "an empty seat";
+
+    // The panel follows a ready change: seat 1 gets ready.
+    CMsg ready(MSG_ROOM_READY);
+    MsgWriteByte(ready, 1);
+    MsgWriteByte(ready, 1);
+    Deliver(ready);
+    EXPECT_FALSE(Shown("ready"));
+    EXPECT_TRUE(Shown("cancel_ready"));
+    EXPECT_TRUE(Shown("charready1"));
+
+    // And a team change: the overhead name takes the new team's colour.
+    Deliver(Ack(MSG_ROOM_TEAM, {1, 3}));
+    EXPECT_EQ(m_state->GetOverheadLabel(1, 0)->GetTextColour(), RoomTeamColour(3));
+}
+
+TEST_F(StateRoom, APartnerChannelNeverShowsTheStartButtons) {
+    Sit(0);
+    Sit(1);
+    m_room.m_channelKind = CHANNEL_KIND_PARTNER;
+    for (const uint8_t own : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(own));
+        m_room.m_ownSeat = own;
+        Enter();
+        for (const char* name : {"ready", "start", "look", "play"}) {
+            EXPECT_FALSE(Shown(name)) << name;
+        }
+        EXPECT_TRUE(m_ui.FindControl("songselect")->IsDisabled());
+    }
+}
+
+TEST_F(StateRoom, NoteSpeedArrowsWrapAndNamePlatesFlipEveryFiveSeconds) {
+    Sit(0);
+    Sit(1);
+    m_room.m_noteSpeedIndex = 8;
+    Enter();
+    Click("songnext");
+    EXPECT_EQ(m_room.m_noteSpeedIndex, 0);
+    EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlLabel>("songspeed")->GetText(), "1.0");
+    Click("songpre");
+    EXPECT_EQ(m_room.m_noteSpeedIndex, 8);
+    EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlLabel>("songspeed")->GetText(), "8.0");
+
+    const bool angel = Shown("AvatarAngel0");
+    EXPECT_NE(Shown("AvatarName0"), angel);
+    Step(4900);
+    EXPECT_EQ(Shown("AvatarAngel0"), angel);
+    Step(200);
+    EXPECT_NE(Shown("AvatarAngel0"), angel);
+    EXPECT_EQ(Shown("AvatarName0"), angel);
+    EXPECT_FALSE(Shown("AvatarName2")) << "an empty seat shows neither plate";
+    EXPECT_FALSE(Shown("AvatarAngel2"));
+}
+
+TEST_F(StateRoom, ATrackTitleShowsAtOnceAndFadesTenSecondsAfterItsStart) {
+    Sit(0);
+    Sit(1);
+    CSysMusic music;
+    Enter();
+    auto* const fadeOut = m_ui.FindEffect("AlphaTran");
+    ASSERT_NE(fadeOut, nullptr);
+    music.SetNowPlaying(13, m_now);
+    Step();
+    EXPECT_FALSE(m_ui.FindControlAs<Ctl2D::CCtlLabel>("MusicName")->GetText().empty());
+    EXPECT_FALSE(music.IsBannerPending());
+    EXPECT_TRUE(music.IsAnnouncePending()) << "the fade waits for the ten seconds";
+    // A change three seconds later shows the new title at once; its fade starts ten seconds
+    // after it began.
+    Step(3000);
+    music.SetNowPlaying(14, m_now);
+    Step();
+    EXPECT_FALSE(music.IsBannerPending());
+    Step(9900);
+    EXPECT_TRUE(music.IsAnnouncePending());
+    Step(200);
+    EXPECT_FALSE(music.IsAnnouncePending());
+}
+
+TEST_F(StateRoom, ArrowsWalkTheOwnFigureWithOneStartAndOneStop) {
+    Sit(0);
+    Sit(1);
+    Sit(2);
+    m_room.m_ownSeat = 2;
+    Enter();
+    struct Walk {
+        uint8_t direction, kind;
+    };
+    const auto walks = [this] {
+        std::vector<Walk> out;
+        for (CMsg& msg : m_net->sent) {
+            if (msg.GetID() != MSG_ROOM_WALK_REQUEST) {
+                continue;
+            }
+            msg.Clear();
+            Walk w{};
+            MsgReadByte(msg, w.direction);
+            MsgReadByte(msg, w.kind);
+            float xyz[3];
+            msg.ReadData(xyz, sizeof xyz);
+            EXPECT_FALSE(msg.IsBad());
+            out.push_back(w);
+        }
+        m_net->sent.clear();
+        return out;
+    };
+    const auto expect = [](const std::vector<Walk>& got, std::vector<Walk> want) {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].kind, want[i].kind);
+            if (want[i].kind == 0) {
+                EXPECT_EQ(got[i].direction, want[i].direction);
+            }
+        }
+    };
+    m_state->OnKeyDown(200);
+    expect(walks(), {});
+    Step();
+    expect(walks(), {{0, 1}, {0, 0}});
+    Step();
+    Step();
+    expect(walks(), {});
+
+    // Right while walking up: a stop at once, then a stop and a start to the right.
+    m_state->OnKeyDown(205);
+    expect(walks(), {{0, 1}});
+    EXPECT_EQ(m_room.m_ownWalkSeat, 2) << "a stop names the walking seat";
+    Step();
+    expect(walks(), {{0, 1}, {3, 0}});
+    m_state->OnKeyUp(200);  // releasing the other arrow changes nothing
+    expect(walks(), {});
+    m_state->OnKeyUp(205);
+    expect(walks(), {{3, 1}});
+    Step();
+    expect(walks(), {});
+    EXPECT_EQ(m_state->GetOwnWalkDirection(), -1);
+
+    // A spectator's arrows pan and never walk.
+    m_room.m_ownSeat = 9;
+    Sit(9);
+    m_room.m_seatPlayers[2] = nullptr;
+    m_room.m_seatStates[2]  = SEAT_OPEN;
+    Enter();
+    m_state->OnKeyDown(203);
+    Step();
+    m_state->OnKeyUp(30);
+    Step();
+    expect(walks(), {});
+}
+
+
+
+TEST_F(StateRoom, AnArrowOnFurnitureFirstRaisesTheFigureThenWalks) {
+    Sit(0);
+    Sit(1);
+    m_room.m_houseRoom    = 1;
+    m_room.m_houseRoomSet = 1;
+    Enter();
+    Deliver(Ack(MSG_ROOM_FURNITURE_ACK, {0, 0, 0, 0, 3}));
+    m_state->OnKeyDown(200);
+    Step();
+    EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_ROOM_FURNITURE_LEAVE});
+    m_net->sent.clear();
+    Step();
+    EXPECT_EQ(m_net->SentIds(),
+              (std::vector<uint16_t>{MSG_ROOM_WALK_REQUEST, MSG_ROOM_WALK_REQUEST}));
 }
 
 }  // namespace

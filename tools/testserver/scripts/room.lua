@@ -10,6 +10,8 @@
 --   refusals     ten start presses (4130, 4010), refused with the codes 1 to 10 (4011)
 --   start        the player, master, starts (4130, 4010): the game starts (4011)
 --   countdown    the start countdown (4114); at its end the master's client starts (4130, 4010)
+--   walk         the player walks up and stops (4033: stop, start, stop); the room passes the
+--                walk on to everyone (4034), Ann's walk too
 
 local case = params.case or "join"
 local master = (case == "start" or case == "refusals" or case == "countdown") and 1 or 0
@@ -94,6 +96,18 @@ elseif case == "refusals" then
     expect_start()
     send(MSG.ROOM_START_ACK, {"int", code})
   end
+elseif case == "walk" then
+  -- The first frame after the key stops the figure where it stands, then starts it; the key's
+  -- release stops it again. Each is passed on to the room as the seat's walk.
+  for _, step in ipairs({{kind = 1}, {kind = 0, direction = 0}, {kind = 1}}) do
+    local m = expect(MSG.ROOM_WALK_REQUEST)
+    local direction = m:byte("direction", step.direction)
+    local kind = m:byte("kind", step.kind)
+    local x, y, z = m:float("x"), m:float("y"), m:float("z")
+    m:done()
+    send(MSG.ROOM_WALK, {"byte", 1, "byte", direction, "byte", kind, "float", x, "float", y, "float", z})
+  end
+  send(MSG.ROOM_WALK, {"byte", 0, "byte", 3, "byte", 1, "float", 30, "float", 0, "float", 40})
 elseif case == "start" or case == "countdown" then
   if case == "countdown" then send(MSG.ROOM_COUNTDOWN) end
   expect_start()

@@ -696,6 +696,19 @@ on(MSG.ROOM_LEAVE, function(m)
   send(MSG.ROOM_LEAVE_REPLY, {"int", 0, "byte", 0})
 end)
 on(MSG.ROOM_NOTE_SPEED, function(m) m:byte("speed") m:done() end)
+
+-- The player's walk (4033) goes back to the room as the seat's walk (4034); the room master
+-- walks along beside the player, forty units to the left.
+on(MSG.ROOM_WALK_REQUEST, function(m)
+  local direction = m:byte("direction")
+  local kind = m:byte("kind")
+  local x, y, z = m:float("x"), m:float("y"), m:float("z")
+  m:done()
+  send(MSG.ROOM_WALK, {"byte", play_seat, "byte", direction, "byte", kind, "float", x, "float", y, "float", z})
+  if play_seat ~= 0 then
+    send(MSG.ROOM_WALK, {"byte", 0, "byte", direction, "byte", kind, "float", x - 40, "float", y, "float", z})
+  end
+end)
 on(MSG.ROOM_START, function(m)
   m:byte("drop kind")
   m:byte("currency")
