@@ -83,8 +83,14 @@ struct PlaySongLookup {
     const std::vector<SongRecord*>* list = nullptr;
     int32_t                         id   = 0;
     const char*                     folder = "Music\\";
+    int32_t                         mode   = 0;   // SongMode of the list
+    int32_t                         inputKind = -1;  // 1 keyboard, 0 mat, -1 either
 };
 PlaySongLookup ChoosePlaySong(const PlaySelectors& s, const PlayStateRoom& room);
+// The song of a lookup: in the list the server put on offer, else among the list file's songs
+// of that input kind (the configuration that makes the offer may not have come); null when
+// neither holds it.
+const SongRecord* FindPlaySong(const PlaySongLookup& lookup);
 // The kinds whose loading thread loads the song's dance (not the rounds, not the dancer-less).
 bool PlayLoadsDance(uint8_t gameKind);
 
@@ -231,6 +237,7 @@ private:
 
     // Loading.
     std::vector<std::string>        m_folders;  // the picture folders LoadPics loaded
+    std::vector<std::string>        m_unloadedDialogs;  // and the dialog folders it unloaded
     std::thread                     m_playLoader;
     std::atomic<bool>               m_playLoaderDone{false};
     bool                            m_bubbleSounds = false;

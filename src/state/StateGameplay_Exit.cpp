@@ -13,6 +13,8 @@
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
 #include "note/NoteBoard.h"
 #include "note/NoteSoundOutput.h"
 #include "sound/SoundMgr.h"
@@ -81,15 +83,19 @@ void CStateGameplay::Exit() {
 
     if (g_pUIPicMgr != nullptr) {
         const int32_t next = g_pStateMgr != nullptr ? g_pStateMgr->GetRequestedId() : 0;
-        for (const std::string& folder : m_folders) {
-            // The room keeps the arrows.
-            if (folder == "arrow\\" && next == STATE_ROOM) {
-                continue;
+        try {
+            for (const std::string& folder : m_folders) {
+                // The room keeps the arrows.
+                if (folder == "arrow\\" && next == STATE_ROOM) {
+                    continue;
+                }
+                g_pUIPicMgr->UnloadPics(folder);
             }
-            g_pUIPicMgr->UnloadPics(folder);
-        }
-        for (const char* folder : PLAY_DIALOG_FOLDERS) {
-            g_pUIPicMgr->LoadPics(folder, 0);
+            for (const std::string& folder : m_unloadedDialogs) {
+                g_pUIPicMgr->LoadPics(folder, 0);
+            }
+        } catch (const CMrvException& e) {
+            MRV_LOG_WARNING("the play pictures stay as they are: %s", e.what());
         }
     }
     if (g_pRoomData != nullptr) {

@@ -58,31 +58,53 @@ bool PlayLoadsDance(uint8_t gameKind) {
 
 PlaySongLookup ChoosePlaySong(const PlaySelectors& s, const PlayStateRoom& room) {
     const CSongListMgr* const songs = g_pSongListMgr;
+    const int32_t input = room.listSelector == 1 ? 1 : 0;
     const auto list = [songs](SongMode mode) {
         return songs != nullptr ? &songs->GetMode(mode).available : nullptr;
     };
     const auto ofSelector = [songs, &room](SongMode mode) {
         return songs != nullptr ? &ListOf(songs->GetMode(mode), room.listSelector) : nullptr;
     };
+    const auto mode = [](SongMode m) { return static_cast<int32_t>(m); };
     if (s.keyMode == 3) {
-        return {list(SongMode::MoveUp), room.song, "Music\\MoveUp\\"};
+        return {list(SongMode::MoveUp), room.song, "Music\\MoveUp\\", mode(SongMode::MoveUp)};
     }
     if (s.keyMode == 4) {
-        return {list(SongMode::Drum), room.song, "Music\\Drum\\"};
+        return {list(SongMode::Drum), room.song, "Music\\Drum\\", mode(SongMode::Drum)};
     }
     if (room.bytes.subKind == 4) {
-        return {list(SongMode::NewLean), room.newLeanSong, "Music\\NewLean\\"};
+        return {list(SongMode::NewLean), room.newLeanSong, "Music\\NewLean\\",
+                mode(SongMode::NewLean)};
     }
     if (s.keyMode == 5) {
         const int32_t id = room.bytes.channelMode == 2 ? room.keyMusicSong : room.song;
-        return {ofSelector(SongMode::SixKey), id, "Music\\sixkey\\"};
+        return {ofSelector(SongMode::SixKey), id, "Music\\sixkey\\", mode(SongMode::SixKey), input};
     }
     if (s.keyMode == 6) {
         // The key-music list belongs to the first selector only; any other has none.
-        return {room.listSelector == 1 ? list(SongMode::Nuvo) : nullptr, room.keyMusicSong,
-                "Music\\Nuvo\\"};
+        if (room.listSelector != 1) {
+            return {nullptr, room.keyMusicSong, "Music\\Nuvo\\", -1};
+        }
+        return {list(SongMode::Nuvo), room.keyMusicSong, "Music\\Nuvo\\", mode(SongMode::Nuvo)};
     }
-    return {ofSelector(SongMode::Normal), room.song, "Music\\"};
+    return {ofSelector(SongMode::Normal), room.song, "Music\\", mode(SongMode::Normal), input};
+}
+
+const SongRecord* FindPlaySong(const PlaySongLookup& lookup) {
+    if (lookup.list == nullptr || g_pSongListMgr == nullptr || lookup.mode < 0) {
+        return nullptr;
+    }
+    if (SongRecord* const offered = FindSongById(lookup.id, *lookup.list)) {
+        return offered;
+    }
+    const SongModeLists& lists = g_pSongListMgr->GetMode(static_cast<SongMode>(lookup.mode));
+    for (const auto& song : lists.songs) {
+        const bool input = lookup.inputKind < 0 || song->IsKeyboard() == (lookup.inputKind == 1);
+        if (input && static_cast<int32_t>(song->GetNumber() % 10000) == lookup.id) {
+            return song.get();
+        }
+    }
+    return nullptr;
 }
 
 void CStateGameplay::LoadPics() {
@@ -102,11 +124,26 @@ void CStateGameplay::LoadPics() {
     if (g_pUIPicMgr == nullptr) {
         return;
     }
+    // A folder the installation lacks costs its pictures, not the song: the ones that loaded
+    // are the ones Exit unloads.
+    std::vector<std::string> loaded;
     for (const std::string& folder : m_folders) {
-        g_pUIPicMgr->LoadPics(folder, 0);
+        try {
+            g_pUIPicMgr->LoadPics(folder, 0);
+            loaded.push_back(folder);
+        } catch (const CMrvException& e) {
+            MRV_LOG_WARNING("the play pictures %s are missing: %s", folder.c_str(), e.what());
+        }
     }
+    m_folders = std::move(loaded);
+    m_unloadedDialogs.clear();
     for (const char* folder : PLAY_DIALOG_FOLDERS) {
-        g_pUIPicMgr->UnloadPics(folder);
+        try {
+            g_pUIPicMgr->UnloadPics(folder);
+            m_unloadedDialogs.emplace_back(folder);
+        } catch (const CMrvException&) {
+            // Not loaded: nothing to make room for, nothing to load again.
+        }
     }
 }
 
@@ -129,7 +166,7 @@ void CStateGameplay::StartPlayLoader() {
     }
     // The song record is looked up here, on the main thread: the lists are not the thread's.
     const PlaySongLookup lookup = ChoosePlaySong(m_sel, m_room);
-    m_song = lookup.list != nullptr ? FindSongById(lookup.id, *lookup.list) : nullptr;
+    m_song = FindPlaySong(lookup);
     m_sequence = std::make_unique<CDanceSequence>();
     m_playLoaderDone = false;
     m_playLoader     = std::thread([this] {

@@ -154,9 +154,7 @@ void CStateGameplay::RunChartSetup() {
     BuildDancers();
 
     const PlaySongLookup lookup = ChoosePlaySong(m_sel, m_room);
-    const SongRecord*    song =
-        m_song != nullptr ? m_song
-                          : (lookup.list != nullptr ? FindSongById(lookup.id, *lookup.list) : nullptr);
+    const SongRecord*    song   = m_song != nullptr ? m_song : FindPlaySong(lookup);
     if (song == nullptr) {
         ThrowError(__FILE__, __LINE__, "CStateGameplay::RunChartSetup",
                    "song %d (key mode %u) is in no song list", lookup.id, m_sel.keyMode);
@@ -214,10 +212,12 @@ void CStateGameplay::BuildDancers() {
 }
 
 void CStateGameplay::SetupChart(const SongRecord& song, const PlaySongLookup& lookup) {
+    // The song's music and its chart share the name of its plain music: "x.ogg" beside "x.ogn".
     const std::string name  = song.GetMusicName();
-    const std::string chart = std::string(lookup.folder) + name;
-    if (g_pSoundMgr != nullptr && name.size() > 4) {
-        g_pSoundMgr->LoadSong("music\\" + name.substr(0, name.size() - 4) + ".ogg");
+    const std::string base  = name.size() > 4 ? name.substr(0, name.size() - 4) : name;
+    const std::string chart = std::string(lookup.folder) + base + ".ogg";
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->LoadSong("music\\" + base + ".ogg");
     }
     SNoteRoomInputs inputs;
     inputs.keyMode  = m_sel.keyMode;

@@ -206,8 +206,8 @@ local function le32(v)
   return string.char(v % 256, math.floor(v / 256) % 256, math.floor(v / 65536) % 256,
                      math.floor(v / 16777216) % 256)
 end
-local CONFIG_VERSION = 2
-local SONG_IDS = {1, 2, 3}
+local CONFIG_VERSION = 3
+local SONG_IDS = {1, 2, 3, 4}
 local function sandbox_config()
   local parts = {"ServerConfig0073", le32(CONFIG_VERSION), le32(1), le32(1)}
   for _ = 2, 8 do parts[#parts + 1] = le32(0) end
