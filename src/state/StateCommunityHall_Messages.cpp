@@ -11,7 +11,6 @@
 #include "dialog/DialogBase.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/SongListMgr.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
 #include "state/StateCommunityHall.h"
@@ -150,12 +149,6 @@ bool CStateCommunityHall::RouteAnyPage(CMsg& msg) {
             return true;
         case MSG_ITEM_LIST_APPEND:
             OnItemListAck(msg);
-            return true;
-        case MSG_SERVER_CONFIG_CHUNK:
-            // The configuration the hall asked for: the songs on offer, kept in the cache.
-            if (g_pSongListMgr != nullptr) {
-                g_pSongListMgr->OnConfigChunk(msg);
-            }
             return true;
         case MSG_EVENT_VALUE:
             OnEventAck(msg);

@@ -106,11 +106,21 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
         return dynamic_cast<CStateRoom*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
     };
 
-    EntryOptions options;
-    options.root.makeRenderDevice = [] { return std::make_unique<CRecordingDevice>(); };
-    options.root.pacing           = FramePacing::None;
-    options.reportError           = [&](const std::string& text) { failure = text; };
-    options.root.afterFrame       = [&] {
+    // The song draws its note field every frame: the recording is dropped after each frame, or
+    // its growth would stall the frames the notes are timed by.
+    CRecordingDevice* device = nullptr;
+    EntryOptions      options;
+    options.root.makeRenderDevice = [&device] {
+        auto made = std::make_unique<CRecordingDevice>();
+        device    = made.get();
+        return made;
+    };
+    options.root.pacing     = FramePacing::None;
+    options.reportError     = [&](const std::string& text) { failure = text; };
+    options.root.afterFrame = [&] {
+        if (device != nullptr) {
+            device->ClearCalls();
+        }
         g_pSysRoot->SetActive(true);
         settled = ScreenTakesInput() ? settled + 1 : 0;
         auto* const selection = dynamic_cast<CStateLobbySel*>(

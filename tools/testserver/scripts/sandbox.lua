@@ -248,10 +248,11 @@ on(MSG.SERVER_CONFIG_REQUEST, function(m)
   end
 end)
 
--- The judge script, in two chunks: the first announces the whole size.
+-- The judge script, in two chunks: the first announces the whole size. It is the sample data's
+-- reference script (JUDGE_SCRIPT, put after this script by the build).
 on(MSG.JUDGE_SCRIPT_REQUEST, function(m)
   m:done()
-  local script = "return function(perfect, good, bad, miss) return perfect * 2 + good end"
+  local script = JUDGE_SCRIPT
   local half = math.floor(#script / 2)
   local first, second = string.sub(script, 1, half), string.sub(script, half + 1)
   send(MSG.JUDGE_SCRIPT_CHUNK, function(w) w:int(0):int(#script):int(#first):bytes(first) end)
