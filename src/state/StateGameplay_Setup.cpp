@@ -110,11 +110,16 @@ uint32_t PlayReminder(const std::function<uint32_t()>& draw, int32_t songSeconds
     if (songSeconds <= 0 || static_cast<uint32_t>(songSeconds) <= bound + 1) {
         return PLAY_NO_REMINDER;
     }
-    uint32_t value = 0;
-    while (value <= bound) {
-        value = (draw() >> 17) % static_cast<uint32_t>(songSeconds);
+    // Past the bound lie songSeconds - bound - 1 of songSeconds values: a fair source finds one
+    // long before the cap, which only keeps a broken one from holding the frame.
+    constexpr int kMaxDraws = 1000;
+    for (int i = 0; i < kMaxDraws; ++i) {
+        const uint32_t value = (draw() >> 17) % static_cast<uint32_t>(songSeconds);
+        if (value > bound) {
+            return value;
+        }
     }
-    return value;
+    return PLAY_NO_REMINDER;
 }
 
 std::array<uint8_t, PLAY_GAME_INFO_BYTES> BuildPlayGameInfo(const PlayGameInfo& info) {

@@ -199,7 +199,9 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
                 }
                 break;
             case Step::Back:
-                if (Running(STATE_ROOM)) {
+                // The room again, with the player back in its seat from the server's snapshot.
+                if (Running(STATE_ROOM) && g_pRoomData->m_ownSeat == 0 &&
+                    g_pRoomData->GetSeatPlayer(0) != nullptr) {
                     EXPECT_EQ(g_pStateMgr->GetPreviousId(), PLAY_STATE_ID);
                     step = Step::Done;
                 }
