@@ -231,9 +231,7 @@ void CStateGameplay::SetupChart(const SongRecord& song, const PlaySongLookup& lo
     inputs.noteDirection = m_room.bytes.noteDirection;
     m_board = std::make_unique<CNoteBoard>(inputs, std::make_unique<CJudgeScript>(ReadJudgeScript()));
     CNewNote* const note = m_board->GetNote();
-    if (m_clock) {
-        // The tests' clock is the instance manager's in the program.
-    } else if (g_pInstanceMgr != nullptr) {
+    if (g_pInstanceMgr != nullptr) {
         note->SetLocalTime(g_pInstanceMgr->GetLocalTime());
     }
     if (g_pSoundMgr != nullptr) {
