@@ -201,7 +201,6 @@ public:
     bool                  IsChartStarted() const { return m_chartStarted; }
     // Where the local player's keys go while no play screen owns them.
     void                  OnKey(int32_t lane, bool down);
-    void                  SetSeatState(int32_t seat, int32_t state);  // the room record's
 
 private:
     void     Construct();
@@ -267,10 +266,8 @@ private:
     uint8_t  m_songEndStep  = 0;   // 1, 4 face-off, 5 poses, 6 the result screen, 0 done
     uint32_t m_faceOffTime  = 0;
     std::optional<size_t> m_faceOffRival;
-    uint8_t  m_leave = 0;
     int32_t  m_nextState = -1;
     bool     m_requested = false;
     bool     m_exited = false;
     std::unique_ptr<CStatisticDlg> m_result;
-    std::array<int32_t, PLAY_SEATS> m_seatStates{};
 };

@@ -340,7 +340,6 @@ void CStateGameplay::BoardAndSongEnd() {
 void CStateGameplay::HandOffSongEnd() {
     m_songEnded = true;
     if (m_songEndState == 0) {
-        m_leave       = 1;
         m_songEndStep = 1;
     } else if (m_songEndState == 3) {
         OpenResultDialog();
@@ -472,6 +471,5 @@ void CStateGameplay::RunResult() {
     }
     m_session->hooks.resultDialog = nullptr;
     m_result.reset();
-    m_leave = 0;
     Request(next);
 }

@@ -92,6 +92,20 @@ TEST(PlayLoading, ASongInNoListIsALoaderErrorRaisedOnceOnTheMainThread) {
     EXPECT_EQ(play.PollPlayLoading(), 0);
 }
 
+TEST(PlayLoading, TheStateStaysBusyUntilThePhaseLeavesLoading) {
+    CStateGameplay play(SoloRoom());
+    play.SetPlayLoad([] {});
+    play.SetChartSetup([] {});
+    play.SetSender([](const CMsg&, int32_t) {});
+    play.Initialize();
+    while (play.PollPlayLoading() != 0) {
+    }
+    EXPECT_TRUE(play.IsBusy());  // the thread has ended; the phase is still 0
+    play.StepNormalPlay();
+    EXPECT_EQ(play.GetPhase(), PLAY_PHASE_WAIT_START);
+    EXPECT_FALSE(play.IsBusy());
+}
+
 // --- setup -----------------------------------------------------------------------------------
 
 TEST(PlaySetup, GaugeThresholdsByLevelPetAndKeyMode) {
