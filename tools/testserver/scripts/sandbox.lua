@@ -759,9 +759,9 @@ local function on_each(ids, handler)
 end
 local function skip_rest(m) m:bytes(m:left()) m:done() end
 local PLAYER_SEAT, MASTER_SEAT = 1, 0
-local scores = {[PLAYER_SEAT] = 0, [MASTER_SEAT] = 0}
+local scores = {}
 local function echo(id, seat, group, next_s, life, p, c, b, miss)
-  scores[seat] = scores[seat] + 100 * p + 50 * c + 10 * b
+  scores[seat] = (scores[seat] or 0) + 100 * p + 50 * c + 10 * b
   send(id == MSG.PLAY_REPORT and MSG.PLAY_ECHO or MSG.PLAY_ECHO_KEYMUSIC,
        {"byte", seat, "dword", group, "float", next_s, "dword", scores[seat], "int", life,
         "word", p, "word", c, "word", b, "word", miss})
@@ -794,6 +794,7 @@ on(MSG.PLAY_SONG_END, function(m)
   m:done()
   local t = song_tally or {perfect = 0, cool = 0, bad = 0, miss = 0, combo = 0}
   song_tally = nil
+  scores = {}
   send(MSG.PLAY_RESULTS, function(w)
     w:int(1)
     w:byte(play_seat or 0)
