@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "net/MsgIds.h"
+#include "avatar/Dancer.h"
+#include "state/StateGameplay.h"
 #include "state/StateGameplay_Session.h"
 
 namespace {
@@ -53,5 +55,55 @@ void BM_SixDancersStageFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SixDancersStageFrame);
+
+// A playing frame of the play state itself among six dancers: the phase step, the rules'
+// knock-out step, the ranking and the stage, with a judgement and a group boundary now and then.
+void BM_PlayStateFrame(benchmark::State& state) {
+    PlayStateRoom room;
+    room.seated.fill(true);
+    room.noteSettings.assign(84, 0);
+    CStateGameplay play(room);
+    uint32_t       clock = 1000;
+    play.SetClock([&clock] { return clock; });
+    play.SetServerClock([] { return 1000000u; });
+    play.SetSender([](const CMsg&, int32_t) {});
+    play.SetStateRequest([](int32_t) {});
+    play.SetPlayLoad([] {});
+    play.SetChartSetup([&play] {
+        CPlaySession& song = play.GetSession();
+        song.rules.SetLifeDeltas();
+        for (uint8_t seat = 0; seat < 6; ++seat) {
+            auto dancer     = std::make_unique<CDancer>(0, nullptr);
+            dancer->life    = 1000;
+            dancer->lifeMax = 1000;
+            song.Seat(seat, std::move(dancer));
+        }
+    });
+    play.Initialize();
+    while (play.GetPhase() == PLAY_PHASE_LOADING) {
+        play.StepNormalPlay();
+    }
+    CMsg start(MSG_PLAY_START);
+    PlayWrite<uint32_t>(start, 0);
+    start.Clear();
+    play.OnMessage(start);
+    play.StepNormalPlay();
+    play.GetSession().OnMusicStart();
+    play.StepNormalPlay();
+    uint32_t frame = 0;
+    for (auto _ : state) {
+        clock += 16;
+        if (++frame % 30 == 0) {
+            uint8_t grade = PLAY_GRADE_PERFECT;
+            play.GetSession().rules.OnJudgement(&grade);
+        }
+        play.StepNormalPlay();
+        benchmark::ClobberMemory();
+    }
+    if (play.GetPhase() != PLAY_PHASE_PLAYING || play.GetSession().dancerCount != 6) {
+        state.SkipWithError("the song was not playing among six dancers");
+    }
+}
+BENCHMARK(BM_PlayStateFrame);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "state/StateAvatarShow.h"
 #include "state/StateCommunityHall.h"
 #include "state/StateDebugMenu.h"
+#include "state/StateGameplay.h"
 #include "state/StateLobby.h"
 #include "state/StateLobbySel.h"
 #include "state/StateLogin.h"
@@ -61,7 +62,7 @@ CStateMgr::CStateMgr() {
     m_table[7]  = {"CStateMatchRoom", nullptr};
     m_table[8]  = {"CStateMatchRoom_Stage", nullptr};
     m_table[9]  = {"CStateTeaching", nullptr};
-    m_table[10] = {"CStateGameplay", nullptr};
+    m_table[10] = {"CStateGameplay", MakeState<CStateGameplay>};
     m_table[11] = {"CStateGameplayMatch", nullptr};
     m_table[12] = {"CStateGameplayMatch_Stage", nullptr};
     m_table[13] = {"CStateGamePlay_KX", nullptr};

@@ -21,6 +21,7 @@
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SecurityPassword.h"
+#include "gamedata/SongListMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -121,6 +122,12 @@ void CStateMgr::RouteById(CMsg& msg) {
             break;
         case MSG_SECURITY_PASSWORD_RESULT:
             CSecurityPassword::GetInstance().OnVerifyResult(msg);
+            break;
+        case MSG_SERVER_CONFIG_CHUNK:
+            // The songs on offer; the hall asks, but the chunks may come after it is left.
+            if (g_pSongListMgr != nullptr) {
+                g_pSongListMgr->OnConfigChunk(msg);
+            }
             break;
         case MSG_CATALOGUE_OTHER:
         case MSG_CATALOGUE_SETS:

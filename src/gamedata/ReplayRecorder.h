@@ -4,6 +4,7 @@
 // events and the other players' steps in order. It writes no file and never plays back.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,7 @@ public:
     static constexpr uint8_t STATE_RECORDING = 2;
     static constexpr uint8_t STATE_ENDED     = 3;
     static constexpr int32_t KIND_END        = 7;
+    static constexpr char    TAG[9]          = "MrvRplay";
 
     void StartRecording() {
         events.clear();
@@ -58,6 +60,19 @@ public:
             timeBase = time;
         }
     }
+    // The recording's header: the song's game-info block and the song of each round. The
+    // recorder writes its tag over bytes 4..11 of the block.
+    void SetGameInfo(const uint8_t* block, size_t size) {
+        gameInfo.assign(block, block + size);
+        for (size_t i = 4; i < 12 && i < gameInfo.size(); ++i) {
+            gameInfo[i] = static_cast<uint8_t>(TAG[i - 4]);
+        }
+    }
+    void SetRoundMusic(size_t round, int32_t song) {
+        if (round < roundMusic.size()) {
+            roundMusic[round] = song;
+        }
+    }
     void RecordStep(const ReplayStep& step) {
         if (IsRecording()) {
             steps.push_back(step);
@@ -68,4 +83,6 @@ public:
     uint32_t                 timeBase = 0;
     std::vector<ReplayEvent> events;
     std::vector<ReplayStep>  steps;
+    std::vector<uint8_t>     gameInfo;
+    std::array<int32_t, 5>   roundMusic{};
 };

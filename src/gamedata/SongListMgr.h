@@ -68,6 +68,8 @@ struct SongRecord : RawRecord<SONG_RECORD_BYTES> {
     std::string GetIconName() const { return Text(64, 132); }
     std::string GetLabelName() const { return Text(208, 64); }
     std::string GetProducer() const { return Text(272, 64); }
+    // The song's dance sequence in the dance pack ("breaking_N_1.dps").
+    std::string GetDanceName() const { return Text(336, 64); }
     // The music file name with its last four characters replaced by ".ogg"; "" for a name too
     // short to carry an extension.
     std::string GetPreviewName() const;

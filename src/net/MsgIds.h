@@ -267,7 +267,9 @@
     X(ROOM_FURNITURE_SEATED, 4127) /* str nickname, u8 place */                   \
     X(ROOM_FURNITURE_ROSE, 4128) /* str nickname */                               \
     X(ROOM_NOTE_SPEED, 4130) /* u8 note speed index */                            \
-    X(ROOM_WALK_REQUEST, 4033) /* u8 direction, u8 kind 0 start 1 stop, f32 x3 */
+    X(ROOM_WALK_REQUEST, 4033) /* u8 direction, u8 kind 0 start 1 stop, f32 x3 */  \
+    X(PLAY_SONG_END, 4129) /* u32 bonus count: the song is over, the results please */ \
+    X(PLAY_LEFT, 3013) /* no fields: the client has left play */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

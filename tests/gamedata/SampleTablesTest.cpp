@@ -110,12 +110,16 @@ TEST_F(SampleTables, WordListAndSongListsLoad) {
     };
     const auto normal = read("music/Songlist.dat");
     ASSERT_TRUE(normal.has_value());
-    ASSERT_EQ(normal->size(), 3u);
+    ASSERT_EQ(normal->size(), 5u);
     EXPECT_EQ((*normal)[1]->GetNumber(), 20001u);
     EXPECT_TRUE((*normal)[1]->IsKeyboard());
     EXPECT_EQ((*normal)[0]->GetMusicName(), "dance01.vzm");
     EXPECT_EQ((*normal)[0]->GetTitle(), IconvGbk("第一支舞"));
     EXPECT_EQ((*normal)[2]->GetBpm(), 100.0f);
+    // The play state's song names its dance sequence.
+    EXPECT_EQ((*normal)[4]->GetNumber(), 20004u);
+    EXPECT_EQ((*normal)[4]->GetDanceName(), "play01.dps");
+    EXPECT_EQ((*normal)[0]->GetDanceName(), "");
     for (const char* path : {"music/MoveUp/Songlist.dat", "music/Drum/Songlist.dat",
                              "music/Sixkey/Songlist.dat", "music/NewLean/Songlist.dat"}) {
         SCOPED_TRACE(path);

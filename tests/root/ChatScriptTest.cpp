@@ -193,11 +193,10 @@ TEST_F(ChatScript, ServerConfigurationArrivesInChunksAndTheJudgeScriptOnce) {
             songs.RequestJudgeScript();
         }
     };
-    // The router leaves these to the screens that ask for them.
+    // The router hands the configuration's chunks to the song lists in any state; the judge
+    // script it leaves to the screen that asks for it.
     m_extra = [&songs](CMsg& msg) {
-        if (msg.GetID() == MSG_SERVER_CONFIG_CHUNK) {
-            songs.OnConfigChunk(msg);
-        } else if (msg.GetID() == MSG_JUDGE_SCRIPT_CHUNK) {
+        if (msg.GetID() == MSG_JUDGE_SCRIPT_CHUNK) {
             songs.OnJudgeScriptChunk(msg);
         }
     };

@@ -34,17 +34,8 @@
 
 namespace {
 
-constexpr WalkPoint CREATE_ROOM = {690, 98};
 constexpr WalkPoint ROOM_ROW_0  = {300, 102};
-constexpr WalkPoint ROOM_START  = {720, 528};
-constexpr WalkPoint ROOM_FREE_TEAM = {752, 405};
 constexpr WalkPoint ROOM_SONG_SELECT = {605, 229};
-
-int OwnTeam() {
-    const CPlayerInfo* const own =
-        g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(g_pRoomData->m_ownSeat) : nullptr;
-    return own != nullptr ? own->teamByte : -1;
-}
 
 enum class RoomGoal { Create, Join };
 

@@ -11,6 +11,8 @@
 #include "MrvUIMgr.h"
 #include "ProgramTestSupport.h"
 #include "StateMgr.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/RoomData.h"
 
 constexpr auto WALK_LIMIT = std::chrono::seconds(60);
 
@@ -23,6 +25,9 @@ constexpr WalkPoint PASSWORD_BOX = {432, 285};
 constexpr WalkPoint LOGIN_OK     = {372, 366};
 constexpr WalkPoint ENTER_ROOM   = {690, 314};
 constexpr WalkPoint CREATE_OK    = {350, 400};  // the room-create dialog's OK
+constexpr WalkPoint CREATE_ROOM    = {690, 98};   // the room-list lobby's create button
+constexpr WalkPoint ROOM_START     = {720, 528};  // the waiting room's start
+constexpr WalkPoint ROOM_FREE_TEAM = {752, 405};  // and its free-team button
 
 inline void PushClick(WalkPoint at) {
     SDL_Event event{};
@@ -53,6 +58,13 @@ inline bool ScreenTakesInput() {
     const Ctl2D::CCtlStatic* const screen =
         g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetLayerRoot(UI_LAYER_SCREEN) : nullptr;
     return screen != nullptr && !screen->IsDisabled() && g_pMrvUIMgr->GetMessageBox() == nullptr;
+}
+
+// The local player's team in the room record; -1 while it has no seat.
+inline int OwnTeam() {
+    const CPlayerInfo* const own =
+        g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(g_pRoomData->m_ownSeat) : nullptr;
+    return own != nullptr ? own->teamByte : -1;
 }
 
 inline bool Running(int32_t id) {

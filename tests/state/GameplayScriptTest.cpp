@@ -14,6 +14,7 @@
 #include "avatar/DanceSequence.h"
 #include "gamedata/MonsterHuntMgr.h"
 #include "net/MsgIds.h"
+#include "state/StateGameplay.h"
 #include "state/StateGameplay_Session.h"
 
 namespace {
@@ -218,8 +219,8 @@ TEST_F(GameplayScript, TheSandboxTakesEveryReportOfASong) {
     const std::string output = server.GetOutput();
     EXPECT_TRUE(answered) << output;
     EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
-    EXPECT_NE(output.find("report 3: 9 0 0 1, life 0"), std::string::npos) << output;
-    EXPECT_NE(output.find("report 20: 1 2 3 4, life -150"), std::string::npos) << output;
+    EXPECT_NE(output.find("report 3: 9 0 0 1, combo 0, life 0"), std::string::npos) << output;
+    EXPECT_NE(output.find("report 20: 1 2 3 4, combo 0, life -150"), std::string::npos) << output;
 }
 
 }  // namespace
@@ -336,6 +337,71 @@ TEST_F(GameplayScript, TheSandboxEchoesTheReportsWithItsScores) {
     EXPECT_EQ(song.shownScore, 900u) << server.GetOutput();
     EXPECT_EQ(song.slots[0]->score, 950u) << "the room master dances along";
     EXPECT_EQ(song.slots[0]->life, 1000);
+}
+
+// The play state itself over the wire: its loading and setup are stood in for (no sample data
+// here), everything after them is the state's own frame.
+TEST_F(GameplayScript, ThePlayStateFollowsTheServerFromTheNoteBlockToTheLeave) {
+    CTestServer server(
+        TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / "play_state.lua"));
+    INetHandler* const client = m_instance.GetNetHandler();
+    PlayStateRoom      room;
+    room.bytes.keyMode = 2;
+    room.seated[0] = room.seated[1] = true;
+    room.noteSettings.assign(84, 0);
+    CStateGameplay       play(room);
+    uint32_t             now = 1000;
+    std::vector<int32_t> requests;
+    play.SetClock([&now] { return now; });
+    play.SetServerClock([] { return 1000000u; });  // the start moment has passed
+    play.SetSender([client](const CMsg& msg, int32_t flag) { client->Send(msg, flag); });
+    play.SetStateRequest([&requests](int32_t id) { requests.push_back(id); });
+    play.SetPlayLoad([] {});
+    play.SetChartSetup([&play] {
+        CPlaySession& song = play.GetSession();
+        song.rules.SetLifeDeltas();
+        song.rules.groupCount = 17;
+        for (uint8_t seat : {0, 1}) {
+            auto dancer     = std::make_unique<CDancer>(0, nullptr);
+            dancer->life    = 1000;
+            dancer->lifeMax = 1000;
+            song.Seat(seat, std::move(dancer));
+        }
+    });
+    const auto* handler = client->AddHandler([client, &play](CMsg& msg) {
+        if (msg.GetID() == 10000) {
+            client->Send(CMsg(10001), 0);
+            return;
+        }
+        msg.Clear();
+        play.OnMessage(msg);
+    });
+    bool missed = false, exited = false;
+    RunScriptSession(server, *client, [&play] { play.Initialize(); }, [&] {
+        ++now;
+        play.StepNormalPlay();
+        CPlaySession& song = play.GetSession();
+        if (song.phase == PLAY_PHASE_CHART) {
+            song.OnMusicStart();
+        }
+        // Alone on the stage, the local player misses every note down to the floor.
+        if (song.phase == PLAY_PHASE_PLAYING && song.dancerCount == 1 && !missed) {
+            missed = true;
+            for (int i = 0; i < 23; ++i) {
+                uint8_t grade = 0;
+                song.rules.OnJudgement(&grade);
+            }
+        }
+        if (!requests.empty() && !exited) {
+            exited = true;
+            play.Exit();
+        }
+    });
+    client->RemoveHandler(handler);
+    EXPECT_EQ(requests, (std::vector<int32_t>{PLAY_STATE_HALL}));
+    EXPECT_EQ(play.GetSession().rules.knockOutState, 3u);  // alone: every dancer is out
+    EXPECT_NE(play.GetSession().rules.gameOverState, 0u);
+    EXPECT_TRUE(exited);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ protected:
 
 TEST_F(StateNoteSample, EverySampleChartLoadsWithItsBoardPictures) {
     const std::vector<std::string> charts = CStateNote::ListCharts(CStateNote::MUSIC_FOLDER);
-    ASSERT_EQ(charts.size(), 3u);
+    ASSERT_EQ(charts.size(), 4u);
     for (const std::string& chart : charts) {
         SCOPED_TRACE(chart);
         CStateNote state;

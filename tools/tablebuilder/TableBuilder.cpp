@@ -143,7 +143,7 @@ bool BuildSongList(std::string_view utf8, std::string& out, std::string& error) 
         size_t bytes;  // with the terminator
     };
     constexpr TextField kMusic{0, 32}, kIcon{64, 132}, kLabel{208, 64}, kProducer{272, 64},
-        kTitle{564, 164};
+        kDance{336, 64}, kTitle{564, 164};
     std::string records;
     uint16_t    count = 0;
     const bool  ok    = ForEachEntryLine(utf8, [&](std::string_view line, const std::string& where) {
@@ -157,15 +157,21 @@ bool BuildSongList(std::string_view utf8, std::string& out, std::string& error) 
             return false;
         }
         std::getline(fields >> std::ws, rest);
-        // The title, then optionally " | producer | notes" (notes per difficulty as a/b/c).
-        std::string title = rest, producer, notesText = "0";
+        // The title, then optionally " | producer | notes | dance" (notes per difficulty as
+        // a/b/c; dance the song's dance sequence).
+        std::string title = rest, producer, notesText = "0", dance;
         if (const size_t bar = rest.find('|'); bar != std::string::npos) {
             title                 = rest.substr(0, bar);
             const std::string tail = rest.substr(bar + 1);
             const size_t      bar2 = tail.find('|');
             producer              = tail.substr(0, bar2);
             if (bar2 != std::string::npos) {
-                notesText = TrimBlanks(tail.substr(bar2 + 1));
+                const std::string more = tail.substr(bar2 + 1);
+                const size_t      bar3 = more.find('|');
+                notesText              = TrimBlanks(more.substr(0, bar3));
+                if (bar3 != std::string::npos) {
+                    dance = TrimBlanks(more.substr(bar3 + 1));
+                }
             }
         }
         title    = TrimBlanks(title);
@@ -188,6 +194,7 @@ bool BuildSongList(std::string_view utf8, std::string& out, std::string& error) 
             {kIcon, &icon},
             {kLabel, &icon},
             {kProducer, gbkProducer ? &*gbkProducer : nullptr},
+            {kDance, &dance},
             {kTitle, gbkTitle ? &*gbkTitle : nullptr}};
         for (const auto& [field, text] : texts) {
             if (text == nullptr || text->size() >= field.bytes) {

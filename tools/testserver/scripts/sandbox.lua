@@ -206,8 +206,8 @@ local function le32(v)
   return string.char(v % 256, math.floor(v / 256) % 256, math.floor(v / 65536) % 256,
                      math.floor(v / 16777216) % 256)
 end
-local CONFIG_VERSION = 2
-local SONG_IDS = {1, 2, 3}
+local CONFIG_VERSION = 3
+local SONG_IDS = {1, 2, 3, 4}
 local function sandbox_config()
   local parts = {"ServerConfig0073", le32(CONFIG_VERSION), le32(1), le32(1)}
   for _ = 2, 8 do parts[#parts + 1] = le32(0) end
@@ -248,10 +248,11 @@ on(MSG.SERVER_CONFIG_REQUEST, function(m)
   end
 end)
 
--- The judge script, in two chunks: the first announces the whole size.
+-- The judge script, in two chunks: the first announces the whole size. It is the sample data's
+-- reference script (JUDGE_SCRIPT, put after this script by the build).
 on(MSG.JUDGE_SCRIPT_REQUEST, function(m)
   m:done()
-  local script = "return function(perfect, good, bad, miss) return perfect * 2 + good end"
+  local script = JUDGE_SCRIPT
   local half = math.floor(#script / 2)
   local first, second = string.sub(script, 1, half), string.sub(script, half + 1)
   send(MSG.JUDGE_SCRIPT_CHUNK, function(w) w:int(0):int(#script):int(#first):bytes(first) end)
@@ -546,9 +547,12 @@ local function sandbox_room(number)
   end
 end
 
+-- Every room plays the play state's sample song (4, "play01"): its chart's header is what the
+-- start hands out as the note settings.
+local ROOM_SONG = 4
 local function room_block(w, number, play_seat, name, master)
   w:byte(number):byte(play_seat):byte(1):string(name):byte(0)
-  w:int(3):int(0):int(0):int(0):int(4):int(2)
+  w:int(ROOM_SONG):int(0):int(0):int(0):int(4):int(2)
   w:byte(0):byte(0):byte(0):byte(0):byte(0):byte(1):byte(master):byte(255):byte(255):byte(255)
 end
 
@@ -556,7 +560,7 @@ local function room_position(w, x)
   w:byte(1):byte(0):float(x):float(0):float(2)
 end
 
-local function room_seat(w, nickname, team, male)
+local function room_seat(w, nickname, team, male, snapshot)
   w:string(nickname):short(20):byte(0):byte(male):byte(1):byte(team):byte(0):byte(0):byte(1):byte(255)
   room_position(w, 1)
   w:byte(0):string(""):short(-1):byte(0):int(0):int(0):int(0):byte(255):int(100):int(0):int(0):int(0)
@@ -565,8 +569,12 @@ local function room_seat(w, nickname, team, male)
   w:int(0):int(-1):int(-1)
   w:byte(0):byte(0):byte(0):byte(0)
   w:int(0)
+  if snapshot then w:int(0) end
   w:int(0):int(0):int(0)
 end
+
+-- The room the player is in, for the snapshot that seats it again after a song.
+local current_room = nil
 
 local invited = false
 on(MSG.ROOM_LIST_REQUEST, function(m)
@@ -604,6 +612,7 @@ on(MSG.ROOM_CREATE, function(m)
   local number = next_room
   next_room = next_room + 1
   play_seat = 0
+  current_room = {number = number, name = name, seats = {{0, PROFILE_NICKNAME, 0, 1}}}
   send(MSG.ROOM_CREATE_REPLY, function(w)
     w:int(0)
     room_block(w, number, 0, name, 0)
@@ -641,6 +650,8 @@ on(MSG.ROOM_JOIN, function(m)
     return
   end
   play_seat = 1
+  current_room = {number = number, name = room.name,
+                  seats = {{0, room.master, 1, room.males > 0 and 1 or 0}, {1, PROFILE_NICKNAME, 2, 1}}}
   send(MSG.ROOM_ENTER_REPLY, function(w)
     w:int(0)
     room_block(w, number, 1, room.name, 0)
@@ -715,8 +726,41 @@ on(MSG.ROOM_START, function(m)
   m:done()
   send(MSG.ROOM_START_ACK, function(w)
     w:int(0):byte(0)
-    w:bytes(string.rep("\1", 84))  -- dance-mat note settings
-    w:bytes(string.rep("\2", 84))  -- keyboard note settings
+    w:bytes(SONG_HEADERS.play01)  -- dance-mat note settings
+    w:bytes(SONG_HEADERS.play01)  -- keyboard note settings
+  end)
+end)
+
+-- The started song: the client is ready (4027) once its setup is done; the dance starts two
+-- seconds later on the server's clock (4028). When the client has left play (3013) the room is
+-- sent again, with the player back in its seat (3014).
+local PLAY_START_DELAY_MS = 2000
+on(MSG.PLAY_READY, function(m)
+  m:done()
+  send(MSG.PLAY_START, {"dword", math.floor(clock()) + PLAY_START_DELAY_MS})
+end)
+on(MSG.PLAY_LEFT, function(m)
+  m:done()
+  log("left play")
+  local room = current_room
+  if room == nil then return end
+  send(MSG.ROOM_SNAPSHOT, function(w)
+    room_block(w, room.number, play_seat, room.name, 0)
+    w:byte(1):byte(0)
+    for seat = 0, 15 do
+      w:byte(seat)
+      local entry = nil
+      for _, e in ipairs(room.seats) do
+        if e[1] == seat then entry = e end
+      end
+      if entry then
+        w:int(1)
+        room_seat(w, entry[2], entry[3], entry[4], true)
+      else
+        w:int(0)
+      end
+    end
+    w:byte(1):byte(0)
   end)
 end)
 
@@ -728,9 +772,9 @@ local function on_each(ids, handler)
 end
 local function skip_rest(m) m:bytes(m:left()) m:done() end
 local PLAYER_SEAT, MASTER_SEAT = 1, 0
-local scores = {[PLAYER_SEAT] = 0, [MASTER_SEAT] = 0}
+local scores = {}
 local function echo(id, seat, group, next_s, life, p, c, b, miss)
-  scores[seat] = scores[seat] + 100 * p + 50 * c + 10 * b
+  scores[seat] = (scores[seat] or 0) + 100 * p + 50 * c + 10 * b
   send(id == MSG.PLAY_REPORT and MSG.PLAY_ECHO or MSG.PLAY_ECHO_KEYMUSIC,
        {"byte", seat, "dword", group, "float", next_s, "dword", scores[seat], "int", life,
         "word", p, "word", c, "word", b, "word", miss})
@@ -744,7 +788,7 @@ on_each({MSG.PLAY_REPORT, MSG.PLAY_REPORT_KEYMUSIC}, function(m)
   local life = m:int("life")
   m:int("item score")
   skip_rest(m)
-  log(string.format("report %d: %d %d %d %d, life %d", group, p, c, b, miss, life))
+  log(string.format("report %d: %d %d %d %d, combo %d, life %d", group, p, c, b, miss, combo, life))
   local id = m:id()
   echo(id, PLAYER_SEAT, group, next_s, life, p, c, b, miss)
   local hits = p + c + b + miss
@@ -757,13 +801,13 @@ end)
 
 -- The song's last report (4129, its bonus count) ends the song: the results of the one player
 -- (4018) from the counts the reports added up, place 1, the score the PERFECT and COOL notes
--- make. The report's id is not in the client's table yet.
-local PLAY_SONG_END = 4129
-on(PLAY_SONG_END, function(m)
-  m:dword("bonus count")
+-- make.
+on(MSG.PLAY_SONG_END, function(m)
+  log(string.format("song end, bonus %d", m:dword("bonus count")))
   m:done()
   local t = song_tally or {perfect = 0, cool = 0, bad = 0, miss = 0, combo = 0}
   song_tally = nil
+  scores = {}
   send(MSG.PLAY_RESULTS, function(w)
     w:int(1)
     w:byte(play_seat or 0)
@@ -775,7 +819,7 @@ on(PLAY_SONG_END, function(m)
     w:dword(0):byte(0):byte(0)
   end)
 end)
-on_each({MSG.PLAY_READY, MSG.PLAY_ITEM_REWARD, MSG.PLAY_PILL_REPORT, MSG.PLAY_REVIVE,
+on_each({MSG.PLAY_ITEM_REWARD, MSG.PLAY_PILL_REPORT, MSG.PLAY_REVIVE,
          MSG.PLAY_BONUS_B, MSG.PLAY_BONUS_C, MSG.PLAY_BONUS_D, MSG.PLAY_BONUS_F},
         function(m) m:done() end)
 on(MSG.PLAY_COMBO_RANK, function(m)
@@ -786,6 +830,7 @@ end)
 on(MSG.PLAY_MILESTONE, function(m)
   local picture = m:word("milestone")
   m:done()
+  log(string.format("milestone %d", picture))
   send(MSG.PLAY_SEAT_MILESTONE, {"byte", PLAYER_SEAT, "word", picture})
 end)
 on_each({MSG.PLAY_BUBBLE_ATTACK, MSG.PLAY_BUBBLE_COUNT}, function(m) m:int("value") m:done() end)

@@ -1,0 +1,248 @@
+// The whole client, headless, against the sandbox, through a song: the walk creates a room,
+// starts it, and the play state loads the sample song, sets it up, waits for the server's start,
+// plays the chart with keys pressed at each note's time (all but notes 53 and 54, which are
+// let go), reports every group, ends the song with 4129 and opens the result screen on the
+// server's 4018; its OK leads back to the room, and the server hears 3013. The sandbox's log
+// shows what it received.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <string>
+
+#include "BackgroundMgr.h"
+#include "Entry.h"
+#include "MrvUIMgr.h"
+#include "StateMgr.h"
+#include "SysRoot.h"
+#include "WalkSupport.h"
+#include "dialog/lobby/RoomCreateDlg.h"
+#include "dialog/statis/StatisticDlg.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/RoomData.h"
+#include "note/NoteBoard.h"
+#include "platform/RenderDeviceRecording.h"
+#include "state/StateGameplay.h"
+#include "state/StateLobby.h"
+#include "state/StateLobbySel.h"
+#include "state/StateRoom.h"
+#include "system/WindowWnd.h"
+#include "testserver/TestServerProcess.h"
+
+namespace {
+
+constexpr auto PLAY_LIMIT = std::chrono::seconds(150);
+
+CStateGameplay* PlayState() {
+    return dynamic_cast<CStateGameplay*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState()
+                                                                : nullptr);
+}
+
+// The player: each frame it presses the lanes whose next note has reached the judgement line
+// and lets go of the keys it pressed the frame before. Notes are counted in chart order, one a
+// quarter of a measure; the two it skips go by as MISSes.
+class CNotePlayer {
+public:
+    void Step(CStateGameplay& play) {
+        CNoteBoard* const board = play.GetBoard();
+        if (board == nullptr || !play.IsChartStarted()) {
+            return;
+        }
+        CNewNote* const note = board->GetNote();
+        for (int32_t lane = 0; lane < 4; ++lane) {
+            if (m_down[lane]) {
+                play.OnKey(lane, false);
+                m_down[lane] = false;
+            }
+            const SPendingNote* const next = note->FindNoteToJudge(lane);
+            if (next == nullptr || static_cast<float>(next->AbsoluteTick()) > note->GetPosition()) {
+                continue;
+            }
+            const int32_t number = next->AbsoluteTick() / 48 + 1;  // 1-based, in chart order
+            if (number == 53 || number == 54 || next->AbsoluteTick() == m_last[lane]) {
+                continue;
+            }
+            m_last[lane] = next->AbsoluteTick();
+            play.OnKey(lane, true);
+            m_down[lane] = true;
+        }
+    }
+
+private:
+    std::array<bool, 4>    m_down{};
+    std::array<int32_t, 4> m_last{-1, -1, -1, -1};
+};
+
+class PlayWalk : public CWalkFixture {};
+
+TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    enum class Step { Login, Typed, Selection, Entering, Lobby, Acting, InRoom, Freeing, Starting,
+                      Playing, Result, Back, Done };
+    const std::function<void()> LOGIN_INPUTS[] = {
+        [] { PushClick(ACCOUNT_BOX); }, [] { PushText("walker"); },
+        [] { PushClick(PASSWORD_BOX); }, [] { PushText("walk-pw"); },
+        [] { PushClick(LOGIN_OK); },
+    };
+    size_t      nextInput = 0;
+    Step        step      = Step::Login;
+    int         settled   = 0;
+    int         resultFrames = 0;
+    const auto  deadline  = std::chrono::steady_clock::now() + PLAY_LIMIT;
+    std::string failure;
+    CNotePlayer player;
+    const auto  lobby = [] {
+        return dynamic_cast<CStateLobby*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
+    };
+    const auto room = [] {
+        return dynamic_cast<CStateRoom*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
+    };
+
+    // The song draws its note field every frame: the recording is dropped after each frame, or
+    // its growth would stall the frames the notes are timed by.
+    CRecordingDevice* device = nullptr;
+    EntryOptions      options;
+    options.root.makeRenderDevice = [&device] {
+        auto made = std::make_unique<CRecordingDevice>();
+        device    = made.get();
+        return made;
+    };
+    options.root.pacing     = FramePacing::None;
+    options.reportError     = [&](const std::string& text) { failure = text; };
+    options.root.afterFrame = [&] {
+        if (device != nullptr) {
+            device->ClearCalls();
+        }
+        g_pSysRoot->SetActive(true);
+        settled = ScreenTakesInput() ? settled + 1 : 0;
+        auto* const selection = dynamic_cast<CStateLobbySel*>(
+            g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
+        switch (step) {
+            case Step::Login:
+                if (Running(STATE_LOGIN) && settled > 2) {
+                    step = Step::Typed;
+                }
+                break;
+            case Step::Typed:
+                LOGIN_INPUTS[nextInput++]();
+                if (nextInput == std::size(LOGIN_INPUTS)) {
+                    step = Step::Selection;
+                }
+                break;
+            case Step::Selection:
+                if (Running(STATE_LOBBY_SEL) && selection != nullptr &&
+                    selection->IsListComplete() && settled > 2) {
+                    PushClick(ENTER_ROOM);
+                    step = Step::Entering;
+                }
+                break;
+            case Step::Entering:
+                if (Running(STATE_COMMUNITY_HALL) && settled > 2) {
+                    g_pStateMgr->RequestState(STATE_LOBBY);
+                    step = Step::Lobby;
+                }
+                break;
+            case Step::Lobby:
+                if (Running(STATE_LOBBY) && lobby() != nullptr &&
+                    lobby()->GetRooms().IsComplete() && settled > 2) {
+                    PushClick(CREATE_ROOM);
+                    step = Step::Acting;
+                }
+                break;
+            case Step::Acting:
+                if (lobby() != nullptr && lobby()->GetCreateDlg() != nullptr &&
+                    lobby()->GetCreateDlg()->IsOpened()) {
+                    PushClick(CREATE_OK);
+                    step = Step::InRoom;
+                }
+                break;
+            case Step::InRoom:
+                if (Running(STATE_ROOM) && room() != nullptr && settled > 2) {
+                    PushClick(ROOM_FREE_TEAM);
+                    step = Step::Freeing;
+                }
+                break;
+            case Step::Freeing:
+                if (OwnTeam() == 0 && settled > 2) {
+                    PushClick(ROOM_START);
+                    step = Step::Starting;
+                }
+                break;
+            case Step::Starting:
+                if (PlayState() != nullptr) {
+                    step = Step::Playing;
+                }
+                break;
+            case Step::Playing:
+                if (CStateGameplay* const play = PlayState()) {
+                    player.Step(*play);
+                    if (play->GetResultDialog() != nullptr) {
+                        EXPECT_EQ(play->GetPhase(), PLAY_PHASE_PLAYING);
+                        step = Step::Result;
+                    }
+                }
+                break;
+            case Step::Result:
+                // The player reads the rows a moment, then presses OK.
+                if (CStateGameplay* const play = PlayState();
+                    play != nullptr && play->GetResultDialog() != nullptr && ++resultFrames == 200) {
+                    play->GetResultDialog()->OnOk(0, nullptr, 0);
+                    step = Step::Back;
+                }
+                break;
+            case Step::Back:
+                // The room again, with the player back in its seat from the server's snapshot.
+                if (Running(STATE_ROOM) && g_pRoomData->m_ownSeat == 0 &&
+                    g_pRoomData->GetSeatPlayer(0) != nullptr) {
+                    EXPECT_EQ(g_pStateMgr->GetPreviousId(), PLAY_STATE_ID);
+                    step = Step::Done;
+                }
+                break;
+            case Step::Done:
+                break;
+        }
+        if ((step == Step::Done || std::chrono::steady_clock::now() > deadline) &&
+            g_pWindowWnd != nullptr) {
+            g_pWindowWnd->PostDestroy();
+        }
+    };
+    const int code =
+        RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
+    EXPECT_EQ(code, ENTRY_EXIT_CLEAN) << failure;
+    EXPECT_EQ(step, Step::Done) << "stopped at step " << static_cast<int>(step) << "\n"
+                                << server.GetOutput();
+    server.Stop();
+    const std::string out = server.GetOutput();
+    EXPECT_EQ(out.find("FAIL"), std::string::npos) << out;
+
+    // Every group's report: the counts add up to the song, the longest combo is the 52 before
+    // the two let go.
+    const std::regex report(R"(report (\d+): (\d+) (\d+) (\d+) (\d+), combo (\d+), life (-?\d+))");
+    std::array<int, 4> sums{};
+    int                maxCombo = 0, reports = 0;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), report); it != std::sregex_iterator();
+         ++it) {
+        for (size_t i = 0; i < 4; ++i) {
+            sums[i] += std::stoi((*it)[i + 2]);
+        }
+        maxCombo = std::max(maxCombo, std::stoi((*it)[6]));
+        ++reports;
+    }
+    EXPECT_GT(reports, 0) << out;
+    EXPECT_EQ(sums, (std::array<int, 4>{62, 0, 0, 2})) << out;
+    EXPECT_EQ(maxCombo, 52) << out;
+    EXPECT_NE(out.find("milestone 4"), std::string::npos) << out;  // the fifty combo
+    EXPECT_NE(out.find("song end, bonus 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("left play"), std::string::npos) << out;
+    EXPECT_LT(out.find("song end, bonus 0"), out.find("left play")) << out;
+}
+
+}  // namespace
