@@ -164,6 +164,17 @@ uint32_t CStateGameplay::Now() const {
                : 0;
 }
 
+// Songs start at a moment on the server's clock; before the wire's first sample it is the local
+// clock.
+uint32_t CStateGameplay::ServerNow() const {
+    if (m_serverNow) {
+        return m_serverNow();
+    }
+    return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNormalTimer() != nullptr
+               ? g_pInstanceMgr->GetNormalTimer()->GetTime()
+               : Now();
+}
+
 void CStateGameplay::Send(const CMsg& msg, int32_t flag) const {
     if (m_send) {
         m_send(msg, flag);

@@ -205,6 +205,7 @@ public:
 private:
     void     Construct();
     uint32_t Now() const;
+    uint32_t ServerNow() const;
     void     Send(const CMsg& msg, int32_t flag) const;
     void     Request(int32_t id);
     void     StartPlayLoader();

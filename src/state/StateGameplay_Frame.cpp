@@ -243,7 +243,7 @@ uint32_t CStateGameplay::IntroWindow() const {
 }
 
 void CStateGameplay::StepIntro() {
-    const uint32_t now     = m_serverNow ? m_serverNow() : Now();
+    const uint32_t now     = ServerNow();
     const uint32_t moment  = m_session->startMoment;
     // The start moment is still ahead on the server's clock.
     if (static_cast<int32_t>(now - moment) < 0) {

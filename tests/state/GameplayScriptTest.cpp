@@ -353,7 +353,7 @@ TEST_F(GameplayScript, ThePlayStateFollowsTheServerFromTheNoteBlockToTheLeave) {
     uint32_t             now = 1000;
     std::vector<int32_t> requests;
     play.SetClock([&now] { return now; });
-    play.SetServerClock([] { return 1000000u; });  // the start moment has passed
+    play.SetServerClock([this] { return m_instance.GetNormalTimer()->GetTime(); });
     play.SetSender([client](const CMsg& msg, int32_t flag) { client->Send(msg, flag); });
     play.SetStateRequest([&requests](int32_t id) { requests.push_back(id); });
     play.SetPlayLoad([] {});
