@@ -15,6 +15,7 @@
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlStatic.h"
+#include "2DControl/CtlTextList.h"
 #include "2DControl/UIPicFolder.h"
 #include "MrvUIMgr.h"
 #include "platform/Delegate.h"
@@ -321,6 +322,7 @@ void CPlayScreen::Load2DInterface() {
         keys->m_onKeyDown.Add(NewDelegate(this, &CPlayScreen::KeyDown));
         keys->m_onKeyUp.Add(NewDelegate(this, &CPlayScreen::KeyUp));
     }
+    BuildModePieces();
     if (s.festiveKind <= 3) {
         FindFx("TransHongbao1");
         FindFx("TransHongbao2");
@@ -479,13 +481,16 @@ void CPlayScreen::BuildChatAndSeats() {
     Find("winchat2");
     Find("ChatSendButton");
     Find("ChatEdit");
-    if (auto* const list = FindAs<Ctl2D::CCtlLabel>("ChatList")) {
-        list->SetExpressionIcons(true);
+    if (auto* const list = FindAs<Ctl2D::CCtlTextList>("ChatList")) {
+        list->SetExpressions(true);
     }
     for (const char* name : {"FriendChatList", "FamilyChatList"}) {
         if (CCtlEventSink* const list = Find(name, false)) {
             list->Show(false);
             list->Enable(false);
+            if (auto* const text = dynamic_cast<Ctl2D::CCtlTextList*>(list)) {
+                text->SetExpressions(true);
+            }
         }
     }
     Find("magic_progress");
@@ -540,6 +545,17 @@ void CPlayScreen::BuildGauges() {
         CCtlEventSink* const amount = Find("catchball_amount");
         CCtlEventSink* const ctrl   = Find("Key_Ctrl");
         if (s.ballCount > 0 || (s.ballCount == -1 && s.ballKind > 0)) {
+            std::vector<TexFrame> balls;
+            if (g_pUIPicMgr != nullptr) {
+                g_pUIPicMgr->GetAnimList("GamePlay\\PlayMonsterHunter\\catchball.an", &balls);
+            }
+            const size_t frame = static_cast<size_t>(2 - std::clamp(s.ballKind, 0, 2));
+            auto* const  ball  = dynamic_cast<Ctl2D::CCtlStatic*>(Control("catchball"));
+            if (ball != nullptr && frame < balls.size()) {
+                const TexFrame& f = balls[frame];
+                const DevRect   source{f.left, f.top, f.right, f.bottom};
+                ball->SetPicture(f.texture, &source, f.flag != 0);
+            }
             if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(amount)) {
                 label->SetText(s.ballCount == -1 ? Gbk("∞") : "x" + std::to_string(s.ballCount));
             }
@@ -636,6 +652,95 @@ void CPlayScreen::BuildShowTime() {
         FindFx(name, true);
     }
     Show(Find("light"), false);
+}
+
+// The effects the intro and the logos start, and the pieces of the pet, move-up, drum, six-key
+// and family kinds; they are only looked up here, and some hidden.
+void CPlayScreen::BuildModePieces() {
+    const PlayScreenSetup& s       = m_setup;
+    const auto             effects = [this](std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            FindFx(name);
+        }
+    };
+    if (s.gameKind == 1) {
+        effects({"TransPunish1", "TransPunish2"});
+        for (int i = 1; i <= 4; ++i) {
+            Show(Find("PKFlag" + std::to_string(i)), false);
+        }
+    } else if (s.gameKind == 7 && s.familyBattle == 0) {
+        effects({"TransFamillywin1", "TransFamillywin2", "TransFamilly1", "TransFamilly2"});
+    }
+    if (s.gameKind == 1 || s.gameKind == 7) {
+        for (int t = 1; t <= 3; ++t) {
+            Show(Find("PKscore1_team" + std::to_string(t)), false);
+            Show(Find("PKscore2_team" + std::to_string(t)), false);
+        }
+    }
+    if (s.subKind == 4) {
+        effects({"TransNewLean1", "TransNewLean2", "NewLeanCirwin1", "NewLeanCirwin2"});
+    }
+    if (s.familyBattle != 0) {
+        effects({"TransFamilyBattle1", "TransFamilyBattle2"});
+    }
+    if (s.gameKind == 8) {
+        Show(Find("WinBubbleMode"), false);
+        effects({"TransBubble1", "TransBubble2"});
+    }
+    if (s.partnerGame != 0) {
+        effects({"TransPartner1", "TransPartner2"});
+    }
+    if (s.keyMode == 3) {
+        Show(Find("WinHpNormal"), false);
+        Show(Find("MoveUpSpace"), false);
+        Move(Control("winchat"), 13, 0);
+        Move(Find("winchat2"), 13, 0);
+        Move(Control("winmusicname"), 0, -30);
+        Move(Control("MusicAttr"), -192, 0);
+        effects({"MoveUpTransItemBattle1", "MoveUpCirItem2", "MoevUpCirItem3", "ScaleMoveUp",
+                 "AlphaMoveUpLogo2"});
+        Show(Find("WinMoveUpLogo"), false);
+    } else if (s.gameKind == 5 && s.subKind == 0) {
+        Show(Find("WinHpNormal"), false);
+    }
+    if (s.keyMode == 4) {
+        Show(Find("WinHpNormal"), false);
+        Show(Find("DrumSpace"), false);
+        Move(Control("winchat"), -485, -560);
+        Move(Find("winchat2"), -485, -560);
+        Move(Control("ChatList"), 0, 240);
+        effects({"TransDrum1", "TransDrum2"});
+    }
+    if (s.keyMode == 5) {
+        effects({"TransSixkey1", "TransSixkey2"});
+    }
+    const bool centredPlain = s.notePadPos == 1 && s.gameKind != 1 && s.gameKind != 5 &&
+                              s.gameKind != 7 && s.subKind != 2 && s.showTime != 1 &&
+                              s.channelMode != 2 && s.noteDirection != 1;
+    if (centredPlain) {
+        Move(Control("WinMyHp"), 243, 0);
+    }
+    if (s.subKind == 1 || s.subKind == 3) {
+        effects({"TransDegreeLogo", "TransDegreeLogo1", "TransDegreeLogo2", "TransDegreeLogo3",
+                 "TransDegreeLogo4", "TransDegreeLogo5", "TransDegreeLogo6", "TransDegreeLogo7"});
+    }
+    if (s.gameKind == 6) {
+        effects({"TransPetLogo", "TransPetLogo1", "TransPetLogo2", "TransPetLogo3", "TransPetLogo4",
+                 "TransPetLogo5", "TransPetLogo6", "TransPetLogo7", "Cooky_EF"});
+        CCtlEventSink* const cooky = Find("PetCooky");
+        Show(cooky, false);
+        Show(Find("PetCookyNum1"), true);
+        Show(Find("PetCookyNum2"), true);
+        if (auto* const bar = FindAs<Ctl2D::CCtlProgressBar>("PetCooky_Pro", false)) {
+            bar->SetRange(0, 100);
+            bar->SetPos(100);
+            bar->Show(true);
+        }
+        Show(cooky, !s.spectator && s.babyKind == 0);
+        if (s.notePadPos == 1 && s.channelMode != 2) {
+            Move(cooky, -105, 0);
+        }
+    }
 }
 
 // PetShow's x by the kind of play and the note field; a plain room's ring panel follows it.

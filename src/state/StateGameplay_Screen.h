@@ -157,6 +157,7 @@ private:
     void BuildChatAndSeats();
     void BuildGauges();
     void BuildShowTime();
+    void BuildModePieces();
     void PlaceCompanionView();
     void SetupCompanionView();
     void BuildItemBattle();

@@ -110,4 +110,46 @@ TEST_F(PlayScreenScript, TheServerReadsWhatTheKeysSend) {
     });
 }
 
+// The sandbox takes the screen's messages and logs them, so a person playing sees them.
+TEST_F(PlayScreenScript, TheSandboxLogsTheHealAndTheShowTimeStart) {
+    CTestServer        server(TestServerScript::Sandbox());
+    INetHandler* const client = m_instance.GetNetHandler();
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()));
+    PlayServices services;
+    services.send = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };
+    PlayRoom room;
+    room.showTime = 1;
+    CPlaySession song(services, room, PlayPlayer{}, PlayHooks{});
+    song.Seat(0, std::make_unique<CDancer>(0, nullptr));
+    song.phase = PLAY_PHASE_PLAYING;
+    PlayScreenSetup setup;
+    setup.inputMode     = 0;
+    auto heal           = Screen(song, setup);
+    heal->healCount     = 1;
+    song.slots[0]->life = 420;
+    heal->OnKey(kSpaceKey, 0);
+    setup.showTime          = 1;
+    auto show               = Screen(song, setup);
+    show->showTimeLevel     = 0;
+    show->groupLength       = [](uint32_t) { return 3000u; };
+    song.rules.judgementLog = {3, 2, 1};
+    show->OnKey(kSpaceKey, 0);
+
+    bool        answered = false;
+    const auto* handler =
+        client->AddHandler([&](CMsg& msg) { answered = answered || msg.GetID() == MSG_OPTIONS; });
+    client->Send(CMsg(MSG_OPTIONS_REQUEST), 0);
+    PumpClientUntil(*client, [&] { return answered; });
+    client->RemoveHandler(handler);
+    server.Stop();
+    const std::string output = server.GetOutput();
+    EXPECT_TRUE(answered) << output;
+    EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
+    EXPECT_NE(output.find("heal from life 420"), std::string::npos) << output;
+    EXPECT_NE(output.find("show time from group 1 for 3 groups at level 0, 3 judgements"),
+              std::string::npos)
+        << output;
+}
+
 }  // namespace

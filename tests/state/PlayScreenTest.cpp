@@ -12,6 +12,7 @@
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEffect.h"
+#include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/UIPicFolder.h"
@@ -287,6 +288,25 @@ TEST_F(PlayScreenTest, FestiveSeatControlsFollowTheActivityKind) {
     EXPECT_EQ(GetPicFolder(), "gameplay\\PlayNormal\\");
 }
 
+TEST_F(PlayScreenTest, ChocolatesAndRosesBuildTheLoverSeatLayouts) {
+    PlayScreenSetup setup;
+    setup.festiveKind = 3;
+    Build(setup);
+    std::vector<TexFrame> chocolate;
+    m_pics.GetAnim("GamePlay\\HongBao\\otherqiaokeli.an", &chocolate);
+    ASSERT_EQ(chocolate.size(), 1u);
+    for (size_t row : {28, 29}) {
+        const auto* const gift = dynamic_cast<Ctl2D::CCtlStatic*>(screen->SeatOverlay(row, 3));
+        ASSERT_NE(gift, nullptr) << row;
+        ASSERT_NE(gift->GetBackground(), nullptr);
+        ASSERT_FALSE(gift->GetBackground()->GetFrames().empty());
+        EXPECT_EQ(gift->GetBackground()->GetFrames()[0].texture, chocolate[0].texture) << row;
+    }
+    // The seat layouts of the lover kinds: their windows were found and hidden.
+    EXPECT_NE(screen->Control("WinDaHongbaoup3"), nullptr);
+    EXPECT_FALSE(Shown("WinDaHongbaoup3"));
+}
+
 TEST_F(PlayScreenTest, TheCompanionViewGetsThePetThenTheBaby) {
     PlayScreenSetup setup;
     setup.petKind  = 1000122;
@@ -356,6 +376,59 @@ TEST_F(PlayScreenTest, TheFriendPeriodEndShowsThePerfectShare) {
         EXPECT_EQ(percent->GetShownValue(), c.percent);
         EXPECT_TRUE(Shown("winFriendEnd"));
     }
+}
+
+TEST_F(PlayScreenTest, TheBoundHooksFillTheRankPanelAndTheScore) {
+    Build({});
+    PlayServices services;
+    PlayHooks    hooks;
+    screen->Bind(services, hooks);
+    ASSERT_TRUE(hooks.showOwnScore);
+    ASSERT_TRUE(hooks.refreshRankPanel);
+    hooks.showOwnScore(12345);
+    auto* const score = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control("myscore"));
+    ASSERT_NE(score, nullptr);
+    EXPECT_EQ(score->GetShownValue(), 12345);
+
+    session->slots[0]->score = 700;
+    session->UpdateRanking();
+    hooks.refreshRankPanel();
+    EXPECT_TRUE(Shown("nick0"));
+    EXPECT_FALSE(Shown("nick1"));  // one player: the other rows stay empty
+    auto* const first = dynamic_cast<Ctl2D::CCtlLabel*>(screen->Control("score0"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetText(), "700");
+}
+
+TEST_F(PlayScreenTest, TheNewLeanShiftSignFollowsThePeriod) {
+    Write("gameplay\\PlayNewLean\\GamePlayNewLean.xml",
+          "<Screen name=\"GamePlayNewLean\">\n"
+          "  <Window name=\"Key_shift\" x=\"0\" y=\"500\" background=\"e.an\"/>\n"
+          "</Screen>\n");
+    PlayScreenSetup setup;
+    setup.subKind = 4;
+    setup.keyMode = 7;
+    Build(setup);
+    const auto* const sign = dynamic_cast<Ctl2D::CCtlSprite*>(screen->Control("Key_shift"));
+    ASSERT_NE(sign, nullptr);
+    EXPECT_FALSE(Shown("Key_shift"));
+    screen->OnLeanPeriodStart(3);
+    EXPECT_TRUE(Shown("Key_shift"));
+    EXPECT_FLOAT_EQ(sign->m_x, 490);
+    EXPECT_FLOAT_EQ(sign->m_y, 500);  // y changes only for the tilted notes
+    screen->OnLeanPeriodStart(7);
+    EXPECT_FALSE(Shown("Key_shift"));
+    screen->OnLeanPeriodEffect(5);
+    EXPECT_TRUE(Shown("Key_shift"));
+    EXPECT_FLOAT_EQ(sign->m_x, -100);
+    EXPECT_FLOAT_EQ(sign->m_y, 90);
+
+    // Another key mode leaves the sign alone.
+    setup.keyMode = 5;
+    Build(setup);
+    screen->OnLeanPeriodStart(7);
+    screen->OnLeanPeriodStart(1);
+    EXPECT_FALSE(Shown("Key_shift"));
 }
 
 // --- keys ------------------------------------------------------------------------------------
