@@ -72,7 +72,9 @@ std::vector<uint8_t> PackJudgementLog(const std::vector<uint8_t>& log);
 // The screen's reach into the rest of the state: cameras, the note engine, sounds, models and
 // the chat. Each may be left empty; the screen then skips that side effect.
 struct PlayScreenLinks {
-    std::function<void(bool hold, int32_t camera)> fixCamera;  // camera -1: automatic again
+    // F2's camera: hold the fixed camera (the main hold in the new-lean sub-kind), or -1 to
+    // let the cameras switch by themselves again.
+    std::function<void(bool hold, int32_t camera)> fixCamera;
     std::function<void(bool faster)>               noteSpeed;
     std::function<void()>                          laneSet1;  // show time's lanes
     std::function<void()>                          startCameraListB;
@@ -101,7 +103,8 @@ public:
     void Load2DInterface();
     // Fills the session's screen services and hooks with this screen's.
     void Bind(PlayServices& services, PlayHooks& hooks);
-    // Per frame, main thread.
+    // Per frame, main thread. The screen draws with the UI manager's layers (the state layer and
+    // the overlay roots of layer 1); it has no drawing of its own.
     void Step(uint32_t now);
 
     // The play-screen key handler (also bound to ShortCutWin's key-down listeners); true when

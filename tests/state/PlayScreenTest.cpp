@@ -253,6 +253,16 @@ TEST_F(PlayScreenTest, ANewBarPictureReplacesTheFramesEdges) {
     bar->SetBarAnimation("none.an");
     EXPECT_TRUE(bar->GetLoadedRects().empty());
     EXPECT_EQ(bar->GetPos(), 40);
+
+    // Frames handed over without a rectangle keep zero edges beside one that has it.
+    std::vector<TexFrame> frames(3);
+    frames[1] = {7, 4, 2, 60, 14, 1};
+    bar->SetForeFrames(frames);
+    ASSERT_EQ(bar->GetLoadedRects().size(), 3u);
+    EXPECT_EQ(bar->GetLoadedRects()[0].left, 0);
+    EXPECT_EQ(bar->GetLoadedRects()[1].left, 4);
+    EXPECT_EQ(bar->GetLoadedRects()[1].bottom, 14);
+    EXPECT_EQ(bar->GetLoadedRects()[2].right, 0);
 }
 
 TEST_F(PlayScreenTest, FestiveSeatControlsFollowTheActivityKind) {
