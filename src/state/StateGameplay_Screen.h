@@ -119,9 +119,11 @@ public:
     void OnEffectFinished(Ctl2D::ICtlEffect* effect);
 
     // --- what the key handler keeps ---------------------------------------------------------
-    int32_t  cameraChoice  = -1;  // -1 automatic, 0..5 fixed
-    uint8_t  noteFactor    = 0;   // 0..5
-    int32_t  healCount     = 0;   // the server's count of heal items (its 4071 sets it)
+    int32_t cameraChoice = -1;  // -1 automatic, 0..5 fixed
+    uint8_t noteFactor   = 0;   // 0..5
+    // The heal items left: the state sets it from the player's record and from the server's
+    // count (4071); a heal lowers it until the server says otherwise.
+    int32_t  healCount     = 0;
     bool     inputEnabled  = true;
     bool     chatActive    = false;
     bool     huntCamera    = false;  // the monster hunt lets the cameras be chosen
@@ -131,6 +133,11 @@ public:
     // Dance group lengths in ms from the current group on, for the show-time start.
     std::function<uint32_t(uint32_t group)> groupLength;
     std::array<bool, PLAY_SEATS>            spoken{}, walking{};
+    // The lines the player sent (GBK), which Up and Down bring back into the chat line while it
+    // has the focus; the chat sender appends to it and sets the restart flag with each line.
+    std::vector<std::string> chatHistory;
+    bool                     historyRestart = false;
+    int32_t                  historyIndex   = 0;
 
     // --- what the build made ----------------------------------------------------------------
     Ctl2D::CCtlEventSink* Control(const std::string& name) const;
@@ -177,6 +184,7 @@ private:
     void RequestWalk(uint8_t direction);
     bool WaitingPlayer() const;
     void ChatFocus();
+    void ChatHistory(uint32_t key);
 
     CPlaySession&                                              m_session;
     PlayScreenSetup                                            m_setup;

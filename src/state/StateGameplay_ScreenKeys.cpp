@@ -6,6 +6,7 @@
 #include <string>
 
 #include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEditText.h"
 #include "2DControl/CtlEffect.h"
 #include "MrvUIMgr.h"
 #include "net/Msg.h"
@@ -91,7 +92,8 @@ bool CPlayScreen::OnKey(uint32_t key, uint32_t modifiers) {
             if (RoundKind(s.gameKind)) {
                 RequestWalk(key == kKeyUp ? 0 : key == kKeyLeft ? 1 : key == kKeyDown ? 2 : 3);
             }
-            return false;  // the chat history may still want it
+            ChatHistory(key);
+            return true;
         case kKeyQ:
             if ((modifiers & kModifierLeave) != 0 && s.spectator && !m_session.giftRevealA &&
                 !m_session.giftRevealB) {
@@ -324,6 +326,41 @@ void CPlayScreen::OnKeyUp(uint32_t key) {
     PlayWrite(msg, dancer->basePosition.y);
     PlayWrite(msg, dancer->basePosition.z);
     m_session.rules.Send(msg);
+}
+
+// Up goes back through the lines sent, Down forward; past either end the line stays.
+void CPlayScreen::ChatHistory(uint32_t key) {
+    auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Control("ChatEdit"));
+    if (edit == nullptr || edit->GetTextEngine() == nullptr ||
+        !edit->GetTextEngine()->IsFocused() || (key != kKeyUp && key != kKeyDown)) {
+        return;
+    }
+    CCtlEditText& text  = *edit->GetTextEngine();
+    const auto    count = static_cast<int32_t>(chatHistory.size());
+    const auto    show  = [&](int32_t i) {
+        text.SetText(i >= 0 && i < count ? chatHistory[static_cast<size_t>(i)].c_str() : "");
+    };
+    if (key == kKeyUp) {
+        if (historyRestart) {
+            historyIndex   = count - 1;
+            historyRestart = false;
+            show(historyIndex);
+        } else if (--historyIndex > 0) {
+            show(historyIndex);
+        } else {
+            historyIndex = 0;
+            show(0);
+        }
+        return;
+    }
+    if (historyRestart) {
+        text.SetText("");
+        historyIndex = count;
+    } else if (historyIndex + 1 < count) {
+        show(++historyIndex);
+    } else {
+        show(count - 1);
+    }
 }
 
 void CPlayScreen::ChatFocus() {

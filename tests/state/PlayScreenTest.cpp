@@ -11,6 +11,7 @@
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEditText.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
@@ -514,6 +515,43 @@ TEST_F(PlayScreenTest, KeyboardEnterOnlyFocusesTheChat) {
     screen->OnKey(kEnter, 0);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].id, MSG_PLAY_HEAL);
+}
+
+// Up and Down walk the lines sent while the chat line has the focus; without it they do not.
+TEST_F(PlayScreenTest, UpAndDownBringBackTheLinesSent) {
+    constexpr uint32_t kUp = 200, kDown = 208;
+    Build({});
+    auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(screen->Control("ChatEdit"));
+    ASSERT_NE(edit, nullptr);
+    screen->chatHistory    = {"one", "two", "three"};
+    screen->historyRestart = true;
+    auto* const keys       = dynamic_cast<Ctl2D::CCtlEdit*>(screen->Control("ShortCutWin"));
+    ASSERT_NE(keys, nullptr);
+    SetEditFocus(*keys);  // the keys' own control has the focus during play
+    screen->OnKey(kUp, 0);
+    EXPECT_EQ(edit->GetTextEngine()->GetText(), "");
+
+    SetEditFocus(*edit);
+    struct Step {
+        uint32_t    key;
+        const char* shown;
+        int32_t     index;
+    };
+    const Step steps[] = {
+        {kUp, "three", 2}, {kUp, "two", 1},     {kUp, "one", 0},     {kUp, "one", 0},
+        {kDown, "two", 1}, {kDown, "three", 2}, {kDown, "three", 2},
+    };
+    for (const Step& step : steps) {
+        screen->OnKey(step.key, 0);
+        EXPECT_EQ(edit->GetTextEngine()->GetText(), step.shown);
+        EXPECT_EQ(screen->historyIndex, step.index);
+    }
+    // A new line sent: Down empties the edit and waits past the end.
+    screen->historyRestart = true;
+    screen->OnKey(kDown, 0);
+    EXPECT_EQ(edit->GetTextEngine()->GetText(), "");
+    EXPECT_EQ(screen->historyIndex, 3);
+    EXPECT_TRUE(screen->historyRestart);
 }
 
 TEST_F(PlayScreenTest, TheShowTimeStartReportsTheGroupsItCoversAndTheLog) {
