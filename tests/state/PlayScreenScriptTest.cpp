@@ -88,6 +88,7 @@ TEST_F(PlayScreenScript, TheServerReadsWhatTheKeysSend) {
             round->OnKey(kKey2, 0);  // spoken already
             round->OnKey(kLeft, 0);
             round->OnKey(kLeft, 0);  // walking already
+            round->OnKeyUp(28);      // Enter let go: no stop to report
             round->OnKeyUp(kDown);
         }
         // The hunting tool, then a spectator's leave.

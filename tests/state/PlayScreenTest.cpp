@@ -600,6 +600,33 @@ TEST_F(PlayScreenTest, TheShowTimeStartReportsTheGroupsItCoversAndTheLog) {
     EXPECT_FALSE(session->rules.showTimeActive);
 }
 
+// In a monster hunt with show time, Space asks for the hunting tool and starts show time.
+TEST_F(PlayScreenTest, SpaceInAShowTimeHuntDoesBoth) {
+    Write("gameplay\\PlayMonsterHunter\\GamePlayMosterHunter.xml",
+          "<Screen name=\"GamePlayMosterHunter\"/>\n");
+    PlayScreenSetup setup;
+    setup.subKind   = 2;
+    setup.showTime  = 1;
+    setup.inputMode = 0;
+    Build(setup);
+    PlayScreenLinks links;
+    links.huntTool = [] { return 1; };
+    screen         = std::make_unique<CPlayScreen>(*session, setup, std::move(links));
+    SetThresholds(Me());
+    Me().gauge            = 100;
+    screen->showTimeLevel = 0;
+    screen->groupLength   = [](uint32_t) { return 8000u; };
+    screen->healCount     = 1;
+    Me().life             = 420;
+    EXPECT_TRUE(screen->OnKey(kSpace, 0));
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].id, MSG_HUNT_TOOL);
+    EXPECT_EQ(sent[0].body, std::vector<uint8_t>{1});
+    EXPECT_EQ(sent[0].flag, 1);
+    EXPECT_EQ(sent[1].id, MSG_PLAY_SHOWTIME_START);
+    EXPECT_EQ(Me().life, 420);  // no heal in a hunt
+}
+
 TEST_F(PlayScreenTest, ASpectatorLeavesWithQAndTheLeaveModifier) {
     PlayScreenSetup setup;
     setup.spectator = true;
