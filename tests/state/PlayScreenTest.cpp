@@ -129,7 +129,7 @@ TEST(PlayScreenLayout, TheFirstMatchingRowChoosesTheLayout) {
     }
 }
 
-TEST(PlayScreenLog, EntriesArePackedFourABytAndMaskedToTwoBits) {
+TEST(PlayScreenLog, EntriesArePackedFourAByteAndMaskedToTwoBits) {
     EXPECT_EQ(PackJudgementLog({3, 3, 2, 0, 1}), (std::vector<uint8_t>{0x2F, 0x01}));
     EXPECT_EQ(PackJudgementLog({}), std::vector<uint8_t>{});
     // A stray 255 keeps to its own field: the neighbours read 0, 1 and 2 as they were.
