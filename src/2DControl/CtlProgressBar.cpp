@@ -7,6 +7,7 @@
 
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
+#include "platform/LogMgr.h"
 
 namespace Ctl2D {
 
@@ -49,6 +50,16 @@ void CCtlProgressBar::SetForeFrames(const std::vector<TexFrame>& frames) {
     for (const TexFrame& f : frames) {
         m_loaded.push_back(f.flag != 0 ? DevRect{f.left, f.top, f.right, f.bottom} : DevRect{});
     }
+}
+
+void CCtlProgressBar::SetBarAnimation(const std::string& animation) {
+    CEftAnimation* const picture = m_fore != nullptr ? m_fore->GetBackground() : nullptr;
+    if (picture == nullptr) {
+        MRV_LOG_WARNING("a progress bar without its picture cannot show %s", animation.c_str());
+        return;
+    }
+    picture->SetAnimation(animation);
+    SetForeFrames(picture->GetFrames());
 }
 
 void CCtlProgressBar::SetRange(int32_t minimum, int32_t maximum) {

@@ -45,6 +45,9 @@ public:
     void SetFillMode(int32_t mode) { m_mode = mode; }
     // The fore picture's frames and the rectangles they were loaded with.
     void        SetForeFrames(const std::vector<TexFrame>& frames);
+    // A new picture for the bar: the fore picture plays the animation and the frames and the
+    // rectangles they are cut from are taken again from it. Range and position stay.
+    void        SetBarAnimation(const std::string& animation);
     std::string GetPercentText();
     void PlayHeadEffect(int32_t effect, int32_t kind, int32_t a, int32_t b, const Vec3& rotation,
                         const Vec3& scale);
@@ -53,6 +56,7 @@ public:
     bool                         IsReached() const { return m_reached; }
     const std::string&           GetLabelText() const;
     const std::vector<TexFrame>& GetForeFrames() const { return m_foreFrames; }
+    const std::vector<DevRect>&  GetLoadedRects() const { return m_loaded; }
     CCtlStatic*                  GetForePicture() const { return m_fore; }
     const CEffectEmitter&        GetHeadEffect() const { return m_headEffect; }
 

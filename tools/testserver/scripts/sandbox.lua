@@ -837,6 +837,30 @@ on_each({MSG.PLAY_BUBBLE_ATTACK, MSG.PLAY_BUBBLE_COUNT}, function(m) m:int("valu
 on_each({MSG.PLAY_BUBBLE_FIELD, MSG.PLAY_DANCE_END, MSG.PLAY_NOTE_BLOCK_SEND}, skip_rest)
 on(MSG.MONSTER_ATTACK, function(m) m:byte("kind") m:done() end)
 
+-- The play screen's keys: the heal (the count stays the server's), the show-time start with its
+-- 2-bit judgement log, the waiting players' phrases and walks, and the hunting tool.
+on(MSG.PLAY_HEAL, function(m)
+  local life = m:int("life")
+  m:done()
+  log(string.format("heal from life %d", life))
+end)
+on(MSG.PLAY_SHOWTIME_START, function(m)
+  local first, count, level = m:byte("first group"), m:byte("group count"), m:byte("level")
+  local n = m:dword("log length")
+  for _ = 1, math.floor((n + 3) / 4) do m:byte() end
+  m:done()
+  log(string.format("show time from group %d for %d groups at level %d, %d judgements",
+                    first, count, level, n))
+end)
+on(MSG.PLAY_QUICK_PHRASE, function(m) log("phrase " .. m:byte("phrase")) m:done() end)
+on(MSG.PLAY_WALK_REQUEST, function(m)
+  local dir, stop = m:byte("direction"), m:byte("stop")
+  m:float() m:float() m:float()
+  m:done()
+  log(string.format("walk %d%s", dir, stop == 1 and " stops" or ""))
+end)
+on(MSG.HUNT_TOOL, function(m) log("hunting tool " .. m:byte("tool")) m:done() end)
+
 -- The song dialog's settings in a created room, each echoed as the room takes it: formation
 -- (3025 to 3026), scene (4002 to 4003), mode (4006 to 4007) and spectator places (3027: the
 -- watch seats past them close, 3009). The favourites (3015, 3017, 3019) live for the session.

@@ -1,0 +1,653 @@
+// The play screen on the real UI manager and the sample data's layouts and pictures: the layout
+// each kind of play chooses, the ring panel, the degree life bar's picture, the festive seat
+// controls, the companion, the chains of effects, and the shortcut keys with what they send.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "2DControl/CtlAvtShow.h"
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEditText.h"
+#include "2DControl/CtlEffect.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlNumLabel.h"
+#include "2DControl/CtlProgressBar.h"
+#include "2DControl/UIPicFolder.h"
+#include "NoticeFixture.h"
+#include "net/MsgIds.h"
+#include "state/StateGameplay_Screen.h"
+
+namespace {
+
+struct Sent {
+    uint16_t             id;
+    int32_t              flag;
+    std::vector<uint8_t> body;
+};
+
+void SetThresholds(CDancer& dancer) {
+    dancer.gaugeThreshold[0] = 100;
+    dancer.gaugeThreshold[1] = 200;
+    dancer.gaugeThreshold[2] = 300;
+}
+
+constexpr uint32_t kF2 = 60, kEnter = 28, kSpace = 57, kQ = 16;
+
+class PlayScreenTest : public CNoticeFixture {
+protected:
+    PlayScreenTest() {
+        for (const char* set :
+             {"GamePlay/PlayNormal", "GamePlay/PlayAngle", "GamePlay/HongBao", "Arrow"}) {
+            PrepareSet(set);
+        }
+        for (const char* layout :
+             {"GamePlay/PlayNormal/GamePlayNormal.xml", "GamePlay/PlayAngle/GamePlayAngle.xml"}) {
+            PrepareLayout(layout);
+        }
+        for (int i = 0; i < 6; ++i) {
+            PrepareLayout("GamePlay/HongBao/WinHonbbao" + std::to_string(i) + ".xml");
+            PrepareLayout("GamePlay/HongBao/WinLover" + std::to_string(i) + ".xml");
+        }
+    }
+    ~PlayScreenTest() override {
+        screen.reset();
+        m_ui.ResetAllLayers();
+    }
+
+    // A session with the local dancer in seat 0, and the screen built for `setup`.
+    CPlayScreen& Build(PlayScreenSetup setup, PlayRoom room = {}) {
+        PlayServices services;
+        services.now  = [this] { return clock; };
+        services.send = [this](CMsg& msg, int32_t flag) {
+            sent.push_back({msg.GetID(), flag, {msg.GetBody(), msg.GetBody() + msg.GetBodySize()}});
+        };
+        services.playSound = [this](int32_t sound) { sounds.push_back(sound); };
+        room.gameKind      = setup.gameKind;
+        room.keyMode       = setup.keyMode;
+        room.showTime      = setup.showTime;
+        room.subKind       = setup.subKind;
+        session = std::make_unique<CPlaySession>(services, room, PlayPlayer{}, PlayHooks{});
+        session->Seat(0, std::make_unique<CDancer>(0, nullptr));
+        session->phase = PLAY_PHASE_PLAYING;
+        PlayScreenLinks links;
+        links.fixCamera = [this](bool hold, int32_t camera) { cameras.emplace_back(hold, camera); };
+        links.itemSlots = [this](bool) { ++itemSlotCalls; };
+        links.messageBox = [this](const std::string& text) { box = GbkToUtf8(text); };
+        screen = std::make_unique<CPlayScreen>(*session, std::move(setup), std::move(links));
+        screen->Load2DInterface();
+        return *screen;
+    }
+    CDancer& Me() { return *session->rules.dancer; }
+    bool     Shown(const std::string& name) const {
+            const Ctl2D::CCtlEventSink* const control = screen->Control(name);
+            return control != nullptr && control->IsShownFlag();
+    }
+
+    uint32_t                          clock = 20000;
+    std::unique_ptr<CPlaySession>     session;
+    std::unique_ptr<CPlayScreen>      screen;
+    std::vector<Sent>                 sent;
+    std::vector<int32_t>              sounds;
+    std::vector<std::pair<bool, int>> cameras;
+    int                               itemSlotCalls = 0;
+    std::string                       box;
+};
+
+TEST(PlayScreenLayout, TheFirstMatchingRowChoosesTheLayout) {
+    struct Case {
+        uint8_t     subKind, keyMode, gameKind, showTime, familyBattle;
+        const char* layout;
+    };
+    const Case cases[] = {
+        {3, 6, 0, 0, 0, "gameplay\\PlayAngle\\GamePlayAngle.xml"},
+        {1, 0, 5, 1, 0, "gameplay\\PlayAngle\\GamePlayAngle.xml"},
+        {4, 3, 0, 0, 0, "gameplay\\PlayNewLean\\GamePlayNewLean.xml"},
+        {2, 0, 0, 0, 0, "gameplay\\PlayMonsterHunter\\GamePlayMosterHunter.xml"},
+        {0, 2, 5, 0, 0, "gameplay\\PlayNormal\\GamePlayNormal.xml"},
+        {0, 6, 1, 0, 0, "gameplay\\PlayNuvo\\GamePlayNuvo.xml"},
+        {0, 0, 5, 1, 0, "gameplay\\PlayItem\\GamePlayItem.xml"},
+        {0, 0, 8, 1, 0, "gameplay\\PlayShowTime\\GamePlayShowTime.xml"},
+        {0, 0, 7, 0, 0, "gameplay\\PlayFamily\\GamePlayFamily.xml"},
+        {0, 0, 7, 0, 1, "gameplay\\PlayFamilyBattle\\GamePlayFamilyBattle.xml"},
+        {0, 0, 0, 0, 1, "gameplay\\PlayFamilyBattle\\GamePlayFamilyBattle.xml"},
+        {0, 0, 2, 0, 0, "gameplay\\PlayLove\\GamePlayLove.xml"},
+        {0, 0, 0, 0, 0, "gameplay\\PlayNormal\\GamePlayNormal.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        PlayScreenSetup s;
+        s.subKind      = c.subKind;
+        s.keyMode      = c.keyMode;
+        s.gameKind     = c.gameKind;
+        s.showTime     = c.showTime;
+        s.familyBattle = c.familyBattle;
+        EXPECT_STREQ(PlayScreenLayout(s), c.layout);
+    }
+}
+
+TEST(PlayScreenLog, EntriesArePackedFourAByteAndMaskedToTwoBits) {
+    EXPECT_EQ(PackJudgementLog({3, 3, 2, 0, 1}), (std::vector<uint8_t>{0x2F, 0x01}));
+    EXPECT_EQ(PackJudgementLog({}), std::vector<uint8_t>{});
+    // A stray 255 keeps to its own field: the neighbours read 0, 1 and 2 as they were.
+    EXPECT_EQ(PackJudgementLog({255, 0, 1, 2}), (std::vector<uint8_t>{0x93}));
+}
+
+TEST(PlayScreenPet, PlacementFollowsTheKindAndTheStage) {
+    struct Case {
+        int32_t kind;
+        uint8_t stage;
+        float   y, companion, node;
+    };
+    const Case cases[] = {
+        {1000122, 0, 0, 2.0f, 2.5f},   {1000122, 2, 0, 2.0f, 1.5f},
+        {1000123, 3, 0, 2.0f, 1.0f},   {1000150, 0, -20, 1.0f, 4.0f},
+        {1000158, 1, -30, 1.0f, 2.4f}, {1000137, 0, -140, 2.0f, 2.0f},
+        {1000167, 0, -20, 0.8f, 2.4f}, {1000144, 0, 0, 2.0f, 2.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind * 10 + c.stage);
+        const PetViewPlacement p = PetPlacement(c.kind, c.stage);
+        EXPECT_FLOAT_EQ(p.modelOffset.y, c.y);
+        EXPECT_FLOAT_EQ(p.companionScale, c.companion);
+        EXPECT_FLOAT_EQ(p.nodeScale, c.node);
+    }
+}
+
+TEST_F(PlayScreenTest, TheRingPanelShowsTheRoomsTwoRings) {
+    struct Case {
+        uint32_t                 first, second;
+        bool                     panel;
+        std::vector<const char*> shown;
+    };
+    const Case cases[] = {
+        {16, 0x100000, true, {"nvm_ring_2", "nvm_ring_5"}},
+        {0, 0, false, {}},
+        {0, 0x10000, true, {"nvm_ring_4"}},
+        {0x30, 0, true, {}},  // no single ring: logged, its slot stays empty
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        PlayScreenSetup setup;
+        setup.plainRoom = true;
+        setup.rings     = {c.first, c.second};
+        Build(setup);
+        EXPECT_EQ(Shown("NVM_RING"), c.panel);
+        for (int i = 1; i <= 6; ++i) {
+            const std::string name = "nvm_ring_" + std::to_string(i);
+            const bool expected = std::find_if(c.shown.begin(), c.shown.end(), [&](const char* n) {
+                                      return name == n;
+                                  }) != c.shown.end();
+            EXPECT_EQ(Shown(name), expected) << name;
+        }
+    }
+}
+
+TEST_F(PlayScreenTest, TheDegreePlayLoadsTheAngleScreenWithItsLifeBar) {
+    PlayScreenSetup setup;
+    setup.subKind   = 3;
+    setup.keyMode   = 6;
+    setup.songName  = "Song";
+    setup.songLevel = 7;
+    Build(setup);
+    EXPECT_EQ(screen->LayoutPath(), "gameplay\\PlayAngle\\GamePlayAngle.xml");
+    EXPECT_EQ(screen->SongLevel(), 7);
+    auto* const life = dynamic_cast<Ctl2D::CCtlProgressBar*>(screen->Control("myhp_progress"));
+    ASSERT_NE(life, nullptr);
+    std::vector<TexFrame> degree;
+    m_pics.GetAnim("gameplay\\PlayAngle\\degreeHP.an", &degree);
+    ASSERT_EQ(degree.size(), 1u);
+    ASSERT_EQ(life->GetForeFrames().size(), 1u);
+    EXPECT_EQ(life->GetForeFrames()[0].texture, degree[0].texture);
+    EXPECT_TRUE(Shown("myscore_degree"));
+    EXPECT_TRUE(Shown("musicName_degree"));
+    EXPECT_FALSE(Shown("winAngelDA"));
+    EXPECT_FALSE(Shown("DAContent15"));
+    EXPECT_FALSE(Shown("MyHpBack_degree"));
+}
+
+// The bar keeps, per frame, the edges of the rectangle the frame was cut from (the picture
+// manager gives a frame listed without one the whole texture), and a new picture replaces them
+// all without moving the bar.
+TEST_F(PlayScreenTest, ANewBarPictureReplacesTheFramesEdges) {
+    PicSetSource source;
+    std::string  error;
+    ASSERT_TRUE(
+        ParsePicSetSource("texture Bar\\bar.png 64 16 FF5BC07A\n"
+                          "anim Bar\\three.an\nframe Bar\\bar.png\n"
+                          "frame Bar\\bar.png 4 2 60 14\nframe Bar\\bar.png\n"
+                          "anim Bar\\one.an\nframe Bar\\bar.png 1 1 9 9\n"
+                          "anim Bar\\none.an\n",
+                          &source, &error))
+        << error;
+    for (const auto& [name, bytes] : BuildPicSetFiles(source)) {
+        const bool  setFile = name == "pid.dat" || name == "ani.dat" || name == "ann.dat";
+        std::string file    = setFile ? "Bar/" + name : name;
+        std::replace(file.begin(), file.end(), '\\', '/');
+        const auto full = m_dir.Path() / "Datas" / "UI" / file;
+        std::filesystem::create_directories(full.parent_path());
+        WriteWholeFile(full, bytes);
+    }
+    m_pics.LoadPics("Bar\\");
+    const CPicFolderScope folder("Bar\\");
+    auto                  bar = std::make_unique<Ctl2D::CCtlProgressBar>();
+    const DevRect         rect{0, 0, 64, 16};
+    ASSERT_TRUE(bar->Create("one.an", "one.an", &rect, nullptr));
+    bar->SetRange(0, 100);
+    bar->SetPos(40);
+
+    bar->SetBarAnimation("three.an");
+    const std::vector<DevRect> three{{0, 0, 64, 16}, {4, 2, 60, 14}, {0, 0, 64, 16}};
+    ASSERT_EQ(bar->GetLoadedRects().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(bar->GetLoadedRects()[i].left, three[i].left) << i;
+        EXPECT_EQ(bar->GetLoadedRects()[i].right, three[i].right) << i;
+        EXPECT_EQ(bar->GetLoadedRects()[i].top, three[i].top) << i;
+        EXPECT_EQ(bar->GetLoadedRects()[i].bottom, three[i].bottom) << i;
+    }
+    bar->SetBarAnimation("one.an");
+    ASSERT_EQ(bar->GetLoadedRects().size(), 1u);
+    EXPECT_EQ(bar->GetLoadedRects()[0].right, 9);
+    bar->SetBarAnimation("none.an");
+    EXPECT_TRUE(bar->GetLoadedRects().empty());
+    EXPECT_EQ(bar->GetPos(), 40);
+
+    // Frames handed over without a rectangle keep zero edges beside one that has it.
+    std::vector<TexFrame> frames(3);
+    frames[1] = {7, 4, 2, 60, 14, 1};
+    bar->SetForeFrames(frames);
+    ASSERT_EQ(bar->GetLoadedRects().size(), 3u);
+    EXPECT_EQ(bar->GetLoadedRects()[0].left, 0);
+    EXPECT_EQ(bar->GetLoadedRects()[1].left, 4);
+    EXPECT_EQ(bar->GetLoadedRects()[1].bottom, 14);
+    EXPECT_EQ(bar->GetLoadedRects()[2].right, 0);
+}
+
+TEST_F(PlayScreenTest, FestiveSeatControlsFollowTheActivityKind) {
+    PlayScreenSetup setup;
+    setup.festiveKind = 0;
+    Build(setup);
+    for (size_t slot = 0; slot < 6; ++slot) {
+        EXPECT_NE(screen->SeatOverlay(0, slot), nullptr) << slot;
+        EXPECT_EQ(screen->SeatOverlay(15, slot), nullptr) << slot;
+    }
+
+    setup.festiveKind = 1;
+    Build(setup);
+    for (size_t slot = 0; slot < 6; ++slot) {
+        SCOPED_TRACE(slot);
+        const auto* const name = screen->SeatOverlay(15, slot);
+        ASSERT_NE(name, nullptr);
+        EXPECT_FLOAT_EQ(name->m_x, -15);
+        EXPECT_FLOAT_EQ(name->m_y, 334);
+        EXPECT_EQ(name->GetWidth(), 100);
+        EXPECT_EQ(name->GetHeight(), 35);
+        const auto* const count = screen->SeatOverlay(40, slot);
+        ASSERT_NE(count, nullptr);
+        EXPECT_FLOAT_EQ(count->m_x, 52);
+        EXPECT_FLOAT_EQ(count->m_y, 357);
+        for (size_t row : {8, 9, 10, 16}) {
+            EXPECT_EQ(screen->SeatOverlay(row, slot), nullptr) << row;
+        }
+        EXPECT_FALSE(Shown("WinWuya" + std::to_string(slot)));
+        EXPECT_NE(screen->Effect("WuyaStart" + std::to_string(slot)), nullptr);
+    }
+    // The seats' own folders are put back: the screen's folder is the layout's again.
+    EXPECT_EQ(GetPicFolder(), "gameplay\\PlayNormal\\");
+}
+
+TEST_F(PlayScreenTest, ChocolatesAndRosesBuildTheLoverSeatLayouts) {
+    PlayScreenSetup setup;
+    setup.festiveKind = 3;
+    Build(setup);
+    std::vector<TexFrame> chocolate;
+    m_pics.GetAnim("GamePlay\\HongBao\\otherqiaokeli.an", &chocolate);
+    ASSERT_EQ(chocolate.size(), 1u);
+    for (size_t row : {28, 29}) {
+        const auto* const gift = dynamic_cast<Ctl2D::CCtlStatic*>(screen->SeatOverlay(row, 3));
+        ASSERT_NE(gift, nullptr) << row;
+        ASSERT_NE(gift->GetBackground(), nullptr);
+        ASSERT_FALSE(gift->GetBackground()->GetFrames().empty());
+        EXPECT_EQ(gift->GetBackground()->GetFrames()[0].texture, chocolate[0].texture) << row;
+    }
+    // The seat layouts of the lover kinds: their windows were found and hidden.
+    EXPECT_NE(screen->Control("WinDaHongbaoup3"), nullptr);
+    EXPECT_FALSE(Shown("WinDaHongbaoup3"));
+}
+
+TEST_F(PlayScreenTest, TheCompanionViewGetsThePetThenTheBaby) {
+    PlayScreenSetup setup;
+    setup.petKind  = 1000122;
+    setup.petStage = 2;
+    Build(setup);
+    auto* view = dynamic_cast<Ctl2D::CCtlAvtShow*>(screen->Control("PetShow"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->petAction, 0);
+    EXPECT_EQ(view->petKind, 1000122);
+    EXPECT_EQ(view->petLevel, 2);
+    EXPECT_FALSE(view->IsShownFlag());
+
+    setup.petStage = 0;
+    setup.babyKind = 3;
+    Build(setup);
+    view = dynamic_cast<Ctl2D::CCtlAvtShow*>(screen->Control("PetShow"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->petAction, 6);
+    EXPECT_EQ(view->babyAction, 1);
+    EXPECT_EQ(view->babyKind, 3);
+    EXPECT_FLOAT_EQ(view->rootScale, 2.0f);
+}
+
+// The item battle's logo chain runs for the first five seconds after the start only; the item
+// slots open on every finished effect.
+TEST_F(PlayScreenTest, TheItemLogoChainStopsFiveSecondsAfterTheStart) {
+    Write(
+        "gameplay\\PlayItem\\GamePlayItem.xml",
+        "<Screen name=\"GamePlayItem\">\n"
+        "  <Window name=\"ItemBattle\" x=\"0\" y=\"0\" background=\"empty.an\">\n"
+        "    <Effects>\n"
+        "      <Scale name=\"ScaleItem2\" start_ratex=\"2\" start_ratey=\"2\" period=\"100\"/>\n"
+        "      <Scale name=\"ScaleItem3\" start_ratex=\"2\" start_ratey=\"2\" period=\"100\"/>\n"
+        "      <TransForm name=\"TransItemBattle1\" targetx=\"5\" targety=\"5\" period=\"100\"/>\n"
+        "    </Effects>\n"
+        "  </Window>\n"
+        "</Screen>\n");
+    for (const uint32_t after : {4999u, 5001u}) {
+        SCOPED_TRACE(after);
+        PlayScreenSetup setup;
+        setup.gameKind = 5;
+        Build(setup);
+        session->startMoment = clock - after;
+        auto* const third    = dynamic_cast<Ctl2D::CCtlEffect*>(screen->Effect("ScaleItem3"));
+        ASSERT_NE(third, nullptr);
+        ASSERT_FALSE(third->IsRunning());
+        itemSlotCalls = 0;
+        screen->OnEffectFinished(screen->Effect("ScaleItem2"));
+        EXPECT_EQ(third->IsRunning(), after < 5000);
+        EXPECT_EQ(itemSlotCalls, 1);
+        screen->OnEffectFinished(screen->Effect("TransItemBattle1"));
+        EXPECT_EQ(itemSlotCalls, 2);
+    }
+}
+
+TEST_F(PlayScreenTest, TheFriendPeriodEndShowsThePerfectShare) {
+    struct Case {
+        std::array<uint32_t, 4> counts;
+        int32_t                 percent;
+    };
+    for (const Case& c : {Case{{0, 0, 0, 0}, 0}, Case{{3, 1, 0, 0}, 75}, Case{{2, 0, 0, 1}, 66}}) {
+        Build({});
+        session->rules.specialCounts = c.counts;
+        screen->OnFriendPeriod(false);
+        auto* const percent = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control("FriendPercent"));
+        ASSERT_NE(percent, nullptr);
+        EXPECT_EQ(percent->GetShownValue(), c.percent);
+        EXPECT_TRUE(Shown("winFriendEnd"));
+    }
+}
+
+TEST_F(PlayScreenTest, TheBoundHooksFillTheRankPanelAndTheScore) {
+    Build({});
+    PlayServices services;
+    PlayHooks    hooks;
+    screen->Bind(services, hooks);
+    ASSERT_TRUE(hooks.showOwnScore);
+    ASSERT_TRUE(hooks.refreshRankPanel);
+    hooks.showOwnScore(12345);
+    auto* const score = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control("myscore"));
+    ASSERT_NE(score, nullptr);
+    EXPECT_EQ(score->GetShownValue(), 12345);
+
+    session->slots[0]->score = 700;
+    session->UpdateRanking();
+    hooks.refreshRankPanel();
+    EXPECT_TRUE(Shown("nick0"));
+    EXPECT_FALSE(Shown("nick1"));  // one player: the other rows stay empty
+    auto* const first = dynamic_cast<Ctl2D::CCtlLabel*>(screen->Control("score0"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetText(), "700");
+}
+
+TEST_F(PlayScreenTest, TheNewLeanShiftSignFollowsThePeriod) {
+    Write("gameplay\\PlayNewLean\\GamePlayNewLean.xml",
+          "<Screen name=\"GamePlayNewLean\">\n"
+          "  <Window name=\"Key_shift\" x=\"0\" y=\"500\" background=\"e.an\"/>\n"
+          "</Screen>\n");
+    PlayScreenSetup setup;
+    setup.subKind = 4;
+    setup.keyMode = 7;
+    Build(setup);
+    const auto* const sign = dynamic_cast<Ctl2D::CCtlSprite*>(screen->Control("Key_shift"));
+    ASSERT_NE(sign, nullptr);
+    EXPECT_FALSE(Shown("Key_shift"));
+    screen->OnLeanPeriodStart(3);
+    EXPECT_TRUE(Shown("Key_shift"));
+    EXPECT_FLOAT_EQ(sign->m_x, 490);
+    EXPECT_FLOAT_EQ(sign->m_y, 500);  // y changes only for the tilted notes
+    screen->OnLeanPeriodStart(7);
+    EXPECT_FALSE(Shown("Key_shift"));
+    screen->OnLeanPeriodEffect(5);
+    EXPECT_TRUE(Shown("Key_shift"));
+    EXPECT_FLOAT_EQ(sign->m_x, -100);
+    EXPECT_FLOAT_EQ(sign->m_y, 90);
+
+    // Another key mode leaves the sign alone.
+    setup.keyMode = 5;
+    Build(setup);
+    screen->OnLeanPeriodStart(7);
+    screen->OnLeanPeriodStart(1);
+    EXPECT_FALSE(Shown("Key_shift"));
+}
+
+// --- keys ------------------------------------------------------------------------------------
+
+TEST_F(PlayScreenTest, F2WalksTheFixedCamerasThenBackToAutomatic) {
+    Build({});
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_TRUE(screen->OnKey(kF2, 0));
+    }
+    const std::vector<std::pair<bool, int>> expected{{true, 0}, {true, 1}, {true, 2},  {true, 3},
+                                                     {true, 4}, {true, 5}, {false, -1}};
+    EXPECT_EQ(cameras, expected);
+    EXPECT_EQ(screen->cameraChoice, -1);
+}
+
+TEST_F(PlayScreenTest, TheHealSendsTheLifeItHealedFrom) {
+    struct Case {
+        int32_t life, count;
+        bool    heals;
+    };
+    for (const Case& c : {Case{420, 2, true}, Case{1000, 2, false}, Case{-150, 2, false},
+                          Case{-149, 1, true}, Case{420, 0, false}}) {
+        SCOPED_TRACE(c.life);
+        PlayScreenSetup setup;
+        setup.inputMode = 0;
+        Build(setup);
+        screen->healCount = c.count;
+        Me().life         = c.life;
+        sent.clear();
+        screen->OnKey(kSpace, 0);
+        if (c.heals) {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].id, MSG_PLAY_HEAL);
+            int32_t life = 0;
+            ASSERT_EQ(sent[0].body.size(), sizeof life);
+            std::memcpy(&life, sent[0].body.data(), sizeof life);
+            EXPECT_EQ(life, c.life);
+            EXPECT_EQ(Me().life, 1000);
+            EXPECT_EQ(screen->healCount, c.count - 1);
+        } else {
+            EXPECT_TRUE(sent.empty());
+            EXPECT_EQ(Me().life, c.life);
+            EXPECT_EQ(screen->healCount, c.count);
+        }
+    }
+}
+
+TEST_F(PlayScreenTest, KeyboardEnterOnlyFocusesTheChat) {
+    PlayScreenSetup setup;
+    setup.inputMode = 1;
+    Build(setup);
+    screen->healCount = 3;
+    Me().life         = 420;
+    auto* const edit  = dynamic_cast<Ctl2D::CCtlEdit*>(screen->Control("ChatEdit"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(screen->OnKey(kEnter, 0));
+    EXPECT_TRUE(screen->chatActive);
+    EXPECT_NE(g_pKeyboardFocusSink, edit);
+    EXPECT_TRUE(screen->OnKey(kEnter, 0));
+    EXPECT_EQ(g_pKeyboardFocusSink, edit);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(Me().life, 420);
+
+    // On the dance mat Enter heals, also in the bubble kind where Space does not.
+    Write("gameplay\\PlayBubble\\GamePlayBubble.xml", "<Screen name=\"GamePlayBubble\"/>\n");
+    setup.inputMode = 0;
+    setup.gameKind  = 8;
+    Build(setup);
+    screen->healCount = 3;
+    Me().life         = 420;
+    screen->OnKey(kSpace, 0);
+    EXPECT_TRUE(sent.empty());
+    screen->OnKey(kEnter, 0);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, MSG_PLAY_HEAL);
+}
+
+// Up and Down walk the lines sent while the chat line has the focus; without it they do not.
+TEST_F(PlayScreenTest, UpAndDownBringBackTheLinesSent) {
+    constexpr uint32_t kUp = 200, kDown = 208;
+    Build({});
+    auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(screen->Control("ChatEdit"));
+    ASSERT_NE(edit, nullptr);
+    screen->chatHistory    = {"one", "two", "three"};
+    screen->historyRestart = true;
+    auto* const keys       = dynamic_cast<Ctl2D::CCtlEdit*>(screen->Control("ShortCutWin"));
+    ASSERT_NE(keys, nullptr);
+    SetEditFocus(*keys);  // the keys' own control has the focus during play
+    screen->OnKey(kUp, 0);
+    EXPECT_EQ(edit->GetTextEngine()->GetText(), "");
+
+    SetEditFocus(*edit);
+    struct Step {
+        uint32_t    key;
+        const char* shown;
+        int32_t     index;
+    };
+    const Step steps[] = {
+        {kUp, "three", 2}, {kUp, "two", 1},     {kUp, "one", 0},     {kUp, "one", 0},
+        {kDown, "two", 1}, {kDown, "three", 2}, {kDown, "three", 2},
+    };
+    for (const Step& step : steps) {
+        screen->OnKey(step.key, 0);
+        EXPECT_EQ(edit->GetTextEngine()->GetText(), step.shown);
+        EXPECT_EQ(screen->historyIndex, step.index);
+    }
+    // A new line sent: Down empties the edit and waits past the end.
+    screen->historyRestart = true;
+    screen->OnKey(kDown, 0);
+    EXPECT_EQ(edit->GetTextEngine()->GetText(), "");
+    EXPECT_EQ(screen->historyIndex, 3);
+    EXPECT_TRUE(screen->historyRestart);
+}
+
+TEST_F(PlayScreenTest, TheShowTimeStartReportsTheGroupsItCoversAndTheLog) {
+    // The show-time screen's energy panel, levels and gauges.
+    std::string layout =
+        "<Screen name=\"GamePlayShowTime\">\n  <Window name=\"space\" x=\"0\" y=\"0\" "
+        "background=\"e.an\"/>\n";
+    for (int i = 1; i <= 3; ++i) {
+        const std::string n = std::to_string(i);
+        layout += "  <Window name=\"EnergyLevel" + n + "\" x=\"0\" y=\"0\" background=\"e.an\"/>\n";
+        layout += "  <Window name=\"EnergyEft" + n + "\" x=\"0\" y=\"0\" background=\"e.an\"/>\n";
+    }
+    Write("gameplay\\PlayShowTime\\GamePlayShowTime.xml", layout + "</Screen>\n");
+    PlayScreenSetup setup;
+    setup.showTime  = 1;
+    setup.inputMode = 0;
+    Build(setup);
+    SetThresholds(Me());
+    Me().gauge                  = 310;
+    session->groupIndex         = 3;
+    session->rules.judgementLog = {3, 3, 2, 0, 1};
+    screen->showTimeLevel       = 2;
+    screen->groupLength         = [](uint32_t) { return 4000u; };
+    ASSERT_TRUE(screen->OnKey(kSpace, 0));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, MSG_PLAY_SHOWTIME_START);
+    EXPECT_EQ(sent[0].body, (std::vector<uint8_t>{4, 5, 2, 5, 0, 0, 0, 0x2F, 0x01}));
+    EXPECT_TRUE(session->rules.judgementLog.empty());
+    EXPECT_TRUE(session->rules.showTimeActive);
+    EXPECT_EQ(screen->showTimeSpan, 20000u);
+    EXPECT_EQ(screen->showTimeBase, 10);
+    EXPECT_EQ(sounds, (std::vector<int32_t>{80, 81, 78}));
+    EXPECT_TRUE(Shown("EnergyLevel3"));
+    EXPECT_FALSE(Shown("EnergyLevel1"));
+    EXPECT_FALSE(Shown("space"));
+
+    // No group left to cover: nothing is sent and show time does not begin.
+    Build(setup);
+    SetThresholds(Me());
+    Me().gauge            = 310;
+    screen->showTimeLevel = 0;
+    screen->groupLength   = [](uint32_t) { return 0u; };
+    sent.clear();
+    EXPECT_FALSE(screen->OnKey(kSpace, 0));
+    EXPECT_TRUE(sent.empty());
+    EXPECT_FALSE(session->rules.showTimeActive);
+}
+
+// In a monster hunt with show time, Space asks for the hunting tool and starts show time.
+TEST_F(PlayScreenTest, SpaceInAShowTimeHuntDoesBoth) {
+    Write("gameplay\\PlayMonsterHunter\\GamePlayMosterHunter.xml",
+          "<Screen name=\"GamePlayMosterHunter\"/>\n");
+    PlayScreenSetup setup;
+    setup.subKind   = 2;
+    setup.showTime  = 1;
+    setup.inputMode = 0;
+    Build(setup);
+    PlayScreenLinks links;
+    links.huntTool = [] { return 1; };
+    screen         = std::make_unique<CPlayScreen>(*session, setup, std::move(links));
+    SetThresholds(Me());
+    Me().gauge            = 100;
+    screen->showTimeLevel = 0;
+    screen->groupLength   = [](uint32_t) { return 8000u; };
+    screen->healCount     = 1;
+    Me().life             = 420;
+    EXPECT_TRUE(screen->OnKey(kSpace, 0));
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].id, MSG_HUNT_TOOL);
+    EXPECT_EQ(sent[0].body, std::vector<uint8_t>{1});
+    EXPECT_EQ(sent[0].flag, 1);
+    EXPECT_EQ(sent[1].id, MSG_PLAY_SHOWTIME_START);
+    EXPECT_EQ(Me().life, 420);  // no heal in a hunt
+}
+
+TEST_F(PlayScreenTest, ASpectatorLeavesWithQAndTheLeaveModifier) {
+    PlayScreenSetup setup;
+    setup.spectator = true;
+    Build(setup);
+    EXPECT_FALSE(screen->OnKey(kQ, 0));
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(screen->OnKey(kQ, 0x8));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, MSG_ROOM_LEAVE);
+    EXPECT_EQ(sent[0].flag, 1);
+    EXPECT_EQ(box, "退回大厅……");
+}
+
+TEST_F(PlayScreenTest, NoKeyWorksWhileInputIsOff) {
+    Build({});
+    screen->inputEnabled = false;
+    for (const uint32_t key : {kF2, kSpace, kEnter, kQ}) {
+        EXPECT_FALSE(screen->OnKey(key, 0x8)) << key;
+    }
+    EXPECT_TRUE(cameras.empty());
+    EXPECT_TRUE(sent.empty());
+}
+
+}  // namespace
