@@ -228,7 +228,6 @@
     X(PLAY_SEAT_POWER, 4047) /* i32 result; 0: u8 seat, first, span, motion */    \
     X(PLAY_SEAT_DRUM, 4072) /* i32 result; 0: u8 seat, first, span */             \
     X(PLAY_QUICK_PHRASE, 4031) /* u8 phrase 0..9 */                                  \
-    X(PLAY_WALK_REQUEST, 4033) /* u8 direction, u8 stop, f32 x y z */                 \
     X(PLAY_SHOWTIME_START, 4046) /* u8 first, u8 count, u8 level, u32 n, 2-bit log */ \
     X(PLAY_HEAL, 4070) /* i32 life before the heal */                                  \
     X(HUNT_TOOL, 12304) /* u8 hunting tool 0..2 */                                     \

@@ -299,7 +299,7 @@ void CPlayScreen::RequestWalk(uint8_t direction) {
     if (dancer->walking != 0) {
         return;
     }
-    CMsg msg(MSG_PLAY_WALK_REQUEST);
+    CMsg msg(MSG_ROOM_WALK_REQUEST);
     PlayWrite(msg, direction);
     PlayWrite(msg, uint8_t{0});
     PlayWrite(msg, dancer->basePosition.x);
@@ -319,7 +319,7 @@ void CPlayScreen::OnKeyUp(uint32_t key) {
     }
     const CDancer* const dancer = m_session.DancerAtSeat(m_setup.ownSeat);
     walking[m_setup.ownSeat]    = false;
-    CMsg msg(MSG_PLAY_WALK_REQUEST);
+    CMsg msg(MSG_ROOM_WALK_REQUEST);
     PlayWrite(msg, static_cast<uint8_t>(dancer->walkDirection));
     PlayWrite(msg, uint8_t{1});
     PlayWrite(msg, dancer->basePosition.x);
