@@ -378,6 +378,10 @@ TEST_F(GameplayScript, ThePlayStateFollowsTheServerFromTheNoteBlockToTheLeave) {
     });
     bool missed = false, exited = false;
     RunScriptSession(server, *client, [&play] { play.Initialize(); }, [&] {
+        // The state manager steps a state no more once it has left.
+        if (exited) {
+            return;
+        }
         ++now;
         play.StepNormalPlay();
         CPlaySession& song = play.GetSession();
