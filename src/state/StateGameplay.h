@@ -10,7 +10,7 @@
 // message that changes the record mid-song cannot change the rules of the song.
 //
 // Topic files: _Load (pictures, the play loading thread), _Setup (chart, music, stage, dancers),
-// _Frame (the frame loop, intro, song end), _Exit.
+// _Frame (the frame loop, intro, song end), _Display (its play screen), _Exit.
 
 #include <array>
 #include <atomic>

@@ -20,7 +20,7 @@
 
 namespace {
 
-// The heal items the local player's record holds as play begins; the server's 4071 keeps it.
+// The local player's record, when the room holds one.
 CPlayerInfo* OwnRecord(uint8_t ownSeat) {
     return g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(ownSeat) : nullptr;
 }
