@@ -231,6 +231,7 @@
     X(PLAY_SHOWTIME_START, 4046) /* u8 first, u8 count, u8 level, u32 n, 2-bit log */ \
     X(PLAY_HEAL, 4070) /* i32 life before the heal */                                  \
     X(HUNT_TOOL, 12304) /* u8 hunting tool 0..2 */                                     \
+    X(PLAY_HEAL_COUNT, 4071) /* u8 unused, u32 heal items left */                      \
     X(SERVER_MOVED, 1010) /* no fields: back to the server selection */          \
     X(MATCH_LOBBY_RETURN, 4118) /* no fields: back to the match lobby */          \
     X(ROOM_LEAVE, 3005)                                                           \

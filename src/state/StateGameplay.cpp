@@ -22,6 +22,7 @@
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "platform/MtRandom.h"
+#include "state/StateGameplay_Screen.h"
 #include "sound/SoundMgr.h"
 #include "system/PackFile.h"
 #include "system/TextureMgr.h"
@@ -110,8 +111,21 @@ void CStateGameplay::Construct() {
             m_board->GetNote()->StopPlaySounds();
         }
     };
+    // The screen's services: the screen fills m_screenServices once it exists.
+    services.showPills = [this](uint8_t pills) { PlayCall(m_screenServices.showPills, pills); };
+    services.petAction = [this](uint8_t action, bool loop, bool variant) {
+        PlayCall(m_screenServices.petAction, action, loop, variant);
+    };
+    services.babyAction = [this](uint8_t action, bool loop) {
+        PlayCall(m_screenServices.babyAction, action, loop);
+    };
+    services.startNoteBlink = [this] {
+        if (m_board) {
+            m_board->StartNoteBlink();
+        }
+    };
 
-    // The screen's hooks stay empty until the play screen is created here and fills them.
+    // The screen's hooks are filled by the play screen, made below once the session exists.
     PlayHooks hooks;
     hooks.requestState = [this](uint8_t state) { Request(state); };
     hooks.resumeSong   = [] {
@@ -134,6 +148,7 @@ void CStateGameplay::Construct() {
         m_session->rules.playerCount += seated ? 1 : 0;
     }
     m_setup = [this] { RunChartSetup(); };
+    BuildScreen();
 
     // The loading picture: a random one, or the sub-kind's own.
     const uint32_t draw    = m_random ? m_random() : GetMtRandom().Next();
@@ -246,12 +261,20 @@ void CStateGameplay::OnKey(int32_t lane, bool down) {
 // --- messages ------------------------------------------------------------------------------
 
 void CStateGameplay::OnMessage(CMsg& msg) {
+    // Results before the dialog has built its rows are kept, the latest only, for its first run.
+    if (msg.GetID() == MSG_PLAY_RESULTS && !m_resultRan) {
+        m_earlyResults = msg;
+        m_earlyResults->Clear();
+    }
     m_session->OnMessage(msg);
 }
 
 void CStateGameplay::HandMessageToResult(CMsg& msg) {
     if (!m_result) {
         return;
+    }
+    if (msg.GetID() == MSG_PLAY_RESULTS && !m_resultRan) {
+        return;  // kept above until the first run
     }
     if (msg.GetID() != MSG_PLAY_RESULTS) {
         m_result->OnMsg(&msg);

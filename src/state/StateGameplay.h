@@ -10,7 +10,7 @@
 // message that changes the record mid-song cannot change the rules of the song.
 //
 // Topic files: _Load (pictures, the play loading thread), _Setup (chart, music, stage, dancers),
-// _Frame (the frame loop, intro, song end), _Exit.
+// _Frame (the frame loop, intro, song end), _Display (its play screen), _Exit.
 
 #include <array>
 #include <atomic>
@@ -23,9 +23,11 @@
 #include <vector>
 
 #include "IState.h"
+#include "net/Msg.h"
 #include "state/StateGameplay_Session.h"
 
 class CDanceSequence;
+class CPlayScreen;
 class CRoomData;
 class CNoteBoard;
 class CNoteSoundMgrOutput;
@@ -148,6 +150,7 @@ public:
     ~CStateGameplay() override;
 
     void LoadPics() override;
+    void Load2DInterface() override;  // the play screen, on the state loading thread
     void Initialize() override;
     void Exit() override;
     void MainStep() override;
@@ -189,6 +192,7 @@ public:
     CPlaySession&         GetSession() { return *m_session; }
     CNoteBoard*           GetBoard() const { return m_board.get(); }
     CStatisticDlg*        GetResultDialog() const { return m_result.get(); }
+    CPlayScreen*          GetScreen() const { return m_screen.get(); }
     CReplayRecorder*      GetRecorder() const { return m_recorder.get(); }
     const CDanceSequence* GetSequence() const { return m_sequence.get(); }
     const std::vector<std::string>& GetLoadedFolders() const { return m_folders; }
@@ -222,6 +226,11 @@ private:
     void     ScaleSmallBodies();
     bool     PlainRoom() const;
     void     HandMessageToResult(CMsg& msg);
+    void     BuildScreen();
+    void     StepScreen();
+    void     WireScreenToNotes();
+    void     FocusScreen();
+    void     DropScreen();
 
     PlayStateRoom m_room;
     PlaySelectors m_sel;
@@ -271,4 +280,13 @@ private:
     bool     m_requested = false;
     bool     m_exited = false;
     std::unique_ptr<CStatisticDlg> m_result;
+    bool                           m_resultRan = false;  // the dialog's first run has built it
+    // A results message (4018) that came before the dialog could fill its rows: the latest one,
+    // handed over after the dialog's first run.
+    std::optional<CMsg> m_earlyResults;
+
+    // The play screen, and the screen services the session's rules call through (the rules take
+    // their services when the session is built, before the screen exists).
+    std::unique_ptr<CPlayScreen> m_screen;
+    PlayServices                 m_screenServices;
 };

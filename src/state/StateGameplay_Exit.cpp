@@ -57,6 +57,8 @@ void CStateGameplay::Exit() {
     }
     m_session->hooks.resultDialog = nullptr;
     m_result.reset();
+    m_earlyResults.reset();
+    DropScreen();
     m_session->recorder = nullptr;
     m_recorder.reset();
     if (m_board) {

@@ -132,6 +132,7 @@ int32_t CStateGameplay::StepNormalPlay() {
         DrawLoadingPicture(0, 1, 4);
         return 0;
     }
+    StepScreen();
     if (m_result) {
         RunResult();
         return 0;
@@ -203,7 +204,7 @@ void CStateGameplay::PhaseZero() {
     if (m_setup) {
         m_setup();
     }
-    // The note engine's events; the play screen adds its own when it exists.
+    // The note engine's events, the play screen's among them.
     if (m_board) {
         CNewNote* const note = m_board->GetNote();
         note->m_onJudgement.Add(NewDelegateFn<SGradeRecord*>([this](SGradeRecord* record) {
@@ -214,6 +215,7 @@ void CStateGameplay::PhaseZero() {
         note->m_onStartMarker.Add(
             NewDelegateFn<int32_t, CNewNote*>([this](int32_t, CNewNote*) { m_session->OnMusicStart(); }));
         note->m_onBubble.Add(NewDelegateFn<int32_t>([this](int32_t n) { m_session->OnBubble(n); }));
+        WireScreenToNotes();
     }
     if (m_sequence && s.sequence == nullptr) {
         s.sequence = m_sequence.get();
@@ -455,6 +457,14 @@ void CStateGameplay::OpenResultDialog() {
 
 void CStateGameplay::RunResult() {
     m_result->Run();
+    if (!m_resultRan) {
+        m_resultRan = true;
+        if (m_earlyResults) {
+            CMsg early = std::move(*m_earlyResults);
+            m_earlyResults.reset();
+            HandMessageToResult(early);
+        }
+    }
     if (!m_result->IsFinished()) {
         return;
     }

@@ -151,8 +151,8 @@ void CStateGameplay::Initialize() {
     if (g_pSceneMgr != nullptr) {
         g_pSceneMgr->ClearScene();
     }
-    // The play screen is created here, once it exists: it finds its controls, attaches the
-    // chat and fills the session's screen hooks.
+    // The play screen was built on the loading thread; it takes the keys from here on.
+    FocusScreen();
     StartPlayLoader();
     m_timeBasePending       = true;
     m_session->playStart    = Now();

@@ -13,7 +13,7 @@ namespace {
 
 // Ids of later screens and modes: logged once each until they are handled.
 constexpr uint16_t kStandInIds[] = {2111, 2116, 4018, 4020,  4022,  4026,  4032,  4034,  4049, 4051,
-                                    4053, 4055, 4071, 12302, 12303, 12305, 12306, 57018, 58002};
+                                    4053, 4055, 12302, 12303, 12305, 12306, 57018, 58002};
 constexpr uint8_t  kMilestonePictures = 9;
 constexpr int32_t  kSoundCookie       = 117;
 
@@ -181,6 +181,9 @@ void CPlaySession::OnMessage(CMsg& msg) {
         case MSG_PLAY_REVIVE_COUNT:
             OnReviveCount(msg);
             break;
+        case MSG_PLAY_HEAL_COUNT:
+            OnHealCount(msg);
+            break;
         case MSG_MISSION_TEXT:
             ShowMissionText(msg);
             break;
@@ -319,6 +322,18 @@ void CPlaySession::OnReviveCount(CMsg& msg) {
         return;
     }
     rules.player.reviveCount = int32_t(int16_t(count));
+}
+
+// The heal count is the server's: it answers each heal (4070) with what is left.
+void CPlaySession::OnHealCount(CMsg& msg) {
+    uint8_t  unused = 0;
+    uint32_t count  = 0;
+    MsgReadByte(msg, unused);
+    MsgReadDword(msg, count);
+    if (Short(msg)) {
+        return;
+    }
+    PlayCall(hooks.healCount, static_cast<int32_t>(std::min<uint32_t>(count, INT32_MAX)));
 }
 
 void CPlaySession::SendDanceEnd() {

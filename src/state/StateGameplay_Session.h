@@ -74,6 +74,8 @@ struct PlayHooks {
     // The two dialogs the state may hold; empty while not held. The partner game comes first.
     std::function<void(CMsg&)> partnerDialog;
     std::function<void(CMsg&)> resultDialog;
+    // The server's count of the local player's heal items (its answer to each heal).
+    std::function<void(int32_t count)> healCount;
 };
 
 // A dance change of another player waiting for the group it belongs to.
@@ -266,6 +268,7 @@ private:
     void OnNoteBlock(CMsg& msg);
     void OnSeatMilestone(CMsg& msg);
     void OnReviveCount(CMsg& msg);
+    void OnHealCount(CMsg& msg);
     void OnActivityPrize(CMsg& msg);
     void SendDanceEnd();
     void SendBubbleField();

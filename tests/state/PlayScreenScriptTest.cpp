@@ -137,17 +137,25 @@ TEST_F(PlayScreenScript, TheSandboxLogsTheHealAndTheShowTimeStart) {
     song.rules.judgementLog = {3, 2, 1};
     show->OnKey(kSpaceKey, 0);
 
+    // The sandbox answers the heal with its own count, which the screen takes over its own.
+    song.hooks.healCount = [&heal](int32_t count) { heal->healCount = count; };
+    EXPECT_EQ(heal->healCount, 0);
+
     bool        answered = false;
-    const auto* handler =
-        client->AddHandler([&](CMsg& msg) { answered = answered || msg.GetID() == MSG_OPTIONS; });
+    const auto* handler  = client->AddHandler([&](CMsg& msg) {
+        answered = answered || msg.GetID() == MSG_OPTIONS;
+        msg.Clear();
+        song.OnMessage(msg);
+    });
     client->Send(CMsg(MSG_OPTIONS_REQUEST), 0);
     PumpClientUntil(*client, [&] { return answered; });
     client->RemoveHandler(handler);
+    EXPECT_EQ(heal->healCount, 2);
     server.Stop();
     const std::string output = server.GetOutput();
     EXPECT_TRUE(answered) << output;
     EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
-    EXPECT_NE(output.find("heal from life 420"), std::string::npos) << output;
+    EXPECT_NE(output.find("heal from life 420, 2 heal items left"), std::string::npos) << output;
     EXPECT_NE(output.find("show time from group 1 for 3 groups at level 0, 3 judgements"),
               std::string::npos)
         << output;

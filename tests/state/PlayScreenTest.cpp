@@ -16,9 +16,12 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlProgressBar.h"
+#include "2DControl/CtlWindow.h"
 #include "2DControl/UIPicFolder.h"
 #include "NoticeFixture.h"
 #include "net/MsgIds.h"
+#include "dialog/statis/StatisticDlg.h"
+#include "state/StateGameplay.h"
 #include "state/StateGameplay_Screen.h"
 
 namespace {
@@ -648,6 +651,143 @@ TEST_F(PlayScreenTest, NoKeyWorksWhileInputIsOff) {
     }
     EXPECT_TRUE(cameras.empty());
     EXPECT_TRUE(sent.empty());
+}
+
+// --- the play state with its screen -----------------------------------------------------------
+
+// A results message (4018) of a plain solo room: one entry for seat 0.
+CMsg PlainResults(uint32_t perfect, uint32_t miss) {
+    CMsg       msg(MSG_PLAY_RESULTS);
+    const auto b = [&](uint8_t v) { msg.WriteData(&v, 1); };
+    const auto w = [&](uint16_t v) { msg.WriteData(&v, 2); };
+    const auto d = [&](uint32_t v) { msg.WriteData(&v, 4); };
+    d(1);
+    b(0), d(perfect), d(0), d(0), d(miss), d(perfect), d(90000), b(1), w(0), w(5);
+    d(120), d(300), b(1), d(0), b(1), b(0), d(61), d(0), d(7), b(0), b(0), b(2);
+    d(0x0102), b(1), b(0);
+    msg.Clear();
+    return msg;
+}
+
+class PlayStateScreenTest : public CNoticeFixture {
+protected:
+    PlayStateScreenTest() {
+        for (const char* set : {"GamePlay/PlayNormal", "Arrow", "Statis/Statistic"}) {
+            PrepareSet(set);
+        }
+        PrepareLayout("GamePlay/PlayNormal/GamePlayNormal.xml");
+        PrepareLayout("Statis/Statistic/MrvStatistic.xml");
+    }
+    ~PlayStateScreenTest() override {
+        play.reset();
+        m_ui.ResetAllLayers();
+    }
+
+    // The state of a plain solo room, its screen built as the loading thread builds it, and run
+    // until it waits for the start.
+    CStateGameplay& Start() {
+        PlayStateRoom room;
+        room.seated[0] = true;
+        room.names[0]  = "me";
+        play           = std::make_unique<CStateGameplay>(room);
+        play->SetClock([this] { return now; });
+        play->SetServerClock([this] { return now; });
+        play->SetSender([this](const CMsg& msg, int32_t) { sentIds.push_back(msg.GetID()); });
+        play->SetStateRequest([](int32_t) {});
+        play->SetPlayLoad([] {});
+        play->SetChartSetup(
+            [this] { play->GetSession().Seat(0, std::make_unique<CDancer>(0, nullptr)); });
+        play->Load2DInterface();
+        play->Initialize();
+        for (int i = 0; i < 1000 && play->GetPhase() == PLAY_PHASE_LOADING; ++i) {
+            play->StepNormalPlay();
+        }
+        return *play;
+    }
+    void Deliver(CMsg msg) {
+        msg.Clear();
+        play->OnMessage(msg);
+    }
+
+    std::unique_ptr<CStateGameplay> play;
+    uint32_t                        now = 5000;
+    std::vector<uint16_t>           sentIds;
+};
+
+TEST_F(PlayStateScreenTest, TheStateBuildsTheScreenAndItsLabelsFollowTheSong) {
+    CStateGameplay& state  = Start();
+    CPlayScreen* const screen = state.GetScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->LayoutPath(), "gameplay\\PlayNormal\\GamePlayNormal.xml");
+    ASSERT_NE(screen->Control("ShortCutWin"), nullptr);
+    EXPECT_EQ(g_pKeyboardFocusSink, screen->Control("ShortCutWin"));
+    EXPECT_TRUE(screen->inputEnabled);
+
+    // The server's echo of the own report moves the own score label.
+    CMsg        echo(MSG_PLAY_ECHO);
+    const float duration = 2.0f;
+    const uint8_t seat = 0;
+    const uint32_t group = 0, score = 4321;
+    const int32_t  life  = 500;
+    echo.WriteData(&seat, 1).WriteData(&group, 4).WriteData(&duration, 4).WriteData(&score, 4);
+    echo.WriteData(&life, 4);
+    for (uint16_t count : {3, 1, 0, 0}) {
+        echo.WriteData(&count, 2);
+    }
+    Deliver(echo);
+    auto* const own = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control("myscore"));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetShownValue(), 4321);
+
+    // The heal count is the server's; a short one changes nothing.
+    CMsg heal(MSG_PLAY_HEAL_COUNT);
+    const uint8_t  unused = 0;
+    const uint32_t left   = 3;
+    heal.WriteData(&unused, 1).WriteData(&left, 4);
+    Deliver(heal);
+    EXPECT_EQ(screen->healCount, 3);
+    CMsg cut(MSG_PLAY_HEAL_COUNT);
+    cut.WriteData(&unused, 1);
+    Deliver(cut);
+    EXPECT_EQ(screen->healCount, 3);
+
+    // Leaving takes the screen and the seat panels and name tags it put in the overlay roots.
+    ASSERT_NE(screen->SeatOverlay(0, 0), nullptr);
+    state.Exit();
+    EXPECT_EQ(state.GetScreen(), nullptr);
+    for (int32_t i = 0; i < UI_LAYER_COUNT; ++i) {
+        ASSERT_NE(m_ui.GetSubLayer(i), nullptr);
+        EXPECT_EQ(m_ui.GetSubLayer(i)->GetFirstChild(), nullptr) << "sub-layer " << i;
+    }
+}
+
+// Results that come before the dialog can fill its rows wait for its first run; the latest wins.
+TEST_F(PlayStateScreenTest, EarlyResultsReachTheDialogAfterItsFirstRun) {
+    struct Case {
+        const char* name;
+        bool        beforeDialog;
+    };
+    for (const Case c : {Case{"before the dialog exists", true},
+                         Case{"before the dialog's first run", false}}) {
+        SCOPED_TRACE(c.name);
+        CStateGameplay& state = Start();
+        if (c.beforeDialog) {
+            Deliver(PlainResults(10, 10));
+            Deliver(PlainResults(62, 2));
+            state.OpenResultDialog();
+        } else {
+            state.OpenResultDialog();
+            Deliver(PlainResults(10, 10));
+            Deliver(PlainResults(62, 2));
+        }
+        ASSERT_NE(state.GetResultDialog(), nullptr);
+        EXPECT_EQ(state.GetResultDialog()->GetGradeFrame(0), -1);
+        state.StepNormalPlay();
+        // 62 PERFECT and 2 MISS: 96.87 %, the second grade frame.
+        EXPECT_EQ(state.GetResultDialog()->GetGradeFrame(0), 1);
+        play.reset();
+        m_ui.ResetAllLayers();
+    }
 }
 
 }  // namespace

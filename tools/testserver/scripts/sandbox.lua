@@ -736,8 +736,13 @@ end)
 -- seconds later on the server's clock (4028). When the client has left play (3013) the room is
 -- sent again, with the player back in its seat (3014).
 local PLAY_START_DELAY_MS = 2000
+-- The heal items the player has in each song; the count is the server's, answered to each heal.
+local HEAL_ITEMS = 3
+local heal_items = HEAL_ITEMS
 on(MSG.PLAY_READY, function(m)
   m:done()
+  heal_items = HEAL_ITEMS
+  send(MSG.PLAY_HEAL_COUNT, {"byte", 0, "dword", heal_items})
   send(MSG.PLAY_START, {"dword", math.floor(clock()) + PLAY_START_DELAY_MS})
 end)
 on(MSG.PLAY_LEFT, function(m)
@@ -843,7 +848,9 @@ on(MSG.MONSTER_ATTACK, function(m) m:byte("kind") m:done() end)
 on(MSG.PLAY_HEAL, function(m)
   local life = m:int("life")
   m:done()
-  log(string.format("heal from life %d", life))
+  if heal_items > 0 then heal_items = heal_items - 1 end
+  log(string.format("heal from life %d, %d heal items left", life, heal_items))
+  send(MSG.PLAY_HEAL_COUNT, {"byte", 0, "dword", heal_items})
 end)
 on(MSG.PLAY_SHOWTIME_START, function(m)
   local first, count, level = m:byte("first group"), m:byte("group count"), m:byte("level")
