@@ -26,6 +26,8 @@
 #include "net/Msg.h"
 #include "state/StateGameplay_Session.h"
 
+class CNewNote;
+
 class CDanceSequence;
 class CPlayScreen;
 class CRoomData;
@@ -120,6 +122,10 @@ struct PlayGameInfo {
     std::array<uint8_t, 6> bubbleBytes{};
 };
 std::array<uint8_t, PLAY_GAME_INFO_BYTES> BuildPlayGameInfo(const PlayGameInfo& info);
+
+// The note engine's marks on hit notes: the pet room's cookie mark and the bonus marks B, C, D
+// and F (their reports) and G (the bonus counter), in the engine's list order.
+void BindPlayMarks(CNewNote& note, CPlaySession& session);
 
 // --- song end --------------------------------------------------------------------------------
 struct PlayLevelTask {

@@ -189,6 +189,23 @@ int32_t CStateGameplay::StepNormalPlay() {
     return 0;
 }
 
+void BindPlayMarks(CNewNote& note, CPlaySession& session) {
+    CPlaySession* const s = &session;
+    note.m_onPetMarkHit.Add(NewDelegateFn<int32_t*>([s](int32_t*) { s->OnCookieMark(); }));
+    const std::array<std::pair<CDelegateList<int32_t*>*, uint16_t>, 4> reports{{
+        {&note.m_onMark1Hit, MSG_PLAY_BONUS_B},
+        {&note.m_onMark2Hit, MSG_PLAY_BONUS_C},
+        {&note.m_onMark3Hit, MSG_PLAY_BONUS_D},
+        {&note.m_onMark4Hit, MSG_PLAY_BONUS_F},
+    }};
+    for (const auto& [list, id] : reports) {
+        list->Add(NewDelegateFn<int32_t*>([s, id = id](int32_t*) { s->OnBonusMark(id); }));
+    }
+    note.m_onMark5Hit.Add(NewDelegateFn<int32_t*>([s](int32_t* value) {
+        s->OnBonusMarkG(value != nullptr ? static_cast<uint8_t>(*value) : 0);
+    }));
+}
+
 void CStateGameplay::PhaseZero() {
     CPlaySession& s = *m_session;
     uint32_t players = 0;
@@ -215,6 +232,7 @@ void CStateGameplay::PhaseZero() {
         note->m_onStartMarker.Add(
             NewDelegateFn<int32_t, CNewNote*>([this](int32_t, CNewNote*) { m_session->OnMusicStart(); }));
         note->m_onBubble.Add(NewDelegateFn<int32_t>([this](int32_t n) { m_session->OnBubble(n); }));
+        BindPlayMarks(*note, *m_session);
         WireScreenToNotes();
     }
     if (m_sequence && s.sequence == nullptr) {

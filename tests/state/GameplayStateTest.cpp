@@ -15,9 +15,47 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/MrvException.h"
+#include "note/NewNote.h"
 #include "state/StateGameplay.h"
 
 namespace {
+
+// --- the note engine's marks -----------------------------------------------------------------
+
+// Each mark list of the engine reaches its handler; a knocked-out player's bonus marks send and
+// count nothing, while its cookie marks still count.
+TEST(PlayMarks, EachMarkListReachesItsHandlerAndAKnockedOutPlayerReportsNone) {
+    for (const bool down : {false, true}) {
+        SCOPED_TRACE(down ? "knocked out" : "dancing");
+        std::vector<uint16_t> sent;
+        PlayServices          services;
+        services.send = [&sent](CMsg& msg, int32_t) { sent.push_back(msg.GetID()); };
+        CPlaySession song(services, PlayRoom{}, PlayPlayer{}, PlayHooks{});
+        auto         dancer = std::make_unique<CDancer>(0, nullptr);
+        dancer->lifeMax     = 1000;
+        dancer->life        = down ? -150 : 1000;
+        song.Seat(0, std::move(dancer));
+        CNewNote note;
+        BindPlayMarks(note, song);
+        int32_t count = 3, value = 7;
+        note.m_onPetMarkHit.Invoke(&count);
+        for (auto* list : {&note.m_onMark1Hit, &note.m_onMark2Hit, &note.m_onMark3Hit,
+                           &note.m_onMark4Hit}) {
+            list->Invoke(&count);
+        }
+        note.m_onMark5Hit.Invoke(&value);
+        note.m_onMark5Hit.Invoke(&value);
+        EXPECT_EQ(song.cookieCount, 1);
+        if (down) {
+            EXPECT_TRUE(sent.empty());
+            EXPECT_EQ(song.bonusCounter, 0);
+        } else {
+            EXPECT_EQ(sent, (std::vector<uint16_t>{MSG_PLAY_BONUS_B, MSG_PLAY_BONUS_C,
+                                                   MSG_PLAY_BONUS_D, MSG_PLAY_BONUS_F}));
+            EXPECT_EQ(song.bonusCounter, 14);
+        }
+    }
+}
 
 // --- loading ---------------------------------------------------------------------------------
 
