@@ -85,15 +85,10 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
                        {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Login, Typed, Selection, Entering, Lobby, Acting, InRoom, Freeing, Starting,
+    enum class Step { Approach, Lobby, Acting, InRoom, Freeing, Starting,
                       Playing, Result, Back, Done };
-    const std::function<void()> LOGIN_INPUTS[] = {
-        [] { PushClick(ACCOUNT_BOX); }, [] { PushText("walker"); },
-        [] { PushClick(PASSWORD_BOX); }, [] { PushText("walk-pw"); },
-        [] { PushClick(LOGIN_OK); },
-    };
-    size_t      nextInput = 0;
-    Step        step      = Step::Login;
+    CLobbyApproach approach;
+    Step        step      = Step::Approach;
     int         settled   = 0;
     int         resultFrames = 0;
     const auto  deadline  = std::chrono::steady_clock::now() + PLAY_LIMIT;
@@ -123,30 +118,9 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
         }
         g_pSysRoot->SetActive(true);
         settled = ScreenTakesInput() ? settled + 1 : 0;
-        auto* const selection = dynamic_cast<CStateLobbySel*>(
-            g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
         switch (step) {
-            case Step::Login:
-                if (Running(STATE_LOGIN) && settled > 2) {
-                    step = Step::Typed;
-                }
-                break;
-            case Step::Typed:
-                LOGIN_INPUTS[nextInput++]();
-                if (nextInput == std::size(LOGIN_INPUTS)) {
-                    step = Step::Selection;
-                }
-                break;
-            case Step::Selection:
-                if (Running(STATE_LOBBY_SEL) && selection != nullptr &&
-                    selection->IsListComplete() && settled > 2) {
-                    PushClick(ENTER_ROOM);
-                    step = Step::Entering;
-                }
-                break;
-            case Step::Entering:
-                if (Running(STATE_COMMUNITY_HALL) && settled > 2) {
-                    g_pStateMgr->RequestState(STATE_LOBBY);
+            case Step::Approach:
+                if (approach.Step(settled)) {
                     step = Step::Lobby;
                 }
                 break;

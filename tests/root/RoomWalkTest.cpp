@@ -50,16 +50,11 @@ void RoomWalk::Walk(RoomGoal goal) {
                        {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Login, Typed, Selection, Entering, Lobby, Acting, Confirming, InRoom, Freeing, Choosing, Chosen, Starting, Walking, Walked, Done };
-    const std::function<void()> LOGIN_INPUTS[] = {
-        [] { PushClick(ACCOUNT_BOX); }, [] { PushText("walker"); },
-        [] { PushClick(PASSWORD_BOX); }, [] { PushText("walk-pw"); },
-        [] { PushClick(LOGIN_OK); },
-    };
-    size_t      nextInput = 0;
+    enum class Step { Approach, Lobby, Acting, Confirming, InRoom, Freeing, Choosing, Chosen, Starting, Walking, Walked, Done };
+    CLobbyApproach approach;
     int32_t     picked    = -1;
     float       walkFrom  = 0.0f;
-    Step        step      = Step::Login;
+    Step        step      = Step::Approach;
     int         settled   = 0;
     const auto  deadline  = std::chrono::steady_clock::now() + WALK_LIMIT;
     std::string failure;
@@ -79,30 +74,9 @@ void RoomWalk::Walk(RoomGoal goal) {
     options.root.afterFrame       = [&] {
         g_pSysRoot->SetActive(true);
         settled = ScreenTakesInput() ? settled + 1 : 0;
-        auto* const selection = dynamic_cast<CStateLobbySel*>(
-            g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
         switch (step) {
-            case Step::Login:
-                if (Running(STATE_LOGIN) && settled > 2) {
-                    step = Step::Typed;
-                }
-                break;
-            case Step::Typed:
-                LOGIN_INPUTS[nextInput++]();
-                if (nextInput == std::size(LOGIN_INPUTS)) {
-                    step = Step::Selection;
-                }
-                break;
-            case Step::Selection:
-                if (Running(STATE_LOBBY_SEL) && selection != nullptr &&
-                    selection->IsListComplete() && settled > 2) {
-                    PushClick(ENTER_ROOM);
-                    step = Step::Entering;
-                }
-                break;
-            case Step::Entering:
-                if (Running(STATE_COMMUNITY_HALL) && settled > 2) {
-                    g_pStateMgr->RequestState(STATE_LOBBY);
+            case Step::Approach:
+                if (approach.Step(settled)) {
                     step = Step::Lobby;
                 }
                 break;

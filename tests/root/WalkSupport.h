@@ -13,6 +13,7 @@
 #include "StateMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
+#include "state/StateLobbySel.h"
 
 constexpr auto WALK_LIMIT = std::chrono::seconds(60);
 
@@ -94,4 +95,57 @@ protected:
     CWalkFixture() : m_gameEnv("MARIVO_GAME_DIR", std::string(MRV_SAMPLE_GAME_DIR)) {}
 
     CScopedEnv m_gameEnv;
+};
+
+// The way of the walks that begin in the room-list lobby: the login typed a frame apart (a
+// click takes the focus in the frame's input pass, typed text goes to the focused box as its
+// event arrives), the server selection's first server, the hall, then the lobby by request.
+class CLobbyApproach {
+public:
+    // One frame of the way; true in the frame the lobby is requested.
+    bool Step(int settled) {
+        auto* const selection = dynamic_cast<CStateLobbySel*>(
+            g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
+        switch (m_leg) {
+            case Leg::Login:
+                if (Running(STATE_LOGIN) && settled > 2) {
+                    m_leg = Leg::Typed;
+                }
+                return false;
+            case Leg::Typed:
+                switch (m_nextInput++) {
+                    case 0: PushClick(ACCOUNT_BOX); break;
+                    case 1: PushText("walker"); break;
+                    case 2: PushClick(PASSWORD_BOX); break;
+                    case 3: PushText("walk-pw"); break;
+                    default:
+                        PushClick(LOGIN_OK);
+                        m_leg = Leg::Selection;
+                        break;
+                }
+                return false;
+            case Leg::Selection:
+                if (Running(STATE_LOBBY_SEL) && selection != nullptr &&
+                    selection->IsListComplete() && settled > 2) {
+                    PushClick(ENTER_ROOM);
+                    m_leg = Leg::Entering;
+                }
+                return false;
+            case Leg::Entering:
+                if (Running(STATE_COMMUNITY_HALL) && settled > 2) {
+                    g_pStateMgr->RequestState(STATE_LOBBY);
+                    m_leg = Leg::Done;
+                    return true;
+                }
+                return false;
+            case Leg::Done:
+                return false;
+        }
+        return false;
+    }
+
+private:
+    enum class Leg { Login, Typed, Selection, Entering, Done };
+    Leg    m_leg       = Leg::Login;
+    size_t m_nextInput = 0;
 };
