@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "avatar/Dancer.h"
@@ -227,9 +229,13 @@ protected:
             }
         });
         m_play->Initialize();
-        for (int i = 0; i < 10000 && m_play->GetPhase() == PLAY_PHASE_LOADING; ++i) {
+        // The loading thread may take a while on a loaded machine: wait on the clock, not on a count.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (m_play->GetPhase() == PLAY_PHASE_LOADING && std::chrono::steady_clock::now() < deadline) {
             m_play->StepNormalPlay();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        EXPECT_NE(m_play->GetPhase(), PLAY_PHASE_LOADING) << "the loading thread never finished";
     }
     void Deliver(uint16_t id, const std::vector<uint32_t>& dwords, size_t words = 0) {
         CMsg msg(id);

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "2DControl/CtlAvtShow.h"
@@ -699,9 +701,13 @@ protected:
             [this] { play->GetSession().Seat(0, std::make_unique<CDancer>(0, nullptr)); });
         play->Load2DInterface();
         play->Initialize();
-        for (int i = 0; i < 1000 && play->GetPhase() == PLAY_PHASE_LOADING; ++i) {
+        // The loading thread may take a while on a loaded machine: wait on the clock, not on a count.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (play->GetPhase() == PLAY_PHASE_LOADING && std::chrono::steady_clock::now() < deadline) {
             play->StepNormalPlay();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        EXPECT_NE(play->GetPhase(), PLAY_PHASE_LOADING) << "the loading thread never finished";
         return *play;
     }
     void Deliver(CMsg msg) {
