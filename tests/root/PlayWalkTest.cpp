@@ -93,6 +93,8 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
     int         resultFrames = 0;
     const auto  deadline  = std::chrono::steady_clock::now() + PLAY_LIMIT;
     std::string failure;
+    std::string stalled;
+    CClickRetry freeTeam;
     CNotePlayer player;
     const auto  lobby = [] {
         return dynamic_cast<CStateLobby*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
@@ -140,12 +142,14 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
                 break;
             case Step::InRoom:
                 if (Running(STATE_ROOM) && room() != nullptr && settled > 2) {
-                    PushClick(ROOM_FREE_TEAM);
+                    freeTeam.Click(ROOM_FREE_TEAM);
                     step = Step::Freeing;
                 }
                 break;
             case Step::Freeing:
-                if (OwnTeam() == 0 && settled > 2) {
+                if (OwnTeam() != 0) {
+                    freeTeam.Wait();
+                } else if (settled > 2) {
                     PushClick(ROOM_START);
                     step = Step::Starting;
                 }
@@ -183,16 +187,19 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
             case Step::Done:
                 break;
         }
-        if ((step == Step::Done || std::chrono::steady_clock::now() > deadline) &&
-            g_pWindowWnd != nullptr) {
+        const bool late = std::chrono::steady_clock::now() > deadline;
+        if (late && stalled.empty()) {
+            stalled = Scene();
+        }
+        if ((step == Step::Done || late) && g_pWindowWnd != nullptr) {
             g_pWindowWnd->PostDestroy();
         }
     };
     const int code =
         RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
     EXPECT_EQ(code, ENTRY_EXIT_CLEAN) << failure;
-    EXPECT_EQ(step, Step::Done) << "stopped at step " << static_cast<int>(step) << "\n"
-                                << server.GetOutput();
+    EXPECT_EQ(step, Step::Done) << "stopped at step " << static_cast<int>(step) << ", " << stalled
+                                << "\n" << server.GetOutput();
     server.Stop();
     const std::string out = server.GetOutput();
     EXPECT_EQ(out.find("FAIL"), std::string::npos) << out;

@@ -58,6 +58,8 @@ void RoomWalk::Walk(RoomGoal goal) {
     int         settled   = 0;
     const auto  deadline  = std::chrono::steady_clock::now() + WALK_LIMIT;
     std::string failure;
+    std::string stalled;
+    CClickRetry freeTeam;
     const auto  lobby = [] {
         return dynamic_cast<CStateLobby*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState()
                                                                   : nullptr);
@@ -114,7 +116,7 @@ void RoomWalk::Walk(RoomGoal goal) {
                 if (Running(STATE_ROOM) && room() != nullptr && settled > 2) {
                     if (goal == RoomGoal::Create) {
                         // Alone in a team the start is refused: the master goes free first.
-                        PushClick(ROOM_FREE_TEAM);
+                        freeTeam.Click(ROOM_FREE_TEAM);
                         step = Step::Freeing;
                     } else {
                         // The figure walks up on the room's floor while the key is held.
@@ -127,7 +129,9 @@ void RoomWalk::Walk(RoomGoal goal) {
                 }
                 break;
             case Step::Freeing:
-                if (OwnTeam() == 0 && settled > 2) {
+                if (OwnTeam() != 0) {
+                    freeTeam.Wait();
+                } else if (settled > 2) {
                     PushClick(ROOM_SONG_SELECT);
                     step = Step::Choosing;
                 }
@@ -178,16 +182,19 @@ void RoomWalk::Walk(RoomGoal goal) {
             case Step::Done:
                 break;
         }
-        if ((step == Step::Done || std::chrono::steady_clock::now() > deadline) &&
-            g_pWindowWnd != nullptr) {
+        const bool late = std::chrono::steady_clock::now() > deadline;
+        if (late && stalled.empty()) {
+            stalled = Scene();
+        }
+        if ((step == Step::Done || late) && g_pWindowWnd != nullptr) {
             g_pWindowWnd->PostDestroy();
         }
     };
     const int code =
         RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
     EXPECT_EQ(code, ENTRY_EXIT_CLEAN) << failure;
-    EXPECT_EQ(step, Step::Done) << "stopped at step " << static_cast<int>(step) << "\n"
-                                << server.GetOutput();
+    EXPECT_EQ(step, Step::Done) << "stopped at step " << static_cast<int>(step) << ", " << stalled
+                                << "\n" << server.GetOutput();
     server.Stop();
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
     EXPECT_EQ(server.GetOutput().find("walk-pw"), std::string::npos);

@@ -6,6 +6,10 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "MrvUIMgr.h"
@@ -13,6 +17,7 @@
 #include "StateMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
+#include "platform/LogMgr.h"
 #include "state/StateLobbySel.h"
 
 constexpr auto WALK_LIMIT = std::chrono::seconds(60);
@@ -89,12 +94,53 @@ inline void PushDoubleClick(WalkPoint at) {
     }
 }
 
+// A click a walk waits on the effect of: when the effect has not come a while after it, the
+// walk clicks again, as a player would. A click can land in the frame a control is still being
+// arranged in, and one lost click would stall a walk to its deadline.
+class CClickRetry {
+public:
+    static constexpr auto AFTER = std::chrono::seconds(3);
+
+    void Click(WalkPoint at) {
+        PushClick(at);
+        m_at = at;
+        m_sent = std::chrono::steady_clock::now();
+    }
+    // Clicks again when the effect is late; says so on the test's output, a hint for a flaky run.
+    void Wait() {
+        if (std::chrono::steady_clock::now() - m_sent < AFTER) {
+            return;
+        }
+        std::printf("the click at %d,%d had no effect; clicking again\n", m_at.x, m_at.y);
+        Click(m_at);
+    }
+
+private:
+    WalkPoint                             m_at{};
+    std::chrono::steady_clock::time_point m_sent{};
+};
+
 // The whole client on the sample installation folder.
 class CWalkFixture : public CProgramFixture {
 protected:
     CWalkFixture() : m_gameEnv("MARIVO_GAME_DIR", std::string(MRV_SAMPLE_GAME_DIR)) {}
 
+    // What a stalled walk saw: the state, the screen and the end of the client's log.
+    static std::string Scene() {
+        std::ostringstream out;
+        out << "state " << (g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : -1)
+            << ", own team " << OwnTeam() << ", screen takes input " << ScreenTakesInput()
+            << "\nthe client's log ends:\n";
+        std::ifstream     log(CLogMgr::DefaultPath());
+        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        out << text.substr(text.size() > LOG_TAIL ? text.size() - LOG_TAIL : 0);
+        return out.str();
+    }
+
     CScopedEnv m_gameEnv;
+
+private:
+    static constexpr size_t LOG_TAIL = 4000;
 };
 
 // The way of the walks that begin in the room-list lobby: the login typed a frame apart (a
