@@ -1,5 +1,4 @@
 #include "ServerScriptHost.h"
-
 #include <lua.hpp>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "net/MsgIds.h"
 #include "platform/Cipher.h"
 #include "platform/Gbk.h"
+#include "ScriptRecords.h"
 
 namespace {
 
@@ -929,6 +929,18 @@ struct CScriptApi {
         lua_setfenv(L, -2);
         lua_pushcfunction(L, WaitMessage);
         if (lua_pcall(L, 1, 0, 0) != 0) {
+            lua_pop(L, 2);
+            return false;
+        }
+        // The shared records, in the library table too.
+        const std::string_view records = ScriptRecords();
+        if (luaL_loadbuffer(L, records.data(), records.size(), "=records") != 0) {
+            lua_pop(L, 2);
+            return false;
+        }
+        lua_pushvalue(L, -2);
+        lua_setfenv(L, -2);
+        if (lua_pcall(L, 0, 0, 0) != 0) {
             lua_pop(L, 2);
             return false;
         }

@@ -30,35 +30,6 @@ on(MSG.HOUSE_INFO_REQUEST, function(m)
   send(MSG.HOUSE_DESCRIPTION, {"int", 0, "byte", 0})
 end)
 
--- A room of the list: number, state, name, type and its value, lock, players, males.
-local function room_record(w, number, state, name, kind, value, locked, players, males)
-  w:byte(number):byte(state):string(name):byte(kind):int(value)
-  w:byte(locked):byte(1):byte(0):byte(0):byte(0)
-  w:byte(players):byte(males):byte(6):int(3):byte(1)
-end
-
-local function room_block(w, number, own_seat, name)
-  w:byte(number):byte(own_seat):byte(1):string(name):byte(0)
-  w:int(3):int(0):int(0):int(0):int(4):int(2)
-  w:byte(0):byte(0):byte(0):byte(0):byte(0):byte(1):byte(0):byte(255):byte(255):byte(255)
-end
-
-local function position(w, x)
-  w:byte(1):byte(0):float(x):float(0):float(2)
-end
-
-local function seat_record(w, nickname, team, male)
-  w:string(nickname):short(20):byte(0):byte(male):byte(1):byte(team):byte(0):byte(0):byte(1):byte(255)
-  position(w, 1)
-  w:byte(0):string(""):short(-1):byte(0):int(0):int(0):int(0):byte(255):int(100):int(0):int(0):int(0)
-  w:byte(0):byte(255)
-  w:int(900002):int(900003):int(900004):int(900006)
-  w:int(0):int(-1):int(-1)
-  w:byte(0):byte(0):byte(0):byte(0)
-  w:int(0)
-  w:int(0):int(0):int(0)
-end
-
 -- The entry reply of a room the player joins: Ann in seat 0 as master, the player in seat 1.
 local function enter_room(number, name)
   send(MSG.ROOM_ENTER_REPLY, function(w)
@@ -115,7 +86,7 @@ if case == "create" then
   send(MSG.ROOM_CREATE_REPLY, function(w)
     w:int(0)
     room_block(w, 9, 0, gbk("我的舞台"))
-    position(w, 3)
+    room_position(w, 3)
     w:byte(0)                   -- not a house room
     w:int(0)                    -- an empty six-slot list
     w:int(0):int(0):int(0):int(0):byte(0):byte(0):byte(0)

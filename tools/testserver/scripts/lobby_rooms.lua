@@ -13,36 +13,6 @@
 
 local case = params.case or "join"
 
--- Fixed parts of the messages, as the server writes them.
-local function room_record(w, number, state, name, locked, players, males)
-  w:byte(number):byte(state):string(name):byte(0):int(0)
-  w:byte(locked):byte(1):byte(0):byte(0):byte(0)
-  w:byte(players):byte(males):byte(6):int(3):byte(1)
-end
-
-local function room_block(w, number, own_seat, name, master)
-  w:byte(number):byte(own_seat):byte(1):string(name):byte(0)
-  w:int(3):int(0):int(0):int(0):int(4):int(2)
-  w:byte(0):byte(0):byte(0):byte(0):byte(0):byte(1):byte(master):byte(255):byte(255):byte(255)
-end
-
-local function position(w, x)
-  w:byte(1):byte(0):float(x):float(0):float(2)
-end
-
-local function seat_record(w, nickname, team, male)
-  w:string(nickname):short(20):byte(0):byte(male):byte(1):byte(team):byte(0):byte(0):byte(1):byte(255)
-  position(w, 1)
-  w:byte(0):string(""):short(-1):byte(0):int(0):int(0):int(0):byte(255):int(100):int(0):int(0):int(0)
-  w:byte(0):byte(255)
-  w:int(900002):int(900003):int(900004):int(900006)
-  w:int(0)          -- no worn items
-  w:int(-1):int(-1) -- no pet, no baby
-  w:byte(0):byte(0):byte(0):byte(0)
-  w:int(0)          -- an empty six-slot list
-  w:int(0):int(0):int(0)
-end
-
 -- Entry: the lobby's requests, then the item list's end closes the wait box.
 expect(MSG.PLAYER_INFO_REQUEST, function(m) m:done() end)
 expect(MSG.CHANNEL_USERS_REQUEST, function(m) m:done() end)
@@ -55,9 +25,9 @@ expect(MSG.MAIL_LIST_REQUEST, function(m) m:byte("kind", 0) m:done() end)
 send(MSG.ITEM_LIST_APPEND)
 send(MSG.ROOM_LIST, function(w)
   w:int(3):byte(0)
-  room_record(w, 3, 1, gbk("星光舞台"), 0, 2, 1)
-  room_record(w, 5, 1, gbk("上锁的舞台"), 1, 1, 0)
-  room_record(w, 7, 2, gbk("正在跳舞"), 0, 6, 3)
+  room_record(w, 3, 1, gbk("星光舞台"), 0, 0, 0, 2, 1)
+  room_record(w, 5, 1, gbk("上锁的舞台"), 0, 0, 1, 1, 0)
+  room_record(w, 7, 2, gbk("正在跳舞"), 0, 0, 0, 6, 3)
 end)
 
 if case == "notices" then
@@ -115,7 +85,7 @@ if case == "create" or case == "create_low" then
   send(MSG.ROOM_CREATE_REPLY, function(w)
     w:int(0)
     room_block(w, 9, 0, gbk("我的舞台"), 0)
-    position(w, 3)
+    room_position(w, 3)
     w:byte(0)                   -- not a house room
     w:int(0)                    -- an empty six-slot list
     w:int(0):int(0):int(0):int(0):byte(0):byte(0):byte(0)
@@ -180,7 +150,7 @@ end)
 expect(MSG.BADGE_REQUEST, function(m) m:string("nickname", "Bob") m:done() end)
 send(MSG.ROOM_SEAT_MOVE, function(w)
   w:byte(2):byte(3):byte(0):byte(0)
-  position(w, 5)
+  room_position(w, 5)
 end)
 send(MSG.ROOM_SEAT_STATE, {"byte", 5, "byte", 2})
 send(MSG.ROOM_PLAYER_LEFT, {"byte", 0, "byte", 1, "byte", 0})

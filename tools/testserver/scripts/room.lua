@@ -16,29 +16,6 @@
 local case = params.case or "join"
 local master = (case == "start" or case == "refusals" or case == "countdown") and 1 or 0
 
-local function room_block(w, number, own_seat, name, master_seat)
-  w:byte(number):byte(own_seat):byte(1):string(name):byte(0)
-  w:int(3):int(0):int(0):int(0):int(4):int(2)
-  w:byte(0):byte(0):byte(0):byte(0):byte(0):byte(1):byte(master_seat):byte(255):byte(255):byte(255)
-end
-
-local function position(w, x)
-  w:byte(1):byte(0):float(x):float(0):float(2)
-end
-
-local function seat_record(w, nickname, team, male)
-  w:string(nickname):short(20):byte(0):byte(male):byte(1):byte(team):byte(0):byte(0):byte(1):byte(255)
-  position(w, 1)
-  w:byte(0):string(""):short(-1):byte(0):int(0):int(0):int(0):byte(255):int(100):int(0):int(0):int(0)
-  w:byte(0):byte(255)
-  w:int(900002):int(900003):int(900004):int(900006)
-  w:int(0)          -- no worn items
-  w:int(-1):int(-1) -- no pet, no baby
-  w:byte(0):byte(0):byte(0):byte(0)
-  w:int(0)          -- an empty six-slot list
-  w:int(0):int(0):int(0)
-end
-
 send(MSG.ROOM_ENTER_REPLY, function(w)
   w:int(0)
   room_block(w, 3, 1, gbk("星光舞台"), master)

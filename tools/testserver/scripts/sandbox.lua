@@ -550,28 +550,6 @@ end
 -- Every room plays the play state's sample song (4, "play01"): its chart's header is what the
 -- start hands out as the note settings.
 local ROOM_SONG = 4
-local function room_block(w, number, play_seat, name, master)
-  w:byte(number):byte(play_seat):byte(1):string(name):byte(0)
-  w:int(ROOM_SONG):int(0):int(0):int(0):int(4):int(2)
-  w:byte(0):byte(0):byte(0):byte(0):byte(0):byte(1):byte(master):byte(255):byte(255):byte(255)
-end
-
-local function room_position(w, x)
-  w:byte(1):byte(0):float(x):float(0):float(2)
-end
-
-local function room_seat(w, nickname, team, male, snapshot)
-  w:string(nickname):short(20):byte(0):byte(male):byte(1):byte(team):byte(0):byte(0):byte(1):byte(255)
-  room_position(w, 1)
-  w:byte(0):string(""):short(-1):byte(0):int(0):int(0):int(0):byte(255):int(100):int(0):int(0):int(0)
-  w:byte(0):byte(255)
-  w:int(900002):int(900003):int(900004):int(900006)
-  w:int(0):int(-1):int(-1)
-  w:byte(0):byte(0):byte(0):byte(0)
-  w:int(0)
-  if snapshot then w:int(0) end
-  w:int(0):int(0):int(0)
-end
 
 -- The room the player is in, for the snapshot that seats it again after a song.
 local current_room = nil
@@ -615,7 +593,7 @@ on(MSG.ROOM_CREATE, function(m)
   current_room = {number = number, name = name, seats = {{0, PROFILE_NICKNAME, 0, 1}}}
   send(MSG.ROOM_CREATE_REPLY, function(w)
     w:int(0)
-    room_block(w, number, 0, name, 0)
+    room_block(w, number, 0, name, 0, ROOM_SONG)
     room_position(w, 0)
     w:byte(0):int(0)
     w:int(0):int(0):int(0):int(0):byte(0):byte(0):byte(0)
@@ -654,16 +632,16 @@ on(MSG.ROOM_JOIN, function(m)
                   seats = {{0, room.master, 1, room.males > 0 and 1 or 0}, {1, PROFILE_NICKNAME, 2, 1}}}
   send(MSG.ROOM_ENTER_REPLY, function(w)
     w:int(0)
-    room_block(w, number, 1, room.name, 0)
+    room_block(w, number, 1, room.name, 0, ROOM_SONG)
     w:byte(1):int(0):int(0):int(0):byte(0)
     for seat = 0, 15 do
       w:byte(seat)
       if seat == 0 then
         w:int(1)
-        room_seat(w, room.master, 1, room.males > 0 and 1 or 0)
+        seat_record(w, room.master, 1, room.males > 0 and 1 or 0)
       elseif seat == 1 then
         w:int(1)
-        room_seat(w, PROFILE_NICKNAME, 2, 1)
+        seat_record(w, PROFILE_NICKNAME, 2, 1)
       else
         w:int(0)
       end
@@ -752,7 +730,7 @@ on(MSG.PLAY_LEFT, function(m)
   local room = current_room
   if room == nil then return end
   send(MSG.ROOM_SNAPSHOT, function(w)
-    room_block(w, room.number, play_seat, room.name, 0)
+    room_block(w, room.number, play_seat, room.name, 0, ROOM_SONG)
     w:byte(1):byte(0)
     for seat = 0, 15 do
       w:byte(seat)
@@ -762,7 +740,7 @@ on(MSG.PLAY_LEFT, function(m)
       end
       if entry then
         w:int(1)
-        room_seat(w, entry[2], entry[3], entry[4], true)
+        seat_record(w, entry[2], entry[3], entry[4], true)
       else
         w:int(0)
       end

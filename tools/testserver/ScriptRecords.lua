@@ -1,0 +1,38 @@
+-- The records the room scripts share, loaded before every script: written the way the client's
+-- room record reads them. A script's own local of the same name takes precedence.
+
+-- The room block of the create, join and snapshot replies; the song is 3 and the master seat 0
+-- unless given.
+function room_block(w, number, own_seat, name, master, song)
+  w:byte(number):byte(own_seat):byte(1):string(name):byte(0)
+  w:int(song or 3):int(0):int(0):int(0):int(4):int(2)
+  w:byte(0):byte(0):byte(0):byte(0):byte(0):byte(1):byte(master or 0):byte(255):byte(255):byte(255)
+end
+
+-- A place on the room's floor.
+function room_position(w, x)
+  w:byte(1):byte(0):float(x):float(0):float(2)
+end
+
+-- A seated player: a plain dancer with four worn items, no pet or baby, an empty six-slot list.
+-- The room snapshot's seats carry one more count.
+function seat_record(w, nickname, team, male, snapshot)
+  w:string(nickname):short(20):byte(0):byte(male):byte(1):byte(team):byte(0):byte(0):byte(1):byte(255)
+  room_position(w, 1)
+  w:byte(0):string(""):short(-1):byte(0):int(0):int(0):int(0):byte(255):int(100):int(0):int(0):int(0)
+  w:byte(0):byte(255)
+  w:int(900002):int(900003):int(900004):int(900006)
+  w:int(0)          -- no worn items
+  w:int(-1):int(-1) -- no pet, no baby
+  w:byte(0):byte(0):byte(0):byte(0)
+  w:int(0)          -- an empty six-slot list
+  if snapshot then w:int(0) end
+  w:int(0):int(0):int(0)
+end
+
+-- A room of the room lists: kind and value are the diamond or hundred-player marks.
+function room_record(w, number, state, name, kind, value, locked, players, males)
+  w:byte(number):byte(state):string(name):byte(kind):int(value)
+  w:byte(locked):byte(1):byte(0):byte(0):byte(0)
+  w:byte(players):byte(males):byte(6):int(3):byte(1)
+end
