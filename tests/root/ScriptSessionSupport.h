@@ -44,7 +44,9 @@ inline bool PumpClientUntil(INetHandler& client, const std::function<bool()>& do
 }
 
 // Connects, runs `afterConnect` (when given), pumps until the server has ended (running
-// `eachPump` after every pump), and expects its run to have passed.
+// `eachPump` after every pump), and expects its run to have passed. The server's last messages
+// may still be on their way when its process ends: the pumping goes on until the client has
+// read the close that follows them.
 inline void RunScriptSession(CTestServer& server, INetHandler& client,
                              const std::function<void()>& afterConnect,
                              const std::function<void()>& eachPump = {}) {
@@ -55,5 +57,7 @@ inline void RunScriptSession(CTestServer& server, INetHandler& client,
     }
     PumpClientUntil(
         client, [&] { return server.Wait(0) >= 0; }, eachPump);
+    PumpClientUntil(
+        client, [&] { return !client.IsConnected(); }, eachPump);
     EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
 }

@@ -570,8 +570,8 @@ protected:
 
 TEST_F(HallScript, FromTheServerSelectionTheWalkLandsOnTheSquareAndLeavesOnce) {
     Start("selection");
-    Switch(STATE_LOBBY_SEL);
-    Switch(STATE_COMMUNITY_HALL);
+    ASSERT_NO_FATAL_FAILURE(Switch(STATE_LOBBY_SEL));
+    ASSERT_NO_FATAL_FAILURE(Switch(STATE_COMMUNITY_HALL));
     EXPECT_EQ(Hall()->GetPage(), HALL_PAGE_ARRIVING);
     ASSERT_TRUE(RunUntil([&] { return Hall()->GetPage() == HALL_PAGE_SQUARE; }))
         << m_server->GetOutput();
@@ -586,8 +586,8 @@ TEST_F(HallScript, FromTheServerSelectionTheWalkLandsOnTheSquareAndLeavesOnce) {
 
 TEST_F(HallScript, FromARoomTheLobbyPageAsksOnce) {
     Start("room");
-    Switch(STATE_ROOM);
-    Switch(STATE_COMMUNITY_HALL);
+    ASSERT_NO_FATAL_FAILURE(Switch(STATE_ROOM));
+    ASSERT_NO_FATAL_FAILURE(Switch(STATE_COMMUNITY_HALL));
     EXPECT_EQ(Hall()->GetPage(), HALL_PAGE_LOBBY);
     ASSERT_TRUE(RunUntil([&] {
         return m_ui.GetMessageBox() == nullptr && !m_ui.GetLayerRoot(UI_LAYER_SCREEN)->IsDisabled();
