@@ -19,6 +19,8 @@ public:
     CWingFlyEffect& operator=(const CWingFlyEffect&) = delete;
 
     void SetProgress(int32_t value);
+    // How long the next SetProgress glides, ms (500 until set).
+    void SetGlide(uint32_t ms) { m_duration = ms == 0 ? 1 : ms; }
     void Update();
 
     uint8_t               GetShownPhase() const { return m_shownPhase; }

@@ -22,6 +22,7 @@
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "platform/MtRandom.h"
+#include "state/StateGameplay_Intro.h"
 #include "state/StateGameplay_Screen.h"
 #include "sound/SoundMgr.h"
 #include "system/PackFile.h"
@@ -149,6 +150,7 @@ void CStateGameplay::Construct() {
     }
     m_setup = [this] { RunChartSetup(); };
     BuildScreen();
+    BuildIntro();
 
     // The loading picture: a random one, or the sub-kind's own.
     const uint32_t draw    = m_random ? m_random() : GetMtRandom().Next();

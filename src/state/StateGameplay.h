@@ -10,7 +10,7 @@
 // message that changes the record mid-song cannot change the rules of the song.
 //
 // Topic files: _Load (pictures, the play loading thread), _Setup (chart, music, stage, dancers),
-// _Frame (the frame loop, intro, song end), _Display (its play screen), _Exit.
+// _Frame (the frame loop, song end), _Intro (the song intro), _Display (its play screen), _Exit.
 
 #include <array>
 #include <atomic>
@@ -29,7 +29,9 @@
 class CNewNote;
 
 class CDanceSequence;
+class CPlayIntro;
 class CPlayScreen;
+class PlayIntroView;
 class CRoomData;
 class CNoteBoard;
 class CNoteSoundMgrOutput;
@@ -178,6 +180,8 @@ public:
     void SetChartSetup(std::function<void()> setup) { m_setup = std::move(setup); }
     // What the play loading thread loads (the song's dance); tests without data replace it.
     void SetPlayLoad(std::function<void()> load) { m_load = std::move(load); }
+    // The screen as the song intro sees it; the play screen by default.
+    void SetIntroView(std::unique_ptr<PlayIntroView> view);
 
     // --- the parts of a frame ------------------------------------------------------------
     int32_t StepNormalPlay();
@@ -187,7 +191,6 @@ public:
     void    StepIntro();
     void    HandOffSongEnd();
     void    StepSongEnd();
-    uint32_t IntroWindow() const;  // ms of the mode intros before the chart starts
     void    OpenResultDialog();
     bool    CheckLevelTask() const;
 
@@ -199,6 +202,7 @@ public:
     CNoteBoard*           GetBoard() const { return m_board.get(); }
     CStatisticDlg*        GetResultDialog() const { return m_result.get(); }
     CPlayScreen*          GetScreen() const { return m_screen.get(); }
+    CPlayIntro&           GetIntro() { return *m_intro; }
     CReplayRecorder*      GetRecorder() const { return m_recorder.get(); }
     const CDanceSequence* GetSequence() const { return m_sequence.get(); }
     const std::vector<std::string>& GetLoadedFolders() const { return m_folders; }
@@ -233,6 +237,8 @@ private:
     bool     PlainRoom() const;
     void     HandMessageToResult(CMsg& msg);
     void     BuildScreen();
+    void     BuildIntro();
+    void     StartChart();
     void     StepScreen();
     void     WireScreenToNotes();
     void     FocusScreen();
@@ -295,4 +301,5 @@ private:
     // their services when the session is built, before the screen exists).
     std::unique_ptr<CPlayScreen> m_screen;
     PlayServices                 m_screenServices;
+    std::unique_ptr<CPlayIntro>  m_intro;
 };

@@ -5,6 +5,7 @@
 
 #include "state/StateGameplay.h"
 #include "state/StateGameplay_local.h"
+#include "state/StateGameplay_Intro.h"
 
 #include "StateMgr.h"
 #include "avatar/DanceSequence.h"
@@ -44,6 +45,7 @@ void CStateGameplay::Exit() {
         return;
     }
     m_exited = true;
+    m_intro->Unbind();
     if (m_playLoader.joinable()) {
         m_playLoader.join();
     }

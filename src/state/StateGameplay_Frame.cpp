@@ -8,6 +8,7 @@
 
 #include "state/StateGameplay.h"
 #include "state/StateGameplay_local.h"
+#include "state/StateGameplay_Intro.h"
 
 #include <algorithm>
 
@@ -28,9 +29,6 @@
 namespace {
 
 constexpr uint32_t kFaceOffWaitMs   = 1000;
-constexpr uint32_t kModeIntroMs     = 5000;
-constexpr uint32_t kFamilyIntroMs   = 3000;
-constexpr uint32_t kShortIntroMs    = 800;
 constexpr uint16_t kChartEnded      = 5;
 
 bool Passed(uint32_t now, uint32_t stamp, uint32_t interval) {
@@ -115,6 +113,9 @@ std::vector<uint8_t> PlaySmallBodySlots(const std::array<uint8_t, PLAY_SEATS + 1
 
 int32_t CStateGameplay::StepNormalPlay() {
     CPlaySession& s = *m_session;
+    // The song information once the mode's logo has run, and the second start effect after it.
+    m_intro->StepSongInfo(Now());
+    m_intro->StepStartEffects(Now());
     if (s.phase == PLAY_PHASE_LOADING) {
         if (const int32_t busy = PollPlayLoading(); busy != 0) {
             return busy;
@@ -245,40 +246,8 @@ void CStateGameplay::PhaseZero() {
     s.SendPlayReady();
 }
 
-uint32_t CStateGameplay::IntroWindow() const {
-    uint32_t window = 0;
-    if (m_room.bytes.subKind == 1 || m_sel.gameKind == 5 || m_sel.keyMode == 3) {
-        window = kModeIntroMs;
-    }
-    if (m_room.familyBattle != 0) {
-        window = std::max(window, kFamilyIntroMs);
-    }
-    if (m_room.bytes.subKind == 4) {
-        window = std::max(window, kShortIntroMs);
-    }
-    if (m_sel.showTime == 1) {
-        window = std::max(window, PLAY_SHOW_TIME_INTRO);
-    }
-    return window;
-}
-
 void CStateGameplay::StepIntro() {
-    const uint32_t now     = ServerNow();
-    const uint32_t moment  = m_session->startMoment;
-    // The start moment is still ahead on the server's clock.
-    if (static_cast<int32_t>(now - moment) < 0) {
-        return;
-    }
-    // Each mode's intro runs for its window; the chart starts once the longest has passed.
-    if (now - moment < IntroWindow()) {
-        return;
-    }
-    m_session->phase = PLAY_PHASE_CHART;
-    if (m_board) {
-        CNewNote* const note = m_board->GetNote();
-        note->StartPlay(0);
-    }
-    m_chartStarted = true;
+    m_intro->Step(ServerNow(), Now());
 }
 
 void CStateGameplay::MusicStart() {

@@ -149,6 +149,9 @@ public:
         return m_seatOverlay[row][slot];
     }
     uint16_t SongLevel() const { return m_songLevel; }
+    // By name for the song intro, looked up once: a name the layout lacks is logged once.
+    Ctl2D::CCtlEventSink* LookUp(const std::string& name) { return Find(name); }
+    Ctl2D::ICtlEffect*    LookUpFx(const std::string& name) { return FindFx(name); }
 
 private:
     Ctl2D::CCtlEventSink* Find(const std::string& name, bool logMissing = true);

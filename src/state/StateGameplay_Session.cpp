@@ -375,7 +375,11 @@ void CPlaySession::OnStart(CMsg& msg) {
     if (!OrdinaryKind(kind)) {
         return;
     }
-    startMoment = moment;
+    startMoment  = moment;
+    introPending = 1;
+    if (rules.room.showTime == 1 || rules.room.subKind == 4) {
+        logoPending = 1;
+    }
     PlayCall(hooks.refreshFriends);
     if (dancerCount == 0) {
         SendDanceEnd();

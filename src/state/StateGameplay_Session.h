@@ -223,6 +223,9 @@ public:
     uint8_t                               petEndByte    = 0;
     bool                                  replayPlaying = false;
     bool                                  musicStarted  = false;
+    // Set by the start message: the song information waits for them (the logo one in show
+    // time and the new-lean sub-kind).
+    uint8_t introPending = 0, logoPending = 0;
     uint8_t                               bonusCounter  = 0;
     uint8_t                               cookieCount = 0, cookieNumber = 0;
     // The bubbles of the note engine's four columns, each a colour 1..4.
