@@ -30,6 +30,9 @@ class CNewNote;
 
 class CDanceSequence;
 class CPlayScreen;
+class CPlayerInfo;
+struct PlayScreenLinks;
+struct PlayScreenSetup;
 class CRoomData;
 class CNoteBoard;
 class CNoteSoundMgrOutput;
@@ -237,6 +240,9 @@ private:
     void     WireScreenToNotes();
     void     FocusScreen();
     void     DropScreen();
+    // The state's links for the screen (cameras, item slots, companions, hunt, message box).
+    void         LinkScreen(PlayScreenSetup& setup, PlayScreenLinks& links);
+    CPlayerInfo* CompanionOwner() const;
 
     PlayStateRoom m_room;
     PlaySelectors m_sel;
