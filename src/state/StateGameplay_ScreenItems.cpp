@@ -134,8 +134,8 @@ void CPlayScreen::SendItemUse(uint8_t target, uint8_t item) {
 }
 
 bool CPlayScreen::UseItemSlot(int32_t slot) {
-    if (m_setup.gameKind != 5 || m_session.phase != PLAY_PHASE_PLAYING || slot < 0 || slot > 2 ||
-        !m_links.takeItem) {
+    if (m_setup.gameKind != 5 || m_setup.spectator || m_session.phase != PLAY_PHASE_PLAYING ||
+        slot < 0 || slot > 2 || !m_links.takeItem) {
         return false;
     }
     CPlayRules& rules = m_session.rules;

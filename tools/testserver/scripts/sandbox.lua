@@ -876,7 +876,7 @@ on(MSG.PLAY_ITEM_REWARD, function(m)
   m:done()
   log(string.format("item %d from seat %d at seat %d", item, seat, target))
 end)
-on(MSG.PLAY_PILL_REPORT, function(m) m:done() log("attack countered") end)
+on(MSG.PLAY_PILL_REPORT, function(m) m:done() log("pills reported or an item countered") end)
 
 -- The song dialog's settings in a created room, each echoed as the room takes it: formation
 -- (3025 to 3026), scene (4002 to 4003), mode (4006 to 4007) and spectator places (3027: the
