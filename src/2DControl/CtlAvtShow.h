@@ -175,6 +175,9 @@ public:
     float         zoom            = 1.0f;
     float         lastDragDx = 0, lastDragDy = 0, lastZoomDy = 0;
     float         rootScale       = 1.0f;
+    // The view's camera looks at viewOffset from viewFactor times its usual distance.
+    Vec3          viewOffset{0, 0, 0};
+    float         viewFactor = 1.0f;
     float         zoomMin = 0.8f, zoomMax = 1.2f;
 
     CSceneNode*         GetSceneRoot() const { return m_sceneRoot.get(); }

@@ -572,7 +572,9 @@ void CCtlAvtShow::DrawModels() {
     g_pRenderSys->SetViewport(viewport);
     // The camera of the 2D effect display: one unit is 1.25 pixels at the scene root.
     const auto w = static_cast<float>(width), h = static_cast<float>(height);
-    g_pRenderSys->SetViewTransform(MatrixLookAtLH({0, 0, -1000}, {0, 0, 0}, {0, 1, 0}));
+    const float factor = viewFactor > 0.0f ? viewFactor : 1.0f;  // never on the target itself
+    const Vec3  eye{viewOffset.x, viewOffset.y, viewOffset.z - 1000.0f * factor};
+    g_pRenderSys->SetViewTransform(MatrixLookAtLH(eye, viewOffset, {0, 1, 0}));
     const Matrix projection = AvtShowProjection(w / 80.0f, h / 80.0f, 10.0f, 5000.0f);
     g_pRenderSys->SetProjectionTransform(&projection);
     g_pRenderSys->Clear(DevClear::ZBuffer, 0, 1.0f, 0);

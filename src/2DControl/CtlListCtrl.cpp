@@ -224,6 +224,19 @@ bool CCtlListCtrl::SetItemKey(int32_t row, const std::string& key) {
     return r != nullptr;
 }
 
+bool CCtlListCtrl::SetItemSender(int32_t row, const std::string& sender) {
+    CListRow* const r = Row(row);
+    if (r != nullptr) {
+        r->sender = sender;
+    }
+    return r != nullptr;
+}
+
+std::string CCtlListCtrl::GetItemSender(int32_t row) const {
+    const CListRow* const r = Row(row);
+    return r != nullptr ? r->sender : std::string();
+}
+
 bool CCtlListCtrl::EnableItem(int32_t row, bool enabled) {
     CListRow* const r = Row(row);
     if (r != nullptr) {

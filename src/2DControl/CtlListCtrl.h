@@ -40,6 +40,7 @@ struct CListRow {
     uint8_t                          flag     = 0;  // the dialogs' mark on a row
     std::vector<CCtlLabel::ExprIcon> icons;  // the text list's expression pictures
     std::string                      key;    // shown as the row's tooltip
+    std::string                      sender;  // who wrote a chat row, empty for none
     std::vector<ListCell>            cells;
 
     ~CListRow();
@@ -108,6 +109,9 @@ public:
     bool         SetItemData(int32_t row, int32_t value);
     bool         GetItemData(int32_t row, int32_t* value) const;
     bool         SetItemKey(int32_t row, const std::string& key);
+    bool         SetItemSender(int32_t row, const std::string& sender);
+    // Empty for a row without a sender or past the rows.
+    std::string  GetItemSender(int32_t row) const;
     bool         EnableItem(int32_t row, bool enabled);
     CListRow*    GetRowData(int32_t row) const;
     void         SelectItem(int32_t row);

@@ -32,6 +32,9 @@ class CDanceSequence;
 class CPlayIntro;
 class CPlayScreen;
 class PlayIntroView;
+class CPlayerInfo;
+struct PlayScreenLinks;
+struct PlayScreenSetup;
 class CRoomData;
 class CNoteBoard;
 class CNoteSoundMgrOutput;
@@ -243,6 +246,9 @@ private:
     void     WireScreenToNotes();
     void     FocusScreen();
     void     DropScreen();
+    // The state's links for the screen (cameras, item slots, companions, hunt, message box).
+    void         LinkScreen(PlayScreenSetup& setup, PlayScreenLinks& links);
+    CPlayerInfo* CompanionOwner() const;
 
     PlayStateRoom m_room;
     PlaySelectors m_sel;

@@ -70,6 +70,7 @@ void CStateGameplay::BuildScreen() {
             m_board->StartNoteBlink();
         }
     };
+    LinkScreen(setup, links);
     // The lean board's Shift keys reach it through the key bindings already (pressShift stays
     // empty, or each press would count twice).
     m_screen = std::make_unique<CPlayScreen>(*m_session, std::move(setup), std::move(links));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlEffect.h"
@@ -31,6 +32,9 @@ using Ctl2D::CCtlEventSink;
 namespace {
 
 constexpr uint32_t kDegreeTextColour = 0xFFEDCDE9;
+constexpr uint32_t kBlackShadow      = 0xFF000000;
+constexpr uint32_t kChatShadow       = 0xFF373737;
+constexpr uint32_t kNameShadow       = 0xFF2B2B2B;
 constexpr int32_t  kFullLife         = 1000;
 
 }  // namespace
@@ -160,6 +164,13 @@ void TextColour(CCtlEventSink* control, uint32_t colour) {
     }
 }
 
+void Shadow(CCtlEventSink* control, int32_t mode, uint32_t colour) {
+    if (auto* const sprite = dynamic_cast<Ctl2D::CCtlSprite*>(control)) {
+        sprite->m_textStyle     = mode;
+        sprite->m_outlineColour = colour;
+    }
+}
+
 void Restart(Ctl2D::ICtlEffect* effect) {
     if (auto* const fade = dynamic_cast<Ctl2D::CEftAlphaBlend*>(effect)) {
         fade->Restart();
@@ -188,6 +199,7 @@ CPlayScreen::CPlayScreen(CPlaySession& session, PlayScreenSetup setup, PlayScree
 // The bound listeners go with their controls; those still standing are unbound here, so a
 // screen that dies before its layer leaves no listener behind.
 CPlayScreen::~CPlayScreen() {
+    ReleaseFramePictures();
     if (g_pMrvUIMgr == nullptr) {
         return;
     }
@@ -197,6 +209,9 @@ CPlayScreen::~CPlayScreen() {
         }
         control->m_onKeyDown.Remove(NewDelegate(this, &CPlayScreen::KeyDown));
         control->m_onKeyUp.Remove(NewDelegate(this, &CPlayScreen::KeyUp));
+        if (auto* const list = dynamic_cast<Ctl2D::CCtlListCtrl*>(control)) {
+            list->m_onRowClick.Remove(NewDelegate(this, &CPlayScreen::PickRow));
+        }
     }
     for (const auto& [name, effect] : m_effects) {
         if (effect == nullptr || g_pMrvUIMgr->FindEffect(name) != effect) {
@@ -282,6 +297,7 @@ void CPlayScreen::Load2DInterface() {
         return;
     }
     LoadPictures();
+    LoadFramePictures();
     g_pMrvUIMgr->LoadScreen(m_layout.c_str());
     const PlayScreenSetup& s      = m_setup;
     const bool             degree = s.subKind == 1 || s.subKind == 3;
@@ -428,6 +444,9 @@ void CPlayScreen::BuildSongHeader() {
     FindFx("Start1");
     FindFx("Start2");
     m_songLevel = m_setup.songLevel;
+    for (const char* label : {"s_musicname", "s_musiclevel", "s_musicbpm"}) {
+        Shadow(Find(label), 2, kBlackShadow);
+    }
     if (auto* const name = FindAs<Ctl2D::CCtlLabel>("s_musicname")) {
         name->Show(false);
         name->SetText(m_setup.songName);
@@ -465,6 +484,7 @@ void CPlayScreen::BuildChatAndSeats() {
     size_t written = 0;
     for (int i = 0; i < 10; ++i) {
         if (auto* const looker = FindAs<Ctl2D::CCtlLabel>("looker" + std::to_string(i))) {
+            Shadow(looker, 1, kBlackShadow);
             looker->SetText(static_cast<size_t>(i) < s.spectators.size() ? s.spectators[i] : "");
         }
     }
@@ -481,15 +501,22 @@ void CPlayScreen::BuildChatAndSeats() {
     Find("winchat2");
     Find("ChatSendButton");
     Find("ChatEdit");
+    // A mouse press on a row of the chat list or the friends' list addresses the chat line.
     if (auto* const list = FindAs<Ctl2D::CCtlTextList>("ChatList")) {
         list->SetExpressions(true);
+        list->m_onRowClick.Add(NewDelegate(this, &CPlayScreen::PickRow));
+        Shadow(list, 1, kChatShadow);
     }
     for (const char* name : {"FriendChatList", "FamilyChatList"}) {
         if (CCtlEventSink* const list = Find(name, false)) {
             list->Show(false);
             list->Enable(false);
+            Shadow(list, 1, kChatShadow);
             if (auto* const text = dynamic_cast<Ctl2D::CCtlTextList*>(list)) {
                 text->SetExpressions(true);
+                if (std::string_view(name) == "FriendChatList") {
+                    text->m_onRowClick.Add(NewDelegate(this, &CPlayScreen::PickRow));
+                }
             }
         }
     }
@@ -642,6 +669,7 @@ void CPlayScreen::BuildShowTime() {
         FindFx(name);
     }
     Show(Find("WinMyEnergyLean"), false);
+    ShowFrame(Find("Energylean"), m_leanFrames[0]);
     for (int i = 1; i <= 3; ++i) {
         Show(Find("X" + std::to_string(i)), false);
         Show(Find("EnergyLevel" + std::to_string(i) + "lean"), false);
@@ -651,6 +679,7 @@ void CPlayScreen::BuildShowTime() {
                              "CirShowTimeLean2", "CirShowTimeLean3"}) {
         FindFx(name, true);
     }
+    Restart(FindFx("AlphaShowTimeLean"));
     Show(Find("light"), false);
 }
 
@@ -834,6 +863,7 @@ void CPlayScreen::BuildNameTags() {
         label->SetFontWeight(700);
         label->SetText("");
         label->SetTextColour(0xFFFFFFFF);
+        Shadow(label.get(), 3, kNameShadow);
         m_nameLabels[i] = label.release();
     }
     const CPicFolderScope folder("Arrow\\");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "state/StateGameplay_Session.h"
+#include "system/TextureMgr.h"
 
 namespace Ctl2D {
 class CCtlAvtShow;
@@ -65,6 +66,15 @@ struct PetViewPlacement {
 };
 PetViewPlacement PetPlacement(int32_t petKind, uint8_t stage);
 
+// The pictures the build loads for later use: show time's lean dial (frame 0 the empty dial,
+// 1..15 its steps), the item battle's items (by item number 0..15) and the PK teams' blood bars
+// (team 1, team 2) of the round kinds.
+constexpr size_t           PLAY_LEAN_FRAMES = 16;
+constexpr size_t           PLAY_ITEM_FRAMES = 16;
+std::string                LeanDialPicture(size_t frame);
+std::string                BattleItemPicture(size_t item);
+std::array<const char*, 2> TeamBloodBars(uint8_t gameKind);  // null for other kinds
+
 // The show-time report's judgement log: four 2-bit entries a byte, the first in the low bits.
 // Entries are masked to 2 bits so a stray value cannot spill into its neighbours.
 std::vector<uint8_t> PackJudgementLog(const std::vector<uint8_t>& log);
@@ -80,6 +90,11 @@ struct PlayScreenLinks {
     std::function<void()>                          startCameraListB;
     std::function<void(uint16_t key)>              pressShift;  // new-lean shift keys
     std::function<void(bool enable)>               itemSlots;   // the three note item slots
+    // The item battle's slots: the item in a slot, which taking empties (0 none); the note
+    // board's item effect of an item; the end of the warning blink of a pending item.
+    std::function<uint8_t(int32_t slot)> takeItem;
+    std::function<void(int32_t item)>    itemEffect;
+    std::function<void()>                stopNoteBlink;
     // The companion models, handed to PetShow, which then owns them.
     std::function<CAvatarModel*()> petModel;
     std::function<CAvatarModel*()> babyModel;
@@ -111,6 +126,12 @@ public:
     // the key did something here.
     bool OnKey(uint32_t key, uint32_t modifiers);
     void OnKeyUp(uint32_t key);
+    // The item battle's slot: 0 attacks the player ranked just ahead, 2 the one just behind,
+    // 1 is the self item (a counter of a pending attack among them). True when it was used.
+    bool UseItemSlot(int32_t slot);
+    // A row of ChatList (or of FriendChatList while ChatList is off) was picked: the chat line
+    // is addressed to its sender.
+    void OnChatListPick();
 
     // --- judgement display events of the note engine --------------------------------------
     void OnFriendPeriod(bool start);
@@ -138,6 +159,7 @@ public:
     std::vector<std::string> chatHistory;
     bool                     historyRestart = false;
     int32_t                  historyIndex   = 0;
+    uint32_t                 itemTime       = 0;  // when the self item began
 
     // --- what the build made ----------------------------------------------------------------
     Ctl2D::CCtlEventSink* Control(const std::string& name) const;
@@ -152,6 +174,12 @@ public:
     // By name for the song intro, looked up once: a name the layout lacks is logged once.
     Ctl2D::CCtlEventSink* LookUp(const std::string& name) { return Find(name); }
     Ctl2D::ICtlEffect*    LookUpFx(const std::string& name) { return FindFx(name); }
+    // The loaded pictures; an entry whose picture is missing has texture 0.
+    const std::array<TexFrame, PLAY_LEAN_FRAMES>& LeanFrames() const { return m_leanFrames; }
+    const std::array<TexFrame, PLAY_ITEM_FRAMES>& ItemFrames() const { return m_itemFrames; }
+    const std::array<std::vector<TexFrame>, 2>&   BloodFrames() const { return m_bloodFrames; }
+    // A picture control shows one frame in place of its animation.
+    static void ShowFrame(Ctl2D::CCtlEventSink* control, const TexFrame& frame);
 
 private:
     Ctl2D::CCtlEventSink* Find(const std::string& name, bool logMissing = true);
@@ -188,6 +216,13 @@ private:
     bool WaitingPlayer() const;
     void ChatFocus();
     void ChatHistory(uint32_t key);
+    void PickRow(Ctl2D::CCtlEventSink* list, int32_t row);
+    void LoadFramePictures();
+    void ReleaseFramePictures();
+    // The first occupied seat whose slot is ranked `offset` from the own slot; -1 for none.
+    int32_t RankNeighbour(int32_t offset) const;
+    void    SendItemUse(uint8_t target, uint8_t item);
+    void    SelfItem(uint8_t item);
 
     CPlaySession&                                              m_session;
     PlayScreenSetup                                            m_setup;
@@ -200,4 +235,7 @@ private:
     std::array<Ctl2D::CCtlWindow*, 16>                         m_nameTags{};
     std::array<Ctl2D::CCtlWindow*, PLAY_SEATS>                 m_nameLabels{}, m_ownMarkers{};
     uint16_t                                                   m_songLevel = 0;
+    std::array<TexFrame, PLAY_LEAN_FRAMES>                     m_leanFrames{};
+    std::array<TexFrame, PLAY_ITEM_FRAMES>                     m_itemFrames{};
+    std::array<std::vector<TexFrame>, 2>                       m_bloodFrames;
 };

@@ -217,9 +217,12 @@ void CPlayScreen::SetupCompanionView() {
     auto* const view = dynamic_cast<Ctl2D::CCtlAvtShow*>(Control("PetShow"));
     if (view != nullptr && m_setup.petKind != 0) {
         SetCurrentPack("Datas\\PetAvatar.bin");
+        view->viewOffset = {0, 0, 0};
+        view->viewFactor = 1.0f;
         view->SetViewMode(5);
-        if (m_links.petModel) {
-            view->SetModelKeepMode(m_links.petModel());
+        // A stand-in dancer has no model to dress, and so no companion model either.
+        if (CAvatarModel* const model = m_links.petModel ? m_links.petModel() : nullptr) {
+            view->SetModelKeepMode(model);
         }
         const PetViewPlacement place = PetPlacement(m_setup.petKind, m_setup.petStage);
         view->SetModelOffset(place.modelOffset.x, place.modelOffset.y, place.modelOffset.z);
@@ -236,9 +239,12 @@ void CPlayScreen::SetupCompanionView() {
     }
     if (view != nullptr && m_setup.babyKind != 0) {
         SetCurrentPack("Datas\\Baby\\BabyAvatar.bin");
+        view->viewOffset = {0, 0, 0};
+        view->viewFactor = 1.0f;
         view->SetViewMode(5);
-        if (m_links.babyModel) {
-            view->SetModelKeepMode(m_links.babyModel());
+        // A stand-in dancer has no model to dress, and so no companion model either.
+        if (CAvatarModel* const model = m_links.babyModel ? m_links.babyModel() : nullptr) {
+            view->SetModelKeepMode(model);
         }
         view->SetModelOffset(0, 0, 0);
         view->rootScale = 2.0f;

@@ -1,13 +1,14 @@
 // The play screen's shortcut keys: cameras, the note field, the heal item, the show-time start,
 // the quick phrases and walks of the waiting players in the round kinds, a spectator leaving,
-// the stored items of the item kinds and the chat line's focus. The note keys themselves are
-// the note engine's.
+// the stored items and item slots of the item kinds, the chat line's focus and the chat
+// lists' pick. The note keys themselves are the note engine's.
 
 #include <string>
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlEffect.h"
+#include "2DControl/CtlListCtrl.h"
 #include "MrvUIMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -126,7 +127,11 @@ bool CPlayScreen::OnKey(uint32_t key, uint32_t modifiers) {
                 return true;
             }
             if (s.gameKind == 5 && !s.spectator) {
-                return false;  // the item slots belong to the item battle's own handler
+                for (int32_t slot = 0; slot < 3; ++slot) {
+                    if (UseItemSlot(slot)) {
+                        return true;
+                    }
+                }
             }
             if (s.showTime == 0 && s.keyMode != 3 && !s.spectator &&
                 m_session.phase >= PLAY_PHASE_INTRO && m_session.phase <= PLAY_PHASE_PLAYING) {
@@ -367,4 +372,34 @@ void CPlayScreen::ChatFocus() {
     if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Control("ChatEdit"))) {
         SetEditFocus(*edit);
     }
+}
+
+void CPlayScreen::PickRow(Ctl2D::CCtlEventSink*, int32_t) {
+    OnChatListPick();
+}
+
+// A picked line's sender becomes the addressee of the next line typed: "[name] " opens the chat
+// line, which takes the focus. The player's own lines address nobody.
+void CPlayScreen::OnChatListPick() {
+    const auto readable = [this](const char* name) -> Ctl2D::CCtlListCtrl* {
+        auto* const list = dynamic_cast<Ctl2D::CCtlListCtrl*>(Control(name));
+        return list != nullptr && !list->IsDisabled() ? list : nullptr;
+    };
+    Ctl2D::CCtlListCtrl* list = readable("ChatList");
+    if (list == nullptr) {
+        list = readable("FriendChatList");
+    }
+    if (list == nullptr) {
+        return;
+    }
+    const std::string sender = list->GetItemSender(list->GetCurSel());
+    if (sender.empty() || sender == m_setup.localName) {
+        return;
+    }
+    auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Control("ChatEdit"));
+    if (edit == nullptr || edit->GetTextEngine() == nullptr) {
+        return;
+    }
+    edit->GetTextEngine()->SetText(("[" + sender + "] ").c_str());
+    SetEditFocus(*edit);
 }

@@ -93,7 +93,7 @@ void CPlayScreen::BuildItemBattle() {
         for (int i = 0; i < 6; ++i) {
             Show(Find("avttarget" + std::to_string(i)), false);
             Show(Find("avttarpet" + std::to_string(i)), false);
-            Find("item" + std::to_string(i));
+            ShowFrame(Find("item" + std::to_string(i)), m_itemFrames[0]);
         }
     }
 }

@@ -20,6 +20,8 @@ void Rolling(Ctl2D::CCtlEventSink* control);  // a number label that rolls to it
 void Gauge(Ctl2D::CCtlEventSink* control, int32_t pos);
 void GaugeLook(Ctl2D::CCtlEventSink* control, int32_t fillMode);  // fill mode, blank text
 void TextColour(Ctl2D::CCtlEventSink* control, uint32_t colour);
+// The text's shadow or outline: mode 1 outline, 2 and 3 shadows, in the colour given.
+void Shadow(Ctl2D::CCtlEventSink* control, int32_t mode, uint32_t colour);
 // From its beginning, whatever kind of effect it is.
 void Restart(Ctl2D::ICtlEffect* effect);
 // Stopped, its target back at the start.

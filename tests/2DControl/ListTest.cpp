@@ -165,6 +165,22 @@ TEST_F(Lists, ClicksSelectAndReportRows) {
     EXPECT_FALSE(list->OnInput(MouseEvent(INPUT_LBUTTON_DOWN, 95, 45))) << "outside the rows";
 }
 
+// A chat row's sender goes with the row when the rows above it go; rows without one, and rows
+// past the list, have none.
+TEST_F(Lists, ARowKeepsItsSenderWhileTheRowsAboveItGo) {
+    CCtlReportList* const list = MakeReport(3);
+    EXPECT_TRUE(list->SetItemSender(1, "Ann"));
+    EXPECT_FALSE(list->SetItemSender(3, "Bob"));
+    EXPECT_FALSE(list->SetItemSender(-1, "Bob"));
+    EXPECT_EQ(list->GetItemSender(1), "Ann");
+    EXPECT_EQ(list->GetItemSender(0), "");
+    EXPECT_EQ(list->GetItemSender(-1), "");
+    EXPECT_EQ(list->GetItemSender(3), "");
+    ASSERT_TRUE(list->RemoveItem(0));
+    EXPECT_EQ(list->GetItemSender(0), "Ann");
+    EXPECT_EQ(list->GetItemSender(1), "");
+}
+
 TEST_F(Lists, DialogsMarkARowByItsIndex) {
     CCtlReportList* const list = MakeReport(3);
     EXPECT_EQ(SetListItemFlag(list, 1, 7), list->GetRowData(1));

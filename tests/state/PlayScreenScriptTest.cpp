@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
@@ -108,11 +110,39 @@ TEST_F(PlayScreenScript, TheServerReadsWhatTheKeysSend) {
             watching.spectator = true;
             Screen(song, watching)->OnKey(kQKey, 0x8);
         }
+        // The item battle from seat 1 between the leader in seat 0 and seat 2: an attack on each
+        // neighbour, then a self item that returns the attack waiting from seat 2.
+        {
+            PlayRoom room;
+            room.gameKind = 5;
+            room.ownSeat  = 1;
+            CPlaySession song(services, room, PlayPlayer{}, PlayHooks{});
+            for (uint8_t seat = 0; seat < 3; ++seat) {
+                song.Seat(seat, std::make_unique<CDancer>(0, nullptr));
+                song.ranking.slotRanks[song.seatSlot[seat]] = seat;
+            }
+            song.phase = PLAY_PHASE_PLAYING;
+            PlayScreenSetup setup;
+            setup.gameKind = 5;
+            setup.ownSeat  = 1;
+            std::array<uint8_t, 3> slots{3, 0, 5};
+            PlayScreenLinks        links;
+            links.takeItem = [&slots](int32_t slot) {
+                return std::exchange(slots[static_cast<size_t>(slot)], uint8_t{0});
+            };
+            auto items = Screen(song, setup, std::move(links));
+            items->UseItemSlot(0);
+            items->UseItemSlot(2);
+            slots[1]               = 14;
+            song.rules.pendingItem = 7;
+            song.rules.pendingSeat = 2;
+            items->UseItemSlot(1);
+        }
     });
 }
 
 // The sandbox takes the screen's messages and logs them, so a person playing sees them.
-TEST_F(PlayScreenScript, TheSandboxLogsTheHealAndTheShowTimeStart) {
+TEST_F(PlayScreenScript, TheSandboxLogsTheHealTheShowTimeStartAndAnItem) {
     CTestServer        server(TestServerScript::Sandbox());
     INetHandler* const client = m_instance.GetNetHandler();
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
@@ -136,6 +166,11 @@ TEST_F(PlayScreenScript, TheSandboxLogsTheHealAndTheShowTimeStart) {
     show->groupLength       = [](uint32_t) { return 3000u; };
     song.rules.judgementLog = {3, 2, 1};
     show->OnKey(kSpaceKey, 0);
+    CMsg item(MSG_PLAY_ITEM_REWARD);
+    for (const uint8_t b : {0, 1, 3, 0}) {
+        PlayWrite(item, b);
+    }
+    client->Send(item, 0);
 
     // The sandbox answers the heal with its own count, which the screen takes over its own.
     song.hooks.healCount = [&heal](int32_t count) { heal->healCount = count; };
@@ -159,6 +194,7 @@ TEST_F(PlayScreenScript, TheSandboxLogsTheHealAndTheShowTimeStart) {
     EXPECT_NE(output.find("show time from group 1 for 3 groups at level 0, 3 judgements"),
               std::string::npos)
         << output;
+    EXPECT_NE(output.find("item 3 from seat 0 at seat 1"), std::string::npos) << output;
 }
 
 }  // namespace

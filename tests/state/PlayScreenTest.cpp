@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "2DControl/CtlAvtShow.h"
@@ -18,6 +20,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlProgressBar.h"
+#include "2DControl/CtlTextList.h"
 #include "2DControl/CtlWindow.h"
 #include "2DControl/UIPicFolder.h"
 #include "NoticeFixture.h"
@@ -25,6 +28,8 @@
 #include "dialog/statis/StatisticDlg.h"
 #include "state/StateGameplay.h"
 #include "state/StateGameplay_Screen.h"
+#include "system/Camera.h"
+#include "system/CameraMgr.h"
 
 namespace {
 
@@ -655,6 +660,300 @@ TEST_F(PlayScreenTest, NoKeyWorksWhileInputIsOff) {
     EXPECT_TRUE(sent.empty());
 }
 
+// --- the item battle's slots ------------------------------------------------------------------
+
+// An item battle without a layout: the local player in seat 1 between seat 0 and seat 2, ranked
+// as given (0 first), and the note engine's three item slots as given.
+class PlayItemSlotTest : public testing::Test {
+protected:
+    void Make(std::array<uint8_t, 3> items, std::array<uint8_t, 3> ranks = {0, 1, 2},
+              uint8_t inputMode = 0) {
+        slots = items;
+        PlayServices services;
+        services.now  = [this] { return clock; };
+        services.send = [this](CMsg& msg, int32_t flag) {
+            sent.push_back({msg.GetID(), flag, {msg.GetBody(), msg.GetBody() + msg.GetBodySize()}});
+        };
+        services.playSound = [this](int32_t sound) { sounds.push_back(sound); };
+        PlayRoom room;
+        room.gameKind = 5;
+        room.ownSeat  = 1;
+        session       = std::make_unique<CPlaySession>(services, room, PlayPlayer{}, PlayHooks{});
+        for (uint8_t seat = 0; seat < 3; ++seat) {
+            session->Seat(seat, std::make_unique<CDancer>(0, nullptr));
+            session->ranking.slotRanks[session->seatSlot[seat]] = ranks[seat];
+        }
+        session->phase = PLAY_PHASE_PLAYING;
+        PlayScreenSetup setup;
+        setup.gameKind  = 5;
+        setup.ownSeat   = 1;
+        setup.inputMode = inputMode;
+        PlayScreenLinks links;
+        links.takeItem = [this](int32_t slot) {
+            const uint8_t item               = slots[static_cast<size_t>(slot)];
+            slots[static_cast<size_t>(slot)] = 0;
+            return item;
+        };
+        links.stopNoteBlink = [this] { ++blinkStops; };
+        links.itemEffect    = [this](int32_t item) { effects.push_back(item); };
+        screen              = std::make_unique<CPlayScreen>(*session, setup, std::move(links));
+    }
+    CDancer& AtSeat(uint8_t seat) { return *session->DancerAtSeat(seat); }
+
+    uint32_t                      clock = 7000;
+    std::array<uint8_t, 3>        slots{};
+    std::unique_ptr<CPlaySession> session;
+    std::unique_ptr<CPlayScreen>  screen;
+    std::vector<Sent>             sent;
+    std::vector<int32_t>          sounds;
+    std::vector<int32_t>          effects;
+    int                           blinkStops = 0;
+};
+
+TEST_F(PlayItemSlotTest, AttacksGoToTheNeighboursInRankAndSelfItemsWaitTheirTurn) {
+    using Bytes = std::vector<uint8_t>;
+    struct Case {
+        const char*            name;
+        std::array<uint8_t, 3> ranks, items;
+        int32_t                slot;
+        uint8_t                aheadItem, ownItem, phase;
+        bool                   used;
+        std::vector<Bytes>     bodies;  // of 4048, in order
+        std::vector<int32_t>   sounds;
+        std::array<uint8_t, 3> left;  // the slots after
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"slot 0 strikes the player ahead", {0, 1, 2}, {3, 0, 0}, 0, 0, 0, PLAY_PHASE_PLAYING,
+         true, {{1, 0, 3, 0}}, {91}, {0, 0, 0}},
+        {"slot 2 strikes the player behind", {0, 1, 2}, {0, 0, 5}, 2, 0, 0, PLAY_PHASE_PLAYING,
+         true, {{1, 2, 5, 0}}, {93}, {0, 0, 0}},
+        {"ranks, not seats, choose the target", {2, 1, 0}, {3, 0, 0}, 0, 0, 0,
+         PLAY_PHASE_PLAYING, true, {{1, 2, 3, 0}}, {91}, {0, 0, 0}},
+        {"a target already struck refuses", {0, 1, 2}, {3, 0, 0}, 0, 9, 0, PLAY_PHASE_PLAYING,
+         false, {}, {94}, {3, 0, 0}},
+        {"the leader's attack ahead is spent", {1, 0, 2}, {3, 0, 0}, 0, 0, 0,
+         PLAY_PHASE_PLAYING, true, {}, {}, {0, 0, 0}},
+        {"an empty slot does nothing", {0, 1, 2}, {0, 0, 0}, 0, 0, 0, PLAY_PHASE_PLAYING, false,
+         {}, {}, {0, 0, 0}},
+        {"a self item runs on the player", {0, 1, 2}, {0, 6, 0}, 1, 0, 0, PLAY_PHASE_PLAYING,
+         true, {{1, 1, 6, 0}}, {92}, {0, 0, 0}},
+        {"one self item at a time", {0, 1, 2}, {0, 6, 0}, 1, 0, 4, PLAY_PHASE_PLAYING, false, {},
+         {94}, {0, 6, 0}},
+        {"only while the song plays", {0, 1, 2}, {3, 6, 5}, 0, 0, 0, PLAY_PHASE_CHART, false, {},
+         {}, {3, 6, 5}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent.clear();
+        sounds.clear();
+        Make(c.items, c.ranks);
+        session->phase = c.phase;
+        // The player ahead is the one whose rank is one less than the own.
+        for (uint8_t seat = 0; seat < 3; ++seat) {
+            if (c.ranks[seat] + 1 == c.ranks[1]) {
+                AtSeat(seat).activeItem = c.aheadItem;
+            }
+        }
+        AtSeat(1).activeItem = c.ownItem;
+        EXPECT_EQ(screen->UseItemSlot(c.slot), c.used);
+        ASSERT_EQ(sent.size(), c.bodies.size());
+        for (size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(sent[i].id, MSG_PLAY_ITEM_REWARD);
+            EXPECT_EQ(sent[i].flag, 0);
+            EXPECT_EQ(sent[i].body, c.bodies[i]);
+        }
+        EXPECT_EQ(sounds, c.sounds);
+        EXPECT_EQ(slots, c.left);
+    }
+}
+
+// The shield, bounce and return items counter an attack that waits to strike: 4054, then the
+// bounced or returned item; the slow-notes item starts the note board's effect.
+TEST_F(PlayItemSlotTest, SelfItemsCounterThePendingAttack) {
+    using Bytes = std::vector<uint8_t>;
+    struct Case {
+        const char*                             name;
+        uint8_t                                 item, pending, pendingSeat;
+        std::vector<std::pair<uint16_t, Bytes>> sent;
+        bool                                    cleared;
+        std::vector<int32_t>                    effects;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"the shield only cancels", 12, 7, 2,
+         {{MSG_PLAY_ITEM_REWARD, {1, 1, 12, 0}}, {MSG_PLAY_PILL_REPORT, {}}}, true, {}},
+        {"the bounce strikes the player ahead", 13, 7, 2,
+         {{MSG_PLAY_ITEM_REWARD, {1, 1, 13, 0}}, {MSG_PLAY_PILL_REPORT, {}},
+          {MSG_PLAY_ITEM_REWARD, {1, 0, 7, 0}}}, true, {}},
+        {"the return goes back to the sender", 14, 7, 2,
+         {{MSG_PLAY_ITEM_REWARD, {1, 1, 14, 0}}, {MSG_PLAY_PILL_REPORT, {}},
+          {MSG_PLAY_ITEM_REWARD, {1, 2, 7, 0}}}, true, {}},
+        {"a return with no seat to go to only cancels", 14, 7, 255,
+         {{MSG_PLAY_ITEM_REWARD, {1, 1, 14, 0}}, {MSG_PLAY_PILL_REPORT, {}}}, true, {}},
+        {"nothing pending: nothing to counter", 13, PLAY_EMPTY_ITEM, 2,
+         {{MSG_PLAY_ITEM_REWARD, {1, 1, 13, 0}}}, false, {}},
+        {"slow notes counter nothing", 15, 7, 2, {{MSG_PLAY_ITEM_REWARD, {1, 1, 15, 0}}}, false,
+         {15}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent.clear();
+        effects.clear();
+        blinkStops = 0;
+        Make({0, c.item, 0});
+        session->rules.pendingItem = c.pending;
+        session->rules.pendingSeat = c.pendingSeat;
+        session->rules.pendingTime = 6000;
+        EXPECT_TRUE(screen->UseItemSlot(1));
+        ASSERT_EQ(sent.size(), c.sent.size());
+        for (size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(sent[i].id, c.sent[i].first) << i;
+            EXPECT_EQ(sent[i].body, c.sent[i].second) << i;
+        }
+        EXPECT_EQ(session->rules.pendingItem, c.cleared ? PLAY_EMPTY_ITEM : c.pending);
+        EXPECT_EQ(session->rules.pendingTime, c.cleared ? 0u : 6000u);
+        EXPECT_EQ(blinkStops, c.cleared ? 1 : 0);
+        EXPECT_EQ(effects, c.effects);
+        EXPECT_EQ(AtSeat(1).activeItem, c.item);
+        EXPECT_EQ(screen->itemTime, clock);
+    }
+}
+
+TEST_F(PlayItemSlotTest, MatEnterTriesTheSlotsInTurnAndKeyboardEnterNone) {
+    Make({0, 8, 5});
+    EXPECT_TRUE(screen->OnKey(kEnter, 0));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].body, (std::vector<uint8_t>{1, 1, 8, 0}));
+    EXPECT_EQ(slots, (std::array<uint8_t, 3>{0, 0, 5}));
+
+    sent.clear();
+    Make({3, 8, 5}, {0, 1, 2}, 1);
+    screen->OnKey(kEnter, 0);
+    screen->OnKey(kEnter, 0);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(slots, (std::array<uint8_t, 3>{3, 8, 5}));
+}
+
+// The self item shows on the own seat's target view and the own rank's item picture, and its
+// timer bars start from the full 20 s.
+TEST_F(PlayScreenTest, ASelfItemShowsOnTheOwnViewsAndRestartsTheTimer) {
+    std::string layout = "<Screen name=\"GamePlayItem\">\n";
+    for (int i = 0; i < 6; ++i) {
+        const std::string n = std::to_string(i);
+        layout +=
+            "  <Window name=\"avttarget" + n + "\" x=\"0\" y=\"0\" background=\"empty.an\"/>\n";
+        layout += "  <Window name=\"item" + n + "\" x=\"0\" y=\"0\" background=\"empty.an\"/>\n";
+    }
+    layout += "  <Window name=\"itemavtar\" x=\"0\" y=\"0\" background=\"empty.an\"/>\n";
+    for (const char* bar : {"itemtimer_progress", "itemtimer_progress1"}) {
+        layout +=
+            std::string("  <ProgressBar name=\"") + bar +
+            "\" x=\"0\" y=\"0\" w=\"100\" h=\"8\" forename=\"empty.an\" backname=\"empty.an\" "
+            "maxrange=\"1000\"/>\n";
+    }
+    Write("gameplay\\PlayItem\\GamePlayItem.xml", layout + "</Screen>\n");
+    PlayScreenSetup setup;
+    setup.gameKind  = 5;
+    setup.inputMode = 0;
+    Build(setup);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FALSE(Shown("avttarget" + std::to_string(i))) << i;
+    }
+    uint8_t         item = 9;
+    PlayScreenLinks links;
+    links.takeItem = [&item](int32_t slot) { return slot == 1 ? std::exchange(item, 0) : 0; };
+    screen         = std::make_unique<CPlayScreen>(*session, setup, std::move(links));
+    screen->Load2DInterface();
+    EXPECT_TRUE(screen->OnKey(kEnter, 0));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].body, (std::vector<uint8_t>{0, 0, 9, 0}));
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(Shown("avttarget" + std::to_string(i)), i == 0) << i;
+    }
+    EXPECT_TRUE(Shown("itemavtar"));
+    for (const char* name : {"itemtimer_progress", "itemtimer_progress1"}) {
+        auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(screen->Control(name));
+        ASSERT_NE(bar, nullptr) << name;
+        EXPECT_EQ(bar->GetPos(), 20000) << name;
+    }
+    EXPECT_EQ(screen->itemTime, clock);
+}
+
+TEST(PlayScreenPictures, TheDialTheItemsAndTheBloodBarsByNumberAndKind) {
+    EXPECT_EQ(LeanDialPicture(0), "gameplay\\PlayShowTime\\energy_lean\\empty.png");
+    EXPECT_EQ(LeanDialPicture(1), "gameplay\\PlayShowTime\\energy_lean\\1.png");
+    EXPECT_EQ(LeanDialPicture(15), "gameplay\\PlayShowTime\\energy_lean\\15.png");
+    EXPECT_EQ(BattleItemPicture(0), "gameplay\\PlayItem\\item\\Item0.png");
+    EXPECT_EQ(BattleItemPicture(15), "gameplay\\PlayItem\\item\\Item15.png");
+    struct Case {
+        uint8_t     kind;
+        const char* team1;
+        const char* team2;
+    };
+    const Case cases[] = {
+        {1, "GamePlay\\PlayPK\\bloodPKTeam1.an", "GamePlay\\PlayPK\\bloodPKTeam2.an"},
+        {7, "GamePlay\\PlayFamily\\bloodPKTeam1.an", "GamePlay\\PlayFamily\\bloodPKTeam2.an"},
+    };
+    for (const Case& c : cases) {
+        const std::array<const char*, 2> bars = TeamBloodBars(c.kind);
+        EXPECT_STREQ(bars[0], c.team1);
+        EXPECT_STREQ(bars[1], c.team2);
+    }
+    for (const uint8_t kind : {0, 2, 5}) {
+        EXPECT_EQ(TeamBloodBars(kind)[0], nullptr) << int(kind);
+    }
+}
+
+// --- the chat lists' pick
+// -------------------------------------------------------------------------
+
+TEST_F(PlayScreenTest, APickedLineAddressesTheChatLineToItsSender) {
+    PlayScreenSetup setup;
+    setup.localName = "me";
+    Build(setup);
+    auto* const chat    = dynamic_cast<Ctl2D::CCtlTextList*>(screen->Control("ChatList"));
+    auto* const friends = dynamic_cast<Ctl2D::CCtlTextList*>(screen->Control("FriendChatList"));
+    auto* const edit    = dynamic_cast<Ctl2D::CCtlEdit*>(screen->Control("ChatEdit"));
+    ASSERT_NE(chat, nullptr);
+    ASSERT_NE(friends, nullptr);
+    ASSERT_NE(edit, nullptr);
+    const auto line = [](Ctl2D::CCtlTextList* list, const char* text, const char* sender) {
+        const int32_t row = list->AddLine(text, 0);
+        list->SetItemSender(row, sender);
+        return row;
+    };
+    const int32_t mine   = line(chat, "hello", "me");
+    const int32_t theirs = line(chat, "hi there", "Ann");
+    const int32_t notice = line(chat, "a notice", "");
+    const auto    pick   = [](Ctl2D::CCtlTextList* list, int32_t row) {
+        list->ClearSelection();
+        list->SelectItem(row);
+        list->m_onRowClick.Invoke(list, row);  // as a mouse press on the row does
+    };
+    edit->GetTextEngine()->SetText("typed");
+
+    pick(chat, mine);
+    EXPECT_EQ(edit->GetTextEngine()->GetText(), "typed");
+    pick(chat, notice);
+    EXPECT_EQ(edit->GetTextEngine()->GetText(), "typed");
+    pick(chat, theirs);
+    EXPECT_EQ(edit->GetTextEngine()->GetText(), "[Ann] ");
+    EXPECT_EQ(g_pKeyboardFocusSink, edit);
+
+    // With the room's list off, the friends' list is read.
+    chat->Enable(false);
+    friends->Enable(true);
+    pick(friends, line(friends, "psst", "Bob"));
+    EXPECT_EQ(edit->GetTextEngine()->GetText(), "[Bob] ");
+    friends->Enable(false);
+    edit->GetTextEngine()->SetText("kept");
+    screen->OnChatListPick();
+    EXPECT_EQ(edit->GetTextEngine()->GetText(), "kept");
+}
+
 // --- the play state with its screen -----------------------------------------------------------
 
 // A results message (4018) of a plain solo room: one entry for seat 0.
@@ -765,6 +1064,28 @@ TEST_F(PlayStateScreenTest, TheStateBuildsTheScreenAndItsLabelsFollowTheSong) {
         ASSERT_NE(m_ui.GetSubLayer(i), nullptr);
         EXPECT_EQ(m_ui.GetSubLayer(i)->GetFirstChild(), nullptr) << "sub-layer " << i;
     }
+}
+
+// F2 walks the state's six fixed cameras and back to the automatic ones; a fixed camera held
+// when the state leaves is let go with the screen, so the camera manager keeps none that is gone.
+TEST_F(PlayStateScreenTest, F2HoldsTheFixedCamerasUntilTheStateLeaves) {
+    CCameraMgr         manager;
+    CStateGameplay&    state  = Start();
+    CPlayScreen* const screen = state.GetScreen();
+    ASSERT_NE(screen, nullptr);
+    screen->OnKey(kF2, 0);
+    ASSERT_NE(manager.GetCurrentCamera(), nullptr);
+    const Vec3 first = manager.GetCurrentCamera()->GetEye();
+    EXPECT_FLOAT_EQ(first.x, -3);
+    EXPECT_FLOAT_EQ(first.y, 46);
+    EXPECT_FLOAT_EQ(first.z, -181);
+    for (int i = 1; i <= 5; ++i) {
+        screen->OnKey(kF2, 0);
+    }
+    ASSERT_NE(manager.GetCurrentCamera(), nullptr);
+    EXPECT_FLOAT_EQ(manager.GetCurrentCamera()->GetEye().z, -346) << "the sixth, camera 5";
+    state.Exit();
+    EXPECT_EQ(manager.GetCurrentCamera(), nullptr);
 }
 
 // Results that come before the dialog can fill its rows wait for its first run; the latest wins.

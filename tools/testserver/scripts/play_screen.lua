@@ -2,7 +2,9 @@
 -- level 2 over five groups with the judgement log 3, 3, 2, 0, 1 (four 2-bit entries a byte, the
 -- first in the low bits), a stray log entry masked to its own two bits, a waiting player's
 -- phrase (4031 then the room chat line) and walk, the walk's stop when the key is let go, the
--- hunting tool, and a spectator leaving.
+-- hunting tool, a spectator leaving, and the item battle's slots: an attack on the player ahead,
+-- one on the player behind, a self item, and a counter that returns the pending attack to its
+-- sender (4054, then the returned item).
 
 expect(MSG.PLAY_HEAL, function(m) m:int("life", 420) m:done() end)
 expect(MSG.PLAY_SHOWTIME_START, function(m)
@@ -29,3 +31,20 @@ expect(MSG.ROOM_WALK_REQUEST, function(m)
 end)
 expect(MSG.HUNT_TOOL, function(m) m:byte("tool", 2) m:done() end)
 expect(MSG.ROOM_LEAVE, function(m) m:done() end)
+expect(MSG.PLAY_ITEM_REWARD, function(m)
+  m:byte("seat", 1) m:byte("target", 0) m:byte("item", 3) m:byte("zero", 0)
+  m:done()
+end)
+expect(MSG.PLAY_ITEM_REWARD, function(m)
+  m:byte("seat", 1) m:byte("target", 2) m:byte("item", 5) m:byte("zero", 0)
+  m:done()
+end)
+expect(MSG.PLAY_ITEM_REWARD, function(m)
+  m:byte("seat", 1) m:byte("target", 1) m:byte("item", 14) m:byte("zero", 0)
+  m:done()
+end)
+expect(MSG.PLAY_PILL_REPORT, function(m) m:done() end)
+expect(MSG.PLAY_ITEM_REWARD, function(m)
+  m:byte("seat", 1) m:byte("target", 2) m:byte("item", 7) m:byte("zero", 0)
+  m:done()
+end)

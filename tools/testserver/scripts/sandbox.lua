@@ -804,7 +804,7 @@ on(MSG.PLAY_SONG_END, function(m)
     w:dword(0):byte(0):byte(0)
   end)
 end)
-on_each({MSG.PLAY_ITEM_REWARD, MSG.PLAY_PILL_REPORT, MSG.PLAY_REVIVE,
+on_each({MSG.PLAY_REVIVE,
          MSG.PLAY_BONUS_B, MSG.PLAY_BONUS_C, MSG.PLAY_BONUS_D, MSG.PLAY_BONUS_F},
         function(m) m:done() end)
 on(MSG.PLAY_COMBO_RANK, function(m)
@@ -841,6 +841,20 @@ on(MSG.PLAY_SHOWTIME_START, function(m)
 end)
 on(MSG.PLAY_QUICK_PHRASE, function(m) log("phrase " .. m:byte("phrase")) m:done() end)
 on(MSG.HUNT_TOOL, function(m) log("hunting tool " .. m:byte("tool")) m:done() end)
+-- The item battle: an item used from a slot (seat, target seat, item, 0), or, empty, a request
+-- for a reward item; 4054 tells that a pending attack was countered (or reports the pills).
+on(MSG.PLAY_ITEM_REWARD, function(m)
+  if m:left() == 0 then
+    m:done()
+    log("item request")
+    return
+  end
+  local seat, target, item = m:byte("seat"), m:byte("target"), m:byte("item")
+  m:byte("zero", 0)
+  m:done()
+  log(string.format("item %d from seat %d at seat %d", item, seat, target))
+end)
+on(MSG.PLAY_PILL_REPORT, function(m) m:done() log("pills reported or an item countered") end)
 
 -- The song dialog's settings in a created room, each echoed as the room takes it: formation
 -- (3025 to 3026), scene (4002 to 4003), mode (4006 to 4007) and spectator places (3027: the
