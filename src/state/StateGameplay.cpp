@@ -22,6 +22,7 @@
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "platform/MtRandom.h"
+#include "state/StateGameplay_Effects.h"
 #include "state/StateGameplay_Screen.h"
 #include "sound/SoundMgr.h"
 #include "system/PackFile.h"
@@ -310,7 +311,8 @@ void CStateGameplay::Render3D() {
     if (phase == PLAY_PHASE_LOADING || phase == PLAY_PHASE_LEAVING) {
         return;
     }
-    // The dancers' trails come with the dancers on stage; the note field is drawn over the UI.
+    // The note field is drawn over the UI.
+    DrawOverStage();
 }
 
 void CStateGameplay::RenderOverUI() {

@@ -30,6 +30,7 @@ class CNewNote;
 
 class CDanceSequence;
 class CPlayScreen;
+class CPlayScreenEffects;
 class CRoomData;
 class CNoteBoard;
 class CNoteSoundMgrOutput;
@@ -199,6 +200,7 @@ public:
     CNoteBoard*           GetBoard() const { return m_board.get(); }
     CStatisticDlg*        GetResultDialog() const { return m_result.get(); }
     CPlayScreen*          GetScreen() const { return m_screen.get(); }
+    CPlayScreenEffects*   GetScreenEffects() const { return m_screenEffects.get(); }
     CReplayRecorder*      GetRecorder() const { return m_recorder.get(); }
     const CDanceSequence* GetSequence() const { return m_sequence.get(); }
     const std::vector<std::string>& GetLoadedFolders() const { return m_folders; }
@@ -237,6 +239,7 @@ private:
     void     WireScreenToNotes();
     void     FocusScreen();
     void     DropScreen();
+    void     DrawOverStage();
 
     PlayStateRoom m_room;
     PlaySelectors m_sel;
@@ -295,4 +298,6 @@ private:
     // their services when the session is built, before the screen exists).
     std::unique_ptr<CPlayScreen> m_screen;
     PlayServices                 m_screenServices;
+    // The 3D effects over the note field.
+    std::unique_ptr<CPlayScreenEffects> m_screenEffects;
 };
