@@ -211,8 +211,8 @@ void CStateGameplay::DrawOverStage() {
     if (render == nullptr || !normal) {
         return;
     }
-    const CPlaySession& s = *m_session;
-    const size_t        count = s.replayPlaying ? 0 : std::min<size_t>(s.dancerCount, s.slots.size());
+    const CPlaySession& s     = *m_session;
+    const size_t        count = s.replayPlaying ? 0 : std::min<size_t>(s.dancerCount, PLAY_SEATS);
     for (size_t slot = 0; slot < count; ++slot) {
         CDancer* const dancer = s.slots[slot].get();
         if (dancer != nullptr && dancer->hidden == 0) {

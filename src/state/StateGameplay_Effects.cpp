@@ -63,11 +63,10 @@ CPlayScreenEffects::~CPlayScreenEffects() {
     RemoveAll();
 }
 
-void CPlayScreenEffects::Show(CEffectEmitter& emitter, int32_t effect,
-                              const PlayEffectCamera& camera, const Vec3& position,
+void CPlayScreenEffects::Show(CEffectEmitter& emitter, int32_t effect, const Vec3& position,
                               const Vec3& rotation, const Vec3& scale) {
     emitter.Reset();
-    emitter.Create(effect, kKindAlways, kPassScreen, 1, camera.view, camera.projection);
+    emitter.Create(effect, kKindAlways, kPassScreen, 1, m_camera.view, m_camera.projection);
     emitter.SetTransform(position, rotation, scale);
 }
 
@@ -86,20 +85,20 @@ void CPlayScreenEffects::OnFriendPeriod(bool start) {
                                                         {{275, -500, 0}, {90, 0, 180}},
                                                         {{-305, -500, 0}, {90, 0, -1.2f}}};
         for (size_t i = 0; i < FRIEND; ++i) {
-            Show(m_friend[i], kEffects[i], m_camera, kTiltedAt[i].position, kTiltedAt[i].rotation,
+            Show(m_friend[i], kEffects[i], kTiltedAt[i].position, kTiltedAt[i].rotation,
                  {100, 210, 150});
         }
         return;
     }
     // Either side of the note field, which stands left or in the middle.
-    const float left  = m_setup.notePadPos == 0 ? -520.0f : -225.0f;
-    const float right = m_setup.notePadPos == 0 ? -100.0f : 205.0f;
+    const float     left       = m_setup.notePadPos == 0 ? -520.0f : -225.0f;
+    const float     right      = m_setup.notePadPos == 0 ? -100.0f : 205.0f;
     const Placement at[FRIEND] = {{{left, -400, 0}, kNoTurn},
                                   {{right, -400, 0}, kNoTurn},
                                   {{left, -400, 0}, kHalfTurn},
                                   {{right, -400, 0}, kNoTurn}};
     for (size_t i = 0; i < FRIEND; ++i) {
-        Show(m_friend[i], kEffects[i], m_camera, at[i].position, at[i].rotation, {70, 70, 70});
+        Show(m_friend[i], kEffects[i], at[i].position, at[i].rotation, {70, 70, 70});
     }
 }
 
@@ -114,10 +113,10 @@ void CPlayScreenEffects::RemoveFriendEffects() {
 void CPlayScreenEffects::PlaceLean(size_t i, int32_t effect) {
     if (m_setup.noteDirection == kTilted) {
         const Vec3 at = i == 0 ? Vec3{-260, -420, 0} : Vec3{190, -420, 0};
-        Show(m_lean[i], effect, m_camera, at, {91, 0, 0}, {100, 1700, 150});
+        Show(m_lean[i], effect, at, {91, 0, 0}, {100, 1700, 150});
     } else {
         const Vec3 at = i == 0 ? Vec3{-213, -380, 0} : Vec3{185, -380, 0};
-        Show(m_lean[i], effect, m_camera, at, kNoTurn, {80, 400, 70});
+        Show(m_lean[i], effect, at, kNoTurn, {80, 400, 70});
     }
 }
 
@@ -156,18 +155,18 @@ void CPlayScreenEffects::RemoveLeanEffects() {
 
 void CPlayScreenEffects::OnShowTimeStart() {
     if (m_setup.noteDirection != kTilted) {
-        Show(m_showTime[0], kShowTimeBurst, m_camera, {-90, 333, 0}, {90, 0, 0}, {50, 50, 50});
+        Show(m_showTime[0], kShowTimeBurst, {-90, 333, 0}, {90, 0, 0}, {50, 50, 50});
     }
     // The side effects belong to four-key play and are made once a show time.
     if (m_setup.keyMode != 0 || m_showTime[1].IsCreated()) {
         return;
     }
     if (m_setup.noteDirection == kTilted) {
-        Show(m_showTime[1], kShowTimeSide, m_camera, {220, -500, 0}, {90, 0, 0}, {100, 210, 150});
-        Show(m_showTime[2], kShowTimeSide, m_camera, {-250, -500, 0}, {90, 0, 0}, {100, 210, 150});
+        Show(m_showTime[1], kShowTimeSide, {220, -500, 0}, {90, 0, 0}, {100, 210, 150});
+        Show(m_showTime[2], kShowTimeSide, {-250, -500, 0}, {90, 0, 0}, {100, 210, 150});
     } else {
-        Show(m_showTime[1], kShowTimeSide, m_camera, {-490, -400, 0}, kNoTurn, {70, 70, 70});
-        Show(m_showTime[2], kShowTimeSide, m_camera, {-130, -400, 0}, kHalfTurn, {70, 70, 70});
+        Show(m_showTime[1], kShowTimeSide, {-490, -400, 0}, kNoTurn, {70, 70, 70});
+        Show(m_showTime[2], kShowTimeSide, {-130, -400, 0}, kHalfTurn, {70, 70, 70});
     }
 }
 

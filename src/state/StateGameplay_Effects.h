@@ -80,18 +80,18 @@ public:
     const CEffectEmitter& ShowTime(size_t i) const { return m_showTime[i]; }
 
 private:
-    void Show(CEffectEmitter& emitter, int32_t effect, const PlayEffectCamera& camera,
-              const Vec3& position, const Vec3& rotation, const Vec3& scale);
+    void Show(CEffectEmitter& emitter, int32_t effect, const Vec3& position, const Vec3& rotation,
+              const Vec3& scale);
     void PlaceLean(size_t i, int32_t effect);
 
-    PlayEffectsSetup                        m_setup;
-    PlayEffectCamera                        m_camera;  // of the note direction
-    std::array<CEffectEmitter, FRIEND>      m_friend;
-    std::array<CEffectEmitter, LEAN>        m_lean;
-    std::array<CEffectEmitter, SHOW_TIME>   m_showTime;
-    int32_t                                 m_leanValue = 0;
-    bool                                    m_danceStarted = false;
-    bool                                    m_showTimeOn   = false;
+    PlayEffectsSetup                      m_setup;
+    PlayEffectCamera                      m_camera;  // of the note direction
+    std::array<CEffectEmitter, FRIEND>    m_friend;
+    std::array<CEffectEmitter, LEAN>      m_lean;
+    std::array<CEffectEmitter, SHOW_TIME> m_showTime;
+    int32_t                               m_leanValue    = 0;
+    bool                                  m_danceStarted = false;
+    bool                                  m_showTimeOn   = false;
 };
 
 // The new-lean boards' events of the note engine: every move names the board it reached and a

@@ -144,15 +144,15 @@ TEST_F(PlayTrails, NothingIsDrawnOutsidePlayOrForKindsWithoutSlotDancers) {
 
 TEST(PlayEffectCamera, TheFlatViewSpansTheScreenAtTheOriginAndTheTiltedLooksAlongItsAxis) {
     const PlayEffectCamera flat = PlayScreenEffectCamera(0);
-    const Vec3 corner = Vec3TransformCoord(Vec3TransformCoord({500, 375, 0}, flat.view),
-                                           flat.projection);
+    const Vec3             corner =
+        Vec3TransformCoord(Vec3TransformCoord({500, 375, 0}, flat.view), flat.projection);
     EXPECT_NEAR(corner.x, 1.0f, 1e-5f) << "800 wide at the near plane 800 is 1000 wide at z 0";
     EXPECT_NEAR(corner.y, 1.0f, 1e-5f);
     EXPECT_NEAR(corner.z, 0.6f, 1e-5f) << "between the planes 800 and 1200";
 
     const PlayEffectCamera tilted = PlayScreenEffectCamera(1);
-    const Vec3 target = Vec3TransformCoord(Vec3TransformCoord({-25, 0, -1000}, tilted.view),
-                                           tilted.projection);
+    const Vec3             target =
+        Vec3TransformCoord(Vec3TransformCoord({-25, 0, -1000}, tilted.view), tilted.projection);
     EXPECT_NEAR(target.x, 0.0f, 1e-5f);
     EXPECT_NEAR(target.y, 0.0f, 1e-5f);
     EXPECT_GT(target.z, 0.0f);
@@ -166,7 +166,7 @@ TEST(PlayEffectCamera, TheFlatViewSpansTheScreenAtTheOriginAndTheTiltedLooksAlon
 // --- the screen effects ----------------------------------------------------------------------
 
 // The effect numbers of all nine emitters: four friend, two lean, three show time; -1 none.
-using Shown = std::array<int32_t, 9>;
+using Shown           = std::array<int32_t, 9>;
 constexpr Shown kNone = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 
 Shown Numbers(const CPlayScreenEffects& fx) {
@@ -200,14 +200,18 @@ CPlayScreenEffects::Frame At(uint8_t phase) {
 TEST(PlayScreenEffects, EachEffectStartsByItsRule) {
     using Fx = CPlayScreenEffects;
     const struct {
-        const char*                       name;
-        PlayEffectsSetup                  setup;
-        std::function<void(Fx&)>          run;
-        Shown                             shown;
+        const char*              name;
+        PlayEffectsSetup         setup;
+        std::function<void(Fx&)> run;
+        Shown                    shown;
     } cases[] = {
-        {"friend period start", {}, [](Fx& fx) { fx.OnFriendPeriod(true); },
+        {"friend period start",
+         {},
+         [](Fx& fx) { fx.OnFriendPeriod(true); },
          {226, 226, 228, 228, -1, -1, -1, -1, -1}},
-        {"friend period end", {}, [](Fx& fx) {
+        {"friend period end",
+         {},
+         [](Fx& fx) {
              fx.OnFriendPeriod(true);
              fx.OnFriendPeriod(false);
          },
@@ -216,14 +220,16 @@ TEST(PlayScreenEffects, EachEffectStartsByItsRule) {
          {},
          [](Fx& fx) {
              fx.OnFriendPeriod(true);
-             Fx::Frame show = At(PLAY_PHASE_PLAYING);
+             Fx::Frame show      = At(PLAY_PHASE_PLAYING);
              show.showTimeActive = true;
              fx.Step(show);
              show.resultOpen = true;
              fx.Step(show);
          },
          kNone},
-        {"the dance starts with the lean marks", {7, 7, 0, 1}, [](Fx& fx) { fx.Step(At(PLAY_PHASE_PLAYING)); },
+        {"the dance starts with the lean marks",
+         {7, 7, 0, 1},
+         [](Fx& fx) { fx.Step(At(PLAY_PHASE_PLAYING)); },
          {-1, -1, -1, -1, 170, 165, -1, -1, -1}},
         {"not for a spectator",
          {7, 7, 0, 1},
@@ -233,17 +239,24 @@ TEST(PlayScreenEffects, EachEffectStartsByItsRule) {
              fx.Step(f);
          },
          kNone},
-        {"not before the dance", {7, 7, 0, 1}, [](Fx& fx) { fx.Step(At(PLAY_PHASE_CHART)); }, kNone},
-        {"not once a move cleared them", {7, 7, 0, 1},
+        {"not before the dance",
+         {7, 7, 0, 1},
+         [](Fx& fx) { fx.Step(At(PLAY_PHASE_CHART)); },
+         kNone},
+        {"not once a move cleared them",
+         {7, 7, 0, 1},
          [](Fx& fx) {
              fx.Step(At(PLAY_PHASE_PLAYING));
              fx.OnLeanValue(1);
              fx.Step(At(PLAY_PHASE_PLAYING));
          },
          kNone},
-        {"lean marks need the room's key mode 7", {7, 0, 0, 1},
-         [](Fx& fx) { fx.Step(At(PLAY_PHASE_PLAYING)); }, kNone},
-        {"the song's end takes the lean marks", {7, 7, 0, 1},
+        {"lean marks need the room's key mode 7",
+         {7, 0, 0, 1},
+         [](Fx& fx) { fx.Step(At(PLAY_PHASE_PLAYING)); },
+         kNone},
+        {"the song's end takes the lean marks",
+         {7, 7, 0, 1},
          [](Fx& fx) {
              fx.Step(At(PLAY_PHASE_PLAYING));
              fx.OnLeanValue(3);
@@ -251,30 +264,34 @@ TEST(PlayScreenEffects, EachEffectStartsByItsRule) {
              fx.Step(At(PLAY_PHASE_OVER));
          },
          kNone},
-        {"show time in four-key play", {0, 0, 0, 1},
+        {"show time in four-key play",
+         {0, 0, 0, 1},
          [](Fx& fx) {
-             Fx::Frame f = At(PLAY_PHASE_PLAYING);
+             Fx::Frame f      = At(PLAY_PHASE_PLAYING);
              f.showTimeActive = true;
              fx.Step(f);
          },
          {-1, -1, -1, -1, -1, -1, 45, 39, 39}},
-        {"show time over the tilted field: no burst", {0, 0, 1, 1},
+        {"show time over the tilted field: no burst",
+         {0, 0, 1, 1},
          [](Fx& fx) {
-             Fx::Frame f = At(PLAY_PHASE_PLAYING);
+             Fx::Frame f      = At(PLAY_PHASE_PLAYING);
              f.showTimeActive = true;
              fx.Step(f);
          },
          {-1, -1, -1, -1, -1, -1, -1, 39, 39}},
-        {"show time in six-key play: the burst only", {5, 5, 2, 1},
+        {"show time in six-key play: the burst only",
+         {5, 5, 2, 1},
          [](Fx& fx) {
-             Fx::Frame f = At(PLAY_PHASE_PLAYING);
+             Fx::Frame f      = At(PLAY_PHASE_PLAYING);
              f.showTimeActive = true;
              fx.Step(f);
          },
          {-1, -1, -1, -1, -1, -1, 45, -1, -1}},
-        {"the show time's end takes them", {0, 0, 0, 1},
+        {"the show time's end takes them",
+         {0, 0, 0, 1},
          [](Fx& fx) {
-             Fx::Frame f = At(PLAY_PHASE_PLAYING);
+             Fx::Frame f      = At(PLAY_PHASE_PLAYING);
              f.showTimeActive = true;
              fx.Step(f);
              f.showTimeActive = false;
