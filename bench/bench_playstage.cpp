@@ -1,5 +1,6 @@
 // The play state's stage work of one frame among six dancers: the room's six echoes, the
-// ranking panel's order and the leaders' step with a trade of places under way.
+// ranking panel's order and the leaders' step with a trade of places under way; and its draw
+// hook's share of a frame, the six dancers' hand trails.
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,8 @@
 
 #include "net/MsgIds.h"
 #include "avatar/Dancer.h"
+#include "platform/RenderDeviceRecording.h"
+#include "system/RenderSysD3D.h"
 #include "state/StateGameplay.h"
 #include "state/StateGameplay_Session.h"
 
@@ -105,5 +108,45 @@ void BM_PlayStateFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlayStateFrame);
+
+// The draw hook of a playing frame among six dancers whose two ribbons are full: twelve strips
+// copied into the shared rings and drawn, on the recording device.
+void BM_PlayStateDrawTrails(benchmark::State& state) {
+    auto              device = std::make_unique<CRecordingDevice>();
+    CRecordingDevice* calls  = device.get();
+    CRenderSysD3D     render;
+    render.InitializeWithDevice(std::move(device));
+    PlayStateRoom room;
+    room.seated.fill(true);
+    room.noteSettings.assign(84, 0);
+    CStateGameplay play(room);
+    CPlaySession&  song = play.GetSession();
+    for (uint8_t seat = 0; seat < 6; ++seat) {
+        auto dancer = std::make_unique<CDancer>(0, nullptr);
+        for (const bool left : {true, false}) {
+            CTrailStrip& strip = dancer->GetTrail(left);
+            strip.Create(DANCER_TRAIL_SEGMENTS, 0, 0xFFFFFFFF);
+            for (int32_t i = 0; i < 2 * DANCER_TRAIL_SEGMENTS; ++i) {
+                strip.Shift();
+            }
+        }
+        song.Seat(seat, std::move(dancer));
+    }
+    song.phase = PLAY_PHASE_PLAYING;
+    for (auto _ : state) {
+        calls->ClearCalls();
+        if (!render.BeginScene()) {
+            state.SkipWithError("the recording device began no scene");
+            break;
+        }
+        play.Render3D();
+        render.EndScene();
+        benchmark::ClobberMemory();
+    }
+    if (calls->GetDrawCount() != 12 * static_cast<uint64_t>(state.iterations())) {
+        state.SkipWithError("the twelve ribbons were not drawn each frame");
+    }
+}
+BENCHMARK(BM_PlayStateDrawTrails);
 
 }  // namespace

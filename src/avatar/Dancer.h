@@ -141,11 +141,14 @@ public:
     void SetHandTrail(const char* texture, uint8_t trailKind);  // texture of the current pack
     void UpdateHandTrail();
     void ClearHandTrails();
+    // Both ribbons, each once it is full; the draw hook of the play state calls it.
+    void RenderHandTrails(CRenderSysD3D* render);
     void UpdateEffects();
 
     CAvatarModel*         GetModel() const { return m_model; }
     CAvatarModel*         GetCompanion() const { return m_companion; }
     const CTrailStrip&    GetTrail(bool left) const { return left ? m_trailL : m_trailR; }
+    CTrailStrip&          GetTrail(bool left) { return left ? m_trailL : m_trailR; }
     const CEffectEmitter& GetTrailEmitter(bool left, int32_t slot) const {
         return left ? m_poolL[slot] : m_poolR[slot];
     }
@@ -160,6 +163,7 @@ public:
     uint32_t score        = 0;
     uint32_t lastWarnTime = 0;
     uint8_t  status       = 0;  // 0 dancing; 1, 2 knocked out, not settled; 3 out
+    uint8_t  hidden       = 0;  // off the stage for now: its trails are not drawn
     uint8_t  activeItem   = 0;
     uint8_t  segmentPass  = 0;
     uint8_t  team         = 0;  // 0 none, 1..3

@@ -190,6 +190,11 @@ void CDancer::ClearHandTrails() {
     m_trailR.Reset();
 }
 
+void CDancer::RenderHandTrails(CRenderSysD3D* render) {
+    m_trailL.Render(render);
+    m_trailR.Render(render);
+}
+
 void CDancer::UpdateHandTrail() {
     if (m_model == nullptr || !m_trailReady) {
         return;

@@ -232,6 +232,16 @@ Matrix MatrixPerspectiveFovLH(float fovY, float aspect, float zn, float zf) {
     return m;
 }
 
+Matrix MatrixPerspectiveLH(float width, float height, float zn, float zf) {
+    Matrix m;
+    m.m[0][0] = 2.0f * zn / width;
+    m.m[1][1] = 2.0f * zn / height;
+    m.m[2][2] = zf / (zf - zn);
+    m.m[2][3] = 1.0f;
+    m.m[3][2] = -zn * zf / (zf - zn);
+    return m;
+}
+
 Matrix MatrixOrthoLH(float width, float height, float zn, float zf) {
     Matrix m;
     m.m[0][0] = 2.0f / width;

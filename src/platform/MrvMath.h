@@ -150,6 +150,8 @@ Matrix MatrixTransformation(Vec3 scale, Quat rotation, Vec3 translation);
 
 Matrix MatrixLookAtLH(Vec3 eye, Vec3 at, Vec3 up);
 Matrix MatrixPerspectiveFovLH(float fovY, float aspect, float zn, float zf);
+// The view volume's width and height at the near plane.
+Matrix MatrixPerspectiveLH(float width, float height, float zn, float zf);
 Matrix MatrixOrthoLH(float width, float height, float zn, float zf);
 Matrix MatrixOrthoOffCenterLH(float left, float right, float bottom, float top, float zn, float zf);
 

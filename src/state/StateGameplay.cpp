@@ -23,6 +23,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MtRandom.h"
 #include "state/StateGameplay_Intro.h"
+#include "state/StateGameplay_Effects.h"
 #include "state/StateGameplay_Screen.h"
 #include "sound/SoundMgr.h"
 #include "system/PackFile.h"
@@ -312,7 +313,8 @@ void CStateGameplay::Render3D() {
     if (phase == PLAY_PHASE_LOADING || phase == PLAY_PHASE_LEAVING) {
         return;
     }
-    // The dancers' trails come with the dancers on stage; the note field is drawn over the UI.
+    // The note field is drawn over the UI.
+    DrawOverStage();
 }
 
 void CStateGameplay::RenderOverUI() {

@@ -35,6 +35,7 @@ class PlayIntroView;
 class CPlayerInfo;
 struct PlayScreenLinks;
 struct PlayScreenSetup;
+class CPlayScreenEffects;
 class CRoomData;
 class CNoteBoard;
 class CNoteSoundMgrOutput;
@@ -206,6 +207,7 @@ public:
     CStatisticDlg*        GetResultDialog() const { return m_result.get(); }
     CPlayScreen*          GetScreen() const { return m_screen.get(); }
     CPlayIntro&           GetIntro() { return *m_intro; }
+    CPlayScreenEffects*   GetScreenEffects() const { return m_screenEffects.get(); }
     CReplayRecorder*      GetRecorder() const { return m_recorder.get(); }
     const CDanceSequence* GetSequence() const { return m_sequence.get(); }
     const std::vector<std::string>& GetLoadedFolders() const { return m_folders; }
@@ -249,6 +251,7 @@ private:
     // The state's links for the screen (cameras, item slots, companions, hunt, message box).
     void         LinkScreen(PlayScreenSetup& setup, PlayScreenLinks& links);
     CPlayerInfo* CompanionOwner() const;
+    void     DrawOverStage();
 
     PlayStateRoom m_room;
     PlaySelectors m_sel;
@@ -308,4 +311,6 @@ private:
     std::unique_ptr<CPlayScreen> m_screen;
     PlayServices                 m_screenServices;
     std::unique_ptr<CPlayIntro>  m_intro;
+    // The 3D effects over the note field.
+    std::unique_ptr<CPlayScreenEffects> m_screenEffects;
 };

@@ -1,22 +1,29 @@
 // The play state's side of the play screen: the screen is made with the state, built on the state
 // loading thread, given the keys on the main thread and told each frame what it shows from the
-// session. The one rule: the rules keep the services they were built with, so the screen's
-// services are reached through m_screenServices, which the screen fills; the hooks it fills are
-// the session's own.
+// session; the 3D effects over the note field and the dancers' trails are drawn from here too.
+// The one rule: the rules keep the services they were built with, so the screen's services are
+// reached through m_screenServices, which the screen fills; the hooks it fills are the session's
+// own.
 
 #include "state/StateGameplay.h"
+
+#include <algorithm>
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlWindow.h"
 #include "GameConfig.h"
 #include "MrvUIMgr.h"
 #include "avatar/DanceSequence.h"
+#include "avatar/Dancer.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
+#include "note/NewNote.h"
 #include "note/NoteBoard.h"
 #include "platform/Delegate.h"
+#include "state/StateGameplay_Effects.h"
 #include "state/StateGameplay_Screen.h"
+#include "system/RenderSysD3D.h"
 
 namespace {
 
@@ -71,6 +78,12 @@ void CStateGameplay::BuildScreen() {
         }
     };
     LinkScreen(setup, links);
+    PlayEffectsSetup effects;
+    effects.keyMode       = setup.keyMode;
+    effects.roomKeyMode   = m_room.bytes.keyMode;
+    effects.noteDirection = setup.noteDirection;
+    effects.notePadPos    = setup.notePadPos;
+    m_screenEffects       = std::make_unique<CPlayScreenEffects>(effects);
     // The lean board's Shift keys reach it through the key bindings already (pressShift stays
     // empty, or each press would count twice).
     m_screen = std::make_unique<CPlayScreen>(*m_session, std::move(setup), std::move(links));
@@ -108,13 +121,20 @@ void CStateGameplay::WireScreenToNotes() {
     if (!m_board) {
         return;
     }
-    m_board->GetNote()->m_onEventWindow.Add(NewDelegateFn<uint8_t*>([this](uint8_t* active) {
+    CNewNote* const note = m_board->GetNote();
+    note->m_onEventWindow.Add(NewDelegateFn<uint8_t*>([this](uint8_t* active) {
         const bool start               = active != nullptr && *active != 0;
         m_session->rules.specialPeriod = start;
         if (m_screen) {
             m_screen->OnFriendPeriod(start);
         }
+        if (m_screenEffects) {
+            m_screenEffects->OnFriendPeriod(start);
+        }
     }));
+    if (m_room.bytes.subKind == 4) {
+        BindLeanEffects(*note, m_screenEffects);
+    }
 }
 
 // What the screen shows of the session, once a frame.
@@ -141,6 +161,14 @@ void CStateGameplay::StepScreen() {
         screen.showTimeLevel = level;
     }
     screen.Step(Now());
+    if (m_screenEffects) {
+        CPlayScreenEffects::Frame frame;
+        frame.phase          = s.phase;
+        frame.spectator      = s.rules.spectator;
+        frame.showTimeActive = s.rules.showTimeActive;
+        frame.resultOpen     = s.rules.resultOpen;
+        m_screenEffects->Step(frame);
+    }
 }
 
 // The play screen takes the keys through its shortcut box; the lanes reach the note board
@@ -163,6 +191,7 @@ void CStateGameplay::DropScreen() {
     hooks.refreshRankPanel = nullptr;
     hooks.healCount        = nullptr;
     m_screenServices       = PlayServices{};
+    m_screenEffects.reset();
     m_screen.reset();
     if (g_pMrvUIMgr != nullptr) {
         for (int32_t i = 0; i < UI_LAYER_COUNT; ++i) {
@@ -170,5 +199,29 @@ void CStateGameplay::DropScreen() {
                 root->DeleteChildren();
             }
         }
+    }
+}
+
+// The ribbons of the dancers on stage, then, on a clear depth, the UI layer under the note
+// field. The dancers of the replay and those of the rounds and of lover mode come with those
+// kinds.
+void CStateGameplay::DrawOverStage() {
+    CRenderSysD3D* const render = g_pRenderSys;
+    const uint8_t        kind   = m_sel.gameKind;
+    const bool normal = kind == 0 || kind == 5 || kind == 6 || kind == 8 || kind == 9 || kind == 11;
+    if (render == nullptr || !normal) {
+        return;
+    }
+    const CPlaySession& s     = *m_session;
+    const size_t        count = s.replayPlaying ? 0 : std::min<size_t>(s.dancerCount, PLAY_SEATS);
+    for (size_t slot = 0; slot < count; ++slot) {
+        CDancer* const dancer = s.slots[slot].get();
+        if (dancer != nullptr && dancer->hidden == 0) {
+            dancer->RenderHandTrails(render);
+        }
+    }
+    render->Clear(DevClear::ZBuffer, 0, 1.0f, 0);
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->RenderLayer2();
     }
 }
