@@ -1124,3 +1124,16 @@ TEST_F(StatisticPanelsTest, ASpectatorGetsNoGiftButtons) {
         EXPECT_FALSE(Shown("redbaoS" + std::to_string(row)));
     }
 }
+
+TEST_F(StatisticPanelsTest, TheResultsGiftPhaseKeepsOkForTheGifts) {
+    for (const uint8_t phase : {0, 1}) {
+        SCOPED_TRACE(phase);
+        CRecordingStatisticDlg& dlg = Open();
+        dlg.Run();
+        StatisResults results = Results({Row(0, 1, 3, 0, 0, 0)});
+        results.giftPhase     = phase;
+        dlg.TakeResults(results);
+        EXPECT_EQ(m_ui.FindControl("ok")->IsDisabled(), phase != 0);
+        m_dlg.reset();
+    }
+}

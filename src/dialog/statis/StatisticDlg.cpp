@@ -13,6 +13,7 @@
 #include "dialog/statis/StatisticDlg_local.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/PartnerMgr.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -464,6 +465,9 @@ bool CStatisticDlg::TakeResultMsg(CMsg& msg, const StatisShape& shape, const Sta
         GameSend(winners, 0);
     }
     TakeResults(std::move(results));
+    if (g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->m_bossNotice = 0;  // the results end the boss logo
+    }
     return true;
 }
 
@@ -475,6 +479,7 @@ void CStatisticDlg::FillPending() {
     m_pending.reset();
     SetRowCount(results.rowCount);
     m_activityNotice = results.activityNotice;
+    m_room.giftPhase = results.giftPhase;  // the room's flag, as the results set it
     if (results.bestScore) {
         SetBestScore(*results.bestScore);
     }
