@@ -957,7 +957,8 @@ TEST_F(StatisticPanelsTest, NobodyPlacedAsksTheDeciderAndAnUnansweredQuestionDec
         CRecordingStatisticDlg& dlg = Open();
         dlg.Run();
         const size_t from = m_sent.size();
-        dlg.FillRow(*std::make_unique<StatisRow>(Row(0, STATIS_NO_PLACE, 3, 0, 0, 0)), 0);
+        StatisRow unplaced = Row(0, STATIS_NO_PLACE, 3, 0, 0, 0);
+        dlg.FillRow(unplaced, 0);
         ASSERT_NE(m_ui.GetMessageBox(), nullptr);
         EXPECT_EQ(m_ui.GetMessageBox()->GetKind(), 6);
         EXPECT_EQ(BoxText(), Gbk("要继续挑战吗？"));
@@ -1011,7 +1012,8 @@ TEST_F(StatisticPanelsTest, WinAndCertificationEffectsStartAndTheLogoFollowsTheF
     m_room.channelKind = CHANNEL_KIND_MATCH;
     CRecordingStatisticDlg& match = Open();
     match.Run();
-    dlg.FillRow(*std::make_unique<StatisRow>(Row(0, 1, 3, 0, 0, 0)), 0);
+    StatisRow winner = Row(0, 1, 3, 0, 0, 0);
+    match.FillRow(winner, 0);
     EXPECT_EQ(match.effects, (std::vector<int32_t>{23, 23, 23, 24, 24, 24, 25, 25, 25}));
 }
 

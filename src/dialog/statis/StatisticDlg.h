@@ -295,7 +295,7 @@ private:
     std::string ReceiverOf(const Ctl2D::CCtlEventSink* sender, int32_t* index) const;
     void   FillRowExtras(const StatisRow& row, int32_t index);
     void   FillHead(const StatisRow& row, int32_t index);
-    void   FillOwnAwards(const StatisRow& row);
+    void   FillOwnAwards();
     void   FillPartnerOutcome(const StatisRow& row);
     void   StartWinEffects();
     void   StepPartner(uint32_t now);

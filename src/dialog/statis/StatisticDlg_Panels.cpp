@@ -140,7 +140,8 @@ void CStatisticDlg::StartWinEffects() {
 
 // The certification's second effect, 2200 ms after the first, once.
 void CStatisticDlg::StepCertifiedEffect(uint32_t now) {
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() == nullptr) {
+    if (m_certifiedEmitter.IsCreated() && g_pMrvUIMgr != nullptr &&
+        g_pMrvUIMgr->GetMessageBox() == nullptr) {
         m_certifiedEmitter.Reset();  // the first effect lasts while its box is open
     }
     if (m_room.subKind != STATIS_SUB_BADGE || m_certifiedEffect == 0 || m_certifiedLate != 0 ||
@@ -239,8 +240,8 @@ void CStatisticDlg::FillHead(const StatisRow& row, int32_t index) {
 
 // --- the own row ---------------------------------------------------------------------------------
 
-// The drop item's outcome and the award of the song, for the row of the local player's name.
-void CStatisticDlg::FillOwnAwards(const StatisRow& row) {
+// The drop item's outcome, for the row of the local player's name.
+void CStatisticDlg::FillOwnAwards() {
     if (g_pMrvUIMgr == nullptr) {
         return;
     }
@@ -258,7 +259,6 @@ void CStatisticDlg::FillOwnAwards(const StatisRow& row) {
         g_pMrvUIMgr->SetMessageString(
             Gbk("很遗憾，您未能击中掉落的道具，请继续努力。(未击中不扣除道具费用)"));
     }
-    (void)row;
 }
 
 void CStatisticDlg::FillPartnerOutcome(const StatisRow& row) {

@@ -330,7 +330,7 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
             StatisShow("GetEmblem", true);
             StatisSetText("emblemnum", StatisFormat("X%d", m_emblemCount));
         }
-        FillOwnAwards(row);
+        FillOwnAwards();
         if (row.awardKind >= 1 && row.awardKind <= 4 && m_partnerChannel == 0 &&
             m_room.laterItemResult == 0 && row.certificationPassed == 0) {
             PlaySound(SOUND_AWARD);
