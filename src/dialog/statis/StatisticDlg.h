@@ -4,8 +4,9 @@
 // it: Run each frame (the first run loads the layout), every message through OnMsg, the
 // results through TakeResults, and it reads the finished flag and the next state. The dialog
 // reveals the rows one by one, rolls the experience, shows the banner and the level task, and
-// finishes through OK, the 30 s auto-close or the server's 1010 and 4118. It never deletes
-// itself.
+// finishes through OK, the 30 s auto-close or the server's 1010 and 4118. During a festive
+// activity the rows carry gift buttons for a few seconds; in the partner challenge the team's
+// decider is asked whether to go on (4117). It never deletes itself.
 
 #include <array>
 #include <cstdint>
