@@ -237,6 +237,17 @@
     X(ROOM_LEAVE, 3005)                                                           \
     X(STAGE_DECISION, 4056) /* u8 1 go on to the next stage, 0 stop */          \
     X(LOVER_WINNERS, 4042) /* 6 u8: 254 the seat's player won, 255 not */         \
+    X(PARTNER_CONTINUE, 4117) /* u32 1 go on challenging, 0 stop */              \
+    X(PARTNER_UNDECIDED, 4119) /* no fields: the master's, nobody placed */       \
+    X(GIFT_ENVELOPE, 2106) /* u32 item code, str receiver */                      \
+    X(GIFT_ENVELOPE_ANSWER, 2107)                                                 \
+    X(GIFT_ENVELOPE_OVER, 2108)                                                   \
+    X(GIFT_CHOCOLATE, 2114) /* u32 item code, str receiver, u32 count */          \
+    X(GIFT_CHOCOLATE_OVER, 2115)                                                  \
+    X(GIFT_COUNT, 2162) /* i32 result; 0: i32 gifts left */                       \
+    X(GIFT_ROSE_OVER, 57017)                                                      \
+    X(GIFT_ROSE, 57024) /* str receiver, price field by the price kind */         \
+    X(GIFT_ROSE_ANSWER, 57025) /* i32 result */                                   \
     X(ROOM_SETTINGS_REQUEST, 3000) /* str name, str password, u8 mode */          \
     X(ROOM_SCENE_REQUEST, 4002) /* u32 scene, u8 random */                        \
     X(ROOM_MODE_REQUEST, 4006) /* u8 kind, u8 team mode, u8 style, u8 flag */     \

@@ -16,6 +16,7 @@
 #include "gamedata/PlayerInfoMgr.h"
 #include "NoticeFixture.h"
 #include "dialog/statis/StatisticDlg.h"
+#include "net/Msg.h"
 #include "net/MsgIds.h"
 
 namespace {
@@ -24,9 +25,18 @@ class CRecordingStatisticDlg final : public CStatisticDlg {
 public:
     using CStatisticDlg::CStatisticDlg;
     std::vector<int32_t> sounds;
+    std::vector<int32_t> effects;
+    bool                 passEffects = false;  // on to the effect manager, which lacks them
 
 protected:
     void PlaySound(int32_t id) override { sounds.push_back(id); }
+    void StartEffect(CEffectEmitter& emitter, int32_t number, const Vec3& position, float scale,
+                     bool uiView) override {
+        effects.push_back(number);
+        if (passEffects) {
+            CStatisticDlg::StartEffect(emitter, number, position, scale, uiView);
+        }
+    }
 };
 
 StatisRow Row(uint8_t seat, uint8_t place, uint32_t perfect, uint32_t cool, uint32_t bad,
@@ -734,3 +744,398 @@ TEST_F(StatisticMatchTest, ThePetBarGrowsByTheSongsGain) {
 }
 
 }  // namespace
+
+// --- the extra panels ---------------------------------------------------------------------------
+
+namespace {
+
+std::vector<uint8_t> Body(const CMsg& msg) {
+    return {msg.GetBody(), msg.GetBody() + msg.GetBodySize()};
+}
+
+std::vector<uint8_t> Dword(uint32_t v) {
+    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+            static_cast<uint8_t>(v >> 24)};
+}
+
+std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> out;
+    for (const auto& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+std::vector<uint8_t> Str(const std::string& text) {
+    std::vector<uint8_t> out(text.begin(), text.end());
+    out.push_back(0);
+    return out;
+}
+
+}  // namespace
+
+// Seats P0..P5, P0 the local player; the even seats are men.
+class StatisticPanelsTest : public StatisticDlgTest {
+protected:
+    StatisticPanelsTest() {
+        for (int i = 0; i < STATIS_ROWS; ++i) {
+            SetText(m_seated[i].nickname, "P" + std::to_string(i));
+            m_seated[i].gender = i % 2 == 0 ? 1 : 0;
+            m_room.seatPlayers[i] = &m_seated[i];
+        }
+        m_room.playerCount = 3;
+    }
+    std::vector<uint16_t> SentSince(size_t from) const {
+        std::vector<uint16_t> ids = SentIds();
+        return {ids.begin() + static_cast<std::ptrdiff_t>(std::min(from, ids.size())), ids.end()};
+    }
+    const CMsg* LastSent(uint16_t id) const {
+        for (auto it = m_sent.rbegin(); it != m_sent.rend(); ++it) {
+            if (it->GetID() == id) {
+                return &*it;
+            }
+        }
+        return nullptr;
+    }
+    std::string BoxText() {
+        return m_ui.GetMessageBox() != nullptr ? m_ui.GetMessageBox()->GetText() : "<none>";
+    }
+    void Click(const std::string& name) {
+        Ctl2D::CCtlEventSink* const control = m_ui.FindControl(name);
+        ASSERT_NE(control, nullptr) << name;
+        control->m_onCommand.Invoke(0, control, 0);
+    }
+
+    CPlayerInfo m_seated[STATIS_ROWS]{};
+};
+
+TEST(StatisticTables, FamilyMarksFollowTheOwnedShopItems) {
+    struct Case {
+        const char*          name;
+        std::vector<int32_t> items;
+        uint8_t              keyMode, gameKind, familyBattle;
+        uint16_t             channel;
+        uint32_t             marks;
+    };
+    const Case cases[] = {
+        {"none owned", {}, 0, 0, 0, 0, 0},
+        {"experience, key mode 0", {608}, 0, 0, 0, 0, 1},
+        {"key mode 5 wants its own", {608}, 5, 0, 0, 0, 0},
+        {"experience, key mode 5", {612}, 5, 0, 0, 0, 1},
+        {"family kind: badge and honour", {614, 607}, 2, 7, 0, 0, 6},
+        {"honour needs the family", {602}, 0, 0, 0, 0, 0},
+        {"family battle: honour", {602}, 0, 0, 1, 0, 2},
+        {"match channel: none", {603, 614}, 0, 7, 1, 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatisRoom room;
+        room.familyShopItems = c.items;
+        room.keyMode         = c.keyMode;
+        room.gameKind        = c.gameKind;
+        room.familyBattle    = c.familyBattle;
+        room.channelKind     = c.channel;
+        EXPECT_EQ(CStatisticDlg::FamilyMarks(room), c.marks);
+    }
+    EXPECT_STREQ(CStatisticDlg::BalloonColour(7), "Pink");
+    EXPECT_STREQ(CStatisticDlg::BalloonColour(10), "Red");
+    EXPECT_STREQ(CStatisticDlg::BalloonColour(999), "Violet");
+    EXPECT_STREQ(CStatisticDlg::BalloonColour(1000), "Gold");
+}
+
+TEST_F(StatisticPanelsTest, RowsShowTheMarksTheBalloonAndTheHeadsOfSeatedPlayers) {
+    m_room.familyShopItems = {603};
+    m_room.activityPrizes  = {{1, 5, 0, 0}, {0, 42, 0, 0}};
+    CRecordingStatisticDlg& dlg = Open();
+    dlg.Run();
+    EXPECT_FALSE(Shown("PlayerHead1"));
+    EXPECT_FALSE(Shown("LB_Exp"));
+    StatisRow stranger = Row(1, 2, 1, 0, 0, 0);
+    stranger.nickname  = "nobody";
+    StatisRow own      = Row(0, 1, 3, 0, 0, 0);
+    dlg.FillRow(own, 0);
+    dlg.FillRow(stranger, 1);
+    EXPECT_TRUE(Shown("LB_Exp"));
+    EXPECT_FALSE(Shown("LB_Honor"));
+    EXPECT_FALSE(Shown("cishu")) << "the balloon is set but stays hidden";
+    const auto* const balloon = Find<Ctl2D::CCtlStatic>("cishu");
+    ASSERT_NE(balloon, nullptr);
+    std::vector<TexFrame> red;
+    g_pUIPicMgr->GetAnimList("Statis\\Public\\RedBalloon.an", &red);
+    if (!red.empty() && !balloon->GetBackground()->GetFrames().empty()) {
+        EXPECT_EQ(balloon->GetBackground()->GetFrames()[0].texture, red[0].texture);
+    }
+    // The test data has no avatar pack: the seated player's head falls back to its picture.
+    EXPECT_GE(dlg.GetHeadShown(0), 0);
+    EXPECT_TRUE(Shown("PlayerHead1"));
+    EXPECT_EQ(dlg.GetHeadShown(1), -1) << "a name of no seat gets no head";
+    EXPECT_FALSE(Shown("PlayerHead2"));
+}
+
+TEST_F(StatisticPanelsTest, TheDropItemDecidesTheOwnRowsAwardBox) {
+    struct Case {
+        const char* name;
+        int32_t     mode, item, first, later;
+        uint8_t     award;
+        int32_t     boxKind;  // -1 none
+        const char* text;     // part of the box's text, null: none checked
+        std::array<int32_t, 3> currencies;
+    };
+    const char* missed = "很遗憾，您未能击中掉落的道具";
+    const Case cases[] = {
+        {"no drop, award 2", 0, 0, 0, 0, 2, 10, nullptr, {100, 100, 100}},
+        {"later item caught", 1, 3, 0, 1, 2, 10, nullptr, {100, 100, 100 - 12}},
+        {"first item missed", 1, 1, 0, 0, 0, 0, missed, {100, 100, 100}},
+        {"second item missed", 1, 2, 1, 0, 0, 0, missed, {100, 100, 100}},
+        {"first item caught", 1, 1, 1, 0, 0, -1, nullptr, {100, 100, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.dropMode        = c.mode;
+        m_room.dropItem        = c.item;
+        m_room.dropPriceKind   = 2;
+        m_room.firstItemResult = c.first;
+        m_room.laterItemResult = c.later;
+        CRecordingStatisticDlg& dlg = Open();
+        StatisGiftStock stock;
+        stock.currencies = {100, 100, 100};
+        dlg.SetGiftStock(stock);
+        dlg.Run();
+        StatisRow own  = Row(0, 1, 3, 0, 0, 0);
+        own.awardKind  = c.award;
+        own.noticeOff  = 1;
+        dlg.FillRow(own, 0);
+        if (c.boxKind < 0) {
+            EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
+        } else {
+            ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+            EXPECT_EQ(m_ui.GetMessageBox()->GetKind(), c.boxKind);
+        }
+        if (c.text != nullptr) {
+            EXPECT_NE(BoxText().find(Gbk(c.text)), std::string::npos) << GbkToUtf8(BoxText());
+        }
+        EXPECT_EQ(dlg.GetGiftStock().currencies, c.currencies);
+        m_ui.CloseMessageBox();
+        m_dlg.reset();
+    }
+}
+
+TEST_F(StatisticPanelsTest, ThePartnerChallengeTellsItsOutcome) {
+    struct Case {
+        const char* name;
+        uint8_t     place;
+        int16_t     before, after;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"draw", 3, 10, 10, "平局，您的队伍等级不变。"},
+        {"won", 1, 10, 14, "挑战成功，您的搭档队伍等级增加了4"},
+        {"top level kept", 1, 1000, 1000, "挑战成功，您的搭档队伍等级增加了0"},
+        {"lost", 2, 10, 7, "挑战失败，您的搭档队伍等级减少了3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.channelKind  = CHANNEL_KIND_PARTNER;
+        m_room.partnerLevel = c.before;
+        CRecordingStatisticDlg& dlg = Open();
+        dlg.Run();
+        StatisRow own    = Row(0, c.place, 3, 0, 0, 0);
+        own.partnerLevel = c.after;
+        dlg.FillRow(own, 0);
+        EXPECT_EQ(BoxText(), Gbk(c.text));
+        m_ui.CloseMessageBox();
+        m_dlg.reset();
+    }
+}
+
+TEST_F(StatisticPanelsTest, NobodyPlacedAsksTheDeciderAndAnUnansweredQuestionDeclines) {
+    for (const bool answer : {true, false}) {
+        SCOPED_TRACE(answer);
+        m_room.channelKind    = CHANNEL_KIND_PARTNER;
+        m_room.partnerDecider = "P0";
+        m_room.masterSeat     = 0;
+        CRecordingStatisticDlg& dlg = Open();
+        dlg.Run();
+        const size_t from = m_sent.size();
+        StatisRow unplaced = Row(0, STATIS_NO_PLACE, 3, 0, 0, 0);
+        dlg.FillRow(unplaced, 0);
+        ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+        EXPECT_EQ(m_ui.GetMessageBox()->GetKind(), 6);
+        EXPECT_EQ(BoxText(), Gbk("要继续挑战吗？"));
+        EXPECT_EQ(SentSince(from), (std::vector<uint16_t>{MSG_KEY_PRESS_COUNT, MSG_PARTNER_UNDECIDED}));
+        if (answer) {
+            dlg.OnContinueChallengeAnswer(NOTICE_YES);
+        }
+        for (int i = 0; i < 90; ++i) {
+            Step(100);
+        }
+        const std::vector<uint16_t> later = SentSince(from + 2);
+        ASSERT_EQ(std::count(later.begin(), later.end(), MSG_PARTNER_CONTINUE), 1)
+            << "one answer, given or by the timer";
+        EXPECT_EQ(Body(*LastSent(MSG_PARTNER_CONTINUE)), Dword(answer ? 1 : 0));
+        EXPECT_FALSE(dlg.IsFinished()) << "nobody placed: the server ends it";
+        m_ui.CloseMessageBox();
+        m_dlg.reset();
+    }
+}
+
+TEST_F(StatisticPanelsTest, WinAndCertificationEffectsStartAndTheLogoFollowsTheFlag) {
+    CPlayerInfoMgr players;
+    CPlayerInfo    local;
+    SetText(local.nickname, "P0");
+    local.certificationPassed = 1;
+    players.AddPlayer(local, true, true);
+    m_room.subKind = STATIS_SUB_BADGE;
+    CRecordingStatisticDlg& dlg = Open();
+    dlg.passEffects = true;  // the sample data has none of them: logged and skipped
+    dlg.Run();
+    EXPECT_EQ(Shown("LogoOfBoss"), players.m_bossNotice != 0);
+    StatisRow own           = Row(0, 1, 3, 0, 0, 0);
+    own.certificationPassed = 1;
+    dlg.FillRow(own, 0);
+    EXPECT_EQ(dlg.effects, (std::vector<int32_t>{CStatisticDlg::EFFECT_CERTIFIED}));
+    Step(2100);
+    EXPECT_EQ(dlg.effects.size(), 1u);
+    Step(200);
+    EXPECT_EQ(dlg.effects.back(), CStatisticDlg::EFFECT_CERTIFIED_B);
+    Step(3000);
+    EXPECT_EQ(dlg.effects.size(), 2u) << "once";
+    players.m_bossNotice = 0;
+    Step(10);
+    EXPECT_FALSE(Shown("LogoOfBoss"));
+    players.m_bossNotice = 1;
+    Step(10);
+    EXPECT_TRUE(Shown("LogoOfBoss"));
+    m_dlg.reset();
+
+    m_room.subKind     = 0;
+    m_room.channelKind = CHANNEL_KIND_MATCH;
+    CRecordingStatisticDlg& match = Open();
+    match.Run();
+    StatisRow winner = Row(0, 1, 3, 0, 0, 0);
+    match.FillRow(winner, 0);
+    EXPECT_EQ(match.effects, (std::vector<int32_t>{23, 23, 23, 24, 24, 24, 25, 25, 25}));
+}
+
+// Festive kind 1: a small envelope equipped, three rows.
+TEST_F(StatisticPanelsTest, EnvelopesGoToOtherPlacedRowsUntilTheCounterRunsOut) {
+    m_room.festiveKind = 1;
+    CRecordingStatisticDlg& dlg = Open();
+    StatisGiftStock stock;
+    stock.equippedEnvelope = 100965;
+    stock.smallEnvelopes   = 2;
+    dlg.SetGiftStock(stock);
+    dlg.Run();
+    EXPECT_TRUE(Shown("HadRedBagNotice"));
+    EXPECT_EQ(Text("RedBagNum"), "2");
+    EXPECT_TRUE(Shown("counter7"));
+    dlg.TakeResults(Results({Row(0, 1, 3, 0, 0, 0), Row(1, 2, 2, 0, 0, 0),
+                             Row(2, STATIS_NO_PLACE, 0, 0, 0, 0)}));
+    EXPECT_FALSE(Shown("redbaoS1")) << "not to oneself";
+    EXPECT_TRUE(Shown("redbaoS2"));
+    EXPECT_FALSE(Shown("redbaoB2"));
+    EXPECT_FALSE(Shown("redbaoS3")) << "not to an unplaced row";
+    const size_t from = m_sent.size();
+    Click("redbaoS2");
+    EXPECT_FALSE(Shown("redbaoS2"));
+    ASSERT_NE(LastSent(MSG_GIFT_ENVELOPE), nullptr);
+    EXPECT_EQ(Body(*LastSent(MSG_GIFT_ENVELOPE)), Cat({Dword(100965), Str("P1")}));
+    EXPECT_EQ(dlg.GetGiftStock().smallEnvelopes, 1);
+    EXPECT_EQ(Text("RedBagNum"), "1");
+
+    // Eight ticks of just over a second once the rows are out, then the phase is over, once.
+    int32_t ticks = 0;
+    for (int i = 0; i < 200 && !dlg.IsGiftPhaseOver(); ++i) {
+        const int32_t counter = dlg.GetGiftCounter();
+        Step(100);
+        ticks += dlg.GetGiftCounter() != counter ? 1 : 0;
+    }
+    EXPECT_EQ(ticks, 8);
+    EXPECT_TRUE(dlg.IsGiftPhaseOver());
+    EXPECT_FALSE(Shown("timer"));
+    EXPECT_FALSE(m_ui.FindControl("ok")->IsDisabled());
+    for (int i = 0; i < 30; ++i) {
+        Step(100);
+    }
+    const std::vector<uint16_t> sent = SentSince(from);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), MSG_GIFT_ENVELOPE_OVER), 1);
+}
+
+TEST_F(StatisticPanelsTest, RosesGoToTheOtherGenderOnceAndTheAnswersKeepTheStock) {
+    m_room.festiveKind     = 3;
+    m_room.firstItemResult = 1;
+    m_room.dropItem        = 3;
+    m_room.dropPriceKind   = 3;
+    m_seated[0].gender     = 1;
+    CRecordingStatisticDlg& dlg = Open();
+    StatisGiftStock stock;
+    stock.gender    = 1;
+    stock.gifts     = 4;
+    stock.freeGifts = 2;
+    dlg.SetGiftStock(stock);
+    dlg.Run();
+    dlg.TakeResults(Results({Row(0, 1, 3, 0, 0, 0), Row(1, 2, 2, 0, 0, 0), Row(2, 3, 1, 0, 0, 0),
+                             Row(3, 4, 1, 0, 0, 0)}));
+    EXPECT_TRUE(Shown("GiftRose2"));
+    EXPECT_FALSE(Shown("GiftRose3")) << "the same gender";
+    EXPECT_TRUE(Shown("GiftRose4"));
+    Click("GiftRose4");
+    ASSERT_NE(LastSent(MSG_GIFT_ROSE), nullptr);
+    EXPECT_EQ(Body(*LastSent(MSG_GIFT_ROSE)), Cat({Str("P3"), {50}}));
+    EXPECT_FALSE(Shown("GiftRose2")) << "one rose per screen";
+
+    struct Answer {
+        uint16_t             id;
+        std::vector<uint8_t> body;
+        int32_t              gifts, freeGifts;
+        const char*          box;
+    };
+    const Answer answers[] = {
+        {MSG_GIFT_COUNT, Cat({Dword(0), Dword(9)}), 9, 2, nullptr},
+        {MSG_GIFT_COUNT, Dword(0), 9, 2, nullptr},  // short: nothing
+        {MSG_GIFT_COUNT, Dword(1), 9, 2, "该玩家当日达到获赠上限20个"},
+        {MSG_GIFT_COUNT, Dword(2), 9, 2, "没那么多神灯送"},
+        {MSG_GIFT_ROSE_ANSWER, Dword(0), 9, 1, nullptr},
+        {MSG_GIFT_ROSE_ANSWER, Dword(5), 9, 1, "数据库错误，赠送错误！"},
+        {MSG_GIFT_ROSE_ANSWER, {}, 9, 1, nullptr},
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.body.size());
+        m_ui.CloseMessageBox();
+        CMsg msg(a.id);
+        msg.WriteData(a.body.data(), a.body.size());
+        dlg.OnMsg(&msg);
+        EXPECT_EQ(dlg.GetGiftStock().gifts, a.gifts);
+        EXPECT_EQ(dlg.GetGiftStock().freeGifts, a.freeGifts);
+        EXPECT_EQ(BoxText(), a.box != nullptr ? Gbk(a.box) : std::string("<none>"));
+    }
+    EXPECT_FALSE(dlg.IsFinished());
+}
+
+TEST_F(StatisticPanelsTest, ASpectatorGetsNoGiftButtons) {
+    m_room.festiveKind = 1;
+    m_room.localName   = "watcher";
+    CRecordingStatisticDlg& dlg = Open();
+    StatisGiftStock stock;
+    stock.equippedEnvelope = 100965;
+    stock.smallEnvelopes   = 2;
+    dlg.SetGiftStock(stock);
+    dlg.Run();
+    dlg.TakeResults(Results({Row(0, 1, 3, 0, 0, 0), Row(1, 2, 2, 0, 0, 0)}));
+    for (int row = 1; row <= 2; ++row) {
+        EXPECT_FALSE(Shown("redbaoS" + std::to_string(row)));
+    }
+}
+
+TEST_F(StatisticPanelsTest, TheResultsGiftPhaseKeepsOkForTheGifts) {
+    for (const uint8_t phase : {0, 1}) {
+        SCOPED_TRACE(phase);
+        CRecordingStatisticDlg& dlg = Open();
+        dlg.Run();
+        StatisResults results = Results({Row(0, 1, 3, 0, 0, 0)});
+        results.giftPhase     = phase;
+        dlg.TakeResults(results);
+        EXPECT_EQ(m_ui.FindControl("ok")->IsDisabled(), phase != 0);
+        m_dlg.reset();
+    }
+}

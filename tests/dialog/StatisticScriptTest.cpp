@@ -18,6 +18,8 @@
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "platform/Gbk.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ protected:
         int32_t                             next;
         std::function<void(CStatisticDlg&)> act;    // the player, once the rows are in
         std::function<void()>               check;  // once the screen has ended
+        std::function<void(StatisRoom&, CStatisticDlg&)> setup = {};  // before the first run
     };
 
     StatisticScript() : m_env("XDG_DATA_HOME", (m_home.Path() / "data").string()) {
@@ -64,6 +67,12 @@ protected:
         room.channelKind = s.channelKind;
         room.gameKind    = s.shape.roomGameKind;
         room.localName   = "P0";
+        for (int i = 0; i < STATIS_ROWS; ++i) {
+            room.seatPlayers[i] = &m_players[i];
+        }
+        if (s.setup) {
+            s.setup(room, *m_dlg);
+        }
         m_dlg->SetRoom(room);
         m_dlg->SetSpectatorFlag(0);
         m_dlg->SetKeyPressCount(640);
@@ -153,6 +162,13 @@ TEST_F(StatisticScript, EachFormOfTheResultsFillsItsScreen) {
     StatisShape lover;
     lover.gameKind = STATIS_KIND_LOVER;
     const auto ok = [](CStatisticDlg& dlg) { dlg.OnOk(0, nullptr, 0); };
+    const auto click = [this](const char* name) {
+        return [this, name](CStatisticDlg&) {
+            Ctl2D::CCtlEventSink* const button = m_ui.FindControl(name);
+            ASSERT_NE(button, nullptr) << name;
+            button->m_onCommand.Invoke(0, button, 0);
+        };
+    };
     const int32_t moved = CStatisticDlg::NEXT_SERVER_SELECT;
     m_scenarios = {
         {"early solo", 0, {}, 0, 0, true, moved, {},
@@ -194,6 +210,43 @@ TEST_F(StatisticScript, EachFormOfTheResultsFillsItsScreen) {
          },
          [this] { EXPECT_EQ(m_dlg->GetStageDecision(), 0); }},
         {"badge challenge", 0, {}, STATIS_SUB_BADGE, 0, false, CStatisticDlg::NEXT_ROOM, ok, {}},
+        {"partner, nobody placed", 0, {}, 0, CHANNEL_KIND_PARTNER, false, moved,
+         [](CStatisticDlg& dlg) { dlg.OnContinueChallengeAnswer(NOTICE_YES); },
+         [this] {
+             ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+             EXPECT_EQ(m_ui.GetMessageBox()->GetKind(), 6) << "the question";
+         },
+         [](StatisRoom& room, CStatisticDlg&) {
+             room.partnerDecider = "P0";
+             room.masterSeat     = 0;
+         }},
+        {"red envelopes", 0, {}, 0, 0, false, moved, click("redbaoS2"),
+         [this] {
+             EXPECT_EQ(m_dlg->GetGiftStock().smallEnvelopes, 2);
+             ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+             EXPECT_EQ(m_ui.GetMessageBox()->GetText(), Gbk("没那么多神灯送"));
+         },
+         [](StatisRoom& room, CStatisticDlg& dlg) {
+             room.festiveKind = 1;
+             StatisGiftStock stock;
+             stock.equippedEnvelope = 100965;
+             stock.smallEnvelopes   = 3;
+             dlg.SetGiftStock(stock);
+         }},
+        {"roses", 0, {}, 0, 0, false, moved, click("GiftRose2"),
+         [this] { EXPECT_EQ(m_dlg->GetGiftStock().freeGifts, 1); },
+         [this](StatisRoom& room, CStatisticDlg& dlg) {
+             room.festiveKind     = 3;
+             room.firstItemResult = 1;
+             room.dropItem        = 3;
+             room.dropPriceKind   = 3;
+             m_players[0].gender  = 1;
+             m_players[1].gender  = 0;
+             StatisGiftStock stock;
+             stock.gender    = 1;
+             stock.freeGifts = 2;
+             dlg.SetGiftStock(stock);
+         }},
         {"no rows", 0, {}, 0, 0, false, moved, {},
          [this] {
              EXPECT_EQ(m_dlg->GetStage(), CStatisticDlg::STAGE_ROWS);

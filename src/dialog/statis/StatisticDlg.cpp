@@ -12,6 +12,8 @@
 #include "2DControl/CtlProgressBar.h"
 #include "dialog/statis/StatisticDlg_local.h"
 #include "gamedata/GameLinks.h"
+#include "gamedata/PartnerMgr.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -84,6 +86,12 @@ std::string StatisFormat(const char* format, ...) {
     return text;
 }
 
+void StatisWriteDword(CMsg& msg, uint32_t value) {
+    const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    msg.WriteData(bytes, sizeof bytes);
+}
+
 void StatisRestartEffect(Ctl2D::ICtlEffect* effect) {
     if (auto* const fade = dynamic_cast<Ctl2D::CEftAlphaBlend*>(effect)) {
         fade->Restart();
@@ -107,6 +115,16 @@ StatisRoom StatisRoomOf(const CRoomData& room, const std::string& localName) {
     out.localName    = localName;
     for (size_t i = 0; i < out.friendNames.size(); ++i) {
         out.friendNames[i] = room.m_friendNames[i];
+    }
+    out.masterSeat = room.m_masterSeat;
+    out.gamePhase  = static_cast<uint8_t>(room.GetGamePhase());
+    for (int seat = 0; seat < STATIS_ROWS; ++seat) {
+        out.seatPlayers[seat] = room.GetSeatPlayer(seat);
+    }
+    if (g_pPartnerMgr != nullptr) {
+        const PartnerTeamRecord& team = g_pPartnerMgr->GetTeamRecord();
+        out.partnerDecider = std::string(TextOf(team.firstMember));
+        out.partnerLevel   = team.valueA;
     }
     return out;
 }
@@ -282,17 +300,8 @@ void CStatisticDlg::Create() {
         GameSend(CMsg(MSG_MONEY_REQUEST), 1);
         GameSend(CMsg(MSG_BOSS_REQUEST), 1);
     }
-    if (InChannelBelowMatch()) {
-        // The festive gift phase is not offered: its panels stay out of sight.
-        for (const char* name :
-             {"timer", "timerWord", "EquippedRedBag", "RedBagNum", "FatRedBagNum", "HadRedBagNotice",
-              "HadFatRedBagNotice", "NotHadRedBagNotice", "ValentineNoticeNoGift",
-              "ValentineNoticeHadGift", "WinSendDlg"}) {
-            StatisShow(name, false);
-        }
-        for (int32_t k = 0; k < 8; ++k) {
-            StatisShow(StatisControlN("counter", k), false);
-        }
+    if (m_room.channelKind != CHANNEL_KIND_MATCH && m_room.channelKind != CHANNEL_KIND_STAGE_MATCH) {
+        CreateGifts();
     }
     StatisShow("statis_bg_degree", false);
     if (m_room.subKind == STATIS_SUB_DEGREE) {
@@ -305,7 +314,7 @@ void CStatisticDlg::Create() {
             StatisShow(name, false);
         }
     }
-    StatisShow("LogoOfBoss", false);
+    ShowBossLogo();
     m_created = 1;
     FillPending();
 }
@@ -401,8 +410,19 @@ void CStatisticDlg::BindRows() {
         if (InChannelBelowMatch()) {
             for (const char* gift : {"redbaoS", "redbaoB", "GiftRose", "GiftChocolate"}) {
                 Ctl2D::CCtlEventSink* const button = StatisControlN(gift, n);
+                if (button == nullptr) {
+                    continue;
+                }
                 StatisShow(button, false);
                 StatisEnable(button, false);
+                const std::string g = gift;
+                if (g == "GiftChocolate" || (g == "GiftRose" && m_room.festiveKind != 3)) {
+                    button->m_onCommand.Add(NewDelegate(this, &CStatisticDlg::OnGiftChocolate));
+                } else if (g == "GiftRose") {
+                    button->m_onCommand.Add(NewDelegate(this, &CStatisticDlg::OnGiftRose));
+                } else {
+                    button->m_onCommand.Add(NewDelegate(this, &CStatisticDlg::OnRedEnvelope));
+                }
             }
         }
     }
@@ -412,10 +432,7 @@ void CStatisticDlg::SendShown() {
     CMsg msg(MSG_PLAY_DANCE_END);
     MsgWriteByte(msg, 0);
     MsgWriteByte(msg, m_levelPassed);
-    const bool plainRoom = m_room.keyMode == 0 &&
-                           (m_gameKind == STATIS_KIND_NORMAL || m_gameKind == STATIS_KIND_ITEM_REWARD) &&
-                           m_room.showTime == 0 && m_room.subKind == STATIS_SUB_NONE &&
-                           m_room.familyBattle == 0;
+    const bool plainRoom = IsPlainRoom();
     if (m_gameKind == STATIS_KIND_PET) {
         MsgWriteByte(msg, m_loverValue);
     } else if (plainRoom) {
@@ -448,6 +465,9 @@ bool CStatisticDlg::TakeResultMsg(CMsg& msg, const StatisShape& shape, const Sta
         GameSend(winners, 0);
     }
     TakeResults(std::move(results));
+    if (g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->m_bossNotice = 0;  // the results end the boss logo
+    }
     return true;
 }
 
@@ -459,6 +479,7 @@ void CStatisticDlg::FillPending() {
     m_pending.reset();
     SetRowCount(results.rowCount);
     m_activityNotice = results.activityNotice;
+    m_room.giftPhase = results.giftPhase;  // the room's flag, as the results set it
     if (results.bestScore) {
         SetBestScore(*results.bestScore);
     }
@@ -479,6 +500,9 @@ void CStatisticDlg::OnMsg(CMsg* msg) {
     if (msg == nullptr || IsClosed()) {
         return;
     }
+    if (OnGiftMsg(*msg)) {
+        return;
+    }
     switch (msg->GetID()) {
         case MSG_SERVER_MOVED:
             Finish(NEXT_SERVER_SELECT);
@@ -487,7 +511,7 @@ void CStatisticDlg::OnMsg(CMsg* msg) {
             Finish(NEXT_MATCH_LOBBY);
             break;
         default:
-            break;  // the gift answers belong to the festive phase; 2107 and 4017 are ignored
+            break;  // 2107 and 4017 are ignored
     }
 }
 

@@ -4,8 +4,9 @@
 // it: Run each frame (the first run loads the layout), every message through OnMsg, the
 // results through TakeResults, and it reads the finished flag and the next state. The dialog
 // reveals the rows one by one, rolls the experience, shows the banner and the level task, and
-// finishes through OK, the 30 s auto-close or the server's 1010 and 4118. It never deletes
-// itself.
+// finishes through OK, the 30 s auto-close or the server's 1010 and 4118. During a festive
+// activity the rows carry gift buttons for a few seconds; in the partner challenge the team's
+// decider is asked whether to go on (4117). It never deletes itself.
 
 #include <array>
 #include <cstdint>
@@ -16,8 +17,11 @@
 
 #include "dialog/DialogBase.h"
 #include "dialog/statis/StatisticResult.h"
+#include "gamedata/ActPrizeMgr.h"
 #include "system/TextureMgr.h"
+#include "world/EffectEmitter.h"
 
+class CPlayerInfo;
 class CRoomData;
 namespace Ctl2D {
 class CCtlLabel;
@@ -44,6 +48,28 @@ struct StatisRoom {
     std::string stagePrize;  // GBK: the stage match's first prize text
     std::array<std::string, 5> friendNames;
     std::array<uint8_t, 5>     friendLevels{};
+    uint8_t     masterSeat  = 0;
+    uint8_t     gamePhase   = 0;   // the room's phase while the results show
+    uint8_t     festiveKind = 0;   // the settings' festive activity: 1 envelopes, 2 chocolates, 3 roses
+    // The song's drop item: mode 1 when one dropped, item 1..3, price kind 0..3, and whether
+    // the first and a later item were caught.
+    int32_t     dropMode = 0, dropItem = 0, dropPriceKind = 0;
+    int32_t     firstItemResult = 0, laterItemResult = 0;
+    std::vector<int32_t>  familyShopItems;  // the family's owned family-shop item ids
+    std::vector<ActPrize> activityPrizes;   // the activity-prize manager's pending list
+    std::string partnerDecider;             // GBK: who decides whether the partner team goes on
+    int16_t     partnerLevel = 0;           // the partner team's level before the challenge
+    std::array<const CPlayerInfo*, STATIS_ROWS> seatPlayers{};
+};
+
+// The local player's gift stock for the festive phase; the dialog counts it down as gifts go.
+struct StatisGiftStock {
+    uint32_t equippedEnvelope = 0;  // 100965 small, 100966 fat, else none
+    int32_t  smallEnvelopes = 0, fatEnvelopes = 0;
+    int32_t  gifts = 0;  // chocolates or roses left
+    uint8_t  gender = 0;
+    std::array<int32_t, 3> currencies{};  // money A, money B, the third currency
+    int32_t  freeGifts = 0;               // the room's free-gift count (price kind 3)
 };
 
 // What the room record already knows; the owner adds the started game's kinds and bytes.
@@ -78,7 +104,22 @@ public:
         SOUND_CERTIFIED  = 285,
         SOUND_LEVEL_BOX  = 295,
         SOUND_LUCKY      = 332,
+        SOUND_DEGREE     = 283,
+        SOUND_HUNT_WON   = 326,
     };
+    // 3D effects of the result screen.
+    enum Effect : int32_t {
+        EFFECT_WIN_A       = 23,
+        EFFECT_WIN_B       = 24,
+        EFFECT_WIN_C       = 25,
+        EFFECT_DEGREE      = 122,
+        EFFECT_CERTIFIED   = 126,
+        EFFECT_CERTIFIED_B = 144,
+        EFFECT_HUNT_WON    = 147,
+        EFFECT_HUNT_LOST   = 148,
+    };
+    static constexpr uint32_t CERTIFIED_EFFECT_MS = 2200;
+    static constexpr uint32_t GIFT_TICK_MS        = 1000;
     enum Stage : int32_t {
         STAGE_ROWS = 1,
         STAGE_EXP,
@@ -94,11 +135,16 @@ public:
     ~CStatisticDlg() override;
 
     // Owner settings, before the first run.
-    void SetRoom(const StatisRoom& room) { m_room = room; }
+    void SetRoom(const StatisRoom& room) {
+        m_room           = room;
+        m_partnerChannel = room.channelKind == 7 ? 1 : 0;  // the partner challenge
+    }
     void SetClock(std::function<uint32_t()> clock) { m_clock = std::move(clock); }
     void SetSpectatorFlag(uint8_t flag) { m_spectator = flag; }
     void SetNoteTotal(uint32_t total) { m_noteTotal = total; }
     void SetKeyPressCount(uint32_t count) { m_keyPresses = count; }
+    void SetGiftStock(const StatisGiftStock& stock) { m_stock = stock; }
+    const StatisGiftStock& GetGiftStock() const { return m_stock; }
 
     // The rows of one results message: kept (the latest) until the first run has built the
     // layout, then filled.
@@ -111,7 +157,7 @@ public:
 
     void SetRowCount(int32_t count) { m_rowCount = count; }
     void SetBestScore(int32_t score);
-    void ShowGiftCountdown(uint8_t flag) { m_giftCountdown = flag; }
+    void ShowGiftCountdown(uint8_t flag);
     void SetGrowKind(uint8_t kind) { m_growKind = kind; }
     // One row into the controls of row `index` (0..5), and the own panels for the own row.
     void FillRow(StatisRow& row, int32_t index);
@@ -131,6 +177,12 @@ public:
     // The stage match's choice: 4056 with 1 (the next stage) or 0 (stop), once.
     void OnStageContinue(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
     void OnStageOver(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
+    // The festive gift buttons of the rows.
+    void OnRedEnvelope(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
+    void OnGiftChocolate(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
+    void OnGiftRose(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
+    // The partner team's decider answers whether to go on: 4117 {1} or {0}.
+    void OnContinueChallengeAnswer(int32_t button);
 
     // The match play state's awards (the body of its 2507): false, logged, when the body is
     // short; nothing then changes.
@@ -163,6 +215,21 @@ public:
     // The notice kind the online minutes open after the last notified quarter-hour count, -1
     // none; `last` is updated when one opens.
     static int32_t OnlineNoticeKind(uint32_t minutes, int32_t* last);
+    // The balloon colour of an activity count ("Pink", "Red", "Violet"; "Gold" past 999).
+    static const char* BalloonColour(int32_t count);
+    // Which family-shop marks the owned items light: bit 0 LB_Exp, 1 LB_Honor, 2 LB_Bedge.
+    static uint32_t FamilyMarks(const StatisRoom& room);
+
+    int32_t GetGiftCounter() const { return m_counter; }
+    bool    IsGiftPhaseOver() const { return m_giftOver != 0; }
+    // The avatar head a row got: -1 none, 0 the fallback picture, 1 the figure.
+    int32_t GetHeadShown(int32_t index) const;
+
+protected:
+    // Starts a 3D effect on one of the dialog's emitters; an effect the data lacks is logged
+    // and skipped. The UI view when `uiView`, else the scene's.
+    virtual void StartEffect(CEffectEmitter& emitter, int32_t number, const Vec3& position,
+                             float scale, bool uiView);
 
 private:
     struct RowControls {
@@ -192,6 +259,7 @@ private:
     };
 
     bool   InChannelBelowMatch() const;  // channel kinds below 5, and 7
+    bool   IsPlainRoom() const;          // as the shown message (4016) tells it
     bool   IsOwnRow(const StatisRow& row) const { return row.seat == m_room.ownSeat; }
     bool   LoadLayout(const std::string& layout);
     void   BindRows();
@@ -216,6 +284,25 @@ private:
     void   LeaveBadgeChallenge();
     void   Finish(int32_t next);
     uint32_t Now() const;
+    // Festive gifts, the extra panels (StatisticDlg_Gifts.cpp, StatisticDlg_Panels.cpp).
+    void   CreateGifts();
+    void   FillRowGifts(const StatisRow& row, int32_t index);
+    void   StepGifts(uint32_t now);
+    void   EndGiftPhase();
+    void   HideGiftButtons(const char* prefix);
+    // The drop item's price off the local stock; price kind 3 takes a free gift when asked.
+    void   TakeDropPrice(bool freeGift);
+    bool   OnGiftMsg(CMsg& msg);
+    std::string ReceiverOf(const Ctl2D::CCtlEventSink* sender, int32_t* index) const;
+    void   FillRowExtras(const StatisRow& row, int32_t index);
+    void   FillHead(const StatisRow& row, int32_t index);
+    void   FillOwnAwards();
+    void   FillPartnerOutcome(const StatisRow& row);
+    void   StartWinEffects();
+    void   StepPartner(uint32_t now);
+    void   StepCertifiedEffect(uint32_t now);
+    void   ShowBossLogo();
+    bool   LocalSeated() const;
 
     StatisRoom m_room;
     std::function<uint32_t()> m_clock;
@@ -286,4 +373,25 @@ private:
 
     Ctl2D::CCtlEventSink* m_ok         = nullptr;
     Ctl2D::CCtlEventSink* m_saveRecord = nullptr;
+
+    // The festive gift phase.
+    StatisGiftStock m_stock;
+    int32_t  m_counter      = -1;  // 7 while a festive activity runs
+    uint32_t m_counterTime  = 0;
+    uint8_t  m_giftOver     = 0;
+    uint8_t  m_notSeated    = 0;
+    int32_t  m_chocolateRow = -1;
+
+    // The partner challenge and the certification.
+    uint8_t  m_declinePending  = 1;
+    uint8_t  m_certifiedEffect = 0;  // 1 once the certification effect started
+    uint32_t m_certifiedTime   = 0;
+    uint8_t  m_certifiedLate   = 0;  // the second effect, once
+    std::array<int32_t, STATIS_ROWS> m_headShown{-1, -1, -1, -1, -1, -1};
+
+    std::array<CEffectEmitter, 9> m_winEffects;
+    CEffectEmitter m_ownEffect;        // degree and hunt
+    CEffectEmitter m_certifiedEmitter; // the certification's first effect
+    CEffectEmitter m_certifiedLater;   // and its second
+    CEffectEmitter m_spareEmitter;
 };

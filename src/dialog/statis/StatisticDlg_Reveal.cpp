@@ -22,7 +22,6 @@ constexpr uint32_t LUCKY_WAIT_MS    = 300;
 constexpr uint32_t TASK_WAIT_MS     = 500;
 constexpr uint32_t NOTICE_MS        = 60000;
 constexpr uint32_t LUCKY_STEP_MS    = 100;
-constexpr uint32_t PARTNER_WAIT_MS  = 8000;
 
 constexpr const char* ONLINE_NOTICES[] = {
     "您已进入不健康游戏时间，为了您的健康，请您立即下线休息。如不下线，您的身体将受到损害，"
@@ -41,19 +40,24 @@ void CStatisticDlg::Update() {
         return;
     }
     const uint32_t now = Now();
+    ShowBossLogo();
     StepNotice(now);
     if (m_room.channelKind != CHANNEL_KIND_MATCH && m_room.channelKind != CHANNEL_KIND_STAGE_MATCH) {
         StepLuckyRoll(now);
     }
-    if (m_partnerChannel != 0 && m_rowsStarted != 0 && m_allUnplaced == 0 &&
-        ClockElapsed(m_autoStart, now) >= PARTNER_WAIT_MS) {
-        MarkClosed();  // the owner opens the partner game dialog
+    StepPartner(now);
+    if (IsClosed()) {
         return;
     }
     StepReveal(now);
     StepStageDecision(now);
     StepMatchAwards(now);
     AutoClose(now);
+    if (IsClosed()) {
+        return;
+    }
+    StepGifts(now);
+    StepCertifiedEffect(now);
 }
 
 void CStatisticDlg::StepNotice(uint32_t now) {

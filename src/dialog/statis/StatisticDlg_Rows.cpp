@@ -136,6 +136,7 @@ void CStatisticDlg::FillRow(StatisRow& row, int32_t index) {
         StatisShow("NoticeJar", true);
         StatisShow(StatisControlN("Noticeact", m_activityNotice + 1), true);
     }
+    FillRowExtras(row, index);
     if (own) {
         SendKeyPressCount(m_keyPresses);
         m_emblemPicture = row.emblemPicture;
@@ -187,6 +188,9 @@ void CStatisticDlg::FillRow(StatisRow& row, int32_t index) {
     StatisShow(c.pad, row.input == 0);
     if (own) {
         FillOwnValues(row);
+        if (match && m_win != 0) {
+            StartWinEffects();
+        }
     }
     if (c.nick != nullptr) {
         c.nick->SetText(row.nickname);
@@ -292,6 +296,11 @@ void CStatisticDlg::FillOwnValues(const StatisRow& row) {
 
 void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
     if (m_room.subKind == STATIS_SUB_HUNT) {
+        StartEffect(m_ownEffect, row.huntSuccess != 0 ? EFFECT_HUNT_WON : EFFECT_HUNT_LOST, {0, 0, 0}, 1,
+                    false);
+        if (row.huntSuccess != 0) {
+            PlaySound(SOUND_HUNT_WON);
+        }
         if (auto* const bar = StatisControlAs<Ctl2D::CCtlProgressBar>("Monster_exp")) {
             bar->SetStaticText(StatisFormat("+%d", row.huntExp));
         }
@@ -321,8 +330,9 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
             StatisShow("GetEmblem", true);
             StatisSetText("emblemnum", StatisFormat("X%d", m_emblemCount));
         }
+        FillOwnAwards();
         if (row.awardKind >= 1 && row.awardKind <= 4 && m_partnerChannel == 0 &&
-            row.certificationPassed == 0) {
+            m_room.laterItemResult == 0 && row.certificationPassed == 0) {
             PlaySound(SOUND_AWARD);
             g_pMrvUIMgr->OpenMessageBox(AWARD_BOX_KIND, 0, 0, 0);
             g_pMrvUIMgr->ShowMessageItemCode(AWARD_ITEMS[row.awardKind - 1]);
@@ -331,12 +341,16 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
             if (m_certifiedShown == 0) {
                 m_certifiedShown = 1;
                 PlaySound(SOUND_CERTIFIED);
+                StartEffect(m_certifiedEmitter, EFFECT_CERTIFIED, {0, 0, 0}, 1, true);
+                m_certifiedEffect = 1;
+                m_certifiedTime   = Now();
                 g_pMrvUIMgr->OpenMessageBoxEx(CERTIFIED_BOX_KIND, row.degreeLevel, 0, 0, 0);
             }
         } else if (m_room.subKind == STATIS_SUB_BADGE) {
             g_pMrvUIMgr->OpenMessageBox(NOTICE_BOX_KIND, 0, 0, 0);
             g_pMrvUIMgr->SetMessageString(Gbk("很遗憾，您的认证未通过，继续加油哦！"));
         }
+        FillPartnerOutcome(row);
         if (m_partnerChannel == 0 && row.noticeOff == 0) {
             const int32_t kind = OnlineNoticeKind(row.onlineMinutes, &s_lastNoticeQuarter);
             if (kind >= 0) {
@@ -348,6 +362,7 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
         }
     }
     if (m_room.subKind == STATIS_SUB_DEGREE) {
+        StartEffect(m_ownEffect, EFFECT_DEGREE, {0, 0, 0}, 1, true);
         const CPlayerInfo* const local =
             g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
         const int32_t level = local != nullptr ? local->degreeLevel : 0;
@@ -364,6 +379,9 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
         StatisSetNumber("NumLBG_Degree", ClampToInt(row.moneyA + row.moneyB));
         StatisSetNumber("NumLBExp_Degree", ClampToInt(m_baseGain + m_bonusGain));
         StatisSetNumber("NumLAllTp_Degree", total > 0 ? total : 0);
+        if (total > 0) {
+            PlaySound(SOUND_DEGREE);
+        }
         StatisSetText("LBAddedTp", StatisFormat(row.degreePoints >= 0 ? "+%d" : "%d", row.degreePoints));
     }
     if (row.luckyNumber != 0) {

@@ -9,6 +9,7 @@
 #include "2DControl/CtlEventSink.h"
 #include "MrvUIMgr.h"
 
+class CMsg;
 namespace Ctl2D {
 class ICtlEffect;
 }
@@ -28,6 +29,8 @@ void StatisSetNumber(Ctl2D::CCtlEventSink* control, int32_t value);
 void StatisSetNumber(const std::string& name, int32_t value);
 // printf into a string; the arguments are numbers or GBK texts.
 std::string StatisFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A little-endian 32-bit field.
+void StatisWriteDword(CMsg& msg, uint32_t value);
 // Starts an effect of the layout's effect lists from its beginning.
 void StatisRestartEffect(Ctl2D::ICtlEffect* effect);
 

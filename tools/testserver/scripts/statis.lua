@@ -3,7 +3,9 @@
 -- row (4076, the key-press count). The client is P0 in seat 0 of six seats P0..P5. In order:
 -- results that come before the screen has run (a solo song), six rows in teams, a pet room, a
 -- degree room, a certification, lover mode (4042), the stage match's choice (4056), the
--- angel-badge challenge's leave (3005), and results without rows; 1010 and 4118 end screens.
+-- angel-badge challenge's leave (3005), the partner challenge's question (4119, 4117), the
+-- red envelopes (2106, 2107, 2162) and roses (57024, 57025) of the festive activities, and
+-- results without rows; 1010 and 4118 end screens.
 
 -- An entry's head: seat, PERFECT COOL BAD MISS, highest combo, score, place, two 16-bit values.
 local function head(w, seat, perfect, miss, combo, score, place)
@@ -128,6 +130,43 @@ end)
 -- The angel-badge challenge: OK leaves the room (3005).
 screen({}, 1, solo, function()
   expect(MSG.ROOM_LEAVE, function(m) m:done() end)
+end)
+
+-- The partner challenge with nobody placed: the player is the team's decider and the room's
+-- master, so the screen tells the server (4119) and the player's answer goes on (4117 with 1).
+screen({third = 96}, 1, function(w)
+  head(w, 0, 30, 0, 30, 5000, 255)
+  plain_tail(w, 0)
+end, function()
+  expect(MSG.PARTNER_UNDECIDED, function(m) m:done() end)
+  expect(MSG.PARTNER_CONTINUE, function(m) m:dword("go on", 1) m:done() end)
+  send(MSG.SERVER_MOVED)
+end)
+
+-- Red envelopes: the player gives a small one to P1 (2106); the server's answer is ignored
+-- (2107) and a refusal of the gift count (2162 with 2) shows in the message box.
+screen({third = 96}, 2, function(w)
+  head(w, 0, 30, 0, 30, 5000, 1)
+  plain_tail(w, 120)
+  head(w, 1, 20, 0, 20, 4000, 2)
+  plain_tail(w, 120)
+end, function()
+  expect(MSG.GIFT_ENVELOPE, function(m) m:dword("item", 100965) m:string("to", "P1") m:done() end)
+  send(MSG.GIFT_ENVELOPE_ANSWER)
+  send(MSG.GIFT_COUNT, function(w) w:int(2) end)
+  send(MSG.SERVER_MOVED)
+end)
+
+-- Roses at the free price: one to P1 (57024 with the byte 50); the server takes it (57025).
+screen({third = 96}, 2, function(w)
+  head(w, 0, 30, 0, 30, 5000, 1)
+  plain_tail(w, 120)
+  head(w, 1, 20, 0, 20, 4000, 2)
+  plain_tail(w, 120)
+end, function()
+  expect(MSG.GIFT_ROSE, function(m) m:string("to", "P1") m:byte("free", 50) m:done() end)
+  send(MSG.GIFT_ROSE_ANSWER, function(w) w:int(0) end)
+  send(MSG.SERVER_MOVED)
 end)
 
 -- No rows: nothing to reveal, no own row; only the server ends this screen.

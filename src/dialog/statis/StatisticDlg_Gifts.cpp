@@ -1,0 +1,368 @@
+// The festive gift phase of the result screen: while a festive activity runs the local player
+// may give red envelopes, chocolates or roses to the other players of the song, one button per
+// row, for eight ticks of the counter after the rows are revealed; then the phase-over message
+// goes once. The server answers the gifts; the dialog keeps the local stock.
+
+#include "2DControl/CtlEventSink.h"
+#include "2DControl/CtlLabel.h"
+#include "dialog/statis/StatisticDlg.h"
+#include "dialog/statis/StatisticDlg_local.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/RoomData.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "platform/Clock.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+
+namespace {
+
+constexpr uint32_t ENVELOPE_SMALL   = 100965;
+constexpr uint32_t ENVELOPE_FAT     = 100966;
+constexpr uint32_t CHOCOLATE_DARK   = 101250;
+constexpr uint32_t CHOCOLATE_WHITE  = 101251;
+constexpr int32_t  COUNTERS         = 8;
+constexpr int32_t  REFUSAL_BOX_KIND = 1;
+
+// Price of the drop item by its index 1..3, in each currency.
+constexpr int32_t DROP_PRICES[3][3] = {{20000, 150, 2}, {20000, 150, 2}, {150000, 1000, 12}};
+
+enum Festive : uint8_t { FESTIVE_ENVELOPES = 1, FESTIVE_CHOCOLATES = 2, FESTIVE_ROSES = 3 };
+
+void ShowAndEnable(Ctl2D::CCtlEventSink* control, bool on) {
+    StatisShow(control, on);
+    StatisEnable(control, on);
+}
+
+void ShowAndEnable(const char* prefix, int32_t row, bool on) {
+    ShowAndEnable(StatisControlN(prefix, row + 1), on);
+}
+
+}  // namespace
+
+bool CStatisticDlg::IsPlainRoom() const {
+    return m_room.keyMode == 0 &&
+           (m_gameKind == STATIS_KIND_NORMAL || m_gameKind == STATIS_KIND_ITEM_REWARD) &&
+           m_room.showTime == 0 && m_room.subKind == STATIS_SUB_NONE && m_room.familyBattle == 0;
+}
+
+void CStatisticDlg::CreateGifts() {
+    ShowAndEnable(StatisControl("EquippedRedBag"), false);
+    for (const char* name : {"HadRedBagNotice", "RedBagNum", "FatRedBagNum", "HadFatRedBagNotice",
+                             "NotHadRedBagNotice", "ValentineNoticeNoGift", "ValentineNoticeHadGift"}) {
+        StatisShow(name, false);
+    }
+    const uint8_t kind = m_room.festiveKind;
+    if (kind == FESTIVE_ENVELOPES) {
+        if (m_stock.equippedEnvelope == ENVELOPE_SMALL) {
+            StatisShow("EquippedRedBag", true);
+            StatisShow("HadRedBagNotice", true);
+            StatisShow("RedBagNum", true);
+            StatisSetNumber("RedBagNum", m_stock.smallEnvelopes);
+        } else if (m_stock.equippedEnvelope == ENVELOPE_FAT) {
+            StatisShow("EquippedRedBag", true);
+            StatisShow("HadFatRedBagNotice", true);
+            StatisShow("FatRedBagNum", true);
+            StatisSetNumber("FatRedBagNum", m_stock.fatEnvelopes);
+        } else {
+            StatisShow("NotHadRedBagNotice", true);
+        }
+    } else if (kind == FESTIVE_CHOCOLATES) {
+        StatisShow(m_stock.gifts == 0 ? "ValentineNoticeNoGift" : "ValentineNoticeHadGift", true);
+    }
+    m_notSeated = 1;
+    for (const CPlayerInfo* const player : m_room.seatPlayers) {
+        if (player != nullptr && TextOf(player->nickname) == m_room.localName) {
+            m_notSeated = 0;
+        }
+    }
+    StatisShow("timer", true);
+    StatisShow("timerWord", false);
+    for (int32_t k = 0; k < COUNTERS; ++k) {
+        StatisShow(StatisControlN("counter", k), false);
+    }
+    m_counterTime = Now();
+    if (kind == FESTIVE_ENVELOPES || kind == FESTIVE_CHOCOLATES) {
+        m_counter = COUNTERS - 1;
+        StatisShow(StatisControlN("counter", m_counter), true);
+    } else if (kind == FESTIVE_ROSES) {
+        m_counter = COUNTERS - 1;
+        if (IsPlainRoom() || m_room.gameKind == STATIS_KIND_LOVER) {
+            StatisShow("timer", false);
+            StatisShow("timerWord", false);
+        }
+    } else {
+        m_counter = -1;
+        StatisShow("timer", false);
+    }
+    for (int32_t i = 1; i <= STATIS_ROWS; ++i) {
+        StatisShow(StatisControlN("PlayerHead", i), false);
+    }
+    StatisShow("WinSendDlg", false);  // the count chooser is not used here
+}
+
+void CStatisticDlg::ShowGiftCountdown(uint8_t flag) {
+    m_giftCountdown = flag;
+    if (m_room.festiveKind != FESTIVE_ROSES) {
+        return;
+    }
+    if (flag != 0) {
+        StatisShow(StatisControlN("counter", COUNTERS - 1), true);
+        StatisShow("timer", true);
+        StatisShow("timerWord", true);
+        return;
+    }
+    m_counter = 0;
+    for (int32_t k = 0; k < COUNTERS; ++k) {
+        StatisShow(StatisControlN("counter", k), false);
+    }
+    StatisShow("timer", false);
+    StatisShow("timerWord", false);
+}
+
+void CStatisticDlg::FillRowGifts(const StatisRow& row, int32_t index) {
+    if (row.place == STATIS_NO_PLACE || row.nickname == m_room.localName) {
+        ShowAndEnable("redbaoS", index, false);
+        ShowAndEnable("redbaoB", index, false);
+        return;
+    }
+    const uint8_t kind = m_room.festiveKind;
+    if (kind == FESTIVE_ENVELOPES) {
+        ShowAndEnable("redbaoS", index, m_stock.equippedEnvelope == ENVELOPE_SMALL);
+        ShowAndEnable("redbaoB", index, m_stock.equippedEnvelope == ENVELOPE_FAT);
+        return;
+    }
+    if (kind != FESTIVE_ROSES && !(kind == FESTIVE_CHOCOLATES && m_room.firstItemResult != 0)) {
+        return;
+    }
+    const CPlayerInfo* seated = nullptr;
+    for (const CPlayerInfo* const player : m_room.seatPlayers) {
+        if (player != nullptr && TextOf(player->nickname) == row.nickname) {
+            seated = player;
+            break;
+        }
+    }
+    const bool sameGender = seated != nullptr && (seated->gender != 0) == (m_stock.gender != 0);
+    if (kind == FESTIVE_ROSES) {
+        if (sameGender) {
+            ShowAndEnable("GiftRose", index, false);
+            ShowAndEnable("GiftChocolate", index, false);
+            return;
+        }
+        ShowAndEnable("GiftRose", index, true);
+        if (m_stock.gender == 0) {
+            ShowAndEnable("GiftChocolate", index, false);
+        }
+        return;
+    }
+    if (sameGender) {
+        ShowAndEnable("GiftRose", index, false);
+    } else if (m_room.firstItemResult == 1) {
+        ShowAndEnable("GiftRose", index, true);
+    }
+}
+
+void CStatisticDlg::HideGiftButtons(const char* prefix) {
+    for (int32_t i = 0; i < STATIS_ROWS; ++i) {
+        ShowAndEnable(prefix, i, false);
+    }
+}
+
+void CStatisticDlg::StepGifts(uint32_t now) {
+    if (!InChannelBelowMatch()) {
+        return;
+    }
+    const uint8_t kind = m_room.festiveKind;
+    if (kind == FESTIVE_ENVELOPES) {
+        if (m_stock.smallEnvelopes <= 0) {
+            HideGiftButtons("redbaoS");
+        }
+        if (m_stock.fatEnvelopes <= 0) {
+            HideGiftButtons("redbaoB");
+        }
+    } else if (kind == FESTIVE_CHOCOLATES && m_stock.gifts <= 0) {
+        HideGiftButtons("GiftRose");
+        HideGiftButtons("GiftChocolate");
+    } else if (kind == FESTIVE_ROSES && m_room.firstItemResult == 0) {
+        HideGiftButtons("GiftRose");
+    }
+    if (kind >= FESTIVE_ENVELOPES && kind <= FESTIVE_ROSES && m_stage > STAGE_ROWS && m_counter >= 0 &&
+        ClockElapsed(m_counterTime, now) > GIFT_TICK_MS) {
+        StatisShow(StatisControlN("counter", m_counter), false);
+        --m_counter;
+        if (m_counter >= 0) {
+            StatisShow(StatisControlN("counter", m_counter),
+                       IsPlainRoom() || m_room.gameKind == STATIS_KIND_LOVER);
+            m_counterTime = now;
+            StatisEnable(m_ok, false);
+        } else {
+            EndGiftPhase();
+        }
+    }
+    if (m_partnerChannel != 0) {
+        StatisEnable(m_ok, false);
+    }
+}
+
+void CStatisticDlg::EndGiftPhase() {
+    if (m_giftOver != 0) {
+        return;
+    }
+    m_giftOver = 1;
+    StatisShow("timer", false);
+    StatisShow("timerWord", false);
+    const auto disable = [](const char* prefix) {
+        for (int32_t i = 1; i <= STATIS_ROWS; ++i) {
+            StatisEnable(StatisControlN(prefix, i), false);
+        }
+    };
+    switch (m_room.festiveKind) {
+        case FESTIVE_ENVELOPES:
+            disable("redbaoS");
+            disable("redbaoB");
+            GameSend(CMsg(MSG_GIFT_ENVELOPE_OVER), 0);
+            break;
+        case FESTIVE_CHOCOLATES:
+            disable("GiftRose");
+            disable("GiftChocolate");
+            StatisShow("WinSendDlg", false);
+            GameSend(CMsg(MSG_GIFT_CHOCOLATE_OVER), 0);
+            break;
+        default:
+            disable("GiftRose");
+            GameSend(CMsg(MSG_GIFT_ROSE_OVER), 0);
+            break;
+    }
+    if (m_room.giftPhase == 0) {
+        StatisEnable(m_ok, true);
+    }
+}
+
+// The name in the row of a gift button: its name ends with the row's digit 1..6.
+std::string CStatisticDlg::ReceiverOf(const Ctl2D::CCtlEventSink* sender, int32_t* index) const {
+    *index = -1;
+    if (sender == nullptr || sender->GetName().empty()) {
+        return {};
+    }
+    const char digit = sender->GetName().back();
+    if (digit < '1' || digit > '0' + STATIS_ROWS) {
+        return {};
+    }
+    *index = digit - '1';
+    const Ctl2D::CCtlLabel* const nick = m_rows[*index].nick;
+    return nick != nullptr ? nick->GetText() : std::string();
+}
+
+void CStatisticDlg::OnRedEnvelope(int32_t, Ctl2D::CCtlEventSink* sender, uint32_t) {
+    int32_t           index    = -1;
+    const std::string receiver = ReceiverOf(sender, &index);
+    const std::string& name    = sender != nullptr ? sender->GetName() : receiver;
+    if (index < 0 || name.size() < 2) {
+        return;
+    }
+    const bool fat = name[name.size() - 2] == 'B';
+    ShowAndEnable(sender, false);
+    CMsg msg(MSG_GIFT_ENVELOPE);
+    StatisWriteDword(msg, fat ? ENVELOPE_FAT : ENVELOPE_SMALL);
+    msg << receiver;
+    GameSend(msg, 0);
+    if (fat) {
+        StatisSetNumber("FatRedBagNum", --m_stock.fatEnvelopes);
+    } else {
+        StatisSetNumber("RedBagNum", --m_stock.smallEnvelopes);
+    }
+}
+
+void CStatisticDlg::OnGiftChocolate(int32_t, Ctl2D::CCtlEventSink* sender, uint32_t) {
+    int32_t           index    = -1;
+    const std::string receiver = ReceiverOf(sender, &index);
+    if (index < 0) {
+        return;
+    }
+    m_chocolateRow = index;
+    ShowAndEnable("GiftChocolate", index, false);
+    CMsg msg(MSG_GIFT_CHOCOLATE);
+    StatisWriteDword(msg, m_stock.gender != 0 ? CHOCOLATE_WHITE : CHOCOLATE_DARK);
+    msg << receiver;
+    StatisWriteDword(msg, 1);
+    GameSend(msg, 0);
+    --m_stock.gifts;
+}
+
+void CStatisticDlg::OnGiftRose(int32_t, Ctl2D::CCtlEventSink* sender, uint32_t) {
+    int32_t           index    = -1;
+    const std::string receiver = ReceiverOf(sender, &index);
+    if (index < 0) {
+        return;
+    }
+    CMsg msg(MSG_GIFT_ROSE);
+    msg << receiver;
+    switch (m_room.dropPriceKind) {
+        case 2:
+            StatisWriteDword(msg, 4);
+            break;
+        case 3:
+            MsgWriteByte(msg, 50);
+            break;
+        default:
+            StatisWriteDword(msg, static_cast<uint32_t>(m_room.dropPriceKind));
+            break;
+    }
+    GameSend(msg, 0);
+    HideGiftButtons("GiftRose");  // one rose per result screen
+}
+
+void CStatisticDlg::TakeDropPrice(bool freeGift) {
+    const int32_t kind = m_room.dropPriceKind;
+    if (kind == 3) {
+        if (freeGift) {
+            --m_stock.freeGifts;
+        }
+        return;
+    }
+    if (kind < 0 || kind > 2 || m_room.dropItem < 1 || m_room.dropItem > 3) {
+        return;  // no price to take
+    }
+    m_stock.currencies[kind] -= DROP_PRICES[m_room.dropItem - 1][kind];
+}
+
+// The answers to the gifts; false when the message is not one of them.
+bool CStatisticDlg::OnGiftMsg(CMsg& msg) {
+    const uint16_t id = msg.GetID();
+    if (id != MSG_GIFT_COUNT && id != MSG_GIFT_ROSE_ANSWER) {
+        return false;
+    }
+    msg.Clear();
+    uint32_t result = 0, count = 0;
+    MsgReadDword(msg, result);
+    if (id == MSG_GIFT_COUNT && result == 0) {
+        MsgReadDword(msg, count);
+    }
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("gift answer %u came short; ignored", id);
+        return true;
+    }
+    const auto refuse = [](const char* text) {
+        if (g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->OpenMessageBox(REFUSAL_BOX_KIND, 0, 0, 0);
+            g_pMrvUIMgr->SetMessageString(Gbk(text));
+        }
+    };
+    if (id == MSG_GIFT_COUNT) {
+        if (result == 0) {
+            m_stock.gifts = static_cast<int32_t>(count);
+        } else if (result == 1) {
+            refuse("该玩家当日达到获赠上限20个");
+        } else if (result == 2) {
+            refuse("没那么多神灯送");
+        }
+        return true;
+    }
+    if (result != 0) {
+        refuse("数据库错误，赠送错误！");
+    } else {
+        TakeDropPrice(true);
+    }
+    return true;
+}

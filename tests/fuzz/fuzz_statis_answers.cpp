@@ -1,0 +1,32 @@
+// Any body as the answers the result screen reads itself: the gift count (2162), the rose
+// answer (57025), the match awards (2507) and the messages that end it. The dialog is never
+// run, so it has no layout: only the readers and the stock they change are at work.
+#include <cstddef>
+#include <cstdint>
+
+#include "dialog/statis/StatisticDlg.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) {
+        return 0;
+    }
+    static constexpr uint16_t kIds[] = {MSG_GIFT_COUNT, MSG_GIFT_ROSE_ANSWER, MSG_GIFT_ENVELOPE_ANSWER,
+                                        2507};
+    CStatisticDlg dlg(0, 0, 0, 0, 0, 0);
+    StatisRoom    room;
+    room.dropItem      = data[0] & 3;
+    room.dropPriceKind = (data[0] >> 2) & 3;
+    dlg.SetRoom(room);
+    CMsg msg(kIds[(data[0] >> 4) % 4]);
+    if (size > 1) {
+        msg.WriteData(data + 1, size - 1);
+    }
+    if (msg.GetID() == 2507) {
+        dlg.ShowMatchAwards(msg);
+    } else {
+        dlg.OnMsg(&msg);
+    }
+    return 0;
+}
