@@ -430,6 +430,9 @@ void CStateGameplay::OpenResultDialog() {
     room.subKind      = m_room.bytes.subKind;
     room.familyBattle = m_room.familyBattle;
     room.teamPlay     = m_room.teamLayout;
+    if (s.actPrizes != nullptr) {
+        room.activityPrizes = s.actPrizes->pending;  // the balloons of the own row
+    }
     m_result->SetRoom(room);
     if (m_clock) {
         m_result->SetClock(m_clock);
