@@ -55,17 +55,6 @@ constexpr ItemPiece kItemPieces[] = {
     {"ItemStar3", "ScaleItemStar3", 2599},
 };
 
-// Left-handed perspective from the view volume's width and height at the near plane.
-Matrix PerspectiveByExtent(float width, float height, float zn, float zf) {
-    Matrix m{};
-    m.m[0][0] = 2.0f * zn / width;
-    m.m[1][1] = 2.0f * zn / height;
-    m.m[2][2] = zf / (zf - zn);
-    m.m[2][3] = 1.0f;
-    m.m[3][2] = -zn * zf / (zf - zn);
-    return m;
-}
-
 bool MotionStopped(CAvatarModel* model) {
     auto* const                hierarchy = model->GetHierarchy();
     const CMotionPlayer* const player =
@@ -129,7 +118,7 @@ CPlayIntro::CPlayIntro(CPlaySession& session, PlayIntroSetup setup,
       m_setup(setup),
       m_view(std::move(view)) {
     m_degreeView       = MatrixLookAtLH({0, 0, -1000}, {0, 0, 0}, {0, 1, 0});
-    m_degreeProjection = PerspectiveByExtent(800.0f, 600.0f, 800.0f, 1200.0f);
+    m_degreeProjection = MatrixPerspectiveLH(800.0f, 600.0f, 800.0f, 1200.0f);
 }
 
 CPlayIntro::~CPlayIntro() {
