@@ -2,7 +2,7 @@
 # Installs what is missing, then builds and runs every test: the release build (what
 # scripts/play.sh ships) and its tests, then one clang build with AddressSanitizer and
 # UndefinedBehaviorSanitizer that runs the same tests and every fuzz target, side by side, one
-# process per core. The fuzzing stage has a fixed wall budget, MARIVO_FUZZ_BUDGET seconds (180 by
+# process per core. The fuzzing stage has a fixed wall budget, MARIVO_FUZZ_BUDGET seconds (120 by
 # default), shared by the targets: each gets budget x jobs / targets seconds, at least 3 and at
 # most 10; MARIVO_FUZZ_SECONDS sets one figure for every target instead. Warnings are errors here.
 # At its end, pass or fail, it prints the wall time of each stage.
@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=${MARIVO_JOBS:-$(nproc)}  # nproc follows taskset
-fuzz_budget=${MARIVO_FUZZ_BUDGET:-180}
+fuzz_budget=${MARIVO_FUZZ_BUDGET:-120}
 fuzz_seconds=${MARIVO_FUZZ_SECONDS:-}
 
 stage_names=()

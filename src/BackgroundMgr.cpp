@@ -19,11 +19,6 @@ constexpr const char* TEACHING_LAYOUT    = "BG\\BG_Teaching\\BG_Teaching.xml";
 constexpr const char* SHOP_FOLDER        = "BG\\BG_Shop\\";
 constexpr const char* SHOP_LAYOUT        = "BG\\BG_Shop\\BG_Shop.xml";
 
-bool IsConnected() {
-    return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr &&
-           g_pInstanceMgr->GetNetHandler()->IsConnected();
-}
-
 }  // namespace
 
 CPictureBackground::CPictureBackground(std::string folder, const char* layout)
@@ -91,7 +86,7 @@ std::unique_ptr<IBackground> CBackgroundMgr::MakeBackground(int32_t id) {
 }
 
 void CBackgroundMgr::RequestState(int32_t id) {
-    if (IsConnected() || id == 1) {
+    if (IsGameConnected() || id == 1) {
         m_requestedId = id;
     }
     if (id == 17 && m_currentId == 1) {

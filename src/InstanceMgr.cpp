@@ -5,6 +5,11 @@
 
 CInstanceMgr* g_pInstanceMgr = nullptr;
 
+bool IsGameConnected() {
+    return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr &&
+           g_pInstanceMgr->GetNetHandler()->IsConnected();
+}
+
 namespace {
 
 // The messages the server expects enciphered.

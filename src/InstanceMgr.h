@@ -12,6 +12,9 @@
 class CInstanceMgr;
 extern CInstanceMgr* g_pInstanceMgr;
 
+// Whether the game's connection to the server is up.
+bool IsGameConnected();
+
 class CInstanceMgr {
 public:
     CInstanceMgr();

@@ -33,11 +33,6 @@ namespace {
 constexpr int32_t HEARTBEAT_FIRST_STATE = 2;
 constexpr int32_t HEARTBEAT_LAST_STATE  = 27;
 
-bool IsConnected() {
-    return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr &&
-           g_pInstanceMgr->GetNetHandler()->IsConnected();
-}
-
 template <class T>
 std::unique_ptr<IState> MakeState() {
     return std::make_unique<T>();
@@ -147,7 +142,7 @@ void CStateMgr::RequestState(int32_t id) {
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->HideTooltips();
     }
-    if (IsConnected() || id == STATE_LOGIN || IsDeveloperState(id)) {
+    if (IsGameConnected() || id == STATE_LOGIN || IsDeveloperState(id)) {
         if (m_redirectToHall != 0) {
             m_requestedId = STATE_COMMUNITY_HALL;
             m_heldId      = id;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,14 +94,10 @@ protected:
     void PrepareLayout(const std::string& path) {
         InstallContentLayout(Content(), path, m_dir.Path());
     }
-    void PrepareSet(const std::string& set) {
-        std::string  error;
-        PicSetSource source;
-        ASSERT_TRUE(ParsePicSetSource(
-            ReadWholeFile(Content() / "picsets" / "Datas" / "UI" / set / "set.picset"), &source,
-            &error))
-            << error;
-        for (const auto& [name, bytes] : BuildPicSetFiles(source)) {
+    void PrepareSet(const std::string& set) { WriteSetFiles(set, BuiltSet(set)); }
+    // A built picture set's files under the installation folder's "Datas/UI".
+    void WriteSetFiles(const std::string& set, const std::map<std::string, std::string>& files) {
+        for (const auto& [name, bytes] : files) {
             const bool  setFile = name == "pid.dat" || name == "ani.dat" || name == "ann.dat";
             std::string file    = setFile ? set + "/" + name : name;
             std::replace(file.begin(), file.end(), '\\', '/');
@@ -108,6 +105,23 @@ protected:
             std::filesystem::create_directories(full.parent_path());
             WriteWholeFile(full, bytes);
         }
+    }
+    // A sample set, built once a process: its pictures' compression is most of a test's time,
+    // and a suite's tests run in one process.
+    static const std::map<std::string, std::string>& BuiltSet(const std::string& set) {
+        static std::map<std::string, std::map<std::string, std::string>> built;
+        auto it = built.find(set);
+        if (it == built.end()) {
+            std::string  error;
+            PicSetSource source;
+            if (!ParsePicSetSource(
+                    ReadWholeFile(Content() / "picsets" / "Datas" / "UI" / set / "set.picset"),
+                    &source, &error)) {
+                ADD_FAILURE() << set << ": " << error;
+            }
+            it = built.emplace(set, BuildPicSetFiles(source)).first;
+        }
+        return it->second;
     }
 
     // A left click at a screen point, pressed and released.

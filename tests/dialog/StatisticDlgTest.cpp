@@ -558,14 +558,7 @@ protected:
                                           "\\b.an\nframe 0\n",
                                       &source, &error))
             << error;
-        for (const auto& [name, bytes] : BuildPicSetFiles(source)) {
-            const bool setFile = name == "pid.dat" || name == "ani.dat" || name == "ann.dat";
-            std::string file    = setFile ? folder + "/" + name : name;
-            std::replace(file.begin(), file.end(), '\\', '/');
-            const std::filesystem::path full = m_dir.Path() / "Datas" / "UI" / file;
-            std::filesystem::create_directories(full.parent_path());
-            WriteWholeFile(full, bytes);
-        }
+        WriteSetFiles(folder, BuildPicSetFiles(source));
         Write(folder + "/" + layout,
               "<Screen name=\"Match\"><WinMainEffect name=\"WinMainEffect\" x=\"0\" y=\"0\" "
               "w=\"800\" h=\"600\">" +
@@ -749,7 +742,7 @@ TEST_F(StatisticMatchTest, ThePetBarGrowsByTheSongsGain) {
 
 namespace {
 
-std::vector<uint8_t> Body(const CMsg& msg) {
+std::vector<uint8_t> SentBytes(const CMsg& msg) {
     return {msg.GetBody(), msg.GetBody() + msg.GetBodySize()};
 }
 
@@ -972,7 +965,7 @@ TEST_F(StatisticPanelsTest, NobodyPlacedAsksTheDeciderAndAnUnansweredQuestionDec
         const std::vector<uint16_t> later = SentSince(from + 2);
         ASSERT_EQ(std::count(later.begin(), later.end(), MSG_PARTNER_CONTINUE), 1)
             << "one answer, given or by the timer";
-        EXPECT_EQ(Body(*LastSent(MSG_PARTNER_CONTINUE)), Dword(answer ? 1 : 0));
+        EXPECT_EQ(SentBytes(*LastSent(MSG_PARTNER_CONTINUE)), Dword(answer ? 1 : 0));
         EXPECT_FALSE(dlg.IsFinished()) << "nobody placed: the server ends it";
         m_ui.CloseMessageBox();
         m_dlg.reset();
@@ -1039,7 +1032,7 @@ TEST_F(StatisticPanelsTest, EnvelopesGoToOtherPlacedRowsUntilTheCounterRunsOut) 
     Click("redbaoS2");
     EXPECT_FALSE(Shown("redbaoS2"));
     ASSERT_NE(LastSent(MSG_GIFT_ENVELOPE), nullptr);
-    EXPECT_EQ(Body(*LastSent(MSG_GIFT_ENVELOPE)), Cat({Dword(100965), Str("P1")}));
+    EXPECT_EQ(SentBytes(*LastSent(MSG_GIFT_ENVELOPE)), Cat({Dword(100965), Str("P1")}));
     EXPECT_EQ(dlg.GetGiftStock().smallEnvelopes, 1);
     EXPECT_EQ(Text("RedBagNum"), "1");
 
@@ -1081,7 +1074,7 @@ TEST_F(StatisticPanelsTest, RosesGoToTheOtherGenderOnceAndTheAnswersKeepTheStock
     EXPECT_TRUE(Shown("GiftRose4"));
     Click("GiftRose4");
     ASSERT_NE(LastSent(MSG_GIFT_ROSE), nullptr);
-    EXPECT_EQ(Body(*LastSent(MSG_GIFT_ROSE)), Cat({Str("P3"), {50}}));
+    EXPECT_EQ(SentBytes(*LastSent(MSG_GIFT_ROSE)), Cat({Str("P3"), {50}}));
     EXPECT_FALSE(Shown("GiftRose2")) << "one rose per screen";
 
     struct Answer {

@@ -233,14 +233,7 @@ TEST_F(PlayScreenTest, ANewBarPictureReplacesTheFramesEdges) {
                           "anim Bar\\none.an\n",
                           &source, &error))
         << error;
-    for (const auto& [name, bytes] : BuildPicSetFiles(source)) {
-        const bool  setFile = name == "pid.dat" || name == "ani.dat" || name == "ann.dat";
-        std::string file    = setFile ? "Bar/" + name : name;
-        std::replace(file.begin(), file.end(), '\\', '/');
-        const auto full = m_dir.Path() / "Datas" / "UI" / file;
-        std::filesystem::create_directories(full.parent_path());
-        WriteWholeFile(full, bytes);
-    }
+    WriteSetFiles("Bar", BuildPicSetFiles(source));
     m_pics.LoadPics("Bar\\");
     const CPicFolderScope folder("Bar\\");
     auto                  bar = std::make_unique<Ctl2D::CCtlProgressBar>();
