@@ -313,7 +313,8 @@ private:
     uint8_t  m_levelPassed;
     uint8_t  m_loverValue;
     int32_t  m_ownFamily;
-    uint8_t  m_bonusCount;
+    // The song's bonus count, kept for the bonus rows of the modes that show them.
+    [[maybe_unused]] uint8_t m_bonusCount;
     uint8_t  m_specialRatio;
     uint8_t  m_spectator  = 1;
     uint32_t m_noteTotal  = 0;
