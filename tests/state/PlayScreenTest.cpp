@@ -1110,4 +1110,45 @@ TEST_F(PlayStateScreenTest, EarlyResultsReachTheDialogAfterItsFirstRun) {
     }
 }
 
+// The song intro on the sample four-key screen: the song's name, level and tempo and the start
+// effects a plain room shows, and the life panels at the chart's start.
+TEST_F(PlayStateScreenTest, APlainRoomShowsTheSongWithTheStartEffects) {
+    CStateGameplay& state = Start();
+    ASSERT_EQ(state.GetPhase(), PLAY_PHASE_WAIT_START);
+    CPlayScreen* const screen = state.GetScreen();
+    ASSERT_NE(screen, nullptr);
+    const auto shown = [screen](const char* name) {
+        const Ctl2D::CCtlEventSink* const control = screen->Control(name);
+        return control != nullptr && control->IsShownFlag();
+    };
+    EXPECT_FALSE(shown("s_musicname"));
+
+    CMsg           start(MSG_PLAY_START);
+    const uint32_t moment = now + 10;
+    start.WriteData(&moment, sizeof(moment));
+    Deliver(start);
+    state.StepNormalPlay();
+    for (const char* label : {"s_musicname", "s_musiclevel", "s_musicbpm"}) {
+        EXPECT_TRUE(shown(label)) << label;
+    }
+    auto* const start1 = dynamic_cast<Ctl2D::CCtlEffect*>(screen->LookUpFx("Start1"));
+    auto* const start2 = dynamic_cast<Ctl2D::CCtlEffect*>(screen->LookUpFx("Start2"));
+    ASSERT_NE(start1, nullptr);
+    ASSERT_NE(start2, nullptr);
+    EXPECT_TRUE(start1->IsRunning());
+    EXPECT_FALSE(start2->IsRunning());
+
+    now = moment;
+    state.StepNormalPlay();
+    EXPECT_EQ(state.GetPhase(), PLAY_PHASE_CHART);
+    for (const char* panel : {"myhp_progress", "HpEft_Progress", "MyFullHp", "MyHpBack"}) {
+        EXPECT_TRUE(shown(panel)) << panel;
+    }
+
+    start1->SetFinished(true);
+    now += 4001;
+    state.StepNormalPlay();
+    EXPECT_TRUE(start2->IsRunning());
+}
+
 }  // namespace
