@@ -143,14 +143,17 @@ end, function()
   send(MSG.SERVER_MOVED)
 end)
 
--- Red envelopes: the player gives a small one to P1 (2106); the server's answer is ignored
--- (2107) and a refusal of the gift count (2162 with 2) shows in the message box.
-screen({third = 96}, 2, function(w)
+-- The gift screens' rows: the player first, P1 second.
+local function gift_rows(w)
   head(w, 0, 30, 0, 30, 5000, 1)
   plain_tail(w, 120)
   head(w, 1, 20, 0, 20, 4000, 2)
   plain_tail(w, 120)
-end, function()
+end
+
+-- Red envelopes: the player gives a small one to P1 (2106); the server's answer is ignored
+-- (2107) and a refusal of the gift count (2162 with 2) shows in the message box.
+screen({third = 96}, 2, gift_rows, function()
   expect(MSG.GIFT_ENVELOPE, function(m) m:dword("item", 100965) m:string("to", "P1") m:done() end)
   send(MSG.GIFT_ENVELOPE_ANSWER)
   send(MSG.GIFT_COUNT, function(w) w:int(2) end)
@@ -158,12 +161,7 @@ end, function()
 end)
 
 -- Roses at the free price: one to P1 (57024 with the byte 50); the server takes it (57025).
-screen({third = 96}, 2, function(w)
-  head(w, 0, 30, 0, 30, 5000, 1)
-  plain_tail(w, 120)
-  head(w, 1, 20, 0, 20, 4000, 2)
-  plain_tail(w, 120)
-end, function()
+screen({third = 96}, 2, gift_rows, function()
   expect(MSG.GIFT_ROSE, function(m) m:string("to", "P1") m:byte("free", 50) m:done() end)
   send(MSG.GIFT_ROSE_ANSWER, function(w) w:int(0) end)
   send(MSG.SERVER_MOVED)
