@@ -10,8 +10,8 @@
 #include "avatar/Dancer.h"
 #include "platform/RenderDeviceRecording.h"
 #include "system/RenderSysD3D.h"
-#include "state/StateGameplay.h"
-#include "state/StateGameplay_Session.h"
+#include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Session.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
-#include "state/StateCommunityHall.h"
+#include "state/hall/StateCommunityHall.h"
 
 namespace {
 

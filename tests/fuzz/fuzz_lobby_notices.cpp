@@ -12,7 +12,7 @@
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
-#include "state/StateLobby.h"
+#include "state/lobby/StateLobby.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "gamedata/SongListMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
-#include "state/StateLobbySel.h"
-#include "state/StateLogin.h"
+#include "state/serversel/StateLobbySel.h"
+#include "state/login/StateLogin.h"
 
 namespace {
 

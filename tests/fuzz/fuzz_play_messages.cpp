@@ -11,7 +11,7 @@
 #include "gamedata/ReplayRecorder.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
-#include "state/StateGameplay_Session.h"
+#include "state/gameplay/StateGameplay_Session.h"
 
 namespace {
 

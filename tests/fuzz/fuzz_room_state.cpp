@@ -13,7 +13,7 @@
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
-#include "state/StateRoom.h"
+#include "state/room/StateRoom.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
 #include "platform/RenderDeviceRecording.h"
-#include "state/StateLobby.h"
-#include "state/StateLobbySel.h"
-#include "state/StateRoom.h"
+#include "state/lobby/StateLobby.h"
+#include "state/serversel/StateLobbySel.h"
+#include "state/room/StateRoom.h"
 #include "system/WindowWnd.h"
 #include "testserver/TestServerProcess.h"
 

@@ -18,7 +18,7 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
 #include "platform/LogMgr.h"
-#include "state/StateLobbySel.h"
+#include "state/serversel/StateLobbySel.h"
 
 constexpr auto WALK_LIMIT = std::chrono::seconds(60);
 

@@ -1,0 +1,95 @@
+#include "state/developer/StateDebugMenu.h"
+
+#include <algorithm>
+
+#include "MrvUIMgr.h"
+#include "StateMgr.h"
+#include "platform/InputKeys.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "system/InputMgrDInput.h"
+#include "system/PackFile.h"
+
+namespace {
+
+struct DebugMenuEntry {
+    const char* control;
+    int32_t     state;  // 0: none
+};
+
+constexpr DebugMenuEntry DEBUG_MENU_ENTRIES[CStateDebugMenu::ENTRY_COUNT] = {
+    {"game", STATE_LOGIN},
+    {"avatar", 30},  // the avatar viewer
+    {"scene", 0},
+    {"sound", 31},   // the chart test
+    {"effect", 32},  // the scene viewer
+};
+
+}  // namespace
+
+int32_t CStateDebugMenu::TargetOf(int32_t entry) {
+    return entry >= 0 && entry < ENTRY_COUNT ? DEBUG_MENU_ENTRIES[entry].state : 0;
+}
+
+void CStateDebugMenu::Initialize() {
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    try {
+        SetCurrentPack("Datas\\UI.bin");
+        g_pMrvUIMgr->LoadScreen(LAYOUT);
+    } catch (const CMrvException& e) {
+        MRV_LOG_ERROR("the developer menu has no screen: %s", e.what());  // the keys still work
+    }
+    m_arrow = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>("arrow");
+    MoveArrow();
+}
+
+void CStateDebugMenu::MoveArrow() {
+    if (m_arrow == nullptr || g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    auto* const entry =
+        g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>(DEBUG_MENU_ENTRIES[m_selection].control);
+    if (entry != nullptr) {
+        m_arrow->RemoveFromParent();
+        entry->AddChild(m_arrow);  // drawn with its entry
+    }
+}
+
+void CStateDebugMenu::MainStep() {
+    if (g_pInputMgr == nullptr) {
+        return;
+    }
+    const int32_t before = m_selection;
+    if (g_pInputMgr->IsKeyPressed(KC_UP)) {
+        m_selection = std::max(m_selection - 1, 0);
+    } else if (g_pInputMgr->IsKeyPressed(KC_DOWN)) {
+        m_selection = std::min(m_selection + 1, ENTRY_COUNT - 1);
+    }
+    if (m_selection != before) {
+        MoveArrow();
+    }
+    if (!g_pInputMgr->IsKeyPressed(KC_RETURN)) {
+        return;
+    }
+    // The scene entry, and a screen not built yet, open nothing: the menu stays instead of
+    // leaving a screen without a state.
+    const int32_t target = TargetOf(m_selection);
+    if (target == 0 || (g_pStateMgr != nullptr && !g_pStateMgr->IsStateAvailable(target))) {
+        MRV_LOG_INFO("developer menu entry %d opens nothing", m_selection);
+        return;
+    }
+    m_entered = true;
+    SetStep(StateStep::Leaving);
+}
+
+void CStateDebugMenu::Exit() {
+    // Only for Enter, and once: the state manager runs the exit step again as it switches,
+    // and a menu left for another reason opens nothing.
+    if (!m_entered || m_requested || g_pStateMgr == nullptr) {
+        return;
+    }
+    m_requested = true;
+    g_pStateMgr->RequestState(TargetOf(m_selection));
+}

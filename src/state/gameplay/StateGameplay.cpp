@@ -1,0 +1,327 @@
+// The play state's life: what it takes of the room when it is built, the services it runs on,
+// the frame's dispatch by game kind, the messages of play and the draw hook. The session holds
+// the rules and the handlers; this file only wires it to the program.
+
+#include "state/gameplay/StateGameplay.h"
+
+#include <cstdio>
+
+#include "BackgroundMgr.h"
+#include "GameConfig.h"
+#include "InstanceMgr.h"
+#include "StateMgr.h"
+#include "dialog/statis/StatisticDlg.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/ReplayRecorder.h"
+#include "gamedata/RoomData.h"
+#include "gamedata/ChatSysMgr.h"
+#include "net/MsgIds.h"
+#include "net/NetHandler.h"
+#include "note/NoteBoard.h"
+#include "note/NoteSoundOutput.h"
+#include "platform/LocalTime.h"
+#include "platform/LogMgr.h"
+#include "platform/MtRandom.h"
+#include "state/gameplay/StateGameplay_Intro.h"
+#include "state/gameplay/StateGameplay_Effects.h"
+#include "state/gameplay/StateGameplay_Screen.h"
+#include "sound/SoundMgr.h"
+#include "system/PackFile.h"
+#include "system/TextureMgr.h"
+#include "world/StageScene.h"
+#include "avatar/DanceSequence.h"
+
+PlayStateRoom PlayStateRoomOfRecord() {
+    PlayStateRoom room;
+    const CRoomData* const record = g_pRoomData;
+    if (record == nullptr) {
+        return room;
+    }
+    room.bytes.gameKind = record->m_teamMode;
+    room.bytes.keyMode  = record->m_playStyle;
+    room.bytes.showTime = record->m_teamMode4;
+    room.bytes.subKind  = record->m_roomKind;
+    if (g_pGameConfig != nullptr) {
+        room.bytes.noteDirection = g_pGameConfig->GetNoteDirection();
+    }
+    room.difficulty   = record->m_difficulty;
+    room.listSelector = record->m_keyboard;
+    room.song         = record->m_song;
+    room.keyMusicSong = record->m_keyMusicSong;
+    room.newLeanSong  = record->m_newLeanSong;
+    room.scene        = static_cast<uint16_t>(record->m_sceneId);
+    room.ownSeat      = record->m_ownSeat;
+    room.masterSeat   = record->m_masterSeat;
+    room.speedIndex   = record->m_noteSpeedIndex;
+    room.teamLayout   = static_cast<uint8_t>(record->m_teamBalance);
+    room.partnerGame  = record->m_partnerChannel;
+    room.roomName     = record->m_roomName;
+    // The start's keyboard or mat block, by the device the player chose.
+    const size_t block = record->m_keyboard == 1 ? 1 : 0;
+    room.noteSettings  = block == 1 ? record->m_noteSettings2[0] : record->m_noteSettings[0];
+    if (room.noteSettings.empty()) {
+        room.noteSettings = record->m_noteSettings[0];
+    }
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        const CPlayerInfo* const player = record->GetSeatPlayer(seat);
+        if (player == nullptr) {
+            continue;
+        }
+        room.seated[seat]  = true;
+        room.names[seat]   = std::string(TextOf(player->nickname));
+        room.teams[seat]   = player->teamByte;
+        room.genders[seat] = player->gender;
+    }
+    return room;
+}
+
+CStateGameplay::CStateGameplay() : m_room(PlayStateRoomOfRecord()) {
+    Construct();
+}
+
+CStateGameplay::CStateGameplay(const PlayStateRoom& room) : m_room(room) {
+    Construct();
+}
+
+void CStateGameplay::Construct() {
+    m_sel = ChoosePlaySelectors(m_room.bytes);
+    if (g_pRoomData != nullptr) {
+        // The record keeps what the song is played as, for the screens after it.
+        g_pRoomData->m_playStyle = m_sel.keyMode;
+    }
+    PlayRoom rules;
+    rules.gameKind     = m_sel.gameKind;
+    rules.keyMode      = m_sel.keyMode;
+    rules.showTime     = m_sel.showTime;
+    rules.difficulty   = m_room.difficulty;
+    rules.subKind      = m_room.bytes.subKind;
+    rules.channelMode  = m_room.bytes.channelMode;
+    rules.familyBattle = m_room.familyBattle;
+    rules.ownSeat      = m_room.ownSeat;
+    rules.teamLayout   = m_room.teamLayout;
+
+    PlayServices services;
+    services.now  = [this] { return Now(); };
+    services.send = [this](CMsg& msg, int32_t flag) { Send(msg, flag); };
+    services.playSound = [](int32_t index) {
+        if (g_pSoundMgr != nullptr) {
+            g_pSoundMgr->PlaySE(index, 0, 0);
+        }
+    };
+    services.stopNotes = [this] {
+        if (m_board) {
+            m_board->GetNote()->StopPlaySounds();
+        }
+    };
+    // The screen's services: the screen fills m_screenServices once it exists.
+    services.showPills = [this](uint8_t pills) { PlayCall(m_screenServices.showPills, pills); };
+    services.petAction = [this](uint8_t action, bool loop, bool variant) {
+        PlayCall(m_screenServices.petAction, action, loop, variant);
+    };
+    services.babyAction = [this](uint8_t action, bool loop) {
+        PlayCall(m_screenServices.babyAction, action, loop);
+    };
+    services.startNoteBlink = [this] {
+        if (m_board) {
+            m_board->StartNoteBlink();
+        }
+    };
+
+    // The screen's hooks are filled by the play screen, made below once the session exists.
+    PlayHooks hooks;
+    hooks.requestState = [this](uint8_t state) { Request(state); };
+    hooks.resumeSong   = [] {
+        if (g_pSoundMgr != nullptr) {
+            g_pSoundMgr->ResumeSong();
+        }
+    };
+    hooks.clearSeatPlayer = [](uint8_t seat) {
+        if (g_pRoomData != nullptr && IsSeat(seat)) {
+            g_pRoomData->m_seatPlayers[seat] = nullptr;
+            g_pRoomData->m_seatStates[seat]  = SEAT_OPEN;
+        }
+    };
+    m_session = std::make_unique<CPlaySession>(std::move(services), rules, PlayPlayer{},
+                                               std::move(hooks));
+    m_session->scene = m_room.scene;
+    m_session->rules.spectator = m_room.ownSeat >= PLAY_SEATS;
+    m_session->rules.playerCount = 0;
+    for (const bool seated : m_room.seated) {
+        m_session->rules.playerCount += seated ? 1 : 0;
+    }
+    m_setup = [this] { RunChartSetup(); };
+    BuildScreen();
+    BuildIntro();
+
+    // The loading picture: a random one, or the sub-kind's own.
+    const uint32_t draw    = m_random ? m_random() : GetMtRandom().Next();
+    const uint32_t picture = PlayLoadingPicture(draw, m_sel.gameKind, m_room.bytes.subKind);
+    if (g_pTextureMgr != nullptr) {
+        SetCurrentPack("Datas\\Loading.bin");
+        char name[32];
+        std::snprintf(name, sizeof(name), "Loading_%u.png", picture);
+        if (const uint32_t handle = g_pTextureMgr->Load(name); handle != 0) {
+            m_loadingPics.push_back(handle);
+        }
+        ResetCurrentPack();
+    }
+}
+
+CStateGameplay::~CStateGameplay() {
+    if (m_playLoader.joinable()) {
+        m_playLoader.join();
+    }
+}
+
+uint32_t CStateGameplay::Now() const {
+    if (m_clock) {
+        return m_clock();
+    }
+    return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetLocalTime() != nullptr
+               ? g_pInstanceMgr->GetLocalTime()->GetTime()
+               : 0;
+}
+
+// Songs start at a moment on the server's clock; before the wire's first sample it is the local
+// clock.
+uint32_t CStateGameplay::ServerNow() const {
+    if (m_serverNow) {
+        return m_serverNow();
+    }
+    return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNormalTimer() != nullptr
+               ? g_pInstanceMgr->GetNormalTimer()->GetTime()
+               : Now();
+}
+
+void CStateGameplay::Send(const CMsg& msg, int32_t flag) const {
+    if (m_send) {
+        m_send(msg, flag);
+    } else if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
+        g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
+    }
+}
+
+void CStateGameplay::Request(int32_t id) {
+    if (id < 0) {
+        return;
+    }
+    m_nextState = id;
+    m_requested = true;
+    if (m_request) {
+        m_request(id);
+        return;
+    }
+    if (g_pBackgroundMgr != nullptr) {
+        g_pBackgroundMgr->RequestState(id);
+    }
+    if (g_pStateMgr != nullptr) {
+        g_pStateMgr->RequestState(id);
+    }
+}
+
+bool CStateGameplay::IsBusy() const {
+    return IsLoading() || !m_playLoaderDone.load() ||
+           m_session->phase == PLAY_PHASE_LOADING;
+}
+
+void CStateGameplay::WaitLoading() {
+    DrawLoadingPicture(0, 1, 4);
+}
+
+bool CStateGameplay::PlainRoom() const {
+    const PlayRoomBytes& b = m_room.bytes;
+    return b.keyMode == 0 && (b.gameKind == 0 || b.gameKind == 11) && b.showTime == 0 &&
+           b.subKind == 0;
+}
+
+// --- the frame -----------------------------------------------------------------------------
+
+void CStateGameplay::MainStep() {
+    if (g_pChatSysMgr != nullptr) {
+        g_pChatSysMgr->Update();
+    }
+    switch (m_sel.gameKind) {
+        case 0: case 5: case 6: case 8: case 9: case 11:
+            StepNormalPlay();
+            break;
+        default:
+            // Rounds and lover mode play elsewhere; the kinds without dancers run nothing.
+            break;
+    }
+}
+
+void CStateGameplay::OnKey(int32_t lane, bool down) {
+    if (!m_board || m_session->rules.spectator || lane < 0) {
+        return;
+    }
+    if (down) {
+        m_board->OnKeyDown(lane);
+    } else {
+        m_board->OnKeyUp(lane);
+    }
+}
+
+// --- messages ------------------------------------------------------------------------------
+
+void CStateGameplay::OnMessage(CMsg& msg) {
+    // Results before the dialog has built its rows are kept, the latest only, for its first run.
+    if (msg.GetID() == MSG_PLAY_RESULTS && !m_resultRan) {
+        m_earlyResults = msg;
+        m_earlyResults->Clear();
+    }
+    m_session->OnMessage(msg);
+}
+
+void CStateGameplay::HandMessageToResult(CMsg& msg) {
+    if (!m_result) {
+        return;
+    }
+    if (msg.GetID() == MSG_PLAY_RESULTS && !m_resultRan) {
+        return;  // kept above until the first run
+    }
+    if (msg.GetID() != MSG_PLAY_RESULTS) {
+        m_result->OnMsg(&msg);
+        return;
+    }
+    StatisShape shape;
+    shape.gameKind     = m_sel.gameKind;
+    shape.roomGameKind = m_room.bytes.gameKind;
+    shape.subKind      = m_room.bytes.subKind;
+    shape.keyMode      = m_sel.keyMode;
+    shape.showTime     = m_sel.showTime;
+    shape.partnerGame  = m_room.partnerGame;
+    StatisSeats seats;
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        seats.players[seat] = g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(seat) : nullptr;
+        seats.names[seat]   = m_room.names[seat];
+        seats.teams[seat]   = m_room.teams[seat];
+        seats.slots[seat]   = m_session->seatSlot[seat];
+    }
+    seats.ownSeat     = m_room.ownSeat;
+    seats.dancerCount = static_cast<int32_t>(m_session->dancerCount);
+    seats.local       = g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(m_room.ownSeat) : nullptr;
+    m_result->TakeResultMsg(msg, shape, seats, static_cast<int32_t>(m_session->rules.playerCount));
+}
+
+// --- the draw hook -------------------------------------------------------------------------
+
+void CStateGameplay::Render3D() {
+    if (m_stage) {
+        m_stage->Render();
+    }
+    const uint8_t phase = m_session->phase;
+    if (phase == PLAY_PHASE_LOADING || phase == PLAY_PHASE_LEAVING) {
+        return;
+    }
+    // The note field is drawn over the UI.
+    DrawOverStage();
+}
+
+void CStateGameplay::RenderOverUI() {
+    const uint8_t phase = m_session->phase;
+    if (!m_board || phase == PLAY_PHASE_LOADING || phase == PLAY_PHASE_LEAVING) {
+        return;
+    }
+    m_board->Render(1);
+    RestoreSpriteRenderState();
+}

@@ -1,0 +1,316 @@
+#pragma once
+
+// The dance play state (state 10): the song of the room's start is loaded, set up, danced and
+// ended here, and the result screen leads back to the room. The state owns the note board, the
+// stage, the dance sequence, the recorder, the result dialog and a play session (the rules, the
+// reports and the server's messages, StateGameplay_Session.h) which it drives every frame.
+//
+// The one rule: everything the state reads of the room is copied once, at construction, into
+// its room snapshot; the frame and the handlers read the snapshot, never the record, so a
+// message that changes the record mid-song cannot change the rules of the song.
+//
+// Topic files: _Load (pictures, the play loading thread), _Setup (chart, music, stage, dancers),
+// _Frame (the frame loop, song end), _Intro (the song intro), _Display (its play screen), _Exit.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "IState.h"
+#include "net/Msg.h"
+#include "state/gameplay/StateGameplay_Session.h"
+
+class CNewNote;
+
+class CDanceSequence;
+class CPlayIntro;
+class CPlayScreen;
+class PlayIntroView;
+class CPlayerInfo;
+struct PlayScreenLinks;
+struct PlayScreenSetup;
+class CPlayScreenEffects;
+class CRoomData;
+class CNoteBoard;
+class CNoteSoundMgrOutput;
+class CReplayRecorder;
+class CStageScene;
+class CStatisticDlg;
+struct SongRecord;
+
+constexpr int32_t  PLAY_STATE_ID         = 10;
+constexpr size_t   PLAY_GAME_INFO_BYTES  = 188;
+constexpr uint32_t PLAY_SHOW_TIME_INTRO  = 6200;  // ms of the show-time intro
+constexpr int32_t  PLAY_SOUND_REMINDER   = 53;
+constexpr uint32_t PLAY_NO_REMINDER      = 0;
+
+// What the play state reads of the room, once, when it is built.
+struct PlayStateRoom {
+    PlayRoomBytes bytes;  // game kind, key mode, show time, sub-kind, channel
+    uint8_t       difficulty   = 0;
+    uint8_t       listSelector = 1;  // 1: the first (keyboard) lists
+    int32_t       song         = 0;  // ids, number mod 10000
+    int32_t       keyMusicSong = 0;
+    int32_t       newLeanSong  = 0;
+    uint16_t      scene        = 0;
+    uint8_t       ownSeat      = 0;
+    uint8_t       masterSeat   = 0;
+    uint8_t       speedIndex   = 3;
+    uint8_t       teamLayout   = 0;
+    uint8_t       familyBattle = 0;
+    uint8_t       partnerGame  = 0;
+    uint8_t       noteStyle    = 0;
+    uint8_t       emptyLeave   = 0;  // leave to the hall when nobody is left to dance
+    bool          hallReturned = true;  // the one-time return to the hall was made
+    std::string   roomName;  // GBK
+    std::vector<uint8_t> noteSettings;  // the chart's 84-byte header from the start
+    // The play seats: occupied, nickname, team, gender.
+    std::array<bool, PLAY_SEATS>        seated{};
+    std::array<std::string, PLAY_SEATS> names;
+    std::array<uint8_t, PLAY_SEATS>     teams{};
+    std::array<uint8_t, PLAY_SEATS>     genders{};
+};
+// The snapshot of the room record (a default room without one).
+PlayStateRoom PlayStateRoomOfRecord();
+
+// --- loading ---------------------------------------------------------------------------------
+struct PlayFolders {
+    const char* play    = "";
+    const char* results = "";
+    bool        partner = false;  // "PartnerGameDLG\" too
+};
+PlayFolders ChoosePlayFolders(const PlaySelectors& s, uint8_t subKind, uint8_t familyBattle,
+                              uint8_t partnerGame);
+// The song list and id the play loading thread and the setup look the song up in; null list
+// when none applies (key music off the first selector).
+struct PlaySongLookup {
+    const std::vector<SongRecord*>* list = nullptr;
+    int32_t                         id   = 0;
+    const char*                     folder = "Music\\";
+    int32_t                         mode   = 0;   // SongMode of the list
+    int32_t                         inputKind = -1;  // 1 keyboard, 0 mat, -1 either
+};
+PlaySongLookup ChoosePlaySong(const PlaySelectors& s, const PlayStateRoom& room);
+// The song of a lookup: in the list the server put on offer, else among the list file's songs
+// of that input kind (the configuration that makes the offer may not have come); null when
+// neither holds it.
+const SongRecord* FindPlaySong(const PlaySongLookup& lookup);
+// The kinds whose loading thread loads the song's dance (not the rounds, not the dancer-less).
+bool PlayLoadsDance(uint8_t gameKind);
+
+// --- setup -----------------------------------------------------------------------------------
+// The gauge thresholds of a song level, scaled by the pet factor; key mode 3 has its own.
+std::array<int32_t, 3> PlayGaugeThresholds(uint32_t level, float factor, uint8_t keyMode);
+// The pet factor: 1 unless the pet is one of the two gauge pets, then by its level.
+float PlayPetFactor(int32_t petItem, uint32_t petLevel);
+// Ms per beat; nothing (logged) when the chart or the sequence gives no length.
+std::optional<uint32_t> PlayBeatLength(int32_t songSeconds, int32_t measures, uint32_t header);
+// A reminder past `bound` seconds drawn from `draw`; PLAY_NO_REMINDER when the song is too
+// short for one.
+uint32_t PlayReminder(const std::function<uint32_t()>& draw, int32_t songSeconds, uint32_t bound);
+
+struct PlayGameInfo {
+    uint32_t random = 0, scene = 0, players = 0, song = 0;
+    uint8_t  ownSeat = 0;
+    uint32_t songSeconds = 0, extra = 0;
+    uint8_t  difficulty = 0, listSelector = 0, gameKind = 0, teamLayout = 0;
+    std::string roomName;
+    uint8_t  speedIndex = 0;
+    std::array<int32_t, 6> date{};  // two-digit year, month, day, hour, minute, second
+    uint32_t beatLength = 0;
+    uint8_t  keyMusic = 0, subKind = 0;
+    std::array<uint8_t, 6> bubbleBytes{};
+};
+std::array<uint8_t, PLAY_GAME_INFO_BYTES> BuildPlayGameInfo(const PlayGameInfo& info);
+
+// The note engine's marks on hit notes: the pet room's cookie mark and the bonus marks B, C, D
+// and F (their reports) and G (the bonus counter), in the engine's list order.
+void BindPlayMarks(CNewNote& note, CPlaySession& session);
+
+// --- song end --------------------------------------------------------------------------------
+struct PlayLevelTask {
+    int32_t  level = 0;       // the player's
+    uint32_t songLevel = 0;
+    uint8_t  gameKind = 0, keyMode = 0, teamLayout = 0, speedIndex = 0;
+    uint32_t maxCombo = 0;
+    std::array<uint32_t, 4> counts{};  // PERFECT, COOL, BAD, MISS
+    uint32_t friendsAdded = 0, cabinetItems = 0;
+};
+bool PlayLevelTaskPasses(const PlayLevelTask& task);
+// The face-off rival: the slot with the lowest score below the leader's; none on a tie for the
+// lowest or without a lower one.
+std::optional<size_t> PlayFaceOffRival(const std::vector<uint32_t>& scores, size_t leader);
+
+// The dancer slots a small-body item shrinks, each seat through its own slot.
+std::vector<uint8_t> PlaySmallBodySlots(const std::array<uint8_t, PLAY_SEATS + 1>& seatSlot,
+                                        const std::array<bool, PLAY_SEATS>&     smallBody);
+
+// The room's seat part once play is left: seats emptied, the own seat marked and then cleared.
+void LeavePlaySeats(CRoomData& room);
+
+class CStateGameplay : public IState {
+public:
+    CStateGameplay();
+    // Tests hand the room in; the room record is not read.
+    explicit CStateGameplay(const PlayStateRoom& room);
+    ~CStateGameplay() override;
+
+    void LoadPics() override;
+    void Load2DInterface() override;  // the play screen, on the state loading thread
+    void Initialize() override;
+    void Exit() override;
+    void MainStep() override;
+    void OnMessage(CMsg& msg) override;
+    void Render3D() override;
+    void RenderOverUI() override;
+    bool IsBusy() const override;
+    void WaitLoading() override;  // the loading picture while the screen is built
+
+    // --- injected services (the instance manager's by default) ---------------------------
+    void SetClock(std::function<uint32_t()> clock) { m_clock = std::move(clock); }
+    // The server-synchronised clock the intro is timed on.
+    void SetServerClock(std::function<uint32_t()> clock) { m_serverNow = std::move(clock); }
+    void SetSender(std::function<void(const CMsg&, int32_t)> send) { m_send = std::move(send); }
+    void SetRandom(std::function<uint32_t()> random) { m_random = std::move(random); }
+    // Requests of the next state: both managers by default.
+    void SetStateRequest(std::function<void(int32_t)> request) { m_request = std::move(request); }
+    // The chart setup; tests without sample data replace it.
+    void SetChartSetup(std::function<void()> setup) { m_setup = std::move(setup); }
+    // What the play loading thread loads (the song's dance); tests without data replace it.
+    void SetPlayLoad(std::function<void()> load) { m_load = std::move(load); }
+    // The screen as the song intro sees it; the play screen by default.
+    void SetIntroView(std::unique_ptr<PlayIntroView> view);
+
+    // --- the parts of a frame ------------------------------------------------------------
+    int32_t StepNormalPlay();
+    // 0 once the play loading thread has ended (its error raised here, once), 1 while it runs.
+    int32_t PollPlayLoading();
+    void    RunChartSetup();
+    void    StepIntro();
+    void    HandOffSongEnd();
+    void    StepSongEnd();
+    void    OpenResultDialog();
+    bool    CheckLevelTask() const;
+
+    // --- what tests and the screen read ---------------------------------------------------
+    const PlaySelectors&  GetSelectors() const { return m_sel; }
+    const PlayStateRoom&  GetRoom() const { return m_room; }
+    uint8_t               GetPhase() const { return m_session->phase; }
+    CPlaySession&         GetSession() { return *m_session; }
+    CNoteBoard*           GetBoard() const { return m_board.get(); }
+    CStatisticDlg*        GetResultDialog() const { return m_result.get(); }
+    CPlayScreen*          GetScreen() const { return m_screen.get(); }
+    CPlayIntro&           GetIntro() { return *m_intro; }
+    CPlayScreenEffects*   GetScreenEffects() const { return m_screenEffects.get(); }
+    CReplayRecorder*      GetRecorder() const { return m_recorder.get(); }
+    const CDanceSequence* GetSequence() const { return m_sequence.get(); }
+    const std::vector<std::string>& GetLoadedFolders() const { return m_folders; }
+    bool                  PreloadsBubbleSounds() const { return m_bubbleSounds; }
+    const std::array<uint8_t, PLAY_GAME_INFO_BYTES>& GetGameInfo() const { return m_gameInfo; }
+    const std::array<int32_t, 3>& GetThresholds() const { return m_thresholds; }
+    uint32_t              GetBeatLength() const { return m_beatLength; }
+    int32_t               GetNextState() const { return m_nextState; }
+    uint32_t              GetReminder(size_t i) const { return m_reminders[i]; }
+    bool                  IsChartStarted() const { return m_chartStarted; }
+    // Where the local player's keys go while no play screen owns them.
+    void                  OnKey(int32_t lane, bool down);
+
+private:
+    void     Construct();
+    uint32_t Now() const;
+    uint32_t ServerNow() const;
+    void     Send(const CMsg& msg, int32_t flag) const;
+    void     Request(int32_t id);
+    void     StartPlayLoader();
+    int32_t  PlaySongLookupId() const;
+    void     LoadDance();
+    void     BuildDancers();
+    void     SetupChart(const SongRecord& song, const PlaySongLookup& lookup);
+    void     SetupReplay(const SongRecord* song);
+    void     PhaseZero();
+    void     MusicStart();
+    void     Playing();
+    void     BoardAndSongEnd();
+    void     RunResult();
+    void     ScaleSmallBodies();
+    bool     PlainRoom() const;
+    void     HandMessageToResult(CMsg& msg);
+    void     BuildScreen();
+    void     BuildIntro();
+    void     StartChart();
+    void     StepScreen();
+    void     WireScreenToNotes();
+    void     FocusScreen();
+    void     DropScreen();
+    // The state's links for the screen (cameras, item slots, companions, hunt, message box).
+    void         LinkScreen(PlayScreenSetup& setup, PlayScreenLinks& links);
+    CPlayerInfo* CompanionOwner() const;
+    void     DrawOverStage();
+
+    PlayStateRoom m_room;
+    PlaySelectors m_sel;
+    std::unique_ptr<CPlaySession> m_session;
+
+    std::function<uint32_t()>                  m_clock;
+    std::function<uint32_t()>                  m_serverNow;
+    std::function<void(const CMsg&, int32_t)>  m_send;
+    std::function<uint32_t()>                  m_random;
+    std::function<void(int32_t)>               m_request;
+    std::function<void()>                      m_setup;
+    std::function<void()>                      m_load;
+
+    // Loading.
+    std::vector<std::string>        m_folders;  // the picture folders LoadPics loaded
+    std::vector<std::string>        m_unloadedDialogs;  // and the dialog folders it unloaded
+    std::thread                     m_playLoader;
+    std::atomic<bool>               m_playLoaderDone{false};
+    bool                            m_bubbleSounds = false;
+    std::unique_ptr<CDanceSequence> m_sequence;
+    const SongRecord*               m_song = nullptr;
+
+    // Setup.
+    std::unique_ptr<CStageScene>     m_stage;
+    std::unique_ptr<CNoteBoard>      m_board;
+    std::unique_ptr<CNoteSoundMgrOutput> m_noteSound;
+    std::unique_ptr<CReplayRecorder> m_recorder;
+    std::array<uint8_t, PLAY_GAME_INFO_BYTES> m_gameInfo{};
+    std::array<int32_t, 3>  m_thresholds{};
+    uint32_t                m_beatLength = 0;
+    uint32_t                m_reminderBase = 0;
+    std::array<uint32_t, 2> m_reminders{};
+    uint32_t                m_songLevel = 0;
+    int32_t                 m_songSeconds = 0;
+
+    // The frame.
+    bool     m_chartStarted   = false;
+    bool     m_timeBasePending = true;
+    bool     m_playStampPending = true;
+    uint32_t m_playStamp = 0;
+    bool     m_songEnded = false;  // the hand-off ran
+    uint8_t  m_songEndState = 0;   // 3: the results came before the song ended
+    uint8_t  m_songEndStep  = 0;   // 1, 4 face-off, 5 poses, 6 the result screen, 0 done
+    uint32_t m_faceOffTime  = 0;
+    std::optional<size_t> m_faceOffRival;
+    int32_t  m_nextState = -1;
+    bool     m_requested = false;
+    bool     m_exited = false;
+    std::unique_ptr<CStatisticDlg> m_result;
+    bool                           m_resultRan = false;  // the dialog's first run has built it
+    // A results message (4018) that came before the dialog could fill its rows: the latest one,
+    // handed over after the dialog's first run.
+    std::optional<CMsg> m_earlyResults;
+
+    // The play screen, and the screen services the session's rules call through (the rules take
+    // their services when the session is built, before the screen exists).
+    std::unique_ptr<CPlayScreen> m_screen;
+    PlayServices                 m_screenServices;
+    std::unique_ptr<CPlayIntro>  m_intro;
+    // The 3D effects over the note field.
+    std::unique_ptr<CPlayScreenEffects> m_screenEffects;
+};

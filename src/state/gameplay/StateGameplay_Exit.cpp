@@ -1,0 +1,109 @@
+// Leaving the play state: everything the song made goes, the pictures return to what the
+// other states expect, the room's seat part is reset and the server hears that the client has
+// left play (3013). Each release checks first, so an exit after a setup that stopped early is
+// safe.
+
+#include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_local.h"
+#include "state/gameplay/StateGameplay_Intro.h"
+
+#include "StateMgr.h"
+#include "avatar/DanceSequence.h"
+#include "avatar/MotionLib.h"
+#include "dialog/statis/StatisticDlg.h"
+#include "gamedata/ReplayRecorder.h"
+#include "gamedata/RoomData.h"
+#include "net/MsgIds.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "note/NoteBoard.h"
+#include "note/NoteSoundOutput.h"
+#include "sound/SoundMgr.h"
+#include "system/SceneMgr.h"
+#include "system/ModelNode.h"
+#include "system/SceneNode.h"
+#include "system/UIPicMgr.h"
+#include "world/StageScene.h"
+
+void LeavePlaySeats(CRoomData& room) {
+    // The own seat is marked before its number is cleared: marked after, the mark would land
+    // past the sixteen seats.
+    if (IsSeat(room.m_ownSeat)) {
+        room.m_seatStates[room.m_ownSeat] = -1;
+    }
+    room.m_seatPlayers.fill(nullptr);
+    for (int32_t& state : room.m_seatStates) {
+        if (state != -1) {
+            state = SEAT_OPEN;
+        }
+    }
+    room.m_ownSeat = ROOM_NONE;
+}
+
+void CStateGameplay::Exit() {
+    if (m_exited) {
+        return;
+    }
+    m_exited = true;
+    m_intro->Unbind();
+    if (m_playLoader.joinable()) {
+        m_playLoader.join();
+    }
+    if (m_sel.gameKind == 8 && g_pSoundMgr != nullptr) {
+        g_pSoundMgr->FreeEffects();
+    }
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->StopLoopSE();
+        g_pSoundMgr->StopSong();
+        g_pSoundMgr->StopSE(1);
+    }
+    m_session->hooks.resultDialog = nullptr;
+    m_result.reset();
+    m_earlyResults.reset();
+    DropScreen();
+    m_session->recorder = nullptr;
+    m_recorder.reset();
+    if (m_board) {
+        m_board->Unload();
+        m_board.reset();
+    }
+    m_noteSound.reset();
+    // The dancers go before the sequence their groups point into.
+    for (auto& dancer : m_session->slots) {
+        dancer.reset();
+    }
+    m_session->dancerCount = 0;
+    m_session->sequence    = nullptr;
+    if (g_pMotionLib != nullptr) {
+        g_pMotionLib->ClearDanceMotions();
+    }
+    m_sequence.reset();
+    if (m_stage) {
+        if (CSceneNode* const model = m_stage->GetSceneModel(); model != nullptr && model->GetParent() != nullptr) {
+            model->GetParent()->RemoveChild(model);
+        }
+        m_stage.reset();
+    }
+
+    if (g_pUIPicMgr != nullptr) {
+        const int32_t next = g_pStateMgr != nullptr ? g_pStateMgr->GetRequestedId() : 0;
+        try {
+            for (const std::string& folder : m_folders) {
+                // The room keeps the arrows.
+                if (folder == "arrow\\" && next == STATE_ROOM) {
+                    continue;
+                }
+                g_pUIPicMgr->UnloadPics(folder);
+            }
+            for (const std::string& folder : m_unloadedDialogs) {
+                g_pUIPicMgr->LoadPics(folder, 0);
+            }
+        } catch (const CMrvException& e) {
+            MRV_LOG_WARNING("the play pictures stay as they are: %s", e.what());
+        }
+    }
+    if (g_pRoomData != nullptr) {
+        LeavePlaySeats(*g_pRoomData);
+    }
+    Send(CMsg(MSG_PLAY_LEFT), 1);
+}

@@ -1,0 +1,475 @@
+// One frame of ordinary play (game kinds 0, 5, 6, 8, 9 and 11): the phase machine from the end
+// of loading through the server's start, the intro, the chart and the song to the result
+// screen, and the song end that opens it.
+//
+// Phases: 0 loading, 1 waiting for the note block, 2 waiting for the start, 3 intro, 4 chart
+// before the music, 5 playing, 6 replay view, 7 leaving without dancers. The end of the chart
+// does not change the phase: the song end opens the result screen in phase 5.
+
+#include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_local.h"
+#include "state/gameplay/StateGameplay_Intro.h"
+
+#include <algorithm>
+
+#include "MrvUIMgr.h"
+#include "avatar/DanceSequence.h"
+#include "avatar/AvatarModel.h"
+#include "avatar/Dancer.h"
+#include "dialog/statis/StatisticDlg.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/ReplayRecorder.h"
+#include "gamedata/RoomData.h"
+#include "net/MsgIds.h"
+#include "note/NoteBoard.h"
+#include "platform/LogMgr.h"
+#include "sound/SoundMgr.h"
+#include "world/StageScene.h"
+
+namespace {
+
+constexpr uint32_t kFaceOffWaitMs   = 1000;
+constexpr uint16_t kChartEnded      = 5;
+
+bool Passed(uint32_t now, uint32_t stamp, uint32_t interval) {
+    return now - stamp >= interval;
+}
+
+}  // namespace
+
+std::optional<size_t> PlayFaceOffRival(const std::vector<uint32_t>& scores, size_t leader) {
+    if (leader >= scores.size()) {
+        return std::nullopt;
+    }
+    std::optional<size_t> rival;
+    for (size_t i = 0; i < scores.size(); ++i) {
+        if (i != leader && scores[i] < scores[leader] && (!rival || scores[i] < scores[*rival])) {
+            rival = i;
+        }
+    }
+    if (!rival) {
+        return std::nullopt;
+    }
+    // Two dancers sharing the lowest score: nobody is singled out.
+    for (size_t i = 0; i < scores.size(); ++i) {
+        if (i != *rival && i != leader && scores[i] == scores[*rival]) {
+            return std::nullopt;
+        }
+    }
+    return rival;
+}
+
+bool PlayLevelTaskPasses(const PlayLevelTask& t) {
+    const uint32_t all  = t.counts[0] + t.counts[1] + t.counts[2] + t.counts[3];
+    const uint32_t hits = t.counts[0] + t.counts[1];
+    // Rates in whole percent, compared without rounding up: 199 of 200 is not 100.
+    const auto rateAtLeast = [all](uint32_t part, uint32_t percent) {
+        return all > 0 && uint64_t(part) * 100 >= uint64_t(percent) * all;
+    };
+    const bool perfectHits = all > 0 && hits == all;
+    const uint32_t lv = t.songLevel;
+    switch (t.level) {
+        case 3: return lv >= 3 && t.maxCombo >= 50;
+        case 5: return t.gameKind == 0 && t.teamLayout != 0 && t.maxCombo >= 50;
+        case 7: return t.gameKind == 2 && t.friendsAdded > 0;
+        case 9: return t.cabinetItems >= 4;
+        case 11: return lv >= 5 && t.maxCombo >= 100;
+        case 13: return t.gameKind == 1 || t.gameKind == 7;
+        case 15: return t.keyMode == 5 && rateAtLeast(hits, 80);
+        case 17: return lv >= 6 && t.maxCombo >= 100;
+        case 19: return lv >= 7 && t.counts[3] <= 20;
+        case 22: return lv >= 3 && t.keyMode == 2 && t.maxCombo >= 50;
+        case 24: return lv >= 8 && t.maxCombo >= 200;
+        case 29: return lv >= 5 && t.speedIndex == 5;
+        case 34: return lv >= 6 && t.speedIndex == 5;
+        case 39: return lv >= 7 && t.speedIndex == 0;
+        case 41: return lv >= 6 && t.counts[3] <= 3;
+        case 44: return lv >= 7 && rateAtLeast(hits, 98);
+        case 49: return lv >= 8 && rateAtLeast(t.counts[0], 90);
+        case 54: return lv >= 9 && rateAtLeast(t.counts[0], 90);
+        case 59: return lv >= 10 && t.maxCombo >= 400;
+        case 64: return lv >= 11 && t.maxCombo >= 600;
+        case 69: return lv >= 11 && t.speedIndex == 6;
+        case 74: return lv >= 12 && t.speedIndex == 6;
+        case 79: return lv >= 9 && t.speedIndex == 7 && perfectHits;
+        case 84: return lv >= 10 && t.speedIndex == 7 && perfectHits;
+        case 89: return lv >= 11 && t.speedIndex == 7 && perfectHits;
+        case 94: return lv >= 12 && t.speedIndex == 7 && perfectHits;
+        case 98: return lv >= 13 && t.speedIndex == 7 && perfectHits;
+        default: return true;
+    }
+}
+
+std::vector<uint8_t> PlaySmallBodySlots(const std::array<uint8_t, PLAY_SEATS + 1>& seatSlot,
+                                        const std::array<bool, PLAY_SEATS>&     smallBody) {
+    std::vector<uint8_t> slots;
+    for (size_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        if (smallBody[seat] && seatSlot[seat] < PLAY_SEATS) {
+            slots.push_back(seatSlot[seat]);
+        }
+    }
+    return slots;
+}
+
+int32_t CStateGameplay::StepNormalPlay() {
+    CPlaySession& s = *m_session;
+    // The song information once the mode's logo has run, and the second start effect after it.
+    m_intro->StepSongInfo(Now());
+    m_intro->StepStartEffects(Now());
+    if (s.phase == PLAY_PHASE_LOADING) {
+        if (const int32_t busy = PollPlayLoading(); busy != 0) {
+            return busy;
+        }
+        PhaseZero();
+        if (s.phase == PLAY_PHASE_LEAVING) {
+            return 0;
+        }
+    }
+    if (s.phase == PLAY_PHASE_NOTE_BLOCK && m_sel.keyMode == 2) {
+        if (s.keyMusicReady) {
+            s.phase = PLAY_PHASE_WAIT_START;
+            s.SendPlayReady();
+        }
+        DrawLoadingPicture(0, 1, 4);
+        return 0;
+    }
+    StepScreen();
+    if (m_result) {
+        RunResult();
+        return 0;
+    }
+    if (m_stage) {
+        m_stage->Update();
+    }
+    s.StepHandTrails();
+    if (!s.giftRevealA && !s.giftRevealB) {
+        StepSongEnd();
+    }
+    switch (s.phase) {
+        case PLAY_PHASE_WAIT_START:
+            DrawLoadingPicture(0, 1, 4);
+            return 0;
+        case PLAY_PHASE_INTRO:
+            StepIntro();
+            break;
+        case PLAY_PHASE_CHART:
+            MusicStart();
+            break;
+        case PLAY_PHASE_PLAYING:
+            Playing();
+            break;
+        default:
+            break;
+    }
+    if (s.phase >= PLAY_PHASE_CHART) {
+        BoardAndSongEnd();
+    }
+    if (!s.replayPlaying) {
+        s.UpdateRanking();
+        s.rules.StepKnockOuts();
+        s.UpdateStage();
+    }
+    // The leave answer's fade: the next state once the screen is black.
+    if (s.nextState != 0 && !m_requested && m_room.partnerGame == 0) {
+        const bool black = g_pMrvUIMgr == nullptr || (g_pMrvUIMgr->IsFading() && g_pMrvUIMgr->IsFadeDone());
+        if (black && (m_room.bytes.subKind != 3 || s.hallReady)) {
+            Request(s.nextState);
+        }
+    }
+    // Reminder sounds, once each, past their second.
+    const uint32_t seconds = (Now() - m_reminderBase) / 1000;
+    for (size_t i = 0; i < m_reminders.size(); ++i) {
+        const uint32_t bound = i == 0 ? PLAY_REMINDER_FIRST : PLAY_REMINDER_SECOND;
+        if (m_reminders[i] > bound && seconds > m_reminders[i]) {
+            if (g_pSoundMgr != nullptr) {
+                g_pSoundMgr->PlaySE(PLAY_SOUND_REMINDER, 0, 0);
+            }
+            m_reminders[i] = PLAY_NO_REMINDER;
+        }
+    }
+    return 0;
+}
+
+void BindPlayMarks(CNewNote& note, CPlaySession& session) {
+    CPlaySession* const s = &session;
+    note.m_onPetMarkHit.Add(NewDelegateFn<int32_t*>([s](int32_t*) { s->OnCookieMark(); }));
+    const std::array<std::pair<CDelegateList<int32_t*>*, uint16_t>, 4> reports{{
+        {&note.m_onMark1Hit, MSG_PLAY_BONUS_B},
+        {&note.m_onMark2Hit, MSG_PLAY_BONUS_C},
+        {&note.m_onMark3Hit, MSG_PLAY_BONUS_D},
+        {&note.m_onMark4Hit, MSG_PLAY_BONUS_F},
+    }};
+    for (const auto& [list, id] : reports) {
+        list->Add(NewDelegateFn<int32_t*>([s, id = id](int32_t*) { s->OnBonusMark(id); }));
+    }
+    note.m_onMark5Hit.Add(NewDelegateFn<int32_t*>([s](int32_t* value) {
+        s->OnBonusMarkG(value != nullptr ? static_cast<uint8_t>(*value) : 0);
+    }));
+}
+
+void CStateGameplay::PhaseZero() {
+    CPlaySession& s = *m_session;
+    uint32_t players = 0;
+    for (const bool seated : m_room.seated) {
+        players += seated ? 1 : 0;
+    }
+    s.rules.playerCount = players;
+    if (players == 0 && m_room.emptyLeave != 0) {
+        s.phase = PLAY_PHASE_LEAVING;
+        Request(PLAY_STATE_HALL);
+        return;
+    }
+    if (m_setup) {
+        m_setup();
+    }
+    // The note engine's events, the play screen's among them.
+    if (m_board) {
+        CNewNote* const note = m_board->GetNote();
+        note->m_onJudgement.Add(NewDelegateFn<SGradeRecord*>([this](SGradeRecord* record) {
+            uint8_t grade = static_cast<uint8_t>(record->grade);
+            m_session->rules.OnJudgement(&grade);
+            record->grade = grade;
+        }));
+        note->m_onStartMarker.Add(
+            NewDelegateFn<int32_t, CNewNote*>([this](int32_t, CNewNote*) { m_session->OnMusicStart(); }));
+        note->m_onBubble.Add(NewDelegateFn<int32_t>([this](int32_t n) { m_session->OnBubble(n); }));
+        BindPlayMarks(*note, *m_session);
+        WireScreenToNotes();
+    }
+    if (m_sequence && s.sequence == nullptr) {
+        s.sequence = m_sequence.get();
+    }
+    if (s.sequence != nullptr) {
+        s.groupLength = static_cast<uint32_t>(float(s.sequence->GetGroupBeatCount(s.groupIndex)) * s.beatLength);
+    }
+    s.phase = m_sel.keyMode == 2 ? PLAY_PHASE_NOTE_BLOCK : PLAY_PHASE_WAIT_START;
+    s.SendPlayReady();
+}
+
+void CStateGameplay::StepIntro() {
+    m_intro->Step(ServerNow(), Now());
+}
+
+void CStateGameplay::MusicStart() {
+    CPlaySession& s = *m_session;
+    if (!s.musicStarted) {
+        return;
+    }
+    s.phase      = PLAY_PHASE_PLAYING;
+    s.groupTimer = Now();
+    if (s.sequence == nullptr || s.groupIndex >= s.sequence->GetGroupCount()) {
+        return;
+    }
+    const CDanceGroup* const group    = s.sequence->GetGroup(s.groupIndex);
+    const float              duration = s.sequence->GetGroupDuration(s.groupIndex);
+    for (uint32_t slot = 0; slot < s.dancerCount; ++slot) {
+        if (CDancer* const dancer = s.slots[slot].get()) {
+            dancer->SetDanceGroup(group, duration);
+            dancer->StepDance();
+        }
+    }
+}
+
+void CStateGameplay::Playing() {
+    CPlaySession& s   = *m_session;
+    const uint32_t now = Now();
+    if (m_playStampPending) {
+        m_playStamp        = now;
+        m_playStampPending = false;
+    }
+    ScaleSmallBodies();
+    s.StepSeatPowerDances();
+    // A group without a length would end every frame: it never ends instead.
+    if (s.groupLength == 0 || !Passed(now, s.groupTimer, s.groupLength)) {
+        return;
+    }
+    s.groupTimer = now;
+    if (m_timeBasePending && !s.rules.spectator) {
+        if (m_recorder) {
+            m_recorder->SetTimeBase(now - s.playStart);
+        }
+        m_timeBasePending = false;
+    }
+    s.OnGroupBoundary();
+}
+
+void CStateGameplay::ScaleSmallBodies() {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    std::array<bool, PLAY_SEATS> small{};
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        const CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
+        small[seat] = player != nullptr && player->statusItems[2] != 0;
+    }
+    for (const uint8_t slot : PlaySmallBodySlots(m_session->seatSlot, small)) {
+        const CDancer* const dancer = m_session->slots[slot].get();
+        if (dancer != nullptr && dancer->GetModel() != nullptr) {
+            dancer->GetModel()->SetScale(0.5f, 0.5f, 0.5f);
+        }
+    }
+}
+
+void CStateGameplay::BoardAndSongEnd() {
+    if (!m_board) {
+        return;
+    }
+    m_board->Update(1);
+    CNewNote* const note = m_board->GetNote();
+    m_session->rules.noteCombo = static_cast<int32_t>(m_session->rules.dancer != nullptr
+                                                          ? m_session->rules.dancer->count
+                                                          : 0);
+    if (note->GetPlayPhase() == kChartEnded && !m_songEnded) {
+        HandOffSongEnd();
+    }
+}
+
+// --- song end ------------------------------------------------------------------------------
+
+void CStateGameplay::HandOffSongEnd() {
+    m_songEnded = true;
+    if (m_songEndState == 0) {
+        m_songEndStep = 1;
+    } else if (m_songEndState == 3) {
+        OpenResultDialog();
+    }
+}
+
+void CStateGameplay::StepSongEnd() {
+    CPlaySession& s   = *m_session;
+    const uint32_t now = Now();
+    switch (m_songEndStep) {
+        case 1:
+            if (s.rules.spectator && g_pSoundMgr != nullptr) {
+                g_pSoundMgr->PlayBGM(-1, 1);
+            }
+            m_faceOffTime = 0;
+            m_songEndStep = 4;
+            break;
+        case 4: {
+            // The face-off: the leader against the lowest score below it, solo rooms only.
+            if (m_sel.gameKind != 6 && m_room.teamLayout == 0 && s.dancerCount > 1 && m_faceOffTime == 0) {
+                std::vector<uint32_t> scores;
+                for (uint32_t slot = 0; slot < s.dancerCount; ++slot) {
+                    const CDancer* const d = s.slots[slot].get();
+                    scores.push_back(d != nullptr && (m_sel.showTime == 1 || d->life > -150) ? d->score : 0);
+                }
+                const CDancer* const leader = s.DancerAtSeat(s.leaders.seats[0]);
+                size_t lead = scores.size();
+                for (uint32_t slot = 0; slot < s.dancerCount; ++slot) {
+                    if (s.slots[slot].get() == leader && leader != nullptr) {
+                        lead = slot;
+                    }
+                }
+                m_faceOffRival = PlayFaceOffRival(scores, lead);
+                m_faceOffTime  = m_faceOffRival ? now : 0;
+            }
+            if (m_faceOffTime != 0 && !Passed(now, m_faceOffTime, kFaceOffWaitMs)) {
+                break;
+            }
+            m_songEndStep = 5;
+            break;
+        }
+        case 5: {
+            // Poses play on the dancers' models; a dancer without one has finished at once.
+            m_songEndStep = 6;
+            break;
+        }
+        case 6:
+            m_songEndStep = 0;
+            OpenResultDialog();
+            break;
+        default:
+            break;
+    }
+}
+
+bool CStateGameplay::CheckLevelTask() const {
+    const CDancer* const local = m_session->rules.dancer;
+    if (local == nullptr) {
+        return false;
+    }
+    PlayLevelTask task;
+    const CPlayerInfo* const own = g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(m_room.ownSeat) : nullptr;
+    task.level      = own != nullptr ? own->level : 0;
+    task.songLevel  = m_songLevel;
+    task.gameKind   = m_sel.gameKind;
+    task.keyMode    = m_sel.keyMode;
+    task.teamLayout = m_room.teamLayout;
+    task.speedIndex = m_room.speedIndex;
+    task.maxCombo   = local->peak;
+    task.counts     = {local->perfect, local->cool, local->bad, local->miss};
+    return PlayLevelTaskPasses(task);
+}
+
+void CStateGameplay::OpenResultDialog() {
+    CPlaySession& s = *m_session;
+    const bool passed = CheckLevelTask();
+    uint8_t    special = 0;
+    const auto& sc     = s.rules.specialCounts;
+    const uint32_t specialAll = sc[0] + sc[1] + sc[2] + sc[3];
+    if (PlainRoom() && m_room.familyBattle == 0 && specialAll != 0) {
+        special = static_cast<uint8_t>(sc[0] * 100 / specialAll);
+    }
+    const bool gamePhase3 = g_pRoomData != nullptr && g_pRoomData->GetGamePhase() == 3;
+    if (!gamePhase3) {
+        CMsg msg(MSG_PLAY_SONG_END);
+        PlayWrite<uint32_t>(msg, s.bonusCounter);
+        Send(msg, 0);
+    }
+    m_result = std::make_unique<CStatisticDlg>(m_sel.gameKind, passed ? 1 : 0, 0, 0,
+                                               s.bonusCounter, special);
+    s.bonusCounter = 0;
+    StatisRoom room;
+    if (g_pRoomData != nullptr) {
+        room = StatisRoomOf(*g_pRoomData, m_room.ownSeat < PLAY_SEATS ? m_room.names[m_room.ownSeat] : "");
+    }
+    room.gameKind     = m_room.bytes.gameKind;
+    room.keyMode      = m_sel.keyMode;
+    room.showTime     = m_sel.showTime;
+    room.subKind      = m_room.bytes.subKind;
+    room.familyBattle = m_room.familyBattle;
+    room.teamPlay     = m_room.teamLayout;
+    if (s.actPrizes != nullptr) {
+        room.activityPrizes = s.actPrizes->pending;  // the balloons of the own row
+    }
+    m_result->SetRoom(room);
+    if (m_clock) {
+        m_result->SetClock(m_clock);
+    }
+    m_result->SetSpectatorFlag(s.rules.spectator ? 1 : 0);
+    if (m_board) {
+        m_result->SetNoteTotal(static_cast<uint32_t>(m_board->GetNote()->GetNoteCount()));
+    }
+    s.rules.resultOpen = true;
+    s.hooks.resultDialog = [this](CMsg& msg) { HandMessageToResult(msg); };
+}
+
+void CStateGameplay::RunResult() {
+    m_result->Run();
+    if (!m_resultRan) {
+        m_resultRan = true;
+        if (m_earlyResults) {
+            CMsg early = std::move(*m_earlyResults);
+            m_earlyResults.reset();
+            HandMessageToResult(early);
+        }
+    }
+    if (!m_result->IsFinished()) {
+        return;
+    }
+    const bool black = g_pMrvUIMgr == nullptr || (g_pMrvUIMgr->IsFading() && g_pMrvUIMgr->IsFadeDone());
+    if (!black || m_requested) {
+        return;
+    }
+    int32_t next = m_result->GetNextState();
+    if (!m_room.hallReturned) {
+        next = PLAY_STATE_HALL;
+        if (g_pRoomData != nullptr) {
+            m_room.hallReturned = true;
+        }
+    }
+    m_session->hooks.resultDialog = nullptr;
+    m_result.reset();
+    Request(next);
+}

@@ -1,0 +1,298 @@
+// The setup of a song, once the dance is loaded: life deltas, stage, dancers, chart and music,
+// gauge thresholds, the beat length, the reminders and the recorder with its game-info block.
+// Everything here runs on the main thread inside one frame of phase 0.
+
+#include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_local.h"
+
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "GameConfig.h"
+#include "InstanceMgr.h"
+#include "avatar/DanceSequence.h"
+#include "avatar/Dancer.h"
+#include "gamedata/ReplayRecorder.h"
+#include "gamedata/SongListMgr.h"
+#include "note/NoteBoard.h"
+#include "note/NoteSoundOutput.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "platform/MtRandom.h"
+#include "script/JudgeScript.h"
+#include "sound/SoundMgr.h"
+#include "system/DiskFile.h"
+#include "system/PackFile.h"
+#include "system/SceneMgr.h"
+#include "system/ModelNode.h"
+#include "system/SceneNode.h"
+#include "world/StageScene.h"
+
+namespace {
+
+constexpr const char* kJudgeScript    = "script\\judge.lua";
+constexpr int32_t     kLifeMax        = 1000;
+constexpr int32_t     kMeterMax       = 400;
+constexpr int32_t     kPetGaugeItemA  = 1000002;
+constexpr int32_t     kPetGaugeItemB  = 1000008;
+
+template <typename T>
+void Put(std::array<uint8_t, PLAY_GAME_INFO_BYTES>& block, size_t offset, T value) {
+    std::memcpy(block.data() + offset, &value, sizeof(value));
+}
+
+std::string ReadJudgeScript() {
+    if (g_pSongListMgr != nullptr && g_pSongListMgr->HasJudgeScript()) {
+        const std::vector<uint8_t>& script = g_pSongListMgr->GetJudgeScript();
+        return std::string(script.begin(), script.end());
+    }
+    CDiskFile file;
+    if (!file.Open(kJudgeScript)) {
+        MRV_LOG_WARNING("the song has no judge script (%s): every press misses", kJudgeScript);
+        return {};
+    }
+    std::string text(file.GetSize(), '\0');
+    if (file.Read(text.data(), static_cast<uint32_t>(text.size())) != text.size()) {
+        return {};
+    }
+    return text;
+}
+
+}  // namespace
+
+std::array<int32_t, 3> PlayGaugeThresholds(uint32_t level, float factor, uint8_t keyMode) {
+    if (keyMode == 3) {
+        return {50, 150, 250};
+    }
+    static constexpr int32_t kBase[7][3] = {{60, 92, 160},   {120, 184, 320}, {180, 276, 480},
+                                            {240, 368, 640}, {300, 460, 800}, {360, 552, 960},
+                                            {420, 644, 1120}};
+    const size_t row = level >= 1200 ? 6 : level / 200;
+    std::array<int32_t, 3> out{};
+    for (size_t i = 0; i < 3; ++i) {
+        out[i] = static_cast<int32_t>(static_cast<float>(kBase[row][i]) * factor);
+    }
+    return out;
+}
+
+float PlayPetFactor(int32_t petItem, uint32_t petLevel) {
+    if (petItem != kPetGaugeItemA && petItem != kPetGaugeItemB) {
+        return 1.0f;
+    }
+    static constexpr float kFactors[11] = {0.95f, 0.94f, 0.93f, 0.92f, 0.91f, 0.90f,
+                                           0.88f, 0.86f, 0.84f, 0.82f, 0.80f};
+    const uint32_t step = petLevel / 5;
+    return step < 11 ? kFactors[step] : 1.0f;
+}
+
+std::optional<uint32_t> PlayBeatLength(int32_t songSeconds, int32_t measures, uint32_t header) {
+    const int64_t beats = static_cast<int64_t>(measures) * header;
+    if (songSeconds <= 0 || beats <= 0) {
+        MRV_LOG_ERROR("the song gives no beat length (%d s, %d measures, %u beats a measure): "
+                      "its dance groups never end",
+                      songSeconds, measures, header);
+        return std::nullopt;
+    }
+    const int64_t length = static_cast<int64_t>(songSeconds) * 1000 / beats;
+    if (length <= 0) {
+        MRV_LOG_ERROR("the song's beat length is 0 ms (%d s over %lld beats): its dance groups "
+                      "never end",
+                      songSeconds, static_cast<long long>(beats));
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(length);
+}
+
+uint32_t PlayReminder(const std::function<uint32_t()>& draw, int32_t songSeconds, uint32_t bound) {
+    // A song no longer than the bound has no moment past it: no reminder rather than a
+    // draw that never ends.
+    if (songSeconds <= 0 || static_cast<uint32_t>(songSeconds) <= bound + 1) {
+        return PLAY_NO_REMINDER;
+    }
+    // Past the bound lie songSeconds - bound - 1 of songSeconds values: a fair source finds one
+    // long before the cap, which only keeps a broken one from holding the frame.
+    constexpr int kMaxDraws = 1000;
+    for (int i = 0; i < kMaxDraws; ++i) {
+        const uint32_t value = (draw() >> 17) % static_cast<uint32_t>(songSeconds);
+        if (value > bound) {
+            return value;
+        }
+    }
+    return PLAY_NO_REMINDER;
+}
+
+std::array<uint8_t, PLAY_GAME_INFO_BYTES> BuildPlayGameInfo(const PlayGameInfo& info) {
+    std::array<uint8_t, PLAY_GAME_INFO_BYTES> block{};
+    Put<uint32_t>(block, 0, PLAY_GAME_INFO_BYTES);
+    Put<uint32_t>(block, 12, info.random);
+    Put<uint32_t>(block, 16, info.scene);
+    Put<uint32_t>(block, 20, info.players);
+    Put<uint32_t>(block, 24, info.song);
+    block[28] = info.ownSeat;
+    Put<uint32_t>(block, 32, info.songSeconds);
+    Put<uint32_t>(block, 36, info.extra);
+    block[40] = info.difficulty;
+    block[41] = info.listSelector;
+    block[42] = info.gameKind;
+    block[43] = info.teamLayout;
+    // The room's name is shorter than its 64 bytes; one byte always stays for the end.
+    std::memcpy(block.data() + 44, info.roomName.data(), std::min<size_t>(info.roomName.size(), 63));
+    block[108] = info.speedIndex;
+    for (size_t i = 0; i < info.date.size(); ++i) {
+        Put<int32_t>(block, 112 + 4 * i, info.date[i]);
+    }
+    Put<uint32_t>(block, 140, info.beatLength);
+    block[144] = info.keyMusic;
+    block[145] = info.subKind;
+    std::memcpy(block.data() + 180, info.bubbleBytes.data(), info.bubbleBytes.size());
+    return block;
+}
+
+void CStateGameplay::RunChartSetup() {
+    CPlayRules& rules = m_session->rules;
+    rules.SetLifeDeltas();
+    m_stage = std::make_unique<CStageScene>(m_room.scene);
+    if (m_room.teamLayout == 0) {
+        m_session->leaders.seats[0] = m_room.masterSeat;
+    }
+    BuildDancers();
+
+    const PlaySongLookup lookup = ChoosePlaySong(m_sel, m_room);
+    const SongRecord*    song   = m_song != nullptr ? m_song : FindPlaySong(lookup);
+    if (song == nullptr) {
+        ThrowError(__FILE__, __LINE__, "CStateGameplay::RunChartSetup",
+                   "song %d (key mode %u) is in no song list", lookup.id, m_sel.keyMode);
+    }
+    SetupChart(*song, lookup);
+
+    // Gauge thresholds; the local pet's factor joins with the pet records.
+    m_songLevel   = song->GetLevel(static_cast<int>(m_room.difficulty));
+    m_songSeconds = song->GetSeconds(m_room.difficulty);
+    m_thresholds  = PlayGaugeThresholds(m_songLevel, PlayPetFactor(0, 0), m_sel.keyMode);
+
+    const CNewNote* const note = m_board->GetNote();
+    const uint32_t header = m_sequence ? m_sequence->GetHeaderValue() : 0;
+    m_beatLength = PlayBeatLength(note->GetSongTime(), note->GetMeasureCount(), header).value_or(0);
+    m_session->beatLength = static_cast<float>(m_beatLength);
+    m_session->sequence   = m_sequence.get();
+
+    const auto draw = [this] { return m_random ? m_random() : GetMtRandom().Next(); };
+    m_reminderBase  = Now();
+    m_reminders[0]  = PlayReminder(draw, note->GetSongTime(), PLAY_REMINDER_FIRST);
+    m_reminders[1]  = PlayReminder(draw, note->GetSongTime(), PLAY_REMINDER_SECOND);
+    SetupReplay(song);
+
+    if (g_pSceneMgr != nullptr && m_stage->GetSceneModel() != nullptr) {
+        g_pSceneMgr->GetRoot()->AddChild(m_stage->GetSceneModel());
+    }
+    for (uint32_t slot = 0; slot < m_session->dancerCount; ++slot) {
+        if (CDancer* const dancer = m_session->slots[slot].get()) {
+            dancer->ShowHitEffect();
+        }
+    }
+    // The local dancer gets the song's thresholds; a spectator has none.
+    if (CDancer* const local = rules.dancer) {
+        for (size_t i = 0; i < 3; ++i) {
+            local->gaugeThreshold[i] = m_thresholds[i];
+        }
+    }
+}
+
+void CStateGameplay::BuildDancers() {
+    // Each seated player dances in the next slot, in seat order, with a full life.
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        if (!m_room.seated[seat]) {
+            continue;
+        }
+        auto dancer      = std::make_unique<CDancer>(m_room.genders[seat], nullptr);
+        dancer->life     = kLifeMax;
+        dancer->lifeMax  = kLifeMax;
+        dancer->meterMax = kMeterMax;
+        dancer->team     = m_room.teams[seat];
+        std::strncpy(dancer->playerName, m_room.names[seat].c_str(), sizeof(dancer->playerName) - 1);
+        m_session->Seat(seat, std::move(dancer));
+    }
+    m_session->rules.playerCount = m_session->dancerCount;
+}
+
+void CStateGameplay::SetupChart(const SongRecord& song, const PlaySongLookup& lookup) {
+    // The song's music and its chart share the name of its plain music: "x.ogg" beside "x.ogn".
+    const std::string name  = song.GetMusicName();
+    const std::string base  = name.size() > 4 ? name.substr(0, name.size() - 4) : name;
+    const std::string chart = std::string(lookup.folder) + base + ".ogg";
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->LoadSong("music\\" + base + ".ogg");
+    }
+    SNoteRoomInputs inputs;
+    inputs.keyMode  = m_sel.keyMode;
+    inputs.showTime = m_sel.showTime;
+    inputs.subKind  = m_room.bytes.subKind;
+    inputs.noteDirection = m_room.bytes.noteDirection;
+    m_board = std::make_unique<CNoteBoard>(inputs, std::make_unique<CJudgeScript>(ReadJudgeScript()));
+    CNewNote* const note = m_board->GetNote();
+    if (g_pInstanceMgr != nullptr) {
+        note->SetLocalTime(g_pInstanceMgr->GetLocalTime());
+    }
+    if (g_pSoundMgr != nullptr) {
+        m_noteSound = std::make_unique<CNoteSoundMgrOutput>(*g_pSoundMgr);
+        note->SetSoundOutput(m_noteSound.get());
+    }
+    if (g_pGameConfig != nullptr) {
+        m_board->SetScreenSize(g_pGameConfig->m_screenWidth, g_pGameConfig->m_screenHeight);
+    }
+    SNoteSkinInputs skin;
+    skin.keyMode       = m_sel.keyMode;
+    skin.subKind       = m_room.bytes.subKind;
+    skin.noteDirection = m_room.bytes.noteDirection;
+    m_board->LoadPictures(skin, m_random ? m_random() : GetMtRandom().Next());
+    ResetCurrentPack();
+    note->ResetPlayState();
+    note->SetSpeed(m_room.speedIndex);
+    note->SetLevel(m_sel.keyMode == 3 || m_sel.keyMode == 4 ? 0 : m_room.difficulty);
+    note->SetSongId(lookup.id);
+    if (m_room.noteSettings.size() != NOTE_CONTAINER_HEADER_BYTES) {
+        ThrowError(__FILE__, __LINE__, "CStateGameplay::SetupChart",
+                   "the start gave %zu bytes of note settings, the chart needs %d",
+                   m_room.noteSettings.size(), static_cast<int>(NOTE_CONTAINER_HEADER_BYTES));
+    }
+    const bool loaded = m_sel.keyMode == 6 ? note->LoadNuvoNote(chart.c_str())
+                                           : note->LoadNote(chart.c_str(), m_room.noteSettings.data());
+    if (!loaded) {
+        ThrowError(__FILE__, __LINE__, "CStateGameplay::SetupChart", "cannot read the chart %s",
+                   chart.c_str());
+    }
+    note->ResetPlayState();
+}
+
+void CStateGameplay::SetupReplay(const SongRecord* song) {
+    PlayGameInfo info;
+    info.random       = m_random ? m_random() : GetMtRandom().Next();
+    info.scene        = m_room.scene;
+    info.players      = m_session->dancerCount;
+    info.song         = static_cast<uint32_t>(ChoosePlaySong(m_sel, m_room).id);
+    info.ownSeat      = m_room.ownSeat;
+    info.songSeconds  = m_board ? static_cast<uint32_t>(m_board->GetNote()->GetSongTime()) : 0;
+    info.extra        = song != nullptr ? song->GetNoteCount(m_room.difficulty) : 0;
+    info.difficulty   = m_room.difficulty;
+    info.listSelector = m_room.listSelector;
+    info.gameKind     = m_sel.showTime == 1 ? 4 : m_sel.gameKind;
+    info.teamLayout   = m_room.teamLayout;
+    info.roomName     = m_room.roomName;
+    info.speedIndex   = m_room.speedIndex;
+    const std::time_t now = std::time(nullptr);
+    std::tm           local{};
+    localtime_r(&now, &local);
+    info.date       = {local.tm_year % 100, local.tm_mon + 1, local.tm_mday,
+                       local.tm_hour,       local.tm_min,     local.tm_sec};
+    info.beatLength = m_beatLength;
+    info.keyMusic   = m_room.bytes.channelMode == 2 ? 2 : 0;
+    info.subKind    = m_room.bytes.subKind;
+    m_gameInfo      = BuildPlayGameInfo(info);
+
+    m_recorder = std::make_unique<CReplayRecorder>();
+    m_recorder->StartRecording();
+    m_recorder->SetGameInfo(m_gameInfo.data(), m_gameInfo.size());
+    m_recorder->SetRoundMusic(0, static_cast<int32_t>(info.song));
+    m_session->recorder = m_recorder.get();
+}

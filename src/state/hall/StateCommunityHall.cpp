@@ -1,0 +1,637 @@
+#include "state/hall/StateCommunityHall.h"
+
+#include "2DControl/CtlLabel.h"
+#include "BackgroundMgr.h"
+#include "GameConfig.h"
+#include "StateMgr.h"
+#include "dialog/DialogBase.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/RoomData.h"
+#include "gamedata/SongListMgr.h"
+#include "net/MsgIds.h"
+#include "platform/LocalTime.h"
+#include "platform/LogMgr.h"
+#include "platform/SettingsStore.h"
+#include "state/hall/StateCommunityHall_local.h"
+#include "system/CameraMgr.h"
+#include "system/LightNode.h"
+#include "system/ModelNode.h"
+#include "system/PackFile.h"
+#include "system/SceneMgr.h"
+#include "system/UIPicMgr.h"
+#include "world/StageScene.h"
+
+namespace {
+
+const char* const HALL_PICTURE_FOLDERS[] = {"MoveUpHelp\\", "FangGuaJiDlg\\", "VevivCallDlg\\",
+                                            "Baby\\"};
+
+// The page the web shop button opens: the setting `web_shop`, else this one.
+constexpr const char* HALL_SHOP_URL_KEY     = "web_shop";
+constexpr const char* HALL_DEFAULT_SHOP_URL = "https://www.example.com/marivo/shop";
+
+uint32_t HallNow() {
+    return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetLocalTime() != nullptr
+               ? g_pInstanceMgr->GetLocalTime()->GetTime()
+               : 0;
+}
+
+int32_t PreviousState() {
+    return g_pStateMgr != nullptr ? g_pStateMgr->GetPreviousId() : 0;
+}
+
+bool IsSquareArrival(uint32_t code) {
+    return (code >= 9 && code <= 15) || code == HALL_CODE_FROM_SEL;
+}
+
+}  // namespace
+
+CStateCommunityHall::CStateCommunityHall() = default;
+
+CStateCommunityHall::~CStateCommunityHall() {
+    if (g_pSceneMgr != nullptr) {
+        g_pSceneMgr->m_enabled = 1;
+    }
+    if (m_light != nullptr && m_light->GetParent() != nullptr) {
+        m_light->GetParent()->RemoveChild(m_light.get());
+    }
+}
+
+CDialogBase* CStateCommunityHall::GetDialog(HallDialog slot) const {
+    return m_dialogs[static_cast<size_t>(slot)].get();
+}
+
+void CStateCommunityHall::OpenDialog(HallDialog slot, std::unique_ptr<CDialogBase> dialog) {
+    auto& member = m_dialogs[static_cast<size_t>(slot)];
+    member.reset();  // the old one goes first, so two never hold the screen
+    member = std::move(dialog);
+}
+
+void CStateCommunityHall::SetPage(int32_t page) {
+    m_page = page;
+    if (g_pStateMgr != nullptr) {
+        g_pStateMgr->SetHallPage(page);
+    }
+}
+
+// --- life -------------------------------------------------------------------------------------
+
+void CStateCommunityHall::LoadPics() {
+    if (g_pUIPicMgr == nullptr) {
+        return;
+    }
+    for (const char* folder : HALL_PICTURE_FOLDERS) {
+        g_pUIPicMgr->LoadPics(folder);
+    }
+}
+
+void CStateCommunityHall::Initialize() {
+    const int32_t previous = PreviousState();
+    int32_t&      code     = g_pStateMgr->m_hallAction;
+    if (previous == 10 || previous == 13) {
+        code = 14;
+    }
+    CSettingsStore settings;
+    settings.Load();
+    m_webLaunch.url       = settings.GetOr(HALL_SHOP_URL_KEY, HALL_DEFAULT_SHOP_URL);
+    m_webLaunch.minimized = true;
+
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->CloseMessageBox();
+        g_pMrvUIMgr->LoadDialogLayout(nullptr, false);
+        g_pMrvUIMgr->CreatePopMenu(nullptr);
+        g_pMrvUIMgr->EnableDialogLayer(true);
+        g_pMrvUIMgr->EnableScreen(true);
+    }
+    m_transitionRunning = 0;
+    m_transitionStep    = 0;
+    m_shownTip          = 0;
+    m_shownTipState     = 0;
+
+    SetCurrentPack("Datas\\UI.bin");
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->LoadScreen("StateCommunityHall\\StateCommunityHall.xml");
+    }
+    BindAreaControls();
+    const bool halosShown =
+        !(code >= 9 && code <= 15) && previous != 2 && previous != 6 && previous != 17;
+    ShowHalos(halosShown);
+    m_haloState.fill(0);
+
+    hall::SendEmpty(MSG_HALL_ENTER);
+    hall::EnableScreen(false);  // until the family items (7590) come
+    BindHallEffects();
+    ResetCurrentPack();
+
+    // The scene: the state manager keeps it across visits; the first visit builds it.
+    if (g_pStateMgr->GetHallScene() == nullptr) {
+        g_pStateMgr->SetHallScene(std::make_unique<CStageScene>(HALL_SCENE_ID));
+    }
+    m_scene = g_pStateMgr->GetHallScene();
+    if (previous == 2) {
+        SetPage(HALL_PAGE_ARRIVING);
+    } else if (previous == 23 || previous == 24 || previous == 25) {
+        SetPage(5);
+    } else if (g_pSceneMgr != nullptr) {
+        g_pSceneMgr->ClearScene();
+    }
+    if (g_pSceneMgr != nullptr) {
+        // Linked each visit and unlinked at each exit: the scene manager's clear-outs destroy
+        // what hangs under its root, and the scene's model belongs to the stage.
+        if (m_scene->GetSceneModel() != nullptr) {
+            g_pSceneMgr->GetRoot()->AddChild(m_scene->GetSceneModel());
+        }
+        m_light = std::make_unique<CLightNode>();
+        m_light->SetDirection({-1, -1, 1});
+        g_pSceneMgr->GetRoot()->AddChild(m_light.get());
+    }
+
+    const auto c = static_cast<uint32_t>(code);
+    if (IsSquareArrival(c)) {
+        m_scene->m_walkStep = 9;
+    } else if (c >= 16 && c <= 45) {
+        m_transitionRunning    = 1;
+        m_transitionStep       = 0;
+        m_scene->m_walkStep    = 2;
+        m_scene->m_currentArea = -1;
+        ShowHalos(false);
+    }
+    SetupAreaCamera();
+    if (g_pCameraMgr != nullptr) {
+        g_pCameraMgr->m_stopAtTrackEnd = 1;
+    }
+
+    ResetHallData();
+    LoadLobbyInterface();
+    SendStartRequests();
+
+    if (previous != 2 && previous != 23 && previous != 24 && g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->FadeIn(FADE_MS);
+    }
+    if (previous == 6 ||
+        (previous == 17 && g_pGameConfig != nullptr && g_pGameConfig->m_webPageKind == 5)) {
+        SetPage(HALL_PAGE_LOBBY);
+        m_scene->m_walkStep = 6;
+        EnterLobbyPage();
+    }
+    if (previous == 2) {
+        CMsg          items(MSG_ITEM_LIST_NEXT);
+        const int32_t zero = 0;
+        items.WriteData(&zero, 4);
+        hall::Send(items);
+        items.ID(MSG_ITEM_LIST_MORE);
+        items.WriteData(&zero, 4);
+        hall::Send(items);
+        CMsg garden(MSG_GARDEN_REQUEST);
+        MsgWriteByte(garden, 1);
+        hall::Send(garden);
+    }
+    if (static_cast<uint32_t>(code) == HALL_CODE_FROM_WEB) {
+        hall::Restart(m_tranHall0);
+        hall::Restart(m_tranShop1);
+        SetPage(3);
+        m_scene->m_walkStep = 9;
+        ShowHalos(false);
+    }
+    hall::SendEmpty(MSG_SETTING_TEXTS_REQUEST);
+    if (g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->Load3dEftTable();
+    }
+}
+
+void CStateCommunityHall::SendStartRequests() {
+    hall::SendEmpty(MSG_PLAYER_INFO_REQUEST);
+    hall::SendEmpty(MSG_ITEM_LIST_MORE);
+    hall::SendEmpty(MSG_HOUSE_INFO_REQUEST);
+    if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->m_houseTasksPending != 0) {
+        hall::SendEmpty(MSG_TASK_LIST_REQUEST);
+        hall::SendEmpty(MSG_TASK_MARKS_REQUEST);
+        hall::SendEmpty(MSG_HOUSE_TASKS_REQUEST);
+        hall::SendEmpty(MSG_HOUSE_TASK_STATES_REQUEST);
+    }
+    hall::SendEmpty(MSG_PARTNER_REQUEST);
+    hall::SendEmpty(MSG_PARTNER_TEAM_REQUEST);
+    if (g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->Clear();
+    }
+    hall::SendEmpty(MSG_CHANNEL_USERS_REQUEST);
+    hall::SendEmpty(MSG_FRIEND_LIST_REQUEST);
+    if (g_pSongListMgr != nullptr) {
+        g_pSongListMgr->SendConfigRequest();
+    }
+}
+
+void CStateCommunityHall::ResetHallData() {
+    m_userList = m_friendList = m_familyList = m_blackList = nullptr;
+    m_duanwei                                              = nullptr;
+    m_avtShow = m_listShow = nullptr;
+    m_leaveArmed = m_leaveFlag = m_lobbyClosing = m_leaveSent = 0;
+    m_invitedRoom                                             = 255;
+    m_invitedMode                                             = 0;
+    m_quickChoice.fill(0);
+    // The room table starts blank each visit; the lobby page asks for the list.
+    m_rooms = CLobbyRoomList(RoomOrder::DiamondThenHundred);
+    m_firstRoom = 0;
+    m_joinSent = m_quickJoin = 0;
+    m_quickRefused.clear();
+    m_onlineReward      = -1;
+    m_levelReward       = -1;
+    m_no2073            = 0;
+    m_suppressEnterRows = 1;
+    m_firstMailPending  = 1;
+    m_mailPollTime      = HallNow();
+    // The activity hub pop-up stays where it is: the lobby entry replaces it in its slot.
+    m_roomNodes += HALL_ROOM_NODES;
+}
+
+void CStateCommunityHall::EnterLobbyPage() {
+    hall::Show(m_listShow, true);
+    hall::Enable(m_listShow, true);
+    hall::Show(m_avtShow, false);
+    hall::Show("lobby", true);
+    m_lobbyClosing = 0;
+    SetPage(HALL_PAGE_LOBBY);
+    m_setupDone = 0;
+    if (m_firstLobbyEntry != 0) {
+        if (g_pPlayerInfoMgr != nullptr) {
+            g_pPlayerInfoMgr->Clear();
+        }
+        SendLobbyRequests();
+        hall::Box(0, "与服务器连接中……");
+        hall::PlaySE(SOUND_ENTER);
+        hall::EnableScreen(false);
+    }
+    m_firstLobbyEntry = 0;
+}
+
+void CStateCommunityHall::SendLobbyRequests() {
+    hall::SendEmpty(MSG_PLAYER_INFO_REQUEST);
+    hall::SendEmpty(MSG_ITEM_LIST_MORE);
+    if (m_no2073 == 0) {
+        hall::SendEmpty(MSG_REWARD_CHECK);
+    }
+    hall::SendEmpty(MSG_CHANNEL_USERS_REQUEST);
+    hall::SendEmpty(MSG_ROOM_LIST_REQUEST);
+    hall::SendEmpty(MSG_FRIEND_LIST_REQUEST);
+    if (g_pSongListMgr != nullptr) {
+        g_pSongListMgr->SendConfigRequest();
+    }
+    CMsg prizes(MSG_ACT_PRIZE_REQUEST);
+    prizes << "";
+    hall::Send(prizes);
+    hall::SendEmpty(MSG_ACTIVITY_FLAG_REQUEST);
+    hall::SendEmpty(MSG_MONEY_REQUEST);
+    hall::SendEmpty(MSG_BOSS_REQUEST);
+    hall::SendEmpty(MSG_BLACKLIST_REQUEST);
+    CMsg mail(MSG_MAIL_LIST_REQUEST);
+    MsgWriteByte(mail, 0);
+    hall::Send(mail);
+}
+
+void CStateCommunityHall::Exit() {
+    if (m_firstLobbyEntry == 0) {
+        CloseLobbyPage();
+    }
+    if (g_pCameraMgr != nullptr) {
+        g_pCameraMgr->m_stopAtTrackEnd = 0;
+    }
+    if (g_pStateMgr != nullptr) {
+        g_pStateMgr->m_hallAction = 0;
+    }
+    ResetExitCamera();
+    for (auto& dialog : m_dialogs) {
+        dialog.reset();
+    }
+    if (m_scene != nullptr && m_scene->GetSceneModel() != nullptr &&
+        m_scene->GetSceneModel()->GetParent() != nullptr) {
+        m_scene->GetSceneModel()->GetParent()->RemoveChild(m_scene->GetSceneModel());
+    }
+    if (m_light != nullptr && m_light->GetParent() != nullptr) {
+        m_light->GetParent()->RemoveChild(m_light.get());
+    }
+    if (g_pUIPicMgr != nullptr) {
+        for (const char* folder : {"FangGuaJiDlg\\", "VevivCallDlg\\", "Baby\\"}) {
+            try {
+                g_pUIPicMgr->UnloadPics(folder);
+            } catch (const std::exception&) {
+                // Already in the log; leaving must not stop the switch.
+            }
+        }
+    }
+}
+
+void CStateCommunityHall::Render3D() {
+    if (m_scene != nullptr) {
+        m_scene->Render();
+    }
+}
+
+// --- every frame ------------------------------------------------------------------------------
+
+void CStateCommunityHall::RunDialogs() {
+    for (size_t slot = 0; slot < m_dialogs.size(); ++slot) {
+        auto& dialog = m_dialogs[slot];
+        if (dialog == nullptr) {
+            continue;
+        }
+        dialog->Run();
+        if (dialog->IsClosed()) {
+            // Out of its slot first: what its results start may open the slot again.
+            const std::unique_ptr<CDialogBase> done = std::move(dialog);
+            OnRoomDialogClosed(static_cast<HallDialog>(slot), *done);
+        }
+    }
+}
+
+void CStateCommunityHall::MainStep() {
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->PlayBGMIfIdle(0);
+    }
+    if (m_page == HALL_PAGE_LOBBY) {
+        if (hall::Finished(m_avtToUI1) && m_avtShow != nullptr && m_avtShow->IsShownFlag()) {
+            m_avtShow->Enable(true);
+        }
+        if (hall::Finished(m_avtToUI2) && m_listShow != nullptr && m_listShow->IsShownFlag()) {
+            m_listShow->Enable(true);
+        }
+        RunPetCycle();
+        if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->GetLocalPlayer() != nullptr &&
+            g_pPlayerInfoMgr->GetLocalPlayer()->GetCurrentPet() != nullptr &&
+            HallNow() - g_pPlayerInfoMgr->m_lastPetStatusRequestMs > PET_POLL_MS) {
+            hall::SendEmpty(MSG_PET_STATE_REQUEST);
+            g_pPlayerInfoMgr->m_lastPetStatusRequestMs = HallNow();
+        }
+        if (m_dialogs[static_cast<size_t>(HallDialog::Mail)] == nullptr &&
+            HallNow() - m_mailPollTime > MAIL_POLL_MS) {
+            CMsg mail(MSG_MAIL_LIST_REQUEST);
+            MsgWriteByte(mail, 0);
+            hall::Send(mail);
+            m_mailPollTime = HallNow();
+        }
+        if (m_setupDone == 0) {
+            m_setupDone = 1;
+            hall::Restart(m_lobbyEffects[0]);
+            hall::Restart(m_lobbyEffects[2]);
+            hall::Restart(m_lobbyEffects[6]);
+            hall::Show("lobby", true);
+            if (g_pSceneMgr != nullptr) {
+                g_pSceneMgr->m_enabled = 0;
+            }
+        }
+    }
+    if (m_scene != nullptr) {
+        m_scene->Update();
+    }
+    RunDialogs();
+    RunLeaveStep();
+    UpdateAreaTips();
+    StartAreaCamera();
+    CheckAreaArrival();
+    RunArrival();
+    if (m_fadeOnSetup != 0 && g_pMrvUIMgr != nullptr &&
+        (g_pMrvUIMgr->IsFadeDone() || !g_pMrvUIMgr->IsFading())) {
+        if (g_pSceneMgr != nullptr) {
+            g_pSceneMgr->m_enabled = 1;
+        }
+        hall::Show("lobby", false);
+        g_pMrvUIMgr->FadeIn(FADE_MS);
+        m_fadeOnSetup = 0;
+    }
+    UpdateAreaHalos();
+}
+
+// The partner pet's speech over the lobby page, a 68 s cycle. Its hunger and mood stages wait
+// for the pet screens to arm them; the quiet stretch and the cycle's end clear the bubble.
+void CStateCommunityHall::RunPetCycle() {
+    const uint32_t now     = HallNow();
+    const uint32_t elapsed = now - m_petCycleStart;
+    if ((elapsed > 38000 && elapsed < 59000) || elapsed > PET_CYCLE_MS) {
+        if (auto* const text = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("labeltext"))) {
+            text->SetText("");
+        }
+        hall::Show("Bubble", false);
+    }
+    if (elapsed > PET_CYCLE_MS) {
+        m_petCycleStart = now;
+    }
+}
+
+void CStateCommunityHall::RunArrival() {
+    if (m_scene == nullptr || m_scene->m_walkStep != 5) {
+        return;
+    }
+    if (m_fadeOnArrival != 0) {
+        if (g_pMrvUIMgr == nullptr || g_pMrvUIMgr->IsFadeDone() || !g_pMrvUIMgr->IsFading()) {
+            if (g_pMrvUIMgr != nullptr) {
+                g_pMrvUIMgr->FadeIn(FADE_MS);
+            }
+            m_fadeOnArrival = 0;
+        }
+        return;
+    }
+    RunAreaTransition();
+    m_transitionRunning       = 0;
+    m_transitionStep          = 0;
+    g_pStateMgr->m_hallAction = 0;
+    ++m_scene->m_walkStep;
+}
+
+void CStateCommunityHall::RunLeaveStep() {
+    const bool waiting = m_page == HALL_PAGE_LOBBY ? m_lobbyClosing != 0 : m_leaveArmed != 0;
+    if (!waiting || m_leaveSent != 0) {
+        return;
+    }
+    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->IsFading() && !g_pMrvUIMgr->IsFadeDone()) {
+        return;
+    }
+    // A closing lobby page without a place to go (the activity hub closed it) stays.
+    if (m_nextState <= 0) {
+        return;
+    }
+    // The room state is asked for even before it exists: the server has seated the player.
+    if (!g_pStateMgr->IsStateAvailable(m_nextState) && m_nextState != STATE_ROOM) {
+        // A way out to a screen that is not built yet leaves the player where the walk ended.
+        MRV_LOG_INFO("the hall's way to state %d leads nowhere yet; the hall stays", m_nextState);
+        m_leaveArmed = m_leaveFlag = m_lobbyClosing = 0;
+        m_nextState                                 = 0;
+        if (g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->CloseMessageBox();
+            if (g_pMrvUIMgr->IsFading()) {
+                g_pMrvUIMgr->FadeIn(FADE_MS);
+            }
+        }
+        hall::EnableScreen(true);
+        return;
+    }
+    if (m_page == HALL_PAGE_LOBBY) {
+        CloseLobbyPage();
+    }
+    // The requests go once; the state manager switches at its next update.
+    m_leaveSent = 1;
+    if (m_nextState == STATE_LOBBY_SEL) {
+        hall::SendEmpty(MSG_SERVER_LEAVE);
+    }
+    if (m_leaveFlag != 0 && g_pBackgroundMgr != nullptr) {
+        g_pBackgroundMgr->RequestState(m_nextState);
+    }
+    const int32_t code = g_pStateMgr->m_hallAction;
+    if (code != 41 && code != 42) {
+        g_pStateMgr->RequestState(m_nextState);
+    }
+}
+
+void CStateCommunityHall::UpdateAreaTips() {
+    if (m_shownTipState == 1) {
+        m_shownTipState = 2;
+        hall::Restart(m_tipEffects[static_cast<size_t>(m_shownTip) * 2]);
+    }
+    const int32_t current = m_scene != nullptr ? m_scene->m_currentArea : -1;
+    for (int32_t area = 0; area < HALL_AREAS; ++area) {
+        Ctl2D::CCtlEventSink* const tip = m_tipWindows[static_cast<size_t>(area)];
+        if (m_haloState[static_cast<size_t>(area)] == 2 && area == current) {
+            hall::Show(tip, true);
+            if (m_shownTipState == 0) {
+                m_shownTip      = area;
+                m_shownTipState = 1;
+            }
+        } else {
+            hall::Show(tip, false);
+        }
+    }
+    if (m_shownTip != current && m_shownTipState != 0) {
+        hall::Reset(m_tipEffects[static_cast<size_t>(m_shownTip) * 2]);
+        hall::Reset(m_tipEffects[static_cast<size_t>(m_shownTip) * 2 + 1]);
+        m_shownTipState = 0;
+    }
+}
+
+// --- transitions ------------------------------------------------------------------------------
+
+void CStateCommunityHall::HouseAreaHandling(bool checkFlag) {
+    StageHouseInfo& house = StageHouseData();
+    if (checkFlag && m_enterHouse != 0) {
+        hall::EnableScreen(false);
+        hall::Fade();
+        hall::Box(0, "");
+        m_nextState = 26;
+        Leave();
+        m_enterHouse = 0;
+        return;
+    }
+    hall::Restart(m_tranHall0);
+    hall::Restart(m_tranHouse1);
+    hall::Show("Createhouse", false);
+    hall::Show("Intohouse", false);
+    if (house.houseId == 0) {
+        hall::Show("Createhouse", true);
+    } else if (house.houseId > 0) {
+        hall::Show("Intohouse", true);
+    }
+    SetPage(HALL_PAGE_HOUSE);
+}
+
+void CStateCommunityHall::RunAreaTransition() {
+    const auto c = static_cast<uint32_t>(g_pStateMgr->m_hallAction);
+    if (c > 0 && c < 8) {
+        SetPage(static_cast<int32_t>(c) - 1);
+    }
+    if (g_pStateMgr->m_redirectToHall != 0) {
+        g_pStateMgr->m_redirectToHall = 0;
+        const bool noFade =
+            c == 16 || c == 18 || c == 23 || c == 27 || c == 28 || c == 32 || c == 38 || c == 43;
+        if (!noFade) {
+            hall::Fade();
+        }
+        if (c == 16 || c == 27 || c == 32) {
+            HouseAreaHandling(true);
+        } else {
+            hall::Box(0, "");
+            m_nextState           = g_pStateMgr->m_heldId;
+            g_pStateMgr->m_heldId = 0;
+            Leave();
+            return;
+        }
+    }
+    switch (c) {
+        case 1:
+        case 19:
+        case 24:
+        case 40:
+            hall::Fade();
+            hall::Box(0, "");
+            m_nextState = STATE_WEB;
+            if (g_pGameConfig != nullptr) {
+                g_pGameConfig->m_webPageKind = 4;
+            }
+            Leave();
+            break;
+        case 2:
+            MRV_LOG_INFO("the carnival dialog does not exist yet");
+            break;
+        case 3:
+        case 20:
+        case 25:
+        case 30:
+        case 35:
+        case 44:
+            if (c == 3) {
+                hall::SendEmpty(MSG_PLAYER_INFO_REQUEST);
+            }
+            hall::Restart(m_tranHall0);
+            hall::Restart(m_tranWedding1);
+            hall::Restart(m_tranWedding2);
+            SetPage(2);
+            break;
+        case 4:
+        case 21:
+        case 26:
+        case 31:
+        case 36:
+        case 41:
+            hall::Restart(m_tranHall0);
+            hall::Restart(m_tranShop1);
+            SetPage(3);
+            break;
+        case 5:
+        case 17:
+        case 22:
+        case 29:
+        case 34:
+        case 39:
+            EnterLobbyPage();
+            break;
+        case 6:
+        case 18:
+        case 23:
+        case 38:
+            hall::EnableScreen(false);
+            m_nextState = 23;
+            Leave();
+            break;
+        case 7:
+        case 16:
+        case 37:
+            HouseAreaHandling(true);
+            break;
+        case HALL_CODE_BACK_TO_SEL:
+            if (g_pMrvUIMgr != nullptr) {
+                g_pMrvUIMgr->OpenMessageBox(0, 1, 0, 0);
+                g_pMrvUIMgr->SetMessageString(Gbk("退回服务器选择界面……"));
+            }
+            hall::PlaySE(SOUND_OUT);
+            hall::Fade();
+            m_nextState = STATE_LOBBY_SEL;
+            Leave();
+            break;
+        case HALL_CODE_LEAVE_HALL:
+            m_nextState = STATE_LOBBY_SEL;
+            Leave();
+            break;
+        case 42:
+            HouseAreaHandling(false);
+            break;
+        default:
+            break;  // arrivals on the square and codes without work
+    }
+}

@@ -1,0 +1,492 @@
+// The lobby's notices: the own record's summary panel and entrance line (2001), money (2087), room
+// invitations (2058), the activity state and its prize file (2099, 2089), the prize values (2074,
+// 2076), the mail list (6001) and the pages of the own item list with the 3D view (7001).
+// The managers have read each message before the lobby sees it; every reader here takes the
+// whole message before it changes anything, so a short one is logged and dropped.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "2DControl/CtlAvtShow.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlProgressBar.h"
+#include "2DControl/CtlTextList.h"
+#include "InstanceMgr.h"
+#include "MrvUIMgr.h"
+#include "avatar/AvatarBuilder.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "gamedata/ChatSysMgr.h"
+#include "gamedata/ChatViews.h"
+#include "gamedata/MailCache.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/SongListMgr.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "platform/Clock.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "platform/UserDirs.h"
+#include "sound/SoundMgr.h"
+#include "state/lobby/StateLobby.h"
+#include "system/KeyBindings.h"
+#include "system/PackFile.h"
+
+namespace {
+
+struct EntranceTier {
+    int32_t     low, high;  // fame, both ends included
+    const char* before;     // ahead of the nickname
+    const char* after;      // after the fame
+    uint32_t    colour;
+    bool        bold;
+};
+
+// The lower ends are the starts of fame levels 9, 13, 17, 33 and 48.
+constexpr EntranceTier ENTRANCE_TIERS[] = {
+    {1296, 2951, "玩家", ")粉墨登场，目前正处于大厅中", 0xffffa500, false},
+    {2952, 5279, "玛利沃红人", ")大驾光临，目前正处于大厅中", 0xffffffff, true},
+    {5280, 21311, "大明星", ")华丽现身，鲜花掌声欢迎", 0xffff2525, false},
+    {21312, 46106, "无人不知的", "）缤纷登场，鲜花掌声欢迎", 0xff5dff4c, false},
+    {46107, 46107, "[知名度大喇叭]：天空一声巨响！", ")闪亮登场", 0xffffffff, true},
+};
+
+constexpr int32_t KEYBOARD_CODE_BASE = 0;
+constexpr int32_t MAT_CODE_BASE      = 0x8000;
+constexpr int32_t OWN_VIEW_MOTION    = 3;
+constexpr float   OWN_VIEW_YAW       = -30.0f;
+constexpr int16_t ITEM_MARK_A        = -1;
+constexpr int16_t ITEM_MARK_B        = -2;
+// The least bytes of one mail and of one owned item on the wire.
+constexpr size_t LOBBY_MAIL_MIN_BYTES = 4 + 1 + 1 + 1 + 4 + 1;
+constexpr size_t LOBBY_ITEM_MIN_BYTES = 2 + 4 + 2 + 1 + 1 + 1 + 1 + 2 + 1;
+
+// A whole 32-bit value, or nullopt (logged) for a message that came short.
+std::optional<int32_t> NoticeReadValue(CMsg& msg, const char* what) {
+    int32_t value = 0;
+    msg.ReadData(&value, 4);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("%s came short; ignored", what);
+        return std::nullopt;
+    }
+    return value;
+}
+
+// A list's count and the byte after it; nullopt (logged) when that many entries of at least
+// `entryBytes` cannot fit in what is left.
+std::optional<size_t> NoticeListCount(CMsg& msg, size_t entryBytes, const char* what) {
+    int32_t count  = 0;
+    uint8_t unused = 0;
+    msg.ReadData(&count, 4);
+    MsgReadByte(msg, unused);
+    if (msg.IsBad() || count < 0 ||
+        static_cast<uint64_t>(count) * entryBytes > msg.GetRemaining()) {
+        MRV_LOG_WARNING("%s promises %d entries in %zu bytes; ignored", what, count,
+                        msg.GetRemaining());
+        return std::nullopt;
+    }
+    return static_cast<size_t>(count);
+}
+
+void NoticeSend(const CMsg& msg) {
+    if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
+        g_pInstanceMgr->GetNetHandler()->Send(msg, 1);
+    }
+}
+
+uint32_t NoticeNow() {
+    return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetLocalTime() != nullptr
+               ? g_pInstanceMgr->GetLocalTime()->GetTime()
+               : 0;
+}
+
+// AllChatList as the chat manager writes to it: one row per wrapped part of a line.
+class CLobbyChatList final : public IChatList {
+public:
+    explicit CLobbyChatList(Ctl2D::CCtlTextList& list) : m_list(list) {}
+
+    size_t GetRowCount() const override { return static_cast<size_t>(m_list.GetItemCount()); }
+    void   AddLine(std::string_view text) override { m_list.AddLine(text, 0); }
+    void   SetRowStyle(size_t row, uint32_t argb, bool bold) override {
+        m_list.SetCellColor(static_cast<int32_t>(row), 0, argb);
+        m_list.SetCellBold(static_cast<int32_t>(row), 0, bold);
+    }
+    void SetRowSender(size_t row, std::string_view sender) override {
+        m_list.SetItemKey(static_cast<int32_t>(row), std::string(sender));
+    }
+    void DeleteFirstRow() override { m_list.RemoveItem(0); }
+    void Show(bool shown) override {
+        m_list.Show(shown);
+        m_list.Enable(shown);
+    }
+
+private:
+    Ctl2D::CCtlTextList& m_list;
+};
+
+}  // namespace
+
+// --- pure parts ------------------------------------------------------------------------------------
+
+std::optional<CStateLobby::EntranceLine> CStateLobby::MakeEntranceLine(int32_t fame,
+                                                                     const std::string& nickname) {
+    for (const EntranceTier& tier : ENTRANCE_TIERS) {
+        if (fame >= tier.low && fame <= tier.high) {
+            // The nickname is the player's own bytes: it is joined, never used as a format.
+            EntranceLine line;
+            line.text   = Gbk(tier.before) + nickname + Gbk("(知名度") + std::to_string(fame) +
+                        Gbk(tier.after);
+            line.colour = tier.colour;
+            line.bold   = tier.bold;
+            return line;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string CStateLobby::WinRateText(const CPlayerInfo& p) {
+    const int64_t wins  = int64_t{p.danceWins} + p.battleWins;
+    const int64_t games = int64_t{p.danceWins} + p.danceDraws + p.battleWins + p.battleLosses +
+                          p.danceLosses;
+    const double rate = games != 0 ? static_cast<double>(wins) / static_cast<double>(games) * 100.0
+                                   : 0.0;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f%%", rate);
+    return text;
+}
+
+int32_t CStateLobby::ExperiencePercent(int32_t experience, int32_t level) {
+    // A hidden level (-1) or one past the level table has no next level to fill towards: the
+    // bar is clamped rather than divided by an empty span.
+    const int32_t from = ExperienceOfLevel(std::max(level, 1));
+    const int32_t to   = ExperienceOfLevel(std::max(level, 1) + 1);
+    if (to <= from) {
+        return experience >= from ? 100 : 0;
+    }
+    const double percent = (static_cast<double>(experience) - from) / (to - from) * 100.0;
+    return static_cast<int32_t>(std::clamp(percent, -1.0e9, 1.0e9));
+}
+
+// --- binding ---------------------------------------------------------------------------------------
+
+void CStateLobby::BindNotices() {
+    m_firstOwnInfo = 1;
+    if (auto* const list = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlTextList>("AllChatList")) {
+        m_allChat = std::make_unique<CLobbyChatList>(*list);
+    }
+    m_avatarShow = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>("AvatarShow");
+    if (m_avatarShow != nullptr) {
+        m_avatarShow->SetModelOffset(-15.0f, -5.0f, 0.0f);
+        m_avatarShow->rootScale = 2.1f;
+    }
+    for (const char* panel : {"charname", "charlevel", "charscore", "charM", "charG", "charP", "charY",
+                              "charrank", "charwinrate", "charduanwei", "charexprate",
+                              "KXcharperformance", "charperformance"}) {
+        SetPanelText(panel, "");
+    }
+}
+
+void CStateLobby::SetPanelText(const char* control, const std::string& text) const {
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    if (auto* const label = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>(control)) {
+        label->SetText(text);
+    }
+}
+
+// --- dispatch --------------------------------------------------------------------------------------
+
+bool CStateLobby::OnNoticeMessage(CMsg& msg) {
+    switch (msg.GetID()) {
+        case MSG_PLAYER_INFO:
+            OnOwnInfoAck();
+            return true;
+        case MSG_MONEY:
+            OnMoneyAck(msg);
+            return true;
+        case MSG_ROOM_INVITE:
+            OnRoomInvite(msg);
+            return true;
+        case MSG_ACTIVITY_STATE:
+            OnActivityStateAck(msg);
+            return true;
+        case MSG_ACT_PRIZE_FILE:
+            OnActPrizeFileAck(msg);
+            return true;
+        case MSG_LEVEL_PRIZE:
+            OnPrizeValueAck(msg, m_levelPrize);
+            return true;
+        case MSG_ONLINE_TIME_PRIZE:
+            OnPrizeValueAck(msg, m_onlineTimePrize);
+            return true;
+        case MSG_MAIL_LIST:
+            OnMailListAck(msg);
+            return true;
+        case MSG_ITEM_LIST:
+            OnItemListAck(msg);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// --- the own record (2001) -------------------------------------------------------------------------
+
+void CStateLobby::OnOwnInfoAck() {
+    CPlayerInfo* const local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    if (local == nullptr) {
+        MRV_LOG_WARNING("own record without a local player; the panel stays as it was");
+        return;
+    }
+    // Only the chosen device's input codes become game keys.
+    if (g_pKeyBindings != nullptr) {
+        g_pKeyBindings->SetSourceFilter(local->inputDevice == 1 ? KEYBOARD_CODE_BASE : MAT_CODE_BASE);
+    }
+    FillSummaryPanel(*local);
+    NoticeSend(CMsg(MSG_PLAYER_INFO_SEEN));
+    Announce(*local);
+    m_firstOwnInfo = 0;
+}
+
+void CStateLobby::FillSummaryPanel(CPlayerInfo& p) {
+    SetPanelText("charname", std::string(TextOf(p.nickname)));
+    SetPanelText("charlevel", std::to_string(p.level));
+    SetPanelText("charscore", std::to_string(p.experience));
+    SetPanelText("charM", std::to_string(p.mMoney));
+    SetPanelText("charG", std::to_string(p.gMoney));
+    SetPanelText("charP", std::to_string(p.pMoney));
+    SetPanelText("charY", std::to_string(std::min(p.yValue, Y_SHOWN_MAX)));
+    SetPanelText("charduanwei", std::to_string(p.level100));
+    SetPanelText("charwinrate", WinRateText(p));
+    const std::string won  = Gbk("胜 ");
+    const std::string lost = Gbk("负");
+    SetPanelText("charperformance",
+                 std::to_string(p.danceWins) + won + std::to_string(p.danceLosses) + lost);
+    SetPanelText("KXcharperformance",
+                 std::to_string(p.battleWins) + won + std::to_string(p.battleLosses) + lost);
+    p.UpdateLevel80();
+    SetPanelText("charrank", "LV " + std::to_string(p.level80) + " (" +
+                                 std::to_string(p.level80Points) + ")");
+    auto* const bar = g_pMrvUIMgr != nullptr
+                          ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlProgressBar>("exp_progress")
+                          : nullptr;
+    if (bar != nullptr) {
+        bar->SetPos(ExperiencePercent(p.experience, p.level));  // the bar keeps it in its range
+        SetPanelText("charexprate", bar->GetPercentText());
+    }
+}
+
+void CStateLobby::Announce(const CPlayerInfo& local) {
+    CPlayerInfoMgr& players = *g_pPlayerInfoMgr;
+    const uint32_t  now     = NoticeNow();
+    const bool      rested  = players.m_hasAnnounced == 0 ||
+                        ClockElapsed(players.m_lastAnnounceMs, now) > ANNOUNCE_INTERVAL_MS;
+    if (!rested || players.m_announceAllowed == 0 || m_firstOwnInfo == 0) {
+        return;
+    }
+    const std::string nickname(TextOf(local.nickname));
+    const std::optional<EntranceLine> line = MakeEntranceLine(local.level80Points, nickname);
+    if (!line || g_pChatSysMgr == nullptr || m_allChat == nullptr) {
+        return;
+    }
+    g_pChatSysMgr->AppendLine(m_allChat.get(), line->text, line->colour, nickname.c_str(),
+                              line->bold);
+    players.m_hasAnnounced   = 1;
+    players.m_lastAnnounceMs = now;
+}
+
+// --- money (2087) ----------------------------------------------------------------------------------
+
+void CStateLobby::OnMoneyAck(CMsg& msg) {
+    int32_t values[4] = {};
+    for (int32_t& value : values) {
+        msg.ReadData(&value, 4);
+    }
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("money update came short; ignored");
+        return;
+    }
+    CPlayerInfo* const local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    if (local == nullptr) {
+        return;
+    }
+    // The first value is not the lobby's; the three moneys are.
+    local->mMoney = values[1];
+    local->gMoney = values[2];
+    local->pMoney = values[3];
+    SetPanelText("charM", std::to_string(local->mMoney));
+    SetPanelText("charG", std::to_string(local->gMoney));
+    SetPanelText("charP", std::to_string(local->pMoney));
+}
+
+// --- invitation (2058) -----------------------------------------------------------------------------
+
+void CStateLobby::OnRoomInvite(CMsg& msg) {
+    const std::optional<RoomInvitation> invitation = ReadRoomInvitation(msg);
+    if (!invitation || g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    m_inviteRoom = invitation->room;
+    m_inviteByte = invitation->invitation;
+    g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
+    g_pMrvUIMgr->SetMessageString(RoomInvitationQuestion(*invitation));
+    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+        // The box may outlive the lobby: its answer reaches the lobby only while it exists.
+        box->m_onAnswer.Add(NewDelegateFn<int32_t>(
+            [alive = std::weak_ptr<CStateLobby* const>(m_alive)](int32_t answer) {
+                if (const auto lobby = alive.lock()) {
+                    (*lobby)->OnInviteAnswer(answer);
+                }
+            }));
+    }
+}
+
+void CStateLobby::OnInviteAnswer(int32_t answer) {
+    if (answer != NOTICE_OK) {
+        return;
+    }
+    // An invitation takes the join reply like any join, without marking a join pending.
+    SendJoinRequest(m_inviteRoom, "");
+    m_inviteRoom = 255;
+    m_inviteByte = 0;
+}
+
+// --- activity (2099, 2089) and prize values (2074, 2076) ------------------------------------------
+
+void CStateLobby::OnActivityStateAck(CMsg& msg) {
+    if (const std::optional<int32_t> state = NoticeReadValue(msg, "activity state")) {
+        m_activityActive = *state != 0 && *state != -1 ? 1 : 0;
+    }
+}
+
+void CStateLobby::OnActPrizeFileAck(CMsg& msg) {
+    int32_t flag = 0;
+    msg.ReadData(&flag, 4);
+    if (msg.IsBad() || flag == 0 || flag == -1) {
+        return;
+    }
+    msg.Clear();
+    // A chunk past the announced total drops the download (logged) instead of writing past it.
+    if (m_actPrize->OnChunk(msg, true, "activity prize file") != CChunkAssembler::Result::Whole) {
+        return;
+    }
+    const std::vector<uint8_t> bytes = m_actPrize->Take();
+    std::string                error;
+    if (!WriteFileAtomic(UserDirPath(UserDir::Cache) / ACT_PRIZE_FILE,
+                         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                         &error)) {
+        MRV_LOG_ERROR("activity prize file not stored: %s", error.c_str());
+    }
+}
+
+void CStateLobby::OnPrizeValueAck(CMsg& msg, int32_t& value) {
+    if (const std::optional<int32_t> read = NoticeReadValue(msg, "prize value")) {
+        value = *read;
+    }
+}
+
+// --- mail (6001) -----------------------------------------------------------------------------------
+
+void CStateLobby::OnMailListAck(CMsg& msg) {
+    const std::optional<size_t> count = NoticeListCount(msg, LOBBY_MAIL_MIN_BYTES, "mail list");
+    if (!count) {
+        return;
+    }
+    std::vector<MailRecord> mails(*count);
+    for (MailRecord& mail : mails) {
+        msg.ReadData(&mail.mailId, 4);
+        msg >> mail.senderName >> mail.shortText >> mail.longText;
+        msg.ReadData(&mail.value, 4);
+        MsgReadByte(msg, mail.isRead);
+    }
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("mail list of %zu mails came short; ignored", *count);
+        return;
+    }
+    for (const MailRecord& mail : mails) {
+        if (g_pMailCache != nullptr) {
+            g_pMailCache->Put(mail);
+        }
+        if (mail.isRead == 0 && m_unreadMail == 0) {
+            m_unreadMail = 1;
+            if (g_pSoundMgr != nullptr) {
+                g_pSoundMgr->PlaySE(SOUND_NEW_MAIL, 1, 0);
+            }
+        }
+    }
+    if (m_firstMailList != 0) {
+        // The first mail list after entering starts the own item list.
+        m_firstMailList     = 0;
+        const int32_t first = 0;
+        CMsg          next(MSG_ITEM_LIST_NEXT);
+        next.WriteData(&first, 4);
+        NoticeSend(next);
+        CMsg more(MSG_ITEM_LIST_MORE);
+        more.WriteData(&first, 4);
+        NoticeSend(more);
+    }
+}
+
+// --- the own item list (7001) ----------------------------------------------------------------------
+
+void CStateLobby::OnItemListAck(CMsg& msg) {
+    CPlayerInfo* const local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    if (local == nullptr) {
+        return;
+    }
+    const std::optional<size_t> count = NoticeListCount(msg, LOBBY_ITEM_MIN_BYTES, "item list");
+    if (!count) {
+        return;
+    }
+    int32_t marked = 0;
+    for (size_t i = 0; i < *count; ++i) {
+        int16_t     mark = 0, shortA = 0, shortB = 0;
+        int32_t     code = 0;
+        uint8_t     byteA = 0, byteB = 0, byteC = 0;
+        std::string validity, name;
+        msg.ReadData(&mark, 2).ReadData(&code, 4).ReadData(&shortA, 2);
+        MsgReadByte(msg, byteA);
+        msg >> validity;
+        MsgReadByte(msg, byteB);
+        msg >> name;
+        msg.ReadData(&shortB, 2);
+        MsgReadByte(msg, byteC);
+        marked += mark == ITEM_MARK_A || mark == ITEM_MARK_B ? 1 : 0;
+    }
+    uint8_t more = 0;
+    MsgReadByte(msg, more);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("item list of %zu items came short; ignored", *count);
+        return;
+    }
+    // The owned-item list has asked for the next page already (it reads 7001 first).
+    g_pPlayerInfoMgr->m_markedItemCount = marked;
+    local->FillDefaultParts();
+    ShowOwnAvatar(*local);
+}
+
+void CStateLobby::ShowOwnAvatar(const CPlayerInfo& local) {
+    if (m_avatarShow != nullptr && local.partnerName[0] == '\0') {
+        SetCurrentPack("Datas\\Avatar.bin");
+        CAvatarModel* const model = CreatePlayerAvatar(local, true, true, false);
+        if (model == nullptr) {
+            MRV_LOG_WARNING("the lobby's own figure could not be built");
+            return;
+        }
+        m_avatarShow->SetModel(model, local.gender != 0 ? 1 : 0);
+        m_avatarShow->yaw = OWN_VIEW_YAW;
+        m_avatarShow->SetMotion(OWN_VIEW_MOTION, 1);
+        return;
+    }
+    if (local.partnerName[0] != '\0') {
+        // The couple is shown when the partner's record comes back.
+        m_partnerPending = 1;
+        CMsg ask(MSG_PARTNER_RECORD_REQUEST);
+        ask << std::string(TextOf(local.partnerName));
+        NoticeSend(ask);
+    }
+}

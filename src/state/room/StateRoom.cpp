@@ -1,0 +1,460 @@
+// The waiting room's life: construction, the picture folders, the screen's controls, the frame
+// step that carries out a leave and runs the open room dialog, Esc, and the message dispatch.
+// Every handler the dispatch calls runs after the room record has applied the message.
+
+#include "state/room/StateRoom.h"
+
+#include <cstring>
+
+#include "2DControl/CtlButton.h"
+#include "2DControl/CtlChatBubble.h"
+#include "2DControl/CtlEffect.h"
+#include "BackgroundMgr.h"
+#include "InstanceMgr.h"
+#include "MrvUIMgr.h"
+#include "StateMgr.h"
+#include "avatar/RoomAvatar.h"
+#include "dialog/DialogBase.h"
+#include "dialog/room/MusicSelDlg.h"
+#include "dialog/room/RoomNameEditDlg.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/RoomData.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "platform/CrtRand.h"
+#include "platform/LocalTime.h"
+#include "platform/LogMgr.h"
+#include "sound/SoundMgr.h"
+#include "state/hall/StateCommunityHall_local.h"
+#include "system/Camera.h"
+#include "system/CameraMgr.h"
+#include "system/SceneMgr.h"
+#include "system/UIPicMgr.h"
+#include "2DControl/CtlStatic.h"
+#include "system/ModelNode.h"
+#include "world/StageScene.h"
+
+namespace {
+
+// The room's own pictures and those of its song and mode dialogs.
+constexpr const char* ROOM_PICTURES[] = {"room\\", "RoomDlg\\"};
+constexpr const char* ROOM_LEAVE_EFFECTS[] = {"tranwin12", "tranwin22", "tranwin32"};
+
+}  // namespace
+
+CStateRoom::CStateRoom() {
+    m_draw = [](int32_t n) { return n > 0 ? CrtRand() % n : 0; };
+    if (g_pRoomData != nullptr) {
+        m_partnerChannel = g_pRoomData->m_channelKind == CHANNEL_KIND_PARTNER ? 1 : 0;
+        g_pRoomData->m_partnerChannel = m_partnerChannel;
+        m_masterSeatCopy             = g_pRoomData->m_masterSeat;
+    }
+    m_constructed = Now();
+}
+
+CStateRoom::~CStateRoom() {
+    if (g_pRoomData != nullptr) {
+        g_pRoomData->m_alchemyMaterial = ROOM_NONE;
+    }
+    m_roomDialog.reset();
+    m_ownAvatar = nullptr;
+    for (auto& avatar : m_seatAvatars) {
+        avatar.reset();
+    }
+    for (SeatOverhead& overhead : m_overheads) {
+        overhead.panel.reset();
+    }
+    UnlinkStage();
+    if (g_pCameraMgr != nullptr && m_camera != nullptr &&
+        g_pCameraMgr->GetCurrentCamera() == m_camera.get()) {
+        g_pCameraMgr->UseDefaultCamera();
+    }
+}
+
+uint32_t CStateRoom::Now() const {
+    if (m_clock) {
+        return m_clock();
+    }
+    return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetLocalTime() != nullptr
+               ? g_pInstanceMgr->GetLocalTime()->GetTime()
+               : 0;
+}
+
+CPlayerInfo* CStateRoom::OwnPlayer() const {
+    return g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(g_pRoomData->m_ownSeat) : nullptr;
+}
+
+bool CStateRoom::IsMaster() const {
+    return g_pRoomData != nullptr && g_pRoomData->m_ownSeat == g_pRoomData->m_masterSeat;
+}
+
+void CStateRoom::LoadPics() {
+    if (g_pUIPicMgr == nullptr) {
+        return;
+    }
+    for (const char* folder : ROOM_PICTURES) {
+        g_pUIPicMgr->LoadPics(folder);
+    }
+}
+
+void CStateRoom::Initialize() {
+    if (g_pMrvUIMgr != nullptr) {
+        SetCurrentPack("Datas\\UI.bin");
+        g_pMrvUIMgr->LoadScreen("Room\\MrvRoom.xml");
+        BindControls();
+        // The lobby's entry notice ends here.
+        g_pMrvUIMgr->CloseMessageBox();
+        g_pMrvUIMgr->EnableScreen(true);
+        g_pMrvUIMgr->FadeIn(FADE_MS);
+    }
+    if (g_pRoomData != nullptr) {
+        const CPlayerInfo* const own = OwnPlayer();
+        if (own == nullptr || g_pRoomData->GetSeatState(g_pRoomData->m_ownSeat) == SEAT_REMOVED) {
+            // The room went away while the state was being built.
+            OnRemovedFromRoom();
+            return;
+        }
+        m_sceneCopy = g_pRoomData->m_scene;
+        if (g_pRoomData->m_roomKind == ROOM_KIND_TEAM_NINE) {
+            m_countdownDeadline = Now() + ROOM_COUNTDOWN_MS;
+            m_countdownShown    = 1;
+        }
+    }
+    m_plateToggleTime = Now();
+    BuildStage();
+    RenewOwnCamera();
+    CreateOverheads();
+    BuildSeatAvatars();
+    ShowSeatButtons();
+    ShowPlayPlates();
+    SetTeam(OwnPlayer() != nullptr ? OwnPlayer()->teamByte : 0);
+    if (g_pRoomData != nullptr) {
+        SetScene(g_pRoomData->m_scene, g_pRoomData->m_randomScene != 0);
+    }
+    ShowSongInfo();
+    RefreshSeatView();
+}
+
+void CStateRoom::BuildStage() {
+    if (g_pRoomData == nullptr || g_pRoomData->m_houseRoom != 0) {
+        return;  // the house rooms' stages come with the house records
+    }
+    const uint8_t scene = RoomWalkScene(g_pRoomData->m_roomSetKind, 0, 0);
+    if (scene == 255) {
+        return;
+    }
+    m_stage = std::make_unique<CStageScene>(scene);
+    if (g_pSceneMgr != nullptr && m_stage->GetSceneModel() != nullptr) {
+        // Unlinked again at exit: the stage owns its model, not the scene root.
+        g_pSceneMgr->GetRoot()->AddChild(m_stage->GetSceneModel());
+    }
+}
+
+void CStateRoom::BindControls() {
+    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    const auto bind = [&ui, this](const char* name, void (CStateRoom::*handler)(Ctl2D::CCtlEventSink*)) {
+        if (Ctl2D::CCtlEventSink* const control = ui.FindControl(name)) {
+            control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+                [this, handler](int32_t, Ctl2D::CCtlEventSink* sender, uint32_t) {
+                    (this->*handler)(sender);
+                }));
+        }
+    };
+    bind("start", &CStateRoom::OnStartButtonClick);
+    bind("ready", &CStateRoom::OnReadyButtonClick);
+    bind("cancel_ready", &CStateRoom::OnReadyButtonClick);
+    bind("look", &CStateRoom::OnSeatToggleButton);
+    bind("play", &CStateRoom::OnSeatToggleButton);
+    bind("leaveroom", &CStateRoom::OnLeaveButton);
+    for (const char* team : {"teamA", "teamB", "teamC", "teamFreedom"}) {
+        bind(team, &CStateRoom::OnTeamButton);
+    }
+    bind("chose", &CStateRoom::OnDirectionButton);
+    bind("Lean", &CStateRoom::OnLeanButton);
+    bind("Normal", &CStateRoom::OnLeanButton);
+    bind("eftpre", &CStateRoom::OnSkinButton);
+    bind("eftnext", &CStateRoom::OnSkinButton);
+    bind("songselect", &CStateRoom::OnSongButton);
+    bind("changeroomname", &CStateRoom::OnModeButton);
+    bind("songpre", &CStateRoom::OnNoteSpeedButton);
+    bind("songnext", &CStateRoom::OnNoteSpeedButton);
+    if (auto* const leave = dynamic_cast<Ctl2D::CCtlEffect*>(ui.FindEffect(ROOM_LEAVE_EFFECTS[0]))) {
+        leave->m_onEnd.Add(NewDelegate(this, &CStateRoom::OnLeaveEffectEnd));
+    }
+    for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        for (int32_t i = 0; i < 2; ++i) {
+            m_bubbles[seat][i] =
+                ui.FindControlAs<Ctl2D::CCtlChatBubble>("Bubble" + std::to_string(seat * 2 + i + 1));
+        }
+    }
+    // The room's keys reach it through the invisible "shortcut" control.
+    if (Ctl2D::CCtlEventSink* const keys = ui.FindControl("shortcut")) {
+        keys->m_onKeyDown.Add(NewDelegateFn<uint32_t, uint32_t, Ctl2D::CCtlEventSink*>(
+            [this](uint32_t key, uint32_t, Ctl2D::CCtlEventSink*) { OnKeyDown(static_cast<int32_t>(key)); }));
+        keys->m_onKeyUp.Add(NewDelegateFn<uint32_t, uint32_t, Ctl2D::CCtlEventSink*>(
+            [this](uint32_t key, uint32_t, Ctl2D::CCtlEventSink*) { OnKeyUp(static_cast<int32_t>(key)); }));
+    }
+    hall::Show("chose_list", false);
+    hall::Show("uidisplay", false);  // the room's UI starts shown
+}
+
+void CStateRoom::UnlinkStage() {
+    if (m_stage != nullptr && m_stage->GetSceneModel() != nullptr &&
+        m_stage->GetSceneModel()->GetParent() != nullptr) {
+        m_stage->GetSceneModel()->GetParent()->RemoveChild(m_stage->GetSceneModel());
+    }
+}
+
+void CStateRoom::Exit() {
+    m_roomDialog.reset();
+    for (int32_t seat = 0; seat < SEATS; ++seat) {
+        if (m_seatAvatars[seat] != nullptr) {
+            m_seatAvatars[seat]->SetSeatLabel(nullptr);
+        }
+        m_overheads[seat].panel.reset();
+    }
+    if (g_pRoomData != nullptr &&
+        !(m_nextState == ROOM_STATE_PLAY &&
+          (g_pRoomData->m_playStyle == 0 || g_pRoomData->m_playStyle == 6))) {
+        g_pRoomData->m_ring1 = 0;
+        g_pRoomData->m_ring2 = 0;
+    }
+    UnlinkStage();
+    m_stage.reset();
+    if (g_pRoomData != nullptr && g_pRoomData->m_houseId != -1) {
+        g_pRoomData->m_houseId = -1;
+    }
+    if (g_pCameraMgr != nullptr) {
+        g_pCameraMgr->UseDefaultCamera();
+    }
+    if (g_pUIPicMgr != nullptr) {
+        for (const char* folder : ROOM_PICTURES) {
+            g_pUIPicMgr->UnloadPics(folder);
+        }
+    }
+}
+
+void CStateRoom::MainStep() {
+    CarryOutLeave();
+    RunRoomDialog();
+    if (m_dropAnswerPending != 0) {
+        if (IsMaster()) {
+            OnStartButtonClick(nullptr);
+        } else {
+            OnReadyButtonClick(nullptr);
+        }
+    }
+    // The countdown runs in a partner channel once announced, and always in a team-nine room.
+    if ((m_partnerChannel != 0 && m_countdownShown != 0) ||
+        (g_pRoomData != nullptr && g_pRoomData->m_roomKind == ROOM_KIND_TEAM_NINE)) {
+        UpdateStartCountdown();
+    }
+    if (g_pRoomData != nullptr && g_pRoomData->m_ownSeat < PLAY_SEATS) {
+        UpdateOwnWalk();
+    } else if (g_pRoomData != nullptr && IsSeat(g_pRoomData->m_ownSeat)) {
+        PanSpectatorCamera();
+    }
+    FlipNamePlates();
+    UpdateMusicTitle();
+    if (m_stage != nullptr) {
+        m_stage->Update();
+    }
+    for (auto& avatar : m_seatAvatars) {
+        if (avatar != nullptr) {
+            avatar->UpdateStatusEffects();
+            avatar->UpdateWalk();
+            avatar->Update();
+            avatar->UpdateMotion();
+        }
+    }
+}
+
+void CStateRoom::Render3D() {
+    if (m_stage != nullptr) {
+        m_stage->Render();
+    }
+}
+
+void CStateRoom::RunRoomDialog() {
+    if (m_roomDialog == nullptr) {
+        return;
+    }
+    m_roomDialog->Run();
+    if (m_roomDialog != nullptr && m_roomDialog->IsClosed()) {
+        // Only the song dialog paused the music.
+        if (g_pSoundMgr != nullptr && dynamic_cast<CMusicSelDlg*>(m_roomDialog.get()) != nullptr) {
+            g_pSoundMgr->PauseBGM(false);
+        }
+        m_roomDialog.reset();
+        RefreshSeatView();
+    }
+}
+
+void CStateRoom::SetRoomDialog(std::unique_ptr<CDialogBase> dialog) {
+    m_roomDialog = std::move(dialog);
+}
+
+void CStateRoom::CarryOutLeave() {
+    if (m_leaveNow == 0 || m_nextState == -1) {
+        return;
+    }
+    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->IsFading() && !g_pMrvUIMgr->IsFadeDone()) {
+        return;
+    }
+    m_roomDialog.reset();
+    if (m_backgroundRequest != 0 && g_pBackgroundMgr != nullptr) {
+        g_pBackgroundMgr->RequestState(m_nextState);
+    }
+    if (g_pStateMgr != nullptr) {
+        g_pStateMgr->RequestState(m_nextState);
+    }
+    if (g_pCameraMgr != nullptr) {
+        g_pCameraMgr->UseDefaultCamera();
+    }
+    m_leaveNow      = 0;
+    m_nextRequested = 1;
+}
+
+void CStateRoom::RequestLeave(int32_t next, bool background) {
+    m_nextState         = next;
+    m_backgroundRequest = background ? 1 : 0;
+}
+
+bool CStateRoom::HasAllLeaveEffects() const {
+    for (const char* name : ROOM_LEAVE_EFFECTS) {
+        if (hall::FindEffect(name) == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CStateRoom::RestartLeaveEffects() {
+    for (const char* name : ROOM_LEAVE_EFFECTS) {
+        hall::Restart(hall::FindEffect(name));
+    }
+}
+
+void CStateRoom::OnLeaveEffectEnd(Ctl2D::ICtlEffect* /*effect*/) {
+    if (m_nextState != -1) {
+        m_leaveNow = 1;
+    }
+}
+
+void CStateRoom::OnEscape() {
+    if (m_roomDialog != nullptr) {
+        m_roomDialog->Close();
+        return;
+    }
+    OnLeaveButton(hall::Find("leaveroom"));
+}
+
+void CStateRoom::OnSongButton(Ctl2D::CCtlEventSink* /*sender*/) {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    // The button idles while a room dialog is open and for everyone but the master.
+    std::string refusal;
+    if (!CMusicSelDlg::CanOpen(*g_pRoomData, m_roomDialog != nullptr, &refusal)) {
+        if (!refusal.empty()) {
+            hall::Box(1, refusal.c_str());
+        }
+        return;
+    }
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->PauseBGM(true);
+    }
+    m_roomDialog = std::make_unique<CMusicSelDlg>();
+}
+
+void CStateRoom::OnModeButton(Ctl2D::CCtlEventSink* /*sender*/) {
+    if (!CRoomNameEditDlg::CanOpen(m_roomDialog != nullptr)) {
+        return;
+    }
+    m_roomDialog = std::make_unique<CRoomNameEditDlg>();
+}
+
+bool CStateRoom::IsModeDialogOpen() const {
+    return dynamic_cast<const CRoomNameEditDlg*>(m_roomDialog.get()) != nullptr;
+}
+
+void CStateRoom::RefreshSeatView() {
+    RefreshSeatPanel();
+}
+
+void CStateRoom::OnMessage(CMsg& msg) {
+    if (m_roomDialog != nullptr) {
+        msg.Clear();
+        m_roomDialog->OnMsg(&msg);
+        msg.Clear();
+    }
+    switch (msg.GetID()) {
+        case MSG_ROOM_START_ACK: OnStartGameAck(msg); break;
+        case MSG_ROOM_START_TEAM_ACK: OnStartTeamGameAck(msg, false); break;
+        case MSG_ROOM_START_HUNT_TEAM_ACK: OnStartTeamGameAck(msg, true); break;
+        case MSG_ROOM_START_COUPLE_ACK: OnStartCoupleGameAck(msg, false); break;
+        case MSG_ROOM_START_HUNT_COUPLE_ACK: OnStartCoupleGameAck(msg, true); break;
+        case MSG_ROOM_START_BEAT_BATTLE_ACK: OnStartBeatBattleAck(msg); break;
+        case MSG_ROOM_START_HUNT_ACK: OnStartHuntGameAck(msg); break;
+        case MSG_ROOM_COUNTDOWN:
+            m_countdownDeadline = Now() + ROOM_COUNTDOWN_MS;
+            m_countdownShown    = 1;
+            break;
+        case MSG_ROOM_SEAT_TOGGLE_REFUSED: OnSeatToggleRefused(msg); break;
+        case MSG_ROOM_SEAT_STATE: OnSeatStateChanged(msg); break;
+        case MSG_ROOM_LEAVE_REPLY: OnLeaveRoomAck(msg); break;
+        case MSG_ROOM_REMOVED: OnRemovedFromRoom(); break;
+        case MSG_ROOM_FURNITURE_ACK: OnFurnitureSeatAck(msg); break;
+        case MSG_ROOM_FURNITURE_SEATED: OnPlayerSeatedOnFurniture(msg); break;
+        case MSG_ROOM_FURNITURE_ROSE: OnPlayerRoseFromFurniture(msg); break;
+        case MSG_ROOM_SEAT_MOVE: OnSeatMove(msg); break;
+        case MSG_ROOM_SEAT_SWAP: OnSeatSwap(msg); break;
+        case MSG_ROOM_WALK: OnSeatWalk(msg); break;
+        case MSG_ROOM_OUTFIT: OnSeatOutfitChanged(msg); break;
+        case MSG_ROOM_PET: OnSeatPetChanged(msg); break;
+        case MSG_OWN_PET_CHANGED: OnOwnPetChanged(); break;
+        case MSG_ROOM_TEAM:
+            OnTeamChanged(msg);
+            RefreshSeatView();
+            break;
+        case MSG_ROOM_SCENE:
+            if (g_pRoomData != nullptr) {
+                SetScene(g_pRoomData->m_scene, g_pRoomData->m_randomScene != 0);
+            }
+            break;
+        case MSG_ROOM_MODE:
+            OnModeChanged();
+            RefreshSeatView();
+            break;
+        case MSG_ROOM_SONG: ShowSongInfo(); break;
+        case MSG_ROOM_TITLE: OnRoomInfoChanged(); break;
+        case MSG_ROOM_MODE_REFUSED: OnModeChangeRefused(msg); break;
+        case MSG_ROOM_PLAYER_ENTERED:
+            BuildSeatAvatars();
+            RefreshSeatView();
+            break;
+        case MSG_ROOM_PLAYER_LEFT:
+            // The record has emptied the seat; its figure goes with it.
+            for (int32_t seat = 0; seat < SEATS; ++seat) {
+                if (m_seatAvatars[seat] != nullptr && g_pRoomData != nullptr &&
+                    g_pRoomData->GetSeatPlayer(seat) == nullptr) {
+                    TakeDownSeat(seat);
+                }
+            }
+            if (g_pRoomData != nullptr) {
+                m_masterSeatCopy = g_pRoomData->m_masterSeat;
+            }
+            ShowSeatButtons();
+            ShowPlayPlates();
+            RefreshSeatView();
+            break;
+        case MSG_ROOM_READY:
+        case MSG_ROOM_SNAPSHOT:
+            ShowSeatButtons();
+            RefreshSeatView();
+            break;
+        default:
+            break;
+    }
+}

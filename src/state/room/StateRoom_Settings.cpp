@@ -1,0 +1,483 @@
+// The room's settings as the screen shows them: the local player's team, the scene markers,
+// the note skins and drum kit, the note direction, the mode panels and labels and the song.
+// The server owns every room-wide value; these handlers only request and show.
+//
+// Values from the server that index a table of markers (scene, team, skin) show nothing when
+// they are out of range; the log says so.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "2DControl/CtlButton.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlWindow.h"
+#include "GameConfig.h"
+#include "MrvUIMgr.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/RoomData.h"
+#include "gamedata/SongListMgr.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "state/hall/StateCommunityHall_local.h"
+#include "state/room/StateRoom.h"
+#include "state/room/StateRoom_local.h"
+
+namespace {
+
+constexpr const char* TEAM_BUTTONS[] = {"teamFreedom", "teamA", "teamB", "teamC"};
+constexpr uint32_t    TEAM_COLOURS[] = {0xFFFFFECF, 0xFFFFA500, 0xFF4FE400, 0xFF53C8FF};
+constexpr int32_t     SCENE_MARKERS  = 37;
+constexpr int32_t     SCENE_SPACE    = 37;
+constexpr int32_t     SCENE_HUNT     = 38;
+constexpr int32_t     SCENE_XUANWU   = 256;
+constexpr int32_t     SCENE_HEIBAI   = 257;
+constexpr int32_t     SKIN_MARKERS   = 13;
+constexpr int32_t     SKIN2_MARKERS  = 25;
+constexpr int32_t     DRUM_KITS      = 5;
+constexpr int32_t     DRUM_SOUNDS[DRUM_KITS] = {200, 203, 206, 209, 212};
+constexpr float       NOTE_SPEEDS[]  = {1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 4.0f, 5.0f, 6.0f, 8.0f};
+constexpr const char* DIRECTION_TEXTS[] = {"向上", "倾斜", "向下"};
+constexpr const char* MODE_LABEL_TEXTS[] = {"普通模式", "PK模式", "搭档模式", "反键模式",
+                                            "SHOW TIME 模式", "激战模式", "宠舞模式",
+                                            "魅舞模式 (普通)", "激鼓模式", "六键模式",
+                                            "家族徽章战", "家族徽章战", "宝石对战", "自由模式"};
+constexpr const char* RANGE_TEXTS[7][2] = {
+    {"随机难度 Easy", "随机难度 1-5"},     {"随机难度 Normal", "随机难度 1-9"},
+    {"随机难度 Hard", "随机难度 5-9"},     {"随机难度 全部", "随机难度 全部"},
+    {"随机难度 5级以上", "随机难度 5级以上"}, {"随机难度 9级以上", "随机难度 9级以上"},
+    {"随机难度 13级以上", "随机难度 13级以上"}};
+
+void SetLabel(const std::string& name, const std::string& gbk) {
+    if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find(name))) {
+        label->SetText(gbk);
+    }
+}
+
+std::string Numbered(const char* stem, int32_t n) {
+    return stem + std::to_string(n);
+}
+
+}  // namespace
+
+int32_t RoomModeLabel(uint8_t teamMode, uint8_t playStyle, uint8_t teamMode4) {
+    int32_t k = teamMode;
+    switch (playStyle) {
+        case 2: k = 3; break;
+        case 3: k = 7; break;
+        case 4: k = 8; break;
+        case 5: k = 9; break;
+        default: break;
+    }
+    if (teamMode == 7) {
+        k = 11;
+    } else if (teamMode == 8) {
+        k = 12;
+    } else if (teamMode == 11) {
+        k = 13;
+    } else if (teamMode == 0 && teamMode4 != 0) {
+        k = 4;
+    }
+    return k;
+}
+
+int32_t StepRoomNoteSkin(uint8_t playStyle, uint8_t teamMode, uint8_t roomKind, int32_t value,
+                         bool up) {
+    const int32_t step = up ? 1 : -1;
+    switch (playStyle) {
+        case 3: return value;
+        case 5:
+        case 6: {
+            const int32_t top = playStyle == 5 ? 12 : 24;
+            int32_t       next = value + step;
+            if (next == 11) {
+                next += step;
+            }
+            if (next < 0) {
+                next = top;
+            }
+            return std::clamp(next, 0, top);
+        }
+        case 4: {
+            const int32_t next = value + step;
+            return next < 0 ? 4 : std::min(next, 4);
+        }
+        default: {
+            const bool    eleven = (playStyle == 0 || playStyle == 2) && teamMode != 5 &&
+                                teamMode != 8 && roomKind != ROOM_KIND_NEW_LEAN;
+            const int32_t top    = eleven ? 11 : 10;
+            const int32_t next   = value + step;
+            return next < 0 ? top : std::min(next, top);
+        }
+    }
+}
+
+void CStateRoom::ClearTeamButtons() {
+    for (const char* name : TEAM_BUTTONS) {
+        if (auto* const button = dynamic_cast<Ctl2D::CCtl3StateButton*>(hall::Find(name))) {
+            button->SetChecked(false);
+        }
+    }
+}
+
+void CStateRoom::SetTeam(int32_t team) {
+    if (team < 0 || team > 3) {
+        MRV_LOG_WARNING("team %d names no team button", team);
+        return;
+    }
+    if (auto* const button = dynamic_cast<Ctl2D::CCtl3StateButton*>(hall::Find(TEAM_BUTTONS[team]))) {
+        button->SetChecked(true);
+    }
+}
+
+void CStateRoom::OnTeamButton(Ctl2D::CCtlEventSink* sender) {
+    int32_t team = -1;
+    for (int32_t t = 0; t < 4; ++t) {
+        if (sender != nullptr && sender == hall::Find(TEAM_BUTTONS[t])) {
+            team = t;
+        }
+    }
+    if (team < 0) {
+        MRV_THROW("OnTeamButton Error: wrong team button!");
+    }
+    ClearTeamButtons();
+    CMsg msg(MSG_ROOM_TEAM_REQUEST);
+    msg.WriteData(&team, 4);
+    hall::Send(msg);
+    SetTeam(team);
+}
+
+void CStateRoom::OnTeamChanged(CMsg& msg) {
+    uint8_t seat = 0, team = 0;
+    MsgReadByte(msg, seat);
+    MsgReadByte(msg, team);
+    if (msg.IsBad() || !IsSeat(seat) || g_pRoomData == nullptr) {
+        return;
+    }
+    if (seat == g_pRoomData->m_ownSeat) {
+        ClearTeamButtons();
+        SetTeam(team);
+    }
+    if (seat < PLAY_SEATS && team <= 3) {
+        for (const char* stem : {"AvatarNameLabel", "AvatarAngelLabel"}) {
+            if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find(Numbered(stem, seat)))) {
+                label->SetTextColour(TEAM_COLOURS[team]);
+            }
+        }
+    }
+}
+
+void CStateRoom::SetScene(int32_t scene, bool random) {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    CRoomData& room = *g_pRoomData;
+    if (scene == SCENE_HUNT) {
+        hall::Show("scene_Hunter", true);
+        return;
+    }
+    if (room.m_roomKind == ROOM_KIND_MONSTER_HUNT) {
+        room.m_scene = SCENE_HUNT;
+        hall::Show("randomscene", false);
+        return;
+    }
+    hall::Show("scene_Space", false);
+    if (scene == SCENE_SPACE || room.m_roomKind == ROOM_KIND_NEW_LEAN) {
+        hall::Show("scene_Space", true);
+        hall::Show("randomscene", false);
+        if (room.m_roomKind == ROOM_KIND_NEW_LEAN) {
+            room.m_scene = SCENE_SPACE;
+        }
+        return;
+    }
+    for (int32_t i = 0; i < SCENE_MARKERS; ++i) {
+        hall::Show(Numbered("scene", i), false);
+    }
+    hall::Show("sc_xuanwu", false);
+    hall::Show("sc_heibai", false);
+    hall::Show("randomscene", random);
+    if (random) {
+        return;
+    }
+    if (scene == SCENE_XUANWU) {
+        hall::Show("sc_xuanwu", true);
+    } else if (scene == SCENE_HEIBAI) {
+        hall::Show("sc_heibai", true);
+    } else if (scene >= 0 && scene < SCENE_MARKERS) {
+        hall::Show(Numbered("scene", scene), true);
+    } else {
+        MRV_LOG_WARNING("scene %d has no marker; none is shown", scene);
+    }
+}
+
+void CStateRoom::ShowNoteSkin(int32_t index) {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    if (g_pRoomData->m_playStyle == 6) {
+        for (int32_t i = 0; i < SKIN2_MARKERS; ++i) {
+            hall::Show(Numbered("NUVO_hiteft", i), i == index);
+        }
+        return;
+    }
+    const int32_t shown = g_pRoomData->m_playStyle == 3 ? 3 : index;
+    for (int32_t i = 0; i < SKIN_MARKERS; ++i) {
+        hall::Show(Numbered("hiteft", i), i == shown);
+    }
+}
+
+void CStateRoom::ShowDrumKit(int32_t kit, bool sound) {
+    for (int32_t i = 0; i < DRUM_KITS; ++i) {
+        hall::Show(Numbered("drumsound", i), i == kit);
+    }
+    if (sound && kit >= 0 && kit < DRUM_KITS) {
+        hall::PlaySE(DRUM_SOUNDS[kit]);
+    }
+}
+
+void CStateRoom::OnSkinButton(Ctl2D::CCtlEventSink* sender) {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    CRoomData& room = *g_pRoomData;
+    const bool up   = sender != nullptr && sender == hall::Find("eftnext");
+    switch (room.m_playStyle) {
+        case 3: return;
+        case 4:
+            room.m_drumKit = StepRoomNoteSkin(4, room.m_teamMode, room.m_roomKind, room.m_drumKit, up);
+            ShowDrumKit(room.m_drumKit, true);
+            return;
+        case 6:
+            room.m_noteSkin2 = StepRoomNoteSkin(6, room.m_teamMode, room.m_roomKind, room.m_noteSkin2, up);
+            ShowNoteSkin(room.m_noteSkin2);
+            return;
+        default:
+            room.m_noteSkin = StepRoomNoteSkin(room.m_playStyle, room.m_teamMode, room.m_roomKind,
+                                               room.m_noteSkin, up);
+            ShowNoteSkin(room.m_noteSkin);
+            return;
+    }
+}
+
+void CStateRoom::OnDirectionChosen(int32_t index) {
+    if (g_pRoomData == nullptr || g_pGameConfig == nullptr) {
+        return;
+    }
+    uint8_t direction = 0;
+    if (g_pRoomData->m_roomKind == ROOM_KIND_MONSTER_HUNT) {
+        direction = index == 1 ? 2 : 0;
+    } else {
+        direction = static_cast<uint8_t>(std::clamp(index, 0, 2));
+    }
+    g_pGameConfig->SetNoteDirection(direction);
+    SetLabel("CurChose", Gbk(DIRECTION_TEXTS[direction]));
+    hall::Show("chose_list", false);
+    hall::Enable("start", IsMaster());
+    hall::Enable("ready", g_pRoomData->m_ownSeat < PLAY_SEATS);
+}
+
+void CStateRoom::OnDirectionButton(Ctl2D::CCtlEventSink* /*sender*/) {
+    Ctl2D::CCtlEventSink* const list = hall::Find("chose_list");
+    if (list == nullptr) {
+        return;
+    }
+    const bool open = !list->IsShownFlag();
+    list->Show(open);
+    // No start or ready while the list is open.
+    hall::Enable("start", !open);
+    hall::Enable("ready", !open);
+}
+
+void CStateRoom::OnLeanButton(Ctl2D::CCtlEventSink* sender) {
+    const bool lean = sender != nullptr && sender == hall::Find("Lean");
+    if (auto* const button = dynamic_cast<Ctl2D::CCtl3StateButton*>(hall::Find("Lean"))) {
+        button->SetChecked(lean);
+    }
+    if (auto* const button = dynamic_cast<Ctl2D::CCtl3StateButton*>(hall::Find("Normal"))) {
+        button->SetChecked(!lean);
+    }
+    OnDirectionChosen(lean ? 1 : 0);
+}
+
+void CStateRoom::OnModeChanged() {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    CRoomData& room = *g_pRoomData;
+    if (room.m_roomKind == ROOM_KIND_MONSTER_HUNT) {
+        m_sceneCopy = room.m_scene;
+    }
+    const bool locked = room.m_teamMode == 4 || room.m_teamMode4 == 1;
+    for (const char* name : TEAM_BUTTONS) {
+        hall::Enable(name, !locked);
+    }
+    const bool four = room.m_teamMode == 4;
+    RefreshModePanel(four ? 0 : room.m_teamMode, room.m_playStyle, four ? 1 : room.m_teamMode4);
+}
+
+void CStateRoom::RefreshModePanel(uint8_t teamMode, uint8_t playStyle, uint8_t teamMode4) {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    CRoomData& room = *g_pRoomData;
+    const int32_t k = RoomModeLabel(teamMode, playStyle, teamMode4);
+    for (int32_t i = 1; i <= 14; ++i) {
+        hall::Show(Numbered("mode", i), false);
+    }
+    hall::Show("mode7_hard", false);
+    const bool itemPanel = (playStyle == 0 && teamMode == 5) ||
+                           (teamMode == 11 && teamMode4 == 0 && room.m_roomKind == ROOM_KIND_NORMAL &&
+                            room.m_modeFlag7522 == 0);
+    hall::Show("winItem", itemPanel);
+    hall::Enable("winItem", itemPanel);
+    switch (room.m_roomKind) {
+        case ROOM_KIND_MONSTER_HUNT:
+            for (const char* panel : {"WinRoomModeQel", "WinRoomModeKX", "WinRoomModeNUVO"}) {
+                hall::Show(panel, false);
+            }
+            hall::Show("ButtonMoveUpHelp", true);
+            break;
+        case ROOM_KIND_BEAT_BATTLE:
+        case ROOM_KIND_NEW_LEAN:
+            for (const char* panel : {"WinRoomModeQel", "WinRoomModeKX", "WinRoomModeNUVO"}) {
+                hall::Show(panel, false);
+            }
+            hall::Show("WinRoomModeDegree", true);
+            hall::Show("NewSign4Degree", true);
+            hall::Show("LbDegreeMode", teamMode == 0);
+            room.m_noteSkin2 = 0;
+            break;
+        case ROOM_KIND_TEAM_NINE:
+            // The three buttons make room for the countdown once, however often this runs.
+            if (m_buttonsRaised == 0) {
+                m_buttonsRaised = 1;
+                for (const char* name : {"cancel_ready", "ready", "start"}) {
+                    if (auto* const button = dynamic_cast<Ctl2D::CCtlWindow*>(hall::Find(name))) {
+                        button->m_y -= 33.0f;
+                    }
+                }
+            }
+            hall::Show("WinRoomModeQel", true);
+            hall::Show("mode1", true);
+            room.m_noteSkin2 = 0;
+            break;
+        default:
+            hall::Show("WinRoomModeQel", true);
+            for (const char* panel : {"WinRoomModeKX", "WinRoomModeNUVO", "WinRoomModeDegree"}) {
+                hall::Show(panel, false);
+            }
+            room.m_noteSkin2 = 0;
+            if (playStyle != 5 && room.m_noteSkin == 12) {
+                room.m_noteSkin = 0;
+            }
+            if (playStyle == 3 && room.m_difficulty != 0) {
+                hall::Show("mode7_hard", true);
+            } else if (k >= 1 && k <= 14) {
+                hall::Show(Numbered("mode", k), true);
+            } else if (k == 0) {
+                hall::Show("mode1", true);
+            }
+            if (playStyle == 4) {
+                ShowDrumKit(room.m_drumKit, false);
+            } else {
+                ShowNoteSkin(playStyle == 6 ? room.m_noteSkin2 : room.m_noteSkin);
+            }
+            break;
+    }
+}
+
+void CStateRoom::ShowSongInfo() {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    const CRoomData& room  = *g_pRoomData;
+    const uint8_t    speed = room.m_noteSpeedIndex;
+    if (speed < std::size(NOTE_SPEEDS)) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f", static_cast<double>(NOTE_SPEEDS[speed]));
+        SetLabel("songspeed", text);
+    } else {
+        SetLabel("songspeed", "");
+    }
+    // A song no list holds shows empty texts.
+    std::string name, level, bpm;
+    if (const SongRecord* const song = FindRoomSong(room)) {
+        name  = song->GetTitle();
+        const uint8_t difficulty = IsRoomFixedLevelStyle(room.m_playStyle) ? 0 : room.m_difficulty;
+        level = std::to_string(song->GetLevel(difficulty));
+        bpm   = std::to_string(static_cast<int32_t>(song->GetBpm()));
+    }
+    if (room.m_playStyle == 3) {
+        SetLabel("songspeed", Gbk("固定"));
+    }
+    SetLabel("songname", name);
+    SetLabel("songid", level);
+    SetLabel("songbpm", bpm);
+    RefreshModePanel(room.m_teamMode == 4 ? 0 : room.m_teamMode, room.m_playStyle, room.m_teamMode4);
+    hall::Show("songlevel", room.m_levelRange == ROOM_NONE);
+    if (room.m_levelRange < std::size(RANGE_TEXTS)) {
+        const bool pk = room.m_teamMode == 1 || room.m_teamMode == 7;
+        SetLabel("songname", Gbk(RANGE_TEXTS[room.m_levelRange][pk ? 0 : 1]));
+        SetLabel("songid", "");
+        SetLabel("songbpm", "");
+    }
+}
+
+void CStateRoom::OnRoomInfoChanged() {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    CRoomData& room = *g_pRoomData;
+    SetLabel("roomname", room.m_filteredRoomName);
+    if (room.m_roomKind == ROOM_KIND_MONSTER_HUNT) {
+        room.m_scene = m_sceneCopy = SCENE_HUNT;
+        SetScene(SCENE_HUNT, false);
+    }
+    if (room.m_roomKind == ROOM_KIND_NEW_LEAN) {
+        CMsg          song(MSG_ROOM_SONG_REQUEST);
+        const int32_t number = AddSongMark(room.m_newLeanSong);
+        const int32_t range  = 255;
+        MsgWriteByte(song, 3);
+        song.WriteData(&number, 4);
+        MsgWriteByte(song, 0);
+        song.WriteData(&range, 4);
+        hall::Send(song);
+        room.m_scene = m_sceneCopy = SCENE_SPACE;
+        SetScene(SCENE_SPACE, false);
+        if (IsMaster()) {
+            const int32_t free = 0;
+            CMsg          team(MSG_ROOM_TEAM_REQUEST);
+            team.WriteData(&free, 4);
+            hall::Send(team);
+            CMsg mode(MSG_ROOM_MODE_REQUEST);
+            for (const uint32_t b : {3u, 0u, 0u, 0u}) {
+                MsgWriteByte(mode, b);
+            }
+            hall::Send(mode);
+        }
+    }
+    RefreshModePanel(room.m_savedTeamMode == 4 ? 0 : room.m_savedTeamMode, room.m_savedPlayStyle,
+                     room.m_savedTeamMode4);
+    ShowSongInfo();
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->CloseMessageBox();
+    }
+}
+
+void CStateRoom::OnModeChangeRefused(CMsg& msg) {
+    int32_t result = 0;
+    msg.ReadData(&result, 4);
+    if (msg.IsBad()) {
+        return;
+    }
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->CloseMessageBox();
+    }
+    if (result == -1) {
+        hall::Box(1, "房间内有玩家等级未满10级，修改房间模式失败");
+    } else if (result == -2) {
+        hall::Box(1, "有玩家在游戏中，暂时不能切换游戏模式");
+    }
+}

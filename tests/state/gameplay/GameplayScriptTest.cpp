@@ -1,0 +1,411 @@
+// A song against the test server's play script over the real connection: the reports as the
+// server checks them field by field, the start, the note block and the leaves as the client
+// takes them.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "DanceWriter.h"
+#include "InstanceMgr.h"
+#include "ScriptSessionSupport.h"
+#include "TestSupport.h"
+#include "avatar/DanceSequence.h"
+#include "gamedata/MonsterHuntMgr.h"
+#include "net/MsgIds.h"
+#include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Session.h"
+
+namespace {
+
+// The rules of other rooms, each with a dancer of its own: a move-up segment on a key-music
+// channel, a bubble attack, an item reward with a pill report, and a revive.
+void MoreRules(const PlayServices& services) {
+    const auto judge = [](CPlayRules& rules, uint8_t grade, int times) {
+        for (int i = 0; i < times; ++i) {
+            uint8_t judged = grade;
+            rules.OnJudgement(&judged);
+        }
+    };
+    PlayRoom moveUp;
+    moveUp.keyMode     = 3;
+    moveUp.channelMode = 2;
+    CDancer    segmentDancer(0, nullptr);
+    CPlayRules segments(services, moveUp, {});
+    segments.dancer                 = &segmentDancer;
+    segmentDancer.gaugeThreshold[0] = 50;
+    segmentDancer.gaugeThreshold[1] = 150;
+    segmentDancer.gaugeThreshold[2] = 250;
+    segments.counts                 = {9, 0, 1, 0};
+    segments.OnSegmentEnd(7, 5);
+
+    PlayRoom bubble;
+    bubble.gameKind = 8;
+    CDancer    bubbleDancer(0, nullptr);
+    CPlayRules bubbles(services, bubble, {});
+    bubbles.dancer = &bubbleDancer;
+    judge(bubbles, PLAY_GRADE_PERFECT, 26);
+
+    PlayRoom battle;
+    battle.gameKind = 5;
+    PlayPlayer pillReports;
+    pillReports.pillMode = 2;
+    CDancer    battleDancer(0, nullptr);
+    CPlayRules items(services, battle, pillReports);
+    items.dancer = &battleDancer;
+    judge(items, PLAY_GRADE_COOL, 100);
+
+    PlayPlayer reviver;
+    reviver.reviveItem  = 100889;
+    reviver.reviveCount = 1;
+    CDancer    reviveDancer(0, nullptr);
+    CPlayRules revives(services, PlayRoom{}, reviver);
+    revives.SetLifeDeltas();
+    revives.dancer    = &reviveDancer;
+    reviveDancer.life = -120;
+    judge(revives, 1, 1);
+}
+
+class GameplayScript : public testing::Test {
+protected:
+    GameplayScript() : m_env("XDG_DATA_HOME", (m_home / "data").string()) {}
+
+    // Hands the server's messages to the song, then runs `after`; 10000 asks for the end.
+    static const CDelegate<CMsg&>* HandTo(INetHandler* client, CPlaySession& song,
+                                          std::function<void()> after = {}) {
+        return client->AddHandler([client, &song, after](CMsg& msg) {
+            if (msg.GetID() == 10000) {
+                client->Send(CMsg(10001), 0);
+                return;
+            }
+            msg.Clear();
+            song.OnMessage(msg);
+            if (after) {
+                after();
+            }
+        });
+    }
+    // The instance's connection, connected to the server when it listens.
+    INetHandler* ConnectSandbox(CTestServer& server) {
+        INetHandler* const client = m_instance.GetNetHandler();
+        if (server.GetPort() != 0) {
+            client->Connect("127.0.0.1", server.GetPort());
+        }
+        return client;
+    }
+    static PlayServices SendingOn(INetHandler* client) {
+        PlayServices services;
+        services.send = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };
+        return services;
+    }
+
+    CTempDir     m_home;
+    CScopedEnv   m_env;
+    CInstanceMgr m_instance;
+};
+
+TEST_F(GameplayScript, ReportsTheSongAndFollowsTheServer) {
+    CTestServer server(
+        TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / "play.lua"));
+    INetHandler* client = m_instance.GetNetHandler();
+
+    uint32_t     clock = 50000;
+    PlayServices services;
+    services.now       = [&clock] { return clock; };
+    services.send      = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };
+    services.connected = [client] { return client->IsConnected(); };
+    std::vector<uint8_t> states, cameras;
+    int                  spectatorRefreshes = 0;
+    PlayHooks            hooks;
+    hooks.requestState      = [&states](uint8_t state) { states.push_back(state); };
+    hooks.loadCameras       = [&cameras](uint8_t set) { cameras.push_back(set); };
+    hooks.refreshSpectators = [&spectatorRefreshes] { ++spectatorRefreshes; };
+    PlayRoom room;
+    room.difficulty = 1;
+    CPlaySession song(services, room, PlayPlayer{}, std::move(hooks));
+    song.rules.SetLifeDeltas();
+    for (uint8_t seat : {0, 1}) {
+        auto dancer     = std::make_unique<CDancer>(0, nullptr);
+        dancer->lifeMax = 1000;
+        dancer->life    = 520;
+        song.Seat(seat, std::move(dancer));
+    }
+    song.phase        = PLAY_PHASE_NOTE_BLOCK;
+    song.noteBlock[0] = 7;
+    song.scene        = 11;
+
+    const auto* handler = HandTo(client, song, [&song] {
+        // What the frame does once the block is in: wait for the start and say so again.
+        if (song.phase == PLAY_PHASE_NOTE_BLOCK && song.keyMusicReady) {
+            song.phase = PLAY_PHASE_WAIT_START;
+            song.SendPlayReady();
+        }
+    });
+    RunScriptSession(server, *client, [&] {
+        CDancer& me = *song.slots[0];
+        song.SendPlayReady();
+        me.miss       = 9;
+        uint8_t grade = 0;
+        song.rules.OnJudgement(&grade);  // the tenth miss, -40
+        song.rules.noteCombo = 99;
+        me.peak              = 12;
+        grade                = PLAY_GRADE_PERFECT;
+        song.rules.OnJudgement(&grade);  // the hundredth combo, +4
+        for (uint16_t mark :
+             {MSG_PLAY_BONUS_B, MSG_PLAY_BONUS_C, MSG_PLAY_BONUS_D, MSG_PLAY_BONUS_F}) {
+            song.OnBonusMark(mark);
+        }
+        song.rules.counts = {9, 0, 0, 1};
+        song.rules.OnGroupEnd(3, 20, 2.0f);
+        MoreRules(services);
+        song.rules.groupCount = 20;
+        song.rules.counts     = {1, 2, 3, 4};
+        me.life               = -150;
+        song.rules.CheckKnockOut();
+        song.bubbles[0] = {1, 2, 3, 4, 2};
+        song.bubbles[2] = {9};
+        song.OnBubble(5);
+        song.rules.counts = {30, 10, 5, 5};
+    });
+    client->RemoveHandler(handler);
+
+    EXPECT_EQ(song.noteBlock[59], 120);
+    EXPECT_EQ(song.nextState, PLAY_STATE_HALL);
+    EXPECT_EQ(cameras, (std::vector<uint8_t>{1}));
+    EXPECT_EQ(states, (std::vector<uint8_t>{PLAY_STATE_HALL, PLAY_STATE_ROOM}));
+    EXPECT_EQ(song.dancerCount, 0u);
+    EXPECT_EQ(song.phase, PLAY_PHASE_LEAVING);
+    EXPECT_EQ(spectatorRefreshes, 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameplayScript, TheSandboxTakesEveryReportOfASong) {
+    CTestServer        server(TestServerScript::Sandbox());
+    INetHandler* const client = ConnectSandbox(server);
+    ASSERT_TRUE(client->IsConnected()) << server.GetOutput();
+    CPlaySession song(SendingOn(client), PlayRoom{}, PlayPlayer{}, PlayHooks{});
+    song.Seat(0, std::make_unique<CDancer>(0, nullptr));
+    song.SendPlayReady();
+    song.rules.counts = {9, 0, 0, 1};
+    song.rules.OnGroupEnd(3, 20, 2.0f);
+    song.slots[0]->life   = -150;
+    song.rules.groupCount = 20;
+    song.rules.counts     = {1, 2, 3, 4};
+    song.rules.CheckKnockOut();
+    song.bubbles[1] = {2, 3};
+    song.OnBubble(2);
+    song.OnBonusMark(MSG_PLAY_BONUS_F);  // a knocked-out dancer sends none
+    song.slots[0]->life = 0;
+    song.OnBonusMark(MSG_PLAY_BONUS_D);
+    song.rules.counts = {30, 10, 5, 5};
+    song.slots[0].reset();
+    song.dancerCount = 0;
+    CMsg start(MSG_PLAY_START);
+    PlayWrite<uint32_t>(start, 1);
+    start.Clear();
+    song.OnMessage(start);
+
+    bool        answered = false;
+    const auto* handler =
+        client->AddHandler([&](CMsg& msg) { answered = answered || msg.GetID() == MSG_OPTIONS; });
+    client->Send(CMsg(MSG_OPTIONS_REQUEST), 0);
+    PumpClientUntil(*client, [&] { return answered; });
+    client->RemoveHandler(handler);
+    server.Stop();
+    const std::string output = server.GetOutput();
+    EXPECT_TRUE(answered) << output;
+    EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
+    EXPECT_NE(output.find("report 3: 9 0 0 1, combo 0, life 0"), std::string::npos) << output;
+    EXPECT_NE(output.find("report 20: 1 2 3 4, combo 0, life -150"), std::string::npos) << output;
+}
+
+}  // namespace
+
+namespace {
+
+// Six players against the room script: every seat's echo reaches its dancer, the own echo sets
+// the score shown, a leave closes the gap and the next echo still finds its seat's dancer.
+TEST_F(GameplayScript, EchoesOfSixPlayersReachTheirDancers) {
+    CTestServer server(
+        TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / "play_room.lua"));
+    INetHandler* client = m_instance.GetNetHandler();
+    PlayServices services;
+    services.send = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };
+    std::vector<std::pair<int, int>> pictures;
+    services.milestone = [&pictures](uint8_t slot, uint8_t index) {
+        pictures.push_back({slot, index});
+    };
+    std::vector<uint32_t> shown;
+    PlayHooks             hooks;
+    hooks.showOwnScore = [&shown](uint32_t score) { shown.push_back(score); };
+    PlayRoom room;
+    room.ownSeat = 2;
+    CPlaySession song(services, room, PlayPlayer{}, std::move(hooks));
+    CDancer*     dancers[6] = {};
+    for (uint8_t seat = 0; seat < 6; ++seat) {
+        auto dancer     = std::make_unique<CDancer>(0, nullptr);
+        dancer->lifeMax = 1000;
+        dancer->life    = 1000;
+        dancers[seat]   = song.Seat(seat, std::move(dancer));
+    }
+    PasRecord record;
+    for (int g = 0; g < 8; ++g) {
+        record.groups.push_back({0, 4, {PasStepRecord{"step.mot", 0, 10, 2.0f}}});
+    }
+    const std::string bytes = EncodePas(record);
+    CDanceSequence    sequence;
+    ASSERT_TRUE(sequence.LoadFromMemory(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "room"));
+    song.sequence   = &sequence;
+    song.groupIndex = 1;
+
+    const auto* handler = HandTo(client, song);
+    RunScriptSession(server, *client, [&] {
+        song.SendPlayReady();
+        PlayRoom hunt;
+        hunt.subKind = 2;
+        CMonsterHuntMgr hunter;
+        hunter.skills[3] = hunter.skills[4] = true;
+        CDancer    me(0, nullptr);
+        CPlayRules strikes(services, hunt, {});
+        strikes.dancer      = &me;
+        strikes.hunt        = &hunter;
+        strikes.monsterLife = 500;
+        me.life             = 500;
+        for (uint32_t combo : {29u, 49u}) {
+            me.count      = combo;
+            uint8_t grade = PLAY_GRADE_PERFECT;
+            strikes.OnJudgement(&grade);
+        }
+    });
+    client->RemoveHandler(handler);
+
+    EXPECT_EQ(shown, (std::vector<uint32_t>{4100}));
+    EXPECT_EQ(song.shownScore, 4100u);
+    EXPECT_EQ(song.confirmedTotals, (std::array<uint32_t, 4>{12, 0, 0, 0}));
+    EXPECT_EQ(dancers[0]->score, 3000u);
+    EXPECT_EQ(dancers[0]->life, 700);
+    EXPECT_EQ(dancers[0]->perfect, 10u);
+    EXPECT_EQ(dancers[2]->life, 1000) << "the own life stays the client's";
+    EXPECT_EQ(dancers[5]->life, -150);
+    EXPECT_EQ(dancers[5]->miss, 0u) << "a knocked-out echo adds no counts";
+    EXPECT_EQ(dancers[3]->score, 1500u) << "seat 3 moved into the gap and kept its echoes";
+    EXPECT_EQ(dancers[3]->life, 160);
+    ASSERT_EQ(song.dancerCount, 5u);
+    EXPECT_EQ(song.DancerAtSeat(3), dancers[3]);
+    const uint8_t slot3 = song.seatSlot[3];
+    ASSERT_EQ(song.danceQueues[slot3].size(), 2u);
+    EXPECT_EQ(song.danceQueues[slot3].back().group, 3u);
+    EXPECT_EQ(pictures, (std::vector<std::pair<int, int>>{{4, 4}}));
+
+    song.UpdateRanking();
+    const auto rows = song.RankRows();
+    EXPECT_EQ(rows[0].seat, 2) << "4100 twice: the lower slot first";
+    EXPECT_TRUE(rows[0].own);
+    EXPECT_EQ(rows[1].seat, 4);
+    EXPECT_EQ(rows[2].seat, 0);
+    EXPECT_EQ(rows[3].seat, 3);
+    EXPECT_EQ(rows[4].seat, 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameplayScript, TheSandboxEchoesTheReportsWithItsScores) {
+    CTestServer        server(TestServerScript::Sandbox());
+    INetHandler* const client = ConnectSandbox(server);
+    ASSERT_TRUE(client->IsConnected()) << server.GetOutput();
+    PlayRoom room;
+    room.ownSeat = 1;  // the sandbox seats the player beside the room master
+    CPlaySession song(SendingOn(client), room, PlayPlayer{}, PlayHooks{});
+    song.Seat(0, std::make_unique<CDancer>(0, nullptr));
+    song.Seat(1, std::make_unique<CDancer>(0, nullptr));
+    const auto* handler = client->AddHandler([&](CMsg& msg) {
+        msg.Clear();
+        song.OnMessage(msg);
+    });
+    song.rules.counts   = {9, 0, 0, 1};
+    song.rules.OnGroupEnd(3, 20, 2.0f);
+    PumpClientUntil(*client, [&] { return song.shownScore != 0 && song.slots[0]->score != 0; });
+    client->RemoveHandler(handler);
+    server.Stop();
+    EXPECT_EQ(song.shownScore, 900u) << server.GetOutput();
+    EXPECT_EQ(song.slots[0]->score, 950u) << "the room master dances along";
+    EXPECT_EQ(song.slots[0]->life, 1000);
+}
+
+// The play state itself over the wire: its loading and setup are stood in for (no sample data
+// here), everything after them is the state's own frame.
+TEST_F(GameplayScript, ThePlayStateFollowsTheServerFromTheNoteBlockToTheLeave) {
+    CTestServer server(
+        TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / "play_state.lua"));
+    INetHandler* const client = m_instance.GetNetHandler();
+    PlayStateRoom      room;
+    room.bytes.keyMode = 2;
+    room.seated[0] = room.seated[1] = true;
+    room.noteSettings.assign(84, 0);
+    CStateGameplay       play(room);
+    uint32_t             now = 1000;
+    std::vector<int32_t> requests;
+    play.SetClock([&now] { return now; });
+    play.SetServerClock([this] { return m_instance.GetNormalTimer()->GetTime(); });
+    play.SetSender([client](const CMsg& msg, int32_t flag) { client->Send(msg, flag); });
+    play.SetStateRequest([&requests](int32_t id) { requests.push_back(id); });
+    play.SetPlayLoad([] {});
+    play.SetChartSetup([&play] {
+        CPlaySession& song = play.GetSession();
+        song.rules.SetLifeDeltas();
+        song.rules.groupCount = 17;
+        for (uint8_t seat : {0, 1}) {
+            auto dancer     = std::make_unique<CDancer>(0, nullptr);
+            dancer->life    = 1000;
+            dancer->lifeMax = 1000;
+            song.Seat(seat, std::move(dancer));
+        }
+    });
+    const auto* handler = client->AddHandler([client, &play](CMsg& msg) {
+        if (msg.GetID() == 10000) {
+            client->Send(CMsg(10001), 0);
+            return;
+        }
+        msg.Clear();
+        play.OnMessage(msg);
+    });
+    bool missed = false, exited = false;
+    RunScriptSession(server, *client, [&play] { play.Initialize(); }, [&] {
+        // The state manager steps a state no more once it has left.
+        if (exited) {
+            return;
+        }
+        ++now;
+        play.StepNormalPlay();
+        CPlaySession& song = play.GetSession();
+        if (song.phase == PLAY_PHASE_CHART) {
+            song.OnMusicStart();
+        }
+        // Alone on the stage, the local player misses every note down to the floor.
+        if (song.phase == PLAY_PHASE_PLAYING && song.dancerCount == 1 && !missed) {
+            missed = true;
+            for (int i = 0; i < 23; ++i) {
+                uint8_t grade = 0;
+                song.rules.OnJudgement(&grade);
+            }
+        }
+        if (!requests.empty() && !exited) {
+            exited = true;
+            play.Exit();
+        }
+    });
+    client->RemoveHandler(handler);
+    EXPECT_EQ(requests, (std::vector<int32_t>{PLAY_STATE_HALL}));
+    EXPECT_EQ(play.GetSession().rules.knockOutState, 3u);  // alone: every dancer is out
+    EXPECT_NE(play.GetSession().rules.gameOverState, 0u);
+    EXPECT_TRUE(exited);
+}
+
+}  // namespace

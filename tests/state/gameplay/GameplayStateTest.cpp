@@ -1,0 +1,375 @@
+// The play state around its session: the folders and the loading thread, the setup's numbers,
+// the phases from the end of loading to the chart, the song end's choices and the exit.
+// States here run without sample data: the dance load and the chart setup are replaced where a
+// test needs the phases only.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "avatar/Dancer.h"
+#include "gamedata/RoomData.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "platform/MrvException.h"
+#include "note/NewNote.h"
+#include "state/gameplay/StateGameplay.h"
+
+namespace {
+
+// --- the note engine's marks -----------------------------------------------------------------
+
+// Each mark list of the engine reaches its handler; a knocked-out player's bonus marks send and
+// count nothing, while its cookie marks still count.
+TEST(PlayMarks, EachMarkListReachesItsHandlerAndAKnockedOutPlayerReportsNone) {
+    for (const bool down : {false, true}) {
+        SCOPED_TRACE(down ? "knocked out" : "dancing");
+        std::vector<uint16_t> sent;
+        PlayServices          services;
+        services.send = [&sent](CMsg& msg, int32_t) { sent.push_back(msg.GetID()); };
+        CPlaySession song(services, PlayRoom{}, PlayPlayer{}, PlayHooks{});
+        auto         dancer = std::make_unique<CDancer>(0, nullptr);
+        dancer->lifeMax     = 1000;
+        dancer->life        = down ? -150 : 1000;
+        song.Seat(0, std::move(dancer));
+        CNewNote note;
+        BindPlayMarks(note, song);
+        int32_t count = 3, value = 7;
+        note.m_onPetMarkHit.Invoke(&count);
+        for (auto* list : {&note.m_onMark1Hit, &note.m_onMark2Hit, &note.m_onMark3Hit,
+                           &note.m_onMark4Hit}) {
+            list->Invoke(&count);
+        }
+        note.m_onMark5Hit.Invoke(&value);
+        note.m_onMark5Hit.Invoke(&value);
+        EXPECT_EQ(song.cookieCount, 1);
+        if (down) {
+            EXPECT_TRUE(sent.empty());
+            EXPECT_EQ(song.bonusCounter, 0);
+        } else {
+            EXPECT_EQ(sent, (std::vector<uint16_t>{MSG_PLAY_BONUS_B, MSG_PLAY_BONUS_C,
+                                                   MSG_PLAY_BONUS_D, MSG_PLAY_BONUS_F}));
+            EXPECT_EQ(song.bonusCounter, 14);
+        }
+    }
+}
+
+// --- loading ---------------------------------------------------------------------------------
+
+TEST(PlayLoading, FoldersFollowKeyModeBeforeGameKind) {
+    struct Case {
+        const char*   name;
+        PlaySelectors sel;
+        uint8_t       subKind, family, partner;
+        const char*   play;
+        const char*   results;
+    };
+    const Case cases[] = {
+        {"key music before bubble", {8, 6, 0}, 0, 0, 0, "gameplay\\PlayNuvo\\", "statis\\NuvoStatistic\\"},
+        {"monster hunt before move-up", {0, 3, 0}, 2, 0, 0, "gameplay\\PlayMonsterHunter\\",
+         "statis\\StatisticHunter\\"},
+        {"family kind without the flag", {7, 0, 0}, 0, 0, 0, "gameplay\\PlayFamily\\", "statis\\Statistic\\"},
+        {"show time", {0, 0, 1}, 0, 0, 0, "gameplay\\PlayShowTime\\", "statis\\ShowTimeStatistic\\"},
+        {"plain", {0, 0, 0}, 0, 0, 0, "gameplay\\PlayNormal\\", "statis\\Statistic\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlayFolders f = ChoosePlayFolders(c.sel, c.subKind, c.family, c.partner);
+        EXPECT_STREQ(f.play, c.play);
+        EXPECT_STREQ(f.results, c.results);
+    }
+    EXPECT_TRUE(ChoosePlayFolders({0, 0, 0}, 0, 0, 1).partner);
+}
+
+PlayStateRoom SoloRoom() {
+    PlayStateRoom room;
+    room.seated[0] = true;
+    room.names[0]  = "P0";
+    room.noteSettings.assign(84, 0);
+    return room;
+}
+
+TEST(PlayLoading, KeyMusicBubbleRoomsLoadTheKeyMusicPicturesAndTheBubbleSounds) {
+    PlayStateRoom room    = SoloRoom();
+    room.bytes.gameKind   = 8;
+    room.bytes.keyMode    = 6;
+    CStateGameplay play(room);
+    play.SetPlayLoad([] {});
+    play.LoadPics();
+    ASSERT_FALSE(play.GetLoadedFolders().empty());
+    EXPECT_EQ(play.GetLoadedFolders()[0], "gameplay\\PlayNuvo\\");
+    play.Initialize();
+    EXPECT_TRUE(play.PreloadsBubbleSounds());
+    while (play.PollPlayLoading() != 0) {
+    }
+}
+
+TEST(PlayLoading, ASongInNoListIsALoaderErrorRaisedOnceOnTheMainThread) {
+    PlayStateRoom room = SoloRoom();
+    room.song          = 77;
+    CStateGameplay play(room);
+    play.Initialize();
+    std::string error;
+    int         raised = 0;
+    for (int frame = 0; frame < 10000 && error.empty(); ++frame) {
+        try {
+            if (play.PollPlayLoading() == 0) {
+                break;
+            }
+        } catch (const CMrvException& e) {
+            error = e.what();
+            ++raised;
+        }
+    }
+    EXPECT_EQ(raised, 1);
+    EXPECT_NE(error.find("song 77"), std::string::npos) << error;
+    EXPECT_EQ(play.PollPlayLoading(), 0);  // and never again
+    EXPECT_EQ(play.PollPlayLoading(), 0);
+}
+
+TEST(PlayLoading, TheStateStaysBusyUntilThePhaseLeavesLoading) {
+    CStateGameplay play(SoloRoom());
+    play.SetPlayLoad([] {});
+    play.SetChartSetup([] {});
+    play.SetSender([](const CMsg&, int32_t) {});
+    play.Initialize();
+    while (play.PollPlayLoading() != 0) {
+    }
+    EXPECT_TRUE(play.IsBusy());  // the thread has ended; the phase is still 0
+    play.StepNormalPlay();
+    EXPECT_EQ(play.GetPhase(), PLAY_PHASE_WAIT_START);
+    EXPECT_FALSE(play.IsBusy());
+}
+
+// --- setup -----------------------------------------------------------------------------------
+
+TEST(PlaySetup, GaugeThresholdsByLevelPetAndKeyMode) {
+    EXPECT_EQ(PlayGaugeThresholds(200, 1.0f, 0), (std::array<int32_t, 3>{120, 184, 320}));
+    EXPECT_EQ(PlayGaugeThresholds(1199, 1.0f, 0), (std::array<int32_t, 3>{360, 552, 960}));
+    EXPECT_EQ(PlayGaugeThresholds(199, 1.0f, 0), (std::array<int32_t, 3>{60, 92, 160}));
+    EXPECT_EQ(PlayGaugeThresholds(5000, 1.0f, 0), (std::array<int32_t, 3>{420, 644, 1120}));
+    EXPECT_EQ(PlayGaugeThresholds(800, 1.0f, 3), (std::array<int32_t, 3>{50, 150, 250}));
+    // Truncated toward zero: 120 x 0.9 is 108, 184 x 0.9 is 165.6.
+    EXPECT_EQ(PlayGaugeThresholds(200, 0.9f, 0), (std::array<int32_t, 3>{108, 165, 288}));
+
+    EXPECT_FLOAT_EQ(PlayPetFactor(1000008, 27), 0.90f);
+    EXPECT_FLOAT_EQ(PlayPetFactor(1000008, 55), 1.0f);
+    EXPECT_FLOAT_EQ(PlayPetFactor(1000002, 0), 0.95f);
+    EXPECT_FLOAT_EQ(PlayPetFactor(1000003, 27), 1.0f);
+}
+
+TEST(PlaySetup, BeatLengthWithoutMeasuresOrBeatsGivesNoGroups) {
+    EXPECT_EQ(PlayBeatLength(34, 17, 4), 500u);
+    EXPECT_EQ(PlayBeatLength(34, 0, 4), std::nullopt);
+    EXPECT_EQ(PlayBeatLength(34, 17, 0), std::nullopt);
+    EXPECT_EQ(PlayBeatLength(0, 17, 4), std::nullopt);
+    EXPECT_EQ(PlayBeatLength(1, 500, 4), std::nullopt);  // 0 ms would end a group every frame
+}
+
+TEST(PlaySetup, RemindersSkipSongsTooShortForThem) {
+    uint32_t   n    = 0;
+    const auto draw = [&n] { return (n++ * 7919u) << 17; };
+    EXPECT_EQ(PlayReminder(draw, 0, 20), PLAY_NO_REMINDER);
+    EXPECT_EQ(PlayReminder(draw, 21, 20), PLAY_NO_REMINDER);
+    EXPECT_EQ(PlayReminder(draw, 41, 40), PLAY_NO_REMINDER);
+    const uint32_t first = PlayReminder(draw, 60, 20);
+    EXPECT_GT(first, 20u);
+    EXPECT_LT(first, 60u);
+}
+
+TEST(PlaySetup, TheGameInfoBlockLaysItsFieldsAtTheirOffsets) {
+    PlayGameInfo info;
+    info.song         = 4;
+    info.ownSeat      = 3;
+    info.difficulty   = 2;
+    info.listSelector = 1;
+    info.gameKind     = 4;
+    info.teamLayout   = 2;
+    info.beatLength   = 500;
+    info.roomName     = std::string(80, 'r');  // longer than its field: cut, terminated
+    const auto block  = BuildPlayGameInfo(info);
+    const auto u32    = [&block](size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, block.data() + at, 4);
+        return v;
+    };
+    EXPECT_EQ(u32(0), 188u);
+    EXPECT_EQ(u32(24), 4u);
+    EXPECT_EQ(block[28], 3);
+    EXPECT_EQ(block[40], 2);
+    EXPECT_EQ(block[41], 1);
+    EXPECT_EQ(block[42], 4);
+    EXPECT_EQ(block[43], 2);
+    EXPECT_EQ(u32(140), 500u);
+    EXPECT_EQ(block[44 + 62], 'r');
+    EXPECT_EQ(block[44 + 63], 0);
+}
+
+// --- phases ----------------------------------------------------------------------------------
+
+class PlayPhases : public ::testing::Test {
+protected:
+    void Make(PlayStateRoom room) {
+        m_play = std::make_unique<CStateGameplay>(room);
+        m_play->SetClock([this] { return m_now; });
+        m_play->SetServerClock([this] { return m_server; });
+        m_play->SetSender([this](const CMsg& msg, int32_t) { m_sent.push_back(msg.GetID()); });
+        m_play->SetStateRequest([this](int32_t id) { m_requests.push_back(id); });
+        m_play->SetPlayLoad([] {});
+        m_play->SetChartSetup([this, room] {
+            for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+                if (room.seated[seat]) {
+                    m_play->GetSession().Seat(seat, std::make_unique<CDancer>(0, nullptr));
+                }
+            }
+        });
+        m_play->Initialize();
+        // The loading thread may take a while on a loaded machine: wait on the clock, not on a count.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (m_play->GetPhase() == PLAY_PHASE_LOADING && std::chrono::steady_clock::now() < deadline) {
+            m_play->StepNormalPlay();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_NE(m_play->GetPhase(), PLAY_PHASE_LOADING) << "the loading thread never finished";
+    }
+    void Deliver(uint16_t id, const std::vector<uint32_t>& dwords, size_t words = 0) {
+        CMsg msg(id);
+        for (uint32_t v : dwords) {
+            msg.WriteData(&v, sizeof(v));
+        }
+        for (size_t i = 0; i < words; ++i) {
+            const uint16_t w = static_cast<uint16_t>(i);
+            msg.WriteData(&w, sizeof(w));
+        }
+        msg.Clear();
+        m_play->OnMessage(msg);
+    }
+    size_t Sent(uint16_t id) const { return std::count(m_sent.begin(), m_sent.end(), id); }
+
+    std::unique_ptr<CStateGameplay> m_play;
+    uint32_t                        m_now = 1000, m_server = 50000;
+    std::vector<uint16_t>           m_sent;
+    std::vector<int32_t>            m_requests;
+};
+
+TEST_F(PlayPhases, AnEmptyRoomWithTheLeaveFlagGoesToTheHall) {
+    PlayStateRoom room;
+    room.emptyLeave = 1;
+    Make(room);
+    EXPECT_EQ(m_play->GetPhase(), PLAY_PHASE_LEAVING);
+    EXPECT_EQ(m_requests, (std::vector<int32_t>{PLAY_STATE_HALL}));
+    EXPECT_EQ(Sent(MSG_PLAY_READY), 0u);
+}
+
+TEST_F(PlayPhases, KeyModeTwoSaysReadyAgainWhenTheNoteBlockArrives) {
+    PlayStateRoom room  = SoloRoom();
+    room.bytes.keyMode  = 2;
+    Make(room);
+    EXPECT_EQ(m_play->GetPhase(), PLAY_PHASE_NOTE_BLOCK);
+    EXPECT_EQ(Sent(MSG_PLAY_READY), 1u);
+    m_play->StepNormalPlay();
+    EXPECT_EQ(m_play->GetPhase(), PLAY_PHASE_NOTE_BLOCK);
+    Deliver(MSG_PLAY_NOTE_BLOCK, {}, PLAY_NOTE_BLOCK);
+    m_play->StepNormalPlay();
+    EXPECT_EQ(m_play->GetPhase(), PLAY_PHASE_WAIT_START);
+    EXPECT_EQ(Sent(MSG_PLAY_READY), 2u);
+}
+
+TEST_F(PlayPhases, APlainRoomStartsTheChartOnTheFirstFrameAfterTheMomentAndWaitsForTheMusic) {
+    Make(SoloRoom());
+    ASSERT_EQ(m_play->GetPhase(), PLAY_PHASE_WAIT_START);
+    Deliver(MSG_PLAY_START, {m_server + 10});
+    m_play->StepNormalPlay();
+    EXPECT_EQ(m_play->GetPhase(), PLAY_PHASE_INTRO);
+    m_server += 9;
+    m_play->StepNormalPlay();
+    EXPECT_EQ(m_play->GetPhase(), PLAY_PHASE_INTRO);
+    m_server += 1;
+    m_play->StepNormalPlay();
+    EXPECT_EQ(m_play->GetPhase(), PLAY_PHASE_CHART);
+    EXPECT_TRUE(m_play->IsChartStarted());
+    // No music start: the chart runs on and the dance waits.
+    for (int i = 0; i < 50; ++i) {
+        m_now += 100;
+        m_play->StepNormalPlay();
+    }
+    EXPECT_EQ(m_play->GetPhase(), PLAY_PHASE_CHART);
+    m_play->GetSession().OnMusicStart();
+    m_play->StepNormalPlay();
+    EXPECT_EQ(m_play->GetPhase(), PLAY_PHASE_PLAYING);
+}
+
+TEST_F(PlayPhases, ShowTimeStartsTheChartAfterItsIntro) {
+    PlayStateRoom room  = SoloRoom();
+    room.bytes.showTime = 1;
+    Make(room);
+    Deliver(MSG_PLAY_START, {m_server});
+    m_server += PLAY_SHOW_TIME_INTRO - 1;
+    m_play->StepNormalPlay();
+    EXPECT_EQ(m_play->GetPhase(), PLAY_PHASE_INTRO);
+    m_server += 1;
+    m_play->StepNormalPlay();
+    EXPECT_EQ(m_play->GetPhase(), PLAY_PHASE_CHART);
+}
+
+// --- song end and exit -----------------------------------------------------------------------
+
+TEST(PlaySongEnd, LevelTasks) {
+    PlayLevelTask task;
+    task.level      = 79;
+    task.songLevel  = 9;
+    task.speedIndex = 7;
+    task.counts     = {199, 0, 0, 1};
+    EXPECT_FALSE(PlayLevelTaskPasses(task));  // 99.5 percent
+    task.counts = {150, 50, 0, 0};
+    EXPECT_TRUE(PlayLevelTaskPasses(task));
+    task.speedIndex = 6;
+    EXPECT_FALSE(PlayLevelTaskPasses(task));
+    task.level = 2;  // no task at this level
+    EXPECT_TRUE(PlayLevelTaskPasses(task));
+}
+
+TEST(PlaySongEnd, TheFaceOffRivalIsTheLowestBelowTheLeader) {
+    EXPECT_EQ(PlayFaceOffRival({900, 500, 300}, 0), 2u);
+    EXPECT_EQ(PlayFaceOffRival({900, 300, 300}, 0), std::nullopt);
+    EXPECT_EQ(PlayFaceOffRival({900}, 0), std::nullopt);
+    EXPECT_EQ(PlayFaceOffRival({300, 900}, 0), std::nullopt);
+}
+
+TEST(PlaySongEnd, SmallBodiesShrinkTheirOwnSlotAfterAnEmptySeat) {
+    std::array<uint8_t, PLAY_SEATS + 1> seatSlot{};
+    seatSlot.fill(PLAY_NO_SLOT);
+    seatSlot[1] = 0;  // seat 0 is empty: seat 1 dances in slot 0
+    seatSlot[2] = 1;
+    std::array<bool, PLAY_SEATS> small{};
+    small[1] = true;
+    EXPECT_EQ(PlaySmallBodySlots(seatSlot, small), (std::vector<uint8_t>{0}));
+}
+
+TEST(PlayExit, LeavingMarksTheOldOwnSeatAndWritesNothingPastTheSeats) {
+    CRoomData room;
+    room.m_ownSeat       = 3;
+    room.m_seatStates[3] = SEAT_OCCUPIED;
+    room.m_seatStates[4] = SEAT_OCCUPIED;
+    LeavePlaySeats(room);
+    EXPECT_EQ(room.m_ownSeat, ROOM_NONE);
+    EXPECT_EQ(room.m_seatStates[3], -1);
+    EXPECT_EQ(room.m_seatStates[4], SEAT_OPEN);
+    LeavePlaySeats(room);  // no own seat left: nothing to mark
+    EXPECT_EQ(room.m_ownSeat, ROOM_NONE);
+}
+
+TEST(PlayExit, ExitSaysTheClientHasLeftEvenBeforeTheSongWasSetUp) {
+    CStateGameplay        play(SoloRoom());
+    std::vector<uint16_t> sent;
+    play.SetSender([&sent](const CMsg& msg, int32_t) { sent.push_back(msg.GetID()); });
+    play.Exit();
+    EXPECT_EQ(sent, (std::vector<uint16_t>{MSG_PLAY_LEFT}));
+}
+
+}  // namespace

@@ -1,0 +1,1154 @@
+// The play screen on the real UI manager and the sample data's layouts and pictures: the layout
+// each kind of play chooses, the ring panel, the degree life bar's picture, the festive seat
+// controls, the companion, the chains of effects, and the shortcut keys with what they send.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "2DControl/CtlAvtShow.h"
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEditText.h"
+#include "2DControl/CtlEffect.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlNumLabel.h"
+#include "2DControl/CtlProgressBar.h"
+#include "2DControl/CtlTextList.h"
+#include "2DControl/CtlWindow.h"
+#include "2DControl/UIPicFolder.h"
+#include "NoticeFixture.h"
+#include "net/MsgIds.h"
+#include "dialog/statis/StatisticDlg.h"
+#include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Screen.h"
+#include "system/Camera.h"
+#include "system/CameraMgr.h"
+
+namespace {
+
+struct Sent {
+    uint16_t             id;
+    int32_t              flag;
+    std::vector<uint8_t> body;
+};
+
+void SetThresholds(CDancer& dancer) {
+    dancer.gaugeThreshold[0] = 100;
+    dancer.gaugeThreshold[1] = 200;
+    dancer.gaugeThreshold[2] = 300;
+}
+
+constexpr uint32_t kF2 = 60, kEnter = 28, kSpace = 57, kQ = 16;
+
+class PlayScreenTest : public CNoticeFixture {
+protected:
+    PlayScreenTest() {
+        for (const char* set :
+             {"GamePlay/PlayNormal", "GamePlay/PlayAngle", "GamePlay/HongBao", "Arrow"}) {
+            PrepareSet(set);
+        }
+        for (const char* layout :
+             {"GamePlay/PlayNormal/GamePlayNormal.xml", "GamePlay/PlayAngle/GamePlayAngle.xml"}) {
+            PrepareLayout(layout);
+        }
+        for (int i = 0; i < 6; ++i) {
+            PrepareLayout("GamePlay/HongBao/WinHonbbao" + std::to_string(i) + ".xml");
+            PrepareLayout("GamePlay/HongBao/WinLover" + std::to_string(i) + ".xml");
+        }
+    }
+    ~PlayScreenTest() override {
+        screen.reset();
+        m_ui.ResetAllLayers();
+    }
+
+    // A session with the local dancer in seat 0, and the screen built for `setup`.
+    CPlayScreen& Build(PlayScreenSetup setup, PlayRoom room = {}) {
+        PlayServices services;
+        services.now  = [this] { return clock; };
+        services.send = [this](CMsg& msg, int32_t flag) {
+            sent.push_back({msg.GetID(), flag, {msg.GetBody(), msg.GetBody() + msg.GetBodySize()}});
+        };
+        services.playSound = [this](int32_t sound) { sounds.push_back(sound); };
+        room.gameKind      = setup.gameKind;
+        room.keyMode       = setup.keyMode;
+        room.showTime      = setup.showTime;
+        room.subKind       = setup.subKind;
+        session = std::make_unique<CPlaySession>(services, room, PlayPlayer{}, PlayHooks{});
+        session->Seat(0, std::make_unique<CDancer>(0, nullptr));
+        session->phase = PLAY_PHASE_PLAYING;
+        PlayScreenLinks links;
+        links.fixCamera = [this](bool hold, int32_t camera) { cameras.emplace_back(hold, camera); };
+        links.itemSlots = [this](bool) { ++itemSlotCalls; };
+        links.messageBox = [this](const std::string& text) { box = GbkToUtf8(text); };
+        screen = std::make_unique<CPlayScreen>(*session, std::move(setup), std::move(links));
+        screen->Load2DInterface();
+        return *screen;
+    }
+    CDancer& Me() { return *session->rules.dancer; }
+    bool     Shown(const std::string& name) const {
+            const Ctl2D::CCtlEventSink* const control = screen->Control(name);
+            return control != nullptr && control->IsShownFlag();
+    }
+
+    uint32_t                          clock = 20000;
+    std::unique_ptr<CPlaySession>     session;
+    std::unique_ptr<CPlayScreen>      screen;
+    std::vector<Sent>                 sent;
+    std::vector<int32_t>              sounds;
+    std::vector<std::pair<bool, int>> cameras;
+    int                               itemSlotCalls = 0;
+    std::string                       box;
+};
+
+TEST(PlayScreenLayout, TheFirstMatchingRowChoosesTheLayout) {
+    struct Case {
+        uint8_t     subKind, keyMode, gameKind, showTime, familyBattle;
+        const char* layout;
+    };
+    const Case cases[] = {
+        {3, 6, 0, 0, 0, "gameplay\\PlayAngle\\GamePlayAngle.xml"},
+        {1, 0, 5, 1, 0, "gameplay\\PlayAngle\\GamePlayAngle.xml"},
+        {4, 3, 0, 0, 0, "gameplay\\PlayNewLean\\GamePlayNewLean.xml"},
+        {2, 0, 0, 0, 0, "gameplay\\PlayMonsterHunter\\GamePlayMosterHunter.xml"},
+        {0, 2, 5, 0, 0, "gameplay\\PlayNormal\\GamePlayNormal.xml"},
+        {0, 6, 1, 0, 0, "gameplay\\PlayNuvo\\GamePlayNuvo.xml"},
+        {0, 0, 5, 1, 0, "gameplay\\PlayItem\\GamePlayItem.xml"},
+        {0, 0, 8, 1, 0, "gameplay\\PlayShowTime\\GamePlayShowTime.xml"},
+        {0, 0, 7, 0, 0, "gameplay\\PlayFamily\\GamePlayFamily.xml"},
+        {0, 0, 7, 0, 1, "gameplay\\PlayFamilyBattle\\GamePlayFamilyBattle.xml"},
+        {0, 0, 0, 0, 1, "gameplay\\PlayFamilyBattle\\GamePlayFamilyBattle.xml"},
+        {0, 0, 2, 0, 0, "gameplay\\PlayLove\\GamePlayLove.xml"},
+        {0, 0, 0, 0, 0, "gameplay\\PlayNormal\\GamePlayNormal.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        PlayScreenSetup s;
+        s.subKind      = c.subKind;
+        s.keyMode      = c.keyMode;
+        s.gameKind     = c.gameKind;
+        s.showTime     = c.showTime;
+        s.familyBattle = c.familyBattle;
+        EXPECT_STREQ(PlayScreenLayout(s), c.layout);
+    }
+}
+
+TEST(PlayScreenLog, EntriesArePackedFourAByteAndMaskedToTwoBits) {
+    EXPECT_EQ(PackJudgementLog({3, 3, 2, 0, 1}), (std::vector<uint8_t>{0x2F, 0x01}));
+    EXPECT_EQ(PackJudgementLog({}), std::vector<uint8_t>{});
+    // A stray 255 keeps to its own field: the neighbours read 0, 1 and 2 as they were.
+    EXPECT_EQ(PackJudgementLog({255, 0, 1, 2}), (std::vector<uint8_t>{0x93}));
+}
+
+TEST(PlayScreenPet, PlacementFollowsTheKindAndTheStage) {
+    struct Case {
+        int32_t kind;
+        uint8_t stage;
+        float   y, companion, node;
+    };
+    const Case cases[] = {
+        {1000122, 0, 0, 2.0f, 2.5f},   {1000122, 2, 0, 2.0f, 1.5f},
+        {1000123, 3, 0, 2.0f, 1.0f},   {1000150, 0, -20, 1.0f, 4.0f},
+        {1000158, 1, -30, 1.0f, 2.4f}, {1000137, 0, -140, 2.0f, 2.0f},
+        {1000167, 0, -20, 0.8f, 2.4f}, {1000144, 0, 0, 2.0f, 2.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind * 10 + c.stage);
+        const PetViewPlacement p = PetPlacement(c.kind, c.stage);
+        EXPECT_FLOAT_EQ(p.modelOffset.y, c.y);
+        EXPECT_FLOAT_EQ(p.companionScale, c.companion);
+        EXPECT_FLOAT_EQ(p.nodeScale, c.node);
+    }
+}
+
+TEST_F(PlayScreenTest, TheRingPanelShowsTheRoomsTwoRings) {
+    struct Case {
+        uint32_t                 first, second;
+        bool                     panel;
+        std::vector<const char*> shown;
+    };
+    const Case cases[] = {
+        {16, 0x100000, true, {"nvm_ring_2", "nvm_ring_5"}},
+        {0, 0, false, {}},
+        {0, 0x10000, true, {"nvm_ring_4"}},
+        {0x30, 0, true, {}},  // no single ring: logged, its slot stays empty
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        PlayScreenSetup setup;
+        setup.plainRoom = true;
+        setup.rings     = {c.first, c.second};
+        Build(setup);
+        EXPECT_EQ(Shown("NVM_RING"), c.panel);
+        for (int i = 1; i <= 6; ++i) {
+            const std::string name = "nvm_ring_" + std::to_string(i);
+            const bool expected = std::find_if(c.shown.begin(), c.shown.end(), [&](const char* n) {
+                                      return name == n;
+                                  }) != c.shown.end();
+            EXPECT_EQ(Shown(name), expected) << name;
+        }
+    }
+}
+
+TEST_F(PlayScreenTest, TheDegreePlayLoadsTheAngleScreenWithItsLifeBar) {
+    PlayScreenSetup setup;
+    setup.subKind   = 3;
+    setup.keyMode   = 6;
+    setup.songName  = "Song";
+    setup.songLevel = 7;
+    Build(setup);
+    EXPECT_EQ(screen->LayoutPath(), "gameplay\\PlayAngle\\GamePlayAngle.xml");
+    EXPECT_EQ(screen->SongLevel(), 7);
+    auto* const life = dynamic_cast<Ctl2D::CCtlProgressBar*>(screen->Control("myhp_progress"));
+    ASSERT_NE(life, nullptr);
+    std::vector<TexFrame> degree;
+    m_pics.GetAnim("gameplay\\PlayAngle\\degreeHP.an", &degree);
+    ASSERT_EQ(degree.size(), 1u);
+    ASSERT_EQ(life->GetForeFrames().size(), 1u);
+    EXPECT_EQ(life->GetForeFrames()[0].texture, degree[0].texture);
+    EXPECT_TRUE(Shown("myscore_degree"));
+    EXPECT_TRUE(Shown("musicName_degree"));
+    EXPECT_FALSE(Shown("winAngelDA"));
+    EXPECT_FALSE(Shown("DAContent15"));
+    EXPECT_FALSE(Shown("MyHpBack_degree"));
+}
+
+// The bar keeps, per frame, the edges of the rectangle the frame was cut from (the picture
+// manager gives a frame listed without one the whole texture), and a new picture replaces them
+// all without moving the bar.
+TEST_F(PlayScreenTest, ANewBarPictureReplacesTheFramesEdges) {
+    PicSetSource source;
+    std::string  error;
+    ASSERT_TRUE(
+        ParsePicSetSource("texture Bar\\bar.png 64 16 FF5BC07A\n"
+                          "anim Bar\\three.an\nframe Bar\\bar.png\n"
+                          "frame Bar\\bar.png 4 2 60 14\nframe Bar\\bar.png\n"
+                          "anim Bar\\one.an\nframe Bar\\bar.png 1 1 9 9\n"
+                          "anim Bar\\none.an\n",
+                          &source, &error))
+        << error;
+    WriteSetFiles("Bar", BuildPicSetFiles(source));
+    m_pics.LoadPics("Bar\\");
+    const CPicFolderScope folder("Bar\\");
+    auto                  bar = std::make_unique<Ctl2D::CCtlProgressBar>();
+    const DevRect         rect{0, 0, 64, 16};
+    ASSERT_TRUE(bar->Create("one.an", "one.an", &rect, nullptr));
+    bar->SetRange(0, 100);
+    bar->SetPos(40);
+
+    bar->SetBarAnimation("three.an");
+    const std::vector<DevRect> three{{0, 0, 64, 16}, {4, 2, 60, 14}, {0, 0, 64, 16}};
+    ASSERT_EQ(bar->GetLoadedRects().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(bar->GetLoadedRects()[i].left, three[i].left) << i;
+        EXPECT_EQ(bar->GetLoadedRects()[i].right, three[i].right) << i;
+        EXPECT_EQ(bar->GetLoadedRects()[i].top, three[i].top) << i;
+        EXPECT_EQ(bar->GetLoadedRects()[i].bottom, three[i].bottom) << i;
+    }
+    bar->SetBarAnimation("one.an");
+    ASSERT_EQ(bar->GetLoadedRects().size(), 1u);
+    EXPECT_EQ(bar->GetLoadedRects()[0].right, 9);
+    bar->SetBarAnimation("none.an");
+    EXPECT_TRUE(bar->GetLoadedRects().empty());
+    EXPECT_EQ(bar->GetPos(), 40);
+
+    // Frames handed over without a rectangle keep zero edges beside one that has it.
+    std::vector<TexFrame> frames(3);
+    frames[1] = {7, 4, 2, 60, 14, 1};
+    bar->SetForeFrames(frames);
+    ASSERT_EQ(bar->GetLoadedRects().size(), 3u);
+    EXPECT_EQ(bar->GetLoadedRects()[0].left, 0);
+    EXPECT_EQ(bar->GetLoadedRects()[1].left, 4);
+    EXPECT_EQ(bar->GetLoadedRects()[1].bottom, 14);
+    EXPECT_EQ(bar->GetLoadedRects()[2].right, 0);
+}
+
+TEST_F(PlayScreenTest, FestiveSeatControlsFollowTheActivityKind) {
+    PlayScreenSetup setup;
+    setup.festiveKind = 0;
+    Build(setup);
+    for (size_t slot = 0; slot < 6; ++slot) {
+        EXPECT_NE(screen->SeatOverlay(0, slot), nullptr) << slot;
+        EXPECT_EQ(screen->SeatOverlay(15, slot), nullptr) << slot;
+    }
+
+    setup.festiveKind = 1;
+    Build(setup);
+    for (size_t slot = 0; slot < 6; ++slot) {
+        SCOPED_TRACE(slot);
+        const auto* const name = screen->SeatOverlay(15, slot);
+        ASSERT_NE(name, nullptr);
+        EXPECT_FLOAT_EQ(name->m_x, -15);
+        EXPECT_FLOAT_EQ(name->m_y, 334);
+        EXPECT_EQ(name->GetWidth(), 100);
+        EXPECT_EQ(name->GetHeight(), 35);
+        const auto* const count = screen->SeatOverlay(40, slot);
+        ASSERT_NE(count, nullptr);
+        EXPECT_FLOAT_EQ(count->m_x, 52);
+        EXPECT_FLOAT_EQ(count->m_y, 357);
+        for (size_t row : {8, 9, 10, 16}) {
+            EXPECT_EQ(screen->SeatOverlay(row, slot), nullptr) << row;
+        }
+        EXPECT_FALSE(Shown("WinWuya" + std::to_string(slot)));
+        EXPECT_NE(screen->Effect("WuyaStart" + std::to_string(slot)), nullptr);
+    }
+    // The seats' own folders are put back: the screen's folder is the layout's again.
+    EXPECT_EQ(GetPicFolder(), "gameplay\\PlayNormal\\");
+}
+
+TEST_F(PlayScreenTest, ChocolatesAndRosesBuildTheLoverSeatLayouts) {
+    PlayScreenSetup setup;
+    setup.festiveKind = 3;
+    Build(setup);
+    std::vector<TexFrame> chocolate;
+    m_pics.GetAnim("GamePlay\\HongBao\\otherqiaokeli.an", &chocolate);
+    ASSERT_EQ(chocolate.size(), 1u);
+    for (size_t row : {28, 29}) {
+        const auto* const gift = dynamic_cast<Ctl2D::CCtlStatic*>(screen->SeatOverlay(row, 3));
+        ASSERT_NE(gift, nullptr) << row;
+        ASSERT_NE(gift->GetBackground(), nullptr);
+        ASSERT_FALSE(gift->GetBackground()->GetFrames().empty());
+        EXPECT_EQ(gift->GetBackground()->GetFrames()[0].texture, chocolate[0].texture) << row;
+    }
+    // The seat layouts of the lover kinds: their windows were found and hidden.
+    EXPECT_NE(screen->Control("WinDaHongbaoup3"), nullptr);
+    EXPECT_FALSE(Shown("WinDaHongbaoup3"));
+}
+
+TEST_F(PlayScreenTest, TheCompanionViewGetsThePetThenTheBaby) {
+    PlayScreenSetup setup;
+    setup.petKind  = 1000122;
+    setup.petStage = 2;
+    Build(setup);
+    auto* view = dynamic_cast<Ctl2D::CCtlAvtShow*>(screen->Control("PetShow"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->petAction, 0);
+    EXPECT_EQ(view->petKind, 1000122);
+    EXPECT_EQ(view->petLevel, 2);
+    EXPECT_FALSE(view->IsShownFlag());
+
+    setup.petStage = 0;
+    setup.babyKind = 3;
+    Build(setup);
+    view = dynamic_cast<Ctl2D::CCtlAvtShow*>(screen->Control("PetShow"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->petAction, 6);
+    EXPECT_EQ(view->babyAction, 1);
+    EXPECT_EQ(view->babyKind, 3);
+    EXPECT_FLOAT_EQ(view->rootScale, 2.0f);
+}
+
+// The item battle's logo chain runs for the first five seconds after the start only; the item
+// slots open on every finished effect.
+TEST_F(PlayScreenTest, TheItemLogoChainStopsFiveSecondsAfterTheStart) {
+    Write(
+        "gameplay\\PlayItem\\GamePlayItem.xml",
+        "<Screen name=\"GamePlayItem\">\n"
+        "  <Window name=\"ItemBattle\" x=\"0\" y=\"0\" background=\"empty.an\">\n"
+        "    <Effects>\n"
+        "      <Scale name=\"ScaleItem2\" start_ratex=\"2\" start_ratey=\"2\" period=\"100\"/>\n"
+        "      <Scale name=\"ScaleItem3\" start_ratex=\"2\" start_ratey=\"2\" period=\"100\"/>\n"
+        "      <TransForm name=\"TransItemBattle1\" targetx=\"5\" targety=\"5\" period=\"100\"/>\n"
+        "    </Effects>\n"
+        "  </Window>\n"
+        "</Screen>\n");
+    for (const uint32_t after : {4999u, 5001u}) {
+        SCOPED_TRACE(after);
+        PlayScreenSetup setup;
+        setup.gameKind = 5;
+        Build(setup);
+        session->startMoment = clock - after;
+        auto* const third    = dynamic_cast<Ctl2D::CCtlEffect*>(screen->Effect("ScaleItem3"));
+        ASSERT_NE(third, nullptr);
+        ASSERT_FALSE(third->IsRunning());
+        itemSlotCalls = 0;
+        screen->OnEffectFinished(screen->Effect("ScaleItem2"));
+        EXPECT_EQ(third->IsRunning(), after < 5000);
+        EXPECT_EQ(itemSlotCalls, 1);
+        screen->OnEffectFinished(screen->Effect("TransItemBattle1"));
+        EXPECT_EQ(itemSlotCalls, 2);
+    }
+}
+
+TEST_F(PlayScreenTest, TheFriendPeriodEndShowsThePerfectShare) {
+    struct Case {
+        std::array<uint32_t, 4> counts;
+        int32_t                 percent;
+    };
+    for (const Case& c : {Case{{0, 0, 0, 0}, 0}, Case{{3, 1, 0, 0}, 75}, Case{{2, 0, 0, 1}, 66}}) {
+        Build({});
+        session->rules.specialCounts = c.counts;
+        screen->OnFriendPeriod(false);
+        auto* const percent = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control("FriendPercent"));
+        ASSERT_NE(percent, nullptr);
+        EXPECT_EQ(percent->GetShownValue(), c.percent);
+        EXPECT_TRUE(Shown("winFriendEnd"));
+    }
+}
+
+TEST_F(PlayScreenTest, TheBoundHooksFillTheRankPanelAndTheScore) {
+    Build({});
+    PlayServices services;
+    PlayHooks    hooks;
+    screen->Bind(services, hooks);
+    ASSERT_TRUE(hooks.showOwnScore);
+    ASSERT_TRUE(hooks.refreshRankPanel);
+    hooks.showOwnScore(12345);
+    auto* const score = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control("myscore"));
+    ASSERT_NE(score, nullptr);
+    EXPECT_EQ(score->GetShownValue(), 12345);
+
+    session->slots[0]->score = 700;
+    session->UpdateRanking();
+    hooks.refreshRankPanel();
+    EXPECT_TRUE(Shown("nick0"));
+    EXPECT_FALSE(Shown("nick1"));  // one player: the other rows stay empty
+    auto* const first = dynamic_cast<Ctl2D::CCtlLabel*>(screen->Control("score0"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetText(), "700");
+}
+
+TEST_F(PlayScreenTest, TheNewLeanShiftSignFollowsThePeriod) {
+    Write("gameplay\\PlayNewLean\\GamePlayNewLean.xml",
+          "<Screen name=\"GamePlayNewLean\">\n"
+          "  <Window name=\"Key_shift\" x=\"0\" y=\"500\" background=\"e.an\"/>\n"
+          "</Screen>\n");
+    PlayScreenSetup setup;
+    setup.subKind = 4;
+    setup.keyMode = 7;
+    Build(setup);
+    const auto* const sign = dynamic_cast<Ctl2D::CCtlSprite*>(screen->Control("Key_shift"));
+    ASSERT_NE(sign, nullptr);
+    EXPECT_FALSE(Shown("Key_shift"));
+    screen->OnLeanPeriodStart(3);
+    EXPECT_TRUE(Shown("Key_shift"));
+    EXPECT_FLOAT_EQ(sign->m_x, 490);
+    EXPECT_FLOAT_EQ(sign->m_y, 500);  // y changes only for the tilted notes
+    screen->OnLeanPeriodStart(7);
+    EXPECT_FALSE(Shown("Key_shift"));
+    screen->OnLeanPeriodEffect(5);
+    EXPECT_TRUE(Shown("Key_shift"));
+    EXPECT_FLOAT_EQ(sign->m_x, -100);
+    EXPECT_FLOAT_EQ(sign->m_y, 90);
+
+    // Another key mode leaves the sign alone.
+    setup.keyMode = 5;
+    Build(setup);
+    screen->OnLeanPeriodStart(7);
+    screen->OnLeanPeriodStart(1);
+    EXPECT_FALSE(Shown("Key_shift"));
+}
+
+// --- keys ------------------------------------------------------------------------------------
+
+TEST_F(PlayScreenTest, F2WalksTheFixedCamerasThenBackToAutomatic) {
+    Build({});
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_TRUE(screen->OnKey(kF2, 0));
+    }
+    const std::vector<std::pair<bool, int>> expected{{true, 0}, {true, 1}, {true, 2},  {true, 3},
+                                                     {true, 4}, {true, 5}, {false, -1}};
+    EXPECT_EQ(cameras, expected);
+    EXPECT_EQ(screen->cameraChoice, -1);
+}
+
+TEST_F(PlayScreenTest, TheHealSendsTheLifeItHealedFrom) {
+    struct Case {
+        int32_t life, count;
+        bool    heals;
+    };
+    for (const Case& c : {Case{420, 2, true}, Case{1000, 2, false}, Case{-150, 2, false},
+                          Case{-149, 1, true}, Case{420, 0, false}}) {
+        SCOPED_TRACE(c.life);
+        PlayScreenSetup setup;
+        setup.inputMode = 0;
+        Build(setup);
+        screen->healCount = c.count;
+        Me().life         = c.life;
+        sent.clear();
+        screen->OnKey(kSpace, 0);
+        if (c.heals) {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].id, MSG_PLAY_HEAL);
+            int32_t life = 0;
+            ASSERT_EQ(sent[0].body.size(), sizeof life);
+            std::memcpy(&life, sent[0].body.data(), sizeof life);
+            EXPECT_EQ(life, c.life);
+            EXPECT_EQ(Me().life, 1000);
+            EXPECT_EQ(screen->healCount, c.count - 1);
+        } else {
+            EXPECT_TRUE(sent.empty());
+            EXPECT_EQ(Me().life, c.life);
+            EXPECT_EQ(screen->healCount, c.count);
+        }
+    }
+}
+
+TEST_F(PlayScreenTest, KeyboardEnterOnlyFocusesTheChat) {
+    PlayScreenSetup setup;
+    setup.inputMode = 1;
+    Build(setup);
+    screen->healCount = 3;
+    Me().life         = 420;
+    auto* const edit  = dynamic_cast<Ctl2D::CCtlEdit*>(screen->Control("ChatEdit"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(screen->OnKey(kEnter, 0));
+    EXPECT_TRUE(screen->chatActive);
+    EXPECT_NE(g_pKeyboardFocusSink, edit);
+    EXPECT_TRUE(screen->OnKey(kEnter, 0));
+    EXPECT_EQ(g_pKeyboardFocusSink, edit);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(Me().life, 420);
+
+    // On the dance mat Enter heals, also in the bubble kind where Space does not.
+    Write("gameplay\\PlayBubble\\GamePlayBubble.xml", "<Screen name=\"GamePlayBubble\"/>\n");
+    setup.inputMode = 0;
+    setup.gameKind  = 8;
+    Build(setup);
+    screen->healCount = 3;
+    Me().life         = 420;
+    screen->OnKey(kSpace, 0);
+    EXPECT_TRUE(sent.empty());
+    screen->OnKey(kEnter, 0);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, MSG_PLAY_HEAL);
+}
+
+// Up and Down walk the lines sent while the chat line has the focus; without it they do not.
+TEST_F(PlayScreenTest, UpAndDownBringBackTheLinesSent) {
+    constexpr uint32_t kUp = 200, kDown = 208;
+    Build({});
+    auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(screen->Control("ChatEdit"));
+    ASSERT_NE(edit, nullptr);
+    screen->chatHistory    = {"one", "two", "three"};
+    screen->historyRestart = true;
+    auto* const keys       = dynamic_cast<Ctl2D::CCtlEdit*>(screen->Control("ShortCutWin"));
+    ASSERT_NE(keys, nullptr);
+    SetEditFocus(*keys);  // the keys' own control has the focus during play
+    screen->OnKey(kUp, 0);
+    EXPECT_EQ(edit->GetTextEngine()->GetText(), "");
+
+    SetEditFocus(*edit);
+    struct Step {
+        uint32_t    key;
+        const char* shown;
+        int32_t     index;
+    };
+    const Step steps[] = {
+        {kUp, "three", 2}, {kUp, "two", 1},     {kUp, "one", 0},     {kUp, "one", 0},
+        {kDown, "two", 1}, {kDown, "three", 2}, {kDown, "three", 2},
+    };
+    for (const Step& step : steps) {
+        screen->OnKey(step.key, 0);
+        EXPECT_EQ(edit->GetTextEngine()->GetText(), step.shown);
+        EXPECT_EQ(screen->historyIndex, step.index);
+    }
+    // A new line sent: Down empties the edit and waits past the end.
+    screen->historyRestart = true;
+    screen->OnKey(kDown, 0);
+    EXPECT_EQ(edit->GetTextEngine()->GetText(), "");
+    EXPECT_EQ(screen->historyIndex, 3);
+    EXPECT_TRUE(screen->historyRestart);
+}
+
+TEST_F(PlayScreenTest, TheShowTimeStartReportsTheGroupsItCoversAndTheLog) {
+    // The show-time screen's energy panel, levels and gauges.
+    std::string layout =
+        "<Screen name=\"GamePlayShowTime\">\n  <Window name=\"space\" x=\"0\" y=\"0\" "
+        "background=\"e.an\"/>\n";
+    for (int i = 1; i <= 3; ++i) {
+        const std::string n = std::to_string(i);
+        layout += "  <Window name=\"EnergyLevel" + n + "\" x=\"0\" y=\"0\" background=\"e.an\"/>\n";
+        layout += "  <Window name=\"EnergyEft" + n + "\" x=\"0\" y=\"0\" background=\"e.an\"/>\n";
+    }
+    Write("gameplay\\PlayShowTime\\GamePlayShowTime.xml", layout + "</Screen>\n");
+    PlayScreenSetup setup;
+    setup.showTime  = 1;
+    setup.inputMode = 0;
+    Build(setup);
+    SetThresholds(Me());
+    Me().gauge                  = 310;
+    session->groupIndex         = 3;
+    session->rules.judgementLog = {3, 3, 2, 0, 1};
+    screen->showTimeLevel       = 2;
+    screen->groupLength         = [](uint32_t) { return 4000u; };
+    ASSERT_TRUE(screen->OnKey(kSpace, 0));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, MSG_PLAY_SHOWTIME_START);
+    EXPECT_EQ(sent[0].body, (std::vector<uint8_t>{4, 5, 2, 5, 0, 0, 0, 0x2F, 0x01}));
+    EXPECT_TRUE(session->rules.judgementLog.empty());
+    EXPECT_TRUE(session->rules.showTimeActive);
+    EXPECT_EQ(screen->showTimeSpan, 20000u);
+    EXPECT_EQ(screen->showTimeBase, 10);
+    EXPECT_EQ(sounds, (std::vector<int32_t>{80, 81, 78}));
+    EXPECT_TRUE(Shown("EnergyLevel3"));
+    EXPECT_FALSE(Shown("EnergyLevel1"));
+    EXPECT_FALSE(Shown("space"));
+
+    // No group left to cover: nothing is sent and show time does not begin.
+    Build(setup);
+    SetThresholds(Me());
+    Me().gauge            = 310;
+    screen->showTimeLevel = 0;
+    screen->groupLength   = [](uint32_t) { return 0u; };
+    sent.clear();
+    EXPECT_FALSE(screen->OnKey(kSpace, 0));
+    EXPECT_TRUE(sent.empty());
+    EXPECT_FALSE(session->rules.showTimeActive);
+}
+
+// In a monster hunt with show time, Space asks for the hunting tool and starts show time.
+TEST_F(PlayScreenTest, SpaceInAShowTimeHuntDoesBoth) {
+    Write("gameplay\\PlayMonsterHunter\\GamePlayMosterHunter.xml",
+          "<Screen name=\"GamePlayMosterHunter\"/>\n");
+    PlayScreenSetup setup;
+    setup.subKind   = 2;
+    setup.showTime  = 1;
+    setup.inputMode = 0;
+    Build(setup);
+    PlayScreenLinks links;
+    links.huntTool = [] { return 1; };
+    screen         = std::make_unique<CPlayScreen>(*session, setup, std::move(links));
+    SetThresholds(Me());
+    Me().gauge            = 100;
+    screen->showTimeLevel = 0;
+    screen->groupLength   = [](uint32_t) { return 8000u; };
+    screen->healCount     = 1;
+    Me().life             = 420;
+    EXPECT_TRUE(screen->OnKey(kSpace, 0));
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].id, MSG_HUNT_TOOL);
+    EXPECT_EQ(sent[0].body, std::vector<uint8_t>{1});
+    EXPECT_EQ(sent[0].flag, 1);
+    EXPECT_EQ(sent[1].id, MSG_PLAY_SHOWTIME_START);
+    EXPECT_EQ(Me().life, 420);  // no heal in a hunt
+}
+
+TEST_F(PlayScreenTest, ASpectatorLeavesWithQAndTheLeaveModifier) {
+    PlayScreenSetup setup;
+    setup.spectator = true;
+    Build(setup);
+    EXPECT_FALSE(screen->OnKey(kQ, 0));
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(screen->OnKey(kQ, 0x8));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, MSG_ROOM_LEAVE);
+    EXPECT_EQ(sent[0].flag, 1);
+    EXPECT_EQ(box, "退回大厅……");
+}
+
+TEST_F(PlayScreenTest, NoKeyWorksWhileInputIsOff) {
+    Build({});
+    screen->inputEnabled = false;
+    for (const uint32_t key : {kF2, kSpace, kEnter, kQ}) {
+        EXPECT_FALSE(screen->OnKey(key, 0x8)) << key;
+    }
+    EXPECT_TRUE(cameras.empty());
+    EXPECT_TRUE(sent.empty());
+}
+
+// --- the item battle's slots ------------------------------------------------------------------
+
+// An item battle without a layout: the local player in seat 1 between seat 0 and seat 2, ranked
+// as given (0 first), and the note engine's three item slots as given.
+class PlayItemSlotTest : public testing::Test {
+protected:
+    void Make(std::array<uint8_t, 3> items, std::array<uint8_t, 3> ranks = {0, 1, 2},
+              uint8_t inputMode = 0) {
+        slots = items;
+        PlayServices services;
+        services.now  = [this] { return clock; };
+        services.send = [this](CMsg& msg, int32_t flag) {
+            sent.push_back({msg.GetID(), flag, {msg.GetBody(), msg.GetBody() + msg.GetBodySize()}});
+        };
+        services.playSound = [this](int32_t sound) { sounds.push_back(sound); };
+        PlayRoom room;
+        room.gameKind = 5;
+        room.ownSeat  = 1;
+        session       = std::make_unique<CPlaySession>(services, room, PlayPlayer{}, PlayHooks{});
+        for (uint8_t seat = 0; seat < 3; ++seat) {
+            session->Seat(seat, std::make_unique<CDancer>(0, nullptr));
+            session->ranking.slotRanks[session->seatSlot[seat]] = ranks[seat];
+        }
+        session->phase = PLAY_PHASE_PLAYING;
+        PlayScreenSetup setup;
+        setup.gameKind  = 5;
+        setup.ownSeat   = 1;
+        setup.inputMode = inputMode;
+        PlayScreenLinks links;
+        links.takeItem = [this](int32_t slot) {
+            const uint8_t item               = slots[static_cast<size_t>(slot)];
+            slots[static_cast<size_t>(slot)] = 0;
+            return item;
+        };
+        links.stopNoteBlink = [this] { ++blinkStops; };
+        links.itemEffect    = [this](int32_t item) { effects.push_back(item); };
+        screen              = std::make_unique<CPlayScreen>(*session, setup, std::move(links));
+    }
+    CDancer& AtSeat(uint8_t seat) { return *session->DancerAtSeat(seat); }
+
+    uint32_t                      clock = 7000;
+    std::array<uint8_t, 3>        slots{};
+    std::unique_ptr<CPlaySession> session;
+    std::unique_ptr<CPlayScreen>  screen;
+    std::vector<Sent>             sent;
+    std::vector<int32_t>          sounds;
+    std::vector<int32_t>          effects;
+    int                           blinkStops = 0;
+};
+
+TEST_F(PlayItemSlotTest, AttacksGoToTheNeighboursInRankAndSelfItemsWaitTheirTurn) {
+    using Bytes = std::vector<uint8_t>;
+    struct Case {
+        const char*            name;
+        std::array<uint8_t, 3> ranks, items;
+        int32_t                slot;
+        uint8_t                aheadItem, ownItem, phase;
+        bool                   used;
+        std::vector<Bytes>     bodies;  // of 4048, in order
+        std::vector<int32_t>   sounds;
+        std::array<uint8_t, 3> left;  // the slots after
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"slot 0 strikes the player ahead", {0, 1, 2}, {3, 0, 0}, 0, 0, 0, PLAY_PHASE_PLAYING,
+         true, {{1, 0, 3, 0}}, {91}, {0, 0, 0}},
+        {"slot 2 strikes the player behind", {0, 1, 2}, {0, 0, 5}, 2, 0, 0, PLAY_PHASE_PLAYING,
+         true, {{1, 2, 5, 0}}, {93}, {0, 0, 0}},
+        {"ranks, not seats, choose the target", {2, 1, 0}, {3, 0, 0}, 0, 0, 0,
+         PLAY_PHASE_PLAYING, true, {{1, 2, 3, 0}}, {91}, {0, 0, 0}},
+        {"a target already struck refuses", {0, 1, 2}, {3, 0, 0}, 0, 9, 0, PLAY_PHASE_PLAYING,
+         false, {}, {94}, {3, 0, 0}},
+        {"the leader's attack ahead is spent", {1, 0, 2}, {3, 0, 0}, 0, 0, 0,
+         PLAY_PHASE_PLAYING, true, {}, {}, {0, 0, 0}},
+        {"an empty slot does nothing", {0, 1, 2}, {0, 0, 0}, 0, 0, 0, PLAY_PHASE_PLAYING, false,
+         {}, {}, {0, 0, 0}},
+        {"a self item runs on the player", {0, 1, 2}, {0, 6, 0}, 1, 0, 0, PLAY_PHASE_PLAYING,
+         true, {{1, 1, 6, 0}}, {92}, {0, 0, 0}},
+        {"one self item at a time", {0, 1, 2}, {0, 6, 0}, 1, 0, 4, PLAY_PHASE_PLAYING, false, {},
+         {94}, {0, 6, 0}},
+        {"only while the song plays", {0, 1, 2}, {3, 6, 5}, 0, 0, 0, PLAY_PHASE_CHART, false, {},
+         {}, {3, 6, 5}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent.clear();
+        sounds.clear();
+        Make(c.items, c.ranks);
+        session->phase = c.phase;
+        // The player ahead is the one whose rank is one less than the own.
+        for (uint8_t seat = 0; seat < 3; ++seat) {
+            if (c.ranks[seat] + 1 == c.ranks[1]) {
+                AtSeat(seat).activeItem = c.aheadItem;
+            }
+        }
+        AtSeat(1).activeItem = c.ownItem;
+        EXPECT_EQ(screen->UseItemSlot(c.slot), c.used);
+        ASSERT_EQ(sent.size(), c.bodies.size());
+        for (size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(sent[i].id, MSG_PLAY_ITEM_REWARD);
+            EXPECT_EQ(sent[i].flag, 0);
+            EXPECT_EQ(sent[i].body, c.bodies[i]);
+        }
+        EXPECT_EQ(sounds, c.sounds);
+        EXPECT_EQ(slots, c.left);
+    }
+}
+
+// The shield, bounce and return items counter an attack that waits to strike: 4054, then the
+// bounced or returned item; the slow-notes item starts the note board's effect.
+TEST_F(PlayItemSlotTest, SelfItemsCounterThePendingAttack) {
+    using Bytes = std::vector<uint8_t>;
+    struct Case {
+        const char*                             name;
+        uint8_t                                 item, pending, pendingSeat;
+        std::vector<std::pair<uint16_t, Bytes>> sent;
+        bool                                    cleared;
+        std::vector<int32_t>                    effects;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"the shield only cancels", 12, 7, 2,
+         {{MSG_PLAY_ITEM_REWARD, {1, 1, 12, 0}}, {MSG_PLAY_PILL_REPORT, {}}}, true, {}},
+        {"the bounce strikes the player ahead", 13, 7, 2,
+         {{MSG_PLAY_ITEM_REWARD, {1, 1, 13, 0}}, {MSG_PLAY_PILL_REPORT, {}},
+          {MSG_PLAY_ITEM_REWARD, {1, 0, 7, 0}}}, true, {}},
+        {"the return goes back to the sender", 14, 7, 2,
+         {{MSG_PLAY_ITEM_REWARD, {1, 1, 14, 0}}, {MSG_PLAY_PILL_REPORT, {}},
+          {MSG_PLAY_ITEM_REWARD, {1, 2, 7, 0}}}, true, {}},
+        {"a return with no seat to go to only cancels", 14, 7, 255,
+         {{MSG_PLAY_ITEM_REWARD, {1, 1, 14, 0}}, {MSG_PLAY_PILL_REPORT, {}}}, true, {}},
+        {"nothing pending: nothing to counter", 13, PLAY_EMPTY_ITEM, 2,
+         {{MSG_PLAY_ITEM_REWARD, {1, 1, 13, 0}}}, false, {}},
+        {"slow notes counter nothing", 15, 7, 2, {{MSG_PLAY_ITEM_REWARD, {1, 1, 15, 0}}}, false,
+         {15}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent.clear();
+        effects.clear();
+        blinkStops = 0;
+        Make({0, c.item, 0});
+        session->rules.pendingItem = c.pending;
+        session->rules.pendingSeat = c.pendingSeat;
+        session->rules.pendingTime = 6000;
+        EXPECT_TRUE(screen->UseItemSlot(1));
+        ASSERT_EQ(sent.size(), c.sent.size());
+        for (size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(sent[i].id, c.sent[i].first) << i;
+            EXPECT_EQ(sent[i].body, c.sent[i].second) << i;
+        }
+        EXPECT_EQ(session->rules.pendingItem, c.cleared ? PLAY_EMPTY_ITEM : c.pending);
+        EXPECT_EQ(session->rules.pendingTime, c.cleared ? 0u : 6000u);
+        EXPECT_EQ(blinkStops, c.cleared ? 1 : 0);
+        EXPECT_EQ(effects, c.effects);
+        EXPECT_EQ(AtSeat(1).activeItem, c.item);
+        EXPECT_EQ(screen->itemTime, clock);
+    }
+}
+
+TEST_F(PlayItemSlotTest, MatEnterTriesTheSlotsInTurnAndKeyboardEnterNone) {
+    Make({0, 8, 5});
+    EXPECT_TRUE(screen->OnKey(kEnter, 0));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].body, (std::vector<uint8_t>{1, 1, 8, 0}));
+    EXPECT_EQ(slots, (std::array<uint8_t, 3>{0, 0, 5}));
+
+    sent.clear();
+    Make({3, 8, 5}, {0, 1, 2}, 1);
+    screen->OnKey(kEnter, 0);
+    screen->OnKey(kEnter, 0);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(slots, (std::array<uint8_t, 3>{3, 8, 5}));
+}
+
+// The self item shows on the own seat's target view and the own rank's item picture, and its
+// timer bars start from the full 20 s.
+TEST_F(PlayScreenTest, ASelfItemShowsOnTheOwnViewsAndRestartsTheTimer) {
+    std::string layout = "<Screen name=\"GamePlayItem\">\n";
+    for (int i = 0; i < 6; ++i) {
+        const std::string n = std::to_string(i);
+        layout +=
+            "  <Window name=\"avttarget" + n + "\" x=\"0\" y=\"0\" background=\"empty.an\"/>\n";
+        layout += "  <Window name=\"item" + n + "\" x=\"0\" y=\"0\" background=\"empty.an\"/>\n";
+    }
+    layout += "  <Window name=\"itemavtar\" x=\"0\" y=\"0\" background=\"empty.an\"/>\n";
+    for (const char* bar : {"itemtimer_progress", "itemtimer_progress1"}) {
+        layout +=
+            std::string("  <ProgressBar name=\"") + bar +
+            "\" x=\"0\" y=\"0\" w=\"100\" h=\"8\" forename=\"empty.an\" backname=\"empty.an\" "
+            "maxrange=\"1000\"/>\n";
+    }
+    Write("gameplay\\PlayItem\\GamePlayItem.xml", layout + "</Screen>\n");
+    PlayScreenSetup setup;
+    setup.gameKind  = 5;
+    setup.inputMode = 0;
+    Build(setup);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FALSE(Shown("avttarget" + std::to_string(i))) << i;
+    }
+    uint8_t         item = 9;
+    PlayScreenLinks links;
+    links.takeItem = [&item](int32_t slot) { return slot == 1 ? std::exchange(item, 0) : 0; };
+    screen         = std::make_unique<CPlayScreen>(*session, setup, std::move(links));
+    screen->Load2DInterface();
+    EXPECT_TRUE(screen->OnKey(kEnter, 0));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].body, (std::vector<uint8_t>{0, 0, 9, 0}));
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(Shown("avttarget" + std::to_string(i)), i == 0) << i;
+    }
+    EXPECT_TRUE(Shown("itemavtar"));
+    for (const char* name : {"itemtimer_progress", "itemtimer_progress1"}) {
+        auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(screen->Control(name));
+        ASSERT_NE(bar, nullptr) << name;
+        EXPECT_EQ(bar->GetPos(), 20000) << name;
+    }
+    EXPECT_EQ(screen->itemTime, clock);
+}
+
+TEST(PlayScreenPictures, TheDialTheItemsAndTheBloodBarsByNumberAndKind) {
+    EXPECT_EQ(LeanDialPicture(0), "gameplay\\PlayShowTime\\energy_lean\\empty.png");
+    EXPECT_EQ(LeanDialPicture(1), "gameplay\\PlayShowTime\\energy_lean\\1.png");
+    EXPECT_EQ(LeanDialPicture(15), "gameplay\\PlayShowTime\\energy_lean\\15.png");
+    EXPECT_EQ(BattleItemPicture(0), "gameplay\\PlayItem\\item\\Item0.png");
+    EXPECT_EQ(BattleItemPicture(15), "gameplay\\PlayItem\\item\\Item15.png");
+    struct Case {
+        uint8_t     kind;
+        const char* team1;
+        const char* team2;
+    };
+    const Case cases[] = {
+        {1, "GamePlay\\PlayPK\\bloodPKTeam1.an", "GamePlay\\PlayPK\\bloodPKTeam2.an"},
+        {7, "GamePlay\\PlayFamily\\bloodPKTeam1.an", "GamePlay\\PlayFamily\\bloodPKTeam2.an"},
+    };
+    for (const Case& c : cases) {
+        const std::array<const char*, 2> bars = TeamBloodBars(c.kind);
+        EXPECT_STREQ(bars[0], c.team1);
+        EXPECT_STREQ(bars[1], c.team2);
+    }
+    for (const uint8_t kind : {0, 2, 5}) {
+        EXPECT_EQ(TeamBloodBars(kind)[0], nullptr) << int(kind);
+    }
+}
+
+// --- the chat lists' pick
+// -------------------------------------------------------------------------
+
+TEST_F(PlayScreenTest, APickedLineAddressesTheChatLineToItsSender) {
+    PlayScreenSetup setup;
+    setup.localName = "me";
+    Build(setup);
+    auto* const chat    = dynamic_cast<Ctl2D::CCtlTextList*>(screen->Control("ChatList"));
+    auto* const friends = dynamic_cast<Ctl2D::CCtlTextList*>(screen->Control("FriendChatList"));
+    auto* const edit    = dynamic_cast<Ctl2D::CCtlEdit*>(screen->Control("ChatEdit"));
+    ASSERT_NE(chat, nullptr);
+    ASSERT_NE(friends, nullptr);
+    ASSERT_NE(edit, nullptr);
+    const auto line = [](Ctl2D::CCtlTextList* list, const char* text, const char* sender) {
+        const int32_t row = list->AddLine(text, 0);
+        list->SetItemSender(row, sender);
+        return row;
+    };
+    const int32_t mine   = line(chat, "hello", "me");
+    const int32_t theirs = line(chat, "hi there", "Ann");
+    const int32_t notice = line(chat, "a notice", "");
+    const auto    pick   = [](Ctl2D::CCtlTextList* list, int32_t row) {
+        list->ClearSelection();
+        list->SelectItem(row);
+        list->m_onRowClick.Invoke(list, row);  // as a mouse press on the row does
+    };
+    edit->GetTextEngine()->SetText("typed");
+
+    pick(chat, mine);
+    EXPECT_EQ(edit->GetTextEngine()->GetText(), "typed");
+    pick(chat, notice);
+    EXPECT_EQ(edit->GetTextEngine()->GetText(), "typed");
+    pick(chat, theirs);
+    EXPECT_EQ(edit->GetTextEngine()->GetText(), "[Ann] ");
+    EXPECT_EQ(g_pKeyboardFocusSink, edit);
+
+    // With the room's list off, the friends' list is read.
+    chat->Enable(false);
+    friends->Enable(true);
+    pick(friends, line(friends, "psst", "Bob"));
+    EXPECT_EQ(edit->GetTextEngine()->GetText(), "[Bob] ");
+    friends->Enable(false);
+    edit->GetTextEngine()->SetText("kept");
+    screen->OnChatListPick();
+    EXPECT_EQ(edit->GetTextEngine()->GetText(), "kept");
+}
+
+// --- the play state with its screen -----------------------------------------------------------
+
+// A results message (4018) of a plain solo room: one entry for seat 0.
+CMsg PlainResults(uint32_t perfect, uint32_t miss) {
+    CMsg       msg(MSG_PLAY_RESULTS);
+    const auto b = [&](uint8_t v) { msg.WriteData(&v, 1); };
+    const auto w = [&](uint16_t v) { msg.WriteData(&v, 2); };
+    const auto d = [&](uint32_t v) { msg.WriteData(&v, 4); };
+    d(1);
+    b(0), d(perfect), d(0), d(0), d(miss), d(perfect), d(90000), b(1), w(0), w(5);
+    d(120), d(300), b(1), d(0), b(1), b(0), d(61), d(0), d(7), b(0), b(0), b(2);
+    d(0x0102), b(1), b(0);
+    msg.Clear();
+    return msg;
+}
+
+class PlayStateScreenTest : public CNoticeFixture {
+protected:
+    PlayStateScreenTest() {
+        for (const char* set : {"GamePlay/PlayNormal", "Arrow", "Statis/Statistic"}) {
+            PrepareSet(set);
+        }
+        PrepareLayout("GamePlay/PlayNormal/GamePlayNormal.xml");
+        PrepareLayout("Statis/Statistic/MrvStatistic.xml");
+    }
+    ~PlayStateScreenTest() override {
+        play.reset();
+        m_ui.ResetAllLayers();
+    }
+
+    // The state of a plain solo room, its screen built as the loading thread builds it, and run
+    // until it waits for the start.
+    CStateGameplay& Start() {
+        PlayStateRoom room;
+        room.seated[0] = true;
+        room.names[0]  = "me";
+        play           = std::make_unique<CStateGameplay>(room);
+        play->SetClock([this] { return now; });
+        play->SetServerClock([this] { return now; });
+        play->SetSender([this](const CMsg& msg, int32_t) { sentIds.push_back(msg.GetID()); });
+        play->SetStateRequest([](int32_t) {});
+        play->SetPlayLoad([] {});
+        play->SetChartSetup(
+            [this] { play->GetSession().Seat(0, std::make_unique<CDancer>(0, nullptr)); });
+        play->Load2DInterface();
+        play->Initialize();
+        // The loading thread may take a while on a loaded machine: wait on the clock, not on a count.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (play->GetPhase() == PLAY_PHASE_LOADING && std::chrono::steady_clock::now() < deadline) {
+            play->StepNormalPlay();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_NE(play->GetPhase(), PLAY_PHASE_LOADING) << "the loading thread never finished";
+        return *play;
+    }
+    void Deliver(CMsg msg) {
+        msg.Clear();
+        play->OnMessage(msg);
+    }
+
+    std::unique_ptr<CStateGameplay> play;
+    uint32_t                        now = 5000;
+    std::vector<uint16_t>           sentIds;
+};
+
+TEST_F(PlayStateScreenTest, TheStateBuildsTheScreenAndItsLabelsFollowTheSong) {
+    CStateGameplay& state  = Start();
+    CPlayScreen* const screen = state.GetScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->LayoutPath(), "gameplay\\PlayNormal\\GamePlayNormal.xml");
+    ASSERT_NE(screen->Control("ShortCutWin"), nullptr);
+    EXPECT_EQ(g_pKeyboardFocusSink, screen->Control("ShortCutWin"));
+    EXPECT_TRUE(screen->inputEnabled);
+
+    // The server's echo of the own report moves the own score label.
+    CMsg        echo(MSG_PLAY_ECHO);
+    const float duration = 2.0f;
+    const uint8_t seat = 0;
+    const uint32_t group = 0, score = 4321;
+    const int32_t  life  = 500;
+    echo.WriteData(&seat, 1).WriteData(&group, 4).WriteData(&duration, 4).WriteData(&score, 4);
+    echo.WriteData(&life, 4);
+    for (uint16_t count : {3, 1, 0, 0}) {
+        echo.WriteData(&count, 2);
+    }
+    Deliver(echo);
+    auto* const own = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control("myscore"));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetShownValue(), 4321);
+
+    // The heal count is the server's; a short one changes nothing.
+    CMsg heal(MSG_PLAY_HEAL_COUNT);
+    const uint8_t  unused = 0;
+    const uint32_t left   = 3;
+    heal.WriteData(&unused, 1).WriteData(&left, 4);
+    Deliver(heal);
+    EXPECT_EQ(screen->healCount, 3);
+    CMsg cut(MSG_PLAY_HEAL_COUNT);
+    cut.WriteData(&unused, 1);
+    Deliver(cut);
+    EXPECT_EQ(screen->healCount, 3);
+
+    // Leaving takes the screen and the seat panels and name tags it put in the overlay roots.
+    ASSERT_NE(screen->SeatOverlay(0, 0), nullptr);
+    state.Exit();
+    EXPECT_EQ(state.GetScreen(), nullptr);
+    for (int32_t i = 0; i < UI_LAYER_COUNT; ++i) {
+        ASSERT_NE(m_ui.GetSubLayer(i), nullptr);
+        EXPECT_EQ(m_ui.GetSubLayer(i)->GetFirstChild(), nullptr) << "sub-layer " << i;
+    }
+}
+
+// F2 walks the state's six fixed cameras and back to the automatic ones; a fixed camera held
+// when the state leaves is let go with the screen, so the camera manager keeps none that is gone.
+TEST_F(PlayStateScreenTest, F2HoldsTheFixedCamerasUntilTheStateLeaves) {
+    CCameraMgr         manager;
+    CStateGameplay&    state  = Start();
+    CPlayScreen* const screen = state.GetScreen();
+    ASSERT_NE(screen, nullptr);
+    screen->OnKey(kF2, 0);
+    ASSERT_NE(manager.GetCurrentCamera(), nullptr);
+    const Vec3 first = manager.GetCurrentCamera()->GetEye();
+    EXPECT_FLOAT_EQ(first.x, -3);
+    EXPECT_FLOAT_EQ(first.y, 46);
+    EXPECT_FLOAT_EQ(first.z, -181);
+    for (int i = 1; i <= 5; ++i) {
+        screen->OnKey(kF2, 0);
+    }
+    ASSERT_NE(manager.GetCurrentCamera(), nullptr);
+    EXPECT_FLOAT_EQ(manager.GetCurrentCamera()->GetEye().z, -346) << "the sixth, camera 5";
+    state.Exit();
+    EXPECT_EQ(manager.GetCurrentCamera(), nullptr);
+}
+
+// Results that come before the dialog can fill its rows wait for its first run; the latest wins.
+TEST_F(PlayStateScreenTest, EarlyResultsReachTheDialogAfterItsFirstRun) {
+    struct Case {
+        const char* name;
+        bool        beforeDialog;
+    };
+    for (const Case c : {Case{"before the dialog exists", true},
+                         Case{"before the dialog's first run", false}}) {
+        SCOPED_TRACE(c.name);
+        CStateGameplay& state = Start();
+        if (c.beforeDialog) {
+            Deliver(PlainResults(10, 10));
+            Deliver(PlainResults(62, 2));
+            state.OpenResultDialog();
+        } else {
+            state.OpenResultDialog();
+            Deliver(PlainResults(10, 10));
+            Deliver(PlainResults(62, 2));
+        }
+        ASSERT_NE(state.GetResultDialog(), nullptr);
+        EXPECT_EQ(state.GetResultDialog()->GetGradeFrame(0), -1);
+        state.StepNormalPlay();
+        // 62 PERFECT and 2 MISS: 96.87 %, the second grade frame.
+        EXPECT_EQ(state.GetResultDialog()->GetGradeFrame(0), 1);
+        play.reset();
+        m_ui.ResetAllLayers();
+    }
+}
+
+// The song intro on the sample four-key screen: the song's name, level and tempo and the start
+// effects a plain room shows, and the life panels at the chart's start.
+TEST_F(PlayStateScreenTest, APlainRoomShowsTheSongWithTheStartEffects) {
+    CStateGameplay& state = Start();
+    ASSERT_EQ(state.GetPhase(), PLAY_PHASE_WAIT_START);
+    CPlayScreen* const screen = state.GetScreen();
+    ASSERT_NE(screen, nullptr);
+    const auto shown = [screen](const char* name) {
+        const Ctl2D::CCtlEventSink* const control = screen->Control(name);
+        return control != nullptr && control->IsShownFlag();
+    };
+    EXPECT_FALSE(shown("s_musicname"));
+
+    CMsg           start(MSG_PLAY_START);
+    const uint32_t moment = now + 10;
+    start.WriteData(&moment, sizeof(moment));
+    Deliver(start);
+    state.StepNormalPlay();
+    for (const char* label : {"s_musicname", "s_musiclevel", "s_musicbpm"}) {
+        EXPECT_TRUE(shown(label)) << label;
+    }
+    auto* const start1 = dynamic_cast<Ctl2D::CCtlEffect*>(screen->LookUpFx("Start1"));
+    auto* const start2 = dynamic_cast<Ctl2D::CCtlEffect*>(screen->LookUpFx("Start2"));
+    ASSERT_NE(start1, nullptr);
+    ASSERT_NE(start2, nullptr);
+    EXPECT_TRUE(start1->IsRunning());
+    EXPECT_FALSE(start2->IsRunning());
+
+    now = moment;
+    state.StepNormalPlay();
+    EXPECT_EQ(state.GetPhase(), PLAY_PHASE_CHART);
+    for (const char* panel : {"myhp_progress", "HpEft_Progress", "MyFullHp", "MyHpBack"}) {
+        EXPECT_TRUE(shown(panel)) << panel;
+    }
+
+    start1->SetFinished(true);
+    now += 4001;
+    state.StepNormalPlay();
+    EXPECT_TRUE(start2->IsRunning());
+}
+
+}  // namespace

@@ -1,0 +1,603 @@
+// The community hall on its sample layout: which messages reach which handler on which page,
+// the area walks with their codes, the back handler, the lobby page's player lists, and the
+// entries from the server selection and from a room against the test server's script.
+
+#include "state/hall/StateCommunityHall.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "2DControl/CtlListCtrl.h"
+#include "StateScreenFixture.h"
+#include "dialog/DialogBase.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/MsgIds.h"
+#include "system/CameraMgr.h"
+#include "testserver/TestServerProcess.h"
+#include "world/StageScene.h"
+
+namespace {
+
+// A dialog that notes where each message it is handed starts and then reads it to its end.
+class CRecordingDialog : public CDialogBase {
+public:
+    void OnMsg(CMsg* msg) override {
+        rewound.push_back(msg->GetRemaining() + MSG_HEADER_SIZE == msg->GetSize());
+        std::vector<uint8_t> rest(msg->GetRemaining());
+        msg->ReadData(rest.data(), rest.size());
+    }
+    std::vector<bool> rewound;
+};
+
+// A user entering the hall channel (2026).
+CMsg Entered(const std::string& name, uint16_t level, uint8_t gender = 1, uint8_t device = 1,
+             int32_t hidden = 0) {
+    CMsg          msg(MSG_CHANNEL_USER_ENTER);
+    const int32_t fame = 0;
+    msg << name;
+    msg.WriteData(&level, 2);
+    MsgWriteByte(msg, gender);
+    MsgWriteByte(msg, device);
+    const uint32_t badge = 0;
+    msg.WriteData(&badge, 4).WriteData(&fame, 4);
+    MsgWriteByte(msg, 0);
+    MsgWriteByte(msg, 0);
+    msg.WriteData(&hidden, 4);
+    return msg;
+}
+
+CMsg Users(uint8_t pending) {
+    CMsg          msg(MSG_CHANNEL_USERS);
+    const int32_t count = 0;
+    msg.WriteData(&count, 4);
+    MsgWriteByte(msg, pending);
+    return msg;
+}
+
+CMsg NameAndInt(uint16_t id, const std::string& name, int32_t value) {
+    CMsg msg(id);
+    msg << name;
+    msg.WriteData(&value, 4);
+    return msg;
+}
+
+class StateCommunityHall : public CStateScreenFixture {
+protected:
+    StateCommunityHall() {
+        Install("StateCommunityHall/StateCommunityHall.xml");
+        Install("StateCommunityHall/PopMenu.xml");
+        m_net->Connect("127.0.0.1", 9000);
+    }
+    ~StateCommunityHall() override { m_hall.reset(); }
+
+    // The hall entered with no state before it and that area transition code: without one it
+    // starts on the square.
+    void Enter(int32_t code = 0) {
+        m_states.m_hallAction = code;
+        m_hall                = std::make_unique<CStateCommunityHall>();
+        m_hall->Initialize();
+        Step();
+    }
+    void Step(uint32_t ms = 20) {
+        Frame(ms);
+        m_ui.RenderFade();
+        m_hall->MainStep();
+    }
+    bool StepUntil(const std::function<bool()>& done, int frames = 400) {
+        for (int i = 0; i < frames && !done(); ++i) {
+            Step();
+        }
+        return done();
+    }
+    void Deliver(CMsg msg) {
+        msg.Clear();
+        m_hall->OnMessage(msg);
+    }
+    void RunCode(int32_t code) {
+        m_states.m_hallAction = code;
+        m_hall->RunAreaTransition();
+    }
+    void ToLobbyPage() {
+        RunCode(5);
+        ASSERT_EQ(m_hall->GetPage(), HALL_PAGE_LOBBY);
+        m_ui.CloseMessageBox();
+        m_net->sent.clear();
+    }
+    Ctl2D::CCtlReportList* List(const std::string& name) {
+        return m_ui.FindControlAs<Ctl2D::CCtlReportList>(name);
+    }
+    const Ctl2D::ListCell& Cell(const std::string& list, int32_t row, int32_t column) {
+        return List(list)->GetRowData(row)->cells[static_cast<size_t>(column)];
+    }
+    std::string Text(const std::string& list, int32_t row, int32_t column) {
+        return GbkToUtf8(Cell(list, row, column).text);
+    }
+    std::vector<std::string> Names(const std::string& list) {
+        std::vector<std::string> names;
+        for (int32_t row = 0; row < List(list)->GetItemCount(); ++row) {
+            std::string key;
+            List(list)->GetCellText(row, 0, &key);
+            names.push_back(GbkToUtf8(key));
+        }
+        return names;
+    }
+    size_t SentCount(uint16_t id) const {
+        size_t count = 0;
+        for (const CMsg& msg : m_net->sent) {
+            count += msg.GetID() == id ? 1 : 0;
+        }
+        return count;
+    }
+
+    CPlayerInfoMgr                       m_players;
+    CCameraMgr                           m_cameras;
+    CSongListMgr                         m_songs;
+    std::unique_ptr<CStateCommunityHall> m_hall;
+};
+
+TEST_F(StateCommunityHall, EachPageAnswersItsOwnIds) {
+    struct Case {
+        int32_t     code;  // the transition that sets the page; 0: stay on the square
+        uint16_t    id;
+        const char* route;  // "" when no handler of the hall takes it
+    };
+    const Case CASES[] = {
+        {0, MSG_STUDENT_ANSWER_SENT, "OnStudentAnswerSent"},
+        {0, 2164, "OnBossValuesAck"},
+        {0, MSG_FAMILY_ITEMS, "OnFamilyItemsAck"},
+        {0, MSG_PLAYER_INFO, "CPlayerInfoMgr::OnMsg"},
+        {0, 13042, "OnPlantListAck"},
+        {0, MSG_CHANNEL_USERS, ""},
+        {0, 2003, ""},
+        {5, MSG_CHANNEL_USERS, "OnChannelUserListAck"},
+        {5, 2003, "OnRoomListAck"},
+        {5, MSG_FAMILY_ITEMS, ""},
+        {5, MSG_EVENT_VALUE, "OnEventAck"},
+        {5, MSG_FAMILY_REFRESH, "RefreshFamilyList"},
+        {5, 13042, ""},
+        {7, MSG_FAMILY_ITEMS, "OnFamilyItemsAck"},
+        {7, MSG_FRIEND_LIST, ""},
+        {7, MSG_ITEM_LIST_APPEND, "OnItemListAck"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.id));
+        Enter();
+        if (c.code != 0) {
+            RunCode(c.code);
+        }
+        Deliver(CMsg(c.id));
+        EXPECT_STREQ(m_hall->GetLastRoute(), c.route);
+        m_hall.reset();
+    }
+}
+
+TEST_F(StateCommunityHall, EveryDialogGetsTheMessageFromTheStartOfItsBody) {
+    Enter();
+    ToLobbyPage();
+    auto  mail   = std::make_unique<CRecordingDialog>();
+    auto  item   = std::make_unique<CRecordingDialog>();
+    auto  option = std::make_unique<CRecordingDialog>();
+    auto* m      = mail.get();
+    auto* i      = item.get();
+    auto* o      = option.get();
+    m_hall->OpenDialog(HallDialog::Mail, std::move(mail));
+    m_hall->OpenDialog(HallDialog::Item, std::move(item));
+    m_hall->OpenDialog(HallDialog::Options, std::move(option));
+    Deliver(NameAndInt(MSG_LEVEL_HIDDEN, "nobody", 1));
+    EXPECT_EQ(m->rewound, std::vector<bool>{true});
+    EXPECT_EQ(i->rewound, std::vector<bool>{true}) << "after the mail dialog read it all";
+    EXPECT_EQ(o->rewound, std::vector<bool>{true});
+
+    // A dialog opened into a held slot replaces the old one.
+    auto  second = std::make_unique<CRecordingDialog>();
+    auto* s      = second.get();
+    m_hall->OpenDialog(HallDialog::Mail, std::move(second));
+    EXPECT_EQ(m_hall->GetDialog(HallDialog::Mail), s);
+}
+
+TEST_F(StateCommunityHall, TransitionsActByCode) {
+    struct Case {
+        int32_t code;
+        int32_t page;  // after the transition
+        int32_t next;  // the state the hall leaves for; -1 none
+    };
+    const Case CASES[] = {
+        {1, 0, STATE_WEB},
+        {3, 2, -1},
+        {4, 3, -1},
+        {5, HALL_PAGE_LOBBY, -1},
+        {6, 5, 23},
+        {7, HALL_PAGE_HOUSE, -1},
+        {8, HALL_PAGE_SQUARE, STATE_LOBBY_SEL},
+        {47, HALL_PAGE_SQUARE, STATE_LOBBY_SEL},
+        {9, HALL_PAGE_SQUARE, -1},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.code);
+        Enter();
+        RunCode(c.code);
+        EXPECT_EQ(m_hall->GetPage(), c.page);
+        EXPECT_EQ(m_states.m_hallPage, c.page) << "mirrored";
+        EXPECT_EQ(m_hall->GetNextState(), c.next);
+        EXPECT_EQ(m_hall->IsLeaveArmed(), c.next != -1);
+        m_hall.reset();
+    }
+}
+
+TEST_F(StateCommunityHall, TheCameraOfAnArrivalSetsItsPage) {
+    struct Case {
+        int32_t code;
+        int32_t page;
+        Vec3    eye;
+    };
+    const Case CASES[] = {
+        {9, 3, {-107, 11, -82}}, {10, 4, {-22, 258, -145}},  {11, 5, {170, 106, 105}},
+        {12, 6, {61, 10, -208}}, {13, 2, {-174, 31, -168}},  {14, 0, {45, 44, -9}},
+        {15, 1, {-112, 31, 78}}, {0, -1, {-180, 254, -604}},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.code);
+        Enter(c.code);
+        EXPECT_EQ(m_hall->GetPage(), c.page);
+        EXPECT_EQ(m_cameras.GetCurrentCamera(), nullptr) << "the default camera";
+        const Vec3 eye = m_cameras.GetActiveCamera()->GetEye();
+        EXPECT_NEAR(eye.x, c.eye.x, 0.01f);
+        EXPECT_NEAR(eye.y, c.eye.y, 0.01f);
+        EXPECT_NEAR(eye.z, c.eye.z, 0.01f);
+        EXPECT_NEAR(m_cameras.m_fov, CStateCommunityHall::HALL_FOV, 1e-6f);
+        m_hall.reset();
+    }
+}
+
+TEST_F(StateCommunityHall, AWalkFromTheSquareArrivesAtTheDanceRooms) {
+    Enter();
+    ASSERT_TRUE(StepUntil([&] { return m_hall->GetScene()->m_walkStep == 1; }));
+    m_hall->GetScene()->m_walkStep = 0;
+    m_hall->PickedArea(4);
+    EXPECT_EQ(m_states.m_hallAction, 0) << "no walk before the camera rests on the square";
+    ASSERT_TRUE(StepUntil([&] { return m_hall->GetScene()->m_walkStep == 1; }));
+
+    m_hall->PickedArea(4);
+    EXPECT_EQ(m_states.m_hallAction, 5);
+    EXPECT_EQ(m_hall->GetScene()->m_walkStep, 2);
+    m_hall->OnBack();
+    EXPECT_EQ(m_states.m_hallAction, 5) << "the back key waits for the walk";
+    ASSERT_TRUE(StepUntil([&] { return m_hall->GetPage() == HALL_PAGE_LOBBY; }));
+    EXPECT_EQ(m_states.m_hallAction, 0);
+    EXPECT_EQ(m_hall->GetTransitionRunning(), 0u);
+    EXPECT_EQ(SentCount(MSG_CHANNEL_USERS_REQUEST), 2u) << "the start, and the first lobby entry";
+}
+
+TEST_F(StateCommunityHall, BackActsByPage) {
+    // On the square: the walk back to the server selection, which leaves once.
+    Enter();
+    ASSERT_TRUE(StepUntil([&] { return m_hall->GetScene()->m_walkStep == 1; }));
+    m_hall->OnBack();
+    EXPECT_EQ(m_states.m_hallAction, static_cast<int32_t>(HALL_CODE_LEAVE_HALL));
+    EXPECT_EQ(m_hall->GetNextState(), STATE_LOBBY_SEL);
+    m_net->sent.clear();
+    ASSERT_TRUE(StepUntil([&] { return SentCount(MSG_SERVER_LEAVE) > 0; }));
+    for (int i = 0; i < 10; ++i) {
+        Step();
+    }
+    EXPECT_EQ(SentCount(MSG_SERVER_LEAVE), 1u) << "once, not every frame until the switch";
+    EXPECT_EQ(m_states.GetRequestedId(), STATE_LOBBY_SEL);
+    m_hall.reset();
+
+    // The wedding area walks back to the square.
+    Enter();
+    RunCode(3);
+    m_states.m_hallAction = 0;
+    m_hall->OnBack();
+    EXPECT_EQ(m_states.m_hallAction, 13);
+    m_hall.reset();
+
+    // The lobby page closes one dialog a press, then returns to the square.
+    Enter();
+    ToLobbyPage();
+    m_states.m_hallAction = 0;
+    m_hall->OpenDialog(HallDialog::Options, std::make_unique<CRecordingDialog>());
+    m_hall->OnBack();
+    EXPECT_TRUE(m_hall->GetDialog(HallDialog::Options)->IsClosed());
+    EXPECT_EQ(m_states.m_hallAction, 0);
+    m_hall->OnBack();
+    EXPECT_EQ(m_states.m_hallAction, static_cast<int32_t>(HALL_CODE_TO_SQUARE));
+    EXPECT_EQ(m_hall->GetNextState(), 0);
+}
+
+TEST_F(StateCommunityHall, AreaEntriesWaitForTheirAreaAndTheMenusOfferWhatThePageAllows) {
+    Enter();
+    RunCode(4);  // the shop street, its opening effect running
+    m_states.m_hallAction = 0;
+    m_hall->GoToDanceRooms();
+    EXPECT_EQ(m_states.m_hallAction, 0) << "before the shop street has opened";
+    ASSERT_TRUE(StepUntil([&] { return m_ui.FindEffect("transhop1")->IsFinished(); }));
+    m_hall->GoToDanceRooms();
+    EXPECT_EQ(m_states.m_hallAction, 17);
+    m_hall.reset();
+
+    Enter();
+    m_hall->OpenPlacesMenu();
+    EXPECT_FALSE(m_ui.FindControl("Apply_Pop0")->IsDisabled()) << "the square offers the rooms";
+    EXPECT_FALSE(m_ui.FindControl("Formal_Pop_Menu")->IsShownFlag());
+    ToLobbyPage();
+    m_hall->OpenLobbyPlacesMenu();
+    EXPECT_TRUE(m_ui.FindControl("Apply_Pop0")->IsDisabled());
+    m_ui.FindControl("Apply_Pop1")
+        ->m_onCommand.Invoke(Ctl2D::CTL_CODE_CLICK, m_ui.FindControl("Apply_Pop1"), 0);
+    EXPECT_EQ(m_states.m_hallAction, 41) << "the shop street, leaving the lobby page";
+    EXPECT_EQ(m_hall->GetNextState(), 14);
+}
+
+TEST_F(StateCommunityHall, ThePetsBubbleClearsInTheQuietStretchOfItsCycle) {
+    Enter();
+    ToLobbyPage();
+    m_ui.FindControl("Bubble")->Show(true);
+    for (int second = 0; second < 30; ++second) {
+        Step(1000);
+    }
+    EXPECT_TRUE(m_ui.FindControl("Bubble")->IsShownFlag()) << "30 s in";
+    for (int second = 0; second < 10; ++second) {
+        Step(1000);
+    }
+    EXPECT_FALSE(m_ui.FindControl("Bubble")->IsShownFlag()) << "40 s in";
+}
+
+TEST_F(StateCommunityHall, AWayToAScreenNotBuiltYetKeepsTheHall) {
+    Enter();
+    RunCode(6);  // the family centre, state 23
+    ASSERT_EQ(m_hall->GetNextState(), 23);
+    m_states.m_hallAction = 0;
+    EXPECT_TRUE(StepUntil([&] { return !m_hall->IsLeaveArmed(); })) << "after the entry's fade";
+    EXPECT_EQ(m_states.GetRequestedId(), 0);
+    EXPECT_FALSE(m_ui.GetLayerRoot(UI_LAYER_SCREEN)->IsDisabled()) << "the player can go on";
+}
+
+TEST_F(StateCommunityHall, AClosedActivityHubWithNowhereToGoRequestsNothing) {
+    Enter();
+    ToLobbyPage();
+    Deliver(CMsg(MSG_ACTIVE_DEGREE_CLOSED));
+    EXPECT_TRUE(m_hall->IsLobbyClosing());
+    for (int i = 0; i < 5; ++i) {
+        Step();
+    }
+    EXPECT_EQ(m_states.GetRequestedId(), 0);
+    EXPECT_EQ(SentCount(MSG_SERVER_LEAVE), 0u);
+}
+
+TEST_F(StateCommunityHall, UserRowsShowLevelLocationAndOrder) {
+    Enter();
+    ToLobbyPage();
+    Deliver(Users(0));
+    Deliver(Entered("Star", 196, 0));
+    Deliver(Entered("Gold", 193));
+    Deliver(Entered("Ghost", 30, 1, 1, 1));
+    Deliver(Entered("Plain", 12));
+    Deliver(Entered("Mat", 20, 1, 0));
+    EXPECT_EQ(Names("AllUserList"),
+              (std::vector<std::string>{"Star", "Mat", "Gold", "Ghost", "Plain"}))
+        << "a dance-mat player goes near the top";
+    EXPECT_EQ(SentCount(MSG_BADGE_REQUEST), 5u);
+    EXPECT_EQ(Text("AllUserList", 0, 3), "S1");
+    EXPECT_EQ(Cell("AllUserList", 0, 5).colour, HALL_COLOUR_HIGH_LEVEL);
+    EXPECT_EQ(Cell("AllUserList", 2, 3).controlPicture, "levelEmblem\\level_pic193.an");
+    EXPECT_EQ(Text("AllUserList", 3, 3), "???");
+    EXPECT_EQ(Text("AllUserList", 4, 3), "12");
+    EXPECT_EQ(Text("AllUserList", 4, 4), "大厅");
+    EXPECT_EQ(Cell("AllUserList", 1, 5).controlPicture, "StateCommunityHall\\twt.an");
+    EXPECT_EQ(Cell("AllUserList", 0, 1).controlPicture, "StateCommunityHall\\player_female.an");
+
+    CMsg status(MSG_USER_STATUS);
+    status << "Plain";
+    MsgWriteByte(status, 7);
+    const uint32_t badge = 0;
+    status.WriteData(&badge, 4);
+    Deliver(std::move(status));
+    EXPECT_EQ(Text("AllUserList", 4, 4), "007");
+
+    // Intimacy totals pick their picture at each bound.
+    m_players.FindPlayer("Plain")->channelValue = 50;
+    m_players.FindPlayer("Gold")->channelValue  = 3000;
+    Deliver(Users(0));
+    EXPECT_EQ(List("AllUserList")->GetItemCount(), 5) << "a refill repeats no row";
+    for (int32_t row = 0; row < 5; ++row) {
+        const std::string name = Names("AllUserList")[static_cast<size_t>(row)];
+        if (name == "Plain") {
+            EXPECT_EQ(Cell("AllUserList", row, 2).controlPicture, "StateCommunityHall\\qinmi2.an");
+        } else if (name == "Gold") {
+            EXPECT_EQ(Cell("AllUserList", row, 2).controlPicture,
+                      "StateCommunityHall\\shakehand.an");
+        }
+    }
+
+    // While the server says more users are pending, entries add no rows.
+    Deliver(Users(1));
+    Deliver(Entered("Late", 5));
+    EXPECT_EQ(List("AllUserList")->GetItemCount(), 5);
+    EXPECT_EQ(m_players.FindPlayer("Late"), nullptr);
+}
+
+TEST_F(StateCommunityHall, FriendsOnlineGoFirstWithTheirIntimacy) {
+    Enter();
+    ToLobbyPage();
+    Deliver(Users(0));
+    for (const char* name : {"Star", "Gold", "Ghost"}) {
+        Deliver(Entered(name, 10));
+    }
+    CMsg          friends(MSG_FRIEND_LIST);
+    const int32_t result = 0, count = 4;
+    friends.WriteData(&result, 4).WriteData(&count, 4);
+    for (const auto& [name, intimacy] : {std::pair{"Away", 10}, std::pair{"Star", 2999},
+                                         std::pair{"Gold", 3000}, std::pair{"Ghost", 29}}) {
+        friends << name;
+        MsgWriteByte(friends, 0);
+        MsgWriteByte(friends, 0);
+        friends.WriteData(&intimacy, 4);
+    }
+    Deliver(std::move(friends));
+    EXPECT_EQ(Names("FriendList"), (std::vector<std::string>{"Ghost", "Gold", "Star", "Away"}));
+    EXPECT_EQ(Text("FriendList", 0, 2), "Lv1");
+    EXPECT_EQ(Cell("FriendList", 1, 2).controlPicture, "StateCommunityHall\\shakehand.an");
+    EXPECT_EQ(Text("FriendList", 2, 2), "Lv5");
+    EXPECT_EQ(Cell("FriendList", 3, 4).colour, HALL_COLOUR_OFFLINE);
+    EXPECT_EQ(m_players.m_friendCount, 4);
+
+    // A list that promises more friends than it carries changes nothing.
+    CMsg          shortList(MSG_FRIEND_LIST);
+    const int32_t many = 50;
+    shortList.WriteData(&result, 4).WriteData(&many, 4);
+    Deliver(std::move(shortList));
+    EXPECT_EQ(List("FriendList")->GetItemCount(), 4);
+    EXPECT_EQ(m_players.m_friendCount, 4);
+}
+
+TEST_F(StateCommunityHall, ABlacklistedPlayerWhoLeavesIsGreyedAndNamesAreNoFormats) {
+    Enter();
+    ToLobbyPage();
+    Deliver(Users(0));
+    Deliver(Entered("Foe", 40));
+    CMsg          added(MSG_BLACKLIST_ADDED);
+    const int32_t ok = 0;
+    added.WriteData(&ok, 4);
+    added << "Foe";
+    Deliver(std::move(added));
+    ASSERT_EQ(Names("BlackList"), std::vector<std::string>{"Foe"});
+    EXPECT_EQ(Text("BlackList", 0, 2), "40");
+
+    CMsg left(MSG_CHANNEL_USER_LEAVE);
+    left << "Foe";
+    Deliver(std::move(left));
+    EXPECT_TRUE(Names("AllUserList").empty());
+    ASSERT_EQ(Names("BlackList"), std::vector<std::string>{"Foe"}) << "the row stays";
+    EXPECT_EQ(Cell("BlackList", 0, 4).colour, HALL_COLOUR_LEFT);
+    EXPECT_EQ(Text("BlackList", 0, 2), "");
+    EXPECT_EQ(Text("BlackList", 0, 3), "");
+    EXPECT_EQ(m_players.FindPlayer("Foe")->inChannel, 0);
+
+    Deliver(NameAndInt(MSG_FRIEND_ADDED, "%s%n%d", 0));
+    EXPECT_EQ(BoxText(), "已将%s%n%d添加到好友列表");
+    Deliver(NameAndInt(MSG_FRIEND_ADDED, "x", 1));
+    EXPECT_EQ(BoxText(), "添加好友失败或该用户已在好友列表中");
+}
+
+TEST_F(StateCommunityHall, ALongNameIsCutOnAWholeCharacter) {
+    Enter();
+    ToLobbyPage();
+    Deliver(Users(0));
+    const std::string name = Gbk("舞舞舞舞舞舞舞舞舞舞");  // 20 bytes
+    Deliver(Entered(name, 10));
+    ASSERT_EQ(List("AllUserList")->GetItemCount(), 1);
+    std::string key;
+    List("AllUserList")->GetCellText(0, 0, &key);
+    EXPECT_EQ(key, Gbk("舞舞舞舞舞舞舞舞")) << "16 bytes, no half character";
+}
+
+// --- against the test server --------------------------------------------------------------
+
+constexpr uint32_t HALL_SCRIPT_WAIT_MS = 20000;
+
+class CStubState : public IState {
+public:
+    void Initialize() override {}
+    void Exit() override {}
+    void MainStep() override {}
+    void Render3D() override {}
+    void RenderOverUI() override {}
+};
+
+class HallScript : public StateCommunityHall {
+protected:
+    HallScript() {
+        m_instance.SetNetHandler(CreateWirelink());
+        m_net = nullptr;
+        // The client's router: the player manager stores the users before the hall lists them.
+        m_instance.GetNetHandler()->AddHandler(
+            [this](CMsg& msg) { m_states.DispatchMessage(msg); });
+        for (const int32_t id : {STATE_LOBBY_SEL, STATE_ROOM}) {
+            m_states.SetStateFactory(id, [] { return std::make_unique<CStubState>(); });
+        }
+    }
+    ~HallScript() override {
+        m_instance.GetNetHandler()->Close();
+        m_server.reset();
+    }
+    CStateCommunityHall* Hall() const {
+        return m_states.GetCurrentId() == STATE_COMMUNITY_HALL
+                   ? dynamic_cast<CStateCommunityHall*>(m_states.GetState())
+                   : nullptr;
+    }
+    void Start(const std::string& scriptCase) {
+        m_server = std::make_unique<CTestServer>(
+            TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / "hall.lua"),
+            TestServerOptions{.params = {{"case", scriptCase}, {"tasks", "1"}}});
+        ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
+        ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+    }
+    bool RunUntil(const std::function<bool()>& done) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(HALL_SCRIPT_WAIT_MS);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            m_instance.GetNetHandler()->Pump();
+            Frame(20);
+            m_ui.RenderFade();
+            m_states.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    void Switch(int32_t id) {
+        m_states.RequestState(id);
+        ASSERT_TRUE(RunUntil([&] {
+            return m_states.GetCurrentId() == id && m_states.GetState() != nullptr &&
+                   m_states.GetState()->GetStep() == StateStep::Running;
+        }));
+    }
+    void ExpectPassed() {
+        EXPECT_TRUE(RunUntil([&] { return m_server->Wait(0) >= 0; })) << m_server->GetOutput();
+        EXPECT_EQ(m_server->Wait(), 0) << m_server->GetOutput();
+    }
+
+    std::unique_ptr<CTestServer> m_server;
+};
+
+TEST_F(HallScript, FromTheServerSelectionTheWalkLandsOnTheSquareAndLeavesOnce) {
+    Start("selection");
+    ASSERT_NO_FATAL_FAILURE(Switch(STATE_LOBBY_SEL));
+    ASSERT_NO_FATAL_FAILURE(Switch(STATE_COMMUNITY_HALL));
+    EXPECT_EQ(Hall()->GetPage(), HALL_PAGE_ARRIVING);
+    ASSERT_TRUE(RunUntil([&] { return Hall()->GetPage() == HALL_PAGE_SQUARE; }))
+        << m_server->GetOutput();
+    ASSERT_TRUE(RunUntil([&] {
+        return !m_ui.GetLayerRoot(UI_LAYER_SCREEN)->IsDisabled() &&
+               Hall()->GetScene()->m_walkStep == 1;
+    })) << "the family items enable the screen";
+    Hall()->OnBack();
+    ExpectPassed();
+    EXPECT_TRUE(RunUntil([&] { return m_states.GetCurrentId() == STATE_LOBBY_SEL; }));
+}
+
+TEST_F(HallScript, FromARoomTheLobbyPageAsksOnce) {
+    Start("room");
+    ASSERT_NO_FATAL_FAILURE(Switch(STATE_ROOM));
+    ASSERT_NO_FATAL_FAILURE(Switch(STATE_COMMUNITY_HALL));
+    EXPECT_EQ(Hall()->GetPage(), HALL_PAGE_LOBBY);
+    ASSERT_TRUE(RunUntil([&] {
+        return m_ui.GetMessageBox() == nullptr && !m_ui.GetLayerRoot(UI_LAYER_SCREEN)->IsDisabled();
+    })) << "the items end the wait\n"
+        << m_server->GetOutput();
+    EXPECT_EQ(Names("AllUserList"), std::vector<std::string>{"Dancer"});
+    m_states.m_hallAction = 5;
+    Hall()->RunAreaTransition();  // the dance rooms again: nothing more is asked
+    m_instance.GetNetHandler()->Send(CMsg(MSG_SERVER_LEAVE), 1);
+    ExpectPassed();
+}
+
+}  // namespace

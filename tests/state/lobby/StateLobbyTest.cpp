@@ -1,0 +1,834 @@
+#include "state/lobby/StateLobby.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "RoomListMessages.h"
+#include "StateScreenFixture.h"
+#include "dialog/lobby/QuickEnterDlg.h"
+#include "dialog/lobby/RoomCreateDlg.h"
+#include "dialog/lobby/RoomPasswordDlg.h"
+#include "2DControl/CtlTextList.h"
+#include "gamedata/ChatSysMgr.h"
+#include "gamedata/MailCache.h"
+#include "gamedata/MyItemList.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/WordFilter.h"
+#include "net/MsgIds.h"
+#include "state/LobbyRoomList.h"
+
+namespace {
+
+std::vector<uint8_t> Numbers(const CLobbyRoomList& list) {
+    std::vector<uint8_t> numbers;
+    for (int32_t i = 0; i < list.GetViewSize(); ++i) {
+        numbers.push_back(list.GetViewEntry(i)->number);
+    }
+    return numbers;
+}
+
+TEST(LobbyRoomList, DiamondRoomsLeadByValueTheRestFollowByNumber) {
+    CLobbyRoomList list;
+    CMsg           msg = RoomList({{7}, {3, 1, "d5", ROOM_BADGE_DIAMOND, 5},
+                                   {1, 1, "ring", ROOM_BADGE_RING}, {9, 1, "d9", ROOM_BADGE_DIAMOND, 9},
+                                   {4, 2}, {200}});
+    ASSERT_TRUE(list.OnRoomList(msg));
+    EXPECT_TRUE(list.IsComplete());
+    EXPECT_EQ(Numbers(list), (std::vector<uint8_t>{9, 3, 1, 7}));
+    list.ShowAll(true);
+    EXPECT_EQ(Numbers(list), (std::vector<uint8_t>{9, 3, 1, 4, 7}));
+    EXPECT_EQ(list.FindRoom(200), nullptr);
+}
+
+TEST(LobbyRoomList, PartsFillTheTableAndOnlyTheLastBuildsTheViews) {
+    CLobbyRoomList list;
+    CMsg           first = RoomList({{2}, {5}}, 1);
+    EXPECT_FALSE(list.OnRoomList(first));
+    EXPECT_TRUE(list.IsReceived());
+    EXPECT_FALSE(list.IsComplete());
+    EXPECT_EQ(list.GetViewSize(), 0);
+    CMsg last = RoomList({{1}}, 0);
+    EXPECT_TRUE(list.OnRoomList(last));
+    EXPECT_EQ(Numbers(list), (std::vector<uint8_t>{1, 2, 5}));
+
+    // Counts reach the waiting view at once, the all-rooms copies at the next rebuild.
+    CMsg counts(MSG_ROOM_COUNTS);
+    for (const uint8_t b : {uint8_t{2}, uint8_t{4}, uint8_t{1}, uint8_t{6}}) {
+        MsgWriteByte(counts, b);
+    }
+    counts.Clear();
+    list.OnRoomCounts(counts);
+    EXPECT_EQ(list.GetViewEntry(1)->players, 4);
+    list.ShowAll(true);
+    EXPECT_EQ(list.GetViewEntry(1)->players, 1);
+    list.Rebuild();
+    EXPECT_EQ(list.GetViewEntry(1)->players, 4);
+
+    CMsg gone(MSG_ROOM_GONE);
+    MsgWriteByte(gone, 2);
+    gone.Clear();
+    EXPECT_TRUE(list.OnRoomRemoved(gone));
+    EXPECT_EQ(Numbers(list), (std::vector<uint8_t>{1, 5}));
+    CMsg unknown(MSG_ROOM_GONE);
+    MsgWriteByte(unknown, 250);
+    unknown.Clear();
+    EXPECT_FALSE(list.OnRoomRemoved(unknown));
+}
+
+TEST(LobbyRoomList, ImpossibleCountsAndCutMessagesChangeNothing) {
+    CLobbyRoomList list;
+    CMsg           huge(MSG_ROOM_LIST);
+    const int32_t  count = 0x40000000;
+    huge.WriteData(&count, 4);
+    MsgWriteByte(huge, 0);
+    WriteRoom(huge, {1});
+    huge.Clear();
+    EXPECT_FALSE(list.OnRoomList(huge));
+    EXPECT_FALSE(list.IsReceived());
+
+    CMsg whole = RoomList({{1}, {2}});
+    CMsg cut(MSG_ROOM_LIST);
+    cut.WriteData(whole.GetBody(), whole.GetBodySize() - 3);
+    cut.Clear();
+    EXPECT_FALSE(list.OnRoomList(cut));
+    list.ShowAll(true);
+    EXPECT_EQ(list.GetViewSize(), 0);
+}
+
+TEST(LobbyRoomList, PagesStopAtTheLastSix) {
+    CLobbyRoomList    list;
+    std::vector<Room> rooms;
+    for (uint8_t i = 0; i < 10; ++i) {
+        rooms.push_back({i});
+    }
+    CMsg msg = RoomList(rooms);
+    list.OnRoomList(msg);
+    const struct {
+        int32_t wish, first;
+    } cases[] = {{0, 0}, {3, 3}, {4, 4}, {7, 4}, {50, 4}, {-3, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(list.ClampFirst(c.wish), c.first) << c.wish;
+    }
+}
+
+TEST(LobbyRoomList, QuickJoinFilters) {
+    CLobbyRoomList list;
+    CMsg           msg = RoomList({{1, 1, "full", 0, 0, 0, 0, 0, 0, 6, 0, 6},
+                                   {2, 1, "locked", 0, 0, 1},
+                                   {3, 1, "battle", 0, 0, 0, 1, 2},
+                                   {4, 1, "pk", 0, 0, 0, 0, 1, 0},
+                                   {5, 1, "mirror", 0, 0, 0, 0, 0, 2},
+                                   {6, 2, "playing"}});
+    list.OnRoomList(msg);
+    const struct {
+        const char*     name;
+        RoomQuickFilter filter;
+        std::set<uint8_t> skip;
+        int32_t         room;
+    } cases[] = {
+        {"any normal room: the first of raw kind 0", {0, RoomQuickFilter::ANY_NORMAL, 0}, {}, 1},
+        {"any room: open and unlocked", {0, RoomQuickFilter::ANY, 0}, {}, 3},
+        {"team mode 1", {0, 1, 0}, {}, 4},
+        {"team 0 with style 2", {0, 0, 2}, {}, 5},
+        {"any beat-battle room", {1, RoomQuickFilter::ANY_BATTLE, 0}, {}, 3},
+        {"beat-battle of team 2", {1, 2, 0}, {}, 3},
+        {"beat-battle of team 5", {1, 5, 0}, {}, -1},
+        {"refused rooms are passed over", {0, RoomQuickFilter::ANY, 0}, {3, 4}, 5},
+        {"another kind takes the first", {2, 0, 0}, {1}, 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(list.PickQuickJoin(c.filter, c.skip), c.room) << c.name;
+    }
+}
+
+TEST(LobbySeats, FemalesFirstThenMalesClamped) {
+    using S = CStateLobby;
+    const struct {
+        int32_t     players, males;
+        std::string expected;  // f female, m male, - empty
+    } cases[] = {{4, 1, "fffm--"}, {0, 0, "------"}, {6, 6, "mmmmmm"},
+                 {9, 2, "ffffmm"}, {3, 7, "mmm---"}, {-2, 1, "------"}};
+    for (const auto& c : cases) {
+        std::array<const char*, S::SEATS> seats{};
+        S::SeatPictures(c.players, c.males, seats);
+        std::string got;
+        for (const char* s : seats) {
+            got += std::string(s) == S::SEAT_FEMALE ? 'f' : std::string(s) == S::SEAT_MALE ? 'm' : '-';
+        }
+        EXPECT_EQ(got, c.expected) << c.players << " players, " << c.males << " males";
+    }
+}
+
+TEST(RoomCreateDlgNames, EmptyFilteredAndLongNames) {
+    CWordFilter::SetList(Gbk("bad\n"));
+    const std::string fallback = Gbk("玛利沃的舞蹈室");
+    EXPECT_EQ(CRoomCreateDlg::RoomNameToSend(""), fallback);
+    EXPECT_EQ(CRoomCreateDlg::RoomNameToSend("so bad"), fallback);
+    EXPECT_EQ(CRoomCreateDlg::RoomNameToSend("dance"), "dance");
+    // 30 bytes of two-byte characters keep twelve whole characters.
+    const std::string longName = Gbk("舞舞舞舞舞舞舞舞舞舞舞舞舞舞舞");
+    EXPECT_EQ(CRoomCreateDlg::RoomNameToSend(longName), longName.substr(0, 24));
+    CWordFilter::SetList("");
+}
+
+TEST(QuickEnterCodes, GameAndNotesModesSetTheSearch) {
+    const struct {
+        int32_t game, notes;
+        uint8_t gameMode, team, note, kind;
+    } cases[] = {
+        {0, -1, 5, 0xFF, 0, 0},  {1, -1, 0, 0xFE, 0, 0}, {1, 2, 0, 1, 0, 0},
+        {1, 4, 0, 0, 2, 0},      {1, 13, 0, 11, 0, 0},   {2, -1, 1, 0xFD, 0, 1},
+        {3, -1, 2, 0xFA, 0, 2},  {4, -1, 3, 0xFF, 0, 4},
+    };
+    for (const auto& c : cases) {
+        CQuickEnterDlg dlg;
+        dlg.ChooseGameMode(c.game);
+        if (c.notes >= 0) {
+            dlg.ChooseNotesMode(c.notes);
+        }
+        SCOPED_TRACE(std::to_string(c.game) + "/" + std::to_string(c.notes));
+        EXPECT_EQ(dlg.GetGameMode(), c.gameMode);
+        EXPECT_EQ(dlg.GetTeam(), c.team);
+        EXPECT_EQ(dlg.GetNote(), c.note);
+        EXPECT_EQ(dlg.GetKind(), c.kind);
+        EXPECT_FALSE(dlg.IsOk());
+    }
+}
+
+class StateLobby : public CStateScreenFixture {
+protected:
+    StateLobby() {
+        Install("Lobby/MrvLobby.xml");
+        Install("lobbydlg/RoomCreateDlg/RoomCreateDlg.xml");
+        Install("StateCommunityHall/PasswordDlg.xml");
+        Install("StateCommunityHall/QuickEnter.xml");
+        m_net->Connect("127.0.0.1", 9000);
+        CRoomCreateDlg::ForgetLastMode();
+    }
+    ~StateLobby() override { m_lobby.reset(); }
+
+    void Enter() {
+        m_lobby = std::make_unique<CStateLobby>();
+        m_lobby->Load2DInterface();
+        m_lobby->Initialize();
+        // The lobby empties the known players; the local one returns with its profile.
+        CPlayerInfo local;
+        SetText(local.nickname, "Me");
+        m_players.AddPlayer(local, true, true);
+        Step();
+    }
+    void Step(uint32_t ms = 20) {
+        Frame(ms);
+        m_ui.RenderFade();
+        m_lobby->MainStep();
+    }
+    void Deliver(CMsg msg) {
+        msg.Clear();
+        m_lobby->OnMessage(msg);
+    }
+    // The entry box closed and a list of rooms shown.
+    void Serve(const std::vector<Room>& rooms) {
+        Deliver(CMsg(MSG_ITEM_LIST_APPEND));
+        Deliver(RoomList(rooms));
+        Step();
+        m_net->sent.clear();
+    }
+    std::vector<std::string> Joins() const {
+        std::vector<std::string> joins;
+        for (CMsg msg : m_net->sent) {
+            if (msg.GetID() == MSG_ROOM_JOIN) {
+                uint8_t     room = 0;
+                std::string password;
+                MsgReadByte(msg, room);
+                msg >> password;
+                joins.push_back(std::to_string(room) + ":" + password);
+            }
+        }
+        return joins;
+    }
+    bool Shown(const std::string& name) { return m_ui.FindControl(name)->IsShownFlag(); }
+    std::string Text(const std::string& name) {
+        return m_ui.FindControlAs<Ctl2D::CCtlLabel>(name)->GetText();
+    }
+    // Runs frames until the fade-out is over and the next state is asked for.
+    void FinishFade() {
+        for (int i = 0; i < 80 && m_background.GetRequestedId() == STATE_NONE; ++i) {
+            Step(50);
+        }
+    }
+
+    CPlayerInfoMgr               m_players;
+    std::unique_ptr<CStateLobby> m_lobby;
+};
+
+TEST_F(StateLobby, EntryAsksForTheChannelAndWaitsForTheItemList) {
+    Enter();
+    EXPECT_EQ(m_net->SentIds(),
+              (std::vector<uint16_t>{MSG_PLAYER_INFO_REQUEST, MSG_CHANNEL_USERS_REQUEST,
+                                     MSG_ROOM_LIST_REQUEST, MSG_FRIEND_LIST_REQUEST,
+                                     MSG_ACT_PRIZE_REQUEST, MSG_ACTIVITY_FLAG_REQUEST,
+                                     MSG_MONEY_REQUEST, MSG_MAIL_LIST_REQUEST}));
+    EXPECT_EQ(BoxText(), "与服务器连接中……");
+    Deliver(CMsg(MSG_ITEM_LIST_APPEND));
+    EXPECT_EQ(BoxText(), "");
+}
+
+TEST_F(StateLobby, TheLayoutHasEveryControlTheLobbyNames) {
+    Enter();
+    const char* const names[] = {
+        "Xmas0", "xmas1", "normal", "server", "channel", "web1", "AvtShow", "ListShow", "Pet",
+        "PetBG", "PetShow", "Bubble", "expre", "labeltext", "ChatEdit", "shortcut",
+        "AllChatList", "FriendChatList", "FamilyChatList", "AllUserList", "FriendList",
+        "FamilyList", "BlackList", "AddFriend", "ChatSendButton", "createroom", "entershop",
+        "community", "entermyhouse", "3dentermyhouse", "NotesButton", "NotesButtonFlash",
+        "ItemsButton", "returnlubbysel", "charname", "charlevel", "charscore", "charM", "charG",
+        "charP", "charY", "charrank", "charwinrate", "charduanwei", "charexprate",
+        "KXcharperformance", "charperformance", "exp_progress", "DetailButton", "BroadStation",
+        "BroadStationClose", "help", "expression", "AllUserButton", "FriendButton",
+        "FamilyButton", "BlacklistButton", "FriendNotice", "showwaitroom", "showallroom",
+        "qiuckintoroom", "actandprize", "setting", "roomscroll", "win1", "win3", "win4",
+        "chatmode", "friendchatmode", "Familychatmode"};
+    for (const char* name : names) {
+        EXPECT_NE(m_ui.FindControl(name), nullptr) << name;
+    }
+    EXPECT_FALSE(Shown("win3"));
+    EXPECT_FALSE(Shown("community"));
+}
+
+TEST_F(StateLobby, ThreeRoomsFillThreeRowsAndBlankTheRest) {
+    Enter();
+    Serve({{4, 1, "four", 0, 0, 1, 0, 0, 0, 4, 1, 6}, {2, 2, "two"}, {8, 1, "eight", ROOM_BADGE_TALENT}});
+    // Waiting rooms by number: 4, 8 (2 is playing).
+    EXPECT_EQ(Text("roomname0"), "four");
+    EXPECT_EQ(Text("roomnum0"), "4");
+    EXPECT_TRUE(Shown("password0"));
+    EXPECT_TRUE(Shown("roomstate0_waitting"));
+    EXPECT_TRUE(Shown("Cairen1"));
+    EXPECT_FALSE(Shown("Ring1"));
+    EXPECT_TRUE(Shown("notemptywin1"));
+    EXPECT_FALSE(Shown("notemptywin2"));
+    EXPECT_TRUE(Shown("emptyroom5"));
+    EXPECT_EQ(m_lobby->GetSeatPicture(0, 2), CStateLobby::SEAT_FEMALE);
+    EXPECT_EQ(m_lobby->GetSeatPicture(0, 3), CStateLobby::SEAT_MALE);
+    EXPECT_EQ(m_lobby->GetSeatPicture(0, 4), CStateLobby::SEAT_EMPTY);
+
+    m_lobby->ShowAllRooms();
+    EXPECT_EQ(Text("roomname1"), "four");
+    EXPECT_TRUE(Shown("roomstate0_playing"));
+    EXPECT_EQ(Text("roomnum0_0"), "2");
+    EXPECT_TRUE(Shown("showwaitroom"));
+    EXPECT_FALSE(Shown("showallroom"));
+}
+
+TEST_F(StateLobby, JoinEntersTheRoomAfterTheFade) {
+    Enter();
+    Serve({{4}});
+    m_lobby->JoinRow(0);
+    EXPECT_EQ(Joins(), std::vector<std::string>{"4:"});
+    EXPECT_TRUE(m_lobby->IsJoinPending());
+    m_lobby->JoinRow(0);  // one join at a time
+    EXPECT_EQ(Joins().size(), 1u);
+
+    Deliver(Reply(MSG_ROOM_ENTER_REPLY, 0));
+    EXPECT_EQ(BoxText(), "进入舞台中……");
+    EXPECT_TRUE(m_lobby->IsLeaving());
+    EXPECT_EQ(m_lobby->GetNextState(), STATE_ROOM);
+    EXPECT_EQ(m_background.GetRequestedId(), STATE_NONE) << "not before the fade is over";
+    FinishFade();
+    EXPECT_EQ(m_background.GetRequestedId(), STATE_ROOM);
+}
+
+TEST_F(StateLobby, RefusedJoinsSayWhy) {
+    const struct {
+        int32_t     reason;
+        const char* text;
+    } cases[] = {{-1, "该舞台不存在"},
+                 {-2, "该舞台已满"},
+                 {-3, "密码输入错误"},
+                 {-4, "该舞台正在游戏中"},
+                 {-6, "至少需要10级才可进入该房间，请继续加油吧"},
+                 {-9, ""}};
+    Enter();
+    Serve({{4}});
+    for (const auto& c : cases) {
+        m_ui.CloseMessageBox();
+        m_lobby->JoinRow(0);
+        Deliver(Reply(MSG_ROOM_ENTER_REPLY, -1, c.reason));
+        EXPECT_EQ(BoxText(), c.text) << c.reason;
+        EXPECT_FALSE(m_lobby->IsJoinPending());
+        EXPECT_FALSE(m_lobby->IsLeaving());
+    }
+}
+
+TEST_F(StateLobby, ALockedRoomAsksForItsPassword) {
+    Enter();
+    Serve({{4, 1, "locked", 0, 0, 1}});
+    m_lobby->JoinRow(0);
+    EXPECT_TRUE(Joins().empty());
+    ASSERT_NE(m_lobby->GetPasswordDlg(), nullptr);
+    Step();
+    Type("password", "abc");
+    Click("btn_OK");
+    Step();
+    EXPECT_EQ(m_lobby->GetPasswordDlg(), nullptr);
+    EXPECT_EQ(Joins(), std::vector<std::string>{"4:abc"});
+
+    // Cancel sends nothing.
+    Deliver(Reply(MSG_ROOM_ENTER_REPLY, -1, -3));
+    m_net->sent.clear();
+    m_lobby->JoinRow(0);
+    Step();
+    Click("btn_cancel");
+    Step();
+    EXPECT_TRUE(Joins().empty());
+}
+
+TEST_F(StateLobby, CreateWaitsForTheWholeListAndSendsTheRequest) {
+    Enter();
+    Deliver(CMsg(MSG_ITEM_LIST_APPEND));
+    Deliver(RoomList({{1}}, 1));
+    m_lobby->CreateRoom();
+    EXPECT_EQ(m_lobby->GetCreateDlg(), nullptr);
+    Deliver(RoomList({{2}}, 0));
+    m_lobby->CreateRoom();
+    Step();
+    m_lobby->CreateRoom();  // the open one goes first: one dialog, one layout
+    ASSERT_NE(m_lobby->GetCreateDlg(), nullptr);
+    for (int i = 0; i < 30 && !m_lobby->GetCreateDlg()->IsOpened(); ++i) {
+        Step(50);
+    }
+    EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlEdit>("roomname")->GetTextEngine()->GetText(),
+              Gbk("Me的舞蹈室"));
+    EXPECT_TRUE(m_ui.FindControlAs<Ctl2D::CCtl3StateButton>("NorHouse")->IsDisabled());
+    m_lobby->GetCreateDlg()->ToggleModeList();
+    EXPECT_TRUE(m_ui.FindControl("Dialog-OK")->IsDisabled());
+    m_lobby->GetCreateDlg()->ChooseMode(3);
+    EXPECT_FALSE(m_ui.FindControl("Dialog-OK")->IsDisabled());
+    m_net->sent.clear();
+    Type("roomname", "");
+    Click("Dialog-OK");
+    ASSERT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_ROOM_CREATE});
+    CMsg        sent = m_net->sent[0];
+    std::string name, password;
+    uint8_t     mode = 0, house = 9;
+    sent >> name >> password;
+    MsgReadByte(sent, mode);
+    MsgReadByte(sent, house);
+    EXPECT_EQ(name, Gbk("玛利沃的舞蹈室"));
+    EXPECT_EQ(mode, 3);
+    EXPECT_EQ(house, 0);
+    EXPECT_EQ(m_room.m_createMode, 3);
+    for (int i = 0; i < 30 && m_lobby->GetCreateDlg() != nullptr; ++i) {
+        Step(50);
+    }
+    EXPECT_EQ(m_lobby->GetCreateDlg(), nullptr);
+
+    Deliver(Reply(MSG_ROOM_CREATE_REPLY, -1));
+    EXPECT_EQ(BoxText(), "至少需要10级才可创建此房间，请继续加油吧");
+    Deliver(Reply(MSG_ROOM_CREATE_REPLY, 0));
+    EXPECT_EQ(m_lobby->GetNextState(), STATE_ROOM);
+
+    // The next dialog offers the mode chosen last.
+    CRoomCreateDlg again;
+    again.Create();
+    EXPECT_EQ(again.GetMode(), 3);
+}
+
+TEST_F(StateLobby, QuickJoinPassesRefusedRoomsAndGivesUpAtTheEnd) {
+    Enter();
+    Serve({{1}, {2}});
+    m_lobby->QuickJoin();
+    ASSERT_NE(m_lobby->GetQuickEnterDlg(), nullptr);
+    Step();
+    Click("btn_OK");
+    Step();
+    EXPECT_EQ(Joins(), std::vector<std::string>{"1:"});
+    Deliver(Reply(MSG_ROOM_ENTER_REPLY, -1, -2));
+    EXPECT_EQ(Joins(), (std::vector<std::string>{"1:", "2:"}));
+    Deliver(Reply(MSG_ROOM_ENTER_REPLY, -1, -2));
+    EXPECT_EQ(Joins().size(), 2u);
+    EXPECT_EQ(BoxText(), "没找到符合条件的舞台");
+    EXPECT_FALSE(m_lobby->IsJoinPending());
+
+    // The mark is cleared: an ordinary refusal afterwards says why and searches no more.
+    m_net->sent.clear();
+    m_ui.CloseMessageBox();
+    m_lobby->JoinRow(1);
+    Deliver(Reply(MSG_ROOM_ENTER_REPLY, -1, -2));
+    EXPECT_EQ(Joins().size(), 1u);
+    EXPECT_EQ(BoxText(), "该舞台已满");
+}
+
+TEST_F(StateLobby, TheBackKeyClosesADialogFirstThenLeavesForTheHall) {
+    Enter();
+    Serve({{1}});
+    m_lobby->QuickJoin();
+    Step();
+    m_lobby->OnEscape();
+    for (int i = 0; i < 30 && m_lobby->GetQuickEnterDlg() != nullptr; ++i) {
+        Step(50);
+    }
+    EXPECT_EQ(m_lobby->GetQuickEnterDlg(), nullptr);
+    EXPECT_FALSE(m_lobby->IsLeaving());
+    m_lobby->OnEscape();
+    EXPECT_EQ(m_lobby->GetNextState(), STATE_COMMUNITY_HALL);
+    EXPECT_EQ(BoxText(), "退回服务器选择界面……");
+    FinishFade();
+    EXPECT_EQ(m_background.GetRequestedId(), STATE_COMMUNITY_HALL);
+}
+
+// --- notices -----------------------------------------------------------------------------------
+
+TEST(LobbyNotices, EntranceLinesFollowTheFameTiers) {
+    const std::string nick = "Ace";
+    const struct {
+        int32_t     fame;
+        const char* text;  // nullptr: no line
+        uint32_t    colour;
+        bool        bold;
+    } cases[] = {
+        {-5, nullptr, 0, false},
+        {1295, nullptr, 0, false},
+        {1296, "玩家Ace(知名度1296)粉墨登场，目前正处于大厅中", 0xffffa500, false},
+        {2951, "玩家Ace(知名度2951)粉墨登场，目前正处于大厅中", 0xffffa500, false},
+        {2952, "玛利沃红人Ace(知名度2952)大驾光临，目前正处于大厅中", 0xffffffff, true},
+        {5280, "大明星Ace(知名度5280)华丽现身，鲜花掌声欢迎", 0xffff2525, false},
+        {46106, "无人不知的Ace(知名度46106）缤纷登场，鲜花掌声欢迎", 0xff5dff4c, false},
+        {46107, "[知名度大喇叭]：天空一声巨响！Ace(知名度46107)闪亮登场", 0xffffffff, true},
+        {46108, nullptr, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fame);
+        const auto line = CStateLobby::MakeEntranceLine(c.fame, nick);
+        ASSERT_EQ(line.has_value(), c.text != nullptr);
+        if (line) {
+            EXPECT_EQ(GbkToUtf8(line->text), c.text);
+            EXPECT_EQ(line->colour, c.colour);
+            EXPECT_EQ(line->bold, c.bold);
+        }
+    }
+    // A nickname is bytes, never a format.
+    EXPECT_EQ(GbkToUtf8(CStateLobby::MakeEntranceLine(1300, "%s%n")->text),
+              "玩家%s%n(知名度1300)粉墨登场，目前正处于大厅中");
+}
+
+TEST(LobbyNotices, WinRateAndExperienceBar) {
+    const struct {
+        int32_t     wins, draws, losses, battleWins, battleLosses;
+        const char* rate;
+    } rates[] = {
+        {0, 0, 0, 0, 0, "0.00%"},
+        {3, 0, 1, 0, 0, "75.00%"},
+        {1, 1, 0, 1, 1, "50.00%"},
+        {INT_MAX, 0, 0, INT_MAX, 0, "100.00%"},
+    };
+    for (const auto& r : rates) {
+        CPlayerInfo p;
+        p.danceWins    = r.wins;
+        p.danceDraws   = r.draws;
+        p.danceLosses  = r.losses;
+        p.battleWins   = r.battleWins;
+        p.battleLosses = r.battleLosses;
+        EXPECT_EQ(CStateLobby::WinRateText(p), r.rate) << r.rate;
+    }
+
+    const struct {
+        int32_t experience, level, percent;
+    } bars[] = {
+        {0, 1, 0},      {100, 1, 50},  {400, 2, 50},  {599, 2, 99},  // cut towards zero
+        {50, -1, 25},   // a hidden level counts as the first
+        {ExperienceOfLevel(198), 198, 100},  // the top level has nothing left to fill
+        {0, 500, 0},    // past the table: no division by an empty span
+    };
+    for (const auto& b : bars) {
+        EXPECT_EQ(CStateLobby::ExperiencePercent(b.experience, b.level), b.percent)
+            << b.experience << " at level " << b.level;
+    }
+}
+
+class StateLobbyNotices : public StateLobby {
+protected:
+    StateLobbyNotices() : m_cacheEnv("XDG_CACHE_HOME", (m_dir.Path() / "cache").string()) {
+        m_players.m_announceAllowed = 1;
+    }
+
+    CPlayerInfo& Local() { return *m_players.GetLocalPlayer(); }
+    std::vector<std::string> ChatLines() {
+        std::vector<std::string> lines;
+        auto* const list = m_ui.FindControlAs<Ctl2D::CCtlTextList>("AllChatList");
+        for (int32_t row = 0; row < list->GetItemCount(); ++row) {
+            std::string text;
+            list->GetCellText(row, 0, &text);
+            lines.push_back(GbkToUtf8(text));
+        }
+        return lines;
+    }
+    std::vector<std::vector<uint8_t>> Sent(uint16_t id) const {
+        std::vector<std::vector<uint8_t>> bodies;
+        for (const CMsg& msg : m_net->sent) {
+            if (msg.GetID() == id) {
+                bodies.emplace_back(msg.GetBody(), msg.GetBody() + msg.GetBodySize());
+            }
+        }
+        return bodies;
+    }
+    static std::vector<uint8_t> Int(int32_t v) {
+        std::vector<uint8_t> b(4);
+        std::memcpy(b.data(), &v, 4);
+        return b;
+    }
+    // The router's order: the owned-item list reads 7001 before the lobby.
+    void DeliverItems(CMsg msg) {
+        msg.Clear();
+        m_items.OnMsg(msg);
+        Deliver(std::move(msg));
+    }
+    static CMsg ItemPage(const std::vector<std::pair<int16_t, int32_t>>& items, uint8_t more) {
+        CMsg          msg(MSG_ITEM_LIST);
+        const int32_t count = static_cast<int32_t>(items.size());
+        msg.WriteData(&count, 4);
+        MsgWriteByte(msg, 1);
+        for (const auto& [mark, code] : items) {
+            const int16_t one = 1;
+            msg.WriteData(&mark, 2).WriteData(&code, 4).WriteData(&one, 2);
+            MsgWriteByte(msg, 0);
+            msg << "";
+            MsgWriteByte(msg, 0);
+            msg << "item";
+            msg.WriteData(&one, 2);
+            MsgWriteByte(msg, 0);
+        }
+        MsgWriteByte(msg, more);
+        return msg;
+    }
+    static CMsg Chunk(int32_t flag, std::optional<int32_t> total, const std::string& bytes) {
+        CMsg msg(MSG_ACT_PRIZE_FILE);
+        msg.WriteData(&flag, 4);
+        if (total) {
+            msg.WriteData(&*total, 4);
+        }
+        const int32_t size = static_cast<int32_t>(bytes.size());
+        msg.WriteData(&size, 4).WriteData(bytes.data(), bytes.size());
+        return msg;
+    }
+    std::filesystem::path PrizeFile() const {
+        return m_dir.Path() / "cache" / "marivo" / CStateLobby::ACT_PRIZE_FILE;
+    }
+
+    CScopedEnv  m_cacheEnv;
+    CChatSysMgr m_chat;
+    CMailCache  m_mails;
+    CMyItemList m_items;
+};
+
+TEST_F(StateLobbyNotices, OwnRecordFillsThePanelAndAnnouncesOncePerFiveMinutes) {
+    Enter();
+    CPlayerInfo me = Local();
+    me.level = 2, me.experience = 400, me.mMoney = 7, me.gMoney = 8, me.pMoney = 9;
+    me.yValue = 100000, me.danceWins = 3, me.danceLosses = 1, me.level80Points = 1296;
+    Local() = me;
+    m_net->sent.clear();
+    Deliver(CMsg(MSG_PLAYER_INFO));
+    EXPECT_EQ(Text("charname"), "Me");
+    EXPECT_EQ(Text("charY"), "99999");
+    EXPECT_EQ(Text("charwinrate"), "75.00%");
+    EXPECT_EQ(GbkToUtf8(Text("charperformance")), "3胜 1负");
+    EXPECT_EQ(Text("charrank"), "LV 9 (1296)");
+    EXPECT_EQ(Text("charexprate"), "50%");
+    EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_PLAYER_INFO_SEEN});
+    EXPECT_EQ(ChatLines(), std::vector<std::string>{"玩家Me(知名度1296)粉墨登场，目前正处于大厅中"});
+
+    // Later records of the stay refresh the panel and say nothing.
+    Local().mMoney = 70;
+    Deliver(CMsg(MSG_PLAYER_INFO));
+    EXPECT_EQ(Text("charM"), "70");
+    EXPECT_EQ(ChatLines().size(), 1u);
+
+    // Back in the lobby within five minutes: no line; past them: a line again.
+    const struct {
+        uint32_t later;
+        size_t   lines;
+    } returns[] = {{CStateLobby::ANNOUNCE_INTERVAL_MS, 0}, {CStateLobby::ANNOUNCE_INTERVAL_MS + 1, 1}};
+    for (const auto& r : returns) {
+        m_lobby.reset();
+        Enter();
+        m_instance.GetLocalTime()->SetTime(m_players.m_lastAnnounceMs + r.later);
+        Local() = me;
+        Deliver(CMsg(MSG_PLAYER_INFO));
+        EXPECT_EQ(ChatLines().size(), r.lines) << r.later;
+    }
+
+    // Not after a login: the panel only.
+    m_players.m_announceAllowed = 0;
+    m_lobby.reset();
+    Enter();
+    m_instance.GetLocalTime()->SetTime(m_players.m_lastAnnounceMs +
+                                       10 * CStateLobby::ANNOUNCE_INTERVAL_MS);
+    Local() = me;
+    Deliver(CMsg(MSG_PLAYER_INFO));
+    EXPECT_TRUE(ChatLines().empty());
+    EXPECT_EQ(Text("charname"), "Me");
+}
+
+TEST_F(StateLobbyNotices, InvitationsAskAndOkJoinsTheRoom) {
+    Enter();
+    Serve({{3}});
+    CPlayerInfo enemy;
+    SetText(enemy.nickname, "Foe");
+    enemy.isBlacklisted = 1;
+    m_players.AddPlayer(enemy, false, true);
+    const auto invite = [this](const std::string& who, uint8_t room) {
+        CMsg msg(MSG_ROOM_INVITE);
+        msg << who;
+        MsgWriteByte(msg, room);
+        MsgWriteByte(msg, 1);
+        Deliver(std::move(msg));
+    };
+    invite("Foe", 3);
+    invite("Pal", 255);
+    EXPECT_EQ(BoxText(), "");
+    EXPECT_EQ(m_lobby->GetInviteRoom(), 255);
+
+    invite("Pal%s%n", 3);
+    EXPECT_EQ(BoxKind(), 3);
+    EXPECT_EQ(BoxText(), "玩家Pal%s%n邀请你进入舞台3游戏，是否同意？");
+    m_ui.GetMessageBox()->Answer(NOTICE_CANCEL);
+    EXPECT_TRUE(Joins().empty());
+    EXPECT_EQ(m_lobby->GetInviteRoom(), 3);
+
+    invite("Pal", 3);
+    m_ui.GetMessageBox()->Answer(NOTICE_OK);
+    EXPECT_EQ(Joins(), std::vector<std::string>{"3:"});
+    EXPECT_EQ(m_lobby->GetInviteRoom(), 255);
+    EXPECT_FALSE(m_lobby->IsJoinPending());
+
+    // A short invitation is dropped.
+    m_ui.CloseMessageBox();
+    CMsg cut(MSG_ROOM_INVITE);
+    cut << "Pal";
+    Deliver(std::move(cut));
+    EXPECT_EQ(BoxText(), "");
+
+    // A box answered after the lobby has gone reaches nobody.
+    invite("Pal", 3);
+    m_net->sent.clear();
+    m_lobby.reset();
+    m_ui.GetMessageBox()->Answer(NOTICE_OK);
+    EXPECT_TRUE(Joins().empty());
+}
+
+TEST_F(StateLobbyNotices, ActivityPrizeFileIsStoredWholeAndNeverPastItsTotal) {
+    Enter();
+    Deliver(Chunk(0, 4, "ABCD"));  // flags 0 and -1 start nothing
+    Deliver(Chunk(-1, 4, "ABCD"));
+    EXPECT_FALSE(m_lobby->GetActPrizeDownload().IsActive());
+
+    Deliver(Chunk(2, 6, "ABC"));
+    EXPECT_TRUE(m_lobby->GetActPrizeDownload().IsActive());
+    Deliver(Chunk(1, std::nullopt, "DEF"));
+    std::ifstream file(PrizeFile(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "ABCDEF");
+    EXPECT_FALSE(m_lobby->GetActPrizeDownload().IsActive());
+
+    // A chunk that would pass the total drops the download and writes nothing.
+    std::filesystem::remove(PrizeFile());
+    Deliver(Chunk(2, 4, "ABC"));
+    Deliver(Chunk(2, std::nullopt, "DE"));
+    EXPECT_FALSE(m_lobby->GetActPrizeDownload().IsActive());
+    Deliver(Chunk(1, std::nullopt, "D"));  // no download to end: read as a new first chunk
+    EXPECT_FALSE(std::filesystem::exists(PrizeFile()));
+}
+
+TEST_F(StateLobbyNotices, ValuesActivityAndMoneyAreKept) {
+    Enter();
+    const auto value = [this](uint16_t id, int32_t v) {
+        CMsg msg(id);
+        msg.WriteData(&v, 4);
+        Deliver(std::move(msg));
+    };
+    EXPECT_EQ(m_lobby->GetLevelPrize(), -1);
+    value(MSG_LEVEL_PRIZE, 5);
+    value(MSG_ONLINE_TIME_PRIZE, 60);
+    EXPECT_EQ(m_lobby->GetLevelPrize(), 5);
+    EXPECT_EQ(m_lobby->GetOnlineTimePrize(), 60);
+    for (const auto& [state, active] : {std::pair{2, true}, {0, false}, {7, true}, {-1, false}}) {
+        value(MSG_ACTIVITY_STATE, state);
+        EXPECT_EQ(m_lobby->IsActivityActive(), active) << state;
+    }
+
+    CMsg money(MSG_MONEY);
+    for (const int32_t v : {0, 150, 2600, 37}) {
+        money.WriteData(&v, 4);
+    }
+    Deliver(std::move(money));
+    EXPECT_EQ(Local().mMoney, 150);
+    EXPECT_EQ(Local().gMoney, 2600);
+    EXPECT_EQ(Text("charP"), "37");
+    CMsg cut(MSG_MONEY);
+    const int32_t one = 1;
+    cut.WriteData(&one, 4);
+    Deliver(std::move(cut));
+    EXPECT_EQ(Local().mMoney, 150);
+}
+
+TEST_F(StateLobbyNotices, FirstMailListStartsTheItemListWhosePagesBuildTheView) {
+    Enter();
+    m_net->sent.clear();
+    const auto mails = [](const std::vector<std::pair<int32_t, uint8_t>>& list) {
+        CMsg          msg(MSG_MAIL_LIST);
+        const int32_t count = static_cast<int32_t>(list.size());
+        msg.WriteData(&count, 4);
+        MsgWriteByte(msg, 0);
+        for (const auto& [id, read] : list) {
+            const int32_t zero = 0;
+            msg.WriteData(&id, 4);
+            msg << "GM" << "hello" << "text";
+            msg.WriteData(&zero, 4);
+            MsgWriteByte(msg, read);
+        }
+        return msg;
+    };
+    CMsg huge = mails({{1, 0}});
+    const int32_t lie = 1000;
+    std::memcpy(const_cast<uint8_t*>(huge.GetBody()), &lie, 4);
+    Deliver(std::move(huge));
+    EXPECT_EQ(m_mails.Count(), 0u);
+    EXPECT_TRUE(m_net->sent.empty());
+
+    Deliver(mails({{1, 1}, {2, 0}, {3, 0}}));
+    EXPECT_EQ(m_mails.Count(), 3u);
+    EXPECT_TRUE(m_lobby->HasUnreadMail());
+    EXPECT_EQ(m_net->SentIds(), (std::vector<uint16_t>{MSG_ITEM_LIST_NEXT, MSG_ITEM_LIST_MORE}));
+    EXPECT_EQ(Sent(MSG_ITEM_LIST_NEXT)[0], Int(0));
+    Deliver(mails({{2, 0}}));  // the next lists only refill the cache
+    EXPECT_EQ(m_net->sent.size(), 2u);
+    EXPECT_EQ(m_mails.Count(), 3u);
+
+    m_net->sent.clear();
+    DeliverItems(ItemPage({{-1, 2201}, {0, 1201}}, 1));
+    EXPECT_EQ(m_players.m_markedItemCount, 1);
+    DeliverItems(ItemPage({{-2, 2301}, {-1, 2302}, {5, 2303}}, 1));
+    EXPECT_EQ(m_players.m_markedItemCount, 2);
+    DeliverItems(ItemPage({}, 0));
+    EXPECT_EQ(m_players.m_markedItemCount, 0);
+    const std::vector<std::vector<uint8_t>> nextPages = Sent(MSG_ITEM_LIST_NEXT);
+    ASSERT_EQ(nextPages.size(), 2u);
+    EXPECT_EQ(nextPages[0], Int(1201));
+    EXPECT_EQ(nextPages[1], Int(2303));
+
+    // With a partner the couple is asked for instead of the own figure.
+    SetText(Local().partnerName, "Pal");
+    DeliverItems(ItemPage({}, 0));
+    EXPECT_TRUE(m_lobby->IsPartnerRecordPending());
+    ASSERT_EQ(Sent(MSG_PARTNER_RECORD_REQUEST).size(), 1u);
+    EXPECT_EQ(Sent(MSG_PARTNER_RECORD_REQUEST)[0], (std::vector<uint8_t>{'P', 'a', 'l', 0}));
+}
+
+}  // namespace

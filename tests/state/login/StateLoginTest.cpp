@@ -1,0 +1,310 @@
+#include "state/login/StateLogin.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "StateScreenFixture.h"
+#include "dialog/notice/JuZhenKaDlg.h"
+#include "gamedata/SecurityPassword.h"
+#include "net/MsgIds.h"
+
+namespace {
+
+constexpr const char* MARKER_PASSWORD = "Zq7-marker-pw";
+
+class StateLogin : public CStateScreenFixture {
+protected:
+    StateLogin() {
+        Install("Login/MrvLogin.xml");
+        Install("logindlg/LingPaiDlg.xml");
+        Install("logindlg/JuZhenKaDlg.xml");
+    }
+    ~StateLogin() override { m_login.reset(); }
+
+    void Enter() {
+        m_login = std::make_unique<CStateLogin>();
+        m_login->Load2DInterface();
+        m_login->Initialize();
+    }
+    void Step(uint32_t ms = 20) {
+        Frame(ms);
+        m_ui.RenderFade();  // a fade ends in its drawing pass
+        m_login->MainStep();
+    }
+    void LogIn(const std::string& account = "player", const std::string& password = "secret") {
+        Type("UserName", account);
+        Type("Password", password);
+        Click("OK");
+    }
+    // Logs in and steps until the request is out.
+    void Send() {
+        LogIn();
+        Step();
+        ASSERT_EQ(m_login->GetPhase(), LoginPhase::Sent);
+    }
+    void Deliver(CMsg msg) {
+        msg.Clear();
+        m_login->OnMessage(msg);
+    }
+    static CMsg Reply(int32_t result) {
+        CMsg msg(MSG_LOGIN_REPLY);
+        msg.WriteData(&result, 4);
+        return msg;
+    }
+    static CMsg Accepted(uint16_t major, uint16_t minor, const std::string& nickname = "Nick") {
+        CMsg msg = Reply(0);
+        msg.WriteData(&major, 2).WriteData(&minor, 2);
+        MsgWriteByte(msg, 1);  // first entry
+        MsgWriteByte(msg, 1);  // has a character
+        msg << nickname;
+        MsgWriteByte(msg, 0);  // gender
+        MsgWriteByte(msg, 1);  // a security password exists
+        return msg;
+    }
+    std::filesystem::path AccountFile() const { return CStateLogin::AccountFilePath(); }
+    int Count(uint16_t id) const {
+        int n = 0;
+        for (const uint16_t sent : m_net->SentIds()) {
+            n += sent == id ? 1 : 0;
+        }
+        return n;
+    }
+
+    std::unique_ptr<CStateLogin> m_login;
+};
+
+TEST_F(StateLogin, TheRequestCarriesAccountPasswordVersionAndAZeroOncePerConnection) {
+    Enter();
+    LogIn("player", "secret");
+    EXPECT_EQ(BoxText(), "登录中……");
+    EXPECT_EQ(BoxKind(), 0);
+    EXPECT_EQ(m_net->lastHost, "127.0.0.1");
+    EXPECT_EQ(m_net->lastPort, 9000);
+    for (int frame = 0; frame < 5; ++frame) {
+        Step();
+    }
+    ASSERT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_LOGIN_REQUEST});
+    CMsg        request = m_net->sent[0];
+    std::string account, password;
+    uint16_t    major = 0, minor = 0;
+    uint8_t     zero  = 1;
+    request >> account >> password;
+    MsgReadWord(request, major);
+    MsgReadWord(request, minor);
+    MsgReadByte(request, zero);
+    EXPECT_EQ(account, "player");
+    EXPECT_EQ(password, "secret");
+    EXPECT_EQ(major, 10);
+    EXPECT_EQ(minor, 211);
+    EXPECT_EQ(zero, 0);
+    EXPECT_EQ(request.GetRemaining(), 0u);
+    EXPECT_EQ(m_config.m_accountName, "player");
+    EXPECT_FALSE(m_net->IsLoginPhase());
+
+    // OK again closes the first connection; the second carries its own one request.
+    LogIn("player", "secret");
+    EXPECT_EQ(m_net->connects, 2);
+    Step();
+    Step();
+    EXPECT_EQ(Count(MSG_LOGIN_REQUEST), 2);
+}
+
+TEST_F(StateLogin, AnEmptyAccountOrPasswordNeverConnects) {
+    Enter();
+    for (const auto& [account, password] :
+         std::vector<std::pair<std::string, std::string>>{{"", "pw"}, {"player", ""}}) {
+        LogIn(account, password);
+        EXPECT_EQ(BoxText(), "帐号密码为空,请重新输入");
+    }
+    EXPECT_EQ(m_net->connects, 0);
+}
+
+TEST_F(StateLogin, RefusalsShowTheirTextAndCloseTheConnection) {
+    const std::pair<int32_t, const char*> CASES[] = {
+        {-2, "帐号密码错误 请重新输入!"},   {-3, "令牌错误或者令牌验证失败"},
+        {-4, "此帐号已被封!"},             {-5, "版本错误 请下载最新客户端!"},
+        {-11, "令牌服务器错误"},           {-12, "矩阵卡服务器错误"},
+        {-13, "获取矩阵卡密码对应编号失败"}, {-14, "矩阵卡密码错误或者验证失败"},
+        {-1, "无法登录!"},                 {7, "无法登录!"},
+    };
+    Enter();
+    std::filesystem::create_directories(AccountFile().parent_path());
+    std::ofstream(AccountFile()) << "kept";
+    for (const auto& [result, text] : CASES) {
+        SCOPED_TRACE(result);
+        Send();
+        Deliver(Reply(result));
+        EXPECT_EQ(BoxText(), text);
+        EXPECT_FALSE(m_net->IsConnected());
+        EXPECT_EQ(m_login->GetPhase(), LoginPhase::Idle);
+        Step();
+        EXPECT_EQ(BoxText(), text) << "a refusal is no dropped link";
+    }
+    EXPECT_EQ(ReadWholeFile(AccountFile()), "kept");
+    EXPECT_EQ(Count(MSG_LOGIN_ENTERED), 0);
+}
+
+TEST_F(StateLogin, Version10Minor211And212PassAnd213DoesNot) {
+    struct Case {
+        uint16_t major, minor;
+        bool     accepted;
+    };
+    for (const Case c : {Case{10, 211, true}, Case{10, 212, true}, Case{10, 213, false},
+                         Case{11, 211, false}}) {
+        SCOPED_TRACE(testing::Message() << c.major << "." << c.minor);
+        Enter();
+        Send();
+        Deliver(Accepted(c.major, c.minor));
+        EXPECT_EQ(Count(MSG_LOGIN_ENTERED), c.accepted ? 1 : 0);
+        EXPECT_EQ(m_ui.IsFading(), c.accepted);
+        EXPECT_TRUE(m_net->IsConnected());
+        if (!c.accepted) {
+            EXPECT_EQ(BoxText(), "服务器与客户端版本不匹配!");
+        }
+        EXPECT_EQ(m_config.m_nickname, "Nick");
+        EXPECT_EQ(m_config.m_hasCharacter, 1);
+        EXPECT_EQ(CSecurityPassword::GetInstance().m_hasPassword, 1);
+        m_ui.StopFade();
+        m_net->sent.clear();
+    }
+}
+
+TEST_F(StateLogin, AnAcceptedLoginWritesOrDeletesTheAccountFileAndTheGoAheadLeavesForTheServerList) {
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save);
+        Enter();
+        Check("SaveID")->SetChecked(save);
+        Send();
+        Deliver(Accepted(10, 211));
+        EXPECT_EQ(std::filesystem::exists(AccountFile()), save);
+        if (save) {
+            EXPECT_EQ(ReadWholeFile(AccountFile()), "player");
+        }
+        CMsg goAhead(MSG_LOGIN_GO_AHEAD);
+        MsgWriteByte(goAhead, 3);
+        Deliver(goAhead);
+        EXPECT_EQ(m_room.m_stageVariant, 3);
+        EXPECT_EQ(m_login->GetNextState(), STATE_LOBBY_SEL);
+        for (int frame = 0; frame < 80 && m_login->IsLeaving(); ++frame) {
+            Step(50);
+        }
+        EXPECT_FALSE(m_login->IsLeaving());
+        EXPECT_EQ(m_states.GetRequestedId(), STATE_LOBBY_SEL);
+        EXPECT_EQ(m_background.GetRequestedId(), STATE_LOBBY_SEL);
+        EXPECT_NE(CStateMgr::GetHeartbeatStamp(), 0u);
+        CStateMgr::SetHeartbeatStamp(0);
+        m_ui.StopFade();
+    }
+}
+
+TEST_F(StateLogin, TheAccountFileFillsTheNameWithAtMostTwentyBytesOnAWholeCharacter) {
+    struct Case {
+        std::string file;
+        std::string shown;
+        bool        ticked;
+    };
+    const std::string name19 = "abcdefghijklmnopqrs";
+    const Case        CASES[] = {
+        {"abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopqrst", true},
+        {name19 + Gbk("张"), name19, true},  // the character's second byte is past 20
+        {"", "", false},
+    };
+    std::filesystem::create_directories(AccountFile().parent_path());
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.file);
+        WriteWholeFile(AccountFile(), c.file);
+        Enter();
+        EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlEdit>("UserName")->GetTextEngine()->GetText(),
+                  c.shown);
+        EXPECT_EQ(Check("SaveID")->IsChecked(), c.ticked);
+    }
+}
+
+TEST_F(StateLogin, APendingConnectTimesOutAfterThirtySeconds) {
+    m_net->course = CFakeNetHandler::Course::Hangs;
+    Enter();
+    LogIn();
+    Step(0);  // the timer starts
+    Frame(30000);
+    m_login->MainStep();
+    EXPECT_EQ(BoxText(), "登录中……");
+    Step(1);
+    EXPECT_EQ(BoxText(), "连接超时……");
+    EXPECT_FALSE(m_net->IsConnectPending());
+    EXPECT_EQ(m_login->GetPhase(), LoginPhase::Idle);
+}
+
+TEST_F(StateLogin, AnAttemptThatEndsUnconnectedSaysSoAtOnce) {
+    m_net->course = CFakeNetHandler::Course::Refuses;
+    Enter();
+    LogIn();
+    Step();
+    EXPECT_EQ(BoxText(), "无法连接服务器");
+    EXPECT_EQ(m_login->GetPhase(), LoginPhase::Idle);
+    EXPECT_TRUE(m_net->sent.empty());
+}
+
+TEST_F(StateLogin, ALinkDroppedAfterTheRequestSaysTheLoginFailed) {
+    Enter();
+    Send();
+    m_net->Drop();
+    Step();
+    EXPECT_EQ(BoxText(), "无法登录服务器");
+    EXPECT_EQ(m_login->GetPhase(), LoginPhase::Idle);
+}
+
+TEST_F(StateLogin, ASecondCheckRequestReplacesTheHeldDialogAndShortMessagesAreIgnored) {
+    Enter();
+    Send();
+    Deliver(CMsg(MSG_LOGIN_TOKEN_ASK));
+    CDialogBase* const first = m_login->GetOpenDialog();
+    ASSERT_NE(first, nullptr);
+    Step();
+    Deliver(CMsg(MSG_LOGIN_TOKEN_ASK));
+    ASSERT_NE(m_login->GetOpenDialog(), nullptr);
+    Step();
+    EXPECT_EQ(m_ui.GetDialogCount(), 1u) << "the first dialog left the stack";
+
+    CMsg card(MSG_LOGIN_CARD_ASK);
+    card << "A1B2C3D4";
+    Deliver(card);
+    Deliver(Reply(0));     // short: no version follows
+    Deliver(CMsg(MSG_LOGIN_CARD_ASK));  // short: no cells
+    Deliver(CMsg(MSG_LOGIN_GO_AHEAD));  // short: no byte
+    EXPECT_FALSE(m_login->IsLeaving());
+    EXPECT_EQ(Count(MSG_LOGIN_ENTERED), 0);
+}
+
+TEST_F(StateLogin, TheMatrixCardArrivesCutToSixBytes) {
+    Enter();
+    Send();
+    CMsg card(MSG_LOGIN_CARD_ASK);
+    card << "A1B2C3D4";
+    Deliver(card);
+    Step();  // the token slot is empty: the card dialog runs
+    auto* const dialog = dynamic_cast<CJuZhenKaDlg*>(m_login->GetOpenDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetCells(), "A1B2C3");
+}
+
+TEST_F(StateLogin, ThePasswordReachesNoFile) {
+    Enter();
+    Check("SaveID")->SetChecked(true);
+    LogIn("player", MARKER_PASSWORD);
+    Step();
+    Deliver(Accepted(10, 211));
+    m_login.reset();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dir.Path())) {
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(ReadWholeFile(entry.path()).find(MARKER_PASSWORD), std::string::npos)
+                << entry.path();
+        }
+    }
+}
+
+}  // namespace

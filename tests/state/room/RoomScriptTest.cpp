@@ -1,0 +1,206 @@
+// The waiting room against the test server's script, over the real sealed connection: the
+// entry reply seats the player beside Ann, and every later message goes through the room
+// record first and then to the room, as the router sends it.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "StateScreenFixture.h"
+#include "avatar/RoomAvatar.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/MsgIds.h"
+#include "state/room/StateRoom.h"
+#include "testserver/TestServerProcess.h"
+
+namespace {
+
+constexpr uint32_t ROOM_SCRIPT_WAIT_MS = 20000;
+
+class RoomScript : public CStateScreenFixture {
+protected:
+    RoomScript() {
+        Install("Room/MrvRoom.xml");
+        m_instance.SetNetHandler(CreateWirelink());
+        m_net = nullptr;
+        m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
+            msg.Clear();
+            if (m_room.OnMsg(msg) && m_state != nullptr) {
+                msg.Clear();
+                m_state->OnMessage(msg);
+            }
+        });
+        CPlayerInfo local;
+        SetText(local.nickname, "player");
+        m_players.AddPlayer(local, true, true);
+    }
+    ~RoomScript() override {
+        m_instance.GetNetHandler()->Close();
+        m_state.reset();
+        m_server.reset();
+    }
+
+    // Connects, waits for the entry reply and enters the room.
+    void Start(const std::string& scriptCase) {
+        std::error_code ec;
+        std::filesystem::remove(m_dir.Path() / "data/marivo/known_servers", ec);
+        m_server = std::make_unique<CTestServer>(
+            TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / "room.lua"),
+            TestServerOptions{.params = {{"case", scriptCase}}});
+        ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
+        ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+        ASSERT_TRUE(RunUntil([&] { return m_room.m_roomNumber == 3; })) << m_server->GetOutput();
+        m_state = std::make_unique<CStateRoom>();
+        m_state->SetClock([this] { return m_now; });
+        m_state->Initialize();
+    }
+    bool RunUntil(const std::function<bool()>& done) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(ROOM_SCRIPT_WAIT_MS);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            m_instance.GetNetHandler()->Pump();
+            Frame(5);
+            m_now += 50;
+            m_ui.RenderFade();
+            if (m_state != nullptr) {
+                m_state->MainStep();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    void ExpectPassed() {
+        EXPECT_TRUE(RunUntil([&] { return m_server->Wait(0) >= 0; })) << m_server->GetOutput();
+        EXPECT_EQ(m_server->Wait(), 0) << m_server->GetOutput();
+    }
+
+    CPlayerInfoMgr               m_players;
+    std::unique_ptr<CTestServer> m_server;
+    std::unique_ptr<CStateRoom>  m_state;
+    uint32_t                     m_now = 5000;
+};
+
+TEST_F(RoomScript, ANewcomerGetsAFigure) {
+    Start("join");
+    ASSERT_TRUE(RunUntil([&] { return m_state->GetSeatAvatar(2) != nullptr; }))
+        << m_server->GetOutput();
+    EXPECT_NE(m_state->GetSeatAvatar(0), nullptr);
+    EXPECT_NE(m_state->GetSeatAvatar(1), nullptr);
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, LeavingGoesToTheHall) {
+    Start("leave");
+    m_state->OnLeaveButton(nullptr);
+    ASSERT_TRUE(RunUntil([&] { return m_state->HasRequestedNext(); }))
+        << m_server->GetOutput();
+    EXPECT_EQ(m_state->GetNextState(), ROOM_STATE_HALL);
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, ARemovedPlayerGoesToTheHall) {
+    Start("kicked");
+    ASSERT_TRUE(RunUntil([&] { return m_state->HasRequestedNext(); }))
+        << m_server->GetOutput();
+    EXPECT_EQ(m_state->GetNextState(), ROOM_STATE_HALL);
+    EXPECT_EQ(m_state->GetSeatAvatar(1), nullptr);
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, TheHostLeavingTakesItsFigureAndPassesTheMasterSeat) {
+    Start("host_leaves");
+    ASSERT_TRUE(RunUntil([&] { return m_state->GetSeatAvatar(0) == nullptr; }))
+        << m_server->GetOutput();
+    EXPECT_EQ(m_room.m_masterSeat, 1);
+    EXPECT_EQ(m_state->GetMasterSeatCopy(), 1);
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, AFullPlayRowSaysSo) {
+    Start("full");
+    m_state->OnSeatToggleButton(nullptr);
+    EXPECT_TRUE(RunUntil([&] { return BoxText() == "玩家栏的位置已满，无法进入"; })) << BoxText();
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, TeamAndReadyFollowTheServer) {
+    Start("teams");
+    m_state->OnTeamButton(m_ui.FindControl("teamA"));
+    ASSERT_TRUE(RunUntil([&] { return m_room.GetSeatPlayer(1)->teamByte == 1; }))
+        << m_server->GetOutput();
+    EXPECT_TRUE(Check("teamA")->IsChecked());
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, ReadyFollowsTheServer) {
+    Start("ready");
+    m_state->OnReadyButtonClick(nullptr);
+    ASSERT_TRUE(RunUntil([&] { return m_room.GetSeatPlayer(1)->readyByte == 1; }))
+        << m_server->GetOutput();
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, EveryRefusalCodeIsShown) {
+    Start("refusals");
+    const char* const texts[] = {"无法开局,有人尚未准备!", "无法开局,请检查组队情况!",
+                                 "无法开局,组队模式下必须使用相同的游戏设备!", "歌曲错误，请尝试其他歌曲",
+                                 "", "伙伴模式无法开启", "家族模式无法开启，请检查组队情况",
+                                 "房间内人数少于3人，请先邀请其他玩家",
+                                 "房间中有10级以下的玩家，无法开始游戏！", "无法生成怪兽数据！"};
+    for (const char* text : texts) {
+        m_ui.CloseMessageBox();
+        m_state->OnStartButtonClick(nullptr);
+        // Code 5 shows nothing: wait for the start button's check to come back instead.
+        Check("start")->SetChecked(false);
+        EXPECT_TRUE(RunUntil([&] { return Check("start")->IsChecked(); })) << text;
+        EXPECT_EQ(BoxText(), text);
+    }
+    EXPECT_EQ(m_state->GetNextState(), -1);
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, TheMastersStartLeadsToPlayWithTheStartData) {
+    Start("start");
+    m_state->OnStartButtonClick(nullptr);
+    ASSERT_TRUE(RunUntil([&] { return m_state->HasRequestedNext(); }))
+        << m_server->GetOutput();
+    EXPECT_EQ(m_state->GetNextState(), ROOM_STATE_PLAY);
+    ASSERT_EQ(m_room.m_noteSettings[0].size(), NOTE_SETTINGS_SIZE);
+    // The dance-mat block is filled with 1, the keyboard block with 2.
+    EXPECT_EQ(m_room.m_noteSettings[0][0], m_players.GetLocalPlayer()->inputDevice != 0 ? 2 : 1);
+    EXPECT_EQ(m_room.m_startFlags[0], 1);
+    EXPECT_EQ(m_room.m_startNicknames[1], "player");
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, TheCountdownStartsTheMastersGame) {
+    m_room.m_channelKind = CHANNEL_KIND_PARTNER;  // where the announced countdown runs
+    Start("countdown");
+    ASSERT_TRUE(RunUntil([&] { return m_state->HasRequestedNext(); }))
+        << m_server->GetOutput();
+    EXPECT_TRUE(m_state->IsCountdownFired());
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, TheOwnWalkIsReportedAndAnotherPlayersWalkMovesTheirFigure) {
+    Start("walk");
+    ASSERT_NE(m_state->GetSeatAvatar(1), nullptr);
+    m_state->OnKeyDown(200);
+    ASSERT_TRUE(RunUntil([&] { return m_state->GetSeatAvatar(1)->walkState == 1; }))
+        << m_server->GetOutput();
+    m_state->OnKeyUp(200);
+    ASSERT_TRUE(RunUntil([&] {
+        const CPlayerInfo* const ann = m_room.GetSeatPlayer(0);
+        return ann != nullptr && ann->position[0] == 30.0f;
+    })) << m_server->GetOutput();
+    EXPECT_EQ(m_room.m_ownWalkSeat, 0);
+    ExpectPassed();
+}
+
+}  // namespace

@@ -1,0 +1,1392 @@
+#include "state/room/StateRoom.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "2DControl/CtlEffect.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlStatic.h"
+#include "StateScreenFixture.h"
+#include "avatar/RoomAvatar.h"
+#include "2DControl/CtlWindow.h"
+#include "dialog/DialogBase.h"
+#include "dialog/room/MusicSelDlg.h"
+#include "dialog/room/RoomNameEditDlg.h"
+#include "platform/Gbk.h"
+#include "sound/SysMusic.h"
+#include "gamedata/DressTables.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/MsgIds.h"
+
+namespace {
+
+// --- the start decisions -----------------------------------------------------------------------
+
+RoomStartSeat Seat(uint8_t team, uint8_t gender = 0, bool partner = true) {
+    return {true, team, gender, partner};
+}
+
+TEST(RoomStart, EveryKindAndTeamModeDecidesRequestClassOrRefusal) {
+    const RoomStartSeat E{};
+    const struct {
+        const char*                  name;
+        uint8_t                      kind, teamMode, showTime;
+        bool                         partnerChannel;
+        std::array<RoomStartSeat, 6> seats;
+        uint16_t                     request;
+        int32_t                      teamClass;
+        const char*                  refusal;
+    } cases[] = {
+        {"normal: 2v2 and one free", 0, 0, 0, false, {Seat(1), Seat(1), Seat(2), Seat(2), Seat(0), E}, MSG_ROOM_START, 1, nullptr},
+        {"normal: 2 against 1", 0, 0, 0, false, {Seat(1), Seat(1), Seat(2), E, E, E}, 0, -1, "无法开局,请检查组队是否正确！"},
+        {"normal: six free", 0, 0, 0, false, {Seat(0), Seat(0), Seat(0), Seat(0), Seat(0), Seat(0)}, MSG_ROOM_START, 0, nullptr},
+        {"normal: three teams of two", 0, 0, 0, false, {Seat(1), Seat(1), Seat(2), Seat(2), Seat(3), Seat(3)}, MSG_ROOM_START, 3, nullptr},
+        {"normal: 3v3", 0, 11, 0, false, {Seat(1), Seat(1), Seat(1), Seat(3), Seat(3), Seat(3)}, MSG_ROOM_START, 2, nullptr},
+        {"ShowTime with a team", 0, 0, 1, false, {Seat(0), Seat(1), E, E, E, E}, 0, -1, "ShowTime模式不能组队游戏，请检查组队情况"},
+        {"ShowTime all free", 0, 0, 1, false, {Seat(0), Seat(0), E, E, E, E}, MSG_ROOM_START, 0, nullptr},
+        {"PK goes to the team start", 0, 1, 0, false, {Seat(1), Seat(2), E, E, E, E}, MSG_ROOM_START_TEAM, -1, nullptr},
+        {"family badge goes to the team start", 4, 7, 0, false, {Seat(1), E, E, E, E, E}, MSG_ROOM_START_TEAM, -1, nullptr},
+        {"couple: two pairs", 0, 2, 0, false, {Seat(1, 1), Seat(1, 0), Seat(2, 1), Seat(2, 0), E, E}, MSG_ROOM_START_COUPLE, -1, nullptr},
+        {"couple: three players", 0, 2, 0, false, {Seat(1, 1), Seat(1, 0), Seat(2, 1), E, E, E}, 0, -1, "情侣模式组队不正确!"},
+        {"couple: three players, partner channel", 0, 2, 0, true, {Seat(1, 1), Seat(1, 0), Seat(2, 1), E, E, E}, MSG_ROOM_START_COUPLE, -1, nullptr},
+        {"couple: a free player, partner channel", 0, 2, 0, true, {Seat(1, 1), Seat(0, 0), E, E, E, E}, 0, -1, "情侣模式组队不正确!"},
+        {"couple: two men in a team", 0, 2, 0, false, {Seat(1, 1), Seat(1, 1), E, E, E, E}, 0, -1, "情侣模式组队不正确!"},
+        {"fierce: 1v1", 0, 5, 0, false, {Seat(1), Seat(2), E, E, E, E}, MSG_ROOM_START, 0, nullptr},
+        {"fierce: 2v2", 0, 5, 0, false, {Seat(1), Seat(1), Seat(3), Seat(3), E, E}, MSG_ROOM_START, 1, nullptr},
+        {"fierce: three teams of two", 0, 5, 0, false, {Seat(1), Seat(1), Seat(2), Seat(2), Seat(3), Seat(3)}, 0, -1, "组队情况不正确！本模式只适用1v1、2v2、3v3，请选择相应的队伍！"},
+        {"fierce: one team and one free", 0, 5, 0, false, {Seat(1), Seat(0), E, E, E, E}, 0, -1, "组队情况不正确！本模式只适用1v1、2v2、3v3，请选择相应的队伍！"},
+        {"pet dance: a dancer without partner", 0, 6, 0, false, {Seat(0), Seat(0, 0, false), E, E, E, E}, 0, 0, "伙伴模式无法开启"},
+        {"pet dance: partners, teams uneven", 0, 6, 0, false, {Seat(1), Seat(2), Seat(2), E, E, E}, 0, 0, "伙伴模式无法开启，请检查组队情况"},
+        {"pet dance: partners, free", 0, 6, 0, false, {Seat(0), Seat(0), E, E, E, E}, MSG_ROOM_START, 0, nullptr},
+        {"gem battle: 1v1", 0, 8, 0, false, {Seat(1), Seat(3), E, E, E, E}, MSG_ROOM_START, 1, nullptr},
+        {"gem battle: 3v3", 0, 8, 0, false, {Seat(1), Seat(1), Seat(1), Seat(2), Seat(2), Seat(2)}, MSG_ROOM_START, 2, nullptr},
+        {"gem battle: uneven", 0, 8, 0, false, {Seat(1), Seat(2), Seat(2), E, E, E}, 0, 0, "无法开局,请检查组队是否正确！"},
+        {"beat battle: 2v2", 1, 3, 0, false, {Seat(1), Seat(1), Seat(2), Seat(2), E, E}, MSG_ROOM_START, 1, nullptr},
+        {"beat battle: uneven", 1, 3, 0, false, {Seat(1), Seat(2), E, E, E, E}, 0, -1, "无法开局,请检查组队是否正确！"},
+        {"monster hunt: no check", 2, 0, 0, false, {Seat(1), Seat(2), Seat(2), E, E, E}, MSG_ROOM_START, 0, nullptr},
+        {"team nine: no check", 3, 9, 0, false, {Seat(1), E, E, E, E, E}, MSG_ROOM_START, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoomStartInputs in;
+        in.roomKind       = c.kind;
+        in.teamMode       = c.teamMode;
+        in.teamMode4      = c.showTime;
+        in.partnerChannel = c.partnerChannel;
+        in.seats          = c.seats;
+        const RoomStartPlan plan = PlanRoomStart(in);
+        EXPECT_FALSE(plan.internalError);
+        EXPECT_EQ(plan.request, c.request);
+        EXPECT_EQ(plan.teamClass, c.teamClass);
+        EXPECT_STREQ(plan.refusal, c.refusal);
+    }
+}
+
+TEST(RoomStart, ModesTheRoomCannotStartAreInternalErrorsAndSendNothing) {
+    for (const auto& [kind, mode] : {std::pair{0, 3}, {0, 4}, {4, 9}, {0, 10}, {0, 12}, {3, 0}, {7, 0}}) {
+        RoomStartInputs in;
+        in.roomKind = static_cast<uint8_t>(kind);
+        in.teamMode = static_cast<uint8_t>(mode);
+        const RoomStartPlan plan = PlanRoomStart(in);
+        EXPECT_TRUE(plan.internalError) << kind << "/" << mode;
+        EXPECT_EQ(plan.request, 0) << kind << "/" << mode;
+    }
+}
+
+TEST(RoomStart, BalanceClassesCountPairsAndTriples) {
+    const struct {
+        RoomTeamCounts t;
+        int32_t        a, b;
+    } cases[] = {
+        {{0, 2, 2, 2}, 3, 3}, {{1, 2, 2, 0}, 1, 1}, {{0, 3, 3, 0}, 2, 2},
+        {{0, 1, 1, 0}, 1, 0}, {{4, 1, 1, 2}, 1, 0}, {{6, 0, 0, 0}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RoomBalanceClassA(c.t), c.a) << c.t.a << c.t.b << c.t.c;
+        EXPECT_EQ(RoomBalanceClassB(c.t), c.b) << c.t.a << c.t.b << c.t.c;
+    }
+}
+
+TEST(RoomStart, TeamStartsDrawSongsWithoutRepeatsAndOrderTheTeams) {
+    const RoomStartSeat E{};
+    std::vector<int32_t> draws;
+    const auto draw = [&draws](int32_t n) {
+        draws.push_back(n);
+        return n - 1;  // always the last one left
+    };
+    const char* refusal = nullptr;
+    const std::array<RoomStartSeat, 6> six = {Seat(2), Seat(1), Seat(2), Seat(1), Seat(2), Seat(1)};
+    const auto start = PlanRoomPkStart(six, {11, 12, 13, 14, 15, 16}, draw, &refusal);
+    ASSERT_TRUE(start.has_value());
+    EXPECT_EQ(start->songs, (std::array<int32_t, 5>{16 + 0xFFFFFF, 15 + 0xFFFFFF, 14 + 0xFFFFFF,
+                                                     13 + 0xFFFFFF, 12 + 0xFFFFFF}));
+    EXPECT_EQ(draws, (std::vector<int32_t>{6, 5, 4, 3, 2, 3, 3}));
+    // The first seat of each team swapped with its last.
+    EXPECT_EQ(start->seats, (std::array<uint8_t, 6>{4, 2, 0, 5, 3, 1}));
+
+    draws.clear();
+    const std::array<RoomStartSeat, 6> four = {Seat(1), Seat(3), E, Seat(1), Seat(3), E};
+    const auto pair = PlanRoomPkStart(four, {7, 8, 9}, [](int32_t) { return 0; }, &refusal);
+    ASSERT_TRUE(pair.has_value());
+    EXPECT_EQ(pair->songs[3], 16777214);
+    EXPECT_EQ(pair->songs[4], 16777214);
+    EXPECT_EQ(pair->seats, (std::array<uint8_t, 6>{0, 3, 1, 4, 255, 255}));
+
+    const struct {
+        const char*                  name;
+        std::array<RoomStartSeat, 6> seats;
+        size_t                       pool;
+        const char*                  refusal;
+    } refused[] = {
+        {"five players", {Seat(1), Seat(1), Seat(1), Seat(2), Seat(2), E}, 9, "2v2或者3v3,请检查参加人数!"},
+        {"one free of six", {Seat(1), Seat(1), Seat(1), Seat(0), Seat(0), Seat(0)}, 9, "男女PK模式下同组性别必须相同！"},
+        {"a third team", {Seat(1), Seat(2), Seat(3), Seat(1), E, E}, 9, "男女PK模式下同组性别必须相同！"},
+        {"four against two", {Seat(1), Seat(1), Seat(1), Seat(1), Seat(2), Seat(2)}, 9, "男女PK模式下同组性别必须相同！"},
+        {"a pool under the picks", {Seat(1), Seat(1), Seat(1), Seat(2), Seat(2), Seat(2)}, 4, nullptr},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        int32_t calls = 0;
+        const auto none = PlanRoomPkStart(c.seats, std::vector<int32_t>(c.pool, 5),
+                                          [&calls](int32_t) { return ++calls, 0; }, &refusal);
+        EXPECT_FALSE(none.has_value());
+        EXPECT_STREQ(refusal, c.refusal);
+        EXPECT_EQ(calls, 0) << "a refused start draws nothing";
+    }
+}
+
+// --- the settings --------------------------------------------------------------------------------
+
+TEST(RoomSettings, SkinArrowsStepWithinEachPlayStyle) {
+    const struct {
+        uint8_t style, teamMode, kind;
+        int32_t from;
+        bool    up;
+        int32_t to;
+    } cases[] = {
+        {5, 0, 0, 10, true, 12},  {5, 0, 0, 12, false, 10}, {5, 0, 0, 0, false, 12},
+        {5, 0, 0, 12, true, 12},  {6, 0, 0, 0, false, 24},  {6, 0, 0, 10, true, 12},
+        {4, 0, 0, 0, false, 4},   {4, 0, 0, 4, true, 4},    {3, 0, 0, 5, true, 5},
+        {0, 0, 0, 11, true, 11},  {0, 0, 0, 0, false, 11},  {0, 5, 0, 0, false, 10},
+        {2, 8, 0, 10, true, 10},  {0, 0, 4, 0, false, 10},  {1, 0, 0, 11, true, 10},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StepRoomNoteSkin(c.style, c.teamMode, c.kind, c.from, c.up), c.to)
+            << "style " << int(c.style) << " team " << int(c.teamMode) << " from " << c.from;
+    }
+}
+
+TEST(RoomSettings, ModeLabelsFollowStyleThenTeamMode) {
+    const struct {
+        uint8_t teamMode, style, showTime;
+        int32_t label;
+    } cases[] = {{0, 0, 0, 0}, {1, 0, 0, 1}, {0, 2, 0, 3}, {0, 3, 0, 7}, {0, 4, 0, 8},
+                 {0, 5, 0, 9}, {7, 5, 0, 11}, {8, 0, 0, 12}, {11, 3, 0, 13}, {0, 0, 1, 4},
+                 {5, 0, 1, 5}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(RoomModeLabel(c.teamMode, c.style, c.showTime), c.label)
+            << int(c.teamMode) << "/" << int(c.style) << "/" << int(c.showTime);
+    }
+}
+
+// --- seat places ---------------------------------------------------------------------------------
+
+TEST(RoomSeats, SpectatorsStandByTableFormAndGenderAndSmallFormsTurn) {
+    const struct {
+        const char* name;
+        int32_t     seat;
+        uint8_t     form;
+        bool        male;
+        uint8_t     setKind, house, houseSet;
+        Vec3        at;
+        float       turn;
+    } cases[] = {
+        {"play seat", 2, 255, true, 0, 0, 0, {19, -15, -19}, 0},
+        {"default set, female", 7, 255, false, 0, 0, 0, {3, 0, 13}, 0},
+        {"default set, male", 7, 255, true, 0, 0, 0, {3, 0, 12}, 0},
+        {"set 1, male", 14, 255, true, 1, 0, 0, {124, 0, -158}, 0},
+        {"sets 9-11", 10, 254, false, 10, 0, 0, {135, 0, 110}, 0},
+        {"sets 12-13", 10, 0, true, 13, 0, 0, {0.5f, 0, 356}, 0},
+        {"form 3 stands as its own outfit", 7, 3, true, 0, 0, 0, {3, 0, 12}, 0},
+        {"small form 1 on seat 7", 7, 1, true, 0, 0, 0, {-1, 0, 1}, -129},
+        {"small form 4 on seat 15", 15, 4, false, 0, 0, 0, {144, 0, -111}, 109},
+        {"small form on seat 9 does not turn", 9, 2, false, 0, 0, 0, {-77, 0, 18}, 0},
+        {"house set 2", 8, 255, true, 0, 1, 2, {55, 0, 180}, 0},
+        {"house small form on seat 10", 10, 2, true, 0, 1, 3, {-88, 0, 166}, 50},
+        {"house play seat", 1, 255, true, 0, 1, 1, {-126, 0, -85}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RoomSeatPoint p = RoomSeatStandPoint(c.seat, c.form, c.male, c.setKind, c.house, c.houseSet);
+        EXPECT_FLOAT_EQ(p.at.x, c.at.x);
+        EXPECT_FLOAT_EQ(p.at.y, c.at.y);
+        EXPECT_FLOAT_EQ(p.at.z, c.at.z);
+        EXPECT_FLOAT_EQ(p.turn, c.turn);
+    }
+}
+
+TEST(RoomSeats, FurnitureAndWalkScenesOnlyForTheirTables) {
+    Vec3 at{};
+    ASSERT_TRUE(RoomFurniturePoint(40, 5, false, &at));
+    EXPECT_EQ(at.x, 24.0f);
+    EXPECT_EQ(at.z, 97.0f);
+    ASSERT_TRUE(RoomFurniturePoint(41, 2, false, &at));
+    EXPECT_EQ(at.x, -221.0f);
+    ASSERT_TRUE(RoomFurniturePoint(39, 7, true, &at));
+    EXPECT_EQ(at.x, 68.0f);
+    EXPECT_FALSE(RoomFurniturePoint(38, 0, false, &at));
+    EXPECT_FALSE(RoomFurniturePoint(40, 8, false, &at));
+    EXPECT_EQ(RoomWalkScene(9, 0, 0), 46);
+    EXPECT_EQ(RoomWalkScene(12, 0, 0), 44);
+    EXPECT_EQ(RoomWalkScene(101, 0, 0), 255);
+    EXPECT_EQ(RoomWalkScene(3, 0, 0), 52);
+    EXPECT_EQ(RoomWalkScene(9, 1, 3), 41);
+    EXPECT_EQ(RoomWalkScene(9, 1, 7), 46) << "a house set without tables walks as a room";
+}
+
+// --- the state on its screen ---------------------------------------------------------------------
+
+class CClosingDialog final : public CDialogBase {};
+
+class StateRoom : public CStateScreenFixture {
+protected:
+    StateRoom() {
+        Install("Room/MrvRoom.xml");
+        m_net->Connect("127.0.0.1", 9000);
+        for (size_t i = 0; i < m_seats.size(); ++i) {
+            SetText(m_seats[i].nickname, ("p" + std::to_string(i)).c_str());
+            m_seats[i].formByte = 255;
+        }
+        CPlayerInfo local;
+        SetText(local.nickname, "p1");
+        local.gMoney = 30000;
+        m_players.AddPlayer(local, true, true);
+        m_room.m_ownSeat    = 1;
+        m_room.m_masterSeat = 0;
+        m_room.m_teamMode   = 0;
+    }
+    ~StateRoom() override { m_state.reset(); }
+
+    void Sit(int seat, uint8_t team = 0) {
+        m_seats[seat].teamByte    = team;
+        m_room.m_seatPlayers[seat] = &m_seats[seat];
+        m_room.m_seatStates[seat]  = SEAT_OCCUPIED;
+    }
+    void Enter() {
+        m_state = std::make_unique<CStateRoom>();
+        m_state->SetClock([this] { return m_now; });
+        m_state->Initialize();
+        m_net->sent.clear();
+    }
+    void Step(uint32_t ms = 20) {
+        m_now += ms;
+        Frame(ms);
+        m_ui.RenderFade();
+        m_state->MainStep();
+    }
+    void Deliver(CMsg msg) {
+        msg.Clear();
+        if (m_room.OnMsg(msg)) {
+            msg.Clear();
+            m_state->OnMessage(msg);
+        }
+    }
+    CMsg Ack(uint16_t id, const std::vector<uint8_t>& body) {
+        CMsg msg(id);
+        msg.WriteData(body.data(), body.size());
+        return msg;
+    }
+    bool Shown(const std::string& name) { return m_ui.FindControl(name)->IsShownFlag(); }
+    void FinishFade() {
+        for (int i = 0; i < 80 && m_background.GetRequestedId() == STATE_NONE; ++i) {
+            Step(50);
+        }
+    }
+
+    std::array<CPlayerInfo, 16> m_seats{};
+    CPlayerInfoMgr              m_players;
+    std::unique_ptr<CStateRoom> m_state;
+    uint32_t                    m_now = 100000;
+};
+
+void Put32(std::vector<uint8_t>& body, int32_t value) {
+    const auto* const bytes = reinterpret_cast<const uint8_t*>(&value);
+    body.insert(body.end(), bytes, bytes + 4);
+}
+
+void PutBlock(std::vector<uint8_t>& body, uint8_t fill) {
+    body.insert(body.end(), NOTE_SETTINGS_SIZE, fill);
+}
+
+TEST_F(StateRoom, TheLayoutHasEveryControlTheRoomNames) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    for (const char* name :
+         {"start", "ready", "cancel_ready", "look", "play", "leaveroom", "teamA", "teamB", "teamC",
+          "teamFreedom", "eftpre", "eftnext", "songpre", "songnext", "chose", "chose_list",
+          "CurChose", "Lean", "Normal", "songname", "songid", "songbpm", "songlevel", "songspeed",
+          "roomname", "scene0", "scene36", "sc_xuanwu", "sc_heibai", "scene_Space", "scene_Hunter",
+          "randomscene", "hiteft12", "NUVO_hiteft24", "drumsound4", "mode1", "mode14", "mode7_hard",
+          "WinRoomModeQel", "WinRoomModeKX", "WinRoomModeNUVO", "WinRoomModeDegree", "LbDegreeMode",
+          "NewSign4Degree", "winAngelDA", "HunterPanel", "NormalPanel", "lbl_huntcard_open2",
+          "lbl_huntcard_close2", "lbl_catchballcount", "winItem", "ItemBG", "ziyouBG",
+          "AngleFlowerPanel", "ButtonMoveUpHelp", "time_minute", "time_second", "wintime2",
+          "time_minute2", "time_second2", "AvatarName5", "AvatarAngel5", "AvatarAngelValue5",
+          "AvatarAngelXin5", "uidisplay", "uihide", "shortcut", "ChatEdit", "songselect",
+          "changeroomname", "close5", "master5", "charready5", "havepet5", "paduser5",
+          "AvatarNameLabel5", "AvatarAngelLabel5", "MusicName", "AvatarDatoutie6"}) {
+        EXPECT_NE(m_ui.FindControl(name), nullptr) << name;
+    }
+    for (const char* effect :
+         {"tranwin12", "tranwin22", "tranwin32", "tranhelp1", "tranhelp2", "tranwin52", "AlphaTran"}) {
+        EXPECT_NE(m_ui.FindEffect(effect), nullptr) << effect;
+    }
+}
+
+TEST_F(StateRoom, StartSendsTheSpeedFirstThenTheRequestOrARefusal) {
+    Sit(0);
+    Sit(1, 1);
+    m_room.m_ownSeat = 0;
+    Enter();
+    m_state->OnStartButtonClick(nullptr);
+    EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_ROOM_NOTE_SPEED});
+    EXPECT_EQ(BoxText(), "无法开局,请检查组队是否正确！");
+    m_net->sent.clear();
+    m_seats[1].teamByte = 0;
+    m_state->OnStartButtonClick(nullptr);
+    EXPECT_EQ(m_net->SentIds(), (std::vector<uint16_t>{MSG_ROOM_NOTE_SPEED, MSG_ROOM_START}));
+    EXPECT_EQ(m_room.m_teamBalance, 0);
+}
+
+TEST_F(StateRoom, TheDropQuestionHoldsTheStartUntilItIsAnswered) {
+    Sit(0);
+    Sit(1);
+    m_room.m_ownSeat = 0;
+    Enter();
+    m_state->SetDropItemSwitch(3);
+    m_state->SetDropItem(1, 0);
+    m_state->OnStartButtonClick(nullptr);
+    EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_ROOM_NOTE_SPEED});
+    EXPECT_EQ(BoxKind(), 3);
+    EXPECT_NE(BoxText().find("20000G"), std::string::npos) << BoxText();
+
+    m_ui.GetMessageBox()->m_onAnswer.Invoke(1);  // OK
+    m_net->sent.clear();
+    Step();
+    ASSERT_EQ(m_net->SentIds(), (std::vector<uint16_t>{MSG_ROOM_NOTE_SPEED, MSG_ROOM_START}));
+    CMsg start = m_net->sent[1];
+    uint8_t kind = 0, currency = 9;
+    MsgReadByte(start, kind);
+    MsgReadByte(start, currency);
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(currency, 0);
+
+    m_state->OnStartButtonClick(nullptr);
+    m_ui.GetMessageBox()->m_onAnswer.Invoke(2);  // Cancel
+    m_net->sent.clear();
+    Step();
+    EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_ROOM_NOTE_SPEED});
+    EXPECT_FALSE(m_state->IsDropAnswerPending());
+    m_net->sent.clear();
+    Step();
+    EXPECT_TRUE(m_net->sent.empty());
+
+    // Not enough money says so and asks nothing.
+    m_state->SetDropItem(3, 0);
+    m_state->OnStartButtonClick(nullptr);
+    EXPECT_EQ(BoxText(), "没有足够的货币，支付所选物品！");
+}
+
+TEST_F(StateRoom, TheBouquetPackIsNeverCheckedAndTravelsAsFiftyOnlyWhenReadying) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    m_state->SetDropItem(1, 3);
+    m_state->OnReadyButtonClick(nullptr);
+    m_room.m_ownSeat = 0;
+    m_state->OnStartButtonClick(nullptr);
+    ASSERT_EQ(m_net->SentIds(),
+              (std::vector<uint16_t>{MSG_ROOM_READY_REQUEST, MSG_ROOM_NOTE_SPEED, MSG_ROOM_START}));
+    CMsg ready = m_net->sent[0];
+    uint8_t speed = 0, kind = 0, currency = 0;
+    MsgReadByte(ready, speed);
+    MsgReadByte(ready, kind);
+    MsgReadByte(ready, currency);
+    EXPECT_EQ(currency, 50);
+    CMsg start = m_net->sent[2];
+    MsgReadByte(start, kind);
+    MsgReadByte(start, currency);
+    EXPECT_EQ(currency, 3);
+}
+
+TEST_F(StateRoom, TheStartAckFillsTheRecordAndLeavesForPlayAfterTheFade) {
+    Sit(0);
+    Sit(1);
+    m_seats[1].inputDevice = 1;
+    m_players.GetLocalPlayer()->inputDevice = 1;
+    Enter();
+    std::vector<uint8_t> body;
+    Put32(body, 0);
+    body.push_back(1);  // the start flag
+    PutBlock(body, 0xA1);
+    PutBlock(body, 0xB2);
+    CMsg cut = Ack(MSG_ROOM_START_ACK, {body.begin(), body.end() - 1});
+    Deliver(cut);
+    EXPECT_EQ(m_state->GetNextState(), -1) << "a short acknowledgement changes nothing";
+    EXPECT_TRUE(m_room.m_noteSettings[0].empty());
+
+    Deliver(Ack(MSG_ROOM_START_ACK, body));
+    EXPECT_EQ(m_state->GetNextState(), ROOM_STATE_PLAY);
+    ASSERT_EQ(m_room.m_noteSettings[0].size(), NOTE_SETTINGS_SIZE);
+    EXPECT_EQ(m_room.m_noteSettings[0][0], 0xB2) << "a keyboard player takes the keyboard block";
+    EXPECT_EQ(m_room.m_startFlags[0], 1);
+    EXPECT_EQ(m_room.m_startFlags[1], 1);
+    EXPECT_EQ(m_room.GetGamePhase(), 0);
+    EXPECT_EQ(m_room.m_startNicknames[0], "p0");
+    EXPECT_EQ(m_room.m_startSeatBytes[1], 1);
+    EXPECT_EQ(BoxText(), "游戏开始……");
+    EXPECT_EQ(m_background.GetRequestedId(), STATE_NONE) << "not before the fade is over";
+    FinishFade();
+    EXPECT_EQ(m_background.GetRequestedId(), ROOM_STATE_PLAY);
+}
+
+TEST_F(StateRoom, TeamModeFiveTablesAreCheckedAgainstTheBody) {
+    Sit(0);
+    Sit(1);
+    m_room.m_teamMode = 5;
+    Enter();
+    std::vector<uint8_t> body;
+    Put32(body, 0);
+    body.push_back(0);
+    PutBlock(body, 1);
+    PutBlock(body, 2);
+    body.push_back(3);  // rows
+    body.push_back(4);  // columns
+    std::vector<uint8_t> whole = body;
+    whole.insert(whole.end(), 12, 7);
+    body.insert(body.end(), 11, 7);
+    Deliver(Ack(MSG_ROOM_START_ACK, body));
+    EXPECT_EQ(m_state->GetNextState(), -1);
+    Deliver(Ack(MSG_ROOM_START_ACK, whole));
+    EXPECT_EQ(m_room.m_teamMode5Table, std::vector<uint8_t>(12, 7));
+    EXPECT_EQ(m_room.m_tableWidth, 4);
+}
+
+TEST_F(StateRoom, ATeamStartReordersThePlaySeatsAndKeepsFiveRounds) {
+    for (int seat = 0; seat < 6; ++seat) {
+        Sit(seat);
+    }
+    m_room.m_ownSeat    = 0;
+    m_room.m_masterSeat = 3;
+    Enter();
+    std::vector<uint8_t> body;
+    Put32(body, 0);
+    body.push_back(1);
+    Put32(body, 6);  // one round more than the record keeps
+    for (uint8_t round = 0; round < 6; ++round) {
+        PutBlock(body, round);
+    }
+    for (int32_t song = 1; song <= 4; ++song) {
+        Put32(body, song + 0xFFFFFF);
+    }
+    Put32(body, INT32_MIN);  // far below the mark: wraps as the server's numbers do
+    for (const uint8_t b : {3, 255, 0, 1, 2, 4}) {
+        body.push_back(b);
+    }
+    body.push_back(2);  // difficulty
+    CPlayerInfo* const old3 = &m_seats[3];
+    Deliver(Ack(MSG_ROOM_START_TEAM_ACK, body));
+    EXPECT_EQ(m_room.GetSeatPlayer(0), old3);
+    EXPECT_EQ(m_room.GetSeatPlayer(1), nullptr);
+    EXPECT_EQ(m_room.m_ownSeat, 2);
+    EXPECT_EQ(m_room.m_masterSeat, 0);
+    EXPECT_EQ(m_room.GetSeatState(1), SEAT_OCCUPIED) << "the seat states stay";
+    EXPECT_EQ(m_room.m_noteSettings[4][0], 4);
+    EXPECT_EQ(m_room.m_roundSongs, (std::array<int32_t, 5>{1, 2, 3, 4, 2130706433}));
+    EXPECT_EQ(m_room.m_difficulty, 2);
+    EXPECT_EQ(m_state->GetNextState(), ROOM_STATE_PLAY);
+}
+
+TEST_F(StateRoom, RefusedStartsCheckStartAgainAndShowTheirText) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    auto* const start = m_ui.FindControlAs<Ctl2D::CCtl3StateButton>("start");
+    const struct {
+        int32_t     code;
+        std::string text;
+    } cases[] = {{1, "无法开局,有人尚未准备!"}, {5, ""}, {8, "房间内人数少于3人，请先邀请其他玩家"},
+                 {10, "无法生成怪兽数据！"}, {11, ""}};
+    for (const auto& c : cases) {
+        m_ui.CloseMessageBox();
+        start->SetChecked(false);
+        std::vector<uint8_t> body;
+        Put32(body, c.code);
+        Deliver(Ack(MSG_ROOM_START_ACK, body));
+        EXPECT_TRUE(start->IsChecked()) << c.code;
+        EXPECT_EQ(BoxText(), c.text) << c.code;
+    }
+    EXPECT_EQ(m_state->GetNextState(), -1);
+}
+
+TEST_F(StateRoom, TheCountdownTicksNineTimesThenOnlyTheMasterStarts) {
+    const struct {
+        const char* name;
+        bool        master, partnerChannel;
+    } cases[] = {{"master", true, true}, {"other", false, true}, {"normal channel", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool master = c.master && c.partnerChannel;  // who starts
+        Sit(0);
+        Sit(1);
+        m_room.m_ownSeat     = c.master ? 0 : 1;
+        m_room.m_channelKind = c.partnerChannel ? CHANNEL_KIND_PARTNER : 0;
+        Enter();
+        Deliver(CMsg(MSG_ROOM_COUNTDOWN));
+        std::vector<int32_t> counters;
+        for (int i = 0; i < 31 * 4; ++i) {
+            Step(250);
+            if (counters.empty() || counters.back() != m_state->GetCountdownTicks()) {
+                counters.push_back(m_state->GetCountdownTicks());
+            }
+        }
+        const std::vector<int32_t> ticks = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, -1};
+        EXPECT_EQ(counters, c.partnerChannel ? ticks : std::vector<int32_t>{9});
+        const auto ids = m_net->SentIds();
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), MSG_ROOM_NOTE_SPEED), master ? 1 : 0);
+        EXPECT_EQ(m_state->IsCountdownFired(), master);
+    }
+}
+
+TEST_F(StateRoom, LeavingAsksTheServerUnlessReadyOrInAPartnerChannel) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    m_seats[1].readyByte = 1;
+    m_state->OnLeaveButton(nullptr);
+    EXPECT_TRUE(m_net->sent.empty()) << "a ready player who is not the master stays";
+    m_seats[1].readyByte = 0;
+    m_state->OnEscape();  // no dialog open: the leave button
+    EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_ROOM_LEAVE});
+    EXPECT_EQ(BoxText(), "退回大厅……");
+
+    // The reply waits for the first leave effect, then for the fade.
+    std::vector<uint8_t> ok;
+    Put32(ok, 0);
+    ok.push_back(0);
+    Deliver(Ack(MSG_ROOM_LEAVE_REPLY, ok));
+    EXPECT_EQ(m_state->GetNextState(), ROOM_STATE_HALL);
+    EXPECT_FALSE(m_state->IsLeaveNow());
+    for (int i = 0; i < 40 && !m_state->IsLeaveNow() && m_background.GetRequestedId() == STATE_NONE; ++i) {
+        Step(50);
+    }
+    FinishFade();
+    EXPECT_EQ(m_background.GetRequestedId(), ROOM_STATE_HALL);
+}
+
+TEST_F(StateRoom, ALeaveReplyWithTheUiHiddenLeavesAtOnce) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    m_ui.FindControl("uidisplay")->Show(true);
+    std::vector<uint8_t> ok;
+    Put32(ok, 0);
+    ok.push_back(0);
+    Deliver(Ack(MSG_ROOM_LEAVE_REPLY, ok));
+    EXPECT_TRUE(m_state->IsLeaveNow());
+}
+
+TEST_F(StateRoom, ARemovalWithoutEveryLeaveEffectLeavesAtOnce) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    m_ui.ForgetEffect("tranwin22", m_ui.FindEffect("tranwin22"));
+    Deliver(CMsg(MSG_ROOM_REMOVED));
+    EXPECT_TRUE(m_state->IsLeaveNow());
+    EXPECT_EQ(m_state->GetNextState(), ROOM_STATE_HALL);
+}
+
+TEST_F(StateRoom, SeatStatesRedrawAndRemovalsTakeTheFigureDown) {
+    Sit(0);
+    Sit(1);
+    Sit(3);
+    Sit(9);
+    Enter();
+    ASSERT_NE(m_state->GetSeatAvatar(3), nullptr);
+    ASSERT_NE(m_state->GetSeatAvatar(9), nullptr);
+    CMsg removed(MSG_ROOM_SEAT_STATE);
+    MsgWriteByte(removed, 3);
+    MsgWriteByte(removed, 3);
+    Deliver(removed);
+    EXPECT_EQ(m_state->GetSeatAvatar(3), nullptr);
+    EXPECT_NE(m_state->GetSeatAvatar(9), nullptr);
+    EXPECT_FALSE(Shown("AvatarAngel3")) << "an empty play seat shows no plate";
+
+    CMsg refused(MSG_ROOM_SEAT_STATE);
+    MsgWriteByte(refused, 9);
+    MsgWriteByte(refused, 255);
+    Deliver(refused);
+    EXPECT_EQ(BoxText(), "该玩家装备防踢卡，无法踢出舞台");
+    EXPECT_NE(m_state->GetSeatAvatar(9), nullptr);
+}
+
+TEST_F(StateRoom, ASecondBuildCreatesNothingAndSeatMovesRebuildOnlyTheirSeats) {
+    Sit(0);
+    Sit(2);
+    m_room.m_ownSeat = 2;
+    Sit(13);
+    m_seats[13].formByte = 1;
+    Enter();
+    CRoomAvatar* const figures[] = {m_state->GetSeatAvatar(0), m_state->GetSeatAvatar(2),
+                                    m_state->GetSeatAvatar(13)};
+    m_state->BuildSeatAvatars();
+    EXPECT_EQ(m_state->GetSeatAvatar(0), figures[0]);
+    EXPECT_EQ(m_state->GetSeatAvatar(2), figures[1]);
+    EXPECT_FLOAT_EQ(figures[2]->yawDegrees, -45.0f) << "a small form on seat 13 turns";
+
+    // The local player moves from play seat 2 to spectator seat 9.
+    EXPECT_TRUE(Shown("look"));
+    CMsg move(MSG_ROOM_SEAT_MOVE);
+    for (const uint8_t b : {2, 9, 0, 0}) {
+        MsgWriteByte(move, b);
+    }
+    MsgWriteByte(move, 1);
+    MsgWriteByte(move, 0);
+    for (const float f : {5.0f, 0.0f, 2.0f}) {
+        move.WriteData(&f, 4);
+    }
+    Deliver(move);
+    ASSERT_EQ(m_room.m_ownSeat, 9);
+    EXPECT_EQ(m_state->GetSeatAvatar(2), nullptr);
+    ASSERT_NE(m_state->GetSeatAvatar(9), nullptr);
+    EXPECT_EQ(m_state->GetSeatAvatar(0), figures[0]) << "other seats keep their figures";
+    EXPECT_FLOAT_EQ(m_state->GetSeatAvatar(9)->position.x, -51.0f);
+    EXPECT_FALSE(Shown("look"));
+    EXPECT_TRUE(Shown("play"));
+    EXPECT_FALSE(Shown("AvatarName2"));
+    EXPECT_FALSE(Shown("AvatarAngel2"));
+
+    CMsg bad(MSG_ROOM_SEAT_MOVE);
+    for (const uint8_t b : {0, 40, 0, 0}) {
+        MsgWriteByte(bad, b);
+    }
+    m_state->OnMessage(bad);
+    EXPECT_EQ(m_state->GetSeatAvatar(0), figures[0]) << "a seat past 15 is ignored";
+}
+
+TEST_F(StateRoom, WalksMoveOnlyOtherPlaySeatFigures) {
+    Sit(0);
+    Sit(1);
+    Sit(8);
+    Enter();
+    const auto walk = [](uint8_t seat) {
+        CMsg msg(MSG_ROOM_WALK);
+        MsgWriteByte(msg, seat);
+        MsgWriteByte(msg, 1);
+        MsgWriteByte(msg, 0);
+        for (const float f : {30.0f, 0.0f, 40.0f}) {
+            msg.WriteData(&f, 4);
+        }
+        return msg;
+    };
+    const struct {
+        const char* name;
+        uint8_t     seat;
+        bool        interaction;
+        bool        moved;
+    } cases[] = {{"own seat", 1, false, false}, {"spectator seat", 8, false, false},
+                 {"in an interaction", 0, true, false}, {"another player", 0, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_seats[c.seat].position[0] = 0.0f;
+        if (CRoomAvatar* const a = m_state->GetSeatAvatar(c.seat)) {
+            a->interaction = c.interaction ? 1 : 0;
+        }
+        m_room.m_ownWalkSeat = 99;
+        CMsg msg = walk(c.seat);
+        m_state->OnMessage(msg);
+        EXPECT_EQ(m_room.m_ownWalkSeat, c.seat);
+        EXPECT_EQ(m_seats[c.seat].position[0], c.moved ? 30.0f : 0.0f);
+    }
+}
+
+TEST_F(StateRoom, TheSpectatorCameraPansSixtyUnitsASecondInsideItsBounds) {
+    Sit(0);
+    Sit(9);
+    m_room.m_ownSeat = 9;
+    Enter();
+    const Vec3 start = m_state->GetFollowPoint();
+    m_state->StartPanning(3);
+    for (int i = 0; i < 10; ++i) {
+        Step(100);
+    }
+    EXPECT_NEAR(m_state->GetFollowPoint().x, start.x + 60.0f, 0.01f);
+    for (int i = 0; i < 100; ++i) {
+        Step(100);
+    }
+    EXPECT_EQ(m_state->GetFollowPoint().x, 150.0f);
+    m_state->StopPanning();
+
+    // A wrap of the clock still steps forward a little.
+    m_now = 0xFFFFFFF0u;
+    m_state->StartPanning(1);
+    Step(32);
+    EXPECT_NEAR(m_state->GetFollowPoint().x, 150.0f - 32 * 0.06f, 0.01f);
+
+    Vec3 far{-999.0f, 7.0f, 999.0f};
+    CStateRoom::ClampSpectatorFocus(&far);
+    EXPECT_EQ(far.x, -340.0f);
+    EXPECT_EQ(far.y, 7.0f);
+    EXPECT_EQ(far.z, 230.0f);
+}
+
+TEST_F(StateRoom, EscClosesTheRoomDialogFirstAndItGoesOnceClosed) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    m_state->SetRoomDialog(std::make_unique<CClosingDialog>());
+    m_state->OnEscape();
+    EXPECT_TRUE(m_net->sent.empty()) << "Esc closed the dialog, not the room";
+    for (int i = 0; i < 40 && m_state->GetRoomDialog() != nullptr; ++i) {
+        Step(50);
+    }
+    EXPECT_EQ(m_state->GetRoomDialog(), nullptr);
+}
+
+TEST_F(StateRoom, SceneMarkersShowOnlyWhatTheValueNames) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    const struct {
+        int32_t     scene;
+        bool        random;
+        const char* shown;
+    } cases[] = {{5, false, "scene5"}, {256, false, "sc_xuanwu"}, {12, true, "randomscene"},
+                 {37, true, "scene_Space"}, {38, false, "scene_Hunter"}, {99, false, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        m_state->SetScene(c.scene, c.random);
+        if (c.shown != nullptr) {
+            EXPECT_TRUE(Shown(c.shown));
+        }
+        if (c.scene == 37) {
+            EXPECT_FALSE(Shown("randomscene"));
+        }
+    }
+    EXPECT_FALSE(Shown("scene5")) << "an unknown scene leaves every marker hidden";
+}
+
+}  // namespace
+
+namespace {
+
+CMsg Outfit(uint8_t seat, std::initializer_list<int32_t> items, int32_t count = -1) {
+    CMsg msg(MSG_ROOM_OUTFIT);
+    for (const uint8_t b : {seat, uint8_t{2}, uint8_t{1}}) {
+        MsgWriteByte(msg, b);
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+        const int32_t none = 0x7FFFFFFF;
+        msg.WriteData(&none, 4);
+    }
+    const int32_t n = count >= 0 ? count : static_cast<int32_t>(items.size());
+    msg.WriteData(&n, 4);
+    for (const int32_t code : items) {
+        msg.WriteData(&code, 4);
+    }
+    return msg;
+}
+
+TEST_F(StateRoom, OutfitOrderDecidesWhetherTheWingsPutTheHandPropDown) {
+    LoadDressTableText("16569 a_man_hand.x\n17379 b_man_wing.x\n");
+    Sit(0);
+    Sit(1);
+    Enter();
+    CPlayerInfo& p = m_seats[0];
+    p.baseParts[4] = 4444;
+    const struct {
+        const char*                    name;
+        std::initializer_list<int32_t> items;
+        int32_t                        hand;
+        uint8_t                        flag7;
+    } cases[] = {{"hand prop, then wings", {16569, 17379}, 4444, 0},
+                 {"wings, then hand prop", {17379, 16569}, 16569, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Deliver(Outfit(0, c.items));
+        EXPECT_EQ(p.worn[4], c.hand);
+        EXPECT_EQ(p.specialFlags[7], c.flag7);
+        EXPECT_EQ(p.skinTone, 2);
+    }
+    // A count past the body and a seat past 15 change nothing.
+    p.skinTone = 4;
+    Deliver(Outfit(0, {16569}, 1000));
+    Deliver(Outfit(16, {16569}));
+    EXPECT_EQ(p.skinTone, 4);
+}
+
+TEST_F(StateRoom, SongTextsOfAnUnknownSongAreEmptyAndRandomRangesAreNamed) {
+    Sit(0);
+    Sit(1);
+    m_room.m_song       = 4242;
+    m_room.m_levelRange = ROOM_NONE;
+    Enter();
+    const auto text = [this](const char* name) {
+        return GbkToUtf8(m_ui.FindControlAs<Ctl2D::CCtlLabel>(name)->GetText());
+    };
+    EXPECT_EQ(text("songname"), "");
+    EXPECT_EQ(text("songspeed"), "2.5");
+    m_room.m_levelRange = 2;
+    m_room.m_teamMode   = 1;
+    m_state->ShowSongInfo();
+    EXPECT_EQ(text("songname"), "随机难度 Hard");
+    EXPECT_FALSE(Shown("songlevel"));
+}
+
+TEST_F(StateRoom, TeamNineRoomsRaiseTheirButtonsOnce) {
+    Sit(0);
+    Sit(1);
+    m_room.m_roomKind = ROOM_KIND_TEAM_NINE;
+    m_room.m_teamMode = 9;
+    Enter();
+    auto* const start = dynamic_cast<Ctl2D::CCtlWindow*>(m_ui.FindControl("start"));
+    const float raised = start->m_y;
+    m_state->RefreshModePanel(9, 0, 0);
+    m_state->RefreshModePanel(9, 0, 0);
+    EXPECT_EQ(start->m_y, raised);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StateRoom, EnterStartsOnlyFromADanceMatAndF1FromAnyDeviceOutsidePartnerChannels) {
+    const struct {
+        const char* name;
+        uint8_t     device;
+        bool        keyUp;
+        uint8_t     channel;
+        bool        starts;
+    } cases[] = {{"Enter on a dance mat", 0, false, 0, true},
+                 {"Enter on a keyboard", 1, false, 0, false},
+                 {"F1 on a keyboard", 1, true, 0, true},
+                 {"F1 in a partner channel", 0, true, CHANNEL_KIND_PARTNER, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sit(0);
+        Sit(1);
+        m_room.m_ownSeat     = 0;
+        m_room.m_channelKind = c.channel;
+        m_players.GetLocalPlayer()->inputDevice = c.device;
+        Enter();
+        if (c.keyUp) {
+            m_state->OnKeyUp(59);
+        } else {
+            m_state->OnKeyDown(28);
+        }
+        EXPECT_EQ(!m_net->sent.empty(), c.starts);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StateRoom, TheSeatToggleRisesFromFurnitureFirstAndWaitsOutAPairMotion) {
+    Sit(0);
+    Sit(1);
+    m_room.m_houseRoom = 1;
+    Enter();
+    CRoomAvatar* const own = m_state->GetSeatAvatar(1);
+    ASSERT_NE(own, nullptr);
+    own->modeFlags[ROOM_AVATAR_SEATED] = 1;
+    m_state->OnSeatToggleButton(nullptr);
+    EXPECT_EQ(m_net->SentIds(), (std::vector<uint16_t>{MSG_ROOM_FURNITURE_LEAVE, MSG_ROOM_SEAT_TOGGLE}));
+    EXPECT_EQ(own->modeFlags[ROOM_AVATAR_SEATED], 0);
+
+    // Another player lies down on place 2 of scene 41 and gets up again.
+    CMsg seated(MSG_ROOM_FURNITURE_SEATED);
+    seated << "p0";
+    MsgWriteByte(seated, 2);
+    CRoomAvatar* const other = m_state->GetSeatAvatar(0);
+    other->sceneId           = 41;
+    other->modeFlags[0]      = 1;
+    other->modeFlags[3]      = 1;
+    m_players.AddPlayer(m_seats[0], false, true);
+    Deliver(seated);
+    EXPECT_EQ(other->modeFlags[ROOM_AVATAR_SEATED], 1);
+    EXPECT_EQ(other->modeFlags[0], 0) << "flags 0 and 9 are put aside";
+    EXPECT_EQ(other->modeFlags[3], 1) << "the other eight stay";
+    EXPECT_FLOAT_EQ(other->yawDegrees, -90.0f);
+    CMsg rose(MSG_ROOM_FURNITURE_ROSE);
+    rose << "p0";
+    Deliver(rose);
+    EXPECT_EQ(other->modeFlags[ROOM_AVATAR_SEATED], 0);
+    EXPECT_EQ(other->modeFlags[0], 1) << "the saved flags come back";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RoomSeats, StatusEffectsFollowHandRingSpecialItemThenLevel) {
+    const struct {
+        const char* name;
+        int32_t     hand, ring, special;
+        int16_t     level;
+        int32_t     effect;
+    } cases[] = {
+        {"nothing", 0x7FFFFFFF, 0x7FFFFFFF, 0, 10, 0},
+        {"hand prop over everything", 21044, 12848, 101245, 196, 13},
+        {"an early ring over the special item", 0x7FFFFFFF, 17283, 101258, 1, 8},
+        {"the special item over a later ring", 0x7FFFFFFF, 26401, 101249, 1, 18},
+        {"a later ring", 0x7FFFFFFF, 26401, 0, 1, 32},
+        {"level 196", 0x7FFFFFFF, 0x7FFFFFFF, 0, 196, 16},
+        {"level unknown", 0x7FFFFFFF, 0x7FFFFFFF, 0, -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPlayerInfo p;
+        p.worn[4]          = c.hand;
+        p.worn[16]         = c.ring;
+        p.specialItemCode  = c.special;
+        p.level            = c.level;
+        EXPECT_EQ(RoomStatusEffect(p), c.effect);
+    }
+}
+
+TEST(RoomSeats, RestMotionsByFormThenByTheFirstOutfitFlag) {
+    const struct {
+        const char*                   name;
+        uint8_t                       form;
+        std::initializer_list<int>    flags;
+        int32_t                       category;
+    } cases[] = {{"preset form 1", 1, {0, 9}, 17}, {"preset form 3", 3, {}, 0},
+                 {"flag 0 alone", 255, {0}, 45}, {"flag 0 with the hand prop", 255, {0, 7}, 0},
+                 {"flying cloud over broom", 254, {10, 9}, 46}, {"flag 3 before 2", 255, {2, 3}, 105},
+                 {"flag 8 last", 255, {8}, 48}, {"none", 255, {}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPlayerInfo p;
+        p.formByte = c.form;
+        std::fill(std::begin(p.specialFlags), std::end(p.specialFlags), uint8_t{0});
+        for (const int flag : c.flags) {
+            p.specialFlags[flag] = 1;
+        }
+        EXPECT_EQ(RoomIdleCategory(p), c.category);
+    }
+}
+
+TEST(RoomSeats, SpectatorsEnterWithTheirSetsMotions) {
+    const struct {
+        int32_t seat;
+        uint8_t form, setKind, house;
+        int32_t category, index;
+    } cases[] = {{14, 255, 1, 0, 33, 10}, {15, 254, 1, 0, 33, 11}, {13, 255, 1, 0, 33, 9},
+                 {12, 0, 0, 0, 33, 8},    {7, 255, 11, 0, 21, -1}, {9, 255, 0, 1, 82, 3},
+                 {6, 2, 0, 0, 17, -1},    {6, 4, 0, 1, 83, -1}};
+    for (const auto& c : cases) {
+        const RoomEntryMotion m = RoomSpectatorEntryMotion(c.seat, c.form, c.setKind, c.house);
+        EXPECT_EQ(m.category, c.category) << c.seat;
+        EXPECT_EQ(m.index, c.index) << c.seat;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StateRoom, TheDirectionListHoldsStartUntilADirectionIsChosen) {
+    Sit(0);
+    Sit(1);
+    m_room.m_ownSeat = 0;
+    Enter();
+    Click("chose");
+    EXPECT_TRUE(Shown("chose_list"));
+    EXPECT_TRUE(m_ui.FindControl("start")->IsDisabled());
+    Click("Lean");
+    EXPECT_EQ(m_config.GetNoteDirection(), 1);
+    EXPECT_EQ(GbkToUtf8(m_ui.FindControlAs<Ctl2D::CCtlLabel>("CurChose")->GetText()), "倾斜");
+    EXPECT_FALSE(Shown("chose_list"));
+    EXPECT_FALSE(m_ui.FindControl("start")->IsDisabled());
+    EXPECT_TRUE(Check("Lean")->IsChecked());
+    EXPECT_FALSE(Check("Normal")->IsChecked());
+
+    // A monster hunt knows only up and down: the second entry is downward.
+    m_room.m_roomKind = ROOM_KIND_MONSTER_HUNT;
+    m_state->OnDirectionChosen(1);
+    EXPECT_EQ(m_config.GetNoteDirection(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RoomSeats, OnlySpectatorsAreBuiltWithoutBigWings) {
+    const struct {
+        int32_t seat, wings;
+        bool    without;
+    } cases[] = {{9, 17379, true}, {2, 17379, false}, {9, 910101, true}, {9, 22444, true},
+                 {9, 12345, false}, {15, 0x7FFFFFFF, false}};
+    for (const auto& c : cases) {
+        CPlayerInfo p;
+        p.worn[8] = c.wings;
+        EXPECT_EQ(RoomBuildsWithoutWings(c.seat, p), c.without) << c.seat << " " << c.wings;
+    }
+}
+
+TEST_F(StateRoom, SwappedSmallFormSpectatorsTurnByTheirNewSeats) {
+    Sit(0);
+    Sit(1);
+    Sit(6);
+    Sit(13);
+    m_seats[6].formByte  = 2;
+    m_seats[13].formByte = 4;
+    Enter();
+    CMsg swap(MSG_ROOM_SEAT_SWAP);
+    for (const uint8_t b : {6, 13, 0, 0}) {
+        MsgWriteByte(swap, b);
+    }
+    for (int i = 0; i < 2; ++i) {
+        MsgWriteByte(swap, 1);
+        MsgWriteByte(swap, 0);
+        for (const float f : {0.0f, 0.0f, 0.0f}) {
+            swap.WriteData(&f, 4);
+        }
+    }
+    Deliver(swap);
+    ASSERT_NE(m_state->GetSeatAvatar(6), nullptr);
+    ASSERT_NE(m_state->GetSeatAvatar(13), nullptr);
+    EXPECT_FLOAT_EQ(m_state->GetSeatAvatar(6)->yawDegrees, -39.0f);
+    EXPECT_FLOAT_EQ(m_state->GetSeatAvatar(13)->yawDegrees, -45.0f);
+    EXPECT_EQ(m_state->GetSeatAvatar(6)->GetPlayer(), &m_seats[13]) << "built anew for the new player";
+}
+
+// --- the seat view ---------------------------------------------------------------------------------
+
+TEST(RoomSeatView, LevelsShowTextPictureOrQuestionMarks) {
+    const struct {
+        int16_t     level;
+        bool        hidden;
+        const char* text;
+        int32_t     picture;
+    } cases[] = {{1, false, "LV: 1", 0},       {190, false, "LV: 190", 0}, {191, false, "", 191},
+                 {195, false, "", 195},        {196, false, "LV: S1", 0},  {198, false, "LV: S3", 0},
+                 {-1, false, "LV: ???", 0},    {50, true, "LV: ???", 0},   {193, true, "LV: ???", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        const RoomLevelView view = RoomSeatLevelView(c.level, c.hidden);
+        EXPECT_EQ(view.text, c.text);
+        EXPECT_EQ(view.picture, c.picture);
+    }
+}
+
+TEST(RoomSeatView, TitleBytesPickTheirBandTheLaterOneOnABorder) {
+    const struct {
+        uint8_t     title;
+        const char* text;  // null: no title
+        uint32_t    colour;
+    } cases[] = {{0, nullptr, 0},           {255, nullptr, 0},        {1, "新新人类", 0xFF9CF558},
+                 {11, "真*鬼舞圣人", 0xFF9CF558}, {12, nullptr, 0},  {20, "不显示", 0xFFFFC871},
+                 {80, nullptr, 0},          {90, nullptr, 0},         {120, "不显示", 0xFFFF7487},
+                 {134, "玛利沃国王", 0xFFFF7487}, {163, "MVP情人", 0xFFFF7487}, {161, "人见人爱 ", 0xFFFF7487}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.title));
+        const RoomTitleView view = RoomBuiltInTitle(c.title);
+        if (c.text == nullptr) {
+            EXPECT_EQ(view.text, nullptr);
+            continue;
+        }
+        ASSERT_NE(view.text, nullptr);
+        EXPECT_STREQ(view.text, c.text);
+        EXPECT_EQ(view.colour, c.colour);
+    }
+}
+
+TEST(RoomSeatView, NoteSpeedsWrapAndTeamColoursStayInTheirTable) {
+    EXPECT_EQ(StepRoomNoteSpeed(8, true), 0);
+    EXPECT_EQ(StepRoomNoteSpeed(0, false), 8);
+    EXPECT_EQ(StepRoomNoteSpeed(3, true), 4);
+    EXPECT_EQ(StepRoomNoteSpeed(200, true), 1) << "an index past the table starts from the first";
+    EXPECT_EQ(RoomTeamColour(1), 0xFFFFA500u);
+    EXPECT_EQ(RoomTeamColour(7), 0xFF004565u);
+    EXPECT_EQ(RoomTeamColour(8), 0xFFFFFECFu);
+}
+
+TEST_F(StateRoom, SongAndModeButtonsOpenTheirDialogsOnlyWhenTheyMay) {
+    const struct {
+        const char* name;
+        uint8_t     ownSeat;
+        uint8_t     roomKind;
+        uint8_t     keyboard;
+        const char* button;
+        bool        opens;
+        const char* box;
+    } cases[] = {
+        {"the master's song button", 0, 0, 1, "songselect", true, ""},
+        {"a dancer's song button", 1, 0, 1, "songselect", false, ""},
+        {"new-lean on the mat", 0, ROOM_KIND_NEW_LEAN, 0, "songselect", false, "跳舞毯无法选择炫彩歌曲"},
+        {"the mode button", 1, 0, 1, "changeroomname", true, ""},
+    };
+    Sit(0);
+    Sit(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.m_ownSeat  = c.ownSeat;
+        m_room.m_roomKind = c.roomKind;
+        m_room.m_keyboard = c.keyboard;
+        m_ui.CloseMessageBox();
+        Enter();
+        Click(c.button);
+        CDialogBase* const open = m_state->GetRoomDialog();
+        EXPECT_EQ(open != nullptr, c.opens);
+        EXPECT_EQ(BoxText(), c.box);
+        if (open == nullptr) {
+            continue;
+        }
+        const bool song = std::string(c.button) == "songselect";
+        EXPECT_EQ(dynamic_cast<CMusicSelDlg*>(open) != nullptr, song);
+        EXPECT_EQ(m_state->IsModeDialogOpen(), !song);
+        // While it is open neither button makes another.
+        Click("songselect");
+        Click("changeroomname");
+        EXPECT_EQ(m_state->GetRoomDialog(), open);
+    }
+}
+
+TEST_F(StateRoom, TheSeatPanelShowsPlatesMarksAndButtonsFromTheRecord) {
+    Sit(0, 2);
+    Sit(1);
+    Sit(3);
+    Sit(9);
+    m_room.m_seatStates[4] = SEAT_CLOSED;
+    m_seats[0].readyByte   = 1;
+    m_seats[0].inputDevice = 0;
+    m_seats[3].inputDevice = 1;
+    m_seats[3].locationByte = 7;  // still on its way in: no marks
+    m_seats[0].level       = 196;
+    m_seats[9].level       = 196;
+    m_seats[1].level       = 12;
+    m_seats[1].titleByte   = 1;
+    m_seats[0].hasFamily   = 1;
+    m_seats[0].familyEmblem = 2;
+    SetText(m_seats[0].familyName, "Stars");
+    m_seats[0].photoStickerCode = 100500;
+    m_seats[1].photoStickerCode = ITEM_CODE_EMPTY;
+    Enter();
+    const auto labelText = [this](const std::string& name) {
+        auto* const label = m_ui.FindControlAs<Ctl2D::CCtlLabel>(name);
+        return label != nullptr ? GbkToUtf8(label->GetText()) : std::string("?");
+    };
+    EXPECT_EQ(labelText("AvatarNameLabel0"), "p0");
+    EXPECT_EQ(labelText("AvatarNameLabel2"), "");
+    EXPECT_TRUE(Shown("charready0"));
+    EXPECT_TRUE(Shown("paduser0"));
+    EXPECT_FALSE(Shown("havepet0"));
+    EXPECT_FALSE(Shown("charready3"));
+    EXPECT_FALSE(Shown("paduser3"));
+    EXPECT_TRUE(Shown("close4"));
+    EXPECT_FALSE(Shown("close2"));
+    EXPECT_FALSE(Shown("master0"));
+    // Seat 1 is a dancer, not the master: ready, no start, no song dialog.
+    EXPECT_TRUE(Shown("ready"));
+    EXPECT_FALSE(Shown("start"));
+    EXPECT_TRUE(m_ui.FindControl("songselect")->IsDisabled());
+    EXPECT_TRUE(Shown("look"));
+    EXPECT_FALSE(Shown("play"));
+
+    // The overhead plates: names, levels and the built-in title.
+    ASSERT_NE(m_state->GetOverheadLabel(0, 0), nullptr);
+    EXPECT_EQ(GbkToUtf8(m_state->GetOverheadLabel(0, 0)->GetText()), "p0");
+    EXPECT_EQ(m_state->GetOverheadLabel(0, 1)->GetText(), "LV: S1");
+    EXPECT_EQ(m_state->GetOverheadLabel(1, 1)->GetText(), "LV: 12");
+    EXPECT_EQ(GbkToUtf8(m_state->GetOverheadLabel(1, 2)->GetText()), "新新人类");
+    EXPECT_EQ(m_state->GetOverheadLabel(0, 0)->GetTextColour(), RoomTeamColour(2))
+        << "a dancer's name takes the team colour whatever the level";
+    EXPECT_EQ(m_state->GetOverheadLabel(9, 0)->GetTextColour(), 0xFFFF7600u)
+        << "a high-level spectator's name is orange";
+    // The family's name over seat 0; the own marker only over the own seat, lower without one.
+    EXPECT_EQ(m_state->GetOverheadLabel(0, 3)->GetText(), "Stars");
+    EXPECT_EQ(m_state->GetOverheadLabel(1, 3)->GetText(), "");
+    EXPECT_FALSE(m_state->GetOwnMarker(0)->IsShownFlag());
+    EXPECT_TRUE(m_state->GetOwnMarker(1)->IsShownFlag());
+    EXPECT_EQ(m_state->GetOwnMarker(0)->m_y, -110.0f);
+    EXPECT_EQ(m_state->GetOwnMarker(1)->m_y, -65.0f);
+    // The photo sticker's badge on the plate.
+    EXPECT_TRUE(Shown("AvatarDatoutie1"));
+    EXPECT_FALSE(Shown("AvatarDatoutie2"));
+    EXPECT_FALSE(Shown("AvatarDatoutie3")) << "an empty seat";
+
+    // The panel follows a ready change: seat 1 gets ready.
+    CMsg ready(MSG_ROOM_READY);
+    MsgWriteByte(ready, 1);
+    MsgWriteByte(ready, 1);
+    Deliver(ready);
+    EXPECT_FALSE(Shown("ready"));
+    EXPECT_TRUE(Shown("cancel_ready"));
+    EXPECT_TRUE(Shown("charready1"));
+
+    // And a team change: the overhead name takes the new team's colour.
+    Deliver(Ack(MSG_ROOM_TEAM, {1, 3}));
+    EXPECT_EQ(m_state->GetOverheadLabel(1, 0)->GetTextColour(), RoomTeamColour(3));
+}
+
+TEST_F(StateRoom, APartnerChannelNeverShowsTheStartButtons) {
+    Sit(0);
+    Sit(1);
+    m_room.m_channelKind = CHANNEL_KIND_PARTNER;
+    for (const uint8_t own : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(own));
+        m_room.m_ownSeat = own;
+        Enter();
+        for (const char* name : {"ready", "start", "look", "play"}) {
+            EXPECT_FALSE(Shown(name)) << name;
+        }
+        EXPECT_TRUE(m_ui.FindControl("songselect")->IsDisabled());
+    }
+}
+
+TEST_F(StateRoom, NoteSpeedArrowsWrapAndNamePlatesFlipEveryFiveSeconds) {
+    Sit(0);
+    Sit(1);
+    m_room.m_noteSpeedIndex = 8;
+    Enter();
+    Click("songnext");
+    EXPECT_EQ(m_room.m_noteSpeedIndex, 0);
+    EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlLabel>("songspeed")->GetText(), "1.0");
+    Click("songpre");
+    EXPECT_EQ(m_room.m_noteSpeedIndex, 8);
+    EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlLabel>("songspeed")->GetText(), "8.0");
+
+    const bool angel = Shown("AvatarAngel0");
+    EXPECT_NE(Shown("AvatarName0"), angel);
+    Step(4900);
+    EXPECT_EQ(Shown("AvatarAngel0"), angel);
+    Step(200);
+    EXPECT_NE(Shown("AvatarAngel0"), angel);
+    EXPECT_EQ(Shown("AvatarName0"), angel);
+    EXPECT_FALSE(Shown("AvatarName2")) << "an empty seat shows neither plate";
+    EXPECT_FALSE(Shown("AvatarAngel2"));
+}
+
+TEST_F(StateRoom, ATrackTitleShowsAtOnceAndFadesTenSecondsAfterItsStart) {
+    Sit(0);
+    Sit(1);
+    CSysMusic music;
+    Enter();
+    auto* const fadeOut = m_ui.FindEffect("AlphaTran");
+    ASSERT_NE(fadeOut, nullptr);
+    music.SetNowPlaying(13, m_now);
+    Step();
+    EXPECT_FALSE(m_ui.FindControlAs<Ctl2D::CCtlLabel>("MusicName")->GetText().empty());
+    EXPECT_FALSE(music.IsBannerPending());
+    EXPECT_TRUE(music.IsAnnouncePending()) << "the fade waits for the ten seconds";
+    // A change three seconds later shows the new title at once; its fade starts ten seconds
+    // after it began.
+    Step(3000);
+    music.SetNowPlaying(14, m_now);
+    Step();
+    EXPECT_FALSE(music.IsBannerPending());
+    Step(9900);
+    EXPECT_TRUE(music.IsAnnouncePending());
+    Step(200);
+    EXPECT_FALSE(music.IsAnnouncePending());
+}
+
+TEST_F(StateRoom, ArrowsWalkTheOwnFigureWithOneStartAndOneStop) {
+    Sit(0);
+    Sit(1);
+    Sit(2);
+    m_room.m_ownSeat = 2;
+    Enter();
+    struct Walk {
+        uint8_t direction, kind;
+    };
+    const auto walks = [this] {
+        std::vector<Walk> out;
+        for (CMsg& msg : m_net->sent) {
+            if (msg.GetID() != MSG_ROOM_WALK_REQUEST) {
+                continue;
+            }
+            msg.Clear();
+            Walk w{};
+            MsgReadByte(msg, w.direction);
+            MsgReadByte(msg, w.kind);
+            float xyz[3];
+            msg.ReadData(xyz, sizeof xyz);
+            EXPECT_FALSE(msg.IsBad());
+            out.push_back(w);
+        }
+        m_net->sent.clear();
+        return out;
+    };
+    const auto expect = [](const std::vector<Walk>& got, std::vector<Walk> want) {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].kind, want[i].kind);
+            if (want[i].kind == 0) {
+                EXPECT_EQ(got[i].direction, want[i].direction);
+            }
+        }
+    };
+    m_state->OnKeyDown(200);
+    expect(walks(), {});
+    Step();
+    expect(walks(), {{0, 1}, {0, 0}});
+    Step();
+    Step();
+    expect(walks(), {});
+
+    // Right while walking up: a stop at once, then a stop and a start to the right.
+    m_state->OnKeyDown(205);
+    expect(walks(), {{0, 1}});
+    EXPECT_EQ(m_room.m_ownWalkSeat, 2) << "a stop names the walking seat";
+    Step();
+    expect(walks(), {{0, 1}, {3, 0}});
+    m_state->OnKeyUp(200);  // releasing the other arrow changes nothing
+    expect(walks(), {});
+    m_state->OnKeyUp(205);
+    expect(walks(), {{3, 1}});
+    Step();
+    expect(walks(), {});
+    EXPECT_EQ(m_state->GetOwnWalkDirection(), -1);
+
+    // A spectator's arrows pan and never walk.
+    m_room.m_ownSeat = 9;
+    Sit(9);
+    m_room.m_seatPlayers[2] = nullptr;
+    m_room.m_seatStates[2]  = SEAT_OPEN;
+    Enter();
+    m_state->OnKeyDown(203);
+    Step();
+    m_state->OnKeyUp(30);
+    Step();
+    expect(walks(), {});
+}
+
+
+
+TEST_F(StateRoom, AnArrowOnFurnitureFirstRaisesTheFigureThenWalks) {
+    Sit(0);
+    Sit(1);
+    m_room.m_houseRoom    = 1;
+    m_room.m_houseRoomSet = 1;
+    Enter();
+    Deliver(Ack(MSG_ROOM_FURNITURE_ACK, {0, 0, 0, 0, 3}));
+    m_state->OnKeyDown(200);
+    Step();
+    EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_ROOM_FURNITURE_LEAVE});
+    m_net->sent.clear();
+    Step();
+    EXPECT_EQ(m_net->SentIds(),
+              (std::vector<uint16_t>{MSG_ROOM_WALK_REQUEST, MSG_ROOM_WALK_REQUEST}));
+}
+
+}  // namespace

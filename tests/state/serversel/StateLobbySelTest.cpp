@@ -1,0 +1,263 @@
+#include "state/serversel/StateLobbySel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "2DControl/CtlProgressBar.h"
+#include "StateScreenFixture.h"
+#include "net/MsgIds.h"
+
+namespace {
+
+struct ChannelRow {
+    int16_t     server;
+    uint16_t    number;
+    const char* name;
+    int32_t     capacity;
+    int32_t     users;
+    int32_t     bonus;
+};
+
+CMsg ChannelList(const std::vector<ChannelRow>& rows, uint8_t more, const std::string& area = "") {
+    CMsg          msg(MSG_CHANNEL_LIST);
+    const int32_t count = static_cast<int32_t>(rows.size());
+    msg.WriteData(&count, 4);
+    MsgWriteByte(msg, more);
+    for (const ChannelRow& row : rows) {
+        const int32_t fourth = 0;
+        msg.WriteData(&row.server, 2).WriteData(&row.number, 2);
+        msg << row.name;
+        msg.WriteData(&row.capacity, 4).WriteData(&row.users, 4).WriteData(&row.bonus, 4);
+        msg.WriteData(&fourth, 4);
+    }
+    msg << area;
+    return msg;
+}
+
+CMsg EntryReply(int32_t result, int32_t reason = 0) {
+    CMsg msg(MSG_CHANNEL_ENTER_REPLY);
+    msg.WriteData(&result, 4);
+    if (result != 0) {
+        msg.WriteData(&reason, 4);
+    }
+    return msg;
+}
+
+class StateLobbySel : public CStateScreenFixture {
+protected:
+    StateLobbySel() {
+        Install("LobbySel/MrvLobbySel.xml");
+        m_net->Connect("127.0.0.1", 9000);
+        CStateLobbySel::ForgetChoice();
+    }
+    ~StateLobbySel() override { m_sel.reset(); }
+
+    void Enter() {
+        m_sel = std::make_unique<CStateLobbySel>();
+        m_sel->Load2DInterface();
+        m_sel->Initialize();
+        Step();
+    }
+    void Step(uint32_t ms = 20) {
+        Frame(ms);
+        m_ui.RenderFade();
+        m_sel->MainStep();
+    }
+    void Deliver(CMsg msg) {
+        msg.Clear();
+        m_sel->OnMessage(msg);
+    }
+    // A whole list, laid out by the next frame.
+    void Serve(const std::vector<ChannelRow>& rows) {
+        Deliver(ChannelList(rows, 0));
+        Step();
+        m_net->sent.clear();
+    }
+    Ctl2D::CCtl3StateButton* Channel(int row) { return Check("Channel" + std::to_string(row)); }
+    bool Shown(const std::string& name) { return m_ui.FindControl(name)->IsShownFlag(); }
+    std::vector<uint16_t> Entries() const {
+        std::vector<uint16_t> ids;
+        for (CMsg msg : m_net->sent) {
+            if (msg.GetID() == MSG_CHANNEL_ENTER) {
+                uint16_t server = 0, channel = 0;
+                MsgReadWord(msg, server);
+                MsgReadWord(msg, channel);
+                ids.push_back(static_cast<uint16_t>(server * 100 + channel));
+            }
+        }
+        return ids;
+    }
+
+    CSongListMgr                    m_songs;
+    std::unique_ptr<CStateLobbySel> m_sel;
+};
+
+const std::vector<ChannelRow> THREE_CHANNELS = {
+    {0, 0, "one", 100, 10, 1}, {0, 1, "two", 100, 20, 1}, {0, 2, "three", 100, 30, 1}};
+
+TEST_F(StateLobbySel, EntryAsksForNamesScriptListAndOptionsAndWaits) {
+    Enter();
+    EXPECT_EQ(m_net->SentIds(),
+              (std::vector<uint16_t>{MSG_SERVER_NAMES_REQUEST, MSG_JUDGE_SCRIPT_REQUEST,
+                                     MSG_CHANNEL_LIST_REQUEST, MSG_OPTIONS_REQUEST,
+                                     MSG_INPUT_DEVICE}));
+    EXPECT_EQ(BoxText(), "与服务器连接中……");
+
+    // With the script held, it is not asked for again.
+    CMsg          chunk(MSG_JUDGE_SCRIPT_CHUNK);
+    const int32_t last = 1, size = 2;
+    chunk.WriteData(&last, 4).WriteData(&size, 4).WriteData(&size, 4).WriteData("ok", 2);
+    m_songs.OnJudgeScriptChunk(chunk);
+    ASSERT_TRUE(m_songs.HasJudgeScript());
+    m_net->sent.clear();
+    Enter();
+    EXPECT_EQ(m_net->SentIds()[1], MSG_CHANNEL_LIST_REQUEST);
+}
+
+TEST_F(StateLobbySel, NothingIsChosenOrEnteredBeforeTheLastPartOfTheList) {
+    Enter();
+    Deliver(ChannelList({THREE_CHANNELS[0], THREE_CHANNELS[1]}, 1));
+    Step();
+    EXPECT_FALSE(m_sel->IsListComplete());
+    EXPECT_EQ(BoxText(), "与服务器连接中……");
+    m_sel->ChooseChannel(1);
+    m_sel->EnterChannel();
+    EXPECT_TRUE(Entries().empty());
+
+    Deliver(ChannelList({THREE_CHANNELS[2]}, 0));
+    EXPECT_EQ(BoxText(), "");
+    // A question over the list (the security password's offer) disables the screen; the rows
+    // are laid out and ticked all the same.
+    m_ui.EnableScreen(false);
+    Step();
+    m_ui.EnableScreen(true);
+    EXPECT_TRUE(m_sel->IsListComplete());
+    EXPECT_TRUE(Check("Server0")->IsChecked());
+    EXPECT_TRUE(Channel(0)->IsChecked());
+    EXPECT_EQ(Channel(2)->GetText(), " three");
+    m_sel->ChooseChannel(1);
+    m_sel->EnterChannel();
+    EXPECT_EQ(Entries(), std::vector<uint16_t>{1});
+    EXPECT_EQ(m_room.m_channelName, "two");
+}
+
+TEST_F(StateLobbySel, TheLoadOfAChannel) {
+    struct Case {
+        int32_t capacity, users, steps;
+        bool    crowded;
+    };
+    const Case CASES[] = {
+        {100, 80, 9, true},  {100, 79, 8, false}, {100, 99, 10, true}, {100, 0, 0, false},
+        {100, 100, 9, true}, {100, 150, 9, true}, {0, 5, 0, false},    {-3, 5, 0, false},
+        {100, -1, 0, false}, {2000000000, 1999999999, 10, true},       {300000000, 250000000, 9, true},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(testing::Message() << c.capacity << " " << c.users);
+        const ChannelLoad load = CStateLobbySel::LoadOf(c.capacity, c.users);
+        EXPECT_EQ(load.steps, c.steps);
+        EXPECT_EQ(load.crowded, c.crowded);
+    }
+}
+
+TEST_F(StateLobbySel, RowsShowLoadCrowdBonusAndGaps) {
+    Enter();
+    Serve({{0, 0, "a", 100, 80, 1}, {0, 1, "b", 100, 79, 2}, {0, 3, "d", 100, 99, 1},
+           {0, 4, "e", 100, 0, 1}});
+    const auto bar = [&](int row) {
+        return m_ui.FindControlAs<Ctl2D::CCtlProgressBar>("exp_progress" + std::to_string(row));
+    };
+    EXPECT_TRUE(Shown("ChannelState0"));
+    EXPECT_FALSE(Shown("ChannelState1"));
+    EXPECT_FALSE(Shown("ExpDouble0"));
+    EXPECT_TRUE(Shown("ExpDouble1"));
+    EXPECT_EQ(bar(3)->GetPos(), CStateLobbySel::LOAD_BAR_MAX);  // ten steps, the bar's nine
+    EXPECT_EQ(bar(4)->GetPos(), 0);
+    // The gap at channel 2 is a closed row.
+    EXPECT_TRUE(Channel(2)->IsDisabled());
+    EXPECT_EQ(Channel(2)->GetText(), "");
+    EXPECT_FALSE(Shown("exp_progress2"));
+    EXPECT_TRUE(Channel(5)->IsDisabled());
+}
+
+TEST_F(StateLobbySel, OneEntryWhilePendingAndATakenChannelLeavesForTheHall) {
+    Enter();
+    Serve(THREE_CHANNELS);
+    m_sel->EnterChannel();
+    m_sel->EnterChannel();
+    EXPECT_EQ(Entries(), std::vector<uint16_t>{0});
+    EXPECT_TRUE(m_sel->IsEntryPending());
+
+    Deliver(EntryReply(0));
+    EXPECT_EQ(m_net->SentIds().back(), MSG_SECURITY_PASSWORD_ON_OFF);
+    EXPECT_EQ(m_sel->GetNextState(), STATE_COMMUNITY_HALL);
+    for (int frame = 0; frame < 80 && m_sel->IsLeaving(); ++frame) {
+        Step(50);  // after the opening fade
+    }
+    EXPECT_FALSE(m_sel->IsLeaving());
+    EXPECT_EQ(m_states.GetRequestedId(), STATE_COMMUNITY_HALL) << "the hall is asked for";
+}
+
+TEST_F(StateLobbySel, RefusedEntriesShowTheirReason) {
+    struct Case {
+        int32_t     reason;
+        const char* text;
+    };
+    const Case CASES[] = {
+        {-6, "等级超过30级，不能进入初级频道！"},
+        {-2, "频道不存在"},
+        {-1, "频道已满,请尝试其他频道"},
+        {-3, ""},
+    };
+    Enter();
+    Serve(THREE_CHANNELS);
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.reason);
+        m_ui.DismissMessageBox();
+        m_sel->ChooseChannel(1);
+        m_sel->EnterChannel();
+        Deliver(EntryReply(-1, c.reason));
+        EXPECT_EQ(BoxText(), c.text);
+        EXPECT_FALSE(m_sel->IsEntryPending());
+        EXPECT_EQ(Shown("ChannelState1"), c.reason == -1);
+        m_ui.FindControl("ChannelState1")->Show(false);
+    }
+    EXPECT_EQ(Entries().size(), std::size(CASES));
+}
+
+TEST_F(StateLobbySel, AMatchServerGoesToItsRankingPageWithoutAnEntry) {
+    Enter();
+    Serve({{5, 0, "match", 100, 1, 1}});
+    m_sel->ChooseServer(5);
+    EXPECT_TRUE(Channel(0)->IsChecked());
+    m_sel->EnterChannel();
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_EQ(m_sel->GetNextState(), STATE_WEB);
+    EXPECT_EQ(m_config.m_webPageKind, 10);
+    EXPECT_EQ(BoxText(), "进入游戏大厅中……");
+    EXPECT_EQ(m_room.m_channelKind, 5);
+}
+
+TEST_F(StateLobbySel, ServerNamesLabelTheButtonsAndBackReturnsToTheLogin) {
+    Enter();
+    CMsg names(MSG_SERVER_NAMES);
+    for (int i = 0; i < CStateLobbySel::SERVER_NAMES; ++i) {
+        names << (i == 0 ? std::string("Star") : std::string());
+    }
+    Deliver(names);
+    Deliver(CMsg(MSG_SERVER_NAMES));  // short: ignored
+    Serve(THREE_CHANNELS);
+    EXPECT_EQ(Check("Server0")->GetText(), "Star");
+    EXPECT_FALSE(Shown("Server1")) << "a server without channels is hidden";
+
+    m_sel->BackToLogin();
+    EXPECT_EQ(BoxText(), "退回登录界面……");
+    for (int frame = 0; frame < 80 && m_sel->IsLeaving(); ++frame) {
+        Step(50);
+    }
+    EXPECT_EQ(m_states.GetRequestedId(), STATE_LOGIN);
+}
+
+}  // namespace
