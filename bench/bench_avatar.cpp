@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "ModelWriter.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/ItemEffectTables.h"
@@ -22,7 +23,7 @@ namespace {
 std::atomic<size_t> g_allocations{0};
 
 std::string ReadBenchTable(const char* name) {
-    std::ifstream      in(std::string(MRV_AVATAR_CONTENT) + "/" + name, std::ios::binary);
+    std::ifstream      in(TestSourcePath("content/avatar") / name, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

@@ -17,6 +17,7 @@
 #include <new>
 #include <string>
 
+#include "TestPaths.h"
 #include "SampleDancers.h"
 #include "avatar/RoomAvatar.h"
 #include "system/PackFile.h"
@@ -57,7 +58,7 @@ class CDancerBenchWorld {
 public:
     CDancerBenchWorld() : m_previous(std::filesystem::current_path()) {
         std::error_code ec;
-        std::filesystem::current_path(MRV_GAME_DIR, ec);
+        std::filesystem::current_path(TestGameDir(), ec);
         m_ok = !ec;
         CaptureStartDirectory();
         CArcFile::StartArc("Datas");

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "TestPaths.h"
 #include "EftCompiler.h"
 #include "platform/MtRandom.h"
 #include "platform/RenderDeviceRecording.h"
@@ -25,7 +26,7 @@ bool LoadSamples(CEffectMgr& mgr, std::string* error) {
         if (row.name[0] == '\0' || row.number == 105) {
             continue;  // the mesh effect needs the archive's meshes
         }
-        std::ifstream      in(std::string(MRV_CONTENT_DIR) + "/effects/" + row.name + ".txt");
+        std::ifstream      in(TestSourcePath("content/effects") / (std::string(row.name) + ".txt"));
         std::ostringstream text;
         text << in.rdbuf();
         std::string eft;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "TestPaths.h"
 #include "ChartCompiler.h"
 #include "note/NewNote.h"
 #include "platform/LocalTime.h"
@@ -14,7 +15,7 @@
 namespace {
 
 std::string JudgeText() {
-    std::ifstream file(MRV_CONTENT_DIR "/scripts/judge.lua", std::ios::binary);
+    std::ifstream file(TestSourcePath("content/scripts/judge.lua"), std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 
+#include "TestPaths.h"
 #include "platform/LocalTime.h"
 #include "platform/MtRandom.h"
 #include "platform/RenderDeviceRecording.h"
@@ -39,7 +40,7 @@ class CStageBench {
 public:
     CStageBench() : m_previous(std::filesystem::current_path()) {
         std::error_code ec;
-        std::filesystem::current_path(MRV_GAME_DIR, ec);
+        std::filesystem::current_path(TestGameDir(), ec);
         m_ok = !ec;
         if (!m_ok) {
             return;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "2DControl/CtlAvtShow.h"
 #include "ArchiveFixture.h"
 #include "avatar/AvatarModel.h"
@@ -40,7 +41,7 @@ struct Frame {
 
 class AvtShowImage : public ::testing::Test {
 protected:
-    AvtShowImage() : m_cwd(MRV_GAME_DIR) {
+    AvtShowImage() : m_cwd(TestGameDir()) {
         CaptureStartDirectory();
         CArcFile::StartArc("Datas");
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "TestPaths.h"
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlComboBox.h"
 #include "2DControl/CtlLabel.h"
@@ -254,7 +255,7 @@ TEST_F(ControlElements, ListsTheirColumnsAndScrollBars) {
 }
 
 TEST_F(ControlElements, EverySampleLayoutOfTheControlsLoads) {
-    const std::filesystem::path content = MRV_CONTENT_DIR;
+    const std::filesystem::path content = TestSourcePath("content");
     const std::filesystem::path ui      = m_dir.Path() / "Datas" / "UI";
     for (const char* folder : {"Controls", "Tips"}) {
         std::filesystem::create_directories(ui / folder);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "ReferenceImage.h"
 #include "SampleInstallation.h"
 #include "SceneClock.h"
@@ -128,7 +129,7 @@ protected:
         return n;
     }
 
-    CSampleInstallation                        m_installation{MRV_GAME_DIR};
+    CSampleInstallation                        m_installation{TestGameDir()};
     CLogCapture                                m_log;
     CTestSceneClock                            m_clock{1000, 0};
     std::unique_ptr<IGLContext>                m_context;
@@ -230,7 +231,7 @@ TEST_F(AvatarImage, DressedDancersShowEachPartWhereItsBoneProjects) {
     dance->Release();
 
     const std::filesystem::path reference =
-        std::filesystem::path(MRV_TEST_SOURCE_DIR) / "reference" / "dressed_pair.png";
+        TestSourcePath("tests/avatar") / "reference" / "dressed_pair.png";
     if (WritesNewReference(*m_sys, reference)) {
         GTEST_SKIP() << "wrote " << reference << "; review it before keeping it";
     }

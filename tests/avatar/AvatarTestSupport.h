@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "ModelWriter.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/ItemEffectTables.h"
 #include "system/HierarchyResource.h"
 
 inline std::string ReadAvatarSource(const char* name) {
-    std::ifstream      in(std::string(MRV_AVATAR_CONTENT) + "/" + name, std::ios::binary);
+    std::ifstream      in(TestSourcePath("content/avatar").string() + "/" + name, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "ArchiveFixture.h"
 #include "SampleDancers.h"
 #include "SceneClock.h"
@@ -52,7 +53,7 @@ bool SameHue(const uint8_t* bgra, uint32_t argb) {
 }
 
 TEST(DancerImage, SixDancersMidStepMatchTheReference) {
-    CScopedCwd      cwd(MRV_GAME_DIR);
+    CScopedCwd      cwd(TestGameDir());
     CLogCapture     log;
     CTestSceneClock clock(1000, 16);
     CaptureStartDirectory();
@@ -143,7 +144,7 @@ TEST(DancerImage, SixDancersMidStepMatchTheReference) {
         EXPECT_TRUE(probe(dancers[0]->GetCompanion(), "Bip01_Head", 0xFFF6D2B4)) << "the pet";
 
         const std::filesystem::path reference =
-            std::filesystem::path(MRV_AVATAR_TEST_DATA) / "six_dancers.png";
+            TestSourcePath("tests/avatar/reference") / "six_dancers.png";
         const char* const update = std::getenv("MARIVO_UPDATE_REFERENCE");
         if (update != nullptr && std::string(update) == "1") {
             ASSERT_TRUE(render.WriteScreenToFile(reference.string()));

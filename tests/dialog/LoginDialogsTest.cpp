@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
@@ -22,8 +23,8 @@ namespace {
 class LoginDialogs : public CDialogFixture {
 protected:
     LoginDialogs() {
-        InstallContentLayout(MRV_CONTENT_DIR, "logindlg/LingPaiDlg.xml", m_dir.Path());
-        InstallContentLayout(MRV_CONTENT_DIR, "logindlg/JuZhenKaDlg.xml", m_dir.Path());
+        InstallContentLayout(TestSourcePath("content"), "logindlg/LingPaiDlg.xml", m_dir.Path());
+        InstallContentLayout(TestSourcePath("content"), "logindlg/JuZhenKaDlg.xml", m_dir.Path());
         auto net = std::make_unique<CFakeNetHandler>();
         m_net    = net.get();
         m_instance.SetNetHandler(std::move(net));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "ContentLayouts.h"
 #include "DialogFixture.h"
 #include "PicSetCompiler.h"
@@ -88,7 +89,7 @@ protected:
     }
     ~CNoticeFixture() override { SetGameLinks({}); }
 
-    static std::filesystem::path Content() { return MRV_CONTENT_DIR; }
+    static std::filesystem::path Content() { return TestSourcePath("content"); }
 
     // The sample layout, converted to GBK as the data builder does.
     void PrepareLayout(const std::string& path) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "TestPaths.h"
 #include "InstanceMgr.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
@@ -92,7 +93,7 @@ protected:
 };
 
 TEST_F(NoticeScript, NoticesArriveAndTheClientAnswers) {
-    CTestServer server(TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) /
+    CTestServer server(TestServerScript::File(TestSourcePath("tools/testserver/scripts") /
                                               "notices.lua"));
     RunScriptSession(server, *m_instance.GetNetHandler(), {}, [this] { Step(); });
     EXPECT_EQ(m_step, 3);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "TestPaths.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
 #include "InstanceMgr.h"
@@ -256,7 +257,7 @@ TEST_F(StatisticScript, EachFormOfTheResultsFillsItsScreen) {
     INetHandler& net = *m_instance.GetNetHandler();
     const auto* const handler = net.AddHandler([this](CMsg& msg) { OnMsg(msg); });
     CTestServer server(
-        TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / "statis.lua"));
+        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "statis.lua"));
     RunScriptSession(server, net, {}, [this] { Step(); });
     net.RemoveHandler(handler);
     EXPECT_EQ(m_index, m_scenarios.size());

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "TestPaths.h"
 #include "GbkBytes.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -22,7 +23,7 @@ namespace {
 class SampleTables : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::current_path(MRV_SAMPLE_GAME_DIR);
+        std::filesystem::current_path(TestGameDir());
         CaptureStartDirectory();
         CArcFile::StartArc("Datas");
     }
@@ -104,7 +105,7 @@ TEST_F(SampleTables, WordListAndSongListsLoad) {
     CWordFilter::SetList("");
 
     const auto read = [](const char* path) {
-        std::ifstream file(std::filesystem::path(MRV_SAMPLE_GAME_DIR) / path, std::ios::binary);
+        std::ifstream file(TestGameDir() / path, std::ios::binary);
         const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(file), {});
         return ReadSongList(bytes);
     };

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "TestPaths.h"
 #include "2DControl/CtlSprite.h"
 #include "2DControl/UISpriteBatch.h"
 #include "CaptureDevice.h"
@@ -32,7 +33,7 @@
 namespace {
 
 constexpr uint32_t IMAGE_W = 800, IMAGE_H = 600;
-const std::filesystem::path NOTE_CONTENT = MRV_CONTENT_DIR;
+const std::filesystem::path NOTE_CONTENT = TestSourcePath("content");
 
 struct SPlaced {
     std::string picture;

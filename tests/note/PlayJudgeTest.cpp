@@ -1,6 +1,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "TestPaths.h"
 #include "PlayFixture.h"
 #include "note/NoteBoard.h"
 #include "platform/InputKeys.h"
@@ -317,7 +318,7 @@ TEST_F(PlayTest, AMoveUpMissLocksTheKeysUntilTheLevelLanePasses) {
 
 // The engine with the judge script the sample data ships.
 TEST_F(PlayTest, TheReferenceJudgeScriptGradesThePresses) {
-    std::ifstream file(MRV_CONTENT_DIR "/scripts/judge.lua", std::ios::binary);
+    std::ifstream file(TestSourcePath("content/scripts/judge.lua"), std::ios::binary);
     ASSERT_TRUE(file);
     const std::string text((std::istreambuf_iterator<char>(file)),
                            std::istreambuf_iterator<char>());

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "TestPaths.h"
 #include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "StateMgr.h"
@@ -44,7 +45,7 @@ protected:
         options.params  = std::move(params);
         options.dataDir = m_home / "server";  // one key for every run, as the client pins it
         CTestServer server(
-            TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / script),
+            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script),
             options);
         RunScriptSession(server, *m_instance.GetNetHandler(), afterConnect);
         m_instance.GetNetHandler()->Close();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "TestPaths.h"
 #include "ChatFakes.h"
 #include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
@@ -53,7 +54,7 @@ protected:
     // Connects, pumps until the server has ended, and expects it to have passed.
     void Run(const char* script, TestServerOptions options = {}) {
         CTestServer server(
-            TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / script),
+            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script),
             options);
         INetHandler* const          client       = m_instance.GetNetHandler();
         const CDelegate<CMsg&>*     extra        = nullptr;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "TestPaths.h"
 #include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "StateMgr.h"
@@ -40,7 +41,7 @@ protected:
     // Runs the script against the client; the server must pass.
     void Run(const char* script) {
         CTestServer server(
-            TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / script));
+            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script));
         RunScriptSession(server, *m_instance.GetNetHandler(), m_afterConnect);
     }
 

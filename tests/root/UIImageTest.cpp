@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "MrvUIMgr.h"
 #include "PicSetCompiler.h"
 #include "TestSupport.h"
@@ -27,7 +28,7 @@
 namespace {
 
 constexpr uint32_t W = 800, H = 600;
-const std::filesystem::path CONTENT = MRV_CONTENT_DIR;
+const std::filesystem::path CONTENT = TestSourcePath("content");
 
 class CCwdScope {
 public:

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "TestPaths.h"
 #include "MrvUIMgr.h"
 #include "ProgramTestSupport.h"
 #include "StateMgr.h"
@@ -123,7 +124,7 @@ private:
 // The whole client on the sample installation folder.
 class CWalkFixture : public CProgramFixture {
 protected:
-    CWalkFixture() : m_gameEnv("MARIVO_GAME_DIR", std::string(MRV_SAMPLE_GAME_DIR)) {}
+    CWalkFixture() : m_gameEnv("MARIVO_GAME_DIR", std::string(TestGameDir())) {}
 
     // What a stalled walk saw: the state, the screen and the end of the client's log.
     static std::string Scene() {

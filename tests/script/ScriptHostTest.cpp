@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "platform/InputKeys.h"
 #include "script/JudgeScript.h"
 #include "script/ScriptRegistry.h"
@@ -321,8 +322,8 @@ TEST(ScriptNumbers, NumbersBeyondThirtyTwoBitsAreZero) {
 
 // The judge script the sample data ships: the grade of each distance in each kind of room.
 TEST_F(ScriptHostTest, TheReferenceJudgeGradesByTheRoomsWindows) {
-    std::ifstream file(MRV_CONTENT_DIR "/scripts/judge.lua", std::ios::binary);
-    ASSERT_TRUE(file) << MRV_CONTENT_DIR;
+    std::ifstream file(TestSourcePath("content/scripts/judge.lua"), std::ios::binary);
+    ASSERT_TRUE(file) << TestSourcePath("content");
     const std::string text((std::istreambuf_iterator<char>(file)),
                            std::istreambuf_iterator<char>());
     CJudgeScript      judge(text, &m_registry);

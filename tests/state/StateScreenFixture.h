@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "TestPaths.h"
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
@@ -47,7 +48,7 @@ protected:
     ~CStateScreenFixture() override { SetGameLinks({}); }
 
     void Install(const std::string& layout) {
-        InstallContentLayout(MRV_CONTENT_DIR, layout, m_dir.Path());
+        InstallContentLayout(TestSourcePath("content"), layout, m_dir.Path());
     }
     void Type(const std::string& name, const std::string& text) {
         auto* const edit = m_ui.FindControlAs<Ctl2D::CCtlEdit>(name);

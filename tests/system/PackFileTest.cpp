@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "system/PackFile.h"
 
 #include <gtest/gtest.h>
@@ -198,7 +199,7 @@ TEST_F(ArchiveTest, CommandLineBuildsFromFolderTrees) {
     WriteWholeFile(base / "UI" / "x中文.txt", "gbk name");
     WriteWholeFile(base / "UI" / "Old.xml", "old");
     WriteWholeFile(patch / "ui" / "old.xml", "new");
-    const std::string command = std::string(PACKBUILDER_EXE) + " --volume-size 8 --patch 50 " +
+    const std::string command = TestBuildPath(PACKBUILDER_EXE).string() + " --volume-size 8 --patch 50 " +
                                 patch.string() + " " + (m_dir / "out").string() + " " +
                                 base.string() + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -211,7 +212,7 @@ TEST_F(ArchiveTest, CommandLineBuildsFromFolderTrees) {
     EXPECT_EQ(ReadPacked("Old.xml"), "new");
     EXPECT_TRUE(std::filesystem::exists(m_dir / "out" / "Data" / "Datas_p50.sac"));
 
-    EXPECT_NE(std::system((std::string(PACKBUILDER_EXE) + " 2> /dev/null").c_str()), 0);
+    EXPECT_NE(std::system((TestBuildPath(PACKBUILDER_EXE).string() + " 2> /dev/null").c_str()), 0);
 }
 
 }  // namespace

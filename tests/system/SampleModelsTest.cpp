@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "TestPaths.h"
 #include "ArchiveFixture.h"
 #include "CaptureDevice.h"
 #include "platform/RenderContextGL.h"
@@ -29,7 +30,7 @@ const char* const PART_SLOTS[] = {"head", "hair", "face", "upper", "lower", "han
 
 class SampleModels : public ::testing::Test {
 protected:
-    SampleModels() : m_cwd(MRV_GAME_DIR) {
+    SampleModels() : m_cwd(TestGameDir()) {
         CaptureStartDirectory();
         CArcFile::StartArc("Datas");
     }

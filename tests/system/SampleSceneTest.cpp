@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "TestPaths.h"
 #include "ArchiveFixture.h"
 #include "SceneClock.h"
 #include "system/CameraMgr.h"
@@ -13,7 +14,7 @@ namespace {
 
 class SampleScene : public ::testing::Test {
 protected:
-    SampleScene() : m_cwd(MRV_GAME_DIR) {
+    SampleScene() : m_cwd(TestGameDir()) {
         CaptureStartDirectory();
         CArcFile::StartArc("Datas");
     }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "TestPaths.h"
 #include "ReferenceImage.h"
 #include "SampleInstallation.h"
 #include "TestSupport.h"
@@ -43,7 +44,7 @@ protected:
         m_effects->LoadAll();
     }
 
-    CSampleInstallation            m_installation{MRV_GAME_DIR};
+    CSampleInstallation            m_installation{TestGameDir()};
     CLogCapture                    m_log;
     std::unique_ptr<IGLContext>    m_context;  // outlives the render system
     std::unique_ptr<CRenderSysD3D> m_render;
@@ -136,7 +137,7 @@ TEST_F(SampleEffects, AFewEffectsAfterSeededTicksMatchTheReference) {
     }
     EXPECT_GT(lit, size_t(W * H / 20)) << "the effects cover part of the picture";
 
-    const std::filesystem::path reference = MRV_EFFECT_REFERENCE;
+    const std::filesystem::path reference = TestSourcePath("tests/world/data/effects_reference.png");
     if (WritesNewReference(render, reference)) {
         GTEST_SKIP() << "wrote " << reference << "; review it before keeping it";
     }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "TestPaths.h"
 #include "EftCompiler.h"
 #include "world/EftFile.h"
 
@@ -147,7 +148,7 @@ TEST(EffectLists, LinesPastTheTableAreDropped) {
 
 TEST(Eftc, EverySampleEffectCompilesAndReadsBack) {
     int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(MRV_CONTENT_DIR "/effects")) {
+    for (const auto& entry : std::filesystem::directory_iterator(TestSourcePath("content/effects"))) {
         if (entry.path().string().ends_with(".eft.txt")) {
             SCOPED_TRACE(entry.path().filename().string());
             std::ifstream      in(entry.path());

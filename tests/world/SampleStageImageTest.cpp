@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "ReferenceImage.h"
 #include "SampleInstallation.h"
 #include "SceneClock.h"
@@ -52,7 +53,7 @@ void DrawClub(Effects effects, const std::filesystem::path& reference) {
     }
     std::unique_ptr<CRenderDeviceGL> gl = CRenderDeviceGL::Create(*context, W, H, &error);
     ASSERT_NE(gl, nullptr) << error;
-    CSampleInstallation installation(MRV_GAME_DIR);
+    CSampleInstallation installation(TestGameDir());
     CRenderSysD3D       render;
     render.InitializeWithDevice(std::move(gl));
     CTextureMgr     textures(&render);
@@ -112,7 +113,7 @@ void DrawClub(Effects effects, const std::filesystem::path& reference) {
     EXPECT_TRUE(MatchesReference(render, reference));
 }
 
-const std::filesystem::path REFERENCES = std::filesystem::path(MRV_TEST_SOURCE_DIR) / "reference";
+const std::filesystem::path REFERENCES = TestSourcePath("tests/world") / "reference";
 
 TEST(SampleStageImage, TheClubMatchesItsReference) {
     DrawClub(Effects::Off, REFERENCES / "club.png");

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "TestPaths.h"
 #include "ArchiveFixture.h"
 #include "CaptureDevice.h"
 #include "SceneClock.h"
@@ -27,7 +28,7 @@ namespace {
 
 class SampleStage : public ::testing::Test {
 protected:
-    SampleStage() : m_cwd(MRV_GAME_DIR) {
+    SampleStage() : m_cwd(TestGameDir()) {
         CaptureStartDirectory();
         CArcFile::StartArc("Datas");
         m_sys.InitializeWithDevice(std::make_unique<CCaptureDevice>());

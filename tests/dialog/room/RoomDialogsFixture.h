@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "../DialogFixture.h"
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
@@ -59,7 +60,7 @@ protected:
     CRoomDialogsFixture() {
         for (const char* layout :
              {"RoomDlg/MusicSelDlg.xml", "RoomDlg/MusicPop.xml", "RoomDlg/RoomNameEditDlg.xml"}) {
-            InstallContentLayout(MRV_CONTENT_DIR, layout, m_dir.Path());
+            InstallContentLayout(TestSourcePath("content"), layout, m_dir.Path());
         }
         GameLinks links;
         links.send = [this](const CMsg& msg, int flag) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "TestPaths.h"
 #include "InstanceMgr.h"
 #include "RoomDialogsFixture.h"
 #include "ScriptSessionSupport.h"
@@ -35,7 +36,7 @@ protected:
     }
 
     void RunCase(const std::string& scriptCase, const std::function<void()>& afterConnect) {
-        CTestServer server(TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) /
+        CTestServer server(TestServerScript::File(TestSourcePath("tools/testserver/scripts") /
                                                   "room_settings.lua"),
                            TestServerOptions{.params = {{"case", scriptCase}}});
         RunScriptSession(server, *m_instance.GetNetHandler(), afterConnect, [this] {

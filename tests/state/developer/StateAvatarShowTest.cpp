@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "state/developer/StateAvatarShow.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ protected:
         m_render.InitializeWithDevice(std::make_unique<CCaptureDevice>());
         m_ui.Initialize();
         const std::filesystem::path root = m_dir.Path();
-        std::ifstream               layout(std::string(MRV_CONTENT_DIR) + "/pack/Datas/UI/avatar.xml");
+        std::ifstream               layout(TestSourcePath("content/pack/Datas/UI/avatar.xml"));
         std::ostringstream          text;
         text << layout.rdbuf();
         std::filesystem::create_directories(root / "Datas" / "UI");

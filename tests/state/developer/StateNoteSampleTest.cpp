@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "TestPaths.h"
 #include "ArchiveFixture.h"
 #include "CaptureDevice.h"
 #include "note/CtlNotesShow.h"
@@ -22,7 +23,7 @@ namespace {
 
 class StateNoteSample : public ::testing::Test {
 protected:
-    StateNoteSample() : m_cwd(MRV_GAME_DIR) {
+    StateNoteSample() : m_cwd(TestGameDir()) {
         CaptureStartDirectory();
         CArcFile::StartArc("Datas");
         m_render.InitializeWithDevice(std::make_unique<CCaptureDevice>());

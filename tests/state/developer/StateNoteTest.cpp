@@ -2,6 +2,7 @@
 // buttons, charts from the music folder, and a generated song played end to end with scripted
 // key presses, judged by the reference judge script, its key sounds timed against its notes.
 
+#include "TestPaths.h"
 #include "state/developer/StateNote.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@
 
 namespace {
 
-const std::filesystem::path CONTENT = MRV_CONTENT_DIR;
+const std::filesystem::path CONTENT = TestSourcePath("content");
 
 // At tempo 125 the clock passes 100 ticks a second: a 10 ms frame is one tick.
 constexpr float    SONG_TEMPO = 125.0f;

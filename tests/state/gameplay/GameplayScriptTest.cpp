@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "TestPaths.h"
 #include "DanceWriter.h"
 #include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
@@ -107,7 +108,7 @@ protected:
 
 TEST_F(GameplayScript, ReportsTheSongAndFollowsTheServer) {
     CTestServer server(
-        TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / "play.lua"));
+        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "play.lua"));
     INetHandler* client = m_instance.GetNetHandler();
 
     uint32_t     clock = 50000;
@@ -231,7 +232,7 @@ namespace {
 // the score shown, a leave closes the gap and the next echo still finds its seat's dancer.
 TEST_F(GameplayScript, EchoesOfSixPlayersReachTheirDancers) {
     CTestServer server(
-        TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / "play_room.lua"));
+        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "play_room.lua"));
     INetHandler* client = m_instance.GetNetHandler();
     PlayServices services;
     services.send = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };
@@ -343,7 +344,7 @@ TEST_F(GameplayScript, TheSandboxEchoesTheReportsWithItsScores) {
 // here), everything after them is the state's own frame.
 TEST_F(GameplayScript, ThePlayStateFollowsTheServerFromTheNoteBlockToTheLeave) {
     CTestServer server(
-        TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / "play_state.lua"));
+        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "play_state.lua"));
     INetHandler* const client = m_instance.GetNetHandler();
     PlayStateRoom      room;
     room.bytes.keyMode = 2;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "TestPaths.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "ScriptSessionSupport.h"
@@ -37,7 +38,7 @@ protected:
 
 TEST_F(PlayScreenScript, TheServerReadsWhatTheKeysSend) {
     CTestServer server(
-        TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / "play_screen.lua"));
+        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "play_screen.lua"));
     INetHandler* const client = m_instance.GetNetHandler();
     PlayServices       services;
     services.send = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };

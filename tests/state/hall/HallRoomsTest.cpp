@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestPaths.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
@@ -538,7 +539,7 @@ protected:
         std::error_code ec;
         std::filesystem::remove(m_dir.Path() / "data/marivo/known_servers", ec);
         m_server = std::make_unique<CTestServer>(
-            TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) /
+            TestServerScript::File(TestSourcePath("tools/testserver/scripts") /
                                    "hall_rooms.lua"),
             TestServerOptions{.params = {{"case", scriptCase}}});
         ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();

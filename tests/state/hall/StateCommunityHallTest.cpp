@@ -2,6 +2,7 @@
 // the area walks with their codes, the back handler, the lobby page's player lists, and the
 // entries from the server selection and from a room against the test server's script.
 
+#include "TestPaths.h"
 #include "state/hall/StateCommunityHall.h"
 
 #include <gtest/gtest.h>
@@ -536,7 +537,7 @@ protected:
     }
     void Start(const std::string& scriptCase) {
         m_server = std::make_unique<CTestServer>(
-            TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / "hall.lua"),
+            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "hall.lua"),
             TestServerOptions{.params = {{"case", scriptCase}, {"tasks", "1"}}});
         ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
         ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "TestPaths.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlTextList.h"
 #include "StateScreenFixture.h"
@@ -60,7 +61,7 @@ protected:
         std::error_code ec;
         std::filesystem::remove(m_dir.Path() / "data/marivo/known_servers", ec);
         m_server = std::make_unique<CTestServer>(
-            TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) /
+            TestServerScript::File(TestSourcePath("tools/testserver/scripts") /
                                    "lobby_rooms.lua"),
             TestServerOptions{.params = {{"case", scriptCase}}});
         ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();

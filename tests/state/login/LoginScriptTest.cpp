@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "TestPaths.h"
 #include "StateScreenFixture.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
@@ -55,7 +56,7 @@ protected:
         std::error_code ec;
         std::filesystem::remove(m_dir.Path() / "data/marivo/known_servers", ec);
         m_server = std::make_unique<CTestServer>(
-            TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / "login.lua"),
+            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "login.lua"),
             TestServerOptions{.params = {{"case", scriptCase}, {"password", password}}});
         ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
         m_config.ApplyCommandToken(1, std::to_string(m_server->GetPort()));

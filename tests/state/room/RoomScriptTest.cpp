@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "TestPaths.h"
 #include "StateScreenFixture.h"
 #include "avatar/RoomAvatar.h"
 #include "gamedata/PlayerInfo.h"
@@ -51,7 +52,7 @@ protected:
         std::error_code ec;
         std::filesystem::remove(m_dir.Path() / "data/marivo/known_servers", ec);
         m_server = std::make_unique<CTestServer>(
-            TestServerScript::File(std::filesystem::path(MRV_TESTSERVER_SCRIPTS) / "room.lua"),
+            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "room.lua"),
             TestServerOptions{.params = {{"case", scriptCase}}});
         ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
         ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
