@@ -1,9 +1,9 @@
+// The render device's core: the names of results and calls, the state a new device starts from
+// (Direct3D's defaults), construction, and the frame. The device's other topics live beside it:
+// formats, states and state blocks, drawing, objects (textures and buffers), render targets.
+
 #include "platform/RenderDevice.h"
 
-#include <algorithm>
-#include <cstring>
-
-#include "platform/LogMgr.h"
 #include "platform/RenderDevice_local.h"
 
 const char* DevResultName(DevResult result) {
