@@ -16,6 +16,7 @@
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/UIPicFolder.h"
 #include "MrvUIMgr.h"
+#include "dialog/room/MusicSelDlg_local.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -34,11 +35,9 @@ namespace {
 
 constexpr uint32_t    MUSIC_ROW_TEXT_COLOUR  = 0xFFC94BB3;
 constexpr uint32_t    MUSIC_SEARCH_COLOUR    = 0xFF800080;
-constexpr const char* MUSIC_SEARCH_HINT      = "输入关键字并回车";
 constexpr const char* MUSIC_MAT_REFUSAL      = "该模式不支持跳舞毯";
 constexpr const char* MUSIC_NEW_LEAN_REFUSAL = "跳舞毯无法选择炫彩歌曲";
 constexpr const char* MUSIC_PREVIEW_FOLDER   = "music\\exper\\";
-constexpr int32_t     MUSIC_NO_LEVEL_RANGE   = 255;
 
 // Level ranges of the random-difficulty categories 0..6.
 struct MusicLevelRange {
@@ -54,15 +53,6 @@ const std::string& MusicMinuteMark() {
 const std::string& MusicSecondMark() {
     static const std::string mark = Gbk("″");
     return mark;
-}
-
-// A song as it travels: its number plus the mark, wrapping as the wire's arithmetic does.
-int32_t MusicSongOnWire(int32_t number) {
-    return static_cast<int32_t>(static_cast<uint32_t>(number) + ROOM_SONG_MARK);
-}
-
-std::string MusicRowName(int32_t row) {
-    return "musicSel_" + std::to_string(row + 1);
 }
 
 // ASCII letters to upper case, leaving both bytes of a double-byte character alone.
