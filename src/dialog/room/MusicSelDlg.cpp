@@ -1,11 +1,12 @@
-// The song dialog's lists: tabs, pages, the shown song with its preview, favourites, search and
-// OK. Every control is looked up by name and may be missing; the dialog then keeps its state and
-// sends what it would send with the whole layout, so it also runs without a screen.
+// The song dialog: opening and closing, creating it from its layout and binding its controls,
+// the frame (the delayed preview, the difficulty buttons the channel allows), and the control
+// helpers with the command router. Every control is looked up by name and may be missing; the
+// dialog then keeps its state and sends what it would send with the whole layout, so it also
+// runs without a screen. The lists, tabs, favourites, search, OK and the pickers live beside it.
 
 #include "dialog/room/MusicSelDlg.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "2DControl/CtlButton.h"
@@ -13,8 +14,6 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
-#include "2DControl/CtlNumLabel.h"
-#include "2DControl/UIPicFolder.h"
 #include "MrvUIMgr.h"
 #include "dialog/room/MusicSelDlg_local.h"
 #include "gamedata/GameLinks.h"
