@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "TestPaths.h"
 #include "2DControl/CtlButton.h"
@@ -98,10 +100,160 @@ TEST_F(ControlElements, BadElementsFailWithTheirMessages) {
         {"label singleline not boolean",
          "<Label x=\"0\" y=\"0\" w=\"9\" h=\"9\" singleline=\"yes\"/>",
          "xml error at singleline=\"yes\""},
+        {"check box without bgnormal", "<CheckBox x=\"0\" y=\"0\" w=\"9\" h=\"9\"/>",
+         "element CheckBox: xml error: bgnormal must be specified"},
+        {"group without bgnormal", "<ComboButton x=\"0\" y=\"0\" w=\"9\" h=\"9\" combonum=\"2\"/>",
+         "element ComboButton: xml error: bgnormal must be specified"},
+        {"progress bar without forename", "<ProgressBar x=\"0\" y=\"0\" w=\"9\" h=\"9\"/>",
+         "element ProgressBar: xml error: forename must be specified"},
+        {"number label without labelnum",
+         "<NumLabel x=\"0\" y=\"0\" number=\"1\" diginame=\"d.an\"/>",
+         "element NumLabel: xml error at labelnum=\"\""},
+        {"number label without diginame", "<NumLabel x=\"0\" y=\"0\" number=\"1\" labelnum=\"2\"/>",
+         "element NumLabel: xml error at diginame must exist"},
+        {"negative number label digits",
+         "<NumLabel x=\"0\" y=\"0\" number=\"1\" labelnum=\"-1\" diginame=\"d.an\"/>",
+         "labelnum -1: a number label holds 0 to 10 digits"},
+        {"movie without moviename", "<Movie x=\"0\" y=\"0\" w=\"9\" h=\"9\"/>",
+         "element Movie: xml error at moviename must exist"},
+        {"negative edit limit", "<EditBox x=\"0\" y=\"0\" w=\"9\" h=\"9\" limittext=\"-1\"/>",
+         "element EditBox: xml error at limittext=\"-1\""},
+        {"control without y", "<Slider x=\"0\"/>", "element Slider: x and y are required"},
+        {"label without size or background", "<Label x=\"0\" y=\"0\"/>",
+         "element Label: the label cannot be made (a label without w and h needs a background)"},
+        {"second label without size", "<Label2 x=\"0\" y=\"0\" background=\"b.an\"/>",
+         "element Label2: the label needs w and h"},
+        {"tab without size", "<Tab x=\"0\" y=\"0\"/>", "element Tab: the tab control needs w and h"},
+        // The movie and the note show read no tip, so a tip name without GBK fails neither.
+        {"movie ignores its tip",
+         "<Movie x=\"0\" y=\"0\" w=\"9\" h=\"9\" tip_xml=\"&#x1F600;\" moviename=\"m\"/>",
+         "(loaded)"},
+        {"note show ignores its tip",
+         "<BeatupWormNoteShow x=\"0\" y=\"0\" w=\"9\" h=\"9\" tip_xml=\"&#x1F600;\"/>",
+         "(loaded)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_NE(Error(Screen(c.body)).find(c.error), std::string::npos) << m_reader.GetError();
+    }
+}
+
+// Every attribute an element reads, in the order it reads them: for each attribute, the element
+// is loaded with the ones before it good and it and all after it bad, and the error must name it.
+// Then with all of them good it loads. After each name, how a bad value fails: $ text without a
+// GBK form, # a value that does not convert, ! no message of the element's own, ? a type error,
+// @ an offset error.
+TEST_F(ControlElements, EachElementReadsItsAttributesInItsOrder) {
+    enum Start { CONTROL, CONTROL_WITHOUT_TIP, INNER };
+    const struct {
+        const char* element;  // the element the errors name
+        Start       start;    // a control's rectangle, name and tip come first
+        const char* open;
+        const char* attributes;
+        const char* close;
+    } cases[] = {
+        {"Button", CONTROL, "<Button",
+         "bgnormal$ bghover$ bgpushed$ bggray$ bgfocus$ bgabnormal$ tabid! labeltext$ align$ "
+         "color# font$ fontheight# bold# italic# defaultbutton# value$",
+         "/>"},
+        {"ComboButton", CONTROL, "<ComboButton",
+         "combonum# interval# bgnormal$ bghover$ bgpushed$ bggray$ bgfocus$ bgabnormal$ tabid! "
+         "labeltext$ align$ color# font$ fontheight# bold# italic# defaultbutton# value$",
+         "/>"},
+        {"CheckBox", CONTROL, "<CheckBox",
+         "bgnormal$ bghover$ bgpushed$ bggray$ bgfocus$ bgabnormal$ labeltext$ align$ color# "
+         "font$ fontheight# bold# italic# tabid! value$",
+         "/>"},
+        {"Label", CONTROL, "<Label",
+         "background$ labeltext$ align$ color# font$ fontheight# bold# italic# valign$ "
+         "singleline# anielapse# anirepeattimes# value$ shadowmode# shadowcolor#",
+         "/>"},
+        {"Label2", CONTROL, "<Label2",
+         "background$ labeltext$ align$ color# font$ fontheight# bold# italic# valign$ "
+         "singleline# anielapse# anirepeattimes# value$",
+         "/>"},
+        {"NumLabel", CONTROL, "<NumLabel", "hidezero# number? alt? labelnum# diginame$", "/>"},
+        {"ScrollBarV", CONTROL, "<ScrollBarV", "background$ maxrange# minrange# pagesize# need2bt#",
+         "/>"},
+        {"ScrollBarH", CONTROL, "<ScrollBarH", "background$ maxrange# minrange# pagesize#", "/>"},
+        {"ButtonUL", INNER, "<ScrollBarH x=\"0\" y=\"0\" w=\"90\" h=\"9\"><ButtonUL",
+         "bgnormal$ bghover$ bgpushed$ bggray$", "/></ScrollBarH>"},
+        {"Handle", INNER, "<ScrollBarV x=\"0\" y=\"0\" w=\"9\" h=\"90\"><Handle", "background$",
+         "/></ScrollBarV>"},
+        {"Slider", CONTROL, "<Slider", "background$ step# maxrange# minrange#", "/>"},
+        {"Thumb", INNER, "<Slider x=\"0\" y=\"0\" w=\"90\" h=\"9\"><Thumb", "background$",
+         "/></Slider>"},
+        {"ProgressBar", CONTROL, "<ProgressBar",
+         "forename$ backname$ statictext$ step# minrange# maxrange#", "/>"},
+        {"ReportList", CONTROL, "<ReportList",
+         "background$ hoverpic$ align$ valign$ hoverlight# height# scrollwidth#", "/>"},
+        {"ScrollBar", INNER, "<ReportList x=\"0\" y=\"0\" w=\"90\" h=\"90\"><ScrollBar",
+         "background$ offsetUL@ offsetDR@", "/></ReportList>"},
+        {"Column", INNER,
+         "<ReportList x=\"0\" y=\"0\" w=\"90\" h=\"90\"><Columns count=\"1\"><Column",
+         "width# fontheight# color# font$ bold# italic#", "/></Columns></ReportList>"},
+        {"TextList", CONTROL, "<TextList", "background$ height# scrollwidth#", "/>"},
+        {"ComboBox", CONTROL, "<ComboBox",
+         "background$ hoverpic$ labeltext$ color# font$ fontheight# bold# italic# hoverlight#",
+         "><ListBox w=\"9\" h=\"9\"/></ComboBox>"},
+        {"ListBox", INNER, "<ComboBox x=\"0\" y=\"0\" w=\"90\" h=\"9\"><ListBox",
+         "background$ w# h# height# hoverpic$", "/></ComboBox>"},
+        {"Tab", CONTROL, "<Tab", "", "/>"},
+        {"Movie", CONTROL_WITHOUT_TIP, "<Movie", "background$ moviename$", "/>"},
+        {"AvtShow", CONTROL, "<AvtShow", "background$", "/>"},
+        {"BeatupWormNoteShow", CONTROL_WITHOUT_TIP, "<BeatupWormNoteShow",
+         "background$ notestyle$ notestyle_ref$ notesfile$ offsetL# offsetR# CenterLineL# "
+         "CenterLineR# speed# factor# columnwidth# columnheight# TexEachAni# TexEachAniRef# "
+         "AniInterval#",
+         "/>"},
+        {"Window", CONTROL, "<Window", "background$ needscrollwhell#", "/>"},
+        {"WinMainEffect", CONTROL, "<WinMainEffect", "background$ needscrollwhell#", "/>"},
+        {"PopMenu", CONTROL, "<PopMenu", "background$", "/>"},
+        {"EditBox", CONTROL, "<EditBox",
+         "background$ bold# ispassword# noneime# alwaysfocus# lowercase# uppercase# digitcase# "
+         "limittext# color$ backcolor$",
+         "/>"},
+        {"WebBrowse", CONTROL, "<WebBrowse", "url$", "/>"},
+    };
+    for (const auto& c : cases) {
+        std::string list = c.start == CONTROL               ? "x# y# w# h# name$ tip_xml$ "
+                           : c.start == CONTROL_WITHOUT_TIP ? "x# y# w# h# name$ "
+                                                            : "";
+        list += c.attributes;
+        std::vector<std::string> names;
+        std::string              kinds;
+        for (size_t at = 0; at < list.size();) {
+            const size_t end = std::min(list.find(' ', at), list.size());
+            names.push_back(list.substr(at, end - at - 1));
+            kinds += list[end - 1];
+            at = end + 1;
+        }
+        const auto element = [&](size_t firstBad) {
+            std::string text = c.open;
+            for (size_t i = 0; i < names.size(); ++i) {
+                const bool good = i < firstBad;
+                text += " " + names[i] + "=\"" +
+                        (good ? "1" : kinds[i] == '$' ? "&#x1F600;" : "x") + "\"";
+            }
+            return Screen(text + c.close);
+        };
+        for (size_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(std::string(c.element) + " " + names[i]);
+            const std::string expected =
+                kinds[i] == '$'   ? "the value of " + names[i] + " is not GBK text"
+                : kinds[i] == '#' ? "xml error at " + names[i] + "=\"x\""
+                : kinds[i] == '@' ? std::string("xml error at offset=\"x\"")
+                : kinds[i] == '?' ? std::string("type error")
+                                  : std::string("the control cannot be made");
+            const std::string error = Error(element(i));
+            EXPECT_NE(error.find("element " + std::string(c.element) + ": " + expected),
+                      std::string::npos)
+                << error;
+            m_screen.DeleteChildren();
+        }
+        SCOPED_TRACE(std::string(c.element) + " with every attribute good");
+        EXPECT_EQ(Error(element(names.size())), "(loaded)");
+        m_screen.DeleteChildren();
     }
 }
 
