@@ -96,6 +96,18 @@ public:
     const char*           Name() const { return m_node.name(); }
     const Document&       Doc() const { return m_doc; }
     bool                  Has(const AttrName& attr) const { return Find(attr) != nullptr; }
+    // A child element, read from the same document.
+    CElement Child(const pugi::xml_node& node) const { return CElement(m_reader, node, m_doc); }
+
+    // Records this element's error (the first of a load stands); false.
+    bool Fail(const std::string& what) const { return m_reader.Fail(*this, what); }
+    // A required attribute as read: true when it was; absent fails with `missing`.
+    bool Required(Got got, const std::string& missing) const {
+        if (got == Got::Absent) {
+            Fail(missing);
+        }
+        return got == Got::Ok;
+    }
 
     // The value as parsed (UTF-8), or null when the element has no such attribute.
     const char* Find(const AttrName& attr) const {
@@ -127,7 +139,7 @@ public:
         }
         std::optional<std::string> gbk = Utf8ToGbk(utf8);
         if (!gbk) {
-            m_reader.Fail(*this, "the value of " + std::string(attr.text) + " is not GBK text");
+            Fail("the value of " + std::string(attr.text) + " is not GBK text");
             return Got::Bad;
         }
         *out = std::move(*gbk);
@@ -176,8 +188,7 @@ public:
 
     Got BadValue(const AttrName& attr, const char* utf8) {
         const std::optional<std::string> gbk = AttributeToGbk(utf8);
-        m_reader.Fail(*this,
-                      "xml error at " + std::string(attr.text) + "=\"" + gbk.value_or(utf8) + "\"");
+        Fail("xml error at " + std::string(attr.text) + "=\"" + gbk.value_or(utf8) + "\"");
         return Got::Bad;
     }
 
