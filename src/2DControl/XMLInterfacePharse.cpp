@@ -244,8 +244,8 @@ bool CXMLInterfacePharse::CreateChildren(const pugi::xml_node& node, CCtlWindow*
             made = CreateEditBox(element, parent);
         } else if (name == "WebBrowse") {
             made = CreateWebBrowse(element, parent);
-        } else if (IsControlElement(name)) {
-            made = CreateControl(element, parent);
+        } else if (const ControlElement* const row = FindControlElement(name); row != nullptr) {
+            made = CreateControl(*row, element, parent);
         } else if (name == "Effects") {
             if (!CreateEffects(child, parent)) {
                 return false;

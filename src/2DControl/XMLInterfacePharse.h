@@ -26,9 +26,6 @@ class xml_node;
 namespace Ctl2D {
 
 class CCtlLabel;
-class CCtlListCtrl;
-struct ScrollBarParts;
-struct ListLayout;
 class CCtlStatic;
 class CCtlTip;
 class CCtlWindow;
@@ -59,6 +56,8 @@ public:
     // A document being read and one element of it (XMLInterfacePharse_local.h).
     struct Document;
     class CElement;
+    // A row of the control elements' table (XMLInterfacePharse_Controls.cpp).
+    struct ControlElement;
 
 private:
 
@@ -73,36 +72,10 @@ private:
     CCtlStatic* CreatePopMenu(CElement& element, CCtlWindow* parent);
     CCtlStatic* CreateEditBox(CElement& element, CCtlWindow* parent);
     CCtlStatic* CreateWebBrowse(CElement& element, CCtlWindow* parent);
-    // The control elements: buttons, labels, bars, sliders, the movie and the lists.
-    enum TipUse { TIP_READ, TIP_NONE };
-    template <class Control>
-    std::unique_ptr<Control> BeginControl(CElement& element, DevRect* rect, TipUse tip);
-    static bool IsControlElement(std::string_view name);
-    CCtlStatic* CreateControl(CElement& element, CCtlWindow* parent);
-    CCtlStatic* CreateButton(CElement& element, CCtlWindow* parent);
-    CCtlStatic* CreateComboButton(CElement& element, CCtlWindow* parent);
-    CCtlStatic* Create3StateButton(CElement& element, CCtlWindow* parent);
-    CCtlStatic* CreateLabel(CElement& element, CCtlWindow* parent);
-    CCtlStatic* CreateLabel2(CElement& element, CCtlWindow* parent);
-    CCtlStatic* CreateNumLabel(CElement& element, CCtlWindow* parent);
-    CCtlStatic* CreateScrollBarV(CElement& element, CCtlWindow* parent);
-    CCtlStatic* CreateScrollBarH(CElement& element, CCtlWindow* parent);
-    CCtlStatic* CreateSlider(CElement& element, CCtlWindow* parent);
-    CCtlStatic* CreateProgressBar(CElement& element, CCtlWindow* parent);
-    CCtlStatic* CreateTab(CElement& element, CCtlWindow* parent);
-    CCtlStatic* CreateMovie(CElement& element, CCtlWindow* parent);
-    CCtlStatic* CreateAvtShow(CElement& element, CCtlWindow* parent);
-    CCtlStatic* CreateBeatupNote(CElement& element, CCtlWindow* parent);
-    CCtlStatic* CreateComboBox(CElement& element, CCtlWindow* parent);
-    CCtlStatic* CreateReportList(CElement& element, CCtlWindow* parent);
-    CCtlStatic* CreateTextList(CElement& element, CCtlWindow* parent);
-    // The ButtonUL, ButtonDR and Handle children of a scroll bar element.
-    bool        ReadScrollBarParts(CElement& element, ScrollBarParts* parts);
-    // The ScrollBar and Columns children of a list element.
-    bool        ReadListLayout(CElement& element, bool reportList, ListLayout* layout);
-    bool        ReadColumns(CElement& element, bool reportList, ListLayout* layout);
-    bool        ReadListBody(CElement& element, const DevRect& rect, bool reportList,
-                             CCtlListCtrl* list, ListLayout* layout);
+    // Buttons, labels, bars, lists and the other controls, one table row an element; null for
+    // a name that is none of them.
+    static const ControlElement* FindControlElement(std::string_view name);
+    CCtlStatic* CreateControl(const ControlElement& row, CElement& element, CCtlWindow* parent);
     bool        CreateEffects(const pugi::xml_node& node, CCtlWindow* target);
     bool        CreateEffect(CElement& element, CCtlWindow* target);
 

@@ -1,20 +1,22 @@
-// The layout reader's control elements. Every creator starts the same way (rectangle, the
-// control, its name and its tip), reads its attributes in a fixed order, then runs the
-// control's create; a missing required attribute or a value that does not convert fails the
-// load with the message the element's table gives, and the control built so far goes with it.
+// The layout reader's control elements, a row each in one table. Every control element has one
+// shape, held once by ControlElement::ReadWith: the rectangle (x and y required), the control,
+// its name and (for most) its tip, then the element's own reading, its attributes in a fixed
+// order and the control's create. A missing required attribute or a value that does not convert
+// fails the load with the element's message, a create that refuses with the row's message, and
+// the control built so far goes with the failure.
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
+#include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlBeatupNote.h"
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlComboBox.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
-#include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlMovie.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlProgressBar.h"
@@ -30,14 +32,21 @@ namespace Ctl2D {
 
 namespace {
 
-using Got = CXMLInterfacePharse::CElement::Got;
+using CElement = CXMLInterfacePharse::CElement;
+using Got      = CElement::Got;
 
 constexpr uint32_t kMaxListPixels = 65535;
 
-struct ControlElement {
-    const char* name;
-    CCtlStatic* (CXMLInterfacePharse::*create)(CXMLInterfacePharse::CElement&, CCtlWindow*);
+// How an element's own reading ended.
+enum class Built {
+    Made,
+    Failed,        // an attribute failed and said why (a few fail without a word)
+    CreateFailed,  // the control's create refused: the row's message says so
 };
+
+Built MadeIf(bool created) {
+    return created ? Built::Made : Built::CreateFailed;
+}
 
 const char* OrNull(const std::string& text) {
     return text.empty() ? nullptr : text.c_str();
@@ -64,85 +73,24 @@ void ReadVAlign(std::string_view text, uint32_t* align) {
     }
 }
 
-}  // namespace
-
-// The common start: the rectangle (x and y required), the control, its name and its tip.
-template <class Control>
-std::unique_ptr<Control> CXMLInterfacePharse::BeginControl(CElement& element, DevRect* rect,
-                                                           TipUse tip) {
-    if (!ReadRect(element, rect)) {
-        return nullptr;
-    }
-    auto control = std::make_unique<Control>();
-    if (!ReadName(element, control.get()) ||
-        (tip == TIP_READ && !ReadTip(element, control.get()))) {
-        return nullptr;
-    }
-    return control;
-}
-
-bool CXMLInterfacePharse::IsControlElement(std::string_view name) {
-    static constexpr const char* kNames[] = {"Button",   "ComboButton", "CheckBox",   "Label",
-                                             "Label2",   "NumLabel",    "ScrollBarV", "ScrollBarH",
-                                             "Slider",   "ProgressBar", "ComboBox",   "ReportList",
-                                             "TextList", "Tab",         "Movie",
-                                             "BeatupWormNoteShow", "AvtShow"};
-    for (const char* known : kNames) {
-        if (name == known) {
-            return true;
-        }
-    }
-    return false;
-}
-
-CCtlStatic* CXMLInterfacePharse::CreateControl(CElement& element, CCtlWindow* parent) {
-    static constexpr ControlElement kCreators[] = {
-        {"Button", &CXMLInterfacePharse::CreateButton},
-        {"ComboButton", &CXMLInterfacePharse::CreateComboButton},
-        {"CheckBox", &CXMLInterfacePharse::Create3StateButton},
-        {"Label", &CXMLInterfacePharse::CreateLabel},
-        {"Label2", &CXMLInterfacePharse::CreateLabel2},
-        {"NumLabel", &CXMLInterfacePharse::CreateNumLabel},
-        {"ScrollBarV", &CXMLInterfacePharse::CreateScrollBarV},
-        {"ScrollBarH", &CXMLInterfacePharse::CreateScrollBarH},
-        {"Slider", &CXMLInterfacePharse::CreateSlider},
-        {"ProgressBar", &CXMLInterfacePharse::CreateProgressBar},
-        {"ComboBox", &CXMLInterfacePharse::CreateComboBox},
-        {"ReportList", &CXMLInterfacePharse::CreateReportList},
-        {"TextList", &CXMLInterfacePharse::CreateTextList},
-        {"Tab", &CXMLInterfacePharse::CreateTab},
-        {"Movie", &CXMLInterfacePharse::CreateMovie},
-        {"BeatupWormNoteShow", &CXMLInterfacePharse::CreateBeatupNote},
-        {"AvtShow", &CXMLInterfacePharse::CreateAvtShow},
-    };
-    const std::string_view name = element.Name();
-    for (const ControlElement& creator : kCreators) {
-        if (name == creator.name) {
-            return (this->*creator.create)(element, parent);
-        }
-    }
-    return nullptr;
-}
-
 // --- shared attribute groups ---------------------------------------------------------------------
-
-namespace {
 
 struct ButtonPictures {
     std::string normal, hover, pushed, gray, focus, mask;
+
+    // Any of the button kinds; an empty name is no picture.
+    template <class Button>
+    bool CreateOn(Button& button, const DevRect& rect, CCtlWindow* parent) const {
+        return button.Create(OrNull(normal), OrNull(hover), OrNull(pushed), OrNull(gray),
+                             OrNull(focus), &rect, OrNull(mask), parent);
+    }
 };
 
-}  // namespace
-
 // bgnormal (required), bghover, bgpushed, bggray, bgfocus and bgabnormal.
-static bool ReadButtonPictures(CXMLInterfacePharse::CElement& element, ButtonPictures* p,
-                               const std::function<bool(const std::string&)>& fail) {
-    const Got normal = element.Text("bgnormal", &p->normal);
-    if (normal == Got::Bad) {
+bool ReadButtonPictures(CElement& element, ButtonPictures* p) {
+    if (!element.Required(element.Text("bgnormal", &p->normal),
+                          "xml error: bgnormal must be specified")) {
         return false;
-    }
-    if (normal == Got::Absent) {
-        return fail("xml error: bgnormal must be specified");
     }
     p->hover = p->pushed = p->gray = p->focus = p->normal;
     const Got hover                           = element.Text("bghover", &p->hover);
@@ -156,7 +104,7 @@ static bool ReadButtonPictures(CXMLInterfacePharse::CElement& element, ButtonPic
 }
 
 // labeltext, align (when asked), color, font, fontheight, bold and italic.
-static bool ReadTextSettings(CXMLInterfacePharse::CElement& element, CCtlLabel* label, bool align) {
+bool ReadTextSettings(CElement& element, CCtlLabel* label, bool align) {
     std::string text, alignText, face;
     uint32_t    colour = 0, height = 0;
     bool        bold = false, italic = false;
@@ -205,126 +153,26 @@ static bool ReadTextSettings(CXMLInterfacePharse::CElement& element, CCtlLabel* 
     return true;
 }
 
-// --- buttons -------------------------------------------------------------------------------------
+// A tabid that is no number fails the element without a message, as it always did; tab stops
+// have no effect on the screens.
+bool TabIdConverts(const CElement& element) {
+    const char* const tab = element.Find("tabid");
+    return tab == nullptr || XmlToInt(tab).has_value();
+}
 
-CCtlStatic* CXMLInterfacePharse::CreateButton(CElement& element, CCtlWindow* parent) {
-    DevRect rect;
-    auto    button = BeginControl<CCtlButton>(element, &rect, TIP_READ);
-    if (!button) {
-        return nullptr;
-    }
-    ButtonPictures pictures;
-    const auto     fail = [&](const std::string& what) { return Fail(element, what); };
-    if (!ReadButtonPictures(element, &pictures, fail)) {
-        return nullptr;
-    }
-    int32_t tabId = -1;
-    if (const char* tab = element.Find("tabid"); tab != nullptr) {
-        const std::optional<int32_t> value = XmlToInt(tab);
-        if (!value) {
-            return nullptr;  // without a message, as the element always did
-        }
-        tabId = *value;
-    }
+// The pictures, tabid, the text settings, defaultbutton and value of a button or a group.
+bool ReadButtonSettings(CElement& element, CCtlButton* button, ButtonPictures* pictures) {
     bool        defaultButton = false;
     std::string value;
-    if (!ReadTextSettings(element, button.get(), true) ||
+    if (!ReadButtonPictures(element, pictures) || !TabIdConverts(element) ||
+        !ReadTextSettings(element, button, true) ||
         element.Bool("defaultbutton", &defaultButton) == Got::Bad ||
         element.Text("value", &value) == Got::Bad) {
-        return nullptr;
+        return false;
     }
     button->SetValue(value);
-    if (!button->Create(OrNull(pictures.normal), OrNull(pictures.hover), OrNull(pictures.pushed),
-                        OrNull(pictures.gray), OrNull(pictures.focus), &rect, OrNull(pictures.mask),
-                        parent, -1)) {
-        Fail(element, "the button cannot be made");
-        return nullptr;
-    }
-    (void)tabId;  // tab stops have no effect on the screens
-    return button.release();
+    return true;
 }
-
-CCtlStatic* CXMLInterfacePharse::CreateComboButton(CElement& element, CCtlWindow* parent) {
-    DevRect rect;
-    auto    group = BeginControl<CCtlComboButton>(element, &rect, TIP_READ);
-    if (!group) {
-        return nullptr;
-    }
-    uint32_t  count   = 0;
-    int32_t   spacing = 0;
-    const Got got     = element.Uint("combonum", &count);
-    if (got == Got::Bad) {
-        return nullptr;
-    }
-    if (got == Got::Absent) {
-        Fail(element, "xml error: combonum must be specified");
-        return nullptr;
-    }
-    ButtonPictures pictures;
-    const auto     fail = [&](const std::string& what) { return Fail(element, what); };
-    if (element.Int("interval", &spacing) == Got::Bad ||
-        !ReadButtonPictures(element, &pictures, fail)) {
-        return nullptr;
-    }
-    if (const char* tab = element.Find("tabid"); tab != nullptr && !XmlToInt(tab)) {
-        return nullptr;
-    }
-    bool        defaultButton = false;
-    std::string value;
-    if (!ReadTextSettings(element, group.get(), true) ||
-        element.Bool("defaultbutton", &defaultButton) == Got::Bad ||
-        element.Text("value", &value) == Got::Bad) {
-        return nullptr;
-    }
-    group->SetValue(value);
-    group->SetItemCount(count);
-    group->SetSpacing(spacing);
-    if (!group->Create(OrNull(pictures.normal), OrNull(pictures.hover), OrNull(pictures.pushed),
-                       OrNull(pictures.gray), OrNull(pictures.focus), &rect, OrNull(pictures.mask),
-                       parent)) {
-        Fail(element, "the button group cannot be made");
-        return nullptr;
-    }
-    for (CCtlButton* item : group->GetItems()) {
-        if (g_pUIMgr != nullptr) {
-            g_pUIMgr->RegisterControl(item->GetName(), item);
-        }
-    }
-    return group.release();
-}
-
-CCtlStatic* CXMLInterfacePharse::Create3StateButton(CElement& element, CCtlWindow* parent) {
-    DevRect rect;
-    auto    box = BeginControl<CCtl3StateButton>(element, &rect, TIP_READ);
-    if (!box) {
-        return nullptr;
-    }
-    ButtonPictures pictures;
-    const auto     fail = [&](const std::string& what) { return Fail(element, what); };
-    std::string    value;
-    if (!ReadButtonPictures(element, &pictures, fail) ||
-        !ReadTextSettings(element, box.get(), true)) {
-        return nullptr;
-    }
-    if (const char* tab = element.Find("tabid"); tab != nullptr && !XmlToInt(tab)) {
-        return nullptr;
-    }
-    if (element.Text("value", &value) == Got::Bad) {
-        return nullptr;
-    }
-    box->SetValue(value);
-    if (!box->Create(OrNull(pictures.normal), OrNull(pictures.hover), OrNull(pictures.pushed),
-                     OrNull(pictures.gray), OrNull(pictures.focus), &rect, OrNull(pictures.mask),
-                     parent, -1)) {
-        Fail(element, "the check box cannot be made");
-        return nullptr;
-    }
-    return box.release();
-}
-
-// --- labels --------------------------------------------------------------------------------------
-
-namespace {
 
 struct LabelSettings {
     std::string background;
@@ -332,11 +180,8 @@ struct LabelSettings {
     int32_t     repeat    = -1;
 };
 
-}  // namespace
-
 // background, the text settings, valign, singleline, anielapse, anirepeattimes and value.
-static bool ReadLabelSettings(CXMLInterfacePharse::CElement& element, CCtlLabel* label,
-                              LabelSettings* s) {
+bool ReadLabelSettings(CElement& element, CCtlLabel* label, LabelSettings* s) {
     std::string valign, value, alignText;
     bool        single = true;
     int32_t     repeat = -1;
@@ -364,140 +209,27 @@ static bool ReadLabelSettings(CXMLInterfacePharse::CElement& element, CCtlLabel*
     return true;
 }
 
-CCtlStatic* CXMLInterfacePharse::CreateLabel(CElement& element, CCtlWindow* parent) {
-    DevRect rect;
-    auto    label = BeginControl<CCtlLabel>(element, &rect, TIP_READ);
-    if (!label) {
-        return nullptr;
-    }
-    LabelSettings s;
-    uint32_t      shadowMode = 0, shadowColour = 0x00FFFFFFu;
-    if (!ReadLabelSettings(element, label.get(), &s) ||
-        element.Uint("shadowmode", &shadowMode) == Got::Bad ||
-        element.Uint("shadowcolor", &shadowColour) == Got::Bad) {
-        return nullptr;
-    }
-    if (shadowMode <= 3) {
-        label->m_textStyle = static_cast<int32_t>(shadowMode);
-    }
-    label->m_outlineColour = shadowColour;
-    if (!label->Create(OrNull(s.background), &rect, parent, s.repeat)) {
-        Fail(element, "the label cannot be made (a label without w and h needs a background)");
-        return nullptr;
-    }
-    return label.release();
-}
-
-CCtlStatic* CXMLInterfacePharse::CreateLabel2(CElement& element, CCtlWindow* parent) {
-    DevRect rect;
-    auto    label = BeginControl<CCtlLabel2>(element, &rect, TIP_READ);
-    if (!label) {
-        return nullptr;
-    }
-    LabelSettings s;
-    if (!ReadLabelSettings(element, label.get(), &s)) {
-        return nullptr;
-    }
-    // A second label kind shows neither a background nor its animation.
-    if (!label->Create(nullptr, &rect, parent, -1)) {
-        Fail(element, "the label needs w and h");
-        return nullptr;
-    }
-    return label.release();
-}
-
-// --- numbers -------------------------------------------------------------------------------------
-
-CCtlStatic* CXMLInterfacePharse::CreateNumLabel(CElement& element, CCtlWindow* parent) {
-    DevRect rect;
-    auto    label = BeginControl<CCtlNumLabel>(element, &rect, TIP_READ);
-    if (!label) {
-        return nullptr;
-    }
-    bool hideZeros = false;
-    if (element.Bool("hidezero", &hideZeros) == Got::Bad) {
-        return nullptr;
-    }
-    const char* const number = element.Find("number");
-    if (number == nullptr) {
-        Fail(element, "xml error at number must exist");
-        return nullptr;
-    }
-    const std::optional<uint32_t> value = XmlToUint(number);
-    if (!value) {
-        Fail(element, "type error");
-        return nullptr;
-    }
-    int32_t gap = 0;
-    if (const char* alt = element.Find("alt"); alt != nullptr) {
-        const std::optional<int32_t> parsed = XmlToInt(alt);
-        if (!parsed) {
-            Fail(element, "type error");
-            return nullptr;
-        }
-        gap = *parsed;
-    }
-    int32_t   digits = 0;
-    const Got got    = element.Int("labelnum", &digits);
-    if (got == Got::Bad) {
-        return nullptr;
-    }
-    if (got == Got::Absent) {
-        Fail(element, "xml error at labelnum=\"\"");
-        return nullptr;
-    }
-    if (digits < 0 || static_cast<uint32_t>(digits) > CCtlNumLabel::MAX_DIGITS) {
-        Fail(element, "labelnum " + std::to_string(digits) + ": a number label holds 0 to " +
-                          std::to_string(CCtlNumLabel::MAX_DIGITS) + " digits");
-        return nullptr;
-    }
-    std::string digitSet;
-    if (element.Text("diginame", &digitSet) != Got::Ok) {
-        Fail(element, "xml error at diginame must exist");
-        return nullptr;
-    }
-    rect.right += 1;
-    rect.bottom += 1;
-    label->SetHideZeros(hideZeros);
-    label->SetDigitSpacing(gap);
-    if (!label->Create(&rect, *value, digitSet.c_str(), static_cast<uint32_t>(digits), parent)) {
-        Fail(element, "the number label cannot be made");
-        return nullptr;
-    }
-    return label.release();
-}
-
-// --- bars ----------------------------------------------------------------------------------------
-
-bool CXMLInterfacePharse::ReadScrollBarParts(CElement& element, ScrollBarParts* parts) {
-    Document& doc = *m_documents.back();
+// The ButtonUL, ButtonDR and Handle children of a scroll bar element.
+bool ReadScrollBarParts(CElement& element, ScrollBarParts* parts) {
     for (pugi::xml_node child = element.Node().first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) {
             continue;
         }
-        CElement               part(*this, child, doc);
-        const std::string_view name = child.name();
+        CElement               inner = element.Child(child);
+        const std::string_view name  = child.name();
         if (name == "ButtonUL" || name == "ButtonDR") {
             ArrowPictures& arrow = name == "ButtonUL" ? parts->up : parts->down;
-            const Got      got   = part.Text("bgnormal", &arrow.normal);
-            if (got == Got::Bad) {
-                return false;
-            }
-            if (got == Got::Absent) {
-                return Fail(part, "xml error: bgnormal must be specified");
-            }
-            if (part.Text("bghover", &arrow.hover) == Got::Bad ||
-                part.Text("bgpushed", &arrow.pushed) == Got::Bad ||
-                part.Text("bggray", &arrow.gray) == Got::Bad) {
+            if (!inner.Required(inner.Text("bgnormal", &arrow.normal),
+                                "xml error: bgnormal must be specified") ||
+                inner.Text("bghover", &arrow.hover) == Got::Bad ||
+                inner.Text("bgpushed", &arrow.pushed) == Got::Bad ||
+                inner.Text("bggray", &arrow.gray) == Got::Bad) {
                 return false;
             }
         } else if (name == "Handle") {
-            const Got got = part.Text("background", &parts->handle);
-            if (got == Got::Bad) {
+            if (!inner.Required(inner.Text("background", &parts->handle),
+                                "xml error: background must be specified")) {
                 return false;
-            }
-            if (got == Got::Absent) {
-                return Fail(part, "xml error: background must be specified");
             }
         }
     }
@@ -505,8 +237,7 @@ bool CXMLInterfacePharse::ReadScrollBarParts(CElement& element, ScrollBarParts* 
 }
 
 // background, maxrange, minrange and pagesize of a scroll bar.
-static bool ReadBarRange(CXMLInterfacePharse::CElement& element, CCtlScrollBar* bar,
-                         std::string* background) {
+bool ReadBarRange(CElement& element, CCtlScrollBar* bar, std::string* background) {
     int32_t maximum = 0, minimum = 0, page = 0;
     if (element.Text("background", background) == Got::Bad ||
         element.Int("maxrange", &maximum) == Got::Bad ||
@@ -519,132 +250,16 @@ static bool ReadBarRange(CXMLInterfacePharse::CElement& element, CCtlScrollBar* 
     return true;
 }
 
-CCtlStatic* CXMLInterfacePharse::CreateScrollBarV(CElement& element, CCtlWindow* parent) {
-    DevRect rect;
-    auto    bar = BeginControl<CCtlScrollBarV>(element, &rect, TIP_READ);
-    if (!bar) {
-        return nullptr;
-    }
-    std::string    background;
-    bool           need2bt = false;
-    ScrollBarParts parts;
-    if (!ReadBarRange(element, bar.get(), &background) ||
-        element.Bool("need2bt", &need2bt) == Got::Bad || !ReadScrollBarParts(element, &parts)) {
-        return nullptr;
-    }
-    if (!bar->Create(OrNull(background), &rect, parent, parts, true)) {
-        Fail(element, "the scroll bar cannot be made");
-        return nullptr;
-    }
-    return bar.release();
-}
-
-CCtlStatic* CXMLInterfacePharse::CreateScrollBarH(CElement& element, CCtlWindow* parent) {
-    DevRect rect;
-    auto    bar = BeginControl<CCtlScrollBarH>(element, &rect, TIP_READ);
-    if (!bar) {
-        return nullptr;
-    }
-    std::string    background;
-    ScrollBarParts parts;
-    if (!ReadBarRange(element, bar.get(), &background) || !ReadScrollBarParts(element, &parts)) {
-        return nullptr;
-    }
-    if (!bar->Create(OrNull(background), &rect, parent, parts)) {
-        Fail(element, "the scroll bar cannot be made");
-        return nullptr;
-    }
-    return bar.release();
-}
-
-CCtlStatic* CXMLInterfacePharse::CreateSlider(CElement& element, CCtlWindow* parent) {
-    DevRect rect;
-    auto    slider = BeginControl<CCtlSlider>(element, &rect, TIP_READ);
-    if (!slider) {
-        return nullptr;
-    }
-    std::string background;
-    int32_t     step = 1, maximum = 0, minimum = 0;
-    if (element.Text("background", &background) == Got::Bad ||
-        element.Int("step", &step) == Got::Bad) {
-        return nullptr;
-    }
-    const Got gotMax = element.Int("maxrange", &maximum);
-    if (gotMax == Got::Bad || element.Int("minrange", &minimum) == Got::Bad) {
-        return nullptr;
-    }
-    slider->SetStep(step);
-    if (gotMax == Got::Ok) {
-        slider->SetRange(minimum, maximum);
-    }
-    // The thumb is the first child element, whatever its name.
-    std::string          handle;
-    const std::string*   handlePicture = nullptr;
-    const pugi::xml_node first         = element.Node().find_child(
-        [](const pugi::xml_node& n) { return n.type() == pugi::node_element; });
-    if (first) {
-        CElement thumb(*this, first, *m_documents.back());
-        if (thumb.Text("background", &handle) == Got::Bad) {
-            return nullptr;
-        }
-        handlePicture = &handle;
-    }
-    if (!slider->Create(OrNull(background), &rect, parent, handlePicture)) {
-        Fail(element, "the slider cannot be made");
-        return nullptr;
-    }
-    return slider.release();
-}
-
-CCtlStatic* CXMLInterfacePharse::CreateProgressBar(CElement& element, CCtlWindow* parent) {
-    DevRect rect;
-    auto    bar = BeginControl<CCtlProgressBar>(element, &rect, TIP_READ);
-    if (!bar) {
-        return nullptr;
-    }
-    std::string fore, back, text;
-    int32_t     step = 0, minimum = 0, maximum = 0;
-    for (const auto& [attr, out] :
-         {std::pair{AttrName("forename"), &fore}, {AttrName("backname"), &back}}) {
-        const Got got = element.Text(attr, out);
-        if (got == Got::Bad) {
-            return nullptr;
-        }
-        if (got == Got::Absent) {
-            Fail(element, "xml error: " + std::string(attr.text) + " must be specified");
-            return nullptr;
-        }
-    }
-    if (element.Text("statictext", &text) == Got::Bad || element.Int("step", &step) == Got::Bad ||
-        element.Int("minrange", &minimum) == Got::Bad ||
-        element.Int("maxrange", &maximum) == Got::Bad) {
-        return nullptr;
-    }
-    bar->SetStaticText(GbkTruncate(text, 255));
-    bar->SetRange(minimum, maximum);
-    bar->SetStartFull();
-    if (!bar->Create(fore.c_str(), back.c_str(), &rect, parent)) {
-        Fail(element, "the progress bar cannot be made");
-        return nullptr;
-    }
-    return bar.release();
-}
-
-// --- lists ---------------------------------------------------------------------------------------
-
-bool CXMLInterfacePharse::ReadColumns(CElement& element, bool reportList, ListLayout* layout) {
-    uint32_t  count = 0;
-    const Got got   = element.Uint("count", &count);
-    if (got == Got::Bad) {
+// The Columns child of a list element.
+bool ReadColumns(CElement& element, bool reportList, ListLayout* layout) {
+    uint32_t count = 0;
+    if (!element.Required(element.Uint("count", &count), "xml error at count must be specified")) {
         return false;
     }
-    if (got == Got::Absent) {
-        return Fail(element, "xml error at count must be specified");
-    }
     if (count > CCtlListCtrl::MAX_COLUMNS) {
-        return Fail(element, "xml error at count=\"" + std::to_string(count) +
-                                 "\": a list has at most " +
-                                 std::to_string(CCtlListCtrl::MAX_COLUMNS) + " columns");
+        return element.Fail("xml error at count=\"" + std::to_string(count) +
+                            "\": a list has at most " + std::to_string(CCtlListCtrl::MAX_COLUMNS) +
+                            " columns");
     }
     layout->hasColumns  = true;
     layout->columnCount = count;
@@ -658,16 +273,12 @@ bool CXMLInterfacePharse::ReadColumns(CElement& element, bool reportList, ListLa
         if (node.type() != pugi::node_element || std::string_view(node.name()) != "Column") {
             continue;
         }
-        CElement         column(*this, node, *m_documents.back());
+        CElement         column = element.Child(node);
         ListColumnLayout c;
-        c.face          = reportList ? "" : "SimSun";
-        uint32_t  width = 0, fontHeight = 0;
-        const Got gotWidth = column.Uint("width", &width);
-        if (gotWidth == Got::Bad) {
+        c.face         = reportList ? "" : "SimSun";
+        uint32_t width = 0, fontHeight = 0;
+        if (!column.Required(column.Uint("width", &width), "xml error at width must be specified")) {
             return false;
-        }
-        if (gotWidth == Got::Absent) {
-            return Fail(column, "xml error at width must be specified");
         }
         const Got gotHeight = column.Uint("fontheight", &fontHeight);
         if (column.Value("color", &c.colour, XmlToColour) == Got::Bad ||
@@ -690,43 +301,43 @@ bool CXMLInterfacePharse::ReadColumns(CElement& element, bool reportList, ListLa
     return true;
 }
 
-bool CXMLInterfacePharse::ReadListLayout(CElement& element, bool reportList, ListLayout* layout) {
-    Document& doc = *m_documents.back();
+// The ScrollBar and Columns children of a list element.
+bool ReadListLayout(CElement& element, bool reportList, ListLayout* layout) {
     for (pugi::xml_node child = element.Node().first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) {
             continue;
         }
-        CElement               part(*this, child, doc);
-        const std::string_view name = child.name();
+        CElement               inner = element.Child(child);
+        const std::string_view name  = child.name();
         if (name == "ScrollBar") {
             if (layout->scrollBar) {
-                return Fail(part, "a list has one ScrollBar");
+                return inner.Fail("a list has one ScrollBar");
             }
             ListScrollBarLayout bar;
-            bar.need2bt = part.Has("need2bt");
-            if (part.Text("background", &bar.background) == Got::Bad) {
+            bar.need2bt = inner.Has("need2bt");
+            if (inner.Text("background", &bar.background) == Got::Bad) {
                 return false;
             }
             if (reportList) {
                 for (const auto& [attr, out] : {std::pair{AttrName("offsetUL"), &bar.offsetUL},
                                                 {AttrName("offsetDR"), &bar.offsetDR}}) {
-                    const char* const text = part.Find(attr);
+                    const char* const text = inner.Find(attr);
                     if (text == nullptr) {
                         continue;
                     }
                     const std::optional<int32_t> value = XmlToInt(text);
                     if (!value) {
-                        return Fail(part, std::string("xml error at offset=\"") + text + "\"");
+                        return inner.Fail(std::string("xml error at offset=\"") + text + "\"");
                     }
                     *out = *value;
                 }
             }
-            if (!ReadScrollBarParts(part, &bar.parts)) {
+            if (!ReadScrollBarParts(inner, &bar.parts)) {
                 return false;
             }
             layout->scrollBar = bar;
         } else if (name == "Columns") {
-            if (!ReadColumns(part, reportList, layout)) {
+            if (!ReadColumns(inner, reportList, layout)) {
                 return false;
             }
         }
@@ -736,15 +347,15 @@ bool CXMLInterfacePharse::ReadListLayout(CElement& element, bool reportList, Lis
 
 // height (the row height, never 0), scrollwidth and the text area inside the rectangle, then
 // the ScrollBar and Columns children.
-bool CXMLInterfacePharse::ReadListBody(CElement& element, const DevRect& rect, bool reportList,
-                                       CCtlListCtrl* list, ListLayout* layout) {
+bool ReadListBody(CElement& element, const DevRect& rect, bool reportList, CCtlListCtrl* list,
+                  ListLayout* layout) {
     uint32_t height = 20, scroll = 20;
     if (element.Uint("height", &height) == Got::Bad ||
         element.Uint("scrollwidth", &scroll) == Got::Bad) {
         return false;
     }
     if (height == 0) {
-        return Fail(element, "xml error at height=\"0\": a row needs a height");
+        return element.Fail("xml error at height=\"0\": a row needs a height");
     }
     // Sizes past any screen are cut, so the geometry below never overflows.
     list->SetRowHeight(static_cast<int32_t>(std::min<uint32_t>(height, kMaxListPixels)));
@@ -755,190 +366,304 @@ bool CXMLInterfacePharse::ReadListBody(CElement& element, const DevRect& rect, b
     return ReadListLayout(element, reportList, layout);
 }
 
-CCtlStatic* CXMLInterfacePharse::CreateReportList(CElement& element, CCtlWindow* parent) {
-    DevRect rect;
-    auto    list = BeginControl<CCtlReportList>(element, &rect, TIP_READ);
-    if (!list) {
-        return nullptr;
+// --- each element's own reading ------------------------------------------------------------------
+// Each runs after the common start and ends with the control's create.
+
+Built MakeButton(CElement& element, CCtlButton& button, DevRect& rect, CCtlWindow* parent) {
+    ButtonPictures pictures;
+    if (!ReadButtonSettings(element, &button, &pictures)) {
+        return Built::Failed;
     }
+    return MadeIf(pictures.CreateOn(button, rect, parent));
+}
+
+Built MakeComboButton(CElement& element, CCtlComboButton& group, DevRect& rect,
+                      CCtlWindow* parent) {
+    uint32_t       count   = 0;
+    int32_t        spacing = 0;
+    ButtonPictures pictures;
+    if (!element.Required(element.Uint("combonum", &count),
+                          "xml error: combonum must be specified") ||
+        element.Int("interval", &spacing) == Got::Bad ||
+        !ReadButtonSettings(element, &group, &pictures)) {
+        return Built::Failed;
+    }
+    group.SetItemCount(count);
+    group.SetSpacing(spacing);
+    if (!pictures.CreateOn(group, rect, parent)) {
+        return Built::CreateFailed;
+    }
+    for (CCtlButton* item : group.GetItems()) {
+        if (g_pUIMgr != nullptr) {
+            g_pUIMgr->RegisterControl(item->GetName(), item);
+        }
+    }
+    return Built::Made;
+}
+
+// As a button, but tabid comes after the text settings and there is no defaultbutton.
+Built MakeCheckBox(CElement& element, CCtl3StateButton& box, DevRect& rect, CCtlWindow* parent) {
+    ButtonPictures pictures;
+    std::string    value;
+    if (!ReadButtonPictures(element, &pictures) || !ReadTextSettings(element, &box, true) ||
+        !TabIdConverts(element) || element.Text("value", &value) == Got::Bad) {
+        return Built::Failed;
+    }
+    box.SetValue(value);
+    return MadeIf(pictures.CreateOn(box, rect, parent));
+}
+
+Built MakeLabel(CElement& element, CCtlLabel& label, DevRect& rect, CCtlWindow* parent) {
+    LabelSettings s;
+    uint32_t      shadowMode = 0, shadowColour = 0x00FFFFFFu;
+    if (!ReadLabelSettings(element, &label, &s) ||
+        element.Uint("shadowmode", &shadowMode) == Got::Bad ||
+        element.Uint("shadowcolor", &shadowColour) == Got::Bad) {
+        return Built::Failed;
+    }
+    if (shadowMode <= 3) {
+        label.m_textStyle = static_cast<int32_t>(shadowMode);
+    }
+    label.m_outlineColour = shadowColour;
+    return MadeIf(label.Create(OrNull(s.background), &rect, parent, s.repeat));
+}
+
+Built MakeLabel2(CElement& element, CCtlLabel2& label, DevRect& rect, CCtlWindow* parent) {
+    LabelSettings s;
+    if (!ReadLabelSettings(element, &label, &s)) {
+        return Built::Failed;
+    }
+    // A second label kind shows neither a background nor its animation.
+    return MadeIf(label.Create(nullptr, &rect, parent, -1));
+}
+
+Built MakeNumLabel(CElement& element, CCtlNumLabel& label, DevRect& rect, CCtlWindow* parent) {
+    bool hideZeros = false;
+    if (element.Bool("hidezero", &hideZeros) == Got::Bad) {
+        return Built::Failed;
+    }
+    const char* const number = element.Find("number");
+    if (number == nullptr) {
+        element.Fail("xml error at number must exist");
+        return Built::Failed;
+    }
+    const std::optional<uint32_t> value = XmlToUint(number);
+    if (!value) {
+        element.Fail("type error");
+        return Built::Failed;
+    }
+    int32_t gap = 0;
+    if (const char* alt = element.Find("alt"); alt != nullptr) {
+        const std::optional<int32_t> parsed = XmlToInt(alt);
+        if (!parsed) {
+            element.Fail("type error");
+            return Built::Failed;
+        }
+        gap = *parsed;
+    }
+    int32_t digits = 0;
+    if (!element.Required(element.Int("labelnum", &digits), "xml error at labelnum=\"\"")) {
+        return Built::Failed;
+    }
+    if (digits < 0 || static_cast<uint32_t>(digits) > CCtlNumLabel::MAX_DIGITS) {
+        element.Fail("labelnum " + std::to_string(digits) + ": a number label holds 0 to " +
+                     std::to_string(CCtlNumLabel::MAX_DIGITS) + " digits");
+        return Built::Failed;
+    }
+    std::string digitSet;
+    if (!element.Required(element.Text("diginame", &digitSet),
+                          "xml error at diginame must exist")) {
+        return Built::Failed;
+    }
+    rect.right += 1;
+    rect.bottom += 1;
+    label.SetHideZeros(hideZeros);
+    label.SetDigitSpacing(gap);
+    return MadeIf(
+        label.Create(&rect, *value, digitSet.c_str(), static_cast<uint32_t>(digits), parent));
+}
+
+// A vertical bar also reads need2bt (and never uses it) and always leaves room for its arrows.
+template <class Bar>
+Built MakeScrollBar(CElement& element, Bar& bar, DevRect& rect, CCtlWindow* parent) {
+    constexpr bool vertical = std::is_same_v<Bar, CCtlScrollBarV>;
+    std::string    background;
+    bool           need2bt = false;
+    ScrollBarParts parts;
+    if (!ReadBarRange(element, &bar, &background) ||
+        (vertical && element.Bool("need2bt", &need2bt) == Got::Bad) ||
+        !ReadScrollBarParts(element, &parts)) {
+        return Built::Failed;
+    }
+    if constexpr (vertical) {
+        return MadeIf(bar.Create(OrNull(background), &rect, parent, parts, true));
+    } else {
+        return MadeIf(bar.Create(OrNull(background), &rect, parent, parts));
+    }
+}
+
+Built MakeSlider(CElement& element, CCtlSlider& slider, DevRect& rect, CCtlWindow* parent) {
+    std::string background;
+    int32_t     step = 1, maximum = 0, minimum = 0;
+    if (element.Text("background", &background) == Got::Bad ||
+        element.Int("step", &step) == Got::Bad) {
+        return Built::Failed;
+    }
+    const Got gotMax = element.Int("maxrange", &maximum);
+    if (gotMax == Got::Bad || element.Int("minrange", &minimum) == Got::Bad) {
+        return Built::Failed;
+    }
+    slider.SetStep(step);
+    if (gotMax == Got::Ok) {
+        slider.SetRange(minimum, maximum);
+    }
+    // The thumb is the first child element, whatever its name.
+    std::string          handle;
+    const std::string*   handlePicture = nullptr;
+    const pugi::xml_node first         = element.Node().find_child(
+        [](const pugi::xml_node& n) { return n.type() == pugi::node_element; });
+    if (first) {
+        if (element.Child(first).Text("background", &handle) == Got::Bad) {
+            return Built::Failed;
+        }
+        handlePicture = &handle;
+    }
+    return MadeIf(slider.Create(OrNull(background), &rect, parent, handlePicture));
+}
+
+Built MakeProgressBar(CElement& element, CCtlProgressBar& bar, DevRect& rect, CCtlWindow* parent) {
+    std::string fore, back, text;
+    int32_t     step = 0, minimum = 0, maximum = 0;
+    if (!element.Required(element.Text("forename", &fore), "xml error: forename must be specified") ||
+        !element.Required(element.Text("backname", &back), "xml error: backname must be specified") ||
+        element.Text("statictext", &text) == Got::Bad || element.Int("step", &step) == Got::Bad ||
+        element.Int("minrange", &minimum) == Got::Bad ||
+        element.Int("maxrange", &maximum) == Got::Bad) {
+        return Built::Failed;
+    }
+    bar.SetStaticText(GbkTruncate(text, 255));
+    bar.SetRange(minimum, maximum);
+    bar.SetStartFull();
+    return MadeIf(bar.Create(fore.c_str(), back.c_str(), &rect, parent));
+}
+
+Built MakeReportList(CElement& element, CCtlReportList& list, DevRect& rect, CCtlWindow* parent) {
     std::string background, hoverPicture, align, valign;
     bool        hoverLight = false;
     if (element.Text("background", &background) == Got::Bad ||
         element.Text("hoverpic", &hoverPicture) == Got::Bad ||
         element.Text("align", &align) == Got::Bad || element.Text("valign", &valign) == Got::Bad ||
         element.Bool("hoverlight", &hoverLight) == Got::Bad) {
-        return nullptr;
+        return Built::Failed;
     }
     uint32_t h = TEXT_CENTRE, v = TEXT_VCENTRE;
     ReadAlign(align, &h);
     ReadVAlign(valign, &v);
-    list->SetTextAlign(h, v);
-    list->SetHoverHighlight(hoverLight);
+    list.SetTextAlign(h, v);
+    list.SetHoverHighlight(hoverLight);
     if (!hoverPicture.empty()) {
-        list->SetHighlightPicture(hoverPicture.c_str());
+        list.SetHighlightPicture(hoverPicture.c_str());
     }
     ListLayout layout;
-    if (!ReadListBody(element, rect, true, list.get(), &layout)) {
-        return nullptr;
+    if (!ReadListBody(element, rect, true, &list, &layout)) {
+        return Built::Failed;
     }
-    if (!list->Create(OrNull(background), &rect, parent, layout)) {
-        Fail(element, "the report list cannot be made");
-        return nullptr;
-    }
-    return list.release();
+    return MadeIf(list.Create(OrNull(background), &rect, parent, layout));
 }
 
-CCtlStatic* CXMLInterfacePharse::CreateTextList(CElement& element, CCtlWindow* parent) {
-    DevRect rect;
-    auto    list = BeginControl<CCtlTextList>(element, &rect, TIP_READ);
-    if (!list) {
-        return nullptr;
-    }
+Built MakeTextList(CElement& element, CCtlTextList& list, DevRect& rect, CCtlWindow* parent) {
     std::string background;
-    if (element.Text("background", &background) == Got::Bad) {
-        return nullptr;
+    ListLayout  layout;
+    if (element.Text("background", &background) == Got::Bad ||
+        !ReadListBody(element, rect, false, &list, &layout)) {
+        return Built::Failed;
     }
-    ListLayout layout;
-    if (!ReadListBody(element, rect, false, list.get(), &layout)) {
-        return nullptr;
-    }
-    if (!list->Create(OrNull(background), &rect, parent, layout)) {
-        Fail(element, "the text list cannot be made");
-        return nullptr;
-    }
-    return list.release();
+    return MadeIf(list.Create(OrNull(background), &rect, parent, layout));
 }
 
-CCtlStatic* CXMLInterfacePharse::CreateComboBox(CElement& element, CCtlWindow* parent) {
-    DevRect rect;
-    auto    combo = BeginControl<CCtlComboBox>(element, &rect, TIP_READ);
-    if (!combo) {
-        return nullptr;
-    }
+Built MakeComboBox(CElement& element, CCtlComboBox& combo, DevRect& rect, CCtlWindow* parent) {
     std::string background, hoverName;
     bool        hoverLight = true;
     if (element.Text("background", &background) == Got::Bad ||
         element.Text("hoverpic", &hoverName) == Got::Bad ||
-        !ReadTextSettings(element, combo.get(), false) ||
+        !ReadTextSettings(element, &combo, false) ||
         element.Bool("hoverlight", &hoverLight) == Got::Bad) {
-        return nullptr;
+        return Built::Failed;
     }
     const pugi::xml_node listBox = element.Node().child("ListBox");
     if (!listBox) {
-        Fail(element, "xml error: ListBox must be specified");
-        return nullptr;
+        element.Fail("xml error: ListBox must be specified");
+        return Built::Failed;
     }
-    CElement        box(*this, listBox, *m_documents.back());
+    CElement        box = element.Child(listBox);
     ComboListLayout layout;
     uint32_t        rowHeight = 20;
     if (box.Text("background", &layout.background) == Got::Bad ||
         box.Int("w", &layout.width) == Got::Bad || box.Int("h", &layout.height) == Got::Bad ||
         box.Uint("height", &rowHeight) == Got::Bad ||
         box.Text("hoverpic", &layout.hoverPicture) == Got::Bad) {
-        return nullptr;
+        return Built::Failed;
     }
     if (rowHeight == 0) {
-        Fail(box, "xml error at height=\"0\": a row needs a height");
-        return nullptr;
+        box.Fail("xml error at height=\"0\": a row needs a height");
+        return Built::Failed;
     }
     layout.rowHeight = static_cast<int32_t>(rowHeight);
     if (!ReadListLayout(box, true, &layout.list)) {
-        return nullptr;
+        return Built::Failed;
     }
-    if (!combo->Create(OrNull(background), &rect, parent, layout)) {
-        Fail(element, "the combo box cannot be made");
-        return nullptr;
-    }
-    return combo.release();
+    return MadeIf(combo.Create(OrNull(background), &rect, parent, layout));
 }
 
-// --- tab and movie -------------------------------------------------------------------------------
-
-CCtlStatic* CXMLInterfacePharse::CreateTab(CElement& element, CCtlWindow* parent) {
-    DevRect rect;
-    auto    tab = BeginControl<CCtlTab>(element, &rect, TIP_READ);
-    if (!tab) {
-        return nullptr;
-    }
-    if (!tab->Create(&rect, parent)) {
-        Fail(element, "the tab control needs w and h");
-        return nullptr;
-    }
-    return tab.release();
+Built MakeTab(CElement&, CCtlTab& tab, DevRect& rect, CCtlWindow* parent) {
+    return MadeIf(tab.Create(&rect, parent));
 }
 
-CCtlStatic* CXMLInterfacePharse::CreateMovie(CElement& element, CCtlWindow* parent) {
-    DevRect rect;
-    auto    movie = BeginControl<CCtlMovie>(element, &rect, TIP_NONE);
-    if (!movie) {
-        return nullptr;
-    }
+Built MakeMovie(CElement& element, CCtlMovie& movie, DevRect& rect, CCtlWindow* parent) {
     std::string background, name;
-    if (element.Text("background", &background) == Got::Bad) {
-        return nullptr;
+    if (element.Text("background", &background) == Got::Bad ||
+        !element.Required(element.Text("moviename", &name), "xml error at moviename must exist")) {
+        return Built::Failed;
     }
-    if (element.Text("moviename", &name) != Got::Ok) {
-        Fail(element, "xml error at moviename must exist");
-        return nullptr;
-    }
-    if (!movie->Create(OrNull(background), name.c_str(), &rect, parent)) {
-        Fail(element, "the movie cannot be made");
-        return nullptr;
-    }
-    return movie.release();
+    return MadeIf(movie.Create(OrNull(background), name.c_str(), &rect, parent));
 }
 
-CCtlStatic* CXMLInterfacePharse::CreateAvtShow(CElement& element, CCtlWindow* parent) {
-    DevRect rect;
-    auto    show = BeginControl<CCtlAvtShow>(element, &rect, TIP_READ);
-    if (!show) {
-        return nullptr;
-    }
+Built MakeAvtShow(CElement& element, CCtlAvtShow& show, DevRect& rect, CCtlWindow* parent) {
     std::string background;
     if (element.Text("background", &background) == Got::Bad) {
-        return nullptr;
+        return Built::Failed;
     }
-    if (!show->Create(OrNull(background), &rect, parent)) {
-        Fail(element, "the avatar show cannot be made");
-        return nullptr;
-    }
-    return show.release();
+    return MadeIf(show.Create(OrNull(background), &rect, parent));
 }
 
 // The worm mini-game's note show: its pictures under "MiniGame\\", its hit zone and centre
-// lines, then the game's speed, note size and frame timing.
-CCtlStatic* CXMLInterfacePharse::CreateBeatupNote(CElement& element, CCtlWindow* parent) {
-    DevRect rect;
-    auto    show = BeginControl<CCtlBeatupNote>(element, &rect, TIP_NONE);
-    if (!show) {
-        return nullptr;
-    }
+// lines, then, after the create, the game's speed, note size and frame timing.
+Built MakeNoteShow(CElement& element, CCtlBeatupNote& show, DevRect& rect, CCtlWindow* parent) {
     std::string background, moving, beaten, notes;
     if (element.Text("background", &background) == Got::Bad ||
         element.Text("notestyle", &moving) == Got::Bad ||
         element.Text("notestyle_ref", &beaten) == Got::Bad ||
         element.Text("notesfile", &notes) == Got::Bad) {
-        return nullptr;
+        return Built::Failed;
     }
     if (g_pUIPicMgr != nullptr) {
-        if (!moving.empty()) g_pUIPicMgr->GetAnim("MiniGame\\" + moving, &show->GetMovingFrames());
-        if (!beaten.empty()) g_pUIPicMgr->GetAnim("MiniGame\\" + beaten, &show->GetBeatenFrames());
+        if (!moving.empty()) g_pUIPicMgr->GetAnim("MiniGame\\" + moving, &show.GetMovingFrames());
+        if (!beaten.empty()) g_pUIPicMgr->GetAnim("MiniGame\\" + beaten, &show.GetBeatenFrames());
     }
     float offsetL = 0, offsetR = 0, lineL = 0, lineR = 0;
     if (element.Float("offsetL", &offsetL) == Got::Bad || element.Float("offsetR", &offsetR) == Got::Bad ||
         element.Float("CenterLineL", &lineL) == Got::Bad ||
         element.Float("CenterLineR", &lineR) == Got::Bad) {
-        return nullptr;
+        return Built::Failed;
     }
-    show->SetOffsetL(offsetL);
-    show->SetOffsetR(offsetR);
-    show->SetCenterLineL(lineL);
-    show->SetCenterLineR(lineR);
-    if (!show->Create(OrNull(background), &rect, parent)) {
-        Fail(element, "the note show cannot be made");
-        return nullptr;
+    show.SetOffsetL(offsetL);
+    show.SetOffsetR(offsetR);
+    show.SetCenterLineL(lineL);
+    show.SetCenterLineR(lineR);
+    if (!show.Create(OrNull(background), &rect, parent)) {
+        return Built::CreateFailed;
     }
-    show->LoadNotesFile(notes.c_str());
+    show.LoadNotesFile(notes.c_str());
     float   speed = 0, factor = 0;
     int32_t width = 0, height = 0, eachAni = 1, eachAniRef = 1, interval = 0;
     if (element.Float("speed", &speed) == Got::Bad || element.Float("factor", &factor) == Got::Bad ||
@@ -947,16 +672,108 @@ CCtlStatic* CXMLInterfacePharse::CreateBeatupNote(CElement& element, CCtlWindow*
         element.Int("TexEachAni", &eachAni) == Got::Bad ||
         element.Int("TexEachAniRef", &eachAniRef) == Got::Bad ||
         element.Int("AniInterval", &interval) == Got::Bad) {
+        return Built::Failed;
+    }
+    show.SetSpeed(speed);
+    show.SetFactor(factor);
+    show.SetNoteWidth(width);
+    show.SetNoteHeight(height);
+    show.SetMovingFramesPerRow(eachAni);
+    show.SetBeatenFramesPerRow(eachAniRef);
+    show.SetFrameInterval(interval);
+    return Built::Made;
+}
+
+// The control an element's own reading makes, from the reading's signature.
+template <class Make>
+struct ControlOf;
+template <class Control>
+struct ControlOf<Built (*)(CElement&, Control&, DevRect&, CCtlWindow*)> {
+    using Type = Control;
+};
+
+}  // namespace
+
+// --- the table -----------------------------------------------------------------------------------
+
+struct CXMLInterfacePharse::ControlElement {
+    enum TipUse { TIP_READ, TIP_NONE };
+    using Read = CCtlStatic* (*)(CXMLInterfacePharse& reader, CElement& element,
+                                 CCtlWindow* parent, const ControlElement& row);
+
+    std::string_view name;
+    TipUse           tip;
+    const char*      notMade;  // the error when the control's create refuses
+    Read             read;
+
+    static const ControlElement s_elements[];
+
+    // The row of an element whose own reading is Make(element, control, rect, parent).
+    template <auto Make>
+    static constexpr ControlElement Of(std::string_view name, TipUse tip, const char* notMade) {
+        return {name, tip, notMade, &ReadWith<Make>};
+    }
+
+    // The common start, the element's own reading, and the failure's message and clean-up.
+    template <auto Make>
+    static CCtlStatic* ReadWith(CXMLInterfacePharse& reader, CElement& element,
+                                CCtlWindow* parent, const ControlElement& row) {
+        DevRect rect;
+        if (!reader.ReadRect(element, &rect)) {
+            return nullptr;
+        }
+        auto control = std::make_unique<typename ControlOf<decltype(Make)>::Type>();
+        if (!reader.ReadName(element, control.get()) ||
+            (row.tip == TIP_READ && !reader.ReadTip(element, control.get()))) {
+            return nullptr;
+        }
+        switch (Make(element, *control, rect, parent)) {
+        case Built::Made:
+            return control.release();  // the parent owns it
+        case Built::CreateFailed:
+            reader.Fail(element, row.notMade);
+            break;
+        case Built::Failed:
+            break;
+        }
         return nullptr;
     }
-    show->SetSpeed(speed);
-    show->SetFactor(factor);
-    show->SetNoteWidth(width);
-    show->SetNoteHeight(height);
-    show->SetMovingFramesPerRow(eachAni);
-    show->SetBeatenFramesPerRow(eachAniRef);
-    show->SetFrameInterval(interval);
-    return show.release();
+};
+
+const CXMLInterfacePharse::ControlElement CXMLInterfacePharse::ControlElement::s_elements[] = {
+    Of<MakeButton>("Button", TIP_READ, "the button cannot be made"),
+    Of<MakeComboButton>("ComboButton", TIP_READ, "the button group cannot be made"),
+    Of<MakeCheckBox>("CheckBox", TIP_READ, "the check box cannot be made"),
+    Of<MakeLabel>("Label", TIP_READ,
+                  "the label cannot be made (a label without w and h needs a background)"),
+    Of<MakeLabel2>("Label2", TIP_READ, "the label needs w and h"),
+    Of<MakeNumLabel>("NumLabel", TIP_READ, "the number label cannot be made"),
+    Of<MakeScrollBar<CCtlScrollBarV>>("ScrollBarV", TIP_READ, "the scroll bar cannot be made"),
+    Of<MakeScrollBar<CCtlScrollBarH>>("ScrollBarH", TIP_READ, "the scroll bar cannot be made"),
+    Of<MakeSlider>("Slider", TIP_READ, "the slider cannot be made"),
+    Of<MakeProgressBar>("ProgressBar", TIP_READ, "the progress bar cannot be made"),
+    Of<MakeComboBox>("ComboBox", TIP_READ, "the combo box cannot be made"),
+    Of<MakeReportList>("ReportList", TIP_READ, "the report list cannot be made"),
+    Of<MakeTextList>("TextList", TIP_READ, "the text list cannot be made"),
+    Of<MakeTab>("Tab", TIP_READ, "the tab control needs w and h"),
+    Of<MakeMovie>("Movie", TIP_NONE, "the movie cannot be made"),
+    Of<MakeNoteShow>("BeatupWormNoteShow", TIP_NONE, "the note show cannot be made"),
+    Of<MakeAvtShow>("AvtShow", TIP_READ, "the avatar show cannot be made"),
+};
+
+const CXMLInterfacePharse::ControlElement* CXMLInterfacePharse::FindControlElement(
+    std::string_view name) {
+    for (const ControlElement& row : ControlElement::s_elements) {
+        if (row.name == name) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+CCtlStatic* CXMLInterfacePharse::CreateControl(const ControlElement& row, CElement& element,
+                                               CCtlWindow* parent) {
+    return row.read(*this, element, parent, row);
 }
 
 }  // namespace Ctl2D
