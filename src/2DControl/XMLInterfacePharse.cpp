@@ -17,13 +17,10 @@
 #include <functional>
 #include <set>
 
-#include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
-#include "2DControl/CtlPopMenu.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTip.h"
-#include "2DControl/CtlWebBrowse.h"
 #include "2DControl/FormatText.h"
 #include "2DControl/IUIMgr.h"
 #include "2DControl/UIPicFolder.h"
@@ -31,7 +28,6 @@
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "system/FilePath.h"
-#include "system/FontMgr.h"
 #include "system/PackFile.h"
 
 namespace Ctl2D {
@@ -234,18 +230,10 @@ bool CXMLInterfacePharse::CreateChildren(const pugi::xml_node& node, CCtlWindow*
         }
         const std::string_view name = child.name();
         CCtlStatic*            made = nullptr;
-        if (name == "WinMainEffect" || name == "Window") {
-            made = CreateStatic(element, parent);
+        if (const ControlElement* const row = FindControlElement(name); row != nullptr) {
+            made = CreateControl(*row, element, parent);
         } else if (name == "InterfaceWindow") {
             made = CreateInterfaceWindow(element, parent, depth);
-        } else if (name == "PopMenu") {
-            made = CreatePopMenu(element, parent);
-        } else if (name == "EditBox") {
-            made = CreateEditBox(element, parent);
-        } else if (name == "WebBrowse") {
-            made = CreateWebBrowse(element, parent);
-        } else if (const ControlElement* const row = FindControlElement(name); row != nullptr) {
-            made = CreateControl(*row, element, parent);
         } else if (name == "Effects") {
             if (!CreateEffects(child, parent)) {
                 return false;
@@ -404,46 +392,6 @@ bool CXMLInterfacePharse::CreateScreen(CElement& element, CCtlStatic* screen) {
     return true;
 }
 
-CCtlStatic* CXMLInterfacePharse::CreateStatic(CElement& element, CCtlWindow* parent) {
-    DevRect rect;
-    if (!ReadRect(element, &rect)) {
-        return nullptr;
-    }
-    auto window = std::make_unique<CCtlStatic>();
-    std::string background;
-    bool        needWheel = false;
-    if (!ReadName(element, window.get()) || !ReadTip(element, window.get()) ||
-        element.Text("background", &background) == CElement::Got::Bad ||
-        element.Bool("needscrollwhell", &needWheel) == CElement::Got::Bad) {
-        return nullptr;
-    }
-    window->SetNeedScrollWheel(needWheel);
-    if (!window->Create(background.empty() ? nullptr : background.c_str(), &rect, parent, -1)) {
-        Fail(element, background.empty() ? "a window without w and h needs a background"
-                                         : "the window cannot be made");
-        return nullptr;
-    }
-    return window.release();  // the parent owns it
-}
-
-CCtlStatic* CXMLInterfacePharse::CreatePopMenu(CElement& element, CCtlWindow* parent) {
-    DevRect rect;
-    if (!ReadRect(element, &rect)) {
-        return nullptr;
-    }
-    auto        menu = std::make_unique<CCtlPopMenu>();
-    std::string background;
-    if (!ReadName(element, menu.get()) || !ReadTip(element, menu.get()) ||
-        element.Text("background", &background) == CElement::Got::Bad) {
-        return nullptr;
-    }
-    if (!menu->Create(background.empty() ? nullptr : background.c_str(), &rect, parent, -1)) {
-        Fail(element, "the pop menu cannot be made");
-        return nullptr;
-    }
-    return menu.release();
-}
-
 CCtlStatic* CXMLInterfacePharse::CreateInterfaceWindow(CElement& element, CCtlWindow* parent,
                                                        int depth) {
     std::string path;
@@ -472,8 +420,9 @@ CCtlStatic* CXMLInterfacePharse::CreateInterfaceWindow(CElement& element, CCtlWi
     }
     const CPicFolderScope folder(ExtractFolderPath(path));
     const std::string     savedPrefix = m_prefix;
-    CCtlStatic* const     window      = CreateStatic(element, parent);
-    bool                  ok          = window != nullptr;
+    // The window that holds the file's controls is read as a Window element is.
+    CCtlStatic* const window = CreateControl(*FindControlElement("Window"), element, parent);
+    bool              ok     = window != nullptr;
     if (ok) {
         m_prefix = window->GetName() + ":";
         ++m_interfaceDepth;
@@ -484,76 +433,6 @@ CCtlStatic* CXMLInterfacePharse::CreateInterfaceWindow(CElement& element, CCtlWi
     }
     m_prefix = savedPrefix;
     return ok ? window : nullptr;
-}
-
-// --- edit boxes ----------------------------------------------------------------------------------
-
-CCtlStatic* CXMLInterfacePharse::CreateEditBox(CElement& element, CCtlWindow* parent) {
-    using G = CElement::Got;
-    DevRect rect;
-    if (!ReadRect(element, &rect)) {
-        return nullptr;
-    }
-    auto        box = std::make_unique<CCtlEdit>();
-    std::string background, colour, backColour;
-    bool        bold = false, password = false, noIme = false, keepFocus = false;
-    bool        lower = false, upper = false, digits = false;
-    int32_t     limit = static_cast<int32_t>(CCtlEditText::DEFAULT_LIMIT);
-    if (!ReadName(element, box.get()) || !ReadTip(element, box.get()) ||
-        element.Text("background", &background) == G::Bad || element.Bool("bold", &bold) == G::Bad ||
-        element.Bool("ispassword", &password) == G::Bad ||
-        element.Bool("noneime", &noIme) == G::Bad ||
-        element.Bool("alwaysfocus", &keepFocus) == G::Bad ||
-        element.Bool("lowercase", &lower) == G::Bad ||
-        element.Bool("uppercase", &upper) == G::Bad ||
-        element.Bool("digitcase", &digits) == G::Bad ||
-        element.Int("limittext", &limit) == G::Bad || element.Text("color", &colour) == G::Bad ||
-        element.Text("backcolor", &backColour) == G::Bad) {
-        return nullptr;
-    }
-    if (limit < 0) {
-        element.BadValue("limittext", element.Find("limittext"));
-        return nullptr;
-    }
-    // Colours are hexadecimal; what is not hexadecimal leaves the default.
-    const auto hex = [](const std::string& text, uint32_t fallback) {
-        unsigned value = 0;
-        return std::sscanf(text.c_str(), "%x", &value) == 1 ? static_cast<uint32_t>(value) : fallback;
-    };
-    const uint32_t style = (password ? EDIT_PASSWORD : 0u) | (noIme ? EDIT_NO_IME : 0u) |
-                           (keepFocus ? EDIT_KEEP_FOCUS : 0u) | (lower ? EDIT_LOWERCASE : 0u) |
-                           (upper ? EDIT_UPPERCASE : 0u) | (digits ? EDIT_DIGITS : 0u);
-    box->SetTextLimit(static_cast<uint32_t>(limit));
-    if (bold && g_pFontMgr != nullptr) {
-        box->GetTextEngine()->SetFont(g_pFontMgr->GetFont("SimSun", 0, 12, 700, 0));
-    }
-    if (!box->CreateBox(background.empty() ? nullptr : background.c_str(), rect, parent, style,
-                        hex(colour, 0xff000000u), hex(backColour, 0))) {
-        Fail(element, "the edit box cannot be made");
-        return nullptr;
-    }
-    return box.release();
-}
-
-CCtlStatic* CXMLInterfacePharse::CreateWebBrowse(CElement& element, CCtlWindow* parent) {
-    DevRect rect;
-    if (!ReadRect(element, &rect)) {
-        return nullptr;
-    }
-    auto        page = std::make_unique<CCtlWebBrowse>();
-    std::string url;
-    if (!ReadName(element, page.get()) || !ReadTip(element, page.get())) {
-        return nullptr;
-    }
-    if (element.Text("url", &url) != CElement::Got::Ok) {
-        Fail(element, "xml error at url must exist");
-        return nullptr;
-    }
-    if (!page->Create(nullptr, &rect, parent) || !page->Open(url, nullptr, parent)) {
-        Fail(element, "the web page control cannot be made");
-        return nullptr;
-    }
-    return page.release();
 }
 
 // --- effects -------------------------------------------------------------------------------------

@@ -67,13 +67,9 @@ private:
 
     bool CreateChildren(const pugi::xml_node& node, CCtlWindow* parent, int depth);
     bool CreateScreen(CElement& element, CCtlStatic* screen);
-    CCtlStatic* CreateStatic(CElement& element, CCtlWindow* parent);
     CCtlStatic* CreateInterfaceWindow(CElement& element, CCtlWindow* parent, int depth);
-    CCtlStatic* CreatePopMenu(CElement& element, CCtlWindow* parent);
-    CCtlStatic* CreateEditBox(CElement& element, CCtlWindow* parent);
-    CCtlStatic* CreateWebBrowse(CElement& element, CCtlWindow* parent);
-    // Buttons, labels, bars, lists and the other controls, one table row an element; null for
-    // a name that is none of them.
+    // Windows, buttons, labels, bars, lists and the other controls, one table row an element;
+    // null for a name that is none of them.
     static const ControlElement* FindControlElement(std::string_view name);
     CCtlStatic* CreateControl(const ControlElement& row, CElement& element, CCtlWindow* parent);
     bool        CreateEffects(const pugi::xml_node& node, CCtlWindow* target);

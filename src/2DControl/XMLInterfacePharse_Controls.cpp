@@ -15,17 +15,21 @@
 #include "2DControl/CtlBeatupNote.h"
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlComboBox.h"
+#include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlMovie.h"
 #include "2DControl/CtlNumLabel.h"
+#include "2DControl/CtlPopMenu.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlSlider.h"
 #include "2DControl/CtlTab.h"
 #include "2DControl/CtlTextList.h"
+#include "2DControl/CtlWebBrowse.h"
 #include "2DControl/IUIMgr.h"
 #include "2DControl/XMLInterfacePharse_local.h"
+#include "system/FontMgr.h"
 #include "system/UIPicMgr.h"
 
 namespace Ctl2D {
@@ -368,6 +372,76 @@ bool ReadListBody(CElement& element, const DevRect& rect, bool reportList, CCtlL
 
 // --- each element's own reading ------------------------------------------------------------------
 // Each runs after the common start and ends with the control's create.
+
+Built MakeWindow(CElement& element, CCtlStatic& window, DevRect& rect, CCtlWindow* parent) {
+    std::string background;
+    bool        needWheel = false;
+    if (element.Text("background", &background) == Got::Bad ||
+        element.Bool("needscrollwhell", &needWheel) == Got::Bad) {
+        return Built::Failed;
+    }
+    window.SetNeedScrollWheel(needWheel);
+    if (window.Create(OrNull(background), &rect, parent, -1)) {
+        return Built::Made;  // the parent owns it
+    }
+    if (background.empty()) {
+        element.Fail("a window without w and h needs a background");
+        return Built::Failed;
+    }
+    return Built::CreateFailed;
+}
+
+Built MakePopMenu(CElement& element, CCtlPopMenu& menu, DevRect& rect, CCtlWindow* parent) {
+    std::string background;
+    if (element.Text("background", &background) == Got::Bad) {
+        return Built::Failed;
+    }
+    return MadeIf(menu.Create(OrNull(background), &rect, parent, -1));
+}
+
+Built MakeEditBox(CElement& element, CCtlEdit& box, DevRect& rect, CCtlWindow* parent) {
+    std::string background, colour, backColour;
+    bool        bold = false, password = false, noIme = false, keepFocus = false;
+    bool        lower = false, upper = false, digits = false;
+    int32_t     limit = static_cast<int32_t>(CCtlEditText::DEFAULT_LIMIT);
+    if (element.Text("background", &background) == Got::Bad ||
+        element.Bool("bold", &bold) == Got::Bad || element.Bool("ispassword", &password) == Got::Bad ||
+        element.Bool("noneime", &noIme) == Got::Bad ||
+        element.Bool("alwaysfocus", &keepFocus) == Got::Bad ||
+        element.Bool("lowercase", &lower) == Got::Bad ||
+        element.Bool("uppercase", &upper) == Got::Bad ||
+        element.Bool("digitcase", &digits) == Got::Bad ||
+        element.Int("limittext", &limit) == Got::Bad || element.Text("color", &colour) == Got::Bad ||
+        element.Text("backcolor", &backColour) == Got::Bad) {
+        return Built::Failed;
+    }
+    if (limit < 0) {
+        element.BadValue("limittext", element.Find("limittext"));
+        return Built::Failed;
+    }
+    // Colours are hexadecimal; what is not hexadecimal leaves the default.
+    const auto hex = [](const std::string& text, uint32_t fallback) {
+        unsigned value = 0;
+        return std::sscanf(text.c_str(), "%x", &value) == 1 ? static_cast<uint32_t>(value) : fallback;
+    };
+    const uint32_t style = (password ? EDIT_PASSWORD : 0u) | (noIme ? EDIT_NO_IME : 0u) |
+                           (keepFocus ? EDIT_KEEP_FOCUS : 0u) | (lower ? EDIT_LOWERCASE : 0u) |
+                           (upper ? EDIT_UPPERCASE : 0u) | (digits ? EDIT_DIGITS : 0u);
+    box.SetTextLimit(static_cast<uint32_t>(limit));
+    if (bold && g_pFontMgr != nullptr) {
+        box.GetTextEngine()->SetFont(g_pFontMgr->GetFont("SimSun", 0, 12, 700, 0));
+    }
+    return MadeIf(box.CreateBox(OrNull(background), rect, parent, style, hex(colour, 0xff000000u),
+                                hex(backColour, 0)));
+}
+
+Built MakeWebBrowse(CElement& element, CCtlWebBrowse& page, DevRect& rect, CCtlWindow* parent) {
+    std::string url;
+    if (!element.Required(element.Text("url", &url), "xml error at url must exist")) {
+        return Built::Failed;
+    }
+    return MadeIf(page.Create(nullptr, &rect, parent) && page.Open(url, nullptr, parent));
+}
 
 Built MakeButton(CElement& element, CCtlButton& button, DevRect& rect, CCtlWindow* parent) {
     ButtonPictures pictures;
@@ -741,6 +815,11 @@ struct CXMLInterfacePharse::ControlElement {
 };
 
 const CXMLInterfacePharse::ControlElement CXMLInterfacePharse::ControlElement::s_elements[] = {
+    Of<MakeWindow>("Window", TIP_READ, "the window cannot be made"),
+    Of<MakeWindow>("WinMainEffect", TIP_READ, "the window cannot be made"),
+    Of<MakePopMenu>("PopMenu", TIP_READ, "the pop menu cannot be made"),
+    Of<MakeEditBox>("EditBox", TIP_READ, "the edit box cannot be made"),
+    Of<MakeWebBrowse>("WebBrowse", TIP_READ, "the web page control cannot be made"),
     Of<MakeButton>("Button", TIP_READ, "the button cannot be made"),
     Of<MakeComboButton>("ComboButton", TIP_READ, "the button group cannot be made"),
     Of<MakeCheckBox>("CheckBox", TIP_READ, "the check box cannot be made"),
