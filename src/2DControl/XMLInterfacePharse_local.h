@@ -102,7 +102,7 @@ public:
     // Records this element's error (the first of a load stands); false.
     bool Fail(const std::string& what) const { return m_reader.Fail(*this, what); }
     // A required attribute as read: true when it was; absent fails with `missing`.
-    bool Required(Got got, const std::string& missing) const {
+    bool Required(Got got, const char* missing) const {
         if (got == Got::Absent) {
             Fail(missing);
         }
