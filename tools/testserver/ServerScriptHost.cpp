@@ -14,15 +14,15 @@
 #include "platform/Cipher.h"
 #include "platform/Gbk.h"
 #include "ScriptRecords.h"
+#include "ServerScriptHost_local.h"
+
+using namespace scripthost;
 
 namespace {
 
 constexpr uint32_t DEFAULT_EXPECT_MS = 5000;
 constexpr uint32_t MAX_WAIT_MS       = 24u * 60 * 60 * 1000;
 constexpr int      MAX_TIMER_RUNS    = 1000;  // per session and tick, so a zero-period loop ends
-
-const char* const READER_TYPE = "marivo.message";
-const char* const WRITER_TYPE = "marivo.writer";
 
 // The calls that wait must run in the main body's coroutine; expect is written in Lua so that
 // its check function runs there too, after the wait has returned the message.
@@ -36,38 +36,6 @@ function expect(ids, opts, check)
 end
 )";
 
-struct ScriptReader {
-    CMsg msg;
-    int  field = 0;
-};
-
-struct ScriptWriter {
-    CMsg msg;
-    int  field = 0;
-    bool open  = true;
-};
-
-enum class FieldType { Byte, Word, Dword, Short, Int, Float, String, Bytes };
-
-struct FieldInfo {
-    const char* name;
-    FieldType   type;
-    size_t      size;  // 0: a text
-    double      low;
-    double      high;
-};
-
-const FieldInfo FIELDS[] = {
-    {"byte", FieldType::Byte, 1, 0, 255},
-    {"word", FieldType::Word, 2, 0, 65535},
-    {"dword", FieldType::Dword, 4, 0, 4294967295.0},
-    {"short", FieldType::Short, 2, -32768, 32767},
-    {"int", FieldType::Int, 4, -2147483648.0, 2147483647.0},
-    {"float", FieldType::Float, 4, 0, 0},
-    {"string", FieldType::String, 0, 0, 0},
-    {"bytes", FieldType::Bytes, 0, 0, 0},
-};
-
 const FieldInfo* FindField(const char* name) {
     for (const FieldInfo& info : FIELDS) {
         if (std::strcmp(info.name, name) == 0) {
@@ -75,16 +43,6 @@ const FieldInfo* FindField(const char* name) {
         }
     }
     return nullptr;
-}
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    char    text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    return text;
 }
 
 // A received or expected text as a person reads it: UTF-8, control bytes escaped, cut short.
@@ -110,844 +68,833 @@ std::string ShowNumber(double value) {
     return Format("%.9g", value);
 }
 
-bool IsWhole(double value, double low, double high) {
-    return value >= low && value <= high &&
-           value == static_cast<double>(static_cast<int64_t>(value));
-}
-
 }  // namespace
 
-// The calls the script sees. Lua reports errors with longjmp, so no function here keeps a C++
-// object with a destructor alive across a call that may raise one; texts go through the
-// host's scratch string or small scopes that end before the raise.
-struct CScriptApi {
-    static CServerScriptHost& Host(lua_State* L) {
-        return *static_cast<CServerScriptHost*>(CScriptSandbox::Of(L).GetOwner());
+namespace scripthost {
+
+std::string Format(const char* format, ...) {
+    char    text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    return text;
+}
+
+}  // namespace scripthost
+
+// Fails the session with the position of the Lua caller `level` and ends the running
+// call, which the sandbox keeps ending should the script catch it.
+int CScriptApi::RaiseFailure(lua_State* L, int level, const std::string* why) {
+    CServerScriptHost& host = Host(L);
+    luaL_where(L, level);
+    {
+        const std::string text = std::string(lua_tostring(L, -1)) + *why;
+        host.Fail(*host.m_current, text);
     }
+    lua_pop(L, 1);
+    return host.m_sandbox.Abort(L, "the session has failed");
+}
 
-    static CServerScriptHost::Session& Current(lua_State* L) { return *Host(L).m_current; }
+// A mistake in the script (a wrong argument): a failure of the run, at the caller.
+int CScriptApi::ScriptError(lua_State* L, int level, const char* text) {
+    CServerScriptHost& host = Host(L);
+    host.m_scratch          = text;
+    return RaiseFailure(L, level, &host.m_scratch);
+}
 
-    // Fails the session with the position of the Lua caller `level` and ends the running
-    // call, which the sandbox keeps ending should the script catch it.
-    static int RaiseFailure(lua_State* L, int level, const std::string* why) {
-        CServerScriptHost& host = Host(L);
-        luaL_where(L, level);
-        {
-            const std::string text = std::string(lua_tostring(L, -1)) + *why;
-            host.Fail(*host.m_current, text);
+// ---- messages received -------------------------------------------------------------
+
+void CScriptApi::PushReader(lua_State* L, const CMsg& msg) {
+    void* const memory = lua_newuserdata(L, sizeof(ScriptReader));
+    auto* const reader = new (memory) ScriptReader{};
+    reader->msg        = msg;
+    reader->msg.Clear();
+    luaL_getmetatable(L, READER_TYPE);
+    lua_setmetatable(L, -2);
+}
+
+ScriptReader& CScriptApi::Reader(lua_State* L) {
+    return *static_cast<ScriptReader*>(luaL_checkudata(L, 1, READER_TYPE));
+}
+
+int CScriptApi::ReaderGc(lua_State* L) {
+    static_cast<ScriptReader*>(lua_touserdata(L, 1))->~ScriptReader();
+    return 0;
+}
+
+// m:<type>([name] [, expected]); for numbers also m:<type>(expected). bytes takes the count
+// first: m:bytes(n [, name] [, expected]).
+int CScriptApi::Read(lua_State* L, const FieldInfo& info) {
+    ScriptReader& reader = Reader(L);
+    int           arg    = 2;
+    size_t        count  = info.size;
+    if (info.type == FieldType::Bytes) {
+        const double n = luaL_checknumber(L, 2);
+        if (!IsWhole(n, 0, MSG_MAX_BODY)) {
+            return ScriptError(L, 1, "bytes: the count must be a whole number of bytes");
         }
-        lua_pop(L, 1);
-        return host.m_sandbox.Abort(L, "the session has failed");
+        count = static_cast<size_t>(n);
+        ++arg;
+    }
+    const bool numeric  = info.size != 0 && info.type != FieldType::Bytes;
+    int        nameArg  = arg;
+    int        expected = arg + 1;
+    if (numeric && lua_type(L, arg) == LUA_TNUMBER && lua_isnoneornil(L, arg + 1)) {
+        nameArg  = 0;
+        expected = arg;
+    }
+    const char* const name  = nameArg != 0 ? lua_tostring(L, nameArg) : nullptr;
+    const int         index = ++reader.field;
+
+    CServerScriptHost& host  = Host(L);
+    std::string&       text  = host.m_scratch;
+    double             value = 0;
+    switch (info.type) {
+        case FieldType::Byte: {
+            uint8_t v = 0;
+            MsgReadByte(reader.msg, v);
+            value = v;
+            break;
+        }
+        case FieldType::Word: {
+            uint16_t v = 0;
+            MsgReadWord(reader.msg, v);
+            value = v;
+            break;
+        }
+        case FieldType::Dword: {
+            uint32_t v = 0;
+            MsgReadDword(reader.msg, v);
+            value = v;
+            break;
+        }
+        case FieldType::Short: {
+            int16_t v = 0;
+            reader.msg.ReadData(&v, sizeof(v));
+            value = v;
+            break;
+        }
+        case FieldType::Int: {
+            int32_t v = 0;
+            reader.msg.ReadData(&v, sizeof(v));
+            value = v;
+            break;
+        }
+        case FieldType::Float: {
+            float v = 0;
+            reader.msg.ReadData(&v, sizeof(v));
+            value = v;
+            break;
+        }
+        case FieldType::String:
+            reader.msg >> text;
+            break;
+        case FieldType::Bytes:
+            text.assign(count, '\0');
+            reader.msg.ReadData(text.data(), count);
+            break;
     }
 
-    // A mistake in the script (a wrong argument): a failure of the run, at the caller.
-    static int ScriptError(lua_State* L, int level, const char* text) {
-        CServerScriptHost& host = Host(L);
-        host.m_scratch          = text;
-        return RaiseFailure(L, level, &host.m_scratch);
+    bool failed = false;
+    {
+        std::string       why;
+        const std::string field = name != nullptr
+                                      ? Format("field '%s' (%s #%d)", name, info.name, index)
+                                      : Format("field #%d (%s)", index, info.name);
+        const unsigned    id    = reader.msg.GetID();
+        if (reader.msg.IsBad()) {
+            why = Format("message %u, %s: the message ended", id, field.c_str());
+        } else if (!lua_isnoneornil(L, expected)) {
+            if (numeric) {
+                double want = lua_tonumber(L, expected);
+                if (info.type == FieldType::Float) {
+                    want = static_cast<float>(want);
+                }
+                if (lua_type(L, expected) != LUA_TNUMBER || want != value) {
+                    why = Format("message %u, %s: expected %s, got %s", id, field.c_str(),
+                                 lua_type(L, expected) == LUA_TNUMBER
+                                     ? ShowNumber(want).c_str()
+                                     : luaL_typename(L, expected),
+                                 ShowNumber(value).c_str());
+                }
+            } else {
+                size_t      wantSize = 0;
+                const char* want     = lua_type(L, expected) == LUA_TSTRING
+                                           ? lua_tolstring(L, expected, &wantSize)
+                                           : nullptr;
+                if (want == nullptr || std::string_view(want, wantSize) != text) {
+                    why = Format("message %u, %s: expected %s, got %s", id, field.c_str(),
+                                 want != nullptr ? ShowText({want, wantSize}).c_str()
+                                                 : luaL_typename(L, expected),
+                                 ShowText(text).c_str());
+                }
+            }
+        }
+        failed = !why.empty();
+        if (failed) {
+            host.m_scratch = why;
+        }
     }
-
-    // ---- messages received -------------------------------------------------------------
-
-    static void PushReader(lua_State* L, const CMsg& msg) {
-        void* const memory = lua_newuserdata(L, sizeof(ScriptReader));
-        auto* const reader = new (memory) ScriptReader{};
-        reader->msg        = msg;
-        reader->msg.Clear();
-        luaL_getmetatable(L, READER_TYPE);
-        lua_setmetatable(L, -2);
+    if (failed) {
+        return RaiseFailure(L, 1, &host.m_scratch);
     }
-
-    static ScriptReader& Reader(lua_State* L) {
-        return *static_cast<ScriptReader*>(luaL_checkudata(L, 1, READER_TYPE));
+    if (numeric) {
+        lua_pushnumber(L, value);
+    } else {
+        lua_pushlstring(L, text.data(), text.size());
     }
+    return 1;
+}
 
-    static int ReaderGc(lua_State* L) {
-        static_cast<ScriptReader*>(lua_touserdata(L, 1))->~ScriptReader();
+int CScriptApi::ReaderDone(lua_State* L) {
+    ScriptReader& reader = Reader(L);
+    if (reader.msg.GetRemaining() == 0) {
         return 0;
     }
+    Host(L).m_scratch = Format("message %u: %zu bytes left after field #%d",
+                               static_cast<unsigned>(reader.msg.GetID()),
+                               reader.msg.GetRemaining(), reader.field);
+    return RaiseFailure(L, 1, &Host(L).m_scratch);
+}
 
-    // m:<type>([name] [, expected]); for numbers also m:<type>(expected). bytes takes the count
-    // first: m:bytes(n [, name] [, expected]).
-    static int Read(lua_State* L, const FieldInfo& info) {
-        ScriptReader& reader = Reader(L);
-        int           arg    = 2;
-        size_t        count  = info.size;
-        if (info.type == FieldType::Bytes) {
-            const double n = luaL_checknumber(L, 2);
-            if (!IsWhole(n, 0, MSG_MAX_BODY)) {
-                return ScriptError(L, 1, "bytes: the count must be a whole number of bytes");
-            }
-            count = static_cast<size_t>(n);
-            ++arg;
-        }
-        const bool numeric  = info.size != 0 && info.type != FieldType::Bytes;
-        int        nameArg  = arg;
-        int        expected = arg + 1;
-        if (numeric && lua_type(L, arg) == LUA_TNUMBER && lua_isnoneornil(L, arg + 1)) {
-            nameArg  = 0;
-            expected = arg;
-        }
-        const char* const name  = nameArg != 0 ? lua_tostring(L, nameArg) : nullptr;
-        const int         index = ++reader.field;
+int CScriptApi::ReaderId(lua_State* L) {
+    lua_pushnumber(L, Reader(L).msg.GetID());
+    return 1;
+}
 
-        CServerScriptHost& host  = Host(L);
-        std::string&       text  = host.m_scratch;
-        double             value = 0;
+int CScriptApi::ReaderSize(lua_State* L) {
+    lua_pushnumber(L, static_cast<double>(Reader(L).msg.GetBodySize()));
+    return 1;
+}
+
+int CScriptApi::ReaderLeft(lua_State* L) {
+    lua_pushnumber(L, static_cast<double>(Reader(L).msg.GetRemaining()));
+    return 1;
+}
+
+int CScriptApi::ReaderToString(lua_State* L) {
+    lua_pushfstring(L, "message %d", static_cast<int>(Reader(L).msg.GetID()));
+    return 1;
+}
+
+// ---- messages sent -----------------------------------------------------------------
+
+ScriptWriter& CScriptApi::Writer(lua_State* L) {
+    return *static_cast<ScriptWriter*>(luaL_checkudata(L, 1, WRITER_TYPE));
+}
+
+int CScriptApi::WriterGc(lua_State* L) {
+    static_cast<ScriptWriter*>(lua_touserdata(L, 1))->~ScriptWriter();
+    return 0;
+}
+
+// Appends the value at `arg`; `level` is the Lua caller for messages.
+int CScriptApi::WriteValue(lua_State* L, ScriptWriter& writer, const FieldInfo& info, int arg,
+                           int level) {
+    if (!writer.open) {
+        return ScriptError(L, level, "a writer can be used only inside its send");
+    }
+    const int index = ++writer.field;
+    if (info.size != 0) {
+        const double value = lua_tonumber(L, arg);
+        const bool   ok    = lua_type(L, arg) == LUA_TNUMBER &&
+                        (info.type == FieldType::Float || IsWhole(value, info.low, info.high));
+        if (!ok) {
+            Host(L).m_scratch =
+                Format("field #%d (%s): %s does not fit", index, info.name,
+                       lua_type(L, arg) == LUA_TNUMBER ? ShowNumber(value).c_str()
+                                                       : luaL_typename(L, arg));
+            return RaiseFailure(L, level, &Host(L).m_scratch);
+        }
         switch (info.type) {
-            case FieldType::Byte: {
-                uint8_t v = 0;
-                MsgReadByte(reader.msg, v);
-                value = v;
+            case FieldType::Byte:
+                MsgWriteByte(writer.msg, static_cast<uint32_t>(value));
                 break;
-            }
             case FieldType::Word: {
-                uint16_t v = 0;
-                MsgReadWord(reader.msg, v);
-                value = v;
+                const auto v = static_cast<uint16_t>(value);
+                writer.msg.WriteData(&v, sizeof(v));
                 break;
             }
             case FieldType::Dword: {
-                uint32_t v = 0;
-                MsgReadDword(reader.msg, v);
-                value = v;
+                const auto v = static_cast<uint32_t>(value);
+                writer.msg.WriteData(&v, sizeof(v));
                 break;
             }
             case FieldType::Short: {
-                int16_t v = 0;
-                reader.msg.ReadData(&v, sizeof(v));
-                value = v;
+                const auto v = static_cast<int16_t>(value);
+                writer.msg.WriteData(&v, sizeof(v));
                 break;
             }
             case FieldType::Int: {
-                int32_t v = 0;
-                reader.msg.ReadData(&v, sizeof(v));
-                value = v;
+                const auto v = static_cast<int32_t>(value);
+                writer.msg.WriteData(&v, sizeof(v));
                 break;
             }
-            case FieldType::Float: {
-                float v = 0;
-                reader.msg.ReadData(&v, sizeof(v));
-                value = v;
+            default: {
+                const auto v = static_cast<float>(value);
+                writer.msg.WriteData(&v, sizeof(v));
                 break;
             }
-            case FieldType::String:
-                reader.msg >> text;
-                break;
-            case FieldType::Bytes:
-                text.assign(count, '\0');
-                reader.msg.ReadData(text.data(), count);
-                break;
         }
-
-        bool failed = false;
-        {
-            std::string       why;
-            const std::string field = name != nullptr
-                                          ? Format("field '%s' (%s #%d)", name, info.name, index)
-                                          : Format("field #%d (%s)", index, info.name);
-            const unsigned    id    = reader.msg.GetID();
-            if (reader.msg.IsBad()) {
-                why = Format("message %u, %s: the message ended", id, field.c_str());
-            } else if (!lua_isnoneornil(L, expected)) {
-                if (numeric) {
-                    double want = lua_tonumber(L, expected);
-                    if (info.type == FieldType::Float) {
-                        want = static_cast<float>(want);
-                    }
-                    if (lua_type(L, expected) != LUA_TNUMBER || want != value) {
-                        why = Format("message %u, %s: expected %s, got %s", id, field.c_str(),
-                                     lua_type(L, expected) == LUA_TNUMBER
-                                         ? ShowNumber(want).c_str()
-                                         : luaL_typename(L, expected),
-                                     ShowNumber(value).c_str());
-                    }
-                } else {
-                    size_t      wantSize = 0;
-                    const char* want     = lua_type(L, expected) == LUA_TSTRING
-                                               ? lua_tolstring(L, expected, &wantSize)
-                                               : nullptr;
-                    if (want == nullptr || std::string_view(want, wantSize) != text) {
-                        why = Format("message %u, %s: expected %s, got %s", id, field.c_str(),
-                                     want != nullptr ? ShowText({want, wantSize}).c_str()
-                                                     : luaL_typename(L, expected),
-                                     ShowText(text).c_str());
-                    }
-                }
-            }
-            failed = !why.empty();
-            if (failed) {
-                host.m_scratch = why;
-            }
-        }
-        if (failed) {
-            return RaiseFailure(L, 1, &host.m_scratch);
-        }
-        if (numeric) {
-            lua_pushnumber(L, value);
-        } else {
-            lua_pushlstring(L, text.data(), text.size());
-        }
-        return 1;
-    }
-
-    template <FieldType Type>
-    static int ReadAs(lua_State* L) {
-        return Read(L, FIELDS[static_cast<int>(Type)]);
-    }
-
-    static int ReaderDone(lua_State* L) {
-        ScriptReader& reader = Reader(L);
-        if (reader.msg.GetRemaining() == 0) {
-            return 0;
-        }
-        Host(L).m_scratch = Format("message %u: %zu bytes left after field #%d",
-                                   static_cast<unsigned>(reader.msg.GetID()),
-                                   reader.msg.GetRemaining(), reader.field);
-        return RaiseFailure(L, 1, &Host(L).m_scratch);
-    }
-
-    static int ReaderId(lua_State* L) {
-        lua_pushnumber(L, Reader(L).msg.GetID());
-        return 1;
-    }
-
-    static int ReaderSize(lua_State* L) {
-        lua_pushnumber(L, static_cast<double>(Reader(L).msg.GetBodySize()));
-        return 1;
-    }
-
-    static int ReaderLeft(lua_State* L) {
-        lua_pushnumber(L, static_cast<double>(Reader(L).msg.GetRemaining()));
-        return 1;
-    }
-
-    static int ReaderToString(lua_State* L) {
-        lua_pushfstring(L, "message %d", static_cast<int>(Reader(L).msg.GetID()));
-        return 1;
-    }
-
-    // ---- messages sent -----------------------------------------------------------------
-
-    static ScriptWriter& Writer(lua_State* L) {
-        return *static_cast<ScriptWriter*>(luaL_checkudata(L, 1, WRITER_TYPE));
-    }
-
-    static int WriterGc(lua_State* L) {
-        static_cast<ScriptWriter*>(lua_touserdata(L, 1))->~ScriptWriter();
-        return 0;
-    }
-
-    // Appends the value at `arg`; `level` is the Lua caller for messages.
-    static int WriteValue(lua_State* L, ScriptWriter& writer, const FieldInfo& info, int arg,
-                          int level) {
-        if (!writer.open) {
-            return ScriptError(L, level, "a writer can be used only inside its send");
-        }
-        const int index = ++writer.field;
-        if (info.size != 0) {
-            const double value = lua_tonumber(L, arg);
-            const bool   ok    = lua_type(L, arg) == LUA_TNUMBER &&
-                            (info.type == FieldType::Float || IsWhole(value, info.low, info.high));
-            if (!ok) {
-                Host(L).m_scratch =
-                    Format("field #%d (%s): %s does not fit", index, info.name,
-                           lua_type(L, arg) == LUA_TNUMBER ? ShowNumber(value).c_str()
-                                                           : luaL_typename(L, arg));
-                return RaiseFailure(L, level, &Host(L).m_scratch);
-            }
-            switch (info.type) {
-                case FieldType::Byte:
-                    MsgWriteByte(writer.msg, static_cast<uint32_t>(value));
-                    break;
-                case FieldType::Word: {
-                    const auto v = static_cast<uint16_t>(value);
-                    writer.msg.WriteData(&v, sizeof(v));
-                    break;
-                }
-                case FieldType::Dword: {
-                    const auto v = static_cast<uint32_t>(value);
-                    writer.msg.WriteData(&v, sizeof(v));
-                    break;
-                }
-                case FieldType::Short: {
-                    const auto v = static_cast<int16_t>(value);
-                    writer.msg.WriteData(&v, sizeof(v));
-                    break;
-                }
-                case FieldType::Int: {
-                    const auto v = static_cast<int32_t>(value);
-                    writer.msg.WriteData(&v, sizeof(v));
-                    break;
-                }
-                default: {
-                    const auto v = static_cast<float>(value);
-                    writer.msg.WriteData(&v, sizeof(v));
-                    break;
-                }
-            }
-        } else {
-            if (lua_type(L, arg) != LUA_TSTRING) {
-                Host(L).m_scratch = Format("field #%d (%s): %s is not a string", index, info.name,
-                                           luaL_typename(L, arg));
-                return RaiseFailure(L, level, &Host(L).m_scratch);
-            }
-            size_t      size = 0;
-            const char* data = lua_tolstring(L, arg, &size);
-            if (info.type == FieldType::String) {
-                if (std::memchr(data, 0, size) != nullptr) {
-                    Host(L).m_scratch =
-                        Format("field #%d (string): a text cannot hold a zero byte", index);
-                    return RaiseFailure(L, level, &Host(L).m_scratch);
-                }
-                writer.msg.WriteData(data, size);
-                MsgWriteByte(writer.msg, 0);
-            } else {
-                writer.msg.WriteData(data, size);
-            }
-        }
-        if (writer.msg.IsBad()) {
-            Host(L).m_scratch = Format("message %u does not fit in a frame",
-                                       static_cast<unsigned>(writer.msg.GetID()));
+    } else {
+        if (lua_type(L, arg) != LUA_TSTRING) {
+            Host(L).m_scratch = Format("field #%d (%s): %s is not a string", index, info.name,
+                                       luaL_typename(L, arg));
             return RaiseFailure(L, level, &Host(L).m_scratch);
         }
-        return 0;
-    }
-
-    template <FieldType Type>
-    static int WriteAs(lua_State* L) {
-        ScriptWriter& writer = Writer(L);
-        WriteValue(L, writer, FIELDS[static_cast<int>(Type)], 2, 1);
-        lua_settop(L, 1);
-        return 1;  // the writer, so writes chain
-    }
-
-    // Builds the message of send(id [, body]) into a writer on the stack top.
-    static ScriptWriter& BuildMessage(lua_State* L, int idArg) {
-        const double id = luaL_checknumber(L, idArg);
-        if (!IsWhole(id, 0, 65535)) {
-            ScriptError(L, 2, "a message id is a whole number from 0 to 65535");
-        }
-        const int body = idArg + 1;
-        if (!lua_isnoneornil(L, body) && !lua_isfunction(L, body) && !lua_istable(L, body)) {
-            ScriptError(L, 2, "a message body is a function(w) or a table {type, value, ...}");
-        }
-        void* const memory = lua_newuserdata(L, sizeof(ScriptWriter));
-        auto* const writer = new (memory) ScriptWriter{};
-        writer->msg.ID(static_cast<uint16_t>(id));
-        luaL_getmetatable(L, WRITER_TYPE);
-        lua_setmetatable(L, -2);
-        const int at = lua_gettop(L);
-        if (lua_isfunction(L, body)) {
-            lua_pushvalue(L, body);
-            lua_pushvalue(L, at);
-            lua_call(L, 1, 0);
-        } else if (lua_istable(L, body)) {
-            const int count = static_cast<int>(lua_objlen(L, body));
-            for (int i = 1; i <= count; i += 2) {
-                lua_rawgeti(L, body, i);
-                const char* const type = lua_tostring(L, -1);
-                const FieldInfo*  info = type != nullptr ? FindField(type) : nullptr;
-                if (info == nullptr) {
-                    ScriptError(L, 2, "a message table lists type names and values in turn");
-                }
-                lua_rawgeti(L, body, i + 1);
-                WriteValue(L, *writer, *info, lua_gettop(L), 2);
-                lua_pop(L, 2);
+        size_t      size = 0;
+        const char* data = lua_tolstring(L, arg, &size);
+        if (info.type == FieldType::String) {
+            if (std::memchr(data, 0, size) != nullptr) {
+                Host(L).m_scratch =
+                    Format("field #%d (string): a text cannot hold a zero byte", index);
+                return RaiseFailure(L, level, &Host(L).m_scratch);
             }
-        }
-        writer->open = false;
-        return *writer;
-    }
-
-    // A message waiting to be written out holds memory for the script: it counts against the
-    // sandbox's budget until the connection has written it (SettleCharge).
-    static void Queue(lua_State* L, CServerScriptHost::Session& to, const CMsg& msg) {
-        CServerScriptHost& host  = Host(L);
-        const size_t       bytes = msg.GetSize();
-        host.SettleCharge(to);
-        if (!host.m_sandbox.Charge(bytes)) {
-            host.m_scratch =
-                Format("the messages queued for client %d pass the script's %zu bytes of memory",
-                       to.number, host.m_sandbox.GetLimits().memoryBytes);
-            RaiseFailure(L, 1, &host.m_scratch);
-        }
-        to.charged += bytes;
-        to.client->Send(msg);
-    }
-
-    static int Send(lua_State* L) {
-        CServerScriptHost::Session& s      = Current(L);
-        const ScriptWriter&         writer = BuildMessage(L, 1);
-        if (s.connected && !s.over) {
-            Queue(L, s, writer.msg);
-        }
-        return 0;
-    }
-
-    static int SendTo(lua_State* L) {
-        const double                number = luaL_checknumber(L, 1);
-        CServerScriptHost&          host   = Host(L);
-        CServerScriptHost::Session* target =
-            IsWhole(number, 1, 1e9) ? host.Find(static_cast<int>(number)) : nullptr;
-        const ScriptWriter& writer = BuildMessage(L, 2);
-        const bool          sent   = target != nullptr && target->connected && !target->over;
-        if (sent) {
-            Queue(L, *target, writer.msg);
-        }
-        lua_pushboolean(L, sent);
-        return 1;
-    }
-
-    // ---- waiting -----------------------------------------------------------------------
-
-    // The time limit of opts (a table with `timeout`, or a number), in ms.
-    static uint32_t WaitTime(lua_State* L, int arg, uint32_t fallback) {
-        if (lua_istable(L, arg)) {
-            lua_getfield(L, arg, "timeout");
-            lua_replace(L, arg);
-        }
-        if (lua_isnoneornil(L, arg)) {
-            return fallback;
-        }
-        const double ms = lua_tonumber(L, arg);
-        if (lua_type(L, arg) != LUA_TNUMBER || !IsWhole(ms, 0, MAX_WAIT_MS)) {
-            ScriptError(L, 2, "a time limit is a whole number of milliseconds");
-        }
-        return static_cast<uint32_t>(ms);
-    }
-
-    static CServerScriptHost::Session& MainBody(lua_State* L, const char* what) {
-        CServerScriptHost::Session& s = Current(L);
-        if (Host(L).m_protectDepth > 0) {
-            lua_pushfstring(L, "%s cannot wait inside pcall", what);
-            ScriptError(L, 2, lua_tostring(L, -1));
-        }
-        if (L != s.thread) {
-            lua_pushfstring(L, "%s waits only in the script's main body, not in handlers", what);
-            ScriptError(L, 2, lua_tostring(L, -1));
-        }
-        return s;
-    }
-
-    static void Park(lua_State* L, CServerScriptHost::Session& s, CServerScriptHost::Wait wait,
-                     uint32_t ms, int level) {
-        CServerScriptHost& host = Host(L);
-        s.wait                  = wait;
-        s.waitMs                = ms;
-        s.deadline              = host.m_now + ms;
-        luaL_where(L, level);
-        s.waitWhere = lua_tostring(L, -1);
-        lua_pop(L, 1);
-    }
-
-    static int WaitMessage(lua_State* L) {
-        CServerScriptHost::Session& s = MainBody(L, "expect");
-        s.waitIds.clear();
-        if (lua_istable(L, 1)) {
-            const int count = static_cast<int>(lua_objlen(L, 1));
-            for (int i = 1; i <= count; ++i) {
-                lua_rawgeti(L, 1, i);
-                const double id = lua_tonumber(L, -1);
-                if (!IsWhole(id, 0, 65535)) {
-                    return ScriptError(L, 2, "expect takes a message id or a list of ids");
-                }
-                s.waitIds.push_back(static_cast<uint16_t>(id));
-                lua_pop(L, 1);
-            }
+            writer.msg.WriteData(data, size);
+            MsgWriteByte(writer.msg, 0);
         } else {
-            const double id = lua_tonumber(L, 1);
-            if (lua_type(L, 1) != LUA_TNUMBER || !IsWhole(id, 0, 65535)) {
+            writer.msg.WriteData(data, size);
+        }
+    }
+    if (writer.msg.IsBad()) {
+        Host(L).m_scratch = Format("message %u does not fit in a frame",
+                                   static_cast<unsigned>(writer.msg.GetID()));
+        return RaiseFailure(L, level, &Host(L).m_scratch);
+    }
+    return 0;
+}
+
+// Builds the message of send(id [, body]) into a writer on the stack top.
+ScriptWriter& CScriptApi::BuildMessage(lua_State* L, int idArg) {
+    const double id = luaL_checknumber(L, idArg);
+    if (!IsWhole(id, 0, 65535)) {
+        ScriptError(L, 2, "a message id is a whole number from 0 to 65535");
+    }
+    const int body = idArg + 1;
+    if (!lua_isnoneornil(L, body) && !lua_isfunction(L, body) && !lua_istable(L, body)) {
+        ScriptError(L, 2, "a message body is a function(w) or a table {type, value, ...}");
+    }
+    void* const memory = lua_newuserdata(L, sizeof(ScriptWriter));
+    auto* const writer = new (memory) ScriptWriter{};
+    writer->msg.ID(static_cast<uint16_t>(id));
+    luaL_getmetatable(L, WRITER_TYPE);
+    lua_setmetatable(L, -2);
+    const int at = lua_gettop(L);
+    if (lua_isfunction(L, body)) {
+        lua_pushvalue(L, body);
+        lua_pushvalue(L, at);
+        lua_call(L, 1, 0);
+    } else if (lua_istable(L, body)) {
+        const int count = static_cast<int>(lua_objlen(L, body));
+        for (int i = 1; i <= count; i += 2) {
+            lua_rawgeti(L, body, i);
+            const char* const type = lua_tostring(L, -1);
+            const FieldInfo*  info = type != nullptr ? FindField(type) : nullptr;
+            if (info == nullptr) {
+                ScriptError(L, 2, "a message table lists type names and values in turn");
+            }
+            lua_rawgeti(L, body, i + 1);
+            WriteValue(L, *writer, *info, lua_gettop(L), 2);
+            lua_pop(L, 2);
+        }
+    }
+    writer->open = false;
+    return *writer;
+}
+
+// A message waiting to be written out holds memory for the script: it counts against the
+// sandbox's budget until the connection has written it (SettleCharge).
+void CScriptApi::Queue(lua_State* L, CServerScriptHost::Session& to, const CMsg& msg) {
+    CServerScriptHost& host  = Host(L);
+    const size_t       bytes = msg.GetSize();
+    host.SettleCharge(to);
+    if (!host.m_sandbox.Charge(bytes)) {
+        host.m_scratch =
+            Format("the messages queued for client %d pass the script's %zu bytes of memory",
+                   to.number, host.m_sandbox.GetLimits().memoryBytes);
+        RaiseFailure(L, 1, &host.m_scratch);
+    }
+    to.charged += bytes;
+    to.client->Send(msg);
+}
+
+int CScriptApi::Send(lua_State* L) {
+    CServerScriptHost::Session& s      = Current(L);
+    const ScriptWriter&         writer = BuildMessage(L, 1);
+    if (s.connected && !s.over) {
+        Queue(L, s, writer.msg);
+    }
+    return 0;
+}
+
+int CScriptApi::SendTo(lua_State* L) {
+    const double                number = luaL_checknumber(L, 1);
+    CServerScriptHost&          host   = Host(L);
+    CServerScriptHost::Session* target =
+        IsWhole(number, 1, 1e9) ? host.Find(static_cast<int>(number)) : nullptr;
+    const ScriptWriter& writer = BuildMessage(L, 2);
+    const bool          sent   = target != nullptr && target->connected && !target->over;
+    if (sent) {
+        Queue(L, *target, writer.msg);
+    }
+    lua_pushboolean(L, sent);
+    return 1;
+}
+
+// ---- waiting -----------------------------------------------------------------------
+
+// The time limit of opts (a table with `timeout`, or a number), in ms.
+uint32_t CScriptApi::WaitTime(lua_State* L, int arg, uint32_t fallback) {
+    if (lua_istable(L, arg)) {
+        lua_getfield(L, arg, "timeout");
+        lua_replace(L, arg);
+    }
+    if (lua_isnoneornil(L, arg)) {
+        return fallback;
+    }
+    const double ms = lua_tonumber(L, arg);
+    if (lua_type(L, arg) != LUA_TNUMBER || !IsWhole(ms, 0, MAX_WAIT_MS)) {
+        ScriptError(L, 2, "a time limit is a whole number of milliseconds");
+    }
+    return static_cast<uint32_t>(ms);
+}
+
+CServerScriptHost::Session& CScriptApi::MainBody(lua_State* L, const char* what) {
+    CServerScriptHost::Session& s = Current(L);
+    if (Host(L).m_protectDepth > 0) {
+        lua_pushfstring(L, "%s cannot wait inside pcall", what);
+        ScriptError(L, 2, lua_tostring(L, -1));
+    }
+    if (L != s.thread) {
+        lua_pushfstring(L, "%s waits only in the script's main body, not in handlers", what);
+        ScriptError(L, 2, lua_tostring(L, -1));
+    }
+    return s;
+}
+
+void CScriptApi::Park(lua_State* L, CServerScriptHost::Session& s, CServerScriptHost::Wait wait,
+                      uint32_t ms, int level) {
+    CServerScriptHost& host = Host(L);
+    s.wait                  = wait;
+    s.waitMs                = ms;
+    s.deadline              = host.m_now + ms;
+    luaL_where(L, level);
+    s.waitWhere = lua_tostring(L, -1);
+    lua_pop(L, 1);
+}
+
+int CScriptApi::WaitMessage(lua_State* L) {
+    CServerScriptHost::Session& s = MainBody(L, "expect");
+    s.waitIds.clear();
+    if (lua_istable(L, 1)) {
+        const int count = static_cast<int>(lua_objlen(L, 1));
+        for (int i = 1; i <= count; ++i) {
+            lua_rawgeti(L, 1, i);
+            const double id = lua_tonumber(L, -1);
+            if (!IsWhole(id, 0, 65535)) {
                 return ScriptError(L, 2, "expect takes a message id or a list of ids");
             }
             s.waitIds.push_back(static_cast<uint16_t>(id));
+            lua_pop(L, 1);
         }
-        if (s.waitIds.empty()) {
+    } else {
+        const double id = lua_tonumber(L, 1);
+        if (lua_type(L, 1) != LUA_TNUMBER || !IsWhole(id, 0, 65535)) {
             return ScriptError(L, 2, "expect takes a message id or a list of ids");
         }
-        const uint32_t ms = WaitTime(L, 2, DEFAULT_EXPECT_MS);
-        Park(L, s, CServerScriptHost::Wait::Message, ms, 2);
+        s.waitIds.push_back(static_cast<uint16_t>(id));
+    }
+    if (s.waitIds.empty()) {
+        return ScriptError(L, 2, "expect takes a message id or a list of ids");
+    }
+    const uint32_t ms = WaitTime(L, 2, DEFAULT_EXPECT_MS);
+    Park(L, s, CServerScriptHost::Wait::Message, ms, 2);
 
-        CServerScriptHost& host = Host(L);
-        if (!s.queued.empty()) {
-            s.wait     = CServerScriptHost::Wait::None;
-            bool match = false;
-            {
-                const CMsg msg = std::move(s.queued.front());
-                s.queued.pop_front();
-                match =
-                    std::find(s.waitIds.begin(), s.waitIds.end(), msg.GetID()) != s.waitIds.end();
-                if (match) {
-                    PushReader(L, msg);
-                } else {
-                    host.m_scratch = "expected " + host.WaitedIds(s) +
-                                     Format(", got message %u", static_cast<unsigned>(msg.GetID()));
-                }
-            }
+    CServerScriptHost& host = Host(L);
+    if (!s.queued.empty()) {
+        s.wait     = CServerScriptHost::Wait::None;
+        bool match = false;
+        {
+            const CMsg msg = std::move(s.queued.front());
+            s.queued.pop_front();
+            match =
+                std::find(s.waitIds.begin(), s.waitIds.end(), msg.GetID()) != s.waitIds.end();
             if (match) {
-                return 1;
+                PushReader(L, msg);
+            } else {
+                host.m_scratch = "expected " + host.WaitedIds(s) +
+                                 Format(", got message %u", static_cast<unsigned>(msg.GetID()));
             }
-            return RaiseFailure(L, 2, &host.m_scratch);
         }
-        if (!s.connected) {
-            s.wait         = CServerScriptHost::Wait::None;
-            host.m_scratch = host.WaitedIds(s) + " cannot come: the client has left";
-            return RaiseFailure(L, 2, &host.m_scratch);
+        if (match) {
+            return 1;
         }
-        return lua_yield(L, 0);
+        return RaiseFailure(L, 2, &host.m_scratch);
     }
-
-    static int ExpectClose(lua_State* L) {
-        CServerScriptHost::Session& s = MainBody(L, "expect_close");
-        if (!s.queued.empty()) {
-            Host(L).m_scratch =
-                Format("the client was to close the connection, but sent message %u",
-                       static_cast<unsigned>(s.queued.front().GetID()));
-            return RaiseFailure(L, 1, &Host(L).m_scratch);
-        }
-        if (!s.connected) {
-            return 0;
-        }
-        Park(L, s, CServerScriptHost::Wait::Close, WaitTime(L, 1, DEFAULT_EXPECT_MS), 1);
-        return lua_yield(L, 0);
+    if (!s.connected) {
+        s.wait         = CServerScriptHost::Wait::None;
+        host.m_scratch = host.WaitedIds(s) + " cannot come: the client has left";
+        return RaiseFailure(L, 2, &host.m_scratch);
     }
+    return lua_yield(L, 0);
+}
 
-    static int Sleep(lua_State* L) {
-        CServerScriptHost::Session& s = MainBody(L, "sleep");
-        if (lua_isnoneornil(L, 1)) {
-            return ScriptError(L, 1, "sleep takes milliseconds");
-        }
-        Park(L, s, CServerScriptHost::Wait::Sleep, WaitTime(L, 1, 0), 1);
-        return lua_yield(L, 0);
-    }
-
-    // pcall and xpcall as the base library has them, counting how deep they nest: Lua 5.1
-    // cannot wait across them, and expect should say so rather than fail obscurely.
-    static int PCall(lua_State* L) {
-        luaL_checkany(L, 1);
-        CServerScriptHost& host = Host(L);
-        ++host.m_protectDepth;
-        const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
-        --host.m_protectDepth;
-        lua_pushboolean(L, status == 0);
-        lua_insert(L, 1);
-        return lua_gettop(L);
-    }
-
-    static int XPCall(lua_State* L) {
-        luaL_checkany(L, 2);
-        lua_settop(L, 2);
-        lua_insert(L, 1);  // the handler below the function
-        CServerScriptHost& host = Host(L);
-        ++host.m_protectDepth;
-        const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
-        --host.m_protectDepth;
-        lua_pushboolean(L, status == 0);
-        lua_replace(L, 1);
-        return lua_gettop(L);
-    }
-
-    // ---- handlers and timers -----------------------------------------------------------
-
-    static int On(lua_State* L) {
-        CServerScriptHost::Session& s  = Current(L);
-        const double                id = luaL_checknumber(L, 1);
-        if (!IsWhole(id, 0, 65535) || (!lua_isnoneornil(L, 2) && !lua_isfunction(L, 2))) {
-            return ScriptError(L, 1, "on takes a message id and a function (or nil to remove it)");
-        }
-        const auto key = static_cast<uint16_t>(id);
-        if (const auto it = s.handlers.find(key); it != s.handlers.end()) {
-            luaL_unref(L, LUA_REGISTRYINDEX, it->second);
-            s.handlers.erase(it);
-        }
-        if (lua_isfunction(L, 2)) {
-            lua_settop(L, 2);
-            const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-            s.handlers.emplace(key, ref);
-        }
-        return 0;
-    }
-
-    static int AddTimer(lua_State* L, bool periodic) {
-        CServerScriptHost::Session& s  = Current(L);
-        const double                ms = luaL_checknumber(L, 1);
-        if (!IsWhole(ms, periodic ? 1 : 0, MAX_WAIT_MS) || !lua_isfunction(L, 2)) {
-            return ScriptError(L, 1,
-                               periodic ? "every takes a period of at least 1 ms and a function"
-                                        : "after takes milliseconds and a function");
-        }
-        lua_settop(L, 2);
-        CServerScriptHost::Timer timer;
-        timer.fnRef  = luaL_ref(L, LUA_REGISTRYINDEX);
-        timer.id     = s.nextTimerId++;
-        timer.due    = Host(L).m_now + static_cast<uint64_t>(ms);
-        timer.period = periodic ? static_cast<uint32_t>(ms) : 0;
-        s.timers.push_back(timer);
-        lua_pushnumber(L, timer.id);
-        return 1;
-    }
-
-    static int Every(lua_State* L) { return AddTimer(L, true); }
-    static int After(lua_State* L) { return AddTimer(L, false); }
-
-    static int Cancel(lua_State* L) {
-        CServerScriptHost::Session& s  = Current(L);
-        const double                id = luaL_checknumber(L, 1);
-        const auto                  it =
-            std::find_if(s.timers.begin(), s.timers.end(),
-                         [id](const CServerScriptHost::Timer& t) { return t.id == id; });
-        if (it != s.timers.end()) {
-            luaL_unref(L, LUA_REGISTRYINDEX, it->fnRef);
-            s.timers.erase(it);
-        }
-        return 0;
-    }
-
-    // ---- the rest ----------------------------------------------------------------------
-
-    static int Close(lua_State* L) {
-        Current(L).over = true;
-        return Host(L).m_sandbox.Abort(L, "the session is over");
-    }
-
-    static int FailCall(lua_State* L) {
-        Host(L).m_scratch = luaL_optstring(L, 1, "failed by the script");
+int CScriptApi::ExpectClose(lua_State* L) {
+    CServerScriptHost::Session& s = MainBody(L, "expect_close");
+    if (!s.queued.empty()) {
+        Host(L).m_scratch =
+            Format("the client was to close the connection, but sent message %u",
+                   static_cast<unsigned>(s.queued.front().GetID()));
         return RaiseFailure(L, 1, &Host(L).m_scratch);
     }
-
-    static int Print(lua_State* L) {
-        CServerScriptHost& host = Host(L);
-        const int          top  = lua_gettop(L);
-        host.m_scratch.clear();
-        for (int i = 1; i <= top; ++i) {
-            if (i > 1) {
-                host.m_scratch += '\t';
-            }
-            size_t      size = 0;
-            const char* text = nullptr;
-            switch (lua_type(L, i)) {
-                case LUA_TSTRING:
-                case LUA_TNUMBER:
-                    text = lua_tolstring(L, i, &size);
-                    host.m_scratch += GbkToUtf8({text, size});
-                    break;
-                case LUA_TBOOLEAN:
-                    host.m_scratch += lua_toboolean(L, i) ? "true" : "false";
-                    break;
-                case LUA_TNIL:
-                    host.m_scratch += "nil";
-                    break;
-                case LUA_TUSERDATA:
-                    if (lua_getmetatable(L, i)) {
-                        luaL_getmetatable(L, READER_TYPE);
-                        const bool isReader = lua_rawequal(L, -1, -2);
-                        lua_pop(L, 2);
-                        if (isReader) {
-                            host.m_scratch += Format(
-                                "message %u",
-                                static_cast<unsigned>(
-                                    static_cast<ScriptReader*>(lua_touserdata(L, i))->msg.GetID()));
-                            break;
-                        }
-                    }
-                    host.m_scratch += luaL_typename(L, i);
-                    break;
-                default:
-                    host.m_scratch += luaL_typename(L, i);
-                    break;
-            }
-        }
-        host.Say(Current(L), host.m_scratch);
+    if (!s.connected) {
         return 0;
     }
+    Park(L, s, CServerScriptHost::Wait::Close, WaitTime(L, 1, DEFAULT_EXPECT_MS), 1);
+    return lua_yield(L, 0);
+}
 
-    static int Clock(lua_State* L) {
-        const CServerScriptHost& host  = Host(L);
-        const uint32_t           clock = static_cast<uint32_t>(host.m_now) + host.m_clockOffset;
-        lua_pushnumber(L, static_cast<double>(clock));
-        return 1;
+int CScriptApi::Sleep(lua_State* L) {
+    CServerScriptHost::Session& s = MainBody(L, "sleep");
+    if (lua_isnoneornil(L, 1)) {
+        return ScriptError(L, 1, "sleep takes milliseconds");
     }
+    Park(L, s, CServerScriptHost::Wait::Sleep, WaitTime(L, 1, 0), 1);
+    return lua_yield(L, 0);
+}
 
-    static int Clients(lua_State* L) {
-        lua_newtable(L);
-        int at = 1;
-        for (const auto& [number, session] : Host(L).m_sessions) {
-            if (session->connected && !session->over) {
-                lua_pushnumber(L, number);
-                lua_rawseti(L, -2, at++);
-            }
+// pcall and xpcall as the base library has them, counting how deep they nest: Lua 5.1
+// cannot wait across them, and expect should say so rather than fail obscurely.
+int CScriptApi::PCall(lua_State* L) {
+    luaL_checkany(L, 1);
+    CServerScriptHost& host = Host(L);
+    ++host.m_protectDepth;
+    const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+    --host.m_protectDepth;
+    lua_pushboolean(L, status == 0);
+    lua_insert(L, 1);
+    return lua_gettop(L);
+}
+
+int CScriptApi::XPCall(lua_State* L) {
+    luaL_checkany(L, 2);
+    lua_settop(L, 2);
+    lua_insert(L, 1);  // the handler below the function
+    CServerScriptHost& host = Host(L);
+    ++host.m_protectDepth;
+    const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
+    --host.m_protectDepth;
+    lua_pushboolean(L, status == 0);
+    lua_replace(L, 1);
+    return lua_gettop(L);
+}
+
+// ---- handlers and timers -----------------------------------------------------------
+
+int CScriptApi::On(lua_State* L) {
+    CServerScriptHost::Session& s  = Current(L);
+    const double                id = luaL_checknumber(L, 1);
+    if (!IsWhole(id, 0, 65535) || (!lua_isnoneornil(L, 2) && !lua_isfunction(L, 2))) {
+        return ScriptError(L, 1, "on takes a message id and a function (or nil to remove it)");
+    }
+    const auto key = static_cast<uint16_t>(id);
+    if (const auto it = s.handlers.find(key); it != s.handlers.end()) {
+        luaL_unref(L, LUA_REGISTRYINDEX, it->second);
+        s.handlers.erase(it);
+    }
+    if (lua_isfunction(L, 2)) {
+        lua_settop(L, 2);
+        const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+        s.handlers.emplace(key, ref);
+    }
+    return 0;
+}
+
+int CScriptApi::AddTimer(lua_State* L, bool periodic) {
+    CServerScriptHost::Session& s  = Current(L);
+    const double                ms = luaL_checknumber(L, 1);
+    if (!IsWhole(ms, periodic ? 1 : 0, MAX_WAIT_MS) || !lua_isfunction(L, 2)) {
+        return ScriptError(L, 1,
+                           periodic ? "every takes a period of at least 1 ms and a function"
+                                    : "after takes milliseconds and a function");
+    }
+    lua_settop(L, 2);
+    CServerScriptHost::Timer timer;
+    timer.fnRef  = luaL_ref(L, LUA_REGISTRYINDEX);
+    timer.id     = s.nextTimerId++;
+    timer.due    = Host(L).m_now + static_cast<uint64_t>(ms);
+    timer.period = periodic ? static_cast<uint32_t>(ms) : 0;
+    s.timers.push_back(timer);
+    lua_pushnumber(L, timer.id);
+    return 1;
+}
+
+int CScriptApi::Every(lua_State* L) {
+    return AddTimer(L, true);
+}
+
+int CScriptApi::After(lua_State* L) {
+    return AddTimer(L, false);
+}
+
+int CScriptApi::Cancel(lua_State* L) {
+    CServerScriptHost::Session& s  = Current(L);
+    const double                id = luaL_checknumber(L, 1);
+    const auto                  it =
+        std::find_if(s.timers.begin(), s.timers.end(),
+                     [id](const CServerScriptHost::Timer& t) { return t.id == id; });
+    if (it != s.timers.end()) {
+        luaL_unref(L, LUA_REGISTRYINDEX, it->fnRef);
+        s.timers.erase(it);
+    }
+    return 0;
+}
+
+// ---- the rest ----------------------------------------------------------------------
+
+int CScriptApi::Close(lua_State* L) {
+    Current(L).over = true;
+    return Host(L).m_sandbox.Abort(L, "the session is over");
+}
+
+int CScriptApi::FailCall(lua_State* L) {
+    Host(L).m_scratch = luaL_optstring(L, 1, "failed by the script");
+    return RaiseFailure(L, 1, &Host(L).m_scratch);
+}
+
+int CScriptApi::Print(lua_State* L) {
+    CServerScriptHost& host = Host(L);
+    const int          top  = lua_gettop(L);
+    host.m_scratch.clear();
+    for (int i = 1; i <= top; ++i) {
+        if (i > 1) {
+            host.m_scratch += '\t';
         }
-        return 1;
-    }
-
-    static int ToGbk(lua_State* L) {
         size_t      size = 0;
-        const char* text = luaL_checklstring(L, 1, &size);
-        bool        ok   = false;
-        {
-            const std::optional<std::string> gbk = Utf8ToGbk({text, size});
-            ok                                   = gbk.has_value();
-            Host(L).m_scratch                    = ok ? *gbk : std::string();
+        const char* text = nullptr;
+        switch (lua_type(L, i)) {
+            case LUA_TSTRING:
+            case LUA_TNUMBER:
+                text = lua_tolstring(L, i, &size);
+                host.m_scratch += GbkToUtf8({text, size});
+                break;
+            case LUA_TBOOLEAN:
+                host.m_scratch += lua_toboolean(L, i) ? "true" : "false";
+                break;
+            case LUA_TNIL:
+                host.m_scratch += "nil";
+                break;
+            case LUA_TUSERDATA:
+                if (lua_getmetatable(L, i)) {
+                    luaL_getmetatable(L, READER_TYPE);
+                    const bool isReader = lua_rawequal(L, -1, -2);
+                    lua_pop(L, 2);
+                    if (isReader) {
+                        host.m_scratch += Format(
+                            "message %u",
+                            static_cast<unsigned>(
+                                static_cast<ScriptReader*>(lua_touserdata(L, i))->msg.GetID()));
+                        break;
+                    }
+                }
+                host.m_scratch += luaL_typename(L, i);
+                break;
+            default:
+                host.m_scratch += luaL_typename(L, i);
+                break;
         }
-        if (!ok) {
-            return ScriptError(L, 1, "gbk: the text has characters GBK cannot hold");
-        }
-        lua_pushlstring(L, Host(L).m_scratch.data(), Host(L).m_scratch.size());
-        return 1;
     }
+    host.Say(Current(L), host.m_scratch);
+    return 0;
+}
 
-    // md5_hex(text): the security password's digest, to check what the client sends.
-    static int Md5(lua_State* L) {
-        size_t            size = 0;
-        const char* const text = luaL_checklstring(L, 1, &size);
-        Host(L).m_scratch      = Md5Hex(text, size);
-        lua_pushlstring(L, Host(L).m_scratch.data(), Host(L).m_scratch.size());
-        return 1;
+int CScriptApi::Clock(lua_State* L) {
+    const CServerScriptHost& host  = Host(L);
+    const uint32_t           clock = static_cast<uint32_t>(host.m_now) + host.m_clockOffset;
+    lua_pushnumber(L, static_cast<double>(clock));
+    return 1;
+}
+
+int CScriptApi::Clients(lua_State* L) {
+    lua_newtable(L);
+    int at = 1;
+    for (const auto& [number, session] : Host(L).m_sessions) {
+        if (session->connected && !session->over) {
+            lua_pushnumber(L, number);
+            lua_rawseti(L, -2, at++);
+        }
     }
+    return 1;
+}
 
-    // des_encipher(bytes [, keyhex]): the server configuration's cipher; the key is the
-    // client's setting, `config_key` in params, or the value that setting stands for when unset.
-    static int DesEncipher(lua_State* L) {
-        size_t            size = 0;
-        const char* const data = luaL_checklstring(L, 1, &size);
-        const char* const hex  = luaL_optstring(L, 2, CSongListMgr::DEFAULT_KEY_HEX);
-        uint8_t           key[16];
-        size_t            keyBytes = 0;
-        for (; hex[2 * keyBytes] != '\0' && hex[2 * keyBytes + 1] != '\0' && keyBytes < 16; ++keyBytes) {
-            unsigned value = 0;
-            if (std::sscanf(hex + 2 * keyBytes, "%2x", &value) != 1) {
-                return ScriptError(L, 2, "des_encipher: the key is not hexadecimal");
-            }
-            key[keyBytes] = static_cast<uint8_t>(value);
-        }
-        if ((keyBytes != 8 && keyBytes != 16) || size % 8 != 0) {
-            return ScriptError(L, 1, "des_encipher: 8 or 16 key bytes and whole 8-byte blocks");
-        }
-        Host(L).m_scratch.assign(data, size);
-        auto* const bytes = reinterpret_cast<uint8_t*>(Host(L).m_scratch.data());
-        if (size > 0) {
-            DesCrypt(bytes, bytes, static_cast<int>(size), key, static_cast<int>(keyBytes), 0);
-        }
-        lua_pushlstring(L, Host(L).m_scratch.data(), Host(L).m_scratch.size());
-        return 1;
+int CScriptApi::ToGbk(lua_State* L) {
+    size_t      size = 0;
+    const char* text = luaL_checklstring(L, 1, &size);
+    bool        ok   = false;
+    {
+        const std::optional<std::string> gbk = Utf8ToGbk({text, size});
+        ok                                   = gbk.has_value();
+        Host(L).m_scratch                    = ok ? *gbk : std::string();
     }
-
-    static int ToUtf8(lua_State* L) {
-        size_t      size  = 0;
-        const char* text  = luaL_checklstring(L, 1, &size);
-        Host(L).m_scratch = GbkToUtf8({text, size});
-        lua_pushlstring(L, Host(L).m_scratch.data(), Host(L).m_scratch.size());
-        return 1;
+    if (!ok) {
+        return ScriptError(L, 1, "gbk: the text has characters GBK cannot hold");
     }
+    lua_pushlstring(L, Host(L).m_scratch.data(), Host(L).m_scratch.size());
+    return 1;
+}
 
-    // ---- setting up --------------------------------------------------------------------
+// md5_hex(text): the security password's digest, to check what the client sends.
+int CScriptApi::Md5(lua_State* L) {
+    size_t            size = 0;
+    const char* const text = luaL_checklstring(L, 1, &size);
+    Host(L).m_scratch      = Md5Hex(text, size);
+    lua_pushlstring(L, Host(L).m_scratch.data(), Host(L).m_scratch.size());
+    return 1;
+}
 
-    static void SetFunction(lua_State* L, const char* name, lua_CFunction fn) {
-        lua_pushcfunction(L, fn);
-        lua_setfield(L, -2, name);
+// des_encipher(bytes [, keyhex]): the server configuration's cipher; the key is the
+// client's setting, `config_key` in params, or the value that setting stands for when unset.
+int CScriptApi::DesEncipher(lua_State* L) {
+    size_t            size = 0;
+    const char* const data = luaL_checklstring(L, 1, &size);
+    const char* const hex  = luaL_optstring(L, 2, CSongListMgr::DEFAULT_KEY_HEX);
+    uint8_t           key[16];
+    size_t            keyBytes = 0;
+    for (; hex[2 * keyBytes] != '\0' && hex[2 * keyBytes + 1] != '\0' && keyBytes < 16; ++keyBytes) {
+        unsigned value = 0;
+        if (std::sscanf(hex + 2 * keyBytes, "%2x", &value) != 1) {
+            return ScriptError(L, 2, "des_encipher: the key is not hexadecimal");
+        }
+        key[keyBytes] = static_cast<uint8_t>(value);
     }
-
-    // Leaves the library table (what every session's globals fall back to) in the registry.
-    static bool Install(CServerScriptHost& host) {
-        lua_State* const L = host.m_sandbox.State();
-        host.m_sandbox.PushEnvironment();
-        SetFunction(L, "pcall", PCall);
-        SetFunction(L, "xpcall", XPCall);
-        SetFunction(L, "send", Send);
-        SetFunction(L, "send_to", SendTo);
-        SetFunction(L, "expect_close", ExpectClose);
-        SetFunction(L, "sleep", Sleep);
-        SetFunction(L, "on", On);
-        SetFunction(L, "every", Every);
-        SetFunction(L, "after", After);
-        SetFunction(L, "cancel", Cancel);
-        SetFunction(L, "close", Close);
-        SetFunction(L, "fail", FailCall);
-        SetFunction(L, "print", Print);
-        SetFunction(L, "log", Print);
-        SetFunction(L, "clock", Clock);
-        SetFunction(L, "clients", Clients);
-        SetFunction(L, "gbk", ToGbk);
-        SetFunction(L, "utf8", ToUtf8);
-        SetFunction(L, "md5_hex", Md5);
-        SetFunction(L, "des_encipher", DesEncipher);
-        lua_newtable(L);
-        lua_setfield(L, -2, "params");
-        lua_newtable(L);
-        lua_setfield(L, -2, "shared");
-        // The client's table of message ids: MSG.PLAYER_INFO is 2001.
-        lua_newtable(L);
-        for (const MessageIdName& row : MESSAGE_ID_TABLE) {
-            lua_pushinteger(L, row.id);
-            lua_setfield(L, -2, row.name);
-        }
-        lua_setfield(L, -2, "MSG");
-
-        luaL_newmetatable(L, READER_TYPE);
-        lua_newtable(L);
-        SetFunction(L, "byte", ReadAs<FieldType::Byte>);
-        SetFunction(L, "word", ReadAs<FieldType::Word>);
-        SetFunction(L, "dword", ReadAs<FieldType::Dword>);
-        SetFunction(L, "short", ReadAs<FieldType::Short>);
-        SetFunction(L, "int", ReadAs<FieldType::Int>);
-        SetFunction(L, "float", ReadAs<FieldType::Float>);
-        SetFunction(L, "string", ReadAs<FieldType::String>);
-        SetFunction(L, "bytes", ReadAs<FieldType::Bytes>);
-        SetFunction(L, "done", ReaderDone);
-        SetFunction(L, "id", ReaderId);
-        SetFunction(L, "size", ReaderSize);
-        SetFunction(L, "left", ReaderLeft);
-        lua_setfield(L, -2, "__index");
-        SetFunction(L, "__gc", ReaderGc);
-        SetFunction(L, "__tostring", ReaderToString);
-        lua_pushboolean(L, 0);
-        lua_setfield(L, -2, "__metatable");
-        lua_pop(L, 1);
-
-        luaL_newmetatable(L, WRITER_TYPE);
-        lua_newtable(L);
-        SetFunction(L, "byte", WriteAs<FieldType::Byte>);
-        SetFunction(L, "word", WriteAs<FieldType::Word>);
-        SetFunction(L, "dword", WriteAs<FieldType::Dword>);
-        SetFunction(L, "short", WriteAs<FieldType::Short>);
-        SetFunction(L, "int", WriteAs<FieldType::Int>);
-        SetFunction(L, "float", WriteAs<FieldType::Float>);
-        SetFunction(L, "string", WriteAs<FieldType::String>);
-        SetFunction(L, "bytes", WriteAs<FieldType::Bytes>);
-        lua_setfield(L, -2, "__index");
-        SetFunction(L, "__gc", WriterGc);
-        lua_pushboolean(L, 0);
-        lua_setfield(L, -2, "__metatable");
-        lua_pop(L, 1);
-
-        // The prelude defines expect in the library table.
-        if (luaL_loadbuffer(L, PRELUDE, std::strlen(PRELUDE), "=prelude") != 0) {
-            lua_pop(L, 2);
-            return false;
-        }
-        lua_pushvalue(L, -2);
-        lua_setfenv(L, -2);
-        lua_pushcfunction(L, WaitMessage);
-        if (lua_pcall(L, 1, 0, 0) != 0) {
-            lua_pop(L, 2);
-            return false;
-        }
-        // The shared records, in the library table too.
-        const std::string_view records = ScriptRecords();
-        if (luaL_loadbuffer(L, records.data(), records.size(), "=records") != 0) {
-            lua_pop(L, 2);
-            return false;
-        }
-        lua_pushvalue(L, -2);
-        lua_setfenv(L, -2);
-        if (lua_pcall(L, 0, 0, 0) != 0) {
-            lua_pop(L, 2);
-            return false;
-        }
-        host.m_libRef = luaL_ref(L, LUA_REGISTRYINDEX);
-        return true;
+    if ((keyBytes != 8 && keyBytes != 16) || size % 8 != 0) {
+        return ScriptError(L, 1, "des_encipher: 8 or 16 key bytes and whole 8-byte blocks");
     }
-};
+    Host(L).m_scratch.assign(data, size);
+    auto* const bytes = reinterpret_cast<uint8_t*>(Host(L).m_scratch.data());
+    if (size > 0) {
+        DesCrypt(bytes, bytes, static_cast<int>(size), key, static_cast<int>(keyBytes), 0);
+    }
+    lua_pushlstring(L, Host(L).m_scratch.data(), Host(L).m_scratch.size());
+    return 1;
+}
+
+int CScriptApi::ToUtf8(lua_State* L) {
+    size_t      size  = 0;
+    const char* text  = luaL_checklstring(L, 1, &size);
+    Host(L).m_scratch = GbkToUtf8({text, size});
+    lua_pushlstring(L, Host(L).m_scratch.data(), Host(L).m_scratch.size());
+    return 1;
+}
+
+// ---- setting up --------------------------------------------------------------------
+
+void CScriptApi::SetFunction(lua_State* L, const char* name, lua_CFunction fn) {
+    lua_pushcfunction(L, fn);
+    lua_setfield(L, -2, name);
+}
+
+// Leaves the library table (what every session's globals fall back to) in the registry.
+bool CScriptApi::Install(CServerScriptHost& host) {
+    lua_State* const L = host.m_sandbox.State();
+    host.m_sandbox.PushEnvironment();
+    SetFunction(L, "pcall", PCall);
+    SetFunction(L, "xpcall", XPCall);
+    SetFunction(L, "send", Send);
+    SetFunction(L, "send_to", SendTo);
+    SetFunction(L, "expect_close", ExpectClose);
+    SetFunction(L, "sleep", Sleep);
+    SetFunction(L, "on", On);
+    SetFunction(L, "every", Every);
+    SetFunction(L, "after", After);
+    SetFunction(L, "cancel", Cancel);
+    SetFunction(L, "close", Close);
+    SetFunction(L, "fail", FailCall);
+    SetFunction(L, "print", Print);
+    SetFunction(L, "log", Print);
+    SetFunction(L, "clock", Clock);
+    SetFunction(L, "clients", Clients);
+    SetFunction(L, "gbk", ToGbk);
+    SetFunction(L, "utf8", ToUtf8);
+    SetFunction(L, "md5_hex", Md5);
+    SetFunction(L, "des_encipher", DesEncipher);
+    lua_newtable(L);
+    lua_setfield(L, -2, "params");
+    lua_newtable(L);
+    lua_setfield(L, -2, "shared");
+    // The client's table of message ids: MSG.PLAYER_INFO is 2001.
+    lua_newtable(L);
+    for (const MessageIdName& row : MESSAGE_ID_TABLE) {
+        lua_pushinteger(L, row.id);
+        lua_setfield(L, -2, row.name);
+    }
+    lua_setfield(L, -2, "MSG");
+
+    luaL_newmetatable(L, READER_TYPE);
+    lua_newtable(L);
+    SetFunction(L, "byte", ReadAs<FieldType::Byte>);
+    SetFunction(L, "word", ReadAs<FieldType::Word>);
+    SetFunction(L, "dword", ReadAs<FieldType::Dword>);
+    SetFunction(L, "short", ReadAs<FieldType::Short>);
+    SetFunction(L, "int", ReadAs<FieldType::Int>);
+    SetFunction(L, "float", ReadAs<FieldType::Float>);
+    SetFunction(L, "string", ReadAs<FieldType::String>);
+    SetFunction(L, "bytes", ReadAs<FieldType::Bytes>);
+    SetFunction(L, "done", ReaderDone);
+    SetFunction(L, "id", ReaderId);
+    SetFunction(L, "size", ReaderSize);
+    SetFunction(L, "left", ReaderLeft);
+    lua_setfield(L, -2, "__index");
+    SetFunction(L, "__gc", ReaderGc);
+    SetFunction(L, "__tostring", ReaderToString);
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
+    lua_pop(L, 1);
+
+    luaL_newmetatable(L, WRITER_TYPE);
+    lua_newtable(L);
+    SetFunction(L, "byte", WriteAs<FieldType::Byte>);
+    SetFunction(L, "word", WriteAs<FieldType::Word>);
+    SetFunction(L, "dword", WriteAs<FieldType::Dword>);
+    SetFunction(L, "short", WriteAs<FieldType::Short>);
+    SetFunction(L, "int", WriteAs<FieldType::Int>);
+    SetFunction(L, "float", WriteAs<FieldType::Float>);
+    SetFunction(L, "string", WriteAs<FieldType::String>);
+    SetFunction(L, "bytes", WriteAs<FieldType::Bytes>);
+    lua_setfield(L, -2, "__index");
+    SetFunction(L, "__gc", WriterGc);
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
+    lua_pop(L, 1);
+
+    // The prelude defines expect in the library table.
+    if (luaL_loadbuffer(L, PRELUDE, std::strlen(PRELUDE), "=prelude") != 0) {
+        lua_pop(L, 2);
+        return false;
+    }
+    lua_pushvalue(L, -2);
+    lua_setfenv(L, -2);
+    lua_pushcfunction(L, WaitMessage);
+    if (lua_pcall(L, 1, 0, 0) != 0) {
+        lua_pop(L, 2);
+        return false;
+    }
+    // The shared records, in the library table too.
+    const std::string_view records = ScriptRecords();
+    if (luaL_loadbuffer(L, records.data(), records.size(), "=records") != 0) {
+        lua_pop(L, 2);
+        return false;
+    }
+    lua_pushvalue(L, -2);
+    lua_setfenv(L, -2);
+    if (lua_pcall(L, 0, 0, 0) != 0) {
+        lua_pop(L, 2);
+        return false;
+    }
+    host.m_libRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    return true;
+}
 
 CServerScriptHost::CServerScriptHost(OutputFn output, const ScriptLimits& limits)
     : m_output(std::move(output)), m_sandbox(limits), m_L(m_sandbox.State()) {
