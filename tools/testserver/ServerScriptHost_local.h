@@ -77,7 +77,7 @@ struct CScriptApi {
     static int RaiseFailure(lua_State* L, int level, const std::string* why);  // raises
     static int ScriptError(lua_State* L, int level, const char* text);         // raises
 
-    // ---- messages received -----------------------------------------------------------------
+    // ---- messages received (ServerScriptHost_Messages.cpp) ---------------------------------
     static void          PushReader(lua_State* L, const CMsg& msg);
     static ScriptReader& Reader(lua_State* L);
     static int           ReaderGc(lua_State* L);
@@ -92,7 +92,7 @@ struct CScriptApi {
     static int ReaderLeft(lua_State* L);
     static int ReaderToString(lua_State* L);
 
-    // ---- messages sent ---------------------------------------------------------------------
+    // ---- messages sent (ServerScriptHost_Messages.cpp) -------------------------------------
     static ScriptWriter& Writer(lua_State* L);
     static int           WriterGc(lua_State* L);
     static int WriteValue(lua_State* L, ScriptWriter& writer, const FieldInfo& info, int arg,
