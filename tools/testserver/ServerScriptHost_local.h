@@ -109,7 +109,7 @@ struct CScriptApi {
     static int           Send(lua_State* L);
     static int           SendTo(lua_State* L);
 
-    // ---- waiting, handlers and timers ------------------------------------------------------
+    // ---- waiting, handlers and timers (ServerScriptHost_Waits.cpp) -------------------------
     static uint32_t                    WaitTime(lua_State* L, int arg, uint32_t fallback);
     static CServerScriptHost::Session& MainBody(lua_State* L, const char* what);
     static void Park(lua_State* L, CServerScriptHost::Session& s, CServerScriptHost::Wait wait,
