@@ -1,7 +1,8 @@
 #pragma once
 
-// Shared by the script host's files: the message reader and writer a script holds, the field
-// types they know, and CScriptApi, the calls the script sees.
+// Shared by the script host's topic files: the message reader and writer a script holds, the
+// field types they know, and CScriptApi, the calls the script sees (one topic file each for
+// messages, waits and the rest of the library).
 
 #include <lua.hpp>
 
@@ -125,7 +126,7 @@ struct CScriptApi {
     static int  After(lua_State* L);
     static int  Cancel(lua_State* L);
 
-    // ---- the rest, and setting up ----------------------------------------------------------
+    // ---- the rest, and setting up (ServerScriptHost_Library.cpp) ---------------------------
     static int  Close(lua_State* L);
     static int  FailCall(lua_State* L);
     static int  Print(lua_State* L);
