@@ -1,19 +1,16 @@
+// The host's sessions: loading the script, opening a session (its globals and its main body's
+// coroutine), every run into the script and what follows it, delivering messages and
+// departures, the clock's sleeps, time limits and timers, and the results. The calls the
+// script makes are CScriptApi's, in the topic files beside this one.
+
 #include "ServerScriptHost.h"
+
 #include <lua.hpp>
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <new>
-#include <optional>
 
-#include "gamedata/SongListMgr.h"
-#include "net/MsgIds.h"
-#include "platform/Cipher.h"
-#include "platform/Gbk.h"
-#include "ScriptRecords.h"
 #include "ServerScriptHost_local.h"
 
 using namespace scripthost;
