@@ -62,6 +62,20 @@ bool CServerScriptHost::Load(std::string_view text, const std::string& name, std
     return true;
 }
 
+bool CServerScriptHost::AddPart(std::string_view text, const std::string& name,
+                                std::string& error) {
+    if (m_L == nullptr) {
+        error = "the script engine cannot start";
+        return false;
+    }
+    if (!m_sandbox.Load(text, name, error)) {
+        return false;
+    }
+    lua_pop(m_L, 1);
+    m_parts.insert_or_assign(name, std::string(text));
+    return true;
+}
+
 void CServerScriptHost::SetParam(const std::string& name, const std::string& value) {
     if (m_L == nullptr) {
         return;

@@ -50,6 +50,9 @@ public:
     // Takes the script; false with the compiler's message when it does not compile. The name
     // appears in messages ("name:12: ...").
     bool Load(std::string_view text, const std::string& name, std::string& error);
+    // A part the script runs with include(name), built in beside it (the sandbox's areas);
+    // false with the compiler's message when it does not compile.
+    bool AddPart(std::string_view text, const std::string& name, std::string& error);
     void SetParam(const std::string& name, const std::string& value);  // the script's `params`
     // clock() is the low 32 bits of the time handed in, plus this: the server's clock as the
     // wire sends it, when the time handed in is the machine's (ClockNowMs's) milliseconds.
@@ -81,6 +84,7 @@ private:
         int      fnRef  = 0;
     };
     enum class Wait { None, Message, Close, Sleep };
+    using Parts = std::map<std::string, std::string, std::less<>>;  // name -> text
 
     struct Session {
         int                     number    = 0;
@@ -126,6 +130,7 @@ private:
     int                                     m_libRef = -1;
     std::string                             m_text;
     std::string                             m_name;
+    Parts                                   m_parts;
     std::map<int, std::unique_ptr<Session>> m_sessions;
     int                                     m_nextNumber = 1;
     uint64_t                                m_now        = 0;

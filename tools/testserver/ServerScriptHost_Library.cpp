@@ -1,7 +1,7 @@
 // The rest of what a script sees: failing and closing, output, the clock, the client list, the
-// text and cipher helpers, and Install, which builds the library table every session's
-// globals fall back to (the calls, the message metatables, MSG, the prelude and the shared
-// records).
+// text and cipher helpers, the parts include runs, and Install, which builds the library table
+// every session's globals fall back to (the calls, the message metatables, MSG, the prelude
+// and the shared records).
 
 #include <lua.hpp>
 
@@ -21,14 +21,19 @@ using namespace scripthost;
 namespace {
 
 // The calls that wait must run in the main body's coroutine; expect is written in Lua so that
-// its check function runs there too, after the wait has returned the message.
+// its check function runs there too, after the wait has returned the message. include runs
+// its part from Lua for the same reason: a part's main body may wait.
 const char* const PRELUDE = R"(
-local wait_message = ...
+local wait_message, load_part = ...
 function expect(ids, opts, check)
   if type(opts) == "function" then opts, check = nil, opts end
   local m = wait_message(ids, opts)
   if check ~= nil then check(m) end
   return m
+end
+function include(name)
+  local part = load_part(name)
+  part()
 end
 )";
 
@@ -191,6 +196,34 @@ int CScriptApi::ToUtf8(lua_State* L) {
     return 1;
 }
 
+// include's half in C: the part, compiled, in the running session's globals.
+int CScriptApi::LoadPart(lua_State* L) {
+    const char* const  name   = luaL_checkstring(L, 1);
+    CServerScriptHost& host   = Host(L);
+    bool               loaded = false;
+    {
+        const auto part = host.m_parts.find(std::string_view(name));
+        if (part != host.m_parts.end()) {
+            loaded = host.m_sandbox.Load(part->second, part->first, host.m_scratch);
+        } else {
+            host.m_scratch = Format("include: there is no part \"%s\"; the parts are", name);
+            for (const auto& [known, text] : host.m_parts) {
+                host.m_scratch += " \"" + known + "\"";
+            }
+            if (host.m_parts.empty()) {
+                host.m_scratch += " none";
+            }
+        }
+    }
+    if (!loaded) {
+        return RaiseFailure(L, 2, &host.m_scratch);
+    }
+    lua_xmove(host.m_L, L, 1);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, Current(L).envRef);
+    lua_setfenv(L, -2);
+    return 1;
+}
+
 // ---- setting up --------------------------------------------------------------------
 
 void CScriptApi::SetFunction(lua_State* L, const char* name, lua_CFunction fn) {
@@ -279,7 +312,8 @@ bool CScriptApi::Install(CServerScriptHost& host) {
     lua_pushvalue(L, -2);
     lua_setfenv(L, -2);
     lua_pushcfunction(L, WaitMessage);
-    if (lua_pcall(L, 1, 0, 0) != 0) {
+    lua_pushcfunction(L, LoadPart);
+    if (lua_pcall(L, 2, 0, 0) != 0) {
         lua_pop(L, 2);
         return false;
     }

@@ -136,6 +136,7 @@ struct CScriptApi {
     static int  Md5(lua_State* L);
     static int  DesEncipher(lua_State* L);
     static int  ToUtf8(lua_State* L);
+    static int  LoadPart(lua_State* L);
     static void SetFunction(lua_State* L, const char* name, lua_CFunction fn);
     static bool Install(CServerScriptHost& host);  // false when the library cannot be set up
 };

@@ -261,6 +261,89 @@ TEST_F(ServerScriptHost, ASessionCannotChangeAnotherSessionsLibraries) {
     EXPECT_EQ(m_host.GetResult(first), SessionResult::Passed) << m_output;
 }
 
+// A part runs where include names it, in the including session's globals: it sees and sets
+// them, keeps its locals to itself, may wait in the main body, and each session runs it afresh.
+TEST_F(ServerScriptHost, IncludedPartsRunInTheSessionsGlobals) {
+    std::string error;
+    ASSERT_TRUE(m_host.AddPart(R"(
+        local where = "part"
+        from_part = from_entry + client
+        on(7, function(m) m:done() send(8, {"dword", later}) end)
+        expect(5)
+        send(6)
+    )",
+                               "parts/one.lua", error))
+        << error;
+    ASSERT_TRUE(m_host.Load(R"(
+        local where = "entry"
+        from_entry = 10
+        include("parts/one.lua")
+        assert(where == "entry")
+        send(9, {"dword", from_part})
+        later = 40 + client
+    )",
+                            "test.lua", error));
+    CFakeClient other;
+    const int   first  = m_host.OpenSession(&m_client, m_now);
+    const int   second = m_host.OpenSession(&other, m_now);
+    EXPECT_TRUE(m_client.sent.empty());  // the part waits for 5
+    m_host.Deliver(first, Message(5), m_now);
+    m_host.Deliver(first, Message(7), m_now);
+    m_host.Deliver(second, Message(5), m_now);
+    m_host.Deliver(second, Message(7), m_now);
+    for (const auto& [client, number] : {std::pair{&m_client, 1u}, std::pair{&other, 2u}}) {
+        SCOPED_TRACE(number);
+        ASSERT_EQ(client->sent.size(), 3u) << m_output;
+        EXPECT_EQ(client->sent[0].GetID(), 6);
+        uint32_t value = 0;
+        MsgReadDword(client->sent[1], value);
+        EXPECT_EQ(client->sent[1].GetID(), 9);
+        EXPECT_EQ(value, 10 + number);
+        MsgReadDword(client->sent[2], value);
+        EXPECT_EQ(client->sent[2].GetID(), 8);
+        EXPECT_EQ(value, 40 + number);
+    }
+    EXPECT_EQ(m_host.GetResult(first), SessionResult::Running) << m_output;
+    EXPECT_EQ(m_host.GetResult(second), SessionResult::Running) << m_output;
+}
+
+// A failure in a part names the part's file and line; one at the include names the entry's.
+TEST_F(ServerScriptHost, IncludeFailuresNameThePartOrTheInclude) {
+    struct Case {
+        const char* part;
+        const char* script;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"local x = 1\nfail('stopped in the part')", "include('parts/a.lua')",
+         "FAIL client 1: parts/a.lua:2: stopped in the part"},
+        {"on(7, function(m) m:dword('value', 1) end)", "include('parts/a.lua')",
+         "FAIL client 1: parts/a.lua:1: message 7, field 'value' (dword #1): expected 1, got 2"},
+        {"", "\ninclude('parts/b.lua')",
+         "FAIL client 1: test.lua:2: include: there is no part \"parts/b.lua\"; the parts are "
+         "\"parts/a.lua\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        CServerScriptHost host([this](const std::string& line) { m_output += line + "\n"; });
+        std::string       error;
+        ASSERT_TRUE(host.AddPart(c.part, "parts/a.lua", error)) << error;
+        ASSERT_TRUE(host.Load(c.script, "test.lua", error)) << error;
+        m_output.clear();
+        const int n = host.OpenSession(&m_client, m_now);
+        host.Deliver(n, Message(7, {2}), m_now);
+        EXPECT_EQ(host.GetResult(n), SessionResult::Failed);
+        EXPECT_NE(m_output.find(c.failure), std::string::npos) << m_output;
+    }
+
+    // A part that does not compile is refused when it is added, naming the part.
+    std::string error;
+    EXPECT_FALSE(m_host.AddPart("on(7, function(m)", "parts/bad.lua", error));
+    EXPECT_NE(error.find("parts/bad.lua:1:"), std::string::npos) << error;
+    EXPECT_FALSE(m_host.AddPart("\x1bLua\x51", "parts/binary.lua", error));
+    EXPECT_NE(error.find("compiled chunk"), std::string::npos) << error;
+}
+
 // Messages a script queues count against its memory until the connection has written them.
 TEST_F(ServerScriptHost, QueuedMessagesCountAgainstTheScriptsMemory) {
     class CStuckClient final : public IScriptClient {
