@@ -11,6 +11,17 @@
 local KEEPALIVE_MS = tonumber(params.keepalive) or 20000
 local INVITE_MS = tonumber(params.invite_ms) or 8000
 
+-- What the areas of the game share, as this session's globals (each client has its own).
+-- The player's nickname is the account name the client logged in with, once the login is
+-- served; until then a fixed one.
+PROFILE_NICKNAME = params.nickname or gbk("舞者")
+-- Every room plays the play state's sample song (4, "play01"): its chart's header is what the
+-- start hands out as the note settings.
+ROOM_SONG = 4
+play_seat = 0  -- the player's seat in the room it created or joined
+-- The room the player is in, for the snapshot that seats it again after a song.
+current_room = nil
+
 -- Keep-alive: the server asks with 10000, the client answers with an empty 10001.
 -- A client that stops answering is only noted: the sandbox is for looking at the client.
 local unanswered = 0
@@ -91,10 +102,7 @@ local function send_owned_items(first)
 end
 
 -- The player's profile: 2000 asks, 2001 answers with a sample player who wears the sample
--- dress table's clothes and walks with one pet. The nickname is the account name the client
--- logged in with, once the login is served; until then a fixed one.
-local PROFILE_NICKNAME = params.nickname or gbk("舞者")
-
+-- dress table's clothes and walks with one pet.
 on(MSG.PLAYER_INFO_REQUEST, function(m)
   m:done()
   send(MSG.PLAYER_INFO, function(w)
@@ -539,20 +547,12 @@ local ROOMS = {
   {number = 7, state = 2, name = gbk("正在跳舞"), locked = 0, players = 4, males = 2, master = gbk("小丽")},
 }
 local next_room = 20
-local play_seat = 0  -- the player's seat in the room it created or joined
 
 local function sandbox_room(number)
   for _, room in ipairs(ROOMS) do
     if room.number == number then return room end
   end
 end
-
--- Every room plays the play state's sample song (4, "play01"): its chart's header is what the
--- start hands out as the note settings.
-local ROOM_SONG = 4
-
--- The room the player is in, for the snapshot that seats it again after a song.
-local current_room = nil
 
 local invited = false
 on(MSG.ROOM_LIST_REQUEST, function(m)
