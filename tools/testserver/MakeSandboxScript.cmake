@@ -1,4 +1,5 @@
-# Writes the sandbox script, followed by its data chunk, into the server's source as one text.
+# Writes the sandbox script, followed by its data chunk, into the server's source as one text,
+# and each part it includes as a text of its own, named as include names it.
 # The data comes last so that the script's line numbers stay those of sandbox.lua.
 file(READ ${SCRIPT} script_text)
 file(READ ${DATA} data_text)
@@ -30,4 +31,15 @@ set(MRV_SANDBOX_TEXT
 if(MRV_SANDBOX_TEXT MATCHES "\\)MRVLUA")
   message(FATAL_ERROR "the sandbox script must not contain the text )MRVLUA")
 endif()
+# The parts, by their paths below PARTS_ROOT ("sandbox/room.lua").
+set(MRV_SANDBOX_PARTS "")
+foreach(part ${PARTS})
+  file(RELATIVE_PATH part_name ${PARTS_ROOT} ${part})
+  file(READ ${part} part_text)
+  if(part_text MATCHES "\\)MRVLUA")
+    message(FATAL_ERROR "${part} must not contain the text )MRVLUA")
+  endif()
+  string(APPEND MRV_SANDBOX_PARTS
+         "        {\"${part_name}\", R\"MRVLUA(${part_text})MRVLUA\"},\n")
+endforeach()
 configure_file(${TEMPLATE} ${OUTPUT} @ONLY)

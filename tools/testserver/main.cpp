@@ -230,6 +230,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "marivo-testserver: %s\n", error.c_str());
         return 2;
     }
+    if (sandbox) {
+        for (const SandboxPart& part : SandboxParts()) {
+            if (!host.AddPart(part.text, std::string(part.name), error)) {
+                std::fprintf(stderr, "marivo-testserver: %s\n", error.c_str());
+                return 2;
+            }
+        }
+    }
     for (const auto& [key, value] : params) {
         host.SetParam(key, value);
     }
