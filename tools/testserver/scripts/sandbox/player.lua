@@ -1,0 +1,77 @@
+-- The sandbox's player: the profile of a sample player named PROFILE_NICKNAME, the owned items
+-- that follow it page by page (from CATALOGUE, which the build puts after the entry, so only
+-- handlers read it) and a player's badges.
+
+-- The player's owned items follow the profile, four to a page (7001); the client asks for the
+-- next page with 7000.
+local OWNED_PAGE = 4
+local owned_next = 0
+
+local function send_owned_items(first)
+  local items = CATALOGUE.owned
+  local last = math.min(first + OWNED_PAGE, #items)
+  send(MSG.ITEM_LIST, function(w)
+    w:int(last - first):byte(first == 0 and 1 or 0)
+    for i = first + 1, last do
+      local it = items[i]
+      w:word(i):int(it.code):short(it.count):byte(0):string(it.validity):byte(it.currency)
+      w:string(it.name):word(1):byte(0)
+    end
+    w:byte(last < #items and 1 or 0)
+  end)
+  owned_next = last
+end
+
+-- The player's profile: 2000 asks, 2001 answers with a sample player who wears the sample
+-- dress table's clothes and walks with one pet.
+on(MSG.PLAYER_INFO_REQUEST, function(m)
+  m:done()
+  send(MSG.PLAYER_INFO, function(w)
+    w:int(0):int(10001):string(PROFILE_NICKNAME)
+    w:byte(0):byte(0):string(""):byte(0):string(""):int(0):byte(1):int(12000)
+    for _ = 1, 4 do w:int(0) end
+    w:byte(0):byte(0)
+    for _ = 1, 4 do w:int(0) end
+    w:int(8800):int(120):short(0):short(0):int(0):byte(0):byte(2):int(0)
+    w:byte(0):int(900008):int(900009):int(900010):int(900012)
+    w:int(3):int(1101):int(1201):int(1301)
+    w:string("")
+    w:int(2100):int(0):short(0):int(0):short(0)
+    for _ = 1, 7 do w:short(0) end
+    w:short(0):int(-1):byte(1)
+    w:int(1):string(gbk("小白")):int(1000003):string(""):byte(1):byte(1)
+    w:int(0):short(0):short(0):short(0):byte(0)
+    for _ = 1, 13 do w:int(0x7fffffff) end
+    w:byte(0):int(-1):int(-1)
+    w:int(-1)
+    w:byte(255):byte(0):int(0):byte(181):int(3200):int(0):int(0):int(0)  -- fame 3200
+    w:int(0)
+    w:byte(0):byte(0):byte(0):byte(0):byte(0):int(0):byte(0)
+    w:int(0):int(0):int(0):int(12)
+  end)
+  send_owned_items(0)
+end)
+
+on(MSG.ITEM_LIST_NEXT, function(m)
+  local last = m:int("last code")
+  m:done()
+  -- 0 once the list has been read asks for it again from the start (the lobby's first mail
+  -- list does).
+  if last == 0 and owned_next >= #CATALOGUE.owned then
+    owned_next = 0
+  end
+  send_owned_items(owned_next)
+end)
+
+-- A player's badges: 14000 names the player, 14001 lists the series progress of the sample
+-- honour table (content/pack/Datas/HonourInfo.txt).
+on(MSG.BADGE_REQUEST, function(m)
+  local nickname = m:string("nickname")
+  m:done()
+  send(MSG.BADGE_LIST, function(w)
+    w:int(0):string(nickname):byte(0):int(3)
+    w:int(100120):int(3):byte(1):int(10)
+    w:int(100121):int(10):byte(0):int(10)
+    w:int(100130):int(1):byte(0):int(4)
+  end)
+end)
