@@ -44,50 +44,7 @@ include("sandbox/login.lua")
 include("sandbox/player.lua")
 include("sandbox/catalogue.lua")
 include("sandbox/server_config.lua")
-
--- Chat: every line comes back as the line of its screen, from the player's own name; a whisper
--- is delivered, a whisper to oneself also arrives; loudspeakers echo with result 0.
-local CHAT_ECHOES = {
-  [MSG.CHAT_LOBBY] = MSG.CHAT_LINE,
-  [MSG.CHAT_ROOM] = MSG.CHAT_ROOM_LINE,
-  [MSG.FAMILY_ROOM_CHAT] = MSG.FAMILY_ROOM_CHAT_LINE,
-  [MSG.HOUSE_CHAT] = MSG.HOUSE_CHAT_LINE,
-}
-for request, line in pairs(CHAT_ECHOES) do
-  on(request, function(m)
-    local text = m:string("text")
-    m:done()
-    send(line, {"string", PROFILE_NICKNAME, "string", text})
-  end)
-end
-on(MSG.WHISPER, function(m)
-  local target = m:string("target")
-  local text = m:string("text")
-  local kind = m:byte("friend")
-  m:done()
-  send(MSG.WHISPER_ECHO, {"int", 0, "string", target, "string", text, "byte", kind})
-end)
-on(MSG.FAMILY_CHAT, function(m)
-  local family = m:string("family")
-  local text = m:string("text")
-  m:done()
-  send(MSG.FAMILY_CHAT_LINE, {"string", family, "string", PROFILE_NICKNAME, "string", text})
-end)
-for request, line in pairs({[MSG.SMALL_LOUDSPEAKER] = MSG.SMALL_LOUDSPEAKER_LINE,
-                            [MSG.BIG_LOUDSPEAKER] = MSG.BIG_LOUDSPEAKER_LINE}) do
-  on(request, function(m)
-    local colour = m:int("colour")
-    local text = m:string("text")
-    m:int()
-    m:done()
-    send(line, {"int", 0, "string", PROFILE_NICKNAME, "int", colour, "string", text, "byte", 0})
-  end)
-end
-for _, id in ipairs({MSG.INTERACTION, MSG.PROP_ACTION, MSG.MONKEY_EXPRESSION,
-                     MSG.ZAZAR_ERADU_EXPRESSION, MSG.MOUNT_WORD, MSG.BANNER_OPENED,
-                     MSG.KEY_PRESS_COUNT}) do
-  on(id, function(m) end)  -- taken; the room and play models answer them when they exist
-end
+include("sandbox/chat.lua")
 
 -- Server notices, early in every session: a system text across the strip, a bulletin with a
 -- link, a banner and a call. The end of the player's own banner (2056) and the storage
