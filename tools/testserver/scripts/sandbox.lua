@@ -46,57 +46,7 @@ include("sandbox/catalogue.lua")
 include("sandbox/server_config.lua")
 include("sandbox/chat.lua")
 include("sandbox/notices.lua")
-
--- The community hall. Its entry (7589) is answered with no family items, which lets the
--- screen take input; the start-up requests are taken. The channel holds three players besides
--- the player, one of them a friend, and a second friend is away; a visitor comes by a few
--- seconds after the user list and leaves again.
-on(MSG.HALL_ENTER, function(m)
-  m:done()
-  send(MSG.FAMILY_ITEMS, {"int", 0, "int", 0})
-end)
-for _, id in ipairs({MSG.TASK_LIST_REQUEST, MSG.TASK_MARKS_REQUEST,
-                     MSG.HOUSE_TASKS_REQUEST, MSG.HOUSE_TASK_STATES_REQUEST,
-                     MSG.PARTNER_REQUEST, MSG.PARTNER_TEAM_REQUEST, MSG.SETTING_TEXTS_REQUEST,
-                     MSG.REWARD_CHECK,
-                     MSG.BOSS_REQUEST, MSG.BLACKLIST_REQUEST,
-                     MSG.PET_STATE_REQUEST, MSG.SERVER_LEAVE}) do
-  on(id, function(m) m:done() end)
-end
-on(MSG.GARDEN_REQUEST, function(m) m:byte("kind") m:done() end)
-
--- A channel user: name, level, gender, device (1 keyboard, 0 dance mat), location (255 the
--- hall, else a room), badge, two role bytes, intimacy total, intimacy.
-local function hall_user(w, name, level, gender, device, location, total)
-  w:string(name):short(level):byte(gender):byte(device):byte(location):int(0)
-  w:byte(0):byte(0):int(total):int(0)
-end
-local visitor_scheduled = false
-on(MSG.CHANNEL_USERS_REQUEST, function(m)
-  m:done()
-  send(MSG.CHANNEL_USERS, function(w)
-    w:int(4):byte(0)
-    hall_user(w, PROFILE_NICKNAME, 23, 1, 1, 255, 320)
-    hall_user(w, gbk("小白"), 196, 0, 1, 255, 1200)
-    hall_user(w, gbk("小蓝"), 193, 1, 0, 7, 60)
-    hall_user(w, gbk("阿星"), 45, 1, 1, 255, 3500)
-  end)
-  if not visitor_scheduled then
-    visitor_scheduled = true
-    after(6000, function()
-      send(MSG.CHANNEL_USER_ENTER, {"string", gbk("路人甲"), "word", 12, "byte", 0, "byte", 1,
-                                    "dword", 0, "int", 0, "byte", 0, "byte", 0, "int", 0})
-    end)
-    after(20000, function()
-      send(MSG.CHANNEL_USER_LEAVE, {"string", gbk("路人甲")})
-    end)
-  end
-end)
-on(MSG.FRIEND_LIST_REQUEST, function(m)
-  m:done()
-  send(MSG.FRIEND_LIST, {"int", 0, "int", 2, "string", gbk("小白"), "byte", 0, "byte", 0,
-                         "int", 2999, "string", gbk("远方"), "byte", 0, "byte", 0, "int", 40})
-end)
+include("sandbox/hall.lua")
 
 -- Rooms of the channel, for the room-list lobby and the hall: open rooms with sample dancers, a
 -- locked one (password "1234"), a full one and one playing. A created room takes the next free
