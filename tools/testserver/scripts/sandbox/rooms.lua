@@ -1,0 +1,122 @@
+-- The sandbox's lobby side of the rooms: the room list, an invitation once a session a while
+-- after it (params.invite_ms), creating a room and joining one. Both seat the player: they set
+-- play_seat and current_room, which the room and play areas read.
+
+local INVITE_MS = tonumber(params.invite_ms) or 8000
+
+-- Rooms of the channel, for the room-list lobby and the hall: open rooms with sample dancers, a
+-- locked one (password "1234"), a full one and one playing. A created room takes the next free
+-- number and seats its creator as master; a joined room seats the joiner beside its master.
+local ROOM_PASSWORD = "1234"
+local ROOMS = {
+  {number = 1, state = 1, name = gbk("沙盒舞台"), locked = 0, players = 1, males = 0, master = gbk("小美")},
+  {number = 2, state = 1, name = gbk("满员舞台"), locked = 0, players = 6, males = 3, master = gbk("阿强")},
+  {number = 3, state = 1, name = gbk("钻石舞台"), locked = 0, players = 2, males = 1, master = gbk("小白"),
+   badge = 2, value = 9},
+  {number = 5, state = 1, name = gbk("上锁的舞台"), locked = 1, players = 1, males = 1, master = gbk("阿杰")},
+  {number = 7, state = 2, name = gbk("正在跳舞"), locked = 0, players = 4, males = 2, master = gbk("小丽")},
+}
+local next_room = 20
+
+local function sandbox_room(number)
+  for _, room in ipairs(ROOMS) do
+    if room.number == number then return room end
+  end
+end
+
+local invited = false
+on(MSG.ROOM_LIST_REQUEST, function(m)
+  m:done()
+  send(MSG.ROOM_LIST, function(w)
+    w:int(#ROOMS):byte(0)
+    for _, r in ipairs(ROOMS) do
+      w:byte(r.number):byte(r.state):string(r.name):byte(r.badge or 0):int(r.value or 0)
+      w:byte(r.locked):byte(1):byte(0):byte(0):byte(0)
+      w:byte(r.players):byte(r.males):byte(6):int(3):byte(1)
+    end
+  end)
+  -- The item list's end closes the lobby's entry box.
+  send(MSG.ITEM_LIST_APPEND, {"int", 0, "byte", 0, "int", 0})
+  -- Once a session, a while after the first room list, an invitation into the diamond room.
+  if not invited and INVITE_MS > 0 then
+    invited = true
+    after(INVITE_MS, function()
+      send(MSG.ROOM_INVITE, {"string", gbk("小白"), "byte", 3, "byte", 0})
+    end)
+  end
+end)
+
+on(MSG.HOUSE_INFO_REQUEST, function(m)
+  m:done()
+  send(MSG.HOUSE_DESCRIPTION, {"int", 0, "byte", 0})  -- no shared house
+end)
+
+on(MSG.ROOM_CREATE, function(m)
+  local name = m:string("name")
+  m:string("password")
+  m:byte("mode")
+  m:byte("house")
+  m:done()
+  local number = next_room
+  next_room = next_room + 1
+  play_seat = 0
+  current_room = {number = number, name = name, seats = {{0, PROFILE_NICKNAME, 0, 1}}}
+  send(MSG.ROOM_CREATE_REPLY, function(w)
+    w:int(0)
+    room_block(w, number, 0, name, 0, ROOM_SONG)
+    room_position(w, 0)
+    w:byte(0):int(0)
+    w:int(0):int(0):int(0):int(0):byte(0):byte(0):byte(0)
+  end)
+end)
+
+on(MSG.ROOM_RINGS_REQUEST, function(m)
+  m:int("first")
+  m:int("second")
+  m:done()
+  send(MSG.ROOM_RINGS, {"int", 0, "int", 0, "int", 7})
+end)
+
+on(MSG.ROOM_JOIN, function(m)
+  local number = m:byte("room")
+  local password = m:string("password")
+  m:byte("kind")
+  m:done()
+  local room = sandbox_room(number)
+  local refusal
+  if room == nil then
+    refusal = -1
+  elseif room.state == 2 then
+    refusal = -4
+  elseif room.players >= 6 then
+    refusal = -2
+  elseif room.locked == 1 and password ~= ROOM_PASSWORD then
+    refusal = -3
+  end
+  if refusal then
+    send(MSG.ROOM_ENTER_REPLY, {"int", -1, "int", refusal})
+    return
+  end
+  play_seat = 1
+  current_room = {number = number, name = room.name,
+                  seats = {{0, room.master, 1, room.males > 0 and 1 or 0}, {1, PROFILE_NICKNAME, 2, 1}}}
+  send(MSG.ROOM_ENTER_REPLY, function(w)
+    w:int(0)
+    room_block(w, number, 1, room.name, 0, ROOM_SONG)
+    w:byte(1):int(0):int(0):int(0):byte(0)
+    for seat = 0, 15 do
+      w:byte(seat)
+      if seat == 0 then
+        w:int(1)
+        seat_record(w, room.master, 1, room.males > 0 and 1 or 0)
+      elseif seat == 1 then
+        w:int(1)
+        seat_record(w, PROFILE_NICKNAME, 2, 1)
+      else
+        w:int(0)
+      end
+    end
+  end)
+end)
+
+on(MSG.ROOM_ENTER_DONE, function(m) m:done() end)
