@@ -1,0 +1,137 @@
+-- The sandbox's waiting room: the song, team, ready, seat and leave requests, the player's walk
+-- with the room master alongside, the start, and the song dialog's and the room's settings,
+-- each echoed as the room takes it. Requests answer for the player's seat (play_seat).
+
+-- The room master's random song (4000): the room takes it, mark and all, with its difficulty
+-- and level range (4001).
+on(MSG.ROOM_SONG_REQUEST, function(m)
+  m:byte("kind")
+  local song = m:int("song")
+  local difficulty = m:byte("difficulty")
+  local range = m:int("level range")
+  m:done()
+  send(MSG.ROOM_SONG, {"int", song, "byte", difficulty, "byte", range % 256})
+end)
+
+-- The waiting room: team, ready, seat toggle and leave follow the request; a start begins the
+-- room's song at once with sample note settings (the song and difficulty are the room's).
+on(MSG.ROOM_TEAM_REQUEST, function(m)
+  local team = m:int("team")
+  m:done()
+  log("team " .. team)
+  send(MSG.ROOM_TEAM, {"byte", play_seat, "byte", team})
+end)
+on(MSG.ROOM_READY_REQUEST, function(m)
+  m:byte("speed")
+  m:byte("drop kind")
+  m:byte("currency")
+  m:done()
+  send(MSG.ROOM_READY, {"byte", play_seat, "byte", 1})
+end)
+on(MSG.ROOM_SEAT_TOGGLE, function(m)
+  m:done()
+  send(MSG.ROOM_SEAT_TOGGLE_REFUSED, {"int", -1})
+end)
+on(MSG.ROOM_LEAVE, function(m)
+  m:done()
+  log("leave")
+  send(MSG.ROOM_LEAVE_REPLY, {"int", 0, "byte", 0})
+end)
+on(MSG.ROOM_NOTE_SPEED, function(m) m:byte("speed") m:done() end)
+
+-- The player's walk (4033) goes back to the room as the seat's walk (4034); the room master
+-- walks along beside the player, forty units to the left.
+on(MSG.ROOM_WALK_REQUEST, function(m)
+  local direction = m:byte("direction")
+  local kind = m:byte("kind")
+  local x, y, z = m:float("x"), m:float("y"), m:float("z")
+  m:done()
+  log(string.format("walk %d%s", direction, kind == 1 and " stops" or ""))
+  send(MSG.ROOM_WALK, {"byte", play_seat, "byte", direction, "byte", kind, "float", x, "float", y, "float", z})
+  if play_seat ~= 0 then
+    send(MSG.ROOM_WALK, {"byte", 0, "byte", direction, "byte", kind, "float", x - 40, "float", y, "float", z})
+  end
+end)
+on(MSG.ROOM_START, function(m)
+  m:byte("drop kind")
+  m:byte("currency")
+  m:done()
+  send(MSG.ROOM_START_ACK, function(w)
+    w:int(0):byte(0)
+    w:bytes(SONG_HEADERS.play01)  -- dance-mat note settings
+    w:bytes(SONG_HEADERS.play01)  -- keyboard note settings
+  end)
+end)
+
+-- The song dialog's settings in a created room, each echoed as the room takes it: formation
+-- (3025 to 3026), scene (4002 to 4003), mode (4006 to 4007) and spectator places (3027: the
+-- watch seats past them close, 3009). The favourites (3015, 3017, 3019) live for the session.
+local favourites = {}
+on(MSG.ROOM_SONG_FAVOURITES_REQUEST, function(m)
+  m:done()
+  send(MSG.ROOM_SONG_FAVOURITES, function(w)
+    w:int(#favourites)
+    for _, song in ipairs(favourites) do w:int(song) end
+  end)
+end)
+on(MSG.ROOM_SONG_FAVOURITE_ADD, function(m)
+  local song = m:int("song")
+  m:done()
+  for _, kept in ipairs(favourites) do
+    if kept == song then
+      send(MSG.ROOM_SONG_FAVOURITE_ADD_REPLY, {"int", -1})
+      return
+    end
+  end
+  favourites[#favourites + 1] = song
+  send(MSG.ROOM_SONG_FAVOURITE_ADD_REPLY, {"int", 0})
+end)
+on(MSG.ROOM_SONG_FAVOURITE_REMOVE, function(m)
+  local song = m:int("song")
+  m:done()
+  for i, kept in ipairs(favourites) do
+    if kept == song then
+      table.remove(favourites, i)
+      send(MSG.ROOM_SONG_FAVOURITE_REMOVE_REPLY, {"int", 0})
+      return
+    end
+  end
+  send(MSG.ROOM_SONG_FAVOURITE_REMOVE_REPLY, {"int", -1})
+end)
+on(MSG.ROOM_FORMATION_REQUEST, function(m)
+  local formation = m:int("formation")
+  m:done()
+  send(MSG.ROOM_FORMATION, {"int", formation})
+end)
+on(MSG.ROOM_SCENE_REQUEST, function(m)
+  local scene = m:dword("scene")
+  local random = m:byte("random")
+  m:done()
+  send(MSG.ROOM_SCENE, {"int", scene, "byte", random})
+end)
+on(MSG.ROOM_MODE_REQUEST, function(m)
+  local kind = m:byte("kind")
+  local team, style, flag = m:byte("team mode"), m:byte("play style"), m:byte("team mode 4")
+  m:done()
+  if kind == 1 or kind == 2 then
+    send(MSG.ROOM_MODE, {"byte", kind, "byte", 0})
+  else
+    send(MSG.ROOM_MODE, {"byte", kind, "byte", team, "byte", style, "byte", flag})
+  end
+end)
+on(MSG.ROOM_SPECTATORS_REQUEST, function(m)
+  local places = m:int("places")
+  m:done()
+  for seat = 6, 15 do
+    send(MSG.ROOM_SEAT_STATE, {"byte", seat, "byte", seat - 6 < places and 0 or 2})
+  end
+end)
+
+-- The room's name, password and mode (3000): the room takes them as its title (3001).
+on(MSG.ROOM_SETTINGS_REQUEST, function(m)
+  local name = m:string("name")
+  m:string("password")
+  local mode = m:byte("mode")
+  m:done()
+  send(MSG.ROOM_TITLE, {"string", name, "byte", mode, "string", ""})
+end)
