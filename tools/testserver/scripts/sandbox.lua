@@ -1,5 +1,7 @@
 -- The sandbox: the game server's side of a session, as far as the client has grown. Each
--- client gets its own copy of this script's globals; `shared` is common to all of them.
+-- client gets its own copy of this script's globals; `shared` is common to all of them. This
+-- entry holds the keep-alive and what the areas of the game share; each area is a file of its
+-- own under sandbox/, included below.
 --
 -- params: keepalive  milliseconds between keep-alives (default 20000)
 --         invite_ms  milliseconds from the first room list to the session's invitation
@@ -37,8 +39,8 @@ on(10001, function(m)
   unanswered = 0
 end)
 
--- The areas of the game, each a file of its own under sandbox/, built into the server with this
--- one and run here in this session's globals.
+-- The areas of the game, built into the server with this file and run here in this session's
+-- globals.
 include("sandbox/login.lua")
 include("sandbox/player.lua")
 include("sandbox/catalogue.lua")
@@ -48,150 +50,6 @@ include("sandbox/notices.lua")
 include("sandbox/hall.lua")
 include("sandbox/rooms.lua")
 include("sandbox/room.lua")
+include("sandbox/play.lua")
 include("sandbox/results.lua")
-
--- The started song: the client is ready (4027) once its setup is done; the dance starts two
--- seconds later on the server's clock (4028). When the client has left play (3013) the room is
--- sent again, with the player back in its seat (3014).
-local PLAY_START_DELAY_MS = 2000
--- The heal items the player has in each song; the count is the server's, answered to each heal.
-local HEAL_ITEMS = 3
-local heal_items = HEAL_ITEMS
-on(MSG.PLAY_READY, function(m)
-  m:done()
-  heal_items = HEAL_ITEMS
-  send(MSG.PLAY_HEAL_COUNT, {"byte", 0, "dword", heal_items})
-  send(MSG.PLAY_START, {"dword", math.floor(clock()) + PLAY_START_DELAY_MS})
-end)
-on(MSG.PLAY_LEFT, function(m)
-  m:done()
-  log("left play")
-  local room = current_room
-  if room == nil then return end
-  send(MSG.ROOM_SNAPSHOT, function(w)
-    room_block(w, room.number, play_seat, room.name, 0, ROOM_SONG)
-    w:byte(1):byte(0)
-    for seat = 0, 15 do
-      w:byte(seat)
-      local entry = nil
-      for _, e in ipairs(room.seats) do
-        if e[1] == seat then entry = e end
-      end
-      if entry then
-        w:int(1)
-        seat_record(w, entry[2], entry[3], entry[4], true)
-      else
-        w:int(0)
-      end
-    end
-    w:byte(1):byte(0)
-  end)
-end)
-
--- During a song: every report is logged and echoed to the room with the score the server keeps
--- (100 a PERFECT, 50 a COOL, 10 a BAD), the player's from seat 1 and the room master's in seat
--- 0 dancing along a little behind; milestones and hundred combos come back as the seat's.
-local function on_each(ids, handler)
-  for _, id in ipairs(ids) do on(id, handler) end
-end
-local function skip_rest(m) m:bytes(m:left()) m:done() end
-local PLAYER_SEAT, MASTER_SEAT = 1, 0
-local scores = {}
-local function echo(id, seat, group, next_s, life, p, c, b, miss)
-  scores[seat] = (scores[seat] or 0) + 100 * p + 50 * c + 10 * b
-  send(id == MSG.PLAY_REPORT and MSG.PLAY_ECHO or MSG.PLAY_ECHO_KEYMUSIC,
-       {"byte", seat, "dword", group, "float", next_s, "dword", scores[seat], "int", life,
-        "word", p, "word", c, "word", b, "word", miss})
-end
-local song_tally = nil  -- the song's counts so far, from its group reports
-on_each({MSG.PLAY_REPORT, MSG.PLAY_REPORT_KEYMUSIC}, function(m)
-  local group = m:dword("group")
-  local next_s = m:float("next duration")
-  local p, c, b, miss = m:word("perfect"), m:word("cool"), m:word("bad"), m:word("miss")
-  local combo = m:dword("max combo")
-  local life = m:int("life")
-  m:int("item score")
-  skip_rest(m)
-  log(string.format("report %d: %d %d %d %d, combo %d, life %d", group, p, c, b, miss, combo, life))
-  local id = m:id()
-  echo(id, PLAYER_SEAT, group, next_s, life, p, c, b, miss)
-  local hits = p + c + b + miss
-  echo(id, MASTER_SEAT, group, next_s * 0.9, 1000, math.max(hits - 1, 0), math.min(hits, 1), 0, 0)
-  local t = song_tally or {perfect = 0, cool = 0, bad = 0, miss = 0, combo = 0}
-  t.perfect, t.cool, t.bad, t.miss = t.perfect + p, t.cool + c, t.bad + b, t.miss + miss
-  t.combo = math.max(t.combo, combo)
-  song_tally = t
-end)
-
--- The song's last report (4129, its bonus count) ends the song: the results of the one player
--- (4018) from the counts the reports added up, place 1, the score the PERFECT and COOL notes
--- make.
-on(MSG.PLAY_SONG_END, function(m)
-  log(string.format("song end, bonus %d", m:dword("bonus count")))
-  m:done()
-  local t = song_tally or {perfect = 0, cool = 0, bad = 0, miss = 0, combo = 0}
-  song_tally = nil
-  scores = {}
-  send(MSG.PLAY_RESULTS, function(w)
-    w:int(1)
-    w:byte(play_seat or 0)
-    w:dword(t.perfect):dword(t.cool):dword(t.bad):dword(t.miss):dword(t.combo)
-    w:dword(1000 * t.perfect + 500 * t.cool):byte(1):word(0):short(0)
-    w:dword(10 * (t.perfect + t.cool)):dword(100):byte(0):dword(0):byte(0)  -- experience, money
-    w:byte(1):dword(0):dword(0):dword(0):byte(0)  -- no online notice, no lucky draw
-    w:byte(0):byte(255)
-    w:dword(0):byte(0):byte(0)
-  end)
-end)
-on_each({MSG.PLAY_REVIVE,
-         MSG.PLAY_BONUS_B, MSG.PLAY_BONUS_C, MSG.PLAY_BONUS_D, MSG.PLAY_BONUS_F},
-        function(m) m:done() end)
-on(MSG.PLAY_COMBO_RANK, function(m)
-  local rank = m:word("rank")
-  m:done()
-  send(MSG.PLAY_SEAT_RANK, {"byte", PLAYER_SEAT, "word", rank})
-end)
-on(MSG.PLAY_MILESTONE, function(m)
-  local picture = m:word("milestone")
-  m:done()
-  log(string.format("milestone %d", picture))
-  send(MSG.PLAY_SEAT_MILESTONE, {"byte", PLAYER_SEAT, "word", picture})
-end)
-on_each({MSG.PLAY_BUBBLE_ATTACK, MSG.PLAY_BUBBLE_COUNT}, function(m) m:int("value") m:done() end)
-on_each({MSG.PLAY_BUBBLE_FIELD, MSG.PLAY_DANCE_END, MSG.PLAY_NOTE_BLOCK_SEND}, skip_rest)
-on(MSG.MONSTER_ATTACK, function(m) m:byte("kind") m:done() end)
-
--- The play screen's keys: the heal (the count stays the server's), the show-time start with its
--- 2-bit judgement log, the waiting players' phrases and walks, and the hunting tool.
-on(MSG.PLAY_HEAL, function(m)
-  local life = m:int("life")
-  m:done()
-  if heal_items > 0 then heal_items = heal_items - 1 end
-  log(string.format("heal from life %d, %d heal items left", life, heal_items))
-  send(MSG.PLAY_HEAL_COUNT, {"byte", 0, "dword", heal_items})
-end)
-on(MSG.PLAY_SHOWTIME_START, function(m)
-  local first, count, level = m:byte("first group"), m:byte("group count"), m:byte("level")
-  local n = m:dword("log length")
-  for _ = 1, math.floor((n + 3) / 4) do m:byte() end
-  m:done()
-  log(string.format("show time from group %d for %d groups at level %d, %d judgements",
-                    first, count, level, n))
-end)
-on(MSG.PLAY_QUICK_PHRASE, function(m) log("phrase " .. m:byte("phrase")) m:done() end)
-on(MSG.HUNT_TOOL, function(m) log("hunting tool " .. m:byte("tool")) m:done() end)
--- The item battle: an item used from a slot (seat, target seat, item, 0), or, empty, a request
--- for a reward item; 4054 tells that a pending attack was countered (or reports the pills).
-on(MSG.PLAY_ITEM_REWARD, function(m)
-  if m:left() == 0 then
-    m:done()
-    log("item request")
-    return
-  end
-  local seat, target, item = m:byte("seat"), m:byte("target"), m:byte("item")
-  m:byte("zero", 0)
-  m:done()
-  log(string.format("item %d from seat %d at seat %d", item, seat, target))
-end)
-on(MSG.PLAY_PILL_REPORT, function(m) m:done() log("pills reported or an item countered") end)
 
