@@ -28,6 +28,7 @@
 #include "sound/SoundMgr.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "system/Camera.h"
+#include "system/PackFile.h"
 #include "system/CameraMgr.h"
 #include "system/SceneMgr.h"
 #include "system/UIPicMgr.h"
