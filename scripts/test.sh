@@ -5,7 +5,8 @@
 # process per core. The fuzzing stage has a fixed wall budget, MARIVO_FUZZ_BUDGET seconds (120 by
 # default), shared by the targets: each gets budget x jobs / targets seconds, at least 3 and at
 # most 10; MARIVO_FUZZ_SECONDS sets one figure for every target instead. Warnings are errors here.
-# At its end, pass or fail, it prints the wall time of each stage.
+# At its end, pass or fail, it prints the wall time of each stage and how many compiles the
+# compiler cache answered.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +23,13 @@ print_times() {
     for i in "${!stage_names[@]}"; do
         printf '  %-16s %7.1f s\n' "${stage_names[$i]}" "${stage_times[$i]}"
     done
+    # How much of the builds came from the compiler cache (counted since the setup stage).
+    if command -v ccache >/dev/null; then
+        ccache --print-stats 2>/dev/null | awk -F'\t' '
+            $1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { hits += $2 }
+            $1 == "cache_miss" { misses += $2 }
+            END { if (hits + misses > 0) printf "  compiler cache   %d of %d compiles\n", hits, hits + misses }'
+    fi
     return $status
 }
 trap print_times EXIT
@@ -101,6 +109,7 @@ fuzz() {
 }
 
 stage setup scripts/setup.sh
+command -v ccache >/dev/null && ccache --zero-stats >/dev/null
 stage "release build" build release
 stage "release tests" ctest --preset release -j "$jobs"
 stage "asan build" build asan
