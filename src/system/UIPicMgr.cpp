@@ -180,6 +180,9 @@ void CUIPicMgr::UnloadPics(const std::string& folder) {
 TexFrame CUIPicMgr::GetAnim(const std::string& name, std::vector<TexFrame>* frames) const {
     std::shared_lock lock(m_mapLock);
     const auto       it = m_anims.find(AsciiLower(name));
+    if (m_watch) {
+        m_watch(name, it != m_anims.end());
+    }
     if (it == m_anims.end() || it->second.empty()) {
         if (frames) {
             frames->clear();

@@ -10,6 +10,7 @@
 // a concurrent load: the maps have a lock of their own, held only briefly.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -49,12 +50,18 @@ public:
     bool   HasAnim(const std::string& name) const;
     size_t GetAnimCount() const;
 
+    // Sees every name GetAnim is asked for and whether a loaded set has it, so that a check of
+    // the layouts learns which pictures they name; empty: none. Set it before the lookups start.
+    using LookupWatch = std::function<void(const std::string& name, bool found)>;
+    void SetLookupWatch(LookupWatch watch) { m_watch = std::move(watch); }
+
 private:
     using FrameMap = std::unordered_map<std::string, std::vector<TexFrame>>;
 
     mutable std::shared_mutex m_mapLock;
     FrameMap                  m_anims;  // by lower-case name
     FrameMap                  m_lists;  // by ".an" path as requested
+    LookupWatch               m_watch;
 };
 
 extern CUIPicMgr* g_pUIPicMgr;
