@@ -213,7 +213,8 @@ void CBroadcastBanner::Draw() {
             m_decoIndex = (m_decoIndex + 1) % decoration.size();
             m_frameTime = now;
         }
-        DrawPicture(back, m_backIndex, 0, 20, BANNER_RIGHT, 58, 0.65625f, 0.59375f, false);
+        DrawPicture(back, m_backIndex, BACK_AREA.left, BACK_AREA.top, BACK_AREA.right,
+                    BACK_AREA.bottom, 0.65625f, 0.59375f, false);
 
         DevRect clip{BANNER_RIGHT - m_scrollOffset, 21, BANNER_RIGHT, 57};
         m_drawn = std::string_view(m_text).substr(0, FittingBytes(clip.right - clip.left));

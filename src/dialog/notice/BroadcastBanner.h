@@ -25,6 +25,10 @@ public:
     static constexpr uint32_t MS_PER_PIXEL    = 20;
     static constexpr uint32_t FRAME_MS        = 200;  // picture frames step after 199 ms
     static constexpr int32_t  BANNER_RIGHT    = 336;
+    // Where a running banner draws over the screen: its back, and the places of the styles'
+    // decorations taken together.
+    static constexpr DevRect  BACK_AREA{0, 20, BANNER_RIGHT, 58};
+    static constexpr DevRect  DECORATION_AREA{282, 4, 423, 86};
     static constexpr size_t   NAME_BYTES      = 20;   // buffers, terminator included
     static constexpr size_t   MESSAGE_BYTES   = 260;
 
