@@ -1,0 +1,447 @@
+// The layout check's reading of a screen: each shown control that draws, with the place its
+// picture takes (its texels' alpha read back from the device, so that clear pictures draw
+// nothing and opaque ones hide what lies wholly under them) and the place its text takes (laid
+// out by the client's font), then the rule of the header over every pair.
+
+#include "LayoutCheck.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+#include "2DControl/CtlAvtShow.h"
+#include "2DControl/CtlLabel.h"
+#include "platform/Gbk.h"
+#include "system/FontMgr.h"
+#include "system/RenderSysD3D.h"
+#include "system/TextureMgr.h"
+
+namespace LayoutCheck {
+
+namespace {
+
+using Ctl2D::CCtlWindow;
+
+// One shown control that draws: its rectangle on the screen, the part its picture covers and
+// the part its text takes, each when it draws one.
+struct Drawn {
+    const CCtlWindow*      control = nullptr;
+    DevRect                rect;
+    std::optional<DevRect> picture;
+    std::optional<DevRect> text;
+};
+
+const char* KindName(int32_t type) {
+    switch (type) {
+        case Ctl2D::CTL_BUTTON:
+            return "button";
+        case Ctl2D::CTL_CHECKBOX:
+            return "check box";
+        case Ctl2D::CTL_SCROLLBAR:
+            return "scroll bar";
+        case Ctl2D::CTL_LIST:
+            return "list";
+        case Ctl2D::CTL_COMBOBOX:
+            return "combo box";
+        case Ctl2D::CTL_COMBOBUTTON:
+            return "button group";
+        case Ctl2D::CTL_EDIT:
+            return "edit box";
+        case Ctl2D::CTL_TEXTLIST:
+            return "text list";
+        case Ctl2D::CTL_LABEL:
+            return "label";
+        case Ctl2D::CTL_NUMLABEL:
+            return "number label";
+        case Ctl2D::CTL_POPMENU:
+            return "pop menu";
+        case Ctl2D::CTL_PROGRESSBAR:
+            return "progress bar";
+        case Ctl2D::CTL_SLIDER:
+            return "slider";
+        default:
+            return "window";
+    }
+}
+
+DevRect ScreenRect(const CCtlWindow& control) {
+    DevRect rect{0, 0, control.GetWidth(), control.GetHeight()};
+    control.RectToScreen(rect);
+    return rect;
+}
+
+bool IsBlank(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
+// A label kind whose own text is drawn: a plain label always (its text may come later), a
+// button or box only with a caption.
+const Ctl2D::CCtlLabel* TextLabel(const CCtlWindow& control) {
+    const auto* const label = dynamic_cast<const Ctl2D::CCtlLabel*>(&control);
+    if (label == nullptr || control.GetType() == Ctl2D::CTL_LABEL2) {
+        return nullptr;
+    }
+    if (control.GetType() != Ctl2D::CTL_LABEL && IsBlank(label->GetText())) {
+        return nullptr;
+    }
+    return label;
+}
+
+// The font a label draws with.
+CFontD3DWin* FontOf(const Ctl2D::CCtlLabel& label) {
+    if (g_pFontMgr == nullptr) {
+        return nullptr;
+    }
+    return g_pFontMgr->GetFontByHandle(
+        label.IsFontDirty() ? g_pFontMgr->GetFont(label.GetFontName(), 0, label.GetFontHeight(),
+                                                  label.GetFontWeight(), label.IsItalic() ? 1 : 0)
+                            : label.GetFont());
+}
+
+// The size the label's text takes at its font; nothing without a font.
+std::optional<TextSize> MeasureLabel(const Ctl2D::CCtlLabel& label) {
+    CFontD3DWin* const font = FontOf(label);
+    if (font == nullptr) {
+        return std::nullopt;
+    }
+    const std::string& text  = label.GetText();
+    const uint32_t     flags = label.GetDrawFlags();
+    TextSize           size;
+    font->Layout(text.data(), static_cast<uint32_t>(text.size()), flags, &size,
+                 (flags & Ctl2D::TEXT_SINGLE_LINE) != 0 ? -1 : label.GetWidth());
+    return size;
+}
+
+// Where a control's text shows: a label's measured text placed as it aligns it; the whole
+// rectangle of an empty label, a number, an edit box or a list, whose texts come later.
+std::optional<DevRect> TextRect(const CCtlWindow& control, const DevRect& rect) {
+    switch (control.GetType()) {
+        case Ctl2D::CTL_NUMLABEL:
+        case Ctl2D::CTL_EDIT:
+        case Ctl2D::CTL_LIST:
+        case Ctl2D::CTL_TEXTLIST:
+        case Ctl2D::CTL_COMBOBOX:
+            return rect;
+        default:
+            break;
+    }
+    const Ctl2D::CCtlLabel* const label = TextLabel(control);
+    if (label == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<TextSize> size = MeasureLabel(*label);
+    if (IsBlank(label->GetText()) || !size ||
+        label->GetLayoutMode() == Ctl2D::CCtlLabel::EFFECT_MARQUEE) {
+        return rect;
+    }
+    const uint32_t flags = label->GetDrawFlags();
+    const int32_t  w = rect.right - rect.left, h = rect.bottom - rect.top;
+    int32_t        x = 0, y = 0;
+    if ((flags & Ctl2D::TEXT_RIGHT) != 0) {
+        x = w - size->width;
+    } else if ((flags & Ctl2D::TEXT_CENTRE) != 0) {
+        x = (w - size->width) / 2;
+    }
+    if ((flags & Ctl2D::TEXT_BOTTOM) != 0) {
+        y = h - size->height;
+    } else if ((flags & Ctl2D::TEXT_VCENTRE) != 0) {
+        y = (h - size->height) / 2;
+    }
+    return DevRect{rect.left + x, rect.top + y, rect.left + x + size->width,
+                   rect.top + y + size->height};
+}
+
+// The alpha of the pictures controls show, read from the device's copy of their textures.
+class CPictureAlpha {
+public:
+    // Whether the part of its picture a control shows has a pixel that is not wholly clear: a
+    // clear picture is a surface that takes the pointer and shows nothing.
+    bool Shows(const CCtlWindow& control) {
+        if (dynamic_cast<const Ctl2D::CCtlAvtShow*>(&control) != nullptr) {
+            return true;
+        }
+        if (control.m_texture == 0) {
+            return false;
+        }
+        bool found = false;
+        return !Scan(control, control.m_sourceRect, Seek::AnyShown, &found) || found;
+    }
+
+    // Whether the control's picture, drawn at `picture` on the screen, is wholly opaque over
+    // `region`, so that what lies there under it cannot be seen.
+    bool Covers(const CCtlWindow& control, const DevRect& picture, const DevRect& region) {
+        if (control.m_texture == 0 || control.m_stretch != 0 ||
+            dynamic_cast<const Ctl2D::CCtlAvtShow*>(&control) != nullptr) {
+            return false;
+        }
+        const DevRect& source = control.m_sourceRect;
+        const DevRect  part{
+            source.left + region.left - picture.left, source.top + region.top - picture.top,
+            source.left + region.right - picture.left, source.top + region.bottom - picture.top};
+        bool clear = false;
+        return Scan(control, part, Seek::AnyNotOpaque, &clear) && !clear;
+    }
+
+private:
+    enum class Seek { AnyShown, AnyNotOpaque };
+
+    // Whether a texel of `part` is what is sought (*found); false when the picture cannot be
+    // read.
+    bool Scan(const CCtlWindow& control, const DevRect& part, Seek seek, bool* found) {
+        *found = false;
+        if (g_pTextureMgr == nullptr || g_pRenderSys == nullptr ||
+            g_pRenderSys->GetDevice() == nullptr) {
+            return false;
+        }
+        CRenderDevice* const       device  = g_pRenderSys->GetDevice();
+        const TextureId            texture = g_pTextureMgr->GetD3DTexture(control.m_texture);
+        const std::vector<int32_t> key{
+            static_cast<int32_t>(texture), part.left, part.top, part.right, part.bottom,
+            static_cast<int32_t>(seek)};
+        if (const auto it = m_seen.find(key); it != m_seen.end()) {
+            *found = it->second;
+            return true;
+        }
+        TextureDesc desc;
+        if (!device->GetTextureDesc(texture, &desc) || desc.format != TexFormat::A8R8G8B8) {
+            return false;
+        }
+        const LockedRect locked = device->LockTexture(texture, 0, 0);
+        if (locked.bits == nullptr) {
+            return false;
+        }
+        const auto* const bytes = static_cast<const uint8_t*>(locked.bits);
+        const int32_t bottom    = std::min<int32_t>(part.bottom, static_cast<int32_t>(desc.height));
+        const int32_t right     = std::min<int32_t>(part.right, static_cast<int32_t>(desc.width));
+        for (int32_t y = std::max(0, part.top); !*found && y < bottom; ++y) {
+            const uint8_t* const row = bytes + static_cast<size_t>(y) * locked.pitch;
+            for (int32_t x = std::max(0, part.left); x < right && !*found; ++x) {
+                const uint8_t alpha = row[static_cast<size_t>(x) * 4 + 3];
+                *found              = seek == Seek::AnyShown ? alpha != 0 : alpha != 0xFF;
+            }
+        }
+        device->UnlockTexture(texture, 0);
+        m_seen[key] = *found;
+        return true;
+    }
+
+    std::map<std::vector<int32_t>, bool> m_seen;
+};
+
+// Where a control's picture shows: its picture's own size, unless the control stretches it.
+DevRect PictureRect(const CCtlWindow& control, const DevRect& rect) {
+    if (control.m_stretch != 0 || dynamic_cast<const Ctl2D::CCtlAvtShow*>(&control) != nullptr) {
+        return rect;
+    }
+    const DevRect& source = control.m_sourceRect;
+    return {rect.left, rect.top, rect.left + source.right - source.left,
+            rect.top + source.bottom - source.top};
+}
+
+// The shown controls below `window` that draw, a control before its children and the children
+// in drawing order (the newest first).
+void CollectDrawn(const CCtlWindow& window, float alpha, CPictureAlpha* pixels,
+                  std::vector<Drawn>* out) {
+    for (const CCtlWindow* child = window.GetFirstChild(); child != nullptr;
+         child                   = child->GetNextSibling()) {
+        const float own =
+            (child->m_combine & CCtlWindow::COMBINE_ALPHA) != 0 ? alpha * child->m_a : child->m_a;
+        if (!child->IsShownFlag() || own < 1.0f / 255.0f) {
+            continue;
+        }
+        if (child->GetWidth() > 0 && child->GetHeight() > 0) {
+            Drawn drawn{child, ScreenRect(*child), std::nullopt, std::nullopt};
+            if (pixels->Shows(*child)) {
+                drawn.picture = PictureRect(*child, drawn.rect);
+            }
+            drawn.text = TextRect(*child, drawn.rect);
+            if (drawn.picture || drawn.text) {
+                out->push_back(drawn);
+            }
+        }
+        CollectDrawn(*child, own, pixels, out);
+    }
+}
+
+bool Intersect(const DevRect& a, const DevRect& b) {
+    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
+bool Meet(const std::optional<DevRect>& a, const std::optional<DevRect>& b) {
+    return a && b && Intersect(*a, *b);
+}
+
+bool Inside(const DevRect& inner, const DevRect& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+bool IsAncestor(const CCtlWindow* ancestor, const CCtlWindow* control) {
+    for (const CCtlWindow* up = control->GetParent(); up != nullptr; up = up->GetParent()) {
+        if (up == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string RectText(const DevRect& r) {
+    char text[64];
+    std::snprintf(text, sizeof text, "(%d,%d %dx%d)", r.left, r.top, r.right - r.left,
+                  r.bottom - r.top);
+    return text;
+}
+
+// What is wrong with one control on its own: a text that runs off the control's own picture.
+std::string OwnFault(const Drawn& drawn) {
+    if (drawn.picture && drawn.text && !Inside(*drawn.text, *drawn.picture)) {
+        return "has its text " + RectText(*drawn.text) + " off its own picture " +
+               RectText(*drawn.picture);
+    }
+    return "";
+}
+
+// The window of the screen a control belongs to: its ancestor that is a child of the root.
+const CCtlWindow* TopWindow(const CCtlWindow& root, const CCtlWindow* control) {
+    while (control->GetParent() != nullptr && control->GetParent() != &root) {
+        control = control->GetParent();
+    }
+    return control;
+}
+
+// All a control draws: its picture and its text.
+DevRect Region(const Drawn& drawn) {
+    DevRect region = drawn.picture ? *drawn.picture : *drawn.text;
+    if (drawn.picture && drawn.text) {
+        region = {std::min(region.left, drawn.text->left), std::min(region.top, drawn.text->top),
+                  std::max(region.right, drawn.text->right),
+                  std::max(region.bottom, drawn.text->bottom)};
+    }
+    return region;
+}
+
+// Why `above`, drawn after `below`, may not share pixels with it; empty when it may: a picture
+// or a text on the picture of a panel drawn before it, away from the panel's text.
+std::string OverlapFault(const Drawn& below, const Drawn& above) {
+    if (Meet(below.text, above.text)) {
+        return "their texts overlap";
+    }
+    if (Meet(above.picture, below.text)) {
+        return "the second covers the first's text";
+    }
+    if (Meet(above.picture, below.picture) && !Inside(*above.picture, *below.picture)) {
+        return Inside(*below.picture, *above.picture) ? "the second is drawn over the first"
+                                                      : "neither lies inside the other";
+    }
+    if (Meet(above.text, below.picture) && !Inside(*above.text, *below.picture)) {
+        return "the second's text crosses the first's edge";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string Describe(const CCtlWindow& control) {
+    std::string name = control.GetName();
+    if (name.empty()) {
+        const CCtlWindow* named = control.GetParent();
+        while (named != nullptr && named->GetName().empty()) {
+            named = named->GetParent();
+        }
+        name = std::string("an unnamed ") + KindName(control.GetType()) + " in " +
+               (named != nullptr ? named->GetName() : std::string("the screen"));
+    }
+    return name + " " + RectText(ScreenRect(control));
+}
+
+std::vector<std::string> FindOverlaps(const CCtlWindow& root, const std::string& screen,
+                                      const std::vector<Overlay>& overlays) {
+    std::vector<Drawn> drawn;
+    CPictureAlpha      pixels;
+    CollectDrawn(root, 1.0f, &pixels, &drawn);
+    // A window may lie over another as a page does: what the other holds wholly under an
+    // opaque picture of the page is not seen. Within one window nothing may hide another.
+    std::vector<bool> hidden(drawn.size(), false);
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        const DevRect region = Region(drawn[i]);
+        for (size_t j = i + 1; j < drawn.size() && !hidden[i]; ++j) {
+            hidden[i] = TopWindow(root, drawn[j].control) != TopWindow(root, drawn[i].control) &&
+                        drawn[j].picture && Inside(region, *drawn[j].picture) &&
+                        pixels.Covers(*drawn[j].control, *drawn[j].picture, region);
+        }
+    }
+    std::vector<std::string> problems;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        if (hidden[i]) {
+            continue;
+        }
+        const Drawn&      one   = drawn[i];
+        const std::string fault = OwnFault(one);
+        if (!fault.empty()) {
+            problems.push_back(screen + ": " + Describe(*one.control) + " " + fault);
+        }
+        for (const Overlay& overlay : overlays) {
+            if (Meet(overlay.rect, one.text)) {
+                problems.push_back(screen + ": " + overlay.name + " " + RectText(overlay.rect) +
+                                   " covers the text of " + Describe(*one.control));
+            }
+        }
+    }
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        for (size_t j = i + 1; j < drawn.size(); ++j) {
+            const Drawn& below = drawn[i];
+            const Drawn& above = drawn[j];
+            if (hidden[i] || hidden[j] || !Intersect(Region(below), Region(above)) ||
+                IsAncestor(below.control, above.control)) {
+                continue;
+            }
+            const std::string fault = OverlapFault(below, above);
+            if (!fault.empty()) {
+                problems.push_back(screen + ": " + Describe(*below.control) + " and " +
+                                   Describe(*above.control) + " overlap: " + fault);
+            }
+        }
+    }
+    return problems;
+}
+
+std::vector<std::string> FindTextsThatDoNotFit(const CCtlWindow& root, const std::string& screen,
+                                               Shown which) {
+    std::vector<std::string> problems;
+    const auto               visit = [&](const auto& self, const CCtlWindow& window) -> void {
+        for (const CCtlWindow* child = window.GetFirstChild(); child != nullptr;
+             child                   = child->GetNextSibling()) {
+            if (which == Shown::Only && !child->IsShownFlag()) {
+                continue;
+            }
+            self(self, *child);
+            const Ctl2D::CCtlLabel* const label = TextLabel(*child);
+            // A marquee runs its text through the box; icons lay out their own lines.
+            if (label == nullptr || IsBlank(label->GetText()) ||
+                label->GetLayoutMode() == Ctl2D::CCtlLabel::EFFECT_MARQUEE ||
+                !label->GetIcons().empty() || g_pFontMgr == nullptr) {
+                continue;
+            }
+            const std::optional<TextSize> measured = MeasureLabel(*label);
+            if (!measured) {
+                problems.push_back(screen + ": " + Describe(*child) + " has no font");
+                continue;
+            }
+            const TextSize&    size = *measured;
+            const std::string& text = label->GetText();
+            if (size.width > child->GetWidth() || size.height > child->GetHeight()) {
+                problems.push_back(screen + ": the text \"" + GbkToUtf8(text) + "\" of " +
+                                                 Describe(*child) + " takes " + std::to_string(size.width) + "x" +
+                                                 std::to_string(size.height) + " at " + label->GetFontName() +
+                                                 " " + std::to_string(label->GetFontHeight()) +
+                                                 ": it does not fit");
+            }
+        }
+    };
+    visit(visit, root);
+    return problems;
+}
+
+}  // namespace LayoutCheck
