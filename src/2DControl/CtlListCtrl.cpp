@@ -598,7 +598,8 @@ void CCtlReportList::DrawRow(CListRow& row, int32_t line, bool scrolled) {
             DrawQuad(static_cast<float>(x), static_cast<float>(top), cell.texture, &src,
                      0xFFFFFFFFu);
         }
-        if (cell.hasText && !cell.text.empty()) {
+        // A column of no width holds a key that is not shown; text would run past its edge.
+        if (cell.hasText && !cell.text.empty() && width > 0) {
             DrawText(cell.font, cell.text.data(), static_cast<int32_t>(cell.text.size()),
                      DevRect{x, top, x + width, top + m_rowHeight}, GetTextFlags(), cell.colour);
         }
