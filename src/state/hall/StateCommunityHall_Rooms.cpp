@@ -12,6 +12,7 @@
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlStatic.h"
+#include "2DControl/UIPicFolder.h"
 #include "GameConfig.h"
 #include "StateMgr.h"
 #include "dialog/lobby/QuickEnterDlg.h"
@@ -355,6 +356,7 @@ void CStateCommunityHall::SetRoomCardFrames(int32_t card, int32_t players, int32
         m_seatPics[static_cast<size_t>(card)][static_cast<size_t>(seat)] = picture;
         if (auto* const shown =
                 dynamic_cast<Ctl2D::CCtlStatic*>(hall::Find(hall::Named("roomplayer%d_%d", card, seat)))) {
+            const CPicFolderScope root("");  // the names start at the picture root
             shown->SetBackground(picture, nullptr);
         }
     }

@@ -8,6 +8,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlStatic.h"
+#include "2DControl/UIPicFolder.h"
 #include "BackgroundMgr.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
@@ -66,8 +67,10 @@ void ShowControl(Ctl2D::CCtlEventSink* control, bool shown) {
     }
 }
 
+// The names start at the picture root, whatever folder the last layout left.
 void SetPicture(Ctl2D::CCtlEventSink* control, const char* picture) {
     if (auto* const shown = dynamic_cast<Ctl2D::CCtlStatic*>(control)) {
+        const CPicFolderScope root("");
         shown->SetBackground(picture, nullptr);
     }
 }
