@@ -24,8 +24,9 @@
 
 namespace {
 
+// The last one is the room-create dialog's, which the lobby page opens.
 const char* const HALL_PICTURE_FOLDERS[] = {"MoveUpHelp\\", "FangGuaJiDlg\\", "VevivCallDlg\\",
-                                            "Baby\\"};
+                                            "Baby\\", "lobbydlg\\RoomCreateDlg\\"};
 
 // The page the web shop button opens: the setting `web_shop`, else this one.
 constexpr const char* HALL_SHOP_URL_KEY     = "web_shop";
