@@ -30,7 +30,7 @@ struct WalkPoint {
 constexpr WalkPoint ACCOUNT_BOX  = {432, 245};
 constexpr WalkPoint PASSWORD_BOX = {432, 285};
 constexpr WalkPoint LOGIN_OK     = {372, 366};
-constexpr WalkPoint ENTER_ROOM   = {690, 314};
+constexpr WalkPoint ENTER_ROOM   = {690, 354};
 constexpr WalkPoint CREATE_OK    = {350, 400};  // the room-create dialog's OK
 constexpr WalkPoint CREATE_ROOM    = {690, 98};   // the room-list lobby's create button
 constexpr WalkPoint ROOM_START     = {720, 528};  // the waiting room's start

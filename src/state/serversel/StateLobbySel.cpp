@@ -206,6 +206,12 @@ void CStateLobbySel::BindControls() {
             control->Show(false);
         }
     }
+    // The area labels share one place: the channel list's area shows its own.
+    for (const AreaLabel& row : AREA_LABELS) {
+        if (Ctl2D::CCtlEventSink* const label = ui.FindControl(row.label)) {
+            label->Show(false);
+        }
+    }
     if (auto* const music = ui.FindControlAs<Ctl2D::CCtlLabel>("MusicName")) {
         music->SetLayoutMode(5);
         music->SetTextColour(0xFF335400);

@@ -144,6 +144,34 @@ TEST_F(StateLobbySel, NothingIsChosenOrEnteredBeforeTheLastPartOfTheList) {
     EXPECT_EQ(m_room.m_channelName, "two");
 }
 
+// The four area labels share one place: none shows before the list says its area, and then only
+// the area's own, so that they are never drawn on one another.
+TEST_F(StateLobbySel, OnlyTheListsAreaLabelShows) {
+    const char* const LABELS[] = {"ADhuadong_label", "ADhuabei_label", "ADhuanan_label",
+                                  "ADheilongjiang_label"};
+    struct Case {
+        const char* area;  // UTF-8; null: no list yet
+        const char* shown;  // null: none
+    };
+    const Case CASES[] = {
+        {nullptr, nullptr},
+        {"沙盒区", nullptr},
+        {"华北一区", "ADhuabei_label"},
+        {"黑龙江", "ADheilongjiang_label"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.area != nullptr ? c.area : "no list");
+        Enter();
+        if (c.area != nullptr) {
+            Deliver(ChannelList(THREE_CHANNELS, 0, Gbk(c.area)));
+        }
+        for (const char* label : LABELS) {
+            EXPECT_EQ(Shown(label), c.shown != nullptr && std::string(c.shown) == label) << label;
+        }
+        m_sel.reset();
+    }
+}
+
 TEST_F(StateLobbySel, TheLoadOfAChannel) {
     struct Case {
         int32_t capacity, users, steps;
