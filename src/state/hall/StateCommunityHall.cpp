@@ -191,6 +191,7 @@ void CStateCommunityHall::Initialize() {
     if (static_cast<uint32_t>(code) == HALL_CODE_FROM_WEB) {
         hall::Restart(m_tranHall0);
         hall::Restart(m_tranShop1);
+        hall::Show("shopwin", true);
         SetPage(3);
         m_scene->m_walkStep = 9;
         ShowHalos(false);
@@ -247,6 +248,8 @@ void CStateCommunityHall::ResetHallData() {
 }
 
 void CStateCommunityHall::EnterLobbyPage() {
+    // The page takes the bar's place: the bar would show through it and take its clicks.
+    hall::Show("hallwin0", false);
     hall::Show(m_listShow, true);
     hall::Enable(m_listShow, true);
     hall::Show(m_avtShow, false);
@@ -522,6 +525,7 @@ void CStateCommunityHall::HouseAreaHandling(bool checkFlag) {
     }
     hall::Restart(m_tranHall0);
     hall::Restart(m_tranHouse1);
+    hall::Show("housewin", true);
     hall::Show("Createhouse", false);
     hall::Show("Intohouse", false);
     if (house.houseId == 0) {
@@ -582,6 +586,7 @@ void CStateCommunityHall::RunAreaTransition() {
             hall::Restart(m_tranHall0);
             hall::Restart(m_tranWedding1);
             hall::Restart(m_tranWedding2);
+            hall::Show("weddingwin", true);
             SetPage(2);
             break;
         case 4:
@@ -592,6 +597,7 @@ void CStateCommunityHall::RunAreaTransition() {
         case 41:
             hall::Restart(m_tranHall0);
             hall::Restart(m_tranShop1);
+            hall::Show("shopwin", true);
             SetPage(3);
             break;
         case 5:

@@ -141,6 +141,7 @@ void CStateCommunityHall::WalkByPage(const AreaWalk& walk) {
     if (wedding && walk.fromWedding != 0) {
         hall::Reset(m_tranWedding1);
         hall::Reset(m_tranWedding2);
+        hall::Show("weddingwin", false);
         WalkTo(walk.fromWedding);
         return;
     }
@@ -191,6 +192,7 @@ void CStateCommunityHall::GoToCarnival() {
 }
 
 void CStateCommunityHall::RunLobbyClosingEffects() {
+    hall::Show("hallwin0", true);  // the page gives the bar its place back
     // An opening fade still running on the same window would undo each closing step, and
     // the page would never close.
     for (const size_t i : {0u, 2u, 4u, 6u}) {  // tranwin11, 21, 31, 41
@@ -364,6 +366,10 @@ void CStateCommunityHall::OnHallEffectEnd(Ctl2D::ICtlEffect* effect) {
             return;
         }
     }
+    if (effect != nullptr && (effect == m_tranShop2 || effect == m_tranHouse2)) {
+        hall::Show(effect == m_tranShop2 ? "shopwin" : "housewin", false);
+        return;
+    }
     if (effect != nullptr && effect == m_lobbyEffects[1]) {
         m_lobbyClosing = 1;
         for (Ctl2D::ICtlEffect* const e : m_lobbyEffects) {
@@ -398,6 +404,7 @@ void CStateCommunityHall::OnBack() {
         case HALL_PAGE_MARRIAGE:
             hall::Reset(m_tranWedding1);
             hall::Reset(m_tranWedding2);
+            hall::Show("weddingwin", false);
             hall::PlaySE(SOUND_OUT);
             SetHallCode(13);
             return;

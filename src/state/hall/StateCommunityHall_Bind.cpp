@@ -155,6 +155,11 @@ void CStateCommunityHall::BindAreaControls() {
 
 void CStateCommunityHall::BindHallEffects() {
     hall::Show("hallwin0", true);
+    // The area panels share one place and show only in their areas: the opening fade of an
+    // area shows its panel, the end of the closing fade hides it.
+    for (const char* panel : {"shopwin", "weddingwin", "housewin"}) {
+        hall::Show(panel, false);
+    }
     if (auto* const name = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("CommunityName"))) {
         name->SetTextColour(HALL_COMMUNITY_COLOUR);
     }
@@ -166,7 +171,8 @@ void CStateCommunityHall::BindHallEffects() {
     m_tranWedding2 = hall::FindEffect("tranwedding2");
     m_tranHouse1   = hall::FindEffect("tranhouse1");
     m_tranHouse2   = hall::FindEffect("tranhouse2");
-    for (Ctl2D::ICtlEffect* const effect : {m_tranShop1, m_tranWedding1, m_tranHouse1}) {
+    for (Ctl2D::ICtlEffect* const effect :
+         {m_tranShop1, m_tranWedding1, m_tranHouse1, m_tranShop2, m_tranHouse2}) {
         if (auto* const e = dynamic_cast<Ctl2D::CCtlEffect*>(effect)) {
             e->m_onEnd.Add(NewDelegate(this, &CStateCommunityHall::OnHallEffectEnd));
         }

@@ -180,6 +180,37 @@ TEST_F(StateCommunityHall, EachPageAnswersItsOwnIds) {
     }
 }
 
+// The panels of the shop street and the wedding area share one place: only the panel of the
+// area walked to shows. The lobby page takes the bottom bar's place, which would show through
+// it and take its clicks.
+TEST_F(StateCommunityHall, OnlyTheAreasPanelShowsAndTheLobbyPageTakesTheBarsPlace) {
+    struct Case {
+        int32_t     code;   // the transition; 0: the square
+        const char* panel;  // the panel shown; null: none
+        bool        bar;
+    };
+    const Case CASES[] = {
+        {0, nullptr, true},
+        {4, "shopwin", true},
+        {3, "weddingwin", true},
+        {5, nullptr, false},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.code);
+        Enter();
+        if (c.code != 0) {
+            RunCode(c.code);
+        }
+        for (const char* panel : {"shopwin", "weddingwin", "housewin"}) {
+            EXPECT_EQ(m_ui.FindControl(panel)->IsShownFlag(),
+                      c.panel != nullptr && std::string(c.panel) == panel)
+                << panel;
+        }
+        EXPECT_EQ(m_ui.FindControl("hallwin0")->IsShownFlag(), c.bar);
+        m_hall.reset();
+    }
+}
+
 TEST_F(StateCommunityHall, EveryDialogGetsTheMessageFromTheStartOfItsBody) {
     Enter();
     ToLobbyPage();
