@@ -93,8 +93,15 @@ void CVevivCallDlg::Create() {
     if (Ctl2D::CCtlEventSink* const close = ui.FindControl(blue ? "CloseBlue" : "CloseRed")) {
         close->Show(true);
     }
+    // The two lists share one place: only the caller's side shows.
+    for (const char* name : {"MessageListRed", "MessageListBlue"}) {
+        if (Ctl2D::CCtlEventSink* const list = ui.FindControl(name)) {
+            list->Show(false);
+        }
+    }
     if (auto* const list =
             ui.FindControlAs<Ctl2D::CCtlTextList>(blue ? "MessageListBlue" : "MessageListRed")) {
+        list->Show(true);
         list->Enable(false);
         list->AddLine(m_text, m_font);
     }
