@@ -198,6 +198,9 @@ void CStateRoom::BindControls() {
     }
     hall::Show("chose_list", false);
     hall::Show("uidisplay", false);  // the room's UI starts shown
+    // The hunt cards and the angel panel share the plain panel's place; nothing fills them yet.
+    hall::Show("HunterPanel", false);
+    hall::Show("winAngelDA", false);
 }
 
 void CStateRoom::UnlinkStage() {
