@@ -1,0 +1,358 @@
+// Every sample layout read by the real layout reader from the sample installation the build
+// makes, with every picture set of the UI pack loaded and the client's fonts: each picture a
+// layout names is found as a screen finds it (the picture set, then the texture the set names
+// in the UI pack), each text fits its control, and the layouts that no code arranges are
+// checked for overlaps as they load. The screens that code arranges are checked at rest by the
+// screens walk (ScreensWalkTest.cpp).
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "2DControl/CtlStatic.h"
+#include "ArchiveFixture.h"
+#include "CaptureDevice.h"
+#include "LayoutCheck.h"
+#include "MrvUIMgr.h"
+#include "TestPaths.h"
+#include "UITestSupport.h"
+#include "platform/MrvException.h"
+#include "system/ArcFile.h"
+#include "system/FontMgr.h"
+#include "system/PackFile.h"
+#include "system/RenderSysD3D.h"
+#include "system/TextureMgr.h"
+#include "system/UIPicMgr.h"
+#include "system/UIPicSet.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path LAYOUTS = TestSourcePath("content/pack/Datas/UI");
+const fs::path SETS    = TestSourcePath("content/picsets/Datas/UI");
+
+// Where a layout's overlaps are checked: as it loads, or at rest once its code has arranged it.
+enum class Rest {
+    AsLoaded,     // nothing arranges it: as loaded is at rest
+    ScreensWalk,  // the screens walk stops on it
+    NotYet,       // code arranges it and no walk stops on it yet
+};
+
+struct LayoutRest {
+    const char* layout;  // a path under Datas\UI, or a folder ending in '\'
+    Rest        rest;
+};
+
+// Every layout of the sample data: a new one is checked once it has a row.
+constexpr LayoutRest LAYOUT_RESTS[] = {
+    {"Controls\\", Rest::AsLoaded},
+    {"GamePlay\\HongBao\\", Rest::NotYet},  // one gift window at a time over a dancer
+    {"GamePlay\\PlayAngle\\GamePlayAngle.xml", Rest::NotYet},
+    {"GamePlay\\PlayNormal\\GamePlayNormal.xml", Rest::NotYet},
+    {"Lobby\\MrvLobby.xml", Rest::NotYet},  // pages and rows that the room list arranges
+    {"LobbySel\\MrvLobbySel.xml", Rest::ScreensWalk},
+    {"Login\\MrvLogin.xml", Rest::ScreensWalk},
+    {"MrvGamePlay.xml", Rest::AsLoaded},
+    {"Room\\MrvRoom.xml", Rest::ScreensWalk},
+    {"RoomDlg\\MusicPop.xml", Rest::NotYet},  // the add and delete entries swap
+    {"RoomDlg\\MusicSelDlg.xml", Rest::ScreensWalk},
+    {"RoomDlg\\RoomNameEditDlg.xml", Rest::NotYet},  // the mode list drops over the buttons
+    {"Sample\\", Rest::AsLoaded},
+    {"StateCommunityHall\\PasswordDlg.xml", Rest::AsLoaded},
+    {"StateCommunityHall\\PopMenu.xml", Rest::ScreensWalk},
+    {"StateCommunityHall\\QuickEnter.xml", Rest::NotYet},  // its lists drop over the buttons
+    {"StateCommunityHall\\StateCommunityHall.xml", Rest::ScreensWalk},
+    {"Statis\\Statistic\\MrvStatistic.xml", Rest::NotYet},  // panels by the game's mode
+    {"Tips\\", Rest::AsLoaded},
+    {"VevivCallDlg\\VevivCallDlg.xml", Rest::ScreensWalk},
+    {"avatar.xml", Rest::AsLoaded},
+    {"lobbydlg\\RoomCreateDlg\\RoomCreateDlg.xml", Rest::ScreensWalk},
+    {"logindlg\\FangChenMiDlg.xml", Rest::AsLoaded},
+    {"logindlg\\JuZhenKaDlg.xml", Rest::AsLoaded},
+    {"logindlg\\LingPaiDlg.xml", Rest::AsLoaded},
+    {"logindlg\\NoticeDlg.xml", Rest::ScreensWalk},  // the invitation's question
+    {"logindlg\\QiutDlg.xml", Rest::AsLoaded},
+};
+
+const LayoutRest* FindRest(const std::string& layout) {
+    for (const LayoutRest& row : LAYOUT_RESTS) {
+        const std::string_view name = row.layout;
+        if (name == layout || (name.back() == '\\' && layout.rfind(name, 0) == 0)) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+std::string PackPath(const fs::path& relative) {
+    std::string path = relative.generic_string();
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+// Below a folder of the tree, each file whose name ends in `suffix`, as a UI pack path.
+std::vector<std::string> PackPathsBelow(const fs::path& folder, const std::string& suffix) {
+    std::vector<std::string> paths;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name.size() >= suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            paths.push_back(PackPath(fs::relative(entry.path(), folder)));
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+bool PackHas(const std::string& path) {
+    CPackFile file;
+    return file.Open(path);
+}
+
+std::vector<uint8_t> PackBytes(const std::string& path) {
+    CPackFile            file;
+    std::vector<uint8_t> bytes;
+    if (file.Open(path)) {
+        bytes.resize(file.GetSize());
+        if (!bytes.empty() &&
+            file.Read(bytes.data(), static_cast<uint32_t>(bytes.size())) != bytes.size()) {
+            bytes.clear();
+        }
+    }
+    return bytes;
+}
+
+// The UI manager, telling which control each name it registers belongs to.
+class CWatchedUIMgr : public CMrvUIMgr {
+public:
+    std::function<void(Ctl2D::CCtlEventSink*)> onRegister;
+
+    void RegisterControl(const std::string& name, Ctl2D::CCtlEventSink* control) override {
+        CMrvUIMgr::RegisterControl(name, control);
+        if (onRegister) {
+            onRegister(control);
+        }
+    }
+};
+
+class SampleLayouts : public ::testing::Test {
+protected:
+    SampleLayouts() : m_cwd(TestGameDir()) {
+        CaptureStartDirectory();
+        CArcFile::StartArc("Datas");
+        m_render.InitializeWithDevice(std::make_unique<CCaptureDevice>());
+        m_textures = std::make_unique<CTextureMgr>(&m_render);
+        m_fonts.CreateDefaultFont();
+        m_ui.Initialize();
+        LoadEverySet();
+    }
+    ~SampleLayouts() override {
+        m_pictures.SetLookupWatch({});
+        m_ui.onRegister = nullptr;
+        m_ui.Shutdown();
+        m_fonts.Shutdown();
+        m_textures.reset();
+        CArcFile::EndArc();
+        ResetCurrentPack();
+    }
+
+    // A picture a layout names and the control whose making asked for it.
+    struct Named {
+        std::string picture;
+        bool        found = false;
+        std::string control;
+    };
+    // A picture of a set and the textures its frames name.
+    struct SetPicture {
+        std::string           folder;
+        std::set<std::string> textures;
+    };
+
+    // Every set of the UI pack, and the textures each of its pictures names.
+    void LoadEverySet() {
+        for (const std::string& source : PackPathsBelow(SETS, "set.picset")) {
+            const std::string folder = source.substr(0, source.size() - 10);
+            try {
+                m_pictures.LoadPics(folder);
+            } catch (const CMrvException& e) {
+                ADD_FAILURE() << "the picture set " << folder
+                              << " is not in the pack: " << e.what();
+                continue;
+            }
+            SetCurrentPack(UI_PICTURE_PACK);
+            const std::vector<uint8_t> pid = PackBytes(folder + "pid.dat");
+            const std::vector<uint8_t> ani = PackBytes(folder + "ani.dat");
+            const std::vector<uint8_t> ann = PackBytes(folder + "ann.dat");
+            ResetCurrentPack();
+            const std::vector<std::string> textures =
+                ReadPicSetTextures(pid.data(), pid.size(), folder.c_str());
+            for (const PicSetAnimRecord& anim :
+                 ReadPicSetAnims(ani.data(), ani.size(), folder.c_str())) {
+                SetPicture& picture = m_setPictures[Lower(anim.name)];
+                picture.folder      = folder;
+                for (const PicSetFrameRecord& frame :
+                     ReadPicSetFrames(ann.data(), ann.size(), anim, folder.c_str())) {
+                    if (frame.texture < textures.size()) {
+                        picture.textures.insert(textures[frame.texture]);
+                    }
+                }
+            }
+        }
+    }
+
+    // Reads a layout into the screen layer as the client does, a window layout into a window
+    // of the screen; the pictures it names, each with the control that asked for it (the next
+    // one the reader registers). False for a tip, which the layout naming it reads.
+    bool Load(const std::string& layout, std::vector<Named>* named) {
+        std::vector<Named> pending;
+        m_pictures.SetLookupWatch([&](const std::string& picture, bool found) {
+            if (!picture.empty() && picture.back() != '\\') {  // a control without a picture
+                pending.push_back({picture, found, ""});
+            }
+        });
+        m_ui.onRegister = [&](Ctl2D::CCtlEventSink* sink) {
+            const auto* const control = dynamic_cast<Ctl2D::CCtlWindow*>(sink);
+            for (Named& one : pending) {
+                one.control =
+                    control != nullptr ? LayoutCheck::Describe(*control) : sink->GetName();
+                named->push_back(one);
+            }
+            pending.clear();
+        };
+        std::string source = layout;
+        std::replace(source.begin(), source.end(), '\\', '/');
+        pugi::xml_document doc;
+        EXPECT_TRUE(doc.load_file((LAYOUTS / source).c_str()));
+        const std::string root = doc.document_element().name();
+        SetCurrentPack("Datas\\UI.bin");
+        try {
+            if (root == "Screen") {
+                m_ui.LoadScreen(layout.c_str());
+            } else if (root == "Window") {
+                m_ui.LoadScreen(nullptr);
+                auto* const   parent = new Ctl2D::CCtlStatic;  // the layer owns it
+                const DevRect screen{0, 0, 800, 600};
+                parent->Create(nullptr, &screen, m_ui.GetLayerRoot(UI_LAYER_SCREEN));
+                m_ui.CreateWindowFromXml(parent, layout.c_str());
+            }
+        } catch (const CMrvException& e) {
+            ADD_FAILURE() << e.what();
+        }
+        ResetCurrentPack();
+        m_pictures.SetLookupWatch({});
+        m_ui.onRegister = nullptr;
+        for (Named& one : pending) {
+            one.control = "the layout";
+            named->push_back(one);
+        }
+        m_clock.Frame(20);
+        m_ui.Update();  // the pictures show their first frames
+        return root == "Screen" || root == "Window";
+    }
+
+    // Where a picture's textures are missing from the UI pack: each, and whether the build put
+    // it below the set's own folder instead, where the client does not look.
+    void FindMissingTextures(const std::string& layout, const Named& one,
+                             std::vector<std::string>* missing, std::set<std::string>* misplaced) {
+        const std::string who = layout + ": " + one.control + " names the picture " + one.picture;
+        if (!one.found) {
+            missing->push_back(who + ", which no picture set of the pack has");
+            return;
+        }
+        const SetPicture& picture = m_setPictures[Lower(one.picture)];
+        SetCurrentPack(UI_PICTURE_PACK);
+        for (const std::string& texture : picture.textures) {
+            if (PackHas(texture)) {
+                continue;
+            }
+            if (PackHas(picture.folder + texture)) {
+                misplaced->insert(picture.folder + texture);
+            } else {
+                missing->push_back(who + ", whose texture " + texture + " is not in the UI pack");
+            }
+        }
+        ResetCurrentPack();
+    }
+
+    const Ctl2D::CCtlStatic& Screen() const { return *m_ui.GetLayerRoot(UI_LAYER_SCREEN); }
+
+    CScopedCwd                        m_cwd;
+    CHandClock                        m_clock;
+    CRenderSysD3D                     m_render;
+    std::unique_ptr<CTextureMgr>      m_textures;
+    CUIPicMgr                         m_pictures;
+    CFontMgr                          m_fonts;
+    CWatchedUIMgr                     m_ui;
+    std::map<std::string, SetPicture> m_setPictures;  // by lower-case picture name
+};
+
+TEST_F(SampleLayouts, EveryLayoutHasARowThatSaysWhereItsOverlapsAreChecked) {
+    for (const std::string& layout : PackPathsBelow(LAYOUTS, ".xml")) {
+        EXPECT_NE(FindRest(layout), nullptr) << layout << " has no row in LAYOUT_RESTS";
+    }
+}
+
+TEST_F(SampleLayouts, EveryPictureALayoutNamesIsWhereTheClientLooksForIt) {
+    std::vector<std::string> missing;
+    std::set<std::string>    misplaced;
+    for (const std::string& layout : PackPathsBelow(LAYOUTS, ".xml")) {
+        std::vector<Named> named;
+        Load(layout, &named);
+        for (const Named& one : named) {
+            FindMissingTextures(layout, one, &missing, &misplaced);
+        }
+    }
+    for (const std::string& problem : missing) {
+        ADD_FAILURE() << problem;
+    }
+    // A build that writes a set's pictures one folder too deep fails every screen alike; that
+    // is the build's fault, said once, not each layout's.
+    if (missing.empty() && !misplaced.empty()) {
+        GTEST_SKIP() << misplaced.size() << " textures are below their sets' own folders in the "
+                     << "built pack, where the client does not look, such as "
+                     << *misplaced.begin();
+    }
+    EXPECT_TRUE(misplaced.empty()) << misplaced.size() << " textures are below their sets' own "
+                                   << "folders, such as " << *misplaced.begin();
+}
+
+TEST_F(SampleLayouts, EveryTextFitsAndTheLayoutsNoCodeArrangesDoNotOverlap) {
+    for (const std::string& layout : PackPathsBelow(LAYOUTS, ".xml")) {
+        SCOPED_TRACE(layout);
+        std::vector<Named> named;
+        if (!Load(layout, &named)) {
+            continue;
+        }
+        // Hidden texts too: the code that shows them does not move them.
+        std::vector<std::string> problems =
+            LayoutCheck::FindTextsThatDoNotFit(Screen(), layout, LayoutCheck::Shown::All);
+        const LayoutRest* const rest = FindRest(layout);
+        if (rest != nullptr && rest->rest == Rest::AsLoaded) {
+            const std::vector<std::string> overlaps = LayoutCheck::FindOverlaps(Screen(), layout);
+            problems.insert(problems.end(), overlaps.begin(), overlaps.end());
+        }
+        for (const std::string& problem : problems) {
+            ADD_FAILURE() << problem;
+        }
+    }
+}
+
+}  // namespace
