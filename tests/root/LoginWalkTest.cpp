@@ -39,7 +39,6 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-constexpr WalkPoint DANCE_ROOMS = {400, 336};  // the building in the middle of the square
 constexpr WalkPoint HALL_CREATE_ROOM = {521, 332};  // the lobby page's create button
 constexpr WalkPoint HALL_ROOM_CARD_0 = {131, 134};
 

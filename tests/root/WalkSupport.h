@@ -13,12 +13,14 @@
 #include <string>
 
 #include "TestPaths.h"
+#include "Entry.h"
 #include "MrvUIMgr.h"
 #include "ProgramTestSupport.h"
 #include "StateMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
 #include "platform/LogMgr.h"
+#include "platform/RenderDeviceRecording.h"
 #include "state/serversel/StateLobbySel.h"
 
 constexpr auto WALK_LIMIT = std::chrono::seconds(60);
@@ -35,6 +37,17 @@ constexpr WalkPoint CREATE_OK    = {350, 400};  // the room-create dialog's OK
 constexpr WalkPoint CREATE_ROOM    = {690, 98};   // the room-list lobby's create button
 constexpr WalkPoint ROOM_START     = {720, 528};  // the waiting room's start
 constexpr WalkPoint ROOM_FREE_TEAM = {752, 405};  // and its free-team button
+constexpr WalkPoint DANCE_ROOMS    = {400, 336};  // the building in the middle of the hall's square
+
+// A headless walk's run: a recording device, frames as fast as they come, the text of a failed
+// run kept in `failure`.
+inline EntryOptions HeadlessWalkOptions(std::string* failure) {
+    EntryOptions options;
+    options.root.makeRenderDevice = [] { return std::make_unique<CRecordingDevice>(); };
+    options.root.pacing           = FramePacing::None;
+    options.reportError           = [failure](const std::string& text) { *failure = text; };
+    return options;
+}
 
 inline void PushClick(WalkPoint at) {
     SDL_Event event{};

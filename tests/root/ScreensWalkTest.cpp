@@ -1,0 +1,249 @@
+// The whole client, headless, against the sandbox, stopping on each screen of the way once it
+// has come to rest: the login, the server selection, the hall's square and its places menu,
+// the lobby page, the invitation's question over it, the room-create dialog and the waiting
+// room with its song dialog. At each stop the layout check looks at every layer that holds
+// controls, each one a screen of its own (a dialog is checked apart from the screen under it):
+// shown controls overlap only as a control on its panel, and every shown text fits.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Entry.h"
+#include "LayoutCheck.h"
+#include "MrvUIMgr.h"
+#include "StateMgr.h"
+#include "SysRoot.h"
+#include "WalkSupport.h"
+#include "dialog/DialogBase.h"
+#include "dialog/notice/BroadcastBanner.h"
+#include "state/hall/StateCommunityHall.h"
+#include "state/room/StateRoom.h"
+#include "state/serversel/StateLobbySel.h"
+#include "system/UIPicMgr.h"
+#include "system/WindowWnd.h"
+#include "testserver/TestServerProcess.h"
+#include "world/StageScene.h"
+
+namespace {
+
+constexpr const char* LAYER_NAMES[UI_LAYER_COUNT] = {
+    "back layer",        "play pieces",   "play layer",     "screen",
+    "loudspeaker layer", "reward layer",  "dialog layer",   "message box",
+    "pop menu",          "tooltip layer", "video layer",    "notice layer",
+    "notices",           "picture check", "security layer", "modal layer",
+};
+
+template <class State>
+State* Current() {
+    return dynamic_cast<State*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
+}
+
+// A click at the centre of a control the screen has; none when it has gone.
+void ClickControl(const std::string& name) {
+    const auto* const control =
+        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>(name) : nullptr;
+    if (control == nullptr) {
+        std::printf("no control %s to click\n", name.c_str());  // the stop after it stalls
+        return;
+    }
+    float xy[2] = {0, 0};
+    control->GetScreenPos(xy);
+    PushClick({static_cast<int32_t>(xy[0]) + control->GetWidth() / 2,
+               static_cast<int32_t>(xy[1]) + control->GetHeight() / 2});
+}
+
+// The hall's square once its walk has arrived and the pointer lights the areas.
+bool OnSquare() {
+    const CStateCommunityHall* const hall = Current<CStateCommunityHall>();
+    return Running(STATE_COMMUNITY_HALL) && hall != nullptr &&
+           hall->GetPage() == HALL_PAGE_SQUARE && g_pStateMgr->m_hallAction == 0 &&
+           hall->GetScene() != nullptr && hall->GetScene()->m_walkStep == 1;
+}
+
+bool DialogOpen(const CDialogBase* dialog) {
+    return dialog != nullptr && dialog->IsOpened();
+}
+
+// A screen of the walk (none: a pause the walk does not check): when it has come to rest, and
+// the inputs, a frame apart, that walk on.
+struct Stop {
+    const char*                        screen;
+    std::function<bool()>              rested;
+    std::vector<std::function<void()>> leave;
+};
+
+// The broadcast banner runs over every layer of the screens the walk visits.
+const std::vector<LayoutCheck::Overlay> BANNER = {
+    {"the broadcast banner", CBroadcastBanner::BACK_AREA},
+    {"the banner's decoration", CBroadcastBanner::DECORATION_AREA},
+};
+
+// What the check finds on every layer that holds a shown control, each layer on its own.
+std::vector<std::string> CheckLayers(const std::string& screen) {
+    std::vector<std::string> problems;
+    for (int32_t layer = 0; layer < UI_LAYER_COUNT; ++layer) {
+        const Ctl2D::CCtlStatic* const root = g_pMrvUIMgr->GetLayerRoot(layer);
+        if (root == nullptr || !root->IsShownFlag() || !root->HasChildren()) {
+            continue;
+        }
+        const std::string name = screen + ", " + LAYER_NAMES[layer];
+        for (const std::vector<std::string>& found :
+             {LayoutCheck::FindOverlaps(*root, name, BANNER),
+              LayoutCheck::FindTextsThatDoNotFit(*root, name, LayoutCheck::Shown::Only)}) {
+            problems.insert(problems.end(), found.begin(), found.end());
+        }
+    }
+    return problems;
+}
+
+// How long a screen takes input before it counts as at rest: its fades and moves are over.
+constexpr auto REST = std::chrono::milliseconds(800);
+
+class ScreensWalk : public CWalkFixture {};
+
+TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = {{"invite_ms", "500"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    using Clock                 = std::chrono::steady_clock;
+    Clock::time_point calmSince = Clock::now();  // since the screen has taken input
+    Clock::time_point boxSince  = Clock::now();  // since a message box has been open
+    const auto        calm  = [&] { return ScreenTakesInput() && Clock::now() - calmSince > REST; };
+    const auto        boxed = [&] {
+        return g_pMrvUIMgr->GetMessageBox() != nullptr && Clock::now() - boxSince > REST;
+    };
+    const auto hall    = [] { return Current<CStateCommunityHall>(); };
+    const auto room    = [] { return Current<CStateRoom>(); };
+    const Stop STOPS[] = {
+        {"the login",
+         [&] { return Running(STATE_LOGIN) && calm(); },
+         {[] { PushClick(ACCOUNT_BOX); }, [] { PushText("walker"); },
+          [] { PushClick(PASSWORD_BOX); }, [] { PushText("walk-pw"); },
+          [] { PushClick(LOGIN_OK); }}},
+        {"the server selection",
+         [&] {
+             const CStateLobbySel* const selection = Current<CStateLobbySel>();
+             return Running(STATE_LOBBY_SEL) && selection != nullptr &&
+                    selection->IsListComplete() && calm();
+         },
+         {[] { ClickControl("EnterRoom"); }}},
+        {"the hall's square", [&] { return OnSquare() && calm(); }, {[] {
+             ClickControl("hallrank");
+         }}},
+        {"the hall's places menu",
+         [&] {
+             const Ctl2D::CCtlStatic* const menu = g_pMrvUIMgr->GetLayerRoot(UI_LAYER_POPMENU);
+             return menu->IsShownFlag() && menu->HasChildren() && calm();
+         },
+         // The menu's "舞蹈房" and the building lead to the same page; the building needs no
+         // picture to take the click.
+         {[] { g_pMrvUIMgr->HidePopMenu(); }, [] { PushClick(DANCE_ROOMS); }}},
+        // The invitation comes soon after the room list: the page may be under its question.
+        {"the hall's lobby page",
+         [&] {
+             return hall() != nullptr && hall()->GetPage() == HALL_PAGE_LOBBY &&
+                    hall()->GetRooms().IsComplete() && (calm() || boxed());
+         },
+         {}},
+        {"the invitation", [&] { return boxed(); }, {[] { ClickControl("Dialog-No"); }}},
+        {nullptr, [&] { return hall() != nullptr && calm(); }, {[] {
+             ClickControl("createroom");
+         }}},
+        {"the room-create dialog",
+         [&] { return hall() != nullptr && DialogOpen(hall()->GetDialog(HallDialog::RoomCreate)); },
+         {[] { ClickControl("Dialog-OK"); }}},
+        {"the waiting room",
+         [&] { return Running(STATE_ROOM) && room() != nullptr && calm(); },
+         {[] { ClickControl("songselect"); }}},
+        {"the song dialog",
+         [&] { return room() != nullptr && DialogOpen(room()->GetRoomDialog()); },
+         {}},
+    };
+
+    // The pictures the screens ask for that no loaded set has, until the next stop reports them.
+    std::set<std::string> missing;
+    bool                  watching = false;
+
+    size_t                            stop   = 0;
+    Clock::time_point                 leftAt = Clock::now();  // the last input that walks on
+    std::deque<std::function<void()>> inputs;
+    std::vector<std::string>          problems;
+    std::string                       failure, stalled;
+    const auto                        deadline = Clock::now() + WALK_LIMIT;
+
+    EntryOptions options    = HeadlessWalkOptions(&failure);
+    options.root.afterFrame = [&] {
+        g_pSysRoot->SetActive(true);
+        if (!watching && g_pUIPicMgr != nullptr) {
+            g_pUIPicMgr->SetLookupWatch([&missing](const std::string& name, bool found) {
+                if (!found && !name.empty() && name.back() != '\\') {
+                    missing.insert(name);
+                }
+            });
+            watching = true;
+        }
+        if (!ScreenTakesInput()) {
+            calmSince = Clock::now();
+        }
+        if (g_pMrvUIMgr->GetMessageBox() == nullptr) {
+            boxSince = Clock::now();
+        }
+        if (!inputs.empty()) {
+            inputs.front()();
+            inputs.pop_front();
+            leftAt = Clock::now();
+        } else if (stop < std::size(STOPS) && !STOPS[stop].rested()) {
+            // A click can land in the frame a control is still being arranged: when the next
+            // screen is late, a single click is made again, as a player would.
+            const Stop* const last = stop > 0 ? &STOPS[stop - 1] : nullptr;
+            if (last != nullptr && last->leave.size() == 1 &&
+                Clock::now() - leftAt > CClickRetry::AFTER) {
+                std::printf("the way on from %s had no effect; clicking again\n",
+                            last->screen != nullptr ? last->screen : "a pause");
+                last->leave.front()();
+                leftAt = Clock::now();
+            }
+        } else if (stop < std::size(STOPS)) {
+            if (STOPS[stop].screen != nullptr) {
+                const std::vector<std::string> found = CheckLayers(STOPS[stop].screen);
+                problems.insert(problems.end(), found.begin(), found.end());
+                for (const std::string& name : missing) {
+                    problems.push_back(std::string(STOPS[stop].screen) + ": the picture " + name +
+                                       " was asked for, and no loaded picture set has it");
+                }
+                missing.clear();
+            }
+            inputs.assign(STOPS[stop].leave.begin(), STOPS[stop].leave.end());
+            ++stop;
+        }
+        const bool late = Clock::now() > deadline;
+        if (late && stalled.empty()) {
+            stalled = Scene();
+        }
+        if ((stop == std::size(STOPS) || late) && g_pWindowWnd != nullptr) {
+            g_pWindowWnd->PostDestroy();
+        }
+    };
+    const int code = RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
+    if (g_pUIPicMgr != nullptr) {
+        g_pUIPicMgr->SetLookupWatch({});
+    }
+    EXPECT_EQ(code, ENTRY_EXIT_CLEAN) << failure;
+    for (const std::string& problem : problems) {
+        ADD_FAILURE() << problem;
+    }
+    EXPECT_EQ(stop, std::size(STOPS)) << "stopped at stop " << stop << ", " << stalled << "\n"
+                                      << server.GetOutput();
+    server.Stop();
+}
+
+}  // namespace
