@@ -17,6 +17,7 @@
 #include "SysRoot.h"
 #include "gamedata/DressTables.h"
 #include "platform/Gbk.h"
+#include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "platform/UserDirs.h"
 #include "script/ScriptRegistry.h"
@@ -288,7 +289,7 @@ void CMrvGameMgr::RenderPart() {
 }
 
 void CMrvGameMgr::CheckPrintScreen() {
-    if (g_pInputMgr == nullptr || !g_pInputMgr->IsKeyPressed(KEY_PRINT_SCREEN) ||
+    if (g_pInputMgr == nullptr || !g_pInputMgr->IsKeyPressed(KC_SYSRQ) ||
         g_pSysRoot == nullptr || !g_pSysRoot->IsActive()) {
         return;
     }

@@ -39,8 +39,7 @@ public:
 
 class CMrvGameMgr : public IGameMgr {
 public:
-    static constexpr uint32_t CAPTURE_FRAME_MS = 50;    // 20 frames a second of game time
-    static constexpr uint32_t KEY_PRINT_SCREEN = 0xB7;  // the keyboard code of Print Screen
+    static constexpr uint32_t CAPTURE_FRAME_MS = 50;  // 20 frames a second of game time
 
     CMrvGameMgr();
     ~CMrvGameMgr() override;  // releases nothing: Release does

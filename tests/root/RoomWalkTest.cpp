@@ -25,6 +25,7 @@
 #include "dialog/room/MusicSelDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
+#include "platform/InputKeys.h"
 #include "platform/RenderDeviceRecording.h"
 #include "state/lobby/StateLobby.h"
 #include "state/serversel/StateLobbySel.h"
@@ -123,7 +124,7 @@ void RoomWalk::Walk(RoomGoal goal) {
                         const CRoomAvatar* const own = room()->GetSeatAvatar(g_pRoomData->m_ownSeat);
                         ASSERT_NE(own, nullptr);
                         walkFrom = own->position.z;
-                        room()->OnKeyDown(200);
+                        room()->OnKeyDown(KC_UP);
                         step = Step::Walking;
                     }
                 }
@@ -165,7 +166,7 @@ void RoomWalk::Walk(RoomGoal goal) {
                 break;
             case Step::Walking:
                 if (room()->GetSeatAvatar(g_pRoomData->m_ownSeat)->position.z > walkFrom + 5.0f) {
-                    room()->OnKeyUp(200);
+                    room()->OnKeyUp(KC_UP);
                     step = Step::Walked;
                 }
                 break;

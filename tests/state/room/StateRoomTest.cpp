@@ -17,6 +17,7 @@
 #include "dialog/room/MusicSelDlg.h"
 #include "dialog/room/RoomNameEditDlg.h"
 #include "platform/Gbk.h"
+#include "platform/InputKeys.h"
 #include "sound/SysMusic.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/PlayerInfo.h"
@@ -886,9 +887,9 @@ TEST_F(StateRoom, EnterStartsOnlyFromADanceMatAndF1FromAnyDeviceOutsidePartnerCh
         m_players.GetLocalPlayer()->inputDevice = c.device;
         Enter();
         if (c.keyUp) {
-            m_state->OnKeyUp(59);
+            m_state->OnKeyUp(KC_F1);
         } else {
-            m_state->OnKeyDown(28);
+            m_state->OnKeyDown(KC_RETURN);
         }
         EXPECT_EQ(!m_net->sent.empty(), c.starts);
     }
@@ -1336,7 +1337,7 @@ TEST_F(StateRoom, ArrowsWalkTheOwnFigureWithOneStartAndOneStop) {
             }
         }
     };
-    m_state->OnKeyDown(200);
+    m_state->OnKeyDown(KC_UP);
     expect(walks(), {});
     Step();
     expect(walks(), {{0, 1}, {0, 0}});
@@ -1345,14 +1346,14 @@ TEST_F(StateRoom, ArrowsWalkTheOwnFigureWithOneStartAndOneStop) {
     expect(walks(), {});
 
     // Right while walking up: a stop at once, then a stop and a start to the right.
-    m_state->OnKeyDown(205);
+    m_state->OnKeyDown(KC_RIGHT);
     expect(walks(), {{0, 1}});
     EXPECT_EQ(m_room.m_ownWalkSeat, 2) << "a stop names the walking seat";
     Step();
     expect(walks(), {{0, 1}, {3, 0}});
-    m_state->OnKeyUp(200);  // releasing the other arrow changes nothing
+    m_state->OnKeyUp(KC_UP);  // releasing the other arrow changes nothing
     expect(walks(), {});
-    m_state->OnKeyUp(205);
+    m_state->OnKeyUp(KC_RIGHT);
     expect(walks(), {{3, 1}});
     Step();
     expect(walks(), {});
@@ -1364,9 +1365,9 @@ TEST_F(StateRoom, ArrowsWalkTheOwnFigureWithOneStartAndOneStop) {
     m_room.m_seatPlayers[2] = nullptr;
     m_room.m_seatStates[2]  = SEAT_OPEN;
     Enter();
-    m_state->OnKeyDown(203);
+    m_state->OnKeyDown(KC_LEFT);
     Step();
-    m_state->OnKeyUp(30);
+    m_state->OnKeyUp(KC_A);
     Step();
     expect(walks(), {});
 }
@@ -1380,7 +1381,7 @@ TEST_F(StateRoom, AnArrowOnFurnitureFirstRaisesTheFigureThenWalks) {
     m_room.m_houseRoomSet = 1;
     Enter();
     Deliver(Ack(MSG_ROOM_FURNITURE_ACK, {0, 0, 0, 0, 3}));
-    m_state->OnKeyDown(200);
+    m_state->OnKeyDown(KC_UP);
     Step();
     EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_ROOM_FURNITURE_LEAVE});
     m_net->sent.clear();
