@@ -205,12 +205,7 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
     };
     const int code =
         RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
-    EXPECT_EQ(code, ENTRY_EXIT_CLEAN) << failure;
-    EXPECT_EQ(step, Step::Done) << "stopped at step " << static_cast<int>(step) << ", " << stalled
-                                << "\n" << server.GetOutput();
-    server.Stop();
-    const std::string out = server.GetOutput();
-    EXPECT_EQ(out.find("FAIL"), std::string::npos) << out;
+    const std::string out = EndWalk(server, code, failure, step, stalled);
 
     // Every group's report: the counts add up to the song, the longest combo is the 52 before
     // the two let go.

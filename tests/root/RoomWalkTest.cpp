@@ -193,12 +193,7 @@ void RoomWalk::Walk(RoomGoal goal) {
     };
     const int code =
         RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
-    EXPECT_EQ(code, ENTRY_EXIT_CLEAN) << failure;
-    EXPECT_EQ(step, Step::Done) << "stopped at step " << static_cast<int>(step) << ", " << stalled
-                                << "\n" << server.GetOutput();
-    server.Stop();
-    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
-    EXPECT_EQ(server.GetOutput().find("walk-pw"), std::string::npos);
+    EndWalk(server, code, failure, step, stalled);
 }
 
 TEST_F(RoomWalk, TheLobbyCreatesARoomByClicksAndItsStartLeadsToPlay) {

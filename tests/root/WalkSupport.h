@@ -4,6 +4,7 @@
 // events, and the login's points on the sample layouts.
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "Entry.h"
 #include "TestPaths.h"
 #include "MrvUIMgr.h"
 #include "ProgramTestSupport.h"
@@ -20,6 +22,7 @@
 #include "gamedata/RoomData.h"
 #include "platform/LogMgr.h"
 #include "state/serversel/StateLobbySel.h"
+#include "testserver/TestServerProcess.h"
 
 constexpr auto WALK_LIMIT = std::chrono::seconds(60);
 
@@ -196,3 +199,21 @@ private:
     Leg    m_leg       = Leg::Login;
     size_t m_nextInput = 0;
 };
+
+// The checks every walk ends with once the client has exited: a clean exit, the walk's last
+// step reached (`scene` says what a stalled walk saw), and a server that heard nothing it did
+// not expect and never the password. Stops the server; returns its output for the walk's own
+// checks.
+template <typename Step>
+std::string EndWalk(CTestServer& server, int exitCode, const std::string& failure, Step reached,
+                    const std::string& scene) {
+    EXPECT_EQ(exitCode, ENTRY_EXIT_CLEAN) << failure;
+    EXPECT_EQ(reached, Step::Done)
+        << "stopped at step " << static_cast<int>(reached) << ", " << scene << "\n"
+        << server.GetOutput();
+    server.Stop();
+    const std::string out = server.GetOutput();
+    EXPECT_EQ(out.find("FAIL"), std::string::npos) << out;
+    EXPECT_EQ(out.find("walk-pw"), std::string::npos);
+    return out;
+}
