@@ -44,9 +44,12 @@ CStateGameplay* PlayState() {
                                                                 : nullptr);
 }
 
-// The player: each frame it presses the lanes whose next note has reached the judgement line
-// and lets go of the keys it pressed the frame before. Notes are counted in chart order, one a
-// quarter of a measure; the two it skips go by as MISSes.
+// The player: each frame it presses the lanes whose next note has come within the perfect
+// window of the judgement line, on the beat rather than after it, and lets go of the keys it
+// pressed the frame before. A press is judged at the position of the frame it is made in, the
+// one read here, so a long frame cannot make it late; only a frame that carries a note across
+// the whole window leaves none to press it on time in, and such presses are counted. Notes are
+// counted in chart order, one a quarter of a measure; the two it skips go by as MISSes.
 class CNotePlayer {
 public:
     void Step(CStateGameplay& play) {
@@ -54,14 +57,20 @@ public:
         if (board == nullptr || !play.IsChartStarted()) {
             return;
         }
-        CNewNote* const note = board->GetNote();
+        CNewNote* const note    = board->GetNote();
+        const int32_t   perfect = note->GetWindow(4);
         for (int32_t lane = 0; lane < 4; ++lane) {
             if (m_down[lane]) {
                 play.OnKey(lane, false);
                 m_down[lane] = false;
             }
             const SPendingNote* const next = note->FindNoteToJudge(lane);
-            if (next == nullptr || static_cast<float>(next->AbsoluteTick()) > note->GetPosition()) {
+            if (next == nullptr) {
+                continue;
+            }
+            // Ticks to go as the engine counts them, from the position cut toward zero.
+            const int32_t ahead = next->AbsoluteTick() - static_cast<int32_t>(note->GetPosition());
+            if (ahead > perfect) {
                 continue;
             }
             const int32_t number = next->AbsoluteTick() / 48 + 1;  // 1-based, in chart order
@@ -69,14 +78,17 @@ public:
                 continue;
             }
             m_last[lane] = next->AbsoluteTick();
+            m_latePresses += ahead < -perfect ? 1 : 0;
             play.OnKey(lane, true);
             m_down[lane] = true;
         }
     }
+    int LatePresses() const { return m_latePresses; }
 
 private:
     std::array<bool, 4>    m_down{};
     std::array<int32_t, 4> m_last{-1, -1, -1, -1};
+    int                    m_latePresses = 0;
 };
 
 class PlayWalk : public CWalkFixture {};
@@ -221,7 +233,10 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
         ++reports;
     }
     EXPECT_GT(reports, 0) << out;
-    EXPECT_EQ(sums, (std::array<int, 4>{62, 0, 0, 2})) << out;
+    EXPECT_EQ(sums, (std::array<int, 4>{62, 0, 0, 2}))
+        << player.LatePresses() << " presses came after a frame had carried the note past the "
+        << "perfect window\n"
+        << out;
     EXPECT_EQ(maxCombo, 52) << out;
     EXPECT_NE(out.find("milestone 4"), std::string::npos) << out;  // the fifty combo
     EXPECT_NE(out.find("song end, bonus 0"), std::string::npos) << out;
