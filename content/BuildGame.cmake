@@ -20,10 +20,16 @@ file(GLOB_RECURSE layouts RELATIVE ${SOURCE}/pack ${SOURCE}/pack/*.xml)
 foreach(layout ${layouts})
   run(${TABLEBUILDER} gbk ${SOURCE}/pack/${layout} ${STAGE}/pack/${layout})
 endforeach()
+# A set's picture names start at the folder of the pack the client reads it through: the UI
+# pack's folder for the sets below Datas/UI, the set's own folder for the others.
 file(GLOB_RECURSE picsets RELATIVE ${SOURCE}/picsets ${SOURCE}/picsets/*.picset)
 foreach(picset ${picsets})
   get_filename_component(folder ${picset} DIRECTORY)
-  run(${PICSETC} ${SOURCE}/picsets/${picset} ${STAGE}/pack/${folder})
+  if(folder MATCHES "^Datas/UI/(.+)$")
+    run(${PICSETC} ${SOURCE}/picsets/${picset} ${STAGE}/pack/Datas/UI ${CMAKE_MATCH_1})
+  else()
+    run(${PICSETC} ${SOURCE}/picsets/${picset} ${STAGE}/pack/${folder})
+  endif()
 endforeach()
 # Text tables: UTF-8 sources to GBK; the item texts to proifo.idx and proifo.dat.
 file(GLOB_RECURSE tables RELATIVE ${SOURCE}/tables ${SOURCE}/tables/*.txt)

@@ -234,6 +234,13 @@ std::map<std::string, std::string> BuildPicSetFiles(const PicSetSource& source) 
     return files;
 }
 
+std::string PicSetFilePlace(const std::string& name, const std::string& setFolder) {
+    const bool  record = name == "pid.dat" || name == "ani.dat" || name == "ann.dat";
+    std::string place  = record && !setFolder.empty() ? setFolder + "/" + name : name;
+    std::replace(place.begin(), place.end(), '\\', '/');
+    return place;
+}
+
 std::string MakePlaceholderPng(uint32_t width, uint32_t height, uint32_t argb, uint32_t radius) {
     const std::vector<uint8_t> rgba = PlaceholderRgba(width, height, argb, radius);
     std::string                png;

@@ -1,7 +1,8 @@
 // picsetc: builds a UI picture set from its text source.
-//   picsetc SOURCE OUT_FOLDER
-// Writes pid.dat, ani.dat, ann.dat, the ".an" lists and the placeholder pictures into
-// OUT_FOLDER (made when missing), ready for packbuilder.
+//   picsetc SOURCE PACK_FOLDER [SET_FOLDER]
+// PACK_FOLDER is the folder of the pack the client reads the set through. The pictures and the
+// ".an" lists go where their names point below it; pid.dat, ani.dat and ann.dat go into
+// PACK_FOLDER/SET_FOLDER (PACK_FOLDER itself without one). Folders are made when missing.
 
 #include <cstdio>
 #include <filesystem>
@@ -12,8 +13,8 @@
 #include "PicSetCompiler.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: picsetc SOURCE OUT_FOLDER\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: picsetc SOURCE PACK_FOLDER [SET_FOLDER]\n");
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -29,17 +30,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "picsetc: %s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    const std::filesystem::path folder = argv[2];
+    const std::filesystem::path folder    = argv[2];
+    const std::string           setFolder = argc == 4 ? argv[3] : "";
     std::error_code             ec;
     std::filesystem::create_directories(folder, ec);
     for (const auto& [name, bytes] : BuildPicSetFiles(source)) {
-        std::string relative = name;
-        for (char& c : relative) {
-            if (c == '\\') {
-                c = '/';
-            }
-        }
-        const std::filesystem::path path = folder / relative;
+        const std::filesystem::path path = folder / PicSetFilePlace(name, setFolder);
         std::filesystem::create_directories(path.parent_path(), ec);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
