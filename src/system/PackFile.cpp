@@ -170,6 +170,10 @@ std::string GetPackPath(std::string_view path) {
     return ResolvePackPath(path).value_or(std::string());
 }
 
+std::string PackPathForLog(std::string_view path) {
+    return ResolvePackPath(path).value_or(std::string(path));
+}
+
 std::string PackPrefixFromName(std::string_view packName) {
     const size_t dot = packName.rfind('.');
     if (dot == std::string_view::npos) {

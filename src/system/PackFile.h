@@ -18,6 +18,7 @@
 
 #include "ArcFile.h"
 #include "DiskFile.h"
+#include "platform/LogMgr.h"
 
 class CPackFile : public CDiskFile {
 public:
@@ -56,6 +57,11 @@ void ResetCurrentPack();
 // The path CPackFile::Open would look for: the key under which loaded files are cached. Empty
 // when the thread has named no pack.
 std::string GetPackPath(std::string_view path);
+// A missing file named in the log once, by the path the thread's pack looked for.
+#define MRV_LOG_MISSING_PACK_FILE(what, path) \
+    LogMissingFile(__FILE__, __LINE__, __func__, what, PackPathForLog(path))
+// GetPackPath, or the path as given when the thread has named no pack.
+std::string PackPathForLog(std::string_view path);
 // "Datas\UI.bin" -> "Datas\UI\": the name up to its last '.', then '\'; empty without a '.'.
 std::string PackPrefixFromName(std::string_view packName);
 

@@ -66,6 +66,9 @@ bool CTexture::LoadFromFile(const std::string& name, uint32_t mipLevels, bool ma
         opened = file.Open(name.substr(0, png) + ".dds");
     }
     if (!opened && !file.Open(name)) {
+        if (!name.empty()) {
+            MRV_LOG_MISSING_PACK_FILE("picture", name);
+        }
         return false;
     }
     std::vector<uint8_t> bytes;
