@@ -228,7 +228,8 @@ void CSysRoot::CreateSubsystems() {
     static const CreationRow CREATION[] = {
         {1, "CLogMgr",
          [](CSysRoot& r) {
-             r.m_log = std::make_unique<CLogMgr>();
+             // Warnings too: they name the broken data (a missing file, a short message).
+             r.m_log = std::make_unique<CLogMgr>(CLogMgr::DefaultPath(), LOG_THRESHOLD_WARNINGS);
              CrashLogAttachLog(r.m_log->GetPath());
          }},
         {2, "CWindowWnd",

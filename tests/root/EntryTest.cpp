@@ -394,8 +394,10 @@ TEST_F(Entry, AFailedRunReleasesWhatItMadeKeepsTheLogAndReportsTheText) {
         ASSERT_EQ(m_errors.size(), 1u);
         EXPECT_EQ(m_errors[0].rfind(c.text, 0), 0u) << m_errors[0];
         ASSERT_TRUE(std::filesystem::exists(CLogMgr::DefaultPath()));
-        EXPECT_NE(ReadWholeFile(CLogMgr::DefaultPath()).find("</RuntimeLog>"), std::string::npos)
-            << "the log was closed properly";
+        const std::string log = ReadWholeFile(CLogMgr::DefaultPath());
+        EXPECT_NE(log.find("</RuntimeLog>"), std::string::npos) << "the log was closed properly";
+        EXPECT_NE(log.find("errors and warnings were logged"), std::string::npos)
+            << "warnings name broken data";
         EXPECT_EQ(m_created, CREATION_ORDER) << "every manager is made before the first stage";
         EXPECT_EQ(m_deleted, DELETION_ORDER);
         EXPECT_EQ(LiveGlobals(), std::vector<std::string>{});
