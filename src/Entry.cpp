@@ -20,6 +20,7 @@
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
+#include "platform/QuitSignals.h"
 #include "platform/SettingsStore.h"
 #include "platform/ShellOpen.h"
 #include "platform/UserDirs.h"
@@ -293,6 +294,7 @@ int RunEntry(const std::vector<std::string>& arguments, const EntryOptions& opti
     {
         const CInstanceLock instanceLock;
         CrashLogInstall(UserDirPath(UserDir::State), ReadCrashStateIds);
+        const CQuitSignals quitSignals;  // a signal ends the run as the quit does
         LoadMachineInfoLibrary();
 
         CGameConfig config;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -159,9 +160,11 @@ protected:
                                       g_pBackgroundMgr->GetCurrentId() == STATE_LOGIN;
             }
             if (m_frames == frames) {
-                SDL_Event quit{};
-                quit.type = SDL_QUIT;
-                SDL_PushEvent(&quit);
+                SDL_Event close{};
+                close.type            = SDL_WINDOWEVENT;
+                close.window.event    = SDL_WINDOWEVENT_CLOSE;
+                close.window.windowID = g_pWindowWnd->GetPlatformWindow()->GetId();
+                SDL_PushEvent(&close);
             }
             if (m_frames > frames + 100) {
                 MRV_THROW("the window did not close");
@@ -317,6 +320,34 @@ TEST_F(Entry, ACleanRunCreatesAndDeletesTheManagersInOrderAndDeletesTheLogAndLoc
     EXPECT_EQ(settings.Get("Path"), m_game.Path().string() + "/");
     EXPECT_EQ(settings.Get("display_status"), "0");
     EXPECT_EQ(settings.Get("exit_page"), "") << "no exit page unless one is set";
+}
+
+// A signal from the session, the terminal or the system ends the run in the frame it comes,
+// without the quit prompt the login screen opens for a close, as cleanly as a quit.
+TEST_F(Entry, ASignalEndsTheRunCleanlyWithoutAsking) {
+    MakePack(m_game.Path());
+    for (const int signo : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signo);
+        m_frames                = 0;
+        EntryOptions options    = Options(1000);
+        options.root.afterFrame = [this, signo] {
+            if (++m_frames == 3) {
+                raise(signo);
+            }
+            if (m_frames > 100) {
+                MRV_THROW("the signal did not end the run");
+            }
+        };
+        EXPECT_EQ(RunEntry({"127.0.0.1", "9000", "0", "1"}, options), ENTRY_EXIT_CLEAN);
+        EXPECT_EQ(m_frames, 3);
+        EXPECT_TRUE(m_errors.empty()) << m_errors.front();
+        EXPECT_FALSE(std::filesystem::exists(CLogMgr::DefaultPath()));
+        EXPECT_FALSE(std::filesystem::exists(m_home / "state" / "marivo" / "MRVOnline.lock"));
+        EXPECT_EQ(LiveGlobals(), std::vector<std::string>{});
+        CSettingsStore settings;
+        ASSERT_TRUE(settings.Load());
+        EXPECT_EQ(settings.Get("Path"), m_game.Path().string() + "/");
+    }
 }
 
 // A damaged, empty or oversized settings file is kept beside the new one and the player hears

@@ -272,29 +272,49 @@ TEST_F(GameFrame, PrintScreenSavesAPictureNamedByTheTimeWhileActive) {
     std::filesystem::remove(ScreenshotFolder());
 }
 
-TEST_F(GameFrame, ClosingWhileTheStateIsBusyQuitsOnceItIsDone) {
+TEST_F(GameFrame, ClosingOrASignalWhileTheStateIsBusyQuitsOnceItIsDone) {
     CDrawingState* const state = EnterDrawingState();
     ASSERT_NE(state, nullptr);
-    CWindowWnd window;
-    window.m_onCloseRequest = [this] { m_root.OnCloseRequest(); };
     SDL_Event quit{};
     quit.type = SDL_QUIT;
+    // The close button and a signal alike wait for a busy state; on the login screen the close
+    // button asks first and a signal quits at once.
+    const struct {
+        const char* name;
+        bool        signal;
+    } cases[] = {{"the close button", false}, {"a signal", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto send = [&](CWindowWnd& window) {
+            window.Initialize({});
+            window.m_onCloseRequest = [this] { m_root.OnCloseRequest(); };
+            window.m_onQuit         = [this] { m_root.OnQuitRequest(); };
+            SDL_Event close{};
+            close.type            = SDL_WINDOWEVENT;
+            close.window.event    = SDL_WINDOWEVENT_CLOSE;
+            close.window.windowID = window.GetPlatformWindow()->GetId();
+            window.HandleEvent(c.signal ? quit : close);
+        };
+        g_pStateMgr->m_quitRequested = 0;
+        g_pStateMgr->SetPopup(CSysRoot::QUIT_POPUP_SLOT, nullptr);
+        CWindowWnd window;
+        state->m_busy = true;
+        send(window);
+        EXPECT_EQ(g_pStateMgr->m_quitRequested, 1);
+        m_game.Update();
+        EXPECT_FALSE(window.IsQuitPosted()) << "the state is still busy";
 
-    state->m_busy = true;
-    window.HandleEvent(quit);
-    EXPECT_EQ(g_pStateMgr->m_quitRequested, 1);
-    m_game.Update();
-    EXPECT_FALSE(window.IsQuitPosted()) << "the state is still busy";
+        state->m_busy = false;
+        m_game.Update();
+        EXPECT_TRUE(window.IsQuitPosted());
 
-    state->m_busy = false;
-    m_game.Update();
-    EXPECT_TRUE(window.IsQuitPosted());
-
-    CWindowWnd idle;  // the login screen, not busy: the quit prompt asks first
-    idle.m_onCloseRequest = [this] { m_root.OnCloseRequest(); };
-    idle.HandleEvent(quit);
-    EXPECT_FALSE(idle.IsQuitPosted());
-    EXPECT_NE(dynamic_cast<CQiutDlg*>(g_pStateMgr->GetPopup(CSysRoot::QUIT_POPUP_SLOT)), nullptr);
+        CWindowWnd idle;  // the login screen, not busy
+        send(idle);
+        EXPECT_EQ(idle.IsQuitPosted(), c.signal);
+        const bool asked =
+            dynamic_cast<CQiutDlg*>(g_pStateMgr->GetPopup(CSysRoot::QUIT_POPUP_SLOT)) != nullptr;
+        EXPECT_EQ(asked, !c.signal);
+    }
 }
 
 TEST_F(GameFrame, ALostConnectionOpensOneBoxOutsideTheLoginScreenAndTheWebPages) {
