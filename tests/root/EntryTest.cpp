@@ -436,6 +436,34 @@ TEST_F(Entry, AFailedRunReleasesWhatItMadeKeepsTheLogAndReportsTheText) {
     }
 }
 
+// A game folder that cannot be entered ends the run at once, and the failure names it, not
+// the folder the client was started from, which here even holds a pack.
+TEST_F(Entry, AGameFolderThatCannotBeEnteredIsNamedInTheFailure) {
+    const CTempDir start;
+    MakePack(start.Path());
+    const CScopedCurrentDir cwd(start.Path());
+    WriteWholeFile(m_game.Path() / "a file", "");
+    const struct {
+        const char*                 name;
+        const std::filesystem::path folder;
+        const char*                 reason;
+    } cases[] = {
+        {"missing", m_game.Path() / "missing", "No such file or directory"},
+        {"a file", m_game.Path() / "a file", "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CScopedEnv folder("MARIVO_GAME_DIR", c.folder.string());
+        m_errors.clear();
+        m_created.clear();
+        EXPECT_EQ(RunEntry({"127.0.0.1", "9000", "0", "1"}, Options(1)), ENTRY_EXIT_FAILURE);
+        ASSERT_EQ(m_errors.size(), 1u);
+        EXPECT_EQ(m_errors[0], "Can't enter the game folder " + c.folder.string() + ": " + c.reason);
+        EXPECT_TRUE(m_created.empty());
+        EXPECT_EQ(std::filesystem::current_path(), start.Path());
+    }
+}
+
 TEST_F(Entry, TheSettingsRecordDrivesTheKeyBindingsAndVolumesThroughTheManagers) {
     CGameConfig config;
     ConnectConfigSinks(config);
