@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlButton.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
@@ -601,6 +602,31 @@ TEST_F(StateRoom, ALeaveReplyWithTheUiHiddenLeavesAtOnce) {
     ok.push_back(0);
     Deliver(Ack(MSG_ROOM_LEAVE_REPLY, ok));
     EXPECT_TRUE(m_state->IsLeaveNow());
+}
+
+// A song leaves the room record without seats; the server seats the player again with its
+// snapshot, which arrives once the room is built. Whether the results closed through OK or by
+// themselves, the player stays in the room and sees it again.
+TEST_F(StateRoom, BackFromASongTheRoomWaitsForTheSnapshotAndBuildsItsSeatsThen) {
+    m_room.m_ownSeat = ROOM_NONE;
+    Enter();
+    EXPECT_EQ(m_state->GetNextState(), -1) << "no seat yet is no removal";
+    EXPECT_EQ(m_state->GetSeatAvatar(1), nullptr);
+
+    Sit(0);
+    Sit(1, 2);
+    m_room.m_ownSeat = 1;
+    CMsg snapshot(MSG_ROOM_SNAPSHOT);
+    m_state->OnMessage(snapshot);
+    ASSERT_NE(m_state->GetSeatAvatar(1), nullptr);
+    EXPECT_NE(m_state->GetSeatAvatar(0), nullptr);
+    EXPECT_TRUE(Shown("ready"));
+    EXPECT_TRUE(m_ui.FindControlAs<Ctl2D::CCtl3StateButton>("teamB")->IsChecked());
+    for (int i = 0; i < 40; ++i) {
+        Step(50);
+    }
+    EXPECT_EQ(m_state->GetNextState(), -1);
+    EXPECT_EQ(m_background.GetRequestedId(), STATE_NONE);
 }
 
 TEST_F(StateRoom, ARemovalWithoutEveryLeaveEffectLeavesAtOnce) {
