@@ -10,7 +10,6 @@
 
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <regex>
@@ -98,8 +97,7 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
                        {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Approach, Lobby, Acting, InRoom, Freeing, Starting,
-                      Playing, Result, Back, Done };
+    enum class Step { Approach, Lobby, Acting, InRoom, Starting, Playing, Result, Back, Done };
     CLobbyApproach approach;
     Step        step      = Step::Approach;
     int         settled   = 0;
@@ -107,7 +105,6 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
     const auto  deadline  = std::chrono::steady_clock::now() + PLAY_LIMIT;
     std::string failure;
     std::string stalled;
-    CClickRetry freeTeam;
     CNotePlayer player;
     const auto  lobby = [] {
         return dynamic_cast<CStateLobby*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
@@ -155,21 +152,6 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
                 break;
             case Step::InRoom:
                 if (Running(STATE_ROOM) && room() != nullptr && settled > 2) {
-                    freeTeam.Click(ROOM_FREE_TEAM);
-                    step = Step::Freeing;
-                }
-                break;
-            case Step::Freeing:
-                if (Running(STATE_COMMUNITY_HALL)) {
-                    // Seen on loaded 2-core machines: the client leaves the new room for the
-                    // hall after its team request. This walk is about the song, so it goes back
-                    // to the lobby and makes another room, and says so; the detour is open.
-                    std::printf("the room was left for the hall before the start; walking again\n");
-                    g_pStateMgr->RequestState(STATE_LOBBY);
-                    step = Step::Lobby;
-                } else if (OwnTeam() != 0) {
-                    freeTeam.Wait();
-                } else if (settled > 2) {
                     PushClick(ROOM_START);
                     step = Step::Starting;
                 }

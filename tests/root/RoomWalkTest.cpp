@@ -51,7 +51,7 @@ void RoomWalk::Walk(RoomGoal goal) {
                        {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Approach, Lobby, Acting, Confirming, InRoom, Freeing, Choosing, Chosen, Starting, Walking, Walked, Done };
+    enum class Step { Approach, Lobby, Acting, Confirming, InRoom, Choosing, Chosen, Starting, Walking, Walked, Done };
     CLobbyApproach approach;
     int32_t     picked    = -1;
     float       walkFrom  = 0.0f;
@@ -60,7 +60,6 @@ void RoomWalk::Walk(RoomGoal goal) {
     const auto  deadline  = std::chrono::steady_clock::now() + WALK_LIMIT;
     std::string failure;
     std::string stalled;
-    CClickRetry freeTeam;
     const auto  lobby = [] {
         return dynamic_cast<CStateLobby*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState()
                                                                   : nullptr);
@@ -116,9 +115,8 @@ void RoomWalk::Walk(RoomGoal goal) {
             case Step::InRoom:
                 if (Running(STATE_ROOM) && room() != nullptr && settled > 2) {
                     if (goal == RoomGoal::Create) {
-                        // Alone in a team the start is refused: the master goes free first.
-                        freeTeam.Click(ROOM_FREE_TEAM);
-                        step = Step::Freeing;
+                        PushClick(ROOM_SONG_SELECT);
+                        step = Step::Choosing;
                     } else {
                         // The figure walks up on the room's floor while the key is held.
                         const CRoomAvatar* const own = room()->GetSeatAvatar(g_pRoomData->m_ownSeat);
@@ -127,14 +125,6 @@ void RoomWalk::Walk(RoomGoal goal) {
                         room()->OnKeyDown(KC_UP);
                         step = Step::Walking;
                     }
-                }
-                break;
-            case Step::Freeing:
-                if (OwnTeam() != 0) {
-                    freeTeam.Wait();
-                } else if (settled > 2) {
-                    PushClick(ROOM_SONG_SELECT);
-                    step = Step::Choosing;
                 }
                 break;
             case Step::Choosing: {
