@@ -3,7 +3,8 @@
 // plays the chart with keys pressed at each note's time (all but notes 53 and 54, which are
 // let go), reports every group, ends the song with 4129 and opens the result screen on the
 // server's 4018; its OK leads back to the room, and the server hears 3013. The sandbox's log
-// shows what it received.
+// shows what it received. The walk presses what a player presses: the room it creates starts
+// as it is, and the results end with a click on their OK.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -36,7 +37,8 @@
 
 namespace {
 
-constexpr auto PLAY_LIMIT = std::chrono::seconds(150);
+constexpr auto      PLAY_LIMIT = std::chrono::seconds(150);
+constexpr WalkPoint RESULT_OK  = {588, 551};  // the result screen's OK
 
 CStateGameplay* PlayState() {
     return dynamic_cast<CStateGameplay*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState()
@@ -97,7 +99,8 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
                        {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Approach, Lobby, Acting, InRoom, Starting, Playing, Result, Back, Done };
+    enum class Step { Approach, Lobby, Acting, InRoom, Starting, Playing, Result, Closing, Back,
+                      Done };
     CLobbyApproach approach;
     Step        step      = Step::Approach;
     int         settled   = 0;
@@ -166,23 +169,41 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
                     player.Step(*play);
                     if (play->GetResultDialog() != nullptr) {
                         EXPECT_EQ(play->GetPhase(), PLAY_PHASE_PLAYING);
+                        // The song and its results are seen: no fade, no notice over them.
+                        EXPECT_FALSE(g_pMrvUIMgr->IsFading());
+                        EXPECT_EQ(g_pMrvUIMgr->GetMessageBox(), nullptr);
                         step = Step::Result;
                     }
                 }
                 break;
-            case Step::Result:
-                // The player reads the rows a moment, then presses OK.
-                if (CStateGameplay* const play = PlayState();
-                    play != nullptr && play->GetResultDialog() != nullptr && ++resultFrames == 200) {
-                    play->GetResultDialog()->OnOk(0, nullptr, 0);
-                    step = Step::Back;
+            case Step::Result: {
+                // The player reads the rows a moment, then presses OK once the rows enable it.
+                CStateGameplay* const            play = PlayState();
+                const Ctl2D::CCtlEventSink* const ok   = g_pMrvUIMgr->FindControl("ok");
+                if (play != nullptr && play->GetResultDialog() != nullptr && ok != nullptr &&
+                    !ok->IsDisabled() && ++resultFrames == 200) {
+                    PushClick(RESULT_OK);
+                    step = Step::Closing;
                 }
                 break;
+            }
+            case Step::Closing:
+                // The frame after the click: the click has closed the results.
+                if (CStateGameplay* const play = PlayState(); play != nullptr) {
+                    EXPECT_TRUE(play->GetResultDialog() == nullptr ||
+                                play->GetResultDialog()->IsFinished())
+                        << "the OK does nothing";
+                }
+                step = Step::Back;
+                break;
             case Step::Back:
-                // The room again, with the player back in its seat from the server's snapshot.
+                // The room again, with the player back in its seat from the server's snapshot,
+                // and staying there.
                 if (Running(STATE_ROOM) && g_pRoomData->m_ownSeat == 0 &&
                     g_pRoomData->GetSeatPlayer(0) != nullptr) {
                     EXPECT_EQ(g_pStateMgr->GetPreviousId(), PLAY_STATE_ID);
+                    EXPECT_EQ(room()->GetNextState(), -1) << "the room is left again";
+                    EXPECT_NE(room()->GetSeatAvatar(0), nullptr);
                     step = Step::Done;
                 }
                 break;
