@@ -21,16 +21,14 @@
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
+#include "SongApproach.h"
 #include "WalkSupport.h"
-#include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
 #include "note/NoteBoard.h"
 #include "platform/RenderDeviceRecording.h"
 #include "state/gameplay/StateGameplay.h"
-#include "state/lobby/StateLobby.h"
-#include "state/serversel/StateLobbySel.h"
 #include "state/room/StateRoom.h"
 #include "system/WindowWnd.h"
 #include "testserver/TestServerProcess.h"
@@ -99,9 +97,8 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
                        {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Approach, Lobby, Acting, InRoom, Starting, Playing, Result, Closing, Back,
-                      Done };
-    CLobbyApproach approach;
+    enum class Step { Approach, Playing, Result, Closing, Back, Done };
+    CSongApproach approach;
     Step        step      = Step::Approach;
     int         settled   = 0;
     int         resultFrames = 0;
@@ -109,9 +106,6 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
     std::string failure;
     std::string stalled;
     CNotePlayer player;
-    const auto  lobby = [] {
-        return dynamic_cast<CStateLobby*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
-    };
     const auto room = [] {
         return dynamic_cast<CStateRoom*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
     };
@@ -136,31 +130,6 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
         switch (step) {
             case Step::Approach:
                 if (approach.Step(settled)) {
-                    step = Step::Lobby;
-                }
-                break;
-            case Step::Lobby:
-                if (Running(STATE_LOBBY) && lobby() != nullptr &&
-                    lobby()->GetRooms().IsComplete() && settled > 2) {
-                    PushClick(CREATE_ROOM);
-                    step = Step::Acting;
-                }
-                break;
-            case Step::Acting:
-                if (lobby() != nullptr && lobby()->GetCreateDlg() != nullptr &&
-                    lobby()->GetCreateDlg()->IsOpened()) {
-                    PushClick(CREATE_OK);
-                    step = Step::InRoom;
-                }
-                break;
-            case Step::InRoom:
-                if (Running(STATE_ROOM) && room() != nullptr && settled > 2) {
-                    PushClick(ROOM_START);
-                    step = Step::Starting;
-                }
-                break;
-            case Step::Starting:
-                if (PlayState() != nullptr) {
                     step = Step::Playing;
                 }
                 break;
