@@ -37,7 +37,6 @@ constexpr WalkPoint ENTER_ROOM   = {690, 314};
 constexpr WalkPoint CREATE_OK    = {350, 400};  // the room-create dialog's OK
 constexpr WalkPoint CREATE_ROOM    = {690, 98};   // the room-list lobby's create button
 constexpr WalkPoint ROOM_START     = {720, 528};  // the waiting room's start
-constexpr WalkPoint ROOM_FREE_TEAM = {752, 405};  // and its free-team button
 
 inline void PushClick(WalkPoint at) {
     SDL_Event event{};
@@ -97,32 +96,6 @@ inline void PushDoubleClick(WalkPoint at) {
         SDL_PushEvent(&button);
     }
 }
-
-// A click a walk waits on the effect of: when the effect has not come a while after it, the
-// walk clicks again, as a player would. A click can land in the frame a control is still being
-// arranged in, and one lost click would stall a walk to its deadline.
-class CClickRetry {
-public:
-    static constexpr auto AFTER = std::chrono::seconds(3);
-
-    void Click(WalkPoint at) {
-        PushClick(at);
-        m_at = at;
-        m_sent = std::chrono::steady_clock::now();
-    }
-    // Clicks again when the effect is late; says so on the test's output, a hint for a flaky run.
-    void Wait() {
-        if (std::chrono::steady_clock::now() - m_sent < AFTER) {
-            return;
-        }
-        std::printf("the click at %d,%d had no effect; clicking again\n", m_at.x, m_at.y);
-        Click(m_at);
-    }
-
-private:
-    WalkPoint                             m_at{};
-    std::chrono::steady_clock::time_point m_sent{};
-};
 
 // The whole client on the sample installation folder.
 class CWalkFixture : public CProgramFixture {
