@@ -8,18 +8,13 @@
 #include <chrono>
 #include <string>
 
-#include "Entry.h"
 #include "MrvUIMgr.h"
 #include "SongApproach.h"
 #include "StateMgr.h"
-#include "SysRoot.h"
 #include "WalkSupport.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "platform/Gbk.h"
-#include "platform/RenderDeviceRecording.h"
 #include "state/gameplay/StateGameplay.h"
-#include "system/WindowWnd.h"
-#include "testserver/TestServerProcess.h"
 
 namespace {
 
@@ -34,27 +29,9 @@ TEST_F(PlayLossWalk, AServerLostMidSongIsSaidOverTheSongAndLeadsToTheLogin) {
 
     enum class Step { Approach, Playing, Lost, Login, Done };
     CSongApproach approach;
-    Step          step     = Step::Approach;
-    int           settled  = 0;
-    const auto    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    std::string   failure;
-    std::string   stalled;
+    Step          step = Step::Approach;
 
-    CRecordingDevice* device = nullptr;
-    EntryOptions      options;
-    options.root.makeRenderDevice = [&device] {
-        auto made = std::make_unique<CRecordingDevice>();
-        device    = made.get();
-        return made;
-    };
-    options.root.pacing     = FramePacing::None;
-    options.reportError     = [&](const std::string& text) { failure = text; };
-    options.root.afterFrame = [&] {
-        if (device != nullptr) {
-            device->ClearCalls();
-        }
-        g_pSysRoot->SetActive(true);
-        settled = ScreenTakesInput() ? settled + 1 : 0;
+    const WalkRun run = RunWalk(server, std::chrono::seconds(90), [&](int settled) {
         auto* const play =
             dynamic_cast<CStateGameplay*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
         switch (step) {
@@ -89,19 +66,9 @@ TEST_F(PlayLossWalk, AServerLostMidSongIsSaidOverTheSongAndLeadsToTheLogin) {
             case Step::Done:
                 break;
         }
-        const bool late = std::chrono::steady_clock::now() > deadline;
-        if (late && stalled.empty()) {
-            stalled = Scene();
-        }
-        if ((step == Step::Done || late) && g_pWindowWnd != nullptr) {
-            g_pWindowWnd->PostDestroy();
-        }
-    };
-    const int code =
-        RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
-    EXPECT_EQ(code, ENTRY_EXIT_CLEAN) << failure;
-    EXPECT_EQ(step, Step::Done) << "stopped at step " << static_cast<int>(step) << ", " << stalled
-                                << "\n" << server.GetOutput();
+        return step == Step::Done;
+    });
+    EndWalk(server, run.code, run.failure, step, run.stalled);
 }
 
 }  // namespace

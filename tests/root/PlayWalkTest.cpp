@@ -99,34 +99,14 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
 
     enum class Step { Approach, Playing, Result, Closing, Back, Done };
     CSongApproach approach;
-    Step        step      = Step::Approach;
-    int         settled   = 0;
-    int         resultFrames = 0;
-    const auto  deadline  = std::chrono::steady_clock::now() + PLAY_LIMIT;
-    std::string failure;
-    std::string stalled;
-    CNotePlayer player;
+    Step          step         = Step::Approach;
+    int           resultFrames = 0;
+    CNotePlayer   player;
     const auto room = [] {
         return dynamic_cast<CStateRoom*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
     };
 
-    // The song draws its note field every frame: the recording is dropped after each frame, or
-    // its growth would stall the frames the notes are timed by.
-    CRecordingDevice* device = nullptr;
-    EntryOptions      options;
-    options.root.makeRenderDevice = [&device] {
-        auto made = std::make_unique<CRecordingDevice>();
-        device    = made.get();
-        return made;
-    };
-    options.root.pacing     = FramePacing::None;
-    options.reportError     = [&](const std::string& text) { failure = text; };
-    options.root.afterFrame = [&] {
-        if (device != nullptr) {
-            device->ClearCalls();
-        }
-        g_pSysRoot->SetActive(true);
-        settled = ScreenTakesInput() ? settled + 1 : 0;
+    const WalkRun run = RunWalk(server, PLAY_LIMIT, [&](int settled) {
         switch (step) {
             case Step::Approach:
                 if (approach.Step(settled)) {
@@ -179,17 +159,9 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
             case Step::Done:
                 break;
         }
-        const bool late = std::chrono::steady_clock::now() > deadline;
-        if (late && stalled.empty()) {
-            stalled = Scene();
-        }
-        if ((step == Step::Done || late) && g_pWindowWnd != nullptr) {
-            g_pWindowWnd->PostDestroy();
-        }
-    };
-    const int code =
-        RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
-    const std::string out = EndWalk(server, code, failure, step, stalled);
+        return step == Step::Done;
+    });
+    const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled);
 
     // Every group's report: the counts add up to the song, the longest combo is the 52 before
     // the two let go.

@@ -1,7 +1,7 @@
 #pragma once
 
 // The whole client, headless, against the sandbox: the inputs a walk types and clicks as SDL
-// events, and the login's points on the sample layouts.
+// events, the login's points on the sample layouts, and the run of a walk.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -18,10 +19,13 @@
 #include "MrvUIMgr.h"
 #include "ProgramTestSupport.h"
 #include "StateMgr.h"
+#include "SysRoot.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
 #include "platform/LogMgr.h"
+#include "platform/RenderDeviceRecording.h"
 #include "state/serversel/StateLobbySel.h"
+#include "system/WindowWnd.h"
 #include "testserver/TestServerProcess.h"
 
 constexpr auto WALK_LIMIT = std::chrono::seconds(60);
@@ -112,6 +116,52 @@ protected:
         const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
         out << text.substr(text.size() > LOG_TAIL ? text.size() - LOG_TAIL : 0);
         return out.str();
+    }
+
+    // How a walk's run of the client ended.
+    struct WalkRun {
+        int         code = 0;
+        std::string failure;  // the engine failure the client reported
+        std::string stalled;  // what a walk that ran out of time saw
+    };
+    // Runs the whole client against the server, calling `frame` after every frame with the
+    // frames the screen has taken input in a row, until it says the walk is done or `limit`
+    // has passed.
+    WalkRun RunWalk(const CTestServer& server, std::chrono::seconds limit,
+                    const std::function<bool(int settled)>& frame) {
+        const auto        deadline = std::chrono::steady_clock::now() + limit;
+        CRecordingDevice* device   = nullptr;
+        int               settled  = 0;
+        bool              done     = false;
+        WalkRun           run;
+        EntryOptions      options;
+        options.root.makeRenderDevice = [&device] {
+            auto made = std::make_unique<CRecordingDevice>();
+            device    = made.get();
+            return made;
+        };
+        options.root.pacing     = FramePacing::None;
+        options.reportError     = [&run](const std::string& text) { run.failure = text; };
+        options.root.afterFrame = [&] {
+            // The 3D hall and the song draw for many frames: the recording is dropped after
+            // each, or its growth would slow the frames the walk is timed by.
+            if (device != nullptr) {
+                device->ClearCalls();
+            }
+            g_pSysRoot->SetActive(true);
+            settled = ScreenTakesInput() ? settled + 1 : 0;
+            done    = done || frame(settled);
+            const bool late = std::chrono::steady_clock::now() > deadline;
+            if (late && run.stalled.empty()) {
+                run.stalled = Scene();
+            }
+            // Closing the window would open the quit prompt on some screens; end as its OK does.
+            if ((done || late) && g_pWindowWnd != nullptr) {
+                g_pWindowWnd->PostDestroy();
+            }
+        };
+        run.code = RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
+        return run;
     }
 
     CScopedEnv m_gameEnv;
