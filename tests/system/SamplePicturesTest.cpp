@@ -1,5 +1,7 @@
 // The pictures of the sample installation folder: every picture a sample layout names is found
-// the way a screen finds it, through its picture set in the UI pack and the texture it names.
+// the way a screen finds it, through its picture set in the UI pack and the texture it names; and
+// every picture a picture list names is found the way the client reads the list, relative to the
+// list's own folder.
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "TestPaths.h"
 #include "platform/RenderDeviceRecording.h"
 #include "system/FilePath.h"
+#include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
 #include "system/TextureMgr.h"
 #include "system/UIPicMgr.h"
@@ -72,6 +76,114 @@ TEST(SamplePictures, EveryPictureALayoutNamesIsInTheInstallation) {
         ASSERT_FALSE(frames.empty()) << "no such picture in its set";
         for (const TexFrame& frame : frames) {
             EXPECT_TRUE(textures.IsValid(frame.texture)) << "its texture is not in the pack";
+        }
+    }
+    CArcFile::EndArc();
+    ResetCurrentPack();
+}
+
+bool EndsWith(const std::string& text, std::string_view end) {
+    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The non-empty lines of a text file, without their line ends.
+std::vector<std::string> TextLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t                   at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        std::string  line = text.substr(at, end - at);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\0')) {
+            line.pop_back();
+        }
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+        at = end + 1;
+    }
+    return lines;
+}
+
+// A file of the pack by its lookup key; nullopt when the pack lacks it.
+std::optional<std::string> ReadPackText(const std::string& key) {
+    CPackFile file;
+    if (!file.Open(key)) {
+        return std::nullopt;
+    }
+    std::string text(file.GetSize(), '\0');
+    return file.Read(text.data(), static_cast<uint32_t>(text.size())) == text.size()
+               ? std::optional<std::string>(text)
+               : std::nullopt;
+}
+
+// The picture lists of the installation as lookup keys -> what names them: every ".an" file of
+// the pack, and every list a note image or effect list file (".dgn", ".dge") names, which the
+// board reads through the pack of the list file's folder. The cursor lists are left out: the
+// cursor manager reads each as one BMP picture.
+std::map<std::string, std::string> PictureListsOfThePack(const CArcIndex& index) {
+    std::map<std::string, std::string> lists;
+    for (const ArcEntry& entry : index.GetEntries()) {
+        const std::string name(index.GetEntryName(entry));
+        if (EndsWith(name, ".AN") && !name.starts_with("CURSOR\\")) {
+            lists.emplace(name, "the pack");
+        }
+        if (!EndsWith(name, ".DGN") && !EndsWith(name, ".DGE")) {
+            continue;
+        }
+        const std::optional<std::string> text = ReadPackText(name);
+        if (!text) {
+            ADD_FAILURE() << name << " cannot be read";
+            continue;
+        }
+        const std::string pack = name.substr(0, name.find('\\') + 1);
+        for (const std::string& line : TextLines(*text)) {
+            std::string key;
+            EXPECT_TRUE(CArcFile::MakeLookupKey(pack + line, key)) << line;
+            lists.emplace(key, name);
+        }
+    }
+    return lists;
+}
+
+TEST(SamplePictures, EveryPictureAListNamesIsFoundFromTheListsFolder) {
+    const CScopedCwd cwd(TestGameDir());
+    CaptureStartDirectory();
+    CArcFile::StartArc("Datas");
+    CRenderSysD3D render;
+    render.InitializeWithDevice(std::make_unique<CRecordingDevice>());
+    CTextureMgr textures(&render);
+    CArcIndex   index;
+    std::string error;
+    const std::string indexBytes = ReadWholeFile(TestGameDir() / "Datas.sai");
+    ASSERT_TRUE(index.Parse(reinterpret_cast<const uint8_t*>(indexBytes.data()),
+                            indexBytes.size(), error))
+        << error;
+
+    // Keys are whole pack paths below "Datas\", so the pack of "Datas\" reads them all.
+    SetCurrentPack("Datas.bin");
+    const std::map<std::string, std::string> lists = PictureListsOfThePack(index);
+    EXPECT_GT(lists.size(), 30u);
+    for (const auto& [list, namedBy] : lists) {
+        SCOPED_TRACE(list + ", named by " + namedBy);
+        const std::optional<std::string> text = ReadPackText(list);
+        if (!text) {
+            ADD_FAILURE() << "the list is not in the pack";
+            continue;
+        }
+        const std::vector<std::string> names = TextLines(*text);
+        std::vector<uint32_t>          handles;
+        textures.LoadList(list, &handles);
+        ASSERT_EQ(handles.size(), names.size());
+        EXPECT_FALSE(names.empty()) << "an empty list";
+        std::set<std::string> missing;
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (!textures.IsValid(handles[i])) {
+                missing.insert(names[i]);
+            }
+        }
+        for (const std::string& name : missing) {
+            ADD_FAILURE() << "names " << name << ", not found as " << ExtractFolderPath(list)
+                          << name;
         }
     }
     CArcFile::EndArc();
