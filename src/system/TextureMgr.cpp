@@ -354,7 +354,11 @@ uint32_t CTextureMgr::LoadList(const std::string& path, std::vector<uint32_t>* h
     }
     CPackFile            file;
     std::vector<uint8_t> bytes;
-    if (!file.Open(path) || !ReadWhole(file, &bytes)) {
+    if (!file.Open(path)) {
+        MRV_LOG_MISSING_PACK_FILE("picture list", path);
+        return 0;
+    }
+    if (!ReadWhole(file, &bytes)) {
         return 0;
     }
     bytes.push_back(0);

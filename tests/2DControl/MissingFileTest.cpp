@@ -1,11 +1,12 @@
-// A picture, layout or motion a screen asks for and the pack does not hold is one warning in
-// the log naming the file, however often it is asked for.
+// A picture, picture list, layout or motion a screen asks for and the pack does not hold is one
+// warning in the log naming the file, however often it is asked for.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "2DControl/CtlStatic.h"
 #include "2DControl/XMLInterfacePharse.h"
@@ -18,6 +19,7 @@
 #include "system/RenderSysD3D.h"
 #include "system/Resource.h"
 #include "system/TextureMgr.h"
+#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -51,6 +53,8 @@ protected:
 TEST_F(MissingFiles, EachIsOneWarningNamingItHoweverOftenItIsAskedFor) {
     Ctl2D::CXMLInterfacePharse reader;
     Ctl2D::CCtlStatic          screen;
+    CUIPicMgr                  pictures;
+    std::vector<uint32_t>      handles;
     const struct {
         const char*           pack;
         std::function<bool()> ask;  // true when the file was found
@@ -58,6 +62,11 @@ TEST_F(MissingFiles, EachIsOneWarningNamingItHoweverOftenItIsAskedFor) {
     } cases[] = {
         {"Datas\\UI.bin", [&] { return m_textures->Load("login\\panel.png") != 0; },
          "picture DATAS\\UI\\login\\panel.png is missing"},
+        {"Datas\\NoteImage.bin",
+         [&] { return m_textures->LoadList("Receptor\\Press.an", &handles) != 0; },
+         "picture list DATAS\\NOTEIMAGE\\Receptor\\Press.an is missing"},
+        {"Datas\\UI.bin", [&] { return pictures.GetAnimList("Room\\Team.an").texture != 0; },
+         "picture list DATAS\\UI\\Room\\Team.an is missing"},
         {"Datas\\UI.bin", [&] { return reader.LoadScreen(&screen, "login\\MrvLogin.xml"); },
          "layout DATAS\\UI\\login\\MrvLogin.xml is missing"},
         {"Datas\\Motion.bin", [&] { return m_motions.GetMotion(4, 0, true) != nullptr; },
