@@ -65,6 +65,12 @@ std::string EncodeAniDat(const std::vector<PicSetSource::Anim>& anims);
 std::string EncodeAnnDat(const std::vector<PicSetSource::Anim>& anims);
 std::string EncodeAnList(const std::vector<std::string>& names);  // CR LF lines
 
+// The game's cursor pictures: 32x32 BMP files (24 bits) whose white pixels are transparent, the
+// hot spot at the top left. The arrow is filled with `fill` and outlined with `edge`; the
+// hammer's head is `fill`, its handle `edge`.
+enum class CursorShape { Arrow, Hammer };
+std::string MakeCursorBmp(CursorShape shape, uint32_t fill, uint32_t edge);
+
 // A solid picture with a one-pixel border of half the colour's brightness, its corners rounded
 // to `radius` pixels (clear outside).
 std::string MakePlaceholderPng(uint32_t width, uint32_t height, uint32_t argb, uint32_t radius = 0);
