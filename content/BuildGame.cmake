@@ -31,6 +31,12 @@ foreach(picset ${picsets})
     run(${PICSETC} ${SOURCE}/picsets/${picset} ${STAGE}/pack/${folder})
   endif()
 endforeach()
+# The cursor pictures: the cursor manager reads each of its cursor list names ("cs.an",
+# "humer.an") as one BMP picture, and the hammer kind "humer.bmp".
+set(cursors ${STAGE}/pack/Datas/Cursor)
+run(${PICSETC} cursor arrow EAF2FA 2B3A55 ${cursors}/cs.an)
+run(${PICSETC} cursor hammer F2A541 8A6A3A ${cursors}/humer.an)
+file(COPY_FILE ${cursors}/humer.an ${cursors}/humer.bmp)
 # Text tables: UTF-8 sources to GBK; the item texts to proifo.idx and proifo.dat.
 file(GLOB_RECURSE tables RELATIVE ${SOURCE}/tables ${SOURCE}/tables/*.txt)
 foreach(table ${tables})

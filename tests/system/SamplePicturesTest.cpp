@@ -1,7 +1,7 @@
 // The pictures of the sample installation folder: every picture a sample layout names is found
 // the way a screen finds it, through its picture set in the UI pack and the texture it names; and
 // every picture a picture list names is found the way the client reads the list, relative to the
-// list's own folder.
+// list's own folder; and the cursor pictures read as the cursor manager reads them.
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -18,6 +18,7 @@
 #include "ArchiveFixture.h"
 #include "TestPaths.h"
 #include "platform/RenderDeviceRecording.h"
+#include "system/CursorMgr.h"
 #include "system/FilePath.h"
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
@@ -91,7 +92,7 @@ std::vector<std::string> TextLines(const std::string& text) {
     std::vector<std::string> lines;
     size_t                   at = 0;
     while (at < text.size()) {
-        const size_t end = std::min(text.find('\n', at), text.size());
+        const size_t end  = std::min(text.find('\n', at), text.size());
         std::string  line = text.substr(at, end - at);
         while (!line.empty() && (line.back() == '\r' || line.back() == '\0')) {
             line.pop_back();
@@ -151,12 +152,12 @@ TEST(SamplePictures, EveryPictureAListNamesIsFoundFromTheListsFolder) {
     CArcFile::StartArc("Datas");
     CRenderSysD3D render;
     render.InitializeWithDevice(std::make_unique<CRecordingDevice>());
-    CTextureMgr textures(&render);
-    CArcIndex   index;
-    std::string error;
+    CTextureMgr       textures(&render);
+    CArcIndex         index;
+    std::string       error;
     const std::string indexBytes = ReadWholeFile(TestGameDir() / "Datas.sai");
-    ASSERT_TRUE(index.Parse(reinterpret_cast<const uint8_t*>(indexBytes.data()),
-                            indexBytes.size(), error))
+    ASSERT_TRUE(
+        index.Parse(reinterpret_cast<const uint8_t*>(indexBytes.data()), indexBytes.size(), error))
         << error;
 
     // Keys are whole pack paths below "Datas\", so the pack of "Datas\" reads them all.
@@ -185,6 +186,38 @@ TEST(SamplePictures, EveryPictureAListNamesIsFoundFromTheListsFolder) {
             ADD_FAILURE() << "names " << name << ", not found as " << ExtractFolderPath(list)
                           << name;
         }
+    }
+    CArcFile::EndArc();
+    ResetCurrentPack();
+}
+
+// The cursor manager reads its cursor list names and the hammer's picture each as one BMP picture
+// whose white is clear: each of them reads, shows its shape and leaves the far corner clear.
+TEST(SamplePictures, TheCursorPicturesReadAsTheCursorManagerReadsThem) {
+    const CScopedCwd cwd(TestGameDir());
+    CaptureStartDirectory();
+    CArcFile::StartArc("Datas");
+    for (const char* path : {"Cursor\\cs.an", "Cursor\\humer.an", "Cursor\\humer.bmp"}) {
+        SCOPED_TRACE(path);
+        const std::optional<std::vector<uint8_t>> bytes = CCursorMgr::ReadPackFile(path);
+        ASSERT_TRUE(bytes.has_value()) << "not in the pack";
+        const SdlSurfacePtr picture = CursorSurfaceFromBmp(*bytes);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(SDL_LockSurface(picture.get()), 0);
+        size_t drawn = 0;
+        for (int y = 0; y < picture->h; ++y) {
+            const auto* const row =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(picture->pixels) +
+                                                  static_cast<size_t>(y) * picture->pitch);
+            for (int x = 0; x < picture->w; ++x) {
+                drawn += row[x] >> 24 != 0 ? 1 : 0;
+            }
+        }
+        const uint32_t corner = static_cast<const uint32_t*>(picture->pixels)[picture->w - 1];
+        SDL_UnlockSurface(picture.get());
+        EXPECT_GT(drawn, 60u) << "a shape, not a dot";
+        EXPECT_LT(drawn, static_cast<size_t>(picture->w * picture->h / 2)) << "not a block";
+        EXPECT_EQ(corner >> 24, 0u) << "the top right corner is clear";
     }
     CArcFile::EndArc();
     ResetCurrentPack();
