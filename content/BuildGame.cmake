@@ -131,6 +131,10 @@ foreach(line ${stage_lines})
     run(${STAGEC} frames ${STAGE}/pack/${a} ${args})
   endif()
 endforeach()
+# The play state's loading pictures, one drawn at random for a song: slate rings, each a step
+# further out than the last.
+run(${STAGEC} frames ${STAGE}/pack/Datas/Loading 200 150 rings FF2B3A55 FF3E4F6E
+    Loading_{2..18}.png)
 # The effect archive: effect files and textures through eftc, the two list files as they are.
 set(effects ${STAGE}/pack/Datas/3DEft)
 file(MAKE_DIRECTORY ${effects}/generic ${effects}/xmesh)
