@@ -206,3 +206,22 @@ foreach(n RANGE 6)
   run(${BANKBUILDER} tone ${man} 400 ${GAME}/SE/MAN_${n}.wav)
   run(${BANKBUILDER} tone ${woman} 400 ${GAME}/SE/WOMAN_${n}.wav)
 endforeach()
+
+# The interface's sound effects on the way from the login to a song: short tones, high for a
+# click, lower for a panel that closes than for one that opens, longer for a mail and the start,
+# low for a warning.
+foreach(effect "SE_0001;1320;40" "SE_0004;990;60" "Interfacein;660;90" "Interfaceout;520;90"
+               "Frameextrude;780;70" "Frameround;740;120" "Mail;1180;150" "Start;880;250"
+               "VOICE_0003;440;300" "VOICE_0018;550;300" "Warning;330;300")
+  list(GET effect 0 name)
+  list(GET effect 1 hz)
+  list(GET effect 2 ms)
+  run(${BANKBUILDER} tone ${hz} ${ms} ${GAME}/SE/${name}.wav)
+endforeach()
+
+# The screens' background music: one short loop of drums, bass and chords under every name.
+file(MAKE_DIRECTORY ${GAME}/BGM)
+run(${MUSICPACK} song 8 ${GAME}/BGM/BMG_002.ogg)
+foreach(n 3 4 5 6)
+  file(COPY_FILE ${GAME}/BGM/BMG_002.ogg ${GAME}/BGM/BMG_00${n}.ogg)
+endforeach()
