@@ -190,12 +190,12 @@ void LoginWalk::Walk(HallGoal goal) {
         // Closing the window here would open the quit prompt; end the run as its OK does.
         if ((step == Step::Done || std::chrono::steady_clock::now() > deadline) &&
             g_pWindowWnd != nullptr) {
-            g_pWindowWnd->PostDestroy();
+            EndClient();
         }
     };
     const int code =
         RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
-    EndWalk(server, code, failure, step, where);
+    EndWalk(server, code, failure, step, where, m_missing);
 }
 
 TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginToTheHallsLobbyPage) {

@@ -68,7 +68,7 @@ TEST_F(PlayLossWalk, AServerLostMidSongIsSaidOverTheSongAndLeadsToTheLogin) {
         }
         return step == Step::Done;
     });
-    EndWalk(server, run.code, run.failure, step, run.stalled);
+    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
 }
 
 }  // namespace

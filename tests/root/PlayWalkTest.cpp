@@ -161,7 +161,7 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
         }
         return step == Step::Done;
     });
-    const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled);
+    const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
 
     // Every group's report: the counts add up to the song, the longest combo is the 52 before
     // the two let go.

@@ -178,12 +178,12 @@ void RoomWalk::Walk(RoomGoal goal) {
             stalled = Scene();
         }
         if ((step == Step::Done || late) && g_pWindowWnd != nullptr) {
-            g_pWindowWnd->PostDestroy();
+            EndClient();
         }
     };
     const int code =
         RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
-    EndWalk(server, code, failure, step, stalled);
+    EndWalk(server, code, failure, step, stalled, m_missing);
 }
 
 TEST_F(RoomWalk, TheLobbyCreatesARoomByClicksAndItsStartLeadsToPlay) {

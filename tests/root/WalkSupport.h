@@ -101,6 +101,34 @@ inline void PushDoubleClick(WalkPoint at) {
     }
 }
 
+// What the client's log so far names as missing or unreadable, a line each: the files a walk
+// asked for and the sample installation lacks. Sounds and motions are left out, as the sample
+// data holds few of either yet; so are the waiting room's team and emblem lists while the room
+// asks for them after letting the UI pack go (as loose files of the installation folder): the
+// sample has them in the UI pack beside the room's other pictures.
+inline std::string MissingFilesInTheLog() {
+    const std::string text = ReadWholeFile(CLogMgr::DefaultPath());
+    const auto        has  = [](const std::string& message, const char* part) {
+        return message.find(part) != std::string::npos;
+    };
+    std::string       missing;
+    const std::string open = "<Message>", close = "</Message>";
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+        const size_t      end     = text.find(close, at);
+        const std::string message = text.substr(at + open.size(), end - at - open.size());
+        const bool        gap     = has(message, " is missing") || has(message, " are missing") ||
+                         has(message, "cannot read") || has(message, "Fail to Load");
+        const bool known =
+            message.starts_with("sound file ") || message.starts_with("motion") ||
+            (!has(message, "DATAS\\UI\\") &&
+             (has(message, "\\Room\\Team.an ") || has(message, "\\Emblem\\Emblem_Small.an ")));
+        if (gap && !known) {
+            missing += message + "\n";
+        }
+    }
+    return missing;
+}
+
 // The whole client on the sample installation folder.
 class CWalkFixture : public CProgramFixture {
 protected:
@@ -157,14 +185,24 @@ protected:
             }
             // Closing the window would open the quit prompt on some screens; end as its OK does.
             if ((done || late) && g_pWindowWnd != nullptr) {
-                g_pWindowWnd->PostDestroy();
+                EndClient();
             }
         };
         run.code = RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
         return run;
     }
 
-    CScopedEnv m_gameEnv;
+    // Ends the run as a walk's last step does, keeping first what the log names as missing: a
+    // clean exit takes the log away.
+    void EndClient() {
+        m_missing = MissingFilesInTheLog();
+        if (g_pWindowWnd != nullptr) {
+            g_pWindowWnd->PostDestroy();
+        }
+    }
+
+    CScopedEnv  m_gameEnv;
+    std::string m_missing;  // as the walk ended
 
 private:
     static constexpr size_t LOG_TAIL = 4000;
@@ -224,13 +262,14 @@ private:
 };
 
 // The checks every walk ends with once the client has exited: a clean exit, the walk's last
-// step reached (`scene` says what a stalled walk saw), and a server that heard nothing it did
-// not expect and never the password. Stops the server; returns its output for the walk's own
-// checks.
+// step reached (`scene` says what a stalled walk saw), no file asked for that the sample
+// installation lacks (`missing`, as the walk ended), and a server that heard nothing it did not
+// expect and never the password. Stops the server; returns its output for the walk's own checks.
 template <typename Step>
 std::string EndWalk(CTestServer& server, int exitCode, const std::string& failure, Step reached,
-                    const std::string& scene) {
+                    const std::string& scene, const std::string& missing) {
     EXPECT_EQ(exitCode, ENTRY_EXIT_CLEAN) << failure;
+    EXPECT_EQ(missing, "") << "the files the walk asked for and the sample installation lacks";
     EXPECT_EQ(reached, Step::Done)
         << "stopped at step " << static_cast<int>(reached) << ", " << scene << "\n"
         << server.GetOutput();
