@@ -52,14 +52,29 @@ std::map<std::string, std::set<std::string>> PicturesTheLayoutsName() {
     return names;
 }
 
-TEST(SamplePictures, EveryPictureALayoutNamesIsInTheInstallation) {
-    const CScopedCwd cwd(TestGameDir());
-    CaptureStartDirectory();
-    CArcFile::StartArc("Datas");
-    CRenderSysD3D render;
-    render.InitializeWithDevice(std::make_unique<CRecordingDevice>());
-    CTextureMgr textures(&render);
-    CUIPicMgr   pictures;
+// The sample installation's archive open, as the client opens it, with a texture manager on
+// a recording device.
+class SamplePictures : public ::testing::Test {
+protected:
+    SamplePictures() : m_cwd(TestGameDir()) {
+        CaptureStartDirectory();
+        CArcFile::StartArc("Datas");
+        m_render.InitializeWithDevice(std::make_unique<CRecordingDevice>());
+        m_textures = std::make_unique<CTextureMgr>(&m_render);
+    }
+    ~SamplePictures() override {
+        m_textures.reset();
+        CArcFile::EndArc();
+        ResetCurrentPack();
+    }
+
+    CScopedCwd                   m_cwd;
+    CRenderSysD3D                m_render;
+    std::unique_ptr<CTextureMgr> m_textures;
+};
+
+TEST_F(SamplePictures, EveryPictureALayoutNamesIsInTheInstallation) {
+    CUIPicMgr pictures;
 
     const std::map<std::string, std::set<std::string>> names = PicturesTheLayoutsName();
     ASSERT_GT(names.size(), 100u);
@@ -76,11 +91,9 @@ TEST(SamplePictures, EveryPictureALayoutNamesIsInTheInstallation) {
         pictures.GetAnim(name, &frames);
         ASSERT_FALSE(frames.empty()) << "no such picture in its set";
         for (const TexFrame& frame : frames) {
-            EXPECT_TRUE(textures.IsValid(frame.texture)) << "its texture is not in the pack";
+            EXPECT_TRUE(m_textures->IsValid(frame.texture)) << "its texture is not in the pack";
         }
     }
-    CArcFile::EndArc();
-    ResetCurrentPack();
 }
 
 bool EndsWith(const std::string& text, std::string_view end) {
@@ -146,13 +159,7 @@ std::map<std::string, std::string> PictureListsOfThePack(const CArcIndex& index)
     return lists;
 }
 
-TEST(SamplePictures, EveryPictureAListNamesIsFoundFromTheListsFolder) {
-    const CScopedCwd cwd(TestGameDir());
-    CaptureStartDirectory();
-    CArcFile::StartArc("Datas");
-    CRenderSysD3D render;
-    render.InitializeWithDevice(std::make_unique<CRecordingDevice>());
-    CTextureMgr       textures(&render);
+TEST_F(SamplePictures, EveryPictureAListNamesIsFoundFromTheListsFolder) {
     CArcIndex         index;
     std::string       error;
     const std::string indexBytes = ReadWholeFile(TestGameDir() / "Datas.sai");
@@ -173,12 +180,12 @@ TEST(SamplePictures, EveryPictureAListNamesIsFoundFromTheListsFolder) {
         }
         const std::vector<std::string> names = TextLines(*text);
         std::vector<uint32_t>          handles;
-        textures.LoadList(list, &handles);
+        m_textures->LoadList(list, &handles);
         ASSERT_EQ(handles.size(), names.size());
         EXPECT_FALSE(names.empty()) << "an empty list";
         std::set<std::string> missing;
         for (size_t i = 0; i < names.size(); ++i) {
-            if (!textures.IsValid(handles[i])) {
+            if (!m_textures->IsValid(handles[i])) {
                 missing.insert(names[i]);
             }
         }
@@ -187,16 +194,11 @@ TEST(SamplePictures, EveryPictureAListNamesIsFoundFromTheListsFolder) {
                           << name;
         }
     }
-    CArcFile::EndArc();
-    ResetCurrentPack();
 }
 
 // The cursor manager reads its cursor list names and the hammer's picture each as one BMP picture
 // whose white is clear: each of them reads, shows its shape and leaves the far corner clear.
-TEST(SamplePictures, TheCursorPicturesReadAsTheCursorManagerReadsThem) {
-    const CScopedCwd cwd(TestGameDir());
-    CaptureStartDirectory();
-    CArcFile::StartArc("Datas");
+TEST_F(SamplePictures, TheCursorPicturesReadAsTheCursorManagerReadsThem) {
     for (const char* path : {"Cursor\\cs.an", "Cursor\\humer.an", "Cursor\\humer.bmp"}) {
         SCOPED_TRACE(path);
         const std::optional<std::vector<uint8_t>> bytes = CCursorMgr::ReadPackFile(path);
@@ -219,8 +221,6 @@ TEST(SamplePictures, TheCursorPicturesReadAsTheCursorManagerReadsThem) {
         EXPECT_LT(drawn, static_cast<size_t>(picture->w * picture->h / 2)) << "not a block";
         EXPECT_EQ(corner >> 24, 0u) << "the top right corner is clear";
     }
-    CArcFile::EndArc();
-    ResetCurrentPack();
 }
 
 }  // namespace
