@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,19 @@ private:
 
 void SetCurrentPack(std::string_view packName);
 void ResetCurrentPack();
+
+// Names the thread's pack for a scope and gives the one named before back at its end, for reads
+// made at any moment of a screen's life rather than while it loads.
+class CScopedPack {
+public:
+    explicit CScopedPack(std::string_view packName);
+    ~CScopedPack();
+    CScopedPack(const CScopedPack&)            = delete;
+    CScopedPack& operator=(const CScopedPack&) = delete;
+
+private:
+    std::optional<std::string> m_previous;
+};
 // The path CPackFile::Open would look for: the key under which loaded files are cached. Empty
 // when the thread has named no pack.
 std::string GetPackPath(std::string_view path);

@@ -103,9 +103,7 @@ inline void PushDoubleClick(WalkPoint at) {
 
 // What the client's log so far names as missing or unreadable, a line each: the files a walk
 // asked for and the sample installation lacks. Sounds and motions are left out, as the sample
-// data holds few of either yet; so are the waiting room's team and emblem lists while the room
-// asks for them after letting the UI pack go (as loose files of the installation folder): the
-// sample has them in the UI pack beside the room's other pictures.
+// data holds few of either yet.
 inline std::string MissingFilesInTheLog() {
     const std::string text = ReadWholeFile(CLogMgr::DefaultPath());
     const auto        has  = [](const std::string& message, const char* part) {
@@ -118,10 +116,7 @@ inline std::string MissingFilesInTheLog() {
         const std::string message = text.substr(at + open.size(), end - at - open.size());
         const bool        gap     = has(message, " is missing") || has(message, " are missing") ||
                          has(message, "cannot read") || has(message, "Fail to Load");
-        const bool known =
-            message.starts_with("sound file ") || message.starts_with("motion") ||
-            (!has(message, "DATAS\\UI\\") &&
-             (has(message, "\\Room\\Team.an ") || has(message, "\\Emblem\\Emblem_Small.an ")));
+        const bool known = message.starts_with("sound file ") || message.starts_with("motion");
         if (gap && !known) {
             missing += message + "\n";
         }
