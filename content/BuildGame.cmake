@@ -20,11 +20,23 @@ file(GLOB_RECURSE layouts RELATIVE ${SOURCE}/pack ${SOURCE}/pack/*.xml)
 foreach(layout ${layouts})
   run(${TABLEBUILDER} gbk ${SOURCE}/pack/${layout} ${STAGE}/pack/${layout})
 endforeach()
+# A set's picture names start at the folder of the pack the client reads it through: the UI
+# pack's folder for the sets below Datas/UI, the set's own folder for the others.
 file(GLOB_RECURSE picsets RELATIVE ${SOURCE}/picsets ${SOURCE}/picsets/*.picset)
 foreach(picset ${picsets})
   get_filename_component(folder ${picset} DIRECTORY)
-  run(${PICSETC} ${SOURCE}/picsets/${picset} ${STAGE}/pack/${folder})
+  if(folder MATCHES "^Datas/UI/(.+)$")
+    run(${PICSETC} ${SOURCE}/picsets/${picset} ${STAGE}/pack/Datas/UI ${CMAKE_MATCH_1})
+  else()
+    run(${PICSETC} ${SOURCE}/picsets/${picset} ${STAGE}/pack/${folder})
+  endif()
 endforeach()
+# The cursor pictures: the cursor manager reads each of its cursor list names ("cs.an",
+# "humer.an") as one BMP picture, and the hammer kind "humer.bmp".
+set(cursors ${STAGE}/pack/Datas/Cursor)
+run(${PICSETC} cursor arrow EAF2FA 2B3A55 ${cursors}/cs.an)
+run(${PICSETC} cursor hammer F2A541 8A6A3A ${cursors}/humer.an)
+file(COPY_FILE ${cursors}/humer.an ${cursors}/humer.bmp)
 # Text tables: UTF-8 sources to GBK; the item texts to proifo.idx and proifo.dat.
 file(GLOB_RECURSE tables RELATIVE ${SOURCE}/tables ${SOURCE}/tables/*.txt)
 foreach(table ${tables})
@@ -114,8 +126,15 @@ foreach(line ${stage_lines})
   elseif("stage_${kind}" STREQUAL "stage_tex")
     list(SUBLIST f 3 -1 args)
     run(${STAGEC} texture ${STAGE}/pack/${a}/${b} ${args})
+  elseif("stage_${kind}" STREQUAL "stage_frames")
+    list(SUBLIST f 2 -1 args)
+    run(${STAGEC} frames ${STAGE}/pack/${a} ${args})
   endif()
 endforeach()
+# The play state's loading pictures, one drawn at random for a song: slate rings, each a step
+# further out than the last.
+run(${STAGEC} frames ${STAGE}/pack/Datas/Loading 200 150 rings FF2B3A55 FF3E4F6E
+    Loading_{2..18}.png)
 # The effect archive: effect files and textures through eftc, the two list files as they are.
 set(effects ${STAGE}/pack/Datas/3DEft)
 file(MAKE_DIRECTORY ${effects}/generic ${effects}/xmesh)
@@ -186,4 +205,23 @@ foreach(n RANGE 6)
   math(EXPR woman "392 + 44 * ${n}")
   run(${BANKBUILDER} tone ${man} 400 ${GAME}/SE/MAN_${n}.wav)
   run(${BANKBUILDER} tone ${woman} 400 ${GAME}/SE/WOMAN_${n}.wav)
+endforeach()
+
+# The interface's sound effects on the way from the login to a song: short tones, high for a
+# click, lower for a panel that closes than for one that opens, longer for a mail and the start,
+# low for a warning.
+foreach(effect "SE_0001;1320;40" "SE_0004;990;60" "Interfacein;660;90" "Interfaceout;520;90"
+               "Frameextrude;780;70" "Frameround;740;120" "Mail;1180;150" "Start;880;250"
+               "VOICE_0003;440;300" "VOICE_0018;550;300" "Warning;330;300")
+  list(GET effect 0 name)
+  list(GET effect 1 hz)
+  list(GET effect 2 ms)
+  run(${BANKBUILDER} tone ${hz} ${ms} ${GAME}/SE/${name}.wav)
+endforeach()
+
+# The screens' background music: one short loop of drums, bass and chords under every name.
+file(MAKE_DIRECTORY ${GAME}/BGM)
+run(${MUSICPACK} song 8 ${GAME}/BGM/BMG_002.ogg)
+foreach(n 3 4 5 6)
+  file(COPY_FILE ${GAME}/BGM/BMG_002.ogg ${GAME}/BGM/BMG_00${n}.ogg)
 endforeach()

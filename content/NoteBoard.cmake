@@ -1,13 +1,13 @@
 # The note board's picture lists, written beside the pictures of content/picsets/Datas/NoteImage
-# and content/picsets/Datas/Effect: texture lists (.an, one picture a line), note image list
-# files (.dgn, one texture list a line: receptors, notes, pressed receptors, lean extras) and
-# effect list files (.dge, line k is the effect layer's animation k). Every skin name the
-# board may pick gets a file, all showing the same sample pictures.
+# and content/picsets/Datas/Effect: texture lists (.an, one picture a line, named from the
+# list's own folder as the client reads them), note image list files (.dgn, one texture list a
+# line: receptors, notes, pressed receptors, lean extras) and effect list files (.dge, line k is
+# the effect layer's animation k), whose lines are named from the pack's folder. Every skin name
+# the board may pick gets a file, all showing the same sample pictures.
 # Called from BuildGame.cmake with STAGE set.
 
 set(note_dir ${STAGE}/pack/Datas/NoteImage)
 set(effect_dir ${STAGE}/pack/Datas/Effect)
-file(MAKE_DIRECTORY ${note_dir}/Lists ${note_dir}/Bubble ${effect_dir}/Lists)
 
 # Writes a texture list of the given names with CR LF line ends.
 function(write_list path)
@@ -19,13 +19,13 @@ endfunction()
 set(idle)
 set(press)
 foreach(lane RANGE 6)
-  list(APPEND idle "Receptor\\Idle${lane}a.png" "Receptor\\Idle${lane}b.png")
+  list(APPEND idle "Idle${lane}a.png" "Idle${lane}b.png")
   foreach(frame RANGE 4)
-    list(APPEND press "Receptor\\Press${lane}.png")
+    list(APPEND press "Press${lane}.png")
   endforeach()
 endforeach()
-write_list(${note_dir}/Lists/Receptors.an ${idle})
-write_list(${note_dir}/Lists/Press.an ${press})
+write_list(${note_dir}/Receptor/Receptors.an ${idle})
+write_list(${note_dir}/Receptor/Press.an ${press})
 
 # Notes: blocks of (4 frames x lanes) pictures; block 1 is the long-note body, the others
 # (heads, tails, eighths, sixteenths, marks) show the lane's note.
@@ -37,12 +37,12 @@ foreach(lanes 4 6 7)
     math(EXPR b "${i} / ${block}")
     math(EXPR lane "(${i} % ${block}) / 4")
     if(b EQUAL 1)
-      list(APPEND notes "Notes\\Body${lane}.png")
+      list(APPEND notes "Body${lane}.png")
     else()
-      list(APPEND notes "Notes\\Note${lane}.png")
+      list(APPEND notes "Note${lane}.png")
     endif()
   endforeach()
-  write_list(${note_dir}/Lists/Notes${lanes}.an ${notes})
+  write_list(${note_dir}/Notes/Notes${lanes}.an ${notes})
 endforeach()
 
 # The bubble pictures by the engine's index table: plain bubbles of colours 1..3 (25 frames
@@ -51,20 +51,20 @@ set(bubbles)
 foreach(i RANGE 201)
   if(i LESS 75)
     math(EXPR k "${i} / 25 + 1")
-    set(picture "Bubble\\Bubble${k}.png")
+    set(picture "Bubble${k}.png")
   elseif(i LESS 78)
     math(EXPR k "${i} - 74")
-    set(picture "Bubble\\Bubble${k}.png")
+    set(picture "Bubble${k}.png")
   elseif(i GREATER_EQUAL 88 AND i LESS 104)
     math(EXPR k "(${i} - 84) / 4")
-    set(picture "Bubble\\Bubble${k}.png")
+    set(picture "Bubble${k}.png")
   elseif(i GREATER_EQUAL 104 AND i LESS 160)
     math(EXPR k "(${i} - 90) / 14")
-    set(picture "Bubble\\Burst${k}.png")
+    set(picture "Burst${k}.png")
   elseif(i GREATER_EQUAL 188)
-    set(picture "Bubble\\Sparkle.png")
+    set(picture "Sparkle.png")
   else()
-    set(picture "Bubble\\Bubble1.png")
+    set(picture "Bubble1.png")
   endif()
   list(APPEND bubbles ${picture})
 endforeach()
@@ -73,7 +73,7 @@ write_list(${note_dir}/Bubble/Bubbleimage.an ${bubbles})
 # Note image list files, by the lanes of their notes.
 function(write_dgn name lanes)
   file(WRITE ${note_dir}/${name}
-       "Lists\\Receptors.an\r\nLists\\Notes${lanes}.an\r\nLists\\Press.an\r\n")
+       "Receptor\\Receptors.an\r\nNotes\\Notes${lanes}.an\r\nReceptor\\Press.an\r\n")
 endfunction()
 foreach(skin 5 6 8 9 10 11 _pet)
   foreach(down "" "_down")
@@ -97,51 +97,51 @@ function(repeat out picture count)
   endforeach()
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
-foreach(lanes 4 6 7)
+# Hit sparks: six growing frames a lane, for the plain board, the drum and show time.
+function(write_sparks path lanes)
   set(sparks)
   foreach(lane RANGE 1 ${lanes})
     foreach(frame RANGE 5)
-      list(APPEND sparks "Hit\\Spark${frame}.png")
+      list(APPEND sparks "Spark${frame}.png")
     endforeach()
   endforeach()
-  write_list(${effect_dir}/Lists/Hit${lanes}.an ${sparks})
+  write_list(${path} ${sparks})
+endfunction()
+foreach(lanes 4 6 7)
+  write_sparks(${effect_dir}/Hit/Hit${lanes}.an ${lanes})
 endforeach()
-foreach(pair "Perfect;Grade\\Perfect.png;21" "Cool;Grade\\Cool.png;21" "Good;Grade\\Good.png;21"
-             "Miss;Grade\\Miss.png;21" "Combo;Grade\\Combo.png;21" "Release;Hit\\Release.png;4"
-             "Special;Hit\\Special.png;4" "Shield;Item\\Shield.png;5" "Rain;Item\\Rain.png;15"
-             "Ready;Countdown\\Ready.png;10" "Go;Countdown\\Go.png;10" "Round;Banner\\Round.png;1"
-             "Stage;Banner\\Stage.png;1" "Number0;Banner\\Number0.png;7"
-             "Number1;Banner\\Number1.png;7" "Number2;Banner\\Number2.png;7")
-  list(GET pair 0 name)
-  list(GET pair 1 picture)
-  list(GET pair 2 count)
-  repeat(names ${picture} ${count})
-  write_list(${effect_dir}/Lists/${name}.an ${names})
-endforeach()
-foreach(k RANGE 3)
-  repeat(names "Item\\Gain${k}.png" 2)
-  write_list(${effect_dir}/Lists/Gain${k}.an ${names})
+write_sparks(${effect_dir}/EFT_DRUM/Eft_Hit.an 4)
+write_sparks(${effect_dir}/EFT_DRUM/Eft_Hit_Bn.an 4)
+write_sparks(${effect_dir}/Eft_SHOWTIME/Eft_Hit.an 4)
+# One picture shown for a number of frames: FOLDER\NAME.an lists NAME.png.
+foreach(entry "Grade;Perfect;21" "Grade;Cool;21" "Grade;Good;21" "Grade;Miss;21" "Grade;Combo;21"
+              "Hit;Release;4" "Hit;Special;4" "Item;Shield;5" "Item;Rain;15" "Item;Gain0;2"
+              "Item;Gain1;2" "Item;Gain2;2" "Item;Gain3;2" "Countdown;Ready;10"
+              "Countdown;Go;10" "Banner;Round;1" "Banner;Stage;1" "Banner;Number0;7"
+              "Banner;Number1;7" "Banner;Number2;7")
+  list(GET entry 0 folder)
+  list(GET entry 1 name)
+  list(GET entry 2 count)
+  repeat(names ${name}.png ${count})
+  write_list(${effect_dir}/${folder}/${name}.an ${names})
 endforeach()
 set(digits)
 foreach(d RANGE 9)
-  list(APPEND digits "Digits\\D${d}.png")
+  list(APPEND digits "D${d}.png")
 endforeach()
-write_list(${effect_dir}/Lists/Digits.an ${digits})
-file(COPY_FILE ${effect_dir}/Lists/Stage.an ${effect_dir}/matchroundstage.an)
-file(MAKE_DIRECTORY ${effect_dir}/EFT_DRUM ${effect_dir}/Eft_SHOWTIME)
-foreach(copy EFT_DRUM/Eft_Hit.an EFT_DRUM/Eft_Hit_Bn.an Eft_SHOWTIME/Eft_Hit.an)
-  file(COPY_FILE ${effect_dir}/Lists/Hit4.an ${effect_dir}/${copy})
-endforeach()
+write_list(${effect_dir}/Digits/Digits.an ${digits})
+# A stage match's banner list stands at the pack's root.
+write_list(${effect_dir}/matchroundstage.an "Banner\\Stage.png")
 
 # Effect list files: line k is animation k of the layer (an empty line, an empty list).
 function(write_dge name lanes)
-  set(lines "" "" "Lists\\Hit${lanes}.an" "Lists\\Special.an" "Lists\\Shield.an" "Lists\\Rain.an"
-            "Lists\\Perfect.an" "Lists\\Cool.an" "Lists\\Good.an" "Lists\\Miss.an" ""
-            "Lists\\Combo.an" "Lists\\Digits.an" "Lists\\Release.an" "Lists\\Ready.an"
-            "Lists\\Go.an" "Lists\\Round.an" "Lists\\Stage.an" "Lists\\Gain0.an"
-            "Lists\\Gain1.an" "Lists\\Gain2.an" "Lists\\Gain3.an" "Lists\\Perfect.an" ""
-            "Lists\\Number0.an" "Lists\\Digits.an" "Lists\\Number1.an" "Lists\\Digits.an"
-            "Lists\\Number2.an" "Lists\\Digits.an")
+  set(lines "" "" "Hit\\Hit${lanes}.an" "Hit\\Special.an" "Item\\Shield.an" "Item\\Rain.an"
+            "Grade\\Perfect.an" "Grade\\Cool.an" "Grade\\Good.an" "Grade\\Miss.an" ""
+            "Grade\\Combo.an" "Digits\\Digits.an" "Hit\\Release.an" "Countdown\\Ready.an"
+            "Countdown\\Go.an" "Banner\\Round.an" "Banner\\Stage.an" "Item\\Gain0.an"
+            "Item\\Gain1.an" "Item\\Gain2.an" "Item\\Gain3.an" "Grade\\Perfect.an" ""
+            "Banner\\Number0.an" "Digits\\Digits.an" "Banner\\Number1.an" "Digits\\Digits.an"
+            "Banner\\Number2.an" "Digits\\Digits.an")
   string(REPLACE ";" "\r\n" body "${lines}")
   file(WRITE ${effect_dir}/${name} "${body}\r\n")
 endfunction()

@@ -20,6 +20,7 @@
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
+#include "platform/QuitSignals.h"
 #include "platform/SettingsStore.h"
 #include "platform/ShellOpen.h"
 #include "platform/UserDirs.h"
@@ -277,12 +278,21 @@ int RunEntry(const std::vector<std::string>& arguments, const EntryOptions& opti
     std::error_code             ec;
     const std::filesystem::path startDir = std::filesystem::current_path(ec);
 
-    // The game reads its data relative to the installation folder.
+    // The game reads its data relative to the installation folder; elsewhere it would look for
+    // its pack in whatever folder it was started from.
     const std::filesystem::path folder = GameFolder();
     std::filesystem::current_path(folder, ec);
     if (ec) {
-        std::fprintf(stderr, "marivo: cannot enter the game folder %s: %s\n", folder.c_str(),
-                     ec.message().c_str());
+        // In GBK, as an engine failure's text is.
+        const std::string text = "Can't enter the game folder " +
+                                 Utf8ToGbk(folder.string()).value_or(folder.string()) + ": " +
+                                 ec.message();
+        if (options.reportError) {
+            options.reportError(text);
+        } else {
+            ReportError(text, folder);
+        }
+        return ENTRY_EXIT_FAILURE;
     }
     WriteProcessSettings(folder);
 
@@ -293,6 +303,7 @@ int RunEntry(const std::vector<std::string>& arguments, const EntryOptions& opti
     {
         const CInstanceLock instanceLock;
         CrashLogInstall(UserDirPath(UserDir::State), ReadCrashStateIds);
+        const CQuitSignals quitSignals;  // a signal ends the run as the quit does
         LoadMachineInfoLibrary();
 
         CGameConfig config;

@@ -9,6 +9,7 @@
 
 #include "InstanceMgr.h"
 #include "net/Msg.h"
+#include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "platform/UserDirs.h"
 
@@ -21,16 +22,15 @@ constexpr uint16_t    MSG_OPTION_BLOCK = 2039;
 
 constexpr size_t SERVER_ADDRESS_MAX = 1023;  // the record keeps 1024 bytes with the terminator
 
-// The lane keys every layout binds to: S, D, F, Space, J, K, L.
-constexpr int32_t LANES[] = {31, 32, 33, 57, 36, 37, 38};
+// The lane keys every layout binds to.
+constexpr int32_t LANES[] = {KC_S, KC_D, KC_F, KC_SPACE, KC_J, KC_K, KC_L};
 
-constexpr uint8_t DEFAULT_FOUR_KEYS[8]  = {0xCB, 0xD0, 0xC8, 0xCD, 0x1E, 0x1F, 0x11, 0x20};
-constexpr uint8_t DEFAULT_SIX_KEYS[6]   = {0x1F, 0x20, 0x21, 0x24, 0x25, 0x26};
-constexpr uint8_t DEFAULT_SEVEN_KEYS[7] = {0x1F, 0x20, 0x21, 0x39, 0x24, 0x25, 0x26};
-constexpr uint8_t DEFAULT_DRUM_KEYS[4]  = {0xCB, 0xCD, 0x2A, 0x36};
-
-constexpr int32_t KEY_LEFT_SHIFT  = 42;
-constexpr int32_t KEY_RIGHT_SHIFT = 54;
+constexpr uint8_t DEFAULT_FOUR_KEYS[8]      = {KC_LEFT, KC_DOWN, KC_UP, KC_RIGHT,
+                                               KC_A,    KC_S,    KC_W,  KC_D};
+constexpr uint8_t DEFAULT_SIX_KEYS[6]       = {KC_S, KC_D, KC_F, KC_J, KC_K, KC_L};
+constexpr uint8_t DEFAULT_SEVEN_KEYS[7]     = {KC_S, KC_D, KC_F, KC_SPACE, KC_J, KC_K, KC_L};
+constexpr uint8_t DEFAULT_DRUM_KEYS[4]      = {KC_LEFT, KC_RIGHT, KC_LSHIFT, KC_RSHIFT};
+constexpr uint8_t DEFAULT_ALT_SEVEN_KEYS[7] = {KC_S, KC_D, KC_F, KC_J, KC_K, KC_L, KC_SPACE};
 
 // The launcher's numbers, read as the C run time's atoi reads them but without its overflow.
 int32_t ParseNumber(std::string_view text) {
@@ -100,7 +100,7 @@ private:
 
 }  // namespace
 
-CGameConfig::CGameConfig() {
+CGameConfig::CGameConfig() : m_altSevenKeys(std::to_array(DEFAULT_ALT_SEVEN_KEYS)) {
     g_pGameConfig = this;
     std::copy(std::begin(DEFAULT_SEVEN_KEYS), std::end(DEFAULT_SEVEN_KEYS),
               Options<33, 7>().begin());
@@ -373,17 +373,18 @@ void CGameConfig::ApplyKeyMap7Alt() {
 
 void CGameConfig::ApplyNumpadKeys() {
     ClearAll();
-    for (const int32_t key : {71, 75, 79, 73, 77, 81}) {  // keypad 7, 4, 1, 9, 6, 3
+    for (const uint8_t key :
+         {KC_NUMPAD7, KC_NUMPAD4, KC_NUMPAD1, KC_NUMPAD9, KC_NUMPAD6, KC_NUMPAD3}) {
         Bind(key, key);
     }
 }
 
 void CGameConfig::ApplyDrumKeys() {
     ClearAll();
-    Bind(m_drumKeys[0], KEY_LEFT_SHIFT);
-    Bind(m_drumKeys[1], KEY_RIGHT_SHIFT);
-    Bind(m_drumKeys[2], KEY_LEFT_SHIFT);
-    Bind(m_drumKeys[3], KEY_RIGHT_SHIFT);
+    Bind(m_drumKeys[0], KC_LSHIFT);
+    Bind(m_drumKeys[1], KC_RSHIFT);
+    Bind(m_drumKeys[2], KC_LSHIFT);
+    Bind(m_drumKeys[3], KC_RSHIFT);
 }
 
 void CGameConfig::ApplyBeatBattleKeys() {
@@ -391,12 +392,34 @@ void CGameConfig::ApplyBeatBattleKeys() {
         int32_t physical, logical;
     };
     static constexpr Pair pairs[] = {
-        {57, 57},   {29, 57},  {157, 57},                        // Space and both Controls
-        {79, 79},   {80, 80},  {81, 81},   {75, 75},  {77, 77},  // the keypad
-        {71, 71},   {72, 72},  {73, 73},                         //
-        {208, 80},  {203, 75}, {205, 77},  {200, 72},            // arrows as keypad
-        {210, 210}, {82, 210}, {211, 211}, {83, 211},            // Insert, Delete
-        {30, 30},   {31, 31},  {17, 17},   {32, 32},             // A, S, W, D
+        // Space, and both Controls as Space.
+        {KC_SPACE, KC_SPACE},
+        {KC_LCONTROL, KC_SPACE},
+        {KC_RCONTROL, KC_SPACE},
+        // The keypad.
+        {KC_NUMPAD1, KC_NUMPAD1},
+        {KC_NUMPAD2, KC_NUMPAD2},
+        {KC_NUMPAD3, KC_NUMPAD3},
+        {KC_NUMPAD4, KC_NUMPAD4},
+        {KC_NUMPAD6, KC_NUMPAD6},
+        {KC_NUMPAD7, KC_NUMPAD7},
+        {KC_NUMPAD8, KC_NUMPAD8},
+        {KC_NUMPAD9, KC_NUMPAD9},
+        // The arrows as the keypad's.
+        {KC_DOWN, KC_NUMPAD2},
+        {KC_LEFT, KC_NUMPAD4},
+        {KC_RIGHT, KC_NUMPAD6},
+        {KC_UP, KC_NUMPAD8},
+        // Insert and Delete, with the keypad's 0 and . as them.
+        {KC_INSERT, KC_INSERT},
+        {KC_NUMPAD0, KC_INSERT},
+        {KC_DELETE, KC_DELETE},
+        {KC_DECIMAL, KC_DELETE},
+        // The letters.
+        {KC_A, KC_A},
+        {KC_S, KC_S},
+        {KC_W, KC_W},
+        {KC_D, KC_D},
     };
     ClearAll();
     for (const Pair& pair : pairs) {

@@ -145,7 +145,7 @@ public:
     // Values the states and the note field read and write directly.
     std::array<uint8_t, 10> m_optionFlags{1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     uint8_t                 m_extraOptionFlag = 0;
-    std::array<uint8_t, 7>  m_altSevenKeys{0x1F, 0x20, 0x21, 0x24, 0x25, 0x26, 0x39};
+    std::array<uint8_t, 7>  m_altSevenKeys;             // the constructor sets the default layout
     int32_t                 m_roomNoteValue       = 0;  // read by the room and the note field
     int32_t                 m_windowedDevice      = 1;  // the render device always runs windowed
     int32_t                 m_roomStateValue      = 0;  // read by the room states and the notes

@@ -17,6 +17,7 @@
 #include "SysRoot.h"
 #include "gamedata/DressTables.h"
 #include "platform/Gbk.h"
+#include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "platform/UserDirs.h"
 #include "script/ScriptRegistry.h"
@@ -180,15 +181,23 @@ void CMrvGameMgr::UpdatePart() {
     CheckLostLink();
 }
 
+// Until the player answers the box, every screen shows it: a screen that fades out to leave
+// (the room's start, the results' close) would hide it under black, and one that closes or
+// replaces the message box (a state's start, the results' end) would take it away unanswered.
 void CMrvGameMgr::CheckLostLink() {
     const CStateMgr* const states = g_pStateMgr;
-    if (states == nullptr || m_lostLink != 0 || !LostLinkMatters(states->GetCurrentId()) ||
-        states->IsStateBusy()) {
+    if (states == nullptr || !LostLinkMatters(states->GetCurrentId()) || states->IsStateBusy()) {
         return;
     }
     const INetHandler* const net =
         g_pInstanceMgr != nullptr ? g_pInstanceMgr->GetNetHandler() : nullptr;
     if (net != nullptr && net->IsConnected()) {
+        return;
+    }
+    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->IsFading()) {
+        g_pMrvUIMgr->StopFade();
+    }
+    if (m_lostLink != 0 && LostLinkBoxUp()) {
         return;
     }
     m_lostLink = 1;
@@ -200,12 +209,20 @@ void CMrvGameMgr::CheckLostLink() {
         g_pMrvUIMgr->SetMessageText("%s", Gbk("与服务器连接中断!").c_str());
         if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
             box->m_onAnswer.Add(NewDelegateFn<int32_t>([this](int32_t) { OnLostLinkOk(); }));
+            m_lostLinkBox = box->GetLife();
         }
     }
 }
 
+bool CMrvGameMgr::LostLinkBoxUp() const {
+    const std::shared_ptr<CDialogBase*> box = m_lostLinkBox.lock();
+    return box != nullptr && *box != nullptr && g_pMrvUIMgr != nullptr &&
+           g_pMrvUIMgr->GetMessageBox() == *box;
+}
+
 void CMrvGameMgr::OnLostLinkOk() {
     m_lostLink = 0;
+    m_lostLinkBox.reset();
     if (g_pBackgroundMgr != nullptr) {
         g_pBackgroundMgr->RequestState(STATE_LOGIN);
     }
@@ -288,7 +305,7 @@ void CMrvGameMgr::RenderPart() {
 }
 
 void CMrvGameMgr::CheckPrintScreen() {
-    if (g_pInputMgr == nullptr || !g_pInputMgr->IsKeyPressed(KEY_PRINT_SCREEN) ||
+    if (g_pInputMgr == nullptr || !g_pInputMgr->IsKeyPressed(KC_SYSRQ) ||
         g_pSysRoot == nullptr || !g_pSysRoot->IsActive()) {
         return;
     }

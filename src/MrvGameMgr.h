@@ -10,6 +10,7 @@
 #include <string>
 
 class CBackgroundMgr;
+class CDialogBase;
 class CGaussianBlur;
 class CMotionLib;
 class CScriptRegistry;
@@ -39,8 +40,7 @@ public:
 
 class CMrvGameMgr : public IGameMgr {
 public:
-    static constexpr uint32_t CAPTURE_FRAME_MS = 50;    // 20 frames a second of game time
-    static constexpr uint32_t KEY_PRINT_SCREEN = 0xB7;  // the keyboard code of Print Screen
+    static constexpr uint32_t CAPTURE_FRAME_MS = 50;  // 20 frames a second of game time
 
     CMrvGameMgr();
     ~CMrvGameMgr() override;  // releases nothing: Release does
@@ -69,6 +69,7 @@ private:
     void UpdatePart();
     void RenderPart();
     void CheckLostLink();
+    bool LostLinkBoxUp() const;
     void CheckPrintScreen();
 
     int32_t                          m_initialized = 0;
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<CSceneMgr>       m_sceneMgr;
     std::unique_ptr<CMotionLib>      m_motionLib;
     uint8_t                          m_lostLink    = 0;
+    std::weak_ptr<CDialogBase*>      m_lostLinkBox;  // the box that says so
     uint8_t                          m_captureMode = 0;
     std::tm (*m_localTime)();
 };

@@ -23,6 +23,7 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/notice/NoticeStrip.h"
 #include "platform/Gbk.h"
+#include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "system/FilePath.h"
@@ -198,7 +199,7 @@ bool CMrvUIMgr::HandleInput(const InputEvent& event) {
 }
 
 void CMrvUIMgr::OnEscapeKey(uint32_t key, uint32_t /*modifiers*/, CCtlEventSink* /*sender*/) {
-    if (key != ESCAPE_KEY) {
+    if (key != KC_ESCAPE) {
         return;
     }
     int32_t top = 0;

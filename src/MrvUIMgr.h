@@ -52,8 +52,6 @@ enum UILayer : int32_t {
     UI_LAYER_COUNT         = 16,
 };
 
-constexpr uint32_t ESCAPE_KEY = 1;
-
 class CMrvUIMgr : public IUIMgr, public IInputUISink {
 public:
     CMrvUIMgr();

@@ -46,6 +46,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "platform/MtRandom.h"
+#include "platform/QuitSignals.h"
 #include "platform/RenderDevice.h"
 #include "platform/SettingsStore.h"
 #include "sound/SoundMgr.h"
@@ -228,7 +229,8 @@ void CSysRoot::CreateSubsystems() {
     static const CreationRow CREATION[] = {
         {1, "CLogMgr",
          [](CSysRoot& r) {
-             r.m_log = std::make_unique<CLogMgr>();
+             // Warnings too: they name the broken data (a missing file, a short message).
+             r.m_log = std::make_unique<CLogMgr>(CLogMgr::DefaultPath(), LOG_THRESHOLD_WARNINGS);
              CrashLogAttachLog(r.m_log->GetPath());
          }},
         {2, "CWindowWnd",
@@ -236,6 +238,7 @@ void CSysRoot::CreateSubsystems() {
              r.m_window                   = std::make_unique<CWindowWnd>();
              r.m_window->m_onActivate     = [&r](bool active) { r.SetActive(active); };
              r.m_window->m_onCloseRequest = [&r] { r.OnCloseRequest(); };
+             r.m_window->m_onQuit         = [&r] { r.OnQuitRequest(); };
              r.m_window->m_onSaveSettings = [&r] {
                  if (g_pGameConfig != nullptr) {
                      g_pGameConfig->SetFullScreen(r.m_window->IsFullScreen() ? 1 : 0);
@@ -627,6 +630,12 @@ void CSysRoot::PumpEvents() {
     while (SDL_PollEvent(&event) == 1) {
         Dispatch(event);
     }
+    if (const int signo = CQuitSignals::Take(); signo != 0) {
+        MRV_LOG_INFO("signal %d: the client ends", signo);
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        Dispatch(quit);
+    }
 }
 
 void CSysRoot::FrameTick() {
@@ -667,6 +676,16 @@ void CSysRoot::OnCloseRequest() {
     const int32_t state = g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : STATE_NONE;
     if (state == STATE_LOGIN || state == STATE_LOBBY_SEL || state == STATE_MATCH_LOBBY) {
         OpenQuitPrompt();
+        return;
+    }
+    if (g_pWindowWnd != nullptr) {
+        g_pWindowWnd->PostDestroy();
+    }
+}
+
+void CSysRoot::OnQuitRequest() {
+    if (g_pStateMgr != nullptr && g_pStateMgr->IsStateBusy()) {
+        g_pStateMgr->m_quitRequested = 1;
         return;
     }
     if (g_pWindowWnd != nullptr) {

@@ -97,6 +97,9 @@ public:
     // The window's close request: a busy state quits once it is done; the login, server and
     // match lobby screens open the quit prompt; elsewhere the client leaves at once.
     void OnCloseRequest();
+    // A quit from outside (a signal, SDL's quit event): nobody is asked; a busy state still
+    // finishes first, as a close waits for it.
+    void OnQuitRequest();
     // Opens the quit prompt unless it is already open: repeated requests ask once.
     static void OpenQuitPrompt();
 

@@ -8,13 +8,15 @@
 
 #include "platform/Clock.h"
 #include "platform/CrtRand.h"
+#include "platform/InputKeys.h"
 
 namespace Ctl2D {
 
 namespace {
 
 constexpr float   BEATUP_SCREEN_WIDTH = 800.0f;
-constexpr uint32_t BEATUP_KEYS[CBeatupNoteField::MAX_LANES] = {71, 75, 79, 73, 77, 81};
+constexpr uint32_t BEATUP_KEYS[CBeatupNoteField::MAX_LANES] = {KC_NUMPAD7, KC_NUMPAD4, KC_NUMPAD1,
+                                                               KC_NUMPAD9, KC_NUMPAD6, KC_NUMPAD3};
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "2DControl/IUIMgr.h"
 #include "2DControl/UIPicFolder.h"
 #include "2DControl/UITime.h"
+#include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "sound/SoundMgr.h"
@@ -209,7 +210,7 @@ bool CCtlButton::OnInput(const InputEvent& event) {
     const uint32_t now = UINowMs();
     if (m_defaultButton) {
         if (event.kind == INPUT_KEY_DOWN &&
-            (event.word1 == KEY_ENTER || event.word1 == KEY_NUMPAD_ENTER)) {
+            (event.word1 == KC_RETURN || event.word1 == KC_NUMPADENTER)) {
             m_enterPress = static_cast<int32_t>(now);
             m_pressed    = true;
             return true;

@@ -31,8 +31,6 @@ public:
     };
     static constexpr uint32_t REPEAT_MS        = 100;
     static constexpr uint32_t ENTER_RELEASE_MS = 200;
-    static constexpr int32_t  KEY_ENTER        = 28;
-    static constexpr int32_t  KEY_NUMPAD_ENTER = 156;
 
     CCtlButton();
     ~CCtlButton() override;

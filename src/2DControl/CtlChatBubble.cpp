@@ -13,6 +13,7 @@
 #include "2DControl/UIPicFolder.h"
 #include "2DControl/UITime.h"
 #include "platform/Gbk.h"
+#include "platform/InputKeys.h"
 
 namespace Ctl2D {
 
@@ -25,10 +26,9 @@ constexpr DevRect kStyleText[BUBBLE_STYLE_COUNT] = {
     {39, 41, 134, 73}, {29, 40, 144, 72}, {19, 40, 156, 72},
 };
 constexpr int32_t kLinePixels = 16;
-// Keys that change nothing while typing: Esc, F1, F4, Print Screen and the arrows.
-constexpr uint32_t kIgnoredKeys[]  = {1, 59, 62, 183, 200, 203, 205, 208};
-constexpr uint32_t kKeyEnter       = 28;
-constexpr uint32_t kKeyNumpadEnter = 156;
+// Keys that change nothing while typing.
+constexpr uint32_t kIgnoredKeys[] = {KC_ESCAPE, KC_F1,   KC_F4,    KC_SYSRQ,
+                                     KC_UP,     KC_LEFT, KC_RIGHT, KC_DOWN};
 
 // The picture of a shape: its number (from 1) between the prefix and the extension.
 std::string StyleName(std::string_view prefix, int32_t style, std::string_view extension) {
@@ -417,7 +417,7 @@ void CCtlChatBubble::OnKeyDown(uint32_t key) {
         std::end(kIgnoredKeys)) {
         return;
     }
-    if (key == kKeyEnter || key == kKeyNumpadEnter) {
+    if (key == KC_RETURN || key == KC_NUMPADENTER) {
         if (!m_typingOpen) {
             OpenTyping();
             return;

@@ -130,6 +130,9 @@ bool CXMLInterfacePharse::FailDocument(const std::string& what) {
 bool CXMLInterfacePharse::ReadDocument(const char* path, Document& doc) {
     CPackFile file;
     if (path == nullptr || !file.Open(path)) {
+        if (path != nullptr && *path != '\0') {
+            MRV_LOG_MISSING_PACK_FILE("layout", path);
+        }
         return FailDocument(std::string(path != nullptr ? path : "(no path)") +
                             ": the layout cannot be opened");
     }

@@ -10,6 +10,7 @@
 
 #include "avatar/AvatarBuilder_local.h"
 #include "avatar/AvatarModel.h"
+#include "avatar/MotionLib.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/PlayerInfo.h"
 #include "system/HierarchyResource.h"
@@ -141,15 +142,13 @@ CAvatarModel* BuildSubModel(const CPlayerInfo& player, const SubModelRow& row, i
 
 void StartSubMotion(CAvatarModel* sub, const std::string& name) {
     SetCurrentPack("Datas\\motion.bin");
-    if (!name.empty() && g_pResourceMgr != nullptr) {
-        if (CMotionResource* const motion = g_pResourceMgr->GetMotion(name)) {
-            sub->HoldMotion(motion);
-            CMotionPlayer* const player = sub->GetHierarchy()->GetMotionPlayer();
-            player->m_loop              = true;
-            player->SetMotion(motion, MotionBlend::CrossFade, 0, 0);
-            sub->motionTrailFlag1 = 0;
-            sub->motionTrailFlag2 = 0;
-        }
+    if (CMotionResource* const motion = CMotionLib::LoadNamedMotion(name)) {
+        sub->HoldMotion(motion);
+        CMotionPlayer* const player = sub->GetHierarchy()->GetMotionPlayer();
+        player->m_loop              = true;
+        player->SetMotion(motion, MotionBlend::CrossFade, 0, 0);
+        sub->motionTrailFlag1 = 0;
+        sub->motionTrailFlag2 = 0;
     }
 }
 

@@ -266,12 +266,8 @@ void CAvatarModel::DrawParts() {
 
 namespace {
 void PlayNamedMotion(CAvatarModel& model, const std::string& name, int32_t loop, int32_t restart) {
-    if (name.empty() || g_pResourceMgr == nullptr) {
-        return;
-    }
-    CMotionResource* const motion = g_pResourceMgr->GetMotion(name);
+    CMotionResource* const motion = CMotionLib::LoadNamedMotion(name);
     if (motion == nullptr) {
-        MRV_LOG_ERROR("pet motion %s is not in the current pack", name.c_str());
         return;
     }
     model.PlayMotion(motion, loop, restart, 0.0f, 0.0f, -1, -1);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "gamedata/PartnerMgr.h"
+#include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "system/HierarchyResource.h"
 #include "system/InputMgrDInput.h"
@@ -15,11 +16,6 @@
 namespace {
 
 IEmitterProbe* g_emitterProbe = nullptr;
-
-constexpr uint32_t kKeyUp    = 0xC8;
-constexpr uint32_t kKeyLeft  = 0xCB;
-constexpr uint32_t kKeyRight = 0xCD;
-constexpr uint32_t kKeyDown  = 0xD0;
 
 constexpr int32_t kEffectKindAlways = 2;
 constexpr int32_t kPassWithOwner    = 3;
@@ -140,16 +136,16 @@ void CAvatarModel::PlaceItemEffects(const uint8_t* mode) {
 
 // The yaw the arrow keys choose; the last of up, left, right, down pressed this frame wins.
 void CAvatarModel::ReadArrowKeysInto(float* yaw) const {
-    if (IsArrowPressed(kKeyUp)) {
+    if (IsArrowPressed(KC_UP)) {
         *yaw = 180.0f;
     }
-    if (IsArrowPressed(kKeyLeft)) {
+    if (IsArrowPressed(KC_LEFT)) {
         *yaw = 270.0f;
     }
-    if (IsArrowPressed(kKeyRight)) {
+    if (IsArrowPressed(KC_RIGHT)) {
         *yaw = 90.0f;
     }
-    if (IsArrowPressed(kKeyDown)) {
+    if (IsArrowPressed(KC_DOWN)) {
         *yaw = 0.0f;
     }
 }
@@ -192,10 +188,10 @@ void CAvatarModel::RunPlaceRule(std::span<const PlaceStep> rule, uint8_t mode) {
                 break;
             case PlaceKind::KeyTail: {
                 // A key moves the tail in the frame it is pressed; the last one asked wins.
-                static constexpr std::pair<uint32_t, Vec3> kKeys[] = {{kKeyUp, {-26, 17, 7}},
-                                                                      {kKeyLeft, {-10, 83, -40}},
-                                                                      {kKeyRight, {-22, 2, 7}},
-                                                                      {kKeyDown, {-25, -26, 7}}};
+                static constexpr std::pair<uint32_t, Vec3> kKeys[] = {{KC_UP, {-26, 17, 7}},
+                                                                      {KC_LEFT, {-10, 83, -40}},
+                                                                      {KC_RIGHT, {-22, 2, 7}},
+                                                                      {KC_DOWN, {-25, -26, 7}}};
                 for (const auto& [key, keyOffset] : kKeys) {
                     if (IsArrowPressed(key)) {
                         itemEffectKeyOffset = keyOffset;
@@ -233,9 +229,9 @@ void CAvatarModel::RunPlaceRule(std::span<const PlaceStep> rule, uint8_t mode) {
             }
             case PlaceKind::YawCoat: {
                 bool pressed = false;
-                for (const uint32_t key : {kKeyUp, kKeyLeft, kKeyRight, kKeyDown}) {
+                for (const uint32_t key : {KC_UP, KC_LEFT, KC_RIGHT, KC_DOWN}) {
                     if (IsArrowPressed(key)) {
-                        itemEffectYaw = key == kKeyUp || key == kKeyDown ? 0.0f : 90.0f;
+                        itemEffectYaw = key == KC_UP || key == KC_DOWN ? 0.0f : 90.0f;
                         pressed       = true;
                         break;
                     }

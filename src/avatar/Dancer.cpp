@@ -582,8 +582,7 @@ void CDancer::PlayAction(uint8_t category, uint8_t index, int32_t kind, uint8_t 
             if (action != 0 && m_model != nullptr && g_pResourceMgr != nullptr) {
                 const std::string name = g_pMotionLib->GetPetPlayMotionName(
                     action, static_cast<uint32_t>(kind), level, male);
-                if (CMotionResource* const withPet =
-                        name.empty() ? nullptr : g_pResourceMgr->GetMotion(name)) {
+                if (CMotionResource* const withPet = CMotionLib::LoadNamedMotion(name)) {
                     m_model->PlayMotion(withPet, 0, 1, 0, 0, 1, 0);
                     m_model->HoldMotion(withPet);
                 }

@@ -47,19 +47,28 @@ bool ParseIndex(std::string_view word, int32_t limit, int32_t* out) {
     return ec == std::errc() && end == word.data() + word.size() && *out >= 0 && *out < limit;
 }
 
-CMotionResource* LoadMotion(const std::string& name, uint32_t* missing) {
-    CMotionResource* const motion =
-        g_pResourceMgr != nullptr ? g_pResourceMgr->GetMotion(name) : nullptr;
-    if (motion == nullptr) {
+MotionEntry LoadMotion(const std::string& name, uint32_t* missing) {
+    MotionEntry entry;
+    entry.motion = g_pResourceMgr != nullptr ? g_pResourceMgr->GetMotion(name) : nullptr;
+    if (entry.motion == nullptr) {
         ++*missing;
+        entry.missingPath = PackPathForLog(name);
     }
-    return motion;
+    return entry;
+}
+
+// What a getter hands out; asking for a missing motion names its file in the log, once.
+CMotionResource* Take(const MotionEntry& entry) {
+    if (entry.motion == nullptr && !entry.missingPath.empty()) {
+        MRV_LOG_MISSING_FILE("motion", entry.missingPath);
+    }
+    return entry.motion;
 }
 
 void ReleaseList(MotionList& list) {
-    for (CMotionResource* motion : list) {
-        if (motion != nullptr) {
-            motion->Release();
+    for (const MotionEntry& entry : list) {
+        if (entry.motion != nullptr) {
+            entry.motion->Release();
         }
     }
     list.clear();
@@ -243,6 +252,17 @@ void CMotionLib::Release() {
     ClearDanceMotions();
 }
 
+CMotionResource* CMotionLib::LoadNamedMotion(const std::string& name) {
+    if (name.empty() || g_pResourceMgr == nullptr) {
+        return nullptr;
+    }
+    CMotionResource* const motion = g_pResourceMgr->GetMotion(name);
+    if (motion == nullptr) {
+        MRV_LOG_MISSING_PACK_FILE("motion", name);
+    }
+    return motion;
+}
+
 CMotionResource* CMotionLib::PickRandom(const MotionList& list, int32_t* index) {
     if (list.empty()) {
         return nullptr;
@@ -251,7 +271,7 @@ CMotionResource* CMotionLib::PickRandom(const MotionList& list, int32_t* index) 
     if (index != nullptr) {
         *index = static_cast<int32_t>(picked);
     }
-    return list[picked];
+    return Take(list[picked]);
 }
 
 CMotionResource* CMotionLib::GetRandomMotion(int32_t category, bool male, int32_t* index) const {
@@ -266,7 +286,7 @@ CMotionResource* CMotionLib::GetMotion(int32_t category, uint32_t index, bool ma
         return nullptr;
     }
     const MotionList& list = male ? m_male[category] : m_female[category];
-    return index < list.size() ? list[index] : nullptr;
+    return index < list.size() ? Take(list[index]) : nullptr;
 }
 
 uint32_t CMotionLib::GetMotionCount(int32_t category, bool male) const {
@@ -278,7 +298,7 @@ uint32_t CMotionLib::GetMotionCount(int32_t category, bool male) const {
 
 namespace {
 CMotionResource* EntryAt(const MotionList& list, int32_t index) {
-    return index >= 0 && static_cast<size_t>(index) < list.size() ? list[index] : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < list.size() ? Take(list[index]) : nullptr;
 }
 }  // namespace
 
@@ -301,11 +321,11 @@ int32_t CMotionLib::AddDanceMotion(const char* name) {
     if (!twin.empty()) {
         twin[0] = 'm';
     }
-    m_maleDance.push_back(twin.empty() ? nullptr : LoadMotion(twin, &missing));
+    m_maleDance.push_back(twin.empty() ? MotionEntry{} : LoadMotion(twin, &missing));
     if (!twin.empty()) {
         twin[0] = 'w';
     }
-    m_femaleDance.push_back(twin.empty() ? nullptr : LoadMotion(twin, &missing));
+    m_femaleDance.push_back(twin.empty() ? MotionEntry{} : LoadMotion(twin, &missing));
     if (missing != 0) {
         MRV_LOG_ERROR("dance motion %s: %u of its 2 twins are missing", twin.c_str(), missing);
     }
@@ -359,7 +379,7 @@ CMotionResource* CMotionLib::GetRandomKindMotion(int32_t action, uint32_t petKin
 
 CMotionResource* CMotionLib::GetKindMotion(int32_t action, uint32_t petKind, uint32_t index) {
     SelectKindList(action, petKind, false);
-    return index < m_selection.size() ? m_selection[index] : nullptr;
+    return index < m_selection.size() ? Take(m_selection[index]) : nullptr;
 }
 
 namespace {
@@ -382,7 +402,7 @@ CMotionResource* CMotionLib::GetRandomBabyMotion(int32_t action, int32_t babyKin
 
 CMotionResource* CMotionLib::GetBabyMotion(int32_t action, int32_t babyKind, uint32_t index) {
     SelectBabyList(action, babyKind);
-    return index < m_selection.size() ? m_selection[index] : nullptr;
+    return index < m_selection.size() ? Take(m_selection[index]) : nullptr;
 }
 
 CMotionResource* CMotionLib::GetRandomFairyMotion(int32_t action, uint8_t fairyKind) {
@@ -424,14 +444,14 @@ void CMotionLib::LoadDollMotions(const std::string& costumeName) {
 }
 
 CMotionResource* CMotionLib::GetDollWalkMotion(uint32_t n) const {
-    return n < 5 && n < m_dollWalk.size() ? m_dollWalk[n] : nullptr;
+    return n < 5 && n < m_dollWalk.size() ? Take(m_dollWalk[n]) : nullptr;
 }
 
 CMotionResource* CMotionLib::GetDollMotion(uint32_t n) const {
     if (m_doll.empty()) {
         return nullptr;
     }
-    return n < 3 || m_doll.size() < 2 ? m_doll[0] : m_doll[1];
+    return Take(n < 3 || m_doll.size() < 2 ? m_doll[0] : m_doll[1]);
 }
 
 CMotionResource* CMotionLib::GetRandomDollMotion() const {
@@ -439,5 +459,5 @@ CMotionResource* CMotionLib::GetRandomDollMotion() const {
         return nullptr;
     }
     const size_t picked = static_cast<size_t>(CrtRand() % 3);
-    return picked < m_dollExtra.size() ? m_dollExtra[picked] : nullptr;
+    return picked < m_dollExtra.size() ? Take(m_dollExtra[picked]) : nullptr;
 }

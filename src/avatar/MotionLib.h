@@ -6,7 +6,9 @@
 // ("motionlib.txt" in Datas.bin); motions from the resource cache.
 //
 // The one rule: a list entry is appended even when its motion is missing (null), so counts and
-// indexes never shift; every getter may return null, and PlayMotion ignores a null motion.
+// indexes never shift; every getter may return null, and PlayMotion ignores a null motion. The
+// loads count their missing motions in one line; a missing motion's file is named in the log
+// when a screen first asks for it.
 
 #include <array>
 #include <cstdint>
@@ -19,7 +21,12 @@
 
 class CMotionResource;
 
-using MotionList = std::vector<CMotionResource*>;
+// A list entry: its motion, or null and the path the motion was looked for at.
+struct MotionEntry {
+    CMotionResource* motion = nullptr;
+    std::string      missingPath;
+};
+using MotionList = std::vector<MotionEntry>;
 
 constexpr int32_t MOTION_CATEGORIES    = 147;
 constexpr int32_t MOTION_NAMES_PER_SEX = 324;
@@ -94,6 +101,9 @@ public:
     std::string GetPetPlayMotionName(uint8_t action, uint32_t petKind, uint8_t level, bool male);
 
     uint32_t GetSpecialIdleTime() const { return m_specialIdleTime; }
+    // A motion by file name from the caller's pack, through the resource cache; a missing one
+    // is named in the log the first time.
+    static CMotionResource* LoadNamedMotion(const std::string& name);
 
 private:
     static CMotionResource* PickRandom(const MotionList& list, int32_t* index);

@@ -63,6 +63,8 @@ public:
     bool                IsOpened() const { return m_opened != 0; }
     int32_t             GetSoundId() const { return m_soundId; }
     Ctl2D::CCtlWindow*  GetRootWindow() const { return m_rootWindow; }
+    // For holders that outlive the dialog: locks to null once the dialog is destroyed.
+    std::weak_ptr<CDialogBase*> GetLife() const { return m_self; }
     void                SetCancelControl(Ctl2D::CCtlEventSink* control) { m_cancelControl = control; }
 
 protected:

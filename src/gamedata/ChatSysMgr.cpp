@@ -6,12 +6,10 @@
 #include "PlayerInfoMgr.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
+#include "platform/InputKeys.h"
 
 namespace {
 
-constexpr int      kScanEnter         = 28;
-constexpr int      kScanUp            = 200;
-constexpr int      kScanDown          = 208;
 constexpr size_t   kHistoryShownBytes = 99;  // an entry goes through a 100-byte buffer
 constexpr size_t   kSenderRowBytes    = 16;  // the row keeps a 17-byte copy
 constexpr uint32_t kPlayListsHideMs   = 10000;
@@ -297,7 +295,7 @@ void CChatSysMgr::OnHistoryKey(int scanCode) {
     }
     IChatEdit* const edit = m_bound.edit;
     if (StateId() == kStateBeatBattle) {
-        if (scanCode == kScanEnter) {
+        if (scanCode == KC_RETURN) {
             if (m_enterArmed != 0 && edit != nullptr) {
                 edit->Focus();
             }
@@ -305,12 +303,12 @@ void CChatSysMgr::OnHistoryKey(int scanCode) {
         }
         return;
     }
-    if ((scanCode == kScanUp || scanCode == kScanDown) && edit != nullptr && edit->HasFocus()) {
+    if ((scanCode == KC_UP || scanCode == KC_DOWN) && edit != nullptr && edit->HasFocus()) {
         const int32_t n    = static_cast<int32_t>(m_history.size());
         const auto    show = [this](int32_t i) {
             SetEditText(GbkTruncate(m_history[static_cast<size_t>(i)], kHistoryShownBytes));
         };
-        if (scanCode == kScanUp) {
+        if (scanCode == KC_UP) {
             if (n == 0) {
                 ClearEdit();
                 return;
@@ -335,7 +333,7 @@ void CChatSysMgr::OnHistoryKey(int scanCode) {
         }
         return;
     }
-    if (scanCode != kScanEnter) {
+    if (scanCode != KC_RETURN) {
         return;
     }
     const uint8_t seat = m_hooks.localSeat ? m_hooks.localSeat() : 255;

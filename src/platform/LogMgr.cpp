@@ -197,6 +197,23 @@ void CLogMgr::Write(LogLevel level, const char* file, int line, const char* func
     m_current->CountEntry();
 }
 
+bool CLogMgr::IsFirstReport(std::string_view key) {
+    const std::lock_guard guard(m_lock);
+    if (m_reported.find(key) != m_reported.end()) {
+        return false;
+    }
+    m_reported.emplace(key);
+    return true;
+}
+
+void LogMissingFile(const char* file, int line, const char* function, const char* what,
+                    std::string_view path) {
+    if (g_pLogMgr != nullptr && g_pLogMgr->IsFirstReport(path)) {
+        LogWrite(LogLevel::Warning, file, line, function, "%s %.*s is missing", what,
+                 static_cast<int>(path.size()), path.data());
+    }
+}
+
 void LogWrite(LogLevel level, const char* file, int line, const char* function, const char* format,
               ...) {
     if (g_pLogMgr == nullptr) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,10 @@ public:
     void Write(LogLevel level, const char* file, int line, const char* function,
                std::string_view message);
 
+    // True the first time a key comes to this log, false after: for a report that a caller
+    // may repeat every frame, such as a missing file.
+    bool IsFirstReport(std::string_view key);
+
     const std::filesystem::path& GetPath() const { return m_path; }
     static std::filesystem::path DefaultPath();  // DefaultLog.xml in the state folder
 
@@ -76,6 +81,7 @@ private:
     std::filesystem::path              m_path;
     std::vector<std::unique_ptr<ILog>> m_writers;
     ILog*                              m_current = nullptr;
+    std::set<std::string, std::less<>> m_reported;
 };
 
 extern CLogMgr* g_pLogMgr;
@@ -88,6 +94,13 @@ std::string XmlEscape(std::string_view text);
 void LogWrite(LogLevel level, const char* file, int line, const char* function, const char* format,
               ...) __attribute__((format(printf, 5, 6)));
 
+// A file the client asked for and did not find: one warning naming it ("picture DATAS\UI\x.png
+// is missing"), the first time only, so that a broken pack shows in the log and a screen that
+// asks every frame does not fill it. `path` is the path that was looked for.
+void LogMissingFile(const char* file, int line, const char* function, const char* what,
+                    std::string_view path);
+
+#define MRV_LOG_MISSING_FILE(what, path) LogMissingFile(__FILE__, __LINE__, __func__, what, path)
 #define MRV_LOG_INFO(...) LogWrite(LogLevel::Information, __FILE__, __LINE__, __func__, __VA_ARGS__)
 #define MRV_LOG_WARNING(...) LogWrite(LogLevel::Warning, __FILE__, __LINE__, __func__, __VA_ARGS__)
 #define MRV_LOG_ERROR(...) LogWrite(LogLevel::Error, __FILE__, __LINE__, __func__, __VA_ARGS__)

@@ -148,7 +148,7 @@ void CSysMusic::PlayFile(Make make, const std::string& name, CSoundChannel* chan
     }
     std::optional<std::vector<uint8_t>> bytes;
     if ((loop == 0 || loop == 1) && !(bytes = ReadSoundFile(name))) {
-        MRV_LOG_WARNING("sound file %s not found", name.c_str());
+        MRV_LOG_MISSING_FILE("sound file", name);  // the music player asks again and again
         channel->m_sound.reset();
         channel->m_channel.reset();
         return;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "system/InputMgrDInput.h"
 #include "system/PackFile.h"
@@ -14,9 +15,7 @@ constexpr char CDT_MAGIC_V2[] = "CV0000000002";
 constexpr char CDT_MAGIC_V3[] = "CV0000000003";
 constexpr char CDT_MAGIC_V4[] = "CV0000000004";
 
-// Free-look keys (keyboard scan codes) and the turn per frame of a held key: a third of a degree.
-constexpr uint32_t FREE_KEY_W = 0x11, FREE_KEY_I = 0x17, FREE_KEY_A = 0x1E, FREE_KEY_S = 0x1F,
-                   FREE_KEY_D = 0x20, FREE_KEY_J = 0x24, FREE_KEY_K = 0x25, FREE_KEY_L = 0x26;
+// The turn per frame of a held free-look key: a third of a degree.
 constexpr float FREE_TURN = 0.0058177644f;
 
 // Reads little-endian fields and float arrays from a bounded image; every read is checked.
@@ -313,10 +312,10 @@ void CFreeCamera::Advance() {
         return;
     }
     const auto held  = [input](uint32_t key) { return input->IsKeyDown(key); };
-    float      pitch = held(FREE_KEY_I) ? 1.0f : 0.0f;
-    pitch            = held(FREE_KEY_K) ? -1.0f : pitch;
-    float yaw        = held(FREE_KEY_L) ? 1.0f : 0.0f;
-    yaw              = held(FREE_KEY_J) ? -1.0f : yaw;
+    float      pitch = held(KC_I) ? 1.0f : 0.0f;
+    pitch            = held(KC_K) ? -1.0f : pitch;
+    float yaw        = held(KC_L) ? 1.0f : 0.0f;
+    yaw              = held(KC_J) ? -1.0f : yaw;
     Vec3& up         = m_ups[0];
     if (pitch != 0.0f) {
         const Matrix turn = MatrixRotationAxis(m_right, pitch * FREE_TURN);
@@ -329,16 +328,16 @@ void CFreeCamera::Advance() {
         up                = Vec3TransformNormal(up, turn);
     }
     Vec3 eye = GetEye();
-    if (held(FREE_KEY_W)) {
+    if (held(KC_W)) {
         eye += m_forward;
     }
-    if (held(FREE_KEY_S)) {
+    if (held(KC_S)) {
         eye -= m_forward;
     }
-    if (held(FREE_KEY_A)) {
+    if (held(KC_A)) {
         eye -= m_right;
     }
-    if (held(FREE_KEY_D)) {
+    if (held(KC_D)) {
         eye += m_right;
     }
     m_eyes[0]       = {eye.x, eye.y, eye.z, 0};

@@ -28,12 +28,19 @@ constexpr uint32_t KEY_PRESSED     = 0x80;         // the state byte of a press
 constexpr uint32_t KEY_PRESSED_BIT = 0x80u << 16;  // bit 23 of a queued code
 constexpr uint32_t MAT_BUTTONS     = 10;
 
+// The code of a mat button that carries `key`.
+constexpr uint32_t MatCode(uint8_t key) {
+    return MAT_KEY_BASE | key;
+}
+
 // Mat buttons 0-9 by play mode: the direction buttons carry the keys 1, 3, 4, 6, 7 and 9,
 // buttons 8 and 9 Esc and Enter.
-constexpr uint32_t MAT_CODES_DANCE[MAT_BUTTONS] = {0x8002, 0x8005, 0x8008, 0x800A, 0x8000,
-                                                   0x8000, 0x8000, 0x8000, 0x8001, 0x801C};
-constexpr uint32_t MAT_CODES_SIX[MAT_BUTTONS]   = {0x8005, 0x8000, 0x8000, 0x8007, 0x8002,
-                                                   0x8004, 0x8008, 0x800A, 0x8001, 0x801C};
+constexpr uint32_t MAT_CODES_DANCE[MAT_BUTTONS] = {
+    MatCode(KC_1),    MatCode(KC_4),    MatCode(KC_7),    MatCode(KC_9),      MatCode(KC_NONE),
+    MatCode(KC_NONE), MatCode(KC_NONE), MatCode(KC_NONE), MatCode(KC_ESCAPE), MatCode(KC_RETURN)};
+constexpr uint32_t MAT_CODES_SIX[MAT_BUTTONS] = {
+    MatCode(KC_4), MatCode(KC_NONE), MatCode(KC_NONE), MatCode(KC_6),      MatCode(KC_1),
+    MatCode(KC_3), MatCode(KC_7),    MatCode(KC_9),    MatCode(KC_ESCAPE), MatCode(KC_RETURN)};
 
 int MouseButtonIndex(uint8_t sdlButton) {
     switch (sdlButton) {

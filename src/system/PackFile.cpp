@@ -166,8 +166,20 @@ void ResetCurrentPack() {
     SetCurrentPack(GetStartDirectory() + ".bin");
 }
 
+CScopedPack::CScopedPack(std::string_view packName) : m_previous(t_currentPack) {
+    SetCurrentPack(packName);
+}
+
+CScopedPack::~CScopedPack() {
+    t_currentPack = std::move(m_previous);
+}
+
 std::string GetPackPath(std::string_view path) {
     return ResolvePackPath(path).value_or(std::string());
+}
+
+std::string PackPathForLog(std::string_view path) {
+    return ResolvePackPath(path).value_or(std::string(path));
 }
 
 std::string PackPrefixFromName(std::string_view packName) {

@@ -13,11 +13,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "ArcFile.h"
 #include "DiskFile.h"
+#include "platform/LogMgr.h"
 
 class CPackFile : public CDiskFile {
 public:
@@ -53,9 +55,27 @@ private:
 
 void SetCurrentPack(std::string_view packName);
 void ResetCurrentPack();
+
+// Names the thread's pack for a scope and gives the one named before back at its end, for reads
+// made at any moment of a screen's life rather than while it loads.
+class CScopedPack {
+public:
+    explicit CScopedPack(std::string_view packName);
+    ~CScopedPack();
+    CScopedPack(const CScopedPack&)            = delete;
+    CScopedPack& operator=(const CScopedPack&) = delete;
+
+private:
+    std::optional<std::string> m_previous;
+};
 // The path CPackFile::Open would look for: the key under which loaded files are cached. Empty
 // when the thread has named no pack.
 std::string GetPackPath(std::string_view path);
+// A missing file named in the log once, by the path the thread's pack looked for.
+#define MRV_LOG_MISSING_PACK_FILE(what, path) \
+    LogMissingFile(__FILE__, __LINE__, __func__, what, PackPathForLog(path))
+// GetPackPath, or the path as given when the thread has named no pack.
+std::string PackPathForLog(std::string_view path);
 // "Datas\UI.bin" -> "Datas\UI\": the name up to its last '.', then '\'; empty without a '.'.
 std::string PackPrefixFromName(std::string_view packName);
 

@@ -66,6 +66,9 @@ bool CTexture::LoadFromFile(const std::string& name, uint32_t mipLevels, bool ma
         opened = file.Open(name.substr(0, png) + ".dds");
     }
     if (!opened && !file.Open(name)) {
+        if (!name.empty()) {
+            MRV_LOG_MISSING_PACK_FILE("picture", name);
+        }
         return false;
     }
     std::vector<uint8_t> bytes;
@@ -351,7 +354,11 @@ uint32_t CTextureMgr::LoadList(const std::string& path, std::vector<uint32_t>* h
     }
     CPackFile            file;
     std::vector<uint8_t> bytes;
-    if (!file.Open(path) || !ReadWhole(file, &bytes)) {
+    if (!file.Open(path)) {
+        MRV_LOG_MISSING_PACK_FILE("picture list", path);
+        return 0;
+    }
+    if (!ReadWhole(file, &bytes)) {
         return 0;
     }
     bytes.push_back(0);

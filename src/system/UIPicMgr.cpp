@@ -249,7 +249,11 @@ TexFrame CUIPicMgr::GetAnimList(const std::string& path, std::vector<TexFrame>* 
     }
     CPackFile            file;
     std::vector<uint8_t> bytes;
-    if (!file.Open(path) || !ReadWhole(file, &bytes)) {
+    if (!file.Open(path)) {
+        MRV_LOG_MISSING_PACK_FILE("picture list", path);
+        return {};
+    }
+    if (!ReadWhole(file, &bytes)) {
         return {};
     }
     bytes.push_back(0);

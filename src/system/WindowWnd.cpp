@@ -69,7 +69,7 @@ void CWindowWnd::Close() {
 
 bool CWindowWnd::HandleEvent(const SDL_Event& event) {
     if (event.type == SDL_QUIT) {
-        OnCloseRequest();
+        OnQuit();
         return true;
     }
     if (event.type != SDL_WINDOWEVENT || !m_window || event.window.windowID != m_window->GetId()) {
@@ -97,6 +97,14 @@ bool CWindowWnd::HandleEvent(const SDL_Event& event) {
 void CWindowWnd::OnCloseRequest() {
     if (m_onCloseRequest) {
         m_onCloseRequest();
+    } else {
+        PostDestroy();
+    }
+}
+
+void CWindowWnd::OnQuit() {
+    if (m_onQuit) {
+        m_onQuit();
     } else {
         PostDestroy();
     }

@@ -2,8 +2,9 @@
 
 // The main window: the frame titled "MARIVO" with the game's 800x600 client area, or the
 // whole desktop in full-screen mode with the same logical size. It turns the window's events
-// into the game's: activation goes to the system root, a close request to the state manager,
-// which may ask the player first.
+// into the game's: activation goes to the system root, a click on the close button to the
+// state manager, which may ask the player first, and SDL's quit event, which comes from a
+// signal and never from the window, to the system root's quit, which asks nobody.
 
 #include <functional>
 #include <memory>
@@ -46,14 +47,16 @@ public:
     int              GetClientHeight() const { return m_settings.clientHeight; }
 
     // Hooks the system root sets: activation (CSysRoot::SetActive), the close request (the
-    // state manager's quit-or-ask step; without it the window posts its destruction) and the
-    // settings save ("config.dat").
+    // state manager's quit-or-ask step), the quit (ending without asking) and the settings save
+    // ("config.dat"). Without the close or the quit hook the window posts its destruction.
     std::function<void(bool)> m_onActivate;
     std::function<void()>     m_onCloseRequest;
+    std::function<void()>     m_onQuit;
     std::function<void()>     m_onSaveSettings;
 
 private:
     void OnCloseRequest();
+    void OnQuit();
 
     std::unique_ptr<CPlatformWindow> m_window;
     WindowSettings                   m_settings;

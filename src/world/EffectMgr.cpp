@@ -132,11 +132,16 @@ bool CEffectMgr::LoadResourceLists() {
     for (size_t i = 0; i < m_textureNames.size(); ++i) {
         std::string& name = m_textureNames[i];
         if (!name.empty() && g_pTextureMgr != nullptr) {
+            // The list names no kind: only the kind the pack holds is loaded, so that the kinds
+            // tried before it are not reported missing.
             for (const char* extension : {".dds", ".tga", ".bmp", ".png"}) {
-                m_textures[i] = g_pTextureMgr->Load(name + extension, 1, true);
-                if (m_textures[i] != 0) {
+                if (CPackFile file; file.Open(name + extension)) {
+                    m_textures[i] = g_pTextureMgr->Load(name + extension, 1, true);
                     break;
                 }
+            }
+            if (m_textures[i] == 0) {
+                MRV_LOG_MISSING_PACK_FILE("effect picture (.dds, .tga, .bmp or .png)", name);
             }
         }
         if (m_textures[i] == 0) {

@@ -7,15 +7,13 @@
 
 #include "2DControl/CtlBeatupNote.h"
 #include "platform/Clock.h"
+#include "platform/InputKeys.h"
 
 namespace {
 
 using Ctl2D::CBeatupNote;
 using Ctl2D::CBeatupNoteField;
 using Ctl2D::CCtlBeatupNote;
-
-constexpr uint32_t KEY_PAD7 = 71;  // lane 0
-constexpr uint32_t KEY_PAD4 = 75;  // lane 1
 
 // A 400 x 120 show: centre 200, hit zone 100..300, both centre lines at 200; notes 40 x 20,
 // 100 px a second.
@@ -107,15 +105,15 @@ TEST_F(BeatupNote, AfterResetClockTheNextFrameMovesAWholeSecond) {
 
 TEST_F(BeatupNote, KeysBeatOnlyInsideTheHitZone) {
     ASSERT_TRUE(Load({1, 0, 1, 0}, 2, 2));  // one note a lane
-    Key(KEY_PAD7);
+    Key(KC_NUMPAD7);
     Step(16);  // x 0: outside; the key is spent anyway
     EXPECT_TRUE(m_hits.empty());
     Step(500);  // x 150
-    Key(36);    // the main digit row's key does nothing
+    Key(KC_7);  // the main digit row's 7 does nothing
     Step(16);
     EXPECT_TRUE(m_hits.empty());
-    Key(KEY_PAD7);
-    Key(KEY_PAD4);
+    Key(KC_NUMPAD7);
+    Key(KC_NUMPAD4);
     Step(16);  // lane 0 at 151.6 inside 100..200; lane 1's right edge at 288.4 inside 200..300
     ASSERT_EQ(m_hits.size(), 1u);
     EXPECT_EQ(m_hits[0], (std::vector<int32_t>{0, 1}));

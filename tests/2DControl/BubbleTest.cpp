@@ -7,6 +7,7 @@
 #include "2DControl/CtlEdit.h"
 #include "UITestSupport.h"
 #include "platform/Gbk.h"
+#include "platform/InputKeys.h"
 
 namespace {
 
@@ -137,27 +138,27 @@ TEST_F(Bubbles, AFloatStepEndsOnItsOwnFromTheAnchorOrOffIt) {
 
 TEST_F(Bubbles, EnterOpensTypingAndAnEmptyLineClosesItWithoutABubble) {
     Ctl2D::CCtlEdit* const edit = m_chat->GetEdit();
-    m_chat->OnKeyDown(28);
+    m_chat->OnKeyDown(KC_RETURN);
     EXPECT_TRUE(m_chat->IsTypingOpen());
     EXPECT_TRUE(edit->IsShown());
     EXPECT_EQ(g_pFocusedTextEngine, edit->GetTextEngine());
-    m_chat->OnKeyDown(28);
+    m_chat->OnKeyDown(KC_RETURN);
     EXPECT_FALSE(m_chat->IsTypingOpen());
     EXPECT_EQ(m_chat->GetBubbleCount(), 0);
     EXPECT_TRUE(m_said.empty());
 
     m_chat->SetShowOwnLine(true);
-    m_chat->OnKeyDown(30);  // any other key opens typing too
+    m_chat->OnKeyDown(KC_A);  // any other key opens typing too
     EXPECT_TRUE(m_chat->IsTypingOpen());
     edit->GetTextEngine()->HandleTextInput("abcdef/GO");
     EXPECT_EQ(m_chat->GetCurrentStyle(), 2) << "the preview follows the text";
-    m_chat->OnKeyDown(28);
+    m_chat->OnKeyDown(KC_RETURN);
     EXPECT_EQ(m_said, std::vector<std::string>{"abcdef/GO"});
     ASSERT_EQ(m_chat->GetBubbleCount(), 1);
     EXPECT_EQ(m_chat->GetBubble(0)->GetStyle(), 2);
     EXPECT_EQ(edit->GetTextEngine()->GetText(), "");
     m_ui.dialogOpen = true;
-    m_chat->OnKeyDown(28);
+    m_chat->OnKeyDown(KC_RETURN);
     EXPECT_FALSE(m_chat->IsTypingOpen()) << "not while a dialog is open";
 }
 

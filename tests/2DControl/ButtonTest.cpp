@@ -6,6 +6,7 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlPopMenu.h"
 #include "UITestSupport.h"
+#include "platform/InputKeys.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST_F(Buttons, DefaultButtonClicksOnEnterAfter200MsAndSwallowsWhatComesBetween)
     b->SetDefaultButton(true);
     CEvents seen;
     seen.Watch(*b);
-    EXPECT_TRUE(b->OnInput({INPUT_KEY_DOWN, CCtlButton::KEY_ENTER, 0, 0}));
+    EXPECT_TRUE(b->OnInput({INPUT_KEY_DOWN, KC_RETURN, 0, 0}));
     b->Tick();
     EXPECT_EQ(b->GetShownState(), CCtlButton::STATE_PUSHED);
     m_clock.Frame(150);

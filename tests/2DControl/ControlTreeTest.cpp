@@ -9,6 +9,7 @@
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTip.h"
 #include "UITestSupport.h"
+#include "platform/InputKeys.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST(ControlTree, WheelKeysAndTheClickBlock) {
     }
     EXPECT_EQ(wheel, (std::vector<int32_t>{-2, 0, 3}));
 
-    EXPECT_FALSE(layer.DispatchInput({INPUT_KEY_UP, 1, 0, 0})) << "keys are never taken";
+    EXPECT_FALSE(layer.DispatchInput({INPUT_KEY_UP, KC_ESCAPE, 0, 0})) << "keys are never taken";
     EXPECT_EQ(keyUp, 1u);
 
     EXPECT_TRUE(layer.DispatchInput(MouseEvent(INPUT_LBUTTON_DOWN, 5, 5)));

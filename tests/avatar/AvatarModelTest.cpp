@@ -9,6 +9,7 @@
 #include "AvatarTestSupport.h"
 #include "SceneClock.h"
 #include "gamedata/PartnerMgr.h"
+#include "platform/InputKeys.h"
 #include "platform/MtRandom.h"
 #include "system/InputMgrDInput.h"
 
@@ -138,10 +139,10 @@ TEST_F(AvatarModelTest, ArrowKeysMoveTheTailAndTurnTheYawRules) {
     m_model->itemEffectCode[11] = 7002;
     Frame();
     ExpectVec(Placed(11)->position, pelvis + Vec3{0, 24.5f, 7});
-    m_keys.pressed = {0xC8};
+    m_keys.pressed = {KC_UP};
     Frame();
     ExpectVec(Placed(11)->position, pelvis + Vec3{1, -18.5f, 7});
-    m_keys.pressed = {0xCB, 0xD0};  // left and down together: down is asked last
+    m_keys.pressed = {KC_LEFT, KC_DOWN};  // left and down together: down is asked last
     Frame();
     ExpectVec(Placed(11)->position, pelvis + Vec3{0, 24.5f, 7});
 
@@ -157,7 +158,7 @@ TEST_F(AvatarModelTest, ArrowKeysMoveTheTailAndTurnTheYawRules) {
     m_model->ClearItemEffects();
     m_model->itemEffectYaw     = 0;
     m_model->itemEffectCode[2] = 25537;
-    m_keys.pressed             = {0xCD};
+    m_keys.pressed             = {KC_RIGHT};
     Frame();
     const Vec3 spine = BonePosition("Bip01_Spine1");
     ExpectVec(Placed(2)->position, spine + Vec3{-54, -2, -29});

@@ -8,6 +8,7 @@
 
 #include "DialogFixture.h"
 #include "StateMgr.h"
+#include "platform/InputKeys.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ TEST_F(DialogBase, EscapeClicksTheCancelControlOfTheDialogOnTop) {
             EXPECT_EQ(position, 0u);
             ++clicks;
         }));
-    const auto escape = [&] { m_ui.HandleInput({INPUT_KEY_UP, ESCAPE_KEY, 0, 0}); };
+    const auto escape = [&] { m_ui.HandleInput({INPUT_KEY_UP, KC_ESCAPE, 0, 0}); };
     escape();
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(dialog.IsClosed()) << "Cancel clicks; it does not close by itself";

@@ -11,6 +11,7 @@
 #include "NoticeFixture.h"
 #include "StateMgr.h"
 #include "dialog/notice/QiutDlg.h"
+#include "platform/InputKeys.h"
 #include "system/WindowWnd.h"
 #include "gamedata/AngelBadgeMgr.h"
 #include "gamedata/RoomData.h"
@@ -158,7 +159,7 @@ TEST_F(NoticeBox, EscapeAnswersCancelNoAndCloseAndNothingElse) {
         m_answers.clear();
         Open(c.kind);
         Settle();
-        m_ui.HandleInput({INPUT_KEY_UP, 2, 0, 0});  // another key
+        m_ui.HandleInput({INPUT_KEY_UP, KC_1, 0, 0});  // another key
         Escape();
         Escape();
         EXPECT_EQ(m_answers, c.answers);

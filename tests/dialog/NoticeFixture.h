@@ -20,6 +20,7 @@
 #include "gamedata/GameLinks.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
+#include "platform/InputKeys.h"
 #include "system/TextureMgr.h"
 #include "system/UIPicMgr.h"
 
@@ -139,7 +140,7 @@ protected:
         ClickAt(static_cast<int32_t>(xy[0]) + window->GetWidth() / 2,
                 static_cast<int32_t>(xy[1]) + window->GetHeight() / 2);
     }
-    void Escape() { m_ui.HandleInput({INPUT_KEY_UP, ESCAPE_KEY, 0, 0}); }
+    void Escape() { m_ui.HandleInput({INPUT_KEY_UP, KC_ESCAPE, 0, 0}); }
     // Frames until the opening effects have run.
     void Settle() {
         for (int i = 0; i < 6; ++i) {

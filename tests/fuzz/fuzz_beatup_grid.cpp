@@ -6,6 +6,7 @@
 
 #include "2DControl/CtlBeatupNote.h"
 #include "platform/Clock.h"
+#include "platform/InputKeys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) {
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     for (size_t i = 3; i < size && i < 40; ++i) {
-        show.GetField()->OnKey({INPUT_KEY_DOWN, 71u + data[i] % 11u, 0, 0});
+        show.GetField()->OnKey({INPUT_KEY_DOWN, KC_NUMPAD7 + data[i] % 11u, 0, 0});
         ClockAdvanceManual(data[i]);
         show.GetField()->Update();
     }

@@ -14,6 +14,7 @@
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/WordFilter.h"
 #include "net/MsgIds.h"
+#include "platform/InputKeys.h"
 
 namespace {
 
@@ -267,14 +268,14 @@ TEST_F(ChatSysMgrTest, FloodIsWarnedAndHistoryKeepsTwenty) {
     ASSERT_EQ(chat.GetHistory().size(), CHAT_HISTORY_MAX);
     EXPECT_EQ(chat.GetHistory().front(), "line1");
     edit.focused = true;
-    chat.OnHistoryKey(200);
+    chat.OnHistoryKey(KC_UP);
     EXPECT_EQ(edit.text, "line20");
     for (int i = 0; i < 25; ++i) {
-        chat.OnHistoryKey(200);
+        chat.OnHistoryKey(KC_UP);
     }
     EXPECT_EQ(edit.text, "line1");  // stays at the oldest
     for (int i = 0; i < 25; ++i) {
-        chat.OnHistoryKey(208);
+        chat.OnHistoryKey(KC_DOWN);
     }
     EXPECT_EQ(edit.text, "line20");  // stays at the newest
 }

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -159,9 +160,11 @@ protected:
                                       g_pBackgroundMgr->GetCurrentId() == STATE_LOGIN;
             }
             if (m_frames == frames) {
-                SDL_Event quit{};
-                quit.type = SDL_QUIT;
-                SDL_PushEvent(&quit);
+                SDL_Event close{};
+                close.type            = SDL_WINDOWEVENT;
+                close.window.event    = SDL_WINDOWEVENT_CLOSE;
+                close.window.windowID = g_pWindowWnd->GetPlatformWindow()->GetId();
+                SDL_PushEvent(&close);
             }
             if (m_frames > frames + 100) {
                 MRV_THROW("the window did not close");
@@ -319,6 +322,34 @@ TEST_F(Entry, ACleanRunCreatesAndDeletesTheManagersInOrderAndDeletesTheLogAndLoc
     EXPECT_EQ(settings.Get("exit_page"), "") << "no exit page unless one is set";
 }
 
+// A signal from the session, the terminal or the system ends the run in the frame it comes,
+// without the quit prompt the login screen opens for a close, as cleanly as a quit.
+TEST_F(Entry, ASignalEndsTheRunCleanlyWithoutAsking) {
+    MakePack(m_game.Path());
+    for (const int signo : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signo);
+        m_frames                = 0;
+        EntryOptions options    = Options(1000);
+        options.root.afterFrame = [this, signo] {
+            if (++m_frames == 3) {
+                raise(signo);
+            }
+            if (m_frames > 100) {
+                MRV_THROW("the signal did not end the run");
+            }
+        };
+        EXPECT_EQ(RunEntry({"127.0.0.1", "9000", "0", "1"}, options), ENTRY_EXIT_CLEAN);
+        EXPECT_EQ(m_frames, 3);
+        EXPECT_TRUE(m_errors.empty()) << m_errors.front();
+        EXPECT_FALSE(std::filesystem::exists(CLogMgr::DefaultPath()));
+        EXPECT_FALSE(std::filesystem::exists(m_home / "state" / "marivo" / "MRVOnline.lock"));
+        EXPECT_EQ(LiveGlobals(), std::vector<std::string>{});
+        CSettingsStore settings;
+        ASSERT_TRUE(settings.Load());
+        EXPECT_EQ(settings.Get("Path"), m_game.Path().string() + "/");
+    }
+}
+
 // A damaged, empty or oversized settings file is kept beside the new one and the player hears
 // of it; what could still be read is kept.
 TEST_F(Entry, ADamagedSettingsFileIsKeptAsBadAndSaidOnStderr) {
@@ -394,12 +425,42 @@ TEST_F(Entry, AFailedRunReleasesWhatItMadeKeepsTheLogAndReportsTheText) {
         ASSERT_EQ(m_errors.size(), 1u);
         EXPECT_EQ(m_errors[0].rfind(c.text, 0), 0u) << m_errors[0];
         ASSERT_TRUE(std::filesystem::exists(CLogMgr::DefaultPath()));
-        EXPECT_NE(ReadWholeFile(CLogMgr::DefaultPath()).find("</RuntimeLog>"), std::string::npos)
-            << "the log was closed properly";
+        const std::string log = ReadWholeFile(CLogMgr::DefaultPath());
+        EXPECT_NE(log.find("</RuntimeLog>"), std::string::npos) << "the log was closed properly";
+        EXPECT_NE(log.find("errors and warnings were logged"), std::string::npos)
+            << "warnings name broken data";
         EXPECT_EQ(m_created, CREATION_ORDER) << "every manager is made before the first stage";
         EXPECT_EQ(m_deleted, DELETION_ORDER);
         EXPECT_EQ(LiveGlobals(), std::vector<std::string>{});
         std::filesystem::remove(CLogMgr::DefaultPath());
+    }
+}
+
+// A game folder that cannot be entered ends the run at once, and the failure names it, not
+// the folder the client was started from, which here even holds a pack.
+TEST_F(Entry, AGameFolderThatCannotBeEnteredIsNamedInTheFailure) {
+    const CTempDir start;
+    MakePack(start.Path());
+    const CScopedCurrentDir cwd(start.Path());
+    WriteWholeFile(m_game.Path() / "a file", "");
+    const struct {
+        const char*                 name;
+        const std::filesystem::path folder;
+        const char*                 reason;
+    } cases[] = {
+        {"missing", m_game.Path() / "missing", "No such file or directory"},
+        {"a file", m_game.Path() / "a file", "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CScopedEnv folder("MARIVO_GAME_DIR", c.folder.string());
+        m_errors.clear();
+        m_created.clear();
+        EXPECT_EQ(RunEntry({"127.0.0.1", "9000", "0", "1"}, Options(1)), ENTRY_EXIT_FAILURE);
+        ASSERT_EQ(m_errors.size(), 1u);
+        EXPECT_EQ(m_errors[0], "Can't enter the game folder " + c.folder.string() + ": " + c.reason);
+        EXPECT_TRUE(m_created.empty());
+        EXPECT_EQ(std::filesystem::current_path(), start.Path());
     }
 }
 

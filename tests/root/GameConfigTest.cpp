@@ -9,15 +9,21 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "platform/InputKeys.h"
 
 namespace {
 
 using Calls = std::vector<std::string>;
 
+// A binding as the recorder below writes it.
+std::string Bound(int32_t physical, int32_t logical) {
+    return std::to_string(physical) + ">" + std::to_string(logical);
+}
+
 class CRecordingKeys : public IKeyBindingSink {
 public:
     void SetBinding(int32_t physical, int32_t logical) override {
-        calls.push_back(std::to_string(physical) + ">" + std::to_string(logical));
+        calls.push_back(Bound(physical, logical));
     }
     void ClearBindings() override { calls.push_back("clear"); }
     void InstallMatDefaults() override { calls.push_back("mat"); }
@@ -57,7 +63,7 @@ TEST_F(GameConfigTest, FirstRunHasTheStartValues) {
                   (CGameConfig::ConfigBytes{0, 0, 1, 1, 1, 1, 1, 1, 1, 1}));
         const std::vector<uint8_t> seven(config.GetSevenKeyCodes().begin(),
                                          config.GetSevenKeyCodes().end());
-        EXPECT_EQ(seven, (std::vector<uint8_t>{0x1F, 0x20, 0x21, 0x39, 0x24, 0x25, 0x26}));
+        EXPECT_EQ(seven, (std::vector<uint8_t>{KC_S, KC_D, KC_F, KC_SPACE, KC_J, KC_K, KC_L}));
         EXPECT_EQ(config.GetNoteDirection(), 0);
         EXPECT_EQ(config.GetNotePadPos(), 0);
         EXPECT_EQ(config.m_screenWidth, 800);
@@ -150,9 +156,11 @@ TEST_F(GameConfigTest, ServerOptionsAreStoredBoundAndEchoed) {
     EXPECT_EQ(config.GetFullScreen(), 0);
 
     // Only the four-key layouts are bound; the first three volumes reach the sound manager.
-    EXPECT_EQ(keys.calls, (Calls{"106>0", "107>0", "108>0", "109>0", "110>0", "111>0", "112>0",
-                                 "113>0", "mat", "106>31", "107>32", "108>33", "109>57", "110>31",
-                                 "111>32", "112>33", "113>57"}));
+    EXPECT_EQ(keys.calls,
+              (Calls{Bound(106, 0), Bound(107, 0), Bound(108, 0), Bound(109, 0), Bound(110, 0),
+                     Bound(111, 0), Bound(112, 0), Bound(113, 0), "mat", Bound(106, KC_S),
+                     Bound(107, KC_D), Bound(108, KC_F), Bound(109, KC_SPACE), Bound(110, KC_S),
+                     Bound(111, KC_D), Bound(112, KC_F), Bound(113, KC_SPACE)}));
     EXPECT_EQ(sound.calls, (Calls{"bgm 114", "se 115", "game 116"}));
 
     // 2039 carries the same block, with the reserved bytes zeroed.
@@ -201,14 +209,14 @@ TEST_F(GameConfigTest, ResetToDefaultsRestoresLayoutsAndOptions) {
     config.ResetToDefaults();
     const CGameConfig::OptionBlock block    = config.BuildOptionBlock();
     const CGameConfig::OptionBlock expected = {
-        0x1F, 0x20, 0x21, 0x24, 0x25, 0x26,              // six keys
-        0xCB, 0xD0, 0xC8, 0xCD, 0x1E, 0x1F, 0x11, 0x20,  // four keys
-        127,  127,  127,  127,  118,                     // volumes, option 58 kept
-        0,    255,  1,    1,    1,    0,                 // 61, 59, 62-65
-        0,    0,    0,    0,    0,    0,    0,           // full screen, reserved
-        0xCB, 0xCD, 0x2A, 0x36,                          // drum keys
-        0x1F, 0x20, 0x21, 0x39, 0x24, 0x25, 0x26,        // seven keys
-        0};                                              // 66
+        KC_S,    KC_D,     KC_F,      KC_J,      KC_K, KC_L,              // six keys
+        KC_LEFT, KC_DOWN,  KC_UP,     KC_RIGHT,  KC_A, KC_S, KC_W, KC_D,  // four keys
+        127,     127,      127,       127,       118,                     // volumes, option 58 kept
+        0,       255,      1,         1,         1,    0,                 // 61, 59, 62-65
+        0,       0,        0,         0,         0,    0,    0,           // full screen, reserved
+        KC_LEFT, KC_RIGHT, KC_LSHIFT, KC_RSHIFT,                          // drum keys
+        KC_S,    KC_D,     KC_F,      KC_SPACE,  KC_J, KC_K, KC_L,        // seven keys
+        0};                                                               // 66
     EXPECT_EQ(block, expected);
     EXPECT_EQ(config.GetNoteDirection(), 2);  // not a reset option
     EXPECT_TRUE(sound.calls.empty());         // volumes are not applied here
@@ -224,8 +232,11 @@ TEST_F(GameConfigTest, SetKeyMap7LeavesTheSixKeyBindingsAlone) {
 
     const uint8_t seven[7] = {10, 11, 12, 13, 14, 15, 16};
     config.SetKeyMap7(seven);
-    EXPECT_EQ(keys.calls, (Calls{"31>0", "32>0", "33>0", "57>0", "36>0", "37>0", "38>0", "mat",
-                                 "10>31", "11>32", "12>33", "13>57", "14>36", "15>37", "16>38"}));
+    EXPECT_EQ(keys.calls,
+              (Calls{Bound(KC_S, 0), Bound(KC_D, 0), Bound(KC_F, 0), Bound(KC_SPACE, 0),
+                     Bound(KC_J, 0), Bound(KC_K, 0), Bound(KC_L, 0), "mat", Bound(10, KC_S),
+                     Bound(11, KC_D), Bound(12, KC_F), Bound(13, KC_SPACE), Bound(14, KC_J),
+                     Bound(15, KC_K), Bound(16, KC_L)}));
     EXPECT_EQ(config.GetSevenKeyCodes()[0], 10);
     EXPECT_EQ(config.GetSixKeyCodes()[5], 6);
 }
@@ -244,26 +255,57 @@ TEST_F(GameConfigTest, ApplyOperationsBindTheirTables) {
     const Case cases[] = {
         {"four keys",
          &CGameConfig::ApplyKeyMap,
-         {"clear", "203>0", "205>0", "42>0", "54>0", "mat", "203>31", "208>32", "200>33", "205>57",
-          "30>31", "31>32", "17>33", "32>57"}},
+         {"clear", Bound(KC_LEFT, 0), Bound(KC_RIGHT, 0), Bound(KC_LSHIFT, 0), Bound(KC_RSHIFT, 0),
+          "mat", Bound(KC_LEFT, KC_S), Bound(KC_DOWN, KC_D), Bound(KC_UP, KC_F),
+          Bound(KC_RIGHT, KC_SPACE), Bound(KC_A, KC_S), Bound(KC_S, KC_D), Bound(KC_W, KC_F),
+          Bound(KC_D, KC_SPACE)}},
         {"six keys",
          &CGameConfig::ApplyKeyMap6,
-         {"clear", "mat", "31>31", "32>32", "33>33", "36>57", "37>36", "38>37"}},
+         {"clear", "mat", Bound(KC_S, KC_S), Bound(KC_D, KC_D), Bound(KC_F, KC_F),
+          Bound(KC_J, KC_SPACE), Bound(KC_K, KC_J), Bound(KC_L, KC_K)}},
         {"seven keys",
          &CGameConfig::ApplyKeyMap7,
-         {"clear", "mat", "31>31", "32>32", "33>33", "57>57", "36>36", "37>37", "38>38"}},
+         {"clear", "mat", Bound(KC_S, KC_S), Bound(KC_D, KC_D), Bound(KC_F, KC_F),
+          Bound(KC_SPACE, KC_SPACE), Bound(KC_J, KC_J), Bound(KC_K, KC_K), Bound(KC_L, KC_L)}},
         {"alternative seven keys",
          &CGameConfig::ApplyKeyMap7Alt,
-         {"clear", "31>31", "32>32", "33>33", "36>57", "37>36", "38>37", "57>38"}},
+         {"clear", Bound(KC_S, KC_S), Bound(KC_D, KC_D), Bound(KC_F, KC_F), Bound(KC_J, KC_SPACE),
+          Bound(KC_K, KC_J), Bound(KC_L, KC_K), Bound(KC_SPACE, KC_L)}},
         {"keypad",
          &CGameConfig::ApplyNumpadKeys,
-         {"clear", "71>71", "75>75", "79>79", "73>73", "77>77", "81>81"}},
-        {"drums", &CGameConfig::ApplyDrumKeys, {"clear", "203>42", "205>54", "42>42", "54>54"}},
+         {"clear", Bound(KC_NUMPAD7, KC_NUMPAD7), Bound(KC_NUMPAD4, KC_NUMPAD4),
+          Bound(KC_NUMPAD1, KC_NUMPAD1), Bound(KC_NUMPAD9, KC_NUMPAD9),
+          Bound(KC_NUMPAD6, KC_NUMPAD6), Bound(KC_NUMPAD3, KC_NUMPAD3)}},
+        {"drums",
+         &CGameConfig::ApplyDrumKeys,
+         {"clear", Bound(KC_LEFT, KC_LSHIFT), Bound(KC_RIGHT, KC_RSHIFT),
+          Bound(KC_LSHIFT, KC_LSHIFT), Bound(KC_RSHIFT, KC_RSHIFT)}},
         {"beat battle",
          &CGameConfig::ApplyBeatBattleKeys,
-         {"clear",   "57>57",  "29>57",   "157>57", "79>79",  "80>80",  "81>81",  "75>75",
-          "77>77",   "71>71",  "72>72",   "73>73",  "208>80", "203>75", "205>77", "200>72",
-          "210>210", "82>210", "211>211", "83>211", "30>30",  "31>31",  "17>17",  "32>32"}},
+         {"clear",
+          Bound(KC_SPACE, KC_SPACE),
+          Bound(KC_LCONTROL, KC_SPACE),
+          Bound(KC_RCONTROL, KC_SPACE),
+          Bound(KC_NUMPAD1, KC_NUMPAD1),
+          Bound(KC_NUMPAD2, KC_NUMPAD2),
+          Bound(KC_NUMPAD3, KC_NUMPAD3),
+          Bound(KC_NUMPAD4, KC_NUMPAD4),
+          Bound(KC_NUMPAD6, KC_NUMPAD6),
+          Bound(KC_NUMPAD7, KC_NUMPAD7),
+          Bound(KC_NUMPAD8, KC_NUMPAD8),
+          Bound(KC_NUMPAD9, KC_NUMPAD9),
+          Bound(KC_DOWN, KC_NUMPAD2),
+          Bound(KC_LEFT, KC_NUMPAD4),
+          Bound(KC_RIGHT, KC_NUMPAD6),
+          Bound(KC_UP, KC_NUMPAD8),
+          Bound(KC_INSERT, KC_INSERT),
+          Bound(KC_NUMPAD0, KC_INSERT),
+          Bound(KC_DELETE, KC_DELETE),
+          Bound(KC_DECIMAL, KC_DELETE),
+          Bound(KC_A, KC_A),
+          Bound(KC_S, KC_S),
+          Bound(KC_W, KC_W),
+          Bound(KC_D, KC_D)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

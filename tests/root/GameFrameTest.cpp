@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "IState.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
+#include "dialog/notice/NoticeDlg.h"
 #include "dialog/notice/QiutDlg.h"
 #include "ProgramTestSupport.h"
 #include "StateMgr.h"
@@ -83,8 +86,9 @@ public:
     void RenderTopLayer() override { m_timeline.Mark("top layer"); }
     void RenderLayer10() override { m_timeline.Mark("layer 10"); }
     void Update() override { m_timeline.Mark("UI update"); }
-    void OpenMessageBox(int32_t kind, int32_t, int32_t, int32_t) override {
+    void OpenMessageBox(int32_t kind, int32_t a, int32_t b, int32_t c) override {
         m_timeline.Mark("message box " + std::to_string(kind));
+        CMrvUIMgr::OpenMessageBox(kind, a, b, c);
     }
     void SetMessageString(const std::string& text) override { m_messageText = text; }
 
@@ -172,6 +176,8 @@ protected:
         m_input.HandleSdlEvent(key);
         m_input.Update();
     }
+
+    void EnterHallWithoutConnection();
 
     std::filesystem::path ScreenshotFolder() const {
         return UserDirPath(UserDir::Data) / "screensave";
@@ -272,38 +278,54 @@ TEST_F(GameFrame, PrintScreenSavesAPictureNamedByTheTimeWhileActive) {
     std::filesystem::remove(ScreenshotFolder());
 }
 
-TEST_F(GameFrame, ClosingWhileTheStateIsBusyQuitsOnceItIsDone) {
+TEST_F(GameFrame, ClosingOrASignalWhileTheStateIsBusyQuitsOnceItIsDone) {
     CDrawingState* const state = EnterDrawingState();
     ASSERT_NE(state, nullptr);
-    CWindowWnd window;
-    window.m_onCloseRequest = [this] { m_root.OnCloseRequest(); };
     SDL_Event quit{};
     quit.type = SDL_QUIT;
+    // The close button and a signal alike wait for a busy state; on the login screen the close
+    // button asks first and a signal quits at once.
+    const struct {
+        const char* name;
+        bool        signal;
+    } cases[] = {{"the close button", false}, {"a signal", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto send = [&](CWindowWnd& window) {
+            window.Initialize({});
+            window.m_onCloseRequest = [this] { m_root.OnCloseRequest(); };
+            window.m_onQuit         = [this] { m_root.OnQuitRequest(); };
+            SDL_Event close{};
+            close.type            = SDL_WINDOWEVENT;
+            close.window.event    = SDL_WINDOWEVENT_CLOSE;
+            close.window.windowID = window.GetPlatformWindow()->GetId();
+            window.HandleEvent(c.signal ? quit : close);
+        };
+        g_pStateMgr->m_quitRequested = 0;
+        g_pStateMgr->SetPopup(CSysRoot::QUIT_POPUP_SLOT, nullptr);
+        CWindowWnd window;
+        state->m_busy = true;
+        send(window);
+        EXPECT_EQ(g_pStateMgr->m_quitRequested, 1);
+        m_game.Update();
+        EXPECT_FALSE(window.IsQuitPosted()) << "the state is still busy";
 
-    state->m_busy = true;
-    window.HandleEvent(quit);
-    EXPECT_EQ(g_pStateMgr->m_quitRequested, 1);
-    m_game.Update();
-    EXPECT_FALSE(window.IsQuitPosted()) << "the state is still busy";
+        state->m_busy = false;
+        m_game.Update();
+        EXPECT_TRUE(window.IsQuitPosted());
 
-    state->m_busy = false;
-    m_game.Update();
-    EXPECT_TRUE(window.IsQuitPosted());
-
-    CWindowWnd idle;  // the login screen, not busy: the quit prompt asks first
-    idle.m_onCloseRequest = [this] { m_root.OnCloseRequest(); };
-    idle.HandleEvent(quit);
-    EXPECT_FALSE(idle.IsQuitPosted());
-    EXPECT_NE(dynamic_cast<CQiutDlg*>(g_pStateMgr->GetPopup(CSysRoot::QUIT_POPUP_SLOT)), nullptr);
+        CWindowWnd idle;  // the login screen, not busy
+        send(idle);
+        EXPECT_EQ(idle.IsQuitPosted(), c.signal);
+        const bool asked =
+            dynamic_cast<CQiutDlg*>(g_pStateMgr->GetPopup(CSysRoot::QUIT_POPUP_SLOT)) != nullptr;
+        EXPECT_EQ(asked, !c.signal);
+    }
 }
 
-TEST_F(GameFrame, ALostConnectionOpensOneBoxOutsideTheLoginScreenAndTheWebPages) {
-    ASSERT_NE(EnterDrawingState(), nullptr);
-    m_game.Update();
-    EXPECT_FALSE(m_game.IsLostLinkShown()) << "the login screen needs no connection";
-
-    // Without a connection only the login screen can be asked for; the redirect to the hall
-    // reaches a state that needs one.
+// Without a connection only the login screen can be asked for; the redirect to the hall
+// reaches a state that needs one. Runs until the hall is built and one frame more.
+void GameFrame::EnterHallWithoutConnection() {
     g_pStateMgr->SetStateFactory(STATE_COMMUNITY_HALL,
                                  [this] { return std::make_unique<CDrawingState>(m_timeline); });
     g_pStateMgr->m_redirectToHall = 1;
@@ -315,16 +337,67 @@ TEST_F(GameFrame, ALostConnectionOpensOneBoxOutsideTheLoginScreenAndTheWebPages)
     } while (std::chrono::steady_clock::now() < deadline &&
              (g_pStateMgr->GetCurrentId() != STATE_COMMUNITY_HALL || g_pStateMgr->IsStateBusy()));
     m_game.Update();
+    g_pStateMgr->m_redirectToHall = 0;
+}
+
+TEST_F(GameFrame, ALostConnectionOpensOneBoxOutsideTheLoginScreenAndTheWebPages) {
+    ASSERT_NE(EnterDrawingState(), nullptr);
+    m_game.Update();
+    EXPECT_FALSE(m_game.IsLostLinkShown()) << "the login screen needs no connection";
+
+    EnterHallWithoutConnection();
     ASSERT_EQ(g_pStateMgr->GetCurrentId(), STATE_COMMUNITY_HALL);
     EXPECT_TRUE(m_game.IsLostLinkShown());
     const std::vector<std::string> frames = m_timeline.Take();
     EXPECT_EQ(std::count(frames.begin(), frames.end(), "message box 1"), 1) << "shown once";
     EXPECT_EQ(m_ui.m_messageText, Gbk("与服务器连接中断!"));
 
-    g_pStateMgr->m_redirectToHall = 0;
     m_game.OnLostLinkOk();
     EXPECT_FALSE(m_game.IsLostLinkShown());
     EXPECT_EQ(g_pStateMgr->GetRequestedId(), STATE_LOGIN) << "back to the login screen";
+}
+
+}  // namespace
+
+namespace {
+
+// The loss is seen until it is answered, whatever the screen does: the song and the result
+// screen fade out to leave, and states close or replace the message box as they start.
+TEST_F(GameFrame, TheLostConnectionBoxStaysInSightUntilItIsAnswered) {
+    ASSERT_NE(EnterDrawingState(), nullptr);
+    EnterHallWithoutConnection();
+    ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+
+    m_ui.FadeOut(1000);
+    m_game.Update();
+    EXPECT_FALSE(m_ui.IsFading()) << "no black over the box";
+
+    const struct {
+        const char*           name;
+        std::function<void()> takeAway;
+    } screens[] = {
+        {"a state closes the box", [this] { m_ui.CloseMessageBox(); }},
+        {"a state puts up its own", [this] { m_ui.OpenMessageBox(0, 1, 0, 0); }},
+    };
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        screen.takeAway();
+        m_ui.m_messageText.clear();
+        m_timeline.Skip();
+        m_game.Update();
+        const std::vector<std::string> frame = m_timeline.Take();
+        EXPECT_EQ(std::count(frame.begin(), frame.end(), "message box 1"), 1) << "said again";
+        EXPECT_EQ(m_ui.m_messageText, Gbk("与服务器连接中断!"));
+    }
+
+    // Answered: the login screen, and no box again.
+    ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+    m_ui.GetMessageBox()->Answer(NOTICE_CLOSE);
+    m_timeline.Skip();
+    m_game.Update();
+    EXPECT_EQ(g_pStateMgr->GetCurrentId(), STATE_LOGIN);
+    const std::vector<std::string> frame = m_timeline.Take();
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), "message box 1"), 0);
 }
 
 }  // namespace

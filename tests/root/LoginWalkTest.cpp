@@ -189,18 +189,12 @@ void LoginWalk::Walk(HallGoal goal) {
         // Closing the window here would open the quit prompt; end the run as its OK does.
         if ((step == Step::Done || std::chrono::steady_clock::now() > deadline) &&
             g_pWindowWnd != nullptr) {
-            g_pWindowWnd->PostDestroy();
+            EndClient();
         }
     };
     const int code =
         RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
-    EXPECT_EQ(code, ENTRY_EXIT_CLEAN) << failure;
-    EXPECT_EQ(step, Step::Done) << "stopped at step " << static_cast<int>(step) << " (" << where
-                                << ")\n"
-                                << server.GetOutput();
-    server.Stop();
-    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
-    EXPECT_EQ(server.GetOutput().find("walk-pw"), std::string::npos);
+    EndWalk(server, code, failure, step, where, m_missing);
 }
 
 TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginToTheHallsLobbyPage) {

@@ -3,14 +3,14 @@
 // plays the chart with keys pressed at each note's time (all but notes 53 and 54, which are
 // let go), reports every group, ends the song with 4129 and opens the result screen on the
 // server's 4018; its OK leads back to the room, and the server hears 3013. The sandbox's log
-// shows what it received.
+// shows what it received. The walk presses what a player presses: the room it creates starts
+// as it is, and the results end with a click on their OK.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <regex>
@@ -21,32 +21,34 @@
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
+#include "SongApproach.h"
 #include "WalkSupport.h"
-#include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
 #include "note/NoteBoard.h"
 #include "platform/RenderDeviceRecording.h"
 #include "state/gameplay/StateGameplay.h"
-#include "state/lobby/StateLobby.h"
-#include "state/serversel/StateLobbySel.h"
 #include "state/room/StateRoom.h"
 #include "system/WindowWnd.h"
 #include "testserver/TestServerProcess.h"
 
 namespace {
 
-constexpr auto PLAY_LIMIT = std::chrono::seconds(150);
+constexpr auto      PLAY_LIMIT = std::chrono::seconds(150);
+constexpr WalkPoint RESULT_OK  = {588, 551};  // the result screen's OK
 
 CStateGameplay* PlayState() {
     return dynamic_cast<CStateGameplay*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState()
                                                                 : nullptr);
 }
 
-// The player: each frame it presses the lanes whose next note has reached the judgement line
-// and lets go of the keys it pressed the frame before. Notes are counted in chart order, one a
-// quarter of a measure; the two it skips go by as MISSes.
+// The player: each frame it presses the lanes whose next note has come within the perfect
+// window of the judgement line, on the beat rather than after it, and lets go of the keys it
+// pressed the frame before. A press is judged at the position of the frame it is made in, the
+// one read here, so a long frame cannot make it late; only a frame that carries a note across
+// the whole window leaves none to press it on time in, and such presses are counted. Notes are
+// counted in chart order, one a quarter of a measure; the two it skips go by as MISSes.
 class CNotePlayer {
 public:
     void Step(CStateGameplay& play) {
@@ -54,14 +56,20 @@ public:
         if (board == nullptr || !play.IsChartStarted()) {
             return;
         }
-        CNewNote* const note = board->GetNote();
+        CNewNote* const note    = board->GetNote();
+        const int32_t   perfect = note->GetWindow(4);
         for (int32_t lane = 0; lane < 4; ++lane) {
             if (m_down[lane]) {
                 play.OnKey(lane, false);
                 m_down[lane] = false;
             }
             const SPendingNote* const next = note->FindNoteToJudge(lane);
-            if (next == nullptr || static_cast<float>(next->AbsoluteTick()) > note->GetPosition()) {
+            if (next == nullptr) {
+                continue;
+            }
+            // Ticks to go as the engine counts them, from the position cut toward zero.
+            const int32_t ahead = next->AbsoluteTick() - static_cast<int32_t>(note->GetPosition());
+            if (ahead > perfect) {
                 continue;
             }
             const int32_t number = next->AbsoluteTick() / 48 + 1;  // 1-based, in chart order
@@ -69,14 +77,17 @@ public:
                 continue;
             }
             m_last[lane] = next->AbsoluteTick();
+            m_latePresses += ahead < -perfect ? 1 : 0;
             play.OnKey(lane, true);
             m_down[lane] = true;
         }
     }
+    int LatePresses() const { return m_latePresses; }
 
 private:
     std::array<bool, 4>    m_down{};
     std::array<int32_t, 4> m_last{-1, -1, -1, -1};
+    int                    m_latePresses = 0;
 };
 
 class PlayWalk : public CWalkFixture {};
@@ -86,84 +97,19 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
                        {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Approach, Lobby, Acting, InRoom, Freeing, Starting,
-                      Playing, Result, Back, Done };
-    CLobbyApproach approach;
-    Step        step      = Step::Approach;
-    int         settled   = 0;
-    int         resultFrames = 0;
-    const auto  deadline  = std::chrono::steady_clock::now() + PLAY_LIMIT;
-    std::string failure;
-    std::string stalled;
-    CClickRetry freeTeam;
-    CNotePlayer player;
-    const auto  lobby = [] {
-        return dynamic_cast<CStateLobby*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
-    };
+    enum class Step { Approach, Playing, Result, Closing, Back, Done };
+    CSongApproach approach;
+    Step          step         = Step::Approach;
+    int           resultFrames = 0;
+    CNotePlayer   player;
     const auto room = [] {
         return dynamic_cast<CStateRoom*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
     };
 
-    // The song draws its note field every frame: the recording is dropped after each frame, or
-    // its growth would stall the frames the notes are timed by.
-    CRecordingDevice* device = nullptr;
-    EntryOptions      options;
-    options.root.makeRenderDevice = [&device] {
-        auto made = std::make_unique<CRecordingDevice>();
-        device    = made.get();
-        return made;
-    };
-    options.root.pacing     = FramePacing::None;
-    options.reportError     = [&](const std::string& text) { failure = text; };
-    options.root.afterFrame = [&] {
-        if (device != nullptr) {
-            device->ClearCalls();
-        }
-        g_pSysRoot->SetActive(true);
-        settled = ScreenTakesInput() ? settled + 1 : 0;
+    const WalkRun run = RunWalk(server, PLAY_LIMIT, [&](int settled) {
         switch (step) {
             case Step::Approach:
                 if (approach.Step(settled)) {
-                    step = Step::Lobby;
-                }
-                break;
-            case Step::Lobby:
-                if (Running(STATE_LOBBY) && lobby() != nullptr &&
-                    lobby()->GetRooms().IsComplete() && settled > 2) {
-                    PushClick(CREATE_ROOM);
-                    step = Step::Acting;
-                }
-                break;
-            case Step::Acting:
-                if (lobby() != nullptr && lobby()->GetCreateDlg() != nullptr &&
-                    lobby()->GetCreateDlg()->IsOpened()) {
-                    PushClick(CREATE_OK);
-                    step = Step::InRoom;
-                }
-                break;
-            case Step::InRoom:
-                if (Running(STATE_ROOM) && room() != nullptr && settled > 2) {
-                    freeTeam.Click(ROOM_FREE_TEAM);
-                    step = Step::Freeing;
-                }
-                break;
-            case Step::Freeing:
-                if (Running(STATE_COMMUNITY_HALL)) {
-                    // Seen on loaded 2-core machines: the client leaves the new room for the
-                    // hall after its team request. This walk is about the song, so it goes back
-                    // to the lobby and makes another room, and says so; the detour is open.
-                    std::printf("the room was left for the hall before the start; walking again\n");
-                    g_pStateMgr->RequestState(STATE_LOBBY);
-                    step = Step::Lobby;
-                } else if (OwnTeam() != 0) {
-                    freeTeam.Wait();
-                } else if (settled > 2) {
-                    PushClick(ROOM_START);
-                    step = Step::Starting;
-                }
-                break;
-            case Step::Starting:
-                if (PlayState() != nullptr) {
                     step = Step::Playing;
                 }
                 break;
@@ -172,45 +118,50 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
                     player.Step(*play);
                     if (play->GetResultDialog() != nullptr) {
                         EXPECT_EQ(play->GetPhase(), PLAY_PHASE_PLAYING);
+                        // The song and its results are seen: no fade, no notice over them.
+                        EXPECT_FALSE(g_pMrvUIMgr->IsFading());
+                        EXPECT_EQ(g_pMrvUIMgr->GetMessageBox(), nullptr);
                         step = Step::Result;
                     }
                 }
                 break;
-            case Step::Result:
-                // The player reads the rows a moment, then presses OK.
-                if (CStateGameplay* const play = PlayState();
-                    play != nullptr && play->GetResultDialog() != nullptr && ++resultFrames == 200) {
-                    play->GetResultDialog()->OnOk(0, nullptr, 0);
-                    step = Step::Back;
+            case Step::Result: {
+                // The player reads the rows a moment, then presses OK once the rows enable it.
+                CStateGameplay* const            play = PlayState();
+                const Ctl2D::CCtlEventSink* const ok   = g_pMrvUIMgr->FindControl("ok");
+                if (play != nullptr && play->GetResultDialog() != nullptr && ok != nullptr &&
+                    !ok->IsDisabled() && ++resultFrames == 200) {
+                    PushClick(RESULT_OK);
+                    step = Step::Closing;
                 }
                 break;
+            }
+            case Step::Closing:
+                // The frame after the click: the click has closed the results.
+                if (CStateGameplay* const play = PlayState(); play != nullptr) {
+                    EXPECT_TRUE(play->GetResultDialog() == nullptr ||
+                                play->GetResultDialog()->IsFinished())
+                        << "the OK does nothing";
+                }
+                step = Step::Back;
+                break;
             case Step::Back:
-                // The room again, with the player back in its seat from the server's snapshot.
+                // The room again, with the player back in its seat from the server's snapshot,
+                // and staying there.
                 if (Running(STATE_ROOM) && g_pRoomData->m_ownSeat == 0 &&
                     g_pRoomData->GetSeatPlayer(0) != nullptr) {
                     EXPECT_EQ(g_pStateMgr->GetPreviousId(), PLAY_STATE_ID);
+                    EXPECT_EQ(room()->GetNextState(), -1) << "the room is left again";
+                    EXPECT_NE(room()->GetSeatAvatar(0), nullptr);
                     step = Step::Done;
                 }
                 break;
             case Step::Done:
                 break;
         }
-        const bool late = std::chrono::steady_clock::now() > deadline;
-        if (late && stalled.empty()) {
-            stalled = Scene();
-        }
-        if ((step == Step::Done || late) && g_pWindowWnd != nullptr) {
-            g_pWindowWnd->PostDestroy();
-        }
-    };
-    const int code =
-        RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
-    EXPECT_EQ(code, ENTRY_EXIT_CLEAN) << failure;
-    EXPECT_EQ(step, Step::Done) << "stopped at step " << static_cast<int>(step) << ", " << stalled
-                                << "\n" << server.GetOutput();
-    server.Stop();
-    const std::string out = server.GetOutput();
-    EXPECT_EQ(out.find("FAIL"), std::string::npos) << out;
+        return step == Step::Done;
+    });
+    const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
 
     // Every group's report: the counts add up to the song, the longest combo is the 52 before
     // the two let go.
@@ -226,7 +177,10 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
         ++reports;
     }
     EXPECT_GT(reports, 0) << out;
-    EXPECT_EQ(sums, (std::array<int, 4>{62, 0, 0, 2})) << out;
+    EXPECT_EQ(sums, (std::array<int, 4>{62, 0, 0, 2}))
+        << player.LatePresses() << " presses came after a frame had carried the note past the "
+        << "perfect window\n"
+        << out;
     EXPECT_EQ(maxCombo, 52) << out;
     EXPECT_NE(out.find("milestone 4"), std::string::npos) << out;  // the fifty combo
     EXPECT_NE(out.find("song end, bonus 0"), std::string::npos) << out;

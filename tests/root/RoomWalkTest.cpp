@@ -25,6 +25,7 @@
 #include "dialog/room/MusicSelDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
+#include "platform/InputKeys.h"
 #include "platform/RenderDeviceRecording.h"
 #include "state/lobby/StateLobby.h"
 #include "state/serversel/StateLobbySel.h"
@@ -50,7 +51,7 @@ void RoomWalk::Walk(RoomGoal goal) {
                        {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Approach, Lobby, Acting, Confirming, InRoom, Freeing, Choosing, Chosen, Starting, Walking, Walked, Done };
+    enum class Step { Approach, Lobby, Acting, Confirming, InRoom, Choosing, Chosen, Starting, Walking, Walked, Done };
     CLobbyApproach approach;
     int32_t     picked    = -1;
     float       walkFrom  = 0.0f;
@@ -59,7 +60,6 @@ void RoomWalk::Walk(RoomGoal goal) {
     const auto  deadline  = std::chrono::steady_clock::now() + WALK_LIMIT;
     std::string failure;
     std::string stalled;
-    CClickRetry freeTeam;
     const auto  lobby = [] {
         return dynamic_cast<CStateLobby*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState()
                                                                   : nullptr);
@@ -115,25 +115,16 @@ void RoomWalk::Walk(RoomGoal goal) {
             case Step::InRoom:
                 if (Running(STATE_ROOM) && room() != nullptr && settled > 2) {
                     if (goal == RoomGoal::Create) {
-                        // Alone in a team the start is refused: the master goes free first.
-                        freeTeam.Click(ROOM_FREE_TEAM);
-                        step = Step::Freeing;
+                        PushClick(ROOM_SONG_SELECT);
+                        step = Step::Choosing;
                     } else {
                         // The figure walks up on the room's floor while the key is held.
                         const CRoomAvatar* const own = room()->GetSeatAvatar(g_pRoomData->m_ownSeat);
                         ASSERT_NE(own, nullptr);
                         walkFrom = own->position.z;
-                        room()->OnKeyDown(200);
+                        room()->OnKeyDown(KC_UP);
                         step = Step::Walking;
                     }
-                }
-                break;
-            case Step::Freeing:
-                if (OwnTeam() != 0) {
-                    freeTeam.Wait();
-                } else if (settled > 2) {
-                    PushClick(ROOM_SONG_SELECT);
-                    step = Step::Choosing;
                 }
                 break;
             case Step::Choosing: {
@@ -165,7 +156,7 @@ void RoomWalk::Walk(RoomGoal goal) {
                 break;
             case Step::Walking:
                 if (room()->GetSeatAvatar(g_pRoomData->m_ownSeat)->position.z > walkFrom + 5.0f) {
-                    room()->OnKeyUp(200);
+                    room()->OnKeyUp(KC_UP);
                     step = Step::Walked;
                 }
                 break;
@@ -187,17 +178,12 @@ void RoomWalk::Walk(RoomGoal goal) {
             stalled = Scene();
         }
         if ((step == Step::Done || late) && g_pWindowWnd != nullptr) {
-            g_pWindowWnd->PostDestroy();
+            EndClient();
         }
     };
     const int code =
         RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
-    EXPECT_EQ(code, ENTRY_EXIT_CLEAN) << failure;
-    EXPECT_EQ(step, Step::Done) << "stopped at step " << static_cast<int>(step) << ", " << stalled
-                                << "\n" << server.GetOutput();
-    server.Stop();
-    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
-    EXPECT_EQ(server.GetOutput().find("walk-pw"), std::string::npos);
+    EndWalk(server, code, failure, step, stalled, m_missing);
 }
 
 TEST_F(RoomWalk, TheLobbyCreatesARoomByClicksAndItsStartLeadsToPlay) {

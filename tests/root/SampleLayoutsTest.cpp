@@ -75,6 +75,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"Tips\\", Rest::AsLoaded},
     {"VevivCallDlg\\VevivCallDlg.xml", Rest::ScreensWalk},
     {"avatar.xml", Rest::AsLoaded},
+    {"dbgmenu.xml", Rest::AsLoaded},
     {"lobbydlg\\RoomCreateDlg\\RoomCreateDlg.xml", Rest::ScreensWalk},
     {"logindlg\\FangChenMiDlg.xml", Rest::AsLoaded},
     {"logindlg\\JuZhenKaDlg.xml", Rest::AsLoaded},
@@ -268,28 +269,27 @@ protected:
         return root == "Screen" || root == "Window";
     }
 
-    // Where a picture's textures are missing from the UI pack: each, and whether the build put
-    // it below the set's own folder instead, where the client does not look.
-    void FindMissingTextures(const std::string& layout, const Named& one,
-                             std::vector<std::string>* missing, std::set<std::string>* misplaced) {
+    // What is missing of a picture a layout names: its set's picture, or a texture of it in
+    // the UI pack (said with where the build put it instead, when it put it below the set's
+    // own folder).
+    std::vector<std::string> MissingOf(const std::string& layout, const Named& one) {
         const std::string who = layout + ": " + one.control + " names the picture " + one.picture;
         if (!one.found) {
-            missing->push_back(who + ", which no picture set of the pack has");
-            return;
+            return {who + ", which no picture set of the pack has"};
         }
-        const SetPicture& picture = m_setPictures[Lower(one.picture)];
+        std::vector<std::string> missing;
+        const SetPicture&        picture = m_setPictures[Lower(one.picture)];
         SetCurrentPack(UI_PICTURE_PACK);
         for (const std::string& texture : picture.textures) {
-            if (PackHas(texture)) {
-                continue;
-            }
-            if (PackHas(picture.folder + texture)) {
-                misplaced->insert(picture.folder + texture);
-            } else {
-                missing->push_back(who + ", whose texture " + texture + " is not in the UI pack");
+            if (!PackHas(texture)) {
+                missing.push_back(who + ", whose texture " + texture + " is not in the UI pack" +
+                                  (PackHas(picture.folder + texture)
+                                       ? " but at " + picture.folder + texture
+                                       : std::string()));
             }
         }
         ResetCurrentPack();
+        return missing;
     }
 
     const Ctl2D::CCtlStatic& Screen() const { return *m_ui.GetLayerRoot(UI_LAYER_SCREEN); }
@@ -311,27 +311,15 @@ TEST_F(SampleLayouts, EveryLayoutHasARowThatSaysWhereItsOverlapsAreChecked) {
 }
 
 TEST_F(SampleLayouts, EveryPictureALayoutNamesIsWhereTheClientLooksForIt) {
-    std::vector<std::string> missing;
-    std::set<std::string>    misplaced;
     for (const std::string& layout : PackPathsBelow(LAYOUTS, ".xml")) {
         std::vector<Named> named;
         Load(layout, &named);
         for (const Named& one : named) {
-            FindMissingTextures(layout, one, &missing, &misplaced);
+            for (const std::string& problem : MissingOf(layout, one)) {
+                ADD_FAILURE() << problem;
+            }
         }
     }
-    for (const std::string& problem : missing) {
-        ADD_FAILURE() << problem;
-    }
-    // A build that writes a set's pictures one folder too deep fails every screen alike; that
-    // is the build's fault, said once, not each layout's.
-    if (missing.empty() && !misplaced.empty()) {
-        GTEST_SKIP() << misplaced.size() << " textures are below their sets' own folders in the "
-                     << "built pack, where the client does not look, such as "
-                     << *misplaced.begin();
-    }
-    EXPECT_TRUE(misplaced.empty()) << misplaced.size() << " textures are below their sets' own "
-                                   << "folders, such as " << *misplaced.begin();
 }
 
 TEST_F(SampleLayouts, EveryTextFitsAndTheLayoutsNoCodeArrangesDoNotOverlap) {

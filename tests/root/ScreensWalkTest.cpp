@@ -9,18 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <deque>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "Entry.h"
 #include "LayoutCheck.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
-#include "SysRoot.h"
 #include "WalkSupport.h"
 #include "dialog/DialogBase.h"
 #include "dialog/notice/BroadcastBanner.h"
@@ -28,7 +25,6 @@
 #include "state/room/StateRoom.h"
 #include "state/serversel/StateLobbySel.h"
 #include "system/UIPicMgr.h"
-#include "system/WindowWnd.h"
 #include "testserver/TestServerProcess.h"
 #include "world/StageScene.h"
 
@@ -46,12 +42,12 @@ State* Current() {
     return dynamic_cast<State*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
 }
 
-// A click at the centre of a control the screen has; none when it has gone.
+// A click at the centre of a control the screen has.
 void ClickControl(const std::string& name) {
     const auto* const control =
         g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>(name) : nullptr;
     if (control == nullptr) {
-        std::printf("no control %s to click\n", name.c_str());  // the stop after it stalls
+        ADD_FAILURE() << "no control " << name << " to click";
         return;
     }
     float xy[2] = {0, 0};
@@ -121,11 +117,12 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
     const auto        boxed = [&] {
         return g_pMrvUIMgr->GetMessageBox() != nullptr && Clock::now() - boxSince > REST;
     };
-    const auto hall    = [] { return Current<CStateCommunityHall>(); };
-    const auto room    = [] { return Current<CStateRoom>(); };
+    const auto hall  = [] { return Current<CStateCommunityHall>(); };
+    const auto room  = [] { return Current<CStateRoom>(); };
+    const auto click = [](const char* name) { return [name] { ClickControl(name); }; };
+    // clang-format off
     const Stop STOPS[] = {
-        {"the login",
-         [&] { return Running(STATE_LOGIN) && calm(); },
+        {"the login", [&] { return Running(STATE_LOGIN) && calm(); },
          {[] { PushClick(ACCOUNT_BOX); }, [] { PushText("walker"); },
           [] { PushClick(PASSWORD_BOX); }, [] { PushText("walk-pw"); },
           [] { PushClick(LOGIN_OK); }}},
@@ -135,18 +132,14 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
              return Running(STATE_LOBBY_SEL) && selection != nullptr &&
                     selection->IsListComplete() && calm();
          },
-         {[] { ClickControl("EnterRoom"); }}},
-        {"the hall's square", [&] { return OnSquare() && calm(); }, {[] {
-             ClickControl("hallrank");
-         }}},
+         {click("EnterRoom")}},
+        {"the hall's square", [&] { return OnSquare() && calm(); }, {click("hallrank")}},
         {"the hall's places menu",
          [&] {
              const Ctl2D::CCtlStatic* const menu = g_pMrvUIMgr->GetLayerRoot(UI_LAYER_POPMENU);
              return menu->IsShownFlag() && menu->HasChildren() && calm();
          },
-         // The menu's "舞蹈房" and the building lead to the same page; the building needs no
-         // picture to take the click.
-         {[] { g_pMrvUIMgr->HidePopMenu(); }, [] { PushClick(DANCE_ROOMS); }}},
+         {click("Apply_Pop0")}},
         // The invitation comes soon after the room list: the page may be under its question.
         {"the hall's lobby page",
          [&] {
@@ -154,35 +147,25 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
                     hall()->GetRooms().IsComplete() && (calm() || boxed());
          },
          {}},
-        {"the invitation", [&] { return boxed(); }, {[] { ClickControl("Dialog-No"); }}},
-        {nullptr, [&] { return hall() != nullptr && calm(); }, {[] {
-             ClickControl("createroom");
-         }}},
+        {"the invitation", [&] { return boxed(); }, {click("Dialog-No")}},
+        {nullptr, [&] { return hall() != nullptr && calm(); }, {click("createroom")}},
         {"the room-create dialog",
          [&] { return hall() != nullptr && DialogOpen(hall()->GetDialog(HallDialog::RoomCreate)); },
-         {[] { ClickControl("Dialog-OK"); }}},
-        {"the waiting room",
-         [&] { return Running(STATE_ROOM) && room() != nullptr && calm(); },
-         {[] { ClickControl("songselect"); }}},
-        {"the song dialog",
-         [&] { return room() != nullptr && DialogOpen(room()->GetRoomDialog()); },
+         {click("Dialog-OK")}},
+        {"the waiting room", [&] { return Running(STATE_ROOM) && room() != nullptr && calm(); },
+         {click("songselect")}},
+        {"the song dialog", [&] { return room() != nullptr && DialogOpen(room()->GetRoomDialog()); },
          {}},
     };
+    // clang-format on
 
-    // The pictures the screens ask for that no loaded set has, until the next stop reports them.
-    std::set<std::string> missing;
-    bool                  watching = false;
-
-    size_t                            stop   = 0;
-    Clock::time_point                 leftAt = Clock::now();  // the last input that walks on
+    // The pictures the screens ask for that no loaded set has, until the next stop says them.
+    std::set<std::string>             missing;
+    bool                              watching = false;
+    size_t                            stop     = 0;
     std::deque<std::function<void()>> inputs;
     std::vector<std::string>          problems;
-    std::string                       failure, stalled;
-    const auto                        deadline = Clock::now() + WALK_LIMIT;
-
-    EntryOptions options    = HeadlessWalkOptions(&failure);
-    options.root.afterFrame = [&] {
-        g_pSysRoot->SetActive(true);
+    const WalkRun                     run = RunWalk(server, WALK_LIMIT, [&](int) {
         if (!watching && g_pUIPicMgr != nullptr) {
             g_pUIPicMgr->SetLookupWatch([&missing](const std::string& name, bool found) {
                 if (!found && !name.empty() && name.back() != '\\') {
@@ -200,50 +183,33 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
         if (!inputs.empty()) {
             inputs.front()();
             inputs.pop_front();
-            leftAt = Clock::now();
-        } else if (stop < std::size(STOPS) && !STOPS[stop].rested()) {
-            // A click can land in the frame a control is still being arranged: when the next
-            // screen is late, a single click is made again, as a player would.
-            const Stop* const last = stop > 0 ? &STOPS[stop - 1] : nullptr;
-            if (last != nullptr && last->leave.size() == 1 &&
-                Clock::now() - leftAt > CClickRetry::AFTER) {
-                std::printf("the way on from %s had no effect; clicking again\n",
-                            last->screen != nullptr ? last->screen : "a pause");
-                last->leave.front()();
-                leftAt = Clock::now();
-            }
-        } else if (stop < std::size(STOPS)) {
+        } else if (stop < std::size(STOPS) && STOPS[stop].rested()) {
             if (STOPS[stop].screen != nullptr) {
                 const std::vector<std::string> found = CheckLayers(STOPS[stop].screen);
                 problems.insert(problems.end(), found.begin(), found.end());
                 for (const std::string& name : missing) {
                     problems.push_back(std::string(STOPS[stop].screen) + ": the picture " + name +
-                                       " was asked for, and no loaded picture set has it");
+                                                           " was asked for, and no loaded picture set has it");
                 }
                 missing.clear();
             }
             inputs.assign(STOPS[stop].leave.begin(), STOPS[stop].leave.end());
             ++stop;
         }
-        const bool late = Clock::now() > deadline;
-        if (late && stalled.empty()) {
-            stalled = Scene();
-        }
-        if ((stop == std::size(STOPS) || late) && g_pWindowWnd != nullptr) {
-            g_pWindowWnd->PostDestroy();
-        }
-    };
-    const int code = RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
+        return stop == std::size(STOPS) && inputs.empty();
+    });
     if (g_pUIPicMgr != nullptr) {
         g_pUIPicMgr->SetLookupWatch({});
     }
-    EXPECT_EQ(code, ENTRY_EXIT_CLEAN) << failure;
     for (const std::string& problem : problems) {
         ADD_FAILURE() << problem;
     }
-    EXPECT_EQ(stop, std::size(STOPS)) << "stopped at stop " << stop << ", " << stalled << "\n"
-                                      << server.GetOutput();
-    server.Stop();
+    enum class Step { Walking, Done };
+    const std::string where = stop < std::size(STOPS) && STOPS[stop].screen != nullptr
+                                  ? std::string("before ") + STOPS[stop].screen + ", " + run.stalled
+                                  : run.stalled;
+    EndWalk(server, run.code, run.failure, stop == std::size(STOPS) ? Step::Done : Step::Walking,
+            where, m_missing);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "TestSupport.h"
 #include "UITestSupport.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "platform/InputKeys.h"
 #include "platform/MrvException.h"
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
@@ -102,7 +103,7 @@ protected:
             [&seen, name](CCtlEventSink*, int32_t, int32_t) { seen.push_back(name); }));
     }
     void Click() { m_ui.HandleInput(MouseEvent(INPUT_LBUTTON_DOWN, 400, 300)); }
-    void Escape() { m_ui.HandleInput({INPUT_KEY_UP, ESCAPE_KEY, 0, 0}); }
+    void Escape() { m_ui.HandleInput({INPUT_KEY_UP, KC_ESCAPE, 0, 0}); }
 
     CTempDir        m_dir;
     CCwd            m_cwd;

@@ -1,27 +1,32 @@
 #pragma once
 
 // The whole client, headless, against the sandbox: the inputs a walk types and clicks as SDL
-// events, and the login's points on the sample layouts.
+// events, the login's points on the sample layouts, and the run of a walk.
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
 
-#include "TestPaths.h"
 #include "Entry.h"
+#include "TestPaths.h"
 #include "MrvUIMgr.h"
 #include "ProgramTestSupport.h"
 #include "StateMgr.h"
+#include "SysRoot.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
 #include "platform/LogMgr.h"
 #include "platform/RenderDeviceRecording.h"
 #include "state/serversel/StateLobbySel.h"
+#include "system/WindowWnd.h"
+#include "testserver/TestServerProcess.h"
 
 constexpr auto WALK_LIMIT = std::chrono::seconds(60);
 
@@ -36,18 +41,7 @@ constexpr WalkPoint ENTER_ROOM   = {690, 354};
 constexpr WalkPoint CREATE_OK    = {350, 400};  // the room-create dialog's OK
 constexpr WalkPoint CREATE_ROOM    = {690, 98};   // the room-list lobby's create button
 constexpr WalkPoint ROOM_START     = {720, 528};  // the waiting room's start
-constexpr WalkPoint ROOM_FREE_TEAM = {752, 405};  // and its free-team button
 constexpr WalkPoint DANCE_ROOMS    = {400, 336};  // the building in the middle of the hall's square
-
-// A headless walk's run: a recording device, frames as fast as they come, the text of a failed
-// run kept in `failure`.
-inline EntryOptions HeadlessWalkOptions(std::string* failure) {
-    EntryOptions options;
-    options.root.makeRenderDevice = [] { return std::make_unique<CRecordingDevice>(); };
-    options.root.pacing           = FramePacing::None;
-    options.reportError           = [failure](const std::string& text) { *failure = text; };
-    return options;
-}
 
 inline void PushClick(WalkPoint at) {
     SDL_Event event{};
@@ -108,31 +102,28 @@ inline void PushDoubleClick(WalkPoint at) {
     }
 }
 
-// A click a walk waits on the effect of: when the effect has not come a while after it, the
-// walk clicks again, as a player would. A click can land in the frame a control is still being
-// arranged in, and one lost click would stall a walk to its deadline.
-class CClickRetry {
-public:
-    static constexpr auto AFTER = std::chrono::seconds(3);
-
-    void Click(WalkPoint at) {
-        PushClick(at);
-        m_at = at;
-        m_sent = std::chrono::steady_clock::now();
-    }
-    // Clicks again when the effect is late; says so on the test's output, a hint for a flaky run.
-    void Wait() {
-        if (std::chrono::steady_clock::now() - m_sent < AFTER) {
-            return;
+// What the client's log so far names as missing or unreadable, a line each: the files a walk
+// asked for and the sample installation lacks. Sounds and motions are left out, as the sample
+// data holds few of either yet.
+inline std::string MissingFilesInTheLog() {
+    const std::string text = ReadWholeFile(CLogMgr::DefaultPath());
+    const auto        has  = [](const std::string& message, const char* part) {
+        return message.find(part) != std::string::npos;
+    };
+    std::string       missing;
+    const std::string open = "<Message>", close = "</Message>";
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+        const size_t      end     = text.find(close, at);
+        const std::string message = text.substr(at + open.size(), end - at - open.size());
+        const bool        gap     = has(message, " is missing") || has(message, " are missing") ||
+                         has(message, "cannot read") || has(message, "Fail to Load");
+        const bool known = message.starts_with("sound file ") || message.starts_with("motion");
+        if (gap && !known) {
+            missing += message + "\n";
         }
-        std::printf("the click at %d,%d had no effect; clicking again\n", m_at.x, m_at.y);
-        Click(m_at);
     }
-
-private:
-    WalkPoint                             m_at{};
-    std::chrono::steady_clock::time_point m_sent{};
-};
+    return missing;
+}
 
 // The whole client on the sample installation folder.
 class CWalkFixture : public CProgramFixture {
@@ -151,7 +142,63 @@ protected:
         return out.str();
     }
 
-    CScopedEnv m_gameEnv;
+    // How a walk's run of the client ended.
+    struct WalkRun {
+        int         code = 0;
+        std::string failure;  // the engine failure the client reported
+        std::string stalled;  // what a walk that ran out of time saw
+    };
+    // Runs the whole client against the server, calling `frame` after every frame with the
+    // frames the screen has taken input in a row, until it says the walk is done or `limit`
+    // has passed.
+    WalkRun RunWalk(const CTestServer& server, std::chrono::seconds limit,
+                    const std::function<bool(int settled)>& frame) {
+        const auto        deadline = std::chrono::steady_clock::now() + limit;
+        CRecordingDevice* device   = nullptr;
+        int               settled  = 0;
+        bool              done     = false;
+        WalkRun           run;
+        EntryOptions      options;
+        options.root.makeRenderDevice = [&device] {
+            auto made = std::make_unique<CRecordingDevice>();
+            device    = made.get();
+            return made;
+        };
+        options.root.pacing     = FramePacing::None;
+        options.reportError     = [&run](const std::string& text) { run.failure = text; };
+        options.root.afterFrame = [&] {
+            // The 3D hall and the song draw for many frames: the recording is dropped after
+            // each, or its growth would slow the frames the walk is timed by.
+            if (device != nullptr) {
+                device->ClearCalls();
+            }
+            g_pSysRoot->SetActive(true);
+            settled = ScreenTakesInput() ? settled + 1 : 0;
+            done    = done || frame(settled);
+            const bool late = std::chrono::steady_clock::now() > deadline;
+            if (late && run.stalled.empty()) {
+                run.stalled = Scene();
+            }
+            // Closing the window would open the quit prompt on some screens; end as its OK does.
+            if ((done || late) && g_pWindowWnd != nullptr) {
+                EndClient();
+            }
+        };
+        run.code = RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
+        return run;
+    }
+
+    // Ends the run as a walk's last step does, keeping first what the log names as missing: a
+    // clean exit takes the log away.
+    void EndClient() {
+        m_missing = MissingFilesInTheLog();
+        if (g_pWindowWnd != nullptr) {
+            g_pWindowWnd->PostDestroy();
+        }
+    }
+
+    CScopedEnv  m_gameEnv;
+    std::string m_missing;  // as the walk ended
 
 private:
     static constexpr size_t LOG_TAIL = 4000;
@@ -209,3 +256,22 @@ private:
     Leg    m_leg       = Leg::Login;
     size_t m_nextInput = 0;
 };
+
+// The checks every walk ends with once the client has exited: a clean exit, the walk's last
+// step reached (`scene` says what a stalled walk saw), no file asked for that the sample
+// installation lacks (`missing`, as the walk ended), and a server that heard nothing it did not
+// expect and never the password. Stops the server; returns its output for the walk's own checks.
+template <typename Step>
+std::string EndWalk(CTestServer& server, int exitCode, const std::string& failure, Step reached,
+                    const std::string& scene, const std::string& missing) {
+    EXPECT_EQ(exitCode, ENTRY_EXIT_CLEAN) << failure;
+    EXPECT_EQ(missing, "") << "the files the walk asked for and the sample installation lacks";
+    EXPECT_EQ(reached, Step::Done)
+        << "stopped at step " << static_cast<int>(reached) << ", " << scene << "\n"
+        << server.GetOutput();
+    server.Stop();
+    const std::string out = server.GetOutput();
+    EXPECT_EQ(out.find("FAIL"), std::string::npos) << out;
+    EXPECT_EQ(out.find("walk-pw"), std::string::npos);
+    return out;
+}

@@ -1,6 +1,7 @@
 #include "MusicPack.h"
 #include "SoundFixture.h"
 #include "platform/Clock.h"
+#include "platform/LogMgr.h"
 
 namespace {
 
@@ -83,6 +84,21 @@ TEST_F(SoundEffects, BadIndexesAndFilesPlayNothing) {
     EXPECT_EQ(m_mgr->PlaySE(273), 1);  // broken WAV: logged and skipped
     EXPECT_FALSE(m_mgr->GetRingChannel(1)->HasSound());
     EXPECT_EQ(m_mgr->GetLastSELength(), 0);
+}
+
+TEST_F(SoundEffects, AMissingTrackIsOneWarningHoweverOftenItIsPlayed) {
+    const std::filesystem::path path = m_install.Path() / "log.xml";
+    {
+        const CLogMgr log(path, LOG_THRESHOLD_WARNINGS);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(m_mgr->PlayBGM(103, 1), 1);
+        }
+    }
+    const std::string text  = ReadWholeFile(path);
+    const std::string said  = XmlEscape("sound file BGM\\BGM_TEACHING100.ogg is missing");
+    const size_t      first = text.find(said);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(said, first + 1), std::string::npos) << text;
 }
 
 TEST_F(SoundEffects, PreloadedEffectsPlayFromMemory) {

@@ -35,7 +35,8 @@ private:
 
 class CLogCapture {
 public:
-    CLogCapture() : m_log(std::make_unique<CLogMgr>(m_dir / "DefaultLog.xml")) {}
+    explicit CLogCapture(int32_t threshold = LOG_THRESHOLD_ERRORS)
+        : m_log(std::make_unique<CLogMgr>(m_dir / "DefaultLog.xml", threshold)) {}
     std::string Text() const { return ReadWholeFile(m_dir / "DefaultLog.xml"); }
     bool        Holds(const std::string& part) const { return Count(part) != 0; }
     size_t      Count(const std::string& part) const {

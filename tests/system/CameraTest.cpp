@@ -12,6 +12,7 @@
 #include "ArchiveFixture.h"
 #include "CameraWriter.h"
 #include "SceneClock.h"
+#include "platform/InputKeys.h"
 #include "platform/MrvException.h"
 #include "system/InputMgrDInput.h"
 
@@ -468,7 +469,6 @@ public:
 };
 
 TEST(FreeCamera, KeysMoveTheEyeAndTurnTheWayItMoves) {
-    constexpr uint32_t W = 0x11, S = 0x1F, A = 0x1E, D = 0x20, I = 0x17, K = 0x25, L = 0x26;
     const Vec3         start   = {50, 50, -50};
     const Vec3         forward = Vec3Normalize(-start);
     const Vec3         right   = Vec3Normalize(Vec3Cross({0, 1, 0}, forward));
@@ -477,8 +477,12 @@ TEST(FreeCamera, KeysMoveTheEyeAndTurnTheWayItMoves) {
         Vec3               eye;
     };
     const Case cases[] = {
-        {{}, start},          {{W}, start + forward}, {{S}, start - forward},
-        {{A}, start - right}, {{D}, start + right},   {{W, D}, start + forward + right},
+        {{}, start},
+        {{KC_W}, start + forward},
+        {{KC_S}, start - forward},
+        {{KC_A}, start - right},
+        {{KC_D}, start + right},
+        {{KC_W, KC_D}, start + forward + right},
     };
     CHeldKeys input;
     for (const Case& c : cases) {
@@ -498,16 +502,17 @@ TEST(FreeCamera, KeysMoveTheEyeAndTurnTheWayItMoves) {
             camera.Advance();
         }
         const Vec3 before = camera.GetEye();
-        input.held        = {W};
+        input.held        = {KC_W};
         camera.Advance();
         return camera.GetEye() - before;
     };
-    ExpectCameraVec(moveAfter({L}, 270), Vec3TransformNormal(forward, MatrixRotationY(MRV_PI / 2)));
+    ExpectCameraVec(moveAfter({KC_L}, 270),
+                    Vec3TransformNormal(forward, MatrixRotationY(MRV_PI / 2)));
     // Pitch: K wins over I.
-    const Vec3 down = moveAfter({K}, 30);
+    const Vec3 down = moveAfter({KC_K}, 30);
     EXPECT_GT(Vec3Length(down - forward), 0.1f);
-    ExpectCameraVec(moveAfter({I, K}, 30), down);
-    EXPECT_GT(Vec3Length(moveAfter({I}, 30) - down), 0.1f);
+    ExpectCameraVec(moveAfter({KC_I, KC_K}, 30), down);
+    EXPECT_GT(Vec3Length(moveAfter({KC_I}, 30) - down), 0.1f);
 }
 
 }  // namespace

@@ -296,23 +296,28 @@ TEST(InputMgrScaleTest, MousePositionsAreInTheLogicalScreen) {
 }
 
 TEST(InputMatCodeTest, MatButtonsTakeTheirKeysFromThePlayMode) {
+    // A button that carries a key, and one that carries none.
+    const auto     mat  = [](uint8_t key) { return MAT_KEY_BASE | key; };
+    const uint32_t none = MAT_KEY_BASE;
     struct Case {
         uint8_t  mode;
         uint32_t codes[11];  // buttons 0-10
     };
     const Case cases[] = {
         {0,
-         {0x8002, 0x8005, 0x8008, 0x800A, 0x8000, 0x8000, 0x8000, 0x8000, 0x8001, 0x801C, 0x8000}},
+         {mat(KC_1), mat(KC_4), mat(KC_7), mat(KC_9), none, none, none, none, mat(KC_ESCAPE),
+          mat(KC_RETURN), none}},
         {2,
-         {0x8002, 0x8005, 0x8008, 0x800A, 0x8000, 0x8000, 0x8000, 0x8000, 0x8001, 0x801C, 0x8000}},
+         {mat(KC_1), mat(KC_4), mat(KC_7), mat(KC_9), none, none, none, none, mat(KC_ESCAPE),
+          mat(KC_RETURN), none}},
         {5,
-         {0x8005, 0x8000, 0x8000, 0x8007, 0x8002, 0x8004, 0x8008, 0x800A, 0x8001, 0x801C, 0x8000}},
+         {mat(KC_4), none, none, mat(KC_6), mat(KC_1), mat(KC_3), mat(KC_7), mat(KC_9),
+          mat(KC_ESCAPE), mat(KC_RETURN), none}},
         {6,
-         {0x8005, 0x8000, 0x8000, 0x8007, 0x8002, 0x8004, 0x8008, 0x800A, 0x8001, 0x801C, 0x8000}},
-        {1,
-         {0x8000, 0x8000, 0x8000, 0x8000, 0x8000, 0x8000, 0x8000, 0x8000, 0x8000, 0x8000, 0x8000}},
-        {7,
-         {0x8000, 0x8000, 0x8000, 0x8000, 0x8000, 0x8000, 0x8000, 0x8000, 0x8000, 0x8000, 0x8000}},
+         {mat(KC_4), none, none, mat(KC_6), mat(KC_1), mat(KC_3), mat(KC_7), mat(KC_9),
+          mat(KC_ESCAPE), mat(KC_RETURN), none}},
+        {1, {none, none, none, none, none, none, none, none, none, none, none}},
+        {7, {none, none, none, none, none, none, none, none, none, none, none}},
     };
     for (const Case& c : cases) {
         for (uint32_t button = 0; button < 11; ++button) {

@@ -16,12 +16,17 @@ public:
 
 using Bindings = std::vector<CKeyBindings::Binding>;
 
+// The code of a mat button that carries `key`.
+constexpr int32_t Mat(uint8_t key) {
+    return static_cast<int32_t>(MAT_KEY_BASE | key);
+}
+
 TEST(KeyBindingsTest, SetBindingReplacesRemovesOrAppends) {
     CKeyBindings bindings;
     EXPECT_EQ(g_pKeyBindings, &bindings);
     bindings.InstallMatDefaults();
-    const Bindings defaults = {{0x8002, KC_S},     {0x8005, KC_D}, {0x8008, KC_F},
-                               {0x800A, KC_SPACE}, {0x8007, KC_J}, {0x8004, KC_K}};
+    const Bindings defaults = {{Mat(KC_1), KC_S},     {Mat(KC_4), KC_D}, {Mat(KC_7), KC_F},
+                               {Mat(KC_9), KC_SPACE}, {Mat(KC_6), KC_J}, {Mat(KC_3), KC_K}};
     EXPECT_EQ(bindings.GetBindings(), defaults);
 
     struct Step {
@@ -30,27 +35,35 @@ TEST(KeyBindingsTest, SetBindingReplacesRemovesOrAppends) {
         Bindings after;
     };
     const Step steps[] = {
-        {0x8005,
+        {Mat(KC_4),
          KC_L,
-         {{0x8002, KC_S},
-          {0x8005, KC_L},
-          {0x8008, KC_F},
-          {0x800A, KC_SPACE},
-          {0x8007, KC_J},
-          {0x8004, KC_K}}},
-        {0x8008,
+         {{Mat(KC_1), KC_S},
+          {Mat(KC_4), KC_L},
+          {Mat(KC_7), KC_F},
+          {Mat(KC_9), KC_SPACE},
+          {Mat(KC_6), KC_J},
+          {Mat(KC_3), KC_K}}},
+        {Mat(KC_7),
          0,
-         {{0x8002, KC_S}, {0x8005, KC_L}, {0x800A, KC_SPACE}, {0x8007, KC_J}, {0x8004, KC_K}}},
+         {{Mat(KC_1), KC_S},
+          {Mat(KC_4), KC_L},
+          {Mat(KC_9), KC_SPACE},
+          {Mat(KC_6), KC_J},
+          {Mat(KC_3), KC_K}}},
         {KC_A,
          0,
-         {{0x8002, KC_S}, {0x8005, KC_L}, {0x800A, KC_SPACE}, {0x8007, KC_J}, {0x8004, KC_K}}},
+         {{Mat(KC_1), KC_S},
+          {Mat(KC_4), KC_L},
+          {Mat(KC_9), KC_SPACE},
+          {Mat(KC_6), KC_J},
+          {Mat(KC_3), KC_K}}},
         {KC_A,
          KC_S,
-         {{0x8002, KC_S},
-          {0x8005, KC_L},
-          {0x800A, KC_SPACE},
-          {0x8007, KC_J},
-          {0x8004, KC_K},
+         {{Mat(KC_1), KC_S},
+          {Mat(KC_4), KC_L},
+          {Mat(KC_9), KC_SPACE},
+          {Mat(KC_6), KC_J},
+          {Mat(KC_3), KC_K},
           {KC_A, KC_S}}},
     };
     for (const Step& s : steps) {
@@ -65,12 +78,12 @@ TEST(KeyBindingsTest, TranslateKeepsTheEventsOfTheChosenSource) {
     CKeyBindings bindings;
     bindings.InstallMatDefaults();
     bindings.SetBinding(KC_Z, KC_S);
-    bindings.SetBinding(0x8000, KC_F);
+    bindings.SetBinding(Mat(KC_NONE), KC_F);
 
     const InputEvent              keyZ      = {INPUT_KEY_DOWN, KC_Z, 32, 777};
     const InputEvent              keyQ      = {INPUT_KEY_DOWN, KC_Q, 0, 778};
-    const InputEvent              matLeft   = {INPUT_KEY_UP, 0x8002, 0, 779};
-    const InputEvent              matNone   = {INPUT_KEY_DOWN, 0x8000, 0, 780};
+    const InputEvent              matLeft   = {INPUT_KEY_UP, Mat(KC_1), 0, 779};
+    const InputEvent              matNone   = {INPUT_KEY_DOWN, Mat(KC_NONE), 0, 780};
     const InputEvent              leftDown  = {INPUT_LBUTTON_DOWN, 1, InputPackPoint(5, 6), 0};
     const InputEvent              rightDown = {INPUT_RBUTTON_DOWN, 2, InputPackPoint(5, 6), 0};
     const InputEvent              rightUp   = {INPUT_RBUTTON_UP, 0, InputPackPoint(5, 6), 0};

@@ -55,6 +55,27 @@ TEST_F(ArchiveTest, EachThreadResolvesAgainstItsOwnPack) {
     EXPECT_EQ(path, "");
 }
 
+TEST_F(ArchiveTest, AScopedPackGivesTheNamedPackBackAtItsEnd) {
+    CPackBuilder builder;
+    ASSERT_TRUE(builder.AddFile("UI\\Team.an", "ui", EntryStore::Plain));
+    ASSERT_TRUE(builder.AddFile("Avatar\\Team.an", "avatar", EntryStore::Plain));
+    BuildAndStart(builder);
+
+    SetCurrentPack("Datas\\Avatar.bin");
+    {
+        const CScopedPack ui("Datas\\UI.bin");
+        EXPECT_EQ(ReadPacked("team.an"), "ui");
+    }
+    EXPECT_EQ(ReadPacked("team.an"), "avatar");
+    // A thread that had named none has none again.
+    std::string path = "unset";
+    std::thread([&] {
+        { const CScopedPack ui("Datas\\UI.bin"); }
+        path = GetPackPath("team.an");
+    }).join();
+    EXPECT_EQ(path, "");
+}
+
 TEST_F(ArchiveTest, ResetReturnsToLooseFilesUnderTheStartDirectory) {
     CPackBuilder builder;
     ASSERT_TRUE(builder.AddFile("config.txt", "packed", EntryStore::Scrambled));

@@ -43,23 +43,41 @@ TEST_F(MainWindow, ActivationAndCloseGoToTheirHooks) {
     EXPECT_TRUE(m_window.HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)));
     EXPECT_EQ(active, (std::vector<bool>{true, false}));
 
-    // Without a state manager a close ends the loop at once.
-    EXPECT_TRUE(m_window.HandleEvent(WindowEvent(SDL_WINDOWEVENT_CLOSE)));
-    EXPECT_TRUE(m_window.IsQuitPosted());
-
-    CWindowWnd second;  // with one, the close only asks it
-    second.Initialize({});
-    int asked               = 0;
-    second.m_onCloseRequest = [&] { ++asked; };
+    // The close button asks; SDL's quit event, which only a signal sends, quits without asking.
     SDL_Event quit{};
     quit.type = SDL_QUIT;
-    EXPECT_TRUE(second.HandleEvent(quit));
-    EXPECT_EQ(asked, 1);
-    EXPECT_FALSE(second.IsQuitPosted());
+    const struct {
+        const char* name;
+        SDL_Event   event;
+        int         asked, quit;
+    } cases[] = {
+        {"the close button", WindowEvent(SDL_WINDOWEVENT_CLOSE), 1, 0},
+        {"a signal", quit, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked                 = 0;
+        int quits                 = 0;
+        m_window.m_onCloseRequest = [&] { ++asked; };
+        m_window.m_onQuit         = [&] { ++quits; };
+        EXPECT_TRUE(m_window.HandleEvent(c.event));
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(quits, c.quit);
+        EXPECT_FALSE(m_window.IsQuitPosted()) << "the hooks decide";
+
+        // Without a state manager's hooks either ends the loop at once.
+        CWindowWnd bare;
+        bare.Initialize({});
+        SDL_Event event = c.event;
+        event.window.windowID =
+            event.type == SDL_WINDOWEVENT ? bare.GetPlatformWindow()->GetId() : 0;
+        EXPECT_TRUE(bare.HandleEvent(event));
+        EXPECT_TRUE(bare.IsQuitPosted());
+    }
 
     SDL_Event other = WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     other.window.windowID += 1000;
-    EXPECT_FALSE(second.HandleEvent(other)) << "another window's event";
+    EXPECT_FALSE(m_window.HandleEvent(other)) << "another window's event";
 }
 
 TEST_F(MainWindow, SwitchingToTheModeItIsInOnlySavesTheSettings) {

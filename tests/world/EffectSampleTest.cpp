@@ -45,7 +45,7 @@ protected:
     }
 
     CSampleInstallation            m_installation{TestGameDir()};
-    CLogCapture                    m_log;
+    CLogCapture                    m_log{LOG_THRESHOLD_WARNINGS};
     std::unique_ptr<IGLContext>    m_context;  // outlives the render system
     std::unique_ptr<CRenderSysD3D> m_render;
     std::unique_ptr<CTextureMgr>   m_textures;
@@ -67,6 +67,7 @@ TEST_F(SampleEffects, TheArchiveLoadsEveryListedEffectWithItsMeshesAndTextures) 
         EXPECT_NE(m_effects->GetTexture(i), 0u) << m_effects->GetTextureName(i);
     }
     EXPECT_FALSE(m_log.Holds("Load Eft File Failed!"));
+    EXPECT_FALSE(m_log.Holds(" is missing")) << m_log.Text();
     EXPECT_EQ(m_effects->CreateTestEffect(), 0);
     EXPECT_GT(m_effects->GetLiveCount(), 0);
     m_effects->LoadAll();

@@ -1,6 +1,6 @@
 // The sample stages of the installation folder: the club (11) with its objects, lists and fixed
-// effects, the neon sign (1), the room (52) with its walk masks, and the community hall (49)
-// with its camera sets.
+// effects, the neon sign (1), the room (52) with its walk masks, the community hall (49)
+// with its camera sets, and the seaside (4) the sample rooms play on.
 
 #include <gtest/gtest.h>
 
@@ -187,6 +187,43 @@ TEST_F(SampleStage, TheHallSquareHasItsAreasAndEveryWalkItsCameraSet) {
         cameras.LoadCameraSet(set);
         EXPECT_EQ(cameras.GetListCount(CameraList::A), 1u) << CCameraMgr::GetCameraSetName(set);
     }
+}
+
+// The stages on the way from the hall to a song: every map object has its mesh, and every
+// texture a list names is in the pack the stage loads it from, so no animated object stops on
+// a missing frame. The seaside's stage object shows a lens flare from the scene's own pack.
+TEST_F(SampleStage, TheMainRoadsStagesHaveEveryObjectAndEveryFrame) {
+    for (const int32_t id : {49, 52, 4}) {
+        SCOPED_TRACE(id);
+        const StageContents contents = StageContentsOf(id);
+        const CStageScene   scene(id);
+        ASSERT_NE(scene.GetSceneModel(), nullptr);
+        for (size_t i = 0; i < contents.objects.size(); ++i) {
+            EXPECT_NE(scene.GetMapObject(i), nullptr) << contents.objects[i].stem;
+        }
+        for (const TextureListDef& list : contents.lists) {
+            const MapObjectDef* const owner =
+                list.packObject < 0 ? nullptr
+                                    : &contents.objects.at(static_cast<size_t>(list.packObject));
+            const std::string pack = owner == nullptr || owner->ownArchive ? StageArchiveName(id)
+                                                                           : MapObjectPack(*owner);
+            SetCurrentPack(pack);
+            for (const std::string& name : list.names) {
+                const uint32_t texture = m_textures->Load(name);
+                EXPECT_NE(texture, 0u) << pack << " lacks " << name;
+                m_textures->Release(texture);
+            }
+            ResetCurrentPack();
+        }
+    }
+    SetCurrentPack(StageArchiveName(4));
+    const uint32_t flare = m_textures->Load("lensflare.bmp");
+    ResetCurrentPack();
+    ASSERT_GT(m_textures->GetImageWidth(flare), 0u) << "no lens flare picture";
+    EXPECT_EQ(m_textures->GetImageHeight(flare), 8 * m_textures->GetImageWidth(flare))
+        << "eight rows of square shapes";
+    m_textures->Release(flare);
+    EXPECT_FALSE(m_log.Holds("needs a mesh")) << m_log.Text();
 }
 
 }  // namespace

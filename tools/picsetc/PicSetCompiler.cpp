@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -234,6 +235,13 @@ std::map<std::string, std::string> BuildPicSetFiles(const PicSetSource& source) 
     return files;
 }
 
+std::string PicSetFilePlace(const std::string& name, const std::string& setFolder) {
+    const bool  record = name == "pid.dat" || name == "ani.dat" || name == "ann.dat";
+    std::string place  = record && !setFolder.empty() ? setFolder + "/" + name : name;
+    std::replace(place.begin(), place.end(), '\\', '/');
+    return place;
+}
+
 std::string MakePlaceholderPng(uint32_t width, uint32_t height, uint32_t argb, uint32_t radius) {
     const std::vector<uint8_t> rgba = PlaceholderRgba(width, height, argb, radius);
     std::string                png;
@@ -244,6 +252,91 @@ std::string MakePlaceholderPng(uint32_t width, uint32_t height, uint32_t argb, u
     stbi_write_png_to_func(sink, &png, static_cast<int>(width), static_cast<int>(height), 4,
                            rgba.data(), static_cast<int>(width * 4));
     return png;
+}
+
+namespace {
+
+// Whether a pixel centre lies inside the polygon (even-odd rule).
+bool InsidePolygon(const float (*points)[2], size_t count, float x, float y) {
+    bool inside = false;
+    for (size_t i = 0, j = count - 1; i < count; j = i++) {
+        const float xi = points[i][0], yi = points[i][1], xj = points[j][0], yj = points[j][1];
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
+// The distance from a point to the segment a-b.
+float SegmentDistance(float x, float y, float ax, float ay, float bx, float by) {
+    const float dx = bx - ax, dy = by - ay;
+    const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    return std::hypot(x - ax - t * dx, y - ay - t * dy);
+}
+
+}  // namespace
+
+std::string MakeCursorBmp(CursorShape shape, uint32_t fill, uint32_t edge) {
+    constexpr int SIZE = 32;
+    // 0 clear, 1 fill, 2 edge.
+    std::vector<uint8_t> kind(SIZE * SIZE, 0);
+    const auto           at = [&](int x, int y) -> uint8_t& { return kind[y * SIZE + x]; };
+    if (shape == CursorShape::Arrow) {
+        static const float ARROW[][2] = {{0, 0},      {0, 22}, {5.5f, 17}, {9.5f, 26},
+                                         {13, 24.5f}, {9, 16}, {16, 16}};
+        for (int y = 0; y < SIZE; ++y) {
+            for (int x = 0; x < SIZE; ++x) {
+                at(x, y) = InsidePolygon(ARROW, std::size(ARROW), x + 0.5f, y + 0.5f) ? 1 : 0;
+            }
+        }
+        // The outline: filled pixels with a clear neighbour, or on the picture's edge.
+        std::vector<uint8_t> outlined = kind;
+        for (int y = 0; y < SIZE; ++y) {
+            for (int x = 0; x < SIZE; ++x) {
+                if (at(x, y) == 0) {
+                    continue;
+                }
+                const bool rim = x == 0 || y == 0 || at(x - 1, y) == 0 ||
+                                 (x + 1 < SIZE && at(x + 1, y) == 0) || at(x, y - 1) == 0 ||
+                                 (y + 1 < SIZE && at(x, y + 1) == 0);
+                outlined[y * SIZE + x] = rim ? 2 : 1;
+            }
+        }
+        kind = std::move(outlined);
+    } else {
+        // A mallet striking at the top left: a round-ended head across the diagonal and a
+        // handle down to the bottom right.
+        for (int y = 0; y < SIZE; ++y) {
+            for (int x = 0; x < SIZE; ++x) {
+                const float px = x + 0.5f, py = y + 0.5f;
+                if (SegmentDistance(px, py, 1.5f, 14.5f, 14.5f, 1.5f) < 5.0f) {
+                    at(x, y) = 1;
+                } else if (SegmentDistance(px, py, 10, 10, 29, 29) < 2.2f) {
+                    at(x, y) = 2;
+                }
+            }
+        }
+    }
+    // Bottom-up rows of blue, green, red; clear pixels white.
+    std::vector<uint8_t> rgb(SIZE * SIZE * 3);
+    for (int y = 0; y < SIZE; ++y) {
+        for (int x = 0; x < SIZE; ++x) {
+            const uint8_t  k      = at(x, y);
+            const uint32_t colour = k == 1 ? fill : k == 2 ? edge : 0xFFFFFFu;
+            uint8_t* const p      = &rgb[(y * SIZE + x) * 3];
+            p[0]                  = static_cast<uint8_t>(colour >> 16);
+            p[1]                  = static_cast<uint8_t>(colour >> 8);
+            p[2]                  = static_cast<uint8_t>(colour);
+        }
+    }
+    std::string bmp;
+    const auto  sink = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                    static_cast<size_t>(size));
+    };
+    stbi_write_bmp_to_func(sink, &bmp, SIZE, SIZE, 3, rgb.data());
+    return bmp;
 }
 
 std::string MakePlaceholderDds(uint32_t width, uint32_t height, uint32_t argb, TexFormat format,

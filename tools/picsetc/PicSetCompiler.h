@@ -49,15 +49,27 @@ struct PicSetSource {
 
 bool ParsePicSetSource(std::string_view text, PicSetSource* source, std::string* error);
 
-// File name (relative to the set's folder) -> bytes: the three record files, every list and
-// every placeholder picture.
+// File name -> bytes: the three record files (named without a folder), every list and every
+// placeholder picture (named as the set names them).
 std::map<std::string, std::string> BuildPicSetFiles(const PicSetSource& source);
+
+// Where a built file goes below the folder of the pack the client reads the set through, with
+// '/' separators: the record files in the set's own folder (empty when the set is the pack's
+// root), pictures and lists where their names point, as the client resolves them against the
+// pack and not against the set.
+std::string PicSetFilePlace(const std::string& name, const std::string& setFolder);
 
 std::string EncodePidDat(const std::vector<std::string>& names);
 // Frames of the animations follow one another in ann.dat in the order given.
 std::string EncodeAniDat(const std::vector<PicSetSource::Anim>& anims);
 std::string EncodeAnnDat(const std::vector<PicSetSource::Anim>& anims);
 std::string EncodeAnList(const std::vector<std::string>& names);  // CR LF lines
+
+// The game's cursor pictures: 32x32 BMP files (24 bits) whose white pixels are transparent, the
+// hot spot at the top left. The arrow is filled with `fill` and outlined with `edge`; the
+// hammer's head is `fill`, its handle `edge`.
+enum class CursorShape { Arrow, Hammer };
+std::string MakeCursorBmp(CursorShape shape, uint32_t fill, uint32_t edge);
 
 // A solid picture with a one-pixel border of half the colour's brightness, its corners rounded
 // to `radius` pixels (clear outside).

@@ -2,9 +2,13 @@
 //   stagec mask GRID.txt OUT.msk [W H]                  a walk mask from a grid of '#' and '.',
 //                                                       stretched to W x H cells when given
 //   stagec texture OUT.dds W H STYLE ARGB ARGB [PHASE]  a pattern picture (PNG bytes)
+//   stagec frames FOLDER W H STYLE ARGB ARGB NAME...    the frames of an animated texture, in
+//                                                       FOLDER, their phases stepping from 0
+//                                                       towards 1; "{02..16}" in a NAME counts
 // Styles: solid, stripes (horizontal bands), bars (vertical bands), glow (a soft round light
-// of the first colour fading to transparent), rings, checker. PHASE 0..1 shifts the pattern,
-// so that numbered frames of one style animate.
+// of the first colour fading to transparent), rings, checker, flare (eight rows of light
+// shapes in the second colour on the first: a glow, a ring, a disc, a halo and a star, for
+// the lens flare). PHASE 0..1 shifts the pattern, so that numbered frames of one style animate.
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -14,6 +18,7 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -81,34 +86,66 @@ float Pattern(const std::string& style, float x, float y, float phase) {
         const float r = std::hypot(x - 0.5f, y - 0.5f) * 2;
         return std::min(1.0f, r * r);
     }
+    if (style == "flare") {
+        const int   row  = std::min(7, static_cast<int>(y * 8));
+        const float ry   = y * 8 - static_cast<float>(row);
+        const float r    = std::hypot(x - 0.5f, ry - 0.5f) * 2;
+        const auto  soft = [](float d) { return std::clamp(1.0f - d, 0.0f, 1.0f); };
+        switch (row) {
+            case 1:
+                return soft(std::abs(r - 0.8f) * 8);  // a thin ring
+            case 2:
+                return soft((r - 0.85f) * 6);  // a disc with a soft edge
+            case 3:
+                return soft(std::abs(r - 0.6f) * 3) * 0.7f;  // a wide halo
+            case 4: {
+                const float streak = soft(std::min(std::abs(x - 0.5f), std::abs(ry - 0.5f)) * 16);
+                return std::max(streak * soft(r), soft(r * 2));  // a star
+            }
+            default:
+                return soft(r) * soft(r);  // a glow
+        }
+    }
     return 0;  // solid
 }
 
-int MakeTexture(int argc, char** argv) {
-    if (argc < 8) {
-        std::fprintf(stderr, "usage: stagec texture OUT W H STYLE ARGB ARGB [PHASE]\n");
-        return 2;
+struct TextureStyle {
+    int         width = 0, height = 0;
+    std::string style;
+    uint32_t    a = 0, b = 0;
+};
+
+// W H STYLE ARGB ARGB from argv[3..7] of at least `least` arguments; false, said on stderr
+// with the mode's usage, when they are short or one is wrong.
+bool ParseTextureStyle(int argc, char** argv, int least, const char* usage, TextureStyle* out) {
+    if (argc < least) {
+        std::fprintf(stderr, "usage: %s\n", usage);
+        return false;
     }
-    const int         width  = std::atoi(argv[3]);
-    const int         height = std::atoi(argv[4]);
-    const std::string style  = argv[5];
-    uint32_t          a = 0, b = 0;
-    const float       phase = argc > 8 ? std::strtof(argv[8], nullptr) : 0.0f;
-    const bool        known = style == "solid" || style == "stripes" || style == "bars" ||
-                       style == "rings" || style == "checker" || style == "glow";
-    if (width < 1 || width > 1024 || height < 1 || height > 1024 || !known ||
-        !ParseColour(argv[6], &a) || !ParseColour(argv[7], &b)) {
+    out->width        = std::atoi(argv[3]);
+    out->height       = std::atoi(argv[4]);
+    out->style        = argv[5];
+    const auto& st    = out->style;
+    const bool  known = st == "solid" || st == "stripes" || st == "bars" || st == "rings" ||
+                       st == "checker" || st == "glow" || st == "flare";
+    if (out->width < 1 || out->width > 1024 || out->height < 1 || out->height > 1024 || !known ||
+        !ParseColour(argv[6], &out->a) || !ParseColour(argv[7], &out->b)) {
         std::fprintf(stderr,
-                     "stagec: texture needs a size of 1..1024, a known style and two "
+                     "stagec: a texture needs a size of 1..1024, a known style and two "
                      "ARGB colours of 8 hex digits\n");
-        return 2;
+        return false;
     }
+    return true;
+}
+
+bool WriteTexture(const std::filesystem::path& path, const TextureStyle& t, float phase) {
+    const int            width = t.width, height = t.height;
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const float    fx  = (static_cast<float>(x) + 0.5f) / static_cast<float>(width);
             const float    fy  = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
-            const uint32_t c   = Mix(a, b, Pattern(style, fx, fy, phase));
+            const uint32_t c   = Mix(t.a, t.b, Pattern(t.style, fx, fy, phase));
             uint8_t* const out = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) +
                                         static_cast<size_t>(x)) *
                                        4];
@@ -124,10 +161,61 @@ int MakeTexture(int argc, char** argv) {
                                                     static_cast<size_t>(size));
     };
     if (stbi_write_png_to_func(append, &bytes, width, height, 4, rgba.data(), width * 4) == 0) {
-        std::fprintf(stderr, "stagec: cannot encode %s\n", argv[2]);
-        return 1;
+        std::fprintf(stderr, "stagec: cannot encode %s\n", path.string().c_str());
+        return false;
     }
-    return WriteStageFile(argv[2], bytes) ? 0 : 1;
+    return WriteStageFile(path, bytes);
+}
+
+int MakeTexture(int argc, char** argv) {
+    TextureStyle style;
+    if (!ParseTextureStyle(argc, argv, 8, "stagec texture OUT W H STYLE ARGB ARGB [PHASE]",
+                           &style)) {
+        return 2;
+    }
+    const float phase = argc > 8 ? std::strtof(argv[8], nullptr) : 0.0f;
+    return WriteTexture(argv[2], style, phase) ? 0 : 1;
+}
+
+// "a{02..04}b" -> a02b, a03b, a04b, the number as wide as the range's first bound.
+std::vector<std::string> ExpandRange(const std::string& name) {
+    const size_t open = name.find('{'), dots = name.find("..", open), close = name.find('}', open);
+    if (open == std::string::npos || dots == std::string::npos || close == std::string::npos ||
+        dots > close) {
+        return {name};
+    }
+    const std::string        low   = name.substr(open + 1, dots - open - 1);
+    const int                first = std::atoi(low.c_str());
+    const int                last  = std::atoi(name.substr(dots + 2, close - dots - 2).c_str());
+    std::vector<std::string> names;
+    for (int n = first; n <= last; ++n) {
+        std::string number = std::to_string(n);
+        number.insert(0, number.size() < low.size() ? low.size() - number.size() : 0, '0');
+        names.push_back(name.substr(0, open) + number + name.substr(close + 1));
+    }
+    return names;
+}
+
+int MakeFrames(int argc, char** argv) {
+    TextureStyle style;
+    if (!ParseTextureStyle(argc, argv, 9, "stagec frames FOLDER W H STYLE ARGB ARGB NAME...",
+                           &style)) {
+        return 2;
+    }
+    std::vector<std::string> names;
+    for (int i = 8; i < argc; ++i) {
+        for (const std::string& name : ExpandRange(argv[i])) {
+            names.push_back(name);
+        }
+    }
+    const std::filesystem::path folder = argv[2];
+    for (size_t i = 0; i < names.size(); ++i) {
+        const float phase = static_cast<float>(i) / static_cast<float>(names.size());
+        if (!WriteTexture(folder / names[i], style, phase)) {
+            return 1;
+        }
+    }
+    return 0;
 }
 
 // The grid's rows stretched to width x height cells, each cell taking the nearest grid cell.
@@ -198,8 +286,12 @@ int main(int argc, char** argv) {
     if (mode == "texture") {
         return MakeTexture(argc, argv);
     }
+    if (mode == "frames") {
+        return MakeFrames(argc, argv);
+    }
     std::fprintf(stderr,
                  "usage: stagec mask GRID.txt OUT.msk\n"
-                 "       stagec texture OUT W H STYLE ARGB ARGB [PHASE]\n");
+                 "       stagec texture OUT W H STYLE ARGB ARGB [PHASE]\n"
+                 "       stagec frames FOLDER W H STYLE ARGB ARGB NAME...\n");
     return 2;
 }

@@ -1,10 +1,10 @@
 -- The records the room scripts share, loaded before every script: written the way the client's
 -- room record reads them. A script's own local of the same name takes precedence.
 
--- The room block of the create, join and snapshot replies; the song is 3 and the master seat 0
--- unless given.
-function room_block(w, number, own_seat, name, master, song)
-  w:byte(number):byte(own_seat):byte(1):string(name):byte(0)
+-- The room block of the create, join and snapshot replies; the song is 3, the master seat 0 and
+-- the own team A unless given.
+function room_block(w, number, own_seat, name, master, song, own_team)
+  w:byte(number):byte(own_seat):byte(own_team or 1):string(name):byte(0)
   w:int(song or 3):int(0):int(0):int(0):int(4):int(2)
   w:byte(0):byte(0):byte(0):byte(0):byte(0):byte(1):byte(master or 0):byte(255):byte(255):byte(255)
 end

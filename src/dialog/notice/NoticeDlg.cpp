@@ -16,6 +16,7 @@
 #include "StateMgr.h"
 #include "gamedata/AngelBadgeMgr.h"
 #include "platform/Gbk.h"
+#include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "system/PackFile.h"
@@ -357,7 +358,7 @@ void CNoticeDlg::OnButton(int32_t /*code*/, CCtlEventSink* sender, uint32_t /*po
 }
 
 void CNoticeDlg::OnButtonKeyUp(uint32_t key, uint32_t /*modifiers*/, CCtlEventSink* sender) {
-    if (key == ESCAPE_KEY) {
+    if (key == KC_ESCAPE) {
         OnButton(0, sender, 0);
     }
 }

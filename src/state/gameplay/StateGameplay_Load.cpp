@@ -6,6 +6,7 @@
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_local.h"
 
+#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/DanceSequence.h"
 #include "gamedata/SongListMgr.h"
@@ -150,6 +151,11 @@ void CStateGameplay::LoadPics() {
 void CStateGameplay::Initialize() {
     if (g_pSceneMgr != nullptr) {
         g_pSceneMgr->ClearScene();
+    }
+    // The room left on a black screen with its start notice up: the song shows from here.
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->DismissMessageBox();
+        g_pMrvUIMgr->StopFade();
     }
     // The play screen was built on the loading thread; it takes the keys from here on.
     FocusScreen();

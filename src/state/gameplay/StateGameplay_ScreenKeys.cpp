@@ -13,6 +13,7 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
+#include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay/StateGameplay_Screen_local.h"
@@ -21,11 +22,6 @@ using namespace playscreen;
 
 namespace {
 
-// DirectInput scan codes.
-constexpr uint32_t kKeyF2 = 60, kKeyF3 = 61, kKeyF4 = 62, kKeyF5 = 63, kKeyF6 = 64;
-constexpr uint32_t kKey1 = 2, kKey0 = 11, kKeyQ = 16, kKeyEnter = 28, kKeySpace = 57;
-constexpr uint32_t kKeyUp = 200, kKeyLeft = 203, kKeyRight = 205, kKeyDown = 208;
-constexpr uint32_t kKeyLeftShift = 42, kKeyRightShift = 54;
 constexpr uint32_t kModifierLeave = 0x8;
 
 constexpr int32_t  kLifeFloor         = -150;
@@ -63,39 +59,39 @@ bool CPlayScreen::OnKey(uint32_t key, uint32_t modifiers) {
     const PlayScreenSetup& s     = m_setup;
     CPlayRules&            rules = m_session.rules;
     switch (key) {
-        case kKeyF2:
+        case KC_F2:
             if (s.subKind == 2 && !huntCamera) {
                 return false;
             }
             cameraChoice = cameraChoice >= kLastCamera ? -1 : cameraChoice + 1;
             PlayCall(m_links.fixCamera, cameraChoice >= 0, cameraChoice);
             return true;
-        case kKeyF3:
-        case kKeyF4:
-            if (key == kKeyF3 && noteFactor > 0) {
+        case KC_F3:
+        case KC_F4:
+            if (key == KC_F3 && noteFactor > 0) {
                 --noteFactor;
-            } else if (key == kKeyF4 && noteFactor < kMaxNoteFactor) {
+            } else if (key == KC_F4 && noteFactor < kMaxNoteFactor) {
                 ++noteFactor;
             }
             return true;
-        case kKeyF5:
-        case kKeyF6:
+        case KC_F5:
+        case KC_F6:
             if (m_session.phase >= PLAY_PHASE_INTRO && !rules.resultOpen &&
                 !PlayKindWithoutDancers(s.gameKind)) {
-                PlayCall(m_links.noteSpeed, key == kKeyF5);
+                PlayCall(m_links.noteSpeed, key == KC_F5);
                 rules.Sound(0);
             }
             return true;
-        case kKeyUp:
-        case kKeyLeft:
-        case kKeyDown:
-        case kKeyRight:
+        case KC_UP:
+        case KC_LEFT:
+        case KC_DOWN:
+        case KC_RIGHT:
             if (RoundKind(s.gameKind)) {
-                RequestWalk(key == kKeyUp ? 0 : key == kKeyLeft ? 1 : key == kKeyDown ? 2 : 3);
+                RequestWalk(key == KC_UP ? 0 : key == KC_LEFT ? 1 : key == KC_DOWN ? 2 : 3);
             }
             ChatHistory(key);
             return true;
-        case kKeyQ:
+        case KC_Q:
             if ((modifiers & kModifierLeave) != 0 && s.spectator && !m_session.giftRevealA &&
                 !m_session.giftRevealB) {
                 rules.SendEmpty(MSG_ROOM_LEAVE, 1);
@@ -103,7 +99,7 @@ bool CPlayScreen::OnKey(uint32_t key, uint32_t modifiers) {
                 return true;
             }
             return false;
-        case kKeySpace: {
+        case KC_SPACE: {
             if (s.subKind == 2 && !s.spectator) {
                 UseHuntTool();
             }
@@ -118,7 +114,7 @@ bool CPlayScreen::OnKey(uint32_t key, uint32_t modifiers) {
             }
             return StartShowTime();
         }
-        case kKeyEnter:
+        case KC_RETURN:
             if (s.inputMode != 0) {
                 if (chatActive) {
                     ChatFocus();
@@ -139,8 +135,8 @@ bool CPlayScreen::OnKey(uint32_t key, uint32_t modifiers) {
                 return true;
             }
             return StartShowTime();
-        case kKeyLeftShift:
-        case kKeyRightShift:
+        case KC_LSHIFT:
+        case KC_RSHIFT:
             if (s.subKind == 4 && m_session.phase == PLAY_PHASE_PLAYING && !rules.resultOpen) {
                 PlayCall(m_links.pressShift, static_cast<uint16_t>(key));
                 Show(Control("Key_shift"), false);
@@ -148,8 +144,8 @@ bool CPlayScreen::OnKey(uint32_t key, uint32_t modifiers) {
             }
             return false;
         default:
-            if (key >= kKey1 && key <= kKey0 && RoundKind(s.gameKind)) {
-                SendQuickPhrase(static_cast<uint8_t>(key - kKey1));
+            if (key >= KC_1 && key <= KC_0 && RoundKind(s.gameKind)) {
+                SendQuickPhrase(static_cast<uint8_t>(key - KC_1));
                 return true;
             }
             return false;
@@ -318,7 +314,7 @@ void CPlayScreen::OnKeyUp(uint32_t key) {
     if (!inputEnabled || !RoundKind(m_setup.gameKind) || !WaitingPlayer()) {
         return;
     }
-    const bool arrow = key == kKeyUp || key == kKeyLeft || key == kKeyRight || key == kKeyDown;
+    const bool arrow = key == KC_UP || key == KC_LEFT || key == KC_RIGHT || key == KC_DOWN;
     if (!arrow || !walking[m_setup.ownSeat]) {
         return;
     }
@@ -337,7 +333,7 @@ void CPlayScreen::OnKeyUp(uint32_t key) {
 void CPlayScreen::ChatHistory(uint32_t key) {
     auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Control("ChatEdit"));
     if (edit == nullptr || edit->GetTextEngine() == nullptr ||
-        !edit->GetTextEngine()->IsFocused() || (key != kKeyUp && key != kKeyDown)) {
+        !edit->GetTextEngine()->IsFocused() || (key != KC_UP && key != KC_DOWN)) {
         return;
     }
     CCtlEditText& text  = *edit->GetTextEngine();
@@ -345,7 +341,7 @@ void CPlayScreen::ChatHistory(uint32_t key) {
     const auto    show  = [&](int32_t i) {
         text.SetText(i >= 0 && i < count ? chatHistory[static_cast<size_t>(i)].c_str() : "");
     };
-    if (key == kKeyUp) {
+    if (key == KC_UP) {
         if (historyRestart) {
             historyIndex   = count - 1;
             historyRestart = false;

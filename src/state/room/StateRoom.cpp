@@ -110,8 +110,12 @@ void CStateRoom::Initialize() {
         g_pMrvUIMgr->FadeIn(FADE_MS);
     }
     if (g_pRoomData != nullptr) {
+        // Back from a song the player has no seat until the server's snapshot, which comes
+        // after this: the seats are shown then.
+        const bool seatComing = g_pRoomData->m_ownSeat == ROOM_NONE;
         const CPlayerInfo* const own = OwnPlayer();
-        if (own == nullptr || g_pRoomData->GetSeatState(g_pRoomData->m_ownSeat) == SEAT_REMOVED) {
+        if (!seatComing &&
+            (own == nullptr || g_pRoomData->GetSeatState(g_pRoomData->m_ownSeat) == SEAT_REMOVED)) {
             // The room went away while the state was being built.
             OnRemovedFromRoom();
             return;
@@ -126,9 +130,14 @@ void CStateRoom::Initialize() {
     BuildStage();
     RenewOwnCamera();
     CreateOverheads();
+    ShowSeats();
+}
+
+void CStateRoom::ShowSeats() {
     BuildSeatAvatars();
     ShowSeatButtons();
     ShowPlayPlates();
+    ClearTeamButtons();
     SetTeam(OwnPlayer() != nullptr ? OwnPlayer()->teamByte : 0);
     if (g_pRoomData != nullptr) {
         SetScene(g_pRoomData->m_scene, g_pRoomData->m_randomScene != 0);
@@ -454,9 +463,15 @@ void CStateRoom::OnMessage(CMsg& msg) {
             RefreshSeatView();
             break;
         case MSG_ROOM_READY:
-        case MSG_ROOM_SNAPSHOT:
             ShowSeatButtons();
             RefreshSeatView();
+            break;
+        case MSG_ROOM_SNAPSHOT:
+            // The whole room again, after a song above all: every figure is built anew.
+            for (int32_t seat = 0; seat < SEATS; ++seat) {
+                TakeDownSeat(seat);
+            }
+            ShowSeats();
             break;
         default:
             break;

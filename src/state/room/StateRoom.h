@@ -188,6 +188,7 @@ public:
 
     // The figures.
     void BuildSeatAvatars();
+    void ShowSeats();  // figures, seat buttons and plates, team, scene and song from the record
     void MoveSeatAvatar(int32_t seat);
     CRoomAvatar* GetSeatAvatar(int32_t seat) const;
 

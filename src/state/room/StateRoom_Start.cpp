@@ -21,6 +21,7 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
+#include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
 #include "state/hall/StateCommunityHall_local.h"
@@ -43,17 +44,18 @@ constexpr int32_t     SOUND_START         = 239;
 constexpr int32_t     SOUND_HUNT_START    = 297;
 constexpr int32_t     SOUND_TICK          = 16;
 constexpr int32_t     SOUND_TICK_LAST     = 17;
-constexpr int32_t     KEY_ENTER           = 28;
-constexpr int32_t     KEY_F1              = 59;
-constexpr int32_t     KEY_UP = 200, KEY_LEFT = 203, KEY_RIGHT = 205, KEY_DOWN = 208;
 
 // The floor direction of an arrow key (0 up, 1 left, 2 down, 3 right); -1 for another key.
 int32_t ArrowDirection(int32_t key) {
     switch (key) {
-        case KEY_UP: return 0;
-        case KEY_LEFT: return 1;
-        case KEY_DOWN: return 2;
-        case KEY_RIGHT: return 3;
+        case KC_UP:
+            return 0;
+        case KC_LEFT:
+            return 1;
+        case KC_DOWN:
+            return 2;
+        case KC_RIGHT:
+            return 3;
         default: return -1;
     }
 }
@@ -573,7 +575,7 @@ void CStateRoom::OnKeyDown(int32_t key) {
     }
     const CPlayerInfo* const local =
         g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-    if (key == KEY_ENTER && local != nullptr && local->inputDevice == 0) {
+    if (key == KC_RETURN && local != nullptr && local->inputDevice == 0) {
         if (IsMaster()) {
             OnStartButtonClick(nullptr);
         } else {
@@ -595,7 +597,7 @@ void CStateRoom::OnKeyUp(int32_t key) {
         }
         return;
     }
-    if (key == KEY_F1 && m_partnerChannel == 0 && g_pRoomData != nullptr &&
+    if (key == KC_F1 && m_partnerChannel == 0 && g_pRoomData != nullptr &&
         g_pRoomData->m_ownSeat < PLAY_SEATS) {
         if (IsMaster()) {
             OnStartButtonClick(nullptr);

@@ -26,6 +26,7 @@
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/room/StateRoom.h"
 #include "2DControl/UIPicFolder.h"
+#include "system/PackFile.h"
 #include "system/UIPicMgr.h"
 #include "platform/MrvException.h"
 
@@ -269,6 +270,7 @@ void CStateRoom::SetUpOverhead(int32_t seat) {
     // A family adds its name and emblem over the name, and the marker goes above them.
     std::vector<TexFrame> emblems;
     if (g_pUIPicMgr != nullptr) {
+        const CScopedPack uiPack("Datas\\UI.bin");  // the plates refresh long after the load
         g_pUIPicMgr->GetAnimList("Emblem\\Emblem_Small.an", &emblems);
     }
     if (HasFamilyEmblem(*player)) {
@@ -367,6 +369,7 @@ void CStateRoom::RefreshSeatPlates() {
     }
     std::vector<TexFrame> teamFrames;
     if (g_pUIPicMgr != nullptr) {
+        const CScopedPack uiPack("Datas\\UI.bin");  // the plates refresh long after the load
         g_pUIPicMgr->GetAnimList("Room\\Team.an", &teamFrames);
     }
     for (int32_t k = 0; k < PLAY_SEATS; ++k) {

@@ -9,8 +9,10 @@
 #include <memory>
 
 #include "CaptureDevice.h"
+#include "ContentLayouts.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 #include "platform/Clock.h"
 #include "platform/InputKeys.h"
@@ -34,7 +36,7 @@ public:
 };
 
 // The menu run by the state manager, keys pressed through the input manager one frame at a
-// time, and the menu's screen as a loose file of the UI pack.
+// time, and the sample data's screen of the menu as a loose file of the UI pack.
 class DebugMenu : public ::testing::Test {
 protected:
     DebugMenu() : m_cwdSaved(std::filesystem::current_path()) {
@@ -42,14 +44,7 @@ protected:
         m_input.SetSdlTicksSource(&SdlTicks);
         m_render.InitializeWithDevice(std::make_unique<CCaptureDevice>());
         m_ui.Initialize();
-        const std::filesystem::path layout = m_dir.Path() / "Datas" / "UI" / "dbgmenu.xml";
-        std::filesystem::create_directories(layout.parent_path());
-        std::string body = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Screen>";
-        for (const char* entry : {"game", "avatar", "scene", "sound", "effect"}) {
-            body += std::string("<Window name=\"") + entry + "\" x=\"300\" y=\"100\" w=\"200\" h=\"40\"/>";
-        }
-        body += "<Window name=\"arrow\" x=\"0\" y=\"0\" w=\"20\" h=\"20\"/></Screen>";
-        WriteWholeFile(layout, body);
+        InstallContentLayout(TestSourcePath("content"), CStateDebugMenu::LAYOUT, m_dir.Path());
         m_states.SetStateFactory(30, [] { return std::make_unique<CViewerState>(); });
         m_states.RequestState(STATE_DEBUG_MENU);
         for (int i = 0; i < 100000 && !Running(); ++i) {
@@ -101,6 +96,10 @@ protected:
 
 TEST_F(DebugMenu, UpAndDownStayWithinTheFiveEntriesAndUpWinsOverDown) {
     ASSERT_NE(Menu(), nullptr);
+    for (const char* control : {"game", "avatar", "scene", "sound", "effect", "arrow"}) {
+        ASSERT_NE(m_ui.FindControlAs<Ctl2D::CCtlWindow>(control), nullptr)
+            << "the menu's screen has no " << control;
+    }
     EXPECT_EQ(ArrowParent(), m_ui.FindControlAs<Ctl2D::CCtlWindow>("game"));
     const struct {
         std::initializer_list<SDL_Scancode> keys;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "MrvUIMgr.h"
 #include "avatar/Dancer.h"
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
@@ -105,6 +106,24 @@ TEST(PlayLoading, KeyMusicBubbleRoomsLoadTheKeyMusicPicturesAndTheBubbleSounds) 
     EXPECT_EQ(play.GetLoadedFolders()[0], "gameplay\\PlayNuvo\\");
     play.Initialize();
     EXPECT_TRUE(play.PreloadsBubbleSounds());
+    while (play.PollPlayLoading() != 0) {
+    }
+}
+
+// The room leaves on a black screen under its "游戏开始……" notice; the song must be seen and
+// its screen take clicks from the state's first step on.
+TEST(PlayLoading, TheSongShowsWithoutTheRoomsFadeOrItsStartNotice) {
+    CMrvUIMgr ui;
+    ui.Initialize();
+    ui.FadeOut(1000);
+    ui.OpenMessageBox(0, 1, 0, 0);
+    ASSERT_NE(ui.GetMessageBox(), nullptr);
+    CStateGameplay play(SoloRoom());
+    play.SetPlayLoad([] {});
+    play.Initialize();
+    EXPECT_FALSE(ui.IsFading());
+    EXPECT_EQ(ui.GetMessageBox(), nullptr);
+    EXPECT_FALSE(ui.GetLayerRoot(UI_LAYER_DIALOG)->IsDisabled()) << "the results' OK takes clicks";
     while (play.PollPlayLoading() != 0) {
     }
 }

@@ -14,11 +14,10 @@
 #include "ScriptSessionSupport.h"
 #include "TestSupport.h"
 #include "net/MsgIds.h"
+#include "platform/InputKeys.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 
 namespace {
-
-constexpr uint32_t kSpaceKey = 57, kKey2 = 3, kLeft = 203, kDown = 208, kQKey = 16;
 
 class PlayScreenScript : public testing::Test {
 protected:
@@ -54,7 +53,7 @@ TEST_F(PlayScreenScript, TheServerReadsWhatTheKeysSend) {
             auto heal           = Screen(song, setup);
             heal->healCount     = 1;
             song.slots[0]->life = 420;
-            heal->OnKey(kSpaceKey, 0);
+            heal->OnKey(KC_SPACE, 0);
 
             setup.showTime          = 1;
             auto     show           = Screen(song, setup);
@@ -65,13 +64,13 @@ TEST_F(PlayScreenScript, TheServerReadsWhatTheKeysSend) {
             song.rules.judgementLog = {3, 3, 2, 0, 1};
             show->showTimeLevel     = 2;
             show->groupLength       = [](uint32_t) { return 4000u; };
-            show->OnKey(kSpaceKey, 0);
+            show->OnKey(KC_SPACE, 0);
 
             song.rules.showTimeActive = false;
             song.groupIndex           = 0;
             song.rules.judgementLog   = {255, 1};
             show->showTimeLevel       = 0;
-            show->OnKey(kSpaceKey, 0);
+            show->OnKey(KC_SPACE, 0);
         }
         // A waiting player of a PK round: a phrase, a walk and its stop, each once.
         {
@@ -87,12 +86,12 @@ TEST_F(PlayScreenScript, TheServerReadsWhatTheKeysSend) {
             PlayScreenLinks links;
             links.waitingPlayer = [] { return true; };
             auto round          = Screen(song, setup, std::move(links));
-            round->OnKey(kKey2, 0);
-            round->OnKey(kKey2, 0);  // spoken already
-            round->OnKey(kLeft, 0);
-            round->OnKey(kLeft, 0);  // walking already
-            round->OnKeyUp(28);      // Enter let go: no stop to report
-            round->OnKeyUp(kDown);
+            round->OnKey(KC_2, 0);
+            round->OnKey(KC_2, 0);  // spoken already
+            round->OnKey(KC_LEFT, 0);
+            round->OnKey(KC_LEFT, 0);   // walking already
+            round->OnKeyUp(KC_RETURN);  // Enter let go: no stop to report
+            round->OnKeyUp(KC_DOWN);
         }
         // The hunting tool, then a spectator's leave.
         {
@@ -105,11 +104,11 @@ TEST_F(PlayScreenScript, TheServerReadsWhatTheKeysSend) {
             setup.subKind = 2;
             PlayScreenLinks links;
             links.huntTool = [] { return 2; };
-            Screen(song, setup, std::move(links))->OnKey(kSpaceKey, 0);
+            Screen(song, setup, std::move(links))->OnKey(KC_SPACE, 0);
 
             PlayScreenSetup watching;
             watching.spectator = true;
-            Screen(song, watching)->OnKey(kQKey, 0x8);
+            Screen(song, watching)->OnKey(KC_Q, 0x8);
         }
         // The item battle from seat 1 between the leader in seat 0 and seat 2: an attack on each
         // neighbour, then a self item that returns the attack waiting from seat 2.
@@ -160,13 +159,13 @@ TEST_F(PlayScreenScript, TheSandboxLogsTheHealTheShowTimeStartAndAnItem) {
     auto heal           = Screen(song, setup);
     heal->healCount     = 1;
     song.slots[0]->life = 420;
-    heal->OnKey(kSpaceKey, 0);
+    heal->OnKey(KC_SPACE, 0);
     setup.showTime          = 1;
     auto show               = Screen(song, setup);
     show->showTimeLevel     = 0;
     show->groupLength       = [](uint32_t) { return 3000u; };
     song.rules.judgementLog = {3, 2, 1};
-    show->OnKey(kSpaceKey, 0);
+    show->OnKey(KC_SPACE, 0);
     CMsg item(MSG_PLAY_ITEM_REWARD);
     for (const uint8_t b : {0, 1, 3, 0}) {
         PlayWrite(item, b);

@@ -24,8 +24,9 @@
 #include "2DControl/CtlWindow.h"
 #include "2DControl/UIPicFolder.h"
 #include "NoticeFixture.h"
-#include "net/MsgIds.h"
 #include "dialog/statis/StatisticDlg.h"
+#include "net/MsgIds.h"
+#include "platform/InputKeys.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "system/Camera.h"
@@ -44,8 +45,6 @@ void SetThresholds(CDancer& dancer) {
     dancer.gaugeThreshold[1] = 200;
     dancer.gaugeThreshold[2] = 300;
 }
-
-constexpr uint32_t kF2 = 60, kEnter = 28, kSpace = 57, kQ = 16;
 
 class PlayScreenTest : public CNoticeFixture {
 protected:
@@ -450,7 +449,7 @@ TEST_F(PlayScreenTest, TheNewLeanShiftSignFollowsThePeriod) {
 TEST_F(PlayScreenTest, F2WalksTheFixedCamerasThenBackToAutomatic) {
     Build({});
     for (int i = 0; i < 7; ++i) {
-        EXPECT_TRUE(screen->OnKey(kF2, 0));
+        EXPECT_TRUE(screen->OnKey(KC_F2, 0));
     }
     const std::vector<std::pair<bool, int>> expected{{true, 0}, {true, 1}, {true, 2},  {true, 3},
                                                      {true, 4}, {true, 5}, {false, -1}};
@@ -472,7 +471,7 @@ TEST_F(PlayScreenTest, TheHealSendsTheLifeItHealedFrom) {
         screen->healCount = c.count;
         Me().life         = c.life;
         sent.clear();
-        screen->OnKey(kSpace, 0);
+        screen->OnKey(KC_SPACE, 0);
         if (c.heals) {
             ASSERT_EQ(sent.size(), 1u);
             EXPECT_EQ(sent[0].id, MSG_PLAY_HEAL);
@@ -498,10 +497,10 @@ TEST_F(PlayScreenTest, KeyboardEnterOnlyFocusesTheChat) {
     Me().life         = 420;
     auto* const edit  = dynamic_cast<Ctl2D::CCtlEdit*>(screen->Control("ChatEdit"));
     ASSERT_NE(edit, nullptr);
-    EXPECT_TRUE(screen->OnKey(kEnter, 0));
+    EXPECT_TRUE(screen->OnKey(KC_RETURN, 0));
     EXPECT_TRUE(screen->chatActive);
     EXPECT_NE(g_pKeyboardFocusSink, edit);
-    EXPECT_TRUE(screen->OnKey(kEnter, 0));
+    EXPECT_TRUE(screen->OnKey(KC_RETURN, 0));
     EXPECT_EQ(g_pKeyboardFocusSink, edit);
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(Me().life, 420);
@@ -513,9 +512,9 @@ TEST_F(PlayScreenTest, KeyboardEnterOnlyFocusesTheChat) {
     Build(setup);
     screen->healCount = 3;
     Me().life         = 420;
-    screen->OnKey(kSpace, 0);
+    screen->OnKey(KC_SPACE, 0);
     EXPECT_TRUE(sent.empty());
-    screen->OnKey(kEnter, 0);
+    screen->OnKey(KC_RETURN, 0);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].id, MSG_PLAY_HEAL);
 }
@@ -578,7 +577,7 @@ TEST_F(PlayScreenTest, TheShowTimeStartReportsTheGroupsItCoversAndTheLog) {
     session->rules.judgementLog = {3, 3, 2, 0, 1};
     screen->showTimeLevel       = 2;
     screen->groupLength         = [](uint32_t) { return 4000u; };
-    ASSERT_TRUE(screen->OnKey(kSpace, 0));
+    ASSERT_TRUE(screen->OnKey(KC_SPACE, 0));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].id, MSG_PLAY_SHOWTIME_START);
     EXPECT_EQ(sent[0].body, (std::vector<uint8_t>{4, 5, 2, 5, 0, 0, 0, 0x2F, 0x01}));
@@ -598,7 +597,7 @@ TEST_F(PlayScreenTest, TheShowTimeStartReportsTheGroupsItCoversAndTheLog) {
     screen->showTimeLevel = 0;
     screen->groupLength   = [](uint32_t) { return 0u; };
     sent.clear();
-    EXPECT_FALSE(screen->OnKey(kSpace, 0));
+    EXPECT_FALSE(screen->OnKey(KC_SPACE, 0));
     EXPECT_TRUE(sent.empty());
     EXPECT_FALSE(session->rules.showTimeActive);
 }
@@ -621,7 +620,7 @@ TEST_F(PlayScreenTest, SpaceInAShowTimeHuntDoesBoth) {
     screen->groupLength   = [](uint32_t) { return 8000u; };
     screen->healCount     = 1;
     Me().life             = 420;
-    EXPECT_TRUE(screen->OnKey(kSpace, 0));
+    EXPECT_TRUE(screen->OnKey(KC_SPACE, 0));
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].id, MSG_HUNT_TOOL);
     EXPECT_EQ(sent[0].body, std::vector<uint8_t>{1});
@@ -634,9 +633,9 @@ TEST_F(PlayScreenTest, ASpectatorLeavesWithQAndTheLeaveModifier) {
     PlayScreenSetup setup;
     setup.spectator = true;
     Build(setup);
-    EXPECT_FALSE(screen->OnKey(kQ, 0));
+    EXPECT_FALSE(screen->OnKey(KC_Q, 0));
     EXPECT_TRUE(sent.empty());
-    EXPECT_TRUE(screen->OnKey(kQ, 0x8));
+    EXPECT_TRUE(screen->OnKey(KC_Q, 0x8));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].id, MSG_ROOM_LEAVE);
     EXPECT_EQ(sent[0].flag, 1);
@@ -646,7 +645,7 @@ TEST_F(PlayScreenTest, ASpectatorLeavesWithQAndTheLeaveModifier) {
 TEST_F(PlayScreenTest, NoKeyWorksWhileInputIsOff) {
     Build({});
     screen->inputEnabled = false;
-    for (const uint32_t key : {kF2, kSpace, kEnter, kQ}) {
+    for (const uint32_t key : {KC_F2, KC_SPACE, KC_RETURN, KC_Q}) {
         EXPECT_FALSE(screen->OnKey(key, 0x8)) << key;
     }
     EXPECT_TRUE(cameras.empty());
@@ -817,15 +816,15 @@ TEST_F(PlayItemSlotTest, SelfItemsCounterThePendingAttack) {
 
 TEST_F(PlayItemSlotTest, MatEnterTriesTheSlotsInTurnAndKeyboardEnterNone) {
     Make({0, 8, 5});
-    EXPECT_TRUE(screen->OnKey(kEnter, 0));
+    EXPECT_TRUE(screen->OnKey(KC_RETURN, 0));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].body, (std::vector<uint8_t>{1, 1, 8, 0}));
     EXPECT_EQ(slots, (std::array<uint8_t, 3>{0, 0, 5}));
 
     sent.clear();
     Make({3, 8, 5}, {0, 1, 2}, 1);
-    screen->OnKey(kEnter, 0);
-    screen->OnKey(kEnter, 0);
+    screen->OnKey(KC_RETURN, 0);
+    screen->OnKey(KC_RETURN, 0);
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(slots, (std::array<uint8_t, 3>{3, 8, 5}));
 }
@@ -860,7 +859,7 @@ TEST_F(PlayScreenTest, ASelfItemShowsOnTheOwnViewsAndRestartsTheTimer) {
     links.takeItem = [&item](int32_t slot) { return slot == 1 ? std::exchange(item, 0) : 0; };
     screen         = std::make_unique<CPlayScreen>(*session, setup, std::move(links));
     screen->Load2DInterface();
-    EXPECT_TRUE(screen->OnKey(kEnter, 0));
+    EXPECT_TRUE(screen->OnKey(KC_RETURN, 0));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].body, (std::vector<uint8_t>{0, 0, 9, 0}));
     for (int i = 0; i < 6; ++i) {
@@ -1066,14 +1065,14 @@ TEST_F(PlayStateScreenTest, F2HoldsTheFixedCamerasUntilTheStateLeaves) {
     CStateGameplay&    state  = Start();
     CPlayScreen* const screen = state.GetScreen();
     ASSERT_NE(screen, nullptr);
-    screen->OnKey(kF2, 0);
+    screen->OnKey(KC_F2, 0);
     ASSERT_NE(manager.GetCurrentCamera(), nullptr);
     const Vec3 first = manager.GetCurrentCamera()->GetEye();
     EXPECT_FLOAT_EQ(first.x, -3);
     EXPECT_FLOAT_EQ(first.y, 46);
     EXPECT_FLOAT_EQ(first.z, -181);
     for (int i = 1; i <= 5; ++i) {
-        screen->OnKey(kF2, 0);
+        screen->OnKey(KC_F2, 0);
     }
     ASSERT_NE(manager.GetCurrentCamera(), nullptr);
     EXPECT_FLOAT_EQ(manager.GetCurrentCamera()->GetEye().z, -346) << "the sixth, camera 5";

@@ -17,6 +17,7 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
+#include "platform/InputKeys.h"
 #include "state/room/StateRoom.h"
 #include "testserver/TestServerProcess.h"
 
@@ -192,10 +193,10 @@ TEST_F(RoomScript, TheCountdownStartsTheMastersGame) {
 TEST_F(RoomScript, TheOwnWalkIsReportedAndAnotherPlayersWalkMovesTheirFigure) {
     Start("walk");
     ASSERT_NE(m_state->GetSeatAvatar(1), nullptr);
-    m_state->OnKeyDown(200);
+    m_state->OnKeyDown(KC_UP);
     ASSERT_TRUE(RunUntil([&] { return m_state->GetSeatAvatar(1)->walkState == 1; }))
         << m_server->GetOutput();
-    m_state->OnKeyUp(200);
+    m_state->OnKeyUp(KC_UP);
     ASSERT_TRUE(RunUntil([&] {
         const CPlayerInfo* const ann = m_room.GetSeatPlayer(0);
         return ann != nullptr && ann->position[0] == 30.0f;

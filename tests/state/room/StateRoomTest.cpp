@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlButton.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
@@ -17,6 +18,7 @@
 #include "dialog/room/MusicSelDlg.h"
 #include "dialog/room/RoomNameEditDlg.h"
 #include "platform/Gbk.h"
+#include "platform/InputKeys.h"
 #include "sound/SysMusic.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/PlayerInfo.h"
@@ -602,6 +604,31 @@ TEST_F(StateRoom, ALeaveReplyWithTheUiHiddenLeavesAtOnce) {
     EXPECT_TRUE(m_state->IsLeaveNow());
 }
 
+// A song leaves the room record without seats; the server seats the player again with its
+// snapshot, which arrives once the room is built. Whether the results closed through OK or by
+// themselves, the player stays in the room and sees it again.
+TEST_F(StateRoom, BackFromASongTheRoomWaitsForTheSnapshotAndBuildsItsSeatsThen) {
+    m_room.m_ownSeat = ROOM_NONE;
+    Enter();
+    EXPECT_EQ(m_state->GetNextState(), -1) << "no seat yet is no removal";
+    EXPECT_EQ(m_state->GetSeatAvatar(1), nullptr);
+
+    Sit(0);
+    Sit(1, 2);
+    m_room.m_ownSeat = 1;
+    CMsg snapshot(MSG_ROOM_SNAPSHOT);
+    m_state->OnMessage(snapshot);
+    ASSERT_NE(m_state->GetSeatAvatar(1), nullptr);
+    EXPECT_NE(m_state->GetSeatAvatar(0), nullptr);
+    EXPECT_TRUE(Shown("ready"));
+    EXPECT_TRUE(m_ui.FindControlAs<Ctl2D::CCtl3StateButton>("teamB")->IsChecked());
+    for (int i = 0; i < 40; ++i) {
+        Step(50);
+    }
+    EXPECT_EQ(m_state->GetNextState(), -1);
+    EXPECT_EQ(m_background.GetRequestedId(), STATE_NONE);
+}
+
 TEST_F(StateRoom, ARemovalWithoutEveryLeaveEffectLeavesAtOnce) {
     Sit(0);
     Sit(1);
@@ -886,9 +913,9 @@ TEST_F(StateRoom, EnterStartsOnlyFromADanceMatAndF1FromAnyDeviceOutsidePartnerCh
         m_players.GetLocalPlayer()->inputDevice = c.device;
         Enter();
         if (c.keyUp) {
-            m_state->OnKeyUp(59);
+            m_state->OnKeyUp(KC_F1);
         } else {
-            m_state->OnKeyDown(28);
+            m_state->OnKeyDown(KC_RETURN);
         }
         EXPECT_EQ(!m_net->sent.empty(), c.starts);
     }
@@ -1336,7 +1363,7 @@ TEST_F(StateRoom, ArrowsWalkTheOwnFigureWithOneStartAndOneStop) {
             }
         }
     };
-    m_state->OnKeyDown(200);
+    m_state->OnKeyDown(KC_UP);
     expect(walks(), {});
     Step();
     expect(walks(), {{0, 1}, {0, 0}});
@@ -1345,14 +1372,14 @@ TEST_F(StateRoom, ArrowsWalkTheOwnFigureWithOneStartAndOneStop) {
     expect(walks(), {});
 
     // Right while walking up: a stop at once, then a stop and a start to the right.
-    m_state->OnKeyDown(205);
+    m_state->OnKeyDown(KC_RIGHT);
     expect(walks(), {{0, 1}});
     EXPECT_EQ(m_room.m_ownWalkSeat, 2) << "a stop names the walking seat";
     Step();
     expect(walks(), {{0, 1}, {3, 0}});
-    m_state->OnKeyUp(200);  // releasing the other arrow changes nothing
+    m_state->OnKeyUp(KC_UP);  // releasing the other arrow changes nothing
     expect(walks(), {});
-    m_state->OnKeyUp(205);
+    m_state->OnKeyUp(KC_RIGHT);
     expect(walks(), {{3, 1}});
     Step();
     expect(walks(), {});
@@ -1364,9 +1391,9 @@ TEST_F(StateRoom, ArrowsWalkTheOwnFigureWithOneStartAndOneStop) {
     m_room.m_seatPlayers[2] = nullptr;
     m_room.m_seatStates[2]  = SEAT_OPEN;
     Enter();
-    m_state->OnKeyDown(203);
+    m_state->OnKeyDown(KC_LEFT);
     Step();
-    m_state->OnKeyUp(30);
+    m_state->OnKeyUp(KC_A);
     Step();
     expect(walks(), {});
 }
@@ -1380,7 +1407,7 @@ TEST_F(StateRoom, AnArrowOnFurnitureFirstRaisesTheFigureThenWalks) {
     m_room.m_houseRoomSet = 1;
     Enter();
     Deliver(Ack(MSG_ROOM_FURNITURE_ACK, {0, 0, 0, 0, 3}));
-    m_state->OnKeyDown(200);
+    m_state->OnKeyDown(KC_UP);
     Step();
     EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_ROOM_FURNITURE_LEAVE});
     m_net->sent.clear();

@@ -20,15 +20,17 @@ on(MSG.PLAY_LEFT, function(m)
   log("left play")
   local room = current_room
   if room == nil then return end
+  local function entry_of(seat)
+    for _, e in ipairs(room.seats) do
+      if e[1] == seat then return e end
+    end
+  end
   send(MSG.ROOM_SNAPSHOT, function(w)
-    room_block(w, room.number, play_seat, room.name, 0, ROOM_SONG)
+    room_block(w, room.number, play_seat, room.name, 0, ROOM_SONG, (entry_of(play_seat) or {})[3])
     w:byte(1):byte(0)
     for seat = 0, 15 do
       w:byte(seat)
-      local entry = nil
-      for _, e in ipairs(room.seats) do
-        if e[1] == seat then entry = e end
-      end
+      local entry = entry_of(seat)
       if entry then
         w:int(1)
         seat_record(w, entry[2], entry[3], entry[4], true)

@@ -19,6 +19,10 @@ on(MSG.ROOM_TEAM_REQUEST, function(m)
   local team = m:int("team")
   m:done()
   log("team " .. team)
+  -- Kept for the room's snapshot after a song.
+  for _, seat in ipairs(current_room and current_room.seats or {}) do
+    if seat[1] == play_seat then seat[3] = team end
+  end
   send(MSG.ROOM_TEAM, {"byte", play_seat, "byte", team})
 end)
 on(MSG.ROOM_READY_REQUEST, function(m)

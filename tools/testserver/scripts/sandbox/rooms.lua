@@ -6,7 +6,8 @@ local INVITE_MS = tonumber(params.invite_ms) or 8000
 
 -- Rooms of the channel, for the room-list lobby and the hall: open rooms with sample dancers, a
 -- locked one (password "1234"), a full one and one playing. A created room takes the next free
--- number and seats its creator as master; a joined room seats the joiner beside its master.
+-- number and seats its creator as master, in no team, so that a lone player can start it; a
+-- joined room seats the joiner beside its master.
 local ROOM_PASSWORD = "1234"
 local ROOMS = {
   {number = 1, state = 1, name = gbk("沙盒舞台"), locked = 0, players = 1, males = 0, master = gbk("小美")},
@@ -63,7 +64,7 @@ on(MSG.ROOM_CREATE, function(m)
   current_room = {number = number, name = name, seats = {{0, PROFILE_NICKNAME, 0, 1}}}
   send(MSG.ROOM_CREATE_REPLY, function(w)
     w:int(0)
-    room_block(w, number, 0, name, 0, ROOM_SONG)
+    room_block(w, number, 0, name, 0, ROOM_SONG, 0)
     room_position(w, 0)
     w:byte(0):int(0)
     w:int(0):int(0):int(0):int(0):byte(0):byte(0):byte(0)
