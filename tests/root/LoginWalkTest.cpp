@@ -131,11 +131,7 @@ void LoginWalk::Walk(HallGoal goal) {
             case Step::Hall: {
                 // The hall runs its walk from the server selection: the camera set plays and
                 // the square takes the pointer once it has arrived.
-                auto* const hall = dynamic_cast<CStateCommunityHall*>(
-                    g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
-                if (Running(STATE_COMMUNITY_HALL) && hall != nullptr &&
-                    hall->GetPage() == HALL_PAGE_SQUARE && g_pStateMgr->m_hallAction == 0 &&
-                    hall->GetScene()->m_walkStep == 1 && settled > 2) {
+                if (HallSquareArrived() && settled > 2) {
                     PushClick(DANCE_ROOMS);
                     step = Step::Lobby;
                 }

@@ -56,13 +56,6 @@ void ClickControl(const std::string& name) {
                static_cast<int32_t>(xy[1]) + control->GetHeight() / 2});
 }
 
-// The hall's square once its walk has arrived and the pointer lights the areas.
-bool OnSquare() {
-    const CStateCommunityHall* const hall = Current<CStateCommunityHall>();
-    return Running(STATE_COMMUNITY_HALL) && hall != nullptr &&
-           hall->GetPage() == HALL_PAGE_SQUARE && g_pStateMgr->m_hallAction == 0 &&
-           hall->GetScene() != nullptr && hall->GetScene()->m_walkStep == 1;
-}
 
 bool DialogOpen(const CDialogBase* dialog) {
     return dialog != nullptr && dialog->IsOpened();
@@ -133,7 +126,7 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
                     selection->IsListComplete() && calm();
          },
          {click("EnterRoom")}},
-        {"the hall's square", [&] { return OnSquare() && calm(); }, {click("hallrank")}},
+        {"the hall's square", [&] { return HallSquareArrived() && calm(); }, {click("hallrank")}},
         {"the hall's places menu",
          [&] {
              const Ctl2D::CCtlStatic* const menu = g_pMrvUIMgr->GetLayerRoot(UI_LAYER_POPMENU);

@@ -24,7 +24,9 @@
 #include "gamedata/RoomData.h"
 #include "platform/LogMgr.h"
 #include "platform/RenderDeviceRecording.h"
+#include "state/hall/StateCommunityHall.h"
 #include "state/serversel/StateLobbySel.h"
+#include "world/StageScene.h"
 #include "system/WindowWnd.h"
 #include "testserver/TestServerProcess.h"
 
@@ -204,6 +206,16 @@ private:
     static constexpr size_t LOG_TAIL = 4000;
 };
 
+// The hall has run its walk from the server selection: the camera set has played and the
+// square takes the pointer.
+inline bool HallSquareArrived() {
+    auto* const hall = dynamic_cast<CStateCommunityHall*>(
+        g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
+    return Running(STATE_COMMUNITY_HALL) && hall != nullptr &&
+           hall->GetPage() == HALL_PAGE_SQUARE && g_pStateMgr->m_hallAction == 0 &&
+           hall->GetScene() != nullptr && hall->GetScene()->m_walkStep == 1;
+}
+
 // The way of the walks that begin in the room-list lobby: the login typed a frame apart (a
 // click takes the focus in the frame's input pass, typed text goes to the focused box as its
 // event arrives), the server selection's first server, the hall, then the lobby by request.
@@ -239,7 +251,9 @@ public:
                 }
                 return false;
             case Leg::Entering:
-                if (Running(STATE_COMMUNITY_HALL) && settled > 2) {
+                // Once the square has arrived, as a player can only act then: a request made
+                // while the hall still runs its arrival is lost to it.
+                if (HallSquareArrived() && settled > 2) {
                     g_pStateMgr->RequestState(STATE_LOBBY);
                     m_leg = Leg::Done;
                     return true;
