@@ -51,12 +51,7 @@ size_t CountPixelsOff(const std::vector<uint8_t>& drawn, const std::vector<uint8
                       int tolerance) {
     size_t differing = 0;
     for (size_t i = 0; i + 3 < expected.size() && i + 3 < drawn.size(); i += 4) {
-        for (int ch = 0; ch < 3; ++ch) {
-            if (std::abs(drawn[i + ch] - expected[i + ch]) > tolerance) {
-                ++differing;
-                break;
-            }
-        }
+        differing += PixelOff(&drawn[i], &expected[i], tolerance) ? 1 : 0;
     }
     return differing;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,6 +34,16 @@ private:
     std::string                m_name;
     std::optional<std::string> m_old;
 };
+
+// Whether one BGRA pixel's colour differs from another's by more than `tolerance` in a channel.
+inline bool PixelOff(const uint8_t* drawn, const uint8_t* expected, int tolerance) {
+    for (int ch = 0; ch < 3; ++ch) {
+        if (std::abs(drawn[ch] - expected[ch]) > tolerance) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // Pixels of two BGRA pictures of one size whose colour differs by more than `tolerance` in a
 // channel; and a BGRA picture written as a binary PPM, to look at a failed comparison.
