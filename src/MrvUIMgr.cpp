@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEffect.h"
 #include "2DControl/FormatText.h"
 #include "2DControl/UISpriteBatch.h"
 #include "2DControl/UIPicFolder.h"
@@ -857,6 +858,23 @@ CCtlEventSink* CMrvUIMgr::FindControlFormat(const char* format, ...) const {
 Ctl2D::ICtlEffect* CMrvUIMgr::FindEffect(const std::string& name) const {
     const auto it = m_effects.find(name);
     return it != m_effects.end() ? it->second : nullptr;
+}
+
+bool CMrvUIMgr::IsAnyEffectUnderway() const {
+    // A hidden window does not step its effects, so one restarted there never ends.
+    const auto shown = [](const Ctl2D::CCtlSprite* target) {
+        for (const auto* w = dynamic_cast<const CCtlWindow*>(target); w != nullptr;
+             w              = w->GetParent()) {
+            if (!w->IsShownFlag()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return std::any_of(m_effects.begin(), m_effects.end(), [&](const auto& named) {
+        const auto* const effect = dynamic_cast<const Ctl2D::CCtlEffect*>(named.second);
+        return effect != nullptr && effect->IsUnderway() && shown(effect->GetTarget());
+    });
 }
 
 Ctl2D::ICtlEffect* CMrvUIMgr::FindEffectIndexed(const std::string& name, int32_t n) const {

@@ -162,6 +162,9 @@ public:
         __attribute__((format(printf, 2, 3)));
     Ctl2D::ICtlEffect*         FindEffect(const std::string& name) const;
     Ctl2D::ICtlEffect*         FindEffectIndexed(const std::string& name, int32_t n) const;
+    // A named effect of a shown control is on its way to its end: the screen is still
+    // arranging itself.
+    bool                       IsAnyEffectUnderway() const;
     template <class T>
     T* FindControlAs(const std::string& name) const {
         return dynamic_cast<T*>(FindControl(name));

@@ -57,6 +57,8 @@ public:
 
     void        Remove() { m_removed = true; }  // deleted at the target's next update
     bool        IsRunning() const { return m_running; }
+    // Running towards an end it has not reached (a fade in, a slide); a loop never is.
+    bool        IsUnderway() const { return m_running && !m_finished && m_repeatTimes != -1; }
     uint32_t    GetCount() const { return m_count; }
     uint32_t    GetElapse() const { return m_elapse; }
     CCtlSprite* GetTarget() const { return m_target; }

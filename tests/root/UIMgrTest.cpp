@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlTip.h"
 #include "CaptureDevice.h"
 #include "IState.h"
@@ -427,6 +428,42 @@ TEST_F(UIMgr, ClosingADialogUnderAShownTipIsClean) {
     EXPECT_FALSE(tips->HasChildren());
     m_clock.Frame(16);
     m_ui.Update();
+}
+
+// A screen has settled once its effects with an end have reached it: a loop never ends, and a
+// hidden window's effects do not step.
+TEST_F(UIMgr, AnEffectWithAnEndIsUnderwayUntilItEndsOnAShownControl) {
+    const auto fade = [](const char* name, int repeats) {
+        return std::string("<AlphaBlend name=\"") + name +
+               "\" start_alpha_rate=\"0.0\" end_alpha_rate=\"1.0\" elapse=\"15\" period=\"300\" "
+               "repeat_times=\"" + std::to_string(repeats) + "\"/>";
+    };
+    Write("Fx\\Fx.xml", "<Screen><Window name=\"Shown\" x=\"0\" y=\"0\" w=\"9\" h=\"9\"><Effects>" +
+                            fade("Once", 1) + fade("Loop", -1) +
+                            "</Effects><Window name=\"Hidden\" x=\"0\" y=\"0\" w=\"9\" h=\"9\">"
+                            "<Effects>" + fade("Unseen", 1) + "</Effects></Window></Window></Screen>");
+    m_ui.LoadScreen("Fx\\Fx.xml");
+    m_ui.FindControl("Hidden")->Show(false);
+    const auto restart = [this](const char* name) {
+        auto* const effect = dynamic_cast<Ctl2D::CEftAlphaBlend*>(m_ui.FindEffect(name));
+        ASSERT_NE(effect, nullptr) << name;
+        effect->Restart();
+    };
+    restart("Loop");
+    restart("Unseen");
+    EXPECT_FALSE(m_ui.IsAnyEffectUnderway());
+    restart("Once");
+    EXPECT_TRUE(m_ui.IsAnyEffectUnderway());
+    for (int frame = 0; frame < 10; ++frame) {
+        m_clock.Frame(20);
+        m_ui.Update();
+    }
+    EXPECT_TRUE(m_ui.IsAnyEffectUnderway()) << "200 ms into 300";
+    for (int frame = 0; frame < 10; ++frame) {
+        m_clock.Frame(20);
+        m_ui.Update();
+    }
+    EXPECT_FALSE(m_ui.IsAnyEffectUnderway());
 }
 
 TEST_F(UIMgr, PopMenusLoadIntoTheirLayer) {
