@@ -6,6 +6,10 @@
 -- params: keepalive  milliseconds between keep-alives (default 20000)
 --         invite_ms  milliseconds from the first room list to the session's invitation
 --                    (default 8000; 0: none, for walks whose clicks a question would catch)
+--         visitor_ms milliseconds from the first channel user list to the visitor, who leaves
+--                    14 seconds later (default 6000; 0: none)
+--         notices    0: none of the server's timed notices early in the session (for walks
+--                    that compare screens with references)
 --
 -- CATALOGUE, the shop catalogue and the sample player's owned items, is made by catalogbuilder
 -- from content/catalogue.txt; the build puts it after this script, so only handlers read it.

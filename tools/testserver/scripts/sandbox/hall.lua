@@ -4,7 +4,7 @@
 -- The community hall. Its entry (7589) is answered with no family items, which lets the
 -- screen take input; the start-up requests are taken. The channel holds three players besides
 -- the player, one of them a friend, and a second friend is away; a visitor comes by a few
--- seconds after the user list and leaves again.
+-- seconds after the user list (params.visitor_ms) and leaves again.
 on(MSG.HALL_ENTER, function(m)
   m:done()
   send(MSG.FAMILY_ITEMS, {"int", 0, "int", 0})
@@ -25,7 +25,8 @@ local function hall_user(w, name, level, gender, device, location, total)
   w:string(name):short(level):byte(gender):byte(device):byte(location):int(0)
   w:byte(0):byte(0):int(total):int(0)
 end
-local visitor_scheduled = false
+local VISITOR_MS = tonumber(params.visitor_ms) or 6000
+local visitor_scheduled = VISITOR_MS <= 0
 on(MSG.CHANNEL_USERS_REQUEST, function(m)
   m:done()
   send(MSG.CHANNEL_USERS, function(w)
@@ -37,11 +38,11 @@ on(MSG.CHANNEL_USERS_REQUEST, function(m)
   end)
   if not visitor_scheduled then
     visitor_scheduled = true
-    after(6000, function()
+    after(VISITOR_MS, function()
       send(MSG.CHANNEL_USER_ENTER, {"string", gbk("路人甲"), "word", 12, "byte", 0, "byte", 1,
                                     "dword", 0, "int", 0, "byte", 0, "byte", 0, "int", 0})
     end)
-    after(20000, function()
+    after(VISITOR_MS + 14000, function()
       send(MSG.CHANNEL_USER_LEAVE, {"string", gbk("路人甲")})
     end)
   end
