@@ -39,9 +39,6 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-constexpr WalkPoint HALL_CREATE_ROOM = {521, 332};  // the lobby page's create button
-constexpr WalkPoint HALL_ROOM_CARD_0 = {131, 134};
-
 enum class HallGoal { LobbyPage, CreateRoom, JoinRoom };
 
 class LoginWalk : public CWalkFixture {
@@ -50,8 +47,7 @@ protected:
 };
 
 CStateCommunityHall* WalkHall() {
-    return dynamic_cast<CStateCommunityHall*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState()
-                                                                     : nullptr);
+    return Current<CStateCommunityHall>();
 }
 
 void LoginWalk::Walk(HallGoal goal) {
@@ -61,14 +57,7 @@ void LoginWalk::Walk(HallGoal goal) {
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Login, Typed, Selection, Entering, Hall, Lobby, Rooms, Acting, Confirming, Done };
-    // The login's inputs, a frame apart: a click takes the focus in the frame's input pass,
-    // while typed text goes to the focused box as its event arrives.
-    const std::function<void()> LOGIN_INPUTS[] = {
-        [] { PushClick(ACCOUNT_BOX); }, [] { PushText("walker"); },
-        [] { PushClick(PASSWORD_BOX); }, [] { PushText("walk-pw"); },
-        [] { PushClick(LOGIN_OK); },
-    };
-    size_t nextInput = 0;
+    CLoginTyping typing;
     Step       step     = Step::Login;
     int        settled  = 0;  // frames the current step's screen has taken input
     const auto deadline = std::chrono::steady_clock::now() + WALK_LIMIT;
@@ -89,9 +78,7 @@ void LoginWalk::Walk(HallGoal goal) {
         if (device != nullptr) {
             device->ClearCalls();  // the walk draws the 3D hall for many frames
         }
-        if (auto* const hall = dynamic_cast<CStateCommunityHall*>(
-                g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
-            hall != nullptr && hall->GetScene() != nullptr) {
+        if (auto* const hall = WalkHall(); hall != nullptr && hall->GetScene() != nullptr) {
             where = "page " + std::to_string(hall->GetPage()) + ", code " +
                     std::to_string(g_pStateMgr->m_hallAction) + ", walk step " +
                     std::to_string(hall->GetScene()->m_walkStep);
@@ -104,50 +91,35 @@ void LoginWalk::Walk(HallGoal goal) {
                 }
                 break;
             case Step::Typed:
-                LOGIN_INPUTS[nextInput++]();
-                if (nextInput == std::size(LOGIN_INPUTS)) {
+                if (typing.Step()) {
                     step = Step::Selection;
                 }
                 break;
-            case Step::Selection: {
-                auto* const selection = dynamic_cast<CStateLobbySel*>(
-                    g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
-                if (Running(STATE_LOBBY_SEL) && selection != nullptr &&
-                    selection->IsListComplete() && settled > 2) {
+            case Step::Selection:
+                if (SelectionReady(settled)) {
                     PushClick(ENTER_ROOM);
                     step = Step::Entering;
                 }
                 break;
-            }
             case Step::Entering: {
-                auto* const selection = dynamic_cast<CStateLobbySel*>(
-                    g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
+                auto* const selection = Current<CStateLobbySel>();
                 if (selection != nullptr && selection->GetNextState() == STATE_COMMUNITY_HALL &&
                     !selection->IsLeaving()) {
                     step = Step::Hall;
                 }
                 break;
             }
-            case Step::Hall: {
-                // The hall runs its walk from the server selection: the camera set plays and
-                // the square takes the pointer once it has arrived.
+            case Step::Hall:
                 if (HallSquareArrived() && settled > 2) {
                     PushClick(DANCE_ROOMS);
                     step = Step::Lobby;
                 }
                 break;
-            }
-            case Step::Lobby: {
-                auto* const hall = dynamic_cast<CStateCommunityHall*>(
-                    g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
-                const auto* const users =
-                    g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("AllUserList");
-                if (hall != nullptr && hall->GetPage() == HALL_PAGE_LOBBY && users != nullptr &&
-                    users->GetItemCount() == 4 && settled > 2) {
+            case Step::Lobby:
+                if (HallLobbyListed(settled)) {
                     step = goal == HallGoal::LobbyPage ? Step::Done : Step::Rooms;
                 }
                 break;
-            }
             case Step::Rooms:
                 if (WalkHall() != nullptr && WalkHall()->GetRooms().IsComplete() && settled > 2) {
                     if (goal == HallGoal::CreateRoom) {

@@ -37,26 +37,6 @@ constexpr const char* LAYER_NAMES[UI_LAYER_COUNT] = {
     "notices",           "picture check", "security layer", "modal layer",
 };
 
-template <class State>
-State* Current() {
-    return dynamic_cast<State*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
-}
-
-// A click at the centre of a control the screen has.
-void ClickControl(const std::string& name) {
-    const auto* const control =
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>(name) : nullptr;
-    if (control == nullptr) {
-        ADD_FAILURE() << "no control " << name << " to click";
-        return;
-    }
-    float xy[2] = {0, 0};
-    control->GetScreenPos(xy);
-    PushClick({static_cast<int32_t>(xy[0]) + control->GetWidth() / 2,
-               static_cast<int32_t>(xy[1]) + control->GetHeight() / 2});
-}
-
-
 bool DialogOpen(const CDialogBase* dialog) {
     return dialog != nullptr && dialog->IsOpened();
 }

@@ -20,15 +20,17 @@
 #include "ProgramTestSupport.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
+#include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlWindow.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
 #include "platform/LogMgr.h"
 #include "platform/RenderDeviceRecording.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/serversel/StateLobbySel.h"
-#include "world/StageScene.h"
 #include "system/WindowWnd.h"
 #include "testserver/TestServerProcess.h"
+#include "world/StageScene.h"
 
 constexpr auto WALK_LIMIT = std::chrono::seconds(60);
 
@@ -43,14 +45,20 @@ constexpr WalkPoint ENTER_ROOM   = {690, 354};
 constexpr WalkPoint CREATE_OK    = {350, 400};  // the room-create dialog's OK
 constexpr WalkPoint CREATE_ROOM    = {690, 98};   // the room-list lobby's create button
 constexpr WalkPoint ROOM_START     = {720, 528};  // the waiting room's start
-constexpr WalkPoint DANCE_ROOMS    = {400, 336};  // the building in the middle of the hall's square
+constexpr WalkPoint DANCE_ROOMS      = {400, 336};  // the middle building of the hall's square
+constexpr WalkPoint HALL_CREATE_ROOM = {521, 332};  // the hall's lobby page's create button
+constexpr WalkPoint HALL_ROOM_CARD_0 = {131, 134};
 
-inline void PushClick(WalkPoint at) {
+inline void PushMove(WalkPoint to) {
     SDL_Event event{};
     event.type     = SDL_MOUSEMOTION;
-    event.motion.x = at.x;
-    event.motion.y = at.y;
+    event.motion.x = to.x;
+    event.motion.y = to.y;
     SDL_PushEvent(&event);
+}
+
+inline void PushClick(WalkPoint at) {
+    PushMove(at);
     for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
         SDL_Event button{};
         button.type          = type;
@@ -88,6 +96,61 @@ inline bool Running(int32_t id) {
            g_pStateMgr->GetState() != nullptr &&
            g_pStateMgr->GetState()->GetStep() == StateStep::Running;
 }
+
+// The current state when it is of the kind asked for, else null.
+template <class State>
+State* Current() {
+    return dynamic_cast<State*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
+}
+
+// A click at the centre of a control the screen has.
+inline void ClickControl(const std::string& name) {
+    const auto* const control =
+        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>(name) : nullptr;
+    if (control == nullptr) {
+        ADD_FAILURE() << "no control " << name << " to click";
+        return;
+    }
+    float xy[2] = {0, 0};
+    control->GetScreenPos(xy);
+    PushClick({static_cast<int32_t>(xy[0]) + control->GetWidth() / 2,
+               static_cast<int32_t>(xy[1]) + control->GetHeight() / 2});
+}
+
+// The server selection has its whole list and has taken input a few frames.
+inline bool SelectionReady(int settled) {
+    const auto* const selection = Current<CStateLobbySel>();
+    return Running(STATE_LOBBY_SEL) && selection != nullptr && selection->IsListComplete() &&
+           settled > 2;
+}
+
+// The hall's lobby page lists the sandbox's channel: the player and three others (the visitor
+// comes seconds later).
+inline bool HallLobbyListed(int settled) {
+    const auto* const hall  = Current<CStateCommunityHall>();
+    const auto* const users = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("AllUserList");
+    return hall != nullptr && hall->GetPage() == HALL_PAGE_LOBBY && users != nullptr &&
+           users->GetItemCount() == 4 && settled > 2;
+}
+
+// The login's inputs, a frame apart: a click takes the focus in the frame's input pass, while
+// typed text goes to the focused box as its event arrives.
+class CLoginTyping {
+public:
+    // One input a frame; true in the frame the OK is clicked.
+    bool Step() {
+        switch (m_next++) {
+            case 0: PushClick(ACCOUNT_BOX); return false;
+            case 1: PushText("walker"); return false;
+            case 2: PushClick(PASSWORD_BOX); return false;
+            case 3: PushText("walk-pw"); return false;
+            default: PushClick(LOGIN_OK); return true;
+        }
+    }
+
+private:
+    int m_next = 0;
+};
 
 // One move onto the point, then two clicks: a move between them would disarm the double click.
 inline void PushDoubleClick(WalkPoint at) {
@@ -209,8 +272,7 @@ private:
 // The hall has run its walk from the server selection: the camera set has played and the
 // square takes the pointer.
 inline bool HallSquareArrived() {
-    auto* const hall = dynamic_cast<CStateCommunityHall*>(
-        g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
+    const auto* const hall = Current<CStateCommunityHall>();
     return Running(STATE_COMMUNITY_HALL) && hall != nullptr &&
            hall->GetPage() == HALL_PAGE_SQUARE && g_pStateMgr->m_hallAction == 0 &&
            hall->GetScene() != nullptr && hall->GetScene()->m_walkStep == 1;
@@ -223,8 +285,6 @@ class CLobbyApproach {
 public:
     // One frame of the way; true in the frame the lobby is requested.
     bool Step(int settled) {
-        auto* const selection = dynamic_cast<CStateLobbySel*>(
-            g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
         switch (m_leg) {
             case Leg::Login:
                 if (Running(STATE_LOGIN) && settled > 2) {
@@ -232,20 +292,12 @@ public:
                 }
                 return false;
             case Leg::Typed:
-                switch (m_nextInput++) {
-                    case 0: PushClick(ACCOUNT_BOX); break;
-                    case 1: PushText("walker"); break;
-                    case 2: PushClick(PASSWORD_BOX); break;
-                    case 3: PushText("walk-pw"); break;
-                    default:
-                        PushClick(LOGIN_OK);
-                        m_leg = Leg::Selection;
-                        break;
+                if (m_typing.Step()) {
+                    m_leg = Leg::Selection;
                 }
                 return false;
             case Leg::Selection:
-                if (Running(STATE_LOBBY_SEL) && selection != nullptr &&
-                    selection->IsListComplete() && settled > 2) {
+                if (SelectionReady(settled)) {
                     PushClick(ENTER_ROOM);
                     m_leg = Leg::Entering;
                 }
@@ -267,8 +319,8 @@ public:
 
 private:
     enum class Leg { Login, Typed, Selection, Entering, Done };
-    Leg    m_leg       = Leg::Login;
-    size_t m_nextInput = 0;
+    Leg          m_leg = Leg::Login;
+    CLoginTyping m_typing;
 };
 
 // The checks every walk ends with once the client has exited: a clean exit, the walk's last
