@@ -1,11 +1,14 @@
 #pragma once
 
 // The way of the walks that dance a song: the lobby approach, a room created by clicks, and
-// its start pressed as the room comes (a new room starts as it is).
+// its start pressed as the room comes (a new room starts as it is); and the player of the song.
+
+#include <array>
 
 #include "StateMgr.h"
 #include "WalkSupport.h"
 #include "dialog/lobby/RoomCreateDlg.h"
+#include "note/NoteBoard.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/lobby/StateLobby.h"
 #include "state/room/StateRoom.h"
@@ -53,4 +56,51 @@ private:
     enum class Leg { Lobby, Create, Confirm, Start, Song };
     CLobbyApproach m_lobby;
     Leg            m_leg = Leg::Lobby;
+};
+
+// The player: each frame it presses the lanes whose next note has come within the perfect
+// window of the judgement line, on the beat rather than after it, and lets go of the keys it
+// pressed the frame before. A press is judged at the position of the frame it is made in, the
+// one read here, so a long frame cannot make it late; only a frame that carries a note across
+// the whole window leaves none to press it on time in, and such presses are counted. Notes are
+// counted in chart order, one a quarter of a measure; the two it skips go by as MISSes.
+class CNotePlayer {
+public:
+    void Step(CStateGameplay& play) {
+        CNoteBoard* const board = play.GetBoard();
+        if (board == nullptr || !play.IsChartStarted()) {
+            return;
+        }
+        CNewNote* const note    = board->GetNote();
+        const int32_t   perfect = note->GetWindow(4);
+        for (int32_t lane = 0; lane < 4; ++lane) {
+            if (m_down[lane]) {
+                play.OnKey(lane, false);
+                m_down[lane] = false;
+            }
+            const SPendingNote* const next = note->FindNoteToJudge(lane);
+            if (next == nullptr) {
+                continue;
+            }
+            // Ticks to go as the engine counts them, from the position cut toward zero.
+            const int32_t ahead = next->AbsoluteTick() - static_cast<int32_t>(note->GetPosition());
+            if (ahead > perfect) {
+                continue;
+            }
+            const int32_t number = next->AbsoluteTick() / 48 + 1;  // 1-based, in chart order
+            if (number == 53 || number == 54 || next->AbsoluteTick() == m_last[lane]) {
+                continue;
+            }
+            m_last[lane] = next->AbsoluteTick();
+            m_latePresses += ahead < -perfect ? 1 : 0;
+            play.OnKey(lane, true);
+            m_down[lane] = true;
+        }
+    }
+    int LatePresses() const { return m_latePresses; }
+
+private:
+    std::array<bool, 4>    m_down{};
+    std::array<int32_t, 4> m_last{-1, -1, -1, -1};
+    int                    m_latePresses = 0;
 };
