@@ -167,12 +167,11 @@ inline void PushDoubleClick(WalkPoint at) {
     }
 }
 
-// What the client's log so far names as missing or unreadable, a line each: the files a walk
+// What a runtime log's text names as missing or unreadable, a line each: the files a walk
 // asked for and the sample installation lacks. Sounds and motions are left out, as the sample
 // data holds few of either yet.
-inline std::string MissingFilesInTheLog() {
-    const std::string text = ReadWholeFile(CLogMgr::DefaultPath());
-    const auto        has  = [](const std::string& message, const char* part) {
+inline std::string MissingFilesIn(const std::string& text) {
+    const auto has = [](const std::string& message, const char* part) {
         return message.find(part) != std::string::npos;
     };
     std::string       missing;
@@ -188,6 +187,11 @@ inline std::string MissingFilesInTheLog() {
         }
     }
     return missing;
+}
+
+// The same of the client's log so far.
+inline std::string MissingFilesInTheLog() {
+    return MissingFilesIn(ReadWholeFile(CLogMgr::DefaultPath()));
 }
 
 // The whole client on the sample installation folder.
@@ -213,22 +217,28 @@ protected:
         std::string failure;  // the engine failure the client reported
         std::string stalled;  // what a walk that ran out of time saw
     };
+    // What a walk draws with: the recording device, or the OpenGL device (on Mesa without a
+    // display under SDL's offscreen driver).
+    enum class WalkDevice { Recording, OpenGL };
     // Runs the whole client against the server, calling `frame` after every frame with the
     // frames the screen has taken input in a row, until it says the walk is done or `limit`
     // has passed.
     WalkRun RunWalk(const CTestServer& server, std::chrono::seconds limit,
-                    const std::function<bool(int settled)>& frame) {
+                    const std::function<bool(int settled)>& frame,
+                    WalkDevice drawing = WalkDevice::Recording) {
         const auto        deadline = std::chrono::steady_clock::now() + limit;
         CRecordingDevice* device   = nullptr;
         int               settled  = 0;
         bool              done     = false;
         WalkRun           run;
         EntryOptions      options;
-        options.root.makeRenderDevice = [&device] {
-            auto made = std::make_unique<CRecordingDevice>();
-            device    = made.get();
-            return made;
-        };
+        if (drawing == WalkDevice::Recording) {
+            options.root.makeRenderDevice = [&device] {
+                auto made = std::make_unique<CRecordingDevice>();
+                device    = made.get();
+                return made;
+            };
+        }
         options.root.pacing     = FramePacing::None;
         options.reportError     = [&run](const std::string& text) { run.failure = text; };
         options.root.afterFrame = [&] {
