@@ -1,0 +1,369 @@
+// The screens of the main road as the player gets them: the whole client against the sandbox on
+// the sample installation, drawn by the OpenGL device on Mesa through SDL's offscreen driver.
+// The walk goes from the login through the server selection (closing the window there brings
+// the quit prompt, which it cancels), the hall's square and lobby page and the room-create
+// dialog into the waiting room, starts the song and plays it to the result screen. Each screen
+// is captured once it has settled and checked: no file missing from the client's log since the
+// screen before, not one colour, and near its reviewed reference in screens/ outside the
+// screen's masks. The walk stops at the first screen that fails, naming it, and writes the
+// captured frame and a difference picture (red: off, blue: masked) to the build's
+// tests/root/screens folder. MARIVO_UPDATE_SCREENS=1 writes every captured frame over its
+// reference instead, to be looked at before it is committed.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "MrvUIMgr.h"
+#include "ScreenChecks.h"
+#include "SongApproach.h"
+#include "StateMgr.h"
+#include "SysRoot.h"
+#include "TestPaths.h"
+#include "WalkSupport.h"
+#include "dialog/statis/StatisticDlg.h"
+#include "platform/RenderContextGL.h"
+#include "system/RenderSysD3D.h"
+
+// fontconfig keeps its configuration for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
+namespace {
+
+constexpr auto SCREEN_WALK_LIMIT = std::chrono::seconds(120);
+
+// Mesa's rasterizer rounds a little differently from one version or processor to the next: a
+// channel may be off by a few steps, and an edge's pixels by more.
+constexpr FrameTolerance TOLERANCE{8, 800 * 600 / 500};
+
+constexpr WalkPoint HALL_SKY = {400, 40};  // nothing of the square lights up under it
+
+// The frames a screen shows unchanged before it is captured: a control arranged in one frame
+// draws its pictures in the next.
+constexpr int SETTLE_FRAMES = 5;
+// The song is captured as its position passes the eighth note, well on the field.
+constexpr float SONG_CAPTURE_TICK = 8 * 48;
+
+enum Screen : size_t {
+    SCREEN_LOGIN,
+    SCREEN_SERVERS,
+    SCREEN_QUIT,
+    SCREEN_HALL,
+    SCREEN_LOBBY_PAGE,
+    SCREEN_ROOM_CREATE,
+    SCREEN_ROOM,
+    SCREEN_SONG,
+    SCREEN_RESULT,
+    SCREEN_COUNT
+};
+
+struct ScreenShot {
+    const char*          name;   // the reference is screens/<name>.png
+    std::vector<DevRect> masks;  // what may change from run to run
+};
+
+const ScreenShot SCREENS[SCREEN_COUNT] = {
+    // The focused account box's caret blinks.
+    {"login", {{322, 232, 332, 258}}},
+    {"server_selection", {}},
+    {"quit_prompt", {}},
+    // The square's props sway and pulse, and its screens and signs cycle their pictures, on the
+    // clock.
+    {"hall",
+     {
+         {226, 126, 454, 274},  // the screen and lights over the middle building
+         {446, 236, 514, 264},  // a sign
+         {16, 126, 84, 214},    // the hot-air balloon
+         {496, 176, 544, 234},  // the balloon
+         {476, 66, 544, 94},    // the UFO
+         {266, 486, 314, 534},  // the ice creams
+         {476, 466, 524, 514},
+         {0, 356, 64, 414},     // a light pillar's foot
+         {578, 285, 652, 364},  // the glow of a window
+     }},
+    {"hall_lobby_page", {}},
+    {"room_create", {}},
+    // The room's music is drawn at random at start-up, and its title is shown.
+    {"waiting_room", {{20, 130, 320, 154}}},
+    {"song",
+     {
+         {0, 0, 315, 600},  // the notes scroll with the music, a frame's worth apart
+         // The sea's waves and the sky roll on the clock, seen around the panels.
+         {315, 0, 478, 345},
+         {478, 0, 800, 8},
+         {784, 0, 800, 72},
+         {478, 58, 800, 72},
+         {478, 72, 600, 345},
+         {776, 72, 800, 460},
+     }},
+    // Around the results, the stage stands as the song left it.
+    {"result", {{0, 0, 800, 26}, {0, 574, 800, 600}, {0, 0, 26, 600}, {774, 0, 800, 600}}},
+};
+
+std::filesystem::path ReferencePath(Screen screen) {
+    return TestSourcePath("tests/root/screens") / (std::string(SCREENS[screen].name) + ".png");
+}
+
+std::filesystem::path OutputPath(Screen screen, const char* suffix) {
+    return TestBuildPath("tests/root/screens") / (std::string(SCREENS[screen].name) + suffix);
+}
+
+// The frames of the walk, each checked as it is captured.
+class CScreenRecorder {
+public:
+    // An earlier run's frames in the build folder would be taken for this run's.
+    explicit CScreenRecorder(bool update) : m_update(update) {
+        std::error_code ec;
+        std::filesystem::remove_all(OutputPath(SCREEN_LOGIN, "").parent_path(), ec);
+    }
+
+    // The frame just presented, checked; false once a screen has failed.
+    bool Capture(Screen screen) {
+        const ScreenShot& shot = SCREENS[screen];
+        DecodedImage      frame;
+        if (g_pRenderSys->GetDevice()->ReadPixels(SURFACE_BACKBUFFER, &frame.bgra, &frame.width,
+                                                  &frame.height) != DevResult::Ok) {
+            return Fail(screen, "the frame cannot be read back\n");
+        }
+        std::string                       error;
+        const std::optional<DecodedImage> reference =
+            m_update ? std::nullopt : ReadPng(ReferencePath(screen), &error);
+        if (!m_update && !reference) {
+            error += " (MARIVO_UPDATE_SCREENS=1 writes it)\n";
+        }
+        // The log only grows: what it names beyond its text at the screen before is new.
+        const std::string missing = MissingFilesInTheLog();
+        FrameDifference   difference;
+        const std::string problems =
+            error +
+            ScreenProblems(frame, missing.substr(std::min(m_missing.size(), missing.size())),
+                           reference ? &*reference : nullptr, shot.masks, TOLERANCE, &difference);
+        m_missing = missing;
+        const std::string compared =
+            reference ? std::to_string(difference.differing) + " pixels off" : "not compared";
+        std::printf(
+            "screen %s captured at %.1f s, %s\n", shot.name,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count(),
+            compared.c_str());
+        m_frames.push_back({screen, std::move(frame), std::move(difference.picture)});
+        if (problems.empty()) {
+            return true;
+        }
+        return Fail(screen, problems);
+    }
+
+    // After the run: the references in update mode, but for a failed screen, whose frame goes
+    // to the build folder with its difference picture.
+    void WriteFiles() {
+        std::string error;
+        for (const Captured& captured : m_frames) {
+            if (m_failed == captured.screen) {
+                const std::filesystem::path frame = OutputPath(captured.screen, ".png");
+                const std::filesystem::path diff  = OutputPath(captured.screen, ".diff.png");
+                EXPECT_TRUE(WritePng(frame, captured.frame, &error)) << error;
+                m_failure += "captured: " + frame.string() + "\n";
+                if (!captured.difference.bgra.empty()) {
+                    EXPECT_TRUE(WritePng(diff, captured.difference, &error)) << error;
+                    m_failure += "difference: " + diff.string() + "\n";
+                }
+            } else if (m_update) {
+                EXPECT_TRUE(WritePng(ReferencePath(captured.screen), captured.frame, &error))
+                    << error;
+                std::printf("wrote %s\n", ReferencePath(captured.screen).c_str());
+            }
+        }
+    }
+
+    const std::string& GetFailure() const { return m_failure; }
+    size_t             GetCount() const { return m_frames.size(); }
+
+private:
+    struct Captured {
+        Screen       screen;
+        DecodedImage frame;
+        DecodedImage difference;
+    };
+
+    bool Fail(Screen screen, const std::string& problems) {
+        m_failure = std::string("screen ") + SCREENS[screen].name + ":\n" + problems;
+        m_failed  = screen;
+        return false;
+    }
+
+    bool                                        m_update;
+    const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    std::vector<Captured>                       m_frames;
+    std::string                                 m_missing;  // as the log named at the last screen
+    std::string                                 m_failure;
+    Screen                                      m_failed = SCREEN_COUNT;
+};
+
+// The own seat shows the plate the room starts with, the angel plate, not yet the name plate.
+bool OwnPlateUnflipped() {
+    const Ctl2D::CCtlEventSink* const plate =
+        g_pMrvUIMgr->FindControl("AvatarAngel" + std::to_string(g_pRoomData->m_ownSeat));
+    return plate != nullptr && plate->IsShownFlag();
+}
+
+class ScreenshotWalk : public CWalkFixture {
+protected:
+    ScreenshotWalk()
+        : m_offscreen("SDL_VIDEODRIVER", std::string("offscreen")),
+          m_software("LIBGL_ALWAYS_SOFTWARE", std::string("1")) {}
+
+    CScopedEnv m_offscreen;
+    CScopedEnv m_software;  // the rasterizer the references were drawn by, GPU or not
+};
+
+TEST_F(ScreenshotWalk, EachScreenOfTheMainRoadLooksAsReviewed) {
+    std::string error;
+    if (CreateHeadlessGLContext(&error) == nullptr) {
+        GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << error;
+    }
+    // No invitation, visitor or notices: they come on the server's timers, so a screen would
+    // show them or not, or half scrolled.
+    CTestServer server(
+        TestServerScript::Sandbox(),
+        {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}, {"visitor_ms", "0"}, {"notices", "0"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const char* const update = std::getenv("MARIVO_UPDATE_SCREENS");
+    CScreenRecorder   recorder(update != nullptr && std::string(update) == "1");
+    enum class Step {
+        Login,
+        Typed,
+        Selection,
+        Prompt,
+        Unprompt,
+        Hall,
+        LobbyPage,
+        Creating,
+        Room,
+        Playing,
+        Result,
+        Done
+    };
+    Step         step  = Step::Login;
+    int          still = 0;  // frames the screen to capture has been up and stood still
+    CLoginTyping typing;
+    CNotePlayer  player;
+    const auto   capture = [&](Screen screen, Step next) {
+        still = 0;
+        step  = recorder.Capture(screen) ? next : Step::Done;
+        return step != Step::Done;
+    };
+    // Counts the frames the screen to capture has been up with no fade and no effect on its way
+    // to its end; true once it has settled.
+    const auto settledOn = [&](bool up) {
+        const bool stands = !g_pMrvUIMgr->IsFading() && !g_pMrvUIMgr->IsAnyEffectUnderway();
+        still             = up && stands ? still + 1 : 0;
+        return still > SETTLE_FRAMES;
+    };
+    const auto quitPrompt = [] { return g_pStateMgr->GetPopup(CSysRoot::QUIT_POPUP_SLOT); };
+
+    const auto frame = [&](int settled) {
+        auto* const hall = Current<CStateCommunityHall>();
+        auto* const play = Current<CStateGameplay>();
+        switch (step) {
+            case Step::Login:
+                if (settledOn(Running(STATE_LOGIN) && settled > 0)) {
+                    capture(SCREEN_LOGIN, Step::Typed);
+                }
+                break;
+            case Step::Typed:
+                if (typing.Step()) {
+                    step = Step::Selection;
+                }
+                break;
+            case Step::Selection:
+                if (settledOn(SelectionReady(settled)) && capture(SCREEN_SERVERS, Step::Prompt)) {
+                    SDL_Event close{};
+                    close.type            = SDL_WINDOWEVENT;
+                    close.window.event    = SDL_WINDOWEVENT_CLOSE;
+                    close.window.windowID = g_pWindowWnd->GetPlatformWindow()->GetId();
+                    SDL_PushEvent(&close);
+                }
+                break;
+            case Step::Prompt:
+                if (settledOn(quitPrompt() != nullptr) && capture(SCREEN_QUIT, Step::Unprompt)) {
+                    ClickControl("Dialog-Cancel");
+                }
+                break;
+            case Step::Unprompt:
+                if (quitPrompt() == nullptr && SelectionReady(settled)) {
+                    // The pointer then leaves the button for the sky: an area of the square
+                    // under it would light up when the square takes the pointer.
+                    ClickControl("EnterRoom");
+                    PushMove(HALL_SKY);
+                    step = Step::Hall;
+                }
+                break;
+            case Step::Hall:
+                if (settledOn(HallSquareArrived() && settled > 0) &&
+                    capture(SCREEN_HALL, Step::LobbyPage)) {
+                    PushClick(DANCE_ROOMS);
+                }
+                break;
+            case Step::LobbyPage:
+                if (settledOn(HallLobbyListed(settled) && hall->GetRooms().IsComplete()) &&
+                    capture(SCREEN_LOBBY_PAGE, Step::Creating)) {
+                    ClickControl("createroom");
+                }
+                break;
+            case Step::Creating: {
+                const CDialogBase* const dialog =
+                    hall != nullptr ? hall->GetDialog(HallDialog::RoomCreate) : nullptr;
+                if (settledOn(dialog != nullptr && dialog->IsOpened()) &&
+                    capture(SCREEN_ROOM_CREATE, Step::Room)) {
+                    ClickControl("Dialog-OK");
+                }
+                break;
+            }
+            case Step::Room:
+                // Before the seats' plates first flip: they change every five seconds.
+                if (settledOn(Running(STATE_ROOM) && settled > 0 && OwnPlateUnflipped()) &&
+                    capture(SCREEN_ROOM, Step::Playing)) {
+                    PushClick(ROOM_START);
+                }
+                break;
+            case Step::Playing:
+                if (play != nullptr) {
+                    player.Step(*play);
+                    if (play->GetBoard() != nullptr && play->IsChartStarted() &&
+                        play->GetBoard()->GetNote()->GetPosition() >= SONG_CAPTURE_TICK) {
+                        capture(SCREEN_SONG, Step::Result);
+                    }
+                }
+                break;
+            case Step::Result:
+                if (play != nullptr) {
+                    player.Step(*play);
+                    if (play->GetResultDialog() != nullptr &&
+                        play->GetResultDialog()->GetStage() == CStatisticDlg::STAGE_DONE) {
+                        capture(SCREEN_RESULT, Step::Done);
+                    }
+                }
+                break;
+            case Step::Done:
+                break;
+        }
+        return step == Step::Done;
+    };
+    const WalkRun run = RunWalk(server, SCREEN_WALK_LIMIT, frame, WalkDevice::OpenGL);
+    recorder.WriteFiles();
+    EXPECT_TRUE(recorder.GetFailure().empty()) << recorder.GetFailure();
+    if (recorder.GetFailure().empty() && recorder.GetCount() < SCREEN_COUNT) {
+        std::printf("the walk stopped before %s\n", SCREENS[recorder.GetCount()].name);
+    }
+    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+}
+
+}  // namespace
