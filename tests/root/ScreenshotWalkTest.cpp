@@ -28,6 +28,7 @@
 #include "TestPaths.h"
 #include "WalkSupport.h"
 #include "dialog/statis/StatisticDlg.h"
+#include "PackBuilder.h"
 #include "platform/RenderContextGL.h"
 #include "system/RenderSysD3D.h"
 
@@ -112,17 +113,16 @@ std::filesystem::path ReferencePath(Screen screen) {
     return TestSourcePath("tests/root/screens") / (std::string(SCREENS[screen].name) + ".png");
 }
 
-std::filesystem::path OutputPath(Screen screen, const char* suffix) {
-    return TestBuildPath("tests/root/screens") / (std::string(SCREENS[screen].name) + suffix);
-}
 
 // The frames of the walk, each checked as it is captured.
 class CScreenRecorder {
 public:
     // An earlier run's frames in the build folder would be taken for this run's.
-    explicit CScreenRecorder(bool update) : m_update(update) {
+    // A failed screen's frame goes to the build's tests/root/`output` folder.
+    CScreenRecorder(bool update, const char* output)
+        : m_update(update), m_output(TestBuildPath("tests/root") / output) {
         std::error_code ec;
-        std::filesystem::remove_all(OutputPath(SCREEN_LOGIN, "").parent_path(), ec);
+        std::filesystem::remove_all(m_output, ec);
     }
 
     // The frame just presented, checked; false once a screen has failed.
@@ -198,7 +198,12 @@ private:
         return false;
     }
 
+    std::filesystem::path OutputPath(Screen screen, const char* suffix) const {
+        return m_output / (std::string(SCREENS[screen].name) + suffix);
+    }
+
     bool                                        m_update;
+    std::filesystem::path                       m_output;
     const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
     std::vector<Captured>                       m_frames;
     std::string                                 m_missing;  // as the log named at the last screen
@@ -219,15 +224,22 @@ protected:
         : m_offscreen("SDL_VIDEODRIVER", std::string("offscreen")),
           m_software("LIBGL_ALWAYS_SOFTWARE", std::string("1")) {}
 
+    void SetUp() override {
+        std::string error;
+        if (CreateHeadlessGLContext(&error) == nullptr) {
+            GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << error;
+        }
+    }
+
+    // Walks the main road up to `last`, capturing each screen into `recorder`. On a pack known
+    // to be broken the files missing at the end are the test's to check.
+    void WalkTheScreens(CScreenRecorder& recorder, Screen last, bool packBroken = false);
+
     CScopedEnv m_offscreen;
     CScopedEnv m_software;  // the rasterizer the references were drawn by, GPU or not
 };
 
-TEST_F(ScreenshotWalk, EachScreenOfTheMainRoadLooksAsReviewed) {
-    std::string error;
-    if (CreateHeadlessGLContext(&error) == nullptr) {
-        GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << error;
-    }
+void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool packBroken) {
     // No invitation, visitor or notices: they come on the server's timers, so a screen would
     // show them or not, or half scrolled.
     CTestServer server(
@@ -235,8 +247,6 @@ TEST_F(ScreenshotWalk, EachScreenOfTheMainRoadLooksAsReviewed) {
         {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}, {"visitor_ms", "0"}, {"notices", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    const char* const update = std::getenv("MARIVO_UPDATE_SCREENS");
-    CScreenRecorder   recorder(update != nullptr && std::string(update) == "1");
     enum class Step {
         Login,
         Typed,
@@ -257,7 +267,7 @@ TEST_F(ScreenshotWalk, EachScreenOfTheMainRoadLooksAsReviewed) {
     CNotePlayer  player;
     const auto   capture = [&](Screen screen, Step next) {
         still = 0;
-        step  = recorder.Capture(screen) ? next : Step::Done;
+        step  = recorder.Capture(screen) && screen != last ? next : Step::Done;
         return step != Step::Done;
     };
     // Counts the frames the screen to capture has been up with no fade and no effect on its way
@@ -359,11 +369,56 @@ TEST_F(ScreenshotWalk, EachScreenOfTheMainRoadLooksAsReviewed) {
     };
     const WalkRun run = RunWalk(server, SCREEN_WALK_LIMIT, frame, WalkDevice::OpenGL);
     recorder.WriteFiles();
-    EXPECT_TRUE(recorder.GetFailure().empty()) << recorder.GetFailure();
-    if (recorder.GetFailure().empty() && recorder.GetCount() < SCREEN_COUNT) {
-        std::printf("the walk stopped before %s\n", SCREENS[recorder.GetCount()].name);
+    if (recorder.GetFailure().empty() && recorder.GetCount() <= static_cast<size_t>(last)) {
+        ADD_FAILURE() << "the walk stopped before " << SCREENS[recorder.GetCount()].name;
     }
-    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    EndWalk(server, run.code, run.failure, step, run.stalled, packBroken ? "" : m_missing);
+}
+
+TEST_F(ScreenshotWalk, EachScreenOfTheMainRoadLooksAsReviewed) {
+    const char* const update = std::getenv("MARIVO_UPDATE_SCREENS");
+    CScreenRecorder   recorder(update != nullptr && std::string(update) == "1", "screens");
+    WalkTheScreens(recorder, SCREEN_RESULT);
+    EXPECT_TRUE(recorder.GetFailure().empty()) << recorder.GetFailure();
+}
+
+// An installation whose pack lost the login's pictures, as a build that put them in the wrong
+// folder would: the walk fails on the login, naming a missing picture.
+TEST_F(ScreenshotWalk, APackWithoutTheLoginsPicturesFailsOnTheLogin) {
+    const CTempDir broken;
+    std::error_code ec;
+    std::filesystem::copy(TestGameDir(), broken.Path(), std::filesystem::copy_options::recursive,
+                          ec);
+    ASSERT_FALSE(ec) << ec.message();
+    std::filesystem::remove(broken / "Datas.sai");
+    std::filesystem::remove_all(broken / "Data");
+    CPackBuilder                pack;
+    const std::filesystem::path stage = TestBuildPath("game-stage/pack");
+    size_t                      left  = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(stage)) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        const std::string name = entry.path().lexically_relative(stage).generic_string();
+        if (name.starts_with("Datas/UI/login/") && entry.path().extension() == ".png") {
+            ++left;
+            continue;
+        }
+        std::string error;
+        ASSERT_TRUE(pack.AddFile(name, ReadWholeFile(entry.path()), EntryStore::Plain, 0, &error))
+            << error;
+    }
+    ASSERT_GT(left, 0u) << "the login's pictures are no longer under Datas/UI/login";
+    std::string error;
+    ASSERT_TRUE(pack.Write(broken.Path(), &error)) << error;
+    const CScopedEnv game("MARIVO_GAME_DIR", broken.Path().string());
+
+    CScreenRecorder recorder(false, "screens-broken");
+    WalkTheScreens(recorder, SCREEN_LOGIN, true);
+    EXPECT_NE(recorder.GetFailure().find("screen login:"), std::string::npos)
+        << recorder.GetFailure();
+    EXPECT_NE(recorder.GetFailure().find("login\\"), std::string::npos) << recorder.GetFailure();
+    EXPECT_NE(recorder.GetFailure().find(" is missing"), std::string::npos) << recorder.GetFailure();
 }
 
 }  // namespace
