@@ -27,8 +27,10 @@
 #include "SysRoot.h"
 #include "TestPaths.h"
 #include "WalkSupport.h"
+#include "2DControl/CtlLabel.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "PackBuilder.h"
+#include "platform/Gbk.h"
 #include "platform/RenderContextGL.h"
 #include "system/RenderSysD3D.h"
 
@@ -341,6 +343,11 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 // Before the seats' plates first flip: they change every five seconds.
                 if (settledOn(Running(STATE_ROOM) && settled > 0 && OwnPlateUnflipped()) &&
                     capture(SCREEN_ROOM, Step::Playing)) {
+                    // The room says its name once the player is in (the create dialog's
+                    // default, "<nickname>的舞蹈室").
+                    const auto* const name =
+                        g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("roomname");
+                    EXPECT_TRUE(name != nullptr && GbkToUtf8(name->GetText()) == "walker的舞蹈室");
                     PushClick(ROOM_START);
                 }
                 break;

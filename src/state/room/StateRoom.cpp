@@ -143,6 +143,8 @@ void CStateRoom::ShowSeats() {
         SetScene(g_pRoomData->m_scene, g_pRoomData->m_randomScene != 0);
     }
     ShowSongInfo();
+    // The title may have come with the entry, before this screen could show it.
+    ShowRoomName();
     RefreshSeatView();
 }
 

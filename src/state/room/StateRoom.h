@@ -282,6 +282,7 @@ private:
     void OnTeamChanged(CMsg& msg);       // 4005
     void OnModeChanged();                // 4007
     void OnRoomInfoChanged();            // 3001
+    void ShowRoomName();
     void OnModeChangeRefused(CMsg& msg); // 4064
     void ShowNoteSkin(int32_t index);
     void ShowDrumKit(int32_t kit, bool sound);

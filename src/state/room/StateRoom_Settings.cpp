@@ -425,12 +425,18 @@ void CStateRoom::ShowSongInfo() {
     }
 }
 
+void CStateRoom::ShowRoomName() {
+    if (g_pRoomData != nullptr) {
+        SetLabel("roomname", g_pRoomData->m_filteredRoomName);
+    }
+}
+
 void CStateRoom::OnRoomInfoChanged() {
     if (g_pRoomData == nullptr) {
         return;
     }
     CRoomData& room = *g_pRoomData;
-    SetLabel("roomname", room.m_filteredRoomName);
+    ShowRoomName();
     if (room.m_roomKind == ROOM_KIND_MONSTER_HUNT) {
         room.m_scene = m_sceneCopy = SCENE_HUNT;
         SetScene(SCENE_HUNT, false);

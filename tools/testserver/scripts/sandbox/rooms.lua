@@ -52,6 +52,11 @@ on(MSG.HOUSE_INFO_REQUEST, function(m)
   send(MSG.HOUSE_DESCRIPTION, {"int", 0, "byte", 0})  -- no shared house
 end)
 
+-- Once the client is in, the room tells its name and kind, as on a rename.
+local function send_room_title()
+  send(MSG.ROOM_TITLE, {"string", current_room.name, "byte", 0, "string", ""})
+end
+
 on(MSG.ROOM_CREATE, function(m)
   local name = m:string("name")
   m:string("password")
@@ -69,6 +74,7 @@ on(MSG.ROOM_CREATE, function(m)
     w:byte(0):int(0)
     w:int(0):int(0):int(0):int(0):byte(0):byte(0):byte(0)
   end)
+  send_room_title()
 end)
 
 on(MSG.ROOM_RINGS_REQUEST, function(m)
@@ -120,4 +126,9 @@ on(MSG.ROOM_JOIN, function(m)
   end)
 end)
 
-on(MSG.ROOM_ENTER_DONE, function(m) m:done() end)
+on(MSG.ROOM_ENTER_DONE, function(m)
+  m:done()
+  if current_room then
+    send_room_title()
+  end
+end)
