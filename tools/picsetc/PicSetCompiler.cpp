@@ -46,14 +46,30 @@ std::string Extension(const std::string& name) {
     return dot == std::string::npos ? std::string() : Lower(name.substr(dot + 1));
 }
 
-// RGBA bytes of the placeholder picture.
-std::vector<uint8_t> PlaceholderRgba(uint32_t width, uint32_t height, uint32_t argb,
-                                     uint32_t radius) {
+uint8_t Channel(uint32_t argb, int shift) {
+    return static_cast<uint8_t>(argb >> shift & 0xFF);
+}
+
+uint8_t Mix(uint8_t from, uint8_t to, float t) {
+    return static_cast<uint8_t>(std::lround(from + (to - from) * t));
+}
+
+// RGBA bytes of the placeholder picture: the fill (faded down to the gradient's colour, striped
+// when asked), a border of half its brightness, clear outside the rounded corners.
+std::vector<uint8_t> PlaceholderRgba(const PicSetSource::Texture& texture) {
+    const uint32_t       width = texture.width, height = texture.height;
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
-    const uint8_t a = argb >> 24, r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;
-    radius = std::min({radius, width / 2, height / 2});
-    const float rad = static_cast<float>(radius);
+    const uint32_t       radius = std::min({texture.radius, width / 2, height / 2});
+    const uint32_t       bottom = texture.gradient ? texture.argbBottom : texture.argb;
+    const float          rad    = static_cast<float>(radius);
+    const float          stripe = texture.stripeArgb >> 24 & 0xFF;
     for (uint32_t y = 0; y < height; ++y) {
+        const float t = height > 1 ? static_cast<float>(y) / static_cast<float>(height - 1) : 0.0f;
+        uint8_t     row[4];
+        for (int c = 0; c < 4; ++c) {
+            const int shift = c == 3 ? 24 : 16 - 8 * c;
+            row[c]          = Mix(Channel(texture.argb, shift), Channel(bottom, shift), t);
+        }
         for (uint32_t x = 0; x < width; ++x) {
             bool border = x == 0 || y == 0 || x + 1 == width || y + 1 == height;
             bool inside = true;
@@ -67,14 +83,30 @@ std::vector<uint8_t> PlaceholderRgba(uint32_t width, uint32_t height, uint32_t a
                 inside         = d <= rad;
                 border         = d > rad - 1.0f;
             }
+            uint8_t pixel[4] = {row[0], row[1], row[2], row[3]};
+            if (texture.stripeWidth > 0 && (x + y) / texture.stripeWidth % 2 == 0) {
+                for (int c = 0; c < 3; ++c) {
+                    pixel[c] = Mix(pixel[c], Channel(texture.stripeArgb, 16 - 8 * c), stripe / 255.0f);
+                }
+            }
             uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-            p[0]       = border ? r / 2 : r;
-            p[1]       = border ? g / 2 : g;
-            p[2]       = border ? b / 2 : b;
-            p[3]       = inside ? a : 0;
+            p[0]       = border ? pixel[0] / 2 : pixel[0];
+            p[1]       = border ? pixel[1] / 2 : pixel[1];
+            p[2]       = border ? pixel[2] / 2 : pixel[2];
+            p[3]       = inside ? pixel[3] : 0;
         }
     }
     return rgba;
+}
+
+std::vector<uint8_t> PlaceholderRgba(uint32_t width, uint32_t height, uint32_t argb,
+                                     uint32_t radius) {
+    PicSetSource::Texture texture;
+    texture.width  = width;
+    texture.height = height;
+    texture.argb   = argb;
+    texture.radius = radius;
+    return PlaceholderRgba(texture);
 }
 
 }  // namespace
@@ -112,11 +144,24 @@ bool ParsePicSetSource(std::string_view text, PicSetSource* source, std::string*
                     return fail("texture size needs width, height and colour");
                 }
                 texture.argb = static_cast<uint32_t>(std::stoul(colour, nullptr, 16));
-                std::string round;
-                if (words >> round) {
-                    if (round != "round" || !(words >> texture.radius)) {
-                        return fail("after the colour only round RADIUS may follow");
+                std::string option;
+                while (words >> option) {
+                    std::string other;
+                    if (option == "round" && words >> texture.radius) {
+                        continue;
                     }
+                    if (option == "gradient" && words >> other) {
+                        texture.gradient   = true;
+                        texture.argbBottom = static_cast<uint32_t>(std::stoul(other, nullptr, 16));
+                        continue;
+                    }
+                    if (option == "stripes" && words >> other >> texture.stripeWidth &&
+                        texture.stripeWidth > 0) {
+                        texture.stripeArgb = static_cast<uint32_t>(std::stoul(other, nullptr, 16));
+                        continue;
+                    }
+                    return fail("after the colour only round RADIUS, gradient ARGB and stripes "
+                                "ARGB WIDTH may follow, not " + option);
                 }
             }
             result.textures.push_back(texture);
@@ -224,7 +269,7 @@ std::map<std::string, std::string> BuildPicSetFiles(const PicSetSource& source) 
         files[texture.name] =
             Extension(texture.name) == "dds"
                 ? MakePlaceholderDds(texture.width, texture.height, texture.argb, TexFormat::Dxt5)
-                : MakePlaceholderPng(texture.width, texture.height, texture.argb, texture.radius);
+                : MakePlaceholderPng(texture);
     }
     files["pid.dat"] = EncodePidDat(names);
     files["ani.dat"] = EncodeAniDat(source.anims);
@@ -243,7 +288,17 @@ std::string PicSetFilePlace(const std::string& name, const std::string& setFolde
 }
 
 std::string MakePlaceholderPng(uint32_t width, uint32_t height, uint32_t argb, uint32_t radius) {
-    const std::vector<uint8_t> rgba = PlaceholderRgba(width, height, argb, radius);
+    PicSetSource::Texture texture;
+    texture.width  = width;
+    texture.height = height;
+    texture.argb   = argb;
+    texture.radius = radius;
+    return MakePlaceholderPng(texture);
+}
+
+std::string MakePlaceholderPng(const PicSetSource::Texture& texture) {
+    const uint32_t             width = texture.width, height = texture.height;
+    const std::vector<uint8_t> rgba  = PlaceholderRgba(texture);
     std::string                png;
     const auto                 sink = [](void* context, void* data, int size) {
         static_cast<std::string*>(context)->append(static_cast<const char*>(data),

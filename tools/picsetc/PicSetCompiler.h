@@ -5,9 +5,13 @@
 // formats). The sample data and the tests both use it.
 //
 // Source, one statement a line ('#' starts a comment):
-//   texture NAME [WIDTH HEIGHT ARGB [round R]]  a texture of the set; with a size, a placeholder
-//                                      of that size and colour is made under NAME (.png or
-//                                      .dds), with corners rounded to R pixels when asked
+//   texture NAME [WIDTH HEIGHT ARGB [round R] [gradient ARGB] [stripes ARGB W]]
+//                                      a texture of the set; with a size, a placeholder of that
+//                                      size and colour is made under NAME (.png or .dds), with
+//                                      corners rounded to R pixels when asked; a PNG may fade
+//                                      from ARGB at the top to the gradient's colour at the
+//                                      bottom, and carry diagonal stripes W pixels wide of a
+//                                      colour laid over the fill by its alpha (backdrops)
 //   anim NAME                          an animation (stored in lower case)
 //   frame TEXTURE [LEFT TOP RIGHT BOTTOM]  a frame of the last animation; TEXTURE is a name
 //                                      given by `texture` or an index; no rectangle = the
@@ -28,6 +32,9 @@ struct PicSetSource {
         uint32_t    width = 0, height = 0;  // 0: no placeholder
         uint32_t    argb   = 0xFFFFFFFFu;
         uint32_t    radius = 0;  // rounded corners of a PNG placeholder
+        bool        gradient   = false;
+        uint32_t    argbBottom = 0;  // the gradient's colour at the bottom row
+        uint32_t    stripeArgb = 0, stripeWidth = 0;  // no stripes when the width is 0
     };
     struct Frame {
         uint32_t texture = 0;
@@ -74,6 +81,8 @@ std::string MakeCursorBmp(CursorShape shape, uint32_t fill, uint32_t edge);
 // A solid picture with a one-pixel border of half the colour's brightness, its corners rounded
 // to `radius` pixels (clear outside).
 std::string MakePlaceholderPng(uint32_t width, uint32_t height, uint32_t argb, uint32_t radius = 0);
+// A texture's PNG placeholder with its gradient and stripes, when it asks for them.
+std::string MakePlaceholderPng(const PicSetSource::Texture& texture);
 // The same as a DDS of the block format (Dxt1, Dxt3 or Dxt5) or A8R8G8B8; the two reserved
 // words carry a picture size when it is smaller than the stored one.
 std::string MakePlaceholderDds(uint32_t width, uint32_t height, uint32_t argb, TexFormat format,
