@@ -1,8 +1,8 @@
 // The whole client, headless, against the sandbox, stopping on each screen of the way once it
 // has come to rest: the login, the server selection, the hall's square and its places menu,
 // the lobby page, the invitation's question over it, the room-create dialog and the waiting
-// room with its song dialog; and each developer screen, started by its state token. At each
-// stop the layout check looks at every layer that holds controls, each one a screen of its own
+// room with its song dialog; the room-list lobby and its room-create dialog; and each developer
+// screen, started by its state token. At each stop the layout check looks at every layer that holds controls, each one a screen of its own
 // (a dialog is checked apart from the screen under it): shown controls overlap only as a
 // control on its panel, and every shown text fits.
 
@@ -22,10 +22,12 @@
 #include "StateMgr.h"
 #include "WalkSupport.h"
 #include "dialog/DialogBase.h"
+#include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/notice/BroadcastBanner.h"
 #include "state/developer/StateAvatarShow.h"
 #include "state/developer/StateNote.h"
 #include "state/hall/StateCommunityHall.h"
+#include "state/lobby/StateLobby.h"
 #include "state/room/StateRoom.h"
 #include "state/serversel/StateLobbySel.h"
 #include "system/UIPicMgr.h"
@@ -217,6 +219,27 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
     };
     // clang-format on
     WalkStops(server, STOPS);
+}
+
+// The room-list lobby, which only a request leads to: its list of the sandbox's rooms and its
+// own room-create dialog.
+TEST_F(ScreensWalk, TheRoomListLobbyIsLaidOutCleanlyAtRest) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto lobby = [] { return Current<CStateLobby>(); };
+    // clang-format off
+    const std::vector<Stop> STOPS = {
+        {"the room-list lobby",
+         [&] { return Running(STATE_LOBBY) && lobby()->GetRooms().IsComplete() && Calm(); },
+         {[] { PushClick(CREATE_ROOM); }}},
+        {"the lobby's room-create dialog",
+         [&] { return lobby() != nullptr && DialogOpen(lobby()->GetCreateDlg()); }, {}},
+    };
+    // clang-format on
+    CLobbyApproach approach;
+    WalkStops(server, STOPS, [&approach](int settled) { return approach.Step(settled); });
 }
 
 // The developer screens, each started as its state token asks: the menu, the avatar viewer with
