@@ -1,10 +1,11 @@
 // The whole client, headless, against the sandbox, stopping on each screen of the way once it
 // has come to rest: the login, the server selection, the hall's square and its places menu,
 // the lobby page, the invitation's question over it, the room-create dialog and the waiting
-// room with its song dialog; the room-list lobby and its room-create dialog; and each developer
-// screen, started by its state token. At each stop the layout check looks at every layer that holds controls, each one a screen of its own
-// (a dialog is checked apart from the screen under it): shown controls overlap only as a
-// control on its panel, and every shown text fits.
+// room with its song dialog; the room-list lobby and its room-create dialog; and each
+// developer screen, started by its state token. At each stop the layout check looks at every
+// layer that holds controls, each one a screen of its own (a dialog is checked apart from the
+// screen under it): shown controls overlap only as a control on its panel, and every shown
+// text fits.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
