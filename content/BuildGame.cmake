@@ -82,6 +82,13 @@ foreach(model ${models})
     run(${MODELC} msh ${skel} ${SOURCE}/models/${figure}.figure ${out})
   endif()
 endforeach()
+# The avatar viewer's bare avatars (m0007 and w0007) wear the sample dancers' meshes.
+foreach(part "hair;hair" "head;head" "upper;upper" "under;lower" "foot;feet" "glove;hands")
+  list(GET part 0 slot)
+  list(GET part 1 worn)
+  file(COPY_FILE ${STAGE}/pack/Datas/Avatar/male_${worn}.msh ${STAGE}/pack/Datas/Avatar/m0007_${slot}.msh)
+  file(COPY_FILE ${STAGE}/pack/Datas/Avatar/female_${worn}.msh ${STAGE}/pack/Datas/Avatar/w0007_${slot}.msh)
+endforeach()
 # Camera tracks and camera sets through camerac, both as .cdt files of the camera pack.
 file(MAKE_DIRECTORY ${STAGE}/pack/Datas/Camera)
 foreach(pair "track;track" "set;camset")

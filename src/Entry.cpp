@@ -58,6 +58,8 @@ public:
         }
         close(m_fd);
     }
+    // Another client holds the lock: this one is the second of two running.
+    bool HeldByAnother() const { return m_existed; }
     CInstanceLock(const CInstanceLock&)            = delete;
     CInstanceLock& operator=(const CInstanceLock&) = delete;
 
@@ -314,17 +316,26 @@ int RunEntry(const std::vector<std::string>& arguments, const EntryOptions& opti
                          ADVERTISING_SWITCH);
         }
 
+        // A second client keeps a log of its own: sharing one, either would cut the other's
+        // short at its start and take it away at its clean end, failure and all.
+        SysRootOptions rootOptions = options.root;
+        rootOptions.logPath        = instanceLock.HeldByAnother()
+                                         ? CLogMgr::SecondClientPath(static_cast<uint32_t>(getpid()))
+                                         : CLogMgr::DefaultPath();
         std::string errorText;
         {
-            CSysRoot    root(options.root);
+            CSysRoot    root(rootOptions);
             CMrvGameMgr gameMgr;
             try {
                 root.Run();
             } catch (const CMrvException& e) {
                 errorText = e.what();
+            } catch (const std::exception& e) {
+                // Not one the game raises, but a failure all the same: the log keeps it.
+                errorText = e.what();
             }
             if (errorText.empty()) {
-                std::filesystem::remove(CLogMgr::DefaultPath(), ec);
+                std::filesystem::remove(rootOptions.logPath, ec);
             } else {
                 status = ENTRY_EXIT_FAILURE;
                 if (options.reportError) {

@@ -207,6 +207,16 @@ void CSysRoot::Run() {
         MessageLoop();
         Shutdown();
     } catch (...) {
+        // The game's own failures logged themselves as they were raised; any other says why
+        // here, while the log is still open.
+        try {
+            throw;
+        } catch (const CMrvException&) {
+        } catch (const std::exception& e) {
+            MRV_LOG_ERROR("the run failed: %s", e.what());
+        } catch (...) {
+            MRV_LOG_ERROR("the run failed on an unknown exception");
+        }
         // Whatever came up goes down again before the failure leaves: the display mode, the
         // devices and every global pointer.
         if (!m_shutDown) {
@@ -230,7 +240,9 @@ void CSysRoot::CreateSubsystems() {
         {1, "CLogMgr",
          [](CSysRoot& r) {
              // Warnings too: they name the broken data (a missing file, a short message).
-             r.m_log = std::make_unique<CLogMgr>(CLogMgr::DefaultPath(), LOG_THRESHOLD_WARNINGS);
+             r.m_log = std::make_unique<CLogMgr>(
+                 r.m_options.logPath.empty() ? CLogMgr::DefaultPath() : r.m_options.logPath,
+                 LOG_THRESHOLD_WARNINGS);
              CrashLogAttachLog(r.m_log->GetPath());
          }},
         {2, "CWindowWnd",

@@ -6,6 +6,7 @@
 // order of its own. It also tracks whether the window is active.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -62,6 +63,7 @@ struct SysRootOptions {
     std::function<void()>                                    afterFrame;
     std::function<void(const char* event, const char* name)> lifetime;  // "create" / "delete"
     FramePacing                                              pacing = FramePacing::Display;
+    std::filesystem::path                                    logPath;  // empty: the default
 };
 
 class CSysRoot;

@@ -184,6 +184,10 @@ std::filesystem::path CLogMgr::DefaultPath() {
     return UserDirPath(UserDir::State) / "DefaultLog.xml";
 }
 
+std::filesystem::path CLogMgr::SecondClientPath(uint32_t pid) {
+    return UserDirPath(UserDir::State) / ("DefaultLog." + std::to_string(pid) + ".xml");
+}
+
 void CLogMgr::Write(LogLevel level, const char* file, int line, const char* function,
                     std::string_view message) {
     const std::lock_guard guard(m_lock);

@@ -75,6 +75,8 @@ public:
 
     const std::filesystem::path& GetPath() const { return m_path; }
     static std::filesystem::path DefaultPath();  // DefaultLog.xml in the state folder
+    // The log of a client started while another runs: "DefaultLog.<pid>.xml" beside it.
+    static std::filesystem::path SecondClientPath(uint32_t pid);
 
 private:
     std::mutex                         m_lock;

@@ -444,4 +444,23 @@ std::vector<std::string> FindTextsThatDoNotFit(const CCtlWindow& root, const std
     return problems;
 }
 
+std::vector<std::string> ShownTexts(const CCtlWindow& root) {
+    std::vector<std::string> texts;
+    const auto               visit = [&](const auto& self, const CCtlWindow& window) -> void {
+        for (const CCtlWindow* child = window.GetFirstChild(); child != nullptr;
+             child                   = child->GetNextSibling()) {
+            if (!child->IsShownFlag()) {
+                continue;
+            }
+            if (const Ctl2D::CCtlLabel* const label = TextLabel(*child);
+                label != nullptr && !IsBlank(label->GetText())) {
+                texts.push_back(label->GetText());
+            }
+            self(self, *child);
+        }
+    };
+    visit(visit, root);
+    return texts;
+}
+
 }  // namespace LayoutCheck

@@ -51,4 +51,7 @@ std::vector<std::string> FindOverlaps(const Ctl2D::CCtlWindow& root, const std::
 std::vector<std::string> FindTextsThatDoNotFit(const Ctl2D::CCtlWindow& root,
                                                const std::string& screen, Shown which);
 
+// The texts a person reads under `root`: each shown control that draws its own text, with it.
+std::vector<std::string> ShownTexts(const Ctl2D::CCtlWindow& root);
+
 }  // namespace LayoutCheck

@@ -2,12 +2,16 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "BackgroundMgr.h"
@@ -387,19 +391,35 @@ TEST_F(Entry, ADamagedSettingsFileIsKeptAsBadAndSaidOnStderr) {
     }
 }
 
+enum class FrameFailure { None, Game, Library };
+
+void ThrowFrameFailure(FrameFailure failure) {
+    if (failure == FrameFailure::Game) {
+        MRV_THROW("frame failed");
+    }
+    throw std::runtime_error("a library gave up");  // not one of the game's failures
+}
+
 TEST_F(Entry, AFailedRunReleasesWhatItMadeKeepsTheLogAndReportsTheText) {
     const struct {
         const char* name;
         bool        pack;
         const char* videoDriver;
         bool        noDevice;
-        bool        throwInFrame;
-        const char* text;
+        FrameFailure throwInFrame;
+        const char*  text;
+        const char*  logged;  // what the log says of it
     } cases[] = {
-        {"no pack", false, "dummy", false, false, "Can't open arc index file [Datas.sai] in /"},
-        {"no video", true, "no-such-driver", false, false, "Can't create window!"},
-        {"no device", true, "dummy", true, false, "Error CreateDevice()"},
-        {"a frame fails", true, "dummy", false, true, "frame failed"},
+        {"no pack", false, "dummy", false, FrameFailure::None,
+         "Can't open arc index file [Datas.sai] in /", "Datas.sai"},
+        {"no video", true, "no-such-driver", false, FrameFailure::None, "Can't create window!",
+         "create window"},
+        {"no device", true, "dummy", true, FrameFailure::None, "Error CreateDevice()",
+         "CreateDevice"},
+        {"a frame fails", true, "dummy", false, FrameFailure::Game, "frame failed",
+         "frame failed"},
+        {"a library fails in a frame", true, "dummy", false, FrameFailure::Library,
+         "a library gave up", "the run failed: a library gave up"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -417,8 +437,8 @@ TEST_F(Entry, AFailedRunReleasesWhatItMadeKeepsTheLogAndReportsTheText) {
         if (c.noDevice) {
             options.root.makeRenderDevice = [] { return std::unique_ptr<CRenderDevice>(); };
         }
-        if (c.throwInFrame) {
-            options.root.afterFrame = [] { MRV_THROW("frame failed"); };
+        if (c.throwInFrame != FrameFailure::None) {
+            options.root.afterFrame = [&c] { ThrowFrameFailure(c.throwInFrame); };
         }
 
         EXPECT_EQ(RunEntry({"127.0.0.1", "9000", "0", "1"}, options), ENTRY_EXIT_FAILURE);
@@ -429,11 +449,54 @@ TEST_F(Entry, AFailedRunReleasesWhatItMadeKeepsTheLogAndReportsTheText) {
         EXPECT_NE(log.find("</RuntimeLog>"), std::string::npos) << "the log was closed properly";
         EXPECT_NE(log.find("errors and warnings were logged"), std::string::npos)
             << "warnings name broken data";
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         EXPECT_EQ(m_created, CREATION_ORDER) << "every manager is made before the first stage";
         EXPECT_EQ(m_deleted, DELETION_ORDER);
         EXPECT_EQ(LiveGlobals(), std::vector<std::string>{});
         std::filesystem::remove(CLogMgr::DefaultPath());
     }
+}
+
+// A client started while another runs keeps a log of its own: the other's log is neither cut
+// short at the start nor taken away by a clean end, and a failure stays in the second's log.
+TEST_F(Entry, ASecondClientLeavesTheFirstClientsLogAlone) {
+    const std::filesystem::path state = CLogMgr::DefaultPath().parent_path();
+    std::filesystem::create_directories(state);
+    const int held = open((state / "MRVOnline.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    const std::string firstLog = "<RuntimeLog>the first client's entries so far\n";
+    MakePack(m_game.Path());
+    const std::filesystem::path own = CLogMgr::SecondClientPath(static_cast<uint32_t>(getpid()));
+    const struct {
+        const char*  name;
+        FrameFailure failure;
+        int          exit;
+    } cases[] = {
+        {"a clean run", FrameFailure::None, ENTRY_EXIT_CLEAN},
+        {"an engine failure", FrameFailure::Game, ENTRY_EXIT_FAILURE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWholeFile(CLogMgr::DefaultPath(), firstLog);
+        m_frames             = 0;
+        EntryOptions options = Options(2);
+        if (c.failure != FrameFailure::None) {
+            options.root.afterFrame = [&c] { ThrowFrameFailure(c.failure); };
+        }
+        EXPECT_EQ(RunEntry({"127.0.0.1", "9000", "0", "1"}, options), c.exit);
+        ASSERT_TRUE(std::filesystem::exists(CLogMgr::DefaultPath()));
+        EXPECT_EQ(ReadWholeFile(CLogMgr::DefaultPath()), firstLog);
+        if (c.exit == ENTRY_EXIT_CLEAN) {
+            EXPECT_FALSE(std::filesystem::exists(own)) << "a clean end takes its own log away";
+        } else {
+            ASSERT_TRUE(std::filesystem::exists(own));
+            EXPECT_NE(ReadWholeFile(own).find("frame failed"), std::string::npos);
+            std::filesystem::remove(own);
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(state / "MRVOnline.lock")) << "the first client's lock";
+    close(held);
 }
 
 // A game folder that cannot be entered ends the run at once, and the failure names it, not

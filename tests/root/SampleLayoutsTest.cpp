@@ -63,7 +63,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"GamePlay\\HongBao\\", Rest::NotYet},  // one gift window at a time over a dancer
     {"GamePlay\\PlayAngle\\GamePlayAngle.xml", Rest::NotYet},
     {"GamePlay\\PlayNormal\\GamePlayNormal.xml", Rest::NotYet},
-    {"Lobby\\MrvLobby.xml", Rest::NotYet},  // pages and rows that the room list arranges
+    {"Lobby\\MrvLobby.xml", Rest::ScreensWalk},
     {"LobbySel\\MrvLobbySel.xml", Rest::ScreensWalk},
     {"Login\\MrvLogin.xml", Rest::ScreensWalk},
     {"MrvGamePlay.xml", Rest::AsLoaded},

@@ -1,13 +1,16 @@
 // The whole client, headless, against the sandbox, stopping on each screen of the way once it
 // has come to rest: the login, the server selection, the hall's square and its places menu,
 // the lobby page, the invitation's question over it, the room-create dialog and the waiting
-// room with its song dialog. At each stop the layout check looks at every layer that holds
-// controls, each one a screen of its own (a dialog is checked apart from the screen under it):
-// shown controls overlap only as a control on its panel, and every shown text fits.
+// room with its song dialog; the room-list lobby and its room-create dialog; and each
+// developer screen, started by its state token. At each stop the layout check looks at every
+// layer that holds controls, each one a screen of its own (a dialog is checked apart from the
+// screen under it): shown controls overlap only as a control on its panel, and every shown
+// text fits.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -20,8 +23,12 @@
 #include "StateMgr.h"
 #include "WalkSupport.h"
 #include "dialog/DialogBase.h"
+#include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/notice/BroadcastBanner.h"
+#include "state/developer/StateAvatarShow.h"
+#include "state/developer/StateNote.h"
 #include "state/hall/StateCommunityHall.h"
+#include "state/lobby/StateLobby.h"
 #include "state/room/StateRoom.h"
 #include "state/serversel/StateLobbySel.h"
 #include "system/UIPicMgr.h"
@@ -47,6 +54,7 @@ struct Stop {
     const char*                        screen;
     std::function<bool()>              rested;
     std::vector<std::function<void()>> leave;
+    std::function<std::string()>       says = {};  // a text the screen shows at rest
 };
 
 // The broadcast banner runs over every layer of the screens the walk visits.
@@ -76,25 +84,105 @@ std::vector<std::string> CheckLayers(const std::string& screen) {
 // How long a screen takes input before it counts as at rest: its fades and moves are over.
 constexpr auto REST = std::chrono::milliseconds(800);
 
-class ScreensWalk : public CWalkFixture {};
+class ScreensWalk : public CWalkFixture {
+protected:
+    // Runs the client (`more` after the launcher's tokens) through `stops`, after `approach`
+    // says the way to the first has been walked, and checks each stop's layers at rest.
+    void WalkStops(CTestServer& server, const std::vector<Stop>& stops,
+                   const std::function<bool(int)>& approach = {},
+                   const std::vector<std::string>& more = {}) {
+        // The pictures the screens ask for that no loaded set has, until the next stop says them.
+        std::set<std::string>             missing;
+        bool                              watching = false;
+        bool                              arrived  = !approach;
+        size_t                            stop     = 0;
+        std::deque<std::function<void()>> inputs;
+        std::vector<std::string>          problems;
+        const WalkRun                     run = RunWalk(server, WALK_LIMIT, [&](int settled) {
+            if (!watching && g_pUIPicMgr != nullptr) {
+                g_pUIPicMgr->SetLookupWatch([&missing](const std::string& name, bool found) {
+                    if (!found && !name.empty() && name.back() != '\\') {
+                        missing.insert(name);
+                    }
+                });
+                watching = true;
+            }
+            if (!ScreenTakesInput()) {
+                m_calmSince = Clock::now();
+            }
+            if (g_pMrvUIMgr->GetMessageBox() == nullptr) {
+                m_boxSince = Clock::now();
+            }
+            if (!arrived) {
+                arrived = approach(settled);
+            } else if (!inputs.empty()) {
+                inputs.front()();
+                inputs.pop_front();
+            } else if (stop < stops.size() && stops[stop].rested()) {
+                if (stops[stop].screen != nullptr) {
+                    const std::vector<std::string> found = CheckLayers(stops[stop].screen);
+                    problems.insert(problems.end(), found.begin(), found.end());
+                    if (stops[stop].says) {
+                        const std::string said = stops[stop].says();
+                        const std::vector<std::string> shown =
+                            LayoutCheck::ShownTexts(*g_pMrvUIMgr->GetLayerRoot(UI_LAYER_SCREEN));
+                        if (std::find(shown.begin(), shown.end(), said) == shown.end()) {
+                            problems.push_back(std::string(stops[stop].screen) + ": \"" + said +
+                                               "\" is not shown");
+                        }
+                    }
+                    for (const std::string& name : missing) {
+                        problems.push_back(std::string(stops[stop].screen) + ": the picture " +
+                                           name + " was asked for, and no loaded picture set has it");
+                    }
+                    missing.clear();
+                }
+                inputs.assign(stops[stop].leave.begin(), stops[stop].leave.end());
+                ++stop;
+            }
+            return stop == stops.size() && inputs.empty();
+        }, WalkDevice::Recording, more);
+        if (g_pUIPicMgr != nullptr) {
+            g_pUIPicMgr->SetLookupWatch({});
+        }
+        for (const std::string& problem : problems) {
+            ADD_FAILURE() << problem;
+        }
+        enum class Step { Walking, Done };
+        const std::string where = stop < stops.size() && stops[stop].screen != nullptr
+                                      ? std::string("before ") + stops[stop].screen + ", " + run.stalled
+                                      : run.stalled;
+        EndWalk(server, run.code, run.failure, stop == stops.size() ? Step::Done : Step::Walking,
+                where, m_missing);
+    }
+
+    using Clock = std::chrono::steady_clock;
+    // The screen has taken input for a while.
+    bool Calm() const { return ScreenTakesInput() && Clock::now() - m_calmSince > REST; }
+    // A message box has been open for a while.
+    bool Boxed() const {
+        return g_pMrvUIMgr->GetMessageBox() != nullptr && Clock::now() - m_boxSince > REST;
+    }
+    static std::function<void()> Click(const char* name) {
+        return [name] { ClickControl(name); };
+    }
+
+    Clock::time_point m_calmSince = Clock::now();  // since the screen has taken input
+    Clock::time_point m_boxSince  = Clock::now();  // since a message box has been open
+};
 
 TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0, .params = {{"invite_ms", "500"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    using Clock                 = std::chrono::steady_clock;
-    Clock::time_point calmSince = Clock::now();  // since the screen has taken input
-    Clock::time_point boxSince  = Clock::now();  // since a message box has been open
-    const auto        calm  = [&] { return ScreenTakesInput() && Clock::now() - calmSince > REST; };
-    const auto        boxed = [&] {
-        return g_pMrvUIMgr->GetMessageBox() != nullptr && Clock::now() - boxSince > REST;
-    };
+    const auto calm  = [this] { return Calm(); };
+    const auto boxed = [this] { return Boxed(); };
     const auto hall  = [] { return Current<CStateCommunityHall>(); };
     const auto room  = [] { return Current<CStateRoom>(); };
-    const auto click = [](const char* name) { return [name] { ClickControl(name); }; };
+    const auto click = [](const char* name) { return Click(name); };
     // clang-format off
-    const Stop STOPS[] = {
+    const std::vector<Stop> STOPS = {
         {"the login", [&] { return Running(STATE_LOGIN) && calm(); },
          {[] { PushClick(ACCOUNT_BOX); }, [] { PushText("walker"); },
           [] { PushClick(PASSWORD_BOX); }, [] { PushText("walk-pw"); },
@@ -131,58 +219,60 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
          {}},
     };
     // clang-format on
+    WalkStops(server, STOPS);
+}
 
-    // The pictures the screens ask for that no loaded set has, until the next stop says them.
-    std::set<std::string>             missing;
-    bool                              watching = false;
-    size_t                            stop     = 0;
-    std::deque<std::function<void()>> inputs;
-    std::vector<std::string>          problems;
-    const WalkRun                     run = RunWalk(server, WALK_LIMIT, [&](int) {
-        if (!watching && g_pUIPicMgr != nullptr) {
-            g_pUIPicMgr->SetLookupWatch([&missing](const std::string& name, bool found) {
-                if (!found && !name.empty() && name.back() != '\\') {
-                    missing.insert(name);
-                }
-            });
-            watching = true;
-        }
-        if (!ScreenTakesInput()) {
-            calmSince = Clock::now();
-        }
-        if (g_pMrvUIMgr->GetMessageBox() == nullptr) {
-            boxSince = Clock::now();
-        }
-        if (!inputs.empty()) {
-            inputs.front()();
-            inputs.pop_front();
-        } else if (stop < std::size(STOPS) && STOPS[stop].rested()) {
-            if (STOPS[stop].screen != nullptr) {
-                const std::vector<std::string> found = CheckLayers(STOPS[stop].screen);
-                problems.insert(problems.end(), found.begin(), found.end());
-                for (const std::string& name : missing) {
-                    problems.push_back(std::string(STOPS[stop].screen) + ": the picture " + name +
-                                                           " was asked for, and no loaded picture set has it");
-                }
-                missing.clear();
-            }
-            inputs.assign(STOPS[stop].leave.begin(), STOPS[stop].leave.end());
-            ++stop;
-        }
-        return stop == std::size(STOPS) && inputs.empty();
-    });
-    if (g_pUIPicMgr != nullptr) {
-        g_pUIPicMgr->SetLookupWatch({});
+// The room-list lobby, which only a request leads to: its list of the sandbox's rooms and its
+// own room-create dialog.
+TEST_F(ScreensWalk, TheRoomListLobbyIsLaidOutCleanlyAtRest) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto lobby = [] { return Current<CStateLobby>(); };
+    // clang-format off
+    const std::vector<Stop> STOPS = {
+        {"the room-list lobby",
+         [&] { return Running(STATE_LOBBY) && lobby()->GetRooms().IsComplete() && Calm(); },
+         {[] { PushClick(CREATE_ROOM); }}},
+        {"the lobby's room-create dialog",
+         [&] { return lobby() != nullptr && DialogOpen(lobby()->GetCreateDlg()); }, {}},
+    };
+    // clang-format on
+    CLobbyApproach approach;
+    WalkStops(server, STOPS, [&approach](int settled) { return approach.Step(settled); });
+}
+
+// The developer screens, each started as its state token asks: the menu, the avatar viewer with
+// a part's models listed, and the chart test before and after a chart is loaded.
+TEST_F(ScreensWalk, EachDeveloperScreenIsLaidOutCleanlyAtRest) {
+    const auto chart = [] { return Current<CStateNote>(); };
+    struct Screen {
+        const char*       token;
+        std::vector<Stop> stops;
+    };
+    // clang-format off
+    const Screen SCREENS[] = {
+        {"-state=29", {{"the developer menu", [&] { return Running(29) && Calm(); }, {}}}},
+        {"-state=30",
+         {{"the avatar viewer", [&] { return Running(30) && Calm(); },
+           {[] { Current<CStateAvatarShow>()->OnPartTypeChanged(0); }}},
+          {"the avatar viewer with a part's models", [&] { return Calm(); }, {}}}},
+        // Its status line says what to do first, then the chart it has loaded.
+        {"-state=31",
+         {{"the chart test", [&] { return Running(31) && Calm(); }, {Click("LoadButton")},
+           [] { return std::string("Load a chart, then Play"); }},
+          {"the chart test with a chart",
+           [&] { return chart() != nullptr && !chart()->GetChartPath().empty() && Calm(); },
+           {}, [&] { return "Loaded " + chart()->GetChartPath(); }}}},
+    };
+    // clang-format on
+    for (const Screen& screen : SCREENS) {
+        SCOPED_TRACE(screen.token);
+        CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0});
+        ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+        WalkStops(server, screen.stops, {}, {screen.token});
     }
-    for (const std::string& problem : problems) {
-        ADD_FAILURE() << problem;
-    }
-    enum class Step { Walking, Done };
-    const std::string where = stop < std::size(STOPS) && STOPS[stop].screen != nullptr
-                                  ? std::string("before ") + STOPS[stop].screen + ", " + run.stalled
-                                  : run.stalled;
-    EndWalk(server, run.code, run.failure, stop == std::size(STOPS) ? Step::Done : Step::Walking,
-            where, m_missing);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Entry.h"
 #include "TestPaths.h"
@@ -222,10 +223,11 @@ protected:
     enum class WalkDevice { Recording, OpenGL };
     // Runs the whole client against the server, calling `frame` after every frame with the
     // frames the screen has taken input in a row, until it says the walk is done or `limit`
-    // has passed.
+    // has passed. `more` follows the launcher's tokens ("-state=30").
     WalkRun RunWalk(const CTestServer& server, std::chrono::seconds limit,
                     const std::function<bool(int settled)>& frame,
-                    WalkDevice drawing = WalkDevice::Recording) {
+                    WalkDevice drawing = WalkDevice::Recording,
+                    const std::vector<std::string>& more = {}) {
         const auto        deadline = std::chrono::steady_clock::now() + limit;
         CRecordingDevice* device   = nullptr;
         int               settled  = 0;
@@ -259,7 +261,9 @@ protected:
                 EndClient();
             }
         };
-        run.code = RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
+        std::vector<std::string> tokens = {"127.0.0.1", std::to_string(server.GetPort()), "0", "1"};
+        tokens.insert(tokens.end(), more.begin(), more.end());
+        run.code = RunEntry(tokens, options);
         return run;
     }
 

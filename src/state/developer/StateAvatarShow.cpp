@@ -1,9 +1,11 @@
 #include "state/developer/StateAvatarShow.h"
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 
-#include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlWindow.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/AvatarModel.h"
@@ -11,6 +13,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "system/Camera.h"
+#include "system/CameraMgr.h"
 #include "system/DiskFile.h"
 #include "system/HierarchyResource.h"
 #include "system/InputMgrDInput.h"
@@ -92,6 +95,7 @@ CStateAvatarShow::CStateAvatarShow() = default;
 
 CStateAvatarShow::~CStateAvatarShow() {
     DropAvatar();
+    RestoreCamera();
 }
 
 void CStateAvatarShow::Initialize() {
@@ -101,11 +105,6 @@ void CStateAvatarShow::Initialize() {
             g_pMrvUIMgr->LoadScreen(LAYOUT);
         } catch (const CMrvException& e) {
             MRV_LOG_ERROR("the avatar viewer has no screen: %s", e.what());
-        }
-        if (auto* const show = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>("AvatarShow")) {
-            SetCurrentPack("datas\\avatar.bin");
-            show->LoadModel("male.hrc", 1);
-            show->SetPart(0, "m0007_head.msh", 0, 0);
         }
         m_gender    = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlListCtrl>("Gender");
         m_partType  = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlListCtrl>("PartType");
@@ -127,7 +126,7 @@ void CStateAvatarShow::Initialize() {
             m_partType->AddItem(row);
         }
     }
-    m_camera = std::make_unique<CFreeCamera>();
+    UseOwnCamera();
 
     ResetCurrentPack();
     CDiskFile file;
@@ -150,10 +149,52 @@ void CStateAvatarShow::OnRowClick(Ctl2D::CCtlEventSink* list, int32_t row) {
     }
 }
 
-void CStateAvatarShow::MainStep() {
-    if (m_camera) {
-        m_camera->Advance();
+void CStateAvatarShow::FrameFigure(const DevRect& area, Vec3* eye, Vec3* target) {
+    constexpr float SCREEN_W = 800.0f, SCREEN_H = 600.0f, ASPECT = 4.0f / 3.0f;
+    const float     halfTan = std::tan(MRV_PI / 8);
+    const float     height  = static_cast<float>(std::max(area.bottom - area.top, 1));
+    // The distance at which the area's height shows the figure with a fifth to spare, for
+    // the parts nearer the camera than its middle.
+    const float distance = 1.2f * FIGURE_HEIGHT * SCREEN_H / (2.0f * halfTan * height);
+    // Look past the figure so that it lands on the area's centre, not the screen's.
+    const float ndcX = (area.left + area.right) / SCREEN_W - 1.0f;
+    const float ndcY = 1.0f - (area.top + area.bottom) / SCREEN_H;
+    const float x    = -ndcX * distance * halfTan * ASPECT;
+    const float y    = FIGURE_HEIGHT / 2 - ndcY * distance * halfTan;
+    *eye             = {x, y, -distance};
+    *target          = {x, y, 0.0f};
+}
+
+void CStateAvatarShow::UseOwnCamera() {
+    DevRect area = DEFAULT_FIGURE_AREA;
+    if (g_pMrvUIMgr != nullptr) {
+        if (const auto* const view = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>(FIGURE_AREA)) {
+            area = {0, 0, view->GetWidth(), view->GetHeight()};
+            view->RectToScreen(area);
+        }
     }
+    Vec3 eye{}, target{};
+    FrameFigure(area, &eye, &target);
+    m_camera = std::make_unique<CCamera>();
+    m_camera->InitLookAt(eye, target);
+    if (g_pCameraMgr != nullptr) {
+        m_previousCamera = g_pCameraMgr->GetCurrentCamera();
+        g_pCameraMgr->ChangeCamera(m_camera.get());
+    }
+}
+
+void CStateAvatarShow::RestoreCamera() {
+    if (m_camera && g_pCameraMgr != nullptr && g_pCameraMgr->GetCurrentCamera() == m_camera.get()) {
+        if (m_previousCamera != nullptr) {
+            g_pCameraMgr->ChangeCamera(m_previousCamera);
+        } else {
+            g_pCameraMgr->UseDefaultCamera();
+        }
+    }
+    m_camera.reset();
+}
+
+void CStateAvatarShow::MainStep() {
     if (g_pInputMgr != nullptr && g_pInputMgr->IsKeyPressed(KC_ESCAPE)) {
         SetStep(StateStep::Leaving);
     }
@@ -164,7 +205,7 @@ void CStateAvatarShow::Exit() {
         g_pStateMgr->RequestState(kViewerMenuState);
     }
     DropAvatar();
-    m_camera.reset();
+    RestoreCamera();
 }
 
 void CStateAvatarShow::DropAvatar() {

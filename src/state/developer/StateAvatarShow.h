@@ -3,7 +3,8 @@
 // The avatar viewer (state 30), a developer screen for trying part meshes: a bare male or
 // female avatar in the 3D scene, and three lists of the screen "avatar.xml" (gender, part type,
 // model name) whose choice replaces that part of the avatar. The models come from the loose
-// list "datas\dress.txt". Escape returns to the developer menu.
+// list "datas\dress.txt". The viewer's camera stands the figure in the screen's "FigureView"
+// area, beside the lists, whatever camera the scene had. Escape returns to the developer menu.
 
 #include <cstdint>
 #include <memory>
@@ -13,8 +14,11 @@
 
 #include "IState.h"
 
+#include "platform/MrvMath.h"
+#include "platform/RenderDevice.h"
+
 class CAvatarModel;
-class CFreeCamera;
+class CCamera;
 
 namespace Ctl2D {
 class CCtlEventSink;
@@ -40,6 +44,11 @@ public:
     static constexpr const char* LAYOUT    = "avatar.xml";
     static constexpr const char* DRESS     = "datas\\dress.txt";
     static constexpr int32_t     PART_ROWS = 6;
+    static constexpr const char* FIGURE_AREA = "FigureView";
+    // Where the figure stands when the screen has no figure area.
+    static constexpr DevRect DEFAULT_FIGURE_AREA = {40, 100, 360, 540};
+    // The sample dancers' height, hair included, in model units.
+    static constexpr float FIGURE_HEIGHT = 80.0f;
 
     CStateAvatarShow();
     ~CStateAvatarShow() override;
@@ -59,13 +68,19 @@ public:
     void SetDress(std::vector<SAvatarShowDress> dress) { m_dress = std::move(dress); }
     // The part code of a "PartType" row; AVATAR_SHOW_NO_PART outside the rows.
     static int32_t PartCodeOfRow(int32_t row);
+    // The eye and target that show a figure standing at the origin, facing -z, filling `area`
+    // of the 800x600 screen through the scene's 45-degree 4:3 projection.
+    static void FrameFigure(const DevRect& area, Vec3* eye, Vec3* target);
 
 private:
     void DropAvatar();
+    void UseOwnCamera();
+    void RestoreCamera();
     void OnRowClick(Ctl2D::CCtlEventSink* list, int32_t row);
 
     CAvatarModel*                 m_avatar = nullptr;  // linked under the scene root, which owns it
-    std::unique_ptr<CFreeCamera>  m_camera;
+    std::unique_ptr<CCamera>      m_camera;
+    CCamera*                      m_previousCamera = nullptr;  // the camera manager's
     std::vector<SAvatarShowDress> m_dress;
     Ctl2D::CCtlListCtrl*          m_gender    = nullptr;  // the screen owns the lists
     Ctl2D::CCtlListCtrl*          m_partType  = nullptr;

@@ -19,6 +19,7 @@
 #include "sound/SoundMgr.h"
 #include "system/DiskFile.h"
 #include "system/PackFile.h"
+#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -72,6 +73,9 @@ CStateNote::~CStateNote() {
 }
 
 void CStateNote::Initialize() {
+    if (g_pUIPicMgr != nullptr) {
+        g_pUIPicMgr->LoadPics(PICTURES);  // the buttons' pictures; resets the current pack
+    }
     SetCurrentPack("Datas\\UI.bin");
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->LoadScreen(LAYOUT);

@@ -28,6 +28,7 @@ class CStateNote : public IState {
 public:
     static constexpr const char* LAYOUT       = "MrvGamePlay.xml";
     static constexpr const char* MUSIC_FOLDER = "music";
+    static constexpr const char* PICTURES     = "Controls\\";
 
     CStateNote();
     ~CStateNote() override;

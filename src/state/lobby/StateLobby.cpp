@@ -500,8 +500,11 @@ void CStateLobby::DrawRow(int32_t row, const CRoomListItem* room) {
         for (Ctl2D::CCtlEventSink* const shown : {r.empty, r.plainLeft}) {
             ShowControl(shown, true);
         }
+        // An empty row has no number and no state: neither of each pair shows.
+        ShowControl(r.number, false);
+        ShowControl(r.playingNumber, false);
         for (Ctl2D::CCtlEventSink* const hidden :
-             {r.content, r.keyboard, r.mat, r.picked, r.pickedLeft}) {
+             {r.content, r.keyboard, r.mat, r.picked, r.pickedLeft, r.waiting, r.playing}) {
             ShowControl(hidden, false);
         }
         for (Ctl2D::CCtlEventSink* const badge : r.badges) {

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 
-#include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlListCtrl.h"
 #include "ArchiveFixture.h"
 #include "CaptureDevice.h"
@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "system/RenderSysD3D.h"
 #include "system/Resource.h"
+#include "system/CameraMgr.h"
 #include "system/SceneMgr.h"
 
 namespace {
@@ -90,6 +91,7 @@ protected:
     CMrvUIMgr         m_ui;
     CResourceMgr      m_resources;
     CSceneMgr         m_scene;
+    CCameraMgr        m_cameras;
 };
 
 TEST_F(AvatarViewer, ListsTheModelsOfAGenderAndPartAndPutsThemOn) {
@@ -98,7 +100,6 @@ TEST_F(AvatarViewer, ListsTheModelsOfAGenderAndPartAndPutsThemOn) {
     ASSERT_NE(List("Gender"), nullptr);
     ASSERT_NE(List("PartType"), nullptr);
     ASSERT_NE(List("PartModel"), nullptr);
-    EXPECT_NE(m_ui.FindControlAs<Ctl2D::CCtlAvtShow>("AvatarShow"), nullptr);
     EXPECT_EQ(List("Gender")->GetItemCount(), 2);
     EXPECT_EQ(List("PartType")->GetItemCount(), 6);
     EXPECT_EQ(viewer.GetDress().size(), 4u);
@@ -125,6 +126,52 @@ TEST_F(AvatarViewer, ListsTheModelsOfAGenderAndPartAndPutsThemOn) {
     EXPECT_EQ(viewer.GetAvatar(), nullptr);
     EXPECT_EQ(m_scene.GetRoot()->GetFirstChild(), nullptr);
     viewer.Exit();  // the state manager's second exit only repeats the request
+}
+
+// The figure is drawn by the scene, under the screen's controls: the viewer's camera stands it
+// in the screen's figure area, and no part of it reaches a list. The box is the sample dancer's
+// reach (arms out, hair up) at the origin.
+TEST_F(AvatarViewer, TheFigureStandsInItsOwnAreaBesideTheLists) {
+    CCamera          before;
+    m_cameras.ChangeCamera(&before);
+    CStateAvatarShow viewer;
+    viewer.Initialize();
+    m_cameras.Update();
+    const Matrix& viewProjection = m_cameras.GetViewProjection();
+    float         left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 point = {(corner & 1) ? 18.0f : -18.0f,
+                            (corner & 2) ? CStateAvatarShow::FIGURE_HEIGHT : 0.0f,
+                            (corner & 4) ? 10.0f : -10.0f};
+        const Vec3 ndc = Vec3TransformCoord(point, viewProjection);
+        ASSERT_GT(ndc.z, 0.0f) << "in front of the camera";
+        const float x = (ndc.x + 1) * 400, y = (1 - ndc.y) * 300;
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    const auto* const area = m_ui.FindControlAs<Ctl2D::CCtlWindow>(CStateAvatarShow::FIGURE_AREA);
+    ASSERT_NE(area, nullptr);
+    const auto screenRect = [](const Ctl2D::CCtlWindow& control) {
+        DevRect rect{0, 0, control.GetWidth(), control.GetHeight()};
+        control.RectToScreen(rect);
+        return rect;
+    };
+    const DevRect own = screenRect(*area);
+    EXPECT_GE(left, own.left);
+    EXPECT_LE(right, own.right);
+    EXPECT_GE(top, own.top);
+    EXPECT_LE(bottom, own.bottom);
+    EXPECT_GT(bottom - top, (own.bottom - own.top) / 2) << "and fills it, not a speck in it";
+    for (const char* name : {"Gender", "PartType", "PartModel"}) {
+        SCOPED_TRACE(name);
+        const DevRect list = screenRect(*List(name));
+        EXPECT_TRUE(right <= list.left || left >= list.right || bottom <= list.top ||
+                    top >= list.bottom)
+            << "the figure spans " << left << "," << top << " to " << right << "," << bottom;
+    }
+
+    viewer.Exit();
+    EXPECT_EQ(m_cameras.GetCurrentCamera(), &before) << "the scene's camera again";
 }
 
 }  // namespace
