@@ -60,6 +60,7 @@ void CStateGameplay::BuildScreen() {
     if (m_room.ownSeat < PLAY_SEATS) {
         setup.localName = m_room.names[m_room.ownSeat];
     }
+    setup.seatNames = m_room.names;
 
     PlayScreenLinks links;
     links.noteSpeed = [this](bool faster) {

@@ -33,6 +33,9 @@ namespace {
 
 constexpr uint32_t kDegreeTextColour = 0xFFEDCDE9;
 constexpr uint32_t kBlackShadow      = 0xFF000000;
+constexpr uint32_t kRankOwnColour    = 0xFFFEFF96;
+constexpr uint32_t kRankOtherColour  = 0xFFFFAE11;
+constexpr uint32_t kRankShadow       = 0xFFA61B00;
 constexpr uint32_t kChatShadow       = 0xFF373737;
 constexpr uint32_t kNameShadow       = 0xFF2B2B2B;
 constexpr int32_t  kFullLife         = 1000;
@@ -969,13 +972,31 @@ void CPlayScreen::Bind(PlayServices& services, PlayHooks& hooks) {
     };
     hooks.refreshRankPanel = [this] {
         const std::array<PlayRankRow, 6> rows = m_session.RankRows();
+        // Every row is emptied and its bar reset and hidden; a dancer's row then shows its
+        // nickname and score, the local player's in its own colour.
         for (size_t r = 0; r < rows.size(); ++r) {
             auto* const nick = dynamic_cast<Ctl2D::CCtlLabel*>(Control("nick" + std::to_string(r)));
             auto* const score =
                 dynamic_cast<Ctl2D::CCtlLabel*>(Control("score" + std::to_string(r)));
-            const bool used = rows[r].seat != PLAY_NO_SLOT;
+            CCtlEventSink* const bar  = Control("hp" + std::to_string(r) + "_progress");
+            const bool           used = rows[r].seat != PLAY_NO_SLOT;
+            if (auto* const progress = dynamic_cast<Ctl2D::CCtlProgressBar*>(bar)) {
+                progress->SetPos(0);
+            }
+            Show(bar, false);
             Show(nick, used);
             Show(score, used);
+            const uint32_t colour = rows[r].own ? kRankOwnColour : kRankOtherColour;
+            for (Ctl2D::CCtlLabel* const label : {nick, score}) {
+                if (label != nullptr) {
+                    label->SetText("");
+                    TextColour(label, colour);
+                    Shadow(label, 1, kRankShadow);
+                }
+            }
+            if (used && nick != nullptr && rows[r].seat < m_setup.seatNames.size()) {
+                nick->SetText(m_setup.seatNames[rows[r].seat]);
+            }
             if (used && score != nullptr) {
                 score->SetNumber(static_cast<int32_t>(rows[r].score));
             }

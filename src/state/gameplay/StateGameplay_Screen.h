@@ -46,6 +46,7 @@ struct PlayScreenSetup {
     uint16_t                 songLevel = 0;
     float                    songBpm   = 0.0f;
     std::vector<std::string> spectators;  // nicknames of the spectator seats, in seat order
+    std::array<std::string, 6> seatNames;  // nicknames of the play seats (GBK), for the rank panel
     int32_t                  monsterLife = 0;
     int32_t     ballCount = 0, ballKind = 0;  // the monster hunt's catch balls; -1 count: unlimited
     uint8_t     battleItemChoice = 0;         // 1 pills, 2 dodge, 3 reflect
