@@ -501,6 +501,16 @@ void CPlayScreen::BuildChatAndSeats() {
         TextColour(musicName, kDegreeTextColour);
         TextColour(musicLev, kDegreeTextColour);
     }
+    // The song panel: until the music plays its time shows only the length.
+    if (auto* const name = dynamic_cast<Ctl2D::CCtlLabel*>(musicName)) {
+        name->SetText(s.songName);
+    }
+    if (auto* const level = dynamic_cast<Ctl2D::CCtlLabel*>(musicLev)) {
+        level->SetNumber(s.songLevel);
+    }
+    if (auto* const time = FindAs<Ctl2D::CCtlLabel>("musictime", false)) {
+        time->SetTextFormat("-- : --    %d : %02d", s.songSeconds / 60, s.songSeconds % 60);
+    }
     Find("winchat2");
     Find("ChatSendButton");
     Find("ChatEdit");
@@ -1010,6 +1020,14 @@ void CPlayScreen::Bind(PlayServices& services, PlayHooks& hooks) {
             }
         }
     };
+}
+
+void CPlayScreen::ShowSongTime(int32_t remainingSeconds) {
+    if (auto* const time = dynamic_cast<Ctl2D::CCtlLabel*>(Control("musictime"))) {
+        const int32_t total = m_setup.songSeconds;
+        time->SetTextFormat("%d : %02d    %d : %02d", remainingSeconds / 60, remainingSeconds % 60,
+                            total / 60, total % 60);
+    }
 }
 
 void CPlayScreen::Step(uint32_t /*now*/) {

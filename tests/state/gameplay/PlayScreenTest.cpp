@@ -422,6 +422,23 @@ TEST_F(PlayScreenTest, TheBoundHooksFillTheRankPanelAndTheScore) {
     }
 }
 
+TEST_F(PlayScreenTest, TheSongPanelShowsTheSongAndItsTimeLeft) {
+    PlayScreenSetup setup;
+    setup.songName    = "sea";
+    setup.songLevel   = 7;
+    setup.songSeconds = 125;
+    Build(std::move(setup));
+    const auto text = [this](const char* name) {
+        const auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(screen->Control(name));
+        return label != nullptr ? label->GetText() : std::string("(none)");
+    };
+    EXPECT_EQ(text("musicname"), "sea");
+    EXPECT_EQ(text("musiclev"), "7");
+    EXPECT_EQ(text("musictime"), "-- : --    2 : 05");  // before the music plays
+    screen->ShowSongTime(61);
+    EXPECT_EQ(text("musictime"), "1 : 01    2 : 05");
+}
+
 TEST_F(PlayScreenTest, TheNewLeanShiftSignFollowsThePeriod) {
     Write("gameplay\\PlayNewLean\\GamePlayNewLean.xml",
           "<Screen name=\"GamePlayNewLean\">\n"
