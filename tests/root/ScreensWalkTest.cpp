@@ -1,7 +1,7 @@
 // The whole client, headless, against the sandbox, stopping on each screen of the way once it
 // has come to rest: the login, the server selection, the hall's square and its places menu,
 // the lobby page, the invitation's question over it, the room-create dialog and the waiting
-// room with its song dialog. At each stop the layout check looks at every layer that holds
+// room with its song dialog, and the song itself once its notes are well on the field. At each stop the layout check looks at every layer that holds
 // controls, each one a screen of its own (a dialog is checked apart from the screen under it):
 // shown controls overlap only as a control on its panel, and every shown text fits.
 
@@ -21,6 +21,8 @@
 #include "WalkSupport.h"
 #include "dialog/DialogBase.h"
 #include "dialog/notice/BroadcastBanner.h"
+#include "note/NoteBoard.h"
+#include "state/gameplay/StateGameplay.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/room/StateRoom.h"
 #include "state/serversel/StateLobbySel.h"
@@ -71,6 +73,16 @@ std::vector<std::string> CheckLayers(const std::string& screen) {
         }
     }
     return problems;
+}
+
+// The song is checked as its position passes the eighth note: the song's title card has gone by
+// and the notes are on the field.
+constexpr float SONG_REST_TICK = 8 * 48;
+
+bool SongUnderWay() {
+    const CStateGameplay* const play = Current<CStateGameplay>();
+    return play != nullptr && play->GetBoard() != nullptr && play->IsChartStarted() &&
+           play->GetBoard()->GetNote()->GetPosition() >= SONG_REST_TICK;
 }
 
 // How long a screen takes input before it counts as at rest: its fades and moves are over.
@@ -128,7 +140,10 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
         {"the waiting room", [&] { return Running(STATE_ROOM) && room() != nullptr && calm(); },
          {click("songselect")}},
         {"the song dialog", [&] { return room() != nullptr && DialogOpen(room()->GetRoomDialog()); },
-         {}},
+         {click("close")}},
+        {nullptr, [&] { return room() != nullptr && !DialogOpen(room()->GetRoomDialog()) && calm(); },
+         {[] { PushClick(ROOM_START); }}},
+        {"the song", [&] { return SongUnderWay(); }, {}},
     };
     // clang-format on
 
