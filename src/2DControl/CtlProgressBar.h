@@ -55,6 +55,7 @@ public:
     int32_t                      GetPos() const { return m_pos; }
     bool                         IsReached() const { return m_reached; }
     const std::string&           GetLabelText() const;
+    const std::string&           GetStaticText() const { return m_staticText; }
     const std::vector<TexFrame>& GetForeFrames() const { return m_foreFrames; }
     const std::vector<DevRect>&  GetLoadedRects() const { return m_loaded; }
     CCtlStatic*                  GetForePicture() const { return m_fore; }

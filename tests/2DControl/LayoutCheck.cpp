@@ -12,6 +12,7 @@
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlProgressBar.h"
 #include "platform/Gbk.h"
 #include "system/FontMgr.h"
 #include "system/RenderSysD3D.h"
@@ -83,6 +84,15 @@ const Ctl2D::CCtlLabel* TextLabel(const CCtlWindow& control) {
         return nullptr;
     }
     if (control.GetType() != Ctl2D::CTL_LABEL && IsBlank(label->GetText())) {
+        return nullptr;
+    }
+    // A bar's own label (on its fore picture) shows nothing when the bar's fixed text is blank.
+    const CCtlWindow* const fore = control.GetParent();
+    const auto* const       bar  = fore != nullptr
+                                       ? dynamic_cast<const Ctl2D::CCtlProgressBar*>(fore->GetParent())
+                                       : nullptr;
+    if (bar != nullptr && bar->GetForePicture() == fore && !bar->GetStaticText().empty() &&
+        IsBlank(bar->GetStaticText())) {
         return nullptr;
     }
     return label;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlProgressBar.h"
 #include "CaptureDevice.h"
 #include "UITestSupport.h"
 #include "platform/Gbk.h"
@@ -185,6 +186,38 @@ TEST_F(LayoutCheckTest, OnlyAControlOnItsPanelMayShareItsPixels) {
         }
         ASSERT_EQ(problems.size(), 1u) << (problems.empty() ? "none" : problems.back());
         EXPECT_NE(problems.front().find(c.overlap), std::string::npos) << problems.front();
+    }
+}
+
+// A gauge stacks bars in one place, such as a life bar over the trail of the life lost: their
+// percentages would overlap, unless each bar's fixed text is blank.
+TEST_F(LayoutCheckTest, StackedBarsOverlapOnlyByTheirPercentages) {
+    const struct {
+        const char* what;
+        const char* fixedText;  // null: the percentage
+        bool        overlap;
+    } CASES[] = {
+        {"bars showing their percentages", nullptr, true},
+        {"bars with a blank fixed text", " ", false},
+        {"bars with a fixed text", "HP", true},
+    };
+    constexpr DevRect BAR{10, 10, 210, 26};
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        m_screen.DeleteChildren();
+        for (int i = 0; i < 2; ++i) {
+            auto* const bar = new Ctl2D::CCtlProgressBar;  // the screen owns it
+            ASSERT_TRUE(bar->Create(nullptr, nullptr, &BAR, &m_screen));
+            bar->SetRange(0, 1000);
+            bar->SetPos(1000);
+            if (c.fixedText != nullptr) {
+                bar->SetStaticText(c.fixedText);
+            }
+        }
+        m_clock.Frame(20);
+        m_screen.Update();
+        const std::vector<std::string> problems = LayoutCheck::FindOverlaps(m_screen, "screen");
+        EXPECT_EQ(!problems.empty(), c.overlap) << (problems.empty() ? "" : problems.front());
     }
 }
 

@@ -141,16 +141,18 @@ protected:
                                   "notes_board6_down.png"}) {
             load(board);  // the handles the board took: named for the reference
         }
+        // Six lanes have keys of their own, as their lists name them.
+        const std::string     keys = c.lanes == 6 ? "Six\\" : "";
         std::vector<uint32_t> idle, press, notes;
-        for (int32_t lane = 0; lane < NOTE_LANES; ++lane) {
-            idle.push_back(load("Receptor\\Idle" + std::to_string(lane) + "a.png"));
-            idle.push_back(load("Receptor\\Idle" + std::to_string(lane) + "b.png"));
-            for (int f = 0; f < 5; ++f) press.push_back(load("Receptor\\Press" + std::to_string(lane) + ".png"));
+        for (int32_t lane = 0; lane < (c.lanes == 6 ? 6 : NOTE_LANES); ++lane) {
+            idle.push_back(load("Receptor\\" + keys + "Idle" + std::to_string(lane) + "a.png"));
+            idle.push_back(load("Receptor\\" + keys + "Idle" + std::to_string(lane) + "b.png"));
+            for (int f = 0; f < 5; ++f) press.push_back(load("Receptor\\" + keys + "Press" + std::to_string(lane) + ".png"));
         }
         const int32_t block = 4 * (c.lanes == 6 ? 6 : 4);
         for (int32_t i = 0; i < 14 * block; ++i) {
             const int32_t lane = i % block / 4;
-            notes.push_back(load((i / block == 1 ? "Notes\\Body" : "Notes\\Note") + std::to_string(lane) + ".png"));
+            notes.push_back(load("Notes\\" + keys + (i / block == 1 ? "Body" : "Note") + std::to_string(lane) + ".png"));
         }
         note.SetReceptorImages(idle, press);
         note.SetNoteImages(notes);
@@ -185,20 +187,21 @@ protected:
             DrawFrame(std::move(capture), c, &placed, nullptr);
         }
         // The board, the receptors at the judgement line, then the notes in their lanes.
+        const std::string keys = c.lanes == 6 ? "Six\\" : "";
         ASSERT_GE(placed.size(), static_cast<size_t>(1 + 2 * c.lanes));
         EXPECT_EQ(placed[0].picture, c.board);
         EXPECT_EQ(placed[0].x, 0);
         EXPECT_EQ(placed[0].y, 0);
         for (int32_t lane = 0; lane < c.lanes; ++lane) {
             const SPlaced& r = placed[static_cast<size_t>(1 + lane)];
-            EXPECT_TRUE(r.picture.starts_with("Receptor\\Idle" + std::to_string(lane))) << r.picture;
+            EXPECT_TRUE(r.picture.starts_with("Receptor\\" + keys + "Idle" + std::to_string(lane))) << r.picture;
             EXPECT_EQ(r.x, laneX[lane]);
             EXPECT_EQ(r.y, c.lineY);
         }
         size_t notesSeen = 0;
         for (size_t i = 1 + static_cast<size_t>(c.lanes); i < placed.size(); ++i) {
-            ASSERT_TRUE(placed[i].picture.starts_with("Notes\\Note")) << placed[i].picture;
-            const int32_t lane = placed[i].picture[10] - '0';  // "Notes\Note<k>.png"
+            ASSERT_TRUE(placed[i].picture.starts_with("Notes\\" + keys + "Note")) << placed[i].picture;
+            const int32_t lane = placed[i].picture[10 + keys.size()] - '0';  // "Notes\[Six\]Note<k>.png"
             EXPECT_EQ(placed[i].x, laneX[lane]) << placed[i].picture;
             ++notesSeen;
         }

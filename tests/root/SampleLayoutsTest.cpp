@@ -62,7 +62,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"Controls\\", Rest::AsLoaded},
     {"GamePlay\\HongBao\\", Rest::NotYet},  // one gift window at a time over a dancer
     {"GamePlay\\PlayAngle\\GamePlayAngle.xml", Rest::NotYet},
-    {"GamePlay\\PlayNormal\\GamePlayNormal.xml", Rest::NotYet},
+    {"GamePlay\\PlayNormal\\GamePlayNormal.xml", Rest::ScreensWalk},
     {"Lobby\\MrvLobby.xml", Rest::ScreensWalk},
     {"LobbySel\\MrvLobbySel.xml", Rest::ScreensWalk},
     {"Login\\MrvLogin.xml", Rest::ScreensWalk},

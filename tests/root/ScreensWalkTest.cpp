@@ -1,11 +1,11 @@
 // The whole client, headless, against the sandbox, stopping on each screen of the way once it
 // has come to rest: the login, the server selection, the hall's square and its places menu,
 // the lobby page, the invitation's question over it, the room-create dialog and the waiting
-// room with its song dialog; the room-list lobby and its room-create dialog; and each
-// developer screen, started by its state token. At each stop the layout check looks at every
-// layer that holds controls, each one a screen of its own (a dialog is checked apart from the
-// screen under it): shown controls overlap only as a control on its panel, and every shown
-// text fits.
+// room with its song dialog, and the song itself once its notes are well on the field; the
+// room-list lobby and its room-create dialog; and each developer screen, started by its state
+// token. At each stop the layout check looks at every layer that holds controls, each one a
+// screen of its own (a dialog is checked apart from the screen under it): shown controls overlap
+// only as a control on its panel, and every shown text fits.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -25,8 +25,10 @@
 #include "dialog/DialogBase.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/notice/BroadcastBanner.h"
+#include "note/NoteBoard.h"
 #include "state/developer/StateAvatarShow.h"
 #include "state/developer/StateNote.h"
+#include "state/gameplay/StateGameplay.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/lobby/StateLobby.h"
 #include "state/room/StateRoom.h"
@@ -79,6 +81,16 @@ std::vector<std::string> CheckLayers(const std::string& screen) {
         }
     }
     return problems;
+}
+
+// The song is checked as its position passes the eighth note: the song's title card has gone by
+// and the notes are on the field.
+constexpr float SONG_REST_TICK = 8 * 48;
+
+bool SongUnderWay() {
+    const CStateGameplay* const play = Current<CStateGameplay>();
+    return play != nullptr && play->GetBoard() != nullptr && play->IsChartStarted() &&
+           play->GetBoard()->GetNote()->GetPosition() >= SONG_REST_TICK;
 }
 
 // How long a screen takes input before it counts as at rest: its fades and moves are over.
@@ -216,7 +228,10 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
         {"the waiting room", [&] { return Running(STATE_ROOM) && room() != nullptr && calm(); },
          {click("songselect")}},
         {"the song dialog", [&] { return room() != nullptr && DialogOpen(room()->GetRoomDialog()); },
-         {}},
+         {click("close")}},
+        {nullptr, [&] { return room() != nullptr && !DialogOpen(room()->GetRoomDialog()) && calm(); },
+         {[] { PushClick(ROOM_START); }}},
+        {"the song", [&] { return SongUnderWay(); }, {}},
     };
     // clang-format on
     WalkStops(server, STOPS);

@@ -99,13 +99,15 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"song",
      {
          {0, 0, 315, 600},  // the notes scroll with the music, a frame's worth apart
+         {670, 8, 790, 38},  // the time left counts with the music
          // The sea's waves and the sky roll on the clock, seen around the panels.
-         {315, 0, 478, 345},
-         {478, 0, 800, 8},
-         {784, 0, 800, 72},
-         {478, 58, 800, 72},
-         {478, 72, 600, 345},
-         {776, 72, 800, 460},
+         {315, 0, 470, 345},
+         {470, 0, 800, 8},
+         {790, 0, 800, 50},
+         {470, 38, 800, 50},
+         {470, 50, 600, 345},
+         {792, 50, 800, 266},
+         {600, 266, 800, 486},
      }},
     // Around the results, the stage stands as the song left it.
     {"result", {{0, 0, 800, 26}, {0, 574, 800, 600}, {0, 0, 26, 600}, {774, 0, 800, 600}}},

@@ -109,6 +109,66 @@ std::vector<uint8_t> PlaceholderRgba(uint32_t width, uint32_t height, uint32_t a
     return PlaceholderRgba(texture);
 }
 
+// Whether a point (in pixels from the box's top left) lies inside a painted shape.
+bool InsidePaint(const PicSetSource::Paint& paint, float x, float y) {
+    const float w = static_cast<float>(paint.right - paint.left);
+    const float h = static_cast<float>(paint.bottom - paint.top);
+    if (x < 0 || y < 0 || x >= w || y >= h) {
+        return false;
+    }
+    if (paint.shape == PaintShape::Box) {
+        const float r  = std::min({static_cast<float>(paint.radius), w / 2, h / 2});
+        const float dx = std::max({r - x, x - (w - r), 0.0f});
+        const float dy = std::max({r - y, y - (h - r), 0.0f});
+        return dx * dx + dy * dy <= r * r;
+    }
+    // Along the arrow from its tip (a) and across it (c), both from 0 to 1.
+    float a = 0, c = 0;
+    switch (paint.shape) {
+        case PaintShape::ArrowUp: a = y / h, c = x / w; break;
+        case PaintShape::ArrowDown: a = 1 - y / h, c = x / w; break;
+        case PaintShape::ArrowLeft: a = x / w, c = y / h; break;
+        default: a = 1 - x / w, c = y / h; break;
+    }
+    constexpr float HEAD = 0.55f, SHAFT = 0.2f;  // the head's length, the shaft's half width
+    const float     off  = std::abs(c - 0.5f);
+    return a < HEAD ? off <= 0.5f * a / HEAD : off <= SHAFT;
+}
+
+// Paints a shape over RGBA pixels: four samples a side give its edge's coverage, and a pixel
+// whose neighbour lies outside the shape takes the rim's half brightness.
+void PaintShapeOver(std::vector<uint8_t>& rgba, uint32_t width, uint32_t height,
+                    const PicSetSource::Paint& paint) {
+    const uint8_t a = paint.argb >> 24, r = paint.argb >> 16 & 0xFF, g = paint.argb >> 8 & 0xFF,
+                  b = paint.argb & 0xFF;
+    for (int32_t y = std::max(paint.top, 0); y < std::min<int32_t>(paint.bottom, height); ++y) {
+        for (int32_t x = std::max(paint.left, 0); x < std::min<int32_t>(paint.right, width); ++x) {
+            const float px = static_cast<float>(x - paint.left);
+            const float py = static_cast<float>(y - paint.top);
+            int         in = 0;
+            for (int sy = 0; sy < 4; ++sy) {
+                for (int sx = 0; sx < 4; ++sx) {
+                    in += InsidePaint(paint, px + (sx + 0.5f) / 4, py + (sy + 0.5f) / 4) ? 1 : 0;
+                }
+            }
+            if (in == 0) {
+                continue;
+            }
+            const float cx = px + 0.5f, cy = py + 0.5f;
+            const bool  rim = !InsidePaint(paint, cx - 1, cy) || !InsidePaint(paint, cx + 1, cy) ||
+                             !InsidePaint(paint, cx, cy - 1) || !InsidePaint(paint, cx, cy + 1);
+            const float   k    = static_cast<float>(in) / 16;
+            uint8_t* const p   = &rgba[(static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4];
+            const uint8_t to[4] = {static_cast<uint8_t>(rim ? r / 2 : r),
+                                   static_cast<uint8_t>(rim ? g / 2 : g),
+                                   static_cast<uint8_t>(rim ? b / 2 : b), a};
+            for (int i = 0; i < 4; ++i) {
+                p[i] = static_cast<uint8_t>(std::lround(p[i] + (to[i] - p[i]) * k));
+            }
+        }
+    }
+}
+
 }  // namespace
 
 bool ParsePicSetSource(std::string_view text, PicSetSource* source, std::string* error) {
@@ -165,6 +225,39 @@ bool ParsePicSetSource(std::string_view text, PicSetSource* source, std::string*
                 }
             }
             result.textures.push_back(texture);
+        } else if (keyword == "paint") {
+            if (result.textures.empty() || result.textures.back().width == 0 ||
+                Extension(result.textures.back().name) != "png") {
+                return fail("paint needs a .png placeholder before it");
+            }
+            PicSetSource::Paint paint;
+            std::string         colour;
+            if (!(words >> paint.left >> paint.top >> paint.right >> paint.bottom >> colour) ||
+                paint.right <= paint.left || paint.bottom <= paint.top) {
+                return fail("paint needs a box (left, top, right, bottom) and a colour");
+            }
+            paint.argb = static_cast<uint32_t>(std::stoul(colour, nullptr, 16));
+            static const std::pair<std::string_view, PaintShape> ARROWS[] = {
+                {"up", PaintShape::ArrowUp},
+                {"down", PaintShape::ArrowDown},
+                {"left", PaintShape::ArrowLeft},
+                {"right", PaintShape::ArrowRight},
+            };
+            std::string option, value;
+            if (words >> option) {
+                const bool rounded = option == "round" && (words >> paint.radius);
+                const bool arrow   = !rounded && option == "arrow" && (words >> value);
+                const auto found   = std::find_if(std::begin(ARROWS), std::end(ARROWS),
+                                                  [&](const auto& a) { return a.first == value; });
+                if (!rounded && (!arrow || found == std::end(ARROWS))) {
+                    return fail("after the colour only round RADIUS or arrow up|down|left|right "
+                                "may follow");
+                }
+                if (arrow) {
+                    paint.shape = found->second;
+                }
+            }
+            result.textures.back().paints.push_back(paint);
         } else if (keyword == "anim") {
             PicSetSource::Anim anim;
             if (!(words >> anim.name)) {
@@ -287,26 +380,31 @@ std::string PicSetFilePlace(const std::string& name, const std::string& setFolde
     return place;
 }
 
-std::string MakePlaceholderPng(uint32_t width, uint32_t height, uint32_t argb, uint32_t radius) {
-    PicSetSource::Texture texture;
-    texture.width  = width;
-    texture.height = height;
-    texture.argb   = argb;
-    texture.radius = radius;
-    return MakePlaceholderPng(texture);
-}
+namespace {
 
-std::string MakePlaceholderPng(const PicSetSource::Texture& texture) {
-    const uint32_t             width = texture.width, height = texture.height;
-    const std::vector<uint8_t> rgba  = PlaceholderRgba(texture);
-    std::string                png;
-    const auto                 sink = [](void* context, void* data, int size) {
+std::string EncodePng(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height) {
+    std::string png;
+    const auto  sink = [](void* context, void* data, int size) {
         static_cast<std::string*>(context)->append(static_cast<const char*>(data),
                                                                    static_cast<size_t>(size));
     };
     stbi_write_png_to_func(sink, &png, static_cast<int>(width), static_cast<int>(height), 4,
                            rgba.data(), static_cast<int>(width * 4));
     return png;
+}
+
+}  // namespace
+
+std::string MakePlaceholderPng(uint32_t width, uint32_t height, uint32_t argb, uint32_t radius) {
+    return EncodePng(PlaceholderRgba(width, height, argb, radius), width, height);
+}
+
+std::string MakePlaceholderPng(const PicSetSource::Texture& texture) {
+    std::vector<uint8_t> rgba = PlaceholderRgba(texture);
+    for (const PicSetSource::Paint& paint : texture.paints) {
+        PaintShapeOver(rgba, texture.width, texture.height, paint);
+    }
+    return EncodePng(rgba, texture.width, texture.height);
 }
 
 namespace {

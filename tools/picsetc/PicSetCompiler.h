@@ -12,6 +12,11 @@
 //                                      from ARGB at the top to the gradient's colour at the
 //                                      bottom, and carry diagonal stripes W pixels wide of a
 //                                      colour laid over the fill by its alpha (backdrops)
+//   paint LEFT TOP RIGHT BOTTOM ARGB [round R | arrow up|down|left|right]
+//                                      a shape over the last .png placeholder, in that box: a
+//                                      rectangle (rounded) or an arrow pointing that way, with
+//                                      the placeholder's darker rim; it replaces the pixels it
+//                                      covers, so a clear colour cuts a hole
 //   anim NAME                          an animation (stored in lower case)
 //   frame TEXTURE [LEFT TOP RIGHT BOTTOM]  a frame of the last animation; TEXTURE is a name
 //                                      given by `texture` or an index; no rectangle = the
@@ -26,15 +31,24 @@
 
 #include "platform/RenderDevice.h"
 
+enum class PaintShape { Box, ArrowUp, ArrowDown, ArrowLeft, ArrowRight };
+
 struct PicSetSource {
+    struct Paint {
+        int32_t    left = 0, top = 0, right = 0, bottom = 0;
+        uint32_t   argb   = 0;
+        uint32_t   radius = 0;  // of a box
+        PaintShape shape  = PaintShape::Box;
+    };
     struct Texture {
-        std::string name;
-        uint32_t    width = 0, height = 0;  // 0: no placeholder
-        uint32_t    argb   = 0xFFFFFFFFu;
-        uint32_t    radius = 0;  // rounded corners of a PNG placeholder
-        bool        gradient   = false;
-        uint32_t    argbBottom = 0;  // the gradient's colour at the bottom row
-        uint32_t    stripeArgb = 0, stripeWidth = 0;  // no stripes when the width is 0
+        std::string        name;
+        uint32_t           width = 0, height = 0;  // 0: no placeholder
+        uint32_t           argb   = 0xFFFFFFFFu;
+        uint32_t           radius = 0;  // rounded corners of a PNG placeholder
+        bool               gradient   = false;
+        uint32_t           argbBottom = 0;  // the gradient's colour at the bottom row
+        uint32_t           stripeArgb = 0, stripeWidth = 0;  // no stripes when the width is 0
+        std::vector<Paint> paints{};  // drawn over the placeholder in order
     };
     struct Frame {
         uint32_t texture = 0;
@@ -81,7 +95,7 @@ std::string MakeCursorBmp(CursorShape shape, uint32_t fill, uint32_t edge);
 // A solid picture with a one-pixel border of half the colour's brightness, its corners rounded
 // to `radius` pixels (clear outside).
 std::string MakePlaceholderPng(uint32_t width, uint32_t height, uint32_t argb, uint32_t radius = 0);
-// A texture's PNG placeholder with its gradient and stripes, when it asks for them.
+// A texture's PNG placeholder with its gradient, stripes and paints, when it asks for them.
 std::string MakePlaceholderPng(const PicSetSource::Texture& texture);
 // The same as a DDS of the block format (Dxt1, Dxt3 or Dxt5) or A8R8G8B8; the two reserved
 // words carry a picture size when it is smaller than the stored one.

@@ -56,10 +56,12 @@ void CStateGameplay::BuildScreen() {
         setup.songName  = song->GetMusicName();
         setup.songLevel = song->GetLevel(static_cast<int>(m_room.difficulty));
         setup.songBpm   = song->GetBpm();
+        setup.songSeconds = song->GetSeconds(m_room.difficulty);
     }
     if (m_room.ownSeat < PLAY_SEATS) {
         setup.localName = m_room.names[m_room.ownSeat];
     }
+    setup.seatNames = m_room.names;
 
     PlayScreenLinks links;
     links.noteSpeed = [this](bool faster) {

@@ -33,6 +33,9 @@ namespace {
 
 constexpr uint32_t kDegreeTextColour = 0xFFEDCDE9;
 constexpr uint32_t kBlackShadow      = 0xFF000000;
+constexpr uint32_t kRankOwnColour    = 0xFFFEFF96;
+constexpr uint32_t kRankOtherColour  = 0xFFFFAE11;
+constexpr uint32_t kRankShadow       = 0xFFA61B00;
 constexpr uint32_t kChatShadow       = 0xFF373737;
 constexpr uint32_t kNameShadow       = 0xFF2B2B2B;
 constexpr int32_t  kFullLife         = 1000;
@@ -497,6 +500,16 @@ void CPlayScreen::BuildChatAndSeats() {
     if (s.subKind == 1 || s.subKind == 3) {
         TextColour(musicName, kDegreeTextColour);
         TextColour(musicLev, kDegreeTextColour);
+    }
+    // The song panel: until the music plays its time shows only the length.
+    if (auto* const name = dynamic_cast<Ctl2D::CCtlLabel*>(musicName)) {
+        name->SetText(s.songName);
+    }
+    if (auto* const level = dynamic_cast<Ctl2D::CCtlLabel*>(musicLev)) {
+        level->SetNumber(s.songLevel);
+    }
+    if (auto* const time = FindAs<Ctl2D::CCtlLabel>("musictime", false)) {
+        time->SetTextFormat("-- : --    %d : %02d", s.songSeconds / 60, s.songSeconds % 60);
     }
     Find("winchat2");
     Find("ChatSendButton");
@@ -969,13 +982,31 @@ void CPlayScreen::Bind(PlayServices& services, PlayHooks& hooks) {
     };
     hooks.refreshRankPanel = [this] {
         const std::array<PlayRankRow, 6> rows = m_session.RankRows();
+        // Every row is emptied and its bar reset and hidden; a dancer's row then shows its
+        // nickname and score, the local player's in its own colour.
         for (size_t r = 0; r < rows.size(); ++r) {
             auto* const nick = dynamic_cast<Ctl2D::CCtlLabel*>(Control("nick" + std::to_string(r)));
             auto* const score =
                 dynamic_cast<Ctl2D::CCtlLabel*>(Control("score" + std::to_string(r)));
-            const bool used = rows[r].seat != PLAY_NO_SLOT;
+            CCtlEventSink* const bar  = Control("hp" + std::to_string(r) + "_progress");
+            const bool           used = rows[r].seat != PLAY_NO_SLOT;
+            if (auto* const progress = dynamic_cast<Ctl2D::CCtlProgressBar*>(bar)) {
+                progress->SetPos(0);
+            }
+            Show(bar, false);
             Show(nick, used);
             Show(score, used);
+            const uint32_t colour = rows[r].own ? kRankOwnColour : kRankOtherColour;
+            for (Ctl2D::CCtlLabel* const label : {nick, score}) {
+                if (label != nullptr) {
+                    label->SetText("");
+                    TextColour(label, colour);
+                    Shadow(label, 1, kRankShadow);
+                }
+            }
+            if (used && nick != nullptr && rows[r].seat < m_setup.seatNames.size()) {
+                nick->SetText(m_setup.seatNames[rows[r].seat]);
+            }
             if (used && score != nullptr) {
                 score->SetNumber(static_cast<int32_t>(rows[r].score));
             }
@@ -989,6 +1020,14 @@ void CPlayScreen::Bind(PlayServices& services, PlayHooks& hooks) {
             }
         }
     };
+}
+
+void CPlayScreen::ShowSongTime(int32_t remainingSeconds) {
+    if (auto* const time = dynamic_cast<Ctl2D::CCtlLabel*>(Control("musictime"))) {
+        const int32_t total = m_setup.songSeconds;
+        time->SetTextFormat("%d : %02d    %d : %02d", remainingSeconds / 60, remainingSeconds % 60,
+                            total / 60, total % 60);
+    }
 }
 
 void CPlayScreen::Step(uint32_t /*now*/) {

@@ -43,9 +43,11 @@ struct PlayScreenSetup {
     std::array<uint32_t, 2> rings{};
     // The song header; an unknown song shows an empty name and level 0.
     std::string              songName;
-    uint16_t                 songLevel = 0;
-    float                    songBpm   = 0.0f;
+    uint16_t                 songLevel   = 0;
+    float                    songBpm     = 0.0f;
+    int32_t                  songSeconds = 0;  // the song's length
     std::vector<std::string> spectators;  // nicknames of the spectator seats, in seat order
+    std::array<std::string, 6> seatNames;  // nicknames of the play seats (GBK), for the rank panel
     int32_t                  monsterLife = 0;
     int32_t     ballCount = 0, ballKind = 0;  // the monster hunt's catch balls; -1 count: unlimited
     uint8_t     battleItemChoice = 0;         // 1 pills, 2 dodge, 3 reflect
@@ -121,6 +123,9 @@ public:
     // Per frame, main thread. The screen draws with the UI manager's layers (the state layer and
     // the overlay roots of layer 1); it has no drawing of its own.
     void Step(uint32_t now);
+    // The song panel's time: the remaining and the total minutes and seconds.
+    void                   ShowSongTime(int32_t remainingSeconds);
+    const PlayScreenSetup& GetSetup() const { return m_setup; }
 
     // The play-screen key handler (also bound to ShortCutWin's key-down listeners); true when
     // the key did something here.

@@ -392,7 +392,9 @@ TEST_F(PlayScreenTest, TheFriendPeriodEndShowsThePerfectShare) {
 }
 
 TEST_F(PlayScreenTest, TheBoundHooksFillTheRankPanelAndTheScore) {
-    Build({});
+    PlayScreenSetup setup;
+    setup.seatNames[0] = "walker";
+    Build(std::move(setup));
     PlayServices services;
     PlayHooks    hooks;
     screen->Bind(services, hooks);
@@ -409,8 +411,32 @@ TEST_F(PlayScreenTest, TheBoundHooksFillTheRankPanelAndTheScore) {
     EXPECT_TRUE(Shown("nick0"));
     EXPECT_FALSE(Shown("nick1"));  // one player: the other rows stay empty
     auto* const first = dynamic_cast<Ctl2D::CCtlLabel*>(screen->Control("score0"));
+    auto* const name  = dynamic_cast<Ctl2D::CCtlLabel*>(screen->Control("nick0"));
     ASSERT_NE(first, nullptr);
+    ASSERT_NE(name, nullptr);
     EXPECT_EQ(first->GetText(), "700");
+    EXPECT_EQ(name->GetText(), "walker");
+    EXPECT_EQ(name->GetTextColour(), 0xFFFEFF96u);  // the local player's colour
+    for (int r = 0; r < 6; ++r) {
+        EXPECT_FALSE(Shown("hp" + std::to_string(r) + "_progress")) << r;
+    }
+}
+
+TEST_F(PlayScreenTest, TheSongPanelShowsTheSongAndItsTimeLeft) {
+    PlayScreenSetup setup;
+    setup.songName    = "sea";
+    setup.songLevel   = 7;
+    setup.songSeconds = 125;
+    Build(std::move(setup));
+    const auto text = [this](const char* name) {
+        const auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(screen->Control(name));
+        return label != nullptr ? label->GetText() : std::string("(none)");
+    };
+    EXPECT_EQ(text("musicname"), "sea");
+    EXPECT_EQ(text("musiclev"), "7");
+    EXPECT_EQ(text("musictime"), "-- : --    2 : 05");  // before the music plays
+    screen->ShowSongTime(61);
+    EXPECT_EQ(text("musictime"), "1 : 01    2 : 05");
 }
 
 TEST_F(PlayScreenTest, TheNewLeanShiftSignFollowsThePeriod) {
