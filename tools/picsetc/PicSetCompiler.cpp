@@ -217,18 +217,17 @@ bool DrawWriting(const PicSetSource::Writing& writing, uint32_t width, uint32_t 
         glyphs.push_back(RenderInk(*face, GbkCodeToUnicode(code)));
         pos = next;
     }
-    // One baseline for every character: the ink of all of them, centred as one.
-    int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
-    for (const GlyphInk& ink : glyphs) {
-        if (ink.right >= ink.left) {
-            top    = std::min(top, ink.top);
-            bottom = std::max(bottom, ink.bottom);
+    // One baseline for every character, with the height of a digit centred: a point or a
+    // minus sits where it sits in a number, not in the middle of the picture.
+    const GlyphInk digit = RenderInk(*face, '0');
+    if (digit.right < digit.left) {
+        if (error) {
+            *error = "cannot draw \"" + writing.words + "\": " + face->GetFamily() +
+                     " has no digits";
         }
+        return false;
     }
-    if (top > bottom) {
-        return true;  // only spaces
-    }
-    const int y = (static_cast<int>(height) - (bottom - top + 1)) / 2 - top;
+    const int y = (static_cast<int>(height) - (digit.bottom - digit.top + 1)) / 2 - digit.top;
     if (writing.spread == PicSetSource::Spread::Cells) {
         const size_t count = glyphs.size();
         for (size_t i = 0; i < count; ++i) {
@@ -250,6 +249,9 @@ bool DrawWriting(const PicSetSource::Writing& writing, uint32_t width, uint32_t 
             right = std::max(right, pen + ink.right);
         }
         pen += ink.advance;
+    }
+    if (left > right) {
+        return true;  // only spaces
     }
     const int x = (static_cast<int>(width) - (right - left + 1)) / 2 - left;
     for (size_t i = 0; i < glyphs.size(); ++i) {

@@ -43,7 +43,7 @@ struct PicSetSource {
         uint32_t    width = 0, height = 0;  // 0: no placeholder
         uint32_t    argb   = 0xFFFFFFFFu;
         uint32_t    radius = 0;  // rounded corners of a PNG placeholder
-        Writing     writing;
+        Writing     writing = {};
     };
     struct Frame {
         uint32_t texture = 0;

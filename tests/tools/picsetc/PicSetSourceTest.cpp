@@ -112,26 +112,34 @@ PicSetSource::Texture Parsed(const char* line) {
 }
 
 // A digit strip cut into 14-pixel frames, as the play screen's score digits are: every frame
-// holds its own digit, centred, and nothing spills into its neighbours' frames.
+// holds its own character, centred across, and nothing spills into its neighbours' frames; the
+// digits stand centred on one line, with the minus and the point where a number has them.
 TEST(PicSetSource, GlyphsSitCentredInTheirOwnCells) {
     PicSetSource::Texture texture =
-        Parsed(R"(texture s.png 154 22 00000000 glyphs FFF2D541 18 bold "0123456789-")");
+        Parsed(R"(texture s.png 168 22 00000000 glyphs FFF2D541 18 bold "0123456789-.")");
     std::vector<uint8_t> written, plain;
     std::string          error;
     ASSERT_TRUE(PlaceholderPixels(texture, &written, &error)) << error;
     texture.writing.words.clear();
     ASSERT_TRUE(PlaceholderPixels(texture, &plain, &error));
     const int cell = 14;
-    long      inkOf[11] = {};
-    for (int i = 0; i < 11; ++i) {
+    long      inkOf[12] = {};
+    Ink       digit;
+    for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE("cell " + std::to_string(i));
-        const Ink ink = InkWithin(plain, written, 154, i * cell, (i + 1) * cell, 22);
+        const Ink ink = InkWithin(plain, written, 168, i * cell, (i + 1) * cell, 22);
         ASSERT_TRUE(ink.Any());
         EXPECT_GT(ink.left, i * cell);  // a clear column each side: the glyph fits its cell
         EXPECT_LT(ink.right, (i + 1) * cell - 1);
         EXPECT_NEAR(ink.CentreX(), i * cell + cell / 2.0f, 1.0f);
         if (i < 10) {
             EXPECT_NEAR(ink.CentreY(), 11.0f, 1.5f);  // digits share one line, centred
+            digit = ink;
+        } else if (i == 10) {
+            EXPECT_NEAR(ink.CentreY(), 11.0f, 2.0f);  // the minus halfway up
+        } else {
+            EXPECT_NEAR(ink.bottom, digit.bottom, 1);  // the point on the line
+            EXPECT_GT(ink.top, 11);
         }
         inkOf[i] = ink.count;
     }
