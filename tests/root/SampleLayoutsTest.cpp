@@ -76,7 +76,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"StateCommunityHall\\PopMenu.xml", Rest::ScreensWalk},
     {"StateCommunityHall\\QuickEnter.xml", Rest::NotYet},  // its lists drop over the buttons
     {"StateCommunityHall\\StateCommunityHall.xml", Rest::ScreensWalk},
-    {"Statis\\Statistic\\MrvStatistic.xml", Rest::NotYet},  // panels by the game's mode
+    {"Statis\\Statistic\\MrvStatistic.xml", Rest::ScreensWalk},  // the plain result screen
     {"Tips\\", Rest::AsLoaded},
     {"VevivCallDlg\\VevivCallDlg.xml", Rest::ScreensWalk},
     {"avatar.xml", Rest::AsLoaded},
