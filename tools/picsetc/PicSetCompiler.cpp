@@ -58,15 +58,19 @@ std::vector<uint8_t> PlaceholderRgba(uint32_t width, uint32_t height, uint32_t a
                                      uint32_t radius) {
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
     const uint8_t a = argb >> 24, r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;
-    radius = std::min({radius, width / 2, height / 2});
+    radius          = std::min({radius, width / 2, height / 2});
     const float rad = static_cast<float>(radius);
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
             bool border = x == 0 || y == 0 || x + 1 == width || y + 1 == height;
             bool inside = true;
             // In a corner square the rounded edge decides: outside it is clear, on it the border.
-            const float cx = x < radius ? rad : x + radius >= width ? static_cast<float>(width) - rad : -1;
-            const float cy = y < radius ? rad : y + radius >= height ? static_cast<float>(height) - rad : -1;
+            const float cx = x < radius            ? rad
+                             : x + radius >= width ? static_cast<float>(width) - rad
+                                                   : -1;
+            const float cy = y < radius             ? rad
+                             : y + radius >= height ? static_cast<float>(height) - rad
+                                                    : -1;
             if (cx >= 0 && cy >= 0) {
                 const float dx = static_cast<float>(x) + 0.5f - cx;
                 const float dy = static_cast<float>(y) + 0.5f - cy;
@@ -175,7 +179,7 @@ void Blend(const GlyphInk& ink, int x, int y, uint32_t argb, uint32_t width, uin
     const float alpha     = static_cast<float>(argb >> 24) / 255.0f;
     for (int gy = ink.top; gy <= ink.bottom; ++gy) {
         for (int gx = ink.left; gx <= ink.right; ++gx) {
-            const int px = x + gx, py = y + gy;
+            const int     px = x + gx, py = y + gy;
             const uint8_t c = ink.coverage[static_cast<size_t>(gy) * ink.width + gx];
             if (c == 0 || px < 0 || py < 0 || px >= static_cast<int>(width) ||
                 py >= static_cast<int>(height)) {
@@ -187,8 +191,9 @@ void Blend(const GlyphInk& ink, int x, int y, uint32_t argb, uint32_t width, uin
             const float da = static_cast<float>(p[3]) / 255.0f;
             const float oa = sa + da * (1.0f - sa);
             for (int k = 0; k < 3; ++k) {
-                const float mixed = (colour[k] * sa + static_cast<float>(p[k]) * da * (1 - sa)) / oa;
-                p[k]              = static_cast<uint8_t>(std::lround(std::min(mixed, 255.0f)));
+                const float mixed =
+                    (colour[k] * sa + static_cast<float>(p[k]) * da * (1 - sa)) / oa;
+                p[k] = static_cast<uint8_t>(std::lround(std::min(mixed, 255.0f)));
             }
             p[3] = static_cast<uint8_t>(std::lround(oa * 255.0f));
         }
@@ -222,8 +227,8 @@ bool DrawWriting(const PicSetSource::Writing& writing, uint32_t width, uint32_t 
     const GlyphInk digit = RenderInk(*face, '0');
     if (digit.right < digit.left) {
         if (error) {
-            *error = "cannot draw \"" + writing.words + "\": " + face->GetFamily() +
-                     " has no digits";
+            *error =
+                "cannot draw \"" + writing.words + "\": " + face->GetFamily() + " has no digits";
         }
         return false;
     }
@@ -231,17 +236,17 @@ bool DrawWriting(const PicSetSource::Writing& writing, uint32_t width, uint32_t 
     if (writing.spread == PicSetSource::Spread::Cells) {
         const size_t count = glyphs.size();
         for (size_t i = 0; i < count; ++i) {
-            const GlyphInk& ink = glyphs[i];
-            const int cellLeft  = static_cast<int>(width * i / count);
-            const int cellWidth = static_cast<int>(width * (i + 1) / count) - cellLeft;
-            const int x = cellLeft + (cellWidth - (ink.right - ink.left + 1)) / 2 - ink.left;
+            const GlyphInk& ink       = glyphs[i];
+            const int       cellLeft  = static_cast<int>(width * i / count);
+            const int       cellWidth = static_cast<int>(width * (i + 1) / count) - cellLeft;
+            const int       x = cellLeft + (cellWidth - (ink.right - ink.left + 1)) / 2 - ink.left;
             Blend(ink, x, y, writing.argb, width, height, rgba);
         }
         return true;
     }
     // Pen positions along the line, then the line's ink centred.
     std::vector<int> pens;
-    int              pen = 0, left = std::numeric_limits<int>::max(), right = std::numeric_limits<int>::min();
+    int pen = 0, left = std::numeric_limits<int>::max(), right = std::numeric_limits<int>::min();
     for (const GlyphInk& ink : glyphs) {
         pens.push_back(pen);
         if (ink.right >= ink.left) {
@@ -307,8 +312,10 @@ bool ParsePicSetSource(std::string_view text, PicSetSource* source, std::string*
                             return fail(option + " is drawn on PNG placeholders only");
                         }
                     } else {
-                        return fail("after the colour only round RADIUS, text or glyphs may "
-                                    "follow, not " + option);
+                        return fail(
+                            "after the colour only round RADIUS, text or glyphs may "
+                            "follow, not " +
+                            option);
                     }
                 }
             }
@@ -412,7 +419,7 @@ std::string EncodePng(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t
     std::string png;
     const auto  sink = [](void* context, void* data, int size) {
         static_cast<std::string*>(context)->append(static_cast<const char*>(data),
-                                                   static_cast<size_t>(size));
+                                                    static_cast<size_t>(size));
     };
     stbi_write_png_to_func(sink, &png, static_cast<int>(width), static_cast<int>(height), 4,
                            rgba.data(), static_cast<int>(width * 4));

@@ -41,8 +41,8 @@ struct PicSetSource {
     struct Texture {
         std::string name;
         uint32_t    width = 0, height = 0;  // 0: no placeholder
-        uint32_t    argb   = 0xFFFFFFFFu;
-        uint32_t    radius = 0;  // rounded corners of a PNG placeholder
+        uint32_t    argb    = 0xFFFFFFFFu;
+        uint32_t    radius  = 0;  // rounded corners of a PNG placeholder
         Writing     writing = {};
     };
     struct Frame {

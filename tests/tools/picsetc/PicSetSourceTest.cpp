@@ -24,15 +24,15 @@ TEST(PicSetSource, TextureLinesReadTheirWriting) {
     const Case cases[] = {
         {R"(texture a.png 40 20 FF000000 text FFFFFFFF 14 "GO")", Spread::Centred, 0xFFFFFFFF, 14,
          false, "GO", 0},
-        {R"(texture a.png 40 20 FF000000 round 6 text FF2B3A55 12 bold "PERFECT")",
-         Spread::Centred, 0xFF2B3A55, 12, true, "PERFECT", 6},
-        {R"(texture a.png 40 20 00000000 glyphs 80F2D541 16 "0123456789-" round 3)",
-         Spread::Cells, 0x80F2D541, 16, false, "0123456789-", 3},
+        {R"(texture a.png 40 20 FF000000 round 6 text FF2B3A55 12 bold "PERFECT")", Spread::Centred,
+         0xFF2B3A55, 12, true, "PERFECT", 6},
+        {R"(texture a.png 40 20 00000000 glyphs 80F2D541 16 "0123456789-" round 3)", Spread::Cells,
+         0x80F2D541, 16, false, "0123456789-", 3},
         // A '#' inside the quotes is a character, after them a comment.
         {R"(texture a.png 40 20 FF000000 text FFFFFFFF 9 "#1 # x" # note)", Spread::Centred,
          0xFFFFFFFF, 9, false, "#1 # x", 0},
-        {R"(texture a.png 40 20 FF000000 text FFFFFFFF 12 "成绩")", Spread::Centred, 0xFFFFFFFF,
-         12, false, "成绩", 0},
+        {R"(texture a.png 40 20 FF000000 text FFFFFFFF 12 "成绩")", Spread::Centred, 0xFFFFFFFF, 12,
+         false, "成绩", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -56,7 +56,8 @@ TEST(PicSetSource, MistakesNameTheirLine) {
         const char* expected;  // part of the error
     };
     const Case cases[] = {
-        {"texture a.png 4 4 FF000000 text FFFFFFFF 12 GO", "line 1: text expected bold or the quoted characters, found GO"},
+        {"texture a.png 4 4 FF000000 text FFFFFFFF 12 GO",
+         "line 1: text expected bold or the quoted characters, found GO"},
         {"\ntexture a.png 4 4 FF000000 glyphs FFFFFFFF 12 \"\"", "line 2: glyphs needs"},
         {"texture a.png 4 4 FF000000 text FFFFFFFF \"GO\"", "colour in hex and a character height"},
         {"texture a.png 4 4 FF000000 text FFFFFFFF 0 \"GO\"", "not within 1..256"},
@@ -78,9 +79,9 @@ TEST(PicSetSource, MistakesNameTheirLine) {
 
 // The ink a picture's writing left: pixels that differ from the same picture without it.
 struct Ink {
-    int  left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
-    long count = 0;
-    bool Any() const { return count > 0; }
+    int   left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+    long  count = 0;
+    bool  Any() const { return count > 0; }
     float CentreX() const { return (left + right + 1) / 2.0f; }
     float CentreY() const { return (top + bottom + 1) / 2.0f; }
 };
@@ -122,7 +123,7 @@ TEST(PicSetSource, GlyphsSitCentredInTheirOwnCells) {
     ASSERT_TRUE(PlaceholderPixels(texture, &written, &error)) << error;
     texture.writing.words.clear();
     ASSERT_TRUE(PlaceholderPixels(texture, &plain, &error));
-    const int cell = 14;
+    const int cell      = 14;
     long      inkOf[12] = {};
     Ink       digit;
     for (int i = 0; i < 12; ++i) {
@@ -165,7 +166,7 @@ TEST(PicSetSource, TextIsCentredOnItsPicture) {
     std::vector<uint8_t> written, plain;
     std::string          error;
     ASSERT_TRUE(PlaceholderPixels(texture, &written, &error)) << error;
-    plain = written;
+    plain                      = written;
     PicSetSource::Texture bare = texture;
     bare.writing.words.clear();
     ASSERT_TRUE(PlaceholderPixels(bare, &plain, &error));
@@ -186,9 +187,10 @@ TEST(PicSetSource, TextIsCentredOnItsPicture) {
 TEST(PicSetSource, BuiltPicturesCarryTheirWords) {
     PicSetSource source;
     std::string  error;
-    ASSERT_TRUE(ParsePicSetSource("texture w.png 60 30 FF4FA3E0 text FFFFFFFF 16 \"GO\"\n"
-                                  "texture p.png 60 30 FF4FA3E0\n",
-                                  &source, &error))
+    ASSERT_TRUE(
+        ParsePicSetSource("texture w.png 60 30 FF4FA3E0 text FFFFFFFF 16 \"GO\"\n"
+                          "texture p.png 60 30 FF4FA3E0\n",
+                          &source, &error))
         << error;
     const auto files = BuildPicSetFiles(source, &error);
     EXPECT_TRUE(error.empty()) << error;
