@@ -16,6 +16,11 @@
 #include "PicSetCompiler.h"
 #include "ToolFiles.h"
 
+// fontconfig keeps its configuration for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 namespace {
 
 bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {

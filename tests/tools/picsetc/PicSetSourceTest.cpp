@@ -8,6 +8,11 @@
 
 #include "PicSetCompiler.h"
 
+// fontconfig keeps its configuration for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 namespace {
 
 using Spread = PicSetSource::Spread;
