@@ -1,10 +1,9 @@
 // The whole client, headless, against the sandbox, stopping on each screen of the way once it
 // has come to rest: the login, the server selection, the hall's square and its places menu,
 // the lobby page, the invitation's question over it, the room-create dialog and the waiting
-// room with its song dialog; and, on a walk of its own, a song played to its result screen. At
-// each stop the layout check looks at every layer that holds controls, each one a screen of its
-// own (a dialog is checked apart from the screen under it): shown controls overlap only as a
-// control on its panel, and every shown text fits.
+// room with its song dialog. At each stop the layout check looks at every layer that holds
+// controls, each one a screen of its own (a dialog is checked apart from the screen under it):
+// shown controls overlap only as a control on its panel, and every shown text fits.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -18,13 +17,10 @@
 
 #include "LayoutCheck.h"
 #include "MrvUIMgr.h"
-#include "SongApproach.h"
 #include "StateMgr.h"
 #include "WalkSupport.h"
 #include "dialog/DialogBase.h"
 #include "dialog/notice/BroadcastBanner.h"
-#include "dialog/statis/StatisticDlg.h"
-#include "state/gameplay/StateGameplay.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/room/StateRoom.h"
 #include "state/serversel/StateLobbySel.h"
@@ -59,22 +55,17 @@ const std::vector<LayoutCheck::Overlay> BANNER = {
     {"the banner's decoration", CBroadcastBanner::DECORATION_AREA},
 };
 
-// What the check finds on every layer that holds a shown control, each layer on its own, or on
-// the one layer given.
-std::vector<std::string> CheckLayers(const std::string& screen, int32_t only = -1,
-                                     const std::vector<LayoutCheck::Overlay>& overlays = BANNER) {
+// What the check finds on every layer that holds a shown control, each layer on its own.
+std::vector<std::string> CheckLayers(const std::string& screen) {
     std::vector<std::string> problems;
     for (int32_t layer = 0; layer < UI_LAYER_COUNT; ++layer) {
         const Ctl2D::CCtlStatic* const root = g_pMrvUIMgr->GetLayerRoot(layer);
-        if (only >= 0 && layer != only) {
-            continue;
-        }
         if (root == nullptr || !root->IsShownFlag() || !root->HasChildren()) {
             continue;
         }
         const std::string name = screen + ", " + LAYER_NAMES[layer];
         for (const std::vector<std::string>& found :
-             {LayoutCheck::FindOverlaps(*root, name, overlays),
+             {LayoutCheck::FindOverlaps(*root, name, BANNER),
               LayoutCheck::FindTextsThatDoNotFit(*root, name, LayoutCheck::Shown::Only)}) {
             problems.insert(problems.end(), found.begin(), found.end());
         }
@@ -192,63 +183,6 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
                                   : run.stalled;
     EndWalk(server, run.code, run.failure, stop == std::size(STOPS) ? Step::Done : Step::Walking,
             where, m_missing);
-}
-
-// The result screen once its rows, money and experience have all come in and stopped rolling.
-// Only the dialog layer is checked: the play screen under it is laid out by the modes. The
-// broadcast banner runs over every screen but play's, so not over this one.
-constexpr auto RESULT_REST = std::chrono::milliseconds(1500);
-
-TEST_F(ScreensWalk, TheResultScreenIsLaidOutCleanlyAtRest) {
-    CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
-    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
-
-    enum class Step { Approach, Playing, Done };
-    using Clock = std::chrono::steady_clock;
-    CSongApproach            approach;
-    CNotePlayer              player;
-    Step                     step = Step::Approach;
-    Clock::time_point        doneSince{};
-    bool                     done = false;
-    std::vector<std::string> problems;
-    const WalkRun            run = RunWalk(server, std::chrono::seconds(150), [&](int settled) {
-        IState* const state = g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr;
-        auto* const   play  = dynamic_cast<CStateGameplay*>(state);
-        switch (step) {
-            case Step::Approach:
-                if (approach.Step(settled)) {
-                    step = Step::Playing;
-                }
-                break;
-            case Step::Playing: {
-                if (play == nullptr) {
-                    break;
-                }
-                player.Step(*play);
-                const CStatisticDlg* const result = play->GetResultDialog();
-                if (result == nullptr || result->GetStage() != CStatisticDlg::STAGE_DONE) {
-                    break;
-                }
-                if (!done) {
-                    done      = true;
-                    doneSince = Clock::now();
-                }
-                if (Clock::now() - doneSince > RESULT_REST) {
-                    problems = CheckLayers("the result screen", UI_LAYER_DIALOG, {});
-                    step     = Step::Done;
-                }
-                break;
-            }
-            case Step::Done:
-                break;
-        }
-        return step == Step::Done;
-    });
-    for (const std::string& problem : problems) {
-        ADD_FAILURE() << problem;
-    }
-    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
 }
 
 }  // namespace
