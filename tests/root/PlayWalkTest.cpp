@@ -4,7 +4,8 @@
 // let go), reports every group, ends the song with 4129 and opens the result screen on the
 // server's 4018; its OK leads back to the room, and the server hears 3013. The sandbox's log
 // shows what it received. The walk presses what a player presses: the room it creates starts
-// as it is, and the results end with a click on their OK.
+// as it is, and the results end with a click on their OK. Before that click the layout check
+// looks at the result screen at rest, as the screens walk looks at the screens before the song.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -15,9 +16,11 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "BackgroundMgr.h"
 #include "Entry.h"
+#include "LayoutCheck.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
@@ -37,6 +40,9 @@ namespace {
 
 constexpr auto      PLAY_LIMIT = std::chrono::seconds(150);
 constexpr WalkPoint RESULT_OK  = {588, 551};  // the result screen's OK
+// The result screen is at rest once its rows, money and experience have come in and stopped
+// rolling.
+constexpr auto RESULT_REST = std::chrono::milliseconds(1500);
 
 CStateGameplay* PlayState() {
     return dynamic_cast<CStateGameplay*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState()
@@ -55,6 +61,9 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
     Step          step         = Step::Approach;
     int           resultFrames = 0;
     CNotePlayer   player;
+    std::vector<std::string>              layoutProblems;
+    bool                                  layoutChecked = false;
+    std::chrono::steady_clock::time_point doneSince{};
     const auto room = [] {
         return dynamic_cast<CStateRoom*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
     };
@@ -80,10 +89,27 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
                 break;
             case Step::Result: {
                 // The player reads the rows a moment, then presses OK once the rows enable it.
-                CStateGameplay* const            play = PlayState();
+                CStateGameplay* const             play = PlayState();
                 const Ctl2D::CCtlEventSink* const ok   = g_pMrvUIMgr->FindControl("ok");
-                if (play != nullptr && play->GetResultDialog() != nullptr && ok != nullptr &&
-                    !ok->IsDisabled() && ++resultFrames == 200) {
+                const CStatisticDlg* const        result =
+                    play != nullptr ? play->GetResultDialog() : nullptr;
+                if (result != nullptr && result->GetStage() != CStatisticDlg::STAGE_DONE) {
+                    doneSince = std::chrono::steady_clock::now();
+                } else if (result != nullptr && !layoutChecked &&
+                           std::chrono::steady_clock::now() - doneSince > RESULT_REST) {
+                    // Only the dialog layer: the play screen under it is laid out by the modes,
+                    // and the broadcast banner runs over every screen but play's.
+                    const Ctl2D::CCtlStatic& dialogs = *g_pMrvUIMgr->GetLayerRoot(UI_LAYER_DIALOG);
+                    for (const std::vector<std::string>& found :
+                         {LayoutCheck::FindOverlaps(dialogs, "the result screen"),
+                          LayoutCheck::FindTextsThatDoNotFit(dialogs, "the result screen",
+                                                             LayoutCheck::Shown::Only)}) {
+                        layoutProblems.insert(layoutProblems.end(), found.begin(), found.end());
+                    }
+                    layoutChecked = true;
+                }
+                if (result != nullptr && ok != nullptr && !ok->IsDisabled() && layoutChecked &&
+                    ++resultFrames == 200) {
                     PushClick(RESULT_OK);
                     step = Step::Closing;
                 }
@@ -115,6 +141,9 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
         return step == Step::Done;
     });
     const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    for (const std::string& problem : layoutProblems) {
+        ADD_FAILURE() << problem;
+    }
 
     // Every group's report: the counts add up to the song, the longest combo is the 52 before
     // the two let go.

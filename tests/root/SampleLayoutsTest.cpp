@@ -49,6 +49,7 @@ const fs::path SETS    = TestSourcePath("content/picsets/Datas/UI");
 enum class Rest {
     AsLoaded,     // nothing arranges it: as loaded is at rest
     ScreensWalk,  // the screens walk stops on it
+    PlayWalk,     // the play walk looks at it on the result screen
     NotYet,       // code arranges it and no walk stops on it yet
 };
 
@@ -76,7 +77,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"StateCommunityHall\\PopMenu.xml", Rest::ScreensWalk},
     {"StateCommunityHall\\QuickEnter.xml", Rest::NotYet},  // its lists drop over the buttons
     {"StateCommunityHall\\StateCommunityHall.xml", Rest::ScreensWalk},
-    {"Statis\\Statistic\\MrvStatistic.xml", Rest::NotYet},  // panels by the game's mode
+    {"Statis\\Statistic\\MrvStatistic.xml", Rest::PlayWalk},
     {"Tips\\", Rest::AsLoaded},
     {"VevivCallDlg\\VevivCallDlg.xml", Rest::ScreensWalk},
     {"avatar.xml", Rest::AsLoaded},

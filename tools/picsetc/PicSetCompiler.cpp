@@ -1,11 +1,18 @@
 #include "PicSetCompiler.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iomanip>
 #include <iterator>
+#include <limits>
+#include <memory>
 #include <sstream>
+
+#include "platform/FontFace.h"
+#include "platform/Gbk.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -74,8 +81,12 @@ std::vector<uint8_t> PlaceholderRgba(const PicSetSource::Texture& texture) {
             bool border = x == 0 || y == 0 || x + 1 == width || y + 1 == height;
             bool inside = true;
             // In a corner square the rounded edge decides: outside it is clear, on it the border.
-            const float cx = x < radius ? rad : x + radius >= width ? static_cast<float>(width) - rad : -1;
-            const float cy = y < radius ? rad : y + radius >= height ? static_cast<float>(height) - rad : -1;
+            const float cx = x < radius            ? rad
+                             : x + radius >= width ? static_cast<float>(width) - rad
+                                                   : -1;
+            const float cy = y < radius             ? rad
+                             : y + radius >= height ? static_cast<float>(height) - rad
+                                                    : -1;
             if (cx >= 0 && cy >= 0) {
                 const float dx = static_cast<float>(x) + 0.5f - cx;
                 const float dy = static_cast<float>(y) + 0.5f - cy;
@@ -169,6 +180,183 @@ void PaintShapeOver(std::vector<uint8_t>& rgba, uint32_t width, uint32_t height,
     }
 }
 
+// A colour of eight hex digits, nothing else.
+bool ParseArgb(const std::string& text, uint32_t* argb) {
+    const char* const end    = text.data() + text.size();
+    const auto        result = std::from_chars(text.data(), end, *argb, 16);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+// The line up to a '#' that is not inside double quotes.
+std::string WithoutComment(const std::string& line) {
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') {
+            quoted = !quoted;
+        } else if (line[i] == '#' && !quoted) {
+            return line.substr(0, i);
+        }
+    }
+    return line;
+}
+
+// The rest of a `text` or `glyphs` clause: ARGB PIXELS [bold] "WORDS".
+bool ParseWriting(std::istringstream& words, PicSetSource::Writing* writing, std::string* why) {
+    std::string colour;
+    if (!(words >> colour >> writing->pixels) || !ParseArgb(colour, &writing->argb)) {
+        *why = "needs a colour in hex and a character height";
+        return false;
+    }
+    if (writing->pixels == 0 || writing->pixels > 256) {
+        *why = "character height " + std::to_string(writing->pixels) + " is not within 1..256";
+        return false;
+    }
+    words >> std::ws;
+    if (words.peek() != '"') {
+        std::string option;
+        words >> option;
+        if (option != "bold") {
+            *why = "expected bold or the quoted characters, found " + option;
+            return false;
+        }
+        writing->bold = true;
+        words >> std::ws;
+    }
+    if (words.peek() != '"' || !(words >> std::quoted(writing->words)) || writing->words.empty()) {
+        *why = "needs its characters in double quotes";
+        return false;
+    }
+    if (!Utf8ToGbk(writing->words)) {
+        *why = "\"" + writing->words + "\" has characters GBK cannot hold";
+        return false;
+    }
+    return true;
+}
+
+// Coverage of one glyph, its origin at (0, ascent) of a box wide enough for any character.
+struct GlyphInk {
+    std::vector<uint8_t> coverage;
+    int                  width = 0, height = 0;
+    int                  left = 0, top = 0, right = -1, bottom = -1;  // ink box, inclusive
+    int                  advance = 0;
+};
+
+GlyphInk RenderInk(CFontFace& face, uint32_t codepoint) {
+    GlyphInk ink;
+    ink.width   = face.GetMaxCharWidth() * 2 + face.GetHeight();
+    ink.height  = face.GetHeight() + face.GetHeight() / 2;
+    ink.advance = face.GetAdvance(codepoint);
+    ink.coverage.assign(static_cast<size_t>(ink.width) * ink.height, 0);
+    face.RenderGlyph(codepoint, ink.coverage.data(), ink.width, ink.height, ink.width);
+    ink.left = ink.width;
+    ink.top  = ink.height;
+    for (int y = 0; y < ink.height; ++y) {
+        for (int x = 0; x < ink.width; ++x) {
+            if (ink.coverage[static_cast<size_t>(y) * ink.width + x] != 0) {
+                ink.left   = std::min(ink.left, x);
+                ink.right  = std::max(ink.right, x);
+                ink.top    = std::min(ink.top, y);
+                ink.bottom = std::max(ink.bottom, y);
+            }
+        }
+    }
+    return ink;
+}
+
+// Lays the glyph's coverage over the picture in the writing's colour, its box origin at (x, y).
+void Blend(const GlyphInk& ink, int x, int y, uint32_t argb, uint32_t width, uint32_t height,
+           std::vector<uint8_t>* rgba) {
+    const float colour[3] = {static_cast<float>(argb >> 16 & 0xFF),
+                             static_cast<float>(argb >> 8 & 0xFF), static_cast<float>(argb & 0xFF)};
+    const float alpha     = static_cast<float>(argb >> 24) / 255.0f;
+    for (int gy = ink.top; gy <= ink.bottom; ++gy) {
+        for (int gx = ink.left; gx <= ink.right; ++gx) {
+            const int     px = x + gx, py = y + gy;
+            const uint8_t c = ink.coverage[static_cast<size_t>(gy) * ink.width + gx];
+            if (c == 0 || px < 0 || py < 0 || px >= static_cast<int>(width) ||
+                py >= static_cast<int>(height)) {
+                continue;
+            }
+            uint8_t* const p = &(*rgba)[(static_cast<size_t>(py) * width + px) * 4];
+            // The words over the picture ("over" with straight alpha).
+            const float sa = alpha * static_cast<float>(c) / 255.0f;
+            const float da = static_cast<float>(p[3]) / 255.0f;
+            const float oa = sa + da * (1.0f - sa);
+            for (int k = 0; k < 3; ++k) {
+                const float mixed =
+                    (colour[k] * sa + static_cast<float>(p[k]) * da * (1 - sa)) / oa;
+                p[k] = static_cast<uint8_t>(std::lround(std::min(mixed, 255.0f)));
+            }
+            p[3] = static_cast<uint8_t>(std::lround(oa * 255.0f));
+        }
+    }
+}
+
+bool DrawWriting(const PicSetSource::Writing& writing, uint32_t width, uint32_t height,
+                 std::vector<uint8_t>* rgba, std::string* error) {
+    std::string                      why;
+    const std::unique_ptr<CFontFace> face = CFontFace::Open(
+        "SimHei", static_cast<int>(writing.pixels), writing.bold ? 700 : 400, false, &why);
+    if (!face) {
+        if (error) {
+            *error = "cannot draw \"" + writing.words + "\": " + why;
+        }
+        return false;
+    }
+    const std::string     gbk = Utf8ToGbk(writing.words).value_or(std::string());
+    std::vector<GlyphInk> glyphs;
+    for (size_t pos = 0; pos < gbk.size();) {
+        const size_t next = GbkNextPos(gbk, pos);
+        uint16_t     code = static_cast<uint8_t>(gbk[pos]);
+        if (next > pos + 1) {
+            code = static_cast<uint16_t>(code | static_cast<uint8_t>(gbk[pos + 1]) << 8);
+        }
+        glyphs.push_back(RenderInk(*face, GbkCodeToUnicode(code)));
+        pos = next;
+    }
+    // One baseline for every character, with the height of a digit centred: a point or a
+    // minus sits where it sits in a number, not in the middle of the picture.
+    const GlyphInk digit = RenderInk(*face, '0');
+    if (digit.right < digit.left) {
+        if (error) {
+            *error =
+                "cannot draw \"" + writing.words + "\": " + face->GetFamily() + " has no digits";
+        }
+        return false;
+    }
+    const int y = (static_cast<int>(height) - (digit.bottom - digit.top + 1)) / 2 - digit.top;
+    if (writing.spread == PicSetSource::Spread::Cells) {
+        const size_t count = glyphs.size();
+        for (size_t i = 0; i < count; ++i) {
+            const GlyphInk& ink       = glyphs[i];
+            const int       cellLeft  = static_cast<int>(width * i / count);
+            const int       cellWidth = static_cast<int>(width * (i + 1) / count) - cellLeft;
+            const int       x = cellLeft + (cellWidth - (ink.right - ink.left + 1)) / 2 - ink.left;
+            Blend(ink, x, y, writing.argb, width, height, rgba);
+        }
+        return true;
+    }
+    // Pen positions along the line, then the line's ink centred.
+    std::vector<int> pens;
+    int pen = 0, left = std::numeric_limits<int>::max(), right = std::numeric_limits<int>::min();
+    for (const GlyphInk& ink : glyphs) {
+        pens.push_back(pen);
+        if (ink.right >= ink.left) {
+            left  = std::min(left, pen + ink.left);
+            right = std::max(right, pen + ink.right);
+        }
+        pen += ink.advance;
+    }
+    if (left > right) {
+        return true;  // only spaces
+    }
+    const int x = (static_cast<int>(width) - (right - left + 1)) / 2 - left;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        Blend(glyphs[i], x + pens[i], y, writing.argb, width, height, rgba);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ParsePicSetSource(std::string_view text, PicSetSource* source, std::string* error) {
@@ -184,11 +372,7 @@ bool ParsePicSetSource(std::string_view text, PicSetSource* source, std::string*
     };
     while (std::getline(lines, line)) {
         ++number;
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos) {
-            line.erase(hash);
-        }
-        std::istringstream words(line);
+        std::istringstream words(WithoutComment(line));
         std::string        keyword;
         if (!(words >> keyword)) {
             continue;
@@ -200,28 +384,42 @@ bool ParsePicSetSource(std::string_view text, PicSetSource* source, std::string*
             }
             std::string colour;
             if (words >> texture.width) {
-                if (!(words >> texture.height >> colour)) {
-                    return fail("texture size needs width, height and colour");
+                if (!(words >> texture.height >> colour) || !ParseArgb(colour, &texture.argb)) {
+                    return fail("texture size needs width, height and colour (hex)");
                 }
-                texture.argb = static_cast<uint32_t>(std::stoul(colour, nullptr, 16));
                 std::string option;
                 while (words >> option) {
                     std::string other;
-                    if (option == "round" && words >> texture.radius) {
-                        continue;
+                    if (option == "round") {
+                        if (!(words >> texture.radius)) {
+                            return fail("round needs a radius");
+                        }
+                    } else if (option == "gradient") {
+                        if (!(words >> other) || !ParseArgb(other, &texture.argbBottom)) {
+                            return fail("gradient needs a colour (hex)");
+                        }
+                        texture.gradient = true;
+                    } else if (option == "stripes") {
+                        if (!(words >> other >> texture.stripeWidth) ||
+                            !ParseArgb(other, &texture.stripeArgb) || texture.stripeWidth == 0) {
+                            return fail("stripes needs a colour (hex) and a width above 0");
+                        }
+                    } else if (option == "text" || option == "glyphs") {
+                        std::string why;
+                        texture.writing.spread = option == "text" ? PicSetSource::Spread::Centred
+                                                                  : PicSetSource::Spread::Cells;
+                        if (!ParseWriting(words, &texture.writing, &why)) {
+                            return fail(option + " " + why);
+                        }
+                        if (Extension(texture.name) == "dds") {
+                            return fail(option + " is drawn on PNG placeholders only");
+                        }
+                    } else {
+                        return fail(
+                            "after the colour only round RADIUS, gradient ARGB, stripes ARGB "
+                            "WIDTH, text or glyphs may follow, not " +
+                            option);
                     }
-                    if (option == "gradient" && words >> other) {
-                        texture.gradient   = true;
-                        texture.argbBottom = static_cast<uint32_t>(std::stoul(other, nullptr, 16));
-                        continue;
-                    }
-                    if (option == "stripes" && words >> other >> texture.stripeWidth &&
-                        texture.stripeWidth > 0) {
-                        texture.stripeArgb = static_cast<uint32_t>(std::stoul(other, nullptr, 16));
-                        continue;
-                    }
-                    return fail("after the colour only round RADIUS, gradient ARGB and stripes "
-                                "ARGB WIDTH may follow, not " + option);
                 }
             }
             result.textures.push_back(texture);
@@ -351,7 +549,33 @@ std::string EncodeAnList(const std::vector<std::string>& names) {
     return out;
 }
 
-std::map<std::string, std::string> BuildPicSetFiles(const PicSetSource& source) {
+namespace {
+
+std::string EncodePng(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height) {
+    std::string png;
+    const auto  sink = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                    static_cast<size_t>(size));
+    };
+    stbi_write_png_to_func(sink, &png, static_cast<int>(width), static_cast<int>(height), 4,
+                           rgba.data(), static_cast<int>(width * 4));
+    return png;
+}
+
+}  // namespace
+
+bool PlaceholderPixels(const PicSetSource::Texture& texture, std::vector<uint8_t>* rgba,
+                       std::string* error) {
+    *rgba = PlaceholderRgba(texture);
+    for (const PicSetSource::Paint& paint : texture.paints) {
+        PaintShapeOver(*rgba, texture.width, texture.height, paint);
+    }
+    return texture.writing.words.empty() ||
+           DrawWriting(texture.writing, texture.width, texture.height, rgba, error);
+}
+
+std::map<std::string, std::string> BuildPicSetFiles(const PicSetSource& source,
+                                                    std::string*        error) {
     std::map<std::string, std::string> files;
     std::vector<std::string>           names;
     for (const PicSetSource::Texture& texture : source.textures) {
@@ -359,10 +583,17 @@ std::map<std::string, std::string> BuildPicSetFiles(const PicSetSource& source) 
         if (texture.width == 0 || texture.height == 0) {
             continue;
         }
-        files[texture.name] =
-            Extension(texture.name) == "dds"
-                ? MakePlaceholderDds(texture.width, texture.height, texture.argb, TexFormat::Dxt5)
-                : MakePlaceholderPng(texture);
+        if (Extension(texture.name) == "dds") {
+            files[texture.name] =
+                MakePlaceholderDds(texture.width, texture.height, texture.argb, TexFormat::Dxt5);
+            continue;
+        }
+        std::vector<uint8_t> rgba;
+        std::string          why;
+        if (!PlaceholderPixels(texture, &rgba, &why) && error && error->empty()) {
+            *error = texture.name + ": " + why;
+        }
+        files[texture.name] = EncodePng(rgba, texture.width, texture.height);
     }
     files["pid.dat"] = EncodePidDat(names);
     files["ani.dat"] = EncodeAniDat(source.anims);
@@ -380,30 +611,13 @@ std::string PicSetFilePlace(const std::string& name, const std::string& setFolde
     return place;
 }
 
-namespace {
-
-std::string EncodePng(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height) {
-    std::string png;
-    const auto  sink = [](void* context, void* data, int size) {
-        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
-                                                                   static_cast<size_t>(size));
-    };
-    stbi_write_png_to_func(sink, &png, static_cast<int>(width), static_cast<int>(height), 4,
-                           rgba.data(), static_cast<int>(width * 4));
-    return png;
-}
-
-}  // namespace
-
 std::string MakePlaceholderPng(uint32_t width, uint32_t height, uint32_t argb, uint32_t radius) {
     return EncodePng(PlaceholderRgba(width, height, argb, radius), width, height);
 }
 
 std::string MakePlaceholderPng(const PicSetSource::Texture& texture) {
-    std::vector<uint8_t> rgba = PlaceholderRgba(texture);
-    for (const PicSetSource::Paint& paint : texture.paints) {
-        PaintShapeOver(rgba, texture.width, texture.height, paint);
-    }
+    std::vector<uint8_t> rgba;
+    PlaceholderPixels(texture, &rgba, nullptr);
     return EncodePng(rgba, texture.width, texture.height);
 }
 

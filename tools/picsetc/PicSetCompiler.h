@@ -5,18 +5,25 @@
 // formats). The sample data and the tests both use it.
 //
 // Source, one statement a line ('#' starts a comment):
-//   texture NAME [WIDTH HEIGHT ARGB [round R] [gradient ARGB] [stripes ARGB W]]
+//   texture NAME [WIDTH HEIGHT ARGB [round R] [gradient ARGB] [stripes ARGB W] [WRITING]]
 //                                      a texture of the set; with a size, a placeholder of that
 //                                      size and colour is made under NAME (.png or .dds), with
 //                                      corners rounded to R pixels when asked; a PNG may fade
 //                                      from ARGB at the top to the gradient's colour at the
-//                                      bottom, and carry diagonal stripes W pixels wide of a
-//                                      colour laid over the fill by its alpha (backdrops)
+//                                      bottom, carry diagonal stripes W pixels wide of a colour
+//                                      laid over the fill by its alpha (backdrops), and have
+//                                      words drawn on it (WRITING, last on the line):
+//     text ARGB PIXELS [bold] "WORDS"  the words centred on the picture
+//     glyphs ARGB PIXELS [bold] "CHARS"  one character centred in each of as many equal cells
+//                                      across the picture as there are characters: a digit
+//                                      strip whose frames cut those cells
+//   WORDS are UTF-8 that GBK can hold, drawn in the CJK font the client uses for "SimHei";
+//   PIXELS is the font's character height.
 //   paint LEFT TOP RIGHT BOTTOM ARGB [round R | arrow up|down|left|right]
 //                                      a shape over the last .png placeholder, in that box: a
 //                                      rectangle (rounded) or an arrow pointing that way, with
 //                                      the placeholder's darker rim; it replaces the pixels it
-//                                      covers, so a clear colour cuts a hole
+//                                      covers, so a clear colour cuts a hole (words go on top)
 //   anim NAME                          an animation (stored in lower case)
 //   frame TEXTURE [LEFT TOP RIGHT BOTTOM]  a frame of the last animation; TEXTURE is a name
 //                                      given by `texture` or an index; no rectangle = the
@@ -40,6 +47,14 @@ struct PicSetSource {
         uint32_t   radius = 0;  // of a box
         PaintShape shape  = PaintShape::Box;
     };
+    enum class Spread { Centred, Cells };
+    struct Writing {
+        std::string words;  // UTF-8; empty: nothing drawn
+        Spread      spread = Spread::Centred;
+        uint32_t    argb   = 0xFFFFFFFFu;
+        uint32_t    pixels = 0;  // character height
+        bool        bold   = false;
+    };
     struct Texture {
         std::string        name;
         uint32_t           width = 0, height = 0;  // 0: no placeholder
@@ -48,7 +63,8 @@ struct PicSetSource {
         bool               gradient   = false;
         uint32_t           argbBottom = 0;  // the gradient's colour at the bottom row
         uint32_t           stripeArgb = 0, stripeWidth = 0;  // no stripes when the width is 0
-        std::vector<Paint> paints{};  // drawn over the placeholder in order
+        std::vector<Paint> paints{};   // drawn over the placeholder in order
+        Writing            writing{};  // drawn last
     };
     struct Frame {
         uint32_t texture = 0;
@@ -71,8 +87,14 @@ struct PicSetSource {
 bool ParsePicSetSource(std::string_view text, PicSetSource* source, std::string* error);
 
 // File name -> bytes: the three record files (named without a folder), every list and every
-// placeholder picture (named as the set names them).
-std::map<std::string, std::string> BuildPicSetFiles(const PicSetSource& source);
+// placeholder picture (named as the set names them). Words that cannot be drawn (no font
+// installed) leave their picture plain and say why in `error` when it is given.
+std::map<std::string, std::string> BuildPicSetFiles(const PicSetSource& source,
+                                                    std::string*        error = nullptr);
+
+// The RGBA bytes of a texture's PNG placeholder, rows top down, with its writing drawn.
+bool PlaceholderPixels(const PicSetSource::Texture& texture, std::vector<uint8_t>* rgba,
+                       std::string* error);
 
 // Where a built file goes below the folder of the pack the client reads the set through, with
 // '/' separators: the record files in the set's own folder (empty when the set is the pack's

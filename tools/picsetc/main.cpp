@@ -9,11 +9,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
 #include "PicSetCompiler.h"
 #include "ToolFiles.h"
+
+// fontconfig keeps its configuration for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
 
 namespace {
 
@@ -66,7 +72,12 @@ int main(int argc, char** argv) {
     const std::string           setFolder = argc == 4 ? argv[3] : "";
     std::error_code             ec;
     std::filesystem::create_directories(folder, ec);
-    for (const auto& [name, bytes] : BuildPicSetFiles(source)) {
+    const std::map<std::string, std::string> files = BuildPicSetFiles(source, &error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "picsetc: %s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+    for (const auto& [name, bytes] : files) {
         if (!WriteFile(folder / PicSetFilePlace(name, setFolder), bytes)) {
             return 1;
         }

@@ -32,6 +32,12 @@
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
 
+// fontconfig keeps its configuration for the life of the process (the sample pictures' words
+// are drawn with it).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 namespace {
 
 struct Sent {
