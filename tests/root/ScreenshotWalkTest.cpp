@@ -359,6 +359,10 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                     if (play->GetBoard() != nullptr && play->IsChartStarted() &&
                         play->GetBoard()->GetNote()->GetPosition() >= SONG_CAPTURE_TICK) {
                         capture(SCREEN_SONG, Step::Result);
+                        // The song panel names the song by its title, not its file.
+                        const auto* const name =
+                            g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("musicname");
+                        EXPECT_TRUE(name != nullptr && GbkToUtf8(name->GetText()) == "第二支舞");
                     }
                 }
                 break;

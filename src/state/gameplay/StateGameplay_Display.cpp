@@ -53,7 +53,7 @@ void CStateGameplay::BuildScreen() {
         setup.notePadPos = g_pGameConfig->GetNotePadPos();
     }
     if (const SongRecord* const song = FindPlaySong(ChoosePlaySong(m_sel, m_room))) {
-        setup.songName  = song->GetMusicName();
+        setup.songName  = song->GetTitle();
         setup.songLevel = song->GetLevel(static_cast<int>(m_room.difficulty));
         setup.songBpm   = song->GetBpm();
         setup.songSeconds = song->GetSeconds(m_room.difficulty);

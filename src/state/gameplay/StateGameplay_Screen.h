@@ -41,7 +41,7 @@ struct PlayScreenSetup {
     uint8_t notePadPos    = 1;  // 0 left, 1 centre
     uint8_t festiveKind   = 0;  // 0 none, 1 red envelopes, 2 and 3 chocolates and roses
     std::array<uint32_t, 2> rings{};
-    // The song header; an unknown song shows an empty name and level 0.
+    // The song header (its title, not its file); an unknown song shows an empty name and level 0.
     std::string              songName;
     uint16_t                 songLevel   = 0;
     float                    songBpm     = 0.0f;
