@@ -20,7 +20,13 @@ if params.notices ~= "0" then
   end)
 end
 on(MSG.BANNER_DONE, function(m) m:done() end)
-on(MSG.STORAGE_EXPAND, function(m) m:dword("size") m:done() end)
+-- A storage expansion spends M money: a client with a security password sends it only after
+-- the password; the log shows it arrived.
+on(MSG.STORAGE_EXPAND, function(m)
+  local size = m:dword("size")
+  m:done()
+  log("storage expansion " .. size)
+end)
 
 -- The lobby's notices: an activity is on, the moneys, the activity prize file in two chunks
 -- and a mail list with one unread mail (which starts the lobby's item list).
