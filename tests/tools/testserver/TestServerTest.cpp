@@ -16,6 +16,8 @@
 #include "TestSupport.h"
 #include "gamedata/ChannelList.h"
 #include "gamedata/GameLinks.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/VevivStarData.h"
 #include "gamedata/SongListMgr.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
@@ -313,6 +315,34 @@ TEST_F(TestServer, TheSandboxAnswersKeepAlivesAndServesTheOptionBlock) {
     server.Stop();
     EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+}
+
+// The player data asks for its lists after the login's profile (badges, the star agency's list
+// and its follow-up); the sandbox answers each, so its log names none as not handled.
+TEST_F(TestServer, TheSandboxAnswersWhatThePlayerDataAsksAfterAProfile) {
+    CTestServer    server(TestServerScript::Sandbox(), {.params = {{"notices", "0"}}});
+    CInstanceMgr   instance;
+    CStateMgr      states;
+    CPlayerInfoMgr players;
+    CVevivStarData stars;
+    states.RegisterRouter();
+    INetHandler* const client = instance.GetNetHandler();
+    GameLinks          links;
+    links.send = [client](const CMsg& msg, int flag) { client->Send(msg, flag); };
+    SetGameLinks(std::move(links));
+    Connect(*client, server);
+    client->Send(CMsg(MSG_PLAYER_INFO_REQUEST), 1);
+    ASSERT_TRUE(PumpUntil({client}, [&] { return stars.GetFollowUpCount() == 1; }))
+        << server.GetOutput();
+    EXPECT_EQ(stars.GetStarListCount(), 1u);
+    client->Close();
+    EXPECT_TRUE(server.WaitForOutput("client 1: passed", WAIT_MS)) << server.GetOutput();
+    server.Stop();
+    server.Wait();
+    EXPECT_EQ(server.GetOutput().find("not handled"), std::string::npos) << server.GetOutput();
+    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+    SetGameLinks({});
+    states.UnregisterRouter();
 }
 
 TEST_F(TestServer, TheSandboxServesConfigurationChannelsPasswordAndChatEchoes) {
