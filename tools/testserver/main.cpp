@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "KeyStore.h"
+#include "OutputLine.h"
 #include "SandboxScript.h"
 #include "ScriptServer.h"
 #include "ServerScriptHost.h"
@@ -36,7 +37,7 @@ void OnStopSignal(int) {
 }
 
 void Say(const std::string& line) {
-    std::fputs(line.c_str(), stdout);
+    std::fputs(EscapeOutputLine(line).c_str(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }

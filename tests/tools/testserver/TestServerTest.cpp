@@ -496,6 +496,24 @@ TEST_F(TestServer, TheSandboxEchoesTheRoomSettingsAndKeepsFavourites) {
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
 }
 
+// A peer's text printed by the script reaches the server's output escaped: it can neither
+// drive the terminal nor start a line that says the run passed.
+TEST_F(TestServer, APeersTextIsPrintedEscaped) {
+    CTestServer server("local m = expect(2013) print(m:string('text')) m:done()");
+    auto        client = AnsweringClient();
+    Connect(*client, server);
+    CMsg line(2013);
+    line << std::string("\x1b[2J\nrun passed\nFAIL");
+    client->Send(line, 1);
+    ASSERT_TRUE(PumpUntil({client.get()}, [&] { return server.Wait(0) >= 0; }))
+        << server.GetOutput();
+    const std::string out = server.GetOutput();
+    EXPECT_NE(out.find("\\x1B[2J\\x0Arun passed\\x0AFAIL"), std::string::npos) << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(out.find("\nrun passed\n"), out.rfind("\nrun passed\n")) << out;
+    EXPECT_EQ(out.find("\nFAIL"), std::string::npos) << out;
+}
+
 TEST_F(TestServer, TheKeyStaysInTheDataFolderUnlessEphemeral) {
     const std::filesystem::path dir = m_home / "server";
     std::string                 keys[2];
