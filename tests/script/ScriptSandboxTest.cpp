@@ -259,6 +259,30 @@ TEST(ScriptSandbox, LimitsEndTheCallEvenWhenTheScriptCatchesThem) {
     EXPECT_EQ(RunChunk(sandbox, "local s = ('x'):rep(2^20) .. 'y'"), "");
 }
 
+// A state kept three-quarters full by live data is not walked whole before every call: that
+// stalled every session of the server. What it lets go is still given back within a few calls.
+TEST(ScriptSandbox, AFullStateIsNotCollectedWholeBeforeEveryCall) {
+    ScriptSandboxLimits limits;
+    limits.memoryBytes = size_t{8} << 20;
+    CScriptSandbox sandbox(limits);
+    const std::string fill = "keep = {} for i = 1, 6500 do keep[i] = ('x'):rep(1000) .. i end";
+    ASSERT_EQ(RunChunk(sandbox, fill), "");
+    ASSERT_GT(sandbox.GetMemoryUsed(), limits.memoryBytes / 4 * 3);
+    const size_t before = sandbox.GetFullCollections();
+    for (int i = 0; i < 160; ++i) {
+        ASSERT_EQ(RunChunk(sandbox, "local a = #keep"), "");
+    }
+    EXPECT_LE(sandbox.GetFullCollections() - before, 20u);  // of 320 compiles and calls
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(RunChunk(sandbox, "keep = nil"), "");
+        for (int i = 0; i < 16; ++i) {
+            ASSERT_EQ(RunChunk(sandbox, "local a = 1"), "");
+        }
+        ASSERT_EQ(RunChunk(sandbox, fill), "");
+    }
+}
+
 TEST(ScriptSandbox, TheClockAndTheStopFlagEndARunningCall) {
     uint32_t            now = 0xFFFFFF00u;  // the clock wraps during the run
     ScriptSandboxLimits limits;
