@@ -624,7 +624,8 @@ int SandboxStringRep(lua_State* L) {
         return luaL_error(L, "rep: the result would be longer than %d bytes",
                           static_cast<int>(limit));
     }
-    const auto  n = static_cast<size_t>(count);
+    const auto n = static_cast<size_t>(count);
+    CScriptSandbox::Of(L).SpendSteps(L, static_cast<uint32_t>(n * size / 64));
     luaL_Buffer b;
     luaL_buffinit(L, &b);
     for (size_t i = 0; i < n; ++i) {
@@ -709,6 +710,7 @@ int SandboxStringFormat(lua_State* L) {
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, top, 1);
+    sandbox.SpendSteps(L, static_cast<uint32_t>(lua_objlen(L, -1) / 64));
     if (slack > 0 && lua_objlen(L, -1) > limit) {
         return luaL_error(L, "format: the result would be longer than %d bytes",
                           static_cast<int>(limit));

@@ -223,6 +223,62 @@ TEST(ScriptSandbox, PatternFunctionsAnswerAsLuasOwnDo) {
     lua_close(plain);
 }
 
+// table.sort orders as Lua's own does.
+TEST(ScriptSandbox, SortOrdersAsLuasOwnDoes) {
+    CScriptSandbox   sandbox;
+    lua_State* const plain = luaL_newstate();
+    luaL_openlibs(plain);
+    const char* const expressions[] = {
+        "(function() local t = {5, 3, 9, 1, 7, 3} table.sort(t) return table.concat(t, ',') end)()",
+        "(function() local t = {'pear', 'apple', 'fig'} table.sort(t, function(a, b) "
+        "return a > b end) return table.concat(t, ',') end)()",
+        "(function() local t = {} table.sort(t) return #t end)()",
+        "(function() local t = {1} table.sort(t) return t[1] end)()",
+        "(function() local t = {} for i = 1, 300 do t[i] = (i * 7919) % 211 end table.sort(t) "
+        "return table.concat(t, ',') end)()",
+        "(function() local t = {4, 2, 8} table.sort(t, 5) end)()",
+        "(function() local t = {{n = 2}, {n = 1}} table.sort(t, function(a, b) return a.n < b.n "
+        "end) return t[1].n .. t[2].n end)()",
+    };
+    for (const char* const expression : expressions) {
+        SCOPED_TRACE(expression);
+        EXPECT_EQ(Results(sandbox.State(), expression), Results(plain, expression));
+    }
+    lua_close(plain);
+}
+
+// C work a script asks for in a loop or a sort is charged to the call: however the comparator
+// answers, and even when it is a C function that runs no instruction for the hook to count,
+// the call ends at its budget or its time.
+TEST(ScriptSandbox, SortsAndCopiesInCEndAtTheCallsLimits) {
+    ScriptSandboxLimits limits;
+    limits.instructions = 2000000;
+    CScriptSandbox budgeted(limits);
+    EXPECT_NE(RunChunk(budgeted, "local t = {} for i = 1, 1e5 do t[i] = i end "
+                                 "table.sort(t, function(a, b) return math.random() < 0.5 end)")
+                  .find("limit of 2000000 instructions"),
+              std::string::npos);
+
+    uint32_t now        = 0;
+    limits.instructions = 0xFFFFFFFFu;
+    limits.callTimeMs   = 500;
+    CScriptSandbox timed(limits, [&now] { return now += 1; });  // 1 ms per look
+    const struct {
+        const char* script;
+    } cases[] = {
+        {"local t = {} for i = 1, 1e5 do t[i] = i end table.sort(t, rawequal) error('sorted')"},
+        {"local t = {} for i = 1, 1e5 do t[i] = -i end table.sort(t) error('sorted')"},
+        {"local s = ('x'):rep(2^16) while true do local u = s:upper() end"},
+        {"local s = ('x'):rep(2^16) while true do local u = s:sub(2) end"},
+        {"local t = {} for i = 1, 2^12 do t[i] = ('x'):rep(16) end "
+         "while true do local u = table.concat(t) end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_NE(RunChunk(timed, c.script).find("ran past its time"), std::string::npos);
+    }
+}
+
 TEST(ScriptSandbox, LimitsEndTheCallEvenWhenTheScriptCatchesThem) {
     uint32_t            now = 1000;
     ScriptSandboxLimits limits;
