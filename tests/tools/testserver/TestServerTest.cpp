@@ -514,6 +514,23 @@ TEST_F(TestServer, APeersTextIsPrintedEscaped) {
     EXPECT_EQ(out.find("\nFAIL"), std::string::npos) << out;
 }
 
+// A stop signal ends a script inside a long sort at once, however its comparator answers: a C
+// function as comparator runs no instruction for the signal's check to ride on.
+TEST_F(TestServer, AStopSignalEndsASortWithAHostileComparator) {
+    CTestServer server(
+        "local t = {} for i = 1, 1e5 do t[i] = i end print('sorting') "
+        "while true do table.sort(t, string.find) end",
+        {.runTimeoutMs = 0});
+    auto client = AnsweringClient();
+    Connect(*client, server);
+    ASSERT_TRUE(server.WaitForOutput("sorting", WAIT_MS)) << server.GetOutput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // well inside the sorts
+    server.Stop();
+    const std::string out = server.GetOutput();
+    EXPECT_EQ(out.find("did not stop in time"), std::string::npos) << out;
+    EXPECT_NE(out.find("the script was stopped"), std::string::npos) << out;
+}
+
 TEST_F(TestServer, TheKeyStaysInTheDataFolderUnlessEphemeral) {
     const std::filesystem::path dir = m_home / "server";
     std::string                 keys[2];
