@@ -11,6 +11,8 @@
 namespace {
 
 constexpr uint32_t POLL_MS = 2;  // the peers offer no wake-up, so the loop looks this often
+// Messages of one client handled in one round of the loop: a client that floods waits its turn.
+constexpr int MESSAGES_PER_ROUND = 64;
 
 uint64_t NowMs() {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -86,10 +88,20 @@ int CScriptServer::Run(const std::atomic<bool>& stop) {
         now = NowMs();
         for (const std::unique_ptr<Client>& client : clients) {
             const bool connected = client->peer->IsConnected();
-            while (!m_host.IsOver(client->number) && client->peer->Receive(msg, 0)) {
+            int        handled   = 0;
+            bool       more      = false;
+            while (!m_host.IsOver(client->number)) {
+                if (handled == MESSAGES_PER_ROUND) {
+                    more = true;
+                    break;
+                }
+                if (!client->peer->Receive(msg, 0)) {
+                    break;
+                }
                 m_host.Deliver(client->number, msg, now);
+                ++handled;
             }
-            if (!connected && !client->left) {
+            if (!connected && !client->left && !more) {
                 client->left = true;
                 m_host.ClientLeft(client->number, client->peer->GetError(), now);
             }

@@ -29,6 +29,7 @@ namespace {
 
 constexpr size_t MAX_SCRIPT_BYTES = size_t{4} << 20;
 constexpr auto   WATCHDOG_GRACE   = std::chrono::seconds(5);
+constexpr uint32_t SESSION_CALL_MS = 2000;  // one call into a session's script
 
 std::atomic<bool> g_stop{false};
 
@@ -226,7 +227,10 @@ int main(int argc, char** argv) {
         name = scriptFile == "-" ? "script" : std::filesystem::path(scriptFile).filename().string();
     }
 
-    CServerScriptHost host(Say);
+    // Every call into the script has its own time, so no session's work holds the others.
+    ScriptLimits limits;
+    limits.callTimeMs = SESSION_CALL_MS;
+    CServerScriptHost host(Say, limits);
     if (!host.Load(text, name, error)) {
         std::fprintf(stderr, "marivo-testserver: %s\n", error.c_str());
         return 2;

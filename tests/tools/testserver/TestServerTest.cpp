@@ -531,6 +531,27 @@ TEST_F(TestServer, AStopSignalEndsASortWithAHostileComparator) {
     EXPECT_NE(out.find("the script was stopped"), std::string::npos) << out;
 }
 
+// One session's script busy in C (a loop of copies of a long text) has its own budget and
+// time: it ends failed, and a second client is served meanwhile.
+TEST_F(TestServer, ABusySessionDoesNotStarveTheOthers) {
+    CTestServer server(
+        "if client == 1 then print('busy') local s = ('x'):rep(2^20) "
+        "while true do local u = s:upper() end end "
+        "send(10000) expect(10001, {timeout = 20000}, function(m) m:done() end)",
+        {.clients = 2, .runTimeoutMs = 0});
+    auto first  = AnsweringClient();
+    auto second = AnsweringClient();
+    Connect(*first, server);
+    ASSERT_TRUE(server.WaitForOutput("busy", WAIT_MS)) << server.GetOutput();
+    Connect(*second, server);
+    EXPECT_TRUE(PumpUntil({first.get(), second.get()}, [&] {
+        return server.GetOutput().find("client 2: passed") != std::string::npos;
+    })) << server.GetOutput();
+    EXPECT_NE(server.GetOutput().find("FAIL client 1: "), std::string::npos)
+        << server.GetOutput();
+    server.Stop();
+}
+
 TEST_F(TestServer, TheKeyStaysInTheDataFolderUnlessEphemeral) {
     const std::filesystem::path dir = m_home / "server";
     std::string                 keys[2];
