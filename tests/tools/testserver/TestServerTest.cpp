@@ -22,6 +22,7 @@
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
 #include "net/WireSession.h"
+#include "testserver/ScriptServer.h"
 #include "platform/Cipher.h"
 #include "platform/Gbk.h"
 #include "platform/LocalTime.h"
@@ -548,6 +549,57 @@ TEST_F(TestServer, ABusySessionDoesNotStarveTheOthers) {
         return server.GetOutput().find("client 2: passed") != std::string::npos;
     })) << server.GetOutput();
     EXPECT_NE(server.GetOutput().find("FAIL client 1: "), std::string::npos)
+        << server.GetOutput();
+    server.Stop();
+}
+
+// Connections that never speak are bounded in number: past the server's room the oldest silent
+// one goes, and a real client is served.
+TEST_F(TestServer, SilentClientsAreBoundedAndCannotHoldARealOneOut) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.params = {{"notices", "0"}}, .silentCloseMs = 0});
+    std::vector<std::unique_ptr<INetHandler>> silent;
+    for (size_t i = 1; i <= CScriptServer::MAX_CLIENTS + 6; ++i) {
+        silent.push_back(CreateWirelink());
+        Connect(*silent.back(), server);
+        ASSERT_TRUE(server.WaitForOutput("client " + std::to_string(i) + ": connected", WAIT_MS))
+            << server.GetOutput();
+    }
+    std::vector<CMsg> received;
+    auto              real = AnsweringClient(&received);
+    Connect(*real, server);
+    real->Send(CMsg(2041), 1);
+    ASSERT_TRUE(PumpUntil({real.get()}, [&] { return !received.empty(); })) << server.GetOutput();
+    const std::string out     = server.GetOutput();
+    size_t            evicted = 0;
+    for (size_t at = out.find("too many clients, and it had sent nothing"); at != std::string::npos;
+         at = out.find("too many clients, and it had sent nothing", at + 1)) {
+        ++evicted;
+    }
+    EXPECT_EQ(evicted, 7u) << out;
+    EXPECT_EQ(out.find("a client is refused"), std::string::npos) << out;
+    server.Stop();
+}
+
+// And in time: a client that has sent nothing for the silent time is closed; one that spoke
+// stays.
+TEST_F(TestServer, SilentClientsAreClosedAfterTheSilentTime) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.params = {{"notices", "0"}}, .silentCloseMs = 300});
+    auto              silent = CreateWirelink();
+    std::vector<CMsg> received;
+    auto              real = AnsweringClient(&received);
+    Connect(*silent, server);
+    Connect(*real, server);
+    real->Send(CMsg(2041), 1);
+    ASSERT_TRUE(PumpUntil({real.get()}, [&] { return !received.empty(); })) << server.GetOutput();
+    EXPECT_TRUE(server.WaitForOutput("client 1: passed: the client has left (closed by the "
+                                     "server: it sent nothing within 300 ms)",
+                                     WAIT_MS))
+        << server.GetOutput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(real->IsConnected());
+    EXPECT_EQ(server.GetOutput().find("client 2: passed"), std::string::npos)
         << server.GetOutput();
     server.Stop();
 }
