@@ -19,6 +19,7 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -105,6 +106,8 @@ TEST_F(SecurityWalk, AGuardedRequestWaitsForThePasswordTypedInTheDialog) {
             case Step::Dialog:
             case Step::Again:
                 if (dialog != nullptr && dialog->IsCreated() && inStep > 2) {
+                    // Its own pictures (kept by lower-case name), not just its texts, are there.
+                    EXPECT_TRUE(g_pUIPicMgr->HasAnim("securitypassword\\box.an"));
                     ClickControl(CSecurityPasswordDlg::PASSWORD_NAME);
                     next(step == Step::Dialog ? Step::Typing : Step::RetypeTyping);
                 }

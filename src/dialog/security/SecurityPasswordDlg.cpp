@@ -10,6 +10,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "system/PackFile.h"
+#include "system/UIPicMgr.h"
 
 CSecurityPasswordDlg::~CSecurityPasswordDlg() {
     if (g_pMrvUIMgr != nullptr && IsCreated()) {
@@ -18,12 +19,28 @@ CSecurityPasswordDlg::~CSecurityPasswordDlg() {
         }
         g_pMrvUIMgr->CloseSecurityLayer();
     }
+    if (m_picturesLoaded && g_pUIPicMgr != nullptr) {
+        try {
+            g_pUIPicMgr->UnloadPics(PICTURES);
+        } catch (const CMrvException& e) {
+            MRV_LOG_ERROR("the security password dialog's pictures: %s", e.what());
+        }
+    }
 }
 
 void CSecurityPasswordDlg::Create() {
     if (g_pMrvUIMgr == nullptr) {
         MarkClosed();
         return;
+    }
+    // Without its pictures the dialog still asks; it only has less to show.
+    try {
+        if (g_pUIPicMgr != nullptr) {
+            g_pUIPicMgr->LoadPics(PICTURES);  // reads through the UI pack itself
+            m_picturesLoaded = true;
+        }
+    } catch (const CMrvException& e) {
+        MRV_LOG_ERROR("the security password dialog has no pictures: %s", e.what());
     }
     try {
         SetCurrentPack("Datas\\UI.bin");

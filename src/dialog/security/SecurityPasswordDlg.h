@@ -17,6 +17,7 @@ class CCtlEdit;
 class CSecurityPasswordDlg : public CDialogBase {
 public:
     static constexpr const char* LAYOUT        = "SecurityPassword\\SecurityPassword.xml";
+    static constexpr const char* PICTURES      = "SecurityPassword\\";
     static constexpr const char* ROOT_NAME     = "SecurityPassword";
     static constexpr const char* OK_NAME       = "OK";
     static constexpr const char* CANCEL_NAME   = "Cancel";
@@ -36,4 +37,6 @@ private:
     void OnCancelClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
     void OnEnter(Ctl2D::CCtlEventSink* sender);
     Ctl2D::CCtlEdit* PasswordBox() const;
+
+    bool m_picturesLoaded = false;
 };
