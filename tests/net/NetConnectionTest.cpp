@@ -580,6 +580,10 @@ TEST_F(NetConnection, AcceptBacksOffWhileDescriptorsRunOut) {
         clients.back().open(asio::ip::tcp::v4());
     }
     // Every descriptor up to the limit taken: the listener has none left for what it accepts.
+    // Nothing is looked up meanwhile: the sanitizers' runtime needs descriptors too.
+    const asio::ip::tcp::endpoint listener(asio::ip::make_address("127.0.0.1"),
+                                           m_listener.GetPort());
+    CNetListener&                 server = m_listener;
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit low   = saved;
@@ -590,10 +594,10 @@ TEST_F(NetConnection, AcceptBacksOffWhileDescriptorsRunOut) {
         fillers.push_back(fd);
     }
     for (asio::ip::tcp::socket& client : clients) {
-        client.connect({asio::ip::make_address("127.0.0.1"), m_listener.GetPort()});
+        client.connect(listener);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const size_t errors = m_listener.GetAcceptErrors();
+    const size_t errors = server.GetAcceptErrors();
     for (const int fd : fillers) {
         close(fd);
     }
