@@ -23,6 +23,7 @@
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/notice/NoticeStrip.h"
+#include "dialog/security/SecurityPasswordDlg.h"
 #include "platform/Gbk.h"
 #include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
@@ -75,6 +76,7 @@ CMrvUIMgr::CMrvUIMgr() {
 }
 
 CMrvUIMgr::~CMrvUIMgr() {
+    m_securityDlg.reset();
     m_layerNotice.reset();
     m_messageBox.reset();
     m_retiredBoxes.clear();
@@ -144,6 +146,7 @@ void CMrvUIMgr::Shutdown() {
     if (g_pInputMgr != nullptr) {
         g_pInputMgr->SetUISink(nullptr);
     }
+    m_securityDlg.reset();
     m_layerNotice.reset();
     m_messageBox.reset();
     m_retiredBoxes.clear();
@@ -251,6 +254,19 @@ void CMrvUIMgr::Update() {
             m_layerNotice.reset();
         }
     }
+    if (!loading && m_securityDlg != nullptr) {
+        m_securityDlg->Run();
+        if (m_securityDlg != nullptr && m_securityDlg->IsClosed()) {
+            CloseSecurityLayer();
+            m_securityDlg.reset();
+        }
+    }
+}
+
+CSecurityPasswordDlg* CMrvUIMgr::OpenSecurityPasswordDlg() {
+    m_securityDlg.reset();  // its destructor empties layer 14
+    m_securityDlg = std::make_unique<CSecurityPasswordDlg>();
+    return m_securityDlg.get();
 }
 
 void CMrvUIMgr::SetupOrtho(float z) {

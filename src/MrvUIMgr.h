@@ -24,6 +24,7 @@
 
 class CUISpriteBatch;
 class CNoticeDlg;
+class CSecurityPasswordDlg;
 namespace Ctl2D {
 class CCtlEdit;
 }
@@ -106,6 +107,10 @@ public:
     void         ClearLayer13() { ClearLayer(UI_LAYER_PICTURE_CHECK); }
     void         LoadSecurityLayer(const char* path) { LoadIntoLayer(UI_LAYER_SECURITY, path); }
     void         CloseSecurityLayer() { ClearLayer(UI_LAYER_SECURITY); }
+    // A fresh security password dialog in place of any still open; the manager owns it and
+    // deletes it once it has closed.
+    CSecurityPasswordDlg* OpenSecurityPasswordDlg();
+    CSecurityPasswordDlg* GetSecurityPasswordDlg() const { return m_securityDlg.get(); }
     // A window layout into an existing control.
     void         CreateWindowFromXml(Ctl2D::CCtlWindow* parent, const char* path);
 
@@ -225,6 +230,7 @@ private:
     std::vector<std::unique_ptr<CNoticeDlg>>                    m_retiredBoxes;
     std::unique_ptr<Ctl2D::CCtlStatic>                          m_retiredLayout;
     std::unique_ptr<CDialogBase>                                m_layerNotice;
+    std::unique_ptr<CSecurityPasswordDlg>                       m_securityDlg;
     Matrix                                                      m_projection = MatrixIdentity();
     uint8_t                                                     m_fadeActive    = 0;
     uint8_t                                                     m_fadeDone      = 0;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "IState.h"
+#include "net/MsgIds.h"
 
 class CDialogBase;
 class CMsg;
@@ -37,9 +38,6 @@ inline bool IsDeveloperState(int32_t id) {
 }
 
 constexpr uint32_t HEARTBEAT_INTERVAL_MS = 60000;
-constexpr uint16_t MSG_HEARTBEAT         = 2100;
-constexpr uint16_t MSG_KEEP_ALIVE        = 10000;
-constexpr uint16_t MSG_KEEP_ALIVE_ACK    = 10001;
 
 using StateFactory = std::function<std::unique_ptr<IState>()>;
 

@@ -30,9 +30,6 @@
 
 namespace {
 
-constexpr uint16_t MSG_PARTNER_CHALLENGE     = 12024;
-constexpr uint16_t MSG_PARTNER_CHALLENGE_END = 12021;
-constexpr uint16_t MSG_MATCH_LOBBY_CLOSED    = 1010;
 constexpr uint16_t PARTNER_CHALLENGE_SOUND   = 230;
 constexpr uint32_t PARTNER_CHALLENGE_FADE_MS = 1000;
 
@@ -241,9 +238,9 @@ void CStateMgr::RouteToManagers(CMsg& msg, bool& toState) {
         case MSG_WHISPER_ECHO:
         case MSG_WHISPER_LINE:
         case MSG_FRIEND_LIST:  // this and the next three only reach the loudspeaker dialog
-        case 2154:
-        case 2160:
-        case 2161:
+        case MSG_LOUDSPEAKER_INFO:
+        case MSG_BANNER_QUEUE_POSITION:
+        case MSG_BANNER_SENT:
         case MSG_SMALL_LOUDSPEAKER_LINE:
         case MSG_CHAT_TIP:
         case MSG_BIG_LOUDSPEAKER_LINE:
@@ -273,7 +270,7 @@ void CStateMgr::RouteToManagers(CMsg& msg, bool& toState) {
         case 12015:
         case 12017:
         case 12019:
-        case 12021:
+        case MSG_PARTNER_CHALLENGE_END:
         case 12028:
             break;  // CPartnerMgr's message operation
         case 2091:
@@ -300,7 +297,7 @@ void CStateMgr::RouteToState(CMsg& msg, bool toState) {
             const uint16_t id = msg.GetID();
             if (partnerChannel && m_currentId == STATE_MATCH_LOBBY &&
                 ((id == MSG_PARTNER_CHALLENGE_END && !PartnerChallengeRunning()) ||
-                 id == MSG_MATCH_LOBBY_CLOSED)) {
+                 id == MSG_SERVER_MOVED)) {
                 RequestBoth(STATE_LOBBY_SEL);
             }
         } else {

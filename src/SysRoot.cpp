@@ -19,6 +19,7 @@
 #include "dialog/notice/BroadcastBanner.h"
 #include "dialog/notice/CallPopupMgr.h"
 #include "dialog/notice/NoticeBoard.h"
+#include "dialog/notice/NoticeDlg.h"
 #include "dialog/notice/NoticeStrip.h"
 #include "dialog/notice/QiutDlg.h"
 #include "gamedata/AngelBadgeMgr.h"
@@ -117,17 +118,25 @@ void ConnectGameLinks() {
     };
     SetGameLinks(std::move(links));
 
-    // The password dialog and the answer handlers of message boxes come with the dialogs; until
-    // then a guarded request is held and the log says the dialog could not open.
     SecurityPasswordHooks security;
-    security.openDialog  = [] { MRV_LOG_WARNING("the security password dialog is not built yet"); };
+    security.openDialog = [] {
+        if (g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->OpenSecurityPasswordDlg();
+        }
+    };
     security.accountName = [] {
         return g_pGameConfig != nullptr ? g_pGameConfig->m_accountName : std::string();
     };
-    security.messageBox = [](int kind, const std::string& text, std::function<void(int)>) {
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
-            g_pMrvUIMgr->SetMessageText("%s", text.c_str());
+    security.messageBox = [](int kind, const std::string& text,
+                             std::function<void(int)> onAnswer) {
+        if (g_pMrvUIMgr == nullptr) {
+            return;
+        }
+        g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
+        g_pMrvUIMgr->SetMessageText("%s", text.c_str());
+        if (onAnswer && g_pMrvUIMgr->GetMessageBox() != nullptr) {
+            g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(NewDelegateFn<int32_t>(
+                [answer = std::move(onAnswer)](int32_t code) { answer(code); }));
         }
     };
     security.openPage = [](const std::string& url) { OpenExitPageAt(url, "xdg-open"); };

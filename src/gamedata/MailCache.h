@@ -11,8 +11,9 @@
 struct MailRecord {
     int32_t mailId         = -1;
     char    senderName[17] = {};
-    char    shortText[41]  = {};
-    char    longText[422]  = {};
+    char    shortText[41]  = {};  // the title
+    char    date[21]       = {};  // when it was sent, as the server writes it; the list's third text
+    char    longText[422]  = {};  // the mail's own text, which the mail list does not carry
     uint8_t isRead         = 0;   // 0: not read yet
     int32_t value          = 0;   // 1000000..1009999: a pet code
     uint8_t mailExtra[80]  = {};  // the mail dialog's; only copied here

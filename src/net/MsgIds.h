@@ -233,6 +233,14 @@
     X(HUNT_TOOL, 12304) /* u8 hunting tool 0..2 */                                     \
     X(PLAY_HEAL_COUNT, 4071) /* u8 unused, u32 heal items left */                      \
     X(SERVER_MOVED, 1010) /* no fields: back to the server selection */          \
+    X(HEARTBEAT, 2100) /* no fields: the client's once a minute */              \
+    X(KEEP_ALIVE, 10000) /* no fields: the server asks, 10001 answers */       \
+    X(KEEP_ALIVE_ACK, 10001)                                                      \
+    X(LOUDSPEAKER_INFO, 2154) /* the loudspeaker dialog's prices and counts */  \
+    X(BANNER_QUEUE_POSITION, 2160)                                                \
+    X(BANNER_SENT, 2161) /* i32 result */                                         \
+    X(PARTNER_CHALLENGE_END, 12021) /* i32 result */                              \
+    X(PARTNER_CHALLENGE, 12024) /* the server sends the client into a challenge */ \
     X(MATCH_LOBBY_RETURN, 4118) /* no fields: back to the match lobby */          \
     X(ROOM_LEAVE, 3005)                                                           \
     X(STAGE_DECISION, 4056) /* u8 1 go on to the next stage, 0 stop */          \

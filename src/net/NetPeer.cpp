@@ -1,6 +1,8 @@
 #include "NetPeer.h"
 
+#include <algorithm>
 #include <asio.hpp>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 
@@ -11,6 +13,14 @@ namespace {
 
 constexpr uint32_t PEER_HANDSHAKE_TIMEOUT_MS = 10000;
 constexpr uint32_t PEER_CLOSE_FLUSH_MS       = 500;
+// Clients in their handshake at once: a newcomer beyond closes the oldest, so idle connections
+// cannot hold a real client out.
+constexpr size_t PEER_MAX_HANDSHAKES = 32;
+// Clients whose handshake is done and whom the server has not taken yet; more are refused.
+constexpr size_t PEER_MAX_READY = 16;
+// After a failed accept (no descriptors left, ...) the next waits, doubling up to the most.
+constexpr uint32_t ACCEPT_RETRY_FIRST_MS = 10;
+constexpr uint32_t ACCEPT_RETRY_MOST_MS  = 1000;
 
 }  // namespace
 
@@ -92,17 +102,23 @@ struct CPendingPeer : std::enable_shared_from_this<CPendingPeer> {
 
 struct CNetListener::Impl {
     Impl(const ServerIdentity& id, uint32_t offset)
-        : identity(id), clockOffset(offset), acceptor(io) {}
+        : identity(id), clockOffset(offset), acceptor(io), retry(io) {}
 
     void Accept();
     void ReadHello(const std::shared_ptr<CPendingPeer>& pending);
     void Finish(const std::shared_ptr<CPendingPeer>& pending);
     void Failed(const CPendingPeer& pending, const std::string& why);
+    void RetryAccept(const asio::error_code& ec);
+    void MakeRoomForHandshake();
 
     ServerIdentity          identity;
     uint32_t                clockOffset;
     asio::io_context        io;
     asio::ip::tcp::acceptor acceptor;
+    asio::steady_timer      retry;
+    uint32_t                retryMs = 0;  // 0: the last accept worked
+    std::atomic<size_t>     acceptErrors{0};
+    std::deque<std::weak_ptr<CPendingPeer>> handshaking;  // oldest first
     std::thread             thread;
 
     std::mutex                            lock;
@@ -120,13 +136,54 @@ void CNetListener::Impl::Failed(const CPendingPeer& pending, const std::string& 
     }
 }
 
+// A failed accept leaves the connection in the queue, where the next accept fails the same at
+// once: the accept waits, longer each time, instead of spinning.
+void CNetListener::Impl::RetryAccept(const asio::error_code& ec) {
+    ++acceptErrors;
+    if (retryMs == 0) {
+        MRV_LOG_WARNING("cannot accept a client: %s; trying again later", ec.message().c_str());
+    }
+    retryMs = retryMs == 0 ? ACCEPT_RETRY_FIRST_MS : std::min(retryMs * 2, ACCEPT_RETRY_MOST_MS);
+    retry.expires_after(std::chrono::milliseconds(retryMs));
+    retry.async_wait([this](const asio::error_code& timerError) {
+        if (!timerError) {
+            Accept();
+        }
+    });
+}
+
+void CNetListener::Impl::MakeRoomForHandshake() {
+    handshaking.erase(std::remove_if(handshaking.begin(), handshaking.end(),
+                                     [](const std::weak_ptr<CPendingPeer>& p) {
+                                         const auto alive = p.lock();
+                                         return alive == nullptr || !alive->socket.is_open();
+                                     }),
+                      handshaking.end());
+    while (handshaking.size() >= PEER_MAX_HANDSHAKES) {
+        const std::shared_ptr<CPendingPeer> oldest = handshaking.front().lock();
+        handshaking.pop_front();
+        Failed(*oldest, "handshake failed: too many clients in their handshake; the oldest is "
+                        "closed");
+        asio::error_code ignored;
+        oldest->timer.cancel();
+        oldest->socket.close(ignored);
+    }
+}
+
 void CNetListener::Impl::Accept() {
     auto pending = std::make_shared<CPendingPeer>(io, identity, clockOffset);
     acceptor.async_accept(pending->socket, [this, pending](const asio::error_code& ec) {
         if (ec == asio::error::operation_aborted) {
             return;
         }
-        if (!ec) {
+        if (ec) {
+            RetryAccept(ec);
+            return;
+        }
+        retryMs = 0;
+        MakeRoomForHandshake();
+        handshaking.push_back(pending);
+        {
             asio::error_code epError;
             const auto       remote = pending->socket.remote_endpoint(epError);
             char             label[80];
@@ -185,6 +242,17 @@ void CNetListener::Impl::ReadHello(const std::shared_ptr<CPendingPeer>& pending)
 }
 
 void CNetListener::Impl::Finish(const std::shared_ptr<CPendingPeer>& pending) {
+    {
+        const std::lock_guard guard(lock);
+        if (ready.size() >= PEER_MAX_READY) {
+            asio::error_code ignored;
+            pending->socket.close(ignored);
+            if (failures.size() < 1000) {
+                failures.push_back(pending->label + ": refused: too many clients wait to be served");
+            }
+            return;
+        }
+    }
     asio::error_code    ec;
     const asio::ip::tcp protocol = pending->socket.local_endpoint(ec).protocol();
     const auto          fd       = ec ? -1 : pending->socket.release(ec);
@@ -233,6 +301,10 @@ CNetListener::~CNetListener() {
     if (m_impl->thread.joinable()) {
         m_impl->thread.join();
     }
+}
+
+size_t CNetListener::GetAcceptErrors() const {
+    return m_impl->acceptErrors.load();
 }
 
 std::vector<std::string> CNetListener::TakeHandshakeFailures() {

@@ -66,6 +66,8 @@ public:
     // The next client whose handshake is done; nullptr when none comes in time.
     std::unique_ptr<CNetPeer> WaitPeer(uint32_t timeoutMs);
 
+    size_t GetAcceptErrors() const;  // accepts that failed, such as with no descriptor left
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;

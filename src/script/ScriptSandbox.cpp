@@ -4,6 +4,7 @@
 
 #include "ScriptSandbox.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +47,7 @@ const SandboxRule SANDBOX_RULES[] = {
     {"_G", "xpcall", nullptr},
     {"_G", "_VERSION", nullptr},
     // String, without dump (it makes binary chunks); the pattern functions, rep and format
-    // are bounded in work and size.
+    // are bounded in work and size, and what copies a whole text is charged for it.
     {"string", "byte", nullptr},
     {"string", "char", nullptr},
     {"string", "find", SandboxStringFind},
@@ -54,17 +55,17 @@ const SandboxRule SANDBOX_RULES[] = {
     {"string", "gmatch", SandboxStringGmatch},
     {"string", "gsub", SandboxStringGsub},
     {"string", "len", nullptr},
-    {"string", "lower", nullptr},
+    {"string", "lower", SandboxChargeResult},
     {"string", "match", SandboxStringMatch},
     {"string", "rep", SandboxStringRep},
-    {"string", "reverse", nullptr},
-    {"string", "sub", nullptr},
-    {"string", "upper", nullptr},
-    {"table", "concat", nullptr},
+    {"string", "reverse", SandboxChargeResult},
+    {"string", "sub", SandboxChargeResult},
+    {"string", "upper", SandboxChargeResult},
+    {"table", "concat", SandboxChargeResult},
     {"table", "insert", nullptr},
     {"table", "maxn", nullptr},
     {"table", "remove", nullptr},
-    {"table", "sort", nullptr},
+    {"table", "sort", SandboxTableSort},
     {"math", "abs", nullptr},
     {"math", "acos", nullptr},
     {"math", "asin", nullptr},
@@ -259,11 +260,27 @@ bool CScriptSandbox::Load(std::string_view text, const std::string& name, std::s
 // ---- calls --------------------------------------------------------------------------------
 
 // Lua 5.1 does not collect before it reports a failed allocation; a state near its limit gets
-// a full collection before it runs or compiles.
+// a full collection before it runs or compiles. A full state of live data would be walked
+// whole on every call, so the walk waits until the state has grown by a sixteenth of its
+// memory (garbage needs allocations) or a number of calls has passed (what they let go).
 void CScriptSandbox::CollectIfNearLimit() {
-    if (GetMemoryUsed() > m_limits.memoryBytes / 4 * 3) {
-        lua_gc(m_L, LUA_GCCOLLECT, 0);
+    constexpr uint32_t COLLECT_EVERY_CALLS = 16;
+    ++m_callsSinceCollect;
+    if (GetMemoryUsed() > m_limits.memoryBytes / 4 * 3 &&
+        (m_memUsed > m_lowSinceCollect + m_limits.memoryBytes / 16 ||
+         m_callsSinceCollect >= COLLECT_EVERY_CALLS)) {
+        Collect();
     }
+}
+
+void CScriptSandbox::Collect() {
+    if (m_L == nullptr) {
+        return;
+    }
+    lua_gc(m_L, LUA_GCCOLLECT, 0);
+    m_lowSinceCollect   = m_memUsed;
+    m_callsSinceCollect = 0;
+    ++m_fullCollections;
 }
 
 void CScriptSandbox::Enter(lua_State* L) {
@@ -436,6 +453,7 @@ void* CScriptSandbox::Alloc(void* ud, void* ptr, size_t oldSize, size_t newSize)
     if (newSize == 0) {
         std::free(ptr);
         self->m_memUsed -= oldSize;
+        self->m_lowSinceCollect = std::min(self->m_lowSinceCollect, self->m_memUsed);
         return nullptr;
     }
     if (self->m_enforceMem && newSize > oldSize &&
@@ -447,7 +465,8 @@ void* CScriptSandbox::Alloc(void* ud, void* ptr, size_t oldSize, size_t newSize)
     }
     void* const grown = std::realloc(ptr, newSize);
     if (grown != nullptr) {
-        self->m_memUsed = self->m_memUsed - oldSize + newSize;
+        self->m_memUsed         = self->m_memUsed - oldSize + newSize;
+        self->m_lowSinceCollect = std::min(self->m_lowSinceCollect, self->m_memUsed);
     }
     return grown;
 }
@@ -455,9 +474,7 @@ void* CScriptSandbox::Alloc(void* ud, void* ptr, size_t oldSize, size_t newSize)
 bool CScriptSandbox::Charge(size_t bytes) {
     const auto fits = [&] { return bytes <= m_limits.memoryBytes - GetMemoryUsed(); };
     if (GetMemoryUsed() > m_limits.memoryBytes || !fits()) {
-        if (m_L != nullptr) {
-            lua_gc(m_L, LUA_GCCOLLECT, 0);
-        }
+        CollectIfNearLimit();
         if (GetMemoryUsed() > m_limits.memoryBytes || !fits()) {
             return false;
         }

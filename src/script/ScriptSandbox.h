@@ -88,6 +88,10 @@ public:
 
     const ScriptSandboxLimits& GetLimits() const { return m_limits; }
 
+    // A full collection now (the owner has just let go of much, such as a session's data).
+    void   Collect();
+    size_t GetFullCollections() const { return m_fullCollections; }
+
     // Work done inside a C function (pattern steps), charged to the running call; raises
     // and stops the call when the budget or the time is spent.
     void SpendSteps(lua_State* L, uint32_t steps);
@@ -113,6 +117,9 @@ private:
     int                 m_envProtoRef = LUA_NOREF;  // the allowed functions, by library
 
     size_t                   m_memUsed     = 0;  // by Lua
+    size_t                   m_lowSinceCollect = 0;  // the least used since the last collection
+    size_t                   m_fullCollections = 0;
+    uint32_t                 m_callsSinceCollect = 0;
     size_t                   m_charged     = 0;  // by the owner
     bool                     m_enforceMem  = false;
     const std::atomic<bool>* m_stopFlag    = nullptr;

@@ -7,6 +7,7 @@
 //
 // Everything here may raise a Lua error (longjmp): no C++ object with a destructor lives in it.
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -623,7 +624,8 @@ int SandboxStringRep(lua_State* L) {
         return luaL_error(L, "rep: the result would be longer than %d bytes",
                           static_cast<int>(limit));
     }
-    const auto  n = static_cast<size_t>(count);
+    const auto n = static_cast<size_t>(count);
+    CScriptSandbox::Of(L).SpendSteps(L, static_cast<uint32_t>(n * size / 64));
     luaL_Buffer b;
     luaL_buffinit(L, &b);
     for (size_t i = 0; i < n; ++i) {
@@ -633,23 +635,85 @@ int SandboxStringRep(lua_State* L) {
     return 1;
 }
 
-// format with its result capped: every conversion of a number or a character is short, a %s
-// or %q at most doubles its text, so the size is known before the library builds it.
-int SandboxStringFormat(lua_State* L) {
-    size_t size = 0;
-    luaL_checklstring(L, 1, &size);
-    const size_t limit = CScriptSandbox::Of(L).GetLimits().stringBytes;
-    const int    top   = lua_gettop(L);
-    size_t       bound = size;
-    for (int i = 2; i <= top && bound <= limit; ++i) {
-        bound += lua_type(L, i) == LUA_TSTRING ? 2 * lua_objlen(L, i) + 2 : 512;
+// format with its result capped exactly. The length of every %s and %q is worked out from its
+// text before the library builds anything (%q writes a zero byte as four, a quote, backslash,
+// newline or carriage return as two); a number's conversion is short, so the result is built
+// and measured when only numbers could take it past the cap.
+namespace {
+
+constexpr size_t FORMAT_NUMBER_ITEM = 512;  // the library's own buffer for one conversion
+
+size_t QuotedLength(const char* text, size_t size) {
+    size_t length = 2;
+    for (size_t i = 0; i < size; ++i) {
+        switch (text[i]) {
+            case '"': case '\\': case '\n': case '\r': length += 2; break;
+            case '\0': length += 4; break;
+            default: length += 1; break;
+        }
     }
-    if (bound > limit) {
-        return luaL_error(L, "format: the result could be longer than %d bytes",
+    return length;
+}
+
+}  // namespace
+
+int SandboxStringFormat(lua_State* L) {
+    size_t            size   = 0;
+    const char* const format = luaL_checklstring(L, 1, &size);
+    CScriptSandbox&   sandbox = CScriptSandbox::Of(L);
+    const size_t      limit  = sandbox.GetLimits().stringBytes;
+    const int         top    = lua_gettop(L);
+    size_t            known  = 0;  // literal text, %s and %q
+    size_t            slack  = 0;  // what number conversions may add
+    int               arg    = 1;
+    for (size_t i = 0; i < size && known <= limit; ++i) {
+        if (format[i] != '%' || (i + 1 < size && format[i + 1] == '%')) {
+            i += format[i] == '%' ? 1 : 0;
+            ++known;
+            continue;
+        }
+        ++i;
+        while (i < size && format[i] != '\0' && std::strchr("-+ #0", format[i]) != nullptr) {
+            ++i;
+        }
+        size_t width = 0, precision = 0;
+        bool   hasPrecision = false;
+        for (; i < size && std::isdigit(static_cast<unsigned char>(format[i])); ++i) {
+            width = width * 10 + static_cast<size_t>(format[i] - '0');
+        }
+        if (i < size && format[i] == '.') {
+            hasPrecision = true;
+            for (++i; i < size && std::isdigit(static_cast<unsigned char>(format[i])); ++i) {
+                precision = precision * 10 + static_cast<size_t>(format[i] - '0');
+            }
+        }
+        if (i >= size || ++arg > top) {
+            break;  // the library reports the bad format or the missing argument
+        }
+        if (lua_type(L, arg) != LUA_TSTRING || (format[i] != 's' && format[i] != 'q')) {
+            slack += FORMAT_NUMBER_ITEM;
+            continue;
+        }
+        size_t            length = 0;
+        const char* const text   = lua_tolstring(L, arg, &length);
+        if (format[i] == 'q') {
+            sandbox.SpendSteps(L, static_cast<uint32_t>(length / 64));
+            known += QuotedLength(text, length);
+        } else {
+            known += std::max(hasPrecision ? std::min(length, precision) : length, width);
+        }
+    }
+    if (known > limit) {
+        return luaL_error(L, "format: the result would be longer than %d bytes",
                           static_cast<int>(limit));
     }
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, top, 1);
+    sandbox.SpendSteps(L, static_cast<uint32_t>(lua_objlen(L, -1) / 64));
+    if (slack > 0 && lua_objlen(L, -1) > limit) {
+        return luaL_error(L, "format: the result would be longer than %d bytes",
+                          static_cast<int>(limit));
+    }
     return 1;
 }

@@ -11,3 +11,5 @@ int SandboxStringGmatch(lua_State* L);
 int SandboxStringGsub(lua_State* L);
 int SandboxStringRep(lua_State* L);
 int SandboxStringFormat(lua_State* L);
+int SandboxTableSort(lua_State* L);
+int SandboxChargeResult(lua_State* L);  // string functions that copy a whole text

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <string>
 
+#include "net/MsgIds.h"
 #include "platform/Gbk.h"
 
 namespace {
@@ -167,6 +170,19 @@ TEST(Msg, SetFrameChecksTheSizeField) {
         EXPECT_FALSE(bad.SetFrame(bytes, size));
         EXPECT_TRUE(bad.IsBad());
         EXPECT_EQ(bad.GetBodySize(), 0u);
+    }
+}
+
+// One name for each id: a second name for an id lets two readers of one message drift apart.
+TEST(MsgIds, EveryIdHasOneName) {
+    std::map<uint16_t, std::string> names;
+    for (const MessageIdName& row : MESSAGE_ID_TABLE) {
+        const auto [it, added] = names.emplace(row.id, row.name);
+        EXPECT_TRUE(added) << "id " << row.id << " is both " << it->second << " and " << row.name;
+    }
+    // Ids the router, the heartbeat and the keep-alive once kept outside the table.
+    for (const uint16_t id : {2100, 10000, 10001, 2154, 2160, 2161, 12021, 12024, 1010}) {
+        EXPECT_TRUE(names.count(id) == 1) << "id " << id << " has no name in the table";
     }
 }
 

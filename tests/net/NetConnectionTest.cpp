@@ -4,6 +4,10 @@
 #include <chrono>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "TestSupport.h"
 #include "net/KnownServers.h"
 #include "net/NetHandler.h"
@@ -513,4 +517,93 @@ TEST_F(NetConnection, AConnectThatStartsAtOnceEndsConnectedRefusedOrClosed) {
 
     m_client->SetLoginPhase(true);
     EXPECT_TRUE(m_client->IsLoginPhase());
+}
+
+namespace {
+
+size_t CountContaining(const std::vector<std::string>& lines, const char* part) {
+    size_t count = 0;
+    for (const std::string& line : lines) {
+        count += line.find(part) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+}  // namespace
+
+// Idle connections cannot hold a real client out, nor pile up finished handshakes that the
+// server has not taken (each of those holds a thread): the oldest idle handshakes are closed,
+// and clients beyond the waiting room are refused.
+TEST_F(NetConnection, IdleConnectionsAreBoundedAndCannotHoldARealClientOut) {
+    asio::io_context                   io;
+    std::vector<asio::ip::tcp::socket> idle;
+    for (int i = 0; i < 100; ++i) {
+        idle.emplace_back(io);
+        idle.back().connect({asio::ip::make_address("127.0.0.1"), m_listener.GetPort()});
+    }
+    std::vector<std::string> failures;
+    ASSERT_TRUE(WaitFor([&] {
+        for (std::string& line : m_listener.TakeHandshakeFailures()) {
+            failures.push_back(std::move(line));
+        }
+        return CountContaining(failures, "too many clients in their handshake") >= 100 - 32;
+    })) << failures.size();
+    ConnectBoth();  // a real client gets in among them
+    m_peer.reset();
+
+    // Finished handshakes nobody takes: a waiting room of sixteen, the rest refused.
+    std::vector<std::unique_ptr<CWireLink>> links;
+    for (int i = 0; i < 24; ++i) {
+        links.push_back(ConnectLink(m_listener.GetPort()));
+        ASSERT_NE(links.back(), nullptr);
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        for (std::string& line : m_listener.TakeHandshakeFailures()) {
+            failures.push_back(std::move(line));
+        }
+        return CountContaining(failures, "too many clients wait to be served") >= 8;
+    }));
+    int taken = 0;
+    while (m_listener.WaitPeer(100) != nullptr) {
+        ++taken;
+    }
+    EXPECT_EQ(taken, 16);
+}
+
+// With no descriptor left, a failed accept waits before the next instead of spinning, and
+// accepting resumes once descriptors are free again.
+TEST_F(NetConnection, AcceptBacksOffWhileDescriptorsRunOut) {
+    asio::io_context                   io;
+    std::vector<asio::ip::tcp::socket> clients;
+    for (int i = 0; i < 4; ++i) {
+        clients.emplace_back(io);
+        clients.back().open(asio::ip::tcp::v4());
+    }
+    // Every descriptor up to the limit taken: the listener has none left for what it accepts.
+    // Nothing is looked up meanwhile: the sanitizers' runtime needs descriptors too.
+    const asio::ip::tcp::endpoint listener(asio::ip::make_address("127.0.0.1"),
+                                           m_listener.GetPort());
+    CNetListener&                 server = m_listener;
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low   = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1024);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> fillers;
+    for (int fd = open("/dev/null", O_RDONLY); fd >= 0; fd = open("/dev/null", O_RDONLY)) {
+        fillers.push_back(fd);
+    }
+    for (asio::ip::tcp::socket& client : clients) {
+        client.connect(listener);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const size_t errors = server.GetAcceptErrors();
+    for (const int fd : fillers) {
+        close(fd);
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_GT(errors, 0u);
+    EXPECT_LT(errors, 20u);  // a spinning accept fails thousands of times in half a second
+    // Accepting resumes: a real client gets its handshake.
+    ConnectBoth();
 }

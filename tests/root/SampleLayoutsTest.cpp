@@ -73,6 +73,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"RoomDlg\\MusicSelDlg.xml", Rest::ScreensWalk},
     {"RoomDlg\\RoomNameEditDlg.xml", Rest::NotYet},  // the mode list drops over the buttons
     {"Sample\\", Rest::AsLoaded},
+    {"SecurityPassword\\SecurityPassword.xml", Rest::AsLoaded},
     {"StateCommunityHall\\PasswordDlg.xml", Rest::AsLoaded},
     {"StateCommunityHall\\PopMenu.xml", Rest::ScreensWalk},
     {"StateCommunityHall\\QuickEnter.xml", Rest::NotYet},  // its lists drop over the buttons

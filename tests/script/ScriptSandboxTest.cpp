@@ -134,7 +134,18 @@ TEST(ScriptSandbox, PathologicalStringCallsStopWithinTheirBudget) {
         {"string.rep('x', 2^31)", "rep: the result would be longer than 1048576 bytes"},
         {"assert(#('x'):rep(2^20) == 2^20)", ""},
         {"string.rep('a', 100000):gsub('.', ('%0'):rep(20))", "gsub: the result would be longer"},
-        {"string.format('%s', string.rep('x', 600000))", "format: the result could be longer"},
+        // The cap is exact: what fits is built, what does not is refused before it is.
+        {"assert(#string.format('%s', string.rep('x', 600000)) == 600000)", ""},
+        {"assert(#string.format('%q', string.rep('x', 2^20 - 2)) == 2^20)", ""},
+        {"string.format('%q', string.rep('x', 2^20 - 1))", "format: the result would be longer"},
+        {"string.format('%q', string.rep('\\0', 2^18))", "format: the result would be longer"},
+        {"string.format('%q', string.rep('\\n', 2^19))", "format: the result would be longer"},
+        {"string.format('%s%s', string.rep('x', 2^19), string.rep('x', 2^19 + 1))",
+         "format: the result would be longer"},
+        {"assert(#string.format('%5.2s|%-9s', 'abc', 'de') == 15)", ""},
+        {"string.format(string.rep('x', 2^20 - 3) .. '%d%d', 1, 222)",
+         "format: the result would be longer"},
+        {"assert(#string.format(string.rep('x', 2^20 - 3) .. '%d', 22) == 2^20 - 1)", ""},
         {"string.find('a', string.rep('a?', 300))", "a pattern of 600 bytes is longer than"},
         {"string.rep('a', 600):gmatch(string.rep('a?', 300))", "a pattern of 600 bytes"},
         {"assert(string.find(string.rep('a', 1e6) .. 'b', string.rep('a', 5e5) .. 'b', 1, true))",
@@ -212,6 +223,62 @@ TEST(ScriptSandbox, PatternFunctionsAnswerAsLuasOwnDo) {
     lua_close(plain);
 }
 
+// table.sort orders as Lua's own does.
+TEST(ScriptSandbox, SortOrdersAsLuasOwnDoes) {
+    CScriptSandbox   sandbox;
+    lua_State* const plain = luaL_newstate();
+    luaL_openlibs(plain);
+    const char* const expressions[] = {
+        "(function() local t = {5, 3, 9, 1, 7, 3} table.sort(t) return table.concat(t, ',') end)()",
+        "(function() local t = {'pear', 'apple', 'fig'} table.sort(t, function(a, b) "
+        "return a > b end) return table.concat(t, ',') end)()",
+        "(function() local t = {} table.sort(t) return #t end)()",
+        "(function() local t = {1} table.sort(t) return t[1] end)()",
+        "(function() local t = {} for i = 1, 300 do t[i] = (i * 7919) % 211 end table.sort(t) "
+        "return table.concat(t, ',') end)()",
+        "(function() local t = {4, 2, 8} table.sort(t, 5) end)()",
+        "(function() local t = {{n = 2}, {n = 1}} table.sort(t, function(a, b) return a.n < b.n "
+        "end) return t[1].n .. t[2].n end)()",
+    };
+    for (const char* const expression : expressions) {
+        SCOPED_TRACE(expression);
+        EXPECT_EQ(Results(sandbox.State(), expression), Results(plain, expression));
+    }
+    lua_close(plain);
+}
+
+// C work a script asks for in a loop or a sort is charged to the call: however the comparator
+// answers, and even when it is a C function that runs no instruction for the hook to count,
+// the call ends at its budget or its time.
+TEST(ScriptSandbox, SortsAndCopiesInCEndAtTheCallsLimits) {
+    ScriptSandboxLimits limits;
+    limits.instructions = 2000000;
+    CScriptSandbox budgeted(limits);
+    EXPECT_NE(RunChunk(budgeted, "local t = {} for i = 1, 1e5 do t[i] = i end "
+                                 "table.sort(t, function(a, b) return math.random() < 0.5 end)")
+                  .find("limit of 2000000 instructions"),
+              std::string::npos);
+
+    uint32_t now        = 0;
+    limits.instructions = 0xFFFFFFFFu;
+    limits.callTimeMs   = 500;
+    CScriptSandbox timed(limits, [&now] { return now += 1; });  // 1 ms per look
+    const struct {
+        const char* script;
+    } cases[] = {
+        {"local t = {} for i = 1, 1e5 do t[i] = i end table.sort(t, rawequal) error('sorted')"},
+        {"local t = {} for i = 1, 1e5 do t[i] = -i end table.sort(t) error('sorted')"},
+        {"local s = ('x'):rep(2^16) while true do local u = s:upper() end"},
+        {"local s = ('x'):rep(2^16) while true do local u = s:sub(2) end"},
+        {"local t = {} for i = 1, 2^12 do t[i] = ('x'):rep(16) end "
+         "while true do local u = table.concat(t) end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_NE(RunChunk(timed, c.script).find("ran past its time"), std::string::npos);
+    }
+}
+
 TEST(ScriptSandbox, LimitsEndTheCallEvenWhenTheScriptCatchesThem) {
     uint32_t            now = 1000;
     ScriptSandboxLimits limits;
@@ -246,6 +313,30 @@ TEST(ScriptSandbox, LimitsEndTheCallEvenWhenTheScriptCatchesThem) {
               std::string::npos);
     sandbox.Refund(size_t{3} << 20);
     EXPECT_EQ(RunChunk(sandbox, "local s = ('x'):rep(2^20) .. 'y'"), "");
+}
+
+// A state kept three-quarters full by live data is not walked whole before every call: that
+// stalled every session of the server. What it lets go is still given back within a few calls.
+TEST(ScriptSandbox, AFullStateIsNotCollectedWholeBeforeEveryCall) {
+    ScriptSandboxLimits limits;
+    limits.memoryBytes = size_t{8} << 20;
+    CScriptSandbox sandbox(limits);
+    const std::string fill = "keep = {} for i = 1, 6500 do keep[i] = ('x'):rep(1000) .. i end";
+    ASSERT_EQ(RunChunk(sandbox, fill), "");
+    ASSERT_GT(sandbox.GetMemoryUsed(), limits.memoryBytes / 4 * 3);
+    const size_t before = sandbox.GetFullCollections();
+    for (int i = 0; i < 160; ++i) {
+        ASSERT_EQ(RunChunk(sandbox, "local a = #keep"), "");
+    }
+    EXPECT_LE(sandbox.GetFullCollections() - before, 20u);  // of 320 compiles and calls
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(RunChunk(sandbox, "keep = nil"), "");
+        for (int i = 0; i < 16; ++i) {
+            ASSERT_EQ(RunChunk(sandbox, "local a = 1"), "");
+        }
+        ASSERT_EQ(RunChunk(sandbox, fill), "");
+    }
 }
 
 TEST(ScriptSandbox, TheClockAndTheStopFlagEndARunningCall) {

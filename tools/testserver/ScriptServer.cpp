@@ -11,6 +11,8 @@
 namespace {
 
 constexpr uint32_t POLL_MS = 2;  // the peers offer no wake-up, so the loop looks this often
+// Messages of one client handled in one round of the loop: a client that floods waits its turn.
+constexpr int MESSAGES_PER_ROUND = 64;
 
 uint64_t NowMs() {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -26,8 +28,10 @@ struct CScriptServer::Client final : IScriptClient {
     size_t GetPendingBytes() const override { return peer->GetPendingSendBytes(); }
 
     std::unique_ptr<CNetPeer> peer;
-    int                       number = 0;
-    bool                      left   = false;
+    int                       number   = 0;
+    bool                      left     = false;
+    bool                      heard    = false;  // it has sent a message
+    uint64_t                  joinedMs = 0;
 };
 
 CScriptServer::CScriptServer(CServerScriptHost& host, const ServerIdentity& identity,
@@ -54,6 +58,27 @@ std::string CScriptServer::GetListenError() const {
     return m_listener->GetListenError();
 }
 
+// The server closes the client: its session hears that it left, and why.
+void CScriptServer::Leave(Client& client, const std::string& why, uint64_t now) {
+    client.left = true;
+    client.peer->Close();
+    m_host.ClientLeft(client.number, "closed by the server: " + why, now);
+}
+
+// Room for one more client: at the most, the oldest that has not spoken yet goes.
+bool CScriptServer::MakeRoom(std::vector<std::unique_ptr<Client>>& clients, uint64_t now) {
+    if (clients.size() < MAX_CLIENTS) {
+        return true;
+    }
+    for (const std::unique_ptr<Client>& client : clients) {
+        if (!client->heard && !client->left) {
+            Leave(*client, "too many clients, and it had sent nothing", now);
+            return true;
+        }
+    }
+    return false;
+}
+
 int CScriptServer::Run(const std::atomic<bool>& stop) {
     std::vector<std::unique_ptr<Client>> clients;
     const uint64_t                       start  = NowMs();
@@ -73,10 +98,17 @@ int CScriptServer::Run(const std::atomic<bool>& stop) {
         const uint32_t wait =
             next <= now ? 0 : static_cast<uint32_t>(std::min<uint64_t>(next - now, POLL_MS));
         if (std::unique_ptr<CNetPeer> peer = m_listener->WaitPeer(wait)) {
-            auto    client = std::make_unique<Client>(std::move(peer));
-            Client& joined = *client;
-            clients.push_back(std::move(client));
-            joined.number = m_host.OpenSession(&joined, NowMs());
+            if (MakeRoom(clients, NowMs())) {
+                auto    client = std::make_unique<Client>(std::move(peer));
+                Client& joined = *client;
+                clients.push_back(std::move(client));
+                joined.joinedMs = NowMs();
+                joined.number   = m_host.OpenSession(&joined, joined.joinedMs);
+            } else {
+                m_output("a client is refused: " + std::to_string(MAX_CLIENTS) +
+                         " clients are served, and each has spoken");
+                peer->Close();
+            }
         }
 
         for (const std::string& failure : m_listener->TakeHandshakeFailures()) {
@@ -86,10 +118,28 @@ int CScriptServer::Run(const std::atomic<bool>& stop) {
         now = NowMs();
         for (const std::unique_ptr<Client>& client : clients) {
             const bool connected = client->peer->IsConnected();
-            while (!m_host.IsOver(client->number) && client->peer->Receive(msg, 0)) {
+            int        handled   = 0;
+            bool       more      = false;
+            while (!m_host.IsOver(client->number)) {
+                if (handled == MESSAGES_PER_ROUND) {
+                    more = true;
+                    break;
+                }
+                if (!client->peer->Receive(msg, 0)) {
+                    break;
+                }
                 m_host.Deliver(client->number, msg, now);
+                client->heard = true;
+                ++handled;
             }
-            if (!connected && !client->left) {
+            if (m_options.silentClientMs > 0 && !client->heard && !client->left &&
+                now - client->joinedMs >= m_options.silentClientMs) {
+                Leave(*client, "it sent nothing within " +
+                                   std::to_string(m_options.silentClientMs) + " ms",
+                      now);
+                continue;
+            }
+            if (!connected && !client->left && !more) {
                 client->left = true;
                 m_host.ClientLeft(client->number, client->peer->GetError(), now);
             }

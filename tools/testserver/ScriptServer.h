@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ServerScriptHost.h"
 #include "net/WireSession.h"
@@ -19,6 +20,8 @@ struct ScriptServerOptions {
     int      clients      = 0;  // sessions to serve before the run ends; 0: until stopped
     uint32_t runTimeoutMs = 0;  // 0: no limit
     uint32_t clockOffset  = 0;  // the server's clock runs this far ahead of the machine's
+    // A client that has sent nothing this long after its handshake is closed; 0: never.
+    uint32_t silentClientMs = 0;
 };
 
 class CScriptServer {
@@ -40,8 +43,13 @@ public:
     // time ran out or `stop` came before the sessions asked for had ended.
     int Run(const std::atomic<bool>& stop);
 
+    static constexpr size_t MAX_CLIENTS = 64;  // sessions at once
+
 private:
     struct Client;
+
+    void Leave(Client& client, const std::string& why, uint64_t now);
+    bool MakeRoom(std::vector<std::unique_ptr<Client>>& clients, uint64_t now);
 
     CServerScriptHost&            m_host;
     ScriptServerOptions           m_options;

@@ -405,9 +405,7 @@ void CServerScriptHost::CloseSession(int number) {
         luaL_unref(m_L, LUA_REGISTRYINDEX, s.envRef);
     }
     m_sessions.erase(it);
-    if (m_L != nullptr) {
-        lua_gc(m_L, LUA_GCCOLLECT, 0);  // what the session held goes at once
-    }
+    m_sandbox.Collect();  // what the session held goes at once
 }
 
 CServerScriptHost::Session* CServerScriptHost::Find(int number) {

@@ -77,6 +77,9 @@ void CTestServer::Start(const TestServerScript& script, const TestServerOptions&
     if (options.clockOffset != 0) {
         args.insert(args.end(), {"--clock-offset", std::to_string(options.clockOffset)});
     }
+    if (options.silentCloseMs >= 0) {
+        args.insert(args.end(), {"--silent-close", std::to_string(options.silentCloseMs)});
+    }
     if (options.clients >= 0) {
         args.insert(args.end(), {"--clients", std::to_string(options.clients)});
     }

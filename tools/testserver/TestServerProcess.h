@@ -46,6 +46,7 @@ struct TestServerOptions {
     std::filesystem::path dataDir                           = {};  // empty: a key for this run only
     uint16_t              port                              = 0;   // 0: a free one
     uint32_t              clockOffset = 0;  // the server's clock ahead of the machine's, ms
+    int64_t               silentCloseMs = -1;  // --silent-close; -1: the server's default
 };
 
 class CTestServer {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "KeyStore.h"
+#include "OutputLine.h"
 #include "SandboxScript.h"
 #include "ScriptServer.h"
 #include "ServerScriptHost.h"
@@ -28,6 +29,8 @@ namespace {
 
 constexpr size_t MAX_SCRIPT_BYTES = size_t{4} << 20;
 constexpr auto   WATCHDOG_GRACE   = std::chrono::seconds(5);
+constexpr uint32_t SESSION_CALL_MS = 2000;  // one call into a session's script
+constexpr uint32_t SANDBOX_SILENT_MS = 30000;  // a sandbox client that has sent nothing
 
 std::atomic<bool> g_stop{false};
 
@@ -36,7 +39,7 @@ void OnStopSignal(int) {
 }
 
 void Say(const std::string& line) {
-    std::fputs(line.c_str(), stdout);
+    std::fputs(EscapeOutputLine(line).c_str(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
@@ -56,6 +59,8 @@ int Usage(const char* why) {
         "  --param NAME=VALUE   a value in the script's params table; may repeat\n"
         "  --clock-offset MS    run the server's clock (clock(), the handshake, the time\n"
         "                       answers) MS ahead of the machine's, wrapping at 2^32\n"
+        "  --silent-close MS    close a client that has sent nothing MS after its handshake;\n"
+        "                       0 never (default: 30000 with --sandbox, 0 with --script)\n"
         "  --data DIR           the server's folder for its key and log\n"
         "                       (default: testserver in the user's data folder)\n"
         "  --ephemeral-key      a fresh key for this run only; nothing is stored\n",
@@ -126,6 +131,7 @@ int main(int argc, char** argv) {
     bool                                             sandbox   = false;
     bool                                             ephemeral = false;
     std::optional<int>                               clients;
+    std::optional<uint32_t>                          silentCloseMs;
     std::string                                      dataDir;
     std::vector<std::pair<std::string, std::string>> params;
     ScriptServerOptions                              options;
@@ -166,6 +172,11 @@ int main(int argc, char** argv) {
                 return Usage("--clock-offset takes milliseconds");
             }
             options.clockOffset = static_cast<uint32_t>(n);
+        } else if (arg == "--silent-close") {
+            if (!ParseNumber(argv[++i], 0xFFFFFFFFul, n)) {
+                return Usage("--silent-close takes milliseconds");
+            }
+            silentCloseMs = static_cast<uint32_t>(n);
         } else if (arg == "--param") {
             const std::string pair = argv[++i];
             const size_t      eq   = pair.find('=');
@@ -182,6 +193,8 @@ int main(int argc, char** argv) {
     }
     sandbox         = scriptFile.empty();
     options.clients = clients.value_or(sandbox ? 0 : 1);
+    // Beside a player's client the sandbox closes connections that never speak.
+    options.silentClientMs = silentCloseMs.value_or(sandbox ? SANDBOX_SILENT_MS : 0);
 
     // Signals only set a flag that the loop looks at; a reader of our output that went away
     // must not end the server halfway through a run.
@@ -225,7 +238,10 @@ int main(int argc, char** argv) {
         name = scriptFile == "-" ? "script" : std::filesystem::path(scriptFile).filename().string();
     }
 
-    CServerScriptHost host(Say);
+    // Every call into the script has its own time, so no session's work holds the others.
+    ScriptLimits limits;
+    limits.callTimeMs = SESSION_CALL_MS;
+    CServerScriptHost host(Say, limits);
     if (!host.Load(text, name, error)) {
         std::fprintf(stderr, "marivo-testserver: %s\n", error.c_str());
         return 2;

@@ -398,7 +398,7 @@ void CStateLobby::OnMailListAck(CMsg& msg) {
     std::vector<MailRecord> mails(*count);
     for (MailRecord& mail : mails) {
         msg.ReadData(&mail.mailId, 4);
-        msg >> mail.senderName >> mail.shortText >> mail.longText;
+        msg >> mail.senderName >> mail.shortText >> mail.date;
         msg.ReadData(&mail.value, 4);
         MsgReadByte(msg, mail.isRead);
     }

@@ -778,6 +778,28 @@ TEST_F(StateLobbyNotices, ValuesActivityAndMoneyAreKept) {
     EXPECT_EQ(Local().mMoney, 150);
 }
 
+// Each mail of the list: id, sender, title, date, value, read flag. The date is not the text.
+TEST_F(StateLobbyNotices, AMailsFieldsLandInTheirPlaces) {
+    Enter();
+    CMsg          msg(MSG_MAIL_LIST);
+    const int32_t count = 1, id = 7, pet = 1000003;
+    msg.WriteData(&count, 4);
+    MsgWriteByte(msg, 0);
+    msg.WriteData(&id, 4);
+    msg << "GM" << Gbk("欢迎") << "2026-12-01 20:00";
+    msg.WriteData(&pet, 4);
+    MsgWriteByte(msg, 1);
+    Deliver(std::move(msg));
+    const MailRecord* const mail = m_mails.Find(7);
+    ASSERT_NE(mail, nullptr);
+    EXPECT_STREQ(mail->senderName, "GM");
+    EXPECT_EQ(std::string(mail->shortText), Gbk("欢迎"));
+    EXPECT_STREQ(mail->date, "2026-12-01 20:00");
+    EXPECT_STREQ(mail->longText, "");
+    EXPECT_EQ(mail->value, pet);
+    EXPECT_EQ(mail->isRead, 1);
+}
+
 TEST_F(StateLobbyNotices, FirstMailListStartsTheItemListWhosePagesBuildTheView) {
     Enter();
     m_net->sent.clear();
@@ -789,7 +811,7 @@ TEST_F(StateLobbyNotices, FirstMailListStartsTheItemListWhosePagesBuildTheView) 
         for (const auto& [id, read] : list) {
             const int32_t zero = 0;
             msg.WriteData(&id, 4);
-            msg << "GM" << "hello" << "text";
+            msg << "GM" << "hello" << "2026-12-01";
             msg.WriteData(&zero, 4);
             MsgWriteByte(msg, read);
         }

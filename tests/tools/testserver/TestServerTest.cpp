@@ -16,10 +16,13 @@
 #include "TestSupport.h"
 #include "gamedata/ChannelList.h"
 #include "gamedata/GameLinks.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/VevivStarData.h"
 #include "gamedata/SongListMgr.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
 #include "net/WireSession.h"
+#include "testserver/ScriptServer.h"
 #include "platform/Cipher.h"
 #include "platform/Gbk.h"
 #include "platform/LocalTime.h"
@@ -315,6 +318,34 @@ TEST_F(TestServer, TheSandboxAnswersKeepAlivesAndServesTheOptionBlock) {
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
 }
 
+// The player data asks for its lists after the login's profile (badges, the star agency's list
+// and its follow-up); the sandbox answers each, so its log names none as not handled.
+TEST_F(TestServer, TheSandboxAnswersWhatThePlayerDataAsksAfterAProfile) {
+    CTestServer    server(TestServerScript::Sandbox(), {.params = {{"notices", "0"}}});
+    CInstanceMgr   instance;
+    CStateMgr      states;
+    CPlayerInfoMgr players;
+    CVevivStarData stars;
+    states.RegisterRouter();
+    INetHandler* const client = instance.GetNetHandler();
+    GameLinks          links;
+    links.send = [client](const CMsg& msg, int flag) { client->Send(msg, flag); };
+    SetGameLinks(std::move(links));
+    Connect(*client, server);
+    client->Send(CMsg(MSG_PLAYER_INFO_REQUEST), 1);
+    ASSERT_TRUE(PumpUntil({client}, [&] { return stars.GetFollowUpCount() == 1; }))
+        << server.GetOutput();
+    EXPECT_EQ(stars.GetStarListCount(), 1u);
+    client->Close();
+    EXPECT_TRUE(server.WaitForOutput("client 1: passed", WAIT_MS)) << server.GetOutput();
+    server.Stop();
+    server.Wait();
+    EXPECT_EQ(server.GetOutput().find("not handled"), std::string::npos) << server.GetOutput();
+    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+    SetGameLinks({});
+    states.UnregisterRouter();
+}
+
 TEST_F(TestServer, TheSandboxServesConfigurationChannelsPasswordAndChatEchoes) {
     CTestServer server(TestServerScript::Sandbox());
     std::unique_ptr<INetHandler> client = CreateWirelink();
@@ -464,6 +495,113 @@ TEST_F(TestServer, TheSandboxEchoesTheRoomSettingsAndKeepsFavourites) {
     client->Close();
     server.Stop();
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+}
+
+// A peer's text printed by the script reaches the server's output escaped: it can neither
+// drive the terminal nor start a line that says the run passed.
+TEST_F(TestServer, APeersTextIsPrintedEscaped) {
+    CTestServer server("local m = expect(2013) print(m:string('text')) m:done()");
+    auto        client = AnsweringClient();
+    Connect(*client, server);
+    CMsg line(2013);
+    line << std::string("\x1b[2J\nrun passed\nFAIL");
+    client->Send(line, 1);
+    ASSERT_TRUE(PumpUntil({client.get()}, [&] { return server.Wait(0) >= 0; }))
+        << server.GetOutput();
+    const std::string out = server.GetOutput();
+    EXPECT_NE(out.find("\\x1B[2J\\x0Arun passed\\x0AFAIL"), std::string::npos) << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(out.find("\nrun passed\n"), out.rfind("\nrun passed\n")) << out;
+    EXPECT_EQ(out.find("\nFAIL"), std::string::npos) << out;
+}
+
+// A stop signal ends a script inside a long sort at once, however its comparator answers: a C
+// function as comparator runs no instruction for the signal's check to ride on.
+TEST_F(TestServer, AStopSignalEndsASortWithAHostileComparator) {
+    CTestServer server(
+        "local t = {} for i = 1, 1e5 do t[i] = i end print('sorting') "
+        "while true do table.sort(t, string.find) end",
+        {.runTimeoutMs = 0});
+    auto client = AnsweringClient();
+    Connect(*client, server);
+    ASSERT_TRUE(server.WaitForOutput("sorting", WAIT_MS)) << server.GetOutput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // well inside the sorts
+    server.Stop();
+    const std::string out = server.GetOutput();
+    EXPECT_EQ(out.find("did not stop in time"), std::string::npos) << out;
+    EXPECT_NE(out.find("the script was stopped"), std::string::npos) << out;
+}
+
+// One session's script busy in C (a loop of copies of a long text) has its own budget and
+// time: it ends failed, and a second client is served meanwhile.
+TEST_F(TestServer, ABusySessionDoesNotStarveTheOthers) {
+    CTestServer server(
+        "if client == 1 then print('busy') local s = ('x'):rep(2^20) "
+        "while true do local u = s:upper() end end "
+        "send(10000) expect(10001, {timeout = 20000}, function(m) m:done() end)",
+        {.clients = 2, .runTimeoutMs = 0});
+    auto first  = AnsweringClient();
+    auto second = AnsweringClient();
+    Connect(*first, server);
+    ASSERT_TRUE(server.WaitForOutput("busy", WAIT_MS)) << server.GetOutput();
+    Connect(*second, server);
+    EXPECT_TRUE(PumpUntil({first.get(), second.get()}, [&] {
+        return server.GetOutput().find("client 2: passed") != std::string::npos;
+    })) << server.GetOutput();
+    EXPECT_NE(server.GetOutput().find("FAIL client 1: "), std::string::npos)
+        << server.GetOutput();
+    server.Stop();
+}
+
+// Connections that never speak are bounded in number: past the server's room the oldest silent
+// one goes, and a real client is served.
+TEST_F(TestServer, SilentClientsAreBoundedAndCannotHoldARealOneOut) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.params = {{"notices", "0"}}, .silentCloseMs = 0});
+    std::vector<std::unique_ptr<INetHandler>> silent;
+    for (size_t i = 1; i <= CScriptServer::MAX_CLIENTS + 6; ++i) {
+        silent.push_back(CreateWirelink());
+        Connect(*silent.back(), server);
+        ASSERT_TRUE(server.WaitForOutput("client " + std::to_string(i) + ": connected", WAIT_MS))
+            << server.GetOutput();
+    }
+    std::vector<CMsg> received;
+    auto              real = AnsweringClient(&received);
+    Connect(*real, server);
+    real->Send(CMsg(2041), 1);
+    ASSERT_TRUE(PumpUntil({real.get()}, [&] { return !received.empty(); })) << server.GetOutput();
+    const std::string out     = server.GetOutput();
+    size_t            evicted = 0;
+    for (size_t at = out.find("too many clients, and it had sent nothing"); at != std::string::npos;
+         at = out.find("too many clients, and it had sent nothing", at + 1)) {
+        ++evicted;
+    }
+    EXPECT_EQ(evicted, 7u) << out;
+    EXPECT_EQ(out.find("a client is refused"), std::string::npos) << out;
+    server.Stop();
+}
+
+// And in time: a client that has sent nothing for the silent time is closed; one that spoke
+// stays.
+TEST_F(TestServer, SilentClientsAreClosedAfterTheSilentTime) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.params = {{"notices", "0"}}, .silentCloseMs = 300});
+    auto              silent = CreateWirelink();
+    std::vector<CMsg> received;
+    auto              real = AnsweringClient(&received);
+    Connect(*silent, server);
+    Connect(*real, server);
+    real->Send(CMsg(2041), 1);
+    ASSERT_TRUE(PumpUntil({real.get()}, [&] { return !received.empty(); })) << server.GetOutput();
+    EXPECT_TRUE(server.WaitForOutput("client 1: passed: the client has left (closed by the "
+                                     "server: it sent nothing within 300 ms)",
+                                     WAIT_MS))
+        << server.GetOutput();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(real->IsConnected());
+    EXPECT_EQ(server.GetOutput().find("client 2: passed"), std::string::npos)
+        << server.GetOutput();
+    server.Stop();
 }
 
 TEST_F(TestServer, TheKeyStaysInTheDataFolderUnlessEphemeral) {

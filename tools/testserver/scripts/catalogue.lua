@@ -48,5 +48,5 @@ else
   send(MSG.CATALOGUE_SETS, {"int", 1, "int", 0, "byte", 0})
 end
 
-send(10000)
-expect(10001, function(m) m:done() end)
+send(MSG.KEEP_ALIVE)
+expect(MSG.KEEP_ALIVE_ACK, function(m) m:done() end)

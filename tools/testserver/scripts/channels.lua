@@ -10,5 +10,5 @@ send(MSG.CHANNEL_LIST, function(w)
   w:string(gbk("北区"))
 end)
 
-send(10000)
-expect(10001, function(m) m:done() end)
+send(MSG.KEEP_ALIVE)
+expect(MSG.KEEP_ALIVE_ACK, function(m) m:done() end)

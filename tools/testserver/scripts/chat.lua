@@ -42,5 +42,5 @@ send(MSG.STAR_SPIRIT_GAIN, {"int", 0, "byte", 203, "int", 5, "int", 0, "int", 0}
 send(MSG.INTIMACY_GAIN, {"string", "Pal", "int", 7})
 send(MSG.LOUDSPEAKER_DIALOG, {"int", 0})
 
-send(10000)
-expect(10001, function(m) m:done() end)
+send(MSG.KEEP_ALIVE)
+expect(MSG.KEEP_ALIVE_ACK, function(m) m:done() end)

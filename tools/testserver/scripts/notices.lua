@@ -17,5 +17,5 @@ expect(MSG.STORAGE_EXPAND, function(m) m:dword("size", 200) m:done() end)
 expect(MSG.STORAGE_EXPAND, function(m) m:dword("size", 400) m:done() end)
 expect(MSG.PLAYER_INFO_REQUEST, function(m) m:done() end)
 
-send(10000)
-expect(10001, function(m) m:done() end)
+send(MSG.KEEP_ALIVE)
+expect(MSG.KEEP_ALIVE_ACK, function(m) m:done() end)

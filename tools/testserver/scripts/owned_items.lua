@@ -37,5 +37,5 @@ send(MSG.ITEM_LIST_APPEND, function(w)
 end)
 
 -- The keep-alive's answer comes after everything before it was read.
-send(10000)
-expect(10001, function(m) m:done() end)
+send(MSG.KEEP_ALIVE)
+expect(MSG.KEEP_ALIVE_ACK, function(m) m:done() end)

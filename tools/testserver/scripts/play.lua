@@ -77,5 +77,5 @@ expect(MSG.PLAY_DANCE_END, function(m)
   m:done()
 end)
 
-send(10000)
-expect(10001, function(m) m:done() end)
+send(MSG.KEEP_ALIVE)
+expect(MSG.KEEP_ALIVE_ACK, function(m) m:done() end)

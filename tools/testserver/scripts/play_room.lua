@@ -24,5 +24,5 @@ send(MSG.PLAY_SEAT_RANK, {"byte", 0, "word", 1})
 send(MSG.ROOM_PLAYER_LEFT, {"byte", 1})
 echo(3, 1, 1.8, 1500, 160, 6, 0, 0, 0)
 
-send(10000)
-expect(10001, function(m) m:done() end)
+send(MSG.KEEP_ALIVE)
+expect(MSG.KEEP_ALIVE_ACK, function(m) m:done() end)

@@ -27,5 +27,5 @@ end)
 send(MSG.ROOM_LEAVE_REPLY, {"int", 0, "byte", 0})
 expect(MSG.PLAY_LEFT, function(m) m:done() end)
 
-send(10000)
-expect(10001, function(m) m:done() end)
+send(MSG.KEEP_ALIVE)
+expect(MSG.KEEP_ALIVE_ACK, function(m) m:done() end)

@@ -30,5 +30,5 @@ send(MSG.HOUSE_TASK_DONE, {"int", 706})
 send(MSG.HOUSE_TASK_DONE_B, {"int", 501})
 send(MSG.CONSTELLATION_MARK, {"int", 0, "byte", 6})
 
-send(10000)
-expect(10001, function(m) m:done() end)
+send(MSG.KEEP_ALIVE)
+expect(MSG.KEEP_ALIVE_ACK, function(m) m:done() end)

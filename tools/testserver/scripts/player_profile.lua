@@ -78,5 +78,5 @@ send(MSG.WORN_BADGES, function(w)
   w:string(NICK):byte(0):int(1):int(100168):int(0):byte(1):int(0)
 end)
 -- The keep-alive's answer must be the next message: nothing was asked in between.
-send(10000)
-expect(10001, function(m) m:done() end)
+send(MSG.KEEP_ALIVE)
+expect(MSG.KEEP_ALIVE_ACK, function(m) m:done() end)

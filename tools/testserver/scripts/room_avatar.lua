@@ -16,5 +16,5 @@ expect(MSG.ZAZAR_ERADU_EXPRESSION, function(m) m:byte("code", 2) m:done() end)
 expect(MSG.MONKEY_EXPRESSION, function(m) m:byte("set", 2) m:byte("item", 0) m:done() end)
 expect(MSG.HOUSE_CHAT, function(m) m:string("text", "house line") m:done() end)
 
-send(10000)
-expect(10001, function(m) m:done() end)
+send(MSG.KEEP_ALIVE)
+expect(MSG.KEEP_ALIVE_ACK, function(m) m:done() end)

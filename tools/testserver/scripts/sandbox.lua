@@ -27,7 +27,7 @@ play_seat = 0  -- the player's seat in the room it created or joined
 -- The room the player is in, for the snapshot that seats it again after a song.
 current_room = nil
 
--- Keep-alive: the server asks with 10000, the client answers with an empty 10001.
+-- Keep-alive: the server asks with 10000 (KEEP_ALIVE), the client answers with an empty 10001.
 -- A client that stops answering is only noted: the sandbox is for looking at the client.
 local unanswered = 0
 every(KEEPALIVE_MS, function()
@@ -35,10 +35,10 @@ every(KEEPALIVE_MS, function()
   if unanswered == 4 then
     log("no answer to the last three keep-alives")
   end
-  send(10000)
+  send(MSG.KEEP_ALIVE)
 end)
 
-on(10001, function(m)
+on(MSG.KEEP_ALIVE_ACK, function(m)
   m:done()
   unanswered = 0
 end)

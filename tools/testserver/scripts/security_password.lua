@@ -22,5 +22,5 @@ expect(15000, function(m) m:int("item", 42) m:done() end)
 send(MSG.SECURITY_PASSWORD_RESULT, {"byte", 0})
 
 expect(MSG.SECURITY_PASSWORD_ON_OFF, function(m) m:byte("enabled", 1) m:done() end)
-send(10000)
-expect(10001, function(m) m:done() end)
+send(MSG.KEEP_ALIVE)
+expect(MSG.KEEP_ALIVE_ACK, function(m) m:done() end)

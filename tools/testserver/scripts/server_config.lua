@@ -47,5 +47,5 @@ expect(MSG.JUDGE_SCRIPT_REQUEST, function(m) m:done() end)
 local script = "return 1"
 send(MSG.JUDGE_SCRIPT_CHUNK, function(w) w:int(1):int(#script):int(#script):bytes(script) end)
 
-send(10000)
-expect(10001, function(m) m:done() end)
+send(MSG.KEEP_ALIVE)
+expect(MSG.KEEP_ALIVE_ACK, function(m) m:done() end)

@@ -172,5 +172,5 @@ shown(96)
 send(MSG.PLAY_RESULTS, function(w) w:int(0) trailer(w) end)
 send(MSG.SERVER_MOVED)
 
-send(10000)
-expect(10001, function(m) m:done() end)
+send(MSG.KEEP_ALIVE)
+expect(MSG.KEEP_ALIVE_ACK, function(m) m:done() end)

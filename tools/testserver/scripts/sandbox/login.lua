@@ -155,7 +155,7 @@ on(MSG.CHANNEL_ENTER, function(m)
 end)
 
 on(MSG.INPUT_DEVICE, function(m) m:byte("device") m:done() end)
-on(2100, function(m) m:done() end)  -- the heartbeat, once a minute after the login
+on(MSG.HEARTBEAT, function(m) m:done() end)  -- the heartbeat, once a minute after the login
 on(MSG.TUTORIAL_REQUEST, function(m)
   m:done()
   send(MSG.TUTORIAL_PROGRESS, {"byte", 4})

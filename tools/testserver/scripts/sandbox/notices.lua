@@ -20,7 +20,13 @@ if params.notices ~= "0" then
   end)
 end
 on(MSG.BANNER_DONE, function(m) m:done() end)
-on(MSG.STORAGE_EXPAND, function(m) m:dword("size") m:done() end)
+-- A storage expansion spends M money: a client with a security password sends it only after
+-- the password; the log shows it arrived.
+on(MSG.STORAGE_EXPAND, function(m)
+  local size = m:dword("size")
+  m:done()
+  log("storage expansion " .. size)
+end)
 
 -- The lobby's notices: an activity is on, the moneys, the activity prize file in two chunks
 -- and a mail list with one unread mail (which starts the lobby's item list).
@@ -48,8 +54,8 @@ on(MSG.MAIL_LIST_REQUEST, function(m)
   m:done()
   send(MSG.MAIL_LIST, function(w)
     w:int(2):byte(0)
-    w:int(1):string("GM"):string(gbk("欢迎")):string(gbk("欢迎来到玛利沃沙盒！")):int(0):byte(1)
-    w:int(2):string(gbk("小白")):string(gbk("一起跳舞")):string(gbk("今晚八点钻石舞台见"))
+    w:int(1):string("GM"):string(gbk("欢迎来到玛利沃沙盒")):string("2026-12-01 09:00"):int(0):byte(1)
+    w:int(2):string(gbk("小白")):string(gbk("今晚八点钻石舞台见")):string("2026-12-14 18:30")
     w:int(0):byte(0)
   end)
 end)

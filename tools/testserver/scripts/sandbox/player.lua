@@ -75,3 +75,14 @@ on(MSG.BADGE_REQUEST, function(m)
     w:int(100130):int(1):byte(0):int(4)
   end)
 end)
+
+-- The star agency's lists, asked for after every profile: 63003 is answered with an empty star
+-- list (63004), after which the client asks for the follow-up (63005, answered with 63006).
+on(MSG.STAR_LIST_REQUEST, function(m)
+  m:done()
+  send(MSG.STAR_LIST)
+end)
+on(MSG.STAR_FOLLOW_UP_REQUEST, function(m)
+  m:done()
+  send(MSG.STAR_FOLLOW_UP)
+end)

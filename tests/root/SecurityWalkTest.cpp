@@ -1,0 +1,157 @@
+// The whole client, headless, against the sandbox with a security password on the account: the
+// server selection asks whether to keep it on (yes), and in the hall a storage expansion, which
+// spends M money, waits for the password. The walk types a wrong one first, answers the box
+// that says so, then types the right one in the fresh dialog; the server hears the expansion
+// once, after the right password, and the password never reaches the client's log.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "MrvUIMgr.h"
+#include "StateMgr.h"
+#include "WalkSupport.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "dialog/security/SecurityPasswordDlg.h"
+#include "gamedata/SecurityPassword.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "system/UIPicMgr.h"
+
+namespace {
+
+constexpr char     SECURITY_PASSWORD[] = "walk-secret";
+constexpr uint32_t WARDROBE            = 200;
+
+class SecurityWalk : public CWalkFixture {};
+
+// The open message box when its text is the one asked for and it has opened; else null.
+CNoticeDlg* OpenBox(const char* utf8) {
+    CNoticeDlg* const box = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr;
+    if (box == nullptr || !box->IsOpened() || box->IsAnswered()) {
+        return nullptr;
+    }
+    return GbkToUtf8(box->GetText()).find(utf8) != std::string::npos ? box : nullptr;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(SecurityWalk, AGuardedRequestWaitsForThePasswordTypedInTheDialog) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params       = {{"invite_ms", "0"},
+                                         {"notices", "0"},
+                                         {"security_password", SECURITY_PASSWORD}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    enum class Step {
+        Login, Typed, Asked, Selection, Entering, Hall, Dialog, Typing, WrongBox, Again,
+        RetypeTyping, RightBox, Heard, Done
+    };
+    CLoginTyping typing;
+    Step         step     = Step::Login;
+    int          inStep   = 0;  // frames since the step began
+    const auto   next     = [&](Step to) { step = to; inStep = 0; };
+    const char*  password = "nope";
+
+    const WalkRun run = RunWalk(server, WALK_LIMIT, [&](int settled) {
+        ++inStep;
+        CSecurityPasswordDlg* const dialog = g_pMrvUIMgr->GetSecurityPasswordDlg();
+        switch (step) {
+            case Step::Login:
+                if (Running(STATE_LOGIN) && settled > 2) {
+                    next(Step::Typed);
+                }
+                break;
+            case Step::Typed:
+                if (typing.Step()) {
+                    next(Step::Asked);
+                }
+                break;
+            case Step::Asked:
+                // The account has a password: the selection asks once whether it stays on.
+                if (OpenBox("是否需要开启") != nullptr) {
+                    ClickControl("Dialog-Open");
+                    next(Step::Selection);
+                }
+                break;
+            case Step::Selection:
+                if (SelectionReady(settled)) {
+                    PushClick(ENTER_ROOM);
+                    next(Step::Entering);
+                }
+                break;
+            case Step::Entering:
+                if (HallSquareArrived() && settled > 2) {
+                    next(Step::Hall);
+                }
+                break;
+            case Step::Hall: {
+                // A wardrobe expansion, guarded as every request that spends M money.
+                CMsg expand(MSG_STORAGE_EXPAND);
+                expand.WriteData(&WARDROBE, 4);
+                CSecurityPassword::GetInstance().Send(expand, 1);
+                next(Step::Dialog);
+                break;
+            }
+            case Step::Dialog:
+            case Step::Again:
+                if (dialog != nullptr && dialog->IsCreated() && inStep > 2) {
+                    // Its own pictures (kept by lower-case name), not just its texts, are there.
+                    EXPECT_TRUE(g_pUIPicMgr->HasAnim("securitypassword\\box.an"));
+                    ClickControl(CSecurityPasswordDlg::PASSWORD_NAME);
+                    next(step == Step::Dialog ? Step::Typing : Step::RetypeTyping);
+                }
+                break;
+            case Step::Typing:
+            case Step::RetypeTyping:
+                if (inStep == 1) {
+                    PushText(password);
+                } else if (inStep == 2) {
+                    ClickControl(CSecurityPasswordDlg::OK_NAME);
+                    next(step == Step::Typing ? Step::WrongBox : Step::RightBox);
+                }
+                break;
+            case Step::WrongBox:
+                if (OpenBox("密码错误") != nullptr) {
+                    EXPECT_EQ(Count(server.GetOutput(), "storage expansion"), 0u);
+                    ClickControl("Dialog-Close");
+                    password = SECURITY_PASSWORD;
+                    next(Step::Again);
+                }
+                break;
+            case Step::RightBox:
+                if (OpenBox("密码正确") != nullptr) {
+                    ClickControl("Dialog-Close");
+                    next(Step::Heard);
+                }
+                break;
+            case Step::Heard:
+                if (server.GetOutput().find("storage expansion 200") != std::string::npos &&
+                    g_pMrvUIMgr->GetSecurityPasswordDlg() == nullptr &&
+                    g_pMrvUIMgr->GetMessageBox() == nullptr) {
+                    next(Step::Done);
+                }
+                break;
+            case Step::Done:
+                break;
+        }
+        return step == Step::Done;
+    });
+    const std::string log = ReadWholeFile(CLogMgr::DefaultPath());
+    const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    EXPECT_EQ(Count(out, "storage expansion 200"), 1u) << out;
+    EXPECT_EQ(log.find(SECURITY_PASSWORD), std::string::npos);
+    EXPECT_EQ(out.find(SECURITY_PASSWORD), std::string::npos);
+}
+
+}  // namespace
