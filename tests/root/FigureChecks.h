@@ -1,0 +1,32 @@
+#pragma once
+
+// What a person sees of a figure on a 3D screen: it wears the sample's meshes, hangs under the
+// scene root to be drawn with the stage, and its chest stands above the floor inside the
+// current camera's view.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+
+#include "avatar/AvatarModel.h"
+#include "gamedata/PlayerInfo.h"
+#include "system/CameraMgr.h"
+#include "system/HierarchyResource.h"
+#include "system/SceneMgr.h"
+
+inline void ExpectFigureOnStage(CAvatarModel* model) {
+    ASSERT_NE(model, nullptr);
+    for (const int32_t slot : {WORN_FACE, WORN_HAIR, WORN_COAT, WORN_SHOES}) {
+        EXPECT_NE(model->GetPart(slot), nullptr) << "part slot " << slot;
+    }
+    EXPECT_TRUE(g_pSceneMgr->GetRoot()->IsAncestorOf(model)) << "the figure is not drawn";
+    const HierarchyBone* const spine = model->GetHierarchy()->FindBone("Bip01_Spine2");
+    ASSERT_NE(spine, nullptr);
+    const Matrix& world = spine->world;
+    const Vec3    ndc   = Vec3TransformCoord({world.m[3][0], world.m[3][1], world.m[3][2]},
+                                             g_pCameraMgr->GetViewProjection());
+    EXPECT_LT(std::abs(ndc.x), 1.0f) << "the chest leaves the screen sideways";
+    EXPECT_LT(std::abs(ndc.y), 1.0f) << "the chest leaves the screen up or down";
+    EXPECT_GT(world.m[3][1], 0.0f) << "the chest is under the floor";
+}
