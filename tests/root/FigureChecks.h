@@ -1,8 +1,8 @@
 #pragma once
 
 // What a person sees of a figure on a 3D screen: it wears the sample's meshes, hangs under the
-// scene root to be drawn with the stage, and its chest stands above the floor inside the
-// current camera's view.
+// scene root to be drawn with the stage, a coloured light shines in the scene, and its chest
+// stands above the floor inside the current camera's view.
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,24 @@
 #include "gamedata/PlayerInfo.h"
 #include "system/CameraMgr.h"
 #include "system/HierarchyResource.h"
+#include "system/LightNode.h"
 #include "system/SceneMgr.h"
 
+// Whether a light of some colour hangs anywhere below `node`.
+inline bool HoldsColouredLight(const CSceneNode* node) {
+    for (const CSceneNode* child = node->GetFirstChild(); child != nullptr;
+         child                   = child->GetNextSibling()) {
+        const auto* const light = dynamic_cast<const CLightNode*>(child);
+        if ((light != nullptr && light->m_diffuse.r + light->m_diffuse.g + light->m_diffuse.b > 0) ||
+            HoldsColouredLight(child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 inline void ExpectFigureOnStage(CAvatarModel* model) {
+    EXPECT_TRUE(HoldsColouredLight(g_pSceneMgr->GetRoot())) << "only the ambient lights the scene";
     ASSERT_NE(model, nullptr);
     for (const int32_t slot : {WORN_FACE, WORN_HAIR, WORN_COAT, WORN_SHOES}) {
         EXPECT_NE(model->GetPart(slot), nullptr) << "part slot " << slot;
