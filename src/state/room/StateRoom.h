@@ -203,6 +203,7 @@ public:
     void RefreshSeatPanel();
     void RefreshSeatPlates();
     void ShowSeatNamePlate(int32_t seat, bool closed);
+    void LayOutOverhead(int32_t seat);  // sizes and places the plate's labels
     void ShowSeatLevel(const CPlayerInfo& player, int32_t seat);
     void ShowSeatTitle(const CPlayerInfo& player, int32_t seat);
     void UpdateMusicTitle();
