@@ -55,6 +55,10 @@ foreach(table ${avatar_tables})
   get_filename_component(name ${table} NAME)
   run(${TABLEBUILDER} gbk ${table} ${STAGE}/pack/Datas/${name})
 endforeach()
+# Every motion the motion library lists, made by its kind; models.txt's own motions follow.
+run(${MODELC} lib ${SOURCE}/avatar/motionlib.txt ${SOURCE}/models/motionkinds.txt
+    ${STAGE}/pack/Datas)
+
 # Skeletons, motions and meshes through modelc, as models/models.txt lists them.
 file(STRINGS ${SOURCE}/models/models.txt models REGEX "^[^#]")
 foreach(model ${models})

@@ -124,6 +124,25 @@ CRoomAvatar::~CRoomAvatar() {
     delete model;
 }
 
+void CRoomAvatar::LinkModels(CSceneNode* parent) {
+    for (CAvatarModel* const m : {model, petModel, babyModel, fairyModel, customerModel}) {
+        if (m == nullptr) {
+            continue;
+        }
+        if (parent != nullptr) {
+            parent->AddChild(m);
+        } else if (m->GetParent() != nullptr) {
+            m->GetParent()->RemoveChild(m);
+        }
+    }
+}
+
+void CRoomAvatar::LinkBesideFigure(CAvatarModel* companion) {
+    if (companion != nullptr && model != nullptr && model->GetParent() != nullptr) {
+        model->GetParent()->AddChild(companion);
+    }
+}
+
 void CRoomAvatar::FindBones() {
     if (model == nullptr || model->GetHierarchy() == nullptr) {
         return;

@@ -34,6 +34,7 @@ class CCtlLabel;
 class CCtlWindow;
 }  // namespace Ctl2D
 class CAvatarModel;
+class CSceneNode;
 class CAvatarInfo;
 class CBillboardAnim;
 class CAvatarLook;
@@ -142,6 +143,11 @@ public:
     uint32_t GetLastInteractionTime() const override { return lastInteractionTime; }
     void     SetLastInteractionTime(uint32_t ms) override { lastInteractionTime = ms; }
     bool     IsOneShotBusy() const override { return oneShotBusy != 0; }
+
+    // Links the figure and its companions under `parent` to be drawn with the scene; null
+    // unlinks them. A companion made later joins the figure's parent.
+    void LinkModels(CSceneNode* parent);
+    void LinkBesideFigure(CAvatarModel* companion);  // under the figure's parent, if it has one
 
     // --- companions and effects (RoomAvatar_Companions.cpp, RoomAvatar_Effects.cpp) -------
     void  CreatePet();

@@ -169,6 +169,7 @@ void CRoomAvatar::CreatePet() {
     SetCurrentPack("Datas\\petavatar.bin");
     petModel = CreatePetModel(*pet, true, 0);
     ResetCurrentPack();
+    LinkBesideFigure(petModel);
     MakeExprBillboards(true);
     MakeNameTag(petNameTag, petNameLabel, pet->name);
 }
@@ -190,6 +191,7 @@ void CRoomAvatar::CreateBaby() {
     SetCurrentPack("Datas\\Baby\\BabyAvatar.bin");
     babyModel = CreateBabyModel(*baby);
     ResetCurrentPack();
+    LinkBesideFigure(babyModel);
     MakeExprBillboards(false);
     MakeNameTag(babyNameTag, babyNameLabel, baby->name);
 }
@@ -222,6 +224,7 @@ void CRoomAvatar::CreateFairy() {
         SetCurrentPack("Datas\\Baby\\ZodiacAngel\\Avatar.bin");
         fairyModel = CreateFairyModel(mark);
         ResetCurrentPack();
+        LinkBesideFigure(fairyModel);
         if (fairyModel != nullptr) {
             fairyModel->SetPosition(fairyPosition);
         }
@@ -235,6 +238,7 @@ void CRoomAvatar::CreateCustomerModel(int32_t index) {
     SetCurrentPack("Datas\\customeravatar.bin");
     customerModel = ::CreateCustomerModel(index);
     ResetCurrentPack();
+    LinkBesideFigure(customerModel);
     if (customerModel != nullptr) {
         customerModel->SetScale(1.3f, 1.3f, 1.3f);
     }

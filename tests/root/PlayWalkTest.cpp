@@ -20,12 +20,14 @@
 
 #include "BackgroundMgr.h"
 #include "Entry.h"
+#include "FigureChecks.h"
 #include "LayoutCheck.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
 #include "SongApproach.h"
 #include "WalkSupport.h"
+#include "avatar/Dancer.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
@@ -33,6 +35,7 @@
 #include "platform/RenderDeviceRecording.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/room/StateRoom.h"
+#include "system/MotionPlayer.h"
 #include "system/WindowWnd.h"
 #include "testserver/TestServerProcess.h"
 
@@ -47,6 +50,23 @@ constexpr auto RESULT_REST = std::chrono::milliseconds(1500);
 CStateGameplay* PlayState() {
     return dynamic_cast<CStateGameplay*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState()
                                                                 : nullptr);
+}
+
+// Once the music runs, each dancer stands on the stage in its player's figure and moves.
+void ExpectDancersOnStage(CStateGameplay& play) {
+    CPlaySession& session = play.GetSession();
+    EXPECT_GT(session.dancerCount, 0u);
+    for (uint32_t slot = 0; slot < session.dancerCount; ++slot) {
+        SCOPED_TRACE(slot);
+        CDancer* const dancer = session.slots[slot].get();
+        ASSERT_NE(dancer, nullptr);
+        ExpectFigureOnStage(dancer->GetModel());
+        if (dancer->GetModel() == nullptr) {
+            continue;
+        }
+        const CMotionPlayer* const motion = dancer->GetModel()->GetHierarchy()->GetMotionPlayer();
+        EXPECT_TRUE(motion->IsPlaying() && motion->GetMotion() != nullptr) << "the dancer stands still";
+    }
 }
 
 class PlayWalk : public CWalkFixture {};
@@ -64,6 +84,7 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
     std::vector<std::string>              layoutProblems;
     bool                                  layoutChecked = false;
     std::chrono::steady_clock::time_point doneSince{};
+    bool          danced = false;
     const auto room = [] {
         return dynamic_cast<CStateRoom*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
     };
@@ -78,6 +99,10 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
             case Step::Playing:
                 if (CStateGameplay* const play = PlayState()) {
                     player.Step(*play);
+                    if (!danced && play->GetPhase() == PLAY_PHASE_PLAYING) {
+                        ExpectDancersOnStage(*play);
+                        danced = true;
+                    }
                     if (play->GetResultDialog() != nullptr) {
                         EXPECT_EQ(play->GetPhase(), PLAY_PHASE_PLAYING);
                         // The song and its results are seen: no fade, no notice over them.

@@ -16,6 +16,7 @@
 
 #include "BackgroundMgr.h"
 #include "Entry.h"
+#include "FigureChecks.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/RoomAvatar.h"
@@ -39,6 +40,21 @@ constexpr WalkPoint ROOM_ROW_0  = {300, 102};
 constexpr WalkPoint ROOM_SONG_SELECT = {605, 229};
 
 enum class RoomGoal { Create, Join };
+
+// Each seated player's figure stands on the room's stage, seen by its camera.
+void ExpectSeatFiguresOnStage(const CStateRoom& room) {
+    int32_t figures = 0;
+    for (int32_t seat = 0; seat < static_cast<int32_t>(PLAY_SEATS); ++seat) {
+        if (g_pRoomData->GetSeatPlayer(seat) != nullptr) {
+            SCOPED_TRACE(seat);
+            const CRoomAvatar* const avatar = room.GetSeatAvatar(seat);
+            ASSERT_NE(avatar, nullptr);
+            ExpectFigureOnStage(avatar->GetModel());
+            ++figures;
+        }
+    }
+    EXPECT_GT(figures, 0);
+}
 
 class RoomWalk : public CWalkFixture {
 protected:
@@ -114,6 +130,7 @@ void RoomWalk::Walk(RoomGoal goal) {
                 break;
             case Step::InRoom:
                 if (Running(STATE_ROOM) && room() != nullptr && settled > 2) {
+                    ExpectSeatFiguresOnStage(*room());
                     if (goal == RoomGoal::Create) {
                         PushClick(ROOM_SONG_SELECT);
                         step = Step::Choosing;

@@ -161,6 +161,35 @@ void AddEllipsoid(PartBuild& part, const SkeletonSource& skeleton, uint32_t bone
     AddRings(part, rings);
 }
 
+// A standing cylinder with a flat top at `top` (from the bone's rest position) reaching `height`
+// down: the stage's steps and pedestals.
+void AddColumn(PartBuild& part, const SkeletonSource& skeleton, uint32_t bone, float radius,
+               float height, Vec3 top) {
+    const Vec3                            centre = skeleton.RestPosition(bone) + top;
+    std::vector<std::vector<ShapeVertex>> rings;
+    const auto ring = [&](float r, float y, Vec3 up, bool outward, float v) {
+        std::vector<ShapeVertex> out;
+        for (int s = 0; s < SIDES * 2; ++s) {
+            const float theta = 2 * MRV_PI * static_cast<float>(s) / (SIDES * 2);
+            const Vec3  radial{std::cos(theta), 0, std::sin(theta)};
+            ShapeVertex vertex;
+            vertex.position = centre + radial * r + Vec3{0, y, 0};
+            vertex.normal   = outward ? radial : up;
+            vertex.u        = static_cast<float>(s) / (SIDES * 2);
+            vertex.v        = v;
+            vertex.boneA = vertex.boneB = bone;
+            out.push_back(vertex);
+        }
+        rings.push_back(std::move(out));
+    };
+    const Vec3 up{0, 1, 0};
+    ring(radius * 0.01f, 0, up, false, 0);  // the top's centre
+    ring(radius, 0, up, false, 0.5f);       // its rim, facing up
+    ring(radius, 0, up, true, 0.5f);        // the same rim facing out: a sharp edge
+    ring(radius, -height, up, true, 1);
+    AddRings(part, rings);
+}
+
 // One skinned subset: parts in material order, each with the palette of the bones it uses.
 std::string EncodeFigureMesh(const MeshBuild& build, const SkeletonSource& skeleton) {
     MshSubsetRecord subset;
@@ -303,6 +332,8 @@ std::string EncodeFloor(float radius, int tiles, uint32_t argb0, uint32_t argb1)
 bool BuildFigureFiles(std::string_view text, const SkeletonSource& skeleton,
                       std::map<std::string, std::string>* files, std::string* error) {
     std::vector<MeshBuild> meshes;
+    // FILE and the meshes it joins, built once every mesh is read.
+    std::vector<std::vector<std::string>> joins;
     int32_t                material = -1;
     size_t                 line     = 0;
     std::istringstream     in{std::string(text)};
@@ -370,6 +401,15 @@ bool BuildFigureFiles(std::string_view text, const SkeletonSource& skeleton,
             AddEllipsoid(meshes.back().parts[static_cast<size_t>(material)], skeleton,
                          static_cast<uint32_t>(bone(w[1])), {numbers[0], numbers[1], numbers[2]},
                          offset);
+        } else if (w[0] == "column" && w.size() == 7 && material >= 0) {
+            if (bone(w[1]) < 0 || !numbersFrom(2) || numbers[0] <= 0 || numbers[1] <= 0) {
+                return fail("column needs a bone, a radius, a height and the top's X Y Z");
+            }
+            AddColumn(meshes.back().parts[static_cast<size_t>(material)], skeleton,
+                      static_cast<uint32_t>(bone(w[1])), numbers[0], numbers[1],
+                      {numbers[2], numbers[3], numbers[4]});
+        } else if (w[0] == "join" && w.size() >= 3) {
+            joins.emplace_back(w.begin() + 1, w.end());
         } else if (w[0] == "floor" && w.size() == 6) {
             bool           ok0 = false, ok1 = false;
             const uint32_t a = ParseArgb(w[4], &ok0), b = ParseArgb(w[5], &ok1);
@@ -386,6 +426,21 @@ bool BuildFigureFiles(std::string_view text, const SkeletonSource& skeleton,
         } else {
             return fail("unknown or incomplete statement '" + w[0] + "'");
         }
+    }
+    for (const std::vector<std::string>& join : joins) {
+        MeshBuild joined{join[0], {}, {}};
+        for (size_t i = 1; i < join.size(); ++i) {
+            const auto from = std::find_if(meshes.begin(), meshes.end(),
+                                           [&](const MeshBuild& m) { return m.file == join[i]; });
+            if (from == meshes.end()) {
+                *error = "join " + join[0] + " names " + join[i] + ", which no mesh statement made";
+                return false;
+            }
+            joined.materials.insert(joined.materials.end(), from->materials.begin(),
+                                    from->materials.end());
+            joined.parts.insert(joined.parts.end(), from->parts.begin(), from->parts.end());
+        }
+        meshes.push_back(std::move(joined));
     }
     for (const MeshBuild& mesh : meshes) {
         (*files)[mesh.file] = EncodeFigureMesh(mesh, skeleton);

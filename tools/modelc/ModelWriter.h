@@ -18,7 +18,9 @@
 //   material ARGB [TEXTURE [FLAGS]] the material of the following shapes
 //   capsule BONE_A BONE_B RADIUS_A RADIUS_B   a tube between two bones' rest positions
 //   ellipsoid BONE RX RY RZ [X Y Z]            around a bone, its centre moved by (X, Y, Z)
+//   column BONE RADIUS HEIGHT X Y Z            a standing cylinder, its flat top at (X, Y, Z)
 //   floor FILE RADIUS TILES ARGB ARGB          an octree-culled chequered stage floor
+//   join FILE MESH...                          FILE holds the named meshes' parts, in order
 
 #include <cstdint>
 #include <map>

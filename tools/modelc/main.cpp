@@ -2,6 +2,7 @@
 //   modelc hrc SKELETON OUT.hrc
 //   modelc mot SKELETON MOTION OUT.mot
 //   modelc msh SKELETON FIGURE OUT_FOLDER    every mesh and floor the figure source names
+//   modelc lib LIBRARY KINDS OUT_FOLDER      every motion the motion library lists, by kind
 
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "ModelWriter.h"
+#include "MotionLibrary.h"
 
 namespace {
 
@@ -43,8 +45,34 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: modelc hrc SKELETON OUT.hrc\n"
                  "       modelc mot SKELETON MOTION OUT.mot\n"
-                 "       modelc msh SKELETON FIGURE OUT_FOLDER\n");
+                 "       modelc msh SKELETON FIGURE OUT_FOLDER\n"
+                 "       modelc lib LIBRARY KINDS OUT_FOLDER\n");
     return 2;
+}
+
+// The kinds table names its skeletons and motion sources as files beside it.
+int WriteLibrary(const char* libraryPath, const char* kindsPath, const char* outFolder) {
+    const std::optional<std::string> library = ReadText(libraryPath);
+    const std::optional<std::string> kinds   = ReadText(kindsPath);
+    if (!library || !kinds) {
+        return 1;
+    }
+    const std::filesystem::path beside = std::filesystem::path(kindsPath).parent_path();
+    const MotionSourceReader    read   = [&beside](const std::string& name) {
+        return ReadText((beside / name).string().c_str());
+    };
+    std::map<std::string, std::string> files;
+    std::string                        error;
+    if (!BuildMotionLibrary(*library, *kinds, read, &files, &error)) {
+        std::fprintf(stderr, "modelc: %s: %s\n", libraryPath, error.c_str());
+        return 1;
+    }
+    for (const auto& [path, bytes] : files) {
+        if (!WriteBytes(std::filesystem::path(outFolder) / path, bytes)) {
+            return 1;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -53,7 +81,10 @@ int main(int argc, char** argv) {
     if (argc < 4) {
         return Usage();
     }
-    const std::string                mode         = argv[1];
+    const std::string mode = argv[1];
+    if (mode == "lib") {
+        return argc == 5 ? WriteLibrary(argv[2], argv[3], argv[4]) : Usage();
+    }
     const std::optional<std::string> skeletonText = ReadText(argv[2]);
     if (!skeletonText) {
         return 1;

@@ -8,6 +8,7 @@
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
 #include "system/InputMgrDInput.h"
+#include "system/LightNode.h"
 #include "system/ModelNode.h"
 #include "system/PackFile.h"
 #include "system/Resource.h"
@@ -30,6 +31,11 @@ void CStateSceneViewer::Initialize() {
             MRV_LOG_WARNING("the scene viewer's test scene %s is missing", TEST_PACK);
         } else if (g_pSceneMgr != nullptr) {
             g_pSceneMgr->GetRoot()->AddChild(m_scene.get());
+            // A light of its own, as the stages give theirs; it goes with the scene.
+            auto* const light = new CLightNode;
+            light->SetDirection({-1, -1.5f, 1});
+            light->m_diffuse = {0.75f, 0.75f, 0.75f, 1};
+            m_scene->AddChild(light);
         }
     }
     if (g_pEffectMgr != nullptr) {

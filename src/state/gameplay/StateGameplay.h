@@ -103,6 +103,8 @@ PlaySongLookup ChoosePlaySong(const PlaySelectors& s, const PlayStateRoom& room)
 const SongRecord* FindPlaySong(const PlaySongLookup& lookup);
 // The kinds whose loading thread loads the song's dance (not the rounds, not the dancer-less).
 bool PlayLoadsDance(uint8_t gameKind);
+// Where the dancer of `slot` of `dancers` stands before any step moves it.
+Vec3 PlayStandPoint(uint32_t slot, uint32_t dancers);
 
 // --- setup -----------------------------------------------------------------------------------
 // The gauge thresholds of a song level, scaled by the pet factor; key mode 3 has its own.
@@ -231,6 +233,7 @@ private:
     int32_t  PlaySongLookupId() const;
     void     LoadDance();
     void     BuildDancers();
+    void     LinkDancers();  // the dancers' figures join the scene root with the stage
     void     SetupChart(const SongRecord& song, const PlaySongLookup& lookup);
     void     SetupReplay(const SongRecord* song);
     void     PhaseZero();

@@ -11,9 +11,13 @@
 
 #include "GameConfig.h"
 #include "InstanceMgr.h"
+#include "avatar/AvatarBuilder.h"
+#include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
+#include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayRecorder.h"
+#include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
 #include "note/NoteBoard.h"
 #include "note/NoteSoundOutput.h"
@@ -186,6 +190,7 @@ void CStateGameplay::RunChartSetup() {
     if (g_pSceneMgr != nullptr && m_stage->GetSceneModel() != nullptr) {
         g_pSceneMgr->GetRoot()->AddChild(m_stage->GetSceneModel());
     }
+    LinkDancers();
     for (uint32_t slot = 0; slot < m_session->dancerCount; ++slot) {
         if (CDancer* const dancer = m_session->slots[slot].get()) {
             dancer->ShowHitEffect();
@@ -200,12 +205,27 @@ void CStateGameplay::RunChartSetup() {
 }
 
 void CStateGameplay::BuildDancers() {
-    // Each seated player dances in the next slot, in seat order, with a full life.
+    uint32_t seated = 0;
+    for (const bool s : m_room.seated) {
+        seated += s ? 1 : 0;
+    }
+    // Each seated player dances in the next slot, in seat order, with a full life, dressed as
+    // the room's record has them and standing in one row across the stage.
     for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
         if (!m_room.seated[seat]) {
             continue;
         }
-        auto dancer      = std::make_unique<CDancer>(m_room.genders[seat], nullptr);
+        CAvatarModel* model = nullptr;
+        if (const CPlayerInfo* const player =
+                g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(seat) : nullptr) {
+            SetCurrentPack("Datas\\avatar.bin");
+            model = CreatePlayerAvatar(*player, true, true, false);
+            ResetCurrentPack();
+        }
+        auto dancer = std::make_unique<CDancer>(m_room.genders[seat], model);
+        dancer->FindBodyBones();
+        dancer->basePosition = PlayStandPoint(m_session->dancerCount, seated);
+        dancer->PlayIdle();
         dancer->life     = kLifeMax;
         dancer->lifeMax  = kLifeMax;
         dancer->meterMax = kMeterMax;
@@ -214,6 +234,27 @@ void CStateGameplay::BuildDancers() {
         m_session->Seat(seat, std::move(dancer));
     }
     m_session->rules.playerCount = m_session->dancerCount;
+}
+
+void CStateGameplay::LinkDancers() {
+    // The dancers own their figures; a figure unlinks itself when its dancer goes.
+    CSceneNode* const root = g_pSceneMgr != nullptr ? g_pSceneMgr->GetRoot() : nullptr;
+    for (uint32_t slot = 0; root != nullptr && slot < m_session->dancerCount; ++slot) {
+        if (CDancer* const dancer = m_session->slots[slot].get()) {
+            for (CAvatarModel* const model : {dancer->GetModel(), dancer->GetCompanion()}) {
+                if (model != nullptr) {
+                    root->AddChild(model);
+                }
+            }
+        }
+    }
+}
+
+Vec3 PlayStandPoint(uint32_t slot, uint32_t dancers) {
+    // Side by side, 40 apart, centred on the stage's middle where the cameras look.
+    constexpr float SPACING = 40.0f;
+    const float     middle  = dancers > 1 ? 0.5f * static_cast<float>(dancers - 1) : 0.0f;
+    return {(static_cast<float>(slot) - middle) * SPACING, 0.0f, 0.0f};
 }
 
 void CStateGameplay::SetupChart(const SongRecord& song, const PlaySongLookup& lookup) {

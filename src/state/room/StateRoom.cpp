@@ -30,6 +30,7 @@
 #include "system/Camera.h"
 #include "system/PackFile.h"
 #include "system/CameraMgr.h"
+#include "system/LightNode.h"
 #include "system/SceneMgr.h"
 #include "system/UIPicMgr.h"
 #include "2DControl/CtlStatic.h"
@@ -161,6 +162,13 @@ void CStateRoom::BuildStage() {
         // Unlinked again at exit: the stage owns its model, not the scene root.
         g_pSceneMgr->GetRoot()->AddChild(m_stage->GetSceneModel());
     }
+    if (g_pSceneMgr != nullptr) {
+        // From above and behind the camera, so the figures' fronts and the floor catch it.
+        m_light = std::make_unique<CLightNode>();
+        m_light->SetDirection({-1, -1.5f, 1});
+        m_light->m_diffuse = {0.75f, 0.75f, 0.75f, 1};
+        g_pSceneMgr->GetRoot()->AddChild(m_light.get());
+    }
 }
 
 void CStateRoom::BindControls() {
@@ -219,6 +227,10 @@ void CStateRoom::UnlinkStage() {
         m_stage->GetSceneModel()->GetParent() != nullptr) {
         m_stage->GetSceneModel()->GetParent()->RemoveChild(m_stage->GetSceneModel());
     }
+    if (m_light != nullptr && m_light->GetParent() != nullptr) {
+        m_light->GetParent()->RemoveChild(m_light.get());
+    }
+    UnlinkSeatAvatars();
 }
 
 void CStateRoom::Exit() {

@@ -25,6 +25,7 @@ class CRoomAvatar;
 class CAvatarModel;
 class CPlayerInfo;
 class CCamera;
+class CLightNode;
 class CStageScene;
 namespace Ctl2D {
 class CCtlEventSink;
@@ -202,6 +203,7 @@ public:
     void RefreshSeatPanel();
     void RefreshSeatPlates();
     void ShowSeatNamePlate(int32_t seat, bool closed);
+    void LayOutOverhead(int32_t seat);  // sizes and places the plate's labels
     void ShowSeatLevel(const CPlayerInfo& player, int32_t seat);
     void ShowSeatTitle(const CPlayerInfo& player, int32_t seat);
     void UpdateMusicTitle();
@@ -253,7 +255,9 @@ private:
     void OnLeaveEffectEnd(Ctl2D::ICtlEffect* effect);
     void RefreshSeatView();
     void BuildStage();
-    void UnlinkStage();
+    void UnlinkStage();  // the stage, its light and the seats' figures leave the scene root
+    void LinkSeatAvatars();
+    void UnlinkSeatAvatars();
     uint32_t Now() const;
     CPlayerInfo* OwnPlayer() const;
     bool IsMaster() const;
@@ -328,6 +332,7 @@ private:
     std::array<std::array<uint8_t, SEATS>, 10> m_savedFlags{};
     CRoomAvatar* m_ownAvatar = nullptr;
     std::unique_ptr<CStageScene> m_stage;
+    std::unique_ptr<CLightNode>  m_light;  // the room's stage has no light of its own
     std::unique_ptr<CCamera>     m_camera;
 
     std::unique_ptr<CDialogBase> m_roomDialog;

@@ -19,6 +19,8 @@
 #include "platform/LogMgr.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/room/StateRoom.h"
+#include "system/PackFile.h"
+#include "system/SceneMgr.h"
 #include "world/StageScene.h"
 
 namespace {
@@ -275,7 +277,10 @@ void CStateRoom::BuildSeatAvatars() {
         const bool    spectator = seat >= PLAY_SEATS;
         CAvatarModel* model     = nullptr;
         if (player->formByte == 255 || player->formByte == 254) {
+            // The parts are read from the avatar pack, whichever pack the screen last used.
+            SetCurrentPack("Datas\\avatar.bin");
             model = CreatePlayerAvatar(*player, true, true, RoomBuildsWithoutWings(seat, *player));
+            ResetCurrentPack();
         }
         if (model != nullptr && player->smallSizeMark != 0) {
             model->SetScale(0.5f, 0.5f, 0.5f);
@@ -319,12 +324,32 @@ void CStateRoom::BuildSeatAvatars() {
         }
     }
     PlaySeatIdleMotions();
+    LinkSeatAvatars();
     for (int32_t seat = 0; seat < SEATS; ++seat) {
         const CPlayerInfo* const player = room.GetSeatPlayer(seat);
         if (player != nullptr && m_seatAvatars[seat] != nullptr) {
             if (const int32_t effect = RoomStatusEffect(*player)) {
                 m_seatAvatars[seat]->ShowStatusEffect(effect, 1);
             }
+        }
+    }
+}
+
+void CStateRoom::LinkSeatAvatars() {
+    // Under the scene root the figures are drawn, lit, with the stage; the exit unlinks them
+    // before the next state's clear-out could delete what the seats own.
+    CSceneNode* const root = g_pSceneMgr != nullptr ? g_pSceneMgr->GetRoot() : nullptr;
+    for (auto& avatar : m_seatAvatars) {
+        if (avatar != nullptr) {
+            avatar->LinkModels(root);
+        }
+    }
+}
+
+void CStateRoom::UnlinkSeatAvatars() {
+    for (auto& avatar : m_seatAvatars) {
+        if (avatar != nullptr) {
+            avatar->LinkModels(nullptr);
         }
     }
 }
@@ -421,7 +446,9 @@ void CStateRoom::OnSeatOutfitChanged(CMsg& msg) {
             avatar->modeFlags[ROOM_AVATAR_SEATED] = 0;
         }
         model->RemoveAllParts();
+        SetCurrentPack("Datas\\avatar.bin");
         DressAvatarModel(*player, model, true, true, bigWings && seat >= PLAY_SEATS);
+        ResetCurrentPack();
     }
 }
 

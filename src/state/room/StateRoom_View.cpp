@@ -26,6 +26,7 @@
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/room/StateRoom.h"
 #include "2DControl/UIPicFolder.h"
+#include "system/FontMgr.h"
 #include "system/PackFile.h"
 #include "system/UIPicMgr.h"
 #include "platform/MrvException.h"
@@ -184,6 +185,20 @@ bool HasFamilyEmblem(const CPlayerInfo& player) {
     return player.hasFamily != 0 && player.familyEmblem != -1;
 }
 
+// A plate label as wide as its text and as tall as its font's line; hidden when empty, so the
+// texts over a figure's head never run into each other. Returns the width.
+float FitPlateLabel(Ctl2D::CCtlLabel& label) {
+    label.Show(!label.GetText().empty());
+    uint32_t font = label.GetFont();
+    if (label.IsFontDirty() && g_pFontMgr != nullptr) {
+        font = g_pFontMgr->GetFont(label.GetFontName(), 0, label.GetFontHeight(),
+                                   label.GetFontWeight(), label.IsItalic() ? 1 : 0);
+    }
+    const int32_t width = Ctl2D::MeasureText(font, label.GetText()) + 4;
+    label.m_sizeRect    = {0, 0, width, label.GetFontHeight() + 6};
+    return static_cast<float>(width);
+}
+
 }  // namespace
 
 void CStateRoom::CreateOverheads() {
@@ -295,6 +310,25 @@ void CStateRoom::SetUpOverhead(int32_t seat) {
         }
     }
     o.ownMarker->Show(g_pRoomData != nullptr && seat == g_pRoomData->m_ownSeat);
+    LayOutOverhead(seat);
+}
+
+void CStateRoom::LayOutOverhead(int32_t seat) {
+    SeatOverhead& o = m_overheads[seat];
+    if (o.panel == nullptr) {
+        return;
+    }
+    // The name and the level share the bottom line, centred over the head; the family and
+    // the title are centred above them.
+    constexpr float GAP   = 6.0f;
+    const float     name  = FitPlateLabel(*o.name);
+    const float     level = FitPlateLabel(*o.level);
+    o.name->m_x           = -0.5f * (name + GAP + level);
+    o.level->m_x          = o.name->m_x + name + GAP;
+    o.level->m_y          = o.name->m_y;
+    o.title->m_x          = -0.5f * FitPlateLabel(*o.title);
+    o.family->m_x         = -0.5f * FitPlateLabel(*o.family);
+    o.emblem->m_x         = o.family->m_x - 20.0f;
 }
 
 void CStateRoom::ShowSeatLevel(const CPlayerInfo& player, int32_t seat) {
@@ -315,6 +349,7 @@ void CStateRoom::ShowSeatLevel(const CPlayerInfo& player, int32_t seat) {
         const std::string name = "level_pic" + std::to_string(view.picture) + ".an";
         ShowPicture(o.levelPic, name.c_str());
     }
+    LayOutOverhead(seat);
 }
 
 void CStateRoom::ShowSeatTitle(const CPlayerInfo& player, int32_t seat) {
@@ -346,6 +381,7 @@ void CStateRoom::ShowSeatTitle(const CPlayerInfo& player, int32_t seat) {
     if (!HasFamilyEmblem(player)) {
         title.m_y = -44.0f;  // with a family it stays above the family's name
     }
+    LayOutOverhead(seat);
 }
 
 // --- the play seats' plates and the panel ------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "system/CameraMgr.h"
 #include "system/ModelNode.h"
 #include "system/Resource.h"
+#include "system/LightNode.h"
 #include "system/SceneMgr.h"
 
 namespace {
@@ -39,6 +40,10 @@ TEST_F(SceneViewerTest, OwnsItsSceneAndCameraAndGivesTheOldCameraBack) {
         viewer.Initialize();
         ASSERT_NE(viewer.GetTestScene(), nullptr);
         EXPECT_EQ(viewer.GetTestScene()->GetParent(), m_sceneMgr.GetRoot());
+        // The scene is lit: a light with a colour hangs under it.
+        const auto* const light = dynamic_cast<const CLightNode*>(viewer.GetTestScene()->GetFirstChild());
+        ASSERT_NE(light, nullptr);
+        EXPECT_GT(light->m_diffuse.r, 0.5f);
         ASSERT_NE(viewer.GetCamera(), nullptr);
         EXPECT_EQ(m_cameras.GetCurrentCamera(), viewer.GetCamera());
         viewer.MainStep();

@@ -63,6 +63,10 @@ TEST(ModelSource, MistakesNameTheirLine) {
         {"shape before material", 'f', "mesh a.msh\nellipsoid A 1 1 1\n", "line 2"},
         {"colour", 'f', "mesh a.msh\nmaterial red\n", "8 hex digits"},
         {"floor tiles", 'f', "floor f.msh 10 1 FF000000 FFFFFFFF\n", "TILES (2..64)"},
+        {"flat column", 'f', "mesh a.msh\nmaterial FFFFFFFF\ncolumn Root 5 0 0 0 0\n",
+         "line 3: column needs"},
+        {"join of nothing", 'f', "mesh a.msh\nmaterial FFFFFFFF\njoin b.x a.msh c.msh\n",
+         "join b.x names c.msh"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -125,6 +129,40 @@ TEST(ModelSource, FiguresMakeOnePartPerMaterialWithItsOwnPalette) {
         }
     }
     EXPECT_FLOAT_EQ(lowestWeight, 0.5f);
+}
+
+// The dress table names one file per part slot where the figure has a mesh per body piece: a
+// join carries the pieces' parts, in order, into the slot's file, and the pieces stay as they are.
+TEST(ModelSource, AJoinHoldsThePartsOfItsMeshesInOrder) {
+    SkeletonSource skeleton;
+    std::string    error;
+    ASSERT_TRUE(ParseSkeletonSource(SKELETON, &skeleton, &error));
+    std::map<std::string, std::string> files;
+    ASSERT_TRUE(BuildFigureFiles("mesh head.msh\nmaterial FFFF0000\nellipsoid B 1 2 1\n"
+                                 "mesh face.msh\nmaterial FF00FF00\nellipsoid C 1 1 1\n"
+                                 "material FF0000FF\ncapsule A C 1 1\n"
+                                 "join face01.x head.msh face.msh\n",
+                                 skeleton, &files, &error))
+        << error;
+    ASSERT_EQ(files.size(), 3u);
+    const auto read = [&](const std::string& name) {
+        std::vector<MeshSubsetImage> subsets;
+        const std::string&           bytes = files[name];
+        EXPECT_TRUE(ReadMeshFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), {},
+                                 &subsets, &error))
+            << name << ": " << error;
+        return subsets.empty() ? MeshSubsetImage{} : subsets[0];
+    };
+    const MeshSubsetImage head = read("head.msh"), face = read("face.msh"),
+                          joined = read("face01.x");
+    ASSERT_EQ(joined.parts.size(), 3u);
+    ASSERT_EQ(joined.materials.size(), 3u);
+    EXPECT_EQ(joined.materials[0].material.diffuse.r, 1.0f);
+    EXPECT_EQ(joined.materials[1].material.diffuse.g, 1.0f);
+    EXPECT_EQ(joined.materials[2].material.diffuse.b, 1.0f);
+    EXPECT_EQ(joined.parts[0].vertexCount, head.parts[0].vertexCount);
+    EXPECT_EQ(joined.parts[2].triangleCount, face.parts[1].triangleCount);
+    EXPECT_EQ(joined.vertices.size(), head.vertices.size() + face.vertices.size());
 }
 
 }  // namespace
