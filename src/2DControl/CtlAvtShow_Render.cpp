@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/UISpriteBatch.h"
@@ -564,6 +565,26 @@ void CCtlAvtShow::DrawModels() {
     if (CUISpriteBatch* const batch = GetSpriteBatch()) {
         batch->Flush();  // the control's picture under the figures
     }
+    // The figures' materials turn blending off and change the first texture stage: the
+    // controls drawn after them need the screen's own states back, or their texts and rounded
+    // corners come out on black.
+    CRenderDevice* const    device = g_pRenderSys->GetDevice();
+    constexpr RenderState   SAVED_STATES[] = {RenderState::AlphaBlendEnable, RenderState::SrcBlend,
+                                              RenderState::DestBlend,        RenderState::ZEnable,
+                                              RenderState::ZWriteEnable,     RenderState::AlphaTestEnable,
+                                              RenderState::AlphaFunc,        RenderState::AlphaRef,
+                                              RenderState::TextureFactor};
+    constexpr TextureStageState SAVED_STAGE[] = {
+        TextureStageState::ColorOp, TextureStageState::ColorArg1, TextureStageState::ColorArg2,
+        TextureStageState::AlphaOp, TextureStageState::AlphaArg1, TextureStageState::AlphaArg2};
+    uint32_t states[std::size(SAVED_STATES)] = {};
+    uint32_t stage[std::size(SAVED_STAGE)]   = {};
+    for (size_t i = 0; device != nullptr && i < std::size(SAVED_STATES); ++i) {
+        states[i] = device->GetRenderState(SAVED_STATES[i]);
+    }
+    for (size_t i = 0; device != nullptr && i < std::size(SAVED_STAGE); ++i) {
+        stage[i] = device->GetTextureStageState(0, SAVED_STAGE[i]);
+    }
     Viewport viewport;
     viewport.x      = static_cast<uint32_t>(left);
     viewport.y      = static_cast<uint32_t>(top);
@@ -612,6 +633,12 @@ void CCtlAvtShow::DrawModels() {
     draw(mainModel->attachedModelA);
 
     g_pRenderSys->SetLighting(false);
+    for (size_t i = 0; device != nullptr && i < std::size(SAVED_STATES); ++i) {
+        device->SetRenderState(SAVED_STATES[i], states[i]);
+    }
+    for (size_t i = 0; device != nullptr && i < std::size(SAVED_STAGE); ++i) {
+        device->SetTextureStageState(0, SAVED_STAGE[i], stage[i]);
+    }
     Viewport screen;
     screen.width  = kAvtScreenW;
     screen.height = kAvtScreenH;

@@ -155,6 +155,18 @@ TEST_F(AvtShowImage, TheFigureShowsInsideItsRectangleWhereverItStands) {
                      : 0;
     }
     EXPECT_EQ(shown, 0u);
+
+    // The controls drawn after the figures blend as they did before them: the figures' opaque
+    // materials turn blending off and take the texture's alpha alone.
+    m_show->m_x = 100;
+    m_sys->SetBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+    m_sys->SetDepth(false, false);
+    Draw();
+    const CRenderDevice& device = *m_sys->GetDevice();
+    EXPECT_EQ(device.GetRenderState(RenderState::AlphaBlendEnable), 1u);
+    EXPECT_EQ(device.GetRenderState(RenderState::ZEnable), 0u);
+    EXPECT_EQ(device.GetTextureStageState(0, TextureStageState::AlphaOp),
+              static_cast<uint32_t>(DevTexOp::Modulate));
 }
 
 }  // namespace
