@@ -72,9 +72,9 @@ void CPlayRules::SendSegmentReport(int32_t segment, uint8_t grade) {
     const uint8_t  levelBefore = dancer->GetGaugeLevel();
     const uint32_t misses      = uint32_t(counts[PLAY_BAD]) + counts[PLAY_MISS];
     if (dancer->gauge == dancer->gaugeThreshold[2] && misses > 0) {
-        dancer->AddGauge(-100);
+        AddGauge(-100);
     } else {
-        dancer->AddGauge(int32_t(hits) - 15 * int32_t(misses));
+        AddGauge(int32_t(hits) - 15 * int32_t(misses));
     }
     const uint8_t levelAfter = dancer->GetGaugeLevel();
     if (levelAfter > levelBefore) {

@@ -197,6 +197,9 @@ private:
     void     Hit(bool normalBook, bool baby);
     void     MissReaction(bool baby);
     void     PetReaction(bool hit, bool baby);
+    // The local dancer's life and gauge, counted as this song's room says.
+    void     AddLife(int32_t delta);
+    void     AddGauge(int32_t change);
     void     MonsterAttacks();
     void     AngelTasks();
     void     ShowPills();

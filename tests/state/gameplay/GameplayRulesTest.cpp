@@ -12,6 +12,7 @@
 
 #include "avatar/Dancer.h"
 #include "gamedata/AngelBadgeMgr.h"
+#include "gamedata/RoomData.h"
 #include "gamedata/MonsterHuntMgr.h"
 #include "net/MsgIds.h"
 #include "state/gameplay/StateGameplay_Rules.h"
@@ -121,6 +122,37 @@ TEST_F(PlayRulesTest, LifeDeltasFollowTheDifficultyAndClampAtBothEnds) {
     room.gameKind = 3;  // a kind without rules keeps no life
     Make(room, {});
     EXPECT_EQ(rules->lifeDeltas, (std::array<int32_t, 4>{}));
+}
+
+// The rules' own room decides, whatever the room record last said: an item battle keeps no
+// life and a move-up gauge counts flat.
+TEST_F(PlayRulesTest, LifeAndGaugeFollowTheRulesRoom) {
+    CRoomData record;
+    record.m_teamMode = 0;
+    record.m_modeB    = 0;
+    PlayRoom battle;
+    battle.gameKind = 5;
+    Make(battle, {});
+    rules->lifeDeltas = {10, 5, -7, -40};
+    Judge(1);
+    Judge(PLAY_GRADE_PERFECT);
+    EXPECT_EQ(me.life, 500);
+
+    PlayRoom moveUpShowTime;
+    moveUpShowTime.keyMode  = 3;
+    moveUpShowTime.showTime = 1;
+    Make(moveUpShowTime, {});
+    me.gauge = 100;
+    Judge(PLAY_GRADE_BAD);
+    EXPECT_EQ(me.gauge, 99) << "a flat BAD costs one";
+
+    PlayRoom fourKeyShowTime;
+    fourKeyShowTime.showTime = 1;
+    Make(fourKeyShowTime, {});
+    record.m_modeB = 3;
+    me.gauge       = 100;
+    Judge(PLAY_GRADE_BAD);
+    EXPECT_EQ(me.gauge, 85) << "a scaled BAD costs 15 below the second level";
 }
 
 TEST_F(PlayRulesTest, CountsComboAndTheLogFollowTheGrade) {
