@@ -126,6 +126,16 @@ void CStateGameplay::Construct() {
             m_board->StartNoteBlink();
         }
     };
+    services.segmentEffect = [this] {
+        if (m_screenEffects) {
+            m_screenEffects->OnSegmentPassed();
+        }
+    };
+    services.levelUpEffect = [this](uint8_t level) {
+        if (m_screenEffects) {
+            m_screenEffects->OnLevelUp(level);
+        }
+    };
 
     // The screen's hooks are filled by the play screen, made below once the session exists.
     PlayHooks hooks;

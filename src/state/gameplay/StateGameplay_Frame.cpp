@@ -233,6 +233,14 @@ void CStateGameplay::PhaseZero() {
         note->m_onStartMarker.Add(
             NewDelegateFn<int32_t, CNewNote*>([this](int32_t, CNewNote*) { m_session->OnMusicStart(); }));
         note->m_onBubble.Add(NewDelegateFn<int32_t>([this](int32_t n) { m_session->OnBubble(n); }));
+        // Move-up segments end on the level lane; the report's level shows on the key panel.
+        note->m_onMoveUpLane6.Add(NewDelegateFn<int32_t, int32_t>([this](int32_t segment, int32_t grade) {
+            CPlayRules& rules = m_session->rules;
+            rules.OnSegmentEnd(segment, static_cast<uint8_t>(grade));
+            if (m_board && rules.room.keyMode == 3) {
+                m_board->GetNote()->SetMoveUpLevel(rules.moveUpLevel);
+            }
+        }));
         BindPlayMarks(*note, *m_session);
         WireScreenToNotes();
     }
