@@ -24,6 +24,7 @@
 #include "net/MsgIds.h"
 #include "platform/CrtRand.h"
 #include "platform/Gbk.h"
+#include "platform/LogMgr.h"
 
 namespace {
 
@@ -207,6 +208,35 @@ TEST_F(ChatScript, ServerConfigurationArrivesInChunksAndTheJudgeScriptOnce) {
     EXPECT_TRUE(songs.HasJudgeScript());
     EXPECT_EQ(std::string(songs.GetJudgeScript().begin(), songs.GetJudgeScript().end()),
               "return 1");
+}
+
+// A configuration that does not parse whole changes nothing: the song lists, the scenes and
+// the stored file stay as the good one left them.
+TEST_F(ChatScript, AConfigurationThatDoesNotParseIsRefusedAndTheOldOneKept) {
+    CSongListMgr songs;
+    songs.SetCacheDir(m_home / "cache");
+    std::filesystem::create_directories(m_home / "cache");
+    ASSERT_TRUE(songs.SetConfigKeyHex(CSongListMgr::DEFAULT_KEY_HEX));
+    m_afterConnect = [&songs] { songs.SendConfigRequest(); };
+    bool        asked = false;
+    std::string stored;
+    m_eachPump = [&] {
+        if (!asked && songs.GetVersion() == 3) {
+            asked  = true;
+            stored = ReadWholeFile(m_home / "cache" / CSongListMgr::CONFIG_FILE);
+            songs.SendConfigRequest();
+        }
+    };
+    const CLogMgr log(m_home / "log.xml", LOG_THRESHOLD_WARNINGS);
+    Run("server_config_refused.lua");
+    EXPECT_EQ(songs.GetVersion(), 3);
+    EXPECT_EQ(songs.GetScenes(), std::vector<int32_t>{5});
+    EXPECT_EQ(songs.GetMode(SongMode::Normal).config.size(), 1u);
+    EXPECT_FALSE(stored.empty());
+    EXPECT_EQ(ReadWholeFile(m_home / "cache" / CSongListMgr::CONFIG_FILE), stored);
+    const std::string text = ReadWholeFile(m_home / "log.xml");
+    EXPECT_NE(text.find("server configuration of 3 bytes refused"), std::string::npos) << text;
+    EXPECT_NE(text.find("server configuration of 20 bytes refused"), std::string::npos) << text;
 }
 
 TEST_F(ChatScript, ChannelListFromTheServer) {
