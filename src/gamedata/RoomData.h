@@ -265,7 +265,7 @@ private:
 
     void OnCreateRoomAck(CMsg& msg);   // 2005
     void OnRoomTitle(CMsg& msg);       // 3001
-    void OnIntoRoomAck(CMsg& msg);     // 3003
+    bool OnIntoRoomAck(CMsg& msg);     // 3003; false: ignored, the states never see it
     void OnIntoRoomBCAck(CMsg& msg);   // 3004
     void OnLeaveAck(CMsg& msg);        // 3006
     void OnPlayerLeft(CMsg& msg);      // 3007

@@ -12,6 +12,8 @@
 --   countdown    the start countdown (4114); at its end the master's client starts (4130, 4010)
 --   walk         the player walks up and stops (4033: stop, start, stop); the room passes the
 --                walk on to everyone (4034), Ann's walk too
+--   zero_entry   a second entry reply of 65,531 zero bytes, the largest frame, then Bob comes
+--                in (3004): the room goes on
 
 local case = params.case or "join"
 local master = (case == "start" or case == "refusals" or case == "countdown") and 1 or 0
@@ -73,6 +75,13 @@ elseif case == "refusals" then
     expect_start()
     send(MSG.ROOM_START_ACK, {"int", code})
   end
+elseif case == "zero_entry" then
+  send(MSG.ROOM_ENTER_REPLY, function(w) w:bytes(string.rep("\0", 65531)) end)
+  send(MSG.ROOM_PLAYER_ENTERED, function(w)
+    w:byte(0):byte(2)
+    seat_record(w, "Bob", 0, 1)
+  end)
+  expect(MSG.BADGE_REQUEST, function(m) m:string("nickname", "Bob") m:done() end)
 elseif case == "walk" then
   -- The first frame after the key stops the figure where it stands, then starts it; the key's
   -- release stops it again. Each is passed on to the room as the seat's walk.
