@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr int SANDBOX_HOOK_STEP = 1000;  // instructions between looks at the budget and clock
+constexpr int    SANDBOX_HOOK_STEP = 1000;     // instructions between looks at the budget and clock
+constexpr size_t SANDBOX_WORK_STEP = 64 * 1024;  // units of C work between looks at the clock
 
 int SandboxGetMetatable(lua_State* L);
 
@@ -46,25 +47,25 @@ const SandboxRule SANDBOX_RULES[] = {
     {"_G", "xpcall", nullptr},
     {"_G", "_VERSION", nullptr},
     // String, without dump (it makes binary chunks); the pattern functions, rep and format
-    // are bounded in work and size.
-    {"string", "byte", nullptr},
+    // are bounded in work and size, the others that go through a string look at the clock.
+    {"string", "byte", SandboxStringByLength},
     {"string", "char", nullptr},
     {"string", "find", SandboxStringFind},
     {"string", "format", SandboxStringFormat},
     {"string", "gmatch", SandboxStringGmatch},
     {"string", "gsub", SandboxStringGsub},
     {"string", "len", nullptr},
-    {"string", "lower", nullptr},
+    {"string", "lower", SandboxStringByLength},
     {"string", "match", SandboxStringMatch},
     {"string", "rep", SandboxStringRep},
-    {"string", "reverse", nullptr},
-    {"string", "sub", nullptr},
-    {"string", "upper", nullptr},
-    {"table", "concat", nullptr},
-    {"table", "insert", nullptr},
+    {"string", "reverse", SandboxStringByLength},
+    {"string", "sub", SandboxStringByLength},
+    {"string", "upper", SandboxStringByLength},
+    {"table", "concat", SandboxTableConcat},
+    {"table", "insert", SandboxTableInsert},
     {"table", "maxn", nullptr},
-    {"table", "remove", nullptr},
-    {"table", "sort", nullptr},
+    {"table", "remove", SandboxTableRemove},
+    {"table", "sort", SandboxTableSort},
     {"math", "abs", nullptr},
     {"math", "acos", nullptr},
     {"math", "asin", nullptr},
@@ -270,6 +271,7 @@ void CScriptSandbox::Enter(lua_State* L) {
     if (m_depth++ == 0) {
         CollectIfNearLimit();
         m_budget     = m_limits.instructions;
+        m_work       = 0;
         m_stop       = Stop::None;
         m_stopPlaced = false;
         m_stopWhy.clear();
@@ -427,6 +429,20 @@ void CScriptSandbox::SpendSteps(lua_State* L, uint32_t steps) {
     }
 }
 
+void CScriptSandbox::SpendWork(lua_State* L, size_t units) {
+    if (m_depth == 0) {
+        return;
+    }
+    m_work += units;
+    if (m_work < SANDBOX_WORK_STEP) {
+        return;
+    }
+    m_work = 0;
+    if (m_stop != Stop::None || !CheckTime()) {
+        RaiseStop(L, 1);
+    }
+}
+
 // ---- memory -------------------------------------------------------------------------------
 
 // Lua's allocator: the limit holds only while a script runs or compiles, so the owner's own
@@ -444,6 +460,17 @@ void* CScriptSandbox::Alloc(void* ud, void* ptr, size_t oldSize, size_t newSize)
             self->SetStop(Stop::Memory);  // the hook ends the call should the script catch it
         }
         return nullptr;
+    }
+    // A large block is large work (a long concatenation, a big table): the clock is read, and a
+    // call past its time gets no more memory, which ends it.
+    if (self->m_enforceMem && self->m_depth > 0 && newSize > oldSize) {
+        self->m_work += newSize - oldSize;
+        if (self->m_work >= SANDBOX_WORK_STEP) {
+            self->m_work = 0;
+            if (self->m_stop != Stop::None || !self->CheckTime()) {
+                return nullptr;
+            }
+        }
     }
     void* const grown = std::realloc(ptr, newSize);
     if (grown != nullptr) {
