@@ -250,13 +250,15 @@ void CStateGameplay::MainStep() {
     if (g_pChatSysMgr != nullptr) {
         g_pChatSysMgr->Update();
     }
-    switch (m_sel.gameKind) {
-        case 0: case 5: case 6: case 8: case 9: case 11:
-            StepNormalPlay();
-            break;
-        default:
-            // Rounds and lover mode play elsewhere; the kinds without dancers run nothing.
-            break;
+    if (PlayStateRunsKind(m_sel.gameKind)) {
+        StepNormalPlay();
+        return;
+    }
+    // The room refuses to start these; should one come anyway, play ends at once instead of
+    // loading for ever.
+    if (!m_requested) {
+        MRV_LOG_WARNING("play cannot run game kind %u; back to the room", unsigned(m_sel.gameKind));
+        Request(PLAY_STATE_ROOM);
     }
 }
 

@@ -285,6 +285,21 @@ TEST_F(PlayPhases, AnEmptyRoomWithTheLeaveFlagGoesToTheHall) {
     EXPECT_EQ(Sent(MSG_PLAY_READY), 0u);
 }
 
+// A game kind play does not run goes back to the room once, instead of loading for ever with
+// the network and the window close held.
+TEST_F(PlayPhases, AKindPlayDoesNotRunGoesBackToTheRoom) {
+    PlayStateRoom room  = SoloRoom();
+    room.bytes.gameKind = 3;
+    m_play = std::make_unique<CStateGameplay>(room);
+    m_play->SetStateRequest([this](int32_t id) { m_requests.push_back(id); });
+    m_play->SetPlayLoad([] {});
+    m_play->Initialize();
+    for (int i = 0; i < 3; ++i) {
+        m_play->MainStep();
+    }
+    EXPECT_EQ(m_requests, (std::vector<int32_t>{PLAY_STATE_ROOM}));
+}
+
 TEST_F(PlayPhases, KeyModeTwoSaysReadyAgainWhenTheNoteBlockArrives) {
     PlayStateRoom room  = SoloRoom();
     room.bytes.keyMode  = 2;

@@ -198,6 +198,17 @@ TEST_F(RoomScript, TheMastersStartLeadsToPlayWithTheStartData) {
     ExpectPassed();
 }
 
+// A room in a game kind no dance of this client runs: its start is refused where the player
+// is, with a box that says so, instead of a play state that would load for ever.
+TEST_F(RoomScript, AGameKindTheClientCannotDanceIsRefusedInTheRoom) {
+    Start("junk_kind");
+    EXPECT_TRUE(RunUntil([&] { return BoxText() == "这个舞台的模式本客户端还不能跳，请换一个舞台。"; }))
+        << BoxText();
+    ExpectPassed();
+    EXPECT_FALSE(m_state->HasRequestedNext());
+    EXPECT_EQ(m_room.m_roomNumber, 3);
+}
+
 TEST_F(RoomScript, TheCountdownStartsTheMastersGame) {
     m_room.m_channelKind = CHANNEL_KIND_PARTNER;  // where the announced countdown runs
     Start("countdown");
