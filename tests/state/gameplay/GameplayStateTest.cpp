@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -298,6 +299,32 @@ TEST_F(PlayPhases, AKindPlayDoesNotRunGoesBackToTheRoom) {
         m_play->MainStep();
     }
     EXPECT_EQ(m_requests, (std::vector<int32_t>{PLAY_STATE_ROOM}));
+}
+
+// A song still loading a minute on is given up: back to the room once, and the state waits for
+// its loader before it goes.
+TEST_F(PlayPhases, ALoadThatDoesNotFinishInTimeGoesBackToTheRoom) {
+    std::atomic<bool> release{false};
+    m_play = std::make_unique<CStateGameplay>(SoloRoom());
+    m_play->SetClock([this] { return m_now; });
+    m_play->SetStateRequest([this](int32_t id) { m_requests.push_back(id); });
+    m_play->SetPlayLoad([&release] {
+        while (!release) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    m_play->Initialize();
+    m_play->StepNormalPlay();
+    m_now += PLAY_LOAD_LIMIT_MS;
+    m_play->StepNormalPlay();
+    EXPECT_TRUE(m_requests.empty()) << "not yet";
+    m_now += 1;
+    m_play->StepNormalPlay();
+    m_play->StepNormalPlay();
+    EXPECT_EQ(m_requests, (std::vector<int32_t>{PLAY_STATE_ROOM}));
+    EXPECT_EQ(m_play->GetPhase(), PLAY_PHASE_LOADING);
+    release = true;
+    m_play.reset();
 }
 
 TEST_F(PlayPhases, KeyModeTwoSaysReadyAgainWhenTheNoteBlockArrives) {
