@@ -59,7 +59,9 @@ local function echo(id, seat, group, next_s, life, p, c, b, miss)
         "word", p, "word", c, "word", b, "word", miss})
 end
 local song_tally = nil  -- the song's counts so far, from its group reports
--- A move-up song reports each segment instead: its counts, combo, gauge and grade, logged.
+-- A move-up song also reports each segment, in 29 bytes (a group's report has 28): its counts,
+-- combo, gauge and grade, logged.
+local SEGMENT_REPORT_BYTES = 29
 local function segment_report(m)
   local segment, passed = m:int("segment"), m:dword("passed")
   local p, c, b, miss = m:word("perfect"), m:word("cool"), m:word("bad"), m:word("miss")
@@ -71,7 +73,7 @@ local function segment_report(m)
                     segment, passed, p, c, b, miss, combo, gauge, grade))
 end
 on_each({MSG.PLAY_REPORT, MSG.PLAY_REPORT_KEYMUSIC}, function(m)
-  if PLAY_STYLE == 3 then return segment_report(m) end
+  if m:left() == SEGMENT_REPORT_BYTES then return segment_report(m) end
   local group = m:dword("group")
   local next_s = m:float("next duration")
   local p, c, b, miss = m:word("perfect"), m:word("cool"), m:word("bad"), m:word("miss")
