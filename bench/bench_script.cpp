@@ -16,8 +16,11 @@ function judge(offset)
 end
 )";
 
+// Range 0: no time limit; 1: the judge's limit on each call, which reads the clock once a call.
 void BM_SandboxCall(benchmark::State& state) {
-    CScriptSandbox sandbox;
+    ScriptSandboxLimits limits;
+    limits.callTimeMs = state.range(0) == 0 ? 0 : 10;
+    CScriptSandbox sandbox(limits);
     std::string    error;
     if (!sandbox.Load(JUDGE, "judge.lua", error) ||
         sandbox.Call(0, 0, error) != ScriptStatus::Done) {
@@ -38,7 +41,7 @@ void BM_SandboxCall(benchmark::State& state) {
         offset = offset == 200 ? -200 : offset + 1;
     }
 }
-BENCHMARK(BM_SandboxCall);
+BENCHMARK(BM_SandboxCall)->Arg(0)->Arg(1);
 
 // gsub over 4 KiB of "key=value" pairs; range 0: the sandbox's, 1: Lua's own library.
 void BM_PatternGsub(benchmark::State& state) {

@@ -661,8 +661,15 @@ void CSysRoot::PumpEvents() {
 
 void CSysRoot::FrameTick() {
     ++g_frameCounter;
-    if ((g_pStateMgr == nullptr || !g_pStateMgr->IsStateBusy()) && g_pInstanceMgr != nullptr) {
-        g_pInstanceMgr->GetNetHandler()->Pump();
+    // A loading state takes no messages, but the server's keep-alive is still answered: they
+    // wait, in their order, for the state to be ready.
+    if (g_pInstanceMgr != nullptr) {
+        INetHandler* const net = g_pInstanceMgr->GetNetHandler();
+        if (g_pStateMgr != nullptr && g_pStateMgr->IsStateBusy()) {
+            net->PumpUrgent([](uint16_t id) { return id == MSG_KEEP_ALIVE; });
+        } else {
+            net->Pump();
+        }
     }
     if (m_active != 0) {
         if (g_pInputMgr != nullptr) {

@@ -84,17 +84,13 @@ void CDancer::FindBodyBones() {
 // --- counters ------------------------------------------------------------------------------
 
 void CDancer::AddLife(int32_t delta) {
-    if (TeamMode() == 5) {
-        return;
-    }
     life += status != 0 ? 0 : delta;  // a knocked-out dancer keeps its life
     life = std::min(life, lifeMax);
     life = std::max(life, -150);
 }
 
-int32_t CDancer::AddGauge(int32_t judge) {
-    const bool flat = g_pRoomData != nullptr && g_pRoomData->m_modeB == 3;
-    if (!flat && (judge == -2 || judge == -1)) {
+int32_t CDancer::AddGauge(int32_t judge, DancerGauge kind) {
+    if (kind == DancerGauge::Scaled && (judge == -2 || judge == -1)) {
         static constexpr int32_t kLoss[2][3] = {{-10, -15, -20}, {-30, -40, -50}};
         const int32_t            row         = judge == -2 ? 1 : 0;
         if (gauge <= gaugeThreshold[0]) {

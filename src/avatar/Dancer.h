@@ -37,6 +37,10 @@ struct DancerCompanion {
     int32_t babyKind = 0;
 };
 
+// How a gauge change counts: scaled, where a BAD (-1) or MISS (-2) costs more the fuller the
+// gauge is, or flat (move-up), where every change counts as it is.
+enum class DancerGauge : uint8_t { Scaled, Flat };
+
 class CDancer {
 public:
     CDancer(uint8_t gender, CAvatarModel* model, CAvatarModel* companion = nullptr);
@@ -47,8 +51,10 @@ public:
     void FindBodyBones();
 
     // --- counters of the play rules ----------------------------------------------------
+    // The play rules decide from their room whether the song keeps life and how its gauge
+    // counts; the dancer only counts.
     void    AddLife(int32_t delta);
-    int32_t AddGauge(int32_t judge);  // the gauge before its lower clamp
+    int32_t AddGauge(int32_t judge, DancerGauge kind);  // the gauge before its lower clamp
     uint8_t GetGaugeLevel() const;
     int32_t AddMeter(int32_t delta);  // the meter before its lower clamp
     void    UpdatePeak();

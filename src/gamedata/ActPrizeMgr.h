@@ -11,9 +11,19 @@ struct ActPrize {
     uint8_t a = 0, b = 0;
 };
 
+// More prizes than game phases is a server gone wrong: the list keeps this many.
+constexpr size_t ACT_PRIZE_PENDING_MAX = 64;
+
 class CActPrizeMgr {
 public:
-    void AddPending(const ActPrize& prize) { pending.push_back(prize); }
+    // False, and the prize dropped, once the list is full.
+    bool AddPending(const ActPrize& prize) {
+        if (pending.size() >= ACT_PRIZE_PENDING_MAX) {
+            return false;
+        }
+        pending.push_back(prize);
+        return true;
+    }
     void ClearPending() { pending.clear(); }
 
     std::vector<ActPrize> pending;

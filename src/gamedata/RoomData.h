@@ -57,6 +57,12 @@ enum RoomKind : uint8_t {
 
 constexpr uint8_t TEAM_MODE_NONE = 11;
 
+// The game kinds (team modes) the dance play state runs. The room refuses to start any other:
+// the play state would wait for ever in its loading.
+constexpr bool PlayStateRunsKind(uint8_t kind) {
+    return kind == 0 || kind == 5 || kind == 6 || kind == 8 || kind == 9 || kind == 11;
+}
+
 // The two play rings: bits of the ring fields and the catalogue codes of the ring items.
 int32_t  RingToItemCode(uint32_t bit);  // 0 for anything but one ring bit
 uint32_t ItemCodeToRing(int32_t code);  // 0 for a code outside the ring table
@@ -265,7 +271,7 @@ private:
 
     void OnCreateRoomAck(CMsg& msg);   // 2005
     void OnRoomTitle(CMsg& msg);       // 3001
-    void OnIntoRoomAck(CMsg& msg);     // 3003
+    bool OnIntoRoomAck(CMsg& msg);     // 3003; false: ignored, the states never see it
     void OnIntoRoomBCAck(CMsg& msg);   // 3004
     void OnLeaveAck(CMsg& msg);        // 3006
     void OnPlayerLeft(CMsg& msg);      // 3007

@@ -68,7 +68,10 @@ bool CRoomData::OnMsg(CMsg& msg) {
             if (live) OnRoomTitle(msg);
             break;
         case MSG_ROOM_ENTER_REPLY:
-            if (live) OnIntoRoomAck(msg);
+            if (live && !OnIntoRoomAck(msg)) {
+                msg.Clear();
+                return false;
+            }
             break;
         case MSG_ROOM_PLAYER_ENTERED:
             if (live) OnIntoRoomBCAck(msg);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <utility>
+
 #include "DressTables.h"
 #include "GameLinks.h"
 #include "PlayerInfo.h"
@@ -301,7 +303,7 @@ void CRoomData::ApplySeatEntries(RoomSeatEntries& entries, SeatMsg kind) {
     }
 }
 
-void CRoomData::OnIntoRoomAck(CMsg& msg) {
+bool CRoomData::OnIntoRoomAck(CMsg& msg) {
     const int32_t result = RoomRead<int32_t>(msg);
     if (result == 0) {
         RoomBlockWire block;
@@ -313,23 +315,33 @@ void CRoomData::OnIntoRoomAck(CMsg& msg) {
         const int32_t seed        = RoomRead<int32_t>(msg);
         RoomReadHousePart(msg, block, true);
         RoomSeatEntries entries;
-        if (!msg.IsBad() && RoomReadSeatEntries(msg, entries, SeatMsg::Entry) && !msg.IsBad()) {
-            m_lastRawRoomKind = block.rawRoomKind;
-            m_ring1           = ItemCodeToRing(ring1);
-            m_ring2           = ItemCodeToRing(ring2);
-            ApplyRoomBlock(block, false);
-            m_randomScene = randomScene;
-            if (CPlayerInfo* const local = LocalPlayer(); local != nullptr) {
-                local->ringSeed = seed;
-            }
-            ApplyHousePart(block);
-            ApplySeatEntries(entries, SeatMsg::Entry);
-        } else {
+        if (msg.IsBad() || !RoomReadSeatEntries(msg, entries, SeatMsg::Entry) || msg.IsBad()) {
             MRV_LOG_WARNING("room entry reply came short; ignored");
+            return false;
         }
+        // Each seat comes once; a reply that names one twice is no room's (all zeros names
+        // seat 0 sixteen times) and would empty the room the player is in.
+        std::array<bool, ROOM_SEATS> named{};
+        for (const uint8_t seat : entries.seats) {
+            if (seat < ROOM_SEATS && std::exchange(named[seat], true)) {
+                MRV_LOG_WARNING("room entry reply names seat %u twice; ignored", unsigned(seat));
+                return false;
+            }
+        }
+        m_lastRawRoomKind = block.rawRoomKind;
+        m_ring1           = ItemCodeToRing(ring1);
+        m_ring2           = ItemCodeToRing(ring2);
+        ApplyRoomBlock(block, false);
+        m_randomScene = randomScene;
+        if (CPlayerInfo* const local = LocalPlayer(); local != nullptr) {
+            local->ringSeed = seed;
+        }
+        ApplyHousePart(block);
+        ApplySeatEntries(entries, SeatMsg::Entry);
     }
     // The server holds the room's other messages until the entry reply is read.
     GameSend(CMsg(MSG_ROOM_ENTER_DONE), 1);
+    return true;
 }
 
 void CRoomData::OnIntoRoomBCAck(CMsg& msg) {

@@ -210,27 +210,39 @@ bool CSongListMgr::LoadServerConfig() {
         MRV_LOG_INFO("no server configuration yet; the song lists stay empty");
         return false;
     }
-    if (file->size() < kConfigHeader || (file->size() - kConfigHeader) % 8 != 0 || m_key.empty()) {
+    const std::optional<std::vector<uint8_t>> body = DecipherConfig(*file);
+    return body && LoadConfigBody(*body);
+}
+
+std::optional<std::vector<uint8_t>> CSongListMgr::DecipherConfig(
+    std::span<const uint8_t> file) const {
+    if (file.size() < kConfigHeader || (file.size() - kConfigHeader) % 8 != 0 || m_key.empty()) {
         MRV_LOG_WARNING("server configuration: %zu bytes is not a header and whole 8-byte blocks "
                         "(or no key is set); nothing loaded",
-                        file->size());
-        return false;
+                        file.size());
+        return std::nullopt;
     }
-    std::vector<uint8_t> body(file->begin() + kConfigHeader, file->end());
+    std::vector<uint8_t> body(file.begin() + kConfigHeader, file.end());
     if (!body.empty()) {
         DesCrypt(body.data(), body.data(), static_cast<int>(body.size()), m_key.data(),
                  static_cast<int>(m_key.size()), 1);
     }
-    return LoadConfigBody(body);
+    return body;
 }
 
 bool CSongListMgr::LoadConfigBody(std::span<const uint8_t> body) {
+    return ParseConfigBody(body, ConfigUse::Keep);
+}
+
+bool CSongListMgr::ParseConfigBody(std::span<const uint8_t> body, ConfigUse use) {
     BodyCursor cursor(body);
     char       tag[CONFIG_TAG_BYTES + 1] = {};
     if (!cursor.Read(tag, CONFIG_TAG_BYTES) || std::strcmp(tag, CONFIG_TAG) != 0) {
         MRV_LOG_WARNING("server configuration: the body does not begin with \"%s\"; nothing loaded",
                         CONFIG_TAG);
-        std::memset(m_tag, 0, sizeof m_tag);
+        if (use == ConfigUse::Keep) {
+            std::memset(m_tag, 0, sizeof m_tag);
+        }
         return false;
     }
     int32_t                                     version = 0;
@@ -271,6 +283,15 @@ bool CSongListMgr::LoadConfigBody(std::span<const uint8_t> body) {
                         "nothing loaded",
                         body.size(), cursor.Position());
         return false;
+    }
+    // Only the padding of the last 8-byte block may follow.
+    if (body.size() - cursor.Position() >= 8) {
+        MRV_LOG_WARNING("server configuration: %zu bytes follow its end at %zu; nothing loaded",
+                        body.size() - cursor.Position(), cursor.Position());
+        return false;
+    }
+    if (use == ConfigUse::Check) {
+        return true;
     }
     std::memcpy(m_tag, tag, sizeof m_tag);
     m_version    = version;
@@ -450,7 +471,15 @@ void CSongListMgr::OnConfigChunk(CMsg& msg) {
         return;
     }
     const std::vector<uint8_t> bytes = m_configDownload.Take();
-    std::string                error;
+    // A download that is not a whole configuration would empty every song list: the one
+    // stored before stays.
+    const std::optional<std::vector<uint8_t>> body = DecipherConfig(bytes);
+    if (!body || !ParseConfigBody(*body, ConfigUse::Check)) {
+        MRV_LOG_WARNING("server configuration of %zu bytes refused; the stored one is kept",
+                        bytes.size());
+        return;
+    }
+    std::string error;
     if (!WriteFileAtomic(ConfigPath(),
                          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                          &error)) {

@@ -204,6 +204,11 @@ public:
     int  GetKxRowIndex(const KxRow* row) const;
 
 private:
+    enum class ConfigUse { Check, Keep };
+    // The body of a stored or downloaded file, deciphered; nothing (logged) when its size is
+    // not a header and whole blocks.
+    std::optional<std::vector<uint8_t>> DecipherConfig(std::span<const uint8_t> file) const;
+    bool ParseConfigBody(std::span<const uint8_t> body, ConfigUse use);
     void LoadSongLists();
     void CopyKxRows();
     void ApplyModeRecords();

@@ -232,7 +232,8 @@ public:
     // first, so messages queued before it are visible.
     bool IsConnected() const override {
         Settle();
-        return m_link != nullptr && (m_link->IsConnected() || m_link->HasReceived());
+        return m_link != nullptr &&
+               (m_link->IsConnected() || m_link->HasReceived() || !m_held.empty());
     }
     bool ConnectAsync(const std::string& host, uint16_t port) override;
     bool IsConnectPending() const override {
@@ -244,6 +245,7 @@ public:
     bool IsLoginPhase() const override { return m_loginPhase; }
     void Send(const CMsg& msg, int flag, int reserved) override;
     void Pump() override;
+    void PumpUrgent(const std::function<bool(uint16_t id)>& urgent) override;
     void Close() override;
 
     CNetHandlerList&   GetHandlerList() override { return m_handlers; }
@@ -262,6 +264,8 @@ private:
     mutable std::unique_ptr<ConnectAttempt> m_attempt;
     CNetHandlerList                         m_handlers;
     std::vector<CMsg>                       m_deliver;  // reused by every Pump
+    std::vector<CMsg>                       m_held;     // taken while the game was busy
+    size_t                                  m_heldBytes = 0;
     std::vector<WireTimeSample>             m_samples;  // reused by every Pump
     mutable std::string                     m_lastError;
     uint32_t                                m_timeoutMs  = CONNECT_TIMEOUT_MS;
@@ -356,10 +360,12 @@ void CNetConnection::Send(const CMsg& msg, int /*flag*/, int /*reserved*/) {
 void CNetConnection::Pump() {
     Settle();
     FeedClock();
-    if (m_link == nullptr || !m_link->HasReceived() || m_pumping) {
+    if (m_link == nullptr || (!m_link->HasReceived() && m_held.empty()) || m_pumping) {
         return;
     }
     m_pumping = true;
+    m_deliver.swap(m_held);  // what was held comes first, in its order
+    m_heldBytes = 0;
     m_link->TakeReceived(m_deliver);
     const uint32_t generation = m_generation;
     const auto     stillOpen  = [&] { return m_generation == generation; };
@@ -374,7 +380,35 @@ void CNetConnection::Pump() {
     m_pumping = false;
 }
 
+void CNetConnection::PumpUrgent(const std::function<bool(uint16_t id)>& urgent) {
+    Settle();
+    FeedClock();
+    if (m_link == nullptr || !m_link->HasReceived() || m_pumping ||
+        m_heldBytes >= LINK_RECEIVE_CAP) {
+        return;
+    }
+    m_pumping = true;
+    m_link->TakeReceived(m_deliver);
+    const uint32_t generation = m_generation;
+    for (CMsg& msg : m_deliver) {
+        if (m_generation != generation) {
+            break;
+        }
+        if (urgent(msg.GetID())) {
+            msg.Clear();
+            m_handlers.Invoke(msg);
+        } else {
+            m_heldBytes += sizeof(CMsg) + msg.GetBodySize();
+            m_held.push_back(std::move(msg));
+        }
+    }
+    m_deliver.clear();
+    m_pumping = false;
+}
+
 void CNetConnection::Close() {
+    m_held.clear();
+    m_heldBytes = 0;
     ++m_generation;
     if (m_attempt != nullptr) {
         m_attempt->cancel.Cancel();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ public:
     virtual void Send(const CMsg& msg, int flag, int reserved = 0) = 0;
     virtual void Pump()                                            = 0;
     virtual void Close()                                           = 0;
+    // While the game cannot take its messages (a state is loading): keeps the link alive and
+    // hands over only the messages `urgent` picks (the keep-alive), holding the others, in
+    // their order, for the next Pump. Holds no more than the receive cap; past it the link
+    // waits as it does when nobody pumps.
+    virtual void PumpUrgent(const std::function<bool(uint16_t id)>& urgent) { (void)urgent; }
 
     virtual CNetHandlerList& GetHandlerList() = 0;
 

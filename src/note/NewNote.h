@@ -408,6 +408,8 @@ public:
     int32_t  GetLaneX(int32_t lane) const { return m_laneX[static_cast<size_t>(lane)]; }
     int32_t  GetBoardX() const { return m_boardX; }
     void     SetMoveUpPanel(uint8_t shown, int32_t level);
+    void     SetMoveUpLevel(int32_t level) { m_moveUpLevel = level; }
+    int32_t  GetMoveUpLevel() const { return m_moveUpLevel; }
     // The NewLean boards (key mode 7, board style 4): the player leans between a left, centre
     // and right board with the Shift keys; a move leans the board in, slides the three boards
     // and swings back with a wobble, and the boards that are not the target are shadowed.

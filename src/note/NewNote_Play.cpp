@@ -84,7 +84,7 @@ void CNewNote::ApplyRoomLayout() {
     if (m_room.subKind == 2) {
         m_judgementLineY = 497;
     } else if (m_room.keyMode == 5) {
-        m_judgementLineY = m_room.noteDirection == 0 ? 502 : 492;
+        m_judgementLineY = m_room.noteDirection == 2 ? 502 : 492;
     } else {
         m_judgementLineY = m_room.lineFlag != 0 ? 482 : 484;
     }

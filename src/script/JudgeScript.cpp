@@ -1,5 +1,7 @@
 #include "JudgeScript.h"
 
+#include "platform/LogMgr.h"
+
 namespace {
 
 int32_t GradeOf(const ScriptCallResult& result) {
@@ -50,7 +52,10 @@ void CJudgeScript::Load(std::string_view text) {
     if (m_handle == SCRIPT_NO_HANDLE) {
         return;
     }
-    m_loaded   = 1;
+    m_loaded = 1;
+    if (CScriptInstance* const script = m_registry->GetScript(m_handle)) {
+        script->GetSandbox().SetCallTimeLimit(JUDGE_CALL_TIME_MS);
+    }
     m_autoPlay = CallBoolean("IsAutoPlay") ? 1 : 0;
 }
 
@@ -67,7 +72,33 @@ ScriptCallResult CJudgeScript::Call(const char* name, ScriptWord* args, ScriptCa
     if (m_loaded == 0 || m_registry == nullptr) {
         return {};
     }
-    return m_registry->Call(m_handle, name, args, kind);
+    ScriptCallResult result = m_registry->Call(m_handle, name, args, kind);
+    if (RanPastItsTime()) {
+        DropForTheSong(name);
+        if (m_loaded != 0) {
+            result = m_registry->Call(m_handle, name, args, kind);
+        }
+    }
+    return result;
+}
+
+bool CJudgeScript::RanPastItsTime() const {
+    const CScriptInstance* const script = m_registry->GetScript(m_handle);
+    return script != nullptr && script->GetSandbox().StoppedForTime();
+}
+
+// A script that freezes play once would do it at every note: the rest of the song is judged
+// by the reference script, or, should that be the one that ran long, by none.
+void CJudgeScript::DropForTheSong(const char* name) {
+    if (!m_dropped) {
+        MRV_LOG_WARNING("judge script: %s ran past its %u ms; the reference script judges the rest "
+                        "of the song",
+                        name, JUDGE_CALL_TIME_MS);
+    }
+    m_dropped                   = true;
+    const std::string reference = std::move(m_reference);
+    m_reference.clear();
+    Load(reference);
 }
 
 bool CJudgeScript::CallBoolean(const char* name) {

@@ -3,7 +3,9 @@
 // The judge script the server sends: a Lua text whose functions decide the grade of every hit
 // and, in the beat-battle mode, judge moves and may play by themselves. CJudgeScript loads it
 // into the registry and turns each script function into a typed call. A script that is not
-// loaded, or that fails in a call, answers zeros: grade 0.
+// loaded, or that fails in a call, answers zeros: grade 0. Each call has JUDGE_CALL_TIME_MS
+// on the script host's clock; a script that runs past it is dropped for the song and the
+// reference script (the installation's) judges from that call on.
 //
 // What a judge script defines (globals):
 //   IsAutoPlay()                                                -> boolean
@@ -14,12 +16,14 @@
 // setmiss, CompareAll, CompareHead, isInvalidIndex, SetTestMode0, SetTestMode1, m_currPanjung.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "note/NoteJudge.h"
 #include "script/ScriptRegistry.h"
 
-constexpr int32_t JUDGE_MOVE_ARROWS = 22;
+constexpr int32_t  JUDGE_MOVE_ARROWS  = 22;
+constexpr uint32_t JUDGE_CALL_TIME_MS = 10;  // a judge call takes microseconds
 
 // What the judge reads of a beat-battle move.
 struct SJudgeMove {
@@ -39,6 +43,9 @@ public:
     void    Load(std::string_view text);
     void    Release();
     bool    IsLoaded() const { return m_loaded != 0; }
+    // The script that takes over when this one runs past its time; none by default.
+    void    SetReference(std::string text) { m_reference = std::move(text); }
+    bool    IsDropped() const { return m_dropped; }
     int32_t GetHandle() const { return m_handle; }
 
     int32_t ChooseJudgeResult(int32_t distance, uint8_t& lucky, int32_t lane, uint8_t mark,
@@ -69,9 +76,13 @@ public:
 private:
     ScriptCallResult Call(const char* name, ScriptWord* args, ScriptCallKind kind);
     bool             CallBoolean(const char* name);
+    bool             RanPastItsTime() const;
+    void             DropForTheSong(const char* name);
 
     CScriptRegistry* m_registry = nullptr;
     int32_t          m_loaded   = 0;
     int32_t          m_handle   = SCRIPT_NO_HANDLE;
     int32_t          m_autoPlay = 0;
+    std::string      m_reference;
+    bool             m_dropped = false;
 };

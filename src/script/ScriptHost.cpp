@@ -216,7 +216,7 @@ void OutputScriptMessage(std::string_view text) {
 // ---- instances ----------------------------------------------------------------------------------
 
 CScriptInstance::CScriptInstance(CScriptHost& owner, int32_t id, const ScriptSandboxLimits& limits)
-    : m_sandbox(limits), m_owner(owner), m_id(id) {
+    : m_sandbox(limits, [&owner] { return owner.NowMs(); }), m_owner(owner), m_id(id) {
     m_sandbox.SetOwner(this);
 }
 

@@ -81,7 +81,8 @@ public:
     int32_t         GetId() const override { return m_id; }
     ScriptRunStatus GetStatus() const override;
 
-    CScriptSandbox& GetSandbox() { return m_sandbox; }
+    CScriptSandbox&       GetSandbox() { return m_sandbox; }
+    const CScriptSandbox& GetSandbox() const { return m_sandbox; }
     CScriptHost&    GetOwner() const { return m_owner; }
 
 private:

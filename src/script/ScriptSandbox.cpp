@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr int SANDBOX_HOOK_STEP = 1000;  // instructions between looks at the budget and clock
+constexpr int    SANDBOX_HOOK_STEP = 1000;     // instructions between looks at the budget and clock
+constexpr size_t SANDBOX_WORK_STEP = 64 * 1024;  // units of C work between looks at the clock
+constexpr size_t SANDBOX_BYTES_PER_STEP = 64;    // units of C work a charged step stands for
 
 int SandboxGetMetatable(lua_State* L);
 
@@ -47,8 +49,9 @@ const SandboxRule SANDBOX_RULES[] = {
     {"_G", "xpcall", nullptr},
     {"_G", "_VERSION", nullptr},
     // String, without dump (it makes binary chunks); the pattern functions, rep and format
-    // are bounded in work and size, and what copies a whole text is charged for it.
-    {"string", "byte", nullptr},
+    // are bounded in work and size, what copies a whole text is charged for it, and the others
+    // that go through a string or a table look at the clock.
+    {"string", "byte", SandboxStringByLength},
     {"string", "char", nullptr},
     {"string", "find", SandboxStringFind},
     {"string", "format", SandboxStringFormat},
@@ -62,9 +65,9 @@ const SandboxRule SANDBOX_RULES[] = {
     {"string", "sub", SandboxChargeResult},
     {"string", "upper", SandboxChargeResult},
     {"table", "concat", SandboxChargeResult},
-    {"table", "insert", nullptr},
+    {"table", "insert", SandboxTableInsert},
     {"table", "maxn", nullptr},
-    {"table", "remove", nullptr},
+    {"table", "remove", SandboxTableRemove},
     {"table", "sort", SandboxTableSort},
     {"math", "abs", nullptr},
     {"math", "acos", nullptr},
@@ -287,6 +290,7 @@ void CScriptSandbox::Enter(lua_State* L) {
     if (m_depth++ == 0) {
         CollectIfNearLimit();
         m_budget     = m_limits.instructions;
+        m_work       = 0;
         m_stop       = Stop::None;
         m_stopPlaced = false;
         m_stopWhy.clear();
@@ -438,7 +442,22 @@ void CScriptSandbox::SpendSteps(lua_State* L, uint32_t steps) {
     m_budget -= steps;
     if (m_budget < 0) {
         SetStop(Stop::Instructions);
+        RaiseStop(L, 1);
     }
+    // A step is about as much C work as a few dozen bytes gone through; the clock is read only
+    // every so much of it, so short work costs no clock reads.
+    SpendWork(L, static_cast<size_t>(steps) * SANDBOX_BYTES_PER_STEP);
+}
+
+void CScriptSandbox::SpendWork(lua_State* L, size_t units) {
+    if (m_depth == 0) {
+        return;
+    }
+    m_work += units;
+    if (m_work < SANDBOX_WORK_STEP) {
+        return;
+    }
+    m_work = 0;
     if (m_stop != Stop::None || !CheckTime()) {
         RaiseStop(L, 1);
     }
@@ -462,6 +481,17 @@ void* CScriptSandbox::Alloc(void* ud, void* ptr, size_t oldSize, size_t newSize)
             self->SetStop(Stop::Memory);  // the hook ends the call should the script catch it
         }
         return nullptr;
+    }
+    // A large block is large work (a long concatenation, a big table): the clock is read, and a
+    // call past its time gets no more memory, which ends it.
+    if (self->m_enforceMem && self->m_depth > 0 && newSize > oldSize) {
+        self->m_work += newSize - oldSize;
+        if (self->m_work >= SANDBOX_WORK_STEP) {
+            self->m_work = 0;
+            if (self->m_stop != Stop::None || !self->CheckTime()) {
+                return nullptr;
+            }
+        }
     }
     void* const grown = std::realloc(ptr, newSize);
     if (grown != nullptr) {

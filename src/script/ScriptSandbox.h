@@ -5,8 +5,10 @@
 // library without file or chunk loading, string without dump, table and math; no io, os,
 // debug, coroutine or package. Every call into the script is bounded in work (instructions,
 // and the steps of the string functions that would otherwise run unbounded in C), in time (a
-// deadline on an injected clock, and a stop flag a signal handler may set) and in memory (the
-// whole state, plus whatever the owner charges against the same budget).
+// deadline on an injected clock, and a stop flag a signal handler may set, looked at between
+// instructions and inside the C functions that go through long strings, big tables or large
+// allocations) and in memory (the whole state, plus whatever the owner charges against the
+// same budget).
 //
 // Use:
 //   CScriptSandbox sandbox(limits);
@@ -95,6 +97,15 @@ public:
     // Work done inside a C function (pattern steps), charged to the running call; raises
     // and stops the call when the budget or the time is spent.
     void SpendSteps(lua_State* L, uint32_t steps);
+    // Bytes or elements a C function is about to go through: every so many the clock is read,
+    // so one instruction of costly C work cannot carry a call far past its time. Raises and
+    // stops the call once the time is spent.
+    void SpendWork(lua_State* L, size_t units);
+
+    // The per-call time of the calls from here on; 0: none.
+    void SetCallTimeLimit(uint32_t ms) { m_limits.callTimeMs = ms; }
+    // Whether the last call ended because it ran past its time.
+    bool StoppedForTime() const { return m_stop == Stop::Time; }
 
 private:
     enum class Stop { None, Instructions, Time, Signal, Memory, Owner };
@@ -129,6 +140,7 @@ private:
     // While a call runs.
     int         m_depth      = 0;
     int64_t     m_budget     = 0;
+    size_t      m_work       = 0;  // units since the clock was last read
     uint32_t    m_callEnd    = 0;
     bool        m_callTimed  = false;
     Stop        m_stop       = Stop::None;

@@ -3,7 +3,9 @@
 // ("a.-.-.-b" on a long text runs for minutes) and rep, format and gsub build texts of any size.
 // The matcher here is Lua 5.1's, with the same patterns and results, counting its steps against
 // the running call's budget; patterns are capped in length, which also caps its recursion.
-// Texts these functions build are capped in size.
+// Texts these functions build are capped in size. The functions that go once through a long
+// string or a big table are the library's own, charged by length so the clock is read inside
+// them too, and sort's comparisons are charged one by one.
 //
 // Everything here may raise a Lua error (longjmp): no C++ object with a destructor lives in it.
 
@@ -407,7 +409,9 @@ int FindOrMatch(lua_State* L, bool find) {
         init = static_cast<ptrdiff_t>(subjectSize);
     }
     if (find && (lua_toboolean(L, 4) || !HasSpecials(p, patternSize))) {
-        // memmem runs in linear time, so a plain search needs no budget.
+        // memmem runs in linear time, so a plain search needs no budget, only a look at the
+        // clock now and then when it goes through long subjects.
+        CScriptSandbox::Of(L).SpendWork(L, subjectSize - static_cast<size_t>(init));
         const void* const at =
             patternSize == 0 ? s + init : memmem(s + init, subjectSize - init, p, patternSize);
         if (at != nullptr) {
@@ -717,3 +721,49 @@ int SandboxStringFormat(lua_State* L) {
     }
     return 1;
 }
+
+// ---- the functions that go through a string or a table -------------------------------------
+
+namespace {
+
+// Calls the library's own function (upvalue 1) with every argument, after the charge.
+int CallOriginal(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// A table's length, charged; 0 for anything else (the library's own reports the error).
+void ChargeTable(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TTABLE) {
+        CScriptSandbox::Of(L).SpendWork(L, lua_objlen(L, 1));
+    }
+}
+
+}  // namespace
+
+int SandboxStringByLength(lua_State* L) {
+    size_t size = 0;
+    if (lua_type(L, 1) == LUA_TSTRING) {
+        lua_tolstring(L, 1, &size);
+        CScriptSandbox::Of(L).SpendWork(L, size);
+    }
+    return CallOriginal(L);
+}
+
+// Appending and removing the last entry are quick; a position moves every entry after it.
+int SandboxTableInsert(lua_State* L) {
+    if (lua_gettop(L) >= 3) {
+        ChargeTable(L);
+    }
+    return CallOriginal(L);
+}
+
+int SandboxTableRemove(lua_State* L) {
+    if (lua_gettop(L) >= 2) {
+        ChargeTable(L);
+    }
+    return CallOriginal(L);
+}
+

@@ -13,3 +13,8 @@ int SandboxStringRep(lua_State* L);
 int SandboxStringFormat(lua_State* L);
 int SandboxTableSort(lua_State* L);
 int SandboxChargeResult(lua_State* L);  // string functions that copy a whole text
+// The string functions that only read their subject (byte), charged by its length.
+int SandboxStringByLength(lua_State* L);
+// Inserting and removing at a position, charged by the table's length.
+int SandboxTableInsert(lua_State* L);
+int SandboxTableRemove(lua_State* L);

@@ -134,15 +134,14 @@ TEST_F(DancerTest, CountersKeepThePlayRules) {
     dancer->gaugeThreshold[1] = 20;
     dancer->gaugeThreshold[2] = 30;
     dancer->gauge             = 15;
-    EXPECT_EQ(dancer->AddGauge(-2), -25) << "a miss takes 40 between the first two thresholds";
+    EXPECT_EQ(dancer->AddGauge(-2, DancerGauge::Scaled), -25) << "a miss takes 40 between the first two thresholds";
     EXPECT_EQ(dancer->gauge, 0);
-    EXPECT_EQ(dancer->AddGauge(45), 30);
+    EXPECT_EQ(dancer->AddGauge(45, DancerGauge::Scaled), 30);
     EXPECT_EQ(dancer->GetGaugeLevel(), 3);
     dancer->gauge = 5;
-    EXPECT_EQ(dancer->AddGauge(-1), -5) << "a bad takes 10 below the first threshold";
-    m_room.m_modeB = 3;
-    dancer->gauge  = 15;
-    EXPECT_EQ(dancer->AddGauge(-2), 13) << "a flat gauge takes the judge as it is";
+    EXPECT_EQ(dancer->AddGauge(-1, DancerGauge::Scaled), -5) << "a bad takes 10 below the first threshold";
+    dancer->gauge = 15;
+    EXPECT_EQ(dancer->AddGauge(-2, DancerGauge::Flat), 13) << "a flat gauge takes the judge as it is";
     for (const auto& [g, level] : {std::pair{0, 0}, {10, 1}, {19, 1}, {20, 2}, {29, 2}, {30, 3}}) {
         dancer->gauge = g;
         EXPECT_EQ(dancer->GetGaugeLevel(), level) << g;
@@ -158,9 +157,6 @@ TEST_F(DancerTest, CountersKeepThePlayRules) {
     dancer->life   = 1200;
     dancer->AddLife(-10);
     EXPECT_EQ(dancer->life, 1000) << "knocked out: only the clamps";
-    m_room.m_teamMode = 5;
-    dancer->AddLife(-100);
-    EXPECT_EQ(dancer->life, 1000);
 
     dancer->meterMax = 50;
     EXPECT_EQ(dancer->AddMeter(70), 50);

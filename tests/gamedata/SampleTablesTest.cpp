@@ -121,8 +121,15 @@ TEST_F(SampleTables, WordListAndSongListsLoad) {
     EXPECT_EQ((*normal)[4]->GetNumber(), 20004u);
     EXPECT_EQ((*normal)[4]->GetDanceName(), "play01.dps");
     EXPECT_EQ((*normal)[0]->GetDanceName(), "");
-    for (const char* path : {"music/MoveUp/Songlist.dat", "music/Drum/Songlist.dat",
-                             "music/Sixkey/Songlist.dat", "music/NewLean/Songlist.dat"}) {
+    // The move-up song dances the play state's sequence too.
+    const auto moveUp = read("music/MoveUp/Songlist.dat");
+    ASSERT_TRUE(moveUp.has_value());
+    ASSERT_EQ(moveUp->size(), 1u);
+    EXPECT_EQ((*moveUp)[0]->GetNumber(), 10005u);
+    EXPECT_EQ((*moveUp)[0]->GetMusicName(), "moveup01.vzm");
+    EXPECT_EQ((*moveUp)[0]->GetDanceName(), "play01.dps");
+    for (const char* path : {"music/Drum/Songlist.dat", "music/Sixkey/Songlist.dat",
+                             "music/NewLean/Songlist.dat"}) {
         SCOPED_TRACE(path);
         const auto list = read(path);
         ASSERT_TRUE(list.has_value());

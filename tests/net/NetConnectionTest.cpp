@@ -369,6 +369,37 @@ TEST_F(NetConnection, ABadMessageIsNotSentAndTheConnectionStays) {
 
 // A peer that streams while nobody takes the frames (a state loading) fills the received
 // queue up to its cap; the link then stops reading, and every frame arrives once taken.
+// While the game is busy only the keep-alive comes through; the messages around it wait and
+// come afterwards in the order they were sent, the server going away meanwhile or not.
+TEST_F(NetConnection, WhileBusyOnlyTheUrgentComeAndTheRestWaitInOrder) {
+    ConnectBoth();
+    constexpr uint16_t KEEP_ALIVE = 10000;
+    for (const uint16_t id : {uint16_t{5}, uint16_t{6}, KEEP_ALIVE, uint16_t{7}}) {
+        ASSERT_TRUE(m_peer->Send(Numbered(id, id)));
+    }
+    const auto urgent   = [](uint16_t id) { return id == KEEP_ALIVE; };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+    while (m_got.empty() && std::chrono::steady_clock::now() < deadline) {
+        m_client->PumpUrgent(urgent);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(m_got.size(), 1u);
+    EXPECT_EQ(m_got[0].GetID(), KEEP_ALIVE);
+    m_peer.reset();  // the server goes away while the client is still busy
+    for (int i = 0; i < 20; ++i) {
+        m_client->PumpUrgent(urgent);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(m_client->IsConnected()) << "until what came before the close is delivered";
+    PumpFor(4);
+    std::vector<uint16_t> ids;
+    for (const CMsg& msg : m_got) {
+        ids.push_back(msg.GetID());
+    }
+    EXPECT_EQ(ids, (std::vector<uint16_t>{KEEP_ALIVE, 5, 6, 7}));
+    EXPECT_TRUE(WaitClientClosed());
+}
+
 TEST_F(NetConnection, AFloodWhileNobodyTakesStaysUnderTheCapAndAllArrivesAfterwards) {
     ASSERT_TRUE(m_listener.IsListening());
     const std::unique_ptr<CWireLink> link = ConnectLink(m_listener.GetPort());

@@ -241,7 +241,7 @@ TEST_F(NoteBoardImage, FourLanesDownward) {
 
 TEST_F(NoteBoardImage, SixKeysDownward) {
     static constexpr int32_t LANES[] = {-13, 33, 79, 125, 171, 217};
-    ExpectReference({"six", {.keyMode = 5, .noteDirection = 2}, 6, 492, "notes_board6_down.png"},
+    ExpectReference({"six", {.keyMode = 5, .noteDirection = 2}, 6, 502, "notes_board6_down.png"},
                     LANES);
 }
 

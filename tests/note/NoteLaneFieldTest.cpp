@@ -30,6 +30,26 @@ protected:
     }
 };
 
+TEST_F(NoteLaneField, JudgementLineByKeyModeAndDirection) {
+    const struct {
+        const char*     name;
+        SNoteRoomInputs room;
+        int32_t         lineY;
+    } cases[] = {
+        {"six keys upward", {.keyMode = 5, .noteDirection = 0}, 492},
+        {"six keys tilted", {.keyMode = 5, .noteDirection = 1}, 492},
+        {"six keys downward", {.keyMode = 5, .noteDirection = 2}, 502},
+        {"key music wins over six keys", {.keyMode = 5, .subKind = 2, .noteDirection = 2}, 497},
+        {"four lanes", {.keyMode = 0, .noteDirection = 2}, 484},
+        {"four lanes with the line flag", {.keyMode = 0, .lineFlag = 1}, 482},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset(c.room);
+        EXPECT_EQ(m_note.GetJudgementLineY(), c.lineY);
+    }
+}
+
 TEST_F(NoteLaneField, LaneGeometryByKeyModeDirectionAndPad) {
     const struct {
         const char*     name;

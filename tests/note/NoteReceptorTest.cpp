@@ -43,7 +43,7 @@ TEST_F(NoteReceptors, LayoutByKeyModeAndDirection) {
         {"key mode 2 stays up even downward", {.keyMode = 2, .noteDirection = 2}, 4, -1, 68,
          119 - 32},
         {"six keys downward", {.keyMode = 5, .noteDirection = 2, .padPosition = 1}, 6, 230, 276,
-         492},
+         502},
         {"key-music board", {.keyMode = 6, .subKind = 2}, 7, 6, 36, 497},
         {"key mode 1 has none", {.keyMode = 1}, 0, 0, 0, 0},
     };

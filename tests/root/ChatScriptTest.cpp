@@ -24,6 +24,9 @@
 #include "net/MsgIds.h"
 #include "platform/CrtRand.h"
 #include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "script/JudgeScript.h"
+#include "script/ScriptRegistry.h"
 
 namespace {
 
@@ -207,6 +210,72 @@ TEST_F(ChatScript, ServerConfigurationArrivesInChunksAndTheJudgeScriptOnce) {
     EXPECT_TRUE(songs.HasJudgeScript());
     EXPECT_EQ(std::string(songs.GetJudgeScript().begin(), songs.GetJudgeScript().end()),
               "return 1");
+}
+
+// A configuration that does not parse whole changes nothing: the song lists, the scenes and
+// the stored file stay as the good one left them.
+TEST_F(ChatScript, AConfigurationThatDoesNotParseIsRefusedAndTheOldOneKept) {
+    CSongListMgr songs;
+    songs.SetCacheDir(m_home / "cache");
+    std::filesystem::create_directories(m_home / "cache");
+    ASSERT_TRUE(songs.SetConfigKeyHex(CSongListMgr::DEFAULT_KEY_HEX));
+    m_afterConnect = [&songs] { songs.SendConfigRequest(); };
+    bool        asked = false;
+    std::string stored;
+    m_eachPump = [&] {
+        if (!asked && songs.GetVersion() == 3) {
+            asked  = true;
+            stored = ReadWholeFile(m_home / "cache" / CSongListMgr::CONFIG_FILE);
+            songs.SendConfigRequest();
+        }
+    };
+    const CLogMgr log(m_home / "log.xml", LOG_THRESHOLD_WARNINGS);
+    Run("server_config_refused.lua");
+    EXPECT_EQ(songs.GetVersion(), 3);
+    EXPECT_EQ(songs.GetScenes(), std::vector<int32_t>{5});
+    EXPECT_EQ(songs.GetMode(SongMode::Normal).config.size(), 1u);
+    EXPECT_FALSE(stored.empty());
+    EXPECT_EQ(ReadWholeFile(m_home / "cache" / CSongListMgr::CONFIG_FILE), stored);
+    const std::string text = ReadWholeFile(m_home / "log.xml");
+    EXPECT_NE(text.find("server configuration of 3 bytes refused"), std::string::npos) << text;
+    EXPECT_NE(text.find("server configuration of 20 bytes refused"), std::string::npos) << text;
+}
+
+// A server's judge script that never returns: the first judgement ends on the host's clock,
+// the script is dropped for the song with one line in the log, and the reference script
+// judges that note and the ones after it.
+TEST_F(ChatScript, AJudgeScriptThatRunsPastItsTimeGivesWayToTheReference) {
+    CSongListMgr songs;
+    m_afterConnect = [&songs] { songs.RequestJudgeScript(); };
+    m_extra        = [&songs](CMsg& msg) {
+        if (msg.GetID() == MSG_JUDGE_SCRIPT_CHUNK) {
+            songs.OnJudgeScriptChunk(msg);
+        }
+    };
+    Run("judge_script_slow.lua");
+    ASSERT_TRUE(songs.HasJudgeScript());
+
+    uint32_t    now = 0;
+    CScriptHost host;
+    host.SetClock([&now] { return now += 1; });  // 1 ms a look
+    CScriptRegistry   registry(host);
+    const auto&       text = songs.GetJudgeScript();
+    const CLogMgr     log(m_home / "log.xml", LOG_THRESHOLD_WARNINGS);
+    CJudgeScript      judge(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                            &registry);
+    judge.SetReference(ReadWholeFile(TestSourcePath("content/scripts/judge.lua")));
+    for (const int32_t distance : {0, 3, 100}) {
+        SCOPED_TRACE(distance);
+        uint8_t lucky = 0;
+        const uint32_t before = now;
+        EXPECT_EQ(judge.ChooseJudgeResult(distance, lucky, 0, 0, 0, 0, 0), distance > 25 ? 0 : 4);
+        EXPECT_LT(now - before, 100u) << "looks at the clock in the call";
+    }
+    EXPECT_TRUE(judge.IsDropped());
+    const std::string said = ReadWholeFile(m_home / "log.xml");
+    const size_t      at   = said.find("the reference script judges the rest of the song");
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find("the reference script judges", at + 1), std::string::npos) << "once";
 }
 
 TEST_F(ChatScript, ChannelListFromTheServer) {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <regex>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "BackgroundMgr.h"
+#include "TestPaths.h"
 #include "Entry.h"
 #include "FigureChecks.h"
 #include "LayoutCheck.h"
@@ -193,6 +195,57 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
     EXPECT_NE(out.find("song end, bonus 0"), std::string::npos) << out;
     EXPECT_NE(out.find("left play"), std::string::npos) << out;
     EXPECT_LT(out.find("song end, bonus 0"), out.find("left play")) << out;
+}
+
+// A move-up room: the sandbox creates it in key mode 3 and plays the move-up sample song (once
+// the sample data has the move-up play screen). Each
+// segment's end on the level lane reaches the server as a segment report; nothing is pressed,
+// so every segment fails and the gauge stays empty.
+TEST_F(PlayWalk, AMoveUpSongReportsItsSegmentsToTheServer) {
+    if (!std::filesystem::exists(TestSourcePath("content/pack/Datas/UI/GamePlay/PlayMoveUp/"
+                                                "GamePlayMoveUp.xml"))) {
+        GTEST_SKIP() << "the sample data has no move-up play screen yet";
+    }
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}, {"key_mode", "3"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    enum class Step { Approach, Playing, Done };
+    constexpr int32_t SEGMENTS = 3;
+    CSongApproach     approach;
+    Step              step = Step::Approach;
+    const WalkRun     run  = RunWalk(server, PLAY_LIMIT, [&](int settled) {
+        switch (step) {
+            case Step::Approach:
+                if (approach.Step(settled)) {
+                    step = Step::Playing;
+                }
+                break;
+            case Step::Playing:
+                if (CStateGameplay* const play = PlayState();
+                    play != nullptr && play->GetSession().rules.segmentCount >= SEGMENTS) {
+                    EXPECT_EQ(play->GetSession().rules.room.keyMode, 3);
+                    step = Step::Done;
+                }
+                break;
+            case Step::Done:
+                break;
+        }
+        return step == Step::Done;
+    });
+    const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+
+    const std::regex segment(
+        R"(segment report (\d+): passed (\d+), (\d+) (\d+) (\d+) (\d+), combo (\d+), gauge (\d+), grade (\d+))");
+    int reports = 0;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), segment);
+         it != std::sregex_iterator(); ++it) {
+        EXPECT_EQ((*it)[2], "0") << "nothing pressed passes no segment";
+        EXPECT_EQ((*it)[7], "0");
+        EXPECT_EQ((*it)[8], "0");
+        ++reports;
+    }
+    EXPECT_GE(reports, SEGMENTS) << out;
 }
 
 }  // namespace

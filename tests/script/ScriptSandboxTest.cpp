@@ -266,7 +266,7 @@ TEST(ScriptSandbox, SortsAndCopiesInCEndAtTheCallsLimits) {
     const struct {
         const char* script;
     } cases[] = {
-        {"local t = {} for i = 1, 1e5 do t[i] = i end table.sort(t, rawequal) error('sorted')"},
+        {"local t = {} for i = 1, 1e5 do t[i] = i end while true do table.sort(t, rawequal) end"},
         {"local t = {} for i = 1, 1e5 do t[i] = -i end table.sort(t) error('sorted')"},
         {"local s = ('x'):rep(2^16) while true do local u = s:upper() end"},
         {"local s = ('x'):rep(2^16) while true do local u = s:sub(2) end"},
@@ -369,6 +369,57 @@ TEST(ScriptSandbox, TheClockAndTheStopFlagEndARunningCall) {
     EXPECT_NE(RunChunk(timed, "signal() while true do pcall(function() while true do end end) end")
                   .find("the script was stopped"),
               std::string::npos);
+}
+
+// Costly C work in every instruction: the clock is read inside the functions that go through
+// long strings and big tables, and at large allocations, so the 5 ms of a call show within a
+// few such calls rather than a thousand instructions later. The script counts its calls in `n`.
+TEST(ScriptSandbox, TheClockIsReadInsideLongCWork) {
+    uint32_t            now = 0;
+    ScriptSandboxLimits limits;
+    limits.instructions = 0xFFFFFFFFu;
+    CScriptSandbox sandbox(limits, [&now] { return now += 1; });  // 1 ms per look
+    const struct {
+        const char* name;
+        const char* setup;
+        const char* loop;  // runs `n = n + 1` and the work for ever
+    } cases[] = {
+        {"plain find over a long string", "s = ('a'):rep(2^20)",
+         "while true do n = n + 1 s:find('b', 1, true) end"},
+        {"upper of a long string", "s = ('a'):rep(2^20)", "while true do n = n + 1 s:upper() end"},
+        {"sub of a long string", "s = ('a'):rep(2^20)", "while true do n = n + 1 s:sub(2) end"},
+        {"rep to the size cap", "", "while true do n = n + 1 local x = ('ab'):rep(2^19) end"},
+        {"concatenation of long strings", "s = ('a'):rep(2^20)",
+         "while true do n = n + 1 local x = s .. n end"},
+        {"concat of a big table", "t = {} for i = 1, 2^16 do t[i] = 'x' end",
+         "while true do n = n + 1 local x = table.concat(t) end"},
+        {"insert at the front of a big table", "t = {} for i = 1, 2^17 do t[i] = i end",
+         "while true do n = n + 1 table.insert(t, 1, 0) table.remove(t, 1) end"},
+        {"sort in the plain order", "t = {} for i = 1, 2^15 do t[i] = -i end",
+         "while true do n = n + 1 table.sort(t) end"},
+        {"sort with a comparator of C", "t = {} for i = 1, 2^15 do t[i] = ('x'):rep(i % 7) end",
+         "while true do n = n + 1 table.sort(t, rawequal) end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sandbox.SetCallTimeLimit(0);
+        ASSERT_EQ(RunChunk(sandbox, std::string(c.setup) + " n = 0"), "");
+        sandbox.SetCallTimeLimit(5);
+        const std::string error = RunChunk(sandbox, c.loop);
+        EXPECT_NE(error.find("ran past its time"), std::string::npos) << error;
+        EXPECT_TRUE(sandbox.StoppedForTime());
+        lua_getglobal(sandbox.State(), "n");
+        EXPECT_LE(lua_tointeger(sandbox.State(), -1), 7) << "calls before the time was seen";
+        lua_pop(sandbox.State(), 1);
+    }
+    sandbox.SetCallTimeLimit(5);
+    EXPECT_EQ(RunChunk(sandbox, "local t = {3, 1, 2} table.sort(t) assert(t[1] == 1 and t[3] == 3)"
+                                " table.sort(t, function(a, b) return a > b end) assert(t[1] == 3)"
+                                " assert(table.concat({'a', 'b'}, ',') == 'a,b')"
+                                " table.insert(t, 1, 9) assert(table.remove(t, 1) == 9)"
+                                " assert(('abc'):upper() == 'ABC' and ('abc'):sub(2) == 'bc')"),
+              "");
+    EXPECT_FALSE(sandbox.StoppedForTime());
 }
 
 }  // namespace

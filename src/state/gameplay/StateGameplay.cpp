@@ -126,6 +126,16 @@ void CStateGameplay::Construct() {
             m_board->StartNoteBlink();
         }
     };
+    services.segmentEffect = [this] {
+        if (m_screenEffects) {
+            m_screenEffects->OnSegmentPassed();
+        }
+    };
+    services.levelUpEffect = [this](uint8_t level) {
+        if (m_screenEffects) {
+            m_screenEffects->OnLevelUp(level);
+        }
+    };
 
     // The screen's hooks are filled by the play screen, made below once the session exists.
     PlayHooks hooks;
@@ -240,13 +250,15 @@ void CStateGameplay::MainStep() {
     if (g_pChatSysMgr != nullptr) {
         g_pChatSysMgr->Update();
     }
-    switch (m_sel.gameKind) {
-        case 0: case 5: case 6: case 8: case 9: case 11:
-            StepNormalPlay();
-            break;
-        default:
-            // Rounds and lover mode play elsewhere; the kinds without dancers run nothing.
-            break;
+    if (PlayStateRunsKind(m_sel.gameKind)) {
+        StepNormalPlay();
+        return;
+    }
+    // The room refuses to start these; should one come anyway, play ends at once instead of
+    // loading for ever.
+    if (!m_requested) {
+        MRV_LOG_WARNING("play cannot run game kind %u; back to the room", unsigned(m_sel.gameKind));
+        Request(PLAY_STATE_ROOM);
     }
 }
 

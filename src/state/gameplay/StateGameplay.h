@@ -47,6 +47,7 @@ struct SongRecord;
 constexpr int32_t  PLAY_STATE_ID         = 10;
 constexpr size_t   PLAY_GAME_INFO_BYTES  = 188;
 constexpr uint32_t PLAY_SHOW_TIME_INTRO  = 6200;  // ms of the show-time intro
+constexpr uint32_t PLAY_LOAD_LIMIT_MS    = 60000;  // a song still loading after this goes back
 constexpr int32_t  PLAY_SOUND_REMINDER   = 53;
 constexpr uint32_t PLAY_NO_REMINDER      = 0;
 
@@ -229,6 +230,7 @@ private:
     uint32_t ServerNow() const;
     void     Send(const CMsg& msg, int32_t flag) const;
     void     Request(int32_t id);
+    void     LoadTimeOut();
     void     StartPlayLoader();
     int32_t  PlaySongLookupId() const;
     void     LoadDance();
@@ -302,6 +304,8 @@ private:
     std::optional<size_t> m_faceOffRival;
     int32_t  m_nextState = -1;
     bool     m_requested = false;
+    uint32_t m_loaderStart  = 0;
+    bool     m_loadTimedOut = false;
     bool     m_exited = false;
     std::unique_ptr<CStatisticDlg> m_result;
     bool                           m_resultRan = false;  // the dialog's first run has built it

@@ -12,6 +12,8 @@ constexpr int32_t kPassScreen = 2;
 constexpr int32_t kFriendFlame = 226, kFriendFlare = 228;
 constexpr int32_t kLeanCentre = 170, kLeanRight = 171, kLeanLeft = 172, kLeanStart = 165;
 constexpr int32_t kShowTimeBurst = 45, kShowTimeSide = 39;
+constexpr int32_t kSegmentPassed = 53;
+constexpr int32_t kLevelUp[3]    = {54, 56, 57};
 
 constexpr uint8_t kTilted = 1;
 
@@ -176,10 +178,24 @@ void CPlayScreenEffects::RemoveShowTimeEffects() {
     }
 }
 
+// --- move-up ---------------------------------------------------------------------------------
+
+void CPlayScreenEffects::OnSegmentPassed() {
+    Show(m_segment, kSegmentPassed, {-25, -90, 0}, kNoTurn, {25, 25, 25});
+}
+
+void CPlayScreenEffects::OnLevelUp(uint8_t level) {
+    if (level >= 1 && level <= 3) {
+        Show(m_levelUp, kLevelUp[level - 1], {-25, -250, 0}, kNoTurn, {200, 200, 200});
+    }
+}
+
 void CPlayScreenEffects::RemoveAll() {
     RemoveFriendEffects();
     RemoveLeanEffects();
     RemoveShowTimeEffects();
+    Remove(m_segment);
+    Remove(m_levelUp);
 }
 
 void CPlayScreenEffects::Step(const Frame& frame) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// The play screen's 3D effects: the friend period's side flames, the new-lean boards' marks and
-// the show time's start. They stand in front of a camera of their own, not the stage's, so they
+// The play screen's 3D effects: the friend period's side flames, the new-lean boards' marks,
+// the show time's start and the move-up segments and levels. They stand in front of a camera of their own, not the stage's, so they
 // keep their place on the note field whatever the stage camera does: looking down the z axis
 // from 1000 in front, or, over the tilted note field, from behind and below it.
 //
@@ -60,6 +60,10 @@ public:
     void OnShowTimeStart();
     void RemoveShowTimeEffects();
 
+    // Move-up play: a passed segment, and the gauge level a segment report reached (1..3).
+    void OnSegmentPassed();
+    void OnLevelUp(uint8_t level);
+
     void RemoveAll();
 
     // What the frame tells the effects: the dance's start shows the new-lean marks of a
@@ -78,6 +82,8 @@ public:
     const CEffectEmitter& Lean(size_t i) const { return m_lean[i]; }
     // 0: the burst, 1 and 2: the side effects.
     const CEffectEmitter& ShowTime(size_t i) const { return m_showTime[i]; }
+    const CEffectEmitter& Segment() const { return m_segment; }
+    const CEffectEmitter& LevelUp() const { return m_levelUp; }
 
 private:
     void Show(CEffectEmitter& emitter, int32_t effect, const Vec3& position, const Vec3& rotation,
@@ -89,6 +95,8 @@ private:
     std::array<CEffectEmitter, FRIEND>    m_friend;
     std::array<CEffectEmitter, LEAN>      m_lean;
     std::array<CEffectEmitter, SHOW_TIME> m_showTime;
+    CEffectEmitter                        m_segment;
+    CEffectEmitter                        m_levelUp;
     int32_t                               m_leanValue    = 0;
     bool                                  m_danceStarted = false;
     bool                                  m_showTimeOn   = false;

@@ -22,6 +22,7 @@
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
 #include "note/NoteBoard.h"
+#include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
 #include "world/StageScene.h"
@@ -111,6 +112,22 @@ std::vector<uint8_t> PlaySmallBodySlots(const std::array<uint8_t, PLAY_SEATS + 1
     return slots;
 }
 
+// A song that is still loading long after it should have finished: the player is told and
+// taken back to the room, which waits for the loader before it comes.
+void CStateGameplay::LoadTimeOut() {
+    if (m_loadTimedOut || Now() - m_loaderStart <= PLAY_LOAD_LIMIT_MS) {
+        return;
+    }
+    m_loadTimedOut = true;
+    MRV_LOG_ERROR("the song is still loading after %u s; back to the room",
+                  PLAY_LOAD_LIMIT_MS / 1000);
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->OpenMessageBox(0, 1, 0, 0);
+        g_pMrvUIMgr->SetMessageString(Gbk("歌曲载入时间过长，返回房间。"));
+    }
+    Request(PLAY_STATE_ROOM);
+}
+
 int32_t CStateGameplay::StepNormalPlay() {
     CPlaySession& s = *m_session;
     // The song information once the mode's logo has run, and the second start effect after it.
@@ -118,6 +135,7 @@ int32_t CStateGameplay::StepNormalPlay() {
     m_intro->StepStartEffects(Now());
     if (s.phase == PLAY_PHASE_LOADING) {
         if (const int32_t busy = PollPlayLoading(); busy != 0) {
+            LoadTimeOut();
             return busy;
         }
         PhaseZero();
@@ -233,6 +251,14 @@ void CStateGameplay::PhaseZero() {
         note->m_onStartMarker.Add(
             NewDelegateFn<int32_t, CNewNote*>([this](int32_t, CNewNote*) { m_session->OnMusicStart(); }));
         note->m_onBubble.Add(NewDelegateFn<int32_t>([this](int32_t n) { m_session->OnBubble(n); }));
+        // Move-up segments end on the level lane; the report's level shows on the key panel.
+        note->m_onMoveUpLane6.Add(NewDelegateFn<int32_t, int32_t>([this](int32_t segment, int32_t grade) {
+            CPlayRules& rules = m_session->rules;
+            rules.OnSegmentEnd(segment, static_cast<uint8_t>(grade));
+            if (m_board && rules.room.keyMode == 3) {
+                m_board->GetNote()->SetMoveUpLevel(rules.moveUpLevel);
+            }
+        }));
         BindPlayMarks(*note, *m_session);
         WireScreenToNotes();
     }

@@ -38,6 +38,17 @@ void CPlayRules::SetLifeDeltas() {
     }
 }
 
+// An item battle keeps no life; move-up counts its gauge flat.
+void CPlayRules::AddLife(int32_t delta) {
+    if (room.gameKind != 5) {
+        dancer->AddLife(delta);
+    }
+}
+
+void CPlayRules::AddGauge(int32_t change) {
+    dancer->AddGauge(change, room.keyMode == 3 ? DancerGauge::Flat : DancerGauge::Scaled);
+}
+
 void CPlayRules::Send(CMsg& msg, int32_t flag) {
     if (m_svc.send && !msg.IsBad()) {
         m_svc.send(msg, flag);
@@ -275,7 +286,7 @@ void CPlayRules::ApplyRules(uint8_t* grade) {
                 ++(perfect ? dancer->perfect : dancer->cool);
             }
             if (lifeSteps) {
-                dancer->AddLife(lifeDeltas[slot]);
+                AddLife(lifeDeltas[slot]);
             }
             dancer->AddMeter(perfect ? 2 : 1);
             CountJudgement(slot, specialPeriod);
@@ -287,7 +298,7 @@ void CPlayRules::ApplyRules(uint8_t* grade) {
         case PLAY_GRADE_BAD:
             ++dancer->bad;
             if (lifeSteps) {
-                dancer->AddLife(lifeDeltas[PLAY_BAD]);
+                AddLife(lifeDeltas[PLAY_BAD]);
             }
             CountJudgement(PLAY_BAD, specialPeriod);
             rewardStreak = 0;
@@ -297,7 +308,7 @@ void CPlayRules::ApplyRules(uint8_t* grade) {
         default:
             MissReaction(true);
             if (room.keyMode != 3 && room.keyMode != 4) {
-                dancer->AddLife(lifeDeltas[PLAY_MISS]);
+                AddLife(lifeDeltas[PLAY_MISS]);
             }
             CountJudgement(PLAY_MISS, specialPeriod);
             rewardStreak = 0;
@@ -341,7 +352,7 @@ void CPlayRules::MonsterAttacks() {
         strike(1);
     }
     if (combo % 50 == 0 && Alive() && skill(5)) {
-        dancer->AddLife(300);
+        AddLife(300);
         dancer->HideEffect155();
         dancer->ShowEffect155();
         Sound(kSoundMonsterHeal);
@@ -421,7 +432,7 @@ void CPlayRules::ApplyShowTimeRules(uint8_t* grade) {
     static constexpr int32_t kGauge[4] = {2, 1, -1, -2};
     const uint8_t            slot      = ScoreGrade(*grade, false);
     if (!showTimeActive) {
-        dancer->AddGauge(kGauge[slot]);
+        AddGauge(kGauge[slot]);
     }
     CountJudgement(slot, false);
 }
@@ -435,6 +446,6 @@ void CPlayRules::ApplyRoundRules(uint8_t* grade) {
     if (kMeter[slot] != 0) {
         dancer->AddMeter(kMeter[slot]);
     }
-    dancer->AddLife(lifeDeltas[slot]);
+    AddLife(lifeDeltas[slot]);
     CountJudgement(slot, false);
 }

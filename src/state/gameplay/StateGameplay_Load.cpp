@@ -174,6 +174,7 @@ void CStateGameplay::StartPlayLoader() {
     const PlaySongLookup lookup = ChoosePlaySong(m_sel, m_room);
     m_song = FindPlaySong(lookup);
     m_sequence = std::make_unique<CDanceSequence>();
+    m_loaderStart    = Now();
     m_playLoaderDone = false;
     m_playLoader     = std::thread([this] {
         if (m_bubbleSounds && g_pSoundMgr != nullptr) {

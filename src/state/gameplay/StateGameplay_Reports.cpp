@@ -39,13 +39,41 @@ void CPlayRules::OnSegmentEnd(int32_t segment, uint8_t grade) {
         return;
     }
     dancer->segmentPass = grade >= 3 ? 1 : 0;
+    if (grade >= 3) {
+        PlayCall(m_svc.segmentEffect);
+    }
     if (grade == 5) {
         ++dancer->count;
     } else {
         dancer->count = 0;
     }
+    SegmentReaction(grade);
     ++segmentCount;
     SendSegmentReport(segment, grade);
+}
+
+// A segment of five cheers the pet and the baby on by the note combo or, past ten, by the
+// segment combo; any other segment is a miss to them.
+void CPlayRules::SegmentReaction(uint8_t grade) {
+    const bool variant = player.petVariant != 0;
+    if (grade != 5) {
+        if (player.petKind != 0) {
+            PlayCall(m_svc.petAction, uint8_t(variant ? 7 : 4), false, variant);
+        }
+        if (player.babyKind != 0) {
+            PlayCall(m_svc.babyAction, uint8_t(4), false);
+        }
+        return;
+    }
+    const bool low  = noteCombo >= 3 && noteCombo < 10;
+    const bool high = !low && dancer->count >= 10;
+    if (player.petKind != 0 && (low || high)) {
+        const uint8_t action = low ? (variant ? 0 : 6) : (variant ? 20 : 5);
+        PlayCall(m_svc.petAction, action, !variant, variant);
+    }
+    if (player.babyKind != 0 && (low || high)) {
+        PlayCall(m_svc.babyAction, uint8_t(low ? 1 : 3), true);
+    }
 }
 
 void CPlayRules::SendSegmentReport(int32_t segment, uint8_t grade) {
@@ -72,12 +100,13 @@ void CPlayRules::SendSegmentReport(int32_t segment, uint8_t grade) {
     const uint8_t  levelBefore = dancer->GetGaugeLevel();
     const uint32_t misses      = uint32_t(counts[PLAY_BAD]) + counts[PLAY_MISS];
     if (dancer->gauge == dancer->gaugeThreshold[2] && misses > 0) {
-        dancer->AddGauge(-100);
+        AddGauge(-100);
     } else {
-        dancer->AddGauge(int32_t(hits) - 15 * int32_t(misses));
+        AddGauge(int32_t(hits) - 15 * int32_t(misses));
     }
     const uint8_t levelAfter = dancer->GetGaugeLevel();
     if (levelAfter > levelBefore) {
+        PlayCall(m_svc.levelUpEffect, levelAfter);
         Sound(kSoundLevelUp);
     }
     if (room.keyMode == 3) {

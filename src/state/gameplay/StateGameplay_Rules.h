@@ -78,6 +78,9 @@ struct PlayServices {
     std::function<void(uint8_t action, bool loop)>               babyAction;
     // An angel-badge task of the current step was met (or is no longer): its lamp and effect.
     std::function<void(uint8_t task, bool met)> angelTask;
+    // Move-up: a passed segment's effect, and the effect of the gauge level just reached (1..3).
+    std::function<void()>        segmentEffect;
+    std::function<void(uint8_t)> levelUpEffect;
 };
 
 // Runs a service or hook of the play state when it is there: the screen, the sound and the
@@ -197,6 +200,10 @@ private:
     void     Hit(bool normalBook, bool baby);
     void     MissReaction(bool baby);
     void     PetReaction(bool hit, bool baby);
+    void     SegmentReaction(uint8_t grade);
+    // The local dancer's life and gauge, counted as this song's room says.
+    void     AddLife(int32_t delta);
+    void     AddGauge(int32_t change);
     void     MonsterAttacks();
     void     AngelTasks();
     void     ShowPills();

@@ -12,7 +12,8 @@
 namespace {
 
 // Ids of later screens and modes: logged once each until they are handled.
-constexpr uint16_t kStandInIds[] = {2111, 2116, 4018, 4020,  4022,  4026,  4032,  4034,  4049, 4051,
+// The results (4018) are the result dialog's.
+constexpr uint16_t kStandInIds[] = {2111, 2116, 4020,  4022,  4026,  4032,  4034,  4049, 4051,
                                     4053, 4055, 12302, 12303, 12305, 12306, 57018, 58002};
 constexpr uint8_t  kMilestonePictures = 9;
 constexpr int32_t  kSoundCookie       = 117;
@@ -244,8 +245,11 @@ void CPlaySession::OnActivityPrize(CMsg& msg) {
         return;
     }
     prize.kind = int32_t(kind);
-    if (actPrizes != nullptr) {
-        actPrizes->AddPending(prize);
+    if (actPrizes != nullptr && !actPrizes->AddPending(prize) && !m_prizesFullLogged) {
+        m_prizesFullLogged = true;
+        MRV_LOG_WARNING("activity prize (kind %u) dropped: the list already holds %zu; later "
+                        "ones this song are dropped too",
+                        unsigned(kind), ACT_PRIZE_PENDING_MAX);
     }
 }
 

@@ -301,4 +301,5 @@ private:
     void     RankTeams();
 
     std::set<uint16_t> m_loggedIds;
+    bool               m_prizesFullLogged = false;
 };

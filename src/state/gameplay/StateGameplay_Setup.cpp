@@ -46,11 +46,9 @@ void Put(std::array<uint8_t, PLAY_GAME_INFO_BYTES>& block, size_t offset, T valu
     std::memcpy(block.data() + offset, &value, sizeof(value));
 }
 
-std::string ReadJudgeScript() {
-    if (g_pSongListMgr != nullptr && g_pSongListMgr->HasJudgeScript()) {
-        const std::vector<uint8_t>& script = g_pSongListMgr->GetJudgeScript();
-        return std::string(script.begin(), script.end());
-    }
+// The installation's own judge script, which judges when the server sent none and takes over
+// from the server's should that run past its time.
+std::string ReadReferenceJudgeScript() {
     CDiskFile file;
     if (!file.Open(kJudgeScript)) {
         MRV_LOG_WARNING("the song has no judge script (%s): every press misses", kJudgeScript);
@@ -61,6 +59,17 @@ std::string ReadJudgeScript() {
         return {};
     }
     return text;
+}
+
+std::unique_ptr<CJudgeScript> MakeJudgeScript() {
+    if (g_pSongListMgr != nullptr && g_pSongListMgr->HasJudgeScript()) {
+        const std::vector<uint8_t>& script = g_pSongListMgr->GetJudgeScript();
+        auto judge = std::make_unique<CJudgeScript>(std::string_view(
+            reinterpret_cast<const char*>(script.data()), script.size()));
+        judge->SetReference(ReadReferenceJudgeScript());
+        return judge;
+    }
+    return std::make_unique<CJudgeScript>(ReadReferenceJudgeScript());
 }
 
 }  // namespace
@@ -270,7 +279,7 @@ void CStateGameplay::SetupChart(const SongRecord& song, const PlaySongLookup& lo
     inputs.showTime = m_sel.showTime;
     inputs.subKind  = m_room.bytes.subKind;
     inputs.noteDirection = m_room.bytes.noteDirection;
-    m_board = std::make_unique<CNoteBoard>(inputs, std::make_unique<CJudgeScript>(ReadJudgeScript()));
+    m_board = std::make_unique<CNoteBoard>(inputs, MakeJudgeScript());
     CNewNote* const note = m_board->GetNote();
     if (g_pInstanceMgr != nullptr) {
         note->SetLocalTime(g_pInstanceMgr->GetLocalTime());

@@ -741,6 +741,14 @@ void CStateRoom::OnStartGameAck(CMsg& msg) {
         return;
     }
     CRoomData& room = *g_pRoomData;
+    if (!PlayStateRunsKind(room.m_teamMode)) {
+        MRV_LOG_WARNING("the game starts in mode %u, which this client cannot dance; it stays in "
+                        "the room",
+                        unsigned(room.m_teamMode));
+        room.BeginGame();
+        hall::Box(1, "这个舞台的模式本客户端还不能跳，请换一个舞台。");
+        return;
+    }
     const bool hunt   = room.m_roomKind == ROOM_KIND_MONSTER_HUNT;
     const bool fixed  = IsDrumOrMoveUp(room.m_playStyle);
     const uint8_t flag = fixed ? 0 : ReadByte(msg);

@@ -407,4 +407,22 @@ TEST(PlayScreenEffects, ShowTimeEffectsStandOverTheFieldOfTheirDirection) {
     ExpectPlaced(tilted.ShowTime(2), {-250, -500, 0}, {90, 0, 0}, {100, 210, 150});
 }
 
+// Move-up: the segment effect and the effect of the level reached stand over the field; a
+// level outside 1..3 shows nothing.
+TEST(PlayScreenEffects, MoveUpSegmentAndLevelEffects) {
+    CPlayScreenEffects fx({3, 3, 0, 1});
+    fx.OnSegmentPassed();
+    EXPECT_EQ(fx.Segment().GetEffectNumber(), 53);
+    ExpectPlaced(fx.Segment(), {-25, -90, 0}, {0, 0, 0}, {25, 25, 25});
+    for (const auto& [level, effect] : {std::pair{0, -1}, {1, 54}, {2, 56}, {3, 57}, {4, 57}}) {
+        SCOPED_TRACE(level);
+        fx.OnLevelUp(static_cast<uint8_t>(level));
+        EXPECT_EQ(fx.LevelUp().GetEffectNumber(), effect);
+    }
+    ExpectPlaced(fx.LevelUp(), {-25, -250, 0}, {0, 0, 0}, {200, 200, 200});
+    fx.RemoveAll();
+    EXPECT_EQ(fx.Segment().GetEffectNumber(), -1);
+    EXPECT_EQ(fx.LevelUp().GetEffectNumber(), -1);
+}
+
 }  // namespace

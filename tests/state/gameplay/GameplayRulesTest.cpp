@@ -12,6 +12,7 @@
 
 #include "avatar/Dancer.h"
 #include "gamedata/AngelBadgeMgr.h"
+#include "gamedata/RoomData.h"
 #include "gamedata/MonsterHuntMgr.h"
 #include "net/MsgIds.h"
 #include "state/gameplay/StateGameplay_Rules.h"
@@ -121,6 +122,37 @@ TEST_F(PlayRulesTest, LifeDeltasFollowTheDifficultyAndClampAtBothEnds) {
     room.gameKind = 3;  // a kind without rules keeps no life
     Make(room, {});
     EXPECT_EQ(rules->lifeDeltas, (std::array<int32_t, 4>{}));
+}
+
+// The rules' own room decides, whatever the room record last said: an item battle keeps no
+// life and a move-up gauge counts flat.
+TEST_F(PlayRulesTest, LifeAndGaugeFollowTheRulesRoom) {
+    CRoomData record;
+    record.m_teamMode = 0;
+    record.m_modeB    = 0;
+    PlayRoom battle;
+    battle.gameKind = 5;
+    Make(battle, {});
+    rules->lifeDeltas = {10, 5, -7, -40};
+    Judge(1);
+    Judge(PLAY_GRADE_PERFECT);
+    EXPECT_EQ(me.life, 500);
+
+    PlayRoom moveUpShowTime;
+    moveUpShowTime.keyMode  = 3;
+    moveUpShowTime.showTime = 1;
+    Make(moveUpShowTime, {});
+    me.gauge = 100;
+    Judge(PLAY_GRADE_BAD);
+    EXPECT_EQ(me.gauge, 99) << "a flat BAD costs one";
+
+    PlayRoom fourKeyShowTime;
+    fourKeyShowTime.showTime = 1;
+    Make(fourKeyShowTime, {});
+    record.m_modeB = 3;
+    me.gauge       = 100;
+    Judge(PLAY_GRADE_BAD);
+    EXPECT_EQ(me.gauge, 85) << "a scaled BAD costs 15 below the second level";
 }
 
 TEST_F(PlayRulesTest, CountsComboAndTheLogFollowTheGrade) {
@@ -394,6 +426,77 @@ TEST_F(PlayRulesTest, AKnockedOutDancerSendsNoSegmentReportAndKeepsItsCounts) {
     rules->OnSegmentEnd(0, 5);
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(rules->counts, (std::array<uint16_t, 4>{1, 2, 3, 4}));
+}
+
+// Pets and babies cheer a segment of five by the note combo (3..9) or by the segment combo
+// (10 on), and take any other segment as a miss.
+TEST_F(PlayRulesTest, SegmentsCheerThePetAndTheBaby) {
+    using A = PlayRulesTest::Action;
+    struct Case {
+        const char*      name;
+        uint8_t          variant;
+        int32_t          noteCombo;
+        uint32_t         segmentCombo;  // before the segment
+        uint8_t          grade;
+        std::optional<A> pet, baby;
+    };
+    const Case cases[] = {
+        {"too short a combo", 0, 2, 0, 5, {}, {}},
+        {"a note combo of three", 0, 3, 0, 5, A{6, true, false}, A{1, true, false}},
+        {"the variant's low combo", 2, 9, 0, 5, A{0, false, true}, A{1, true, false}},
+        {"ten segments", 0, 12, 9, 5, A{5, true, false}, A{3, true, false}},
+        {"the variant's ten segments", 2, 12, 9, 5, A{20, false, true}, A{3, true, false}},
+        {"nine segments are not enough", 0, 12, 8, 5, {}, {}},
+        {"a segment of four is a miss", 0, 5, 20, 4, A{4, false, false}, A{4, false, false}},
+        {"the variant's miss", 2, 5, 20, 1, A{7, false, true}, A{4, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayRoom room;
+        room.keyMode = 3;
+        PlayPlayer player;
+        player.petKind    = 1000100;
+        player.petVariant = c.variant;
+        player.babyKind   = 7;
+        Make(room, player);
+        petActions.clear();
+        babyActions.clear();
+        rules->noteCombo = c.noteCombo;
+        me.count         = c.segmentCombo;
+        rules->OnSegmentEnd(0, c.grade);
+        EXPECT_EQ(petActions, c.pet ? std::vector<A>{*c.pet} : std::vector<A>{});
+        EXPECT_EQ(babyActions, c.baby ? std::vector<A>{*c.baby} : std::vector<A>{});
+    }
+    PlayRoom room;
+    room.keyMode = 3;
+    Make(room, {});
+    petActions.clear();
+    babyActions.clear();
+    me.count = 20;
+    rules->OnSegmentEnd(0, 5);
+    EXPECT_TRUE(petActions.empty() && babyActions.empty()) << "nobody to cheer";
+}
+
+// A passed segment shows its effect; a report that lifts the gauge shows the highest level
+// reached, once.
+TEST_F(PlayRulesTest, SegmentAndLevelEffects) {
+    int                  segmentEffects = 0;
+    std::vector<uint8_t> levels;
+    PlayServices         svc;
+    svc.segmentEffect = [&] { ++segmentEffects; };
+    svc.levelUpEffect = [&](uint8_t level) { levels.push_back(level); };
+    PlayRoom room;
+    room.keyMode = 3;
+    CPlayRules segments(std::move(svc), room, {});
+    segments.dancer = &me;
+    me.gauge        = 60;
+    for (const uint8_t grade : {2, 3, 5}) {
+        segments.counts = {200, 0, 0, 0};
+        segments.OnSegmentEnd(0, grade);
+    }
+    EXPECT_EQ(segmentEffects, 2) << "grades 3 and 5 pass";
+    EXPECT_EQ(levels, (std::vector<uint8_t>{3})) << "1 to 3 in one report shows level 3 only";
+    EXPECT_EQ(segments.moveUpLevel, 3);
 }
 
 // --- dance groups --------------------------------------------------------------------------

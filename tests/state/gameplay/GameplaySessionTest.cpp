@@ -11,6 +11,8 @@
 #include "MrvUIMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "TestSupport.h"
 #include "state/MissionText.h"
 #include "state/gameplay/StateGameplay_Session.h"
 
@@ -222,6 +224,26 @@ TEST_F(PlaySessionTest, ActivityPrizesAndReviveCounts) {
     EXPECT_EQ(session->rules.player.reviveCount, 3);
     Receive(Message(MSG_PLAY_REVIVE_COUNT, int32_t(1)));
     EXPECT_EQ(session->rules.player.reviveCount, 3);
+}
+
+// A server that sends prize after prize fills the list to its bound and no further; the log
+// says so once. The results go to the result dialog without a word of "not handled".
+TEST_F(PlaySessionTest, AFloodOfPrizesStopsAtTheBoundAndTheResultsAreHandled) {
+    CTempDir dir;
+    {
+        const CLogMgr log(dir / "log.xml", LOG_THRESHOLD_ALL);
+        for (size_t i = 0; i < ACT_PRIZE_PENDING_MAX + 100; ++i) {
+            Receive(Message(MSG_ACTIVITY_PRIZE, uint32_t(1), uint32_t(i)));
+        }
+        Receive(Message(MSG_PLAY_RESULTS, int32_t(1)));
+    }
+    ASSERT_EQ(prizes.pending.size(), ACT_PRIZE_PENDING_MAX);
+    EXPECT_EQ(prizes.pending.back().value, int32_t(ACT_PRIZE_PENDING_MAX - 1)) << "the first kept";
+    const std::string text    = ReadWholeFile(dir / "log.xml");
+    const size_t      dropped = text.find("activity prize (kind 1) dropped");
+    EXPECT_NE(dropped, std::string::npos) << text;
+    EXPECT_EQ(text.find("activity prize", dropped + 1), std::string::npos) << "logged once";
+    EXPECT_EQ(text.find("not handled"), std::string::npos) << text;
 }
 
 TEST_F(PlaySessionTest, DialogsSeeTheMessageRewoundPartnerFirst) {

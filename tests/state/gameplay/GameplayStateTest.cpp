@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -283,6 +284,47 @@ TEST_F(PlayPhases, AnEmptyRoomWithTheLeaveFlagGoesToTheHall) {
     EXPECT_EQ(m_play->GetPhase(), PLAY_PHASE_LEAVING);
     EXPECT_EQ(m_requests, (std::vector<int32_t>{PLAY_STATE_HALL}));
     EXPECT_EQ(Sent(MSG_PLAY_READY), 0u);
+}
+
+// A game kind play does not run goes back to the room once, instead of loading for ever with
+// the network and the window close held.
+TEST_F(PlayPhases, AKindPlayDoesNotRunGoesBackToTheRoom) {
+    PlayStateRoom room  = SoloRoom();
+    room.bytes.gameKind = 3;
+    m_play = std::make_unique<CStateGameplay>(room);
+    m_play->SetStateRequest([this](int32_t id) { m_requests.push_back(id); });
+    m_play->SetPlayLoad([] {});
+    m_play->Initialize();
+    for (int i = 0; i < 3; ++i) {
+        m_play->MainStep();
+    }
+    EXPECT_EQ(m_requests, (std::vector<int32_t>{PLAY_STATE_ROOM}));
+}
+
+// A song still loading a minute on is given up: back to the room once, and the state waits for
+// its loader before it goes.
+TEST_F(PlayPhases, ALoadThatDoesNotFinishInTimeGoesBackToTheRoom) {
+    std::atomic<bool> release{false};
+    m_play = std::make_unique<CStateGameplay>(SoloRoom());
+    m_play->SetClock([this] { return m_now; });
+    m_play->SetStateRequest([this](int32_t id) { m_requests.push_back(id); });
+    m_play->SetPlayLoad([&release] {
+        while (!release) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    m_play->Initialize();
+    m_play->StepNormalPlay();
+    m_now += PLAY_LOAD_LIMIT_MS;
+    m_play->StepNormalPlay();
+    EXPECT_TRUE(m_requests.empty()) << "not yet";
+    m_now += 1;
+    m_play->StepNormalPlay();
+    m_play->StepNormalPlay();
+    EXPECT_EQ(m_requests, (std::vector<int32_t>{PLAY_STATE_ROOM}));
+    EXPECT_EQ(m_play->GetPhase(), PLAY_PHASE_LOADING);
+    release = true;
+    m_play.reset();
 }
 
 TEST_F(PlayPhases, KeyModeTwoSaysReadyAgainWhenTheNoteBlockArrives) {

@@ -17,6 +17,7 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
+#include "platform/LogMgr.h"
 #include "platform/InputKeys.h"
 #include "state/room/StateRoom.h"
 #include "testserver/TestServerProcess.h"
@@ -95,6 +96,22 @@ TEST_F(RoomScript, ANewcomerGetsAFigure) {
     EXPECT_NE(m_state->GetSeatAvatar(0), nullptr);
     EXPECT_NE(m_state->GetSeatAvatar(1), nullptr);
     ExpectPassed();
+}
+
+// An entry reply in the room, all zeros and as long as a frame goes, is logged and ignored:
+// the room keeps its number and its seats, and a newcomer after it still gets a figure.
+TEST_F(RoomScript, AZeroEntryReplyInTheRoomIsIgnored) {
+    const CLogMgr log(m_dir.Path() / "log.xml", LOG_THRESHOLD_WARNINGS);
+    Start("zero_entry");
+    ASSERT_TRUE(RunUntil([&] { return m_state->GetSeatAvatar(2) != nullptr; }))
+        << m_server->GetOutput();
+    EXPECT_EQ(m_room.m_roomNumber, 3);
+    EXPECT_NE(m_state->GetSeatAvatar(0), nullptr);
+    EXPECT_NE(m_state->GetSeatAvatar(1), nullptr);
+    EXPECT_FALSE(m_state->HasRequestedNext());
+    ExpectPassed();
+    const std::string text = ReadWholeFile(m_dir.Path() / "log.xml");
+    EXPECT_NE(text.find("room entry reply"), std::string::npos) << text;
 }
 
 TEST_F(RoomScript, LeavingGoesToTheHall) {
@@ -179,6 +196,17 @@ TEST_F(RoomScript, TheMastersStartLeadsToPlayWithTheStartData) {
     EXPECT_EQ(m_room.m_startFlags[0], 1);
     EXPECT_EQ(m_room.m_startNicknames[1], "player");
     ExpectPassed();
+}
+
+// A room in a game kind no dance of this client runs: its start is refused where the player
+// is, with a box that says so, instead of a play state that would load for ever.
+TEST_F(RoomScript, AGameKindTheClientCannotDanceIsRefusedInTheRoom) {
+    Start("junk_kind");
+    EXPECT_TRUE(RunUntil([&] { return BoxText() == "这个舞台的模式本客户端还不能跳，请换一个舞台。"; }))
+        << BoxText();
+    ExpectPassed();
+    EXPECT_FALSE(m_state->HasRequestedNext());
+    EXPECT_EQ(m_room.m_roomNumber, 3);
 }
 
 TEST_F(RoomScript, TheCountdownStartsTheMastersGame) {

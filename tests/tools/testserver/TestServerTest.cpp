@@ -400,7 +400,7 @@ TEST_F(TestServer, TheSandboxServesConfigurationChannelsPasswordAndChatEchoes) {
     MsgWriteByte(whisper, 0);
     client->Send(whisper, 1);
     ASSERT_TRUE(PumpUntil({self}, [&] {
-        return songs.GetVersion() == 3 && songs.HasJudgeScript() && channels.GetChannelCount(3) == 1 &&
+        return songs.GetVersion() == 4 && songs.HasJudgeScript() && channels.GetChannelCount(3) == 1 &&
                passwordResults.size() == 2 && chatLines.size() == 2;
     })) << server.GetOutput();
     SetGameLinks({});
@@ -410,6 +410,8 @@ TEST_F(TestServer, TheSandboxServesConfigurationChannelsPasswordAndChatEchoes) {
     EXPECT_FALSE(channels.IsChannelReal(1, 1));
     EXPECT_EQ(songs.GetScenes(), (std::vector<int32_t>{1, 3, 4, 6}));
     EXPECT_EQ(songs.GetRandomScenes(), std::vector<int32_t>{9});
+    ASSERT_EQ(songs.GetMode(SongMode::MoveUp).config.size(), 1u);  // the move-up song
+    EXPECT_EQ(songs.GetMode(SongMode::MoveUp).config[0].id, 5);
     for (size_t flag = 0; flag < 20; ++flag) {
         EXPECT_TRUE(songs.GetFlag(flag)) << flag;  // every difficulty in every channel kind
     }

@@ -12,6 +12,11 @@
 --   countdown    the start countdown (4114); at its end the master's client starts (4130, 4010)
 --   walk         the player walks up and stops (4033: stop, start, stop); the room passes the
 --                walk on to everyone (4034), Ann's walk too
+--   zero_entry   a second entry reply of 65,531 zero bytes, the largest frame, then Bob comes
+--                in (3004): the room goes on
+--   junk_kind    a second entry reply in game kind 3, which no dance of the client runs, with
+--                junk after it; Ann, the master, starts the game (4011): the client stays in
+--                the room
 
 local case = params.case or "join"
 local master = (case == "start" or case == "refusals" or case == "countdown") and 1 or 0
@@ -73,6 +78,41 @@ elseif case == "refusals" then
     expect_start()
     send(MSG.ROOM_START_ACK, {"int", code})
   end
+elseif case == "zero_entry" then
+  send(MSG.ROOM_ENTER_REPLY, function(w) w:bytes(string.rep("\0", 65531)) end)
+  send(MSG.ROOM_PLAYER_ENTERED, function(w)
+    w:byte(0):byte(2)
+    seat_record(w, "Bob", 0, 1)
+  end)
+  expect(MSG.BADGE_REQUEST, function(m) m:string("nickname", "Bob") m:done() end)
+elseif case == "junk_kind" then
+  send(MSG.ROOM_ENTER_REPLY, function(w)
+    w:int(0)
+    w:byte(3):byte(1):byte(1):string(gbk("星光舞台")):byte(0)
+    w:int(3):int(0):int(0):int(0):int(4):int(2)
+    w:byte(0):byte(0):byte(3):byte(0):byte(0):byte(1):byte(master):byte(255):byte(255):byte(255)
+    w:byte(0):int(0):int(0):int(0)
+    w:byte(0)
+    for seat = 0, 15 do
+      w:byte(seat)
+      if seat == 0 then
+        w:int(1)
+        seat_record(w, "Ann", 0, 0)
+      elseif seat == 1 then
+        w:int(1)
+        seat_record(w, "player", 0, 1)
+      else
+        w:int(0)
+      end
+    end
+    w:bytes("\255\7junk after the seats")
+  end)
+  expect(MSG.ROOM_ENTER_DONE, function(m) m:done() end)
+  send(MSG.ROOM_START_ACK, function(w)
+    w:int(0):byte(1)
+    w:bytes(string.rep("\1", 84))
+    w:bytes(string.rep("\2", 84))
+  end)
 elseif case == "walk" then
   -- The first frame after the key stops the figure where it stands, then starts it; the key's
   -- release stops it again. Each is passed on to the room as the seat's walk.

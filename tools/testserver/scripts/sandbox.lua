@@ -10,6 +10,8 @@
 --                    14 seconds later (default 6000; 0: none)
 --         notices    0: none of the server's timed notices early in the session (for walks
 --                    that compare screens with references)
+--         key_mode   the play style of the rooms the player creates: 0 (default) four keys,
+--                    3 move-up, which plays the move-up sample song and logs its segment reports
 --
 -- CATALOGUE, the shop catalogue and the sample player's owned items, is made by catalogbuilder
 -- from content/catalogue.txt; the build puts it after this script, so only handlers read it.
@@ -20,9 +22,10 @@ local KEEPALIVE_MS = tonumber(params.keepalive) or 20000
 -- The player's nickname is the account name the client logged in with, once the login is
 -- served; until then a fixed one.
 PROFILE_NICKNAME = params.nickname or gbk("舞者")
--- Every room plays the play state's sample song (4, "play01"): its chart's header is what the
--- start hands out as the note settings.
-ROOM_SONG = 4
+-- Every room plays the play state's sample song (4, "play01"), or in move-up rooms the move-up
+-- one (5, "moveup01"): its chart's header is what the start hands out as the note settings.
+PLAY_STYLE = tonumber(params.key_mode) or 0
+ROOM_SONG = PLAY_STYLE == 3 and 5 or 4
 play_seat = 0  -- the player's seat in the room it created or joined
 -- The room the player is in, for the snapshot that seats it again after a song.
 current_room = nil

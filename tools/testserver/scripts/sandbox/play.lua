@@ -26,7 +26,8 @@ on(MSG.PLAY_LEFT, function(m)
     end
   end
   send(MSG.ROOM_SNAPSHOT, function(w)
-    room_block(w, room.number, play_seat, room.name, 0, ROOM_SONG, (entry_of(play_seat) or {})[3])
+    room_block(w, room.number, play_seat, room.name, 0, ROOM_SONG, (entry_of(play_seat) or {})[3],
+               PLAY_STYLE)
     w:byte(1):byte(0)
     for seat = 0, 15 do
       w:byte(seat)
@@ -58,7 +59,21 @@ local function echo(id, seat, group, next_s, life, p, c, b, miss)
         "word", p, "word", c, "word", b, "word", miss})
 end
 local song_tally = nil  -- the song's counts so far, from its group reports
+-- A move-up song also reports each segment, in 29 bytes (a group's report has 28): its counts,
+-- combo, gauge and grade, logged.
+local SEGMENT_REPORT_BYTES = 29
+local function segment_report(m)
+  local segment, passed = m:int("segment"), m:dword("passed")
+  local p, c, b, miss = m:word("perfect"), m:word("cool"), m:word("bad"), m:word("miss")
+  local combo, gauge = m:int("combo"), m:int("gauge")
+  m:dword("item score")
+  local grade = m:byte("grade")
+  m:done()
+  log(string.format("segment report %d: passed %d, %d %d %d %d, combo %d, gauge %d, grade %d",
+                    segment, passed, p, c, b, miss, combo, gauge, grade))
+end
 on_each({MSG.PLAY_REPORT, MSG.PLAY_REPORT_KEYMUSIC}, function(m)
+  if m:left() == SEGMENT_REPORT_BYTES then return segment_report(m) end
   local group = m:dword("group")
   local next_s = m:float("next duration")
   local p, c, b, miss = m:word("perfect"), m:word("cool"), m:word("bad"), m:word("miss")

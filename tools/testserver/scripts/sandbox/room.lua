@@ -60,10 +60,16 @@ on(MSG.ROOM_START, function(m)
   m:byte("drop kind")
   m:byte("currency")
   m:done()
+  local header = PLAY_STYLE == 3 and SONG_HEADERS.moveup01 or SONG_HEADERS.play01
   send(MSG.ROOM_START_ACK, function(w)
-    w:int(0):byte(0)
-    w:bytes(SONG_HEADERS.play01)  -- dance-mat note settings
-    w:bytes(SONG_HEADERS.play01)  -- keyboard note settings
+    w:int(0)
+    if PLAY_STYLE == 3 then  -- move-up: one block of note settings, no flag
+      w:bytes(header)
+      return
+    end
+    w:byte(0)
+    w:bytes(header)  -- dance-mat note settings
+    w:bytes(header)  -- keyboard note settings
   end)
 end)
 

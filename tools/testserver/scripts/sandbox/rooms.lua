@@ -69,7 +69,7 @@ on(MSG.ROOM_CREATE, function(m)
   current_room = {number = number, name = name, seats = {{0, PROFILE_NICKNAME, 0, 1}}}
   send(MSG.ROOM_CREATE_REPLY, function(w)
     w:int(0)
-    room_block(w, number, 0, name, 0, ROOM_SONG, 0)
+    room_block(w, number, 0, name, 0, ROOM_SONG, 0, PLAY_STYLE)
     room_position(w, 0)
     w:byte(0):int(0)
     w:int(0):int(0):int(0):int(0):byte(0):byte(0):byte(0)

@@ -3,13 +3,13 @@
 
 -- The server configuration: a client whose stored one is missing or older than version 1 gets
 -- it in chunks, enciphered with the key of the client's setting (params.config_key when the
--- player changed it). Every normal song of the sample data is on offer.
+-- player changed it). Every normal song of the sample data is on offer, and the move-up one.
 local function le32(v)
   if v < 0 then v = v + 4294967296 end
   return string.char(v % 256, math.floor(v / 256) % 256, math.floor(v / 65536) % 256,
                      math.floor(v / 16777216) % 256)
 end
-local CONFIG_VERSION = 3
+local CONFIG_VERSION = 4
 local SONG_IDS = {1, 2, 3, 4}
 local function sandbox_config()
   local parts = {"ServerConfig0073", le32(CONFIG_VERSION), le32(1), le32(1)}
@@ -20,7 +20,10 @@ local function sandbox_config()
     local isNew = i == 1 and 1 or 0
     parts[#parts + 1] = le32(id) .. string.char(isNew, 0, 1, 0, 0, 0, 0, 0)
   end
-  for _ = 2, 7 do parts[#parts + 1] = le32(0) end
+  parts[#parts + 1] = le32(0)  -- no KX records
+  -- The move-up mode's one song.
+  parts[#parts + 1] = le32(1) .. le32(5) .. string.char(0, 0, 0, 0, 0, 0, 0, 0)
+  for _ = 4, 7 do parts[#parts + 1] = le32(0) end
   -- The scene picker's scenes, then one of the random pool.
   local SCENES = {{1, 0}, {3, 0}, {4, 0}, {6, 0}, {9, 1}}
   parts[#parts + 1] = le32(#SCENES)
