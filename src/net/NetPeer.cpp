@@ -1,5 +1,7 @@
 #include "NetPeer.h"
 
+#include <fcntl.h>
+
 #include <asio.hpp>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +13,15 @@ namespace {
 
 constexpr uint32_t PEER_HANDSHAKE_TIMEOUT_MS = 10000;
 constexpr uint32_t PEER_CLOSE_FLUSH_MS       = 500;
+
+// asio opens and accepts without close-on-exec; a program this process starts must not hold
+// the listener or a peer's connection.
+void SetCloseOnExec(int fd) {
+    const int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0) {
+        fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+}
 
 }  // namespace
 
@@ -127,6 +138,7 @@ void CNetListener::Impl::Accept() {
             return;
         }
         if (!ec) {
+            SetCloseOnExec(pending->socket.native_handle());
             asio::error_code epError;
             const auto       remote = pending->socket.remote_endpoint(epError);
             char             label[80];
@@ -209,6 +221,9 @@ CNetListener::CNetListener(const ServerIdentity& identity, const std::string& ad
     const asio::ip::tcp::endpoint endpoint(ip, port);
     if (!ec) {
         m_impl->acceptor.open(endpoint.protocol(), ec);
+    }
+    if (!ec) {
+        SetCloseOnExec(m_impl->acceptor.native_handle());
     }
     if (!ec) {
         m_impl->acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
