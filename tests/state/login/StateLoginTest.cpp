@@ -44,6 +44,12 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, size_t) noexcept {
     operator delete(p);
 }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    operator delete(p);
+}
 
 namespace {
 
