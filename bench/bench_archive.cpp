@@ -79,7 +79,12 @@ void BM_FindEntry(benchmark::State& state) {
     }
     size_t at = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(CArcFile::FindEntry(names[at++ & 1023]));
+        const ArcEntry* const entry = CArcFile::FindEntry(names[at++ & 1023]);
+        if (entry == nullptr) {
+            state.SkipWithError("a name of the index was not found");
+            break;
+        }
+        benchmark::DoNotOptimize(entry);
     }
 }
 BENCHMARK(BM_FindEntry);
@@ -88,21 +93,33 @@ void BM_FindEntryAnySpelling(benchmark::State& state) {
     Archive();
     const std::string name = "datas/scene/mapobj/OBJ4711.MSH";
     for (auto _ : state) {
-        benchmark::DoNotOptimize(CArcFile::FindEntry(name));
+        const ArcEntry* const entry = CArcFile::FindEntry(name);
+        if (entry == nullptr) {
+            state.SkipWithError("the name in another spelling was not found");
+            break;
+        }
+        benchmark::DoNotOptimize(entry);
     }
 }
 BENCHMARK(BM_FindEntryAnySpelling);
 
 // The floor: the same bytes with one pread into a buffer that is already there, timed as
-// seconds for `count` reads.
+// seconds for `count` reads; negative when a read failed, so no ratio is made of it.
 double PreadSeconds(int64_t count) {
     const ArcEntry* entry = CArcFile::FindEntry("big_plain.bin");
     const int fd = open((Archive().Folder() / "Data" / "Datas0.sac").c_str(), O_RDONLY | O_CLOEXEC);
+    if (entry == nullptr || fd < 0) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return -1.0;
+    }
     std::vector<char> out(BIG_SIZE);
     const auto        start = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < count && fd >= 0; ++i) {
+    for (int64_t i = 0; i < count; ++i) {
         if (pread(fd, out.data(), BIG_SIZE, entry->offset) != static_cast<ssize_t>(BIG_SIZE)) {
-            break;
+            close(fd);
+            return -1.0;
         }
         benchmark::DoNotOptimize(out.data());
     }
@@ -139,7 +156,12 @@ void OpenAndReadEntry(benchmark::State& state, const char* name) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(BIG_SIZE));
     if (state.iterations() > 0) {
-        state.counters["x_pread"] = seconds / PreadSeconds(state.iterations());
+        const double floor = PreadSeconds(state.iterations());
+        if (floor <= 0.0) {
+            state.SkipWithError("the plain pread of the same bytes failed");
+            return;
+        }
+        state.counters["x_pread"] = seconds / floor;
     }
 }
 
@@ -191,6 +213,13 @@ void BM_PlainPread(benchmark::State& state) {
     Archive();
     const ArcEntry* entry = CArcFile::FindEntry("big_plain.bin");
     const int fd = open((Archive().Folder() / "Data" / "Datas0.sac").c_str(), O_RDONLY | O_CLOEXEC);
+    if (entry == nullptr || fd < 0) {
+        state.SkipWithError("the volume or its entry is missing");
+        if (fd >= 0) {
+            close(fd);
+        }
+        return;
+    }
     std::vector<char> out(BIG_SIZE);
     for (auto _ : state) {
         if (pread(fd, out.data(), BIG_SIZE, entry->offset) != static_cast<ssize_t>(BIG_SIZE)) {

@@ -157,8 +157,11 @@ void BM_SixDancersFrame(benchmark::State& state) {
             state.SkipWithError("a dancer had no motion");
         }
     }
+    // The frames must have danced: a dancer whose step never ends only holds a pose.
+    if (steps == 0 && state.iterations() > 0) {
+        state.SkipWithError("no dancer started a step in the frames timed");
+    }
     state.counters["dancers"] = SAMPLE_DANCERS;
-    benchmark::DoNotOptimize(steps);
 }
 BENCHMARK(BM_SixDancersFrame)->Unit(benchmark::kMicrosecond);
 

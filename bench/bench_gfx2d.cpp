@@ -1,5 +1,6 @@
 // Laying out and drawing a 2,000-character GBK text block with the default font on the
-// recording device: first with a cold glyph cache (every glyph rasterised), then warm.
+// recording device: first with a cold glyph cache (every glyph rasterised), then warm. Every
+// draw must reach the device: a font that failed to load draws nothing, fast.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -30,16 +31,29 @@ std::string TextBlock() {
 
 struct Rig {
     Rig() {
-        sys.InitializeWithDevice(std::make_unique<CRecordingDevice>());
+        auto device = std::make_unique<CRecordingDevice>();
+        recorder    = device.get();
+        sys.InitializeWithDevice(std::move(device));
         fonts.CreateDefaultFont();
     }
-    CRenderSysD3D sys;
-    CFontMgr      fonts;
+    CRenderSysD3D     sys;
+    CFontMgr          fonts;
+    CRecordingDevice* recorder = nullptr;
 };
 
-void Draw(Rig& rig, const std::string& text) {
+// Draws the block; false when no draw call reached the device. The record starts empty each
+// time, so it does not grow over the run.
+bool Draw(Rig& rig, const std::string& text) {
+    rig.recorder->ClearCalls();
     DevRect rect{0, 0, 780, 600};
     rig.fonts.DrawText(0, text.c_str(), -1, &rect, 0, 0xFFFFFFFF, 0, 0);
+    for (const DevCallRecord& record : rig.recorder->GetCalls()) {
+        if (record.call == DevCall::DrawPrimitive || record.call == DevCall::DrawIndexedPrimitive ||
+            record.call == DevCall::DrawPrimitiveUp) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void BM_TextBlockCold(benchmark::State& state) {
@@ -51,7 +65,10 @@ void BM_TextBlockCold(benchmark::State& state) {
         rig.fonts.ReleaseFonts();  // a new font: empty glyph cache and width tables
         rig.fonts.CreateDefaultFont();
         state.ResumeTiming();
-        Draw(rig, text);
+        if (!Draw(rig, text)) {
+            state.SkipWithError("the block drew nothing");
+            break;
+        }
     }
     rig.sys.GetDevice()->EndScene();
 }
@@ -63,7 +80,10 @@ void BM_TextBlockWarm(benchmark::State& state) {
     rig.sys.GetDevice()->BeginScene();
     Draw(rig, text);
     for (auto _ : state) {
-        Draw(rig, text);
+        if (!Draw(rig, text)) {
+            state.SkipWithError("the block drew nothing");
+            break;
+        }
     }
     rig.sys.GetDevice()->EndScene();
 }

@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include "system/InputMgrDInput.h"
 
 namespace {
@@ -17,6 +19,14 @@ CInputMgrDInput& Input() {
     return *input;
 }
 
+// The key events of the frame the manager has just updated.
+size_t KeyEvents(const CInputMgrDInput& input) {
+    return static_cast<size_t>(std::count_if(
+        input.GetEvents().begin(), input.GetEvents().end(), [](const InputEvent& event) {
+            return event.kind == INPUT_KEY_DOWN || event.kind == INPUT_KEY_UP;
+        }));
+}
+
 SDL_Event KeyEvent(bool down) {
     SDL_Event event{};
     event.type                = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -27,16 +37,21 @@ SDL_Event KeyEvent(bool down) {
 }
 
 // One SDL key event into the queue: table lookup, stamp, lock, append. A frame's drain every
-// 32 events keeps the queue at its steady size; it is timed too, so the figure is an upper
-// bound of the per-event cost.
+// 32 events keeps the queue at its steady size, and must hand out all 32; it is timed too, so
+// the figure is an upper bound of the per-event cost.
 void BM_KeyEventToQueue(benchmark::State& state) {
     CInputMgrDInput& input     = Input();
     const SDL_Event  events[2] = {KeyEvent(true), KeyEvent(false)};
     int              count     = 0;
+    input.Update();  // what an earlier run of the loop left queued
     for (auto _ : state) {
         input.HandleSdlEvent(events[count & 1]);
         if (++count == 32) {
             input.Update();
+            if (KeyEvents(input) != 32) {
+                state.SkipWithError("the frame does not hold the 32 key events queued");
+                break;
+            }
             count = 0;
         }
     }
@@ -49,11 +64,20 @@ void BM_KeyEventThroughSdlQueue(benchmark::State& state) {
     CInputMgrDInput& input     = Input();
     SDL_Event        events[2] = {KeyEvent(true), KeyEvent(false)};
     int              count     = 0;
+    input.Pump();  // what an earlier run of the loop left queued
+    input.Update();
     for (auto _ : state) {
-        SDL_PushEvent(&events[count & 1]);
+        if (SDL_PushEvent(&events[count & 1]) != 1) {
+            state.SkipWithError("SDL's queue refused the event");
+            break;
+        }
         if (++count == 32) {
             input.Pump();
             input.Update();
+            if (KeyEvents(input) != 32) {
+                state.SkipWithError("the frame does not hold the 32 key events pushed");
+                break;
+            }
             count = 0;
         }
     }

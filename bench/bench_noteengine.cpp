@@ -98,12 +98,23 @@ void BM_NoteEngineFrame(benchmark::State& state) {
         state.SkipWithError("no note was judged");
         return;
     }
+    // And every ten seconds of the timed play judges notes too.
+    int64_t judgedBefore = judged;
+    int32_t windowStart  = frame;
     for (auto _ : state) {
         runFrame();
         if (note.GetPlayPhase() == 5) {
             state.PauseTiming();
             start();
             state.ResumeTiming();
+        }
+        if (frame - windowStart == 625) {
+            if (judged == judgedBefore) {
+                state.SkipWithError("ten seconds of play judged no note");
+                break;
+            }
+            judgedBefore = judged;
+            windowStart  = frame;
         }
     }
     state.counters["judged/frame"] = static_cast<double>(judged) / static_cast<double>(frame);

@@ -98,6 +98,11 @@ void BM_NoteFieldFrame(benchmark::State& state) {
         time->SetTime(time->GetTime() + 16);
         note.SetFlashStamp(static_cast<int32_t>(time->GetTime() % 4), time->GetTime());
         note.Draw(1);
+        // Every frame as busy as the first: a field that ran out of notes draws cheaply.
+        if (recorder->GetCalls().size() < drawn / 2) {
+            state.SkipWithError("a frame drew less than half the first one's calls");
+            break;
+        }
         recorder->ClearCalls();
     }
     state.counters["calls/frame"] = static_cast<double>(drawn);

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -32,8 +33,9 @@ std::vector<VtxPosColorTex> MakeQuads() {
 struct CBenchRender {
     std::unique_ptr<IGLContext>    context;
     std::unique_ptr<CRenderSysD3D> sys;
-    CRenderDeviceGL*               gl      = nullptr;
-    uint32_t                       texture = 0;
+    CRenderDeviceGL*               gl       = nullptr;
+    CRecordingDevice*              recorder = nullptr;
+    uint32_t                       texture  = 0;
 
     bool Start(bool useGL, std::string* error) {
         std::unique_ptr<CRenderDevice> device;
@@ -49,7 +51,9 @@ struct CBenchRender {
             gl     = glDevice.get();
             device = std::move(glDevice);
         } else {
-            device = std::make_unique<CRecordingDevice>();
+            auto recording = std::make_unique<CRecordingDevice>();
+            recorder       = recording.get();
+            device         = std::move(recording);
         }
         sys = std::make_unique<CRenderSysD3D>();
         sys->InitializeWithDevice(std::move(device));
@@ -62,8 +66,33 @@ struct CBenchRender {
     }
 };
 
+// Whether the frame just ended shows the quads: on GL the first quad's middle has the
+// texture's orange over the back buffer; on the recording device a draw call was made (its
+// record starts empty each frame, so it does not grow over the run).
+bool QuadsDrawn(CBenchRender& render) {
+    if (render.recorder != nullptr) {
+        for (const DevCallRecord& record : render.recorder->GetCalls()) {
+            if (record.call == DevCall::DrawPrimitive || record.call == DevCall::DrawPrimitiveUp ||
+                record.call == DevCall::DrawIndexedPrimitive) {
+                return true;
+            }
+        }
+        return false;
+    }
+    std::vector<uint8_t> bgra;
+    uint32_t             w = 0, h = 0;
+    if (render.sys->GetDevice()->ReadPixels(SURFACE_BACKBUFFER, &bgra, &w, &h) != DevResult::Ok ||
+        w < 16 || h < 16) {
+        return false;
+    }
+    const uint8_t* const middle = &bgra[(size_t{8} * w + 8) * 4];
+    return middle[2] > middle[0] + 32;  // red well above blue
+}
+
 // One frame: the render system's own calls are timed up to EndScene; waiting for the
-// rasterizer (glFinish) is left out of the counter and shows in the real time only.
+// rasterizer (glFinish) is left out of the counter and shows in the real time only. Every
+// frame must begin, and the quads must be drawn: each frame on the recording device, the last
+// one on GL (reading it back is slow).
 void RunFrames(benchmark::State& state, bool useGL, uint32_t quads) {
     CBenchRender render;
     std::string  error;
@@ -74,24 +103,37 @@ void RunFrames(benchmark::State& state, bool useGL, uint32_t quads) {
     const std::vector<VtxPosColorTex> vertices   = MakeQuads();
     double                            ownSeconds = 0;
     for (auto _ : state) {
+        if (render.recorder != nullptr) {
+            render.recorder->ClearCalls();
+        }
         const auto start = std::chrono::steady_clock::now();
         render.sys->SwapBuffers();
-        if (render.sys->BeginScene()) {
-            if (quads > 0) {
-                render.sys->Begin2D();
-                render.sys->SetTexture(0, render.texture);
-                render.sys->SetBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
-                render.sys->SetDepth(false, false);
-                render.sys->DrawQuads(VtxFmtPosColorTex, vertices.data(), quads);
-                render.sys->End2D();
-            }
-            render.sys->EndScene();
+        if (!render.sys->BeginScene()) {
+            state.SkipWithError("a frame did not begin");
+            break;
         }
+        if (quads > 0) {
+            render.sys->Begin2D();
+            render.sys->SetTexture(0, render.texture);
+            render.sys->SetBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+            render.sys->SetDepth(false, false);
+            render.sys->DrawQuads(VtxFmtPosColorTex, vertices.data(), quads);
+            render.sys->End2D();
+        }
+        render.sys->EndScene();
         ownSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (render.gl) {
             render.gl->Finish();
         }
+        if (quads > 0 && render.recorder != nullptr && !QuadsDrawn(render)) {
+            state.SkipWithError("a frame drew no quads");
+            break;
+        }
+    }
+    if (quads > 0 && render.gl != nullptr && state.iterations() > 0 && !QuadsDrawn(render)) {
+        state.SkipWithError("the last frame does not show the quads");
+        return;
     }
     state.counters["render_sys_ms"] =
         benchmark::Counter(ownSeconds * 1000.0 / static_cast<double>(state.iterations()));

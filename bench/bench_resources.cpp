@@ -125,13 +125,16 @@ void BM_SampleAndSkinCharacter(benchmark::State& state) {
         }
         player.Update(16.7f);
         character.body.UpdateWorld(MatrixIdentity());
+        const auto before = character.device->GetDrawCount();
         for (const auto& part : character.parts) {
             part->DrawOpaque(&character.body);
         }
+        // Every part, every frame: a part that stopped drawing would make the frame cheap.
+        if (character.device->GetDrawCount() - before < character.parts.size()) {
+            state.SkipWithError("a frame did not draw every part");
+            break;
+        }
         character.device->ClearCalls();
-    }
-    if (character.device->GetDrawCount() == 0) {
-        state.SkipWithError("nothing was drawn");
     }
     state.counters["bones"] = BONES;
 }

@@ -42,6 +42,9 @@ std::unique_ptr<IState> MakeState() {
 
 CStateMgr::CStateMgr() {
     g_pStateMgr = this;
+    // A state manager starts before any login; a stamp left by an earlier one would beat into
+    // a connection that never logged in.
+    s_heartbeatStamp = 0;
     CPartnerMgr::s_currentStateId = [] { return g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0; };
     Ctl2D::CCtlAvtShow::s_currentStateId = CPartnerMgr::s_currentStateId;
 
@@ -88,6 +91,7 @@ CStateMgr::~CStateMgr() {
     m_leaving.reset();
     m_state.reset();
     m_hallScene.reset();
+    s_heartbeatStamp = 0;
     if (g_pStateMgr == this) {
         g_pStateMgr = nullptr;
     }

@@ -89,7 +89,8 @@ public:
     CStageScene* GetHallScene() const { return m_hallScene.get(); }
     void         SetHallScene(std::unique_ptr<CStageScene> scene);
 
-    // The heartbeat's stamp: 0 until the login state sends its login request.
+    // The heartbeat's stamp: 0 until the login state sends its login request, and again once
+    // this manager is gone.
     static void     SetHeartbeatStamp(uint32_t stamp) { s_heartbeatStamp = stamp; }
     static uint32_t GetHeartbeatStamp() { return s_heartbeatStamp; }
 

@@ -11,6 +11,7 @@
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/UITime.h"
+#include "platform/Cipher.h"
 #include "platform/Clipboard.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
@@ -78,6 +79,9 @@ CCtlEditText::CCtlEditText(Ctl2D::CCtlEdit& owner) : m_owner(owner) {
 }
 
 CCtlEditText::~CCtlEditText() {
+    if ((m_style & EDIT_PASSWORD) != 0) {
+        WipeCapacity(m_display);
+    }
     std::erase(Registry(), this);
     if (g_pFocusedTextEngine == this) {
         g_pFocusedTextEngine = nullptr;
@@ -109,13 +113,38 @@ int32_t CCtlEditText::LineHeight() const {
 
 void CCtlEditText::Attach(const DevRect& rect, uint32_t style, uint32_t textColour,
                           uint32_t backColour) {
-    m_style       = style;
+    SetStyle(style);
     m_textColour  = textColour;
     m_backColour  = backColour;
     m_caretColour = 0xffffffffu;
     SetRect(rect);
     m_topLine = 0;
     g_pFocusedTextEngine = this;
+}
+
+void CCtlEditText::SetLimit(uint32_t limit) {
+    m_limit = limit;
+    KeepSecret();
+}
+
+void CCtlEditText::SetStyle(uint32_t style) {
+    m_style = style;
+    KeepSecret();
+}
+
+void CCtlEditText::KeepSecret() {
+    if ((m_style & EDIT_PASSWORD) == 0) {
+        return;
+    }
+    const size_t capacity = size_t{m_limit} + MAX_COMPOSITION_BYTES + 1;
+    m_editor.KeepSecret(capacity);
+    if (m_display.capacity() < capacity) {
+        std::string larger;
+        larger.reserve(capacity);
+        larger.assign(m_display);
+        WipeCapacity(m_display);
+        m_display.swap(larger);
+    }
 }
 
 void CCtlEditText::SetRect(const DevRect& rect) {
@@ -142,11 +171,14 @@ void CCtlEditText::SetText(const char* text) {
         m_editor.CancelComposition();
     }
     m_editor.Clear();
+    if ((m_style & EDIT_PASSWORD) != 0) {
+        WipeCapacity(m_display);
+    }
     if (text == nullptr) {
         m_display.clear();
         return;
     }
-    m_display = GbkTruncate(text, m_limit);  // never half a character
+    m_display.assign(GbkTruncate(text, m_limit));  // never half a character; into its buffer
     m_editor.InsertText(m_display);
     m_anchorCopy = m_caretCopy = m_display.size();
 }
@@ -403,11 +435,10 @@ EditDrawPlan CCtlEditText::BuildDrawPlan(uint32_t nowMs) {
     Sync();
     EditDrawPlan plan;
     const bool   focused = TakesTyping() && !m_owner.IsDisabled();
-    // What is drawn: the committed text with the composition inline at the caret.
-    std::string shown = m_display;
-    if ((m_style & EDIT_PASSWORD) != 0) {
-        shown.assign(shown.size(), '*');
-    }
+    // What is drawn: the committed text with the composition inline at the caret; a password
+    // is never copied, only its length.
+    const std::string shown = (m_style & EDIT_PASSWORD) != 0 ? std::string(m_display.size(), '*')
+                                                             : m_display;
     const size_t compLength = std::min(m_editor.GetComposition().size(), shown.size());
     const size_t caret      = std::min(m_caretCopy, shown.size());
     const size_t anchor     = std::min(m_anchorCopy, shown.size());

@@ -63,10 +63,10 @@ public:
 
     // Once, by the edit box when it is created; the engine takes the focus.
     void Attach(const DevRect& rect, uint32_t style, uint32_t textColour, uint32_t backColour);
-    void SetLimit(uint32_t limit) { m_limit = limit; }
+    void SetLimit(uint32_t limit);
     void SetRect(const DevRect& rect);
     void SetActive(bool accepting) { m_accepting = accepting; }
-    void SetStyle(uint32_t style) { m_style = style; }
+    void SetStyle(uint32_t style);
     void SetSingleLine(bool single) { m_singleLine = single; }
     void SetFont(uint32_t font) { m_font = font; }
     void SetTextColour(uint32_t colour) { m_textColour = colour; }
@@ -109,6 +109,7 @@ public:
 
 private:
     bool    HasRoom(size_t bytes) const;
+    void    KeepSecret();  // a password's buffers hold the limit without growing
     void    FireChange();
     int32_t Width(std::string_view text) const;
     int32_t LineHeight() const;

@@ -6,10 +6,24 @@
 
 #include <algorithm>
 
+#include "platform/Cipher.h"
 #include "platform/Clipboard.h"
 #include "platform/Gbk.h"
 
 namespace {
+
+// Gives a secret's string room for `bytes` without leaving a copy behind: a larger buffer
+// takes the text and the old one is wiped before it is freed.
+void ReserveSecret(std::string& text, size_t bytes) {
+    if (bytes <= text.capacity()) {
+        return;
+    }
+    std::string larger;
+    larger.reserve(std::max(bytes, text.capacity() * 2));
+    larger.assign(text);
+    WipeCapacity(text);
+    text.swap(larger);
+}
 
 // UTF-8 from the desktop into GBK, one character at a time; what GBK cannot hold is dropped.
 std::string ClipboardToGbk(std::string_view utf8) {
@@ -112,6 +126,9 @@ void CEditLine::DeleteSelection() {
 
 void CEditLine::InsertText(std::string_view text) {
     DeleteSelection();
+    if (m_secret) {
+        ReserveSecret(m_text, m_text.size() + text.size());
+    }
     m_text.insert(m_caret, text);
     m_caret += text.size();
     m_anchor = m_caret;
@@ -119,6 +136,10 @@ void CEditLine::InsertText(std::string_view text) {
 }
 
 void CEditLine::Clear() {
+    if (m_secret) {
+        WipeCapacity(m_text);
+        WipeCapacity(m_composition);
+    }
     m_text.clear();
     m_composition.clear();
     m_caret = m_anchor = m_firstVisible = 0;
@@ -233,6 +254,34 @@ void CEditLine::StartComposition() {
 }
 
 void CEditLine::CommitResult(std::string_view gbk) {
-    m_composition.clear();
+    CancelComposition();
     InsertText(gbk);
+}
+
+void CEditLine::SetComposition(std::string_view gbk) {
+    if (m_secret) {
+        WipeCapacity(m_composition);
+        ReserveSecret(m_composition, gbk.size());
+    }
+    m_composition = gbk;
+}
+
+void CEditLine::CancelComposition() {
+    if (m_secret) {
+        WipeCapacity(m_composition);
+    }
+    m_composition.clear();
+}
+
+CEditLine::~CEditLine() {
+    if (m_secret) {
+        WipeCapacity(m_text);
+        WipeCapacity(m_composition);
+    }
+}
+
+void CEditLine::KeepSecret(size_t capacity) {
+    m_secret = true;
+    ReserveSecret(m_text, capacity);
+    ReserveSecret(m_composition, capacity);
 }

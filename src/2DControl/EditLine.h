@@ -21,6 +21,16 @@ public:
     // Pixel width of a GBK text in the box's font.
     using Measure = std::function<int32_t(std::string_view)>;
 
+    CEditLine() = default;
+    ~CEditLine();
+    CEditLine(const CEditLine&)            = delete;
+    CEditLine& operator=(const CEditLine&) = delete;
+
+    // A password: the text and composition keep one buffer each of at least `capacity` bytes,
+    // grown only by a copy that wipes the old one, and are wiped when cleared or destroyed, so
+    // no copy of the secret is left in freed memory.
+    void KeepSecret(size_t capacity);
+
     void SetMeasure(Measure measure) { m_measure = std::move(measure); }
     void SetWidth(int32_t width) { m_width = width; }  // the box width scrolling keeps to
     void SetClipboard(IClipboard* clipboard) { m_clipboard = clipboard; }
@@ -44,9 +54,9 @@ public:
     // The input method: composition start deletes the selection; the composition is shown
     // beside the text until it is committed (inserted) or cancelled (emptied).
     void StartComposition();
-    void SetComposition(std::string_view gbk) { m_composition = gbk; }
+    void SetComposition(std::string_view gbk);
     void CommitResult(std::string_view gbk);
-    void CancelComposition() { m_composition.clear(); }
+    void CancelComposition();
 
     const std::string& GetText() const { return m_text; }
     const std::string& GetComposition() const { return m_composition; }
@@ -72,4 +82,5 @@ private:
     int32_t     m_width     = 0;
     Measure     m_measure;
     IClipboard* m_clipboard = nullptr;
+    bool        m_secret    = false;
 };

@@ -6,6 +6,7 @@
 #include "ItemInfoMgr.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "DressTables.h"
 #include "GameLinks.h"
@@ -485,7 +486,10 @@ void CItemInfoMgr::OnSetPage(CMsg& msg) {
         }
     }
 
-    if (more != 0) {
+    if (more != 0 && m_setPage == std::numeric_limits<int32_t>::max()) {
+        MRV_LOG_WARNING("set page %d announces more, but no page comes after it; paging ends",
+                        m_setPage);
+    } else if (more != 0) {
         ++m_setPage;
         CMsg request(MSG_CATALOGUE_SETS_REQUEST);
         request.WriteData(&m_setPage, sizeof m_setPage);

@@ -45,6 +45,10 @@ public:
 
     const uint8_t* GetBuff() const { return m_buf.data(); }  // the frame: header, then body
     size_t         GetSize() const { return m_buf.size(); }  // header and body
+    size_t         GetCapacity() const { return m_buf.capacity(); }  // bytes the buffer holds
+    // Room for a frame of `frameBytes` at once: a secret written into it is never left behind
+    // in a smaller buffer the message outgrew.
+    void           Reserve(size_t frameBytes) { m_buf.reserve(frameBytes); }
     const uint8_t* GetBody() const { return m_buf.data() + MSG_HEADER_SIZE; }
     size_t         GetBodySize() const { return m_buf.size() - MSG_HEADER_SIZE; }
     size_t         GetRemaining() const { return m_buf.size() - m_readPos; }

@@ -1,4 +1,9 @@
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <asio.hpp>
+#include <cerrno>
+#include <iterator>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +27,21 @@ constexpr uint32_t CLOSE_FLUSH_MS           = 500;
 
 // The synchronised clock the connection feeds (SetNormalTime); main thread only.
 INormalTimer* s_normalTimer = nullptr;
+
+// Opens `socket` for `protocol` on a descriptor made close-on-exec as it is created.
+void OpenCloseOnExec(asio::ip::tcp::socket& socket, const asio::ip::tcp& protocol,
+                     asio::error_code& ec) {
+    socket.close(ec);
+    const int fd = ::socket(protocol.family(), SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (fd < 0) {
+        ec = asio::error_code(errno, asio::system_category());
+        return;
+    }
+    socket.assign(protocol, fd, ec);
+    if (ec) {
+        ::close(fd);
+    }
+}
 
 // What a connect ends with: the link, or the reason (GBK) a person reads.
 struct LinkResult {
@@ -113,6 +133,36 @@ LinkResult EstablishLink(const std::string& host, uint16_t port, uint32_t timeou
             readHello();
         });
     };
+    // Each address in turn, on a socket opened close-on-exec (asio opens its own without), so
+    // a program the client starts never holds the connection.
+    using Endpoints = asio::ip::tcp::resolver::results_type::const_iterator;
+    std::function<void(Endpoints, Endpoints, asio::error_code)> connectFrom;
+    connectFrom = [&](Endpoints at, Endpoints end, asio::error_code last) {
+        if (at == end) {
+            fail(last.message());
+            return;
+        }
+        asio::error_code ec;
+        OpenCloseOnExec(socket, at->endpoint().protocol(), ec);
+        if (ec) {
+            connectFrom(std::next(at), end, ec);
+            return;
+        }
+        socket.async_connect(at->endpoint(), [&, at, end](const asio::error_code& ec2) {
+            if (ec2) {
+                connectFrom(std::next(at), end, ec2);
+                return;
+            }
+            helloSent = ClockNowMs();
+            asio::async_write(socket, asio::buffer(hello), [&](const asio::error_code& ec3, size_t) {
+                if (ec3) {
+                    fail(ec3.message());
+                    return;
+                }
+                readHello();
+            });
+        });
+    };
     resolver.async_resolve(
         host, std::to_string(port),
         [&](const asio::error_code& ec, const asio::ip::tcp::resolver::results_type& results) {
@@ -120,22 +170,7 @@ LinkResult EstablishLink(const std::string& host, uint16_t port, uint32_t timeou
                 fail(ec.message());
                 return;
             }
-            asio::async_connect(socket, results,
-                                [&](const asio::error_code& ec2, const asio::ip::tcp::endpoint&) {
-                                    if (ec2) {
-                                        fail(ec2.message());
-                                        return;
-                                    }
-                                    helloSent = ClockNowMs();
-                                    asio::async_write(socket, asio::buffer(hello),
-                                                      [&](const asio::error_code& ec3, size_t) {
-                                                          if (ec3) {
-                                                              fail(ec3.message());
-                                                              return;
-                                                          }
-                                                          readHello();
-                                                      });
-                                });
+            connectFrom(results.begin(), results.end(), asio::error::host_not_found);
         });
     if (cancel != nullptr) {
         cancel->Attach(&io);

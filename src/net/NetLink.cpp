@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "NetLink_local.h"
@@ -11,12 +12,19 @@ namespace {
 constexpr size_t   LINK_READ_SIZE = 64 * 1024;
 constexpr uint32_t LINK_WATCH_MS  = 100;  // how often a started frame's deadline is looked at
 
-size_t FramesSize(const std::vector<CMsg>& frames) {
-    size_t size = 0;
+// What the frames' buffers take from the heap: a frame of only an id is four bytes on the wire
+// but a whole heap block, at least 32 bytes with its header, in memory.
+size_t FramesHeapCost(const std::vector<CMsg>& frames) {
+    constexpr size_t BLOCK_HEADER = sizeof(size_t);
+    constexpr size_t BLOCK_ALIGN  = 16;
+    constexpr size_t BLOCK_LEAST  = 32;
+    size_t           cost         = 0;
     for (const CMsg& msg : frames) {
-        size += msg.GetSize();
+        const size_t block = (msg.GetCapacity() + BLOCK_HEADER + BLOCK_ALIGN - 1) / BLOCK_ALIGN *
+                             BLOCK_ALIGN;
+        cost += std::max(block, BLOCK_LEAST);
     }
-    return size;
+    return cost;
 }
 
 // Moves the frames of `from` to the end of `to`, leaving `from` empty.
@@ -50,7 +58,7 @@ CWireLink::CWireLink(const asio::ip::tcp& protocol, asio::ip::tcp::socket::nativ
         ec = {};
     }
     KeepTimeFrames(m_received, ClockNowMs());
-    m_receivedBytes = FramesSize(m_received);
+    m_receivedHeap = FramesHeapCost(m_received);
     m_hasReceived.store(!m_received.empty(), std::memory_order_release);
     if (ec) {
         ::close(fd);
@@ -99,13 +107,14 @@ void CWireLink::OnRead(const asio::error_code& ec, size_t size) {
     {
         const std::lock_guard guard(m_recvLock);
         if (opened) {
-            m_receivedBytes += FramesSize(m_opened);
+            m_receivedHeap += FramesHeapCost(m_opened);
+            ReserveReceivedLocked(m_received.size() + m_opened.size());
             MoveFrames(m_opened, m_received);
             m_hasReceived.store(true, std::memory_order_release);
             m_recvCv.notify_all();
         }
         // Backpressure: the socket is not read again until the frames have been taken.
-        pause        = m_receivedBytes >= LINK_RECEIVE_CAP;
+        pause        = ReceivedCostLocked() >= LINK_RECEIVE_CAP;
         m_readPaused = pause;
     }
     if (!ok) {
@@ -343,7 +352,7 @@ void CWireLink::WriteNext() {
 void CWireLink::TakeReceived(std::vector<CMsg>& out) {
     const std::lock_guard guard(m_recvLock);
     MoveFrames(m_received, out);
-    m_receivedBytes = 0;
+    m_receivedHeap = 0;
     m_hasReceived.store(false, std::memory_order_release);
     if (m_readPaused) {
         m_readPaused = false;
@@ -357,7 +366,23 @@ void CWireLink::TakeReceived(std::vector<CMsg>& out) {
 
 size_t CWireLink::GetReceivedBytes() const {
     const std::lock_guard guard(m_recvLock);
-    return m_receivedBytes;
+    return ReceivedCostLocked();
+}
+
+// The queue's records grow by doubling only while the cap has room for it: a doubling past the
+// cap would be memory it never counted.
+void CWireLink::ReserveReceivedLocked(size_t frames) {
+    const size_t capacity = m_received.capacity();
+    if (frames <= capacity || m_received.empty()) {
+        return;  // an empty queue takes the opened frames' own array
+    }
+    const size_t cost = ReceivedCostLocked();
+    const size_t room = cost < LINK_RECEIVE_CAP ? (LINK_RECEIVE_CAP - cost) / sizeof(CMsg) : 0;
+    m_received.reserve(std::max(frames, capacity + std::min(capacity, room)));
+}
+
+size_t CWireLink::ReceivedCostLocked() const {
+    return m_receivedHeap + m_received.capacity() * sizeof(CMsg);
 }
 
 bool CWireLink::IsReadPaused() const {

@@ -6,7 +6,7 @@
 // written by the I/O thread in the order sealed.
 //
 // Both queues are bounded, so a peer cannot grow our memory: past LINK_RECEIVE_CAP bytes of
-// frames nobody has taken, the link stops reading until they are taken (the peer's sends then
+// memory in frames nobody has taken (their records, their buffers' heap blocks), the link stops reading until they are taken (the peer's sends then
 // wait in its own buffers; nothing is lost); past LINK_SEND_CAP bytes the peer has not read,
 // the connection closes. A frame that has started to arrive must be whole within
 // LINK_FRAME_DEADLINE_MS of ClockNowMs, or the connection closes.
@@ -53,7 +53,7 @@ public:
     void TakeTimeSamples(std::vector<WireTimeSample>& out);
     void AddTimeSample(const WireTimeSample& sample);  // the handshake's, from the connect
 
-    size_t GetReceivedBytes() const;  // frames queued and not yet taken
+    size_t GetReceivedBytes() const;  // memory of the frames queued and not yet taken
     bool   IsReadPaused() const;      // the received queue is full
     size_t GetPendingSendBytes() const { return m_sendQueued.load(std::memory_order_acquire); }
 
@@ -74,6 +74,8 @@ private:
     bool MarkClosed(const std::string& why, bool isError);  // any thread; true the first time
     void Disconnect(const std::string& why, bool isError);  // I/O thread
     void ShutDown();                                        // I/O thread
+    size_t ReceivedCostLocked() const;                      // m_recvLock held
+    void   ReserveReceivedLocked(size_t frames);            // m_recvLock held
 
     asio::io_context                                           m_io;
     asio::executor_work_guard<asio::io_context::executor_type> m_work;  // while open
@@ -95,7 +97,7 @@ private:
     mutable std::mutex      m_recvLock;
     std::condition_variable m_recvCv;
     std::vector<CMsg>       m_received;
-    size_t                  m_receivedBytes = 0;
+    size_t                  m_receivedHeap  = 0;  // the queued frames' buffers
     bool                    m_readPaused    = false;
     std::atomic<bool>       m_hasReceived{false};
     bool                    m_threadDone = false;

@@ -1,5 +1,7 @@
 #include "NetPeer.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <asio.hpp>
 #include <atomic>
@@ -21,6 +23,15 @@ constexpr size_t PEER_MAX_READY = 16;
 // After a failed accept (no descriptors left, ...) the next waits, doubling up to the most.
 constexpr uint32_t ACCEPT_RETRY_FIRST_MS = 10;
 constexpr uint32_t ACCEPT_RETRY_MOST_MS  = 1000;
+
+// asio opens and accepts without close-on-exec; a program this process starts must not hold
+// the listener or a peer's connection.
+void SetCloseOnExec(int fd) {
+    const int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0) {
+        fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+}
 
 }  // namespace
 
@@ -181,6 +192,7 @@ void CNetListener::Impl::Accept() {
             return;
         }
         retryMs = 0;
+        SetCloseOnExec(pending->socket.native_handle());
         MakeRoomForHandshake();
         handshaking.push_back(pending);
         {
@@ -277,6 +289,9 @@ CNetListener::CNetListener(const ServerIdentity& identity, const std::string& ad
     const asio::ip::tcp::endpoint endpoint(ip, port);
     if (!ec) {
         m_impl->acceptor.open(endpoint.protocol(), ec);
+    }
+    if (!ec) {
+        SetCloseOnExec(m_impl->acceptor.native_handle());
     }
     if (!ec) {
         m_impl->acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);

@@ -67,3 +67,9 @@ void WipeString(std::string& text) {
     WipeBytes(text.data(), text.size());
     text.clear();
 }
+
+void WipeCapacity(std::string& text) {
+    text.resize(text.capacity());  // within the buffer: the bytes past the end become its own
+    WipeBytes(text.data(), text.size());
+    text.clear();
+}

@@ -21,3 +21,6 @@ std::string Md5Hex(const void* data, size_t length);
 // Overwrites a secret's bytes in a way the compiler keeps.
 void WipeBytes(void* data, size_t length);
 void WipeString(std::string& text);
+// Every byte the string's buffer holds, past its end too (what an erase or a shrink left
+// there), then empties it; the buffer itself stays.
+void WipeCapacity(std::string& text);

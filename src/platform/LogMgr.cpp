@@ -94,7 +94,8 @@ std::string XmlEscape(std::string_view text) {
 }
 
 CLogXml::CLogXml(const std::string& fileName, int32_t threshold) : ILog(fileName, threshold) {
-    m_file = fopen(fileName.c_str(), "w");
+    // "e": a program the client starts (the web opener) must not hold the log open for writing.
+    m_file = fopen(fileName.c_str(), "we");
     if (m_file == nullptr) {
         fprintf(stderr, "marivo: cannot write the runtime log %s; errors go to stderr\n",
                 fileName.c_str());

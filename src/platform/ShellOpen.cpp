@@ -73,6 +73,15 @@ bool ShellOpenProgram(const char* program, const std::string& argument) {
     std::string  value = argument;
     char* const  argv[] = {name.data(), value.data(), nullptr};
     pid_t        child  = 0;
+    // Every descriptor of ours is opened close-on-exec; the libraries' (sound, window, GL) may
+    // not be, so the child closes all but its standard three before the opener runs.
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) {
+        return false;
+    }
+    bool started = posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
     // The opener outlives the client; the desktop takes it over when the client ends.
-    return posix_spawnp(&child, program, nullptr, nullptr, argv, environ) == 0;
+    started = started && posix_spawnp(&child, program, &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return started;
 }

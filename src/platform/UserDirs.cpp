@@ -156,7 +156,7 @@ std::filesystem::path UserDirPath(UserDir dir) {
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* error,
                      unsigned mode) {
     std::string tmp = path.string() + ".tmp-XXXXXX";
-    const int   fd  = mkstemp(tmp.data());
+    const int   fd  = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
         return Fail(error, "cannot create " + tmp);
     }
@@ -174,7 +174,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
         }
         done += static_cast<size_t>(n);
     }
-    // mkstemp made the file private until now.
+    // mkostemp made the file private until now.
     const bool synced = fchmod(fd, static_cast<mode_t>(mode)) == 0 && fsync(fd) == 0;
     const bool closed = close(fd) == 0;
     if (!synced || !closed) {

@@ -117,7 +117,7 @@ void CDiskFile::Close() {
         m_fd = -1;
         return;
     }
-    // mkstemp makes the file private; give it the usual mode of a file the user creates.
+    // mkostemp makes the file private; give it the usual mode of a file the user creates.
     fchmod(m_fd, 0644);
     const bool synced = fsync(m_fd) == 0;
     const bool closed = close(m_fd) == 0;

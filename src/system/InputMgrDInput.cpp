@@ -83,6 +83,8 @@ CInputMgrDInput::CInputMgrDInput() {
     m_mouseDrain.reserve(32);
     m_events.reserve(64);
     s_drainCopy.reserve(32);
+    // A new manager has found no mat yet: the one an earlier manager found is not plugged here.
+    s_danceMatGuid = SDL_JoystickGUID{};
     g_pInputMgr = this;
 }
 

@@ -20,12 +20,6 @@
 #include "system/Resource.h"
 #include "system/TextureMgr.h"
 
-// Mesa keeps a few allocations for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libgallium\nleak:libLLVM\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\n"
-           "leak:dri\n";
-}
-
 namespace {
 
 constexpr uint32_t kW = 800, kH = 600;

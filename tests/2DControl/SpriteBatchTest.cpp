@@ -16,11 +16,6 @@
 #include "system/VertexFormat.h"
 #include "world/EffectMgr.h"
 
-// fontconfig keeps its configuration for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
 
 class SpriteBatch : public ::testing::Test {

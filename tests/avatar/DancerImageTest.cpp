@@ -24,12 +24,6 @@
 #include "system/RenderSysD3D.h"
 #include "system/TextureMgr.h"
 
-// Mesa keeps a few allocations for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libgallium\nleak:libLLVM\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\n"
-           "leak:dri\n";
-}
-
 namespace {
 
 constexpr uint32_t kW = 400, kH = 300;

@@ -17,11 +17,6 @@
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
 
-// fontconfig keeps its configuration for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
 
 using C = CNoticeDlg;

@@ -131,7 +131,8 @@ void AddPackSeeds(CSeedWriter& seeds, const fs::path& game) {
     }
     seeds.Add("fuzz_arc_index", "Datas.sai", index);
 
-    // The entry target: its first byte, then real rows, then the real volume.
+    // The entry target: its first byte, then real rows of small entries, then their bytes alone
+    // (the rows' offsets moved to match): a small seed keeps the inputs small.
     CArcIndex   parsed;
     std::string error;
     if (!parsed.Parse(plain.data(), plain.size(), error)) {
@@ -139,15 +140,19 @@ void AddPackSeeds(CSeedWriter& seeds, const fs::path& game) {
         return;
     }
     const Bytes volume = ReadFile(game / "Data" / "Datas0.sac");
-    std::string rows;
-    uint32_t    count = 0;
+    constexpr uint32_t SMALL_ENTRY = 512;
+    std::string        rows;
+    std::string        bytes;
+    uint32_t           count = 0;
     for (const ArcEntry& entry : parsed.GetEntries()) {
-        if (count == 8 || entry.volume != 0 ||
+        if (count == 8 || entry.volume != 0 || entry.size > SMALL_ENTRY ||
             uint64_t{entry.offset} + entry.size > volume.size()) {
             continue;
         }
+        const auto offset = static_cast<uint32_t>(bytes.size());
+        bytes.append(reinterpret_cast<const char*>(volume.data()) + entry.offset, entry.size);
         for (const uint32_t field :
-             {entry.hash, entry.size, entry.offset, entry.nameOffset, entry.volume, entry.patch}) {
+             {entry.hash, entry.size, offset, entry.nameOffset, entry.volume, entry.patch}) {
             rows += Le16(field & 0xFFFF) + Le16(field >> 16);
         }
         ++count;
@@ -157,7 +162,7 @@ void AddPackSeeds(CSeedWriter& seeds, const fs::path& game) {
         return;
     }
     const std::string head(1, static_cast<char>(count - 1));
-    seeds.Add("fuzz_arc_entry", "sample_pack", Concat({head, rows, View(volume)}));
+    seeds.Add("fuzz_arc_entry", "sample_pack", Concat({head, rows, bytes}));
 }
 
 void AddPictureSeeds(CSeedWriter& seeds) {

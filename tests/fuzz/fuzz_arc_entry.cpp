@@ -110,7 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     WriteBytes("Datas.sai", EncodeArcIndex(image));
     WriteBytes("Data/Datas0.sac", volume);
-    WriteBytes("Data/Datas_p7.sac", std::string(volume.rbegin(), volume.rend()));
+    // The patch volume only when a row may read from it (a patch or another volume); an empty
+    // one otherwise.
+    bool patched = false;
+    for (const ArcEntry& entry : image.entries) {
+        patched = patched || entry.patch != 0 || entry.volume != 0;
+    }
+    WriteBytes("Data/Datas_p7.sac", patched ? std::string(volume.rbegin(), volume.rend()) : "");
     try {
         CArcFile::StartArc("Datas");
     } catch (const CMrvException&) {

@@ -1,5 +1,11 @@
-// Any body under the owned-item and catalogue ids, into managers that keep what earlier inputs
-// left, so later pages meet records to replace, merge and list.
+// Any bodies under the owned-item and catalogue ids, one after another into managers built for
+// the input, so later pages meet records to replace, merge and list. Nothing outlives an input
+// but the dress tables: the leak checker sees what any one input leaks (managers kept across
+// inputs grew without leaking, and libFuzzer turned the check off).
+//
+// Input: messages, each a selector byte, a length byte and that many body bytes (the last may
+// be cut short); a selector's top bit also builds and searches the lists after its message.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -19,51 +25,46 @@ constexpr uint16_t kCatalogueIds[] = {
 
 struct CatalogueWorld {
     CatalogueWorld() {
-        LoadDressTableText("2201 jacket_man_coat22.x\n1201 dress_woman_one12.x\n");
-        LoadPetDressTableText("1051001 pet_xiaogou_coat_1.x\n");
+        static const bool tables = [] {
+            LoadDressTableText("2201 jacket_man_coat22.x\n1201 dress_woman_one12.x\n");
+            LoadPetDressTableText("1051001 pet_xiaogou_coat_1.x\n");
+            return true;
+        }();
+        (void)tables;
         players.AddPlayer(CPlayerInfo(), true, true);
-        Reset();
+        catalogue.SetCacheDir("/nonexistent/marivo-fuzz");  // writes fail at once
     }
-    void Reset() {
-        catalogue = std::make_unique<CItemInfoMgr>();
-        catalogue->SetCacheDir("/nonexistent/marivo-fuzz");  // writes fail at once
-    }
-    CPlayerInfoMgr                players;
-    CMyItemList                   items;
-    std::unique_ptr<CItemInfoMgr> catalogue;
+    CPlayerInfoMgr players;
+    CMyItemList    items;
+    CItemInfoMgr   catalogue;
 };
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static CatalogueWorld world;
-    if (size < 1) {
-        return 0;
-    }
-    const uint8_t selector = data[0];
-    if (selector == 0xFF) {
-        world.Reset();
-        return 0;
-    }
-    CMsg msg(kCatalogueIds[selector % std::size(kCatalogueIds)]);
-    msg.WriteData(data + 1, size - 1);
+void Deliver(CatalogueWorld& world, uint8_t selector, const uint8_t* body, size_t size) {
+    CMsg msg(kCatalogueIds[(selector & 0x7F) % std::size(kCatalogueIds)]);
+    msg.WriteData(body, size);
     msg.Clear();
     if (msg.GetID() == MSG_ITEM_LIST || msg.GetID() == MSG_ITEM_LIST_APPEND) {
         world.items.OnMsg(msg);
     } else {
-        world.catalogue->OnMsg(msg);
+        world.catalogue.OnMsg(msg);
     }
     if ((selector & 0x80) != 0) {
-        world.catalogue->BuildItemLists();
-        world.catalogue->SearchByName("a", 1, 0);
-        world.catalogue->CollectPetItems(2, 0, nullptr);
+        world.catalogue.BuildItemLists();
+        world.catalogue.SearchByName("a", 1, 0);
+        world.catalogue.CollectPetItems(2, 0, nullptr);
     }
-    if (world.items.items.size() > 20000) {
-        world.items.items.clear();
-        world.items.permanentCodes.clear();
-    }
-    if (world.catalogue->GetAllItems().size() > 20000) {
-        world.Reset();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CatalogueWorld world;
+    size_t         at = 0;
+    while (at + 2 <= size) {
+        const uint8_t selector = data[at];
+        const size_t  length   = std::min<size_t>(data[at + 1], size - at - 2);
+        Deliver(world, selector, data + at + 2, length);
+        at += 2 + length;
     }
     return 0;
 }

@@ -1,5 +1,12 @@
-// Any body under any chat, friend, channel-list or password-result id, into managers that keep
-// what earlier inputs left; the word list comes from the input too now and then.
+// Any bodies under the chat, friend, channel-list and password-result ids, one after another
+// into managers built for the input, so a message meets what the ones before it left; the word
+// list comes from the input too now and then. Nothing outlives an input: the leak checker sees
+// what any one input leaks (managers kept across inputs grew without leaking, and libFuzzer
+// turned the check off).
+//
+// Input: messages, each a selector byte, a length byte and that many body bytes (the last may
+// be cut short).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -33,29 +40,23 @@ struct World {
         chat.Attach(screen.Binding());
         CSecurityPassword::GetInstance().m_hasPassword = 1;
     }
+    FakeChatScreen  screen;  // outlives the chat attached to it
     CPlayerInfoMgr  players;
     CFriendNameList friends;
     CChatSysMgr     chat;
     CChannelList    channels;
-    FakeChatScreen  screen;
 };
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static World world;
-    if (size < 1) {
-        return 0;
-    }
-    const uint8_t selector = data[0];
+// One message of the input into the world.
+void Deliver(World& world, uint8_t selector, const uint8_t* body, size_t size) {
     if (selector == 0xFF) {
-        CWordFilter::SetList(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+        CWordFilter::SetList(std::string_view(reinterpret_cast<const char*>(body), size));
         CWordFilter filter;
         (void)filter.Filter("some chat text to mask");
-        return 0;
+        return;
     }
     CMsg msg(kIds[selector % std::size(kIds)]);
-    msg.WriteData(data + 1, size - 1);
+    msg.WriteData(body, size);
     msg.Clear();
     switch (msg.GetID()) {
         case MSG_FRIEND_LIST:
@@ -65,9 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case MSG_CHANNEL_LIST:
             world.channels.OnChannelList(msg);
-            if (world.channels.GetServerCount() > 6) {
-                world.channels.ClearChannels();
-            }
             break;
         case MSG_SECURITY_PASSWORD_RESULT:
             CSecurityPassword::GetInstance().OnVerifyResult(msg);
@@ -75,6 +73,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         default:
             world.chat.OnMsg(msg);
             break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    World  world;
+    size_t at = 0;
+    while (at + 2 <= size) {
+        const uint8_t selector = data[at];
+        const size_t  length   = std::min<size_t>(data[at + 1], size - at - 2);
+        Deliver(world, selector, data + at + 2, length);
+        at += 2 + length;
     }
     return 0;
 }

@@ -1,5 +1,8 @@
-// The .eft reader; an effect it takes is then created and run for a second of ticks and drawn
-// on the recording device, so that whatever a file may hold meets the particle code too.
+// The .eft reader; an effect it takes is then created, ticked a few times and drawn on the
+// recording device, so that whatever a file may hold meets the particle code too. A particle's
+// life and its emission come from the file, so a few ticks reach a particle's birth, children
+// and death as well as fifty would. The device lives for the whole run and starts every input
+// with an empty call record: nothing may pile up across inputs.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,26 +13,38 @@
 #include "world/EffectMgr.h"
 #include "world/EftFile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static CRenderSysD3D* render = [] {
-        auto* r = new CRenderSysD3D;
-        r->InitializeWithDevice(std::make_unique<CRecordingDevice>());
-        return r;
-    }();
-    static CMtRandom   random;
-    static CEffectMgr* mgr = new CEffectMgr(&random, [] { return 0u; });
-    (void)render;
+namespace {
 
-    mgr->ReleaseAllInstances();
-    if (!mgr->LoadEftImage({data, size}, 3, "fuzz.eft")) {
+constexpr int TICKS = 8;
+
+struct Rig {
+    Rig() : mgr(&random, [] { return 0u; }) {
+        auto device = std::make_unique<CRecordingDevice>();
+        recorder    = device.get();
+        render.InitializeWithDevice(std::move(device));
+    }
+    CRenderSysD3D     render;
+    CRecordingDevice* recorder = nullptr;
+    CMtRandom         random;
+    CEffectMgr        mgr;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Rig* const rig = new Rig;  // never destroyed: libFuzzer may exit from any thread
+    rig->recorder->ClearCalls();
+    CEffectMgr& mgr = rig->mgr;
+    mgr.ReleaseAllInstances();
+    if (!mgr.LoadEftImage({data, size}, 3, "fuzz.eft")) {
         return 0;
     }
-    mgr->CreateInstance(3, {1, 2, 3}, {0, 90, 0}, {2, 2, 2}, nullptr, 0, 0, nullptr, nullptr,
-                        nullptr);
-    for (int tick = 0; tick < 50; ++tick) {
-        mgr->StepParticles();
-        if (tick % 10 == 0) {
-            mgr->Render(0, nullptr);
+    mgr.CreateInstance(3, {1, 2, 3}, {0, 90, 0}, {2, 2, 2}, nullptr, 0, 0, nullptr, nullptr,
+                       nullptr);
+    for (int tick = 0; tick < TICKS; ++tick) {
+        mgr.StepParticles();
+        if (tick == 0 || tick == TICKS - 1) {
+            mgr.Render(0, nullptr);
         }
     }
     return 0;

@@ -77,14 +77,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;  // Lua 5.1 ends a pattern at a zero byte; ours reads it whole
     }
     std::string ours, theirs;
-    if (!Run(sandbox->State(), sandbox, call, text, pattern, ours)) {
-        return 0;
+    if (Run(sandbox->State(), sandbox, call, text, pattern, ours)) {
+        Run(plain, nullptr, call, text, pattern, theirs);
+        // Error texts carry the chunk's position; compare whether both failed, then the results.
+        if ((ours.rfind("error: ", 0) == 0) != (theirs.rfind("error: ", 0) == 0) ||
+            (ours.rfind("error: ", 0) != 0 && ours != theirs)) {
+            __builtin_trap();
+        }
     }
-    Run(plain, nullptr, call, text, pattern, theirs);
-    // Error texts carry the chunk's position; compare whether both failed, then the results.
-    if ((ours.rfind("error: ", 0) == 0) != (theirs.rfind("error: ", 0) == 0) ||
-        (ours.rfind("error: ", 0) != 0 && ours != theirs)) {
-        __builtin_trap();
-    }
+    // The states live for the run; what the input made in them goes now rather than at a later
+    // input's collection, so each input frees what it allocates and the leak checker stays on.
+    lua_gc(sandbox->State(), LUA_GCCOLLECT, 0);
+    lua_gc(plain, LUA_GCCOLLECT, 0);
     return 0;
 }

@@ -10,11 +10,6 @@
 #include "system/FontMgr.h"
 #include "system/RenderSysD3D.h"
 
-// fontconfig keeps its configuration for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
 
 struct Rig {

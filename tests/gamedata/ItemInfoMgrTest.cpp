@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 #include "CatalogueMsgs.h"
@@ -245,6 +246,15 @@ TEST_F(Catalogue, ShortOrOverCountedPagesChangeNothing) {
     EXPECT_TRUE(mgr.GetAllItems().empty());
     EXPECT_TRUE(mgr.GetSetContents().empty());
     EXPECT_FALSE(mgr.AreListsBuilt());
+}
+
+// A set page numbered the last an int holds that announces more: no page follows it, so the
+// paging ends there instead of asking for a page number that overflowed.
+TEST_F(Catalogue, ASetPageWithTheLastNumberEndsThePaging) {
+    mgr.OnMsg(SetPage(std::numeric_limits<int32_t>::max(), {{545001, {2201, 0, 0, 0, 0, 0}}}, 1)
+                  .Get());
+    EXPECT_TRUE(links.sent.empty());
+    EXPECT_EQ(mgr.GetSetContents().size(), 1u);
 }
 
 TEST_F(Catalogue, PageRecordsTakeGenderCategoryAndPetGroups) {

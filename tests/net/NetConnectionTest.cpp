@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <gtest/gtest.h>
 
 #include <asio.hpp>
@@ -445,6 +447,44 @@ TEST_F(NetConnection, AFloodWhileNobodyTakesStaysUnderTheCapAndAllArrivesAfterwa
         ASSERT_EQ(value, i);
         ASSERT_EQ(got[i].GetSize(), MSG_MAX_FRAME);
     }
+}
+
+// The cap counts what a queued frame costs in memory, not its bytes on the wire: frames of only
+// an id, four bytes each, fill it with their records and heap blocks, read here from the
+// allocator itself.
+TEST_F(NetConnection, FramesOfOnlyAnIdStopTheReadingAtTheCapOfTheirMemory) {
+    ASSERT_TRUE(m_listener.IsListening());
+    const std::unique_ptr<CWireLink> link = ConnectLink(m_listener.GetPort());
+    ASSERT_NE(link, nullptr);
+    m_peer = m_listener.WaitPeer(WAIT_MS);
+    ASSERT_NE(m_peer, nullptr);
+
+    std::atomic<bool> stop{false};
+    std::thread       sender([&] {
+        // More than the cap holds even counted as wire bytes.
+        for (size_t i = 0; i < LINK_RECEIVE_CAP / MSG_HEADER_SIZE + 1000 && !stop; ++i) {
+            while (m_peer->GetPendingSendBytes() > (size_t{1} << 20) && !stop) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            m_peer->Send(CMsg(7));
+        }
+    });
+    const bool paused = WaitFor([&] { return link->IsReadPaused(); });
+    stop = true;
+    sender.join();
+    ASSERT_TRUE(paused);
+
+    // The queue as the link kept it (taken whole, its vector with it).
+    std::vector<CMsg> queued;
+    link->TakeReceived(queued);
+    size_t memory = queued.capacity() * sizeof(CMsg);
+    for (const CMsg& msg : queued) {
+        memory += malloc_usable_size(const_cast<uint8_t*>(msg.GetBuff())) + sizeof(size_t);
+    }
+    // One read's frames may come past the cap: 64 KiB of sealed frames of at least 20 bytes.
+    constexpr size_t ONE_READ = 64 * 1024 / 20 * (sizeof(CMsg) + 32);
+    EXPECT_LE(memory, LINK_RECEIVE_CAP + ONE_READ) << queued.size() << " frames";
+    EXPECT_GT(queued.size(), 1000u);
 }
 
 // A peer that never reads: the client's send queue stops at its cap and the connection closes

@@ -17,11 +17,6 @@
 #include "platform/Gbk.h"
 #include "platform/ImageDecode.h"
 
-// fontconfig keeps its configuration for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
 
 const uint8_t* Bytes(const std::string& s) {

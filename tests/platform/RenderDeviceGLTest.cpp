@@ -11,12 +11,6 @@
 #include "platform/RenderContextGL.h"
 #include "platform/RenderDeviceGL.h"
 
-// Mesa keeps a few allocations for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libgallium\nleak:libLLVM\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\n"
-           "leak:dri\n";
-}
-
 namespace {
 
 constexpr uint32_t W = 64;

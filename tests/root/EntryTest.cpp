@@ -61,11 +61,6 @@
 #include "system/WindowWnd.h"
 #include "world/EffectMgr.h"
 
-// fontconfig keeps its configuration for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
 
 const std::vector<std::string> CREATION_ORDER = {

@@ -32,11 +32,6 @@
 #include "testserver/TestServerProcess.h"
 #include "world/StageScene.h"
 
-// fontconfig keeps its configuration for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
 
 enum class HallGoal { LobbyPage, CreateRoom, JoinRoom };

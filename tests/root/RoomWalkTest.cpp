@@ -4,7 +4,8 @@
 // record filled from the server's reply. The walk enters the room; in the room it created, the
 // master opens the song dialog with its button, picks a song and confirms it, and the start
 // button leads to the request for play with the record's start data filled. In the room it
-// joined, the player's figure walks on the room's floor and the room master walks along.
+// joined, the player's figure walks on the room's floor and the room master walks along. In a
+// new room, a team request is echoed and the player stays in the room, no leave asked.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ namespace {
 constexpr WalkPoint ROOM_ROW_0  = {300, 102};
 constexpr WalkPoint ROOM_SONG_SELECT = {605, 229};
 
-enum class RoomGoal { Create, Join };
+enum class RoomGoal { Create, Join, Team };
 
 // Each seated player's figure stands on the room's stage, seen by its camera.
 void ExpectSeatFiguresOnStage(const CStateRoom& room) {
@@ -67,10 +68,12 @@ void RoomWalk::Walk(RoomGoal goal) {
                        {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Approach, Lobby, Acting, Confirming, InRoom, Choosing, Chosen, Starting, Walking, Walked, Done };
+    enum class Step { Approach, Lobby, Acting, Confirming, InRoom, Choosing, Chosen, Starting, Walking, Walked,
+                      Teamed, Staying, Done };
     CLobbyApproach approach;
     int32_t     picked    = -1;
     float       walkFrom  = 0.0f;
+    int         stayed    = 0;
     Step        step      = Step::Approach;
     int         settled   = 0;
     const auto  deadline  = std::chrono::steady_clock::now() + WALK_LIMIT;
@@ -101,7 +104,7 @@ void RoomWalk::Walk(RoomGoal goal) {
             case Step::Lobby:
                 if (Running(STATE_LOBBY) && lobby() != nullptr &&
                     lobby()->GetRooms().IsComplete() && settled > 2) {
-                    if (goal == RoomGoal::Create) {
+                    if (goal != RoomGoal::Join) {
                         PushClick(CREATE_ROOM);
                         step = Step::Acting;
                     } else {
@@ -121,7 +124,7 @@ void RoomWalk::Walk(RoomGoal goal) {
                 if (lobby() != nullptr && lobby()->IsLeaving() && g_pBackgroundMgr != nullptr &&
                     g_pBackgroundMgr->GetRequestedId() == STATE_ROOM) {
                     // The room record read the reply before the lobby left.
-                    EXPECT_EQ(g_pRoomData->m_roomNumber, goal == RoomGoal::Create ? 20 : 3);
+                    EXPECT_EQ(g_pRoomData->m_roomNumber, goal == RoomGoal::Join ? 3 : 20);
                     const CPlayerInfo* const own = g_pRoomData->GetSeatPlayer(g_pRoomData->m_ownSeat);
                     ASSERT_NE(own, nullptr);
                     EXPECT_EQ(TextOf(own->nickname), "walker");
@@ -134,6 +137,9 @@ void RoomWalk::Walk(RoomGoal goal) {
                     if (goal == RoomGoal::Create) {
                         PushClick(ROOM_SONG_SELECT);
                         step = Step::Choosing;
+                    } else if (goal == RoomGoal::Team) {
+                        ClickControl("teamA");
+                        step = Step::Teamed;
                     } else {
                         // The figure walks up on the room's floor while the key is held.
                         const CRoomAvatar* const own = room()->GetSeatAvatar(g_pRoomData->m_ownSeat);
@@ -187,6 +193,23 @@ void RoomWalk::Walk(RoomGoal goal) {
                 }
                 break;
             }
+            case Step::Teamed:
+                // The server's echo puts the player in team A.
+                if (OwnTeam() == 1) {
+                    stayed = 0;
+                    step   = Step::Staying;
+                }
+                [[fallthrough]];
+            case Step::Staying:
+                // Nothing asked the room to be left: the player stays in it.
+                if (!Running(STATE_ROOM) || room()->GetNextState() != -1) {
+                    ADD_FAILURE() << "the room is left after the team request, for state "
+                                  << g_pStateMgr->GetCurrentId() << "\n" << Scene();
+                    step = Step::Done;
+                } else if (step == Step::Staying && ++stayed == 300) {
+                    step = Step::Done;
+                }
+                break;
             case Step::Done:
                 break;
         }
@@ -209,6 +232,10 @@ TEST_F(RoomWalk, TheLobbyCreatesARoomByClicksAndItsStartLeadsToPlay) {
 
 TEST_F(RoomWalk, TheLobbyJoinsARoomByADoubleClickAndEntersIt) {
     Walk(RoomGoal::Join);
+}
+
+TEST_F(RoomWalk, ATeamRequestInANewRoomKeepsThePlayerInIt) {
+    Walk(RoomGoal::Team);
 }
 
 }  // namespace

@@ -33,11 +33,6 @@
 #include "system/UIPicMgr.h"
 #include "system/UIPicSet.h"
 
-// fontconfig keeps its configuration for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -34,11 +34,6 @@
 #include "platform/RenderContextGL.h"
 #include "system/RenderSysD3D.h"
 
-// fontconfig keeps its configuration for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
 
 constexpr auto SCREEN_WALK_LIMIT = std::chrono::seconds(120);

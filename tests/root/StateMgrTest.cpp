@@ -186,6 +186,22 @@ TEST_F(StateMgrTest, HeartbeatGoesEveryMinuteOnlyBetweenLoginAndTheLastGameState
     }
 }
 
+// A login's stamp belongs to its state manager: the next one, as in the next session of a test
+// program, starts silent until its own login.
+TEST_F(StateMgrTest, ANewStateManagerSendsNoHeartbeatBeforeItsLogin) {
+    Connect();
+    CStateMgr::SetHeartbeatStamp(m_instance->GetLocalTime()->GetTime());
+    m_mgr.reset();
+    EXPECT_EQ(CStateMgr::GetHeartbeatStamp(), 0u);
+    CStateMgr::SetHeartbeatStamp(m_instance->GetLocalTime()->GetTime());
+    m_mgr = std::make_unique<CStateMgr>();
+    AddState(2);
+    EnterState(2);
+    m_clock.Advance(HEARTBEAT_INTERVAL_MS * 2);
+    m_mgr->Update();
+    EXPECT_EQ(SentByClient(), std::vector<uint16_t>{});
+}
+
 TEST_F(StateMgrTest, PopupsRunEachFrameAndGoWhenClosed) {
     class CClosingDialog : public CDialogBase {
     public:

@@ -118,13 +118,8 @@ protected:
           m_clock(100000),
           m_listener(TestServerIdentity()),
           m_instance(std::make_unique<CInstanceMgr>()),
-          m_mgr(std::make_unique<CStateMgr>()) {
-        CStateMgr::SetHeartbeatStamp(0);
-    }
-    ~CClientFixture() override {
-        m_mgr.reset();
-        CStateMgr::SetHeartbeatStamp(0);
-    }
+          m_mgr(std::make_unique<CStateMgr>()) {}
+    ~CClientFixture() override { m_mgr.reset(); }
 
     void Connect() {
         ASSERT_TRUE(m_listener.IsListening());

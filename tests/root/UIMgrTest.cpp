@@ -24,11 +24,6 @@
 #include "system/RenderSysD3D.h"
 #include "system/VertexFormat.h"
 
-// fontconfig keeps its configuration for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
 
 using Ctl2D::CCtlEventSink;

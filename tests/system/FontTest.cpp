@@ -12,12 +12,6 @@
 #include "system/RenderSysD3D.h"
 #include "system/VertexFormat.h"
 
-// Mesa keeps a few allocations for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libgallium\nleak:libLLVM\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\n"
-           "leak:dri\nleak:libfontconfig\n";
-}
-
 namespace {
 
 class Font : public ::testing::Test {

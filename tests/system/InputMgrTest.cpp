@@ -368,6 +368,18 @@ TEST_F(DanceMatTest, NoMatLeavesTheIdentifierNull) {
     EXPECT_EQ(std::memcmp(&guid, &none, sizeof guid), 0);
 }
 
+// The identifier is the process's, its manager's to reset: a manager made after one that found
+// a mat has found none.
+TEST_F(DanceMatTest, ANewManagerForgetsTheMatAnEarlierOneFound) {
+    PlugInMat();
+    const SDL_JoystickGUID none{};
+    SDL_JoystickGUID       guid = GetDanceMatGuid();
+    ASSERT_NE(std::memcmp(&guid, &none, sizeof guid), 0);
+    const CInputMgrDInput next;
+    guid = GetDanceMatGuid();
+    EXPECT_EQ(std::memcmp(&guid, &none, sizeof guid), 0);
+}
+
 TEST_F(DanceMatTest, EnterButtonIsEnterForTheUIAndMatCodeForTheBindings) {
     PlugInMat();
     m_input.GetKeyBindings()->SetBinding(MAT_KEY_BASE | KC_RETURN, KC_RETURN);

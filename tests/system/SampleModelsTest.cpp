@@ -18,12 +18,6 @@
 #include "system/MotionResource.h"
 #include "system/RenderSysD3D.h"
 
-// Mesa keeps a few allocations for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libgallium\nleak:libLLVM\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\n"
-           "leak:dri\n";
-}
-
 namespace {
 
 const char* const PART_SLOTS[] = {"head", "hair", "face", "upper", "lower", "hands", "feet"};

@@ -29,12 +29,6 @@
 #include "world/StageRoutines_local.h"
 #include "world/StageScene.h"
 
-// Mesa keeps a few allocations for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libgallium\nleak:libLLVM\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\n"
-           "leak:dri\n";
-}
-
 namespace {
 
 constexpr uint32_t W = 320, H = 240;

@@ -401,6 +401,8 @@ void CStateLogin::WatchConnection() {
 
 void CStateLogin::SendLoginRequest() {
     CMsg msg(MSG_LOGIN_REQUEST);
+    // The whole request fits the first buffer, so no outgrown one keeps the password.
+    msg.Reserve(MSG_HEADER_SIZE + m_account.size() + 1 + m_passwordText.size() + 1 + 5);
     msg << m_account << m_passwordText;
     const uint16_t major = VERSION_MAJOR;
     const uint16_t minor = VERSION_MINOR;

@@ -117,7 +117,12 @@ void CStateRoom::Initialize() {
         const CPlayerInfo* const own = OwnPlayer();
         if (!seatComing &&
             (own == nullptr || g_pRoomData->GetSeatState(g_pRoomData->m_ownSeat) == SEAT_REMOVED)) {
-            // The room went away while the state was being built.
+            // The room went away while the state was being built. The only way out of a room
+            // the server did not ask for, so the log names what the record held.
+            MRV_LOG_WARNING("room %d: own seat %d %s when the room state was ready; back to the hall",
+                            static_cast<int>(g_pRoomData->m_roomNumber),
+                            static_cast<int>(g_pRoomData->m_ownSeat),
+                            own == nullptr ? "has no player" : "was removed");
             OnRemovedFromRoom();
             return;
         }

@@ -1,8 +1,14 @@
 #include "state/login/StateLogin.h"
 
+#include <malloc.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <new>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -12,6 +18,38 @@
 #include "dialog/notice/JuZhenKaDlg.h"
 #include "gamedata/SecurityPassword.h"
 #include "net/MsgIds.h"
+
+// While armed, every block the program frees is searched for a piece of the typed password
+// first: a block that still holds it was freed without being wiped. new and delete both go to
+// malloc here, so the pair stays matched under the sanitizers too.
+namespace {
+std::atomic<bool> g_scanFrees{false};
+std::atomic<int>  g_secretFrees{0};
+constexpr char    SECRET_PIECE[] = "Zq7-mark";
+}  // namespace
+
+void* operator new(size_t size) {
+    if (void* const p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    if (p != nullptr && g_scanFrees.load(std::memory_order_relaxed) &&
+        memmem(p, malloc_usable_size(p), SECRET_PIECE, sizeof SECRET_PIECE - 1) != nullptr) {
+        g_secretFrees.fetch_add(1);
+    }
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    operator delete(p);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    operator delete(p);
+}
 
 namespace {
 
@@ -112,6 +150,33 @@ TEST_F(StateLogin, TheRequestCarriesAccountPasswordVersionAndAZeroOncePerConnect
     Step();
     Step();
     EXPECT_EQ(Count(MSG_LOGIN_REQUEST), 2);
+}
+
+// A password typed key by key to the box's limit, sent, and the login screen gone: no block the
+// client frees on the way (the box's text and its copies, the state's copy, the login request
+// as it grew) still holds it.
+TEST_F(StateLogin, NoFreedBufferKeepsTheTypedPassword) {
+    const std::string password = "Zq7-marker-pw-twenty";  // the box's limit, 20
+    Enter();
+    Type("UserName", "player");
+    auto* const box = m_ui.FindControlAs<Ctl2D::CCtlEdit>("Password");
+    ASSERT_NE(box, nullptr);
+    g_secretFrees = 0;
+    g_scanFrees   = true;
+    for (const char c : password) {
+        box->GetTextEngine()->HandleChar(static_cast<uint8_t>(c));
+        box->GetTextEngine()->BuildDrawPlan(0);  // the frame drawn after each key
+    }
+    ASSERT_EQ(box->GetTextEngine()->GetDisplayText(), password);  // read in place, not copied
+    Click("OK");
+    for (int frame = 0; frame < 5; ++frame) {
+        Step();
+    }
+    EXPECT_EQ(m_login->GetPhase(), LoginPhase::Sent);
+    m_login.reset();
+    m_ui.LoadScreen("Login\\MrvLogin.xml");  // the boxes go with their screen
+    g_scanFrees = false;
+    EXPECT_EQ(g_secretFrees.load(), 0) << "blocks freed with the password in them";
 }
 
 TEST_F(StateLogin, AnEmptyAccountOrPasswordNeverConnects) {
