@@ -13,6 +13,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +69,34 @@ struct ScreenShot {
     std::vector<DevRect> masks;  // what may change from run to run
 };
 
+// Masks covering the whole screen but the rectangles given: the cells of the grid their edges
+// draw that lie in none of them.
+std::vector<DevRect> MaskAllBut(const std::vector<DevRect>& keep) {
+    std::vector<int32_t> xs = {0, 800}, ys = {0, 600};
+    for (const DevRect& r : keep) {
+        xs.insert(xs.end(), {r.left, r.right});
+        ys.insert(ys.end(), {r.top, r.bottom});
+    }
+    std::ranges::sort(xs);
+    std::ranges::sort(ys);
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    std::vector<DevRect> masks;
+    for (size_t j = 0; j + 1 < ys.size(); ++j) {
+        for (size_t i = 0; i + 1 < xs.size(); ++i) {
+            const DevRect cell{xs[i], ys[j], xs[i + 1], ys[j + 1]};
+            const bool    kept = std::ranges::any_of(keep, [&](const DevRect& r) {
+                return cell.left >= r.left && cell.right <= r.right && cell.top >= r.top &&
+                       cell.bottom <= r.bottom;
+            });
+            if (!kept) {
+                masks.push_back(cell);
+            }
+        }
+    }
+    return masks;
+}
+
 const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The focused account box's caret blinks.
     {"login", {{322, 232, 332, 258}}},
@@ -89,23 +118,23 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
      }},
     {"hall_lobby_page", {}},
     {"room_create", {}},
-    // The room's music is drawn at random at start-up, and its title is shown.
-    {"waiting_room", {{20, 130, 320, 154}}},
+    // The room's music is drawn at random at start-up, and its title is shown; the player's
+    // figure breathes.
+    {"waiting_room", {{20, 130, 320, 154}, {350, 270, 455, 520}}},
+    // Only the song's panels are compared: the notes scroll with the music a frame's worth
+    // apart, the time left counts, and the stage's camera, waves and dancer move on the clock.
     {"song",
-     {
-         {0, 0, 315, 600},  // the notes scroll with the music, a frame's worth apart
-         {670, 8, 790, 38},  // the time left counts with the music
-         // The sea's waves and the sky roll on the clock, seen around the panels.
-         {315, 0, 470, 345},
-         {470, 0, 800, 8},
-         {790, 0, 800, 50},
-         {470, 38, 800, 50},
-         {470, 50, 600, 345},
-         {792, 50, 800, 266},
-         {600, 266, 800, 486},
-     }},
-    // Around the results, the stage stands as the song left it.
-    {"result", {{0, 0, 800, 26}, {0, 574, 800, 600}, {0, 0, 26, 600}, {774, 0, 800, 600}}},
+     MaskAllBut({
+         {470, 8, 670, 38},     // the song bar's name and level
+         {600, 50, 792, 110},   // the ranking's head and first row (the stage shows through below)
+         {56, 574, 288, 592},   // the life gauge, clear of the lane flashes' feet
+         {304, 556, 464, 594},  // the score
+         {472, 488, 792, 596},  // the chat
+     })},
+    // Around the results, the stage stands as the song left it; the player's portrait breathes.
+    {"result",
+     {{0, 0, 800, 26}, {0, 574, 800, 600}, {0, 0, 26, 600}, {774, 0, 800, 600},
+      {66, 108, 126, 160}}},
 };
 
 std::filesystem::path ReferencePath(Screen screen) {
