@@ -277,6 +277,17 @@ void CCameraMgr::UseDefaultCamera() {
     m_current      = nullptr;
 }
 
+void CCameraMgr::GiveBack(const CCamera* own, CCamera* previous) {
+    if (own == nullptr || m_current != own) {
+        return;
+    }
+    if (previous != nullptr) {
+        ChangeCamera(previous);
+    } else {
+        UseDefaultCamera();
+    }
+}
+
 // --- the frame ------------------------------------------------------------------------------
 
 void CCameraMgr::Update() {

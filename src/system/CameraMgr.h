@@ -41,6 +41,9 @@ public:
     CCamera* GetActiveCamera() { return m_current != nullptr ? m_current : &m_default; }
     void     ChangeCamera(CCamera* camera);  // throws on null
     void     UseDefaultCamera();
+    // A screen that lent its own camera takes it back: while `own` is current, `previous`
+    // becomes current again (the default camera when there was none).
+    void     GiveBack(const CCamera* own, CCamera* previous);
     void     Update();
 
     const Matrix& GetView() const { return m_view; }

@@ -184,12 +184,8 @@ void CStateAvatarShow::UseOwnCamera() {
 }
 
 void CStateAvatarShow::RestoreCamera() {
-    if (m_camera && g_pCameraMgr != nullptr && g_pCameraMgr->GetCurrentCamera() == m_camera.get()) {
-        if (m_previousCamera != nullptr) {
-            g_pCameraMgr->ChangeCamera(m_previousCamera);
-        } else {
-            g_pCameraMgr->UseDefaultCamera();
-        }
+    if (g_pCameraMgr != nullptr) {
+        g_pCameraMgr->GiveBack(m_camera.get(), m_previousCamera);
     }
     m_camera.reset();
 }
