@@ -73,6 +73,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"StateCommunityHall\\PopMenu.xml", Rest::ScreensWalk},
     {"StateCommunityHall\\QuickEnter.xml", Rest::NotYet},  // its lists drop over the buttons
     {"StateCommunityHall\\StateCommunityHall.xml", Rest::ScreensWalk},
+    {"Statis\\MoveUpStatistic\\MrvMoveUpStatistic.xml", Rest::NotYet},
     {"Statis\\Statistic\\MrvStatistic.xml", Rest::PlayWalk},
     {"Tips\\", Rest::AsLoaded},
     {"VevivCallDlg\\VevivCallDlg.xml", Rest::ScreensWalk},
