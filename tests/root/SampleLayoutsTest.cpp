@@ -58,6 +58,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"Controls\\", Rest::AsLoaded},
     {"GamePlay\\HongBao\\", Rest::NotYet},  // one gift window at a time over a dancer
     {"GamePlay\\PlayAngle\\GamePlayAngle.xml", Rest::NotYet},
+    {"GamePlay\\PlayMoveUp\\GamePlayMoveUp.xml", Rest::NotYet},  // the move-up walk only plays
     {"GamePlay\\PlayNormal\\GamePlayNormal.xml", Rest::ScreensWalk},
     {"Lobby\\MrvLobby.xml", Rest::ScreensWalk},
     {"LobbySel\\MrvLobbySel.xml", Rest::ScreensWalk},
@@ -73,6 +74,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"StateCommunityHall\\PopMenu.xml", Rest::ScreensWalk},
     {"StateCommunityHall\\QuickEnter.xml", Rest::NotYet},  // its lists drop over the buttons
     {"StateCommunityHall\\StateCommunityHall.xml", Rest::ScreensWalk},
+    {"Statis\\MoveUpStatistic\\MrvMoveUpStatistic.xml", Rest::NotYet},
     {"Statis\\Statistic\\MrvStatistic.xml", Rest::PlayWalk},
     {"Tips\\", Rest::AsLoaded},
     {"VevivCallDlg\\VevivCallDlg.xml", Rest::ScreensWalk},

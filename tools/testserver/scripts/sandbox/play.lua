@@ -94,7 +94,7 @@ end)
 
 -- The song's last report (4129, its bonus count) ends the song: the results of the one player
 -- (4018) from the counts the reports added up, place 1, the score the PERFECT and COOL notes
--- make.
+-- make; a move-up room's results carry its hit counts too.
 on(MSG.PLAY_SONG_END, function(m)
   log(string.format("song end, bonus %d", m:dword("bonus count")))
   m:done()
@@ -107,7 +107,11 @@ on(MSG.PLAY_SONG_END, function(m)
     w:dword(t.perfect):dword(t.cool):dword(t.bad):dword(t.miss):dword(t.combo)
     w:dword(1000 * t.perfect + 500 * t.cool):byte(1):word(0):short(0)
     w:dword(10 * (t.perfect + t.cool)):dword(100):byte(0):dword(0):byte(0)  -- experience, money
-    w:byte(1):dword(0):dword(0):dword(0):byte(0)  -- no online notice, no lucky draw
+    w:byte(1):dword(0):dword(0):dword(0)  -- no online notice, no lucky draw
+    if PLAY_STYLE == 3 then  -- move-up: no GOOD, the hits of the two kinds, no extras
+      w:dword(0):dword(t.perfect):dword(t.cool):dword(0):dword(0)
+    end
+    w:byte(0)
     w:byte(0):byte(255)
     w:dword(0):byte(0):byte(0)
   end)
