@@ -220,10 +220,12 @@ endforeach()
 
 # The interface's sound effects on the way from the login to a song: short tones, high for a
 # click, lower for a panel that closes than for one that opens, longer for a mail and the start,
-# low for a warning.
+# low for a warning; in a move-up song, a bright one as the pet cheers and a dull one for a
+# missed segment.
 foreach(effect "SE_0001;1320;40" "SE_0004;990;60" "Interfacein;660;90" "Interfaceout;520;90"
                "Frameextrude;780;70" "Frameround;740;120" "Mail;1180;150" "Start;880;250"
-               "VOICE_0003;440;300" "VOICE_0018;550;300" "Warning;330;300")
+               "VOICE_0003;440;300" "VOICE_0018;550;300" "Warning;330;300" "petgo;1046;120"
+               "MoveUpMiss;262;200")
   list(GET effect 0 name)
   list(GET effect 1 hz)
   list(GET effect 2 ms)

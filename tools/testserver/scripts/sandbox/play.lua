@@ -71,6 +71,11 @@ local function segment_report(m)
   m:done()
   log(string.format("segment report %d: passed %d, %d %d %d %d, combo %d, gauge %d, grade %d",
                     segment, passed, p, c, b, miss, combo, gauge, grade))
+  -- A move-up room echoes segments, not groups, in their own layout.
+  scores[PLAYER_SEAT] = (scores[PLAYER_SEAT] or 0) + 100 * p + 50 * c + 10 * b
+  send(m:id() == MSG.PLAY_REPORT and MSG.PLAY_ECHO or MSG.PLAY_ECHO_KEYMUSIC,
+       {"byte", PLAYER_SEAT, "int", segment, "dword", passed, "dword", scores[PLAYER_SEAT],
+        "int", gauge, "word", p, "word", c, "word", b, "word", miss, "byte", grade})
 end
 on_each({MSG.PLAY_REPORT, MSG.PLAY_REPORT_KEYMUSIC}, function(m)
   if m:left() == SEGMENT_REPORT_BYTES then return segment_report(m) end
@@ -83,9 +88,11 @@ on_each({MSG.PLAY_REPORT, MSG.PLAY_REPORT_KEYMUSIC}, function(m)
   skip_rest(m)
   log(string.format("report %d: %d %d %d %d, combo %d, life %d", group, p, c, b, miss, combo, life))
   local id = m:id()
-  echo(id, PLAYER_SEAT, group, next_s, life, p, c, b, miss)
   local hits = p + c + b + miss
-  echo(id, MASTER_SEAT, group, next_s * 0.9, 1000, math.max(hits - 1, 0), math.min(hits, 1), 0, 0)
+  if PLAY_STYLE ~= 3 then
+    echo(id, PLAYER_SEAT, group, next_s, life, p, c, b, miss)
+    echo(id, MASTER_SEAT, group, next_s * 0.9, 1000, math.max(hits - 1, 0), math.min(hits, 1), 0, 0)
+  end
   local t = song_tally or {perfect = 0, cool = 0, bad = 0, miss = 0, combo = 0}
   t.perfect, t.cool, t.bad, t.miss = t.perfect + p, t.cool + c, t.bad + b, t.miss + miss
   t.combo = math.max(t.combo, combo)
