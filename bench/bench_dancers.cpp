@@ -105,11 +105,11 @@ void BM_SixDancersAssembly(benchmark::State& state) {
         state.SkipWithError(world.Error().c_str());
         return;
     }
-    world.Dancers().Make(0, 500);  // warm the caches
+    world.Dancers().Make(0, 0.5f);  // warm the caches
     for (auto _ : state) {
         std::unique_ptr<CDancer> six[SAMPLE_DANCERS];
         for (int32_t seat = 0; seat < SAMPLE_DANCERS; ++seat) {
-            six[seat] = world.Dancers().Make(seat, 500);
+            six[seat] = world.Dancers().Make(seat, 0.5f);
             if (six[seat] == nullptr || six[seat]->GetModel()->GetPart(2) == nullptr) {
                 state.SkipWithError("a dancer was not dressed");
                 return;
@@ -132,11 +132,23 @@ void BM_SixDancersFrame(benchmark::State& state) {
     }
     std::unique_ptr<CDancer> six[SAMPLE_DANCERS];
     for (int32_t seat = 0; seat < SAMPLE_DANCERS; ++seat) {
-        six[seat] = world.Dancers().Make(seat, 500);
+        six[seat] = world.Dancers().Make(seat, 0.5f);
     }
-    uint32_t steps = 0;
+    // Four beats at the sample songs' 120 a minute: the play state then starts the next group.
+    constexpr uint32_t    kGroupFrames = 2000 / 16;
+    const CDanceSequence& sequence     = world.Dancers().Sequence();
+    uint32_t              steps = 0, frames = 0;
     for (auto _ : state) {
         world.Clock().SetTime(world.Clock().GetTime() + 16);
+        if (++frames % kGroupFrames == 0) {
+            for (int32_t seat = 0; seat < SAMPLE_DANCERS; ++seat) {
+                const uint32_t group =
+                    (uint32_t(seat) + frames / kGroupFrames) % sequence.GetGroupCount();
+                six[seat]->SetDanceGroup(sequence.GetGroup(group),
+                                         sequence.GetGroupDuration(group));
+                six[seat]->StepDance();
+            }
+        }
         for (auto& dancer : six) {
             if (dancer->stepIndex < dancer->danceGroup->steps.size() ||
                 !dancer->GetModel()->GetHierarchy()->GetMotionPlayer()->IsPlaying()) {
@@ -157,8 +169,9 @@ void BM_SixDancersFrame(benchmark::State& state) {
             state.SkipWithError("a dancer had no motion");
         }
     }
-    // The frames must have danced: a dancer whose step never ends only holds a pose.
-    if (steps == 0 && state.iterations() > 0) {
+    // The frames must have danced: a dancer whose step never ends only holds a pose. The
+    // steps end within a group's frames; the first short runs that size the batch may not see it.
+    if (steps == 0 && state.iterations() >= kGroupFrames) {
         state.SkipWithError("no dancer started a step in the frames timed");
     }
     state.counters["dancers"] = SAMPLE_DANCERS;

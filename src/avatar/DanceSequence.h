@@ -25,7 +25,7 @@ struct CDanceStep {
     int32_t     spare       = 0;
     uint32_t    startFrame  = 0;
     uint32_t    endFrame    = 0;
-    float       duration    = 0.0f;  // in the group time the play states hand to the dancer
+    float       duration    = 0.0f;  // seconds, the unit of the group times the dancer gets
     Vec3        firstVector{};
     uint32_t    extraValue = 0;
     Vec3        stepVector{};  // taken over by the dancer when the step starts

@@ -79,6 +79,7 @@ public:
     CDanceSequence* GetSequence(uint8_t level) const {
         return level < 3 ? m_sequences[level].get() : nullptr;
     }
+    // Group times and seek times are in seconds, as the sequences' step durations.
     void SetDanceGroup(const CDanceGroup* group, float time);
     void SetCompanionDanceGroup(const CDanceGroup* group, float time);
     void StepDance();

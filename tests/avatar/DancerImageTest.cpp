@@ -71,7 +71,8 @@ TEST(DancerImage, SixDancersMidStepMatchTheReference) {
         ASSERT_TRUE(sample.Load(&error)) << error;
         std::vector<std::unique_ptr<CDancer>> dancers;
         for (int32_t seat = 0; seat < SAMPLE_DANCERS; ++seat) {
-            dancers.push_back(sample.Make(seat, 700));
+            // 0.24 s in: the frames below bring the steps to frame 21 of their 60.
+            dancers.push_back(sample.Make(seat, 0.24f));
             ASSERT_NE(dancers.back(), nullptr) << seat;
         }
         // Half a second of frames: the steps glide and the motions run to the same instant.

@@ -53,7 +53,7 @@ public:
         return true;
     }
 
-    // The dancer of a seat, standing in its row, placed in its group at `songTime`.
+    // The dancer of a seat, standing in its row, placed in its group `songTime` seconds in.
     std::unique_ptr<CDancer> Make(int32_t seat, float songTime) {
         const bool  male = seat % 2 == 1;
         CPlayerInfo player;

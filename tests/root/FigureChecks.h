@@ -1,7 +1,7 @@
 #pragma once
 
 // What a person sees of a figure on a 3D screen: it wears the sample's meshes, hangs under the
-// scene root to be drawn with the stage, a coloured light shines in the scene, and its chest
+// scene root to be drawn with the stage, the scene's lights all have a colour, and its chest
 // stands above the floor inside the current camera's view.
 
 #include <gtest/gtest.h>
@@ -21,7 +21,8 @@ inline bool HoldsColouredLight(const CSceneNode* node) {
     for (const CSceneNode* child = node->GetFirstChild(); child != nullptr;
          child                   = child->GetNextSibling()) {
         const auto* const light = dynamic_cast<const CLightNode*>(child);
-        if ((light != nullptr && light->m_diffuse.r + light->m_diffuse.g + light->m_diffuse.b > 0) ||
+        if ((light != nullptr &&
+             light->m_diffuse.r + light->m_diffuse.g + light->m_diffuse.b > 0) ||
             HoldsColouredLight(child)) {
             return true;
         }
@@ -29,8 +30,23 @@ inline bool HoldsColouredLight(const CSceneNode* node) {
     return false;
 }
 
+// How many lights below `node` have no colour: each takes a device light and adds nothing.
+inline int32_t CountDarkLights(const CSceneNode* node) {
+    int32_t dark = 0;
+    for (const CSceneNode* child = node->GetFirstChild(); child != nullptr;
+         child                   = child->GetNextSibling()) {
+        const auto* const light = dynamic_cast<const CLightNode*>(child);
+        if (light != nullptr && light->m_diffuse.r + light->m_diffuse.g + light->m_diffuse.b <= 0) {
+            ++dark;
+        }
+        dark += CountDarkLights(child);
+    }
+    return dark;
+}
+
 inline void ExpectFigureOnStage(CAvatarModel* model) {
     EXPECT_TRUE(HoldsColouredLight(g_pSceneMgr->GetRoot())) << "only the ambient lights the scene";
+    EXPECT_EQ(CountDarkLights(g_pSceneMgr->GetRoot()), 0) << "a light of the scene has no colour";
     ASSERT_NE(model, nullptr);
     for (const int32_t slot : {WORN_FACE, WORN_HAIR, WORN_COAT, WORN_SHOES}) {
         EXPECT_NE(model->GetPart(slot), nullptr) << "part slot " << slot;

@@ -15,6 +15,7 @@
 
 #include "BackgroundMgr.h"
 #include "Entry.h"
+#include "FigureChecks.h"
 #include "2DControl/CtlListCtrl.h"
 #include "MrvUIMgr.h"
 #include "ProgramTestSupport.h"
@@ -106,6 +107,10 @@ void LoginWalk::Walk(HallGoal goal) {
             }
             case Step::Hall:
                 if (HallSquareArrived() && settled > 2) {
+                    EXPECT_TRUE(HoldsColouredLight(g_pSceneMgr->GetRoot()))
+                        << "only the ambient lights the hall";
+                    EXPECT_EQ(CountDarkLights(g_pSceneMgr->GetRoot()), 0)
+                        << "a light of the hall has no colour";
                     PushClick(DANCE_ROOMS);
                     step = Step::Lobby;
                 }

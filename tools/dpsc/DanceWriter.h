@@ -9,8 +9,9 @@
 //   name TEXT                         the sequence's name
 //   group FIRST BEATS                 starts a group
 //   step MOTION START END DURATION [first X Y Z] [extra N] [vec X Y Z] [toend]
-//                                     a step of the group; the options a version lacks are
-//                                     not written
+//                                     a step of the group, DURATION in seconds (the dancer
+//                                     plays END - START frames over it); the options a
+//                                     version lacks are not written
 
 #include <cstdint>
 #include <string>

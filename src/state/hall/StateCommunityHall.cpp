@@ -145,6 +145,7 @@ void CStateCommunityHall::Initialize() {
         }
         m_light = std::make_unique<CLightNode>();
         m_light->SetDirection({-1, -1, 1});
+        m_light->m_diffuse = {1, 1, 1, 1};  // a light node starts black and adds nothing
         g_pSceneMgr->GetRoot()->AddChild(m_light.get());
     }
 

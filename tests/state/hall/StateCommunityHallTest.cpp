@@ -22,6 +22,8 @@
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 #include "system/CameraMgr.h"
+#include "system/LightNode.h"
+#include "system/SceneMgr.h"
 #include "testserver/TestServerProcess.h"
 #include "world/StageScene.h"
 
@@ -287,6 +289,40 @@ TEST_F(StateCommunityHall, TheCameraOfAnArrivalSetsItsPage) {
         EXPECT_NEAR(m_cameras.m_fov, CStateCommunityHall::HALL_FOV, 1e-6f);
         m_hall.reset();
     }
+}
+
+// The hall as the client runs it, with a scene manager drawing the square in 3D.
+class StateCommunityHallScene : public StateCommunityHall {
+protected:
+    ~StateCommunityHallScene() override { m_hall.reset(); }  // unlinks its light first
+
+    const CLightNode* RootLight() const {
+        for (const CSceneNode* node = m_sceneMgr.GetRoot()->GetFirstChild(); node != nullptr;
+             node                   = node->GetNextSibling()) {
+            if (const auto* const light = dynamic_cast<const CLightNode*>(node)) {
+                return light;
+            }
+        }
+        return nullptr;
+    }
+
+    CSceneMgr m_sceneMgr;
+};
+
+TEST_F(StateCommunityHallScene, AWhiteLightShinesOnTheSquareUntilTheHallLeaves) {
+    Enter();
+    const CLightNode* const light = RootLight();
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->m_type, 1) << "directional";
+    EXPECT_FLOAT_EQ(light->m_diffuse.r, 1.0f);
+    EXPECT_FLOAT_EQ(light->m_diffuse.g, 1.0f);
+    EXPECT_FLOAT_EQ(light->m_diffuse.b, 1.0f);
+    const Vec3 direction = light->GetDirection();
+    EXPECT_FLOAT_EQ(direction.x, -1.0f);
+    EXPECT_FLOAT_EQ(direction.y, -1.0f);
+    EXPECT_FLOAT_EQ(direction.z, 1.0f);
+    m_hall->Exit();
+    EXPECT_EQ(RootLight(), nullptr);
 }
 
 TEST_F(StateCommunityHall, AWalkFromTheSquareArrivesAtTheDanceRooms) {
