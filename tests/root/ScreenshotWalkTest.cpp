@@ -121,15 +121,16 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The room's music is drawn at random at start-up, and its title is shown; the player's
     // figure breathes.
     {"waiting_room", {{20, 130, 320, 154}, {350, 270, 455, 520}}},
-    // Only the song's panels are compared: the notes scroll with the music a frame's worth
-    // apart, the time left counts, and the stage's camera, waves and dancer move on the clock.
+    // Only the song's opaque panels are compared: the notes scroll with the music a frame's
+    // worth apart, the time left counts, and the stage's camera, waves and dancer move on the
+    // clock and show through the see-through panels.
     {"song",
      MaskAllBut({
-         {470, 8, 670, 38},     // the song bar's name and level
-         {600, 50, 792, 110},   // the ranking's head and first row (the stage shows through below)
+         {474, 10, 668, 36},    // the song bar's name and level
+         {600, 50, 792, 110},   // the ranking's head and first row
          {56, 574, 288, 592},   // the life gauge, clear of the lane flashes' feet
-         {304, 556, 464, 594},  // the score
-         {472, 488, 792, 596},  // the chat
+         {308, 560, 460, 590},  // the score
+         {474, 568, 790, 592},  // the chat line
      })},
     // Around the results, the stage stands as the song left it; the player's portrait breathes.
     {"result",
