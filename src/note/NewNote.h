@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -283,12 +284,21 @@ public:
     void     SetDrumSoundSwitch(uint8_t off) { m_drumSoundOff = off; }
     int32_t  GetStartMarkerState() const { return m_startMarkerState; }
 
-    // Key input and judgement.
+    // Key input and judgement. A key event's stamp is on the play clock (see PlayClockStamp);
+    // the key is judged where the chart stood at that moment, never before the previous frame.
+    // Without a stamp it is judged at this frame's position.
+    using KeyStamp = std::optional<uint32_t>;
     SPendingNote*                    FindNoteToJudge(int32_t lane);
-    void                             JudgePress(int32_t lane, int32_t pressed);
-    void                             JudgeDrumPress(int32_t pad, int32_t pressed);
-    void                             JudgeMoveUpPress(int32_t lane, int32_t pressed);
-    void                             JudgeRelease(int32_t lane);
+    void                             JudgePress(int32_t lane, int32_t pressed, KeyStamp stamp = {});
+    void                             JudgeDrumPress(int32_t pad, int32_t pressed,
+                                                    KeyStamp stamp = {});
+    void                             JudgeMoveUpPress(int32_t lane, int32_t pressed,
+                                                      KeyStamp stamp = {});
+    void                             JudgeRelease(int32_t lane, KeyStamp stamp = {});
+    // A stamp of the client clock (input events) on the play clock, which capture mode and
+    // tests drive by hand.
+    uint32_t                         PlayClockStamp(uint32_t clientStampMs) const;
+    uint32_t                         GetFrameTime() const { return m_nowMs; }  // play clock
     void                             SetKeyDown(int32_t lane, uint8_t down);
     uint8_t                          IsKeyDown(int32_t lane) const;
     void                             SetLaneHeldFlag(int32_t lane, int32_t held);
@@ -309,8 +319,9 @@ public:
     void ApplyGrade(int32_t grade, int32_t lane, int32_t special, int32_t mark1, int32_t mark4,
                     int32_t noteTick, int32_t mark5, int32_t bonus, int32_t mark2, int32_t mark3);
     void ReportGrade(int32_t lane, SGradeRecord& record);
-    void ApplyDrumGrade(int32_t grade, int32_t lane, int32_t pad, int32_t noteTick);
-    void ApplyMoveUpGrade(int32_t grade, int32_t lane, int32_t noteTick);
+    // `early`: the key went down before its note's tick.
+    void ApplyDrumGrade(int32_t grade, int32_t lane, int32_t pad, bool early);
+    void ApplyMoveUpGrade(int32_t grade, int32_t lane, bool early);
     void ApplyShieldCounter(int32_t& grade);
     void PlayComboVoice();
     const SGradeCounters& GetCounters() const { return m_counters; }
@@ -643,7 +654,11 @@ private:
     int32_t  JudgeMode() const;
     int32_t  PositionTick() const;                     // the position cut toward zero
     int32_t  PositionTickFor(int32_t noteTick) const;  // in the measure count of the note
+    int32_t  PositionTickFor(int32_t noteTick, int32_t now) const;
     int32_t  DistanceTo(int32_t noteTick) const;
+    int32_t  DistanceTo(int32_t noteTick, int32_t now) const;
+    int32_t  KeyTick(KeyStamp stamp) const;  // the position, cut toward zero, as the key moved
+    SPendingNote* FindNoteToJudge(int32_t lane, int32_t now);
     bool     EventAt(int32_t tick, int32_t channel, int32_t& slot, CNotePackage*& package) const;
     int32_t  ShortMeasureShift() const;  // ticks a lookup past a cut moves on
     int32_t  PendingLaneOf(int32_t tick, int32_t channel, const CNotePackage& package,
@@ -668,7 +683,7 @@ private:
     int32_t DrumKitBase() const;
     void    EnterLongNote(const CNotePackage& package, int32_t slot, int32_t lane, int32_t tick);
     void    DropFinishedLongNotes();
-    void    DrumRollStep(int32_t pad);
+    void    DrumRollStep(int32_t pad, int32_t now);
     void    DecrementQueued(int32_t lane);  // not below 0
     bool HoldLongNote(const SPendingNote& head, int32_t lane, int32_t distance, int32_t tolerance,
                       int32_t animation);
@@ -685,6 +700,7 @@ private:
     bool                       m_clockStepped      = false;
     float                      m_ticksPerSecond    = 0.0f;
     float                      m_position          = 0.0f;
+    float                      m_framePosition     = 0.0f;  // the previous frame's
     float                      m_scrollOffset      = 0.0f;
     float                      m_startPosition     = 0.0f;
     float                      m_lastProcessed     = 0.0f;

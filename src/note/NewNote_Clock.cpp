@@ -65,6 +65,7 @@ uint16_t CNewNote::StartPlay(int32_t startTick) {
 
     m_position      = static_cast<float>(startTick - (m_judgementLineY / 384) * 192);
     m_startPosition = m_position;
+    m_framePosition = m_position;
     m_scrollOffset  = m_position * static_cast<float>(m_pixelsPerTick);
     m_lastProcessed = m_position - 1.0f;
 
@@ -95,6 +96,7 @@ float CNewNote::UpdateClock() {
 
 void CNewNote::Advance() {
     const float dt          = UpdateClock();
+    m_framePosition         = m_position;
     const float newPosition = dt * m_ticksPerSecond + m_position;
     m_position              = newPosition;
     if (RoundTickHalfDown(newPosition) <= RoundTickHalfDown(m_lastProcessed)) {
@@ -429,7 +431,10 @@ int32_t CNewNote::PositionTick() const {
 // notes after the cut count in the next one: a note beyond the current measure is measured
 // from the position moved on by the cut-away part.
 int32_t CNewNote::PositionTickFor(int32_t noteTick) const {
-    const int32_t now = PositionTick();
+    return PositionTickFor(noteTick, PositionTick());
+}
+
+int32_t CNewNote::PositionTickFor(int32_t noteTick, int32_t now) const {
     if (m_measureFraction != 0.0f && noteTick / NOTE_TICKS_PER_MEASURE > m_fractionMeasure) {
         return now + ShortMeasureShift();
     }
@@ -437,7 +442,22 @@ int32_t CNewNote::PositionTickFor(int32_t noteTick) const {
 }
 
 int32_t CNewNote::DistanceTo(int32_t noteTick) const {
-    return std::abs(PositionTickFor(noteTick) - noteTick);
+    return DistanceTo(noteTick, PositionTick());
+}
+
+int32_t CNewNote::DistanceTo(int32_t noteTick, int32_t now) const {
+    return std::abs(PositionTickFor(noteTick, now) - noteTick);
+}
+
+// A slow frame takes a key late, not the player: the chart had moved on at the engine's tempo
+// since the key went down. The previous frame had already been drawn, so the key cannot have
+// come before it.
+int32_t CNewNote::KeyTick(KeyStamp stamp) const {
+    if (!stamp || !ClockIsAfter(m_nowMs, *stamp)) {
+        return PositionTick();
+    }
+    const float since = static_cast<float>(ClockElapsed(*stamp, m_nowMs)) * 0.001f;
+    return static_cast<int32_t>(std::max(m_position - since * m_ticksPerSecond, m_framePosition));
 }
 
 void CNewNote::PlayDueDelayedSounds() {

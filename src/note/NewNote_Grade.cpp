@@ -190,7 +190,7 @@ void CNewNote::ApplyShieldCounter(int32_t& grade) {
     }
 }
 
-void CNewNote::ApplyDrumGrade(int32_t grade, int32_t lane, int32_t pad, int32_t noteTick) {
+void CNewNote::ApplyDrumGrade(int32_t grade, int32_t lane, int32_t pad, bool early) {
     SGradeRecord record;
     record.grade = grade;
     ReportGrade(lane, record);
@@ -210,7 +210,7 @@ void CNewNote::ApplyDrumGrade(int32_t grade, int32_t lane, int32_t pad, int32_t 
             CountHit(grade, lane);
             break;
         case 0:
-            if (m_position < static_cast<float>(noteTick)) {
+            if (early) {
                 MissGrade(false);
             }
             m_stamps[NOTE_MISS_STAMP] = NowMs();
@@ -229,7 +229,7 @@ void CNewNote::LockMiss() {
     }
 }
 
-void CNewNote::ApplyMoveUpGrade(int32_t grade, int32_t lane, int32_t noteTick) {
+void CNewNote::ApplyMoveUpGrade(int32_t grade, int32_t lane, bool early) {
     SGradeRecord record;
     record.grade = grade;
     ReportGrade(lane, record);
@@ -269,7 +269,7 @@ void CNewNote::ApplyMoveUpGrade(int32_t grade, int32_t lane, int32_t noteTick) {
                 }
                 break;
             case 0:
-                if (m_position < static_cast<float>(noteTick) && lockable) {
+                if (early && lockable) {
                     LockMiss();
                 } else {
                     m_stamps[NOTE_MISS_STAMP] = now;
@@ -310,7 +310,7 @@ void CNewNote::ApplyMoveUpGrade(int32_t grade, int32_t lane, int32_t noteTick) {
             break;
         case GRADE_MISS:
         case 0:
-            if (grade == 0 && !(m_position < static_cast<float>(noteTick))) {
+            if (grade == 0 && !early) {
                 m_stamps[NOTE_MISS_STAMP] = now;
                 break;
             }

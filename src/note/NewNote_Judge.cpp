@@ -1,6 +1,7 @@
 // Key presses and releases against the queued notes: the nearest pending note of the lane is
-// measured in ticks, the judge script grades it, and the grade is applied. Auto-play presses
-// come through here too, with pressed 0, and never sound.
+// measured in ticks from where the chart stood as the key moved, the judge script grades it,
+// and the grade is applied. Auto-play presses come through here too, with pressed 0, and never
+// sound.
 
 #include <climits>
 #include <cstdlib>
@@ -71,6 +72,10 @@ int32_t CNewNote::JudgeMode() const {
 }
 
 SPendingNote* CNewNote::FindNoteToJudge(int32_t lane) {
+    return FindNoteToJudge(lane, PositionTick());
+}
+
+SPendingNote* CNewNote::FindNoteToJudge(int32_t lane, int32_t now) {
     if (lane < 0 || lane >= NOTE_LANES) {
         return nullptr;
     }
@@ -81,7 +86,7 @@ SPendingNote* CNewNote::FindNoteToJudge(int32_t lane) {
         if (NoteEventKind(note.event) == NOTE_KIND_LONG_END) {
             continue;
         }
-        const int32_t distance = DistanceTo(note.AbsoluteTick());
+        const int32_t distance = DistanceTo(note.AbsoluteTick(), now);
         if (candidate == nullptr || distance < best) {
             candidate = &note;
             best      = distance;
@@ -144,7 +149,7 @@ bool CNewNote::HoldLongNote(const SPendingNote& head, int32_t lane, int32_t dist
     return held;
 }
 
-void CNewNote::JudgePress(int32_t lane, int32_t pressed) {
+void CNewNote::JudgePress(int32_t lane, int32_t pressed, KeyStamp stamp) {
     if (lane < 0 || lane >= NOTE_LANES) {
         return;
     }
@@ -156,7 +161,8 @@ void CNewNote::JudgePress(int32_t lane, int32_t pressed) {
         }
         return;
     }
-    SPendingNote* const found = FindNoteToJudge(lane);
+    const int32_t       now   = KeyTick(stamp);
+    SPendingNote* const found = FindNoteToJudge(lane, now);
     if (found == nullptr) {
         return;
     }
@@ -176,7 +182,7 @@ void CNewNote::JudgePress(int32_t lane, int32_t pressed) {
     const bool  haveRecord = values.noteIndex >= 0 && values.noteIndex < NOTE_MAX_NOTES;
     NoteRecord  unused{};
     NoteRecord& record = haveRecord ? m_noteRecords[static_cast<size_t>(values.noteIndex)] : unused;
-    const int32_t distance = DistanceTo(note.AbsoluteTick());
+    const int32_t distance = DistanceTo(note.AbsoluteTick(), now);
     const uint8_t luckyWas = m_lucky;
     const int32_t grade    = m_judge != nullptr
                                  ? m_judge->ChooseJudgeResult(distance, m_lucky, lane, record[0],
@@ -211,17 +217,18 @@ void CNewNote::JudgePress(int32_t lane, int32_t pressed) {
     }
 }
 
-void CNewNote::JudgeDrumPress(int32_t pad, int32_t pressed) {
+void CNewNote::JudgeDrumPress(int32_t pad, int32_t pressed, KeyStamp stamp) {
     if (pad < 0 || pad >= NOTE_LANES) {
         return;
     }
     const auto                 p       = static_cast<size_t>(pad);
     std::vector<SPendingNote>& pending = m_pending[p];
+    const int32_t              now     = KeyTick(stamp);
     if (pending.empty()) {
         if (pressed != 0 && m_room.keySoundByte == 1) {
             PlayNoteSound(m_lastEvent[p], pad + 2);
         }
-    } else if (SPendingNote* const found = FindNoteToJudge(pad)) {
+    } else if (SPendingNote* const found = FindNoteToJudge(pad, now)) {
         const SPendingNote note = *found;
         if (note.big == 0) {
             pending.erase(pending.begin() + (found - pending.data()));
@@ -230,7 +237,7 @@ void CNewNote::JudgeDrumPress(int32_t pad, int32_t pressed) {
         if (kind != NOTE_KIND_LONG_END) {
             DecrementQueued(pad);
             m_lastEvent[p]         = note.event;
-            const int32_t distance = DistanceTo(note.AbsoluteTick());
+            const int32_t distance = DistanceTo(note.AbsoluteTick(), now);
             const uint8_t luckyWas = m_lucky;
             const int32_t grade =
                 m_judge != nullptr ? m_judge->ChooseDrumJudgeResult(distance, m_lucky, m_drumBoost)
@@ -238,7 +245,7 @@ void CNewNote::JudgeDrumPress(int32_t pad, int32_t pressed) {
             if (luckyWas == 1 && m_lucky == 0) {
                 PlayLuckySound();
             }
-            ApplyDrumGrade(grade, pad, pad, note.AbsoluteTick());
+            ApplyDrumGrade(grade, pad, pad, now < note.AbsoluteTick());
             bool suppressed = false;
             if (kind == NOTE_KIND_LONG_START) {
                 suppressed =
@@ -251,10 +258,10 @@ void CNewNote::JudgeDrumPress(int32_t pad, int32_t pressed) {
             }
         }
     }
-    DrumRollStep(pad);
+    DrumRollStep(pad, now);
 }
 
-void CNewNote::DrumRollStep(int32_t pad) {
+void CNewNote::DrumRollStep(int32_t pad, int32_t now) {
     if (m_longNotes.empty()) {
         return;
     }
@@ -262,8 +269,8 @@ void CNewNote::DrumRollStep(int32_t pad) {
     if (roll.state != SLongNoteRecord::Held || roll.roll == 0) {
         return;
     }
-    const int32_t distance = DistanceTo(roll.releaseTick);
-    const bool    before   = PositionTickFor(roll.releaseTick) < roll.releaseTick;
+    const int32_t distance = DistanceTo(roll.releaseTick, now);
+    const bool    before   = PositionTickFor(roll.releaseTick, now) < roll.releaseTick;
     int           sound    = 0;
     if (before) {
         if (roll.hits >= roll.maxHits || (roll.rollKind == 1 && roll.hits > 0 && pad == 0)) {
@@ -285,7 +292,7 @@ void CNewNote::DrumRollStep(int32_t pad) {
     }
 }
 
-void CNewNote::JudgeMoveUpPress(int32_t lane, int32_t pressed) {
+void CNewNote::JudgeMoveUpPress(int32_t lane, int32_t pressed, KeyStamp stamp) {
     if (lane < 0 || lane >= NOTE_LANES) {
         return;
     }
@@ -294,7 +301,8 @@ void CNewNote::JudgeMoveUpPress(int32_t lane, int32_t pressed) {
     }
     const auto                 l       = static_cast<size_t>(lane);
     std::vector<SPendingNote>& pending = m_pending[l];
-    SPendingNote* const        found   = FindNoteToJudge(lane);
+    const int32_t              now     = KeyTick(stamp);
+    SPendingNote* const        found   = FindNoteToJudge(lane, now);
     if (found == nullptr) {
         return;
     }
@@ -305,16 +313,16 @@ void CNewNote::JudgeMoveUpPress(int32_t lane, int32_t pressed) {
     }
     DecrementQueued(lane);
     m_lastEvent[l]         = note.event;
-    const int32_t distance = DistanceTo(note.AbsoluteTick());
+    const int32_t distance = DistanceTo(note.AbsoluteTick(), now);
     const int32_t grade = m_judge != nullptr ? m_judge->ChooseMoveupJudgeResult(distance, lane) : 0;
-    ApplyMoveUpGrade(grade, lane, note.AbsoluteTick());
+    ApplyMoveUpGrade(grade, lane, now < note.AbsoluteTick());
     WriteJudgementLog(note, lane);
     if (pressed != 0 && m_room.keySoundByte == 1) {
         PlayNoteSound(note.event, lane + 2);
     }
 }
 
-void CNewNote::JudgeRelease(int32_t lane) {
+void CNewNote::JudgeRelease(int32_t lane, KeyStamp stamp) {
     if (lane < 0 || lane >= NOTE_LANES) {
         return;
     }
@@ -323,6 +331,7 @@ void CNewNote::JudgeRelease(int32_t lane) {
         m_effectLayer.StopHoldEffect(lane);
         return;
     }
+    const int32_t now = KeyTick(stamp);
     // Grading may fire handlers, but none of them adds long notes: indexes stay valid.
     for (size_t i = 0; i < m_longNotes.size(); ++i) {
         if (m_room.keyMode == 4 && m_longNotes[i].roll != 0) {
@@ -331,7 +340,7 @@ void CNewNote::JudgeRelease(int32_t lane) {
         if (m_longNotes[i].lane != lane || m_longNotes[i].state != SLongNoteRecord::Held) {
             continue;
         }
-        const int32_t distance = DistanceTo(m_longNotes[i].releaseTick);
+        const int32_t distance = DistanceTo(m_longNotes[i].releaseTick, now);
         const int32_t grade =
             m_judge != nullptr
                 ? m_judge->ChooseJudgeResult(distance, m_lucky, lane, 0, 1, m_fade, JudgeMode())

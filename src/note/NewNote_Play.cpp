@@ -22,6 +22,13 @@ uint32_t CNewNote::NowMs() const {
     return m_time != nullptr ? m_time->GetTime() : ClockNowMs();
 }
 
+uint32_t CNewNote::PlayClockStamp(uint32_t clientStampMs) const {
+    const uint32_t client = ClockNowMs();
+    const uint32_t age =
+        ClockIsAfter(client, clientStampMs) ? ClockElapsed(clientStampMs, client) : 0;
+    return NowMs() - age;
+}
+
 void CNewNote::ResetPlayState() {
     m_delayedKeySounds = 0;
     m_delayedSounds.clear();

@@ -139,7 +139,7 @@ void CNewNote::ProcessWindowEdge(int32_t tick, int32_t channel) {
         }
         if (m_room.keyMode == 4) {
             if (found) {
-                ApplyDrumGrade(GRADE_MISS, lane, 0, 0);
+                ApplyDrumGrade(GRADE_MISS, lane, 0, false);
             }
         } else {
             ApplyGrade(GRADE_MISS, lane, 0, 0, 0, e, 0, 0, 0, 0);
@@ -171,7 +171,7 @@ void CNewNote::ProcessWindowEdge(int32_t tick, int32_t channel) {
     }
     if (m_room.keyMode == 3) {
         if (channel == 8) {
-            ApplyMoveUpGrade(GRADE_MISS, 6, 0);
+            ApplyMoveUpGrade(GRADE_MISS, 6, false);
             m_lastEvent[6] = event;
             if (m_room.moveUpLockOption != 0 && m_moveUpLock == 0) {
                 m_effectLayer.ShowGrade(GRADE_ANIMATION_MISS, DisplayDurationMs());
@@ -181,7 +181,7 @@ void CNewNote::ProcessWindowEdge(int32_t tick, int32_t channel) {
             return;
         }
         if (m_room.moveUpLockOption != 0 && m_moveUpLock == 0) {
-            ApplyMoveUpGrade(GRADE_MISS, lane, 0);
+            ApplyMoveUpGrade(GRADE_MISS, lane, false);
         } else {
             SGradeRecord missed;
             missed.grade = GRADE_MISS;
@@ -194,7 +194,7 @@ void CNewNote::ProcessWindowEdge(int32_t tick, int32_t channel) {
     }
     if (m_lucky == 0) {
         if (m_room.keyMode == 4) {
-            ApplyDrumGrade(GRADE_MISS, lane, 0, 0);
+            ApplyDrumGrade(GRADE_MISS, lane, 0, false);
         } else {
             ApplyGrade(GRADE_MISS, lane, 0, 0, 0, e, 0, 0, 0, 0);
         }
@@ -202,7 +202,7 @@ void CNewNote::ProcessWindowEdge(int32_t tick, int32_t channel) {
         return;
     }
     if (m_room.keyMode == 4) {
-        ApplyDrumGrade(GRADE_PERFECT, lane, 0, 0);
+        ApplyDrumGrade(GRADE_PERFECT, lane, 0, false);
         HitEffect(0, 2);
     } else {
         ApplyGrade(GRADE_PERFECT, lane, 0, 0, 0, e, 0, 0, 0, 0);

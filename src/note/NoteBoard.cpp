@@ -136,14 +136,15 @@ void CNoteBoard::ProcessKeyEvents(int32_t keyFlag) {
         if (lane < 0 || (m_note->GetLaneSetFlag() & 1u) != 0) {
             continue;
         }
+        const uint32_t stamp = m_note->PlayClockStamp(event.word3);
         if (event.kind == INPUT_KEY_DOWN) {
             if (keyFlag != 0) {
-                OnKeyDown(lane);
+                OnKeyDown(lane, stamp);
             }
             m_note->SetLaneHeldFlag(lane, 1);
         } else if (event.kind == INPUT_KEY_UP) {
             if (keyFlag != 0) {
-                OnKeyUp(lane);
+                OnKeyUp(lane, stamp);
             }
             m_note->SetLaneHeldFlag(lane, 0);
         }
@@ -151,23 +152,23 @@ void CNoteBoard::ProcessKeyEvents(int32_t keyFlag) {
     m_bindings->ClearTranslated();
 }
 
-void CNoteBoard::OnKeyDown(int32_t lane) {
+void CNoteBoard::OnKeyDown(int32_t lane, CNewNote::KeyStamp stamp) {
     if (m_keyMode == 4) {
         m_note->SetKeyDown(lane, 1);
         if (lane == 0 || lane == 1) {
             const int32_t other = 1 - lane;
             if (m_note->IsKeyDown(other) == 0) {
-                m_note->JudgeDrumPress(lane, 1);
+                m_note->JudgeDrumPress(lane, 1, stamp);
             }
             if (m_note->IsKeyDown(other) != 0) {
-                m_note->JudgeDrumPress(2, 1);  // both pads
+                m_note->JudgeDrumPress(2, 1, stamp);  // both pads
             }
         }
     } else if (m_keyMode == 3) {
-        m_note->JudgeMoveUpPress(lane, 1);
+        m_note->JudgeMoveUpPress(lane, 1, stamp);
         m_note->SetKeyDown(lane, 1);
     } else {
-        m_note->JudgePress(lane, 1);
+        m_note->JudgePress(lane, 1, stamp);
         m_note->SetKeyDown(lane, 1);
     }
 }
@@ -178,9 +179,9 @@ void CNoteBoard::OnLeanKey(uint32_t keyCode) {
     }
 }
 
-void CNoteBoard::OnKeyUp(int32_t lane) {
+void CNoteBoard::OnKeyUp(int32_t lane, CNewNote::KeyStamp stamp) {
     if (m_note->IsKeyDown(lane) == 1) {
-        m_note->JudgeRelease(lane);
+        m_note->JudgeRelease(lane, stamp);
     }
     m_note->SetKeyDown(lane, 0);
 }

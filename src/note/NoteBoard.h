@@ -40,8 +40,9 @@ public:
 
     void Update(int32_t keyFlag);
     void ProcessKeyEvents(int32_t keyFlag);
-    void OnKeyDown(int32_t lane);
-    void OnKeyUp(int32_t lane);
+    // `stamp`: when the key moved, on the engine's play clock; none judges it at this frame.
+    void OnKeyDown(int32_t lane, CNewNote::KeyStamp stamp = {});
+    void OnKeyUp(int32_t lane, CNewNote::KeyStamp stamp = {});
     void OnLeanKey(uint32_t keyCode);  // the lean board's Shift keys
     void Unload();  // releases the chart and deletes the engine
 

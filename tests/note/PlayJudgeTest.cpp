@@ -1,9 +1,12 @@
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "TestPaths.h"
 #include "PlayFixture.h"
 #include "note/NoteBoard.h"
+#include "platform/Clock.h"
 #include "platform/InputKeys.h"
 #include "script/JudgeScript.h"
 #include "system/KeyBindings.h"
@@ -412,4 +415,123 @@ TEST_F(PlayTest, APausedBoardKeepsTimeButTakesNoKeys) {
     empty.Unload();
     empty.Update(1);
     EXPECT_EQ(empty.GetNote(), nullptr);
+}
+
+// A key is judged where the chart stood when it went down, not where the frame that takes it
+// finds the chart: after one long frame, a press stamped on the note's time is still on time,
+// one stamped late is as late as it was, and none lies before the previous frame. The same
+// for each way a key is pressed.
+TEST_F(PlayTest, AKeyIsJudgedAtItsStampNotAtTheFrameThatTakesIt) {
+    enum class Kind { Plain, MoveUp, Drum };
+    struct SStamp {
+        float                   at;        // the position the stamp stands for; NAN: no stamp
+        std::optional<uint32_t> fixed;     // a stamp set outright, ms after the frame
+        int32_t                 distance;  // what the judge is asked to grade
+        int32_t                 grade;
+    };
+    const SStamp stamps[] = {
+        {192.5f, {}, 0, GRADE_PERFECT},  // on the note, taken a long frame later
+        {200.5f, {}, 8, GRADE_COOL},     // late by 8 ticks, still late
+        {150.5f, {}, 12, GRADE_GOOD},    // before the previous frame: judged there, at 180
+        {NAN, {}, 18, GRADE_MISS},       // no stamp: this frame's position, 210
+        {NAN, 100u, 18, GRADE_MISS},     // a stamp after the frame: this frame's position
+    };
+    for (const Kind kind : {Kind::Plain, Kind::MoveUp, Kind::Drum}) {
+        for (const SStamp& s : stamps) {
+            SCOPED_TRACE(testing::Message() << int(kind) << " at " << s.at);
+            SNoteRoomInputs room = KeySoundRoom();
+            room.keyMode         = kind == Kind::MoveUp ? 3 : kind == Kind::Drum ? 4 : 0;
+            std::vector<STextChartPackage> packages = {Sparse(1, 2, 4, {{0, MakeNoteEvent(1)}})};
+            if (kind == Kind::MoveUp) {  // a move-up measure needs its level lane
+                packages.push_back(Sparse(1, 8, 4, {{3, MakeNoteEvent(50)}}));
+            }
+            Load(MakeChart(3, std::move(packages)), room);
+            Start();
+            GoTo(180);
+            const uint32_t frameAt  = m_time->GetTime();
+            const float    position = m_note.GetPosition();
+            Frame(300);  // one long frame, to 210.5: the note is still queued
+            ASSERT_EQ(m_note.GetPendingNotes(0).size(), 1u);
+            std::optional<uint32_t> stamp =
+                s.fixed ? std::optional(m_time->GetTime() + *s.fixed) : std::nullopt;
+            if (!std::isnan(s.at)) {
+                stamp = frameAt + static_cast<uint32_t>(std::lround((s.at - position) * MS_A_TICK));
+            }
+            m_judge->distances.clear();
+            m_grades.clear();
+            switch (kind) {
+                case Kind::Plain:
+                    m_note.JudgePress(0, 1, stamp);
+                    break;
+                case Kind::MoveUp:
+                    m_note.JudgeMoveUpPress(0, 1, stamp);
+                    break;
+                case Kind::Drum:
+                    m_note.JudgeDrumPress(0, 1, stamp);
+                    break;
+            }
+            EXPECT_EQ(m_judge->distances, std::vector<int32_t>{s.distance});
+            ASSERT_FALSE(m_grades.empty());
+            EXPECT_EQ(m_grades.back().grade, s.grade);
+        }
+    }
+}
+
+// A long note's release is judged at its stamp too: let go on the end, taken a long frame
+// later, it is released well; taken without its stamp, the same release is late.
+TEST_F(PlayTest, ALongNoteReleaseIsJudgedAtItsStamp) {
+    for (const bool stamped : {true, false}) {
+        SCOPED_TRACE(stamped);
+        m_judge->rule = [](int32_t d) { return d <= 5 ? 4 : 1; };
+        Load(MakeChart(3, {Sparse(1, 2, 2,
+                                  {{0, MakeNoteEvent(3, NOTE_KIND_LONG_START)},
+                                   {1, MakeNoteEvent(0, NOTE_KIND_LONG_END)}})}),
+             KeySoundRoom());
+        Start();
+        GoTo(192);
+        m_note.JudgePress(0, 1);
+        GoTo(280);
+        const uint32_t onTheEnd =
+            m_time->GetTime() +
+            static_cast<uint32_t>(std::lround((288.5f - m_note.GetPosition()) * MS_A_TICK));
+        Frame(200);  // to 300.5, short of the end's miss at 309
+        ASSERT_EQ(m_note.GetLongNotes().size(), 1u);
+        ASSERT_EQ(m_note.GetLongNotes()[0].state, SLongNoteRecord::Held);
+        m_note.JudgeRelease(0, stamped ? std::optional(onTheEnd) : std::nullopt);
+        EXPECT_EQ(m_note.GetLongNotes()[0].state,
+                  stamped ? SLongNoteRecord::ReleasedWell : SLongNoteRecord::ReleasedMissed);
+    }
+}
+
+// The board takes a key event's stamp from the client clock onto the play clock, which capture
+// mode and tests move by hand: an event 180 ms old when a 300 ms frame takes it went down on
+// the note.
+TEST_F(PlayTest, TheBoardJudgesAKeyEventAtItsClientClockStamp) {
+    CManualClockScope client(70000);
+    CKeyBindings      bindings;
+    bindings.SetBinding(KC_S, KC_S);
+    SNoteRoomInputs room  = KeySoundRoom();
+    auto            judge = std::make_unique<CTableJudge>();
+    CTableJudge*    seen  = judge.get();
+    CNoteBoard      board(room, std::move(judge));
+    board.SetKeyBindings(&bindings);
+    CNewNote& note = *board.GetNote();
+    note.SetLocalTime(m_time.get());
+    STextChart chart = MakeChart(3, {Sparse(1, 2, 4, {{0, MakeNoteEvent(1)}})});
+    chart.tempo      = PLAY_TEMPO;
+    ASSERT_TRUE(LoadDance(note, chart, room));
+    note.StartPlay(0);
+    note.GetEffectLayer().SetCountdownStepMs(0);
+    for (int i = 0; i < 3; ++i) {
+        board.Update(1);
+    }
+    AdvanceTime(3725);  // to tick 180.5
+    board.Update(1);
+    ASSERT_NEAR(note.GetPosition(), 180.5f, 0.01f);
+    AdvanceTime(300);
+    client.Advance(300);
+    bindings.Translate({INPUT_KEY_DOWN, KC_S, 0, ClockNowMs() - 180});
+    board.Update(1);
+    ASSERT_NEAR(note.GetPosition(), 210.5f, 0.01f);
+    EXPECT_EQ(seen->distances, std::vector<int32_t>{0});
 }

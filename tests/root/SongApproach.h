@@ -4,6 +4,7 @@
 // its start pressed as the room comes (a new room starts as it is); and the player of the song.
 
 #include <array>
+#include <cmath>
 
 #include "StateMgr.h"
 #include "WalkSupport.h"
@@ -60,10 +61,10 @@ private:
 
 // The player: each frame it presses the lanes whose next note has come within the perfect
 // window of the judgement line, on the beat rather than after it, and lets go of the keys it
-// pressed the frame before. A press is judged at the position of the frame it is made in, the
-// one read here, so a long frame cannot make it late; only a frame that carries a note across
-// the whole window leaves none to press it on time in, and such presses are counted. Notes are
-// counted in chart order, one a quarter of a measure; the two it skips go by as MISSes.
+// pressed the frame before. A note a long frame has carried past the line is pressed with the
+// stamp of the moment it crossed, as a player's key event carries the moment it went down, so
+// the slow frame does not make it late; such presses are counted. Notes are counted in chart
+// order, one a quarter of a measure; the two it skips go by as MISSes.
 class CNotePlayer {
 public:
     void Step(CStateGameplay& play) {
@@ -93,7 +94,10 @@ public:
             }
             m_last[lane] = next->AbsoluteTick();
             m_latePresses += ahead < -perfect ? 1 : 0;
-            play.OnKey(lane, true);
+            const float past = note->GetPosition() - static_cast<float>(next->AbsoluteTick());
+            const auto  ago =
+                past > 0.0f ? std::lround(past * 1000.0f / note->GetTicksPerSecond()) : 0L;
+            play.OnKey(lane, true, note->GetFrameTime() - static_cast<uint32_t>(ago));
             m_down[lane] = true;
         }
     }

@@ -262,14 +262,14 @@ void CStateGameplay::MainStep() {
     }
 }
 
-void CStateGameplay::OnKey(int32_t lane, bool down) {
+void CStateGameplay::OnKey(int32_t lane, bool down, std::optional<uint32_t> stamp) {
     if (!m_board || m_session->rules.spectator || lane < 0) {
         return;
     }
     if (down) {
-        m_board->OnKeyDown(lane);
+        m_board->OnKeyDown(lane, stamp);
     } else {
-        m_board->OnKeyUp(lane);
+        m_board->OnKeyUp(lane, stamp);
     }
 }
 

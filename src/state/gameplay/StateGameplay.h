@@ -221,8 +221,9 @@ public:
     int32_t               GetNextState() const { return m_nextState; }
     uint32_t              GetReminder(size_t i) const { return m_reminders[i]; }
     bool                  IsChartStarted() const { return m_chartStarted; }
-    // Where the local player's keys go while no play screen owns them.
-    void                  OnKey(int32_t lane, bool down);
+    // Where the local player's keys go while no play screen owns them; the stamp is on the
+    // engine's play clock (CNewNote::KeyStamp).
+    void                  OnKey(int32_t lane, bool down, std::optional<uint32_t> stamp = {});
 
 private:
     void     Construct();
