@@ -132,10 +132,12 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
          {308, 560, 460, 590},  // the score
          {474, 568, 790, 592},  // the chat line
      })},
-    // Around the results, the stage stands as the song left it; the player's portrait breathes.
+    // Around the results, the stage stands as the song left it; the player's portrait breathes;
+    // the counts, grade and experience are the walk's play, which a slow machine may make a
+    // note worse.
     {"result",
      {{0, 0, 800, 26}, {0, 574, 800, 600}, {0, 0, 26, 600}, {774, 0, 800, 600},
-      {66, 108, 126, 160}}},
+      {66, 108, 126, 160}, {250, 112, 758, 158}, {690, 444, 760, 514}}},
 };
 
 std::filesystem::path ReferencePath(Screen screen) {
