@@ -71,10 +71,11 @@ local function segment_report(m)
   m:done()
   log(string.format("segment report %d: passed %d, %d %d %d %d, combo %d, gauge %d, grade %d",
                     segment, passed, p, c, b, miss, combo, gauge, grade))
-  -- A move-up room echoes segments, not groups, in their own layout.
-  scores[PLAYER_SEAT] = (scores[PLAYER_SEAT] or 0) + 100 * p + 50 * c + 10 * b
+  -- A move-up room echoes segments, not groups, in their own layout, for the player's seat.
+  local seat = play_seat or 0
+  scores[seat] = (scores[seat] or 0) + 100 * p + 50 * c + 10 * b
   send(m:id() == MSG.PLAY_REPORT and MSG.PLAY_ECHO or MSG.PLAY_ECHO_KEYMUSIC,
-       {"byte", PLAYER_SEAT, "int", segment, "dword", passed, "dword", scores[PLAYER_SEAT],
+       {"byte", seat, "int", segment, "dword", passed, "dword", scores[seat],
         "int", gauge, "word", p, "word", c, "word", b, "word", miss, "byte", grade})
 end
 on_each({MSG.PLAY_REPORT, MSG.PLAY_REPORT_KEYMUSIC}, function(m)
