@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "note/NoteBoard.h"
+#include "platform/InputKeys.h"
+#include "system/KeyBindings.h"
+
 size_t CRecordingSound::Count(SSoundCall::Kind kind) const {
     size_t n = 0;
     for (const SSoundCall& call : calls) {
@@ -74,6 +78,22 @@ void PlayTest::Load(STextChart chart, const SNoteRoomInputs& room) {
         chart.tempo = PLAY_TEMPO;
     }
     ASSERT_TRUE(LoadDance(m_note, chart, room));
+}
+
+void PlayTest::StartOneNoteBoard(CNoteBoard& board, CKeyBindings& bindings,
+                                 const SNoteRoomInputs& room) {
+    bindings.SetBinding(KC_S, KC_S);
+    board.SetKeyBindings(&bindings);
+    CNewNote& note = *board.GetNote();
+    note.SetLocalTime(m_time.get());
+    STextChart chart = MakeChart(3, {Sparse(1, 2, 4, {{0, MakeNoteEvent(1)}})});
+    chart.tempo      = PLAY_TEMPO;
+    ASSERT_TRUE(LoadDance(note, chart, room));
+    note.StartPlay(0);
+    note.GetEffectLayer().SetCountdownStepMs(0);
+    for (int i = 0; i < 3; ++i) {
+        board.Update(1);
+    }
 }
 
 void PlayTest::Start() {

@@ -65,6 +65,9 @@ private:
 constexpr float   PLAY_TEMPO = 125.0f;
 constexpr int32_t MS_A_TICK  = 10;
 
+class CKeyBindings;
+class CNoteBoard;
+
 class PlayTest : public ::testing::Test {
 protected:
     PlayTest();
@@ -76,6 +79,9 @@ protected:
     void Frame(uint32_t ms);
     // Frames of up to 10 ms until the position stands half a tick past `tick`.
     void GoTo(int32_t tick);
+    // A board with S bound to lane 0, its chart one note at tick 200 at PLAY_TEMPO, started
+    // and past its countdown, the clock still at the chart's start.
+    void StartOneNoteBoard(CNoteBoard& board, CKeyBindings& bindings, const SNoteRoomInputs& room);
 
     // The local time, held still and moved by the test.
     void AdvanceTime(uint32_t ms) { m_time->SetTime(m_time->GetTime() + ms); }

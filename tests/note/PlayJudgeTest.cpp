@@ -219,23 +219,13 @@ TEST(PlayBoard, KeysMapToLanesAndDrumPadsCombine) {
 // The board turns the frame's bound key events into presses; while the lanes play
 // themselves the events are consumed and the held flags keep their values.
 TEST_F(PlayTest, TheBoardConsumesKeyEventsAndIgnoresThemWhileLanesPlayThemselves) {
-    CKeyBindings bindings;
-    bindings.SetBinding(KC_S, KC_S);
+    CKeyBindings    bindings;
     SNoteRoomInputs room  = KeySoundRoom();
     auto            judge = std::make_unique<CTableJudge>();
     CTableJudge*    seen  = judge.get();
     CNoteBoard      board(room, std::move(judge));
-    board.SetKeyBindings(&bindings);
+    ASSERT_NO_FATAL_FAILURE(StartOneNoteBoard(board, bindings, room));
     CNewNote& note = *board.GetNote();
-    note.SetLocalTime(m_time.get());
-    STextChart chart = MakeChart(3, {Sparse(1, 2, 4, {{0, MakeNoteEvent(1)}})});
-    chart.tempo      = PLAY_TEMPO;
-    ASSERT_TRUE(LoadDance(note, chart, room));
-    note.StartPlay(0);
-    note.GetEffectLayer().SetCountdownStepMs(0);
-    for (int i = 0; i < 3; ++i) {
-        board.Update(1);
-    }
     AdvanceTime(3900);  // to tick 198
     board.Update(1);
     bindings.Translate({INPUT_KEY_DOWN, KC_S, 0, 0});
@@ -509,22 +499,12 @@ TEST_F(PlayTest, ALongNoteReleaseIsJudgedAtItsStamp) {
 TEST_F(PlayTest, TheBoardJudgesAKeyEventAtItsClientClockStamp) {
     CManualClockScope client(70000);
     CKeyBindings      bindings;
-    bindings.SetBinding(KC_S, KC_S);
-    SNoteRoomInputs room  = KeySoundRoom();
-    auto            judge = std::make_unique<CTableJudge>();
-    CTableJudge*    seen  = judge.get();
-    CNoteBoard      board(room, std::move(judge));
-    board.SetKeyBindings(&bindings);
+    SNoteRoomInputs   room  = KeySoundRoom();
+    auto              judge = std::make_unique<CTableJudge>();
+    CTableJudge*      seen  = judge.get();
+    CNoteBoard        board(room, std::move(judge));
+    ASSERT_NO_FATAL_FAILURE(StartOneNoteBoard(board, bindings, room));
     CNewNote& note = *board.GetNote();
-    note.SetLocalTime(m_time.get());
-    STextChart chart = MakeChart(3, {Sparse(1, 2, 4, {{0, MakeNoteEvent(1)}})});
-    chart.tempo      = PLAY_TEMPO;
-    ASSERT_TRUE(LoadDance(note, chart, room));
-    note.StartPlay(0);
-    note.GetEffectLayer().SetCountdownStepMs(0);
-    for (int i = 0; i < 3; ++i) {
-        board.Update(1);
-    }
     AdvanceTime(3725);  // to tick 180.5
     board.Update(1);
     ASSERT_NEAR(note.GetPosition(), 180.5f, 0.01f);

@@ -1,6 +1,15 @@
 -- The records the room scripts share, loaded before every script: written the way the client's
 -- room record reads them. A script's own local of the same name takes precedence.
 
+-- Little-endian integers for files a script builds whole (the server configuration); a
+-- negative 32-bit value is written as its two's complement.
+function le32(v)
+  if v < 0 then v = v + 4294967296 end
+  return string.char(v % 256, math.floor(v / 256) % 256, math.floor(v / 65536) % 256,
+                     math.floor(v / 16777216) % 256)
+end
+function le16(v) return string.char(v % 256, math.floor(v / 256) % 256) end
+
 -- The room block of the create, join and snapshot replies; the song is 3, the master seat 0 and
 -- the own team A unless given.
 function room_block(w, number, own_seat, name, master, song, own_team, play_style)

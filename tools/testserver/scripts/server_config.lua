@@ -2,13 +2,6 @@
 -- (2071); a client without a configuration gets one in two chunks (2072), enciphered with the
 -- key of the client's setting. The judge script (2102) comes in one chunk (2103).
 
-local function le32(v)
-  if v < 0 then v = v + 4294967296 end
-  return string.char(v % 256, math.floor(v / 256) % 256, math.floor(v / 65536) % 256,
-                     math.floor(v / 16777216) % 256)
-end
-local function le16(v) return string.char(v % 256, math.floor(v / 256) % 256) end
-
 -- A configuration of version 3: int list 1 holds one value, one normal song (123) on offer
 -- as new, one scene for the picker and one for the random pool.
 local function config_body()

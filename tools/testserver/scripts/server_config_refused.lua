@@ -2,13 +2,6 @@
 -- again, and gets a 3-byte configuration in one chunk. The client keeps the one it has and
 -- says so in its log; the keep-alive afterwards shows it is still there.
 
-local function le32(v)
-  if v < 0 then v = v + 4294967296 end
-  return string.char(v % 256, math.floor(v / 256) % 256, math.floor(v / 65536) % 256,
-                     math.floor(v / 16777216) % 256)
-end
-local function le16(v) return string.char(v % 256, math.floor(v / 256) % 256) end
-
 -- Version 3, one normal song (123) on offer, one scene for the picker.
 local function config_body()
   local parts = {"ServerConfig0073", le32(3), le32(1), le32(42)}

@@ -4,11 +4,6 @@
 -- The server configuration: a client whose stored one is missing or older than version 1 gets
 -- it in chunks, enciphered with the key of the client's setting (params.config_key when the
 -- player changed it). Every normal song of the sample data is on offer, and the move-up one.
-local function le32(v)
-  if v < 0 then v = v + 4294967296 end
-  return string.char(v % 256, math.floor(v / 256) % 256, math.floor(v / 65536) % 256,
-                     math.floor(v / 16777216) % 256)
-end
 local CONFIG_VERSION = 4
 local SONG_IDS = {1, 2, 3, 4}
 local function sandbox_config()
