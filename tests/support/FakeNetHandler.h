@@ -39,6 +39,7 @@ public:
         if (m_connected) {
             sent.push_back(msg);
             flags.push_back(flag);
+            m_connected = !dropOnSend;
         }
     }
     void Pump() override {}
@@ -74,6 +75,7 @@ public:
 
     Course                course       = Course::Connects;
     bool                  settleAtOnce = true;
+    bool                  dropOnSend   = false;  // a server that closes as a message arrives
     int                   connects     = 0;
     std::string           lastHost;
     uint16_t              lastPort = 0;

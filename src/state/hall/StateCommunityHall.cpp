@@ -472,17 +472,19 @@ void CStateCommunityHall::RunLeaveStep() {
     if (m_page == HALL_PAGE_LOBBY) {
         CloseLobbyPage();
     }
-    // The requests go once; the state manager switches at its next update.
+    // The requests go once; the state manager switches at its next update. The switch is asked
+    // for before the leave goes out: a server may close the link as soon as the leave arrives,
+    // and a request made after that would be dropped.
     m_leaveSent = 1;
-    if (m_nextState == STATE_LOBBY_SEL) {
-        hall::SendEmpty(MSG_SERVER_LEAVE);
-    }
     if (m_leaveFlag != 0 && g_pBackgroundMgr != nullptr) {
         g_pBackgroundMgr->RequestState(m_nextState);
     }
     const int32_t code = g_pStateMgr->m_hallAction;
     if (code != 41 && code != 42) {
         g_pStateMgr->RequestState(m_nextState);
+    }
+    if (m_nextState == STATE_LOBBY_SEL) {
+        hall::SendEmpty(MSG_SERVER_LEAVE);
     }
 }
 

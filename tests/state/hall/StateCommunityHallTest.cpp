@@ -344,6 +344,15 @@ TEST_F(StateCommunityHall, AWalkFromTheSquareArrivesAtTheDanceRooms) {
     EXPECT_EQ(SentCount(MSG_CHANNEL_USERS_REQUEST), 2u) << "the start, and the first lobby entry";
 }
 
+TEST_F(StateCommunityHall, AServerThatClosesAsTheLeaveArrivesStillLetsThePlayerGo) {
+    Enter();
+    ASSERT_TRUE(StepUntil([&] { return m_hall->GetScene()->m_walkStep == 1; }));
+    m_hall->OnBack();
+    m_net->dropOnSend = true;
+    ASSERT_TRUE(StepUntil([&] { return SentCount(MSG_SERVER_LEAVE) > 0; }));
+    EXPECT_EQ(m_states.GetRequestedId(), STATE_LOBBY_SEL);
+}
+
 TEST_F(StateCommunityHall, BackActsByPage) {
     // On the square: the walk back to the server selection, which leaves once.
     Enter();
