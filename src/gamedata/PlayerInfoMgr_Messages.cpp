@@ -199,18 +199,28 @@ void CPlayerInfoMgr::OnPlayerInfo(CMsg& msg) {
 
     m_playerId          = playerId;
     CPlayerInfo* record = known;
-    if (record == nullptr) {
-        CPlayerInfo fresh;
-        SetText(fresh.nickname, TextOf(nickname));
-        fresh.isRemote = 0;
-        AddPlayer(fresh, true, true);
-        record = FindPlayer(TextOf(nickname));
+    if (record == nullptr || record != m_localPlayer) {
+        if (record == nullptr) {
+            CPlayerInfo fresh;
+            SetText(fresh.nickname, TextOf(nickname));
+            fresh.isRemote = 0;
+            AddPlayer(fresh, true, true);
+            record = FindPlayer(TextOf(nickname));
+        } else {
+            // A channel list read after a clear and before this profile holds the player as
+            // one of the others. The profile is the player's own: left so, the client has no
+            // player of its own, and a room it creates next has nobody on the player's seat.
+            m_knownPlayers.splice(m_knownPlayers.begin(), m_knownPlayers,
+                                  FindNode(TextOf(nickname)));
+            m_localPlayer = record;
+        }
         RequestPlayerInfo(TextOf(nickname));
         if (g_pVevivStarData != nullptr) {
             g_pVevivStarData->RequestStarList();
         }
     }
-    *record = std::move(work);
+    work.isRemote = 0;
+    *record       = std::move(work);
 
     const GameLinks& links = GetGameLinks();
     if (!links.recommendLoggedIn || !links.recommendLoggedIn()) {

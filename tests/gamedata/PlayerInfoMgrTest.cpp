@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -366,6 +367,42 @@ MsgWriter ChannelUsers(std::initializer_list<std::pair<std::string, int32_t>> us
         w.str(name).i16(12).u8(1).u8(0).u8(7).i32(100000).u8(3).u8(1).i32(55).i32(key);
     }
     return w;
+}
+
+// A state that clears the players sends the profile request first, but a channel list asked
+// for before the clear can still be on its way and be read between the clear and the profile.
+TEST_F(PlayerProfileTest, TheProfileMakesTheLocalPlayerWhicheverListCameFirst) {
+    struct Arrival {
+        const char* what;
+        bool        usersFirst;
+    };
+    for (const Arrival arrival :
+         {Arrival{"profile, then users", false}, Arrival{"users, then profile", true}}) {
+        SCOPED_TRACE(arrival.what);
+        mgr.AddPlayer(Named("Dancer"), true, true);
+        mgr.Clear();
+        links.sent.clear();
+        MsgWriter users   = ChannelUsers({{"Other", 9}, {"Dancer", 40}});
+        MsgWriter profile = Profile(ProfileFields{});
+        if (arrival.usersFirst) {
+            mgr.OnMsg(users.Get());
+            mgr.OnMsg(profile.Get());
+        } else {
+            mgr.OnMsg(profile.Get());
+            mgr.OnMsg(users.Get());
+        }
+
+        const CPlayerInfo* const local = mgr.GetLocalPlayer();
+        ASSERT_NE(local, nullptr);
+        EXPECT_EQ(local, mgr.FindPlayer("Dancer"));
+        EXPECT_EQ(Order(mgr), (std::vector<std::string>{"Dancer", "Other"}));
+        EXPECT_EQ(local->isRemote, 0);
+        EXPECT_EQ(local->gMoney, 5000);  // from the profile
+        EXPECT_EQ(local->sortKey, 40);   // from the channel list
+        EXPECT_EQ(local->inChannel, 1);
+        const std::vector<uint16_t> sent = links.SentIds();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), MSG_STAR_LIST_REQUEST), 1);
+    }
 }
 
 TEST(PlayerInfoMgrLists, ChannelUsersFriendsAndBlacklist) {
