@@ -39,11 +39,13 @@ const CDanceSequence& Sequence() {
 }
 
 CReplayRecorder& Recorder() {
-    static CReplayRecorder recorder;
-    if (recorder.events.size() + recorder.steps.size() > 4096 || !recorder.IsRecording()) {
-        recorder.StartRecording();
+    // A fresh one now and then keeps a long run's memory flat.
+    static auto recorder = std::make_unique<CReplayRecorder>();
+    if (recorder->GetEvents().size() > 4096 || !recorder->IsRecording()) {
+        recorder = std::make_unique<CReplayRecorder>();
+        recorder->StartRecording();
     }
-    return recorder;
+    return *recorder;
 }
 
 std::unique_ptr<CPlaySession> NewSong(uint8_t kind) {
