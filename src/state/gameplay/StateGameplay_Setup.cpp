@@ -315,6 +315,11 @@ void CStateGameplay::SetupChart(const SongRecord& song, const PlaySongLookup& lo
     note->ResetPlayState();
 }
 
+void CStateGameplay::SetRecorder(std::unique_ptr<CReplayRecorder> recorder) {
+    m_recorder          = std::move(recorder);
+    m_session->recorder = m_recorder.get();
+}
+
 void CStateGameplay::SetupReplay(const SongRecord* song) {
     PlayGameInfo info;
     info.random       = m_random ? m_random() : GetMtRandom().Next();
