@@ -92,7 +92,8 @@ private:
     std::string m_out;
 };
 
-void WritePlayer(CWriter& w, uint32_t seat, const CPlayerInfo& p, bool teamByte) {
+void WritePlayer(CWriter& w, uint32_t seat, const CPlayerInfo& p, const BlockLayout& l) {
+    const auto wideOr8 = [&w, &l](uint8_t v) { l.wideLevel ? w.U32(v) : w.U8(v); };
     w.U32(seat);
     w.Text(TextOf(p.nickname), PLAYER_NICKNAME_BYTES);
     w.U8(p.gender);
@@ -102,12 +103,12 @@ void WritePlayer(CWriter& w, uint32_t seat, const CPlayerInfo& p, bool teamByte)
                             p.statusByteE, p.statusByteF, p.skinTone, p.statusByteG}) {
         w.U8(b);
     }
-    w.U16(static_cast<uint16_t>(p.level));
+    l.wideLevel ? w.I32(p.level) : w.U16(static_cast<uint16_t>(p.level));
     w.I32(p.experience);
     for (const int32_t v : {p.info1, p.info3, p.info4, p.info5}) {
         w.I32(v);
     }
-    w.U8(p.info7);
+    wideOr8(p.info7);
     for (const int32_t v : {p.info6, p.info8, p.info9, p.info10, p.info11, p.info12, p.info16}) {
         w.I32(v);
     }
@@ -118,59 +119,76 @@ void WritePlayer(CWriter& w, uint32_t seat, const CPlayerInfo& p, bool teamByte)
     }
     w.Text(TextOf(p.familyName), kFamilyBytes);
     w.Text(TextOf(p.longText), kLongTextBytes);
-    for (size_t i = 0; i < kMaxWorn; ++i) {
+    for (int i = 0; i < l.worn; ++i) {
         w.I32(p.worn[i]);
     }
-    int32_t current = -1;
-    for (size_t i = 0; i < PLAYER_MAX_PETS; ++i) {
-        if (p.GetPet(i) != nullptr && p.GetPet(i) == p.GetCurrentPet()) {
-            current = static_cast<int32_t>(i);
+    if (l.pet) {
+        int32_t current = -1;
+        for (size_t i = 0; i < PLAYER_MAX_PETS; ++i) {
+            if (p.GetPet(i) != nullptr && p.GetPet(i) == p.GetCurrentPet()) {
+                current = static_cast<int32_t>(i);
+            }
+        }
+        w.I32(current);
+        if (const CAvatarInfo* pet = p.GetCurrentPet()) {
+            w.I32(pet->kind);
+            w.Text(TextOf(pet->name), kPetNameBytes);
+            if (l.petByte) {
+                w.U8(pet->stage);
+            }
+            for (int i = 0; i < l.petItems; ++i) {
+                w.I32(pet->items[i]);
+            }
         }
     }
-    w.I32(current);
-    if (const CAvatarInfo* pet = p.GetCurrentPet()) {
-        w.I32(pet->kind);
-        w.Text(TextOf(pet->name), kPetNameBytes);
-        w.U8(pet->stage);
-        for (const int32_t code : pet->items) {
-            w.I32(code);
-        }
-    }
-    if (teamByte) {
+    if (l.teamByte) {
         w.U8(p.teamByte);
     }
-    const CAvatarLook* baby = p.GetBaby();
-    w.I32(baby != nullptr ? baby->babyId : -1);
-    if (baby != nullptr) {
-        w.I32(baby->kind);
-        w.Text(TextOf(baby->name), kBabyNameBytes);
-        for (const int32_t code : baby->items) {
-            w.I32(code);
+    if (l.baby) {
+        const CAvatarLook* baby = p.GetBaby();
+        w.I32(baby != nullptr ? baby->babyId : -1);
+        if (baby != nullptr) {
+            w.I32(baby->kind);
+            w.Text(TextOf(baby->name), kBabyNameBytes);
+            for (const int32_t code : baby->items) {
+                w.I32(code);
+            }
         }
     }
     w.I32(p.info22);
     w.I32(p.info23);
-    w.U8(p.playerKind);
+    l.wideKind ? w.U32(p.playerKind) : w.U8(p.playerKind);
     w.I32(p.info25);
     w.I32(p.info28);
-    w.U8(p.info15);
+    wideOr8(p.info15);
     w.I32(p.smallSpeakerCount);
-    w.U8(p.info29);
+    wideOr8(p.info29);
     w.Text(TextOf(p.idText), 13);
     w.Text(TextOf(p.shortText), 13);
     w.Text(TextOf(p.familyText), 401);
     w.Text("", 7);
     w.U8(p.markA);
     w.U8(p.markB);
-    w.U16(static_cast<uint16_t>(p.info19));
-    w.U16(static_cast<uint16_t>(p.info20));
-    w.I32(p.trailItemCode);
-    w.I32(p.info30);
+    if (l.narrowShorts) {
+        w.U8(static_cast<uint8_t>(p.info19));
+        w.U8(static_cast<uint8_t>(p.info20));
+    } else {
+        w.U16(static_cast<uint16_t>(p.info19));
+        w.U16(static_cast<uint16_t>(p.info20));
+    }
+    if (l.trail) {
+        w.I32(p.trailItemCode);
+    }
+    if (l.value21) {
+        w.I32(p.info30);
+    }
     w.U16(static_cast<uint16_t>(p.info13));
     w.I32(p.info31);
     w.I32(p.info33);
-    w.U8(p.state4);
-    w.U8(p.state5);
+    if (l.style) {
+        w.U8(p.state4);
+        w.U8(p.state5);
+    }
 }
 
 // --- reading ------------------------------------------------------------------------------
@@ -528,12 +546,17 @@ ReplayFileView ViewOfReplay(const ReplayContents& c) {
     return v;
 }
 
-std::string EncodeReplayFile(const ReplayFileView& v) {
+std::string EncodeReplayFile(const ReplayFileView& v, int tagNumber, int32_t fileDate) {
     CWriter w;
     char    tag[REPLAY_TAG_BYTES + 1];
-    std::snprintf(tag, sizeof(tag), "%s%02d", kTagStem, REPLAY_WRITE_TAG);
+    std::snprintf(tag, sizeof(tag), "%s%02d", kTagStem, std::clamp(tagNumber, 1, REPLAY_WRITE_TAG));
     w.Bytes(reinterpret_cast<const uint8_t*>(tag), REPLAY_TAG_BYTES);
-    w.Bytes(v.header->data(), v.header->size());
+    if (OldHeader(tagNumber, fileDate)) {
+        w.Bytes(v.header->data(), kOldInfoBytes);
+        w.Bytes(v.header->data() + REPLAY_GAME_INFO_BYTES, REPLAY_HEADER_BYTES - REPLAY_GAME_INFO_BYTES);
+    } else {
+        w.Bytes(v.header->data(), v.header->size());
+    }
     w.U32(v.roundCount);
     if (ReplayPlayKind(*v.header) == REPLAY_PLAY_KIND_BEAT_BATTLE) {
         w.U32(v.snapshots != nullptr ? static_cast<uint32_t>(v.snapshots->size()) : 0);
@@ -574,12 +597,14 @@ std::string EncodeReplayFile(const ReplayFileView& v) {
         EncodeReplayEvent((*v.events)[i], bytes);
         w.Bytes(bytes, sizeof(bytes));
     }
-    w.U32(v.petKind);
-    w.U8(v.petByte);
-    const bool teamByte = ReplayHasTeamByte(*v.header);
+    if (tagNumber >= 9) {
+        w.U32(v.petKind);
+        w.U8(v.petByte);
+    }
+    const BlockLayout layout = LayoutOf(tagNumber, fileDate, *v.header);
     for (uint32_t seat = 0; seat < REPLAY_SEATS; ++seat) {
         if (v.players[seat] != nullptr) {
-            WritePlayer(w, seat, *v.players[seat], teamByte);
+            WritePlayer(w, seat, *v.players[seat], layout);
         }
     }
     return w.Take();

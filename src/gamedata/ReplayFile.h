@@ -135,9 +135,12 @@ struct ReplayFileView {
 };
 ReplayFileView ViewOfReplay(const ReplayContents& contents);
 
-// The file's bytes, tag 13. Both beat-battle counts are always written (0 for a list not
-// given), so a reader never takes the records for the snapshots.
-std::string EncodeReplayFile(const ReplayFileView& view);
+// The file's bytes, tag 13; an older tag and file date write that layout, for fixtures and
+// samples. Both beat-battle counts are always written (0 for a list not given), so a reader
+// never takes the records for the snapshots.
+constexpr int32_t REPLAY_NEWEST_DATE = 999999;
+std::string EncodeReplayFile(const ReplayFileView& view, int tag = REPLAY_WRITE_TAG,
+                             int32_t fileDate = REPLAY_NEWEST_DATE);
 
 // "YYMMDDhhmmss.rec" from the game-info block's date.
 std::string ReplayFileName(const ReplayHeader& header);

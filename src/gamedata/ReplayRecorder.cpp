@@ -321,7 +321,8 @@ std::string CReplayRecorder::Encode(const std::vector<std::vector<KXMoveRecord>>
     for (size_t seat = 0; seat < REPLAY_SEATS; ++seat) {
         view.players[seat] = m_players[seat].get();
     }
-    return EncodeReplayFile(view);
+    // Readers choose the layout by the date in the file's name: the writer follows the same.
+    return EncodeReplayFile(view, REPLAY_WRITE_TAG, ReplayFileDate(ReplayFileName(header)));
 }
 
 std::filesystem::path CReplayRecorder::Save(const std::filesystem::path&                  folder,

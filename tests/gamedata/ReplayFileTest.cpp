@@ -429,6 +429,31 @@ TEST(ReplayFile, TagThirteenFilesComeBackAsWritten) {
     }
 }
 
+// The writer of older layouts (for fixtures and samples) and the reader agree on every layout
+// of the table: what the layout holds comes back, the rest reads as empty.
+TEST(ReplayFile, EveryLayoutWrittenReadsBack) {
+    ReplayContents c = SampleContents(0, 6, false);
+    for (int32_t& code : c.players[kSeat]->worn) {
+        code = 30000;
+    }
+    c.players[kSeat]->worn[20] = 30020;
+    for (const Layout& l : kLayouts) {
+        SCOPED_TRACE("tag " + std::to_string(l.tag) + ", date " + std::to_string(l.date));
+        const std::string bytes = EncodeReplayFile(ViewOfReplay(c), l.tag, l.date);
+        const auto        read  = ReadReplayBytes(bytes, l.date, REPLAY_TAGS_DANCE);
+        ASSERT_TRUE(read.contents);
+        const CPlayerInfo& p = *read.contents->players[kSeat];
+        EXPECT_EQ(TextOf(p.nickname), "runner");
+        EXPECT_EQ(p.level, 17);
+        EXPECT_EQ(p.teamByte, 2);
+        EXPECT_EQ(p.worn[l.worn - 1], l.worn == 21 ? 30020 : 30000);
+        EXPECT_EQ(p.trailItemCode, l.trail ? 100954 : ITEM_CODE_EMPTY);
+        EXPECT_EQ(p.GetCurrentPet() != nullptr, l.pet);
+        EXPECT_EQ(read.contents->petKind, l.petSection ? 3001u : 0u);
+        EXPECT_EQ(read.contents->steps[kSeat], c.steps[kSeat]);
+    }
+}
+
 // A beat-battle file with only the move records: its snapshot count is still written, so the
 // records are not read as snapshots.
 TEST(ReplayFile, ABeatBattleListLeftOutIsWrittenAsAnEmptyCount) {
