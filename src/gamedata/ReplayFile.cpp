@@ -667,25 +667,30 @@ ReplayReadStatus ReadTagAndHeader(CReader& r, std::string_view bytes, int32_t da
 
 }  // namespace
 
-ReplayHeaderResult ReadReplayHeader(const std::filesystem::path& path, ReplayTagSet accepted) {
+ReplayHeaderResult ReadReplayHeaderBytes(std::string_view bytes, int32_t fileDate,
+                                         ReplayTagSet accepted) {
     ReplayHeaderResult result;
-    const auto         bytes = ReadWhole(path);
-    if (!bytes) {
-        MRV_LOG_WARNING("replay %s: cannot be opened", path.string().c_str());
-        return result;
-    }
-    result.fileDate = ReplayFileDate(path.filename().string());
-    CReader r(*bytes);
-    result.status = ReadTagAndHeader(r, *bytes, result.fileDate, accepted, &result.tag, result.header);
+    result.fileDate = fileDate;
+    CReader r(bytes);
+    result.status = ReadTagAndHeader(r, bytes, fileDate, accepted, &result.tag, result.header);
     if (result.status == ReplayReadStatus::UnknownTag) {
-        MRV_LOG_WARNING("replay %s: a tag this reader does not take", path.string().c_str());
+        MRV_LOG_WARNING("replay: a tag this reader does not take");
         result.header.fill(0);
     } else if (!r.Ok()) {
-        MRV_LOG_WARNING("replay %s: %s", path.string().c_str(), r.Error().c_str());
+        MRV_LOG_WARNING("replay: %s", r.Error().c_str());
         result.status = ReplayReadStatus::Unreadable;
         result.header.fill(0);
     }
     return result;
+}
+
+ReplayHeaderResult ReadReplayHeader(const std::filesystem::path& path, ReplayTagSet accepted) {
+    const auto bytes = ReadWhole(path);
+    if (!bytes) {
+        MRV_LOG_WARNING("replay %s: cannot be opened", path.string().c_str());
+        return {};
+    }
+    return ReadReplayHeaderBytes(*bytes, ReplayFileDate(path.filename().string()), accepted);
 }
 
 ReplayReadResult ReadReplayBytes(std::string_view bytes, int32_t fileDate, ReplayTagSet accepted) {

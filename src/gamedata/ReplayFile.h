@@ -175,6 +175,8 @@ struct ReplayHeaderResult {
 };
 // The tag and the header, for lists and for choosing the replay state.
 ReplayHeaderResult ReadReplayHeader(const std::filesystem::path& path, ReplayTagSet accepted);
+ReplayHeaderResult ReadReplayHeaderBytes(std::string_view bytes, int32_t fileDate,
+                                         ReplayTagSet accepted);
 
 // The whole file of a tag in `accepted`, laid out by its tag and file date. Nothing (logged)
 // for a file that cannot be read, has another tag or fails a check.
