@@ -75,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const uint8_t selector = data[0];
     if (selector == 0xFF) {
+        song.reset();  // before its recorder may be replaced
         song = NewSong(size > 1 ? data[1] : 0);
         return 0;
     }
