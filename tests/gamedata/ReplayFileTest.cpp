@@ -184,6 +184,7 @@ const Layout kLayouts[] = {
     {5, 81101, true, 15, false, true, false, false, true, true, false, true, false, 13, false},
     {7, 81218, true, 15, false, false, false, false, true, true, true, true, true, 12, false},
     {7, 81219, false, 15, false, false, false, false, true, true, true, true, true, 13, false},
+    {8, 81229, true, 15, false, false, false, false, true, true, true, true, true, 13, false},
     {8, 81230, false, 15, false, false, false, false, true, true, true, true, true, 13, false},
     {10, 100101, false, 15, true, false, false, false, true, false, true, true, true, 13, true},
     {11, 110101, false, 12, true, false, false, false, true, true, true, true, true, 13, true},
