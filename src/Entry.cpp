@@ -33,6 +33,7 @@ constexpr size_t      FIRST_SWITCH_TOKEN   = 4;
 constexpr int32_t     CHART_TEST_STATE     = 31;
 constexpr const char* ADVERTISING_SWITCH   = "-BBX";
 constexpr const char* START_STATE_SWITCH   = "-state=";
+constexpr const char* REPLAY_SWITCH        = "-replay=";
 constexpr const char* INSTANCE_LOCK_NAME   = "MRVOnline.lock";
 constexpr const char* GAME_FOLDER_VARIABLE = "MARIVO_GAME_DIR";
 constexpr const char* EXIT_PAGE_OPENER     = "xdg-open";
@@ -217,6 +218,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& tokens, CGame
         if (config.m_startState == CHART_TEST_STATE && config.m_startChart.empty() &&
             !token.starts_with("-")) {
             config.m_startChart = token;  // the chart test opens this chart
+            continue;
+        }
+        if (token.starts_with(REPLAY_SWITCH)) {
+            // The house television's choice: played once the hall is reached.
+            config.m_replayName = token.substr(std::strlen(REPLAY_SWITCH));
             continue;
         }
         if (token.starts_with(START_STATE_SWITCH)) {

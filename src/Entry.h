@@ -50,8 +50,9 @@ struct CommandLineResult {
     bool   advertisingAsked = false;
 };
 // Stores tokens 0 to 3 in the settings record; from the fifth token on, "-state=N" starts the
-// client in developer state N (29 to 32) instead of the login state, and the first "-BBX" asks
-// for the advertising engine and ends the parsing.
+// client in developer state N (29 to 32) instead of the login state, "-replay=NAME" keeps the
+// replay file NAME to be played once the hall is reached, and the first "-BBX" asks for the
+// advertising engine and ends the parsing.
 CommandLineResult ParseCommandLine(const std::vector<std::string>& tokens, CGameConfig& config);
 
 // The installation folder: $MARIVO_GAME_DIR when set, otherwise the program file's folder.

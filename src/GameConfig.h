@@ -165,7 +165,8 @@ public:
     uint8_t                 m_gender = 1;
     uint8_t                 m_firstEntryNotice = 0;  // from the login reply
     uint8_t                 m_hasCharacter     = 0;  // from the login reply
-    std::string             m_replayName;
+    std::string             m_replayName;  // a file in the replay folder, a plain name
+    bool                    m_replayAsked = false;  // its state was requested once
     uint8_t                 m_extraByte1 = 0;
     uint8_t                 m_extraByte2 = 0;
     int32_t                 m_startState = 0;  // a developer state from the command line; 0: login

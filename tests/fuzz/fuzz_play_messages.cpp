@@ -39,11 +39,13 @@ const CDanceSequence& Sequence() {
 }
 
 CReplayRecorder& Recorder() {
-    static CReplayRecorder recorder;
-    if (recorder.events.size() + recorder.steps.size() > 4096 || !recorder.IsRecording()) {
-        recorder.StartRecording();
+    // A fresh one now and then keeps a long run's memory flat.
+    static auto recorder = std::make_unique<CReplayRecorder>();
+    if (recorder->GetEvents().size() > 4096 || !recorder->IsRecording()) {
+        recorder = std::make_unique<CReplayRecorder>();
+        recorder->StartRecording();
     }
-    return recorder;
+    return *recorder;
 }
 
 std::unique_ptr<CPlaySession> NewSong(uint8_t kind) {
@@ -73,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const uint8_t selector = data[0];
     if (selector == 0xFF) {
+        song.reset();  // before its recorder may be replaced
         song = NewSong(size > 1 ? data[1] : 0);
         return 0;
     }

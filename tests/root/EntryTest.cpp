@@ -38,6 +38,7 @@
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/PostCache.h"
+#include "gamedata/ReplayRecorder.h"
 #include "gamedata/ProifoTable.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
@@ -47,6 +48,7 @@
 #include "platform/RenderDeviceRecording.h"
 #include "platform/SettingsStore.h"
 #include "sound/SoundMgr.h"
+#include "state/hall/StateCommunityHall.h"
 #include "sound/SysMusic.h"
 #include "system/CursorMgr.h"
 #include "system/FontMgr.h"
@@ -295,6 +297,42 @@ TEST_F(Entry, TheChartTestTakesTheChartAfterItsStateToken) {
         CGameConfig config;
         ParseCommandLine(SplitCommandTokens(c.arguments), config);
         EXPECT_EQ(config.m_startChart, c.chart);
+    }
+}
+
+// The house television's stand-in: a replay named after the launcher's tokens is played once
+// the hall is reached, by the state of its play kind; a name that leaves the replay folder or a
+// file that cannot be read asks for nothing.
+TEST_F(Entry, AReplayTokenAsksOnceForTheStateOfItsFile) {
+    const auto save = [](uint8_t playKind, uint32_t second) {
+        CReplayRecorder recorder;
+        recorder.Reset();
+        std::array<uint8_t, REPLAY_GAME_INFO_BYTES> info{};
+        info[REPLAY_INFO_PLAY_KIND] = playKind;
+        ReplayPutU32(info.data(), REPLAY_INFO_DATE + 20, second);
+        recorder.SetGameInfo(info.data(), info.size());
+        return recorder.Save(ReplayFolder()).filename().string();
+    };
+    const std::string dance = save(0, 1), hunt = save(2, 2), battle = save(1, 3);
+    WriteWholeFile(ReplayFolder() / "broken.rec", "REPLAY000013");
+    const struct {
+        std::vector<std::string> arguments;
+        int32_t                  state;
+    } cases[] = {
+        {{"a", "1", "0", "0", "-replay=" + dance}, STATE_REPLAY},
+        {{"a", "1", "0", "0", "-replay=" + hunt}, STATE_REPLAY},
+        {{"a", "1", "0", "0", "x", "-replay=" + battle}, STATE_REPLAY_KX},
+        {{"a", "1", "0", "-replay=" + battle}, 0},  // the fourth token is the area
+        {{"a", "1", "0", "0", "-replay=missing.rec"}, 0},
+        {{"a", "1", "0", "0", "-replay=broken.rec"}, 0},
+        {{"a", "1", "0", "0", "-replay=../record/" + dance}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        CGameConfig config;
+        ParseCommandLine(SplitCommandTokens(c.arguments), config);
+        EXPECT_EQ(HallLauncherReplayState(config), c.state);
+        EXPECT_EQ(HallLauncherReplayState(config), 0) << "asked once";
     }
 }
 

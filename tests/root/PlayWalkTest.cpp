@@ -32,6 +32,7 @@
 #include "avatar/Dancer.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/PlayerInfo.h"
+#include "gamedata/ReplayFile.h"
 #include "gamedata/RoomData.h"
 #include "note/NoteBoard.h"
 #include "platform/RenderDeviceRecording.h"
@@ -45,6 +46,7 @@ namespace {
 
 constexpr auto      PLAY_LIMIT = std::chrono::seconds(150);
 constexpr WalkPoint RESULT_OK  = {588, 551};  // the result screen's OK
+constexpr WalkPoint RESULT_SAVE = {368, 551};  // and its save-record button
 // The result screen is at rest once its rows, money and experience have come in and stopped
 // rolling.
 constexpr auto RESULT_REST = std::chrono::milliseconds(1500);
@@ -135,10 +137,15 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
                     }
                     layoutChecked = true;
                 }
-                if (result != nullptr && ok != nullptr && !ok->IsDisabled() && layoutChecked &&
-                    ++resultFrames == 200) {
-                    PushClick(RESULT_OK);
-                    step = Step::Closing;
+                if (result != nullptr && ok != nullptr && !ok->IsDisabled() && layoutChecked) {
+                    ++resultFrames;
+                    if (resultFrames == 100) {
+                        PushClick(RESULT_SAVE);
+                    } else if (resultFrames == 200) {
+                        EXPECT_EQ(result->GetSaveReplay(), 1) << "the save button does nothing";
+                        PushClick(RESULT_OK);
+                        step = Step::Closing;
+                    }
                 }
                 break;
             }
@@ -195,6 +202,31 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
     EXPECT_NE(out.find("song end, bonus 0"), std::string::npos) << out;
     EXPECT_NE(out.find("left play"), std::string::npos) << out;
     EXPECT_LT(out.find("song end, bonus 0"), out.find("left play")) << out;
+
+    // The save button left one replay of the song, named by the time it started, in the data
+    // folder's record folder: the sample song, the player in its seat and its dance steps.
+    const std::filesystem::path folder = m_home / "data" / "marivo" / "record";
+    std::vector<std::filesystem::path> replays;
+    if (std::filesystem::is_directory(folder)) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            replays.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(replays.size(), 1u) << "the save leaves one file and no temporary one";
+    EXPECT_TRUE(std::regex_match(replays[0].filename().string(), std::regex(R"(\d{12}\.rec)")))
+        << replays[0];
+    const ReplayReadResult read = ReadReplayFile(replays[0], REPLAY_TAGS_DANCE);
+    ASSERT_TRUE(read.contents) << replays[0];
+    const ReplayContents& replay = *read.contents;
+    EXPECT_EQ(read.tag, REPLAY_WRITE_TAG);
+    EXPECT_EQ(ReplayFileName(replay.header), replays[0].filename().string());
+    EXPECT_EQ(ReplayGetU32(replay.header.data(), 24), 4u) << "the sample song";
+    EXPECT_EQ(ReplayGetU32(replay.header.data(), REPLAY_AT_ROUND_MUSIC), 4u);
+    EXPECT_EQ(replay.roundCount, 1u);
+    ASSERT_NE(replay.players[0], nullptr);
+    EXPECT_EQ(replay.players[1], nullptr);
+    EXPECT_NE(TextOf(replay.players[0]->nickname), "");
+    EXPECT_NE(ReplayGetU32(replay.header.data(), REPLAY_AT_TIME_BASE), 0u) << "play began";
 }
 
 // A move-up room: the sandbox creates it in key mode 3 and plays the move-up sample song (once

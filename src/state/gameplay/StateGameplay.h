@@ -187,6 +187,8 @@ public:
     void SetChartSetup(std::function<void()> setup) { m_setup = std::move(setup); }
     // What the play loading thread loads (the song's dance); tests without data replace it.
     void SetPlayLoad(std::function<void()> load) { m_load = std::move(load); }
+    // The recorder the song records into; the chart setup makes one, tests without it hand theirs.
+    void SetRecorder(std::unique_ptr<CReplayRecorder> recorder);
     // The screen as the song intro sees it; the play screen by default.
     void SetIntroView(std::unique_ptr<PlayIntroView> view);
 

@@ -1,6 +1,7 @@
 // The server's echoes of every player's reports during play, applied to their dancers, and the
 // dance group boundary that starts the next group for every dancer from those echoes.
 
+#include <algorithm>
 #include <cmath>
 
 #include "avatar/DanceSequence.h"
@@ -51,12 +52,13 @@ void CPlaySession::RecordEchoSteps(uint8_t seat, CDancer* dancer, uint32_t group
     if (recorder == nullptr || groups < 2 || group >= groups - 2) {
         return;
     }
-    const uint32_t tick = GetSongTime();
+    const uint32_t tick  = GetSongTime();
+    const uint32_t round = static_cast<uint32_t>(std::max(recorder->GetCurrentRound(), 0));
     if (group == 0) {
         recorder->RecordStep({seat, 1, tick, sequence->GetGroupDuration(1), 0,
-                              dancer != nullptr ? dancer->life : 0});
+                              dancer != nullptr ? dancer->life : 0, round});
     }
-    recorder->RecordStep({seat, group + 2, tick, duration, score, life});
+    recorder->RecordStep({seat, group + 2, tick, duration, static_cast<int32_t>(score), life, round});
 }
 
 void CPlaySession::StartGroup(CDancer& dancer, uint32_t group, float duration) const {
@@ -221,7 +223,7 @@ void CPlaySession::OnSeatRank(CMsg& msg) {
         return;
     }
     if (recorder != nullptr) {
-        recorder->RecordEvent(PlayTime(), seat, PLAY_EVENT_RANK, 0, 0, 0, float(rank), 0);
+        recorder->RecordEvent(PlayTime(), seat, PLAY_EVENT_RANK, 0, 0, 0, rank);
     }
     if (seat >= PLAY_SEATS) {
         return;
@@ -427,8 +429,11 @@ void CPlaySession::OnMoveUpBeat() {
                 dancer->StepDance();
             }
             if (recorder != nullptr) {
-                recorder->RecordEvent(PlayTime(), seat, PLAY_EVENT_SEEK, float(group), seek,
-                                      duration);
+                // The seek and the length in ms, as the replay's group events hold them.
+                recorder->RecordGroupEvent(PlayTime(), seat, PLAY_EVENT_SEEK,
+                                           static_cast<int32_t>(group),
+                                           static_cast<int32_t>(std::lround(seek * 1000.0f)),
+                                           static_cast<int32_t>(std::lround(duration * 1000.0f)));
             }
         }
         return;

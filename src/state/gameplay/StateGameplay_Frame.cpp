@@ -507,6 +507,10 @@ void CStateGameplay::RunResult() {
             m_room.hallReturned = true;
         }
     }
+    // The result's save button asks for the replay; a spectator has no game of its own.
+    if (m_result->GetSaveReplay() != 0 && !m_session->rules.spectator && m_recorder) {
+        m_recorder->Save(ReplayFolder());
+    }
     m_session->hooks.resultDialog = nullptr;
     m_result.reset();
     Request(next);

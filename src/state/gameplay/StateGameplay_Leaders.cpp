@@ -55,10 +55,11 @@ void CPlaySession::BeginTrade(size_t team, int32_t seat, const Vec3& front, uint
     leaders.tradeTargets[team] = {front, newPlace};
     if (recorder != nullptr) {
         const uint32_t time = now - playStart;
-        recorder->RecordEvent(time, seat, PLAY_EVENT_PLACE, front.x, front.y, front.z, -1, 0);
+        recorder->RecordEvent(time, seat, PLAY_EVENT_PLACE, ReplayFloatBits(front.x),
+                              ReplayFloatBits(front.y), ReplayFloatBits(front.z), -1);
         if (DancerAtSeat(old) != nullptr) {
-            recorder->RecordEvent(time, old, PLAY_EVENT_PLACE, newPlace.x, newPlace.y, newPlace.z,
-                                  -1, 0);
+            recorder->RecordEvent(time, old, PLAY_EVENT_PLACE, ReplayFloatBits(newPlace.x),
+                                  ReplayFloatBits(newPlace.y), ReplayFloatBits(newPlace.z), -1);
         }
     }
     leaders.tradeStamp    = now;

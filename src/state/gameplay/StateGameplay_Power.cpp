@@ -78,8 +78,9 @@ void CPlaySession::StepSeatPowerDances() {
             }
             dancer->ShowEffect44();
             if (recorder != nullptr) {
-                recorder->RecordEvent(PlayTime(), seat, PLAY_EVENT_POWER, float(power.motion),
-                                      float(dancer->lastSequenceNumber), float(power.duration));
+                recorder->RecordMotionEvent(PlayTime(), seat, PLAY_EVENT_POWER, power.motion,
+                                            static_cast<uint8_t>(dancer->lastSequenceNumber),
+                                            static_cast<int32_t>(power.duration));
             }
             power.running    = true;
             power.motion     = PLAY_NO_MOTION;
@@ -90,7 +91,7 @@ void CPlaySession::StepSeatPowerDances() {
             power.running  = false;
             power.endGroup = 0;
             if (recorder != nullptr) {
-                recorder->RecordEvent(PlayTime(), seat, PLAY_EVENT_POWER_END);
+                recorder->RecordMotionEvent(PlayTime(), seat, PLAY_EVENT_POWER_END, 0, 0, 0);
             }
         }
     }

@@ -315,6 +315,11 @@ void CStateGameplay::SetupChart(const SongRecord& song, const PlaySongLookup& lo
     note->ResetPlayState();
 }
 
+void CStateGameplay::SetRecorder(std::unique_ptr<CReplayRecorder> recorder) {
+    m_recorder          = std::move(recorder);
+    m_session->recorder = m_recorder.get();
+}
+
 void CStateGameplay::SetupReplay(const SongRecord* song) {
     PlayGameInfo info;
     info.random       = m_random ? m_random() : GetMtRandom().Next();
@@ -341,8 +346,27 @@ void CStateGameplay::SetupReplay(const SongRecord* song) {
     m_gameInfo      = BuildPlayGameInfo(info);
 
     m_recorder = std::make_unique<CReplayRecorder>();
+    m_recorder->Reset();
     m_recorder->StartRecording();
     m_recorder->SetGameInfo(m_gameInfo.data(), m_gameInfo.size());
     m_recorder->SetRoundMusic(0, static_cast<int32_t>(info.song));
+    // Every dancing seat gets a player block, so the file's blocks match its player count; a
+    // seat the room record lacks keeps the name and gender the snapshot has.
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        const CDancer* const dancer = m_session->DancerAtSeat(seat);
+        if (!m_room.seated[seat] || dancer == nullptr) {
+            continue;
+        }
+        const CPlayerInfo* held = g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(seat) : nullptr;
+        CPlayerInfo        standIn;
+        if (held == nullptr) {
+            SetText(standIn.nickname, m_room.names[seat]);
+            standIn.gender = m_room.genders[seat];
+            held           = &standIn;
+        }
+        m_recorder->AddPlayer(*held, seat, held->GetCurrentPet());
+        const Vec3& at = dancer->basePosition;
+        m_recorder->SetSeatPosition(seat, at.x, at.y, at.z);
+    }
     m_session->recorder = m_recorder.get();
 }

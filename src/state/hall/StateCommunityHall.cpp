@@ -130,6 +130,11 @@ void CStateCommunityHall::Initialize() {
         g_pStateMgr->SetHallScene(std::make_unique<CStageScene>(HALL_SCENE_ID));
     }
     m_scene = g_pStateMgr->GetHallScene();
+    if (g_pGameConfig != nullptr) {
+        if (const int32_t replay = HallLauncherReplayState(*g_pGameConfig); replay != 0) {
+            g_pStateMgr->RequestState(replay);
+        }
+    }
     if (previous == 2) {
         SetPage(HALL_PAGE_ARRIVING);
     } else if (previous == 23 || previous == 24 || previous == 25) {

@@ -25,6 +25,7 @@
 class CMsg;
 class CDialogBase;
 class CStageScene;
+class CGameConfig;
 class CPlayerInfo;
 class CLightNode;
 namespace Ctl2D {
@@ -111,6 +112,11 @@ constexpr uint32_t HALL_COLOUR_OFFLINE    = 0xFF888888;
 constexpr uint32_t HALL_COLOUR_LEFT       = 0xFF656565;
 constexpr uint32_t HALL_COLOUR_BACK       = 0xFFFFFFFF;
 constexpr uint32_t HALL_COLOUR_TIP        = 0xFF661BE4;
+
+// The replay state for the launcher's replay file: 19 for a beat-battle file, 18 for another,
+// 0 (logged) for a name or file that cannot be played. Asked once per run: the first call that
+// finds a name marks it asked.
+int32_t HallLauncherReplayState(CGameConfig& config);
 
 // The shell-open record of the web shop button: the page it opens, from the settings.
 struct HallWebLaunch {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -257,13 +258,19 @@ TEST_F(PlayStageTest, ATradeOfPlacesTakesASecond) {
     session->playStart        = 4000;
     session->UpdateSoloStage();
     ASSERT_TRUE(session->leaders.trading[0]);
-    ASSERT_EQ(recorder.events.size(), 2u);
-    EXPECT_EQ(recorder.events[0].seat, 4) << "the new leader first";
-    EXPECT_EQ(recorder.events[0].kind, PLAY_EVENT_PLACE);
-    EXPECT_EQ(recorder.events[0].time, 6000u);
-    EXPECT_EQ(recorder.events[0].values, (std::array<float, 5>{-15, 0, -25, -1, 0}));
-    EXPECT_EQ(recorder.events[1].seat, 0);
-    EXPECT_EQ(recorder.events[1].values, (std::array<float, 5>{40, 0, 10, -1, 0}));
+    const auto& events = recorder.GetEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].seat, 4) << "the new leader first";
+    EXPECT_EQ(events[0].kind, PLAY_EVENT_PLACE);
+    EXPECT_EQ(events[0].time, 6000u);
+    const auto place = [](const ReplayEvent& e) {
+        return std::array<float, 3>{ReplayBitsFloat(e.p1), ReplayBitsFloat(e.p2),
+                                    ReplayBitsFloat(e.p3)};
+    };
+    EXPECT_EQ(place(events[0]), (std::array<float, 3>{-15, 0, -25}));
+    EXPECT_EQ(events[0].p4, -1);
+    EXPECT_EQ(events[1].seat, 0);
+    EXPECT_EQ(place(events[1]), (std::array<float, 3>{40, 0, 10}));
 
     clock += 10;
     session->UpdateSoloStage();
@@ -343,11 +350,13 @@ TEST_F(PlayStageTest, EchoesMoveTheOtherDancersAndTheOwnSetsTheShownScore) {
     ASSERT_EQ(session->danceQueues[1].size(), 1u);
     EXPECT_EQ(session->danceQueues[1].front().group, 2u);
     EXPECT_EQ(session->danceQueues[1].front().duration, 3.0f);
-    ASSERT_EQ(recorder.steps.size(), 2u) << "the first echo records steps 1 and 2";
-    EXPECT_EQ(recorder.steps[0].step, 1u);
-    EXPECT_EQ(recorder.steps[0].duration, 2.0f);
-    EXPECT_EQ(recorder.steps[1].step, 2u);
-    EXPECT_EQ(recorder.steps[1].score, 4400u);
+    const auto& steps = recorder.GetSteps(0, 1);
+    ASSERT_EQ(steps.size(), 2u) << "the first echo records steps 1 and 2";
+    EXPECT_EQ(steps[0].group, 1u);
+    EXPECT_EQ(steps[0].duration, 2.0f);
+    EXPECT_EQ(steps[1].group, 2u);
+    EXPECT_EQ(steps[1].param1, 4400);
+    EXPECT_EQ(steps[1].param2, 420);
     EXPECT_TRUE(ownScores.empty());
 
     // The own echo: the score the screen shows, the counts the server took; no dancer change.
@@ -368,7 +377,8 @@ TEST_F(PlayStageTest, EchoesMoveTheOtherDancersAndTheOwnSetsTheShownScore) {
     EXPECT_EQ(At(1).perfect, 5u);
     EXPECT_EQ(At(1).life, -150);
     EXPECT_EQ(session->huntFlags[1], 0);
-    EXPECT_EQ(recorder.steps.size(), 3u) << "group 8 of 10 records nothing";
+    EXPECT_EQ(recorder.GetSteps(0, 0).size() + recorder.GetSteps(0, 1).size(), 3u)
+        << "group 8 of 10 records nothing";
 }
 
 TEST_F(PlayStageTest, LateEchoesSeekAndPastOnesAreDropped) {
@@ -452,10 +462,10 @@ TEST_F(PlayStageTest, RankEffectsMilestonesAndBubblesOfOtherSeats) {
     Seat({0, 2});
     session->playStart = 9000;
     Receive(MSG_PLAY_SEAT_RANK, uint8_t(2), uint16_t(3));
-    ASSERT_EQ(recorder.events.size(), 1u);
-    EXPECT_EQ(recorder.events[0].kind, PLAY_EVENT_RANK);
-    EXPECT_EQ(recorder.events[0].time, 1000u);
-    EXPECT_EQ(recorder.events[0].values[3], 3.0f);
+    ASSERT_EQ(recorder.GetEvents().size(), 1u);
+    EXPECT_EQ(recorder.GetEvents()[0].kind, PLAY_EVENT_RANK);
+    EXPECT_EQ(recorder.GetEvents()[0].time, 1000u);
+    EXPECT_EQ(recorder.GetEvents()[0].p4, 3);
     Receive(MSG_PLAY_SEAT_MILESTONE, uint8_t(0), uint16_t(4));  // the own, shown when earned
     Receive(MSG_PLAY_SEAT_MILESTONE, uint8_t(2), uint16_t(5));
     Receive(MSG_PLAY_SEAT_MILESTONE, uint8_t(4), uint16_t(5));  // an empty seat
@@ -504,8 +514,10 @@ TEST_F(PlayStageTest, ShortEchoesChangeNothing) {
     EXPECT_EQ(At(1).score, 0u);
     EXPECT_EQ(At(1).life, 500);
     EXPECT_TRUE(session->danceQueues[1].empty());
-    EXPECT_TRUE(recorder.events.empty());
-    EXPECT_TRUE(recorder.steps.empty());
+    EXPECT_TRUE(recorder.GetEvents().empty());
+    for (int seat = 0; seat < 6; ++seat) {
+        EXPECT_TRUE(recorder.GetSteps(0, seat).empty()) << seat;
+    }
     EXPECT_TRUE(attacks.empty());
     EXPECT_TRUE(lists[0].empty());
     EXPECT_EQ(rankRefreshes, 0);
@@ -671,17 +683,17 @@ TEST_F(PlayStageTest, APowerDanceRunsFromItsFirstGroupToItsLast) {
     session->StepSeatPowerDances();
     ASSERT_TRUE(session->powers[1].running);
     EXPECT_EQ(session->powers[1].motion, PLAY_NO_MOTION);
-    ASSERT_EQ(recorder.events.size(), 1u);
-    EXPECT_EQ(recorder.events[0].kind, PLAY_EVENT_POWER);
-    EXPECT_EQ(recorder.events[0].values[2], 8000.0f);
+    ASSERT_EQ(recorder.GetEvents().size(), 1u);
+    EXPECT_EQ(recorder.GetEvents()[0].kind, PLAY_EVENT_POWER);
+    EXPECT_EQ(recorder.GetEvents()[0].p4, 8000);
     session->OnGroupBoundary();  // 2 -> 3: its change is used up without a change
     EXPECT_EQ(At(1).danceGroup, before);
     EXPECT_TRUE(session->danceQueues[1].empty());
     session->groupIndex = 5;
     session->StepSeatPowerDances();
     EXPECT_FALSE(session->powers[1].running);
-    ASSERT_EQ(recorder.events.size(), 2u);
-    EXPECT_EQ(recorder.events[1].kind, PLAY_EVENT_POWER_END);
+    ASSERT_EQ(recorder.GetEvents().size(), 2u);
+    EXPECT_EQ(recorder.GetEvents()[1].kind, PLAY_EVENT_POWER_END);
 }
 
 TEST_F(PlayStageTest, MoveUpBeatsDanceOnFromTheBeat) {
@@ -713,22 +725,25 @@ TEST_F(PlayStageTest, MoveUpBeatsDanceOnFromTheBeat) {
         {1, 0.5f, 1.1f},
     };
     for (const Beat& b : beats) {
-        recorder.events.clear();
+        const size_t from = recorder.GetEvents().size();
         clock += 500;
         session->OnMoveUpBeat();
         for (uint8_t seat : {0, 3}) {
             EXPECT_EQ(At(seat).danceGroup, dance.GetGroup(b.group)) << session->groupIndex;
             EXPECT_FLOAT_EQ(At(seat).remaining, b.duration) << session->groupIndex;
         }
-        ASSERT_EQ(recorder.events.size(), 2u);
-        EXPECT_EQ(recorder.events[1].seat, 3);
-        EXPECT_EQ(recorder.events[1].kind, PLAY_EVENT_SEEK);
-        EXPECT_FLOAT_EQ(recorder.events[1].values[1], b.seek);
+        ASSERT_EQ(recorder.GetEvents().size() - from, 2u);
+        const ReplayEvent& seek = recorder.GetEvents()[from + 1];
+        EXPECT_EQ(seek.seat, 3);
+        EXPECT_EQ(seek.kind, PLAY_EVENT_SEEK);
+        EXPECT_EQ(seek.p4, static_cast<int32_t>(b.group));
+        EXPECT_EQ(seek.p1, std::lround(b.seek * 1000)) << "the seek in ms";
+        EXPECT_EQ(seek.p2, std::lround(b.duration * 1000)) << "the length in ms";
     }
-    EXPECT_EQ(recorder.timeBase, 12000u) << "taken once the first group length has passed";
-    recorder.events.clear();
+    EXPECT_EQ(recorder.GetTimeBase(), 12000u) << "taken once the first group length has passed";
+    const size_t last = recorder.GetEvents().size();
     session->OnMoveUpBeat();  // past the sequence: the dancers keep their dance
-    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_EQ(recorder.GetEvents().size(), last);
     EXPECT_TRUE(sent.empty()) << "move-up sends no group report";
 }
 

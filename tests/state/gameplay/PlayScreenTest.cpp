@@ -24,7 +24,9 @@
 #include "2DControl/CtlWindow.h"
 #include "2DControl/UIPicFolder.h"
 #include "NoticeFixture.h"
+#include "TestSupport.h"
 #include "dialog/statis/StatisticDlg.h"
+#include "gamedata/ReplayRecorder.h"
 #include "net/MsgIds.h"
 #include "platform/InputKeys.h"
 #include "state/gameplay/StateGameplay.h"
@@ -1138,6 +1140,47 @@ TEST_F(PlayStateScreenTest, EarlyResultsReachTheDialogAfterItsFirstRun) {
         EXPECT_EQ(state.GetResultDialog()->GetGradeFrame(0), 1);
         play.reset();
         m_ui.ResetAllLayers();
+    }
+}
+
+// The result's save button asks for the replay, which the result step writes as it leaves the
+// dialog; without the button, or for a spectator, nothing is written.
+TEST_F(PlayStateScreenTest, TheResultStepSavesTheReplayOnlyWhenAskedAndNeverForASpectator) {
+    struct Case {
+        const char* name;
+        bool        asked, spectator, saved;
+    };
+    for (const Case c : {Case{"asked", true, false, true}, Case{"not asked", false, false, false},
+                         Case{"asked by a spectator", true, true, false}}) {
+        SCOPED_TRACE(c.name);
+        CTempDir        home;
+        CScopedEnv      data("XDG_DATA_HOME", home.Path().string());
+        CStateGameplay& state    = Start();
+        auto            recorder = std::make_unique<CReplayRecorder>();
+        recorder->Reset();
+        std::array<uint8_t, REPLAY_GAME_INFO_BYTES> info{};
+        for (size_t i = 0; i < 6; ++i) {
+            ReplayPutU32(info.data(), REPLAY_INFO_DATE + 4 * i, std::array{9u, 3u, 9u, 7u, 5u, 0u}[i]);
+        }
+        recorder->SetGameInfo(info.data(), info.size());
+        state.SetRecorder(std::move(recorder));
+        state.GetSession().rules.spectator = c.spectator;
+        state.OpenResultDialog();
+        CStatisticDlg* const dialog = state.GetResultDialog();
+        ASSERT_NE(dialog, nullptr);
+        if (c.asked) {
+            dialog->OnSaveRecord(0, nullptr, 0);
+        }
+        dialog->OnOk(0, nullptr, 0);
+        m_ui.FadeOut(0);
+        m_ui.RenderFade();
+        state.StepNormalPlay();
+        EXPECT_EQ(state.GetResultDialog(), nullptr) << "the step left the results";
+        const auto file = home.Path() / "marivo" / "record" / "090309070500.rec";
+        EXPECT_EQ(std::filesystem::exists(file), c.saved);
+        play.reset();
+        m_ui.ResetAllLayers();
+        m_ui.StopFade();
     }
 }
 
