@@ -71,7 +71,9 @@ PlayStateRoom PlayStateRoomOfRecord() {
         room.names[seat]   = std::string(TextOf(player->nickname));
         room.teams[seat]   = player->teamByte;
         room.genders[seat] = player->gender;
+        room.players[seat] = std::make_shared<CPlayerInfo>(*player);
     }
+    room.formation = record->m_formation;
     return room;
 }
 

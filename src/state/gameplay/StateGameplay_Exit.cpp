@@ -72,6 +72,11 @@ void CStateGameplay::Exit() {
     for (auto& dancer : m_session->slots) {
         dancer.reset();
     }
+    for (auto& dancer : m_session->replays) {
+        dancer.reset();
+    }
+    m_monster.reset();
+    m_monsterShadow.reset();
     m_session->dancerCount = 0;
     m_session->sequence    = nullptr;
     if (g_pMotionLib != nullptr) {
