@@ -24,6 +24,7 @@
 
 #include "IState.h"
 #include "net/Msg.h"
+#include "state/gameplay/StateGameplay_Reveal.h"
 #include "state/gameplay/StateGameplay_Session.h"
 
 class CNewNote;
@@ -213,6 +214,9 @@ public:
     void    RunChartSetup();
     // Every seat's dancer and replay dancer, dressed and placed (StateGameplay_Dancers.cpp).
     void    CreateSeatDancers();
+    // A gift reveal on the staged lists; the dancers' own fields are filled in here.
+    void    StartGiftReveal(CPlayGiftReveal::Kind kind, PlayRevealSetup setup);
+    const CPlayGiftReveal* GetGiftReveal() const { return m_reveal.get(); }
     void    StepIntro();
     void    HandOffSongEnd();
     void    StepSongEnd();
@@ -280,6 +284,8 @@ private:
     void         LinkScreen(PlayScreenSetup& setup, PlayScreenLinks& links);
     CPlayerInfo* CompanionOwner() const;
     void     DrawOverStage();
+    void     StepMonsterGauges();
+    void     PlaceNameTags();
 
     PlayStateRoom m_room;
     PlaySelectors m_sel;
@@ -304,6 +310,9 @@ private:
 
     // Setup.
     std::unique_ptr<CStageScene>     m_stage;
+    // The running gift reveal and what it acts on.
+    std::unique_ptr<PlayRevealView>  m_revealView;
+    std::unique_ptr<CPlayGiftReveal> m_reveal;
     // The hunt's monster: the one that is struck, and its double.
     std::unique_ptr<CDancer>         m_monster, m_monsterShadow;
     std::unique_ptr<CNoteBoard>      m_board;
