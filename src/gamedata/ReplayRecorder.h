@@ -6,7 +6,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "gamedata/PlayerInfo.h"
 
 // One event of the recording; the kind tells what the five values mean (2 a position, 6 a rank
 // effect, 22 a power dance, 23 its end, 24 a seek).
@@ -73,6 +76,17 @@ public:
             roundMusic[round] = song;
         }
     }
+    // The players of the rounds by seat, and where each seat's replay dancer starts.
+    void AddPlayer(const CPlayerInfo& player, uint8_t seat) {
+        if (seat < players.size()) {
+            players[seat] = std::make_shared<CPlayerInfo>(player);
+        }
+    }
+    void SetSeatPosition(uint8_t seat, const std::array<float, 3>& position) {
+        if (seat < seatPositions.size()) {
+            seatPositions[seat] = position;
+        }
+    }
     void RecordStep(const ReplayStep& step) {
         if (IsRecording()) {
             steps.push_back(step);
@@ -85,4 +99,6 @@ public:
     std::vector<ReplayStep>  steps;
     std::vector<uint8_t>     gameInfo;
     std::array<int32_t, 5>   roundMusic{};
+    std::array<std::shared_ptr<CPlayerInfo>, 6> players;
+    std::array<std::array<float, 3>, 6>         seatPositions{};
 };

@@ -37,6 +37,8 @@ class CPlayerInfo;
 class CAvatarInfo;
 class CDancer;
 struct PlaySeatPlanInput;
+struct PlaySeatPlace;
+enum class PlayStage : uint8_t;
 struct PlayScreenLinks;
 struct PlayScreenSetup;
 class CPlayScreenEffects;
@@ -148,6 +150,9 @@ struct PlayGameInfo {
     std::array<uint8_t, 6> bubbleBytes{};
 };
 std::array<uint8_t, PLAY_GAME_INFO_BYTES> BuildPlayGameInfo(const PlayGameInfo& info);
+// The rounds' block: the same fields to the speed index, the date as month, day and two-digit
+// year, and nothing after the time.
+std::array<uint8_t, PLAY_GAME_INFO_BYTES> PlayRoundGameInfo(PlayGameInfo info);
 
 // The note engine's marks on hit notes: the pet room's cookie mark and the bonus marks B, C, D
 // and F (their reports) and G (the bonus counter), in the engine's list order.
@@ -214,6 +219,9 @@ public:
     void    RunChartSetup();
     // Every seat's dancer and replay dancer, dressed and placed (StateGameplay_Dancers.cpp).
     void    CreateSeatDancers();
+    // The rounds' own setup: game-info block, stage, trail pictures and the dancers on the two
+    // sides of the round stage.
+    void    SetupRoundPlay();
     // A gift reveal on the staged lists; the dancers' own fields are filled in here.
     void    StartGiftReveal(CPlayGiftReveal::Kind kind, PlayRevealSetup setup);
     const CPlayGiftReveal* GetGiftReveal() const { return m_reveal.get(); }
@@ -259,6 +267,8 @@ private:
     int32_t  PlaySongLookupId() const;
     void     LoadDance();
     PlaySeatPlanInput SeatPlanInput() const;
+    void              BuildSeatDancers(uint8_t seat, const PlaySeatPlace& place, PlayStage stage);
+    void              LoadTrailPictures();
     void              DressHunterView(uint8_t seat, const CPlayerInfo& player);
     void              DressTargetView(uint8_t seat, const CPlayerInfo& player);
     void              CreateMonster();
@@ -310,6 +320,7 @@ private:
 
     // Setup.
     std::unique_ptr<CStageScene>     m_stage;
+    std::vector<uint32_t>            m_trailPictures;  // the rounds' trail textures
     // The running gift reveal and what it acts on.
     std::unique_ptr<PlayRevealView>  m_revealView;
     std::unique_ptr<CPlayGiftReveal> m_reveal;

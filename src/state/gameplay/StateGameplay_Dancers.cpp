@@ -438,13 +438,20 @@ PlayRoutine PlayRoutineOf(uint8_t gameKind) {
 // --- the play state's dancers ----------------------------------------------------------------
 
 #include <cstring>
+#include <ctime>
 
 #include "2DControl/CtlAvtShow.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
+#include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
+#include "note/NewNote.h"
+#include "note/NoteBoard.h"
+#include "platform/MtRandom.h"
+#include "system/TextureMgr.h"
+#include "world/StageScene.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "system/PackFile.h"
@@ -496,7 +503,7 @@ CAvatarModel* BuildBaby(CAvatarLook& baby, int32_t action) {
 }
 
 void DressDancer(CDancer& dancer, const CPlayerInfo* player, const std::string& name,
-                 uint8_t team) {
+                 uint8_t team, bool round) {
     dancer.lifeMax  = PLAY_LIFE_MAX;
     dancer.life     = PLAY_LIFE_MAX;
     dancer.meterMax = PLAY_METER_MAX;
@@ -509,7 +516,7 @@ void DressDancer(CDancer& dancer, const CPlayerInfo* player, const std::string& 
         dancer.companionKind  = pet->kind;
         dancer.companionLevel = pet->stage;
     }
-    if (const CAvatarLook* const baby = player->GetBaby()) {
+    if (const CAvatarLook* const baby = player->GetBaby(); baby != nullptr && !round) {
         dancer.babyKind = baby->kind;
     }
 }
@@ -548,79 +555,9 @@ void CStateGameplay::CreateSeatDancers() {
     const PlaySeatPlan plan = PlanSeatDancers(SeatPlanInput());
     const bool         hunt = m_room.bytes.subKind == 2;
     for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
-        const PlaySeatPlace& place = plan.seats[seat];
-        if (place.slot == PLAY_NO_SLOT) {
-            continue;
+        if (plan.seats[seat].slot != PLAY_NO_SLOT) {
+            BuildSeatDancers(seat, plan.seats[seat], PlayStage::Solo);
         }
-        CPlayerInfo* const  player = m_room.players[seat].get();
-        const PlaySeatLook& look   = m_room.looks[seat];
-        const bool          male   = m_room.genders[seat] != 0;
-
-        CAvatarModel* model = nullptr;
-        CAvatarModel* replayModel = nullptr;
-        CAvatarModel* companion = nullptr;
-        CAvatarModel* replayCompanion = nullptr;
-        if (player != nullptr) {
-            // The record keeps the rewrite too: the screens after the song show what was danced.
-            PlayRewriteWorn(*player, false);
-            if (CPlayerInfo* const record =
-                    g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(seat) : nullptr) {
-                PlayRewriteWorn(*record, false);
-            }
-            SetCurrentPack("Datas\\Avatar.bin");
-            model       = CreatePlayerAvatar(*player, true, true, false);
-            replayModel = CreatePlayerAvatar(*player, true, false, false);
-            ResetCurrentPack();
-            if (hunt) {
-                DressHunterView(seat, *player);
-            }
-            if (m_sel.gameKind == 5) {
-                DressTargetView(seat, *player);
-            }
-            PlayStandingIdle(model, look, male);
-
-            switch (PlayCompanionOf(player->GetCurrentPet() != nullptr,
-                                    player->GetBaby() != nullptr, hunt)) {
-            case PlayCompanion::Pet:
-                companion       = BuildPet(*player->GetCurrentPet(), m_sel.gameKind != 6, 3);
-                replayCompanion = BuildPet(*player->GetCurrentPet(), true, 0);
-                break;
-            case PlayCompanion::Baby:
-                companion       = BuildBaby(*player->GetBaby(), 5);
-                replayCompanion = BuildBaby(*player->GetBaby(), 1);
-                break;
-            case PlayCompanion::None: break;
-            }
-        }
-
-        auto dancer = std::make_unique<CDancer>(m_room.genders[seat], model, companion);
-        auto replay = std::make_unique<CDancer>(m_room.genders[seat], replayModel, replayCompanion);
-        replay->flagB = 1;  // the replay marks
-        replay->flagC = 1;
-        for (CDancer* const d : {dancer.get(), replay.get()}) {
-            DressDancer(*d, player, m_room.names[seat], m_room.teams[seat]);
-            if (player != nullptr) {
-                SetTrail(*d, player->trailItemCode);
-            }
-            d->FindBodyBones();
-            d->basePosition = place.position;
-            if (place.zone) {
-                d->teamIndex = *place.zone;
-            }
-            if (hunt) {
-                d->SetFacing(place.slot % 2 == 0 ? 3 : 1);
-                d->Update();
-            }
-        }
-        if (model == nullptr) {
-            dancer->PlayIdle();
-        }
-        if (m_screen) {
-            m_screen->ShowNameTag(place.slot, m_room.names[seat], PlayTeamColour(m_room.teams[seat]),
-                                  seat == m_room.ownSeat);
-        }
-        m_session->Seat(seat, std::move(dancer));
-        m_session->replays[seat] = std::move(replay);
     }
     if (m_room.teamLayout != 0 && !hunt) {
         for (size_t team = 0; team < plan.leaderSeats.size(); ++team) {
@@ -633,6 +570,151 @@ void CStateGameplay::CreateSeatDancers() {
     if (hunt) {
         CreateMonster();
     }
+}
+
+void CStateGameplay::SetupRoundPlay() {
+    PlayGameInfo info;
+    info.random      = m_random ? m_random() : GetMtRandom().Next();
+    info.scene       = m_room.scene;
+    info.players     = m_session->rules.playerCount;
+    info.song        = static_cast<uint32_t>(m_room.song);
+    info.ownSeat     = m_room.ownSeat;
+    info.songSeconds = m_board ? static_cast<uint32_t>(m_board->GetNote()->GetSongTime()) : 0;
+    info.difficulty   = m_room.difficulty;
+    info.listSelector = m_room.listSelector;
+    info.gameKind     = m_room.bytes.gameKind;
+    info.teamLayout   = m_room.teamLayout;
+    info.roomName     = m_room.roomName;
+    info.speedIndex   = m_room.speedIndex;
+    const std::time_t now = std::time(nullptr);
+    std::tm           local{};
+    localtime_r(&now, &local);
+    info.date   = {local.tm_mon + 1, local.tm_mday, local.tm_year % 100,
+                   local.tm_hour,    local.tm_min,  local.tm_sec};
+    m_gameInfo  = PlayRoundGameInfo(info);
+
+    if (!m_stage) {
+        m_stage = std::make_unique<CStageScene>(m_room.scene);
+    }
+    LoadTrailPictures();
+    if (!m_recorder) {
+        m_recorder = std::make_unique<CReplayRecorder>();
+        m_recorder->StartRecording();
+        m_session->recorder = m_recorder.get();
+    }
+
+    PlaySeatPlanInput in = SeatPlanInput();
+    in.stage             = PlayStage::Round;
+    const PlaySeatPlan plan = PlanSeatDancers(in);
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        if (plan.seats[seat].slot != PLAY_NO_SLOT) {
+            if (const CPlayerInfo* const player = m_room.players[seat].get()) {
+                m_recorder->AddPlayer(*player, seat);
+            }
+            BuildSeatDancers(seat, plan.seats[seat], PlayStage::Round);
+        }
+    }
+    m_session->rules.playerCount = m_session->dancerCount;
+
+    m_recorder->SetGameInfo(m_gameInfo.data(), m_gameInfo.size());
+    m_session->replayPlaying = false;
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        if (const CDancer* const replay = m_session->replays[seat].get()) {
+            const Vec3& at = replay->basePosition;
+            m_recorder->SetSeatPosition(seat, {at.x, at.y, at.z});
+        }
+    }
+}
+
+void CStateGameplay::LoadTrailPictures() {
+    if (g_pTextureMgr == nullptr || !m_trailPictures.empty()) {
+        return;
+    }
+    SetCurrentPack("Datas\3DEft.bin");
+    for (const char* const picture : PLAY_TRAIL_PICTURES) {
+        m_trailPictures.push_back(g_pTextureMgr->Load(picture));
+    }
+    ResetCurrentPack();
+}
+
+void CStateGameplay::BuildSeatDancers(uint8_t seat, const PlaySeatPlace& place, PlayStage stage) {
+    const bool          round  = stage == PlayStage::Round;
+    const bool          hunt   = !round && m_room.bytes.subKind == 2;
+    CPlayerInfo* const  player = m_room.players[seat].get();
+    const PlaySeatLook& look   = m_room.looks[seat];
+    const bool          male   = m_room.genders[seat] != 0;
+
+    CAvatarModel* model           = nullptr;
+    CAvatarModel* replayModel     = nullptr;
+    CAvatarModel* companion       = nullptr;
+    CAvatarModel* replayCompanion = nullptr;
+    if (player != nullptr) {
+        // The record keeps the rewrite too: the screens after the song show what was danced.
+        PlayRewriteWorn(*player, round);
+        if (CPlayerInfo* const record =
+                g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(seat) : nullptr) {
+            PlayRewriteWorn(*record, round);
+        }
+        SetCurrentPack("Datas\\Avatar.bin");
+        model = CreatePlayerAvatar(*player, true, true, false);
+        // The ordinary kinds' replay dancer goes without item effects.
+        replayModel = CreatePlayerAvatar(*player, true, round, false);
+        ResetCurrentPack();
+        if (hunt) {
+            DressHunterView(seat, *player);
+        }
+        if (!round && m_sel.gameKind == 5) {
+            DressTargetView(seat, *player);
+        }
+        PlayStandingIdle(model, look, male);
+
+        switch (PlayCompanionOf(player->GetCurrentPet() != nullptr, player->GetBaby() != nullptr,
+                                hunt)) {
+        case PlayCompanion::Pet:
+            companion = BuildPet(*player->GetCurrentPet(), round || m_sel.gameKind != 6, 3);
+            replayCompanion = BuildPet(*player->GetCurrentPet(), true, round ? 3 : 0);
+            break;
+        case PlayCompanion::Baby:
+            companion       = BuildBaby(*player->GetBaby(), 5);
+            replayCompanion = BuildBaby(*player->GetBaby(), round ? 5 : 1);
+            break;
+        case PlayCompanion::None: break;
+        }
+    }
+
+    auto dancer = std::make_unique<CDancer>(m_room.genders[seat], model, companion);
+    auto replay = std::make_unique<CDancer>(m_room.genders[seat], replayModel, replayCompanion);
+    replay->flagB = 1;  // the replay marks
+    replay->flagC = 1;
+    for (CDancer* const d : {dancer.get(), replay.get()}) {
+        // The rounds give the replay dancer no companion fields of its own.
+        DressDancer(*d, round && d == replay.get() ? nullptr : player, m_room.names[seat],
+                    m_room.teams[seat], round);
+        if (player != nullptr) {
+            SetTrail(*d, player->trailItemCode);
+        }
+        d->FindBodyBones();
+        d->basePosition = place.position;
+        if (place.zone) {
+            d->teamIndex = *place.zone;
+        }
+        if (hunt) {
+            d->SetFacing(place.slot % 2 == 0 ? 3 : 1);
+            d->Update();
+        }
+    }
+    if (round && place.facing) {
+        dancer->yaw = *place.facing;
+    }
+    if (model == nullptr) {
+        dancer->PlayIdle();
+    }
+    if (m_screen) {
+        m_screen->ShowNameTag(place.slot, m_room.names[seat], PlayTeamColour(m_room.teams[seat]),
+                              seat == m_room.ownSeat);
+    }
+    m_session->Seat(seat, std::move(dancer));
+    m_session->replays[seat] = std::move(replay);
 }
 
 void CStateGameplay::DressHunterView(uint8_t seat, const CPlayerInfo& player) {

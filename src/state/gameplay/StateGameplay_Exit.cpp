@@ -4,6 +4,7 @@
 // safe.
 
 #include "state/gameplay/StateGameplay.h"
+#include "system/TextureMgr.h"
 #include "state/gameplay/StateGameplay_local.h"
 #include "state/gameplay/StateGameplay_Intro.h"
 
@@ -76,6 +77,16 @@ void CStateGameplay::Exit() {
         dancer.reset();
     }
     m_monster.reset();
+    if (g_pTextureMgr != nullptr) {
+        for (const uint32_t picture : m_trailPictures) {
+            if (picture != 0) {
+                g_pTextureMgr->Release(picture);
+            }
+        }
+    }
+    m_trailPictures.clear();
+    m_reveal.reset();
+    m_revealView.reset();
     m_monsterShadow.reset();
     m_session->dancerCount = 0;
     m_session->sequence    = nullptr;

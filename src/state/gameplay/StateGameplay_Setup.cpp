@@ -160,6 +160,15 @@ std::array<uint8_t, PLAY_GAME_INFO_BYTES> BuildPlayGameInfo(const PlayGameInfo& 
     return block;
 }
 
+std::array<uint8_t, PLAY_GAME_INFO_BYTES> PlayRoundGameInfo(PlayGameInfo info) {
+    info.extra       = 0;
+    info.beatLength  = 0;
+    info.keyMusic    = 0;
+    info.subKind     = 0;
+    info.bubbleBytes = {};
+    return BuildPlayGameInfo(info);
+}
+
 void CStateGameplay::RunChartSetup() {
     CPlayRules& rules = m_session->rules;
     rules.SetLifeDeltas();

@@ -11,6 +11,7 @@
 
 #include "avatar/Dancer.h"
 #include "gamedata/PlayerInfo.h"
+#include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
@@ -245,6 +246,100 @@ TEST(PlayDancers, EverySeatGetsASlotDancerAndAReplayDancerOfItsRecord) {
     EXPECT_EQ(seatPlayers[5].worn[WORN_WINGS], 108);
     EXPECT_EQ(play.GetRoom().players[5]->worn[WORN_WINGS], 108);
     play.Exit();
+}
+
+// The rounds keep the wings the ordinary kinds hide, stand on the two sides of the round stage
+// facing their own way, and hand the recorder the players and the replay dancers' places.
+TEST(PlayDancers, RoundsSetUpTheirOwnDancersAndTheirGameInfo) {
+    CRoomData     record;
+    CPlayerInfo   seatPlayers[4];
+    PlayStateRoom room;
+    room.noteSettings.assign(84, 0);
+    room.bytes.gameKind = 1;
+    room.scene          = 7;
+    room.song           = 3021;
+    room.ownSeat        = 3;
+    room.difficulty     = 2;
+    room.speedIndex     = 4;
+    room.roomName       = "round room";
+    for (uint8_t seat = 0; seat < 4; ++seat) {
+        CPlayerInfo& p = seatPlayers[seat];
+        SetText(p.nickname, "R" + std::to_string(seat));
+        p.baseParts[WORN_WINGS] = 108;
+        p.worn[WORN_WINGS]      = 26393;
+        record.m_seatPlayers[seat] = &p;
+        room.seated[seat]  = true;
+        room.names[seat]   = std::string(TextOf(p.nickname));
+        room.players[seat] = std::make_shared<CPlayerInfo>(p);
+    }
+    CStateGameplay play(room);
+    play.SetRandom([] { return 0x01020304u; });
+    play.SetupRoundPlay();
+    CPlaySession& s = play.GetSession();
+    ASSERT_EQ(s.dancerCount, 4u);
+    ExpectAt(s.DancerAtSeat(2)->basePosition, {30, 0, -20});
+    ExpectAt(s.DancerAtSeat(3)->basePosition, {50, 0, 60});
+    EXPECT_EQ(s.DancerAtSeat(2)->yaw, 90.0f);
+    EXPECT_EQ(s.DancerAtSeat(3)->yaw, 30.0f);
+    ExpectAt(s.replays[3]->basePosition, {50, 0, 60});
+    EXPECT_EQ(seatPlayers[1].worn[WORN_WINGS], 26393);
+
+    const CReplayRecorder* const recorder = play.GetRecorder();
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_NE(recorder->players[2], nullptr);
+    EXPECT_EQ(TextOf(recorder->players[2]->nickname), "R2");
+    EXPECT_EQ(recorder->seatPositions[3], (std::array<float, 3>{50, 0, 60}));
+    const auto& info = play.GetGameInfo();
+    EXPECT_EQ(info[0], 188);
+    EXPECT_EQ(info[12], 0x04);
+    EXPECT_EQ(info[16], 7);
+    EXPECT_EQ(info[20], 4);
+    EXPECT_EQ(info[28], 3);
+    EXPECT_EQ(info[40], 2);
+    EXPECT_EQ(info[42], 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&info[44])), "round room");
+    EXPECT_EQ(info[108], 4);
+    play.Exit();
+}
+
+// The rounds' block, pinned byte by byte: the date goes month, day, year.
+TEST(PlayDancers, TheRoundGameInfoLaysItsFieldsAtTheirOffsets) {
+    PlayGameInfo in;
+    in.random = 0xA1A2A3A4;
+    in.scene = 5, in.players = 6, in.song = 0x0B0C, in.ownSeat = 2, in.songSeconds = 95;
+    in.extra = 77, in.beatLength = 500, in.keyMusic = 2, in.subKind = 3;  // none of them kept
+    in.difficulty = 1, in.listSelector = 9, in.gameKind = 7, in.teamLayout = 2;
+    in.roomName   = std::string(80, 'r');
+    in.speedIndex = 6;
+    in.date       = {12, 15, 26, 23, 59, 58};
+    const auto b  = PlayRoundGameInfo(in);
+    const auto u32 = [&b](size_t at) {
+        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+               uint32_t(b[at + 3]) << 24;
+    };
+    EXPECT_EQ(u32(0), 188u);
+    EXPECT_EQ(u32(12), 0xA1A2A3A4u);
+    EXPECT_EQ(u32(16), 5u);
+    EXPECT_EQ(u32(20), 6u);
+    EXPECT_EQ(u32(24), 0x0B0Cu);
+    EXPECT_EQ(b[28], 2);
+    EXPECT_EQ(u32(32), 95u);
+    EXPECT_EQ(u32(36), 0u);
+    EXPECT_EQ(b[40], 1);
+    EXPECT_EQ(b[41], 9);
+    EXPECT_EQ(b[42], 7);
+    EXPECT_EQ(b[43], 2);
+    EXPECT_EQ(b[44], 'r');
+    EXPECT_EQ(b[106], 'r');
+    EXPECT_EQ(b[107], 0);  // the name always ends inside its field
+    EXPECT_EQ(b[108], 6);
+    const uint32_t date[6] = {12, 15, 26, 23, 59, 58};
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(u32(112 + 4 * i), date[i]) << "at " << 112 + 4 * i;
+    }
+    for (size_t at = 136; at < PLAY_GAME_INFO_BYTES; ++at) {
+        EXPECT_EQ(b[at], 0) << "at " << at;
+    }
 }
 
 // --- the gift reveal ---------------------------------------------------------------------
