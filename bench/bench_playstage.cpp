@@ -201,7 +201,7 @@ public:
     bool               Ok() const { return m_ok; }
     const std::string& Error() const { return m_error; }
 
-    // Six players, every other one with the grown panda, one with a baby beside it.
+    // Six players, every other one with the puppy, one with a baby beside it.
     static PlayStateRoom SixDressed() {
         PlayStateRoom room;
         room.noteSettings.assign(84, 0);
@@ -211,9 +211,9 @@ public:
             player->FillDefaultParts();
             SetText(player->nickname, "dancer" + std::to_string(seat));
             if (seat % 2 == 0) {
-                auto pet   = std::make_unique<CAvatarInfo>();
-                pet->kind  = 1000121;
-                pet->level = 3;
+                auto pet      = std::make_unique<CAvatarInfo>();
+                pet->kind     = 1000005;
+                pet->items[0] = 1040001;  // a bow on its head
                 player->SetPet(0, std::move(pet));
                 player->SetCurrentPet(0);
             }

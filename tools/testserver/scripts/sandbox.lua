@@ -10,6 +10,8 @@
 --                    14 seconds later (default 6000; 0: none)
 --         notices    0: none of the server's timed notices early in the session (for walks
 --                    that compare screens with references)
+--         guests     sample players (0..5, default 0) seated beside a lone player as its song
+--                    starts, each with its companion (sandbox/room.lua)
 --         key_mode   the play style of the rooms the player creates: 0 (default) four keys,
 --                    3 move-up, which plays the move-up sample song and logs its segment reports
 --
@@ -32,7 +34,7 @@ current_room = nil
 
 -- The sample players' companions on the stage: a pet or a baby by nickname. Seat records are
 -- written as the shared ones, with the companion's record in place of "none".
-local SAMPLE_PET = {kind = 1000121, level = 3}  -- the panda, grown
+local SAMPLE_PET = {kind = 1000005, level = 0, bow = 1040001}  -- the puppy with a bow
 local SAMPLE_COMPANIONS = {
   [gbk("小美")] = {baby = 1100000},
   [gbk("小白")] = {pet = SAMPLE_PET},
@@ -48,9 +50,10 @@ function seat_record(w, nickname, team, male, snapshot)
   w:int(900002):int(900003):int(900004):int(900006)
   w:int(0)  -- no worn items
   if with.pet then
-    w:int(1):string(gbk("熊猫")):int(with.pet.kind):string(""):byte(with.pet.level):byte(0)
+    w:int(1):string(gbk("小狗")):int(with.pet.kind):string(""):byte(with.pet.level):byte(0)
     w:int(0):short(100):short(100):short(0):byte(0)
-    for _ = 1, 13 do w:int(2147483647) end
+    w:int(with.pet.bow)  -- the head slot comes first
+    for _ = 2, 13 do w:int(2147483647) end
   else
     w:int(-1)
   end
