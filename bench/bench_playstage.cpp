@@ -1,9 +1,14 @@
 // The play state's stage work of one frame among six dancers: the room's six echoes, the
 // ranking panel's order and the leaders' step with a trade of places under way; and its draw
 // hook's share of a frame, the six dancers' hand trails.
+//
+// With the sample installation: six seats dressed as dancers with companions, trails and name
+// tags by CreateSeatDancers, warm caches, under 10 ms; and the main step of a playing frame
+// among them (name tags, the stage's ambience, the ordinary frame) under 2 ms of CPU.
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "net/MsgIds.h"
@@ -12,6 +17,15 @@
 #include "system/RenderSysD3D.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Session.h"
+#include "SampleDancers.h"
+#include "TestPaths.h"
+#include "gamedata/PlayerInfo.h"
+#include "platform/LocalTime.h"
+#include "system/ArcFile.h"
+#include "system/PackFile.h"
+#include "system/Resource.h"
+#include "system/SceneTime.h"
+#include "system/TextureMgr.h"
 
 namespace {
 
@@ -148,5 +162,168 @@ void BM_PlayStateDrawTrails(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlayStateDrawTrails);
+
+}  // namespace
+
+namespace {
+
+// The sample installation opened as the client opens it, with the dress tables and the motion
+// library of the sample dancers, for the life of one benchmark.
+class CPlayStageWorld {
+public:
+    CPlayStageWorld() : m_previous(std::filesystem::current_path()) {
+        std::error_code ec;
+        std::filesystem::current_path(TestGameDir(), ec);
+        m_ok = !ec;
+        CaptureStartDirectory();
+        CArcFile::StartArc("Datas");
+        m_render.InitializeWithDevice(std::make_unique<CRecordingDevice>());
+        m_textures  = std::make_unique<CTextureMgr>(&m_render);
+        m_resources = std::make_unique<CResourceMgr>();
+        m_resources->PreloadSkeletons();
+        m_clock = CreateLocalTime();
+        m_clock->SetStep(16);
+        m_clock->SetTime(1000);
+        SetSceneClock(m_clock.get());
+        m_dancers = std::make_unique<CSampleDancers>();
+        m_ok      = m_ok && m_dancers->Load(&m_error);
+    }
+    ~CPlayStageWorld() {
+        m_dancers.reset();
+        SetSceneClock(nullptr);
+        m_resources.reset();
+        m_textures.reset();
+        CArcFile::EndArc();
+        ResetCurrentPack();
+        std::error_code ec;
+        std::filesystem::current_path(m_previous, ec);
+    }
+    bool               Ok() const { return m_ok; }
+    const std::string& Error() const { return m_error; }
+
+    // Six players, every other one with the puppy, one with a baby beside it.
+    static PlayStateRoom SixDressed() {
+        PlayStateRoom room;
+        room.noteSettings.assign(84, 0);
+        for (uint8_t seat = 0; seat < 6; ++seat) {
+            auto player    = std::make_shared<CPlayerInfo>();
+            player->gender = seat % 2;
+            player->FillDefaultParts();
+            SetText(player->nickname, "dancer" + std::to_string(seat));
+            if (seat % 2 == 0) {
+                auto pet      = std::make_unique<CAvatarInfo>();
+                pet->kind     = 1000005;
+                pet->items[0] = 1040001;  // a bow on its head
+                player->SetPet(0, std::move(pet));
+                player->SetCurrentPet(0);
+            }
+            if (seat == 3) {
+                auto baby  = std::make_unique<CAvatarLook>();
+                baby->kind = 1100000;
+                player->SetBaby(std::move(baby));
+            }
+            room.seated[seat]  = true;
+            room.names[seat]   = std::string(TextOf(player->nickname));
+            room.genders[seat] = player->gender;
+            room.players[seat] = std::move(player);
+        }
+        return room;
+    }
+
+private:
+    std::filesystem::path           m_previous;
+    bool                            m_ok    = false;
+    std::string                     m_error = "no sample installation folder";
+    CRenderSysD3D                   m_render;
+    std::unique_ptr<CTextureMgr>    m_textures;
+    std::unique_ptr<CResourceMgr>   m_resources;
+    std::unique_ptr<ILocalTime>     m_clock;
+    std::unique_ptr<CSampleDancers> m_dancers;
+};
+
+bool Dressed(CStateGameplay& play) {
+    const CPlaySession& song = play.GetSession();
+    if (song.dancerCount != 6) {
+        return false;
+    }
+    for (uint8_t slot = 0; slot < 6; ++slot) {
+        if (song.slots[slot]->GetModel() == nullptr || song.replays[slot] == nullptr) {
+            return false;
+        }
+    }
+    return song.slots[0]->GetCompanion() != nullptr && song.slots[3]->GetCompanion() != nullptr;
+}
+
+void BM_CreateSixSeatDancers(benchmark::State& state) {
+    CPlayStageWorld world;
+    if (!world.Ok()) {
+        state.SkipWithError(world.Error().c_str());
+        return;
+    }
+    const PlayStateRoom room = CPlayStageWorld::SixDressed();
+    {
+        CStateGameplay warm(room);  // the caches
+        warm.CreateSeatDancers();
+        warm.SetSender([](const CMsg&, int32_t) {});
+        warm.Exit();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto play = std::make_unique<CStateGameplay>(room);
+        play->SetSender([](const CMsg&, int32_t) {});
+        state.ResumeTiming();
+        play->CreateSeatDancers();
+        state.PauseTiming();  // the teardown is not the setup
+        const bool dressed = Dressed(*play);
+        play->Exit();
+        play.reset();
+        state.ResumeTiming();
+        if (!dressed) {
+            state.SkipWithError("six dressed dancers with their companions were not made");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_CreateSixSeatDancers)->Unit(benchmark::kMillisecond);
+
+void BM_SixDressedDancersMainStep(benchmark::State& state) {
+    CPlayStageWorld world;
+    if (!world.Ok()) {
+        state.SkipWithError(world.Error().c_str());
+        return;
+    }
+    CStateGameplay play(CPlayStageWorld::SixDressed());
+    uint32_t       clock = 1000;
+    play.SetClock([&clock] { return clock; });
+    play.SetServerClock([] { return 1000000u; });
+    play.SetSender([](const CMsg&, int32_t) {});
+    play.SetStateRequest([](int32_t) {});
+    play.SetPlayLoad([] {});
+    play.SetChartSetup([&play] {
+        play.GetSession().rules.SetLifeDeltas();
+        play.CreateSeatDancers();
+    });
+    play.Initialize();
+    while (play.GetPhase() == PLAY_PHASE_LOADING) {
+        play.MainStep();
+    }
+    CMsg start(MSG_PLAY_START);
+    PlayWrite<uint32_t>(start, 0);
+    start.Clear();
+    play.OnMessage(start);
+    play.MainStep();
+    play.GetSession().OnMusicStart();
+    play.MainStep();
+    for (auto _ : state) {
+        clock += 16;
+        play.MainStep();
+        benchmark::ClobberMemory();
+    }
+    if (play.GetPhase() != PLAY_PHASE_PLAYING || !Dressed(play)) {
+        state.SkipWithError("the song was not playing among six dressed dancers");
+    }
+    play.Exit();
+}
+BENCHMARK(BM_SixDressedDancersMainStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

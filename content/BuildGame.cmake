@@ -225,7 +225,9 @@ endforeach()
 foreach(effect "SE_0001;1320;40" "SE_0004;990;60" "Interfacein;660;90" "Interfaceout;520;90"
                "Frameextrude;780;70" "Frameround;740;120" "Mail;1180;150" "Start;880;250"
                "VOICE_0003;440;300" "VOICE_0018;550;300" "Warning;330;300" "petgo;1046;120"
-               "MoveUpMiss;262;200")
+               "MoveUpMiss;262;200"
+               # The stages' ambience during a song: a long low hum, now and then, by scene.
+               "SE_0030;196;900" "SE_0031;175;900" "SE_0033;165;900" "VOICE_0017;147;900")
   list(GET effect 0 name)
   list(GET effect 1 hz)
   list(GET effect 2 ms)

@@ -29,6 +29,7 @@
 #include "SysRoot.h"
 #include "SongApproach.h"
 #include "WalkSupport.h"
+#include "2DControl/CtlWindow.h"
 #include "avatar/Dancer.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/PlayerInfo.h"
@@ -37,6 +38,7 @@
 #include "note/NoteBoard.h"
 #include "platform/RenderDeviceRecording.h"
 #include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Screen.h"
 #include "state/room/StateRoom.h"
 #include "system/MotionPlayer.h"
 #include "system/WindowWnd.h"
@@ -71,6 +73,20 @@ void ExpectDancersOnStage(CStateGameplay& play) {
         const CMotionPlayer* const motion = dancer->GetModel()->GetHierarchy()->GetMotionPlayer();
         EXPECT_TRUE(motion->IsPlaying() && motion->GetMotion() != nullptr) << "the dancer stands still";
     }
+    // The local dancer wears the player's figure and its name tag stands over it, following it.
+    const uint8_t own = session.seatSlot[PLAY_SEATS];
+    ASSERT_LT(own, session.dancerCount);
+    CDancer* const local = session.slots[own].get();
+    ASSERT_NE(local->GetModel(), nullptr);
+    const Ctl2D::CCtlWindow* const tag = play.GetScreen()->NameTag(own);
+    ASSERT_NE(tag, nullptr);
+    EXPECT_TRUE(tag->IsShown());
+    EXPECT_EQ(play.GetScreen()->NameTagText(own), local->playerName);
+    float at[2] = {};
+    local->GetScreenPos(at);
+    EXPECT_GT(at[1], 0.0f) << "the dancer stands on the screen";
+    EXPECT_NEAR(tag->m_x, at[0], 20.0f);
+    EXPECT_NEAR(tag->m_y, at[1], 20.0f);
 }
 
 class PlayWalk : public CWalkFixture {};

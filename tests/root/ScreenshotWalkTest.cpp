@@ -8,7 +8,9 @@
 // screen's masks. The walk stops at the first screen that fails, naming it, and writes the
 // captured frame and a difference picture (red: off, blue: masked) to the build's
 // tests/root/screens folder. MARIVO_UPDATE_SCREENS=1 writes every captured frame over its
-// reference instead, to be looked at before it is committed.
+// reference instead, to be looked at before it is committed. A second walk takes the same road
+// with five sample players seated beside the player as the song starts, and captures the song
+// among the six.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -29,6 +31,10 @@
 #include "TestPaths.h"
 #include "WalkSupport.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlWindow.h"
+#include "avatar/Dancer.h"
+#include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Screen.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "PackBuilder.h"
 #include "platform/Gbk.h"
@@ -61,6 +67,7 @@ enum Screen : size_t {
     SCREEN_ROOM,
     SCREEN_SONG,
     SCREEN_RESULT,
+    SCREEN_SONG_SIX,  // the song among six dancers: a walk of its own
     SCREEN_COUNT
 };
 
@@ -138,6 +145,16 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"result",
      {{0, 0, 800, 26}, {0, 574, 800, 600}, {0, 0, 26, 600}, {774, 0, 800, 600},
       {66, 108, 126, 160}, {250, 112, 758, 158}, {690, 444, 760, 514}}},
+    // Five sample players beside the player in the first formation, with their pets and the
+    // baby, each under its name tag; compared as the song is, by its opaque panels.
+    {"song_six",
+     MaskAllBut({
+         {474, 10, 668, 36},
+         {600, 50, 792, 110},
+         {56, 574, 288, 592},
+         {308, 560, 460, 590},
+         {474, 568, 790, 592},
+     })},
 };
 
 std::filesystem::path ReferencePath(Screen screen) {
@@ -242,6 +259,25 @@ private:
     Screen                                      m_failed = SCREEN_COUNT;
 };
 
+// Every dancer of the six is dressed, has its replay dancer and its name tag, and the guests'
+// pets and babies walk beside them (the places of the formation trade with the lead).
+void ExpectGuestsOnStage(CStateGameplay& play, int guests) {
+    const CPlaySession& song = play.GetSession();
+    ASSERT_EQ(song.dancerCount, static_cast<uint32_t>(guests + 1));
+    for (uint8_t slot = 0; slot < song.dancerCount; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_NE(song.slots[slot]->GetModel(), nullptr);
+        EXPECT_NE(song.replays[slot], nullptr);
+        EXPECT_TRUE(play.GetScreen()->NameTag(slot)->IsShown());
+    }
+    // 小美 (seat 1) has the baby, 小白 (seat 2) the puppy, 阿强 (seat 3) both: the baby.
+    if (guests >= 3) {
+        EXPECT_NE(song.slots[1]->GetCompanion(), nullptr);
+        EXPECT_NE(song.slots[2]->GetCompanion(), nullptr);
+        EXPECT_EQ(song.slots[3]->babyKind, 1100000);
+    }
+}
+
 // The own seat shows the plate the room starts with, the angel plate, not yet the name plate.
 bool OwnPlateUnflipped() {
     const Ctl2D::CCtlEventSink* const plate =
@@ -264,18 +300,24 @@ protected:
 
     // Walks the main road up to `last`, capturing each screen into `recorder`. On a pack known
     // to be broken the files missing at the end are the test's to check.
-    void WalkTheScreens(CScreenRecorder& recorder, Screen last, bool packBroken = false);
+    // With guests, the song is captured among them as SCREEN_SONG_SIX, and no screen before.
+    void WalkTheScreens(CScreenRecorder& recorder, Screen last, bool packBroken = false,
+                        int guests = 0);
 
     CScopedEnv m_offscreen;
     CScopedEnv m_software;  // the rasterizer the references were drawn by, GPU or not
 };
 
-void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool packBroken) {
+void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool packBroken,
+                                    int guests) {
     // No invitation, visitor or notices: they come on the server's timers, so a screen would
     // show them or not, or half scrolled.
-    CTestServer server(
-        TestServerScript::Sandbox(),
-        {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}, {"visitor_ms", "0"}, {"notices", "0"}}});
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params      = {{"invite_ms", "0"},
+                                        {"visitor_ms", "0"},
+                                        {"notices", "0"},
+                                        {"guests", std::to_string(guests)}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step {
@@ -298,7 +340,11 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
     CNotePlayer  player;
     const auto   capture = [&](Screen screen, Step next) {
         still = 0;
-        step  = recorder.Capture(screen) && screen != last ? next : Step::Done;
+        if (guests > 0 && screen != SCREEN_SONG_SIX) {
+            step = next;  // the way there is the main road's
+            return true;
+        }
+        step = recorder.Capture(screen) && screen != last ? next : Step::Done;
         return step != Step::Done;
     };
     // Counts the frames the screen to capture has been up with no fade and no effect on its way
@@ -385,6 +431,11 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                     player.Step(*play);
                     if (play->GetBoard() != nullptr && play->IsChartStarted() &&
                         play->GetBoard()->GetNote()->GetPosition() >= SONG_CAPTURE_TICK) {
+                        if (guests > 0) {
+                            ExpectGuestsOnStage(*play, guests);
+                            capture(SCREEN_SONG_SIX, Step::Done);
+                            break;
+                        }
                         capture(SCREEN_SONG, Step::Result);
                         // The song panel names the song by its title, not its file.
                         const auto* const name =
@@ -409,8 +460,10 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
     };
     const WalkRun run = RunWalk(server, SCREEN_WALK_LIMIT, frame, WalkDevice::OpenGL);
     recorder.WriteFiles();
-    if (recorder.GetFailure().empty() && recorder.GetCount() <= static_cast<size_t>(last)) {
-        ADD_FAILURE() << "the walk stopped before " << SCREENS[recorder.GetCount()].name;
+    const size_t expected = guests > 0 ? 1 : static_cast<size_t>(last) + 1;
+    if (recorder.GetFailure().empty() && recorder.GetCount() < expected) {
+        ADD_FAILURE() << "the walk stopped before "
+                      << SCREENS[guests > 0 ? last : Screen(recorder.GetCount())].name;
     }
     EndWalk(server, run.code, run.failure, step, run.stalled, packBroken ? "" : m_missing);
 }
@@ -419,6 +472,13 @@ TEST_F(ScreenshotWalk, EachScreenOfTheMainRoadLooksAsReviewed) {
     const char* const update = std::getenv("MARIVO_UPDATE_SCREENS");
     CScreenRecorder   recorder(update != nullptr && std::string(update) == "1", "screens");
     WalkTheScreens(recorder, SCREEN_RESULT);
+    EXPECT_TRUE(recorder.GetFailure().empty()) << recorder.GetFailure();
+}
+
+TEST_F(ScreenshotWalk, SixDancersStandInTheFirstFormationWithCompanionsAndNameTags) {
+    const char* const update = std::getenv("MARIVO_UPDATE_SCREENS");
+    CScreenRecorder   recorder(update != nullptr && std::string(update) == "1", "screens-six");
+    WalkTheScreens(recorder, SCREEN_SONG_SIX, false, 5);
     EXPECT_TRUE(recorder.GetFailure().empty()) << recorder.GetFailure();
 }
 

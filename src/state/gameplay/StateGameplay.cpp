@@ -22,7 +22,11 @@
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "platform/MtRandom.h"
+#include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplay/StateGameplay_Intro.h"
+#include "state/gameplay/StateGameplay_Screen_local.h"
+#include "2DControl/CtlProgressBar.h"
+#include "avatar/AvatarModel.h"
 #include "state/gameplay/StateGameplay_Effects.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "sound/SoundMgr.h"
@@ -71,7 +75,9 @@ PlayStateRoom PlayStateRoomOfRecord() {
         room.names[seat]   = std::string(TextOf(player->nickname));
         room.teams[seat]   = player->teamByte;
         room.genders[seat] = player->gender;
+        room.players[seat] = std::make_shared<CPlayerInfo>(*player);
     }
+    room.formation = record->m_formation;
     return room;
 }
 
@@ -247,18 +253,76 @@ bool CStateGameplay::PlainRoom() const {
 // --- the frame -----------------------------------------------------------------------------
 
 void CStateGameplay::MainStep() {
+    StepMonsterGauges();
+    if (m_reveal && m_reveal->Running()) {
+        m_reveal->Step(Now());
+    }
     if (g_pChatSysMgr != nullptr) {
         g_pChatSysMgr->Update();
     }
-    if (PlayStateRunsKind(m_sel.gameKind)) {
-        StepNormalPlay();
-        return;
+    PlaceNameTags();
+    if (const auto ambient = PlayAmbientEffect(m_room.scene, m_session->phase);
+        ambient && g_pSoundMgr != nullptr) {
+        g_pSoundMgr->PlayAmbientSE(*ambient);
     }
-    // The room refuses to start these; should one come anyway, play ends at once instead of
-    // loading for ever.
+    switch (PlayRoutineOf(m_sel.gameKind)) {
+    case PlayRoutine::Ordinary: StepNormalPlay(); return;
+    case PlayRoutine::Round:
+    case PlayRoutine::Lover:
+    case PlayRoutine::None: break;
+    }
+    // The room refuses to start the others; should one come anyway, play ends at once instead
+    // of loading for ever.
     if (!m_requested) {
         MRV_LOG_WARNING("play cannot run game kind %u; back to the room", unsigned(m_sel.gameKind));
         Request(PLAY_STATE_ROOM);
+    }
+}
+
+void CStateGameplay::StepMonsterGauges() {
+    if (m_room.bytes.subKind != 2 || !m_monster || !m_screen) {
+        return;
+    }
+    const bool weak = PlayMonsterWeak(m_monster->life, m_monster->lifeMax);
+    const char* const gauges[2] = {"monster_progress1", "monster_progress2"};
+    for (size_t i = 0; i < 2; ++i) {
+        auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(m_screen->Control(gauges[i]));
+        if (bar != nullptr) {
+            bar->Show(weak == (i == 1));
+            bar->SetPos(m_monster->life);
+        }
+    }
+}
+
+void CStateGameplay::PlaceNameTags() {
+    if (!m_screen) {
+        return;
+    }
+    const CPlaySession& s = *m_session;
+    for (uint8_t slot = 0; slot < s.dancerCount && slot < PLAY_SEATS; ++slot) {
+        CDancer* dancer = s.slots[slot].get();
+        if (dancer == nullptr) {
+            continue;
+        }
+        // During the replay the tag follows the seat's replay dancer.
+        if (s.replayPlaying) {
+            const uint8_t seat = s.SeatOfDancer(dancer);
+            dancer = seat < PLAY_SEATS && s.replays[seat] ? s.replays[seat].get() : nullptr;
+            if (dancer == nullptr) {
+                continue;
+            }
+            if (CAvatarModel* const companion = dancer->GetCompanion()) {
+                companion->UpdateAttachments();
+            }
+        }
+        float at[2] = {};
+        dancer->GetScreenPos(at);
+        m_screen->PlaceNameTag(slot, at[0], at[1]);
+        if (m_reveal && m_reveal->Running()) {
+            const uint8_t side = m_reveal->PairSide(slot);
+            const float   dx   = side == 1 ? -40.0f : side == 2 ? 40.0f : 0.0f;
+            playscreen::Place(m_screen->SeatOverlay(0, slot), at[0] + dx, at[1]);
+        }
     }
 }
 

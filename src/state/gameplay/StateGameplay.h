@@ -24,6 +24,7 @@
 
 #include "IState.h"
 #include "net/Msg.h"
+#include "state/gameplay/StateGameplay_Reveal.h"
 #include "state/gameplay/StateGameplay_Session.h"
 
 class CNewNote;
@@ -33,6 +34,11 @@ class CPlayIntro;
 class CPlayScreen;
 class PlayIntroView;
 class CPlayerInfo;
+class CAvatarInfo;
+class CDancer;
+struct PlaySeatPlanInput;
+struct PlaySeatPlace;
+enum class PlayStage : uint8_t;
 struct PlayScreenLinks;
 struct PlayScreenSetup;
 class CPlayScreenEffects;
@@ -50,6 +56,13 @@ constexpr uint32_t PLAY_SHOW_TIME_INTRO  = 6200;  // ms of the show-time intro
 constexpr uint32_t PLAY_LOAD_LIMIT_MS    = 60000;  // a song still loading after this goes back
 constexpr int32_t  PLAY_SOUND_REMINDER   = 53;
 constexpr uint32_t PLAY_NO_REMINDER      = 0;
+
+// What the room data derives of a seat's worn items for its dancer.
+struct PlaySeatLook {
+    bool    flying = false, carrier = false, handProp = false;
+    bool    skating = false, secondStyle = false, running = false;
+    int32_t weaponKind = 0;  // the hunting weapon: 101032..101034
+};
 
 // What the play state reads of the room, once, when it is built.
 struct PlayStateRoom {
@@ -76,6 +89,14 @@ struct PlayStateRoom {
     std::array<std::string, PLAY_SEATS> names;
     std::array<uint8_t, PLAY_SEATS>     teams{};
     std::array<uint8_t, PLAY_SEATS>     genders{};
+    uint32_t                            formation = 0;  // the solo formation, 0..2
+    // A copy of each seat's player record, which the dancers are dressed from; shared so that
+    // a copy of the snapshot stays cheap.
+    std::array<std::shared_ptr<CPlayerInfo>, PLAY_SEATS> players;
+    std::array<PlaySeatLook, PLAY_SEATS>                 looks{};
+    // The monster of a hunt room and its life.
+    std::shared_ptr<CAvatarInfo> monster;
+    int32_t                      monsterLife = 0;
 };
 // The snapshot of the room record (a default room without one).
 PlayStateRoom PlayStateRoomOfRecord();
@@ -104,8 +125,6 @@ PlaySongLookup ChoosePlaySong(const PlaySelectors& s, const PlayStateRoom& room)
 const SongRecord* FindPlaySong(const PlaySongLookup& lookup);
 // The kinds whose loading thread loads the song's dance (not the rounds, not the dancer-less).
 bool PlayLoadsDance(uint8_t gameKind);
-// Where the dancer of `slot` of `dancers` stands before any step moves it.
-Vec3 PlayStandPoint(uint32_t slot, uint32_t dancers);
 
 // --- setup -----------------------------------------------------------------------------------
 // The gauge thresholds of a song level, scaled by the pet factor; key mode 3 has its own.
@@ -131,6 +150,9 @@ struct PlayGameInfo {
     std::array<uint8_t, 6> bubbleBytes{};
 };
 std::array<uint8_t, PLAY_GAME_INFO_BYTES> BuildPlayGameInfo(const PlayGameInfo& info);
+// The rounds' block: the same fields to the speed index, the date as month, day and two-digit
+// year, and nothing after the time.
+std::array<uint8_t, PLAY_GAME_INFO_BYTES> PlayRoundGameInfo(PlayGameInfo info);
 
 // The note engine's marks on hit notes: the pet room's cookie mark and the bonus marks B, C, D
 // and F (their reports) and G (the bonus counter), in the engine's list order.
@@ -197,6 +219,14 @@ public:
     // 0 once the play loading thread has ended (its error raised here, once), 1 while it runs.
     int32_t PollPlayLoading();
     void    RunChartSetup();
+    // Every seat's dancer and replay dancer, dressed and placed (StateGameplay_Dancers.cpp).
+    void    CreateSeatDancers();
+    // The rounds' own setup: game-info block, stage, trail pictures and the dancers on the two
+    // sides of the round stage.
+    void    SetupRoundPlay();
+    // A gift reveal on the staged lists; the dancers' own fields are filled in here.
+    void    StartGiftReveal(CPlayGiftReveal::Kind kind, PlayRevealSetup setup);
+    const CPlayGiftReveal* GetGiftReveal() const { return m_reveal.get(); }
     void    StepIntro();
     void    HandOffSongEnd();
     void    StepSongEnd();
@@ -223,6 +253,7 @@ public:
     int32_t               GetNextState() const { return m_nextState; }
     uint32_t              GetReminder(size_t i) const { return m_reminders[i]; }
     bool                  IsChartStarted() const { return m_chartStarted; }
+    CDancer*              GetMonster() const { return m_monster.get(); }
     // Where the local player's keys go while no play screen owns them; the stamp is on the
     // engine's play clock (CNewNote::KeyStamp).
     void                  OnKey(int32_t lane, bool down, std::optional<uint32_t> stamp = {});
@@ -237,7 +268,12 @@ private:
     void     StartPlayLoader();
     int32_t  PlaySongLookupId() const;
     void     LoadDance();
-    void     BuildDancers();
+    PlaySeatPlanInput SeatPlanInput() const;
+    void              BuildSeatDancers(uint8_t seat, const PlaySeatPlace& place, PlayStage stage);
+    void              LoadTrailPictures();
+    void              DressHunterView(uint8_t seat, const CPlayerInfo& player);
+    void              DressTargetView(uint8_t seat, const CPlayerInfo& player);
+    void              CreateMonster();
     void     LinkDancers();  // the dancers' figures join the scene root with the stage
     void     SetupChart(const SongRecord& song, const PlaySongLookup& lookup);
     void     SetupReplay(const SongRecord* song);
@@ -260,6 +296,8 @@ private:
     void         LinkScreen(PlayScreenSetup& setup, PlayScreenLinks& links);
     CPlayerInfo* CompanionOwner() const;
     void     DrawOverStage();
+    void     StepMonsterGauges();
+    void     PlaceNameTags();
 
     PlayStateRoom m_room;
     PlaySelectors m_sel;
@@ -284,6 +322,12 @@ private:
 
     // Setup.
     std::unique_ptr<CStageScene>     m_stage;
+    std::vector<uint32_t>            m_trailPictures;  // the rounds' trail textures
+    // The running gift reveal and what it acts on.
+    std::unique_ptr<PlayRevealView>  m_revealView;
+    std::unique_ptr<CPlayGiftReveal> m_reveal;
+    // The hunt's monster: the one that is struck, and its double.
+    std::unique_ptr<CDancer>         m_monster, m_monsterShadow;
     std::unique_ptr<CNoteBoard>      m_board;
     std::unique_ptr<CNoteSoundMgrOutput> m_noteSound;
     std::unique_ptr<CReplayRecorder> m_recorder;

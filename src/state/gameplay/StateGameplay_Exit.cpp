@@ -4,6 +4,7 @@
 // safe.
 
 #include "state/gameplay/StateGameplay.h"
+#include "system/TextureMgr.h"
 #include "state/gameplay/StateGameplay_local.h"
 #include "state/gameplay/StateGameplay_Intro.h"
 
@@ -72,6 +73,21 @@ void CStateGameplay::Exit() {
     for (auto& dancer : m_session->slots) {
         dancer.reset();
     }
+    for (auto& dancer : m_session->replays) {
+        dancer.reset();
+    }
+    m_monster.reset();
+    if (g_pTextureMgr != nullptr) {
+        for (const uint32_t picture : m_trailPictures) {
+            if (picture != 0) {
+                g_pTextureMgr->Release(picture);
+            }
+        }
+    }
+    m_trailPictures.clear();
+    m_reveal.reset();
+    m_revealView.reset();
+    m_monsterShadow.reset();
     m_session->dancerCount = 0;
     m_session->sequence    = nullptr;
     if (g_pMotionLib != nullptr) {

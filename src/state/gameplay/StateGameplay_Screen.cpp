@@ -892,6 +892,32 @@ void CPlayScreen::BuildNameTags() {
     }
 }
 
+void CPlayScreen::ShowNameTag(size_t slot, const std::string& name, uint32_t colour, bool own) {
+    if (slot >= PLAY_SEATS || m_nameTags[slot] == nullptr) {
+        return;
+    }
+    if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(m_nameLabels[slot])) {
+        label->SetText(name);  // plain text: a "%" in a nickname stays as it is
+        label->SetTextColour(colour);
+    }
+    if (m_ownMarkers[slot] != nullptr) {
+        m_ownMarkers[slot]->Show(own);
+    }
+    m_nameTags[slot]->Show(true);
+}
+
+void CPlayScreen::PlaceNameTag(size_t slot, float x, float y) {
+    if (slot < m_nameTags.size()) {
+        Place(m_nameTags[slot], x, y);
+    }
+}
+
+std::string CPlayScreen::NameTagText(size_t slot) const {
+    const auto* const label =
+        slot < PLAY_SEATS ? dynamic_cast<const Ctl2D::CCtlLabel*>(m_nameLabels[slot]) : nullptr;
+    return label != nullptr ? std::string(label->GetText()) : std::string();
+}
+
 void CPlayScreen::PlaceChatArea() {
     const PlayScreenSetup& s = m_setup;
     const bool applies       = s.noteDirection == 1 || (s.noteDirection == 2 && s.notePadPos == 1 &&

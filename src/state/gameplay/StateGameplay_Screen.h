@@ -183,6 +183,15 @@ public:
     const std::array<TexFrame, PLAY_LEAN_FRAMES>& LeanFrames() const { return m_leanFrames; }
     const std::array<TexFrame, PLAY_ITEM_FRAMES>& ItemFrames() const { return m_itemFrames; }
     const std::array<std::vector<TexFrame>, 2>&   BloodFrames() const { return m_bloodFrames; }
+    // The name tag of dancer slot `slot`: the nickname as plain text in its team colour, the
+    // own-seat marker on the local player's; placed each frame where the dancer stands.
+    void ShowNameTag(size_t slot, const std::string& name, uint32_t colour, bool own);
+    void PlaceNameTag(size_t slot, float x, float y);
+    Ctl2D::CCtlWindow* NameTag(size_t slot) const {
+        return slot < m_nameTags.size() ? m_nameTags[slot] : nullptr;
+    }
+    // The text a name label shows, empty for a slot without one.
+    std::string NameTagText(size_t slot) const;
     // A picture control shows one frame in place of its animation.
     static void ShowFrame(Ctl2D::CCtlEventSink* control, const TexFrame& frame);
 

@@ -211,6 +211,8 @@ public:
     // Each seat's slot, PLAY_NO_SLOT for none; the seventh entry is the local player's slot.
     std::array<uint8_t, PLAY_SEATS + 1>   seatSlot;
     uint32_t                              dancerCount = 0;
+    // The second dancer of each seat (by seat), who dances the recorded song after the result.
+    std::array<std::unique_ptr<CDancer>, PLAY_SEATS> replays;
     uint8_t                               phase       = PLAY_PHASE_LOADING;
     uint32_t                              startMoment = 0;
     uint32_t                              playStart   = 0;

@@ -36,8 +36,6 @@
 namespace {
 
 constexpr const char* kJudgeScript    = "script\\judge.lua";
-constexpr int32_t     kLifeMax        = 1000;
-constexpr int32_t     kMeterMax       = 400;
 constexpr int32_t     kPetGaugeItemA  = 1000002;
 constexpr int32_t     kPetGaugeItemB  = 1000008;
 
@@ -162,6 +160,15 @@ std::array<uint8_t, PLAY_GAME_INFO_BYTES> BuildPlayGameInfo(const PlayGameInfo& 
     return block;
 }
 
+std::array<uint8_t, PLAY_GAME_INFO_BYTES> PlayRoundGameInfo(PlayGameInfo info) {
+    info.extra       = 0;
+    info.beatLength  = 0;
+    info.keyMusic    = 0;
+    info.subKind     = 0;
+    info.bubbleBytes = {};
+    return BuildPlayGameInfo(info);
+}
+
 void CStateGameplay::RunChartSetup() {
     CPlayRules& rules = m_session->rules;
     rules.SetLifeDeltas();
@@ -169,7 +176,7 @@ void CStateGameplay::RunChartSetup() {
     if (m_room.teamLayout == 0) {
         m_session->leaders.seats[0] = m_room.masterSeat;
     }
-    BuildDancers();
+    CreateSeatDancers();
 
     const PlaySongLookup lookup = ChoosePlaySong(m_sel, m_room);
     const SongRecord*    song   = m_song != nullptr ? m_song : FindPlaySong(lookup);
@@ -213,38 +220,6 @@ void CStateGameplay::RunChartSetup() {
     }
 }
 
-void CStateGameplay::BuildDancers() {
-    uint32_t seated = 0;
-    for (const bool s : m_room.seated) {
-        seated += s ? 1 : 0;
-    }
-    // Each seated player dances in the next slot, in seat order, with a full life, dressed as
-    // the room's record has them and standing in one row across the stage.
-    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
-        if (!m_room.seated[seat]) {
-            continue;
-        }
-        CAvatarModel* model = nullptr;
-        if (const CPlayerInfo* const player =
-                g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(seat) : nullptr) {
-            SetCurrentPack("Datas\\avatar.bin");
-            model = CreatePlayerAvatar(*player, true, true, false);
-            ResetCurrentPack();
-        }
-        auto dancer = std::make_unique<CDancer>(m_room.genders[seat], model);
-        dancer->FindBodyBones();
-        dancer->basePosition = PlayStandPoint(m_session->dancerCount, seated);
-        dancer->PlayIdle();
-        dancer->life     = kLifeMax;
-        dancer->lifeMax  = kLifeMax;
-        dancer->meterMax = kMeterMax;
-        dancer->team     = m_room.teams[seat];
-        std::strncpy(dancer->playerName, m_room.names[seat].c_str(), sizeof(dancer->playerName) - 1);
-        m_session->Seat(seat, std::move(dancer));
-    }
-    m_session->rules.playerCount = m_session->dancerCount;
-}
-
 void CStateGameplay::LinkDancers() {
     // The dancers own their figures; a figure unlinks itself when its dancer goes.
     CSceneNode* const root = g_pSceneMgr != nullptr ? g_pSceneMgr->GetRoot() : nullptr;
@@ -257,13 +232,6 @@ void CStateGameplay::LinkDancers() {
             }
         }
     }
-}
-
-Vec3 PlayStandPoint(uint32_t slot, uint32_t dancers) {
-    // Side by side, 40 apart, centred on the stage's middle where the cameras look.
-    constexpr float SPACING = 40.0f;
-    const float     middle  = dancers > 1 ? 0.5f * static_cast<float>(dancers - 1) : 0.0f;
-    return {(static_cast<float>(slot) - middle) * SPACING, 0.0f, 0.0f};
 }
 
 void CStateGameplay::SetupChart(const SongRecord& song, const PlaySongLookup& lookup) {
@@ -351,13 +319,13 @@ void CStateGameplay::SetupReplay(const SongRecord* song) {
     m_recorder->SetGameInfo(m_gameInfo.data(), m_gameInfo.size());
     m_recorder->SetRoundMusic(0, static_cast<int32_t>(info.song));
     // Every dancing seat gets a player block, so the file's blocks match its player count; a
-    // seat the room record lacks keeps the name and gender the snapshot has.
+    // seat without a copied record keeps the name and gender the snapshot has.
     for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
         const CDancer* const dancer = m_session->DancerAtSeat(seat);
         if (!m_room.seated[seat] || dancer == nullptr) {
             continue;
         }
-        const CPlayerInfo* held = g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(seat) : nullptr;
+        const CPlayerInfo* held = m_room.players[seat].get();
         CPlayerInfo        standIn;
         if (held == nullptr) {
             SetText(standIn.nickname, m_room.names[seat]);

@@ -10,6 +10,8 @@
 --                    14 seconds later (default 6000; 0: none)
 --         notices    0: none of the server's timed notices early in the session (for walks
 --                    that compare screens with references)
+--         guests     sample players (0..5, default 0) seated beside a lone player as its song
+--                    starts, each with its companion (sandbox/room.lua)
 --         key_mode   the play style of the rooms the player creates: 0 (default) four keys,
 --                    3 move-up, which plays the move-up sample song and logs its segment reports
 --
@@ -29,6 +31,42 @@ ROOM_SONG = PLAY_STYLE == 3 and 5 or 4
 play_seat = 0  -- the player's seat in the room it created or joined
 -- The room the player is in, for the snapshot that seats it again after a song.
 current_room = nil
+
+-- The sample players' companions on the stage: a pet or a baby by nickname. Seat records are
+-- written as the shared ones, with the companion's record in place of "none".
+local SAMPLE_PET = {kind = 1000005, level = 0, bow = 1040001}  -- the puppy with a bow
+local SAMPLE_COMPANIONS = {
+  [gbk("小美")] = {baby = 1100000},
+  [gbk("小白")] = {pet = SAMPLE_PET},
+  [gbk("阿强")] = {pet = SAMPLE_PET, baby = 1100000},  -- dances beside the baby
+  [gbk("阿杰")] = {pet = SAMPLE_PET},
+}
+function seat_record(w, nickname, team, male, snapshot)
+  local with = SAMPLE_COMPANIONS[nickname] or {}
+  w:string(nickname):short(20):byte(0):byte(male):byte(1):byte(team):byte(0):byte(0):byte(1):byte(255)
+  room_position(w, 1)
+  w:byte(0):string(""):short(-1):byte(0):int(0):int(0):int(0):byte(255):int(100):int(0):int(0):int(0)
+  w:byte(0):byte(255)
+  w:int(900002):int(900003):int(900004):int(900006)
+  w:int(0)  -- no worn items
+  if with.pet then
+    w:int(1):string(gbk("小狗")):int(with.pet.kind):string(""):byte(with.pet.level):byte(0)
+    w:int(0):short(100):short(100):short(0):byte(0)
+    w:int(with.pet.bow)  -- the head slot comes first
+    for _ = 2, 13 do w:int(2147483647) end
+  else
+    w:int(-1)
+  end
+  if with.baby then
+    w:int(1):string(gbk("宝宝")):int(with.baby):byte(0):short(0):byte(0):byte(0)
+  else
+    w:int(-1)
+  end
+  w:byte(0):byte(0):byte(0):byte(0)
+  w:int(0)  -- an empty six-slot list
+  if snapshot then w:int(0) end
+  w:int(0):int(0):int(0)
+end
 
 -- Keep-alive: the server asks with 10000 (KEEP_ALIVE), the client answers with an empty 10001.
 -- A client that stops answering is only noted: the sandbox is for looking at the client.

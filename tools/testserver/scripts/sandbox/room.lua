@@ -56,10 +56,27 @@ on(MSG.ROOM_WALK_REQUEST, function(m)
     send(MSG.ROOM_WALK, {"byte", 0, "byte", direction, "byte", kind, "float", x - 40, "float", y, "float", z})
   end
 end)
+-- params.guests (0..5): as a song starts in a room the player created alone, that many sample
+-- players take the seats after the player's and dance along, with their companions.
+local GUESTS = math.min(tonumber(params.guests) or 0, 5)
+local GUEST_NAMES = {gbk("小美"), gbk("小白"), gbk("阿强"), gbk("阿杰"), gbk("小丽")}
+local function seat_guests()
+  if current_room == nil or #current_room.seats ~= 1 then return end
+  for seat = 1, GUESTS do
+    local name, male = GUEST_NAMES[seat], seat % 2
+    table.insert(current_room.seats, {seat, name, 0, male})
+    send(MSG.ROOM_PLAYER_ENTERED, function(w)
+      w:byte(0):byte(seat)
+      seat_record(w, name, 0, male)
+    end)
+  end
+end
+
 on(MSG.ROOM_START, function(m)
   m:byte("drop kind")
   m:byte("currency")
   m:done()
+  seat_guests()
   local header = PLAY_STYLE == 3 and SONG_HEADERS.moveup01 or SONG_HEADERS.play01
   send(MSG.ROOM_START_ACK, function(w)
     w:int(0)
