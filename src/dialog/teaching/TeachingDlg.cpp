@@ -111,7 +111,9 @@ std::unique_ptr<ITeachingFigures> CTeachingDlg::MakeViewFigures() {
 }
 
 CTeachingDlg::CTeachingDlg(std::unique_ptr<ITeachingFigures> figures)
-    : m_figures(figures != nullptr ? std::move(figures) : MakeViewFigures()) {}
+    : m_figures(figures != nullptr ? std::move(figures) : MakeViewFigures()) {
+    SetEffectFlags(true, true, false);
+}
 
 CTeachingDlg::~CTeachingDlg() {
     if (g_pMrvUIMgr != nullptr && IsCreated()) {
