@@ -56,6 +56,7 @@ struct LayoutRest {
 
 // Every layout of the sample data: a new one is checked once it has a row.
 constexpr LayoutRest LAYOUT_RESTS[] = {
+    {"BG\\BG_Teaching\\BG_Teaching.xml", Rest::AsLoaded},
     {"Controls\\", Rest::AsLoaded},
     {"GamePlay\\HongBao\\", Rest::NotYet},  // one gift window at a time over a dancer
     {"GamePlay\\PlayAngle\\GamePlayAngle.xml", Rest::NotYet},

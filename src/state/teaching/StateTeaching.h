@@ -28,6 +28,7 @@
 
 class CMsg;
 class CDanceSequence;
+class CNewNote;
 namespace Ctl2D {
 class CCtlEventSink;
 class CCtlLabel;
@@ -95,6 +96,7 @@ public:
     virtual uint32_t BeatLengthMs() const                           = 0;
     virtual int32_t  SongRemaining() const                          = 0;  // whole seconds
     virtual int32_t  SongLength() const                             = 0;  // whole seconds
+    virtual CNewNote* GetNote() const { return nullptr; }  // the chart's engine, if one runs
 };
 
 class CStateTeaching : public IState {

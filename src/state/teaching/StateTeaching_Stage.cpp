@@ -201,7 +201,8 @@ public:
     int32_t  SongRemaining() const override {
         return g_pSoundMgr != nullptr ? g_pSoundMgr->GetSongRemaining() : 0;
     }
-    int32_t SongLength() const override {
+    CNewNote* GetNote() const override { return m_board != nullptr ? m_board->GetNote() : nullptr; }
+    int32_t   SongLength() const override {
         return m_board != nullptr ? m_board->GetNote()->GetSongTime() : 0;
     }
 
