@@ -42,8 +42,12 @@ namespace {
 constexpr const char* kFrames      = "Teaching\\Black.an";
 constexpr const char* kJudgeScript = "script\\judge.lua";
 constexpr float       kNormalSpeed = 0.03f;  // frames per millisecond
-constexpr float       kBillboard[2] = {48.0f, 48.0f};
-constexpr float       kBillboardHeight = 125.0f;  // above the teacher's head
+constexpr float       kBillboard[2] = {32.0f, 32.0f};
+// The tutorial's camera looks from the front at the teacher's chest; the sample figures stand
+// about twice the height it frames, so it looks from twice as far along the same line.
+constexpr Vec3        kCameraTarget = {-20, 40, 0};
+constexpr Vec3        kCameraEye    = {20, 60, -260};
+constexpr float       kBillboardHeight = 104.0f;  // above the teacher's head
 
 // The installation's judge script, as the play state judges with when the server sent none;
 // the tutorial always judges by it, never by a server's.
@@ -86,7 +90,7 @@ public:
         }
         BuildBoard(state);
         if (g_pCameraMgr != nullptr) {
-            m_camera.InitLookAt({0, 50, -130}, {-20, 40, 0});
+            m_camera.InitLookAt(kCameraEye, kCameraTarget);
             g_pCameraMgr->ChangeCamera(&m_camera);
         }
     }
