@@ -61,6 +61,9 @@ private:
     StageLog& m_log;
 };
 
+// Judgements of a grade, so many times each, in order.
+using Grades = std::vector<std::pair<uint8_t, int>>;
+
 constexpr std::array<uint8_t, 8> PLAYER_KEYS  = {16, 17, 18, 19, 75, 76, 77, 72};
 constexpr std::array<uint8_t, 8> TUTOR_KEYS   = {30, 31, 17, 32, 203, 208, 200, 205};
 
@@ -115,7 +118,7 @@ protected:
         ASSERT_EQ(m_state->GetPhase(), phase);
     }
     // Judgements of the grades, in order.
-    void Judge(std::initializer_list<std::pair<uint8_t, int>> grades) {
+    void Judge(const Grades& grades) {
         for (const auto& [grade, times] : grades) {
             for (int i = 0; i < times; ++i) {
                 m_state->OnJudgement(grade);
@@ -123,7 +126,7 @@ protected:
         }
     }
     // From the start to a played chart's end, judged as given.
-    void PlayThrough(std::initializer_list<std::pair<uint8_t, int>> grades) {
+    void PlayThrough(const Grades& grades) {
         m_log.motionEnded = true;
         StepTo(TEACH_PHASE_SONG_WAIT);
         m_state->OnSongStarted();
@@ -230,7 +233,7 @@ TEST_F(StateTeachingTest, AnOpenLessonsPassAndAnyFailShowTheResultAtOnce) {
     struct Case {
         const char* name;
         uint8_t     lesson, furthest;
-        std::initializer_list<std::pair<uint8_t, int>> grades;
+        Grades      grades;
         bool        passed;
         std::string frame;
     };
@@ -348,7 +351,7 @@ TEST_F(StateTeachingTest, TheTeachersGroupsFollowThePlayersFlawlessStretches) {
     m_log.calls.clear();
     Step();
     // A stretch per group: flawless, flawless, a miss, flawless, flawless.
-    const std::vector<std::initializer_list<std::pair<uint8_t, int>>> stretches = {
+    const std::vector<Grades> stretches = {
         {{4, 2}}, {{3, 2}}, {{0, 1}}, {{4, 20}}, {{4, 1}}};
     for (const auto& stretch : stretches) {
         Judge(stretch);
