@@ -88,9 +88,10 @@ CStateTeaching::~CStateTeaching() {
     if (m_loader.joinable()) {
         m_loader.join();
     }
-    // A run that ends on a loader error deletes the state without its exit; the keys still
-    // return to the player.
+    // A run that ends on a loader error deletes the state without its exit; the keys and the
+    // note display still return to the player.
     RestorePlayerKeys();
+    RestoreNoteSettings();
 }
 
 void CStateTeaching::LoadPics() {
@@ -141,9 +142,22 @@ void CStateTeaching::Initialize() {
         m_loaderDone = true;
     });
     if (g_pGameConfig != nullptr) {
+        // The lesson shows its notes solid on the left; the player's own display comes back.
+        m_ownTransparency  = g_pGameConfig->GetNoteTransparency();
+        m_ownPadPos        = g_pGameConfig->GetNotePadPos();
+        m_noteSettingsKept = 1;
         g_pGameConfig->SetNoteTransparency(255);
         g_pGameConfig->SetNotePadPos(0);
     }
+}
+
+void CStateTeaching::RestoreNoteSettings() {
+    if (m_noteSettingsKept == 0 || g_pGameConfig == nullptr) {
+        return;
+    }
+    m_noteSettingsKept = 0;
+    g_pGameConfig->SetNoteTransparency(m_ownTransparency);
+    g_pGameConfig->SetNotePadPos(m_ownPadPos);
 }
 
 void CStateTeaching::LoadLesson() {
@@ -212,6 +226,7 @@ void CStateTeaching::Exit() {
     }
     m_sequence.reset();
     RestorePlayerKeys();
+    RestoreNoteSettings();
     if (g_pUIPicMgr != nullptr) {
         try {
             g_pUIPicMgr->UnloadPics(PICTURES);

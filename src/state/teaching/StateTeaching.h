@@ -11,8 +11,8 @@
 // for 1014), 8 the result's narration, 9 the result's motion, 10 leaving.
 //
 // The rules: the lesson is one of 0..3, or the tutorial returns to the server selection at
-// once; the player's own four-key layout, set aside by the lesson dialog, is back whichever way
-// the tutorial ends.
+// once; the player's own four-key layout, set aside by the lesson dialog, and the note display
+// settings the tutorial plays with are the player's own again whichever way the tutorial ends.
 
 #include <array>
 #include <atomic>
@@ -147,6 +147,7 @@ public:
 
 private:
     void LoadLesson();
+    void RestoreNoteSettings();
     void SetUpLesson(uint32_t now);
     void StepGroups(uint32_t now);
     void EndLesson(uint32_t now);
@@ -187,4 +188,7 @@ private:
     uint8_t        m_awaitingRecord = 0;
     uint8_t        m_leaving       = 0;
     uint8_t        m_exited        = 0;
+    uint8_t        m_noteSettingsKept = 0;
+    uint8_t        m_ownTransparency  = 0;
+    uint8_t        m_ownPadPos        = 0;
 };

@@ -381,11 +381,13 @@ TEST_F(StateTeachingTest, ALessonTheTablesDoNotHaveGoesBackToTheServerSelection)
     EXPECT_EQ(m_state->GetChartName(), "") << "no qelm4";
 }
 
-TEST_F(StateTeachingTest, ThePlayersKeysComeBackOnEveryWayOut) {
+TEST_F(StateTeachingTest, ThePlayersKeysAndNoteDisplayComeBackOnEveryWayOut) {
     // Left after a pass, left while the record is awaited, and a loader error.
     for (const char* way : {"result", "left", "loader error"}) {
         SCOPED_TRACE(way);
         const std::string w = way;
+        m_config.SetNoteTransparency(120);
+        m_config.SetNotePadPos(1);
         m_config.m_tutorialLesson = 1;
         if (w == "loader error") {
             m_config.m_stateBytes[2] = 1;
@@ -408,10 +410,13 @@ TEST_F(StateTeachingTest, ThePlayersKeysComeBackOnEveryWayOut) {
             }
             EXPECT_EQ(raised, 1);
             EXPECT_EQ(Keys(), TUTOR_KEYS) << "the tutorial's until the state goes";
+            EXPECT_EQ(m_config.GetNoteTransparency(), 255);
             m_state.reset();  // the run ends without the state's exit
         } else {
             Start(1, w == "left" ? 1 : 4);
             EXPECT_EQ(Keys(), TUTOR_KEYS);
+            EXPECT_EQ(m_config.GetNoteTransparency(), 255) << "the lesson's notes are solid";
+            EXPECT_EQ(m_config.GetNotePadPos(), 0) << "and on the left";
             PlayThrough({{4, 4}});
             if (w == "left") {
                 EXPECT_EQ(m_state->GetPhase(), TEACH_PHASE_PLAYING);
@@ -428,6 +433,8 @@ TEST_F(StateTeachingTest, ThePlayersKeysComeBackOnEveryWayOut) {
         }
         EXPECT_EQ(Keys(), PLAYER_KEYS);
         EXPECT_EQ(m_config.m_tutorialKeysSet, 0);
+        EXPECT_EQ(m_config.GetNoteTransparency(), 120);
+        EXPECT_EQ(m_config.GetNotePadPos(), 1);
     }
 }
 
