@@ -146,6 +146,8 @@ endforeach()
 # further out than the last.
 run(${STAGEC} frames ${STAGE}/pack/Datas/Loading 200 150 rings FF2B3A55 FF3E4F6E
     Loading_{2..18}.png)
+# The tutorial's loading picture, the first ring.
+run(${STAGEC} frames ${STAGE}/pack/Datas/Loading 200 150 rings FF2B3A55 FF3E4F6E Loading_1.png)
 # The effect archive: effect files and textures through eftc, the two list files as they are.
 set(effects ${STAGE}/pack/Datas/3DEft)
 file(MAKE_DIRECTORY ${effects}/generic ${effects}/xmesh)
@@ -207,6 +209,21 @@ foreach(song ${songs})
   # The song dialog's preview: a few seconds of the song under "music\exper\".
   file(MAKE_DIRECTORY ${GAME}/music/exper)
   run(${MUSICPACK} tone 8 ${GAME}/music/exper/${name}.ogg)
+endforeach()
+
+# The tutorial's lessons play their music as it is, at the tempo of their charts, and each
+# lesson has three narration cues (its introduction, its pass and its fail) as short loops.
+foreach(lesson "qelm0;12;100" "qelm1;13;110" "qelm2;16;120" "qelm3;15;128")
+  list(GET lesson 0 name)
+  list(GET lesson 1 seconds)
+  list(GET lesson 2 tempo)
+  run(${MUSICPACK} song ${seconds} ${GAME}/music/${name}.ogg ${tempo})
+endforeach()
+file(MAKE_DIRECTORY ${GAME}/BGM)
+foreach(lesson 0 1 2 3)
+  foreach(cue 00 11 10)
+    run(${MUSICPACK} song 3 ${GAME}/BGM/BGM_TEACHING${lesson}${cue}.ogg)
+  endforeach()
 endforeach()
 
 # The chat-word voices of the room avatars: a short rising tone per word, lower for men.

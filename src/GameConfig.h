@@ -160,7 +160,11 @@ public:
     std::string             m_accountName;
     std::string             m_webPageArgument;
     std::string             m_extraText;
-    std::array<uint8_t, 5>  m_stateBytes{0, 0, 255, 0, 0};  // lobby, hall, tutorial progress
+    std::array<uint8_t, 5>  m_stateBytes{0, 0, 255, 0, 0};  // lobby, hall, furthest lesson
+    uint8_t                 m_tutorialLesson = 0;           // the lesson the tutorial plays
+    // The player's own four-key layout while the tutorial's keys stand in for it.
+    std::array<uint8_t, 8>  m_keysBeforeTutorial{};
+    uint8_t                 m_tutorialKeysSet = 0;
     std::string             m_nickname;                     // up to 16 bytes
     uint8_t                 m_gender = 1;
     uint8_t                 m_firstEntryNotice = 0;  // from the login reply

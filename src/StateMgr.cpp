@@ -21,6 +21,7 @@
 #include "state/developer/StateNote.h"
 #include "state/room/StateRoom.h"
 #include "state/developer/StateSceneViewer.h"
+#include "state/teaching/StateTeaching.h"
 #include "system/UIPicPreloader.h"
 #include "world/StageScene.h"
 
@@ -59,7 +60,7 @@ CStateMgr::CStateMgr() {
     m_table[6]  = {"CStateRoom", MakeState<CStateRoom>};
     m_table[7]  = {"CStateMatchRoom", nullptr};
     m_table[8]  = {"CStateMatchRoom_Stage", nullptr};
-    m_table[9]  = {"CStateTeaching", nullptr};
+    m_table[9]  = {"CStateTeaching", MakeState<CStateTeaching>};
     m_table[10] = {"CStateGameplay", MakeState<CStateGameplay>};
     m_table[11] = {"CStateGameplayMatch", nullptr};
     m_table[12] = {"CStateGameplayMatch_Stage", nullptr};

@@ -96,6 +96,8 @@
     X(INPUT_DEVICE, 1007) /* u8: 1 keyboard, 0 dance mat */                           \
     X(TUTORIAL_REQUEST, 1011)                                                         \
     X(TUTORIAL_PROGRESS, 1012)                                                        \
+    X(TUTORIAL_PASSED, 1013) /* u8 the passed lesson + 1 */                           \
+    X(TUTORIAL_RECORDED, 1014) /* no body read */                                     \
     X(SERVER_NAMES_REQUEST, 1018)                                                     \
     X(SERVER_NAMES, 1019)                                                             \
     X(LOGIN_TOKEN_ASK, 1024)                                                          \

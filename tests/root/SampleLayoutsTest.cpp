@@ -45,6 +45,7 @@ enum class Rest {
     AsLoaded,     // nothing arranges it: as loaded is at rest
     ScreensWalk,  // the screens walk stops on it
     PlayWalk,     // the play walk looks at it on the result screen
+    TutorialWalk, // the tutorial walk looks at it on each of its pages
     NotYet,       // code arranges it and no walk stops on it yet
 };
 
@@ -55,6 +56,7 @@ struct LayoutRest {
 
 // Every layout of the sample data: a new one is checked once it has a row.
 constexpr LayoutRest LAYOUT_RESTS[] = {
+    {"BG\\BG_Teaching\\BG_Teaching.xml", Rest::AsLoaded},
     {"Controls\\", Rest::AsLoaded},
     {"GamePlay\\HongBao\\", Rest::NotYet},  // one gift window at a time over a dancer
     {"GamePlay\\PlayAngle\\GamePlayAngle.xml", Rest::NotYet},
@@ -76,6 +78,8 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"StateCommunityHall\\StateCommunityHall.xml", Rest::ScreensWalk},
     {"Statis\\MoveUpStatistic\\MrvMoveUpStatistic.xml", Rest::NotYet},
     {"Statis\\Statistic\\MrvStatistic.xml", Rest::PlayWalk},
+    {"Teaching\\MrvGamePlay.xml", Rest::AsLoaded},
+    {"TeachingDlg\\TeachingDlg.xml", Rest::TutorialWalk},  // one page at a time
     {"Tips\\", Rest::AsLoaded},
     {"VevivCallDlg\\VevivCallDlg.xml", Rest::ScreensWalk},
     {"avatar.xml", Rest::AsLoaded},

@@ -1,7 +1,8 @@
 // The screens of the main road as the player gets them: the whole client against the sandbox on
 // the sample installation, drawn by the OpenGL device on Mesa through SDL's offscreen driver.
 // The walk goes from the login through the server selection (closing the window there brings
-// the quit prompt, which it cancels), the hall's square and lobby page and the room-create
+// the quit prompt, which it cancels; then the tutorial's lesson dialog and the first lesson,
+// left once its chart runs), the hall's square and lobby page and the room-create
 // dialog into the waiting room, starts the song and plays it to the result screen. Each screen
 // is captured once it has settled and checked: no file missing from the client's log since the
 // screen before, not one colour, and near its reviewed reference in screens/ outside the
@@ -36,6 +37,9 @@
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "dialog/statis/StatisticDlg.h"
+#include "dialog/teaching/TeachingDlg.h"
+#include "note/NewNote.h"
+#include "state/teaching/StateTeaching.h"
 #include "PackBuilder.h"
 #include "platform/Gbk.h"
 #include "platform/RenderContextGL.h"
@@ -43,24 +47,29 @@
 
 namespace {
 
-constexpr auto SCREEN_WALK_LIMIT = std::chrono::seconds(120);
+constexpr auto SCREEN_WALK_LIMIT = std::chrono::seconds(180);
 
 // Mesa's rasterizer rounds a little differently from one version or processor to the next: a
 // channel may be off by a few steps, and an edge's pixels by more.
 constexpr FrameTolerance TOLERANCE{8, 800 * 600 / 500};
 
 constexpr WalkPoint HALL_SKY = {400, 40};  // nothing of the square lights up under it
+constexpr WalkPoint OFF_THE_CARDS = {795, 595};  // no teacher dances under it
 
 // The frames a screen shows unchanged before it is captured: a control arranged in one frame
 // draws its pictures in the next.
 constexpr int SETTLE_FRAMES = 5;
 // The song is captured as its position passes the eighth note, well on the field.
 constexpr float SONG_CAPTURE_TICK = 8 * 48;
+// The first lesson is captured as its position passes its second note.
+constexpr float TUTORIAL_CAPTURE_TICK = 5 * 48;
 
 enum Screen : size_t {
     SCREEN_LOGIN,
     SCREEN_SERVERS,
     SCREEN_QUIT,
+    SCREEN_TUTORIAL_LESSONS,
+    SCREEN_TUTORIAL,
     SCREEN_HALL,
     SCREEN_LOBBY_PAGE,
     SCREEN_ROOM_CREATE,
@@ -109,6 +118,10 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"login", {{322, 232, 332, 258}}},
     {"server_selection", {}},
     {"quit_prompt", {}},
+    {"tutorial_lessons", {}},
+    // Only the song bar's name and the leave button are compared: the teacher dances, the notes
+    // scroll and the time counts on the clock.
+    {"tutorial", MaskAllBut({{474, 10, 590, 36}, {700, 556, 788, 584}})},
     // The square's props sway and pulse, and its screens and signs cycle their pictures, on the
     // clock.
     {"hall",
@@ -326,6 +339,10 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         Selection,
         Prompt,
         Unprompt,
+        Lessons,
+        KeyPage,
+        Tutorial,
+        Returned,
         Hall,
         LobbyPage,
         Creating,
@@ -386,6 +403,44 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 break;
             case Step::Unprompt:
                 if (quitPrompt() == nullptr && SelectionReady(settled)) {
+                    // The pointer then leaves for a corner, off every teacher's card.
+                    ClickControl("NewerTeach");
+                    PushMove(OFF_THE_CARDS);
+                    step = Step::Lessons;
+                }
+                break;
+            case Step::Lessons: {
+                const auto* const selection = Current<CStateLobbySel>();
+                const CTeachingDlg* const dialog =
+                    selection != nullptr ? selection->GetTutorialDialog() : nullptr;
+                if (settledOn(dialog != nullptr && dialog->IsOpened()) &&
+                    capture(SCREEN_TUTORIAL_LESSONS, Step::KeyPage)) {
+                    ClickControl("Button0");
+                }
+                break;
+            }
+            case Step::KeyPage: {
+                const Ctl2D::CCtlEventSink* const keys = g_pMrvUIMgr->FindControl("WinKeySelect");
+                if (keys != nullptr && keys->IsShownFlag() && settled > 2) {
+                    ClickControl("next");
+                    step = Step::Tutorial;
+                }
+                break;
+            }
+            case Step::Tutorial: {
+                auto* const tutorial = Current<CStateTeaching>();
+                const CNewNote* const note = tutorial != nullptr && tutorial->GetStage() != nullptr
+                                                 ? tutorial->GetStage()->GetNote()
+                                                 : nullptr;
+                if (note != nullptr && tutorial->GetPhase() == TEACH_PHASE_PLAYING &&
+                    note->GetPosition() >= TUTORIAL_CAPTURE_TICK &&
+                    capture(SCREEN_TUTORIAL, Step::Returned)) {
+                    ClickControl("left");
+                }
+                break;
+            }
+            case Step::Returned:
+                if (SelectionReady(settled) && g_pStateMgr->GetPreviousId() == STATE_TEACHING) {
                     // The pointer then leaves the button for the sky: an area of the square
                     // under it would light up when the square takes the pointer.
                     ClickControl("EnterRoom");

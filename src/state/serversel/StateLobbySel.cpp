@@ -17,8 +17,10 @@
 #include "gamedata/RoomData.h"
 #include "gamedata/SecurityPassword.h"
 #include "gamedata/SongListMgr.h"
+#include "dialog/teaching/TeachingDlg.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
+#include "state/teaching/StateTeaching.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
@@ -124,6 +126,7 @@ void CStateLobbySel::ForgetChoice() {
 CStateLobbySel::CStateLobbySel() = default;
 
 CStateLobbySel::~CStateLobbySel() {
+    m_teachingDlg.reset();
     if (g_pCameraMgr != nullptr && m_camera != nullptr &&
         g_pCameraMgr->GetCurrentCamera() == m_camera.get()) {
         g_pCameraMgr->UseDefaultCamera();
@@ -251,7 +254,7 @@ void CStateLobbySel::Initialize() {
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->FadeIn(FADE_MS);
     }
-    // The first-run dialogs (lobby-select help, new player, tutorial choice) are not built yet.
+    // The first-run dialogs (lobby-select help, new player) are not built yet.
     if (g_pGameConfig != nullptr && g_pGameConfig->m_showLobbySelectHelp != 0) {
         g_pGameConfig->m_showLobbySelectHelp = 0;
         MRV_LOG_INFO("the lobby-select help dialog does not exist yet");
@@ -268,6 +271,7 @@ void CStateLobbySel::SendEntryRequests() const {
 }
 
 void CStateLobbySel::Exit() {
+    m_teachingDlg.reset();
     if (g_pUIPicMgr != nullptr) {
         const int32_t next   = g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0;
         const auto    unload = [](const char* folder) {
@@ -309,8 +313,9 @@ void CStateLobbySel::OnMessage(CMsg& msg) {
             if (msg.IsBad()) {
                 MRV_LOG_WARNING("tutorial progress %u is short; ignored", msg.GetID());
             } else if (g_pGameConfig != nullptr) {
+                // The furthest lesson: only compared with lesson numbers.
                 g_pGameConfig->m_stateBytes[2] = progress;
-                MRV_LOG_INFO("the tutorial selection dialog does not exist yet");
+                OpenTutorialDialog();
             }
             break;
         }
@@ -655,6 +660,36 @@ void CStateLobbySel::OnTeachClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
     SelectionSend(CMsg(MSG_TUTORIAL_REQUEST));
 }
 
+void CStateLobbySel::OpenTutorialDialog() {
+    if (m_teachingDlg == nullptr && m_leave == 0) {
+        m_teachingDlg = std::make_unique<CTeachingDlg>();
+    }
+}
+
+void CStateLobbySel::RunTutorialDialog() {
+    if (m_teachingDlg == nullptr) {
+        return;
+    }
+    m_teachingDlg->Run();
+    if (!m_teachingDlg->IsClosed()) {
+        return;
+    }
+    const uint8_t result = m_teachingDlg->GetResult();
+    m_teachingDlg.reset();
+    if (result == CTeachingDlg::RESULT_CANCELLED) {
+        return;
+    }
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->PlaySE(SOUND_CLOSE, 1, 0);
+    }
+    SelectionBox(0, "进入新手教学……");
+    SelectionEnableScreen(false);
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->FadeOut(FADE_MS);
+    }
+    Leave(STATE_TEACHING, true);
+}
+
 void CStateLobbySel::OnKeyboardClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
     ChooseKeyboard();
 }
@@ -678,6 +713,7 @@ void CStateLobbySel::MainStep() {
     if (m_refreshPending != 0) {
         RefreshList();
     }
+    RunTutorialDialog();
     if (m_openStarted == 0) {
         m_openStarted = 1;
         if (g_pSoundMgr != nullptr) {

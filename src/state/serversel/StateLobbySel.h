@@ -18,6 +18,7 @@
 
 class CMsg;
 class CCamera;
+class CTeachingDlg;
 namespace Ctl2D {
 class CCtlEventSink;
 class CCtl3StateButton;
@@ -72,6 +73,7 @@ public:
     int32_t GetNextState() const { return m_nextState; }
     int32_t GetChannelPage() const { return m_channelPage; }
     int32_t GetSelectedChannel() const { return m_selectedChannel; }
+    CTeachingDlg* GetTutorialDialog() const { return m_teachingDlg.get(); }
 
     // The load a channel of that capacity and user count shows; 64-bit, so no count overflows,
     // and a capacity of 0 or less or a negative count shows an empty bar and no crowd.
@@ -105,6 +107,8 @@ private:
     void OnKeyboardClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t point);
     void OnMatClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t point);
     void OnScroll(Ctl2D::CCtlEventSink* sender, int32_t value);
+    void OpenTutorialDialog();
+    void RunTutorialDialog();
 
     // The screen owns the controls.
     Ctl2D::CCtl3StateButton* m_servers[SERVER_ROWS]   = {};
@@ -121,7 +125,8 @@ private:
     Ctl2D::CCtlNumLabel*     m_curPage                = nullptr;
     Ctl2D::CCtlNumLabel*     m_maxPage                = nullptr;
 
-    std::unique_ptr<CCamera> m_camera;
+    std::unique_ptr<CCamera>      m_camera;
+    std::unique_ptr<CTeachingDlg> m_teachingDlg;
     int32_t                  m_channelPage     = 1;
     int32_t                  m_channelPages    = 0;
     int32_t                  m_selectedServer  = 0;

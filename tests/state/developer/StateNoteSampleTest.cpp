@@ -43,7 +43,7 @@ protected:
 
 TEST_F(StateNoteSample, EverySampleChartLoadsWithItsBoardPictures) {
     const std::vector<std::string> charts = CStateNote::ListCharts(CStateNote::MUSIC_FOLDER);
-    ASSERT_EQ(charts.size(), 4u);
+    ASSERT_EQ(charts.size(), 8u);  // dance01, nuvo01, play01, the four lessons, tutorial01
     for (const std::string& chart : charts) {
         SCOPED_TRACE(chart);
         CStateNote state;

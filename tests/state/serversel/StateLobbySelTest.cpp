@@ -8,7 +8,9 @@
 
 #include "2DControl/CtlProgressBar.h"
 #include "StateScreenFixture.h"
+#include "dialog/teaching/TeachingDlg.h"
 #include "net/MsgIds.h"
+#include "state/teaching/StateTeaching.h"
 
 namespace {
 
@@ -286,6 +288,50 @@ TEST_F(StateLobbySel, ServerNamesLabelTheButtonsAndBackReturnsToTheLogin) {
         Step(50);
     }
     EXPECT_EQ(m_states.GetRequestedId(), STATE_LOGIN);
+}
+
+}  // namespace
+
+namespace {
+
+// The tutorial's progress (1012) opens the lesson dialog with it as the furthest lesson; a
+// confirmed lesson leads to the tutorial after the fade, a cancelled one leaves the player here.
+TEST_F(StateLobbySel, TheTutorialsProgressOpensTheLessonDialog) {
+    Install("TeachingDlg/TeachingDlg.xml");
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
+        Enter();
+        Serve(THREE_CHANNELS);
+        Click("NewerTeach");
+        EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_TUTORIAL_REQUEST});
+        CMsg progress(MSG_TUTORIAL_PROGRESS);
+        MsgWriteByte(progress, 1);
+        Deliver(progress);
+        EXPECT_EQ(m_config.m_stateBytes[2], 1);
+        ASSERT_NE(m_sel->GetTutorialDialog(), nullptr);
+        for (int frame = 0; frame < 40 && !m_sel->GetTutorialDialog()->IsOpened(); ++frame) {
+            Step(50);
+        }
+        CTeachingDlg* const dialog = m_sel->GetTutorialDialog();
+        if (confirm) {
+            dialog->Choose(1);
+            dialog->Confirm();
+        } else {
+            dialog->Quit();
+        }
+        for (int frame = 0; frame < 80 && m_sel->GetTutorialDialog() != nullptr; ++frame) {
+            Step(50);
+        }
+        EXPECT_EQ(m_sel->GetTutorialDialog(), nullptr) << "closed and gone";
+        for (int frame = 0; frame < 80 && m_sel->IsLeaving(); ++frame) {
+            Step(50);
+        }
+        EXPECT_EQ(m_states.GetRequestedId(), confirm ? STATE_TEACHING : STATE_NONE);
+        EXPECT_EQ(m_config.m_tutorialLesson, confirm ? 1 : 0);
+        m_sel.reset();
+        m_ui.StopFade();
+        m_net->sent.clear();
+    }
 }
 
 }  // namespace

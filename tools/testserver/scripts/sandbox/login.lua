@@ -1,7 +1,7 @@
 -- The sandbox's login and server selection: the player's option block (asked for by the server
 -- selection, saved by the options dialog), the security password, the login with its token and
--- matrix-card questions, the server names, the channel list and the channel's entry. The login
--- names the player: PROFILE_NICKNAME becomes the account.
+-- matrix-card questions, the server names, the channel list, the channel's entry and the
+-- tutorial's progress. The login names the player: PROFILE_NICKNAME becomes the account.
 
 -- The player's options, as the settings record's option block carries them (44 bytes):
 -- six-key codes, four-key codes (both layouts), volumes 54-57, option 58 (1: keyboard),
@@ -156,7 +156,18 @@ end)
 
 on(MSG.INPUT_DEVICE, function(m) m:byte("device") m:done() end)
 on(MSG.HEARTBEAT, function(m) m:done() end)  -- the heartbeat, once a minute after the login
+-- The tutorial's progress, by account, for this run (shared by the clients): an account not
+-- seen yet has lesson 0 open; a lesson's first pass (1013, the new furthest lesson) is kept and
+-- recorded (1014).
+shared.tutorial = shared.tutorial or {}
 on(MSG.TUTORIAL_REQUEST, function(m)
   m:done()
-  send(MSG.TUTORIAL_PROGRESS, {"byte", 4})
+  send(MSG.TUTORIAL_PROGRESS, {"byte", shared.tutorial[PROFILE_NICKNAME] or 0})
+end)
+on(MSG.TUTORIAL_PASSED, function(m)
+  local furthest = m:byte("furthest")
+  m:done()
+  shared.tutorial[PROFILE_NICKNAME] = furthest
+  log(string.format("tutorial passed, furthest %d", furthest))
+  send(MSG.TUTORIAL_RECORDED)
 end)

@@ -1,0 +1,205 @@
+// The whole client, headless, against the sandbox, through the tutorial: the typed login, the
+// server selection's "NewerTeach", the lesson dialog on the sandbox's progress (lesson 0 only,
+// for an account it has not seen), lesson 0 chosen and confirmed, then the lesson danced with
+// the tutorial's keys pressed at each note's time. The pass is reported (1013 with 1) and
+// recorded (1014), the teacher shows it, and the tutorial fades back to the server selection,
+// where the player's own key layout is in place again. The layout check looks at each of the
+// dialog's pages at rest.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "GameConfig.h"
+#include "LayoutCheck.h"
+#include "MrvUIMgr.h"
+#include "StateMgr.h"
+#include "WalkSupport.h"
+#include "dialog/teaching/TeachingDlg.h"
+#include "note/NewNote.h"
+#include "state/serversel/StateLobbySel.h"
+#include "state/teaching/StateTeaching.h"
+#include "testserver/TestServerProcess.h"
+
+namespace {
+
+constexpr auto TUTORIAL_LIMIT = std::chrono::seconds(120);
+
+// The tutorial's keys of the four lanes: A, S, W, D.
+constexpr std::array<SDL_Scancode, 4> LANE_KEYS = {SDL_SCANCODE_A, SDL_SCANCODE_S, SDL_SCANCODE_W,
+                                                   SDL_SCANCODE_D};
+
+void PushKey(SDL_Scancode key, bool down) {
+    SDL_Event event{};
+    event.type                = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state           = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = key;
+    event.key.keysym.sym      = SDL_GetKeyFromScancode(key);
+    SDL_PushEvent(&event);
+}
+
+// Presses a lane's key as its next note comes within the perfect window, and lets it go the
+// frame after.
+class CLessonKeys {
+public:
+    void Step(CNewNote* note) {
+        for (size_t lane = 0; lane < 4; ++lane) {
+            if (m_down[lane]) {
+                PushKey(LANE_KEYS[lane], false);
+                m_down[lane] = false;
+            }
+            const SPendingNote* const next =
+                note != nullptr ? note->FindNoteToJudge(static_cast<int32_t>(lane)) : nullptr;
+            if (next == nullptr || next->AbsoluteTick() == m_last[lane]) {
+                continue;
+            }
+            const int32_t ahead = next->AbsoluteTick() - static_cast<int32_t>(note->GetPosition());
+            if (ahead > note->GetWindow(4) / 2) {
+                continue;
+            }
+            m_last[lane] = next->AbsoluteTick();
+            PushKey(LANE_KEYS[lane], true);
+            m_down[lane] = true;
+            ++m_presses;
+        }
+    }
+    int Presses() const { return m_presses; }
+
+private:
+    std::array<bool, 4>    m_down{};
+    std::array<int32_t, 4> m_last{-1, -1, -1, -1};
+    int                    m_presses = 0;
+};
+
+std::array<uint8_t, 8> FourKeys() {
+    std::array<uint8_t, 8> keys{};
+    const auto             codes = g_pGameConfig->GetFourKeyCodes();
+    std::copy(codes.begin(), codes.end(), keys.begin());
+    return keys;
+}
+
+bool ControlShown(const char* name) {
+    const Ctl2D::CCtlEventSink* const control = g_pMrvUIMgr->FindControl(name);
+    return control != nullptr && control->IsShownFlag();
+}
+
+std::vector<std::string> LayoutProblems(const char* page) {
+    const Ctl2D::CCtlStatic& dialogs = *g_pMrvUIMgr->GetLayerRoot(UI_LAYER_DIALOG);
+    std::vector<std::string> found = LayoutCheck::FindOverlaps(dialogs, page);
+    for (std::string& problem :
+         LayoutCheck::FindTextsThatDoNotFit(dialogs, page, LayoutCheck::Shown::Only)) {
+        found.push_back(std::move(problem));
+    }
+    return found;
+}
+
+class TutorialWalk : public CWalkFixture {};
+
+TEST_F(TutorialWalk, ANewPlayerPassesTheFirstLessonAndComesBackWithTheirOwnKeys) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}, {"notices", "0"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    enum class Step { Login, Typed, Selection, Dialog, Lessons, KeyPage, Lesson, Back, Done };
+    Step                     step = Step::Login;
+    CLoginTyping             typing;
+    CLessonKeys              keys;
+    std::array<uint8_t, 8>   ownKeys{};
+    std::vector<std::string> problems;
+    bool                     passedSeen = false;
+
+    const WalkRun run = RunWalk(server, TUTORIAL_LIMIT, [&](int settled) {
+        switch (step) {
+            case Step::Login:
+                if (Running(STATE_LOGIN) && settled > 2) {
+                    step = Step::Typed;
+                }
+                break;
+            case Step::Typed:
+                if (typing.Step()) {
+                    step = Step::Selection;
+                }
+                break;
+            case Step::Selection:
+                if (SelectionReady(settled)) {
+                    ownKeys = FourKeys();
+                    ClickControl("NewerTeach");
+                    step = Step::Dialog;
+                }
+                break;
+            case Step::Dialog: {
+                const auto* const selection = Current<CStateLobbySel>();
+                const CTeachingDlg* const dialog =
+                    selection != nullptr ? selection->GetTutorialDialog() : nullptr;
+                if (dialog != nullptr && dialog->IsOpened()) {
+                    EXPECT_EQ(g_pGameConfig->m_stateBytes[2], 0) << "a new account's progress";
+                    EXPECT_FALSE(g_pMrvUIMgr->FindControl("Button0")->IsDisabled());
+                    EXPECT_TRUE(g_pMrvUIMgr->FindControl("Button1")->IsDisabled());
+                    EXPECT_TRUE(ControlShown("black1"));
+                    const auto found = LayoutProblems("the tutorial's lessons");
+                    problems.insert(problems.end(), found.begin(), found.end());
+                    ClickControl("Button0");
+                    step = Step::Lessons;
+                }
+                break;
+            }
+            case Step::Lessons:
+                // The teacher dances the lesson once, then the key page shows.
+                if (ControlShown("WinKeySelect") && settled > 2) {
+                    EXPECT_EQ(g_pGameConfig->m_tutorialLesson, 0);
+                    const auto found = LayoutProblems("the tutorial's keys");
+                    problems.insert(problems.end(), found.begin(), found.end());
+                    ClickControl("next");
+                    step = Step::KeyPage;
+                }
+                break;
+            case Step::KeyPage:
+                if (Running(STATE_TEACHING)) {
+                    EXPECT_EQ(FourKeys(), CTeachingDlg::TUTORIAL_KEYS);
+                    step = Step::Lesson;
+                }
+                break;
+            case Step::Lesson: {
+                CStateTeaching* const tutorial = Current<CStateTeaching>();
+                if (tutorial == nullptr) {
+                    step = Step::Back;
+                    break;
+                }
+                if (tutorial->GetPhase() == TEACH_PHASE_PLAYING && tutorial->GetStage() != nullptr) {
+                    keys.Step(tutorial->GetStage()->GetNote());
+                }
+                if (tutorial->GetPhase() >= TEACH_PHASE_RESULT_TALK && !passedSeen) {
+                    passedSeen = true;
+                    EXPECT_TRUE(tutorial->IsPassed())
+                        << tutorial->GetCounts()[0] << " " << tutorial->GetCounts()[1] << " "
+                        << tutorial->GetCounts()[2] << " " << tutorial->GetCounts()[3];
+                    EXPECT_EQ(g_pGameConfig->m_stateBytes[2], 1) << "recorded by 1014";
+                }
+                break;
+            }
+            case Step::Back:
+                if (Running(STATE_LOBBY_SEL) && settled > 2) {
+                    EXPECT_EQ(g_pStateMgr->GetPreviousId(), STATE_TEACHING);
+                    EXPECT_EQ(FourKeys(), ownKeys) << "the player's own layout";
+                    step = Step::Done;
+                }
+                break;
+            case Step::Done:
+                break;
+        }
+        return step == Step::Done;
+    });
+    const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    for (const std::string& problem : problems) {
+        ADD_FAILURE() << problem;
+    }
+    EXPECT_TRUE(passedSeen);
+    EXPECT_EQ(keys.Presses(), 4);
+    EXPECT_NE(out.find("tutorial passed, furthest 1"), std::string::npos) << out;
+}
+
+}  // namespace
