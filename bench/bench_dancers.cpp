@@ -17,7 +17,7 @@
 #include <new>
 #include <string>
 
-#include "TestPaths.h"
+#include "SampleBenchWorld.h"
 #include "SampleDancers.h"
 #include "avatar/RoomAvatar.h"
 #include "system/PackFile.h"
@@ -53,54 +53,9 @@ void operator delete(void* p, size_t) noexcept {
 
 namespace {
 
-// The sample installation opened as the client opens it, for the life of one benchmark.
-class CDancerBenchWorld {
-public:
-    CDancerBenchWorld() : m_previous(std::filesystem::current_path()) {
-        std::error_code ec;
-        std::filesystem::current_path(TestGameDir(), ec);
-        m_ok = !ec;
-        CaptureStartDirectory();
-        CArcFile::StartArc("Datas");
-        m_render.InitializeWithDevice(std::make_unique<CRecordingDevice>());
-        m_textures  = std::make_unique<CTextureMgr>(&m_render);
-        m_resources = std::make_unique<CResourceMgr>();
-        m_resources->PreloadSkeletons();
-        m_clock = CreateLocalTime();
-        m_clock->SetStep(16);
-        m_clock->SetTime(1000);
-        SetSceneClock(m_clock.get());
-        m_dancers = std::make_unique<CSampleDancers>();
-        m_ok      = m_ok && m_dancers->Load(&m_error);
-    }
-    ~CDancerBenchWorld() {
-        m_dancers.reset();
-        SetSceneClock(nullptr);
-        m_resources.reset();
-        m_textures.reset();
-        CArcFile::EndArc();
-        ResetCurrentPack();
-        std::error_code ec;
-        std::filesystem::current_path(m_previous, ec);
-    }
-    bool               Ok() const { return m_ok; }
-    const std::string& Error() const { return m_error; }
-    CSampleDancers&    Dancers() { return *m_dancers; }
-    ILocalTime&        Clock() { return *m_clock; }
-
-private:
-    std::filesystem::path           m_previous;
-    bool                            m_ok    = false;
-    std::string                     m_error = "no sample installation folder";
-    CRenderSysD3D                   m_render;
-    std::unique_ptr<CTextureMgr>    m_textures;
-    std::unique_ptr<CResourceMgr>   m_resources;
-    std::unique_ptr<ILocalTime>     m_clock;
-    std::unique_ptr<CSampleDancers> m_dancers;
-};
 
 void BM_SixDancersAssembly(benchmark::State& state) {
-    CDancerBenchWorld world;
+    CSampleBenchWorld world;
     if (!world.Ok()) {
         state.SkipWithError(world.Error().c_str());
         return;
@@ -125,7 +80,7 @@ void BM_SixDancersAssembly(benchmark::State& state) {
 BENCHMARK(BM_SixDancersAssembly)->Unit(benchmark::kMicrosecond);
 
 void BM_SixDancersFrame(benchmark::State& state) {
-    CDancerBenchWorld world;
+    CSampleBenchWorld world;
     if (!world.Ok()) {
         state.SkipWithError(world.Error().c_str());
         return;
@@ -194,7 +149,7 @@ bool LoadRoomMask(CWalkMask* mask) {
 }
 
 void BM_SixRoomAvatarsFrame(benchmark::State& state) {
-    CDancerBenchWorld world;
+    CSampleBenchWorld world;
     CWalkMask         mask;
     if (!world.Ok() || !LoadPetDressTable() || !LoadBabyDressTable() || !LoadAngelDressTable() ||
         !LoadPetHeadEarTable() || !LoadRoomMask(&mask)) {

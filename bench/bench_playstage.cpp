@@ -17,8 +17,7 @@
 #include "system/RenderSysD3D.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Session.h"
-#include "SampleDancers.h"
-#include "TestPaths.h"
+#include "SampleBenchWorld.h"
 #include "gamedata/PlayerInfo.h"
 #include "platform/LocalTime.h"
 #include "system/ArcFile.h"
@@ -167,79 +166,34 @@ BENCHMARK(BM_PlayStateDrawTrails);
 
 namespace {
 
-// The sample installation opened as the client opens it, with the dress tables and the motion
-// library of the sample dancers, for the life of one benchmark.
-class CPlayStageWorld {
-public:
-    CPlayStageWorld() : m_previous(std::filesystem::current_path()) {
-        std::error_code ec;
-        std::filesystem::current_path(TestGameDir(), ec);
-        m_ok = !ec;
-        CaptureStartDirectory();
-        CArcFile::StartArc("Datas");
-        m_render.InitializeWithDevice(std::make_unique<CRecordingDevice>());
-        m_textures  = std::make_unique<CTextureMgr>(&m_render);
-        m_resources = std::make_unique<CResourceMgr>();
-        m_resources->PreloadSkeletons();
-        m_clock = CreateLocalTime();
-        m_clock->SetStep(16);
-        m_clock->SetTime(1000);
-        SetSceneClock(m_clock.get());
-        m_dancers = std::make_unique<CSampleDancers>();
-        m_ok      = m_ok && m_dancers->Load(&m_error);
-    }
-    ~CPlayStageWorld() {
-        m_dancers.reset();
-        SetSceneClock(nullptr);
-        m_resources.reset();
-        m_textures.reset();
-        CArcFile::EndArc();
-        ResetCurrentPack();
-        std::error_code ec;
-        std::filesystem::current_path(m_previous, ec);
-    }
-    bool               Ok() const { return m_ok; }
-    const std::string& Error() const { return m_error; }
-
-    // Six players, every other one with the puppy, one with a baby beside it.
-    static PlayStateRoom SixDressed() {
-        PlayStateRoom room;
-        room.noteSettings.assign(84, 0);
-        for (uint8_t seat = 0; seat < 6; ++seat) {
-            auto player    = std::make_shared<CPlayerInfo>();
-            player->gender = seat % 2;
-            player->FillDefaultParts();
-            SetText(player->nickname, "dancer" + std::to_string(seat));
-            if (seat % 2 == 0) {
-                auto pet      = std::make_unique<CAvatarInfo>();
-                pet->kind     = 1000005;
-                pet->items[0] = 1040001;  // a bow on its head
-                player->SetPet(0, std::move(pet));
-                player->SetCurrentPet(0);
-            }
-            if (seat == 3) {
-                auto baby  = std::make_unique<CAvatarLook>();
-                baby->kind = 1100000;
-                player->SetBaby(std::move(baby));
-            }
-            room.seated[seat]  = true;
-            room.names[seat]   = std::string(TextOf(player->nickname));
-            room.genders[seat] = player->gender;
-            room.players[seat] = std::move(player);
+// Six players, every other one with the puppy, one with a baby beside it.
+PlayStateRoom SixDressedRoom() {
+    PlayStateRoom room;
+    room.noteSettings.assign(84, 0);
+    for (uint8_t seat = 0; seat < 6; ++seat) {
+        auto player    = std::make_shared<CPlayerInfo>();
+        player->gender = seat % 2;
+        player->FillDefaultParts();
+        SetText(player->nickname, "dancer" + std::to_string(seat));
+        if (seat % 2 == 0) {
+            auto pet      = std::make_unique<CAvatarInfo>();
+            pet->kind     = 1000005;
+            pet->items[0] = 1040001;  // a bow on its head
+            player->SetPet(0, std::move(pet));
+            player->SetCurrentPet(0);
         }
-        return room;
+        if (seat == 3) {
+            auto baby  = std::make_unique<CAvatarLook>();
+            baby->kind = 1100000;
+            player->SetBaby(std::move(baby));
+        }
+        room.seated[seat]  = true;
+        room.names[seat]   = std::string(TextOf(player->nickname));
+        room.genders[seat] = player->gender;
+        room.players[seat] = std::move(player);
     }
-
-private:
-    std::filesystem::path           m_previous;
-    bool                            m_ok    = false;
-    std::string                     m_error = "no sample installation folder";
-    CRenderSysD3D                   m_render;
-    std::unique_ptr<CTextureMgr>    m_textures;
-    std::unique_ptr<CResourceMgr>   m_resources;
-    std::unique_ptr<ILocalTime>     m_clock;
-    std::unique_ptr<CSampleDancers> m_dancers;
-};
+    return room;
+}
 
 bool Dressed(CStateGameplay& play) {
     const CPlaySession& song = play.GetSession();
@@ -255,12 +209,12 @@ bool Dressed(CStateGameplay& play) {
 }
 
 void BM_CreateSixSeatDancers(benchmark::State& state) {
-    CPlayStageWorld world;
+    CSampleBenchWorld world;
     if (!world.Ok()) {
         state.SkipWithError(world.Error().c_str());
         return;
     }
-    const PlayStateRoom room = CPlayStageWorld::SixDressed();
+    const PlayStateRoom room = SixDressedRoom();
     {
         CStateGameplay warm(room);  // the caches
         warm.CreateSeatDancers();
@@ -287,12 +241,12 @@ void BM_CreateSixSeatDancers(benchmark::State& state) {
 BENCHMARK(BM_CreateSixSeatDancers)->Unit(benchmark::kMillisecond);
 
 void BM_SixDressedDancersMainStep(benchmark::State& state) {
-    CPlayStageWorld world;
+    CSampleBenchWorld world;
     if (!world.Ok()) {
         state.SkipWithError(world.Error().c_str());
         return;
     }
-    CStateGameplay play(CPlayStageWorld::SixDressed());
+    CStateGameplay play(SixDressedRoom());
     uint32_t       clock = 1000;
     play.SetClock([&clock] { return clock; });
     play.SetServerClock([] { return 1000000u; });

@@ -49,6 +49,23 @@ void LoadingFramePause() {
     std::this_thread::sleep_for(std::chrono::milliseconds(LOADING_FRAME_PAUSE_MS));
 }
 
+int32_t PollSideLoader(std::thread& loader, const std::atomic<bool>& done, const char* where) {
+    if (!loader.joinable()) {
+        return 0;
+    }
+    if (!done.load()) {
+        LoadingFramePause();
+        return 1;
+    }
+    loader.join();
+    const std::string error = GetStateLoadError();
+    if (!error.empty()) {
+        SetStateLoadError("");
+        ThrowError(__FILE__, __LINE__, where, "%s", error.c_str());
+    }
+    return 0;
+}
+
 IState::~IState() {
     // The deleter has waited already; this only keeps a state made outside it from ending the
     // process with a running thread.

@@ -95,3 +95,8 @@ LoadingQuad LayLoadingPicture(uint32_t imageWidth, uint32_t imageHeight, uint32_
 // The main thread's pause in each frame a state spends loading: 50 ms, which leaves the
 // processor to the loader; no pause under the manual clock, so tests never sleep.
 void LoadingFramePause();
+
+// A state's own second loader (a song, a lesson): 1 while it runs, 0 once it has ended or none
+// runs. A load error it stored is raised here, once, on the main thread; `where` names the
+// state's step in the error.
+int32_t PollSideLoader(std::thread& loader, const std::atomic<bool>& done, const char* where);

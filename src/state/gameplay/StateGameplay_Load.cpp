@@ -214,18 +214,5 @@ int32_t CStateGameplay::PlaySongLookupId() const {
 }
 
 int32_t CStateGameplay::PollPlayLoading() {
-    if (!m_playLoader.joinable()) {
-        return 0;
-    }
-    if (!m_playLoaderDone.load()) {
-        LoadingFramePause();
-        return 1;
-    }
-    m_playLoader.join();
-    const std::string error = GetStateLoadError();
-    if (!error.empty()) {
-        SetStateLoadError("");
-        ThrowError(__FILE__, __LINE__, "CStateGameplay::WaitLoading", "%s", error.c_str());
-    }
-    return 0;
+    return PollSideLoader(m_playLoader, m_playLoaderDone, "CStateGameplay::WaitLoading");
 }

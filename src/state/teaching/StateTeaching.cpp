@@ -179,20 +179,7 @@ void CStateTeaching::LoadLesson() {
 }
 
 int32_t CStateTeaching::PollLessonLoading() {
-    if (!m_loader.joinable()) {
-        return 0;
-    }
-    if (!m_loaderDone.load()) {
-        LoadingFramePause();
-        return 1;
-    }
-    m_loader.join();
-    const std::string error = GetStateLoadError();
-    if (!error.empty()) {
-        SetStateLoadError("");
-        ThrowError(__FILE__, __LINE__, "CStateTeaching::WaitLoading", "%s", error.c_str());
-    }
-    return 0;
+    return PollSideLoader(m_loader, m_loaderDone, "CStateTeaching::WaitLoading");
 }
 
 void CStateTeaching::WaitLoading() {
