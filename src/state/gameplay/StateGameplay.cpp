@@ -15,6 +15,8 @@
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/ChatSysMgr.h"
+#include "state/ChatListView.h"
+#include "state/gameplay/StateGameplay_Chat.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
 #include "note/NoteBoard.h"
@@ -140,6 +142,7 @@ void CStateGameplay::Construct() {
     // The screen's hooks are filled by the play screen, made below once the session exists.
     PlayHooks hooks;
     hooks.requestState = [this](uint8_t state) { Request(state); };
+    hooks.refreshFriends = [this] { RefillFriends(); };
     hooks.resumeSong   = [] {
         if (g_pSoundMgr != nullptr) {
             g_pSoundMgr->ResumeSong();
@@ -160,6 +163,7 @@ void CStateGameplay::Construct() {
         m_session->rules.playerCount += seated ? 1 : 0;
     }
     m_setup = [this] { RunChartSetup(); };
+    LinkModes();
     BuildScreen();
     BuildIntro();
 
@@ -251,6 +255,7 @@ void CStateGameplay::MainStep() {
         g_pChatSysMgr->Update();
     }
     if (PlayStateRunsKind(m_sel.gameKind)) {
+        StepModes();
         StepNormalPlay();
         return;
     }

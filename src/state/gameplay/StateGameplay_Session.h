@@ -16,6 +16,7 @@
 
 #include "avatar/Dancer.h"
 #include "gamedata/ActPrizeMgr.h"
+#include "state/gameplay/StateGameplay_Modes.h"
 #include "state/gameplay/StateGameplay_Rules.h"
 
 class CDanceSequence;
@@ -104,7 +105,8 @@ struct PlaySeatPower {
     uint32_t duration  = 0;  // ms
     bool     running   = false;
     uint32_t drumStart = 0, drumEnd = 0, drumDuration = 0;
-    bool     drumStarting = false;
+    bool     drumStarting = false;  // a drum power waits or runs
+    bool     drumRunning  = false;
 };
 
 // Who stands at the front of the stage, one leader per team (solo rooms use the first), and the
@@ -203,6 +205,21 @@ public:
     // --- show time: the other seats' power dances begin and end by the groups, each frame --
     void StepSeatPowerDances();
 
+    // --- the modes, once a frame before the board's update (StateGameplay_Modes.cpp) -------
+    void StepModes();
+    void StepItemBattle(uint32_t now);
+    void StepDrumPower();
+    // The local drum power over the groups after the current one; false when they have no
+    // length.
+    bool StartDrumPower();
+    void StepShowTimePeriod(uint32_t now);
+    // The angel-badge tasks once the chart has ended.
+    void CheckAngelTasksAtEnd();
+    // The monster hunt's marks, blink and catch, at the head of each frame (_Hunt.cpp).
+    void StepHunt(uint32_t now);
+    // A seat's item picture from its dancer's items.
+    void RefreshItemIcon(uint8_t seat);
+
     CDancer* DancerAtSeat(int32_t seat) const;
 
     CPlayRules                                       rules;
@@ -261,6 +278,12 @@ public:
     PlayLeaders                     leaders;
     PlayRanking                     ranking;
 
+    PlayModeHooks      modeHooks;
+    PlayItemBattle     items;
+    PlayDrumPower      drum;
+    PlayShowTimePeriod period;
+    PlayHunt           huntState;  // the hunt bytes per seat are huntFlags
+
 private:
     void SyncRules();
     bool Short(const CMsg& msg) const;
@@ -274,6 +297,15 @@ private:
     void OnHealCount(CMsg& msg);
     void OnActivityPrize(CMsg& msg);
     void SendDanceEnd();
+    void OnItemUsed(CMsg& msg, bool struck);
+    void OnItemEnded(CMsg& msg);
+    void OnDefenceCount(CMsg& msg);
+    void OnMonsterLife(CMsg& msg);
+    void OnMonsterStrike(CMsg& msg);
+    void OnHuntCatch(CMsg& msg);
+    void OnHuntSeatHit(CMsg& msg);
+    void RecordHuntEvent(int32_t kind);
+    bool ItemBattleLive() const;
     void SendBubbleField();
 
     bool     ReadSeatWord(CMsg& msg, uint8_t* seat, uint16_t* value) const;
