@@ -185,6 +185,8 @@ CStateGameplay::~CStateGameplay() {
     if (m_playLoader.joinable()) {
         m_playLoader.join();
     }
+    // A state dropped without its exit must not leave the chat manager its lists.
+    UnbindChat();
 }
 
 uint32_t CStateGameplay::Now() const {

@@ -70,6 +70,7 @@ void CPlayChat::SendLine(CChatSysMgr& chat) {
     if (!chat.AcceptLine(raw, text)) {
         return;
     }
+
     friendMode = false;
     if (targetKind != 1 && Shown(m_link.familyListShown)) {
         targetKind = 2;
@@ -188,8 +189,10 @@ void CStateGameplay::BindChat() {
     link.send = [this](CMsg& msg, int32_t flag) { Send(msg, flag); };
     m_chat    = std::make_unique<CPlayChat>(std::move(link));
     RefillFriends();
-    // The lists only: the line's Enter, history and target are the play screen's.
+    // The line's Enter and recall are the play screen's; the manager takes the incoming lines
+    // (it takes none without a chat line bound) and the reply shortcut.
     ChatBinding binding;
+    binding.edit       = m_chatEdit.get();
     binding.mainList   = m_chatMain.get();
     binding.friendList = m_chatFriends.get();
     binding.familyList = m_chatFamily.get();
