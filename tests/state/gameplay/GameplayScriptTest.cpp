@@ -545,3 +545,50 @@ TEST_F(GameplayScript, TheMonsterHuntFollowsTheServer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A room the player set to the item battle: a while into the song another seat strikes the
+// player, and the player's own item strikes its target and ends there.
+TEST_F(GameplayScript, TheSandboxsItemBattleStrikesThePlayerAndAnswersItsItems) {
+    CTestServer        server(TestServerScript::Sandbox(), {.params = {{"strike_ms", "100"}}});
+    INetHandler* const client = ConnectSandbox(server);
+    ASSERT_TRUE(client->IsConnected()) << server.GetOutput();
+    std::vector<std::vector<uint8_t>> items;  // 4049, 4053 and 4051 bodies, with the id first
+    const auto* handler = client->AddHandler([&items](CMsg& msg) {
+        const uint16_t id = msg.GetID();
+        if (id == MSG_PLAY_ITEM_USED || id == MSG_PLAY_ITEM_STRUCK || id == MSG_PLAY_ITEM_ENDED) {
+            std::vector<uint8_t> body{uint8_t(id & 0xFF)};
+            body.insert(body.end(), msg.GetBody(), msg.GetBody() + msg.GetBodySize());
+            items.push_back(body);
+        }
+    });
+    CMsg create(MSG_ROOM_CREATE);
+    create << "items" << "";
+    PlayWrite(create, uint8_t{0});
+    PlayWrite(create, uint8_t{0});
+    client->Send(create, 0);
+    CMsg mode(MSG_ROOM_MODE_REQUEST);
+    for (const uint8_t b : {0, 5, 0, 0}) {
+        PlayWrite(mode, b);
+    }
+    client->Send(mode, 0);
+    client->Send(CMsg(MSG_PLAY_READY), 0);
+    PumpClientUntil(*client, [&] { return !items.empty(); });
+    CMsg use(MSG_PLAY_ITEM_REWARD);
+    for (const uint8_t b : {0, 1, 7, 0}) {
+        PlayWrite(use, b);
+    }
+    client->Send(use, 0);
+    PumpClientUntil(*client, [&] { return items.size() >= 2; });
+    client->RemoveHandler(handler);
+    server.Stop();
+    const std::string output = server.GetOutput();
+    EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
+    ASSERT_GE(items.size(), 2u) << output;
+    EXPECT_EQ(items[0], (std::vector<uint8_t>{MSG_PLAY_ITEM_USED & 0xFF, 1, 0, 3, 0}))
+        << "seat 1 strikes the master of the created room";
+    EXPECT_EQ(items[1], (std::vector<uint8_t>{MSG_PLAY_ITEM_STRUCK & 0xFF, 0, 1, 7, 0}));
+}
+
+}  // namespace

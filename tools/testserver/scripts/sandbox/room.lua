@@ -127,6 +127,8 @@ on(MSG.ROOM_MODE_REQUEST, function(m)
     send(MSG.ROOM_MODE, {"byte", kind, "byte", 0})
   else
     send(MSG.ROOM_MODE, {"byte", kind, "byte", team, "byte", style, "byte", flag})
+    -- The game kind the song is played as (5 an item battle), for play and the room after it.
+    if current_room then current_room.game_kind = team end
   end
 end)
 on(MSG.ROOM_SPECTATORS_REQUEST, function(m)

@@ -105,11 +105,11 @@ on(MSG.ROOM_JOIN, function(m)
     return
   end
   play_seat = 1
-  current_room = {number = number, name = room.name,
+  current_room = {number = number, name = room.name, game_kind = room.game_kind or 0,
                   seats = {{0, room.master, 1, room.males > 0 and 1 or 0}, {1, PROFILE_NICKNAME, 2, 1}}}
   send(MSG.ROOM_ENTER_REPLY, function(w)
     w:int(0)
-    room_block(w, number, 1, room.name, 0, ROOM_SONG)
+    room_block(w, number, 1, room.name, 0, ROOM_SONG, nil, nil, current_room.game_kind)
     w:byte(1):int(0):int(0):int(0):byte(0)
     for seat = 0, 15 do
       w:byte(seat)
