@@ -548,8 +548,8 @@ TEST_F(GameplayScript, TheMonsterHuntFollowsTheServer) {
 
 namespace {
 
-// A room the player set to the item battle: a while into the song another seat strikes the
-// player, and the player's own item strikes its target and ends there.
+// A room the player set to the item battle: a while after the song's first report another seat
+// strikes the player, and the player's own item strikes its target and ends there.
 TEST_F(GameplayScript, TheSandboxsItemBattleStrikesThePlayerAndAnswersItsItems) {
     CTestServer        server(TestServerScript::Sandbox(), {.params = {{"strike_ms", "100"}}});
     INetHandler* const client = ConnectSandbox(server);
@@ -574,6 +574,16 @@ TEST_F(GameplayScript, TheSandboxsItemBattleStrikesThePlayerAndAnswersItsItems) 
     }
     client->Send(mode, 0);
     client->Send(CMsg(MSG_PLAY_READY), 0);
+    CMsg report(MSG_PLAY_REPORT);  // the song's first group report
+    PlayWrite(report, uint32_t{0});
+    PlayWrite(report, 1.0f);
+    for (const uint16_t count : {4, 0, 0, 0}) {
+        PlayWrite(report, count);
+    }
+    PlayWrite(report, uint32_t{4});
+    PlayWrite(report, int32_t{1000});
+    PlayWrite(report, int32_t{0});
+    client->Send(report, 0);
     PumpClientUntil(*client, [&] { return !items.empty(); });
     CMsg use(MSG_PLAY_ITEM_REWARD);
     for (const uint8_t b : {0, 1, 7, 0}) {

@@ -10,19 +10,25 @@ local PLAY_START_DELAY_MS = 2000
 local HEAL_ITEMS = 3
 local heal_items = HEAL_ITEMS
 -- In an item battle (a room whose mode the player set to it) another seat strikes the player
--- with item 3 a while into the song.
+-- with item 3 a while after the song's first report: only a song being danced takes items.
 local STRIKE_ITEM, STRIKE_ITEM_MS = 3, tonumber(params.strike_ms) or 8000
+local strike_due = false
+local function strike_once()
+  if not strike_due or not (current_room and current_room.game_kind == 5 and play_seat) then
+    return
+  end
+  strike_due = false
+  local striker = play_seat == 0 and 1 or 0
+  after(STRIKE_ITEM_MS, function()
+    send(MSG.PLAY_ITEM_USED, {"byte", striker, "byte", play_seat, "byte", STRIKE_ITEM, "byte", 0})
+  end)
+end
 on(MSG.PLAY_READY, function(m)
   m:done()
   heal_items = HEAL_ITEMS
+  strike_due = true
   send(MSG.PLAY_HEAL_COUNT, {"byte", 0, "dword", heal_items})
   send(MSG.PLAY_START, {"dword", math.floor(clock()) + PLAY_START_DELAY_MS})
-  if current_room and current_room.game_kind == 5 and play_seat then
-    local striker = play_seat == 0 and 1 or 0
-    after(PLAY_START_DELAY_MS + STRIKE_ITEM_MS, function()
-      send(MSG.PLAY_ITEM_USED, {"byte", striker, "byte", play_seat, "byte", STRIKE_ITEM, "byte", 0})
-    end)
-  end
 end)
 on(MSG.PLAY_LEFT, function(m)
   m:done()
@@ -97,6 +103,7 @@ on_each({MSG.PLAY_REPORT, MSG.PLAY_REPORT_KEYMUSIC}, function(m)
   m:int("item score")
   skip_rest(m)
   log(string.format("report %d: %d %d %d %d, combo %d, life %d", group, p, c, b, miss, combo, life))
+  strike_once()
   local id = m:id()
   local hits = p + c + b + miss
   if PLAY_STYLE ~= 3 then
