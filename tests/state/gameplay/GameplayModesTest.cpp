@@ -11,6 +11,7 @@
 #include "ChatFakes.h"
 #include "DanceWriter.h"
 #include "avatar/DanceSequence.h"
+#include "gamedata/AngelBadgeMgr.h"
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/PlayerInfo.h"
@@ -464,6 +465,33 @@ TEST(PlayModes, AngelTaskValues) {
         EXPECT_EQ(v.first, c.first) << c.kind;
         EXPECT_EQ(v.second, c.second) << c.kind;
     }
+}
+
+// At the chart's end each open task of the challenge step reads its value: a hit rate of 95 of
+// 100 in hundredths of a percent meets 9500 and lights its lamp; a task met already is left.
+TEST_F(PlayModesTest, TheChartsEndChecksTheOpenAngelTasks) {
+    PlayRoom room;
+    room.subKind = 3;
+    Make(room);
+    CDancer& own = SeatAt(0);
+    session->rules.dancer = &own;
+    own.perfect = 90;
+    own.cool    = 5;
+    own.bad     = 3;
+    own.miss    = 2;
+    CAngelBadgeMgr angels;
+    angels.taskCount = 3;
+    angels.tasks[0]  = {8, 9500, false, false};
+    angels.tasks[1]  = {8, 9501, false, false};
+    angels.tasks[2]  = {7, 5, true, false};
+    session->rules.angels = &angels;
+    std::vector<uint8_t> lamps;
+    session->modeHooks.angelLamp = [&lamps](uint8_t task) { lamps.push_back(task); };
+    session->CheckAngelTasksAtEnd();
+    EXPECT_TRUE(angels.tasks[0].met);
+    EXPECT_FALSE(angels.tasks[1].met);
+    EXPECT_EQ(lamps, (std::vector<uint8_t>{0}));
+    EXPECT_EQ(sounds, (std::vector<int32_t>{284}));
 }
 
 // --- the monster hunt --------------------------------------------------------------------------
