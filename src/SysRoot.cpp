@@ -23,6 +23,7 @@
 #include "dialog/notice/NoticeStrip.h"
 #include "dialog/notice/QiutDlg.h"
 #include "gamedata/AngelBadgeMgr.h"
+#include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/ChannelList.h"
 #include "gamedata/ChatExprParser.h"
@@ -363,7 +364,10 @@ void CSysRoot::CreateSubsystems() {
          }},
         {40, "CPartnerMgr", nullptr},
         {41, "CCursorMgr", [](CSysRoot& r) { r.m_cursorMgr = std::make_unique<CCursorMgr>(); }},
-        {42, "CMonsterHuntMgr", nullptr},
+        {42, "CMonsterHuntMgr",
+         [](CSysRoot& r) {
+             r.m_monsterHuntMgr = std::make_unique<CMonsterHuntMgr>(CMonsterHuntMgr::Role::Global);
+         }},
         {43, "CProifoTable",
          [](CSysRoot& r) { r.m_proifoTable = std::make_unique<CProifoTable>(); }},
         {44, "CAngelBadgeMgr",
@@ -456,7 +460,7 @@ void CSysRoot::Teardown() {
              return Drop(r.m_recommendClient);
          }},
         {40, "CPartnerMgr", nullptr},
-        {42, "CMonsterHuntMgr", nullptr},
+        {42, "CMonsterHuntMgr", [](CSysRoot& r) { return Drop(r.m_monsterHuntMgr); }},
         {43, "CProifoTable", [](CSysRoot& r) { return Drop(r.m_proifoTable); }},
         {44, "CAngelBadgeMgr", [](CSysRoot& r) { return Drop(r.m_angelBadgeMgr); }},
         {24, "CHouseRoomData", nullptr},

@@ -111,6 +111,17 @@ public:
     void OnExpressionChosenRoom(int index);
     void OnExpressionChosenHouse(int index);
     bool CheckFloodAndWarn(const std::string& line);
+    // The steps every typed line takes, here and on the play screen: the prefix and the hidden
+    // word; then the flood check, the filter and the history. False stops the line.
+    bool    BeginLine(const std::string& raw, std::string& text, std::string& target);
+    bool    AcceptLine(const std::string& raw, std::string& text);
+    uint8_t GetSendMode() const { return m_sendMode; }  // of the last line begun: 0, 1 whisper, 2 family
+    // Set by every accepted line: Up starts again from the newest.
+    bool    TakeHistoryFresh() {
+        const bool fresh = m_historyFresh != 0;
+        m_historyFresh   = 0;
+        return fresh;
+    }
     // A line the local player submitted in a room avatar's bubble (room and house): the
     // mount, interaction and prop words, the dance keywords, then the line itself. True when
     // a monkey keyword took the line, which the bubble then stops showing.
@@ -147,10 +158,6 @@ private:
     IChatSeatAvatar* LocalSeatAvatar() const;
     bool             IsBlacklisted(std::string_view sender) const;
     void             PlayRefresh();
-    // The steps every typed line takes: the prefix, the hidden word; then the flood check, the
-    // filter and the history. False stops the line.
-    bool             BeginLine(const std::string& raw, std::string& text, std::string& target);
-    bool             AcceptLine(const std::string& raw, std::string& text);
     void             SendRoomWords(const std::string& text);
     void             SendMountWord(const std::string& text, const CPlayerInfo& local);
     void             SendInteractionWord(const std::string& text, const CPlayerInfo& local,

@@ -1,8 +1,8 @@
 #pragma once
 
 // The monster-hunting manager, as far as pet models and the dance need it: the default items of
-// a tamed monster, the names of its motions and the hunter's skills. The hunting screens and
-// their messages come with their own subsystem.
+// a tamed monster, the names of its motions, the hunter's skills and the catch balls left. The
+// hunting screens and their messages come with their own subsystem.
 
 #include <array>
 #include <cstdint>
@@ -10,8 +10,26 @@
 
 #include "PlayerInfo.h"
 
+class CMonsterHuntMgr;
+inline CMonsterHuntMgr* g_pMonsterHuntMgr = nullptr;
+
 class CMonsterHuntMgr {
 public:
+    // The system root's one sets the global pointer; the rules' tests make plain ones.
+    enum class Role { Plain, Global };
+    explicit CMonsterHuntMgr(Role role = Role::Plain) : m_global(role == Role::Global) {
+        if (m_global) {
+            g_pMonsterHuntMgr = this;
+        }
+    }
+    ~CMonsterHuntMgr() {
+        if (m_global && g_pMonsterHuntMgr == this) {
+            g_pMonsterHuntMgr = nullptr;
+        }
+    }
+    CMonsterHuntMgr(const CMonsterHuntMgr&)            = delete;
+    CMonsterHuntMgr& operator=(const CMonsterHuntMgr&) = delete;
+
     static constexpr int32_t FIRST_MONSTER = 1000145;
     static constexpr int32_t LAST_MONSTER  = 1000167;
     static constexpr int32_t SKILLS        = 6;
@@ -19,6 +37,11 @@ public:
     // Skills 0..2 choose the hunting tool, 3 and 4 the combo attacks, 5 the combo heal.
     bool SkillTest(int32_t skill) const { return skill >= 0 && skill < SKILLS && skills[skill]; }
     std::array<bool, SKILLS> skills{};
+
+    // Catch balls left for play, -1 unlimited; the catches a hunter may still try.
+    void    SetBallCount(int32_t count) { m_ballCount = count; }
+    int32_t GetBallCount() const { return m_ballCount; }
+    bool    CanCatch() const { return m_ballCount >= 1 || m_ballCount == -1; }
 
     // Empties the pet's 13 default items; a monster's hair slot (1) shows the monster itself.
     static void FillPetDefaults(CAvatarInfo& pet) {
@@ -48,4 +71,8 @@ public:
         }
         return std::to_string(kind) + "_" + suffix;
     }
+
+private:
+    bool    m_global    = false;
+    int32_t m_ballCount = 0;
 };

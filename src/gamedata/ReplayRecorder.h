@@ -31,15 +31,18 @@ enum ReplayRecorderState : int32_t {
 
 // Event kinds the play states record.
 enum ReplayEventKind : int32_t {
-    REPLAY_EVENT_LEAVE     = 1,
-    REPLAY_EVENT_PLACE     = 2,
-    REPLAY_EVENT_FINISH    = 3,
-    REPLAY_EVENT_ROUND     = 4,
-    REPLAY_EVENT_RANK      = 6,
-    REPLAY_EVENT_END       = 7,
-    REPLAY_EVENT_POWER     = 22,
-    REPLAY_EVENT_POWER_END = 23,
-    REPLAY_EVENT_GROUP     = 24,
+    REPLAY_EVENT_LEAVE          = 1,
+    REPLAY_EVENT_PLACE          = 2,
+    REPLAY_EVENT_FINISH         = 3,
+    REPLAY_EVENT_ROUND          = 4,
+    REPLAY_EVENT_RANK           = 6,
+    REPLAY_EVENT_END            = 7,
+    REPLAY_EVENT_POWER          = 22,
+    REPLAY_EVENT_POWER_END      = 23,
+    REPLAY_EVENT_GROUP          = 24,
+    REPLAY_EVENT_MONSTER_HIT    = 37,  // the monster hit and still alive
+    REPLAY_EVENT_MONSTER_STRIKE = 38,
+    REPLAY_EVENT_MONSTER_DOWN   = 39,
 };
 
 class CReplayRecorder {

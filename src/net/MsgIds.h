@@ -228,7 +228,15 @@
     X(PLAY_BUBBLE_HIT, 4109) /* u32 strength of an attack on the field */         \
     X(PLAY_BUBBLE_LISTS, 4113) /* 4 x (u32 n, (n + 3) / 4 bytes) */               \
     X(PLAY_SEAT_POWER, 4047) /* i32 result; 0: u8 seat, first, span, motion */    \
-    X(PLAY_SEAT_DRUM, 4072) /* i32 result; 0: u8 seat, first, span */             \
+    X(PLAY_SEAT_DRUM, 4072) /* i32 result; 0: u8 seat, first, span; sent: u32 first, u8 span */ \
+    X(PLAY_ITEM_USED, 4049) /* u8 user seat, u8 target seat, u8 item, u8 flag */  \
+    X(PLAY_ITEM_ENDED, 4051) /* u8 seat, u8 item */                               \
+    X(PLAY_ITEM_STRUCK, 4053) /* as PLAY_ITEM_USED */                             \
+    X(PLAY_DEFENCE_COUNT, 4055) /* u8 seat, u8 item kind, u8 count */            \
+    X(MONSTER_LIFE, 12302) /* i32 life */                                         \
+    X(MONSTER_STRIKE, 12303) /* u8 percent */                                     \
+    X(HUNT_CATCH, 12305) /* i32 result; not -2: i32 ball count */                 \
+    X(HUNT_SEAT_HIT, 12306) /* u8 seat, u8 value */                               \
     X(PLAY_QUICK_PHRASE, 4031) /* u8 phrase 0..9 */                                  \
     X(PLAY_SHOWTIME_START, 4046) /* u8 first, u8 count, u8 level, u32 n, 2-bit log */ \
     X(PLAY_HEAL, 4070) /* i32 life before the heal */                                  \

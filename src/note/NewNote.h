@@ -344,6 +344,12 @@ public:
     void    StopItemEffect(int32_t kind);
     void    ShowItemGain(int32_t kind);
     int32_t GetItemEffect() const { return m_itemEffect; }
+    // The drum power: its mode, and the flag the play state sets while the power's sound plays.
+    void    EnterPowerMode() { m_powerMode = true; }
+    void    LeavePowerMode() { m_powerMode = false; }
+    bool    IsPowerMode() const { return m_powerMode; }
+    void    SetPowerFlag(bool on) { m_powerFlag = on; }
+    bool    GetPowerFlag() const { return m_powerFlag; }
     bool    IsItemStateActive(int which) const;  // 0: A (kinds 1, 103), 1: B (kind 12)
 
     // Lane sets of show time.
@@ -610,6 +616,8 @@ private:
 
     SNoteRoomInputs m_room;
     int32_t         m_level                = 0;
+    bool            m_powerMode            = false;
+    bool            m_powerFlag            = false;
     int32_t         m_songId               = 0;
     uint32_t        m_laneOption           = 0;
     int32_t         m_randomSeed           = 0;

@@ -1,7 +1,8 @@
 // Any body under any of the play state's message ids, into one song with three seated dancers
 // that keeps what earlier inputs left (leaves, note blocks, phases, queued dances); a selector of
-// 0xFF seats the dancers again in a room of the next byte's kind (the key mode and show time
-// from its upper bits), 0xFE crosses a dance group boundary (a beat in move-up rooms).
+// 0xFF seats the dancers again in a room of the next byte's kind (the key mode, show time, the
+// monster hunt and the playing phase from its upper bits), 0xFE crosses a dance group boundary
+// (a beat in move-up rooms) and steps the modes.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,8 @@ constexpr uint16_t kIds[] = {
     MSG_PLAY_UNUSED_BYTE,  MSG_PLAY_UNUSED_PAIR,    MSG_MONSTER_UNUSED,    MSG_MISSION_TEXT,
     MSG_PLAY_ECHO,         MSG_PLAY_ECHO_KEYMUSIC,  MSG_PLAY_SEAT_RANK,    MSG_PLAY_BUBBLE_HIT,
     MSG_PLAY_BUBBLE_LISTS, MSG_PLAY_SEAT_POWER,     MSG_PLAY_SEAT_DRUM,    MSG_PLAY_HEAL_COUNT,
+    MSG_PLAY_ITEM_USED,    MSG_PLAY_ITEM_STRUCK,    MSG_PLAY_ITEM_ENDED,   MSG_PLAY_DEFENCE_COUNT,
+    MSG_MONSTER_LIFE,      MSG_MONSTER_STRIKE,      MSG_HUNT_CATCH,        MSG_HUNT_SEAT_HIT,
 };
 
 const CDanceSequence& Sequence() {
@@ -53,13 +56,14 @@ std::unique_ptr<CPlaySession> NewSong(uint8_t kind) {
     room.gameKind = kind % 12;
     room.keyMode  = (kind & 0x40) != 0 ? 3 : 0;
     room.showTime = (kind & 0x80) != 0 ? 1 : 0;
+    room.subKind  = (kind & 0x20) != 0 ? 2 : 0;
     PlayServices services;
     services.send = [](CMsg&, int32_t) {};
     auto song     = std::make_unique<CPlaySession>(services, room, PlayPlayer{}, PlayHooks{});
     for (uint8_t seat : {0, 2, 4}) {
         song->Seat(seat, std::make_unique<CDancer>(0, nullptr));
     }
-    song->phase      = PLAY_PHASE_NOTE_BLOCK;
+    song->phase      = (kind & 0x10) != 0 ? PLAY_PHASE_PLAYING : PLAY_PHASE_NOTE_BLOCK;
     song->sequence   = &Sequence();
     song->recorder   = &Recorder();
     song->beatLength = 500.0f;
@@ -89,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         song->UpdateStage();
         song->StepSeatPowerDances();
         song->StepHandTrails();
+        song->StepModes();
         return 0;
     }
     CMsg msg(kIds[selector % std::size(kIds)]);

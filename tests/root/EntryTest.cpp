@@ -28,6 +28,7 @@
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticeStrip.h"
 #include "gamedata/AngelBadgeMgr.h"
+#include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/ChannelList.h"
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
@@ -72,8 +73,8 @@ const std::vector<std::string> CREATION_ORDER = {
     "CChatSysMgr",     "CItemInfoMgr",     "CSysMusic",      "CSoundMgr",      "CEffectMgr",
     "CRoomData",       "CChatExprParser",  "CChannelList",   "CMailCache",     "CPostCache",
     "CNoticeStrip",    "CNoticeBoard",     "CBroadcastBanner", "CCallPopupMgr", "CSongListMgr",
-    "CUIPicPreloader", "CRecommendClient", "CCursorMgr",     "CProifoTable",   "CAngelBadgeMgr",
-    "CDialogRequest",
+    "CUIPicPreloader", "CRecommendClient", "CCursorMgr",     "CMonsterHuntMgr", "CProifoTable",
+    "CAngelBadgeMgr",  "CDialogRequest",
 };
 const std::vector<std::string> DELETION_ORDER = {
     "CCursorMgr",      "CSongListMgr",     "CNoticeStrip",    "CNoticeBoard",    "CBroadcastBanner",
@@ -83,7 +84,8 @@ const std::vector<std::string> DELETION_ORDER = {
     "CInputMgrDInput", "CInstanceMgr",     "CCameraMgr",      "CRenderSysD3D",   "CWindowWnd",
     "CSoundMgr",       "CLogMgr",          "CChatExprParser", "CChannelList",    "CSysMusic",
     "CItemInfoMgr",    "CPlayerInfoMgr",   "CVevivStarData",  "CFriendNameList", "CChatSysMgr",
-    "CUIPicPreloader", "CRecommendClient", "CProifoTable",    "CAngelBadgeMgr",  "CDialogRequest",
+    "CUIPicPreloader", "CRecommendClient", "CMonsterHuntMgr", "CProifoTable",    "CAngelBadgeMgr",
+    "CDialogRequest",
 };
 
 // Every global instance pointer of what a run creates.
@@ -121,6 +123,7 @@ std::vector<std::string> LiveGlobals() {
         {"broadcast banner", g_pBroadcastBanner},
         {"call popups", g_pCallPopupMgr},
         {"angel badges", g_pAngelBadgeMgr},
+        {"monster hunting", g_pMonsterHuntMgr},
         {"effect manager", g_pEffectMgr},
         {"texture manager", g_pTextureMgr},
         {"picture manager", g_pUIPicMgr},

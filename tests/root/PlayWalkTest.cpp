@@ -30,6 +30,9 @@
 #include "SongApproach.h"
 #include "WalkSupport.h"
 #include "2DControl/CtlWindow.h"
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEditText.h"
+#include "2DControl/CtlListCtrl.h"
 #include "avatar/Dancer.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/PlayerInfo.h"
@@ -89,6 +92,28 @@ void ExpectDancersOnStage(CStateGameplay& play) {
     EXPECT_NEAR(tag->m_y, at[1], 20.0f);
 }
 
+// A line typed into the play screen's chat line and sent with Enter.
+void SayInPlay(CStateGameplay& play, const char* line) {
+    auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(play.GetScreen()->Control("ChatEdit"));
+    ASSERT_TRUE(edit != nullptr && edit->GetTextEngine() != nullptr);
+    edit->GetTextEngine()->SetText(line);
+    play.OnChatEnter();
+}
+
+// The play screen's chat list shows a line holding `text`.
+bool ChatListHolds(const CStateGameplay& play, const std::string& text) {
+    const auto* const list = play.GetScreen() != nullptr
+                                 ? dynamic_cast<Ctl2D::CCtlListCtrl*>(play.GetScreen()->Control("ChatList"))
+                                 : nullptr;
+    for (int32_t row = 0; list != nullptr && row < list->GetItemCount(); ++row) {
+        std::string cell;
+        if (list->GetCellText(row, 0, &cell) && cell.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 class PlayWalk : public CWalkFixture {};
 
 TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
@@ -104,7 +129,7 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
     std::vector<std::string>              layoutProblems;
     bool                                  layoutChecked = false;
     std::chrono::steady_clock::time_point doneSince{};
-    bool          danced = false;
+    bool          danced = false, chatEchoed = false;
     const auto room = [] {
         return dynamic_cast<CStateRoom*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
     };
@@ -121,8 +146,10 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
                     player.Step(*play);
                     if (!danced && play->GetPhase() == PLAY_PHASE_PLAYING) {
                         ExpectDancersOnStage(*play);
+                        SayInPlay(*play, "hello");
                         danced = true;
                     }
+                    chatEchoed = chatEchoed || ChatListHolds(*play, "hello");
                     if (play->GetResultDialog() != nullptr) {
                         EXPECT_EQ(play->GetPhase(), PLAY_PHASE_PLAYING);
                         // The song and its results are seen: no fade, no notice over them.
@@ -243,6 +270,7 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
     EXPECT_EQ(replay.players[1], nullptr);
     EXPECT_NE(TextOf(replay.players[0]->nickname), "");
     EXPECT_NE(ReplayGetU32(replay.header.data(), REPLAY_AT_TIME_BASE), 0u) << "play began";
+    EXPECT_TRUE(chatEchoed) << "the room's echo of a line typed in play shows in its chat list";
 }
 
 // A move-up room: the sandbox creates it in key mode 3 and plays the move-up sample song (once

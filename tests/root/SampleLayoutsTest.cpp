@@ -60,6 +60,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"Controls\\", Rest::AsLoaded},
     {"GamePlay\\HongBao\\", Rest::NotYet},  // one gift window at a time over a dancer
     {"GamePlay\\PlayAngle\\GamePlayAngle.xml", Rest::NotYet},
+    {"GamePlay\\PlayItem\\GamePlayItem.xml", Rest::NotYet},  // no walk plays an item battle
     {"GamePlay\\PlayMoveUp\\GamePlayMoveUp.xml", Rest::NotYet},  // the move-up walk only plays
     {"GamePlay\\PlayNormal\\GamePlayNormal.xml", Rest::ScreensWalk},
     {"Lobby\\MrvLobby.xml", Rest::ScreensWalk},

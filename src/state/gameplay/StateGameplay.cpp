@@ -15,6 +15,8 @@
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/ChatSysMgr.h"
+#include "state/ChatListView.h"
+#include "state/gameplay/StateGameplay_Chat.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
 #include "note/NoteBoard.h"
@@ -146,6 +148,7 @@ void CStateGameplay::Construct() {
     // The screen's hooks are filled by the play screen, made below once the session exists.
     PlayHooks hooks;
     hooks.requestState = [this](uint8_t state) { Request(state); };
+    hooks.refreshFriends = [this] { RefillFriends(); };
     hooks.resumeSong   = [] {
         if (g_pSoundMgr != nullptr) {
             g_pSoundMgr->ResumeSong();
@@ -166,6 +169,7 @@ void CStateGameplay::Construct() {
         m_session->rules.playerCount += seated ? 1 : 0;
     }
     m_setup = [this] { RunChartSetup(); };
+    LinkModes();
     BuildScreen();
     BuildIntro();
 
@@ -187,6 +191,8 @@ CStateGameplay::~CStateGameplay() {
     if (m_playLoader.joinable()) {
         m_playLoader.join();
     }
+    // A state dropped without its exit must not leave the chat manager its lists.
+    UnbindChat();
 }
 
 uint32_t CStateGameplay::Now() const {
@@ -266,7 +272,10 @@ void CStateGameplay::MainStep() {
         g_pSoundMgr->PlayAmbientSE(*ambient);
     }
     switch (PlayRoutineOf(m_sel.gameKind)) {
-    case PlayRoutine::Ordinary: StepNormalPlay(); return;
+    case PlayRoutine::Ordinary:
+        StepModes();
+        StepNormalPlay();
+        return;
     case PlayRoutine::Round:
     case PlayRoutine::Lover:
     case PlayRoutine::None: break;

@@ -28,6 +28,12 @@
 #include "state/gameplay/StateGameplay_Session.h"
 
 class CNewNote;
+namespace Ctl2D {
+class CCtlEventSink;
+}
+class CPlayChat;
+class CChatTextList;
+class IChatEdit;
 
 class CDanceSequence;
 class CPlayIntro;
@@ -233,6 +239,11 @@ public:
     void    OpenResultDialog();
     bool    CheckLevelTask() const;
 
+    // Enter in ChatEdit: an empty line ends the chat, another is sent (StateGameplay_Chat.cpp).
+    void OnChatEnter();
+    void SendChatLine();
+    CPlayChat* GetChat() const { return m_chat.get(); }
+
     // --- what tests and the screen read ---------------------------------------------------
     const PlaySelectors&  GetSelectors() const { return m_sel; }
     const PlayStateRoom&  GetRoom() const { return m_room; }
@@ -298,6 +309,14 @@ private:
     void     DrawOverStage();
     void     StepMonsterGauges();
     void     PlaceNameTags();
+    // The modes' hooks of the board, the sounds and the recorder (StateGameplay_Modes.cpp).
+    void     LinkModes();
+    void     StepModes();
+    // The chat line and lists of the play screen, bound to the chat manager while it stands.
+    void     BindChat();
+    void     UnbindChat();
+    void     RefillFriends();
+    void     OnChatEditEnter(Ctl2D::CCtlEventSink* sender);
 
     PlayStateRoom m_room;
     PlaySelectors m_sel;
@@ -367,4 +386,10 @@ private:
     std::unique_ptr<CPlayIntro>  m_intro;
     // The 3D effects over the note field.
     std::unique_ptr<CPlayScreenEffects> m_screenEffects;
+    // The chat sender and the adapters of the screen's chat controls.
+    std::unique_ptr<CPlayChat>     m_chat;
+    std::unique_ptr<IChatEdit>     m_chatEdit;
+    std::unique_ptr<CChatTextList> m_chatMain, m_chatFriends, m_chatFamily;
+    bool                           m_chatBound = false;
+    bool                           m_angelChecked = false;  // the chart's end checked the tasks
 };

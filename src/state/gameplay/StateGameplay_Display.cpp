@@ -90,6 +90,7 @@ void CStateGameplay::BuildScreen() {
     // empty, or each press would count twice).
     m_screen = std::make_unique<CPlayScreen>(*m_session, std::move(setup), std::move(links));
     m_screen->Bind(m_screenServices, m_session->hooks);
+    m_screen->BindModes(m_session->modeHooks);
     m_session->hooks.healCount = [this](int32_t count) {
         if (CPlayerInfo* const own = OwnRecord(m_room.ownSeat)) {
             own->healCount = count;
@@ -187,11 +188,23 @@ void CStateGameplay::FocusScreen() {
 // The screen goes before the overlay roots that hold its seat panels and name tags are emptied;
 // its destructor unbinds its listeners from the controls still standing.
 void CStateGameplay::DropScreen() {
+    UnbindChat();
     PlayHooks& hooks = m_session->hooks;
     hooks.showOwnScore     = nullptr;
     hooks.showEnergy       = nullptr;
     hooks.refreshRankPanel = nullptr;
     hooks.healCount        = nullptr;
+    PlayModeHooks& modes   = m_session->modeHooks;
+    modes.itemTimers       = nullptr;
+    modes.itemPeriodScore  = nullptr;
+    modes.seatItemIcon     = nullptr;
+    modes.itemTargetView   = nullptr;
+    modes.defenceButton    = nullptr;
+    modes.drumSpace        = nullptr;
+    modes.showTimeEnd      = nullptr;
+    modes.angelLamp        = nullptr;
+    modes.ballLabel        = nullptr;
+    modes.catchKey         = nullptr;
     m_screenServices       = PlayServices{};
     m_screenEffects.reset();
     m_screen.reset();

@@ -223,7 +223,7 @@ void CPlaySession::OnSeatRank(CMsg& msg) {
         return;
     }
     if (recorder != nullptr) {
-        recorder->RecordEvent(PlayTime(), seat, PLAY_EVENT_RANK, 0, 0, 0, rank);
+        recorder->RecordEvent(PlayTime(), seat, REPLAY_EVENT_RANK, 0, 0, 0, rank);
     }
     if (seat >= PLAY_SEATS) {
         return;
@@ -430,7 +430,7 @@ void CPlaySession::OnMoveUpBeat() {
             }
             if (recorder != nullptr) {
                 // The seek and the length in ms, as the replay's group events hold them.
-                recorder->RecordGroupEvent(PlayTime(), seat, PLAY_EVENT_SEEK,
+                recorder->RecordGroupEvent(PlayTime(), seat, REPLAY_EVENT_GROUP,
                                            static_cast<int32_t>(group),
                                            static_cast<int32_t>(std::lround(seek * 1000.0f)),
                                            static_cast<int32_t>(std::lround(duration * 1000.0f)));

@@ -55,10 +55,10 @@ void CPlaySession::BeginTrade(size_t team, int32_t seat, const Vec3& front, uint
     leaders.tradeTargets[team] = {front, newPlace};
     if (recorder != nullptr) {
         const uint32_t time = now - playStart;
-        recorder->RecordEvent(time, seat, PLAY_EVENT_PLACE, ReplayFloatBits(front.x),
+        recorder->RecordEvent(time, seat, REPLAY_EVENT_PLACE, ReplayFloatBits(front.x),
                               ReplayFloatBits(front.y), ReplayFloatBits(front.z), -1);
         if (DancerAtSeat(old) != nullptr) {
-            recorder->RecordEvent(time, old, PLAY_EVENT_PLACE, ReplayFloatBits(newPlace.x),
+            recorder->RecordEvent(time, old, REPLAY_EVENT_PLACE, ReplayFloatBits(newPlace.x),
                                   ReplayFloatBits(newPlace.y), ReplayFloatBits(newPlace.z), -1);
         }
     }

@@ -159,6 +159,7 @@ void CStateGameplay::Initialize() {
     }
     // The play screen was built on the loading thread; it takes the keys from here on.
     FocusScreen();
+    BindChat();
     StartPlayLoader();
     m_timeBasePending       = true;
     m_session->playStart    = Now();

@@ -78,7 +78,7 @@ void CPlaySession::StepSeatPowerDances() {
             }
             dancer->ShowEffect44();
             if (recorder != nullptr) {
-                recorder->RecordMotionEvent(PlayTime(), seat, PLAY_EVENT_POWER, power.motion,
+                recorder->RecordMotionEvent(PlayTime(), seat, REPLAY_EVENT_POWER, power.motion,
                                             static_cast<uint8_t>(dancer->lastSequenceNumber),
                                             static_cast<int32_t>(power.duration));
             }
@@ -91,7 +91,7 @@ void CPlaySession::StepSeatPowerDances() {
             power.running  = false;
             power.endGroup = 0;
             if (recorder != nullptr) {
-                recorder->RecordMotionEvent(PlayTime(), seat, PLAY_EVENT_POWER_END, 0, 0, 0);
+                recorder->RecordMotionEvent(PlayTime(), seat, REPLAY_EVENT_POWER_END, 0, 0, 0);
             }
         }
     }

@@ -1062,5 +1062,16 @@ void CPlayScreen::Step(uint32_t /*now*/) {
         if (OwnGauge()) {
             Gauge(Control("myhp_progress"), dancer->life);
         }
+        // Show time's tilted view: the dial and the energy picture follow the gauge once the
+        // song plays (the intro's wing demonstration has its own).
+        if (m_setup.showTime == 1 && m_setup.noteDirection == 1 &&
+            m_session.phase == PLAY_PHASE_PLAYING) {
+            const std::array<int32_t, 3> t{dancer->GetCounter(0), dancer->GetCounter(1),
+                                           dancer->GetCounter(2)};
+            if (auto* const dial = dynamic_cast<Ctl2D::CEftCircumgyrate*>(Effect("CirShowTimeLean"))) {
+                dial->RotateTo(PlayDialAngle(dancer->gauge, t), Ctl2D::CEftCircumgyrate::KEEP_ANGLE, 100);
+            }
+            ShowFrame(Control("Energylean"), m_leanFrames[PlayEnergyPicture(dancer->gauge, t)]);
+        }
     }
 }

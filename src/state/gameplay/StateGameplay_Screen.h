@@ -120,6 +120,9 @@ public:
     void Load2DInterface();
     // Fills the session's screen services and hooks with this screen's.
     void Bind(PlayServices& services, PlayHooks& hooks);
+    // The modes' hooks the screen shows: item timers and pictures, the defence buttons, the
+    // drum panel, the end of show time, the catch balls and the catch key.
+    void BindModes(PlayModeHooks& hooks);
     // Per frame, main thread. The screen draws with the UI manager's layers (the state layer and
     // the overlay roots of layer 1); it has no drawing of its own.
     void Step(uint32_t now);

@@ -5,6 +5,8 @@
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlEffect.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlStatic.h"
 #include "net/Msg.h"
@@ -199,6 +201,10 @@ void CPlayScreen::SelfItem(uint8_t item) {
         }
     }
     itemTime = rules.Now();
+    if (item == kItemShield || item == kItemBounce || item == kItemReturn || item == kItemSlowNotes) {
+        m_session.items.defenceItem  = item;
+        m_session.items.defenceStart = itemTime;
+    }
 
     const bool counters = item == kItemShield || item == kItemBounce || item == kItemReturn;
     if (counters && PendingItem(rules.pendingItem)) {
@@ -226,4 +232,82 @@ void CPlayScreen::SelfItem(uint8_t item) {
     if (item == kItemSlowNotes) {
         PlayCall(m_links.itemEffect, int32_t{kItemSlowNotes});
     }
+}
+
+// --- what the modes show ----------------------------------------------------------------------
+
+void CPlayScreen::BindModes(PlayModeHooks& hooks) {
+    hooks.itemTimers = [this](uint32_t range, uint32_t value) {
+        for (const char* name : {"itemtimer_progress", "itemtimer_progress1"}) {
+            if (auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(Control(name))) {
+                bar->SetRange(0, static_cast<int32_t>(range));
+                bar->SetPos(static_cast<int32_t>(value));
+            }
+        }
+    };
+    hooks.itemPeriodScore = [this](bool shown) {
+        auto* const score = dynamic_cast<Ctl2D::CCtlNumLabel*>(Control("AddPerScore"));
+        if (score == nullptr) {
+            return;
+        }
+        if (shown) {
+            score->SetSignedNumber(0);
+        } else {
+            score->RollTo(0);
+        }
+        score->Show(shown);
+    };
+    // A seat's picture stands in its rank's row; an item past the pictures shows none.
+    hooks.seatItemIcon = [this](uint8_t seat, std::optional<uint8_t> icon) {
+        const uint8_t slot = seat < PLAY_SEATS ? m_session.seatSlot[seat] : PLAY_NO_SLOT;
+        if (slot >= PLAY_SEATS) {
+            return;
+        }
+        CCtlEventSink* const picture =
+            Control("item" + std::to_string(m_session.ranking.slotRanks[slot]));
+        if (icon && *icon < m_itemFrames.size()) {
+            ShowFrame(picture, m_itemFrames[*icon]);
+            Show(picture, true);
+        } else {
+            Show(picture, false);
+        }
+    };
+    hooks.itemTargetView = [this](uint8_t target, uint8_t /*item*/) {
+        for (size_t i = 0; i < PLAY_SEATS; ++i) {
+            Show(Control("avttarget" + std::to_string(i)), i == target);
+        }
+        Show(Control("itemavtar"), true);
+    };
+    // A used dodge or reflect flashes its window and greys its button; a new one enables it.
+    hooks.defenceButton = [this](uint8_t kind, bool used) {
+        const bool  dodge  = kind == 2;
+        const char* button = dodge ? "shanbi" : "fantan";
+        if (used) {
+            Show(Control(dodge ? "winItemshanbi" : "winItemfantan"), true);
+            Restart(Effect(dodge ? "AlphaItemshanbi" : "AlphaItemfantan"));
+            Show(Control(button), true);
+            Disable(Control(button));
+            return;
+        }
+        Show(Control(button), true);
+        if (CCtlEventSink* const b = Control(button)) {
+            b->Enable(true);
+        }
+    };
+    hooks.drumSpace = [this](bool on) { Show(Control("DrumSpace"), on); };
+    hooks.showTimeEnd = [this] {
+        for (int i = 1; i <= 3; ++i) {
+            Show(Control("EnergyLevel" + std::to_string(i)), false);
+            Show(Control("EnergyEft" + std::to_string(i)), false);
+        }
+        Show(Control("space"), false);
+        showTimeSpan = 0;
+    };
+    hooks.angelLamp = [this](uint8_t task) { Show(Control("DAtest" + std::to_string(task)), true); };
+    hooks.ballLabel = [this](const std::string& text) {
+        if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(Control("catchball_amount"))) {
+            label->SetText(text);
+        }
+    };
+    hooks.catchKey = [this](bool shown) { Show(Control("Key_Ctrl"), shown); };
 }

@@ -209,6 +209,14 @@ bool CPlayScreen::StartShowTime() {
     rules.Sound(kSoundElectricity);
     rules.Sound(kSoundShowTime);
     showTimeBase = dancer->gauge - dancer->GetCounter(showTimeLevel);
+    // The session drains the gauge over the period and ends it.
+    PlayShowTimePeriod& period = m_session.period;
+    period                     = PlayShowTimePeriod{};
+    period.active              = true;
+    period.start               = rules.Now();
+    period.length              = span;
+    period.level               = showTimeLevel;
+    period.baseGauge           = showTimeBase;
 
     if (m_setup.keyMode == 0) {
         if (m_setup.noteDirection == 0) {

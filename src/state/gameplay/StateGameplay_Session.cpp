@@ -13,8 +13,7 @@ namespace {
 
 // Ids of later screens and modes: logged once each until they are handled.
 // The results (4018) are the result dialog's.
-constexpr uint16_t kStandInIds[] = {2111, 2116, 4020,  4022,  4026,  4032,  4034,  4049, 4051,
-                                    4053, 4055, 12302, 12303, 12305, 12306, 57018, 58002};
+constexpr uint16_t kStandInIds[] = {2111, 2116, 4020, 4022, 4026, 4032, 4034, 57018, 58002};
 constexpr uint8_t  kMilestonePictures = 9;
 constexpr int32_t  kSoundCookie       = 117;
 
@@ -206,6 +205,30 @@ void CPlaySession::OnMessage(CMsg& msg) {
             break;
         case MSG_PLAY_SEAT_DRUM:
             OnSeatPower(msg, true);
+            break;
+        case MSG_PLAY_ITEM_USED:
+            OnItemUsed(msg, false);
+            break;
+        case MSG_PLAY_ITEM_STRUCK:
+            OnItemUsed(msg, true);
+            break;
+        case MSG_PLAY_ITEM_ENDED:
+            OnItemEnded(msg);
+            break;
+        case MSG_PLAY_DEFENCE_COUNT:
+            OnDefenceCount(msg);
+            break;
+        case MSG_MONSTER_LIFE:
+            OnMonsterLife(msg);
+            break;
+        case MSG_MONSTER_STRIKE:
+            OnMonsterStrike(msg);
+            break;
+        case MSG_HUNT_CATCH:
+            OnHuntCatch(msg);
+            break;
+        case MSG_HUNT_SEAT_HIT:
+            OnHuntSeatHit(msg);
             break;
         case MSG_PLAY_UNUSED_BYTE:
         case MSG_PLAY_UNUSED_PAIR:

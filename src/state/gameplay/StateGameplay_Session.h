@@ -16,6 +16,8 @@
 
 #include "avatar/Dancer.h"
 #include "gamedata/ActPrizeMgr.h"
+#include "gamedata/ReplayRecorder.h"
+#include "state/gameplay/StateGameplay_Modes.h"
 #include "state/gameplay/StateGameplay_Rules.h"
 
 class CDanceSequence;
@@ -30,11 +32,6 @@ constexpr uint8_t  PLAY_STATE_HALL    = 16;
 constexpr size_t   PLAY_TEAMS           = 3;
 constexpr int32_t  PLAY_NO_SEAT         = -1;
 constexpr uint32_t PLAY_TRADE_MS        = 1000;  // how long two leaders take to trade places
-constexpr int32_t  PLAY_EVENT_PLACE     = 2;     // replay event kinds
-constexpr int32_t  PLAY_EVENT_RANK      = 6;
-constexpr int32_t  PLAY_EVENT_POWER     = 22;
-constexpr int32_t  PLAY_EVENT_POWER_END = 23;
-constexpr int32_t  PLAY_EVENT_SEEK      = 24;
 constexpr uint8_t  PLAY_NO_MOTION       = 255;
 constexpr uint32_t PLAY_DRUM_POWER_MS   = 12000;
 
@@ -104,7 +101,8 @@ struct PlaySeatPower {
     uint32_t duration  = 0;  // ms
     bool     running   = false;
     uint32_t drumStart = 0, drumEnd = 0, drumDuration = 0;
-    bool     drumStarting = false;
+    bool     drumStarting = false;  // a drum power waits or runs
+    bool     drumRunning  = false;
 };
 
 // Who stands at the front of the stage, one leader per team (solo rooms use the first), and the
@@ -203,6 +201,21 @@ public:
     // --- show time: the other seats' power dances begin and end by the groups, each frame --
     void StepSeatPowerDances();
 
+    // --- the modes, once a frame before the board's update (StateGameplay_Modes.cpp) -------
+    void StepModes();
+    void StepItemBattle(uint32_t now);
+    void StepDrumPower();
+    // The local drum power over the groups after the current one; false when they have no
+    // length.
+    bool StartDrumPower();
+    void StepShowTimePeriod(uint32_t now);
+    // The angel-badge tasks once the chart has ended.
+    void CheckAngelTasksAtEnd();
+    // The monster hunt's marks, blink and catch, at the head of each frame (_Hunt.cpp).
+    void StepHunt(uint32_t now);
+    // A seat's item picture from its dancer's items.
+    void RefreshItemIcon(uint8_t seat);
+
     CDancer* DancerAtSeat(int32_t seat) const;
 
     CPlayRules                                       rules;
@@ -263,6 +276,12 @@ public:
     PlayLeaders                     leaders;
     PlayRanking                     ranking;
 
+    PlayModeHooks      modeHooks;
+    PlayItemBattle     items;
+    PlayDrumPower      drum;
+    PlayShowTimePeriod period;
+    PlayHunt           huntState;  // the hunt bytes per seat are huntFlags
+
 private:
     void SyncRules();
     bool Short(const CMsg& msg) const;
@@ -276,6 +295,15 @@ private:
     void OnHealCount(CMsg& msg);
     void OnActivityPrize(CMsg& msg);
     void SendDanceEnd();
+    void OnItemUsed(CMsg& msg, bool struck);
+    void OnItemEnded(CMsg& msg);
+    void OnDefenceCount(CMsg& msg);
+    void OnMonsterLife(CMsg& msg);
+    void OnMonsterStrike(CMsg& msg);
+    void OnHuntCatch(CMsg& msg);
+    void OnHuntSeatHit(CMsg& msg);
+    void RecordHuntEvent(int32_t kind);
+    bool ItemBattleLive() const;
     void SendBubbleField();
 
     bool     ReadSeatWord(CMsg& msg, uint8_t* seat, uint16_t* value) const;

@@ -28,6 +28,7 @@
 #include "platform/LogMgr.h"
 #include "platform/UserDirs.h"
 #include "sound/SoundMgr.h"
+#include "state/ChatListView.h"
 #include "state/lobby/StateLobby.h"
 #include "system/KeyBindings.h"
 #include "system/PackFile.h"
@@ -100,30 +101,6 @@ uint32_t NoticeNow() {
                : 0;
 }
 
-// AllChatList as the chat manager writes to it: one row per wrapped part of a line.
-class CLobbyChatList final : public IChatList {
-public:
-    explicit CLobbyChatList(Ctl2D::CCtlTextList& list) : m_list(list) {}
-
-    size_t GetRowCount() const override { return static_cast<size_t>(m_list.GetItemCount()); }
-    void   AddLine(std::string_view text) override { m_list.AddLine(text, 0); }
-    void   SetRowStyle(size_t row, uint32_t argb, bool bold) override {
-        m_list.SetCellColor(static_cast<int32_t>(row), 0, argb);
-        m_list.SetCellBold(static_cast<int32_t>(row), 0, bold);
-    }
-    void SetRowSender(size_t row, std::string_view sender) override {
-        m_list.SetItemKey(static_cast<int32_t>(row), std::string(sender));
-    }
-    void DeleteFirstRow() override { m_list.RemoveItem(0); }
-    void Show(bool shown) override {
-        m_list.Show(shown);
-        m_list.Enable(shown);
-    }
-
-private:
-    Ctl2D::CCtlTextList& m_list;
-};
-
 }  // namespace
 
 // --- pure parts ------------------------------------------------------------------------------------
@@ -172,7 +149,7 @@ int32_t CStateLobby::ExperiencePercent(int32_t experience, int32_t level) {
 void CStateLobby::BindNotices() {
     m_firstOwnInfo = 1;
     if (auto* const list = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlTextList>("AllChatList")) {
-        m_allChat = std::make_unique<CLobbyChatList>(*list);
+        m_allChat = std::make_unique<CChatTextList>(*list);
     }
     m_avatarShow = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>("AvatarShow");
     if (m_avatarShow != nullptr) {

@@ -68,6 +68,28 @@ void MoreRules(const PlayServices& services) {
     judge(revives, 1, 1);
 }
 
+// The drum keys' fiftieth combo in group 2 of groups of two beats of 2 s.
+void DrumPower(const PlayServices& services) {
+    PlayRoom drums;
+    drums.keyMode = 4;
+    CPlaySession song(services, drums, PlayPlayer{}, PlayHooks{});
+    song.rules.dancer = song.Seat(0, std::make_unique<CDancer>(0, nullptr));
+    PasRecord record;
+    for (int g = 0; g < 10; ++g) {
+        record.groups.push_back({0, 2, {PasStepRecord{"step.mot", 0, 10, 1.0f}}});
+    }
+    const std::string bytes = EncodePas(record);
+    CDanceSequence    sequence;
+    ASSERT_TRUE(sequence.LoadFromMemory(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "drums"));
+    song.sequence        = &sequence;
+    song.beatLength      = 2000.0f;
+    song.groupIndex      = 2;
+    song.phase           = PLAY_PHASE_PLAYING;
+    song.rules.noteCombo = 50;
+    song.StepModes();
+}
+
 class GameplayScript : public testing::Test {
 protected:
     GameplayScript() : m_env("XDG_DATA_HOME", (m_home / "data").string()) {}
@@ -167,6 +189,7 @@ TEST_F(GameplayScript, ReportsTheSongAndFollowsTheServer) {
         song.bubbles[0] = {1, 2, 3, 4, 2};
         song.bubbles[2] = {9};
         song.OnBubble(5);
+        DrumPower(services);
         song.rules.counts = {30, 10, 5, 5};
     });
     client->RemoveHandler(handler);
@@ -407,6 +430,175 @@ TEST_F(GameplayScript, ThePlayStateFollowsTheServerFromTheNoteBlockToTheLeave) {
     EXPECT_EQ(play.GetSession().rules.knockOutState, 3u);  // alone: every dancer is out
     EXPECT_NE(play.GetSession().rules.gameOverState, 0u);
     EXPECT_TRUE(exited);
+}
+
+}  // namespace
+
+namespace {
+
+// Two players of the item battle, each on its own connection: the server's answers to the
+// first one's item reach both, and each sees its own dodge or reflect count.
+TEST_F(GameplayScript, TwoPlayersOfTheItemBattleFollowTheServersItems) {
+    CTestServer server(
+        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "play_items.lua"),
+        {.clients = 2});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    INetHandler* const           first  = m_instance.GetNetHandler();
+    std::unique_ptr<INetHandler> second = CreateWirelink();
+    // The script numbers its clients by their connections: the first is seat 0.
+    ASSERT_TRUE(first->Connect("127.0.0.1", server.GetPort()));
+    ASSERT_TRUE(second->Connect("127.0.0.1", server.GetPort()));
+
+    struct Player {
+        std::unique_ptr<CPlaySession> song;
+        std::vector<std::string>      shown;
+    };
+    std::array<Player, 2> players;
+    for (uint8_t seat = 0; seat < 2; ++seat) {
+        INetHandler* const link = seat == 0 ? first : second.get();
+        PlayRoom           room;
+        room.gameKind = 5;
+        room.ownSeat  = seat;
+        Player& p     = players[seat];
+        p.song = std::make_unique<CPlaySession>(SendingOn(link), room, PlayPlayer{}, PlayHooks{});
+        for (uint8_t s : {0, 1}) {
+            p.song->Seat(s, std::make_unique<CDancer>(0, nullptr));
+        }
+        p.song->phase = PLAY_PHASE_PLAYING;
+        PlayModeHooks& h = p.song->modeHooks;
+        h.defenceKind    = [seat] { return uint8_t(seat == 0 ? 2 : 3); };
+        h.defenceButton  = [&p](uint8_t kind, bool used) {
+            p.shown.push_back((used ? "used" : "ready") + std::to_string(kind));
+        };
+        h.seatItemIcon = [&p](uint8_t s, std::optional<uint8_t> icon) {
+            p.shown.push_back("icon" + std::to_string(s) + "=" + std::to_string(icon.value_or(99)));
+        };
+        link->AddHandler([&p](CMsg& msg) {
+            msg.Clear();
+            p.song->OnMessage(msg);
+        });
+    }
+    CMsg use(MSG_PLAY_ITEM_REWARD);
+    for (const uint8_t field : {0, 1, 3, 0}) {
+        PlayWrite(use, field);
+    }
+    first->Send(use, 0);
+
+    bool firstDone = false, secondDone = false;
+    PumpClientUntil(*first, [&] { return server.Wait(0) >= 0; }, [&] {
+        second->Pump();
+        CPlaySession& a = *players[0].song;
+        CPlaySession& b = *players[1].song;
+        if (!secondDone && b.rules.pendingItem == 3) {
+            secondDone = true;
+            b.SendPlayReady();
+        }
+        if (!firstDone && players[0].shown.size() >= 4) {
+            firstDone = true;
+            a.SendPlayReady();
+        }
+    });
+    EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
+    EXPECT_EQ(players[0].shown, (std::vector<std::string>{"ready2", "icon1=3", "icon1=0", "used2"}));
+    EXPECT_EQ(players[1].shown, (std::vector<std::string>{"ready3", "ready3"}));
+    EXPECT_EQ(players[1].song->rules.pendingSeat, 0);
+    EXPECT_EQ(players[0].song->rules.pendingItem, PLAY_EMPTY_ITEM) << "the striker waits for nothing";
+}
+
+// The monster hunt's messages over the wire, with a short one and a seat past six among them.
+TEST_F(GameplayScript, TheMonsterHuntFollowsTheServer) {
+    CTestServer server(
+        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "play_hunt.lua"));
+    INetHandler* const client = m_instance.GetNetHandler();
+    PlayRoom           room;
+    room.subKind = 2;
+    room.ownSeat = 1;
+    CPlaySession song(SendingOn(client), room, PlayPlayer{}, PlayHooks{});
+    CDancer*     own = song.Seat(1, std::make_unique<CDancer>(0, nullptr));
+    song.Seat(2, std::make_unique<CDancer>(0, nullptr));
+    song.rules.dancer = own;
+    own->lifeMax      = 1000;
+    own->life         = 400;
+    std::vector<std::string> labels;
+    std::vector<uint8_t>     motions, hits;
+    song.modeHooks.ballLabel     = [&labels](const std::string& text) { labels.push_back(text); };
+    song.modeHooks.monsterMotion = [&motions](uint8_t m) { motions.push_back(m); };
+    song.modeHooks.seatHit       = [&hits](uint8_t seat) { hits.push_back(seat); };
+    bool done = false;
+    const auto* handler = client->AddHandler([&](CMsg& msg) {
+        msg.Clear();
+        song.OnMessage(msg);
+        if (msg.GetID() == MSG_MONSTER_LIFE && song.rules.monsterLife == 30 && !done) {
+            done = true;
+            song.SendPlayReady();
+        }
+    });
+    RunScriptSession(server, *client, {});
+    client->RemoveHandler(handler);
+    EXPECT_EQ(own->life, 80) << "400, half of it, then 40 % of that";
+    EXPECT_EQ(labels, (std::vector<std::string>{"x2", Gbk("∞"), "x5", "x5"}));
+    EXPECT_EQ(song.huntFlags[1], 1) << "the own seat caught";
+    EXPECT_EQ(song.huntFlags[2], 7);
+    EXPECT_EQ(hits, (std::vector<uint8_t>{2}));
+    EXPECT_EQ(motions, (std::vector<uint8_t>{25, 26, 26, 27})) << "no hit after the defeat";
+    EXPECT_EQ(song.huntState.state, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A room the player set to the item battle: a while after the song's first report another seat
+// strikes the player, and the player's own item strikes its target and ends there.
+TEST_F(GameplayScript, TheSandboxsItemBattleStrikesThePlayerAndAnswersItsItems) {
+    CTestServer        server(TestServerScript::Sandbox(), {.params = {{"strike_ms", "100"}}});
+    INetHandler* const client = ConnectSandbox(server);
+    ASSERT_TRUE(client->IsConnected()) << server.GetOutput();
+    std::vector<std::vector<uint8_t>> items;  // 4049, 4053 and 4051 bodies, with the id first
+    const auto* handler = client->AddHandler([&items](CMsg& msg) {
+        const uint16_t id = msg.GetID();
+        if (id == MSG_PLAY_ITEM_USED || id == MSG_PLAY_ITEM_STRUCK || id == MSG_PLAY_ITEM_ENDED) {
+            std::vector<uint8_t> body{uint8_t(id & 0xFF)};
+            body.insert(body.end(), msg.GetBody(), msg.GetBody() + msg.GetBodySize());
+            items.push_back(body);
+        }
+    });
+    CMsg create(MSG_ROOM_CREATE);
+    create << "items" << "";
+    PlayWrite(create, uint8_t{0});
+    PlayWrite(create, uint8_t{0});
+    client->Send(create, 0);
+    CMsg mode(MSG_ROOM_MODE_REQUEST);
+    for (const uint8_t b : {0, 5, 0, 0}) {
+        PlayWrite(mode, b);
+    }
+    client->Send(mode, 0);
+    client->Send(CMsg(MSG_PLAY_READY), 0);
+    CMsg report(MSG_PLAY_REPORT);  // the song's first group report
+    PlayWrite(report, uint32_t{0});
+    PlayWrite(report, 1.0f);
+    for (const uint16_t count : {4, 0, 0, 0}) {
+        PlayWrite(report, count);
+    }
+    PlayWrite(report, uint32_t{4});
+    PlayWrite(report, int32_t{1000});
+    PlayWrite(report, int32_t{0});
+    client->Send(report, 0);
+    PumpClientUntil(*client, [&] { return !items.empty(); });
+    CMsg use(MSG_PLAY_ITEM_REWARD);
+    for (const uint8_t b : {0, 1, 7, 0}) {
+        PlayWrite(use, b);
+    }
+    client->Send(use, 0);
+    PumpClientUntil(*client, [&] { return items.size() >= 2; });
+    client->RemoveHandler(handler);
+    server.Stop();
+    const std::string output = server.GetOutput();
+    EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
+    ASSERT_GE(items.size(), 2u) << output;
+    EXPECT_EQ(items[0], (std::vector<uint8_t>{MSG_PLAY_ITEM_USED & 0xFF, 1, 0, 3, 0}))
+        << "seat 1 strikes the master of the created room";
+    EXPECT_EQ(items[1], (std::vector<uint8_t>{MSG_PLAY_ITEM_STRUCK & 0xFF, 0, 1, 7, 0}));
 }
 
 }  // namespace

@@ -261,7 +261,7 @@ TEST_F(PlayStageTest, ATradeOfPlacesTakesASecond) {
     const auto& events = recorder.GetEvents();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].seat, 4) << "the new leader first";
-    EXPECT_EQ(events[0].kind, PLAY_EVENT_PLACE);
+    EXPECT_EQ(events[0].kind, REPLAY_EVENT_PLACE);
     EXPECT_EQ(events[0].time, 6000u);
     const auto place = [](const ReplayEvent& e) {
         return std::array<float, 3>{ReplayBitsFloat(e.p1), ReplayBitsFloat(e.p2),
@@ -463,7 +463,7 @@ TEST_F(PlayStageTest, RankEffectsMilestonesAndBubblesOfOtherSeats) {
     session->playStart = 9000;
     Receive(MSG_PLAY_SEAT_RANK, uint8_t(2), uint16_t(3));
     ASSERT_EQ(recorder.GetEvents().size(), 1u);
-    EXPECT_EQ(recorder.GetEvents()[0].kind, PLAY_EVENT_RANK);
+    EXPECT_EQ(recorder.GetEvents()[0].kind, REPLAY_EVENT_RANK);
     EXPECT_EQ(recorder.GetEvents()[0].time, 1000u);
     EXPECT_EQ(recorder.GetEvents()[0].p4, 3);
     Receive(MSG_PLAY_SEAT_MILESTONE, uint8_t(0), uint16_t(4));  // the own, shown when earned
@@ -684,7 +684,7 @@ TEST_F(PlayStageTest, APowerDanceRunsFromItsFirstGroupToItsLast) {
     ASSERT_TRUE(session->powers[1].running);
     EXPECT_EQ(session->powers[1].motion, PLAY_NO_MOTION);
     ASSERT_EQ(recorder.GetEvents().size(), 1u);
-    EXPECT_EQ(recorder.GetEvents()[0].kind, PLAY_EVENT_POWER);
+    EXPECT_EQ(recorder.GetEvents()[0].kind, REPLAY_EVENT_POWER);
     EXPECT_EQ(recorder.GetEvents()[0].p4, 8000);
     session->OnGroupBoundary();  // 2 -> 3: its change is used up without a change
     EXPECT_EQ(At(1).danceGroup, before);
@@ -693,7 +693,7 @@ TEST_F(PlayStageTest, APowerDanceRunsFromItsFirstGroupToItsLast) {
     session->StepSeatPowerDances();
     EXPECT_FALSE(session->powers[1].running);
     ASSERT_EQ(recorder.GetEvents().size(), 2u);
-    EXPECT_EQ(recorder.GetEvents()[1].kind, PLAY_EVENT_POWER_END);
+    EXPECT_EQ(recorder.GetEvents()[1].kind, REPLAY_EVENT_POWER_END);
 }
 
 TEST_F(PlayStageTest, MoveUpBeatsDanceOnFromTheBeat) {
@@ -735,7 +735,7 @@ TEST_F(PlayStageTest, MoveUpBeatsDanceOnFromTheBeat) {
         ASSERT_EQ(recorder.GetEvents().size() - from, 2u);
         const ReplayEvent& seek = recorder.GetEvents()[from + 1];
         EXPECT_EQ(seek.seat, 3);
-        EXPECT_EQ(seek.kind, PLAY_EVENT_SEEK);
+        EXPECT_EQ(seek.kind, REPLAY_EVENT_GROUP);
         EXPECT_EQ(seek.p4, static_cast<int32_t>(b.group));
         EXPECT_EQ(seek.p1, std::lround(b.seek * 1000)) << "the seek in ms";
         EXPECT_EQ(seek.p2, std::lround(b.duration * 1000)) << "the length in ms";

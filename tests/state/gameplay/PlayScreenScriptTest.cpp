@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -15,6 +16,13 @@
 #include "TestSupport.h"
 #include "net/MsgIds.h"
 #include "platform/InputKeys.h"
+#include "ChatFakes.h"
+#include "gamedata/ChatExprParser.h"
+#include "gamedata/ChatSysMgr.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "platform/Gbk.h"
+#include "state/gameplay/StateGameplay_Chat.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 
 namespace {
@@ -137,6 +145,41 @@ TEST_F(PlayScreenScript, TheServerReadsWhatTheKeysSend) {
             song.rules.pendingItem = 7;
             song.rules.pendingSeat = 2;
             items->UseItemSlot(1);
+        }
+        // The chat line: a room line, a whisper, a family line, then friend mode with one of
+        // two friends online.
+        {
+            CPlayerInfoMgr  players;
+            CChatExprParser parser;
+            CChatSysMgr     chat;
+            uint32_t        now = 100000;
+            parser.SetClock([&now] { return now; });
+            CPlayerInfo me;
+            std::strcpy(me.nickname, "me");
+            players.AddPlayer(me, true, true);
+            FakeChatEdit edit;
+            bool         friends = false;
+            PlayChatLink link;
+            link.edit            = &edit;
+            link.nickname        = "me";
+            link.familyName      = "Stars";
+            link.friendListShown = [&friends] { return friends; };
+            link.online          = [](const std::string& name) { return name == "bob"; };
+            link.send            = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };
+            CPlayChat play(std::move(link));
+            play.SetFriends({"ann", "bob"});
+            players.GetLocalPlayer()->hasFamily = 1;
+            std::strcpy(players.GetLocalPlayer()->familyName, "Stars");
+            for (const std::string& line :
+                 {std::string("hello"), std::string("[Amy] hi"), Gbk("/家族 ") + "all"}) {
+                now += 3000;
+                edit.text = line;
+                play.SendLine(chat);
+            }
+            friends = true;
+            now += 3000;
+            edit.text = "hey";
+            play.SendLine(chat);
         }
     });
 }

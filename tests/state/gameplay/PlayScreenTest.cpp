@@ -908,6 +908,53 @@ TEST_F(PlayScreenTest, ASelfItemShowsOnTheOwnViewsAndRestartsTheTimer) {
     EXPECT_EQ(screen->itemTime, clock);
 }
 
+// What the modes show in the item battle: a seat's item in its rank's row (none past the
+// pictures), the attack's timers, a used dodge's window and greyed button.
+TEST_F(PlayScreenTest, TheItemBattleShowsItemsTimersAndDefences) {
+    std::string layout = "<Screen name=\"GamePlayItem\">\n";
+    for (int i = 0; i < 6; ++i) {
+        layout += "  <Window name=\"item" + std::to_string(i) +
+                  "\" x=\"0\" y=\"0\" background=\"empty.an\"/>\n";
+    }
+    for (const char* name : {"winItemshanbi", "shanbi", "fantan"}) {
+        layout += std::string("  <Window name=\"") + name +
+                  "\" x=\"0\" y=\"0\" background=\"empty.an\"/>\n";
+    }
+    for (const char* bar : {"itemtimer_progress", "itemtimer_progress1"}) {
+        layout +=
+            std::string("  <ProgressBar name=\"") + bar +
+            "\" x=\"0\" y=\"0\" w=\"100\" h=\"8\" forename=\"empty.an\" backname=\"empty.an\" "
+            "maxrange=\"1000\"/>\n";
+    }
+    Write("gameplay\\PlayItem\\GamePlayItem.xml", layout + "</Screen>\n");
+    PlayScreenSetup setup;
+    setup.gameKind  = 5;
+    setup.inputMode = 0;
+    Build(setup);
+    PlayModeHooks hooks;
+    screen->BindModes(hooks);
+    // Seat 0 ranks third.
+    session->ranking.slotRanks[session->seatSlot[0]] = 2;
+    hooks.seatItemIcon(0, uint8_t{3});
+    EXPECT_TRUE(Shown("item2"));
+    hooks.seatItemIcon(0, std::nullopt);
+    EXPECT_FALSE(Shown("item2")) << "an item past the pictures shows nothing";
+    hooks.seatItemIcon(9, uint8_t{3});  // no such seat: nothing to show, nothing touched
+
+    hooks.itemTimers(6000, 2500);
+    for (const char* name : {"itemtimer_progress", "itemtimer_progress1"}) {
+        auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(screen->Control(name));
+        ASSERT_NE(bar, nullptr) << name;
+        EXPECT_EQ(bar->GetPos(), 2500) << name;
+    }
+
+    hooks.defenceButton(2, true);
+    EXPECT_TRUE(Shown("winItemshanbi"));
+    EXPECT_TRUE(screen->Control("shanbi")->IsDisabled());
+    hooks.defenceButton(2, false);
+    EXPECT_FALSE(screen->Control("shanbi")->IsDisabled());
+}
+
 TEST(PlayScreenPictures, TheDialTheItemsAndTheBloodBarsByNumberAndKind) {
     EXPECT_EQ(LeanDialPicture(0), "gameplay\\PlayShowTime\\energy_lean\\empty.png");
     EXPECT_EQ(LeanDialPicture(1), "gameplay\\PlayShowTime\\energy_lean\\1.png");

@@ -1,6 +1,7 @@
 -- The dance play state: the reports a song sends while it is danced (ready, milestones, a
 -- hundred combo, the bonus marks, a dance-group report, a move-up segment, a bubble attack, an
--- item reward and a pill report, a revive, the knock-out report, the bubble count and field), then
+-- item reward and a pill report, a revive, the knock-out report, the bubble count and field, a
+-- drum power), then
 -- the server's side of the start: the note block, the start of the dance, the leave answers,
 -- players leaving (another, a spectator seat, the player's own), mission texts, and at last the
 -- start with nobody left, which ends the dance with the PERFECT rate.
@@ -47,6 +48,8 @@ expect(MSG.PLAY_BUBBLE_FIELD, function(m)
   m:int("column 1", 0) m:int("column 2", 1) m:byte("masked colour", 0) m:int("column 3", 0)
   m:done()
 end)
+-- The drum keys' fiftieth combo in group 2, groups of 4 s: the power spans groups 3 to 5.
+expect(MSG.PLAY_SEAT_DRUM, function(m) m:dword("first group", 3) m:byte("span", 4) m:done() end)
 
 -- The start while the note block is missing: the client sends its own block.
 send(MSG.PLAY_START, {"dword", 1000})

@@ -4,7 +4,8 @@
 -- phrase (4031 then the room chat line) and walk, the walk's stop when the key is let go, the
 -- hunting tool, a spectator leaving, and the item battle's slots: an attack on the player ahead,
 -- one on the player behind, a self item, and a counter that returns the pending attack to its
--- sender (4054, then the returned item).
+-- sender (4054, then the returned item); at last the chat line's forms: a room line, a whisper,
+-- a family line and a friend line, to the player's own name and to the one friend online.
 
 expect(MSG.PLAY_HEAL, function(m) m:int("life", 420) m:done() end)
 expect(MSG.PLAY_SHOWTIME_START, function(m)
@@ -48,3 +49,15 @@ expect(MSG.PLAY_ITEM_REWARD, function(m)
   m:byte("seat", 1) m:byte("target", 2) m:byte("item", 7) m:byte("zero", 0)
   m:done()
 end)
+expect(MSG.CHAT_ROOM, function(m) m:string("text", "hello") m:done() end)
+expect(MSG.WHISPER, function(m)
+  m:string("to", "Amy") m:string("text", "hi") m:byte("whisper", 0)
+  m:done()
+end)
+expect(MSG.FAMILY_CHAT, function(m) m:string("family", "Stars") m:string("text", "all") m:done() end)
+for _, name in ipairs({"me", "bob"}) do
+  expect(MSG.WHISPER, function(m)
+    m:string("to", name) m:string("text", "hey") m:byte("friends", 1)
+    m:done()
+  end)
+end

@@ -14,6 +14,10 @@
 --                    starts, each with its companion (sandbox/room.lua)
 --         key_mode   the play style of the rooms the player creates: 0 (default) four keys,
 --                    3 move-up, which plays the move-up sample song and logs its segment reports
+--         game_kind  the game kind of the rooms the player creates: 0 (default) normal, 5 the
+--                    item battle (the room-mode dialog sets it too)
+--         strike_ms  milliseconds after an item battle's first report when another seat
+--                    strikes the player (default 8000)
 --
 -- CATALOGUE, the shop catalogue and the sample player's owned items, is made by catalogbuilder
 -- from content/catalogue.txt; the build puts it after this script, so only handlers read it.
@@ -28,6 +32,7 @@ PROFILE_NICKNAME = params.nickname or gbk("舞者")
 -- one (5, "moveup01"): its chart's header is what the start hands out as the note settings.
 PLAY_STYLE = tonumber(params.key_mode) or 0
 ROOM_SONG = PLAY_STYLE == 3 and 5 or 4
+GAME_KIND = tonumber(params.game_kind) or 0
 play_seat = 0  -- the player's seat in the room it created or joined
 -- The room the player is in, for the snapshot that seats it again after a song.
 current_room = nil

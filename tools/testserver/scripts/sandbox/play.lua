@@ -9,9 +9,24 @@ local PLAY_START_DELAY_MS = 2000
 -- The heal items the player has in each song; the count is the server's, answered to each heal.
 local HEAL_ITEMS = 3
 local heal_items = HEAL_ITEMS
+-- In an item battle (a room whose mode the player set to it) another seat strikes the player
+-- with item 3 a while after the song's first report: only a song being danced takes items.
+local STRIKE_ITEM, STRIKE_ITEM_MS = 3, tonumber(params.strike_ms) or 8000
+local strike_due = false
+local function strike_once()
+  if not strike_due or not (current_room and current_room.game_kind == 5 and play_seat) then
+    return
+  end
+  strike_due = false
+  local striker = play_seat == 0 and 1 or 0
+  after(STRIKE_ITEM_MS, function()
+    send(MSG.PLAY_ITEM_USED, {"byte", striker, "byte", play_seat, "byte", STRIKE_ITEM, "byte", 0})
+  end)
+end
 on(MSG.PLAY_READY, function(m)
   m:done()
   heal_items = HEAL_ITEMS
+  strike_due = true
   send(MSG.PLAY_HEAL_COUNT, {"byte", 0, "dword", heal_items})
   send(MSG.PLAY_START, {"dword", math.floor(clock()) + PLAY_START_DELAY_MS})
 end)
@@ -27,7 +42,7 @@ on(MSG.PLAY_LEFT, function(m)
   end
   send(MSG.ROOM_SNAPSHOT, function(w)
     room_block(w, room.number, play_seat, room.name, 0, ROOM_SONG, (entry_of(play_seat) or {})[3],
-               PLAY_STYLE)
+               PLAY_STYLE, room.game_kind)
     w:byte(1):byte(0)
     for seat = 0, 15 do
       w:byte(seat)
@@ -88,6 +103,7 @@ on_each({MSG.PLAY_REPORT, MSG.PLAY_REPORT_KEYMUSIC}, function(m)
   m:int("item score")
   skip_rest(m)
   log(string.format("report %d: %d %d %d %d, combo %d, life %d", group, p, c, b, miss, combo, life))
+  strike_once()
   local id = m:id()
   local hits = p + c + b + miss
   if PLAY_STYLE ~= 3 then
@@ -161,6 +177,7 @@ on(MSG.PLAY_SHOWTIME_START, function(m)
 end)
 on(MSG.PLAY_QUICK_PHRASE, function(m) log("phrase " .. m:byte("phrase")) m:done() end)
 on(MSG.HUNT_TOOL, function(m) log("hunting tool " .. m:byte("tool")) m:done() end)
+local ITEM_EFFECT_MS = 6000
 -- The item battle: an item used from a slot (seat, target seat, item, 0), or, empty, a request
 -- for a reward item; 4054 tells that a pending attack was countered (or reports the pills).
 on(MSG.PLAY_ITEM_REWARD, function(m)
@@ -173,5 +190,10 @@ on(MSG.PLAY_ITEM_REWARD, function(m)
   m:byte("zero", 0)
   m:done()
   log(string.format("item %d from seat %d at seat %d", item, seat, target))
+  -- The item strikes its target, and its effect there ends a few seconds later.
+  send(MSG.PLAY_ITEM_STRUCK, {"byte", seat, "byte", target, "byte", item, "byte", 0})
+  after(ITEM_EFFECT_MS, function()
+    send(MSG.PLAY_ITEM_ENDED, {"byte", target, "byte", item})
+  end)
 end)
 on(MSG.PLAY_PILL_REPORT, function(m) m:done() log("pills reported or an item countered") end)

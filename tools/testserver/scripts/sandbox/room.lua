@@ -87,6 +87,9 @@ on(MSG.ROOM_START, function(m)
     w:byte(0)
     w:bytes(header)  -- dance-mat note settings
     w:bytes(header)  -- keyboard note settings
+    if current_room and current_room.game_kind == 5 then
+      w:byte(0):byte(0)  -- the item battle's item table: empty, rows and columns 0
+    end
   end)
 end)
 
@@ -144,6 +147,9 @@ on(MSG.ROOM_MODE_REQUEST, function(m)
     send(MSG.ROOM_MODE, {"byte", kind, "byte", 0})
   else
     send(MSG.ROOM_MODE, {"byte", kind, "byte", team, "byte", style, "byte", flag})
+    -- The game kind the song is played as (5 an item battle), for play and the room after it.
+    if current_room then current_room.game_kind = team end
+    if team == 5 then seat_item_rival() end
   end
 end)
 on(MSG.ROOM_SPECTATORS_REQUEST, function(m)

@@ -57,6 +57,21 @@ local function send_room_title()
   send(MSG.ROOM_TITLE, {"string", current_room.name, "byte", 0, "string", ""})
 end
 
+-- An item battle needs a second dancer: a sample player takes seat 1 of the player's own room,
+-- in no team, as a room does when someone joins it.
+local ITEM_RIVAL = gbk("阿亮")
+function seat_item_rival()
+  if current_room == nil or play_seat ~= 0 then return end
+  for _, seat in ipairs(current_room.seats) do
+    if seat[1] == 1 then return end
+  end
+  current_room.seats[#current_room.seats + 1] = {1, ITEM_RIVAL, 0, 1}
+  send(MSG.ROOM_PLAYER_ENTERED, function(w)
+    w:byte(0):byte(1)
+    seat_record(w, ITEM_RIVAL, 0, 1)
+  end)
+end
+
 on(MSG.ROOM_CREATE, function(m)
   local name = m:string("name")
   m:string("password")
@@ -66,15 +81,17 @@ on(MSG.ROOM_CREATE, function(m)
   local number = next_room
   next_room = next_room + 1
   play_seat = 0
-  current_room = {number = number, name = name, seats = {{0, PROFILE_NICKNAME, 0, 1}}}
+  current_room = {number = number, name = name, game_kind = GAME_KIND,
+                  seats = {{0, PROFILE_NICKNAME, 0, 1}}}
   send(MSG.ROOM_CREATE_REPLY, function(w)
     w:int(0)
-    room_block(w, number, 0, name, 0, ROOM_SONG, 0, PLAY_STYLE)
+    room_block(w, number, 0, name, 0, ROOM_SONG, 0, PLAY_STYLE, GAME_KIND)
     room_position(w, 0)
     w:byte(0):int(0)
     w:int(0):int(0):int(0):int(0):byte(0):byte(0):byte(0)
   end)
   send_room_title()
+  if GAME_KIND == 5 then seat_item_rival() end
 end)
 
 on(MSG.ROOM_RINGS_REQUEST, function(m)
@@ -105,11 +122,11 @@ on(MSG.ROOM_JOIN, function(m)
     return
   end
   play_seat = 1
-  current_room = {number = number, name = room.name,
+  current_room = {number = number, name = room.name, game_kind = room.game_kind or 0,
                   seats = {{0, room.master, 1, room.males > 0 and 1 or 0}, {1, PROFILE_NICKNAME, 2, 1}}}
   send(MSG.ROOM_ENTER_REPLY, function(w)
     w:int(0)
-    room_block(w, number, 1, room.name, 0, ROOM_SONG)
+    room_block(w, number, 1, room.name, 0, ROOM_SONG, nil, nil, current_room.game_kind)
     w:byte(1):int(0):int(0):int(0):byte(0)
     for seat = 0, 15 do
       w:byte(seat)

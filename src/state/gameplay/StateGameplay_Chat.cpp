@@ -1,0 +1,255 @@
+// The play screen's chat sender (see StateGameplay_Chat.h). Lines rejected by the flood check
+// change nothing; a whisper to oneself sends nothing and empties the line; a family line without
+// a family sends nothing and keeps the line.
+
+#include "state/gameplay/StateGameplay_Chat.h"
+
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEditText.h"
+#include "2DControl/CtlTextList.h"
+#include "gamedata/ChatSysMgr.h"
+#include "gamedata/ChatViews.h"
+#include "gamedata/FriendNameList.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "platform/Delegate.h"
+#include "platform/Gbk.h"
+#include "state/ChatListView.h"
+#include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Rules.h"
+#include "state/gameplay/StateGameplay_Screen.h"
+
+namespace {
+
+constexpr uint8_t kWhisper = 0, kFriend = 1;
+
+void SetEdit(IChatEdit* edit, const std::string& text) {
+    if (edit != nullptr) {
+        edit->SetText(text);
+    }
+}
+
+bool Shown(const std::function<bool()>& fn) {
+    return fn && fn();
+}
+
+}  // namespace
+
+bool CPlayChat::OnEnter(CChatSysMgr& chat) {
+    if (m_link.edit == nullptr) {
+        return true;
+    }
+    if (m_link.edit->GetText().empty()) {
+        return false;
+    }
+    SendLine(chat);
+    return true;
+}
+
+void CPlayChat::SendWhisper(const std::string& target, const std::string& text, uint8_t mode) const {
+    CMsg msg(MSG_WHISPER);
+    msg << target << text;
+    PlayWrite(msg, mode);
+    PlayCall(m_link.send, msg, 0);
+}
+
+void CPlayChat::SendLine(CChatSysMgr& chat) {
+    if (m_link.edit == nullptr) {
+        return;
+    }
+    const std::string raw = m_link.edit->GetText();
+    std::string       text;
+    std::string       target;
+    if (!chat.BeginLine(raw, text, target)) {
+        targetKind = chat.GetSendMode();
+        return;
+    }
+    targetKind = chat.GetSendMode();
+    if (!chat.AcceptLine(raw, text)) {
+        return;
+    }
+
+    friendMode = false;
+    if (targetKind != 1 && Shown(m_link.familyListShown)) {
+        targetKind = 2;
+        target     = m_link.familyName;
+    }
+    switch (targetKind) {
+        case 0:
+            if (Shown(m_link.friendListShown)) {
+                friendMode = true;
+                break;
+            }
+            {
+                CMsg msg(MSG_CHAT_ROOM);
+                msg << text;
+                PlayCall(m_link.send, msg, 0);
+            }
+            SetEdit(m_link.edit, "");
+            return;
+        case 1:
+            if (target != m_link.nickname) {
+                SendWhisper(target, text, kWhisper);
+                SetEdit(m_link.edit, "[" + target + "] ");
+            } else {
+                SetEdit(m_link.edit, "");
+            }
+            return;
+        default:
+            if (!target.empty()) {
+                CMsg msg(MSG_FAMILY_CHAT);
+                msg << target << text;
+                PlayCall(m_link.send, msg, 0);
+                SetEdit(m_link.edit, Gbk("/家族 "));
+            } else {
+                const std::string none = Gbk("你没有家族");
+                chat.AppendLine(m_link.familyList, none, CHAT_GREEN, nullptr, false);
+                chat.AppendLine(m_link.mainList, none, CHAT_GREEN, nullptr, false);
+            }
+            return;
+    }
+    // Friend mode: the line to the player's own name, then to each friend online. The walk is
+    // over the names held, whatever count the server last gave.
+    SendWhisper(m_link.nickname, text, kFriend);
+    for (const std::string& name : m_friends) {
+        if (m_link.online && m_link.online(name)) {
+            SendWhisper(name, text, kFriend);
+        }
+    }
+}
+
+// --- the play state's chat ------------------------------------------------------------------
+
+namespace {
+
+// ChatEdit as the chat sender reads and writes it.
+class CPlayChatEdit final : public IChatEdit {
+public:
+    explicit CPlayChatEdit(Ctl2D::CCtlEdit& edit) : m_edit(edit) {}
+    std::string GetText() const override {
+        return m_edit.GetTextEngine() != nullptr ? m_edit.GetTextEngine()->GetText() : std::string();
+    }
+    void SetText(std::string_view text) override {
+        if (m_edit.GetTextEngine() != nullptr) {
+            m_edit.GetTextEngine()->SetText(std::string(text).c_str());
+        }
+    }
+    void Focus() override { SetEditFocus(m_edit); }
+    bool HasFocus() const override {
+        return m_edit.GetTextEngine() != nullptr && m_edit.GetTextEngine()->IsFocused();
+    }
+
+private:
+    Ctl2D::CCtlEdit& m_edit;
+};
+
+bool ListShown(const Ctl2D::CCtlEventSink* list) {
+    return list != nullptr && list->IsShownFlag();
+}
+
+}  // namespace
+
+void CStateGameplay::BindChat() {
+    if (m_chatBound || !m_screen || g_pChatSysMgr == nullptr) {
+        return;
+    }
+    CPlayScreen& screen = *m_screen;
+    auto* const  edit   = dynamic_cast<Ctl2D::CCtlEdit*>(screen.Control("ChatEdit"));
+    const auto   list   = [&screen](const char* name) -> std::unique_ptr<CChatTextList> {
+        auto* const text = dynamic_cast<Ctl2D::CCtlTextList*>(screen.Control(name));
+        return text != nullptr ? std::make_unique<CChatTextList>(*text) : nullptr;
+    };
+    m_chatMain    = list("ChatList");
+    m_chatFriends = list("FriendChatList");
+    m_chatFamily  = list("FamilyChatList");
+    if (edit != nullptr) {
+        m_chatEdit = std::make_unique<CPlayChatEdit>(*edit);
+        edit->m_onEnter.Add(NewDelegate(this, &CStateGameplay::OnChatEditEnter));
+    }
+    PlayChatLink link;
+    link.edit            = m_chatEdit.get();
+    link.mainList        = m_chatMain.get();
+    link.familyList      = m_chatFamily.get();
+    link.friendListShown = [this] { return m_screen && ListShown(m_screen->Control("FriendChatList")); };
+    link.familyListShown = [this] { return m_screen && ListShown(m_screen->Control("FamilyChatList")); };
+    if (const CPlayerInfo* const local =
+            g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr) {
+        link.nickname   = local->nickname;
+        link.familyName = local->hasFamily != 0 ? std::string(local->familyName) : std::string();
+    } else if (m_room.ownSeat < PLAY_SEATS) {
+        link.nickname = m_room.names[m_room.ownSeat];
+    }
+    link.online = [](const std::string& name) {
+        const CPlayerInfo* const player =
+            g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(name) : nullptr;
+        return player != nullptr && player->isOnline != 0;
+    };
+    link.send = [this](CMsg& msg, int32_t flag) { Send(msg, flag); };
+    m_chat    = std::make_unique<CPlayChat>(std::move(link));
+    RefillFriends();
+    // The line's Enter and recall are the play screen's; the manager takes the incoming lines
+    // (it takes none without a chat line bound) and the reply shortcut.
+    ChatBinding binding;
+    binding.edit       = m_chatEdit.get();
+    binding.mainList   = m_chatMain.get();
+    binding.friendList = m_chatFriends.get();
+    binding.familyList = m_chatFamily.get();
+    g_pChatSysMgr->Attach(binding);
+    m_chatBound = true;
+}
+
+void CStateGameplay::UnbindChat() {
+    if (m_screen) {
+        if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(m_screen->Control("ChatEdit"))) {
+            edit->m_onEnter.Remove(NewDelegate(this, &CStateGameplay::OnChatEditEnter));
+        }
+    }
+    if (m_chatBound && g_pChatSysMgr != nullptr) {
+        g_pChatSysMgr->Detach();
+    }
+    m_chatBound = false;
+    m_chat.reset();
+    m_chatEdit.reset();
+    m_chatMain.reset();
+    m_chatFriends.reset();
+    m_chatFamily.reset();
+}
+
+void CStateGameplay::RefillFriends() {
+    if (m_chat) {
+        m_chat->SetFriends(g_pFriendNameList != nullptr ? g_pFriendNameList->GetNames()
+                                                        : std::vector<std::string>{});
+    }
+}
+
+void CStateGameplay::OnChatEditEnter(Ctl2D::CCtlEventSink*) {
+    OnChatEnter();
+}
+
+void CStateGameplay::OnChatEnter() {
+    if (!m_chat || g_pChatSysMgr == nullptr) {
+        return;
+    }
+    if (!m_chat->OnEnter(*g_pChatSysMgr)) {
+        if (m_screen) {
+            m_screen->chatActive = false;
+        }
+        FocusScreen();
+        return;
+    }
+    // Up and Down on the screen bring back what the chat manager kept.
+    if (m_screen) {
+        m_screen->chatHistory = g_pChatSysMgr->GetHistory();
+        if (g_pChatSysMgr->TakeHistoryFresh()) {
+            m_screen->historyRestart = true;
+        }
+    }
+}
+
+void CStateGameplay::SendChatLine() {
+    if (m_chat && g_pChatSysMgr != nullptr) {
+        m_chat->SendLine(*g_pChatSysMgr);
+    }
+}
