@@ -18,7 +18,6 @@ constexpr size_t kPetNameBytes   = 13;
 constexpr size_t kBabyNameBytes  = 17;
 constexpr size_t kFamilyBytes    = 260;
 constexpr size_t kLongTextBytes  = 260;
-constexpr size_t kMaxWorn        = 21;
 
 // --- the player block's layout by tag and file date ---------------------------------------
 
