@@ -4,6 +4,7 @@
 
 #include "state/gameplay/StateGameplay.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "BackgroundMgr.h"
@@ -292,7 +293,10 @@ void CStateGameplay::StepMonsterGauges() {
     if (m_room.bytes.subKind != 2 || !m_monster || !m_screen) {
         return;
     }
-    const bool weak = PlayMonsterWeak(m_monster->life, m_monster->lifeMax);
+    // The life messages of the hunt keep the monster's life in the rules.
+    m_monster->life    = m_session->rules.monsterLife;
+    m_monster->lifeMax = std::max(m_monster->lifeMax, m_session->huntState.lifeMax);
+    const bool weak    = PlayMonsterWeak(m_monster->life, m_monster->lifeMax);
     const char* const gauges[2] = {"monster_progress1", "monster_progress2"};
     for (size_t i = 0; i < 2; ++i) {
         auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(m_screen->Control(gauges[i]));

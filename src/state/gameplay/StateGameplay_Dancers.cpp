@@ -766,6 +766,8 @@ void CStateGameplay::CreateMonster() {
     m_monster = std::make_unique<CDancer>(0, build(), build());
     m_monster->life    = m_room.monsterLife;
     m_monster->lifeMax = m_room.monsterLife;
+    m_session->rules.monsterLife = m_room.monsterLife;
+    m_session->huntState.lifeMax = std::max(m_session->huntState.lifeMax, m_room.monsterLife);
     m_monster->FindBodyBones();
     m_monster->basePosition = kMonsterStand;
     m_monster->Update();

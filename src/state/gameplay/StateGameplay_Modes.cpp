@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
 #include "gamedata/AngelBadgeMgr.h"
 #include "gamedata/MonsterHuntMgr.h"
@@ -544,7 +545,24 @@ void CStateGameplay::LinkModes() {
     h.huntBalls = [this]() -> int32_t {
         return g_pMonsterHuntMgr != nullptr ? g_pMonsterHuntMgr->GetBallCount() : m_session->huntState.ballCount;
     };
-    // The monster dancer of the hunt is not on the stage yet: its motions and tint have no model.
+    // The hunt's monster model is its dancer's companion; without a monster record the hunt
+    // runs on the messages alone.
+    h.monsterMotion = [this](uint8_t motion) {
+        if (m_monster != nullptr && m_monster->GetCompanion() != nullptr && m_room.monster) {
+            m_monster->GetCompanion()->PlayPetMotion(
+                motion, static_cast<uint32_t>(m_room.monster->kind), m_room.monster->level, 0, 1,
+                false);
+        }
+    };
+    h.monsterTint = [this](bool tinted) {
+        if (m_monster != nullptr && m_monster->GetCompanion() != nullptr) {
+            if (tinted) {
+                m_monster->GetCompanion()->SetTint(PLAY_MONSTER_TINT);
+            } else {
+                m_monster->GetCompanion()->ClearTint();
+            }
+        }
+    };
     h.seatHit = [this](uint8_t seat) {
         if (seat != m_room.masterSeat) {
             MRV_LOG_INFO("seat %u hit the monster", unsigned(seat));
