@@ -162,7 +162,7 @@ void CPlaySession::OnEchoOrdinary(CMsg& msg, bool round) {
     if (dancer != nullptr) {
         dancer->score = score;
     }
-    PlayCall(hooks.refreshRankPanel);
+    RefreshRankPanel();
     if (own || dancer == nullptr) {
         return;
     }
@@ -208,7 +208,7 @@ void CPlaySession::OnEchoMoveUp(CMsg& msg) {
             dancer->segmentPass = grade >= 3 ? 1 : 0;
         }
     }
-    PlayCall(hooks.refreshRankPanel);
+    RefreshRankPanel();
     if (own) {
         shownScore = score;
         PlayCall(hooks.showOwnScore, score);

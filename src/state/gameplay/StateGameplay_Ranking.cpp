@@ -99,6 +99,13 @@ void CPlaySession::RankTeams() {
     }
 }
 
+void CPlaySession::RefreshRankPanel() {
+    if (!replayPlaying) {
+        UpdateRanking();
+    }
+    PlayCall(hooks.refreshRankPanel);
+}
+
 std::array<PlayRankRow, 6> CPlaySession::RankRows() const {
     std::array<PlayRankRow, 6> rows{};
     for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {

@@ -431,7 +431,7 @@ void CPlaySession::OnStart(CMsg& msg) {
 void CPlaySession::OnLeave(CMsg& msg) {
     const uint8_t kind = rules.room.gameKind;
     if (PlayKindWithoutDancers(kind)) {
-        PlayCall(hooks.refreshRankPanel);
+        RefreshRankPanel();
         return;
     }
     const bool round = RoundKind(kind);
@@ -495,7 +495,7 @@ void CPlaySession::OnLeave(CMsg& msg) {
             SyncRules();
         }
     }
-    PlayCall(hooks.refreshRankPanel);
+    RefreshRankPanel();
 }
 
 // --- events of the note engine -------------------------------------------------------------

@@ -188,6 +188,8 @@ public:
 
     // --- the ranking panel, each frame and whenever a score changes ----------------------
     void                       UpdateRanking();
+    // Ranks again before the panel is drawn, so a score just heard shows in its place.
+    void                       RefreshRankPanel();
     std::array<PlayRankRow, 6> RankRows() const;
     std::optional<PlayOwnRank> OwnRank() const;
 

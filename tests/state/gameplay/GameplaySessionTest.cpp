@@ -153,6 +153,21 @@ TEST_F(PlaySessionTest, ShortMessagesChangeNothing) {
     EXPECT_TRUE(sent.empty());
 }
 
+// The panel is drawn as an echo arrives: the echoed score already stands in its rank.
+TEST_F(PlaySessionTest, AnEchoedScoreShowsInItsRankAtOnce) {
+    PlayRoom room;
+    room.ownSeat = 0;
+    Make(room);
+    SeatPlayers({0, 1});
+    session->slots[0]->score = 450;
+    session->UpdateRanking();
+    std::vector<uint8_t> firstRows;
+    session->hooks.refreshRankPanel = [&] { firstRows.push_back(session->RankRows()[0].seat); };
+    Receive(Message(MSG_PLAY_ECHO, uint8_t(1), uint32_t(0), 1.0f, uint32_t(500), int32_t(600),
+                    uint16_t(1), uint16_t(0), uint16_t(0), uint16_t(0)));
+    EXPECT_EQ(firstRows, std::vector<uint8_t>{1}) << "the 500 leads the 450 on the panel";
+}
+
 TEST_F(PlaySessionTest, ALeaveClosesTheGapWithTheLastSlot) {
     PlayRoom room;
     room.ownSeat = 3;
