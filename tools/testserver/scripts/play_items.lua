@@ -7,12 +7,25 @@
 
 local USER, TARGET, ITEM = 0, 1, 3
 
+-- Whether client n has a session; the second client may still be in its handshake when the
+-- first one's item arrives.
+local function connected(n)
+  for _, c in ipairs(clients()) do
+    if c == n then return true end
+  end
+  return false
+end
+
 if client == 1 then
   send(MSG.PLAY_DEFENCE_COUNT, {"byte", 0, "byte", 2, "byte", 2})
   expect(MSG.PLAY_ITEM_REWARD, {timeout = 20000}, function(m)
     m:byte("user", USER) m:byte("target", TARGET) m:byte("item", ITEM) m:byte("flag", 0)
     m:done()
   end)
+  for _ = 1, 2000 do
+    if connected(2) then break end
+    sleep(10)
+  end
   if not send_to(2, MSG.PLAY_ITEM_USED, {"byte", USER, "byte", TARGET, "byte", ITEM, "byte", 0}) then
     fail("the second client is gone")
   end
