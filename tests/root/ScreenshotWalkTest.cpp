@@ -530,7 +530,10 @@ TEST_F(ScreenshotWalk, EachScreenOfTheMainRoadLooksAsReviewed) {
     EXPECT_TRUE(recorder.GetFailure().empty()) << recorder.GetFailure();
 }
 
-TEST_F(ScreenshotWalk, SixDancersStandInTheFirstFormationWithCompanionsAndNameTags) {
+// A suite of its own, so that CTest runs its road beside the main road's.
+class ScreenshotCrowdWalk : public ScreenshotWalk {};
+
+TEST_F(ScreenshotCrowdWalk, SixDancersStandInTheFirstFormationWithCompanionsAndNameTags) {
     const char* const update = std::getenv("MARIVO_UPDATE_SCREENS");
     CScreenRecorder   recorder(update != nullptr && std::string(update) == "1", "screens-six");
     WalkTheScreens(recorder, SCREEN_SONG_SIX, false, 5);
