@@ -266,6 +266,9 @@ bool CStateGameplay::PlainRoom() const {
 // --- the frame -----------------------------------------------------------------------------
 
 void CStateGameplay::MainStep() {
+    if (m_monster) {
+        m_monster->UpdateEffects();  // its marks grow, hold, hide and follow it
+    }
     StepMonsterGauges();
     if (m_reveal && m_reveal->Running()) {
         m_reveal->Step(Now());
