@@ -22,6 +22,15 @@
 class CAvatarModel;
 class CMotionResource;
 struct HierarchyBone;
+struct DancerHuntMarks;
+namespace Ctl2D {
+class CCtlWindow;
+}
+
+// Frees the hunt marks where their controls are known.
+struct DancerHuntMarksDelete {
+    void operator()(DancerHuntMarks* marks) const;
+};
 
 constexpr int32_t  DANCER_TRAIL_POOL     = 20;
 constexpr int32_t  DANCER_TRAIL_SEGMENTS = 16;
@@ -152,6 +161,18 @@ public:
     void RenderHandTrails(CRenderSysD3D* render);
     void UpdateEffects();
 
+    // The hunt marks over a monster with a model of its own (the companion): a panel on the
+    // layer that follows its spine, the catch's success or failure mark and the critical mark of
+    // a heavy strike. A shown mark grows in, holds a second and hides; one shown while another
+    // of its kind still grows or holds is dropped.
+    void CreateJudgeMarks(Ctl2D::CCtlWindow* layer);
+    void CreateCriticalMark();
+    void ShowJudgeMark(int32_t which);  // 0 success, 1 failure
+    void ShowCriticalMark();
+    Ctl2D::CCtlWindow* GetHuntPanel() const;
+    Ctl2D::CCtlWindow* GetJudgeMark(int32_t which) const;  // nullptr outside 0-1
+    Ctl2D::CCtlWindow* GetCriticalMark() const;
+
     CAvatarModel*         GetModel() const { return m_model; }
     CAvatarModel*         GetCompanion() const { return m_companion; }
     const CTrailStrip&    GetTrail(bool left) const { return left ? m_trailL : m_trailR; }
@@ -270,6 +291,9 @@ protected:
     int32_t m_rankIndex               = 0;
     uint8_t m_hitVariant              = 0;
     uint8_t m_auraLevel3 = 0, m_auraLevel2 = 0, m_auraOther = 0;
+
+    void UpdateHuntMarks();
+    std::unique_ptr<DancerHuntMarks, DancerHuntMarksDelete> m_huntMarks;
 };
 
 // The dancer of the monster-hunt play.

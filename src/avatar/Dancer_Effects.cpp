@@ -238,6 +238,7 @@ void CDancer::UpdateEffects() {
     if (m_model == nullptr) {
         return;
     }
+    UpdateHuntMarks();
     PlaceEffects();
 }
 

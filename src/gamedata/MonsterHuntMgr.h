@@ -34,6 +34,9 @@ public:
     static constexpr int32_t LAST_MONSTER  = 1000167;
     static constexpr int32_t SKILLS        = 6;
 
+    // The monster book: the kinds a hunt room can be danced against.
+    static bool IsMonsterKind(int32_t kind) { return kind >= FIRST_MONSTER && kind <= LAST_MONSTER; }
+
     // Skills 0..2 choose the hunting tool, 3 and 4 the combo attacks, 5 the combo heal.
     bool SkillTest(int32_t skill) const { return skill >= 0 && skill < SKILLS && skills[skill]; }
     std::array<bool, SKILLS> skills{};
@@ -48,7 +51,7 @@ public:
         for (int32_t& code : pet.baseItems) {
             code = ITEM_CODE_EMPTY;
         }
-        if (pet.kind >= FIRST_MONSTER && pet.kind <= LAST_MONSTER) {
+        if (IsMonsterKind(pet.kind)) {
             pet.baseItems[1] = pet.kind + 50891;
         }
     }

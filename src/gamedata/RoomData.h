@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "RoomMonster.h"
+
 class CMsg;
 class CPlayerInfo;
 struct RoomBlockWire;
@@ -191,6 +193,7 @@ public:
     uint8_t  m_savedLevelRange  = ROOM_NONE;
     uint8_t  m_savedTeamLevelRange = 0;  // team modes 1 and 7
     int32_t  m_createMode       = 0;  // the mode the room-create dialog sent last
+    CRoomMonsterHolder m_monster;     // a hunt room's monster, from its start
 
     // What the dancer reads beside the team mode: the second mode byte (the play style; 3: a
     // flat gauge), the room sub-kind (2: the monster hunt) and the scene id of its stage bounds.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "2DControl/CtlStatic.h"
 #include "ArchiveFixture.h"
 #include "AvatarTestSupport.h"
 #include "DanceWriter.h"
@@ -426,6 +427,104 @@ TEST_F(DancerEffectsTest, AShowCreatesOnceAndEffectsFollowTheirBones) {
         EXPECT_FLOAT_EQ(call.position.y, 0.1f);
         EXPECT_FLOAT_EQ(call.scale.x, 20.0f) << "rank 1 and the hit both scale 20";
     }
+}
+
+// A monster: a model and a companion of the sample bones, with its hunt marks on a layer.
+class DancerHuntMarksTest : public ::testing::Test {
+protected:
+    DancerHuntMarksTest() {
+        CHierarchyResource* skeleton = MakeSkeleton(DancerBones());
+        m_dancer = std::make_unique<CDancer>(0, CreateAvatarModel(skeleton), CreateAvatarModel(skeleton));
+        skeleton->Release();
+        m_dancer->FindBodyBones();
+        const DevRect rect{0, 0, 800, 600};
+        m_layer.Create(nullptr, &rect, nullptr);
+        m_dancer->CreateJudgeMarks(&m_layer);
+        m_dancer->CreateCriticalMark();
+    }
+    bool Shown(Ctl2D::CCtlWindow* mark) const { return mark != nullptr && mark->IsShown(); }
+    // Frames of 5 ms until the clock has moved `ms` on.
+    void Run(uint32_t ms) {
+        for (uint32_t t = 0; t < ms; t += 5) {
+            m_clock.Advance(5);
+            m_dancer->UpdateEffects();
+        }
+    }
+
+    CTestSceneClock          m_clock{1000, 5};
+    Ctl2D::CCtlStatic        m_layer;
+    std::unique_ptr<CDancer> m_dancer;
+};
+
+TEST_F(DancerHuntMarksTest, MarksAreMadeOnceAndOnlyForAMonsterWithItsOwnModel) {
+    Ctl2D::CCtlWindow* const panel = m_dancer->GetHuntPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->IsShown());
+    for (Ctl2D::CCtlWindow* const mark :
+         {m_dancer->GetJudgeMark(0), m_dancer->GetJudgeMark(1), m_dancer->GetCriticalMark()}) {
+        ASSERT_NE(mark, nullptr);
+        EXPECT_FALSE(mark->IsShown());
+    }
+    EXPECT_EQ(m_dancer->GetJudgeMark(2), nullptr);
+    m_dancer->CreateJudgeMarks(&m_layer);
+    m_dancer->CreateCriticalMark();
+    EXPECT_EQ(m_dancer->GetHuntPanel(), panel) << "a second call makes nothing";
+
+    CHierarchyResource* skeleton = MakeSkeleton(DancerBones());
+    CDancer             alone(0, CreateAvatarModel(skeleton));
+    skeleton->Release();
+    alone.CreateJudgeMarks(&m_layer);
+    alone.CreateCriticalMark();
+    EXPECT_EQ(alone.GetHuntPanel(), nullptr) << "no companion, no panel";
+    EXPECT_EQ(alone.GetCriticalMark(), nullptr);
+    alone.ShowJudgeMark(0);
+    alone.ShowCriticalMark();  // nothing to show: no fault
+}
+
+TEST_F(DancerHuntMarksTest, AJudgeMarkGrowsInFiftyMillisecondsHoldsASecondAndDropsOverlaps) {
+    Ctl2D::CCtlWindow* const success = m_dancer->GetJudgeMark(0);
+    Ctl2D::CCtlWindow* const failure = m_dancer->GetJudgeMark(1);
+    for (const int32_t which : {-1, 2}) {
+        m_dancer->ShowJudgeMark(which);
+        EXPECT_FALSE(Shown(success) || Shown(failure)) << which;
+    }
+    m_dancer->ShowJudgeMark(1);
+    EXPECT_TRUE(Shown(failure));
+    EXPECT_FLOAT_EQ(failure->m_scaleX, 0.0f);
+    Run(25);
+    EXPECT_NEAR(failure->m_scaleX, 0.5f, 1e-4f);
+    m_dancer->ShowJudgeMark(0);
+    EXPECT_FALSE(Shown(success)) << "a success while the failure grows is dropped";
+    Run(25);
+    EXPECT_NEAR(failure->m_scaleY, 1.0f, 1e-4f);
+    Run(990);
+    EXPECT_TRUE(Shown(failure)) << "held";
+    m_dancer->ShowJudgeMark(0);
+    EXPECT_FALSE(Shown(success)) << "and still dropped while it holds";
+    Run(10);
+    EXPECT_FALSE(Shown(failure)) << "hidden a second after it reached full size";
+    m_dancer->ShowJudgeMark(0);
+    EXPECT_TRUE(Shown(success));
+    EXPECT_FALSE(Shown(failure));
+}
+
+TEST_F(DancerHuntMarksTest, TheCriticalMarkGrowsByFrameAndHidesASecondAfterItWasShown) {
+    Ctl2D::CCtlWindow* const critical = m_dancer->GetCriticalMark();
+    m_dancer->ShowCriticalMark();
+    EXPECT_TRUE(Shown(critical));
+    for (int frame = 1; frame <= 3; ++frame) {
+        m_dancer->UpdateEffects();  // the clock stands still: it grows by frame, not by time
+    }
+    EXPECT_NEAR(critical->m_scaleX, 0.3f, 1e-4f);
+    Run(35);
+    EXPECT_NEAR(critical->m_scaleX, 1.0f, 1e-4f);
+    m_dancer->ShowCriticalMark();
+    Run(955);
+    EXPECT_TRUE(Shown(critical)) << "a second show while it holds does not restamp it";
+    Run(10);
+    EXPECT_FALSE(Shown(critical));
+    m_dancer->ShowCriticalMark();
+    EXPECT_TRUE(Shown(critical)) << "shown again once idle";
 }
 
 }  // namespace

@@ -324,4 +324,53 @@ TEST_F(PlayWalk, AMoveUpSongReportsItsSegmentsToTheServer) {
     EXPECT_GE(reports, SEGMENTS) << out;
 }
 
+TEST_F(PlayWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStriking) {
+    // The sandbox's hunt: a monster of 400 life, a tenth lost with each report, a 60 % strike
+    // answering the third.
+    constexpr int32_t FULL_LIFE = 400, STRUCK_LIFE = FULL_LIFE - 3 * FULL_LIFE / 10;
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}, {"room_kind", "2"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    enum class Step { Approach, Playing, Done };
+    CSongApproach approach;
+    Step          step     = Step::Approach;
+    bool          critical = false;
+    const WalkRun run      = RunWalk(server, PLAY_LIMIT, [&](int settled) {
+        switch (step) {
+            case Step::Approach:
+                if (approach.Step(settled)) {
+                    step = Step::Playing;
+                }
+                break;
+            case Step::Playing: {
+                CStateGameplay* const play = PlayState();
+                CDancer* const monster = play != nullptr ? play->GetMonster() : nullptr;
+                if (monster == nullptr) {
+                    break;
+                }
+                // The critical mark shows for a second: seen on some frame of it.
+                critical = critical || (monster->GetCriticalMark() != nullptr &&
+                                        monster->GetCriticalMark()->IsShown());
+                if (play->GetSession().rules.monsterLife <= STRUCK_LIFE && critical) {
+                    EXPECT_EQ(play->GetSession().rules.room.subKind, 2);
+                    EXPECT_EQ(monster->lifeMax, FULL_LIFE) << "the start's life";
+                    // Its model (the companion) wears its kind's body (the hair slot) and is drawn.
+                    CAvatarModel* const model = monster->GetCompanion();
+                    EXPECT_TRUE(model != nullptr && model->GetPart(1) != nullptr);
+                    EXPECT_TRUE(model != nullptr && g_pSceneMgr->GetRoot()->IsAncestorOf(model));
+                    EXPECT_TRUE(monster->GetHuntPanel() != nullptr && monster->GetHuntPanel()->IsShown());
+                    step = Step::Done;
+                }
+                break;
+            }
+            case Step::Done:
+                break;
+        }
+        return step == Step::Done;
+    });
+    const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    EXPECT_TRUE(critical) << out;
+}
+
 }  // namespace

@@ -61,6 +61,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"GamePlay\\HongBao\\", Rest::NotYet},  // one gift window at a time over a dancer
     {"GamePlay\\PlayAngle\\GamePlayAngle.xml", Rest::NotYet},
     {"GamePlay\\PlayItem\\GamePlayItem.xml", Rest::NotYet},  // no walk plays an item battle
+    {"GamePlay\\PlayMonsterHunter\\GamePlayMosterHunter.xml", Rest::NotYet},  // code shows its gauges
     {"GamePlay\\PlayMoveUp\\GamePlayMoveUp.xml", Rest::NotYet},  // the move-up walk only plays
     {"GamePlay\\PlayNormal\\GamePlayNormal.xml", Rest::ScreensWalk},
     {"Lobby\\MrvLobby.xml", Rest::ScreensWalk},

@@ -81,6 +81,12 @@ PlayStateRoom PlayStateRoomOfRecord() {
         room.players[seat] = std::make_shared<CPlayerInfo>(*player);
     }
     room.formation = record->m_formation;
+    if (record->m_roomKind == ROOM_KIND_MONSTER_HUNT) {
+        if (const RoomMonster* const monster = record->m_monster.GetMonster()) {
+            room.monster     = std::make_shared<CAvatarInfo>(monster->record);
+            room.monsterLife = monster->life;
+        }
+    }
     return room;
 }
 
@@ -260,6 +266,9 @@ bool CStateGameplay::PlainRoom() const {
 // --- the frame -----------------------------------------------------------------------------
 
 void CStateGameplay::MainStep() {
+    if (m_monster) {
+        m_monster->UpdateEffects();  // its marks grow, hold, hide and follow it
+    }
     StepMonsterGauges();
     if (m_reveal && m_reveal->Running()) {
         m_reveal->Step(Now());

@@ -441,6 +441,7 @@ PlayRoutine PlayRoutineOf(uint8_t gameKind) {
 #include <ctime>
 
 #include "2DControl/CtlAvtShow.h"
+#include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
@@ -771,6 +772,8 @@ void CStateGameplay::CreateMonster() {
     m_monster->FindBodyBones();
     m_monster->basePosition = kMonsterStand;
     m_monster->Update();
+    m_monster->CreateJudgeMarks(g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetLayerRoot(0) : nullptr);
+    m_monster->CreateCriticalMark();
     m_monsterShadow = std::make_unique<CDancer>(0, build(), build());
     m_monsterShadow->FindBodyBones();
     m_monsterShadow->basePosition = kMonsterStand;

@@ -563,6 +563,16 @@ void CStateGameplay::LinkModes() {
             }
         }
     };
+    h.monsterStrikeMark = [this] {
+        if (m_monster != nullptr) {
+            m_monster->ShowCriticalMark();
+        }
+    };
+    h.catchOutcome = [this](bool caught) {
+        if (m_monster != nullptr) {
+            m_monster->ShowJudgeMark(caught ? 0 : 1);
+        }
+    };
     h.seatHit = [this](uint8_t seat) {
         if (seat != m_room.masterSeat) {
             MRV_LOG_INFO("seat %u hit the monster", unsigned(seat));

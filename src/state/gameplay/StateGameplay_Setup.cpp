@@ -232,6 +232,10 @@ void CStateGameplay::LinkDancers() {
             }
         }
     }
+    // The hunt's monster shows as its dancer's companion; the dancer's own model only carries it.
+    if (root != nullptr && m_monster != nullptr && m_monster->GetCompanion() != nullptr) {
+        root->AddChild(m_monster->GetCompanion());
+    }
 }
 
 void CStateGameplay::SetupChart(const SongRecord& song, const PlaySongLookup& lookup) {

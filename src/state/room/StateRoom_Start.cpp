@@ -782,9 +782,10 @@ void CStateRoom::OnStartGameAck(CMsg& msg) {
         msg.ReadData(teamSeats.data(), teamSeats.size());
         battleValue = ReadInt(msg);
     }
+    int32_t monsterKind = 0, monsterLife = 0;
     if (hunt) {
-        ReadInt(msg);  // the monster's kind and parameter: the monster holder is not built yet
-        ReadInt(msg);
+        monsterKind = ReadInt(msg);
+        monsterLife = ReadInt(msg);
     }
     if (Short(msg, "the start acknowledgement")) {
         return;
@@ -797,6 +798,9 @@ void CStateRoom::OnStartGameAck(CMsg& msg) {
     }
     if (!hunt) {
         hall::PlaySE(SOUND_START);
+    } else if (!room.m_monster.CreateMonster(monsterKind, monsterLife)) {
+        MRV_LOG_WARNING("the hunt starts with monster kind %d, which the monster book lacks; the "
+                        "song keeps the room's last monster", monsterKind);
     }
     if (!fixed) {
         room.m_startFlags[0] = flag != 0 && room.m_teamMode != 7 ? 1 : 0;

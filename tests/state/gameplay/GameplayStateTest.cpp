@@ -412,6 +412,30 @@ TEST(PlaySongEnd, SmallBodiesShrinkTheirOwnSlotAfterAnEmptySeat) {
     EXPECT_EQ(PlaySmallBodySlots(seatSlot, small), (std::vector<uint8_t>{0}));
 }
 
+TEST(PlayStateRoomOfRecord, OnlyAHuntRoomTakesTheHeldMonsterAsItsOwnCopy) {
+    CRoomData room;
+    ASSERT_TRUE(room.m_monster.CreateMonster(CMonsterHuntMgr::FIRST_MONSTER, 400));
+    const struct {
+        const char* name;
+        uint8_t     kind;
+        bool        monster;
+        int32_t     life;
+    } cases[] = {{"normal room", ROOM_KIND_NORMAL, false, 0},
+                 {"beat battle", ROOM_KIND_BEAT_BATTLE, false, 0},
+                 {"hunt room", ROOM_KIND_MONSTER_HUNT, true, 400}};
+    for (const auto& c : cases) {
+        room.m_roomKind = c.kind;
+        const PlayStateRoom snapshot = PlayStateRoomOfRecord();
+        EXPECT_EQ(snapshot.monster != nullptr, c.monster) << c.name;
+        EXPECT_EQ(snapshot.monsterLife, c.life) << c.name;
+    }
+    // The song keeps its monster when the room's next start replaces the held one.
+    const PlayStateRoom snapshot = PlayStateRoomOfRecord();
+    ASSERT_TRUE(room.m_monster.CreateMonster(CMonsterHuntMgr::LAST_MONSTER, 9));
+    ASSERT_NE(snapshot.monster, nullptr);
+    EXPECT_EQ(snapshot.monster->kind, CMonsterHuntMgr::FIRST_MONSTER);
+}
+
 TEST(PlayExit, LeavingMarksTheOldOwnSeatAndWritesNothingPastTheSeats) {
     CRoomData room;
     room.m_ownSeat       = 3;

@@ -198,6 +198,23 @@ TEST_F(RoomScript, TheMastersStartLeadsToPlayWithTheStartData) {
     ExpectPassed();
 }
 
+// A hunt room's start over the wire: the record holds the monster it names for the song.
+TEST_F(RoomScript, AHuntStartHoldsItsMonsterForTheSong) {
+    Start("hunt");
+    ASSERT_TRUE(RunUntil([&] { return m_room.m_roomKind == ROOM_KIND_MONSTER_HUNT; }))
+        << m_server->GetOutput();
+    m_state->OnStartButtonClick(nullptr);
+    ASSERT_TRUE(RunUntil([&] { return m_state->HasRequestedNext(); })) << m_server->GetOutput();
+    EXPECT_EQ(m_state->GetNextState(), ROOM_STATE_PLAY);
+    const RoomMonster* const monster = m_room.m_monster.GetMonster();
+    ASSERT_NE(monster, nullptr);
+    EXPECT_EQ(monster->record.kind, 1000147);
+    EXPECT_EQ(monster->life, 400);
+    ASSERT_EQ(m_room.m_noteSettings[0].size(), NOTE_SETTINGS_SIZE);
+    EXPECT_EQ(m_room.m_noteSettings[0][0], 2) << "the keyboard block, the only one";
+    ExpectPassed();
+}
+
 // A room in a game kind no dance of this client runs: its start is refused where the player
 // is, with a box that says so, instead of a play state that would load for ever.
 TEST_F(RoomScript, AGameKindTheClientCannotDanceIsRefusedInTheRoom) {

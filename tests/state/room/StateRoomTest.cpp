@@ -458,6 +458,47 @@ TEST_F(StateRoom, TheStartAckFillsTheRecordAndLeavesForPlayAfterTheFade) {
     EXPECT_EQ(m_background.GetRequestedId(), ROOM_STATE_PLAY);
 }
 
+TEST_F(StateRoom, AHuntStartHoldsTheMonsterItNamesWhenTheBookKnowsIt) {
+    Sit(0);
+    Sit(1);
+    m_room.m_roomKind = ROOM_KIND_MONSTER_HUNT;
+    Enter();
+    const auto body = [](int32_t kind, int32_t life) {
+        std::vector<uint8_t> b;
+        Put32(b, 0);
+        b.push_back(0);
+        PutBlock(b, 0xB2);  // a hunt carries the keyboard block only
+        Put32(b, kind);
+        Put32(b, life);
+        return b;
+    };
+    const std::vector<uint8_t> first = body(CMonsterHuntMgr::FIRST_MONSTER + 2, 400);
+    Deliver(Ack(MSG_ROOM_START_ACK, {first.begin(), first.end() - 1}));
+    EXPECT_EQ(m_room.m_monster.GetMonster(), nullptr) << "a short start holds no monster";
+    EXPECT_EQ(m_room.m_monster.GetLife(), -1);
+
+    const struct {
+        const char* name;
+        int32_t     kind, life;
+        int32_t     heldKind, heldLife;
+    } cases[] = {
+        {"a known kind", CMonsterHuntMgr::FIRST_MONSTER + 2, 400, CMonsterHuntMgr::FIRST_MONSTER + 2, 400},
+        {"the last kind replaces it", CMonsterHuntMgr::LAST_MONSTER, 90, CMonsterHuntMgr::LAST_MONSTER, 90},
+        {"an unknown kind keeps it", CMonsterHuntMgr::LAST_MONSTER + 1, 7, CMonsterHuntMgr::LAST_MONSTER, 90},
+        {"no kind keeps it", 0, 7, CMonsterHuntMgr::LAST_MONSTER, 90},
+    };
+    for (const auto& c : cases) {
+        Deliver(Ack(MSG_ROOM_START_ACK, body(c.kind, c.life)));
+        const RoomMonster* const held = m_room.m_monster.GetMonster();
+        ASSERT_NE(held, nullptr) << c.name;
+        EXPECT_EQ(held->record.kind, c.heldKind) << c.name;
+        EXPECT_EQ(held->life, c.heldLife) << c.name;
+        EXPECT_EQ(held->record.baseItems[1], c.heldKind + 50891) << c.name << ": the monster is its hair";
+        EXPECT_EQ(m_room.m_noteSettings[0][0], 0xB2) << c.name;
+    }
+    EXPECT_EQ(m_state->GetNextState(), ROOM_STATE_PLAY);
+}
+
 TEST_F(StateRoom, TeamModeFiveTablesAreCheckedAgainstTheBody) {
     Sit(0);
     Sit(1);

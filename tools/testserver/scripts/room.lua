@@ -14,12 +14,14 @@
 --                walk on to everyone (4034), Ann's walk too
 --   zero_entry   a second entry reply of 65,531 zero bytes, the largest frame, then Bob comes
 --                in (3004): the room goes on
+--   hunt         the room becomes a monster hunt (3001, raw kind 2); the player, master, starts
+--                it (4130, 4010) and the start (4011) names monster 1000147 with 400 life
 --   junk_kind    a second entry reply in game kind 3, which no dance of the client runs, with
 --                junk after it; Ann, the master, starts the game (4011): the client stays in
 --                the room
 
 local case = params.case or "join"
-local master = (case == "start" or case == "refusals" or case == "countdown") and 1 or 0
+local master = (case == "start" or case == "refusals" or case == "countdown" or case == "hunt") and 1 or 0
 
 send(MSG.ROOM_ENTER_REPLY, function(w)
   w:int(0)
@@ -125,6 +127,15 @@ elseif case == "walk" then
     send(MSG.ROOM_WALK, {"byte", 1, "byte", direction, "byte", kind, "float", x, "float", y, "float", z})
   end
   send(MSG.ROOM_WALK, {"byte", 0, "byte", 3, "byte", 1, "float", 30, "float", 0, "float", 40})
+elseif case == "hunt" then
+  send(MSG.ROOM_TITLE, {"string", gbk("狩猎场"), "byte", 2, "string", ""})
+  expect_start()
+  -- A hunt carries no dance-mat block: the flag, the keyboard block, the monster.
+  send(MSG.ROOM_START_ACK, function(w)
+    w:int(0):byte(1)
+    w:bytes(string.rep("\2", 84))
+    w:int(1000147):int(400)
+  end)
 elseif case == "start" or case == "countdown" then
   if case == "countdown" then send(MSG.ROOM_COUNTDOWN) end
   expect_start()

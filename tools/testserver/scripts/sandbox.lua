@@ -18,6 +18,8 @@
 --                    item battle (the room-mode dialog sets it too)
 --         strike_ms  milliseconds after an item battle's first report when another seat
 --                    strikes the player (default 8000)
+--         room_kind  the kind of the rooms the player creates: 0 (default) normal, 2 the monster
+--                    hunt (the room-mode dialog sets it too), whose songs a monster joins
 --
 -- CATALOGUE, the shop catalogue and the sample player's owned items, is made by catalogbuilder
 -- from content/catalogue.txt; the build puts it after this script, so only handlers read it.
@@ -33,6 +35,9 @@ PROFILE_NICKNAME = params.nickname or gbk("舞者")
 PLAY_STYLE = tonumber(params.key_mode) or 0
 ROOM_SONG = PLAY_STYLE == 3 and 5 or 4
 GAME_KIND = tonumber(params.game_kind) or 0
+ROOM_KIND = tonumber(params.room_kind) or 0
+-- The hunt's monster: a little pig of the sample models, with the life its start hands out.
+HUNT_MONSTER_KIND, HUNT_MONSTER_LIFE = 1000147, 400
 play_seat = 0  -- the player's seat in the room it created or joined
 -- The room the player is in, for the snapshot that seats it again after a song.
 current_room = nil

@@ -23,8 +23,32 @@ local function strike_once()
     send(MSG.PLAY_ITEM_USED, {"byte", striker, "byte", play_seat, "byte", STRIKE_ITEM, "byte", 0})
   end)
 end
+-- In a hunt room every report of the player hits the monster for a tenth of its life, which
+-- comes back as its life; the third report is answered by the monster's heavy strike (60 %).
+local HUNT_HIT, HUNT_STRIKE_REPORT, HUNT_STRIKE_PERCENT = math.floor(HUNT_MONSTER_LIFE / 10), 3, 60
+local monster_life, hunt_reports = HUNT_MONSTER_LIFE, 0
+local function hunt_report()
+  if not (current_room and current_room.hunt) or monster_life <= 0 then return end
+  hunt_reports = hunt_reports + 1
+  monster_life = math.max(monster_life - HUNT_HIT, 0)
+  send(MSG.MONSTER_LIFE, {"int", monster_life})
+  if hunt_reports == HUNT_STRIKE_REPORT then
+    send(MSG.MONSTER_STRIKE, {"byte", HUNT_STRIKE_PERCENT})
+  end
+end
+-- The hunting tool throws a ball: the first catch of a song misses, the next catches; the
+-- sandbox's balls have no limit.
+local catches = 0
+on(MSG.HUNT_TOOL, function(m)
+  local tool = m:byte("tool")
+  m:done()
+  catches = catches + 1
+  log(string.format("hunting tool %d", tool))
+  send(MSG.HUNT_CATCH, {"int", catches == 1 and 1 or 0, "int", -1})
+end)
 on(MSG.PLAY_READY, function(m)
   m:done()
+  monster_life, hunt_reports, catches = HUNT_MONSTER_LIFE, 0, 0
   heal_items = HEAL_ITEMS
   strike_due = true
   send(MSG.PLAY_HEAL_COUNT, {"byte", 0, "dword", heal_items})
@@ -104,6 +128,7 @@ on_each({MSG.PLAY_REPORT, MSG.PLAY_REPORT_KEYMUSIC}, function(m)
   skip_rest(m)
   log(string.format("report %d: %d %d %d %d, combo %d, life %d", group, p, c, b, miss, combo, life))
   strike_once()
+  hunt_report()
   local id = m:id()
   local hits = p + c + b + miss
   if PLAY_STYLE ~= 3 then
@@ -176,7 +201,6 @@ on(MSG.PLAY_SHOWTIME_START, function(m)
                     first, count, level, n))
 end)
 on(MSG.PLAY_QUICK_PHRASE, function(m) log("phrase " .. m:byte("phrase")) m:done() end)
-on(MSG.HUNT_TOOL, function(m) log("hunting tool " .. m:byte("tool")) m:done() end)
 local ITEM_EFFECT_MS = 6000
 -- The item battle: an item used from a slot (seat, target seat, item, 0), or, empty, a request
 -- for a reward item; 4054 tells that a pending attack was countered (or reports the pills).

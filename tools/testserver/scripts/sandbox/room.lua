@@ -85,6 +85,12 @@ on(MSG.ROOM_START, function(m)
       return
     end
     w:byte(0)
+    if current_room and current_room.hunt then
+      -- A hunt carries the keyboard block only, then the monster's kind and full life.
+      w:bytes(header)
+      w:int(HUNT_MONSTER_KIND):int(HUNT_MONSTER_LIFE)
+      return
+    end
     w:bytes(header)  -- dance-mat note settings
     w:bytes(header)  -- keyboard note settings
     if current_room and current_room.game_kind == 5 then
@@ -143,6 +149,7 @@ on(MSG.ROOM_MODE_REQUEST, function(m)
   local kind = m:byte("kind")
   local team, style, flag = m:byte("team mode"), m:byte("play style"), m:byte("team mode 4")
   m:done()
+  if current_room then current_room.hunt = kind == 2 end
   if kind == 1 or kind == 2 then
     send(MSG.ROOM_MODE, {"byte", kind, "byte", 0})
   else

@@ -53,8 +53,9 @@ on(MSG.HOUSE_INFO_REQUEST, function(m)
 end)
 
 -- Once the client is in, the room tells its name and kind, as on a rename.
+-- The title's raw room kind: 2 makes a hunt room of it, 0 a normal one.
 local function send_room_title()
-  send(MSG.ROOM_TITLE, {"string", current_room.name, "byte", 0, "string", ""})
+  send(MSG.ROOM_TITLE, {"string", current_room.name, "byte", current_room.hunt and 2 or 0, "string", ""})
 end
 
 -- An item battle needs a second dancer: a sample player takes seat 1 of the player's own room,
@@ -81,7 +82,7 @@ on(MSG.ROOM_CREATE, function(m)
   local number = next_room
   next_room = next_room + 1
   play_seat = 0
-  current_room = {number = number, name = name, game_kind = GAME_KIND,
+  current_room = {number = number, name = name, game_kind = GAME_KIND, hunt = ROOM_KIND == 2,
                   seats = {{0, PROFILE_NICKNAME, 0, 1}}}
   send(MSG.ROOM_CREATE_REPLY, function(w)
     w:int(0)
