@@ -115,6 +115,8 @@ bool ChatListHolds(const CStateGameplay& play, const std::string& text) {
 }
 
 class PlayWalk : public CWalkFixture {};
+// The modes' songs: a suite of their own, so that CTest runs them beside the plain song's walk.
+class PlayModeWalk : public CWalkFixture {};
 
 TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
     CTestServer server(TestServerScript::Sandbox(),
@@ -277,7 +279,7 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
 // the sample data has the move-up play screen). Each
 // segment's end on the level lane reaches the server as a segment report; nothing is pressed,
 // so every segment fails and the gauge stays empty.
-TEST_F(PlayWalk, AMoveUpSongReportsItsSegmentsToTheServer) {
+TEST_F(PlayModeWalk, AMoveUpSongReportsItsSegmentsToTheServer) {
     if (!std::filesystem::exists(TestSourcePath("content/pack/Datas/UI/GamePlay/PlayMoveUp/"
                                                 "GamePlayMoveUp.xml"))) {
         GTEST_SKIP() << "the sample data has no move-up play screen yet";
@@ -324,7 +326,7 @@ TEST_F(PlayWalk, AMoveUpSongReportsItsSegmentsToTheServer) {
     EXPECT_GE(reports, SEGMENTS) << out;
 }
 
-TEST_F(PlayWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStriking) {
+TEST_F(PlayModeWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStriking) {
     // The sandbox's hunt: a monster of 400 life, a tenth lost with each report, a 60 % strike
     // answering the third.
     constexpr int32_t FULL_LIFE = 400, STRUCK_LIFE = FULL_LIFE - 3 * FULL_LIFE / 10;
