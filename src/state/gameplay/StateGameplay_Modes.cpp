@@ -386,10 +386,13 @@ void CPlaySession::StepDrumPower() {
             continue;
         }
         PlaySeatPower& power = powers[slot];
-        if (power.drumStarting && !power.drumRunning && groupIndex < power.drumStart + 4u) {
-            power.drumRunning = true;
+        if (power.drumActive && !power.drumRunning && !power.drumStarting &&
+            groupIndex < power.drumStart + 4u) {
+            power.drumRunning  = true;
+            power.drumStarting = true;
         }
-        if ((power.drumStarting || power.drumRunning) && groupIndex >= power.drumEnd) {
+        if (power.drumActive && groupIndex >= power.drumEnd) {
+            power.drumActive   = false;
             power.drumStarting = false;
             power.drumRunning  = false;
             power.drumDuration = 0;
