@@ -283,12 +283,13 @@ void CPlaySession::OnGroupBoundary() {
     const uint32_t groups = sequence->GetGroupCount();
     rules.groupCount      = groups;
     const bool reporting = !rules.spectator && rules.dancer != nullptr && rules.dancer->status == 0;
-    const bool petRoom   = rules.room.gameKind == 6 && rules.room.showTime == 0;
+    const bool drumKeys  = rules.room.keyMode == 4;
+    // The drum keys' boundary has no companion dances.
+    const bool petRoom   = rules.room.gameKind == 6 && rules.room.showTime == 0 && !drumKeys;
     const bool showTime  = rules.room.showTime == 1;
     if (petRoom && reporting) {
         WrapCompanions();
     }
-    const bool  drumKeys  = rules.room.keyMode == 4;
     const float lastRatio = rules.lastRatio;
     // While the drum power holds, the others hear its length instead of the group's.
     const float twoAhead = drumKeys && drum.active ? float(drum.length) / 1000.0f
