@@ -292,6 +292,7 @@ int32_t CEffectMgr::CreateInstance(int32_t number, const Vec3& position,
     instance.ownCamera       = ownCamera;
     instance.fullViewport    = 1;
     instance.owner           = owner;
+    instance.screenSpace     = m_screenSpace;
     if (ownCamera != 0) {
         instance.view       = view != nullptr ? *view : MatrixIdentity();
         instance.projection = projection != nullptr ? *projection : MatrixIdentity();
@@ -301,6 +302,16 @@ int32_t CEffectMgr::CreateInstance(int32_t number, const Vec3& position,
     SetInstanceWorld(instance, position, rotationDegrees, scale);
     InstantiateDefinition(instance, number);
     return id;
+}
+
+void CEffectMgr::SetScreenSpace(int32_t a, int32_t b) {
+    const Lock lock(m_lock);
+    m_screenSpace = {a, b};
+}
+
+std::array<int32_t, 2> CEffectMgr::GetScreenSpace() const {
+    const Lock lock(m_lock);
+    return m_screenSpace;
 }
 
 void CEffectMgr::InstantiateDefinition(EffectInstance& instance, int32_t number) {

@@ -49,6 +49,7 @@ struct EffectInstance {
     int32_t               fullViewport = 1;
     DevRect               viewport{};
     const void*           owner = nullptr;  // compared only
+    std::array<int32_t, 2> screenSpace{};        // the manager's values when it was made
 };
 
 // A quad or ring vertex: position | diffuse | specular | one texture set.
@@ -120,12 +121,17 @@ public:
     // when none is set.
     void SetKindFilter(std::function<bool(int32_t kind)> filter);
     bool IsKindEnabled(int32_t kind) const;
+    // Two values that later instances keep: (0, 2) puts the drum power's effects into screen
+    // space, (0, 0) takes the stage's space back.
+    void                   SetScreenSpace(int32_t a, int32_t b);
+    std::array<int32_t, 2> GetScreenSpace() const;
 
     // --- inspection -----------------------------------------------------------------------
     int32_t                 GetLiveCount() const;
     size_t                  GetFreeIdCount() const;
     size_t                  GetUsedIdCount() const;
     const EffectDefinition& GetDefinition(int32_t number) const { return m_defs[number]; }
+    const EffectInstance&   GetInstance(int32_t id) const { return m_instances[size_t(id)]; }
     const EftTransform&     GetLastTransform() const { return m_lastTransform; }
     size_t                  GetMeshCount() const { return m_meshes.size(); }
     size_t                  GetTextureCount() const { return m_textureNames.size(); }
@@ -187,6 +193,7 @@ private:
     EffectRecord*                                m_freeHead = nullptr;
     std::array<EffectInstance, EFFECT_INSTANCES> m_instances{};
     int32_t                                      m_liveCount = 0;
+    std::array<int32_t, 2>                       m_screenSpace{};
     struct FreeDefinitions {
         void operator()(EffectDefinition* defs) const;
     };

@@ -33,6 +33,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlNumLabel.h"
 #include "avatar/Dancer.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/PlayerInfo.h"
@@ -117,6 +118,7 @@ bool ChatListHolds(const CStateGameplay& play, const std::string& text) {
 class PlayWalk : public CWalkFixture {};
 // The modes' songs: a suite of their own, so that CTest runs them beside the plain song's walk.
 class PlayModeWalk : public CWalkFixture {};
+class PlayItemWalk : public CWalkFixture {};
 
 TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
     CTestServer server(TestServerScript::Sandbox(),
@@ -273,6 +275,98 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
     EXPECT_NE(TextOf(replay.players[0]->nickname), "");
     EXPECT_NE(ReplayGetU32(replay.header.data(), REPLAY_AT_TIME_BASE), 0u) << "play began";
     EXPECT_TRUE(chatEchoed) << "the room's echo of a line typed in play shows in its chat list";
+}
+
+// An item battle: the sandbox creates the room as one and seats its rival beside the player,
+// who dances the song through. The rival strikes the player soon after the first report: the
+// attack waits its two seconds, runs on the note field and wears off. The song ends on the
+// item battle's own result screen, whose rows carry each dancer's item bonus, and it lies at
+// rest without overlaps before its OK leads back to the room.
+TEST_F(PlayItemWalk, AnItemBattleSongTakesAnAttackAndEndsOnItsOwnResultScreen) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params = {{"invite_ms", "0"}, {"game_kind", "5"}, {"strike_ms", "1000"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    enum class Step { Approach, Playing, Result, Back, Done };
+    CSongApproach approach;
+    Step          step = Step::Approach;
+    CNotePlayer   player;
+    bool          attacked = false, attackOver = false, layoutChecked = false, bonusShown = false;
+    std::vector<std::string>              layoutProblems;
+    std::chrono::steady_clock::time_point doneSince{};
+    const WalkRun run = RunWalk(server, PLAY_LIMIT, [&](int settled) {
+        switch (step) {
+            case Step::Approach:
+                if (approach.Step(settled)) {
+                    step = Step::Playing;
+                }
+                break;
+            case Step::Playing:
+                if (CStateGameplay* const play = PlayState()) {
+                    player.Step(*play);
+                    CPlaySession& session = play->GetSession();
+                    EXPECT_EQ(session.rules.room.gameKind, 5);
+                    if (session.rules.itemScoreFlag) {
+                        attacked = true;
+                    } else if (attacked) {
+                        attackOver = true;
+                    }
+                    if (play->GetResultDialog() != nullptr) {
+                        step = Step::Result;
+                    }
+                }
+                break;
+            case Step::Result: {
+                CStateGameplay* const      play   = PlayState();
+                const CStatisticDlg* const result = play != nullptr ? play->GetResultDialog() : nullptr;
+                const Ctl2D::CCtlEventSink* const ok = g_pMrvUIMgr->FindControl("ok");
+                if (result != nullptr && result->GetStage() != CStatisticDlg::STAGE_DONE) {
+                    doneSince = std::chrono::steady_clock::now();
+                } else if (result != nullptr && !layoutChecked &&
+                           std::chrono::steady_clock::now() - doneSince > RESULT_REST) {
+                    const Ctl2D::CCtlStatic& dialogs = *g_pMrvUIMgr->GetLayerRoot(UI_LAYER_DIALOG);
+                    for (const std::vector<std::string>& found :
+                         {LayoutCheck::FindOverlaps(dialogs, "the item battle's result screen"),
+                          LayoutCheck::FindTextsThatDoNotFit(dialogs, "the item battle's result screen",
+                                                             LayoutCheck::Shown::Only)}) {
+                        layoutProblems.insert(layoutProblems.end(), found.begin(), found.end());
+                    }
+                    // The rival used no item of the player's, but the sandbox gives it a bonus.
+                    for (int row = 1; row <= 6; ++row) {
+                        const auto* const bonus = dynamic_cast<const Ctl2D::CCtlNumLabel*>(
+                            g_pMrvUIMgr->FindControl(("lucky" + std::to_string(row)).c_str()));
+                        bonusShown = bonusShown || (bonus != nullptr && bonus->IsShown() &&
+                                                    bonus->GetShownValue() == 50);
+                    }
+                    layoutChecked = true;
+                }
+                if (layoutChecked && ok != nullptr && !ok->IsDisabled()) {
+                    PushClick(RESULT_OK);
+                    step = Step::Back;
+                }
+                break;
+            }
+            case Step::Back:
+                if (Running(STATE_ROOM) && g_pRoomData->GetSeatPlayer(0) != nullptr) {
+                    step = Step::Done;
+                }
+                break;
+            case Step::Done:
+                break;
+        }
+        return step == Step::Done;
+    });
+    const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    for (const std::string& problem : layoutProblems) {
+        ADD_FAILURE() << problem;
+    }
+    EXPECT_TRUE(attacked) << "no attack started on the note field\n" << out;
+    EXPECT_TRUE(attackOver) << "the attack never wore off\n" << out;
+    EXPECT_TRUE(layoutChecked);
+    EXPECT_TRUE(bonusShown) << "no row shows the rival's item bonus";
+    EXPECT_NE(out.find("song end"), std::string::npos) << out;
+    EXPECT_NE(out.find("left play"), std::string::npos) << out;
 }
 
 // A move-up room: the sandbox creates it in key mode 3 and plays the move-up sample song (once

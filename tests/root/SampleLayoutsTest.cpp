@@ -78,6 +78,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"StateCommunityHall\\PopMenu.xml", Rest::ScreensWalk},
     {"StateCommunityHall\\QuickEnter.xml", Rest::NotYet},  // its lists drop over the buttons
     {"StateCommunityHall\\StateCommunityHall.xml", Rest::ScreensWalk},
+    {"Statis\\ItemStatistic\\MrvItemStatistic.xml", Rest::PlayWalk},
     {"Statis\\MoveUpStatistic\\MrvMoveUpStatistic.xml", Rest::NotYet},
     {"Statis\\Statistic\\MrvStatistic.xml", Rest::PlayWalk},
     {"Teaching\\MrvGamePlay.xml", Rest::AsLoaded},

@@ -91,6 +91,15 @@ void CStateGameplay::BuildScreen() {
     m_screen = std::make_unique<CPlayScreen>(*m_session, std::move(setup), std::move(links));
     m_screen->Bind(m_screenServices, m_session->hooks);
     m_screen->BindModes(m_session->modeHooks);
+    // The drum panel comes and goes with the power's two bands.
+    m_session->modeHooks.drumSpace = [this, panel = m_session->modeHooks.drumSpace](bool on) {
+        if (panel) {
+            panel(on);
+        }
+        if (m_screenEffects) {
+            m_screenEffects->OnDrumPower(on);
+        }
+    };
     m_session->hooks.healCount = [this](int32_t count) {
         if (CPlayerInfo* const own = OwnRecord(m_room.ownSeat)) {
             own->healCount = count;
@@ -164,6 +173,11 @@ void CStateGameplay::StepScreen() {
         screen.showTimeLevel = level;
     }
     screen.Step(Now());
+    // Once the chart is over no drum power shows, whatever its groups said.
+    if (s.rules.room.keyMode == 4 && m_board && m_board->GetNote()->GetPlayPhase() == 5 &&
+        s.modeHooks.drumSpace) {
+        s.modeHooks.drumSpace(false);
+    }
     if (m_screenEffects) {
         CPlayScreenEffects::Frame frame;
         frame.phase          = s.phase;

@@ -283,13 +283,18 @@ void CPlaySession::OnGroupBoundary() {
     const uint32_t groups = sequence->GetGroupCount();
     rules.groupCount      = groups;
     const bool reporting = !rules.spectator && rules.dancer != nullptr && rules.dancer->status == 0;
-    const bool petRoom   = rules.room.gameKind == 6 && rules.room.showTime == 0;
+    const bool drumKeys  = rules.room.keyMode == 4;
+    // The drum keys' boundary has no companion dances.
+    const bool petRoom   = rules.room.gameKind == 6 && rules.room.showTime == 0 && !drumKeys;
     const bool showTime  = rules.room.showTime == 1;
     if (petRoom && reporting) {
         WrapCompanions();
     }
-    const std::optional<float> localFactor =
-        rules.OnGroupEnd(groupIndex, groups, sequence->GetGroupDuration(groupIndex + 2));
+    const float lastRatio = rules.lastRatio;
+    // While the drum power holds, the others hear its length instead of the group's.
+    const float twoAhead = drumKeys && drum.active ? float(drum.length) / 1000.0f
+                                                   : sequence->GetGroupDuration(groupIndex + 2);
+    const std::optional<float> localFactor = rules.OnGroupEnd(groupIndex, groups, twoAhead);
     ++groupIndex;
     for (PlayCompanionDance& pet : companions) {
         ++pet.groupIndex;
@@ -316,13 +321,31 @@ void CPlaySession::OnGroupBoundary() {
             queue.pop_front();
         }
         if (!queue.empty() && queue.front().group == groupIndex) {
-            // A show-time power dance keeps its dance; the change is used up all the same.
-            if (!(showTime && powers[slot].running)) {
+            PlaySeatPower& power = powers[slot];
+            if (drumKeys && power.drumStarting) {
+                // The drum power starts on the group its echo names, for as long as it said.
+                power.drumStarting = false;
+                DanceDrumPower(*dancer, SlotSeat(slot), queue.front().duration);
+            } else if (drumKeys && power.drumRunning) {
+                // The drum power keeps its dance; the change is used up all the same.
+            } else if (!(showTime && power.running)) {
+                // A show-time power dance keeps its dance; the change is used up all the same.
                 StartGroup(*dancer, groupIndex, queue.front().duration);
                 danceStates[slot] = PLAY_DANCE_STARTED;
             }
             queue.pop_front();
         }
+    }
+    if (drumKeys && localFactor && groupIndex >= 2 && lastRatio != 1.0f) {
+        // A group not danced whole shortens the drum power; one below 0.9 ends its length.
+        drum.length = lastRatio < 0.9f ? 0 : uint32_t(float(drum.length) * 0.9f);
+    }
+    if (drumKeys && localFactor && rules.dancer != nullptr && (drum.starting || drum.running)) {
+        if (drum.starting) {
+            drum.starting = false;
+            DanceDrumPower(*rules.dancer, rules.room.ownSeat, float(drum.length) * 0.001f);
+        }
+        return;
     }
     // The local show-time period dances its own power dance.
     const bool powerDance = showTime && showTimePeriod && groupIndex >= 2;
@@ -336,6 +359,19 @@ void CPlaySession::OnGroupBoundary() {
                                                  sequence->GetGroupDuration(groupIndex));
             rules.dancer->StepCompanionDance();
         }
+    }
+}
+
+// The drum power's dance: the first group of the dancer's first random sequence.
+void CPlaySession::DanceDrumPower(CDancer& dancer, uint8_t seat, float seconds) {
+    if (const CDanceSequence* dance = dancer.GetSequence(0)) {
+        dancer.SetDanceGroup(dance->GetGroup(0), seconds);
+        dancer.StepDance();
+    }
+    if (recorder != nullptr) {
+        recorder->RecordMotionEvent(PlayTime(), seat, REPLAY_EVENT_POWER, 0,
+                                    static_cast<uint8_t>(dancer.lastSequenceNumber),
+                                    static_cast<int32_t>(seconds * 1000.0f + 0.5f));
     }
 }
 

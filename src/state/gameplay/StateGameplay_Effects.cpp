@@ -2,6 +2,7 @@
 
 #include "note/NewNote.h"
 #include "platform/Delegate.h"
+#include "world/EffectMgr.h"
 #include "state/gameplay/StateGameplay_Session.h"
 
 namespace {
@@ -13,6 +14,7 @@ constexpr int32_t kFriendFlame = 226, kFriendFlare = 228;
 constexpr int32_t kLeanCentre = 170, kLeanRight = 171, kLeanLeft = 172, kLeanStart = 165;
 constexpr int32_t kShowTimeBurst = 45, kShowTimeSide = 39;
 constexpr int32_t kSegmentPassed = 53;
+constexpr int32_t kDrumBand      = 61;
 constexpr int32_t kLevelUp[3]    = {54, 56, 57};
 
 constexpr uint8_t kTilted = 1;
@@ -190,7 +192,38 @@ void CPlayScreenEffects::OnLevelUp(uint8_t level) {
     }
 }
 
+// --- the drum power ---------------------------------------------------------------------------
+
+void CPlayScreenEffects::OnDrumPower(bool start) {
+    RemoveDrumEffects();
+    if (!start) {
+        if (g_pEffectMgr != nullptr) {
+            g_pEffectMgr->SetScreenSpace(0, 0);
+        }
+        return;
+    }
+    // The drum field lies across the screen whatever the note direction: the upright camera.
+    const PlayEffectCamera camera = PlayScreenEffectCamera(0);
+    static constexpr Placement kAt[DRUM] = {{{59, -250, 0}, kNoTurn}, {{59, -130, 0}, {180, 180, 0}}};
+    for (size_t i = 0; i < DRUM; ++i) {
+        if (g_pEffectMgr != nullptr) {
+            g_pEffectMgr->SetScreenSpace(0, 2);
+        }
+        m_drum[i].Create(kDrumBand, kKindAlways, kPassScreen, 1, camera.view, camera.projection);
+        m_drum[i].SetTransform(kAt[i].position, kAt[i].rotation, {44, 40, 40});
+    }
+}
+
+void CPlayScreenEffects::RemoveDrumEffects() {
+    for (CEffectEmitter& emitter : m_drum) {
+        Remove(emitter);
+    }
+}
+
 void CPlayScreenEffects::RemoveAll() {
+    if (m_drum[0].IsCreated()) {
+        OnDrumPower(false);  // the stage's space back for whatever comes next
+    }
     RemoveFriendEffects();
     RemoveLeanEffects();
     RemoveShowTimeEffects();

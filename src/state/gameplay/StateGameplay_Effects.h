@@ -1,7 +1,7 @@
 #pragma once
 
 // The play screen's 3D effects: the friend period's side flames, the new-lean boards' marks,
-// the show time's start and the move-up segments and levels. They stand in front of a camera of their own, not the stage's, so they
+// the show time's start, the drum power's bands and the move-up segments and levels. They stand in front of a camera of their own, not the stage's, so they
 // keep their place on the note field whatever the stage camera does: looking down the z axis
 // from 1000 in front, or, over the tilted note field, from behind and below it.
 //
@@ -36,7 +36,7 @@ struct PlayEffectsSetup {
 
 class CPlayScreenEffects {
 public:
-    static constexpr size_t FRIEND = 4, LEAN = 2, SHOW_TIME = 3;
+    static constexpr size_t FRIEND = 4, LEAN = 2, SHOW_TIME = 3, DRUM = 2;
 
     explicit CPlayScreenEffects(const PlayEffectsSetup& setup);
     ~CPlayScreenEffects();
@@ -64,6 +64,12 @@ public:
     void OnSegmentPassed();
     void OnLevelUp(uint8_t level);
 
+    // The drum power: two light bands along the drum field, always in the upright screen
+    // camera, made while the effect manager is in screen space; the end takes them and gives
+    // the manager the stage's space back.
+    void OnDrumPower(bool start);
+    void RemoveDrumEffects();
+
     void RemoveAll();
 
     // What the frame tells the effects: the dance's start shows the new-lean marks of a
@@ -84,6 +90,7 @@ public:
     const CEffectEmitter& ShowTime(size_t i) const { return m_showTime[i]; }
     const CEffectEmitter& Segment() const { return m_segment; }
     const CEffectEmitter& LevelUp() const { return m_levelUp; }
+    const CEffectEmitter& Drum(size_t i) const { return m_drum[i]; }
 
 private:
     void Show(CEffectEmitter& emitter, int32_t effect, const Vec3& position, const Vec3& rotation,
@@ -97,6 +104,7 @@ private:
     std::array<CEffectEmitter, SHOW_TIME> m_showTime;
     CEffectEmitter                        m_segment;
     CEffectEmitter                        m_levelUp;
+    std::array<CEffectEmitter, DRUM>      m_drum;
     int32_t                               m_leanValue    = 0;
     bool                                  m_danceStarted = false;
     bool                                  m_showTimeOn   = false;

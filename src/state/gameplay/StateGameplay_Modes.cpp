@@ -147,6 +147,26 @@ uint32_t PlayEnergyPicture(int32_t g, const std::array<int32_t, 3>& t) {
     return 15;
 }
 
+bool PlayStampLevel(PlayLevelDisplay& d, uint8_t level, uint32_t now) {
+    if (level == d.shown) {
+        return false;
+    }
+    d.rising   = level != 255 && (d.shown == 255 || level > d.shown);
+    d.barLevel = d.rising ? level : d.shown;
+    d.shown    = level;
+    d.stamp    = now;
+    d.running  = true;
+    return true;
+}
+
+std::optional<int32_t> PlayLevelBarValue(const PlayLevelDisplay& d, uint32_t now) {
+    const uint32_t elapsed = now - d.stamp;
+    if (!d.running || elapsed >= uint32_t(PLAY_LEVEL_BAR_MS)) {
+        return std::nullopt;
+    }
+    return d.rising ? int32_t(elapsed) : PLAY_LEVEL_BAR_MS - int32_t(elapsed);
+}
+
 // --- the frame --------------------------------------------------------------------------------
 
 void CPlaySession::StepModes() {
@@ -386,10 +406,13 @@ void CPlaySession::StepDrumPower() {
             continue;
         }
         PlaySeatPower& power = powers[slot];
-        if (power.drumStarting && !power.drumRunning && groupIndex < power.drumStart + 4u) {
-            power.drumRunning = true;
+        if (power.drumActive && !power.drumRunning && !power.drumStarting &&
+            groupIndex < power.drumStart + 4u) {
+            power.drumRunning  = true;
+            power.drumStarting = true;
         }
-        if ((power.drumStarting || power.drumRunning) && groupIndex >= power.drumEnd) {
+        if (power.drumActive && groupIndex >= power.drumEnd) {
+            power.drumActive   = false;
             power.drumStarting = false;
             power.drumRunning  = false;
             power.drumDuration = 0;

@@ -49,6 +49,22 @@ PlayAngelValue PlayAngelTaskValue(int32_t kind, const std::array<uint32_t, 4>& c
 float    PlayDialAngle(int32_t gauge, const std::array<int32_t, 3>& thresholds);
 uint32_t PlayEnergyPicture(int32_t gauge, const std::array<int32_t, 3>& thresholds);
 
+// Show time's level bars: each change of the level reached (255 none) restarts a bar that runs
+// for PLAY_LEVEL_BAR_MS, up from 0 on the new level's bar when it rose, down from the top on the
+// old level's bar when it fell.
+constexpr int32_t PLAY_LEVEL_BAR_MS = 500;
+struct PlayLevelDisplay {
+    uint32_t stamp    = 0;
+    uint8_t  shown    = 255;  // the level displayed
+    uint8_t  barLevel = 255;  // the level whose bar runs
+    bool     rising   = false;
+    bool     running  = false;
+};
+// False when the level is the one displayed already.
+bool PlayStampLevel(PlayLevelDisplay& display, uint8_t level, uint32_t now);
+// The running bar's position, or nothing once its range has passed.
+std::optional<int32_t> PlayLevelBarValue(const PlayLevelDisplay& display, uint32_t now);
+
 // What the modes do outside the session; each may be left empty.
 struct PlayModeHooks {
     // The note board.

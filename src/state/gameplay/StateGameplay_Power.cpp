@@ -46,7 +46,7 @@ void CPlaySession::OnSeatPower(CMsg& msg, bool drum) {
         power.drumStart    = first;
         power.drumEnd      = uint32_t(first) + span;
         power.drumDuration = length;
-        power.drumStarting = true;
+        power.drumActive   = true;
         return;
     }
     // Without a power level of its own the local player measures by the first threshold.

@@ -39,6 +39,7 @@ constexpr uint32_t kRankShadow       = 0xFFA61B00;
 constexpr uint32_t kChatShadow       = 0xFF373737;
 constexpr uint32_t kNameShadow       = 0xFF2B2B2B;
 constexpr int32_t  kFullLife         = 1000;
+constexpr int32_t  kSoundLevelRise   = 79;
 
 }  // namespace
 
@@ -1056,7 +1057,43 @@ void CPlayScreen::ShowSongTime(int32_t remainingSeconds) {
     }
 }
 
-void CPlayScreen::Step(uint32_t /*now*/) {
+// Show time's level bars over the upright note field: a change of the level reached runs a bar,
+// and once it has run, outside a period, only the level displayed keeps its pair and light.
+void CPlayScreen::StepLevelBars(uint32_t now) {
+    if (m_setup.showTime != 1 || m_setup.keyMode != 0 || m_setup.noteDirection == 1 ||
+        m_session.phase != PLAY_PHASE_PLAYING) {
+        return;
+    }
+    const bool period = m_session.rules.showTimeActive;
+    const auto pair   = [this](uint8_t level, bool shown) {
+        if (level < 3) {
+            Show(Control("EnergyLevel" + std::to_string(level + 1)), shown);
+            Show(Control("EnergyEft" + std::to_string(level + 1)), shown);
+        }
+    };
+    if (!period && PlayStampLevel(m_levelDisplay, showTimeLevel, now)) {
+        if (m_levelDisplay.rising) {
+            m_session.rules.Sound(kSoundLevelRise);
+        }
+        pair(m_levelDisplay.barLevel, true);
+    }
+    if (!m_levelDisplay.running) {
+        return;
+    }
+    const std::optional<int32_t> bar = PlayLevelBarValue(m_levelDisplay, now);
+    if (bar && m_levelDisplay.barLevel < 3) {
+        Gauge(Control("EnergyProgress" + std::to_string(m_levelDisplay.barLevel + 1)), *bar);
+    } else if (!bar && !period) {
+        m_levelDisplay.running = false;
+        for (uint8_t level = 0; level < 3; ++level) {
+            pair(level, level == m_levelDisplay.shown);
+        }
+        Show(Control("light"), m_levelDisplay.shown < 3);
+    }
+}
+
+void CPlayScreen::Step(uint32_t now) {
+    StepLevelBars(now);
     // The life gauge follows the local dancer; the rest changes on events.
     if (const CDancer* const dancer = m_session.rules.dancer) {
         if (OwnGauge()) {

@@ -126,6 +126,7 @@ public:
     // Per frame, main thread. The screen draws with the UI manager's layers (the state layer and
     // the overlay roots of layer 1); it has no drawing of its own.
     void Step(uint32_t now);
+    void StepLevelBars(uint32_t now);
     // The song panel's time: the remaining and the total minutes and seconds.
     void                   ShowSongTime(int32_t remainingSeconds);
     const PlayScreenSetup& GetSetup() const { return m_setup; }
@@ -184,6 +185,7 @@ public:
     Ctl2D::ICtlEffect*    LookUpFx(const std::string& name) { return FindFx(name); }
     // The loaded pictures; an entry whose picture is missing has texture 0.
     const std::array<TexFrame, PLAY_LEAN_FRAMES>& LeanFrames() const { return m_leanFrames; }
+    const PlayLevelDisplay&                       LevelDisplay() const { return m_levelDisplay; }
     const std::array<TexFrame, PLAY_ITEM_FRAMES>& ItemFrames() const { return m_itemFrames; }
     const std::array<std::vector<TexFrame>, 2>&   BloodFrames() const { return m_bloodFrames; }
     // The name tag of dancer slot `slot`: the nickname as plain text in its team colour, the
@@ -253,6 +255,7 @@ private:
     std::array<Ctl2D::CCtlWindow*, PLAY_SEATS>                 m_nameLabels{}, m_ownMarkers{};
     uint16_t                                                   m_songLevel = 0;
     std::array<TexFrame, PLAY_LEAN_FRAMES>                     m_leanFrames{};
+    PlayLevelDisplay                                           m_levelDisplay;
     std::array<TexFrame, PLAY_ITEM_FRAMES>                     m_itemFrames{};
     std::array<std::vector<TexFrame>, 2>                       m_bloodFrames;
 };

@@ -101,8 +101,9 @@ struct PlaySeatPower {
     uint32_t duration  = 0;  // ms
     bool     running   = false;
     uint32_t drumStart = 0, drumEnd = 0, drumDuration = 0;
-    bool     drumStarting = false;  // a drum power waits or runs
+    bool     drumActive   = false;  // a drum power waits or runs
     bool     drumRunning  = false;
+    bool     drumStarting = false;  // the next due group dances the power
 };
 
 // Who stands at the front of the stage, one leader per team (solo rooms use the first), and the
@@ -210,6 +211,8 @@ public:
     // The local drum power over the groups after the current one; false when they have no
     // length.
     bool StartDrumPower();
+    // The drum power's dance for `seconds`, recorded for the seat.
+    void DanceDrumPower(CDancer& dancer, uint8_t seat, float seconds);
     void StepShowTimePeriod(uint32_t now);
     // The angel-badge tasks once the chart has ended.
     void CheckAngelTasksAtEnd();
@@ -325,6 +328,15 @@ private:
     void     StepCompanions();
     void     StartGroup(CDancer& dancer, uint32_t group, float duration) const;
     uint8_t  OwnSlot() const { return seatSlot[PLAY_SEATS]; }
+    // The seat whose dancer stands in the slot (PLAY_NO_SLOT for none).
+    uint8_t SlotSeat(uint8_t slot) const {
+        for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+            if (seatSlot[seat] == slot) {
+                return seat;
+            }
+        }
+        return PLAY_NO_SLOT;
+    }
     uint32_t PlayTime() const { return rules.Now() - playStart; }
     bool     TradeStep(size_t team, uint32_t now);
     void     BeginTrade(size_t team, int32_t seat, const Vec3& front, uint32_t now);

@@ -19,6 +19,7 @@
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Effects.h"
 #include "system/RenderSysD3D.h"
+#include "world/EffectMgr.h"
 
 namespace {
 
@@ -423,6 +424,37 @@ TEST(PlayScreenEffects, MoveUpSegmentAndLevelEffects) {
     fx.RemoveAll();
     EXPECT_EQ(fx.Segment().GetEffectNumber(), -1);
     EXPECT_EQ(fx.LevelUp().GetEffectNumber(), -1);
+}
+
+// The drum power's two bands stand in the upright camera whatever the note direction, made
+// while the effect manager is in screen space; its end takes them and gives the stage's space
+// back, and so does a song that ends with the power on.
+TEST(PlayScreenEffects, DrumBandsStandInScreenSpaceUntilThePowerEnds) {
+    CEffectMgr mgr;
+    const PlayEffectCamera upright = PlayScreenEffectCamera(0);
+    for (const uint8_t direction : {0, 1}) {
+        SCOPED_TRACE(int(direction));
+        auto fx = std::make_unique<CPlayScreenEffects>(PlayEffectsSetup{4, 4, direction, 1});
+        fx->OnDrumPower(true);
+        ExpectPlaced(fx->Drum(0), {59, -250, 0}, {0, 0, 0}, {44, 40, 40});
+        ExpectPlaced(fx->Drum(1), {59, -130, 0}, {180, 180, 0}, {44, 40, 40});
+        for (size_t i = 0; i < CPlayScreenEffects::DRUM; ++i) {
+            ASSERT_EQ(fx->Drum(i).GetEffectNumber(), 61);
+            const EffectInstance& made = mgr.GetInstance(fx->Drum(i).GetInstanceId());
+            EXPECT_EQ(made.screenSpace, (std::array<int32_t, 2>{0, 2}));
+            EXPECT_EQ(std::memcmp(&made.view, &upright.view, sizeof(Matrix)), 0);
+            EXPECT_EQ(std::memcmp(&made.projection, &upright.projection, sizeof(Matrix)), 0);
+        }
+        EXPECT_EQ(Numbers(*fx), kNone) << "no other effect comes with it";
+        fx->OnDrumPower(false);
+        EXPECT_EQ(fx->Drum(0).GetEffectNumber(), -1);
+        EXPECT_EQ(fx->Drum(1).GetEffectNumber(), -1);
+        EXPECT_EQ(mgr.GetScreenSpace(), (std::array<int32_t, 2>{0, 0}));
+
+        fx->OnDrumPower(true);
+        fx.reset();
+        EXPECT_EQ(mgr.GetScreenSpace(), (std::array<int32_t, 2>{0, 0})) << "the song left with it on";
+    }
 }
 
 }  // namespace

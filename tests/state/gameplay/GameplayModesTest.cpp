@@ -449,6 +449,46 @@ TEST(PlayModes, DialAndEnergyPicturesStayInRangeWithEqualThresholds) {
     }
 }
 
+// A change of level runs its bar for half a second: up from 0 on the level reached, down from
+// the top on the level left; the level already shown stamps nothing.
+TEST(PlayModes, TheLevelBarsRunUpOnARiseAndDownOnAFall) {
+    struct Case {
+        const char* what;
+        uint8_t     from, to;
+        bool        stamped, rising;
+        uint8_t     bar;
+        int32_t     at0, at200;
+    };
+    const Case cases[] = {
+        {"the first level", 255, 0, true, true, 0, 0, 200},
+        {"two levels up", 0, 2, true, true, 2, 0, 200},
+        {"one down", 1, 0, true, false, 1, 500, 300},
+        {"down to none", 2, 255, true, false, 2, 500, 300},
+        {"the same level", 1, 1, false, false, 255, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayLevelDisplay display;
+        display.shown = c.from;
+        EXPECT_EQ(PlayStampLevel(display, c.to, 1000), c.stamped);
+        EXPECT_EQ(display.shown, c.to);
+        if (!c.stamped) {
+            EXPECT_FALSE(PlayLevelBarValue(display, 1000));
+            continue;
+        }
+        EXPECT_EQ(display.rising, c.rising);
+        EXPECT_EQ(display.barLevel, c.bar);
+        EXPECT_EQ(PlayLevelBarValue(display, 1000), c.at0);
+        EXPECT_EQ(PlayLevelBarValue(display, 1200), c.at200);
+        EXPECT_TRUE(PlayLevelBarValue(display, 1000 + PLAY_LEVEL_BAR_MS - 1));
+        EXPECT_FALSE(PlayLevelBarValue(display, 1000 + PLAY_LEVEL_BAR_MS)) << "its range has passed";
+    }
+    // A stamp just before the clock wraps runs its whole range across the wrap.
+    PlayLevelDisplay display;
+    PlayStampLevel(display, 0, 0xFFFFFF00u);
+    EXPECT_EQ(PlayLevelBarValue(display, 0x40u), 0x140);
+}
+
 TEST(PlayModes, AngelTaskValues) {
     struct Case {
         int32_t                 kind;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "DanceWriter.h"
@@ -662,7 +663,7 @@ TEST_F(PlayStageTest, PowerDancesLastWholeGroupsUpToTheThreshold) {
     Receive(MSG_PLAY_SEAT_DRUM, int32_t(0), uint8_t(1), uint8_t(1), uint8_t(2));
     EXPECT_EQ(session->powers[1].drumDuration, PLAY_DRUM_POWER_MS);
     EXPECT_EQ(session->powers[1].drumEnd, 3u);
-    EXPECT_TRUE(session->powers[1].drumStarting);
+    EXPECT_TRUE(session->powers[1].drumActive);
 }
 
 TEST_F(PlayStageTest, APowerDanceRunsFromItsFirstGroupToItsLast) {
@@ -694,6 +695,100 @@ TEST_F(PlayStageTest, APowerDanceRunsFromItsFirstGroupToItsLast) {
     EXPECT_FALSE(session->powers[1].running);
     ASSERT_EQ(recorder.GetEvents().size(), 2u);
     EXPECT_EQ(recorder.GetEvents()[1].kind, REPLAY_EVENT_POWER_END);
+}
+
+// The drum power dances the first group of each dancer's first random sequence: the local one
+// for the power's length once its next group comes, another seat's for the length its echo
+// gave; while the power runs their changes are used up without a change.
+TEST_F(PlayStageTest, TheDrumPowerDancesFromItsStartGroupToItsEnd) {
+    PlayRoom room;
+    room.keyMode = 4;
+    Make(room);
+    Seat({0, 1});
+    for (uint8_t seat : {0, 1}) {
+        At(seat).LoadSequencesRandom();  // no dance pack here: empty sequences, no groups
+    }
+    const CDanceSequence& seq = Sequence(20);
+    session->sequence         = &seq;
+    session->beatLength       = 3000.0f;  // 6 s groups: a power spans two
+    session->groupIndex       = 2;
+    session->phase            = PLAY_PHASE_PLAYING;
+    session->rules.noteCombo  = 50;
+    session->StepModes();
+    ASSERT_TRUE(session->drum.starting);
+    EXPECT_EQ(session->drum.endGroup, 5u);
+    Receive(MSG_PLAY_SEAT_DRUM, int32_t(0), uint8_t(1), uint8_t(2), uint8_t(2));
+    session->StepModes();
+    ASSERT_TRUE(session->powers[1].drumStarting);
+    const auto echo = [this](uint32_t group, float duration) {
+        Receive(MSG_PLAY_ECHO, uint8_t(1), group, duration, uint32_t(1), int32_t(400),
+                uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0));
+    };
+    echo(1, 5.5f);
+    sent.clear();
+    session->rules.counts = {10, 0, 0, 0};
+    session->OnGroupBoundary();  // 2 -> 3: both powers begin
+    ASSERT_EQ(sent.size(), 1u);
+    float next = 0;
+    std::memcpy(&next, sent[0].data() + 4, 4);
+    EXPECT_FLOAT_EQ(next, 12.0f) << "the others hear the power's length";
+    for (uint8_t seat : {0, 1}) {
+        EXPECT_EQ(At(seat).danceGroup, At(seat).GetSequence(0)->GetGroup(0)) << int(seat);
+    }
+    EXPECT_FLOAT_EQ(At(0).remaining, 12.0f);
+    EXPECT_FLOAT_EQ(At(1).remaining, 5.5f);
+    EXPECT_FALSE(session->drum.starting);
+    EXPECT_FALSE(session->powers[1].drumStarting);
+    ASSERT_EQ(recorder.GetEvents().size(), 2u);
+    for (const auto& [event, seat, length] :
+         {std::tuple{recorder.GetEvents()[0], 1, 5500}, std::tuple{recorder.GetEvents()[1], 0, 12000}}) {
+        EXPECT_EQ(event.kind, REPLAY_EVENT_POWER);
+        EXPECT_EQ(event.seat, seat);
+        EXPECT_EQ(event.p4, length);
+    }
+
+    echo(2, 4.0f);
+    session->rules.counts = {19, 0, 0, 1};  // 0.95: the power shortens at the next boundary
+    session->OnGroupBoundary();             // 3 -> 4: both keep dancing the power
+    EXPECT_FLOAT_EQ(At(0).remaining, 12.0f);
+    EXPECT_FLOAT_EQ(At(1).remaining, 5.5f);
+    EXPECT_TRUE(session->danceQueues[1].empty()) << "the change is used up";
+    session->StepModes();
+    EXPECT_FALSE(session->powers[1].drumActive) << "seat 1's power ends at its end group";
+    EXPECT_EQ(recorder.GetEvents().back().kind, REPLAY_EVENT_POWER_END);
+    session->OnGroupBoundary();  // 4 -> 5
+    EXPECT_EQ(session->drum.length, 10800u);
+    session->StepModes();
+    EXPECT_FALSE(session->drum.active);
+    session->OnGroupBoundary();  // 5 -> 6: the local dancer is back on the song's dance
+    EXPECT_EQ(At(0).danceGroup, seq.GetGroup(6));
+}
+
+// A group danced below nine tenths takes the drum power's whole length, one above keeps
+// nine tenths, a whole one keeps it all.
+TEST_F(PlayStageTest, TheDrumPowerShortensByTheLastGroupsRatio) {
+    struct Case {
+        std::array<uint16_t, 4> counts;
+        uint32_t                length;
+    };
+    for (const Case& c : {Case{{10, 0, 0, 0}, 12000}, Case{{19, 0, 0, 1}, 10800},
+                          Case{{8, 0, 0, 2}, 0}}) {
+        PlayRoom room;
+        room.keyMode = 4;
+        Make(room);
+        Seat({0});
+        session->sequence     = &Sequence(20);
+        session->beatLength   = 3000.0f;
+        session->groupIndex   = 2;
+        session->drum.active  = true;
+        session->drum.running = true;
+        session->drum.length  = 12000;
+        session->rules.counts = c.counts;
+        session->OnGroupBoundary();  // the ratio becomes the last one
+        EXPECT_EQ(session->drum.length, 12000u);
+        session->OnGroupBoundary();
+        EXPECT_EQ(session->drum.length, c.length) << c.counts[0];
+    }
 }
 
 TEST_F(PlayStageTest, MoveUpBeatsDanceOnFromTheBeat) {

@@ -636,6 +636,78 @@ TEST_F(PlayScreenTest, TheShowTimeStartReportsTheGroupsItCoversAndTheLog) {
     EXPECT_FALSE(session->rules.showTimeActive);
 }
 
+// Show time's level bars: a level reached lights its pair and fills its bar over half a second
+// with the rising sound, a level lost empties its own; once the bar has run, outside a period,
+// only the level shown keeps its pair and the light.
+TEST_F(PlayScreenTest, TheLevelBarsRunOnEachChangeOfTheLevelReached) {
+    std::string layout = "<Screen name=\"GamePlayShowTime\">\n"
+                         "  <Window name=\"light\" x=\"0\" y=\"0\" background=\"e.an\"/>\n";
+    for (int i = 1; i <= 3; ++i) {
+        const std::string n = std::to_string(i);
+        layout += "  <Window name=\"EnergyLevel" + n + "\" x=\"0\" y=\"0\" background=\"e.an\"/>\n";
+        layout += "  <Window name=\"EnergyEft" + n + "\" x=\"0\" y=\"0\" background=\"e.an\"/>\n";
+        layout += "  <ProgressBar name=\"EnergyProgress" + n +
+                  "\" x=\"0\" y=\"0\" w=\"50\" h=\"8\" forename=\"e.an\" backname=\"e.an\" "
+                  "maxrange=\"500\"/>\n";
+    }
+    Write("gameplay\\PlayShowTime\\GamePlayShowTime.xml", layout + "</Screen>\n");
+    PlayScreenSetup setup;
+    setup.showTime  = 1;
+    setup.inputMode = 0;
+    Build(setup);
+    const auto bar = [this](int n) {
+        const auto* const progress = dynamic_cast<const Ctl2D::CCtlProgressBar*>(
+            screen->Control("EnergyProgress" + std::to_string(n)));
+        return progress != nullptr ? progress->GetPos() : -1;
+    };
+    const auto pairs = [this] {
+        std::vector<int> shown;
+        for (int n = 1; n <= 3; ++n) {
+            if (Shown("EnergyLevel" + std::to_string(n)) && Shown("EnergyEft" + std::to_string(n))) {
+                shown.push_back(n);
+            }
+        }
+        return shown;
+    };
+    sounds.clear();
+    screen->showTimeLevel = 0;
+    screen->Step(clock);
+    EXPECT_EQ(bar(1), 0);
+    EXPECT_EQ(sounds, (std::vector<int32_t>{79}));
+    clock += 300;
+    screen->Step(clock);
+    EXPECT_EQ(bar(1), 300);
+    clock += 200;
+    screen->Step(clock);
+    EXPECT_EQ(pairs(), (std::vector<int>{1}));
+    EXPECT_TRUE(Shown("light"));
+
+    // Up two levels at once: the third pair runs; the first stays shown until the bar has run.
+    screen->showTimeLevel = 2;
+    screen->Step(clock);
+    EXPECT_EQ(pairs(), (std::vector<int>{1, 3}));
+    clock += PLAY_LEVEL_BAR_MS;
+    screen->Step(clock);
+    EXPECT_EQ(pairs(), (std::vector<int>{3}));
+
+    // A period holds the display; once it is over a fall empties the level left, silently.
+    session->rules.showTimeActive = true;
+    screen->showTimeLevel         = 255;
+    screen->Step(clock);
+    EXPECT_EQ(pairs(), (std::vector<int>{3}));
+    session->rules.showTimeActive = false;
+    sounds.clear();
+    screen->Step(clock);
+    clock += 100;
+    screen->Step(clock);
+    EXPECT_EQ(bar(3), 400);
+    EXPECT_TRUE(sounds.empty());
+    clock += PLAY_LEVEL_BAR_MS;
+    screen->Step(clock);
+    EXPECT_TRUE(pairs().empty());
+    EXPECT_FALSE(Shown("light"));
+}
+
 // In a monster hunt with show time, Space asks for the hunting tool and starts show time.
 TEST_F(PlayScreenTest, SpaceInAShowTimeHuntDoesBoth) {
     Write("gameplay\\PlayMonsterHunter\\GamePlayMosterHunter.xml",

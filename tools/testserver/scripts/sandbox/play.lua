@@ -143,25 +143,40 @@ end)
 
 -- The song's last report (4129, its bonus count) ends the song: the results of the one player
 -- (4018) from the counts the reports added up, place 1, the score the PERFECT and COOL notes
--- make; a move-up room's results carry its hit counts too.
+-- make; a move-up room's results carry its hit counts too. An item battle's rows carry each
+-- dancer's item bonus, and the sample player who fought the player there has a row of its own.
+local ITEM_BONUS = 50  -- per item the player used
+local items_used = 0
+local function result_row(w, seat, t, place, item_bonus)
+  w:byte(seat)
+  w:dword(t.perfect):dword(t.cool):dword(t.bad):dword(t.miss):dword(t.combo)
+  w:dword(1000 * t.perfect + 500 * t.cool):byte(place):word(0):short(0)
+  w:dword(10 * (t.perfect + t.cool)):dword(100):byte(0):dword(0):byte(0)  -- experience, money
+  if item_bonus then w:short(item_bonus) end
+  w:byte(1):dword(0):dword(0):dword(0)  -- no online notice, no lucky draw
+  if PLAY_STYLE == 3 then  -- move-up: no GOOD, the hits of the two kinds, no extras
+    w:dword(0):dword(t.perfect):dword(t.cool):dword(0):dword(0)
+  end
+  w:byte(0)
+  w:byte(0):byte(255)
+end
 on(MSG.PLAY_SONG_END, function(m)
   log(string.format("song end, bonus %d", m:dword("bonus count")))
   m:done()
   local t = song_tally or {perfect = 0, cool = 0, bad = 0, miss = 0, combo = 0}
   song_tally = nil
   scores = {}
+  local items = current_room and current_room.game_kind == 5 and play_seat
+  local bonus = items_used * ITEM_BONUS
+  items_used = 0
   send(MSG.PLAY_RESULTS, function(w)
-    w:int(1)
-    w:byte(play_seat or 0)
-    w:dword(t.perfect):dword(t.cool):dword(t.bad):dword(t.miss):dword(t.combo)
-    w:dword(1000 * t.perfect + 500 * t.cool):byte(1):word(0):short(0)
-    w:dword(10 * (t.perfect + t.cool)):dword(100):byte(0):dword(0):byte(0)  -- experience, money
-    w:byte(1):dword(0):dword(0):dword(0)  -- no online notice, no lucky draw
-    if PLAY_STYLE == 3 then  -- move-up: no GOOD, the hits of the two kinds, no extras
-      w:dword(0):dword(t.perfect):dword(t.cool):dword(0):dword(0)
+    w:int(items and 2 or 1)
+    result_row(w, play_seat or 0, t, 1, items and bonus)
+    if items then
+      local other = {perfect = math.floor(t.perfect / 2), cool = t.cool, bad = t.bad + 2,
+                     miss = t.miss + 3, combo = math.floor(t.combo / 2)}
+      result_row(w, play_seat == 0 and 1 or 0, other, 2, ITEM_BONUS)
     end
-    w:byte(0)
-    w:byte(0):byte(255)
     w:dword(0):byte(0):byte(0)
   end)
 end)
@@ -214,6 +229,7 @@ on(MSG.PLAY_ITEM_REWARD, function(m)
   m:byte("zero", 0)
   m:done()
   log(string.format("item %d from seat %d at seat %d", item, seat, target))
+  items_used = items_used + 1
   -- The item strikes its target, and its effect there ends a few seconds later.
   send(MSG.PLAY_ITEM_STRUCK, {"byte", seat, "byte", target, "byte", item, "byte", 0})
   after(ITEM_EFFECT_MS, function()
