@@ -115,8 +115,48 @@ bool ChatListHolds(const CStateGameplay& play, const std::string& text) {
     return false;
 }
 
+// The result screen's rest: once its rows have all come in and it has stood a moment, its
+// dialog layer (the play screen under it is laid out by the modes, and the broadcast banner
+// runs over every screen but play's) is checked once for overlaps and texts that do not fit.
+class CResultRest {
+public:
+    // True from the frame the check ran on.
+    bool Step(const CStatisticDlg* result, const char* screen) {
+        const auto now = std::chrono::steady_clock::now();
+        if (result == nullptr || m_checked) {
+            return m_checked;
+        }
+        if (result->GetStage() != CStatisticDlg::STAGE_DONE) {
+            m_doneSince = now;
+            return false;
+        }
+        if (now - m_doneSince <= RESULT_REST) {
+            return false;
+        }
+        const Ctl2D::CCtlStatic& dialogs = *g_pMrvUIMgr->GetLayerRoot(UI_LAYER_DIALOG);
+        for (const std::vector<std::string>& found :
+             {LayoutCheck::FindOverlaps(dialogs, screen),
+              LayoutCheck::FindTextsThatDoNotFit(dialogs, screen, LayoutCheck::Shown::Only)}) {
+            m_problems.insert(m_problems.end(), found.begin(), found.end());
+        }
+        m_checked = true;
+        return true;
+    }
+    bool Checked() const { return m_checked; }
+    void ReportProblems() const {
+        for (const std::string& problem : m_problems) {
+            ADD_FAILURE() << problem;
+        }
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_doneSince{};
+    bool                                  m_checked = false;
+    std::vector<std::string>              m_problems;
+};
+
 class PlayWalk : public CWalkFixture {};
-// The modes' songs: a suite of their own, so that CTest runs them beside the plain song's walk.
+// The modes' songs: suites of their own, so that CTest runs them beside the plain song's walk.
 class PlayModeWalk : public CWalkFixture {};
 class PlayItemWalk : public CWalkFixture {};
 
@@ -130,9 +170,7 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
     Step          step         = Step::Approach;
     int           resultFrames = 0;
     CNotePlayer   player;
-    std::vector<std::string>              layoutProblems;
-    bool                                  layoutChecked = false;
-    std::chrono::steady_clock::time_point doneSince{};
+    CResultRest                           rest;
     bool          danced = false, chatEchoed = false;
     const auto room = [] {
         return dynamic_cast<CStateRoom*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
@@ -169,22 +207,7 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
                 const Ctl2D::CCtlEventSink* const ok   = g_pMrvUIMgr->FindControl("ok");
                 const CStatisticDlg* const        result =
                     play != nullptr ? play->GetResultDialog() : nullptr;
-                if (result != nullptr && result->GetStage() != CStatisticDlg::STAGE_DONE) {
-                    doneSince = std::chrono::steady_clock::now();
-                } else if (result != nullptr && !layoutChecked &&
-                           std::chrono::steady_clock::now() - doneSince > RESULT_REST) {
-                    // Only the dialog layer: the play screen under it is laid out by the modes,
-                    // and the broadcast banner runs over every screen but play's.
-                    const Ctl2D::CCtlStatic& dialogs = *g_pMrvUIMgr->GetLayerRoot(UI_LAYER_DIALOG);
-                    for (const std::vector<std::string>& found :
-                         {LayoutCheck::FindOverlaps(dialogs, "the result screen"),
-                          LayoutCheck::FindTextsThatDoNotFit(dialogs, "the result screen",
-                                                             LayoutCheck::Shown::Only)}) {
-                        layoutProblems.insert(layoutProblems.end(), found.begin(), found.end());
-                    }
-                    layoutChecked = true;
-                }
-                if (result != nullptr && ok != nullptr && !ok->IsDisabled() && layoutChecked) {
+                if (rest.Step(result, "the result screen") && ok != nullptr && !ok->IsDisabled()) {
                     ++resultFrames;
                     if (resultFrames == 100) {
                         PushClick(RESULT_SAVE);
@@ -222,9 +245,7 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
         return step == Step::Done;
     });
     const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
-    for (const std::string& problem : layoutProblems) {
-        ADD_FAILURE() << problem;
-    }
+    rest.ReportProblems();
 
     // Every group's report: the counts add up to the song, the longest combo is the 52 before
     // the two let go.
@@ -292,9 +313,8 @@ TEST_F(PlayItemWalk, AnItemBattleSongTakesAnAttackAndEndsOnItsOwnResultScreen) {
     CSongApproach approach;
     Step          step = Step::Approach;
     CNotePlayer   player;
-    bool          attacked = false, attackOver = false, layoutChecked = false, bonusShown = false;
-    std::vector<std::string>              layoutProblems;
-    std::chrono::steady_clock::time_point doneSince{};
+    bool          attacked = false, attackOver = false, bonusShown = false;
+    CResultRest   rest;
     const WalkRun run = RunWalk(server, PLAY_LIMIT, [&](int settled) {
         switch (step) {
             case Step::Approach:
@@ -321,17 +341,7 @@ TEST_F(PlayItemWalk, AnItemBattleSongTakesAnAttackAndEndsOnItsOwnResultScreen) {
                 CStateGameplay* const      play   = PlayState();
                 const CStatisticDlg* const result = play != nullptr ? play->GetResultDialog() : nullptr;
                 const Ctl2D::CCtlEventSink* const ok = g_pMrvUIMgr->FindControl("ok");
-                if (result != nullptr && result->GetStage() != CStatisticDlg::STAGE_DONE) {
-                    doneSince = std::chrono::steady_clock::now();
-                } else if (result != nullptr && !layoutChecked &&
-                           std::chrono::steady_clock::now() - doneSince > RESULT_REST) {
-                    const Ctl2D::CCtlStatic& dialogs = *g_pMrvUIMgr->GetLayerRoot(UI_LAYER_DIALOG);
-                    for (const std::vector<std::string>& found :
-                         {LayoutCheck::FindOverlaps(dialogs, "the item battle's result screen"),
-                          LayoutCheck::FindTextsThatDoNotFit(dialogs, "the item battle's result screen",
-                                                             LayoutCheck::Shown::Only)}) {
-                        layoutProblems.insert(layoutProblems.end(), found.begin(), found.end());
-                    }
+                if (rest.Step(result, "the item battle's result screen")) {
                     // The rival used no item of the player's, but the sandbox gives it a bonus.
                     for (int row = 1; row <= 6; ++row) {
                         const auto* const bonus = dynamic_cast<const Ctl2D::CCtlNumLabel*>(
@@ -339,9 +349,8 @@ TEST_F(PlayItemWalk, AnItemBattleSongTakesAnAttackAndEndsOnItsOwnResultScreen) {
                         bonusShown = bonusShown || (bonus != nullptr && bonus->IsShown() &&
                                                     bonus->GetShownValue() == 50);
                     }
-                    layoutChecked = true;
                 }
-                if (layoutChecked && ok != nullptr && !ok->IsDisabled()) {
+                if (rest.Checked() && ok != nullptr && !ok->IsDisabled()) {
                     PushClick(RESULT_OK);
                     step = Step::Back;
                 }
@@ -358,12 +367,10 @@ TEST_F(PlayItemWalk, AnItemBattleSongTakesAnAttackAndEndsOnItsOwnResultScreen) {
         return step == Step::Done;
     });
     const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
-    for (const std::string& problem : layoutProblems) {
-        ADD_FAILURE() << problem;
-    }
+    rest.ReportProblems();
     EXPECT_TRUE(attacked) << "no attack started on the note field\n" << out;
     EXPECT_TRUE(attackOver) << "the attack never wore off\n" << out;
-    EXPECT_TRUE(layoutChecked);
+    EXPECT_TRUE(rest.Checked());
     EXPECT_TRUE(bonusShown) << "no row shows the rival's item bonus";
     EXPECT_NE(out.find("song end"), std::string::npos) << out;
     EXPECT_NE(out.find("left play"), std::string::npos) << out;
