@@ -104,9 +104,9 @@ TEST_F(TutorialWalk, ANewPlayerPassesTheFirstLessonAndComesBackWithTheirOwnKeys)
                        {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}, {"notices", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Login, Typed, Selection, Dialog, Lessons, KeyPage, Lesson, Back, Done };
-    Step                     step = Step::Login;
-    CLoginTyping             typing;
+    enum class Step { Selection, Dialog, Lessons, KeyPage, Lesson, Back, Done };
+    Step                     step = Step::Selection;
+    CSelectionApproach       approach;
     CLessonKeys              keys;
     std::array<uint8_t, 8>   ownKeys{};
     std::vector<std::string> problems;
@@ -114,18 +114,8 @@ TEST_F(TutorialWalk, ANewPlayerPassesTheFirstLessonAndComesBackWithTheirOwnKeys)
 
     const WalkRun run = RunWalk(server, TUTORIAL_LIMIT, [&](int settled) {
         switch (step) {
-            case Step::Login:
-                if (Running(STATE_LOGIN) && settled > 2) {
-                    step = Step::Typed;
-                }
-                break;
-            case Step::Typed:
-                if (typing.Step()) {
-                    step = Step::Selection;
-                }
-                break;
             case Step::Selection:
-                if (SelectionReady(settled)) {
+                if (approach.Step(settled)) {
                     ownKeys = FourKeys();
                     ClickControl("NewerTeach");
                     step = Step::Dialog;

@@ -292,12 +292,12 @@ inline bool HallSquareArrived() {
            hall->GetScene() != nullptr && hall->GetScene()->m_walkStep == 1;
 }
 
-// The way of the walks that begin in the room-list lobby: the login typed a frame apart (a
-// click takes the focus in the frame's input pass, typed text goes to the focused box as its
-// event arrives), the server selection's first server, the hall, then the lobby by request.
-class CLobbyApproach {
+// The way to the server selection: the login typed a frame apart (a click takes the focus in
+// the frame's input pass, typed text goes to the focused box as its event arrives), then the
+// selection ready for a click.
+class CSelectionApproach {
 public:
-    // One frame of the way; true in the frame the lobby is requested.
+    // One frame of the way; true from the frame the selection takes a click.
     bool Step(int settled) {
         switch (m_leg) {
             case Leg::Login:
@@ -311,7 +311,26 @@ public:
                 }
                 return false;
             case Leg::Selection:
-                if (SelectionReady(settled)) {
+                return SelectionReady(settled);
+        }
+        return false;
+    }
+
+private:
+    enum class Leg { Login, Typed, Selection };
+    Leg          m_leg = Leg::Login;
+    CLoginTyping m_typing;
+};
+
+// The way of the walks that begin in the room-list lobby: the server selection's first server,
+// the hall, then the lobby by request.
+class CLobbyApproach {
+public:
+    // One frame of the way; true in the frame the lobby is requested.
+    bool Step(int settled) {
+        switch (m_leg) {
+            case Leg::Selection:
+                if (m_selection.Step(settled)) {
                     PushClick(ENTER_ROOM);
                     m_leg = Leg::Entering;
                 }
@@ -332,9 +351,9 @@ public:
     }
 
 private:
-    enum class Leg { Login, Typed, Selection, Entering, Done };
-    Leg          m_leg = Leg::Login;
-    CLoginTyping m_typing;
+    enum class Leg { Selection, Entering, Done };
+    Leg                m_leg = Leg::Selection;
+    CSelectionApproach m_selection;
 };
 
 // The checks every walk ends with once the client has exited: a clean exit, the walk's last
