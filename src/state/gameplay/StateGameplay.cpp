@@ -10,6 +10,7 @@
 #include "BackgroundMgr.h"
 #include "GameConfig.h"
 #include "InstanceMgr.h"
+#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/PlayerInfo.h"
@@ -99,7 +100,8 @@ CStateGameplay::CStateGameplay(const PlayStateRoom& room) : m_room(room) {
 }
 
 void CStateGameplay::Construct() {
-    m_sel = ChoosePlaySelectors(m_room.bytes);
+    m_sel      = ChoosePlaySelectors(m_room.bytes);
+    m_tagOrder = PlayTagOrderAtStart();
     if (g_pRoomData != nullptr) {
         // The record keeps what the song is played as, for the screens after it.
         g_pRoomData->m_playStyle = m_sel.keyMode;
@@ -321,6 +323,7 @@ void CStateGameplay::PlaceNameTags() {
         return;
     }
     const CPlaySession& s = *m_session;
+    std::array<std::optional<float>, PLAY_SEATS> depth{};
     for (uint8_t slot = 0; slot < s.dancerCount && slot < PLAY_SEATS; ++slot) {
         CDancer* dancer = s.slots[slot].get();
         if (dancer == nullptr) {
@@ -339,12 +342,18 @@ void CStateGameplay::PlaceNameTags() {
         }
         float at[2] = {};
         dancer->GetScreenPos(at);
+        depth[slot] = dancer->screenDepth;
         m_screen->PlaceNameTag(slot, at[0], at[1]);
         if (m_reveal && m_reveal->Running()) {
             const uint8_t side = m_reveal->PairSide(slot);
             const float   dx   = side == 1 ? -40.0f : side == 2 ? 40.0f : 0.0f;
             playscreen::Place(m_screen->SeatOverlay(0, slot), at[0] + dx, at[1]);
         }
+    }
+    // A nearer dancer's tag covers a farther one's.
+    PlaySortTagOrder(m_tagOrder, depth);
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->SetSubLayerOrder(m_tagOrder.data());
     }
 }
 

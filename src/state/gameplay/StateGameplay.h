@@ -392,4 +392,6 @@ private:
     std::unique_ptr<CChatTextList> m_chatMain, m_chatFriends, m_chatFamily;
     bool                           m_chatBound = false;
     bool                           m_angelChecked = false;  // the chart's end checked the tasks
+    // The name tags' sub-layer order, kept from frame to frame so the sort has little to move.
+    std::array<int32_t, 16> m_tagOrder{};
 };

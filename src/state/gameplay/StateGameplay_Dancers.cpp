@@ -409,6 +409,36 @@ bool PlayMonsterWeak(int32_t life, int32_t lifeMax) {
     return static_cast<int64_t>(life) <= static_cast<int64_t>(lifeMax) * 30 / 100;
 }
 
+PlayTagOrder PlayTagOrderAtStart() {
+    PlayTagOrder order{};
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = static_cast<int32_t>(order.size() - 1 - i);
+    }
+    return order;
+}
+
+void PlaySortTagOrder(PlayTagOrder& order,
+                      const std::array<std::optional<float>, PLAY_SEATS>& depthBySlot) {
+    constexpr size_t kFirst = std::tuple_size_v<PlayTagOrder> - PLAY_SEATS;
+    const auto depth = [&](int32_t slot) -> std::optional<float> {
+        return slot >= 0 && static_cast<size_t>(slot) < PLAY_SEATS ? depthBySlot[slot]
+                                                                    : std::nullopt;
+    };
+    const auto before = [&](int32_t a, int32_t b) {
+        const auto da = depth(a), db = depth(b);
+        return db && (!da || *da > *db);
+    };
+    for (size_t i = kFirst + 1; i < order.size(); ++i) {
+        const int32_t key = order[i];
+        size_t        at  = i;
+        while (at > kFirst && before(key, order[at - 1])) {
+            order[at] = order[at - 1];
+            --at;
+        }
+        order[at] = key;
+    }
+}
+
 std::optional<int32_t> PlayAmbientEffect(uint16_t scene, uint8_t phase) {
     if (phase <= PLAY_PHASE_WAIT_START) {
         return std::nullopt;

@@ -134,4 +134,12 @@ bool PlayMonsterWeak(int32_t life, int32_t lifeMax);
 // The stage's ambient effect by scene once the intro is over; nothing for a quiet scene.
 std::optional<int32_t> PlayAmbientEffect(uint16_t scene, uint8_t phase);
 enum class PlayRoutine : uint8_t { Ordinary, Round, Lover, None };
+// The sub-layer order of the name tags, first drawn first; entries 10..15 hold dancer slots.
+using PlayTagOrder = std::array<int32_t, 16>;
+PlayTagOrder PlayTagOrderAtStart();
+// Sorts the dancer entries so the farthest tag is drawn first and a nearer one covers it; a
+// slot without a dancer (no depth) goes before every dancer. Equal keys keep their order, so
+// tags at one depth do not swap from frame to frame.
+void PlaySortTagOrder(PlayTagOrder& order,
+                      const std::array<std::optional<float>, PLAY_SEATS>& depthBySlot);
 PlayRoutine PlayRoutineOf(uint8_t gameKind);

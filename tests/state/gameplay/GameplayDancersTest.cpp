@@ -440,3 +440,46 @@ TEST(PlayMainStep, MonsterGaugeAmbientAndRoutine) {
 }
 
 }  // namespace
+
+// The name tags' sub-layers: the farthest dancer's tag is drawn first, so a nearer one covers
+// it; sub-layers without a dancer go first and the entries 0..9 never move.
+TEST(PlayMainStep, NameTagsDrawFarthestFirst) {
+    using Depths = std::array<std::optional<float>, PLAY_SEATS>;
+    constexpr std::nullopt_t none = std::nullopt;
+    const PlayTagOrder start = PlayTagOrderAtStart();
+    EXPECT_EQ(start, (PlayTagOrder{15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+    struct Case {
+        const char*                 name;
+        Depths                      depth;
+        std::array<int32_t, PLAY_SEATS> tail;  // entries 10..15 after the sort
+    };
+    const Case cases[] = {
+        {"six at distinct depths", Depths{10.f, 60.f, 30.f, 50.f, 20.f, 40.f}, {1, 3, 5, 2, 4, 0}},
+        {"three dancers, three empty", Depths{100.f, 300.f, 200.f, none, none, none},
+         {5, 4, 3, 1, 2, 0}},
+        {"equal depths keep their order", Depths{50.f, 50.f, 50.f, 50.f, 50.f, 50.f},
+         {5, 4, 3, 2, 1, 0}},
+        {"nobody", Depths{}, {5, 4, 3, 2, 1, 0}},
+        {"one dancer behind the empty ones", Depths{none, none, none, none, none, -5.f},
+         {4, 3, 2, 1, 0, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayTagOrder order = start;
+        PlaySortTagOrder(order, c.depth);
+        EXPECT_TRUE(std::equal(order.begin(), order.begin() + 10, start.begin()));
+        EXPECT_TRUE(std::equal(order.begin() + 10, order.end(), c.tail.begin()));
+        PlayTagOrder again = order;
+        PlaySortTagOrder(again, c.depth);
+        EXPECT_EQ(again, order) << "a second frame at the same depths moves nothing";
+    }
+    {
+        SCOPED_TRACE("a dancer walking nearer moves after the others");
+        PlayTagOrder order = start;
+        Depths       depth{10.f, 20.f, 30.f, none, none, none};
+        PlaySortTagOrder(order, depth);
+        depth[2] = 5.f;
+        PlaySortTagOrder(order, depth);
+        EXPECT_TRUE(std::equal(order.begin() + 13, order.end(), std::array{1, 0, 2}.begin()));
+    }
+}
