@@ -20,6 +20,7 @@
 #include "world/TrailStrip.h"
 
 class CAvatarModel;
+class CBillboardSet;
 class CMotionResource;
 struct HierarchyBone;
 struct DancerHuntMarks;
@@ -234,6 +235,8 @@ public:
     uint8_t  companionApproach = 0, companionRetreat = 0, companionThird = 0;
     uint32_t companionMoveStart = 0;
     float    screenDepth        = 0.0f;
+    // The picture over the head; a child of the model, which frees it.
+    CBillboardSet* headBillboard = nullptr;
     uint8_t  gender             = 0;
     int32_t  companionKind      = 0;
     uint8_t  companionLevel     = DANCER_NONE;

@@ -44,6 +44,7 @@
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/room/StateRoom.h"
+#include "system/BillboardSet.h"
 #include "system/MotionPlayer.h"
 #include "system/WindowWnd.h"
 #include "testserver/TestServerProcess.h"
@@ -76,6 +77,13 @@ void ExpectDancersOnStage(CStateGameplay& play) {
         }
         const CMotionPlayer* const motion = dancer->GetModel()->GetHierarchy()->GetMotionPlayer();
         EXPECT_TRUE(motion->IsPlaying() && motion->GetMotion() != nullptr) << "the dancer stands still";
+        // Over the head a blank picture from the pack waits for an expression.
+        const CBillboardSet* const head = dancer->headBillboard;
+        ASSERT_NE(head, nullptr);
+        EXPECT_EQ(head->GetParent(), dancer->GetModel()) << "it follows the dancer";
+        ASSERT_EQ(head->GetBillboards().size(), 1u);
+        EXPECT_EQ(head->GetBillboards()[0]->width, 16.0f);
+        EXPECT_NE(head->GetTexFrame().texture, 0u) << "Expressions\\empty.an was not found";
     }
     // The local dancer wears the player's figure and its name tag stands over it, following it.
     const uint8_t own = session.seatSlot[PLAY_SEATS];

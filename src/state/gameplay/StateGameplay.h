@@ -24,6 +24,7 @@
 
 #include "IState.h"
 #include "net/Msg.h"
+#include "system/TextureMgr.h"
 #include "state/gameplay/StateGameplay_Reveal.h"
 #include "state/gameplay/StateGameplay_Session.h"
 
@@ -282,6 +283,7 @@ private:
     PlaySeatPlanInput SeatPlanInput() const;
     void              BuildSeatDancers(uint8_t seat, const PlaySeatPlace& place, PlayStage stage);
     void              LoadTrailPictures();
+    void              AddHeadBillboard(uint8_t slot, CDancer& dancer, bool round);
     void              DressHunterView(uint8_t seat, const CPlayerInfo& player);
     void              DressTargetView(uint8_t seat, const CPlayerInfo& player);
     void              CreateMonster();
@@ -392,6 +394,9 @@ private:
     std::unique_ptr<CChatTextList> m_chatMain, m_chatFriends, m_chatFamily;
     bool                           m_chatBound = false;
     bool                           m_angelChecked = false;  // the chart's end checked the tasks
+    // The head billboards' frames by slot, and the blank one they show at first.
+    std::array<std::vector<TexFrame>, PLAY_SEATS> m_headFrames;
+    TexFrame                                      m_blankHead{};
     // The name tags' sub-layer order, kept from frame to frame so the sort has little to move.
     std::array<int32_t, 16> m_tagOrder{};
 };

@@ -486,6 +486,8 @@ PlayRoutine PlayRoutineOf(uint8_t gameKind) {
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "system/PackFile.h"
+#include "system/BillboardSet.h"
+#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -738,6 +740,7 @@ void CStateGameplay::BuildSeatDancers(uint8_t seat, const PlaySeatPlace& place, 
     if (round && place.facing) {
         dancer->yaw = *place.facing;
     }
+    AddHeadBillboard(place.slot, *dancer, round);
     if (model == nullptr) {
         dancer->PlayIdle();
     }
@@ -747,6 +750,27 @@ void CStateGameplay::BuildSeatDancers(uint8_t seat, const PlaySeatPlace& place, 
     }
     m_session->Seat(seat, std::move(dancer));
     m_session->replays[seat] = std::move(replay);
+}
+
+// The picture over a slot dancer's head: blank until an expression is shown on it.
+void CStateGameplay::AddHeadBillboard(uint8_t slot, CDancer& dancer, bool round) {
+    CAvatarModel* const model = dancer.GetModel();
+    if (slot >= PLAY_SEATS || model == nullptr || g_pUIPicMgr == nullptr) {
+        return;
+    }
+    m_headFrames[slot].clear();
+    m_blankHead = g_pUIPicMgr->GetAnim("Expressions\\empty.an", &m_headFrames[slot]);
+    auto set    = std::unique_ptr<CBillboardSet>(CBillboardSet::New());
+    if (set == nullptr || set->CreateBillboard({}, {16, 16}) == nullptr) {
+        return;  // the pool is spent (logged); the dancer goes without
+    }
+    set->m_render.m_bucket    = 2;
+    set->m_render.m_srcBlend  = BlendFactor::SrcAlpha;
+    set->m_render.m_destBlend = BlendFactor::InvSrcAlpha;
+    set->SetTexFrame(m_blankHead);
+    set->SetPosition({15, 60, round ? 0.0f : -20.0f});
+    dancer.headBillboard = set.get();
+    model->AddChild(set.release());  // the model frees it with itself
 }
 
 void CStateGameplay::DressHunterView(uint8_t seat, const CPlayerInfo& player) {
