@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the release build (what
 # scripts/play.sh ships) and its tests, then one clang build with AddressSanitizer and
-# UndefinedBehaviorSanitizer that runs the same tests and every fuzz target, side by side, one
-# process per core. The fuzzing stage has a fixed wall budget, MARIVO_FUZZ_BUDGET seconds (120 by
+# UndefinedBehaviorSanitizer that runs the same tests and every fuzz target, side by side (two
+# test processes or one fuzz target per core). The fuzzing stage has a fixed wall budget, MARIVO_FUZZ_BUDGET seconds (120 by
 # default), shared by the targets: each gets budget x jobs / targets seconds, at least 3 and at
 # most 10; MARIVO_FUZZ_SECONDS sets one figure for every target instead. Warnings are errors here.
 # At its end, pass or fail, it prints the wall time of each stage and how many compiles the
@@ -111,8 +111,11 @@ fuzz() {
 stage setup scripts/setup.sh
 command -v ccache >/dev/null && ccache --zero-stats >/dev/null
 stage "release build" build release
-stage "release tests" ctest --preset release -j "$jobs"
+# Twice as many tests as cores: the walks spend most of their time in real-time waits (songs,
+# fades, the server's answers) asleep between frames, and would leave the cores idle.
+test_jobs=$((jobs * 2))
+stage "release tests" ctest --preset release -j "$test_jobs"
 stage "asan build" build asan
-stage "asan tests" ctest --preset asan -j "$jobs"
+stage "asan tests" ctest --preset asan -j "$test_jobs"
 stage "fuzzing" fuzz
 echo "all tests passed"

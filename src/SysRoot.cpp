@@ -600,9 +600,13 @@ void CSysRoot::MessageLoop() {
     // Presentation waits for the display where the driver gives sync; where it does not, the
     // pacer keeps an empty frame from spinning a core.
     const CPlatformWindow* const window = m_window->GetPlatformWindow();
-    m_pacer.SetRate(m_options.pacing == FramePacing::Display && window != nullptr
-                        ? window->GetRefreshRate()
-                        : 0);
+    int rate = 0;
+    if (m_options.pacing == FramePacing::Display && window != nullptr) {
+        rate = window->GetRefreshRate();
+    } else if (m_options.pacing == FramePacing::Fixed) {
+        rate = m_options.fixedRate;
+    }
+    m_pacer.SetRate(rate);
     for (;;) {
         if (m_started == 0) {
             Startup2();

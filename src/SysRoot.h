@@ -57,13 +57,15 @@ union SDL_Event;
 enum class FramePacing {
     Display,  // a frame at most once a refresh of the window's display
     None,     // frames back to back (tests)
+    Fixed,    // a frame at most `fixedRate` times a second, with or without a window (walks)
 };
 
 struct SysRootOptions {
     std::function<std::unique_ptr<CRenderDevice>()>          makeRenderDevice;  // null: OpenGL
     std::function<void()>                                    afterFrame;
     std::function<void(const char* event, const char* name)> lifetime;  // "create" / "delete"
-    FramePacing                                              pacing = FramePacing::Display;
+    FramePacing                                              pacing    = FramePacing::Display;
+    int                                                      fixedRate = 0;  // Hz, for Fixed
     std::filesystem::path                                    logPath;  // empty: the default
 };
 

@@ -67,7 +67,8 @@ void LoginWalk::Walk(HallGoal goal) {
         return made;
     };
     std::string where;  // the hall's page, code and walk step at the end
-    options.root.pacing           = FramePacing::None;
+    options.root.pacing           = FramePacing::Fixed;
+    options.root.fixedRate        = WALK_FRAME_RATE;
     options.reportError           = [&](const std::string& text) { failure = text; };
     options.root.afterFrame       = [&] {
         g_pSysRoot->SetActive(true);

@@ -90,7 +90,8 @@ void RoomWalk::Walk(RoomGoal goal) {
 
     EntryOptions options;
     options.root.makeRenderDevice = [] { return std::make_unique<CRecordingDevice>(); };
-    options.root.pacing           = FramePacing::None;
+    options.root.pacing           = FramePacing::Fixed;
+    options.root.fixedRate        = WALK_FRAME_RATE;
     options.reportError           = [&](const std::string& text) { failure = text; };
     options.root.afterFrame       = [&] {
         g_pSysRoot->SetActive(true);

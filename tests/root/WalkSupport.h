@@ -195,6 +195,13 @@ inline std::string MissingFilesInTheLog() {
     return MissingFilesIn(ReadWholeFile(CLogMgr::DefaultPath()));
 }
 
+// A walk's frames come as a player's display would give them: the client sleeps between them
+// instead of spinning a core, so the walks leave room for the tests beside them. A frame the
+// OpenGL device draws costs the software rasterizer about 50 ms of processor time: those walks
+// take half the rate, which their real-time waits never notice.
+constexpr int WALK_FRAME_RATE        = 60;
+constexpr int WALK_OPENGL_FRAME_RATE = 30;
+
 // The whole client on the sample installation folder.
 class CWalkFixture : public CProgramFixture {
 protected:
@@ -241,7 +248,9 @@ protected:
                 return made;
             };
         }
-        options.root.pacing     = FramePacing::None;
+        options.root.pacing     = FramePacing::Fixed;
+        options.root.fixedRate  = drawing == WalkDevice::Recording ? WALK_FRAME_RATE
+                                                                   : WALK_OPENGL_FRAME_RATE;
         options.reportError     = [&run](const std::string& text) { run.failure = text; };
         options.root.afterFrame = [&] {
             // The 3D hall and the song draw for many frames: the recording is dropped after
