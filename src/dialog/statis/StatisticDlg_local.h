@@ -97,7 +97,8 @@ void StatisShowLevelTask(int32_t level);
 bool StatisShowBanner(const char* control, const char* effect);
 // Rolls the experience labels up to the gains; `all` off leaves the total's label alone.
 void StatisRollExperience(uint32_t base, uint32_t bonus, bool all);
-// The pet's experience as a share of its level's need; 0 where the table has no need.
+// The pet's experience as a share of its level's need, at most 100; 0 where the table has no
+// need (a level of 0 or past the table).
 int32_t StatisPetPercent(uint32_t total, int32_t level);
 // The figure of a seated player's avatar in a row's head control: -1 no head, 0 the face
 // plate of `folder` standing in, 1 the figure.

@@ -2,6 +2,7 @@
 // buttons and notices, the online-time notice, the lucky draw, the level task, the banners and
 // experience rolls of the reveal, the rows' heads and the own row's boxes.
 
+#include <algorithm>
 #include <iterator>
 
 #include "2DControl/CtlAvtShow.h"
@@ -228,7 +229,11 @@ void StatisRollExperience(uint32_t base, uint32_t bonus, bool all) {
 
 int32_t StatisPetPercent(uint32_t total, int32_t level) {
     const int32_t need = CStatisticDlg::PetLevelNeed(level);
-    return need > 0 ? static_cast<int32_t>(uint64_t{total} * 100 / static_cast<uint32_t>(need)) : 0;
+    if (need <= 0) {
+        return 0;
+    }
+    // The bar ends at 100; a total far past the need must not wrap round to a small share.
+    return static_cast<int32_t>(std::min<uint64_t>(uint64_t{total} * 100 / static_cast<uint32_t>(need), 100));
 }
 
 // --- rows and the own row ------------------------------------------------------------------------
