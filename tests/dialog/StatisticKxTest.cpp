@@ -80,14 +80,14 @@ protected:
 
     CRecordingKxDlg& Open(uint8_t subMode = 0, bool spectatorSet = true) {
         m_dlg = std::make_unique<CRecordingKxDlg>(0);
-        return Setup(subMode, spectatorSet);
+        return Prepare(subMode, spectatorSet);
     }
     CRecordingKxDlg& OpenFamily(uint32_t scoreA, uint32_t scoreB) {
         const CStatisticDlg_KX::FamilyOutcome outcome = CStatisticDlg_KX::FamilyOutcomeOf(scoreA, scoreB);
         m_dlg = std::make_unique<CRecordingKxDlg>(0, outcome.result, outcome.emblem);
-        return Setup(CStatisticDlg_KX::SUB_FAMILY, true);
+        return Prepare(CStatisticDlg_KX::SUB_FAMILY, true);
     }
-    CRecordingKxDlg& Setup(uint8_t subMode, bool spectatorSet) {
+    CRecordingKxDlg& Prepare(uint8_t subMode, bool spectatorSet) {
         m_dlg->SetRoom(m_room);
         m_dlg->SetSubMode(subMode);
         m_dlg->SetGiftStock(m_stock);
@@ -206,7 +206,7 @@ TEST_F(StatisticKxTest, TheFirstRunTellsTheServerTheScreenIsShown) {
         m_sentFlags.clear();
         m_room.channelKind = c.channelKind;
         m_dlg = std::make_unique<CRecordingKxDlg>(c.levelPassed);
-        Setup(0, true).Run();
+        Prepare(0, true).Run();
         EXPECT_EQ(SentIds(), c.ids);
         ASSERT_FALSE(m_sent.empty());
         EXPECT_EQ(BeatBody(m_sent[0]), (std::vector<uint8_t>{0, c.levelPassed}));
