@@ -218,13 +218,7 @@ void CStatisticDlg::Create() {
         MarkClosed();
         return;
     }
-    if (g_pUIPicMgr != nullptr) {
-        g_pUIPicMgr->GetAnimList(m_folder + GRADE_FRAMES, &m_gradeFrames);
-    }
-    if (m_gradeFrames.size() < static_cast<size_t>(GRADE_COUNT)) {
-        MRV_LOG_WARNING("%s%s holds %zu grade pictures of %d", m_folder.c_str(), GRADE_FRAMES,
-                        m_gradeFrames.size(), GRADE_COUNT);
-    }
+    StatisLoadGradeFrames(m_folder, &m_gradeFrames);
     const bool plain = layout == LAYOUT_PLAIN;
     CreateMatchPanels();
     CreateKindPanels();
@@ -346,20 +340,9 @@ void CStatisticDlg::CreateKindPanels() {
     }
 }
 
+// A room kind whose screen the data lacks shows its rows on the plain screen.
 bool CStatisticDlg::LoadLayout(const std::string& layout) {
-    m_folder = layout.substr(0, layout.find_last_of('\\') + 1);
-    try {
-        if (g_pUIPicMgr != nullptr) {
-            g_pUIPicMgr->LoadPics(m_folder);  // once; later loads find it loaded
-        }
-        SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->LoadDialogLayout(layout.c_str(), true);
-    } catch (const CMrvException& e) {
-        // A room kind whose screen the data lacks shows its rows on the plain screen.
-        MRV_LOG_ERROR("the result screen has no layout %s: %s", layout.c_str(), e.what());
-        return false;
-    }
-    return true;
+    return StatisLoadLayout(layout, &m_folder);
 }
 
 void CStatisticDlg::BindRows() {

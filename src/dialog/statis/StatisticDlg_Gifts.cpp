@@ -18,26 +18,12 @@
 
 namespace {
 
-constexpr uint32_t ENVELOPE_SMALL   = 100965;
-constexpr uint32_t ENVELOPE_FAT     = 100966;
 constexpr uint32_t CHOCOLATE_DARK   = 101250;
 constexpr uint32_t CHOCOLATE_WHITE  = 101251;
-constexpr int32_t  COUNTERS         = 8;
 constexpr int32_t  REFUSAL_BOX_KIND = 1;
 
 // Price of the drop item by its index 1..3, in each currency.
 constexpr int32_t DROP_PRICES[3][3] = {{20000, 150, 2}, {20000, 150, 2}, {150000, 1000, 12}};
-
-enum Festive : uint8_t { FESTIVE_ENVELOPES = 1, FESTIVE_CHOCOLATES = 2, FESTIVE_ROSES = 3 };
-
-void ShowAndEnable(Ctl2D::CCtlEventSink* control, bool on) {
-    StatisShow(control, on);
-    StatisEnable(control, on);
-}
-
-void ShowAndEnable(const char* prefix, int32_t row, bool on) {
-    ShowAndEnable(StatisControlN(prefix, row + 1), on);
-}
 
 }  // namespace
 
@@ -48,46 +34,20 @@ bool CStatisticDlg::IsPlainRoom() const {
 }
 
 void CStatisticDlg::CreateGifts() {
-    ShowAndEnable(StatisControl("EquippedRedBag"), false);
-    for (const char* name : {"HadRedBagNotice", "RedBagNum", "FatRedBagNum", "HadFatRedBagNotice",
-                             "NotHadRedBagNotice", "ValentineNoticeNoGift", "ValentineNoticeHadGift"}) {
-        StatisShow(name, false);
-    }
     const uint8_t kind = m_room.festiveKind;
-    if (kind == FESTIVE_ENVELOPES) {
-        if (m_stock.equippedEnvelope == ENVELOPE_SMALL) {
-            StatisShow("EquippedRedBag", true);
-            StatisShow("HadRedBagNotice", true);
-            StatisShow("RedBagNum", true);
-            StatisSetNumber("RedBagNum", m_stock.smallEnvelopes);
-        } else if (m_stock.equippedEnvelope == ENVELOPE_FAT) {
-            StatisShow("EquippedRedBag", true);
-            StatisShow("HadFatRedBagNotice", true);
-            StatisShow("FatRedBagNum", true);
-            StatisSetNumber("FatRedBagNum", m_stock.fatEnvelopes);
-        } else {
-            StatisShow("NotHadRedBagNotice", true);
-        }
-    } else if (kind == FESTIVE_CHOCOLATES) {
-        StatisShow(m_stock.gifts == 0 ? "ValentineNoticeNoGift" : "ValentineNoticeHadGift", true);
-    }
-    m_notSeated = 1;
-    for (const CPlayerInfo* const player : m_room.seatPlayers) {
-        if (player != nullptr && TextOf(player->nickname) == m_room.localName) {
-            m_notSeated = 0;
-        }
-    }
+    StatisShowFestiveNotices(kind, m_stock);
+    m_notSeated = StatisSeatedPlayer(m_room.seatPlayers, m_room.localName) == nullptr ? 1 : 0;
     StatisShow("timer", true);
     StatisShow("timerWord", false);
-    for (int32_t k = 0; k < COUNTERS; ++k) {
+    for (int32_t k = 0; k < STATIS_COUNTERS; ++k) {
         StatisShow(StatisControlN("counter", k), false);
     }
     m_counterTime = Now();
-    if (kind == FESTIVE_ENVELOPES || kind == FESTIVE_CHOCOLATES) {
-        m_counter = COUNTERS - 1;
+    if (kind == STATIS_FESTIVE_ENVELOPES || kind == STATIS_FESTIVE_CHOCOLATES) {
+        m_counter = STATIS_COUNTERS - 1;
         StatisShow(StatisControlN("counter", m_counter), true);
-    } else if (kind == FESTIVE_ROSES) {
-        m_counter = COUNTERS - 1;
+    } else if (kind == STATIS_FESTIVE_ROSES) {
+        m_counter = STATIS_COUNTERS - 1;
         if (IsPlainRoom() || m_room.gameKind == STATIS_KIND_LOVER) {
             StatisShow("timer", false);
             StatisShow("timerWord", false);
@@ -104,17 +64,17 @@ void CStatisticDlg::CreateGifts() {
 
 void CStatisticDlg::ShowGiftCountdown(uint8_t flag) {
     m_giftCountdown = flag;
-    if (m_room.festiveKind != FESTIVE_ROSES) {
+    if (m_room.festiveKind != STATIS_FESTIVE_ROSES) {
         return;
     }
     if (flag != 0) {
-        StatisShow(StatisControlN("counter", COUNTERS - 1), true);
+        StatisShow(StatisControlN("counter", STATIS_COUNTERS - 1), true);
         StatisShow("timer", true);
         StatisShow("timerWord", true);
         return;
     }
     m_counter = 0;
-    for (int32_t k = 0; k < COUNTERS; ++k) {
+    for (int32_t k = 0; k < STATIS_COUNTERS; ++k) {
         StatisShow(StatisControlN("counter", k), false);
     }
     StatisShow("timer", false);
@@ -123,50 +83,41 @@ void CStatisticDlg::ShowGiftCountdown(uint8_t flag) {
 
 void CStatisticDlg::FillRowGifts(const StatisRow& row, int32_t index) {
     if (row.place == STATIS_NO_PLACE || row.nickname == m_room.localName) {
-        ShowAndEnable("redbaoS", index, false);
-        ShowAndEnable("redbaoB", index, false);
+        StatisShowAndEnable("redbaoS", index, false);
+        StatisShowAndEnable("redbaoB", index, false);
         return;
     }
     const uint8_t kind = m_room.festiveKind;
-    if (kind == FESTIVE_ENVELOPES) {
-        ShowAndEnable("redbaoS", index, m_stock.equippedEnvelope == ENVELOPE_SMALL);
-        ShowAndEnable("redbaoB", index, m_stock.equippedEnvelope == ENVELOPE_FAT);
+    if (kind == STATIS_FESTIVE_ENVELOPES) {
+        StatisShowEnvelopeButtons(index, m_stock);
         return;
     }
-    if (kind != FESTIVE_ROSES && !(kind == FESTIVE_CHOCOLATES && m_room.firstItemResult != 0)) {
+    if (kind != STATIS_FESTIVE_ROSES && !(kind == STATIS_FESTIVE_CHOCOLATES && m_room.firstItemResult != 0)) {
         return;
     }
-    const CPlayerInfo* seated = nullptr;
-    for (const CPlayerInfo* const player : m_room.seatPlayers) {
-        if (player != nullptr && TextOf(player->nickname) == row.nickname) {
-            seated = player;
-            break;
-        }
-    }
+    const CPlayerInfo* const seated = StatisSeatedPlayer(m_room.seatPlayers, row.nickname);
     const bool sameGender = seated != nullptr && (seated->gender != 0) == (m_stock.gender != 0);
-    if (kind == FESTIVE_ROSES) {
+    if (kind == STATIS_FESTIVE_ROSES) {
         if (sameGender) {
-            ShowAndEnable("GiftRose", index, false);
-            ShowAndEnable("GiftChocolate", index, false);
+            StatisShowAndEnable("GiftRose", index, false);
+            StatisShowAndEnable("GiftChocolate", index, false);
             return;
         }
-        ShowAndEnable("GiftRose", index, true);
+        StatisShowAndEnable("GiftRose", index, true);
         if (m_stock.gender == 0) {
-            ShowAndEnable("GiftChocolate", index, false);
+            StatisShowAndEnable("GiftChocolate", index, false);
         }
         return;
     }
     if (sameGender) {
-        ShowAndEnable("GiftRose", index, false);
+        StatisShowAndEnable("GiftRose", index, false);
     } else if (m_room.firstItemResult == 1) {
-        ShowAndEnable("GiftRose", index, true);
+        StatisShowAndEnable("GiftRose", index, true);
     }
 }
 
 void CStatisticDlg::HideGiftButtons(const char* prefix) {
-    for (int32_t i = 0; i < STATIS_ROWS; ++i) {
-        ShowAndEnable(prefix, i, false);
-    }
+    StatisHideRowButtons(prefix);
 }
 
 void CStatisticDlg::StepGifts(uint32_t now) {
@@ -174,20 +125,20 @@ void CStatisticDlg::StepGifts(uint32_t now) {
         return;
     }
     const uint8_t kind = m_room.festiveKind;
-    if (kind == FESTIVE_ENVELOPES) {
+    if (kind == STATIS_FESTIVE_ENVELOPES) {
         if (m_stock.smallEnvelopes <= 0) {
             HideGiftButtons("redbaoS");
         }
         if (m_stock.fatEnvelopes <= 0) {
             HideGiftButtons("redbaoB");
         }
-    } else if (kind == FESTIVE_CHOCOLATES && m_stock.gifts <= 0) {
+    } else if (kind == STATIS_FESTIVE_CHOCOLATES && m_stock.gifts <= 0) {
         HideGiftButtons("GiftRose");
         HideGiftButtons("GiftChocolate");
-    } else if (kind == FESTIVE_ROSES && m_room.firstItemResult == 0) {
+    } else if (kind == STATIS_FESTIVE_ROSES && m_room.firstItemResult == 0) {
         HideGiftButtons("GiftRose");
     }
-    if (kind >= FESTIVE_ENVELOPES && kind <= FESTIVE_ROSES && m_stage > STAGE_ROWS && m_counter >= 0 &&
+    if (kind >= STATIS_FESTIVE_ENVELOPES && kind <= STATIS_FESTIVE_ROSES && m_stage > STAGE_ROWS && m_counter >= 0 &&
         ClockElapsed(m_counterTime, now) > GIFT_TICK_MS) {
         StatisShow(StatisControlN("counter", m_counter), false);
         --m_counter;
@@ -218,12 +169,12 @@ void CStatisticDlg::EndGiftPhase() {
         }
     };
     switch (m_room.festiveKind) {
-        case FESTIVE_ENVELOPES:
+        case STATIS_FESTIVE_ENVELOPES:
             disable("redbaoS");
             disable("redbaoB");
             GameSend(CMsg(MSG_GIFT_ENVELOPE_OVER), 0);
             break;
-        case FESTIVE_CHOCOLATES:
+        case STATIS_FESTIVE_CHOCOLATES:
             disable("GiftRose");
             disable("GiftChocolate");
             StatisShow("WinSendDlg", false);
@@ -241,37 +192,11 @@ void CStatisticDlg::EndGiftPhase() {
 
 // The name in the row of a gift button: its name ends with the row's digit 1..6.
 std::string CStatisticDlg::ReceiverOf(const Ctl2D::CCtlEventSink* sender, int32_t* index) const {
-    *index = -1;
-    if (sender == nullptr || sender->GetName().empty()) {
-        return {};
-    }
-    const char digit = sender->GetName().back();
-    if (digit < '1' || digit > '0' + STATIS_ROWS) {
-        return {};
-    }
-    *index = digit - '1';
-    const Ctl2D::CCtlLabel* const nick = m_rows[*index].nick;
-    return nick != nullptr ? nick->GetText() : std::string();
+    return StatisReceiverOf(sender, index);
 }
 
 void CStatisticDlg::OnRedEnvelope(int32_t, Ctl2D::CCtlEventSink* sender, uint32_t) {
-    int32_t           index    = -1;
-    const std::string receiver = ReceiverOf(sender, &index);
-    const std::string& name    = sender != nullptr ? sender->GetName() : receiver;
-    if (index < 0 || name.size() < 2) {
-        return;
-    }
-    const bool fat = name[name.size() - 2] == 'B';
-    ShowAndEnable(sender, false);
-    CMsg msg(MSG_GIFT_ENVELOPE);
-    StatisWriteDword(msg, fat ? ENVELOPE_FAT : ENVELOPE_SMALL);
-    msg << receiver;
-    GameSend(msg, 0);
-    if (fat) {
-        StatisSetNumber("FatRedBagNum", --m_stock.fatEnvelopes);
-    } else {
-        StatisSetNumber("RedBagNum", --m_stock.smallEnvelopes);
-    }
+    StatisGiveEnvelope(sender, m_stock);
 }
 
 void CStatisticDlg::OnGiftChocolate(int32_t, Ctl2D::CCtlEventSink* sender, uint32_t) {
@@ -281,7 +206,7 @@ void CStatisticDlg::OnGiftChocolate(int32_t, Ctl2D::CCtlEventSink* sender, uint3
         return;
     }
     m_chocolateRow = index;
-    ShowAndEnable("GiftChocolate", index, false);
+    StatisShowAndEnable("GiftChocolate", index, false);
     CMsg msg(MSG_GIFT_CHOCOLATE);
     StatisWriteDword(msg, m_stock.gender != 0 ? CHOCOLATE_WHITE : CHOCOLATE_DARK);
     msg << receiver;

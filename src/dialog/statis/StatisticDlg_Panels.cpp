@@ -28,9 +28,6 @@
 
 namespace {
 
-constexpr int32_t  HEAD_MOTION       = 21;
-constexpr float    HEAD_SCALE        = 0.9f;
-constexpr const char* HEAD_FALLBACK  = "nohead.an";
 constexpr int32_t  DROP_BOX_KIND    = 10;
 constexpr int32_t  QUESTION_BOX_KIND = 6;
 constexpr int32_t  OUTCOME_BOX_KIND   = 0;
@@ -199,43 +196,10 @@ void CStatisticDlg::FillRowExtras(const StatisRow& row, int32_t index) {
 }
 
 void CStatisticDlg::FillHead(const StatisRow& row, int32_t index) {
-    auto* const head = dynamic_cast<Ctl2D::CCtlAvtShow*>(StatisControlN("PlayerHead", index + 1));
-    if (head == nullptr) {
-        return;
+    const int32_t shown = StatisFillHead(m_room.seatPlayers, row, index, m_folder);
+    if (shown >= 0) {
+        m_headShown[index] = shown;
     }
-    const CPlayerInfo* player = nullptr;
-    for (const CPlayerInfo* const seated : m_room.seatPlayers) {
-        if (seated != nullptr && TextOf(seated->nickname) == row.nickname) {
-            player = seated;
-            break;
-        }
-    }
-    if (player == nullptr) {
-        return;  // no seat of that name: no head
-    }
-    head->SetViewMode(0);
-    CAvatarModel* model = nullptr;
-    try {
-        SetCurrentPack("Datas\\Avatar.bin");
-        model = CreatePlayerAvatar(*player, false, true, false);
-    } catch (const CMrvException& e) {
-        MRV_LOG_WARNING("no head for %s: %s", row.nickname.c_str(), e.what());
-        model = nullptr;
-    }
-    SetCurrentPack("Datas\\UI.bin");
-    if (model == nullptr) {
-        // The figure cannot be built: a plain face plate stands in for it.
-        const CPicFolderScope folder(m_folder);
-        head->SetItemImage(HEAD_FALLBACK);
-        head->Show(true);
-        m_headShown[index] = 0;
-        return;
-    }
-    head->SetModel(model, player->gender == 1 ? 1 : 0);
-    head->rootScale = HEAD_SCALE;
-    head->SetMotion(HEAD_MOTION, 1);
-    head->Show(true);
-    m_headShown[index] = 1;
 }
 
 // --- the own row ---------------------------------------------------------------------------------

@@ -15,23 +15,11 @@
 
 namespace {
 
-constexpr uint32_t EXP_WAIT_MS      = 1500;
-constexpr uint32_t EXP_ROLL_WAIT_MS = 500;
-constexpr uint32_t BANNER_WAIT_MS   = 500;
-constexpr uint32_t LUCKY_WAIT_MS    = 300;
-constexpr uint32_t TASK_WAIT_MS     = 500;
-constexpr uint32_t NOTICE_MS        = 60000;
-constexpr uint32_t LUCKY_STEP_MS    = 100;
-
-constexpr const char* ONLINE_NOTICES[] = {
-    "您已进入不健康游戏时间，为了您的健康，请您立即下线休息。如不下线，您的身体将受到损害，"
-    "您的收益已降为零，直到您的累计下线时间满5小时后，才能恢复正常。",
-    "您已经进入疲劳游戏时间，您的游戏收益将降为正常值的50％，为了您的健康，请尽快下线休息，"
-    "做适当身体活动，合理安排学习生活",
-    "您累计在线时间已满3小时，请您下线休息，做适当身体活动",
-    "您累计在线时间已满2小时",
-    "您累计在线时间已满1小时",
-};
+constexpr uint32_t EXP_WAIT_MS      = STATIS_EXP_WAIT_MS;
+constexpr uint32_t EXP_ROLL_WAIT_MS = STATIS_EXP_ROLL_WAIT_MS;
+constexpr uint32_t BANNER_WAIT_MS   = STATIS_BANNER_WAIT_MS;
+constexpr uint32_t LUCKY_WAIT_MS    = STATIS_LUCKY_WAIT_MS;
+constexpr uint32_t TASK_WAIT_MS     = STATIS_TASK_WAIT_MS;
 
 }  // namespace
 
@@ -64,27 +52,17 @@ void CStatisticDlg::StepNotice(uint32_t now) {
     if (m_noticeFlag == -1 || g_pMrvUIMgr == nullptr) {
         return;
     }
-    const uint32_t spent = ClockElapsed(m_noticeStart, now);
-    if (spent > NOTICE_MS) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (!StatisStepNotice(m_noticeKind, m_noticeStart, now)) {
         m_noticeFlag = -1;
-        return;
-    }
-    if (m_noticeKind >= 0 && m_noticeKind < static_cast<int32_t>(std::size(ONLINE_NOTICES))) {
-        const int32_t seconds = static_cast<int32_t>((NOTICE_MS - spent) / 1000 + 1);
-        g_pMrvUIMgr->SetMessageString(
-            StatisFormat("%s (%ds)", Gbk(ONLINE_NOTICES[m_noticeKind]).c_str(), seconds));
     }
 }
 
 void CStatisticDlg::StepLuckyRoll(uint32_t now) {
-    if (m_luckyRolling == 0 || ClockElapsed(m_luckyTime, now) < LUCKY_STEP_MS) {
+    if (m_luckyRolling == 0 || !StatisLuckyRollDue(m_luckyTime, now)) {
         return;
     }
     m_luckyTime = now;
-    // Only a show of chance: the number that counts is the server's.
-    m_rollSeed = m_rollSeed * 214013u + 2531011u + now;
-    StatisSetNumber("bai", static_cast<int32_t>((m_rollSeed >> 16) % 1000));
+    StatisRollLucky(&m_rollSeed, now);
 }
 
 void CStatisticDlg::StepReveal(uint32_t now) {
@@ -154,9 +132,8 @@ void CStatisticDlg::StepExperience() {
         }
         auto* const bar  = StatisControlAs<Ctl2D::CCtlProgressBar>("pro_exp");
         StatisShow(bar, true);
-        const int32_t need = PetLevelNeed(static_cast<int32_t>(m_petLevel));
-        const auto percent = [need](uint32_t total) {
-            return need > 0 ? static_cast<int32_t>(uint64_t{total} * 100 / static_cast<uint32_t>(need)) : 0;
+        const auto percent = [this](uint32_t total) {
+            return StatisPetPercent(total, static_cast<int32_t>(m_petLevel));
         };
         if (m_petExpGain == 0) {
             if (bar != nullptr) {
@@ -196,16 +173,7 @@ void CStatisticDlg::StepExperience() {
         m_stage = STAGE_BANNER;
         return;
     }
-    const uint32_t base = m_baseGain > EXP_ROLL_CAP ? EXP_ROLL_CAP : m_baseGain;
-    for (const auto& [name, value] : {std::pair{"exp", base}, std::pair{"expadd", m_bonusGain},
-                                      std::pair{"expall", base + m_bonusGain}}) {
-        if (auto* const number = StatisControlAs<Ctl2D::CCtlNumLabel>(name)) {
-            number->SetAnimating(true);
-            number->RollTo(static_cast<int32_t>(value));
-        } else {
-            StatisSetNumber(name, static_cast<int32_t>(value));
-        }
-    }
+    StatisRollExperience(m_baseGain, m_bonusGain, true);
     m_stage = STAGE_EXP_ROLL;
 }
 
@@ -220,11 +188,7 @@ void CStatisticDlg::StepBanner() {
             }
         }
         const auto banner = [](const char* control, const char* effect) {
-            Ctl2D::ICtlEffect* const scale = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindEffect(effect) : nullptr;
-            if (scale != nullptr) {
-                StatisShow(control, true);
-                StatisRestartEffect(scale);
-            }
+            StatisShowBanner(control, effect);
         };
         if (m_spectator == 0) {
             if (m_win != 0 && m_room.subKind == STATIS_SUB_BADGE) {
@@ -255,11 +219,7 @@ void CStatisticDlg::StepLucky() {
         m_luckyRolling == 0) {
         return;
     }
-    StatisSetNumber("bai", static_cast<int32_t>(m_luckyNumber));
     PlaySound(SOUND_LUCKY);
-    StatisEnable("close", true);
-    StatisShow("hua", false);
-    StatisSetText("hqian", StatisFormat("%u", m_luckyNumber));
-    StatisShow("hqian", true);
+    StatisRevealLucky(m_luckyNumber);
     m_luckyRolling = 0;
 }

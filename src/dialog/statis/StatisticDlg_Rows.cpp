@@ -19,22 +19,12 @@
 
 namespace {
 
-constexpr uint32_t ROW_NAME_COLOURS[] = {0xfffffecf, 0xffffa500, 0xff4fe400, 0xff53c8ff};
-
 // Lowest hit rate of each grade frame after the first (exactly 100).
 constexpr float GRADE_FLOORS[] = {95, 92, 90, 85, 80, 75, 70, 68, 65, 62,
                                   60, 58, 55, 52, 50, 40, 30, 20, 10};
 
-constexpr int32_t LEVEL_BOX_KIND   = 15;
-constexpr int32_t AWARD_BOX_KIND   = 10;
 constexpr int32_t CERTIFIED_BOX_KIND = 14;
-constexpr uint32_t AWARD_ITEMS[]   = {100905, 100906, 1120001, 1120002};  // by award kind 1..4
 constexpr int32_t NOTICE_BOX_KIND  = 0;
-constexpr int32_t LEVEL_BOX_LOWEST = 6;
-constexpr int32_t LEVEL_BOX_BELOW  = 191;
-
-// The last quarter-hour count a notice was shown for, for the whole run.
-int32_t s_lastNoticeQuarter = 0;
 
 int32_t ClampToInt(uint32_t value) {
     return value > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(value);
@@ -194,7 +184,7 @@ void CStatisticDlg::FillRow(StatisRow& row, int32_t index) {
     }
     if (c.nick != nullptr) {
         c.nick->SetText(row.nickname);
-        c.nick->SetTextColour(ROW_NAME_COLOURS[row.colour < 4 ? row.colour : 0]);
+        c.nick->SetTextColour(StatisNameColour(row.colour));
     }
     StatisSetNumber(c.perfect, ClampToInt(row.perfect));
     StatisSetNumber(c.cool, ClampToInt(row.cool));
@@ -287,9 +277,7 @@ void CStatisticDlg::FillOwnValues(const StatisRow& row) {
     if (local != nullptr) {
         m_localLevel = local->level;
     }
-    if (m_localLevel >= LEVEL_BOX_LOWEST && m_localLevel < LEVEL_BOX_BELOW && row.levelUp != 0 &&
-        g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBoxEx(LEVEL_BOX_KIND, m_localLevel, 0, 0, 0);
+    if (row.levelUp != 0 && StatisOpenLevelBox(m_localLevel)) {
         PlaySound(SOUND_LEVEL_BOX);
     }
 }
@@ -322,20 +310,13 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
     }
     if (row.nickname == m_room.localName && g_pMrvUIMgr != nullptr) {
         if (m_room.gameKind == STATIS_KIND_FAMILY && m_ownFamily != 0 && m_emblemCount != 0) {
-            if (auto* const emblem = StatisControlAs<Ctl2D::CCtlStatic>("emblemshow");
-                emblem != nullptr && emblem->GetBackground() != nullptr) {
-                const CPicFolderScope folder("Emblem\\");
-                emblem->GetBackground()->SetAnimation(StatisFormat("big%d.an", m_emblemPicture));
-            }
-            StatisShow("GetEmblem", true);
-            StatisSetText("emblemnum", StatisFormat("X%d", m_emblemCount));
+            StatisShowEmblem(m_emblemPicture, m_emblemCount);
         }
         FillOwnAwards();
         if (row.awardKind >= 1 && row.awardKind <= 4 && m_partnerChannel == 0 &&
             m_room.laterItemResult == 0 && row.certificationPassed == 0) {
             PlaySound(SOUND_AWARD);
-            g_pMrvUIMgr->OpenMessageBox(AWARD_BOX_KIND, 0, 0, 0);
-            g_pMrvUIMgr->ShowMessageItemCode(AWARD_ITEMS[row.awardKind - 1]);
+            StatisOpenAwardBox(row.awardKind);
         }
         if (m_room.subKind == STATIS_SUB_BADGE && row.certificationPassed != 0) {
             if (m_certifiedShown == 0) {
@@ -352,7 +333,7 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
         }
         FillPartnerOutcome(row);
         if (m_partnerChannel == 0 && row.noticeOff == 0) {
-            const int32_t kind = OnlineNoticeKind(row.onlineMinutes, &s_lastNoticeQuarter);
+            const int32_t kind = StatisOnlineNotice(row.onlineMinutes);
             if (kind >= 0) {
                 m_noticeKind  = kind;
                 m_noticeFlag  = 0;

@@ -60,11 +60,5 @@ const char* CStatisticDlg::MissionLine(int32_t level, int32_t line) {
 }
 
 void CStatisticDlg::ShowLevelTask() {
-    StatisSetText("Notice0", Gbk("注意：在任务没有完成之前进行的"));
-    StatisSetText("Notice1", Gbk("游戏将不再获得经验值。"));
-    for (int32_t line = 0; line < 2; ++line) {
-        if (const char* const text = MissionLine(m_localLevel, line)) {
-            StatisSetText(line == 0 ? "Mission0" : "Mission1", Gbk(text));
-        }
-    }
+    StatisShowLevelTask(m_localLevel);
 }

@@ -72,6 +72,7 @@ struct StatisRow {
     uint32_t onlineMinutes = 0;
     uint32_t luckyNumber = 0;
     uint32_t petExpGain = 0, petFood = 0, petMood = 0, petExpTotal = 0;
+    uint32_t petScore = 0;  // the beat battle's pet score
     int32_t  degreePoints = 0;  // the change
     int32_t  huntExp = 0;       // gained in this song
     int16_t  partnerLevel = 0;
