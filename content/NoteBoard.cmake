@@ -16,7 +16,7 @@ function(write_list path)
 endfunction()
 
 # Receptors: two idle shades a lane; five press frames a lane. Six lanes have narrower keys of
-# their own under Six\.
+# their own under Six\, the hunt's seven narrow lanes their bars under Nuvo\.
 function(write_receptors prefix last folder)
   set(idle)
   set(press)
@@ -31,6 +31,7 @@ function(write_receptors prefix last folder)
 endfunction()
 write_receptors("" 6 "")
 write_receptors(Six 5 "Six\\")
+write_receptors(Nuvo 6 "Nuvo\\")
 
 # Notes: blocks of (4 frames x lanes) pictures; block 1 is the long-note body, the others
 # (heads, tails, eighths, sixteenths, marks) show the lane's note.
@@ -40,6 +41,8 @@ foreach(lanes 4 6 7)
   set(folder "")
   if(lanes EQUAL 6)
     set(folder "Six\\")
+  elseif(lanes EQUAL 7)
+    set(folder "Nuvo\\")
   endif()
   set(notes)
   foreach(i RANGE ${last})
@@ -84,6 +87,8 @@ function(write_dgn name lanes)
   set(prefix "")
   if(lanes EQUAL 6)
     set(prefix Six)
+  elseif(lanes EQUAL 7)
+    set(prefix Nuvo)
   endif()
   file(WRITE ${note_dir}/${name}
        "Receptor\\${prefix}Receptors.an\r\nNotes\\Notes${lanes}.an\r\nReceptor\\${prefix}Press.an\r\n")
@@ -131,7 +136,8 @@ foreach(entry "Grade;Perfect;21" "Grade;Cool;21" "Grade;Good;21" "Grade;Miss;21"
               "Hit;Release;4" "Hit;Special;4" "Item;Shield;5" "Item;Rain;15" "Item;Gain0;2"
               "Item;Gain1;2" "Item;Gain2;2" "Item;Gain3;2" "Countdown;Ready;10"
               "Countdown;Go;10" "Banner;Round;1" "Banner;Stage;1" "Banner;Number0;7"
-              "Banner;Number1;7" "Banner;Number2;7")
+              "Banner;Number1;7" "Banner;Number2;7" "Grade/Nuvo;Perfect;21" "Grade/Nuvo;Cool;21"
+              "Grade/Nuvo;Good;21" "Grade/Nuvo;Miss;21" "Grade/Nuvo;Combo;21")
   list(GET entry 0 folder)
   list(GET entry 1 name)
   list(GET entry 2 count)
@@ -146,13 +152,18 @@ write_list(${effect_dir}/Digits/Digits.an ${digits})
 # A stage match's banner list stands at the pack's root.
 write_list(${effect_dir}/matchroundstage.an "Banner\\Stage.png")
 
-# Effect list files: line k is animation k of the layer (an empty line, an empty list).
+# Effect list files: line k is animation k of the layer (an empty line, an empty list). The
+# hunt's narrow board (seven lanes) has smaller grade words of its own under Grade\Nuvo\.
 function(write_dge name lanes)
+  set(grade "Grade")
+  if(lanes EQUAL 7)
+    set(grade "Grade\\Nuvo")
+  endif()
   set(lines "" "" "Hit\\Hit${lanes}.an" "Hit\\Special.an" "Item\\Shield.an" "Item\\Rain.an"
-            "Grade\\Perfect.an" "Grade\\Cool.an" "Grade\\Good.an" "Grade\\Miss.an" ""
-            "Grade\\Combo.an" "Digits\\Digits.an" "Hit\\Release.an" "Countdown\\Ready.an"
+            "${grade}\\Perfect.an" "${grade}\\Cool.an" "${grade}\\Good.an" "${grade}\\Miss.an" ""
+            "${grade}\\Combo.an" "Digits\\Digits.an" "Hit\\Release.an" "Countdown\\Ready.an"
             "Countdown\\Go.an" "Banner\\Round.an" "Banner\\Stage.an" "Item\\Gain0.an"
-            "Item\\Gain1.an" "Item\\Gain2.an" "Item\\Gain3.an" "Grade\\Perfect.an" ""
+            "Item\\Gain1.an" "Item\\Gain2.an" "Item\\Gain3.an" "${grade}\\Perfect.an" ""
             "Banner\\Number0.an" "Digits\\Digits.an" "Banner\\Number1.an" "Digits\\Digits.an"
             "Banner\\Number2.an" "Digits\\Digits.an")
   string(REPLACE ";" "\r\n" body "${lines}")

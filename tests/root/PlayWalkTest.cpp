@@ -470,6 +470,8 @@ TEST_F(PlayModeWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStriking) {
                     CAvatarModel* const model = monster->GetCompanion();
                     EXPECT_TRUE(model != nullptr && model->GetPart(1) != nullptr);
                     EXPECT_TRUE(model != nullptr && g_pSceneMgr->GetRoot()->IsAncestorOf(model));
+                    // The hunt's stage lights it: without its scene, only the ambient would.
+                    EXPECT_TRUE(HoldsColouredLight(g_pSceneMgr->GetRoot()));
                     EXPECT_TRUE(monster->GetHuntPanel() != nullptr && monster->GetHuntPanel()->IsShown());
                     step = Step::Done;
                 }

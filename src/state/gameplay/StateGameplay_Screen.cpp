@@ -649,7 +649,11 @@ void CPlayScreen::BuildGauges() {
         Show(score, false);
     }
     if (own) {
-        for (const char* name : {"MyCurRank", "PlayerCount", "WinMyHp", "WinRank"}) {
+        // A hunt ranks no one by place: its layout has no own-rank line.
+        for (const char* name : {"MyCurRank", "PlayerCount"}) {
+            Find(name, s.subKind != 2);
+        }
+        for (const char* name : {"WinMyHp", "WinRank"}) {
             Find(name);
         }
     }
@@ -993,6 +997,7 @@ void CPlayScreen::Bind(PlayServices& services, PlayHooks& hooks) {
     };
     hooks.showOwnScore = [this](uint32_t score) {
         const char* const name = m_setup.subKind == 1 || m_setup.subKind == 3 ? "myscore_degree"
+                                 : m_setup.subKind == 2                       ? "myscore_Moster"
                                  : m_setup.keyMode == 6                       ? "myNUVOscore"
                                                                               : "myscore";
         if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(Control(name))) {

@@ -58,11 +58,13 @@ class PlayScreenTest : public CNoticeFixture {
 protected:
     PlayScreenTest() {
         for (const char* set :
-             {"GamePlay/PlayNormal", "GamePlay/PlayAngle", "GamePlay/HongBao", "Arrow"}) {
+             {"GamePlay/PlayNormal", "GamePlay/PlayAngle", "GamePlay/PlayMonsterHunter",
+              "GamePlay/HongBao", "Arrow"}) {
             PrepareSet(set);
         }
         for (const char* layout :
-             {"GamePlay/PlayNormal/GamePlayNormal.xml", "GamePlay/PlayAngle/GamePlayAngle.xml"}) {
+             {"GamePlay/PlayNormal/GamePlayNormal.xml", "GamePlay/PlayAngle/GamePlayAngle.xml",
+              "GamePlay/PlayMonsterHunter/GamePlayMosterHunter.xml"}) {
             PrepareLayout(layout);
         }
         for (int i = 0; i < 6; ++i) {
@@ -427,6 +429,46 @@ TEST_F(PlayScreenTest, TheBoundHooksFillTheRankPanelAndTheScore) {
     EXPECT_EQ(name->GetTextColour(), 0xFFFEFF96u);  // the local player's colour
     for (int r = 0; r < 6; ++r) {
         EXPECT_FALSE(Shown("hp" + std::to_string(r) + "_progress")) << r;
+    }
+}
+
+// Each layout's own score shows the player's score; a hunt, which ranks no one by place, shows
+// no own rank, while a plain song shows it over the player count.
+TEST_F(PlayScreenTest, TheOwnScoreOfEachLayoutShowsTheScoreAndOnlyAPlainSongARank) {
+    struct Case {
+        const char* what;
+        uint8_t     subKind;
+        uint8_t     keyMode;
+        const char* score;  // the control that shows the player's score
+        bool        rank;   // the own rank shows (the degree play's has no own gauge)
+    };
+    for (const Case& c : {Case{"plain", 0, 0, "myscore", true},
+                          Case{"hunt", 2, 0, "myscore_Moster", false},
+                          Case{"degree", 3, 6, "myscore_degree", false}}) {
+        SCOPED_TRACE(c.what);
+        PlayScreenSetup setup;
+        setup.subKind = c.subKind;
+        setup.keyMode = c.keyMode;
+        Build(setup);
+        PlayServices services;
+        PlayHooks    hooks;
+        screen->Bind(services, hooks);
+        hooks.showOwnScore(450);
+        auto* const score = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control(c.score));
+        ASSERT_NE(score, nullptr);
+        EXPECT_EQ(score->GetShownValue(), 450);
+
+        session->slots[0]->score = 450;
+        session->UpdateRanking();
+        hooks.refreshRankPanel();
+        auto* const rank = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control("MyCurRank"));
+        if (c.subKind == 2) {
+            EXPECT_EQ(rank, nullptr) << "a stale own rank would stand in the hunt's ranking";
+            EXPECT_EQ(screen->Control("PlayerCount"), nullptr);
+        } else if (c.rank) {
+            ASSERT_NE(rank, nullptr);
+            EXPECT_EQ(rank->GetShownValue(), 1);
+        }
     }
 }
 
