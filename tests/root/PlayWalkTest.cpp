@@ -34,6 +34,7 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlNumLabel.h"
+#include "2DControl/CtlProgressBar.h"
 #include "avatar/Dancer.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/PlayerInfo.h"
@@ -435,18 +436,20 @@ TEST_F(PlayModeWalk, AMoveUpSongReportsItsSegmentsToTheServer) {
     EXPECT_GE(reports, SEGMENTS) << out;
 }
 
-TEST_F(PlayModeWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStriking) {
+TEST_F(PlayModeWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStrikingThenItsResults) {
     // The sandbox's hunt: a monster of 400 life, a tenth lost with each report, a 60 % strike
-    // answering the third.
+    // answering the third; its results carry the hunt's experience, read on the hunt's own
+    // result screen before the player goes back to the room.
     constexpr int32_t FULL_LIFE = 400, STRUCK_LIFE = FULL_LIFE - 3 * FULL_LIFE / 10;
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}, {"room_kind", "2"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Approach, Playing, Done };
+    enum class Step { Approach, Playing, Result, Back, Done };
     CSongApproach approach;
     Step          step     = Step::Approach;
     bool          critical = false;
+    CResultRest   rest;
     const WalkRun run      = RunWalk(server, PLAY_LIMIT, [&](int settled) {
         switch (step) {
             case Step::Approach:
@@ -473,16 +476,37 @@ TEST_F(PlayModeWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStriking) {
                     // The hunt's stage lights it: without its scene, only the ambient would.
                     EXPECT_TRUE(HoldsColouredLight(g_pSceneMgr->GetRoot()));
                     EXPECT_TRUE(monster->GetHuntPanel() != nullptr && monster->GetHuntPanel()->IsShown());
-                    step = Step::Done;
+                    step = Step::Result;
                 }
                 break;
             }
+            case Step::Result: {
+                CStateGameplay* const             play = PlayState();
+                const Ctl2D::CCtlEventSink* const ok   = g_pMrvUIMgr->FindControl("ok");
+                const CStatisticDlg* const        result =
+                    play != nullptr ? play->GetResultDialog() : nullptr;
+                if (rest.Step(result, "the hunt's result screen") && ok != nullptr &&
+                    !ok->IsDisabled()) {
+                    const auto* const bar = dynamic_cast<const Ctl2D::CCtlProgressBar*>(
+                        g_pMrvUIMgr->FindControl("Monster_exp"));
+                    EXPECT_TRUE(bar != nullptr && bar->IsShown()) << "no hunt experience bar";
+                    PushClick(RESULT_OK);
+                    step = Step::Back;
+                }
+                break;
+            }
+            case Step::Back:
+                if (Running(STATE_ROOM)) {
+                    step = Step::Done;
+                }
+                break;
             case Step::Done:
                 break;
         }
         return step == Step::Done;
     });
     const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    rest.ReportProblems();
     EXPECT_TRUE(critical) << out;
 }
 

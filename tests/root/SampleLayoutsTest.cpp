@@ -81,6 +81,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"Statis\\ItemStatistic\\MrvItemStatistic.xml", Rest::PlayWalk},
     {"Statis\\MoveUpStatistic\\MrvMoveUpStatistic.xml", Rest::NotYet},
     {"Statis\\Statistic\\MrvStatistic.xml", Rest::PlayWalk},
+    {"Statis\\StatisticHunter\\MrvStatisticMonster.xml", Rest::PlayWalk},
     {"Statis\\Statistic_KX\\MrvStatistic_KX.xml", Rest::NotYet},  // no beat-battle play state yet
     {"Statis\\Statistic_KX_Pet\\MrvStatistic_KX_Pet.xml", Rest::NotYet},
     {"Teaching\\MrvGamePlay.xml", Rest::AsLoaded},

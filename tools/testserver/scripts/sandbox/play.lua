@@ -143,9 +143,11 @@ end)
 
 -- The song's last report (4129, its bonus count) ends the song: the results of the one player
 -- (4018) from the counts the reports added up, place 1, the score the PERFECT and COOL notes
--- make; a move-up room's results carry its hit counts too. An item battle's rows carry each
--- dancer's item bonus, and the sample player who fought the player there has a row of its own.
+-- make; a move-up room's results carry its hit counts too, a hunt room's the hunt experience
+-- and whether the monster fell. An item battle's rows carry each dancer's item bonus, and the
+-- sample player who fought the player there has a row of its own.
 local ITEM_BONUS = 50  -- per item the player used
+local HUNT_EXP = 30    -- per song, for the result screen's hunt bar
 local items_used = 0
 local function result_row(w, seat, t, place, item_bonus)
   w:byte(seat)
@@ -157,7 +159,10 @@ local function result_row(w, seat, t, place, item_bonus)
   if PLAY_STYLE == 3 then  -- move-up: no GOOD, the hits of the two kinds, no extras
     w:dword(0):dword(t.perfect):dword(t.cool):dword(0):dword(0)
   end
-  w:byte(0)
+  w:byte(0)  -- no award
+  if current_room and current_room.hunt then
+    w:dword(HUNT_EXP):byte(monster_life <= 0 and 1 or 0)
+  end
   w:byte(0):byte(255)
 end
 on(MSG.PLAY_SONG_END, function(m)
