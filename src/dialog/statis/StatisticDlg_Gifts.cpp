@@ -368,3 +368,7 @@ bool CStatisticDlg::OnGiftMsg(CMsg& msg) {
     }
     return true;
 }
+
+void CStatisticDlg::EnableOk() {
+    StatisEnable(m_ok, true);
+}
