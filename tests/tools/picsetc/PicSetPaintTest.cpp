@@ -64,6 +64,16 @@ TEST(PicSetPaint, AnArrowPointsItsWayWithAFullHeadAndANarrowShaft) {
     }
 }
 
+TEST(PicSetPaint, ASectorFillsItsSliceOfTheCircleClockwiseFromTheTop) {
+    // Slice 1 of 6 on a 40 x 40 clear picture: from 60 to 120 degrees, the right of the circle.
+    const DecodedImage image = Build("texture p.png 40 40 00000000\n"
+                                     "paint 0 0 40 40 FF4FA3E0 sector 1 6\n");
+    EXPECT_EQ(AlphaAt(image, 32, 20), 0xFF);  // right of the centre
+    EXPECT_EQ(AlphaAt(image, 20, 4), 0);      // the top: slice 0
+    EXPECT_EQ(AlphaAt(image, 8, 20), 0);      // the left: slice 4
+    EXPECT_EQ(AlphaAt(image, 38, 2), 0);      // the corner, outside the circle
+}
+
 TEST(PicSetPaint, PaintsReplaceWhatTheyCoverInOrderAndKeepToTheirBox) {
     const DecodedImage image = Build("texture p.png 20 20 FF2B3A55\n"
                                      "paint 2 2 18 18 FFF2D541\n"
@@ -85,6 +95,8 @@ TEST(PicSetPaint, TheSourceRefusesPaintsItCannotDraw) {
         "texture p.png 8 8 FFFFFFFF\npaint 4 0 4 4 FFFFFFFF\n",              // an empty box
         "texture p.png 8 8 FFFFFFFF\npaint 0 0 4 4 FFFFFFFF arrow north\n",  // no such way
         "texture p.png 8 8 FFFFFFFF\npaint 0 0 4 4 FFFFFFFF round\n",        // no radius
+        "texture p.png 8 8 FFFFFFFF\npaint 0 0 4 4 FFFFFFFF sector 6 6\n",   // past the slices
+        "texture p.png 8 8 FFFFFFFF\npaint 0 0 4 4 FFFFFFFF sector 1\n",     // no count
     };
     for (const char* source : BAD) {
         SCOPED_TRACE(source);
