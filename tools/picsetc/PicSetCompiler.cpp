@@ -138,10 +138,10 @@ bool InsidePaint(const PicSetSource::Paint& paint, float x, float y) {
         if (ux * ux + uy * uy > 1) {
             return false;
         }
-        // Clockwise from the top, in turns.
-        float turn = std::atan2(ux, -uy) / (2 * 3.14159265f);
-        turn       = turn < 0 ? turn + 1 : turn;
-        const float n = static_cast<float>(paint.sectors);
+        // Clockwise from the top, in turns, shifted by half a slice: slice 0 is centred there.
+        const float n    = static_cast<float>(paint.sectors);
+        float       turn = std::atan2(ux, -uy) / (2 * 3.14159265f) + 0.5f / n;
+        turn             = turn < 0 ? turn + 1 : turn >= 1 ? turn - 1 : turn;
         return turn >= static_cast<float>(paint.sector) / n &&
                turn < static_cast<float>(paint.sector + 1) / n;
     }

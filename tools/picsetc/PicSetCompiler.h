@@ -22,8 +22,8 @@
 //   paint LEFT TOP RIGHT BOTTOM ARGB [round R | arrow up|down|left|right | sector K N]
 //                                      a shape over the last .png placeholder, in that box: a
 //                                      rectangle (rounded), an arrow pointing that way or the
-//                                      K-th of N equal slices of the ellipse in the box (from
-//                                      the top, clockwise, K from 0), with
+//                                      K-th of N equal slices of the ellipse in the box (slice
+//                                      0 centred at the top, then clockwise), with
 //                                      the placeholder's darker rim; it replaces the pixels it
 //                                      covers, so a clear colour cuts a hole (words go on top)
 //   anim NAME                          an animation (stored in lower case)

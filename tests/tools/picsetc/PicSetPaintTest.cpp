@@ -65,13 +65,19 @@ TEST(PicSetPaint, AnArrowPointsItsWayWithAFullHeadAndANarrowShaft) {
 }
 
 TEST(PicSetPaint, ASectorFillsItsSliceOfTheCircleClockwiseFromTheTop) {
-    // Slice 1 of 6 on a 40 x 40 clear picture: from 60 to 120 degrees, the right of the circle.
+    // Slice 1 of 6 on a 40 x 40 clear picture: from 30 to 90 degrees clockwise from the top.
     const DecodedImage image = Build("texture p.png 40 40 00000000\n"
                                      "paint 0 0 40 40 FF4FA3E0 sector 1 6\n");
-    EXPECT_EQ(AlphaAt(image, 32, 20), 0xFF);  // right of the centre
+    EXPECT_EQ(AlphaAt(image, 30, 14), 0xFF);  // at 60 degrees, the slice's middle
     EXPECT_EQ(AlphaAt(image, 20, 4), 0);      // the top: slice 0
-    EXPECT_EQ(AlphaAt(image, 8, 20), 0);      // the left: slice 4
+    EXPECT_EQ(AlphaAt(image, 24, 4), 0);      // just right of the top: still slice 0
+    EXPECT_EQ(AlphaAt(image, 30, 26), 0);     // at 120 degrees: slice 2
     EXPECT_EQ(AlphaAt(image, 38, 2), 0);      // the corner, outside the circle
+    // Slice 0 wraps around the top.
+    const DecodedImage top = Build("texture p.png 40 40 00000000\n"
+                                   "paint 0 0 40 40 FF4FA3E0 sector 0 6\n");
+    EXPECT_EQ(AlphaAt(top, 16, 4), 0xFF);
+    EXPECT_EQ(AlphaAt(top, 24, 4), 0xFF);
 }
 
 TEST(PicSetPaint, PaintsReplaceWhatTheyCoverInOrderAndKeepToTheirBox) {
