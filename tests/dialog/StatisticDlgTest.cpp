@@ -1131,6 +1131,16 @@ TEST_F(StatisticPanelsTest, ARoseWaitsForTheSecurityPassword) {
     guard.ResetSession();
 }
 
+// Gift records with nothing in them leave the result screen open for its OK.
+TEST_F(StatisticDlgTest, NothingToRevealEnablesOk) {
+    CRecordingStatisticDlg& dlg = Open();
+    dlg.Run();
+    ASSERT_NE(m_ui.FindControl("ok"), nullptr);
+    EXPECT_TRUE(m_ui.FindControl("ok")->IsDisabled());
+    dlg.EnableOk();
+    EXPECT_FALSE(m_ui.FindControl("ok")->IsDisabled());
+}
+
 // The friendship entries of the room record mark the rows of friends by their level.
 TEST_F(StatisticPanelsTest, AFriendsRowShowsTheMarkOfItsLevel) {
     CRoomData record;

@@ -10,11 +10,14 @@
 #include <thread>
 #include <vector>
 
+#include "GameConfig.h"
 #include "MsgWriter.h"
 #include "dialog/gameplay/TurnPlateDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
+#include "gamedata/RoomData.h"
+#include "state/gameplay/StateGameplay_Screen.h"
 #include "net/MsgIds.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Gifts.h"
@@ -408,4 +411,18 @@ TEST_F(PlayGiftState, TheFirstTurnPlateSetsThePosesAndOpensThePlate) {
     m_play->OnMessage(second);
     EXPECT_EQ(m_play->GetTurnPlate(), first) << "a later plate is not read";
     EXPECT_EQ(m_play->GetRoom().players[0]->ceremonyPose, 255);
+}
+
+// The settings' festive kind is read with the room and reaches the play screen's festive seats.
+TEST(PlayFestiveKind, TheConfiguredKindReachesTheSnapshotAndThePlayScreen) {
+    CRoomData   record;
+    CGameConfig config;
+    config.SetFestiveKind(2);
+    const PlayStateRoom room = PlayStateRoomOfRecord();
+    EXPECT_EQ(room.festiveKind, 2);
+    CStateGameplay play(room);
+    ASSERT_NE(play.GetScreen(), nullptr);
+    EXPECT_EQ(play.GetScreen()->GetSetup().festiveKind, 2);
+    config.SetFestiveKind(7);
+    EXPECT_EQ(config.GetFestiveKind(), 0) << "no such activity";
 }
