@@ -11,6 +11,7 @@
 #include "net/Msg.h"
 #include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
+#include "platform/SettingsStore.h"
 #include "platform/UserDirs.h"
 
 CGameConfig* g_pGameConfig = nullptr;
@@ -107,6 +108,15 @@ CGameConfig::CGameConfig() : m_altSevenKeys(std::to_array(DEFAULT_ALT_SEVEN_KEYS
     std::error_code ec;
     m_installDir = std::filesystem::current_path(ec).string();
     LoadConfigFile();
+    CSettingsStore settings;
+    settings.Load();
+    const std::string festive = settings.GetOr(FESTIVE_KIND_SETTING, "0");
+    if (festive.size() == 1 && festive[0] >= '0' && festive[0] <= '3') {
+        SetFestiveKind(static_cast<uint8_t>(festive[0] - '0'));
+    } else {
+        MRV_LOG_WARNING("settings: %s=%s is not 0 to 3; no festive activity", FESTIVE_KIND_SETTING,
+                        festive.c_str());
+    }
 }
 
 CGameConfig::~CGameConfig() {

@@ -124,6 +124,11 @@ public:
     uint8_t GetViewFixed() const { return Option(65); }
     void    SetViewFixed(uint8_t value) { Option(65) = value; }
     uint8_t GetCallOpen() const { return Option(66); }
+    // The festive activity: 0 none, 1 red envelopes, 2 chocolates and roses, 3 priced roses.
+    // The settings key sets it until the server's message for it is read.
+    static constexpr const char* FESTIVE_KIND_SETTING = "festive_kind";
+    uint8_t GetFestiveKind() const { return m_festiveKind; }
+    void    SetFestiveKind(uint8_t kind) { m_festiveKind = kind <= 3 ? kind : 0; }
     void    SetCallOpen(uint8_t value) { Option(66) = value; }
 
     // Sticky keys are a Windows desktop feature with no counterpart under SDL; kept for callers.
@@ -208,6 +213,7 @@ private:
     std::string m_serverAddress;
     int32_t     m_serverPort          = 0;
     bool        m_stickyKeysHotkeyOff = false;
+    uint8_t     m_festiveKind         = 0;
 
     IKeyBindingSink*  m_keys  = nullptr;
     ISoundVolumeSink* m_sound = nullptr;

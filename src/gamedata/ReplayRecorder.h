@@ -27,6 +27,7 @@ enum ReplayRecorderState : int32_t {
     REPLAY_RECORDING = 2,
     REPLAY_ENDED     = 3,
     REPLAY_PLAYING   = 4,
+    REPLAY_HELD      = 7,  // a gift reveal runs: neither recording nor playing back
 };
 
 // Event kinds the play states record.
@@ -60,6 +61,7 @@ public:
     void SetGameInfo(const uint8_t* block, size_t size);  // "ZUDI" into bytes 4..8
     void SetRoundMusic(int32_t round, int32_t musicId);   // rounds 0..4
     void StartRecording() { m_state = REPLAY_RECORDING; }
+    void Hold() { m_state = REPLAY_HELD; }
     void SetSeatPosition(int32_t seat, float x, float y, float z);
     void SetCoupleSeat(int32_t index, uint8_t seat);
     void SetHeartPattern(int32_t couple, uint8_t pattern);

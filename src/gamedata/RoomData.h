@@ -41,6 +41,13 @@ constexpr uint8_t ROOM_NONE        = 255;
 constexpr int32_t ROOM_SONG_MARK   = 0xFFFFFF;  // songs travel as number + mark
 constexpr size_t  ROOM_FRIENDS     = 16;
 constexpr int32_t ROOM_INTIMACY_MAX = 3000;
+constexpr size_t  ROOM_FRIENDSHIPS  = 5;
+
+// A friend of the local player seated in the song, and how close: the result rows' marks.
+struct RoomFriendship {
+    std::string name;  // GBK
+    uint8_t     level = 0;
+};
 
 enum RoomSeatState : int32_t {
     SEAT_OPEN     = 0,
@@ -260,6 +267,7 @@ public:
     int32_t  m_freePanelLevel   = 3;
     std::array<int32_t, ROOM_FRIENDS>     m_friendIntimacy{};
     std::array<std::string, ROOM_FRIENDS> m_friendNames;
+    std::array<RoomFriendship, ROOM_FRIENDSHIPS> m_friendships{};  // 58002
 
 private:
     void         ApplyRoomBlock(const RoomBlockWire& block, bool snapshot);
@@ -297,6 +305,7 @@ private:
     void OnIdleCheck(CMsg& msg);       // 9100
     void OnIdleResult(CMsg& msg);      // 9102
     void OnFriendIntimacy(CMsg& msg);  // 58004
+    void OnFriendships(CMsg& msg);     // 58002
 
     std::function<uint32_t()> m_clock;
 };

@@ -148,6 +148,9 @@ bool CRoomData::OnMsg(CMsg& msg) {
         case MSG_FRIEND_INTIMACY:
             OnFriendIntimacy(msg);
             break;
+        case MSG_FRIENDSHIPS:
+            OnFriendships(msg);
+            break;
         default:
             return true;
     }
@@ -672,4 +675,20 @@ void CRoomData::OnFriendIntimacy(CMsg& msg) {
     }
     m_friendIntimacy = values;
     m_friendNames    = names;
+}
+
+// The entries the result rows mark friends by. Read whole first: a short message leaves the
+// entries of the song before.
+void CRoomData::OnFriendships(CMsg& msg) {
+    std::array<RoomFriendship, ROOM_FRIENDSHIPS> entries{};
+    const uint32_t count = RoomRead<uint32_t>(msg);
+    const size_t   kept  = std::min<size_t>(count, ROOM_FRIENDSHIPS);
+    for (size_t i = 0; i < kept; ++i) {
+        entries[i].name  = GbkTruncate(RoomReadText(msg), ROOM_FRIEND_NAME_MAX);
+        entries[i].level = RoomRead<uint8_t>(msg);
+    }
+    if (!RoomMsgWhole(msg, "friendship entries")) {
+        return;
+    }
+    m_friendships = entries;
 }

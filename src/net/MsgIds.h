@@ -266,6 +266,11 @@
     X(GIFT_ROSE_OVER, 57017)                                                      \
     X(GIFT_ROSE, 57024) /* str receiver, price field by the price kind */         \
     X(GIFT_ROSE_ANSWER, 57025) /* i32 result */                                   \
+    X(GIFT_RECORDS, 2111) /* u32 n, n {u32 code, str, str, u8 value} */          \
+    X(GIFT_RECORDS_REPEATED, 2116) /* u32 n, n {u32 code, str, str, u32 times} */ \
+    X(GIFT_CHOICES, 57018) /* u32 n, n {str chooser, str chosen} */               \
+    X(PLAY_TURN_PLATE, 4026) /* u8 ceremony pose per seat below the count */      \
+    X(FRIENDSHIPS, 58002) /* u32 n, up to 5 {str name, u8 level} */               \
     X(ROOM_SETTINGS_REQUEST, 3000) /* str name, str password, u8 mode */          \
     X(ROOM_SCENE_REQUEST, 4002) /* u32 scene, u8 random */                        \
     X(ROOM_MODE_REQUEST, 4006) /* u8 kind, u8 team mode, u8 style, u8 flag */     \

@@ -14,6 +14,8 @@
 #include "2DControl/CtlProgressBar.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/RoomData.h"
+#include "gamedata/SecurityPassword.h"
 #include "NoticeFixture.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "net/Msg.h"
@@ -1103,6 +1105,61 @@ TEST_F(StatisticPanelsTest, RosesGoToTheOtherGenderOnceAndTheAnswersKeepTheStock
         EXPECT_EQ(BoxText(), a.box != nullptr ? Gbk(a.box) : std::string("<none>"));
     }
     EXPECT_FALSE(dlg.IsFinished());
+}
+
+// A rose is paid for: with the security password on it waits for the password, and a
+// cancelled password sends nothing.
+TEST_F(StatisticPanelsTest, ARoseWaitsForTheSecurityPassword) {
+    m_room.festiveKind     = 3;
+    m_room.firstItemResult = 1;
+    CSecurityPassword& guard = CSecurityPassword::GetInstance();
+    guard.ResetSession();
+    guard.m_hasPassword = 1;
+    CRecordingStatisticDlg& dlg = Open();
+    StatisGiftStock stock;
+    stock.gender = 1;
+    stock.gifts  = 1;
+    dlg.SetGiftStock(stock);
+    dlg.Run();
+    dlg.TakeResults(Results({Row(0, 1, 3, 0, 0, 0), Row(1, 2, 2, 0, 0, 0)}));
+    Click("GiftRose2");
+    EXPECT_EQ(LastSent(MSG_GIFT_ROSE), nullptr);
+    EXPECT_TRUE(guard.HasHeld());
+    guard.OnDialogCancel();
+    EXPECT_EQ(LastSent(MSG_GIFT_ROSE), nullptr);
+    EXPECT_FALSE(guard.HasHeld());
+    guard.ResetSession();
+}
+
+// Gift records with nothing in them leave the result screen open for its OK.
+TEST_F(StatisticDlgTest, NothingToRevealEnablesOk) {
+    CRecordingStatisticDlg& dlg = Open();
+    dlg.Run();
+    ASSERT_NE(m_ui.FindControl("ok"), nullptr);
+    EXPECT_TRUE(m_ui.FindControl("ok")->IsDisabled());
+    dlg.EnableOk();
+    EXPECT_FALSE(m_ui.FindControl("ok")->IsDisabled());
+}
+
+// The friendship entries of the room record mark the rows of friends by their level.
+TEST_F(StatisticPanelsTest, AFriendsRowShowsTheMarkOfItsLevel) {
+    CRoomData record;
+    record.m_friendships[0] = {"P1", 2};
+    record.m_friendships[1] = {"P2", 0};
+    const StatisRoom fromRecord = StatisRoomOf(record, "P0");
+    m_room.friendNames          = fromRecord.friendNames;
+    m_room.friendLevels         = fromRecord.friendLevels;
+    CRecordingStatisticDlg& dlg = Open();
+    dlg.Run();
+    StatisRow friendRow = Row(1, 1, 3, 0, 0, 0);
+    StatisRow levelNone = Row(2, 2, 3, 0, 0, 0);
+    dlg.FillRow(friendRow, 1);
+    dlg.FillRow(levelNone, 2);
+    // Row index i carries the marks FriendValue(i + 1)1 .. (i + 1)4.
+    for (int mark = 1; mark <= 4; ++mark) {
+        EXPECT_EQ(Shown("FriendValue" + std::to_string(20 + mark)), mark == 2) << mark;
+        EXPECT_FALSE(Shown("FriendValue" + std::to_string(30 + mark))) << "level 0: no mark";
+    }
 }
 
 TEST_F(StatisticPanelsTest, ASpectatorGetsNoGiftButtons) {

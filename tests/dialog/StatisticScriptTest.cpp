@@ -18,6 +18,7 @@
 #include "ScriptSessionSupport.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/RoomData.h"
+#include "gamedata/SecurityPassword.h"
 #include "net/MsgIds.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "platform/Gbk.h"
@@ -96,6 +97,10 @@ protected:
             Open();  // the results may come before the owner's first frame
         }
         const Scenario& s = m_scenarios[m_index];
+        if (msg.GetID() == MSG_SECURITY_PASSWORD_RESULT) {
+            CSecurityPassword::GetInstance().OnVerifyResult(msg);  // as the router would
+            return;
+        }
         if (msg.GetID() == MSG_PLAY_RESULTS) {
             EXPECT_TRUE(m_dlg->TakeResultMsg(msg, s.shape, m_seats, 6)) << s.name;
             if (!m_ran) {
@@ -247,6 +252,17 @@ TEST_F(StatisticScript, EachFormOfTheResultsFillsItsScreen) {
              stock.gender    = 1;
              stock.freeGifts = 2;
              dlg.SetGiftStock(stock);
+             // The player has a security password and types it when asked.
+             CSecurityPassword& guard = CSecurityPassword::GetInstance();
+             guard.ResetSession();
+             guard.m_hasPassword = 1;
+             SecurityPasswordHooks hooks;
+             hooks.accountName = [] { return std::string("acct"); };
+             hooks.openDialog  = [&guard] {
+                 std::string typed = "secret";
+                 guard.OnDialogOk(typed);
+             };
+             guard.SetHooks(std::move(hooks));
          }},
         {"no rows", 0, {}, 0, 0, false, moved, {},
          [this] {
@@ -260,6 +276,8 @@ TEST_F(StatisticScript, EachFormOfTheResultsFillsItsScreen) {
         TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "statis.lua"));
     RunScriptSession(server, net, {}, [this] { Step(); });
     net.RemoveHandler(handler);
+    CSecurityPassword::GetInstance().SetHooks({});
+    CSecurityPassword::GetInstance().ResetSession();
     EXPECT_EQ(m_index, m_scenarios.size());
 }
 

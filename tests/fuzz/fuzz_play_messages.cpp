@@ -1,5 +1,6 @@
 // Any body under any of the play state's message ids, into one song with three seated dancers
-// that keeps what earlier inputs left (leaves, note blocks, phases, queued dances); a selector of
+// that keeps what earlier inputs left (leaves, note blocks, phases, queued dances, gift records
+// up to their bound); a selector of
 // 0xFF seats the dancers again in a room of the next byte's kind (the key mode, show time, the
 // monster hunt and the playing phase from its upper bits), 0xFE crosses a dance group boundary
 // (a beat in move-up rooms) and steps the modes.
@@ -24,6 +25,7 @@ constexpr uint16_t kIds[] = {
     MSG_PLAY_BUBBLE_LISTS, MSG_PLAY_SEAT_POWER,     MSG_PLAY_SEAT_DRUM,    MSG_PLAY_HEAL_COUNT,
     MSG_PLAY_ITEM_USED,    MSG_PLAY_ITEM_STRUCK,    MSG_PLAY_ITEM_ENDED,   MSG_PLAY_DEFENCE_COUNT,
     MSG_MONSTER_LIFE,      MSG_MONSTER_STRIKE,      MSG_HUNT_CATCH,        MSG_HUNT_SEAT_HIT,
+    MSG_GIFT_RECORDS,      MSG_GIFT_RECORDS_REPEATED, MSG_GIFT_CHOICES,    MSG_PLAY_TURN_PLATE,
 };
 
 const CDanceSequence& Sequence() {
@@ -62,7 +64,9 @@ std::unique_ptr<CPlaySession> NewSong(uint8_t kind) {
     auto song     = std::make_unique<CPlaySession>(services, room, PlayPlayer{}, PlayHooks{});
     for (uint8_t seat : {0, 2, 4}) {
         song->Seat(seat, std::make_unique<CDancer>(0, nullptr));
+        song->seatPlayers[seat] = true;
     }
+    song->rules.playerCount = 5;
     song->phase      = (kind & 0x10) != 0 ? PLAY_PHASE_PLAYING : PLAY_PHASE_NOTE_BLOCK;
     song->sequence   = &Sequence();
     song->recorder   = &Recorder();

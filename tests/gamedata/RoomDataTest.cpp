@@ -685,6 +685,30 @@ TEST_F(RoomDataTest, FriendIntimacyKeepsSixteenAndClampsValues) {
     EXPECT_EQ(m_room.m_friendNames[1], "");
 }
 
+TEST_F(RoomDataTest, FriendshipEntriesKeepFiveAndAShortListChangesNothing) {
+    MsgWriter seven(MSG_FRIENDSHIPS);
+    seven.i32(7);
+    for (int i = 0; i < 7; ++i) {
+        seven.str("f" + std::to_string(i)).u8(static_cast<uint8_t>(i + 1));
+    }
+    Apply(seven);
+    EXPECT_EQ(m_room.m_friendships[4].name, "f4");
+    EXPECT_EQ(m_room.m_friendships[4].level, 5);
+
+    MsgWriter two(MSG_FRIENDSHIPS);
+    two.i32(2).str("Ann").u8(2).str("Bob").u8(255);
+    Apply(two);
+    EXPECT_EQ(m_room.m_friendships[1].name, "Bob");
+    EXPECT_EQ(m_room.m_friendships[1].level, 255);
+    for (size_t i = 2; i < ROOM_FRIENDSHIPS; ++i) {
+        EXPECT_EQ(m_room.m_friendships[i].name, "") << i;
+        EXPECT_EQ(m_room.m_friendships[i].level, 0) << i;
+    }
+    CMsg cut = two.Truncated(1);
+    m_room.OnMsg(cut);
+    EXPECT_EQ(m_room.m_friendships[1].level, 255) << "a short list is not read";
+}
+
 TEST_F(RoomDataTest, AntiIdleCheckTakesTheInjectedClock) {
     m_room.SetClock([] { return 123456u; });
     MsgWriter w(MSG_IDLE_CHECK);

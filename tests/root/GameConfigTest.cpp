@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "platform/SettingsStore.h"
 #include "platform/InputKeys.h"
 
 namespace {
@@ -353,3 +354,19 @@ TEST_F(GameConfigTest, CommandLineTokens) {
 }
 
 }  // namespace
+
+// The festive activity comes from the settings until the server says it; anything but 0 to 3
+// is none.
+TEST_F(GameConfigTest, TheFestiveKindComesFromTheSettings) {
+    const std::pair<const char*, uint8_t> cases[] = {{nullptr, 0}, {"2", 2}, {"3", 3},
+                                                     {"4", 0},     {"x", 0}, {"12", 0}};
+    for (const auto& [value, kind] : cases) {
+        SCOPED_TRACE(value != nullptr ? value : "unset");
+        CSettingsStore settings;
+        settings.Load();
+        settings.Set(CGameConfig::FESTIVE_KIND_SETTING, value != nullptr ? value : "0");
+        ASSERT_TRUE(settings.Save());
+        const CGameConfig config;
+        EXPECT_EQ(config.GetFestiveKind(), kind);
+    }
+}

@@ -59,6 +59,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"BG\\BG_Teaching\\BG_Teaching.xml", Rest::AsLoaded},
     {"Controls\\", Rest::AsLoaded},
     {"GamePlay\\HongBao\\", Rest::NotYet},  // one gift window at a time over a dancer
+    {"GamePlayDlg\\TurnPlateDlg.xml", Rest::AsLoaded},
     {"GamePlay\\PlayAngle\\GamePlayAngle.xml", Rest::NotYet},
     {"GamePlay\\PlayItem\\GamePlayItem.xml", Rest::NotYet},  // no walk plays an item battle
     {"GamePlay\\PlayMonsterHunter\\GamePlayMosterHunter.xml", Rest::NotYet},  // code shows its gauges

@@ -133,6 +133,18 @@ bool InsidePaint(const PicSetSource::Paint& paint, float x, float y) {
         const float dy = std::max({r - y, y - (h - r), 0.0f});
         return dx * dx + dy * dy <= r * r;
     }
+    if (paint.shape == PaintShape::Sector) {
+        const float ux = (x - w / 2) / (w / 2), uy = (y - h / 2) / (h / 2);
+        if (ux * ux + uy * uy > 1) {
+            return false;
+        }
+        // Clockwise from the top, in turns, shifted by half a slice: slice 0 is centred there.
+        const float n    = static_cast<float>(paint.sectors);
+        float       turn = std::atan2(ux, -uy) / (2 * 3.14159265f) + 0.5f / n;
+        turn             = turn < 0 ? turn + 1 : turn >= 1 ? turn - 1 : turn;
+        return turn >= static_cast<float>(paint.sector) / n &&
+               turn < static_cast<float>(paint.sector + 1) / n;
+    }
     // Along the arrow from its tip (a) and across it (c), both from 0 to 1.
     float a = 0, c = 0;
     switch (paint.shape) {
@@ -442,14 +454,19 @@ bool ParsePicSetSource(std::string_view text, PicSetSource* source, std::string*
                 {"right", PaintShape::ArrowRight},
             };
             std::string option, value;
-            if (words >> option) {
+            if (words >> option && option == "sector") {
+                if (!(words >> paint.sector >> paint.sectors) || paint.sector >= paint.sectors) {
+                    return fail("sector needs its number below the count of slices");
+                }
+                paint.shape = PaintShape::Sector;
+            } else if (!option.empty()) {
                 const bool rounded = option == "round" && (words >> paint.radius);
                 const bool arrow   = !rounded && option == "arrow" && (words >> value);
                 const auto found   = std::find_if(std::begin(ARROWS), std::end(ARROWS),
                                                   [&](const auto& a) { return a.first == value; });
                 if (!rounded && (!arrow || found == std::end(ARROWS))) {
-                    return fail("after the colour only round RADIUS or arrow up|down|left|right "
-                                "may follow");
+                    return fail("after the colour only round RADIUS, arrow up|down|left|right "
+                                "or sector K N may follow");
                 }
                 if (arrow) {
                     paint.shape = found->second;

@@ -19,9 +19,11 @@
 //                                      strip whose frames cut those cells
 //   WORDS are UTF-8 that GBK can hold, drawn in the CJK font the client uses for "SimHei";
 //   PIXELS is the font's character height.
-//   paint LEFT TOP RIGHT BOTTOM ARGB [round R | arrow up|down|left|right]
+//   paint LEFT TOP RIGHT BOTTOM ARGB [round R | arrow up|down|left|right | sector K N]
 //                                      a shape over the last .png placeholder, in that box: a
-//                                      rectangle (rounded) or an arrow pointing that way, with
+//                                      rectangle (rounded), an arrow pointing that way or the
+//                                      K-th of N equal slices of the ellipse in the box (slice
+//                                      0 centred at the top, then clockwise), with
 //                                      the placeholder's darker rim; it replaces the pixels it
 //                                      covers, so a clear colour cuts a hole (words go on top)
 //   anim NAME                          an animation (stored in lower case)
@@ -38,13 +40,14 @@
 
 #include "platform/RenderDevice.h"
 
-enum class PaintShape { Box, ArrowUp, ArrowDown, ArrowLeft, ArrowRight };
+enum class PaintShape { Box, ArrowUp, ArrowDown, ArrowLeft, ArrowRight, Sector };
 
 struct PicSetSource {
     struct Paint {
         int32_t    left = 0, top = 0, right = 0, bottom = 0;
         uint32_t   argb   = 0;
         uint32_t   radius = 0;  // of a box
+        uint32_t   sector = 0, sectors = 0;  // of a slice
         PaintShape shape  = PaintShape::Box;
     };
     enum class Spread { Centred, Cells };

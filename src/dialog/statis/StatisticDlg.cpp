@@ -113,8 +113,9 @@ StatisRoom StatisRoomOf(const CRoomData& room, const std::string& localName) {
     out.teamCount    = room.GetTeamCount();
     out.subKind      = room.m_subKind;
     out.localName    = localName;
-    for (size_t i = 0; i < out.friendNames.size(); ++i) {
-        out.friendNames[i] = room.m_friendNames[i];
+    for (size_t i = 0; i < out.friendNames.size() && i < room.m_friendships.size(); ++i) {
+        out.friendNames[i]  = room.m_friendships[i].name;
+        out.friendLevels[i] = room.m_friendships[i].level;
     }
     out.masterSeat = room.m_masterSeat;
     out.gamePhase  = static_cast<uint8_t>(room.GetGamePhase());

@@ -158,6 +158,8 @@ public:
     void SetRowCount(int32_t count) { m_rowCount = count; }
     void SetBestScore(int32_t score);
     void ShowGiftCountdown(uint8_t flag);
+    // The server has nothing to reveal: the player may close the results.
+    void EnableOk();
     void SetGrowKind(uint8_t kind) { m_growKind = kind; }
     // One row into the controls of row `index` (0..5), and the own panels for the own row.
     void FillRow(StatisRow& row, int32_t index);

@@ -10,6 +10,7 @@
 #include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
+#include "gamedata/SecurityPassword.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
@@ -234,7 +235,8 @@ void CStatisticDlg::OnGiftRose(int32_t, Ctl2D::CCtlEventSink* sender, uint32_t) 
             StatisWriteDword(msg, static_cast<uint32_t>(m_room.dropPriceKind));
             break;
     }
-    GameSend(msg, 0);
+    // A rose is paid for: it waits for the security password like any spending.
+    CSecurityPassword::GetInstance().Send(msg, 0);
     HideGiftButtons("GiftRose");  // one rose per result screen
 }
 
@@ -290,4 +292,8 @@ bool CStatisticDlg::OnGiftMsg(CMsg& msg) {
         TakeDropPrice(true);
     }
     return true;
+}
+
+void CStatisticDlg::EnableOk() {
+    StatisEnable(m_ok, true);
 }

@@ -12,7 +12,10 @@
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
+#include "dialog/gameplay/TurnPlateDlg.h"
 #include "dialog/statis/StatisticDlg.h"
+#include "system/Camera.h"
+#include "system/CameraMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
@@ -51,6 +54,7 @@ PlayStateRoom PlayStateRoomOfRecord() {
     room.bytes.subKind  = record->m_roomKind;
     if (g_pGameConfig != nullptr) {
         room.bytes.noteDirection = g_pGameConfig->GetNoteDirection();
+        room.festiveKind         = g_pGameConfig->GetFestiveKind();
     }
     room.difficulty   = record->m_difficulty;
     room.listSelector = record->m_keyboard;
@@ -169,8 +173,11 @@ void CStateGameplay::Construct() {
             g_pRoomData->m_seatStates[seat]  = SEAT_OPEN;
         }
     };
+    hooks.giftRecords = [this](PlayGiftOutcome outcome) { OnGiftRecords(outcome); };
+    hooks.turnPlate   = [this](const PlayTurnPlate& plate) { OnTurnPlate(plate); };
     m_session = std::make_unique<CPlaySession>(std::move(services), rules, PlayPlayer{},
                                                std::move(hooks));
+    m_session->seatPlayers = m_room.seated;
     m_session->scene = m_room.scene;
     m_session->rules.spectator = m_room.ownSeat >= PLAY_SEATS;
     m_session->rules.playerCount = 0;
@@ -200,8 +207,13 @@ CStateGameplay::~CStateGameplay() {
     if (m_playLoader.joinable()) {
         m_playLoader.join();
     }
-    // A state dropped without its exit must not leave the chat manager its lists.
+    // A state dropped without its exit must not leave the chat manager its lists, nor the
+    // camera manager the reveal's camera.
     UnbindChat();
+    if (m_revealCamera && g_pCameraMgr != nullptr &&
+        g_pCameraMgr->GetCurrentCamera() == m_revealCamera.get()) {
+        g_pCameraMgr->UseDefaultCamera();
+    }
 }
 
 uint32_t CStateGameplay::Now() const {

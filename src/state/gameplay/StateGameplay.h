@@ -55,6 +55,8 @@ class CNoteSoundMgrOutput;
 class CReplayRecorder;
 class CStageScene;
 class CStatisticDlg;
+class CTurnPlateDlg;
+class CCamera;
 struct SongRecord;
 
 constexpr int32_t  PLAY_STATE_ID         = 10;
@@ -89,6 +91,7 @@ struct PlayStateRoom {
     uint8_t       noteStyle    = 0;
     uint8_t       emptyLeave   = 0;  // leave to the hall when nobody is left to dance
     bool          hallReturned = true;  // the one-time return to the hall was made
+    uint8_t       festiveKind  = 0;     // the settings' festive activity, 0..3
     std::string   roomName;  // GBK
     std::vector<uint8_t> noteSettings;  // the chart's 84-byte header from the start
     // The play seats: occupied, nickname, team, gender.
@@ -234,6 +237,12 @@ public:
     // A gift reveal on the staged lists; the dancers' own fields are filled in here.
     void    StartGiftReveal(CPlayGiftReveal::Kind kind, PlayRevealSetup setup);
     const CPlayGiftReveal* GetGiftReveal() const { return m_reveal.get(); }
+    // The gift and choice records' outcome: nothing to reveal (the result's ok, or back to the
+    // room), or the split, the staging and the end of the result screen (StateGameplay_Gifts.cpp).
+    void    OnGiftRecords(PlayGiftOutcome outcome);
+    void    BeginGiftReveal(CPlayGiftReveal::Kind kind);
+    void    OnTurnPlate(const PlayTurnPlate& plate);
+    CTurnPlateDlg* GetTurnPlate() const { return m_turnPlate.get(); }
     void    StepIntro();
     void    HandOffSongEnd();
     void    StepSongEnd();
@@ -298,6 +307,7 @@ private:
     void     ScaleSmallBodies();
     bool     PlainRoom() const;
     void     HandMessageToResult(CMsg& msg);
+    void     StageGiftReveal(CPlayGiftReveal::Kind kind, PlayRevealSetup setup);
     void     BuildScreen();
     void     BuildIntro();
     void     StartChart();
@@ -347,6 +357,9 @@ private:
     // The running gift reveal and what it acts on.
     std::unique_ptr<PlayRevealView>  m_revealView;
     std::unique_ptr<CPlayGiftReveal> m_reveal;
+    std::unique_ptr<CCamera>         m_revealCamera;
+    // Opened by the turn plate; only the rounds' finale runs it, the exit frees it.
+    std::unique_ptr<CTurnPlateDlg>   m_turnPlate;
     // The hunt's monster: the one that is struck, and its double.
     std::unique_ptr<CDancer>         m_monster, m_monsterShadow;
     std::unique_ptr<CNoteBoard>      m_board;

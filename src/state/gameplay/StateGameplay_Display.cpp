@@ -49,6 +49,7 @@ void CStateGameplay::BuildScreen() {
     setup.spectator    = m_room.ownSeat >= PLAY_SEATS;
     setup.ownSeat      = m_room.ownSeat;
     setup.noteDirection = m_room.bytes.noteDirection;
+    setup.festiveKind   = m_room.festiveKind;
     if (g_pGameConfig != nullptr) {
         setup.notePadPos = g_pGameConfig->GetNotePadPos();
     }

@@ -11,7 +11,10 @@
 #include "StateMgr.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/MotionLib.h"
+#include "dialog/gameplay/TurnPlateDlg.h"
 #include "dialog/statis/StatisticDlg.h"
+#include "system/Camera.h"
+#include "system/CameraMgr.h"
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
@@ -87,6 +90,11 @@ void CStateGameplay::Exit() {
     m_trailPictures.clear();
     m_reveal.reset();
     m_revealView.reset();
+    m_turnPlate.reset();
+    if (m_revealCamera && g_pCameraMgr != nullptr) {
+        g_pCameraMgr->UseDefaultCamera();
+    }
+    m_revealCamera.reset();
     m_monsterShadow.reset();
     m_session->dancerCount = 0;
     m_session->sequence    = nullptr;

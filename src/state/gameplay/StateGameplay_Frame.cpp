@@ -17,6 +17,7 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "dialog/statis/StatisticDlg.h"
+#include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
@@ -468,10 +469,18 @@ void CStateGameplay::OpenResultDialog() {
     room.subKind      = m_room.bytes.subKind;
     room.familyBattle = m_room.familyBattle;
     room.teamPlay     = m_room.teamLayout;
+    room.festiveKind  = m_room.festiveKind;
     if (s.actPrizes != nullptr) {
         room.activityPrizes = s.actPrizes->pending;  // the balloons of the own row
     }
     m_result->SetRoom(room);
+    if (m_room.festiveKind != 0) {
+        const CPlayerInfo* const local =
+            m_room.ownSeat < PLAY_SEATS ? m_room.players[m_room.ownSeat].get() : nullptr;
+        m_result->SetGiftStock(
+            PlayGiftStockOf(local, g_pMyItemList != nullptr ? g_pMyItemList->items
+                                                             : std::vector<CMyItem>{}));
+    }
     if (m_clock) {
         m_result->SetClock(m_clock);
     }

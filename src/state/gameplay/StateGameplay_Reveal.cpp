@@ -448,6 +448,7 @@ void CPlayGiftReveal::StepB(uint32_t now) {
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
 #include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Gifts.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay/StateGameplay_Screen_local.h"
 #include "system/CameraMgr.h"
@@ -626,7 +627,7 @@ void CStateGameplay::StartGiftReveal(CPlayGiftReveal::Kind kind, PlayRevealSetup
         r.stage = dancer->basePosition;
         const uint8_t seat = s.SeatOfDancer(dancer);
         if (seat < PLAY_SEATS && m_room.players[seat]) {
-            r.ceremonyPose = m_room.players[seat]->ceremonyPose;
+            r.ceremonyPose = PlayCeremonyPose(m_room.players[seat]->ceremonyPose);
         }
     }
     m_revealView = std::make_unique<CStageRevealView>(

@@ -12,12 +12,8 @@
 #include <vector>
 
 #include "state/gameplay/StateGameplay_Dancers.h"
+#include "state/gameplay/StateGameplay_Gifts.h"
 
-struct PlayGift {
-    int32_t     code = 0;
-    std::string sender, receiver;  // nicknames, GBK
-    uint8_t     value = 0;
-};
 enum class PlayGiftKind : uint8_t { None, First, Second };
 PlayGiftKind PlayGiftKindOf(int32_t code);
 

@@ -13,7 +13,7 @@ namespace {
 
 // Ids of later screens and modes: logged once each until they are handled.
 // The results (4018) are the result dialog's.
-constexpr uint16_t kStandInIds[] = {2111, 2116, 4020, 4022, 4026, 4032, 4034, 57018, 58002};
+constexpr uint16_t kStandInIds[] = {4020, 4022, 4032, 4034};
 constexpr uint8_t  kMilestonePictures = 9;
 constexpr int32_t  kSoundCookie       = 117;
 
@@ -230,6 +230,14 @@ void CPlaySession::OnMessage(CMsg& msg) {
         case MSG_HUNT_SEAT_HIT:
             OnHuntSeatHit(msg);
             break;
+        case MSG_GIFT_RECORDS:
+        case MSG_GIFT_RECORDS_REPEATED:
+        case MSG_GIFT_CHOICES:
+            OnGiftRecords(msg);
+            break;
+        case MSG_PLAY_TURN_PLATE:
+            OnTurnPlate(msg);
+            break;
         case MSG_PLAY_UNUSED_BYTE:
         case MSG_PLAY_UNUSED_PAIR:
         case MSG_MONSTER_UNUSED:
@@ -274,6 +282,27 @@ void CPlaySession::OnActivityPrize(CMsg& msg) {
                         "ones this song are dropped too",
                         unsigned(kind), ACT_PRIZE_PENDING_MAX);
     }
+}
+
+void CPlaySession::OnGiftRecords(CMsg& msg) {
+    const PlayGiftOutcome outcome = giftRecords.OnMessage(msg);
+    if (outcome != PlayGiftOutcome::Refused && outcome != PlayGiftOutcome::Kept) {
+        PlayCall(hooks.giftRecords, outcome);
+    }
+}
+
+void CPlaySession::OnTurnPlate(CMsg& msg) {
+    if (turnPlateReceived) {
+        return;  // the plate turns once a song
+    }
+    const auto plate = ReadPlayTurnPlate(msg, rules.playerCount, seatPlayers);
+    if (!plate) {
+        return;
+    }
+    turnPlateReceived = true;
+    turnPlateResult   = plate->result;
+    turnPlateTime     = rules.Now();
+    PlayCall(hooks.turnPlate, *plate);
 }
 
 void CPlaySession::OnLeaveAck(CMsg& msg) {

@@ -17,6 +17,7 @@
 #include "avatar/Dancer.h"
 #include "gamedata/ActPrizeMgr.h"
 #include "gamedata/ReplayRecorder.h"
+#include "state/gameplay/StateGameplay_Gifts.h"
 #include "state/gameplay/StateGameplay_Modes.h"
 #include "state/gameplay/StateGameplay_Rules.h"
 
@@ -73,6 +74,10 @@ struct PlayHooks {
     std::function<void(CMsg&)> resultDialog;
     // The server's count of the local player's heal items (its answer to each heal).
     std::function<void(int32_t count)> healCount;
+    // A gift or choice message: nothing to reveal, or the first records to stage.
+    std::function<void(PlayGiftOutcome)> giftRecords;
+    // The first turn plate: the seats' ceremony poses are set, the plate opens on the result.
+    std::function<void(const PlayTurnPlate&)> turnPlate;
 };
 
 // A dance change of another player waiting for the group it belongs to.
@@ -275,6 +280,14 @@ public:
     std::array<uint8_t, PLAY_SEATS> huntFlags{};  // per seat
     uint8_t                         bubbleTargetSlot = PLAY_NO_SLOT;
     bool                            giftRevealA = false, giftRevealB = false;
+    // The gift and choice records of the song, and the seats that hold a player (the split and
+    // the turn plate go by them).
+    CPlayGiftRecords                giftRecords;
+    std::array<bool, PLAY_SEATS>    seatPlayers{};
+    // The first turn plate's result and when it came; later ones are not read.
+    bool                            turnPlateReceived = false;
+    int32_t                         turnPlateResult   = PLAY_NO_TURN_RESULT;
+    uint32_t                        turnPlateTime     = 0;
     bool                            showTimePeriod = false;  // the local player's
     bool                            trailsStarted  = false;
     bool                            timeBaseTaken  = false;  // move-up's replay time base
@@ -307,6 +320,8 @@ private:
     void OnMonsterStrike(CMsg& msg);
     void OnHuntCatch(CMsg& msg);
     void OnHuntSeatHit(CMsg& msg);
+    void OnGiftRecords(CMsg& msg);
+    void OnTurnPlate(CMsg& msg);
     void RecordHuntEvent(int32_t kind);
     bool ItemBattleLive() const;
     void SendBubbleField();

@@ -13,7 +13,10 @@
 #include "ScriptSessionSupport.h"
 #include "TestSupport.h"
 #include "avatar/DanceSequence.h"
+#include "dialog/gameplay/TurnPlateDlg.h"
 #include "gamedata/MonsterHuntMgr.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Session.h"
@@ -430,6 +433,59 @@ TEST_F(GameplayScript, ThePlayStateFollowsTheServerFromTheNoteBlockToTheLeave) {
     EXPECT_EQ(play.GetSession().rules.knockOutState, 3u);  // alone: every dancer is out
     EXPECT_NE(play.GetSession().rules.gameOverState, 0u);
     EXPECT_TRUE(exited);
+}
+
+// The gifts after a festive song over the wire: the turn plate, the friendship entries of the
+// room record, an empty record message while the result screen is open, the first records that
+// close it into reveal A, a choice that only waits and an empty message that leaves for the room.
+TEST_F(GameplayScript, TheGiftRecordsEndTheResultScreenIntoARevealAndThenTheRoom) {
+    CTestServer server(
+        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "gifts.lua"));
+    INetHandler* const client = m_instance.GetNetHandler();
+    PlayStateRoom      room;
+    room.festiveKind = 1;
+    for (uint8_t seat = 0; seat < 3; ++seat) {
+        room.seated[seat]  = true;
+        room.names[seat]   = "P" + std::to_string(seat);
+        room.players[seat] = std::make_shared<CPlayerInfo>();
+    }
+    CStateGameplay play(room);
+    CRoomData      record;
+    uint32_t       now = 1000;
+    play.SetClock([&now] { return now; });
+    play.SetSender([client](const CMsg& msg, int32_t flag) { client->Send(msg, flag); });
+    play.SetPlayLoad([] {});
+    for (uint8_t seat = 0; seat < 3; ++seat) {
+        play.GetSession().Seat(seat, std::make_unique<CDancer>(0, nullptr));
+    }
+    play.OpenResultDialog();
+    bool okWhileOpen = false;
+    const auto* handler = client->AddHandler([&](CMsg& msg) {
+        if (msg.GetID() == 10000) {
+            client->Send(CMsg(10001), 0);
+            return;
+        }
+        record.OnMsg(msg);
+        msg.Clear();
+        const bool emptyWhileOpen = msg.GetID() == MSG_GIFT_RECORDS && play.GetResultDialog();
+        play.OnMessage(msg);
+        okWhileOpen = okWhileOpen || (emptyWhileOpen && play.GetResultDialog() != nullptr);
+    });
+    RunScriptSession(server, *client, {}, [&now] { ++now; });
+    client->RemoveHandler(handler);
+
+    ASSERT_NE(play.GetTurnPlate(), nullptr);
+    EXPECT_EQ(play.GetTurnPlate()->GetResult(), 12);
+    EXPECT_EQ(play.GetRoom().players[1]->ceremonyPose, 12);
+    EXPECT_EQ(record.m_friendships[4].name, "F5");
+    EXPECT_EQ(record.m_friendships[4].level, 5);
+    EXPECT_TRUE(okWhileOpen) << "an empty message leaves the open screen to the player";
+    EXPECT_EQ(play.GetResultDialog(), nullptr);
+    EXPECT_TRUE(play.GetSession().giftRevealA);
+    EXPECT_FALSE(play.GetSession().giftRevealB);
+    EXPECT_EQ(play.GetSession().giftRecords.Pending().size(), 1u) << "the choice waits";
+    EXPECT_EQ(play.GetSession().nextState, PLAY_STATE_ROOM);
+    play.Exit();
 }
 
 }  // namespace

@@ -64,6 +64,22 @@ TEST(PicSetPaint, AnArrowPointsItsWayWithAFullHeadAndANarrowShaft) {
     }
 }
 
+TEST(PicSetPaint, ASectorFillsItsSliceOfTheCircleClockwiseFromTheTop) {
+    // Slice 1 of 6 on a 40 x 40 clear picture: from 30 to 90 degrees clockwise from the top.
+    const DecodedImage image = Build("texture p.png 40 40 00000000\n"
+                                     "paint 0 0 40 40 FF4FA3E0 sector 1 6\n");
+    EXPECT_EQ(AlphaAt(image, 30, 14), 0xFF);  // at 60 degrees, the slice's middle
+    EXPECT_EQ(AlphaAt(image, 20, 4), 0);      // the top: slice 0
+    EXPECT_EQ(AlphaAt(image, 24, 4), 0);      // just right of the top: still slice 0
+    EXPECT_EQ(AlphaAt(image, 30, 26), 0);     // at 120 degrees: slice 2
+    EXPECT_EQ(AlphaAt(image, 38, 2), 0);      // the corner, outside the circle
+    // Slice 0 wraps around the top.
+    const DecodedImage top = Build("texture p.png 40 40 00000000\n"
+                                   "paint 0 0 40 40 FF4FA3E0 sector 0 6\n");
+    EXPECT_EQ(AlphaAt(top, 16, 4), 0xFF);
+    EXPECT_EQ(AlphaAt(top, 24, 4), 0xFF);
+}
+
 TEST(PicSetPaint, PaintsReplaceWhatTheyCoverInOrderAndKeepToTheirBox) {
     const DecodedImage image = Build("texture p.png 20 20 FF2B3A55\n"
                                      "paint 2 2 18 18 FFF2D541\n"
@@ -85,6 +101,8 @@ TEST(PicSetPaint, TheSourceRefusesPaintsItCannotDraw) {
         "texture p.png 8 8 FFFFFFFF\npaint 4 0 4 4 FFFFFFFF\n",              // an empty box
         "texture p.png 8 8 FFFFFFFF\npaint 0 0 4 4 FFFFFFFF arrow north\n",  // no such way
         "texture p.png 8 8 FFFFFFFF\npaint 0 0 4 4 FFFFFFFF round\n",        // no radius
+        "texture p.png 8 8 FFFFFFFF\npaint 0 0 4 4 FFFFFFFF sector 6 6\n",   // past the slices
+        "texture p.png 8 8 FFFFFFFF\npaint 0 0 4 4 FFFFFFFF sector 1\n",     // no count
     };
     for (const char* source : BAD) {
         SCOPED_TRACE(source);

@@ -4,7 +4,8 @@
 -- results that come before the screen has run (a solo song), six rows in teams, a pet room, a
 -- degree room, a certification, lover mode (4042), the stage match's choice (4056), the
 -- angel-badge challenge's leave (3005), the partner challenge's question (4119, 4117), the
--- red envelopes (2106, 2107, 2162) and roses (57024, 57025) of the festive activities, and
+-- red envelopes (2106, 2107, 2162) and roses (57024 behind the security password, 57025) of the
+-- festive activities, and
 -- results without rows; 1010 and 4118 end screens.
 
 -- An entry's head: seat, PERFECT COOL BAD MISS, highest combo, score, place, two 16-bit values.
@@ -160,8 +161,16 @@ screen({third = 96}, 2, gift_rows, function()
   send(MSG.SERVER_MOVED)
 end)
 
--- Roses at the free price: one to P1 (57024 with the byte 50); the server takes it (57025).
+-- Roses at the free price: one to P1 (57024 with the byte 50); a rose is paid for, so it waits
+-- for the player's security password ("secret", 2155 answered by 2156 with 0), then goes; the
+-- server takes it (57025).
 screen({third = 96}, 2, gift_rows, function()
+  expect(MSG.SECURITY_PASSWORD, function(m)
+    m:string("account", "acct")
+    m:string("digest", md5_hex("secret"))
+    m:done()
+  end)
+  send(MSG.SECURITY_PASSWORD_RESULT, {"byte", 0})
   expect(MSG.GIFT_ROSE, function(m) m:string("to", "P1") m:byte("free", 50) m:done() end)
   send(MSG.GIFT_ROSE_ANSWER, function(w) w:int(0) end)
   send(MSG.SERVER_MOVED)

@@ -184,6 +184,7 @@ on(MSG.PLAY_SONG_END, function(m)
     end
     w:dword(0):byte(0):byte(0)
   end)
+  after_results()  -- the friendship entries and the sample players' gifts (sandbox/results.lua)
 end)
 on_each({MSG.PLAY_REVIVE,
          MSG.PLAY_BONUS_B, MSG.PLAY_BONUS_C, MSG.PLAY_BONUS_D, MSG.PLAY_BONUS_F},
