@@ -70,6 +70,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"Login\\MrvLogin.xml", Rest::ScreensWalk},
     {"MrvGamePlay.xml", Rest::AsLoaded},
     {"NewPlayerDlg\\NewPlayerDlg.xml", Rest::AsLoaded},
+    {"OptionDlg\\OptionDlg.xml", Rest::NotYet},  // one page and one key window at a time
     {"Room\\MrvRoom.xml", Rest::ScreensWalk},
     {"RoomDlg\\MusicPop.xml", Rest::NotYet},  // the add and delete entries swap
     {"RoomDlg\\MusicSelDlg.xml", Rest::ScreensWalk},
