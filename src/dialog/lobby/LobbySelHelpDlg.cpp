@@ -8,12 +8,11 @@ CLobbySelHelpDlg::CLobbySelHelpDlg() {
     SetEffectFlags(true, true, true);
 }
 
+// The shared message box is left alone: the selection's wait box or the security password's
+// question may be up, and this dialog opens none.
 CLobbySelHelpDlg::~CLobbySelHelpDlg() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
-        if (IsCreated()) {
-            g_pMrvUIMgr->CloseDialogLayout();
-        }
+    if (g_pMrvUIMgr != nullptr && IsCreated()) {
+        g_pMrvUIMgr->CloseDialogLayout();
     }
 }
 

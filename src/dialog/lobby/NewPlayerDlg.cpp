@@ -113,12 +113,11 @@ CNewPlayerDlg::CNewPlayerDlg(std::string nickname, uint8_t gender,
     SetEffectFlags(true, true, true);
 }
 
+// The shared message box is left alone: the selection's wait box or the security password's
+// question may be up, and this dialog opens none.
 CNewPlayerDlg::~CNewPlayerDlg() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
-        if (IsCreated()) {
-            g_pMrvUIMgr->CloseDialogLayout();
-        }
+    if (g_pMrvUIMgr != nullptr && IsCreated()) {
+        g_pMrvUIMgr->CloseDialogLayout();
     }
 }
 

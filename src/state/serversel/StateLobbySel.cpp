@@ -697,8 +697,11 @@ void CStateLobbySel::RunFirstRunDialogs() {
         m_newPlayerDlg->Run();
         if (m_newPlayerDlg->IsClosed()) {
             m_newPlayerDlg.reset();
-            // A new character's next step is the tutorial: its progress opens the lessons.
-            SelectionSend(CMsg(MSG_TUTORIAL_REQUEST));
+            // A new character's next step is the tutorial: its progress opens the lessons. A
+            // dialog that could not open leaves the account as it was.
+            if (g_pGameConfig != nullptr && g_pGameConfig->m_hasCharacter != 0) {
+                SelectionSend(CMsg(MSG_TUTORIAL_REQUEST));
+            }
         }
     }
 }

@@ -233,11 +233,8 @@ TEST_F(OptionDlgTest, EffectBoxesAreStoredAtTheClickTheRestOnlyBySave) {
     m_config->SetNotePadPos(0);
     Open();
     EXPECT_TRUE(Checked("effect_player"));
-    Click("effect_player");  // the check box unticks itself as the click lands
-    if (Checked("effect_player")) {
-        m_ui.FindControlAs<Ctl2D::CCtl3StateButton>("effect_player")->SetChecked(false);
-        Click("effect_player");
-    }
+    Click("effect_player");  // the box unticks itself before the dialog hears the click
+    EXPECT_FALSE(Checked("effect_player"));
     Click("view_fixation");
     Click("notespadpos_centert");
     EXPECT_TRUE(Checked("view_fixation"));

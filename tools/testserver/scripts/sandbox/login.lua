@@ -37,7 +37,7 @@ on(MSG.OPTIONS_REQUEST, function(m)
 end)
 
 -- The options dialog saves the block with 2039; it is kept for this session.
-on(2039, function(m)
+on(MSG.OPTIONS_SAVE, function(m)
   local block = {}
   for i = 1, OPTION_BYTES do
     block[i] = m:byte()
