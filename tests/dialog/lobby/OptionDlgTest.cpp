@@ -384,4 +384,27 @@ TEST_F(OptionDlgTest, SaveSendsTheWholeOptionBlockTheServerReads) {
     instance.GetNetHandler()->Close();
 }
 
+// The password's switch against first_steps.lua: on at once, off by the server's answer.
+TEST_F(OptionDlgTest, ThePasswordSwitchGoesOverTheWire) {
+    CScopedEnv   data("XDG_DATA_HOME", (m_dir.Path() / "data").string());
+    CInstanceMgr instance;
+    instance.SetNetHandler(CreateWirelink());
+    instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
+        msg.Clear();
+        if (m_dlg != nullptr) {
+            m_dlg->OnMsg(&msg);
+        }
+    });
+    SetGameLinks(ConnectionLinks());
+    CSecurityPassword::GetInstance().m_enabled = 0;
+    Open();
+    CTestServer server(TestServerScript::File(TestSourcePath("tools/testserver/scripts") /
+                                              "first_steps.lua"),
+                       TestServerOptions{.params = {{"case", "password"}}});
+    RunScriptSession(server, *instance.GetNetHandler(), [this] { Click("SPon"); });
+    EXPECT_EQ(CSecurityPassword::GetInstance().m_enabled, 0);
+    EXPECT_TRUE(Checked("SPoff"));
+    instance.GetNetHandler()->Close();
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 --   new_player  two 1015 carrying the look params.look names ("tone,body,hair,coat,pants,shoes";
 --               default the female first choices), then 1016, which nothing follows
 --   options     one 2039 whose 44 bytes params.block names (comma separated)
+--   password    the options' security password: 2157 switching it on, then the answer 2156
+--               with 0 (as to the password typed to switch it off), which 2157 with 0 follows
 
 local case = params.case or "new_player"
 
@@ -31,4 +33,8 @@ elseif case == "options" then
     for i = 1, 44 do m:byte("option " .. i, block[i]) end
     m:done()
   end)
+elseif case == "password" then
+  expect(MSG.SECURITY_PASSWORD_ON_OFF, function(m) m:byte("enabled", 1) m:done() end)
+  send(MSG.SECURITY_PASSWORD_RESULT, {"byte", 0})
+  expect(MSG.SECURITY_PASSWORD_ON_OFF, function(m) m:byte("enabled", 0) m:done() end)
 end
