@@ -9,6 +9,7 @@
 
 #include "InstanceMgr.h"
 #include "net/Msg.h"
+#include "net/MsgIds.h"
 #include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "platform/SettingsStore.h"
@@ -19,7 +20,6 @@ CGameConfig* g_pGameConfig = nullptr;
 namespace {
 
 constexpr const char* CONFIG_FILE_NAME = "config.dat";
-constexpr uint16_t    MSG_OPTION_BLOCK = 2039;
 
 constexpr size_t SERVER_ADDRESS_MAX = 1023;  // the record keeps 1024 bytes with the terminator
 
@@ -256,7 +256,7 @@ void CGameConfig::SendOptions() const {
         return;
     }
     const OptionBlock block = BuildOptionBlock();
-    CMsg              msg(MSG_OPTION_BLOCK);
+    CMsg              msg(MSG_OPTIONS_SAVE);
     msg.WriteData(block.data(), block.size());
     net->Send(msg, 0);
 }

@@ -98,6 +98,8 @@
     X(TUTORIAL_PROGRESS, 1012)                                                        \
     X(TUTORIAL_PASSED, 1013) /* u8 the passed lesson + 1 */                           \
     X(TUTORIAL_RECORDED, 1014) /* no body read */                                     \
+    X(NEW_PLAYER_LOOK, 1015) /* u8 tone, u8 body, u32 hair, coat, pants, shoes */     \
+    X(NEW_PLAYER_LOOK_SET, 1016) /* no body read */                                   \
     X(SERVER_NAMES_REQUEST, 1018)                                                     \
     X(SERVER_NAMES, 1019)                                                             \
     X(LOGIN_TOKEN_ASK, 1024)                                                          \
@@ -105,6 +107,7 @@
     X(LOGIN_CARD_ASK, 1026)                                                           \
     X(LOGIN_CARD, 1027) /* the cells asked, the three codes joined */                 \
     X(OPTIONS_REQUEST, 2041)                                                          \
+    X(OPTIONS_SAVE, 2039) /* the 44-byte option block */                           \
     X(OPTIONS, 2042)                                                                  \
     X(LOGIN_ENTERED, 2066)                                                            \
     X(LOGIN_GO_AHEAD, 2067) /* u8 the stage-12 variant switch */                  \

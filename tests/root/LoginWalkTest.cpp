@@ -3,7 +3,9 @@
 // community hall, whose walk from the server selection arrives on the square; a click on the
 // dance rooms' building walks on to the lobby page, where the sandbox's users are listed. From
 // there the walk creates a room by clicks, or joins the first room card by a double click, each
-// ending in the request for the room state with the room record filled from the reply.
+// ending in the request for the room state with the room record filled from the reply. The
+// account "newbie" has no character: after the help, the walk turns each chooser of the new
+// player's dialog, sends the look, and sees the server's answer open the tutorial's lessons.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -22,7 +24,10 @@
 #include "StateMgr.h"
 #include "SysRoot.h"
 #include "WalkSupport.h"
+#include "GameConfig.h"
+#include "dialog/lobby/NewPlayerDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
+#include "dialog/teaching/TeachingDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
 #include "platform/RenderDeviceRecording.h"
@@ -35,7 +40,7 @@
 
 namespace {
 
-enum class HallGoal { LobbyPage, CreateRoom, JoinRoom };
+enum class HallGoal { LobbyPage, CreateRoom, JoinRoom, NewPlayer };
 
 class LoginWalk : public CWalkFixture {
 protected:
@@ -52,8 +57,13 @@ void LoginWalk::Walk(HallGoal goal) {
                        {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Login, Typed, Selection, Entering, Hall, Lobby, Rooms, Acting, Confirming, Done };
-    CLoginTyping typing;
+    enum class Step { Login, Typed, Selection, Entering, Hall, Lobby, Rooms, Acting, Confirming,
+                      NewPlayer, Tutorial, Done };
+    CLoginTyping typing(goal == HallGoal::NewPlayer ? "newbie" : "walker");
+    // The new player's arrows, one chooser each, then OK: a click a frame.
+    const char* const newPlayerClicks[] = {"right0", "left1", "right2", "right3", "right4",
+                                           "right5", "OK"};
+    size_t newPlayerClicked = 0;
     Step       step     = Step::Login;
     int        settled  = 0;  // frames the current step's screen has taken input
     const auto deadline = std::chrono::steady_clock::now() + WALK_LIMIT;
@@ -89,9 +99,40 @@ void LoginWalk::Walk(HallGoal goal) {
                 break;
             case Step::Typed:
                 if (typing.Step()) {
-                    step = Step::Selection;
+                    step = goal == HallGoal::NewPlayer ? Step::NewPlayer : Step::Selection;
                 }
                 break;
+            case Step::NewPlayer: {
+                CloseSelectionHelp();
+                auto* const selection = Current<CStateLobbySel>();
+                CNewPlayerDlg* const dlg =
+                    selection != nullptr ? selection->GetNewPlayerDialog() : nullptr;
+                if (dlg == nullptr || !dlg->IsOpened()) {
+                    break;
+                }
+                if (newPlayerClicked == std::size(newPlayerClicks) - 1) {
+                    // Each chooser moved one step: the second choice, or the thin body.
+                    for (int chooser = 0; chooser < CNewPlayerDlg::CHOOSERS; ++chooser) {
+                        EXPECT_EQ(dlg->GetChoice(chooser), chooser == 1 ? 0 : 1) << chooser;
+                    }
+                }
+                ClickControl(newPlayerClicks[newPlayerClicked++]);
+                if (newPlayerClicked == std::size(newPlayerClicks)) {
+                    step = Step::Tutorial;
+                }
+                break;
+            }
+            case Step::Tutorial: {
+                // Only the server's answer closes the dialog; the tutorial's lessons follow.
+                auto* const selection = Current<CStateLobbySel>();
+                if (selection != nullptr && selection->GetNewPlayerDialog() == nullptr &&
+                    selection->GetTutorialDialog() != nullptr &&
+                    selection->GetTutorialDialog()->IsOpened()) {
+                    EXPECT_EQ(g_pGameConfig->m_hasCharacter, 1);
+                    step = Step::Done;
+                }
+                break;
+            }
             case Step::Selection:
                 if (SelectionReady(settled)) {
                     PushClick(ENTER_ROOM);
@@ -176,6 +217,10 @@ TEST_F(LoginWalk, TheHallsLobbyPageCreatesARoomByClicks) {
 
 TEST_F(LoginWalk, TheHallsLobbyPageJoinsTheFirstCardByADoubleClick) {
     Walk(HallGoal::JoinRoom);
+}
+
+TEST_F(LoginWalk, ANewPlayerChoosesAFirstLookAndTheTutorialFollows) {
+    Walk(HallGoal::NewPlayer);
 }
 
 }  // namespace

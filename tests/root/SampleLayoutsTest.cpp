@@ -66,9 +66,12 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"GamePlay\\PlayMoveUp\\GamePlayMoveUp.xml", Rest::NotYet},  // the move-up walk only plays
     {"GamePlay\\PlayNormal\\GamePlayNormal.xml", Rest::ScreensWalk},
     {"Lobby\\MrvLobby.xml", Rest::ScreensWalk},
+    {"LobbyselHelp\\LobbyselHelp.xml", Rest::ScreensWalk},
     {"LobbySel\\MrvLobbySel.xml", Rest::ScreensWalk},
     {"Login\\MrvLogin.xml", Rest::ScreensWalk},
     {"MrvGamePlay.xml", Rest::AsLoaded},
+    {"NewPlayerDlg\\NewPlayerDlg.xml", Rest::AsLoaded},
+    {"OptionDlg\\OptionDlg.xml", Rest::NotYet},  // one page and one key window at a time
     {"Room\\MrvRoom.xml", Rest::ScreensWalk},
     {"RoomDlg\\MusicPop.xml", Rest::NotYet},  // the add and delete entries swap
     {"RoomDlg\\MusicSelDlg.xml", Rest::ScreensWalk},

@@ -22,6 +22,7 @@
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "WalkSupport.h"
+#include "dialog/lobby/LobbySelHelpDlg.h"
 #include "dialog/DialogBase.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/notice/BroadcastBanner.h"
@@ -199,11 +200,19 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
          {[] { PushClick(ACCOUNT_BOX); }, [] { PushText("walker"); },
           [] { PushClick(PASSWORD_BOX); }, [] { PushText("walk-pw"); },
           [] { PushClick(LOGIN_OK); }}},
+        {"the server selection's help",
+         [&] {
+             const CStateLobbySel* const selection = Current<CStateLobbySel>();
+             return Running(STATE_LOBBY_SEL) && selection != nullptr &&
+                    selection->GetHelpDialog() != nullptr &&
+                    selection->GetHelpDialog()->IsOpened() && selection->IsListComplete() && calm();
+         },
+         {click("ButtonOK")}},
         {"the server selection",
          [&] {
              const CStateLobbySel* const selection = Current<CStateLobbySel>();
              return Running(STATE_LOBBY_SEL) && selection != nullptr &&
-                    selection->IsListComplete() && calm();
+                    selection->GetHelpDialog() == nullptr && selection->IsListComplete() && calm();
          },
          {click("EnterRoom")}},
         {"the hall's square", [&] { return HallSquareArrived() && calm(); }, {click("hallrank")}},

@@ -78,7 +78,9 @@ TEST_F(SecurityWalk, AGuardedRequestWaitsForThePasswordTypedInTheDialog) {
                 }
                 break;
             case Step::Asked:
-                // The account has a password: the selection asks once whether it stays on.
+                // The account has a password: once the help is read, the selection asks once
+                // whether it stays on.
+                CloseSelectionHelp();
                 if (OpenBox("是否需要开启") != nullptr) {
                     ClickControl("Dialog-Open");
                     next(Step::Selection);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "platform/LogMgr.h"
 #include "platform/RenderDeviceRecording.h"
 #include "state/hall/StateCommunityHall.h"
+#include "dialog/lobby/LobbySelHelpDlg.h"
 #include "state/serversel/StateLobbySel.h"
 #include "system/WindowWnd.h"
 #include "testserver/TestServerProcess.h"
@@ -118,10 +120,29 @@ inline void ClickControl(const std::string& name) {
                static_cast<int32_t>(xy[1]) + control->GetHeight() / 2});
 }
 
-// The server selection has its whole list and has taken input a few frames.
+// The help a run's first server selection shows: its OK is clicked once it has opened, once
+// for each help, as a player reads and closes it.
+inline void CloseSelectionHelp() {
+    static std::weak_ptr<CDialogBase*> clicked;
+    const auto* const selection = Current<CStateLobbySel>();
+    CLobbySelHelpDlg* const help = selection != nullptr ? selection->GetHelpDialog() : nullptr;
+    if (help == nullptr || !help->IsOpened() || help->IsClosed()) {
+        return;
+    }
+    const auto done = clicked.lock();
+    if (done == nullptr || *done != help) {
+        clicked = help->GetLife();
+        ClickControl("ButtonOK");
+    }
+}
+
+// The server selection has its whole list, its first-run dialogs are closed, and it has taken
+// input a few frames.
 inline bool SelectionReady(int settled) {
+    CloseSelectionHelp();
     const auto* const selection = Current<CStateLobbySel>();
     return Running(STATE_LOBBY_SEL) && selection != nullptr && selection->IsListComplete() &&
+           selection->GetHelpDialog() == nullptr && selection->GetNewPlayerDialog() == nullptr &&
            settled > 2;
 }
 
@@ -138,11 +159,12 @@ inline bool HallLobbyListed(int settled) {
 // typed text goes to the focused box as its event arrives.
 class CLoginTyping {
 public:
+    explicit CLoginTyping(const char* account = "walker") : m_account(account) {}
     // One input a frame; true in the frame the OK is clicked.
     bool Step() {
         switch (m_next++) {
             case 0: PushClick(ACCOUNT_BOX); return false;
-            case 1: PushText("walker"); return false;
+            case 1: PushText(m_account); return false;
             case 2: PushClick(PASSWORD_BOX); return false;
             case 3: PushText("walk-pw"); return false;
             default: PushClick(LOGIN_OK); return true;
@@ -150,7 +172,8 @@ public:
     }
 
 private:
-    int m_next = 0;
+    const char* m_account;
+    int         m_next = 0;
 };
 
 // One move onto the point, then two clicks: a move between them would disarm the double click.

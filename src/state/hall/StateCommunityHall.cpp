@@ -24,9 +24,10 @@
 
 namespace {
 
-// The last one is the room-create dialog's, which the lobby page opens.
+// The last ones are the room-create dialog's, which the lobby page opens, and the options'.
 const char* const HALL_PICTURE_FOLDERS[] = {"MoveUpHelp\\", "FangGuaJiDlg\\", "VevivCallDlg\\",
-                                            "Baby\\", "lobbydlg\\RoomCreateDlg\\"};
+                                            "Baby\\", "lobbydlg\\RoomCreateDlg\\",
+                                            "OptionDlg\\"};
 
 // The page the web shop button opens: the setting `web_shop`, else this one.
 constexpr const char* HALL_SHOP_URL_KEY     = "web_shop";

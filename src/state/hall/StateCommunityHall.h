@@ -242,6 +242,7 @@ public:
     void OnRoomModeTab(int32_t tab);      // 0 win1, 1 win3, 2 win4
     void OpenQuickEnter();
     void OpenRoomCreate();
+    void OpenOptionsDialog();  // the information menu's last item
     void QuickJoinRoom();                 // the search the quick-enter dialog's OK starts
     void JoinChosenRoom();
     void OnStageInviteAnswer(int32_t answer);

@@ -12,6 +12,7 @@
 #include "GameConfig.h"
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/lobby/OptionDlg.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
@@ -79,10 +80,10 @@ bool IsLimited() {
 using HallAction                                   = CStateCommunityHall::HallAction;
 const CStateCommunityHall::HallMenu HALL_INFO_MENU = {
     &CStateCommunityHall::GoToFamilyCentre, nullptr, &CStateCommunityHall::GoToWeddingArea,
-    &CStateCommunityHall::GoToRanking, nullptr};
+    &CStateCommunityHall::GoToRanking, &CStateCommunityHall::OpenOptionsDialog};
 const CStateCommunityHall::HallMenu HALL_LOBBY_INFO_MENU = {
     &CStateCommunityHall::LeaveLobbyForFamily, nullptr, &CStateCommunityHall::LeaveLobbyForWedding,
-    &CStateCommunityHall::LeaveLobbyForRanking, nullptr};
+    &CStateCommunityHall::LeaveLobbyForRanking, &CStateCommunityHall::OpenOptionsDialog};
 const CStateCommunityHall::HallMenu HALL_PLACES_MENU = {
     &CStateCommunityHall::GoToDanceRooms, &CStateCommunityHall::GoToShopArea,
     &CStateCommunityHall::GoToHouseArea, &CStateCommunityHall::GoToCarnival, nullptr};
@@ -548,6 +549,10 @@ void CStateCommunityHall::OpenPlacesMenu() {
 
 void CStateCommunityHall::OpenLobbyPlacesMenu() {
     BuildMenu("Apply_Pop_Menu", "Formal_Pop_Menu", "Apply_Pop", 0, HALL_LOBBY_PLACES_MENU);
+}
+
+void CStateCommunityHall::OpenOptionsDialog() {
+    OpenDialog(HallDialog::Options, std::make_unique<COptionDlg>());
 }
 
 // --- cameras ----------------------------------------------------------------------------------

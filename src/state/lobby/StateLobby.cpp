@@ -13,6 +13,7 @@
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
+#include "dialog/lobby/OptionDlg.h"
 #include "dialog/lobby/QuickEnterDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/lobby/RoomPasswordDlg.h"
@@ -39,7 +40,8 @@ constexpr int32_t LOBBY_BOX_WAIT = 0;
 constexpr int32_t LOBBY_BOX_OK   = 1;
 constexpr const char* LOBBY_LEVEL_ANIMS[] = {"Lobby\\Lobby126.an", "Lobby\\Lobby125.an",
                                              "Lobby\\Lobby124.an"};
-constexpr const char* DIALOG_PICTURES[] = {"lobbydlg\\RoomCreateDlg\\", "StateCommunityHall\\"};
+constexpr const char* DIALOG_PICTURES[] = {"lobbydlg\\RoomCreateDlg\\", "StateCommunityHall\\",
+                                            "OptionDlg\\"};
 constexpr const char* LOBBY_BLANK_LEVEL = "Lobby\\Lobby123.an";
 
 void LobbySend(const CMsg& msg) {
@@ -178,6 +180,7 @@ void CStateLobby::BindControls() {
     bind("createroom", &CStateLobby::OnCreateClick);
     bind("qiuckintoroom", &CStateLobby::OnQuickJoinClick);
     bind("returnlubbysel", &CStateLobby::OnReturnClick);
+    bind("setting", &CStateLobby::OnSettingClick);
     m_shop  = bind("entershop", &CStateLobby::OnExitClick);
     m_house = bind("entermyhouse", &CStateLobby::OnExitClick);
     m_help  = bind("help", &CStateLobby::OnExitClick);
@@ -310,6 +313,12 @@ void CStateLobby::RunDialogs() {
             m_createDlg.reset();
         }
     }
+    if (m_optionDlg != nullptr) {
+        m_optionDlg->Run();
+        if (m_optionDlg->IsClosed()) {
+            m_optionDlg.reset();
+        }
+    }
     if (m_passwordDlg != nullptr) {
         m_passwordDlg->Run();
         if (m_passwordDlg->IsClosed()) {
@@ -326,6 +335,11 @@ void CStateLobby::CloseDialogs() {
     m_createDlg.reset();
     m_passwordDlg.reset();
     m_quickDlg.reset();
+    m_optionDlg.reset();
+}
+
+void CStateLobby::OnSettingClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
+    m_optionDlg = std::make_unique<COptionDlg>();
 }
 
 void CStateLobby::OnEscape() {
@@ -333,6 +347,8 @@ void CStateLobby::OnEscape() {
         m_createDlg->Close();
     } else if (m_passwordDlg != nullptr) {
         m_passwordDlg->Close();
+    } else if (m_optionDlg != nullptr) {
+        m_optionDlg->Cancel();
     } else if (m_quickDlg != nullptr) {
         m_quickDlg->Close();
     } else {
@@ -401,7 +417,8 @@ void CStateLobby::OnMessage(CMsg& msg) {
     }
     CMsg* const handed = &msg;
     for (CDialogBase* const dialog :
-         {static_cast<CDialogBase*>(m_createDlg.get()), static_cast<CDialogBase*>(m_quickDlg.get())}) {
+         {static_cast<CDialogBase*>(m_createDlg.get()), static_cast<CDialogBase*>(m_quickDlg.get()),
+          static_cast<CDialogBase*>(m_optionDlg.get())}) {
         if (dialog != nullptr) {
             handed->Clear();
             dialog->OnMsg(handed);

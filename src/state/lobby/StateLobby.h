@@ -26,6 +26,7 @@ class CRoomCreateDlg;
 class IChatList;
 class CRoomPasswordDlg;
 class CQuickEnterDlg;
+class COptionDlg;
 namespace Ctl2D {
 class CCtlAvtShow;
 class CCtlEventSink;
@@ -86,6 +87,7 @@ public:
     CRoomCreateDlg*    GetCreateDlg() const { return m_createDlg.get(); }
     CRoomPasswordDlg*  GetPasswordDlg() const { return m_passwordDlg.get(); }
     CQuickEnterDlg*    GetQuickEnterDlg() const { return m_quickDlg.get(); }
+    COptionDlg*        GetOptionDlg() const { return m_optionDlg.get(); }
 
     // Seats of a row, as the shared rule sets them (RoomSeats).
     static void SeatPictures(int32_t players, int32_t males, std::array<const char*, SEATS>& out);
@@ -183,6 +185,7 @@ private:
     void OnReturnClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t point);
     void OnExitClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t point);
     void OnViewClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t point);
+    void OnSettingClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t point);
     void OnScroll(Ctl2D::CCtlEventSink* sender, int32_t value);
 
     CLobbyRoomList                      m_rooms;
@@ -198,6 +201,7 @@ private:
     std::unique_ptr<CRoomCreateDlg>     m_createDlg;
     std::unique_ptr<CRoomPasswordDlg>   m_passwordDlg;
     std::unique_ptr<CQuickEnterDlg>     m_quickDlg;
+    std::unique_ptr<COptionDlg>         m_optionDlg;
 
     RoomQuickFilter   m_quickFilter;
     std::set<uint8_t> m_quickRefused;  // rooms that turned this quick join down

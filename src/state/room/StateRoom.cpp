@@ -15,6 +15,7 @@
 #include "StateMgr.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/lobby/OptionDlg.h"
 #include "dialog/room/MusicSelDlg.h"
 #include "dialog/room/RoomNameEditDlg.h"
 #include "gamedata/PlayerInfo.h"
@@ -40,7 +41,7 @@
 namespace {
 
 // The room's own pictures and those of its song and mode dialogs.
-constexpr const char* ROOM_PICTURES[] = {"room\\", "RoomDlg\\"};
+constexpr const char* ROOM_PICTURES[] = {"room\\", "RoomDlg\\", "OptionDlg\\"};
 constexpr const char* ROOM_LEAVE_EFFECTS[] = {"tranwin12", "tranwin22", "tranwin32"};
 
 }  // namespace
@@ -202,6 +203,7 @@ void CStateRoom::BindControls() {
     bind("eftnext", &CStateRoom::OnSkinButton);
     bind("songselect", &CStateRoom::OnSongButton);
     bind("changeroomname", &CStateRoom::OnModeButton);
+    bind("setting", &CStateRoom::OnSettingButton);
     bind("songpre", &CStateRoom::OnNoteSpeedButton);
     bind("songnext", &CStateRoom::OnNoteSpeedButton);
     if (auto* const leave = dynamic_cast<Ctl2D::CCtlEffect*>(ui.FindEffect(ROOM_LEAVE_EFFECTS[0]))) {
@@ -375,6 +377,10 @@ void CStateRoom::OnLeaveEffectEnd(Ctl2D::ICtlEffect* /*effect*/) {
 }
 
 void CStateRoom::OnEscape() {
+    if (auto* const options = dynamic_cast<COptionDlg*>(m_roomDialog.get())) {
+        options->CloseUnsaved();  // the volumes it found come back
+        return;
+    }
     if (m_roomDialog != nullptr) {
         m_roomDialog->Close();
         return;
@@ -405,6 +411,13 @@ void CStateRoom::OnModeButton(Ctl2D::CCtlEventSink* /*sender*/) {
         return;
     }
     m_roomDialog = std::make_unique<CRoomNameEditDlg>();
+}
+
+void CStateRoom::OnSettingButton(Ctl2D::CCtlEventSink* /*sender*/) {
+    // One room dialog at a time, as the song and mode dialogs.
+    if (m_roomDialog == nullptr) {
+        m_roomDialog = std::make_unique<COptionDlg>();
+    }
 }
 
 bool CStateRoom::IsModeDialogOpen() const {

@@ -178,6 +178,7 @@ public:
     void OnKeyUp(int32_t key);
     void OnSongButton(Ctl2D::CCtlEventSink* sender);  // the master opens the song dialog
     void OnModeButton(Ctl2D::CCtlEventSink* sender);  // the name, password and mode dialog
+    void OnSettingButton(Ctl2D::CCtlEventSink* sender);  // the options
     void OnNoteSpeedButton(Ctl2D::CCtlEventSink* sender);
 
     // The local figure's walk (play seats): the arrows start and stop it, each start and stop

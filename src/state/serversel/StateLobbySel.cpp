@@ -17,6 +17,8 @@
 #include "gamedata/RoomData.h"
 #include "gamedata/SecurityPassword.h"
 #include "gamedata/SongListMgr.h"
+#include "dialog/lobby/LobbySelHelpDlg.h"
+#include "dialog/lobby/NewPlayerDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -254,10 +256,11 @@ void CStateLobbySel::Initialize() {
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->FadeIn(FADE_MS);
     }
-    // The first-run dialogs (lobby-select help, new player) are not built yet.
     if (g_pGameConfig != nullptr && g_pGameConfig->m_showLobbySelectHelp != 0) {
         g_pGameConfig->m_showLobbySelectHelp = 0;
-        MRV_LOG_INFO("the lobby-select help dialog does not exist yet");
+        m_helpDlg = std::make_unique<CLobbySelHelpDlg>();
+    } else {
+        OpenNewPlayerDialog();
     }
 }
 
@@ -272,6 +275,8 @@ void CStateLobbySel::SendEntryRequests() const {
 
 void CStateLobbySel::Exit() {
     m_teachingDlg.reset();
+    m_helpDlg.reset();
+    m_newPlayerDlg.reset();
     if (g_pUIPicMgr != nullptr) {
         const int32_t next   = g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0;
         const auto    unload = [](const char* folder) {
@@ -297,6 +302,10 @@ void CStateLobbySel::Exit() {
 // --- messages ---------------------------------------------------------------------------------
 
 void CStateLobbySel::OnMessage(CMsg& msg) {
+    if (m_newPlayerDlg != nullptr) {
+        m_newPlayerDlg->OnMsg(&msg);
+        msg.Clear();
+    }
     switch (msg.GetID()) {
         case MSG_CHANNEL_LIST:
             OnChannelList(msg);
@@ -371,7 +380,10 @@ void CStateLobbySel::OnChannelList(CMsg& msg) {
         g_pChannelList->OnChannelList(msg);
         ShowAreaLabel(g_pChannelList->GetAreaName());
     }
-    CSecurityPassword::GetInstance().MaybeAskEnable();
+    // While the help is up its OK asks, so the question comes once, after the help.
+    if (m_helpDlg == nullptr) {
+        CSecurityPassword::GetInstance().MaybeAskEnable();
+    }
 }
 
 void CStateLobbySel::ShowAreaLabel(const char* area) const {
@@ -666,6 +678,34 @@ void CStateLobbySel::OpenTutorialDialog() {
     }
 }
 
+void CStateLobbySel::OpenNewPlayerDialog() {
+    if (g_pGameConfig != nullptr && g_pGameConfig->m_hasCharacter == 0 && m_newPlayerDlg == nullptr) {
+        m_newPlayerDlg =
+            std::make_unique<CNewPlayerDlg>(g_pGameConfig->m_nickname, g_pGameConfig->m_gender);
+    }
+}
+
+void CStateLobbySel::RunFirstRunDialogs() {
+    if (m_helpDlg != nullptr) {
+        m_helpDlg->Run();
+        if (m_helpDlg->IsClosed()) {
+            m_helpDlg.reset();
+            OpenNewPlayerDialog();
+        }
+    }
+    if (m_newPlayerDlg != nullptr) {
+        m_newPlayerDlg->Run();
+        if (m_newPlayerDlg->IsClosed()) {
+            m_newPlayerDlg.reset();
+            // A new character's next step is the tutorial: its progress opens the lessons. A
+            // dialog that could not open leaves the account as it was.
+            if (g_pGameConfig != nullptr && g_pGameConfig->m_hasCharacter != 0) {
+                SelectionSend(CMsg(MSG_TUTORIAL_REQUEST));
+            }
+        }
+    }
+}
+
 void CStateLobbySel::RunTutorialDialog() {
     if (m_teachingDlg == nullptr) {
         return;
@@ -713,6 +753,7 @@ void CStateLobbySel::MainStep() {
     if (m_refreshPending != 0) {
         RefreshList();
     }
+    RunFirstRunDialogs();
     RunTutorialDialog();
     if (m_openStarted == 0) {
         m_openStarted = 1;

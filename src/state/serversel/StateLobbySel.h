@@ -19,6 +19,8 @@
 class CMsg;
 class CCamera;
 class CTeachingDlg;
+class CLobbySelHelpDlg;
+class CNewPlayerDlg;
 namespace Ctl2D {
 class CCtlEventSink;
 class CCtl3StateButton;
@@ -74,6 +76,8 @@ public:
     int32_t GetChannelPage() const { return m_channelPage; }
     int32_t GetSelectedChannel() const { return m_selectedChannel; }
     CTeachingDlg* GetTutorialDialog() const { return m_teachingDlg.get(); }
+    CLobbySelHelpDlg* GetHelpDialog() const { return m_helpDlg.get(); }
+    CNewPlayerDlg*    GetNewPlayerDialog() const { return m_newPlayerDlg.get(); }
 
     // The load a channel of that capacity and user count shows; 64-bit, so no count overflows,
     // and a capacity of 0 or less or a negative count shows an empty bar and no crowd.
@@ -109,6 +113,10 @@ private:
     void OnScroll(Ctl2D::CCtlEventSink* sender, int32_t value);
     void OpenTutorialDialog();
     void RunTutorialDialog();
+    // The first visit's help, then the new player's character while the account has none,
+    // then the tutorial's lessons.
+    void OpenNewPlayerDialog();
+    void RunFirstRunDialogs();
 
     // The screen owns the controls.
     Ctl2D::CCtl3StateButton* m_servers[SERVER_ROWS]   = {};
@@ -127,6 +135,8 @@ private:
 
     std::unique_ptr<CCamera>      m_camera;
     std::unique_ptr<CTeachingDlg> m_teachingDlg;
+    std::unique_ptr<CLobbySelHelpDlg> m_helpDlg;
+    std::unique_ptr<CNewPlayerDlg>    m_newPlayerDlg;
     int32_t                  m_channelPage     = 1;
     int32_t                  m_channelPages    = 0;
     int32_t                  m_selectedServer  = 0;

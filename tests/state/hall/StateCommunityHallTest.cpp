@@ -3,6 +3,7 @@
 // entries from the server selection and from a room against the test server's script.
 
 #include "TestPaths.h"
+#include "dialog/lobby/OptionDlg.h"
 #include "state/hall/StateCommunityHall.h"
 
 #include <gtest/gtest.h>
@@ -412,6 +413,26 @@ TEST_F(StateCommunityHall, AreaEntriesWaitForTheirAreaAndTheMenusOfferWhatThePag
         ->m_onCommand.Invoke(Ctl2D::CTL_CODE_CLICK, m_ui.FindControl("Apply_Pop1"), 0);
     EXPECT_EQ(m_states.m_hallAction, 41) << "the shop street, leaving the lobby page";
     EXPECT_EQ(m_hall->GetNextState(), 14);
+}
+
+TEST_F(StateCommunityHall, TheInformationMenusLastItemOpensTheOptionsOnEitherPage) {
+    for (const bool lobby : {false, true}) {
+        SCOPED_TRACE(lobby ? "lobby page" : "square");
+        Enter();
+        if (lobby) {
+            ToLobbyPage();
+            m_hall->OpenLobbyInfoMenu();
+        } else {
+            m_hall->OpenInfoMenu();
+        }
+        const int32_t next = m_hall->GetNextState();
+        Ctl2D::CCtlEventSink* const item = m_ui.FindControl("Formal_Pop4");
+        ASSERT_NE(item, nullptr);
+        item->m_onCommand.Invoke(Ctl2D::CTL_CODE_CLICK, item, 0);
+        EXPECT_NE(dynamic_cast<COptionDlg*>(m_hall->GetDialog(HallDialog::Options)), nullptr);
+        EXPECT_EQ(m_hall->GetNextState(), next) << "the player stays where the menu was";
+        m_hall.reset();
+    }
 }
 
 TEST_F(StateCommunityHall, ThePetsBubbleClearsInTheQuietStretchOfItsCycle) {

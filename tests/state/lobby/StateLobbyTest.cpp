@@ -11,6 +11,7 @@
 
 #include "RoomListMessages.h"
 #include "StateScreenFixture.h"
+#include "dialog/lobby/OptionDlg.h"
 #include "dialog/lobby/QuickEnterDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/lobby/RoomPasswordDlg.h"
@@ -209,6 +210,7 @@ protected:
         Install("lobbydlg/RoomCreateDlg/RoomCreateDlg.xml");
         Install("StateCommunityHall/PasswordDlg.xml");
         Install("StateCommunityHall/QuickEnter.xml");
+        Install("OptionDlg/OptionDlg.xml");
         m_net->Connect("127.0.0.1", 9000);
         CRoomCreateDlg::ForgetLastMode();
     }
@@ -482,6 +484,23 @@ TEST_F(StateLobby, TheBackKeyClosesADialogFirstThenLeavesForTheHall) {
     EXPECT_EQ(BoxText(), "退回服务器选择界面……");
     FinishFade();
     EXPECT_EQ(m_background.GetRequestedId(), STATE_COMMUNITY_HALL);
+}
+
+TEST_F(StateLobby, TheSettingButtonOpensTheOptionsWhichTheBackKeyClosesFirst) {
+    Enter();
+    Serve({{1}});
+    Click("setting");
+    ASSERT_NE(m_lobby->GetOptionDlg(), nullptr);
+    for (int i = 0; i < 30 && !m_lobby->GetOptionDlg()->IsOpened(); ++i) {
+        Step(50);
+    }
+    EXPECT_TRUE(m_lobby->GetOptionDlg()->IsOpened());
+    m_lobby->OnEscape();
+    for (int i = 0; i < 30 && m_lobby->GetOptionDlg() != nullptr; ++i) {
+        Step(50);
+    }
+    EXPECT_EQ(m_lobby->GetOptionDlg(), nullptr);
+    EXPECT_FALSE(m_lobby->IsLeaving());
 }
 
 // --- notices -----------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "avatar/RoomAvatar.h"
 #include "2DControl/CtlWindow.h"
 #include "dialog/DialogBase.h"
+#include "dialog/lobby/OptionDlg.h"
 #include "dialog/room/MusicSelDlg.h"
 #include "dialog/room/RoomNameEditDlg.h"
 #include "platform/Gbk.h"
@@ -1201,6 +1202,7 @@ TEST_F(StateRoom, SongAndModeButtonsOpenTheirDialogsOnlyWhenTheyMay) {
         {"a dancer's song button", 1, 0, 1, "songselect", false, ""},
         {"new-lean on the mat", 0, ROOM_KIND_NEW_LEAN, 0, "songselect", false, "跳舞毯无法选择炫彩歌曲"},
         {"the mode button", 1, 0, 1, "changeroomname", true, ""},
+        {"a dancer's setting button", 1, 0, 1, "setting", true, ""},
     };
     Sit(0);
     Sit(1);
@@ -1218,12 +1220,15 @@ TEST_F(StateRoom, SongAndModeButtonsOpenTheirDialogsOnlyWhenTheyMay) {
         if (open == nullptr) {
             continue;
         }
-        const bool song = std::string(c.button) == "songselect";
+        const bool song    = std::string(c.button) == "songselect";
+        const bool options = std::string(c.button) == "setting";
         EXPECT_EQ(dynamic_cast<CMusicSelDlg*>(open) != nullptr, song);
-        EXPECT_EQ(m_state->IsModeDialogOpen(), !song);
-        // While it is open neither button makes another.
+        EXPECT_EQ(dynamic_cast<COptionDlg*>(open) != nullptr, options);
+        EXPECT_EQ(m_state->IsModeDialogOpen(), !song && !options);
+        // While it is open no button makes another.
         Click("songselect");
         Click("changeroomname");
+        Click("setting");
         EXPECT_EQ(m_state->GetRoomDialog(), open);
     }
 }

@@ -8,7 +8,10 @@
 
 #include "2DControl/CtlProgressBar.h"
 #include "StateScreenFixture.h"
+#include "dialog/lobby/LobbySelHelpDlg.h"
+#include "dialog/lobby/NewPlayerDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
+#include "gamedata/SecurityPassword.h"
 #include "net/MsgIds.h"
 #include "state/teaching/StateTeaching.h"
 
@@ -332,6 +335,63 @@ TEST_F(StateLobbySel, TheTutorialsProgressOpensTheLessonDialog) {
         m_ui.StopFade();
         m_net->sent.clear();
     }
+}
+
+TEST_F(StateLobbySel, TheFirstVisitsHelpLeadsToTheQuestionThenANewPlayerMakesACharacter) {
+    Install("LobbyselHelp/LobbyselHelp.xml");
+    Install("NewPlayerDlg/NewPlayerDlg.xml");
+    struct Case {
+        uint8_t help;
+        uint8_t hasCharacter;
+    };
+    for (const Case c : {Case{1, 1}, Case{1, 0}, Case{0, 0}, Case{0, 1}}) {
+        SCOPED_TRACE(std::to_string(c.help) + " " + std::to_string(c.hasCharacter));
+        CSecurityPassword& password = CSecurityPassword::GetInstance();
+        password.ResetSession();
+        password.m_hasPassword   = 1;
+        m_config.m_showLobbySelectHelp = c.help;
+        m_config.m_hasCharacter        = c.hasCharacter;
+        Enter();
+        EXPECT_EQ(m_config.m_showLobbySelectHelp, 0) << "once a run";
+        ASSERT_EQ(m_sel->GetHelpDialog() != nullptr, c.help != 0);
+        Serve(THREE_CHANNELS);
+        if (c.help != 0) {
+            // The question waits for the help's OK, and comes once.
+            EXPECT_EQ(password.m_askBoxOpen, 0);
+            for (int frame = 0; frame < 40 && !m_sel->GetHelpDialog()->IsOpened(); ++frame) {
+                Step(50);
+            }
+            EXPECT_EQ(m_sel->GetNewPlayerDialog(), nullptr) << "not under the help";
+            Click("ButtonOK");
+            EXPECT_EQ(password.m_askBoxOpen, 1);
+            for (int frame = 0; frame < 40 && m_sel->GetHelpDialog() != nullptr; ++frame) {
+                Step(50);
+            }
+        } else {
+            EXPECT_EQ(password.m_askBoxOpen, 1) << "the list asks at once";
+        }
+        ASSERT_EQ(m_sel->GetNewPlayerDialog() != nullptr, c.hasCharacter == 0);
+        if (c.hasCharacter == 0) {
+            // Only the server's answer ends it; then the tutorial's progress is asked for.
+            for (int frame = 0; frame < 40; ++frame) {
+                Step(50);
+            }
+            EXPECT_NE(m_sel->GetNewPlayerDialog(), nullptr);
+            m_net->sent.clear();
+            Deliver(CMsg(MSG_NEW_PLAYER_LOOK_SET));
+            for (int frame = 0; frame < 40 && m_sel->GetNewPlayerDialog() != nullptr; ++frame) {
+                Step(50);
+            }
+            EXPECT_EQ(m_sel->GetNewPlayerDialog(), nullptr);
+            EXPECT_EQ(m_config.m_hasCharacter, 1);
+            EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_TUTORIAL_REQUEST});
+        }
+        m_sel.reset();
+        m_ui.StopFade();
+        m_ui.CloseMessageBox();
+        m_net->sent.clear();
+    }
+    CSecurityPassword::GetInstance().ResetSession();
 }
 
 }  // namespace

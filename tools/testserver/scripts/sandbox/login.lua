@@ -37,7 +37,7 @@ on(MSG.OPTIONS_REQUEST, function(m)
 end)
 
 -- The options dialog saves the block with 2039; it is kept for this session.
-on(2039, function(m)
+on(MSG.OPTIONS_SAVE, function(m)
   local block = {}
   for i = 1, OPTION_BYTES do
     block[i] = m:byte()
@@ -63,13 +63,29 @@ on(MSG.SECURITY_PASSWORD_ON_OFF, function(m) m:byte("enabled") m:done() end)
 -- (the server selection then offers to switch it on).
 -- The accounts "token" and "card" are first asked for a token code (1024, answered by 1025)
 -- or for three matrix-card cells (1026, answered by 1027); any answer is taken.
+-- The account "newbie" has no character yet: a woman whose first look (1015) is answered with
+-- 1016 and becomes the look of her profile (2001).
 local function accept_login(account)
   PROFILE_NICKNAME = account
+  local newbie = account == "newbie" and NEW_PLAYER_LOOK == nil
   send(MSG.LOGIN_REPLY, function(w)
-    w:int(0):word(10):word(211):byte(0):byte(1):string(account):byte(1)
+    w:int(0):word(10):word(211):byte(0):byte(newbie and 0 or 1):string(account)
+    w:byte(newbie and 0 or 1)
     w:byte(params.security_password and 1 or 0)
   end)
 end
+
+on(MSG.NEW_PLAYER_LOOK, function(m)
+  local look = {}
+  look.tone = m:byte("tone")
+  look.body = m:byte("body")
+  look.parts = {m:dword("hair"), m:dword("coat"), m:dword("pants"), m:dword("shoes")}
+  m:done()
+  NEW_PLAYER_LOOK = look
+  log(string.format("new player look: tone %d, body %d, %d %d %d %d", look.tone, look.body,
+                    look.parts[1], look.parts[2], look.parts[3], look.parts[4]))
+  send(MSG.NEW_PLAYER_LOOK_SET)
+end)
 
 on(MSG.LOGIN_REQUEST, function(m)
   local account = m:string("account")

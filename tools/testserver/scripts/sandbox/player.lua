@@ -32,9 +32,17 @@ on(MSG.PLAYER_INFO_REQUEST, function(m)
     for _ = 1, 4 do w:int(0) end
     w:byte(0):byte(0)
     for _ = 1, 4 do w:int(0) end
-    w:int(8800):int(120):short(0):short(0):int(0):byte(0):byte(2):int(0)
-    w:byte(0):int(900008):int(900009):int(900010):int(900012)
-    w:int(3):int(1101):int(1201):int(1301)
+    -- A new player's chosen look (sandbox/login.lua), else the sample player's clothes.
+    local look = NEW_PLAYER_LOOK
+    w:int(8800):int(120):short(0):short(0):int(0):byte(look and look.body or 0)
+    w:byte(look and look.tone or 2):int(0)
+    w:byte(0)
+    for i, part in ipairs(look and look.parts or {900008, 900009, 900010, 900012}) do w:int(part) end
+    if look then
+      w:int(0)
+    else
+      w:int(3):int(1101):int(1201):int(1301)
+    end
     w:string("")
     w:int(2100):int(0):short(0):int(0):short(0)
     for _ = 1, 7 do w:short(0) end
