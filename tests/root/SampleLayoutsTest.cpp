@@ -69,6 +69,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"Login\\MrvLogin.xml", Rest::ScreensWalk},
     {"MrvGamePlay.xml", Rest::AsLoaded},
     {"Room\\MrvRoom.xml", Rest::ScreensWalk},
+    {"PlayerInformationDlg\\", Rest::NotYet},  // code hides most of its pages
     {"RoomDlg\\MusicPop.xml", Rest::NotYet},  // the add and delete entries swap
     {"RoomDlg\\MusicSelDlg.xml", Rest::ScreensWalk},
     {"RoomDlg\\RoomNameEditDlg.xml", Rest::NotYet},  // the mode list drops over the buttons
