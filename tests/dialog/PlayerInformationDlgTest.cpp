@@ -9,13 +9,17 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
+#include "InstanceMgr.h"
 #include "NoticeFixture.h"
+#include "ScriptSessionSupport.h"
+#include "TestPaths.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
+#include "net/NetHandler.h"
 #include "system/UIPicMgr.h"
 
 namespace {
@@ -372,6 +376,105 @@ TEST_F(PlayerInformationDlgTest, AfterThePanelGoesTheOwnersPicturesStay) {
     m_dlg.reset();
     EXPECT_EQ(m_pics.GetAnim("logindlg\\box.an").texture, before);
     EXPECT_NE(m_pics.GetAnim(CPlayerInformationDlg::DEFAULT_BACKGROUND).texture, 0u);
+}
+
+// The panel against the test server's script over the real connection: the script checks its
+// requests byte by byte and answers them; the test clicks through a step each pump once the
+// reply before has arrived.
+class PlayerInformationScript : public PlayerInformationDlgTest {
+public:
+    PlayerInformationScript() : m_env("XDG_DATA_HOME", (m_dir.Path() / "data").string()) {
+        m_instance.SetNetHandler(CreateWirelink());
+        SetGameLinks(ConnectionLinks());
+        m_handler = m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
+            if (msg.GetID() == MSG_KEEP_ALIVE) {
+                g_pInstanceMgr->GetNetHandler()->Send(CMsg(MSG_KEEP_ALIVE_ACK), 0);
+                return;
+            }
+            ++m_received;
+            m_lastReceived = msg.GetID();
+            if (m_dlg != nullptr) {
+                msg.Clear();
+                m_dlg->OnMsg(&msg);
+            }
+        });
+    }
+    ~PlayerInformationScript() override {
+        m_instance.GetNetHandler()->RemoveHandler(m_handler);
+        m_instance.GetNetHandler()->Close();
+        m_dlg.reset();
+    }
+
+    // One step a pump: each waits for the reply of the one before.
+    void Step() {
+        if (m_dlg == nullptr) {
+            return;
+        }
+        m_dlg->Run();
+        Frame(50);
+        switch (m_step) {
+            case 0:  // the background and the angel love arrived, the panel is open
+                if (m_dlg->GetBackgroundId() == 12 && Text("AngelLove2") == "120/150" &&
+                    m_dlg->IsOpened()) {
+                    Click("AddFriend");
+                    ++m_step;
+                }
+                break;
+            case 1:
+                if (m_lastReceived == MSG_FRIEND_ADDED) {
+                    Click("Accepter");
+                    ++m_step;
+                }
+                break;
+            case 2:
+                if (m_lastReceived == MSG_STUDENT_LIST) {
+                    EXPECT_EQ(Text("AccepterCount"), "2/5");
+                    Click("PinTu2");
+                    m_ui.GetMessageBox()->Answer(NOTICE_OK);
+                    ++m_step;
+                }
+                break;
+            case 3:
+                if (m_lastReceived == MSG_PUZZLE_MERGED) {
+                    Click("Star03");
+                    m_ui.GetMessageBox()->Answer(NOTICE_OK);
+                    ++m_step;
+                }
+                break;
+            case 4:
+                if (m_lastReceived == MSG_STAR_LIT) {
+                    Control("btn_ec")->Enable(true);
+                    Click("btn_ec");
+                    ++m_step;
+                }
+                break;
+            case 5:
+                if (m_lastReceived == MSG_MONSTER_BOOK) {
+                    EXPECT_FALSE(Control("win_ec")->IsDisabled());
+                    ++m_step;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    CScopedEnv              m_env;
+    CInstanceMgr            m_instance;
+    const CDelegate<CMsg&>* m_handler      = nullptr;
+    int32_t                 m_received     = 0;
+    uint16_t                m_lastReceived = 0;
+    int32_t                 m_step         = 0;
+};
+
+TEST_F(PlayerInformationScript, TheOpeningRequestsAndThePagesRoundTrips) {
+    CTestServer server(TestServerScript::File(TestSourcePath("tools/testserver/scripts") /
+                                              "player_panel.lua"));
+    RunScriptSession(
+        server, *m_instance.GetNetHandler(),
+        [this] { m_dlg = std::make_unique<CPlayerInformationDlg>("Xiao", 0); },
+        [this] { Step(); });
+    EXPECT_EQ(m_step, 6);
 }
 
 }  // namespace

@@ -154,15 +154,18 @@ void CPlayerInformationDlg::OnDelFriendAck(CMsg& msg) {
 }
 
 void CPlayerInformationDlg::OnAddEnemyAck(CMsg& msg) {
-    std::string name;
-    int32_t     result = 0;
-    msg >> name;
-    ReadResult(msg, result);
-    if (Short(msg)) {
+    int32_t result = 0;
+    if (!ReadResult(msg, result)) {
+        Short(msg);
         return;
     }
     if (result != 0) {
         Box("对不起，无法将结婚伴侣加入黑名单！");
+        return;
+    }
+    std::string name;
+    msg >> name;
+    if (Short(msg)) {
         return;
     }
     BoxGbk(Gbk("已将玩家") + name + Gbk("添加至黑名单"));
