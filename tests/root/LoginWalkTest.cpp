@@ -1,8 +1,9 @@
 // The whole client, headless, against the sandbox: typed text and mouse clicks go in as SDL
 // events, and the client walks from the login screen through the server selection into the
 // community hall, whose walk from the server selection arrives on the square; a click on the
-// dance rooms' building walks on to the lobby page, where the sandbox's users are listed. From
-// there the walk creates a room by clicks, or joins the first room card by a double click, each
+// dance rooms' building walks on to the lobby page, where the sandbox's users are listed and a
+// listed player's information panel opens from the user list's menu and closes. From there the
+// walk creates a room by clicks, or joins the first room card by a double click, each
 // ending in the request for the room state with the room record filled from the reply.
 
 #include <SDL.h>
@@ -23,9 +24,11 @@
 #include "SysRoot.h"
 #include "WalkSupport.h"
 #include "dialog/lobby/RoomCreateDlg.h"
+#include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
 #include "platform/RenderDeviceRecording.h"
+#include "platform/Gbk.h"
 #include "platform/MrvException.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/serversel/StateLobbySel.h"
@@ -46,13 +49,34 @@ CStateCommunityHall* WalkHall() {
     return Current<CStateCommunityHall>();
 }
 
+const std::string PANEL_PLAYER = Gbk("小白");
+
+// A press on the user list's row of that player.
+void ClickUserRow(const std::string& name) {
+    const auto* const users = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("AllUserList");
+    ASSERT_NE(users, nullptr);
+    for (int32_t row = 0; row < users->GetItemCount(); ++row) {
+        std::string key;
+        if (users->GetCellText(row, 0, &key) && key == name) {
+            float xy[2] = {0, 0};
+            users->GetScreenPos(xy);
+            PushClick({static_cast<int32_t>(xy[0]) + 100,
+                       static_cast<int32_t>(xy[1]) + row * users->GetRowHeight() +
+                           users->GetRowHeight() / 2});
+            return;
+        }
+    }
+    ADD_FAILURE() << "no row of the player in the user list";
+}
+
 void LoginWalk::Walk(HallGoal goal) {
     // No invitation: its question would catch the walk's clicks on a slow machine.
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Login, Typed, Selection, Entering, Hall, Lobby, Rooms, Acting, Confirming, Done };
+    enum class Step { Login, Typed, Selection, Entering, Hall, Lobby, UserMenu, Panel, PanelClosing,
+                      Rooms, Acting, Confirming, Done };
     CLoginTyping typing;
     Step       step     = Step::Login;
     int        settled  = 0;  // frames the current step's screen has taken input
@@ -118,7 +142,39 @@ void LoginWalk::Walk(HallGoal goal) {
                 break;
             case Step::Lobby:
                 if (HallLobbyListed(settled)) {
-                    step = goal == HallGoal::LobbyPage ? Step::Done : Step::Rooms;
+                    if (goal == HallGoal::LobbyPage) {
+                        // A listed player's panel opens from the user list's menu.
+                        ClickUserRow(PANEL_PLAYER);
+                        step = Step::UserMenu;
+                    } else {
+                        step = Step::Rooms;
+                    }
+                }
+                break;
+            case Step::UserMenu: {
+                const auto* const menu = g_pMrvUIMgr->FindControl("User_Pop_Menu");
+                if (menu != nullptr && menu->IsShownFlag() && settled > 2) {
+                    EXPECT_EQ(WalkHall()->GetMenuPlayer(), PANEL_PLAYER);
+                    ClickControl("User_Pop0");
+                    step = Step::Panel;
+                }
+                break;
+            }
+            case Step::Panel: {
+                const auto* const panel = dynamic_cast<const CPlayerInformationDlg*>(
+                    WalkHall()->GetDialog(HallDialog::PlayerInformation));
+                // The sandbox gives the panel its own background.
+                if (panel != nullptr && panel->IsOpened() && panel->GetBackgroundId() == 12 &&
+                    settled > 2) {
+                    EXPECT_EQ(panel->GetNickname(), PANEL_PLAYER);
+                    ClickControl("close");
+                    step = Step::PanelClosing;
+                }
+                break;
+            }
+            case Step::PanelClosing:
+                if (WalkHall()->GetDialog(HallDialog::PlayerInformation) == nullptr) {
+                    step = Step::Done;
                 }
                 break;
             case Step::Rooms:
