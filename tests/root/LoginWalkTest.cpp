@@ -49,26 +49,6 @@ CStateCommunityHall* WalkHall() {
     return Current<CStateCommunityHall>();
 }
 
-const std::string PANEL_PLAYER = Gbk("小白");
-
-// A press on the user list's row of that player.
-void ClickUserRow(const std::string& name) {
-    const auto* const users = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("AllUserList");
-    ASSERT_NE(users, nullptr);
-    for (int32_t row = 0; row < users->GetItemCount(); ++row) {
-        std::string key;
-        if (users->GetCellText(row, 0, &key) && key == name) {
-            float xy[2] = {0, 0};
-            users->GetScreenPos(xy);
-            PushClick({static_cast<int32_t>(xy[0]) + 100,
-                       static_cast<int32_t>(xy[1]) + row * users->GetRowHeight() +
-                           users->GetRowHeight() / 2});
-            return;
-        }
-    }
-    ADD_FAILURE() << "no row of the player in the user list";
-}
-
 void LoginWalk::Walk(HallGoal goal) {
     // No invitation: its question would catch the walk's clicks on a slow machine.
     CTestServer server(TestServerScript::Sandbox(),
@@ -144,7 +124,7 @@ void LoginWalk::Walk(HallGoal goal) {
                 if (HallLobbyListed(settled)) {
                     if (goal == HallGoal::LobbyPage) {
                         // A listed player's panel opens from the user list's menu.
-                        ClickUserRow(PANEL_PLAYER);
+                        ClickUserRow(PanelPlayer());
                         step = Step::UserMenu;
                     } else {
                         step = Step::Rooms;
@@ -154,7 +134,7 @@ void LoginWalk::Walk(HallGoal goal) {
             case Step::UserMenu: {
                 const auto* const menu = g_pMrvUIMgr->FindControl("User_Pop_Menu");
                 if (menu != nullptr && menu->IsShownFlag() && settled > 2) {
-                    EXPECT_EQ(WalkHall()->GetMenuPlayer(), PANEL_PLAYER);
+                    EXPECT_EQ(WalkHall()->GetMenuPlayer(), PanelPlayer());
                     ClickControl("User_Pop0");
                     step = Step::Panel;
                 }
@@ -166,7 +146,7 @@ void LoginWalk::Walk(HallGoal goal) {
                 // The sandbox gives the panel its own background.
                 if (panel != nullptr && panel->IsOpened() && panel->GetBackgroundId() == 12 &&
                     settled > 2) {
-                    EXPECT_EQ(panel->GetNickname(), PANEL_PLAYER);
+                    EXPECT_EQ(panel->GetNickname(), PanelPlayer());
                     ClickControl("close");
                     step = Step::PanelClosing;
                 }
