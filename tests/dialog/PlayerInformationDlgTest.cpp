@@ -9,10 +9,13 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlTip.h"
 #include "InstanceMgr.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
+#include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/PlayerInfo.h"
@@ -59,10 +62,10 @@ public:
         }
     }
     Ctl2D::CCtlEventSink* Control(const char* name) { return m_ui.FindControl(name); }
-    void Click(const char* name) {
-        Ctl2D::CCtlEventSink* const control = Control(name);
-        ASSERT_NE(control, nullptr) << name;
-        control->m_onCommand.Invoke(0, control, 0);
+    void                  Click(const char* name) {
+                         Ctl2D::CCtlEventSink* const control = Control(name);
+                         ASSERT_NE(control, nullptr) << name;
+                         control->m_onCommand.Invoke(0, control, 0);
     }
     void Check(const char* name, bool on) {
         auto* const box = dynamic_cast<Ctl2D::CCtl3StateButton*>(Control(name));
@@ -209,6 +212,50 @@ TEST_F(PlayerInformationDlgTest, FriendBlacklistAndRadarCarryThePartnerUnderChec
     }
     Click("AddEnemy");  // a question first: nothing goes until OK
     EXPECT_EQ(LastSent(MSG_BLACKLIST_ADD), nullptr);
+    ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+    m_ui.GetMessageBox()->Answer(NOTICE_OK);
+    ASSERT_NE(LastSent(MSG_BLACKLIST_ADD), nullptr);
+    EXPECT_EQ(ReadName(*LastSent(MSG_BLACKLIST_ADD)), "Partner");
+}
+
+// A student's name goes into the question as text: a name that looks like a format stays as
+// it is.
+TEST_F(PlayerInformationDlgTest, AStudentsNameIsNeverReadAsAFormat) {
+    Open("Me");
+    CMsg list(MSG_STUDENT_LIST);
+    for (int32_t v : {0, 1, 5}) {
+        list.WriteData(&v, 4);
+    }
+    list << std::string("%s%n%d");
+    const int32_t points = 7;
+    list.WriteData(&points, 4);
+    list.Clear();
+    m_dlg->OnMsg(&list);
+    auto* const students = dynamic_cast<Ctl2D::CCtlReportList*>(Control("AccepterList"));
+    ASSERT_NE(students, nullptr);
+    ASSERT_EQ(students->GetItemCount(), 1);
+    students->m_onRowClick.Invoke(students, 0);
+    std::string chosen;
+    m_dlg->GetOtherPlayerName(chosen);
+    EXPECT_EQ(chosen, "%s%n%d");
+    Click("PopBtn_FireAccepter");
+    ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+    EXPECT_EQ(m_ui.GetMessageBox()->GetText(),
+              Gbk("是否要解除与") + "%s%n%d" + Gbk("的学员关系？"));
+    m_ui.GetMessageBox()->Answer(NOTICE_OK);
+    ASSERT_NE(LastSent(MSG_STUDENT_FIRE), nullptr);
+    EXPECT_EQ(ReadName(*LastSent(MSG_STUDENT_FIRE)), "%s%n%d");
+}
+
+// A student list that promises more rows than its body holds changes nothing.
+TEST_F(PlayerInformationDlgTest, AStudentListShorterThanItsCountIsIgnored) {
+    Open("Me");
+    CMsg list = Reply(MSG_STUDENT_LIST, {0, 1000000, 5});
+    m_dlg->OnMsg(&list);
+    auto* const students = dynamic_cast<Ctl2D::CCtlReportList*>(Control("AccepterList"));
+    ASSERT_NE(students, nullptr);
+    EXPECT_EQ(students->GetItemCount(), 0);
+    EXPECT_EQ(Text("AccepterCount"), "");
 }
 
 TEST_F(PlayerInformationDlgTest, TheWhisperIsTakenOncePerClick) {
@@ -226,7 +273,7 @@ TEST_F(PlayerInformationDlgTest, TheWhisperIsTakenOncePerClick) {
 
 TEST_F(PlayerInformationDlgTest, TheOwnerReadsOneRequestInItsOrder) {
     struct Case {
-        const char*      what;
+        const char* what;
         void (*press)(PlayerInformationDlgTest&);
         PlayerInfoAction expected;
         std::string      name;
@@ -238,16 +285,20 @@ TEST_F(PlayerInformationDlgTest, TheOwnerReadsOneRequestInItsOrder) {
          PlayerInfoAction::Certificate, "Xiao"},
         {"bangle", [](PlayerInformationDlgTest& t) { t.Click("BtnBangleDlg"); },
          PlayerInfoAction::Bangle, "Xiao"},
-        {"mail", [](PlayerInformationDlgTest& t) {
+        {"mail",
+         [](PlayerInformationDlgTest& t) {
              t.Check("checkme", true);
              t.Click("SendMail");
-         }, PlayerInfoAction::Mail, "Xiao"},
-        {"house", [](PlayerInformationDlgTest& t) {
+         },
+         PlayerInfoAction::Mail, "Xiao"},
+        {"house",
+         [](PlayerInformationDlgTest& t) {
              t.m_dlg->ShownPlayer().sharedHouseId = 77;
              t.Click("CohabitInfo");
-         }, PlayerInfoAction::HouseInfo, "Xiao"},
-        {"close", [](PlayerInformationDlgTest& t) { t.Click("close"); },
-         PlayerInfoAction::Delete, ""},
+         },
+         PlayerInfoAction::HouseInfo, "Xiao"},
+        {"close", [](PlayerInformationDlgTest& t) { t.Click("close"); }, PlayerInfoAction::Delete,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -323,7 +374,7 @@ TEST_F(PlayerInformationDlgTest, ScoreRepliesEnableTheExchangeFrom750) {
         EXPECT_EQ(Text("score"), std::to_string(score));
         EXPECT_EQ(!Control("change")->IsDisabled(), enabled) << score;
     }
-    CMsg shortReply(MSG_NOBLES_SCORE);
+    CMsg    shortReply(MSG_NOBLES_SCORE);
     int32_t zero = 0;
     shortReply.WriteData(&zero, 4);
     shortReply.Clear();
@@ -337,6 +388,7 @@ TEST_F(PlayerInformationDlgTest, ConstellationsAndPuzzlesHaveTheirCounts) {
         Ctl2D::CCtlEventSink* const star = Control(("Star0" + std::to_string(s)).c_str());
         ASSERT_NE(star, nullptr) << s;
         ASSERT_NE(star->GetTipWindow(), nullptr);
+        EXPECT_EQ(star->GetTipWindow()->GetText(), Gbk("点亮这颗星星需要27个星座精灵！"));
     }
     EXPECT_EQ(Control("Star08"), nullptr);
     EXPECT_NE(Control("PinTu7_11"), nullptr);
@@ -468,12 +520,11 @@ public:
 };
 
 TEST_F(PlayerInformationScript, TheOpeningRequestsAndThePagesRoundTrips) {
-    CTestServer server(TestServerScript::File(TestSourcePath("tools/testserver/scripts") /
-                                              "player_panel.lua"));
+    CTestServer server(
+        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "player_panel.lua"));
     RunScriptSession(
         server, *m_instance.GetNetHandler(),
-        [this] { m_dlg = std::make_unique<CPlayerInformationDlg>("Xiao", 0); },
-        [this] { Step(); });
+        [this] { m_dlg = std::make_unique<CPlayerInformationDlg>("Xiao", 0); }, [this] { Step(); });
     EXPECT_EQ(m_step, 6);
 }
 

@@ -29,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) {
         return 0;
     }
-    static CPanelWorld          world;
+    static CPanelWorld           world;
     static CPlayerInformationDlg panel("M", 1);
-    const auto&                 routes = CPlayerInformationDlg::Routes();
+    const auto&                  routes = CPlayerInformationDlg::Routes();
     const uint16_t id = data[0] < routes.size() ? routes[data[0]].id : MSG_PLAYER_INFO;
     CMsg           msg(id);
     msg.WriteData(data + 1, std::min<size_t>(size - 1, MSG_MAX_BODY));

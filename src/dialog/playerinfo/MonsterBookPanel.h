@@ -15,10 +15,10 @@
 // What the book asks of the panel that holds it.
 class IMonsterBookOwner {
 public:
-    virtual ~IMonsterBookOwner()                 = default;
-    virtual void SetInfoWindowEnabled(bool on)   = 0;
-    virtual void OnBookHidesOwner()              = 0;
-    virtual void OnBookShowsOwner()              = 0;
+    virtual ~IMonsterBookOwner()               = default;
+    virtual void SetInfoWindowEnabled(bool on) = 0;
+    virtual void OnBookHidesOwner()            = 0;
+    virtual void OnBookShowsOwner()            = 0;
 };
 
 class CMonsterBookPanel {

@@ -23,8 +23,8 @@ CPlayerInformationDlg::CPlayerInformationDlg(const std::string& nickname, int32_
         g_pPlayerInfoMgr->SetTargetName(nickname, static_cast<uint8_t>(gender));
     }
     m_fadeSelected = m_spinSelected = m_scaleSelected = 1;
-    m_shownPlayer  = std::make_unique<CPlayerInfo>();
-    m_couplePlayer = std::make_unique<CPlayerInfo>();
+    m_shownPlayer                                     = std::make_unique<CPlayerInfo>();
+    m_couplePlayer                                    = std::make_unique<CPlayerInfo>();
     for (size_t i = 0; i < PETS; ++i) {
         m_shownPets.push_back(std::make_unique<CAvatarInfo>());
         m_couplePets.push_back(std::make_unique<CAvatarInfo>());
@@ -190,8 +190,8 @@ void CPlayerInformationDlg::Ask(const std::string& gbkText, CMsg request, int fl
     g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
     g_pMrvUIMgr->SetMessageString(gbkText);
     if (g_pMrvUIMgr->GetMessageBox() != nullptr) {
-        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(NewDelegateFn<int32_t>(
-            [life = GetLife(), this](int32_t answer) {
+        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(
+            NewDelegateFn<int32_t>([life = GetLife(), this](int32_t answer) {
                 if (life.lock() != nullptr) {
                     OnAskAnswer(answer);
                 }
@@ -237,10 +237,10 @@ PlayerInfoRequest ReadPlayerInfoRequests(CPlayerInformationDlg& dialog, bool rea
         request.action = PlayerInfoAction::Alchemy;
         return request;
     }
-    if (g_pDialogRequest != nullptr && (g_pDialogRequest->action == 11 ||
-                                        g_pDialogRequest->action == 12)) {
-        request.action = g_pDialogRequest->action == 11 ? PlayerInfoAction::Certificate
-                                                        : PlayerInfoAction::Bangle;
+    if (g_pDialogRequest != nullptr &&
+        (g_pDialogRequest->action == 11 || g_pDialogRequest->action == 12)) {
+        request.action           = g_pDialogRequest->action == 11 ? PlayerInfoAction::Certificate
+                                                                  : PlayerInfoAction::Bangle;
         g_pDialogRequest->action = 0;
         if (g_pPlayerInfoMgr != nullptr) {
             request.name = g_pPlayerInfoMgr->m_certificateText;

@@ -27,17 +27,18 @@ class CCtlEventSink;
 
 class CPlayerInformationDlg : public CDialogBase, public IMonsterBookOwner {
 public:
-    static constexpr const char* LAYOUT    = "PlayerInformationDlg\\PlayerInformationDlg_man.xml";
-    static constexpr const char* POP_MENU  = "PlayerInformationDlg\\PopMenu.xml";
+    static constexpr const char* LAYOUT   = "PlayerInformationDlg\\PlayerInformationDlg_man.xml";
+    static constexpr const char* POP_MENU = "PlayerInformationDlg\\PopMenu.xml";
     static constexpr const char* DEFAULT_BACKGROUND =
         "PlayerInformationDlg\\PlayerInformationDlg0_man.an";
-    static constexpr size_t  PETS          = 16;
+    static constexpr size_t  PETS           = 16;
     static constexpr int32_t CONSTELLATIONS = 12;
     static constexpr int32_t STAR_SLOTS     = 10;
     static constexpr int32_t PUZZLES        = 8;
     static constexpr int32_t STAR_ELVES     = 220;  // shared by a constellation's stars
-    static constexpr int32_t STAR_COUNTS[CONSTELLATIONS] = {8, 10, 10, 8, 10, 10, 8, 9, 10, 9, 10, 9};
-    static constexpr int32_t NOBLES_SCORE_TO_CHANGE = 750;
+    static constexpr int32_t STAR_COUNTS[CONSTELLATIONS] = {8, 10, 10, 8, 10, 10,
+                                                            8, 9,  10, 9, 10, 9};
+    static constexpr int32_t NOBLES_SCORE_TO_CHANGE      = 750;
 
     // The gender is the known record's, or 1 for a player the owner does not know.
     CPlayerInformationDlg(const std::string& nickname, int32_t gender);
@@ -106,29 +107,30 @@ private:
     Ctl2D::CCtlEventSink* Find(const std::string& name);
     Ctl2D::CCtlEventSink* Findf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     Ctl2D::CCtlEventSink* Bind(const std::string& name,
-                               void (CPlayerInformationDlg::*handler)(int32_t, Ctl2D::CCtlEventSink*,
+                               void (CPlayerInformationDlg::*handler)(int32_t,
+                                                                      Ctl2D::CCtlEventSink*,
                                                                       uint32_t));
-    void CreateFrame();
-    void CreatePromoter();
-    void CreateExchange();
-    void CreateStatistics();
-    void CreateAchievements();
-    void CreateMedals();
-    void CreatePuzzles();
-    void CreateAngel();
-    void CreateConstellation();
-    void CreateNobles();
-    void CreateHonourPage();
+    void                  CreateFrame();
+    void                  CreatePromoter();
+    void                  CreateExchange();
+    void                  CreateStatistics();
+    void                  CreateAchievements();
+    void                  CreateMedals();
+    void                  CreatePuzzles();
+    void                  CreateAngel();
+    void                  CreateConstellation();
+    void                  CreateNobles();
+    void                  CreateHonourPage();
 
     // --- controls ---
     Ctl2D::CCtlEventSink* C(const std::string& name) const;
-    void Show(const std::string& name, bool on);
-    void Enable(const std::string& name, bool on);
-    void SetText(const std::string& name, const std::string& utf8);
-    void SetTip(Ctl2D::CCtlEventSink* control, const char* utf8);
-    bool IsChecked(const std::string& name) const;
-    void Box(const char* utf8);
-    void BoxGbk(const std::string& gbk);
+    void                  Show(const std::string& name, bool on);
+    void                  Enable(const std::string& name, bool on);
+    void                  SetText(const std::string& name, const std::string& utf8);
+    void                  SetTip(Ctl2D::CCtlEventSink* control, const char* utf8);
+    bool                  IsChecked(const std::string& name) const;
+    void                  Box(const char* utf8);
+    void                  BoxGbk(const std::string& gbk);
     // Asks the question; OK sends the held request.
     void Ask(const std::string& gbkText, CMsg request, int flag = 1);
     void OnAskAnswer(int32_t answer);
@@ -143,19 +145,19 @@ private:
         OnAccepterClick, OnPointChangeClick, OnSpreaderApplyClick, OnAccepterApplyClick,
         OnSpreaderApplyOkClick, OnSpreaderApplyCancelClick, OnPromoterWindowClose,
         OnAccepterApplyOkClick, OnAccepterApplyCancelClick, OnMyAccepterTab, OnSpreaderDetailTab,
-        OnShowEnlistClick, OnEnlistClick, OnEnlistCancelClick, OnQuitSpreaderClick,
-        OnMySpreaderTab, OnAccepterDetailTab, OnQuitAccepterClick, OnAccepterListSelect,
-        OnPointKindNext, OnPointKindPrevious, OnPointStepNext, OnPointStepPrevious,
-        OnPointChangeConfirm, OnPlayerTabClick, OnSkillTabClick, OnEffortTabClick,
-        OnEffortEquipClick, OnEffortUnequipClick, OnFamilyEmblemTab, OnMedalTab,
-        OnPuzzleMergeClick, OnAngelCertifyClick, OnCohabitInfoClick, OnAngelLoveClick,
-        OnAngelLoveClose, OnAngelHelpClick, OnAngelHelpClose, OnMonsterBookClick,
-        OnAlchemyBookClick, OnTrialAcceptClick, OnTrialClick, OnSummonClick, OnElfHelpClick,
-        OnConstellationClose, OnConstellationTabClick, OnStarClick, OnXinziClick, OnXinziClose,
-        OnXinziChangeClick, OnCaptureTabClick, OnRescueTabClick, OnNoblesClose,
-        OnNoblesHelpClick, OnNoblesHelpClose, OnBuyConfuseClick, OnBuyRescueClick,
-        OnBuyAttendantSlotClick, OnCurseClick, OnTormentClick, OnReleaseClick, OnUsePropsClick,
-        OnNoblesBuyClick, OnCertificateClick, OnBangleClick, OnMeViewClick, OnCoupleViewClick;
+        OnShowEnlistClick, OnEnlistClick, OnEnlistCancelClick, OnQuitSpreaderClick, OnMySpreaderTab,
+        OnAccepterDetailTab, OnQuitAccepterClick, OnAccepterListSelect, OnPointKindNext,
+        OnPointKindPrevious, OnPointStepNext, OnPointStepPrevious, OnPointChangeConfirm,
+        OnPlayerTabClick, OnSkillTabClick, OnEffortTabClick, OnEffortEquipClick,
+        OnEffortUnequipClick, OnFamilyEmblemTab, OnMedalTab, OnPuzzleMergeClick,
+        OnAngelCertifyClick, OnCohabitInfoClick, OnAngelLoveClick, OnAngelLoveClose,
+        OnAngelHelpClick, OnAngelHelpClose, OnMonsterBookClick, OnAlchemyBookClick,
+        OnTrialAcceptClick, OnTrialClick, OnSummonClick, OnElfHelpClick, OnConstellationClose,
+        OnConstellationTabClick, OnStarClick, OnXinziClick, OnXinziClose, OnXinziChangeClick,
+        OnCaptureTabClick, OnRescueTabClick, OnNoblesClose, OnNoblesHelpClick, OnNoblesHelpClose,
+        OnBuyConfuseClick, OnBuyRescueClick, OnBuyAttendantSlotClick, OnCurseClick, OnTormentClick,
+        OnReleaseClick, OnUsePropsClick, OnNoblesBuyClick, OnCertificateClick, OnBangleClick,
+        OnMeViewClick, OnCoupleViewClick;
     void RefreshPointLabels();
     void HidePromoterWindows();
 
@@ -215,29 +217,29 @@ private:
     std::array<std::vector<TexFrame>, 2>         m_angelNames;  // women, men
     std::array<std::vector<TexFrame>, 16>        m_badgeEffects;
 
-    int32_t                      m_learningPoints = 0;
-    std::array<ExchangeEntry, 4> m_kinds;
-    std::array<ExchangeEntry, 4> m_costs;
+    int32_t                                     m_learningPoints = 0;
+    std::array<ExchangeEntry, 4>                m_kinds;
+    std::array<ExchangeEntry, 4>                m_costs;
     std::array<std::array<ExchangeEntry, 4>, 4> m_gains;
-    uint8_t                      m_pointKind = 0;
-    uint8_t                      m_pointStep = 0;
+    uint8_t                                     m_pointKind = 0;
+    uint8_t                                     m_pointStep = 0;
 
-    std::string m_requestedName;  // the student the pop menu chose
-    std::string m_nickname;       // the viewed player, whole
-    int32_t     m_gender             = 1;
-    uint8_t     m_showOther          = 0;
-    uint8_t     m_houseInfoRequested = 0;
-    uint8_t     m_alchemyRequested   = 0;
+    std::string                        m_requestedName;  // the student the pop menu chose
+    std::string                        m_nickname;       // the viewed player, whole
+    int32_t                            m_gender             = 1;
+    uint8_t                            m_showOther          = 0;
+    uint8_t                            m_houseInfoRequested = 0;
+    uint8_t                            m_alchemyRequested   = 0;
     std::unique_ptr<CMonsterBookPanel> m_tamingPanel;
 
-    int32_t  m_backgroundId = -1;
-    TexFrame m_background{};
+    int32_t     m_backgroundId = -1;
+    TexFrame    m_background{};
     std::string m_backgroundName;
 
-    std::unique_ptr<CPlayerInfo>                m_shownPlayer;
-    std::unique_ptr<CPlayerInfo>                m_couplePlayer;
-    std::vector<std::unique_ptr<CAvatarInfo>>   m_shownPets;
-    std::vector<std::unique_ptr<CAvatarInfo>>   m_couplePets;
+    std::unique_ptr<CPlayerInfo>              m_shownPlayer;
+    std::unique_ptr<CPlayerInfo>              m_couplePlayer;
+    std::vector<std::unique_ptr<CAvatarInfo>> m_shownPets;
+    std::vector<std::unique_ptr<CAvatarInfo>> m_couplePets;
 
     uint8_t     m_whisperRequested = 0;
     uint8_t     m_mailRequested    = 0;
@@ -248,13 +250,13 @@ private:
     uint8_t     m_discount          = 0;
     int32_t     m_discountThreshold = 0;
 
-    CMsg    m_held;             // the request a question waits to send
-    int     m_heldFlag   = 1;
-    uint8_t m_heldValid  = 0;
-    uint8_t m_puzzleIndex = 255;
+    CMsg    m_held;  // the request a question waits to send
+    int     m_heldFlag           = 1;
+    uint8_t m_heldValid          = 0;
+    uint8_t m_puzzleIndex        = 255;
     uint8_t m_constellationIndex = 0;
-    uint8_t m_star          = 0;
-    int32_t m_noblesScore   = 0;
+    uint8_t m_star               = 0;
+    int32_t m_noblesScore        = 0;
     int32_t m_confuseBought = 0, m_rescueBought = 0;
     int32_t m_noblesCounter = 1000000;
     int64_t m_openedAt      = 0;
@@ -265,15 +267,15 @@ private:
 // What an owner does with its panel; each owning state calls it once a frame and acts on the
 // answer. `whisperText` gets "[name] " when the answer says so.
 enum class PlayerInfoAction {
-    None,          // keep running it
-    Whisper,       // put whisperText into the chat edit; the panel stays
-    ShowOther,     // delete it and open one on `name`
-    Alchemy,       // delete it, open the alchemy dialog
-    Certificate,   // delete it, open the certificate dialog on the manager's target
-    Bangle,        // delete it, open the bangle dialog on the manager's target
-    Mail,          // delete it, open the mail dialog to `name`
-    HouseInfo,     // delete it, open the shared-house information on `name`
-    Delete,        // delete it
+    None,         // keep running it
+    Whisper,      // put whisperText into the chat edit; the panel stays
+    ShowOther,    // delete it and open one on `name`
+    Alchemy,      // delete it, open the alchemy dialog
+    Certificate,  // delete it, open the certificate dialog on the manager's target
+    Bangle,       // delete it, open the bangle dialog on the manager's target
+    Mail,         // delete it, open the mail dialog to `name`
+    HouseInfo,    // delete it, open the shared-house information on `name`
+    Delete,       // delete it
 };
 struct PlayerInfoRequest {
     PlayerInfoAction action = PlayerInfoAction::None;

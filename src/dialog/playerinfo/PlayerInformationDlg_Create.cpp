@@ -11,6 +11,7 @@
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlTab.h"
 #include "MrvUIMgr.h"
+#include "StateMgr.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/AngelBadgeMgr.h"
 #include "gamedata/PlayerInfo.h"
@@ -21,15 +22,14 @@
 #include "platform/MrvException.h"
 #include "system/PackFile.h"
 #include "system/UIPicMgr.h"
-#include "StateMgr.h"
 
 namespace {
 
 constexpr int32_t HALL_STATE = 16;
 
-const char* const MEDAL_NAMES[16] = {"白羊座", "金牛座", "双子座", "巨蟹座", "狮子座", "处女座",
-                                     "天秤座", "天蝎座", "射手座", "摩羯座", "水瓶座", "双鱼座",
-                                     "舞蹈达人", "人气之星", "时尚先锋", "社交明星"};
+const char* const MEDAL_NAMES[16] = {
+    "白羊座", "金牛座", "双子座", "巨蟹座", "狮子座",   "处女座",   "天秤座",   "天蝎座",
+    "射手座", "摩羯座", "水瓶座", "双鱼座", "舞蹈达人", "人气之星", "时尚先锋", "社交明星"};
 
 bool InHall() {
     return g_pStateMgr != nullptr && g_pStateMgr->GetCurrentId() == HALL_STATE;
@@ -120,7 +120,8 @@ void CPlayerInformationDlg::CreateFrame() {
     Show("playerxunzhang", false);
     Find("playerfamilly");
     if (Ctl2D::CCtlEventSink* const close = Find("close")) {
-        close->m_onCommand.Add(NewDelegate(static_cast<CDialogBase*>(this), &CDialogBase::OnCloseClick));
+        close->m_onCommand.Add(
+            NewDelegate(static_cast<CDialogBase*>(this), &CDialogBase::OnCloseClick));
         SetCancelControl(close);
     }
     Bind("Radar", &CPlayerInformationDlg::OnRadarClick);
@@ -128,8 +129,8 @@ void CPlayerInformationDlg::CreateFrame() {
     Show("Radar", false);
     Find("tequan");
     Show("tequan", false);
-    for (const char* name : {"chenghao", "couplechenghao", "name", "level", "couplename",
-                             "couplelevel"}) {
+    for (const char* name :
+         {"chenghao", "couplechenghao", "name", "level", "couplename", "couplelevel"}) {
         Find(name);
         SetText(name, "");
     }
@@ -174,8 +175,8 @@ void CPlayerInformationDlg::CreateFrame() {
     Bind("SendMail", &CPlayerInformationDlg::OnSendMailClick);
     Bind("AddEnemy", &CPlayerInformationDlg::OnAddEnemyClick);
     Bind("DelEnemy", &CPlayerInformationDlg::OnDelEnemyClick);
-    for (const char* name : {"Dialog", "AddFriend", "DelFriend", "SendMail", "AddEnemy",
-                             "DelEnemy"}) {
+    for (const char* name :
+         {"Dialog", "AddFriend", "DelFriend", "SendMail", "AddEnemy", "DelEnemy"}) {
         Enable(name, false);
         Show(name, false);
     }
@@ -226,9 +227,10 @@ void CPlayerInformationDlg::CreatePromoter() {
                 OnAccepterListSelect(row, sender, 0);
             }));
     }
-    for (const char* name : {"MyAccepterWindow", "EnlistWindow", "SpreaderDetailWindow",
-                             "A_MyAccepterBG", "A_SpreaderDetailBG", "E_AccepterName",
-                             "AccepterCount", "MCount", "AccepterDetailWindow", "MySpreaderWindow"}) {
+    for (const char* name :
+         {"MyAccepterWindow", "EnlistWindow", "SpreaderDetailWindow", "A_MyAccepterBG",
+          "A_SpreaderDetailBG", "E_AccepterName", "AccepterCount", "MCount", "AccepterDetailWindow",
+          "MySpreaderWindow"}) {
         Find(name);
     }
     Show("EnlistWindow", false);
@@ -240,17 +242,17 @@ void CPlayerInformationDlg::CreatePromoter() {
     Show("S_MySpreader", false);
     Bind("S_AccepterDetail", &CPlayerInformationDlg::OnAccepterDetailTab);
     Bind("S_Quit", &CPlayerInformationDlg::OnQuitAccepterClick);
-    for (const char* name : {"S_TotalPoint", "S_YesterdayPoint", "S_YesterdayHours",
-                             "S_SpreaderName", "S_AccepterPoint", "MS_OnlineTime",
-                             "S_MySpreaderBG", "S_AccepterDetailBG"}) {
+    for (const char* name :
+         {"S_TotalPoint", "S_YesterdayPoint", "S_YesterdayHours", "S_SpreaderName",
+          "S_AccepterPoint", "MS_OnlineTime", "S_MySpreaderBG", "S_AccepterDetailBG"}) {
         Find(name);
     }
     HidePromoterWindows();
 }
 
 void CPlayerInformationDlg::CreateExchange() {
-    const char* const KINDS[4] = {"经验", "魅力", "MVP", "幸运"};
-    const char* const COSTS[4] = {"500", "1000", "1500", "2000"};
+    const char* const KINDS[4]    = {"经验", "魅力", "MVP", "幸运"};
+    const char* const COSTS[4]    = {"500", "1000", "1500", "2000"};
     const char* const GAINS[4][4] = {{"500", "1000", "1500", "2000"},
                                      {"5", "10", "15", "20"},
                                      {"2", "4", "6", "8"},
@@ -311,18 +313,19 @@ void CPlayerInformationDlg::CreateStatistics() {
     for (int32_t i = 1; i <= 10; ++i) {
         Findf("zhimingdu%d", i);
     }
-    for (const char* name : {"zhimingdulabel", "zmdlabel", "charmlabel", "mvp", "familyname",
-                             "offer", "intimate", "performance", "performanceau", "rank",
-                             "pro_winrate", "pro_hitrate", "pro_perfectrate", "pro_goodrate",
-                             "pro_badrate", "pro_missrate", "pro_duanwei"}) {
+    for (const char* name :
+         {"zhimingdulabel", "zmdlabel", "charmlabel", "mvp", "familyname", "offer", "intimate",
+          "performance", "performanceau", "rank", "pro_winrate", "pro_hitrate", "pro_perfectrate",
+          "pro_goodrate", "pro_badrate", "pro_missrate", "pro_duanwei"}) {
         Find(name);
     }
-    for (const char* name : {"nextawardtime", "onlinetime", "minidancertime", "address",
-                             "zaixiantime", "luckvalue", "CharBack", "CoupleBack", "CoupleBack1",
-                             "CoupleBack2", "CoupleBack3", "CoupleFore", "CoupleForeBF",
-                             "winrate", "hitrate", "perfectrate", "goodrate", "badrate",
-                             "missrate", "familyoffer", "privity", "duanweidian", "duanwei",
-                             "weeklyscore", "weeklywin", "bestscore"}) {
+    for (const char* name :
+         {"nextawardtime", "onlinetime",  "minidancertime", "address",     "zaixiantime",
+          "luckvalue",     "CharBack",    "CoupleBack",     "CoupleBack1", "CoupleBack2",
+          "CoupleBack3",   "CoupleFore",  "CoupleForeBF",   "winrate",     "hitrate",
+          "perfectrate",   "goodrate",    "badrate",        "missrate",    "familyoffer",
+          "privity",       "duanweidian", "duanwei",        "weeklyscore", "weeklywin",
+          "bestscore"}) {
         hide(name);
     }
     for (int32_t i = 1; i <= 4; ++i) {
@@ -453,7 +456,8 @@ void CPlayerInformationDlg::CreateAngel() {
     Enable("Angel", g_pAngelBadgeMgr != nullptr && g_pAngelBadgeMgr->ReachesNextLevel() &&
                         InHall() && IsLocalPlayerShown() && level != 10);
     SetTip(Find("pro_angel"),
-           "    即天使点数，在天舞模式中获胜将获得TP值，失败将减少TP值。累计TP值可获得天使认证的资格 ");
+           "    "
+           "即天使点数，在天舞模式中获胜将获得TP值，失败将减少TP值。累计TP值可获得天使认证的资格 ");
     Bind("CohabitInfo", &CPlayerInformationDlg::OnCohabitInfoClick);
     Enable("CohabitInfo", false);
     Bind("PlayerAngelButton", &CPlayerInformationDlg::OnAngelLoveClick);
@@ -544,8 +548,7 @@ void CPlayerInformationDlg::CreateConstellation() {
             if (Ctl2D::CCtlEventSink* const button = C(star)) {
                 button->Enable(false);
                 button->m_onCommand.Add(NewDelegate(this, &CPlayerInformationDlg::OnStarClick));
-                const std::string tip =
-                    "点亮这颗星星需要" + std::to_string(elves) + "个星座精灵！";
+                const std::string tip = "点亮这颗星星需要" + std::to_string(elves) + "个星座精灵！";
                 SetTip(button, tip.c_str());
             }
         }
@@ -577,10 +580,10 @@ void CPlayerInformationDlg::CreateNobles() {
     Enable("Attendantadd", false);
     Bind("Curse", &CPlayerInformationDlg::OnCurseClick);
     Enable("Curse", false);
-    for (const char* name : {"ConfuseNum", "RescueNum", "CaptureBG", "Crown", "MyNobility",
-                             "InteractiveNum", "FledCountdown", "MyAttendantsNum", "AllUserList",
-                             "LCLB", "RCLB", "LB", "RescueBG", "MyInteractive",
-                             "FriendInteractive"}) {
+    for (const char* name :
+         {"ConfuseNum", "RescueNum", "CaptureBG", "Crown", "MyNobility", "InteractiveNum",
+          "FledCountdown", "MyAttendantsNum", "AllUserList", "LCLB", "RCLB", "LB", "RescueBG",
+          "MyInteractive", "FriendInteractive"}) {
         Find(name);
     }
     for (int32_t i = 0; i < 3; ++i) {
@@ -623,9 +626,9 @@ void CPlayerInformationDlg::CreateHonourPage() {
     SetTip(Bind("BtnBangleDlg", &CPlayerInformationDlg::OnBangleClick), "双生情缘");
     SetTip(Find("BtnHonourShow"), "徽章系统");
     SetTip(Find("Win_Equip7"), "商城购买扩充卡可以扩充装备栏");
-    for (const char* name : {"Btn_HonourClose", "playerHonour", "HonourName", "HonourDesc",
-                             "Pro_HonourPlan", "Btn_HonourEquip", "Btn_HonourUnlade",
-                             "Scr_HonourList"}) {
+    for (const char* name :
+         {"Btn_HonourClose", "playerHonour", "HonourName", "HonourDesc", "Pro_HonourPlan",
+          "Btn_HonourEquip", "Btn_HonourUnlade", "Scr_HonourList"}) {
         Find(name);
     }
 }

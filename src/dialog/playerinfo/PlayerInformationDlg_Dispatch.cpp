@@ -26,7 +26,10 @@ bool ReadResult(CMsg& msg, int32_t& result) {
 
 }  // namespace
 
-#define PANEL_ROUTE(id, handler) Route{id, &CPlayerInformationDlg::handler, #handler}
+#define PANEL_ROUTE(id, handler)                      \
+    Route {                                           \
+        id, &CPlayerInformationDlg::handler, #handler \
+    }
 
 const std::vector<CPlayerInformationDlg::Route>& CPlayerInformationDlg::Routes() {
     static const std::vector<Route> ROUTES = {
@@ -92,8 +95,8 @@ void CPlayerInformationDlg::OnMsg(CMsg* msg) {
     if (msg == nullptr) {
         return;
     }
-    m_lastHandler    = "";
-    const uint16_t id = msg->GetID();
+    m_lastHandler         = "";
+    const uint16_t id     = msg->GetID();
     const auto&    routes = Routes();
     const auto     it     = std::lower_bound(routes.begin(), routes.end(), id,
                                              [](const Route& r, uint16_t key) { return r.id < key; });
@@ -356,9 +359,8 @@ const char* EnlistText(int32_t result, bool enlist) {
     if (result == 0) {
         return enlist ? "招募请求已发送，等待对方答复" : "学员申请已经发送，请等待推广员回应";
     }
-    const int32_t index = result - 1;
-    return index >= 0 && index < static_cast<int32_t>(std::size(REFUSALS)) ? REFUSALS[index]
-                                                                            : REFUSALS[4];
+    const bool known = result >= 1 && result <= static_cast<int32_t>(std::size(REFUSALS));
+    return known ? REFUSALS[result - 1] : REFUSALS[4];
 }
 
 }  // namespace
@@ -426,8 +428,7 @@ void CPlayerInformationDlg::OnStudentList(CMsg& msg) {
     msg.ReadData(&students, 4);
     msg.ReadData(&limit, 4);
     // Each row: a name (at least its 2-byte length) and a 32-bit point count.
-    if (Short(msg) || students < 0 ||
-        static_cast<uint64_t>(students) * 6 > msg.GetRemaining()) {
+    if (Short(msg) || students < 0 || static_cast<uint64_t>(students) * 6 > msg.GetRemaining()) {
         MRV_LOG_WARNING("the student list promises %d rows in %zu bytes; ignored", students,
                         msg.GetRemaining());
         return;
@@ -455,7 +456,7 @@ void CPlayerInformationDlg::OnStudentList(CMsg& msg) {
 }
 
 void CPlayerInformationDlg::OnSpreaderInfoAck(CMsg& msg) {
-    int32_t result = 0, points = 0, hours = 0;
+    int32_t     result = 0, points = 0, hours = 0;
     std::string name;
     if (!ReadResult(msg, result)) {
         Short(msg);
@@ -527,17 +528,17 @@ void CPlayerInformationDlg::OnNoblesBuyAck(CMsg& msg) {
         Short(msg);
         return;
     }
-    static const char* const ERRORS[] = {"商品信息错误,请检查", "密码错误 请检查",
-                                         "G币/M币/积分不足 请检查", "空间不足 请检查",
-                                         "不能购买异性服装 请检查", "已经有这样的物品",
+    static const char* const ERRORS[] = {"商品信息错误,请检查",         "密码错误 请检查",
+                                         "G币/M币/积分不足 请检查",     "空间不足 请检查",
+                                         "不能购买异性服装 请检查",     "已经有这样的物品",
                                          "道具个数达到上限，不能再购买"};
     if (result == 0) {
         Box("购买成功");
         return;
     }
-    const int32_t index = result - 1;
-    Box(index >= 0 && index < static_cast<int32_t>(std::size(ERRORS)) ? ERRORS[index]
-                                                                       : "未知错误");
+    // Codes count from 1; any other, however large, is unknown.
+    const bool known = result >= 1 && result <= static_cast<int32_t>(std::size(ERRORS));
+    Box(known ? ERRORS[result - 1] : "未知错误");
 }
 
 void CPlayerInformationDlg::OnBagBuyAck(CMsg&) {}
@@ -596,10 +597,12 @@ void CPlayerInformationDlg::OnBuyNoblesAck(CMsg& msg) {
         return;
     }
     if (result == 0) {
+        // A day's count; the server's replies alone cannot run it past any bound.
+        constexpr int32_t COUNT_CAP = 999;
         if (msg.GetID() == MSG_NOBLES_CONFUSE_BOUGHT) {
-            ++m_confuseBought;
+            m_confuseBought = std::min(m_confuseBought + 1, COUNT_CAP);
         } else if (msg.GetID() == MSG_NOBLES_RESCUE_BOUGHT) {
-            ++m_rescueBought;
+            m_rescueBought = std::min(m_rescueBought + 1, COUNT_CAP);
         }
         return;
     }

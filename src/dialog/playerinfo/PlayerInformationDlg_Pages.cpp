@@ -34,9 +34,9 @@ std::string FormatName(const char* utf8Format, const std::string& gbkName,
                        const char* marker = "%s") {
     const std::string format = Gbk(utf8Format);
     const size_t      at     = format.find(marker);
-    return at == std::string::npos ? format
-                                   : format.substr(0, at) + gbkName +
-                                         format.substr(at + std::strlen(marker));
+    return at == std::string::npos
+               ? format
+               : format.substr(0, at) + gbkName + format.substr(at + std::strlen(marker));
 }
 
 std::string FormatNumber(const char* utf8Format, int32_t value) {
@@ -85,11 +85,11 @@ void CPlayerInformationDlg::OnSendMailClick(int32_t, Ctl2D::CCtlEventSink*, uint
 }
 
 void CPlayerInformationDlg::OnAddEnemyClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    const std::string name = SelectedNickname();
+    const std::string        name = SelectedNickname();
     const CPlayerInfo* const known =
         g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(name) : nullptr;
     const bool friendOf = known != nullptr && known->isFriend != 0;
-    CMsg request(MSG_BLACKLIST_ADD);
+    CMsg       request(MSG_BLACKLIST_ADD);
     request << name;
     Ask(Gbk(friendOf ? "确定要将该好友放入黑名单吗？" : "确定要将该玩家加入黑名单吗？"), request);
 }
@@ -256,8 +256,8 @@ void CPlayerInformationDlg::OnAccepterListSelect(int32_t row, Ctl2D::CCtlEventSi
     if (auto* const menu = dynamic_cast<Ctl2D::CCtlStatic*>(C("Pop_Menu"))) {
         menu->MoveToCursor();
     }
-    for (const char* entry : {"Pop_Menu", "PopBtn_AccepterInfo", "PopBtn_FireAccepter",
-                              "PopBtn_SpInfo"}) {
+    for (const char* entry :
+         {"Pop_Menu", "PopBtn_AccepterInfo", "PopBtn_FireAccepter", "PopBtn_SpInfo"}) {
         Show(entry, true);
         Enable(entry, true);
     }
@@ -300,8 +300,8 @@ void CPlayerInformationDlg::OnPointStepPrevious(int32_t, Ctl2D::CCtlEventSink*, 
 }
 
 void CPlayerInformationDlg::OnPointChangeConfirm(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    std::string text = FormatName("确定要花费 %s 点学习点数兑换 %s 点 %s 值吗?",
-                                  m_costs[m_pointStep].text);
+    std::string text =
+        FormatName("确定要花费 %s 点学习点数兑换 %s 点 %s 值吗?", m_costs[m_pointStep].text);
     for (const std::string& part :
          {m_gains[m_pointKind][m_pointStep].text, Gbk(m_kinds[m_pointKind].text)}) {
         const size_t at = text.find("%s");
@@ -460,7 +460,8 @@ void CPlayerInformationDlg::OnSummonClick(int32_t, Ctl2D::CCtlEventSink*, uint32
 }
 
 void CPlayerInformationDlg::OnElfHelpClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    Box("星座精灵获得方式：在线即可获得、为植物美容及捉虫、完成每日任务、进行多人游戏、种植特殊植物、许愿。");
+    Box("星座精灵获得方式：在线即可获得、为植物美容及捉虫、完成每日任务、进行多人游戏、种植特殊植物"
+        "、许愿。");
 }
 
 void CPlayerInformationDlg::OnConstellationClose(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
@@ -474,7 +475,8 @@ void CPlayerInformationDlg::OnConstellationTabClick(int32_t, Ctl2D::CCtlEventSin
                                                     uint32_t) {
     for (int32_t c = 0; c < CONSTELLATIONS; ++c) {
         const std::string n = std::to_string(c);
-        if (sender == nullptr || (sender != C("ZoTabCheck" + n) && sender != C("ZoTabGrayCheck" + n))) {
+        if (sender == nullptr ||
+            (sender != C("ZoTabCheck" + n) && sender != C("ZoTabGrayCheck" + n))) {
             continue;
         }
         m_constellationIndex = static_cast<uint8_t>(c);
@@ -496,7 +498,7 @@ void CPlayerInformationDlg::OnStarClick(int32_t, Ctl2D::CCtlEventSink* sender, u
                 continue;
             }
             m_constellationIndex = static_cast<uint8_t>(c);
-            m_star          = static_cast<uint8_t>(s);
+            m_star               = static_cast<uint8_t>(s);
             const std::string text = FormatNumber("你确定要点亮这颗星星吗？需要消耗%d星座精灵。",
                                                   STAR_ELVES / STAR_COUNTS[c]);
             CMsg request(MSG_STAR_LIGHT);
@@ -559,12 +561,11 @@ const char* NoblesPurchaseText(bool rescue, int32_t bought) {
         "这是你今天第%d次购买迷惑次数，是否花费20000G币购买一次",
         "这是你今天第%d次购买迷惑次数，是否花费30000G币购买一次",
         "这是你今天第%d次购买迷惑次数，是否花费50000G币购买一次"};
-    static const char* const RESCUE[5] = {
-        "这是你今天第%d次购买解救次数，是否花费5000G币购买一次",
-        "这是你今天第%d次购买解救次数，是否花费10000G币购买一次",
-        "这是你今天第%d次购买解救次数，是否花费20000G币购买一次",
-        "这是你今天第%d次购买解救次数，是否花费30000G币购买一次",
-        "这是你今天第%d次购买解救次数，是否花费50000G币购买一次"};
+    static const char* const RESCUE[5] = {"这是你今天第%d次购买解救次数，是否花费5000G币购买一次",
+                                          "这是你今天第%d次购买解救次数，是否花费10000G币购买一次",
+                                          "这是你今天第%d次购买解救次数，是否花费20000G币购买一次",
+                                          "这是你今天第%d次购买解救次数，是否花费30000G币购买一次",
+                                          "这是你今天第%d次购买解救次数，是否花费50000G币购买一次"};
     const int32_t index = bought < 0 ? 0 : (bought > 4 ? 4 : bought);
     return rescue ? RESCUE[index] : CONFUSE[index];
 }
@@ -572,11 +573,13 @@ const char* NoblesPurchaseText(bool rescue, int32_t bought) {
 }  // namespace
 
 void CPlayerInformationDlg::OnBuyConfuseClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    Ask(FormatNumber(NoblesPurchaseText(false, m_confuseBought), m_confuseBought + 1), CMsg(MSG_NOBLES_BUY_CONFUSE));
+    Ask(FormatNumber(NoblesPurchaseText(false, m_confuseBought), m_confuseBought + 1),
+        CMsg(MSG_NOBLES_BUY_CONFUSE));
 }
 
 void CPlayerInformationDlg::OnBuyRescueClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    Ask(FormatNumber(NoblesPurchaseText(true, m_rescueBought), m_rescueBought + 1), CMsg(MSG_NOBLES_BUY_RESCUE));
+    Ask(FormatNumber(NoblesPurchaseText(true, m_rescueBought), m_rescueBought + 1),
+        CMsg(MSG_NOBLES_BUY_RESCUE));
 }
 
 void CPlayerInformationDlg::OnBuyAttendantSlotClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {

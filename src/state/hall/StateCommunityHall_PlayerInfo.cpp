@@ -14,8 +14,7 @@
 void CStateCommunityHall::BindUserMenu() {
     for (Ctl2D::CCtlReportList* const list : {m_userList, m_friendList}) {
         if (list != nullptr) {
-            list->m_onRowClick.Add(
-                NewDelegate(this, &CStateCommunityHall::OnUserRowClick));
+            list->m_onRowClick.Add(NewDelegate(this, &CStateCommunityHall::OnUserRowClick));
         }
     }
 }
@@ -27,7 +26,7 @@ void CStateCommunityHall::OnUserRowClick(Ctl2D::CCtlEventSink* sender, int32_t r
     if (list == nullptr || !list->GetCellText(row, 0, &name) || name.empty()) {
         return;
     }
-    m_menuPlayer = name;
+    m_menuPlayer                    = name;
     static const HallMenu USER_MENU = {&CStateCommunityHall::OpenMenuPlayerInfo};
     BuildMenu("User_Pop_Menu", "Formal_Pop_Menu", "User_Pop", -1, USER_MENU);
     hall::Show("Apply_Pop_Menu", false);
