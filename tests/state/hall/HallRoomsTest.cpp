@@ -13,16 +13,16 @@
 #include <thread>
 #include <vector>
 
+#include "TestPaths.h"
+#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
-#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlScrollBar.h"
 #include "RoomListMessages.h"
 #include "StateScreenFixture.h"
-#include "TestPaths.h"
 #include "dialog/lobby/QuickEnterDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/lobby/RoomPasswordDlg.h"
@@ -46,8 +46,7 @@ std::vector<uint8_t> ViewNumbers(const CLobbyRoomList& list) {
 
 TEST(HallRoomOrder, DiamondRoomsThenTypeHundredByValueThenNumbers) {
     // Values are unsigned in the hall: -1 is the highest there, the lowest in the lobby.
-    const std::vector<Room> rooms = {{7},
-                                     {3, 1, "d5", ROOM_BADGE_DIAMOND, 5},
+    const std::vector<Room> rooms = {{7}, {3, 1, "d5", ROOM_BADGE_DIAMOND, 5},
                                      {1, 1, "h1", ROOM_BADGE_HUNDRED, 1},
                                      {9, 1, "d9", ROOM_BADGE_DIAMOND, 9},
                                      {4, 1, "h7", ROOM_BADGE_HUNDRED, 7},
@@ -91,11 +90,7 @@ TEST(HallQuickJoin, EachGameModeTakesItsRooms) {
         std::set<uint8_t> skip;
         int32_t           room;
     } cases[] = {
-        {"fashion, any normal: the first normal room, full or locked",
-         {0, S::ANY_NORMAL, 0, 0},
-         20,
-         {},
-         1},
+        {"fashion, any normal: the first normal room, full or locked", {0, S::ANY_NORMAL, 0, 0}, 20, {}, 1},
         {"fashion, any: the first open room", {0, S::ANY, 0, 0}, 20, {}, 3},
         {"that room is sky dance: below level 10 nothing", {0, S::ANY, 0, 0}, 9, {}, -1},
         {"fashion, pk", {0, 1, 0, 0}, 20, {}, 6},
@@ -104,11 +99,7 @@ TEST(HallQuickJoin, EachGameModeTakesItsRooms) {
         {"sky dance, any", {1, S::ANY_SKY, 0, 1}, 20, {}, 3},
         {"sky dance below level 10", {1, S::ANY_SKY, 0, 1}, 9, {}, -1},
         {"monster: the first monster room, even full", {2, S::MONSTER, 0, 2}, 20, {}, 4},
-        {"monster past a refused one: the next open monster room",
-         {2, S::MONSTER, 0, 2},
-         20,
-         {4},
-         7},
+        {"monster past a refused one: the next open monster room", {2, S::MONSTER, 0, 2}, 20, {4}, 7},
         {"dazzle", {3, S::ANY, 0, 4}, 20, {}, 5},
         {"any room: the first", {5, S::ANY, 0, 0}, 20, {}, 1},
         {"refused rooms are passed over", {5, S::ANY, 0, 0}, 20, {1, 2}, 3},
@@ -125,12 +116,12 @@ TEST(HallGameModeNames, ByKindThenModeAndSubMode) {
         bool        tilted;
         const char* text;
     } cases[] = {
-        {1, 4, 0, 0, false, "天舞模式"},       {2, 0, 0, 0, false, "怪物狩猎"},
-        {3, 0, 0, 0, false, "炫彩模式"},       {0, 0, 1, 0, false, "倾斜模式"},
+        {1, 4, 0, 0, false, "天舞模式"},      {2, 0, 0, 0, false, "怪物狩猎"},
+        {3, 0, 0, 0, false, "炫彩模式"},      {0, 0, 1, 0, false, "倾斜模式"},
         {0, 0, 3, 1, false, "魅舞模式(高级)"}, {0, 0, 3, 0, false, "魅舞模式(普通)"},
-        {0, 0, 9, 0, false, "普通模式"},       {0, 2, 0, 0, true, "倾斜情侣模式"},
-        {0, 2, 0, 0, false, "搭档模式"},       {0, 4, 1, 0, false, "倾斜ShowTime"},
-        {0, 4, 7, 0, false, "反键模式"},       {0, 11, 0, 0, false, "自由模式"},
+        {0, 0, 9, 0, false, "普通模式"},      {0, 2, 0, 0, true, "倾斜情侣模式"},
+        {0, 2, 0, 0, false, "搭档模式"},      {0, 4, 1, 0, false, "倾斜ShowTime"},
+        {0, 4, 7, 0, false, "反键模式"},      {0, 11, 0, 0, false, "自由模式"},
         {0, 10, 0, 0, false, "普通模式"},
     };
     for (const auto& c : cases) {
@@ -197,8 +188,7 @@ protected:
                 MsgReadByte(msg, room);
                 msg >> password;
                 MsgReadByte(msg, invited);
-                joins.push_back(std::to_string(room) + ":" + password + ":" +
-                                std::to_string(invited));
+                joins.push_back(std::to_string(room) + ":" + password + ":" + std::to_string(invited));
             }
         }
         return joins;
@@ -323,7 +313,9 @@ TEST_F(HallRooms, PagesStopAtTheLastSixAndTheScrollBarMoves) {
         rooms.push_back({i});
     }
     Serve(rooms);
-    const struct { int32_t wish, first; } cases[] = {{0, 0}, {3, 3}, {4, 4}, {9, 4}, {-2, 0}};
+    const struct {
+        int32_t wish, first;
+    } cases[] = {{0, 0}, {3, 3}, {4, 4}, {9, 4}, {-2, 0}};
     for (const auto& c : cases) {
         m_hall->RefreshRoomList(c.wish);
         EXPECT_EQ(m_hall->GetFirstRoom(), c.first) << c.wish;
@@ -604,7 +596,8 @@ protected:
         std::error_code ec;
         std::filesystem::remove(m_dir.Path() / "data/marivo/known_servers", ec);
         m_server = std::make_unique<CTestServer>(
-            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "hall_rooms.lua"),
+            TestServerScript::File(TestSourcePath("tools/testserver/scripts") /
+                                   "hall_rooms.lua"),
             TestServerOptions{.params = {{"case", scriptCase}}});
         ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
         ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
