@@ -20,6 +20,7 @@
 #include "gamedata/DialogRequest.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/SecurityPassword.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
@@ -380,6 +381,43 @@ TEST_F(PlayerInformationDlgTest, ScoreRepliesEnableTheExchangeFrom750) {
     shortReply.Clear();
     m_dlg->OnMsg(&shortReply);
     EXPECT_EQ(Text("score"), "750");
+}
+
+// The nobles game's props are bought through the security password, each button its code.
+TEST_F(PlayerInformationDlgTest, TheNoblesPropsGoThroughThePasswordGuardByButton) {
+    EXPECT_TRUE(CSecurityPassword::IsGuardedId(MSG_SHOP_BUY));
+    Open("Me");
+    const struct {
+        const char* button;
+        int32_t     code;
+    } cases[] = {{"buybutton1", 101246}, {"buybutton2", 101248}, {"buybutton3", 101247}};
+    bool guarded = false;  // outlives the links set below
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        m_sent.clear();
+        guarded = false;
+        GameLinks links;
+        links.send = [&](const CMsg& msg, int flag) {
+            guarded = CSecurityPassword::IsSendingGuarded();
+            m_sent.push_back(msg);
+            m_sentFlags.push_back(flag);
+        };
+        SetGameLinks(std::move(links));
+        Click(c.button);
+        ASSERT_EQ(m_sent.size(), 1u);
+        EXPECT_TRUE(guarded);
+        CMsg body = m_sent[0];
+        body.Clear();
+        int32_t code = 0;
+        uint8_t a = 9, b = 9;
+        body.ReadData(&code, 4);
+        MsgReadByte(body, a);
+        MsgReadByte(body, b);
+        EXPECT_EQ(body.GetID(), MSG_SHOP_BUY);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(a, 0);
+        EXPECT_EQ(b, 0);
+    }
 }
 
 TEST_F(PlayerInformationDlgTest, ConstellationsAndPuzzlesHaveTheirCounts) {
