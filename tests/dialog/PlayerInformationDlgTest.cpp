@@ -418,6 +418,7 @@ TEST_F(PlayerInformationDlgTest, TheNoblesPropsGoThroughThePasswordGuardByButton
         EXPECT_EQ(a, 0);
         EXPECT_EQ(b, 0);
     }
+    SetGameLinks({});  // the links above end with the test
 }
 
 TEST_F(PlayerInformationDlgTest, ConstellationsAndPuzzlesHaveTheirCounts) {
