@@ -42,6 +42,10 @@ public:
     // other value reaches it. The second value (BAD beside COOL) is not judged yet.
     static bool TestCondition(const AngelTask& task, int32_t value, int32_t second);
 
+    // Whether the local player's angel points reach the next level's threshold; the thresholds
+    // come with the angel subsystem, so none is reached yet.
+    bool ReachesNextLevel() const { return false; }
+
     std::array<AngelTask, STEP_TASKS> tasks{};
     size_t                            taskCount = 0;
 

@@ -2,13 +2,16 @@
 
 // The monster-hunting manager, as far as pet models and the dance need it: the default items of
 // a tamed monster, the names of its motions, the hunter's skills and the catch balls left. The
-// hunting screens and their messages come with their own subsystem.
+// hunting screens and their messages come with their own subsystem; of the book, only its request.
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "GameLinks.h"
 #include "PlayerInfo.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
 
 class CMonsterHuntMgr;
 inline CMonsterHuntMgr* g_pMonsterHuntMgr = nullptr;
@@ -74,6 +77,9 @@ public:
         }
         return std::to_string(kind) + "_" + suffix;
     }
+
+    // Asks for the monster book (12309, no fields); its reply 12310 reaches the open book.
+    static void RequestMonsterBook() { GameSend(CMsg(MSG_MONSTER_BOOK_REQUEST), 1); }
 
 private:
     bool    m_global    = false;

@@ -191,6 +191,11 @@ public:
     uint8_t     m_timingFlagB       = 1;
     uint8_t     m_timingFlagC       = 0;
     uint8_t     m_timingFlagD       = 0;
+    // The player the certificate and bangle dialogs open on, with the gender shown for them.
+    void SetTargetName(const std::string& nickname, uint8_t gender) {
+        m_certificateText = nickname;
+        m_targetGender    = gender;
+    }
     std::string m_certificateText;  // the target name of the certificate dialog, GBK
     uint8_t     m_targetGender           = 0;
     int32_t     m_certificateState       = 0;  // 6518 goes only while 0 or 1

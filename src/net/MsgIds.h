@@ -311,7 +311,96 @@
     X(ROOM_NOTE_SPEED, 4130) /* u8 note speed index */                            \
     X(ROOM_WALK_REQUEST, 4033) /* u8 direction, u8 kind 0 start 1 stop, f32 x3 */  \
     X(PLAY_SONG_END, 4129) /* u32 bonus count: the song is over, the results please */ \
-    X(PLAY_LEFT, 3013) /* no fields: the client has left play */
+    X(PLAY_LEFT, 3013) /* no fields: the client has left play */                 \
+    /* the player information panel */                                             \
+    X(FRIEND_ADD, 2033) /* str nickname */                                          \
+    X(FRIEND_REMOVE, 2035) /* str nickname */                                       \
+    X(PLAYER_RECORD, 2038) /* the record 2037 asked for */                          \
+    X(PRIVACY_SAVE, 2043) /* u8 u8 u8 u8 age, str city, IM, constellation */        \
+    X(RADAR_SEARCH, 2050) /* str nickname */                                        \
+    X(RADAR_RESULT, 2051)                                                           \
+    X(BLACKLIST_ADD, 2061) /* str nickname */                                       \
+    X(BLACKLIST_REMOVE, 2063) /* str nickname */                                    \
+    X(PANEL_BACKGROUND_REQUEST, 2169) /* str nickname */                            \
+    X(PANEL_BACKGROUND, 2170) /* i32 background id */                               \
+    X(PUZZLE_MERGE, 3502) /* u8 puzzle */                                           \
+    X(PUZZLE_MERGED, 3503)                                                          \
+    X(PROMOTER_APPLY, 4500)                                                         \
+    X(PROMOTER_APPLIED, 4501)                                                       \
+    X(STUDENT_ENLIST, 4502) /* str nickname */                                      \
+    X(STUDENT_ENLISTED, 4503)                                                       \
+    X(STUDENT_FIRE, 4508) /* str nickname */                                        \
+    X(STUDENT_FIRED, 4509)                                                          \
+    X(PROMOTER_QUIT, 4510)                                                          \
+    X(PROMOTER_QUITTED, 4511)                                                       \
+    X(STUDENT_APPLY, 4512) /* str the promoter */                                   \
+    X(STUDENT_APPLIED, 4513)                                                        \
+    X(STUDENT_QUIT, 4518)                                                           \
+    X(STUDENT_QUITTED, 4519)                                                        \
+    X(STUDENT_LIST, 4521)                                                           \
+    X(PROMOTER_INFO_REQUEST, 4522)                                                  \
+    X(PROMOTER_INFO, 4523)                                                          \
+    X(POINT_EXCHANGE, 4524) /* u8 kind, u8 step */                                  \
+    X(POINT_EXCHANGED, 4525) /* i32 result; 0: i32 points */                        \
+    X(POINT_QUERY, 4526)                                                            \
+    X(POINT_COUNT, 4527) /* i32 result; 0: i32 points */                            \
+    X(SHOP_BUY, 5002) /* i32 item code, u8, u8, ...: guarded */                     \
+    X(SHOP_BOUGHT, 5003)                                                            \
+    X(BAG_BUY, 5020) /* i32 n, n x i32 option: guarded */                           \
+    X(BAG_BOUGHT, 5021)                                                             \
+    X(BAG_BULLETIN_REQUEST, 5023)                                                   \
+    X(BAG_BULLETIN, 5024)                                                           \
+    X(EMBLEM_LIST, 7598)                                                            \
+    X(PET_STATE, 11019) /* u8, i32, 3 x u16 */                                      \
+    X(ANGEL_CERTIFY, 12202) /* u8 level + 1 */                                      \
+    X(ANGEL_CERTIFIED, 12203) /* i32 code */                                        \
+    X(MONSTER_BOOK_REQUEST, 12309)                                                  \
+    X(MONSTER_BOOK, 12310)                                                          \
+    X(SHARED_HOUSE_INFO_REQUEST, 13090) /* i32 house id */                                \
+    X(BADGE_EQUIPPED, 14003)                                                        \
+    X(ACHIEVEMENT_REQUEST, 54120) /* str nickname */                                \
+    X(ACHIEVEMENT_LIST, 54121)                                                      \
+    X(ACHIEVEMENT_EQUIP, 54122)                                                     \
+    X(ACHIEVEMENT_EQUIPPED, 54123)                                                  \
+    X(ACHIEVEMENT_UNEQUIP, 54124)                                                   \
+    X(ACHIEVEMENT_UNEQUIPPED, 54125)                                                \
+    X(CONSTELLATION_REQUEST, 56000)                                                 \
+    X(CONSTELLATION_INFO, 56001)                                                    \
+    X(TRIAL_START, 56006) /* u8 constellation */                                    \
+    X(TRIAL_INFO, 56007)                                                            \
+    X(TRIAL_ACCEPTED, 56009)                                                        \
+    X(TRIAL_ACCEPT, 56010) /* u8 constellation */                                   \
+    X(TRIAL_PASSED, 56011)                                                          \
+    X(STAR_LIGHT, 56013) /* u8 constellation, u8 star */                            \
+    X(STAR_LIT, 56014)                                                              \
+    X(SUMMON, 56015) /* u8 constellation */                                         \
+    X(NOBLES_STATE_REQUEST, 63401)                                                  \
+    X(NOBLES_STATE, 63402)                                                          \
+    X(NOBLES_USERS, 63404)                                                          \
+    X(NOBLES_BUY_CONFUSE, 63411) /* guarded */                                      \
+    X(NOBLES_CONFUSE_BOUGHT, 63412)                                                 \
+    X(NOBLES_BUY_RESCUE, 63413) /* guarded */                                       \
+    X(NOBLES_RESCUE_BOUGHT, 63414)                                                  \
+    X(NOBLES_BUY_SLOT, 63415) /* guarded */                                         \
+    X(NOBLES_SLOT_BOUGHT, 63416)                                                    \
+    X(NOBLES_TORMENT, 63417)                                                        \
+    X(NOBLES_TORMENTED, 63418)                                                      \
+    X(NOBLES_RELEASE, 63419)                                                        \
+    X(NOBLES_RELEASED, 63420)                                                       \
+    X(NOBLES_CURSE, 63421)                                                          \
+    X(NOBLES_INTERACTION, 63422)                                                    \
+    X(NOBLES_RESCUE_TAB, 63423)                                                     \
+    X(NOBLES_FRIEND_INTERACTIONS, 63424)                                            \
+    X(NOBLES_USE_PROPS, 63425)                                                      \
+    X(NOBLES_RESCUED, 63426)                                                        \
+    X(NOBLES_EVENT, 63431)                                                          \
+    X(NOBLES_FRIEND_EVENT, 63432)                                                   \
+    X(NOBLES_FLED, 63434)                                                           \
+    X(NOBLES_ATTENDANT_FLED, 63436)                                                 \
+    X(NOBLES_USER_INFO, 63438)                                                      \
+    X(NOBLES_SCORE, 63439) /* i32 result; 0: i32 score */                           \
+    X(VOUCHER_EXCHANGE, 63440)                                                      \
+    X(VOUCHER_EXCHANGED, 63441)
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

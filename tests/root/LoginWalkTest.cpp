@@ -1,8 +1,9 @@
 // The whole client, headless, against the sandbox: typed text and mouse clicks go in as SDL
 // events, and the client walks from the login screen through the server selection into the
 // community hall, whose walk from the server selection arrives on the square; a click on the
-// dance rooms' building walks on to the lobby page, where the sandbox's users are listed. From
-// there the walk creates a room by clicks, or joins the first room card by a double click, each
+// dance rooms' building walks on to the lobby page, where the sandbox's users are listed and a
+// listed player's information panel opens from the user list's menu and closes. From there the
+// walk creates a room by clicks, or joins the first room card by a double click, each
 // ending in the request for the room state with the room record filled from the reply. The
 // account "newbie" has no character: after the help, the walk turns each chooser of the new
 // player's dialog, sends the look, and sees the server's answer open the tutorial's lessons.
@@ -27,10 +28,12 @@
 #include "GameConfig.h"
 #include "dialog/lobby/NewPlayerDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
+#include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
 #include "platform/RenderDeviceRecording.h"
+#include "platform/Gbk.h"
 #include "platform/MrvException.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/serversel/StateLobbySel.h"
@@ -57,8 +60,8 @@ void LoginWalk::Walk(HallGoal goal) {
                        {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Login, Typed, Selection, Entering, Hall, Lobby, Rooms, Acting, Confirming,
-                      NewPlayer, Tutorial, Done };
+    enum class Step { Login, Typed, Selection, Entering, Hall, Lobby, UserMenu, Panel, PanelClosing,
+                      Rooms, Acting, Confirming, NewPlayer, Tutorial, Done };
     CLoginTyping typing(goal == HallGoal::NewPlayer ? "newbie" : "walker");
     // The new player's arrows, one chooser each, then OK: a click a frame.
     const char* const newPlayerClicks[] = {"right0", "left1", "right2", "right3", "right4",
@@ -159,7 +162,39 @@ void LoginWalk::Walk(HallGoal goal) {
                 break;
             case Step::Lobby:
                 if (HallLobbyListed(settled)) {
-                    step = goal == HallGoal::LobbyPage ? Step::Done : Step::Rooms;
+                    if (goal == HallGoal::LobbyPage) {
+                        // A listed player's panel opens from the user list's menu.
+                        ClickUserRow(PanelPlayer());
+                        step = Step::UserMenu;
+                    } else {
+                        step = Step::Rooms;
+                    }
+                }
+                break;
+            case Step::UserMenu: {
+                const auto* const menu = g_pMrvUIMgr->FindControl("User_Pop_Menu");
+                if (menu != nullptr && menu->IsShownFlag() && settled > 2) {
+                    EXPECT_EQ(WalkHall()->GetMenuPlayer(), PanelPlayer());
+                    ClickControl("User_Pop0");
+                    step = Step::Panel;
+                }
+                break;
+            }
+            case Step::Panel: {
+                const auto* const panel = dynamic_cast<const CPlayerInformationDlg*>(
+                    WalkHall()->GetDialog(HallDialog::PlayerInformation));
+                // The sandbox gives the panel its own background.
+                if (panel != nullptr && panel->IsOpened() && panel->GetBackgroundId() == 12 &&
+                    settled > 2) {
+                    EXPECT_EQ(panel->GetNickname(), PanelPlayer());
+                    ClickControl("close");
+                    step = Step::PanelClosing;
+                }
+                break;
+            }
+            case Step::PanelClosing:
+                if (WalkHall()->GetDialog(HallDialog::PlayerInformation) == nullptr) {
+                    step = Step::Done;
                 }
                 break;
             case Step::Rooms:

@@ -2,8 +2,8 @@
 // the sample installation, drawn by the OpenGL device on Mesa through SDL's offscreen driver.
 // The walk goes from the login through the server selection (closing the window there brings
 // the quit prompt, which it cancels; then the tutorial's lesson dialog and the first lesson,
-// left once its chart runs), the hall's square and lobby page and the room-create
-// dialog into the waiting room, starts the song and plays it to the result screen. Each screen
+// left once its chart runs), the hall's square and lobby page, a listed player's information
+// panel opened from the user list's menu, and the room-create dialog into the waiting room, starts the song and plays it to the result screen. Each screen
 // is captured once it has settled and checked: no file missing from the client's log since the
 // screen before, not one colour, and near its reviewed reference in screens/ outside the
 // screen's masks. The walk stops at the first screen that fails, naming it, and writes the
@@ -36,6 +36,7 @@
 #include "avatar/Dancer.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
+#include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
 #include "note/NewNote.h"
@@ -72,6 +73,7 @@ enum Screen : size_t {
     SCREEN_TUTORIAL,
     SCREEN_HALL,
     SCREEN_LOBBY_PAGE,
+    SCREEN_PLAYER_PANEL,
     SCREEN_ROOM_CREATE,
     SCREEN_ROOM,
     SCREEN_SONG,
@@ -137,6 +139,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
          {578, 285, 652, 364},  // the glow of a window
      }},
     {"hall_lobby_page", {}},
+    {"player_panel", {}},
     {"room_create", {}},
     // The room's music is drawn at random at start-up, and its title is shown; the player's
     // figure breathes.
@@ -345,6 +348,9 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         Returned,
         Hall,
         LobbyPage,
+        UserMenu,
+        Panel,
+        PanelClosing,
         Creating,
         Room,
         Playing,
@@ -456,8 +462,34 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 break;
             case Step::LobbyPage:
                 if (settledOn(HallLobbyListed(settled) && hall->GetRooms().IsComplete()) &&
-                    capture(SCREEN_LOBBY_PAGE, Step::Creating)) {
+                    capture(SCREEN_LOBBY_PAGE, Step::UserMenu)) {
+                    ClickUserRow(PanelPlayer());
+                }
+                break;
+            case Step::UserMenu: {
+                const auto* const menu = g_pMrvUIMgr->FindControl("User_Pop_Menu");
+                if (menu != nullptr && menu->IsShownFlag() && settled > 2) {
+                    ClickControl("User_Pop0");
+                    PushMove(HALL_SKY);
+                    step = Step::Panel;
+                }
+                break;
+            }
+            case Step::Panel: {
+                const auto* const panel = dynamic_cast<const CPlayerInformationDlg*>(
+                    hall != nullptr ? hall->GetDialog(HallDialog::PlayerInformation) : nullptr);
+                if (settledOn(panel != nullptr && panel->IsOpened() &&
+                              panel->GetBackgroundId() == 12) &&
+                    capture(SCREEN_PLAYER_PANEL, Step::PanelClosing)) {
+                    ClickControl("close");
+                }
+                break;
+            }
+            case Step::PanelClosing:
+                if (hall != nullptr && hall->GetDialog(HallDialog::PlayerInformation) == nullptr &&
+                    settled > 2) {
                     ClickControl("createroom");
+                    step = Step::Creating;
                 }
                 break;
             case Step::Creating: {

@@ -26,6 +26,7 @@
 #include "2DControl/CtlWindow.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
+#include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/RenderDeviceRecording.h"
 #include "state/hall/StateCommunityHall.h"
@@ -144,6 +145,27 @@ inline bool SelectionReady(int settled) {
     return Running(STATE_LOBBY_SEL) && selection != nullptr && selection->IsListComplete() &&
            selection->GetHelpDialog() == nullptr && selection->GetNewPlayerDialog() == nullptr &&
            settled > 2;
+}
+
+// The sandbox's listed player whose information panel has a background of its own (12).
+inline std::string PanelPlayer() { return Gbk("小白"); }
+
+// A press on the user list's row of that player.
+inline void ClickUserRow(const std::string& name) {
+    const auto* const users = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("AllUserList");
+    ASSERT_NE(users, nullptr);
+    for (int32_t row = 0; row < users->GetItemCount(); ++row) {
+        std::string key;
+        if (users->GetCellText(row, 0, &key) && key == name) {
+            float xy[2] = {0, 0};
+            users->GetScreenPos(xy);
+            PushClick({static_cast<int32_t>(xy[0]) + 100,
+                       static_cast<int32_t>(xy[1]) + row * users->GetRowHeight() +
+                           users->GetRowHeight() / 2});
+            return;
+        }
+    }
+    ADD_FAILURE() << "no row of the player in the user list";
 }
 
 // The hall's lobby page lists the sandbox's channel: the player and three others (the visitor

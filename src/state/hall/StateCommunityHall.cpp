@@ -341,6 +341,7 @@ void CStateCommunityHall::Render3D() {
 // --- every frame ------------------------------------------------------------------------------
 
 void CStateCommunityHall::RunDialogs() {
+    StepPlayerInfo();
     for (size_t slot = 0; slot < m_dialogs.size(); ++slot) {
         auto& dialog = m_dialogs[slot];
         if (dialog == nullptr) {

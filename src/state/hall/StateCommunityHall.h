@@ -406,6 +406,21 @@ private:
     const HallMenu* m_menuActions = nullptr;
     std::string     m_menuItemFormat;
 
+public:
+    // The player information panel (StateCommunityHall_PlayerInfo.cpp): the user list's menu
+    // opens it, each frame reads its whisper and show-another-player requests, and its close
+    // opens what it asked for.
+    void OpenPlayerInfo(const std::string& nickname);
+    const std::string& GetMenuPlayer() const { return m_menuPlayer; }
+
+private:
+    void BindUserMenu();
+    void OnUserRowClick(Ctl2D::CCtlEventSink* list, int32_t row);
+    void OpenMenuPlayerInfo();
+    void StepPlayerInfo();
+    void OnPlayerInfoClosed(CDialogBase& dialog);
+    std::string m_menuPlayer;  // the row the user list's menu was opened on
+
     std::set<std::string>     m_hiddenLevels;  // players whose level cell reads "???"
     std::vector<FamilyMember> m_family;
     bool                      m_familyBusy     = false;

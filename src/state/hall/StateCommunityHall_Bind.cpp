@@ -273,6 +273,7 @@ void CStateCommunityHall::BindLobbyControls() {
     m_friendList = dynamic_cast<Ctl2D::CCtlReportList*>(hall::Find("FriendList"));
     m_familyList = dynamic_cast<Ctl2D::CCtlReportList*>(hall::Find("FamilyList"));
     m_blackList  = dynamic_cast<Ctl2D::CCtlReportList*>(hall::Find("BlackList"));
+    BindUserMenu();
     for (Ctl2D::CCtlReportList* const list : {m_friendList, m_familyList, m_blackList}) {
         hall::Show(list, false);
         hall::Enable(list, false);

@@ -571,7 +571,9 @@ void CStateCommunityHall::QuickJoinRoom() {
 }
 
 void CStateCommunityHall::OnRoomDialogClosed(HallDialog slot, CDialogBase& dialog) {
-    if (slot == HallDialog::QuickEnter) {
+    if (slot == HallDialog::PlayerInformation) {
+        OnPlayerInfoClosed(dialog);
+    } else if (slot == HallDialog::QuickEnter) {
         const auto* const quick = dynamic_cast<const CQuickEnterDlg*>(&dialog);
         if (quick == nullptr || !quick->IsOk()) {
             return;

@@ -15,7 +15,10 @@
 
 #include "TestPaths.h"
 #include "2DControl/CtlEffect.h"
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlScrollBar.h"
 #include "RoomListMessages.h"
@@ -23,6 +26,7 @@
 #include "dialog/lobby/QuickEnterDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/lobby/RoomPasswordDlg.h"
+#include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "state/LobbyRoomList.h"
@@ -514,6 +518,59 @@ TEST_F(HallRooms, AnInvitationAsksAndTheYesJoinsAsInvited) {
 // --- against the test server --------------------------------------------------------------
 
 constexpr uint32_t HALL_ROOMS_WAIT_MS = 20000;
+
+// A listed player's menu opens the player's information panel; the panel's student entry
+// replaces it with the student's (the old one deleted first), and its whisper fills the chat
+// box once.
+TEST_F(HallRooms, AListedPlayersMenuOpensTheirPanelWhichTheHallReplacesAndWhispersFrom) {
+    for (const char* layout : {"PlayerInformationDlg/PlayerInformationDlg_man.xml",
+                               "PlayerInformationDlg/PopMenu.xml"}) {
+        Install(layout);
+    }
+    Enter();
+    auto* const users = m_ui.FindControlAs<Ctl2D::CCtlReportList>("AllUserList");
+    ASSERT_NE(users, nullptr);
+    const int32_t row = users->AddItem("Xiao");
+    users->m_onRowClick.Invoke(users, row);
+    EXPECT_EQ(m_hall->GetMenuPlayer(), "Xiao");
+    Click("User_Pop0");
+    const auto panelOf = [this] {
+        return dynamic_cast<CPlayerInformationDlg*>(
+            m_hall->GetDialog(HallDialog::PlayerInformation));
+    };
+    ASSERT_NE(panelOf(), nullptr);
+    EXPECT_EQ(panelOf()->GetNickname(), "Xiao");
+    EXPECT_EQ(panelOf()->GetGender(), 1);  // not a known player
+    for (int i = 0; i < 10; ++i) {
+        Step();
+    }
+    ASSERT_TRUE(panelOf()->IsCreated());
+
+    auto* const students = m_ui.FindControlAs<Ctl2D::CCtlReportList>("AccepterList");
+    ASSERT_NE(students, nullptr);
+    students->m_onRowClick.Invoke(students, students->AddItem("Kid"));
+    const std::weak_ptr<CDialogBase*> first = panelOf()->GetLife();
+    Click("PopBtn_AccepterInfo");
+    Step();
+    EXPECT_TRUE(first.expired());
+    ASSERT_NE(panelOf(), nullptr);
+    EXPECT_EQ(panelOf()->GetNickname(), "Kid");
+    for (int i = 0; i < 10; ++i) {
+        Step();
+    }
+
+    Check("Dialog")->SetChecked(true);
+    Check("checkme")->SetChecked(true);
+    Click("Dialog");
+    Check("Dialog")->SetChecked(true);
+    Step();
+    auto* const chat = m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit");
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(std::string(chat->GetTextEngine()->GetText()), "[Kid] ");
+    chat->GetTextEngine()->SetText("");
+    Step();
+    EXPECT_EQ(std::string(chat->GetTextEngine()->GetText()), "");
+}
 
 class HallRoomsScript : public HallRooms {
 protected:

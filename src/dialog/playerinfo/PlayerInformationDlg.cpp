@@ -1,0 +1,267 @@
+#include "dialog/playerinfo/PlayerInformationDlg.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "2DControl/CtlButton.h"
+#include "2DControl/CtlLabel.h"
+#include "MrvUIMgr.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "gamedata/DialogRequest.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/MsgIds.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+
+CPlayerInformationDlg::CPlayerInformationDlg(const std::string& nickname, int32_t gender)
+    : m_nickname(nickname), m_gender(gender) {
+    // The background answers 2170; until then the default one shows.
+    SendName(MSG_PANEL_BACKGROUND_REQUEST, nickname, 0);
+    if (g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->SetTargetName(nickname, static_cast<uint8_t>(gender));
+    }
+    m_fadeSelected = m_spinSelected = m_scaleSelected = 1;
+    m_shownPlayer                                     = std::make_unique<CPlayerInfo>();
+    m_couplePlayer                                    = std::make_unique<CPlayerInfo>();
+    for (size_t i = 0; i < PETS; ++i) {
+        m_shownPets.push_back(std::make_unique<CAvatarInfo>());
+        m_couplePets.push_back(std::make_unique<CAvatarInfo>());
+    }
+    m_tamingPanel = std::make_unique<CMonsterBookPanel>();
+    m_tamingPanel->SetOwner(this);
+    const std::string cut = CutNickname(nickname);
+    std::memcpy(m_shownPlayer->nickname, cut.c_str(), cut.size() + 1);
+    m_openedAt = static_cast<int64_t>(std::time(nullptr));
+}
+
+CPlayerInformationDlg::~CPlayerInformationDlg() {
+    if (m_tamingPanel != nullptr) {
+        m_tamingPanel->Release();
+    }
+    // A question of the panel's own would answer into a dead panel.
+    if (m_heldValid != 0 && g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->CloseMessageBox();
+    }
+    // The owner's screen keeps its pictures: the panel loaded only frame lists of its own.
+    if (g_pMrvUIMgr != nullptr && IsCreated()) {
+        g_pMrvUIMgr->CloseDialogLayout();
+        g_pMrvUIMgr->CreatePopMenu(nullptr);
+    }
+}
+
+std::string CPlayerInformationDlg::CutNickname(const std::string& nickname) {
+    constexpr size_t LIMIT = PLAYER_NICKNAME_BYTES - 1;
+    size_t           end   = 0;
+    while (end < nickname.size()) {
+        const size_t step = static_cast<uint8_t>(nickname[end]) >= 0x81 ? 2 : 1;
+        if (end + step > LIMIT || end + step > nickname.size()) {
+            break;
+        }
+        end += step;
+    }
+    return nickname.substr(0, end);
+}
+
+bool CPlayerInformationDlg::IsLocalPlayerShown() const {
+    const CPlayerInfo* const local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    return local != nullptr && m_nickname == local->nickname;
+}
+
+std::string CPlayerInformationDlg::SelectedNickname() const {
+    if (IsChecked("checkme")) {
+        return m_nickname;
+    }
+    if (IsChecked("checkcouple")) {
+        return m_couplePlayer->nickname;
+    }
+    return m_nickname;
+}
+
+bool CPlayerInformationDlg::TakeWhisperRequest(std::string& text) {
+    if (m_whisperRequested == 0) {
+        return false;
+    }
+    m_whisperRequested = 0;
+    text.clear();
+    if (IsChecked("Dialog")) {
+        if (IsChecked("checkme")) {
+            text = "[" + m_nickname + "] ";
+        } else if (IsChecked("checkcouple")) {
+            text = "[" + std::string(m_couplePlayer->nickname) + "] ";
+        }
+    }
+    return true;
+}
+
+bool CPlayerInformationDlg::TakeMailRequest(std::string& name) const {
+    if (m_mailRequested == 0) {
+        name.clear();
+        return false;
+    }
+    if (IsChecked("checkme")) {
+        name = m_nickname;
+    } else if (IsChecked("checkcouple")) {
+        name = m_couplePlayer->nickname;
+    }
+    return true;
+}
+
+void CPlayerInformationDlg::OnShow() {
+    if (C("Showpet") != nullptr && C("Showpet")->IsShownFlag()) {
+        SendName(MSG_PARTNER_RECORD_REQUEST, m_nickname, 0);
+    }
+    m_petShown = 0;
+    Show("AvatarShow", true);
+    Show("PetShow", true);
+}
+
+void CPlayerInformationDlg::OnHide() {
+    Show("AvatarShow", false);
+    Show("PetShow", false);
+}
+
+void CPlayerInformationDlg::SetInfoWindowVisible(bool on) {
+    Show("WinPlayerInfo", on);
+}
+
+void CPlayerInformationDlg::SetInfoWindowEnabled(bool on) {
+    Enable("WinPlayerInfo", on);
+}
+
+void CPlayerInformationDlg::Update() {}
+
+// --- controls ---------------------------------------------------------------------------------
+
+Ctl2D::CCtlEventSink* CPlayerInformationDlg::C(const std::string& name) const {
+    const auto it = m_controls.find(name);
+    return it != m_controls.end() ? it->second : nullptr;
+}
+
+void CPlayerInformationDlg::Show(const std::string& name, bool on) {
+    if (Ctl2D::CCtlEventSink* const control = C(name)) {
+        control->Show(on);
+    }
+}
+
+void CPlayerInformationDlg::Enable(const std::string& name, bool on) {
+    if (Ctl2D::CCtlEventSink* const control = C(name)) {
+        control->Enable(on);
+    }
+}
+
+void CPlayerInformationDlg::SetText(const std::string& name, const std::string& utf8) {
+    if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(C(name))) {
+        label->SetText(Gbk(utf8));
+    }
+}
+
+void CPlayerInformationDlg::SetTip(Ctl2D::CCtlEventSink* control, const char* utf8) {
+    if (control != nullptr) {
+        control->SetTipText(Gbk(utf8));
+    }
+}
+
+bool CPlayerInformationDlg::IsChecked(const std::string& name) const {
+    const auto* const box = dynamic_cast<const Ctl2D::CCtl3StateButton*>(C(name));
+    return box != nullptr && box->IsChecked();
+}
+
+void CPlayerInformationDlg::BoxGbk(const std::string& gbk) {
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
+        g_pMrvUIMgr->SetMessageString(gbk);
+    }
+}
+
+void CPlayerInformationDlg::Box(const char* utf8) {
+    BoxGbk(Gbk(utf8));
+}
+
+void CPlayerInformationDlg::Ask(const std::string& gbkText, CMsg request, int flag) {
+    m_held      = std::move(request);
+    m_heldFlag  = flag;
+    m_heldValid = 1;
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
+    g_pMrvUIMgr->SetMessageString(gbkText);
+    if (g_pMrvUIMgr->GetMessageBox() != nullptr) {
+        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(
+            NewDelegateFn<int32_t>([life = GetLife(), this](int32_t answer) {
+                if (life.lock() != nullptr) {
+                    OnAskAnswer(answer);
+                }
+            }));
+    }
+}
+
+void CPlayerInformationDlg::OnAskAnswer(int32_t answer) {
+    if (m_heldValid == 0) {
+        return;
+    }
+    m_heldValid = 0;
+    if (answer == NOTICE_OK) {
+        Send(m_held, m_heldFlag);
+    }
+}
+
+void CPlayerInformationDlg::Send(const CMsg& msg, int flag) {
+    GameSend(msg, flag);
+}
+
+void CPlayerInformationDlg::SendName(uint16_t id, const std::string& name, int flag) {
+    CMsg msg(id);
+    msg << name;
+    Send(msg, flag);
+}
+
+// --- the owner protocol -----------------------------------------------------------------------
+
+PlayerInfoRequest ReadPlayerInfoRequests(CPlayerInformationDlg& dialog, bool readsShowOther) {
+    PlayerInfoRequest request;
+    if (!dialog.IsClosed()) {
+        if (dialog.TakeWhisperRequest(request.name)) {
+            request.action = PlayerInfoAction::Whisper;
+        } else if (readsShowOther && dialog.IsShowOtherRequested()) {
+            dialog.GetOtherPlayerName(request.name);
+            request.action = PlayerInfoAction::ShowOther;
+        }
+        return request;
+    }
+    if (dialog.IsAlchemyRequested()) {
+        dialog.ClearAlchemyRequest();
+        request.action = PlayerInfoAction::Alchemy;
+        return request;
+    }
+    if (g_pDialogRequest != nullptr &&
+        (g_pDialogRequest->action == 11 || g_pDialogRequest->action == 12)) {
+        request.action           = g_pDialogRequest->action == 11 ? PlayerInfoAction::Certificate
+                                                                  : PlayerInfoAction::Bangle;
+        g_pDialogRequest->action = 0;
+        if (g_pPlayerInfoMgr != nullptr) {
+            request.name = g_pPlayerInfoMgr->m_certificateText;
+        }
+        return request;
+    }
+    if (dialog.TakeMailRequest(request.name)) {
+        request.action = PlayerInfoAction::Mail;
+        return request;
+    }
+    if (dialog.IsHouseInfoRequested()) {
+        dialog.GetHouseRequestName(request.name);
+        request.action = PlayerInfoAction::HouseInfo;
+        return request;
+    }
+    request.action = PlayerInfoAction::Delete;
+    return request;
+}
+
+int32_t PlayerInfoGender(const std::string& nickname) {
+    const CPlayerInfo* const known =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(nickname) : nullptr;
+    return known != nullptr ? known->gender : 1;
+}

@@ -1,0 +1,288 @@
+#pragma once
+
+// The panel that shows everything about one player: profile and avatar, friend, blacklist,
+// whisper and mail actions, the promoter and student pages, statistics, achievements, medals and
+// emblems, puzzles, angel certification and angel love, the monster book, the constellation
+// trials and the nobles game. Its owner (a social state) runs it, hands it every message, and
+// reads its requests through ReadPlayerInfoRequests below while it is open and once it closes.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dialog/DialogBase.h"
+#include "dialog/playerinfo/MonsterBookPanel.h"
+#include "net/Msg.h"
+#include "system/TextureMgr.h"
+
+class CPlayerInfo;
+class CAvatarInfo;
+namespace Ctl2D {
+class CCtlEventSink;
+}
+
+class CPlayerInformationDlg : public CDialogBase, public IMonsterBookOwner {
+public:
+    static constexpr const char* LAYOUT   = "PlayerInformationDlg\\PlayerInformationDlg_man.xml";
+    static constexpr const char* POP_MENU = "PlayerInformationDlg\\PopMenu.xml";
+    static constexpr const char* DEFAULT_BACKGROUND =
+        "PlayerInformationDlg\\PlayerInformationDlg0_man.an";
+    static constexpr size_t  PETS           = 16;
+    static constexpr int32_t CONSTELLATIONS = 12;
+    static constexpr int32_t STAR_SLOTS     = 10;
+    static constexpr int32_t PUZZLES        = 8;
+    static constexpr int32_t STAR_ELVES     = 220;  // shared by a constellation's stars
+    static constexpr int32_t STAR_COUNTS[CONSTELLATIONS] = {8, 10, 10, 8, 10, 10,
+                                                            8, 9,  10, 9, 10, 9};
+    static constexpr int32_t NOBLES_SCORE_TO_CHANGE      = 750;
+
+    // The gender is the known record's, or 1 for a player the owner does not know.
+    CPlayerInformationDlg(const std::string& nickname, int32_t gender);
+    ~CPlayerInformationDlg() override;
+
+    void Create() override;
+    void Update() override;
+    void OnMsg(CMsg* msg) override;
+    void OnOpened() override { OnShow(); }
+
+    // The views the book hides while it is open.
+    void OnShow();
+    void OnHide();
+    void SetInfoWindowVisible(bool on);
+    void SetInfoWindowEnabled(bool on) override;
+    void OnBookHidesOwner() override { OnHide(); }
+    void OnBookShowsOwner() override { OnShow(); }
+
+    // What the owner reads. The whisper is answered once per click of "Dialog".
+    bool TakeWhisperRequest(std::string& text);
+    bool TakeMailRequest(std::string& name) const;
+    void GetHouseRequestName(std::string& name) const { name = m_nickname; }
+    void GetOtherPlayerName(std::string& name) const { name = m_requestedName; }
+    bool IsShowOtherRequested() const { return m_showOther != 0; }
+    bool IsHouseInfoRequested() const { return m_houseInfoRequested != 0; }
+    bool IsAlchemyRequested() const { return m_alchemyRequested != 0; }
+    void ClearAlchemyRequest() { m_alchemyRequested = 0; }
+
+    const std::string& GetNickname() const { return m_nickname; }
+    int32_t            GetGender() const { return m_gender; }
+    int32_t            GetBackgroundId() const { return m_backgroundId; }
+    const std::string& GetBackgroundName() const { return m_backgroundName; }
+    const TexFrame&    GetBackgroundFrame() const { return m_background; }
+    const CPlayerInfo& GetShownPlayer() const { return *m_shownPlayer; }
+    CPlayerInfo&       ShownPlayer() { return *m_shownPlayer; }
+    CPlayerInfo&       CouplePlayer() { return *m_couplePlayer; }
+    CMonsterBookPanel* GetTamingPanel() const { return m_tamingPanel.get(); }
+    int32_t            GetLearningPoints() const { return m_learningPoints; }
+    // The name of the handler the last message ran, or "" when none matched.
+    const char* GetLastHandler() const { return m_lastHandler; }
+    // Every control name Create looked up, and the ones the layout lacked.
+    const std::set<std::string>& GetLookedUpNames() const { return m_lookedUp; }
+    const std::set<std::string>& GetMissingNames() const { return m_missing; }
+
+    // The viewed player is the local player.
+    bool IsLocalPlayerShown() const;
+    // The player the radar, friend, blacklist and mail actions act on.
+    std::string SelectedNickname() const;
+
+    // The dispatch table: reply id and handler, ascending by id.
+    using Handler = void (CPlayerInformationDlg::*)(CMsg& msg);
+    struct Route {
+        uint16_t    id;
+        Handler     handler;
+        const char* name;
+    };
+    static const std::vector<Route>& Routes();
+
+    // Record fields take at most 16 bytes, cut on a whole GBK character.
+    static std::string CutNickname(const std::string& nickname);
+
+private:
+    friend class CPlayerInformationDlgTestAccess;
+
+    // --- Create ---
+    Ctl2D::CCtlEventSink* Find(const std::string& name);
+    Ctl2D::CCtlEventSink* Findf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    Ctl2D::CCtlEventSink* Bind(const std::string& name,
+                               void (CPlayerInformationDlg::*handler)(int32_t,
+                                                                      Ctl2D::CCtlEventSink*,
+                                                                      uint32_t));
+    void                  CreateFrame();
+    void                  CreatePromoter();
+    void                  CreateExchange();
+    void                  CreateStatistics();
+    void                  CreateAchievements();
+    void                  CreateMedals();
+    void                  CreatePuzzles();
+    void                  CreateAngel();
+    void                  CreateConstellation();
+    void                  CreateNobles();
+    void                  CreateHonourPage();
+
+    // --- controls ---
+    Ctl2D::CCtlEventSink* C(const std::string& name) const;
+    void                  Show(const std::string& name, bool on);
+    void                  Enable(const std::string& name, bool on);
+    void                  SetText(const std::string& name, const std::string& utf8);
+    void                  SetTip(Ctl2D::CCtlEventSink* control, const char* utf8);
+    bool                  IsChecked(const std::string& name) const;
+    void                  Box(const char* utf8);
+    void                  BoxGbk(const std::string& gbk);
+    // Asks the question; OK sends the held request.
+    void Ask(const std::string& gbkText, CMsg request, int flag = 1);
+    void OnAskAnswer(int32_t answer);
+    void Send(const CMsg& msg, int flag);
+    void SendName(uint16_t id, const std::string& name, int flag);
+
+    // --- pages (clicks) ---
+    using Click = void(int32_t, Ctl2D::CCtlEventSink*, uint32_t);
+    Click OnRadarClick, OnOpenBillClick, OnOpenInviteClick, OnOpenInfoClick, OnWhisperClick,
+        OnAddFriendClick, OnDelFriendClick, OnSendMailClick, OnAddEnemyClick, OnDelEnemyClick,
+        OnConfirmClick, OnAccepterInfoMenu, OnFireAccepterMenu, OnSpInfoMenu, OnSpreaderClick,
+        OnAccepterClick, OnPointChangeClick, OnSpreaderApplyClick, OnAccepterApplyClick,
+        OnSpreaderApplyOkClick, OnSpreaderApplyCancelClick, OnPromoterWindowClose,
+        OnAccepterApplyOkClick, OnAccepterApplyCancelClick, OnMyAccepterTab, OnSpreaderDetailTab,
+        OnShowEnlistClick, OnEnlistClick, OnEnlistCancelClick, OnQuitSpreaderClick, OnMySpreaderTab,
+        OnAccepterDetailTab, OnQuitAccepterClick, OnAccepterListSelect, OnPointKindNext,
+        OnPointKindPrevious, OnPointStepNext, OnPointStepPrevious, OnPointChangeConfirm,
+        OnPlayerTabClick, OnSkillTabClick, OnEffortTabClick, OnEffortEquipClick,
+        OnEffortUnequipClick, OnFamilyEmblemTab, OnMedalTab, OnPuzzleMergeClick,
+        OnAngelCertifyClick, OnCohabitInfoClick, OnAngelLoveClick, OnAngelLoveClose,
+        OnAngelHelpClick, OnAngelHelpClose, OnMonsterBookClick, OnAlchemyBookClick,
+        OnTrialAcceptClick, OnTrialClick, OnSummonClick, OnElfHelpClick, OnConstellationClose,
+        OnConstellationTabClick, OnStarClick, OnXinziClick, OnXinziClose, OnXinziChangeClick,
+        OnCaptureTabClick, OnRescueTabClick, OnNoblesClose, OnNoblesHelpClick, OnNoblesHelpClose,
+        OnBuyConfuseClick, OnBuyRescueClick, OnBuyAttendantSlotClick, OnCurseClick, OnTormentClick,
+        OnReleaseClick, OnUsePropsClick, OnNoblesBuyClick, OnCertificateClick, OnBangleClick,
+        OnMeViewClick, OnCoupleViewClick;
+    void RefreshPointLabels();
+    void HidePromoterWindows();
+
+    // --- replies ---
+    void OnAddFriendAck(CMsg& msg);
+    void OnDelFriendAck(CMsg& msg);
+    void OnViewedPlayerInfo(CMsg& msg);
+    void OnRadarAck(CMsg& msg);
+    void OnAddEnemyAck(CMsg& msg);
+    void OnDelEnemyAck(CMsg& msg);
+    void OnBackgroundAck(CMsg& msg);
+    void OnPuzzleMergeAck(CMsg& msg);
+    void OnSpreaderApplyAck(CMsg& msg);
+    void OnEnlistAck(CMsg& msg);
+    void OnFireAccepterAck(CMsg& msg);
+    void OnQuitSpreaderAck(CMsg& msg);
+    void OnAccepterApplyAck(CMsg& msg);
+    void OnQuitAccepterAck(CMsg& msg);
+    void OnStudentList(CMsg& msg);
+    void OnSpreaderInfoAck(CMsg& msg);
+    void OnPointChangeAck(CMsg& msg);
+    void OnPointQueryAck(CMsg& msg);
+    void OnNoblesBuyAck(CMsg& msg);
+    void OnBagBuyAck(CMsg& msg);
+    void OnBulletinAck(CMsg& msg);
+    void OnEmblemListAck(CMsg& msg);
+    void OnPartnerStatusAck(CMsg& msg);
+    void OnAngelCertifyAck(CMsg& msg);
+    void OnBadgeEquipAck(CMsg& msg);
+    void OnAchievementList(CMsg& msg);
+    void OnAchievementEquipped(CMsg& msg);
+    void OnAchievementUnequipped(CMsg& msg);
+    void OnConstellationInfoAck(CMsg& msg);
+    void OnTrialInfoAck(CMsg& msg);
+    void OnTrialAcceptAck(CMsg& msg);
+    void OnTrialPassAck(CMsg& msg);
+    void OnStarLightAck(CMsg& msg);
+    void OnSummonAck(CMsg& msg);
+    void OnAngelLoveAck(CMsg& msg);
+    void OnNoblesReply(CMsg& msg);
+    void OnBuyNoblesAck(CMsg& msg);
+    void OnFledAck(CMsg& msg);
+    void OnNoblesScoreAck(CMsg& msg);
+    void OnVoucherAck(CMsg& msg);
+    // A reply whose body is shorter than its fields: logged, nothing changes.
+    bool Short(const CMsg& msg) const;
+
+    struct ExchangeEntry {
+        uint8_t     code;
+        std::string text;
+    };
+
+    std::map<std::string, Ctl2D::CCtlEventSink*> m_controls;
+    std::set<std::string>                        m_lookedUp;
+    std::set<std::string>                        m_missing;
+    std::array<std::vector<TexFrame>, 5>         m_levelEmblems;
+    std::array<std::vector<TexFrame>, 2>         m_angelNames;  // women, men
+    std::array<std::vector<TexFrame>, 16>        m_badgeEffects;
+
+    int32_t                                     m_learningPoints = 0;
+    std::array<ExchangeEntry, 4>                m_kinds;
+    std::array<ExchangeEntry, 4>                m_costs;
+    std::array<std::array<ExchangeEntry, 4>, 4> m_gains;
+    uint8_t                                     m_pointKind = 0;
+    uint8_t                                     m_pointStep = 0;
+
+    std::string                        m_requestedName;  // the student the pop menu chose
+    std::string                        m_nickname;       // the viewed player, whole
+    int32_t                            m_gender             = 1;
+    uint8_t                            m_showOther          = 0;
+    uint8_t                            m_houseInfoRequested = 0;
+    uint8_t                            m_alchemyRequested   = 0;
+    std::unique_ptr<CMonsterBookPanel> m_tamingPanel;
+
+    int32_t     m_backgroundId = -1;
+    TexFrame    m_background{};
+    std::string m_backgroundName;
+
+    std::unique_ptr<CPlayerInfo>              m_shownPlayer;
+    std::unique_ptr<CPlayerInfo>              m_couplePlayer;
+    std::vector<std::unique_ptr<CAvatarInfo>> m_shownPets;
+    std::vector<std::unique_ptr<CAvatarInfo>> m_couplePets;
+
+    uint8_t     m_whisperRequested = 0;
+    uint8_t     m_mailRequested    = 0;
+    uint8_t     m_acceptBills = 0, m_acceptInvites = 0, m_showInfo = 0;
+    uint8_t     m_petShown = 0;
+    std::string m_age, m_city, m_im, m_constellation;
+    std::string m_bulletin;
+    uint8_t     m_discount          = 0;
+    int32_t     m_discountThreshold = 0;
+
+    CMsg    m_held;  // the request a question waits to send
+    int     m_heldFlag           = 1;
+    uint8_t m_heldValid          = 0;
+    uint8_t m_puzzleIndex        = 255;
+    uint8_t m_constellationIndex = 0;
+    uint8_t m_star               = 0;
+    int32_t m_noblesScore        = 0;
+    int32_t m_confuseBought = 0, m_rescueBought = 0;
+    int32_t m_noblesCounter = 1000000;
+    int64_t m_openedAt      = 0;
+
+    const char* m_lastHandler = "";
+};
+
+// What an owner does with its panel; each owning state calls it once a frame and acts on the
+// answer. `whisperText` gets "[name] " when the answer says so.
+enum class PlayerInfoAction {
+    None,         // keep running it
+    Whisper,      // put whisperText into the chat edit; the panel stays
+    ShowOther,    // delete it and open one on `name`
+    Alchemy,      // delete it, open the alchemy dialog
+    Certificate,  // delete it, open the certificate dialog on the manager's target
+    Bangle,       // delete it, open the bangle dialog on the manager's target
+    Mail,         // delete it, open the mail dialog to `name`
+    HouseInfo,    // delete it, open the shared-house information on `name`
+    Delete,       // delete it
+};
+struct PlayerInfoRequest {
+    PlayerInfoAction action = PlayerInfoAction::None;
+    std::string      name;
+};
+// `readsShowOther`: only the community hall opens another player's panel from the student list.
+PlayerInfoRequest ReadPlayerInfoRequests(CPlayerInformationDlg& dialog, bool readsShowOther);
+
+// The gender an owner passes for a player: the known record's, else 1.
+int32_t PlayerInfoGender(const std::string& nickname);

@@ -1,0 +1,41 @@
+// Any body under every id the player information panel reads, handed to a panel that has not
+// built its layout (its readers must stay safe without their controls), and under an id it
+// does not route, which only its monster book sees.
+#include <cstddef>
+#include <cstdint>
+
+#include "MrvUIMgr.h"
+#include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+
+namespace {
+
+struct CPanelWorld {
+    CPanelWorld() {
+        CPlayerInfo local;
+        local.nickname[0] = 'M';
+        players.AddPlayer(local, true, true);
+    }
+    CMrvUIMgr      ui;
+    CPlayerInfoMgr players;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) {
+        return 0;
+    }
+    static CPanelWorld           world;
+    static CPlayerInformationDlg panel("M", 1);
+    const auto&                  routes = CPlayerInformationDlg::Routes();
+    const uint16_t id = data[0] < routes.size() ? routes[data[0]].id : MSG_PLAYER_INFO;
+    CMsg           msg(id);
+    msg.WriteData(data + 1, std::min<size_t>(size - 1, MSG_MAX_BODY));
+    msg.Clear();
+    panel.OnMsg(&msg);
+    return 0;
+}
