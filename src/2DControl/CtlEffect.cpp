@@ -460,6 +460,8 @@ void CEftCircumgyrate::Start() {
 }
 
 void CEftCircumgyrate::RotateTo(float targetDegrees, float startRadians, int32_t repeats) {
+    m_slowArmed   = false;
+    m_stopping    = false;
     m_rotateTo    = true;
     m_startAngle  = startRadians == KEEP_ANGLE ? m_current : startRadians;
     m_endAngle    = targetDegrees * DEGREE_TO_RADIAN;
@@ -491,6 +493,7 @@ void CEftCircumgyrate::RotateTo(float targetDegrees, float startRadians, int32_t
 void CEftCircumgyrate::StopAt(uint32_t time, float stopRadians) {
     m_stopAngle = stopRadians;
     m_stopStep  = 0;
+    m_stopping  = false;
     if (time == 0) {
         // No time to slow down: the wheel stands at the stop angle now.
         m_slowArmed  = false;
@@ -500,18 +503,63 @@ void CEftCircumgyrate::StopAt(uint32_t time, float stopRadians) {
         ApplyRotation();
         return;
     }
-    m_slowTime  = time;
+    m_slowTime  = StepsIn(time);
     m_slowArmed = true;
 }
 
 void CEftCircumgyrate::SpeedUp(uint32_t time, float fromStep) {
+    m_slowArmed = false;
+    m_stopping  = false;
     if (time == 0) {
         m_step       = m_nominalStep;
         m_stepChange = 0;
         return;
     }
     m_step       = fromStep;
-    m_stepChange = (m_nominalStep - fromStep) / static_cast<float>(time);
+    m_stepChange = (m_nominalStep - fromStep) / static_cast<float>(StepsIn(time));
+}
+
+uint32_t CEftCircumgyrate::StepsIn(uint32_t ms) const {
+    return std::max<uint32_t>(ms / m_elapse, 1);
+}
+
+// The slow-down starts at once with the deceleration that ends the turn on the stop angle within
+// the slow-down time: the distance left is the way to the stop angle plus as many whole turns as
+// that time covers. (Timing the start by a window around the stop angle left the wheel up to
+// half a turn off it.)
+void CEftCircumgyrate::PlanStop() {
+    m_slowArmed       = false;
+    const float speed = m_step;
+    if (speed <= 0) {
+        m_stepChange = 0;
+        m_step       = m_stopStep;
+        m_current    = m_stopAngle;
+        ApplyRotation();
+        return;
+    }
+    float ahead = std::fmod(m_stopAngle - m_current, TWO_PI);
+    if (ahead < 0) {
+        ahead += TWO_PI;
+    }
+    const float natural = speed * static_cast<float>(m_slowTime) / 2;
+    const float turns   = std::max(std::floor((natural - ahead) / TWO_PI), 0.0f);
+    float       distance = ahead + turns * TWO_PI;
+    if (distance < speed) {
+        distance += TWO_PI;  // too close to stop in time: once more round
+    }
+    m_remaining = distance;
+    m_stopping  = true;
+}
+
+// The deceleration that covers what is left: n steps an update at speed s, each update slowing
+// by n x change first, cover s^2 / (2 change) - n s / 2 before the speed reaches 0. Taken anew
+// each update, it absorbs the uneven frames.
+void CEftCircumgyrate::SteerStop(float n) {
+    const float speed = m_step;
+    m_stepChange      = -(speed * speed) / (2 * (std::max(m_remaining, 0.0f) + n * speed / 2));
+    if (m_stepChange == 0) {
+        m_stepChange = -speed;  // nothing left to cover
+    }
 }
 
 void CEftCircumgyrate::Update() {
@@ -519,18 +567,7 @@ void CEftCircumgyrate::Update() {
         return;
     }
     if (m_slowArmed) {
-        const float d = static_cast<float>(m_slowTime);
-        const float q = -(m_step / d);
-        float remaining = d * q * q + m_current - m_stopAngle;
-        remaining       = std::fmod(remaining, TWO_PI);
-        if (remaining < 0) {
-            remaining += TWO_PI;
-        }
-        m_remaining = remaining;
-        if (remaining <= 0.1f || remaining >= TWO_PI - 0.1f) {
-            m_stepChange = q;
-            m_slowArmed  = false;
-        }
+        PlanStop();
     }
     if (m_rotateTo && m_repeatTimes != -1 && m_count >= static_cast<uint32_t>(m_repeatTimes)) {
         return;
@@ -538,6 +575,9 @@ void CEftCircumgyrate::Update() {
     const uint32_t now   = ClockNowMs();
     const uint32_t steps = StepsDue(now);
     const float    n     = static_cast<float>(steps);
+    if (m_stopping && steps > 0) {
+        SteerStop(n);
+    }
     if (m_stepChange > 0) {
         if (m_step < m_nominalStep) {
             m_step += n * m_stepChange;
@@ -552,6 +592,17 @@ void CEftCircumgyrate::Update() {
             m_step       = m_stopStep;
             m_stepChange = 0;
         }
+        if (m_stopping && m_step <= m_stopStep) {
+            // At rest, on the stop angle itself rather than a rounding short of it.
+            m_stopping   = false;
+            m_step       = m_stopStep;
+            m_stepChange = 0;
+            m_current    = std::fmod(m_stopAngle, TWO_PI);
+            if (m_current < 0) {
+                m_current += TWO_PI;
+            }
+            ApplyRotation();
+        }
     }
     CheckEnd();
     m_target->m_rotCentreX = m_centreX;
@@ -565,6 +616,7 @@ void CEftCircumgyrate::Update() {
         }
         if (m_forward) {
             m_current += m_step;
+            m_remaining -= m_step;
             if (Reached(m_current, m_startAngle, m_endAngle)) {
                 if (m_backward) {
                     m_forward = false;

@@ -275,15 +275,18 @@ public:
     void  Start();
     // Turns to the target angle (degrees) in 20 ms from `startRadians` (KEEP_ANGLE: from here).
     void  RotateTo(float targetDegrees, float startRadians, int32_t repeats);
-    // Slows down over `time` to rest near `stopRadians`.
+    // Slows down over about `time` ms to rest on `stopRadians`.
     void  StopAt(uint32_t time, float stopRadians);
-    // Speeds up from `fromStep` to the nominal step over `time`.
+    // Speeds up from `fromStep` to the nominal step over `time` ms.
     void  SpeedUp(uint32_t time, float fromStep);
     float GetAngle() const { return m_current; }
     float GetStep() const { return m_step; }
 
 private:
-    void ApplyRotation();
+    void     ApplyRotation();
+    uint32_t StepsIn(uint32_t ms) const;
+    void     PlanStop();
+    void     SteerStop(float n);
 
     float    m_startAngle, m_endAngle, m_current = 0;
     uint32_t m_period;
@@ -299,6 +302,7 @@ private:
     float    m_stopAngle   = 0;
     float    m_remaining   = 0;
     bool     m_slowArmed   = false;
+    bool     m_stopping    = false;  // slowing to rest on the stop angle
     bool     m_rotateTo    = false;
 };
 

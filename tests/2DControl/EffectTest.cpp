@@ -228,6 +228,49 @@ TEST_F(Effects, RotationRequestsWithoutTimeEndAtOnce) {
     EXPECT_EQ(m_ends, 1);
 }
 
+// A wheel spun up, then told to stop, rests on the stop angle within the slow-down time (after a
+// third of it at least, a turn's slack), whatever its step length and however unevenly the
+// frames come.
+TEST_F(Effects, ASlowedWheelRestsOnItsStopAngleInItsTime) {
+    struct Case {
+        uint32_t elapse;
+        float    stop;
+    };
+    for (const Case c : {Case{50, 0.0f}, Case{50, PI / 3}, Case{50, 5 * PI / 3},
+                         Case{50, -PI / 3}, Case{1, 2 * PI / 3}, Case{1, PI}, Case{7, 4.0f}}) {
+        SCOPED_TRACE(testing::Message() << "elapse " << c.elapse << ", stop at " << c.stop);
+        CManualClockScope     clock(9000);
+        EftCircumgyrateParams p;
+        p.target      = &m_control;
+        p.repeatTimes = -1;
+        p.elapse      = c.elapse;
+        CEftCircumgyrate* const turn = Attach<CEftCircumgyrate>(p);
+        turn->SpeedUp(1000, 0.0f);
+        turn->Start();
+        uint32_t frame = 0;
+        const auto run = [&](uint32_t ms) {
+            for (uint32_t t = 0; t < ms;) {
+                const uint32_t step = 10 + (++frame * 7) % 15;  // 10 to 24 ms
+                clock.Advance(step);
+                t += step;
+                m_control.Update();
+            }
+        };
+        run(3000);
+        EXPECT_GT(turn->GetStep(), 0.0f) << "spinning";
+        turn->StopAt(3000, c.stop);
+        run(900);
+        EXPECT_GT(turn->GetStep(), 0.0f) << "still slowing";
+        run(2100 + 24);  // the frame that passes the slow-down time
+        EXPECT_EQ(turn->GetStep(), 0.0f) << "at rest";
+        float off = std::fmod(turn->GetAngle() - c.stop, 2 * PI);
+        off       = off > PI ? off - 2 * PI : off < -PI ? off + 2 * PI : off;
+        EXPECT_NEAR(off, 0.0f, 1e-4f);
+        run(500);
+        EXPECT_EQ(turn->GetStep(), 0.0f) << "stays";
+    }
+}
+
 TEST_F(Effects, RotateToFromTheCurrentAngle) {
     CManualClockScope     clock(9000);
     EftCircumgyrateParams p;
