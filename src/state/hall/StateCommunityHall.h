@@ -196,6 +196,9 @@ public:
     // The player lists' cells.
     void SetLevelCell(const CPlayerInfo& player, int32_t row, int32_t column,
                       Ctl2D::CCtlReportList& list) const;
+    // The same cell for a level read off the wire, for the lobby's dialogs.
+    static void SetLevelCell(int32_t level, bool hidden, int32_t row, int32_t column,
+                             Ctl2D::CCtlReportList& list);
     void SetIntimacyCell(const CPlayerInfo& player, int32_t row, int32_t column,
                          Ctl2D::CCtlReportList& list) const;
     void SetIntimacyTotalCell(const CPlayerInfo& player, int32_t row, int32_t column,
