@@ -18,6 +18,7 @@
     X(BLACKLIST_ADDED, 2062)                                                          \
     X(BLACKLIST_REMOVED, 2064)                                                        \
     X(FRIEND_ADD, 2033) /* str name, at most 19 bytes */                              \
+    X(FRIEND_ADDED_BY, 2047) /* str: a player who added the local player */           \
     X(ROOM_INVITE_SEND, 2057) /* str name, at most 16 bytes */                        \
     X(ROOM_INVITE_RESULT, 2119) /* i32: -1 level below 10, -2 too little G money */   \
     X(BLACKLIST_ADD, 2061) /* str name */                                             \

@@ -75,6 +75,20 @@ inline void PushClick(WalkPoint at) {
     }
 }
 
+inline void PushRightClick(WalkPoint at) {
+    PushMove(at);
+    for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event button{};
+        button.type          = type;
+        button.button.button = SDL_BUTTON_RIGHT;
+        button.button.state  = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        button.button.clicks = 1;
+        button.button.x      = at.x;
+        button.button.y      = at.y;
+        SDL_PushEvent(&button);
+    }
+}
+
 inline void PushText(const char* text) {
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;

@@ -69,9 +69,9 @@ TEST_F(InviteDlgTest, TheHallsUsersArriveInPartsSortedByIntimacy) {
     EXPECT_EQ(Names("AllUserList"), (std::vector<std::string>{"high", "mid", "low"}));
     EXPECT_TRUE(Enabled("Close"));
     EXPECT_TRUE(Enabled("Close1"));
-    for (const User& user : std::vector<User>{{"inroom"}, {"away"}}) {
+    for (const char* name : {"inroom", "away"}) {
         for (const auto& entry : m_dlg->GetUsers()) {
-            EXPECT_NE(entry.nickname, user.name) << "only players in the hall are kept";
+            EXPECT_NE(entry.nickname, name) << "only players in the hall are kept";
         }
     }
 }

@@ -47,6 +47,34 @@ on(MSG.ROOM_LIST_REQUEST, function(m)
   end
 end)
 
+-- A listed room's information (2084): its name, state and counts, the first sample song (a
+-- random one while it plays) and its dancers, the master first, the men before the women. An
+-- unlisted room is refused.
+local DANCERS = {gbk("小美"), gbk("阿强"), gbk("小白"), gbk("阿杰"), gbk("小丽"), gbk("阿星")}
+local DANCER_LEVELS = {23, 196, 45, 12, 88, 150}
+on(MSG.ROOM_INFO_REQUEST, function(m)
+  local number = m:byte("room")
+  m:done()
+  local room = sandbox_room(number)
+  if not room then
+    send(MSG.ROOM_INFO, {"int", -1})
+    return
+  end
+  local names = {room.master}
+  for _, name in ipairs(DANCERS) do
+    if #names >= room.players then break end
+    if name ~= room.master then names[#names + 1] = name end
+  end
+  send(MSG.ROOM_INFO, function(w)
+    w:int(0):string(room.name):byte(room.state):byte(0):byte(0)
+    w:byte(0):byte(0):byte(room.players):byte(6):byte(1):byte(10)
+    w:int(1 + 0xFFFFFF):byte(1):byte(room.state == 2 and 0 or 255)
+    for i, name in ipairs(names) do
+      w:byte(i <= room.males and 1 or 0):string(name):word(DANCER_LEVELS[i])
+    end
+  end)
+end)
+
 on(MSG.HOUSE_INFO_REQUEST, function(m)
   m:done()
   send(MSG.HOUSE_DESCRIPTION, {"int", 0, "byte", 0})  -- no shared house
