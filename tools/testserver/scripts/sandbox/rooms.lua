@@ -48,10 +48,12 @@ on(MSG.ROOM_LIST_REQUEST, function(m)
 end)
 
 -- A listed room's information (2084): its name, state and counts, the first sample song (a
--- random one while it plays) and its dancers, the master first, the men before the women. An
--- unlisted room is refused.
-local DANCERS = {gbk("小美"), gbk("阿强"), gbk("小白"), gbk("阿杰"), gbk("小丽"), gbk("阿星")}
-local DANCER_LEVELS = {23, 196, 45, 12, 88, 150}
+-- random one while it plays) and its dancers, the master first. An unlisted room is refused.
+local DANCERS = {
+  {name = gbk("小美"), gender = 0, level = 23}, {name = gbk("阿强"), gender = 1, level = 88},
+  {name = gbk("小白"), gender = 0, level = 196}, {name = gbk("阿杰"), gender = 1, level = 12},
+  {name = gbk("小丽"), gender = 0, level = 150}, {name = gbk("阿星"), gender = 1, level = 45},
+}
 on(MSG.ROOM_INFO_REQUEST, function(m)
   local number = m:byte("room")
   m:done()
@@ -60,17 +62,20 @@ on(MSG.ROOM_INFO_REQUEST, function(m)
     send(MSG.ROOM_INFO, {"int", -1})
     return
   end
-  local names = {room.master}
-  for _, name in ipairs(DANCERS) do
-    if #names >= room.players then break end
-    if name ~= room.master then names[#names + 1] = name end
+  local inside = {}
+  for _, dancer in ipairs(DANCERS) do
+    if dancer.name == room.master then table.insert(inside, 1, dancer) end
+  end
+  for _, dancer in ipairs(DANCERS) do
+    if #inside >= room.players then break end
+    if dancer.name ~= room.master then inside[#inside + 1] = dancer end
   end
   send(MSG.ROOM_INFO, function(w)
     w:int(0):string(room.name):byte(room.state):byte(0):byte(0)
-    w:byte(0):byte(0):byte(room.players):byte(6):byte(1):byte(10)
+    w:byte(0):byte(0):byte(#inside):byte(6):byte(1):byte(10)
     w:int(1 + 0xFFFFFF):byte(1):byte(room.state == 2 and 0 or 255)
-    for i, name in ipairs(names) do
-      w:byte(i <= room.males and 1 or 0):string(name):word(DANCER_LEVELS[i])
+    for _, dancer in ipairs(inside) do
+      w:byte(dancer.gender):string(dancer.name):word(dancer.level)
     end
   end)
 end)
