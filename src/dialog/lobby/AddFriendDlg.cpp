@@ -13,8 +13,9 @@ CAddFriendDlg::CAddFriendDlg() {
 
 CAddFriendDlg::~CAddFriendDlg() {
     if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
         if (IsCreated()) {
+            // Its own notes and questions go with it; a box it never opened stays.
+            g_pMrvUIMgr->CloseMessageBox();
             g_pMrvUIMgr->CloseDialogLayout();
         }
     }

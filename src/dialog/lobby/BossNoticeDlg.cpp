@@ -4,7 +4,6 @@
 
 CBossNoticeDlg::~CBossNoticeDlg() {
     if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
         if (IsCreated()) {
             g_pMrvUIMgr->CloseDialogLayout();
         }

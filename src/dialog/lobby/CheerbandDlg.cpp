@@ -21,7 +21,6 @@ CCheerbandDlg::CCheerbandDlg(uint32_t itemCode) : m_itemCode(itemCode) {
 
 CCheerbandDlg::~CCheerbandDlg() {
     if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
         if (IsCreated()) {
             g_pMrvUIMgr->CloseDialogLayout();
         }

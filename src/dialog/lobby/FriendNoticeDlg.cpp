@@ -26,7 +26,6 @@ CFriendNoticeDlg::CFriendNoticeDlg(Queue* queue) : m_queue(queue) {
 
 CFriendNoticeDlg::~CFriendNoticeDlg() {
     if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
         if (IsCreated()) {
             g_pMrvUIMgr->CloseDialogLayout();
         }

@@ -114,8 +114,9 @@ CInviteDlg::CInviteDlg() {
 
 CInviteDlg::~CInviteDlg() {
     if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
         if (IsCreated()) {
+            // Its own notes and questions go with it; a box it never opened stays.
+            g_pMrvUIMgr->CloseMessageBox();
             g_pMrvUIMgr->CloseDialogLayout();
         }
     }

@@ -101,8 +101,9 @@ CRoomInFormationDlg::CRoomInFormationDlg(uint8_t room) : m_room(room) {}
 
 CRoomInFormationDlg::~CRoomInFormationDlg() {
     if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
         if (IsCreated()) {
+            // Its own notes and questions go with it; a box it never opened stays.
+            g_pMrvUIMgr->CloseMessageBox();
             // The menu's items call this dialog; they go with it.
             if (g_pMrvUIMgr->FindControl("Pop_Menu") != nullptr) {
                 g_pMrvUIMgr->CreatePopMenu(nullptr);
