@@ -221,6 +221,14 @@ void CStateCommunityHall::OnRoomChangeAck(CMsg& msg, const char* route) {
     if (!redraw) {
         return;
     }
+    // The details of a room that is gone describe nothing any more.
+    auto* const info = dynamic_cast<CRoomInFormationDlg*>(GetDialog(HallDialog::RoomInformation));
+    const CRoomListItem* const shown =
+        info != nullptr ? m_rooms.FindRoom(info->GetRoomNumber()) : nullptr;
+    if (msg.GetID() == MSG_ROOM_GONE && info != nullptr &&
+        (shown == nullptr || shown->state == 0)) {
+        info->Close();
+    }
     if (msg.GetID() != MSG_ROOM_COUNTS && msg.GetID() != MSG_ROOM_GONE) {
         SetRoomScroll(m_rooms.GetViewSize());  // the rebuild's new length
     }
