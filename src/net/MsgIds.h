@@ -17,6 +17,14 @@
     X(BLACKLIST, 2060)                                                                \
     X(BLACKLIST_ADDED, 2062)                                                          \
     X(BLACKLIST_REMOVED, 2064)                                                        \
+    X(FRIEND_ADD, 2033) /* str name, at most 19 bytes */                              \
+    X(FRIEND_ADDED_BY, 2047) /* str: a player who added the local player */           \
+    X(ROOM_INVITE_SEND, 2057) /* str name, at most 16 bytes */                        \
+    X(ROOM_INVITE_RESULT, 2119) /* i32: -1 level below 10, -2 too little G money */   \
+    X(BLACKLIST_ADD, 2061) /* str name */                                             \
+    X(ROOM_INFO_REQUEST, 2084) /* u8 room */                                          \
+    X(ROOM_INFO, 2085)                                                                \
+    X(ROOM_ITEM_USE, 3044) /* str target, u32 item code */                            \
     X(CATALOGUE_OTHER, 5001)        /* reaches the catalogue, which ignores it */     \
     X(CATALOGUE_SETS_REQUEST, 5010) /* int32 set page */                              \
     X(CATALOGUE_SETS, 5011)                                                           \

@@ -57,6 +57,7 @@ struct LayoutRest {
 // Every layout of the sample data: a new one is checked once it has a row.
 constexpr LayoutRest LAYOUT_RESTS[] = {
     {"BG\\BG_Teaching\\BG_Teaching.xml", Rest::AsLoaded},
+    {"Cheerbanddlg\\Cheerbanddlg.xml", Rest::AsLoaded},
     {"Controls\\", Rest::AsLoaded},
     {"GamePlay\\HongBao\\", Rest::NotYet},  // one gift window at a time over a dancer
     {"GamePlayDlg\\TurnPlateDlg.xml", Rest::AsLoaded},
@@ -65,6 +66,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"GamePlay\\PlayMonsterHunter\\GamePlayMosterHunter.xml", Rest::NotYet},  // code shows its gauges
     {"GamePlay\\PlayMoveUp\\GamePlayMoveUp.xml", Rest::NotYet},  // the move-up walk only plays
     {"GamePlay\\PlayNormal\\GamePlayNormal.xml", Rest::ScreensWalk},
+    {"InviteDlg\\InviteDlg.xml", Rest::NotYet},  // its tab shows one list page at a time
     {"Lobby\\MrvLobby.xml", Rest::ScreensWalk},
     {"LobbyselHelp\\LobbyselHelp.xml", Rest::ScreensWalk},
     {"LobbySel\\MrvLobbySel.xml", Rest::ScreensWalk},
@@ -82,6 +84,8 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"StateCommunityHall\\PasswordDlg.xml", Rest::AsLoaded},
     {"StateCommunityHall\\PopMenu.xml", Rest::ScreensWalk},
     {"StateCommunityHall\\QuickEnter.xml", Rest::NotYet},  // its lists drop over the buttons
+    {"StateCommunityHall\\RoomInFormationDlg.xml", Rest::AsLoaded},
+    {"StateCommunityHall\\RoomInFormationPop.xml", Rest::AsLoaded},
     {"StateCommunityHall\\StateCommunityHall.xml", Rest::ScreensWalk},
     {"Statis\\ItemStatistic\\MrvItemStatistic.xml", Rest::PlayWalk},
     {"Statis\\MoveUpStatistic\\MrvMoveUpStatistic.xml", Rest::NotYet},
@@ -91,10 +95,13 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"Statis\\Statistic_KX_Pet\\MrvStatistic_KX_Pet.xml", Rest::NotYet},
     {"Teaching\\MrvGamePlay.xml", Rest::AsLoaded},
     {"TeachingDlg\\TeachingDlg.xml", Rest::TutorialWalk},  // one page at a time
+    {"TheBossDlg\\TheBossDlg.xml", Rest::AsLoaded},
     {"Tips\\", Rest::AsLoaded},
     {"VevivCallDlg\\VevivCallDlg.xml", Rest::ScreensWalk},
     {"avatar.xml", Rest::AsLoaded},
     {"dbgmenu.xml", Rest::AsLoaded},
+    {"lobbydlg\\AddFriendDlg\\addfriend.xml", Rest::AsLoaded},
+    {"lobbydlg\\FriendNoticeDlg.xml", Rest::AsLoaded},
     {"lobbydlg\\RoomCreateDlg\\RoomCreateDlg.xml", Rest::ScreensWalk},
     {"logindlg\\FangChenMiDlg.xml", Rest::AsLoaded},
     {"logindlg\\JuZhenKaDlg.xml", Rest::AsLoaded},

@@ -230,7 +230,26 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
          },
          {}},
         {"the invitation", [&] { return boxed(); }, {click("Dialog-No")}},
-        {nullptr, [&] { return hall() != nullptr && calm(); }, {click("createroom")}},
+        // The first card's room with its dancers, as the sandbox tells it; the card takes the
+        // pointer before the right click, as under a player's hand.
+        {nullptr, [&] { return hall() != nullptr && calm(); },
+         {[] { PushMove(HALL_ROOM_CARD_0); }, [] { PushRightClick(HALL_ROOM_CARD_0); }}},
+        {"the room information",
+         [&] {
+             const auto* const list =
+                 g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("RoomPlayerList");
+             const CDialogBase* const info =
+                 hall() != nullptr ? hall()->GetDialog(HallDialog::RoomInformation) : nullptr;
+             return info != nullptr && info->IsCreated() && list != nullptr &&
+                    list->GetItemCount() > 0 && calm();
+         },
+         {click("cancel")}},
+        {nullptr,
+         [&] {
+             return hall() != nullptr && hall()->GetDialog(HallDialog::RoomInformation) == nullptr &&
+                    calm();
+         },
+         {click("createroom")}},
         {"the room-create dialog",
          [&] { return hall() != nullptr && DialogOpen(hall()->GetDialog(HallDialog::RoomCreate)); },
          {click("Dialog-OK")}},

@@ -24,6 +24,7 @@
 #include "SysRoot.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlWindow.h"
+#include "dialog/DialogBase.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
 #include "platform/Gbk.h"
@@ -52,6 +53,7 @@ constexpr WalkPoint ROOM_START     = {720, 528};  // the waiting room's start
 constexpr WalkPoint DANCE_ROOMS      = {400, 336};  // the middle building of the hall's square
 constexpr WalkPoint HALL_CREATE_ROOM = {521, 332};  // the hall's lobby page's create button
 constexpr WalkPoint HALL_ROOM_CARD_0 = {131, 134};
+constexpr WalkPoint BOSS_NOTICE_OK   = {400, 390};  // the notice over the hall's first entry
 
 inline void PushMove(WalkPoint to) {
     SDL_Event event{};
@@ -67,6 +69,20 @@ inline void PushClick(WalkPoint at) {
         SDL_Event button{};
         button.type          = type;
         button.button.button = SDL_BUTTON_LEFT;
+        button.button.state  = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        button.button.clicks = 1;
+        button.button.x      = at.x;
+        button.button.y      = at.y;
+        SDL_PushEvent(&button);
+    }
+}
+
+inline void PushRightClick(WalkPoint at) {
+    PushMove(at);
+    for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event button{};
+        button.type          = type;
+        button.button.button = SDL_BUTTON_RIGHT;
         button.button.state  = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
         button.button.clicks = 1;
         button.button.x      = at.x;
@@ -339,11 +355,26 @@ private:
 
 // The hall has run its walk from the server selection: the camera set has played and the
 // square takes the pointer.
+// The square has arrived once the notice of the hall's first entry of a run is out of the way:
+// while it is open this closes it with its OK, as a player does (it opens without effects,
+// so it takes input from its first frame).
 inline bool HallSquareArrived() {
     const auto* const hall = Current<CStateCommunityHall>();
-    return Running(STATE_COMMUNITY_HALL) && hall != nullptr &&
-           hall->GetPage() == HALL_PAGE_SQUARE && g_pStateMgr->m_hallAction == 0 &&
-           hall->GetScene() != nullptr && hall->GetScene()->m_walkStep == 1;
+    if (!Running(STATE_COMMUNITY_HALL) || hall == nullptr || hall->GetPage() != HALL_PAGE_SQUARE ||
+        g_pStateMgr->m_hallAction != 0 || hall->GetScene() == nullptr ||
+        hall->GetScene()->m_walkStep != 1) {
+        return false;
+    }
+    const CDialogBase* const notice = hall->GetDialog(HallDialog::BossNotice);
+    if (notice == nullptr) {
+        return true;
+    }
+    static std::weak_ptr<CDialogBase*> clicked;  // one click for each notice
+    if (notice->IsCreated() && clicked.lock() != notice->GetLife().lock()) {
+        clicked = notice->GetLife();
+        PushClick(BOSS_NOTICE_OK);
+    }
+    return false;
 }
 
 // The way to the server selection: the login typed a frame apart (a click takes the focus in

@@ -3,7 +3,11 @@
 // What the lobby's small dialogs share: loading their layout into the dialog layer and binding
 // the control that cancels them.
 
+#include <string>
+
 #include "2DControl/CtlButton.h"
+#include "2DControl/CtlListCtrl.h"
+#include "2DControl/UIPicFolder.h"
 #include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
 #include "platform/LogMgr.h"
@@ -68,4 +72,27 @@ inline void ShowRoomModeMarkers(bool shown) {
             control->Show(shown);
         }
     }
+}
+
+// Names the server takes into fixed buffers: the friend request's 20 bytes, the invitation's 16.
+constexpr size_t LOBBY_FRIEND_NAME_BYTES = 19;
+constexpr size_t LOBBY_INVITE_NAME_BYTES = 16;
+
+// A typed or listed name cut to what the server keeps, on a whole GBK character.
+inline std::string LobbySentName(const std::string& name, size_t maxBytes) {
+    return GbkTruncate(name, maxBytes);
+}
+
+// Cell pictures are named from the picture root, whatever folder the last layout left.
+inline void SetLobbyCellPicture(Ctl2D::CCtlReportList& list, int32_t row, int32_t column,
+                                const char* picture) {
+    const CPicFolderScope root("");
+    list.SetCellAnimation(row, column, picture);
+}
+
+// A player's name in a list, orange from the first star level on.
+inline void SetStarNameCell(Ctl2D::CCtlReportList& list, int32_t row, int32_t column,
+                            const std::string& name, int32_t level, uint32_t starColour) {
+    const bool star = level != 0xFFFF && level >= 196;
+    list.SetItemText(row, column, name.c_str(), 0, star ? starColour : 0);
 }

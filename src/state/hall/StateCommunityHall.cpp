@@ -5,6 +5,7 @@
 #include "GameConfig.h"
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/lobby/BossNoticeDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
@@ -206,6 +207,10 @@ void CStateCommunityHall::Initialize() {
     hall::SendEmpty(MSG_SETTING_TEXTS_REQUEST);
     if (g_pPlayerInfoMgr != nullptr) {
         g_pPlayerInfoMgr->Load3dEftTable();
+        if (g_pPlayerInfoMgr->m_bossNotice != 0) {
+            g_pPlayerInfoMgr->m_bossNotice = 0;
+            OpenDialog(HallDialog::BossNotice, std::make_unique<CBossNoticeDlg>());
+        }
     }
 }
 
@@ -348,6 +353,9 @@ void CStateCommunityHall::RunDialogs() {
             continue;
         }
         dialog->Run();
+        if (slot == static_cast<size_t>(HallDialog::RoomInformation)) {
+            PollRoomInformation(*dialog);
+        }
         if (dialog->IsClosed()) {
             // Out of its slot first: what its results start may open the slot again.
             const std::unique_ptr<CDialogBase> done = std::move(dialog);

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <set>
 #include <string>
@@ -196,6 +197,9 @@ public:
     // The player lists' cells.
     void SetLevelCell(const CPlayerInfo& player, int32_t row, int32_t column,
                       Ctl2D::CCtlReportList& list) const;
+    // The same cell for a level read off the wire, for the lobby's dialogs.
+    static void SetLevelCell(int32_t level, bool hidden, int32_t row, int32_t column,
+                             Ctl2D::CCtlReportList& list);
     void SetIntimacyCell(const CPlayerInfo& player, int32_t row, int32_t column,
                          Ctl2D::CCtlReportList& list) const;
     void SetIntimacyTotalCell(const CPlayerInfo& player, int32_t row, int32_t column,
@@ -241,6 +245,7 @@ public:
     void OnRoomCardInfo(int32_t card);
     void OnRoomModeTab(int32_t tab);      // 0 win1, 1 win3, 2 win4
     void OpenQuickEnter();
+    void OnAddFriendButton();
     void OpenRoomCreate();
     void OpenOptionsDialog();  // the information menu's last item
     void QuickJoinRoom();                 // the search the quick-enter dialog's OK starts
@@ -310,6 +315,7 @@ private:
     void OnCreateRoomAck(CMsg& msg);
     void OnStageInvite(CMsg& msg);
     void OnRoomDialogClosed(HallDialog slot, CDialogBase& dialog);
+    void PollRoomInformation(CDialogBase& dialog);  // its whisper goes to the chat edit
     void SetRoomScroll(int32_t count);
     void DrawRoomCard(int32_t card, const CRoomListItem* room, bool waitingMode);
     void SetRoomCardFrames(int32_t card, int32_t players, int32_t males);
@@ -387,6 +393,9 @@ private:
     uint8_t               m_enterHouse       = 0;
     uint32_t m_petCycleStart = 0;  // the house screens' request to enter the shared house
     std::array<std::unique_ptr<CDialogBase>, static_cast<size_t>(HallDialog::Count)> m_dialogs;
+    // Who added the local player as a friend, oldest first, for the friend notice. Nothing
+    // fills it until the friend-added messages are kept.
+    std::deque<std::string> m_friendAdded;
 
     // Named controls and effects of the screen (not owned).
     Ctl2D::CCtlReportList* m_userList   = nullptr;

@@ -9,6 +9,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "GameConfig.h"
 #include "StateMgr.h"
+#include "dialog/lobby/FriendNoticeDlg.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
@@ -283,7 +284,17 @@ void CStateCommunityHall::BindLobbyControls() {
     for (size_t tab = 0; tab < std::size(TABS); ++tab) {
         if (Ctl2D::CCtlEventSink* const button = hall::Find(TABS[tab])) {
             button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-                [this, tab](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
+                [this, tab](int32_t, Ctl2D::CCtlEventSink* sender, uint32_t) {
+                    if (tab == 1 && !m_friendAdded.empty()) {
+                        // The notice comes first; the tab stays as it was.
+                        hall::Show("lbl_friendbold", false);
+                        OpenDialog(HallDialog::FriendNotice,
+                                   std::make_unique<CFriendNoticeDlg>(&m_friendAdded));
+                        if (auto* const box = dynamic_cast<Ctl2D::CCtl3StateButton*>(sender)) {
+                            box->SetChecked(m_friendList != nullptr && m_friendList->IsShownFlag());
+                        }
+                        return;
+                    }
                     Ctl2D::CCtlReportList* const lists[] = {m_userList, m_friendList, m_familyList,
                                                             m_blackList};
                     for (size_t i = 0; i < std::size(lists); ++i) {
@@ -365,8 +376,11 @@ void CStateCommunityHall::BindLobbyControls() {
     }
     hall::Show("lobbypieces", false);
     hall::Show("partner", false);
+    if (Ctl2D::CCtlEventSink* const button = hall::Find("AddFriend")) {
+        BindClick(button, "AddFriend", &CStateCommunityHall::OnAddFriendButton);
+    }
     for (const char* name :
-         {"Pet", "AddFriend", "NotesButton", "NotesButtonFlash", "ItemsButton", "DetailButton",
+         {"Pet", "NotesButton", "NotesButtonFlash", "ItemsButton", "DetailButton",
           "help", "3dentermyhouse", "actandprize", "setting", "lobbyBoss"}) {
         if (Ctl2D::CCtlEventSink* const button = hall::Find(name)) {
             BindClick(button, name, nullptr);

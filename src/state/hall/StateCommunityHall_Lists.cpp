@@ -98,18 +98,23 @@ bool CStateCommunityHall::IsLevelHidden(const CPlayerInfo& player) const {
 
 void CStateCommunityHall::SetLevelCell(const CPlayerInfo& player, int32_t row, int32_t column,
                                        Ctl2D::CCtlReportList& list) const {
+    SetLevelCell(player.level, IsLevelHidden(player), row, column, list);
+}
+
+void CStateCommunityHall::SetLevelCell(int32_t level, bool hidden, int32_t row, int32_t column,
+                                       Ctl2D::CCtlReportList& list) {
     SetPicture(list, row, column, "levelEmblem\\empty.an");
     char text[48];
-    if (IsLevelHidden(player)) {
+    if (hidden) {
         list.SetItemText(row, column, "???");
-    } else if (player.level <= 190) {
-        std::snprintf(text, sizeof text, "%d", player.level);
+    } else if (level <= 190) {
+        std::snprintf(text, sizeof text, "%d", level);
         list.SetItemText(row, column, text);
-    } else if (player.level >= HALL_EMBLEM_FIRST && player.level <= HALL_EMBLEM_LAST) {
-        std::snprintf(text, sizeof text, "levelEmblem\\level_pic%d.an", player.level);
+    } else if (level >= HALL_EMBLEM_FIRST && level <= HALL_EMBLEM_LAST) {
+        std::snprintf(text, sizeof text, "levelEmblem\\level_pic%d.an", level);
         SetPicture(list, row, column, text);
     } else {
-        std::snprintf(text, sizeof text, "S%d", player.level - HALL_EMBLEM_LAST);
+        std::snprintf(text, sizeof text, "S%d", level - HALL_EMBLEM_LAST);
         list.SetItemText(row, column, text);
     }
 }

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "2DControl/CtlButton.h"
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlScrollBar.h"
@@ -15,8 +17,11 @@
 #include "2DControl/UIPicFolder.h"
 #include "GameConfig.h"
 #include "StateMgr.h"
+#include "dialog/lobby/AddFriendDlg.h"
+#include "dialog/lobby/FriendNoticeDlg.h"
 #include "dialog/lobby/QuickEnterDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
+#include "dialog/lobby/RoomInFormationDlg.h"
 #include "dialog/lobby/RoomPasswordDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/PlayerInfo.h"
@@ -215,6 +220,14 @@ void CStateCommunityHall::OnRoomChangeAck(CMsg& msg, const char* route) {
     }
     if (!redraw) {
         return;
+    }
+    // The details of a room that is gone describe nothing any more.
+    auto* const info = dynamic_cast<CRoomInFormationDlg*>(GetDialog(HallDialog::RoomInformation));
+    const CRoomListItem* const shown =
+        info != nullptr ? m_rooms.FindRoom(info->GetRoomNumber()) : nullptr;
+    if (msg.GetID() == MSG_ROOM_GONE && info != nullptr &&
+        (shown == nullptr || shown->state == 0)) {
+        info->Close();
     }
     if (msg.GetID() != MSG_ROOM_COUNTS && msg.GetID() != MSG_ROOM_GONE) {
         SetRoomScroll(m_rooms.GetViewSize());  // the rebuild's new length
@@ -534,7 +547,9 @@ void CStateCommunityHall::OnRoomCardInfo(int32_t card) {
         return;
     }
     m_chosenRoom = room->number;
-    MRV_LOG_INFO("room %u: the room information dialog does not exist yet", room->number);
+    if (m_rooms.FindRoom(room->number) != nullptr) {
+        OpenDialog(HallDialog::RoomInformation, std::make_unique<CRoomInFormationDlg>(room->number));
+    }
 }
 
 void CStateCommunityHall::OpenQuickEnter() {
@@ -542,6 +557,10 @@ void CStateCommunityHall::OpenQuickEnter() {
         return;
     }
     OpenDialog(HallDialog::QuickEnter, std::make_unique<CQuickEnterDlg>());
+}
+
+void CStateCommunityHall::OnAddFriendButton() {
+    OpenDialog(HallDialog::AddFriend, std::make_unique<CAddFriendDlg>());
 }
 
 void CStateCommunityHall::OpenRoomCreate() {
@@ -570,6 +589,18 @@ void CStateCommunityHall::QuickJoinRoom() {
     m_quickJoin = 1;
 }
 
+void CStateCommunityHall::PollRoomInformation(CDialogBase& dialog) {
+    auto* const info = dynamic_cast<CRoomInFormationDlg*>(&dialog);
+    std::string whisper;
+    if (info == nullptr || !info->TakeWhisperRequest(whisper)) {
+        return;
+    }
+    if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(hall::Find("ChatEdit"))) {
+        edit->GetTextEngine()->SetText("");
+        edit->GetTextEngine()->SetText(whisper.c_str());
+    }
+}
+
 void CStateCommunityHall::OnRoomDialogClosed(HallDialog slot, CDialogBase& dialog) {
     if (slot == HallDialog::PlayerInformation) {
         OnPlayerInfoClosed(dialog);
@@ -582,6 +613,22 @@ void CStateCommunityHall::OnRoomDialogClosed(HallDialog slot, CDialogBase& dialo
         m_quickChoice   = {quick->GetTeam(), quick->GetNote(), quick->GetThird(), quick->GetKind()};
         m_quickRefused.clear();
         QuickJoinRoom();
+    } else if (slot == HallDialog::RoomInformation) {
+        auto* const info = dynamic_cast<CRoomInFormationDlg*>(&dialog);
+        std::string recipient;
+        if (info == nullptr) {
+            return;
+        }
+        if (info->TakeMailRequest(recipient)) {
+            MRV_LOG_INFO("mail to %s: the mail dialog does not exist yet", recipient.c_str());
+        } else if (info->IsEnterRequested() && m_joinSent == 0 && m_leaveFlag == 0) {
+            m_chosenRoom = info->GetRoomNumber();
+            JoinChosenRoom();
+        }
+    } else if (slot == HallDialog::FriendNotice) {
+        if (m_friendAdded.empty()) {
+            hall::Show("FriendNotice", false);
+        }
     } else if (slot == HallDialog::RoomPassword) {
         const auto* const password = dynamic_cast<const CRoomPasswordDlg*>(&dialog);
         if (password != nullptr && !password->GetPassword().empty()) {

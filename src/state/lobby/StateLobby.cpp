@@ -13,9 +13,12 @@
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
+#include "dialog/lobby/AddFriendDlg.h"
+#include "dialog/lobby/FriendNoticeDlg.h"
 #include "dialog/lobby/OptionDlg.h"
 #include "dialog/lobby/QuickEnterDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
+#include "dialog/lobby/RoomInFormationDlg.h"
 #include "dialog/lobby/RoomPasswordDlg.h"
 #include "gamedata/ChatViews.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -136,6 +139,8 @@ void CStateLobby::BindRow(int32_t row) {
     r.check    = RowControl<Ctl2D::CCtl3StateButton>(RowName("roomchk%d", row), true);
     r.check->m_onCommand.Add(NewDelegate(this, &CStateLobby::OnRowClick));
     r.check->m_onDoubleClick.Add(NewDelegate(this, &CStateLobby::OnRowDoubleClick));
+    r.check->m_onRightDown.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
+        [this, row](Ctl2D::CCtlEventSink*, int32_t) { ShowRoomInformation(row); }));
     r.picked        = RowControl<Ctl2D::CCtlEventSink>(RowName("room_chk%d", row), true);
     r.pickedLeft    = RowControl<Ctl2D::CCtlEventSink>(RowName("room_chk%d_l", row), true);
     r.plainLeft     = RowControl<Ctl2D::CCtlEventSink>(RowName("room%d_l", row), true);
@@ -179,6 +184,18 @@ void CStateLobby::BindControls() {
     };
     bind("createroom", &CStateLobby::OnCreateClick);
     bind("qiuckintoroom", &CStateLobby::OnQuickJoinClick);
+    if (Ctl2D::CCtlEventSink* const add = ui.FindControl("AddFriend")) {
+        add->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+            [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { AddFriend(); }));
+    }
+    if (Ctl2D::CCtlEventSink* const friends = ui.FindControl("FriendButton")) {
+        friends->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+            [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
+                if (!m_friendAdded.empty()) {
+                    m_friendNoticeDlg = std::make_unique<CFriendNoticeDlg>(&m_friendAdded);
+                }
+            }));
+    }
     bind("returnlubbysel", &CStateLobby::OnReturnClick);
     bind("setting", &CStateLobby::OnSettingClick);
     m_shop  = bind("entershop", &CStateLobby::OnExitClick);
@@ -319,6 +336,37 @@ void CStateLobby::RunDialogs() {
             m_optionDlg.reset();
         }
     }
+    if (m_infoDlg != nullptr) {
+        m_infoDlg->Run();
+        std::string text;
+        if (m_infoDlg->TakeWhisperRequest(text)) {
+            MRV_LOG_INFO("whisper %s: the lobby's chat is not built", text.c_str());
+        }
+        if (m_infoDlg->IsClosed()) {
+            const bool    enter = m_infoDlg->IsEnterRequested();
+            const uint8_t room  = m_infoDlg->GetRoomNumber();
+            if (m_infoDlg->TakeMailRequest(text)) {
+                MRV_LOG_INFO("mail to %s: the mail dialog does not exist yet", text.c_str());
+            }
+            const bool mail = !text.empty();
+            m_infoDlg.reset();
+            if (!mail && enter && m_joinPending == 0 && m_leave == 0) {
+                JoinRoom(room);
+            }
+        }
+    }
+    if (m_addFriendDlg != nullptr) {
+        m_addFriendDlg->Run();
+        if (m_addFriendDlg->IsClosed()) {
+            m_addFriendDlg.reset();
+        }
+    }
+    if (m_friendNoticeDlg != nullptr) {
+        m_friendNoticeDlg->Run();
+        if (m_friendNoticeDlg->IsClosed()) {
+            m_friendNoticeDlg.reset();
+        }
+    }
     if (m_passwordDlg != nullptr) {
         m_passwordDlg->Run();
         if (m_passwordDlg->IsClosed()) {
@@ -336,6 +384,9 @@ void CStateLobby::CloseDialogs() {
     m_passwordDlg.reset();
     m_quickDlg.reset();
     m_optionDlg.reset();
+    m_friendNoticeDlg.reset();
+    m_addFriendDlg.reset();
+    m_infoDlg.reset();
 }
 
 void CStateLobby::OnSettingClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
@@ -351,6 +402,12 @@ void CStateLobby::OnEscape() {
         m_optionDlg->Cancel();
     } else if (m_quickDlg != nullptr) {
         m_quickDlg->Close();
+    } else if (m_friendNoticeDlg != nullptr) {
+        m_friendNoticeDlg->Close();
+    } else if (m_addFriendDlg != nullptr) {
+        m_addFriendDlg->Close();
+    } else if (m_infoDlg != nullptr) {
+        m_infoDlg->Close();
     } else {
         ReturnToHall();
     }
@@ -418,7 +475,7 @@ void CStateLobby::OnMessage(CMsg& msg) {
     CMsg* const handed = &msg;
     for (CDialogBase* const dialog :
          {static_cast<CDialogBase*>(m_createDlg.get()), static_cast<CDialogBase*>(m_quickDlg.get()),
-          static_cast<CDialogBase*>(m_optionDlg.get())}) {
+          static_cast<CDialogBase*>(m_optionDlg.get()), static_cast<CDialogBase*>(m_infoDlg.get())}) {
         if (dialog != nullptr) {
             handed->Clear();
             dialog->OnMsg(handed);
@@ -666,6 +723,24 @@ void CStateLobby::JoinRow(int32_t row) {
     if (const CRoomListItem* const room = m_rooms.GetViewEntry(m_first + row)) {
         JoinRoom(room->number);
     }
+}
+
+void CStateLobby::ShowRoomInformation(int32_t row) {
+    if (row < 0 || row >= ROWS || m_leave != 0) {
+        return;
+    }
+    if (const CRoomListItem* const room = m_rooms.GetViewEntry(m_first + row)) {
+        m_infoDlg.reset();  // a dialog still open goes before its successor is made
+        m_infoDlg = std::make_unique<CRoomInFormationDlg>(room->number);
+    }
+}
+
+void CStateLobby::AddFriend() {
+    if (m_leave != 0) {
+        return;
+    }
+    m_addFriendDlg.reset();
+    m_addFriendDlg = std::make_unique<CAddFriendDlg>();
 }
 
 void CStateLobby::CreateRoom() {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <set>
@@ -27,6 +28,9 @@ class IChatList;
 class CRoomPasswordDlg;
 class CQuickEnterDlg;
 class COptionDlg;
+class CRoomInFormationDlg;
+class CAddFriendDlg;
+class CFriendNoticeDlg;
 namespace Ctl2D {
 class CCtlAvtShow;
 class CCtlEventSink;
@@ -68,6 +72,8 @@ public:
     void CreateRoom();
     void JoinRow(int32_t row);  // the row's room: its password first when it has one
     void QuickJoin();           // opens the quick-enter dialog
+    void ShowRoomInformation(int32_t row);  // the row's room in the room information dialog
+    void AddFriend();           // opens the add-friend dialog
     void ShowWaitingRooms();
     void ShowAllRooms();
     void ScrollTo(int32_t first);
@@ -87,7 +93,9 @@ public:
     CRoomCreateDlg*    GetCreateDlg() const { return m_createDlg.get(); }
     CRoomPasswordDlg*  GetPasswordDlg() const { return m_passwordDlg.get(); }
     CQuickEnterDlg*    GetQuickEnterDlg() const { return m_quickDlg.get(); }
-    COptionDlg*        GetOptionDlg() const { return m_optionDlg.get(); }
+    COptionDlg*          GetOptionDlg() const { return m_optionDlg.get(); }
+    CRoomInFormationDlg* GetRoomInformationDlg() const { return m_infoDlg.get(); }
+    CAddFriendDlg*       GetAddFriendDlg() const { return m_addFriendDlg.get(); }
 
     // Seats of a row, as the shared rule sets them (RoomSeats).
     static void SeatPictures(int32_t players, int32_t males, std::array<const char*, SEATS>& out);
@@ -201,7 +209,13 @@ private:
     std::unique_ptr<CRoomCreateDlg>     m_createDlg;
     std::unique_ptr<CRoomPasswordDlg>   m_passwordDlg;
     std::unique_ptr<CQuickEnterDlg>     m_quickDlg;
-    std::unique_ptr<COptionDlg>         m_optionDlg;
+    std::unique_ptr<COptionDlg>          m_optionDlg;
+    std::unique_ptr<CRoomInFormationDlg> m_infoDlg;
+    std::unique_ptr<CAddFriendDlg>       m_addFriendDlg;
+    std::unique_ptr<CFriendNoticeDlg>    m_friendNoticeDlg;
+    // Who added the local player as a friend, oldest first, for the friend notice. Nothing
+    // fills it until the friend-added messages are kept.
+    std::deque<std::string>              m_friendAdded;
 
     RoomQuickFilter   m_quickFilter;
     std::set<uint8_t> m_quickRefused;  // rooms that turned this quick join down

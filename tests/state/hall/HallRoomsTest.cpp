@@ -25,6 +25,7 @@
 #include "StateScreenFixture.h"
 #include "dialog/lobby/QuickEnterDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
+#include "dialog/lobby/RoomInFormationDlg.h"
 #include "dialog/lobby/RoomPasswordDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/PlayerInfo.h"
@@ -139,7 +140,9 @@ protected:
         for (const char* layout :
              {"StateCommunityHall/StateCommunityHall.xml", "StateCommunityHall/PopMenu.xml",
               "StateCommunityHall/PasswordDlg.xml", "StateCommunityHall/QuickEnter.xml",
-              "lobbydlg/RoomCreateDlg/RoomCreateDlg.xml"}) {
+              "lobbydlg/RoomCreateDlg/RoomCreateDlg.xml",
+              "StateCommunityHall/RoomInFormationDlg.xml",
+              "StateCommunityHall/RoomInFormationPop.xml"}) {
             Install(layout);
         }
         if (m_net != nullptr) {
@@ -382,6 +385,46 @@ TEST_F(HallRooms, RefusedJoinsSayWhyOnTheLobbyPageAndElsewhere) {
     Deliver(Reply(MSG_ROOM_ENTER_REPLY, 0));
     EXPECT_EQ(m_hall->GetNextState(), STATE_ROOM);
     EXPECT_TRUE(m_hall->IsLeaveArmed());
+}
+
+TEST_F(HallRooms, ARightClickShowsTheRoomUntilItGoesAndItsEnterJoins) {
+    Enter();
+    Serve({{4, 1, "four"}, {6, 1, "six"}});
+    m_hall->OnRoomCardInfo(1);
+    auto* const info =
+        dynamic_cast<CRoomInFormationDlg*>(m_hall->GetDialog(HallDialog::RoomInformation));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->GetRoomNumber(), 6);
+    Step();
+    ASSERT_FALSE(m_net->sent.empty());
+    EXPECT_EQ(m_net->sent.back().GetID(), MSG_ROOM_INFO_REQUEST);
+
+    // Another room going leaves it; its own room going closes it.
+    CMsg gone4(MSG_ROOM_GONE);
+    MsgWriteByte(gone4, 4);
+    Deliver(gone4);
+    Step();
+    ASSERT_NE(m_hall->GetDialog(HallDialog::RoomInformation), nullptr);
+    CMsg gone6(MSG_ROOM_GONE);
+    MsgWriteByte(gone6, 6);
+    Deliver(gone6);
+    for (int i = 0; i < 30 && m_hall->GetDialog(HallDialog::RoomInformation) != nullptr; ++i) {
+        Step(50);
+    }
+    EXPECT_EQ(m_hall->GetDialog(HallDialog::RoomInformation), nullptr);
+    EXPECT_TRUE(Joins().empty());
+
+    // "enter" joins the dialog's room once it has closed.
+    Serve({{4, 1, "four"}});
+    m_hall->OnRoomCardInfo(0);
+    for (int i = 0; i < 10; ++i) {
+        Step(50);
+    }
+    Click("enter");
+    for (int i = 0; i < 30 && m_hall->GetDialog(HallDialog::RoomInformation) != nullptr; ++i) {
+        Step(50);
+    }
+    EXPECT_EQ(Joins(), std::vector<std::string>{"4::0"});
 }
 
 TEST_F(HallRooms, ALockedRoomAsksForItsPassword) {

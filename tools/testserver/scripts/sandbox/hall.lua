@@ -79,3 +79,30 @@ on(MSG.MONSTER_BOOK_REQUEST, function(m)
   m:done()
   send(MSG.MONSTER_BOOK, {"int", 0})
 end)
+-- Friend requests from the hall's and the lobby's dialogs are taken; the hall then asks for the
+-- friend list again. A blacklisting is taken as well.
+on(MSG.FRIEND_ADD, function(m)
+  local name = m:string("name")
+  m:done()
+  send(MSG.FRIEND_ADDED, {"string", name, "int", 0})
+end)
+on(MSG.BLACKLIST_ADD, function(m)
+  local name = m:string("name")
+  m:done()
+  send(MSG.BLACKLIST_ADDED, {"int", 0, "string", name})
+end)
+-- An invitation from the room: 小蓝 is below level 10 in the sandbox's story and refuses.
+on(MSG.ROOM_INVITE_SEND, function(m)
+  local name = m:string("name")
+  m:done()
+  if name == gbk("小蓝") then
+    send(MSG.ROOM_INVITE_RESULT, {"int", -1})
+  end
+end)
+-- A while into the session, a sample player adds the player as a friend.
+local FRIEND_ADDED_BY_MS = tonumber(params.friend_added_ms) or 12000
+if FRIEND_ADDED_BY_MS > 0 then
+  after(FRIEND_ADDED_BY_MS, function()
+    send(MSG.FRIEND_ADDED_BY, {"string", gbk("阿星")})
+  end)
+end

@@ -47,6 +47,39 @@ on(MSG.ROOM_LIST_REQUEST, function(m)
   end
 end)
 
+-- A listed room's information (2084): its name, state and counts, the first sample song (a
+-- random one while it plays) and its dancers, the master first. An unlisted room is refused.
+local DANCERS = {
+  {name = gbk("小美"), gender = 0, level = 23}, {name = gbk("阿强"), gender = 1, level = 88},
+  {name = gbk("小白"), gender = 0, level = 196}, {name = gbk("阿杰"), gender = 1, level = 12},
+  {name = gbk("小丽"), gender = 0, level = 150}, {name = gbk("阿星"), gender = 1, level = 45},
+}
+on(MSG.ROOM_INFO_REQUEST, function(m)
+  local number = m:byte("room")
+  m:done()
+  local room = sandbox_room(number)
+  if not room then
+    send(MSG.ROOM_INFO, {"int", -1})
+    return
+  end
+  local inside = {}
+  for _, dancer in ipairs(DANCERS) do
+    if dancer.name == room.master then table.insert(inside, 1, dancer) end
+  end
+  for _, dancer in ipairs(DANCERS) do
+    if #inside >= room.players then break end
+    if dancer.name ~= room.master then inside[#inside + 1] = dancer end
+  end
+  send(MSG.ROOM_INFO, function(w)
+    w:int(0):string(room.name):byte(room.state):byte(0):byte(0)
+    w:byte(0):byte(0):byte(#inside):byte(6):byte(1):byte(10)
+    w:int(1 + 0xFFFFFF):byte(1):byte(room.state == 2 and 0 or 255)
+    for _, dancer in ipairs(inside) do
+      w:byte(dancer.gender):string(dancer.name):word(dancer.level)
+    end
+  end)
+end)
+
 on(MSG.HOUSE_INFO_REQUEST, function(m)
   m:done()
   send(MSG.HOUSE_DESCRIPTION, {"int", 0, "byte", 0})  -- no shared house

@@ -1,0 +1,19 @@
+#include "dialog/lobby/BossNoticeDlg.h"
+
+#include "dialog/lobby/LobbyDialogs_local.h"
+
+CBossNoticeDlg::~CBossNoticeDlg() {
+    if (g_pMrvUIMgr != nullptr) {
+        if (IsCreated()) {
+            g_pMrvUIMgr->CloseDialogLayout();
+        }
+    }
+}
+
+void CBossNoticeDlg::Create() {
+    if (!LoadLobbyDialog(*this, LAYOUT)) {
+        return;
+    }
+    BindLobbyCancel(*this, "TheBossDlg_Btn_OK");
+    m_closed = 0;
+}

@@ -1,0 +1,307 @@
+#include "dialog/lobby/InviteDlg.h"
+
+#include <algorithm>
+
+#include "2DControl/CtlTab.h"
+#include "dialog/lobby/LobbyDialogs_local.h"
+#include "gamedata/FamilyMgr.h"
+#include "gamedata/FriendNameList.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "state/hall/StateCommunityHall.h"
+
+namespace {
+
+constexpr uint8_t     IN_HALL           = 255;
+constexpr size_t      USER_ENTRY_BYTES  = 20;  // the fixed fields and an empty name
+constexpr size_t      FRIEND_ENTRY_BYTES = 7;
+constexpr const char* LISTS[]           = {"AllUserList", "FriendList", "FamilyList"};
+
+bool SameName(const std::string& a, const std::string& b) {
+    return GbkToLower(a) == GbkToLower(b);
+}
+
+}  // namespace
+
+std::optional<InviteUserPart> ReadInviteUsers(CMsg& msg) {
+    int32_t count = 0;
+    uint8_t more  = 0;
+    msg.ReadData(&count, 4);
+    MsgReadByte(msg, more);
+    if (msg.IsBad() || count < 0 ||
+        static_cast<size_t>(count) > msg.GetRemaining() / USER_ENTRY_BYTES) {
+        MRV_LOG_WARNING("the invitation's user list promises %d users in %zu bytes", count,
+                        msg.GetRemaining());
+        return std::nullopt;
+    }
+    InviteUserPart part;
+    part.more = more != 0;
+    for (int32_t i = 0; i < count; ++i) {
+        InviteUser user;
+        uint8_t    byte = 0;
+        int32_t    value = 0;
+        msg >> user.nickname;
+        MsgReadWord(msg, user.level);
+        MsgReadByte(msg, user.gender);
+        MsgReadByte(msg, byte);
+        MsgReadByte(msg, user.location);
+        msg.ReadData(&value, 4);
+        MsgReadByte(msg, byte);
+        MsgReadByte(msg, byte);
+        msg.ReadData(&value, 4);
+        msg.ReadData(&user.intimacy, 4);
+        part.users.push_back(std::move(user));
+    }
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("the invitation's user list is short");
+        return std::nullopt;
+    }
+    return part;
+}
+
+std::optional<std::vector<std::string>> ReadInviteFriends(CMsg& msg) {
+    int32_t result = 0;
+    msg.ReadData(&result, 4);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("the invitation's friend list is short");
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    if (result != 0) {
+        return names;
+    }
+    int32_t count = 0;
+    msg.ReadData(&count, 4);
+    if (msg.IsBad() || count < 0 ||
+        static_cast<size_t>(count) > msg.GetRemaining() / FRIEND_ENTRY_BYTES) {
+        MRV_LOG_WARNING("the invitation's friend list promises %d friends in %zu bytes", count,
+                        msg.GetRemaining());
+        return std::nullopt;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        std::string name;
+        uint8_t     byte  = 0;
+        int32_t     value = 0;
+        msg >> name;
+        MsgReadByte(msg, byte);
+        MsgReadByte(msg, byte);
+        msg.ReadData(&value, 4);
+        names.push_back(std::move(name));
+    }
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("the invitation's friend list is short");
+        return std::nullopt;
+    }
+    return names;
+}
+
+std::optional<int32_t> ReadInviteResult(CMsg& msg) {
+    int32_t result = 0;
+    msg.ReadData(&result, 4);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("the invitation's result is short");
+        return std::nullopt;
+    }
+    return result;
+}
+
+CInviteDlg::CInviteDlg() {
+    SetEffectFlags(true, true, true);
+}
+
+CInviteDlg::~CInviteDlg() {
+    if (g_pMrvUIMgr != nullptr) {
+        if (IsCreated()) {
+            // Its own notes and questions go with it; a box it never opened stays.
+            g_pMrvUIMgr->CloseMessageBox();
+            g_pMrvUIMgr->CloseDialogLayout();
+        }
+    }
+}
+
+void CInviteDlg::Create() {
+    if (!LoadLobbyDialog(*this, LAYOUT)) {
+        return;
+    }
+    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    for (const char* name : {"Close", "Close1"}) {
+        if (Ctl2D::CCtlEventSink* const close = ui.FindControl(name)) {
+            close->m_onCommand.Add(NewDelegate(static_cast<CDialogBase*>(this),
+                                               &CDialogBase::OnCloseClick));
+            close->Enable(false);
+            if (std::string_view(name) == "Close") {
+                SetCancelControl(close);
+            }
+        }
+    }
+    if (Ctl2D::CCtlEventSink* const invite = ui.FindControl("Invite")) {
+        invite->m_onCommand.Add(NewDelegate(this, &CInviteDlg::OnInviteClick));
+    }
+    GameSend(CMsg(MSG_CHANNEL_USERS_REQUEST), 1);
+    m_closed = 0;
+}
+
+void CInviteDlg::OnMsg(CMsg* msg) {
+    if (msg == nullptr) {
+        return;
+    }
+    switch (msg->GetID()) {
+        case MSG_CHANNEL_USERS:
+            if (const auto part = ReadInviteUsers(*msg)) {
+                OnUsers(*part);
+            }
+            break;
+        case MSG_FRIEND_LIST:
+            if (const auto names = ReadInviteFriends(*msg)) {
+                OnFriends(*names);
+            }
+            break;
+        case MSG_ROOM_INVITE_RESULT:
+            if (const auto result = ReadInviteResult(*msg)) {
+                OnResult(*result);
+            }
+            break;
+        default: break;
+    }
+}
+
+void CInviteDlg::OnUsers(const InviteUserPart& part) {
+    for (const InviteUser& user : part.users) {
+        if (user.location == IN_HALL) {
+            m_users.push_back(user);
+        }
+    }
+    if (part.more) {
+        return;
+    }
+    if (g_pFriendNameList != nullptr) {
+        const std::vector<std::string>& friends = g_pFriendNameList->GetNames();
+        for (InviteUser& user : m_users) {
+            if (std::find(friends.begin(), friends.end(), user.nickname) != friends.end()) {
+                user.isFriend = true;
+            }
+        }
+    }
+    std::stable_sort(m_users.begin(), m_users.end(),
+                     [](const InviteUser& a, const InviteUser& b) { return a.intimacy > b.intimacy; });
+    RefreshLists();
+    EnableClose();
+}
+
+void CInviteDlg::OnFriends(const std::vector<std::string>& names) {
+    for (InviteUser& user : m_users) {
+        for (const std::string& name : names) {
+            if (SameName(user.nickname, name)) {
+                user.isFriend = true;
+            }
+        }
+    }
+    RefreshLists();
+    EnableClose();
+}
+
+void CInviteDlg::OnResult(int32_t result) {
+    if (result == -1) {
+        GameMessageBox(1, Gbk("该玩家未满10级，请继续邀请其他玩家吧"));
+    } else if (result == -2) {
+        GameMessageBox(1, Gbk("该玩家G币少于200，请继续邀请其他玩家吧"));
+    }
+}
+
+void CInviteDlg::EnableClose() {
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    for (const char* name : {"Close", "Close1"}) {
+        if (Ctl2D::CCtlEventSink* const close = g_pMrvUIMgr->FindControl(name)) {
+            close->Enable(true);
+        }
+    }
+}
+
+void CInviteDlg::AddRow(Ctl2D::CCtlReportList& list, const std::string& name,
+                        const InviteUser& user) {
+    const int32_t row = list.AddItem(name.c_str());
+    if (row < 0) {
+        return;
+    }
+    if (user.gender == 1) {
+        SetLobbyCellPicture(list, row, 2, "InviteDlg\\LabMan.an");
+    } else if (user.gender == 0) {
+        SetLobbyCellPicture(list, row, 2, "InviteDlg\\LabWoman.an");
+    }
+    CStateCommunityHall::SetLevelCell(user.level, user.level == 0xFFFF, row, 4, list);
+    SetStarNameCell(list, row, 5, name, user.level, STAR_COLOUR);
+    list.SetCellBold(row, 4, true);
+    list.SetCellBold(row, 5, true);
+}
+
+void CInviteDlg::RefreshLists() {
+    if (g_pMrvUIMgr == nullptr || !IsCreated()) {
+        return;
+    }
+    Ctl2D::CCtlReportList* lists[3] = {};
+    for (size_t i = 0; i < 3; ++i) {
+        lists[i] = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>(LISTS[i]);
+        if (lists[i] != nullptr) {
+            lists[i]->DeleteAllItems();
+        }
+    }
+    for (const InviteUser& user : m_users) {
+        if (lists[0] != nullptr) {
+            AddRow(*lists[0], user.nickname, user);
+        }
+        if (user.isFriend && lists[1] != nullptr) {
+            AddRow(*lists[1], user.nickname, user);
+        }
+    }
+    const CPlayerInfo* const local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    if (lists[2] == nullptr || local == nullptr || local->hasFamily == 0 || g_pFamilyMgr == nullptr) {
+        return;
+    }
+    for (const FamilyMember& member : g_pFamilyMgr->GetMembers()) {
+        const CPlayerInfo* const player = g_pPlayerInfoMgr->FindPlayer(member.nickname);
+        if (player == nullptr || player->inChannel == 0 || player->locationByte != IN_HALL) {
+            continue;
+        }
+        // The player manager's record, since the member may be missing from the user list.
+        InviteUser user;
+        user.nickname = std::string(TextOf(player->nickname));
+        user.level    = static_cast<uint16_t>(player->level);
+        user.gender   = player->gender;
+        AddRow(*lists[2], user.nickname, user);
+    }
+}
+
+void CInviteDlg::Invite() {
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    const auto* const tab = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlTab>("ListTab");
+    const int32_t     page = tab != nullptr ? tab->GetCurTab() : 0;
+    if (page < 0 || page > 2) {
+        return;
+    }
+    const auto* const list = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>(LISTS[page]);
+    if (list == nullptr) {
+        return;
+    }
+    const int32_t row = list->GetCurSel();
+    std::string   name;
+    if (row < 0 || !list->GetCellText(row, 5, &name)) {
+        return;
+    }
+    name = LobbySentName(name, LOBBY_INVITE_NAME_BYTES);
+    CMsg msg(MSG_ROOM_INVITE_SEND);
+    msg << name;
+    GameSend(msg, 0);
+    GameMessageBox(1, Gbk("已向玩家") + name + Gbk("发送邀请"));
+}
+
+void CInviteDlg::OnInviteClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
+    Invite();
+}

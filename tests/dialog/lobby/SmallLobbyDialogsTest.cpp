@@ -1,0 +1,278 @@
+// The small dialogs of the hall, the lobby and the room: the friend notice over its queue, the
+// add-friend dialog, the boss notice and the cheer band's rows as players come and go.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEditText.h"
+#include "LobbyDialogsFixture.h"
+#include "dialog/lobby/AddFriendDlg.h"
+#include "dialog/lobby/BossNoticeDlg.h"
+#include "dialog/lobby/CheerbandDlg.h"
+#include "dialog/lobby/FriendNoticeDlg.h"
+#include "net/MsgIds.h"
+
+namespace {
+
+class SmallLobbyDialogs : public CLobbyDialogsFixture {
+protected:
+    void RunUntilClosed(CDialogBase& dialog) {
+        for (int i = 0; i < 12 && !dialog.IsClosed(); ++i) {
+            Frame(50);
+            dialog.Run();
+        }
+    }
+};
+
+// --- friend notice -------------------------------------------------------------------------
+
+TEST_F(SmallLobbyDialogs, TheFriendNoticeClosesAtOnceWithNoName) {
+    std::deque<std::string> empty;
+    for (CFriendNoticeDlg::Queue* queue : {static_cast<CFriendNoticeDlg::Queue*>(nullptr), &empty}) {
+        CFriendNoticeDlg dlg(queue);
+        dlg.Run();
+        EXPECT_TRUE(dlg.IsClosed());
+        EXPECT_EQ(m_ui.FindControl("Text"), nullptr) << "nothing was shown";
+    }
+}
+
+TEST_F(SmallLobbyDialogs, TheFriendNoticeGoesThroughItsQueue) {
+    std::deque<std::string> queue = {"Ann", "Bob", "Cid"};
+    CFriendNoticeDlg        dlg(&queue);
+    dlg.Run();
+    EXPECT_EQ(Text("Text"), "Ann已将你添加为好友");
+    EXPECT_TRUE(Shown("Next"));
+    dlg.Next();
+    EXPECT_EQ(Text("Text"), "Bob已将你添加至好友列表");
+    EXPECT_TRUE(Shown("Next"));
+    dlg.Next();
+    EXPECT_EQ(Text("Text"), "Cid已将你添加至好友列表");
+    EXPECT_FALSE(Shown("Next"));
+    EXPECT_FALSE(Enabled("Next"));
+    dlg.Next();  // the last name stays
+    EXPECT_EQ(dlg.GetCurrentName(), "Cid");
+    EXPECT_EQ(queue, std::deque<std::string>{"Cid"});
+
+    dlg.AddBack();
+    ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_FRIEND_ADD});
+    EXPECT_EQ(SentName(m_sent[0]), "Cid");
+    EXPECT_EQ(m_sent[0].flag, 1);
+    m_sent.clear();
+
+    dlg.Confirm();
+    RunUntilClosed(dlg);
+    EXPECT_TRUE(dlg.IsClosed());
+    EXPECT_TRUE(queue.empty());
+    EXPECT_EQ(dlg.GetCurrentName(), "");
+}
+
+TEST_F(SmallLobbyDialogs, TheNameAddedBackIsCutOnAWholeCharacter) {
+    const struct {
+        std::string name, sent;
+    } cases[] = {
+        {std::string(19, 'a'), std::string(19, 'a')},
+        {std::string(25, 'a'), std::string(19, 'a')},
+        // 18 bytes and a two-byte character: cut before it, never through it.
+        {std::string(18, 'a') + Gbk("舞"), std::string(18, 'a')},
+        {Gbk("舞舞舞舞舞舞舞舞舞舞"), Gbk("舞舞舞舞舞舞舞舞舞")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(GbkToUtf8(c.name));
+        m_sent.clear();
+        std::deque<std::string> queue = {c.name};
+        CFriendNoticeDlg        dlg(&queue);
+        dlg.Run();
+        dlg.AddBack();
+        ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_FRIEND_ADD});
+        EXPECT_EQ(SentName(m_sent[0]), c.sent);
+        EXPECT_EQ(m_sent[0].body.size(), c.sent.size() + 1);
+    }
+}
+
+TEST_F(SmallLobbyDialogs, AFriendCannotBeAddedBack) {
+    AddKnown("Ann", 20, 1, true);
+    AddKnown("Bob", 20, 1, false);
+    {
+        std::deque<std::string> queue = {"Ann", "Bob", "Eve"};  // Eve is not known at all
+        CFriendNoticeDlg        dlg(&queue);
+        dlg.Run();
+        Settle(dlg);
+        EXPECT_TRUE(Enabled("Confirm"));
+        EXPECT_FALSE(Enabled("AddFriend"));
+        dlg.Next();
+        EXPECT_TRUE(Enabled("AddFriend"));
+        dlg.Next();
+        EXPECT_TRUE(Enabled("AddFriend"));
+    }
+    // Bob becomes a friend while his notice is open: the next frame disables the button.
+    std::deque<std::string> queue = {"Bob"};
+    CFriendNoticeDlg        dlg(&queue);
+    dlg.Run();
+    Settle(dlg);
+    EXPECT_TRUE(Enabled("AddFriend"));
+    m_players.FindPlayer("Bob")->isFriend = 1;
+    Frame(50);
+    dlg.Run();
+    EXPECT_FALSE(Enabled("AddFriend"));
+}
+
+// --- add friend ------------------------------------------------------------------------------
+
+TEST_F(SmallLobbyDialogs, AddFriendRefusesAnEmptyName) {
+    const struct {
+        std::string typed, sent;  // sent empty: nothing, the dialog stays open
+    } cases[] = {
+        {"", ""},
+        {"Ann", "Ann"},
+        {Gbk("舞舞舞舞舞舞舞舞"), Gbk("舞舞舞舞舞舞舞舞")},  // a nickname's whole 16 bytes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(GbkToUtf8(c.typed));
+        m_sent.clear();
+        m_boxes.clear();
+        CAddFriendDlg dlg;
+        dlg.Run();
+        auto* const edit = m_ui.FindControlAs<Ctl2D::CCtlEdit>("playername");
+        ASSERT_NE(edit, nullptr);
+        edit->GetTextEngine()->SetText(c.typed.c_str());
+        dlg.Ok();
+        if (c.sent.empty()) {
+            EXPECT_TRUE(m_sent.empty());
+            EXPECT_EQ(m_boxes, std::vector<std::string>{"1:请选择邀请对象"});
+            RunUntilClosed(dlg);
+            EXPECT_FALSE(dlg.IsClosed());
+        } else {
+            ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_FRIEND_ADD});
+            EXPECT_EQ(SentName(m_sent[0]), c.sent);
+            EXPECT_EQ(m_sent[0].body.size(), c.sent.size() + 1);
+            RunUntilClosed(dlg);
+            EXPECT_TRUE(dlg.IsClosed());
+        }
+    }
+}
+
+TEST_F(SmallLobbyDialogs, TheBossNoticeClosesOnItsOk) {
+    CBossNoticeDlg dlg;
+    dlg.Run();
+    ASSERT_TRUE(dlg.IsCreated());
+    EXPECT_FALSE(dlg.IsClosed());
+    Click("TheBossDlg_Btn_OK");
+    EXPECT_TRUE(dlg.IsClosed());
+}
+
+// --- cheer band ------------------------------------------------------------------------------
+
+class CheerbandDlgTest : public SmallLobbyDialogs {
+protected:
+    static constexpr uint32_t ITEM = 100956;
+
+    CheerbandDlgTest() {
+        for (int seat = 0; seat < ROOM_SEATS; ++seat) {
+            SetText(m_seats[seat].nickname, ("s" + std::to_string(seat)).c_str());
+        }
+    }
+    void Seat(std::initializer_list<int> seats) {
+        for (const int seat : seats) {
+            m_room.m_seatPlayers[seat] = &m_seats[seat];
+        }
+    }
+    void Entered(uint8_t seat) {
+        CMsg msg = Message(MSG_ROOM_PLAYER_ENTERED, {9, seat});
+        m_dlg->OnMsg(&msg);
+    }
+    void Left(std::vector<uint8_t> body) {
+        CMsg msg = Message(MSG_ROOM_PLAYER_LEFT, body);
+        m_dlg->OnMsg(&msg);
+    }
+    std::vector<int32_t> RowSeats() const {
+        std::vector<int32_t> seats;
+        for (int32_t row = 0; row < m_dlg->GetRowCount(); ++row) {
+            seats.push_back(m_dlg->GetRowSeat(row));
+        }
+        EXPECT_EQ(List("CheckList")->GetItemCount(), m_dlg->GetRowCount());
+        return seats;
+    }
+    void Open() {
+        m_dlg = std::make_unique<CCheerbandDlg>(ITEM);
+        m_dlg->Run();
+    }
+
+    std::array<CPlayerInfo, ROOM_SEATS> m_seats{};
+    std::unique_ptr<CCheerbandDlg>      m_dlg;
+};
+
+TEST_F(CheerbandDlgTest, RowsAreThePlayingSeatsWithPlayers) {
+    Seat({1, 3, 4, 8});  // seat 8 watches
+    Open();
+    EXPECT_EQ(RowSeats(), (std::vector<int32_t>{1, 3, 4}));
+    EXPECT_EQ(Cell("CheckList", 1, 0), "s3");
+    EXPECT_EQ(Cell("CheckList", 1, 2), "s3");
+    EXPECT_EQ(List("CheckList")->GetCurSel(), 0);
+}
+
+TEST_F(CheerbandDlgTest, OkSendsTheItemOnTheSelectedPlayerOrNothingForAnEmptySeat) {
+    Seat({0, 2});
+    Open();
+    m_dlg->Select(1);
+    m_dlg->Ok();
+    ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_ROOM_ITEM_USE});
+    RoomWire expected;
+    expected.text("s2").put<uint32_t>(ITEM);
+    EXPECT_EQ(m_sent[0].body, expected.bytes);
+    EXPECT_EQ(m_sent[0].flag, 1);
+
+    m_sent.clear();
+    Open();
+    m_dlg->Select(1);
+    m_room.m_seatPlayers[2] = nullptr;  // left before the OK
+    m_dlg->Ok();
+    EXPECT_TRUE(m_sent.empty());
+    RunUntilClosed(*m_dlg);
+    EXPECT_TRUE(m_dlg->IsClosed());
+}
+
+TEST_F(CheerbandDlgTest, ALeavingPlayerMovesTheSelectionAsItsRowGoes) {
+    const struct {
+        const char*          what;
+        int32_t              selected;
+        uint8_t              leaving;
+        int32_t              after;
+        std::vector<int32_t> seats;
+    } cases[] = {
+        {"above the selection", 2, 1, 1, {0, 3, 5}},
+        {"the selected row", 2, 3, 0, {0, 1, 5}},
+        {"below the selection", 1, 5, 1, {0, 1, 3}},
+        {"a seat without a row", 2, 4, 2, {0, 1, 3, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Seat({0, 1, 3, 5});
+        Open();
+        m_dlg->Select(c.selected);
+        List("CheckList")->SelectItem(c.selected);
+        Left({c.leaving});
+        EXPECT_EQ(m_dlg->GetSelected(), c.after);
+        EXPECT_EQ(List("CheckList")->GetCurSel(), c.after);
+        EXPECT_EQ(RowSeats(), c.seats);
+    }
+}
+
+TEST_F(CheerbandDlgTest, AnEntryAddsARowOnlyForASeatedPlayerAndUpToSix) {
+    Seat({0, 1, 2, 3, 4});
+    Open();
+    Entered(200);  // no such seat
+    Entered(9);    // an empty seat
+    EXPECT_EQ(m_dlg->GetRowCount(), 5);
+    Seat({9, 10});
+    Entered(9);
+    Entered(10);  // a seventh row
+    EXPECT_EQ(RowSeats(), (std::vector<int32_t>{0, 1, 2, 3, 4, 9}));
+    CMsg shortEntry = Message(MSG_ROOM_PLAYER_ENTERED, {9});
+    m_dlg->OnMsg(&shortEntry);
+    Left({});
+    EXPECT_EQ(m_dlg->GetRowCount(), 6);
+}
+
+}  // namespace
