@@ -321,13 +321,11 @@
     X(PLAY_SONG_END, 4129) /* u32 bonus count: the song is over, the results please */ \
     X(PLAY_LEFT, 3013) /* no fields: the client has left play */                 \
     /* the player information panel */                                             \
-    X(FRIEND_ADD, 2033) /* str nickname */                                          \
     X(FRIEND_REMOVE, 2035) /* str nickname */                                       \
     X(PLAYER_RECORD, 2038) /* the record 2037 asked for */                          \
     X(PRIVACY_SAVE, 2043) /* u8 u8 u8 u8 age, str city, IM, constellation */        \
     X(RADAR_SEARCH, 2050) /* str nickname */                                        \
     X(RADAR_RESULT, 2051)                                                           \
-    X(BLACKLIST_ADD, 2061) /* str nickname */                                       \
     X(BLACKLIST_REMOVE, 2063) /* str nickname */                                    \
     X(PANEL_BACKGROUND_REQUEST, 2169) /* str nickname */                            \
     X(PANEL_BACKGROUND, 2170) /* i32 background id */                               \
