@@ -35,27 +35,16 @@ bool CStatisticDlg::IsPlainRoom() const {
 }
 
 void CStatisticDlg::CreateGifts() {
-    const uint8_t kind = m_room.festiveKind;
-    StatisShowFestiveNotices(kind, m_stock);
-    m_notSeated = StatisSeatedPlayer(m_room.seatPlayers, m_room.localName) == nullptr ? 1 : 0;
-    StatisShow("timer", true);
-    StatisShow("timerWord", false);
-    for (int32_t k = 0; k < STATIS_COUNTERS; ++k) {
-        StatisShow(StatisControlN("counter", k), false);
-    }
+    m_notSeated   = StatisSeatedPlayer(m_room.seatPlayers, m_room.localName) == nullptr ? 1 : 0;
     m_counterTime = Now();
-    if (kind == STATIS_FESTIVE_ENVELOPES || kind == STATIS_FESTIVE_CHOCOLATES) {
-        m_counter = STATIS_COUNTERS - 1;
-        StatisShow(StatisControlN("counter", m_counter), true);
-    } else if (kind == STATIS_FESTIVE_ROSES) {
+    m_counter     = StatisOpenGiftCounters(m_room.festiveKind, m_stock);
+    if (m_room.festiveKind == STATIS_FESTIVE_ROSES) {
+        // The roses' countdown shows once the server says the phase has begun.
         m_counter = STATIS_COUNTERS - 1;
         if (IsPlainRoom() || m_room.gameKind == STATIS_KIND_LOVER) {
             StatisShow("timer", false);
             StatisShow("timerWord", false);
         }
-    } else {
-        m_counter = -1;
-        StatisShow("timer", false);
     }
     for (int32_t i = 1; i <= STATIS_ROWS; ++i) {
         StatisShow(StatisControlN("PlayerHead", i), false);

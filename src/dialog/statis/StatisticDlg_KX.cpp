@@ -203,21 +203,11 @@ void CStatisticDlg_KX::BindRows() {
 }
 
 void CStatisticDlg_KX::CreateGifts() {
-    const uint8_t kind = m_room.festiveKind;
-    StatisShowFestiveNotices(kind, m_stock);
-    m_notSeated = StatisSeatedPlayer(m_room.seatPlayers, m_room.localName) == nullptr ? 1 : 0;
-    StatisShow("timer", true);
-    StatisShow("timerWord", false);
-    for (int32_t k = 0; k < STATIS_COUNTERS; ++k) {
-        StatisShow(StatisControlN("counter", k), false);
-    }
+    m_notSeated   = StatisSeatedPlayer(m_room.seatPlayers, m_room.localName) == nullptr ? 1 : 0;
     m_counterTime = Now();
-    if (kind == STATIS_FESTIVE_ENVELOPES || kind == STATIS_FESTIVE_CHOCOLATES) {
-        m_counter = STATIS_COUNTERS - 1;
-        StatisShow(StatisControlN("counter", m_counter), true);
-    } else {
-        m_counter = -1;
-        StatisShow("timer", false);
+    m_counter     = StatisOpenGiftCounters(m_room.festiveKind, m_stock);
+    if (m_counter < 0) {
+        StatisShow("timer", false);  // no roses' countdown here
     }
 }
 

@@ -75,6 +75,10 @@ std::string StatisReceiverOf(const Ctl2D::CCtlEventSink* sender, int32_t* index)
 void StatisGiveEnvelope(Ctl2D::CCtlEventSink* sender, StatisGiftStock& stock);
 // The festive notices below the rows for envelopes and chocolates.
 void StatisShowFestiveNotices(uint8_t festiveKind, const StatisGiftStock& stock);
+// The gift phase's notices, timer and counters as it opens: envelopes and chocolates count down
+// from the last counter, whose index it returns; any other kind gives -1 (roses keep the timer,
+// no festive kind hides it).
+int32_t StatisOpenGiftCounters(uint8_t festiveKind, const StatisGiftStock& stock);
 // The red-envelope buttons of a row another placed player holds: the equipped kind's only.
 void StatisShowEnvelopeButtons(int32_t row, const StatisGiftStock& stock);
 // The seated player of a name, null when no seat holds it.

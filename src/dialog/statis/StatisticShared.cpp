@@ -105,6 +105,23 @@ void StatisGiveEnvelope(Ctl2D::CCtlEventSink* sender, StatisGiftStock& stock) {
     }
 }
 
+int32_t StatisOpenGiftCounters(uint8_t festiveKind, const StatisGiftStock& stock) {
+    StatisShowFestiveNotices(festiveKind, stock);
+    StatisShow("timer", true);
+    StatisShow("timerWord", false);
+    for (int32_t k = 0; k < STATIS_COUNTERS; ++k) {
+        StatisShow(StatisControlN("counter", k), false);
+    }
+    if (festiveKind == STATIS_FESTIVE_ENVELOPES || festiveKind == STATIS_FESTIVE_CHOCOLATES) {
+        StatisShow(StatisControlN("counter", STATIS_COUNTERS - 1), true);
+        return STATIS_COUNTERS - 1;
+    }
+    if (festiveKind != STATIS_FESTIVE_ROSES) {
+        StatisShow("timer", false);
+    }
+    return -1;
+}
+
 void StatisShowFestiveNotices(uint8_t festiveKind, const StatisGiftStock& stock) {
     StatisShowAndEnable(StatisControl("EquippedRedBag"), false);
     for (const char* name : {"HadRedBagNotice", "RedBagNum", "FatRedBagNum", "HadFatRedBagNotice",
