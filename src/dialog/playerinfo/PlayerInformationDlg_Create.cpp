@@ -247,6 +247,8 @@ void CPlayerInformationDlg::CreatePromoter() {
           "S_AccepterPoint", "MS_OnlineTime", "S_MySpreaderBG", "S_AccepterDetailBG"}) {
         Find(name);
     }
+    RefreshPromoterButtons();
+    RefreshPromoterLabels();
     HidePromoterWindows();
 }
 
@@ -386,7 +388,11 @@ void CPlayerInformationDlg::CreateMedals() {
             SetTip(button, MEDAL_NAMES[i - 1]);
         }
     }
-    Find("emblem_scroll");
+    if (auto* const bar = dynamic_cast<Ctl2D::CCtlScrollBar*>(Find("emblem_scroll"))) {
+        bar->SetPageSize(EMBLEM_SLOTS);
+        bar->SetLineStep(5);
+        bar->m_onPosition.Add(NewDelegate(this, &CPlayerInformationDlg::OnEmblemScroll));
+    }
     for (int32_t i = 1; i <= 10; ++i) {
         Findf("Avtfamilly%d", i);
         Findf("emblemnum%d", i);
@@ -548,8 +554,21 @@ void CPlayerInformationDlg::CreateConstellation() {
             if (Ctl2D::CCtlEventSink* const button = C(star)) {
                 button->Enable(false);
                 button->m_onCommand.Add(NewDelegate(this, &CPlayerInformationDlg::OnStarClick));
+                if (auto* const hover = dynamic_cast<Ctl2D::CCtlButton*>(button)) {
+                    hover->m_onHover.Add(NewDelegate(this, &CPlayerInformationDlg::OnStarHover));
+                }
                 const std::string tip = "点亮这颗星星需要" + std::to_string(elves) + "个星座精灵！";
                 SetTip(button, tip.c_str());
+            }
+            // The background's two fades: out from full, and a glow up to half.
+            if (auto* const sprite = dynamic_cast<Ctl2D::CCtlSprite*>(C(back))) {
+                const size_t slot         = static_cast<size_t>(c * STAR_SLOTS + s);
+                m_starFadeParams[0][slot] = {sprite, 50, 1.0f, 0.0f, 0, 2000, true, -1};
+                m_starFadeParams[1][slot] = {sprite, 50, 0.0f, 0.5f, 0, 1000, true, -1};
+                for (size_t which = 0; which < 2; ++which) {
+                    m_starFades[which][slot] =
+                        Ctl2D::Attach<Ctl2D::CEftAlphaBlend>(m_starFadeParams[which][slot]);
+                }
             }
         }
     }
@@ -630,5 +649,20 @@ void CPlayerInformationDlg::CreateHonourPage() {
          {"Btn_HonourClose", "playerHonour", "HonourName", "HonourDesc", "Pro_HonourPlan",
           "Btn_HonourEquip", "Btn_HonourUnlade", "Scr_HonourList"}) {
         Find(name);
+    }
+    // The honour grid and the equip row stay off until a honour list fills them.
+    for (int32_t row = 0; row < HONOUR_ROWS; ++row) {
+        for (int32_t column = 0; column < HONOUR_COLUMNS; ++column) {
+            Findf("Avt_HonourItem_%d_%d", row, column);
+            if (Ctl2D::CCtlEventSink* const button = Findf("Btn_HonourItem_%d_%d", row, column)) {
+                button->Enable(false);
+            }
+        }
+    }
+    for (int32_t i = 0; i < EQUIP_SLOTS; ++i) {
+        Findf("Avt_Equip7Item_%d", i);
+        if (Ctl2D::CCtlEventSink* const button = Findf("Btn_Equip7Item_%d", i)) {
+            button->Enable(false);
+        }
     }
 }
