@@ -434,6 +434,12 @@ TEST_F(PlayerInformationDlgTest, ConstellationsAndPuzzlesHaveTheirCounts) {
         EXPECT_EQ(star->GetTipWindow()->GetText(), Gbk("点亮这颗星星需要27个星座精灵！"));
     }
     EXPECT_EQ(Control("Star08"), nullptr);
+    for (const char* count : {"starelfNum", "elfNum"}) {
+        EXPECT_EQ(Text(count), "0") << count;
+        EXPECT_TRUE(Control(count)->IsShownFlag()) << count;
+    }
+    EXPECT_TRUE(Control("StarTask")->IsShownFlag());
+    EXPECT_TRUE(Control("ZoTaskClose")->IsShownFlag());
     EXPECT_NE(Control("PinTu7_11"), nullptr);
     EXPECT_EQ(Control("PinTu6_6"), nullptr);
 }

@@ -504,6 +504,7 @@ void CPlayerInformationDlg::CreateConstellation() {
     Enable("ZoTaskAccept", false);
     Enable("ZoTaskOK", false);
     Bind("ZoTaskClose", &CPlayerInformationDlg::OnConstellationClose);
+    Show("ZoTaskClose", true);
     Find("ZoStar");
     Show("ZoStar", false);
     for (const char* name : {"StarCall", "StarHide"}) {
@@ -511,8 +512,13 @@ void CPlayerInformationDlg::CreateConstellation() {
         Show(name, false);
     }
     Bind("StarTask", &CPlayerInformationDlg::OnTrialClick);
+    Show("StarTask", true);
     Bind("ZoZodiacClose", &CPlayerInformationDlg::OnConstellationClose);
+    Enable("ZoZodiacClose", true);
+    // The elf counts read 0 until the constellation reply says otherwise.
     Find("starelfNum");
+    SetText("starelfNum", "0");
+    Show("starelfNum", true);
     Bind("ZoWenhao", &CPlayerInformationDlg::OnElfHelpClick);
     for (const char* name : {"ZoCallAngelD", "ZoCallAngelX"}) {
         SetTip(Bind(name, &CPlayerInformationDlg::OnSummonClick),
@@ -524,6 +530,8 @@ void CPlayerInformationDlg::CreateConstellation() {
         Show(name, false);
     }
     Find("elfNum");
+    SetText("elfNum", "0");
+    Show("elfNum", true);
     for (int32_t c = 0; c < CONSTELLATIONS; ++c) {
         const std::string n = std::to_string(c);
         for (const std::string& name : {"ZoTabCheck" + n, "ZoTabGrayCheck" + n}) {
