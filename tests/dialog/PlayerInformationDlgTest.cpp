@@ -13,6 +13,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlScrollBar.h"
+#include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTip.h"
 #include "InstanceMgr.h"
 #include "NoticeFixture.h"
@@ -20,6 +21,7 @@
 #include "TestPaths.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "gamedata/AngelBadgeMgr.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -449,6 +451,54 @@ TEST_F(PlayerInformationDlgTest, TheAngelButtonStaysOffForAnotherPlayerAndOutsid
     EXPECT_TRUE(Control("Angel")->IsDisabled());
     Open("Me");  // no state manager: not the hall
     EXPECT_TRUE(Control("Angel")->IsDisabled());
+}
+
+TEST_F(PlayerInformationDlgTest, TheAngelPicturesFollowTheViewedLevelAndGender) {
+    PrepareSet("AngelBadge");
+    m_pics.LoadPics("AngelBadge\\");
+    CAngelBadgeMgr badges;
+    g_pAngelBadgeMgr = &badges;
+    ASSERT_TRUE(badges.LoadBadgePictures());
+    // The first frame a control shows, or an empty one.
+    const auto shown = [this](const char* name) {
+        const auto* const                 control = dynamic_cast<Ctl2D::CCtlStatic*>(Control(name));
+        const Ctl2D::CEftAnimation* const picture =
+            control != nullptr ? control->GetBackground() : nullptr;
+        return picture != nullptr && !picture->GetFrames().empty() ? picture->GetFrames()[0]
+                                                                   : TexFrame{};
+    };
+    const uint32_t women = m_pics.GetAnim("PlayerInformationDlg\\AngelName.an").texture;
+    const uint32_t men   = m_pics.GetAnim("PlayerInformationDlg\\AngelName_man.an").texture;
+    ASSERT_NE(women, men);
+    struct Case {
+        uint8_t  gender, level;
+        uint32_t name;  // 0: no title set
+        bool     badge;
+    };
+    // The title lists hold frames 0 to 10: a level past them shows no title and no badge.
+    const Case CASES[] = {{0, 0, women, false},
+                          {1, 0, men, false},
+                          {1, 3, men, true},
+                          {0, 10, women, true},
+                          {1, 11, 0, false}};
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(testing::Message() << int(c.gender) << " " << int(c.level));
+        m_dlg.reset();
+        m_dlg                           = std::make_unique<CPlayerInformationDlg>("Xiao", 0);
+        m_dlg->ShownPlayer().gender     = c.gender;
+        m_dlg->ShownPlayer().angelLevel = c.level;
+        m_dlg->Run();
+        EXPECT_EQ(shown("LBAngelName").texture, c.name);
+        const TexFrame badge = shown("LBAngelBadge");
+        if (c.badge) {
+            const TexFrame& want = badges.GetSmallFrames()[c.level - 1u];  // badge L is frame L - 1
+            EXPECT_EQ(badge.texture, want.texture);
+            EXPECT_EQ(badge.left, want.left);
+        } else {
+            EXPECT_NE(badge.texture, badges.GetSmallFrames()[0].texture);
+        }
+    }
+    g_pAngelBadgeMgr = nullptr;
 }
 
 TEST_F(PlayerInformationDlgTest, TheBookOpensAtItsFirstPageAndWaitsForItsReply) {

@@ -141,6 +141,7 @@ private:
     void                  CreateMedals();
     void                  CreatePuzzles();
     void                  CreateAngel();
+    void                  ShowAngelPictures();
     void                  CreateConstellation();
     void                  CreateNobles();
     void                  CreateHonourPage();

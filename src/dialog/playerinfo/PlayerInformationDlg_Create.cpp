@@ -9,6 +9,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlScrollBar.h"
+#include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTab.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
@@ -449,6 +450,27 @@ void CPlayerInformationDlg::CreatePuzzles() {
     }
 }
 
+// The badge of the viewed player's angel level and the title picture for his gender; a level
+// past the end of either list shows nothing rather than another frame.
+void CPlayerInformationDlg::ShowAngelPictures() {
+    const auto show = [this](const char* name, const std::vector<TexFrame>& frames, size_t index) {
+        auto* const control = dynamic_cast<Ctl2D::CCtlStatic*>(Find(name));
+        if (control == nullptr || index >= frames.size()) {
+            return;
+        }
+        const TexFrame& frame = frames[index];
+        const DevRect   rect{frame.left, frame.top, frame.right, frame.bottom};
+        control->SetPicture(frame.texture, &rect, frame.flag != 0);
+    };
+    const uint8_t level = m_shownPlayer->angelLevel;
+    if (g_pAngelBadgeMgr != nullptr && level >= 1 && level <= 10 &&
+        g_pAngelBadgeMgr->GetSmallFrames().size() == CAngelBadgeMgr::BADGE_COUNT &&
+        g_pAngelBadgeMgr->GetBigFrames().size() == CAngelBadgeMgr::BADGE_COUNT) {
+        show("LBAngelBadge", g_pAngelBadgeMgr->GetSmallFrames(), level - 1u);
+    }
+    show("LBAngelName", m_angelNames[m_shownPlayer->gender == 1 ? 1 : 0], level);
+}
+
 void CPlayerInformationDlg::CreateAngel() {
     SetTip(Find("LBAngelName"),
            "    完成天使认证后获得至高无上的天使称号，每完成一级天使认证后还将获得精美天使礼包 ");
@@ -461,6 +483,7 @@ void CPlayerInformationDlg::CreateAngel() {
     const uint8_t level = m_shownPlayer->angelLevel;
     Enable("Angel", g_pAngelBadgeMgr != nullptr && g_pAngelBadgeMgr->ReachesNextLevel() &&
                         InHall() && IsLocalPlayerShown() && level != 10);
+    ShowAngelPictures();
     SetTip(Find("pro_angel"),
            "    "
            "即天使点数，在天舞模式中获胜将获得TP值，失败将减少TP值。累计TP值可获得天使认证的资格 ");
