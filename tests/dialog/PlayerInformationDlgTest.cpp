@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "2DControl/CtlButton.h"
+#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlScrollBar.h"
+#include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTip.h"
 #include "InstanceMgr.h"
 #include "NoticeFixture.h"
@@ -17,6 +21,7 @@
 #include "TestPaths.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "gamedata/AngelBadgeMgr.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -24,6 +29,7 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
+#include "platform/Clock.h"
 #include "system/UIPicMgr.h"
 
 namespace {
@@ -430,6 +436,12 @@ TEST_F(PlayerInformationDlgTest, ConstellationsAndPuzzlesHaveTheirCounts) {
         EXPECT_EQ(star->GetTipWindow()->GetText(), Gbk("点亮这颗星星需要27个星座精灵！"));
     }
     EXPECT_EQ(Control("Star08"), nullptr);
+    for (const char* count : {"starelfNum", "elfNum"}) {
+        EXPECT_EQ(Text(count), "0") << count;
+        EXPECT_TRUE(Control(count)->IsShownFlag()) << count;
+    }
+    EXPECT_TRUE(Control("StarTask")->IsShownFlag());
+    EXPECT_TRUE(Control("ZoTaskClose")->IsShownFlag());
     EXPECT_NE(Control("PinTu7_11"), nullptr);
     EXPECT_EQ(Control("PinTu6_6"), nullptr);
 }
@@ -439,6 +451,54 @@ TEST_F(PlayerInformationDlgTest, TheAngelButtonStaysOffForAnotherPlayerAndOutsid
     EXPECT_TRUE(Control("Angel")->IsDisabled());
     Open("Me");  // no state manager: not the hall
     EXPECT_TRUE(Control("Angel")->IsDisabled());
+}
+
+TEST_F(PlayerInformationDlgTest, TheAngelPicturesFollowTheViewedLevelAndGender) {
+    PrepareSet("AngelBadge");
+    m_pics.LoadPics("AngelBadge\\");
+    CAngelBadgeMgr badges;
+    g_pAngelBadgeMgr = &badges;
+    ASSERT_TRUE(badges.LoadBadgePictures());
+    // The first frame a control shows, or an empty one.
+    const auto shown = [this](const char* name) {
+        const auto* const                 control = dynamic_cast<Ctl2D::CCtlStatic*>(Control(name));
+        const Ctl2D::CEftAnimation* const picture =
+            control != nullptr ? control->GetBackground() : nullptr;
+        return picture != nullptr && !picture->GetFrames().empty() ? picture->GetFrames()[0]
+                                                                   : TexFrame{};
+    };
+    const uint32_t women = m_pics.GetAnim("PlayerInformationDlg\\AngelName.an").texture;
+    const uint32_t men   = m_pics.GetAnim("PlayerInformationDlg\\AngelName_man.an").texture;
+    ASSERT_NE(women, men);
+    struct Case {
+        uint8_t  gender, level;
+        uint32_t name;  // 0: no title set
+        bool     badge;
+    };
+    // The title lists hold frames 0 to 10: a level past them shows no title and no badge.
+    const Case CASES[] = {{0, 0, women, false},
+                          {1, 0, men, false},
+                          {1, 3, men, true},
+                          {0, 10, women, true},
+                          {1, 11, 0, false}};
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(testing::Message() << int(c.gender) << " " << int(c.level));
+        m_dlg.reset();
+        m_dlg                           = std::make_unique<CPlayerInformationDlg>("Xiao", 0);
+        m_dlg->ShownPlayer().gender     = c.gender;
+        m_dlg->ShownPlayer().angelLevel = c.level;
+        m_dlg->Run();
+        EXPECT_EQ(shown("LBAngelName").texture, c.name);
+        const TexFrame badge = shown("LBAngelBadge");
+        if (c.badge) {
+            const TexFrame& want = badges.GetSmallFrames()[c.level - 1u];  // badge L is frame L - 1
+            EXPECT_EQ(badge.texture, want.texture);
+            EXPECT_EQ(badge.left, want.left);
+        } else {
+            EXPECT_NE(badge.texture, badges.GetSmallFrames()[0].texture);
+        }
+    }
+    g_pAngelBadgeMgr = nullptr;
 }
 
 TEST_F(PlayerInformationDlgTest, TheBookOpensAtItsFirstPageAndWaitsForItsReply) {
@@ -467,6 +527,193 @@ TEST_F(PlayerInformationDlgTest, AfterThePanelGoesTheOwnersPicturesStay) {
     m_dlg.reset();
     EXPECT_EQ(m_pics.GetAnim("logindlg\\box.an").texture, before);
     EXPECT_NE(m_pics.GetAnim(CPlayerInformationDlg::DEFAULT_BACKGROUND).texture, 0u);
+}
+
+TEST_F(PlayerInformationDlgTest, EachStarBackgroundHasItsTwoFadesInItsOwnSlot) {
+    Open("Xiao");
+    struct Case {
+        int32_t constellation, star;
+        bool    made;  // the constellation has the star
+    };
+    const Case CASES[] = {{0, 0, true},  {0, 7, true},  {1, 9, true},  {7, 8, true},
+                          {11, 8, true}, {0, 8, false}, {7, 9, false}, {11, 9, false}};
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(testing::Message() << c.constellation << ", " << c.star);
+        const std::string back =
+            "StarBG" + std::to_string(c.constellation) + std::to_string(c.star);
+        for (int which = 0; which < 2; ++which) {
+            Ctl2D::CEftAlphaBlend* const effect =
+                m_dlg->GetStarEffect(c.constellation, c.star, which);
+            const Ctl2D::EftAlphaBlendParams& p =
+                m_dlg->GetStarEffectParams(c.constellation, c.star, which);
+            if (!c.made) {
+                EXPECT_EQ(effect, nullptr);
+                EXPECT_EQ(p.target, nullptr);  // the record as constructed
+                EXPECT_EQ(p.repeatTimes, 1);
+                EXPECT_FALSE(p.backward);
+                continue;
+            }
+            ASSERT_NE(effect, nullptr);
+            EXPECT_EQ(effect->GetTarget(), dynamic_cast<Ctl2D::CCtlSprite*>(Control(back.c_str())));
+            EXPECT_EQ(p.target, effect->GetTarget());
+            EXPECT_EQ(p.elapse, 50u);
+            EXPECT_EQ(p.startAlpha, which == 0 ? 1.0f : 0.0f);
+            EXPECT_EQ(p.endAlpha, which == 0 ? 0.0f : 0.5f);
+            EXPECT_EQ(p.period, which == 0 ? 2000u : 1000u);
+            EXPECT_TRUE(p.backward);
+            EXPECT_EQ(p.repeatTimes, -1);
+            EXPECT_FALSE(effect->IsRunning());  // nothing runs until a star is hovered
+        }
+    }
+}
+
+TEST_F(PlayerInformationDlgTest, AHoveredStarsBackgroundGlowsUntilThePointerLeaves) {
+    Open("Xiao");
+    auto* const star = dynamic_cast<Ctl2D::CCtlButton*>(Control("Star37"));
+    ASSERT_NE(star, nullptr);
+    Ctl2D::CEftAlphaBlend* const fade = m_dlg->GetStarEffect(3, 7, 0);
+    Ctl2D::CEftAlphaBlend* const glow = m_dlg->GetStarEffect(3, 7, 1);
+    ASSERT_NE(glow, nullptr);
+    star->m_onHover.Invoke(star, 0);
+    EXPECT_TRUE(Control("StarBG37")->IsShownFlag());
+    EXPECT_TRUE(glow->IsRunning());
+    EXPECT_FALSE(fade->IsRunning());
+    EXPECT_FALSE(Control("StarBG36")->IsShownFlag());
+    star->m_onHover.Invoke(star, 1);
+    EXPECT_FALSE(Control("StarBG37")->IsShownFlag());
+    EXPECT_FALSE(glow->IsRunning());
+}
+
+TEST_F(PlayerInformationDlgTest, ThePromoterButtonsFollowTheLocalPlayersRole) {
+    const char* const BUTTONS[] = {"Spreader", "Accepter", "SpreaderApply", "AccepterApply",
+                                   "PointChange"};
+    struct Case {
+        const char* viewed;
+        uint8_t     promoter, student, mayStudy;
+        bool        shown[5];  // in the order of BUTTONS
+    };
+    const Case CASES[] = {
+        {"Me", 1, 0, 0, {false, true, false, false, true}},
+        {"Me", 0, 1, 0, {true, false, false, false, false}},
+        {"Me", 0, 0, 1, {false, false, true, true, false}},
+        {"Me", 0, 0, 0, {false, false, true, false, false}},
+        {"Xiao", 1, 0, 0, {false, false, false, false, false}},  // not his own ties
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(testing::Message()
+                     << c.viewed << " " << int(c.promoter) << int(c.student) << int(c.mayStudy));
+        CPlayerInfo& local = *m_players.GetLocalPlayer();
+        local.state1       = c.promoter;
+        local.state2       = c.student;
+        local.state3       = c.mayStudy;
+        Open(c.viewed);
+        for (size_t i = 0; i < std::size(BUTTONS); ++i) {
+            EXPECT_EQ(Control(BUTTONS[i])->IsShownFlag(), c.shown[i]) << BUTTONS[i];
+            EXPECT_EQ(Control(BUTTONS[i])->IsDisabled(), !c.shown[i]) << BUTTONS[i];
+        }
+    }
+}
+
+TEST_F(PlayerInformationDlgTest, ThePartnerPetsStateIsAskedEveryFiveMinutesWithTheHallsStamp) {
+    Open("Me");
+    CPlayerInfo& local = *m_players.GetLocalPlayer();
+    m_sent.clear();
+    Frame(CPlayerInformationDlg::PARTNER_STATE_PERIOD_MS);
+    m_dlg->Run();
+    EXPECT_EQ(LastSent(MSG_PET_STATE_REQUEST), nullptr) << "no partner pet: nothing to ask";
+
+    auto pet   = std::make_unique<CAvatarInfo>();
+    pet->petId = 7;
+    local.SetPet(0, std::move(pet));
+    local.SetCurrentPet(0);
+    ASSERT_NE(local.GetCurrentPet(), nullptr);
+    m_dlg->Run();
+    ASSERT_NE(LastSent(MSG_PET_STATE_REQUEST), nullptr);
+    EXPECT_EQ(m_players.m_lastPetStatusRequestMs, ClockNowMs());
+    m_sent.clear();
+    Frame(CPlayerInformationDlg::PARTNER_STATE_PERIOD_MS - 50);
+    m_dlg->Run();
+    EXPECT_EQ(LastSent(MSG_PET_STATE_REQUEST), nullptr) << "asked only five minutes on";
+    Frame(100);
+    m_dlg->Run();
+    EXPECT_NE(LastSent(MSG_PET_STATE_REQUEST), nullptr);
+}
+
+namespace {
+
+CMsg EmblemList(uint16_t count, const std::vector<std::array<uint8_t, 2>>& entries) {
+    CMsg msg(MSG_EMBLEM_LIST);
+    msg.WriteData(&count, 2);
+    for (const auto& [id, held] : entries) {
+        const uint16_t many = held;
+        MsgWriteByte(msg, id);
+        MsgWriteByte(msg, 0);
+        msg.WriteData(&many, 2);
+    }
+    msg.Clear();
+    return msg;
+}
+
+}  // namespace
+
+TEST_F(PlayerInformationDlgTest, TheEmblemListFillsItsWindowAndScrollsByWholeWindows) {
+    Open("Xiao");
+    std::vector<std::array<uint8_t, 2>> twelve;
+    for (uint8_t i = 1; i <= 12; ++i) {
+        twelve.push_back({i, i});
+    }
+    CMsg list = EmblemList(12, twelve);
+    m_dlg->OnMsg(&list);
+    EXPECT_EQ(Text("nownum"), "12");
+    EXPECT_EQ(Text("allnum"), "78");
+    EXPECT_EQ(Text("emblemnum1"), "X 1");
+    EXPECT_EQ(Text("emblemnum10"), "X10");
+    auto* const bar = dynamic_cast<Ctl2D::CCtlScrollBar*>(Control("emblem_scroll"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetMaximum(), 2);
+    EXPECT_EQ(bar->GetPageSize(), CPlayerInformationDlg::EMBLEM_SLOTS);
+
+    // Position p shows p + 1 on; a window with fewer than ten left does not move.
+    struct Scroll {
+        int32_t     position;
+        const char* first;
+        const char* last;
+    };
+    const Scroll SCROLLS[] = {
+        {2, "X 3", "X12"}, {3, "X 3", "X12"}, {0, "X 1", "X10"}, {-1, "X 1", "X10"}};
+    for (const Scroll& scroll : SCROLLS) {
+        SCOPED_TRACE(scroll.position);
+        bar->m_onPosition.Invoke(bar, scroll.position);
+        EXPECT_EQ(Text("emblemnum1"), scroll.first);
+        EXPECT_EQ(Text("emblemnum10"), scroll.last);
+    }
+
+    // Fewer than a window: the ones there are, the other slots empty.
+    CMsg three = EmblemList(3, {{4, 1}, {5, 2}, {6, 3}});
+    m_dlg->OnMsg(&three);
+    EXPECT_EQ(Text("emblemnum3"), "X 3");
+    EXPECT_EQ(Text("emblemnum4"), "");
+    EXPECT_TRUE(Control("Avtfamilly3")->IsShownFlag());
+    EXPECT_FALSE(Control("Avtfamilly4")->IsShownFlag());
+    EXPECT_EQ(bar->GetMaximum(), 0);
+}
+
+TEST_F(PlayerInformationDlgTest, AnEmblemListThatDoesNotFitItsBodyChangesNothing) {
+    Open("Xiao");
+    CMsg good = EmblemList(2, {{1, 5}, {2, 6}});
+    m_dlg->OnMsg(&good);
+    CMsg header(MSG_EMBLEM_LIST);
+    MsgWriteByte(header, 1);  // half a count
+    header.Clear();
+    CMsg longer = EmblemList(3, {{1, 1}, {2, 2}});  // promises three, carries two
+    CMsg huge   = EmblemList(60000, {{1, 1}});
+    CMsg cut    = EmblemList(1, {});
+    for (CMsg* bad : {&header, &longer, &huge, &cut}) {
+        m_dlg->OnMsg(bad);
+        ASSERT_EQ(m_dlg->GetEmblems().size(), 2u);
+        EXPECT_EQ(m_dlg->GetEmblems()[1].count, 6);
+        EXPECT_EQ(Text("nownum"), "2");
+    }
 }
 
 // The panel against the test server's script over the real connection: the script checks its
@@ -513,6 +760,8 @@ public:
                 break;
             case 1:
                 if (m_lastReceived == MSG_FRIEND_ADDED) {
+                    EXPECT_EQ(Text("allnum"), "5") << "the emblem list came before";
+                    EXPECT_EQ(Text("emblemnum2"), "X 1");
                     Click("Accepter");
                     ++m_step;
                 }

@@ -1,6 +1,6 @@
 // Any body under every id the player information panel reads, handed to a panel that has not
 // built its layout (its readers must stay safe without their controls), and under an id it
-// does not route, which only its monster book sees.
+// does not route, which only its monster book sees; a frame of the panel follows each message.
 #include <cstddef>
 #include <cstdint>
 
@@ -37,5 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     msg.WriteData(data + 1, std::min<size_t>(size - 1, MSG_MAX_BODY));
     msg.Clear();
     panel.OnMsg(&msg);
+    panel.Update();
     return 0;
 }

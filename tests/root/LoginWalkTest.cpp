@@ -26,6 +26,7 @@
 #include "SysRoot.h"
 #include "WalkSupport.h"
 #include "GameConfig.h"
+#include "LayoutCheck.h"
 #include "dialog/lobby/NewPlayerDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
@@ -187,6 +188,16 @@ void LoginWalk::Walk(HallGoal goal) {
                 if (panel != nullptr && panel->IsOpened() && panel->GetBackgroundId() == 12 &&
                     settled > 2) {
                     EXPECT_EQ(panel->GetNickname(), PanelPlayer());
+                    // The panel at rest: its pages as Create and the replies left them.
+                    const Ctl2D::CCtlStatic& dialogs = *g_pMrvUIMgr->GetLayerRoot(UI_LAYER_DIALOG);
+                    for (const std::vector<std::string>& found :
+                         {LayoutCheck::FindOverlaps(dialogs, "the player panel"),
+                          LayoutCheck::FindTextsThatDoNotFit(dialogs, "the player panel",
+                                                             LayoutCheck::Shown::Only)}) {
+                        for (const std::string& problem : found) {
+                            ADD_FAILURE() << problem;
+                        }
+                    }
                     ClickControl("close");
                     step = Step::PanelClosing;
                 }

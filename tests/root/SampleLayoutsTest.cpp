@@ -3,7 +3,7 @@
 // layout names is found as a screen finds it (the picture set, then the texture the set names
 // in the UI pack), each text fits its control, and the layouts that no code arranges are
 // checked for overlaps as they load. The screens that code arranges are checked at rest by the
-// screens walk (ScreensWalkTest.cpp).
+// walks that stop on them (ScreensWalkTest.cpp and the others the rows name).
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -46,6 +46,7 @@ enum class Rest {
     ScreensWalk,  // the screens walk stops on it
     PlayWalk,     // the play walk looks at it on the result screen
     TutorialWalk, // the tutorial walk looks at it on each of its pages
+    HallWalk,     // the hall walk looks at it once a player's panel has opened
     NotYet,       // code arranges it and no walk stops on it yet
 };
 
@@ -75,7 +76,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"NewPlayerDlg\\NewPlayerDlg.xml", Rest::AsLoaded},
     {"OptionDlg\\OptionDlg.xml", Rest::NotYet},  // one page and one key window at a time
     {"Room\\MrvRoom.xml", Rest::ScreensWalk},
-    {"PlayerInformationDlg\\", Rest::NotYet},  // code hides most of its pages
+    {"PlayerInformationDlg\\", Rest::HallWalk},  // its first page, the others hidden
     {"RoomDlg\\MusicPop.xml", Rest::NotYet},  // the add and delete entries swap
     {"RoomDlg\\MusicSelDlg.xml", Rest::ScreensWalk},
     {"RoomDlg\\RoomNameEditDlg.xml", Rest::NotYet},  // the mode list drops over the buttons

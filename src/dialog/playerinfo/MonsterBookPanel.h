@@ -83,6 +83,9 @@ public:
         }
     }
 
+    // Each frame of its dialog; the stand-in has nothing to step.
+    virtual void Update() {}
+
     virtual void HideOwner() {
         if (m_owner != nullptr) {
             m_owner->OnBookHidesOwner();

@@ -1,17 +1,21 @@
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
+#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
+#include "StateMgr.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
+#include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 
@@ -131,7 +135,61 @@ void CPlayerInformationDlg::SetInfoWindowEnabled(bool on) {
     Enable("WinPlayerInfo", on);
 }
 
-void CPlayerInformationDlg::Update() {}
+namespace {
+
+// The hall and the room-list lobby keep the promoter page current.
+constexpr int32_t PROMOTER_STATES[] = {16, 6};
+
+uint32_t PanelNow() {
+    return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetLocalTime() != nullptr
+               ? g_pInstanceMgr->GetLocalTime()->GetTime()
+               : ClockNowMs();
+}
+
+}  // namespace
+
+void CPlayerInformationDlg::Update() {
+    CPlayerInfo* const local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    // The partner pet's state shares the hall's stamp, so the two never both ask.
+    if (local != nullptr && local->GetCurrentPet() != nullptr) {
+        const uint32_t now = PanelNow();
+        if (now - g_pPlayerInfoMgr->m_lastPetStatusRequestMs > PARTNER_STATE_PERIOD_MS) {
+            Send(CMsg(MSG_PET_STATE_REQUEST), 1);
+            g_pPlayerInfoMgr->m_lastPetStatusRequestMs = now;
+        }
+    }
+    // The promoter page follows the local player's role as the server changes it.
+    const int32_t state = g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0;
+    if (IsOpened() && local != nullptr && IsLocalPlayerShown() &&
+        std::find(std::begin(PROMOTER_STATES), std::end(PROMOTER_STATES), state) !=
+            std::end(PROMOTER_STATES)) {
+        RefreshPromoterButtons();
+        RefreshPromoterLabels();
+    }
+    if (m_tamingPanel != nullptr) {
+        m_tamingPanel->Update();
+    }
+}
+
+Ctl2D::CEftAlphaBlend* CPlayerInformationDlg::GetStarEffect(int32_t constellation, int32_t star,
+                                                            int which) const {
+    if (constellation < 0 || constellation >= CONSTELLATIONS || star < 0 || star >= STAR_SLOTS ||
+        which < 0 || which > 1) {
+        return nullptr;
+    }
+    return m_starFades[static_cast<size_t>(which)]
+                      [static_cast<size_t>(constellation * STAR_SLOTS + star)];
+}
+
+const Ctl2D::EftAlphaBlendParams& CPlayerInformationDlg::GetStarEffectParams(int32_t constellation,
+                                                                             int32_t star,
+                                                                             int     which) const {
+    const size_t slot =
+        static_cast<size_t>(std::clamp(constellation, 0, CONSTELLATIONS - 1) * STAR_SLOTS +
+                            std::clamp(star, 0, STAR_SLOTS - 1));
+    return m_starFadeParams[which == 0 ? 0 : 1][slot];
+}
 
 // --- controls ---------------------------------------------------------------------------------
 

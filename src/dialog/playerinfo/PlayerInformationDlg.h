@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlEffect.h"
 #include "dialog/DialogBase.h"
 #include "dialog/playerinfo/MonsterBookPanel.h"
 #include "net/Msg.h"
@@ -23,7 +24,8 @@ class CPlayerInfo;
 class CAvatarInfo;
 namespace Ctl2D {
 class CCtlEventSink;
-}
+class CEftAlphaBlend;
+}  // namespace Ctl2D
 
 class CPlayerInformationDlg : public CDialogBase, public IMonsterBookOwner {
 public:
@@ -39,6 +41,21 @@ public:
     static constexpr int32_t STAR_COUNTS[CONSTELLATIONS] = {8, 10, 10, 8, 10, 10,
                                                             8, 9,  10, 9, 10, 9};
     static constexpr int32_t NOBLES_SCORE_TO_CHANGE      = 750;
+
+    static constexpr size_t   STAR_SLOT_COUNT         = CONSTELLATIONS * STAR_SLOTS;
+    static constexpr uint32_t PARTNER_STATE_PERIOD_MS = 300000;
+    static constexpr int32_t  EMBLEM_SLOTS            = 10;
+    static constexpr int32_t  HONOUR_ROWS             = 3;
+    static constexpr int32_t  HONOUR_COLUMNS          = 6;
+    static constexpr int32_t  EQUIP_SLOTS             = 7;
+    static constexpr size_t   EMBLEM_LIMIT            = 1000;  // more is a broken reply
+
+    // One family emblem of the list (7598): its id, its kind byte and how many are held.
+    struct Emblem {
+        uint8_t  id;
+        uint8_t  kind;
+        uint16_t count;
+    };
 
     // The gender is the known record's, or 1 for a player the owner does not know.
     CPlayerInformationDlg(const std::string& nickname, int32_t gender);
@@ -77,6 +94,12 @@ public:
     CPlayerInfo&       CouplePlayer() { return *m_couplePlayer; }
     CMonsterBookPanel* GetTamingPanel() const { return m_tamingPanel.get(); }
     int32_t            GetLearningPoints() const { return m_learningPoints; }
+
+    const std::vector<Emblem>& GetEmblems() const { return m_emblems; }
+    // A star background's two fades (0: the fade out, 1: the glow); null where it has none.
+    Ctl2D::CEftAlphaBlend* GetStarEffect(int32_t constellation, int32_t star, int which) const;
+    const Ctl2D::EftAlphaBlendParams& GetStarEffectParams(int32_t constellation, int32_t star,
+                                                          int which) const;
     // The name of the handler the last message ran, or "" when none matched.
     const char* GetLastHandler() const { return m_lastHandler; }
     // Every control name Create looked up, and the ones the layout lacked.
@@ -118,6 +141,7 @@ private:
     void                  CreateMedals();
     void                  CreatePuzzles();
     void                  CreateAngel();
+    void                  ShowAngelPictures();
     void                  CreateConstellation();
     void                  CreateNobles();
     void                  CreateHonourPage();
@@ -160,6 +184,11 @@ private:
         OnMeViewClick, OnCoupleViewClick;
     void RefreshPointLabels();
     void HidePromoterWindows();
+    void RefreshPromoterButtons();
+    void RefreshPromoterLabels();
+    void OnStarHover(Ctl2D::CCtlEventSink* sender, int32_t leaving);
+    void OnEmblemScroll(Ctl2D::CCtlEventSink* sender, int32_t position);
+    void ShowEmblems(size_t first);
 
     // --- replies ---
     void OnAddFriendAck(CMsg& msg);
@@ -249,6 +278,12 @@ private:
     std::string m_bulletin;
     uint8_t     m_discount          = 0;
     int32_t     m_discountThreshold = 0;
+
+    std::vector<Emblem> m_emblems;
+
+    // Slot 10 * constellation + star; the effects belong to their star backgrounds.
+    std::array<std::array<Ctl2D::EftAlphaBlendParams, STAR_SLOT_COUNT>, 2> m_starFadeParams{};
+    std::array<std::array<Ctl2D::CEftAlphaBlend*, STAR_SLOT_COUNT>, 2>     m_starFades{};
 
     CMsg    m_held;  // the request a question waits to send
     int     m_heldFlag           = 1;

@@ -9,6 +9,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlScrollBar.h"
+#include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTab.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
@@ -247,6 +248,8 @@ void CPlayerInformationDlg::CreatePromoter() {
           "S_AccepterPoint", "MS_OnlineTime", "S_MySpreaderBG", "S_AccepterDetailBG"}) {
         Find(name);
     }
+    RefreshPromoterButtons();
+    RefreshPromoterLabels();
     HidePromoterWindows();
 }
 
@@ -386,7 +389,11 @@ void CPlayerInformationDlg::CreateMedals() {
             SetTip(button, MEDAL_NAMES[i - 1]);
         }
     }
-    Find("emblem_scroll");
+    if (auto* const bar = dynamic_cast<Ctl2D::CCtlScrollBar*>(Find("emblem_scroll"))) {
+        bar->SetPageSize(EMBLEM_SLOTS);
+        bar->SetLineStep(5);
+        bar->m_onPosition.Add(NewDelegate(this, &CPlayerInformationDlg::OnEmblemScroll));
+    }
     for (int32_t i = 1; i <= 10; ++i) {
         Findf("Avtfamilly%d", i);
         Findf("emblemnum%d", i);
@@ -443,6 +450,27 @@ void CPlayerInformationDlg::CreatePuzzles() {
     }
 }
 
+// The badge of the viewed player's angel level and the title picture for his gender; a level
+// past the end of either list shows nothing rather than another frame.
+void CPlayerInformationDlg::ShowAngelPictures() {
+    const auto show = [this](const char* name, const std::vector<TexFrame>& frames, size_t index) {
+        auto* const control = dynamic_cast<Ctl2D::CCtlStatic*>(Find(name));
+        if (control == nullptr || index >= frames.size()) {
+            return;
+        }
+        const TexFrame& frame = frames[index];
+        const DevRect   rect{frame.left, frame.top, frame.right, frame.bottom};
+        control->SetPicture(frame.texture, &rect, frame.flag != 0);
+    };
+    const uint8_t level = m_shownPlayer->angelLevel;
+    if (g_pAngelBadgeMgr != nullptr && level >= 1 && level <= 10 &&
+        g_pAngelBadgeMgr->GetSmallFrames().size() == CAngelBadgeMgr::BADGE_COUNT &&
+        g_pAngelBadgeMgr->GetBigFrames().size() == CAngelBadgeMgr::BADGE_COUNT) {
+        show("LBAngelBadge", g_pAngelBadgeMgr->GetSmallFrames(), level - 1u);
+    }
+    show("LBAngelName", m_angelNames[m_shownPlayer->gender == 1 ? 1 : 0], level);
+}
+
 void CPlayerInformationDlg::CreateAngel() {
     SetTip(Find("LBAngelName"),
            "    完成天使认证后获得至高无上的天使称号，每完成一级天使认证后还将获得精美天使礼包 ");
@@ -455,6 +483,7 @@ void CPlayerInformationDlg::CreateAngel() {
     const uint8_t level = m_shownPlayer->angelLevel;
     Enable("Angel", g_pAngelBadgeMgr != nullptr && g_pAngelBadgeMgr->ReachesNextLevel() &&
                         InHall() && IsLocalPlayerShown() && level != 10);
+    ShowAngelPictures();
     SetTip(Find("pro_angel"),
            "    "
            "即天使点数，在天舞模式中获胜将获得TP值，失败将减少TP值。累计TP值可获得天使认证的资格 ");
@@ -498,6 +527,7 @@ void CPlayerInformationDlg::CreateConstellation() {
     Enable("ZoTaskAccept", false);
     Enable("ZoTaskOK", false);
     Bind("ZoTaskClose", &CPlayerInformationDlg::OnConstellationClose);
+    Show("ZoTaskClose", true);
     Find("ZoStar");
     Show("ZoStar", false);
     for (const char* name : {"StarCall", "StarHide"}) {
@@ -505,8 +535,13 @@ void CPlayerInformationDlg::CreateConstellation() {
         Show(name, false);
     }
     Bind("StarTask", &CPlayerInformationDlg::OnTrialClick);
+    Show("StarTask", true);
     Bind("ZoZodiacClose", &CPlayerInformationDlg::OnConstellationClose);
+    Enable("ZoZodiacClose", true);
+    // The elf counts read 0 until the constellation reply says otherwise.
     Find("starelfNum");
+    SetText("starelfNum", "0");
+    Show("starelfNum", true);
     Bind("ZoWenhao", &CPlayerInformationDlg::OnElfHelpClick);
     for (const char* name : {"ZoCallAngelD", "ZoCallAngelX"}) {
         SetTip(Bind(name, &CPlayerInformationDlg::OnSummonClick),
@@ -518,6 +553,8 @@ void CPlayerInformationDlg::CreateConstellation() {
         Show(name, false);
     }
     Find("elfNum");
+    SetText("elfNum", "0");
+    Show("elfNum", true);
     for (int32_t c = 0; c < CONSTELLATIONS; ++c) {
         const std::string n = std::to_string(c);
         for (const std::string& name : {"ZoTabCheck" + n, "ZoTabGrayCheck" + n}) {
@@ -548,8 +585,21 @@ void CPlayerInformationDlg::CreateConstellation() {
             if (Ctl2D::CCtlEventSink* const button = C(star)) {
                 button->Enable(false);
                 button->m_onCommand.Add(NewDelegate(this, &CPlayerInformationDlg::OnStarClick));
+                if (auto* const hover = dynamic_cast<Ctl2D::CCtlButton*>(button)) {
+                    hover->m_onHover.Add(NewDelegate(this, &CPlayerInformationDlg::OnStarHover));
+                }
                 const std::string tip = "点亮这颗星星需要" + std::to_string(elves) + "个星座精灵！";
                 SetTip(button, tip.c_str());
+            }
+            // The background's two fades: out from full, and a glow up to half.
+            if (auto* const sprite = dynamic_cast<Ctl2D::CCtlSprite*>(C(back))) {
+                const size_t slot         = static_cast<size_t>(c * STAR_SLOTS + s);
+                m_starFadeParams[0][slot] = {sprite, 50, 1.0f, 0.0f, 0, 2000, true, -1};
+                m_starFadeParams[1][slot] = {sprite, 50, 0.0f, 0.5f, 0, 1000, true, -1};
+                for (size_t which = 0; which < 2; ++which) {
+                    m_starFades[which][slot] =
+                        Ctl2D::Attach<Ctl2D::CEftAlphaBlend>(m_starFadeParams[which][slot]);
+                }
             }
         }
     }
@@ -630,5 +680,20 @@ void CPlayerInformationDlg::CreateHonourPage() {
          {"Btn_HonourClose", "playerHonour", "HonourName", "HonourDesc", "Pro_HonourPlan",
           "Btn_HonourEquip", "Btn_HonourUnlade", "Scr_HonourList"}) {
         Find(name);
+    }
+    // The honour grid and the equip row stay off until a honour list fills them.
+    for (int32_t row = 0; row < HONOUR_ROWS; ++row) {
+        for (int32_t column = 0; column < HONOUR_COLUMNS; ++column) {
+            Findf("Avt_HonourItem_%d_%d", row, column);
+            if (Ctl2D::CCtlEventSink* const button = Findf("Btn_HonourItem_%d_%d", row, column)) {
+                button->Enable(false);
+            }
+        }
+    }
+    for (int32_t i = 0; i < EQUIP_SLOTS; ++i) {
+        Findf("Avt_Equip7Item_%d", i);
+        if (Ctl2D::CCtlEventSink* const button = Findf("Btn_Equip7Item_%d", i)) {
+            button->Enable(false);
+        }
     }
 }

@@ -8,6 +8,7 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
+#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
@@ -20,6 +21,7 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -131,6 +133,40 @@ void CPlayerInformationDlg::HidePromoterWindows() {
     for (const char* name : {"SpreaderApplyWindow", "AccepterApplyWindow", "SpreaderWindow",
                              "AccepterWindow", "PointChangeWindow"}) {
         Show(name, false);
+    }
+}
+
+namespace {
+
+constexpr const char* PROMOTER_BUTTONS[] = {"Spreader", "Accepter", "SpreaderApply",
+                                            "AccepterApply", "PointChange"};
+
+}  // namespace
+
+// A promoter lists his students and trades his learning points, a student looks up his
+// promoter, anyone else may apply to be one or, while he still may, a student.
+void CPlayerInformationDlg::RefreshPromoterButtons() {
+    const CPlayerInfo* const local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const bool promoter = local != nullptr && local->state1 != 0;
+    const bool student  = local != nullptr && local->state2 != 0;
+    const bool mayStudy = local != nullptr && local->state3 != 0;
+    const bool ON[]     = {student, promoter, local != nullptr && !promoter && !student,
+                           !promoter && !student && mayStudy, promoter};
+    for (size_t i = 0; i < std::size(PROMOTER_BUTTONS); ++i) {
+        Show(PROMOTER_BUTTONS[i], ON[i]);
+        Enable(PROMOTER_BUTTONS[i], ON[i]);
+    }
+}
+
+// The buttons act on the local player's own promoter ties: another player's page has none.
+void CPlayerInformationDlg::RefreshPromoterLabels() {
+    if (IsLocalPlayerShown()) {
+        return;
+    }
+    for (const char* name : PROMOTER_BUTTONS) {
+        Show(name, false);
+        Enable(name, false);
     }
 }
 
@@ -344,6 +380,37 @@ void CPlayerInformationDlg::OnEffortUnequipClick(int32_t, Ctl2D::CCtlEventSink*,
     Send(CMsg(MSG_ACHIEVEMENT_UNEQUIP), 1);
 }
 
+void CPlayerInformationDlg::ShowEmblems(size_t first) {
+    for (int32_t i = 0; i < EMBLEM_SLOTS; ++i) {
+        const size_t      index = first + static_cast<size_t>(i);
+        const bool        has   = index < m_emblems.size();
+        const std::string n     = std::to_string(i + 1);
+        if (auto* const slot = dynamic_cast<Ctl2D::CCtlStatic*>(C("Avtfamilly" + n))) {
+            TexFrame frame{};
+            if (has && g_pUIPicMgr != nullptr) {
+                char picture[32];
+                std::snprintf(picture, sizeof picture, "Emblem\\big%d.an", m_emblems[index].id);
+                frame = g_pUIPicMgr->GetAnim(picture);
+            }
+            const DevRect rect{frame.left, frame.top, frame.right, frame.bottom};
+            slot->SetPicture(frame.texture, &rect, frame.flag != 0);
+            slot->Show(has);
+        }
+        char count[16];
+        std::snprintf(count, sizeof count, "X%2d", has ? m_emblems[index].count : 0);
+        SetText("emblemnum" + n, has ? count : "");
+    }
+}
+
+void CPlayerInformationDlg::OnEmblemScroll(Ctl2D::CCtlEventSink*, int32_t position) {
+    // Only a whole window of ten moves; the list's first window shows however many there are.
+    if (position < 0 ||
+        static_cast<size_t>(position) + static_cast<size_t>(EMBLEM_SLOTS) > m_emblems.size()) {
+        return;
+    }
+    ShowEmblems(static_cast<size_t>(position));
+}
+
 void CPlayerInformationDlg::OnFamilyEmblemTab(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
     Show("emblem", true);
 }
@@ -488,6 +555,30 @@ void CPlayerInformationDlg::OnConstellationTabClick(int32_t, Ctl2D::CCtlEventSin
         Enable("playerTab", false);
         Enable("WinPlayerInfo", false);
         return;
+    }
+}
+
+// A hovered star's background glows; leaving it puts the background away again.
+void CPlayerInformationDlg::OnStarHover(Ctl2D::CCtlEventSink* sender, int32_t leaving) {
+    for (int32_t c = 0; c < CONSTELLATIONS; ++c) {
+        for (int32_t s = 0; s < STAR_COUNTS[c]; ++s) {
+            const std::string n = std::to_string(c) + std::to_string(s);
+            if (sender == nullptr || sender != C("Star" + n)) {
+                continue;
+            }
+            Ctl2D::CEftAlphaBlend* const fade = GetStarEffect(c, s, 0);
+            Ctl2D::CEftAlphaBlend* const glow = GetStarEffect(c, s, 1);
+            if (fade == nullptr || glow == nullptr) {
+                return;
+            }
+            fade->Stop();
+            glow->Stop();
+            if (leaving == 0) {
+                glow->Restart();
+            }
+            Show("StarBG" + n, leaving == 0);
+            return;
+        }
     }
 }
 

@@ -1,8 +1,8 @@
 -- The player information panel opened on "Xiao": its opening requests byte by byte (the
 -- background 2169, the bag's notice 5023, the achievements 54120, the angel love 57009 and the
--- partner's record 2037 once it shows), then the round trips the test clicks through: a friend
--- added, the student list, a puzzle merged after its question, a star lit (which asks for the
--- stars again) and the monster book.
+-- partner's record 2037 once it shows, answered with two family emblems), then the round trips
+-- the test clicks through: a friend added, the student list, a puzzle merged after its question,
+-- a star lit (which asks for the stars again) and the monster book.
 
 expect(MSG.PANEL_BACKGROUND_REQUEST, function(m) m:string("nickname", "Xiao") m:done() end)
 send(MSG.PANEL_BACKGROUND, {"int", 12})
@@ -12,6 +12,11 @@ expect(MSG.ACHIEVEMENT_REQUEST, function(m) m:string("nickname", "Xiao") m:done(
 expect(MSG.EVENT_REQUEST, function(m) m:string("nickname", "Xiao") m:done() end)
 send(MSG.EVENT_VALUE, {"int", 0, "int", 35, "int", 120, "string", ""})
 expect(MSG.PARTNER_RECORD_REQUEST, function(m) m:string("nickname", "Xiao") m:done() end)
+send(MSG.EMBLEM_LIST, function(w)
+  w:word(2)
+  w:byte(3):byte(0):word(4)
+  w:byte(7):byte(1):word(1)
+end)
 
 expect(MSG.FRIEND_ADD, function(m) m:string("nickname", "Xiao") m:done() end)
 send(MSG.FRIEND_ADDED, {"string", "Xiao", "int", 0})

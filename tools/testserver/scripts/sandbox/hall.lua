@@ -54,8 +54,9 @@ on(MSG.FRIEND_LIST_REQUEST, function(m)
 end)
 
 -- The player information panel on a listed player: 小白's panel has a background of its own
--- (12), the others the default one; the bag's notice, the achievements and the partner's record
--- are taken; the student list holds two students and the monster book answers empty.
+-- (12), the others the default one; the bag's notice and the achievements are taken, the
+-- partner's record is answered with three family emblems; the student list holds two students
+-- and the monster book answers empty.
 on(MSG.PANEL_BACKGROUND_REQUEST, function(m)
   local name = m:string("nickname")
   m:done()
@@ -66,7 +67,16 @@ on(MSG.BAG_BULLETIN_REQUEST, function(m)
   send(MSG.BAG_BULLETIN, {"byte", 90, "int", 1000, "string", gbk("本周购买满1000M九折")})
 end)
 on(MSG.ACHIEVEMENT_REQUEST, function(m) m:string("nickname") m:done() end)
-on(MSG.PARTNER_RECORD_REQUEST, function(m) m:string("nickname") m:done() end)
+on(MSG.PARTNER_RECORD_REQUEST, function(m)
+  m:string("nickname")
+  m:done()
+  send(MSG.EMBLEM_LIST, function(w)
+    w:word(3)
+    w:byte(1):byte(0):word(2)
+    w:byte(3):byte(0):word(1)
+    w:byte(5):byte(0):word(4)
+  end)
+end)
 on(MSG.STUDENT_NOTICE, function(m)
   m:done()
   send(MSG.STUDENT_LIST, function(w)
