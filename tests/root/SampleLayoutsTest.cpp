@@ -71,6 +71,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"LobbyselHelp\\LobbyselHelp.xml", Rest::ScreensWalk},
     {"LobbySel\\MrvLobbySel.xml", Rest::ScreensWalk},
     {"Login\\MrvLogin.xml", Rest::ScreensWalk},
+    {"MoveUpHelp\\MoveUpHelp.xml", Rest::NotYet},  // one mode's page at a time
     {"MrvGamePlay.xml", Rest::AsLoaded},
     {"NewPlayerDlg\\NewPlayerDlg.xml", Rest::AsLoaded},
     {"OptionDlg\\OptionDlg.xml", Rest::NotYet},  // one page and one key window at a time
