@@ -9,7 +9,10 @@
 #include <string>
 
 #include "GameConfig.h"
+#include "IState.h"
+#include "InstanceMgr.h"
 #include "LobbyDialogsFixture.h"
+#include "StateMgr.h"
 #include "TestSupport.h"
 #include "dialog/lobby/MoveUpHelpDlg.h"
 
@@ -159,6 +162,39 @@ TEST_F(MoveUpHelpDlgTest, TheBoxShowsAndKeepsItsModesFlagOnly) {
         EXPECT_EQ(m_config->GetHelpFlag(other), 1) << static_cast<int>(other);
     }
     EXPECT_EQ(m_config->GetFullScreen(), 0) << "the display bytes around the flags stay";
+}
+
+class CIdleState : public IState {
+public:
+    void Initialize() override {}
+    void Exit() override {}
+    void MainStep() override {}
+    void Render3D() override {}
+    void RenderOverUI() override {}
+};
+
+TEST_F(MoveUpHelpDlgTest, InTheHallTheBoxKeepsTheHallsFlagBesideTheRoomsPage) {
+    CInstanceMgr instance;
+    CStateMgr    states;
+    states.SetStateFactory(STATE_COMMUNITY_HALL, [] { return std::make_unique<CIdleState>(); });
+    // Without a connection only the login can be asked for; the redirect turns it to the hall.
+    states.m_redirectToHall = 1;
+    states.RequestState(STATE_LOGIN);
+    for (int i = 0; i < 100000 &&
+                    (states.GetCurrentId() != STATE_COMMUNITY_HALL || states.IsStateBusy());
+         ++i) {
+        states.Update();
+    }
+    states.m_redirectToHall = 0;
+    ASSERT_EQ(states.GetCurrentId(), STATE_COMMUNITY_HALL);
+    m_config->SetHelpFlag(HelpFlag::Drum, 0);
+    Open(ROOM_KIND_NORMAL, 4, 0);
+    EXPECT_TRUE(Shown("WinDrum"));
+    EXPECT_FALSE(Checked()) << "the hall's flag, not the drum's";
+    Click("CheckMoveUpHelp");
+    EXPECT_EQ(m_config->GetHelpFlag(HelpFlag::Hall), 0);
+    EXPECT_EQ(m_config->GetHelpFlag(HelpFlag::Drum), 0);
+    EXPECT_EQ(SavedHelpFlag(HelpFlag::Hall), 0);
 }
 
 TEST_F(MoveUpHelpDlgTest, ARoomWithoutAPageStillKeepsTheDefaultFlag) {
