@@ -141,6 +141,20 @@ public:
     uint8_t GetDisplayByte(int number) const;  // display bytes 2..10
     void    SetDisplayByte(int number, uint8_t value);
 
+    // The mode help pages' show-help flags (1 show, 0 do not), kept among the display bytes of
+    // "config.dat" so that a ticked box outlasts the run.
+    enum class HelpFlag : int8_t {
+        MoveUp  = 3,  // and every room no other flag serves
+        Drum    = 4,
+        Degree  = 5,
+        Hall    = 6,
+        Bubble  = 7,
+        Monster = 9,
+        NewLean = 10,
+    };
+    uint8_t GetHelpFlag(HelpFlag flag) const { return GetDisplayByte(static_cast<int>(flag)); }
+    void    SetHelpFlag(HelpFlag flag, uint8_t value) { SetDisplayByte(static_cast<int>(flag), value); }
+
     const std::string& GetServerAddress() const { return m_serverAddress; }
     int32_t            GetServerPort() const { return m_serverPort; }
     uint8_t            GetMovieFlag() const { return m_movieFlag; }

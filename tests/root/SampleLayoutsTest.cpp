@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "2DControl/CtlStatic.h"
@@ -72,6 +73,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"LobbyselHelp\\LobbyselHelp.xml", Rest::ScreensWalk},
     {"LobbySel\\MrvLobbySel.xml", Rest::ScreensWalk},
     {"Login\\MrvLogin.xml", Rest::ScreensWalk},
+    {"MoveUpHelp\\MoveUpHelp.xml", Rest::NotYet},  // one mode's page at a time
     {"MrvGamePlay.xml", Rest::AsLoaded},
     {"NewPlayerDlg\\NewPlayerDlg.xml", Rest::AsLoaded},
     {"OptionDlg\\OptionDlg.xml", Rest::NotYet},  // one page and one key window at a time
@@ -366,6 +368,27 @@ TEST_F(SampleLayouts, EveryTextFitsAndTheLayoutsNoCodeArrangesDoNotOverlap) {
         }
         for (const std::string& problem : problems) {
             ADD_FAILURE() << problem;
+        }
+    }
+}
+
+// The mode help stacks its pages on one spot and shows one: each page alone, with the box and
+// OK under it, must not overlap.
+TEST_F(SampleLayouts, TheModeHelpsPagesDoNotOverlapShownOneAtATime) {
+    const std::string layout = "MoveUpHelp\\MoveUpHelp.xml";
+    std::vector<Named> named;
+    ASSERT_TRUE(Load(layout, &named));
+    const char* const pages[] = {"WinMoveUp",  "WinDrum",    "WinKX",  "WinBubble",
+                                 "WinMonster", "WinNewLean", "WinPic1"};
+    for (const char* shown : pages) {
+        SCOPED_TRACE(shown);
+        for (const char* page : pages) {
+            Ctl2D::CCtlEventSink* const control = m_ui.FindControl(page);
+            ASSERT_NE(control, nullptr) << page;
+            control->Show(std::string_view(page) == shown);
+        }
+        for (const std::string& overlap : LayoutCheck::FindOverlaps(Screen(), layout)) {
+            ADD_FAILURE() << overlap;
         }
     }
 }
