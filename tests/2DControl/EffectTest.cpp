@@ -236,10 +236,11 @@ TEST_F(Effects, ASlowedWheelRestsOnItsStopAngleInItsTime) {
         uint32_t elapse;
         float    stop;
     };
+    // One clock for all: a wheel of an earlier case, still attached, must never see it go back.
+    CManualClockScope clock(9000);
     for (const Case c : {Case{50, 0.0f}, Case{50, PI / 3}, Case{50, 5 * PI / 3},
                          Case{50, -PI / 3}, Case{1, 2 * PI / 3}, Case{1, PI}, Case{7, 4.0f}}) {
         SCOPED_TRACE(testing::Message() << "elapse " << c.elapse << ", stop at " << c.stop);
-        CManualClockScope     clock(9000);
         EftCircumgyrateParams p;
         p.target      = &m_control;
         p.repeatTimes = -1;
