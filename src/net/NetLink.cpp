@@ -234,23 +234,21 @@ void CWireLink::OnWatch() {
     WatchFrame(false);
 }
 
-// The first reason wins and is stored before the link reads as closed, so whoever sees it
-// closed also sees why.
+// The first reason wins and is stored and logged before the link reads as closed, so whoever
+// sees it closed also sees why, in the link and in the log.
 bool CWireLink::MarkClosed(const std::string& why, bool isError) {
-    {
-        const std::lock_guard guard(m_recvLock);
-        if (!m_connected.load(std::memory_order_acquire)) {
-            return false;
-        }
-        m_error = why;
-        m_connected.store(false, std::memory_order_release);
-        m_recvCv.notify_all();
+    const std::lock_guard guard(m_recvLock);
+    if (!m_connected.load(std::memory_order_acquire)) {
+        return false;
     }
+    m_error = why;
     if (isError) {
         MRV_LOG_ERROR("%s: connection closed: %s", m_label.c_str(), why.c_str());
     } else {
         MRV_LOG_INFO("%s: %s", m_label.c_str(), why.c_str());
     }
+    m_connected.store(false, std::memory_order_release);
+    m_recvCv.notify_all();
     return true;
 }
 
