@@ -167,6 +167,7 @@ private:
 class PlayWalk : public CWalkFixture {};
 // The modes' songs: suites of their own, so that CTest runs them beside the plain song's walk.
 class PlayModeWalk : public CWalkFixture {};
+class PlayHuntWalk : public CWalkFixture {};
 class PlayItemWalk : public CWalkFixture {};
 
 TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
@@ -436,7 +437,7 @@ TEST_F(PlayModeWalk, AMoveUpSongReportsItsSegmentsToTheServer) {
     EXPECT_GE(reports, SEGMENTS) << out;
 }
 
-TEST_F(PlayModeWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStrikingThenItsResults) {
+TEST_F(PlayHuntWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStrikingThenItsResults) {
     // The sandbox's hunt: a monster of 400 life, a tenth lost with each report, a 60 % strike
     // answering the third; its results carry the hunt's experience, read on the hunt's own
     // result screen before the player goes back to the room.
