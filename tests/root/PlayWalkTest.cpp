@@ -151,6 +151,11 @@ public:
         m_checked = true;
         return true;
     }
+    // The song's result screen checked at rest and its OK taking a click.
+    bool ReadyForOk(const CStatisticDlg* result, const char* screen) {
+        const Ctl2D::CCtlEventSink* const ok = g_pMrvUIMgr->FindControl("ok");
+        return Step(result, screen) && ok != nullptr && !ok->IsDisabled();
+    }
     bool Checked() const { return m_checked; }
     void ReportProblems() const {
         for (const std::string& problem : m_problems) {
@@ -213,11 +218,9 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
                 break;
             case Step::Result: {
                 // The player reads the rows a moment, then presses OK once the rows enable it.
-                CStateGameplay* const             play = PlayState();
-                const Ctl2D::CCtlEventSink* const ok   = g_pMrvUIMgr->FindControl("ok");
-                const CStatisticDlg* const        result =
-                    play != nullptr ? play->GetResultDialog() : nullptr;
-                if (rest.Step(result, "the result screen") && ok != nullptr && !ok->IsDisabled()) {
+                CStateGameplay* const      play   = PlayState();
+                const CStatisticDlg* const result = play != nullptr ? play->GetResultDialog() : nullptr;
+                if (rest.ReadyForOk(result, "the result screen")) {
                     ++resultFrames;
                     if (resultFrames == 100) {
                         PushClick(RESULT_SAVE);
@@ -350,7 +353,6 @@ TEST_F(PlayItemWalk, AnItemBattleSongTakesAnAttackAndEndsOnItsOwnResultScreen) {
             case Step::Result: {
                 CStateGameplay* const      play   = PlayState();
                 const CStatisticDlg* const result = play != nullptr ? play->GetResultDialog() : nullptr;
-                const Ctl2D::CCtlEventSink* const ok = g_pMrvUIMgr->FindControl("ok");
                 if (rest.Step(result, "the item battle's result screen")) {
                     // The rival used no item of the player's, but the sandbox gives it a bonus.
                     for (int row = 1; row <= 6; ++row) {
@@ -360,7 +362,7 @@ TEST_F(PlayItemWalk, AnItemBattleSongTakesAnAttackAndEndsOnItsOwnResultScreen) {
                                                     bonus->GetShownValue() == 50);
                     }
                 }
-                if (rest.Checked() && ok != nullptr && !ok->IsDisabled()) {
+                if (rest.ReadyForOk(result, "the item battle's result screen")) {
                     PushClick(RESULT_OK);
                     step = Step::Back;
                 }
@@ -482,12 +484,9 @@ TEST_F(PlayHuntWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStrikingThenIt
                 break;
             }
             case Step::Result: {
-                CStateGameplay* const             play = PlayState();
-                const Ctl2D::CCtlEventSink* const ok   = g_pMrvUIMgr->FindControl("ok");
-                const CStatisticDlg* const        result =
-                    play != nullptr ? play->GetResultDialog() : nullptr;
-                if (rest.Step(result, "the hunt's result screen") && ok != nullptr &&
-                    !ok->IsDisabled()) {
+                CStateGameplay* const      play   = PlayState();
+                const CStatisticDlg* const result = play != nullptr ? play->GetResultDialog() : nullptr;
+                if (rest.ReadyForOk(result, "the hunt's result screen")) {
                     const auto* const bar = dynamic_cast<const Ctl2D::CCtlProgressBar*>(
                         g_pMrvUIMgr->FindControl("Monster_exp"));
                     EXPECT_TRUE(bar != nullptr && bar->IsShown()) << "no hunt experience bar";
