@@ -291,7 +291,6 @@ private:
     void   FillRowGifts(const StatisRow& row, int32_t index);
     void   StepGifts(uint32_t now);
     void   EndGiftPhase();
-    void   HideGiftButtons(const char* prefix);
     // The drop item's price off the local stock; price kind 3 takes a free gift when asked.
     void   TakeDropPrice(bool freeGift);
     bool   OnGiftMsg(CMsg& msg);

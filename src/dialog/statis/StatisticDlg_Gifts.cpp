@@ -106,27 +106,14 @@ void CStatisticDlg::FillRowGifts(const StatisRow& row, int32_t index) {
     }
 }
 
-void CStatisticDlg::HideGiftButtons(const char* prefix) {
-    StatisHideRowButtons(prefix);
-}
-
 void CStatisticDlg::StepGifts(uint32_t now) {
     if (!InChannelBelowMatch()) {
         return;
     }
     const uint8_t kind = m_room.festiveKind;
-    if (kind == STATIS_FESTIVE_ENVELOPES) {
-        if (m_stock.smallEnvelopes <= 0) {
-            HideGiftButtons("redbaoS");
-        }
-        if (m_stock.fatEnvelopes <= 0) {
-            HideGiftButtons("redbaoB");
-        }
-    } else if (kind == STATIS_FESTIVE_CHOCOLATES && m_stock.gifts <= 0) {
-        HideGiftButtons("GiftRose");
-        HideGiftButtons("GiftChocolate");
-    } else if (kind == STATIS_FESTIVE_ROSES && m_room.firstItemResult == 0) {
-        HideGiftButtons("GiftRose");
+    StatisHideSpentGiftButtons(kind, m_stock);
+    if (kind == STATIS_FESTIVE_ROSES && m_room.firstItemResult == 0) {
+        StatisHideRowButtons("GiftRose");
     }
     if (kind >= STATIS_FESTIVE_ENVELOPES && kind <= STATIS_FESTIVE_ROSES && m_stage > STAGE_ROWS && m_counter >= 0 &&
         ClockElapsed(m_counterTime, now) > GIFT_TICK_MS) {
@@ -226,7 +213,7 @@ void CStatisticDlg::OnGiftRose(int32_t, Ctl2D::CCtlEventSink* sender, uint32_t) 
     }
     // A rose is paid for: it waits for the security password like any spending.
     CSecurityPassword::GetInstance().Send(msg, 0);
-    HideGiftButtons("GiftRose");  // one rose per result screen
+    StatisHideRowButtons("GiftRose");  // one rose per result screen
 }
 
 void CStatisticDlg::TakeDropPrice(bool freeGift) {

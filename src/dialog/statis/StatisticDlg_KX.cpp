@@ -529,18 +529,7 @@ void CStatisticDlg_KX::StepBanner() {
 
 // The envelopes and chocolates may go for eight ticks once the rows are out, in every channel.
 void CStatisticDlg_KX::StepGifts(uint32_t now) {
-    const uint8_t kind = m_room.festiveKind;
-    if (kind == STATIS_FESTIVE_ENVELOPES) {
-        if (m_stock.smallEnvelopes <= 0) {
-            StatisHideRowButtons("redbaoS");
-        }
-        if (m_stock.fatEnvelopes <= 0) {
-            StatisHideRowButtons("redbaoB");
-        }
-    } else if (kind == STATIS_FESTIVE_CHOCOLATES && m_stock.gifts <= 0) {
-        StatisHideRowButtons("GiftRose");
-        StatisHideRowButtons("GiftChocolate");
-    }
+    StatisHideSpentGiftButtons(m_room.festiveKind, m_stock);
     if (m_stage <= CStatisticDlg::STAGE_ROWS || m_counter < 0 ||
         ClockElapsed(m_counterTime, now) <= CStatisticDlg::GIFT_TICK_MS) {
         return;

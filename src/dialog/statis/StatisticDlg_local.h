@@ -79,6 +79,8 @@ void StatisShowFestiveNotices(uint8_t festiveKind, const StatisGiftStock& stock)
 // from the last counter, whose index it returns; any other kind gives -1 (roses keep the timer,
 // no festive kind hides it).
 int32_t StatisOpenGiftCounters(uint8_t festiveKind, const StatisGiftStock& stock);
+// The envelope or chocolate and rose buttons of every row, hidden once their stock has run out.
+void StatisHideSpentGiftButtons(uint8_t festiveKind, const StatisGiftStock& stock);
 // The red-envelope buttons of a row another placed player holds: the equipped kind's only.
 void StatisShowEnvelopeButtons(int32_t row, const StatisGiftStock& stock);
 // The seated player of a name, null when no seat holds it.

@@ -122,6 +122,20 @@ int32_t StatisOpenGiftCounters(uint8_t festiveKind, const StatisGiftStock& stock
     return -1;
 }
 
+void StatisHideSpentGiftButtons(uint8_t festiveKind, const StatisGiftStock& stock) {
+    if (festiveKind == STATIS_FESTIVE_ENVELOPES) {
+        if (stock.smallEnvelopes <= 0) {
+            StatisHideRowButtons("redbaoS");
+        }
+        if (stock.fatEnvelopes <= 0) {
+            StatisHideRowButtons("redbaoB");
+        }
+    } else if (festiveKind == STATIS_FESTIVE_CHOCOLATES && stock.gifts <= 0) {
+        StatisHideRowButtons("GiftRose");
+        StatisHideRowButtons("GiftChocolate");
+    }
+}
+
 void StatisShowFestiveNotices(uint8_t festiveKind, const StatisGiftStock& stock) {
     StatisShowAndEnable(StatisControl("EquippedRedBag"), false);
     for (const char* name : {"HadRedBagNotice", "RedBagNum", "FatRedBagNum", "HadFatRedBagNotice",
