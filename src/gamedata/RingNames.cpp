@@ -1,0 +1,39 @@
+#include "gamedata/RingNames.h"
+
+#include <array>
+
+#include "platform/Gbk.h"
+
+namespace {
+
+// Couple ring numbers 1-10 in shop order.
+constexpr std::array<const char*, 10> COUPLE_RINGS = {
+    "银色约定", "星光誓言", "月影相随", "花语心扉", "晨曦之吻",
+    "海蓝恋曲", "紫晶守候", "流光岁月", "天使之翼", "永恒之心",
+};
+constexpr const char* INTIMATE_ONLY_RING = "知己之环";
+
+// The intimate table by couple ring number; 0 is the intimate friends' own ring.
+constexpr std::array<int32_t, 11> INTIMATE_ORDER = {1, 2, 3, 4, 5, 9, 6, 7, 0, 10, 8};
+
+const std::string& Empty() {
+    static const std::string empty;
+    return empty;
+}
+
+}  // namespace
+
+const std::string& CoupleRingName(int32_t ring) {
+    if (ring < 1 || ring > static_cast<int32_t>(COUPLE_RINGS.size())) {
+        return Empty();
+    }
+    return Gbk(COUPLE_RINGS[ring - 1]);
+}
+
+const std::string& IntimateRingName(int32_t ring) {
+    if (ring < 1 || ring > static_cast<int32_t>(INTIMATE_ORDER.size())) {
+        return Empty();
+    }
+    const int32_t couple = INTIMATE_ORDER[ring - 1];
+    return couple == 0 ? Gbk(INTIMATE_ONLY_RING) : CoupleRingName(couple);
+}
