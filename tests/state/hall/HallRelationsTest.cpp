@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlListCtrl.h"
@@ -24,7 +29,9 @@
 #include "gamedata/RingNames.h"
 #include "net/MsgIds.h"
 #include "state/hall/StateCommunityHall.h"
+#include "net/NetHandler.h"
 #include "system/CameraMgr.h"
+#include "testserver/TestServerProcess.h"
 #include "world/StageScene.h"
 
 namespace {
@@ -700,6 +707,119 @@ TEST_F(HallRelations, NoblesResultsShowTheirTexts) {
         Deliver(c.id, {I(c.code)});
         EXPECT_EQ(BoxText(), c.text);
     }
+}
+
+// --- against the test server --------------------------------------------------------------
+
+constexpr uint32_t HALL_RELATIONS_WAIT_MS = 20000;
+
+class HallRelationsScript : public HallRelations {
+protected:
+    HallRelationsScript() {
+        m_instance.SetNetHandler(CreateWirelink());
+        m_net = nullptr;  // the scripted connection is gone
+        m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
+            if (m_hall != nullptr) {
+                msg.Clear();
+                m_hall->OnMessage(msg);
+            }
+        });
+    }
+    ~HallRelationsScript() override {
+        m_instance.GetNetHandler()->Close();
+        m_hall.reset();
+        m_server.reset();
+    }
+
+    void Start(const char* script) {
+        std::error_code ec;
+        std::filesystem::remove(m_dir.Path() / "data/marivo/known_servers", ec);
+        m_server = std::make_unique<CTestServer>(
+            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script));
+        ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
+        ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+        m_hall = std::make_unique<CStateCommunityHall>();
+        m_hall->Initialize();
+        m_states.m_hallAction = 5;
+        m_hall->RunAreaTransition();
+        CPlayerInfo local;
+        SetText(local.nickname, "player");
+        m_players.AddPlayer(local, true, true);
+    }
+    // Frames until `done`, or false at the deadline.
+    bool RunUntil(const std::function<bool()>& done) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(HALL_RELATIONS_WAIT_MS);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            m_instance.GetNetHandler()->Pump();
+            Frame(20);
+            m_hall->MainStep();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    // Waits for the box with that text and answers it.
+    void AnswerBox(const char* text, int32_t answer) {
+        ASSERT_TRUE(RunUntil([&] { return BoxText() == text; })) << BoxText();
+        Answer(answer);
+    }
+    void ExpectPassed() {
+        m_instance.GetNetHandler()->Close();
+        EXPECT_EQ(m_server->Wait(), 0) << m_server->GetOutput();
+    }
+
+    std::unique_ptr<CTestServer> m_server;
+};
+
+TEST_F(HallRelationsScript, FriendsNoblesCouplesAndTheSharedHouseRoundTrip) {
+    Start("hall_relations.lua");
+    Known("Ann");
+    auto* const friends = m_ui.FindControlAs<Ctl2D::CCtlReportList>("FriendList");
+    auto* const black   = m_ui.FindControlAs<Ctl2D::CCtlReportList>("BlackList");
+    RightClick("Ann");
+    ASSERT_TRUE(RunUntil([&] { return Enabled("PopBtn_Confuse"); })) << m_server->GetOutput();
+    EXPECT_FALSE(Enabled("PopBtn_Rescue"));
+    Click("PopBtn_Confuse");
+    ASSERT_TRUE(RunUntil([&] { return BoxText() == "对方不是平民，无法迷惑"; }));
+    ASSERT_TRUE(m_ui.FindControl("PopBtn_AddFriend")->IsShownFlag());
+    Click("PopBtn_AddFriend");
+    ASSERT_TRUE(RunUntil([&] { return friends->GetItemCount() == 1; })) << m_server->GetOutput();
+
+    ASSERT_TRUE(RunUntil([&] { return black->GetItemCount() == 1; }));
+    AnswerBox("玩家Bob向你申请情侣:\n一起跳舞\n你愿意吗？", NOTICE_YES);
+    // The result's text comes and the ring question follows it at once.
+    AnswerBox(("您的另一半希望把戒指换为" + GbkToUtf8(IntimateRingName(9))).c_str(), NOTICE_NO);
+    ASSERT_TRUE(RunUntil([&] { return m_players.GetLocalPlayer()->bangleKind == 9; }));
+
+    AnswerBox("Bob邀请您与他同住爱的小屋，您是否愿意呢？如果您愿意的话，你们将会直接进入你们的新家哦",
+              NOTICE_YES);
+    AnswerBox("Bob已经同意与您同住，现在就去你们的新家看看吧。", NOTICE_YES);
+    ASSERT_TRUE(RunUntil([&] { return m_posts.Count() == 2; }));
+    EXPECT_EQ(m_posts.ownPost.postId, 31);
+    ASSERT_TRUE(RunUntil([&] { return BoxText() == "您已经成功发送了同住请求，等待对方确认"; }));
+    ExpectPassed();
+}
+
+TEST_F(HallRelationsScript, PromoterInvitationsApplicationsAndFlagsRoundTrip) {
+    Start("hall_promoters.lua");
+    CPlayerInfo& me = *m_players.GetLocalPlayer();
+    me.state2       = 1;  // a student without a promoter
+    CPlayerInfo& boss = Known("Boss", [](CPlayerInfo& p) { p.state1 = 1; });
+    AnswerBox("推广员Lin邀请您成为其学员,是否同意\n(学员可以从推广员处获得学习点数以强化属性)",
+              NOTICE_NO);
+    ASSERT_TRUE(RunUntil([&] { return BoxText() == "回复消息已经向推广员传递"; }))
+        << BoxText() << m_server->GetOutput();
+    EXPECT_EQ(me.hasPromoter, 0);
+
+    RightClick("Boss");
+    ASSERT_TRUE(m_ui.FindControl("PopBtn_join")->IsShownFlag());
+    Click("PopBtn_join");
+    ASSERT_TRUE(RunUntil([&] { return me.hasPromoter == 1; })) << m_server->GetOutput();
+
+    AnswerBox("学员Kid想您成为您的学员", NOTICE_YES);
+    ASSERT_TRUE(RunUntil([&] { return BoxText() == "被申请玩家需处于同一频道中"; }));
+    ASSERT_TRUE(RunUntil([&] { return boss.state1 == 0 && boss.state2 == 1; }));
+    ExpectPassed();
 }
 
 // --- the shared couple texts ------------------------------------------------------------------
