@@ -649,6 +649,50 @@ TEST_F(HallRelations, ShareHouseInvitationsAndPosts) {
     EXPECT_EQ(m_posts.Count(), 2) << "a short list adds nothing";
 }
 
+// The garden's wire: i32 code; 0: i32 n, n x {u8 pot, u8 kind, u8 stage, i32, u8 x 4}, the pair
+// (i32, u8) once after the entries when n > 0, then u8 x 5 and i32 x 4.
+TEST_F(HallRelations, TheGardenKeepsItsFirstPotAndIgnoresAShortList) {
+    Enter(7);  // the house area
+    const auto plant = [](uint8_t pot, uint8_t kind, uint8_t stage) {
+        return std::vector<Field>{B(pot), B(kind), B(stage), I(0), B(0), B(0), B(0), B(0)};
+    };
+    const auto garden = [&](std::vector<std::vector<Field>> plants, bool whole) {
+        std::vector<Field> body = {I(0), I(static_cast<int32_t>(plants.size()))};
+        for (const auto& p : plants) {
+            body.insert(body.end(), p.begin(), p.end());
+        }
+        if (!plants.empty()) {
+            body.insert(body.end(), {I(0), B(100)});
+        }
+        if (whole) {
+            body.insert(body.end(), {B(0), B(0), B(0), B(0), B(1), I(0), I(0), I(0), I(0)});
+        }
+        return body;
+    };
+    const struct {
+        const char*        what;
+        std::vector<Field> body;
+        PlantRecord        first;
+        const char*        text;
+    } cases[] = {
+        {"the first pot among others", garden({plant(2, 7, 1), plant(1, 5, 2)}, true), {5, 2}, ""},
+        {"no plants empty it", garden({}, true), {0, 0}, ""},
+        {"a list cut short changes nothing", garden({plant(1, 5, 2)}, false), {9, 3}, ""},
+        {"a count past the body changes nothing", {I(0), I(50), B(1)}, {9, 3}, ""},
+        {"-1 says so", {I(-1)}, {9, 3}, "植物信息错误"},
+        {"-2 says so", {I(-2)}, {9, 3}, "准备状态不可操作植物"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_ui.CloseMessageBox();
+        StageHouseData().plants[0] = {9, 3};
+        Deliver(MSG_GARDEN, c.body);
+        EXPECT_EQ(StageHouseData().plants[0].type, c.first.type);
+        EXPECT_EQ(StageHouseData().plants[0].stage, c.first.stage);
+        EXPECT_EQ(BoxText(), c.text);
+    }
+}
+
 // --- the nobles game --------------------------------------------------------------------------
 
 TEST_F(HallRelations, TheTargetsRecordEnablesConfuseAndRescue) {

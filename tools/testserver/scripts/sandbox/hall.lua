@@ -175,6 +175,8 @@ on(MSG.COUPLE_APPLY_ANSWER, function(m)
   m:byte("accept") m:string("applicant") m:byte("ring") m:byte("kind") m:string("vow") m:done()
 end)
 on(MSG.COHABIT_ENTER, function(m) m:done() send(MSG.COHABIT_HOUSE_READY, {"int", -1}) end)
+-- The hall asks this after the house description when it comes from the server selection.
+on(MSG.COHABIT_ROOM_REQUEST, function(m) m:done() end)
 local RELATIONS_MS = tonumber(params.relations_ms) or 60000
 if RELATIONS_MS > 0 then
   after(RELATIONS_MS, function()
