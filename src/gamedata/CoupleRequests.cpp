@@ -56,10 +56,8 @@ constexpr CodeText COUPLE_REFUSALS[] = {
 };
 
 constexpr CodeText INTIMATE_REFUSALS[] = {
-    {-15, "对方不在线"},
-    {-8, "对方在房间里 可能是防止游戏的时候发吧"},
-    {-7, "已结婚或有女女"},
-    {-4, "一方没有女女结婚卡"},
+    {-15, "对方不在线"},         {-8, "对方在房间里 可能是防止游戏的时候发吧"},
+    {-7, "已结婚或有女女"},      {-4, "一方没有女女结婚卡"},
     {-3, "等级不够 要大于10级"},
 };
 
@@ -124,7 +122,8 @@ std::string CoupleApplyQuestion(const CoupleApply& apply) {
     if (apply.code != CODE_NORMAL) {
         return "";
     }
-    const char* const asks = apply.kind == COUPLE_KIND_INTIMATE ? "向你申请密友:\n" : "向你申请情侣:\n";
+    const char* const asks =
+        apply.kind == COUPLE_KIND_INTIMATE ? "向你申请密友:\n" : "向你申请情侣:\n";
     return Question(Gbk("玩家") + apply.applicant + Gbk(asks) + apply.vow + Gbk("\n你愿意吗？"));
 }
 
@@ -132,9 +131,9 @@ std::string CoupleApplyResultText(const CoupleApplyResult& result) {
     const bool normal = result.code == CODE_NORMAL;
     if (result.kind == COUPLE_KIND_COUPLE) {
         if (normal) {
-            return result.answer == 1
-                       ? Gbk("恭喜您与玩家") + result.name + Gbk("正式结为情侣。请到邮件箱领取情侣礼品。")
-                       : Gbk("玩家") + result.name + Gbk("已经谢绝了您的情侣申请~");
+            return result.answer == 1 ? Gbk("恭喜您与玩家") + result.name +
+                                            Gbk("正式结为情侣。请到邮件箱领取情侣礼品。")
+                                      : Gbk("玩家") + result.name + Gbk("已经谢绝了您的情侣申请~");
         }
         if (result.code == 0) {
             return "";
@@ -144,9 +143,9 @@ std::string CoupleApplyResultText(const CoupleApplyResult& result) {
     }
     if (result.kind == COUPLE_KIND_INTIMATE) {
         if (normal) {
-            return result.answer == 1
-                       ? Gbk("恭喜您与玩家") + result.name + Gbk("正式成为密友。请到邮件箱领取密友礼品。")
-                       : Gbk("玩家") + result.name + Gbk("已经谢绝了您的密友请求~");
+            return result.answer == 1 ? Gbk("恭喜您与玩家") + result.name +
+                                            Gbk("正式成为密友。请到邮件箱领取密友礼品。")
+                                      : Gbk("玩家") + result.name + Gbk("已经谢绝了您的密友请求~");
         }
         const char* const text = Find(INTIMATE_REFUSALS, result.code);
         return text != nullptr ? Gbk(text) : "";

@@ -11,8 +11,8 @@
 
 #include "net/Msg.h"
 
-constexpr uint8_t COUPLE_KIND_COUPLE   = 0;
-constexpr uint8_t COUPLE_KIND_INTIMATE = 1;
+constexpr uint8_t COUPLE_KIND_COUPLE    = 0;
+constexpr uint8_t COUPLE_KIND_INTIMATE  = 1;
 constexpr size_t  COUPLE_NAME_BYTES     = 100;  // applicant and vow fields, with their zero
 constexpr size_t  COUPLE_QUESTION_BYTES = 200;  // a question box's text, with its zero
 
@@ -64,5 +64,5 @@ std::string RingChangeResultText(const RingChangeResult& result);
 // The answers of the question boxes: 3 (yes) accepts; any other answer refuses, and both carry
 // the question's fields, so the server always learns which request was answered.
 constexpr int32_t COUPLE_ANSWER_YES = 3;
-CMsg CoupleApplyAnswer(int32_t answer, const CoupleApply& apply);     // 6504
-CMsg RingChangeAnswer(int32_t answer, const RingChangeApply& apply);  // 6510
+CMsg              CoupleApplyAnswer(int32_t answer, const CoupleApply& apply);     // 6504
+CMsg              RingChangeAnswer(int32_t answer, const RingChangeApply& apply);  // 6510

@@ -96,8 +96,9 @@ void CStateCommunityHall::OnPromoterInvite(CMsg& msg) {
     }
     m_promoterInviter = Cut(name);
     m_inviteValue     = value;
-    hall::BoxGbk(6, Gbk("推广员") + m_promoterInviter +
-                        Gbk("邀请您成为其学员,是否同意\n(学员可以从推广员处获得学习点数以强化属性)"));
+    hall::BoxGbk(6,
+                 Gbk("推广员") + m_promoterInviter +
+                     Gbk("邀请您成为其学员,是否同意\n(学员可以从推广员处获得学习点数以强化属性)"));
     ListenToBox(&CStateCommunityHall::OnPromoterInviteAnswer);
 }
 

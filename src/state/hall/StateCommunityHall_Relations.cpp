@@ -33,10 +33,10 @@
 
 namespace {
 
-constexpr const char* HALL_TABS[] = {"AllUserButton", "FriendButton", "FamilyButton",
-                                     "BlacklistButton"};
-constexpr int32_t HALL_TAB_ALL    = 0;
-constexpr int32_t HALL_TAB_FRIEND = 1;
+constexpr const char* HALL_TABS[]     = {"AllUserButton", "FriendButton", "FamilyButton",
+                                         "BlacklistButton"};
+constexpr int32_t     HALL_TAB_ALL    = 0;
+constexpr int32_t     HALL_TAB_FRIEND = 1;
 
 // The pop menu's buttons, top to bottom; the shown ones close up in this order.
 struct PopButton {
@@ -83,10 +83,8 @@ constexpr CodeText CONFUSE_TEXTS[] = {
     {-1, "对方不是平民，无法迷惑"},
 };
 constexpr CodeText RESCUE_TEXTS[] = {
-    {0, "恭喜你成功解救了他！"},
-    {-5, "您今天的解救次数已用完"},
-    {-3, "清醒药个数不够"},
-    {-2, "今天已经被解救了3次，不能再被解救"},
+    {0, "恭喜你成功解救了他！"}, {-5, "您今天的解救次数已用完"},
+    {-3, "清醒药个数不够"},      {-2, "今天已经被解救了3次，不能再被解救"},
     {-1, "对方不是奴隶"},
 };
 constexpr CodeText COHABIT_INVITE_REFUSALS[] = {
@@ -234,9 +232,9 @@ void CStateCommunityHall::OpenPlayerPopMenu(Ctl2D::CCtlEventSink*, int32_t row) 
                 }));
         }
     }
-    for (const char* name : {"Pop_BabyInfo", "PopBtn_join", "PopBtn_invite", "PopBtn_AddFriend",
-                             "PopBtn_DelFriend", "PopBtn_AddBlacklist", "PopBtn_DelBlacklist",
-                             "PopBtn_Confuse", "PopBtn_Rescue"}) {
+    for (const char* name :
+         {"Pop_BabyInfo", "PopBtn_join", "PopBtn_invite", "PopBtn_AddFriend", "PopBtn_DelFriend",
+          "PopBtn_AddBlacklist", "PopBtn_DelBlacklist", "PopBtn_Confuse", "PopBtn_Rescue"}) {
         hall::Show(name, false);
     }
     hall::Enable("PopBtn_Confuse", false);
@@ -244,8 +242,8 @@ void CStateCommunityHall::OpenPlayerPopMenu(Ctl2D::CCtlEventSink*, int32_t row) 
 
     if (const CPlayerInfo* const player = Known(m_menuPlayer)) {
         const CPlayerInfo* const local = Local();
-        const bool localStudent = local != nullptr && local->state2 != 0 && local->hasPromoter == 0 &&
-                                  local->state1 == 0;
+        const bool               localStudent =
+            local != nullptr && local->state2 != 0 && local->hasPromoter == 0 && local->state1 == 0;
         const bool localPromoter = local != nullptr && local->state1 != 0;
         if (player->state1 != 0 && localStudent) {
             hall::Show("PopBtn_join", true);
@@ -360,7 +358,7 @@ void CStateCommunityHall::OnPopBtnSendMail() {
 void CStateCommunityHall::OnPopBtnAddBlacklist() {
     const CPlayerInfo* const player = Known(m_menuPlayer);
     hall::Box(3, player != nullptr && player->isFriend != 0 ? "确定要将该好友放入黑名单吗？"
-                                                           : "确定要将该玩家加入黑名单吗？");
+                                                            : "确定要将该玩家加入黑名单吗？");
     // The name of the box's moment, whatever a later right click chooses.
     if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
         g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(
@@ -408,32 +406,75 @@ void CStateCommunityHall::ListenToBox(void (CStateCommunityHall::*answer)(int32_
 
 bool CStateCommunityHall::RouteRelations(CMsg& msg) {
     switch (msg.GetID()) {
-        case MSG_STUDENT_ENLISTED: OnPromoterRecruitAck(msg); return true;
-        case MSG_PROMOTER_INVITE: OnPromoterInvite(msg); return true;
-        case MSG_STUDENT_ENLIST_RESULT: OnPromoterRecruitResult(msg); return true;
-        case MSG_STUDENT_APPLIED: OnStudentApplyAck(msg); return true;
-        case MSG_STUDENT_APPLY_ASK: OnStudentApply(msg); return true;
-        case MSG_STUDENT_APPLY_RESULT: OnStudentApplyResult(msg); return true;
-        case MSG_PROMOTER_FLAGS: OnPromoterFlagsAck(msg); return true;
-        case MSG_COHABIT_INVITE_RESULT: OnCohabitInviteResult(msg); return true;
-        case MSG_COHABIT_INVITE: OnCohabitInvite(msg); return true;
+        case MSG_STUDENT_ENLISTED:
+            OnPromoterRecruitAck(msg);
+            return true;
+        case MSG_PROMOTER_INVITE:
+            OnPromoterInvite(msg);
+            return true;
+        case MSG_STUDENT_ENLIST_RESULT:
+            OnPromoterRecruitResult(msg);
+            return true;
+        case MSG_STUDENT_APPLIED:
+            OnStudentApplyAck(msg);
+            return true;
+        case MSG_STUDENT_APPLY_ASK:
+            OnStudentApply(msg);
+            return true;
+        case MSG_STUDENT_APPLY_RESULT:
+            OnStudentApplyResult(msg);
+            return true;
+        case MSG_PROMOTER_FLAGS:
+            OnPromoterFlagsAck(msg);
+            return true;
+        case MSG_COHABIT_INVITE_RESULT:
+            OnCohabitInviteResult(msg);
+            return true;
+        case MSG_COHABIT_INVITE:
+            OnCohabitInvite(msg);
+            return true;
         case MSG_COHABIT_INVITE_SENT:
             m_lastRoute = "OnCohabitInviteSentAck";
             hall::Box(1, "您已经成功发送了同住请求，等待对方确认");
             return true;
-        case MSG_COHABIT_HOUSE_READY: OnCohabitHouseReady(msg); return true;
-        case MSG_COHABIT_POSTS: OnCohabitHouseListAck(msg); return true;
-        case MSG_HOUSE_DESCRIPTION: OnCohabitRoomAck(msg); return true;
-        case MSG_COHABIT_JOINED: OnCohabitJoinAck(msg); return true;
-        case MSG_NOBLES_STATE: OnRightsGameInfoAck(msg); return true;
-        case MSG_NOBLES_TARGET: OnRightsGameTargetAck(msg); return true;
-        case MSG_NOBLES_CONFUSED: OnNoblesResult(msg, true); return true;
-        case MSG_NOBLES_RESCUE_DONE: OnNoblesResult(msg, false); return true;
-        case MSG_COUPLE_APPLY_ASK: OnCoupleApply(msg); return true;
-        case MSG_COUPLE_APPLY_RESULT: OnCoupleApplyResult(msg); return true;
-        case MSG_RING_CHANGE_ASK: OnRingChangeApply(msg); return true;
-        case MSG_RING_CHANGE_RESULT: OnRingChangeResult(msg); return true;
-        default: return false;
+        case MSG_COHABIT_HOUSE_READY:
+            OnCohabitHouseReady(msg);
+            return true;
+        case MSG_COHABIT_POSTS:
+            OnCohabitHouseListAck(msg);
+            return true;
+        case MSG_HOUSE_DESCRIPTION:
+            OnCohabitRoomAck(msg);
+            return true;
+        case MSG_COHABIT_JOINED:
+            OnCohabitJoinAck(msg);
+            return true;
+        case MSG_NOBLES_STATE:
+            OnRightsGameInfoAck(msg);
+            return true;
+        case MSG_NOBLES_TARGET:
+            OnRightsGameTargetAck(msg);
+            return true;
+        case MSG_NOBLES_CONFUSED:
+            OnNoblesResult(msg, true);
+            return true;
+        case MSG_NOBLES_RESCUE_DONE:
+            OnNoblesResult(msg, false);
+            return true;
+        case MSG_COUPLE_APPLY_ASK:
+            OnCoupleApply(msg);
+            return true;
+        case MSG_COUPLE_APPLY_RESULT:
+            OnCoupleApplyResult(msg);
+            return true;
+        case MSG_RING_CHANGE_ASK:
+            OnRingChangeApply(msg);
+            return true;
+        case MSG_RING_CHANGE_RESULT:
+            OnRingChangeResult(msg);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -509,11 +550,11 @@ void CStateCommunityHall::OnRightsGameTargetAck(CMsg& msg) {
     if (Short(msg, "the nobles target")) {
         return;
     }
-    m_noblesTarget = target;
-    const auto& o  = m_noblesOwn;  // o[0] is o1
-    const auto& t  = m_noblesTarget;
-    const int32_t role = o[0];
-    bool confuse = false, rescue = false;
+    m_noblesTarget        = target;
+    const auto&   o       = m_noblesOwn;  // o[0] is o1
+    const auto&   t       = m_noblesTarget;
+    const int32_t role    = o[0];
+    bool          confuse = false, rescue = false;
     if (role == NOBLES_COMMONER || role == NOBLES_NOBLE || role == NOBLES_SERVANT) {
         // The servants a noble may still take; in 64 bits, as the counters come from the wire.
         const int64_t freeSlots = static_cast<int64_t>(o[9]) - static_cast<int64_t>(o[10]);
@@ -532,8 +573,8 @@ void CStateCommunityHall::OnNoblesResult(CMsg& msg, bool confuse) {
     if (Short(msg, "a nobles result")) {
         return;
     }
-    if (const char* const text = confuse ? FindText(CONFUSE_TEXTS, code)
-                                         : FindText(RESCUE_TEXTS, code)) {
+    if (const char* const text =
+            confuse ? FindText(CONFUSE_TEXTS, code) : FindText(RESCUE_TEXTS, code)) {
         hall::Box(1, text);
     }
 }
@@ -752,8 +793,8 @@ void CStateCommunityHall::OnCohabitRoomAck(CMsg& msg) {
 }
 
 void CStateCommunityHall::OnCohabitHouseListAck(CMsg& msg) {
-    m_lastRoute   = "OnCohabitHouseListAck";
-    int32_t count = 0;
+    m_lastRoute    = "OnCohabitHouseListAck";
+    int32_t count  = 0;
     uint8_t unused = 0;
     msg.ReadData(&count, 4);
     MsgReadByte(msg, unused);

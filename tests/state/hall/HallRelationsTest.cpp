@@ -10,15 +10,15 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "TestPaths.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlListCtrl.h"
 #include "StateScreenFixture.h"
+#include "TestPaths.h"
 #include "dialog/lobby/FriendNoticeDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
@@ -28,8 +28,8 @@
 #include "gamedata/PostCache.h"
 #include "gamedata/RingNames.h"
 #include "net/MsgIds.h"
-#include "state/hall/StateCommunityHall.h"
 #include "net/NetHandler.h"
+#include "state/hall/StateCommunityHall.h"
 #include "system/CameraMgr.h"
 #include "testserver/TestServerProcess.h"
 #include "world/StageScene.h"
@@ -42,9 +42,15 @@ struct Field {
     int64_t     value = 0;
     std::string text;
 };
-Field I(int32_t v) { return {Field::Int, v, {}}; }
-Field B(uint8_t v) { return {Field::Byte, v, {}}; }
-Field S(const std::string& t) { return {Field::Str, 0, t}; }
+Field I(int32_t v) {
+    return {Field::Int, v, {}};
+}
+Field B(uint8_t v) {
+    return {Field::Byte, v, {}};
+}
+Field S(const std::string& t) {
+    return {Field::Str, 0, t};
+}
 
 CMsg Body(uint16_t id, const std::vector<Field>& fields) {
     CMsg msg(id);
@@ -121,10 +127,10 @@ protected:
     // The pop menu's shown buttons, in their order.
     std::vector<std::string> Shown() {
         std::vector<std::string> shown;
-        for (const char* name : {"PopBtn_Info", "Pop_BabyInfo", "PopBtn_PrivateChat",
-                                 "PopBtn_SendMail", "PopBtn_AddFriend", "PopBtn_DelFriend",
-                                 "PopBtn_AddBlacklist", "PopBtn_DelBlacklist", "PopBtn_join",
-                                 "PopBtn_invite", "PopBtn_Confuse", "PopBtn_Rescue"}) {
+        for (const char* name :
+             {"PopBtn_Info", "Pop_BabyInfo", "PopBtn_PrivateChat", "PopBtn_SendMail",
+              "PopBtn_AddFriend", "PopBtn_DelFriend", "PopBtn_AddBlacklist", "PopBtn_DelBlacklist",
+              "PopBtn_join", "PopBtn_invite", "PopBtn_Confuse", "PopBtn_Rescue"}) {
             const Ctl2D::CCtlEventSink* const button = m_ui.FindControl(name);
             if (button != nullptr && button->IsShownFlag()) {
                 shown.emplace_back(name);
@@ -187,17 +193,27 @@ TEST_F(HallRelations, ThePopMenuShowsTheButtonsThatFitThePlayer) {
         std::vector<std::string> shown;
     } cases[] = {
         {"Me", 0, {"PopBtn_Info", "Pop_BabyInfo"}},
-        {"Stranger", 0, {"PopBtn_Info", "PopBtn_PrivateChat", "PopBtn_SendMail", "PopBtn_Confuse",
-                         "PopBtn_Rescue"}},
+        {"Stranger",
+         0,
+         {"PopBtn_Info", "PopBtn_PrivateChat", "PopBtn_SendMail", "PopBtn_Confuse",
+          "PopBtn_Rescue"}},
         {"Stranger", 1, {"PopBtn_Info", "PopBtn_PrivateChat", "PopBtn_SendMail"}},
-        {"Plain", 0, {"PopBtn_Info", "PopBtn_PrivateChat", "PopBtn_SendMail", "PopBtn_AddFriend",
-                      "PopBtn_AddBlacklist", "PopBtn_Confuse", "PopBtn_Rescue"}},
-        {"Pal", 1, {"PopBtn_Info", "PopBtn_PrivateChat", "PopBtn_SendMail", "PopBtn_DelFriend",
-                    "PopBtn_AddBlacklist"}},
-        {"Foe", 3, {"PopBtn_Info", "PopBtn_PrivateChat", "PopBtn_SendMail", "PopBtn_AddFriend",
-                    "PopBtn_DelBlacklist"}},
-        {"Both", 1, {"PopBtn_Info", "PopBtn_PrivateChat", "PopBtn_SendMail", "PopBtn_DelFriend",
-                     "PopBtn_DelBlacklist"}},
+        {"Plain",
+         0,
+         {"PopBtn_Info", "PopBtn_PrivateChat", "PopBtn_SendMail", "PopBtn_AddFriend",
+          "PopBtn_AddBlacklist", "PopBtn_Confuse", "PopBtn_Rescue"}},
+        {"Pal",
+         1,
+         {"PopBtn_Info", "PopBtn_PrivateChat", "PopBtn_SendMail", "PopBtn_DelFriend",
+          "PopBtn_AddBlacklist"}},
+        {"Foe",
+         3,
+         {"PopBtn_Info", "PopBtn_PrivateChat", "PopBtn_SendMail", "PopBtn_AddFriend",
+          "PopBtn_DelBlacklist"}},
+        {"Both",
+         1,
+         {"PopBtn_Info", "PopBtn_PrivateChat", "PopBtn_SendMail", "PopBtn_DelFriend",
+          "PopBtn_DelBlacklist"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " on tab " + std::to_string(c.tab));
@@ -209,8 +225,8 @@ TEST_F(HallRelations, ThePopMenuShowsTheButtonsThatFitThePlayer) {
         EXPECT_TRUE(m_ui.FindControl("Pop_SPMenu")->IsShownFlag());
         if (c.tab == 0) {
             // Even on the own row both records are asked for.
-            EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_NOBLES_STATE_REQUEST,
-                                                        MSG_NOBLES_TARGET_REQUEST}));
+            EXPECT_EQ(SentIds(),
+                      (std::vector<uint16_t>{MSG_NOBLES_STATE_REQUEST, MSG_NOBLES_TARGET_REQUEST}));
             std::string asked;
             SentOnce(MSG_NOBLES_TARGET_REQUEST) >> asked;
             EXPECT_EQ(asked, c.name);
@@ -239,16 +255,16 @@ TEST_F(HallRelations, JoinOrInviteFollowsBothPlayersRoles) {
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        me.state1      = c.myPromoter;
-        me.state2      = c.myStudent;
-        me.hasPromoter = c.myHasPromoter;
+        me.state1              = c.myPromoter;
+        me.state2              = c.myStudent;
+        me.hasPromoter         = c.myHasPromoter;
         const std::string name = "P" + std::to_string(n++);
         CPlayerInfo&      him  = Known(name.c_str());
         him.state1             = c.hisPromoter;
         him.state2             = c.hisStudent;
         him.hasPromoter        = c.hisHasPromoter;
         RightClick(name);
-        const bool join = m_ui.FindControl("PopBtn_join")->IsShownFlag();
+        const bool join   = m_ui.FindControl("PopBtn_join")->IsShownFlag();
         const bool invite = m_ui.FindControl("PopBtn_invite")->IsShownFlag();
         EXPECT_FALSE(join && invite);
         EXPECT_EQ(join, c.shown != nullptr && std::string(c.shown) == "PopBtn_join");
@@ -264,8 +280,8 @@ TEST_F(HallRelations, TheButtonsActOnTheChosenPlayer) {
         uint16_t    sent;
         int         flag;
     } cases[] = {
-        {"PopBtn_AddFriend", MSG_FRIEND_ADD, 1},  {"PopBtn_DelFriend", MSG_FRIEND_REMOVE, 1},
-        {"PopBtn_invite", MSG_STUDENT_ENLIST, 0}, {"PopBtn_join", MSG_STUDENT_APPLY, 1},
+        {"PopBtn_AddFriend", MSG_FRIEND_ADD, 1},   {"PopBtn_DelFriend", MSG_FRIEND_REMOVE, 1},
+        {"PopBtn_invite", MSG_STUDENT_ENLIST, 0},  {"PopBtn_join", MSG_STUDENT_APPLY, 1},
         {"PopBtn_Confuse", MSG_NOBLES_CONFUSE, 1}, {"PopBtn_Rescue", MSG_NOBLES_RESCUE, 1},
     };
     for (const auto& c : cases) {
@@ -339,7 +355,8 @@ TEST_F(HallRelations, TheFriendTabOpensTheNoticeWhileNamesWaitThenSwitches) {
     EXPECT_FALSE(m_ui.FindControl("qingMiDu")->IsShownFlag());
 
     // The notice's OK takes Ann from the queue; the next click switches the lists.
-    auto* const notice = dynamic_cast<CFriendNoticeDlg*>(m_hall->GetDialog(HallDialog::FriendNotice));
+    auto* const notice =
+        dynamic_cast<CFriendNoticeDlg*>(m_hall->GetDialog(HallDialog::FriendNotice));
     ASSERT_NE(notice, nullptr);
     notice->Confirm();
     m_hall->OpenDialog(HallDialog::FriendNotice, nullptr);
@@ -403,10 +420,16 @@ TEST_F(HallRelations, ARecruitedPlayersAnswerShowsItsTextAndRefreshesAnOpenPanel
         {"refused", {S("Ann"), B(1)}, true, "玩家Ann已经拒绝您的请求", false},
         {"code 3", {S("Ann"), B(0), B(3)}, true, "被申请玩家需处于同一频道中", false},
         {"code 7 has no text", {S("Ann"), B(0), B(7)}, true, "", false},
-        {"accepted, panel closed", {S("Ann"), B(0), B(0)}, false,
-         "玩家Ann已经接受您的请求，已经成为您的学员", false},
-        {"accepted, panel open", {S("Ann"), B(0), B(0)}, true,
-         "玩家Ann已经接受您的请求，已经成为您的学员", true},
+        {"accepted, panel closed",
+         {S("Ann"), B(0), B(0)},
+         false,
+         "玩家Ann已经接受您的请求，已经成为您的学员",
+         false},
+        {"accepted, panel open",
+         {S("Ann"), B(0), B(0)},
+         true,
+         "玩家Ann已经接受您的请求，已经成为您的学员",
+         true},
         {"a name is no format", {S("%s%s"), B(1)}, false, "玩家%s%s已经拒绝您的请求", false},
     };
     for (const auto& c : cases) {
@@ -418,8 +441,8 @@ TEST_F(HallRelations, ARecruitedPlayersAnswerShowsItsTextAndRefreshesAnOpenPanel
         Deliver(MSG_STUDENT_ENLIST_RESULT, c.body);
         EXPECT_EQ(BoxKind(), 1);
         EXPECT_EQ(BoxText(), c.text);
-        EXPECT_EQ(SentIds(), c.notice ? std::vector<uint16_t>{MSG_STUDENT_NOTICE}
-                                      : std::vector<uint16_t>{});
+        EXPECT_EQ(SentIds(),
+                  c.notice ? std::vector<uint16_t>{MSG_STUDENT_NOTICE} : std::vector<uint16_t>{});
     }
 }
 
@@ -431,9 +454,9 @@ TEST_F(HallRelations, AnInvitationIsAnsweredWithTheLastPromotersNameAndValue) {
     EXPECT_EQ(BoxText(),
               "推广员Second邀请您成为其学员,是否同意\n(学员可以从推广员处获得学习点数以强化属性)");
     Answer(NOTICE_NO);
-    CMsg    answer  = SentOnce(MSG_PROMOTER_INVITE_ANSWER);
-    uint8_t refused = 0;
-    int32_t value   = 0;
+    CMsg        answer  = SentOnce(MSG_PROMOTER_INVITE_ANSWER);
+    uint8_t     refused = 0;
+    int32_t     value   = 0;
     std::string name;
     MsgReadByte(answer, refused);
     answer >> name;
@@ -480,8 +503,8 @@ TEST_F(HallRelations, AnApplicationsRepliesNeedTheMenuAndItsResultSetsTheFlag) {
     EXPECT_EQ(BoxText(), "学员Kid想您成为您的学员");
     m_net->sent.clear();
     Answer(NOTICE_YES);
-    CMsg    answer  = SentOnce(MSG_STUDENT_APPLY_ANSWER);
-    uint8_t refused = 9;
+    CMsg        answer  = SentOnce(MSG_STUDENT_APPLY_ANSWER);
+    uint8_t     refused = 9;
     std::string name;
     MsgReadByte(answer, refused);
     answer >> name;
@@ -491,10 +514,10 @@ TEST_F(HallRelations, AnApplicationsRepliesNeedTheMenuAndItsResultSetsTheFlag) {
 
 TEST_F(HallRelations, PromoterFlagsChangeTheRecordAndTheUserListRowOnly) {
     Enter();
-    CPlayerInfo& listed = Known("Listed", [](CPlayerInfo& p) { p.gender = 1; });
-    CPlayerInfo& friendOnly = Known("FriendOnly");
-    auto* const users = m_ui.FindControlAs<Ctl2D::CCtlReportList>("AllUserList");
-    const int32_t row = users->AddItem("Listed");
+    CPlayerInfo&  listed     = Known("Listed", [](CPlayerInfo& p) { p.gender = 1; });
+    CPlayerInfo&  friendOnly = Known("FriendOnly");
+    auto* const   users      = m_ui.FindControlAs<Ctl2D::CCtlReportList>("AllUserList");
+    const int32_t row        = users->AddItem("Listed");
     Deliver(MSG_PROMOTER_FLAGS, {S("Listed"), B(0), B(1)});
     EXPECT_EQ(listed.state1, 1);
     EXPECT_EQ(listed.state2, 0);
@@ -640,8 +663,8 @@ TEST_F(HallRelations, ShareHouseInvitationsAndPosts) {
     EXPECT_EQ(BoxText(), "被邀请人不在同一频道");
 
     // The own post is kept as the own post and in the list.
-    Deliver(MSG_COHABIT_POSTS, {I(2), B(0), I(11), S("Me"), B(1), S("a"), S("b"), I(12),
-                                S("Ann"), B(0), S("c"), S("d")});
+    Deliver(MSG_COHABIT_POSTS, {I(2), B(0), I(11), S("Me"), B(1), S("a"), S("b"), I(12), S("Ann"),
+                                B(0), S("c"), S("d")});
     EXPECT_EQ(m_posts.Count(), 2);
     EXPECT_EQ(m_posts.hasOwnPost, 1);
     EXPECT_EQ(m_posts.ownPost.postId, 11);
@@ -699,8 +722,8 @@ TEST_F(HallRelations, TheTargetsRecordEnablesConfuseAndRescue) {
     Enter();
     // o1 role, o2, o4, o6, o7 counts, o10 - o11 free servant places; t1 role, t2, t3.
     const auto own = [](int32_t role, int32_t o10, int32_t o11) {
-        return std::vector<Field>{I(0), I(role), I(1), I(0), I(1), I(0), I(1),
-                                  I(1), I(0), I(0), I(o10), I(o11)};
+        return std::vector<Field>{I(0), I(role), I(1), I(0), I(1),   I(0),
+                                  I(1), I(1),    I(0), I(0), I(o10), I(o11)};
     };
     const struct {
         const char*        what;
@@ -835,8 +858,9 @@ TEST_F(HallRelationsScript, FriendsNoblesCouplesAndTheSharedHouseRoundTrip) {
     AnswerBox(("您的另一半希望把戒指换为" + GbkToUtf8(IntimateRingName(9))).c_str(), NOTICE_NO);
     ASSERT_TRUE(RunUntil([&] { return m_players.GetLocalPlayer()->bangleKind == 9; }));
 
-    AnswerBox("Bob邀请您与他同住爱的小屋，您是否愿意呢？如果您愿意的话，你们将会直接进入你们的新家哦",
-              NOTICE_YES);
+    AnswerBox(
+        "Bob邀请您与他同住爱的小屋，您是否愿意呢？如果您愿意的话，你们将会直接进入你们的新家哦",
+        NOTICE_YES);
     AnswerBox("Bob已经同意与您同住，现在就去你们的新家看看吧。", NOTICE_YES);
     ASSERT_TRUE(RunUntil([&] { return m_posts.Count() == 2; }));
     EXPECT_EQ(m_posts.ownPost.postId, 31);
@@ -846,8 +870,8 @@ TEST_F(HallRelationsScript, FriendsNoblesCouplesAndTheSharedHouseRoundTrip) {
 
 TEST_F(HallRelationsScript, PromoterInvitationsApplicationsAndFlagsRoundTrip) {
     Start("hall_promoters.lua");
-    CPlayerInfo& me = *m_players.GetLocalPlayer();
-    me.state2       = 1;  // a student without a promoter
+    CPlayerInfo& me   = *m_players.GetLocalPlayer();
+    me.state2         = 1;  // a student without a promoter
     CPlayerInfo& boss = Known("Boss", [](CPlayerInfo& p) { p.state1 = 1; });
     AnswerBox("推广员Lin邀请您成为其学员,是否同意\n(学员可以从推广员处获得学习点数以强化属性)",
               NOTICE_NO);
