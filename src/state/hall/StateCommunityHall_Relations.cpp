@@ -126,14 +126,13 @@ std::string LocalName() {
     return local != nullptr ? std::string(TextOf(local->nickname)) : std::string();
 }
 
-void SendName(uint16_t id, const std::string& name) {
+// Flag 1 sends at once; 0 may wait for the end of the frame.
+void SendName(uint16_t id, const std::string& name, int flag = 1) {
     CMsg msg(id);
     msg << name;
-    hall::Send(msg);
-}
-
-void SendCode(uint16_t id) {
-    hall::SendEmpty(id);
+    if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
+        g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
+    }
 }
 
 Ctl2D::CCtl3StateButton* Tab(int32_t tab) {
@@ -208,7 +207,7 @@ void CStateCommunityHall::OpenPlayerPopMenu(Ctl2D::CCtlEventSink*, int32_t row) 
         }
     }
     if (tab == HALL_TAB_ALL) {
-        SendCode(MSG_NOBLES_STATE_REQUEST);
+        hall::SendEmpty(MSG_NOBLES_STATE_REQUEST);
         SendName(MSG_NOBLES_TARGET_REQUEST, m_menuPlayer);
     }
     m_menuRow = row;
@@ -383,11 +382,11 @@ void CStateCommunityHall::OnPopBtnDelBlacklist() {
 }
 
 void CStateCommunityHall::OnPopBtnConfuse() {
-    SendName(MSG_NOBLES_CONFUSE, m_menuPlayer);
+    SendName(MSG_NOBLES_CONFUSE, m_menuPlayer, 0);
 }
 
 void CStateCommunityHall::OnPopBtnRescue() {
-    SendName(MSG_NOBLES_RESCUE, m_menuPlayer);
+    SendName(MSG_NOBLES_RESCUE, m_menuPlayer, 0);
 }
 
 void CStateCommunityHall::ListenToBox(void (CStateCommunityHall::*answer)(int32_t)) {
@@ -609,7 +608,7 @@ void CStateCommunityHall::OnCoupleApplyResult(CMsg& msg) {
     if (const std::string text = CoupleApplyResultText(result); !text.empty()) {
         hall::BoxGbk(1, text);
     }
-    SendCode(MSG_PLAYER_INFO_REQUEST);
+    hall::SendEmpty(MSG_PLAYER_INFO_REQUEST);
 }
 
 void CStateCommunityHall::OnRingChangeApply(CMsg& msg) {
@@ -654,7 +653,7 @@ void CStateCommunityHall::OnRingChangeResult(CMsg& msg) {
 // --- the shared house -------------------------------------------------------------------------
 
 void CStateCommunityHall::OnIntoHouseButton() {
-    SendCode(MSG_COHABIT_ENTER);
+    hall::SendEmpty(MSG_COHABIT_ENTER);
 }
 
 void CStateCommunityHall::OnCohabitInviteResult(CMsg& msg) {
@@ -682,10 +681,10 @@ void CStateCommunityHall::OnCohabitInviteResult(CMsg& msg) {
 
 void CStateCommunityHall::OnCohabitConsentAnswer(int32_t answer) {
     if (answer == NOTICE_YES) {
-        SendCode(MSG_COHABIT_ENTER);
+        hall::SendEmpty(MSG_COHABIT_ENTER);
         StageHouseData().enterHouse = 1;
     } else if (answer == NOTICE_NO) {
-        SendCode(MSG_HOUSE_INFO_REQUEST);
+        hall::SendEmpty(MSG_HOUSE_INFO_REQUEST);
         if (m_page == HALL_PAGE_HOUSE) {
             OnBack();
         }
@@ -732,7 +731,7 @@ void CStateCommunityHall::OnCohabitJoinAck(CMsg& msg) {
         return;
     }
     if (code == 0) {
-        SendCode(MSG_COHABIT_ENTER);
+        hall::SendEmpty(MSG_COHABIT_ENTER);
         StageHouseData().enterHouse = 1;
     } else if (code == -1) {
         hall::Box(1, "对不起，邀请者已经和别人同住爱的小屋了！");
@@ -777,7 +776,7 @@ void CStateCommunityHall::OnCohabitHouseReady(CMsg& msg) {
         Leave();
         hall::Box(0, "");
     }
-    SendCode(MSG_HOUSE_INFO_REQUEST);
+    hall::SendEmpty(MSG_HOUSE_INFO_REQUEST);
 }
 
 void CStateCommunityHall::OnCohabitRoomAck(CMsg& msg) {
@@ -788,7 +787,7 @@ void CStateCommunityHall::OnCohabitRoomAck(CMsg& msg) {
         return;
     }
     if (code == 0 && g_pStateMgr != nullptr && g_pStateMgr->GetPreviousId() == 2) {
-        SendCode(MSG_COHABIT_ROOM_REQUEST);
+        hall::SendEmpty(MSG_COHABIT_ROOM_REQUEST);
     }
 }
 

@@ -282,7 +282,7 @@ TEST_F(HallRelations, TheButtonsActOnTheChosenPlayer) {
     } cases[] = {
         {"PopBtn_AddFriend", MSG_FRIEND_ADD, 1},   {"PopBtn_DelFriend", MSG_FRIEND_REMOVE, 1},
         {"PopBtn_invite", MSG_STUDENT_ENLIST, 0},  {"PopBtn_join", MSG_STUDENT_APPLY, 1},
-        {"PopBtn_Confuse", MSG_NOBLES_CONFUSE, 1}, {"PopBtn_Rescue", MSG_NOBLES_RESCUE, 1},
+        {"PopBtn_Confuse", MSG_NOBLES_CONFUSE, 0}, {"PopBtn_Rescue", MSG_NOBLES_RESCUE, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
