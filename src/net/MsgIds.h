@@ -406,7 +406,36 @@
     X(NOBLES_USER_INFO, 63438)                                                      \
     X(NOBLES_SCORE, 63439) /* i32 result; 0: i32 score */                           \
     X(VOUCHER_EXCHANGE, 63440)                                                      \
-    X(VOUCHER_EXCHANGED, 63441)
+    X(VOUCHER_EXCHANGED, 63441)                                                     \
+    X(PROMOTER_INVITE, 4504) /* str promoter, i32 value */                          \
+    X(PROMOTER_INVITE_ANSWER, 4505) /* u8 refused, str promoter, i32 value */       \
+    X(STUDENT_ENLIST_RESULT, 4507) /* str name, u8 refused; 0: u8 code */           \
+    X(STUDENT_APPLY_ASK, 4514) /* str applicant */                                  \
+    X(STUDENT_APPLY_ANSWER, 4515) /* u8 refused, str applicant */                   \
+    X(STUDENT_APPLY_RESULT, 4517) /* str promoter, u8 refused; 0: u8 code */        \
+    X(PROMOTER_FLAGS, 4528) /* str name, u8 student, u8 promoter */                 \
+    X(COUPLE_APPLY_ASK, 6501) /* u8 kind, i32 code; 1: str applicant, u8 ring, str vow */\
+    X(COUPLE_APPLY_ANSWER, 6504) /* u8 accept, str applicant, u8 ring, u8 kind, str vow */\
+    X(COUPLE_APPLY_RESULT, 6505) /* u8 answer, u8 kind, i32 code; 1: str name */    \
+    X(RING_CHANGE_ASK, 6507) /* i32 code; 1: u8 kind, u8 ring */                    \
+    X(RING_CHANGE_ANSWER, 6510) /* u8 accept, u8 ring, u8 kind */                   \
+    X(RING_CHANGE_RESULT, 6511) /* u8 kind, u8 answer, i32 code; 1: u8 ring */      \
+    X(COHABIT_INVITE_RESULT, 13001) /* i32 code; 0/1: str name */                   \
+    X(COHABIT_INVITE, 13002) /* str inviter, u8 */                                  \
+    X(COHABIT_INVITE_ANSWER, 13003) /* u8 accept, str inviter, u8 */                \
+    X(COHABIT_INVITE_SENT, 13004)                                                   \
+    X(COHABIT_ENTER, 13005)                                                         \
+    X(COHABIT_HOUSE_READY, 13006) /* i32 code */                                    \
+    X(COHABIT_ROOM_REQUEST, 13012)                                                  \
+    X(COHABIT_POSTS, 13013) /* i32 n, u8, n x {i32, str, u8, str, str} */           \
+    X(GARDEN, 13042) /* i32 code; 0: the plants and the garden bytes */             \
+    X(COHABIT_JOINED, 13056) /* i32 code */                                         \
+    X(NOBLES_TARGET_REQUEST, 63405) /* str nickname */                              \
+    X(NOBLES_TARGET, 63406) /* i32 code; 0: i32 x 3 */                              \
+    X(NOBLES_CONFUSE, 63407) /* str nickname */                                     \
+    X(NOBLES_CONFUSED, 63408) /* i32 code */                                        \
+    X(NOBLES_RESCUE, 63409) /* str nickname */                                      \
+    X(NOBLES_RESCUE_DONE, 63410) /* i32 code */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

@@ -32,6 +32,12 @@
 #include "platform/Clock.h"
 #include "system/UIPicMgr.h"
 
+// Reaches the panel's own requested-name string.
+class CPlayerInformationDlgTestAccess {
+public:
+    static std::string& Requested(CPlayerInformationDlg& dlg) { return dlg.m_requestedName; }
+};
+
 namespace {
 
 class PlayerInformationDlgTest : public CNoticeFixture {
@@ -371,6 +377,87 @@ TEST_F(PlayerInformationDlgTest, TheBackgroundReplyPicksItsPictureAndRepliesAfte
         EXPECT_EQ(m_dlg->GetBackgroundFrame().texture, m_pics.GetAnim(c.picture).texture);
         EXPECT_NE(m_dlg->GetBackgroundFrame().texture, 0u);
     }
+}
+
+// The layout puts the background at the panel's corner; moved away first, the replies show who
+// moves it: a number of its own moves it back, the default keeps it wherever it is.
+TEST_F(PlayerInformationDlgTest, AnOwnBackgroundMovesToTheCornerAndStaysThereAfterTheDefault) {
+    Open("Xiao");
+    auto* const back = dynamic_cast<Ctl2D::CCtlStatic*>(Control("DailogBg"));
+    ASSERT_NE(back, nullptr);
+    back->m_x = 30;
+    back->m_y = 40;
+    const struct {
+        int32_t id;
+        float   x, y;
+    } steps[] = {{0, 30, 40}, {-1, 30, 40}, {12, 0, 0}, {0, 0, 0}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.id);
+        CMsg reply = Reply(MSG_PANEL_BACKGROUND, {s.id});
+        m_dlg->OnMsg(&reply);
+        EXPECT_EQ(back->m_x, s.x);
+        EXPECT_EQ(back->m_y, s.y);
+    }
+    EXPECT_EQ(m_dlg->GetBackgroundName(), CPlayerInformationDlg::DEFAULT_BACKGROUND);
+}
+
+TEST_F(PlayerInformationDlgTest, EffortOkEquipsTheSelectedAchievementInTheFirstFreeSlot) {
+    const struct {
+        const char*          what;
+        int32_t              selected;
+        std::vector<int32_t> equipped;  // slots 1-5
+        int32_t              slot;      // sent; 0 nothing; 7 the full box
+    } cases[] = {
+        {"none selected: nothing at all", -1, {0, 0, 0, 0, 0}, 0},
+        {"the first slot", 901, {0, 0, 0, 0, 0}, 1},
+        {"past the taken ones", 902, {5, 6, 0, 7, 0}, 3},
+        {"the last one", 903, {5, 6, 7, 8, 0}, 5},
+        {"all five taken: the box, nothing sent", 904, {5, 6, 7, 8, 9}, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open("Me");
+        m_ui.CloseMessageBox();
+        m_sent.clear();
+        m_dlg->SelectAchievement(c.selected);
+        for (int32_t slot = 1; slot <= 5; ++slot) {
+            m_dlg->SetEquippedAchievement(slot, c.equipped[static_cast<size_t>(slot - 1)]);
+        }
+        m_dlg->OnEffortOk();
+        const CMsg* const sent = LastSent(MSG_ACHIEVEMENT_EQUIP);
+        if (c.slot == 0 || c.slot == 7) {
+            EXPECT_EQ(sent, nullptr);
+            EXPECT_EQ(m_ui.GetMessageBox() != nullptr, c.slot == 7);
+            if (c.slot == 7) {
+                EXPECT_EQ(m_ui.GetMessageBox()->GetKind(), 3);
+                EXPECT_EQ(GbkToUtf8(m_ui.GetMessageBox()->GetText()),
+                          "所装备的成就数已满，请先卸下当前装备的成就图标");
+            }
+            continue;
+        }
+        ASSERT_NE(sent, nullptr);
+        CMsg    msg   = *sent;
+        int32_t value = 0;
+        uint8_t slot  = 0;
+        msg.Clear();
+        msg.ReadData(&value, 4);
+        MsgReadByte(msg, slot);
+        EXPECT_FALSE(msg.IsBad());
+        EXPECT_EQ(msg.GetRemaining(), 0u);
+        EXPECT_EQ(value, c.selected);
+        EXPECT_EQ(slot, c.slot);
+    }
+}
+
+TEST_F(PlayerInformationDlgTest, TheRequestedNameIsCopiedOutButNeverOntoItself) {
+    Open("Me");
+    CPlayerInformationDlgTestAccess::Requested(*m_dlg) = "Kid";
+    std::string out = "old";
+    m_dlg->GetRequestedName(out);
+    EXPECT_EQ(out, "Kid");
+    std::string& own = CPlayerInformationDlgTestAccess::Requested(*m_dlg);
+    m_dlg->GetRequestedName(own);
+    EXPECT_EQ(own, "Kid");
 }
 
 TEST_F(PlayerInformationDlgTest, ScoreRepliesEnableTheExchangeFrom750) {

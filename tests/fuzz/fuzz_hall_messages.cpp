@@ -1,6 +1,7 @@
 // Any body under the ids the community hall reads, handed to the hall on the square, the lobby
 // page or the house area, as the router would (its screen not built: the readers must not need
-// it to stay safe). The room messages go into the hall's room table and its replies' readers.
+// it to stay safe). The room messages go into the hall's room table and its replies' readers;
+// the relations' readers keep the posts, the garden and the nobles records.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -8,6 +9,7 @@
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/PostCache.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "state/hall/StateCommunityHall.h"
@@ -25,6 +27,16 @@ constexpr uint16_t HALL_FUZZ_IDS[] = {
     MSG_ROOM_GONE,            MSG_ROOM_COUNTS,         MSG_ROOM_SONG_SHOWN,
     MSG_ROOM_SETTINGS_SHOWN,  MSG_ROOM_MODE_SHOWN,     MSG_ROOM_BADGE_SHOWN,
     MSG_ROOM_ENTER_REPLY,     MSG_ROOM_CREATE_REPLY,   MSG_ROOM_INVITE,
+    // Players acting on each other.
+    MSG_BLACKLIST,            MSG_FRIEND_ADDED_BY,     MSG_STUDENT_ENLISTED,
+    MSG_PROMOTER_INVITE,      MSG_STUDENT_ENLIST_RESULT, MSG_STUDENT_APPLIED,
+    MSG_STUDENT_APPLY_ASK,    MSG_STUDENT_APPLY_RESULT, MSG_PROMOTER_FLAGS,
+    MSG_COUPLE_APPLY_ASK,     MSG_COUPLE_APPLY_RESULT, MSG_RING_CHANGE_ASK,
+    MSG_RING_CHANGE_RESULT,   MSG_COHABIT_INVITE_RESULT, MSG_COHABIT_INVITE,
+    MSG_COHABIT_INVITE_SENT,  MSG_COHABIT_HOUSE_READY, MSG_COHABIT_POSTS,
+    MSG_HOUSE_DESCRIPTION,    MSG_COHABIT_JOINED,      MSG_GARDEN,
+    MSG_NOBLES_STATE,         MSG_NOBLES_TARGET,       MSG_NOBLES_CONFUSED,
+    MSG_NOBLES_RESCUE_DONE,
 };
 constexpr int32_t HALL_FUZZ_CODES[] = {0, 5, 7};
 
@@ -32,6 +44,7 @@ struct CHallWorld {
     CMrvUIMgr      ui;
     CStateMgr      states;
     CPlayerInfoMgr players;
+    CPostCache     posts;
 };
 
 }  // namespace

@@ -2,7 +2,8 @@
 // events, and the client walks from the login screen through the server selection into the
 // community hall, whose walk from the server selection arrives on the square; a click on the
 // dance rooms' building walks on to the lobby page, where the sandbox's users are listed and a
-// listed player's information panel opens from the user list's menu and closes. From there the
+// listed player's information panel opens from the player menu of a right click and closes, and
+// the same menu on another player adds a friend: the box tells it and the friend list grows. From there the
 // walk creates a room by clicks, or joins the first room card by a double click, each
 // ending in the request for the room state with the room record filled from the reply. The
 // account "newbie" has no character: after the help, the walk turns each chooser of the new
@@ -29,6 +30,7 @@
 #include "LayoutCheck.h"
 #include "dialog/lobby/NewPlayerDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
+#include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
 #include "gamedata/PlayerInfo.h"
@@ -58,11 +60,12 @@ CStateCommunityHall* WalkHall() {
 void LoginWalk::Walk(HallGoal goal) {
     // No invitation: its question would catch the walk's clicks on a slow machine.
     CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
+                       {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}, {"relations_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Login, Typed, Selection, Entering, Hall, Lobby, UserMenu, Panel, PanelClosing,
-                      Rooms, Acting, Confirming, NewPlayer, Tutorial, Done };
+                      FriendMenu, FriendAdded, Rooms, Acting, Confirming, NewPlayer, Tutorial,
+                      Done };
     CLoginTyping typing(goal == HallGoal::NewPlayer ? "newbie" : "walker");
     // The new player's arrows, one chooser each, then OK: a click a frame.
     const char* const newPlayerClicks[] = {"right0", "left1", "right2", "right3", "right4",
@@ -164,8 +167,8 @@ void LoginWalk::Walk(HallGoal goal) {
             case Step::Lobby:
                 if (HallLobbyListed(settled)) {
                     if (goal == HallGoal::LobbyPage) {
-                        // A listed player's panel opens from the user list's menu.
-                        ClickUserRow(PanelPlayer());
+                        // A listed player's panel opens from the player menu.
+                        RightClickUserRow(PanelPlayer());
                         step = Step::UserMenu;
                     } else {
                         step = Step::Rooms;
@@ -173,10 +176,10 @@ void LoginWalk::Walk(HallGoal goal) {
                 }
                 break;
             case Step::UserMenu: {
-                const auto* const menu = g_pMrvUIMgr->FindControl("User_Pop_Menu");
+                const auto* const menu = g_pMrvUIMgr->FindControl("Pop_SPMenu");
                 if (menu != nullptr && menu->IsShownFlag() && settled > 2) {
                     EXPECT_EQ(WalkHall()->GetMenuPlayer(), PanelPlayer());
-                    ClickControl("User_Pop0");
+                    ClickControl("PopBtn_Info");
                     step = Step::Panel;
                 }
                 break;
@@ -204,10 +207,40 @@ void LoginWalk::Walk(HallGoal goal) {
                 break;
             }
             case Step::PanelClosing:
-                if (WalkHall()->GetDialog(HallDialog::PlayerInformation) == nullptr) {
+                if (WalkHall()->GetDialog(HallDialog::PlayerInformation) == nullptr &&
+                    settled > 2) {
+                    // 阿星 is no friend yet: his menu offers the friend request.
+                    RightClickUserRow(Gbk("阿星"));
+                    step = Step::FriendMenu;
+                }
+                break;
+            case Step::FriendMenu: {
+                const auto* const menu   = g_pMrvUIMgr->FindControl("Pop_SPMenu");
+                const auto* const add    = g_pMrvUIMgr->FindControl("PopBtn_AddFriend");
+                const auto* const remove = g_pMrvUIMgr->FindControl("PopBtn_DelFriend");
+                if (menu != nullptr && menu->IsShownFlag() && add != nullptr && settled > 2) {
+                    EXPECT_EQ(WalkHall()->GetMenuPlayer(), Gbk("阿星"));
+                    EXPECT_TRUE(add->IsShownFlag());
+                    EXPECT_FALSE(remove != nullptr && remove->IsShownFlag());
+                    const auto* const friends = dynamic_cast<const Ctl2D::CCtlReportList*>(
+                        FindScreenControl(g_pMrvUIMgr->GetLayerRoot(UI_LAYER_SCREEN), "FriendList"));
+                    ASSERT_NE(friends, nullptr);
+                    EXPECT_EQ(friends->GetItemCount(), 2);
+                    ClickControl("PopBtn_AddFriend");
+                    step = Step::FriendAdded;
+                }
+                break;
+            }
+            case Step::FriendAdded: {
+                const auto* const friends = dynamic_cast<const Ctl2D::CCtlReportList*>(
+                    FindScreenControl(g_pMrvUIMgr->GetLayerRoot(UI_LAYER_SCREEN), "FriendList"));
+                const CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+                if (friends != nullptr && friends->GetItemCount() == 3 && box != nullptr) {
+                    EXPECT_EQ(GbkToUtf8(box->GetText()), "已将阿星添加到好友列表");
                     step = Step::Done;
                 }
                 break;
+            }
             case Step::Rooms:
                 if (WalkHall() != nullptr && WalkHall()->GetRooms().IsComplete() && settled > 2) {
                     if (goal == HallGoal::CreateRoom) {

@@ -89,6 +89,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"StateCommunityHall\\QuickEnter.xml", Rest::NotYet},  // its lists drop over the buttons
     {"StateCommunityHall\\RoomInFormationDlg.xml", Rest::AsLoaded},
     {"StateCommunityHall\\RoomInFormationPop.xml", Rest::AsLoaded},
+    {"StateCommunityHall\\SpreadPopMenu.xml", Rest::AsLoaded},  // shown buttons close up
     {"StateCommunityHall\\StateCommunityHall.xml", Rest::ScreensWalk},
     {"Statis\\ItemStatistic\\MrvItemStatistic.xml", Rest::PlayWalk},
     {"Statis\\MoveUpStatistic\\MrvMoveUpStatistic.xml", Rest::NotYet},

@@ -331,6 +331,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0,
                         .params      = {{"invite_ms", "0"},
+                                        {"relations_ms", "0"},
                                         {"visitor_ms", "0"},
                                         {"notices", "0"},
                                         {"guests", std::to_string(guests)}}});
@@ -463,13 +464,13 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
             case Step::LobbyPage:
                 if (settledOn(HallLobbyListed(settled) && hall->GetRooms().IsComplete()) &&
                     capture(SCREEN_LOBBY_PAGE, Step::UserMenu)) {
-                    ClickUserRow(PanelPlayer());
+                    RightClickUserRow(PanelPlayer());
                 }
                 break;
             case Step::UserMenu: {
-                const auto* const menu = g_pMrvUIMgr->FindControl("User_Pop_Menu");
+                const auto* const menu = g_pMrvUIMgr->FindControl("Pop_SPMenu");
                 if (menu != nullptr && menu->IsShownFlag() && settled > 2) {
-                    ClickControl("User_Pop0");
+                    ClickControl("PopBtn_Info");
                     PushMove(HALL_SKY);
                     step = Step::Panel;
                 }

@@ -166,16 +166,32 @@ inline bool SelectionReady(int settled) {
 // The sandbox's listed player whose information panel has a background of its own (12).
 inline std::string PanelPlayer() { return Gbk("小白"); }
 
-// A press on the user list's row of that player.
-inline void ClickUserRow(const std::string& name) {
-    const auto* const users = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("AllUserList");
+// A right click on the user list's row of that player.
+// The control of that name in the current screen's layer: a dialog's control of the same name
+// takes the name's entry while it is open and leaves none when it goes.
+inline Ctl2D::CCtlWindow* FindScreenControl(Ctl2D::CCtlWindow* under, const std::string& name) {
+    for (Ctl2D::CCtlWindow* child = under != nullptr ? under->GetFirstChild() : nullptr;
+         child != nullptr; child = child->GetNextSibling()) {
+        if (child->GetName() == name) {
+            return child;
+        }
+        if (Ctl2D::CCtlWindow* const found = FindScreenControl(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+inline void RightClickUserRow(const std::string& name) {
+    const auto* const users = dynamic_cast<const Ctl2D::CCtlReportList*>(
+        FindScreenControl(g_pMrvUIMgr->GetLayerRoot(UI_LAYER_SCREEN), "AllUserList"));
     ASSERT_NE(users, nullptr);
     for (int32_t row = 0; row < users->GetItemCount(); ++row) {
         std::string key;
         if (users->GetCellText(row, 0, &key) && key == name) {
             float xy[2] = {0, 0};
             users->GetScreenPos(xy);
-            PushClick({static_cast<int32_t>(xy[0]) + 100,
+            PushRightClick({static_cast<int32_t>(xy[0]) + 100,
                        static_cast<int32_t>(xy[1]) + row * users->GetRowHeight() +
                            users->GetRowHeight() / 2});
             return;

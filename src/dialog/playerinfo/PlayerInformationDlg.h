@@ -78,7 +78,9 @@ public:
     bool TakeWhisperRequest(std::string& text);
     bool TakeMailRequest(std::string& name) const;
     void GetHouseRequestName(std::string& name) const { name = m_nickname; }
-    void GetOtherPlayerName(std::string& name) const { name = m_requestedName; }
+    void GetOtherPlayerName(std::string& name) const { GetRequestedName(name); }
+    // Copies the name the panel asks its owner to show next; its own string stays as it is.
+    void GetRequestedName(std::string& out) const;
     bool IsShowOtherRequested() const { return m_showOther != 0; }
     bool IsHouseInfoRequested() const { return m_houseInfoRequested != 0; }
     bool IsAlchemyRequested() const { return m_alchemyRequested != 0; }
@@ -105,6 +107,20 @@ public:
     // Every control name Create looked up, and the ones the layout lacked.
     const std::set<std::string>& GetLookedUpNames() const { return m_lookedUp; }
     const std::set<std::string>& GetMissingNames() const { return m_missing; }
+
+    // The achievement equip button: the selected achievement (-1 none) goes to the first free
+    // of the five equip slots (1-5); slot 7 when all are taken.
+    static constexpr int32_t ACHIEVEMENT_SLOTS     = 5;
+    static constexpr int32_t ACHIEVEMENT_SLOT_FULL = 7;
+    struct AchievementSlot {
+        int32_t value = -1;
+        int32_t slot  = ACHIEVEMENT_SLOT_FULL;
+    };
+    void            SelectAchievement(int32_t value) { m_selectedAchievement = value; }
+    void            SetEquippedAchievement(int32_t slot, int32_t value);  // 0: the slot is free
+    AchievementSlot FindFreeAchievementSlot() const;
+    void            EquipAchievement(int32_t value, uint8_t slot);  // 54122
+    void            OnEffortOk();
 
     // The viewed player is the local player.
     bool IsLocalPlayerShown() const;
@@ -261,6 +277,8 @@ private:
     uint8_t                            m_alchemyRequested   = 0;
     std::unique_ptr<CMonsterBookPanel> m_tamingPanel;
 
+    int32_t                                m_selectedAchievement = -1;
+    std::array<int32_t, ACHIEVEMENT_SLOTS> m_equippedAchievements{};
     int32_t     m_backgroundId = -1;
     TexFrame    m_background{};
     std::string m_backgroundName;

@@ -237,6 +237,18 @@ void CPlayerInformationDlg::OnBackgroundAck(CMsg& msg) {
         const DevRect rect{m_background.left, m_background.top, m_background.right,
                            m_background.bottom};
         back->SetPicture(m_background.texture, &rect, m_background.flag != 0);
+        // A background of its own fills the panel from its corner; the default one keeps the
+        // place the layout gave it (and a moved one stays moved).
+        if (id != 0 && id != -1) {
+            back->m_x = 0;
+            back->m_y = 0;
+        }
+    }
+}
+
+void CPlayerInformationDlg::GetRequestedName(std::string& out) const {
+    if (&out != &m_requestedName) {
+        out = m_requestedName;
     }
 }
 

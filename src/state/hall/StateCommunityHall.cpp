@@ -532,13 +532,13 @@ void CStateCommunityHall::UpdateAreaTips() {
 
 void CStateCommunityHall::HouseAreaHandling(bool checkFlag) {
     StageHouseInfo& house = StageHouseData();
-    if (checkFlag && m_enterHouse != 0) {
+    if (checkFlag && house.enterHouse != 0) {
         hall::EnableScreen(false);
         hall::Fade();
         hall::Box(0, "");
         m_nextState = 26;
         Leave();
-        m_enterHouse = 0;
+        house.enterHouse = 0;
         return;
     }
     hall::Restart(m_tranHall0);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "IState.h"
+#include "gamedata/CoupleRequests.h"
 #include "state/LobbyRoomList.h"
 
 class CMsg;
@@ -390,8 +391,7 @@ private:
     HallWebLaunch         m_webLaunch;
     uint32_t              m_fadeOnArrival = 0, m_fadeOnSetup = 0;
     uint8_t               m_lastInviteAnswer = 255;
-    uint8_t               m_enterHouse       = 0;
-    uint32_t m_petCycleStart = 0;  // the house screens' request to enter the shared house
+    uint32_t              m_petCycleStart    = 0;
     std::array<std::unique_ptr<CDialogBase>, static_cast<size_t>(HallDialog::Count)> m_dialogs;
     // Who added the local player as a friend, oldest first, for the friend notice. Nothing
     // fills it until the friend-added messages are kept.
@@ -423,16 +423,100 @@ public:
     const std::string& GetMenuPlayer() const { return m_menuPlayer; }
 
 private:
-    void BindUserMenu();
-    void OnUserRowClick(Ctl2D::CCtlEventSink* list, int32_t row);
-    void OpenMenuPlayerInfo();
     void StepPlayerInfo();
     void OnPlayerInfoClosed(CDialogBase& dialog);
-    std::string m_menuPlayer;  // the row the user list's menu was opened on
+    std::string m_menuPlayer;  // the player the pop menu acts on: the row last right-clicked
 
     std::set<std::string>     m_hiddenLevels;  // players whose level cell reads "???"
     std::vector<FamilyMember> m_family;
     bool                      m_familyBusy     = false;
     uint8_t                   m_familyItemFlag = 0;
     const char*               m_lastRoute      = "";
+
+public:
+    // Players acting on each other (StateCommunityHall_Relations.cpp, _Promoters.cpp): the
+    // player pop menu on a list row, friends and blacklist, couples and rings, the shared house,
+    // the nobles game, and the promoter and student requests.
+    static constexpr const char* POP_MENU_LAYOUT = "StateCommunityHall\\SpreadPopMenu.xml";
+    static constexpr size_t      WHISPER_NAME_BYTES = 49;
+    using NoblesOwnRecord    = std::array<int32_t, 11>;  // o1..o11, o1 the role
+    using NoblesTargetRecord = std::array<int32_t, 3>;   // t1..t3, t1 the role
+
+    void OpenPlayerPopMenu(Ctl2D::CCtlEventSink* list, int32_t row);
+    void OnUserListDoubleClick(Ctl2D::CCtlEventSink* list, int32_t row);
+    void OnUserListTab(int32_t tab);  // 0 all users, 1 friends, 2 family, 3 blacklist
+    void WhisperTo(const std::string& name);
+    const std::string&        GetPromoterInviter() const { return m_promoterInviter; }
+    const std::string&        GetStudentApplicant() const { return m_studentApplicant; }
+    const NoblesOwnRecord&    GetNoblesOwn() const { return m_noblesOwn; }
+    const NoblesTargetRecord& GetNoblesTarget() const { return m_noblesTarget; }
+
+    // Pop menu buttons.
+    void OnPopBtnInfo();
+    void OnPopBabyInfo();
+    void OnPopBtnPrivateChat();
+    void OnPopBtnAddFriend();
+    void OnPopBtnDelFriend();
+    void OnPopBtnSendMail();
+    void OnPopBtnAddBlacklist();
+    void OnPopBtnDelBlacklist();
+    void OnPopBtnConfuse();
+    void OnPopBtnRescue();
+    void OnPopBtnJoin();
+    void OnPopBtnInvite();
+    void OnIntoHouseButton();
+
+private:
+    void BindPlayerLists();
+    bool RouteRelations(CMsg& msg);  // the ids answered on every page
+    int32_t SelectedTab() const;  // -1 when no tab is selected
+    // Friends and blacklist.
+    void OnFriendAddedAck(CMsg& msg);
+    void OnBlackListAck(CMsg& msg);
+    void AddBlackRow(const std::string& name);
+    // Nobles game.
+    void OnRightsGameInfoAck(CMsg& msg);
+    void OnRightsGameTargetAck(CMsg& msg);
+    void OnNoblesResult(CMsg& msg, bool confuse);
+    // Couples, rings and the shared house.
+    void OnCoupleApply(CMsg& msg);
+    void OnCoupleApplyAnswer(int32_t answer);
+    void OnCoupleApplyResult(CMsg& msg);
+    void OnRingChangeApply(CMsg& msg);
+    void OnRingChangeAnswer(int32_t answer);
+    void OnRingChangeResult(CMsg& msg);
+    void OnCohabitInviteResult(CMsg& msg);
+    void OnCohabitInvite(CMsg& msg);
+    void OnCohabitInviteAnswer(int32_t answer);
+    void OnCohabitConsentAnswer(int32_t answer);
+    void OnCohabitHouseReady(CMsg& msg);
+    void OnCohabitHouseListAck(CMsg& msg);
+    void OnCohabitRoomAck(CMsg& msg);
+    void OnPlantListAck(CMsg& msg);
+    void OnCohabitJoinAck(CMsg& msg);
+    // Promoters and students.
+    void OnPromoterRecruitAck(CMsg& msg);
+    void OnPromoterInvite(CMsg& msg);
+    void OnPromoterInviteAnswer(int32_t answer);
+    void OnPromoterRecruitResult(CMsg& msg);
+    void OnStudentApplyAck(CMsg& msg);
+    void OnStudentApply(CMsg& msg);
+    void OnStudentApplyAnswer(int32_t answer);
+    void OnStudentApplyResult(CMsg& msg);
+    void OnPromoterFlagsAck(CMsg& msg);
+    bool PopMenuExists() const;
+    void HidePopMenu();
+    // Adds an answer listener to the open box that reaches the hall only while it exists.
+    void ListenToBox(void (CStateCommunityHall::*answer)(int32_t));
+
+    int32_t            m_menuRow = -1;
+    std::string        m_promoterInviter;
+    int32_t            m_inviteValue = 0;
+    std::string        m_studentApplicant;
+    CoupleApply        m_coupleApply;
+    RingChangeApply    m_ringChange;
+    std::string        m_cohabitInviter;
+    uint8_t            m_cohabitByte = 0;
+    NoblesOwnRecord    m_noblesOwn{};
+    NoblesTargetRecord m_noblesTarget{};
 };

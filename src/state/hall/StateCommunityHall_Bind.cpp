@@ -135,7 +135,7 @@ void CStateCommunityHall::BindAreaControls() {
         {"wedding2", nullptr, -1, nullptr},
         {"MyHouse", nullptr, 1, nullptr},
         {"Createhouse", nullptr, 1, nullptr},
-        {"Intohouse", nullptr, 1, nullptr},
+        {"Intohouse", nullptr, 1, &CStateCommunityHall::OnIntoHouseButton},
         {"BnBubble", nullptr, 0, nullptr},
     };
     for (const AreaButton& b : BUTTONS) {
@@ -274,36 +274,11 @@ void CStateCommunityHall::BindLobbyControls() {
     m_friendList = dynamic_cast<Ctl2D::CCtlReportList*>(hall::Find("FriendList"));
     m_familyList = dynamic_cast<Ctl2D::CCtlReportList*>(hall::Find("FamilyList"));
     m_blackList  = dynamic_cast<Ctl2D::CCtlReportList*>(hall::Find("BlackList"));
-    BindUserMenu();
     for (Ctl2D::CCtlReportList* const list : {m_friendList, m_familyList, m_blackList}) {
         hall::Show(list, false);
         hall::Enable(list, false);
     }
-    // The list tabs show one list at a time.
-    const char* const TABS[] = {"AllUserButton", "FriendButton", "FamilyButton", "BlacklistButton"};
-    for (size_t tab = 0; tab < std::size(TABS); ++tab) {
-        if (Ctl2D::CCtlEventSink* const button = hall::Find(TABS[tab])) {
-            button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-                [this, tab](int32_t, Ctl2D::CCtlEventSink* sender, uint32_t) {
-                    if (tab == 1 && !m_friendAdded.empty()) {
-                        // The notice comes first; the tab stays as it was.
-                        hall::Show("lbl_friendbold", false);
-                        OpenDialog(HallDialog::FriendNotice,
-                                   std::make_unique<CFriendNoticeDlg>(&m_friendAdded));
-                        if (auto* const box = dynamic_cast<Ctl2D::CCtl3StateButton*>(sender)) {
-                            box->SetChecked(m_friendList != nullptr && m_friendList->IsShownFlag());
-                        }
-                        return;
-                    }
-                    Ctl2D::CCtlReportList* const lists[] = {m_userList, m_friendList, m_familyList,
-                                                            m_blackList};
-                    for (size_t i = 0; i < std::size(lists); ++i) {
-                        hall::Show(lists[i], i == tab);
-                        hall::Enable(lists[i], i == tab);
-                    }
-                }));
-        }
-    }
+    BindPlayerLists();
 
     if (Ctl2D::CCtlEventSink* const back = Expected("returnlubbysel")) {
         SetTip(back, "返回");

@@ -543,24 +543,33 @@ void CStateCommunityHall::OnAddBlackListAck(CMsg& msg) {
         return;
     }
     hall::BoxGbk(1, Gbk("已将") + name + Gbk("添加到黑名单"));
-    const CPlayerInfo* const player =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(name) : nullptr;
-    if (m_blackList != nullptr) {
-        const int32_t row = m_blackList->AddItem(name.c_str());
-        if (player != nullptr && player->inChannel != 0) {
-            SetGenderCell(*player, row, *m_blackList, false);
-            SetLevelCell(*player, row, 2, *m_blackList);
-            SetLocationCell(*player, row, 3, *m_blackList);
-            SetNameCell(*player, row, 4, *m_blackList, true);
-            if (IsMatPlayer(*player)) {
-                SetPicture(*m_blackList, row, 4, HALL_PIC_MAT);
-            }
-        } else {
-            m_blackList->SetItemText(row, 4, name.c_str(), 0, HALL_COLOUR_OFFLINE);
-        }
-    }
+    AddBlackRow(name);
     if (const int32_t row = FindRow(m_friendList, name); row >= 0) {
         m_friendList->RemoveItem(row);
+    }
+}
+
+// A player in the channel shows with his cells; any other only by his name, in grey.
+void CStateCommunityHall::AddBlackRow(const std::string& name) {
+    if (m_blackList == nullptr) {
+        return;
+    }
+    const CPlayerInfo* const player =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(name) : nullptr;
+    const int32_t row = m_blackList->AddItem(name.c_str());
+    if (row < 0) {
+        return;
+    }
+    if (player != nullptr && player->inChannel != 0) {
+        SetGenderCell(*player, row, *m_blackList, false);
+        SetLevelCell(*player, row, 2, *m_blackList);
+        SetLocationCell(*player, row, 3, *m_blackList);
+        SetNameCell(*player, row, 4, *m_blackList, true);
+        if (IsMatPlayer(*player)) {
+            SetPicture(*m_blackList, row, 4, HALL_PIC_MAT);
+        }
+    } else {
+        m_blackList->SetItemText(row, 4, name.c_str(), 0, HALL_COLOUR_OFFLINE);
     }
 }
 

@@ -25,28 +25,19 @@ struct LoggedRoute {
 
 // Answered on every page by screens that are not built yet.
 constexpr LoggedRoute HALL_LATER_ANY_PAGE[] = {
-    {2164, "OnBossValuesAck"},         {2165, "OnBossTimeClearAck"},
-    {2166, "OnBossValue2Ack"},         {2168, "OnBossStateAck"},
-    {4503, "OnPromoterRecruitAck"},    {4504, "OnPromoterInvite"},
-    {4507, "OnPromoterRecruitResult"}, {4513, "OnStudentApplyAck"},
-    {4514, "OnStudentApply"},          {4517, "OnStudentApplyResult"},
-    {4528, "OnPromoterFlagsAck"},      {13001, "OnCohabitInviteResult"},
-    {13002, "OnCohabitInvite"},        {13004, "OnCohabitInviteSentAck"},
-    {13006, "OnCohabitHouseReady"},    {13013, "OnCohabitHouseListAck"},
-    {13021, "OnCohabitRoomAck"},       {13056, "OnCohabitJoinAck"},
-    {63402, "OnRightsGameInfoAck"},    {63406, "OnRightsGameTargetAck"},
-    {63408, "OnConfuseAck"},           {63410, "OnRescueAck"},
+    {2164, "OnBossValuesAck"},
+    {2165, "OnBossTimeClearAck"},
+    {2166, "OnBossValue2Ack"},
+    {2168, "OnBossStateAck"},
 };
 
 // Answered on the lobby page by screens that are not built yet.
 constexpr LoggedRoute HALL_LATER_LOBBY[] = {
     {2001, "OnPlayerInfoAck"},    {2038, "OnPlayerRecordAck"},
-    {2047, "OnFriendAddedAck"},   {2060, "OnBlackListAck"},
     {2072, "OnServerConfigAck"},  {2074, "OnLevelRewardAck"},    {2076, "OnOnlineRewardAck"},
     {2087, "OnMoneyAck"},         {2089, "OnActPrizeFileAck"},   {2099, "OnActivityFlagAck"},
     {2118, "OnSettingTextsAck"},  {6001, "OnMailListAck"},
-    {6501, "OnCoupleApply"},      {6505, "OnCoupleApplyResult"}, {6507, "OnRingChangeApply"},
-    {6511, "OnRingChangeResult"}, {7001, "OnMyItemListAck"},     {11013, "OnPartnerOutingAck"},
+    {7001, "OnMyItemListAck"},    {11013, "OnPartnerOutingAck"},
     {11015, "OnPetSwitchAck"},    {11019, "OnPetStateAck"},      {11025, "OnPetShowAck"},
     {12003, "OnPartnerMoneyAck"}, {12101, "OnTaskListAck"},      {12103, "OnTaskMarksAck"},
 };
@@ -54,9 +45,8 @@ constexpr LoggedRoute HALL_LATER_LOBBY[] = {
 // Answered on the other pages by screens that are not built yet.
 constexpr LoggedRoute HALL_LATER_OTHER[] = {
     {2072, "OnServerConfigAck"},  {2118, "OnSettingTextsAck"},   {6001, "OnMailListAck"},
-    {6501, "OnCoupleApply"},      {6505, "OnCoupleApplyResult"}, {6507, "OnRingChangeApply"},
-    {6511, "OnRingChangeResult"}, {11013, "OnPartnerOutingAck"}, {11025, "OnPetShowAck"},
-    {12101, "OnTaskListAck"},     {12103, "OnTaskMarksAck"},     {13042, "OnPlantListAck"},
+    {11013, "OnPartnerOutingAck"}, {11025, "OnPetShowAck"},
+    {12101, "OnTaskListAck"},     {12103, "OnTaskMarksAck"},
 };
 
 // Finds the id's handler among those of screens not built yet: logged and noted as the route.
@@ -136,6 +126,9 @@ bool CStateCommunityHall::RouteAnyPage(CMsg& msg) {
         case MSG_PROMOTER_ANSWER_SENT:
             m_lastRoute = "OnPromoterAnswerSent";
             if (m_lastInviteAnswer == 0) {
+                if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->GetLocalPlayer() != nullptr) {
+                    g_pPlayerInfoMgr->GetLocalPlayer()->hasPromoter = 1;
+                }
                 m_lastInviteAnswer = 255;
             }
             hall::Box(1, "回复消息已经向推广员传递");
@@ -161,6 +154,9 @@ bool CStateCommunityHall::RouteAnyPage(CMsg& msg) {
             return true;
         default:
             break;
+    }
+    if (RouteRelations(msg)) {
+        return true;
     }
     return RouteLater(HALL_LATER_ANY_PAGE, id, m_lastRoute);
 }
@@ -207,6 +203,12 @@ bool CStateCommunityHall::RouteLobbyPage(CMsg& msg) {
             m_lastRoute = "RefreshFamilyList";
             RefreshFamilyList();
             return true;
+        case MSG_FRIEND_ADDED_BY:
+            OnFriendAddedAck(msg);
+            return true;
+        case MSG_BLACKLIST:
+            OnBlackListAck(msg);
+            return true;
         default:
             break;
     }
@@ -225,6 +227,10 @@ bool CStateCommunityHall::RouteOtherPage(CMsg& msg) {
     }
     if (id == MSG_FAMILY_ITEMS) {
         OnFamilyItemsAck(msg);
+        return true;
+    }
+    if (id == MSG_GARDEN) {
+        OnPlantListAck(msg);
         return true;
     }
     if (RouteRooms(msg, false)) {

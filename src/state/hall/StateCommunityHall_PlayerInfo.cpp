@@ -1,6 +1,6 @@
-// The hall as the player information panel's owner: a row of the user or friend list opens a
-// menu whose first entry opens the panel on that player; each frame the hall reads the panel's
-// whisper and show-another-player requests, and once the panel closes, what it asked for.
+// The hall as the player information panel's owner: the player pop menu's first entry opens the
+// panel on that player; each frame the hall reads the panel's whisper and show-another-player
+// requests, and once the panel closes, what it asked for.
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
@@ -10,33 +10,6 @@
 #include "platform/LogMgr.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"
-
-void CStateCommunityHall::BindUserMenu() {
-    for (Ctl2D::CCtlReportList* const list : {m_userList, m_friendList}) {
-        if (list != nullptr) {
-            list->m_onRowClick.Add(NewDelegate(this, &CStateCommunityHall::OnUserRowClick));
-        }
-    }
-}
-
-void CStateCommunityHall::OnUserRowClick(Ctl2D::CCtlEventSink* sender, int32_t row) {
-    auto* const list = dynamic_cast<Ctl2D::CCtlReportList*>(sender);
-    std::string name;
-    // Both lists keep the nickname in their first, hidden column.
-    if (list == nullptr || !list->GetCellText(row, 0, &name) || name.empty()) {
-        return;
-    }
-    m_menuPlayer                    = name;
-    static const HallMenu USER_MENU = {&CStateCommunityHall::OpenMenuPlayerInfo};
-    BuildMenu("User_Pop_Menu", "Formal_Pop_Menu", "User_Pop", -1, USER_MENU);
-    hall::Show("Apply_Pop_Menu", false);
-}
-
-void CStateCommunityHall::OpenMenuPlayerInfo() {
-    if (!m_menuPlayer.empty()) {
-        OpenPlayerInfo(m_menuPlayer);
-    }
-}
 
 void CStateCommunityHall::OpenPlayerInfo(const std::string& nickname) {
     // The old panel goes first: two never hold the dialog layer.

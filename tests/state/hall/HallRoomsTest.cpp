@@ -139,7 +139,7 @@ protected:
     HallRooms() {
         for (const char* layout :
              {"StateCommunityHall/StateCommunityHall.xml", "StateCommunityHall/PopMenu.xml",
-              "StateCommunityHall/PasswordDlg.xml", "StateCommunityHall/QuickEnter.xml",
+              "StateCommunityHall/SpreadPopMenu.xml", "StateCommunityHall/PasswordDlg.xml", "StateCommunityHall/QuickEnter.xml",
               "lobbydlg/RoomCreateDlg/RoomCreateDlg.xml",
               "StateCommunityHall/RoomInFormationDlg.xml",
               "StateCommunityHall/RoomInFormationPop.xml"}) {
@@ -562,7 +562,7 @@ TEST_F(HallRooms, AnInvitationAsksAndTheYesJoinsAsInvited) {
 
 constexpr uint32_t HALL_ROOMS_WAIT_MS = 20000;
 
-// A listed player's menu opens the player's information panel; the panel's student entry
+// A listed player's pop menu opens the player's information panel; the panel's student entry
 // replaces it with the student's (the old one deleted first), and its whisper fills the chat
 // box once.
 TEST_F(HallRooms, AListedPlayersMenuOpensTheirPanelWhichTheHallReplacesAndWhispersFrom) {
@@ -574,9 +574,9 @@ TEST_F(HallRooms, AListedPlayersMenuOpensTheirPanelWhichTheHallReplacesAndWhispe
     auto* const users = m_ui.FindControlAs<Ctl2D::CCtlReportList>("AllUserList");
     ASSERT_NE(users, nullptr);
     const int32_t row = users->AddItem("Xiao");
-    users->m_onRowClick.Invoke(users, row);
+    users->m_onRowRightDown.Invoke(users, row);
     EXPECT_EQ(m_hall->GetMenuPlayer(), "Xiao");
-    Click("User_Pop0");
+    Click("PopBtn_Info");
     const auto panelOf = [this] {
         return dynamic_cast<CPlayerInformationDlg*>(
             m_hall->GetDialog(HallDialog::PlayerInformation));

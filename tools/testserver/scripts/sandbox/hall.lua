@@ -1,5 +1,5 @@
 -- The sandbox's community hall: its entry and start-up requests, the channel's players (with a
--- visitor who comes and goes) and the player's friends.
+-- visitor who comes and goes), the player's friends and what players ask of each other.
 
 -- The community hall. Its entry (7589) is answered with no family items, which lets the
 -- screen take input; the start-up requests are taken. The channel holds three players besides
@@ -47,10 +47,16 @@ on(MSG.CHANNEL_USERS_REQUEST, function(m)
     end)
   end
 end)
+-- The player's friends with their intimacy; a friend request the sandbox takes joins them.
+local friends = {{gbk("小白"), 2999}, {gbk("远方"), 40}}
 on(MSG.FRIEND_LIST_REQUEST, function(m)
   m:done()
-  send(MSG.FRIEND_LIST, {"int", 0, "int", 2, "string", gbk("小白"), "byte", 0, "byte", 0,
-                         "int", 2999, "string", gbk("远方"), "byte", 0, "byte", 0, "int", 40})
+  send(MSG.FRIEND_LIST, function(w)
+    w:int(0):int(#friends)
+    for _, f in ipairs(friends) do
+      w:string(f[1]):byte(0):byte(0):int(f[2])
+    end
+  end)
 end)
 
 -- The player information panel on a listed player: 小白's panel has a background of its own
@@ -94,6 +100,13 @@ end)
 on(MSG.FRIEND_ADD, function(m)
   local name = m:string("name")
   m:done()
+  local known = false
+  for _, f in ipairs(friends) do
+    known = known or f[1] == name
+  end
+  if not known then
+    friends[#friends + 1] = {name, 0}
+  end
   send(MSG.FRIEND_ADDED, {"string", name, "int", 0})
 end)
 on(MSG.BLACKLIST_ADD, function(m)
@@ -114,5 +127,63 @@ local FRIEND_ADDED_BY_MS = tonumber(params.friend_added_ms) or 12000
 if FRIEND_ADDED_BY_MS > 0 then
   after(FRIEND_ADDED_BY_MS, function()
     send(MSG.FRIEND_ADDED_BY, {"string", gbk("阿星")})
+  end)
+end
+
+-- Players acting on each other from the hall's player menu. The nobles game: the player is a
+-- commoner with potions of both kinds, 阿星 a commoner who can be confused and 小蓝 a servant who
+-- can be rescued, and both actions succeed. Friend and blacklist removals and the promoter
+-- requests are taken; the shared house is not ready (-1, "没有爱的小屋"). A minute in
+-- (params.relations_ms; 0 never) a sample promoter invites the player as a student, and a
+-- little later another player asks the player to be a couple; their answers are taken.
+on(MSG.NOBLES_STATE_REQUEST, function(m)
+  m:done()
+  send(MSG.NOBLES_STATE, {"int", 0, "int", 1, "int", 3, "int", 0, "int", 2, "int", 0,
+                          "int", 2, "int", 1, "int", 0, "int", 0, "int", 0, "int", 0})
+end)
+on(MSG.NOBLES_TARGET_REQUEST, function(m)
+  local name = m:string("nickname")
+  m:done()
+  local role = name == gbk("阿星") and 1 or name == gbk("小蓝") and 3 or 2
+  send(MSG.NOBLES_TARGET, {"int", 0, "int", role, "int", 0, "int", 0})
+end)
+on(MSG.NOBLES_CONFUSE, function(m) m:string("nickname") m:done() send(MSG.NOBLES_CONFUSED, {"int", 0}) end)
+on(MSG.NOBLES_RESCUE, function(m) m:string("nickname") m:done() send(MSG.NOBLES_RESCUE_DONE, {"int", 0}) end)
+on(MSG.FRIEND_REMOVE, function(m)
+  local name = m:string("nickname")
+  m:done()
+  for i, f in ipairs(friends) do
+    if f[1] == name then
+      table.remove(friends, i)
+      break
+    end
+  end
+  send(MSG.FRIEND_REMOVED, {"string", name, "int", 0})
+end)
+on(MSG.BLACKLIST_REMOVE, function(m)
+  local name = m:string("nickname")
+  m:done()
+  send(MSG.BLACKLIST_REMOVED, {"string", name, "int", 0})
+end)
+on(MSG.STUDENT_ENLIST, function(m) m:string("nickname") m:done() send(MSG.STUDENT_ENLISTED, {"int", 0}) end)
+on(MSG.STUDENT_APPLY, function(m) m:string("promoter") m:done() send(MSG.STUDENT_APPLIED, {"int", 0}) end)
+on(MSG.PROMOTER_INVITE_ANSWER, function(m)
+  m:byte("refused") m:string("promoter") m:int("value") m:done()
+  send(MSG.PROMOTER_ANSWER_SENT)
+end)
+on(MSG.COUPLE_APPLY_ANSWER, function(m)
+  m:byte("accept") m:string("applicant") m:byte("ring") m:byte("kind") m:string("vow") m:done()
+end)
+on(MSG.COHABIT_ENTER, function(m) m:done() send(MSG.COHABIT_HOUSE_READY, {"int", -1}) end)
+-- The hall asks this after the house description when it comes from the server selection.
+on(MSG.COHABIT_ROOM_REQUEST, function(m) m:done() end)
+local RELATIONS_MS = tonumber(params.relations_ms) or 60000
+if RELATIONS_MS > 0 then
+  after(RELATIONS_MS, function()
+    send(MSG.PROMOTER_INVITE, {"string", gbk("推广员小林"), "int", 7})
+  end)
+  after(RELATIONS_MS + 20000, function()
+    send(MSG.COUPLE_APPLY_ASK, {"byte", 0, "int", 1, "string", gbk("阿星"), "byte", 3,
+                                "string", gbk("愿意和我一起跳每一支舞吗？")})
   end)
 end

@@ -1,0 +1,886 @@
+// Players acting on each other in the hall: the pop menu a right click on a player row opens,
+// the list tabs and whispers, friends and the blacklist, the nobles game's two actions, the
+// couple and ring questions, and the shared house. Requests from other players arrive as
+// yes/no boxes whose answers reach the hall only while it exists; every answer refers to the
+// last request of its kind.
+//
+// Names and texts from the wire are cut to their fields on whole characters and joined into
+// the box texts, never used as formats.
+
+#include <algorithm>
+#include <iterator>
+
+#include "2DControl/CtlButton.h"
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEditText.h"
+#include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlStatic.h"
+#include "StateMgr.h"
+#include "dialog/DialogBase.h"
+#include "dialog/lobby/FriendNoticeDlg.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/PostCache.h"
+#include "net/MsgIds.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "state/hall/StateCommunityHall.h"
+#include "state/hall/StateCommunityHall_local.h"
+#include "system/PackFile.h"
+#include "world/StageScene.h"
+
+namespace {
+
+constexpr const char* HALL_TABS[]     = {"AllUserButton", "FriendButton", "FamilyButton",
+                                         "BlacklistButton"};
+constexpr int32_t     HALL_TAB_ALL    = 0;
+constexpr int32_t     HALL_TAB_FRIEND = 1;
+
+// The pop menu's buttons, top to bottom; the shown ones close up in this order.
+struct PopButton {
+    const char* name;
+    void (CStateCommunityHall::*click)();
+};
+constexpr PopButton POP_BUTTONS[] = {
+    {"PopBtn_Info", &CStateCommunityHall::OnPopBtnInfo},
+    {"Pop_BabyInfo", &CStateCommunityHall::OnPopBabyInfo},
+    {"PopBtn_PrivateChat", &CStateCommunityHall::OnPopBtnPrivateChat},
+    {"PopBtn_SendMail", &CStateCommunityHall::OnPopBtnSendMail},
+    {"PopBtn_AddFriend", &CStateCommunityHall::OnPopBtnAddFriend},
+    {"PopBtn_DelFriend", &CStateCommunityHall::OnPopBtnDelFriend},
+    {"PopBtn_AddBlacklist", &CStateCommunityHall::OnPopBtnAddBlacklist},
+    {"PopBtn_DelBlacklist", &CStateCommunityHall::OnPopBtnDelBlacklist},
+    {"PopBtn_join", &CStateCommunityHall::OnPopBtnJoin},
+    {"PopBtn_invite", &CStateCommunityHall::OnPopBtnInvite},
+    {"PopBtn_Confuse", &CStateCommunityHall::OnPopBtnConfuse},
+    {"PopBtn_Rescue", &CStateCommunityHall::OnPopBtnRescue},
+};
+constexpr float POP_MARGIN = 8, POP_STEP = 34;
+
+// The nobles game's roles and the daily limits the target's counters are held against.
+constexpr int32_t NOBLES_COMMONER = 1, NOBLES_NOBLE = 2, NOBLES_SERVANT = 3;
+constexpr int32_t NOBLES_CONFUSED_LIMIT = 6, NOBLES_RESCUED_LIMIT = 3;
+
+// The post texts' fields, with their zero.
+constexpr size_t POST_NAME_BYTES = 17, POST_TEXT1_BYTES = 17, POST_TEXT2_BYTES = 40;
+constexpr size_t COHABIT_INVITER_BYTES = 17;
+
+struct CodeText {
+    int32_t     code;
+    const char* text;
+};
+
+constexpr CodeText CONFUSE_TEXTS[] = {
+    {0, "恭喜你迷惑成功！"},
+    {-7, "对方使用金刚罩，迷魂失败"},
+    {-6, "今天迷惑次数用完，明天再试吧"},
+    {-5, "对方不是平民，无法迷惑"},
+    {-4, "侍从数量超过上限"},
+    {-3, "你的迷惑药已经用完"},
+    {-2, "对方今天被迷惑了6次了，明天再试吧"},
+    {-1, "对方不是平民，无法迷惑"},
+};
+constexpr CodeText RESCUE_TEXTS[] = {
+    {0, "恭喜你成功解救了他！"}, {-5, "您今天的解救次数已用完"},
+    {-3, "清醒药个数不够"},      {-2, "今天已经被解救了3次，不能再被解救"},
+    {-1, "对方不是奴隶"},
+};
+constexpr CodeText COHABIT_INVITE_REFUSALS[] = {
+    {-8, "该玩家目前正处于等待房间中，只有在大厅中的玩家才能被邀请"},
+    {-7, "被邀请人已经有爱的小屋"},
+    {-6, "对不起，您的资金不足"},
+    {-5, "数据库错误"},
+    {-4, "被邀请人不在同一频道"},
+    {-3, "已经有爱的小屋"},
+    {-2, "魅力值不够"},
+    {-1, "爱的小屋名称非法"},
+};
+
+template <size_t N>
+const char* FindText(const CodeText (&table)[N], int32_t code) {
+    const auto it = std::find_if(std::begin(table), std::end(table),
+                                 [code](const CodeText& row) { return row.code == code; });
+    return it != std::end(table) ? it->text : nullptr;
+}
+
+bool Short(const CMsg& msg, const char* what) {
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("%s %u is short; ignored", what, msg.GetID());
+        return true;
+    }
+    return false;
+}
+
+CPlayerInfo* Known(const std::string& name) {
+    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(name) : nullptr;
+}
+
+CPlayerInfo* Local() {
+    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+}
+
+std::string LocalName() {
+    const CPlayerInfo* const local = Local();
+    return local != nullptr ? std::string(TextOf(local->nickname)) : std::string();
+}
+
+// Flag 1 sends at once; 0 may wait for the end of the frame.
+void SendName(uint16_t id, const std::string& name, int flag = 1) {
+    CMsg msg(id);
+    msg << name;
+    if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
+        g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
+    }
+}
+
+Ctl2D::CCtl3StateButton* Tab(int32_t tab) {
+    return dynamic_cast<Ctl2D::CCtl3StateButton*>(hall::Find(HALL_TABS[tab]));
+}
+
+}  // namespace
+
+// --- the lists and the pop menu ---------------------------------------------------------------
+
+void CStateCommunityHall::BindPlayerLists() {
+    Ctl2D::CCtlReportList* const lists[] = {m_userList, m_friendList, m_familyList, m_blackList};
+    for (Ctl2D::CCtlReportList* const list : lists) {
+        if (list == nullptr) {
+            continue;
+        }
+        list->m_onRowRightDown.Add(NewDelegate(this, &CStateCommunityHall::OpenPlayerPopMenu));
+        if (list != m_blackList) {
+            list->m_onRowDoubleClick.Add(
+                NewDelegate(this, &CStateCommunityHall::OnUserListDoubleClick));
+        }
+    }
+    for (int32_t tab = 0; tab < static_cast<int32_t>(std::size(HALL_TABS)); ++tab) {
+        if (Ctl2D::CCtlEventSink* const button = hall::Find(HALL_TABS[tab])) {
+            button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+                [this, tab](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { OnUserListTab(tab); }));
+        }
+        if (Ctl2D::CCtl3StateButton* const button = Tab(tab)) {
+            button->SetChecked(tab == HALL_TAB_ALL);
+        }
+    }
+}
+
+int32_t CStateCommunityHall::SelectedTab() const {
+    for (int32_t tab = 0; tab < static_cast<int32_t>(std::size(HALL_TABS)); ++tab) {
+        if (const Ctl2D::CCtl3StateButton* const button = Tab(tab);
+            button != nullptr && button->IsChecked()) {
+            return tab;
+        }
+    }
+    return -1;
+}
+
+void CStateCommunityHall::OnUserListTab(int32_t tab) {
+    if (tab == HALL_TAB_FRIEND && !m_friendAdded.empty()) {
+        // The notice comes first; the tab stays as the list shows.
+        hall::Show("lbl_friendbold", false);
+        OpenDialog(HallDialog::FriendNotice, std::make_unique<CFriendNoticeDlg>(&m_friendAdded));
+        if (Ctl2D::CCtl3StateButton* const button = Tab(HALL_TAB_FRIEND)) {
+            button->SetChecked(m_friendList != nullptr && m_friendList->IsShownFlag());
+        }
+        return;
+    }
+    Ctl2D::CCtlReportList* const lists[] = {m_userList, m_friendList, m_familyList, m_blackList};
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(lists)); ++i) {
+        if (Ctl2D::CCtl3StateButton* const button = Tab(i)) {
+            button->SetChecked(i == tab);
+        }
+        hall::Show(lists[i], i == tab);
+        hall::Enable(lists[i], i == tab);
+    }
+    hall::Show("qingMiDu", tab == HALL_TAB_FRIEND);
+}
+
+void CStateCommunityHall::OpenPlayerPopMenu(Ctl2D::CCtlEventSink*, int32_t row) {
+    Ctl2D::CCtlReportList* const lists[] = {m_userList, m_friendList, m_familyList, m_blackList};
+    const int32_t                tab     = SelectedTab();
+    if (tab >= 0 && lists[tab] != nullptr) {
+        std::string name;
+        if (lists[tab]->GetCellText(row, 0, &name)) {
+            m_menuPlayer = name;
+        }
+    }
+    if (tab == HALL_TAB_ALL) {
+        hall::SendEmpty(MSG_NOBLES_STATE_REQUEST);
+        SendName(MSG_NOBLES_TARGET_REQUEST, m_menuPlayer);
+    }
+    m_menuRow = row;
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    SetCurrentPack("Datas\\UI.bin");
+    try {
+        g_pMrvUIMgr->CreatePopMenu(POP_MENU_LAYOUT);
+    } catch (const CMrvException& e) {
+        ResetCurrentPack();
+        MRV_LOG_ERROR("the player pop menu has no layout: %s", e.what());
+        return;
+    }
+    ResetCurrentPack();
+    for (const PopButton& b : POP_BUTTONS) {
+        if (Ctl2D::CCtlEventSink* const button = hall::Find(b.name)) {
+            button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+                [this, click = b.click](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
+                    (this->*click)();
+                }));
+        }
+    }
+    for (const char* name :
+         {"Pop_BabyInfo", "PopBtn_join", "PopBtn_invite", "PopBtn_AddFriend", "PopBtn_DelFriend",
+          "PopBtn_AddBlacklist", "PopBtn_DelBlacklist", "PopBtn_Confuse", "PopBtn_Rescue"}) {
+        hall::Show(name, false);
+    }
+    hall::Enable("PopBtn_Confuse", false);
+    hall::Enable("PopBtn_Rescue", false);
+
+    if (const CPlayerInfo* const player = Known(m_menuPlayer)) {
+        const CPlayerInfo* const local = Local();
+        const bool               localStudent =
+            local != nullptr && local->state2 != 0 && local->hasPromoter == 0 && local->state1 == 0;
+        const bool localPromoter = local != nullptr && local->state1 != 0;
+        if (player->state1 != 0 && localStudent) {
+            hall::Show("PopBtn_join", true);
+        } else if (player->state2 != 0 && player->hasPromoter == 0 && localPromoter) {
+            hall::Show("PopBtn_invite", true);
+        }
+        hall::Show(player->isBlacklisted != 0 ? "PopBtn_DelBlacklist" : "PopBtn_AddBlacklist",
+                   true);
+        hall::Show(player->isFriend != 0 ? "PopBtn_DelFriend" : "PopBtn_AddFriend", true);
+    }
+    if (m_menuPlayer != LocalName()) {
+        if (tab == HALL_TAB_ALL) {
+            hall::Show("PopBtn_Confuse", true);
+            hall::Show("PopBtn_Rescue", true);
+        }
+        hall::Show("PopBtn_PrivateChat", true);
+        hall::Show("Pop_BabyInfo", false);
+    } else {
+        for (const PopButton& b : POP_BUTTONS) {
+            hall::Show(b.name, false);
+        }
+        hall::Show("PopBtn_Info", true);
+        hall::Show("Pop_BabyInfo", true);
+    }
+
+    auto* const menu = dynamic_cast<Ctl2D::CCtlStatic*>(hall::Find("Pop_SPMenu"));
+    if (menu == nullptr) {
+        return;
+    }
+    // The shown buttons close up under each other and the menu fits them.
+    float y = POP_MARGIN;
+    for (const PopButton& b : POP_BUTTONS) {
+        if (Ctl2D::CCtlEventSink* const control = hall::Find(b.name);
+            control != nullptr && control->IsShownFlag()) {
+            if (auto* const sprite = dynamic_cast<Ctl2D::CCtlSprite*>(control)) {
+                sprite->m_y = y;
+            }
+            y += POP_STEP;
+        }
+    }
+    // Its picture is drawn to that height; the small corners keep their look.
+    menu->m_stretch         = 1;
+    menu->m_sizeRect.bottom = menu->m_sizeRect.top + static_cast<int32_t>(y + POP_MARGIN - 4);
+    menu->MoveToCursor();
+    menu->Show(true);
+    menu->Enable(true);
+}
+
+bool CStateCommunityHall::PopMenuExists() const {
+    return hall::Find("Pop_SPMenu") != nullptr;
+}
+
+void CStateCommunityHall::HidePopMenu() {
+    hall::Show("Pop_SPMenu", false);
+    hall::Enable("Pop_SPMenu", false);
+}
+
+void CStateCommunityHall::OnUserListDoubleClick(Ctl2D::CCtlEventSink*, int32_t row) {
+    Ctl2D::CCtlReportList* const lists[] = {m_userList, m_friendList, m_familyList, m_blackList};
+    const int32_t                tab     = SelectedTab();
+    if (tab < 0 || lists[tab] == nullptr) {
+        return;
+    }
+    std::string name;
+    if (lists[tab]->GetCellText(row, 0, &name)) {
+        m_menuPlayer = name;
+    }
+    m_menuRow = row;
+    WhisperTo(m_menuPlayer);
+}
+
+void CStateCommunityHall::WhisperTo(const std::string& name) {
+    const std::string cut = GbkTruncate(name, WHISPER_NAME_BYTES);
+    if (cut.empty() || cut == LocalName()) {
+        return;
+    }
+    if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(hall::Find("ChatEdit"))) {
+        // The name is text in the box, never a format.
+        const std::string text = "[" + cut + "] ";
+        edit->GetTextEngine()->SetText(text.c_str());
+        SetEditFocus(*edit);
+    }
+}
+
+void CStateCommunityHall::OnPopBtnInfo() {
+    OpenPlayerInfo(m_menuPlayer);
+}
+
+void CStateCommunityHall::OnPopBabyInfo() {
+    // The baby information dialog comes with the couples' screens; its slot stays empty.
+    OpenDialog(HallDialog::BabyInfo, nullptr);
+    MRV_LOG_INFO("the baby information dialog does not exist yet");
+}
+
+void CStateCommunityHall::OnPopBtnPrivateChat() {
+    WhisperTo(m_menuPlayer);
+}
+
+void CStateCommunityHall::OnPopBtnAddFriend() {
+    SendName(MSG_FRIEND_ADD, m_menuPlayer);
+}
+
+void CStateCommunityHall::OnPopBtnDelFriend() {
+    SendName(MSG_FRIEND_REMOVE, m_menuPlayer);
+}
+
+void CStateCommunityHall::OnPopBtnSendMail() {
+    OpenDialog(HallDialog::Mail, nullptr);
+    MRV_LOG_INFO("the mail dialog does not exist yet");
+}
+
+void CStateCommunityHall::OnPopBtnAddBlacklist() {
+    const CPlayerInfo* const player = Known(m_menuPlayer);
+    hall::Box(3, player != nullptr && player->isFriend != 0 ? "确定要将该好友放入黑名单吗？"
+                                                            : "确定要将该玩家加入黑名单吗？");
+    // The name of the box's moment, whatever a later right click chooses.
+    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
+        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(
+            NewDelegateFn<int32_t>([name = m_menuPlayer](int32_t answer) {
+                if (answer == NOTICE_OK) {
+                    SendName(MSG_BLACKLIST_ADD, name);
+                }
+            }));
+    }
+}
+
+void CStateCommunityHall::OnPopBtnDelBlacklist() {
+    hall::Box(3, "确定要将该玩家从黑名单中删除吗？");
+    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
+        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(
+            NewDelegateFn<int32_t>([name = m_menuPlayer](int32_t answer) {
+                if (answer == NOTICE_OK) {
+                    SendName(MSG_BLACKLIST_REMOVE, name);
+                }
+            }));
+    }
+}
+
+void CStateCommunityHall::OnPopBtnConfuse() {
+    SendName(MSG_NOBLES_CONFUSE, m_menuPlayer, 0);
+}
+
+void CStateCommunityHall::OnPopBtnRescue() {
+    SendName(MSG_NOBLES_RESCUE, m_menuPlayer, 0);
+}
+
+void CStateCommunityHall::ListenToBox(void (CStateCommunityHall::*answer)(int32_t)) {
+    if (g_pMrvUIMgr == nullptr || g_pMrvUIMgr->GetMessageBox() == nullptr) {
+        return;
+    }
+    g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(NewDelegateFn<int32_t>(
+        [alive = std::weak_ptr<CStateCommunityHall* const>(m_alive), answer](int32_t code) {
+            if (const auto hall = alive.lock()) {
+                ((*hall)->*answer)(code);
+            }
+        }));
+}
+
+// --- dispatch ---------------------------------------------------------------------------------
+
+bool CStateCommunityHall::RouteRelations(CMsg& msg) {
+    switch (msg.GetID()) {
+        case MSG_STUDENT_ENLISTED:
+            OnPromoterRecruitAck(msg);
+            return true;
+        case MSG_PROMOTER_INVITE:
+            OnPromoterInvite(msg);
+            return true;
+        case MSG_STUDENT_ENLIST_RESULT:
+            OnPromoterRecruitResult(msg);
+            return true;
+        case MSG_STUDENT_APPLIED:
+            OnStudentApplyAck(msg);
+            return true;
+        case MSG_STUDENT_APPLY_ASK:
+            OnStudentApply(msg);
+            return true;
+        case MSG_STUDENT_APPLY_RESULT:
+            OnStudentApplyResult(msg);
+            return true;
+        case MSG_PROMOTER_FLAGS:
+            OnPromoterFlagsAck(msg);
+            return true;
+        case MSG_COHABIT_INVITE_RESULT:
+            OnCohabitInviteResult(msg);
+            return true;
+        case MSG_COHABIT_INVITE:
+            OnCohabitInvite(msg);
+            return true;
+        case MSG_COHABIT_INVITE_SENT:
+            m_lastRoute = "OnCohabitInviteSentAck";
+            hall::Box(1, "您已经成功发送了同住请求，等待对方确认");
+            return true;
+        case MSG_COHABIT_HOUSE_READY:
+            OnCohabitHouseReady(msg);
+            return true;
+        case MSG_COHABIT_POSTS:
+            OnCohabitHouseListAck(msg);
+            return true;
+        case MSG_HOUSE_DESCRIPTION:
+            OnCohabitRoomAck(msg);
+            return true;
+        case MSG_COHABIT_JOINED:
+            OnCohabitJoinAck(msg);
+            return true;
+        case MSG_NOBLES_STATE:
+            OnRightsGameInfoAck(msg);
+            return true;
+        case MSG_NOBLES_TARGET:
+            OnRightsGameTargetAck(msg);
+            return true;
+        case MSG_NOBLES_CONFUSED:
+            OnNoblesResult(msg, true);
+            return true;
+        case MSG_NOBLES_RESCUE_DONE:
+            OnNoblesResult(msg, false);
+            return true;
+        case MSG_COUPLE_APPLY_ASK:
+            OnCoupleApply(msg);
+            return true;
+        case MSG_COUPLE_APPLY_RESULT:
+            OnCoupleApplyResult(msg);
+            return true;
+        case MSG_RING_CHANGE_ASK:
+            OnRingChangeApply(msg);
+            return true;
+        case MSG_RING_CHANGE_RESULT:
+            OnRingChangeResult(msg);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// --- friends and blacklist --------------------------------------------------------------------
+
+void CStateCommunityHall::OnFriendAddedAck(CMsg& msg) {
+    m_lastRoute = "OnFriendAddedAck";
+    // The router keeps no friend-added queue; the hall keeps the names for its notice.
+    std::string name;
+    msg >> name;
+    if (Short(msg, "a friend-added notice") || name.empty()) {
+        return;
+    }
+    m_friendAdded.push_back(GbkTruncate(name, PLAYER_NICKNAME_BYTES - 1));
+    hall::Show("FriendNotice", true);
+    hall::Show("lbl_friendbold", true);
+}
+
+void CStateCommunityHall::OnBlackListAck(CMsg& msg) {
+    m_lastRoute    = "OnBlackListAck";
+    int32_t result = 0, count = 0;
+    msg.ReadData(&result, 4);
+    if (Short(msg, "the blacklist") || result != 0) {
+        return;
+    }
+    msg.ReadData(&count, 4);
+    if (msg.IsBad() || count < 0 || static_cast<uint64_t>(count) > msg.GetRemaining()) {
+        MRV_LOG_WARNING("the blacklist promises %d names in %zu bytes; ignored", count,
+                        msg.GetRemaining());
+        return;
+    }
+    std::vector<std::string> names(static_cast<size_t>(count));
+    for (std::string& name : names) {
+        msg >> name;
+    }
+    if (Short(msg, "the blacklist")) {
+        return;
+    }
+    if (m_blackList == nullptr) {
+        return;
+    }
+    m_blackList->DeleteAllItems();
+    for (const std::string& name : names) {
+        AddBlackRow(name);
+    }
+}
+
+// --- the nobles game --------------------------------------------------------------------------
+
+void CStateCommunityHall::OnRightsGameInfoAck(CMsg& msg) {
+    m_lastRoute  = "OnRightsGameInfoAck";
+    int32_t code = 0;
+    msg.ReadData(&code, 4);
+    if (Short(msg, "the nobles record") || code != 0) {
+        return;
+    }
+    NoblesOwnRecord own{};
+    msg.ReadData(own.data(), sizeof own);
+    if (!Short(msg, "the nobles record")) {
+        m_noblesOwn = own;
+    }
+}
+
+void CStateCommunityHall::OnRightsGameTargetAck(CMsg& msg) {
+    m_lastRoute  = "OnRightsGameTargetAck";
+    int32_t code = 0;
+    msg.ReadData(&code, 4);
+    if (Short(msg, "the nobles target") || code != 0) {
+        return;
+    }
+    NoblesTargetRecord target{};
+    msg.ReadData(target.data(), sizeof target);
+    if (Short(msg, "the nobles target")) {
+        return;
+    }
+    m_noblesTarget        = target;
+    const auto&   o       = m_noblesOwn;  // o[0] is o1
+    const auto&   t       = m_noblesTarget;
+    const int32_t role    = o[0];
+    bool          confuse = false, rescue = false;
+    if (role == NOBLES_COMMONER || role == NOBLES_NOBLE || role == NOBLES_SERVANT) {
+        // The servants a noble may still take; in 64 bits, as the counters come from the wire.
+        const int64_t freeSlots = static_cast<int64_t>(o[9]) - static_cast<int64_t>(o[10]);
+        confuse = t[0] == NOBLES_COMMONER && role != NOBLES_SERVANT && o[5] >= 1 && o[1] >= 1 &&
+                  t[1] <= NOBLES_CONFUSED_LIMIT && (role != NOBLES_NOBLE || freeSlots >= 1);
+        rescue = t[0] == NOBLES_SERVANT && o[3] >= 1 && o[6] >= 1 && t[2] <= NOBLES_RESCUED_LIMIT;
+    }
+    hall::Enable("PopBtn_Confuse", confuse);
+    hall::Enable("PopBtn_Rescue", rescue);
+}
+
+void CStateCommunityHall::OnNoblesResult(CMsg& msg, bool confuse) {
+    m_lastRoute  = confuse ? "OnConfuseAck" : "OnRescueAck";
+    int32_t code = 0;
+    msg.ReadData(&code, 4);
+    if (Short(msg, "a nobles result")) {
+        return;
+    }
+    if (const char* const text =
+            confuse ? FindText(CONFUSE_TEXTS, code) : FindText(RESCUE_TEXTS, code)) {
+        hall::Box(1, text);
+    }
+}
+
+// --- couples and rings ------------------------------------------------------------------------
+
+void CStateCommunityHall::OnCoupleApply(CMsg& msg) {
+    m_lastRoute = "OnCoupleApply";
+    CoupleApply apply;
+    if (!ReadCoupleApply(msg, apply)) {
+        return;
+    }
+    const std::string question = CoupleApplyQuestion(apply);
+    if (question.empty()) {
+        return;
+    }
+    m_coupleApply = apply;
+    hall::BoxGbk(6, question);
+    ListenToBox(&CStateCommunityHall::OnCoupleApplyAnswer);
+}
+
+void CStateCommunityHall::OnCoupleApplyAnswer(int32_t answer) {
+    hall::Send(CoupleApplyAnswer(answer, m_coupleApply));
+}
+
+void CStateCommunityHall::OnCoupleApplyResult(CMsg& msg) {
+    m_lastRoute = "OnCoupleApplyResult";
+    CoupleApplyResult result;
+    if (!ReadCoupleApplyResult(msg, result)) {
+        return;
+    }
+    if (const std::string text = CoupleApplyResultText(result); !text.empty()) {
+        hall::BoxGbk(1, text);
+    }
+    hall::SendEmpty(MSG_PLAYER_INFO_REQUEST);
+}
+
+void CStateCommunityHall::OnRingChangeApply(CMsg& msg) {
+    m_lastRoute = "OnRingChangeApply";
+    RingChangeApply apply;
+    if (!ReadRingChangeApply(msg, apply)) {
+        return;
+    }
+    const std::string question = RingChangeQuestion(apply);
+    if (question.empty()) {
+        return;
+    }
+    m_ringChange = apply;
+    hall::BoxGbk(6, question);
+    ListenToBox(&CStateCommunityHall::OnRingChangeAnswer);
+}
+
+void CStateCommunityHall::OnRingChangeAnswer(int32_t answer) {
+    hall::Send(RingChangeAnswer(answer, m_ringChange));
+}
+
+void CStateCommunityHall::OnRingChangeResult(CMsg& msg) {
+    m_lastRoute = "OnRingChangeResult";
+    RingChangeResult result;
+    if (!ReadRingChangeResult(msg, result)) {
+        return;
+    }
+    if (const std::string text = RingChangeResultText(result); !text.empty()) {
+        hall::BoxGbk(1, text);
+    }
+    // The intimate ring is kept at once; the rest of the record comes with 2001.
+    if (result.kind != COUPLE_KIND_COUPLE && result.code == 1 && result.answer == 1) {
+        if (CPlayerInfo* const local = Local()) {
+            local->bangleKind = result.ring;
+        }
+    }
+    if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
+        g_pInstanceMgr->GetNetHandler()->Send(CMsg(MSG_PLAYER_INFO_REQUEST), 0);
+    }
+}
+
+// --- the shared house -------------------------------------------------------------------------
+
+void CStateCommunityHall::OnIntoHouseButton() {
+    hall::SendEmpty(MSG_COHABIT_ENTER);
+}
+
+void CStateCommunityHall::OnCohabitInviteResult(CMsg& msg) {
+    m_lastRoute  = "OnCohabitInviteResult";
+    int32_t code = 0;
+    msg.ReadData(&code, 4);
+    std::string name;
+    if (!msg.IsBad() && (code == 0 || code == 1)) {
+        msg >> name;
+    }
+    if (Short(msg, "a shared-house answer")) {
+        return;
+    }
+    name = GbkTruncate(name, COHABIT_INVITER_BYTES - 1);
+    if (code == 0) {
+        hall::BoxGbk(6, name + Gbk("已经同意与您同住，现在就去你们的新家看看吧。"));
+        ListenToBox(&CStateCommunityHall::OnCohabitConsentAnswer);
+    } else if (code == 1) {
+        hall::BoxGbk(1, Gbk("十分遗憾，") + name + Gbk("拒绝与您同住。"));
+    } else {
+        const char* const text = FindText(COHABIT_INVITE_REFUSALS, code);
+        hall::Box(1, text != nullptr ? text : "未知错误");
+    }
+}
+
+void CStateCommunityHall::OnCohabitConsentAnswer(int32_t answer) {
+    if (answer == NOTICE_YES) {
+        hall::SendEmpty(MSG_COHABIT_ENTER);
+        StageHouseData().enterHouse = 1;
+    } else if (answer == NOTICE_NO) {
+        hall::SendEmpty(MSG_HOUSE_INFO_REQUEST);
+        if (m_page == HALL_PAGE_HOUSE) {
+            OnBack();
+        }
+    }
+}
+
+void CStateCommunityHall::OnCohabitInvite(CMsg& msg) {
+    m_lastRoute = "OnCohabitInvite";
+    std::string inviter;
+    uint8_t     byte = 0;
+    msg >> inviter;
+    MsgReadByte(msg, byte);
+    if (Short(msg, "a shared-house invitation")) {
+        return;
+    }
+    m_cohabitInviter = GbkTruncate(inviter, COHABIT_INVITER_BYTES - 1);
+    m_cohabitByte    = byte;
+    hall::BoxGbk(6, GbkTruncate(m_cohabitInviter +
+                                    Gbk("邀请您与他同住爱的小屋，您是否愿意呢？如果您愿意的话，"
+                                        "你们将会直接进入你们的新家哦"),
+                                COUPLE_QUESTION_BYTES - 1));
+    ListenToBox(&CStateCommunityHall::OnCohabitInviteAnswer);
+}
+
+void CStateCommunityHall::OnCohabitInviteAnswer(int32_t answer) {
+    if (answer != NOTICE_YES && answer != NOTICE_NO) {
+        return;
+    }
+    CMsg msg(MSG_COHABIT_INVITE_ANSWER);
+    MsgWriteByte(msg, answer == NOTICE_YES ? 1 : 0);
+    msg << m_cohabitInviter;
+    MsgWriteByte(msg, m_cohabitByte);
+    hall::Send(msg);
+    if (answer == NOTICE_YES && g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->SetDialogFlag(0);
+    }
+}
+
+void CStateCommunityHall::OnCohabitJoinAck(CMsg& msg) {
+    m_lastRoute  = "OnCohabitJoinAck";
+    int32_t code = 0;
+    msg.ReadData(&code, 4);
+    if (Short(msg, "a shared-house join")) {
+        return;
+    }
+    if (code == 0) {
+        hall::SendEmpty(MSG_COHABIT_ENTER);
+        StageHouseData().enterHouse = 1;
+    } else if (code == -1) {
+        hall::Box(1, "对不起，邀请者已经和别人同住爱的小屋了！");
+    }
+}
+
+void CStateCommunityHall::OnCohabitHouseReady(CMsg& msg) {
+    m_lastRoute  = "OnCohabitHouseReady";
+    int32_t code = 0;
+    msg.ReadData(&code, 4);
+    if (Short(msg, "the shared house")) {
+        return;
+    }
+    if (code != 0) {
+        hall::Box(1, code == -2 ? "不在等待状态" : code == -1 ? "没有爱的小屋" : "未知错误");
+        return;
+    }
+    StageHouseInfo& house = StageHouseData();
+    if (house.enterHouse != 0) {
+        if (m_page == HALL_PAGE_HOUSE) {
+            hall::EnableScreen(false);
+            hall::Restart(m_tranHouse2);
+            hall::Fade();
+            m_nextState = 26;
+            Leave();
+            hall::Box(0, "");
+            house.enterHouse = 0;
+        } else if (m_page == HALL_PAGE_LOBBY) {
+            LeaveLobbyPage(26, 42, true);
+            house.enterHouse = 0;
+        } else {
+            // The walk's arrival enters the house: the flag stays for it.
+            if (m_page == 3) {
+                hall::Restart(m_tranShop2);
+            }
+            WalkTo(m_page == 3 ? 16 : 7);
+        }
+    } else {
+        hall::EnableScreen(false);
+        hall::Fade();
+        m_nextState = 26;
+        Leave();
+        hall::Box(0, "");
+    }
+    hall::SendEmpty(MSG_HOUSE_INFO_REQUEST);
+}
+
+void CStateCommunityHall::OnCohabitRoomAck(CMsg& msg) {
+    m_lastRoute  = "OnCohabitRoomAck";
+    int32_t code = 0;
+    msg.ReadData(&code, 4);
+    if (Short(msg, "the shared-house description")) {
+        return;
+    }
+    if (code == 0 && g_pStateMgr != nullptr && g_pStateMgr->GetPreviousId() == 2) {
+        hall::SendEmpty(MSG_COHABIT_ROOM_REQUEST);
+    }
+}
+
+void CStateCommunityHall::OnCohabitHouseListAck(CMsg& msg) {
+    m_lastRoute    = "OnCohabitHouseListAck";
+    int32_t count  = 0;
+    uint8_t unused = 0;
+    msg.ReadData(&count, 4);
+    MsgReadByte(msg, unused);
+    // A post is at least its id, three empty texts and a byte.
+    constexpr size_t POST_MIN_BYTES = 4 + 1 + 1 + 1 + 1;
+    if (msg.IsBad() || count < 0 ||
+        static_cast<uint64_t>(count) * POST_MIN_BYTES > msg.GetRemaining()) {
+        MRV_LOG_WARNING("the roommate posts promise %d posts in %zu bytes; ignored", count,
+                        msg.GetRemaining());
+        return;
+    }
+    std::vector<PostRecord> posts(static_cast<size_t>(count));
+    for (PostRecord& post : posts) {
+        std::string name, text1, text2;
+        msg.ReadData(&post.postId, 4);
+        msg >> name;
+        MsgReadByte(msg, post.styleFlag);
+        msg >> text1 >> text2;
+        SetText(post.posterName, GbkTruncate(name, POST_NAME_BYTES - 1));
+        SetText(post.postText1, GbkTruncate(text1, POST_TEXT1_BYTES - 1));
+        SetText(post.postText2, GbkTruncate(text2, POST_TEXT2_BYTES - 1));
+    }
+    if (Short(msg, "the roommate posts") || g_pPostCache == nullptr) {
+        return;
+    }
+    const std::string own = LocalName();
+    for (const PostRecord& post : posts) {
+        if (!own.empty() && TextOf(post.posterName) == own) {
+            g_pPostCache->ownPost    = post;
+            g_pPostCache->hasOwnPost = 1;
+        }
+        g_pPostCache->Add(post);
+    }
+}
+
+void CStateCommunityHall::OnPlantListAck(CMsg& msg) {
+    m_lastRoute  = "OnPlantListAck";
+    int32_t code = 0;
+    msg.ReadData(&code, 4);
+    if (Short(msg, "the garden")) {
+        return;
+    }
+    if (code == -1) {
+        hall::Box(1, "植物信息错误");
+        return;
+    }
+    if (code == -2) {
+        hall::Box(1, "准备状态不可操作植物");
+        return;
+    }
+    if (code != 0) {
+        return;
+    }
+    int32_t count = 0;
+    msg.ReadData(&count, 4);
+    constexpr size_t PLANT_BYTES = 1 + 1 + 1 + 4 + 4;
+    if (msg.IsBad() || count < 0 ||
+        static_cast<uint64_t>(count) * PLANT_BYTES > msg.GetRemaining()) {
+        MRV_LOG_WARNING("the garden promises %d plants in %zu bytes; ignored", count,
+                        msg.GetRemaining());
+        return;
+    }
+    PlantRecord first{};
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t pot = 0, kind = 0, stage = 0, care[4] = {};
+        int32_t value = 0;
+        MsgReadByte(msg, pot);
+        MsgReadByte(msg, kind);
+        MsgReadByte(msg, stage);
+        msg.ReadData(&value, 4);
+        msg.ReadData(care, sizeof care);
+        if (pot == 1) {  // the hall's garden record holds the first pot only
+            first.type  = kind;
+            first.stage = stage;
+        }
+    }
+    // Asked with 1: one pair after the entries (garden byte 100), then the garden's bytes.
+    int32_t unusedValue = 0;
+    uint8_t gardenByte  = 0;
+    if (count > 0) {
+        msg.ReadData(&unusedValue, 4);
+        MsgReadByte(msg, gardenByte);
+    }
+    uint8_t tail[5] = {};
+    msg.ReadData(tail, sizeof tail);
+    if (Short(msg, "the garden")) {
+        return;
+    }
+    StageHouseData().plants[0] = first;
+}
