@@ -406,7 +406,13 @@
     X(NOBLES_USER_INFO, 63438)                                                      \
     X(NOBLES_SCORE, 63439) /* i32 result; 0: i32 score */                           \
     X(VOUCHER_EXCHANGE, 63440)                                                      \
-    X(VOUCHER_EXCHANGED, 63441)
+    X(VOUCHER_EXCHANGED, 63441)                                                     \
+    X(PLAY_KNOCKED_OUT, 4019) /* a round contestant's life ran out, after its report */ \
+    X(PLAY_ROUND_FINISHED, 4020) /* u8 seat: that contestant's round is over */    \
+    X(PLAY_ROUND_DONE, 4021) /* both round result motions have ended */            \
+    X(PLAY_NEXT_ROUND, 4022) /* u32 start moment of the next round */              \
+    X(PLAY_PUNISHMENT, 4025) /* u8 ceremony pose per seat, 255 none */             \
+    X(PLAY_ROUND_POSE, 4032) /* u8 seat, u8 pose */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)
