@@ -1,637 +1,745 @@
-// The round kinds headless: the rounds of the seats, the server's round messages, the round's
-// end, the change to the next round with its swap walks, the group reports of the contestants
-// and the finale's sums, stands and punishment.
-
-#include "state/gameplay/StateGameplay_Rounds.h"
+// The round kinds' frame: the rounds' dances and charts, the setup of the two sides, each
+// round's intro on the server's moment, the round's dance with its group reports, the change of
+// round the server asks for, and the finale from the winning side's walk to the result screen.
 
 #include <algorithm>
-#include <cmath>
-#include <tuple>
+#include <cstring>
 
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlProgressBar.h"
+#include "MrvUIMgr.h"
+#include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
+#include "avatar/Dancer.h"
+#include "avatar/MotionLib.h"
+#include "dialog/gameplay/TurnPlateDlg.h"
+#include "dialog/statis/StatisticDlg.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/ReplayRecorder.h"
+#include "gamedata/SongListMgr.h"
 #include "net/MsgIds.h"
+#include "note/NoteBoard.h"
 #include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "platform/MtRandom.h"
+#include "sound/SoundMgr.h"
+#include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
-#include "state/gameplay/StateGameplay_Session.h"
+#include "state/gameplay/StateGameplay_Intro.h"
+#include "state/gameplay/StateGameplay_Screen.h"
+#include "system/PackFile.h"
+#include "system/SceneMgr.h"
+#include "system/SceneNode.h"
+#include "world/StageScene.h"
 
 namespace {
 
-constexpr float   kFinaleSixFacing[6] = {0, 305, 330, 0, 30, 55};
-constexpr float   kFinaleFacing[6]    = {0, 305, 0, 30, 0, 0};
-constexpr uint8_t kPunishMotions[5]   = {20, 18, 19, 27, 28};
-constexpr uint8_t kCeremonyPoses[25]  = {0,  17, 17, 0,  17, 3,  17, 17, 3,  17, 64, 74, 74,
-                                         64, 74, 65, 75, 75, 65, 75, 3,  83, 83, 3,  83};
-constexpr uint8_t kIdleFlying = 45, kIdleCarrier = 48, kIdle = 21;
+constexpr uint8_t  kRoundChartEnded = 5;
+constexpr uint32_t kPunishWaitMs[]  = {2000, 3000, 700};  // steps 7, 8, 9
+constexpr uint32_t kDrawEveryMs     = 3000;
+constexpr int32_t  kSoundFinale     = 26;
+constexpr int32_t  kSoundPunishment = 59;
 
-uint32_t Half(uint32_t players) {
-    return players / 2;
+bool RoundElapsed(uint32_t now, uint32_t stamp, uint32_t interval) {
+    return now - stamp >= interval;
 }
 
-// Round kinds key the round checks on four and six players alone.
-uint32_t DoneLimit(uint32_t players) {
-    return players == 4 ? 2 : players == 6 ? 3 : 0;
-}
-
-Vec3 Stand(uint32_t players, uint32_t seat) {
-    return PlayRoundStand(players, seat).value_or(Vec3{});
-}
-
-float Facing(uint32_t players, uint32_t seat) {
-    return PlayRoundFacing(players, seat).value_or(0.0f);
-}
-
-bool Finite(float x, float y, float z) {
-    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+uint32_t RoundSeatCount(const std::array<bool, PLAY_SEATS>& seated) {
+    return uint32_t(std::count(seated.begin(), seated.end(), true));
 }
 
 }  // namespace
 
-// --- pure parts ------------------------------------------------------------------------------
-
-std::optional<uint32_t> PlayRoundCount(const std::array<bool, 6>& seated, uint32_t players) {
-    if (players != 4 && players != 6) {
+std::optional<TexFrame> PlayBloodFrame(const std::vector<TexFrame>& frames, uint8_t team) {
+    if (team < 1 || team > 3 || team > frames.size()) {
         return std::nullopt;
     }
+    return frames[team - 1];
+}
+
+bool PlayGenderPk(uint32_t players, const std::array<uint8_t, PLAY_SEATS>& genders) {
+    if (players != 4 && players != 6) {
+        return false;
+    }
+    const uint32_t h = players / 2;
     for (uint32_t seat = 0; seat < players; ++seat) {
-        if (!seated[seat]) {
-            return std::nullopt;
+        const uint32_t first = seat < h ? 0 : h;
+        if (genders[seat] != genders[first]) {
+            return false;
         }
     }
-    return Half(players);
-}
-
-std::pair<uint8_t, uint8_t> PlayRoundContestants(uint32_t players, uint32_t round) {
-    return {uint8_t(round), uint8_t(Half(players) + round)};
-}
-
-PlayRoundReport PlayRoundReportOf(uint32_t group, uint32_t groupCount, float durationTwoAhead,
-                                  float ratio) {
-    if (group + 2 >= groupCount) {
-        return {groupCount, 0.0f};
-    }
-    return {group, durationTwoAhead * PlayDurationFactor(ratio)};
-}
-
-std::pair<uint8_t, uint8_t> PlayRoundResultMotions(const PlayRoundSide& left,
-                                                   const PlayRoundSide& right, uint8_t gameKind) {
-    const auto counted = [](const PlayRoundSide& side) {
-        return side.present && side.life > DANCER_LIFE_FLOOR ? side.score : 0u;
-    };
-    const uint32_t a   = counted(left);
-    const uint32_t b   = counted(right);
-    const uint8_t  win = gameKind == 7 ? PLAY_ROUND_WIN_CLAN : PLAY_ROUND_WIN_PK;
-    if (a > b) {
-        return {win, PLAY_ROUND_LOSE};
-    }
-    if (b > a) {
-        return {PLAY_ROUND_LOSE, win};
-    }
-    return {PLAY_ROUND_LOSE, PLAY_ROUND_LOSE};
-}
-
-std::array<PlayRoundSwap, 2> PlayRoundSwaps(uint32_t players, uint32_t round, uint8_t oldLeft,
-                                            uint8_t oldRight) {
-    const uint32_t               h = Half(players);
-    std::array<PlayRoundSwap, 2> swaps;
-    if (oldLeft != PLAY_NO_SLOT) {
-        swaps[0] = {oldLeft,           int32_t(round),         Stand(players, round),
-                    Stand(players, 0), Facing(players, round), Facing(players, 0)};
-    }
-    if (oldRight != PLAY_NO_SLOT) {
-        swaps[1] = {oldRight,          int32_t(h + round),         Stand(players, h + round),
-                    Stand(players, h), Facing(players, h + round), Facing(players, h)};
-    }
-    return swaps;
-}
-
-PlayRoundFinale PlayRoundFinaleOf(uint32_t                                      players,
-                                  const std::array<std::optional<uint32_t>, 6>& scores) {
-    PlayRoundFinale finale;
-    if (players != 4 && players != 6) {
-        return finale;
-    }
-    const uint32_t         h = Half(players);
-    std::array<uint8_t, 2> best{PLAY_ROUND_NO_MVP, PLAY_ROUND_NO_MVP};
-    for (uint32_t slot = 0; slot < players; ++slot) {
-        if (!scores[slot]) {
-            continue;
-        }
-        const size_t side = slot < h ? 0 : 1;
-        (side == 0 ? finale.left : finale.right) += *scores[slot];
-        const int32_t score = int32_t(*scores[slot]);
-        if (score >= 0 &&
-            (best[side] == PLAY_ROUND_NO_MVP || score > int32_t(*scores[best[side]]))) {
-            best[side] = uint8_t(slot);
-        }
-    }
-    if (finale.left == finale.right) {
-        return finale;
-    }
-    finale.winner       = finale.left > finale.right ? 0 : 1;
-    finale.firstCamera  = finale.winner == 0 ? PLAY_ROUND_CAMERA_LEFT : PLAY_ROUND_CAMERA_RIGHT;
-    finale.secondCamera = finale.winner == 0 ? PLAY_ROUND_CAMERA_RIGHT : PLAY_ROUND_CAMERA_LEFT;
-    finale.mvp          = best[size_t(finale.winner)];
-    if (finale.mvp != PLAY_ROUND_NO_MVP) {
-        const uint8_t front       = finale.winner == 0 ? 0 : uint8_t(h);
-        finale.stands[front]      = finale.mvp;
-        finale.stands[finale.mvp] = front;
-    }
-    return finale;
-}
-
-float PlayRoundFinaleFacing(uint32_t players, uint8_t stand) {
-    if (stand >= 6) {
-        return 0.0f;
-    }
-    return players == 6 ? kFinaleSixFacing[stand] : kFinaleFacing[stand];
-}
-
-std::array<uint8_t, 6> PlayRoundPunishment(uint32_t players, int32_t winner, uint8_t pose,
-                                           const std::array<bool, 6>& seatedWithDancer) {
-    std::array<uint8_t, 6> bytes;
-    bytes.fill(PLAY_ROUND_NO_POSE);
-    if (winner < 0 || (players != 4 && players != 6)) {
-        return bytes;
-    }
-    const uint32_t h     = Half(players);
-    const uint32_t first = winner == 0 ? h : 0;
-    for (uint32_t seat = first; seat < first + h; ++seat) {
-        if (seatedWithDancer[seat]) {
-            bytes[seat] = pose;
-        }
-    }
-    return bytes;
-}
-
-uint8_t PlayRoundPunishmentDraw(uint32_t random) {
-    return uint8_t(int32_t((random >> 17) % 6) - 1);
-}
-
-std::optional<uint8_t> PlayPunishmentMotion(int32_t punishment) {
-    if (punishment < 0 || punishment >= int32_t(std::size(kPunishMotions))) {
-        return std::nullopt;
-    }
-    return kPunishMotions[punishment];
-}
-
-std::optional<uint8_t> PlayCeremonyPoseMotion(uint8_t pose) {
-    if (pose >= std::size(kCeremonyPoses)) {
-        return std::nullopt;
-    }
-    return kCeremonyPoses[pose];
-}
-
-bool PlayRoundOwnFamily(uint32_t players, int32_t winner, bool ownSeated,
-                        const std::string& ownFamily, const std::array<PlayFamilySeat, 6>& seats) {
-    if (!ownSeated || winner < 0 || ownFamily.empty() || (players != 4 && players != 6)) {
-        return false;
-    }
-    const uint32_t h     = Half(players);
-    const uint32_t first = winner == 0 ? 0 : h;
-    for (uint32_t seat = first; seat < first + h; ++seat) {
-        // Four-player battles take the six-player test: a finished side's counter is always 2.
-        if (seats[seat].present && seats[seat].family == ownFamily &&
-            seats[seat].life > DANCER_LIFE_FLOOR) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// --- the session's rounds --------------------------------------------------------------------
-
-bool CPlaySession::BeginRounds(std::vector<const CDanceSequence*> sequences) {
-    rounds                              = PlayRounds{};
-    const std::optional<uint32_t> count = PlayRoundCount(seatPlayers, rules.playerCount);
-    if (!count || sequences.size() < *count) {
-        rounds.setupError = true;
-        MRV_LOG_WARNING("the seats (%u players) give no rounds; the dance ends",
-                        unsigned(rules.playerCount));
-        CMsg msg(MSG_PLAY_DANCE_END);
-        PlayWrite<uint8_t>(msg, 1);
-        PlayWrite<uint8_t>(msg, 0);
-        rules.Send(msg, 1);
-        phase = PLAY_PHASE_LEAVING;
-        return false;
-    }
-    rounds.count      = *count;
-    rounds.sequences  = std::move(sequences);
-    sequence          = rounds.sequences[0];
-    groupIndex        = 0;
-    const auto [l, r] = PlayRoundContestants(rules.playerCount, 0);
-    rounds.left       = slots[l].get();
-    rounds.right      = slots[r].get();
-    rounds.contestant =
-        rules.dancer != nullptr && (rules.dancer == rounds.left || rules.dancer == rounds.right);
     return true;
 }
 
-uint8_t CPlaySession::RoundSlotOf(const CDancer* dancer) const {
-    for (uint8_t slot = 0; slot < PLAY_SEATS; ++slot) {
-        if (dancer != nullptr && slots[slot].get() == dancer) {
-            return slot;
-        }
+// --- loading ---------------------------------------------------------------------------------
+
+void CStateGameplay::StartRoundLoader() {
+    const uint32_t players = RoundSeatCount(m_room.seated);
+    const uint32_t rounds  = players == 6 ? 3 : players == 4 ? 2 : 0;  // the setup checks the seats
+    m_roundSongRecords.clear();
+    m_roundSequences.clear();
+    for (uint32_t r = 0; r < rounds; ++r) {
+        PlaySongLookup lookup = ChoosePlaySong(m_sel, m_room);
+        lookup.id             = m_room.roundSongs[r] & 0xFFFF;
+        m_roundSongRecords.push_back(FindPlaySong(lookup));
+        m_roundSequences.push_back(std::make_unique<CDanceSequence>());
     }
-    return PLAY_NO_SLOT;
+    m_loaderStart    = Now();
+    m_playLoaderDone = false;
+    m_playLoader     = std::thread([this] {
+        if (m_load) {
+            m_load();
+        } else {
+            LoadRoundDances();
+        }
+        m_playLoaderDone = true;
+    });
 }
 
-void CPlaySession::CheckRoundGameOver() {
-    if (rounds.gameOver) {
-        return;
-    }
-    if (const uint32_t k = DoneLimit(rules.playerCount);
-        k != 0 && rounds.leftDone >= k && rounds.rightDone >= k) {
-        rounds.leftDone = rounds.rightDone = uint8_t(k);
-        rounds.gameOver                    = true;
-    }
-    if (rounds.index >= rounds.count) {
-        rounds.index    = rounds.count == 0 ? 0 : rounds.count - 1;
-        rounds.gameOver = true;
-    }
-    if (rounds.gameOver) {
-        for (uint32_t r = 0; r < rounds.count; ++r) {
-            PlayCall(roundHooks.stopChart, r);
-        }
-        phase = PLAY_PHASE_OVER;
-    }
-}
-
-void CPlaySession::CheckRoundKnockOut() {
-    for (CDancer* dancer : {rounds.left, rounds.right}) {
-        const uint8_t slot = RoundSlotOf(dancer);
-        if (slot == PLAY_NO_SLOT || dancer->life > DANCER_LIFE_FLOOR || rounds.knockedOut[slot]) {
-            continue;
-        }
-        rounds.knockedOut[slot] = true;
-        if (dancer == rules.dancer && !rules.spectator) {
-            rules.groupCount = sequence != nullptr ? sequence->GetGroupCount() : 0;
-            CMsg msg(rules.ReportId());
-            PlayWrite<uint32_t>(msg, rules.groupCount);
-            PlayWrite<float>(msg, 0.0f);
-            for (uint16_t value : rules.counts) {
-                PlayWrite<uint16_t>(msg, value);
+void CStateGameplay::LoadRoundDances() {
+    try {
+        for (size_t r = 0; r < m_roundSequences.size(); ++r) {
+            if (m_roundSongRecords[r] == nullptr) {
+                ThrowError(__FILE__, __LINE__, "CStateGameplay::LoadRoundDances",
+                           "round %zu's song %d is in no song list", r + 1,
+                           m_room.roundSongs[r] & 0xFFFF);
             }
-            PlayWrite<uint32_t>(msg, dancer->peak);
-            PlayWrite<int32_t>(msg, DANCER_LIFE_FLOOR);
-            PlayWrite<uint32_t>(msg, 0);
-            rules.Send(msg);
-            CMsg out(MSG_PLAY_KNOCKED_OUT);
-            rules.Send(out);
+            SetCurrentPack("Datas\\Dance.bin");
+            const std::string dance = m_roundSongRecords[r]->GetDanceName();
+            m_roundSequences[r]->Load(dance.c_str());
+            ResetCurrentPack();
+            SetCurrentPack("Datas\\Motion.bin");
+            m_roundSequences[r]->BindMotions();
+            ResetCurrentPack();
         }
+    } catch (const CMrvException& e) {
+        ResetCurrentPack();
+        SetStateLoadError(e.what());
     }
 }
 
-void CPlaySession::ShowRoundResult() {
-    if (rounds.resultShown) {
+void CStateGameplay::LoadRounds() {
+    m_roundBoards.clear();
+    for (size_t r = 0; r < m_roundSongRecords.size(); ++r) {
+        const SongRecord* const song = m_roundSongRecords[r];
+        if (song == nullptr) {
+            continue;  // the loader has told why
+        }
+        const std::string name = song->GetMusicName();
+        const std::string base = name.size() > 4 ? name.substr(0, name.size() - 4) : name;
+        m_roundBoards.push_back(BuildChartBoard(
+            "Music\\" + base + ".ogg", m_room.roundSongs[r] & 0xFFFF, m_room.roundNoteSettings[r]));
+        if (m_recorder) {
+            m_recorder->SetRoundMusic(int32_t(r), m_room.roundSongs[r] & 0xFFFF);
+        }
+    }
+    LinkRounds();
+}
+
+// Every round's engine reports its judgements and its music start; the first round's also
+// its marks and the screen's periods.
+void CStateGameplay::LinkRounds() {
+    for (size_t r = 0; r < m_roundBoards.size(); ++r) {
+        CNewNote* const note = m_roundBoards[r]->GetNote();
+        note->m_onJudgement.Add(NewDelegateFn<SGradeRecord*>([this](SGradeRecord* record) {
+            // A waiting player's chart runs to watch; it judges nobody.
+            if (!m_session->rounds.contestant) {
+                return;
+            }
+            uint8_t grade = static_cast<uint8_t>(record->grade);
+            m_session->rules.OnJudgement(&grade);
+            record->grade = grade;
+        }));
+        note->m_onStartMarker.Add(NewDelegateFn<int32_t, CNewNote*>(
+            [this](int32_t, CNewNote*) { m_session->OnMusicStart(); }));
+        if (r == 0) {
+            BindPlayMarks(*note, *m_session);
+        }
+    }
+    if (!m_roundBoards.empty()) {
+        m_board      = std::move(m_roundBoards[0]);
+        m_boardRound = 0;
+        WireScreenToNotes();
+    }
+}
+
+// The current round's board is m_board; the others wait in their places.
+void CStateGameplay::SwitchRoundBoard(uint32_t round) {
+    if (round == m_boardRound || round >= m_roundBoards.size()) {
         return;
     }
-    PlayCall(roundHooks.stopChart, rounds.index);
-    rounds.resultShown = true;
-    const auto side    = [](const CDancer* d) {
-        return d == nullptr ? PlayRoundSide{} : PlayRoundSide{true, d->score, d->life};
+    m_roundBoards[m_boardRound] = std::move(m_board);
+    m_board                     = std::move(m_roundBoards[round]);
+    m_boardRound                = round;
+}
+
+void CStateGameplay::StopRoundChart(uint32_t round) {
+    CNoteBoard* const board = round == m_boardRound          ? m_board.get()
+                              : round < m_roundBoards.size() ? m_roundBoards[round].get()
+                                                             : nullptr;
+    if (board != nullptr) {
+        board->GetNote()->SetPlayPhase(kRoundChartEnded);
+    }
+}
+
+void CStateGameplay::NextRoundChart(uint32_t round) {
+    CPlaySession& s = *m_session;
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->StopSong();
+    }
+    SwitchRoundBoard(round);
+    const CDanceSequence* const sequence = s.rounds.sequences[round];
+    const uint32_t              header   = sequence != nullptr ? sequence->GetHeaderValue() : 0;
+    m_beatLength  = m_board ? PlayBeatLength(m_board->GetNote()->GetSongTime(),
+                                             m_board->GetNote()->GetMeasureCount(), header)
+                                 .value_or(0)
+                            : 0;
+    s.beatLength  = float(m_beatLength);
+    s.groupLength = sequence != nullptr && sequence->GetGroupCount() > 0
+                        ? uint32_t(float(sequence->GetGroupBeatCount(0)) * s.beatLength)
+                        : 0;
+    if (m_intro) {
+        m_intro->startEffectPending = true;
+        m_intro->startEffectTime    = Now();
+    }
+    if (m_roundView) {
+        m_roundView->Start("Start1");
+    }
+}
+
+void CStateGameplay::PlayRoundMotion(uint8_t slot, uint8_t category, bool loop) {
+    CDancer* const      dancer = slot < PLAY_SEATS ? m_session->slots[slot].get() : nullptr;
+    CAvatarModel* const model  = dancer != nullptr ? dancer->GetModel() : nullptr;
+    if (model == nullptr || g_pMotionLib == nullptr) {
+        return;
+    }
+    int32_t                index = 0;
+    CMotionResource* const motion =
+        g_pMotionLib->GetRandomMotion(category, dancer->gender != 0, &index);
+    model->PlayMotion(motion, loop ? 1 : 0, 1, 0, 0, -1, -1);
+    if (!loop && m_recorder) {
+        m_recorder->RecordEvent(m_session->GetSongTime(), slot, 13, category, index);
+    }
+}
+
+void CStateGameplay::ShowContestants() {
+    if (!m_screen) {
+        return;
+    }
+    const PlayRounds& r    = m_session->rounds;
+    const auto        show = [this](const char* name, const CDancer* dancer, size_t side) {
+        const uint8_t slot = m_session->RoundSlotOf(dancer);
+        if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(m_screen->Control(name))) {
+            label->SetTextString(slot != PLAY_NO_SLOT ? m_room.names[slot] : std::string());
+        }
+        // A team byte outside 1-3 keeps the bar's picture.
+        auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(
+            m_screen->Control(side == 0 ? "lefthp_progress" : "righthp_progress"));
+        if (bar != nullptr && dancer != nullptr) {
+            if (const auto frame = PlayBloodFrame(m_screen->BloodFrames()[side], dancer->team)) {
+                bar->SetSingleFrame(*frame);
+            }
+        }
     };
-    const auto [leftMotion, rightMotion] =
-        PlayRoundResultMotions(side(rounds.left), side(rounds.right), rules.room.gameKind);
-    if (const uint8_t slot = RoundSlotOf(rounds.left); slot != PLAY_NO_SLOT) {
-        PlayCall(roundHooks.motion, slot, leftMotion, false);
-    }
-    if (const uint8_t slot = RoundSlotOf(rounds.right); slot != PLAY_NO_SLOT) {
-        PlayCall(roundHooks.motion, slot, rightMotion, false);
-    }
-    rounds.motionEnded = {false, false};
+    show("CurPlayer1Name", r.left, 0);
+    show("CurPlayer2Name", r.right, 1);
 }
 
-void CPlaySession::ReportRoundMotionsDone() {
-    if (!rounds.resultShown) {
-        return;
-    }
-    const auto ended = [this](CDancer* dancer, size_t side) {
-        if (dancer == nullptr) {
-            return true;
-        }
-        // A motion counts as ended from the first frame it is seen not playing.
-        if (!rounds.motionEnded[side] &&
-            !(roundHooks.motionPlaying && roundHooks.motionPlaying(*dancer))) {
-            rounds.motionEnded[side] = true;
-        }
-        return rounds.motionEnded[side];
-    };
-    const bool leftDone  = ended(rounds.left, 0);
-    const bool rightDone = ended(rounds.right, 1);
-    if (leftDone && rightDone && !rounds.motionsReported) {
-        CMsg msg(MSG_PLAY_ROUND_DONE);
-        rules.Send(msg);
-        rounds.motionsReported = true;
-    }
-}
+// --- the frame -------------------------------------------------------------------------------
 
-void CPlaySession::EndRound() {
-    if (recorder != nullptr) {
-        recorder->RecordEvent(GetSongTime(), -1, 10);
-    }
-    PlayCall(roundHooks.stopChart, rounds.index);
-    const uint8_t oldLeft  = RoundSlotOf(rounds.left);
-    const uint8_t oldRight = RoundSlotOf(rounds.right);
-    // Past the last round the index stays on it, so nothing reads a board that is not there.
-    if (rounds.gameOver || rounds.index + 1 >= rounds.count + 1) {
-        CheckRoundGameOver();
-        PlayCall(roundHooks.showNames);
+void CStateGameplay::StepRoundPlay() {
+    CPlaySession& s = *m_session;
+    if (s.phase == PLAY_PHASE_LEAVING) {
         return;
     }
-    ++rounds.index;
-    rounds.switched = true;
-    for (auto [done, dancer] :
-         {std::pair{&rounds.leftDone, rounds.left}, std::pair{&rounds.rightDone, rounds.right}}) {
-        if (*done < rounds.index) {
-            ++*done;
-            if (const uint8_t slot = RoundSlotOf(dancer); slot != PLAY_NO_SLOT) {
-                rounds.knockedOut[slot] = true;
+    if (s.phase == PLAY_PHASE_LOADING) {
+        RoundSetup();
+        return;
+    }
+    if (m_intro) {
+        m_intro->StepStartEffects(Now());
+    }
+    StepScreen();
+    if (m_result) {
+        RunResult();
+        return;
+    }
+    if (m_stage) {
+        m_stage->Update();
+    }
+    s.StepHandTrails();
+    StepRoundSongEnd();
+    if (m_screen) {
+        for (auto [name, dancer] : {std::pair{"lefthp_progress", s.rounds.left},
+                                    std::pair{"righthp_progress", s.rounds.right}}) {
+            if (auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(m_screen->Control(name))) {
+                bar->SetPos(dancer != nullptr ? dancer->life : DANCER_LIFE_FLOOR);
             }
         }
     }
-    if (rounds.index < rounds.count) {
-        groupIndex = 0;
-        sequence   = rounds.sequences[rounds.index];
-        PlayCall(roundHooks.nextRound, rounds.index);
-    }
-    CheckRoundGameOver();
-    if (rounds.gameOver) {
-        PlayCall(roundHooks.showNames);
-        return;
-    }
-    const auto idle = [this](uint8_t slot, bool carrierToo) {
-        if (slot == PLAY_NO_SLOT) {
+    switch (s.phase) {
+        case PLAY_PHASE_WAIT_START:
+            DrawLoadingPicture(0, 1, 4);
             return;
-        }
-        const uint8_t category = rounds.flying[slot]                  ? kIdleFlying
-                                 : carrierToo && rounds.carrier[slot] ? kIdleCarrier
-                                                                      : kIdle;
-        PlayCall(roundHooks.motion, slot, category, true);
-    };
-    idle(oldLeft, true);
-    idle(oldRight, false);
-    rounds.swaps      = PlayRoundSwaps(rules.playerCount, rounds.index, oldLeft, oldRight);
-    rounds.swapTimer  = rules.Now();
-    const auto [l, r] = PlayRoundContestants(rules.playerCount, rounds.index);
-    rounds.left       = slots[l].get();
-    rounds.right      = slots[r].get();
-    for (CDancer* dancer : {rounds.left, rounds.right}) {
-        if (dancer != nullptr) {
-            const float here[3] = {dancer->basePosition.x, dancer->basePosition.y,
-                                   dancer->basePosition.z};
-            dancer->UpdateWalk(here);
-            dancer->walking      = 0;
-            dancer->stopAtTarget = 0;
-        }
+        case PLAY_PHASE_INTRO:
+            RoundIntro();
+            break;
+        default:
+            RoundStep();
+            break;
     }
-    if (recorder != nullptr) {
-        for (const PlayRoundSwap& swap : rounds.swaps) {
-            if (!swap.Active()) {
-                continue;
-            }
-            for (auto [seat, at] :
-                 {std::pair{swap.outSeat, swap.outTarget}, std::pair{swap.inSeat, swap.inTarget}}) {
-                recorder->RecordEvent(GetSongTime(), seat, 2, int32_t(at.x), int32_t(at.y),
-                                      int32_t(at.z), -1);
-            }
-        }
-    }
-    rounds.contestant =
-        rules.dancer != nullptr && (rules.dancer == rounds.left || rules.dancer == rounds.right);
-    idle(RoundSlotOf(rounds.left), true);
-    idle(RoundSlotOf(rounds.right), true);
-    if (rounds.left == nullptr) {
-        ++rounds.leftDone;
-    }
-    if (rounds.right == nullptr) {
-        ++rounds.rightDone;
-    }
-    CheckRoundGameOver();
-    PlayCall(roundHooks.showNames);
-}
-
-void CPlaySession::StepSwapWalks() {
-    const bool snap = rules.Now() - rounds.swapTimer >= PLAY_ROUND_SWAP_MS;
-    for (PlayRoundSwap& swap : rounds.swaps) {
-        if (!swap.Active()) {
+    s.CheckRoundKnockOut();
+    s.CheckRoundGameOver();
+    s.StepSwapWalks();
+    for (const auto& dancer : s.slots) {
+        if (!dancer) {
             continue;
         }
-        for (auto [seat, target, facing] :
-             {std::tuple{swap.outSeat, swap.outTarget, swap.outFacing},
-              std::tuple{swap.inSeat, swap.inTarget, swap.inFacing}}) {
-            CDancer* const dancer = DancerAtSeat(seat);
-            if (dancer == nullptr) {
-                continue;
-            }
-            Vec3& at = dancer->basePosition;
-            if (snap) {
-                at          = target;
-                dancer->yaw = facing;
-                continue;
-            }
-            at          = {at.x * 0.9f + target.x * 0.1f, at.y * 0.9f + target.y * 0.1f,
-                           at.z * 0.9f + target.z * 0.1f};
-            dancer->yaw = dancer->yaw * 0.9f + facing * 0.1f;
+        if (dancer.get() == s.rounds.left || dancer.get() == s.rounds.right) {
+            dancer->UpdateDance(m_sel.gameKind);
+        } else {
+            dancer->ResumeIdle();
         }
-        if (snap) {
-            swap = PlayRoundSwap{};
-        }
+        dancer->Update();
+    }
+    if (!s.replayPlaying) {
+        s.UpdateRanking();
     }
 }
 
-void CPlaySession::OnRoundGroupEnd() {
-    if (sequence == nullptr) {
+void CStateGameplay::RoundSetup() {
+    CPlaySession& s = *m_session;
+    DrawLoadingPicture(0, 1, 4);
+    if (const int32_t busy = PollPlayLoading(); busy != 0) {
+        LoadTimeOut();
         return;
     }
-    const uint32_t groups = sequence->GetGroupCount();
-    rules.groupCount      = groups;
-    const float   ratio   = PlayHitRatio(rules.counts);
-    const uint8_t own     = OwnSlot();
-    const bool    active =
-        rounds.contestant && rules.dancer != nullptr && own < PLAY_SEATS && !rounds.knockedOut[own];
-    if (active && !rules.spectator) {
-        const PlayRoundReport report = PlayRoundReportOf(
-            groupIndex, groups, sequence->GetGroupDuration(groupIndex + 2), ratio);
-        CMsg msg(rules.ReportId());
-        PlayWrite<uint32_t>(msg, report.group);
-        PlayWrite<float>(msg, report.duration);
-        for (uint16_t value : rules.counts) {
-            PlayWrite<uint16_t>(msg, value);
-        }
-        PlayWrite<uint32_t>(msg, rules.dancer->peak);
-        PlayWrite<int32_t>(msg, rules.dancer->life);
-        PlayWrite<uint32_t>(msg, 0);
-        rules.Send(msg);
-    }
-    ++groupIndex;
-    if (groupIndex >= groups) {
-        if (active) {
-            phase = PLAY_PHASE_OVER;
-        }
+    const uint32_t players = RoundSeatCount(m_room.seated);
+    s.rules.playerCount    = players;
+    if (players == 0 && m_room.emptyLeave != 0) {
+        s.phase = PLAY_PHASE_LEAVING;
+        Request(PLAY_STATE_HALL);
         return;
     }
-    groupLength = uint32_t(float(sequence->GetGroupBeatCount(groupIndex)) * beatLength);
-    if (groupIndex < 2) {
-        for (CDancer* dancer : {rounds.left, rounds.right}) {
-            if (dancer != nullptr) {
-                StartGroup(*dancer, groupIndex, sequence->GetGroupDuration(groupIndex));
-            }
-        }
+    if (!PlayRoundCount(m_room.seated, players)) {
+        s.BeginRounds({});  // tells the server the dance is over
+        return;
+    }
+    s.rules.SetLifeDeltas();
+    if (m_setup) {
+        m_setup();
     } else {
-        for (uint8_t slot = 0; slot < PLAY_SEATS; ++slot) {
-            CDancer* const dancer = slots[slot].get();
-            if (dancer == nullptr) {
-                continue;
+        SetupRoundPlay();
+        LoadRounds();
+        if (g_pSceneMgr != nullptr && m_stage && m_stage->GetSceneModel() != nullptr) {
+            g_pSceneMgr->GetRoot()->AddChild(m_stage->GetSceneModel());
+        }
+        LinkDancers();
+    }
+    s.rules.playerCount = players;
+    std::vector<const CDanceSequence*> sequences;
+    for (const auto& sequence : m_roundSequences) {
+        sequences.push_back(sequence.get());
+    }
+    if (!s.BeginRounds(std::move(sequences))) {
+        return;
+    }
+    for (uint8_t slot = 0; slot < PLAY_SEATS; ++slot) {
+        if (m_room.looks[slot].flying) {
+            s.rounds.flying[slot] = true;
+        }
+        s.rounds.carrier[slot] = m_room.looks[slot].carrier;
+    }
+    m_genderPk             = m_sel.gameKind == 1 && PlayGenderPk(players, m_room.genders);
+    s.roundHooks.stopChart = [this](uint32_t round) { StopRoundChart(round); };
+    s.roundHooks.nextRound = [this](uint32_t round) { NextRoundChart(round); };
+    s.roundHooks.showNames = [this] { ShowContestants(); };
+    s.roundHooks.motion    = [this](uint8_t slot, uint8_t category, bool loop) {
+        PlayRoundMotion(slot, category, loop);
+    };
+    s.roundHooks.motionPlaying = [](const CDancer& dancer) {
+        const CAvatarModel* const model = dancer.GetModel();
+        return model != nullptr && (model->GetMotionFlags() & 1) != 0;
+    };
+    if (m_screen) {
+        m_roundView = MakePlayScreenIntroView(m_screen);
+    }
+    // The first round's beat; a chart or dance without a length ends no group.
+    const CDanceSequence* const first  = s.rounds.sequences[0];
+    const uint32_t              header = first != nullptr ? first->GetHeaderValue() : 0;
+    m_beatLength                       = m_board ? PlayBeatLength(m_board->GetNote()->GetSongTime(),
+                                                                  m_board->GetNote()->GetMeasureCount(), header)
+                                 .value_or(0)
+                                                 : 0;
+    s.beatLength                       = float(m_beatLength);
+    s.groupIndex                       = 0;
+    s.groupLength                      = first != nullptr && first->GetGroupCount() > 0
+                                             ? uint32_t(float(first->GetGroupBeatCount(0)) * s.beatLength)
+                                             : 0;
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->StopBGM();
+    }
+    ShowContestants();
+    s.phase = PLAY_PHASE_WAIT_START;
+    s.SendPlayReady();
+}
+
+void CStateGameplay::RoundIntro() {
+    CPlaySession&  s   = *m_session;
+    const uint32_t now = ServerNow();
+    // Wrap-safe: the start lies behind when now - start is the shorter way round.
+    if (now - s.startMoment >= s.startMoment - now && now != s.startMoment) {
+        return;
+    }
+    s.phase        = PLAY_PHASE_CHART;
+    s.introPending = 1;
+    if (m_board) {
+        CNewNote* const note = m_board->GetNote();
+        note->ResetPlayState();
+        note->StartPlay(0);
+    }
+    const uint32_t r = s.rounds.index;
+    if (r < m_roundSongRecords.size() && m_roundSongRecords[r] != nullptr &&
+        g_pSoundMgr != nullptr) {
+        const std::string name = m_roundSongRecords[r]->GetMusicName();
+        const std::string base = name.size() > 4 ? name.substr(0, name.size() - 4) : name;
+        g_pSoundMgr->LoadSong("music\\" + base + ".ogg");
+    }
+    s.rounds.resultShown = false;
+    m_chartStarted       = true;
+}
+
+void CStateGameplay::RoundStep() {
+    CPlaySession&  s   = *m_session;
+    PlayRounds&    r   = s.rounds;
+    const uint32_t now = Now();
+    if (!r.gameOver) {
+        s.ReportRoundMotionsDone();
+    } else if (!r.finalEvent) {
+        r.finalEvent = true;
+        if (m_recorder) {
+            m_recorder->RecordEvent(s.GetSongTime(), -1, 10);
+        }
+    }
+    if (m_board) {
+        const uint8_t own  = s.seatSlot[PLAY_SEATS];
+        const bool    down = !s.rules.spectator && own < PLAY_SEATS && r.knockedOut[own];
+        m_board->Update(down || !r.contestant ? 0 : 1);
+        s.rules.noteCombo = int32_t(s.rules.dancer != nullptr ? s.rules.dancer->count : 0);
+        if (m_board->GetNote()->GetPlayPhase() == kRoundChartEnded) {
+            if (!r.gameOver) {
+                s.ShowRoundResult();
+            } else if (!m_songEnded) {
+                m_songEnded = true;
+                r.endStep   = 1;
             }
-            if (slot == own) {
-                if (active) {
-                    StartGroup(*dancer, groupIndex,
-                               sequence->GetGroupDuration(groupIndex) *
-                                   PlayDurationFactor(rules.lastRatio));
+        }
+    }
+    if (!r.gameOver && r.leftDone == r.index + 1 && r.rightDone == r.index + 1) {
+        s.ShowRoundResult();
+    }
+    if (r.gameOver && !m_songEnded && r.endStep == 0) {
+        m_songEnded = true;
+        r.endStep   = 1;
+    }
+    const CDanceSequence* const sequence = s.sequence;
+    switch (s.phase) {
+        case PLAY_PHASE_CHART:
+            if (!s.musicStarted) {
+                break;
+            }
+            r.switched   = false;
+            s.phase      = PLAY_PHASE_PLAYING;
+            s.groupTimer = now;
+            if (m_recorder) {
+                m_recorder->RecordEvent(s.GetSongTime(), -1, 4);
+            }
+            if (sequence != nullptr && sequence->GetGroupCount() > 0) {
+                for (CDancer* dancer : {r.left, r.right}) {
+                    if (dancer != nullptr) {
+                        dancer->SetDanceGroup(sequence->GetGroup(0), sequence->GetGroupDuration(0));
+                        dancer->StepDance();
+                    }
                 }
-                continue;
             }
-            auto& queue = danceQueues[slot];
-            while (!queue.empty() && queue.front().group < groupIndex) {
-                queue.pop_front();
+            break;
+        case PLAY_PHASE_PLAYING:
+            if (m_playStampPending) {
+                m_playStamp        = now;
+                m_playStampPending = false;
             }
-            if (!queue.empty() && queue.front().group == groupIndex) {
-                StartGroup(*dancer, groupIndex, queue.front().duration);
-                queue.pop_front();
+            if (m_screen && g_pSoundMgr != nullptr) {
+                m_screen->ShowSongTime(g_pSoundMgr->GetSongRemaining());
             }
+            // A group without a length would end every frame: it never ends instead.
+            if (s.groupLength == 0 || !RoundElapsed(now, s.groupTimer, s.groupLength)) {
+                break;
+            }
+            s.groupTimer = now;
+            if (r.timeBasePending || m_timeBasePending) {
+                if (m_recorder) {
+                    m_recorder->SetTimeBase(now - s.playStart);
+                }
+                r.timeBasePending = m_timeBasePending = false;
+            }
+            s.OnRoundGroupEnd();
+            break;
+        default:
+            break;
+    }
+}
+
+// --- the finale ------------------------------------------------------------------------------
+
+void CStateGameplay::FinaleCameras(uint8_t set) {
+    if (set != 0) {
+        PlayCall(m_session->hooks.loadCameras, set);
+    }
+}
+
+void CStateGameplay::FinaleEffect(const char* effect) {
+    if (m_roundView) {
+        m_roundView->Start(effect);
+    }
+    if (m_recorder) {
+        m_recorder->RecordEvent(
+            m_session->GetSongTime(), -1,
+            std::strcmp(effect, "TransPunish2") == 0 || std::strcmp(effect, "TransFamillywin2") == 0
+                ? 20
+                : 19);
+    }
+}
+
+void CStateGameplay::StepRoundSongEnd() {
+    CPlaySession&  s       = *m_session;
+    PlayRounds&    r       = s.rounds;
+    const uint32_t now     = Now();
+    const uint32_t players = s.rules.playerCount;
+    const uint8_t  kind    = m_sel.gameKind;
+    switch (r.endStep) {
+        case 1:
+            if (m_screen) {
+                m_screen->inputEnabled = false;
+            }
+            r.endStep = 4;
+            break;
+        case 4: {
+            if (g_pSoundMgr != nullptr) {
+                g_pSoundMgr->PlaySE(kSoundFinale, 1, 1);
+            }
+            std::array<std::optional<uint32_t>, PLAY_SEATS> scores;
+            std::array<PlayFamilySeat, PLAY_SEATS>          families;
+            for (uint8_t slot = 0; slot < PLAY_SEATS; ++slot) {
+                CDancer* const dancer = s.slots[slot].get();
+                if (dancer == nullptr) {
+                    continue;
+                }
+                scores[slot]                    = dancer->score;
+                dancer->status                  = 1;
+                const CPlayerInfo* const player = m_room.players[slot].get();
+                families[slot]                  = {
+                                     player != nullptr,
+                    player != nullptr ? std::string(player->familyName) : std::string(),
+                                     dancer->life};
+            }
+            m_finale = PlayRoundFinaleOf(players, scores);
+            if (kind == 7 && m_room.ownSeat < PLAY_SEATS && m_room.players[m_room.ownSeat]) {
+                m_ownFamily =
+                    PlayRoundOwnFamily(players, m_finale.winner, true,
+                                       m_room.players[m_room.ownSeat]->familyName, families);
+            }
+            FinaleCameras(m_finale.firstCamera);
+            r.endStep = 5;
+            break;
         }
-    }
-    if (active) {
-        rules.lastRatio = ratio;
-        rules.counts    = {};
-    }
-}
-
-bool CPlaySession::IsWaitingPlayer(uint8_t seat) const {
-    const uint8_t kind = rules.room.gameKind;
-    if ((kind != 1 && kind != 7) || seat >= PLAY_SEATS) {
-        return false;
-    }
-    const CDancer* const     dancer       = slots[seat].get();
-    static constexpr uint8_t kBusySteps[] = {1, 2, 4, 5, 6, 7, 8, 9};
-    const bool endBusy = std::find(std::begin(kBusySteps), std::end(kBusySteps), rounds.endStep) !=
-                         std::end(kBusySteps);
-    return dancer != nullptr && dancer != rounds.left && dancer != rounds.right &&
-           dancer->status != 1 && dancer->status != 2 &&
-           (phase == PLAY_PHASE_PLAYING || rounds.index != 0) && !endBusy;
-}
-
-void CPlaySession::ReportWalkStop() {
-    CDancer* const dancer = rules.dancer;
-    if (!IsWaitingPlayer(rules.room.ownSeat) || dancer == nullptr || dancer->walking == 0) {
-        return;
-    }
-    const Vec3  at      = dancer->basePosition;
-    const float here[3] = {at.x, at.y, at.z};
-    dancer->UpdateWalk(here);
-    CMsg msg(MSG_ROOM_WALK_REQUEST);
-    PlayWrite<uint8_t>(msg, uint8_t(dancer->walkDirection));
-    PlayWrite<uint8_t>(msg, 1);
-    PlayWrite<float>(msg, at.x);
-    PlayWrite<float>(msg, at.y);
-    PlayWrite<float>(msg, at.z);
-    rules.Send(msg);
-}
-
-// --- the server's round messages -------------------------------------------------------------
-
-void CPlaySession::OnRoundDone(CMsg& msg) {
-    uint8_t seat = 0;
-    MsgReadByte(msg, seat);
-    if (Short(msg)) {
-        return;
-    }
-    const uint8_t  slot   = seat < PLAY_SEATS ? seatSlot[seat] : PLAY_NO_SLOT;
-    CDancer* const dancer = slot < PLAY_SEATS ? slots[slot].get() : nullptr;
-    if (seat >= PLAY_SEATS || slot == PLAY_NO_SLOT) {
-        // A seat past the table, or without a slot, is no side's.
-        MRV_LOG_WARNING("round end for seat %u, which has no dancer slot", unsigned(seat));
-    } else if (dancer == rounds.left) {
-        // An empty slot matches a side whose contestant has left.
-        if (dancer != nullptr) {
-            rounds.knockedOut[slot] = true;
+        case 5: {
+            bool placed = false;
+            for (uint8_t slot = 0; slot < PLAY_SEATS; ++slot) {
+                CDancer* const dancer = s.slots[slot].get();
+                if (dancer == nullptr) {
+                    continue;
+                }
+                const uint8_t stand = m_finale.stands[slot];
+                const Vec3    at    = PlayRoundStand(players, stand).value_or(Vec3{});
+                const float   face  = PlayRoundFinaleFacing(players, stand);
+                if (dancer->status == 1) {
+                    dancer->walking      = 0;
+                    dancer->stopAtTarget = 0;
+                    dancer->status       = 2;
+                    if (m_recorder) {
+                        m_recorder->RecordEvent(s.GetSongTime(), slot, 2, int32_t(at.x),
+                                                int32_t(at.y), int32_t(at.z), -1);
+                    }
+                    continue;
+                }
+                // The walk's interval is 0 ms: the dancers stand in place the frame after.
+                dancer->basePosition = at;
+                dancer->yaw          = face;
+                dancer->status       = 3;
+                placed               = true;
+            }
+            if (placed) {
+                const bool punish = m_genderPk || kind == 7;
+                r.endStep         = punish ? 7 : 6;
+                if (r.endStep == 7) {
+                    if (kind == 1) {
+                        FinaleEffect("TransPunish1");
+                    } else if (m_ownFamily) {
+                        FinaleEffect("TransFamillywin1");
+                    }
+                }
+                m_finaleTimer = now;
+            }
+            break;
         }
-        ++rounds.leftDone;
-    } else if (dancer == rounds.right) {
-        if (dancer != nullptr) {
-            rounds.knockedOut[slot] = true;
+        case 7:
+        case 8:
+        case 9: {
+            const uint32_t wait = kPunishWaitMs[r.endStep - 7];
+            if (!RoundElapsed(now, m_finaleTimer, wait)) {
+                break;
+            }
+            m_finaleTimer = now;
+            if (r.endStep == 7) {
+                r.endStep = 8;
+            } else if (r.endStep == 8) {
+                r.endStep = 9;
+                if (kind == 7 && m_ownFamily) {
+                    FinaleEffect("TransFamillywin2");
+                } else if (kind == 1) {
+                    FinaleEffect("TransPunish2");
+                }
+            } else {
+                r.endStep = kind == 7 ? 11 : 2;
+            }
+            break;
         }
-        ++rounds.rightDone;
-    }
-    CheckRoundGameOver();
-}
-
-void CPlaySession::OnNextRound(CMsg& msg) {
-    uint32_t start = 0;
-    MsgReadDword(msg, start);
-    if (Short(msg)) {
-        return;
-    }
-    EndRound();
-    rounds.motionsReported = false;
-    startMoment            = start;
-    if (!rounds.gameOver) {
-        musicStarted           = false;
-        phase                  = PLAY_PHASE_INTRO;
-        rounds.resultShown     = false;
-        rounds.timeBasePending = true;
-    }
-}
-
-void CPlaySession::OnRoundPose(CMsg& msg) {
-    uint8_t seat = 0, pose = 0;
-    MsgReadByte(msg, seat);
-    MsgReadByte(msg, pose);
-    if (Short(msg) || seat >= PLAY_SEATS) {
-        return;
-    }
-    CDancer* const dancer = slots[seat].get();
-    if (dancer == nullptr || dancer->posePlaying != 0) {
-        return;  // a dancer still in its pose says nothing new
-    }
-    if (recorder != nullptr) {
-        recorder->RecordSeatEvent(GetSongTime(), seat, 5, pose, 255);
-    }
-    dancer->PlayPose(pose);
-}
-
-void CPlaySession::OnRoundWalk(CMsg& msg) {
-    uint8_t seat = 0, direction = 0, action = 0;
-    float   xyz[3] = {};
-    MsgReadByte(msg, seat);
-    MsgReadByte(msg, direction);
-    MsgReadByte(msg, action);
-    msg.ReadData(xyz, sizeof xyz);
-    if (Short(msg)) {
-        return;
-    }
-    if (!Finite(xyz[0], xyz[1], xyz[2])) {
-        MRV_LOG_WARNING("walk of seat %u to a point off any stage; ignored", unsigned(seat));
-        return;
-    }
-    if (!IsWaitingPlayer(seat)) {
-        return;
-    }
-    CDancer* const dancer = slots[seat].get();
-    const uint32_t time   = GetSongTime();
-    if (action == 0) {
-        dancer->basePosition = {xyz[0], xyz[1], xyz[2]};
-        if (recorder != nullptr) {
-            recorder->RecordEvent(time, seat, 8, direction, int32_t(xyz[0]), int32_t(xyz[1]),
-                                  int32_t(xyz[2]));
+        case 2:
+            if (!RoundElapsed(now, m_finaleTimer, kDrawEveryMs)) {
+                break;
+            }
+            m_finaleTimer = now;
+            if (m_finale.winner < 0) {
+                r.endStep = 6;
+                break;
+            }
+            if (m_room.ownSeat == m_room.masterSeat && !m_punishDrawn) {
+                const uint32_t               draw = m_random ? m_random() : GetMtRandom().Next();
+                const uint8_t                pose = PlayRoundPunishmentDraw(draw);
+                std::array<bool, PLAY_SEATS> seated{};
+                for (uint8_t seat = 0; seat < PLAY_SEATS && seat < players; ++seat) {
+                    seated[seat] = s.slots[seat] != nullptr && m_room.seated[seat];
+                }
+                const auto bytes = PlayRoundPunishment(players, m_finale.winner, pose, seated);
+                CMsg       msg(MSG_PLAY_PUNISHMENT);
+                for (uint8_t b : bytes) {
+                    PlayWrite<uint8_t>(msg, b);
+                }
+                Send(msg, 0);
+                m_punishDrawn = true;
+            }
+            if (s.turnPlateReceived) {
+                r.endStep = 10;
+            }
+            break;
+        case 10:
+            if (m_turnPlate) {
+                m_turnPlate->Run();
+                if (!m_turnPlate->IsFinished()) {
+                    break;
+                }
+                m_turnPlate.reset();
+            }
+            r.endStep = 11;
+            break;
+        case 11: {
+            r.endStep = 3;
+            if (m_finale.winner < 0) {
+                break;
+            }
+            FinaleCameras(m_finale.secondCamera);
+            const uint32_t h = players / 2;
+            for (uint8_t slot = 0; slot < players && slot < PLAY_SEATS; ++slot) {
+                CDancer* const dancer = s.slots[slot].get();
+                if (dancer == nullptr) {
+                    continue;
+                }
+                const bool winner = (slot < h) == (m_finale.winner == 0);
+                if (winner) {
+                    PlayRoundMotion(slot, kind == 7 ? PLAY_ROUND_WIN_CLAN : PLAY_ROUND_WIN_PK,
+                                    false);
+                    continue;
+                }
+                const CPlayerInfo* const player = m_room.players[slot].get();
+                const uint8_t pose = player != nullptr ? player->ceremonyPose : PLAY_ROUND_NO_POSE;
+                if (kind == 1 && pose == PLAY_ROUND_NO_POSE) {
+                    continue;
+                }
+                if (CAvatarModel* const model = dancer->GetModel()) {
+                    model->WearPresetOutfit(pose, dancer->gender);
+                    model->SetBodyShape(1, 1);
+                }
+                if (m_recorder) {
+                    m_recorder->RecordEvent(s.GetSongTime(), slot, 21, pose);
+                }
+                if (kind == 7) {
+                    PlayRoundMotion(slot, 4, false);
+                } else if (const auto category = PlayPunishmentMotion(pose)) {
+                    PlayRoundMotion(slot, *category, false);
+                }
+                dancer->yaw = 0.0f;
+            }
+            if (s.turnPlateResult != PLAY_NO_TURN_RESULT &&
+                PlayPunishmentMotion(s.turnPlateResult) && g_pSoundMgr != nullptr) {
+                g_pSoundMgr->PlaySE(kSoundPunishment, 0, 0);
+            }
+            break;
         }
-        dancer->StartWalk(direction);
-    } else if (action == 1) {
-        dancer->SetFacing(direction);
-        dancer->UpdateWalk(xyz);
-        if (recorder != nullptr) {
-            recorder->RecordEvent(time, seat, 9, direction, int32_t(xyz[0]), int32_t(xyz[1]),
-                                  int32_t(xyz[2]));
+        case 3: {
+            uint32_t counted = 0;
+            for (uint8_t slot = 0; slot < PLAY_SEATS; ++slot) {
+                CDancer* const dancer = s.slots[slot].get();
+                if (dancer == nullptr) {
+                    continue;
+                }
+                ++counted;
+                const CAvatarModel* const model = dancer->GetModel();
+                if (model != nullptr && (model->GetMotionFlags() & 1) != 0) {
+                    continue;  // still in its motion, or in the idle it took once it ended
+                }
+                ++m_endMotions;
+                const CPlayerInfo* const player = m_room.players[slot].get();
+                const uint8_t pose = player != nullptr ? player->ceremonyPose : PLAY_ROUND_NO_POSE;
+                const auto    ceremony = kind == 1 ? PlayCeremonyPoseMotion(pose) : std::nullopt;
+                const uint8_t idle     = ceremony                ? *ceremony
+                                         : s.rounds.flying[slot] ? PLAY_ROUND_IDLE_FLYING
+                                         : kind == 1 && s.rounds.carrier[slot] ? PLAY_ROUND_IDLE_CARRIER
+                                                                               : PLAY_ROUND_IDLE;
+                if (model != nullptr) {
+                    PlayRoundMotion(slot, idle, true);
+                }
+            }
+            const bool noPunishment = kind == 1 && s.turnPlateResult == PLAY_NO_TURN_RESULT;
+            if (noPunishment || (counted > 0 && m_endMotions >= counted) ||
+                m_finale.mvp == PLAY_ROUND_NO_MVP) {
+                r.endStep = 6;
+            }
+            break;
         }
+        case 6:
+            FinaleCameras(PLAY_ROUND_CAMERA_END);
+            r.endStep = 0;
+            for (const auto& dancer : s.slots) {
+                if (dancer) {
+                    dancer->status = 3;
+                }
+            }
+            if (m_recorder) {
+                m_recorder->RecordEvent(s.GetSongTime(), -1, 7);
+            }
+            OpenResultDialog();
+            break;
+        default:
+            break;
     }
 }

@@ -3,8 +3,8 @@
 // The round kinds (PK, 1, and the family battle, 7): two contestants dance each round's song,
 // one from each half of the seats, while the others wait aside; the server ends a contestant's
 // round (4020) and starts the next (4022), and the finale stages the winning side. What is pure
-// here is tested by tables; the session runs the rounds headless (StateGameplay_Rounds.cpp) and
-// the play state adds the stage, the charts and the screen.
+// here is tested by tables; the session runs the rounds headless (StateGameplay_RoundRules.cpp) and
+// the play state adds the stage, the charts and the screen (StateGameplay_Rounds.cpp).
 
 #include <array>
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "avatar/Dancer.h"
+#include "system/TextureMgr.h"
 
 class CDanceSequence;
 
@@ -27,6 +28,10 @@ constexpr uint8_t  PLAY_ROUND_WIN_CLAN     = 57;
 constexpr uint8_t  PLAY_ROUND_CAMERA_LEFT  = 7;
 constexpr uint8_t  PLAY_ROUND_CAMERA_RIGHT = 8;
 constexpr uint8_t  PLAY_ROUND_CAMERA_END   = 3;
+// Idle poses aside: the flying, the carriers, everyone else.
+constexpr uint8_t PLAY_ROUND_IDLE_FLYING  = 45;
+constexpr uint8_t PLAY_ROUND_IDLE_CARRIER = 48;
+constexpr uint8_t PLAY_ROUND_IDLE         = 21;
 
 // The rounds the seats give: 2 for four players, 3 for six, each seat below the count held;
 // none for any other count or a gap.
@@ -99,6 +104,11 @@ struct PlayFamilySeat {
 };
 bool PlayRoundOwnFamily(uint32_t players, int32_t winner, bool ownSeated,
                         const std::string& ownFamily, const std::array<PlayFamilySeat, 6>& seats);
+
+// The life bar's frame of a contestant's team (1..3); none for another team byte.
+std::optional<TexFrame> PlayBloodFrame(const std::vector<TexFrame>& frames, uint8_t team);
+// Single-gender PK: each side's seats hold players of one gender; the losers are punished.
+bool PlayGenderPk(uint32_t players, const std::array<uint8_t, 6>& genders);
 
 // What the rounds keep from the setup to the finale.
 struct PlayRounds {

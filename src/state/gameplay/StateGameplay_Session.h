@@ -254,7 +254,7 @@ public:
 
     CDancer* DancerAtSeat(int32_t seat) const;
 
-    // --- the round kinds, 1 and 7 (StateGameplay_Rounds.cpp) -----------------------------
+    // --- the round kinds, 1 and 7 (StateGameplay_RoundRules.cpp) -----------------------------
     // The rounds of the seated players with one dance sequence each, the first contestants
     // chosen; false, with 4016 sent and play leaving, when the seats give no rounds.
     bool    BeginRounds(std::vector<const CDanceSequence*> sequences);

@@ -5,16 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DanceWriter.h"
 #include "avatar/DanceSequence.h"
+#include "dialog/gameplay/TurnPlateDlg.h"
 #include "gamedata/ReplayRecorder.h"
 #include "net/MsgIds.h"
+#include "platform/MrvException.h"
+#include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Session.h"
 
 namespace rounds_test {
@@ -539,6 +544,170 @@ TEST_F(PlayRoundsTest, RoundRankPanelRanksBySlotScores) {
     EXPECT_EQ(session->ranking.slotRanks[3], 3);
     EXPECT_EQ(session->RankRows()[0].seat, 1);
     EXPECT_FALSE(session->OwnRank().has_value());
+}
+
+// --- the play state's round frame ----------------------------------------------------------
+
+PlayStateRoom RoundRoom(uint32_t players, uint8_t kind = 1) {
+    PlayStateRoom room;
+    room.bytes.gameKind = kind;
+    for (uint32_t seat = 0; seat < players; ++seat) {
+        room.seated[seat] = true;
+        room.names[seat]  = "P" + std::to_string(seat);
+    }
+    room.roundSongs = {77, 78, 79, 0, 0};
+    return room;
+}
+
+TEST(PlayRoundFrame, ARoundSongInNoListIsALoaderErrorNamingIt) {
+    CStateGameplay play(RoundRoom(4));
+    play.Initialize();
+    std::string error;
+    const auto  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (error.empty() && std::chrono::steady_clock::now() < deadline) {
+        try {
+            if (play.PollPlayLoading() == 0) {
+                break;
+            }
+        } catch (const CMrvException& e) {
+            error = e.what();
+        }
+    }
+    EXPECT_NE(error.find("song 77"), std::string::npos) << error;
+}
+
+class PlayRoundFrameTest : public ::testing::Test {
+protected:
+    void Make(PlayStateRoom room) {
+        play = std::make_unique<CStateGameplay>(room);
+        play->SetClock([this] { return now; });
+        play->SetServerClock([this] { return server; });
+        play->SetSender([this](const CMsg& msg, int32_t flag) {
+            sent.push_back({msg.GetID(), flag, {msg.GetBody(), msg.GetBody() + msg.GetBodySize()}});
+        });
+        play->SetStateRequest([](int32_t) {});
+        play->SetPlayLoad([] {});
+        play->SetChartSetup([this, room] {
+            for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+                if (room.seated[seat]) {
+                    play->GetSession().Seat(seat, std::make_unique<CDancer>(0, nullptr));
+                }
+            }
+        });
+        play->Initialize();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (play->GetPhase() == PLAY_PHASE_LOADING &&
+               std::chrono::steady_clock::now() < deadline) {
+            play->MainStep();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    size_t Count(uint16_t id) const {
+        return size_t(
+            std::count_if(sent.begin(), sent.end(), [id](const Sent& s) { return s.id == id; }));
+    }
+    void Deliver(uint16_t id, std::vector<uint8_t> body) {
+        CMsg msg(id);
+        msg.WriteData(body.data(), body.size());
+        msg.Clear();
+        play->OnMessage(msg);
+    }
+
+    std::unique_ptr<CStateGameplay> play;
+    std::vector<Sent>               sent;
+    uint32_t                        now = 1000, server = 50000;
+};
+
+TEST_F(PlayRoundFrameTest, SeatsWithoutRoundsEndTheDanceAndPlayStops) {
+    PlayStateRoom room = RoundRoom(4);
+    room.seated[3]     = false;
+    room.seated[4]     = true;  // seats 0, 1, 2, 4
+    Make(room);
+    EXPECT_EQ(play->GetPhase(), PLAY_PHASE_LEAVING);
+    ASSERT_EQ(Count(MSG_PLAY_DANCE_END), 1u);
+    EXPECT_EQ(sent[0].body, (std::vector<uint8_t>{1, 0}));
+    EXPECT_EQ(sent[0].flag, 1);
+    EXPECT_EQ(Count(MSG_PLAY_READY), 0u);
+    play->MainStep();
+    EXPECT_EQ(Count(MSG_PLAY_DANCE_END), 1u);
+}
+
+TEST_F(PlayRoundFrameTest, TheRoundsStartOnTheServersMomentAndEndAtTheLastRound) {
+    Make(RoundRoom(4));
+    ASSERT_EQ(play->GetPhase(), PLAY_PHASE_WAIT_START);
+    EXPECT_EQ(Count(MSG_PLAY_READY), 1u);
+    const PlayRounds& r = play->GetSession().rounds;
+    EXPECT_EQ(r.count, 2u);
+    EXPECT_EQ(r.left, play->GetSession().slots[0].get());
+    EXPECT_EQ(r.right, play->GetSession().slots[2].get());
+    EXPECT_TRUE(r.contestant);  // seat 0 dances round 0
+
+    Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});  // 50000
+    EXPECT_EQ(play->GetPhase(), PLAY_PHASE_INTRO);
+    server = 49999;
+    play->MainStep();
+    EXPECT_EQ(play->GetPhase(), PLAY_PHASE_INTRO);
+    server = 50001;
+    play->MainStep();
+    EXPECT_EQ(play->GetPhase(), PLAY_PHASE_CHART);
+
+    // Both sides end round 0, the server starts round 1, both end it: the finale begins.
+    for (uint8_t seat : {0, 2}) {
+        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
+    }
+    Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
+    EXPECT_EQ(r.index, 1u);
+    EXPECT_EQ(play->GetPhase(), PLAY_PHASE_INTRO);
+    for (uint8_t seat : {1, 3}) {
+        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
+    }
+    EXPECT_TRUE(r.gameOver);
+    EXPECT_EQ(play->GetPhase(), PLAY_PHASE_OVER);
+    // One gender a side: the punishment's waits; equal totals (no scores) draw nothing.
+    for (int frame = 0; frame < 40 && play->GetResultDialog() == nullptr; ++frame) {
+        play->MainStep();
+        now += 500;
+    }
+    EXPECT_EQ(play->GetRoundFinale().winner, -1);
+    EXPECT_NE(play->GetResultDialog(), nullptr);
+    EXPECT_EQ(Count(MSG_PLAY_PUNISHMENT), 0u);
+}
+
+// The room master draws the losers' punishment once and tells the server; the turn plate's
+// answer leads on to the result screen.
+TEST_F(PlayRoundFrameTest, TheMasterDrawsThePunishmentOfTheLosingSide) {
+    Make(RoundRoom(4));
+    play->SetRandom([] { return 3u << 17; });  // punishment 2
+    CPlaySession&                 s = play->GetSession();
+    const std::array<uint32_t, 4> scores{500, 300, 400, 450};
+    for (uint8_t slot = 0; slot < 4; ++slot) {
+        s.slots[slot]->score = scores[slot];
+    }
+    Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
+    Deliver(MSG_PLAY_ROUND_FINISHED, {0});
+    Deliver(MSG_PLAY_ROUND_FINISHED, {2});
+    Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
+    Deliver(MSG_PLAY_ROUND_FINISHED, {1});
+    Deliver(MSG_PLAY_ROUND_FINISHED, {3});
+    ASSERT_TRUE(s.rounds.gameOver);
+    for (int frame = 0; frame < 40 && Count(MSG_PLAY_PUNISHMENT) == 0; ++frame) {
+        play->MainStep();
+        now += 500;
+    }
+    EXPECT_EQ(play->GetRoundFinale().winner, 1);
+    EXPECT_EQ(play->GetRoundFinale().mvp, 3);
+    ASSERT_EQ(Count(MSG_PLAY_PUNISHMENT), 1u);
+    EXPECT_EQ(sent.back().body, (std::vector<uint8_t>{2, 2, 255, 255, 255, 255}));
+    Deliver(MSG_PLAY_TURN_PLATE, {2, 2, 255, 255});
+    for (int frame = 0; frame < 40 && play->GetResultDialog() == nullptr; ++frame) {
+        play->MainStep();
+        now += 500;
+        if (CTurnPlateDlg* const plate = play->GetTurnPlate()) {
+            plate->Close();
+        }
+    }
+    EXPECT_NE(play->GetResultDialog(), nullptr);
+    EXPECT_EQ(Count(MSG_PLAY_PUNISHMENT), 1u);
 }
 
 }  // namespace rounds_test
