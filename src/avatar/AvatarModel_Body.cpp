@@ -168,7 +168,8 @@ void CAvatarModel::SetBodyShape(float /*unused*/, float factor) {
 
 uint32_t CAvatarModel::GetMotionFlags() const {
     CHierarchyResource* const skeleton = GetHierarchy();
-    const CMotionPlayer* const player  = skeleton != nullptr ? skeleton->GetMotionPlayer() : nullptr;
+    const CMotionPlayer* const player =
+        skeleton != nullptr ? skeleton->GetMotionPlayer() : nullptr;
     return player != nullptr && player->IsPlaying() ? 1u : 0u;
 }
 

@@ -219,8 +219,9 @@ std::optional<PlayTurnPlate> ReadPlayTurnPlate(CMsg& msg, uint32_t playerCount,
             continue;
         }
         // An index past the ceremony poses poses as none.
-        const uint8_t pose = PlayCeremonyPoseMotion(bytes[seat]) ? bytes[seat] : PLAY_NO_CEREMONY_POSE;
-        plate.poses[seat]  = pose;
+        const uint8_t pose =
+            PlayCeremonyPoseMotion(bytes[seat]) ? bytes[seat] : PLAY_NO_CEREMONY_POSE;
+        plate.poses[seat] = pose;
         if (pose != PLAY_NO_CEREMONY_POSE) {
             plate.result = pose;
         }

@@ -249,8 +249,8 @@ void CStateGameplay::SetupChart(const SongRecord& song, const PlaySongLookup& lo
     m_board = BuildChartBoard(chart, lookup.id, m_room.noteSettings);
 }
 
-std::unique_ptr<CNoteBoard> CStateGameplay::BuildChartBoard(const std::string& chart, int32_t songId,
-                                                            const std::vector<uint8_t>& settings) {
+std::unique_ptr<CNoteBoard> CStateGameplay::BuildChartBoard(
+    const std::string& chart, int32_t songId, const std::vector<uint8_t>& settings) {
     SNoteRoomInputs inputs;
     inputs.keyMode  = m_sel.keyMode;
     inputs.showTime = m_sel.showTime;
