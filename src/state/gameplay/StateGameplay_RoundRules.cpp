@@ -39,8 +39,12 @@ float Facing(uint32_t players, uint32_t seat) {
     return PlayRoundFacing(players, seat).value_or(0.0f);
 }
 
-bool Finite(float x, float y, float z) {
-    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+// Stages span a few hundred units; a point farther out is no place on any of them.
+constexpr float kStageReach = 10000.0f;
+
+bool OnSomeStage(float x, float y, float z) {
+    const auto near = [](float v) { return std::isfinite(v) && std::fabs(v) <= kStageReach; };
+    return near(x) && near(y) && near(z);
 }
 
 }  // namespace
@@ -232,6 +236,22 @@ uint8_t CPlaySession::RoundSlotOf(const CDancer* dancer) const {
         }
     }
     return PLAY_NO_SLOT;
+}
+
+void CPlaySession::RoundDancerLeft(const CDancer* dancer) {
+    if (dancer == nullptr) {
+        return;
+    }
+    if (dancer == rounds.left) {
+        rounds.left = nullptr;
+        ++rounds.leftDone;
+    }
+    if (dancer == rounds.right) {
+        rounds.right = nullptr;
+        ++rounds.rightDone;
+    }
+    rounds.contestant = rules.dancer != nullptr && rules.dancer != dancer &&
+                        (rules.dancer == rounds.left || rules.dancer == rounds.right);
 }
 
 void CPlaySession::CheckRoundGameOver() {
@@ -609,7 +629,7 @@ void CPlaySession::OnRoundWalk(CMsg& msg) {
     if (Short(msg)) {
         return;
     }
-    if (!Finite(xyz[0], xyz[1], xyz[2])) {
+    if (!OnSomeStage(xyz[0], xyz[1], xyz[2])) {
         MRV_LOG_WARNING("walk of seat %u to a point off any stage; ignored", unsigned(seat));
         return;
     }

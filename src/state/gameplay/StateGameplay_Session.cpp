@@ -482,6 +482,9 @@ void CPlaySession::OnLeave(CMsg& msg) {
     const uint8_t s = seat < PLAY_SEATS ? seatSlot[seat] : PLAY_NO_SLOT;
     if (s < PLAY_SEATS && dancerCount > 0) {
         const uint32_t n = --dancerCount;
+        if (round) {
+            RoundDancerLeft(slots[s].get());
+        }
         slots[s].reset();
         seatSlot[seat] = PLAY_NO_SLOT;
         if (s == seatSlot[PLAY_SEATS]) {

@@ -268,6 +268,8 @@ public:
     bool    IsWaitingPlayer(uint8_t seat) const;
     void    ReportWalkStop();
     uint8_t RoundSlotOf(const CDancer* dancer) const;
+    // A contestant whose player left: its side has no one left for the round.
+    void    RoundDancerLeft(const CDancer* dancer);
     PlayRounds     rounds;
     PlayRoundHooks roundHooks;
     // The rounds' and lover mode's rank of each slot by score; -1 until it had one.

@@ -522,6 +522,8 @@ TEST_F(PlayRoundsTest, WaitingPlayersPoseAndWalk) {
     const Vec3   at   = At(1).basePosition;
     const size_t seen = recorder.GetEvents().size();
     const float  nan  = std::numeric_limits<float>::quiet_NaN();
+    Receive<uint8_t, uint8_t, uint8_t, float, float, float>(MSG_ROOM_WALK, 1, 1, 0, 1.0f, -3e27f,
+                                                            1.0f);  // off any stage
     Receive<uint8_t, uint8_t, uint8_t, float, float, float>(MSG_ROOM_WALK, 1, 1, 0, nan, 0.0f,
                                                             1.0f);
     Receive<uint8_t, uint8_t, uint8_t, float, float, float>(MSG_ROOM_WALK, 0, 1, 0, 1.0f, 0.0f,
@@ -529,6 +531,26 @@ TEST_F(PlayRoundsTest, WaitingPlayersPoseAndWalk) {
     ReceiveBytes(MSG_ROOM_WALK, {1, 1, 0, 0, 0});                   // short
     EXPECT_FLOAT_EQ(At(1).basePosition.x, at.x);
     EXPECT_EQ(recorder.GetEvents().size(), seen);
+}
+
+// A contestant whose player leaves mid-round: its side counts the round as done, nothing
+// dances or walks through the dancer that went, and the next round starts without it.
+TEST_F(PlayRoundsTest, AContestantWhoLeavesLeavesItsSideDone) {
+    ASSERT_TRUE(Begin({0, 1, 2, 3}, 1));
+    session->groupIndex = 2;
+    Receive<uint8_t>(MSG_ROOM_PLAYER_LEFT, 2);
+    EXPECT_EQ(session->rounds.right, nullptr);
+    EXPECT_EQ(session->rounds.rightDone, 1);
+    session->OnRoundGroupEnd();
+    session->ShowRoundResult();
+    session->ReportRoundMotionsDone();
+    Receive<uint32_t>(MSG_PLAY_NEXT_ROUND, 5);
+    EXPECT_EQ(session->rounds.index, 1u);
+    EXPECT_EQ(session->rounds.right, &At(3));
+    EXPECT_TRUE(session->rounds.swaps[0].Active());
+    EXPECT_FALSE(session->rounds.swaps[1].Active()) << "no one walks back on the right";
+    clock += PLAY_ROUND_SWAP_MS;
+    session->StepSwapWalks();
 }
 
 TEST_F(PlayRoundsTest, RoundRankPanelRanksBySlotScores) {
