@@ -732,4 +732,37 @@ TEST_F(GameplayScript, TheSandboxsItemBattleStrikesThePlayerAndAnswersItsItems) 
     EXPECT_EQ(items[1], (std::vector<uint8_t>{MSG_PLAY_ITEM_STRUCK & 0xFF, 0, 1, 7, 0}));
 }
 
+// The sandbox plays a PK's rounds against the player: each round result seen brings the next
+// round on the server's clock, and the master's punishment draw comes back as the turn plate.
+TEST_F(GameplayScript, TheSandboxsRoundsAnswerTheRoundResultAndThePunishment) {
+    CTestServer        server(TestServerScript::Sandbox());
+    INetHandler* const client = ConnectSandbox(server);
+    ASSERT_TRUE(client->IsConnected()) << server.GetOutput();
+    std::vector<std::vector<uint8_t>> answers;  // 4022 and 4026 bodies, with the id's low byte
+    const auto* handler = client->AddHandler([&answers](CMsg& msg) {
+        const uint16_t id = msg.GetID();
+        if (id == MSG_PLAY_NEXT_ROUND || id == MSG_PLAY_TURN_PLATE) {
+            std::vector<uint8_t> body{uint8_t(id & 0xFF)};
+            body.insert(body.end(), msg.GetBody(), msg.GetBody() + msg.GetBodySize());
+            answers.push_back(body);
+        }
+    });
+    client->Send(CMsg(MSG_PLAY_ROUND_DONE), 0);
+    PumpClientUntil(*client, [&] { return !answers.empty(); });
+    CMsg draw(MSG_PLAY_PUNISHMENT);
+    for (const uint8_t b : {2, 2, 255, 255, 255, 255}) {
+        PlayWrite(draw, b);
+    }
+    client->Send(draw, 0);
+    PumpClientUntil(*client, [&] { return answers.size() >= 2; });
+    client->RemoveHandler(handler);
+    server.Stop();
+    const std::string output = server.GetOutput();
+    EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
+    ASSERT_EQ(answers.size(), 2u) << output;
+    EXPECT_EQ(answers[0][0], MSG_PLAY_NEXT_ROUND & 0xFF);
+    EXPECT_EQ(answers[0].size(), 5u) << "the next round's start moment";
+    EXPECT_EQ(answers[1], (std::vector<uint8_t>{MSG_PLAY_TURN_PLATE & 0xFF, 2, 2, 255, 255, 255, 255}));
+}
+
 }  // namespace
