@@ -553,6 +553,21 @@ TEST_F(PlayRoundsTest, AContestantWhoLeavesLeavesItsSideDone) {
     session->StepSwapWalks();
 }
 
+// The other contestant's echoes queue its groups two ahead in the round's sequence; a waiting
+// player's echo moves no dance.
+TEST_F(PlayRoundsTest, TheOtherContestantDancesWhatItsEchoesReport) {
+    ASSERT_TRUE(Begin({0, 1, 2, 3}, 0));
+    for (uint8_t seat : {2, 1}) {
+        Receive<uint8_t, uint32_t, float, uint32_t, int32_t, uint16_t, uint16_t, uint16_t,
+                uint16_t>(MSG_PLAY_ECHO, seat, 0, 1.5f, 300, 600, 3, 0, 0, 0);
+    }
+    ASSERT_EQ(session->danceQueues[2].size(), 1u);
+    EXPECT_EQ(session->danceQueues[2].front().group, 2u);
+    EXPECT_FLOAT_EQ(session->danceQueues[2].front().duration, 1.5f);
+    EXPECT_TRUE(session->danceQueues[1].empty());
+    EXPECT_EQ(At(1).score, 300u);  // its score shows all the same
+}
+
 TEST_F(PlayRoundsTest, RoundRankPanelRanksBySlotScores) {
     ASSERT_TRUE(Begin({0, 1, 2, 3}));
     At(0).score = 300;
