@@ -136,6 +136,25 @@ TEST(PlayRoundsPure, PunishmentGoesToTheLosersAndPastTheTablesToNothing) {
     EXPECT_EQ(PlayCeremonyPoseMotion(255), std::nullopt);
 }
 
+TEST(PlayRoundsPure, BloodBarsAndGenderPkFollowTheTeamsAndTheSides) {
+    std::vector<TexFrame> frames(3);
+    for (uint32_t i = 0; i < 3; ++i) {
+        frames[i].texture = 10 + i;
+    }
+    EXPECT_EQ(PlayBloodFrame(frames, 1)->texture, 10u);
+    EXPECT_EQ(PlayBloodFrame(frames, 3)->texture, 12u);
+    for (const uint8_t team : {0, 4, 255}) {
+        EXPECT_FALSE(PlayBloodFrame(frames, team).has_value()) << int(team);
+    }
+    EXPECT_FALSE(PlayBloodFrame({}, 1).has_value());  // a set without the pictures
+
+    EXPECT_TRUE(PlayGenderPk(4, {1, 1, 0, 0, 9, 9}));
+    EXPECT_FALSE(PlayGenderPk(4, {1, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(PlayGenderPk(6, {0, 0, 0, 1, 1, 1}));
+    EXPECT_FALSE(PlayGenderPk(6, {0, 0, 1, 1, 1, 1}));
+    EXPECT_FALSE(PlayGenderPk(5, {0, 0, 0, 0, 0, 0}));
+}
+
 TEST(PlayRoundsPure, OwnFamilyNeedsAWinnerOfTheFamilyStillStanding) {
     std::array<PlayFamilySeat, 6> seats;
     seats[0] = {true, "Rose", 100};
