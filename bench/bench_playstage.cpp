@@ -122,6 +122,52 @@ void BM_PlayStateFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayStateFrame);
 
+// A round frame of a PK among six dancers: two contestants dance, four wait, and the sides'
+// swap walks run all the time (a new one as soon as the last has snapped), with the round's
+// checks and rank panel. Goal: under 2 ms of CPU.
+void BM_RoundSwapFrame(benchmark::State& state) {
+    PlayStateRoom room;
+    room.bytes.gameKind = 1;
+    room.seated.fill(true);
+    CStateGameplay play(room);
+    uint32_t       clock = 1000;
+    play.SetClock([&clock] { return clock; });
+    play.SetServerClock([] { return 1000000u; });
+    play.SetSender([](const CMsg&, int32_t) {});
+    play.SetStateRequest([](int32_t) {});
+    play.SetPlayLoad([] {});
+    play.SetChartSetup([&play] {
+        CPlaySession& song = play.GetSession();
+        for (uint8_t seat = 0; seat < 6; ++seat) {
+            auto dancer     = std::make_unique<CDancer>(0, nullptr);
+            dancer->life    = 1000;
+            dancer->lifeMax = 1000;
+            song.Seat(seat, std::move(dancer));
+        }
+    });
+    play.Initialize();
+    while (play.GetPhase() == PLAY_PHASE_LOADING) {
+        play.MainStep();
+    }
+    CPlaySession& song = play.GetSession();
+    song.phase         = PLAY_PHASE_PLAYING;
+    uint32_t frame     = 0;
+    for (auto _ : state) {
+        clock += 16;
+        if (!song.rounds.swaps[0].Active()) {
+            song.rounds.swaps     = PlayRoundSwaps(6, 1 + frame % 2, 0, 3);
+            song.rounds.swapTimer = clock;
+        }
+        song.slots[(++frame) % 6]->score += 10;
+        play.MainStep();
+        benchmark::ClobberMemory();
+    }
+    if (song.rounds.count != 3 || song.dancerCount != 6) {
+        state.SkipWithError("the rounds did not start among six dancers");
+    }
+}
+BENCHMARK(BM_RoundSwapFrame);
+
 // The draw hook of a playing frame among six dancers whose two ribbons are full: twelve strips
 // copied into the shared rings and drawn, on the recording device.
 void BM_PlayStateDrawTrails(benchmark::State& state) {

@@ -62,6 +62,16 @@ void CCtlProgressBar::SetBarAnimation(const std::string& animation) {
     SetForeFrames(picture->GetFrames());
 }
 
+void CCtlProgressBar::SetSingleFrame(const TexFrame& frame) {
+    CEftAnimation* const picture = m_fore != nullptr ? m_fore->GetBackground() : nullptr;
+    if (picture == nullptr) {
+        MRV_LOG_WARNING("a progress bar without its picture cannot show a frame");
+        return;
+    }
+    picture->SetFrames({frame});
+    SetForeFrames(picture->GetFrames());
+}
+
 void CCtlProgressBar::SetRange(int32_t minimum, int32_t maximum) {
     m_min = minimum;
     m_max = maximum;

@@ -48,6 +48,8 @@ public:
     // A new picture for the bar: the fore picture plays the animation and the frames and the
     // rectangles they are cut from are taken again from it. Range and position stay.
     void        SetBarAnimation(const std::string& animation);
+    // The one-frame twin: the bar shows this frame alone (a contestant's team blood).
+    void        SetSingleFrame(const TexFrame& frame);
     std::string GetPercentText();
     void PlayHeadEffect(int32_t effect, int32_t kind, int32_t a, int32_t b, const Vec3& rotation,
                         const Vec3& scale);

@@ -84,6 +84,8 @@ public:
     void PlaceHeadAt(Vec3 position);
     void AttachFollower(CSceneNode* node);
     void SetBodyShape(float unused, float factor);
+    // The motion player's flags: bit 0 while a motion plays (0 without a skeleton).
+    uint32_t GetMotionFlags() const;
     // Skeletons: -1, or an index of the preloaded table (0 female, 1 male, 2..5 pets).
     void PlayMotion(CMotionResource* motion, int32_t loop, int32_t blend, float startFrame,
                     float endFrame, int32_t targetSkeleton, int32_t sourceSkeleton);

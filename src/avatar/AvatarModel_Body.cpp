@@ -166,6 +166,13 @@ void CAvatarModel::SetBodyShape(float /*unused*/, float factor) {
     }
 }
 
+uint32_t CAvatarModel::GetMotionFlags() const {
+    CHierarchyResource* const skeleton = GetHierarchy();
+    const CMotionPlayer* const player =
+        skeleton != nullptr ? skeleton->GetMotionPlayer() : nullptr;
+    return player != nullptr && player->IsPlaying() ? 1u : 0u;
+}
+
 void CAvatarModel::PlayMotion(CMotionResource* motion, int32_t loop, int32_t blend,
                               float startFrame, float endFrame, int32_t targetSkeleton,
                               int32_t sourceSkeleton) {

@@ -414,8 +414,8 @@
     X(STUDENT_APPLY_ANSWER, 4515) /* u8 refused, str applicant */                   \
     X(STUDENT_APPLY_RESULT, 4517) /* str promoter, u8 refused; 0: u8 code */        \
     X(PROMOTER_FLAGS, 4528) /* str name, u8 student, u8 promoter */                 \
-    X(COUPLE_APPLY_ASK, 6501) /* u8 kind, i32 code; 1: str applicant, u8 ring, str vow */\
-    X(COUPLE_APPLY_ANSWER, 6504) /* u8 accept, str applicant, u8 ring, u8 kind, str vow */\
+    X(COUPLE_APPLY_ASK, 6501) /* u8 kind, i32 code; 1: str applicant, u8 ring, str vow */ \
+    X(COUPLE_APPLY_ANSWER, 6504) /* u8 accept, str applicant, u8 ring, u8 kind, str vow */ \
     X(COUPLE_APPLY_RESULT, 6505) /* u8 answer, u8 kind, i32 code; 1: str name */    \
     X(RING_CHANGE_ASK, 6507) /* i32 code; 1: u8 kind, u8 ring */                    \
     X(RING_CHANGE_ANSWER, 6510) /* u8 accept, u8 ring, u8 kind */                   \
@@ -435,7 +435,13 @@
     X(NOBLES_CONFUSE, 63407) /* str nickname */                                     \
     X(NOBLES_CONFUSED, 63408) /* i32 code */                                        \
     X(NOBLES_RESCUE, 63409) /* str nickname */                                      \
-    X(NOBLES_RESCUE_DONE, 63410) /* i32 code */
+    X(NOBLES_RESCUE_DONE, 63410) /* i32 code */                                     \
+    X(PLAY_KNOCKED_OUT, 4019) /* a round contestant's life ran out, after its report */ \
+    X(PLAY_ROUND_FINISHED, 4020) /* u8 seat: that contestant's round is over */     \
+    X(PLAY_ROUND_DONE, 4021) /* both round result motions have ended */             \
+    X(PLAY_NEXT_ROUND, 4022) /* u32 start moment of the next round */               \
+    X(PLAY_PUNISHMENT, 4025) /* u8 ceremony pose per seat, 255 none */              \
+    X(PLAY_ROUND_POSE, 4032) /* u8 seat, u8 pose */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

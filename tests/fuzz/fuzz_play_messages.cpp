@@ -3,10 +3,12 @@
 // up to their bound); a selector of
 // 0xFF seats the dancers again in a room of the next byte's kind (the key mode, show time, the
 // monster hunt and the playing phase from its upper bits), 0xFE crosses a dance group boundary
-// (a beat in move-up rooms) and steps the modes.
+// (a beat in move-up rooms) and steps the modes, or in the round kinds the round's checks, its
+// result and its swap walks.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "DanceWriter.h"
 #include "avatar/DanceSequence.h"
@@ -26,6 +28,7 @@ constexpr uint16_t kIds[] = {
     MSG_PLAY_ITEM_USED,    MSG_PLAY_ITEM_STRUCK,    MSG_PLAY_ITEM_ENDED,   MSG_PLAY_DEFENCE_COUNT,
     MSG_MONSTER_LIFE,      MSG_MONSTER_STRIKE,      MSG_HUNT_CATCH,        MSG_HUNT_SEAT_HIT,
     MSG_GIFT_RECORDS,      MSG_GIFT_RECORDS_REPEATED, MSG_GIFT_CHOICES,    MSG_PLAY_TURN_PLATE,
+    MSG_PLAY_ROUND_FINISHED, MSG_PLAY_NEXT_ROUND,   MSG_PLAY_ROUND_POSE,   MSG_ROOM_WALK,
 };
 
 const CDanceSequence& Sequence() {
@@ -62,15 +65,20 @@ std::unique_ptr<CPlaySession> NewSong(uint8_t kind) {
     PlayServices services;
     services.send = [](CMsg&, int32_t) {};
     auto song     = std::make_unique<CPlaySession>(services, room, PlayPlayer{}, PlayHooks{});
-    for (uint8_t seat : {0, 2, 4}) {
+    // The round kinds play four seats without gaps.
+    const bool rounds = room.gameKind == 1 || room.gameKind == 7;
+    for (uint8_t seat : rounds ? std::vector<uint8_t>{0, 1, 2, 3} : std::vector<uint8_t>{0, 2, 4}) {
         song->Seat(seat, std::make_unique<CDancer>(0, nullptr));
         song->seatPlayers[seat] = true;
     }
-    song->rules.playerCount = 5;
+    song->rules.playerCount = rounds ? 4 : 5;
     song->phase      = (kind & 0x10) != 0 ? PLAY_PHASE_PLAYING : PLAY_PHASE_NOTE_BLOCK;
     song->sequence   = &Sequence();
     song->recorder   = &Recorder();
     song->beatLength = 500.0f;
+    if (rounds) {
+        song->BeginRounds({&Sequence(), &Sequence()});
+    }
     return song;
 }
 
@@ -88,6 +96,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (selector == 0xFE) {
+        if (const uint8_t kind = song->rules.room.gameKind; kind == 1 || kind == 7) {
+            song->OnRoundGroupEnd();
+            song->CheckRoundKnockOut();
+            song->CheckRoundGameOver();
+            song->ShowRoundResult();
+            song->ReportRoundMotionsDone();
+            song->StepSwapWalks();
+            song->ReportWalkStop();
+            song->UpdateRanking();
+            return 0;
+        }
         if (song->rules.room.keyMode == 3) {
             song->OnMoveUpBeat();
         } else {

@@ -74,6 +74,12 @@ PlayStateRoom PlayStateRoomOfRecord() {
     if (room.noteSettings.empty()) {
         room.noteSettings = record->m_noteSettings[0];
     }
+    for (size_t r = 0; r < room.roundSongs.size() && r < record->m_roundSongs.size(); ++r) {
+        room.roundSongs[r] = record->m_roundSongs[r];
+        room.roundNoteSettings[r] =
+            block == 1 && !record->m_noteSettings2[r].empty() ? record->m_noteSettings2[r]
+                                                               : record->m_noteSettings[r];
+    }
     for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
         const CPlayerInfo* const player = record->GetSeatPlayer(seat);
         if (player == nullptr) {
@@ -301,6 +307,8 @@ void CStateGameplay::MainStep() {
         StepNormalPlay();
         return;
     case PlayRoutine::Round:
+        StepRoundPlay();
+        return;
     case PlayRoutine::Lover:
     case PlayRoutine::None: break;
     }
@@ -370,7 +378,10 @@ void CStateGameplay::PlaceNameTags() {
 }
 
 void CStateGameplay::OnKey(int32_t lane, bool down, std::optional<uint32_t> stamp) {
-    if (!m_board || m_session->rules.spectator || lane < 0) {
+    // A round's waiting players watch its chart; their keys judge nothing.
+    const bool waiting =
+        (m_sel.gameKind == 1 || m_sel.gameKind == 7) && !m_session->rounds.contestant;
+    if (!m_board || m_session->rules.spectator || lane < 0 || waiting) {
         return;
     }
     if (down) {

@@ -104,6 +104,9 @@ struct PlayStateRoom {
     // a copy of the snapshot stays cheap.
     std::array<std::shared_ptr<CPlayerInfo>, PLAY_SEATS> players;
     std::array<PlaySeatLook, PLAY_SEATS>                 looks{};
+    // The round kinds: each round's song id (low 16 bits) and the start's note settings.
+    std::array<int32_t, 5>              roundSongs{};
+    std::array<std::vector<uint8_t>, 5> roundNoteSettings;
     // The monster of a hunt room and its life.
     std::shared_ptr<CAvatarInfo> monster;
     int32_t                      monsterLife = 0;
@@ -229,6 +232,13 @@ public:
     // 0 once the play loading thread has ended (its error raised here, once), 1 while it runs.
     int32_t PollPlayLoading();
     void    RunChartSetup();
+    // The round kinds' frame, in place of the ordinary one (StateGameplay_Rounds.cpp).
+    void    StepRoundPlay();
+    // The rounds' charts: a note board for each round, as the setup builds the ordinary one.
+    void    LoadRounds();
+    void    StepRoundSongEnd();
+    const PlayRoundFinale& GetRoundFinale() const { return m_finale; }
+    uint8_t GetRoundEndStep() const { return m_session->rounds.endStep; }
     // Every seat's dancer and replay dancer, dressed and placed (StateGameplay_Dancers.cpp).
     void    CreateSeatDancers();
     // The rounds' own setup: game-info block, stage, trail pictures and the dancers on the two
@@ -298,6 +308,9 @@ private:
     void              CreateMonster();
     void     LinkDancers();  // the dancers' figures join the scene root with the stage
     void     SetupChart(const SongRecord& song, const PlaySongLookup& lookup);
+    // A note board loaded with the chart at `chart` (a loader error when it cannot be read).
+    std::unique_ptr<CNoteBoard> BuildChartBoard(const std::string& chart, int32_t songId,
+                                                const std::vector<uint8_t>& settings);
     void     SetupReplay(const SongRecord* song);
     void     PhaseZero();
     void     MusicStart();
@@ -407,6 +420,32 @@ private:
     std::unique_ptr<CChatTextList> m_chatMain, m_chatFriends, m_chatFamily;
     bool                           m_chatBound = false;
     bool                           m_angelChecked = false;  // the chart's end checked the tasks
+    // The round kinds: the rounds' song records and dances (loaded on the play loading
+    // thread), each round's note board (the current one is m_board) and the finale.
+    void StartRoundLoader();
+    void LoadRoundDances();
+    void RoundSetup();
+    void RoundIntro();
+    void RoundStep();
+    void SwitchRoundBoard(uint32_t round);
+    void StopRoundChart(uint32_t round);
+    void NextRoundChart(uint32_t round);
+    void ShowContestants();
+    void PlayRoundMotion(uint8_t slot, uint8_t category, bool loop);
+    void LinkRounds();
+    void FinaleCameras(uint8_t set);
+    void FinaleEffect(const char* effect);
+    std::vector<const SongRecord*>               m_roundSongRecords;
+    std::vector<std::unique_ptr<CDanceSequence>> m_roundSequences;
+    std::vector<std::unique_ptr<CNoteBoard>>     m_roundBoards;
+    uint32_t                                     m_boardRound = 0;
+    PlayRoundFinale                              m_finale;
+    uint32_t                                     m_finaleTimer  = 0;
+    bool                                         m_punishDrawn  = false;
+    bool                                         m_ownFamily    = false;
+    bool                                         m_genderPk     = false;
+    uint32_t                                     m_endMotions   = 0;
+    std::unique_ptr<PlayIntroView>               m_roundView;
     // The head billboards' frames by slot, and the blank one they show at first.
     std::array<std::vector<TexFrame>, PLAY_SEATS> m_headFrames;
     TexFrame                                      m_blankHead{};

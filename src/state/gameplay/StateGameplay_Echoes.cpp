@@ -174,9 +174,10 @@ void CPlaySession::OnEchoOrdinary(CMsg& msg, bool round) {
             PlayCall(hooks.bubbleTargetOut);
         }
     }
-    // The rounds' contestants dance the round's own sequence, which the rounds bring.
-    const uint32_t groups = sequence != nullptr ? sequence->GetGroupCount() : 0;
-    if (group < groups && !round) {
+    // In the rounds only the other contestant dances what it reports, in the round's sequence.
+    const uint32_t groups     = sequence != nullptr ? sequence->GetGroupCount() : 0;
+    const bool     contestant = dancer == rounds.left || dancer == rounds.right;
+    if (group < groups && (!round || contestant)) {
         if (rules.room.gameKind == 6) {
             SyncEchoCompanion(slot, group, duration);
         }

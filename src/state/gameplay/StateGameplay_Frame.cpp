@@ -456,7 +456,8 @@ void CStateGameplay::OpenResultDialog() {
         PlayWrite<uint32_t>(msg, s.bonusCounter);
         Send(msg, 0);
     }
-    m_result = std::make_unique<CStatisticDlg>(m_sel.gameKind, passed ? 1 : 0, 0, 0,
+    m_result = std::make_unique<CStatisticDlg>(m_sel.gameKind, passed ? 1 : 0, 0,
+                                               m_ownFamily ? 1 : 0,
                                                s.bonusCounter, special);
     s.bonusCounter = 0;
     StatisRoom room;

@@ -12,6 +12,7 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "state/gameplay/StateGameplay_Rounds.h"
 
 namespace {
 
@@ -217,9 +218,12 @@ std::optional<PlayTurnPlate> ReadPlayTurnPlate(CMsg& msg, uint32_t playerCount,
         if (!seated[seat]) {
             continue;
         }
-        plate.poses[seat] = bytes[seat];
-        if (bytes[seat] != PLAY_NO_CEREMONY_POSE) {
-            plate.result = bytes[seat];
+        // An index past the ceremony poses poses as none.
+        const uint8_t pose =
+            PlayCeremonyPoseMotion(bytes[seat]) ? bytes[seat] : PLAY_NO_CEREMONY_POSE;
+        plate.poses[seat] = pose;
+        if (pose != PLAY_NO_CEREMONY_POSE) {
+            plate.result = pose;
         }
     }
     return plate;

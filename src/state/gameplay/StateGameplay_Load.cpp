@@ -167,6 +167,10 @@ void CStateGameplay::Initialize() {
 
 void CStateGameplay::StartPlayLoader() {
     m_bubbleSounds = m_sel.gameKind == 8;
+    if (m_sel.gameKind == 1 || m_sel.gameKind == 7) {
+        StartRoundLoader();  // a dance for each round
+        return;
+    }
     if (!PlayLoadsDance(m_sel.gameKind)) {
         m_playLoaderDone = true;
         return;

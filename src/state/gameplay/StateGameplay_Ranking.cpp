@@ -16,10 +16,170 @@ struct RankedTeam {
     uint64_t value    = 0;
 };
 
+// The rank of `slot` among the slots of `in` that have a score.
+int32_t RankAmong(const std::array<std::optional<uint32_t>, PLAY_SEATS>& scores,
+                  const std::array<bool, PLAY_SEATS>& in, size_t slot) {
+    int32_t rank = 0;
+    for (size_t j = 0; j < PLAY_SEATS; ++j) {
+        if (in[j] && scores[j] &&
+            (*scores[j] > *scores[slot] || (j < slot && *scores[j] == *scores[slot]))) {
+            ++rank;
+        }
+    }
+    return rank;
+}
+
+uint8_t RankByte(int32_t rank) {
+    return rank < 0 || rank >= int32_t(PLAY_SEATS) ? PLAY_NO_SLOT : uint8_t(rank);
+}
+
 }  // namespace
+
+void PlayScoreRanks(const std::array<std::optional<uint32_t>, PLAY_SEATS>& scores,
+                    std::array<int32_t, PLAY_SEATS>&                    ranks) {
+    std::array<bool, PLAY_SEATS> all;
+    all.fill(true);
+    for (size_t slot = 0; slot < PLAY_SEATS; ++slot) {
+        if (scores[slot]) {
+            ranks[slot] = RankAmong(scores, all, slot);
+        }
+    }
+}
+
+PlayLoverRanks PlayLoverRanking(const PlayLoverRankInput& in, PlayLoverRanks last) {
+    PlayLoverRanks out = last;
+    out.ordinary       = false;
+    std::array<bool, PLAY_SEATS> mat{}, keys{};
+    for (size_t slot = 0; slot < PLAY_SEATS; ++slot) {
+        if (in.scores[slot]) {
+            (in.inputs[slot] == 0 ? mat : keys)[slot] = true;
+        }
+    }
+    size_t onMats = 0;
+    for (size_t slot = 0; slot < PLAY_SEATS; ++slot) {
+        if (mat[slot]) {
+            out.mat[slot] = RankAmong(in.scores, mat, slot);
+        } else if (keys[slot]) {
+            out.keyboard[slot] = RankAmong(in.scores, keys, slot);
+        }
+    }
+    for (size_t slot = 0; slot < PLAY_SEATS; ++slot) {
+        onMats += out.mat[slot] != -1 ? 1 : 0;
+    }
+    for (size_t slot = 0; slot < PLAY_SEATS; ++slot) {
+        out.solo[slot] = out.mat[slot] != -1 ? out.mat[slot]
+                         : out.keyboard[slot] != -1 ? int32_t(onMats) + out.keyboard[slot]
+                                                    : out.solo[slot];
+    }
+    // Each couple is led by its male partner unless the female ranks strictly better.
+    std::array<uint8_t, PLAY_TEAMS> featured{PLAY_NO_SLOT, PLAY_NO_SLOT, PLAY_NO_SLOT};
+    for (size_t c = 0; c < PLAY_TEAMS; ++c) {
+        const uint8_t f = in.couples[2 * c], m = in.couples[2 * c + 1];
+        const bool    fCounts = f < PLAY_SEATS && in.scores[f] && out.solo[f] != -1;
+        const bool    mHere   = m < PLAY_SEATS && in.scores[m].has_value();
+        uint8_t       leader  = PLAY_NO_SLOT;
+        if (mHere && (!fCounts || (out.solo[m] != -1 && out.solo[m] <= out.solo[f]))) {
+            leader = m;
+        } else if (fCounts) {
+            leader = f;
+        }
+        const uint8_t team = leader < PLAY_SEATS ? in.teams[leader] : 0;
+        if (team >= 1 && team <= PLAY_TEAMS) {
+            featured[team - 1] = leader;
+        }
+    }
+    out.featured.fill(PLAY_NO_SLOT);
+    size_t packed = 0;
+    for (uint8_t slot : featured) {
+        if (slot != PLAY_NO_SLOT) {
+            out.featured[packed++] = slot;
+        }
+    }
+    PlayRanking& ranking = out.ranking;
+    ranking.teamMode     = in.teamMode;
+    const auto sum       = [&in](uint8_t leader) {
+        int64_t total = 0;
+        for (size_t slot = 0; slot < PLAY_SEATS; ++slot) {
+            total += in.scores[slot] && in.teams[slot] == in.teams[leader] ? *in.scores[slot] : 0;
+        }
+        return int32_t(uint32_t(total));  // the sums compare as signed 32-bit values
+    };
+    const auto members = [&](uint8_t leader, uint8_t leaderRank) {
+        for (uint8_t slot = 0; slot < PLAY_SEATS; ++slot) {
+            if (slot != leader && in.scores[slot] && in.teams[slot] == in.teams[leader] &&
+                std::find(out.featured.begin(), out.featured.end(), slot) == out.featured.end()) {
+                ranking.slotRanks[slot] = uint8_t(leaderRank + 1);
+            }
+        }
+    };
+    switch (in.teamMode) {
+        case 0:
+            for (size_t slot = 0; slot < PLAY_SEATS; ++slot) {
+                if (in.scores[slot]) {
+                    ranking.slotRanks[slot] = RankByte(out.solo[slot]);
+                }
+            }
+            break;
+        case 1: {
+            if (packed == 0) {
+                break;
+            }
+            if (packed == 1) {
+                ranking.slotRanks[out.featured[0]] = 0;
+                ranking.teamRanks[0]               = 0;
+                members(out.featured[0], 0);
+                break;
+            }
+            const bool    firstWins = sum(out.featured[0]) >= sum(out.featured[1]);
+            const uint8_t a = firstWins ? 0 : 2, b = firstWins ? 2 : 0;
+            ranking.slotRanks[out.featured[0]] = a;
+            ranking.slotRanks[out.featured[1]] = b;
+            ranking.teamRanks[0]               = firstWins ? 0 : 1;
+            ranking.teamRanks[1]               = firstWins ? 1 : 0;
+            members(out.featured[0], a);
+            members(out.featured[1], b);
+            break;
+        }
+        case 3: {
+            if (packed < PLAY_TEAMS) {
+                ranking.teamMode = 1;
+                out.ordinary     = true;
+                break;
+            }
+            std::array<size_t, PLAY_TEAMS> order{0, 1, 2};
+            std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+                return sum(out.featured[x]) > sum(out.featured[y]);
+            });
+            for (size_t place = 0; place < PLAY_TEAMS; ++place) {
+                const uint8_t leader          = out.featured[order[place]];
+                ranking.slotRanks[leader]     = uint8_t(2 * place);
+                ranking.teamRanks[order[place]] = uint32_t(place);
+                members(leader, uint8_t(2 * place));
+            }
+            break;
+        }
+        default:
+            break;  // threes keep their ranks
+    }
+    return out;
+}
 
 void CPlaySession::UpdateRanking() {
     if (giftRevealA || giftRevealB) {
+        return;
+    }
+    if (rules.room.gameKind == 1 || rules.room.gameKind == 7) {
+        // The rounds rank the slots by score alone; no teams, no own rank.
+        std::array<std::optional<uint32_t>, PLAY_SEATS> scores;
+        for (size_t slot = 0; slot < PLAY_SEATS; ++slot) {
+            if (slots[slot]) {
+                scores[slot] = slots[slot]->score;
+            }
+        }
+        PlayScoreRanks(scores, soloRanks);
+        for (size_t slot = 0; slot < PLAY_SEATS; ++slot) {
+            ranking.slotRanks[slot] = RankByte(soloRanks[slot]);
+        }
         return;
     }
     auto&      ranks = ranking.slotRanks;
@@ -122,6 +282,7 @@ std::optional<PlayOwnRank> CPlaySession::OwnRank() const {
     const PlayRoom& room = rules.room;
     const uint8_t   own  = OwnSlot();
     if (rules.spectator || own >= PLAY_SEATS || !slots[own] || room.gameKind == 1 ||
+        room.gameKind == 7 ||
         room.showTime != 0 || room.keyMode == 6 || room.subKind == 2) {
         return std::nullopt;
     }

@@ -182,6 +182,7 @@ public:
     uint32_t Now() const { return m_svc.now ? m_svc.now() : 0; }
     bool     Connected() const { return !m_svc.connected || m_svc.connected(); }
     void     Send(CMsg& msg, int32_t flag = 0);
+    uint16_t ReportId() const;  // 4106 on the key-music channel, else 4014
     void     SendEmpty(uint16_t id, int32_t flag);
     void     Sound(int32_t index);
     void     Milestone(uint8_t index);
@@ -192,7 +193,6 @@ public:
     }
 
 private:
-    uint16_t ReportId() const;
     bool     Alive() const;
     void     CountJudgement(uint8_t slot, bool special);
     uint8_t  ScoreGrade(uint8_t grade, bool hitsWhileDown);

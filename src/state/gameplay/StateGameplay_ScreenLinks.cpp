@@ -150,6 +150,7 @@ void CStateGameplay::LinkScreen(PlayScreenSetup& setup, PlayScreenLinks& links) 
         }
         return -1;
     };
+    links.waitingPlayer = [this] { return m_session->IsWaitingPlayer(m_room.ownSeat); };
     links.messageBox = [](const std::string& text) {
         if (g_pMrvUIMgr != nullptr) {
             g_pMrvUIMgr->OpenMessageBox(0, 1, 0, 0);

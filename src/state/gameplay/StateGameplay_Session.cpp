@@ -11,9 +11,6 @@
 
 namespace {
 
-// Ids of later screens and modes: logged once each until they are handled.
-// The results (4018) are the result dialog's.
-constexpr uint16_t kStandInIds[] = {4020, 4022, 4032, 4034};
 constexpr uint8_t  kMilestonePictures = 9;
 constexpr int32_t  kSoundCookie       = 117;
 
@@ -146,11 +143,6 @@ bool CPlaySession::Short(const CMsg& msg) const {
     return false;
 }
 
-void CPlaySession::StandIn(uint16_t id) {
-    if (m_loggedIds.insert(id).second) {
-        MRV_LOG_INFO("message %u is not handled during play yet", unsigned(id));
-    }
-}
 
 // --- messages ------------------------------------------------------------------------------
 
@@ -238,15 +230,23 @@ void CPlaySession::OnMessage(CMsg& msg) {
         case MSG_PLAY_TURN_PLATE:
             OnTurnPlate(msg);
             break;
+        case MSG_PLAY_ROUND_FINISHED:
+            OnRoundDone(msg);
+            break;
+        case MSG_PLAY_NEXT_ROUND:
+            OnNextRound(msg);
+            break;
+        case MSG_PLAY_ROUND_POSE:
+            OnRoundPose(msg);
+            break;
+        case MSG_ROOM_WALK:
+            OnRoundWalk(msg);
+            break;
         case MSG_PLAY_UNUSED_BYTE:
         case MSG_PLAY_UNUSED_PAIR:
         case MSG_MONSTER_UNUSED:
             break;
         default:
-            if (std::find(std::begin(kStandInIds), std::end(kStandInIds), id) !=
-                std::end(kStandInIds)) {
-                StandIn(id);
-            }
             break;
     }
     // Each dialog reads the message from its start, the partner game first.
@@ -482,6 +482,9 @@ void CPlaySession::OnLeave(CMsg& msg) {
     const uint8_t s = seat < PLAY_SEATS ? seatSlot[seat] : PLAY_NO_SLOT;
     if (s < PLAY_SEATS && dancerCount > 0) {
         const uint32_t n = --dancerCount;
+        if (round) {
+            RoundDancerLeft(slots[s].get());
+        }
         slots[s].reset();
         seatSlot[seat] = PLAY_NO_SLOT;
         if (s == seatSlot[PLAY_SEATS]) {

@@ -20,6 +20,7 @@
 #include "state/gameplay/StateGameplay_Gifts.h"
 #include "state/gameplay/StateGameplay_Modes.h"
 #include "state/gameplay/StateGameplay_Rules.h"
+#include "state/gameplay/StateGameplay_Rounds.h"
 
 class CDanceSequence;
 class CReplayRecorder;
@@ -134,6 +135,31 @@ struct PlayRankRow {
     uint32_t score = 0;
     bool     own   = false;
 };
+// The rank of each slot that has a score among all that have one: higher scores first, equal
+// scores by slot. A slot without a score keeps its entry.
+void PlayScoreRanks(const std::array<std::optional<uint32_t>, PLAY_SEATS>& scores,
+                    std::array<int32_t, PLAY_SEATS>&                    ranks);
+// Lover mode's panel: dance-mat players rank ahead of keyboard players, each couple through its
+// better partner, and the couples' teams by their sums.
+struct PlayLoverRankInput {
+    std::array<std::optional<uint32_t>, PLAY_SEATS> scores;  // by slot, the dancer count long
+    std::array<uint8_t, PLAY_SEATS> inputs{};  // 0 dance mat; anything else ranks as keyboard
+    std::array<uint8_t, PLAY_SEATS> teams{};   // 1..3
+    std::array<uint8_t, PLAY_SEATS> couples{PLAY_NO_SLOT, PLAY_NO_SLOT, PLAY_NO_SLOT,
+                                            PLAY_NO_SLOT, PLAY_NO_SLOT, PLAY_NO_SLOT};
+    uint8_t teamMode = 0;  // 0 solo, 1 pairs, 2 threes (kept), 3 three couples
+};
+struct PlayLoverRanks {
+    std::array<int32_t, PLAY_SEATS> solo{-1, -1, -1, -1, -1, -1};
+    std::array<int32_t, PLAY_SEATS> mat{-1, -1, -1, -1, -1, -1};
+    std::array<int32_t, PLAY_SEATS> keyboard{-1, -1, -1, -1, -1, -1};
+    std::array<uint8_t, PLAY_TEAMS> featured{PLAY_NO_SLOT, PLAY_NO_SLOT, PLAY_NO_SLOT};
+    PlayRanking                     ranking;
+    bool ordinary = false;  // three couples without three leaders: pairs, the ordinary panel
+};
+// The ranks of a lover refresh; `last` holds the ranks of the refresh before (kept where a slot
+// has no score) and the panel's slot ranks.
+PlayLoverRanks PlayLoverRanking(const PlayLoverRankInput& in, PlayLoverRanks last);
 struct PlayOwnRank {
     uint32_t rank  = 0;  // from 1
     uint32_t count = 0;  // players or teams
@@ -228,6 +254,27 @@ public:
 
     CDancer* DancerAtSeat(int32_t seat) const;
 
+    // --- the round kinds, 1 and 7 (StateGameplay_RoundRules.cpp) -----------------------------
+    // The rounds of the seated players with one dance sequence each, the first contestants
+    // chosen; false, with 4016 sent and play leaving, when the seats give no rounds.
+    bool    BeginRounds(std::vector<const CDanceSequence*> sequences);
+    void    CheckRoundGameOver();
+    void    CheckRoundKnockOut();
+    void    ShowRoundResult();
+    void    ReportRoundMotionsDone();
+    void    EndRound();
+    void    StepSwapWalks();
+    void    OnRoundGroupEnd();
+    bool    IsWaitingPlayer(uint8_t seat) const;
+    void    ReportWalkStop();
+    uint8_t RoundSlotOf(const CDancer* dancer) const;
+    // A contestant whose player left: its side has no one left for the round.
+    void    RoundDancerLeft(const CDancer* dancer);
+    PlayRounds     rounds;
+    PlayRoundHooks roundHooks;
+    // The rounds' and lover mode's rank of each slot by score; -1 until it had one.
+    std::array<int32_t, PLAY_SEATS> soloRanks{-1, -1, -1, -1, -1, -1};
+
     CPlayRules                                       rules;
     PlayHooks                                        hooks;
     std::array<std::unique_ptr<CDancer>, PLAY_SEATS> slots;
@@ -303,7 +350,6 @@ public:
 private:
     void SyncRules();
     bool Short(const CMsg& msg) const;
-    void StandIn(uint16_t id);
     void OnStart(CMsg& msg);
     void OnLeave(CMsg& msg);
     void OnLeaveAck(CMsg& msg);
@@ -322,6 +368,10 @@ private:
     void OnHuntSeatHit(CMsg& msg);
     void OnGiftRecords(CMsg& msg);
     void OnTurnPlate(CMsg& msg);
+    void OnRoundDone(CMsg& msg);
+    void OnNextRound(CMsg& msg);
+    void OnRoundPose(CMsg& msg);
+    void OnRoundWalk(CMsg& msg);
     void RecordHuntEvent(int32_t kind);
     bool ItemBattleLive() const;
     void SendBubbleField();
@@ -359,6 +409,5 @@ private:
     void     UpdateDancers(bool attachments);
     void     RankTeams();
 
-    std::set<uint16_t> m_loggedIds;
     bool               m_prizesFullLogged = false;
 };

@@ -246,45 +246,54 @@ void CStateGameplay::SetupChart(const SongRecord& song, const PlaySongLookup& lo
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->LoadSong("music\\" + base + ".ogg");
     }
+    m_board = BuildChartBoard(chart, lookup.id, m_room.noteSettings);
+}
+
+std::unique_ptr<CNoteBoard> CStateGameplay::BuildChartBoard(
+    const std::string& chart, int32_t songId, const std::vector<uint8_t>& settings) {
     SNoteRoomInputs inputs;
     inputs.keyMode  = m_sel.keyMode;
     inputs.showTime = m_sel.showTime;
     inputs.subKind  = m_room.bytes.subKind;
     inputs.noteDirection = m_room.bytes.noteDirection;
-    m_board = std::make_unique<CNoteBoard>(inputs, MakeJudgeScript());
-    CNewNote* const note = m_board->GetNote();
+    auto board = std::make_unique<CNoteBoard>(inputs, MakeJudgeScript());
+    CNewNote* const note = board->GetNote();
     if (g_pInstanceMgr != nullptr) {
         note->SetLocalTime(g_pInstanceMgr->GetLocalTime());
     }
     if (g_pSoundMgr != nullptr) {
-        m_noteSound = std::make_unique<CNoteSoundMgrOutput>(*g_pSoundMgr);
+        // One output for every board: the rounds' boards all keep it.
+        if (!m_noteSound) {
+            m_noteSound = std::make_unique<CNoteSoundMgrOutput>(*g_pSoundMgr);
+        }
         note->SetSoundOutput(m_noteSound.get());
     }
     if (g_pGameConfig != nullptr) {
-        m_board->SetScreenSize(g_pGameConfig->m_screenWidth, g_pGameConfig->m_screenHeight);
+        board->SetScreenSize(g_pGameConfig->m_screenWidth, g_pGameConfig->m_screenHeight);
     }
     SNoteSkinInputs skin;
     skin.keyMode       = m_sel.keyMode;
     skin.subKind       = m_room.bytes.subKind;
     skin.noteDirection = m_room.bytes.noteDirection;
-    m_board->LoadPictures(skin, m_random ? m_random() : GetMtRandom().Next());
+    board->LoadPictures(skin, m_random ? m_random() : GetMtRandom().Next());
     ResetCurrentPack();
     note->ResetPlayState();
     note->SetSpeed(m_room.speedIndex);
     note->SetLevel(m_sel.keyMode == 3 || m_sel.keyMode == 4 ? 0 : m_room.difficulty);
-    note->SetSongId(lookup.id);
-    if (m_room.noteSettings.size() != NOTE_CONTAINER_HEADER_BYTES) {
+    note->SetSongId(songId);
+    if (settings.size() != NOTE_CONTAINER_HEADER_BYTES) {
         ThrowError(__FILE__, __LINE__, "CStateGameplay::SetupChart",
                    "the start gave %zu bytes of note settings, the chart needs %d",
-                   m_room.noteSettings.size(), static_cast<int>(NOTE_CONTAINER_HEADER_BYTES));
+                   settings.size(), static_cast<int>(NOTE_CONTAINER_HEADER_BYTES));
     }
     const bool loaded = m_sel.keyMode == 6 ? note->LoadNuvoNote(chart.c_str())
-                                           : note->LoadNote(chart.c_str(), m_room.noteSettings.data());
+                                           : note->LoadNote(chart.c_str(), settings.data());
     if (!loaded) {
         ThrowError(__FILE__, __LINE__, "CStateGameplay::SetupChart", "cannot read the chart %s",
                    chart.c_str());
     }
     note->ResetPlayState();
+    return board;
 }
 
 void CStateGameplay::SetRecorder(std::unique_ptr<CReplayRecorder> recorder) {

@@ -211,6 +211,7 @@ TEST(PlayTurnPlate, EachSeatBelowTheCountIsReadAndTheLastPoseWins) {
         {"an empty seat's byte is read, not kept", {4, 9, 255}, 3, {1, 0, 1, 0, 0, 0}, true, 4,
          255},
         {"short", {4}, 3, {1, 1, 1, 0, 0, 0}, false, -1, 255},
+        {"past the pose table: none", {4, 25, 200}, 3, {1, 1, 1, 0, 0, 0}, true, 4, 255},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -600,6 +600,81 @@ TEST_F(GameplayScript, TheMonsterHuntFollowsTheServer) {
     EXPECT_EQ(song.huntState.state, 2);
 }
 
+// A PK in rounds over the wire: the client's knock-out, its round end, its pose and walk while
+// it waits, the late next round and the master's punishment draw, with bad seats and short
+// messages among the server's.
+TEST_F(GameplayScript, TheRoundsFollowTheServer) {
+    CTestServer server(
+        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "play_rounds.lua"));
+    INetHandler* const client = m_instance.GetNetHandler();
+    PlayRoom           room;
+    room.gameKind = 1;
+    CPlaySession song(SendingOn(client), room, PlayPlayer{}, PlayHooks{});
+    for (uint8_t seat = 0; seat < 4; ++seat) {
+        song.Seat(seat, std::make_unique<CDancer>(0, nullptr));
+        song.seatPlayers[seat] = true;
+    }
+    song.rules.dancer      = song.slots[0].get();
+    song.rules.playerCount = 4;
+    song.slots[2]->score   = 500;  // the right side wins
+    PasRecord record;
+    for (int g = 0; g < 6; ++g) {
+        record.groups.push_back({0, 2, {PasStepRecord{"step.mot", 0, 10, 1.0f}}});
+    }
+    const std::string bytes = EncodePas(record);
+    CDanceSequence    sequence;
+    ASSERT_TRUE(sequence.LoadFromMemory(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "rounds"));
+    ASSERT_TRUE(song.BeginRounds({&sequence, &sequence}));
+    std::vector<uint8_t> poses;
+    const auto*          handler = client->AddHandler([&](CMsg& msg) {
+        const uint16_t id = msg.GetID();
+        msg.Clear();
+        song.OnMessage(msg);
+        PlayRounds& r = song.rounds;
+        if (id == MSG_PLAY_ROUND_FINISHED && msg.GetBodySize() == 0) {
+            song.rules.dancer->life = -150;
+            song.CheckRoundKnockOut();
+            song.CheckRoundKnockOut();
+        }
+        if (!r.gameOver && r.leftDone == r.index + 1 && r.rightDone == r.index + 1) {
+            song.ShowRoundResult();
+        }
+        if (!r.gameOver) {
+            song.ReportRoundMotionsDone();
+        }
+        if (id == MSG_ROOM_WALK && song.rules.dancer->basePosition.x == -60.0f) {
+            song.ReportWalkStop();
+        }
+        if (id == MSG_PLAY_NEXT_ROUND && r.gameOver) {
+            std::array<std::optional<uint32_t>, 6> scores;
+            std::array<bool, 6>                    seated{};
+            for (uint8_t slot = 0; slot < 4; ++slot) {
+                scores[slot] = song.slots[slot]->score;
+                seated[slot] = true;
+            }
+            const PlayRoundFinale finale = PlayRoundFinaleOf(4, scores);
+            CMsg                  draw(MSG_PLAY_PUNISHMENT);
+            for (uint8_t b :
+                 PlayRoundPunishment(4, finale.winner, PlayRoundPunishmentDraw(3u << 17), seated)) {
+                PlayWrite<uint8_t>(draw, b);
+            }
+            client->Send(draw, 0);
+        }
+        if (id == MSG_PLAY_TURN_PLATE) {
+            poses.assign({uint8_t(song.turnPlateResult)});
+            song.SendPlayReady();
+        }
+    });
+    RunScriptSession(server, *client, {});
+    client->RemoveHandler(handler);
+    EXPECT_EQ(song.rounds.index, 1u) << "the late next round keeps the last board";
+    EXPECT_EQ(song.phase, PLAY_PHASE_OVER);
+    EXPECT_EQ(song.rounds.leftDone, 2);
+    EXPECT_EQ(song.rounds.rightDone, 2);
+    EXPECT_EQ(poses, (std::vector<uint8_t>{2}));
+}
+
 }  // namespace
 
 namespace {
@@ -655,6 +730,39 @@ TEST_F(GameplayScript, TheSandboxsItemBattleStrikesThePlayerAndAnswersItsItems) 
     EXPECT_EQ(items[0], (std::vector<uint8_t>{MSG_PLAY_ITEM_USED & 0xFF, 1, 0, 3, 0}))
         << "seat 1 strikes the master of the created room";
     EXPECT_EQ(items[1], (std::vector<uint8_t>{MSG_PLAY_ITEM_STRUCK & 0xFF, 0, 1, 7, 0}));
+}
+
+// The sandbox plays a PK's rounds against the player: each round result seen brings the next
+// round on the server's clock, and the master's punishment draw comes back as the turn plate.
+TEST_F(GameplayScript, TheSandboxsRoundsAnswerTheRoundResultAndThePunishment) {
+    CTestServer        server(TestServerScript::Sandbox());
+    INetHandler* const client = ConnectSandbox(server);
+    ASSERT_TRUE(client->IsConnected()) << server.GetOutput();
+    std::vector<std::vector<uint8_t>> answers;  // 4022 and 4026 bodies, with the id's low byte
+    const auto* handler = client->AddHandler([&answers](CMsg& msg) {
+        const uint16_t id = msg.GetID();
+        if (id == MSG_PLAY_NEXT_ROUND || id == MSG_PLAY_TURN_PLATE) {
+            std::vector<uint8_t> body{uint8_t(id & 0xFF)};
+            body.insert(body.end(), msg.GetBody(), msg.GetBody() + msg.GetBodySize());
+            answers.push_back(body);
+        }
+    });
+    client->Send(CMsg(MSG_PLAY_ROUND_DONE), 0);
+    PumpClientUntil(*client, [&] { return !answers.empty(); });
+    CMsg draw(MSG_PLAY_PUNISHMENT);
+    for (const uint8_t b : {2, 2, 255, 255, 255, 255}) {
+        PlayWrite(draw, b);
+    }
+    client->Send(draw, 0);
+    PumpClientUntil(*client, [&] { return answers.size() >= 2; });
+    client->RemoveHandler(handler);
+    server.Stop();
+    const std::string output = server.GetOutput();
+    EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
+    ASSERT_EQ(answers.size(), 2u) << output;
+    EXPECT_EQ(answers[0][0], MSG_PLAY_NEXT_ROUND & 0xFF);
+    EXPECT_EQ(answers[0].size(), 5u) << "the next round's start moment";
+    EXPECT_EQ(answers[1], (std::vector<uint8_t>{MSG_PLAY_TURN_PLATE & 0xFF, 2, 2, 255, 255, 255, 255}));
 }
 
 }  // namespace

@@ -276,6 +276,16 @@ TEST_F(PlayScreenTest, ANewBarPictureReplacesTheFramesEdges) {
     EXPECT_EQ(bar->GetLoadedRects()[1].left, 4);
     EXPECT_EQ(bar->GetLoadedRects()[1].bottom, 14);
     EXPECT_EQ(bar->GetLoadedRects()[2].right, 0);
+
+    // One frame, such as a contestant's team blood, replaces them all; the position stays.
+    bar->SetBarAnimation("three.an");
+    bar->SetSingleFrame({9, 1, 2, 30, 12, 1});
+    ASSERT_EQ(bar->GetForeFrames().size(), 1u);
+    EXPECT_EQ(bar->GetForeFrames()[0].texture, 9u);
+    ASSERT_EQ(bar->GetLoadedRects().size(), 1u);
+    EXPECT_EQ(bar->GetLoadedRects()[0].right, 30);
+    EXPECT_EQ(bar->GetForePicture()->GetBackground()->GetFrames().size(), 1u);
+    EXPECT_EQ(bar->GetPos(), 40);
 }
 
 TEST_F(PlayScreenTest, FestiveSeatControlsFollowTheActivityKind) {

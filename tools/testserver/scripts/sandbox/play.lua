@@ -243,3 +243,24 @@ on(MSG.PLAY_ITEM_REWARD, function(m)
   end)
 end)
 on(MSG.PLAY_PILL_REPORT, function(m) m:done() log("pills reported or an item countered") end)
+
+-- The rounds of PK and family battles: each round result the client has seen to its end (4021)
+-- brings the next round three seconds on on the server's clock (4022; past the last round it
+-- ends the game), and the room master's punishment draw (4025) comes back to it as the turn
+-- plate (4026), one byte a seat.
+local ROUND_START_DELAY_MS = 3000
+on(MSG.PLAY_ROUND_DONE, function(m)
+  m:done()
+  log("round result seen")
+  send(MSG.PLAY_NEXT_ROUND, {"dword", (math.floor(clock()) + ROUND_START_DELAY_MS) % 4294967296})
+end)
+on(MSG.PLAY_PUNISHMENT, function(m)
+  local plate = {}
+  for seat = 0, 5 do
+    plate[#plate + 1] = "byte"
+    plate[#plate + 1] = m:byte("seat " .. seat)
+  end
+  m:done()
+  log("punishment drawn")
+  send(MSG.PLAY_TURN_PLATE, plate)
+end)

@@ -1,0 +1,745 @@
+// The round kinds' frame: the rounds' dances and charts, the setup of the two sides, each
+// round's intro on the server's moment, the round's dance with its group reports, the change of
+// round the server asks for, and the finale from the winning side's walk to the result screen.
+
+#include <algorithm>
+#include <cstring>
+
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlProgressBar.h"
+#include "MrvUIMgr.h"
+#include "avatar/AvatarModel.h"
+#include "avatar/DanceSequence.h"
+#include "avatar/Dancer.h"
+#include "avatar/MotionLib.h"
+#include "dialog/gameplay/TurnPlateDlg.h"
+#include "dialog/statis/StatisticDlg.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/ReplayRecorder.h"
+#include "gamedata/SongListMgr.h"
+#include "net/MsgIds.h"
+#include "note/NoteBoard.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "platform/MtRandom.h"
+#include "sound/SoundMgr.h"
+#include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Dancers.h"
+#include "state/gameplay/StateGameplay_Intro.h"
+#include "state/gameplay/StateGameplay_Screen.h"
+#include "system/PackFile.h"
+#include "system/SceneMgr.h"
+#include "system/SceneNode.h"
+#include "world/StageScene.h"
+
+namespace {
+
+constexpr uint8_t  kRoundChartEnded = 5;
+constexpr uint32_t kPunishWaitMs[]  = {2000, 3000, 700};  // steps 7, 8, 9
+constexpr uint32_t kDrawEveryMs     = 3000;
+constexpr int32_t  kSoundFinale     = 26;
+constexpr int32_t  kSoundPunishment = 59;
+
+bool RoundElapsed(uint32_t now, uint32_t stamp, uint32_t interval) {
+    return now - stamp >= interval;
+}
+
+uint32_t RoundSeatCount(const std::array<bool, PLAY_SEATS>& seated) {
+    return uint32_t(std::count(seated.begin(), seated.end(), true));
+}
+
+}  // namespace
+
+std::optional<TexFrame> PlayBloodFrame(const std::vector<TexFrame>& frames, uint8_t team) {
+    if (team < 1 || team > 3 || team > frames.size()) {
+        return std::nullopt;
+    }
+    return frames[team - 1];
+}
+
+bool PlayGenderPk(uint32_t players, const std::array<uint8_t, PLAY_SEATS>& genders) {
+    if (players != 4 && players != 6) {
+        return false;
+    }
+    const uint32_t h = players / 2;
+    for (uint32_t seat = 0; seat < players; ++seat) {
+        const uint32_t first = seat < h ? 0 : h;
+        if (genders[seat] != genders[first]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// --- loading ---------------------------------------------------------------------------------
+
+void CStateGameplay::StartRoundLoader() {
+    const uint32_t players = RoundSeatCount(m_room.seated);
+    const uint32_t rounds  = players == 6 ? 3 : players == 4 ? 2 : 0;  // the setup checks the seats
+    m_roundSongRecords.clear();
+    m_roundSequences.clear();
+    for (uint32_t r = 0; r < rounds; ++r) {
+        PlaySongLookup lookup = ChoosePlaySong(m_sel, m_room);
+        lookup.id             = m_room.roundSongs[r] & 0xFFFF;
+        m_roundSongRecords.push_back(FindPlaySong(lookup));
+        m_roundSequences.push_back(std::make_unique<CDanceSequence>());
+    }
+    m_loaderStart    = Now();
+    m_playLoaderDone = false;
+    m_playLoader     = std::thread([this] {
+        if (m_load) {
+            m_load();
+        } else {
+            LoadRoundDances();
+        }
+        m_playLoaderDone = true;
+    });
+}
+
+void CStateGameplay::LoadRoundDances() {
+    try {
+        for (size_t r = 0; r < m_roundSequences.size(); ++r) {
+            if (m_roundSongRecords[r] == nullptr) {
+                ThrowError(__FILE__, __LINE__, "CStateGameplay::LoadRoundDances",
+                           "round %zu's song %d is in no song list", r + 1,
+                           m_room.roundSongs[r] & 0xFFFF);
+            }
+            SetCurrentPack("Datas\\Dance.bin");
+            const std::string dance = m_roundSongRecords[r]->GetDanceName();
+            m_roundSequences[r]->Load(dance.c_str());
+            ResetCurrentPack();
+            SetCurrentPack("Datas\\Motion.bin");
+            m_roundSequences[r]->BindMotions();
+            ResetCurrentPack();
+        }
+    } catch (const CMrvException& e) {
+        ResetCurrentPack();
+        SetStateLoadError(e.what());
+    }
+}
+
+void CStateGameplay::LoadRounds() {
+    m_roundBoards.clear();
+    for (size_t r = 0; r < m_roundSongRecords.size(); ++r) {
+        const SongRecord* const song = m_roundSongRecords[r];
+        if (song == nullptr) {
+            continue;  // the loader has told why
+        }
+        const std::string name = song->GetMusicName();
+        const std::string base = name.size() > 4 ? name.substr(0, name.size() - 4) : name;
+        m_roundBoards.push_back(BuildChartBoard(
+            "Music\\" + base + ".ogg", m_room.roundSongs[r] & 0xFFFF, m_room.roundNoteSettings[r]));
+        if (m_recorder) {
+            m_recorder->SetRoundMusic(int32_t(r), m_room.roundSongs[r] & 0xFFFF);
+        }
+    }
+    LinkRounds();
+}
+
+// Every round's engine reports its judgements and its music start; the first round's also
+// its marks and the screen's periods.
+void CStateGameplay::LinkRounds() {
+    for (size_t r = 0; r < m_roundBoards.size(); ++r) {
+        CNewNote* const note = m_roundBoards[r]->GetNote();
+        note->m_onJudgement.Add(NewDelegateFn<SGradeRecord*>([this](SGradeRecord* record) {
+            // A waiting player's chart runs to watch; it judges nobody.
+            if (!m_session->rounds.contestant) {
+                return;
+            }
+            uint8_t grade = static_cast<uint8_t>(record->grade);
+            m_session->rules.OnJudgement(&grade);
+            record->grade = grade;
+        }));
+        note->m_onStartMarker.Add(NewDelegateFn<int32_t, CNewNote*>(
+            [this](int32_t, CNewNote*) { m_session->OnMusicStart(); }));
+        if (r == 0) {
+            BindPlayMarks(*note, *m_session);
+        }
+    }
+    if (!m_roundBoards.empty()) {
+        m_board      = std::move(m_roundBoards[0]);
+        m_boardRound = 0;
+        WireScreenToNotes();
+    }
+}
+
+// The current round's board is m_board; the others wait in their places.
+void CStateGameplay::SwitchRoundBoard(uint32_t round) {
+    if (round == m_boardRound || round >= m_roundBoards.size()) {
+        return;
+    }
+    m_roundBoards[m_boardRound] = std::move(m_board);
+    m_board                     = std::move(m_roundBoards[round]);
+    m_boardRound                = round;
+}
+
+void CStateGameplay::StopRoundChart(uint32_t round) {
+    CNoteBoard* const board = round == m_boardRound          ? m_board.get()
+                              : round < m_roundBoards.size() ? m_roundBoards[round].get()
+                                                             : nullptr;
+    if (board != nullptr) {
+        board->GetNote()->SetPlayPhase(kRoundChartEnded);
+    }
+}
+
+void CStateGameplay::NextRoundChart(uint32_t round) {
+    CPlaySession& s = *m_session;
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->StopSong();
+    }
+    SwitchRoundBoard(round);
+    const CDanceSequence* const sequence = s.rounds.sequences[round];
+    const uint32_t              header   = sequence != nullptr ? sequence->GetHeaderValue() : 0;
+    m_beatLength  = m_board ? PlayBeatLength(m_board->GetNote()->GetSongTime(),
+                                             m_board->GetNote()->GetMeasureCount(), header)
+                                 .value_or(0)
+                            : 0;
+    s.beatLength  = float(m_beatLength);
+    s.groupLength = sequence != nullptr && sequence->GetGroupCount() > 0
+                        ? uint32_t(float(sequence->GetGroupBeatCount(0)) * s.beatLength)
+                        : 0;
+    if (m_intro) {
+        m_intro->startEffectPending = true;
+        m_intro->startEffectTime    = Now();
+    }
+    if (m_roundView) {
+        m_roundView->Start("Start1");
+    }
+}
+
+void CStateGameplay::PlayRoundMotion(uint8_t slot, uint8_t category, bool loop) {
+    CDancer* const      dancer = slot < PLAY_SEATS ? m_session->slots[slot].get() : nullptr;
+    CAvatarModel* const model  = dancer != nullptr ? dancer->GetModel() : nullptr;
+    if (model == nullptr || g_pMotionLib == nullptr) {
+        return;
+    }
+    int32_t                index = 0;
+    CMotionResource* const motion =
+        g_pMotionLib->GetRandomMotion(category, dancer->gender != 0, &index);
+    model->PlayMotion(motion, loop ? 1 : 0, 1, 0, 0, -1, -1);
+    if (!loop && m_recorder) {
+        m_recorder->RecordEvent(m_session->GetSongTime(), slot, 13, category, index);
+    }
+}
+
+void CStateGameplay::ShowContestants() {
+    if (!m_screen) {
+        return;
+    }
+    const PlayRounds& r    = m_session->rounds;
+    const auto        show = [this](const char* name, const CDancer* dancer, size_t side) {
+        const uint8_t slot = m_session->RoundSlotOf(dancer);
+        if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(m_screen->Control(name))) {
+            label->SetTextString(slot != PLAY_NO_SLOT ? m_room.names[slot] : std::string());
+        }
+        // A team byte outside 1-3 keeps the bar's picture.
+        auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(
+            m_screen->Control(side == 0 ? "lefthp_progress" : "righthp_progress"));
+        if (bar != nullptr && dancer != nullptr) {
+            if (const auto frame = PlayBloodFrame(m_screen->BloodFrames()[side], dancer->team)) {
+                bar->SetSingleFrame(*frame);
+            }
+        }
+    };
+    show("CurPlayer1Name", r.left, 0);
+    show("CurPlayer2Name", r.right, 1);
+}
+
+// --- the frame -------------------------------------------------------------------------------
+
+void CStateGameplay::StepRoundPlay() {
+    CPlaySession& s = *m_session;
+    if (s.phase == PLAY_PHASE_LEAVING) {
+        return;
+    }
+    if (s.phase == PLAY_PHASE_LOADING) {
+        RoundSetup();
+        return;
+    }
+    if (m_intro) {
+        m_intro->StepStartEffects(Now());
+    }
+    StepScreen();
+    if (m_result) {
+        RunResult();
+        return;
+    }
+    if (m_stage) {
+        m_stage->Update();
+    }
+    s.StepHandTrails();
+    StepRoundSongEnd();
+    if (m_screen) {
+        for (auto [name, dancer] : {std::pair{"lefthp_progress", s.rounds.left},
+                                    std::pair{"righthp_progress", s.rounds.right}}) {
+            if (auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(m_screen->Control(name))) {
+                bar->SetPos(dancer != nullptr ? dancer->life : DANCER_LIFE_FLOOR);
+            }
+        }
+    }
+    switch (s.phase) {
+        case PLAY_PHASE_WAIT_START:
+            DrawLoadingPicture(0, 1, 4);
+            return;
+        case PLAY_PHASE_INTRO:
+            RoundIntro();
+            break;
+        default:
+            RoundStep();
+            break;
+    }
+    s.CheckRoundKnockOut();
+    s.CheckRoundGameOver();
+    s.StepSwapWalks();
+    for (const auto& dancer : s.slots) {
+        if (!dancer) {
+            continue;
+        }
+        if (dancer.get() == s.rounds.left || dancer.get() == s.rounds.right) {
+            dancer->UpdateDance(m_sel.gameKind);
+        } else {
+            dancer->ResumeIdle();
+        }
+        dancer->Update();
+    }
+    if (!s.replayPlaying) {
+        s.UpdateRanking();
+    }
+}
+
+void CStateGameplay::RoundSetup() {
+    CPlaySession& s = *m_session;
+    DrawLoadingPicture(0, 1, 4);
+    if (const int32_t busy = PollPlayLoading(); busy != 0) {
+        LoadTimeOut();
+        return;
+    }
+    const uint32_t players = RoundSeatCount(m_room.seated);
+    s.rules.playerCount    = players;
+    if (players == 0 && m_room.emptyLeave != 0) {
+        s.phase = PLAY_PHASE_LEAVING;
+        Request(PLAY_STATE_HALL);
+        return;
+    }
+    if (!PlayRoundCount(m_room.seated, players)) {
+        s.BeginRounds({});  // tells the server the dance is over
+        return;
+    }
+    s.rules.SetLifeDeltas();
+    if (m_setup) {
+        m_setup();
+    } else {
+        SetupRoundPlay();
+        LoadRounds();
+        if (g_pSceneMgr != nullptr && m_stage && m_stage->GetSceneModel() != nullptr) {
+            g_pSceneMgr->GetRoot()->AddChild(m_stage->GetSceneModel());
+        }
+        LinkDancers();
+    }
+    s.rules.playerCount = players;
+    std::vector<const CDanceSequence*> sequences;
+    for (const auto& sequence : m_roundSequences) {
+        sequences.push_back(sequence.get());
+    }
+    if (!s.BeginRounds(std::move(sequences))) {
+        return;
+    }
+    for (uint8_t slot = 0; slot < PLAY_SEATS; ++slot) {
+        if (m_room.looks[slot].flying) {
+            s.rounds.flying[slot] = true;
+        }
+        s.rounds.carrier[slot] = m_room.looks[slot].carrier;
+    }
+    m_genderPk             = m_sel.gameKind == 1 && PlayGenderPk(players, m_room.genders);
+    s.roundHooks.stopChart = [this](uint32_t round) { StopRoundChart(round); };
+    s.roundHooks.nextRound = [this](uint32_t round) { NextRoundChart(round); };
+    s.roundHooks.showNames = [this] { ShowContestants(); };
+    s.roundHooks.motion    = [this](uint8_t slot, uint8_t category, bool loop) {
+        PlayRoundMotion(slot, category, loop);
+    };
+    s.roundHooks.motionPlaying = [](const CDancer& dancer) {
+        const CAvatarModel* const model = dancer.GetModel();
+        return model != nullptr && (model->GetMotionFlags() & 1) != 0;
+    };
+    if (m_screen) {
+        m_roundView = MakePlayScreenIntroView(m_screen);
+    }
+    // The first round's beat; a chart or dance without a length ends no group.
+    const CDanceSequence* const first  = s.rounds.sequences[0];
+    const uint32_t              header = first != nullptr ? first->GetHeaderValue() : 0;
+    m_beatLength                       = m_board ? PlayBeatLength(m_board->GetNote()->GetSongTime(),
+                                                                  m_board->GetNote()->GetMeasureCount(), header)
+                                 .value_or(0)
+                                                 : 0;
+    s.beatLength                       = float(m_beatLength);
+    s.groupIndex                       = 0;
+    s.groupLength                      = first != nullptr && first->GetGroupCount() > 0
+                                             ? uint32_t(float(first->GetGroupBeatCount(0)) * s.beatLength)
+                                             : 0;
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->StopBGM();
+    }
+    ShowContestants();
+    s.phase = PLAY_PHASE_WAIT_START;
+    s.SendPlayReady();
+}
+
+void CStateGameplay::RoundIntro() {
+    CPlaySession&  s   = *m_session;
+    const uint32_t now = ServerNow();
+    // Wrap-safe: the start lies behind when now - start is the shorter way round.
+    if (now - s.startMoment >= s.startMoment - now && now != s.startMoment) {
+        return;
+    }
+    s.phase        = PLAY_PHASE_CHART;
+    s.introPending = 1;
+    if (m_board) {
+        CNewNote* const note = m_board->GetNote();
+        note->ResetPlayState();
+        note->StartPlay(0);
+    }
+    const uint32_t r = s.rounds.index;
+    if (r < m_roundSongRecords.size() && m_roundSongRecords[r] != nullptr &&
+        g_pSoundMgr != nullptr) {
+        const std::string name = m_roundSongRecords[r]->GetMusicName();
+        const std::string base = name.size() > 4 ? name.substr(0, name.size() - 4) : name;
+        g_pSoundMgr->LoadSong("music\\" + base + ".ogg");
+    }
+    s.rounds.resultShown = false;
+    m_chartStarted       = true;
+}
+
+void CStateGameplay::RoundStep() {
+    CPlaySession&  s   = *m_session;
+    PlayRounds&    r   = s.rounds;
+    const uint32_t now = Now();
+    if (!r.gameOver) {
+        s.ReportRoundMotionsDone();
+    } else if (!r.finalEvent) {
+        r.finalEvent = true;
+        if (m_recorder) {
+            m_recorder->RecordEvent(s.GetSongTime(), -1, 10);
+        }
+    }
+    if (m_board) {
+        const uint8_t own  = s.seatSlot[PLAY_SEATS];
+        const bool    down = !s.rules.spectator && own < PLAY_SEATS && r.knockedOut[own];
+        m_board->Update(down || !r.contestant ? 0 : 1);
+        s.rules.noteCombo = int32_t(s.rules.dancer != nullptr ? s.rules.dancer->count : 0);
+        if (m_board->GetNote()->GetPlayPhase() == kRoundChartEnded) {
+            if (!r.gameOver) {
+                s.ShowRoundResult();
+            } else if (!m_songEnded) {
+                m_songEnded = true;
+                r.endStep   = 1;
+            }
+        }
+    }
+    if (!r.gameOver && r.leftDone == r.index + 1 && r.rightDone == r.index + 1) {
+        s.ShowRoundResult();
+    }
+    if (r.gameOver && !m_songEnded && r.endStep == 0) {
+        m_songEnded = true;
+        r.endStep   = 1;
+    }
+    const CDanceSequence* const sequence = s.sequence;
+    switch (s.phase) {
+        case PLAY_PHASE_CHART:
+            if (!s.musicStarted) {
+                break;
+            }
+            r.switched   = false;
+            s.phase      = PLAY_PHASE_PLAYING;
+            s.groupTimer = now;
+            if (m_recorder) {
+                m_recorder->RecordEvent(s.GetSongTime(), -1, 4);
+            }
+            if (sequence != nullptr && sequence->GetGroupCount() > 0) {
+                for (CDancer* dancer : {r.left, r.right}) {
+                    if (dancer != nullptr) {
+                        dancer->SetDanceGroup(sequence->GetGroup(0), sequence->GetGroupDuration(0));
+                        dancer->StepDance();
+                    }
+                }
+            }
+            break;
+        case PLAY_PHASE_PLAYING:
+            if (m_playStampPending) {
+                m_playStamp        = now;
+                m_playStampPending = false;
+            }
+            if (m_screen && g_pSoundMgr != nullptr) {
+                m_screen->ShowSongTime(g_pSoundMgr->GetSongRemaining());
+            }
+            // A group without a length would end every frame: it never ends instead.
+            if (s.groupLength == 0 || !RoundElapsed(now, s.groupTimer, s.groupLength)) {
+                break;
+            }
+            s.groupTimer = now;
+            if (r.timeBasePending || m_timeBasePending) {
+                if (m_recorder) {
+                    m_recorder->SetTimeBase(now - s.playStart);
+                }
+                r.timeBasePending = m_timeBasePending = false;
+            }
+            s.OnRoundGroupEnd();
+            break;
+        default:
+            break;
+    }
+}
+
+// --- the finale ------------------------------------------------------------------------------
+
+void CStateGameplay::FinaleCameras(uint8_t set) {
+    if (set != 0) {
+        PlayCall(m_session->hooks.loadCameras, set);
+    }
+}
+
+void CStateGameplay::FinaleEffect(const char* effect) {
+    if (m_roundView) {
+        m_roundView->Start(effect);
+    }
+    if (m_recorder) {
+        m_recorder->RecordEvent(
+            m_session->GetSongTime(), -1,
+            std::strcmp(effect, "TransPunish2") == 0 || std::strcmp(effect, "TransFamillywin2") == 0
+                ? 20
+                : 19);
+    }
+}
+
+void CStateGameplay::StepRoundSongEnd() {
+    CPlaySession&  s       = *m_session;
+    PlayRounds&    r       = s.rounds;
+    const uint32_t now     = Now();
+    const uint32_t players = s.rules.playerCount;
+    const uint8_t  kind    = m_sel.gameKind;
+    switch (r.endStep) {
+        case 1:
+            if (m_screen) {
+                m_screen->inputEnabled = false;
+            }
+            r.endStep = 4;
+            break;
+        case 4: {
+            if (g_pSoundMgr != nullptr) {
+                g_pSoundMgr->PlaySE(kSoundFinale, 1, 1);
+            }
+            std::array<std::optional<uint32_t>, PLAY_SEATS> scores;
+            std::array<PlayFamilySeat, PLAY_SEATS>          families;
+            for (uint8_t slot = 0; slot < PLAY_SEATS; ++slot) {
+                CDancer* const dancer = s.slots[slot].get();
+                if (dancer == nullptr) {
+                    continue;
+                }
+                scores[slot]                    = dancer->score;
+                dancer->status                  = 1;
+                const CPlayerInfo* const player = m_room.players[slot].get();
+                families[slot]                  = {
+                                     player != nullptr,
+                    player != nullptr ? std::string(player->familyName) : std::string(),
+                                     dancer->life};
+            }
+            m_finale = PlayRoundFinaleOf(players, scores);
+            if (kind == 7 && m_room.ownSeat < PLAY_SEATS && m_room.players[m_room.ownSeat]) {
+                m_ownFamily =
+                    PlayRoundOwnFamily(players, m_finale.winner, true,
+                                       m_room.players[m_room.ownSeat]->familyName, families);
+            }
+            FinaleCameras(m_finale.firstCamera);
+            r.endStep = 5;
+            break;
+        }
+        case 5: {
+            bool placed = false;
+            for (uint8_t slot = 0; slot < PLAY_SEATS; ++slot) {
+                CDancer* const dancer = s.slots[slot].get();
+                if (dancer == nullptr) {
+                    continue;
+                }
+                const uint8_t stand = m_finale.stands[slot];
+                const Vec3    at    = PlayRoundStand(players, stand).value_or(Vec3{});
+                const float   face  = PlayRoundFinaleFacing(players, stand);
+                if (dancer->status == 1) {
+                    dancer->walking      = 0;
+                    dancer->stopAtTarget = 0;
+                    dancer->status       = 2;
+                    if (m_recorder) {
+                        m_recorder->RecordEvent(s.GetSongTime(), slot, 2, int32_t(at.x),
+                                                int32_t(at.y), int32_t(at.z), -1);
+                    }
+                    continue;
+                }
+                // The walk's interval is 0 ms: the dancers stand in place the frame after.
+                dancer->basePosition = at;
+                dancer->yaw          = face;
+                dancer->status       = 3;
+                placed               = true;
+            }
+            if (placed) {
+                const bool punish = m_genderPk || kind == 7;
+                r.endStep         = punish ? 7 : 6;
+                if (r.endStep == 7) {
+                    if (kind == 1) {
+                        FinaleEffect("TransPunish1");
+                    } else if (m_ownFamily) {
+                        FinaleEffect("TransFamillywin1");
+                    }
+                }
+                m_finaleTimer = now;
+            }
+            break;
+        }
+        case 7:
+        case 8:
+        case 9: {
+            const uint32_t wait = kPunishWaitMs[r.endStep - 7];
+            if (!RoundElapsed(now, m_finaleTimer, wait)) {
+                break;
+            }
+            m_finaleTimer = now;
+            if (r.endStep == 7) {
+                r.endStep = 8;
+            } else if (r.endStep == 8) {
+                r.endStep = 9;
+                if (kind == 7 && m_ownFamily) {
+                    FinaleEffect("TransFamillywin2");
+                } else if (kind == 1) {
+                    FinaleEffect("TransPunish2");
+                }
+            } else {
+                r.endStep = kind == 7 ? 11 : 2;
+            }
+            break;
+        }
+        case 2:
+            if (!RoundElapsed(now, m_finaleTimer, kDrawEveryMs)) {
+                break;
+            }
+            m_finaleTimer = now;
+            if (m_finale.winner < 0) {
+                r.endStep = 6;
+                break;
+            }
+            if (m_room.ownSeat == m_room.masterSeat && !m_punishDrawn) {
+                const uint32_t               draw = m_random ? m_random() : GetMtRandom().Next();
+                const uint8_t                pose = PlayRoundPunishmentDraw(draw);
+                std::array<bool, PLAY_SEATS> seated{};
+                for (uint8_t seat = 0; seat < PLAY_SEATS && seat < players; ++seat) {
+                    seated[seat] = s.slots[seat] != nullptr && m_room.seated[seat];
+                }
+                const auto bytes = PlayRoundPunishment(players, m_finale.winner, pose, seated);
+                CMsg       msg(MSG_PLAY_PUNISHMENT);
+                for (uint8_t b : bytes) {
+                    PlayWrite<uint8_t>(msg, b);
+                }
+                Send(msg, 0);
+                m_punishDrawn = true;
+            }
+            if (s.turnPlateReceived) {
+                r.endStep = 10;
+            }
+            break;
+        case 10:
+            if (m_turnPlate) {
+                m_turnPlate->Run();
+                if (!m_turnPlate->IsFinished()) {
+                    break;
+                }
+                m_turnPlate.reset();
+            }
+            r.endStep = 11;
+            break;
+        case 11: {
+            r.endStep = 3;
+            if (m_finale.winner < 0) {
+                break;
+            }
+            FinaleCameras(m_finale.secondCamera);
+            const uint32_t h = players / 2;
+            for (uint8_t slot = 0; slot < players && slot < PLAY_SEATS; ++slot) {
+                CDancer* const dancer = s.slots[slot].get();
+                if (dancer == nullptr) {
+                    continue;
+                }
+                const bool winner = (slot < h) == (m_finale.winner == 0);
+                if (winner) {
+                    PlayRoundMotion(slot, kind == 7 ? PLAY_ROUND_WIN_CLAN : PLAY_ROUND_WIN_PK,
+                                    false);
+                    continue;
+                }
+                const CPlayerInfo* const player = m_room.players[slot].get();
+                const uint8_t pose = player != nullptr ? player->ceremonyPose : PLAY_ROUND_NO_POSE;
+                if (kind == 1 && pose == PLAY_ROUND_NO_POSE) {
+                    continue;
+                }
+                if (CAvatarModel* const model = dancer->GetModel()) {
+                    model->WearPresetOutfit(pose, dancer->gender);
+                    model->SetBodyShape(1, 1);
+                }
+                if (m_recorder) {
+                    m_recorder->RecordEvent(s.GetSongTime(), slot, 21, pose);
+                }
+                if (kind == 7) {
+                    PlayRoundMotion(slot, 4, false);
+                } else if (const auto category = PlayPunishmentMotion(pose)) {
+                    PlayRoundMotion(slot, *category, false);
+                }
+                dancer->yaw = 0.0f;
+            }
+            if (s.turnPlateResult != PLAY_NO_TURN_RESULT &&
+                PlayPunishmentMotion(s.turnPlateResult) && g_pSoundMgr != nullptr) {
+                g_pSoundMgr->PlaySE(kSoundPunishment, 0, 0);
+            }
+            break;
+        }
+        case 3: {
+            uint32_t counted = 0;
+            for (uint8_t slot = 0; slot < PLAY_SEATS; ++slot) {
+                CDancer* const dancer = s.slots[slot].get();
+                if (dancer == nullptr) {
+                    continue;
+                }
+                ++counted;
+                const CAvatarModel* const model = dancer->GetModel();
+                if (model != nullptr && (model->GetMotionFlags() & 1) != 0) {
+                    continue;  // still in its motion, or in the idle it took once it ended
+                }
+                ++m_endMotions;
+                const CPlayerInfo* const player = m_room.players[slot].get();
+                const uint8_t pose = player != nullptr ? player->ceremonyPose : PLAY_ROUND_NO_POSE;
+                const auto    ceremony = kind == 1 ? PlayCeremonyPoseMotion(pose) : std::nullopt;
+                const uint8_t idle     = ceremony                ? *ceremony
+                                         : s.rounds.flying[slot] ? PLAY_ROUND_IDLE_FLYING
+                                         : kind == 1 && s.rounds.carrier[slot] ? PLAY_ROUND_IDLE_CARRIER
+                                                                               : PLAY_ROUND_IDLE;
+                if (model != nullptr) {
+                    PlayRoundMotion(slot, idle, true);
+                }
+            }
+            const bool noPunishment = kind == 1 && s.turnPlateResult == PLAY_NO_TURN_RESULT;
+            if (noPunishment || (counted > 0 && m_endMotions >= counted) ||
+                m_finale.mvp == PLAY_ROUND_NO_MVP) {
+                r.endStep = 6;
+            }
+            break;
+        }
+        case 6:
+            FinaleCameras(PLAY_ROUND_CAMERA_END);
+            r.endStep = 0;
+            for (const auto& dancer : s.slots) {
+                if (dancer) {
+                    dancer->status = 3;
+                }
+            }
+            if (m_recorder) {
+                m_recorder->RecordEvent(s.GetSongTime(), -1, 7);
+            }
+            OpenResultDialog();
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,769 @@
+// The round kinds headless: which seats give rounds and who dances them, the server's round
+// messages and the game's end, the round result and its report, the change of round with its
+// swap walks, the contestants' group reports, the finale's sums and stands, the punishment, and
+// the rank panels of the round and lover kinds.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DanceWriter.h"
+#include "avatar/DanceSequence.h"
+#include "dialog/gameplay/TurnPlateDlg.h"
+#include "gamedata/ReplayRecorder.h"
+#include "net/MsgIds.h"
+#include "platform/MrvException.h"
+#include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Session.h"
+
+namespace rounds_test {
+
+using Scores = std::array<std::optional<uint32_t>, PLAY_SEATS>;
+
+// --- the pure parts ------------------------------------------------------------------------
+
+TEST(PlayRoundsPure, SeatsGiveRoundsOnlyForFourOrSixWithoutGaps) {
+    struct Case {
+        std::array<bool, 6>     seated;
+        uint32_t                players;
+        std::optional<uint32_t> rounds;
+    };
+    const Case cases[] = {
+        {{true, true, true, true, false, false}, 4, 2},
+        {{true, true, true, true, true, true}, 6, 3},
+        {{true, true, true, true, true, false}, 5, std::nullopt},
+        {{true, true, true, false, true, false}, 4, std::nullopt},  // seats 0, 1, 2, 4
+        {{true, true, false, false, false, false}, 2, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlayRoundCount(c.seated, c.players), c.rounds) << c.players;
+    }
+}
+
+TEST(PlayRoundsPure, EachRoundPairsASlotOfEachHalf) {
+    using Pair = std::pair<uint8_t, uint8_t>;
+    EXPECT_EQ(PlayRoundContestants(4, 0), (Pair{0, 2}));
+    EXPECT_EQ(PlayRoundContestants(4, 1), (Pair{1, 3}));
+    EXPECT_EQ(PlayRoundContestants(6, 0), (Pair{0, 3}));
+    EXPECT_EQ(PlayRoundContestants(6, 1), (Pair{1, 4}));
+    EXPECT_EQ(PlayRoundContestants(6, 2), (Pair{2, 5}));
+}
+
+TEST(PlayRoundsPure, GroupReportNamesTheGroupTwoAheadOrTheEnd) {
+    struct Case {
+        uint32_t group, count;
+        float    twoAhead, ratio;
+        uint32_t wantGroup;
+        float    wantDuration;
+    };
+    const Case cases[] = {
+        {1, 6, 2.0f, 0.95f, 1, 1.8f},  // 0.9 of the group two ahead
+        {1, 6, 2.0f, 1.0f, 1, 2.0f},  {1, 6, 2.0f, 0.5f, 1, 0.0f},
+        {4, 6, 2.0f, 1.0f, 6, 0.0f},  // from count - 2 on: the count, no duration
+        {5, 6, 2.0f, 1.0f, 6, 0.0f},
+    };
+    for (const Case& c : cases) {
+        const PlayRoundReport r = PlayRoundReportOf(c.group, c.count, c.twoAhead, c.ratio);
+        EXPECT_EQ(r.group, c.wantGroup) << c.group;
+        EXPECT_FLOAT_EQ(r.duration, c.wantDuration) << c.group;
+    }
+}
+
+TEST(PlayRoundsPure, ResultMotionsLoseOnATieAndCountAKnockOutAsNothing) {
+    using Pair = std::pair<uint8_t, uint8_t>;
+    const PlayRoundSide high{true, 900, 100}, low{true, 400, 100}, down{true, 900, -150};
+    EXPECT_EQ(PlayRoundResultMotions(high, low, 1), (Pair{8, 9}));
+    EXPECT_EQ(PlayRoundResultMotions(low, high, 7), (Pair{9, 57}));
+    EXPECT_EQ(PlayRoundResultMotions(high, high, 1), (Pair{9, 9}));
+    EXPECT_EQ(PlayRoundResultMotions(down, low, 1), (Pair{9, 8}));
+    EXPECT_EQ(PlayRoundResultMotions(PlayRoundSide{}, PlayRoundSide{}, 1), (Pair{9, 9}));
+}
+
+TEST(PlayRoundsPure, FinaleSumsTheSidesAndPutsTheMvpInFront) {
+    struct Case {
+        uint32_t               players;
+        Scores                 scores;
+        uint32_t               left, right;
+        int32_t                winner;
+        uint8_t                mvp;
+        std::array<uint8_t, 6> stands;
+        uint8_t                first, second;
+    };
+    const Case cases[] = {
+        {4, {500u, 300u, 400u, 450u, {}, {}}, 800, 850, 1, 3, {0, 1, 3, 2, 4, 5}, 8, 7},
+        {6, {300u, 500u, 400u, 300u, 300u, 300u}, 1200, 900, 0, 1, {1, 0, 2, 3, 4, 5}, 7, 8},
+        {4, {400u, 400u, 500u, 300u, {}, {}}, 800, 800, -1, 255, {0, 1, 2, 3, 4, 5}, 0, 0},
+        // A side's first best scorer; the leaver adds nothing.
+        {4, {200u, {}, 100u, 50u, {}, {}}, 200, 150, 0, 0, {0, 1, 2, 3, 4, 5}, 7, 8},
+    };
+    for (const Case& c : cases) {
+        const PlayRoundFinale f = PlayRoundFinaleOf(c.players, c.scores);
+        EXPECT_EQ(f.left, c.left);
+        EXPECT_EQ(f.right, c.right);
+        EXPECT_EQ(f.winner, c.winner);
+        EXPECT_EQ(f.mvp, c.mvp);
+        EXPECT_EQ(f.stands, c.stands);
+        EXPECT_EQ(f.firstCamera, c.first);
+        EXPECT_EQ(f.secondCamera, c.second);
+    }
+    EXPECT_FLOAT_EQ(PlayRoundFinaleFacing(6, 2), 330.0f);
+    EXPECT_FLOAT_EQ(PlayRoundFinaleFacing(4, 3), 30.0f);
+    EXPECT_FLOAT_EQ(PlayRoundFinaleFacing(4, 9), 0.0f);
+}
+
+TEST(PlayRoundsPure, PunishmentGoesToTheLosersAndPastTheTablesToNothing) {
+    const std::array<bool, 6> seated{true, true, true, false, false, false};
+    using Bytes = std::array<uint8_t, 6>;
+    EXPECT_EQ(PlayRoundPunishment(4, 0, 3, seated), (Bytes{255, 255, 3, 255, 255, 255}));
+    EXPECT_EQ(PlayRoundPunishment(4, 1, 2, seated), (Bytes{2, 2, 255, 255, 255, 255}));
+    EXPECT_EQ(PlayRoundPunishment(4, -1, 2, seated), (Bytes{255, 255, 255, 255, 255, 255}));
+    // A draw of -1 is no punishment at all: 255 for the losers too.
+    EXPECT_EQ(PlayRoundPunishmentDraw(0), 255);
+    EXPECT_EQ(PlayRoundPunishmentDraw(1u << 17), 0);
+    EXPECT_EQ(PlayRoundPunishmentDraw(5u << 17), 4);
+    EXPECT_EQ(PlayPunishmentMotion(0), 20);
+    EXPECT_EQ(PlayPunishmentMotion(4), 28);
+    EXPECT_EQ(PlayPunishmentMotion(5), std::nullopt);
+    EXPECT_EQ(PlayPunishmentMotion(-1), std::nullopt);
+    EXPECT_EQ(PlayCeremonyPoseMotion(21), 83);
+    EXPECT_EQ(PlayCeremonyPoseMotion(25), std::nullopt);
+    EXPECT_EQ(PlayCeremonyPoseMotion(255), std::nullopt);
+}
+
+TEST(PlayRoundsPure, BloodBarsAndGenderPkFollowTheTeamsAndTheSides) {
+    std::vector<TexFrame> frames(3);
+    for (uint32_t i = 0; i < 3; ++i) {
+        frames[i].texture = 10 + i;
+    }
+    EXPECT_EQ(PlayBloodFrame(frames, 1)->texture, 10u);
+    EXPECT_EQ(PlayBloodFrame(frames, 3)->texture, 12u);
+    for (const uint8_t team : {0, 4, 255}) {
+        EXPECT_FALSE(PlayBloodFrame(frames, team).has_value()) << int(team);
+    }
+    EXPECT_FALSE(PlayBloodFrame({}, 1).has_value());  // a set without the pictures
+
+    EXPECT_TRUE(PlayGenderPk(4, {1, 1, 0, 0, 9, 9}));
+    EXPECT_FALSE(PlayGenderPk(4, {1, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(PlayGenderPk(6, {0, 0, 0, 1, 1, 1}));
+    EXPECT_FALSE(PlayGenderPk(6, {0, 0, 1, 1, 1, 1}));
+    EXPECT_FALSE(PlayGenderPk(5, {0, 0, 0, 0, 0, 0}));
+}
+
+TEST(PlayRoundsPure, OwnFamilyNeedsAWinnerOfTheFamilyStillStanding) {
+    std::array<PlayFamilySeat, 6> seats;
+    seats[0] = {true, "Rose", 100};
+    seats[1] = {true, "Oak", 100};
+    seats[2] = {true, "Rose", -150};
+    seats[3] = {true, "Oak", 100};
+    EXPECT_TRUE(PlayRoundOwnFamily(4, 0, true, "Rose", seats));
+    EXPECT_FALSE(PlayRoundOwnFamily(4, 0, false, "Rose", seats));  // a spectator
+    EXPECT_FALSE(PlayRoundOwnFamily(4, 1, true, "Rose", seats));   // knocked out on the right
+    EXPECT_TRUE(PlayRoundOwnFamily(4, 1, true, "Oak", seats));
+    EXPECT_FALSE(PlayRoundOwnFamily(4, -1, true, "Oak", seats));
+}
+
+TEST(PlayRoundsPure, RoundRanksGoByScoreAndEqualScoresBySlot) {
+    std::array<int32_t, PLAY_SEATS> ranks{-1, -1, -1, 7, -1, -1};
+    PlayScoreRanks({300u, 500u, 500u, {}, {}, {}}, ranks);
+    EXPECT_EQ(ranks, (std::array<int32_t, PLAY_SEATS>{2, 0, 1, 7, -1, -1}));
+}
+
+TEST(PlayRoundsPure, LoverRanksPutTheMatsFirstAndTheCouplesByTheirSums) {
+    PlayLoverRankInput in;
+    in.scores        = {900u, 100u, 800u, 200u, {}, {}};
+    in.inputs        = {1, 0, 1, 0, 0, 0};
+    PlayLoverRanks r = PlayLoverRanking(in, {});
+    EXPECT_EQ(r.mat, (std::array<int32_t, PLAY_SEATS>{-1, 1, -1, 0, -1, -1}));
+    EXPECT_EQ(r.keyboard, (std::array<int32_t, PLAY_SEATS>{0, -1, 1, -1, -1, -1}));
+    EXPECT_EQ(r.solo, (std::array<int32_t, PLAY_SEATS>{2, 1, 3, 0, -1, -1}));
+    EXPECT_EQ(r.ranking.slotRanks[3], 0);
+
+    // An input byte past 1 ranks as keyboard.
+    in.inputs = {2, 0, 1, 0, 0, 0};
+    EXPECT_EQ(PlayLoverRanking(in, {}).solo, r.solo);
+
+    // Three couples, each led by its male partner (slots 1, 3, 5).
+    PlayLoverRankInput three;
+    three.scores   = {200u, 300u, 100u, 200u, 300u, 400u};
+    three.inputs   = {0, 0, 0, 0, 0, 0};
+    three.teams    = {1, 1, 2, 2, 3, 3};
+    three.couples  = {0, 1, 2, 3, 4, 5};
+    three.teamMode = 3;
+    r              = PlayLoverRanking(three, {});
+    ASSERT_FALSE(r.ordinary);
+    EXPECT_EQ(r.featured, (std::array<uint8_t, PLAY_TEAMS>{1, 3, 5}));  // sums 500, 300, 700
+    EXPECT_EQ(r.ranking.slotRanks[1], 2);
+    EXPECT_EQ(r.ranking.slotRanks[3], 4);
+    EXPECT_EQ(r.ranking.slotRanks[5], 0);
+    EXPECT_EQ(r.ranking.teamRanks, (std::array<uint32_t, PLAY_TEAMS>{1, 2, 0}));
+    EXPECT_EQ(r.ranking.slotRanks[0], 3);
+    EXPECT_EQ(r.ranking.slotRanks[4], 1);
+
+    // A couple without a partner who counts: pairs from now on, by the ordinary panel.
+    three.couples = {0, 1, 2, 3, PLAY_NO_SLOT, PLAY_NO_SLOT};
+    r             = PlayLoverRanking(three, {});
+    EXPECT_TRUE(r.ordinary);
+    EXPECT_EQ(r.ranking.teamMode, 1);
+}
+
+// --- the session's rounds ------------------------------------------------------------------
+
+struct Sent {
+    uint16_t             id;
+    int32_t              flag;
+    std::vector<uint8_t> body;
+};
+
+// Six groups of two beats, each two seconds long.
+const CDanceSequence& SixGroups() {
+    static CDanceSequence sequence;
+    static bool           loaded = false;
+    if (!loaded) {
+        PasRecord record;
+        for (int g = 0; g < 6; ++g) {
+            PasStepRecord step;
+            step.motion   = "step.mot";
+            step.duration = 2.0f;
+            record.groups.push_back({0, 2, {step}});
+        }
+        const std::string bytes = EncodePas(record);
+        loaded                  = sequence.LoadFromMemory(
+                             std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "rounds");
+    }
+    return sequence;
+}
+
+class PlayRoundsTest : public ::testing::Test {
+protected:
+    // `players` seated without gaps (or the seats given), the own seat among them.
+    void Make(std::vector<uint8_t> seats, uint8_t ownSeat = 0, uint8_t kind = 1) {
+        sent.clear();
+        motions.clear();
+        stopped.clear();
+        PlayRoom room;
+        room.gameKind = kind;
+        room.ownSeat  = ownSeat;
+        PlayServices svc;
+        svc.now  = [this] { return clock; };
+        svc.send = [this](CMsg& msg, int32_t flag) {
+            sent.push_back({msg.GetID(), flag, {msg.GetBody(), msg.GetBody() + msg.GetBodySize()}});
+        };
+        session = std::make_unique<CPlaySession>(std::move(svc), room, PlayPlayer{}, PlayHooks{});
+        for (uint8_t seat : seats) {
+            auto dancer  = std::make_unique<CDancer>(0, nullptr);
+            dancer->life = 100;
+            session->Seat(seat, std::move(dancer));
+            session->seatPlayers[seat] = true;
+        }
+        session->rules.playerCount    = uint32_t(seats.size());
+        session->recorder             = &recorder;
+        session->beatLength           = 500.0f;
+        session->roundHooks.stopChart = [this](uint32_t r) { stopped.push_back(r); };
+        session->roundHooks.motion    = [this](uint8_t slot, uint8_t category, bool loop) {
+            motions.push_back({slot, category, loop});
+        };
+        session->roundHooks.motionPlaying = [this](const CDancer&) { return playing; };
+        recorder.StartRecording();
+    }
+    bool Begin(std::vector<uint8_t> seats, uint8_t ownSeat = 0, uint8_t kind = 1) {
+        Make(std::move(seats), ownSeat, kind);
+        session->phase = PLAY_PHASE_WAIT_START;
+        return session->BeginRounds({&SixGroups(), &SixGroups(), &SixGroups()});
+    }
+    template <typename... T>
+    void Receive(uint16_t id, T... fields) {
+        CMsg msg(id);
+        (PlayWrite(msg, fields), ...);
+        msg.Clear();
+        session->OnMessage(msg);
+    }
+    void ReceiveBytes(uint16_t id, std::vector<uint8_t> body) {
+        CMsg msg(id);
+        msg.WriteData(body.data(), body.size());
+        msg.Clear();
+        session->OnMessage(msg);
+    }
+    size_t Count(uint16_t id) const {
+        size_t n = 0;
+        for (const Sent& s : sent) {
+            n += s.id == id ? 1 : 0;
+        }
+        return n;
+    }
+    CDancer& At(uint8_t slot) { return *session->slots[slot]; }
+
+    struct Motion {
+        uint8_t slot, category;
+        bool    loop;
+    };
+    std::unique_ptr<CPlaySession> session;
+    CReplayRecorder               recorder;
+    std::vector<Sent>             sent;
+    std::vector<uint32_t>         stopped;
+    std::vector<Motion>           motions;
+    bool                          playing = false;
+    uint32_t                      clock   = 10000;
+};
+
+TEST_F(PlayRoundsTest, SeatsWithoutRoundsEndTheDanceAtOnce) {
+    for (const auto& seats :
+         {std::vector<uint8_t>{0, 1, 2, 3, 4}, std::vector<uint8_t>{0, 1, 2, 4}}) {
+        EXPECT_FALSE(Begin(seats));
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].id, MSG_PLAY_DANCE_END);
+        EXPECT_EQ(sent[0].flag, 1);
+        EXPECT_EQ(sent[0].body, (std::vector<uint8_t>{1, 0}));
+        EXPECT_EQ(session->phase, PLAY_PHASE_LEAVING);
+        EXPECT_TRUE(session->rounds.setupError);
+    }
+}
+
+TEST_F(PlayRoundsTest, FinishedContestantsEndTheGameAtTheSidesLimit) {
+    ASSERT_TRUE(Begin({0, 1, 2, 3}));
+    session->phase           = PLAY_PHASE_PLAYING;
+    session->rounds.leftDone = 1;
+    Receive<uint8_t>(MSG_PLAY_ROUND_FINISHED, 0);  // left: 2
+    Receive<uint8_t>(MSG_PLAY_ROUND_FINISHED, 2);  // right: 1
+    EXPECT_FALSE(session->rounds.gameOver);
+    EXPECT_TRUE(session->rounds.knockedOut[0]);
+    Receive<uint8_t>(MSG_PLAY_ROUND_FINISHED, 2);
+    EXPECT_TRUE(session->rounds.gameOver);
+    EXPECT_EQ(session->rounds.leftDone, 2);
+    EXPECT_EQ(session->rounds.rightDone, 2);
+    EXPECT_EQ(session->phase, PLAY_PHASE_OVER);
+    EXPECT_EQ(stopped, (std::vector<uint32_t>{0, 1}));  // every round's chart
+
+    ASSERT_TRUE(Begin({0, 1, 2, 3, 4, 5}));
+    session->rounds.leftDone  = 3;
+    session->rounds.rightDone = 2;
+    Receive<uint8_t>(MSG_PLAY_ROUND_FINISHED, 3);
+    EXPECT_TRUE(session->rounds.gameOver);
+}
+
+TEST_F(PlayRoundsTest, OtherCountsEndByTheRoundIndexAlone) {
+    ASSERT_TRUE(Begin({0, 1, 2, 3, 4, 5}));
+    session->rules.playerCount = 5;  // a player left after the start
+    session->rounds.leftDone = session->rounds.rightDone = 3;
+    session->CheckRoundGameOver();
+    EXPECT_FALSE(session->rounds.gameOver);
+    session->rounds.index = 3;
+    session->CheckRoundGameOver();
+    EXPECT_TRUE(session->rounds.gameOver);
+    EXPECT_EQ(session->rounds.index, 2u);
+    EXPECT_EQ(session->phase, PLAY_PHASE_OVER);
+}
+
+TEST_F(PlayRoundsTest, RoundEndMessagesForOtherSeatsCountForNoSide) {
+    ASSERT_TRUE(Begin({0, 1, 2, 3}));
+    Receive<uint8_t>(MSG_PLAY_ROUND_FINISHED, 1);  // a waiting player
+    Receive<uint8_t>(MSG_PLAY_ROUND_FINISHED, 6);  // past the seats
+    Receive<uint8_t>(MSG_PLAY_ROUND_FINISHED, 5);  // a seat without a slot
+    ReceiveBytes(MSG_PLAY_ROUND_FINISHED, {});     // short
+    EXPECT_EQ(session->rounds.leftDone, 0);
+    EXPECT_EQ(session->rounds.rightDone, 0);
+
+    // The left contestant left: its empty slot still counts for the left.
+    session->rounds.left = nullptr;
+    session->slots[0].reset();
+    Receive<uint8_t>(MSG_PLAY_ROUND_FINISHED, 0);
+    EXPECT_EQ(session->rounds.leftDone, 1);
+}
+
+TEST_F(PlayRoundsTest, NextRoundRestartsTheIntroUntilTheGameIsOver) {
+    ASSERT_TRUE(Begin({0, 1, 2, 3}));
+    session->phase = PLAY_PHASE_OVER;
+    Receive<uint32_t>(MSG_PLAY_NEXT_ROUND, 777);
+    EXPECT_EQ(session->rounds.index, 1u);
+    EXPECT_EQ(session->phase, PLAY_PHASE_INTRO);
+    EXPECT_EQ(session->startMoment, 777u);
+    EXPECT_EQ(session->rounds.left, &At(1));
+    EXPECT_EQ(session->rounds.right, &At(3));
+    // The sides that had not finished round 0 count it now, their dancers out of it.
+    EXPECT_EQ(session->rounds.leftDone, 1);
+    EXPECT_TRUE(session->rounds.knockedOut[0]);
+
+    Receive<uint32_t>(MSG_PLAY_NEXT_ROUND, 888);  // past the last round
+    EXPECT_TRUE(session->rounds.gameOver);
+    EXPECT_EQ(session->rounds.index, 1u);
+    EXPECT_EQ(session->phase, PLAY_PHASE_OVER);
+
+    // A late one keeps the game over and the index on the last board.
+    Receive<uint32_t>(MSG_PLAY_NEXT_ROUND, 999);
+    EXPECT_EQ(session->rounds.index, 1u);
+    EXPECT_EQ(session->phase, PLAY_PHASE_OVER);
+    EXPECT_EQ(session->startMoment, 999u);
+
+    const uint32_t before = session->startMoment;
+    ReceiveBytes(MSG_PLAY_NEXT_ROUND, {1, 2});  // short: nothing changes
+    EXPECT_EQ(session->startMoment, before);
+}
+
+TEST_F(PlayRoundsTest, SwapWalksBringTheNextPairForwardInOneSecond) {
+    ASSERT_TRUE(Begin({0, 1, 2, 3, 4, 5}));
+    for (uint8_t slot = 0; slot < 6; ++slot) {
+        At(slot).basePosition = PlayRoundStand(6, slot).value();
+        At(slot).yaw          = PlayRoundFacing(6, slot).value();
+    }
+    Receive<uint32_t>(MSG_PLAY_NEXT_ROUND, 1);
+    clock += 500;
+    session->StepSwapWalks();
+    EXPECT_NE(At(0).basePosition.x, -30.0f);  // on its way
+    EXPECT_NE(At(0).basePosition.x, -50.0f);
+    clock += 500;
+    session->StepSwapWalks();
+    struct Want {
+        uint8_t slot;
+        float   x, z, facing;
+    };
+    for (const Want& w : {Want{0, -50, 60, 305}, Want{1, -30, -20, 270}, Want{3, 50, 60, 30},
+                          Want{4, 30, -20, 90}}) {
+        EXPECT_FLOAT_EQ(At(w.slot).basePosition.x, w.x) << int(w.slot);
+        EXPECT_FLOAT_EQ(At(w.slot).basePosition.y, 0.0f) << int(w.slot);
+        EXPECT_FLOAT_EQ(At(w.slot).basePosition.z, w.z) << int(w.slot);
+        EXPECT_FLOAT_EQ(At(w.slot).yaw, w.facing) << int(w.slot);
+    }
+    EXPECT_FALSE(session->rounds.swaps[0].Active());
+    EXPECT_FALSE(session->rounds.swaps[1].Active());
+    // The outgoing pair idles, the incoming pair too.
+    ASSERT_EQ(motions.size(), 4u);
+    for (const Motion& m : motions) {
+        EXPECT_EQ(m.category, 21);
+        EXPECT_TRUE(m.loop);
+    }
+}
+
+TEST_F(PlayRoundsTest, RoundResultPlaysOnceAndReportsOnceBothMotionsEnd) {
+    ASSERT_TRUE(Begin({0, 1, 2, 3}));
+    At(0).score = 500;
+    At(2).score = 500;
+    playing     = true;
+    session->ShowRoundResult();
+    session->ShowRoundResult();
+    ASSERT_EQ(motions.size(), 2u);
+    EXPECT_EQ(motions[0].category, PLAY_ROUND_LOSE);
+    EXPECT_EQ(motions[1].category, PLAY_ROUND_LOSE);
+    EXPECT_EQ(stopped, (std::vector<uint32_t>{0}));
+    session->ReportRoundMotionsDone();
+    EXPECT_EQ(Count(MSG_PLAY_ROUND_DONE), 0u);
+    playing = false;
+    for (int frame = 0; frame < 5; ++frame) {
+        session->ReportRoundMotionsDone();
+    }
+    EXPECT_EQ(Count(MSG_PLAY_ROUND_DONE), 1u);
+
+    // A knocked-out contestant scores nothing.
+    ASSERT_TRUE(Begin({0, 1, 2, 3}));
+    At(0).score = 900;
+    At(0).life  = -150;
+    At(2).score = 100;
+    session->ShowRoundResult();
+    EXPECT_EQ(motions.back().category, PLAY_ROUND_WIN_PK);
+    EXPECT_EQ(motions.back().slot, 2);
+}
+
+TEST_F(PlayRoundsTest, KnockOutIsReportedOnceByItsOwnClient) {
+    ASSERT_TRUE(Begin({0, 1, 2, 3}, 0));
+    At(0).life = -150;
+    At(2).life = -150;  // another client's contestant
+    for (int frame = 0; frame < 3; ++frame) {
+        session->CheckRoundKnockOut();
+    }
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].id, MSG_PLAY_REPORT);
+    int32_t life = 0;
+    std::memcpy(&life, sent[0].body.data() + 20, 4);
+    EXPECT_EQ(life, -150);
+    EXPECT_EQ(sent[1].id, MSG_PLAY_KNOCKED_OUT);
+    EXPECT_TRUE(sent[1].body.empty());
+    EXPECT_TRUE(session->rounds.knockedOut[2]);
+}
+
+TEST_F(PlayRoundsTest, ContestantReportsGroupsAndAWaitingPlayerReportsNothing) {
+    ASSERT_TRUE(Begin({0, 1, 2, 3}, 0));
+    session->groupIndex   = 1;
+    session->rules.counts = {19, 0, 0, 1};  // 0.95
+    session->OnRoundGroupEnd();
+    ASSERT_EQ(Count(MSG_PLAY_REPORT), 1u);
+    uint32_t group    = 0;
+    float    duration = 0.0f;
+    std::memcpy(&group, sent[0].body.data(), 4);
+    std::memcpy(&duration, sent[0].body.data() + 4, 4);
+    EXPECT_EQ(group, 1u);
+    EXPECT_FLOAT_EQ(duration, 0.9f * SixGroups().GetGroupDuration(3));
+    EXPECT_EQ(session->rules.counts, (std::array<uint16_t, 4>{}));
+
+    session->groupIndex = 4;
+    session->OnRoundGroupEnd();
+    std::memcpy(&group, sent[1].body.data(), 4);
+    std::memcpy(&duration, sent[1].body.data() + 4, 4);
+    EXPECT_EQ(group, 6u);
+    EXPECT_EQ(duration, 0.0f);
+    session->OnRoundGroupEnd();  // the last group: the round is over for the contestant
+    EXPECT_EQ(session->phase, PLAY_PHASE_OVER);
+
+    ASSERT_TRUE(Begin({0, 1, 2, 3}, 1));  // waits in round 0
+    session->OnRoundGroupEnd();
+    EXPECT_EQ(Count(MSG_PLAY_REPORT), 0u);
+}
+
+TEST_F(PlayRoundsTest, WaitingPlayersPoseAndWalk) {
+    ASSERT_TRUE(Begin({0, 1, 2, 3}, 1));
+    session->phase = PLAY_PHASE_PLAYING;
+    EXPECT_TRUE(session->IsWaitingPlayer(1));
+    EXPECT_FALSE(session->IsWaitingPlayer(0));  // a contestant
+    EXPECT_FALSE(session->IsWaitingPlayer(6));
+
+    Receive<uint8_t, uint8_t>(MSG_PLAY_ROUND_POSE, 1, 3);
+    ASSERT_EQ(recorder.GetEvents().size(), 1u);
+    EXPECT_EQ(recorder.GetEvents()[0].kind, 5);
+    EXPECT_EQ(At(1).posePlaying, 1);
+    Receive<uint8_t, uint8_t>(MSG_PLAY_ROUND_POSE, 1, 4);  // still speaking: no second pose
+    Receive<uint8_t, uint8_t>(MSG_PLAY_ROUND_POSE, 9, 4);
+    EXPECT_EQ(recorder.GetEvents().size(), 1u);
+
+    Receive<uint8_t, uint8_t, uint8_t, float, float, float>(MSG_ROOM_WALK, 1, 1, 0, 5.0f, 0.0f,
+                                                            7.0f);
+    EXPECT_FLOAT_EQ(At(1).basePosition.x, 5.0f);
+    EXPECT_FLOAT_EQ(At(1).basePosition.z, 7.0f);
+    EXPECT_EQ(At(1).walking, 1);
+    EXPECT_EQ(recorder.GetEvents().back().kind, 8);
+    Receive<uint8_t, uint8_t, uint8_t, float, float, float>(MSG_ROOM_WALK, 1, 3, 1, 9.0f, 0.0f,
+                                                            7.0f);
+    EXPECT_FLOAT_EQ(At(1).yaw, 270.0f);
+    EXPECT_EQ(recorder.GetEvents().back().kind, 9);
+
+    const Vec3   at   = At(1).basePosition;
+    const size_t seen = recorder.GetEvents().size();
+    const float  nan  = std::numeric_limits<float>::quiet_NaN();
+    Receive<uint8_t, uint8_t, uint8_t, float, float, float>(MSG_ROOM_WALK, 1, 1, 0, 1.0f, -3e27f,
+                                                            1.0f);  // off any stage
+    Receive<uint8_t, uint8_t, uint8_t, float, float, float>(MSG_ROOM_WALK, 1, 1, 0, nan, 0.0f,
+                                                            1.0f);
+    Receive<uint8_t, uint8_t, uint8_t, float, float, float>(MSG_ROOM_WALK, 0, 1, 0, 1.0f, 0.0f,
+                                                            1.0f);  // a contestant
+    ReceiveBytes(MSG_ROOM_WALK, {1, 1, 0, 0, 0});                   // short
+    EXPECT_FLOAT_EQ(At(1).basePosition.x, at.x);
+    EXPECT_EQ(recorder.GetEvents().size(), seen);
+}
+
+// A contestant whose player leaves mid-round: its side counts the round as done, nothing
+// dances or walks through the dancer that went, and the next round starts without it.
+TEST_F(PlayRoundsTest, AContestantWhoLeavesLeavesItsSideDone) {
+    ASSERT_TRUE(Begin({0, 1, 2, 3}, 1));
+    session->groupIndex = 2;
+    Receive<uint8_t>(MSG_ROOM_PLAYER_LEFT, 2);
+    EXPECT_EQ(session->rounds.right, nullptr);
+    EXPECT_EQ(session->rounds.rightDone, 1);
+    session->OnRoundGroupEnd();
+    session->ShowRoundResult();
+    session->ReportRoundMotionsDone();
+    Receive<uint32_t>(MSG_PLAY_NEXT_ROUND, 5);
+    EXPECT_EQ(session->rounds.index, 1u);
+    EXPECT_EQ(session->rounds.right, &At(3));
+    EXPECT_TRUE(session->rounds.swaps[0].Active());
+    EXPECT_FALSE(session->rounds.swaps[1].Active()) << "no one walks back on the right";
+    clock += PLAY_ROUND_SWAP_MS;
+    session->StepSwapWalks();
+}
+
+// The other contestant's echoes queue its groups two ahead in the round's sequence; a waiting
+// player's echo moves no dance.
+TEST_F(PlayRoundsTest, TheOtherContestantDancesWhatItsEchoesReport) {
+    ASSERT_TRUE(Begin({0, 1, 2, 3}, 0));
+    for (uint8_t seat : {2, 1}) {
+        Receive<uint8_t, uint32_t, float, uint32_t, int32_t, uint16_t, uint16_t, uint16_t,
+                uint16_t>(MSG_PLAY_ECHO, seat, 0, 1.5f, 300, 600, 3, 0, 0, 0);
+    }
+    ASSERT_EQ(session->danceQueues[2].size(), 1u);
+    EXPECT_EQ(session->danceQueues[2].front().group, 2u);
+    EXPECT_FLOAT_EQ(session->danceQueues[2].front().duration, 1.5f);
+    EXPECT_TRUE(session->danceQueues[1].empty());
+    EXPECT_EQ(At(1).score, 300u);  // its score shows all the same
+}
+
+TEST_F(PlayRoundsTest, RoundRankPanelRanksBySlotScores) {
+    ASSERT_TRUE(Begin({0, 1, 2, 3}));
+    At(0).score = 300;
+    At(1).score = 500;
+    At(2).score = 500;
+    At(3).score = 100;
+    session->UpdateRanking();
+    EXPECT_EQ(session->ranking.slotRanks[0], 2);
+    EXPECT_EQ(session->ranking.slotRanks[1], 0);
+    EXPECT_EQ(session->ranking.slotRanks[2], 1);
+    EXPECT_EQ(session->ranking.slotRanks[3], 3);
+    EXPECT_EQ(session->RankRows()[0].seat, 1);
+    EXPECT_FALSE(session->OwnRank().has_value());
+}
+
+// --- the play state's round frame ----------------------------------------------------------
+
+PlayStateRoom RoundRoom(uint32_t players, uint8_t kind = 1) {
+    PlayStateRoom room;
+    room.bytes.gameKind = kind;
+    for (uint32_t seat = 0; seat < players; ++seat) {
+        room.seated[seat] = true;
+        room.names[seat]  = "P" + std::to_string(seat);
+    }
+    room.roundSongs = {77, 78, 79, 0, 0};
+    return room;
+}
+
+TEST(PlayRoundFrame, ARoundSongInNoListIsALoaderErrorNamingIt) {
+    CStateGameplay play(RoundRoom(4));
+    play.Initialize();
+    std::string error;
+    const auto  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (error.empty() && std::chrono::steady_clock::now() < deadline) {
+        try {
+            if (play.PollPlayLoading() == 0) {
+                break;
+            }
+        } catch (const CMrvException& e) {
+            error = e.what();
+        }
+    }
+    EXPECT_NE(error.find("song 77"), std::string::npos) << error;
+}
+
+class PlayRoundFrameTest : public ::testing::Test {
+protected:
+    void Make(PlayStateRoom room) {
+        play = std::make_unique<CStateGameplay>(room);
+        play->SetClock([this] { return now; });
+        play->SetServerClock([this] { return server; });
+        play->SetSender([this](const CMsg& msg, int32_t flag) {
+            sent.push_back({msg.GetID(), flag, {msg.GetBody(), msg.GetBody() + msg.GetBodySize()}});
+        });
+        play->SetStateRequest([](int32_t) {});
+        play->SetPlayLoad([] {});
+        play->SetChartSetup([this, room] {
+            for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+                if (room.seated[seat]) {
+                    play->GetSession().Seat(seat, std::make_unique<CDancer>(0, nullptr));
+                }
+            }
+        });
+        play->Initialize();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (play->GetPhase() == PLAY_PHASE_LOADING &&
+               std::chrono::steady_clock::now() < deadline) {
+            play->MainStep();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    size_t Count(uint16_t id) const {
+        return size_t(
+            std::count_if(sent.begin(), sent.end(), [id](const Sent& s) { return s.id == id; }));
+    }
+    void Deliver(uint16_t id, std::vector<uint8_t> body) {
+        CMsg msg(id);
+        msg.WriteData(body.data(), body.size());
+        msg.Clear();
+        play->OnMessage(msg);
+    }
+
+    std::unique_ptr<CStateGameplay> play;
+    std::vector<Sent>               sent;
+    uint32_t                        now = 1000, server = 50000;
+};
+
+TEST_F(PlayRoundFrameTest, SeatsWithoutRoundsEndTheDanceAndPlayStops) {
+    PlayStateRoom room = RoundRoom(4);
+    room.seated[3]     = false;
+    room.seated[4]     = true;  // seats 0, 1, 2, 4
+    Make(room);
+    EXPECT_EQ(play->GetPhase(), PLAY_PHASE_LEAVING);
+    ASSERT_EQ(Count(MSG_PLAY_DANCE_END), 1u);
+    EXPECT_EQ(sent[0].body, (std::vector<uint8_t>{1, 0}));
+    EXPECT_EQ(sent[0].flag, 1);
+    EXPECT_EQ(Count(MSG_PLAY_READY), 0u);
+    play->MainStep();
+    EXPECT_EQ(Count(MSG_PLAY_DANCE_END), 1u);
+}
+
+TEST_F(PlayRoundFrameTest, TheRoundsStartOnTheServersMomentAndEndAtTheLastRound) {
+    Make(RoundRoom(4));
+    ASSERT_EQ(play->GetPhase(), PLAY_PHASE_WAIT_START);
+    EXPECT_EQ(Count(MSG_PLAY_READY), 1u);
+    const PlayRounds& r = play->GetSession().rounds;
+    EXPECT_EQ(r.count, 2u);
+    EXPECT_EQ(r.left, play->GetSession().slots[0].get());
+    EXPECT_EQ(r.right, play->GetSession().slots[2].get());
+    EXPECT_TRUE(r.contestant);  // seat 0 dances round 0
+
+    Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});  // 50000
+    EXPECT_EQ(play->GetPhase(), PLAY_PHASE_INTRO);
+    server = 49999;
+    play->MainStep();
+    EXPECT_EQ(play->GetPhase(), PLAY_PHASE_INTRO);
+    server = 50001;
+    play->MainStep();
+    EXPECT_EQ(play->GetPhase(), PLAY_PHASE_CHART);
+
+    // Both sides end round 0, the server starts round 1, both end it: the finale begins.
+    for (uint8_t seat : {0, 2}) {
+        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
+    }
+    Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
+    EXPECT_EQ(r.index, 1u);
+    EXPECT_EQ(play->GetPhase(), PLAY_PHASE_INTRO);
+    for (uint8_t seat : {1, 3}) {
+        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
+    }
+    EXPECT_TRUE(r.gameOver);
+    EXPECT_EQ(play->GetPhase(), PLAY_PHASE_OVER);
+    // One gender a side: the punishment's waits; equal totals (no scores) draw nothing.
+    for (int frame = 0; frame < 40 && play->GetResultDialog() == nullptr; ++frame) {
+        play->MainStep();
+        now += 500;
+    }
+    EXPECT_EQ(play->GetRoundFinale().winner, -1);
+    EXPECT_NE(play->GetResultDialog(), nullptr);
+    EXPECT_EQ(Count(MSG_PLAY_PUNISHMENT), 0u);
+}
+
+// The room master draws the losers' punishment once and tells the server; the turn plate's
+// answer leads on to the result screen.
+TEST_F(PlayRoundFrameTest, TheMasterDrawsThePunishmentOfTheLosingSide) {
+    Make(RoundRoom(4));
+    play->SetRandom([] { return 3u << 17; });  // punishment 2
+    CPlaySession&                 s = play->GetSession();
+    const std::array<uint32_t, 4> scores{500, 300, 400, 450};
+    for (uint8_t slot = 0; slot < 4; ++slot) {
+        s.slots[slot]->score = scores[slot];
+    }
+    Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
+    Deliver(MSG_PLAY_ROUND_FINISHED, {0});
+    Deliver(MSG_PLAY_ROUND_FINISHED, {2});
+    Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
+    Deliver(MSG_PLAY_ROUND_FINISHED, {1});
+    Deliver(MSG_PLAY_ROUND_FINISHED, {3});
+    ASSERT_TRUE(s.rounds.gameOver);
+    for (int frame = 0; frame < 40 && Count(MSG_PLAY_PUNISHMENT) == 0; ++frame) {
+        play->MainStep();
+        now += 500;
+    }
+    EXPECT_EQ(play->GetRoundFinale().winner, 1);
+    EXPECT_EQ(play->GetRoundFinale().mvp, 3);
+    ASSERT_EQ(Count(MSG_PLAY_PUNISHMENT), 1u);
+    EXPECT_EQ(sent.back().body, (std::vector<uint8_t>{2, 2, 255, 255, 255, 255}));
+    Deliver(MSG_PLAY_TURN_PLATE, {2, 2, 255, 255});
+    for (int frame = 0; frame < 40 && play->GetResultDialog() == nullptr; ++frame) {
+        play->MainStep();
+        now += 500;
+        if (CTurnPlateDlg* const plate = play->GetTurnPlate()) {
+            plate->Close();
+        }
+    }
+    EXPECT_NE(play->GetResultDialog(), nullptr);
+    EXPECT_EQ(Count(MSG_PLAY_PUNISHMENT), 1u);
+}
+
+}  // namespace rounds_test
