@@ -220,13 +220,8 @@ public:
     void SetRoomDialog(std::unique_ptr<CDialogBase> dialog);
     CDialogBase* GetRoomDialog() const { return m_roomDialog.get(); }
 
-    // Settings the room reads that the options do not keep yet: the drop-item switch, and the
-    // prize choice of the room's prize panel.
+    // The drop-item switch of the settings, which the options dialog does not keep yet.
     void SetDropItemSwitch(uint8_t value) { m_dropItemSwitch = value; }
-    void SetDropItem(int32_t kind, int32_t currency) {
-        m_dropItemKind     = kind;
-        m_dropItemCurrency = currency;
-    }
     // The song pool's draws of a team-mode start; the C run time's by default.
     void SetDraw(std::function<int32_t(int32_t)> draw) { m_draw = std::move(draw); }
     // The local clock in ms; the instance manager's by default.

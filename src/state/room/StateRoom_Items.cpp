@@ -33,6 +33,7 @@
 #include "dialog/shop/ItemDlg.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/ItemUseAnim.h"
+#include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RingNames.h"
@@ -193,6 +194,11 @@ void CStateRoom::BindItemControls() {
     for (int32_t kind = 0; kind < 4; ++kind) {
         SetTip("AFitemPic_" + std::to_string(kind), DROP_TIPS[kind]);
     }
+    // The roles show only in the battle modes, which the panel's refresh decides.
+    for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        hall::Show(Numbered("attacker", seat), false);
+        hall::Show(Numbered("defender", seat), false);
+    }
     for (const RingWindow& ring : RING_WINDOWS) {
         SetTip(ring.window, nullptr);
         if (Ctl2D::CCtlEventSink* const window = hall::Find(ring.window)) {
@@ -201,6 +207,20 @@ void CStateRoom::BindItemControls() {
     }
     if (g_pRoomData == nullptr || g_pRoomData->m_channelKind == CHANNEL_NO_NAMES) {
         hall::Show("AngleFlowerPanel", false);
+    }
+    // The item slot: without a choice of its own the first room item owned is the one F4 uses.
+    CPlayerInfo* const local = LocalPlayer();
+    if (local != nullptr && local->roomItemCode == ITEM_CODE_EMPTY && g_pMyItemList != nullptr) {
+        for (const CMyItem& item : g_pMyItemList->items) {
+            const bool band = (item.code >= 100928 && item.code <= 100933) || item.code == 101150 ||
+                              item.code == 101151;
+            if ((band || item.code == ITEM_LETTER || item.code == ITEM_ALL_PLAYERS) && item.count != 0) {
+                local->roomItemCode   = item.code;
+                local->roomItemCount  = item.count;
+                local->roomItemIsBand = band ? 1 : 0;
+                break;
+            }
+        }
     }
     ShowDropItemPanel();
     RefreshItemPanel();
