@@ -16,6 +16,11 @@ local ROOMS = {
    badge = 2, value = 9},
   {number = 5, state = 1, name = gbk("上锁的舞台"), locked = 1, players = 1, males = 1, master = gbk("阿杰")},
   {number = 7, state = 2, name = gbk("正在跳舞"), locked = 0, players = 4, males = 2, master = gbk("小丽")},
+  -- A fierce battle (team mode 5) and a free-mode room (11), with their item panels.
+  {number = 9, state = 1, name = gbk("激战舞台"), locked = 0, players = 1, males = 1, master = gbk("阿星"),
+   game_kind = 5},
+  {number = 11, state = 1, name = gbk("自由舞台"), locked = 0, players = 1, males = 0, master = gbk("小丽"),
+   game_kind = 11},
 }
 local next_room = 20
 
@@ -129,10 +134,11 @@ on(MSG.ROOM_CREATE, function(m)
 end)
 
 on(MSG.ROOM_RINGS_REQUEST, function(m)
-  m:int("first")
-  m:int("second")
+  local first = m:int("first")
+  local second = m:int("second")
   m:done()
-  send(MSG.ROOM_RINGS, {"int", 0, "int", 0, "int", 7})
+  -- The room takes the master's rings as chosen.
+  send(MSG.ROOM_RINGS, {"int", first, "int", second, "int", 7})
 end)
 
 on(MSG.ROOM_JOIN, function(m)
@@ -156,6 +162,7 @@ on(MSG.ROOM_JOIN, function(m)
     return
   end
   play_seat = 1
+  start_sample_item_show()
   current_room = {number = number, name = room.name, game_kind = room.game_kind or 0,
                   seats = {{0, room.master, 1, room.males > 0 and 1 or 0}, {1, PROFILE_NICKNAME, 2, 1}}}
   send(MSG.ROOM_ENTER_REPLY, function(w)
