@@ -225,6 +225,23 @@ TEST_F(RoomButtons, AFeatureButtonDeletesTheHeldDialogBeforeItOpensItsOwn) {
     EXPECT_EQ(m_state->GetRoomDialog(), nullptr);
 }
 
+TEST_F(RoomButtons, TheRoomTakesTheOptionsNewWindowModeOnceAndClearsIt) {
+    Install("OptionDlg/OptionDlg.xml");
+    m_config.SetFullScreen(0);
+    Enter();
+    Click("setting");
+    auto* const options = dynamic_cast<COptionDlg*>(m_state->GetRoomDialog());
+    ASSERT_NE(options, nullptr);
+    Step();
+    RunEffects();
+    Click("fullscreen");
+    Click("save");
+    ASSERT_TRUE(options->IsWindowModeChanged());
+    Step();
+    EXPECT_FALSE(options->IsWindowModeChanged());
+    EXPECT_EQ(m_state->GetRoomDialog(), options) << "the options stay open";
+}
+
 TEST_F(RoomButtons, ShowingTheInterfaceAgainShowsTheFierceBattleItemPanelOnAPlaySeatOnly) {
     m_room.m_teamMode = 5;
     for (const uint8_t seat : {uint8_t{1}, uint8_t{7}}) {
