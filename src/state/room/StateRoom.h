@@ -247,6 +247,7 @@ public:
     void OnBossButton(Ctl2D::CCtlEventSink* sender);
     void OnCatchBallArrow(Ctl2D::CCtlEventSink* sender);
     void OnNoticeClose(Ctl2D::CCtlEventSink* sender);
+    void OnHouseScenePointer(int32_t x, int32_t y);  // marks the pot under the pointer
     uint8_t GetUiDisplayMode() const { return m_uiDisplayMode; }
     uint8_t GetChatWindowChoice() const { return m_chatWindowChoice; }
 
@@ -479,6 +480,7 @@ private:
         int32_t  code   = 0;
         int32_t  frames = 0;  // of "Item2D_Pack\<code>_<i>.an"
         int32_t  frameMs = 0;
+        int32_t  shownFrame = 0;
         std::unique_ptr<Ctl2D::CCtlStatic> view;  // drawn where the seat's plate stands
     };
     std::array<SeatItemShow, SEATS> m_itemShows;

@@ -42,6 +42,7 @@
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/room/StateRoom.h"
 #include "state/room/StateRoom_local.h"
+#include "world/StageScene.h"
 
 namespace {
 
@@ -134,6 +135,10 @@ void CStateRoom::BindButtons() {
     bind("btn_catchball_prev", &CStateRoom::OnCatchBallArrow);
     bind("btn_catchball_next", &CStateRoom::OnCatchBallArrow);
     bind("Dialog-Close", &CStateRoom::OnNoticeClose);
+    if (Ctl2D::CCtlEventSink* const keys = ui.FindControl("shortcut")) {
+        keys->m_onMouseMove.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t, int32_t>(
+            [this](Ctl2D::CCtlEventSink*, int32_t x, int32_t y) { OnHouseScenePointer(x, y); }));
+    }
     if (auto* const shown = dynamic_cast<Ctl2D::CCtlEffect*>(ui.FindEffect("tranhelp1"))) {
         shown->m_onEnd.Add(NewDelegate(this, &CStateRoom::OnModeHelpShown));
     }
@@ -407,6 +412,14 @@ void CStateRoom::OnCatchBallArrow(Ctl2D::CCtlEventSink* sender) {
 
 void CStateRoom::OnNoticeClose(Ctl2D::CCtlEventSink* /*sender*/) {
     hall::Show("NoticeDlg", false);
+}
+
+void CStateRoom::OnHouseScenePointer(int32_t x, int32_t y) {
+    // The scene marks the pot it finds; a click on it is the house's own business.
+    int32_t index = -1;
+    if (m_stage != nullptr) {
+        m_stage->PickHouseObject(x, y, &index, true);
+    }
 }
 
 // --- every frame ------------------------------------------------------------------------------

@@ -607,7 +607,8 @@ void CStateRoom::OnItemShow(CMsg& msg) {
         if (show.view != nullptr) {
             show.view->Show(false);
         }
-        if (m_overheads[seat].panel != nullptr && GetSeatAvatar(seat) != nullptr) {
+        const CRoomAvatar* const avatar = GetSeatAvatar(seat);
+        if (m_overheads[seat].panel != nullptr && avatar != nullptr && avatar->GetModel() != nullptr) {
             m_overheads[seat].panel->Show(true);
         }
         return;
@@ -619,6 +620,7 @@ void CStateRoom::OnItemShow(CMsg& msg) {
     show.code    = code;
     show.frames  = SetItemUseAnim(code, show.frameMs);
     show.state   = 1;
+    show.shownFrame = 0;
     show.start   = Now();
     show.last    = show.start;
     if (show.view == nullptr && g_pMrvUIMgr != nullptr) {
@@ -629,7 +631,7 @@ void CStateRoom::OnItemShow(CMsg& msg) {
             show.view->Create(nullptr, &rect, root);
         }
     }
-    SetCurrentPack("Datas\\UI.bin");
+    const CScopedPack pack("Datas\\UI.bin");
     ShowPictureIn(show.view.get(), std::to_string(code) + "_0.an", "Item2D_Pack\\");
 }
 
@@ -649,13 +651,20 @@ void CStateRoom::UpdateItemShows() {
                 show.view->m_y = plate->m_y;
             }
         }
-        if (plate != nullptr && GetSeatAvatar(seat) != nullptr) {
+        // Only a figure's head carries the plate.
+        const CRoomAvatar* const avatar = GetSeatAvatar(seat);
+        if (plate != nullptr && avatar != nullptr && avatar->GetModel() != nullptr) {
             plate->Show(!animation);
         }
         if (animation && show.frames > 1 && show.frameMs > 0) {
+            // A new picture only when the frame changes.
             const int32_t frame = static_cast<int32_t>((now - show.start) / static_cast<uint32_t>(show.frameMs)) % show.frames;
-            ShowPictureIn(show.view.get(), std::to_string(show.code) + "_" + std::to_string(frame) + ".an",
-                          "Item2D_Pack\\");
+            if (frame != show.shownFrame) {
+                show.shownFrame = frame;
+                const CScopedPack pack("Datas\\UI.bin");
+                ShowPictureIn(show.view.get(), std::to_string(show.code) + "_" + std::to_string(frame) + ".an",
+                              "Item2D_Pack\\");
+            }
         }
         const uint32_t lasted = show.last - show.start;
         if (animation && lasted > SHOW_ANIMATION_MS) {
@@ -691,7 +700,7 @@ void CStateRoom::RefreshItemPanel() {
     if (!fierce && room.m_teamMode != 11) {
         return;
     }
-    SetCurrentPack("Datas\\UI.bin");
+    const CScopedPack pack("Datas\\UI.bin");
     for (int32_t i = 0; i < BATTLE_BUTTONS; ++i) {
         char price[16] = "";
         if (fierce) {
