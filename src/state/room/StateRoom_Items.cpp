@@ -194,6 +194,10 @@ void CStateRoom::BindItemControls() {
     for (int32_t kind = 0; kind < 4; ++kind) {
         SetTip("AFitemPic_" + std::to_string(kind), DROP_TIPS[kind]);
     }
+    // The chosen items' pictures lie over their buttons and let the clicks through.
+    for (const char* picture : {"attacktype", "defendtype", "freetype"}) {
+        hall::Enable(picture, false);
+    }
     // The roles show only in the battle modes, which the panel's refresh decides.
     for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
         hall::Show(Numbered("attacker", seat), false);
@@ -647,8 +651,9 @@ void CStateRoom::UpdateItemShows() {
         if (show.view != nullptr) {
             show.view->Show(animation && plate != nullptr);
             if (plate != nullptr) {
-                show.view->m_x = plate->m_x;
-                show.view->m_y = plate->m_y;
+                // Centred above the plate, which the figure keeps over its head.
+                show.view->m_x = plate->m_x - 32.0f;
+                show.view->m_y = plate->m_y - 96.0f;
             }
         }
         // Only a figure's head carries the plate.
@@ -709,6 +714,9 @@ void CStateRoom::RefreshItemPanel() {
         SetLabel(Numbered("price", i), price);
         SetTip(Numbered("type", i), !fierce && i < DEFENCE_BUTTONS ? "此类道具不可选" : BATTLE_ITEMS[i].text);
     }
+    // The second free slot has no place in a fierce battle.
+    hall::Show("sellfree", !fierce);
+    hall::Show("freetype", !fierce);
     const auto slot = [](const char* picture, const char* button, int32_t item) {
         ShowRoomPicture(picture, BattleItemPicture(item));
         SetTip(button, BattleItemText(item));
