@@ -338,6 +338,10 @@ void CStateRoom::RunRoomDialog() {
 }
 
 void CStateRoom::SetRoomDialog(std::unique_ptr<CDialogBase> dialog) {
+    // A song dialog pushed aside gives the music back, as one that closes does.
+    if (g_pSoundMgr != nullptr && dynamic_cast<CMusicSelDlg*>(m_roomDialog.get()) != nullptr) {
+        g_pSoundMgr->PauseBGM(false);
+    }
     m_roomDialog = std::move(dialog);
 }
 
