@@ -78,10 +78,51 @@ public:
         return std::to_string(kind) + "_" + suffix;
     }
 
+    // The catch balls the player owns (items 101034, 101033, 101032) and the one chosen for
+    // the hunt: -1 none, else 0-2.
+    static constexpr int32_t CATCH_BALLS = 3;
+    static constexpr int32_t CATCH_BALL_CODES[CATCH_BALLS] = {101034, 101033, 101032};
+    void    SetCatchBallsOwned(int32_t index, int32_t count) {
+        if (index >= 0 && index < CATCH_BALLS) {
+            m_ballsOwned[static_cast<size_t>(index)] = count;
+        }
+    }
+    bool    HasCatchBall() const {
+        for (const int32_t count : m_ballsOwned) {
+            if (count > 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The next (or previous) owned ball from the chosen one, round the three; -1 without any.
+    int32_t StepCatchBall(bool next) const {
+        for (int32_t step = 1; step <= CATCH_BALLS; ++step) {
+            const int32_t from  = m_chosenBall < 0 ? (next ? -1 : 0) : m_chosenBall;
+            const int32_t index = ((from + (next ? step : -step)) % CATCH_BALLS + CATCH_BALLS) % CATCH_BALLS;
+            if (m_ballsOwned[static_cast<size_t>(index)] > 0) {
+                return index;
+            }
+        }
+        return -1;
+    }
+    int32_t GetChosenBall() const { return m_chosenBall; }
+    // Makes the ball (-1 none) the chosen one and tells the server (3057).
+    void ChooseCatchBall(int32_t index) {
+        m_chosenBall = index >= 0 && index < CATCH_BALLS ? index : -1;
+        const int32_t code =
+            m_chosenBall < 0 ? ITEM_CODE_EMPTY : CATCH_BALL_CODES[static_cast<size_t>(m_chosenBall)];
+        CMsg msg(MSG_CATCH_BALL_CHOICE);
+        msg.WriteData(&code, 4);
+        GameSend(msg, 1);
+    }
+
     // Asks for the monster book (12309, no fields); its reply 12310 reaches the open book.
     static void RequestMonsterBook() { GameSend(CMsg(MSG_MONSTER_BOOK_REQUEST), 1); }
 
 private:
     bool    m_global    = false;
     int32_t m_ballCount = 0;
+    std::array<int32_t, CATCH_BALLS> m_ballsOwned{};
+    int32_t m_chosenBall = -1;
 };

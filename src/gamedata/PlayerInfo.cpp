@@ -292,6 +292,7 @@ void CPlayerInfo::Reset() {
         slot = UseSlot{};
     }
     suitCode = ITEM_CODE_EMPTY;
+    roomItemCode = ITEM_CODE_EMPTY;
     for (UseSlot& slot : useSlotsB) {
         slot = UseSlot{};
     }

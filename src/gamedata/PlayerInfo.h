@@ -360,6 +360,15 @@ struct PlayerInfoData {
     int32_t petKind;          // -1: no pet shown
     int32_t seatValue;        // the room's per-player value
     int32_t ringSeed;
+
+    // The waiting room's item slot, battle items and item show.
+    int32_t roomItemCode;    // the selected room item, ITEM_CODE_EMPTY none
+    int32_t roomItemCount;   // how many of it are left
+    uint8_t roomItemIsBand;  // the selected item is a cheer band
+    uint8_t battleRole;      // 0 attack, non-zero defence
+    uint8_t attackItem;      // 0 none, 1-12; the defence item is defenceItemKind (0 none, 1-3)
+    uint8_t itemShowFlag;
+    int32_t itemShowCode;
 };
 
 class CPlayerInfo : public PlayerInfoData {

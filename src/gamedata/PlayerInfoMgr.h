@@ -8,6 +8,7 @@
 // Known records keep their addresses while they stay known: sorting and re-placing move list
 // nodes, never records. Clear and RemovePlayer end a record.
 
+#include <array>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -191,6 +192,9 @@ public:
     uint8_t     m_timingFlagB       = 1;
     uint8_t     m_timingFlagC       = 0;
     uint8_t     m_timingFlagD       = 0;
+    // The rainbow task's state (63301): seven values as received and when (system clock, ms).
+    std::array<int32_t, 7> m_rainbowTask{};
+    uint32_t               m_rainbowTaskTime = 0;
     // The player the certificate and bangle dialogs open on, with the gender shown for them.
     void SetTargetName(const std::string& nickname, uint8_t gender) {
         m_certificateText = nickname;

@@ -37,3 +37,20 @@ const std::string& IntimateRingName(int32_t ring) {
     const int32_t couple = INTIMATE_ORDER[ring - 1];
     return couple == 0 ? Gbk(INTIMATE_ONLY_RING) : CoupleRingName(couple);
 }
+
+const std::string& PlayRingName(uint32_t bit) {
+    struct PlayRing {
+        uint32_t    bit;
+        const char* name;
+    };
+    static constexpr PlayRing PLAY_RINGS[] = {
+        {1u, "幻境戒指"},       {16u, "狂风戒指"},       {256u, "混乱戒指"},
+        {0x10000u, "失落戒指"}, {0x100000u, "闪灵戒指"}, {0x1000000u, "黑暗戒指"},
+    };
+    for (const PlayRing& ring : PLAY_RINGS) {
+        if (ring.bit == bit) {
+            return Gbk(ring.name);
+        }
+    }
+    return Empty();
+}

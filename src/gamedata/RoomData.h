@@ -269,6 +269,15 @@ public:
     std::array<std::string, ROOM_FRIENDS> m_friendNames;
     std::array<RoomFriendship, ROOM_FRIENDSHIPS> m_friendships{};  // 58002
 
+    // The room's battle, drop-item and chart choices, set by the room screen.
+    std::array<uint8_t, 3> m_freeItems{255, 255, 255};  // free mode's slots: 255 empty, else 1-12
+    int32_t m_dropChosen      = 0;  // 1 while a drop item is chosen
+    int32_t m_dropCurrency    = 0;  // 0 G, 1 M, 2 P, 3 the gift pack
+    int32_t m_dropKind        = 0;  // 0 none, 1 flowers, 2 and 3 the treasure bags
+    int32_t m_dropResult      = 0;
+    int32_t m_giftPackAllowed = 0;  // non-zero: the room may pay with a bouquet gift pack
+    uint8_t m_chartByte       = 0;  // 58005 as it came; the chart engine reads it
+
 private:
     void         ApplyRoomBlock(const RoomBlockWire& block, bool snapshot);
     void         ApplyHousePart(const RoomBlockWire& block);

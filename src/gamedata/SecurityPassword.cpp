@@ -16,7 +16,7 @@ constexpr int kAnswerNo  = 4;
 // Requests that spend M money, delete items or give rights away.
 constexpr uint16_t kGuardedIds[] = {
     5002,  5016,  7008,  7520,  7561,  15000, 15002, 15006, 15014, 15016, 63011, 63023,
-    63031, 63033, 63068, 63088, 63092, 63308, 63411, 63413, 63415, 57024,
+    63031, 63033, 63068, 63088, 63092, 63308, 63411, 63413, 63415, 57024, 3065,  3067,
 };
 
 thread_local bool t_sendingGuarded = false;

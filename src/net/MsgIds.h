@@ -441,7 +441,28 @@
     X(PLAY_ROUND_DONE, 4021) /* both round result motions have ended */             \
     X(PLAY_NEXT_ROUND, 4022) /* u32 start moment of the next round */               \
     X(PLAY_PUNISHMENT, 4025) /* u8 ceremony pose per seat, 255 none */              \
-    X(PLAY_ROUND_POSE, 4032) /* u8 seat, u8 pose */
+    X(PLAY_ROUND_POSE, 4032) /* u8 seat, u8 pose */                                 \
+    X(ROOM_ITEM_ACTION_ACK, 3041) /* i32 result; 0: u8 action, i32 mask, 6 u8 */    \
+    X(ROOM_ITEM_ACTION, 3042) /* u8, u8 action, i32 mask, u8 user seat, 6 u8 */     \
+    X(ROOM_ITEM_USE_ACK, 3045) /* i32 result; 0: str, i32 code, i32 left */         \
+    X(ROOM_ITEM_USED, 3046) /* str, i32 code; 101198: i32 mask */                   \
+    X(ROOM_TITLE_CHANGED, 3047) /* str nickname, u8 title */                        \
+    X(CATCH_BALL_CHOICE, 3057) /* i32 ball item code, 0x7FFFFFFF none */            \
+    X(ROOM_ACHIEVEMENTS, 3060) /* u8 seat, i32 n, n {i32, str, u8 slot} */          \
+    X(BATTLE_ATTACK_BUY, 3065) /* u8 attack item 1-12 */                            \
+    X(BATTLE_ATTACK_BOUGHT, 3066) /* i32 result; 0: u8 item, i32 G */               \
+    X(BATTLE_DEFENCE_BUY, 3067) /* u8 defence item 1-3 */                           \
+    X(BATTLE_DEFENCE_BOUGHT, 3068) /* i32 result; 0: u8 item, i32 G */              \
+    X(BATTLE_ATTACK_SELL, 3069) /* no fields */                                     \
+    X(BATTLE_ATTACK_SOLD, 3070) /* i32 result; 0: u8 item, i32 G */                 \
+    X(BATTLE_DEFENCE_SELL, 3071) /* no fields */                                    \
+    X(BATTLE_DEFENCE_SOLD, 3072) /* i32 result; 0: u8 item, i32 G */                \
+    X(BATTLE_ROLE_REQUEST, 3073) /* u8 role */                                      \
+    X(BATTLE_ROLE, 3074) /* u8 seat, u8 role */                                     \
+    X(SEAT_STATUS_ITEMS, 2141) /* str nickname, 3 i32 */                            \
+    X(BOSS_NOTICE_REQUEST, 2167) /* no fields */                                    \
+    X(ROOM_CHART_BYTE, 58005) /* u8 */                                              \
+    X(ITEM_SHOW, 14006) /* u8 seat, u8 on, i32 code */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

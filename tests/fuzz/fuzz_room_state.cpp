@@ -1,7 +1,7 @@
 // Any body under any of the waiting room's message ids, first into the room record and then
 // into one room state, as the router hands them on; both keep what earlier inputs left, so
-// starts, seat moves and walks meet seated players and built figures. Selector 0xFF seats a
-// fresh set of players.
+// starts, seat moves, walks, item shows and battle items meet seated players and built figures.
+// Selector 0xFF seats a fresh set of players.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +28,13 @@ constexpr uint16_t kIds[] = {
     MSG_ROOM_TEAM,             MSG_ROOM_SCENE,              MSG_ROOM_MODE,
     MSG_ROOM_SONG,             MSG_ROOM_TITLE,              MSG_ROOM_MODE_REFUSED,
     MSG_ROOM_PLAYER_ENTERED,   MSG_ROOM_PLAYER_LEFT,        MSG_ROOM_READY,
+    // The room's items, battle panel and notices.
+    MSG_ROOM_ITEM_ACTION_ACK,  MSG_ROOM_ITEM_ACTION,        MSG_ROOM_ITEM_USE_ACK,
+    MSG_ROOM_ITEM_USED,        MSG_ROOM_TITLE_CHANGED,      MSG_ROOM_ACHIEVEMENTS,
+    MSG_IDLE_RESULT,           MSG_ITEM_SHOW,               MSG_BATTLE_ATTACK_BOUGHT,
+    MSG_BATTLE_ATTACK_SOLD,    MSG_BATTLE_DEFENCE_BOUGHT,   MSG_BATTLE_DEFENCE_SOLD,
+    MSG_BATTLE_ROLE,           MSG_SEAT_STATUS_ITEMS,       MSG_RAINBOW_TASK,
+    MSG_ROOM_CHART_BYTE,
 };
 
 struct World {

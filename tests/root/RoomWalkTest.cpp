@@ -5,7 +5,8 @@
 // master opens the song dialog with its button, picks a song and confirms it, and the start
 // button leads to the request for play with the record's start data filled. In the room it
 // joined, the player's figure walks on the room's floor and the room master walks along. In a
-// new room, a team request is echoed and the player stays in the room, no leave asked.
+// new room, a team request is echoed, F4 shows the player's letter until it goes by itself, and
+// the player stays in the room, no leave asked.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ void RoomWalk::Walk(RoomGoal goal) {
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Lobby, Acting, Confirming, InRoom, Choosing, Chosen, Starting, Walking, Walked,
-                      Teamed, Staying, Done };
+                      Teamed, Staying, Lettering, LetterShown, Done };
     CLobbyApproach approach;
     int32_t     picked    = -1;
     float       walkFrom  = 0.0f;
@@ -195,8 +196,21 @@ void RoomWalk::Walk(RoomGoal goal) {
                 break;
             }
             case Step::Teamed:
-                // The server's echo puts the player in team A.
+                // The server's echo puts the player in team A; then F4 uses the letter the
+                // player owns.
                 if (OwnTeam() == 1) {
+                    room()->OnKeyUp(KC_F4);
+                    step = Step::Lettering;
+                }
+                break;
+            case Step::Lettering:
+                if (g_pMrvUIMgr->FindControl("winletter")->IsShownFlag()) {
+                    step = Step::LetterShown;
+                }
+                break;
+            case Step::LetterShown:
+                // The letter goes by itself after a while; the player stays in the room.
+                if (!g_pMrvUIMgr->FindControl("winletter")->IsShownFlag()) {
                     stayed = 0;
                     step   = Step::Staying;
                 }
@@ -235,7 +249,7 @@ TEST_F(RoomWalk, TheLobbyJoinsARoomByADoubleClickAndEntersIt) {
     Walk(RoomGoal::Join);
 }
 
-TEST_F(RoomWalk, ATeamRequestInANewRoomKeepsThePlayerInIt) {
+TEST_F(RoomWalk, ATeamRequestAndTheLetterInANewRoomKeepThePlayerInIt) {
     Walk(RoomGoal::Team);
 }
 

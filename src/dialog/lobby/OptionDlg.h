@@ -46,6 +46,7 @@ public:
     void CloseUnsaved();  // "close", "exit", Escape: the volumes found at opening come back
 
     bool    IsWindowModeChanged() const { return m_windowModeChanged != 0; }
+    void    ClearWindowModeChanged() { m_windowModeChanged = 0; }  // the owner has redrawn
     uint8_t GetFourKey(int slot) const { return m_fourKeys[static_cast<size_t>(slot)]; }
     uint8_t GetSixKey(int slot) const { return m_sixKeys[static_cast<size_t>(slot)]; }
     uint8_t GetDrumKey(int slot) const { return m_extraKeys[static_cast<size_t>(slot)]; }

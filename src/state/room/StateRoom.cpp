@@ -227,6 +227,9 @@ void CStateRoom::BindControls() {
     // The hunt cards and the angel panel share the plain panel's place; nothing fills them yet.
     hall::Show("HunterPanel", false);
     hall::Show("winAngelDA", false);
+    // The row of buttons, the item, prize and ring panels.
+    BindButtons();
+    BindItemControls();
 }
 
 void CStateRoom::UnlinkStage() {
@@ -242,6 +245,9 @@ void CStateRoom::UnlinkStage() {
 
 void CStateRoom::Exit() {
     m_roomDialog.reset();
+    for (SeatItemShow& show : m_itemShows) {
+        show.view.reset();
+    }
     for (int32_t seat = 0; seat < SEATS; ++seat) {
         if (m_seatAvatars[seat] != nullptr) {
             m_seatAvatars[seat]->SetSeatLabel(nullptr);
@@ -291,6 +297,12 @@ void CStateRoom::MainStep() {
     }
     FlipNamePlates();
     UpdateMusicTitle();
+    // The buttons' and items' frame: the options' window mode, the slide buttons, the letter
+    // and the item shows, the rings.
+    PollOptionsWindowMode();
+    ShowUiSlideButtons();
+    UpdateItemShows();
+    ShowRingNames();
     if (m_stage != nullptr) {
         m_stage->Update();
     }
@@ -326,6 +338,10 @@ void CStateRoom::RunRoomDialog() {
 }
 
 void CStateRoom::SetRoomDialog(std::unique_ptr<CDialogBase> dialog) {
+    // A song dialog pushed aside gives the music back, as one that closes does.
+    if (g_pSoundMgr != nullptr && dynamic_cast<CMusicSelDlg*>(m_roomDialog.get()) != nullptr) {
+        g_pSoundMgr->PauseBGM(false);
+    }
     m_roomDialog = std::move(dialog);
 }
 
@@ -505,6 +521,23 @@ void CStateRoom::OnMessage(CMsg& msg) {
             }
             ShowSeats();
             break;
+        // The room's items, battle panel and notices.
+        case MSG_ROOM_ITEM_ACTION_ACK: OnItemActionAck(msg); break;
+        case MSG_ROOM_ITEM_ACTION: OnItemActionBroadcast(msg); break;
+        case MSG_ROOM_ITEM_USE_ACK: OnItemUseAck(msg); break;
+        case MSG_ROOM_ITEM_USED: OnItemUseBroadcast(msg); break;
+        case MSG_ROOM_TITLE_CHANGED: OnTitleChanged(msg); break;
+        case MSG_ROOM_ACHIEVEMENTS: OnShownAchievements(msg); break;
+        case MSG_IDLE_RESULT: OnAntiIdleReward(msg); break;
+        case MSG_ITEM_SHOW: OnItemShow(msg); break;
+        case MSG_BATTLE_ATTACK_BOUGHT:
+        case MSG_BATTLE_ATTACK_SOLD: OnBattleItemAck(msg, true); break;
+        case MSG_BATTLE_DEFENCE_BOUGHT:
+        case MSG_BATTLE_DEFENCE_SOLD: OnBattleItemAck(msg, false); break;
+        case MSG_BATTLE_ROLE: OnBattleRoleChanged(msg); break;
+        case MSG_SEAT_STATUS_ITEMS: OnSeatStatusItems(msg); break;
+        case MSG_RAINBOW_TASK: OnRainbowState(msg); break;
+        case MSG_ROOM_CHART_BYTE: OnChartByte(msg); break;
         default:
             break;
     }

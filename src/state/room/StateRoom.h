@@ -220,17 +220,56 @@ public:
     void SetRoomDialog(std::unique_ptr<CDialogBase> dialog);
     CDialogBase* GetRoomDialog() const { return m_roomDialog.get(); }
 
-    // Settings the room reads that the options do not keep yet: the drop-item switch, and the
-    // prize choice of the room's prize panel.
+    // The drop-item switch of the settings, which the options dialog does not keep yet.
     void SetDropItemSwitch(uint8_t value) { m_dropItemSwitch = value; }
-    void SetDropItem(int32_t kind, int32_t currency) {
-        m_dropItemKind     = kind;
-        m_dropItemCurrency = currency;
-    }
     // The song pool's draws of a team-mode start; the C run time's by default.
     void SetDraw(std::function<int32_t(int32_t)> draw) { m_draw = std::move(draw); }
     // The local clock in ms; the instance manager's by default.
     void SetClock(std::function<uint32_t()> clock) { m_clock = std::move(clock); }
+
+    // The room's buttons: the feature dialogs, the mode help, the interface slide, the chat
+    // record panel and the switches of the battle item and prize panels.
+    void OnFeatureButton(Ctl2D::CCtlEventSink* sender);  // opens the button's dialog
+    void OnCohabitInfoButton(Ctl2D::CCtlEventSink* sender);
+    void OpenModeHelp(Ctl2D::CCtlEventSink* sender = nullptr);
+    void OnModeHelpShown(Ctl2D::ICtlEffect* effect);   // end of "tranhelp1"
+    void OnModeHelpHidden(Ctl2D::ICtlEffect* effect);  // end of "tranhelp2"
+    void OnHideUiButton(Ctl2D::CCtlEventSink* sender);
+    void OnShowUiButton(Ctl2D::CCtlEventSink* sender);
+    void OnOpenRecord(Ctl2D::CCtlEventSink* sender);
+    void OnCloseRecord(Ctl2D::CCtlEventSink* sender);
+    void OnChatListClick(Ctl2D::CCtlEventSink* sender);
+    void OnChatLineClick();
+    void OnItemTypeToggle(Ctl2D::CCtlEventSink* sender);
+    void OnRoleButton(Ctl2D::CCtlEventSink* sender);
+    void OnReleaseModeButton(Ctl2D::CCtlEventSink* sender);
+    void OnPrizeInfoToggle(Ctl2D::CCtlEventSink* sender);
+    void OnBossButton(Ctl2D::CCtlEventSink* sender);
+    void OnCatchBallArrow(Ctl2D::CCtlEventSink* sender);
+    void OnNoticeClose(Ctl2D::CCtlEventSink* sender);
+    void OnHouseScenePointer(int32_t x, int32_t y);  // marks the pot under the pointer
+    uint8_t GetUiDisplayMode() const { return m_uiDisplayMode; }
+    uint8_t GetChatWindowChoice() const { return m_chatWindowChoice; }
+
+    // Room items and their shows (F4 uses the selected one), the battle item panel, the drop
+    // item and the rings.
+    void UseSelectedItem();
+    void OnUseItemOnAllAnswer(int32_t button);
+    void ShowLetter();
+    void UpdateItemShows();
+    void RefreshItemPanel();
+    void OnItemPanelClick(Ctl2D::CCtlEventSink* sender);
+    void ShowDropItemPanel();
+    void OnDropItemArrow(Ctl2D::CCtlEventSink* sender);
+    void OnDropCurrencyArrow(Ctl2D::CCtlEventSink* sender);
+    void ClearDropItemChoice();
+    void OnRingArrow(Ctl2D::CCtlEventSink* sender);
+    uint32_t NextOwnedRing(int32_t button);  // 0-3: the ring's bit, 0 for none
+    void ShowRingNames();
+    int32_t GetDropItemKind() const { return m_dropItemKind; }
+    int32_t GetDropItemCurrency() const { return m_dropItemCurrency; }
+    // 0 inactive, 1 the animation shown, 2 the seat's information shown; 0 past the seats.
+    uint8_t GetItemShowState(int32_t seat) const;
 
     int32_t  GetNextState() const { return m_nextState; }
     bool     IsLeaveNow() const { return m_leaveNow != 0; }
@@ -327,6 +366,40 @@ private:
     // StateRoom_Walk.cpp
     void SendOwnWalk(int32_t direction, uint8_t kind, const Vec3& at);
 
+    // StateRoom_Buttons.cpp
+    void BindButtons();
+    bool IsHelpBlocked() const;  // a dialog the mode help waits for is open
+    void CloseModeHelp();
+    void PollOptionsWindowMode();
+    void ShowUiSlideButtons();
+    void SetRecordActive(bool record);
+    void RestartModeHelp(uint8_t teamMode, uint8_t playStyle);  // from the mode panel
+
+    // StateRoom_Items.cpp
+    void BindItemControls();
+    void OnItemActionAck(CMsg& msg);        // 3041
+    void OnItemActionBroadcast(CMsg& msg);  // 3042
+    void ApplyItemAction(uint8_t action, uint32_t mask, const uint8_t* forms, int32_t user,
+                         bool own);
+    void OnItemUseAck(CMsg& msg);           // 3045
+    void OnItemUseBroadcast(CMsg& msg);     // 3046
+    void OnTitleChanged(CMsg& msg);         // 3047
+    void OnShownAchievements(CMsg& msg);    // 3060
+    void OnAntiIdleReward(CMsg& msg);       // 9102
+    void OnItemShow(CMsg& msg);             // 14006
+    void OnBattleItemAck(CMsg& msg, bool attack);  // 3066, 3070; 3068, 3072
+    void OnBattleRoleChanged(CMsg& msg);    // 3074
+    void PlaySeatItemEffect(int32_t seat, int32_t code);
+    void ShowDropPrice();
+    int32_t SeatOfNickname(const std::string& nickname, int32_t seats) const;
+    uint32_t OccupiedPlayMask() const;
+    void RefreshPrizePanel();  // from the mode panel
+
+    // StateRoom_Notices.cpp (this block: the seat status items, rainbow task, chart byte)
+    void OnSeatStatusItems(CMsg& msg);  // 2141
+    void OnRainbowState(CMsg& msg);     // 63301
+    void OnChartByte(CMsg& msg);        // 58005
+
     // The figures of the seats; an avatar owns its model.
     std::array<std::unique_ptr<CRoomAvatar>, SEATS> m_seatAvatars;
     std::array<std::array<Ctl2D::CCtlChatBubble*, 2>, PLAY_SEATS> m_bubbles{};
@@ -393,6 +466,25 @@ private:
     int32_t  m_panDirection = 0;
     uint32_t m_lastPanTime  = 0;
     uint8_t  m_plateToggle  = 1;
+
+    // The room's buttons and items.
+    uint8_t  m_uiDisplayMode    = 2;  // 1 the room's interface slid away, 2 shown
+    uint8_t  m_chatWindowChoice = 0;  // 0 the chat lists, 1 the record list
+    uint32_t m_letterStart      = 0;
+    uint8_t  m_letterShown      = 0;
+    struct SeatItemShow {
+        uint8_t  active = 0;
+        uint8_t  state  = 0;  // 1 the animation, 2 the seat's information
+        uint32_t start  = 0;
+        uint32_t last   = 0;
+        int32_t  code   = 0;
+        int32_t  frames = 0;  // of "Item2D_Pack\<code>_<i>.an"
+        int32_t  frameMs = 0;
+        int32_t  shownFrame = 0;
+        std::unique_ptr<Ctl2D::CCtlStatic> view;  // drawn where the seat's plate stands
+    };
+    std::array<SeatItemShow, SEATS> m_itemShows;
+    std::array<uint8_t, 2> m_ringEntry{0, 4};  // the current entry of each ring group
 
     std::function<int32_t(int32_t)> m_draw;
     std::function<uint32_t()>       m_clock;

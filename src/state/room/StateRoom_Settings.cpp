@@ -332,6 +332,8 @@ void CStateRoom::RefreshModePanel(uint8_t teamMode, uint8_t playStyle, uint8_t t
                             room.m_modeFlag7522 == 0);
     hall::Show("winItem", itemPanel);
     hall::Enable("winItem", itemPanel);
+    RefreshItemPanel();
+    RefreshPrizePanel();
     switch (room.m_roomKind) {
         case ROOM_KIND_MONSTER_HUNT:
             for (const char* panel : {"WinRoomModeQel", "WinRoomModeKX", "WinRoomModeNUVO"}) {
@@ -386,6 +388,7 @@ void CStateRoom::RefreshModePanel(uint8_t teamMode, uint8_t playStyle, uint8_t t
             }
             break;
     }
+    RestartModeHelp(teamMode, playStyle);
 }
 
 void CStateRoom::ShowSongInfo() {

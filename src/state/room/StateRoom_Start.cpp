@@ -61,8 +61,6 @@ int32_t ArrowDirection(int32_t key) {
 }
 
 // Prices of the drop items by kind: G, M and P.
-constexpr int32_t DROP_PRICES[4][3] = {{0, 0, 0}, {20000, 150, 2}, {20000, 150, 2}, {150000, 1000, 12}};
-
 struct StartRefusal {
     int32_t     code;
     const char* text;
@@ -375,22 +373,8 @@ uint8_t CStateRoom::CurrencyCode(bool packAsFifty) const {
     }
 }
 
-namespace {
-
-bool DropGateApplies(uint8_t dropSwitch) {
-    if (dropSwitch != 3 || g_pRoomData == nullptr) {
-        return false;
-    }
-    const CRoomData& r = *g_pRoomData;
-    const bool plain = r.m_playStyle == 0 && (r.m_teamMode == 0 || r.m_teamMode == 11) &&
-                       r.m_teamMode4 == 0 && r.m_roomKind == ROOM_KIND_NORMAL && r.m_modeFlag7522 == 0;
-    return plain || r.m_teamMode == 2;
-}
-
-}  // namespace
-
 bool CStateRoom::PassDropItemGate(bool readying) {
-    if (!DropGateApplies(m_dropItemSwitch)) {
+    if (!RoomDropGateApplies(m_dropItemSwitch)) {
         return true;
     }
     if (readying) {
@@ -417,7 +401,7 @@ bool CStateRoom::PassDropItemGate(bool readying) {
             const int32_t held = m_dropItemCurrency == 0   ? local->gMoney
                                  : m_dropItemCurrency == 1 ? local->mMoney
                                                            : local->pMoney;
-            enough = held - DROP_PRICES[kind][m_dropItemCurrency] >= 0;
+            enough = held - ROOM_DROP_PRICES[kind][m_dropItemCurrency] >= 0;
         }
         if (!enough) {
             hall::Box(1, START_NO_MONEY);
@@ -425,7 +409,7 @@ bool CStateRoom::PassDropItemGate(bool readying) {
         }
     }
     const std::string name  = Gbk(kind == 1 ? "鲜花" : kind == 2 ? "普通寻宝袋" : "高级寻宝袋");
-    const int32_t     price = DROP_PRICES[kind][std::clamp(m_dropItemCurrency, 0, 2)];
+    const int32_t     price = ROOM_DROP_PRICES[kind][std::clamp(m_dropItemCurrency, 0, 2)];
     const std::string priceText =
         std::to_string(price) + (m_dropItemCurrency == 0 ? "G" : m_dropItemCurrency == 1 ? "M" : "P");
     std::string text;
@@ -447,7 +431,7 @@ bool CStateRoom::PassDropItemGate(bool readying) {
 }
 
 void CStateRoom::OnDropItemAnswer(int32_t button) {
-    if (!DropGateApplies(m_dropItemSwitch)) {
+    if (!RoomDropGateApplies(m_dropItemSwitch)) {
         return;
     }
     m_dropAnswerPending = 1;
@@ -585,6 +569,9 @@ void CStateRoom::OnKeyDown(int32_t key) {
 }
 
 void CStateRoom::OnKeyUp(int32_t key) {
+    if (key == KC_F4) {
+        UseSelectedItem();  // a spectator hears why he cannot
+    }
     if (g_pRoomData != nullptr && g_pRoomData->m_ownSeat >= PLAY_SEATS) {
         StopPanning();  // any key ends a spectator's pan
         return;

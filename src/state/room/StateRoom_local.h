@@ -43,3 +43,19 @@ inline const SongRecord* FindRoomSong(const CRoomData& room) {
             return FindSongById(room.m_song, pick(songs.GetMode(SongMode::Normal)));
     }
 }
+
+// The drop items' prices by kind (none, flowers, ordinary bag, advanced bag) in G, M and P.
+inline constexpr int32_t ROOM_DROP_PRICES[4][3] = {
+    {0, 0, 0}, {20000, 150, 2}, {20000, 150, 2}, {150000, 1000, 12}};
+
+// Whether the drop-item choice applies to the room: the switch is on and the room plain or a
+// couple room.
+inline bool RoomDropGateApplies(uint8_t dropSwitch) {
+    if (dropSwitch != 3 || g_pRoomData == nullptr) {
+        return false;
+    }
+    const CRoomData& r = *g_pRoomData;
+    const bool plain = r.m_playStyle == 0 && (r.m_teamMode == 0 || r.m_teamMode == 11) &&
+                       r.m_teamMode4 == 0 && r.m_roomKind == ROOM_KIND_NORMAL && r.m_modeFlag7522 == 0;
+    return plain || r.m_teamMode == 2;
+}

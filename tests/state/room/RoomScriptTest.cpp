@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,9 @@
 #include "TestPaths.h"
 #include "StateScreenFixture.h"
 #include "avatar/RoomAvatar.h"
+#include "2DControl/CtlListCtrl.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
@@ -50,11 +54,11 @@ protected:
     }
 
     // Connects, waits for the entry reply and enters the room.
-    void Start(const std::string& scriptCase) {
+    void Start(const std::string& scriptCase, const char* script = "room.lua") {
         std::error_code ec;
         std::filesystem::remove(m_dir.Path() / "data/marivo/known_servers", ec);
         m_server = std::make_unique<CTestServer>(
-            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "room.lua"),
+            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script),
             TestServerOptions{.params = {{"case", scriptCase}}});
         ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
         ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
@@ -247,6 +251,73 @@ TEST_F(RoomScript, TheOwnWalkIsReportedAndAnotherPlayersWalkMovesTheirFigure) {
         return ann != nullptr && ann->position[0] == 30.0f;
     })) << m_server->GetOutput();
     EXPECT_EQ(m_room.m_ownWalkSeat, 0);
+    ExpectPassed();
+}
+
+// --- the room's items, battle panel, buttons and notices ---------------------------------------
+
+TEST_F(RoomScript, ALetterAndAnotherPlayersItemsReachTheRoom) {
+    Start("items", "room_items.lua");
+    CPlayerInfo& local  = *m_players.GetLocalPlayer();
+    local.roomItemCode  = 100956;
+    local.roomItemCount = 1;
+    m_state->OnKeyUp(KC_F4);
+    const CPlayerInfo* const ann = m_room.GetSeatPlayer(0);
+    ASSERT_NE(ann, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return m_ui.GetMessageBox() != nullptr; })) << m_server->GetOutput();
+    EXPECT_EQ(local.roomItemCode, ITEM_CODE_EMPTY);
+    EXPECT_TRUE(m_ui.FindControl("winletter")->IsShownFlag());
+    EXPECT_EQ(m_state->GetItemShowState(0), 1);
+    EXPECT_EQ(ann->titleByte, 5);
+    EXPECT_EQ(ann->badgeIds[1], 42);
+    EXPECT_EQ(GbkToUtf8(m_ui.GetMessageBox()->GetText()), "谢谢参与防外挂活动，您已获得100G币");
+    auto* const chat = m_ui.FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList");
+    ASSERT_NE(chat, nullptr);
+    ASSERT_EQ(chat->GetItemCount(), 1);
+    std::string line;
+    chat->GetCellText(0, 0, &line);
+    EXPECT_EQ(GbkToUtf8(line), "Ann使用梦幻魔镜……把大家变回了原形~");
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, TheBattlePanelBuysAndSellsAndTheRoleFollowsTheServer) {
+    Start("battle", "room_items.lua");
+    for (const char* button : {"type3", "sellattack", "juese", "type0", "selldefend"}) {
+        Click(button);
+    }
+    const CPlayerInfo& local = *m_players.GetLocalPlayer();
+    ASSERT_TRUE(RunUntil([&] { return local.gMoney == 29900 && local.battleRole == 1; }))
+        << m_server->GetOutput();
+    EXPECT_EQ(local.attackItem, 0);
+    EXPECT_EQ(local.defenceItemKind, 0);
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, TheMastersRingArrowNamesTheRingAndTheRoomKeepsIt) {
+    m_players.GetLocalPlayer()->itemBit100980 = 16;
+    Start("rings", "room_items.lua");
+    m_players.GetLocalPlayer()->itemBit100980 = 16;
+    Click("RingNext1");
+    ASSERT_TRUE(RunUntil([&] { return m_server->Wait(0) >= 0; })) << m_server->GetOutput();
+    EXPECT_EQ(m_room.m_ring1, 16u);
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, TheBossAndCatchBallButtonsAskTheServer) {
+    CMonsterHuntMgr hunt(CMonsterHuntMgr::Role::Global);
+    Start("buttons", "room_buttons.lua");
+    Click("TheBoss");
+    Click("btn_catchball_prev");
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, StatusItemsTheRainbowTaskAndTheChartByteReachTheRoom) {
+    Start("notices", "room_buttons.lua");
+    ASSERT_TRUE(RunUntil([&] { return m_room.m_chartByte == 9; })) << m_server->GetOutput();
+    const CPlayerInfo* const ann = m_room.GetSeatPlayer(0);
+    ASSERT_NE(ann, nullptr);
+    EXPECT_EQ(ann->statusItems[0], 101000);
+    EXPECT_EQ(m_players.m_rainbowTask, (std::array<int32_t, 7>{1, 2, 3, 4, 5, 6, 7}));
     ExpectPassed();
 }
 

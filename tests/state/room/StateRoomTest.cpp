@@ -373,7 +373,7 @@ TEST_F(StateRoom, TheDropQuestionHoldsTheStartUntilItIsAnswered) {
     m_room.m_ownSeat = 0;
     Enter();
     m_state->SetDropItemSwitch(3);
-    m_state->SetDropItem(1, 0);
+    Click("AFitemRight");  // the flowers, paid in G
     m_state->OnStartButtonClick(nullptr);
     EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_ROOM_NOTE_SPEED});
     EXPECT_EQ(BoxKind(), 3);
@@ -401,7 +401,8 @@ TEST_F(StateRoom, TheDropQuestionHoldsTheStartUntilItIsAnswered) {
     EXPECT_TRUE(m_net->sent.empty());
 
     // Not enough money says so and asks nothing.
-    m_state->SetDropItem(3, 0);
+    Click("AFitemLeft");
+    Click("AFitemLeft");  // round to the advanced bag
     m_state->OnStartButtonClick(nullptr);
     EXPECT_EQ(BoxText(), "没有足够的货币，支付所选物品！");
 }
@@ -410,7 +411,10 @@ TEST_F(StateRoom, TheBouquetPackIsNeverCheckedAndTravelsAsFiftyOnlyWhenReadying)
     Sit(0);
     Sit(1);
     Enter();
-    m_state->SetDropItem(1, 3);
+    m_room.m_dropKind        = 1;
+    m_room.m_dropCurrency    = 3;
+    m_room.m_giftPackAllowed = 1;
+    m_state->ShowDropItemPanel();
     m_state->OnReadyButtonClick(nullptr);
     m_room.m_ownSeat = 0;
     m_state->OnStartButtonClick(nullptr);

@@ -105,6 +105,8 @@ include("sandbox/notices.lua")
 include("sandbox/hall.lua")
 include("sandbox/rooms.lua")
 include("sandbox/room.lua")
+-- The room's items, battle panel and buttons.
+include("sandbox/room_items.lua")
 include("sandbox/play.lua")
 include("sandbox/results.lua")
 

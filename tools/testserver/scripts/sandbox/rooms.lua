@@ -16,6 +16,11 @@ local ROOMS = {
    badge = 2, value = 9},
   {number = 5, state = 1, name = gbk("上锁的舞台"), locked = 1, players = 1, males = 1, master = gbk("阿杰")},
   {number = 7, state = 2, name = gbk("正在跳舞"), locked = 0, players = 4, males = 2, master = gbk("小丽")},
+  -- A fierce battle (team mode 5) and a free-mode room (11), with their item panels.
+  {number = 4, state = 1, name = gbk("激战舞台"), locked = 0, players = 1, males = 1, master = gbk("阿星"),
+   game_kind = 5},
+  {number = 6, state = 1, name = gbk("自由舞台"), locked = 0, players = 1, males = 0, master = gbk("小丽"),
+   game_kind = 11},
 }
 local next_room = 20
 
@@ -32,7 +37,7 @@ on(MSG.ROOM_LIST_REQUEST, function(m)
     w:int(#ROOMS):byte(0)
     for _, r in ipairs(ROOMS) do
       w:byte(r.number):byte(r.state):string(r.name):byte(r.badge or 0):int(r.value or 0)
-      w:byte(r.locked):byte(1):byte(0):byte(0):byte(0)
+      w:byte(r.locked):byte(1):byte(0):byte(r.game_kind or 0):byte(0)
       w:byte(r.players):byte(r.males):byte(6):int(3):byte(1)
     end
   end)
@@ -129,10 +134,11 @@ on(MSG.ROOM_CREATE, function(m)
 end)
 
 on(MSG.ROOM_RINGS_REQUEST, function(m)
-  m:int("first")
-  m:int("second")
+  local first = m:int("first")
+  local second = m:int("second")
   m:done()
-  send(MSG.ROOM_RINGS, {"int", 0, "int", 0, "int", 7})
+  -- The room takes the master's rings as chosen.
+  send(MSG.ROOM_RINGS, {"int", first, "int", second, "int", 7})
 end)
 
 on(MSG.ROOM_JOIN, function(m)
@@ -156,6 +162,7 @@ on(MSG.ROOM_JOIN, function(m)
     return
   end
   play_seat = 1
+  start_sample_item_show()
   current_room = {number = number, name = room.name, game_kind = room.game_kind or 0,
                   seats = {{0, room.master, 1, room.males > 0 and 1 or 0}, {1, PROFILE_NICKNAME, 2, 1}}}
   send(MSG.ROOM_ENTER_REPLY, function(w)

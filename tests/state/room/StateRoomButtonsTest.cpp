@@ -1,0 +1,726 @@
+// The waiting room's buttons and items on the sample layout: the mode help, the interface
+// slide, the chat line, the panel switches, room items and their shows, the battle item panel,
+// the drop item, the rings and the room's notices.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "2DControl/CtlButton.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlTip.h"
+#include "StateScreenFixture.h"
+#include "dialog/activity/ChinbangDlg.h"
+#include "dialog/activity/RainbowDlg.h"
+#include "dialog/lobby/MoveUpHelpDlg.h"
+#include "dialog/lobby/OptionDlg.h"
+#include "dialog/room/MusicSelDlg.h"
+#include "gamedata/MonsterHuntMgr.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/SecurityPassword.h"
+#include "net/MsgIds.h"
+#include "platform/Gbk.h"
+#include "platform/InputKeys.h"
+#include "state/room/StateRoom.h"
+
+namespace {
+
+using HelpFlag = CGameConfig::HelpFlag;
+
+class RoomButtons : public CStateScreenFixture {
+protected:
+    RoomButtons() {
+        Install("Room/MrvRoom.xml");
+        Install("MoveUpHelp/MoveUpHelp.xml");
+        Install("Tips/sample.xml");
+        m_net->Connect("127.0.0.1", 9000);
+        for (size_t i = 0; i < m_seats.size(); ++i) {
+            SetText(m_seats[i].nickname, ("p" + std::to_string(i)).c_str());
+            m_seats[i].formByte = 255;
+        }
+        CPlayerInfo local;
+        SetText(local.nickname, "p1");
+        local.gMoney = 30000;
+        m_players.AddPlayer(local, true, true);
+        m_room.m_ownSeat    = 1;
+        m_room.m_masterSeat = 1;
+        m_room.m_teamMode   = 0;
+        Sit(0);
+        Sit(1);
+    }
+    ~RoomButtons() override {
+        m_state.reset();
+        CSecurityPassword::GetInstance().SetHooks({});
+        CSecurityPassword::GetInstance().ResetSession();
+    }
+
+    void Sit(int seat) {
+        m_room.m_seatPlayers[seat] = &m_seats[seat];
+        m_room.m_seatStates[seat]  = SEAT_OCCUPIED;
+    }
+    void Enter() {
+        m_state.reset();
+        m_state = std::make_unique<CStateRoom>();
+        m_state->SetClock([this] { return m_now; });
+        m_state->Initialize();
+        m_net->sent.clear();
+    }
+    void Step(uint32_t ms = 50) {
+        m_now += ms;
+        Frame(ms);
+        m_ui.RenderFade();
+        m_state->MainStep();
+    }
+    void Deliver(CMsg msg) {
+        msg.Clear();
+        if (m_room.OnMsg(msg)) {
+            msg.Clear();
+            m_state->OnMessage(msg);
+        }
+    }
+    bool Shown(const std::string& name) {
+        const Ctl2D::CCtlEventSink* const control = m_ui.FindControl(name);
+        return control != nullptr && control->IsShownFlag();
+    }
+    std::string LabelText(const std::string& name) {
+        const auto* const label = m_ui.FindControlAs<Ctl2D::CCtlLabel>(name);
+        return label != nullptr ? GbkToUtf8(label->GetText()) : "<none>";
+    }
+    std::string Tip(const std::string& name) {
+        const Ctl2D::CCtlEventSink* const control = m_ui.FindControl(name);
+        return control != nullptr && control->GetTipWindow() != nullptr
+                   ? GbkToUtf8(control->GetTipWindow()->GetText())
+                   : "";
+    }
+    CPlayerInfo& Local() { return *m_players.GetLocalPlayer(); }
+    // A message of the table's wire: integers at their width, strings GBK with their NUL.
+    static CMsg Message(uint16_t id, const std::vector<std::vector<uint8_t>>& fields = {}) {
+        CMsg msg(id);
+        for (const auto& field : fields) {
+            msg.WriteData(field.data(), field.size());
+        }
+        return msg;
+    }
+    static std::vector<uint8_t> I32(int32_t v) {
+        const auto* const b = reinterpret_cast<const uint8_t*>(&v);
+        return {b, b + 4};
+    }
+    static std::vector<uint8_t> U8(uint8_t v) { return {v}; }
+    static std::vector<uint8_t> Str(const std::string& utf8) {
+        const std::string gbk = Gbk(utf8.c_str());
+        std::vector<uint8_t> out(gbk.begin(), gbk.end());
+        out.push_back(0);
+        return out;
+    }
+    void RunEffects(int frames = 10) {
+        for (int i = 0; i < frames; ++i) {
+            Step();
+        }
+    }
+
+    std::array<CPlayerInfo, 16> m_seats{};
+    CPlayerInfoMgr              m_players;
+    std::unique_ptr<CStateRoom> m_state;
+    uint32_t                    m_now = 100000;
+};
+
+// --- the buttons ------------------------------------------------------------------------------
+
+TEST_F(RoomButtons, TheDrumHelpOpensByItselfUntilItsBoxIsTicked) {
+    m_room.m_playStyle = 4;
+    m_config.SetHelpFlag(HelpFlag::Drum, 1);
+    Enter();
+    RunEffects();
+    ASSERT_NE(dynamic_cast<CMoveUpHelpDlg*>(m_state->GetRoomDialog()), nullptr);
+    Click("CheckMoveUpHelp");
+    EXPECT_EQ(m_config.GetHelpFlag(HelpFlag::Drum), 0);
+
+    Enter();
+    RunEffects();
+    EXPECT_EQ(m_state->GetRoomDialog(), nullptr);
+    EXPECT_TRUE(Shown("ButtonMoveUpHelp"));
+}
+
+TEST_F(RoomButtons, EachModeOpensTheHelpByItsOwnFlagPlayStyleFirst) {
+    const struct {
+        const char* name;
+        uint8_t     roomKind, playStyle, teamMode;
+        HelpFlag    on;
+        bool        helpButton;
+    } cases[] = {
+        {"gem battle in drum style reads the drum flag", 0, 4, 8, HelpFlag::Drum, true},
+        {"gem battle", 0, 0, 8, HelpFlag::Bubble, true},
+        {"move-up", 0, 3, 0, HelpFlag::MoveUp, true},
+        {"beat battle", ROOM_KIND_BEAT_BATTLE, 0, 0, HelpFlag::MoveUp, true},
+        {"monster hunt", ROOM_KIND_MONSTER_HUNT, 0, 0, HelpFlag::Monster, true},
+        {"new lean", ROOM_KIND_NEW_LEAN, 0, 0, HelpFlag::NewLean, true},
+    };
+    const HelpFlag all[] = {HelpFlag::MoveUp, HelpFlag::Drum, HelpFlag::Bubble, HelpFlag::Monster,
+                            HelpFlag::NewLean};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.m_roomKind  = c.roomKind;
+        m_room.m_playStyle = c.playStyle;
+        m_room.m_teamMode  = c.teamMode;
+        for (const HelpFlag other : all) {
+            m_config.SetHelpFlag(other, 0);
+        }
+        Enter();
+        RunEffects();
+        EXPECT_EQ(m_state->GetRoomDialog(), nullptr) << "every flag off";
+        m_config.SetHelpFlag(c.on, 1);
+        Enter();
+        RunEffects();
+        EXPECT_NE(dynamic_cast<CMoveUpHelpDlg*>(m_state->GetRoomDialog()), nullptr);
+        EXPECT_EQ(Shown("ButtonMoveUpHelp"), c.helpButton);
+    }
+    // A plain room's help effect takes the button away.
+    m_room.m_roomKind  = ROOM_KIND_NORMAL;
+    m_room.m_playStyle = 0;
+    m_room.m_teamMode  = 0;
+    Enter();
+    RunEffects();
+    EXPECT_EQ(m_state->GetRoomDialog(), nullptr);
+    EXPECT_FALSE(Shown("ButtonMoveUpHelp"));
+}
+
+TEST_F(RoomButtons, TheHelpButtonWaitsForTheSongAndOptionsAndASecondClickReplaces) {
+    m_room.m_playStyle = 3;
+    m_config.SetHelpFlag(HelpFlag::MoveUp, 0);
+    Enter();
+    Click("songselect");
+    ASSERT_NE(dynamic_cast<CMusicSelDlg*>(m_state->GetRoomDialog()), nullptr);
+    Click("ButtonMoveUpHelp");
+    EXPECT_NE(dynamic_cast<CMusicSelDlg*>(m_state->GetRoomDialog()), nullptr);
+
+    Enter();
+    Click("setting");
+    Click("ButtonMoveUpHelp");
+    EXPECT_NE(dynamic_cast<COptionDlg*>(m_state->GetRoomDialog()), nullptr);
+
+    Enter();
+    Click("ButtonMoveUpHelp");
+    const CDialogBase* const first = m_state->GetRoomDialog();
+    ASSERT_NE(dynamic_cast<const CMoveUpHelpDlg*>(first), nullptr);
+    const std::weak_ptr<CDialogBase*> life = first->GetLife();
+    Click("ButtonMoveUpHelp");
+    EXPECT_TRUE(life.expired()) << "the first help is deleted";
+    EXPECT_NE(dynamic_cast<CMoveUpHelpDlg*>(m_state->GetRoomDialog()), nullptr);
+}
+
+TEST_F(RoomButtons, AFeatureButtonDeletesTheHeldDialogBeforeItOpensItsOwn) {
+    Enter();
+    Click("ButtonMoveUpHelp");
+    const std::weak_ptr<CDialogBase*> help = m_state->GetRoomDialog()->GetLife();
+    Click("WingButton");
+    EXPECT_TRUE(help.expired());
+    EXPECT_NE(dynamic_cast<CChinbangDlg*>(m_state->GetRoomDialog()), nullptr);
+    Step();  // the stand-in closes at once and is freed
+    Step();
+    EXPECT_EQ(m_state->GetRoomDialog(), nullptr);
+}
+
+TEST_F(RoomButtons, TheRoomTakesTheOptionsNewWindowModeOnceAndClearsIt) {
+    Install("OptionDlg/OptionDlg.xml");
+    m_config.SetFullScreen(0);
+    Enter();
+    Click("setting");
+    auto* const options = dynamic_cast<COptionDlg*>(m_state->GetRoomDialog());
+    ASSERT_NE(options, nullptr);
+    Step();
+    RunEffects();
+    Click("fullscreen");
+    Click("save");
+    ASSERT_TRUE(options->IsWindowModeChanged());
+    Step();
+    EXPECT_FALSE(options->IsWindowModeChanged());
+    EXPECT_EQ(m_state->GetRoomDialog(), options) << "the options stay open";
+}
+
+TEST_F(RoomButtons, ShowingTheInterfaceAgainShowsTheFierceBattleItemPanelOnAPlaySeatOnly) {
+    m_room.m_teamMode = 5;
+    for (const uint8_t seat : {uint8_t{1}, uint8_t{7}}) {
+        SCOPED_TRACE(seat);
+        Sit(seat);
+        m_room.m_ownSeat = seat;
+        Enter();
+        Click("uihide");
+        EXPECT_EQ(m_state->GetUiDisplayMode(), 1);
+        EXPECT_FALSE(Shown("winItem"));
+        EXPECT_FALSE(Shown("uihide"));
+        RunEffects();
+        EXPECT_TRUE(Shown("uidisplay"));
+        Click("uidisplay");
+        EXPECT_EQ(m_state->GetUiDisplayMode(), 2);
+        EXPECT_EQ(Shown("winItem"), seat < 6);
+        RunEffects();
+        EXPECT_TRUE(Shown("uihide"));
+    }
+}
+
+TEST_F(RoomButtons, AChatLineOfAnotherPlayerStartsAnAddressedLine) {
+    Enter();
+    auto* const list = m_ui.FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList");
+    ASSERT_NE(list, nullptr);
+    const int32_t own   = list->AddItem("p1: hello");
+    const int32_t other = list->AddItem("p0: hi");
+    list->SetItemSender(own, "p1");
+    list->SetItemSender(other, "p0");
+    Type("ChatEdit", "draft");
+    list->SelectItem(own);
+    m_state->OnChatLineClick();
+    EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit")->GetTextEngine()->GetText(), "draft");
+    list->SelectItem(other);
+    m_state->OnChatLineClick();
+    EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit")->GetTextEngine()->GetText(), "[p0] ");
+}
+
+TEST_F(RoomButtons, TheRoleButtonAsksForTheOtherRoleAndTheSwitchesToggleTheirPairs) {
+    m_room.m_teamMode = 5;
+    Enter();
+    for (const auto& [role, asked] : {std::pair{0, 1}, {1, 0}}) {
+        m_seats[1].battleRole = static_cast<uint8_t>(role);
+        m_net->sent.clear();
+        Click("juese");
+        ASSERT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_BATTLE_ROLE_REQUEST});
+        CMsg    sent = m_net->sent[0];
+        uint8_t byte = 9;
+        MsgReadByte(sent, byte);
+        EXPECT_EQ(byte, asked) << "role " << role;
+        EXPECT_EQ(m_seats[1].battleRole, role) << "the role waits for the server";
+    }
+    Click("notAuto");
+    EXPECT_EQ(Local().manualItemFlag, 1);
+    EXPECT_TRUE(Check("notAuto")->IsChecked());
+    EXPECT_FALSE(Check("isAuto")->IsChecked());
+    Click("isAuto");
+    EXPECT_EQ(Local().manualItemFlag, 0);
+    Click("Itemhide");
+    EXPECT_FALSE(Shown("winItemtype"));
+    EXPECT_TRUE(Shown("Itemshow"));
+    Click("Itemshow");
+    EXPECT_TRUE(Shown("winItemtype"));
+    Click("AFinfoHide");
+    EXPECT_FALSE(Shown("AFinfo"));
+    EXPECT_TRUE(Shown("AFinfoShow"));
+}
+
+TEST_F(RoomButtons, ACatchBallArrowWithoutABallChoosesNoneAndStillSaysSo) {
+    CMonsterHuntMgr hunt(CMonsterHuntMgr::Role::Global);
+    m_room.m_roomKind = ROOM_KIND_MONSTER_HUNT;
+    Enter();
+    Click("btn_catchball_next");
+    ASSERT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_CATCH_BALL_CHOICE});
+    CMsg    sent = m_net->sent[0];
+    int32_t code = 0;
+    sent.ReadData(&code, 4);
+    EXPECT_EQ(code, ITEM_CODE_EMPTY);
+    EXPECT_EQ(hunt.GetChosenBall(), -1);
+    // With the second and third balls, next goes round them and previous back.
+    hunt.SetCatchBallsOwned(1, 2);
+    hunt.SetCatchBallsOwned(2, 1);
+    Click("btn_catchball_next");
+    EXPECT_EQ(hunt.GetChosenBall(), 1);
+    Click("btn_catchball_next");
+    EXPECT_EQ(hunt.GetChosenBall(), 2);
+    Click("btn_catchball_next");
+    EXPECT_EQ(hunt.GetChosenBall(), 1);
+    Click("btn_catchball_prev");
+    EXPECT_EQ(hunt.GetChosenBall(), 2);
+}
+
+// --- room items -------------------------------------------------------------------------------
+
+TEST_F(RoomButtons, F4OnAWatchSeatSaysWhyEvenWithoutAnItem) {
+    Sit(7);
+    m_room.m_ownSeat = 7;
+    Enter();
+    m_state->OnKeyUp(KC_F4);
+    EXPECT_EQ(BoxText(), "对不起，旁观玩家无法使用该道具~");
+    EXPECT_TRUE(m_net->sent.empty());
+}
+
+TEST_F(RoomButtons, TheAllPlayersItemAsksFirstThenNamesTheOccupiedPlaySeats) {
+    Sit(2);
+    Sit(5);
+    Sit(8);  // a spectator is not in the mask
+    m_room.m_seatPlayers[1] = nullptr;
+    m_room.m_seatStates[1]  = SEAT_OPEN;
+    m_room.m_ownSeat        = 0;
+    Local().roomItemCode    = 101198;
+    Enter();
+    m_state->OnKeyUp(KC_F4);
+    EXPECT_EQ(BoxKind(), 6);
+    EXPECT_TRUE(m_net->sent.empty());
+    m_ui.GetMessageBox()->m_onAnswer.Invoke(4);  // No
+    EXPECT_TRUE(m_net->sent.empty());
+    m_state->OnKeyUp(KC_F4);
+    m_ui.GetMessageBox()->m_onAnswer.Invoke(3);  // Yes
+    ASSERT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_ROOM_ITEM_USE});
+    CMsg        sent = m_net->sent[0];
+    std::string name;
+    int32_t     code = 0;
+    uint32_t    mask = 0;
+    sent >> name;
+    sent.ReadData(&code, 4);
+    sent.ReadData(&mask, 4);
+    EXPECT_EQ(name, "p1");
+    EXPECT_EQ(code, 101198);
+    EXPECT_EQ(mask, 0x25u);
+}
+
+TEST_F(RoomButtons, TheMagicMirrorWritesWhomItTurnedBack) {
+    Sit(3);
+    const struct {
+        const char* name;
+        uint16_t    id;
+        uint32_t    mask;
+        const char* line;  // null: none
+    } cases[] = {
+        {"the user alone", MSG_ROOM_ITEM_ACTION_ACK, 0x2, "p1使用梦幻魔镜……把自己变回了原形~"},
+        {"one other player", MSG_ROOM_ITEM_ACTION, 0x8, "p0使用梦幻魔镜……把p3变回了原形~"},
+        {"the user and another", MSG_ROOM_ITEM_ACTION, 0x9, "p0使用梦幻魔镜……把大家变回了原形~"},
+        {"bits past the seats name nobody", MSG_ROOM_ITEM_ACTION, 0x30000, nullptr},
+    };
+    Enter();
+    auto* const chat = m_ui.FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList");
+    ASSERT_NE(chat, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t rows = chat->GetItemCount();
+        const std::vector<uint8_t> forms(6, 255);
+        if (c.id == MSG_ROOM_ITEM_ACTION_ACK) {
+            Deliver(Message(c.id, {I32(0), U8(19), I32(static_cast<int32_t>(c.mask)), forms}));
+        } else {
+            Deliver(Message(c.id, {U8(0), U8(19), I32(static_cast<int32_t>(c.mask)), U8(0), forms}));
+        }
+        if (c.line == nullptr) {
+            EXPECT_EQ(chat->GetItemCount(), rows);
+            continue;
+        }
+        ASSERT_EQ(chat->GetItemCount(), rows + 1);
+        std::string text;
+        chat->GetCellText(rows, 0, &text);
+        EXPECT_EQ(GbkToUtf8(text), c.line);
+    }
+}
+
+TEST_F(RoomButtons, ItemUseRepliesCountTheItemDownAndTellOnlyTheBusyRoom) {
+    Local().roomItemCode  = 100956;
+    Local().roomItemCount = 2;
+    Enter();
+    Deliver(Message(MSG_ROOM_ITEM_USE_ACK, {I32(0), Str("p1"), I32(100956), I32(1)}));
+    EXPECT_EQ(Local().roomItemCode, 100956);
+    EXPECT_TRUE(Shown("winletter"));
+    Deliver(Message(MSG_ROOM_ITEM_USE_ACK, {I32(0), Str("p1"), I32(100956), I32(0)}));
+    EXPECT_EQ(Local().roomItemCode, ITEM_CODE_EMPTY);
+    for (const int32_t result : {-1, -4}) {
+        Deliver(Message(MSG_ROOM_ITEM_USE_ACK, {I32(result)}));
+        EXPECT_EQ(BoxText(), "") << result;
+    }
+    Deliver(Message(MSG_ROOM_ITEM_USE_ACK, {I32(-5)}));
+    EXPECT_EQ(BoxText(), "房间内正在播放其他道具动作，请稍后重试~");
+}
+
+TEST_F(RoomButtons, TheLetterHidesSixSecondsAfterItShows) {
+    Local().roomItemCode = 100956;
+    Enter();
+    EXPECT_FALSE(Shown("winletter"));
+    m_state->OnKeyUp(KC_F4);
+    ASSERT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_ROOM_ITEM_USE});
+    Deliver(Message(MSG_ROOM_ITEM_USED, {Str("p0"), I32(100956)}));
+    EXPECT_TRUE(Shown("winletter"));
+    Step(5900);
+    EXPECT_TRUE(Shown("winletter"));
+    Step(100);
+    EXPECT_FALSE(Shown("winletter"));
+}
+
+TEST_F(RoomButtons, AnItemShowAlternatesTenSecondsOfPictureAndFortyOfTheSeat) {
+    Enter();
+    Deliver(Message(MSG_ITEM_SHOW, {U8(0), U8(1), I32(101314)}));
+    EXPECT_EQ(m_state->GetItemShowState(0), 1);
+    EXPECT_EQ(Local().itemShowCode, 101314);
+    const struct {
+        uint32_t ms;
+        uint8_t  state;
+    } steps[] = {{5000, 1}, {5000, 1}, {100, 1}, {100, 2}, {40000, 2}, {100, 2}, {100, 1}, {10100, 1}, {100, 2}};
+    for (const auto& s : steps) {
+        Step(s.ms);
+        EXPECT_EQ(m_state->GetItemShowState(0), s.state) << "after " << s.ms;
+    }
+    Deliver(Message(MSG_ITEM_SHOW, {U8(0), U8(0), I32(101314)}));
+    EXPECT_EQ(m_state->GetItemShowState(0), 0);
+    // A seat past the sixteen is ignored.
+    Deliver(Message(MSG_ITEM_SHOW, {U8(16), U8(1), I32(101314)}));
+    for (int32_t seat = 0; seat < 16; ++seat) {
+        EXPECT_EQ(m_state->GetItemShowState(seat), 0);
+    }
+}
+
+TEST_F(RoomButtons, ShownAchievementsFillTheirSlotsAndMeasureTheirCount) {
+    Enter();
+    m_seats[0].badgeIds[5] = 77;
+    Deliver(Message(MSG_ROOM_ACHIEVEMENTS, {U8(0), I32(3), I32(11), Str("a"), U8(1), I32(12), Str("b"),
+                                            U8(7), I32(13), Str("c"), U8(6)}));
+    EXPECT_EQ(m_seats[0].badgeIds[0], 11);
+    EXPECT_EQ(m_seats[0].badgeIds[5], 13);
+    for (const int i : {1, 2, 3, 4}) {
+        EXPECT_EQ(m_seats[0].badgeIds[i], -1) << i;
+    }
+    // A count the body cannot hold, a short entry or a seat past 15 change nothing.
+    for (const CMsg& bad : {Message(MSG_ROOM_ACHIEVEMENTS, {U8(0), I32(1000), I32(5), Str("x"), U8(2)}),
+                            Message(MSG_ROOM_ACHIEVEMENTS, {U8(0), I32(2), I32(5), Str("x"), U8(2), I32(6), Str("y")}),
+                            Message(MSG_ROOM_ACHIEVEMENTS, {U8(16), I32(1), I32(5), Str("x"), U8(2)})}) {
+        Deliver(bad);
+        EXPECT_EQ(m_seats[0].badgeIds[0], 11);
+        EXPECT_EQ(m_seats[0].badgeIds[1], -1);
+    }
+}
+
+// --- the battle item panel, the drop item and the rings ---------------------------------------
+
+TEST_F(RoomButtons, FreeModeFillsItsThreeSlotsAndReplacesTheThird) {
+    m_room.m_teamMode = 11;
+    Enter();
+    Click("type0");
+    EXPECT_EQ(m_room.m_freeItems, (std::array<uint8_t, 3>{255, 255, 255}));
+    EXPECT_EQ(Tip("type1"), "此类道具不可选");
+    for (const char* button : {"type3", "type4", "type5", "type13"}) {
+        Click(button);
+    }
+    EXPECT_EQ(m_room.m_freeItems, (std::array<uint8_t, 3>{1, 2, 11}));
+    Click("sellfree");
+    EXPECT_EQ(m_room.m_freeItems, (std::array<uint8_t, 3>{1, 255, 11}));
+    EXPECT_TRUE(m_net->sent.empty()) << "free mode asks no server";
+    EXPECT_EQ(LabelText("price3"), "");
+}
+
+TEST_F(RoomButtons, FierceBattleSellsAndBuysThroughTheServerOnly) {
+    m_room.m_teamMode = 5;
+    Local().attackItem = 2;
+    Enter();
+    EXPECT_EQ(LabelText("price2"), "1000G");
+    EXPECT_EQ(LabelText("GB_remain"), "30000");
+    Click("sellattack");
+    EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_BATTLE_ATTACK_SELL});
+    EXPECT_EQ(Local().attackItem, 2);
+    Deliver(Message(MSG_BATTLE_ATTACK_BOUGHT, {I32(-2), U8(5), I32(1)}));
+    EXPECT_EQ(Local().attackItem, 2);
+    EXPECT_EQ(Local().gMoney, 30000);
+    Deliver(Message(MSG_BATTLE_ATTACK_SOLD, {I32(0), U8(0), I32(30100)}));
+    EXPECT_EQ(Local().attackItem, 0);
+    EXPECT_EQ(LabelText("GB_remain"), "30100");
+    Deliver(Message(MSG_BATTLE_DEFENCE_BOUGHT, {I32(0), U8(3), I32(29100)}));
+    EXPECT_EQ(Local().defenceItemKind, 3);
+    // Roles: a seat past the sixteen changes nothing.
+    Deliver(Message(MSG_BATTLE_ROLE, {U8(0), U8(1)}));
+    EXPECT_EQ(m_seats[0].battleRole, 1);
+    EXPECT_TRUE(Shown("defender0"));
+    EXPECT_FALSE(Shown("attacker0"));
+    Deliver(Message(MSG_BATTLE_ROLE, {U8(200), U8(0)}));
+    EXPECT_EQ(m_seats[0].battleRole, 1);
+}
+
+TEST_F(RoomButtons, APurchaseWaitsForThePasswordAndCancelSendsNothing) {
+    CSecurityPassword& guard = CSecurityPassword::GetInstance();
+    int                asked = 0;
+    SecurityPasswordHooks hooks;
+    hooks.openDialog = [&asked] { ++asked; };
+    guard.SetHooks(std::move(hooks));
+    guard.m_hasPassword = 1;
+    m_room.m_teamMode   = 5;
+    Enter();
+    for (const char* button : {"type0", "type14"}) {
+        SCOPED_TRACE(button);
+        Click(button);
+        EXPECT_TRUE(m_net->sent.empty());
+        EXPECT_TRUE(guard.HasHeld());
+        guard.OnDialogCancel();
+        EXPECT_FALSE(guard.HasHeld());
+        EXPECT_TRUE(m_net->sent.empty());
+    }
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(CSecurityPassword::IsGuardedId(MSG_BATTLE_ATTACK_BUY));
+    EXPECT_TRUE(CSecurityPassword::IsGuardedId(MSG_BATTLE_DEFENCE_BUY));
+    // Without a password the numbers go at once: defence 1-3, attack 1-12.
+    guard.m_hasPassword = 0;
+    Click("type0");
+    Click("type14");
+    ASSERT_EQ(m_net->SentIds(), (std::vector<uint16_t>{MSG_BATTLE_DEFENCE_BUY, MSG_BATTLE_ATTACK_BUY}));
+    uint8_t defence = 0, attack = 0;
+    MsgReadByte(m_net->sent[0], defence);
+    MsgReadByte(m_net->sent[1], attack);
+    EXPECT_EQ(defence, 1);
+    EXPECT_EQ(attack, 12);
+}
+
+TEST_F(RoomButtons, TheDropCurrencyGoesThroughTheGiftPackOnlyForFlowers) {
+    const struct {
+        const char*          name;
+        int32_t              giftPack;
+        int32_t              kindSteps;  // right arrows from none
+        const char*          arrow;
+        std::vector<int32_t> currencies;
+    } cases[] = {
+        {"right without the pack", 0, 1, "AFUseRight", {1, 2, 0}},
+        {"left without the pack", 0, 1, "AFUseLeft", {2, 1, 0}},
+        {"right with the pack and flowers", 1, 1, "AFUseRight", {1, 2, 3, 0}},
+        {"left with the pack and flowers", 1, 1, "AFUseLeft", {3, 2, 1, 0}},
+        {"right with the pack and a bag", 1, 2, "AFUseRight", {1, 2, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.m_dropKind        = 0;
+        m_room.m_dropCurrency    = 0;
+        m_room.m_giftPackAllowed = c.giftPack;
+        Enter();
+        for (int32_t i = 0; i < c.kindSteps; ++i) {
+            Click("AFitemRight");
+        }
+        for (const int32_t currency : c.currencies) {
+            Click(c.arrow);
+            EXPECT_EQ(m_state->GetDropItemCurrency(), currency);
+            EXPECT_EQ(m_room.m_dropCurrency, currency);
+        }
+    }
+}
+
+TEST_F(RoomButtons, ABagAfterFlowersPaidWithThePackIsPaidInG) {
+    Enter();
+    m_room.m_dropKind        = 1;
+    m_room.m_dropCurrency    = 3;
+    m_room.m_giftPackAllowed = 1;
+    m_state->ShowDropItemPanel();
+    EXPECT_EQ(LabelText("AFitemNum"), "天使花束礼包");
+    EXPECT_TRUE(Shown("AFitemPic_1"));
+    Click("AFitemRight");
+    EXPECT_EQ(m_state->GetDropItemKind(), 2);
+    EXPECT_EQ(m_state->GetDropItemCurrency(), 0);
+    EXPECT_EQ(m_room.m_dropCurrency, 0);
+    EXPECT_EQ(m_room.m_dropChosen, 1);
+    EXPECT_EQ(LabelText("AFitemNum"), "20000 G");
+    EXPECT_TRUE(Shown("AFitemPic_2"));
+    EXPECT_FALSE(Shown("AFitemPic_1"));
+    // Without the pack allowed, a record paying with it starts in G.
+    m_room.m_dropKind        = 1;
+    m_room.m_dropCurrency    = 3;
+    m_room.m_giftPackAllowed = 0;
+    m_state->ShowDropItemPanel();
+    EXPECT_EQ(m_room.m_dropCurrency, 0);
+    EXPECT_EQ(LabelText("AFitemNum"), "20000 G");
+}
+
+TEST_F(RoomButtons, RingArrowsStepThroughTheOwnedRingsOfTheirGroup) {
+    Local().itemBit100980 = 16;  // the first group's second ring only
+    Enter();
+    const struct {
+        const char* arrow;
+        uint32_t    ring1;
+    } steps[] = {{"RingNext1", 16}, {"RingNext1", 0}, {"RingPrev1", 16}, {"RingPrev1", 0}};
+    for (const auto& s : steps) {
+        m_net->sent.clear();
+        Click(s.arrow);
+        EXPECT_EQ(m_room.m_ring1, s.ring1) << s.arrow;
+        ASSERT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_ROOM_RINGS_REQUEST});
+        CMsg    sent     = m_net->sent[0];
+        int32_t codes[2] = {};
+        sent.ReadData(codes, sizeof codes);
+        EXPECT_EQ(codes[0], s.ring1 == 16 ? 100980 : 0);
+        EXPECT_EQ(codes[1], 0);
+    }
+    // The second group has no ring: its arrows keep none.
+    Click("RingNext2");
+    EXPECT_EQ(m_room.m_ring2, 0u);
+
+    // Not the master: nothing changes and nothing is sent.
+    m_room.m_masterSeat = 0;
+    Enter();
+    Click("RingNext1");
+    EXPECT_EQ(m_room.m_ring1, 0u);
+    EXPECT_TRUE(m_net->sent.empty());
+    Step();
+    EXPECT_FALSE(Shown("RingNext1"));
+}
+
+TEST_F(RoomButtons, ARingArrowWhoseValueIsNotZeroToThreeDoesNothing) {
+    Local().itemBit100981 = 1;
+    Enter();
+    for (const char* value : {"4", "-1", "", "01", "x"}) {
+        m_ui.FindControl("RingNext1")->SetValue(value);
+        Click("RingNext1");
+        EXPECT_EQ(m_room.m_ring1, 0u) << value;
+        EXPECT_TRUE(m_net->sent.empty()) << value;
+    }
+}
+
+// --- ring names and notices -------------------------------------------------------------------
+
+TEST_F(RoomButtons, RingNamesAndWindowsShowOnlyTheRingsInUse) {
+    const struct {
+        uint32_t    ring1, ring2;
+        const char* name1;
+        const char* name2;
+        std::vector<int> windows;
+    } cases[] = {
+        {0, 0, "", "", {}},
+        {16, 0x1000000, "狂风戒指", "黑暗戒指", {1, 5}},
+        {2, 0x10000, "", "失落戒指", {3}},
+    };
+    Enter();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name1);
+        m_room.m_ring1 = c.ring1;
+        m_room.m_ring2 = c.ring2;
+        Step();
+        EXPECT_EQ(LabelText("RingName1"), c.name1);
+        EXPECT_EQ(LabelText("RingName2"), c.name2);
+        for (int w = 0; w < 6; ++w) {
+            const bool expected = std::find(c.windows.begin(), c.windows.end(), w) != c.windows.end();
+            EXPECT_EQ(Shown("RingWin" + std::to_string(w)), expected) << w;
+        }
+    }
+}
+
+TEST_F(RoomButtons, StatusItemsHideASeatsLevelUntilTheyAreGone) {
+    Sit(9);
+    m_seats[9].level = 12;
+    Enter();
+    Ctl2D::CCtlLabel* const level = m_state->GetOverheadLabel(9, 1);
+    ASSERT_NE(level, nullptr);
+    const std::string shown = level->GetText();
+    Deliver(Message(MSG_SEAT_STATUS_ITEMS, {Str("p9"), I32(101000), I32(ITEM_CODE_EMPTY), I32(0)}));
+    EXPECT_EQ(m_seats[9].statusItems[0], 101000);
+    EXPECT_NE(level->GetText(), shown);
+    Deliver(Message(MSG_SEAT_STATUS_ITEMS, {Str("p9"), I32(0), I32(ITEM_CODE_EMPTY), I32(0)}));
+    EXPECT_EQ(level->GetText(), shown);
+    // A name no seat bears is ignored.
+    Deliver(Message(MSG_SEAT_STATUS_ITEMS, {Str("nobody"), I32(5), I32(5), I32(5)}));
+    for (const CPlayerInfo& seat : m_seats) {
+        EXPECT_NE(seat.statusItems[1], 5);
+    }
+}
+
+TEST_F(RoomButtons, TheRainbowStateAndTheChartByteAreKeptAsTheyCome) {
+    Enter();
+    m_players.m_rainbowTask = {1, 2, 3, 4, 5, 6, 7};
+    Deliver(Message(MSG_RAINBOW_TASK, {I32(-1)}));
+    EXPECT_EQ(BoxText(), "数据库错误");
+    EXPECT_EQ(m_players.m_rainbowTask, (std::array<int32_t, 7>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(m_state->GetRoomDialog(), nullptr);
+    Deliver(Message(MSG_RAINBOW_TASK, {I32(0), U8(9), U8(8), U8(7), U8(6), I32(50), I32(60), I32(70)}));
+    EXPECT_EQ(m_players.m_rainbowTask, (std::array<int32_t, 7>{9, 8, 7, 6, 50, 60, 70}));
+    EXPECT_EQ(m_players.m_rainbowTaskTime, m_now);
+    EXPECT_NE(dynamic_cast<CRainbowDlg*>(m_state->GetRoomDialog()), nullptr);
+    Deliver(Message(MSG_ROOM_CHART_BYTE, {U8(200)}));
+    EXPECT_EQ(m_room.m_chartByte, 200);
+    Deliver(Message(MSG_ROOM_CHART_BYTE));
+    EXPECT_EQ(m_room.m_chartByte, 200);
+}
+
+}  // namespace
