@@ -406,7 +406,11 @@
     X(NOBLES_USER_INFO, 63438)                                                      \
     X(NOBLES_SCORE, 63439) /* i32 result; 0: i32 score */                           \
     X(VOUCHER_EXCHANGE, 63440)                                                      \
-    X(VOUCHER_EXCHANGED, 63441)
+    X(VOUCHER_EXCHANGED, 63441)                                                     \
+    X(PET_ADVENTURE, 11013) /* i32 result; 0: i32 kind; 0: i32 event; 1: items, G */ \
+    X(PET_ITEM_LIST, 11015) /* the pet dialog's item list */                        \
+    X(PET_LEVEL, 11025) /* i32 result; 0: i32 pet id, u8 level */                   \
+    X(PET_ACTION_ANSWER, 11029) /* i32 result; 0: u8 action, u8 check */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)
