@@ -272,6 +272,9 @@ void CStateRoom::Exit() {
 void CStateRoom::MainStep() {
     CarryOutLeave();
     RunRoomDialog();
+    if (m_adventurePending != 0 && m_roomDialog == nullptr) {
+        ShowAdventureResult();
+    }
     if (m_dropAnswerPending != 0) {
         if (IsMaster()) {
             OnStartButtonClick(nullptr);
@@ -506,6 +509,7 @@ void CStateRoom::OnMessage(CMsg& msg) {
             ShowSeats();
             break;
         default:
+            OnNoticeMessage(msg);
             break;
     }
 }
