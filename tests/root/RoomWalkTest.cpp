@@ -71,7 +71,8 @@ void RoomWalk::Walk(RoomGoal goal) {
     // No invitation: its question would catch the walk's clicks on a slow machine.
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0,
-                        .params = {{"invite_ms", "0"}, {"lobby_mail", "0"}, {"room_notices_ms", "0"}}});
+                        .params       = {{"invite_ms", "0"}, {"lobby_mail", "0"},
+                                         {"room_notices_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Lobby, Acting, Confirming, InRoom, Choosing, Chosen, Starting, Walking, Walked,
