@@ -147,23 +147,18 @@ void CStateCommunityHall::SetIntimacyTotalCell(const CPlayerInfo& player, int32_
 
 void CStateCommunityHall::SetGenderCell(const CPlayerInfo& player, int32_t row,
                                         Ctl2D::CCtlReportList& list, bool roles) const {
-    const char* picture = nullptr;
-    if (player.gender == 1) {
-        picture = "StateCommunityHall\\player_male.an";
-    } else if (player.gender == 0) {
-        picture = "StateCommunityHall\\player_female.an";
-    }
-    if (roles && picture != nullptr) {
-        if (player.state1 != 0) {
-            picture = player.gender == 1 ? "StateCommunityHall\\Spreader_Male.an"
-                                         : "StateCommunityHall\\Spreader_Female.an";
-        } else if (player.state2 != 0) {
-            picture = player.gender == 1 ? "StateCommunityHall\\Accepter_Male.an"
-                                         : "StateCommunityHall\\Accepter_Female.an";
-        }
-    }
-    if (picture != nullptr) {
-        SetPicture(list, row, 1, picture);
+    // A promoter or a student shows the role's picture of the gender instead.
+    const bool promoter = roles && player.state1 != 0;
+    const bool student  = roles && player.state2 != 0;
+    if (promoter) {
+        ::SetGenderCell(player.gender, row, 1, list, "StateCommunityHall\\Spreader_Male.an",
+                        "StateCommunityHall\\Spreader_Female.an");
+    } else if (student) {
+        ::SetGenderCell(player.gender, row, 1, list, "StateCommunityHall\\Accepter_Male.an",
+                        "StateCommunityHall\\Accepter_Female.an");
+    } else {
+        ::SetGenderCell(player.gender, row, 1, list, "StateCommunityHall\\player_male.an",
+                        "StateCommunityHall\\player_female.an");
     }
 }
 
