@@ -86,14 +86,11 @@ PetAdventureResult MakePetAdventureResult(const PetAdventure& adventure) {
         result.items[i] = adventure.items[i];
     }
     result.count = static_cast<int32_t>(kept);
-    if (adventure.gold > 0) {
-        for (int32_t& entry : result.items) {
-            if (entry == 0) {
-                entry = PetMoneyBagCode(adventure.gold);
-                ++result.count;
-                break;
-            }
-        }
+    // The bag follows the listed items; an item code 0 from the server is an entry too, so
+    // the first empty code is not where the bag goes and the count never passes five.
+    if (adventure.gold > 0 && kept < PetAdventureResult::ENTRIES) {
+        result.items[kept] = PetMoneyBagCode(adventure.gold);
+        ++result.count;
     }
     return result;
 }

@@ -237,7 +237,7 @@ PetAdventure Outing(std::vector<int32_t> items, int32_t gold, int32_t count = -1
     return a;
 }
 
-TEST(PetAdventures, TheMoneyBagTakesTheFirstFreeEntryOfFive) {
+TEST(PetAdventures, TheMoneyBagFollowsTheListedItemsWithinFive) {
     const struct {
         const char*            name;
         PetAdventure           adventure;
@@ -254,6 +254,10 @@ TEST(PetAdventures, TheMoneyBagTakesTheFirstFreeEntryOfFive) {
          PetAdventureShow::List, 5, {1, 2, 3, 4, 5}},
         {"five items and G: no free entry", Outing({1, 2, 3, 4, 5}, 500), PetAdventureShow::List,
          5, {1, 2, 3, 4, 5}},
+        {"five items, one of code 0, and G: still five", Outing({1, 0, 3, 4, 5}, 500),
+         PetAdventureShow::List, 5, {1, 0, 3, 4, 5}},
+        {"an item of code 0 keeps its entry", Outing({0, 9}, 20), PetAdventureShow::List, 3,
+         {0, 9, 1090900}},
         {"a negative count shows nothing", Outing({}, 0, -2), PetAdventureShow::Nothing, -1, {}},
         {"a negative count with G still shows nothing", Outing({}, 90, -2),
          PetAdventureShow::Nothing, -1, {}},
