@@ -94,6 +94,7 @@ end)
 on(MSG.FRIEND_ADD, function(m)
   local name = m:string("name")
   m:done()
+  room_friend_added(name)  -- sandbox/room.lua: the room's intimacies name the friend
   send(MSG.FRIEND_ADDED, {"string", name, "int", 0})
 end)
 on(MSG.BLACKLIST_ADD, function(m)

@@ -176,23 +176,21 @@ on(MSG.ROOM_SETTINGS_REQUEST, function(m)
   send(MSG.ROOM_TITLE, {"string", name, "byte", mode, "string", ""})
 end)
 
--- The room's notices. A friend request is taken (2034) and the friends' intimacies follow each
--- ask of the room (58003 → 58004). Once a session, a while after the first room entry, a mail
--- arrives (the item list's end with the new-mail hint), the pet comes back from an outing with
--- a ribbon and 120 G, and levels up. A pet action (11028) is answered (11029).
+-- The room's notices. The friends taken (2034, sandbox/hall.lua) have their intimacies in the
+-- answer to each ask of the room (58003 → 58004). Once a session, a while after the first room
+-- entry, a mail arrives (the item list's end with the new-mail hint), the pet comes back from
+-- an outing with a ribbon and 120 G, and levels up. A pet action (11028) is answered (11029).
 -- params.room_notices_ms: milliseconds from the first room entry to the mail (default 20000;
 -- 0: none, for walks whose clicks a question would catch).
 local ROOM_NOTICES_MS = tonumber(params.room_notices_ms) or 20000
 local room_friends = {}
 local room_notices_armed = false
-on(MSG.FRIEND_ADD, function(m)
-  local name = m:string("name")
-  m:done()
-  local known = false
-  for _, friend in ipairs(room_friends) do known = known or friend == name end
-  if not known then room_friends[#room_friends + 1] = name end
-  send(MSG.FRIEND_ADDED, {"string", name, "int", 0})
-end)
+function room_friend_added(name)
+  for _, friend in ipairs(room_friends) do
+    if friend == name then return end
+  end
+  room_friends[#room_friends + 1] = name
+end
 function room_entered()
   send(MSG.FRIEND_INTIMACY, function(w)
     w:byte(#room_friends)
