@@ -1247,4 +1247,57 @@ TEST_F(StateLobbyPlayers, ThePetPreviewScalesGrowingKindsAndSkipsTheMotionOfTheF
     EXPECT_FLOAT_EQ(m_lobby->GetPetScale(), 2.5f);
 }
 
+TEST_F(StateLobbyPlayers, OnlyThePartnersRecordAnsweringTheAskEndsTheWaitForTheCouple) {
+    EnterWithList();
+    SetText(Local().partnerName, "Pal");
+    DeliverOwnItems(0, {});
+    ASSERT_TRUE(m_lobby->IsPartnerRecordPending());
+    EXPECT_EQ(Sent(MSG_PARTNER_RECORD_REQUEST).size(), 1u);
+    const auto record = [](int32_t result, const std::string& name) {
+        CMsg msg(MSG_PLAYER_RECORD);
+        msg.WriteData(&result, 4);
+        if (result != 0) {
+            return msg;
+        }
+        const int32_t zero = 0;
+        msg << name;
+        MsgWriteByte(msg, 0);
+        msg << "";
+        MsgWriteByte(msg, 0);
+        msg << "";
+        msg.WriteData(&zero, 4);
+        MsgWriteByte(msg, 0);
+        msg << "";
+        msg.WriteData(&zero, 4);
+        MsgWriteByte(msg, 0);
+        MsgWriteByte(msg, 0);
+        for (int i = 0; i < 5; ++i) {
+            msg.WriteData(&zero, 4);
+        }
+        MsgWriteByte(msg, 0);
+        msg.WriteData(&zero, 4);
+        MsgWriteByte(msg, 0);
+        MsgWriteByte(msg, 0);
+        for (int i = 0; i < 10; ++i) {
+            msg.WriteData(&zero, 4);
+        }
+        MsgWriteByte(msg, 0);
+        MsgWriteByte(msg, 1);
+        for (int i = 0; i < 3; ++i) {
+            msg.WriteData(&zero, 4);
+        }
+        const uint16_t word = 0;
+        msg.WriteData(&word, 2);
+        for (int i = 0; i < 4 + 1; ++i) {  // four base parts, no worn items
+            msg.WriteData(&zero, 4);
+        }
+        return msg;
+    };
+    Deliver(record(-1, ""));
+    Deliver(record(0, "Other"));
+    EXPECT_TRUE(m_lobby->IsPartnerRecordPending());
+    Deliver(record(0, "Pal"));
+    EXPECT_FALSE(m_lobby->IsPartnerRecordPending());
+}
+
 }  // namespace
