@@ -32,6 +32,7 @@ namespace {
 constexpr uint32_t LOBBY_STATUS_FIRST = 200000;
 constexpr uint32_t LOBBY_STATUS_LAST  = 299999;
 constexpr float    LOBBY_COUPLE_YAW   = -30.0f;
+constexpr uint8_t  LOBBY_PET_VIEW_MODE = 5;
 
 std::string LobbyUserName(const CPlayerInfo& player) {
     return std::string(TextOf(player.nickname));
@@ -63,6 +64,9 @@ void CStateLobby::BindUserLists() {
     m_family    = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("FamilyList");
     m_blacklist = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("BlackList");
     m_petShow   = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>("PetAvatarShow");
+    if (m_petShow != nullptr) {
+        m_petShow->SetViewMode(LOBBY_PET_VIEW_MODE);  // framed for a pet, not a dancer
+    }
 }
 
 bool CStateLobby::OnPlayerMessage(CMsg& msg) {
