@@ -27,6 +27,8 @@ public:
     CFamilyMgr& operator=(const CFamilyMgr&) = delete;
 
     std::vector<FamilyMember>& GetMembers() { return m_members; }
+    // Nonzero while more parts of the member list are on their way (the last byte of 7550).
+    uint8_t m_moreToCome = 0;
 
 private:
     std::vector<FamilyMember> m_members;

@@ -98,6 +98,13 @@ bool CMyItemList::IsPermanent(int32_t code) const {
     return false;
 }
 
+std::span<const CMyItem> CMyItemList::GetLastAppended() const {
+    if (m_appendedFirst + m_appendedCount > items.size()) {
+        return {};
+    }
+    return std::span<const CMyItem>(items).subspan(m_appendedFirst, m_appendedCount);
+}
+
 void CMyItemList::OnItemList(CMsg& msg) {
     int32_t count = 0;
     uint8_t reset = 0, more = 0;
@@ -116,6 +123,7 @@ void CMyItemList::OnItemList(CMsg& msg) {
     if (reset == 1) {
         items.clear();
         permanentCodes.clear();
+        m_appendedCount = 0;
     }
     for (const CMyItem& item : page) {
         if (IsPermanentValidity(item.validity, sizeof item.validity)) {
@@ -132,10 +140,11 @@ void CMyItemList::OnItemList(CMsg& msg) {
 }
 
 void CMyItemList::OnItemListAppend(CMsg& msg) {
+    m_appendWhole       = 0;
     int32_t certificate = 0, count = 0;
-    uint8_t ignored = 0;
+    uint8_t mailHint = 0;
     ReadOwnedField(msg, certificate);
-    ReadOwnedField(msg, ignored);
+    ReadOwnedField(msg, mailHint);
     ReadOwnedField(msg, count);
     std::vector<CMyItem> appended;
     if (!ReadOwnedItems(msg, count, appended)) {
@@ -151,6 +160,10 @@ void CMyItemList::OnItemListAppend(CMsg& msg) {
     if (g_pPlayerInfoMgr != nullptr) {
         g_pPlayerInfoMgr->m_coupleCertificateCode = certificate;
     }
+    m_appendWhole   = 1;
+    m_mailHint      = mailHint;
+    m_appendedFirst = items.size();
+    m_appendedCount = appended.size();
     for (const CMyItem& item : appended) {
         // Without a local record only its updates are skipped; the items are still owned.
         if (local != nullptr) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class CMsg;
@@ -40,6 +41,10 @@ public:
     void OnMsg(CMsg& msg);  // 7001 and 7018; other ids are ignored
 
     bool IsPermanent(int32_t code) const;
+    // The items of the last whole 7018 and its new-mail hint byte; empty after a fresh 7001.
+    std::span<const CMyItem> GetLastAppended() const;
+    uint8_t                  GetMailHint() const { return m_mailHint; }
+    bool                     IsLastAppendWhole() const { return m_appendWhole != 0; }
 
     std::vector<int32_t> permanentCodes;  // arrival order; a code may repeat
     std::vector<CMyItem> items;           // arrival order
@@ -47,6 +52,11 @@ public:
 private:
     void OnItemList(CMsg& msg);        // 7001
     void OnItemListAppend(CMsg& msg);  // 7018
+
+    size_t  m_appendedFirst = 0;
+    size_t  m_appendedCount = 0;
+    uint8_t m_mailHint      = 0;
+    uint8_t m_appendWhole   = 0;  // the last 7018 was read whole
 };
 
 // True when the validity text says the item is owned for good.

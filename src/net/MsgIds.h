@@ -462,7 +462,11 @@
     X(SEAT_STATUS_ITEMS, 2141) /* str nickname, 3 i32 */                            \
     X(BOSS_NOTICE_REQUEST, 2167) /* no fields */                                    \
     X(ROOM_CHART_BYTE, 58005) /* u8 */                                              \
-    X(ITEM_SHOW, 14006) /* u8 seat, u8 on, i32 code */
+    X(ITEM_SHOW, 14006) /* u8 seat, u8 on, i32 code */                              \
+    X(PET_ADVENTURE, 11013) /* i32 result; 0: i32 kind; 0: i32 event; 1: items, G */ \
+    X(PET_ITEM_LIST, 11015) /* the pet dialog's item list */                        \
+    X(PET_LEVEL, 11025) /* i32 result; 0: i32 pet id, u8 level */                   \
+    X(PET_ACTION_ANSWER, 11029) /* i32 result; 0: u8 action, u8 check */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

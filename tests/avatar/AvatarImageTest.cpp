@@ -257,6 +257,19 @@ TEST_F(AvatarImage, TheSampleCompanionsBuildFromTheirPacks) {
     const Matrix& head = puppy->GetHierarchy()->FindBone("Bip01_Head")->world;
     EXPECT_GT(bow.m[3][1], head.m[3][1]) << "the bow sits above the head";
 
+    // The growing sample pets have a skeleton and a body at each level.
+    for (const int32_t kind : {1000121, 1000122}) {
+        for (const uint8_t level : {uint8_t{1}, uint8_t{2}, uint8_t{3}}) {
+            SCOPED_TRACE(kind * 10 + level);
+            CAvatarInfo grower;
+            grower.kind  = kind;
+            grower.level = level;
+            std::unique_ptr<CAvatarModel> model(CreatePetModel(grower, true, 0));
+            ASSERT_NE(model, nullptr);
+            EXPECT_NE(model->GetPart(1), nullptr);
+        }
+    }
+
     SetCurrentPack("Datas\\Baby\\BabyAvatar.bin");
     CAvatarLook baby;
     baby.kind = 1100000;

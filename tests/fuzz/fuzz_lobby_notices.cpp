@@ -1,6 +1,6 @@
 // Any body under the ids of the room-list lobby's notices, handed to a lobby without its screen
-// (the readers must not need it to stay safe), with a local player and a mail cache that keep
-// what earlier inputs left. A whole activity prize file goes to a private cache folder.
+// (the readers must not need it to stay safe), with a local player, a mail cache, the owned
+// items and the family that keep what earlier inputs left. A whole activity prize file goes to a private cache folder.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +8,9 @@
 #include <iterator>
 #include <string>
 
+#include "gamedata/FamilyMgr.h"
 #include "gamedata/MailCache.h"
+#include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -19,6 +21,11 @@ namespace {
 constexpr uint16_t LOBBY_NOTICE_FUZZ_IDS[] = {
     MSG_PLAYER_INFO, MSG_MONEY,      MSG_ROOM_INVITE,       MSG_ACTIVITY_STATE, MSG_ACT_PRIZE_FILE,
     MSG_LEVEL_PRIZE, MSG_MAIL_LIST, MSG_ONLINE_TIME_PRIZE, MSG_ITEM_LIST,
+    // The channel's players, friends, the own item list's end and the pets.
+    MSG_CHANNEL_USERS, MSG_CHANNEL_USER_ENTER, MSG_CHANNEL_USER_LEAVE, MSG_USER_STATUS,
+    MSG_FAMILY_REFRESH, MSG_PLAYER_RECORD, MSG_FRIEND_LIST, MSG_BLACKLIST, MSG_FRIEND_ADDED,
+    MSG_FRIEND_REMOVED, MSG_BLACKLIST_ADDED, MSG_BLACKLIST_REMOVED, MSG_ITEM_LIST_APPEND,
+    MSG_PET_ADVENTURE, MSG_PET_ITEM_LIST, MSG_PET_LEVEL,
 };
 
 struct CLobbyNoticeWorld {
@@ -34,6 +41,8 @@ struct CLobbyNoticeWorld {
     }
     CPlayerInfoMgr players;
     CMailCache     mails;
+    CMyItemList    items;
+    CFamilyMgr     family;
     CStateLobby    lobby;
 };
 
@@ -47,7 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CMsg msg(LOBBY_NOTICE_FUZZ_IDS[data[0] % std::size(LOBBY_NOTICE_FUZZ_IDS)]);
     msg.WriteData(data + 1, std::min<size_t>(size - 1, MSG_MAX_BODY));
     msg.Clear();
+    // As the router: the managers read first, then the lobby from the start.
+    world.players.OnMsg(msg);
+    msg.Clear();
+    world.items.OnMsg(msg);
+    msg.Clear();
     world.lobby.OnMessage(msg);
+    if (world.items.items.size() > 4096) {
+        world.items.items.clear();
+    }
     if (world.mails.Count() > 4096) {
         world.mails.Clear();
     }

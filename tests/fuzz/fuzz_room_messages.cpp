@@ -1,13 +1,17 @@
 // Any body under any of the room record's message ids, into one record (and one player
 // manager) that keep what earlier inputs left, so seat moves and team changes meet seated
-// players. Selector 0xFF starts a fresh room; 0xFE turns room messages off or on.
+// players. Selector 0xFF starts a fresh room; 0xFE turns room messages off or on; 0xF0 to 0xFD
+// feed the notice readers the room shares with the lobby.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 
 #include "gamedata/DressTables.h"
+#include "gamedata/MyItemList.h"
+#include "gamedata/PetNotices.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/PlayerNotices.h"
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -33,7 +37,65 @@ struct World {
     }
     CPlayerInfoMgr players;
     CRoomData      room;
+    CMyItemList    items;
+    OwnItemFlags   flags;
 };
+
+// The readers the room's notices share with the lobby (selectors 0xF0 to 0xFD), each applied as
+// the room applies it.
+void FeedNoticeReaders(World& world, uint8_t reader, const uint8_t* data, size_t size) {
+    static constexpr uint16_t READER_IDS[] = {
+        MSG_PET_ADVENTURE, MSG_PET_LEVEL,       MSG_PET_STATE,         MSG_PET_ACTION_ANSWER,
+        MSG_FRIEND_LIST,   MSG_BLACKLIST,       MSG_FRIEND_ADDED,      MSG_BLACKLIST_ADDED,
+        MSG_PLAYER_RECORD, MSG_ITEM_LIST_APPEND,
+    };
+    CMsg msg(READER_IDS[reader % std::size(READER_IDS)]);
+    msg.WriteData(data, size);
+    msg.Clear();
+    switch (msg.GetID()) {
+        case MSG_PET_ADVENTURE:
+            if (const auto adventure = ReadPetAdventure(msg)) {
+                const PetAdventureResult result = MakePetAdventureResult(*adventure);
+                if (result.count > static_cast<int32_t>(PetAdventureResult::ENTRIES)) {
+                    __builtin_trap();
+                }
+                PetAdventureShowOf(*adventure);
+                PetAdventureEventText(adventure->event);
+            }
+            break;
+        case MSG_PET_LEVEL: ReadPetLevel(msg); break;
+        case MSG_PET_STATE: ReadPetStatus(msg); break;
+        case MSG_PET_ACTION_ANSWER:
+            if (const auto answer = ReadPetActionAnswer(msg)) {
+                PetActionWord(PET_KIND_FIRST_TABLE + answer->check, answer->action);
+            }
+            break;
+        case MSG_FRIEND_LIST: ReadFriendNames(msg); break;
+        case MSG_BLACKLIST: ReadBlacklistNames(msg); break;
+        case MSG_FRIEND_ADDED:
+            if (const auto reply = ReadNameThenResult(msg)) {
+                RelationReplyText(MSG_FRIEND_ADDED, *reply);
+            }
+            break;
+        case MSG_BLACKLIST_ADDED:
+            if (const auto reply = ReadBlacklistAdded(msg)) {
+                RelationReplyText(MSG_BLACKLIST_ADDED, *reply);
+            }
+            break;
+        case MSG_PLAYER_RECORD: ReadPartnerRecord(msg); break;
+        case MSG_ITEM_LIST_APPEND:
+            world.items.OnMsg(msg);
+            if (world.items.IsLastAppendWhole() && world.players.GetLocalPlayer() != nullptr) {
+                ApplyOwnItems(*world.players.GetLocalPlayer(), world.items.GetLastAppended(),
+                              OwnItemsScreen::Room, &world.flags);
+            }
+            if (world.items.items.size() > 4096) {
+                world.items.items.clear();
+            }
+            break;
+        default: break;
+    }
+}
 
 }  // namespace
 
@@ -49,6 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (selector == 0xFE) {
         world.room.m_live = world.room.m_live != 0 ? 0 : 1;
+        return 0;
+    }
+    if (selector >= 0xF0) {
+        FeedNoticeReaders(world, static_cast<uint8_t>(selector - 0xF0), data + 1, size - 1);
         return 0;
     }
     CMsg msg(kIds[selector % std::size(kIds)]);

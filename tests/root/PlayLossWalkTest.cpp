@@ -24,7 +24,9 @@ class PlayLossWalk : public CWalkFixture {};
 
 TEST_F(PlayLossWalk, AServerLostMidSongIsSaidOverTheSongAndLeadsToTheLogin) {
     CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
+                       {.runTimeoutMs = 0,
+                        .params       = {{"invite_ms", "0"}, {"lobby_mail", "0"},
+                                         {"room_notices_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Lost, Login, Done };

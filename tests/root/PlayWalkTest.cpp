@@ -177,7 +177,9 @@ class PlayItemWalk : public CWalkFixture {};
 
 TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
     CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
+                       {.runTimeoutMs = 0,
+                        .params       = {{"invite_ms", "0"}, {"lobby_mail", "0"},
+                                         {"room_notices_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Result, Closing, Back, Done };
@@ -319,7 +321,9 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
 TEST_F(PlayItemWalk, AnItemBattleSongTakesAnAttackAndEndsOnItsOwnResultScreen) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0,
-                        .params = {{"invite_ms", "0"}, {"game_kind", "5"}, {"strike_ms", "1000"}}});
+                        .params       = {{"invite_ms", "0"}, {"lobby_mail", "0"},
+                                         {"room_notices_ms", "0"}, {"game_kind", "5"},
+                                         {"strike_ms", "1000"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Result, Back, Done };
@@ -398,7 +402,9 @@ TEST_F(PlayModeWalk, AMoveUpSongReportsItsSegmentsToTheServer) {
         GTEST_SKIP() << "the sample data has no move-up play screen yet";
     }
     CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}, {"key_mode", "3"}}});
+                       {.runTimeoutMs = 0,
+                        .params       = {{"invite_ms", "0"}, {"lobby_mail", "0"},
+                                         {"room_notices_ms", "0"}, {"key_mode", "3"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Done };
@@ -445,7 +451,9 @@ TEST_F(PlayHuntWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStrikingThenIt
     // result screen before the player goes back to the room.
     constexpr int32_t FULL_LIFE = 400, STRUCK_LIFE = FULL_LIFE - 3 * FULL_LIFE / 10;
     CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}, {"room_kind", "2"}}});
+                       {.runTimeoutMs = 0,
+                        .params       = {{"invite_ms", "0"}, {"lobby_mail", "0"},
+                                         {"room_notices_ms", "0"}, {"room_kind", "2"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Result, Back, Done };

@@ -4,9 +4,10 @@
 // record filled from the server's reply. The walk enters the room; in the room it created, the
 // master opens the song dialog with its button, picks a song and confirms it, and the start
 // button leads to the request for play with the record's start data filled. In the room it
-// joined, the player's figure walks on the room's floor and the room master walks along. In a
-// new room, a team request is echoed, F4 shows the player's letter until it goes by itself, and
-// the player stays in the room, no leave asked.
+// joined, the player's figure walks on the room's floor and the room master walks along; then
+// the master is asked as a friend: the box tells it and the intimacies come again. In a
+// new room, a team request is echoed, F4 shows the player's letter until it goes by itself,
+// and the player stays in the room, no leave asked.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -28,6 +29,10 @@
 #include "dialog/room/MusicSelDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
+#include "InstanceMgr.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "net/MsgIds.h"
+#include "platform/Gbk.h"
 #include "platform/InputKeys.h"
 #include "platform/RenderDeviceRecording.h"
 #include "state/lobby/StateLobby.h"
@@ -66,11 +71,15 @@ protected:
 void RoomWalk::Walk(RoomGoal goal) {
     // No invitation: its question would catch the walk's clicks on a slow machine.
     CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
+                       {.runTimeoutMs = 0,
+                        .params       = {{"invite_ms", "0"}, {"lobby_mail", "0"},
+                                         {"room_notices_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Lobby, Acting, Confirming, InRoom, Choosing, Chosen, Starting, Walking, Walked,
-                      Teamed, Staying, Lettering, LetterShown, Done };
+                      Teamed, Befriending, Staying, Lettering, LetterShown, Done };
+    std::string befriended;
+    std::string toldFriend;
     CLobbyApproach approach;
     int32_t     picked    = -1;
     float       walkFrom  = 0.0f;
@@ -191,10 +200,25 @@ void RoomWalk::Walk(RoomGoal goal) {
                 const CPlayerInfo* const master = g_pRoomData->GetSeatPlayer(0);
                 if (master != nullptr && master->moveState == 1 &&
                     master->position[0] == own->position.x - 40.0f) {
-                    step = Step::Done;
+                    // The master is asked as a friend, as the room's player menu asks.
+                    befriended = std::string(TextOf(master->nickname));
+                    CMsg ask(MSG_FRIEND_ADD);
+                    ask << befriended;
+                    g_pInstanceMgr->GetNetHandler()->Send(ask, 1);
+                    step = Step::Befriending;
                 }
                 break;
             }
+            case Step::Befriending:
+                // The outcome's box, then the intimacies the room asked for again (58003).
+                if (g_pMrvUIMgr->GetMessageBox() != nullptr && toldFriend.empty()) {
+                    toldFriend = GbkToUtf8(g_pMrvUIMgr->GetMessageBox()->GetText());
+                    EXPECT_EQ(toldFriend, "已将" + GbkToUtf8(befriended) + "添加到好友列表");
+                }
+                if (!toldFriend.empty() && g_pRoomData->m_friendNames[0] == befriended) {
+                    step = Step::Done;
+                }
+                break;
             case Step::Teamed:
                 // The server's echo puts the player in team A; then F4 uses the letter the
                 // player owns.

@@ -186,7 +186,9 @@ protected:
 
 TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
     CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0, .params = {{"invite_ms", "500"}}});
+                       {.runTimeoutMs = 0,
+                        .params       = {{"invite_ms", "500"}, {"lobby_mail", "0"},
+                                         {"room_notices_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto calm  = [this] { return Calm(); };
@@ -269,7 +271,9 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
 // own room-create dialog.
 TEST_F(ScreensWalk, TheRoomListLobbyIsLaidOutCleanlyAtRest) {
     CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}}});
+                       {.runTimeoutMs = 0,
+                        .params       = {{"invite_ms", "0"}, {"lobby_mail", "0"},
+                                         {"room_notices_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto lobby = [] { return Current<CStateLobby>(); };

@@ -330,7 +330,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
     // show them or not, or half scrolled.
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0,
-                        .params      = {{"invite_ms", "0"},
+                        .params      = {{"invite_ms", "0"}, {"lobby_mail", "0"},
                                         {"relations_ms", "0"},
                                         {"visitor_ms", "0"},
                                         {"notices", "0"},

@@ -17,13 +17,11 @@
 #include "platform/LogMgr.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"
+#include "state/PlayerListCells.h"
 
 namespace {
 
-constexpr int16_t HALL_EMBLEM_FIRST = 191;
-constexpr int16_t HALL_EMBLEM_LAST  = 195;
-constexpr uint8_t HALL_IN_HALL      = 255;
-constexpr uint8_t HALL_ROOMS        = 200;
+constexpr uint8_t HALL_IN_HALL      = PLAYER_LOCATION_LOBBY;
 constexpr int32_t HALL_BADGE_FIRST  = 200000;
 constexpr int32_t HALL_BADGE_LAST   = 299999;
 
@@ -33,8 +31,7 @@ constexpr const char* HALL_PIC_SHAKE = "StateCommunityHall\\shakehand.an";
 
 // Cell pictures are named from the picture root, whatever folder the last layout left.
 bool SetPicture(Ctl2D::CCtlReportList& list, int32_t row, int32_t column, const std::string& name) {
-    const CPicFolderScope root("");
-    return list.SetCellAnimation(row, column, name.c_str());
+    return SetPlayerCellPicture(list, row, column, name);
 }
 
 std::string Name(const CPlayerInfo& player) {
@@ -42,16 +39,7 @@ std::string Name(const CPlayerInfo& player) {
 }
 
 int32_t FindRow(const Ctl2D::CCtlListCtrl* list, const std::string& name) {
-    if (list == nullptr) {
-        return -1;
-    }
-    std::string key;
-    for (int32_t row = 0; row < list->GetItemCount(); ++row) {
-        if (list->GetCellText(row, 0, &key) && key == name) {
-            return row;
-        }
-    }
-    return -1;
+    return FindPlayerRow(list, name);
 }
 
 bool IsMatPlayer(const CPlayerInfo& player) {
@@ -103,20 +91,7 @@ void CStateCommunityHall::SetLevelCell(const CPlayerInfo& player, int32_t row, i
 
 void CStateCommunityHall::SetLevelCell(int32_t level, bool hidden, int32_t row, int32_t column,
                                        Ctl2D::CCtlReportList& list) {
-    SetPicture(list, row, column, "levelEmblem\\empty.an");
-    char text[48];
-    if (hidden) {
-        list.SetItemText(row, column, "???");
-    } else if (level <= 190) {
-        std::snprintf(text, sizeof text, "%d", level);
-        list.SetItemText(row, column, text);
-    } else if (level >= HALL_EMBLEM_FIRST && level <= HALL_EMBLEM_LAST) {
-        std::snprintf(text, sizeof text, "levelEmblem\\level_pic%d.an", level);
-        SetPicture(list, row, column, text);
-    } else {
-        std::snprintf(text, sizeof text, "S%d", level - HALL_EMBLEM_LAST);
-        list.SetItemText(row, column, text);
-    }
+    ::SetLevelCell(level, hidden, row, column, list);
 }
 
 void CStateCommunityHall::SetIntimacyCell(const CPlayerInfo& player, int32_t row, int32_t column,
@@ -172,23 +147,18 @@ void CStateCommunityHall::SetIntimacyTotalCell(const CPlayerInfo& player, int32_
 
 void CStateCommunityHall::SetGenderCell(const CPlayerInfo& player, int32_t row,
                                         Ctl2D::CCtlReportList& list, bool roles) const {
-    const char* picture = nullptr;
-    if (player.gender == 1) {
-        picture = "StateCommunityHall\\player_male.an";
-    } else if (player.gender == 0) {
-        picture = "StateCommunityHall\\player_female.an";
-    }
-    if (roles && picture != nullptr) {
-        if (player.state1 != 0) {
-            picture = player.gender == 1 ? "StateCommunityHall\\Spreader_Male.an"
-                                         : "StateCommunityHall\\Spreader_Female.an";
-        } else if (player.state2 != 0) {
-            picture = player.gender == 1 ? "StateCommunityHall\\Accepter_Male.an"
-                                         : "StateCommunityHall\\Accepter_Female.an";
-        }
-    }
-    if (picture != nullptr) {
-        SetPicture(list, row, 1, picture);
+    // A promoter or a student shows the role's picture of the gender instead.
+    const bool promoter = roles && player.state1 != 0;
+    const bool student  = roles && player.state2 != 0;
+    if (promoter) {
+        ::SetGenderCell(player.gender, row, 1, list, "StateCommunityHall\\Spreader_Male.an",
+                        "StateCommunityHall\\Spreader_Female.an");
+    } else if (student) {
+        ::SetGenderCell(player.gender, row, 1, list, "StateCommunityHall\\Accepter_Male.an",
+                        "StateCommunityHall\\Accepter_Female.an");
+    } else {
+        ::SetGenderCell(player.gender, row, 1, list, "StateCommunityHall\\player_male.an",
+                        "StateCommunityHall\\player_female.an");
     }
 }
 
@@ -208,22 +178,13 @@ void CStateCommunityHall::SetBadgeCell(const CPlayerInfo& player, int32_t row, i
 
 void CStateCommunityHall::SetLocationCell(const CPlayerInfo& player, int32_t row, int32_t column,
                                           Ctl2D::CCtlReportList& list) const {
-    if (player.channelMark == HALL_IN_HALL) {
-        list.SetItemText(row, column, Gbk("大厅").c_str());
-    } else if (player.channelMark < HALL_ROOMS) {
-        char text[8];
-        std::snprintf(text, sizeof text, "%03d", player.channelMark);
-        list.SetItemText(row, column, text);
-    } else {
-        list.SetItemText(row, column, "");
-    }
+    ::SetLocationCell(player.channelMark, row, column, list);
 }
 
 void CStateCommunityHall::SetNameCell(const CPlayerInfo& player, int32_t row, int32_t column,
                                       Ctl2D::CCtlReportList& list, bool levelColour) const {
-    const std::string name = Name(player);
-    list.SetItemText(row, column, name.c_str(), 0,
-                     levelColour && IsHighLevel(player) ? HALL_COLOUR_HIGH_LEVEL : 0);
+    ::SetNameCell(Name(player), row, column, list,
+                  levelColour && IsHighLevel(player) ? HALL_COLOUR_HIGH_LEVEL : 0);
 }
 
 void CStateCommunityHall::FillUserRow(const CPlayerInfo& player, int32_t row) {

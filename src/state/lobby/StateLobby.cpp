@@ -238,6 +238,7 @@ void CStateLobby::BindControls() {
         DrawRow(row, nullptr);
     }
     BindNotices();
+    BindUserLists();
 }
 
 void CStateLobby::Initialize() {
@@ -293,6 +294,9 @@ void CStateLobby::MainStep() {
         g_pSoundMgr->PlayBGMIfIdle(0);
     }
     RunDialogs();
+    if (m_adventurePending != 0 && !IsAdventureHeldBack()) {
+        ShowAdventureResult();
+    }
     if (m_openStarted == 0) {
         m_openStarted = 1;
         LobbySound(SOUND_OPEN);
@@ -458,15 +462,10 @@ void CStateLobby::OnMessage(CMsg& msg) {
         case MSG_ROOM_CREATE_REPLY:
             OnCreateReply(msg);
             break;
-        case MSG_ITEM_LIST_APPEND:
-            // The entry box waits for the item list's end; the notices it carries come later.
-            if (g_pMrvUIMgr != nullptr && m_leave == 0) {
-                g_pMrvUIMgr->CloseMessageBox();
-                g_pMrvUIMgr->EnableScreen(true);
-            }
-            break;
         default:
-            OnNoticeMessage(msg);
+            if (!OnPlayerMessage(msg)) {
+                OnNoticeMessage(msg);
+            }
             break;
     }
     if (redraw) {

@@ -18,11 +18,13 @@
 #include <string>
 
 #include "IState.h"
+#include "gamedata/PetNotices.h"
 #include "state/LobbyRoomList.h"
 
 class CChunkAssembler;
 class CMsg;
 class CPlayerInfo;
+class CAvatarInfo;
 class CRoomCreateDlg;
 class IChatList;
 class CRoomPasswordDlg;
@@ -33,6 +35,7 @@ class CAddFriendDlg;
 class CFriendNoticeDlg;
 namespace Ctl2D {
 class CCtlAvtShow;
+class CCtlReportList;
 class CCtlEventSink;
 class CCtl3StateButton;
 class CCtlLabel;
@@ -242,4 +245,73 @@ private:
     uint8_t                          m_unreadMail      = 0;
     uint8_t                          m_firstMailList   = 1;
     uint8_t                          m_partnerPending  = 0;
+
+    // --- channel players, friends, own items and pets (StateLobby_Users.cpp, _Social.cpp,
+    // _Items.cpp, _Pets.cpp) ----------------------------------------------------------------------
+public:
+    static constexpr uint32_t COLOUR_PRESENT        = 0xffffffff;
+    static constexpr uint32_t COLOUR_ABSENT         = 0xff656565;
+    static constexpr int32_t  GREETING_FAME_LAST    = 5279;  // the famous tiers greet elsewhere
+    static constexpr int32_t  COUPLE_MOTION_MALE    = 22;
+    static constexpr int32_t  COUPLE_MOTION_FEMALE  = 23;
+    static constexpr int32_t  PET_KIND_FIRST_MOTION = 1000122;  // kinds from here play a motion
+    static constexpr int32_t  PET_KIND_NO_MOTION    = 1000120;  // 1000120, 1000121: none
+    static constexpr const char* PIC_MALE      = "Lobby\\male.an";
+    static constexpr const char* PIC_FEMALE    = "Lobby\\female.an";
+    static constexpr const char* PIC_MAT       = "Lobby\\twt.an";
+    static constexpr const char* PIC_NO_STATUS = "Item2D_PackUse\\empty.an";
+
+    bool IsUserListArriving() const { return m_userListArriving != 0; }
+    bool IsAdventurePending() const { return m_adventurePending != 0; }
+    int32_t GetAdventureCount() const { return m_adventure.count; }
+    const std::array<int32_t, 5>& GetAdventureItems() const { return m_adventure.items; }
+    // The pet preview's scale and whether its last build asked for a motion.
+    float GetPetScale() const { return m_petScale; }
+    bool  IsPetMotionPlayed() const { return m_petMotion != 0; }
+
+private:
+    bool OnPlayerMessage(CMsg& msg);  // false: not one of the lists', items' or pets'
+    void BindUserLists();
+    // StateLobby_Users.cpp
+    void OnChannelUserListAck(CMsg& msg);  // 2011
+    void OnChannelEnterAck(CMsg& msg);     // 2026
+    void OnChannelLeaveAck(CMsg& msg);     // 2027
+    void OnUserStatusAck(CMsg& msg);       // 2028
+    void RefreshFamilyList();              // 7550 and after the changes above
+    void OnPartnerInfoAck(CMsg& msg);      // 2038
+    void FillUserRow(const CPlayerInfo& player, int32_t row);
+    void SetStatusCell(const CPlayerInfo& player, int32_t row, Ctl2D::CCtlReportList& list) const;
+    void SetAbsentRow(Ctl2D::CCtlReportList& list, int32_t row) const;
+    // StateLobby_Social.cpp
+    void OnFriendListAck(CMsg& msg);       // 2032
+    void OnBlackListAck(CMsg& msg);        // 2060
+    void OnAddFriendAck(CMsg& msg);        // 2034
+    void OnDelFriendAck(CMsg& msg);        // 2036
+    void OnAddBlackListAck(CMsg& msg);     // 2062
+    void OnDelBlackListAck(CMsg& msg);     // 2064
+    // A full row for a present player, else a grey one; at the top or appended.
+    void PutRelationRow(Ctl2D::CCtlReportList& list, const std::string& name, bool onTop);
+    // StateLobby_Items.cpp
+    void OnOwnItemsAck(CMsg& msg);         // 7018
+    void OnPrizeNoticeAnswer(int32_t answer);
+    void AskPrizeNotice(const std::string& text);
+    // StateLobby_Pets.cpp
+    void OnPetAdventureAck(CMsg& msg);     // 11013
+    void OnPetItemListAck();               // 11015
+    void OnPetLevelAck(CMsg& msg);         // 11025
+    void BuildPetPreview();
+    void SetUpPetView(Ctl2D::CCtlAvtShow* view, const CAvatarInfo* pet);
+    void ShowAdventureResult();
+    bool IsAdventureHeldBack() const;  // one of the dialogs that keep the result waiting is open
+
+    Ctl2D::CCtlReportList* m_allUsers   = nullptr;
+    Ctl2D::CCtlReportList* m_friends    = nullptr;
+    Ctl2D::CCtlReportList* m_family     = nullptr;
+    Ctl2D::CCtlReportList* m_blacklist  = nullptr;
+    Ctl2D::CCtlAvtShow*    m_petShow    = nullptr;
+    uint8_t                m_userListArriving = 0;
+    uint8_t                m_adventurePending = 0;
+    PetAdventureResult     m_adventure;
+    float                  m_petScale  = 0.0f;
+    uint8_t                m_petMotion = 0;
 };

@@ -278,6 +278,9 @@ void CStateRoom::Exit() {
 void CStateRoom::MainStep() {
     CarryOutLeave();
     RunRoomDialog();
+    if (m_adventurePending != 0 && m_roomDialog == nullptr) {
+        ShowAdventureResult();
+    }
     if (m_dropAnswerPending != 0) {
         if (IsMaster()) {
             OnStartButtonClick(nullptr);
@@ -539,6 +542,7 @@ void CStateRoom::OnMessage(CMsg& msg) {
         case MSG_RAINBOW_TASK: OnRainbowState(msg); break;
         case MSG_ROOM_CHART_BYTE: OnChartByte(msg); break;
         default:
+            OnNoticeMessage(msg);
             break;
     }
 }

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "IState.h"
+#include "gamedata/PetNotices.h"
+#include "gamedata/PlayerNotices.h"
 #include "platform/MrvMath.h"
 
 class CMsg;
@@ -488,4 +490,33 @@ private:
 
     std::function<int32_t(int32_t)> m_draw;
     std::function<uint32_t()>       m_clock;
+
+    // --- friend, item, mail and pet notices (StateRoom_Notices.cpp) ------------------------------
+public:
+    bool    IsAdventurePending() const { return m_adventurePending != 0; }
+    int32_t GetAdventureCount() const { return m_adventure.count; }
+    const std::array<int32_t, 5>& GetAdventureItems() const { return m_adventure.items; }
+    const OwnItemFlags& GetOwnItemFlags() const { return m_ownItemFlags; }
+
+private:
+    bool OnNoticeMessage(CMsg& msg);  // false: not one of the notices
+    void OnFriendListAck(CMsg& msg);     // 2032
+    void OnAddFriendAck(CMsg& msg);      // 2034
+    void OnDelFriendAck(CMsg& msg);      // 2036
+    void OnAddBlackListAck(CMsg& msg);   // 2062
+    void OnDelBlackListAck(CMsg& msg);   // 2064
+    void OnOwnItemsAck(CMsg& msg);       // 7018
+    void OnNewMailAnswer(int32_t answer);
+    void OnPetAdventureAck(CMsg& msg);   // 11013
+    void OnPetStatusAck(CMsg& msg);      // 11019
+    void OnPetLevelAck(CMsg& msg);       // 11025
+    void OnPetActionAck(CMsg& msg);      // 11029
+    void ShowAdventureResult();
+    void RedressOwnSeat();
+
+    std::shared_ptr<CStateRoom* const> m_noticeAlive = std::make_shared<CStateRoom* const>(this);
+    OwnItemFlags       m_ownItemFlags;
+    PetAdventureResult m_adventure;
+    uint8_t            m_adventurePending = 0;
+    uint8_t            m_newMail          = 0;
 };

@@ -1,17 +1,289 @@
-// The room's notices: what the server says about a seat's status items, the rainbow task and
-// the chart byte. Each reader takes its whole message first; a short one changes nothing.
+// The room's notices: friend and blacklist outcomes (each followed by a new ask for the room's
+// friend intimacies, 58003), the own item list's end (7018) with its new-mail hint, and the pet
+// notices (11013, 11019, 11025, 11029). The readers are the ones the lobby uses; the room only
+// applies what they give. The room has no player lists of its own.
+// Then what the server says about a seat's status items, the rainbow task and the chart byte.
+// Each reader takes its whole message first; a short one changes nothing.
 
 #include <memory>
 #include <string>
 
+#include "2DControl/CtlEventSink.h"
+#include "MrvUIMgr.h"
+#include "avatar/AvatarBuilder.h"
+#include "avatar/AvatarModel.h"
+#include "avatar/RoomAvatar.h"
+#include "dialog/DialogBase.h"
 #include "dialog/activity/RainbowDlg.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "gamedata/MonsterHuntMgr.h"
+#include "gamedata/MyItemList.h"
+#include "gamedata/PetNotices.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/PlayerNotices.h"
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/room/StateRoom.h"
+#include "system/PackFile.h"
+
+namespace {
+
+constexpr size_t ROOM_PET_LEVEL_SLOTS = 8;  // the level notice searches the first eight pets
+
+void RoomNoticeBox(const std::string& gbk) {
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
+        g_pMrvUIMgr->SetMessageString(gbk);
+    }
+}
+
+void ShowAndEnableInRoom(const char* name, bool on) {
+    if (Ctl2D::CCtlEventSink* const control =
+            g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr) {
+        control->Show(on);
+        control->Enable(on);
+    }
+}
+
+CPlayerInfo* RoomLocalPlayer() {
+    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+}
+
+}  // namespace
+
+bool CStateRoom::OnNoticeMessage(CMsg& msg) {
+    switch (msg.GetID()) {
+        case MSG_FRIEND_LIST: OnFriendListAck(msg); return true;
+        case MSG_FRIEND_ADDED: OnAddFriendAck(msg); return true;
+        case MSG_FRIEND_REMOVED: OnDelFriendAck(msg); return true;
+        case MSG_BLACKLIST_ADDED: OnAddBlackListAck(msg); return true;
+        case MSG_BLACKLIST_REMOVED: OnDelBlackListAck(msg); return true;
+        case MSG_ITEM_LIST_APPEND: OnOwnItemsAck(msg); return true;
+        case MSG_PET_ADVENTURE: OnPetAdventureAck(msg); return true;
+        case MSG_PET_STATE: OnPetStatusAck(msg); return true;
+        case MSG_PET_LEVEL: OnPetLevelAck(msg); return true;
+        case MSG_PET_ACTION_ANSWER: OnPetActionAck(msg); return true;
+        default: return false;
+    }
+}
+
+// --- friends and blacklist -------------------------------------------------------------------------
+
+void CStateRoom::OnFriendListAck(CMsg&) {
+    // The friend-name list has taken it; the room shows no list.
+}
+
+void CStateRoom::OnAddFriendAck(CMsg& msg) {
+    const std::optional<PlayerNameResult> reply = ReadNameThenResult(msg);
+    if (!reply) {
+        return;
+    }
+    if (reply->result == 0 && g_pPlayerInfoMgr != nullptr) {
+        ++g_pPlayerInfoMgr->m_friendCount;
+    }
+    RoomNoticeBox(RelationReplyText(MSG_FRIEND_ADDED, *reply));
+    hall::SendEmpty(MSG_ROOM_ENTER_DONE);
+}
+
+void CStateRoom::OnDelFriendAck(CMsg& msg) {
+    const std::optional<PlayerNameResult> reply = ReadNameThenResult(msg);
+    if (!reply) {
+        return;
+    }
+    if (reply->result == 0 && g_pPlayerInfoMgr != nullptr) {
+        --g_pPlayerInfoMgr->m_friendCount;
+    }
+    RoomNoticeBox(RelationReplyText(MSG_FRIEND_REMOVED, *reply));
+    hall::SendEmpty(MSG_ROOM_ENTER_DONE);
+}
+
+void CStateRoom::OnAddBlackListAck(CMsg& msg) {
+    const std::optional<PlayerNameResult> reply = ReadBlacklistAdded(msg);
+    if (!reply) {
+        return;
+    }
+    RoomNoticeBox(RelationReplyText(MSG_BLACKLIST_ADDED, *reply));
+    if (reply->result != BLACKLIST_REFUSED_SPOUSE) {
+        hall::SendEmpty(MSG_ROOM_ENTER_DONE);
+    }
+}
+
+void CStateRoom::OnDelBlackListAck(CMsg& msg) {
+    const std::optional<PlayerNameResult> reply = ReadNameThenResult(msg);
+    if (!reply) {
+        return;
+    }
+    RoomNoticeBox(RelationReplyText(MSG_BLACKLIST_REMOVED, *reply));
+    hall::SendEmpty(MSG_ROOM_ENTER_DONE);
+}
+
+// --- the own item list (7018) ----------------------------------------------------------------------
+
+void CStateRoom::OnOwnItemsAck(CMsg&) {
+    CPlayerInfo* const local = RoomLocalPlayer();
+    if (local == nullptr || g_pMyItemList == nullptr || !g_pMyItemList->IsLastAppendWhole()) {
+        return;  // the owned-item list has logged a short one
+    }
+    ApplyOwnItems(*local, g_pMyItemList->GetLastAppended(), OwnItemsScreen::Room, &m_ownItemFlags);
+    if (Ctl2D::CCtlEventSink* const send =
+            g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl("ChatSendButton") : nullptr) {
+        send->SetTipText(LoudspeakerTooltip(*local));
+    }
+    if (g_pRoomData != nullptr && g_pRoomData->m_roomKind == ROOM_KIND_TEAM_NINE) {
+        return;
+    }
+    // The hint says the mailbox holds a new mail; without it the buttons stay as they are.
+    if (g_pMyItemList->GetMailHint() != 0) {
+        m_newMail = 1;
+        ShowAndEnableInRoom("NotesButtonFlash", true);
+        ShowAndEnableInRoom("NotesButton", false);
+        if (g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->OpenMessageBox(6, 0, 0, 0);
+            g_pMrvUIMgr->SetMessageString(Gbk("尊敬的玩家，您的信箱中有新邮件，需要现在查看吗？"));
+            if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+                box->m_onAnswer.Add(NewDelegateFn<int32_t>(
+                    [alive = std::weak_ptr<CStateRoom* const>(m_noticeAlive)](int32_t answer) {
+                        if (const auto room = alive.lock()) {
+                            (*room)->OnNewMailAnswer(answer);
+                        }
+                    }));
+            }
+        }
+    }
+    RedressOwnSeat();
+}
+
+void CStateRoom::OnNewMailAnswer(int32_t answer) {
+    if (answer == NOTICE_YES) {
+        MRV_LOG_INFO("the mail dialog does not exist yet; the mail waits in the mailbox");
+    }
+}
+
+void CStateRoom::RedressOwnSeat() {
+    if (g_pRoomData == nullptr || g_pRoomData->m_ownSeat >= PLAY_SEATS) {
+        return;
+    }
+    const int32_t            seat   = g_pRoomData->m_ownSeat;
+    const CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
+    CRoomAvatar* const       avatar = GetSeatAvatar(seat);
+    CAvatarModel* const      model  = avatar != nullptr ? avatar->GetModel() : nullptr;
+    if (player == nullptr || model == nullptr ||
+        (player->formByte != 255 && player->formByte != 254)) {
+        return;
+    }
+    model->RemoveAllParts();
+    SetCurrentPack("Datas\\avatar.bin");
+    DressAvatarModel(*player, model, true, true, false);
+    ResetCurrentPack();
+}
+
+// --- pets ------------------------------------------------------------------------------------------
+
+void CStateRoom::OnPetAdventureAck(CMsg& msg) {
+    const std::optional<PetAdventure> adventure = ReadPetAdventure(msg);
+    if (!adventure) {
+        return;
+    }
+    m_adventure = PetAdventureResult{};
+    if (adventure->result == 0 && adventure->kind == 0) {
+        if (const char* const text = PetAdventureEventText(adventure->event)) {
+            RoomNoticeBox(Gbk(text));
+        }
+    } else if (adventure->result == 0 && adventure->kind == 1) {
+        // The room's money shows the pet's G at once, before the own record comes back.
+        if (CPlayerInfo* const local = RoomLocalPlayer()) {
+            local->gMoney = static_cast<int32_t>(static_cast<uint32_t>(local->gMoney) +
+                                                 static_cast<uint32_t>(adventure->gold));
+        }
+        switch (PetAdventureShowOf(*adventure)) {
+            case PetAdventureShow::NothingFound:
+                RoomNoticeBox(Gbk(PET_NOTHING_FOUND_TEXT));
+                break;
+            case PetAdventureShow::List:
+                m_adventure = MakePetAdventureResult(*adventure);
+                if (m_roomDialog != nullptr) {
+                    m_adventurePending = 1;
+                } else {
+                    ShowAdventureResult();
+                }
+                break;
+            case PetAdventureShow::Nothing:
+                break;
+        }
+    }
+    hall::SendEmpty(MSG_PLAYER_INFO_REQUEST);
+}
+
+void CStateRoom::ShowAdventureResult() {
+    m_adventurePending = 0;
+    MRV_LOG_INFO("pet outing brought %d entries; the result dialog does not exist yet",
+                 m_adventure.count);
+}
+
+void CStateRoom::OnPetStatusAck(CMsg& msg) {
+    const std::optional<PetStatus> status = ReadPetStatus(msg);
+    if (!status) {
+        return;
+    }
+    if (const CPlayerInfo* const local = RoomLocalPlayer()) {
+        if (CAvatarInfo* const pet = local->GetCurrentPet()) {
+            pet->stateByte  = status->stateByte;
+            pet->stateValue = status->stateValue;
+            pet->hunger     = status->hunger;
+            pet->mood       = status->mood;
+            pet->value4     = status->third;
+        }
+    }
+    if (g_pRoomData != nullptr) {
+        if (CRoomAvatar* const avatar = GetSeatAvatar(g_pRoomData->m_ownSeat)) {
+            avatar->petValueA      = status->mood;
+            avatar->petValueB      = status->hunger;
+            avatar->petExprRequest = 1;
+        }
+    }
+}
+
+void CStateRoom::OnPetLevelAck(CMsg& msg) {
+    const std::optional<PetLevel> level = ReadPetLevel(msg);
+    const CPlayerInfo* const      local = RoomLocalPlayer();
+    if (!level || level->result != 0 || local == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i < ROOM_PET_LEVEL_SLOTS; ++i) {
+        CAvatarInfo* const pet = local->GetPet(i);
+        if (pet == nullptr || pet->petId != level->petId) {
+            continue;
+        }
+        pet->level = level->level;
+        if (pet == local->GetCurrentPet() && g_pRoomData != nullptr) {
+            SetCurrentPack("Datas\\PetAvatar.bin");
+            RefreshSeatPet(g_pRoomData->m_ownSeat, 1);
+        }
+        return;
+    }
+}
+
+void CStateRoom::OnPetActionAck(CMsg& msg) {
+    const std::optional<PetActionAnswer> answer = ReadPetActionAnswer(msg);
+    if (!answer || answer->result != 0 || answer->check > PET_ACTION_CHECK_LAST) {
+        return;
+    }
+    const CPlayerInfo* const local = RoomLocalPlayer();
+    const CAvatarInfo* const pet   = local != nullptr ? local->GetCurrentPet() : nullptr;
+    CRoomAvatar* const avatar =
+        g_pRoomData != nullptr ? GetSeatAvatar(g_pRoomData->m_ownSeat) : nullptr;
+    if (pet == nullptr || avatar == nullptr) {
+        return;
+    }
+    if (const char* const word = PetActionWord(pet->kind, answer->action)) {
+        avatar->OnPetCommandWord(Gbk(word));
+    }
+}
 
 // --- the seat status items, the rainbow task and the chart byte -------------------------------
 

@@ -10,9 +10,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "TestPaths.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTextList.h"
 #include "StateScreenFixture.h"
 #include "dialog/lobby/RoomCreateDlg.h"
@@ -40,6 +42,10 @@ protected:
         m_net = nullptr;  // the scripted connection is gone
         m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
             msg.Clear();
+            if (m_readPlayers) {
+                m_players.OnMsg(msg);
+                msg.Clear();
+            }
             m_items.OnMsg(msg);  // as the router: the owned items first
             msg.Clear();
             if (m_room.OnMsg(msg) && m_lobby != nullptr) {
@@ -57,12 +63,13 @@ protected:
 
     // `dress` sets up the local record before any message arrives.
     void Start(const std::string& scriptCase,
-               const std::function<void(CPlayerInfo&)>& dress = [](CPlayerInfo&) {}) {
+               const std::function<void(CPlayerInfo&)>& dress = [](CPlayerInfo&) {},
+               const std::string& script = "lobby_rooms.lua") {
         std::error_code ec;
         std::filesystem::remove(m_dir.Path() / "data/marivo/known_servers", ec);
         m_server = std::make_unique<CTestServer>(
             TestServerScript::File(TestSourcePath("tools/testserver/scripts") /
-                                   "lobby_rooms.lua"),
+                                   script),
             TestServerOptions{.params = {{"case", scriptCase}}});
         ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
         ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
@@ -101,6 +108,7 @@ protected:
     }
 
     CScopedEnv                   m_cacheEnv;
+    bool                         m_readPlayers = false;  // the player manager reads first too
     CPlayerInfoMgr               m_players;
     CChatSysMgr                  m_chat;
     CMailCache                   m_mails;
@@ -215,6 +223,47 @@ TEST_F(LobbyScript, NoticesFillThePanelMailAndItemsAndAnInvitationJoins) {
     EXPECT_EQ(GbkToUtf8(line), "玛利沃红人player(知名度2952)大驾光临，目前正处于大厅中");
 
     m_ui.GetMessageBox()->Answer(NOTICE_OK);
+    ExpectPassed();
+}
+
+TEST_F(LobbyScript, ChannelPlayersArriveWithoutTwinsAndTheItemListTellsTheLevelPrize) {
+    m_readPlayers = true;
+    Start("", [](CPlayerInfo&) {}, "lobby_users.lua");
+    auto* const users = m_ui.FindControlAs<Ctl2D::CCtlReportList>("AllUserList");
+    const auto  rows  = [&] {
+        std::vector<std::string> names;
+        for (int32_t row = 0; row < users->GetItemCount(); ++row) {
+            std::string key;
+            users->GetCellText(row, 0, &key);
+            names.push_back(key);
+        }
+        return names;
+    };
+    ASSERT_TRUE(RunUntil([&] { return BoxKind() == 6; })) << m_server->GetOutput();
+    EXPECT_EQ(BoxText(), "恭喜您，您的等级达到20级，我们已将您的奖品通过短信发送给您，请注意查收！");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"player", "Bob", "Ann"}));
+    EXPECT_EQ(m_players.FindPlayer("Early"), nullptr);
+    EXPECT_EQ(m_players.GetLocalPlayer()->smallSpeakerCount, 5);
+    ExpectPassed();
+}
+
+TEST_F(LobbyScript, FriendAndBlacklistRepliesMoveRowsBetweenTheLists) {
+    m_readPlayers = true;
+    Start("", [](CPlayerInfo&) {}, "lobby_social.lua");
+    const auto rows = [&](const char* name) {
+        auto* const              list = m_ui.FindControlAs<Ctl2D::CCtlReportList>(name);
+        std::vector<std::string> names;
+        for (int32_t row = 0; row < list->GetItemCount(); ++row) {
+            std::string key;
+            list->GetCellText(row, 0, &key);
+            names.push_back(key);
+        }
+        return names;
+    };
+    ASSERT_TRUE(RunUntil([&] { return BoxText() == "删除好友失败"; })) << m_server->GetOutput();
+    EXPECT_EQ(rows("FriendList"), (std::vector<std::string>{"Bob", "Cid", "Dan"}));
+    EXPECT_EQ(rows("BlackList"), (std::vector<std::string>{"Eve", "Amy"}));
+    EXPECT_EQ(m_players.m_friendCount, 4);
     ExpectPassed();
 }
 

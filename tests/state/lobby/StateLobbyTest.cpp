@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "RoomListMessages.h"
@@ -17,6 +18,9 @@
 #include "dialog/lobby/RoomPasswordDlg.h"
 #include "2DControl/CtlTextList.h"
 #include "gamedata/ChatSysMgr.h"
+#include "gamedata/FamilyMgr.h"
+#include "state/PlayerListCells.h"
+#include "2DControl/CtlListCtrl.h"
 #include "gamedata/MailCache.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
@@ -870,6 +874,430 @@ TEST_F(StateLobbyNotices, FirstMailListStartsTheItemListWhosePagesBuildTheView) 
     EXPECT_TRUE(m_lobby->IsPartnerRecordPending());
     ASSERT_EQ(Sent(MSG_PARTNER_RECORD_REQUEST).size(), 1u);
     EXPECT_EQ(Sent(MSG_PARTNER_RECORD_REQUEST)[0], (std::vector<uint8_t>{'P', 'a', 'l', 0}));
+}
+
+// --- the channel's players, friends, the own item list and pets -----------------------------------
+
+class StateLobbyPlayers : public StateLobbyNotices {
+protected:
+    // Enters, puts the local player in the channel and lets the whole user list arrive.
+    void EnterWithList() {
+        Enter();
+        Local().inChannel = 1;
+        Deliver(UserListPart(0));
+        m_net->sent.clear();
+    }
+    static CMsg UserListPart(uint8_t more) {
+        CMsg          msg(MSG_CHANNEL_USERS);
+        const int32_t none = 0;
+        msg.WriteData(&none, 4);
+        MsgWriteByte(msg, more);
+        return msg;
+    }
+    struct Entry {
+        std::string name;
+        uint8_t     device = 0;  // 0 dance mat, 1 keyboard
+        uint32_t    status = 0;
+        int32_t     fame   = 0;
+        uint8_t     gender = 1;
+        uint16_t    level  = 12;
+    };
+    // 2026 as the hall's superset: the lobby reads its prefix.
+    static CMsg Entered(const Entry& e) {
+        CMsg msg(MSG_CHANNEL_USER_ENTER);
+        msg << e.name;
+        msg.WriteData(&e.level, 2);
+        MsgWriteByte(msg, e.gender);
+        MsgWriteByte(msg, e.device);
+        msg.WriteData(&e.status, 4).WriteData(&e.fame, 4);
+        MsgWriteByte(msg, 0);
+        MsgWriteByte(msg, 0);
+        const int32_t hidden = 0;
+        msg.WriteData(&hidden, 4);
+        return msg;
+    }
+    static CMsg Left(const std::string& name) {
+        CMsg msg(MSG_CHANNEL_USER_LEAVE);
+        msg << name;
+        return msg;
+    }
+    static CMsg Names(uint16_t id, int32_t result, const std::vector<std::string>& names) {
+        CMsg msg(id);
+        msg.WriteData(&result, 4);
+        const int32_t count = static_cast<int32_t>(names.size());
+        msg.WriteData(&count, 4);
+        for (const std::string& name : names) {
+            msg << name;
+            if (id == MSG_FRIEND_LIST) {
+                MsgWriteByte(msg, 0);
+                MsgWriteByte(msg, 0);
+                msg.WriteData(&count, 4);
+            }
+        }
+        return msg;
+    }
+    static CMsg NameResult(uint16_t id, const std::string& name, int32_t result) {
+        CMsg msg(id);
+        msg << name;
+        msg.WriteData(&result, 4);
+        return msg;
+    }
+    static CMsg BlacklistAdded(int32_t result, const std::string& name) {
+        CMsg msg(MSG_BLACKLIST_ADDED);
+        msg.WriteData(&result, 4);
+        if (result != -1) {
+            msg << name;
+        }
+        return msg;
+    }
+    Ctl2D::CCtlReportList* List(const std::string& name) {
+        return m_ui.FindControlAs<Ctl2D::CCtlReportList>(name);
+    }
+    const Ctl2D::ListCell& Cell(const std::string& list, int32_t row, int32_t column) {
+        return List(list)->GetRowData(row)->cells[static_cast<size_t>(column)];
+    }
+    std::string CellText(const std::string& list, int32_t row, int32_t column) {
+        return GbkToUtf8(Cell(list, row, column).text);
+    }
+    std::vector<std::string> Rows(const std::string& list) {
+        std::vector<std::string> names;
+        for (int32_t row = 0; row < List(list)->GetItemCount(); ++row) {
+            std::string key;
+            List(list)->GetCellText(row, 0, &key);
+            names.push_back(key);
+        }
+        return names;
+    }
+    void Present(const std::string& name, uint8_t location = 255) {
+        CPlayerInfo p;
+        SetText(p.nickname, name);
+        p.inChannel   = 1;
+        p.channelMark = location;
+        p.level       = 30;
+        p.gender      = 0;
+        m_players.AddPlayer(p, false, false);
+    }
+    // The router's order: the owned-item list reads 7018 before the lobby.
+    void DeliverOwnItems(uint8_t mailHint, const std::vector<std::tuple<int16_t, int32_t, int16_t, uint8_t>>& items) {
+        CMsg          msg(MSG_ITEM_LIST_APPEND);
+        const int32_t zero = 0, count = static_cast<int32_t>(items.size());
+        msg.WriteData(&zero, 4);
+        MsgWriteByte(msg, mailHint);
+        msg.WriteData(&count, 4);
+        for (const auto& [kind, code, number, equipped] : items) {
+            const int16_t one = 1;
+            msg.WriteData(&kind, 2).WriteData(&code, 4).WriteData(&number, 2);
+            MsgWriteByte(msg, 0);
+            msg << "";
+            MsgWriteByte(msg, 0);
+            msg << "item";
+            msg.WriteData(&one, 2);
+            MsgWriteByte(msg, equipped);
+        }
+        DeliverItems(std::move(msg));
+    }
+
+    CFamilyMgr m_familyMgr;
+};
+
+TEST_F(StateLobbyPlayers, EntriesWhileTheListArrivesAreIgnoredAndEachWholeListReplacesTheRows) {
+    Enter();
+    Local().inChannel = 1;
+    Deliver(UserListPart(1));
+    EXPECT_TRUE(m_lobby->IsUserListArriving());
+    m_net->sent.clear();
+    Deliver(Entered({"Early", 0, 0, 2000}));
+    EXPECT_EQ(m_players.FindPlayer("Early"), nullptr);
+    EXPECT_TRUE(ChatLines().empty());
+    EXPECT_TRUE(m_net->sent.empty());
+
+    Present("Ann");
+    Deliver(UserListPart(0));
+    EXPECT_FALSE(m_lobby->IsUserListArriving());
+    EXPECT_EQ(Rows("AllUserList"), (std::vector<std::string>{"Me", "Ann"}));
+    Deliver(UserListPart(0));  // a second whole list in one visit
+    EXPECT_EQ(Rows("AllUserList"), (std::vector<std::string>{"Me", "Ann"}));
+}
+
+TEST_F(StateLobbyPlayers, ThePartnerEntersOnRowOneMatPlayersBelowAndKeyboardsLastWithoutTwins) {
+    EnterWithList();
+    SetText(Local().partnerName, "Pal");
+    Deliver(Entered({"Kb", 1}));
+    Deliver(Entered({"Mat1", 0}));  // the partner is not here: row 1
+    Deliver(Entered({"Pal", 0}));
+    Deliver(Entered({"Mat2", 0}));  // the partner is here: row 2
+    Deliver(Entered({"Mat2", 0}));  // again: still one row
+    EXPECT_EQ(Rows("AllUserList"), (std::vector<std::string>{"Me", "Pal", "Mat2", "Mat1", "Kb"}));
+    EXPECT_EQ(CellText("AllUserList", 1, 3), "大厅");
+    EXPECT_EQ(CellText("AllUserList", 1, 2), "12");
+    EXPECT_EQ(CellText("AllUserList", 1, 4), "Pal");
+    EXPECT_EQ(Cell("AllUserList", 1, 1).controlPicture, CStateLobby::PIC_MALE);
+    EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>(5, MSG_BADGE_REQUEST));
+}
+
+TEST_F(StateLobbyPlayers, StatusPicturesAndGreetingsFollowTheirBounds) {
+    EnterWithList();
+    const struct {
+        Entry       entry;
+        const char* picture;
+        const char* greeting;  // nullptr: none
+    } cases[] = {
+        {{"s200000", 0, 200000, 1295}, "Item2D_PackUse\\200000.an", nullptr},
+        {{"s299999", 1, 299999, 1296}, "Item2D_PackUse\\299999.an",
+         "玩家s299999(知名度1296)粉墨登场，目前正处于大厅中"},
+        {{"s300000kb", 1, 300000, 2951}, CStateLobby::PIC_NO_STATUS,
+         "玩家s300000kb(知名度2951)粉墨登场，目前正处于大厅中"},
+        {{"s199999mat", 0, 199999, 2952}, CStateLobby::PIC_MAT,
+         "玛利沃红人s199999mat(知名度2952)大驾光临，目前正处于大厅中"},
+        {{"f5279", 0, 0, 5279}, CStateLobby::PIC_MAT,
+         "玛利沃红人f5279(知名度5279)大驾光临，目前正处于大厅中"},
+        {{"f5280", 0, 0, 5280}, CStateLobby::PIC_MAT, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry.name);
+        const size_t lines = ChatLines().size();
+        Deliver(Entered(c.entry));
+        const int32_t row = FindPlayerRow(List("AllUserList"), c.entry.name);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(Cell("AllUserList", row, 4).controlPicture, c.picture);
+        if (c.greeting != nullptr) {
+            // A long line wraps over rows; together they read as the greeting.
+            const std::vector<std::string> rows = ChatLines();
+            std::string                    added;
+            for (size_t i = lines; i < rows.size(); ++i) {
+                added += rows[i];
+            }
+            EXPECT_EQ(added, c.greeting);
+        } else {
+            EXPECT_EQ(ChatLines().size(), lines);
+        }
+    }
+}
+
+TEST_F(StateLobbyPlayers, FriendsComeOnTopInWhiteAndLeaveGreyFamilyRowsWaitForTheRebuild) {
+    EnterWithList();
+    SetText(Local().familyName, "Clan");
+    m_familyMgr.GetMembers() = {{"Kin"}, {"Away"}};
+    Present("Bob");
+    Deliver(Names(MSG_FRIEND_LIST, 0, {"Amy", "Bob", "Cid"}));
+    EXPECT_EQ(Rows("FriendList"), (std::vector<std::string>{"Bob", "Amy", "Cid"}));
+    EXPECT_EQ(Cell("FriendList", 1, 4).colour, CStateLobby::COLOUR_ABSENT);
+    EXPECT_EQ(m_players.m_friendCount, 3);
+
+    Deliver(Entered({"Cid", 0, 0, 0, 0, 33}));
+    EXPECT_EQ(Rows("FriendList"), (std::vector<std::string>{"Cid", "Bob", "Amy"}));
+    EXPECT_EQ(Cell("FriendList", 0, 4).colour, CStateLobby::COLOUR_PRESENT);
+    EXPECT_EQ(Cell("FriendList", 0, 4).controlPicture, CStateLobby::PIC_MAT);
+    EXPECT_EQ(CellText("FriendList", 0, 2), "33");
+
+    Deliver(Entered({"Kin", 1}));
+    EXPECT_EQ(Rows("FamilyList"), (std::vector<std::string>{"Kin", "Away"}));
+    EXPECT_EQ(Cell("FamilyList", 1, 4).colour, CStateLobby::COLOUR_ABSENT);
+
+    Deliver(Left("Cid"));
+    EXPECT_EQ(Rows("FriendList"), (std::vector<std::string>{"Cid", "Bob", "Amy"}));
+    EXPECT_EQ(Cell("FriendList", 0, 4).colour, CStateLobby::COLOUR_ABSENT);
+    EXPECT_EQ(CellText("FriendList", 0, 2), "");
+    EXPECT_EQ(CellText("FriendList", 0, 3), "");
+
+    Deliver(Left("Kin"));  // rebuilt while Kin still counts: the row stays full
+    EXPECT_EQ(CellText("FamilyList", 0, 2), "12");
+    Deliver(CMsg(MSG_FAMILY_REFRESH));
+    EXPECT_EQ(Rows("FamilyList"), (std::vector<std::string>{"Kin", "Away"}));
+    EXPECT_EQ(Cell("FamilyList", 0, 4).colour, CStateLobby::COLOUR_ABSENT);
+    EXPECT_EQ(Rows("AllUserList"), (std::vector<std::string>{"Me"}));
+
+    // A refused list changes nothing.
+    Deliver(Names(MSG_FRIEND_LIST, 1, {"Zed"}));
+    EXPECT_EQ(Rows("FriendList"), (std::vector<std::string>{"Cid", "Bob", "Amy"}));
+    EXPECT_EQ(m_players.m_friendCount, 3);
+}
+
+TEST_F(StateLobbyPlayers, AddsMoveRowsBetweenTheListsAndEveryOutcomeIsTold) {
+    EnterWithList();
+    Present("Bob", 7);
+    Present("Hid", 254);
+    Deliver(Names(MSG_BLACKLIST, 0, {"Bob", "Hid", "Gone"}));
+    EXPECT_EQ(Rows("BlackList"), (std::vector<std::string>{"Bob", "Hid", "Gone"}));
+    EXPECT_EQ(CellText("BlackList", 0, 3), "007");
+    EXPECT_EQ(CellText("BlackList", 1, 3), "");  // 200-254 name no place
+    EXPECT_EQ(Cell("BlackList", 2, 4).colour, CStateLobby::COLOUR_ABSENT);
+
+    Deliver(NameResult(MSG_FRIEND_ADDED, "Bob", 0));
+    EXPECT_EQ(BoxText(), "已将Bob添加到好友列表");
+    EXPECT_EQ(Rows("FriendList"), (std::vector<std::string>{"Bob"}));
+    EXPECT_EQ(Rows("BlackList"), (std::vector<std::string>{"Hid", "Gone"}));
+    EXPECT_EQ(m_players.m_friendCount, 1);
+
+    Deliver(BlacklistAdded(0, "Bob"));
+    EXPECT_EQ(BoxText(), "已将Bob添加到黑名单");
+    EXPECT_EQ(Rows("FriendList"), std::vector<std::string>{});
+    EXPECT_EQ(Rows("BlackList"), (std::vector<std::string>{"Hid", "Gone", "Bob"}));
+
+    Deliver(BlacklistAdded(-1, ""));
+    EXPECT_EQ(BoxText(), "对不起，无法将结婚伴侣加入黑名单！");
+    Deliver(NameResult(MSG_FRIEND_REMOVED, "Amy", 5));
+    EXPECT_EQ(BoxText(), "删除好友失败");
+    EXPECT_EQ(m_players.m_friendCount, 1);
+    Deliver(NameResult(MSG_BLACKLIST_REMOVED, "Gone", 0));
+    EXPECT_EQ(BoxText(), "已将Gone从黑名单中删除");
+    EXPECT_EQ(Rows("BlackList"), (std::vector<std::string>{"Hid", "Bob"}));
+}
+
+TEST_F(StateLobbyPlayers, TheOwnItemListTellsTheLevelPrizeBeforeTheOnlinePrizeThenMail) {
+    EnterWithList();
+    CMsg level(MSG_LEVEL_PRIZE), online(MSG_ONLINE_TIME_PRIZE);
+    const int32_t twenty = 20, sixty = 60;
+    level.WriteData(&twenty, 4);
+    online.WriteData(&sixty, 4);
+    Deliver(std::move(level));
+    Deliver(std::move(online));
+    DeliverOwnItems(0, {{4, 100000, 3, 0}, {4, 100000, 2, 1}});
+    EXPECT_EQ(Local().smallSpeakerCount, 5);
+    EXPECT_EQ(BoxKind(), 6);
+    EXPECT_EQ(BoxText(), "恭喜您，您的等级达到20级，我们已将您的奖品通过短信发送给您，请注意查收！");
+    EXPECT_TRUE(Shown("NotesButtonFlash"));
+    EXPECT_FALSE(Shown("NotesButton"));
+    EXPECT_EQ(m_lobby->GetLevelPrize(), -1);
+    EXPECT_EQ(m_lobby->GetOnlineTimePrize(), 60);
+
+    DeliverOwnItems(0, {});
+    EXPECT_EQ(BoxText(), "恭喜您，您的在线时长超过60分钟，我们已将您的奖品通过短信发送给您，请注意查收！");
+    m_ui.CloseMessageBox();
+    DeliverOwnItems(0, {});
+    EXPECT_EQ(BoxText(), "");
+    EXPECT_FALSE(Shown("NotesButtonFlash"));
+    EXPECT_TRUE(Shown("NotesButton"));
+    EXPECT_EQ(Local().smallSpeakerCount, 0);
+}
+
+TEST_F(StateLobbyPlayers, PetOutingsTellTheirEventOrWaitBehindADialogAndAlwaysAskForTheRecord) {
+    EnterWithList();
+    Local().gMoney = 10;
+    const auto outing = [](int32_t kind, std::vector<int32_t> values) {
+        CMsg          msg(MSG_PET_ADVENTURE);
+        const int32_t zero = 0;
+        msg.WriteData(&zero, 4).WriteData(&kind, 4);
+        for (const int32_t v : values) {
+            msg.WriteData(&v, 4);
+        }
+        return msg;
+    };
+    m_ui.CloseMessageBox();
+    Deliver(outing(0, {8}));
+    EXPECT_EQ(BoxText(), "");
+    EXPECT_EQ(m_net->SentIds(), (std::vector<uint16_t>{MSG_PLAYER_INFO_REQUEST}));
+    Deliver(outing(0, {2}));
+    EXPECT_EQ(BoxText(), "您的伙伴在外面结交了新朋友，心情增加了 ");
+
+    Click("setting");  // the options keep the result waiting
+    Deliver(outing(1, {2, 7, 8, 50}));
+    EXPECT_TRUE(m_lobby->IsAdventurePending());
+    EXPECT_EQ(m_lobby->GetAdventureCount(), 3);
+    EXPECT_EQ(m_lobby->GetAdventureItems(), (std::array<int32_t, 5>{7, 8, 1090900, 0, 0}));
+    EXPECT_EQ(Local().gMoney, 10);  // the lobby's money waits for the own record
+    Step();
+    EXPECT_TRUE(m_lobby->IsAdventurePending());
+    m_lobby->OnEscape();
+    for (int i = 0; i < 40 && m_lobby->IsAdventurePending(); ++i) {
+        Step(50);
+    }
+    EXPECT_EQ(m_lobby->GetOptionDlg(), nullptr);
+    EXPECT_FALSE(m_lobby->IsAdventurePending());
+    EXPECT_EQ(m_net->SentIds().size(), 3u);
+}
+
+TEST_F(StateLobbyPlayers, ThePetPreviewScalesGrowingKindsAndSkipsTheMotionOfTheFirstKinds) {
+    EnterWithList();
+    const struct {
+        int32_t kind;
+        uint8_t level;
+        float   scale;
+        bool    motion;
+    } cases[] = {
+        {1000121, 1, 2.5f, false}, {1000120, 2, 2.5f, false}, {1000122, 2, 1.5f, true},
+        {1000123, 3, 1.0f, true},  {1000122, 4, 2.5f, true},  {1000100, 1, 2.5f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind * 10 + c.level);
+        auto pet   = std::make_unique<CAvatarInfo>();
+        pet->petId = 5;
+        pet->kind  = c.kind;
+        pet->level = c.level;
+        Local().SetPet(0, std::move(pet));
+        Local().SetCurrentPet(0);
+        Deliver(CMsg(MSG_PET_ITEM_LIST));
+        EXPECT_FALSE(Shown("PetShow"));
+        EXPECT_TRUE(Shown("PetAvatarShow"));
+        EXPECT_FLOAT_EQ(m_lobby->GetPetScale(), c.scale);
+        EXPECT_EQ(m_lobby->IsPetMotionPlayed(), c.motion);
+    }
+    // Another pet's level changes only that pet.
+    auto other   = std::make_unique<CAvatarInfo>();
+    other->petId = 9;
+    other->kind  = 1000122;
+    other->level = 1;
+    Local().SetPet(3, std::move(other));
+    CMsg          up(MSG_PET_LEVEL);
+    const int32_t zero = 0, id = 9;
+    up.WriteData(&zero, 4).WriteData(&id, 4);
+    MsgWriteByte(up, 3);
+    Deliver(std::move(up));
+    EXPECT_EQ(Local().GetPet(3)->level, 3);
+    EXPECT_FLOAT_EQ(m_lobby->GetPetScale(), 2.5f);
+}
+
+TEST_F(StateLobbyPlayers, OnlyThePartnersRecordAnsweringTheAskEndsTheWaitForTheCouple) {
+    EnterWithList();
+    SetText(Local().partnerName, "Pal");
+    DeliverOwnItems(0, {});
+    ASSERT_TRUE(m_lobby->IsPartnerRecordPending());
+    EXPECT_EQ(Sent(MSG_PARTNER_RECORD_REQUEST).size(), 1u);
+    const auto record = [](int32_t result, const std::string& name) {
+        CMsg msg(MSG_PLAYER_RECORD);
+        msg.WriteData(&result, 4);
+        if (result != 0) {
+            return msg;
+        }
+        const int32_t zero = 0;
+        msg << name;
+        MsgWriteByte(msg, 0);
+        msg << "";
+        MsgWriteByte(msg, 0);
+        msg << "";
+        msg.WriteData(&zero, 4);
+        MsgWriteByte(msg, 0);
+        msg << "";
+        msg.WriteData(&zero, 4);
+        MsgWriteByte(msg, 0);
+        MsgWriteByte(msg, 0);
+        for (int i = 0; i < 5; ++i) {
+            msg.WriteData(&zero, 4);
+        }
+        MsgWriteByte(msg, 0);
+        msg.WriteData(&zero, 4);
+        MsgWriteByte(msg, 0);
+        MsgWriteByte(msg, 0);
+        for (int i = 0; i < 10; ++i) {
+            msg.WriteData(&zero, 4);
+        }
+        MsgWriteByte(msg, 0);
+        MsgWriteByte(msg, 1);
+        for (int i = 0; i < 3; ++i) {
+            msg.WriteData(&zero, 4);
+        }
+        const uint16_t word = 0;
+        msg.WriteData(&word, 2);
+        for (int i = 0; i < 4 + 1; ++i) {  // four base parts, no worn items
+            msg.WriteData(&zero, 4);
+        }
+        return msg;
+    };
+    Deliver(record(-1, ""));
+    Deliver(record(0, "Other"));
+    EXPECT_TRUE(m_lobby->IsPartnerRecordPending());
+    Deliver(record(0, "Pal"));
+    EXPECT_FALSE(m_lobby->IsPartnerRecordPending());
 }
 
 }  // namespace

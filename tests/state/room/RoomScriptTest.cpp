@@ -18,6 +18,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/MonsterHuntMgr.h"
+#include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
@@ -38,6 +39,8 @@ protected:
         m_net = nullptr;
         m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
             msg.Clear();
+            m_items.OnMsg(msg);  // as the router: the owned items first
+            msg.Clear();
             if (m_room.OnMsg(msg) && m_state != nullptr) {
                 msg.Clear();
                 m_state->OnMessage(msg);
@@ -54,7 +57,7 @@ protected:
     }
 
     // Connects, waits for the entry reply and enters the room.
-    void Start(const std::string& scriptCase, const char* script = "room.lua") {
+    void Start(const std::string& scriptCase, const std::string& script = "room.lua") {
         std::error_code ec;
         std::filesystem::remove(m_dir.Path() / "data/marivo/known_servers", ec);
         m_server = std::make_unique<CTestServer>(
@@ -88,6 +91,7 @@ protected:
     }
 
     CPlayerInfoMgr               m_players;
+    CMyItemList                  m_items;
     std::unique_ptr<CTestServer> m_server;
     std::unique_ptr<CStateRoom>  m_state;
     uint32_t                     m_now = 5000;
@@ -319,6 +323,20 @@ TEST_F(RoomScript, StatusItemsTheRainbowTaskAndTheChartByteReachTheRoom) {
     EXPECT_EQ(ann->statusItems[0], 101000);
     EXPECT_EQ(m_players.m_rainbowTask, (std::array<int32_t, 7>{1, 2, 3, 4, 5, 6, 7}));
     ExpectPassed();
+}
+
+TEST_F(RoomScript, FriendRepliesAskForTheIntimaciesAndPetMoneyArrivesAtOnce) {
+    m_players.GetLocalPlayer()->gender = 1;
+    const int32_t money                = m_players.GetLocalPlayer()->gMoney;
+    Start("", "room_notices.lua");
+    ASSERT_TRUE(RunUntil([&] { return m_server->Wait(0) >= 0; })) << m_server->GetOutput();
+    EXPECT_EQ(m_server->Wait(), 0) << m_server->GetOutput();
+    EXPECT_EQ(m_players.m_friendCount, 2);
+    EXPECT_EQ(m_room.m_friendNames[0], "Ann");
+    EXPECT_EQ(m_players.GetLocalPlayer()->gMoney, money + 50);
+    EXPECT_EQ(m_players.GetLocalPlayer()->smallSpeakerCount, 5);
+    EXPECT_EQ(m_players.GetLocalPlayer()->genderItemCount, 2);
+    EXPECT_EQ(m_state->GetAdventureCount(), -1);  // the event after the outing starts over
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/InputKeys.h"
 #include "sound/SysMusic.h"
 #include "gamedata/DressTables.h"
+#include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
@@ -1464,6 +1465,154 @@ TEST_F(StateRoom, AnArrowOnFurnitureFirstRaisesTheFigureThenWalks) {
     Step();
     EXPECT_EQ(m_net->SentIds(),
               (std::vector<uint16_t>{MSG_ROOM_WALK_REQUEST, MSG_ROOM_WALK_REQUEST}));
+}
+
+// --- friend, item, mail and pet notices -------------------------------------------------------------
+
+class StateRoomNotices : public StateRoom {
+protected:
+    StateRoomNotices() {
+        Sit(0);
+        Sit(1);
+        Enter();
+    }
+    CPlayerInfo& Local() { return *m_players.GetLocalPlayer(); }
+    size_t Sent(uint16_t id) const {
+        size_t n = 0;
+        for (const CMsg& msg : m_net->sent) {
+            n += msg.GetID() == id ? 1 : 0;
+        }
+        return n;
+    }
+    static CMsg Values(uint16_t id, const std::vector<int32_t>& values) {
+        CMsg msg(id);
+        for (const int32_t v : values) {
+            msg.WriteData(&v, 4);
+        }
+        return msg;
+    }
+    // The router's order: the owned-item list reads 7018 before the room.
+    void DeliverOwnItems(uint8_t mailHint, const std::vector<std::pair<int32_t, int16_t>>& items) {
+        CMsg          msg(MSG_ITEM_LIST_APPEND);
+        const int32_t zero = 0, count = static_cast<int32_t>(items.size());
+        msg.WriteData(&zero, 4);
+        MsgWriteByte(msg, mailHint);
+        msg.WriteData(&count, 4);
+        for (const auto& [code, number] : items) {
+            const int16_t kind = 0, one = 1;
+            msg.WriteData(&kind, 2).WriteData(&code, 4).WriteData(&number, 2);
+            MsgWriteByte(msg, 0);
+            msg << "";
+            MsgWriteByte(msg, 0);
+            msg << "item";
+            msg.WriteData(&one, 2);
+            MsgWriteByte(msg, 0);
+        }
+        msg.Clear();
+        m_items.OnMsg(msg);
+        Deliver(std::move(msg));
+    }
+
+    CMyItemList m_items;
+};
+
+TEST_F(StateRoomNotices, EachFriendOrBlacklistReplyAsksForTheIntimaciesButARefusedSpouse) {
+    const auto named = [](uint16_t id, const std::string& name, int32_t result) {
+        CMsg msg(id);
+        msg << name;
+        msg.WriteData(&result, 4);
+        return msg;
+    };
+    const struct {
+        const char* name;
+        CMsg        msg;
+        const char* box;
+        size_t      asks;
+        int32_t     friends;
+    } cases[] = {
+        {"added", named(MSG_FRIEND_ADDED, "p0", 0), "已将p0添加到好友列表", 1, 1},
+        {"added again", named(MSG_FRIEND_ADDED, "p2", 0), "已将p2添加到好友列表", 1, 2},
+        {"refused add", named(MSG_FRIEND_ADDED, "p3", 9), "添加好友失败或该用户已在好友列表中", 1, 2},
+        {"removed", named(MSG_FRIEND_REMOVED, "p2", 0), "已将p2从好友列表删除", 1, 1},
+        {"spouse", Values(MSG_BLACKLIST_ADDED, {-1}), "对不起，无法将结婚伴侣加入黑名单！", 0, 1},
+        {"blacklist removed", named(MSG_BLACKLIST_REMOVED, "p5", 0), "已将p5从黑名单中删除", 1, 1},
+        {"short", Values(MSG_FRIEND_ADDED, {}), "", 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ui.CloseMessageBox();
+        m_net->sent.clear();
+        Deliver(c.msg);
+        EXPECT_EQ(BoxText(), c.box);
+        EXPECT_EQ(Sent(MSG_ROOM_ENTER_DONE), c.asks);
+        EXPECT_EQ(m_players.m_friendCount, c.friends);
+    }
+}
+
+TEST_F(StateRoomNotices, TheOwnItemListCountsTheRoomsGenderItemAndAskOnlyWithTheMailHint) {
+    for (const uint8_t gender : {uint8_t{1}, uint8_t{0}}) {
+        SCOPED_TRACE(static_cast<int>(gender));
+        Local().gender = gender;
+        DeliverOwnItems(0, {{101251, 2}, {101250, 3}, {202102, 9}});
+        EXPECT_EQ(Local().genderItemCount, gender != 0 ? 2 : 3);
+        EXPECT_EQ(BoxText(), "");
+    }
+    DeliverOwnItems(1, {});
+    EXPECT_EQ(BoxKind(), 6);
+    EXPECT_EQ(BoxText(), "尊敬的玩家，您的信箱中有新邮件，需要现在查看吗？");
+    EXPECT_EQ(Local().genderItemCount, 0);
+}
+
+TEST_F(StateRoomNotices, PetOutingsAddTheirMoneyAtOnceAndWaitBehindTheRoomDialog) {
+    const int32_t before = Local().gMoney;
+    Deliver(Values(MSG_PET_ADVENTURE, {0, 1, 2, 7, 8, 50}));
+    EXPECT_EQ(Local().gMoney, before + 50);
+    EXPECT_EQ(m_state->GetAdventureCount(), 3);
+    EXPECT_EQ(m_state->GetAdventureItems(), (std::array<int32_t, 5>{7, 8, 1090900, 0, 0}));
+    EXPECT_EQ(Sent(MSG_PLAYER_INFO_REQUEST), 1u);
+
+    Deliver(Values(MSG_PET_ADVENTURE, {0, 1, -3, 0}));  // a negative count shows nothing
+    EXPECT_EQ(BoxText(), "");
+    EXPECT_EQ(m_state->GetAdventureCount(), -1);
+    Deliver(Values(MSG_PET_ADVENTURE, {0, 0, 8}));
+    EXPECT_EQ(BoxText(), "");
+    EXPECT_EQ(Sent(MSG_PLAYER_INFO_REQUEST), 3u);
+    Deliver(Values(MSG_PET_ADVENTURE, {0, 1, 0, 0}));
+    EXPECT_EQ(BoxText(), "很遗憾,您的伙伴一无所获,下次努力吧!  ");
+
+    m_state->SetRoomDialog(std::make_unique<CClosingDialog>());
+    Deliver(Values(MSG_PET_ADVENTURE, {0, 1, 0, 150}));
+    EXPECT_TRUE(m_state->IsAdventurePending());
+    m_state->OnEscape();
+    for (int i = 0; i < 40 && m_state->IsAdventurePending(); ++i) {
+        Step(50);
+    }
+    EXPECT_FALSE(m_state->IsAdventurePending());
+    EXPECT_EQ(m_state->GetAdventureItems()[0], 1090901);
+}
+
+TEST_F(StateRoomNotices, PetStatusAndLevelsReachTheCurrentPet) {
+    auto pet   = std::make_unique<CAvatarInfo>();
+    pet->petId = 4;
+    pet->kind  = 1000121;
+    Local().SetPet(0, std::move(pet));
+    Local().SetCurrentPet(0);
+    CMsg status(MSG_PET_STATE);
+    MsgWriteByte(status, 2);
+    const int32_t value = 77;
+    const int16_t hunger = 40, mood = 95, third = 6;
+    status.WriteData(&value, 4).WriteData(&hunger, 2).WriteData(&mood, 2).WriteData(&third, 2);
+    Deliver(std::move(status));
+    EXPECT_EQ(Local().GetCurrentPet()->mood, 95);
+    EXPECT_EQ(Local().GetCurrentPet()->hunger, 40);
+    EXPECT_EQ(Local().GetCurrentPet()->stateValue, 77);
+
+    CMsg up(MSG_PET_LEVEL);
+    const int32_t zero = 0, id = 4;
+    up.WriteData(&zero, 4).WriteData(&id, 4);
+    MsgWriteByte(up, 2);
+    Deliver(std::move(up));
+    EXPECT_EQ(Local().GetCurrentPet()->level, 2);
 }
 
 }  // namespace

@@ -20,6 +20,10 @@
 --                    strikes the player (default 8000)
 --         room_kind  the kind of the rooms the player creates: 0 (default) normal, 2 the monster
 --                    hunt (the room-mode dialog sets it too), whose songs a monster joins
+--         lobby_mail 0: the mail list holds no unread mail, so the room-list lobby asks
+--                    nothing at its item list's end (for walks whose clicks it would catch)
+--         room_notices_ms milliseconds from the first room entry to the room's mail, pet
+--                    outing and pet level (default 20000; 0: none)
 --
 -- CATALOGUE, the shop catalogue and the sample player's owned items, is made by catalogbuilder
 -- from content/catalogue.txt; the build puts it after this script, so only handlers read it.

@@ -107,6 +107,7 @@ on(MSG.FRIEND_ADD, function(m)
   if not known then
     friends[#friends + 1] = {name, 0}
   end
+  room_friend_added(name)  -- sandbox/room.lua: the room's intimacies name the friend
   send(MSG.FRIEND_ADDED, {"string", name, "int", 0})
 end)
 on(MSG.BLACKLIST_ADD, function(m)

@@ -49,6 +49,9 @@ on(MSG.ACT_PRIZE_REQUEST, function(m)
     w:int(1):int(#ACT_PRIZE_TEXT - 12):bytes(string.sub(ACT_PRIZE_TEXT, 13))
   end)
 end)
+-- params.lobby_mail 0: 小白's mail is read, for walks whose clicks the room-list lobby's
+-- new-mail question would catch.
+LOBBY_MAIL_READ = params.lobby_mail == "0" and 1 or 0
 on(MSG.MAIL_LIST_REQUEST, function(m)
   m:byte("kind")
   m:done()
@@ -56,7 +59,7 @@ on(MSG.MAIL_LIST_REQUEST, function(m)
     w:int(2):byte(0)
     w:int(1):string("GM"):string(gbk("欢迎来到玛利沃沙盒")):string("2026-12-01 09:00"):int(0):byte(1)
     w:int(2):string(gbk("小白")):string(gbk("今晚八点钻石舞台见")):string("2026-12-14 18:30")
-    w:int(0):byte(0)
+    w:int(0):byte(LOBBY_MAIL_READ)
   end)
 end)
 -- The item list's second part (7017, with or without its 0) ends the lobby's start-up wait.

@@ -175,3 +175,44 @@ on(MSG.ROOM_SETTINGS_REQUEST, function(m)
   m:done()
   send(MSG.ROOM_TITLE, {"string", name, "byte", mode, "string", ""})
 end)
+
+-- The room's notices. The friends taken (2034, sandbox/hall.lua) have their intimacies in the
+-- answer to each ask of the room (58003 → 58004). Once a session, a while after the first room
+-- entry, a mail arrives (the item list's end with the new-mail hint), the pet comes back from
+-- an outing with a ribbon and 120 G, and levels up. A pet action (11028) is answered (11029).
+-- params.room_notices_ms: milliseconds from the first room entry to the mail (default 20000;
+-- 0: none, for walks whose clicks a question would catch).
+local ROOM_NOTICES_MS = tonumber(params.room_notices_ms) or 20000
+local room_friends = {}
+local room_notices_armed = false
+function room_friend_added(name)
+  for _, friend in ipairs(room_friends) do
+    if friend == name then return end
+  end
+  room_friends[#room_friends + 1] = name
+end
+function room_entered()
+  send(MSG.FRIEND_INTIMACY, function(w)
+    w:byte(#room_friends)
+    for i, name in ipairs(room_friends) do w:string(name):int(40 * i) end
+  end)
+  if room_notices_armed or ROOM_NOTICES_MS <= 0 or params.notices == "0" then
+    return
+  end
+  room_notices_armed = true
+  after(ROOM_NOTICES_MS, function()
+    send(MSG.ITEM_LIST_APPEND, {"int", 0, "byte", 1, "int", 0})
+  end)
+  after(ROOM_NOTICES_MS + 6000, function()
+    send(MSG.PET_ADVENTURE, {"int", 0, "int", 1, "int", 1, "int", 1040001, "int", 120})
+  end)
+  after(ROOM_NOTICES_MS + 9000, function()
+    send(MSG.PET_LEVEL, {"int", 0, "int", 1, "byte", 2})  -- the player's pet, 小白
+  end)
+end
+on(MSG.MOUNT_WORD, function(m)
+  m:int("pet")
+  local word = m:byte("word")
+  m:done()
+  send(MSG.PET_ACTION_ANSWER, {"int", 0, "byte", word, "byte", 0})
+end)

@@ -188,5 +188,6 @@ on(MSG.ROOM_ENTER_DONE, function(m)
   m:done()
   if current_room then
     send_room_title()
+    room_entered()  -- sandbox/room.lua: the friend intimacies and the room's notices
   end
 end)

@@ -1,0 +1,164 @@
+#include "PetNotices.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "net/Msg.h"
+#include "platform/LogMgr.h"
+
+namespace {
+
+template <class T>
+T ReadAs(CMsg& msg) {
+    T value{};
+    msg.ReadData(&value, sizeof value);
+    return value;
+}
+
+bool Whole(const CMsg& msg, const char* what) {
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("%s %u is short; ignored", what, msg.GetID());
+        return false;
+    }
+    return true;
+}
+
+constexpr const char* EVENT_TEXTS[] = {
+    "您的伙伴终于摆脱了火星人,安全返回! ",
+    "您的伙伴与别人打架了，经验值增加 ",
+    "您的伙伴在外面结交了新朋友，心情增加了 ",
+    "您的伙伴在外遇到了坏人，心情变坏了 ",
+    "您的伙伴被火星人抓走了！！回来时容光焕发、酒足饭饱!",
+    "您的伙伴被火星人抓走，然后勇敢的挣脱了! ",
+    "您的伙伴在网吧玩了会【玛利沃】，心情大好 ",
+    "您的伙伴在外打工，经验值增加了",
+};
+
+constexpr const char* ACTION_WORDS[2][12] = {
+    {"高兴", "悲伤", "再见", "加油", "示好", "抱", "不屑", "胜利", "倒", "失败", "OTL", "欢庆"},
+    {"高兴", "悲伤", "再见", "加油", "求爱", "抱", "胜利", "怒", "失败", "倒", "OTL", "欢庆"},
+};
+
+}  // namespace
+
+const char* const PET_NOTHING_FOUND_TEXT = "很遗憾,您的伙伴一无所获,下次努力吧!  ";
+
+std::optional<PetAdventure> ReadPetAdventure(CMsg& msg) {
+    PetAdventure adventure;
+    adventure.result = ReadAs<int32_t>(msg);
+    if (!Whole(msg, "pet outing")) {
+        return std::nullopt;
+    }
+    if (adventure.result != 0) {
+        return adventure;
+    }
+    adventure.kind = ReadAs<int32_t>(msg);
+    if (adventure.kind == 0) {
+        adventure.event = ReadAs<int32_t>(msg);
+    } else if (adventure.kind == 1) {
+        adventure.count = ReadAs<int32_t>(msg);
+        if (!msg.IsBad() && adventure.count > 0 &&
+            static_cast<uint64_t>(adventure.count) * 4 + 4 > msg.GetRemaining()) {
+            MRV_LOG_WARNING("pet outing %u promises %d items in %zu bytes; ignored", msg.GetID(),
+                            adventure.count, msg.GetRemaining());
+            return std::nullopt;
+        }
+        adventure.items.resize(adventure.count > 0 ? static_cast<size_t>(adventure.count) : 0);
+        for (int32_t& item : adventure.items) {
+            item = ReadAs<int32_t>(msg);
+        }
+        adventure.gold = ReadAs<int32_t>(msg);
+    }
+    if (!Whole(msg, "pet outing")) {
+        return std::nullopt;
+    }
+    return adventure;
+}
+
+PetAdventureResult MakePetAdventureResult(const PetAdventure& adventure) {
+    PetAdventureResult result;
+    if (adventure.count < 0) {
+        return result;
+    }
+    // The dialog shows five entries: items past them are not listed.
+    const size_t kept = std::min(adventure.items.size(), PetAdventureResult::ENTRIES);
+    for (size_t i = 0; i < kept; ++i) {
+        result.items[i] = adventure.items[i];
+    }
+    result.count = static_cast<int32_t>(kept);
+    // The bag follows the listed items; an item code 0 from the server is an entry too, so
+    // the first empty code is not where the bag goes and the count never passes five.
+    if (adventure.gold > 0 && kept < PetAdventureResult::ENTRIES) {
+        result.items[kept] = PetMoneyBagCode(adventure.gold);
+        ++result.count;
+    }
+    return result;
+}
+
+PetAdventureShow PetAdventureShowOf(const PetAdventure& adventure) {
+    if (adventure.count < 0) {
+        return PetAdventureShow::Nothing;  // not even the money is listed
+    }
+    if (adventure.count == 0 && adventure.gold == 0) {
+        return PetAdventureShow::NothingFound;
+    }
+    if (adventure.count > 0 || adventure.gold > 0) {
+        return PetAdventureShow::List;
+    }
+    return PetAdventureShow::Nothing;
+}
+
+int32_t PetMoneyBagCode(int32_t gold) {
+    return gold <= 100 ? 1090900 : gold <= 200 ? 1090901 : 1090902;
+}
+
+const char* PetAdventureEventText(int32_t event) {
+    return event >= 0 && event < static_cast<int32_t>(std::size(EVENT_TEXTS)) ? EVENT_TEXTS[event]
+                                                                             : nullptr;
+}
+
+std::optional<PetLevel> ReadPetLevel(CMsg& msg) {
+    PetLevel level;
+    level.result = ReadAs<int32_t>(msg);
+    if (level.result == 0) {
+        level.petId = ReadAs<int32_t>(msg);
+        level.level = ReadAs<uint8_t>(msg);
+    }
+    if (!Whole(msg, "pet level")) {
+        return std::nullopt;
+    }
+    return level;
+}
+
+std::optional<PetStatus> ReadPetStatus(CMsg& msg) {
+    PetStatus status;
+    status.stateByte  = ReadAs<uint8_t>(msg);
+    status.stateValue = ReadAs<int32_t>(msg);
+    status.hunger     = ReadAs<int16_t>(msg);
+    status.mood       = ReadAs<int16_t>(msg);
+    status.third      = ReadAs<int16_t>(msg);
+    if (!Whole(msg, "pet status")) {
+        return std::nullopt;
+    }
+    return status;
+}
+
+std::optional<PetActionAnswer> ReadPetActionAnswer(CMsg& msg) {
+    PetActionAnswer answer;
+    answer.result = ReadAs<int32_t>(msg);
+    if (answer.result == 0) {
+        answer.action = ReadAs<uint8_t>(msg);
+        answer.check  = ReadAs<uint8_t>(msg);
+    }
+    if (!Whole(msg, "pet action answer")) {
+        return std::nullopt;
+    }
+    return answer;
+}
+
+const char* PetActionWord(int32_t kind, int32_t action) {
+    if (kind < PET_KIND_FIRST_TABLE || action < 0 || action >= 12) {
+        return nullptr;
+    }
+    return ACTION_WORDS[kind == PET_KIND_FIRST_TABLE ? 0 : 1][action];
+}

@@ -1,0 +1,77 @@
+#include "state/PlayerListCells.h"
+
+#include <cstdio>
+
+#include "2DControl/CtlListCtrl.h"
+#include "2DControl/UIPicFolder.h"
+#include "platform/Gbk.h"
+
+namespace {
+
+constexpr int32_t LEVEL_EMBLEM_FIRST = 191;
+constexpr int32_t LEVEL_EMBLEM_LAST  = 195;
+constexpr int32_t LEVEL_PLAIN_LAST   = 190;
+
+}  // namespace
+
+int32_t FindPlayerRow(const Ctl2D::CCtlListCtrl* list, const std::string& name) {
+    if (list == nullptr) {
+        return -1;
+    }
+    std::string key;
+    for (int32_t row = 0; row < list->GetItemCount(); ++row) {
+        if (list->GetCellText(row, 0, &key) && key == name) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+bool SetPlayerCellPicture(Ctl2D::CCtlReportList& list, int32_t row, int32_t column,
+                          const std::string& picture) {
+    const CPicFolderScope root("");
+    return list.SetCellAnimation(row, column, picture.c_str());
+}
+
+void SetLevelCell(int32_t level, bool hidden, int32_t row, int32_t column,
+                  Ctl2D::CCtlReportList& list) {
+    SetPlayerCellPicture(list, row, column, "levelEmblem\\empty.an");
+    char text[48];
+    if (hidden) {
+        list.SetItemText(row, column, "???");
+    } else if (level <= LEVEL_PLAIN_LAST) {
+        std::snprintf(text, sizeof text, "%d", level);
+        list.SetItemText(row, column, text);
+    } else if (level >= LEVEL_EMBLEM_FIRST && level <= LEVEL_EMBLEM_LAST) {
+        std::snprintf(text, sizeof text, "levelEmblem\\level_pic%d.an", level);
+        SetPlayerCellPicture(list, row, column, text);
+    } else {
+        std::snprintf(text, sizeof text, "S%d", level - LEVEL_EMBLEM_LAST);
+        list.SetItemText(row, column, text);
+    }
+}
+
+void SetLocationCell(uint8_t location, int32_t row, int32_t column, Ctl2D::CCtlReportList& list) {
+    if (location == PLAYER_LOCATION_LOBBY) {
+        list.SetItemText(row, column, Gbk("大厅").c_str());
+    } else if (location < PLAYER_LOCATION_ROOMS) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%03d", location);
+        list.SetItemText(row, column, text);
+    } else {
+        list.SetItemText(row, column, "");
+    }
+}
+
+void SetGenderCell(uint8_t gender, int32_t row, int32_t column, Ctl2D::CCtlReportList& list,
+                   const char* male, const char* female) {
+    const char* const picture = gender == 1 ? male : gender == 0 ? female : nullptr;
+    if (picture != nullptr) {
+        SetPlayerCellPicture(list, row, column, picture);
+    }
+}
+
+void SetNameCell(const std::string& name, int32_t row, int32_t column,
+                 Ctl2D::CCtlReportList& list, uint32_t colour) {
+    list.SetItemText(row, column, name.c_str(), 0, colour);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+// The cells of the player report lists that the hall and the room-list lobby share: level,
+// location, gender and name, and the row search by name. Each state keeps its own columns and
+// its own picture folder; a cell picture is named from the picture root.
+
+#include <cstdint>
+#include <string>
+
+namespace Ctl2D {
+class CCtlListCtrl;
+class CCtlReportList;
+}  // namespace Ctl2D
+
+constexpr uint8_t PLAYER_LOCATION_LOBBY = 255;  // in the hall or the lobby, not in a room
+constexpr uint8_t PLAYER_LOCATION_ROOMS = 200;  // 0..199: the number of the room
+
+// The first row whose key (column 0) is the name; -1 for none or a null list.
+int32_t FindPlayerRow(const Ctl2D::CCtlListCtrl* list, const std::string& name);
+
+bool SetPlayerCellPicture(Ctl2D::CCtlReportList& list, int32_t row, int32_t column,
+                          const std::string& picture);
+// "%d" up to 190, the emblem of 191-195, "S<n>" past them, "???" hidden.
+void SetLevelCell(int32_t level, bool hidden, int32_t row, int32_t column,
+                  Ctl2D::CCtlReportList& list);
+// "大厅" for 255, "%03d" for a room; 200-254 empty, never the cell's stale text.
+void SetLocationCell(uint8_t location, int32_t row, int32_t column, Ctl2D::CCtlReportList& list);
+// The male picture for 1, the female for 0, nothing for another byte.
+void SetGenderCell(uint8_t gender, int32_t row, int32_t column, Ctl2D::CCtlReportList& list,
+                   const char* male, const char* female);
+// The name as text; colour 0 keeps the column's.
+void SetNameCell(const std::string& name, int32_t row, int32_t column,
+                 Ctl2D::CCtlReportList& list, uint32_t colour);

@@ -1,0 +1,111 @@
+// The own item list's end (7018) in the lobby: the local record's counters and equipped items
+// are rebuilt from what the owned-item list read, the loudspeaker count goes on the send
+// button, the figure is shown again, and the moment tells of a prize or of waiting mail.
+// Each prize value is told once: it is set to -1 as its box opens.
+
+#include <cstdio>
+
+#include "2DControl/CtlEventSink.h"
+#include "2DControl/CtlListCtrl.h"
+#include "MrvUIMgr.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "gamedata/MyItemList.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/PlayerNotices.h"
+#include "net/Msg.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "state/PlayerListCells.h"
+#include "state/lobby/StateLobby.h"
+
+namespace {
+
+constexpr int32_t LOBBY_OWN_STATUS_FIRST = 200000;
+constexpr int32_t LOBBY_OWN_STATUS_LAST  = 299999;
+
+void ShowAndEnableLobby(const char* name, bool on) {
+    if (Ctl2D::CCtlEventSink* const control =
+            g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr) {
+        control->Show(on);
+        control->Enable(on);
+    }
+}
+
+void FlashLobbyMailButton(bool flash) {
+    ShowAndEnableLobby("NotesButtonFlash", flash);
+    ShowAndEnableLobby("NotesButton", !flash);
+}
+
+}  // namespace
+
+void CStateLobby::OnOwnItemsAck(CMsg&) {
+    // The entry box waits for the item list's end.
+    if (g_pMrvUIMgr != nullptr && m_leave == 0) {
+        g_pMrvUIMgr->CloseMessageBox();
+        g_pMrvUIMgr->EnableScreen(true);
+    }
+    CPlayerInfo* const local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    if (local == nullptr || g_pMyItemList == nullptr || !g_pMyItemList->IsLastAppendWhole()) {
+        return;  // the owned-item list has logged a short one
+    }
+    ApplyOwnItems(*local, g_pMyItemList->GetLastAppended(), OwnItemsScreen::Lobby, nullptr);
+    if (Ctl2D::CCtlEventSink* const send =
+            g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl("ChatSendButton") : nullptr) {
+        send->SetTipText(LoudspeakerTooltip(*local));
+    }
+    ShowOwnAvatar(*local);
+    if (m_allUsers != nullptr && m_allUsers->GetItemCount() > 0) {
+        const int32_t status = local->useSlots[1].code;
+        char          picture[48];
+        if (status >= LOBBY_OWN_STATUS_FIRST && status <= LOBBY_OWN_STATUS_LAST) {
+            std::snprintf(picture, sizeof picture, "Item2D_PackUse\\%d.an", status);
+        } else {
+            std::snprintf(picture, sizeof picture, "%s",
+                          local->inputDevice == 1 ? PIC_NO_STATUS : PIC_MAT);
+        }
+        SetPlayerCellPicture(*m_allUsers, 0, 4, picture);
+    }
+    char text[256];
+    if (m_levelPrize >= 0) {
+        std::snprintf(text, sizeof text,
+                      "恭喜您，您的等级达到%d级，我们已将您的奖品通过短信发送给您，请注意查收！",
+                      m_levelPrize);
+        m_levelPrize = -1;
+        AskPrizeNotice(text);
+    } else if (m_onlineTimePrize >= 0) {
+        std::snprintf(text, sizeof text,
+                      "恭喜您，您的在线时长超过%d分钟，我们已将您的奖品通过短信发送给您，请注意查收！",
+                      m_onlineTimePrize);
+        m_onlineTimePrize = -1;
+        AskPrizeNotice(text);
+    } else if (m_unreadMail != 0) {
+        AskPrizeNotice("尊敬的玩家，您的信箱中有新邮件，需要现在查看吗？");
+    } else {
+        FlashLobbyMailButton(false);
+    }
+}
+
+void CStateLobby::AskPrizeNotice(const std::string& utf8) {
+    FlashLobbyMailButton(true);
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    g_pMrvUIMgr->OpenMessageBox(6, 0, 0, 0);
+    g_pMrvUIMgr->SetMessageString(Gbk(utf8));
+    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+        box->m_onAnswer.Add(NewDelegateFn<int32_t>(
+            [alive = std::weak_ptr<CStateLobby* const>(m_alive)](int32_t answer) {
+                if (const auto lobby = alive.lock()) {
+                    (*lobby)->OnPrizeNoticeAnswer(answer);
+                }
+            }));
+    }
+}
+
+void CStateLobby::OnPrizeNoticeAnswer(int32_t answer) {
+    if (answer == NOTICE_YES) {
+        MRV_LOG_INFO("the mail dialog does not exist yet; the prize waits in the mailbox");
+    }
+}

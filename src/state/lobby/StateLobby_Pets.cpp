@@ -1,0 +1,179 @@
+// The lobby's pet notices: an outing's result (11013), the pet panel (11015) and a level change
+// (11025). The preview shows the current pet; its scale follows the levels of the kinds that
+// grow. A result that comes while one of the lobby's dialogs is open waits for them to close.
+
+#include "2DControl/CtlAvtShow.h"
+#include "MrvUIMgr.h"
+#include "avatar/AvatarBuilder.h"
+#include "avatar/AvatarModel.h"
+#include "dialog/lobby/AddFriendDlg.h"
+#include "dialog/lobby/FriendNoticeDlg.h"
+#include "dialog/lobby/OptionDlg.h"
+#include "dialog/lobby/QuickEnterDlg.h"
+#include "dialog/lobby/RoomCreateDlg.h"
+#include "dialog/lobby/RoomInFormationDlg.h"
+#include "dialog/lobby/RoomPasswordDlg.h"
+#include "InstanceMgr.h"
+#include "gamedata/PetNotices.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "state/lobby/StateLobby.h"
+#include "system/PackFile.h"
+
+namespace {
+
+constexpr float   LOBBY_PET_VIEW_SCALE  = 3.0f;
+constexpr float   LOBBY_PET_MODEL_SCALE = 2.5f;
+constexpr size_t  LOBBY_PET_LEVEL_SLOTS = 8;  // the level notice searches the first eight pets
+
+void LobbyPetBox(const char* utf8) {
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
+        g_pMrvUIMgr->SetMessageString(Gbk(utf8));
+    }
+}
+
+void ShowLobbyControl(const char* name, bool shown) {
+    if (Ctl2D::CCtlEventSink* const control =
+            g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr) {
+        control->Show(shown);
+    }
+}
+
+CAvatarInfo* LobbyCurrentPet() {
+    const CPlayerInfo* const local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    return local != nullptr ? local->GetCurrentPet() : nullptr;
+}
+
+}  // namespace
+
+void CStateLobby::OnPetAdventureAck(CMsg& msg) {
+    const std::optional<PetAdventure> adventure = ReadPetAdventure(msg);
+    if (!adventure) {
+        return;
+    }
+    m_adventure = PetAdventureResult{};
+    if (adventure->result == 0 && adventure->kind == 0) {
+        if (const char* const text = PetAdventureEventText(adventure->event)) {
+            LobbyPetBox(text);
+        }
+    } else if (adventure->result == 0 && adventure->kind == 1) {
+        switch (PetAdventureShowOf(*adventure)) {
+            case PetAdventureShow::NothingFound:
+                LobbyPetBox(PET_NOTHING_FOUND_TEXT);
+                break;
+            case PetAdventureShow::List:
+                m_adventure = MakePetAdventureResult(*adventure);
+                // The lobby's money changes with the own record that 2000 brings back.
+                if (IsAdventureHeldBack()) {
+                    m_adventurePending = 1;
+                } else {
+                    ShowAdventureResult();
+                }
+                break;
+            case PetAdventureShow::Nothing:
+                break;
+        }
+    }
+    if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
+        g_pInstanceMgr->GetNetHandler()->Send(CMsg(MSG_PLAYER_INFO_REQUEST), 1);
+    }
+}
+
+bool CStateLobby::IsAdventureHeldBack() const {
+    return m_createDlg || m_passwordDlg || m_quickDlg || m_optionDlg || m_infoDlg ||
+           m_addFriendDlg || m_friendNoticeDlg;
+}
+
+void CStateLobby::ShowAdventureResult() {
+    m_adventurePending = 0;
+    MRV_LOG_INFO("pet outing brought %d entries; the result dialog does not exist yet",
+                 m_adventure.count);
+}
+
+void CStateLobby::OnPetItemListAck() {
+    const bool hasPet = LobbyCurrentPet() != nullptr;
+    if (hasPet) {
+        if (Ctl2D::CCtlEventSink* const back =
+                g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl("PetBG") : nullptr) {
+            back->Show(true);
+            back->Enable(false);
+        }
+        ShowLobbyControl("PetShow", false);
+        ShowLobbyControl("PetAvatarShow", true);
+        BuildPetPreview();
+    } else {
+        ShowLobbyControl("Pet", true);
+        ShowLobbyControl("PetBG", false);
+        ShowLobbyControl("PetShow", true);
+        ShowLobbyControl("PetAvatarShow", false);
+    }
+    ShowLobbyControl("expre", false);
+}
+
+void CStateLobby::OnPetLevelAck(CMsg& msg) {
+    const std::optional<PetLevel> level = ReadPetLevel(msg);
+    if (!level || level->result != 0 || g_pPlayerInfoMgr == nullptr) {
+        return;
+    }
+    const CPlayerInfo* const local = g_pPlayerInfoMgr->GetLocalPlayer();
+    if (local == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i < LOBBY_PET_LEVEL_SLOTS; ++i) {
+        CAvatarInfo* const pet = local->GetPet(i);
+        if (pet == nullptr || pet->petId != level->petId) {
+            continue;
+        }
+        pet->level = level->level;
+        if (pet == local->GetCurrentPet()) {
+            BuildPetPreview();
+        }
+        return;
+    }
+}
+
+void CStateLobby::BuildPetPreview() {
+    CAvatarInfo* const pet = LobbyCurrentPet();
+    if (pet == nullptr || m_petShow == nullptr) {
+        return;
+    }
+    SetCurrentPack("Datas\\PetAvatar.bin");
+    if (CAvatarModel* const model = CreatePetModel(*pet, true, 1)) {
+        m_petShow->SetModelKeepMode(model);
+    } else {
+        MRV_LOG_WARNING("the lobby's pet of kind %d could not be built", pet->kind);
+    }
+    SetUpPetView(m_petShow, pet);
+    m_petMotion = 0;
+    if (pet->kind < PET_KIND_NO_MOTION) {
+        m_petShow->SetPetMotion(0, pet->kind, 1, 1);
+        m_petMotion = 1;
+    } else if (pet->kind >= PET_KIND_FIRST_MOTION) {
+        SetCurrentPack("Datas\\petmotion.bin");
+        m_petShow->SetPetMotionEx(0, pet->kind, 1, 1, pet->level);
+        m_petMotion = 1;
+    }
+}
+
+void CStateLobby::SetUpPetView(Ctl2D::CCtlAvtShow* view, const CAvatarInfo* pet) {
+    if (view == nullptr || pet == nullptr) {
+        return;
+    }
+    // The growing kinds get smaller as they grow; any other level keeps the first size.
+    float scale = LOBBY_PET_MODEL_SCALE;
+    if ((pet->kind == 1000122 || pet->kind == 1000123) && pet->level >= 2 && pet->level <= 3) {
+        scale = pet->level == 2 ? 1.5f : 1.0f;
+    }
+    view->SetModelOffset(0.0f, 0.0f, 0.0f);
+    view->rootScale = LOBBY_PET_VIEW_SCALE;
+    if (view->mainModel != nullptr) {
+        view->mainModel->SetScale(scale, scale, scale);
+    }
+    m_petScale = scale;
+}

@@ -1,0 +1,148 @@
+// The lobby's friend and blacklist replies: the whole lists (2032, 2060) and the outcome of an
+// add or a removal (2034, 2036, 2062, 2064), told in a box. The player manager has marked the
+// records before the lobby sees a reply; the lobby keeps the rows and the friend count.
+
+#include "2DControl/CtlListCtrl.h"
+#include "MrvUIMgr.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/PlayerNotices.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "state/PlayerListCells.h"
+#include "state/lobby/StateLobby.h"
+
+namespace {
+
+void LobbyRelationBox(uint16_t id, const PlayerNameResult& reply) {
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
+        g_pMrvUIMgr->SetMessageString(RelationReplyText(id, reply));
+    }
+}
+
+void RemoveLobbyRow(Ctl2D::CCtlReportList* list, const std::string& name) {
+    if (const int32_t row = FindPlayerRow(list, name); row >= 0) {
+        list->RemoveItem(row);
+    }
+}
+
+}  // namespace
+
+void CStateLobby::PutRelationRow(Ctl2D::CCtlReportList& list, const std::string& name,
+                                 bool onTop) {
+    const CPlayerInfo* const player =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(name) : nullptr;
+    if (player == nullptr || player->inChannel == 0) {
+        const int32_t row = list.AddItem(name.c_str());
+        if (row >= 0) {
+            SetNameCell(name, row, 4, list, COLOUR_ABSENT);
+        }
+        return;
+    }
+    const std::string key(TextOf(player->nickname));
+    const int32_t     row = onTop ? list.InsertItemAt(0, key.c_str()) : list.AddItem(key.c_str());
+    if (row < 0) {
+        return;
+    }
+    SetGenderCell(player->gender, row, 1, list, PIC_MALE, PIC_FEMALE);
+    SetLevelCell(player->level, false, row, 2, list);
+    SetLocationCell(player->channelMark, row, 3, list);
+    SetNameCell(key, row, 4, list, 0);
+    if (player->listPlacement == 0) {
+        SetPlayerCellPicture(list, row, 4, PIC_MAT);
+    }
+}
+
+void CStateLobby::OnFriendListAck(CMsg& msg) {
+    const std::optional<PlayerNameList> list = ReadFriendNames(msg);
+    if (!list || list->result != 0) {
+        return;
+    }
+    if (g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->m_friendCount = static_cast<int32_t>(list->names.size());
+    }
+    if (m_friends != nullptr) {
+        m_friends->DeleteAllItems();
+        m_friends->UpdateScrollRange();
+        // Friends in the channel go on top, the last received first; the others follow in order.
+        for (const std::string& name : list->names) {
+            PutRelationRow(*m_friends, name, true);
+        }
+        m_friends->UpdateScrollRange();
+    }
+    RefreshFamilyList();
+}
+
+void CStateLobby::OnBlackListAck(CMsg& msg) {
+    const std::optional<PlayerNameList> list = ReadBlacklistNames(msg);
+    if (!list || list->result != 0 || m_blacklist == nullptr) {
+        return;
+    }
+    m_blacklist->DeleteAllItems();
+    for (const std::string& name : list->names) {
+        PutRelationRow(*m_blacklist, name, false);
+    }
+    m_blacklist->UpdateScrollRange();
+}
+
+void CStateLobby::OnAddFriendAck(CMsg& msg) {
+    const std::optional<PlayerNameResult> reply = ReadNameThenResult(msg);
+    if (!reply) {
+        return;
+    }
+    LobbyRelationBox(MSG_FRIEND_ADDED, *reply);
+    if (reply->result != 0) {
+        return;
+    }
+    if (g_pPlayerInfoMgr != nullptr) {
+        ++g_pPlayerInfoMgr->m_friendCount;
+    }
+    if (m_friends != nullptr) {
+        PutRelationRow(*m_friends, reply->name, true);
+        m_friends->UpdateScrollRange();
+    }
+    RemoveLobbyRow(m_blacklist, reply->name);
+}
+
+void CStateLobby::OnDelFriendAck(CMsg& msg) {
+    const std::optional<PlayerNameResult> reply = ReadNameThenResult(msg);
+    if (!reply) {
+        return;
+    }
+    LobbyRelationBox(MSG_FRIEND_REMOVED, *reply);
+    if (reply->result != 0) {
+        return;
+    }
+    if (g_pPlayerInfoMgr != nullptr) {
+        --g_pPlayerInfoMgr->m_friendCount;
+    }
+    RemoveLobbyRow(m_friends, reply->name);
+}
+
+void CStateLobby::OnAddBlackListAck(CMsg& msg) {
+    const std::optional<PlayerNameResult> reply = ReadBlacklistAdded(msg);
+    if (!reply) {
+        return;
+    }
+    LobbyRelationBox(MSG_BLACKLIST_ADDED, *reply);
+    if (reply->result != 0) {
+        return;
+    }
+    if (m_blacklist != nullptr) {
+        PutRelationRow(*m_blacklist, reply->name, false);
+        m_blacklist->UpdateScrollRange();
+    }
+    RemoveLobbyRow(m_friends, reply->name);
+}
+
+void CStateLobby::OnDelBlackListAck(CMsg& msg) {
+    const std::optional<PlayerNameResult> reply = ReadNameThenResult(msg);
+    if (!reply) {
+        return;
+    }
+    LobbyRelationBox(MSG_BLACKLIST_REMOVED, *reply);
+    if (reply->result == 0) {
+        RemoveLobbyRow(m_blacklist, reply->name);
+    }
+}
