@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class CMsg;
@@ -41,13 +42,33 @@ public:
 
     bool IsPermanent(int32_t code) const;
 
+    // The items of the last 7018 when it was whole; a short one leaves this empty and false, so
+    // the screens that apply it change nothing either.
+    std::span<const CMyItem> GetLastAppended() const;
+    bool                     IsLastAppendWhole() const { return m_lastAppendWhole; }
+
     std::vector<int32_t> permanentCodes;  // arrival order; a code may repeat
     std::vector<CMyItem> items;           // arrival order
 
 private:
     void OnItemList(CMsg& msg);        // 7001
     void OnItemListAppend(CMsg& msg);  // 7018
+
+    size_t m_lastAppendFrom  = 0;
+    size_t m_lastAppendCount = 0;
+    bool   m_lastAppendWhole = false;
 };
+
+class CPlayerInfo;
+
+// The item kinds that have a worn slot on one screen's record; each screen keeps its own.
+using WornKindTest = bool (*)(uint16_t kind);
+
+// What 7018 says of the local player, applied to the record: its counters and worn slots start
+// over (empty, 0x7fffffff) and each item adds its count and, when worn, takes the slot of its kind
+// when the screen has one for it; the partner's special items and the hunting items start over
+// too. Codes outside those tables are logged and skipped.
+void ApplyOwnItems(CPlayerInfo& record, std::span<const CMyItem> items, WornKindTest hasSlot);
 
 // True when the validity text says the item is owned for good.
 bool IsPermanentValidity(const char* validity, size_t capacity);

@@ -406,7 +406,21 @@
     X(NOBLES_USER_INFO, 63438)                                                      \
     X(NOBLES_SCORE, 63439) /* i32 result; 0: i32 score */                           \
     X(VOUCHER_EXCHANGE, 63440)                                                      \
-    X(VOUCHER_EXCHANGED, 63441)
+    X(VOUCHER_EXCHANGED, 63441)                                                     \
+    X(ACT_PRIZE_CHOICE, 2094) /* i32 tab, i32, i32 */                               \
+    X(SETTING_TEXTS, 2118) /* u8, str, str */                                       \
+    X(BOSS_VALUES, 2164) /* i32, i32 */                                             \
+    X(BOSS_TIME_CLEAR, 2165)                                                        \
+    X(BOSS_VALUE2, 2166) /* i32 */                                                  \
+    X(BOSS_QUERY, 2167)                                                             \
+    X(BOSS_STATE, 2168) /* i32, i32, i32 seconds */                                 \
+    X(PARTNER_OUTING, 11013) /* i32; 0: i32 kind; 0: i32 event; 1: n, n i32, i32 */ \
+    X(PET_SWITCHED, 11015) /* the pet's item list */                                \
+    X(PET_SHOWN, 11025) /* i32; 0: i32 pet, u8 */                                   \
+    X(PARTNER_MONEY, 12003)                                                         \
+    X(PARTNER_PRIZE_EXCHANGE, 12016) /* i32 prize id */                             \
+    X(TASK_LIST, 12101) /* 3 x i32 task id, u8 reward kind */                       \
+    X(RAINBOW_REQUEST, 63300)
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)
