@@ -458,6 +458,7 @@ public:
     void OnDetailButton();
     void OnActivityButton();
     void OnBossButton();
+    void OnRainbowButton();
     void OnWebShopButton();
     void OnHelpButton();
     void OnPetButton();

@@ -125,7 +125,7 @@ void CStateCommunityHall::BindAreaControls() {
         {"hallrank", "娱乐场所", 1, &CStateCommunityHall::OpenPlacesMenu},
         {"hallset", "赛事查询", 0, nullptr},
         {"hallwedding", "消息盒子", 1, &CStateCommunityHall::GoToWeddingArea},
-        {"hallRainbow", "七彩任务", 0, nullptr},
+        {"hallRainbow", "七彩任务", 0, &CStateCommunityHall::OnRainbowButton},
         {"lobbyrightsgame", "权利的游戏", 0, nullptr},
         {"lobbyTHouse", "藏宝屋", 0, nullptr},
         {"hallexit", "返回", 1, &CStateCommunityHall::OnBack},

@@ -331,7 +331,8 @@ void CStateCommunityHall::OnMailListAck(CMsg& msg) {
         CMsg          items(MSG_ITEM_LIST_NEXT);
         items.WriteData(&first, 4);
         hall::Send(items);
-        items.ID(MSG_ITEM_LIST_MORE);
+        items.ID(MSG_ITEM_LIST_MORE);  // a new body under the new id
+        items.WriteData(&first, 4);
         hall::Send(items);
     }
 }
@@ -441,6 +442,13 @@ void CStateCommunityHall::OnActivityButton() {
 
 void CStateCommunityHall::OnBossButton() {
     hall::SendEmpty(MSG_BOSS_QUERY);
+}
+
+void CStateCommunityHall::OnRainbowButton() {
+    // Its reply opens the rainbow task dialog.
+    if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
+        g_pInstanceMgr->GetNetHandler()->Send(CMsg(MSG_RAINBOW_REQUEST), 0);
+    }
 }
 
 void CStateCommunityHall::OnWebShopButton() {

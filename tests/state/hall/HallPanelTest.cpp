@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,8 @@
 #include "net/MsgIds.h"
 #include "state/hall/StateCommunityHall.h"
 #include "system/CameraMgr.h"
+#include "testserver/TestServerProcess.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -329,7 +334,9 @@ TEST_F(HallPanel, TheMailListSetsTheFlagAndTheFirstAsksForTheItems) {
     Deliver(MailList({1, 1}));
     EXPECT_FALSE(m_hall->HasNewMail()) << "read mails leave it";
     EXPECT_EQ(Sent(MSG_ITEM_LIST_NEXT).size(), 1u);
-    EXPECT_EQ(Sent(MSG_ITEM_LIST_MORE).size(), 1u);
+    ASSERT_EQ(Sent(MSG_ITEM_LIST_MORE).size(), 1u);
+    CMsg more = Sent(MSG_ITEM_LIST_MORE)[0];
+    EXPECT_EQ(more.GetSize(), MSG_HEADER_SIZE + 4) << "7017 carries the same 0";
     Deliver(MailList({1, 0}));
     EXPECT_TRUE(m_hall->HasNewMail());
     EXPECT_EQ(Sent(MSG_ITEM_LIST_NEXT).size(), 1u) << "only the first list asks";
@@ -668,6 +675,100 @@ TEST_F(HallPanel, MarkersShowEachSlotsStateAndADoneTaskIsRefused) {
     m_ui.CloseMessageBox();
     m_hall->AcceptTask(32);
     EXPECT_EQ(m_hall->GetLastStandInRequest(), "CDailyTaskDlg");
+}
+
+// --- against the test server ------------------------------------------------------------------
+
+constexpr uint32_t PANEL_SCRIPT_WAIT_MS = 20000;
+
+class HallPanelScript : public HallPanel {
+protected:
+    HallPanelScript() {
+        m_instance.SetNetHandler(CreateWirelink());
+        m_net = nullptr;
+        // As the client's router: the managers first, then the hall.
+        m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) { Deliver(msg); });
+    }
+    ~HallPanelScript() override {
+        m_instance.GetNetHandler()->Close();
+        m_server.reset();
+    }
+    void Start(const char* script) {
+        m_server = std::make_unique<CTestServer>(
+            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script),
+            TestServerOptions{});
+        ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
+        ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+    }
+    bool RunUntil(const std::function<bool()>& done) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(PANEL_SCRIPT_WAIT_MS);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            m_instance.GetNetHandler()->Pump();
+            Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    // The test has seen what it waited for: the script's last expectation.
+    void Finish() {
+        m_instance.GetNetHandler()->Send(CMsg(MSG_KEEP_ALIVE_ACK), 1);
+        ExpectPassed();
+    }
+    void ExpectPassed() {
+        EXPECT_TRUE(RunUntil([&] { return m_server->Wait(0) >= 0; })) << m_server->GetOutput();
+        EXPECT_EQ(m_server->Wait(), 0) << m_server->GetOutput();
+    }
+
+    std::unique_ptr<CTestServer> m_server;
+};
+
+TEST_F(HallPanelScript, MoneysItemsAndTheBossComeFromTheServer) {
+    ASSERT_NO_FATAL_FAILURE(Start("hall_panel.lua"));
+    ASSERT_TRUE(RunUntil([&] { return Own().smallSpeakerCount == 7; })) << m_server->GetOutput();
+    EXPECT_EQ(Label("charM"), "120");
+    EXPECT_EQ(Own().equippedByKind[2], 500010);
+    Click("lobbyBoss");
+    ASSERT_TRUE(RunUntil([&] { return m_players.m_boss.waitWithinHour == 3600 &&
+                                      m_players.m_boss.waitBeyondHour == 0; }))
+        << m_server->GetOutput();
+    EXPECT_EQ(m_players.m_boss.value2, 8);
+    Finish();
+}
+
+TEST_F(HallPanelScript, RewardsMailAndSettingsTextsComeFromTheServer) {
+    ASSERT_NO_FATAL_FAILURE(Start("hall_notices.lua"));
+    ASSERT_TRUE(RunUntil([&] { return m_config.m_eventText2 == "second"; }))
+        << m_server->GetOutput();
+    EXPECT_EQ(BoxText(),
+              "恭喜您，您的等级达到12级，我们已将您的奖品通过短信发送给您，请注意查收！");
+    EXPECT_EQ(m_hall->GetOnlineReward(), 60) << "for the next item list";
+    EXPECT_TRUE(m_hall->HasNewMail());
+    m_ui.CloseMessageBox();
+    Click("actandprize");
+    Click("hallRainbow");
+    ExpectPassed();
+}
+
+TEST_F(HallPanelScript, ThePetsOutingAndTheTasksComeFromTheServer) {
+    auto pet   = std::make_unique<CAvatarInfo>();
+    pet->petId = 41;
+    Own().SetPet(0, std::move(pet));
+    Own().SetCurrentPet(0);
+    ASSERT_NO_FATAL_FAILURE(Start("hall_pets.lua"));
+    ASSERT_TRUE(RunUntil([&] { return m_players.GetMissionSlot(4).progress == 2; }))
+        << m_server->GetOutput();
+    auto* const result =
+        dynamic_cast<CRiskResultDlg*>(m_hall->GetDialog(HallDialog::PetAdventureResult));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->GetCount(), 3);
+    EXPECT_EQ(result->GetCodes()[2], 1090901);
+    EXPECT_EQ(m_hall->GetLoot().count, -1) << "the event outing after it starts over";
+    EXPECT_EQ(Own().GetCurrentPet()->hunger, 30);
+    EXPECT_EQ(Own().GetCurrentPet()->mood, 95);
+    EXPECT_EQ(Own().GetCurrentPet()->displayByte, 1);
+    EXPECT_EQ(m_players.GetMissionSlot(1).code, 117);
+    Finish();
 }
 
 }  // namespace
