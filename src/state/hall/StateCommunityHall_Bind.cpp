@@ -318,7 +318,7 @@ void CStateCommunityHall::BindLobbyControls() {
         }
     }
     if (auto* const name = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("charname"))) {
-        name->SetTextColour(0xFFFFFFFF);
+        name->SetTextColour(0xFF2B3A55);  // the panel's text: white would vanish on its card
     }
     hall::Show("charY", false);
     m_duanwei = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("charduanwei"));

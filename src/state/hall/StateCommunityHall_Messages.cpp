@@ -312,7 +312,13 @@ bool CStateCommunityHall::RoutePanel(CMsg& msg, bool lobbyPage) {
             OnTaskListAck(msg);
             return true;
         case MSG_MISSION_STATES:
-            OnTaskMarksAck();  // the player manager has stored the states
+            // The player manager has stored the states; the markers stand on the square and
+            // are drawn above the other pages, so they wait for the arrival there.
+            if (m_page == HALL_PAGE_SQUARE) {
+                OnTaskMarksAck();
+            } else {
+                m_lastRoute = "OnTaskMarksAck";
+            }
             return true;
         default:
             break;

@@ -123,13 +123,16 @@ void CStateCommunityHall::AnnounceVisitor(const CPlayerInfo& visitor) {
 
 // --- the end of the own item list -------------------------------------------------------------
 
+// An open box holds the notices back too: a reward's box replaced by the mail prompt before it
+// could be read would be a reward the player never hears of. The notice waits for the next list.
 bool CStateCommunityHall::AnyDialogHoldsPrompt() const {
     for (const auto& dialog : m_dialogs) {
         if (dialog != nullptr) {
             return true;
         }
     }
-    return g_pStateMgr != nullptr && g_pStateMgr->GetPopup(0) != nullptr;
+    return (g_pStateMgr != nullptr && g_pStateMgr->GetPopup(0) != nullptr) ||
+           (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr);
 }
 
 void CStateCommunityHall::ShowMailButtons(bool flash) {

@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int16_t  STAR_LEVEL        = 196;
-constexpr uint32_t NAME_COLOUR       = 0xFFFFFFFF;
+constexpr uint32_t NAME_COLOUR       = 0xFF2B3A55;  // the panel's text on its light card
 constexpr int32_t  KEYBOARD_SOURCE   = 0;
 constexpr int32_t  MAT_SOURCE        = 0x8000;
 constexpr uint16_t KIND_BADGE        = 2;
@@ -106,7 +106,7 @@ void CStateCommunityHall::OnPlayerInfoAck() {
     SetLabel("charrank", std::to_string(p.moneySpare[1]));
     if (auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(hall::Find("exp_progress"))) {
         bar->SetPos(PanelBarPosition(p.experience, p.level));
-        bar->SetStaticText("");  // the bar's own text stays hidden; the label says it
+        bar->ShowText(false);  // the label beside it says it
         SetLabel("charexprate", p.level == TOP_LEVEL ? Gbk("已到最高级") : bar->GetPercentText());
     }
     hall::SendEmpty(MSG_PLAYER_INFO_SEEN);

@@ -223,9 +223,9 @@ TEST_F(HallPanel, TheRecordFillsThePanelAndAsksOnce) {
         const char* rate;  // with no games at all
         const char* expRate;
     } cases[] = {
-        {20, 5, "20", 0xFFFFFFFF, "5", "0.00%", "0%"},
+        {20, 5, "20", 0xFF2B3A55, "5", "0.00%", "0%"},
         {196, 100000, "S1", HALL_COLOUR_HIGH_LEVEL, "99999", "0.00%", "0%"},
-        {-1, 99999, "???", 0xFFFFFFFF, "99999", "0.00%", "0%"},
+        {-1, 99999, "???", 0xFF2B3A55, "99999", "0.00%", "0%"},
         {198, 0, "S3", HALL_COLOUR_HIGH_LEVEL, "0", "0.00%", "已到最高级"},
     };
     for (const auto& c : cases) {
@@ -323,6 +323,8 @@ TEST_F(HallPanel, ARewardTakesTheItemListsNoticeBeforeTheMailPrompt) {
         EXPECT_EQ(BoxText(), c.text);
         EXPECT_EQ(BoxKind(), 6);
         EXPECT_TRUE(Shown("NotesButtonFlash"));
+        Deliver(ItemList({}));  // an open box is never replaced: the prompt waits
+        EXPECT_EQ(BoxText(), c.text);
         m_ui.CloseMessageBox();
         Deliver(ItemList({}));  // the next one prompts for the mail
         EXPECT_EQ(BoxText(), "尊敬的玩家，您的信箱中有新邮件，需要现在查看吗？");
