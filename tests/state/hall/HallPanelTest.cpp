@@ -18,6 +18,7 @@
 #include "2DControl/CtlTextList.h"
 #include "2DControl/CtlTip.h"
 #include "2DControl/CtlWebBrowse.h"
+#include "RoomListMessages.h"
 #include "StateScreenFixture.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/ChatSysMgr.h"
@@ -171,10 +172,6 @@ protected:
         return out;
     }
     bool Shown(const std::string& name) { return m_ui.FindControl(name)->IsShownFlag(); }
-    // The own record's panel as 2001 leaves it.
-    void Announce() {
-        m_hall->OnPlayerInfoAck();
-    }
 
     CPlayerInfoMgr                       m_players;
     CMyItemList                          m_items;
@@ -342,8 +339,6 @@ TEST_F(HallPanel, TheMailListSetsTheFlagAndTheFirstAsksForTheItems) {
     Deliver(MailList({1, 0}));
     EXPECT_TRUE(m_hall->HasNewMail());
     EXPECT_EQ(Sent(MSG_ITEM_LIST_NEXT).size(), 1u) << "only the first list asks";
-    CMsg lying = MailList({0});
-    lying.Clear();
     CMsg promised(MSG_MAIL_LIST);
     const int32_t many = 1000;
     promised.WriteData(&many, 4);
@@ -498,9 +493,13 @@ TEST_F(HallPanel, ButtonsOpenTheirDialogsOrSendTheirRequest) {
     EXPECT_EQ(opener.opened, std::vector<std::string>{m_hall->GetWebLaunch().url});
 }
 
-TEST_F(HallPanel, RoomButtonsWaitForTheListAndTheJoin) {
+TEST_F(HallPanel, CreatingARoomWaitsForTheListsLastPart) {
+    Deliver(RoomList({{4}}, 1));
     m_hall->OpenRoomCreate();
     EXPECT_EQ(m_hall->GetDialog(HallDialog::RoomCreate), nullptr) << "before the list ends";
+    Deliver(RoomList({{6}}));
+    m_hall->OpenRoomCreate();
+    EXPECT_NE(m_hall->GetDialog(HallDialog::RoomCreate), nullptr);
 }
 
 // --- the partner pet --------------------------------------------------------------------------
