@@ -44,6 +44,12 @@ bool CCtlProgressBar::Create(const char* fore, const char* back, const DevRect* 
     return SetBackground(back, parent);
 }
 
+void CCtlProgressBar::ShowText(bool shown) {
+    if (m_label != nullptr) {
+        m_label->Show(shown);
+    }
+}
+
 void CCtlProgressBar::SetForeFrames(const std::vector<TexFrame>& frames) {
     m_foreFrames = frames;
     m_loaded.clear();

@@ -106,9 +106,21 @@ bool CCtlWebBrowse::OpenInBrowser() {
                         WebAddressHost(m_url).c_str(), CSettingsStore::KEY_WEB_HOSTS);
         return false;
     }
+    return OpenWithOpener(m_url);
+}
+
+bool CCtlWebBrowse::OpenOwnPage(const std::string& address) {
+    if (!IsWebAddress(address)) {
+        MRV_LOG_WARNING("a page that is not http or https is not opened");
+        return false;
+    }
+    return OpenWithOpener(address);
+}
+
+bool CCtlWebBrowse::OpenWithOpener(const std::string& address) {
     static CXdgWebOpener s_desktop;
     IWebOpener* const    opener = s_webOpener != nullptr ? s_webOpener : &s_desktop;
-    if (!opener->OpenAddress(m_url)) {
+    if (!opener->OpenAddress(address)) {
         MRV_LOG_WARNING("the desktop's browser cannot be started");
         return false;
     }

@@ -48,8 +48,13 @@ public:
     // The opener and the hosts; the desktop's xdg-open and the settings unless replaced (tests).
     static void SetOpener(IWebOpener* opener);
     static void SetAllowedHosts(std::vector<std::string> hosts);
+    // Opens a page of the player's own settings (not a layout's or a server's) through the same
+    // opener: any http or https address; false for anything else.
+    static bool OpenOwnPage(const std::string& address);
 
 private:
+    static bool OpenWithOpener(const std::string& address);
+
     std::string m_url;
     bool        m_created     = false;
     bool        m_movePending = false;

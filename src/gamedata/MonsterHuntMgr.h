@@ -116,6 +116,12 @@ public:
         msg.WriteData(&code, 4);
         GameSend(msg, 1);
     }
+    // The hunting items the item list names: flags of codes 101024..101029 and of the three
+    // tools 101032..101034 (flag 101034 - code), and the worn balls 101028..101030 by entry.
+    static constexpr int32_t FIRST_HUNT_ITEM = 101024;
+    static constexpr size_t  HUNT_ITEMS      = 6;
+    std::array<uint8_t, HUNT_ITEMS> huntItems{};
+    std::array<int32_t, 3>          wornHuntItems{};
 
     // Asks for the monster book (12309, no fields); its reply 12310 reaches the open book.
     static void RequestMonsterBook() { GameSend(CMsg(MSG_MONSTER_BOOK_REQUEST), 1); }

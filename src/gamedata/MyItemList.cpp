@@ -8,6 +8,8 @@
 
 #include "GameLinks.h"
 #include "ItemText_local.h"
+#include "MonsterHuntMgr.h"
+#include "PartnerMgr.h"
 #include "PlayerInfoMgr.h"
 #include "RoomData.h"
 #include "net/Msg.h"
@@ -99,7 +101,7 @@ bool CMyItemList::IsPermanent(int32_t code) const {
 }
 
 std::span<const CMyItem> CMyItemList::GetLastAppended() const {
-    if (m_appendedFirst + m_appendedCount > items.size()) {
+    if (m_appendWhole == 0 || m_appendedFirst + m_appendedCount > items.size()) {
         return {};
     }
     return std::span<const CMyItem>(items).subspan(m_appendedFirst, m_appendedCount);
@@ -197,4 +199,114 @@ void CMyItemList::OnItemListAppend(CMsg& msg) {
         }
         items.push_back(item);
     }
+}
+
+// --- the record's side of 7018 -----------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t ITEM_SMALL_SPEAKER = 100000;
+constexpr int32_t ITEM_BIG_SPEAKER   = 100140;
+constexpr uint16_t KIND_PARTNER      = 48;
+constexpr uint16_t KIND_KEEPS_COUNT  = 38;
+
+// The counter a code adds to; null for a code without one.
+int32_t* CounterOf(CPlayerInfo& r, int32_t code) {
+    switch (code) {
+        case ITEM_SMALL_SPEAKER: return &r.smallSpeakerCount;
+        case ITEM_BIG_SPEAKER:   return &r.bigSpeakerCount;
+        case 100070:             return &r.consumableCounts[0];
+        case 100072:             return &r.consumableCounts[1];
+        case 100071:             return &r.consumableCounts[2];
+        case 100891:             return &r.consumableCounts[3];
+        case 100889:             return &r.reviveCount;
+        case 100965:             return &r.count100965;
+        case 100966:             return &r.count100966;
+        case 100970:             return &r.count100970;
+        case 202102:             return r.gender != 0 ? &r.genderItemCount : nullptr;
+        case 202103:             return r.gender == 0 ? &r.genderItemCount : nullptr;
+        default:                 return nullptr;
+    }
+}
+
+void ApplySpecialCode(CPlayerInfo& r, const CMyItem& item) {
+    const bool worn = item.markB == 1;
+    if (!worn && (item.code == 100965 || item.code == 100966)) {
+        r.activeCardCode = item.code;  // the pending special item
+    }
+    if (item.code == 100985) {
+        r.specialWearFlag = item.markB;
+        r.specialWearCode = worn ? 100985 : 0;
+    }
+    if (item.slotNo == KIND_PARTNER) {
+        const int32_t index = item.code - CPartnerMgr::FIRST_SPECIAL_ITEM;
+        if (index < 0 || index >= static_cast<int32_t>(CPartnerMgr::SPECIAL_ITEMS)) {
+            MRV_LOG_WARNING("partner item %d is outside the special items; ignored", item.code);
+        } else {
+            if (g_pPartnerMgr != nullptr) {
+                g_pPartnerMgr->specialItems[static_cast<size_t>(index)] = 1;
+            }
+            if (worn) {
+                r.equippedByKind[KIND_PARTNER] = item.code;
+            }
+        }
+    }
+    if (item.code == 100977) {
+        r.sceneItem100977 = item.code;
+    } else if (item.code == 100978) {
+        r.sceneItem100978 = item.code;
+    }
+    if (item.code == 100876) {
+        r.item100876Count = item.count;
+    }
+    if (item.slotNo >= 49 && item.slotNo <= 51) {
+        const int32_t index = item.code - CMonsterHuntMgr::FIRST_HUNT_ITEM;
+        if (index < 0 || index >= static_cast<int32_t>(CMonsterHuntMgr::HUNT_ITEMS)) {
+            MRV_LOG_WARNING("hunting item %d is outside the hunting items; ignored", item.code);
+        } else if (g_pMonsterHuntMgr != nullptr) {
+            g_pMonsterHuntMgr->huntItems[static_cast<size_t>(index)] = 1;
+        }
+        if (worn && item.code >= 101028 && item.code <= 101030 && g_pMonsterHuntMgr != nullptr) {
+            g_pMonsterHuntMgr->wornHuntItems[static_cast<size_t>(item.code - 101028)] = item.code;
+        }
+    }
+    if (item.code >= 101032 && item.code <= 101034 && g_pMonsterHuntMgr != nullptr) {
+        g_pMonsterHuntMgr->huntItems[static_cast<size_t>(101034 - item.code)] = 1;
+    }
+}
+
+}  // namespace
+
+void ApplyOwnItems(CPlayerInfo& r, std::span<const CMyItem> items, WornKindTest hasSlot) {
+    if (g_pPartnerMgr != nullptr) {
+        g_pPartnerMgr->specialItems.fill(0);
+    }
+    if (g_pMonsterHuntMgr != nullptr) {
+        g_pMonsterHuntMgr->huntItems.fill(0);
+        g_pMonsterHuntMgr->wornHuntItems.fill(0);
+    }
+    r.smallSpeakerCount = r.bigSpeakerCount = 0;
+    for (int32_t& count : r.consumableCounts) {
+        count = 0;
+    }
+    r.reviveCount = r.count100965 = r.count100966 = r.count100970 = r.genderItemCount = 0;
+    r.equippedKind38Count = 0;
+    for (size_t kind = 0; kind < PLAYER_ITEM_KINDS; ++kind) {
+        if (hasSlot(static_cast<uint16_t>(kind)) || kind == KIND_PARTNER) {
+            r.equippedByKind[kind] = ITEM_CODE_EMPTY;
+        }
+    }
+    for (const CMyItem& item : items) {
+        if (int32_t* const counter = CounterOf(r, item.code)) {
+            *counter += static_cast<uint16_t>(item.count);
+        }
+        if (item.markB == 1 && item.slotNo < PLAYER_ITEM_KINDS && hasSlot(item.slotNo)) {
+            r.equippedByKind[item.slotNo] = item.code;  // a later one of the kind replaces it
+            if (item.slotNo == KIND_KEEPS_COUNT) {
+                r.equippedKind38Count = static_cast<uint16_t>(item.count);
+            }
+        }
+        ApplySpecialCode(r, item);
+    }
+    r.FillDefaultParts();
 }

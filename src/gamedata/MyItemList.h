@@ -41,7 +41,8 @@ public:
     void OnMsg(CMsg& msg);  // 7001 and 7018; other ids are ignored
 
     bool IsPermanent(int32_t code) const;
-    // The items of the last whole 7018 and its new-mail hint byte; empty after a fresh 7001.
+    // The items of the last 7018 when it was whole and its new-mail hint byte; a short one
+    // leaves this empty and false, so the screens that apply it change nothing either.
     std::span<const CMyItem> GetLastAppended() const;
     uint8_t                  GetMailHint() const { return m_mailHint; }
     bool                     IsLastAppendWhole() const { return m_appendWhole != 0; }
@@ -58,6 +59,17 @@ private:
     uint8_t m_mailHint      = 0;
     uint8_t m_appendWhole   = 0;  // the last 7018 was read whole
 };
+
+class CPlayerInfo;
+
+// The item kinds that have a worn slot on one screen's record; each screen keeps its own.
+using WornKindTest = bool (*)(uint16_t kind);
+
+// What 7018 says of the local player, applied to the record: its counters and worn slots start
+// over (empty, 0x7fffffff) and each item adds its count and, when worn, takes the slot of its kind
+// when the screen has one for it; the partner's special items and the hunting items start over
+// too. Codes outside those tables are logged and skipped.
+void ApplyOwnItems(CPlayerInfo& record, std::span<const CMyItem> items, WornKindTest hasSlot);
 
 // True when the validity text says the item is owned for good.
 bool IsPermanentValidity(const char* validity, size_t capacity);

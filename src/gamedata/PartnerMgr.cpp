@@ -1,5 +1,9 @@
 #include "gamedata/PartnerMgr.h"
 
+#include "gamedata/GameLinks.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+
 // The partner manager's suit effect, as far as avatars need it before the partner screens.
 
 #include "system/HierarchyResource.h"
@@ -48,4 +52,10 @@ void CPartnerMgr::PlaceSuitEffect(CModelNode* model, CEffectEmitter* emitter, co
     } else {
         emitter->SetTransform({bone.x, bone.y + 10.0f, bone.z}, {}, {5.0f, 5.0f, 5.0f});
     }
+}
+
+void CPartnerMgr::RequestPrizeExchange(int32_t prizeId) {
+    CMsg msg(MSG_PARTNER_PRIZE_EXCHANGE);
+    msg.WriteData(&prizeId, sizeof prizeId);
+    GameSend(msg, 1);
 }

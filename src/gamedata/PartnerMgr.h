@@ -3,8 +3,10 @@
 // The partner team, as far as the player data needs it: the profile reply clears the team and
 // writes the local player's team record. The partner screens fill in the rest later.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "PlayerInfo.h"
 
@@ -51,6 +53,25 @@ public:
     // Every frame: the suit effect above the model's spine.
     virtual void PlaceSuitEffect(CModelNode* model, CEffectEmitter* emitter, const uint8_t* mode);
 
+    // The team the local player belongs to, when the profile named one.
+    bool HasTeam() const { return m_myTeam.teamId != 0; }
+
+    // The special items 100922..100934 the local player owns, by code - 100922; the item list
+    // refills them.
+    static constexpr int32_t FIRST_SPECIAL_ITEM = 100922;
+    static constexpr size_t  SPECIAL_ITEMS      = 13;
+    std::array<uint8_t, SPECIAL_ITEMS> specialItems{};
+    int32_t wornSpecialItem = ITEM_CODE_EMPTY;  // the worn one of kind 48
+
+    // Nonzero while a partner screen shows its own money: the hall leaves the panel's alone.
+    uint8_t busy = 0;
+
+    // The prizes of the partner prize table, each by its id, in file order.
+    const std::vector<int32_t>& GetPrizeList() const { return m_prizeIds; }
+    void SetPrizeList(std::vector<int32_t> ids) { m_prizeIds = std::move(ids); }
+    // Asks to exchange the team's points for the prize (12016).
+    static void RequestPrizeExchange(int32_t prizeId);
+
     // The state the game shows now (the suit sits lower in one of them); unset reads as none.
     static inline int32_t (*s_currentStateId)() = nullptr;
 
@@ -58,4 +79,5 @@ private:
     std::unique_ptr<CPlayerInfo> m_partner;
     PartnerTeamRecord            m_myTeam;
     PartnerTeamRecord            m_otherTeam;
+    std::vector<int32_t>         m_prizeIds;
 };

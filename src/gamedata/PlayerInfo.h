@@ -158,7 +158,7 @@ struct PlayerInfoData {
     uint8_t infoFlags[3];
     int32_t gMoney;
     int32_t mMoney;
-    int32_t moneySpare[4];
+    int32_t moneySpare[4];  // [0] the value ahead of M coins in 2087, [1] the rank number
     int32_t familyId;
     char    familyName[PLAYER_FAMILY_BYTES];
     int16_t familyRole;  // 255 chief, 2 vice chief, 1 administrator, 0 member; -1 none

@@ -215,6 +215,23 @@ public:
     uint8_t     m_announceAllowed        = 0;
     uint8_t     m_hasAnnounced           = 0;  // 0: no line yet, whatever the clock says
     uint32_t    m_lastAnnounceMs         = 0;  // program time of the last line
+    // The world boss as 2164 to 2168 left it, read by the boss notice: two values, the wait
+    // split at the hour and when it was told (monotonic ms).
+    struct BossState {
+        int32_t  value1 = 0, value2 = 0;
+        int32_t  waitBeyondHour = 0;  // seconds past 3600
+        int32_t  waitWithinHour = 0;  // at most 3600 seconds
+        uint32_t stamp          = 0;
+    };
+    BossState   m_boss;
+    // Sets the block from 2168's values and wait in seconds, told at `now`.
+    void SetBossState(int32_t value1, int32_t value2, int32_t seconds, uint32_t now) {
+        m_boss.value1         = value1;
+        m_boss.value2         = value2;
+        m_boss.waitBeyondHour = seconds > 3600 ? seconds - 3600 : 0;
+        m_boss.waitWithinHour = seconds > 3600 ? 3600 : seconds;
+        m_boss.stamp          = now;
+    }
 
 private:
     Iterator FindNode(std::string_view nickname);

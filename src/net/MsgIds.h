@@ -466,7 +466,17 @@
     X(PET_ADVENTURE, 11013) /* i32 result; 0: i32 kind; 0: i32 event; 1: items, G */ \
     X(PET_ITEM_LIST, 11015) /* the pet dialog's item list */                        \
     X(PET_LEVEL, 11025) /* i32 result; 0: i32 pet id, u8 level */                   \
-    X(PET_ACTION_ANSWER, 11029) /* i32 result; 0: u8 action, u8 check */
+    X(PET_ACTION_ANSWER, 11029) /* i32 result; 0: u8 action, u8 check */            \
+    X(ACT_PRIZE_CHOICE, 2094) /* i32 tab, i32, i32 */                               \
+    X(SETTING_TEXTS, 2118) /* u8, str, str */                                       \
+    X(BOSS_VALUES, 2164) /* i32, i32 */                                             \
+    X(BOSS_TIME_CLEAR, 2165)                                                        \
+    X(BOSS_VALUE2, 2166) /* i32 */                                                  \
+    X(BOSS_STATE, 2168) /* i32, i32, i32 seconds */                                 \
+    X(PARTNER_MONEY, 12003)                                                         \
+    X(PARTNER_PRIZE_EXCHANGE, 12016) /* i32 prize id */                             \
+    X(TASK_LIST, 12101) /* 3 x i32 task id, u8 reward kind */                       \
+    X(RAINBOW_REQUEST, 63300)
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

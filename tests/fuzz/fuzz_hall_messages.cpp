@@ -1,13 +1,16 @@
 // Any body under the ids the community hall reads, handed to the hall on the square, the lobby
 // page or the house area, as the router would (its screen not built: the readers must not need
 // it to stay safe). The room messages go into the hall's room table and its replies' readers;
-// the relations' readers keep the posts, the garden and the nobles records.
+// the relations' readers keep the posts, the garden and the nobles records; the panel's, the
+// notices' and the pet's readers run with a local record.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
+#include "gamedata/MyItemList.h"
+#include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/PostCache.h"
 #include "net/Msg.h"
@@ -37,6 +40,12 @@ constexpr uint16_t HALL_FUZZ_IDS[] = {
     MSG_HOUSE_DESCRIPTION,    MSG_COHABIT_JOINED,      MSG_GARDEN,
     MSG_NOBLES_STATE,         MSG_NOBLES_TARGET,       MSG_NOBLES_CONFUSED,
     MSG_NOBLES_RESCUE_DONE,
+    // The lobby page about the player.
+    MSG_ITEM_LIST,            MSG_MAIL_LIST,           MSG_MONEY,
+    MSG_LEVEL_PRIZE,          MSG_ONLINE_TIME_PRIZE,   MSG_SETTING_TEXTS,
+    MSG_BOSS_VALUES,          MSG_BOSS_VALUE2,         MSG_BOSS_STATE,
+    MSG_PET_ADVENTURE,       MSG_PET_STATE,           MSG_PET_LEVEL,
+    MSG_TASK_LIST,            MSG_MISSION_STATES,
 };
 constexpr int32_t HALL_FUZZ_CODES[] = {0, 5, 7};
 
@@ -45,6 +54,7 @@ struct CHallWorld {
     CStateMgr      states;
     CPlayerInfoMgr players;
     CPostCache     posts;
+    CMyItemList    items;
 };
 
 }  // namespace
@@ -57,9 +67,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CStateCommunityHall hall;
     world.states.m_hallAction = HALL_FUZZ_CODES[data[0] % std::size(HALL_FUZZ_CODES)];
     hall.RunAreaTransition();
+    if (world.players.GetLocalPlayer() == nullptr) {
+        // With a local record the panel, item and pet readers run to their ends.
+        CPlayerInfo own;
+        SetText(own.nickname, "fuzz");
+        world.players.AddPlayer(own, true, false);
+    }
     CMsg msg(HALL_FUZZ_IDS[data[1] % std::size(HALL_FUZZ_IDS)]);
     msg.WriteData(data + 2, std::min<size_t>(size - 2, MSG_MAX_BODY));
     msg.Clear();
+    // As the router: the owned items and the player manager read theirs first.
+    if (msg.GetID() == MSG_ITEM_LIST || msg.GetID() == MSG_ITEM_LIST_APPEND) {
+        world.items.OnMsg(msg);
+        msg.Clear();
+    } else if (msg.GetID() == MSG_MISSION_STATES) {
+        world.players.OnMsg(msg);
+        msg.Clear();
+    }
     hall.OnMessage(msg);
     return 0;
 }

@@ -20,7 +20,9 @@
 #include "BackgroundMgr.h"
 #include "Entry.h"
 #include "FigureChecks.h"
+#include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlTextList.h"
 #include "MrvUIMgr.h"
 #include "ProgramTestSupport.h"
 #include "StateMgr.h"
@@ -57,10 +59,28 @@ CStateCommunityHall* WalkHall() {
     return Current<CStateCommunityHall>();
 }
 
+bool Boxed() {
+    return g_pMrvUIMgr->GetMessageBox() != nullptr && g_pMrvUIMgr->GetMessageBox()->IsOpened();
+}
+
+// Whether the lobby page's chat holds the line, which may be wrapped over rows.
+bool ChatHolds(const std::string& utf8) {
+    const auto* const list = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlTextList>("AllChatList");
+    std::string       all;
+    for (int32_t row = 0; list != nullptr && row < list->GetItemCount(); ++row) {
+        std::string text;
+        list->GetCellText(row, 0, &text);
+        all += text;
+    }
+    return GbkToUtf8(all).find(utf8) != std::string::npos;
+}
+
 void LoginWalk::Walk(HallGoal goal) {
     // No invitation: its question would catch the walk's clicks on a slow machine.
+    // No pet outing: its result would open over the page at a moment of the server's choosing.
     CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}, {"relations_ms", "0"}}});
+                       {.runTimeoutMs = 0,
+                        .params       = {{"invite_ms", "0"}, {"relations_ms", "0"}, {"outing_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Login, Typed, Selection, Entering, Hall, Lobby, UserMenu, Panel, PanelClosing,
@@ -71,6 +91,7 @@ void LoginWalk::Walk(HallGoal goal) {
     const char* const newPlayerClicks[] = {"right0", "left1", "right2", "right3", "right4",
                                            "right5", "OK"};
     size_t newPlayerClicked = 0;
+    bool   levelBoxSeen     = false;
     Step       step     = Step::Login;
     int        settled  = 0;  // frames the current step's screen has taken input
     const auto deadline = std::chrono::steady_clock::now() + WALK_LIMIT;
@@ -165,7 +186,31 @@ void LoginWalk::Walk(HallGoal goal) {
                 }
                 break;
             case Step::Lobby:
+                // The sandbox's level reward shows once the items are in, in place of the mail
+                // prompt, over the panel of the sandbox's own record and its fame's line.
+                if (!levelBoxSeen && Boxed() &&
+                    GbkToUtf8(g_pMrvUIMgr->GetMessageBox()->GetText()).find("12级") !=
+                        std::string::npos) {
+                    levelBoxSeen = true;
+                    const auto* const name = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("charname");
+                    EXPECT_TRUE(name != nullptr && GbkToUtf8(name->GetText()) == "walker");
+                    EXPECT_EQ(g_pMrvUIMgr->GetMessageBox()->GetKind(), 6);
+                    EXPECT_TRUE(ChatHolds("玩家walker(知名度1296)粉墨登场，目前正处于大厅中"));
+                    EXPECT_TRUE(g_pMrvUIMgr->FindControl("NotesButtonFlash")->IsShownFlag())
+                        << "the unread mail flashes its button";
+                    ClickControl("Dialog-No");
+                    break;
+                }
+                // The mail prompt comes with a later item list, once the reward's box is gone.
+                if (levelBoxSeen && Boxed() &&
+                    GbkToUtf8(g_pMrvUIMgr->GetMessageBox()->GetText()) ==
+                        "尊敬的玩家，您的信箱中有新邮件，需要现在查看吗？") {
+                    ClickControl("Dialog-No");
+                    break;
+                }
                 if (HallLobbyListed(settled)) {
+                    EXPECT_TRUE(levelBoxSeen) << "the level reward was shown";
+                    EXPECT_TRUE(WalkHall()->HasNewMail());
                     if (goal == HallGoal::LobbyPage) {
                         // A listed player's panel opens from the player menu.
                         RightClickUserRow(PanelPlayer());

@@ -80,6 +80,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"NewPlayerDlg\\NewPlayerDlg.xml", Rest::AsLoaded},
     {"OptionDlg\\OptionDlg.xml", Rest::NotYet},  // one page and one key window at a time
     {"Room\\MrvRoom.xml", Rest::ScreensWalk},
+    {"PetInfoDlg\\RiskResultDlg.xml", Rest::AsLoaded},
     {"PlayerInformationDlg\\", Rest::HallWalk},  // its first page, the others hidden
     {"RoomDlg\\MusicPop.xml", Rest::NotYet},  // the add and delete entries swap
     {"RoomDlg\\MusicSelDlg.xml", Rest::ScreensWalk},

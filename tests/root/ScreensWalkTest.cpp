@@ -185,10 +185,12 @@ protected:
 };
 
 TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
+    // No level reward or pet outing: their boxes would stand where the invitation's is awaited.
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0,
                         .params       = {{"invite_ms", "500"}, {"lobby_mail", "0"},
-                                         {"room_notices_ms", "0"}}});
+                                         {"room_notices_ms", "0"}, {"level_reward", "0"},
+                                         {"outing_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto calm  = [this] { return Calm(); };

@@ -36,6 +36,7 @@
 #include "avatar/Dancer.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
+#include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
@@ -462,6 +463,12 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 }
                 break;
             case Step::LobbyPage:
+                // The sandbox's unread mail asks once the items are in; the page goes on without.
+                if (const CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+                    box != nullptr && box->IsOpened() && box->GetKind() == 6) {
+                    ClickControl("Dialog-No");
+                    break;
+                }
                 if (settledOn(HallLobbyListed(settled) && hall->GetRooms().IsComplete()) &&
                     capture(SCREEN_LOBBY_PAGE, Step::UserMenu)) {
                     RightClickUserRow(PanelPlayer());

@@ -14,6 +14,7 @@
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "platform/SettingsStore.h"
+#include "state/ChatListView.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "system/CameraMgr.h"
 #include "system/LightNode.h"
@@ -382,6 +383,9 @@ void CStateCommunityHall::MainStep() {
             hall::SendEmpty(MSG_PET_STATE_REQUEST);
             g_pPlayerInfoMgr->m_lastPetStatusRequestMs = HallNow();
         }
+        if (m_lootPending != 0 && !AnyDialogHoldsLoot()) {
+            RunLootCheck();
+        }
         if (m_dialogs[static_cast<size_t>(HallDialog::Mail)] == nullptr &&
             HallNow() - m_mailPollTime > MAIL_POLL_MS) {
             CMsg mail(MSG_MAIL_LIST_REQUEST);
@@ -399,6 +403,9 @@ void CStateCommunityHall::MainStep() {
                 g_pSceneMgr->m_enabled = 0;
             }
         }
+    }
+    if (m_page != HALL_PAGE_LOBBY) {
+        RunLootCheck();
     }
     if (m_scene != nullptr) {
         m_scene->Update();
@@ -419,6 +426,10 @@ void CStateCommunityHall::MainStep() {
         m_fadeOnSetup = 0;
     }
     UpdateAreaHalos();
+    if (GetDialog(HallDialog::Marriage) == nullptr &&
+        GetDialog(HallDialog::IntimateFriend) == nullptr) {
+        UpdateMusicTitle();
+    }
 }
 
 // The partner pet's speech over the lobby page, a 68 s cycle. Its hunger and mood stages wait

@@ -30,6 +30,7 @@ class CStageScene;
 class CGameConfig;
 class CPlayerInfo;
 class CLightNode;
+class CChatTextList;
 namespace Ctl2D {
 class CCtlEventSink;
 class CCtlListCtrl;
@@ -426,6 +427,92 @@ private:
     void StepPlayerInfo();
     void OnPlayerInfoClosed(CDialogBase& dialog);
     std::string m_menuPlayer;  // the player the pop menu acts on: the row last right-clicked
+
+public:
+    // --- the lobby page's own panel, notices, pets and tasks (_Panel, _Notices, _Pets) ------
+    static constexpr uint32_t ANNOUNCE_INTERVAL_MS = 300000;
+    static constexpr uint32_t MUSIC_BANNER_MS      = 10000;
+    static constexpr int32_t  TOP_LEVEL            = 198;
+    static constexpr int32_t  Y_SHOWN_MAX          = 99999;
+    static constexpr size_t   LOOT_SLOTS           = 5;
+
+    // The panel's level text: "???" hidden, "S%d" from 196, else the number.
+    static std::string PanelLevelText(int16_t level);
+    // The experience bar: 0 at the top level and wherever there is no span to fill (level 0,
+    // hidden, past the top); else the way through the level in percent, towards zero.
+    static int32_t PanelBarPosition(int32_t experience, int32_t level);
+    // The item kinds with a worn slot on the hall's record.
+    static bool HasWornSlot(uint16_t kind);
+
+    void OnPlayerInfoAck();  // 2001 on the lobby page
+    void Announce(const CPlayerInfo& local);
+    void ShowOwnFigure();
+    void UpdateMusicTitle();
+    void ShowFamilyItemsNotice();
+    void OnMailButton();
+    void OnMailDialogRequest(int32_t answer);
+    void OnItemsButton();
+    void OnDetailButton();
+    void OnActivityButton();
+    void OnBossButton();
+    void OnRainbowButton();
+    void OnWebShopButton();
+    void OnHelpButton();
+    void OnPetButton();
+    void OnPartnerButton();
+    void OnTaskMarksAck();
+    void AcceptTask(int32_t pick);
+
+    struct LootResult {
+        int32_t                          count = -1;  // -1 none
+        std::array<int32_t, LOOT_SLOTS> codes{};     // 0 an empty slot
+    };
+    const LootResult&           GetLoot() const { return m_loot; }
+    bool                        IsLootPending() const { return m_lootPending != 0; }
+    const std::vector<int32_t>& GetFamilyItems() const { return m_familyItems; }
+    int32_t                     GetLevelReward() const { return m_levelReward; }
+    int32_t                     GetOnlineReward() const { return m_onlineReward; }
+    bool                        HasNewMail() const { return m_newMail != 0; }
+    bool                        IsAnnouncePending() const { return m_announcePending != 0; }
+    // What the mail, item, pet and daily task buttons would open while their dialogs do not
+    // exist: the last such request, logged.
+    const std::string&          GetLastStandInRequest() const { return m_standInRequest; }
+
+private:
+    void OnMoneyAck(CMsg& msg);
+    void OnPartnerMoneyAck();
+    void RunItemListNotices();
+    void ShowMailButtons(bool flash);
+    void OnRewardAck(CMsg& msg, int32_t& reward);
+    void OnSettingTextsAck(CMsg& msg);
+    void OnBossValuesAck(CMsg& msg);
+    void OnBossValue2Ack(CMsg& msg);
+    void OnBossStateAck(CMsg& msg);
+    void OnMailListAck(CMsg& msg);
+    void OnPartnerOutingAck(CMsg& msg);
+    void OnPetStateAck(CMsg& msg);
+    void OnPetShowAck(CMsg& msg);
+    void OnPetSwitchAck();
+    void OnMyItemListAck(CMsg& msg);
+    void OnTaskListAck(CMsg& msg);
+    bool RoutePanel(CMsg& msg, bool lobbyPage);  // the ids of the three files above
+    void BindPanelControls();
+public:
+    // The entrance line of another player (2026), after his row: no gate, the lower two tiers.
+    void AnnounceVisitor(const CPlayerInfo& visitor);
+private:
+    bool AnyDialogHoldsPrompt() const;
+    bool AnyDialogHoldsLoot() const;
+    void RunLootCheck();
+    void StandIn(const char* dialog);
+
+    LootResult               m_loot;
+    uint8_t                  m_lootPending     = 0;
+    uint8_t                  m_announcePending = 0;
+    std::vector<int32_t>     m_familyItems;
+    int32_t                  m_musicShown = -1;  // the track the banner last showed
+    std::string              m_standInRequest;
+    std::unique_ptr<CChatTextList> m_allChat;
 
     std::set<std::string>     m_hiddenLevels;  // players whose level cell reads "???"
     std::vector<FamilyMember> m_family;

@@ -683,6 +683,7 @@ void CStateCommunityHall::CheckAreaArrival() {
                 hall::Show("BnBubble", true);
             }
             SetPage(HALL_PAGE_SQUARE);
+            OnTaskMarksAck();  // the markers stand on the square only
             if (m_scene != nullptr) {
                 m_scene->m_walkStep = 0;
             }

@@ -125,18 +125,18 @@ void CStateCommunityHall::BindAreaControls() {
         {"hallrank", "娱乐场所", 1, &CStateCommunityHall::OpenPlacesMenu},
         {"hallset", "赛事查询", 0, nullptr},
         {"hallwedding", "消息盒子", 1, &CStateCommunityHall::GoToWeddingArea},
-        {"hallRainbow", "七彩任务", 0, nullptr},
+        {"hallRainbow", "七彩任务", 0, &CStateCommunityHall::OnRainbowButton},
         {"lobbyrightsgame", "权利的游戏", 0, nullptr},
         {"lobbyTHouse", "藏宝屋", 0, nullptr},
         {"hallexit", "返回", 1, &CStateCommunityHall::OnBack},
         {"shop1", nullptr, 1, nullptr},
-        {"shop2", nullptr, 0, nullptr},
+        {"shop2", nullptr, 0, &CStateCommunityHall::OnWebShopButton},
         {"wedding1", nullptr, -1, nullptr},
         {"wedding2", nullptr, -1, nullptr},
         {"MyHouse", nullptr, 1, nullptr},
         {"Createhouse", nullptr, 1, nullptr},
         {"Intohouse", nullptr, 1, &CStateCommunityHall::OnIntoHouseButton},
-        {"BnBubble", nullptr, 0, nullptr},
+        {"BnBubble", nullptr, 0, &CStateCommunityHall::ShowFamilyItemsNotice},
     };
     for (const AreaButton& b : BUTTONS) {
         Ctl2D::CCtlEventSink* const button = hall::Find(b.name);
@@ -293,7 +293,7 @@ void CStateCommunityHall::BindLobbyControls() {
         }
     }
     if (auto* const name = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("charname"))) {
-        name->SetTextColour(0xFFFFFFFF);
+        name->SetTextColour(0xFF2B3A55);  // the panel's text: white would vanish on its card
     }
     hall::Show("charY", false);
     m_duanwei = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("charduanwei"));
@@ -333,7 +333,7 @@ void CStateCommunityHall::BindLobbyControls() {
         {"lobbyrank", "娱乐场所", &CStateCommunityHall::OpenLobbyPlacesMenu},
         {"lobbywedding", "消息盒子", nullptr},
         {"lobbypieces", "碎片系统", nullptr},
-        {"partner", nullptr, nullptr},
+        {"partner", nullptr, &CStateCommunityHall::OnPartnerButton},
         {"createroom", nullptr, &CStateCommunityHall::OpenRoomCreate},
     };
     for (const LobbyButton& b : MENUS) {
@@ -354,13 +354,12 @@ void CStateCommunityHall::BindLobbyControls() {
     if (Ctl2D::CCtlEventSink* const button = hall::Find("AddFriend")) {
         BindClick(button, "AddFriend", &CStateCommunityHall::OnAddFriendButton);
     }
-    for (const char* name :
-         {"Pet", "NotesButton", "NotesButtonFlash", "ItemsButton", "DetailButton",
-          "help", "3dentermyhouse", "actandprize", "setting", "lobbyBoss"}) {
+    for (const char* name : {"3dentermyhouse", "setting"}) {
         if (Ctl2D::CCtlEventSink* const button = hall::Find(name)) {
             BindClick(button, name, nullptr);
         }
     }
+    BindPanelControls();
     if (auto* const music = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("MusicName"))) {
         music->SetLayoutMode(5);
         music->SetTextColour(0xFF335400);

@@ -293,6 +293,7 @@ void CStateCommunityHall::OnChannelEnterAck(CMsg& msg) {
             FillUserRow(*player, row);
         }
     }
+    AnnounceVisitor(*player);
     if (m_friendList != nullptr) {
         hall::SendEmpty(MSG_FRIEND_LIST_REQUEST);
     }

@@ -23,30 +23,14 @@ struct LoggedRoute {
     const char* handler;
 };
 
-// Answered on every page by screens that are not built yet.
-constexpr LoggedRoute HALL_LATER_ANY_PAGE[] = {
-    {2164, "OnBossValuesAck"},
-    {2165, "OnBossTimeClearAck"},
-    {2166, "OnBossValue2Ack"},
-    {2168, "OnBossStateAck"},
-};
-
 // Answered on the lobby page by screens that are not built yet.
 constexpr LoggedRoute HALL_LATER_LOBBY[] = {
-    {2001, "OnPlayerInfoAck"},    {2038, "OnPlayerRecordAck"},
-    {2072, "OnServerConfigAck"},  {2074, "OnLevelRewardAck"},    {2076, "OnOnlineRewardAck"},
-    {2087, "OnMoneyAck"},         {2089, "OnActPrizeFileAck"},   {2099, "OnActivityFlagAck"},
-    {2118, "OnSettingTextsAck"},  {6001, "OnMailListAck"},
-    {7001, "OnMyItemListAck"},    {11013, "OnPartnerOutingAck"},
-    {11015, "OnPetSwitchAck"},    {11019, "OnPetStateAck"},      {11025, "OnPetShowAck"},
-    {12003, "OnPartnerMoneyAck"}, {12101, "OnTaskListAck"},      {12103, "OnTaskMarksAck"},
+    {2072, "OnServerConfigAck"}, {2089, "OnActPrizeFileAck"},
 };
 
 // Answered on the other pages by screens that are not built yet.
 constexpr LoggedRoute HALL_LATER_OTHER[] = {
-    {2072, "OnServerConfigAck"},  {2118, "OnSettingTextsAck"},   {6001, "OnMailListAck"},
-    {11013, "OnPartnerOutingAck"}, {11025, "OnPetShowAck"},
-    {12101, "OnTaskListAck"},     {12103, "OnTaskMarksAck"},
+    {2072, "OnServerConfigAck"},
 };
 
 // Finds the id's handler among those of screens not built yet: logged and noted as the route.
@@ -61,9 +45,6 @@ bool RouteLater(const LoggedRoute (&table)[N], uint16_t id, const char*& route) 
     MRV_LOG_INFO("hall message %u (%s) waits for its screen", id, it->handler);
     return true;
 }
-
-// The least bytes one owned item of the item list takes.
-constexpr size_t HALL_ITEM_MIN_BYTES = 2 + 4 + 2 + 1 + 1 + 1 + 1 + 2 + 1;
 
 }  // namespace
 
@@ -152,13 +133,26 @@ bool CStateCommunityHall::RouteAnyPage(CMsg& msg) {
         case MSG_RAINBOW_TASK:
             OnRainbowTaskAck(msg);
             return true;
+        case MSG_BOSS_VALUES:
+            OnBossValuesAck(msg);
+            return true;
+        case MSG_BOSS_TIME_CLEAR:
+            m_lastRoute = "OnBossTimeClearAck";
+            if (g_pPlayerInfoMgr != nullptr) {
+                g_pPlayerInfoMgr->m_boss.waitBeyondHour = 0;
+                g_pPlayerInfoMgr->m_boss.waitWithinHour = 0;
+            }
+            return true;
+        case MSG_BOSS_VALUE2:
+            OnBossValue2Ack(msg);
+            return true;
+        case MSG_BOSS_STATE:
+            OnBossStateAck(msg);
+            return true;
         default:
             break;
     }
-    if (RouteRelations(msg)) {
-        return true;
-    }
-    return RouteLater(HALL_LATER_ANY_PAGE, id, m_lastRoute);
+    return RouteRelations(msg);
 }
 
 bool CStateCommunityHall::RouteLobbyPage(CMsg& msg) {
@@ -212,6 +206,9 @@ bool CStateCommunityHall::RouteLobbyPage(CMsg& msg) {
         default:
             break;
     }
+    if (RoutePanel(msg, true)) {
+        return true;
+    }
     return RouteLater(HALL_LATER_LOBBY, id, m_lastRoute);
 }
 
@@ -236,31 +233,13 @@ bool CStateCommunityHall::RouteOtherPage(CMsg& msg) {
     if (RouteRooms(msg, false)) {
         return true;
     }
+    if (RoutePanel(msg, false)) {
+        return true;
+    }
     return RouteLater(HALL_LATER_OTHER, id, m_lastRoute);
 }
 
 // --- handlers of every page ---------------------------------------------------------------
-
-void CStateCommunityHall::OnItemListAck(CMsg& msg) {
-    m_lastRoute   = "OnItemListAck";
-    int32_t first = 0, count = 0;
-    uint8_t flag = 0;
-    msg.ReadData(&first, 4);
-    MsgReadByte(msg, flag);
-    msg.ReadData(&count, 4);
-    if (msg.IsBad() || count < 0 ||
-        static_cast<uint64_t>(count) * HALL_ITEM_MIN_BYTES > msg.GetRemaining()) {
-        MRV_LOG_WARNING("item list %u promises %d items in %zu bytes; ignored", msg.GetID(), count,
-                        msg.GetRemaining());
-        return;
-    }
-    // The lobby's start-up wait ends with the items: the box goes and the screen takes input.
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr &&
-        g_pMrvUIMgr->GetMessageBox()->GetKind() == 0) {
-        g_pMrvUIMgr->CloseMessageBox();
-    }
-    hall::EnableScreen(true);
-}
 
 void CStateCommunityHall::OnEventAck(CMsg& msg) {
     m_lastRoute        = "OnEventAck";
@@ -308,25 +287,74 @@ void CStateCommunityHall::OnRainbowTaskAck(CMsg& msg) {
     }
 }
 
-void CStateCommunityHall::OnFamilyItemsAck(CMsg& msg) {
-    m_lastRoute  = "OnFamilyItemsAck";
-    int32_t code = 0;
-    msg.ReadData(&code, 4);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("family items %u are short; ignored", msg.GetID());
-        return;
+// --- the lobby page's panel, notices and pets ------------------------------------------------
+
+bool CStateCommunityHall::RoutePanel(CMsg& msg, bool lobbyPage) {
+    switch (msg.GetID()) {
+        case MSG_SETTING_TEXTS:
+            OnSettingTextsAck(msg);
+            return true;
+        case MSG_MAIL_LIST:
+            OnMailListAck(msg);
+            return true;
+        case MSG_PET_ADVENTURE:
+            OnPartnerOutingAck(msg);
+            return true;
+        case MSG_PET_LEVEL:
+            OnPetShowAck(msg);
+            return true;
+        case MSG_TASK_LIST:
+            OnTaskListAck(msg);
+            return true;
+        case MSG_MISSION_STATES:
+            // The player manager has stored the states; the markers stand on the square and
+            // are drawn above the other pages, so they wait for the arrival there.
+            if (m_page == HALL_PAGE_SQUARE) {
+                OnTaskMarksAck();
+            } else {
+                m_lastRoute = "OnTaskMarksAck";
+            }
+            return true;
+        default:
+            break;
     }
-    if (code == 0) {
-        int32_t count = 0;
-        msg.ReadData(&count, 4);
-        if (msg.IsBad() || count < 0 || static_cast<uint64_t>(count) * 4 > msg.GetRemaining()) {
-            MRV_LOG_WARNING("family items promise %d numbers in %zu bytes; ignored", count,
-                            msg.GetRemaining());
-            hall::EnableScreen(true);
-            return;
-        }
-        m_familyItemFlag = count > 0 ? 1 : 0;
+    if (!lobbyPage) {
+        return false;
     }
-    // The hall's entry request is answered: the screen takes input again.
-    hall::EnableScreen(true);
+    switch (msg.GetID()) {
+        case MSG_PLAYER_INFO:
+            if (m_page == HALL_PAGE_LOBBY) {
+                OnPlayerInfoAck();
+            }
+            return true;
+        case MSG_PLAYER_RECORD:
+            m_lastRoute = "OnPlayerRecordAck";  // no effect in the hall
+            return true;
+        case MSG_ACTIVITY_STATE:
+            m_lastRoute = "OnActivityFlagAck";  // no effect in the hall
+            return true;
+        case MSG_LEVEL_PRIZE:
+            OnRewardAck(msg, m_levelReward);
+            return true;
+        case MSG_ONLINE_TIME_PRIZE:
+            OnRewardAck(msg, m_onlineReward);
+            return true;
+        case MSG_MONEY:
+            OnMoneyAck(msg);
+            return true;
+        case MSG_ITEM_LIST:
+            OnMyItemListAck(msg);
+            return true;
+        case MSG_PET_ITEM_LIST:
+            OnPetSwitchAck();
+            return true;
+        case MSG_PET_STATE:
+            OnPetStateAck(msg);
+            return true;
+        case MSG_PARTNER_MONEY:
+            OnPartnerMoneyAck();
+            return true;
+        default:
+            return false;
+    }
 }

@@ -20,6 +20,7 @@
 #include "IState.h"
 #include "gamedata/PetNotices.h"
 #include "state/LobbyRoomList.h"
+#include "state/PlayerTexts.h"
 
 class CChunkAssembler;
 class CMsg;
@@ -110,18 +111,9 @@ public:
     static constexpr size_t   ACT_PRIZE_MAX_BYTES  = 4 * 1024 * 1024;
     static constexpr const char* ACT_PRIZE_FILE    = "ActAddPrizeFile.dat";
 
-    struct EntranceLine {
-        std::string text;  // GBK
-        uint32_t    colour = 0;
-        bool        bold   = false;
-    };
-    // The entrance line of a player of this fame (nickname in GBK); nullopt below or past the
-    // famous tiers.
+    // The entrance line of a player of this fame by the lobby's tiers (nickname in GBK);
+    // nullopt below or past the famous tiers.
     static std::optional<EntranceLine> MakeEntranceLine(int32_t fame, const std::string& nickname);
-    // "%.2f%%" of the wins over every dance and beat-battle result; "0.00%" with none.
-    static std::string WinRateText(const CPlayerInfo& player);
-    // The experience bar's position: the way through the level in percent, towards zero.
-    static int32_t ExperiencePercent(int32_t experience, int32_t level);
 
     bool    IsActivityActive() const { return m_activityActive != 0; }
     uint8_t GetInviteRoom() const { return m_inviteRoom; }

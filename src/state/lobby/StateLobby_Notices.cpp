@@ -29,27 +29,20 @@
 #include "platform/UserDirs.h"
 #include "sound/SoundMgr.h"
 #include "state/ChatListView.h"
+#include "state/PlayerTexts.h"
 #include "state/lobby/StateLobby.h"
 #include "system/KeyBindings.h"
 #include "system/PackFile.h"
 
 namespace {
 
-struct EntranceTier {
-    int32_t     low, high;  // fame, both ends included
-    const char* before;     // ahead of the nickname
-    const char* after;      // after the fame
-    uint32_t    colour;
-    bool        bold;
-};
-
 // The lower ends are the starts of fame levels 9, 13, 17, 33 and 48.
 constexpr EntranceTier ENTRANCE_TIERS[] = {
-    {1296, 2951, "玩家", ")粉墨登场，目前正处于大厅中", 0xffffa500, false},
-    {2952, 5279, "玛利沃红人", ")大驾光临，目前正处于大厅中", 0xffffffff, true},
-    {5280, 21311, "大明星", ")华丽现身，鲜花掌声欢迎", 0xffff2525, false},
-    {21312, 46106, "无人不知的", "）缤纷登场，鲜花掌声欢迎", 0xff5dff4c, false},
-    {46107, 46107, "[知名度大喇叭]：天空一声巨响！", ")闪亮登场", 0xffffffff, true},
+    {1296, 2951, "玩家", ")粉墨登场，目前正处于大厅中", 0xffffa500, false, false},
+    {2952, 5279, "玛利沃红人", ")大驾光临，目前正处于大厅中", 0xffffffff, true, false},
+    {5280, 21311, "大明星", ")华丽现身，鲜花掌声欢迎", 0xffff2525, false, false},
+    {21312, 46106, "无人不知的", "）缤纷登场，鲜花掌声欢迎", 0xff5dff4c, false, false},
+    {46107, 46107, "[知名度大喇叭]：天空一声巨响！", ")闪亮登场", 0xffffffff, true, false},
 };
 
 constexpr int32_t KEYBOARD_CODE_BASE = 0;
@@ -105,43 +98,8 @@ uint32_t NoticeNow() {
 
 // --- pure parts ------------------------------------------------------------------------------------
 
-std::optional<CStateLobby::EntranceLine> CStateLobby::MakeEntranceLine(int32_t fame,
-                                                                     const std::string& nickname) {
-    for (const EntranceTier& tier : ENTRANCE_TIERS) {
-        if (fame >= tier.low && fame <= tier.high) {
-            // The nickname is the player's own bytes: it is joined, never used as a format.
-            EntranceLine line;
-            line.text   = Gbk(tier.before) + nickname + Gbk("(知名度") + std::to_string(fame) +
-                        Gbk(tier.after);
-            line.colour = tier.colour;
-            line.bold   = tier.bold;
-            return line;
-        }
-    }
-    return std::nullopt;
-}
-
-std::string CStateLobby::WinRateText(const CPlayerInfo& p) {
-    const int64_t wins  = int64_t{p.danceWins} + p.battleWins;
-    const int64_t games = int64_t{p.danceWins} + p.danceDraws + p.battleWins + p.battleLosses +
-                          p.danceLosses;
-    const double rate = games != 0 ? static_cast<double>(wins) / static_cast<double>(games) * 100.0
-                                   : 0.0;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f%%", rate);
-    return text;
-}
-
-int32_t CStateLobby::ExperiencePercent(int32_t experience, int32_t level) {
-    // A hidden level (-1) or one past the level table has no next level to fill towards: the
-    // bar is clamped rather than divided by an empty span.
-    const int32_t from = ExperienceOfLevel(std::max(level, 1));
-    const int32_t to   = ExperienceOfLevel(std::max(level, 1) + 1);
-    if (to <= from) {
-        return experience >= from ? 100 : 0;
-    }
-    const double percent = (static_cast<double>(experience) - from) / (to - from) * 100.0;
-    return static_cast<int32_t>(std::clamp(percent, -1.0e9, 1.0e9));
+std::optional<EntranceLine> CStateLobby::MakeEntranceLine(int32_t fame, const std::string& nickname) {
+    return ::MakeEntranceLine(ENTRANCE_TIERS, fame, nickname);
 }
 
 // --- binding ---------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "StateScreenFixture.h"
 #include "dialog/DialogBase.h"
+#include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
@@ -142,6 +143,7 @@ protected:
     }
 
     CPlayerInfoMgr                       m_players;
+    CMyItemList                          m_items;  // reads the item lists before the hall
     CCameraMgr                           m_cameras;
     CSongListMgr                         m_songs;
     std::unique_ptr<CStateCommunityHall> m_hall;

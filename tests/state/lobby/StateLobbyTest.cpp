@@ -542,40 +542,6 @@ TEST(LobbyNotices, EntranceLinesFollowTheFameTiers) {
               "玩家%s%n(知名度1300)粉墨登场，目前正处于大厅中");
 }
 
-TEST(LobbyNotices, WinRateAndExperienceBar) {
-    const struct {
-        int32_t     wins, draws, losses, battleWins, battleLosses;
-        const char* rate;
-    } rates[] = {
-        {0, 0, 0, 0, 0, "0.00%"},
-        {3, 0, 1, 0, 0, "75.00%"},
-        {1, 1, 0, 1, 1, "50.00%"},
-        {INT_MAX, 0, 0, INT_MAX, 0, "100.00%"},
-    };
-    for (const auto& r : rates) {
-        CPlayerInfo p;
-        p.danceWins    = r.wins;
-        p.danceDraws   = r.draws;
-        p.danceLosses  = r.losses;
-        p.battleWins   = r.battleWins;
-        p.battleLosses = r.battleLosses;
-        EXPECT_EQ(CStateLobby::WinRateText(p), r.rate) << r.rate;
-    }
-
-    const struct {
-        int32_t experience, level, percent;
-    } bars[] = {
-        {0, 1, 0},      {100, 1, 50},  {400, 2, 50},  {599, 2, 99},  // cut towards zero
-        {50, -1, 25},   // a hidden level counts as the first
-        {ExperienceOfLevel(198), 198, 100},  // the top level has nothing left to fill
-        {0, 500, 0},    // past the table: no division by an empty span
-    };
-    for (const auto& b : bars) {
-        EXPECT_EQ(CStateLobby::ExperiencePercent(b.experience, b.level), b.percent)
-            << b.experience << " at level " << b.level;
-    }
-}
-
 class StateLobbyNotices : public StateLobby {
 protected:
     StateLobbyNotices() : m_cacheEnv("XDG_CACHE_HOME", (m_dir.Path() / "cache").string()) {

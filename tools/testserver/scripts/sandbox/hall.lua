@@ -1,18 +1,17 @@
 -- The sandbox's community hall: its entry and start-up requests, the channel's players (with a
 -- visitor who comes and goes), the player's friends and what players ask of each other.
 
--- The community hall. Its entry (7589) is answered with no family items, which lets the
+-- The community hall. Its entry (7589) is answered with the family items, which lets the
 -- screen take input; the start-up requests are taken. The channel holds three players besides
 -- the player, one of them a friend, and a second friend is away; a visitor comes by a few
 -- seconds after the user list (params.visitor_ms) and leaves again.
 on(MSG.HALL_ENTER, function(m)
   m:done()
-  send(MSG.FAMILY_ITEMS, {"int", 0, "int", 0})
+  -- Two family items are open (their bubble shows on the square).
+  send(MSG.FAMILY_ITEMS, {"int", 0, "int", 2, "int", 601, "int", 602})
 end)
-for _, id in ipairs({MSG.TASK_LIST_REQUEST, MSG.TASK_MARKS_REQUEST,
-                     MSG.HOUSE_TASKS_REQUEST, MSG.HOUSE_TASK_STATES_REQUEST,
+for _, id in ipairs({MSG.HOUSE_TASKS_REQUEST, MSG.HOUSE_TASK_STATES_REQUEST,
                      MSG.PARTNER_REQUEST, MSG.PARTNER_TEAM_REQUEST, MSG.SETTING_TEXTS_REQUEST,
-                     MSG.REWARD_CHECK,
                      MSG.BOSS_REQUEST, MSG.BLACKLIST_REQUEST,
                      MSG.PET_STATE_REQUEST, MSG.SERVER_LEAVE}) do
   on(id, function(m) m:done() end)
@@ -186,5 +185,37 @@ if RELATIONS_MS > 0 then
   after(RELATIONS_MS + 20000, function()
     send(MSG.COUPLE_APPLY_ASK, {"byte", 0, "int", 1, "string", gbk("阿星"), "byte", 3,
                                 "string", gbk("愿意和我一起跳每一支舞吗？")})
+  end)
+end
+-- The lobby page about the player. The reward check (2073) finds a level reward, which the
+-- next item list shows before the mail prompt (not with params.level_reward = "0" or without
+-- notices). The daily tasks are three (the first offered, the second open, the third done);
+-- the boss button's query (2167) is answered with the boss's state, an hour and a bit away; the
+-- partner pet comes back from its outing a minute in (params.outing_ms) with two items and 150
+-- coins, and the settings texts are two lines of the hall.
+on(MSG.REWARD_CHECK, function(m)
+  m:done()
+  if params.level_reward ~= "0" and params.notices ~= "0" then
+    send(MSG.LEVEL_PRIZE, {"int", 12})
+  end
+end)
+on(MSG.TASK_LIST_REQUEST, function(m)
+  m:done()
+  send(MSG.TASK_LIST, {"int", 5, "int", 117, "int", 402, "byte", 1})
+end)
+on(MSG.TASK_MARKS_REQUEST, function(m)
+  m:done()
+  send(MSG.MISSION_STATES, {"byte", 2, "int", 117, "byte", 0, "int", 402, "byte", 2})
+end)
+on(MSG.BOSS_NOTICE_REQUEST, function(m)
+  m:done()
+  send(MSG.BOSS_STATE, {"int", 1, "int", 80, "int", 4000})
+end)
+on(MSG.RAINBOW_REQUEST, function(m) m:done() end)
+local OUTING_MS = tonumber(params.outing_ms) or 60000
+if OUTING_MS > 0 and params.notices ~= "0" then
+  after(OUTING_MS, function()
+    send(MSG.PET_ADVENTURE, {"int", 0, "int", 1, "int", 2, "int", 1090100, "int", 1090101,
+                              "int", 150})
   end)
 end

@@ -62,9 +62,12 @@ on(MSG.MAIL_LIST_REQUEST, function(m)
     w:int(0):byte(LOBBY_MAIL_READ)
   end)
 end)
--- The item list's second part (7017, with or without its 0) ends the lobby's start-up wait.
+-- The item list's second part (7017, with or without its 0) ends the lobby's start-up wait; it
+-- holds the small loudspeaker the player wears.
 on(MSG.ITEM_LIST_MORE, function(m)
-  send(MSG.ITEM_LIST_APPEND, {"int", 0, "byte", 0, "int", 0})
+  send(MSG.ITEM_LIST_APPEND, {"int", 0, "byte", 0, "int", 1, "word", 4, "int", 100000,
+                              "word", 5, "byte", 0, "string", "", "byte", 0,
+                              "string", gbk("小喇叭"), "word", 1, "byte", 1})
 end)
 on(MSG.EVENT_REQUEST, function(m)
   m:string("tag")

@@ -1,0 +1,235 @@
+// The lobby page's panel about the local player: the record's texts when it arrives (2001) or its
+// money changes (2087, 12003), and the own item list (7018, on every page), which sets the worn
+// slots and counters, the figure and the own row, then closes with the loudspeaker hint and the
+// reward notices or the new-mail prompt. Without a local record each of them does nothing.
+
+#include <cstdio>
+
+#include "2DControl/CtlAvtShow.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlProgressBar.h"
+#include "2DControl/UIPicFolder.h"
+#include "avatar/AvatarBuilder.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "gamedata/DressTables.h"
+#include "gamedata/MyItemList.h"
+#include "gamedata/PartnerMgr.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/MsgIds.h"
+#include "platform/LogMgr.h"
+#include "state/PlayerTexts.h"
+#include "state/hall/StateCommunityHall.h"
+#include "state/hall/StateCommunityHall_local.h"
+#include "system/KeyBindings.h"
+#include "system/PackFile.h"
+
+namespace {
+
+constexpr int16_t  STAR_LEVEL        = 196;
+constexpr uint32_t NAME_COLOUR       = 0xFF2B3A55;  // the panel's text on its light card
+constexpr int32_t  KEYBOARD_SOURCE   = 0;
+constexpr int32_t  MAT_SOURCE        = 0x8000;
+constexpr uint16_t KIND_BADGE        = 2;
+constexpr uint16_t KIND_LOUDSPEAKER  = 4;
+constexpr int32_t  ITEM_SMALL_SPEAKER = 100000;
+constexpr int32_t  ITEM_BIG_SPEAKER   = 100140;
+constexpr float    FIGURE_YAW        = -30.0f;
+constexpr int32_t  FIGURE_MOTION     = 3;
+
+CPlayerInfo* PanelLocal() {
+    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+}
+
+void SetLabel(const char* name, const std::string& text) {
+    if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find(name))) {
+        label->SetText(text);
+    }
+}
+
+}  // namespace
+
+// --- pure parts -------------------------------------------------------------------------------
+
+std::string CStateCommunityHall::PanelLevelText(int16_t level) {
+    if (level == -1) {
+        return "???";
+    }
+    if (level >= STAR_LEVEL) {
+        return "S" + std::to_string(level - (STAR_LEVEL - 1));
+    }
+    return std::to_string(level);
+}
+
+int32_t CStateCommunityHall::PanelBarPosition(int32_t experience, int32_t level) {
+    if (level < 1 || level >= TOP_LEVEL) {
+        return 0;
+    }
+    return ExperiencePercent(experience, level);
+}
+
+bool CStateCommunityHall::HasWornSlot(uint16_t kind) {
+    return (kind >= 1 && kind <= 20) || (kind >= 24 && kind <= 42) || kind == 44 || kind == 45 ||
+           (kind >= 52 && kind <= 73);
+}
+
+// --- 2001, 2087, 12003 ------------------------------------------------------------------------
+
+void CStateCommunityHall::OnPlayerInfoAck() {
+    m_lastRoute            = "OnPlayerInfoAck";
+    CPlayerInfo* const own = PanelLocal();
+    if (own == nullptr) {
+        return;
+    }
+    CPlayerInfo& p = *own;
+    if (g_pKeyBindings != nullptr) {
+        g_pKeyBindings->SetSourceFilter(p.inputDevice == 1 ? KEYBOARD_SOURCE : MAT_SOURCE);
+    }
+    if (auto* const name = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("charname"))) {
+        name->SetText(TextOf(p.nickname));
+        name->SetTextColour(p.level >= STAR_LEVEL ? HALL_COLOUR_HIGH_LEVEL : NAME_COLOUR);
+    }
+    SetLabel("charlevel", PanelLevelText(p.level));
+    SetLabel("charscore", std::to_string(p.experience));
+    SetLabel("charM", std::to_string(p.mMoney));
+    SetLabel("charG", std::to_string(p.gMoney));
+    SetLabel("charP", std::to_string(p.pMoney));
+    SetLabel("charY", std::to_string(std::min(p.yValue, Y_SHOWN_MAX)));
+    SetLabel("charwinrate", WinRateText(p));
+    const std::string won = Gbk("胜 "), lost = Gbk("负");
+    SetLabel("charperformance",
+             std::to_string(p.danceWins) + won + std::to_string(p.danceLosses) + lost);
+    p.UpdateLevel80();
+    SetLabel("KXcharperformance", "LV " + std::to_string(p.level80) + " (" +
+                                      std::to_string(p.level80Points) + ")");
+    SetLabel("charrank", std::to_string(p.moneySpare[1]));
+    if (auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(hall::Find("exp_progress"))) {
+        bar->SetPos(PanelBarPosition(p.experience, p.level));
+        bar->ShowText(false);  // the label beside it says it
+        SetLabel("charexprate", p.level == TOP_LEVEL ? Gbk("已到最高级") : bar->GetPercentText());
+    }
+    hall::SendEmpty(MSG_PLAYER_INFO_SEEN);
+    Announce(p);
+}
+
+void CStateCommunityHall::OnMoneyAck(CMsg& msg) {
+    m_lastRoute       = "OnMoneyAck";
+    int32_t values[5] = {};
+    for (int32_t& value : values) {
+        msg.ReadData(&value, 4);
+    }
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("money %u is short; ignored", msg.GetID());
+        return;
+    }
+    CPlayerInfo* const p = PanelLocal();
+    if (p == nullptr) {
+        return;
+    }
+    p->moneySpare[0] = values[0];
+    p->mMoney        = values[1];
+    p->gMoney        = values[2];
+    p->pMoney        = values[3];
+    p->moneySpare[1] = values[4];
+    SetLabel("charM", std::to_string(p->mMoney));
+    SetLabel("charG", std::to_string(p->gMoney));
+    SetLabel("charP", std::to_string(p->pMoney));
+}
+
+void CStateCommunityHall::OnPartnerMoneyAck() {
+    m_lastRoute = "OnPartnerMoneyAck";
+    if (g_pPartnerMgr != nullptr && g_pPartnerMgr->busy != 0) {
+        return;
+    }
+    if (const CPlayerInfo* const p = PanelLocal()) {
+        SetLabel("charM", std::to_string(p->mMoney));
+    }
+}
+
+// --- 7018 -------------------------------------------------------------------------------------
+
+void CStateCommunityHall::OnItemListAck(CMsg& msg) {
+    m_lastRoute = "OnItemListAck";
+    // The owned-item list has read the message first; a short one it refused changes nothing.
+    if (g_pMyItemList == nullptr || !g_pMyItemList->IsLastAppendWhole()) {
+        MRV_LOG_WARNING("item list %u was not taken by the owned items; ignored", msg.GetID());
+        return;
+    }
+    CPlayerInfo* const p = PanelLocal();
+    if (p != nullptr) {
+        ApplyOwnItems(*p, g_pMyItemList->GetLastAppended(), &CStateCommunityHall::HasWornSlot);
+        const int32_t speaker = p->equippedByKind[KIND_LOUDSPEAKER];
+        char          hint[64];
+        if (speaker == ITEM_SMALL_SPEAKER) {
+            std::snprintf(hint, sizeof hint, "%s%d", Gbk("剩余小喇叭个数: ").c_str(),
+                          p->smallSpeakerCount);
+        } else if (speaker == ITEM_BIG_SPEAKER) {
+            std::snprintf(hint, sizeof hint, "%s%d", Gbk("剩余大喇叭个数: ").c_str(),
+                          p->bigSpeakerCount);
+        } else {
+            std::snprintf(hint, sizeof hint, "%s", Gbk("没有喇叭").c_str());
+        }
+        if (Ctl2D::CCtlEventSink* const send = hall::Find("ChatSendButton")) {
+            send->SetTipText(hint);
+        }
+    }
+    // The lobby's start-up wait ends with the items: the box goes and the screen takes input.
+    if (GetDialog(HallDialog::Item) == nullptr) {
+        if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr &&
+            g_pMrvUIMgr->GetMessageBox()->GetKind() == 0) {
+            g_pMrvUIMgr->CloseMessageBox();
+        }
+        hall::EnableScreen(true);
+    }
+    if (p == nullptr) {
+        return;
+    }
+    ShowOwnFigure();
+    if (m_userList != nullptr && m_userList->GetItemCount() > 0) {
+        const int32_t badge = p->equippedByKind[KIND_BADGE];
+        std::string   picture;
+        if (badge != ITEM_CODE_EMPTY) {
+            picture = "Item2D_PackUse\\" + FindDressInfo(badge).pictureName;
+        } else {
+            picture = p->inputDevice == 1 ? "Item2D_PackUse\\empty.an" : "StateCommunityHall\\twt.an";
+        }
+        const CPicFolderScope root("");  // named from the picture root
+        m_userList->SetCellAnimation(0, 5, picture.c_str());
+    }
+    RunItemListNotices();
+}
+
+void CStateCommunityHall::ShowOwnFigure() {
+    auto* const show = dynamic_cast<Ctl2D::CCtlAvtShow*>(hall::Find("AvatarShow"));
+    CPlayerInfo* const p = PanelLocal();
+    if (show == nullptr || p == nullptr) {
+        return;
+    }
+    SetCurrentPack("Datas\\Avatar.bin");
+    CAvatarModel* const model = CreatePlayerAvatar(*p, true, false, false);
+    ResetCurrentPack();
+    if (model == nullptr) {
+        MRV_LOG_WARNING("the hall's own figure could not be built");
+        return;
+    }
+    const uint8_t male = p->gender == 1 ? 1 : 0;
+    if (CAvatarInfo* const pet = p->GetCurrentPet()) {
+        SetCurrentPack("Datas\\petavatar.bin");
+        CAvatarModel* const petModel = CreatePetModel(*pet, false, 0);
+        ResetCurrentPack();
+        show->SetModelWithPet(model, petModel, male, pet);
+        show->SetMotionWithPet(FIGURE_MOTION, pet, 1);
+    } else if (p->babyId != -1 && p->GetBaby() != nullptr) {
+        SetCurrentPack("Datas\\Baby\\BabyAvatar.bin");
+        CAvatarModel* const baby = CreateBabyModel(*p->GetBaby());
+        ResetCurrentPack();
+        show->SetModelWithBaby(model, baby, male, p->GetBaby());
+        show->SetMotionWithBaby(FIGURE_MOTION, p->GetBaby(), 1);
+    } else {
+        show->SetModel(model, male);
+        show->viewFactor = 2.6f;
+        show->SetMotion(FIGURE_MOTION, 1);
+    }
+    show->yaw = FIGURE_YAW;
+}

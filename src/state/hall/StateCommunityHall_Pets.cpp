@@ -1,0 +1,339 @@
+// The local player's partner pet and daily tasks in the hall: the outing result (11013), the pet's
+// state (11019), display byte (11025) and switch (11015), the own item list's pages (7001), the
+// daily task list (12101) and its marks (12103), the square's task markers, accepting a task, and
+// the pet and partner-team buttons. Handlers that need the local record do nothing without one.
+
+#include "dialog/partner/PartnerDlg.h"
+#include "dialog/partner/PartnerInfoDlg.h"
+#include "dialog/pet/RiskResultDlg.h"
+#include "gamedata/DailyTaskTable.h"
+#include "gamedata/MyItemList.h"
+#include "gamedata/PartnerMgr.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/MsgIds.h"
+#include "platform/LogMgr.h"
+#include "state/hall/StateCommunityHall.h"
+#include "state/hall/StateCommunityHall_local.h"
+
+namespace {
+
+constexpr int32_t COIN_BAG_SMALL  = 1090900;  // up to 100 coins
+constexpr int32_t COIN_BAG_MIDDLE = 1090901;  // 101 to 200
+constexpr int32_t COIN_BAG_LARGE  = 1090902;  // above 200
+constexpr size_t  PET_ITEM_MIN_BYTES = 2 + 4 + 2 + 1 + 1 + 1 + 1 + 2 + 1;
+
+constexpr const char* OUTING_EVENTS[] = {
+    "您的伙伴终于摆脱了火星人,安全返回! ",
+    "您的伙伴与别人打架了，经验值增加 ",
+    "您的伙伴在外面结交了新朋友，心情增加了 ",
+    "您的伙伴在外遇到了坏人，心情变坏了 ",
+    "您的伙伴被火星人抓走了！！回来时容光焕发、酒足饭饱!",
+    "您的伙伴被火星人抓走，然后勇敢的挣脱了! ",
+    "您的伙伴在网吧玩了会【玛利沃】，心情大好 ",
+    "您的伙伴在外打工，经验值增加了",
+};
+
+CPlayerInfo* PetLocal() {
+    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+}
+
+int32_t CoinBag(int32_t coins) {
+    return coins <= 100 ? COIN_BAG_SMALL : coins <= 200 ? COIN_BAG_MIDDLE : COIN_BAG_LARGE;
+}
+
+}  // namespace
+
+// --- the pet ----------------------------------------------------------------------------------
+
+bool CStateCommunityHall::AnyDialogHoldsLoot() const {
+    for (const HallDialog slot :
+         {HallDialog::PlayerInformation, HallDialog::PartnerPet, HallDialog::PetAdventureResult,
+          HallDialog::Options, HallDialog::AddFriend, HallDialog::Mail, HallDialog::FriendNotice,
+          HallDialog::QuickEnter, HallDialog::RoomCreate, HallDialog::RoomPassword,
+          HallDialog::Item, HallDialog::RoomInformation, HallDialog::PartnerTeam,
+          HallDialog::PartnerInfo, HallDialog::DailyTask, HallDialog::AwardExchange,
+          HallDialog::CohabitHouseInfo, HallDialog::BabyInfo, HallDialog::Refine,
+          HallDialog::Certificate, HallDialog::BangleShow, HallDialog::TreasureHouse,
+          HallDialog::RightsGame, HallDialog::LoveTree, HallDialog::Rainbow}) {
+        if (GetDialog(slot) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CStateCommunityHall::OnPartnerOutingAck(CMsg& msg) {
+    m_lastRoute = "OnPartnerOutingAck";
+    m_loot      = LootResult{};
+    int32_t code = 0, kind = 0;
+    msg.ReadData(&code, 4);
+    if (code == 0) {
+        msg.ReadData(&kind, 4);
+    }
+    if (!msg.IsBad() && code == 0 && kind == 0) {
+        int32_t event = -1;
+        msg.ReadData(&event, 4);
+        if (msg.IsBad()) {
+            MRV_LOG_WARNING("partner outing event is short; ignored");
+        } else if (event >= 0 && event < static_cast<int32_t>(std::size(OUTING_EVENTS))) {
+            hall::Box(1, OUTING_EVENTS[event]);
+        }
+    } else if (!msg.IsBad() && code == 0 && kind == 1) {
+        int32_t count = 0;
+        msg.ReadData(&count, 4);
+        if (msg.IsBad() || count < 0 ||
+            static_cast<uint64_t>(count) * 4 + 4 > msg.GetRemaining()) {
+            MRV_LOG_WARNING("partner outing promises %d loot codes in %zu bytes; ignored", count,
+                            msg.GetRemaining());
+        } else {
+            std::vector<int32_t> codes(static_cast<size_t>(count));
+            if (count > 0) {
+                msg.ReadData(codes.data(), codes.size() * 4);
+            }
+            int32_t coins = 0;
+            msg.ReadData(&coins, 4);
+            // The result shows five slots: the first five codes are kept, and the coin bag
+            // goes only into a slot still free.
+            const size_t kept = std::min(codes.size(), LOOT_SLOTS);
+            std::copy_n(codes.begin(), kept, m_loot.codes.begin());
+            m_loot.count = static_cast<int32_t>(kept);
+            if (count == 0 && coins == 0) {
+                hall::Box(1, "很遗憾,您的伙伴一无所获,下次努力吧!  ");
+            } else {
+                if (coins > 0) {
+                    const auto free = std::find(m_loot.codes.begin(), m_loot.codes.end(), 0);
+                    if (free != m_loot.codes.end()) {
+                        *free = CoinBag(coins);
+                        ++m_loot.count;
+                    } else {
+                        MRV_LOG_INFO("partner outing: no slot left for %d coins", coins);
+                    }
+                }
+                if (AnyDialogHoldsLoot()) {
+                    m_lootPending = 1;
+                } else {
+                    OpenDialog(HallDialog::PetAdventureResult,
+                               std::make_unique<CRiskResultDlg>(m_loot.count, m_loot.codes));
+                }
+            }
+        }
+    } else if (msg.IsBad()) {
+        MRV_LOG_WARNING("partner outing %u is short; ignored", msg.GetID());
+    }
+    hall::Send(CMsg(MSG_PLAYER_INFO_REQUEST));  // the record, whatever the outing said
+}
+
+void CStateCommunityHall::RunLootCheck() {
+    if (m_lootPending == 0) {
+        return;
+    }
+    for (const HallDialog slot :
+         {HallDialog::Marriage, HallDialog::IntimateFriend, HallDialog::Mail,
+          HallDialog::RoomPassword, HallDialog::PartnerTeam, HallDialog::Refine,
+          HallDialog::Certificate, HallDialog::BangleShow, HallDialog::TreasureHouse,
+          HallDialog::RightsGame, HallDialog::LoveTree, HallDialog::Rainbow}) {
+        if (GetDialog(slot) != nullptr) {
+            return;
+        }
+    }
+    OpenDialog(HallDialog::PetAdventureResult,
+               std::make_unique<CRiskResultDlg>(m_loot.count, m_loot.codes));
+    m_lootPending = 0;
+}
+
+void CStateCommunityHall::OnPetStateAck(CMsg& msg) {
+    m_lastRoute = "OnPetStateAck";
+    uint8_t stateByte = 0;
+    int32_t stateValue = 0;
+    int16_t words[3] = {};
+    MsgReadByte(msg, stateByte);
+    msg.ReadData(&stateValue, 4).ReadData(words, sizeof words);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("pet state %u is short; ignored", msg.GetID());
+        return;
+    }
+    CPlayerInfo* const p = PetLocal();
+    if (p == nullptr || p->GetCurrentPet() == nullptr) {
+        return;
+    }
+    CAvatarInfo& pet = *p->GetCurrentPet();
+    pet.stateByte    = stateByte;
+    pet.stateValue   = stateValue;
+    pet.hunger       = words[0];
+    pet.mood         = words[1];
+    pet.value4       = words[2];
+}
+
+void CStateCommunityHall::OnPetShowAck(CMsg& msg) {
+    m_lastRoute  = "OnPetShowAck";
+    int32_t code = 0, petId = 0;
+    uint8_t display = 0;
+    msg.ReadData(&code, 4);
+    if (msg.IsBad() || code != 0) {
+        return;
+    }
+    msg.ReadData(&petId, 4);
+    MsgReadByte(msg, display);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("pet display %u is short; ignored", msg.GetID());
+        return;
+    }
+    CPlayerInfo* const p   = PetLocal();
+    CAvatarInfo* const pet = p != nullptr ? p->GetPet(0) : nullptr;
+    if (pet == nullptr || pet->petId != petId) {
+        return;
+    }
+    pet->displayByte = display;
+    if (pet == p->GetCurrentPet()) {
+        ShowOwnFigure();
+    }
+}
+
+void CStateCommunityHall::OnPetSwitchAck() {
+    m_lastRoute = "OnPetSwitchAck";
+    ShowOwnFigure();
+    hall::Show("expre", false);
+}
+
+void CStateCommunityHall::OnMyItemListAck(CMsg& msg) {
+    m_lastRoute    = "OnMyItemListAck";
+    int32_t count  = 0;
+    uint8_t reset  = 0;
+    msg.ReadData(&count, 4);
+    MsgReadByte(msg, reset);
+    if (msg.IsBad() || count < 0 ||
+        static_cast<uint64_t>(count) * PET_ITEM_MIN_BYTES > msg.GetRemaining()) {
+        MRV_LOG_WARNING("item page promises %d items in %zu bytes; ignored", count,
+                        msg.GetRemaining());
+        return;
+    }
+    CPlayerInfo* const p = PetLocal();
+    if (p == nullptr) {
+        return;
+    }
+    // The owned-item list has kept the page and asked for the next one; the hall counts the
+    // marked items and shows the figure with what is worn.
+    int32_t marked = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        uint16_t    lead = 0, shortA = 0, shortB = 0;
+        int32_t     code = 0;
+        uint8_t     a = 0, b = 0, c = 0;
+        std::string validity, name;
+        msg.ReadData(&lead, 2).ReadData(&code, 4).ReadData(&shortA, 2);
+        MsgReadByte(msg, a);
+        msg >> validity;
+        MsgReadByte(msg, b);
+        msg >> name;
+        msg.ReadData(&shortB, 2);
+        MsgReadByte(msg, c);
+        marked += lead == 0xFFFF || lead == 0xFFFE ? 1 : 0;
+    }
+    uint8_t more = 0;
+    MsgReadByte(msg, more);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("item page of %d items is short; ignored", count);
+        return;
+    }
+    if (g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->m_markedItemCount = marked;
+    }
+    p->FillDefaultParts();
+    ShowOwnFigure();
+}
+
+// --- daily tasks ------------------------------------------------------------------------------
+
+void CStateCommunityHall::OnTaskListAck(CMsg& msg) {
+    m_lastRoute    = "OnTaskListAck";
+    int32_t ids[3] = {};
+    uint8_t reward = 0;
+    msg.ReadData(ids, sizeof ids);
+    MsgReadByte(msg, reward);
+    if (msg.IsBad() || g_pPlayerInfoMgr == nullptr) {
+        MRV_LOG_WARNING("task list %u is short; ignored", msg.GetID());
+        return;
+    }
+    CPlayerInfoMgr& players = *g_pPlayerInfoMgr;
+    players.ResetMissionSlots();
+    for (const int32_t id : ids) {
+        const int32_t slot = id / 100;
+        if (slot < 0 || slot >= static_cast<int32_t>(CPlayerInfoMgr::MISSION_SLOTS)) {
+            MRV_LOG_WARNING("task %d has no slot; skipped", id);
+            continue;
+        }
+        MissionSlot& mission = players.GetMissionSlot(static_cast<size_t>(slot));
+        mission.code         = id;
+        SetText(mission.text, DailyTaskText(id));
+    }
+    players.m_houseTaskMark     = reward;
+    players.m_houseTasksPending = 0;
+}
+
+void CStateCommunityHall::OnTaskMarksAck() {
+    m_lastRoute = "OnTaskMarksAck";
+    for (Ctl2D::CCtlEventSink* const mark : m_taskMarks) {
+        hall::Show(mark, false);
+    }
+    if (PetLocal() == nullptr) {
+        return;
+    }
+    for (size_t k = 0; k < CPlayerInfoMgr::MISSION_SLOTS; ++k) {
+        const MissionSlot& slot = g_pPlayerInfoMgr->GetMissionSlot(k);
+        if (slot.code == -1) {
+            continue;
+        }
+        int32_t mark = -1;
+        if (slot.done == 0) {
+            mark = 0;
+        } else if (slot.progress == 0) {
+            mark = 1;
+        } else if (slot.progress == 1) {
+            mark = 2;
+        }
+        if (mark >= 0) {
+            hall::Show(m_taskMarks[k * 3 + static_cast<size_t>(mark)], true);
+        }
+    }
+}
+
+void CStateCommunityHall::AcceptTask(int32_t pick) {
+    int32_t slot = -1;
+    if (pick >= 32 && pick <= 34) {
+        slot = 0;
+    } else if (pick == 35 || pick == 36) {
+        slot = 1;
+    } else if (pick == 37 || pick == 38) {
+        slot = 2;
+    } else if (pick == 41) {
+        slot = 3;
+    } else if (pick == 42) {
+        slot = 4;
+    }
+    if (slot < 0 || g_pPlayerInfoMgr == nullptr) {
+        return;
+    }
+    const int32_t id = g_pPlayerInfoMgr->GetMissionSlot(static_cast<size_t>(slot)).code;
+    if (id < 1 || id > 499) {
+        return;
+    }
+    if (g_pPlayerInfoMgr->GetMissionSlot(static_cast<size_t>(id / 100)).progress == 2) {
+        hall::Box(1, "任务已经完成，不能重复接受．");
+        return;
+    }
+    StandIn("CDailyTaskDlg");
+}
+
+// --- buttons ----------------------------------------------------------------------------------
+
+void CStateCommunityHall::OnPetButton() {
+    StandIn("CPetInfoDlg");
+}
+
+void CStateCommunityHall::OnPartnerButton() {
+    if (g_pPartnerMgr != nullptr && g_pPartnerMgr->HasTeam()) {
+        OpenDialog(HallDialog::PartnerInfo, std::make_unique<CPartnerInfoDlg>());
+    } else {
+        OpenDialog(HallDialog::PartnerTeam, std::make_unique<CPartnerDlg>());
+    }
+}

@@ -1,0 +1,211 @@
+// The small pieces of the pet, partner and activity dialogs that the hall opens: the monster
+// book's tame pips, the activity dialog's choice requests and letter counts, the partner prize
+// exchange's answer, and the outing result's slots on its sample layout.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "ContentLayouts.h"
+#include "DialogFixture.h"
+#include "TestPaths.h"
+#include "dialog/activity/ActDlg.h"
+#include "dialog/monster/MonsterBookRow.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "dialog/partner/PartnerInfoDlg.h"
+#include "dialog/pet/RiskResultDlg.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/MyItemList.h"
+#include "gamedata/PartnerMgr.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+
+namespace {
+
+// The requests the dialogs send, as the connection would take them.
+class CSentMessages {
+public:
+    CSentMessages() {
+        GameLinks links;
+        links.send = [this](const CMsg& msg, int) { sent.push_back(msg); };
+        SetGameLinks(std::move(links));
+    }
+    ~CSentMessages() { SetGameLinks({}); }
+    // The i32 fields of each sent message of that id.
+    std::vector<std::vector<int32_t>> Ints(uint16_t id) const {
+        std::vector<std::vector<int32_t>> out;
+        for (CMsg msg : sent) {
+            if (msg.GetID() != id) {
+                continue;
+            }
+            msg.Clear();
+            std::vector<int32_t> fields;
+            while (msg.GetRemaining() >= 4) {
+                int32_t value = 0;
+                msg.ReadData(&value, 4);
+                fields.push_back(value);
+            }
+            out.push_back(fields);
+        }
+        return out;
+    }
+    std::vector<CMsg> sent;
+};
+
+TEST(MonsterBookRow, PipsRoundUpAndStayBetweenOneAndSix) {
+    const struct {
+        uint16_t value, maximum;
+        int32_t  lit;
+    } cases[] = {
+        {0, 60, 1},  {10, 60, 1}, {11, 60, 2}, {59, 60, 6}, {60, 60, 6}, {90, 60, 6},
+        {3, 5, 3},   // below six there is no step of maximum / 6: each point is one pip
+        {0, 0, 1},   {65535, 0, 6},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CMonsterBookRow::LitPips(c.value, c.maximum), c.lit)
+            << c.value << " of " << c.maximum;
+    }
+    CMonsterBookRow unbound;  // a row whose controls are missing changes nothing
+    unbound.ShowTamePips(3, 5);
+    unbound.SetMonsterNumber(-4);
+}
+
+TEST(ActDlg, TheAwardChoiceIsTheFirstSelectedElseTheFirst) {
+    const struct {
+        bool    a, b, c;
+        int32_t choice;
+    } cases[] = {
+        {false, false, false, 0}, {true, false, false, 0}, {false, true, false, 1},
+        {false, false, true, 2},  {false, true, true, 1},  {true, true, true, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CActDlg::AwardChoice(c.a, c.b, c.c), c.choice) << c.a << c.b << c.c;
+    }
+}
+
+TEST(ActDlg, RequestsNameTheTabThePrizeAndTheChoice) {
+    CSentMessages net;
+    CActDlg       dialog;  // no layout: no choice button is selected
+    dialog.SelectTab(1);
+    dialog.StepPrize(1);
+    dialog.StepPrize(1);
+    dialog.StepPrize(-5);  // never before the first prize
+    dialog.StepPrize(2);
+    dialog.SetPrizeKind(2);
+    dialog.OnAwardSP();
+    dialog.OnConfirmChange();
+    dialog.SelectTab(0);  // a new tab starts at its first prize
+    dialog.OnConfirmChange();
+    EXPECT_EQ(net.Ints(MSG_ACT_PRIZE_CHOICE),
+              (std::vector<std::vector<int32_t>>{{1, 6, 0}, {1, 2, 2}, {0, 0, 2}}));
+}
+
+CMsg Letters(const std::vector<std::pair<int32_t, uint16_t>>& items) {
+    CMsg          msg(MSG_ITEM_LIST_APPEND);
+    const int32_t value = 0, count = static_cast<int32_t>(items.size());
+    msg.WriteData(&value, 4);
+    MsgWriteByte(msg, 0);
+    msg.WriteData(&count, 4);
+    for (const auto& [code, n] : items) {
+        const uint16_t kind = 0, level = 0;
+        msg.WriteData(&kind, 2).WriteData(&code, 4).WriteData(&n, 2);
+        MsgWriteByte(msg, 0);
+        msg << "";
+        MsgWriteByte(msg, 0);
+        msg << "";
+        msg.WriteData(&level, 2);
+        MsgWriteByte(msg, 0);
+    }
+    return msg;
+}
+
+TEST(ActDlg, TheItemListGivesTheLettersAndTheirSignedCounts) {
+    CMyItemList list;
+    CActDlg     dialog;
+    const auto  deliver = [&](CMsg msg) {
+        msg.Clear();
+        list.OnMsg(msg);
+        msg.Clear();
+        dialog.OnMsg(&msg);
+    };
+    deliver(Letters({{300003, 2}, {300026, 9}, {300003, 5}, {299999, 1}, {300000, 40000}}));
+    ASSERT_EQ(dialog.GetLetters().size(), 3u);
+    EXPECT_EQ(dialog.GetLetters()[0].code, 300003);
+    EXPECT_EQ(dialog.GetLetters()[1].code, 300003) << "both entries stay in the list";
+    EXPECT_EQ(dialog.GetLetterCounts()[3], 5) << "the later count";
+    EXPECT_EQ(dialog.GetLetterCounts()[0], -25536) << "a 16-bit count taken as signed";
+    EXPECT_EQ(dialog.GetLetterCounts()[25], 0);
+
+    const int32_t many = 50;
+    CMsg lying(MSG_ITEM_LIST_APPEND);
+    const int32_t zero = 0;
+    lying.WriteData(&zero, 4);
+    MsgWriteByte(lying, 0);
+    lying.WriteData(&many, 4);
+    deliver(lying);  // refused by the list: the letters stay
+    EXPECT_EQ(dialog.GetLetters().size(), 3u);
+    deliver(Letters({}));
+    EXPECT_TRUE(dialog.GetLetters().empty());
+    EXPECT_EQ(dialog.GetLetterCounts()[3], 0);
+}
+
+TEST(PartnerInfoDlg, OnlyAnOkOnAChosenPrizeInTheListExchangesIt) {
+    CSentMessages net;
+    CPartnerMgr   partner;
+    partner.SetPrizeList({501, 502, 503, 504, 505});
+    const struct {
+        uint16_t    last;
+        int32_t     cell;
+        int32_t     answer;
+        int32_t     prize;  // 0: nothing sent
+        const char* what;
+    } cases[] = {
+        {2, 0, NOTICE_OK, 501, "the first cell of the first three"},
+        {2, 2, NOTICE_OK, 503, "the last cell"},
+        {4, 1, NOTICE_OK, 504, "after paging"},
+        {9, 2, NOTICE_OK, 505, "paging stops at the last prize"},
+        {2, 1, NOTICE_CANCEL, 0, "cancel is silent"},
+        {2, -1, NOTICE_OK, 0, "no prize chosen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        net.sent.clear();
+        CPartnerInfoDlg dialog;
+        dialog.ShowPrizesEndingAt(c.last);
+        dialog.OnExchange(c.cell);
+        dialog.OnExchangeAnswer(c.answer);
+        EXPECT_EQ(net.Ints(MSG_PARTNER_PRIZE_EXCHANGE),
+                  c.prize != 0 ? std::vector<std::vector<int32_t>>{{c.prize}}
+                               : std::vector<std::vector<int32_t>>{});
+    }
+    partner.SetPrizeList({501});  // fewer prizes than cells: the last cell lies past the list
+    CPartnerInfoDlg dialog;
+    net.sent.clear();
+    dialog.OnExchange(2);
+    dialog.OnExchangeAnswer(NOTICE_OK);
+    EXPECT_TRUE(net.Ints(MSG_PARTNER_PRIZE_EXCHANGE).empty());
+}
+
+class RiskResult : public CDialogFixture {};
+
+TEST_F(RiskResult, TheResultShowsOneSlotPerLootItem) {
+    InstallContentLayout(TestSourcePath("content"), "PetInfoDlg/RiskResultDlg.xml", m_dir.Path());
+    CRiskResultDlg dialog(2, {1090901, 77, 0, 0, 0});
+    dialog.Run();
+    ASSERT_FALSE(dialog.IsClosed());
+    const bool shown[] = {true, true, false, false, false};
+    for (size_t slot = 0; slot < 5; ++slot) {
+        EXPECT_EQ(m_ui.FindControl("RiskResult_Item" + std::to_string(slot))->IsShownFlag(),
+                  shown[slot])
+            << slot;
+    }
+}
+
+TEST_F(RiskResult, WithoutItsLayoutTheResultClosesAtOnce) {
+    CRiskResultDlg dialog(1, {1, 0, 0, 0, 0});
+    dialog.Run();
+    EXPECT_TRUE(dialog.IsClosed()) << "its owner reaps it instead of waiting for a click";
+}
+
+}  // namespace
