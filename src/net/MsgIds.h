@@ -406,7 +406,25 @@
     X(NOBLES_USER_INFO, 63438)                                                      \
     X(NOBLES_SCORE, 63439) /* i32 result; 0: i32 score */                           \
     X(VOUCHER_EXCHANGE, 63440)                                                      \
-    X(VOUCHER_EXCHANGED, 63441)
+    X(VOUCHER_EXCHANGED, 63441)                                                     \
+    X(INTER_MOTION_INVITE, 2128) /* u8 seat, str nickname, i32 card, u8 variant */  \
+    X(INTER_MOTION_INVITED, 2129) /* i32; 0: str, u8 accepted, i32, u8, u8 seat */  \
+    X(INTER_MOTION_ANSWER, 2130) /* u8 accepted, u8 echo, i32, u8, u8 own seat */   \
+    X(INTER_MOTION_ASK, 2131) /* str inviter, u8 echo, i32 card, u8 variant */      \
+    X(INTER_MOTION_START, 2132) /* str inviter, str invited, i32 card, u8 */        \
+    X(ROOM_KICK, 3008) /* u8 seat from a seat control, i32 from a 3D pick */        \
+    X(OWN_POSE, 3035) /* i32; 0: u8 pose */                                         \
+    X(SEAT_POSE, 3036) /* u8 seat, u8 pose */                                       \
+    X(MONKEY_EXPRESSION_SHOWN, 3039) /* i32; 0: str, u8, u8 */                      \
+    X(ZAZAR_ERADU_EXPRESSION_SHOWN, 3054) /* i32; 0: str, u8 */                     \
+    X(PROMOTER_INVITE, 4504) /* str promoter, i32 value */                          \
+    X(PROMOTER_INVITE_ANSWER, 4505) /* u8 0 yes 1 no, str, i32 */                   \
+    X(PROMOTER_INVITE_RESULT, 4507) /* str, u8 result; 0: u8 reason */              \
+    X(STUDENT_APPLY_ASK, 4514) /* str student */                                    \
+    X(STUDENT_APPLY_ANSWER, 4515) /* u8 0 yes 1 no, str */                          \
+    X(STUDENT_APPLY_RESULT, 4517) /* str, u8 result; 0: u8 reason */                \
+    X(PROMOTER_BYTES, 4528) /* str nickname, u8, u8 */                              \
+    X(SNOWBALL_THROWN, 63504)
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)
