@@ -504,7 +504,8 @@ void CStateRoom::OnSeatWalk(CMsg& msg) {
         return;
     }
     if (avatar != nullptr && avatar->modeFlags[ROOM_AVATAR_SEATED] != 0) {
-        // A pair motion held the figure; the walk releases it.
+        // A pair motion held the figure and its partner; the walk releases both.
+        ReleasePairLink(seat);
         avatar->modeFlags[ROOM_AVATAR_SEATED] = 0;
         avatar->SetPairState(0);
     }
