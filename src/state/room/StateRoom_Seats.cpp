@@ -441,6 +441,8 @@ void CStateRoom::OnSeatMove(CMsg& msg) {
         MRV_LOG_WARNING("a seat move from %u to %u names no seat; ignored", from, to);
         return;
     }
+    HideSeatExpressions(from);
+    HideSeatExpressions(to);
     const uint8_t own = g_pRoomData->m_ownSeat;
     if (from == own || to == own) {
         RenewOwnCamera();
@@ -468,6 +470,8 @@ void CStateRoom::OnSeatSwap(CMsg& msg) {
         MRV_LOG_WARNING("a seat swap of %u and %u names no seat; ignored", a, b);
         return;
     }
+    HideSeatExpressions(a);
+    HideSeatExpressions(b);
     const uint8_t own = g_pRoomData->m_ownSeat;
     if (a == own || b == own) {
         RenewOwnCamera();
