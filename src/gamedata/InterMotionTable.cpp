@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "platform/Gbk.h"
 
@@ -89,6 +90,14 @@ bool HasInterMotionCard(const CPlayerInfo& player, int32_t kind) {
     for (const int32_t code : player.equippedByKind) {
         if (code == row->card) {
             return true;
+        }
+    }
+    // Nothing fills the per-kind codes from the server yet: an owned card is worn.
+    if (g_pMyItemList != nullptr) {
+        for (const CMyItem& item : g_pMyItemList->items) {
+            if (item.code == row->card) {
+                return true;
+            }
         }
     }
     return false;

@@ -32,7 +32,8 @@ const InterMotionRow* FindInterMotion(int32_t kind);
 std::optional<int32_t> InterMotionKindOf(int32_t card, uint8_t variant);
 // The dialog's text of a row for the local player's gender (UTF-8); empty outside the catalogue.
 const char* InterMotionDescription(int32_t kind, bool localMale);
-// True when the player has equipped the row's card (kept by item kind in the record).
+// True when the local player has equipped the row's card (kept by item kind in the record);
+// while nothing from the server fills those, an owned card counts as equipped.
 bool HasInterMotionCard(const CPlayerInfo& player, int32_t kind);
 
 // --- pet actions --------------------------------------------------------------------------------
