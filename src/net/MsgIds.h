@@ -424,7 +424,8 @@
     X(STUDENT_APPLY_ANSWER, 4515) /* u8 0 yes 1 no, str */                          \
     X(STUDENT_APPLY_RESULT, 4517) /* str, u8 result; 0: u8 reason */                \
     X(PROMOTER_BYTES, 4528) /* str nickname, u8, u8 */                              \
-    X(SNOWBALL_THROWN, 63504)
+    X(SNOWBALL_THROWN, 63504)                                                       \
+    X(PET_ACTION_ACK, 11029) /* i32 result, u8 action, u8 check */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

@@ -105,6 +105,7 @@ include("sandbox/notices.lua")
 include("sandbox/hall.lua")
 include("sandbox/rooms.lua")
 include("sandbox/room.lua")
+include("sandbox/interact.lua")
 include("sandbox/play.lua")
 include("sandbox/results.lua")
 
