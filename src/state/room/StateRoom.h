@@ -493,6 +493,7 @@ private:
     void OnApplyResult(CMsg& msg);      // 4517
     void OnPromoterBytes(CMsg& msg);    // 4528
     int32_t NearestPick(const std::vector<int32_t>& picks) const;
+    void    PickSeatAvatars();  // the frame's mouse events over the figures fill the queues
 
     struct Invitation {
         int32_t     flag    = 0;

@@ -165,6 +165,7 @@ void CStateRoom::StepInteractions() {
     EndPairMotions();
     UpdateSnowball();
     HideEndedExpressions();
+    PickSeatAvatars();
     UpdateAvatarPicks();
     OpenPendingPlayerInfo();
     OpenMotionPopMenu();

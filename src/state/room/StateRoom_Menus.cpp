@@ -29,6 +29,7 @@
 #include "platform/LogMgr.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/room/StateRoom.h"
+#include "system/InputMgrDInput.h"
 #include "system/PackFile.h"
 
 void SetEditFocus(Ctl2D::CCtlEdit& edit);
@@ -306,6 +307,39 @@ int32_t CStateRoom::NearestPick(const std::vector<int32_t>& picks) const {
         }
     }
     return best;
+}
+
+void CStateRoom::PickSeatAvatars() {
+    for (int32_t seat = 0; seat < SEATS; ++seat) {
+        CRoomAvatar* const avatar = m_seatAvatars[seat].get();
+        // A figure is heard from once, from the frame after it was built.
+        if (avatar == nullptr || !avatar->bothHitListeners.IsEmpty()) {
+            continue;
+        }
+        const auto queue = [this](std::vector<int32_t> CStateRoom::*picks) {
+            return NewDelegateFn<CRoomAvatar*>([this, picks](CRoomAvatar* picked) {
+                for (int32_t s = 0; s < SEATS; ++s) {
+                    if (m_seatAvatars[s].get() == picked) {
+                        (this->*picks).push_back(s);
+                        return;
+                    }
+                }
+            });
+        };
+        avatar->bothHitListeners.Add(queue(&CStateRoom::m_kickPicks));
+        avatar->avatarClickListeners.Add(queue(&CStateRoom::m_menuPicks));
+        avatar->petClickListeners.Add(queue(&CStateRoom::m_petPicks));
+    }
+    // Not through an open box or dialog: the click was theirs.
+    if (g_pInputMgr == nullptr || m_roomDialog != nullptr ||
+        (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr)) {
+        return;
+    }
+    for (auto& avatar : m_seatAvatars) {
+        if (avatar != nullptr) {
+            avatar->UpdatePick(g_pInputMgr->GetEvents());
+        }
+    }
 }
 
 void CStateRoom::UpdateAvatarPicks() {
