@@ -4,8 +4,10 @@
 // record filled from the server's reply. The walk enters the room; in the room it created, the
 // master opens the song dialog with its button, picks a song and confirms it, and the start
 // button leads to the request for play with the record's start data filled. In the room it
-// joined, the player's figure walks on the room's floor and the room master walks along. In a
-// new room, a team request is echoed and the player stays in the room, no leave asked.
+// joined, the player's figure walks on the room's floor and the room master walks along; in
+// another, the player invites the master to a pair motion from her menu, she accepts and both
+// figures start it. In a new room, a team request is echoed and the player stays in the room,
+// no leave asked.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -24,7 +26,9 @@
 #include "SysRoot.h"
 #include "WalkSupport.h"
 #include "dialog/lobby/RoomCreateDlg.h"
+#include "dialog/room/InterMotionDlg.h"
 #include "dialog/room/MusicSelDlg.h"
+#include "2DControl/CtlListCtrl.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
 #include "platform/InputKeys.h"
@@ -40,7 +44,7 @@ namespace {
 constexpr WalkPoint ROOM_ROW_0  = {300, 102};
 constexpr WalkPoint ROOM_SONG_SELECT = {605, 229};
 
-enum class RoomGoal { Create, Join, Team };
+enum class RoomGoal { Create, Join, Team, Pair };
 
 // Each seated player's figure stands on the room's stage, seen by its camera.
 void ExpectSeatFiguresOnStage(const CStateRoom& room) {
@@ -69,7 +73,7 @@ void RoomWalk::Walk(RoomGoal goal) {
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Lobby, Acting, Confirming, InRoom, Choosing, Chosen, Starting, Walking, Walked,
-                      Teamed, Staying, Done };
+                      Teamed, Staying, Inviting, Paired, Done };
     CLobbyApproach approach;
     int32_t     picked    = -1;
     float       walkFrom  = 0.0f;
@@ -105,7 +109,7 @@ void RoomWalk::Walk(RoomGoal goal) {
             case Step::Lobby:
                 if (Running(STATE_LOBBY) && lobby() != nullptr &&
                     lobby()->GetRooms().IsComplete() && settled > 2) {
-                    if (goal != RoomGoal::Join) {
+                    if (goal != RoomGoal::Join && goal != RoomGoal::Pair) {
                         PushClick(CREATE_ROOM);
                         step = Step::Acting;
                     } else {
@@ -125,7 +129,8 @@ void RoomWalk::Walk(RoomGoal goal) {
                 if (lobby() != nullptr && lobby()->IsLeaving() && g_pBackgroundMgr != nullptr &&
                     g_pBackgroundMgr->GetRequestedId() == STATE_ROOM) {
                     // The room record read the reply before the lobby left.
-                    EXPECT_EQ(g_pRoomData->m_roomNumber, goal == RoomGoal::Join ? 3 : 20);
+                    EXPECT_EQ(g_pRoomData->m_roomNumber,
+                              goal == RoomGoal::Join || goal == RoomGoal::Pair ? 3 : 20);
                     const CPlayerInfo* const own = g_pRoomData->GetSeatPlayer(g_pRoomData->m_ownSeat);
                     ASSERT_NE(own, nullptr);
                     EXPECT_EQ(TextOf(own->nickname), "walker");
@@ -141,6 +146,11 @@ void RoomWalk::Walk(RoomGoal goal) {
                     } else if (goal == RoomGoal::Team) {
                         ClickControl("teamA");
                         step = Step::Teamed;
+                    } else if (goal == RoomGoal::Pair) {
+                        // The room master's menu, then its interaction motion entry.
+                        room()->OpenPlayerPopMenu(0);
+                        room()->OnPopEntry(8);
+                        step = Step::Inviting;
                     } else {
                         // The figure walks up on the room's floor while the key is held.
                         const CRoomAvatar* const own = room()->GetSeatAvatar(g_pRoomData->m_ownSeat);
@@ -194,6 +204,32 @@ void RoomWalk::Walk(RoomGoal goal) {
                 }
                 break;
             }
+            case Step::Inviting: {
+                auto* const dialog =
+                    room() != nullptr ? dynamic_cast<CInterMotionDlg*>(room()->GetRoomDialog()) : nullptr;
+                auto* const motions =
+                    g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("dongzuoitem");
+                if (dialog != nullptr && dialog->IsOpened() && motions != nullptr) {
+                    // The friendly hug: its card is among the player's owned items.
+                    EXPECT_TRUE(dialog->IsRowAvailable(4));
+                    motions->SelectItem(4);
+                    dialog->OnInvite();
+                    step = Step::Paired;
+                }
+                break;
+            }
+            case Step::Paired: {
+                // The master accepted: both figures play their halves of the hug.
+                const CRoomAvatar* const own    = room()->GetSeatAvatar(g_pRoomData->m_ownSeat);
+                const CRoomAvatar* const master = room()->GetSeatAvatar(0);
+                if (own != nullptr && master != nullptr && own->GetPairState() != 0 &&
+                    master->GetPairState() != 0) {
+                    EXPECT_EQ(room()->GetMotionKind(), 4);
+                    EXPECT_EQ(g_pRoomData->m_interactInvite, 0);
+                    step = Step::Done;
+                }
+                break;
+            }
             case Step::Teamed:
                 // The server's echo puts the player in team A.
                 if (OwnTeam() == 1) {
@@ -237,6 +273,10 @@ TEST_F(RoomWalk, TheLobbyJoinsARoomByADoubleClickAndEntersIt) {
 
 TEST_F(RoomWalk, ATeamRequestInANewRoomKeepsThePlayerInIt) {
     Walk(RoomGoal::Team);
+}
+
+TEST_F(RoomWalk, AnInvitedMasterAcceptsAndBothFiguresStartThePairMotion) {
+    Walk(RoomGoal::Pair);
 }
 
 }  // namespace
