@@ -16,7 +16,6 @@
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
 #include "state/room/StateRoom.h"
-#include "system/PackFile.h"
 
 namespace {
 
@@ -91,10 +90,10 @@ void CStateRoom::OnExpression(CMsg& msg, int32_t set) {
             continue;
         }
         {
+            // The set's animations, loaded with the room's pictures.
             const CPicFolderScope folder(EXPRESSION_FOLDER);
-            const CScopedPack     pack("Datas\\UI.bin");
             if (Ctl2D::CEftAnimation* const animation = picture->GetBackground()) {
-                animation->SetAnimationFile(file);
+                animation->SetAnimation(file);
                 animation->SetRepeatTimes(1);
                 animation->Stop();  // from the first frame, its one cycle not yet played
             }
