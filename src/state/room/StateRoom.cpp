@@ -40,9 +40,8 @@
 
 namespace {
 
-// The room's own pictures, its expressions and those of its dialogs.
-constexpr const char* ROOM_PICTURES[] = {"room\\", "RoomDlg\\", "OptionDlg\\", "Expressions\\",
-                                         "InterMotion\\"};
+// The room's own pictures and those of its dialogs; the expressions are loaded for the whole run.
+constexpr const char* ROOM_PICTURES[] = {"room\\", "RoomDlg\\", "OptionDlg\\", "InterMotion\\"};
 constexpr const char* ROOM_LEAVE_EFFECTS[] = {"tranwin12", "tranwin22", "tranwin32"};
 
 }  // namespace
