@@ -120,3 +120,10 @@ int32_t FindPetAction(int32_t petKind, const char* gbkName) {
     }
     return PET_ACTION_NONE;
 }
+
+const char* PetActionWord(int32_t petKind, int32_t index) {
+    if (petKind < PET_KIND_FIRST || index < 0 || index >= PET_ACTIONS) {
+        return nullptr;
+    }
+    return PetActionTable(petKind)[index].name;
+}

@@ -55,3 +55,6 @@ bool HasPetActionMenu(int32_t petKind);
 const PetActionRow* PetActionTable(int32_t petKind);
 // The action index of a name (GBK) in the pet kind's table; PET_ACTION_NONE when absent.
 int32_t FindPetAction(int32_t petKind, const char* gbkName);
+// The word (UTF-8) a pet kind's action index names, as the answers to the action requests
+// play it; null for an index outside the table or a kind below 1000120.
+const char* PetActionWord(int32_t petKind, int32_t index);

@@ -113,6 +113,11 @@ TEST(RoomInteractTables, ExpressionFilesAndMenuPlacesAndPetActions) {
     EXPECT_EQ(FindPetAction(1000120, Gbk("胜利").c_str()), 7);
     EXPECT_EQ(FindPetAction(1000123, Gbk("求爱").c_str()), 4);
     EXPECT_EQ(FindPetAction(1000120, Gbk("求爱").c_str()), PET_ACTION_NONE);
+    EXPECT_STREQ(PetActionWord(1000120, 4), "示好");
+    EXPECT_STREQ(PetActionWord(1000121, 4), "求爱");
+    EXPECT_STREQ(PetActionWord(1000130, 7), "怒") << "kinds above the first take the second table";
+    EXPECT_EQ(PetActionWord(1000119, 4), nullptr);
+    EXPECT_EQ(PetActionWord(1000120, 12), nullptr);
     EXPECT_TRUE(HasPetActionMenu(1000123));
     EXPECT_FALSE(HasPetActionMenu(1000124));
     EXPECT_FALSE(HasPetActionMenu(1000119));
