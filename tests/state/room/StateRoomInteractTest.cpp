@@ -11,6 +11,7 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
@@ -564,6 +565,40 @@ TEST_F(RoomInteract, ExpressionsShowOverEverySeatOfTheNameAndKeepThePictureFolde
     MsgWriteByte(kitty, 4);
     Deliver(kitty);
     EXPECT_TRUE(m_state->GetExpressionPicture(1, 1)->IsShownFlag());
+}
+
+TEST_F(RoomInteract, AnExpressionHidesOnceItHasPlayedAndASecondOneStartsOver) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    const auto kitty = [] {
+        CMsg msg(MSG_ZAZAR_ERADU_EXPRESSION_SHOWN);
+        const int32_t ok = 0;
+        msg.WriteData(&ok, 4);
+        msg << "p0";
+        MsgWriteByte(msg, 3);
+        return msg;
+    };
+    Ctl2D::CCtlStatic* const picture   = m_state->GetExpressionPicture(0, 1);
+    Ctl2D::CEftAnimation* const frames = picture->GetBackground();
+    ASSERT_NE(frames, nullptr);
+    picture->GetParent()->Show(true);  // the seat's plate, shown over a figure with a model
+    Deliver(kitty());
+    frames->SetFrames(std::vector<TexFrame>(4));  // the sample pictures are not loaded here
+    for (int i = 0; i < 3; ++i) {
+        Step(120);
+    }
+    EXPECT_TRUE(picture->IsShownFlag()) << "still playing";
+    EXPECT_NE(frames->GetIndex(), 0u);
+    Deliver(kitty());  // a second one before the end
+    EXPECT_EQ(frames->GetIndex(), 0u);
+    EXPECT_EQ(frames->GetCount(), 0u);
+    frames->SetFrames(std::vector<TexFrame>(4));
+    for (int i = 0; i < 12 && picture->IsShownFlag(); ++i) {
+        Step(120);
+    }
+    EXPECT_FALSE(picture->IsShownFlag()) << "hidden once its one cycle has played";
+    EXPECT_EQ(frames->GetIndex(), 0u) << "rewound for the next";
 }
 
 TEST_F(RoomInteract, PosesPlayOnlyOnSeatedFiguresAndOnlyAGrantedOneIsStamped) {
