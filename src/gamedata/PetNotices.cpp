@@ -34,11 +34,6 @@ constexpr const char* EVENT_TEXTS[] = {
     "您的伙伴在外打工，经验值增加了",
 };
 
-constexpr const char* ACTION_WORDS[2][12] = {
-    {"高兴", "悲伤", "再见", "加油", "示好", "抱", "不屑", "胜利", "倒", "失败", "OTL", "欢庆"},
-    {"高兴", "悲伤", "再见", "加油", "求爱", "抱", "胜利", "怒", "失败", "倒", "OTL", "欢庆"},
-};
-
 }  // namespace
 
 const char* const PET_NOTHING_FOUND_TEXT = "很遗憾,您的伙伴一无所获,下次努力吧!  ";
@@ -156,9 +151,3 @@ std::optional<PetActionAnswer> ReadPetActionAnswer(CMsg& msg) {
     return answer;
 }
 
-const char* PetActionWord(int32_t kind, int32_t action) {
-    if (kind < PET_KIND_FIRST_TABLE || action < 0 || action >= 12) {
-        return nullptr;
-    }
-    return ACTION_WORDS[kind == PET_KIND_FIRST_TABLE ? 0 : 1][action];
-}

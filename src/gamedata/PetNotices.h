@@ -61,7 +61,3 @@ struct PetActionAnswer {
 };
 std::optional<PetActionAnswer> ReadPetActionAnswer(CMsg& msg);  // 11029
 constexpr uint8_t PET_ACTION_CHECK_LAST = 5;
-constexpr int32_t PET_KIND_FIRST_TABLE  = 1000120;  // above it, the second table
-// The word a pet of that kind performs for an action index (UTF-8); null below the first
-// table's kind or past the twelve actions.
-const char* PetActionWord(int32_t kind, int32_t action);

@@ -256,6 +256,7 @@ void CAvatarInfo::Reset() {
     stateByte   = 0;
     stateValue  = 0;
     displayByte = 0;
+    learnedActions = 0xFFFFFFFFu;
 }
 
 void CAvatarLook::Reset() {

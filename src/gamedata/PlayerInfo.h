@@ -97,6 +97,7 @@ public:
     uint8_t stateByte;
     int32_t stateValue;
     uint8_t displayByte;
+    uint32_t learnedActions;  // bit i: pet action i learned; all after a reset
 };
 
 // The baby.

@@ -154,6 +154,9 @@ public:
     uint8_t     m_roomNumber     = ROOM_NONE;
     uint8_t     m_ownSeat        = 0;
     uint8_t     m_ownWalkSeat    = 0;
+    // The local player's interaction invitation under way, and the seat it went to (-1 none).
+    int32_t     m_interactInvite = 0;
+    int32_t     m_invitedSeat    = -1;
     uint8_t     m_ownTeam        = 0;
     std::string m_roomName;  // GBK, at most 24 bytes
 

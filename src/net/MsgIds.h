@@ -476,7 +476,18 @@
     X(PARTNER_MONEY, 12003)                                                         \
     X(PARTNER_PRIZE_EXCHANGE, 12016) /* i32 prize id */                             \
     X(TASK_LIST, 12101) /* 3 x i32 task id, u8 reward kind */                       \
-    X(RAINBOW_REQUEST, 63300)
+    X(RAINBOW_REQUEST, 63300)                                                       \
+    X(INTER_MOTION_INVITE, 2128) /* u8 seat, str nickname, i32 card, u8 variant */  \
+    X(INTER_MOTION_INVITED, 2129) /* i32; 0: str, u8 accepted, i32, u8, u8 seat */  \
+    X(INTER_MOTION_ANSWER, 2130) /* u8 accepted, u8 echo, i32, u8, u8 own seat */   \
+    X(INTER_MOTION_ASK, 2131) /* str inviter, u8 echo, i32 card, u8 variant */      \
+    X(INTER_MOTION_START, 2132) /* str inviter, str invited, i32 card, u8 */        \
+    X(ROOM_KICK, 3008) /* u8 seat from a seat control, i32 from a 3D pick */        \
+    X(OWN_POSE, 3035) /* i32; 0: u8 pose */                                         \
+    X(SEAT_POSE, 3036) /* u8 seat, u8 pose */                                       \
+    X(MONKEY_EXPRESSION_SHOWN, 3039) /* i32; 0: str, u8, u8 */                      \
+    X(ZAZAR_ERADU_EXPRESSION_SHOWN, 3054) /* i32; 0: str, u8 */                     \
+    X(SNOWBALL_THROWN, 63504)
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

@@ -8,6 +8,7 @@
 
 #include "gamedata/DressTables.h"
 #include "gamedata/MyItemList.h"
+#include "gamedata/InterMotionTable.h"
 #include "gamedata/PetNotices.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -67,7 +68,7 @@ void FeedNoticeReaders(World& world, uint8_t reader, const uint8_t* data, size_t
         case MSG_PET_STATE: ReadPetStatus(msg); break;
         case MSG_PET_ACTION_ANSWER:
             if (const auto answer = ReadPetActionAnswer(msg)) {
-                PetActionWord(PET_KIND_FIRST_TABLE + answer->check, answer->action);
+                PetActionWord(PET_KIND_FIRST + answer->check, answer->action);
             }
             break;
         case MSG_FRIEND_LIST: ReadFriendNames(msg); break;

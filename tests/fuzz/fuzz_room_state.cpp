@@ -1,7 +1,8 @@
 // Any body under any of the waiting room's message ids, first into the room record and then
-// into one room state, as the router hands them on; both keep what earlier inputs left, so
-// starts, seat moves, walks, item shows and battle items meet seated players and built figures.
-// Selector 0xFF seats a fresh set of players.
+// into one room state, as the router hands them on, then a frame with the answers and picks a
+// player could give; both keep what earlier inputs left, so starts, seat moves, walks, item
+// shows, battle items and pair motions meet seated players and built figures. Selector 0xFF
+// seats a fresh set of players.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,12 @@ constexpr uint16_t kIds[] = {
     MSG_BATTLE_ATTACK_SOLD,    MSG_BATTLE_DEFENCE_BOUGHT,   MSG_BATTLE_DEFENCE_SOLD,
     MSG_BATTLE_ROLE,           MSG_SEAT_STATUS_ITEMS,       MSG_RAINBOW_TASK,
     MSG_ROOM_CHART_BYTE,
+    // The players' interactions: pair motions, expressions, poses and promoter questions.
+    MSG_INTER_MOTION_ASK,      MSG_INTER_MOTION_INVITED,    MSG_INTER_MOTION_START,
+    MSG_MONKEY_EXPRESSION_SHOWN, MSG_ZAZAR_ERADU_EXPRESSION_SHOWN, MSG_OWN_POSE,
+    MSG_SEAT_POSE,             MSG_PROMOTER_INVITE,         MSG_PROMOTER_ANSWER_SENT,
+    MSG_STUDENT_ENLIST_RESULT, MSG_STUDENT_APPLY_ASK,      MSG_STUDENT_ANSWER_SENT,
+    MSG_STUDENT_APPLY_RESULT,  MSG_PROMOTER_FLAGS,
 };
 
 struct World {
@@ -88,5 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     world.state->MainStep();
     world.state->OnStartButtonClick(nullptr);
+    // Whatever the readers left is answered and picked as a player would.
+    world.state->OnInterMotionAnswer(selector & 1 ? 3 : 4);
+    world.state->QueueMenuPick(selector % 20);
+    world.state->QueueKickPick(selector % 17);
+    world.state->QueuePetPick(selector % 18);
     return 0;
 }

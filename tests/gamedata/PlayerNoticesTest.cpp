@@ -5,6 +5,7 @@
 #include "MsgWriter.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/MyItemList.h"
+#include "gamedata/InterMotionTable.h"
 #include "gamedata/PetNotices.h"
 #include "gamedata/PlayerInfo.h"
 #include "net/MsgIds.h"

@@ -125,16 +125,16 @@ TEST_F(CatalogueScript, TheSandboxServesTheSampleCatalogueAndOwnedItems) {
         << GbkToUtf8(client->GetLastError());
     client->Send(CMsg(MSG_PLAYER_INFO_REQUEST), 0);
     mgr.CheckItemCache();
-    PumpClientUntil(*client, [&] { return mgr.AreListsBuilt() && items.items.size() == 10; });
+    PumpClientUntil(*client, [&] { return mgr.AreListsBuilt() && items.items.size() == 12; });
     server.Stop();
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
     ASSERT_TRUE(mgr.AreListsBuilt()) << server.GetOutput();
     EXPECT_EQ(mgr.GetStamp(), 20261214);
-    EXPECT_EQ(mgr.GetAllItems().size(), 15u);
+    EXPECT_EQ(mgr.GetAllItems().size(), 17u);
     EXPECT_EQ(mgr.GetForSaleSets().size(), 2u);
     EXPECT_EQ(mgr.GetSetContents().size(), 2u);
     EXPECT_TRUE(mgr.IsPill(100002));
-    ASSERT_EQ(items.items.size(), 10u);
+    ASSERT_EQ(items.items.size(), 12u);
     EXPECT_EQ(items.permanentCodes, (std::vector<int32_t>{1101, 1301, 100876}));
     EXPECT_EQ(std::string(items.items[0].name), Gbk("清爽短发"));
 }

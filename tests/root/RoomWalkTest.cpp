@@ -5,9 +5,10 @@
 // master opens the song dialog with its button, picks a song and confirms it, and the start
 // button leads to the request for play with the record's start data filled. In the room it
 // joined, the player's figure walks on the room's floor and the room master walks along; then
-// the master is asked as a friend: the box tells it and the intimacies come again. In a
-// new room, a team request is echoed, F4 shows the player's letter until it goes by itself,
-// and the player stays in the room, no leave asked.
+// the master is asked as a friend: the box tells it and the intimacies come again. In
+// another, the player invites the master to a pair motion from her menu, she accepts and
+// both figures start it. In a new room, a team request is echoed, F4 shows the player's
+// letter until it goes by itself, and the player stays in the room, no leave asked.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -26,7 +27,9 @@
 #include "SysRoot.h"
 #include "WalkSupport.h"
 #include "dialog/lobby/RoomCreateDlg.h"
+#include "dialog/room/InterMotionDlg.h"
 #include "dialog/room/MusicSelDlg.h"
+#include "2DControl/CtlListCtrl.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
 #include "InstanceMgr.h"
@@ -46,7 +49,7 @@ namespace {
 constexpr WalkPoint ROOM_ROW_0  = {300, 102};
 constexpr WalkPoint ROOM_SONG_SELECT = {605, 229};
 
-enum class RoomGoal { Create, Join, Team };
+enum class RoomGoal { Create, Join, Team, Pair };
 
 // Each seated player's figure stands on the room's stage, seen by its camera.
 void ExpectSeatFiguresOnStage(const CStateRoom& room) {
@@ -77,7 +80,8 @@ void RoomWalk::Walk(RoomGoal goal) {
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Lobby, Acting, Confirming, InRoom, Choosing, Chosen, Starting, Walking, Walked,
-                      Teamed, Befriending, Staying, Lettering, LetterShown, Done };
+                      Teamed, Befriending, Staying, Lettering, LetterShown, Inviting, Paired,
+                      Done };
     std::string befriended;
     std::string toldFriend;
     CLobbyApproach approach;
@@ -115,7 +119,7 @@ void RoomWalk::Walk(RoomGoal goal) {
             case Step::Lobby:
                 if (Running(STATE_LOBBY) && lobby() != nullptr &&
                     lobby()->GetRooms().IsComplete() && settled > 2) {
-                    if (goal != RoomGoal::Join) {
+                    if (goal != RoomGoal::Join && goal != RoomGoal::Pair) {
                         PushClick(CREATE_ROOM);
                         step = Step::Acting;
                     } else {
@@ -135,7 +139,8 @@ void RoomWalk::Walk(RoomGoal goal) {
                 if (lobby() != nullptr && lobby()->IsLeaving() && g_pBackgroundMgr != nullptr &&
                     g_pBackgroundMgr->GetRequestedId() == STATE_ROOM) {
                     // The room record read the reply before the lobby left.
-                    EXPECT_EQ(g_pRoomData->m_roomNumber, goal == RoomGoal::Join ? 3 : 20);
+                    EXPECT_EQ(g_pRoomData->m_roomNumber,
+                              goal == RoomGoal::Join || goal == RoomGoal::Pair ? 3 : 20);
                     const CPlayerInfo* const own = g_pRoomData->GetSeatPlayer(g_pRoomData->m_ownSeat);
                     ASSERT_NE(own, nullptr);
                     EXPECT_EQ(TextOf(own->nickname), "walker");
@@ -151,6 +156,11 @@ void RoomWalk::Walk(RoomGoal goal) {
                     } else if (goal == RoomGoal::Team) {
                         ClickControl("teamA");
                         step = Step::Teamed;
+                    } else if (goal == RoomGoal::Pair) {
+                        // The room master's menu, then its interaction motion entry.
+                        room()->OpenPlayerPopMenu(0);
+                        room()->OnPopEntry(8);
+                        step = Step::Inviting;
                     } else {
                         // The figure walks up on the room's floor while the key is held.
                         const CRoomAvatar* const own = room()->GetSeatAvatar(g_pRoomData->m_ownSeat);
@@ -219,6 +229,32 @@ void RoomWalk::Walk(RoomGoal goal) {
                     step = Step::Done;
                 }
                 break;
+            case Step::Inviting: {
+                auto* const dialog =
+                    room() != nullptr ? dynamic_cast<CInterMotionDlg*>(room()->GetRoomDialog()) : nullptr;
+                auto* const motions =
+                    g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("dongzuoitem");
+                if (dialog != nullptr && dialog->IsOpened() && motions != nullptr) {
+                    // The friendly hug: its card is among the player's owned items.
+                    EXPECT_TRUE(dialog->IsRowAvailable(4));
+                    motions->SelectItem(4);
+                    dialog->OnInvite();
+                    step = Step::Paired;
+                }
+                break;
+            }
+            case Step::Paired: {
+                // The master accepted: both figures play their halves of the hug.
+                const CRoomAvatar* const own    = room()->GetSeatAvatar(g_pRoomData->m_ownSeat);
+                const CRoomAvatar* const master = room()->GetSeatAvatar(0);
+                if (own != nullptr && master != nullptr && own->GetPairState() != 0 &&
+                    master->GetPairState() != 0) {
+                    EXPECT_EQ(room()->GetMotionKind(), 4);
+                    EXPECT_EQ(g_pRoomData->m_interactInvite, 0);
+                    step = Step::Done;
+                }
+                break;
+            }
             case Step::Teamed:
                 // The server's echo puts the player in team A; then F4 uses the letter the
                 // player owns.
@@ -275,6 +311,10 @@ TEST_F(RoomWalk, TheLobbyJoinsARoomByADoubleClickAndEntersIt) {
 
 TEST_F(RoomWalk, ATeamRequestAndTheLetterInANewRoomKeepThePlayerInIt) {
     Walk(RoomGoal::Team);
+}
+
+TEST_F(RoomWalk, AnInvitedMasterAcceptsAndBothFiguresStartThePairMotion) {
+    Walk(RoomGoal::Pair);
 }
 
 }  // namespace

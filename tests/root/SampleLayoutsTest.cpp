@@ -71,6 +71,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"GamePlay\\PlayNormal\\GamePlayNormal.xml", Rest::ScreensWalk},
     {"GamePlay\\PlayPK\\GamePlayPK.xml", Rest::NotYet},  // the rounds' plate by code
     {"InviteDlg\\InviteDlg.xml", Rest::NotYet},  // its tab shows one list page at a time
+    {"InterMotion\\intermotion.xml", Rest::NotYet},  // the player list drops over the motions
     {"Lobby\\MrvLobby.xml", Rest::ScreensWalk},
     {"LobbyselHelp\\LobbyselHelp.xml", Rest::ScreensWalk},
     {"LobbySel\\MrvLobbySel.xml", Rest::ScreensWalk},
@@ -81,6 +82,8 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"OptionDlg\\OptionDlg.xml", Rest::NotYet},  // one page and one key window at a time
     {"Room\\MrvRoom.xml", Rest::ScreensWalk},
     {"PetInfoDlg\\RiskResultDlg.xml", Rest::AsLoaded},
+    {"Room\\PopMenu.xml", Rest::AsLoaded},
+    {"Room\\motionpop.xml", Rest::NotYet},  // the actions show as many buttons as a group lists
     {"PlayerInformationDlg\\", Rest::HallWalk},  // its first page, the others hidden
     {"RoomDlg\\MusicPop.xml", Rest::NotYet},  // the add and delete entries swap
     {"RoomDlg\\MusicSelDlg.xml", Rest::ScreensWalk},

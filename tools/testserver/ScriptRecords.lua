@@ -40,6 +40,28 @@ function seat_record(w, nickname, team, male, snapshot)
   w:int(0):int(0):int(0)
 end
 
+-- The entry reply into room 3, "星光舞台", with `players` seated ({nickname, male} by seat; the
+-- player among them at own_seat), then the client's entry done.
+function enter_room_3(own_seat, master, players)
+  send(MSG.ROOM_ENTER_REPLY, function(w)
+    w:int(0)
+    room_block(w, 3, own_seat, gbk("星光舞台"), master)
+    w:byte(0):int(0):int(0):int(0)  -- a fixed scene, no rings, ring seed
+    w:byte(0)                       -- not a house room
+    for seat = 0, 15 do
+      w:byte(seat)
+      local p = players[seat]
+      if p then
+        w:int(1)
+        seat_record(w, p[1], 0, p[2])
+      else
+        w:int(0)
+      end
+    end
+  end)
+  expect(MSG.ROOM_ENTER_DONE, function(m) m:done() end)
+end
+
 -- A room of the room lists: kind and value are the diamond or hundred-player marks.
 function room_record(w, number, state, name, kind, value, locked, players, males)
   w:byte(number):byte(state):string(name):byte(kind):int(value)

@@ -40,8 +40,8 @@
 
 namespace {
 
-// The room's own pictures and those of its song and mode dialogs.
-constexpr const char* ROOM_PICTURES[] = {"room\\", "RoomDlg\\", "OptionDlg\\"};
+// The room's own pictures and those of its dialogs; the expressions are loaded for the whole run.
+constexpr const char* ROOM_PICTURES[] = {"room\\", "RoomDlg\\", "OptionDlg\\", "InterMotion\\"};
 constexpr const char* ROOM_LEAVE_EFFECTS[] = {"tranwin12", "tranwin22", "tranwin32"};
 
 }  // namespace
@@ -137,6 +137,7 @@ void CStateRoom::Initialize() {
     BuildStage();
     RenewOwnCamera();
     CreateOverheads();
+    SetUpInteractions();
     ShowSeats();
 }
 
@@ -309,6 +310,7 @@ void CStateRoom::MainStep() {
     if (m_stage != nullptr) {
         m_stage->Update();
     }
+    StepInteractions();
     for (auto& avatar : m_seatAvatars) {
         if (avatar != nullptr) {
             avatar->UpdateStatusEffects();
@@ -452,6 +454,9 @@ void CStateRoom::OnMessage(CMsg& msg) {
         msg.Clear();
         m_roomDialog->OnMsg(&msg);
         msg.Clear();
+    }
+    if (OnInteractMessage(msg)) {
+        return;
     }
     switch (msg.GetID()) {
         case MSG_ROOM_START_ACK: OnStartGameAck(msg); break;

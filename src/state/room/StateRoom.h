@@ -29,6 +29,7 @@ class CPlayerInfo;
 class CCamera;
 class CLightNode;
 class CStageScene;
+class CEffectEmitter;
 namespace Ctl2D {
 class CCtlEventSink;
 class CCtlChatBubble;
@@ -145,6 +146,31 @@ RoomTitleView RoomBuiltInTitle(uint8_t titleByte);
 uint32_t RoomTeamColour(uint8_t team);
 // One step of the note speed arrows over the nine speeds, wrapping at both ends.
 uint8_t StepRoomNoteSpeed(uint8_t index, bool up);
+
+// A pair motion's half: the motion category and entry each figure plays, and whether it
+// restarts the figure's motion. Role 1 the inviter, 2 the invited player.
+struct RoomPairMotion {
+    int32_t category = 0;
+    int32_t index    = 0;
+    int32_t restart  = 0;
+};
+RoomPairMotion RoomPairMotionOf(int32_t kind, bool inviterMale, bool invitedMale, int32_t role);
+// Where the invited figure stands beside the inviter (x offset); nullopt: where it is.
+std::optional<float> RoomInvitedOffset(int32_t kind, bool invitedMale);
+// A snowball's flight in ms over a distance between the two throwers.
+uint32_t RoomSnowballDuration(int32_t distance);
+// The player menu's place at the cursor, moved in so its widest and lowest button ends inside
+// the 800 x 600 screen.
+constexpr int32_t ROOM_POP_ENTRIES = 10;
+struct RoomPopPoint {
+    int32_t x = 0, y = 0;
+};
+RoomPopPoint PlaceRoomPopMenu(int32_t maxX, int32_t maxY, int32_t width, int32_t height,
+                              int32_t cursorX, int32_t cursorY);
+// The picture an expression shows, under "Expressions\": set 0 by two digits, set 1 by one.
+std::string RoomExpressionFile(int32_t set, uint8_t first, uint8_t second);
+// Names from the server are cut here, on a whole character, before a text shows them.
+constexpr size_t ROOM_NAME_CUT = 49;
 
 class CStateRoom : public IState {
 public:
@@ -519,4 +545,114 @@ private:
     PetAdventureResult m_adventure;
     uint8_t            m_adventurePending = 0;
     uint8_t            m_newMail          = 0;
+    // --- players interact: pair motions, expressions, the player and pet menus, promoters ---
+public:
+    void OpenInterMotionDlg();                  // from the player menu
+    void OnInterMotionAnswer(int32_t button);   // the invitation's question box
+    void ReleasePairLink(int32_t seat);         // a walk frees the seat and its partner
+    void OpenPlayerPopMenu(int32_t seat);       // a seat control's right press
+    void OnAvatarCtlClick(int32_t seat);        // a seat control's click
+    // The 3D picks of the figures (their nearest wins in the next frame).
+    void QueueMenuPick(int32_t seat) { m_menuPicks.push_back(seat); }
+    void QueueKickPick(int32_t seat) { m_kickPicks.push_back(seat); }
+    void QueuePetPick(int32_t seat) { m_petPicks.push_back(seat); }
+    void OnMotionPopRow(int32_t row);
+    void OnMotionPopButton(int32_t button);
+    void OnPromoterInviteAnswer(int32_t button);
+    void OnStudentApplyAnswer(int32_t button);
+    void OnAddBlacklistConfirm(int32_t button);
+    void OnDelBlacklistConfirm(int32_t button);
+    void OnPopEntry(int32_t entry);             // one of the player menu's ten entries
+
+    int32_t     GetMotionKind() const { return m_motionKind; }
+    int32_t     GetPairPartner(int32_t seat) const;
+    bool        IsLocalTakingPart() const { return m_localTakesPart != 0; }
+    bool        IsSnowballActive() const { return m_snowball.active != 0; }
+    uint32_t    GetSnowballDuration() const { return m_snowball.duration; }
+    bool        IsInvitationPending() const { return m_pendingInvite.flag != 0; }
+    uint8_t     GetPromoterAnswer() const { return m_promoterAnswer; }
+    const std::string& GetPopTarget() const { return m_popTarget; }
+    Ctl2D::CCtlStatic* GetExpressionPicture(int32_t seat, int32_t set) const;
+
+private:
+    // StateRoom_Interact.cpp
+    void OnInterMotionAsk(CMsg& msg);      // 2131
+    void OnInterMotionInvited(CMsg& msg);  // 2129
+    void OnInterMotionStart(CMsg& msg);    // 2132
+    void RefuseInvitation(uint8_t echo, int32_t card, uint8_t variant);
+    void SetPairLink(int32_t card, int32_t seat, int32_t partner);
+    void FaceForMotion(int32_t card, int32_t seat);
+    int32_t FaceEachOther(int32_t seat, int32_t other);
+    void PlaceForPairMotion(int32_t seat, int32_t kind);
+    void PlayPairMotion(int32_t seat, bool inviterMale, bool invitedMale, int32_t kind, int32_t role);
+    void SuspendWornStates(int32_t seat);
+    void CopyInteractionFlags();
+    void EndPairMotions();
+    void UpdateSnowball();
+    bool OnInteractMessage(CMsg& msg);  // true when the room has nothing more to do with it
+    void StepInteractions();            // the frame's part, before the figures move
+    void SetUpInteractions();           // the expression pictures and the seat controls
+
+    // StateRoom_Expressions.cpp
+    void CreateExpressionPictures();
+    void OnExpression(CMsg& msg, int32_t set);  // 3039, 3054
+    void OnOwnPose(CMsg& msg);                  // 3035
+    void OnSeatPose(CMsg& msg);                 // 3036
+    void HideEndedExpressions();
+    void HideSeatExpressions(int32_t seat);
+
+    // StateRoom_Menus.cpp
+    void BuildPlayerPopMenu(const CPlayerInfo& player);
+    void UpdateAvatarPicks();
+    void OpenPendingPlayerInfo();
+    void OpenPlayerInfo(const CPlayerInfo& player);
+    void SendKick(int32_t seat, bool wide);
+    void OpenMotionPopMenu();
+    void OnPromoterInvite(CMsg& msg);   // 4504
+    void OnPromoterAnswerSent();        // 4506
+    void OnInviteResult(CMsg& msg);     // 4507
+    void OnStudentApply(CMsg& msg);     // 4514
+    void OnApplyResult(CMsg& msg);      // 4517
+    void OnPromoterBytes(CMsg& msg);    // 4528
+    int32_t NearestPick(const std::vector<int32_t>& picks) const;
+    void    PickSeatAvatars();  // the frame's mouse events over the figures fill the queues
+
+    struct Invitation {
+        int32_t     flag    = 0;
+        std::string inviter;
+        uint8_t     echo    = 0;
+        int32_t     card    = 0;
+        uint8_t     variant = 0;
+    };
+    Invitation m_receivedInvite;
+    Invitation m_pendingInvite;
+    int32_t    m_startCard    = 0;
+    uint8_t    m_startVariant = 0;
+    int32_t    m_motionKind   = 0;
+    std::array<float, SEATS>   m_savedFacing{};
+    std::array<int32_t, SEATS> m_pairPartner{-1, -1, -1, -1, -1, -1, -1, -1,
+                                             -1, -1, -1, -1, -1, -1, -1, -1};
+    std::array<int32_t, SEATS> m_busyCopy{};
+    std::array<Vec3, SEATS>    m_savedPosition{};
+    std::array<uint8_t, SEATS> m_positionSaved{};
+    std::array<std::array<uint8_t, SEATS>, 10> m_pairSavedStates{};
+    std::array<uint8_t, 2> m_fixedSpotPair{255, 255};
+    struct Snowball {
+        Vec3     from{}, to{};
+        int32_t  active   = 0;
+        uint32_t start    = 0;
+        uint32_t duration = 0;
+        int32_t  phase    = 0;
+        int32_t  burst    = 0;  // the flight's last 100 ms show the burst
+        std::unique_ptr<CEffectEmitter> emitter;
+    } m_snowball;
+    std::array<std::array<Ctl2D::CCtlStatic*, 2>, SEATS> m_expressions{};
+    std::vector<int32_t> m_menuPicks, m_kickPicks, m_petPicks;
+    std::string m_popTarget;
+    uint32_t    m_masterClickStamp = 0;
+    uint8_t     m_masterClickSeat  = 0;
+    bool        m_petButtonBound   = false;
+    std::string m_promoterName, m_studentName;
+    int32_t     m_promoterValue  = 0;
+    uint8_t     m_promoterAnswer = 255;
 };

@@ -18,6 +18,7 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/MyItemList.h"
+#include "gamedata/InterMotionTable.h"
 #include "gamedata/PetNotices.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"

@@ -441,6 +441,8 @@ void CStateRoom::OnSeatMove(CMsg& msg) {
         MRV_LOG_WARNING("a seat move from %u to %u names no seat; ignored", from, to);
         return;
     }
+    HideSeatExpressions(from);
+    HideSeatExpressions(to);
     const uint8_t own = g_pRoomData->m_ownSeat;
     if (from == own || to == own) {
         RenewOwnCamera();
@@ -468,6 +470,8 @@ void CStateRoom::OnSeatSwap(CMsg& msg) {
         MRV_LOG_WARNING("a seat swap of %u and %u names no seat; ignored", a, b);
         return;
     }
+    HideSeatExpressions(a);
+    HideSeatExpressions(b);
     const uint8_t own = g_pRoomData->m_ownSeat;
     if (a == own || b == own) {
         RenewOwnCamera();
@@ -504,7 +508,8 @@ void CStateRoom::OnSeatWalk(CMsg& msg) {
         return;
     }
     if (avatar != nullptr && avatar->modeFlags[ROOM_AVATAR_SEATED] != 0) {
-        // A pair motion held the figure; the walk releases it.
+        // A pair motion held the figure and its partner; the walk releases both.
+        ReleasePairLink(seat);
         avatar->modeFlags[ROOM_AVATAR_SEATED] = 0;
         avatar->SetPairState(0);
     }

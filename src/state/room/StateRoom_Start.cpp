@@ -551,6 +551,9 @@ void CStateRoom::OnKeyDown(int32_t key) {
         const bool typing = g_pKeyboardFocusSink != nullptr &&
                             g_pKeyboardFocusSink == hall::Find("ChatEdit");
         if (m_localTakesPart == 0 && !typing) {
+            if (GetPairPartner(own) >= 0) {
+                ReleasePairLink(own);  // the held figure and its partner are free to walk
+            }
             m_ownWalkDirection = direction;
             m_walkRequest      = 1;
             StopOwnWalk();

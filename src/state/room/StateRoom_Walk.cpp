@@ -58,8 +58,8 @@ void CStateRoom::UpdateOwnWalk() {
         return;
     }
     CRoomAvatar& own = *m_ownAvatar;
-    if (own.interaction != 0) {
-        return;
+    if (own.interaction != 0 || own.oneShotBusy != 0) {
+        return;  // a pair motion or a cheer plays out first
     }
     if (m_ownFurniturePlace <= 7 && !IsModeDialogOpen()) {
         // The figure gets up from its furniture first; it walks in a later frame.

@@ -14,9 +14,13 @@
 
 #include "TestPaths.h"
 #include "StateScreenFixture.h"
+#include "2DControl/CtlButton.h"
+#include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlStatic.h"
 #include "avatar/RoomAvatar.h"
 #include "2DControl/CtlListCtrl.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "dialog/room/InterMotionDlg.h"
 #include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
@@ -337,6 +341,105 @@ TEST_F(RoomScript, FriendRepliesAskForTheIntimaciesAndPetMoneyArrivesAtOnce) {
     EXPECT_EQ(m_players.GetLocalPlayer()->smallSpeakerCount, 5);
     EXPECT_EQ(m_players.GetLocalPlayer()->genderItemCount, 2);
     EXPECT_EQ(m_state->GetAdventureCount(), -1);  // the event after the outing starts over
+}
+
+// --- players interacting: the room's side of room_interact.lua, room_menus.lua and
+// room_expressions.lua ------------------------------------------------------------------------------
+
+class RoomInteractScript : public RoomScript {
+protected:
+    RoomInteractScript() {
+        for (const char* layout : {"Room/PopMenu.xml", "Room/motionpop.xml", "InterMotion/intermotion.xml"}) {
+            Install(layout);
+        }
+    }
+    void Answer(int32_t button) {
+        ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+        m_ui.GetMessageBox()->m_onAnswer.Invoke(button);
+    }
+};
+
+TEST_F(RoomInteractScript, AnInvitationFromTheDialogStartsTheHugForBoth) {
+    m_players.GetLocalPlayer()->equippedByKind[30] = 101182;
+    Start("invite", "room_interact.lua");
+    m_state->OpenPlayerPopMenu(0);
+    m_state->OnPopEntry(8);  // the interaction motion entry
+    auto* const dialog = dynamic_cast<CInterMotionDlg*>(m_state->GetRoomDialog());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return dialog->IsOpened(); }));
+    m_ui.FindControlAs<Ctl2D::CCtlReportList>("dongzuoitem")->SelectItem(4);
+    dialog->OnInvite();
+    ASSERT_TRUE(RunUntil([&] { return m_state->GetMotionKind() == 4; })) << m_server->GetOutput();
+    EXPECT_EQ(m_room.m_interactInvite, 0);
+    ExpectPassed();
+}
+
+TEST_F(RoomInteractScript, AQuestionAnsweredYesAcceptsWithTheInvitationsEcho) {
+    Start("asked", "room_interact.lua");
+    ASSERT_TRUE(RunUntil([&] { return BoxKind() == 6; })) << m_server->GetOutput();
+    EXPECT_EQ(BoxText(), "Ann邀请您播放贴面舞步交互动作,您是否愿意？");
+    Answer(3);
+    ExpectPassed();
+    EXPECT_FALSE(m_state->IsInvitationPending());
+}
+
+TEST_F(RoomInteractScript, TheSnowballThrowerTellsTheServer) {
+    Start("snowball", "room_interact.lua");
+    ASSERT_TRUE(RunUntil([&] { return m_state->IsSnowballActive(); })) << m_server->GetOutput();
+    ExpectPassed();
+}
+
+TEST_F(RoomInteractScript, TheMenuAndTheMastersClicksSendTheirRequests) {
+    Start("menu", "room_menus.lua");
+    m_state->OpenPlayerPopMenu(0);
+    m_state->OnPopEntry(3);  // add friend
+    m_state->OnPopEntry(6);  // blacklist, asked first
+    Answer(1);
+    m_state->OnAvatarCtlClick(0);
+    m_state->OnAvatarCtlClick(0);
+    m_state->QueueKickPick(0);
+    ExpectPassed();
+}
+
+TEST_F(RoomInteractScript, PromoterQuestionsAreAnsweredAndTheirResultsShown) {
+    Start("promoter", "room_menus.lua");
+    ASSERT_TRUE(RunUntil([&] { return BoxKind() == 6; })) << m_server->GetOutput();
+    Answer(3);
+    ASSERT_TRUE(RunUntil([&] { return BoxText().find("Pupil") != std::string::npos; }))
+        << m_server->GetOutput();
+    Answer(4);
+    ExpectPassed();
+    EXPECT_EQ(m_players.GetLocalPlayer()->hasPromoter, 1);
+    EXPECT_EQ(BoxKind(), 1);
+}
+
+TEST_F(RoomInteractScript, ThePetMenuSendsTheActionAsTwoWords) {
+    Start("pet", "room_menus.lua");
+    for (CPlayerInfo* const player : {m_players.GetLocalPlayer(), m_room.GetSeatPlayer(1)}) {
+        auto pet   = std::make_unique<CAvatarInfo>();
+        pet->petId = 77;
+        pet->kind  = 1000120;
+        player->SetPet(0, std::move(pet));
+        player->SetCurrentPet(0);
+    }
+    m_players.GetLocalPlayer()->formByte = 255;
+    m_state->QueuePetPick(1);
+    ASSERT_TRUE(RunUntil([&] { return m_ui.FindControl("Pop_Menu") != nullptr; }));
+    m_state->OnMotionPopRow(1);
+    auto* const buttons = m_ui.FindControlAs<Ctl2D::CCtlComboButton>("Pop_Button");
+    ASSERT_NE(buttons, nullptr);
+    buttons->m_onMemberClick.Invoke(buttons, 1);  // "胜利"
+    ExpectPassed();
+}
+
+TEST_F(RoomInteractScript, ExpressionsAndPosesFromTheServerShowOnTheirSeats) {
+    Start("", "room_expressions.lua");
+    ASSERT_TRUE(RunUntil([&] {
+        return m_state->GetExpressionPicture(0, 0)->IsShownFlag() &&
+               m_state->GetExpressionPicture(1, 1)->IsShownFlag();
+    })) << m_server->GetOutput();
+    EXPECT_FALSE(m_state->GetExpressionPicture(1, 0)->IsShownFlag());
+    ExpectPassed();
 }
 
 }  // namespace

@@ -111,6 +111,7 @@ include("sandbox/rooms.lua")
 include("sandbox/room.lua")
 -- The room's items, battle panel and buttons.
 include("sandbox/room_items.lua")
+include("sandbox/interact.lua")
 include("sandbox/play.lua")
 include("sandbox/results.lua")
 

@@ -39,8 +39,7 @@ for request, line in pairs({[MSG.SMALL_LOUDSPEAKER] = MSG.SMALL_LOUDSPEAKER_LINE
     send(line, {"int", 0, "string", PROFILE_NICKNAME, "int", colour, "string", text, "byte", 0})
   end)
 end
-for _, id in ipairs({MSG.INTERACTION, MSG.PROP_ACTION, MSG.MONKEY_EXPRESSION,
-                     MSG.ZAZAR_ERADU_EXPRESSION, MSG.MOUNT_WORD, MSG.BANNER_OPENED,
-                     MSG.KEY_PRESS_COUNT}) do
+-- Expressions, poses and the mount word are the room's (sandbox/interact.lua).
+for _, id in ipairs({MSG.PROP_ACTION, MSG.BANNER_OPENED, MSG.KEY_PRESS_COUNT}) do
   on(id, function(m) end)  -- taken; the room and play models answer them when they exist
 end
