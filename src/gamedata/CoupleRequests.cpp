@@ -119,7 +119,9 @@ bool ReadRingChangeResult(CMsg& msg, RingChangeResult& out) {
 }
 
 std::string CoupleApplyQuestion(const CoupleApply& apply) {
-    if (apply.code != CODE_NORMAL) {
+    // Only a couple or an intimate-friend application is asked; other kinds are not ours.
+    if (apply.code != CODE_NORMAL ||
+        (apply.kind != COUPLE_KIND_COUPLE && apply.kind != COUPLE_KIND_INTIMATE)) {
         return "";
     }
     const char* const asks =

@@ -52,7 +52,8 @@ bool ReadCoupleApplyResult(CMsg& msg, CoupleApplyResult& out);
 bool ReadRingChangeApply(CMsg& msg, RingChangeApply& out);
 bool ReadRingChangeResult(CMsg& msg, RingChangeResult& out);
 
-// The yes/no question of an application with code 1; "" for any other (no box opens). GBK.
+// The yes/no question of a couple or intimate application with code 1; "" for any other (no
+// box opens). GBK.
 std::string CoupleApplyQuestion(const CoupleApply& apply);
 // The text shown to the applicant; "" when the result shows none. GBK.
 std::string CoupleApplyResultText(const CoupleApplyResult& result);

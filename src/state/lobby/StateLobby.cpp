@@ -462,6 +462,18 @@ void CStateLobby::OnMessage(CMsg& msg) {
         case MSG_ROOM_CREATE_REPLY:
             OnCreateReply(msg);
             break;
+        case MSG_COUPLE_APPLY_ASK:
+            OnCoupleRequest(msg);
+            break;
+        case MSG_COUPLE_APPLY_RESULT:
+            OnCoupleRequestAck(msg);
+            break;
+        case MSG_RING_CHANGE_ASK:
+            OnRingChangeRequest(msg);
+            break;
+        case MSG_RING_CHANGE_RESULT:
+            OnRingChangeAck(msg);
+            break;
         default:
             if (!OnPlayerMessage(msg)) {
                 OnNoticeMessage(msg);

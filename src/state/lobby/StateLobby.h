@@ -18,6 +18,7 @@
 #include <string>
 
 #include "IState.h"
+#include "gamedata/CoupleRequests.h"
 #include "gamedata/PetNotices.h"
 #include "state/LobbyRoomList.h"
 #include "state/PlayerTexts.h"
@@ -306,4 +307,19 @@ private:
     PetAdventureResult     m_adventure;
     float                  m_petScale  = 0.0f;
     uint8_t                m_petMotion = 0;
+
+    // --- couple, ring and intimate-friend questions (StateLobby_Social.cpp) ---------------------
+private:
+    void OnCoupleRequest(CMsg& msg);             // 6501
+    void OnCoupleRequestAnswer(int32_t answer);  // 6504
+    void OnCoupleRequestAck(CMsg& msg);          // 6505
+    void OnRingChangeRequest(CMsg& msg);         // 6507
+    void OnRingChangeAnswer(int32_t answer);     // 6510
+    void OnRingChangeAck(CMsg& msg);             // 6511
+    void ListenToBox(void (CStateLobby::*answer)(int32_t));
+
+    // The last question of each sort: its answer carries its own fields, kind included, whatever
+    // arrived since.
+    CoupleApply     m_coupleRequest;
+    RingChangeApply m_ringRequest;
 };

@@ -1,14 +1,21 @@
 // The lobby's friend and blacklist replies: the whole lists (2032, 2060) and the outcome of an
 // add or a removal (2034, 2036, 2062, 2064), told in a box. The player manager has marked the
 // records before the lobby sees a reply; the lobby keeps the rows and the friend count.
+// Then the couple, ring and intimate-friend questions (6501, 6507) and the outcomes of the
+// player's own requests (6505, 6511), read and worded as the hall does.
 
 #include "2DControl/CtlListCtrl.h"
+#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "gamedata/CoupleRequests.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/PlayerNotices.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
+#include "net/NetHandler.h"
+#include "platform/Gbk.h"
 #include "state/PlayerListCells.h"
 #include "state/lobby/StateLobby.h"
 
@@ -24,6 +31,19 @@ void LobbyRelationBox(uint16_t id, const PlayerNameResult& reply) {
 void RemoveLobbyRow(Ctl2D::CCtlReportList* list, const std::string& name) {
     if (const int32_t row = FindPlayerRow(list, name); row >= 0) {
         list->RemoveItem(row);
+    }
+}
+
+void SocialSend(const CMsg& msg, int32_t flag) {
+    if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
+        g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
+    }
+}
+
+void SocialBox(int32_t kind, const std::string& text) {
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
+        g_pMrvUIMgr->SetMessageString(text);
     }
 }
 
@@ -145,4 +165,91 @@ void CStateLobby::OnDelBlackListAck(CMsg& msg) {
     if (reply->result == 0) {
         RemoveLobbyRow(m_blacklist, reply->name);
     }
+}
+
+// --- couples, rings and intimate friends ---------------------------------------------------------
+
+void CStateLobby::ListenToBox(void (CStateLobby::*answer)(int32_t)) {
+    CNoticeDlg* const box = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr;
+    if (box == nullptr) {
+        return;
+    }
+    // The box may outlive the lobby: its answer reaches the lobby only while it exists.
+    box->m_onAnswer.Add(NewDelegateFn<int32_t>(
+        [alive = std::weak_ptr<CStateLobby* const>(m_alive), answer](int32_t code) {
+            if (const auto lobby = alive.lock()) {
+                ((*lobby)->*answer)(code);
+            }
+        }));
+}
+
+void CStateLobby::OnCoupleRequest(CMsg& msg) {
+    CoupleApply request;
+    if (!ReadCoupleApply(msg, request)) {
+        return;
+    }
+    const std::string question = CoupleApplyQuestion(request);
+    if (question.empty()) {
+        return;
+    }
+    m_coupleRequest = request;
+    SocialBox(6, question);
+    ListenToBox(&CStateLobby::OnCoupleRequestAnswer);
+}
+
+void CStateLobby::OnCoupleRequestAnswer(int32_t answer) {
+    SocialSend(CoupleApplyAnswer(answer, m_coupleRequest), 1);
+}
+
+void CStateLobby::OnCoupleRequestAck(CMsg& msg) {
+    CoupleApplyResult result;
+    if (!ReadCoupleApplyResult(msg, result)) {
+        return;
+    }
+    std::string text = CoupleApplyResultText(result);
+    // The lobby names every intimate refusal it has no words for.
+    if (text.empty() && result.kind == COUPLE_KIND_INTIMATE && result.code != 0) {
+        text = Gbk("未知错误。");
+    }
+    if (!text.empty()) {
+        SocialBox(1, text);
+    }
+    // The record is asked for again whatever the outcome said.
+    SocialSend(CMsg(MSG_PLAYER_INFO_REQUEST), 1);
+}
+
+void CStateLobby::OnRingChangeRequest(CMsg& msg) {
+    RingChangeApply request;
+    if (!ReadRingChangeApply(msg, request)) {
+        return;
+    }
+    const std::string question = RingChangeQuestion(request);
+    if (question.empty()) {
+        return;
+    }
+    m_ringRequest = request;
+    SocialBox(6, question);
+    ListenToBox(&CStateLobby::OnRingChangeAnswer);
+}
+
+void CStateLobby::OnRingChangeAnswer(int32_t answer) {
+    SocialSend(RingChangeAnswer(answer, m_ringRequest), 1);
+}
+
+void CStateLobby::OnRingChangeAck(CMsg& msg) {
+    RingChangeResult result;
+    if (!ReadRingChangeResult(msg, result)) {
+        return;
+    }
+    if (const std::string text = RingChangeResultText(result); !text.empty()) {
+        SocialBox(1, text);
+    }
+    // The intimate ring is kept at once; the couple ring comes with the record.
+    if (result.kind != COUPLE_KIND_COUPLE && result.code == 1 && result.answer == 1 &&
+        g_pPlayerInfoMgr != nullptr) {
+        if (CPlayerInfo* const local = g_pPlayerInfoMgr->GetLocalPlayer()) {
+            local->bangleKind = result.ring;
+        }
+    }
+    SocialSend(CMsg(MSG_PLAYER_INFO_REQUEST), 0);
 }

@@ -934,4 +934,11 @@ TEST(CoupleRequests, LongFieldsAreCutOnWholeCharacters) {
     EXPECT_FALSE(ReadCoupleApply(shortMsg, apply));
 }
 
+TEST(CoupleRequests, OnlyCoupleAndIntimateApplicationsAsk) {
+    for (const uint8_t kind : {uint8_t{2}, uint8_t{255}}) {
+        EXPECT_EQ(CoupleApplyQuestion({kind, 1, "Ann", 1, "vow"}), "") << int{kind};
+    }
+    EXPECT_NE(CoupleApplyQuestion({COUPLE_KIND_COUPLE, 1, "Ann", 1, "vow"}), "");
+}
+
 }  // namespace

@@ -19,11 +19,13 @@
 #include "StateScreenFixture.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/lobby/RoomPasswordDlg.h"
+#include "dialog/notice/NoticeDlg.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/MailCache.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/RingNames.h"
 #include "net/MsgIds.h"
 #include "state/lobby/StateLobby.h"
 #include "testserver/TestServerProcess.h"
@@ -264,6 +266,22 @@ TEST_F(LobbyScript, FriendAndBlacklistRepliesMoveRowsBetweenTheLists) {
     EXPECT_EQ(rows("FriendList"), (std::vector<std::string>{"Bob", "Cid", "Dan"}));
     EXPECT_EQ(rows("BlackList"), (std::vector<std::string>{"Eve", "Amy"}));
     EXPECT_EQ(m_players.m_friendCount, 4);
+    ExpectPassed();
+}
+
+TEST_F(LobbyScript, CoupleAndRingQuestionsAreAnsweredWithTheirFields) {
+    Start("couple", [](CPlayerInfo& me) { me.bangleKind = 2; }, "lobby_social.lua");
+    const auto answer = [&](const std::string& question, int32_t code) {
+        ASSERT_TRUE(RunUntil([&] { return BoxText() == question; }))
+            << BoxText() << m_server->GetOutput();
+        m_ui.GetMessageBox()->Answer(code);
+    };
+    answer("玩家Bob向你申请情侣:\n一起跳舞\n你愿意吗？", NOTICE_NO);
+    // The refusal's text comes and the ring question follows it at once.
+    answer("您的另一半希望把戒指换为" + GbkToUtf8(IntimateRingName(9)), NOTICE_YES);
+    ASSERT_TRUE(RunUntil([&] { return m_players.GetLocalPlayer()->bangleKind == 9; }))
+        << m_server->GetOutput();
+    EXPECT_EQ(BoxText(), "密友戒指已成功更换成" + GbkToUtf8(IntimateRingName(9)) + "。");
     ExpectPassed();
 }
 

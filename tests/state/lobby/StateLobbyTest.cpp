@@ -18,6 +18,7 @@
 #include "dialog/lobby/RoomPasswordDlg.h"
 #include "2DControl/CtlTextList.h"
 #include "gamedata/ChatSysMgr.h"
+#include "gamedata/CoupleRequests.h"
 #include "gamedata/FamilyMgr.h"
 #include "state/PlayerListCells.h"
 #include "2DControl/CtlListCtrl.h"
@@ -25,6 +26,7 @@
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/RingNames.h"
 #include "gamedata/WordFilter.h"
 #include "net/MsgIds.h"
 #include "state/LobbyRoomList.h"
@@ -1264,6 +1266,277 @@ TEST_F(StateLobbyPlayers, OnlyThePartnersRecordAnsweringTheAskEndsTheWaitForTheC
     EXPECT_TRUE(m_lobby->IsPartnerRecordPending());
     Deliver(record(0, "Pal"));
     EXPECT_FALSE(m_lobby->IsPartnerRecordPending());
+}
+
+// --- couple, ring and intimate-friend questions --------------------------------------------------
+
+class StateLobbyCouples : public StateLobbyNotices {
+protected:
+    void Ready() {
+        Enter();
+        Deliver(CMsg(MSG_ITEM_LIST_APPEND));  // the entry box goes
+        m_net->sent.clear();
+        m_net->flags.clear();
+    }
+    static CMsg Apply(uint8_t kind, int32_t code, const std::string& who = "Ann", uint8_t ring = 4,
+                      const std::string& oath = "forever") {
+        CMsg msg(MSG_COUPLE_APPLY_ASK);
+        MsgWriteByte(msg, kind);
+        msg.WriteData(&code, 4);
+        if (code == 1) {
+            msg << who;
+            MsgWriteByte(msg, ring);
+            msg << oath;
+        }
+        return msg;
+    }
+    static CMsg ApplyResult(uint8_t answer, uint8_t kind, int32_t code) {
+        CMsg msg(MSG_COUPLE_APPLY_RESULT);
+        MsgWriteByte(msg, answer);
+        MsgWriteByte(msg, kind);
+        msg.WriteData(&code, 4);
+        if (code == 1) {
+            msg << "Ann";
+        }
+        return msg;
+    }
+    static CMsg RingAsk(int32_t code, uint8_t kind, uint8_t ring) {
+        CMsg msg(MSG_RING_CHANGE_ASK);
+        msg.WriteData(&code, 4);
+        if (code == 1) {
+            MsgWriteByte(msg, kind);
+            MsgWriteByte(msg, ring);
+        }
+        return msg;
+    }
+    static CMsg RingResult(uint8_t kind, uint8_t answer, int32_t code, uint8_t ring) {
+        CMsg msg(MSG_RING_CHANGE_RESULT);
+        MsgWriteByte(msg, kind);
+        MsgWriteByte(msg, answer);
+        msg.WriteData(&code, 4);
+        if (code == 1) {
+            MsgWriteByte(msg, ring);
+        }
+        return msg;
+    }
+    // The one message sent, read from its start.
+    CMsg SentOnly(uint16_t id) {
+        EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{id});
+        CMsg msg = m_net->sent.empty() ? CMsg(id) : m_net->sent.back();
+        msg.Clear();
+        return msg;
+    }
+    struct CoupleAnswer {
+        uint8_t     accept = 9, ring = 0, kind = 9;
+        std::string who, oath;
+        bool        whole = false;  // every field there and nothing after
+    };
+    CoupleAnswer SentCoupleAnswer() {
+        CMsg         msg = SentOnly(MSG_COUPLE_APPLY_ANSWER);
+        CoupleAnswer a;
+        MsgReadByte(msg, a.accept);
+        msg >> a.who;
+        MsgReadByte(msg, a.ring);
+        MsgReadByte(msg, a.kind);
+        msg >> a.oath;
+        a.whole = !msg.IsBad() && msg.GetRemaining() == 0;
+        return a;
+    }
+    void Answer(int32_t code) {
+        ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+        m_net->sent.clear();
+        m_net->flags.clear();
+        m_ui.GetMessageBox()->Answer(code);
+    }
+};
+
+TEST_F(StateLobbyCouples, AQuestionShowsTheOathOnItsOwnLineAndEveryAnswerCarriesItsFields) {
+    Ready();
+    const struct {
+        int32_t answer;
+        uint8_t accept;
+    } answers[] = {{NOTICE_YES, 1}, {NOTICE_NO, 0}, {NOTICE_OK, 0}, {NOTICE_CLOSE, 0}};
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.answer);
+        Deliver(Apply(COUPLE_KIND_INTIMATE, 1, "Ann", 4, "forever"));
+        EXPECT_EQ(BoxKind(), 6);
+        EXPECT_EQ(BoxText(), "玩家Ann向你申请密友:\nforever\n你愿意吗？");
+        Answer(a.answer);
+        const CoupleAnswer sent = SentCoupleAnswer();
+        EXPECT_TRUE(sent.whole);
+        EXPECT_EQ(sent.accept, a.accept);
+        EXPECT_EQ(sent.who, "Ann");
+        EXPECT_EQ(sent.ring, 4);
+        EXPECT_EQ(sent.kind, COUPLE_KIND_INTIMATE);
+        EXPECT_EQ(sent.oath, "forever");
+        EXPECT_EQ(m_net->flags, std::vector<int>{1});
+    }
+
+    // The outcome of the player's own request between question and answer leaves the answer's
+    // kind alone.
+    Deliver(Apply(COUPLE_KIND_COUPLE, 1, "Bob", 2, "together"));
+    EXPECT_EQ(BoxText(), "玩家Bob向你申请情侣:\ntogether\n你愿意吗？");
+    CNoticeDlg* const question = m_ui.GetMessageBox();
+    Deliver(ApplyResult(1, COUPLE_KIND_INTIMATE, 0));  // result 0: no box of its own
+    ASSERT_EQ(m_ui.GetMessageBox(), question);
+    Answer(NOTICE_YES);
+    EXPECT_EQ(SentCoupleAnswer().kind, COUPLE_KIND_COUPLE);
+
+    // Only a couple or an intimate application at stage 1 asks anything.
+    m_ui.CloseMessageBox();
+    m_net->sent.clear();
+    for (CMsg ignored : {Apply(COUPLE_KIND_COUPLE, 0), Apply(COUPLE_KIND_INTIMATE, 2),
+                         Apply(2, 1), Apply(255, 1)}) {
+        Deliver(std::move(ignored));
+        EXPECT_EQ(BoxKind(), -1);
+    }
+    EXPECT_TRUE(m_net->sent.empty());
+}
+
+TEST_F(StateLobbyCouples, LongNamesAndOathsAreCutOnAWholeCharacterAndAnsweredAsCut) {
+    Ready();
+    std::string love;
+    for (int i = 0; i < 60; ++i) {
+        love += Gbk("爱");  // 120 bytes
+    }
+    Deliver(Apply(COUPLE_KIND_COUPLE, 1, "x" + love, 7, love));
+    ASSERT_EQ(BoxKind(), 6);
+    const std::string shown = m_ui.GetMessageBox()->GetText();
+    EXPECT_EQ(GbkTruncate(shown, shown.size()), shown) << "no half character in the question";
+    Answer(NOTICE_NO);
+    const CoupleAnswer sent = SentCoupleAnswer();
+    EXPECT_TRUE(sent.whole);
+    EXPECT_EQ(sent.who, "x" + love.substr(0, 98)) << "x and 49 characters in 99 bytes";
+    EXPECT_EQ(sent.oath, love.substr(0, 98)) << "a 50th character would pass 99 bytes";
+    EXPECT_EQ(sent.ring, 7);
+}
+
+TEST_F(StateLobbyCouples, EveryOutcomeIsToldByKindAndCodeAndAsksForTheRecordOnce) {
+    Ready();
+    const struct {
+        uint8_t     answer, kind;
+        int32_t     code;
+        const char* text;  // "" no box
+    } cases[] = {
+        {1, 0, 1, "恭喜您与玩家Ann正式结为情侣。请到邮件箱领取情侣礼品。"},
+        {0, 0, 1, "玩家Ann已经谢绝了您的情侣申请~"},
+        {0, 0, 0, ""},
+        {0, 0, -15, "情侣双方需同时在线且处于同一频道中"},
+        {0, 0, -18, "对方正处于游戏房间中，无法对其发出申请"},
+        {0, 0, -9, "未知错误。"},
+        {1, 1, 1, "恭喜您与玩家Ann正式成为密友。请到邮件箱领取密友礼品。"},
+        {0, 1, 1, "玩家Ann已经谢绝了您的密友请求~"},
+        {0, 1, 0, ""},
+        {0, 1, -15, "对方不在线"},
+        {0, 1, -13, "未知错误。"},  // an intimate code without words of its own
+        {1, 2, 1, ""},
+        {0, 7, -15, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.code));
+        m_ui.CloseMessageBox();
+        m_net->sent.clear();
+        m_net->flags.clear();
+        Deliver(ApplyResult(c.answer, c.kind, c.code));
+        EXPECT_EQ(BoxKind(), *c.text != '\0' ? 1 : -1);
+        EXPECT_EQ(BoxText(), c.text);
+        EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_PLAYER_INFO_REQUEST});
+        EXPECT_EQ(m_net->flags, std::vector<int>{1});
+    }
+}
+
+TEST_F(StateLobbyCouples, RingChangesAskByTheKindsNameAndOnlyTheIntimateRingIsKept) {
+    Ready();
+    Deliver(RingAsk(2, 0, 3));
+    EXPECT_EQ(BoxKind(), -1) << "stage 2 asks nothing";
+    const struct {
+        uint8_t     kind, ring;
+        std::string name;
+    } asks[] = {
+        {0, 3, GbkToUtf8(CoupleRingName(3))},
+        {1, 9, GbkToUtf8(IntimateRingName(9))},
+        {1, 11, GbkToUtf8(IntimateRingName(11))},
+        {0, 11, ""},  // the couples have no eleventh ring
+        {0, 12, ""},
+        {1, 0, ""},
+    };
+    for (const auto& a : asks) {
+        SCOPED_TRACE(std::to_string(a.kind) + "/" + std::to_string(a.ring));
+        for (const auto& [answer, accept] : {std::pair{NOTICE_YES, 1}, std::pair{NOTICE_NO, 0},
+                                             std::pair{NOTICE_CLOSE, 0}}) {
+            Deliver(RingAsk(1, a.kind, a.ring));
+            EXPECT_EQ(BoxKind(), 6);
+            EXPECT_EQ(BoxText(), "您的另一半希望把戒指换为" + a.name);
+            Answer(answer);
+            CMsg    sent = SentOnly(MSG_RING_CHANGE_ANSWER);
+            uint8_t got = 9, ring = 0, kind = 9;
+            MsgReadByte(sent, got);
+            MsgReadByte(sent, ring);
+            MsgReadByte(sent, kind);
+            EXPECT_FALSE(sent.IsBad());
+            EXPECT_EQ(sent.GetRemaining(), 0u);
+            EXPECT_EQ(got, accept);
+            EXPECT_EQ(ring, a.ring);
+            EXPECT_EQ(kind, a.kind);
+        }
+    }
+    EXPECT_FALSE(IntimateRingName(11).empty()) << "the intimate friends' own ring has a name";
+
+    Local().ringKind   = 2;
+    Local().bangleKind = 2;
+    const struct {
+        uint8_t     kind, answer;
+        int32_t     code;
+        uint8_t     ring;
+        std::string text;
+        uint8_t     bangle;  // the intimate ring afterwards
+    } results[] = {
+        {0, 1, 1, 5, "情侣戒指已成功更换成" + GbkToUtf8(CoupleRingName(5)) + "。", 2},
+        {0, 0, 1, 5, "您的另一半拒绝了更换戒指", 2},
+        {0, 1, -1, 0, "情侣双方需同时在线且处于同一频道中", 2},
+        {0, 1, 0, 0, "", 2},
+        {0, 1, 3, 0, "未知错误。", 2},
+        {0, 1, 1, 11, "情侣戒指已成功更换成。", 2},
+        {1, 0, 1, 9, "您的另一半拒绝了更换戒指", 2},
+        {1, 1, -1, 0, "密友双方需同时在线且处于同一频道中", 2},
+        {1, 1, 0, 0, "", 2},
+        {3, 1, 1, 9, "密友戒指已成功更换成" + GbkToUtf8(IntimateRingName(9)) + "。", 9},
+        {1, 1, 1, 12, "密友戒指已成功更换成。", 12},
+    };
+    for (const auto& r : results) {
+        SCOPED_TRACE(std::to_string(r.kind) + "/" + std::to_string(r.code) + "/" +
+                     std::to_string(r.ring));
+        m_ui.CloseMessageBox();
+        m_net->sent.clear();
+        m_net->flags.clear();
+        Deliver(RingResult(r.kind, r.answer, r.code, r.ring));
+        EXPECT_EQ(BoxKind(), r.text.empty() ? -1 : 1);
+        EXPECT_EQ(BoxText(), r.text);
+        EXPECT_EQ(Local().bangleKind, r.bangle);
+        EXPECT_EQ(Local().ringKind, 2) << "the couple ring waits for the record";
+        EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_PLAYER_INFO_REQUEST});
+        EXPECT_EQ(m_net->flags, std::vector<int>{0});
+    }
+}
+
+TEST_F(StateLobbyCouples, ShortMessagesChangeNothingAndSendNothing) {
+    Ready();
+    Local().bangleKind = 2;
+    const auto cut     = [](CMsg whole, size_t drop) {
+        CMsg part(whole.GetID());
+        part.WriteData(whole.GetBody(), whole.GetBodySize() - drop);
+        return part;
+    };
+    for (CMsg msg : {cut(Apply(COUPLE_KIND_COUPLE, 1), 1), cut(Apply(COUPLE_KIND_COUPLE, 1), 9),
+                     CMsg(MSG_COUPLE_APPLY_ASK), cut(ApplyResult(1, 0, 1), 1),
+                     cut(ApplyResult(1, 0, -2), 1), cut(RingAsk(1, 1, 3), 1),
+                     cut(RingResult(1, 1, 1, 9), 1), CMsg(MSG_RING_CHANGE_RESULT)}) {
+        SCOPED_TRACE(msg.GetID());
+        Deliver(std::move(msg));
+        EXPECT_EQ(BoxKind(), -1);
+        EXPECT_TRUE(m_net->sent.empty());
+        EXPECT_EQ(Local().bangleKind, 2);
+    }
 }
 
 }  // namespace
