@@ -7,7 +7,9 @@
 #include <iterator>
 
 #include "gamedata/DressTables.h"
+#include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/MyItemList.h"
+#include "gamedata/PartnerMgr.h"
 #include "gamedata/PetNotices.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -35,10 +37,11 @@ struct World {
         SetText(local.nickname, "Me");
         players.AddPlayer(local, true, true);
     }
-    CPlayerInfoMgr players;
-    CRoomData      room;
-    CMyItemList    items;
-    OwnItemFlags   flags;
+    CPlayerInfoMgr  players;
+    CRoomData       room;
+    CMyItemList     items;
+    CPartnerMgr     partner;
+    CMonsterHuntMgr hunt{CMonsterHuntMgr::Role::Global};
 };
 
 // The readers the room's notices share with the lobby (selectors 0xF0 to 0xFD), each applied as
@@ -87,7 +90,7 @@ void FeedNoticeReaders(World& world, uint8_t reader, const uint8_t* data, size_t
             world.items.OnMsg(msg);
             if (world.items.IsLastAppendWhole() && world.players.GetLocalPlayer() != nullptr) {
                 ApplyOwnItems(*world.players.GetLocalPlayer(), world.items.GetLastAppended(),
-                              OwnItemsScreen::Room, &world.flags);
+                              ROOM_OWN_ITEMS);
             }
             if (world.items.items.size() > 4096) {
                 world.items.items.clear();
