@@ -205,13 +205,35 @@ void CMyItemList::OnItemListAppend(CMsg& msg) {
 
 namespace {
 
-constexpr int32_t ITEM_SMALL_SPEAKER = 100000;
-constexpr int32_t ITEM_BIG_SPEAKER   = 100140;
-constexpr uint16_t KIND_PARTNER      = 48;
-constexpr uint16_t KIND_KEEPS_COUNT  = 38;
+constexpr int32_t  ITEM_SMALL_SPEAKER = 100000;
+constexpr int32_t  ITEM_BIG_SPEAKER   = 100140;
+constexpr int32_t  ITEM_SPECIAL_WEAR  = 100985;
+constexpr uint16_t KIND_PARTNER       = 48;
+constexpr uint16_t KIND_KEEPS_COUNT   = 38;
+constexpr uint16_t KIND_HUNT_FIRST    = 49;
+constexpr uint16_t KIND_HUNT_LAST     = 51;
+constexpr int32_t  HUNT_WORN_FIRST    = 101028;  // the three worn hunting items
+constexpr int32_t  HUNT_WORN_LAST     = 101030;
+constexpr int32_t  HUNT_TOOL_FIRST    = 101032;  // three tools mark flags 2, 1, 0
+constexpr int32_t  HUNT_TOOL_LAST     = 101034;
+
+bool HallKeepsWorn(uint16_t kind) {
+    return (kind >= 1 && kind <= 20) || (kind >= 24 && kind <= 42) || kind == 44 || kind == 45 ||
+           (kind >= 52 && kind <= 73);
+}
+
+bool LobbyKeepsWorn(uint16_t kind) {
+    return (kind >= 1 && kind <= 20) || (kind >= 24 && kind <= 42) || kind == 44 || kind == 45 ||
+           (kind >= 52 && kind <= 55) || (kind >= 61 && kind <= 66) || (kind >= 71 && kind <= 73);
+}
+
+bool RoomKeepsWorn(uint16_t kind) {
+    return LobbyKeepsWorn(kind) || (kind >= 56 && kind <= 60) || (kind >= 67 && kind <= 70) ||
+           kind == 76 || kind == 77;
+}
 
 // The counter a code adds to; null for a code without one.
-int32_t* CounterOf(CPlayerInfo& r, int32_t code) {
+int32_t* CounterOf(CPlayerInfo& r, int32_t code, const OwnItemRules& rules) {
     switch (code) {
         case ITEM_SMALL_SPEAKER: return &r.smallSpeakerCount;
         case ITEM_BIG_SPEAKER:   return &r.bigSpeakerCount;
@@ -223,67 +245,83 @@ int32_t* CounterOf(CPlayerInfo& r, int32_t code) {
         case 100965:             return &r.count100965;
         case 100966:             return &r.count100966;
         case 100970:             return &r.count100970;
-        case 202102:             return r.gender != 0 ? &r.genderItemCount : nullptr;
-        case 202103:             return r.gender == 0 ? &r.genderItemCount : nullptr;
-        default:                 return nullptr;
+        default:                 break;
     }
+    const int32_t genderItem = r.gender != 0 ? rules.maleItem : rules.femaleItem;
+    return code == genderItem ? &r.genderItemCount : nullptr;
 }
 
-void ApplySpecialCode(CPlayerInfo& r, const CMyItem& item) {
-    const bool worn = item.markB == 1;
-    if (!worn && (item.code == 100965 || item.code == 100966)) {
-        r.activeCardCode = item.code;  // the pending special item
-    }
-    if (item.code == 100985) {
-        r.specialWearFlag = item.markB;
-        r.specialWearCode = worn ? 100985 : 0;
-    }
+// The partner's special items and the hunting items, marked in their managers.
+void MarkManagerTables(const CMyItem& item, bool worn) {
     if (item.slotNo == KIND_PARTNER) {
-        const int32_t index = item.code - CPartnerMgr::FIRST_SPECIAL_ITEM;
-        if (index < 0 || index >= static_cast<int32_t>(CPartnerMgr::SPECIAL_ITEMS)) {
-            MRV_LOG_WARNING("partner item %d is outside the special items; ignored", item.code);
-        } else {
-            if (g_pPartnerMgr != nullptr) {
-                g_pPartnerMgr->specialItems[static_cast<size_t>(index)] = 1;
-            }
-            if (worn) {
-                r.equippedByKind[KIND_PARTNER] = item.code;
-            }
+        const int64_t index = int64_t{item.code} - CPartnerMgr::FIRST_SPECIAL_ITEM;
+        if (index < 0 || index >= static_cast<int64_t>(CPartnerMgr::SPECIAL_ITEMS)) {
+            MRV_LOG_WARNING("partner item %d is outside the special items; not marked", item.code);
+        } else if (g_pPartnerMgr != nullptr) {
+            g_pPartnerMgr->specialItems[static_cast<size_t>(index)] = 1;
         }
     }
-    if (item.code == 100977) {
-        r.sceneItem100977 = item.code;
-    } else if (item.code == 100978) {
-        r.sceneItem100978 = item.code;
-    }
-    if (item.code == 100876) {
-        r.item100876Count = item.count;
-    }
-    if (item.slotNo >= 49 && item.slotNo <= 51) {
-        const int32_t index = item.code - CMonsterHuntMgr::FIRST_HUNT_ITEM;
-        if (index < 0 || index >= static_cast<int32_t>(CMonsterHuntMgr::HUNT_ITEMS)) {
-            MRV_LOG_WARNING("hunting item %d is outside the hunting items; ignored", item.code);
+    if (item.slotNo >= KIND_HUNT_FIRST && item.slotNo <= KIND_HUNT_LAST) {
+        const int64_t index = int64_t{item.code} - CMonsterHuntMgr::FIRST_HUNT_ITEM;
+        if (index < 0 || index >= static_cast<int64_t>(CMonsterHuntMgr::HUNT_ITEMS)) {
+            MRV_LOG_WARNING("hunting item %d is outside the hunting items; not marked", item.code);
         } else if (g_pMonsterHuntMgr != nullptr) {
             g_pMonsterHuntMgr->huntItems[static_cast<size_t>(index)] = 1;
         }
-        if (worn && item.code >= 101028 && item.code <= 101030 && g_pMonsterHuntMgr != nullptr) {
-            g_pMonsterHuntMgr->wornHuntItems[static_cast<size_t>(item.code - 101028)] = item.code;
+        if (worn && item.code >= HUNT_WORN_FIRST && item.code <= HUNT_WORN_LAST &&
+            g_pMonsterHuntMgr != nullptr) {
+            g_pMonsterHuntMgr->wornHuntItems[static_cast<size_t>(item.code - HUNT_WORN_FIRST)] =
+                item.code;
         }
     }
-    if (item.code >= 101032 && item.code <= 101034 && g_pMonsterHuntMgr != nullptr) {
-        g_pMonsterHuntMgr->huntItems[static_cast<size_t>(101034 - item.code)] = 1;
+    if (item.code >= HUNT_TOOL_FIRST && item.code <= HUNT_TOOL_LAST &&
+        g_pMonsterHuntMgr != nullptr) {
+        g_pMonsterHuntMgr->huntItems[static_cast<size_t>(HUNT_TOOL_LAST - item.code)] = 1;
+    }
+}
+
+void ApplySpecialCode(CPlayerInfo& r, const CMyItem& item, const OwnItemRules& rules) {
+    const bool worn = item.markB == 1;
+    if (item.code == 100965 || item.code == 100966) {
+        const bool pending = rules.pendingWhenWorn ? worn && !rules.keepsWorn(item.slotNo) : !worn;
+        if (pending) {
+            r.activeCardCode = item.code;
+        }
+    }
+    if (item.code == ITEM_SPECIAL_WEAR) {
+        r.specialWearFlag = item.markB;
+        r.specialWearCode = worn ? ITEM_SPECIAL_WEAR : 0;
+    }
+    if (item.slotNo == KIND_PARTNER && worn) {
+        r.equippedByKind[KIND_PARTNER] = item.code;
+    }
+    if (rules.sceneItems) {
+        if (item.code == 100977) {
+            r.sceneItem100977 = item.code;
+        } else if (item.code == 100978) {
+            r.sceneItem100978 = item.code;
+        }
+    }
+    if (rules.managerTables) {
+        MarkManagerTables(item, worn);
     }
 }
 
 }  // namespace
 
-void ApplyOwnItems(CPlayerInfo& r, std::span<const CMyItem> items, WornKindTest hasSlot) {
-    if (g_pPartnerMgr != nullptr) {
-        g_pPartnerMgr->specialItems.fill(0);
-    }
-    if (g_pMonsterHuntMgr != nullptr) {
-        g_pMonsterHuntMgr->huntItems.fill(0);
-        g_pMonsterHuntMgr->wornHuntItems.fill(0);
+const OwnItemRules HALL_OWN_ITEMS  = {&HallKeepsWorn, 202102, 202103, true, true, false};
+const OwnItemRules LOBBY_OWN_ITEMS = {&LobbyKeepsWorn, 202102, 202103, false, false, true};
+const OwnItemRules ROOM_OWN_ITEMS  = {&RoomKeepsWorn, 101251, 101250, true, true, true};
+
+void ApplyOwnItems(CPlayerInfo& r, std::span<const CMyItem> items, const OwnItemRules& rules) {
+    if (rules.managerTables) {
+        if (g_pPartnerMgr != nullptr) {
+            g_pPartnerMgr->specialItems.fill(0);
+        }
+        if (g_pMonsterHuntMgr != nullptr) {
+            g_pMonsterHuntMgr->huntItems.fill(0);
+            g_pMonsterHuntMgr->wornHuntItems.fill(0);
+        }
     }
     r.smallSpeakerCount = r.bigSpeakerCount = 0;
     for (int32_t& count : r.consumableCounts) {
@@ -291,22 +329,26 @@ void ApplyOwnItems(CPlayerInfo& r, std::span<const CMyItem> items, WornKindTest 
     }
     r.reviveCount = r.count100965 = r.count100966 = r.count100970 = r.genderItemCount = 0;
     r.equippedKind38Count = 0;
-    for (size_t kind = 0; kind < PLAYER_ITEM_KINDS; ++kind) {
-        if (hasSlot(static_cast<uint16_t>(kind)) || kind == KIND_PARTNER) {
-            r.equippedByKind[kind] = ITEM_CODE_EMPTY;
-        }
+    for (int32_t& code : r.equippedByKind) {
+        code = ITEM_CODE_EMPTY;
+    }
+    for (UseSlot& slot : r.useSlots) {
+        slot.code = ITEM_CODE_EMPTY;
     }
     for (const CMyItem& item : items) {
-        if (int32_t* const counter = CounterOf(r, item.code)) {
+        if (int32_t* const counter = CounterOf(r, item.code, rules)) {
             *counter += static_cast<uint16_t>(item.count);
         }
-        if (item.markB == 1 && item.slotNo < PLAYER_ITEM_KINDS && hasSlot(item.slotNo)) {
-            r.equippedByKind[item.slotNo] = item.code;  // a later one of the kind replaces it
+        if (item.markB == 1 && item.slotNo < PLAYER_ITEM_KINDS && rules.keepsWorn(item.slotNo)) {
+            r.equippedByKind[item.slotNo] = item.code;
+            if (item.slotNo >= 1 && item.slotNo <= PLAYER_USE_SLOTS) {
+                r.useSlots[item.slotNo - 1].code = item.code;  // the use slots are kinds 1..17
+            }
             if (item.slotNo == KIND_KEEPS_COUNT) {
                 r.equippedKind38Count = static_cast<uint16_t>(item.count);
             }
         }
-        ApplySpecialCode(r, item);
+        ApplySpecialCode(r, item, rules);
     }
     r.FillDefaultParts();
 }

@@ -62,14 +62,33 @@ private:
 
 class CPlayerInfo;
 
-// The item kinds that have a worn slot on one screen's record; each screen keeps its own.
+// The item kinds whose worn code one screen's record keeps.
 using WornKindTest = bool (*)(uint16_t kind);
 
-// What 7018 says of the local player, applied to the record: its counters and worn slots start
-// over (empty, 0x7fffffff) and each item adds its count and, when worn, takes the slot of its kind
-// when the screen has one for it; the partner's special items and the hunting items start over
-// too. Codes outside those tables are logged and skipped.
-void ApplyOwnItems(CPlayerInfo& record, std::span<const CMyItem> items, WornKindTest hasSlot);
+// How one screen applies 7018 to the local record; the screens differ in these alone.
+struct OwnItemRules {
+    WornKindTest keepsWorn;
+    int32_t      maleItem;    // the gender item counted for a male record
+    int32_t      femaleItem;  // and for a female one
+    // The partner manager's special items and the hunting manager's tables start over and are
+    // marked from the list; a screen without this leaves them as they are.
+    bool managerTables;
+    bool sceneItems;  // 100977 and 100978 are stored
+    // Which 100965 or 100966 becomes the pending special item: one worn in a kind the screen
+    // keeps no slot for, or (false) one not worn.
+    bool pendingWhenWorn;
+};
+extern const OwnItemRules HALL_OWN_ITEMS;
+extern const OwnItemRules LOBBY_OWN_ITEMS;
+extern const OwnItemRules ROOM_OWN_ITEMS;
+
+// What 7018 says of the local player, applied to the record by one screen's rules: its counters
+// and equipped codes of every kind start over (empty, 0x7fffffff); each item adds its count to
+// its code's counter and, when worn in a kind the screen keeps, takes that kind's field (kinds
+// 1-17 also their use slot; a later one of a kind replaces an earlier). A worn kind-48 item is
+// the partner's. Codes outside a manager's table are logged and skipped. The count of 100876
+// and the bit items are the list's own (CMyItemList::OnMsg).
+void ApplyOwnItems(CPlayerInfo& record, std::span<const CMyItem> items, const OwnItemRules& rules);
 
 // True when the validity text says the item is owned for good.
 bool IsPermanentValidity(const char* validity, size_t capacity);

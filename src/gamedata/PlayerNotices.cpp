@@ -1,11 +1,10 @@
-// The friend, blacklist, partner-record and own-item notices that the lobby and the room share.
+// The friend, blacklist and partner-record notices that the lobby and the room share.
 // The one rule: nothing is given back from a message that came short or promised more entries
 // than its body holds.
 
 #include "PlayerNotices.h"
 
 #include "DressTables.h"
-#include "MyItemList.h"
 #include "PlayerInfo.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -68,32 +67,8 @@ std::optional<PlayerNameList> ReadNames(CMsg& msg, bool friendFields, const char
     return list;
 }
 
-// Kinds whose equipped code the record keeps, on both screens and in the room alone.
-bool KeptOnBoth(int32_t kind) {
-    return (kind >= 1 && kind <= 20) || (kind >= 24 && kind <= 42) || kind == 44 || kind == 45 ||
-           (kind >= 52 && kind <= 55) || (kind >= 61 && kind <= 66) || (kind >= 71 && kind <= 73);
-}
-bool KeptInRoom(int32_t kind) {
-    return (kind >= 56 && kind <= 60) || (kind >= 67 && kind <= 70) || kind == 76 || kind == 77;
-}
-
 constexpr int32_t ITEM_SMALL_SPEAKER = 100000;
 constexpr int32_t ITEM_BIG_SPEAKER   = 100140;
-constexpr int32_t ITEM_REVIVE        = 100889;
-constexpr int32_t ITEM_SPECIAL_WEAR  = 100985;
-constexpr int32_t KIND_STATUS_COUNT  = 38;  // its count is kept beside the code
-constexpr int32_t KIND_HUNT_FIRST    = 49;
-constexpr int32_t KIND_HUNT_LAST     = 51;
-constexpr int32_t KIND_PARTNER       = 48;
-
-// Sets a flag of a table indexed by code - first; a code outside the table is ignored.
-template <class T, size_t N>
-void MarkInTable(std::array<T, N>& table, int32_t code, int32_t first, T value) {
-    const int64_t index = int64_t{code} - first;
-    if (index >= 0 && index < static_cast<int64_t>(N)) {
-        table[static_cast<size_t>(index)] = value;
-    }
-}
 
 }  // namespace
 
@@ -219,102 +194,6 @@ std::optional<PartnerRecord> ReadPartnerRecord(CMsg& msg) {
     player->FillDefaultParts();
     record.player = std::move(player);
     return record;
-}
-
-void ApplyOwnItems(CPlayerInfo& local, std::span<const CMyItem> items, OwnItemsScreen screen,
-                   OwnItemFlags* flags) {
-    const bool room = screen == OwnItemsScreen::Room;
-    local.smallSpeakerCount = 0;
-    local.bigSpeakerCount   = 0;
-    for (int32_t& count : local.consumableCounts) {
-        count = 0;
-    }
-    local.reviveCount     = 0;
-    local.count100965     = 0;
-    local.count100966     = 0;
-    local.count100970     = 0;
-    local.genderItemCount = 0;
-    for (int32_t& code : local.equippedByKind) {
-        code = ITEM_CODE_EMPTY;
-    }
-    for (UseSlot& slot : local.useSlots) {
-        slot.code = ITEM_CODE_EMPTY;
-    }
-    local.equippedKind38Count = 0;
-    if (flags != nullptr) {
-        *flags = OwnItemFlags{};
-    }
-    const int32_t genderItem = room ? (local.gender != 0 ? 101251 : 101250)
-                                    : (local.gender != 0 ? 202102 : 202103);
-    struct Counter {
-        int32_t  code;
-        int32_t* count;
-    };
-    const Counter counters[] = {
-        {ITEM_SMALL_SPEAKER, &local.smallSpeakerCount},
-        {ITEM_BIG_SPEAKER, &local.bigSpeakerCount},
-        {100070, &local.consumableCounts[0]},
-        {100072, &local.consumableCounts[1]},
-        {100071, &local.consumableCounts[2]},
-        {100891, &local.consumableCounts[3]},
-        {ITEM_REVIVE, &local.reviveCount},
-        {100965, &local.count100965},
-        {100966, &local.count100966},
-        {100970, &local.count100970},
-        {genderItem, &local.genderItemCount},
-    };
-    for (const CMyItem& item : items) {
-        const int32_t kind     = static_cast<int16_t>(item.slotNo);
-        const bool    equipped = item.markB == 1;
-        for (const Counter& counter : counters) {
-            if (counter.code == item.code) {
-                *counter.count += static_cast<uint16_t>(item.count);
-            }
-        }
-        if (equipped && (KeptOnBoth(kind) || (room && KeptInRoom(kind))) &&
-            static_cast<size_t>(kind) < PLAYER_ITEM_KINDS) {
-            local.equippedByKind[kind] = item.code;
-            if (static_cast<size_t>(kind) <= PLAYER_USE_SLOTS) {
-                local.useSlots[kind - 1].code = item.code;  // the use slots are kinds 1..17
-            }
-            if (kind == KIND_STATUS_COUNT) {
-                local.equippedKind38Count = static_cast<uint16_t>(item.count);
-            }
-        }
-        if (item.code == ITEM_SPECIAL_WEAR) {
-            local.specialWearFlag = equipped ? 1 : 0;
-            local.specialWearCode = equipped ? ITEM_SPECIAL_WEAR : 0;
-        }
-        if (kind == KIND_PARTNER && equipped) {
-            local.equippedByKind[KIND_PARTNER] = item.code;
-        }
-        if (!room) {
-            continue;
-        }
-        if (item.code == 100977) {
-            local.sceneItem100977 = item.code;
-        } else if (item.code == 100978) {
-            local.sceneItem100978 = item.code;
-        }
-        if (flags == nullptr) {
-            continue;
-        }
-        if (kind == KIND_PARTNER) {
-            MarkInTable(flags->partner, item.code, OwnItemFlags::PARTNER_FIRST, uint8_t{1});
-        }
-        if (kind >= KIND_HUNT_FIRST && kind <= KIND_HUNT_LAST) {
-            MarkInTable(flags->hunt, item.code, OwnItemFlags::HUNT_FIRST, uint8_t{1});
-            if (equipped) {
-                MarkInTable(flags->huntEquipped, item.code, OwnItemFlags::HUNT_EQUIP_FIRST,
-                            item.code);
-            }
-        }
-        // Three more codes stand for the first three flags, last code first.
-        if (item.code >= 101032 && item.code <= 101034) {
-            flags->hunt[static_cast<size_t>(101034 - item.code)] = 1;
-        }
-    }
-    local.FillDefaultParts();
 }
 
 std::string LoudspeakerTooltip(const CPlayerInfo& local) {

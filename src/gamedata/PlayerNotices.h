@@ -1,21 +1,18 @@
 #pragma once
 
 // The readers of the notices that the room-list lobby and the room answer alike: the friend and
-// blacklist replies, the partner's record, and the own item list applied to the local record.
-// Each reader takes the whole message before it gives anything back: a short message, or a
-// count that cannot fit in the body, is logged and gives nullopt.
+// blacklist replies, the partner's record, and the loudspeaker text of the own items. Each reader
+// takes the whole message before it gives anything back: a short message, or a count that cannot
+// fit in the body, is logged and gives nullopt.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
 class CMsg;
 class CPlayerInfo;
-struct CMyItem;
 
 // 2032 and 2060: a result and, for 0, the names in order (2032's friends carry two bytes and
 // an intimacy each, which the lists do not show).
@@ -47,19 +44,5 @@ struct PartnerRecord {
 };
 std::optional<PartnerRecord> ReadPartnerRecord(CMsg& msg);
 
-// The own item list of 7018 applied to the local record: counters rebuilt, equipped codes in
-// their kinds' fields. The lobby and the room differ in the kinds they keep and their gender
-// item; the room also marks the partner and hunt items it owns.
-enum class OwnItemsScreen { Lobby, Room };
-struct OwnItemFlags {
-    static constexpr int32_t PARTNER_FIRST = 100922;
-    static constexpr int32_t HUNT_FIRST    = 101024;
-    static constexpr int32_t HUNT_EQUIP_FIRST = 101028;
-    std::array<uint8_t, 13> partner{};
-    std::array<uint8_t, 6>  hunt{};
-    std::array<int32_t, 3>  huntEquipped{};
-};
-void ApplyOwnItems(CPlayerInfo& local, std::span<const CMyItem> items, OwnItemsScreen screen,
-                   OwnItemFlags* flags);
 // The chat send button's tooltip for the equipped loudspeaker (GBK).
 std::string LoudspeakerTooltip(const CPlayerInfo& local);

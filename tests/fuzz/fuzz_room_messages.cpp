@@ -7,8 +7,10 @@
 #include <iterator>
 
 #include "gamedata/DressTables.h"
+#include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/InterMotionTable.h"
+#include "gamedata/PartnerMgr.h"
 #include "gamedata/PetNotices.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -36,10 +38,11 @@ struct World {
         SetText(local.nickname, "Me");
         players.AddPlayer(local, true, true);
     }
-    CPlayerInfoMgr players;
-    CRoomData      room;
-    CMyItemList    items;
-    OwnItemFlags   flags;
+    CPlayerInfoMgr  players;
+    CRoomData       room;
+    CMyItemList     items;
+    CPartnerMgr     partner;
+    CMonsterHuntMgr hunt{CMonsterHuntMgr::Role::Global};
 };
 
 // The readers the room's notices share with the lobby (selectors 0xF0 to 0xFD), each applied as
@@ -88,7 +91,7 @@ void FeedNoticeReaders(World& world, uint8_t reader, const uint8_t* data, size_t
             world.items.OnMsg(msg);
             if (world.items.IsLastAppendWhole() && world.players.GetLocalPlayer() != nullptr) {
                 ApplyOwnItems(*world.players.GetLocalPlayer(), world.items.GetLastAppended(),
-                              OwnItemsScreen::Room, &world.flags);
+                              ROOM_OWN_ITEMS);
             }
             if (world.items.items.size() > 4096) {
                 world.items.items.clear();

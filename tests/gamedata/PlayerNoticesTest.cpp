@@ -24,98 +24,24 @@ CMyItem Item(int32_t code, int16_t kind, int16_t count, bool equipped) {
 
 // --- own items ---------------------------------------------------------------------------------
 
-TEST(OwnItems, LoudspeakerCountsAddUpAndTheEquippedOneNamesTheText) {
-    CPlayerInfo local;
-    local.smallSpeakerCount = 40;  // nothing of an earlier list survives
-    const std::vector<CMyItem> small = {Item(100000, 4, 3, false), Item(100000, 4, 2, true)};
-    ApplyOwnItems(local, small, OwnItemsScreen::Lobby, nullptr);
-    EXPECT_EQ(local.smallSpeakerCount, 5);
-    EXPECT_EQ(GbkToUtf8(LoudspeakerTooltip(local)), "剩余小喇叭个数: 5");
-
-    const std::vector<CMyItem> big = {Item(100140, 4, 7, true)};
-    ApplyOwnItems(local, big, OwnItemsScreen::Lobby, nullptr);
-    EXPECT_EQ(local.smallSpeakerCount, 0);
-    EXPECT_EQ(GbkToUtf8(LoudspeakerTooltip(local)), "剩余大喇叭个数: 7");
-
-    ApplyOwnItems(local, {}, OwnItemsScreen::Lobby, nullptr);
-    EXPECT_EQ(GbkToUtf8(LoudspeakerTooltip(local)), "没有喇叭");
-}
-
-TEST(OwnItems, EachScreenKeepsItsKindsAndItsGenderItem) {
-    const struct {
-        const char*    name;
-        OwnItemsScreen screen;
-        uint8_t        gender;
-        int16_t        kind;
-        bool           kept;
-        int32_t        counted;  // the gender item this screen counts
-    } cases[] = {
-        {"lobby, kind 2 is the status item", OwnItemsScreen::Lobby, 1, 2, true, 202102},
-        {"lobby, kind 43 has no field", OwnItemsScreen::Lobby, 0, 43, false, 202103},
-        {"lobby, kind 21 has no field", OwnItemsScreen::Lobby, 1, 21, false, 202102},
-        {"lobby, kind 56 is the room's", OwnItemsScreen::Lobby, 1, 56, false, 202102},
-        {"room, kind 56", OwnItemsScreen::Room, 1, 56, true, 101251},
-        {"room, kind 77", OwnItemsScreen::Room, 0, 77, true, 101250},
-        {"room, kind 43 has no field", OwnItemsScreen::Room, 0, 43, false, 101250},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+TEST(OwnItems, LoudspeakerCountsAddUpAndTheEquippedOneNamesTheTextOnEveryScreen) {
+    for (const OwnItemRules* rules : {&HALL_OWN_ITEMS, &LOBBY_OWN_ITEMS, &ROOM_OWN_ITEMS}) {
+        SCOPED_TRACE(rules == &HALL_OWN_ITEMS ? "hall" : rules == &LOBBY_OWN_ITEMS ? "lobby" : "room");
         CPlayerInfo local;
-        local.gender = c.gender;
-        const std::vector<CMyItem> items = {Item(250001, c.kind, 1, true),
-                                            Item(c.counted, 0, 4, false),
-                                            Item(c.counted == 202102 ? 101251 : 202102, 0, 9, false)};
-        ApplyOwnItems(local, items, c.screen, nullptr);
-        EXPECT_EQ(local.equippedByKind[c.kind] == 250001, c.kept);
-        EXPECT_EQ(local.genderItemCount, 4);
-        for (const int32_t code : local.equippedByKind) {
-            if (!c.kept) {
-                EXPECT_NE(code, 250001);
-            }
-        }
+        local.smallSpeakerCount = 40;  // nothing of an earlier list survives
+        const std::vector<CMyItem> small = {Item(100000, 4, 3, false), Item(100000, 4, 2, true)};
+        ApplyOwnItems(local, small, *rules);
+        EXPECT_EQ(local.smallSpeakerCount, 5);
+        EXPECT_EQ(GbkToUtf8(LoudspeakerTooltip(local)), "剩余小喇叭个数: 5");
+
+        const std::vector<CMyItem> big = {Item(100140, 4, 7, true)};
+        ApplyOwnItems(local, big, *rules);
+        EXPECT_EQ(local.smallSpeakerCount, 0);
+        EXPECT_EQ(GbkToUtf8(LoudspeakerTooltip(local)), "剩余大喇叭个数: 7");
+
+        ApplyOwnItems(local, {}, *rules);
+        EXPECT_EQ(GbkToUtf8(LoudspeakerTooltip(local)), "没有喇叭");
     }
-}
-
-TEST(OwnItems, RoomFlagTablesTakeOnlyCodesInTheirRange) {
-    CPlayerInfo  local;
-    OwnItemFlags flags;
-    flags.partner[5] = 1;  // cleared before the list
-    const std::vector<CMyItem> items = {
-        Item(100922, 48, 1, false), Item(100934, 48, 1, false),   // first and last partner flags
-        Item(100935, 48, 1, true), Item(100921, 48, 1, false),   // one past each end
-        Item(101024, 49, 1, false), Item(101030, 50, 1, true),   // hunt: flag 0, equipped entry 2
-        Item(101023, 51, 1, false), Item(-5, 49, 1, true),       // outside
-        Item(101032, 0, 1, false),                               // flag 2
-    };
-    ApplyOwnItems(local, items, OwnItemsScreen::Room, &flags);
-    EXPECT_EQ(flags.partner, (std::array<uint8_t, 13>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
-    EXPECT_EQ(flags.hunt, (std::array<uint8_t, 6>{1, 0, 1, 0, 0, 0}));
-    EXPECT_EQ(flags.huntEquipped, (std::array<int32_t, 3>{0, 0, 101030}));
-    EXPECT_EQ(local.equippedByKind[48], 100935);
-
-    // The lobby never touches the room's tables.
-    OwnItemFlags untouched;
-    untouched.hunt[3] = 7;
-    ApplyOwnItems(local, items, OwnItemsScreen::Lobby, &untouched);
-    EXPECT_EQ(untouched.hunt[3], 0);  // reset, then nothing marked
-    EXPECT_EQ(untouched.partner, (std::array<uint8_t, 13>{}));
-}
-
-TEST(OwnItems, TheListKeepsTheLastWholeAppendAndItsMailHint) {
-    CMyItemList list;
-    MsgWriter   whole(MSG_ITEM_LIST_APPEND);
-    whole.i32(0).u8(1).i32(1);
-    whole.i16(4).i32(100000).i16(3).u8(0).str("").u8(0).str("item").i16(1).u8(1);
-    list.OnMsg(whole.Get());
-    ASSERT_TRUE(list.IsLastAppendWhole());
-    EXPECT_EQ(list.GetMailHint(), 1);
-    ASSERT_EQ(list.GetLastAppended().size(), 1u);
-    EXPECT_EQ(list.GetLastAppended()[0].code, 100000);
-    EXPECT_EQ(list.GetLastAppended()[0].markB, 1);
-
-    CMsg cut = whole.Truncated(2);
-    list.OnMsg(cut);
-    EXPECT_FALSE(list.IsLastAppendWhole());
 }
 
 // --- friend and blacklist replies ----------------------------------------------------------------

@@ -441,8 +441,6 @@ public:
     // The experience bar: 0 at the top level and wherever there is no span to fill (level 0,
     // hidden, past the top); else the way through the level in percent, towards zero.
     static int32_t PanelBarPosition(int32_t experience, int32_t level);
-    // The item kinds with a worn slot on the hall's record.
-    static bool HasWornSlot(uint16_t kind);
 
     void OnPlayerInfoAck();  // 2001 on the lobby page
     void Announce(const CPlayerInfo& local);

@@ -3,7 +3,6 @@
 // slots and counters, the figure and the own row, then closes with the loudspeaker hint and the
 // reward notices or the new-mail prompt. Without a local record each of them does nothing.
 
-#include <cstdio>
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlLabel.h"
@@ -17,6 +16,7 @@
 #include "gamedata/PartnerMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/PlayerNotices.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
 #include "state/PlayerTexts.h"
@@ -32,9 +32,6 @@ constexpr uint32_t NAME_COLOUR       = 0xFF2B3A55;  // the panel's text on its l
 constexpr int32_t  KEYBOARD_SOURCE   = 0;
 constexpr int32_t  MAT_SOURCE        = 0x8000;
 constexpr uint16_t KIND_BADGE        = 2;
-constexpr uint16_t KIND_LOUDSPEAKER  = 4;
-constexpr int32_t  ITEM_SMALL_SPEAKER = 100000;
-constexpr int32_t  ITEM_BIG_SPEAKER   = 100140;
 constexpr float    FIGURE_YAW        = -30.0f;
 constexpr int32_t  FIGURE_MOTION     = 3;
 
@@ -67,11 +64,6 @@ int32_t CStateCommunityHall::PanelBarPosition(int32_t experience, int32_t level)
         return 0;
     }
     return ExperiencePercent(experience, level);
-}
-
-bool CStateCommunityHall::HasWornSlot(uint16_t kind) {
-    return (kind >= 1 && kind <= 20) || (kind >= 24 && kind <= 42) || kind == 44 || kind == 45 ||
-           (kind >= 52 && kind <= 73);
 }
 
 // --- 2001, 2087, 12003 ------------------------------------------------------------------------
@@ -158,20 +150,9 @@ void CStateCommunityHall::OnItemListAck(CMsg& msg) {
     }
     CPlayerInfo* const p = PanelLocal();
     if (p != nullptr) {
-        ApplyOwnItems(*p, g_pMyItemList->GetLastAppended(), &CStateCommunityHall::HasWornSlot);
-        const int32_t speaker = p->equippedByKind[KIND_LOUDSPEAKER];
-        char          hint[64];
-        if (speaker == ITEM_SMALL_SPEAKER) {
-            std::snprintf(hint, sizeof hint, "%s%d", Gbk("剩余小喇叭个数: ").c_str(),
-                          p->smallSpeakerCount);
-        } else if (speaker == ITEM_BIG_SPEAKER) {
-            std::snprintf(hint, sizeof hint, "%s%d", Gbk("剩余大喇叭个数: ").c_str(),
-                          p->bigSpeakerCount);
-        } else {
-            std::snprintf(hint, sizeof hint, "%s", Gbk("没有喇叭").c_str());
-        }
+        ApplyOwnItems(*p, g_pMyItemList->GetLastAppended(), HALL_OWN_ITEMS);
         if (Ctl2D::CCtlEventSink* const send = hall::Find("ChatSendButton")) {
-            send->SetTipText(hint);
+            send->SetTipText(LoudspeakerTooltip(*p));
         }
     }
     // The lobby's start-up wait ends with the items: the box goes and the screen takes input.

@@ -50,7 +50,7 @@ void CStateLobby::OnOwnItemsAck(CMsg&) {
     if (local == nullptr || g_pMyItemList == nullptr || !g_pMyItemList->IsLastAppendWhole()) {
         return;  // the owned-item list has logged a short one
     }
-    ApplyOwnItems(*local, g_pMyItemList->GetLastAppended(), OwnItemsScreen::Lobby, nullptr);
+    ApplyOwnItems(*local, g_pMyItemList->GetLastAppended(), LOBBY_OWN_ITEMS);
     if (Ctl2D::CCtlEventSink* const send =
             g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl("ChatSendButton") : nullptr) {
         send->SetTipText(LoudspeakerTooltip(*local));

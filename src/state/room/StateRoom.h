@@ -18,7 +18,6 @@
 
 #include "IState.h"
 #include "gamedata/PetNotices.h"
-#include "gamedata/PlayerNotices.h"
 #include "platform/MrvMath.h"
 
 class CMsg;
@@ -522,7 +521,6 @@ public:
     bool    IsAdventurePending() const { return m_adventurePending != 0; }
     int32_t GetAdventureCount() const { return m_adventure.count; }
     const std::array<int32_t, 5>& GetAdventureItems() const { return m_adventure.items; }
-    const OwnItemFlags& GetOwnItemFlags() const { return m_ownItemFlags; }
 
 private:
     bool OnNoticeMessage(CMsg& msg);  // false: not one of the notices
@@ -541,7 +539,6 @@ private:
     void RedressOwnSeat();
 
     std::shared_ptr<CStateRoom* const> m_noticeAlive = std::make_shared<CStateRoom* const>(this);
-    OwnItemFlags       m_ownItemFlags;
     PetAdventureResult m_adventure;
     uint8_t            m_adventurePending = 0;
     uint8_t            m_newMail          = 0;

@@ -130,7 +130,7 @@ void CStateRoom::OnOwnItemsAck(CMsg&) {
     if (local == nullptr || g_pMyItemList == nullptr || !g_pMyItemList->IsLastAppendWhole()) {
         return;  // the owned-item list has logged a short one
     }
-    ApplyOwnItems(*local, g_pMyItemList->GetLastAppended(), OwnItemsScreen::Room, &m_ownItemFlags);
+    ApplyOwnItems(*local, g_pMyItemList->GetLastAppended(), ROOM_OWN_ITEMS);
     if (Ctl2D::CCtlEventSink* const send =
             g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl("ChatSendButton") : nullptr) {
         send->SetTipText(LoudspeakerTooltip(*local));

@@ -269,14 +269,14 @@ TEST_F(HallPanel, TheItemListCountsAndWearsByKind) {
     Deliver(ItemList({{4, 100000, 2, 1}, {4, 100000, 5, 0}, {4, 100000, 1, 0},
                       {3, 500001, 1, 1}, {3, 500002, 1, 1},       // the later stays
                       {21, 600001, 1, 1},                          // a kind without a slot
-                      {48, 100925, 1, 1}, {48, 100999, 1, 1},      // past the special items
+                      {48, 100925, 1, 1}, {48, 100999, 1, 1},      // worn, but not marked
                       {50, 101029, 1, 0}, {50, 101099, 1, 0},      // past the hunting items
                       {50, 101030, 1, 1}, {0, 101033, 1, 0}}));
     EXPECT_EQ(Own().smallSpeakerCount, 8);
     EXPECT_EQ(Own().equippedByKind[4], 100000);
     EXPECT_EQ(Own().equippedByKind[3], 500002);
     EXPECT_EQ(Own().equippedByKind[21], ITEM_CODE_EMPTY);
-    EXPECT_EQ(Own().equippedByKind[48], 100925);
+    EXPECT_EQ(Own().equippedByKind[48], 100999);
     EXPECT_EQ(m_partner.specialItems[3], 1);
     EXPECT_EQ(m_hunt.huntItems[5], 1);
     EXPECT_EQ(m_hunt.huntItems[1], 1) << "101033 is tool 1";
