@@ -380,7 +380,7 @@ void CStateGameplay::PlaceNameTags() {
 void CStateGameplay::OnKey(int32_t lane, bool down, std::optional<uint32_t> stamp) {
     // A round's waiting players watch its chart; their keys judge nothing.
     const bool waiting =
-        (m_sel.gameKind == 1 || m_sel.gameKind == 7) && !m_session->rounds.contestant;
+        PlayRoundKind(m_sel.gameKind) && !m_session->rounds.contestant;
     if (!m_board || m_session->rules.spectator || lane < 0 || waiting) {
         return;
     }

@@ -568,7 +568,7 @@ PlaySeatPlanInput CStateGameplay::SeatPlanInput() const {
     PlaySeatPlanInput in;
     if (m_room.bytes.subKind == 2) {
         in.stage = PlayStage::Hunt;
-    } else if (m_sel.gameKind == 1 || m_sel.gameKind == 7) {
+    } else if (PlayRoundKind(m_sel.gameKind)) {
         in.stage = PlayStage::Round;
     } else if (m_room.teamLayout != 0) {
         in.stage = PlayStage::Teams;

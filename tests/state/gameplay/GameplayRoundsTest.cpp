@@ -28,6 +28,12 @@ using Scores = std::array<std::optional<uint32_t>, PLAY_SEATS>;
 
 // --- the pure parts ------------------------------------------------------------------------
 
+TEST(PlayRoundsPure, OnlyPkAndFamilyBattlesAreRoundKinds) {
+    for (uint32_t kind = 0; kind < 256; ++kind) {
+        EXPECT_EQ(PlayRoundKind(static_cast<uint8_t>(kind)), kind == 1 || kind == 7) << kind;
+    }
+}
+
 TEST(PlayRoundsPure, SeatsGiveRoundsOnlyForFourOrSixWithoutGaps) {
     struct Case {
         std::array<bool, 6>     seated;
