@@ -190,7 +190,11 @@ void CStateGameplay::Construct() {
     for (const bool seated : m_room.seated) {
         m_session->rules.playerCount += seated ? 1 : 0;
     }
-    m_setup = [this] { RunChartSetup(); };
+    // The rounds build their own boards and dances (RoundSetup); the ordinary chart would read
+    // the room's song with the first round's note settings.
+    if (!PlayRoundKind(m_sel.gameKind)) {
+        m_setup = [this] { RunChartSetup(); };
+    }
     LinkModes();
     BuildScreen();
     BuildIntro();
