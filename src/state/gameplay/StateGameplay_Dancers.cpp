@@ -664,7 +664,7 @@ void CStateGameplay::LoadTrailPictures() {
     if (g_pTextureMgr == nullptr || !m_trailPictures.empty()) {
         return;
     }
-    SetCurrentPack("Datas\3DEft.bin");
+    SetCurrentPack("Datas\\3DEft.bin");
     for (const char* const picture : PLAY_TRAIL_PICTURES) {
         m_trailPictures.push_back(g_pTextureMgr->Load(picture));
     }
