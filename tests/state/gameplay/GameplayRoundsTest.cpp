@@ -518,6 +518,26 @@ TEST_F(PlayRoundsTest, ContestantReportsGroupsAndAWaitingPlayerReportsNothing) {
     EXPECT_EQ(Count(MSG_PLAY_REPORT), 0u);
 }
 
+// The judgement rules score the local player in its own round only, as the rounds change.
+TEST_F(PlayRoundsTest, JudgementsCountInTheLocalPlayersOwnRoundOnly) {
+    const auto judge = [this] {
+        uint8_t grade = PLAY_GRADE_PERFECT;
+        session->rules.OnJudgement(&grade);
+        return session->rules.counts[0];
+    };
+    ASSERT_TRUE(Begin({0, 1, 2, 3}, 0));
+    EXPECT_EQ(judge(), 1u) << "the contestant of round 0";
+    session->rules.counts = {};
+    Receive<uint32_t>(MSG_PLAY_NEXT_ROUND, 500);
+    ASSERT_EQ(session->rounds.index, 1u);
+    EXPECT_EQ(judge(), 0u) << "aside in round 1";
+
+    ASSERT_TRUE(Begin({0, 1, 2, 3}, 1));
+    EXPECT_EQ(judge(), 0u) << "aside in round 0";
+    Receive<uint32_t>(MSG_PLAY_NEXT_ROUND, 500);
+    EXPECT_EQ(judge(), 1u) << "the contestant of round 1";
+}
+
 TEST_F(PlayRoundsTest, WaitingPlayersPoseAndWalk) {
     ASSERT_TRUE(Begin({0, 1, 2, 3}, 1));
     session->phase = PLAY_PHASE_PLAYING;
