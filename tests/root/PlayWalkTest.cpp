@@ -581,6 +581,8 @@ TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAnd
             }
             case Step::Finale:
                 if (play != nullptr && play->GetResultDialog() != nullptr) {
+                    // The keys of round 0 scored for the player's side.
+                    EXPECT_GT(play->GetRoundFinale().left, 0u);
                     step = Step::Result;
                 }
                 break;
