@@ -159,6 +159,11 @@ foreach(source ${sources})
   string(REGEX REPLACE "\\.txt$" "" name ${name})
   run(${EFTC} eft ${source} ${effects}/${name})
 endforeach()
+# The trails of the rounds' swap walks: soft glows, the plain ones amber, the last three
+# (head, body, tail) rose.
+run(${STAGEC} frames ${effects}/locus 32 32 glow FFFFC870 00FFC870 locus.png locus{1..3}.png)
+run(${STAGEC} frames ${effects}/locus 32 32 glow FFFF8FB0 00FF8FB0 locus_h.png locus_b.png
+    locus_z.png)
 file(STRINGS ${SOURCE}/effects/textures.txt textures REGEX "^[^#]")
 foreach(texture ${textures})
   separate_arguments(fields UNIX_COMMAND "${texture}")

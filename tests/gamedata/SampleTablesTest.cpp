@@ -111,7 +111,7 @@ TEST_F(SampleTables, WordListAndSongListsLoad) {
     };
     const auto normal = read("music/Songlist.dat");
     ASSERT_TRUE(normal.has_value());
-    ASSERT_EQ(normal->size(), 5u);
+    ASSERT_EQ(normal->size(), 11u);
     EXPECT_EQ((*normal)[1]->GetNumber(), 20001u);
     EXPECT_TRUE((*normal)[1]->IsKeyboard());
     EXPECT_EQ((*normal)[0]->GetMusicName(), "dance01.vzm");
@@ -121,6 +121,10 @@ TEST_F(SampleTables, WordListAndSongListsLoad) {
     EXPECT_EQ((*normal)[4]->GetNumber(), 20004u);
     EXPECT_EQ((*normal)[4]->GetDanceName(), "play01.dps");
     EXPECT_EQ((*normal)[0]->GetDanceName(), "");
+    // The short round songs of PK and family battles dance their own sequences.
+    EXPECT_EQ((*normal)[5]->GetNumber(), 10006u);
+    EXPECT_EQ((*normal)[5]->GetSeconds(0), 10);
+    EXPECT_EQ((*normal)[10]->GetDanceName(), "round03.dps");
     // The move-up song dances the play state's sequence too.
     const auto moveUp = read("music/MoveUp/Songlist.dat");
     ASSERT_TRUE(moveUp.has_value());

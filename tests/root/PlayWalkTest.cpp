@@ -173,6 +173,7 @@ class PlayWalk : public CWalkFixture {};
 // The modes' songs: suites of their own, so that CTest runs them beside the plain song's walk.
 class PlayModeWalk : public CWalkFixture {};
 class PlayHuntWalk : public CWalkFixture {};
+class PlayRoundWalk : public CWalkFixture {};
 class PlayItemWalk : public CWalkFixture {};
 
 TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
@@ -516,6 +517,105 @@ TEST_F(PlayHuntWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStrikingThenIt
     const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
     rest.ReportProblems();
     EXPECT_TRUE(critical) << out;
+}
+
+// A PK in rounds: the sandbox seats three sample players beside the player's new room, the
+// player's side of men against one of women, and plays every round with the sample song. The
+// player dances round 0 against the right side's first dancer, waits aside in round 1 while the
+// next pair dances, and the finale draws the losers' punishment before the two-sided results;
+// their OK leads back to the room.
+TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAndResults) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params       = {{"invite_ms", "0"}, {"lobby_mail", "0"},
+                                         {"room_notices_ms", "0"}, {"game_kind", "1"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    enum class Step { Approach, RoundZero, RoundOne, Finale, Result, Back, Done };
+    CSongApproach approach;
+    Step          step = Step::Approach;
+    CNotePlayer   player;
+    CResultRest   rest;
+    bool          swapped = false;
+    const WalkRun run = RunWalk(server, PLAY_LIMIT, [&](int settled) {
+        CStateGameplay* const play = PlayState();
+        switch (step) {
+            case Step::Approach:
+                if (approach.Step(settled)) {
+                    step = Step::RoundZero;
+                }
+                break;
+            case Step::RoundZero: {
+                if (play == nullptr) {
+                    break;
+                }
+                player.Step(*play);
+                const PlayRounds& r = play->GetSession().rounds;
+                if (r.count == 0) {
+                    break;  // still setting up
+                }
+                EXPECT_EQ(r.count, 2u);
+                EXPECT_EQ(play->GetSession().rules.room.gameKind, 1);
+                if (r.index == 0 && play->IsChartStarted()) {
+                    EXPECT_TRUE(r.contestant) << "seat 0 dances round 0";
+                }
+                if (r.index == 1) {
+                    step = Step::RoundOne;
+                }
+                break;
+            }
+            case Step::RoundOne: {
+                if (play == nullptr) {
+                    break;
+                }
+                player.Step(*play);  // a waiting player's keys judge nothing
+                const CPlaySession& s = play->GetSession();
+                EXPECT_FALSE(s.rounds.contestant);
+                // The swap walk brings slots 1 and 3 forward.
+                swapped = swapped || (s.rounds.left == s.slots[1].get() &&
+                                      s.rounds.right == s.slots[3].get());
+                if (s.rounds.gameOver) {
+                    step = Step::Finale;
+                }
+                break;
+            }
+            case Step::Finale:
+                if (play != nullptr && play->GetResultDialog() != nullptr) {
+                    // The keys of round 0 scored for the player's side.
+                    EXPECT_GT(play->GetRoundFinale().left, 0u);
+                    step = Step::Result;
+                }
+                break;
+            case Step::Result: {
+                const CStatisticDlg* const result = play != nullptr ? play->GetResultDialog() : nullptr;
+                if (rest.ReadyForOk(result, "the PK's result screen")) {
+                    PushClick(RESULT_OK);
+                    step = Step::Back;
+                }
+                break;
+            }
+            case Step::Back:
+                if (Running(STATE_ROOM) && g_pRoomData->GetSeatPlayer(0) != nullptr) {
+                    step = Step::Done;
+                }
+                break;
+            case Step::Done:
+                break;
+        }
+        return step == Step::Done;
+    });
+    const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    rest.ReportProblems();
+    EXPECT_TRUE(swapped) << "round 1's pair never came forward";
+    size_t seen = 0;
+    for (size_t at = out.find("round result seen"); at != std::string::npos;
+         at = out.find("round result seen", at + 1)) {
+        ++seen;
+    }
+    EXPECT_EQ(seen, 2u) << "one 4021 a round\n" << out;
+    EXPECT_NE(out.find("punishment drawn"), std::string::npos) << out;
+    EXPECT_NE(out.find("song end"), std::string::npos) << out;
+    EXPECT_NE(out.find("left play"), std::string::npos) << out;
 }
 
 }  // namespace

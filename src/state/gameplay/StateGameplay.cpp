@@ -190,7 +190,11 @@ void CStateGameplay::Construct() {
     for (const bool seated : m_room.seated) {
         m_session->rules.playerCount += seated ? 1 : 0;
     }
-    m_setup = [this] { RunChartSetup(); };
+    // The rounds build their own boards and dances (RoundSetup); the ordinary chart would read
+    // the room's song with the first round's note settings.
+    if (!PlayRoundKind(m_sel.gameKind)) {
+        m_setup = [this] { RunChartSetup(); };
+    }
     LinkModes();
     BuildScreen();
     BuildIntro();
@@ -380,7 +384,7 @@ void CStateGameplay::PlaceNameTags() {
 void CStateGameplay::OnKey(int32_t lane, bool down, std::optional<uint32_t> stamp) {
     // A round's waiting players watch its chart; their keys judge nothing.
     const bool waiting =
-        (m_sel.gameKind == 1 || m_sel.gameKind == 7) && !m_session->rounds.contestant;
+        PlayRoundKind(m_sel.gameKind) && !m_session->rounds.contestant;
     if (!m_board || m_session->rules.spectator || lane < 0 || waiting) {
         return;
     }

@@ -568,7 +568,7 @@ PlaySeatPlanInput CStateGameplay::SeatPlanInput() const {
     PlaySeatPlanInput in;
     if (m_room.bytes.subKind == 2) {
         in.stage = PlayStage::Hunt;
-    } else if (m_sel.gameKind == 1 || m_sel.gameKind == 7) {
+    } else if (PlayRoundKind(m_sel.gameKind)) {
         in.stage = PlayStage::Round;
     } else if (m_room.teamLayout != 0) {
         in.stage = PlayStage::Teams;
@@ -664,7 +664,7 @@ void CStateGameplay::LoadTrailPictures() {
     if (g_pTextureMgr == nullptr || !m_trailPictures.empty()) {
         return;
     }
-    SetCurrentPack("Datas\3DEft.bin");
+    SetCurrentPack("Datas\\3DEft.bin");
     for (const char* const picture : PLAY_TRAIL_PICTURES) {
         m_trailPictures.push_back(g_pTextureMgr->Load(picture));
     }

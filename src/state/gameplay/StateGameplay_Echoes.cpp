@@ -16,10 +16,6 @@ constexpr int32_t kSoundBubbleHit = 267;
 // More bubbles than a column of the field can ever hold: a list past it is damaged.
 constexpr uint32_t kMaxBubbleList = 4096;
 
-bool EchoRoundKind(uint8_t kind) {
-    return kind == 1 || kind == 7;
-}
-
 }  // namespace
 
 CDancer* CPlaySession::DancerAtSeat(int32_t seat) const {
@@ -37,7 +33,7 @@ void CPlaySession::OnEcho(CMsg& msg) {
     if (PlayKindWithoutDancers(kind)) {
         return;
     }
-    if (EchoRoundKind(kind)) {
+    if (PlayRoundKind(kind)) {
         OnEchoOrdinary(msg, true);
     } else if (rules.room.keyMode == 3) {
         OnEchoMoveUp(msg);
@@ -230,8 +226,8 @@ void CPlaySession::OnSeatRank(CMsg& msg) {
         return;
     }
     // The rounds keep every dancer in the slot of its seat.
-    const uint8_t slot = EchoRoundKind(kind) ? seat : seatSlot[seat];
-    const bool    own  = EchoRoundKind(kind) ? seat == rules.room.ownSeat : slot == OwnSlot();
+    const uint8_t slot = PlayRoundKind(kind) ? seat : seatSlot[seat];
+    const bool    own  = PlayRoundKind(kind) ? seat == rules.room.ownSeat : slot == OwnSlot();
     if (!own && slot < PLAY_SEATS && slots[slot] != nullptr) {
         slots[slot]->ShowRankEffect(int32_t(rank));
     }

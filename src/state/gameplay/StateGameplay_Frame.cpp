@@ -76,7 +76,7 @@ bool PlayLevelTaskPasses(const PlayLevelTask& t) {
         case 7: return t.gameKind == 2 && t.friendsAdded > 0;
         case 9: return t.cabinetItems >= 4;
         case 11: return lv >= 5 && t.maxCombo >= 100;
-        case 13: return t.gameKind == 1 || t.gameKind == 7;
+        case 13: return PlayRoundKind(t.gameKind);
         case 15: return t.keyMode == 5 && rateAtLeast(hits, 80);
         case 17: return lv >= 6 && t.maxCombo >= 100;
         case 19: return lv >= 7 && t.counts[3] <= 20;

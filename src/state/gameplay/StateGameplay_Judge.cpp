@@ -81,7 +81,7 @@ void CPlayRules::OnJudgement(uint8_t* grade) {
     const int32_t lifeBefore = spectator || dancer == nullptr ? 0 : dancer->life;
 
     const uint8_t kind = room.gameKind;
-    if (kind == 1 || kind == 7) {
+    if (PlayRoundKind(kind)) {
         ApplyRoundRules(grade);
     } else if (KindHasLife(kind) && room.showTime == 0) {
         ApplyRules(grade);

@@ -170,7 +170,7 @@ void CPlaySession::UpdateTeamStage() {
 
 void CPlaySession::StepHandTrails() {
     const uint8_t kind = rules.room.gameKind;
-    if (kind == 1 || kind == 7 || PlayKindWithoutDancers(kind)) {
+    if (PlayRoundKind(kind) || PlayKindWithoutDancers(kind)) {
         return;
     }
     if (!trailsStarted) {

@@ -167,7 +167,7 @@ void CStateGameplay::Initialize() {
 
 void CStateGameplay::StartPlayLoader() {
     m_bubbleSounds = m_sel.gameKind == 8;
-    if (m_sel.gameKind == 1 || m_sel.gameKind == 7) {
+    if (PlayRoundKind(m_sel.gameKind)) {
         StartRoundLoader();  // a dance for each round
         return;
     }

@@ -168,7 +168,7 @@ void CPlaySession::UpdateRanking() {
     if (giftRevealA || giftRevealB) {
         return;
     }
-    if (rules.room.gameKind == 1 || rules.room.gameKind == 7) {
+    if (PlayRoundKind(rules.room.gameKind)) {
         // The rounds rank the slots by score alone; no teams, no own rank.
         std::array<std::optional<uint32_t>, PLAY_SEATS> scores;
         for (size_t slot = 0; slot < PLAY_SEATS; ++slot) {

@@ -226,6 +226,7 @@ bool CPlaySession::BeginRounds(std::vector<const CDanceSequence*> sequences) {
     rounds.right      = slots[r].get();
     rounds.contestant =
         rules.dancer != nullptr && (rules.dancer == rounds.left || rules.dancer == rounds.right);
+    rules.contestant = rounds.contestant;  // the judgement rules score only a contestant
     return true;
 }
 
@@ -252,6 +253,7 @@ void CPlaySession::RoundDancerLeft(const CDancer* dancer) {
     }
     rounds.contestant = rules.dancer != nullptr && rules.dancer != dancer &&
                         (rules.dancer == rounds.left || rules.dancer == rounds.right);
+    rules.contestant = rounds.contestant;
 }
 
 void CPlaySession::CheckRoundGameOver() {
@@ -417,6 +419,7 @@ void CPlaySession::EndRound() {
     }
     rounds.contestant =
         rules.dancer != nullptr && (rules.dancer == rounds.left || rules.dancer == rounds.right);
+    rules.contestant = rounds.contestant;
     idle(RoundSlotOf(rounds.left), true);
     idle(RoundSlotOf(rounds.right), true);
     if (rounds.left == nullptr) {

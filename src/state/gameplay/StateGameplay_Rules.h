@@ -27,6 +27,11 @@ constexpr uint8_t PLAY_GRADE_PERFECT = 4;
 constexpr uint8_t PLAY_NO_SLOT       = 255;
 constexpr uint8_t PLAY_EMPTY_ITEM    = 255;
 
+// The round kinds: PK (1) and the family battle (7), played in rounds of two contestants.
+constexpr bool PlayRoundKind(uint8_t kind) {
+    return kind == 1 || kind == 7;
+}
+
 // Counter order everywhere: PERFECT, COOL, BAD, MISS.
 enum PlayCount : uint8_t { PLAY_PERFECT, PLAY_COOL, PLAY_BAD, PLAY_MISS };
 

@@ -474,7 +474,7 @@ void CPlayScreen::BuildChatAndSeats() {
     Show(Find("win2"), false);
     CCtlEventSink* const normal = Find("normalgame");
     CCtlEventSink* const pk     = Find("PKgame");
-    if (s.gameKind == 1 || s.gameKind == 7) {
+    if (PlayRoundKind(s.gameKind)) {
         Show(normal, false);
     } else if (!PlayKindWithoutDancers(s.gameKind)) {
         Show(pk, false);
@@ -541,7 +541,7 @@ void CPlayScreen::BuildGauges() {
     const PlayScreenSetup& s     = m_setup;
     const bool             own   = OwnGauge();
     const bool             plain = s.subKind != 1 && s.subKind != 2 && s.subKind != 3;
-    if (s.gameKind == 1 || s.gameKind == 7) {
+    if (PlayRoundKind(s.gameKind)) {
         Find("CurPlayer1Name");
         Find("CurPlayer2Name");
         GaugeLook(Find("lefthp_progress"), Ctl2D::CCtlProgressBar::FILL_LEFT);
@@ -718,7 +718,7 @@ void CPlayScreen::BuildModePieces() {
     } else if (s.gameKind == 7 && s.familyBattle == 0) {
         effects({"TransFamillywin1", "TransFamillywin2", "TransFamilly1", "TransFamilly2"});
     }
-    if (s.gameKind == 1 || s.gameKind == 7) {
+    if (PlayRoundKind(s.gameKind)) {
         for (int t = 1; t <= 3; ++t) {
             Show(Find("PKscore1_team" + std::to_string(t)), false);
             Show(Find("PKscore2_team" + std::to_string(t)), false);
@@ -952,7 +952,7 @@ void CPlayScreen::PlaceChatArea() {
         Move(Control("FriendChatList"), 5, -listUp);
         Move(Control("FamilyChatList"), 5, -listUp);
         Move(Control("ChatList"), 5, -320);
-        if (s.roomGameKind == 1 || s.roomGameKind == 7) {
+        if (PlayRoundKind(s.roomGameKind)) {
             for (const char* name : {"ChatSendButton", "expression1", "ChatEdit", "chatmode",
                                      "friendchatmode", "Familychatmode", "winchat2"}) {
                 Move(Control(name), -491, 0);

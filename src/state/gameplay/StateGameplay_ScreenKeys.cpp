@@ -46,10 +46,6 @@ constexpr const char* kPhrases[10][2] = {
     {"先休息休息～", "Yo！ Yo！"},
 };
 
-bool RoundKind(uint8_t kind) {
-    return kind == 1 || kind == 7;
-}
-
 }  // namespace
 
 bool CPlayScreen::OnKey(uint32_t key, uint32_t modifiers) {
@@ -86,7 +82,7 @@ bool CPlayScreen::OnKey(uint32_t key, uint32_t modifiers) {
         case KC_LEFT:
         case KC_DOWN:
         case KC_RIGHT:
-            if (RoundKind(s.gameKind)) {
+            if (PlayRoundKind(s.gameKind)) {
                 RequestWalk(key == KC_UP ? 0 : key == KC_LEFT ? 1 : key == KC_DOWN ? 2 : 3);
             }
             ChatHistory(key);
@@ -144,7 +140,7 @@ bool CPlayScreen::OnKey(uint32_t key, uint32_t modifiers) {
             }
             return false;
         default:
-            if (key >= KC_1 && key <= KC_0 && RoundKind(s.gameKind)) {
+            if (key >= KC_1 && key <= KC_0 && PlayRoundKind(s.gameKind)) {
                 SendQuickPhrase(static_cast<uint8_t>(key - KC_1));
                 return true;
             }
@@ -319,7 +315,7 @@ void CPlayScreen::RequestWalk(uint8_t direction) {
 }
 
 void CPlayScreen::OnKeyUp(uint32_t key) {
-    if (!inputEnabled || !RoundKind(m_setup.gameKind) || !WaitingPlayer()) {
+    if (!inputEnabled || !PlayRoundKind(m_setup.gameKind) || !WaitingPlayer()) {
         return;
     }
     const bool arrow = key == KC_UP || key == KC_LEFT || key == KC_RIGHT || key == KC_DOWN;

@@ -14,10 +14,6 @@ namespace {
 constexpr uint8_t  kMilestonePictures = 9;
 constexpr int32_t  kSoundCookie       = 117;
 
-bool RoundKind(uint8_t kind) {
-    return kind == 1 || kind == 7;
-}
-
 bool OrdinaryKind(uint8_t kind) {
     return kind == 0 || kind == 5 || kind == 6 || kind == 8 || kind == 9 || kind == 11;
 }
@@ -413,7 +409,7 @@ void CPlaySession::OnStart(CMsg& msg) {
         return;
     }
     const uint8_t kind = rules.room.gameKind;
-    if (RoundKind(kind)) {
+    if (PlayRoundKind(kind)) {
         startMoment = moment;
         if (phase == PLAY_PHASE_WAIT_START) {
             phase = PLAY_PHASE_INTRO;
@@ -463,7 +459,7 @@ void CPlaySession::OnLeave(CMsg& msg) {
         RefreshRankPanel();
         return;
     }
-    const bool round = RoundKind(kind);
+    const bool round = PlayRoundKind(kind);
     if ((!round && replayPlaying) || (round && rules.resultOpen)) {
         return;
     }

@@ -43,7 +43,8 @@ protected:
 
 TEST_F(StateNoteSample, EverySampleChartLoadsWithItsBoardPictures) {
     const std::vector<std::string> charts = CStateNote::ListCharts(CStateNote::MUSIC_FOLDER);
-    ASSERT_EQ(charts.size(), 8u);  // dance01, nuvo01, play01, the four lessons, tutorial01
+    // dance01, nuvo01, play01, the three round songs, the four lessons, tutorial01
+    ASSERT_EQ(charts.size(), 11u);
     for (const std::string& chart : charts) {
         SCOPED_TRACE(chart);
         CStateNote state;

@@ -28,6 +28,12 @@ using Scores = std::array<std::optional<uint32_t>, PLAY_SEATS>;
 
 // --- the pure parts ------------------------------------------------------------------------
 
+TEST(PlayRoundsPure, OnlyPkAndFamilyBattlesAreRoundKinds) {
+    for (uint32_t kind = 0; kind < 256; ++kind) {
+        EXPECT_EQ(PlayRoundKind(static_cast<uint8_t>(kind)), kind == 1 || kind == 7) << kind;
+    }
+}
+
 TEST(PlayRoundsPure, SeatsGiveRoundsOnlyForFourOrSixWithoutGaps) {
     struct Case {
         std::array<bool, 6>     seated;
@@ -510,6 +516,26 @@ TEST_F(PlayRoundsTest, ContestantReportsGroupsAndAWaitingPlayerReportsNothing) {
     ASSERT_TRUE(Begin({0, 1, 2, 3}, 1));  // waits in round 0
     session->OnRoundGroupEnd();
     EXPECT_EQ(Count(MSG_PLAY_REPORT), 0u);
+}
+
+// The judgement rules score the local player in its own round only, as the rounds change.
+TEST_F(PlayRoundsTest, JudgementsCountInTheLocalPlayersOwnRoundOnly) {
+    const auto judge = [this] {
+        uint8_t grade = PLAY_GRADE_PERFECT;
+        session->rules.OnJudgement(&grade);
+        return session->rules.counts[0];
+    };
+    ASSERT_TRUE(Begin({0, 1, 2, 3}, 0));
+    EXPECT_EQ(judge(), 1u) << "the contestant of round 0";
+    session->rules.counts = {};
+    Receive<uint32_t>(MSG_PLAY_NEXT_ROUND, 500);
+    ASSERT_EQ(session->rounds.index, 1u);
+    EXPECT_EQ(judge(), 0u) << "aside in round 1";
+
+    ASSERT_TRUE(Begin({0, 1, 2, 3}, 1));
+    EXPECT_EQ(judge(), 0u) << "aside in round 0";
+    Receive<uint32_t>(MSG_PLAY_NEXT_ROUND, 500);
+    EXPECT_EQ(judge(), 1u) << "the contestant of round 1";
 }
 
 TEST_F(PlayRoundsTest, WaitingPlayersPoseAndWalk) {

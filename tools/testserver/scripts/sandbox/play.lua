@@ -131,7 +131,7 @@ on_each({MSG.PLAY_REPORT, MSG.PLAY_REPORT_KEYMUSIC}, function(m)
   hunt_report()
   local id = m:id()
   local hits = p + c + b + miss
-  if PLAY_STYLE ~= 3 then
+  if PLAY_STYLE ~= 3 and not round_report(group, next_s, hits) then
     echo(id, PLAYER_SEAT, group, next_s, life, p, c, b, miss)
     echo(id, MASTER_SEAT, group, next_s * 0.9, 1000, math.max(hits - 1, 0), math.min(hits, 1), 0, 0)
   end
@@ -174,14 +174,16 @@ on(MSG.PLAY_SONG_END, function(m)
   local items = current_room and current_room.game_kind == 5 and play_seat
   local bonus = items_used * ITEM_BONUS
   items_used = 0
+  local others = round_result_rows()
   send(MSG.PLAY_RESULTS, function(w)
-    w:int(items and 2 or 1)
+    w:int((items and 2 or 1) + #others)
     result_row(w, play_seat or 0, t, 1, items and bonus)
     if items then
       local other = {perfect = math.floor(t.perfect / 2), cool = t.cool, bad = t.bad + 2,
                      miss = t.miss + 3, combo = math.floor(t.combo / 2)}
       result_row(w, play_seat == 0 and 1 or 0, other, 2, ITEM_BONUS)
     end
+    for _, row in ipairs(others) do result_row(w, row.seat, row.tally, row.place) end
     w:dword(0):byte(0):byte(0)
   end)
   after_results()  -- the friendship entries and the sample players' gifts (sandbox/results.lua)
@@ -249,9 +251,76 @@ on(MSG.PLAY_PILL_REPORT, function(m) m:done() log("pills reported or an item cou
 -- ends the game), and the room master's punishment draw (4025) comes back to it as the turn
 -- plate (4026), one byte a seat.
 local ROUND_START_DELAY_MS = 3000
+-- The sandbox's rounds (a room it started with 4013, sandbox/room.lua): seats are the slots,
+-- round r pairs seat r with seat half + r. The sample contestant beside the player echoes the
+-- player's reports a little worse; a round the player waits through the sandbox dances itself,
+-- one echo a group of the round songs (5 groups of 2 s). Each round's result seen (4021) ends
+-- both contestants' rounds (4020) before the next starts; the last one's is a late 4022 after
+-- the game is over. The results carry every dancer's row.
+local ROUND_GROUPS, ROUND_GROUP_MS = 5, 2000
+local rounds = nil
+local function round_pair(r)
+  return r, rounds.players / 2 + r
+end
+local function round_echo(seat, group, next_s, p, c)
+  local t = rounds.tallies[seat]
+  t.perfect, t.cool, t.combo = t.perfect + p, t.cool + c, t.combo + p + c
+  echo(MSG.PLAY_REPORT, seat, group, next_s, 1000, p, c, 0, 0)
+end
+-- The round played without the player: both contestants report each group, two ahead, and the
+-- group count with no duration from two before the end; the right side a little better.
+local function dance_round(r, start_ms)
+  local left, right = round_pair(r)
+  for g = 0, ROUND_GROUPS - 1 do
+    after(start_ms + ROUND_GROUP_MS * (g + 1), function()
+      if rounds == nil or rounds.index ~= r then return end
+      local group = g < ROUND_GROUPS - 2 and g + 2 or ROUND_GROUPS
+      local next_s = group == ROUND_GROUPS and 0 or ROUND_GROUP_MS / 1000
+      round_echo(left, group, next_s, 5, 3)
+      round_echo(right, group, next_s, 7, 1)
+    end)
+  end
+end
+function start_rounds(players)
+  rounds = {players = players, count = players / 2, index = 0, tallies = {}}
+  for seat = 0, players - 1 do
+    rounds.tallies[seat] = {perfect = 0, cool = 0, bad = 0, miss = 0, combo = 0}
+  end
+  local left, right = round_pair(0)
+  if play_seat ~= left and play_seat ~= right then dance_round(0, PLAY_START_DELAY_MS) end
+end
+-- A report of the player in its round: the other contestant follows it.
+function round_report(group, next_s, hits)
+  if rounds == nil then return false end
+  local left, right = round_pair(rounds.index)
+  local other = play_seat == left and right or left
+  round_echo(other, group, next_s * 0.9, math.max(hits - 2, 0), math.min(hits, 2))
+  return true
+end
+function round_result_rows()
+  if rounds == nil then return {} end
+  local rows = {}
+  for seat = 0, rounds.players - 1 do
+    if seat ~= play_seat then
+      rows[#rows + 1] = {seat = seat, tally = rounds.tallies[seat], place = #rows + 2}
+    end
+  end
+  rounds = nil
+  return rows
+end
 on(MSG.PLAY_ROUND_DONE, function(m)
   m:done()
   log("round result seen")
+  if rounds and rounds.index < rounds.count then
+    local left, right = round_pair(rounds.index)
+    send(MSG.PLAY_ROUND_FINISHED, {"byte", left})
+    send(MSG.PLAY_ROUND_FINISHED, {"byte", right})
+    rounds.index = rounds.index + 1
+    left, right = round_pair(rounds.index)
+    if rounds.index < rounds.count and play_seat ~= left and play_seat ~= right then
+      dance_round(rounds.index, ROUND_START_DELAY_MS)
+    end
+  end
   send(MSG.PLAY_NEXT_ROUND, {"dword", (math.floor(clock()) + ROUND_START_DELAY_MS) % 4294967296})
 end)
 on(MSG.PLAY_PUNISHMENT, function(m)

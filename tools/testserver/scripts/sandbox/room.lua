@@ -99,6 +99,47 @@ on(MSG.ROOM_START, function(m)
   end)
 end)
 
+-- The start of a PK or family battle (4012): the sandbox plays the short round songs (6, 7, 8,
+-- then again from the first) and puts the player first on its side, so that it dances round 0
+-- (4013: the note settings and song of each of the five rounds, the new seat order, the
+-- difficulty). The rounds' play is served in sandbox/play.lua.
+local ROUNDS = 5
+local ROUND_SONGS = {{6, "round01"}, {7, "round02"}, {8, "round03"}}
+on(MSG.ROOM_START_TEAM, function(m)
+  m:byte("drop kind")
+  m:byte("currency")
+  for round = 1, ROUNDS do m:int("song " .. round) end
+  for seat = 0, 5 do m:byte("seat " .. seat) end
+  m:byte("level range")
+  m:done()
+  log("team start")
+  local room = current_room
+  if room == nil then
+    send(MSG.ROOM_START_TEAM_ACK, {"int", -1})
+    return
+  end
+  local sides = {{}, {}}
+  for _, entry in ipairs(room.seats) do
+    local side = sides[entry[3] == 1 and 1 or 2]
+    if entry[1] == play_seat then table.insert(side, 1, entry[1]) else side[#side + 1] = entry[1] end
+  end
+  local order = {}
+  for _, side in ipairs(sides) do
+    for _, seat in ipairs(side) do order[#order + 1] = seat end
+  end
+  start_rounds(#order)
+  local function song_of(round) return ROUND_SONGS[(round - 1) % #ROUND_SONGS + 1] end
+  send(MSG.ROOM_START_TEAM_ACK, function(w)
+    w:int(0)
+    if PLAY_STYLE ~= 3 then w:byte(0) end  -- move-up rooms carry no flag
+    w:int(ROUNDS)
+    for round = 1, ROUNDS do w:bytes(SONG_HEADERS[song_of(round)[2]]) end
+    for round = 1, ROUNDS do w:int(song_of(round)[1] + 0xFFFFFF) end  -- songs travel marked
+    for seat = 1, 6 do w:byte(order[seat] or 255) end
+    w:byte(0)
+  end)
+end)
+
 -- The song dialog's settings in a created room, each echoed as the room takes it: formation
 -- (3025 to 3026), scene (4002 to 4003), mode (4006 to 4007) and spectator places (3027: the
 -- watch seats past them close, 3009). The favourites (3015, 3017, 3019) live for the session.
@@ -157,6 +198,7 @@ on(MSG.ROOM_MODE_REQUEST, function(m)
     -- The game kind the song is played as (5 an item battle), for play and the room after it.
     if current_room then current_room.game_kind = team end
     if team == 5 then seat_item_rival() end
+    if team == 1 or team == 7 then seat_round_rivals() end
   end
 end)
 on(MSG.ROOM_SPECTATORS_REQUEST, function(m)

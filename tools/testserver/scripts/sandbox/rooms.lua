@@ -111,6 +111,30 @@ function seat_item_rival()
   end)
 end
 
+-- A PK (game kind 1) or family battle (7) needs two even sides: sample players take the seats
+-- after the player's, the player's side in team 1 (men, as the player), the other in team 2
+-- (women), so that a PK's sides are each of one gender and its losers draw a punishment.
+-- params.round_players: 4 (default) or 6 dancers in all.
+local ROUND_PLAYERS = tonumber(params.round_players) == 6 and 6 or 4
+local ROUND_RIVALS = {
+  [4] = {{gbk("阿强"), 1, 1}, {gbk("小美"), 2, 0}, {gbk("小白"), 2, 0}},
+  [6] = {{gbk("阿强"), 1, 1}, {gbk("阿杰"), 1, 1}, {gbk("小美"), 2, 0}, {gbk("小白"), 2, 0},
+         {gbk("小丽"), 2, 0}},
+}
+function seat_round_rivals()
+  if current_room == nil or play_seat ~= 0 or #current_room.seats ~= 1 then return end
+  current_room.seats[1][3] = 1
+  send(MSG.ROOM_TEAM, {"byte", play_seat, "byte", 1})
+  for seat, rival in ipairs(ROUND_RIVALS[ROUND_PLAYERS]) do
+    local name, team, male = rival[1], rival[2], rival[3]
+    current_room.seats[#current_room.seats + 1] = {seat, name, team, male}
+    send(MSG.ROOM_PLAYER_ENTERED, function(w)
+      w:byte(0):byte(seat)
+      seat_record(w, name, team, male)
+    end)
+  end
+end
+
 on(MSG.ROOM_CREATE, function(m)
   local name = m:string("name")
   m:string("password")
@@ -131,6 +155,7 @@ on(MSG.ROOM_CREATE, function(m)
   end)
   send_room_title()
   if GAME_KIND == 5 then seat_item_rival() end
+  if GAME_KIND == 1 or GAME_KIND == 7 then seat_round_rivals() end
 end)
 
 on(MSG.ROOM_RINGS_REQUEST, function(m)

@@ -3,9 +3,10 @@
 
 -- The server configuration: a client whose stored one is missing or older than version 1 gets
 -- it in chunks, enciphered with the key of the client's setting (params.config_key when the
--- player changed it). Every normal song of the sample data is on offer, and the move-up one.
-local CONFIG_VERSION = 4
-local SONG_IDS = {1, 2, 3, 4}
+-- player changed it). Every normal song of the sample data is on offer (the round songs 6-8 too),
+-- and the move-up one.
+local CONFIG_VERSION = 5
+local SONG_IDS = {1, 2, 3, 4, 6, 7, 8}
 local function sandbox_config()
   local parts = {"ServerConfig0073", le32(CONFIG_VERSION), le32(1), le32(1)}
   for _ = 2, 8 do parts[#parts + 1] = le32(0) end
