@@ -310,6 +310,8 @@ void CStateGameplay::MainStep() {
         StepRoundPlay();
         return;
     case PlayRoutine::Lover:
+        StepLover();
+        return;
     case PlayRoutine::None: break;
     }
     // The room refuses to start the others; should one come anyway, play ends at once instead

@@ -80,6 +80,7 @@ void CStateGameplay::Exit() {
         dancer.reset();
     }
     m_monster.reset();
+    DestroyHearts();
     if (g_pTextureMgr != nullptr) {
         for (const uint32_t picture : m_trailPictures) {
             if (picture != 0) {

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
+#include "avatar/Dancer.h"
+#include "net/MsgIds.h"
+#include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Lover.h"
 
 namespace lover_test {
@@ -119,7 +124,7 @@ TEST(PlayLoverHearts, CoupleScoreIsTheMeanShareAndAKnockedDownPartnerAddsNothing
     EXPECT_GE(PlayLoverCoupleScore({true, 80, 1}, {true, 80, 1}, 100), PLAY_LOVER_WIN_SCORE);
 }
 
-struct HeartsFixture : ::testing::Test {
+struct PlayLoverHeartsFrame : ::testing::Test {
     // Three couples: slot c holds dancer slots 2c (female) and 2c + 1, seated in seat order.
     void SetUp() override {
         Seats seats;
@@ -140,7 +145,7 @@ struct HeartsFixture : ::testing::Test {
     std::array<uint8_t, PLAY_SEATS> seatOf{};
 };
 
-TEST_F(HeartsFixture, MiddleHeartNeedsSharesSummingToNineteenTenths) {
+TEST_F(PlayLoverHeartsFrame, MiddleHeartNeedsSharesSummingToNineteenTenths) {
     struct Case {
         uint32_t a, b;
         bool     middle;
@@ -156,14 +161,14 @@ TEST_F(HeartsFixture, MiddleHeartNeedsSharesSummingToNineteenTenths) {
     }
 }
 
-TEST_F(HeartsFixture, NoPerfectLightsNoBaseHeartAndNobodyLeads) {
+TEST_F(PlayLoverHeartsFrame, NoPerfectLightsNoBaseHeartAndNobodyLeads) {
     const auto f = Step(0);
     EXPECT_FALSE(f.base[0] || f.base[1] || f.base[2]);
     EXPECT_FALSE(f.exchangedWith);
     EXPECT_EQ(f.eventCount, 0u);
 }
 
-TEST_F(HeartsFixture, EachNewHeartIsRecordedOnceAndCountsNeverFall) {
+TEST_F(PlayLoverHeartsFrame, EachNewHeartIsRecordedOnceAndCountsNeverFall) {
     partners[2].perfect = 10;  // couple 1's female: 2 hearts
     auto f = Step(0);
     ASSERT_TRUE(f.exchangedWith);  // couple 1 leads and comes to the front
@@ -182,12 +187,12 @@ TEST_F(HeartsFixture, EachNewHeartIsRecordedOnceAndCountsNeverFall) {
     EXPECT_EQ(f.eventCount, 0u);
 }
 
-TEST_F(HeartsFixture, EqualSumsKeepTheLowerSlotInFront) {
+TEST_F(PlayLoverHeartsFrame, EqualSumsKeepTheLowerSlotInFront) {
     partners[0].perfect = partners[2].perfect = 50;
     EXPECT_FALSE(Step(0).exchangedWith);
 }
 
-TEST_F(HeartsFixture, ALeaderInSlotTwoSwapsWithTheFrontAndSlotOneStays) {
+TEST_F(PlayLoverHeartsFrame, ALeaderInSlotTwoSwapsWithTheFrontAndSlotOneStays) {
     partners[4].perfect = 60;
     partners[5].perfect = 30;
     partners[2].perfect = 40;
@@ -207,7 +212,7 @@ TEST_F(HeartsFixture, ALeaderInSlotTwoSwapsWithTheFrontAndSlotOneStays) {
     ExpectAt(g.heartTargets[1], {0, 60, 10}, "leader heart");
 }
 
-TEST_F(HeartsFixture, ANewLeaderWaitsOutTheGlide) {
+TEST_F(PlayLoverHeartsFrame, ANewLeaderWaitsOutTheGlide) {
     partners[2].perfect = 10;
     ASSERT_TRUE(Step(1000).exchangedWith);
     partners[4].perfect = 90;  // couple 2 now leads
@@ -314,6 +319,92 @@ TEST(PlayLoveTest, PartnersTakeTheirReactionPlaces) {
         ExpectAt(p.position, c.at, "place");
         EXPECT_EQ(p.facing, c.facing) << int(c.category) << "/" << c.index;
     }
+}
+
+// --- in the play state ----------------------------------------------------------------------
+
+class PlayLoverState : public ::testing::Test {
+protected:
+    struct Sent {
+        uint16_t             id;
+        int32_t              flag;
+        std::vector<uint8_t> body;
+    };
+    // Seats 0.. with the given teams and genders (1 male).
+    void Make(const std::vector<std::pair<uint8_t, uint8_t>>& seats) {
+        PlayStateRoom room;
+        room.bytes.gameKind = 2;
+        room.noteSettings.assign(84, 0);
+        for (size_t seat = 0; seat < seats.size(); ++seat) {
+            room.seated[seat]  = true;
+            room.teams[seat]   = seats[seat].first;
+            room.genders[seat] = seats[seat].second;
+        }
+        m_play = std::make_unique<CStateGameplay>(room);
+        m_play->SetClock([this] { return m_now; });
+        m_play->SetSender([this](const CMsg& msg, int32_t flag) {
+            m_sent.push_back({msg.GetID(), flag, {msg.GetBody(), msg.GetBody() + msg.GetBodySize()}});
+        });
+        m_play->SetStateRequest([this](int32_t id) { m_requests.push_back(id); });
+        m_play->SetPlayLoad([] {});
+        m_play->SetChartSetup([this, room] {
+            CPlaySession& s = m_play->GetSession();
+            for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+                if (room.seated[seat]) {
+                    s.Seat(seat, std::make_unique<CDancer>(room.genders[seat], nullptr));
+                    s.replays[seat] = std::make_unique<CDancer>(room.genders[seat], nullptr);
+                }
+            }
+            m_play->CreateLoverDancers();
+        });
+        m_play->Initialize();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (m_play->GetPhase() == PLAY_PHASE_LOADING && std::chrono::steady_clock::now() < deadline) {
+            m_play->MainStep();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    std::unique_ptr<CStateGameplay> m_play;
+    uint32_t                        m_now = 1000;
+    std::vector<Sent>               m_sent;
+    std::vector<int32_t>            m_requests;
+};
+
+TEST_F(PlayLoverState, CouplesStandOnTheirPlacesWithTheirReplayDancersUnderTheirHearts) {
+    Make({{2, 1}, {1, 0}, {2, 0}, {1, 1}});
+    ASSERT_EQ(m_play->GetPhase(), PLAY_PHASE_WAIT_START);
+    ASSERT_FALSE(m_sent.empty());
+    EXPECT_EQ(m_sent.back().id, MSG_PLAY_READY);
+    CPlaySession& s = m_play->GetSession();
+    for (const CDancer* d : {s.DancerAtSeat(2), s.replays[2].get()}) {
+        ExpectAt(d->basePosition, {-20, 0, -20}, "female");
+        EXPECT_FLOAT_EQ(d->yaw, -90);
+    }
+    for (const CDancer* d : {s.DancerAtSeat(0), s.replays[0].get()}) {
+        ExpectAt(d->basePosition, {20, 0, -20}, "male");
+        EXPECT_FLOAT_EQ(d->yaw, 90);
+    }
+    ExpectAt(s.DancerAtSeat(1)->basePosition, {-105, 0, 75}, "team 1's female");
+    EXPECT_EQ(m_play->GetLoverHearts().Couples(), 2);
+    EXPECT_NE(m_play->GetBigHeart(1), nullptr);
+    EXPECT_EQ(m_play->GetBigHeart(2), nullptr);
+    EXPECT_NE(m_play->GetHeart(1, 41), nullptr);
+    // A few frames of play light nothing on a chart without notes.
+    for (int i = 0; i < 3; ++i, m_now += 16) m_play->MainStep();
+    EXPECT_EQ(m_play->GetLoverHearts().Lit(0, 0), 0u);
+}
+
+TEST_F(PlayLoverState, ThreePlayersEndTheDanceInsteadOfPlaying) {
+    Make({{1, 0}, {1, 1}, {2, 0}});
+    EXPECT_TRUE(m_play->LoverSetupFailed());
+    EXPECT_EQ(m_play->GetPhase(), PLAY_PHASE_LEAVING);
+    ASSERT_EQ(m_sent.size(), 1u);
+    EXPECT_EQ(m_sent[0].id, MSG_PLAY_DANCE_END);
+    EXPECT_EQ(m_sent[0].flag, 1);
+    EXPECT_EQ(m_sent[0].body, (std::vector<uint8_t>{1, 0}));
+    EXPECT_EQ(m_play->GetBigHeart(0), nullptr);
+    m_play->MainStep();
+    EXPECT_EQ(m_sent.size(), 1u);
 }
 
 }  // namespace lover_test
