@@ -43,11 +43,11 @@ void CStateGameplay::StepLover() {
     UpdateCouples();
     AnimateHearts();
     // The camera follows the local couple's heart; a spectator's stays.
-    const uint8_t own = s.seatSlot[PLAY_SEATS];  // the local player's slot
-    const auto&   entries = m_lover.Entries();
-    for (size_t i = 0; own != PLAY_NO_SLOT && i < entries.size(); ++i) {
+    const uint8_t own   = m_room.ownSeat;
+    const auto&   seats = m_lover.Seats();
+    for (size_t i = 0; s.DancerAtSeat(own) != nullptr && i < seats.size(); ++i) {
         const CBillboardAnim* const heart = m_bigHearts[i / 2].get();
-        if (entries[i] == own && heart != nullptr && heart->GetPosition() != nullptr) {
+        if (seats[i] == own && heart != nullptr && heart->GetPosition() != nullptr) {
             if (g_pCameraMgr != nullptr) {
                 Vec3 at = *heart->GetPosition();
                 at.y -= CAMERA_BELOW_HEART;
@@ -64,19 +64,10 @@ void CStateGameplay::CreateLoverDancers() {
     for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
         seats[seat] = {s.seatSlot[seat] != PLAY_NO_SLOT, m_room.teams[seat], m_room.genders[seat] != 0};
     }
-    PlayLoverCouples plan = PlanLoverCouples(s.dancerCount, seats);
-    m_loverFailed         = plan.failed;
+    const PlayLoverCouples plan = PlanLoverCouples(s.dancerCount, seats);
+    m_loverFailed               = plan.failed;
     if (plan.failed) {
         return;
-    }
-    // The plan numbers dancers in seat order; the couples keep the session's own slots.
-    std::array<uint8_t, PLAY_SEATS> seatOfPlanned{};
-    seatOfPlanned.fill(PLAY_NO_SLOT);
-    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
-        if (plan.slots[seat] != PLAY_NO_SLOT) seatOfPlanned[plan.slots[seat]] = seat;
-    }
-    for (uint8_t& entry : plan.entries) {
-        entry = entry == PLAY_NO_SLOT ? PLAY_NO_SLOT : s.seatSlot[seatOfPlanned[entry]];
     }
     for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
         if (!plan.stands[seat]) continue;
@@ -87,7 +78,7 @@ void CStateGameplay::CreateLoverDancers() {
             }
         }
     }
-    m_lover.Reset(plan);
+    m_lover.Reset(plan.SeatsOfEntries(), plan.couples);
 
     DestroyHearts();
     m_winkFrames.clear();
@@ -131,8 +122,8 @@ void CStateGameplay::UpdateCouples() {
     if (m_lover.Moving()) {
         const CPlayLoverHearts::Glide& g = m_lover.GetGlide();
         const bool done = m_lover.GlideDone(now);
-        for (size_t i = 0; i < g.slots.size(); ++i) {
-            CDancer* const d = g.slots[i] < PLAY_SEATS ? s.slots[g.slots[i]].get() : nullptr;
+        for (size_t i = 0; i < g.seats.size(); ++i) {
+            CDancer* const d = s.DancerAtSeat(g.seats[i]);
             if (d != nullptr) {
                 d->basePosition = done ? g.targets[i] : PlayLoverGlideStep(d->basePosition, g.targets[i]);
             }
@@ -150,20 +141,18 @@ void CStateGameplay::UpdateCouples() {
         return;
     }
     std::array<PlayLoverPartner, PLAY_SEATS> partners{};
-    for (uint32_t slot = 0; slot < PLAY_SEATS; ++slot) {
-        if (const CDancer* const d = s.slots[slot].get()) {
-            partners[slot] = {true, d->perfect, d->life, d->status != 0};
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        if (const CDancer* const d = s.DancerAtSeat(seat)) {
+            partners[seat] = {true, d->perfect, d->life, d->status != 0};
         }
     }
-    std::array<uint8_t, PLAY_SEATS> seatOf{};
-    std::copy_n(s.seatSlot.begin(), PLAY_SEATS, seatOf.begin());
     std::array<bool, PLAY_LOVER_COUPLES> hasHeart{};
     for (uint32_t c = 0; c < PLAY_LOVER_COUPLES; ++c) {
         hasHeart[c] = m_bigHearts[c] != nullptr;
     }
     const uint32_t notes = m_board ? uint32_t(std::max(0, m_board->GetNote()->GetNoteCount())) : 0;
     CPlayLoverHearts::Frame& f = m_loverFrame;
-    m_lover.Update(now, notes, partners, seatOf, hasHeart, f);
+    m_lover.Update(now, notes, partners, hasHeart, f);
     if (f.exchangedWith) {
         const uint8_t L = *f.exchangedWith;
         std::swap(m_bigHearts[0], m_bigHearts[L]);

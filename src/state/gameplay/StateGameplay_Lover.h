@@ -54,6 +54,7 @@ struct PlayLoverCouples {
     // [2c] the female's dancer slot of couple slot c, [2c + 1] the male's; PLAY_NO_SLOT none.
     std::array<uint8_t, PLAY_SEATS> entries{};
     // By seat: its dancer slot (seat order) and its stand; a seat placed nowhere has none.
+    std::array<uint8_t, PLAY_SEATS> SeatsOfEntries() const;
     std::array<uint8_t, PLAY_SEATS>                       slots{};
     std::array<std::optional<PlayLoverStand>, PLAY_SEATS> stands{};
     std::array<uint8_t, PLAY_TEAMS> leaderSeats{PLAY_NO_SLOT, PLAY_NO_SLOT, PLAY_NO_SLOT};
@@ -82,9 +83,10 @@ struct PlayLoverEvent {
     Vec3    target{};  // moves only
 };
 
-// The hearts and the front exchange. The play state hands in each dancer slot's partner, its
-// room seat and position, and applies what a frame reports: the hearts to show, the exchange
-// (it swaps its billboards of the two slots as the entries were swapped) and the glide.
+// The hearts and the front exchange. The couples are kept by room seat, since a player's leave
+// moves the last dancer into the gap of the session's slots. The play state hands in each
+// seat's partner and applies what a frame reports: the hearts to show, the exchange (it swaps
+// its billboards of the two couple slots as the entries were swapped) and the glide.
 class CPlayLoverHearts {
 public:
     struct Frame {
@@ -96,24 +98,24 @@ public:
         size_t                                   eventCount = 0;
     };
     struct Glide {
-        std::array<uint8_t, 4> slots{};   // front female, front male, leader female, leader male
+        std::array<uint8_t, 4> seats{};   // front female, front male, leader female, leader male
         std::array<Vec3, 4>    targets{};
         std::array<uint8_t, 2> couples{};  // the leader's old slot, the front slot
         std::array<Vec3, 2>    heartTargets{};  // the hearts now in those two slots
     };
 
-    void Reset(const PlayLoverCouples& couples);
-    // One frame outside a glide: shares, hearts, leader and a new exchange. `seatOf` gives each
-    // dancer slot's room seat (PLAY_NO_SLOT none). Hearts with no big heart are left alone.
-    void Update(uint32_t now, uint32_t notes, const std::array<PlayLoverPartner, PLAY_SEATS>& partners,
-                const std::array<uint8_t, PLAY_SEATS>& seatOf,
+    // `seats`: [2c] the female's room seat of couple slot c, [2c + 1] the male's.
+    void Reset(const std::array<uint8_t, PLAY_SEATS>& seats, uint8_t couples);
+    // One frame outside a glide: shares, hearts, leader and a new exchange, from each seat's
+    // partner. Hearts with no big heart are left alone.
+    void Update(uint32_t now, uint32_t notes, const std::array<PlayLoverPartner, PLAY_SEATS>& bySeat,
                 const std::array<bool, PLAY_LOVER_COUPLES>& hasHeart, Frame& out);
     // The glide's step: true once it has ended, when everything stands on its target.
     bool GlideDone(uint32_t now) const { return m_moving && now - m_moveStart >= PLAY_LOVER_GLIDE_MS; }
     void EndGlide() { m_moving = false; }
     bool Moving() const { return m_moving; }
     const Glide& GetGlide() const { return m_glide; }
-    const std::array<uint8_t, PLAY_SEATS>& Entries() const { return m_entries; }
+    const std::array<uint8_t, PLAY_SEATS>& Seats() const { return m_entries; }
     uint8_t Couples() const { return m_couples; }
     uint32_t Lit(uint32_t couple, uint32_t side) const { return m_lit[couple][side]; }
     // Back to unlit, as a replay starts.

@@ -118,9 +118,20 @@ float PlayLoverCoupleScore(const PlayLoverPartner& a, const PlayLoverPartner& b,
     return (share(a) + share(b)) * 0.5f;
 }
 
-void CPlayLoverHearts::Reset(const PlayLoverCouples& couples) {
-    m_entries = couples.entries;
-    m_couples = std::min<uint8_t>(couples.couples, PLAY_LOVER_COUPLES);
+std::array<uint8_t, PLAY_SEATS> PlayLoverCouples::SeatsOfEntries() const {
+    std::array<uint8_t, PLAY_SEATS> out{};
+    out.fill(PLAY_NO_SLOT);
+    for (size_t i = 0; i < PLAY_SEATS; ++i) {
+        for (uint8_t seat = 0; seat < PLAY_SEATS && entries[i] != PLAY_NO_SLOT; ++seat) {
+            if (slots[seat] == entries[i]) out[i] = seat;
+        }
+    }
+    return out;
+}
+
+void CPlayLoverHearts::Reset(const std::array<uint8_t, PLAY_SEATS>& seats, uint8_t couples) {
+    m_entries = seats;
+    m_couples = std::min<uint8_t>(couples, PLAY_LOVER_COUPLES);
     m_moving  = false;
     ClearHearts();
 }
@@ -133,16 +144,15 @@ void CPlayLoverHearts::ClearHearts() {
 
 void CPlayLoverHearts::Update(uint32_t now, uint32_t notes,
                               const std::array<PlayLoverPartner, PLAY_SEATS>& partners,
-                              const std::array<uint8_t, PLAY_SEATS>& seatOf,
                               const std::array<bool, PLAY_LOVER_COUPLES>& hasHeart, Frame& out) {
     out = Frame{};
     if (m_moving) return;
     const auto add = [&out](int32_t seat, int32_t kind, Vec3 target = {}) {
         if (out.eventCount < out.events.size()) out.events[out.eventCount++] = {seat, kind, target};
     };
-    const auto share = [&](uint8_t slot) {
-        if (slot >= PLAY_SEATS) return 0.0f;
-        const PlayLoverPartner& p = partners[slot];
+    const auto share = [&](uint8_t seat) {
+        if (seat >= PLAY_SEATS) return 0.0f;
+        const PlayLoverPartner& p = partners[seat];
         return p.present && !p.knockedOut ? PlayLoverRatio(p.perfect, notes) : 0.0f;
     };
     float   best   = 0.0f;
@@ -182,7 +192,7 @@ void CPlayLoverHearts::Update(uint32_t now, uint32_t notes,
     if (leader == PLAY_NO_SLOT || leader == 0) return;
 
     const uint8_t L = leader;
-    m_glide.slots   = {m_entries[0], m_entries[1], m_entries[2 * L], m_entries[2 * L + 1]};
+    m_glide.seats   = {m_entries[0], m_entries[1], m_entries[2 * L], m_entries[2 * L + 1]};
     m_glide.targets = {STANDS[L][0].position, STANDS[L][1].position, STANDS[0][0].position,
                        STANDS[0][1].position};
     m_glide.couples      = {L, 0};
@@ -200,10 +210,8 @@ void CPlayLoverHearts::Update(uint32_t now, uint32_t notes,
     m_moving          = true;
     m_moveStart       = now;
     for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
-        const uint8_t slot = seatOf[seat];
-        if (slot == PLAY_NO_SLOT) continue;
-        for (size_t i = 0; i < m_glide.slots.size(); ++i) {
-            if (m_glide.slots[i] == slot) add(seat, PLAY_LOVER_EVENT_MOVE, m_glide.targets[i]);
+        for (size_t i = 0; i < m_glide.seats.size(); ++i) {
+            if (m_glide.seats[i] == seat) add(seat, PLAY_LOVER_EVENT_MOVE, m_glide.targets[i]);
         }
     }
     add(PLAY_LOVER_HEART_SEAT + L, PLAY_LOVER_EVENT_MOVE, BIG_HEARTS[L]);

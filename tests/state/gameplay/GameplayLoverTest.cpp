@@ -129,20 +129,19 @@ struct PlayLoverHeartsFrame : ::testing::Test {
     void SetUp() override {
         Seats seats;
         for (uint8_t s = 0; s < 6; ++s) seats[s] = {true, uint8_t(1 + s / 2), s % 2 == 1};
-        hearts.Reset(PlanLoverCouples(6, seats));
+        const PlayLoverCouples plan = PlanLoverCouples(6, seats);
+        hearts.Reset(plan.SeatsOfEntries(), plan.couples);
         for (uint8_t s = 0; s < 6; ++s) {
-            seatOf[s]   = s;
             partners[s] = {true, 0, 500};
         }
     }
     CPlayLoverHearts::Frame Step(uint32_t now) {
         CPlayLoverHearts::Frame f;
-        hearts.Update(now, 100, partners, seatOf, {true, true, true}, f);
+        hearts.Update(now, 100, partners, {true, true, true}, f);
         return f;
     }
     CPlayLoverHearts                hearts;
     Partners                        partners{};
-    std::array<uint8_t, PLAY_SEATS> seatOf{};
 };
 
 TEST_F(PlayLoverHeartsFrame, MiddleHeartNeedsSharesSummingToNineteenTenths) {
@@ -198,11 +197,11 @@ TEST_F(PlayLoverHeartsFrame, ALeaderInSlotTwoSwapsWithTheFrontAndSlotOneStays) {
     partners[2].perfect = 40;
     const auto f = Step(100);
     ASSERT_EQ(f.exchangedWith, 2);
-    EXPECT_EQ(hearts.Entries()[0], 4);
-    EXPECT_EQ(hearts.Entries()[1], 5);
-    EXPECT_EQ(hearts.Entries()[2], 2);  // slot 1 untouched
-    EXPECT_EQ(hearts.Entries()[4], 0);
-    EXPECT_EQ(hearts.Entries()[5], 1);
+    EXPECT_EQ(hearts.Seats()[0], 4);
+    EXPECT_EQ(hearts.Seats()[1], 5);
+    EXPECT_EQ(hearts.Seats()[2], 2);  // slot 1 untouched
+    EXPECT_EQ(hearts.Seats()[4], 0);
+    EXPECT_EQ(hearts.Seats()[5], 1);
     EXPECT_EQ(f.litA[0], 12u);  // the hearts travel with their couple
     EXPECT_EQ(hearts.Lit(2, 0), 0u);
     const auto& g = hearts.GetGlide();
