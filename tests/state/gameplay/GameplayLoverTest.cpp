@@ -388,9 +388,13 @@ TEST_F(PlayLoverState, CouplesStandOnTheirPlacesWithTheirReplayDancersUnderTheir
     EXPECT_NE(m_play->GetBigHeart(1), nullptr);
     EXPECT_EQ(m_play->GetBigHeart(2), nullptr);
     EXPECT_NE(m_play->GetHeart(1, 41), nullptr);
-    // A few frames of play light nothing on a chart without notes.
+    // A few frames of play light nothing on a chart without notes, and the best score does not
+    // take the solo front: the couples keep their stands.
+    s.phase                   = PLAY_PHASE_PLAYING;
+    s.DancerAtSeat(3)->score = 900;
     for (int i = 0; i < 3; ++i, m_now += 16) m_play->MainStep();
     EXPECT_EQ(m_play->GetLoverHearts().Lit(0, 0), 0u);
+    ExpectAt(s.DancerAtSeat(3)->basePosition, {-65, 0, 75}, "team 1's male");
 }
 
 TEST_F(PlayLoverState, ThreePlayersEndTheDanceInsteadOfPlaying) {
