@@ -66,6 +66,8 @@ void CStateGameplay::Exit() {
     m_earlyResults.reset();
     DropScreen();
     m_session->recorder = nullptr;
+    m_replayView.reset();  // it plays from the recorder
+    m_replayStage.reset();
     m_recorder.reset();
     if (m_board) {
         m_board->Unload();

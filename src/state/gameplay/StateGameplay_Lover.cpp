@@ -25,7 +25,7 @@ constexpr float CAMERA_BELOW_HEART   = 60.0f;
 
 const CBillboardAnim* CStateGameplay::GetHeart(uint32_t couple, uint32_t heart) const {
     return couple < PLAY_LOVER_COUPLES && heart < PLAY_LOVER_HEARTS ? m_hearts[couple][heart].get()
-                                                                     : nullptr;
+                                                                    : nullptr;
 }
 
 const CBillboardAnim* CStateGameplay::GetBigHeart(uint32_t couple) const {
@@ -59,10 +59,11 @@ void CStateGameplay::StepLover() {
 }
 
 void CStateGameplay::CreateLoverDancers() {
-    CPlaySession& s = *m_session;
+    CPlaySession&                         s = *m_session;
     std::array<PlayLoverSeat, PLAY_SEATS> seats{};
     for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
-        seats[seat] = {s.seatSlot[seat] != PLAY_NO_SLOT, m_room.teams[seat], m_room.genders[seat] != 0};
+        seats[seat] = {s.seatSlot[seat] != PLAY_NO_SLOT, m_room.teams[seat],
+                       m_room.genders[seat] != 0};
     }
     const PlayLoverCouples plan = PlanLoverCouples(s.dancerCount, seats);
     m_loverFailed               = plan.failed;
@@ -70,7 +71,8 @@ void CStateGameplay::CreateLoverDancers() {
         return;
     }
     for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
-        if (!plan.stands[seat]) continue;
+        if (!plan.stands[seat])
+            continue;
         for (CDancer* const d : {s.DancerAtSeat(seat), s.replays[seat].get()}) {
             if (d != nullptr) {
                 d->basePosition = plan.stands[seat]->position;
@@ -87,8 +89,8 @@ void CStateGameplay::CreateLoverDancers() {
     }
     const uint32_t now = Now();
     for (uint8_t c = 0; c < plan.couples; ++c) {
-        const Vec3 at = *PlayLoverBigHeart(c);
-        auto big = std::make_unique<CBillboardAnim>();
+        const Vec3 at  = *PlayLoverBigHeart(c);
+        auto       big = std::make_unique<CBillboardAnim>();
         big->Create("Hearts\\big_heart.an", BIG_HEART_SIZE, at.x, at.y, at.z, 0.3f, nullptr);
         big->SetLoop(true);
         auto flash = std::make_unique<CBillboardAnim>();
@@ -98,7 +100,7 @@ void CStateGameplay::CreateLoverDancers() {
         m_winks[c]          = std::make_unique<CHeartWink>(now, (draw >> 17) % 2);
         for (uint32_t j = 0; j < PLAY_LOVER_MIDDLE; ++j) {
             const auto offset = *PlayLoverHeartOffset(j);
-            auto heart = std::make_unique<CBillboardAnim>();
+            auto       heart  = std::make_unique<CBillboardAnim>();
             heart->Create("Hearts\\small_heart.an", SMALL_HEART_SIZE, offset[0], offset[1], -1, 1,
                           flash.get());
             heart->SetVisible(false);
@@ -111,8 +113,8 @@ void CStateGameplay::CreateLoverDancers() {
         middle->SetVisible(false);
         middle->SetLoop(false);
         m_hearts[c][PLAY_LOVER_MIDDLE] = std::move(middle);
-        m_heartFlashes[c] = std::move(flash);
-        m_bigHearts[c]    = std::move(big);
+        m_heartFlashes[c]              = std::move(flash);
+        m_bigHearts[c]                 = std::move(big);
     }
 }
 
@@ -120,19 +122,21 @@ void CStateGameplay::UpdateCouples() {
     CPlaySession&  s   = *m_session;
     const uint32_t now = Now();
     if (m_lover.Moving()) {
-        const CPlayLoverHearts::Glide& g = m_lover.GetGlide();
-        const bool done = m_lover.GlideDone(now);
+        const CPlayLoverHearts::Glide& g    = m_lover.GetGlide();
+        const bool                     done = m_lover.GlideDone(now);
         for (size_t i = 0; i < g.seats.size(); ++i) {
             CDancer* const d = s.DancerAtSeat(g.seats[i]);
             if (d != nullptr) {
-                d->basePosition = done ? g.targets[i] : PlayLoverGlideStep(d->basePosition, g.targets[i]);
+                d->basePosition =
+                    done ? g.targets[i] : PlayLoverGlideStep(d->basePosition, g.targets[i]);
             }
         }
         for (size_t i = 0; i < g.couples.size(); ++i) {
             CBillboardAnim* const heart = m_bigHearts[g.couples[i]].get();
             if (heart != nullptr && heart->GetPosition() != nullptr) {
-                heart->SetPosition(done ? g.heartTargets[i]
-                                        : PlayLoverGlideStep(*heart->GetPosition(), g.heartTargets[i]));
+                heart->SetPosition(
+                    done ? g.heartTargets[i]
+                         : PlayLoverGlideStep(*heart->GetPosition(), g.heartTargets[i]));
             }
         }
         if (done) {
@@ -170,10 +174,12 @@ void CStateGameplay::UpdateCouples() {
         }
     }
     for (uint32_t c = 0; c < PLAY_LOVER_COUPLES; ++c) {
-        if (!m_bigHearts[c]) continue;
+        if (!m_bigHearts[c])
+            continue;
         HeartSet& hearts = m_hearts[c];
         for (uint32_t j = 0; j < PLAY_LOVER_HEARTS; ++j) {
-            if (!hearts[j]) continue;
+            if (!hearts[j])
+                continue;
             const bool shown = j == 0                   ? f.base[c]
                                : j == PLAY_LOVER_MIDDLE ? f.middle[c]
                                : j <= PLAY_LOVER_SIDE   ? j <= f.litA[c]
@@ -194,9 +200,10 @@ void CStateGameplay::UpdateCouples() {
 void CStateGameplay::AnimateHearts() {
     const uint32_t now = Now();
     for (uint32_t c = 0; c < PLAY_LOVER_COUPLES; ++c) {
-        CBillboardAnim* const big = m_bigHearts[c].get();
+        CBillboardAnim* const big   = m_bigHearts[c].get();
         CBillboardAnim* const flash = m_heartFlashes[c].get();
-        if (big == nullptr || flash == nullptr) continue;
+        if (big == nullptr || flash == nullptr)
+            continue;
         big->Update(100, true, false);
         flash->SetInterval(big->GetFrameIndex() == 0);
         flash->Update(100, false, true);
@@ -213,7 +220,8 @@ void CStateGameplay::AnimateHearts() {
             m_winks[c]->Advance(now);
         }
         for (auto& heart : hearts) {
-            if (heart) heart->Update(100, true, false);
+            if (heart)
+                heart->Update(100, true, false);
         }
     }
 }

@@ -11,7 +11,8 @@ constexpr std::array<std::array<PlayLoverStand, 2>, PLAY_LOVER_COUPLES> STANDS{{
     {{{{-105, 0, 75}, -90}, {{-65, 0, 75}, 90}}},
     {{{{65, 0, 75}, -90}, {{105, 0, 75}, 90}}},
 }};
-constexpr std::array<Vec3, PLAY_LOVER_COUPLES> BIG_HEARTS{{{0, 60, 10}, {-90, 60, 105}, {90, 60, 105}}};
+constexpr std::array<Vec3, PLAY_LOVER_COUPLES>                          BIG_HEARTS{
+    {{0, 60, 10}, {-90, 60, 105}, {90, 60, 105}}};
 // The left side climbing from the tip; the right side mirrors it.
 constexpr std::array<std::array<float, 2>, PLAY_LOVER_SIDE> LEFT_SIDE{{
     {-11, -77}, {-24, -70}, {-34, -62}, {-44, -53}, {-53, -44}, {-62, -35}, {-72, -24},
@@ -25,19 +26,24 @@ constexpr float HEART_SCALE = 0.21052632f;
 }  // namespace
 
 std::optional<PlayLoverStand> PlayLoverStandOf(uint32_t couple, uint32_t place) {
-    if (couple >= PLAY_LOVER_COUPLES || place > 1) return std::nullopt;
+    if (couple >= PLAY_LOVER_COUPLES || place > 1)
+        return std::nullopt;
     return STANDS[couple][place];
 }
 
 std::optional<Vec3> PlayLoverBigHeart(uint32_t couple) {
-    if (couple >= PLAY_LOVER_COUPLES) return std::nullopt;
+    if (couple >= PLAY_LOVER_COUPLES)
+        return std::nullopt;
     return BIG_HEARTS[couple];
 }
 
 std::optional<std::array<float, 2>> PlayLoverHeartOffset(uint32_t heart) {
-    if (heart == 0) return std::array<float, 2>{0, -87};
-    if (heart == PLAY_LOVER_MIDDLE) return std::array<float, 2>{0, 47};
-    if (heart <= PLAY_LOVER_SIDE) return LEFT_SIDE[heart - 1];
+    if (heart == 0)
+        return std::array<float, 2>{0, -87};
+    if (heart == PLAY_LOVER_MIDDLE)
+        return std::array<float, 2>{0, 47};
+    if (heart <= PLAY_LOVER_SIDE)
+        return LEFT_SIDE[heart - 1];
     if (heart <= 2 * PLAY_LOVER_SIDE) {
         const auto& left = LEFT_SIDE[heart - PLAY_LOVER_SIDE - 1];
         return std::array<float, 2>{-left[0], left[1]};
@@ -45,7 +51,8 @@ std::optional<std::array<float, 2>> PlayLoverHeartOffset(uint32_t heart) {
     return std::nullopt;
 }
 
-PlayLoverCouples PlanLoverCouples(uint32_t players, const std::array<PlayLoverSeat, PLAY_SEATS>& seats) {
+PlayLoverCouples PlanLoverCouples(uint32_t                                     players,
+                                  const std::array<PlayLoverSeat, PLAY_SEATS>& seats) {
     PlayLoverCouples out;
     out.entries.fill(PLAY_NO_SLOT);
     out.slots.fill(PLAY_NO_SLOT);
@@ -56,20 +63,24 @@ PlayLoverCouples PlanLoverCouples(uint32_t players, const std::array<PlayLoverSe
     seatOfSlot.fill(PLAY_NO_SLOT);
     uint8_t built = 0;
     for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
-        if (!seats[seat].seated) continue;
+        if (!seats[seat].seated)
+            continue;
         const uint8_t k = built++;
-        out.slots[seat]  = k;
-        seatOfSlot[k]    = seat;
-        if (out.failed) continue;
+        out.slots[seat] = k;
+        seatOfSlot[k]   = seat;
+        if (out.failed)
+            continue;
         if (players == 2) {
             if (k < 2) {
                 out.entries[k] = k;
-                if (k == 0) out.leaderSeats[0] = k;
+                if (k == 0)
+                    out.leaderSeats[0] = k;
             }
             continue;
         }
         const uint8_t team = seats[seat].team;
-        if (team < 1 || team > PLAY_TEAMS) continue;  // stands at the origin
+        if (team < 1 || team > PLAY_TEAMS)
+            continue;  // stands at the origin
         uint8_t couple = PLAY_NO_SLOT;
         for (uint8_t c = 0; c < PLAY_TEAMS; ++c) {
             if (owners[c] == 0 || owners[c] == team) {
@@ -78,14 +89,16 @@ PlayLoverCouples PlanLoverCouples(uint32_t players, const std::array<PlayLoverSe
             }
         }
         const uint8_t m = placed[team - 1];
-        if (couple == PLAY_NO_SLOT || m > 1) continue;
+        if (couple == PLAY_NO_SLOT || m > 1)
+            continue;
         owners[couple] = team;
         ++placed[team - 1];
         out.entries[2 * couple + m] = k;
-        if (m == 0) out.leaderSeats[team - 1] = k;
+        if (m == 0)
+            out.leaderSeats[team - 1] = k;
     }
-    out.couples = out.failed ? 0 : uint8_t(players / 2);
-    const auto male = [&](uint8_t k) { return k != PLAY_NO_SLOT && seats[seatOfSlot[k]].male; };
+    out.couples       = out.failed ? 0 : uint8_t(players / 2);
+    const auto male   = [&](uint8_t k) { return k != PLAY_NO_SLOT && seats[seatOfSlot[k]].male; };
     const auto female = [&](uint8_t k) { return k != PLAY_NO_SLOT && !seats[seatOfSlot[k]].male; };
     for (uint8_t c = 0; c < out.couples; ++c) {
         // Female first; a pair of one gender (which the room never starts) keeps its order.
@@ -96,7 +109,8 @@ PlayLoverCouples PlanLoverCouples(uint32_t players, const std::array<PlayLoverSe
         }
         for (uint8_t place = 0; place < 2; ++place) {
             const uint8_t k = out.entries[2 * c + place];
-            if (k != PLAY_NO_SLOT) out.stands[seatOfSlot[k]] = STANDS[c][place];
+            if (k != PLAY_NO_SLOT)
+                out.stands[seatOfSlot[k]] = STANDS[c][place];
         }
     }
     return out;
@@ -123,7 +137,8 @@ std::array<uint8_t, PLAY_SEATS> PlayLoverCouples::SeatsOfEntries() const {
     out.fill(PLAY_NO_SLOT);
     for (size_t i = 0; i < PLAY_SEATS; ++i) {
         for (uint8_t seat = 0; seat < PLAY_SEATS && entries[i] != PLAY_NO_SLOT; ++seat) {
-            if (slots[seat] == entries[i]) out[i] = seat;
+            if (slots[seat] == entries[i])
+                out[i] = seat;
         }
     }
     return out;
@@ -146,12 +161,15 @@ void CPlayLoverHearts::Update(uint32_t now, uint32_t notes,
                               const std::array<PlayLoverPartner, PLAY_SEATS>& partners,
                               const std::array<bool, PLAY_LOVER_COUPLES>& hasHeart, Frame& out) {
     out = Frame{};
-    if (m_moving) return;
+    if (m_moving)
+        return;
     const auto add = [&out](int32_t seat, int32_t kind, Vec3 target = {}) {
-        if (out.eventCount < out.events.size()) out.events[out.eventCount++] = {seat, kind, target};
+        if (out.eventCount < out.events.size())
+            out.events[out.eventCount++] = {seat, kind, target};
     };
     const auto share = [&](uint8_t seat) {
-        if (seat >= PLAY_SEATS) return 0.0f;
+        if (seat >= PLAY_SEATS)
+            return 0.0f;
         const PlayLoverPartner& p = partners[seat];
         return p.present && !p.knockedOut ? PlayLoverRatio(p.perfect, notes) : 0.0f;
     };
@@ -160,7 +178,8 @@ void CPlayLoverHearts::Update(uint32_t now, uint32_t notes,
     for (uint8_t c = 0; c < m_couples; ++c) {
         const float a = share(m_entries[2 * c]), b = share(m_entries[2 * c + 1]);
         const float sum = a + b;
-        if (!hasHeart[c]) continue;
+        if (!hasHeart[c])
+            continue;
         if (sum > 0.0f) {
             out.base[c] = true;
             if (!m_baseLit[c]) {
@@ -189,12 +208,13 @@ void CPlayLoverHearts::Update(uint32_t now, uint32_t notes,
             leader = c;
         }
     }
-    if (leader == PLAY_NO_SLOT || leader == 0) return;
+    if (leader == PLAY_NO_SLOT || leader == 0)
+        return;
 
-    const uint8_t L = leader;
-    m_glide.seats   = {m_entries[0], m_entries[1], m_entries[2 * L], m_entries[2 * L + 1]};
-    m_glide.targets = {STANDS[L][0].position, STANDS[L][1].position, STANDS[0][0].position,
-                       STANDS[0][1].position};
+    const uint8_t L      = leader;
+    m_glide.seats        = {m_entries[0], m_entries[1], m_entries[2 * L], m_entries[2 * L + 1]};
+    m_glide.targets      = {STANDS[L][0].position, STANDS[L][1].position, STANDS[0][0].position,
+                            STANDS[0][1].position};
     m_glide.couples      = {L, 0};
     m_glide.heartTargets = {BIG_HEARTS[L], BIG_HEARTS[0]};
     std::swap(m_entries[0], m_entries[2 * L]);
@@ -211,7 +231,8 @@ void CPlayLoverHearts::Update(uint32_t now, uint32_t notes,
     m_moveStart       = now;
     for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
         for (size_t i = 0; i < m_glide.seats.size(); ++i) {
-            if (m_glide.seats[i] == seat) add(seat, PLAY_LOVER_EVENT_MOVE, m_glide.targets[i]);
+            if (m_glide.seats[i] == seat)
+                add(seat, PLAY_LOVER_EVENT_MOVE, m_glide.targets[i]);
         }
     }
     add(PLAY_LOVER_HEART_SEAT + L, PLAY_LOVER_EVENT_MOVE, BIG_HEARTS[L]);
@@ -234,8 +255,9 @@ void CHeartWink::Advance(uint32_t now) {
         return;
     }
     for (size_t side = 0; side < 2; ++side) {
-        if (now - m_last[side] < PLAY_LOVER_WINK_MS) continue;
-        m_last[side] = now;
+        if (now - m_last[side] < PLAY_LOVER_WINK_MS)
+            continue;
+        m_last[side]     = now;
         m_position[side] = m_position[side] + 1 > m_limit[side] ? 0 : m_position[side] + 1;
     }
 }
@@ -246,7 +268,7 @@ uint8_t PlayLoverNoteClass(uint32_t notes) {
 
 PlayLoveReaction PlayLoveReactionOf(float score, uint8_t noteClass, int32_t item, bool knockedOut) {
     PlayLoveReaction out;
-    const bool photo = score >= PLAY_LOVER_WIN_SCORE;
+    const bool       photo = score >= PLAY_LOVER_WIN_SCORE;
     if (item != 0) {
         if (item >= PLAY_LOVER_ITEM_FIRST && item <= PLAY_LOVER_ITEM_FIRST + 2 && !knockedOut) {
             out.category = uint8_t(38 + (item - PLAY_LOVER_ITEM_FIRST));
@@ -255,8 +277,9 @@ PlayLoveReaction PlayLoveReactionOf(float score, uint8_t noteClass, int32_t item
         out.photo      = photo;
         return out;
     }
-    if (score <= 0.7f) return out;
-    out.photo = photo;
+    if (score <= 0.7f)
+        return out;
+    out.photo         = photo;
     const uint8_t cls = std::min<uint8_t>(noteClass, 2);
     if (score < 0.8f) {
         out.category = 13;
@@ -273,7 +296,8 @@ PlayLoveReaction PlayLoveReactionOf(float score, uint8_t noteClass, int32_t item
 }
 
 std::optional<uint32_t> PlayLoveMotionIndex(uint32_t random, uint32_t count) {
-    if (count == 0) return std::nullopt;
+    if (count == 0)
+        return std::nullopt;
     return (random >> 17) % count;
 }
 
@@ -286,25 +310,41 @@ PlayLovePlace PlayLovePlacement(uint8_t category, uint32_t index, bool male, con
         out.facing = male ? 90.0f : -90.0f;
     };
     switch (category) {
-    case 14:
-        if (index == 0) p.x -= 15;
-        else if (index == 1 && male) p.x -= 40;
-        break;
-    case 15:
-        if (index == 0) male ? at(-11.868f, -0.972f) : at(13.551f, -1.137f);
-        else if (index == 1 && male) p.x -= 40;
-        else if (index == 2) p.x += male ? -3.5f : 3.5f;
-        break;
-    case 16:
-        if (index == 0) male ? at(-13.227f, 6.738f) : at(11.786f, -4.643f);
-        else if (index == 1) male ? facing(13.604f, -1.298f) : facing(-12.651f, 1.307f);
-        else if (index == 2 && !male) p.x += 5;
-        else if (index == 3) p.x += male ? -35.0f : 5.0f;
-        break;
-    case 38: male ? facing(4.5f, -20) : facing(-29.958f, -20); break;
-    case 39: male ? facing(12.196f, 30) : facing(-28.406f, 30); break;
-    case 40: male ? facing(10.663f, -10) : facing(-23.87f, -10); break;
-    default: break;
+        case 14:
+            if (index == 0)
+                p.x -= 15;
+            else if (index == 1 && male)
+                p.x -= 40;
+            break;
+        case 15:
+            if (index == 0)
+                male ? at(-11.868f, -0.972f) : at(13.551f, -1.137f);
+            else if (index == 1 && male)
+                p.x -= 40;
+            else if (index == 2)
+                p.x += male ? -3.5f : 3.5f;
+            break;
+        case 16:
+            if (index == 0)
+                male ? at(-13.227f, 6.738f) : at(11.786f, -4.643f);
+            else if (index == 1)
+                male ? facing(13.604f, -1.298f) : facing(-12.651f, 1.307f);
+            else if (index == 2 && !male)
+                p.x += 5;
+            else if (index == 3)
+                p.x += male ? -35.0f : 5.0f;
+            break;
+        case 38:
+            male ? facing(4.5f, -20) : facing(-29.958f, -20);
+            break;
+        case 39:
+            male ? facing(12.196f, 30) : facing(-28.406f, 30);
+            break;
+        case 40:
+            male ? facing(10.663f, -10) : facing(-23.87f, -10);
+            break;
+        default:
+            break;
     }
     return out;
 }

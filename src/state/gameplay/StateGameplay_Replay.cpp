@@ -11,7 +11,9 @@
 
 namespace {
 
-bool ReplayRoundKind(uint8_t kind) { return kind == 1 || kind == 7; }
+bool ReplayRoundKind(uint8_t kind) {
+    return kind == 1 || kind == 7;
+}
 
 Vec3 EventPosition(const ReplayEvent& e) {
     return {ReplayBitsFloat(e.p1), ReplayBitsFloat(e.p2), ReplayBitsFloat(e.p3)};
@@ -69,7 +71,7 @@ void CPlayReplayView::StepDances(uint32_t now) {
     if (m_sub != 0 && now - m_lastStep < uint32_t(m_interval)) {
         return;
     }
-    const uint32_t groups = m_stage.GroupCount();
+    const uint32_t groups  = m_stage.GroupCount();
     size_t         longest = 0;
     for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
         const auto& steps = m_recorder.GetSteps(0, seat);
@@ -97,51 +99,57 @@ void CPlayReplayView::Apply(const ReplayEvent& e, uint32_t now) {
     const bool    dancer = seat < PLAY_SEATS && m_stage.ReplayDancer(seat) != nullptr;
     const bool    lover  = m_gameKind == 2;
     switch (e.kind) {
-    case 1:
-        if (dancer) {
-            m_recorder.ConsumeSeatEvents(seat);
-            m_moves[seat] = {};
-            m_stage.SeatLeft(seat);
-        }
-        break;
-    case 2:
-        if (dancer) {
-            m_moves[seat] = {true, EventPosition(e), now};
-        } else if (lover && seat >= PLAY_LOVER_HEART_SEAT && (seat & 15) < PLAY_LOVER_COUPLES) {
-            m_stage.MoveHeart(seat & 15, EventPosition(e));
-        }
-        break;
-    case 3:
-        if (dancer) m_moves[seat] = {true, EventPosition(e), now};
-        break;
-    case 5:
-        if (dancer) m_stage.Pose(seat, e.b2);  // recorded as a seat event: the pose in b2
-        break;
-    case 6:
-        if (dancer && e.p4 >= 0) m_stage.Rank(seat, e.p4);
-        break;
-    case 7:
-        m_step = Step::Stopped;
-        m_stage.End();
-        break;
-    case 12:
-        if (!lover) break;
-        if (seat < PLAY_SEATS) {
-            m_stage.LightSide(seat);
-        } else if (seat >= PLAY_LOVER_MIDDLE_SEAT && (seat & 15) < PLAY_LOVER_COUPLES) {
-            m_stage.LightCouple(seat & 15, seat >= PLAY_LOVER_HEART_SEAT);
-        }
-        break;
-    case 13:
-        if (dancer) m_stage.Motion(seat, e.p1, e.p2);
-        break;
-    default: break;  // kinds the replay does not show
+        case 1:
+            if (dancer) {
+                m_recorder.ConsumeSeatEvents(seat);
+                m_moves[seat] = {};
+                m_stage.SeatLeft(seat);
+            }
+            break;
+        case 2:
+            if (dancer) {
+                m_moves[seat] = {true, EventPosition(e), now};
+            } else if (lover && seat >= PLAY_LOVER_HEART_SEAT && (seat & 15) < PLAY_LOVER_COUPLES) {
+                m_stage.MoveHeart(seat & 15, EventPosition(e));
+            }
+            break;
+        case 3:
+            if (dancer)
+                m_moves[seat] = {true, EventPosition(e), now};
+            break;
+        case 5:
+            if (dancer)
+                m_stage.Pose(seat, e.b2);  // recorded as a seat event: the pose in b2
+            break;
+        case 6:
+            if (dancer && e.p4 >= 0)
+                m_stage.Rank(seat, e.p4);
+            break;
+        case 7:
+            m_step = Step::Stopped;
+            m_stage.End();
+            break;
+        case 12:
+            if (!lover)
+                break;
+            if (seat < PLAY_SEATS) {
+                m_stage.LightSide(seat);
+            } else if (seat >= PLAY_LOVER_MIDDLE_SEAT && (seat & 15) < PLAY_LOVER_COUPLES) {
+                m_stage.LightCouple(seat & 15, seat >= PLAY_LOVER_HEART_SEAT);
+            }
+            break;
+        case 13:
+            if (dancer)
+                m_stage.Motion(seat, e.p1, e.p2);
+            break;
+        default:
+            break;  // kinds the replay does not show
     }
 }
 
 void CPlayReplayView::Move(uint32_t now) {
     for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
-        Movement& m = m_moves[seat];
+        Movement&      m = m_moves[seat];
         CDancer* const d = m.active ? m_stage.ReplayDancer(seat) : nullptr;
         if (d == nullptr) {
             m = {};

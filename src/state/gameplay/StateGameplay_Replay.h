@@ -22,9 +22,9 @@ constexpr uint32_t PLAY_REPLAY_MOVE_MS = 1000;
 // What the replay acts on.
 class PlayReplayStage {
 public:
-    virtual ~PlayReplayStage() = default;
+    virtual ~PlayReplayStage()                  = default;
     virtual CDancer* ReplayDancer(uint8_t seat) = 0;  // seats 0..5; null for none
-    virtual uint32_t GroupCount() const = 0;         // of the song's dance
+    virtual uint32_t GroupCount() const         = 0;  // of the song's dance
     // The replay dancer of `seat` starts `group`; the interval to the next step in ms.
     virtual float StartGroup(uint8_t seat, uint32_t group, float duration) = 0;
     virtual void  SeatLeft(uint8_t /*seat*/) {}
@@ -40,6 +40,23 @@ public:
     virtual void LightSide(uint8_t /*side*/) {}
     virtual void LightCouple(uint8_t /*couple*/, bool /*base*/) {}
     virtual void End() {}
+};
+
+// The play state as the replay's stage (StateGameplay_ReplayStage.cpp).
+class CStateGameplay;
+class CPlayStateReplayStage final : public PlayReplayStage {
+public:
+    explicit CPlayStateReplayStage(CStateGameplay& state) : m_state(state) {}
+    CDancer* ReplayDancer(uint8_t seat) override;
+    uint32_t GroupCount() const override;
+    float    StartGroup(uint8_t seat, uint32_t group, float duration) override;
+    void     SeatLeft(uint8_t seat) override;
+    void     Pose(uint8_t seat, uint8_t pose) override;
+    void     Rank(uint8_t seat, int32_t rank) override;
+
+private:
+    CStateGameplay&              m_state;
+    std::array<bool, PLAY_SEATS> m_left{};
 };
 
 class CPlayReplayView {
@@ -62,18 +79,18 @@ private:
     void Move(uint32_t now);
 
     struct Movement {
-        bool    active = false;
-        Vec3    target{};
+        bool     active = false;
+        Vec3     target{};
         uint32_t start = 0;
     };
-    CReplayRecorder&                        m_recorder;
-    PlayReplayStage&                        m_stage;
-    uint8_t                                 m_gameKind = 0;
-    Step                                    m_step     = Step::Idle;
-    uint8_t                                 m_sub      = 0;
-    uint32_t                                m_index    = 0;
-    uint32_t                                m_lastStep = 0;
-    float                                   m_interval = 0.0f;
-    std::array<Movement, PLAY_SEATS>        m_moves{};
-    std::optional<int32_t>                  m_lastKind;
+    CReplayRecorder&                 m_recorder;
+    PlayReplayStage&                 m_stage;
+    uint8_t                          m_gameKind = 0;
+    Step                             m_step     = Step::Idle;
+    uint8_t                          m_sub      = 0;
+    uint32_t                         m_index    = 0;
+    uint32_t                         m_lastStep = 0;
+    float                            m_interval = 0.0f;
+    std::array<Movement, PLAY_SEATS> m_moves{};
+    std::optional<int32_t>           m_lastKind;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "avatar/Dancer.h"
+#include "gamedata/ReplayRecorder.h"
 #include "net/MsgIds.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Lover.h"
@@ -49,17 +50,18 @@ TEST(PlayLoverCouples, TeamsFillCoupleSlotsInOrderAndEachCoupleStandsFemaleFirst
 TEST(PlayLoverCouples, PlayerCountsOtherThanTwoFourOrSixFailButKeepTheirDancers) {
     for (uint32_t players : {1u, 3u, 5u}) {
         Seats seats{};
-        for (uint32_t s = 0; s < players; ++s) seats[s] = {true, uint8_t(1 + s / 2), s % 2 == 1};
+        for (uint32_t s = 0; s < players; ++s)
+            seats[s] = {true, uint8_t(1 + s / 2), s % 2 == 1};
         const PlayLoverCouples plan = PlanLoverCouples(players, seats);
         EXPECT_TRUE(plan.failed) << players;
         EXPECT_EQ(plan.couples, 0) << players;
         EXPECT_EQ(plan.slots[players - 1], players - 1) << players;  // still built
-        EXPECT_FALSE(plan.stands[0]) << players;                    // at the origin
+        EXPECT_FALSE(plan.stands[0]) << players;                     // at the origin
     }
 }
 
 TEST(PlayLoverCouples, TwoPlayersFormTheFrontCoupleWhateverTheirTeams) {
-    const Seats seats{{{false}, {true, 3, true}, {false}, {true, 3, false}}};
+    const Seats            seats{{{false}, {true, 3, true}, {false}, {true, 3, false}}};
     const PlayLoverCouples plan = PlanLoverCouples(2, seats);
     EXPECT_EQ(plan.couples, 1);
     EXPECT_EQ(plan.entries[0], 1);  // seat 3's dancer, the female
@@ -68,8 +70,12 @@ TEST(PlayLoverCouples, TwoPlayersFormTheFrontCoupleWhateverTheirTeams) {
 }
 
 TEST(PlayLoverCouples, AnUnknownTeamOrAThirdMemberStandsNowhere) {
-    const Seats seats{{{true, 1, false}, {true, 1, true}, {true, 4, false}, {true, 1, true},
-                       {true, 2, false}, {true, 2, true}}};
+    const Seats            seats{{{true, 1, false},
+                                  {true, 1, true},
+                                  {true, 4, false},
+                                  {true, 1, true},
+                                  {true, 2, false},
+                                  {true, 2, true}}};
     const PlayLoverCouples plan = PlanLoverCouples(6, seats);
     EXPECT_FALSE(plan.stands[2]);
     EXPECT_FALSE(plan.stands[3]);
@@ -79,7 +85,8 @@ TEST(PlayLoverCouples, AnUnknownTeamOrAThirdMemberStandsNowhere) {
 
 TEST(PlayLoverCouples, SixPlayersHangTheirHeartsOverTheThreeStands) {
     const Vec3 hearts[] = {{0, 60, 10}, {-90, 60, 105}, {90, 60, 105}};
-    for (uint32_t c = 0; c < 3; ++c) ExpectAt(*PlayLoverBigHeart(c), hearts[c], "heart");
+    for (uint32_t c = 0; c < 3; ++c)
+        ExpectAt(*PlayLoverBigHeart(c), hearts[c], "heart");
     EXPECT_FALSE(PlayLoverBigHeart(3));
     // The right side mirrors the left; the base and middle hearts sit on the axis.
     for (uint32_t j = 1; j <= 20; ++j) {
@@ -128,7 +135,8 @@ struct PlayLoverHeartsFrame : ::testing::Test {
     // Three couples: slot c holds dancer slots 2c (female) and 2c + 1, seated in seat order.
     void SetUp() override {
         Seats seats;
-        for (uint8_t s = 0; s < 6; ++s) seats[s] = {true, uint8_t(1 + s / 2), s % 2 == 1};
+        for (uint8_t s = 0; s < 6; ++s)
+            seats[s] = {true, uint8_t(1 + s / 2), s % 2 == 1};
         const PlayLoverCouples plan = PlanLoverCouples(6, seats);
         hearts.Reset(plan.SeatsOfEntries(), plan.couples);
         for (uint8_t s = 0; s < 6; ++s) {
@@ -140,8 +148,8 @@ struct PlayLoverHeartsFrame : ::testing::Test {
         hearts.Update(now, 100, partners, {true, true, true}, f);
         return f;
     }
-    CPlayLoverHearts                hearts;
-    Partners                        partners{};
+    CPlayLoverHearts hearts;
+    Partners         partners{};
 };
 
 TEST_F(PlayLoverHeartsFrame, MiddleHeartNeedsSharesSummingToNineteenTenths) {
@@ -153,7 +161,7 @@ TEST_F(PlayLoverHeartsFrame, MiddleHeartNeedsSharesSummingToNineteenTenths) {
         SetUp();
         partners[0].perfect = c.a;
         partners[1].perfect = c.b;
-        const auto f = Step(0);
+        const auto f        = Step(0);
         EXPECT_EQ(f.middle[0], c.middle) << c.a << "+" << c.b;
         EXPECT_TRUE(f.base[0]);
         EXPECT_EQ(f.litA[0], PlayLoverHeartCount(PlayLoverRatio(c.a, 100)));
@@ -169,7 +177,7 @@ TEST_F(PlayLoverHeartsFrame, NoPerfectLightsNoBaseHeartAndNobodyLeads) {
 
 TEST_F(PlayLoverHeartsFrame, EachNewHeartIsRecordedOnceAndCountsNeverFall) {
     partners[2].perfect = 10;  // couple 1's female: 2 hearts
-    auto f = Step(0);
+    auto f              = Step(0);
     ASSERT_TRUE(f.exchangedWith);  // couple 1 leads and comes to the front
     // Base heart once, two side hearts, four dancers and two hearts moving.
     std::vector<int32_t> kinds, seats;
@@ -181,7 +189,7 @@ TEST_F(PlayLoverHeartsFrame, EachNewHeartIsRecordedOnceAndCountsNeverFall) {
     EXPECT_EQ(seats, (std::vector<int32_t>{0xF1, 2, 2, 0, 1, 2, 3, 0xF1, 0xF0}));
     hearts.EndGlide();
     partners[2].knockedOut = true;  // out: its share is 0, but lit hearts stay lit
-    f = Step(2000);
+    f                      = Step(2000);
     EXPECT_EQ(f.litA[0], 2u);
     EXPECT_EQ(f.eventCount, 0u);
 }
@@ -195,7 +203,7 @@ TEST_F(PlayLoverHeartsFrame, ALeaderInSlotTwoSwapsWithTheFrontAndSlotOneStays) {
     partners[4].perfect = 60;
     partners[5].perfect = 30;
     partners[2].perfect = 40;
-    const auto f = Step(100);
+    const auto f        = Step(100);
     ASSERT_EQ(f.exchangedWith, 2);
     EXPECT_EQ(hearts.Seats()[0], 4);
     EXPECT_EQ(hearts.Seats()[1], 5);
@@ -260,10 +268,14 @@ TEST(PlayLoveTest, ReactionByScoreAndChartLength) {
         bool                   photo, effect;
     };
     const Case cases[] = {
-        {0.7f, 600, std::nullopt, false, false}, {0.71f, 600, 13, false, false},
-        {0.8f, 250, 13, true, false},            {0.8f, 600, 14, true, false},
-        {0.9f, 250, 14, true, false},            {0.9f, 600, 15, true, false},
-        {0.99f, 250, 14, true, false},           {0.99f, 350, 15, true, false},
+        {0.7f, 600, std::nullopt, false, false},
+        {0.71f, 600, 13, false, false},
+        {0.8f, 250, 13, true, false},
+        {0.8f, 600, 14, true, false},
+        {0.9f, 250, 14, true, false},
+        {0.9f, 600, 15, true, false},
+        {0.99f, 250, 14, true, false},
+        {0.99f, 350, 15, true, false},
         {0.99f, 600, 16, true, true},
     };
     for (const Case& c : cases) {
@@ -342,7 +354,8 @@ protected:
         m_play = std::make_unique<CStateGameplay>(room);
         m_play->SetClock([this] { return m_now; });
         m_play->SetSender([this](const CMsg& msg, int32_t flag) {
-            m_sent.push_back({msg.GetID(), flag, {msg.GetBody(), msg.GetBody() + msg.GetBodySize()}});
+            m_sent.push_back(
+                {msg.GetID(), flag, {msg.GetBody(), msg.GetBody() + msg.GetBodySize()}});
         });
         m_play->SetStateRequest([this](int32_t id) { m_requests.push_back(id); });
         m_play->SetPlayLoad([] {});
@@ -358,7 +371,8 @@ protected:
         });
         m_play->Initialize();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (m_play->GetPhase() == PLAY_PHASE_LOADING && std::chrono::steady_clock::now() < deadline) {
+        while (m_play->GetPhase() == PLAY_PHASE_LOADING &&
+               std::chrono::steady_clock::now() < deadline) {
             m_play->MainStep();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -390,11 +404,29 @@ TEST_F(PlayLoverState, CouplesStandOnTheirPlacesWithTheirReplayDancersUnderTheir
     EXPECT_NE(m_play->GetHeart(1, 41), nullptr);
     // A few frames of play light nothing on a chart without notes, and the best score does not
     // take the solo front: the couples keep their stands.
-    s.phase                   = PLAY_PHASE_PLAYING;
+    s.phase                  = PLAY_PHASE_PLAYING;
     s.DancerAtSeat(3)->score = 900;
-    for (int i = 0; i < 3; ++i, m_now += 16) m_play->MainStep();
+    for (int i = 0; i < 3; ++i, m_now += 16)
+        m_play->MainStep();
     EXPECT_EQ(m_play->GetLoverHearts().Lit(0, 0), 0u);
     ExpectAt(s.DancerAtSeat(3)->basePosition, {-65, 0, 75}, "team 1's male");
+}
+
+// The results start the replay behind the result screen, for players only: the hearts go and
+// the replay dancers take the stage.
+TEST_F(PlayLoverState, TheReplayViewStartsForPlayersOnly) {
+    for (const bool spectator : {true, false}) {
+        SCOPED_TRACE(spectator);
+        Make({{1, 0}, {1, 1}});
+        m_play->SetRecorder(std::make_unique<CReplayRecorder>());
+        CPlaySession& s     = m_play->GetSession();
+        s.rules.spectator   = spectator;
+        m_play->StartReplayView();
+        EXPECT_EQ(m_play->GetReplayView() != nullptr, !spectator);
+        EXPECT_EQ(s.replayPlaying, !spectator);
+        EXPECT_EQ(m_play->GetBigHeart(0) != nullptr, spectator);
+        m_play->MainStep();  // a frame of the replay
+    }
 }
 
 TEST_F(PlayLoverState, ThreePlayersEndTheDanceInsteadOfPlaying) {

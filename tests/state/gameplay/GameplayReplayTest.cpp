@@ -16,7 +16,8 @@ namespace replay_test {
 class FakeStage : public PlayReplayStage {
 public:
     FakeStage() {
-        for (uint8_t seat = 0; seat < 4; ++seat) dancers[seat] = std::make_unique<CDancer>(0, nullptr);
+        for (uint8_t seat = 0; seat < 4; ++seat)
+            dancers[seat] = std::make_unique<CDancer>(0, nullptr);
     }
     CDancer* ReplayDancer(uint8_t seat) override {
         return seat < dancers.size() ? dancers[seat].get() : nullptr;
@@ -34,9 +35,12 @@ public:
         calls.push_back("rank" + std::to_string(seat) + "/" + std::to_string(rank));
     }
     void Motion(uint8_t seat, int32_t c, int32_t i) override {
-        calls.push_back("motion" + std::to_string(seat) + "/" + std::to_string(c) + "/" + std::to_string(i));
+        calls.push_back("motion" + std::to_string(seat) + "/" + std::to_string(c) + "/" +
+                        std::to_string(i));
     }
-    void MoveHeart(uint8_t couple, const Vec3&) override { calls.push_back("heart" + std::to_string(couple)); }
+    void MoveHeart(uint8_t couple, const Vec3&) override {
+        calls.push_back("heart" + std::to_string(couple));
+    }
     void LightSide(uint8_t side) override { calls.push_back("side" + std::to_string(side)); }
     void LightCouple(uint8_t couple, bool base) override {
         calls.push_back((base ? "base" : "middle") + std::to_string(couple));
@@ -55,7 +59,7 @@ protected:
     }
     // Starts the view and runs frames 16 ms apart until `frames` have run.
     void Play(uint8_t kind, int frames, bool spectator = false) {
-        view = std::make_unique<CPlayReplayView>(recorder, stage, kind);
+        view    = std::make_unique<CPlayReplayView>(recorder, stage, kind);
         started = view->Start(now, spectator);
         for (int i = 0; i < frames; ++i, now += 16) {
             view->Frame(now);
@@ -90,11 +94,11 @@ TEST_F(PlayReplayView, EventsOutsideTheirTablesApplyNothing) {
         int32_t seat, kind;
     };
     const Case cases[] = {
-        {6, 5},   {223, 13},  // seats that name no replay dancer
-        {4, 5},               // a seat without a replay dancer
+        {6, 5},    {223, 13},   // seats that name no replay dancer
+        {4, 5},                 // a seat without a replay dancer
         {0xF3, 2}, {0xE5, 12},  // couples past 2
-        {0, 11},  {0, 18},  {0, 21},  {0, 25}, {0, 30}, {0, 36},  // kinds the replay ignores
-        {0, 12},  // hearts outside lover mode
+        {0, 11},   {0, 18},    {0, 21}, {0, 25}, {0, 30}, {0, 36},  // kinds the replay ignores
+        {0, 12},                                                    // hearts outside lover mode
     };
     for (const Case& c : cases) {
         recorder.RecordEvent(10, c.seat, c.kind, 0, 0, 0, 1);
@@ -119,7 +123,8 @@ TEST_F(PlayReplayView, StepsStartEachGroupAndSkipOnesPastTheDance) {
     }
     Play(0, 1);
     EXPECT_EQ(stage.started, (std::vector<std::pair<uint8_t, uint32_t>>{{0, 1}}));
-    for (int i = 0; i < 70; ++i, now += 16) view->Frame(now);
+    for (int i = 0; i < 70; ++i, now += 16)
+        view->Frame(now);
     EXPECT_EQ(stage.started, (std::vector<std::pair<uint8_t, uint32_t>>{{0, 1}, {0, 2}}));
     EXPECT_TRUE(view->Finished());
 }
