@@ -15,7 +15,7 @@
 --         key_mode   the play style of the rooms the player creates: 0 (default) four keys,
 --                    3 move-up, which plays the move-up sample song and logs its segment reports
 --         game_kind  the game kind of the rooms the player creates: 0 (default) normal, 5 the
---                    item battle (the room-mode dialog sets it too)
+--                    item battle (the room-mode dialog sets it too), 2 lover mode
 --         strike_ms  milliseconds after an item battle's first report when another seat
 --                    strikes the player (default 8000)
 --         room_kind  the kind of the rooms the player creates: 0 (default) normal, 2 the monster
