@@ -131,6 +131,7 @@ on(MSG.ROOM_CREATE, function(m)
   end)
   send_room_title()
   if GAME_KIND == 5 then seat_item_rival() end
+  if GAME_KIND == 2 then seat_lovers() end  -- sandbox/room.lua
 end)
 
 on(MSG.ROOM_RINGS_REQUEST, function(m)
