@@ -226,6 +226,12 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
                 if (rest.ReadyForOk(result, "the result screen")) {
                     ++resultFrames;
                     if (resultFrames == 100) {
+                        // Behind the rows the song replays on the replay dancers.
+                        const CPlayReplayView* const replay = play->GetReplayView();
+                        EXPECT_NE(replay, nullptr) << "no replay behind the result screen";
+                        EXPECT_TRUE(replay == nullptr ||
+                                    replay->GetStep() == CPlayReplayView::Step::Stepping);
+                        EXPECT_TRUE(play->GetSession().replayPlaying);
                         PushClick(RESULT_SAVE);
                     } else if (resultFrames == 200) {
                         EXPECT_EQ(result->GetSaveReplay(), 1) << "the save button does nothing";

@@ -301,6 +301,7 @@ void CStateGameplay::MainStep() {
         g_pChatSysMgr->Update();
     }
     PlaceNameTags();
+    StepReplayView();
     if (const auto ambient = PlayAmbientEffect(m_room.scene, m_session->phase);
         ambient && g_pSoundMgr != nullptr) {
         g_pSoundMgr->PlayAmbientSE(*ambient);
@@ -314,6 +315,8 @@ void CStateGameplay::MainStep() {
         StepRoundPlay();
         return;
     case PlayRoutine::Lover:
+        StepLover();
+        return;
     case PlayRoutine::None: break;
     }
     // The room refuses to start the others; should one come anyway, play ends at once instead
@@ -434,7 +437,10 @@ void CStateGameplay::HandMessageToResult(CMsg& msg) {
     seats.ownSeat     = m_room.ownSeat;
     seats.dancerCount = static_cast<int32_t>(m_session->dancerCount);
     seats.local       = g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(m_room.ownSeat) : nullptr;
-    m_result->TakeResultMsg(msg, shape, seats, static_cast<int32_t>(m_session->rules.playerCount));
+    const auto players = static_cast<int32_t>(m_session->rules.playerCount);
+    if (m_result->TakeResultMsg(msg, shape, seats, players)) {
+        StartReplayView();
+    }
 }
 
 // --- the draw hook -------------------------------------------------------------------------

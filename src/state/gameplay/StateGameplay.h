@@ -25,6 +25,9 @@
 #include "IState.h"
 #include "net/Msg.h"
 #include "system/TextureMgr.h"
+#include "avatar/BillboardAnim.h"
+#include "state/gameplay/StateGameplay_Lover.h"
+#include "state/gameplay/StateGameplay_Replay.h"
 #include "state/gameplay/StateGameplay_Reveal.h"
 #include "state/gameplay/StateGameplay_Session.h"
 
@@ -446,6 +449,38 @@ private:
     bool                                         m_genderPk     = false;
     uint32_t                                     m_endMotions   = 0;
     std::unique_ptr<PlayIntroView>               m_roundView;
+    // Lover mode (kind 2): the couples, their heart frames and winks (StateGameplay_Lover.cpp).
+    // The state owns every heart billboard; a flash hangs on its big heart and the small hearts
+    // on the flash, so they go child first.
+public:
+    void StepLover();
+    void CreateLoverDancers();
+    void UpdateCouples();
+    void AnimateHearts();
+    void DestroyHearts();
+    const CPlayLoverHearts& GetLoverHearts() const { return m_lover; }
+    bool LoverSetupFailed() const { return m_loverFailed; }
+    const CBillboardAnim* GetHeart(uint32_t couple, uint32_t heart) const;
+    const CBillboardAnim* GetBigHeart(uint32_t couple) const;
+    // The replay behind the result screen, once the results are in (StateGameplay_ReplayStage.cpp).
+    void StartReplayView();
+    void StepReplayView();
+    const CPlayReplayView* GetReplayView() const { return m_replayView.get(); }
+
+private:
+    using HeartSet  = std::array<std::unique_ptr<CBillboardAnim>, PLAY_LOVER_HEARTS>;
+    using HeartRow  = std::array<std::unique_ptr<CBillboardAnim>, PLAY_LOVER_COUPLES>;
+    CPlayLoverHearts                                            m_lover;
+    bool                                                        m_loverFailed = false;
+    HeartRow                                                    m_bigHearts, m_heartFlashes;
+    std::array<HeartSet, PLAY_LOVER_COUPLES>                    m_hearts;
+    std::array<std::unique_ptr<CHeartWink>, PLAY_LOVER_COUPLES> m_winks;
+    std::array<uint64_t, PLAY_LOVER_COUPLES>                    m_winked{};  // hearts on frame 1
+    std::vector<TexFrame>                                       m_winkFrames;
+    CPlayLoverHearts::Frame                                     m_loverFrame;  // no allocation
+    friend class CPlayStateReplayStage;
+    std::unique_ptr<CPlayStateReplayStage> m_replayStage;
+    std::unique_ptr<CPlayReplayView>       m_replayView;
     // The head billboards' frames by slot, and the blank one they show at first.
     std::array<std::vector<TexFrame>, PLAY_SEATS> m_headFrames;
     TexFrame                                      m_blankHead{};

@@ -232,20 +232,23 @@ void CStateGameplay::DropScreen() {
     }
 }
 
-// The ribbons of the dancers on stage, then, on a clear depth, the UI layer under the note
-// field. The dancers of the replay and those of the rounds and of lover mode come with those
-// kinds.
+// The ribbons of the dancers on stage (the replay's once it runs), then, on a clear depth, the
+// UI layer under the note field. The rounds' dancers come with those kinds.
 void CStateGameplay::DrawOverStage() {
     CRenderSysD3D* const render = g_pRenderSys;
     const uint8_t        kind   = m_sel.gameKind;
-    const bool normal = kind == 0 || kind == 5 || kind == 6 || kind == 8 || kind == 9 || kind == 11;
+    const bool normal = kind == 0 || kind == 2 || kind == 5 || kind == 6 || kind == 8 ||
+                        kind == 9 || kind == 11;
     if (render == nullptr || !normal) {
         return;
     }
-    const CPlaySession& s     = *m_session;
-    const size_t        count = s.replayPlaying ? 0 : std::min<size_t>(s.dancerCount, PLAY_SEATS);
-    for (size_t slot = 0; slot < count; ++slot) {
-        CDancer* const dancer = s.slots[slot].get();
+    // While the replay runs its dancers trail, by seat, in the slot dancers' place.
+    const CPlaySession& s = *m_session;
+    for (size_t i = 0; i < PLAY_SEATS; ++i) {
+        CDancer* dancer = i < s.dancerCount ? s.slots[i].get() : nullptr;
+        if (s.replayPlaying) {
+            dancer = m_replayStage ? m_replayStage->ReplayDancer(uint8_t(i)) : nullptr;
+        }
         if (dancer != nullptr && dancer->hidden == 0) {
             dancer->RenderHandTrails(render);
         }

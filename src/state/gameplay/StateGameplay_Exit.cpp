@@ -66,6 +66,8 @@ void CStateGameplay::Exit() {
     m_earlyResults.reset();
     DropScreen();
     m_session->recorder = nullptr;
+    m_replayView.reset();  // it plays from the recorder
+    m_replayStage.reset();
     m_recorder.reset();
     if (m_board) {
         m_board->Unload();
@@ -80,6 +82,7 @@ void CStateGameplay::Exit() {
         dancer.reset();
     }
     m_monster.reset();
+    DestroyHearts();
     if (g_pTextureMgr != nullptr) {
         for (const uint32_t picture : m_trailPictures) {
             if (picture != 0) {

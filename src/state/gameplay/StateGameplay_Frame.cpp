@@ -241,6 +241,15 @@ void CStateGameplay::PhaseZero() {
     if (m_setup) {
         m_setup();
     }
+    if (m_loverFailed) {
+        // Couples need two, four or six players: the song ends here for this client.
+        CMsg msg(MSG_PLAY_DANCE_END);
+        PlayWrite<uint8_t>(msg, 1);
+        PlayWrite<uint8_t>(msg, 0);
+        Send(msg, 1);
+        s.phase = PLAY_PHASE_LEAVING;
+        return;
+    }
     // The note engine's events, the play screen's among them.
     if (m_board) {
         CNewNote* const note = m_board->GetNote();

@@ -89,6 +89,10 @@ void CPlaySession::UpdateDancers(bool attachments) {
 }
 
 void CPlaySession::UpdateStage() {
+    if (rules.room.gameKind == 2) {
+        UpdateDancers(true);  // lover couples stand where their hearts put them
+        return;
+    }
     if (rules.room.teamLayout != 0 && !giftRevealA && !giftRevealB) {
         UpdateTeamStage();
     } else {

@@ -122,6 +122,9 @@ void CStateGameplay::LoadPics() {
         m_folders.emplace_back("arrow\\");
     }
     m_folders.emplace_back("VevivCallDlg\\");
+    if (m_sel.gameKind == 2) {
+        m_folders.emplace_back("Hearts\\");  // the couples' heart frames
+    }
     if (g_pUIPicMgr == nullptr) {
         return;
     }

@@ -177,6 +177,9 @@ void CStateGameplay::RunChartSetup() {
         m_session->leaders.seats[0] = m_room.masterSeat;
     }
     CreateSeatDancers();
+    if (m_sel.gameKind == 2) {
+        CreateLoverDancers();  // the couples on their stands under their hearts
+    }
 
     const PlaySongLookup lookup = ChoosePlaySong(m_sel, m_room);
     const SongRecord*    song   = m_song != nullptr ? m_song : FindPlaySong(lookup);

@@ -116,9 +116,8 @@ TEST_F(PlayTrails, NothingIsDrawnOutsidePlayOrForKindsWithoutSlotDancers) {
     } cases[] = {
         {"loading", 0, PLAY_PHASE_LOADING, false},
         {"leaving without dancers", 0, PLAY_PHASE_LEAVING, false},
-        {"the replay's own dancers", 0, PLAY_PHASE_OVER, true},
+        {"a replay flag without the replay view", 0, PLAY_PHASE_OVER, true},
         {"round kind", 1, PLAY_PHASE_PLAYING, false},
-        {"lover kind", 2, PLAY_PHASE_PLAYING, false},
         {"kind without rules", 3, PLAY_PHASE_PLAYING, false},
         {"kind above 11", 12, PLAY_PHASE_PLAYING, false},
     };
@@ -131,8 +130,8 @@ TEST_F(PlayTrails, NothingIsDrawnOutsidePlayOrForKindsWithoutSlotDancers) {
         s.replayPlaying = c.replay;
         EXPECT_TRUE(Draw(play).empty());
     }
-    // The other ordinary kinds draw as kind 0.
-    for (const uint8_t kind : {5, 6, 8, 9, 11}) {
+    // The other ordinary kinds and lover mode draw as kind 0.
+    for (const uint8_t kind : {2, 5, 6, 8, 9, 11}) {
         SCOPED_TRACE(kind);
         CStateGameplay play(FourSeats(kind));
         SeatTrailDancers(play.GetSession());

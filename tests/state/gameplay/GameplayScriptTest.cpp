@@ -19,6 +19,7 @@
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
 #include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Lover.h"
 #include "state/gameplay/StateGameplay_Session.h"
 
 namespace {
@@ -598,6 +599,53 @@ TEST_F(GameplayScript, TheMonsterHuntFollowsTheServer) {
     EXPECT_EQ(hits, (std::vector<uint8_t>{2}));
     EXPECT_EQ(motions, (std::vector<uint8_t>{25, 26, 26, 27})) << "no hit after the defeat";
     EXPECT_EQ(song.huntState.state, 2);
+}
+
+// A lover song over the wire: the others' echoes light their couples' hearts and bring the
+// overtaking couple to the front, and a leave, which moves a dancer between the session's
+// slots, leaves every heart with its own couple.
+TEST_F(GameplayScript, TheLoverCouplesFollowTheEchoes) {
+    CTestServer server(
+        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "play_lover.lua"));
+    INetHandler* const client = m_instance.GetNetHandler();
+    PlayRoom           room;
+    room.gameKind = 2;
+    CPlaySession song(SendingOn(client), room, PlayPlayer{}, PlayHooks{});
+    std::array<PlayLoverSeat, PLAY_SEATS> seats{};
+    for (uint8_t seat = 0; seat < 4; ++seat) {
+        song.Seat(seat, std::make_unique<CDancer>(seat % 2, nullptr))->life = 500;
+        seats[seat] = {true, uint8_t(1 + seat / 2), seat % 2 == 1};
+    }
+    song.rules.dancer           = song.slots[0].get();
+    const PlayLoverCouples plan = PlanLoverCouples(4, seats);
+    CPlayLoverHearts       hearts;
+    hearts.Reset(plan.SeatsOfEntries(), plan.couples);
+    CPlayLoverHearts::Frame frame;
+    uint32_t                now = 0;
+    std::vector<int>        exchanges;
+    const auto*             handler = HandTo(client, song, [&] {
+        now += PLAY_LOVER_GLIDE_MS;
+        if (hearts.GlideDone(now)) {
+            hearts.EndGlide();
+        }
+        std::array<PlayLoverPartner, PLAY_SEATS> bySeat{};
+        for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+            if (const CDancer* d = song.DancerAtSeat(seat)) {
+                bySeat[seat] = {true, d->perfect, d->life, d->status != 0};
+            }
+        }
+        hearts.Update(now, 100, bySeat, {true, true, false}, frame);
+        if (frame.exchangedWith) {
+            exchanges.push_back(*frame.exchangedWith);
+        }
+    });
+    RunScriptSession(server, *client, [&] { song.SendPlayReady(); });
+    client->RemoveHandler(handler);
+    EXPECT_EQ(exchanges, (std::vector<int>{1}));
+    EXPECT_EQ(hearts.Seats()[0], 2);
+    EXPECT_EQ(hearts.Seats()[1], 3);
+    EXPECT_EQ(hearts.Lit(0, 1), PlayLoverHeartCount(0.5f)) << "seat 3 lights its own side";
+    EXPECT_EQ(hearts.Lit(1, 1), PlayLoverHeartCount(0.3f)) << "seat 1's hearts stay lit";
 }
 
 // A PK in rounds over the wire: the client's knock-out, its round end, its pose and walk while

@@ -15,8 +15,8 @@
 --         key_mode   the play style of the rooms the player creates: 0 (default) four keys,
 --                    3 move-up, which plays the move-up sample song and logs its segment reports
 --         game_kind  the game kind of the rooms the player creates: 0 (default) normal, 5 the
---                    item battle, 1 a PK and 7 a family battle in rounds (the room-mode dialog
---                    sets it too)
+--                    item battle, 1 a PK and 7 a family battle in rounds, 2 lover mode (the
+--                    room-mode dialog sets it too)
 --         round_players the dancers of a PK or family battle: 4 (default) or 6
 --         strike_ms  milliseconds after an item battle's first report when another seat
 --                    strikes the player (default 8000)

@@ -72,6 +72,38 @@ local function seat_guests()
   end
 end
 
+-- A lover room (game kind 2) the player creates fills up at once, since couples start only
+-- as one male and one female a team: the player joins team 1 with its partner, and a sample
+-- couple takes team 2; that couple hits every note PERFECT (sandbox/play.lua), so it overtakes
+-- the player's couple and glides to the front. Its start (4037) is answered as a song's.
+local LOVER_GUESTS = {{1, gbk("小美"), 1, 0}, {2, gbk("小丽"), 2, 0}, {3, gbk("阿星"), 2, 1}}
+function seat_lovers()
+  if current_room == nil or current_room.game_kind ~= 2 or #current_room.seats ~= 1 then
+    return false
+  end
+  current_room.seats[1][3] = 1
+  send(MSG.ROOM_TEAM, {"byte", play_seat, "byte", 1})
+  for _, entry in ipairs(LOVER_GUESTS) do
+    table.insert(current_room.seats, entry)
+    send(MSG.ROOM_PLAYER_ENTERED, function(w)
+      w:byte(0):byte(entry[1])
+      seat_record(w, entry[2], entry[3], entry[4])
+    end)
+  end
+  current_room.couples = true
+  return true
+end
+on(MSG.ROOM_START_COUPLE, function(m)
+  m:byte("drop kind")
+  m:byte("currency")
+  m:done()
+  send(MSG.ROOM_START_COUPLE_ACK, function(w)
+    w:int(0):byte(0)
+    w:bytes(SONG_HEADERS.play01)  -- dance-mat note settings
+    w:bytes(SONG_HEADERS.play01)  -- keyboard note settings
+  end)
+end)
+
 on(MSG.ROOM_START, function(m)
   m:byte("drop kind")
   m:byte("currency")

@@ -156,6 +156,7 @@ on(MSG.ROOM_CREATE, function(m)
   send_room_title()
   if GAME_KIND == 5 then seat_item_rival() end
   if GAME_KIND == 1 or GAME_KIND == 7 then seat_round_rivals() end
+  if GAME_KIND == 2 then seat_lovers() end  -- sandbox/room.lua
 end)
 
 on(MSG.ROOM_RINGS_REQUEST, function(m)

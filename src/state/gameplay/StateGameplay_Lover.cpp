@@ -1,0 +1,241 @@
+// Lover mode's frame in the play state: the couples placed on their stands, their heart frames
+// built, lit and winked, and the front exchange's glide. The rules are in
+// StateGameplay_LoverRules.cpp; here they meet the dancers, the billboards and the recorder.
+
+#include <algorithm>
+
+#include "avatar/Dancer.h"
+#include "gamedata/ReplayFile.h"
+#include "gamedata/ReplayRecorder.h"
+#include "note/NewNote.h"
+#include "note/NoteBoard.h"
+#include "platform/MtRandom.h"
+#include "state/gameplay/StateGameplay.h"
+#include "system/CameraMgr.h"
+#include "system/UIPicMgr.h"
+
+namespace {
+
+constexpr float BIG_HEART_SIZE[2]    = {256, 256};
+constexpr float SMALL_HEART_SIZE[2]  = {16, 16};
+constexpr float MIDDLE_HEART_SIZE[2] = {32, 32};
+constexpr float CAMERA_BELOW_HEART   = 60.0f;
+
+}  // namespace
+
+const CBillboardAnim* CStateGameplay::GetHeart(uint32_t couple, uint32_t heart) const {
+    return couple < PLAY_LOVER_COUPLES && heart < PLAY_LOVER_HEARTS ? m_hearts[couple][heart].get()
+                                                                    : nullptr;
+}
+
+const CBillboardAnim* CStateGameplay::GetBigHeart(uint32_t couple) const {
+    return couple < PLAY_LOVER_COUPLES ? m_bigHearts[couple].get() : nullptr;
+}
+
+void CStateGameplay::StepLover() {
+    CPlaySession& s = *m_session;
+    // Loading, the start, the chart, the song's end and the result run as in the ordinary kinds.
+    StepNormalPlay();
+    if (m_loverFailed || s.phase < PLAY_PHASE_WAIT_START || s.phase == PLAY_PHASE_LEAVING ||
+        s.replayPlaying) {
+        return;
+    }
+    UpdateCouples();
+    AnimateHearts();
+    // The camera follows the local couple's heart; a spectator's stays.
+    const uint8_t own   = m_room.ownSeat;
+    const auto&   seats = m_lover.Seats();
+    for (size_t i = 0; s.DancerAtSeat(own) != nullptr && i < seats.size(); ++i) {
+        const CBillboardAnim* const heart = m_bigHearts[i / 2].get();
+        if (seats[i] == own && heart != nullptr && heart->GetPosition() != nullptr) {
+            if (g_pCameraMgr != nullptr) {
+                Vec3 at = *heart->GetPosition();
+                at.y -= CAMERA_BELOW_HEART;
+                g_pCameraMgr->m_offset = at;
+            }
+            break;
+        }
+    }
+}
+
+void CStateGameplay::CreateLoverDancers() {
+    CPlaySession&                         s = *m_session;
+    std::array<PlayLoverSeat, PLAY_SEATS> seats{};
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        seats[seat] = {s.seatSlot[seat] != PLAY_NO_SLOT, m_room.teams[seat],
+                       m_room.genders[seat] != 0};
+    }
+    const PlayLoverCouples plan = PlanLoverCouples(s.dancerCount, seats);
+    m_loverFailed               = plan.failed;
+    if (plan.failed) {
+        return;
+    }
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        if (!plan.stands[seat])
+            continue;
+        for (CDancer* const d : {s.DancerAtSeat(seat), s.replays[seat].get()}) {
+            if (d != nullptr) {
+                d->basePosition = plan.stands[seat]->position;
+                d->yaw          = plan.stands[seat]->facing;
+            }
+        }
+    }
+    m_lover.Reset(plan.SeatsOfEntries(), plan.couples);
+
+    DestroyHearts();
+    m_winkFrames.clear();
+    if (g_pUIPicMgr != nullptr) {
+        g_pUIPicMgr->GetAnim("Hearts\\small_heart_wink.an", &m_winkFrames);
+    }
+    const uint32_t now = Now();
+    for (uint8_t c = 0; c < plan.couples; ++c) {
+        const Vec3 at  = *PlayLoverBigHeart(c);
+        auto       big = std::make_unique<CBillboardAnim>();
+        big->Create("Hearts\\big_heart.an", BIG_HEART_SIZE, at.x, at.y, at.z, 0.3f, nullptr);
+        big->SetLoop(true);
+        auto flash = std::make_unique<CBillboardAnim>();
+        flash->Create("Hearts\\big_heart_f.an", BIG_HEART_SIZE, 0, 0, -1, 1, big.get());
+        flash->SetLoop(true);
+        const uint32_t draw = m_random ? m_random() : GetMtRandom().Next();
+        m_winks[c]          = std::make_unique<CHeartWink>(now, (draw >> 17) % 2);
+        for (uint32_t j = 0; j < PLAY_LOVER_MIDDLE; ++j) {
+            const auto offset = *PlayLoverHeartOffset(j);
+            auto       heart  = std::make_unique<CBillboardAnim>();
+            heart->Create("Hearts\\small_heart.an", SMALL_HEART_SIZE, offset[0], offset[1], -1, 1,
+                          flash.get());
+            heart->SetVisible(false);
+            heart->SetLoop(false);
+            m_hearts[c][j] = std::move(heart);
+        }
+        auto middle = std::make_unique<CBillboardAnim>();
+        middle->Create("Hearts\\middle_heart.an", MIDDLE_HEART_SIZE, 0, 47, -2, 1,
+                       m_hearts[c][0].get());
+        middle->SetVisible(false);
+        middle->SetLoop(false);
+        m_hearts[c][PLAY_LOVER_MIDDLE] = std::move(middle);
+        m_heartFlashes[c]              = std::move(flash);
+        m_bigHearts[c]                 = std::move(big);
+    }
+}
+
+void CStateGameplay::UpdateCouples() {
+    CPlaySession&  s   = *m_session;
+    const uint32_t now = Now();
+    if (m_lover.Moving()) {
+        const CPlayLoverHearts::Glide& g    = m_lover.GetGlide();
+        const bool                     done = m_lover.GlideDone(now);
+        for (size_t i = 0; i < g.seats.size(); ++i) {
+            CDancer* const d = s.DancerAtSeat(g.seats[i]);
+            if (d != nullptr) {
+                d->basePosition =
+                    done ? g.targets[i] : PlayLoverGlideStep(d->basePosition, g.targets[i]);
+            }
+        }
+        for (size_t i = 0; i < g.couples.size(); ++i) {
+            CBillboardAnim* const heart = m_bigHearts[g.couples[i]].get();
+            if (heart != nullptr && heart->GetPosition() != nullptr) {
+                heart->SetPosition(
+                    done ? g.heartTargets[i]
+                         : PlayLoverGlideStep(*heart->GetPosition(), g.heartTargets[i]));
+            }
+        }
+        if (done) {
+            m_lover.EndGlide();
+        }
+        return;
+    }
+    std::array<PlayLoverPartner, PLAY_SEATS> partners{};
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        if (const CDancer* const d = s.DancerAtSeat(seat)) {
+            partners[seat] = {true, d->perfect, d->life, d->status != 0};
+        }
+    }
+    std::array<bool, PLAY_LOVER_COUPLES> hasHeart{};
+    for (uint32_t c = 0; c < PLAY_LOVER_COUPLES; ++c) {
+        hasHeart[c] = m_bigHearts[c] != nullptr;
+    }
+    const uint32_t notes = m_board ? uint32_t(std::max(0, m_board->GetNote()->GetNoteCount())) : 0;
+    CPlayLoverHearts::Frame& f = m_loverFrame;
+    m_lover.Update(now, notes, partners, hasHeart, f);
+    if (f.exchangedWith) {
+        const uint8_t L = *f.exchangedWith;
+        std::swap(m_bigHearts[0], m_bigHearts[L]);
+        std::swap(m_heartFlashes[0], m_heartFlashes[L]);
+        std::swap(m_hearts[0], m_hearts[L]);
+        std::swap(m_winks[0], m_winks[L]);
+        std::swap(m_winked[0], m_winked[L]);
+    }
+    if (m_recorder && !s.rules.spectator) {
+        const uint32_t time = now - s.playStart;
+        for (size_t i = 0; i < f.eventCount; ++i) {
+            const PlayLoverEvent& e = f.events[i];
+            m_recorder->RecordEvent(time, e.seat, e.kind, ReplayFloatBits(e.target.x),
+                                    ReplayFloatBits(e.target.y), ReplayFloatBits(e.target.z), -1);
+        }
+    }
+    for (uint32_t c = 0; c < PLAY_LOVER_COUPLES; ++c) {
+        if (!m_bigHearts[c])
+            continue;
+        HeartSet& hearts = m_hearts[c];
+        for (uint32_t j = 0; j < PLAY_LOVER_HEARTS; ++j) {
+            if (!hearts[j])
+                continue;
+            const bool shown = j == 0                   ? f.base[c]
+                               : j == PLAY_LOVER_MIDDLE ? f.middle[c]
+                               : j <= PLAY_LOVER_SIDE   ? j <= f.litA[c]
+                                                        : j - PLAY_LOVER_SIDE <= f.litB[c];
+            hearts[j]->SetVisible(shown);
+            // A heart the wink lit goes back to the plain heart.
+            if ((m_winked[c] >> j & 1) != 0 && !m_winkFrames.empty()) {
+                hearts[j]->SetFrame(m_winkFrames[0]);
+            }
+        }
+        m_winked[c] = 0;
+        if (m_winks[c]) {
+            m_winks[c]->SetLimits(f.litA[c], f.litB[c]);
+        }
+    }
+}
+
+void CStateGameplay::AnimateHearts() {
+    const uint32_t now = Now();
+    for (uint32_t c = 0; c < PLAY_LOVER_COUPLES; ++c) {
+        CBillboardAnim* const big   = m_bigHearts[c].get();
+        CBillboardAnim* const flash = m_heartFlashes[c].get();
+        if (big == nullptr || flash == nullptr)
+            continue;
+        big->Update(100, true, false);
+        flash->SetInterval(big->GetFrameIndex() == 0);
+        flash->Update(100, false, true);
+        HeartSet& hearts = m_hearts[c];
+        if (m_winks[c] && m_winkFrames.size() > 1) {
+            m_winks[c]->Highlight([&](uint32_t j) {
+                if (j < PLAY_LOVER_HEARTS && hearts[j]) {
+                    hearts[j]->SetFrame(m_winkFrames[1]);
+                    m_winked[c] |= uint64_t(1) << j;
+                }
+            });
+        }
+        if (m_winks[c]) {
+            m_winks[c]->Advance(now);
+        }
+        for (auto& heart : hearts) {
+            if (heart)
+                heart->Update(100, true, false);
+        }
+    }
+}
+
+void CStateGameplay::DestroyHearts() {
+    for (uint32_t c = 0; c < PLAY_LOVER_COUPLES; ++c) {
+        // Children before the billboards they hang on.
+        m_hearts[c][PLAY_LOVER_MIDDLE].reset();
+        for (uint32_t j = 0; j < PLAY_LOVER_MIDDLE; ++j) {
+            m_hearts[c][j].reset();
+        }
+        m_heartFlashes[c].reset();
+        m_bigHearts[c].reset();
+        m_winks[c].reset();
+        m_winked[c] = 0;
+    }
+}

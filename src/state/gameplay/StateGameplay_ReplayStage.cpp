@@ -1,0 +1,108 @@
+// The play state as the replay's stage: the replay dancers take the slot dancers' place in the
+// scene once the results are in, dance the recorded groups and take the recorded events.
+
+#include "avatar/AvatarModel.h"
+#include "avatar/DanceSequence.h"
+#include "avatar/Dancer.h"
+#include "gamedata/ReplayRecorder.h"
+#include "state/gameplay/StateGameplay.h"
+#include "system/SceneMgr.h"
+#include "system/SceneNode.h"
+
+namespace {
+
+void Unlink(CSceneNode* node) {
+    if (node != nullptr && node->GetParent() != nullptr) {
+        node->GetParent()->RemoveChild(node);
+    }
+}
+
+}  // namespace
+
+CDancer* CPlayStateReplayStage::ReplayDancer(uint8_t seat) {
+    return seat < PLAY_SEATS && !m_left[seat] ? m_state.m_session->replays[seat].get() : nullptr;
+}
+
+uint32_t CPlayStateReplayStage::GroupCount() const {
+    return m_state.m_sequence ? m_state.m_sequence->GetGroupCount() : 0;
+}
+
+float CPlayStateReplayStage::StartGroup(uint8_t seat, uint32_t group, float duration) {
+    CDancer* const d = ReplayDancer(seat);
+    if (d == nullptr || !m_state.m_sequence) {
+        return 0.0f;
+    }
+    d->SetDanceGroup(m_state.m_sequence->GetGroup(group), duration);
+    d->StepDance();
+    return float(m_state.m_sequence->GetGroupBeatCount(group)) * float(m_state.m_beatLength);
+}
+
+void CPlayStateReplayStage::SeatLeft(uint8_t seat) {
+    CDancer* const d = ReplayDancer(seat);
+    if (d == nullptr) {
+        return;
+    }
+    Unlink(d->GetModel());
+    Unlink(d->GetCompanion());
+    d->HideHitEffect();
+    m_left[seat] = true;
+}
+
+void CPlayStateReplayStage::Pose(uint8_t seat, uint8_t pose) {
+    if (CDancer* const d = ReplayDancer(seat))
+        d->PlayPose(pose);
+}
+
+void CPlayStateReplayStage::Rank(uint8_t seat, int32_t rank) {
+    if (CDancer* const d = ReplayDancer(seat))
+        d->ShowRankEffect(rank);
+}
+
+void CStateGameplay::StartReplayView() {
+    CPlaySession& s = *m_session;
+    if (!m_recorder || m_replayView || s.rules.spectator) {
+        return;
+    }
+    m_replayStage = std::make_unique<CPlayStateReplayStage>(*this);
+    m_replayView  = std::make_unique<CPlayReplayView>(*m_recorder, *m_replayStage, m_sel.gameKind);
+    if (!m_replayView->Start(Now(), s.rules.spectator)) {
+        return;
+    }
+    s.replayPlaying = true;
+    DestroyHearts();
+    // The replay dancers take the stage from the slot dancers.
+    CSceneNode* const root = g_pSceneMgr != nullptr ? g_pSceneMgr->GetRoot() : nullptr;
+    for (uint32_t slot = 0; slot < s.dancerCount && slot < PLAY_SEATS; ++slot) {
+        if (CDancer* const d = s.slots[slot].get()) {
+            Unlink(d->GetModel());
+            Unlink(d->GetCompanion());
+            d->HideHitEffect();
+        }
+    }
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        CDancer* const d = s.replays[seat].get();
+        if (d == nullptr || s.seatSlot[seat] == PLAY_NO_SLOT) {
+            continue;
+        }
+        for (CAvatarModel* const model : {d->GetModel(), d->GetCompanion()}) {
+            if (root != nullptr && model != nullptr) {
+                root->AddChild(model);
+            }
+        }
+        d->PlayIdle();
+    }
+}
+
+void CStateGameplay::StepReplayView() {
+    if (!m_replayView) {
+        return;
+    }
+    m_replayView->Frame(Now());
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        if (CDancer* const d = m_replayStage->ReplayDancer(seat);
+            d != nullptr && m_session->seatSlot[seat] != PLAY_NO_SLOT) {
+            d->UpdateDance(m_sel.gameKind);
+            d->Update();
+        }
+    }
+}

@@ -1,0 +1,445 @@
+// Lover mode headless: the couples' stands, the hearts each share lights, the front exchange and
+// its glide, the winks, and the love test's reactions and places.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "avatar/Dancer.h"
+#include "gamedata/ReplayRecorder.h"
+#include "net/MsgIds.h"
+#include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Lover.h"
+
+namespace lover_test {
+
+using Seats    = std::array<PlayLoverSeat, PLAY_SEATS>;
+using Partners = std::array<PlayLoverPartner, PLAY_SEATS>;
+
+void ExpectAt(const Vec3& got, const Vec3& want, const char* what) {
+    EXPECT_FLOAT_EQ(got.x, want.x) << what;
+    EXPECT_FLOAT_EQ(got.y, want.y) << what;
+    EXPECT_FLOAT_EQ(got.z, want.z) << what;
+}
+
+// --- the couples ---------------------------------------------------------------------------
+
+TEST(PlayLoverCouples, TeamsFillCoupleSlotsInOrderAndEachCoupleStandsFemaleFirst) {
+    // Seats 0-3 of teams 2, 1, 2, 1; the male of team 2 sits in the lower seat.
+    const Seats seats{{{true, 2, true}, {true, 1, false}, {true, 2, false}, {true, 1, true}}};
+    const PlayLoverCouples plan = PlanLoverCouples(4, seats);
+    ASSERT_FALSE(plan.failed);
+    EXPECT_EQ(plan.couples, 2);
+    // Team 2 owns slot 0 (seats 0 and 2, female first), team 1 slot 1 (seats 1 and 3).
+    EXPECT_EQ(plan.entries[0], 2);
+    EXPECT_EQ(plan.entries[1], 0);
+    EXPECT_EQ(plan.entries[2], 1);
+    EXPECT_EQ(plan.entries[3], 3);
+    EXPECT_EQ(plan.entries[4], PLAY_NO_SLOT);
+    ASSERT_TRUE(plan.stands[0] && plan.stands[2]);
+    ExpectAt(plan.stands[2]->position, {-20, 0, -20}, "female");
+    EXPECT_FLOAT_EQ(plan.stands[2]->facing, -90);
+    ExpectAt(plan.stands[0]->position, {20, 0, -20}, "male");
+    EXPECT_FLOAT_EQ(plan.stands[0]->facing, 90);
+    EXPECT_EQ(plan.leaderSeats[1], 0);  // team 2's first dancer, by dancer slot
+    EXPECT_EQ(plan.leaderSeats[0], 1);
+}
+
+TEST(PlayLoverCouples, PlayerCountsOtherThanTwoFourOrSixFailButKeepTheirDancers) {
+    for (uint32_t players : {1u, 3u, 5u}) {
+        Seats seats{};
+        for (uint32_t s = 0; s < players; ++s)
+            seats[s] = {true, uint8_t(1 + s / 2), s % 2 == 1};
+        const PlayLoverCouples plan = PlanLoverCouples(players, seats);
+        EXPECT_TRUE(plan.failed) << players;
+        EXPECT_EQ(plan.couples, 0) << players;
+        EXPECT_EQ(plan.slots[players - 1], players - 1) << players;  // still built
+        EXPECT_FALSE(plan.stands[0]) << players;                     // at the origin
+    }
+}
+
+TEST(PlayLoverCouples, TwoPlayersFormTheFrontCoupleWhateverTheirTeams) {
+    const Seats            seats{{{false}, {true, 3, true}, {false}, {true, 3, false}}};
+    const PlayLoverCouples plan = PlanLoverCouples(2, seats);
+    EXPECT_EQ(plan.couples, 1);
+    EXPECT_EQ(plan.entries[0], 1);  // seat 3's dancer, the female
+    EXPECT_EQ(plan.entries[1], 0);
+    ExpectAt(plan.stands[3]->position, {-20, 0, -20}, "female");
+}
+
+TEST(PlayLoverCouples, AnUnknownTeamOrAThirdMemberStandsNowhere) {
+    const Seats            seats{{{true, 1, false},
+                                  {true, 1, true},
+                                  {true, 4, false},
+                                  {true, 1, true},
+                                  {true, 2, false},
+                                  {true, 2, true}}};
+    const PlayLoverCouples plan = PlanLoverCouples(6, seats);
+    EXPECT_FALSE(plan.stands[2]);
+    EXPECT_FALSE(plan.stands[3]);
+    EXPECT_EQ(plan.entries[2], 4);
+    EXPECT_EQ(plan.entries[3], 5);
+}
+
+TEST(PlayLoverCouples, SixPlayersHangTheirHeartsOverTheThreeStands) {
+    const Vec3 hearts[] = {{0, 60, 10}, {-90, 60, 105}, {90, 60, 105}};
+    for (uint32_t c = 0; c < 3; ++c)
+        ExpectAt(*PlayLoverBigHeart(c), hearts[c], "heart");
+    EXPECT_FALSE(PlayLoverBigHeart(3));
+    // The right side mirrors the left; the base and middle hearts sit on the axis.
+    for (uint32_t j = 1; j <= 20; ++j) {
+        const auto left = *PlayLoverHeartOffset(j), right = *PlayLoverHeartOffset(20 + j);
+        EXPECT_FLOAT_EQ(right[0], -left[0]) << j;
+        EXPECT_FLOAT_EQ(right[1], left[1]) << j;
+    }
+    EXPECT_FLOAT_EQ((*PlayLoverHeartOffset(0))[1], -87);
+    EXPECT_FLOAT_EQ((*PlayLoverHeartOffset(41))[1], 47);
+    EXPECT_FALSE(PlayLoverHeartOffset(42));
+}
+
+// --- the hearts ----------------------------------------------------------------------------
+
+TEST(PlayLoverHearts, ASideLightsItsShareOfTwentyCountedInFloat) {
+    struct Case {
+        uint32_t perfect, notes, hearts;
+    };
+    const Case cases[] = {{95, 100, 19}, {96, 100, 20}, {80, 100, 16}, {100, 100, 20},
+                          {0, 100, 0},   {5, 0, 0}};  // a chart of no notes lights nothing
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlayLoverHeartCount(PlayLoverRatio(c.perfect, c.notes)), c.hearts)
+            << c.perfect << " of " << c.notes;
+    }
+}
+
+TEST(PlayLoverHearts, CoupleScoreIsTheMeanShareAndAKnockedDownPartnerAddsNothing) {
+    struct Case {
+        PlayLoverPartner a, b;
+        uint32_t         notes;
+        float            score;
+    };
+    const Case cases[] = {
+        {{true, 80, 500}, {true, 80, 500}, 100, 0.8f},
+        {{true, 80, 500}, {true, 80, -150}, 100, 0.4f},  // life -150 adds 0
+        {{true, 80, 500}, {false, 80, 500}, 100, 0.4f},
+        {{true, 80, 500}, {true, 80, 500}, 0, 0.0f},  // no notes: no division by 0
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(PlayLoverCoupleScore(c.a, c.b, c.notes), c.score) << c.b.life;
+    }
+    EXPECT_GE(PlayLoverCoupleScore({true, 80, 1}, {true, 80, 1}, 100), PLAY_LOVER_WIN_SCORE);
+}
+
+struct PlayLoverHeartsFrame : ::testing::Test {
+    // Three couples: slot c holds dancer slots 2c (female) and 2c + 1, seated in seat order.
+    void SetUp() override {
+        Seats seats;
+        for (uint8_t s = 0; s < 6; ++s)
+            seats[s] = {true, uint8_t(1 + s / 2), s % 2 == 1};
+        const PlayLoverCouples plan = PlanLoverCouples(6, seats);
+        hearts.Reset(plan.SeatsOfEntries(), plan.couples);
+        for (uint8_t s = 0; s < 6; ++s) {
+            partners[s] = {true, 0, 500};
+        }
+    }
+    CPlayLoverHearts::Frame Step(uint32_t now) {
+        CPlayLoverHearts::Frame f;
+        hearts.Update(now, 100, partners, {true, true, true}, f);
+        return f;
+    }
+    CPlayLoverHearts hearts;
+    Partners         partners{};
+};
+
+TEST_F(PlayLoverHeartsFrame, MiddleHeartNeedsSharesSummingToNineteenTenths) {
+    struct Case {
+        uint32_t a, b;
+        bool     middle;
+    };
+    for (const Case& c : {Case{95, 95, true}, Case{94, 95, false}}) {
+        SetUp();
+        partners[0].perfect = c.a;
+        partners[1].perfect = c.b;
+        const auto f        = Step(0);
+        EXPECT_EQ(f.middle[0], c.middle) << c.a << "+" << c.b;
+        EXPECT_TRUE(f.base[0]);
+        EXPECT_EQ(f.litA[0], PlayLoverHeartCount(PlayLoverRatio(c.a, 100)));
+    }
+}
+
+TEST_F(PlayLoverHeartsFrame, NoPerfectLightsNoBaseHeartAndNobodyLeads) {
+    const auto f = Step(0);
+    EXPECT_FALSE(f.base[0] || f.base[1] || f.base[2]);
+    EXPECT_FALSE(f.exchangedWith);
+    EXPECT_EQ(f.eventCount, 0u);
+}
+
+TEST_F(PlayLoverHeartsFrame, EachNewHeartIsRecordedOnceAndCountsNeverFall) {
+    partners[2].perfect = 10;  // couple 1's female: 2 hearts
+    auto f              = Step(0);
+    ASSERT_TRUE(f.exchangedWith);  // couple 1 leads and comes to the front
+    // Base heart once, two side hearts, four dancers and two hearts moving.
+    std::vector<int32_t> kinds, seats;
+    for (size_t i = 0; i < f.eventCount; ++i) {
+        kinds.push_back(f.events[i].kind);
+        seats.push_back(f.events[i].seat);
+    }
+    EXPECT_EQ(kinds, (std::vector<int32_t>{12, 12, 12, 2, 2, 2, 2, 2, 2}));
+    EXPECT_EQ(seats, (std::vector<int32_t>{0xF1, 2, 2, 0, 1, 2, 3, 0xF1, 0xF0}));
+    hearts.EndGlide();
+    partners[2].knockedOut = true;  // out: its share is 0, but lit hearts stay lit
+    f                      = Step(2000);
+    EXPECT_EQ(f.litA[0], 2u);
+    EXPECT_EQ(f.eventCount, 0u);
+}
+
+TEST_F(PlayLoverHeartsFrame, EqualSumsKeepTheLowerSlotInFront) {
+    partners[0].perfect = partners[2].perfect = 50;
+    EXPECT_FALSE(Step(0).exchangedWith);
+}
+
+TEST_F(PlayLoverHeartsFrame, ALeaderInSlotTwoSwapsWithTheFrontAndSlotOneStays) {
+    partners[4].perfect = 60;
+    partners[5].perfect = 30;
+    partners[2].perfect = 40;
+    const auto f        = Step(100);
+    ASSERT_EQ(f.exchangedWith, 2);
+    EXPECT_EQ(hearts.Seats()[0], 4);
+    EXPECT_EQ(hearts.Seats()[1], 5);
+    EXPECT_EQ(hearts.Seats()[2], 2);  // slot 1 untouched
+    EXPECT_EQ(hearts.Seats()[4], 0);
+    EXPECT_EQ(hearts.Seats()[5], 1);
+    EXPECT_EQ(f.litA[0], 12u);  // the hearts travel with their couple
+    EXPECT_EQ(hearts.Lit(2, 0), 0u);
+    const auto& g = hearts.GetGlide();
+    ExpectAt(g.targets[0], {65, 0, 75}, "front female goes back");
+    ExpectAt(g.targets[3], {20, 0, -20}, "leader male comes forward");
+    ExpectAt(g.heartTargets[0], {90, 60, 105}, "old front heart");
+    ExpectAt(g.heartTargets[1], {0, 60, 10}, "leader heart");
+}
+
+TEST_F(PlayLoverHeartsFrame, ANewLeaderWaitsOutTheGlide) {
+    partners[2].perfect = 10;
+    ASSERT_TRUE(Step(1000).exchangedWith);
+    partners[4].perfect = 90;  // couple 2 now leads
+    EXPECT_FALSE(Step(1500).exchangedWith);
+    EXPECT_FALSE(hearts.GlideDone(1999));
+    ASSERT_TRUE(hearts.GlideDone(2000));  // exact at 1000 ms
+    hearts.EndGlide();
+    EXPECT_EQ(Step(2000).exchangedWith, 2);
+}
+
+TEST(PlayLoverHearts, AGlideStepsATenthOfTheWay) {
+    const Vec3 p = PlayLoverGlideStep({-20, 0, -20}, {80, 10, 80});
+    ExpectAt(p, {-10, 1, -10}, "step");
+}
+
+TEST(PlayLoverHearts, WinksStepEveryTwoHundredMilliseconds) {
+    const auto lit = [](const CHeartWink& w) {
+        std::vector<uint32_t> out;
+        w.Highlight([&out](uint32_t h) { out.push_back(h); });
+        return out;
+    };
+    CHeartWink chase(1000, 0);
+    chase.SetLimits(2, 1);
+    EXPECT_EQ(lit(chase), (std::vector<uint32_t>{1, 21}));
+    chase.Advance(1199);
+    EXPECT_EQ(lit(chase), (std::vector<uint32_t>{1, 21}));
+    chase.Advance(1200);
+    EXPECT_EQ(lit(chase), (std::vector<uint32_t>{2}));  // B passed its limit and rests
+    chase.Advance(1400);
+    EXPECT_EQ(lit(chase), (std::vector<uint32_t>{21}));
+
+    CHeartWink blink(0, 1);
+    blink.SetLimits(4, 3);
+    EXPECT_EQ(lit(blink), (std::vector<uint32_t>{1, 3, 21, 23}));
+    blink.Advance(200);
+    EXPECT_EQ(lit(blink), (std::vector<uint32_t>{2, 4, 22}));
+}
+
+// --- the love test -------------------------------------------------------------------------
+
+TEST(PlayLoveTest, ReactionByScoreAndChartLength) {
+    struct Case {
+        float                  score;
+        uint32_t               notes;
+        std::optional<uint8_t> category;
+        bool                   photo, effect;
+    };
+    const Case cases[] = {
+        {0.7f, 600, std::nullopt, false, false},
+        {0.71f, 600, 13, false, false},
+        {0.8f, 250, 13, true, false},
+        {0.8f, 600, 14, true, false},
+        {0.9f, 250, 14, true, false},
+        {0.9f, 600, 15, true, false},
+        {0.99f, 250, 14, true, false},
+        {0.99f, 350, 15, true, false},
+        {0.99f, 600, 16, true, true},
+    };
+    for (const Case& c : cases) {
+        const auto r = PlayLoveReactionOf(c.score, PlayLoverNoteClass(c.notes), 0, false);
+        EXPECT_EQ(r.category, c.category) << c.score << " on " << c.notes;
+        EXPECT_EQ(r.photo, c.photo) << c.score << " on " << c.notes;
+        EXPECT_EQ(r.effect, c.effect) << c.score << " on " << c.notes;
+        EXPECT_EQ(r.firstIndex, c.category == 13) << c.score;
+    }
+}
+
+TEST(PlayLoveTest, AnItemDecidesTheReactionWhateverTheScore) {
+    const auto r = PlayLoveReactionOf(0.1f, 0, 100893, false);
+    EXPECT_EQ(r.category, 39);
+    EXPECT_TRUE(r.itemCamera);
+    EXPECT_FALSE(r.photo);
+    EXPECT_TRUE(PlayLoveReactionOf(0.85f, 0, 100893, false).photo);
+    EXPECT_EQ(PlayLoveReactionOf(0.99f, 2, 100892, false).category, 38);
+    EXPECT_EQ(PlayLoveReactionOf(0.99f, 2, 100894, true).category, std::nullopt);  // knocked out
+    EXPECT_EQ(PlayLoveReactionOf(0.99f, 2, 12345, false).category, std::nullopt);
+}
+
+TEST(PlayLoveTest, ACategoryWithoutMotionsPlaysNone) {
+    EXPECT_EQ(PlayLoveMotionIndex(0xFFFFFFFFu, 0), std::nullopt);
+    EXPECT_EQ(PlayLoveMotionIndex(3u << 17, 2), 1u);
+}
+
+TEST(PlayLoveTest, PartnersTakeTheirReactionPlaces) {
+    struct Case {
+        uint8_t              category;
+        uint32_t             index;
+        bool                 male;
+        Vec3                 at;
+        std::optional<float> facing;
+    };
+    const Vec3 centre{-20, 0, -20};
+    const Case cases[] = {
+        {13, 0, false, centre, std::nullopt},
+        {14, 0, true, {-35, 0, -20}, std::nullopt},
+        {14, 1, false, centre, std::nullopt},
+        {15, 0, false, {13.551f, 0, -1.137f}, std::nullopt},
+        {15, 0, true, {-11.868f, 0, -0.972f}, std::nullopt},
+        {16, 1, true, {13.604f, 0, -1.298f}, 90.0f},
+        {16, 3, true, {-55, 0, -20}, std::nullopt},
+        {38, 7, false, {-29.958f, 0, -20}, -90.0f},
+        {39, 0, true, {12.196f, 0, 30}, 90.0f},
+        {40, 1, false, {-23.87f, 0, -10}, -90.0f},
+        {16, 4, false, centre, std::nullopt},  // past the table: where it stands
+    };
+    for (const Case& c : cases) {
+        const PlayLovePlace p = PlayLovePlacement(c.category, c.index, c.male, centre);
+        ExpectAt(p.position, c.at, "place");
+        EXPECT_EQ(p.facing, c.facing) << int(c.category) << "/" << c.index;
+    }
+}
+
+// --- in the play state ----------------------------------------------------------------------
+
+class PlayLoverState : public ::testing::Test {
+protected:
+    struct Sent {
+        uint16_t             id;
+        int32_t              flag;
+        std::vector<uint8_t> body;
+    };
+    // Seats 0.. with the given teams and genders (1 male).
+    void Make(const std::vector<std::pair<uint8_t, uint8_t>>& seats) {
+        PlayStateRoom room;
+        room.bytes.gameKind = 2;
+        room.noteSettings.assign(84, 0);
+        for (size_t seat = 0; seat < seats.size(); ++seat) {
+            room.seated[seat]  = true;
+            room.teams[seat]   = seats[seat].first;
+            room.genders[seat] = seats[seat].second;
+        }
+        m_play = std::make_unique<CStateGameplay>(room);
+        m_play->SetClock([this] { return m_now; });
+        m_play->SetSender([this](const CMsg& msg, int32_t flag) {
+            m_sent.push_back(
+                {msg.GetID(), flag, {msg.GetBody(), msg.GetBody() + msg.GetBodySize()}});
+        });
+        m_play->SetStateRequest([this](int32_t id) { m_requests.push_back(id); });
+        m_play->SetPlayLoad([] {});
+        m_play->SetChartSetup([this, room] {
+            CPlaySession& s = m_play->GetSession();
+            for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+                if (room.seated[seat]) {
+                    s.Seat(seat, std::make_unique<CDancer>(room.genders[seat], nullptr));
+                    s.replays[seat] = std::make_unique<CDancer>(room.genders[seat], nullptr);
+                }
+            }
+            m_play->CreateLoverDancers();
+        });
+        m_play->Initialize();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (m_play->GetPhase() == PLAY_PHASE_LOADING &&
+               std::chrono::steady_clock::now() < deadline) {
+            m_play->MainStep();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    std::unique_ptr<CStateGameplay> m_play;
+    uint32_t                        m_now = 1000;
+    std::vector<Sent>               m_sent;
+    std::vector<int32_t>            m_requests;
+};
+
+TEST_F(PlayLoverState, CouplesStandOnTheirPlacesWithTheirReplayDancersUnderTheirHearts) {
+    Make({{2, 1}, {1, 0}, {2, 0}, {1, 1}});
+    ASSERT_EQ(m_play->GetPhase(), PLAY_PHASE_WAIT_START);
+    ASSERT_FALSE(m_sent.empty());
+    EXPECT_EQ(m_sent.back().id, MSG_PLAY_READY);
+    CPlaySession& s = m_play->GetSession();
+    for (const CDancer* d : {s.DancerAtSeat(2), s.replays[2].get()}) {
+        ExpectAt(d->basePosition, {-20, 0, -20}, "female");
+        EXPECT_FLOAT_EQ(d->yaw, -90);
+    }
+    for (const CDancer* d : {s.DancerAtSeat(0), s.replays[0].get()}) {
+        ExpectAt(d->basePosition, {20, 0, -20}, "male");
+        EXPECT_FLOAT_EQ(d->yaw, 90);
+    }
+    ExpectAt(s.DancerAtSeat(1)->basePosition, {-105, 0, 75}, "team 1's female");
+    EXPECT_EQ(m_play->GetLoverHearts().Couples(), 2);
+    EXPECT_NE(m_play->GetBigHeart(1), nullptr);
+    EXPECT_EQ(m_play->GetBigHeart(2), nullptr);
+    EXPECT_NE(m_play->GetHeart(1, 41), nullptr);
+    // A few frames of play light nothing on a chart without notes, and the best score does not
+    // take the solo front: the couples keep their stands.
+    s.phase                  = PLAY_PHASE_PLAYING;
+    s.DancerAtSeat(3)->score = 900;
+    for (int i = 0; i < 3; ++i, m_now += 16)
+        m_play->MainStep();
+    EXPECT_EQ(m_play->GetLoverHearts().Lit(0, 0), 0u);
+    ExpectAt(s.DancerAtSeat(3)->basePosition, {-65, 0, 75}, "team 1's male");
+}
+
+// The results start the replay behind the result screen, for players only: the hearts go and
+// the replay dancers take the stage.
+TEST_F(PlayLoverState, TheReplayViewStartsForPlayersOnly) {
+    for (const bool spectator : {true, false}) {
+        SCOPED_TRACE(spectator);
+        Make({{1, 0}, {1, 1}});
+        m_play->SetRecorder(std::make_unique<CReplayRecorder>());
+        CPlaySession& s     = m_play->GetSession();
+        s.rules.spectator   = spectator;
+        m_play->StartReplayView();
+        EXPECT_EQ(m_play->GetReplayView() != nullptr, !spectator);
+        EXPECT_EQ(s.replayPlaying, !spectator);
+        EXPECT_EQ(m_play->GetBigHeart(0) != nullptr, spectator);
+        m_play->MainStep();  // a frame of the replay
+    }
+}
+
+TEST_F(PlayLoverState, ThreePlayersEndTheDanceInsteadOfPlaying) {
+    Make({{1, 0}, {1, 1}, {2, 0}});
+    EXPECT_TRUE(m_play->LoverSetupFailed());
+    EXPECT_EQ(m_play->GetPhase(), PLAY_PHASE_LEAVING);
+    ASSERT_EQ(m_sent.size(), 1u);
+    EXPECT_EQ(m_sent[0].id, MSG_PLAY_DANCE_END);
+    EXPECT_EQ(m_sent[0].flag, 1);
+    EXPECT_EQ(m_sent[0].body, (std::vector<uint8_t>{1, 0}));
+    EXPECT_EQ(m_play->GetBigHeart(0), nullptr);
+    m_play->MainStep();
+    EXPECT_EQ(m_sent.size(), 1u);
+}
+
+}  // namespace lover_test

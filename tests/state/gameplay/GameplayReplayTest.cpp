@@ -1,0 +1,155 @@
+// The replay behind the result screen: the recorded steps on the replay dancers, one event a
+// frame and only within its tables, the walks that reach their targets, and who never starts it.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "avatar/Dancer.h"
+#include "gamedata/ReplayRecorder.h"
+#include "state/gameplay/StateGameplay_Replay.h"
+
+namespace replay_test {
+
+// Replay dancers at seats 0-3, a dance of four groups each 500 ms long.
+class FakeStage : public PlayReplayStage {
+public:
+    FakeStage() {
+        for (uint8_t seat = 0; seat < 4; ++seat)
+            dancers[seat] = std::make_unique<CDancer>(0, nullptr);
+    }
+    CDancer* ReplayDancer(uint8_t seat) override {
+        return seat < dancers.size() ? dancers[seat].get() : nullptr;
+    }
+    uint32_t GroupCount() const override { return 4; }
+    float    StartGroup(uint8_t seat, uint32_t group, float) override {
+        started.push_back({seat, group});
+        return 500.0f;
+    }
+    void SeatLeft(uint8_t seat) override { calls.push_back("left" + std::to_string(seat)); }
+    void Pose(uint8_t seat, uint8_t pose) override {
+        calls.push_back("pose" + std::to_string(seat) + "/" + std::to_string(pose));
+    }
+    void Rank(uint8_t seat, int32_t rank) override {
+        calls.push_back("rank" + std::to_string(seat) + "/" + std::to_string(rank));
+    }
+    void Motion(uint8_t seat, int32_t c, int32_t i) override {
+        calls.push_back("motion" + std::to_string(seat) + "/" + std::to_string(c) + "/" +
+                        std::to_string(i));
+    }
+    void MoveHeart(uint8_t couple, const Vec3&) override {
+        calls.push_back("heart" + std::to_string(couple));
+    }
+    void LightSide(uint8_t side) override { calls.push_back("side" + std::to_string(side)); }
+    void LightCouple(uint8_t couple, bool base) override {
+        calls.push_back((base ? "base" : "middle") + std::to_string(couple));
+    }
+    std::array<std::unique_ptr<CDancer>, 6>   dancers;
+    std::vector<std::pair<uint8_t, uint32_t>> started;
+    std::vector<std::string>                  calls;
+};
+
+class PlayReplayView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        recorder.SetClock([this] { return now; });
+        recorder.Reset();
+        recorder.StartRecording();
+    }
+    // Starts the view and runs frames 16 ms apart until `frames` have run.
+    void Play(uint8_t kind, int frames, bool spectator = false) {
+        view    = std::make_unique<CPlayReplayView>(recorder, stage, kind);
+        started = view->Start(now, spectator);
+        for (int i = 0; i < frames; ++i, now += 16) {
+            view->Frame(now);
+            if (view->LastKind()) {
+                applied.push_back(*view->LastKind());
+                appliedAt.push_back(i);
+            }
+        }
+    }
+    CReplayRecorder                  recorder;
+    FakeStage                        stage;
+    std::unique_ptr<CPlayReplayView> view;
+    std::vector<int32_t>             applied;
+    std::vector<int>                 appliedAt;  // the frames they came in
+    uint32_t                         now     = 5000;
+    bool                             started = false;
+};
+
+TEST_F(PlayReplayView, DueEventsApplyOneAFrameInTheirOrder) {
+    // All three due from the second frame on.
+    recorder.RecordSeatEvent(10, 1, 5, 7, 255);
+    recorder.RecordEvent(10, 2, 6, 0, 0, 0, 3);
+    recorder.RecordEvent(10, 3, 13, 14, 1, 0, -1);
+    Play(0, 5);
+    EXPECT_EQ(applied, (std::vector<int32_t>{5, 6, 13}));
+    EXPECT_EQ(appliedAt, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(stage.calls, (std::vector<std::string>{"pose1/7", "rank2/3", "motion3/14/1"}));
+}
+
+TEST_F(PlayReplayView, EventsOutsideTheirTablesApplyNothing) {
+    struct Case {
+        int32_t seat, kind;
+    };
+    const Case cases[] = {
+        {6, 5},    {223, 13},   // seats that name no replay dancer
+        {4, 5},                 // a seat without a replay dancer
+        {0xF3, 2}, {0xE5, 12},  // couples past 2
+        {0, 11},   {0, 18},    {0, 21}, {0, 25}, {0, 30}, {0, 36},  // kinds the replay ignores
+        {0, 12},                                                    // hearts outside lover mode
+    };
+    for (const Case& c : cases) {
+        recorder.RecordEvent(10, c.seat, c.kind, 0, 0, 0, 1);
+    }
+    Play(0, 20);
+    EXPECT_EQ(applied.size(), recorder.GetEvents().size()) << "each taken, none applied";
+    EXPECT_GE(applied.size(), 10u);
+    EXPECT_TRUE(stage.calls.empty());
+}
+
+TEST_F(PlayReplayView, LoverEventsLightAndMoveTheCouplesHearts) {
+    for (const int32_t seat : {0xF0, 0xE1, 3, 0xF2}) {
+        recorder.RecordEvent(0, seat, seat == 0xF2 ? 2 : 12, 0, 0, 0, -1);
+    }
+    Play(2, 6);
+    EXPECT_EQ(stage.calls, (std::vector<std::string>{"base0", "middle1", "side3", "heart2"}));
+}
+
+TEST_F(PlayReplayView, StepsStartEachGroupAndSkipOnesPastTheDance) {
+    for (const uint32_t group : {1u, 9u, 2u}) {
+        recorder.RecordStep({0, group, 0, 500.0f, 0, 0, 0});
+    }
+    Play(0, 1);
+    EXPECT_EQ(stage.started, (std::vector<std::pair<uint8_t, uint32_t>>{{0, 1}}));
+    for (int i = 0; i < 70; ++i, now += 16)
+        view->Frame(now);
+    EXPECT_EQ(stage.started, (std::vector<std::pair<uint8_t, uint32_t>>{{0, 1}, {0, 2}}));
+    EXPECT_TRUE(view->Finished());
+}
+
+TEST_F(PlayReplayView, AWalkReachesItsTargetExactlyAfterASecond) {
+    recorder.RecordEvent(10, 1, 2, ReplayFloatBits(100), 0, ReplayFloatBits(-50), -1);
+    Play(0, 2);
+    ASSERT_EQ(applied, (std::vector<int32_t>{2}));
+    const uint32_t start = now - 16;  // the frame that applied it
+    while (now - start < PLAY_REPLAY_MOVE_MS) {
+        EXPECT_NE(stage.dancers[1]->basePosition.x, 100.0f);
+        view->Frame(now);
+        now += 1;
+    }
+    view->Frame(start + PLAY_REPLAY_MOVE_MS);
+    EXPECT_FLOAT_EQ(stage.dancers[1]->basePosition.x, 100.0f);
+    EXPECT_FLOAT_EQ(stage.dancers[1]->basePosition.z, -50.0f);
+}
+
+TEST_F(PlayReplayView, ASpectatorNeverStartsIt) {
+    recorder.RecordSeatEvent(10, 1, 5, 7, 255);
+    Play(0, 3, true);
+    EXPECT_FALSE(started);
+    EXPECT_NE(recorder.GetState(), REPLAY_PLAYING);
+    EXPECT_TRUE(stage.calls.empty());
+}
+
+}  // namespace replay_test
