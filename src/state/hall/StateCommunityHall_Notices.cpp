@@ -11,6 +11,7 @@
 #include "2DControl/CtlTextList.h"
 #include "2DControl/CtlWebBrowse.h"
 #include "GameConfig.h"
+#include "StateMgr.h"
 #include "dialog/activity/ActDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
