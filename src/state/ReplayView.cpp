@@ -113,17 +113,14 @@ void CPlayReplayView::Apply(const ReplayEvent& e, uint32_t now) {
     const bool    lover  = m_gameKind == 2;
     switch (e.kind) {
         case 1:
-            if (dancer) {
-                m_recorder.ConsumeSeatEvents(seat);
-                m_moves[seat] = {};
-                m_stage.SeatLeft(seat);
-            }
+            if (dancer)
+                SeatLeaves(seat);
             break;
         case 2:
             if (dancer) {
                 m_moves[seat] = {true, EventPosition(e), now};
-            } else if (lover && seat >= PLAY_LOVER_HEART_SEAT && (seat & 15) < PLAY_LOVER_COUPLES) {
-                m_stage.MoveHeart(seat & 15, EventPosition(e));
+            } else if (lover) {
+                HeartGlide(e);
             }
             break;
         case 3:
@@ -160,6 +157,21 @@ void CPlayReplayView::Apply(const ReplayEvent& e, uint32_t now) {
     }
 }
 
+void CPlayReplayView::SeatLeaves(uint8_t seat) {
+    m_recorder.ConsumeSeatEvents(seat);
+    m_moves[seat] = {};
+    m_stage.SeatLeft(seat);
+}
+
+bool CPlayReplayView::HeartGlide(const ReplayEvent& e) {
+    if (e.seat < PLAY_LOVER_HEART_SEAT ||
+        uint32_t(e.seat - PLAY_LOVER_HEART_SEAT) >= REPLAY_VIEW_COUPLES) {
+        return false;
+    }
+    m_stage.MoveHeart(uint8_t(e.seat - PLAY_LOVER_HEART_SEAT), EventPosition(e));
+    return true;
+}
+
 void CPlayReplayView::Refuse(const ReplayEvent& e, const char* why) {
     ++m_refused;
     MRV_LOG_WARNING("replay event of kind %d at %u for seat %u ignored: %s", e.kind, e.time,
@@ -177,20 +189,14 @@ void CPlayReplayView::ApplyWhole(const ReplayEvent& e, uint32_t now) {
     };
     switch (e.kind) {
         case 1:
-            if (needDancer()) {
-                m_recorder.ConsumeSeatEvents(seat);
-                m_moves[seat] = {};
-                m_stage.SeatLeft(seat);
-            }
+            if (needDancer())
+                SeatLeaves(seat);
             break;
         case 2:
             if (dancer) {
                 // A second glide starts afresh from where the first one has got to.
                 m_moves[seat] = {true, EventPosition(e), now};
-            } else if (lover && seat >= PLAY_LOVER_HEART_SEAT &&
-                       uint32_t(seat - PLAY_LOVER_HEART_SEAT) < REPLAY_VIEW_COUPLES) {
-                m_stage.MoveHeart(seat - PLAY_LOVER_HEART_SEAT, EventPosition(e));
-            } else {
+            } else if (!lover || !HeartGlide(e)) {
                 Refuse(e, "neither a seat with a dancer nor a couple's heart");
             }
             break;

@@ -98,6 +98,8 @@ private:
     void StepDances(uint32_t now);
     void Apply(const ReplayEvent& event, uint32_t now);
     void ApplyWhole(const ReplayEvent& event, uint32_t now);
+    void SeatLeaves(uint8_t seat);
+    bool HeartGlide(const ReplayEvent& event);  // false: no couple's heart
     void Refuse(const ReplayEvent& event, const char* why);
     void Move(uint32_t now);
 

@@ -260,5 +260,10 @@ void CStateReplay::Exit() {
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->StopFade();
     }
+    if (g_pUIPicMgr != nullptr) {
+        for (const char* const folder : REPLAY_PICTURE_FOLDERS) {
+            g_pUIPicMgr->UnloadPics(folder);
+        }
+    }
     FinishCapture();
 }

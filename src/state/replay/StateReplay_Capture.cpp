@@ -37,7 +37,11 @@ void CStateReplay::StartCapture() {
     m_videoStamp = stamp;
     m_video      = std::make_unique<CVideoWriter>();
     if (!m_video->Open(m_videoFolder / (m_videoStamp + "_temp.avi"), REPLAY_VIDEO_FPS)) {
+        // The replay plays without a capture; the next one does not try again.
         m_video.reset();
+        if (g_pGameConfig != nullptr) {
+            g_pGameConfig->SetRecordVideo(0);
+        }
         return;
     }
     m_capturedFrames = 0;

@@ -117,9 +117,12 @@ void CStateReplay::StepPlayback() {
 }
 
 bool CStateReplay::PlaybackOver() const {
-    const auto& events = m_recorder->GetEvents();
-    const bool  taken  = std::all_of(events.begin(), events.end(),
-                                     [](const ReplayEvent& e) { return e.state >= 3; });
+    // An event at or before the time base that has not fired by now never will.
+    const uint32_t base   = m_recorder->GetTimeBase();
+    const auto&    events = m_recorder->GetEvents();
+    const bool     taken  = std::all_of(events.begin(), events.end(), [base](const ReplayEvent& e) {
+        return e.state >= 3 || (e.state == 1 && e.time <= base);
+    });
     return taken && !m_scene->SongPlaying();
 }
 

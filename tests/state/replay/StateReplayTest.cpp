@@ -23,6 +23,7 @@
 #include "gamedata/SongListMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
+#include "platform/Clock.h"
 #include "platform/VideoWriter.h"
 #include "state/HeartDisplay.h"
 #include "state/gameplay/StateGameplay_Lover.h"
@@ -68,7 +69,7 @@ public:
     void                 StopSong() override { m_log.songOn = false; }
     bool                 SongPlaying() const override { return m_log.songOn; }
     void                 StartDances() override { Say("dances"); }
-    void                 Update(uint32_t) override {}
+    void                 Update(uint32_t) override { Say("frame"); }
     std::vector<uint8_t> GrabFrame() override {
         return m_log.frames ? std::vector<uint8_t>(VIDEO_FRAME_BYTES, 0x55)
                             : std::vector<uint8_t>{};
@@ -189,7 +190,7 @@ protected:
     bool                          useConnection = false;  // messages go out on the connection
 };
 
-// --- the set-up's tables ------------------------------------------------------------------------
+// --- the set-up's tables ---
 
 TEST(ReplaySetupTables, CameraSetsByModeSceneAndPlayers) {
     struct Case {
@@ -257,7 +258,7 @@ TEST_F(StateReplayTest, SetUpLoadsTheCamerasAndWaitsOneLeadInForTheEvents) {
 
     Frames(1);
     EXPECT_EQ(m_state->GetPhase(), REPLAY_PHASE_PLAYING);
-    EXPECT_EQ(log.calls.front(), "song music\\.ogg");
+    EXPECT_NE(std::find(log.calls.begin(), log.calls.end(), "song music\\.ogg"), log.calls.end());
     // Nothing of the recording plays before the lead-in has passed.
     Frames(79);
     EXPECT_EQ(m_state->GetView()->GetStep(), CPlayReplayView::Step::Idle);
@@ -265,8 +266,7 @@ TEST_F(StateReplayTest, SetUpLoadsTheCamerasAndWaitsOneLeadInForTheEvents) {
     EXPECT_NE(m_state->GetView()->GetStep(), CPlayReplayView::Step::Idle);
 }
 
-// --- key-music notes
-// ------------------------------------------------------------------------------
+// --- key-music notes ---
 
 TEST(ReplayNotesMessages, TheRequestNamesEveryRoundsMusic) {
     CMsg msg = MakeReplayNotesRequest({4, 7, 1000, -1, -1});
@@ -338,8 +338,7 @@ TEST_F(StateReplayTest, AReplayThatCannotPlaySaysWhyAndGoesBack) {
     }
 }
 
-// --- playback
-// -------------------------------------------------------------------------------------
+// --- playback ---
 
 class StateReplayPlayback : public StateReplayTest {
 protected:
@@ -369,9 +368,15 @@ TEST_F(StateReplayPlayback, OneDueEventAFrameInListOrder) {
     }
     Play(std::move(file), 10);
     EXPECT_EQ(Calls("rank"), (std::vector<std::string>{"rank 2 2", "rank 0 0", "rank 1 1"}));
-    // One a frame: three frames apart from the first.
-    const auto first = std::find(log.calls.begin(), log.calls.end(), "rank 2 2");
-    ASSERT_NE(first, log.calls.end());
+    // Each in a frame of its own, one frame after the other.
+    std::vector<std::string> ranksAndFrames;
+    for (const auto& c : log.calls)
+        if (c == "frame" || c.rfind("rank", 0) == 0)
+            ranksAndFrames.push_back(c);
+    const auto first = std::find(ranksAndFrames.begin(), ranksAndFrames.end(), "rank 2 2");
+    ASSERT_LE(first + 5, ranksAndFrames.end());
+    EXPECT_EQ(std::vector<std::string>(first, first + 5),
+              (std::vector<std::string>{"rank 2 2", "frame", "rank 0 0", "frame", "rank 1 1"}));
 }
 
 TEST_F(StateReplayPlayback, ASeatThatLeftOrFinishedStopsStepping) {
@@ -476,7 +481,8 @@ TEST_F(StateReplayPlayback, ACoupleWhoseSeatsLeftLosesItsHeartsForGood) {
 // A file without an end event ends once every event is taken and the song has ended.
 TEST_F(StateReplayPlayback, AReplayWithoutAnEndEventStillEnds) {
     ReplayContents file = MakeFile(1);
-    file.events         = {Event(0, 6, 100, 1)};
+    // A pose at the time base never fires: it must not keep the replay open.
+    file.events = {Event(0, 6, 100, 1), Event(0, 5, 0)};
     Play(std::move(file), 10);
     EXPECT_EQ(m_state->GetNextState(), -1);
     log.songOn = false;  // the song has played out
@@ -485,8 +491,7 @@ TEST_F(StateReplayPlayback, AReplayWithoutAnEndEventStillEnds) {
     EXPECT_EQ(m_state->GetNextState(), 16);
 }
 
-// --- hearts
-// -------------------------------------------------------------------------------------------
+// --- hearts ---
 
 TEST(ReplayHearts, ADisplayHasFortyFourBillboardsAndWinksEveryTwoHundredMs) {
     CHeartDisplay display;
@@ -520,8 +525,67 @@ TEST(ReplayHearts, ADisplayHasFortyFourBillboardsAndWinksEveryTwoHundredMs) {
     }
 }
 
-// --- capture
-// --------------------------------------------------------------------------------------
+// Against the test server: the first key-music replay gets its notes, the second is refused.
+TEST_F(StateReplayTest, KeyMusicNotesComeFromTheServerOrTheReplayGoesBack) {
+    CManualClockScope clock{1000};
+    CInstanceMgr      instance;
+    CTestServer       server(
+              TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "replay_notes.lua"));
+    INetHandler* const       client = instance.GetNetHandler();
+    std::vector<int32_t>     phases;
+    std::vector<std::string> failures;
+    useConnection   = true;
+    const auto play = [&] {
+        ReplayContents file = MakeFile(1, 0, REPLAY_KEY_MUSIC_KIND);
+        ReplayPutU32(file.header.data(), REPLAY_AT_ROUND_MUSIC, 2);
+        Start(std::move(file));
+    };
+    const auto* handler = client->AddHandler([&](CMsg& msg) {
+        msg.Clear();
+        if (msg.GetID() != MSG_REPLAY_NOTES || m_state == nullptr)
+            return;
+        m_state->OnMessage(msg);
+        phases.push_back(m_state->GetPhase());
+        failures.push_back(m_state->GetFailure());
+        if (phases.size() == 1)
+            play();  // a second replay asks again
+    });
+    RunScriptSession(server, *client, [&] { play(); });
+    client->RemoveHandler(handler);
+    ASSERT_EQ(phases.size(), 2u);
+    EXPECT_EQ(phases[0], REPLAY_PHASE_READY);
+    EXPECT_TRUE(failures[0].empty());
+    EXPECT_EQ(phases[1], REPLAY_PHASE_SETUP);
+    EXPECT_FALSE(failures[1].empty());
+}
+
+// --- the sample screens ---
+
+TEST(ReplaySampleLayouts, HoldEveryControlTheStateFinds) {
+    struct Case {
+        const char*              layout;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"replay/replay.xml",
+         {"Exit", "ShortCutWin", "TransPunish1", "TransPunish2", "TransFamillywin1",
+          "TransFamillywin2"}},
+        {"replay/recordavi.xml", {"label_avi"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(
+            TestSourcePath(std::string("content/pack/Datas/UI/") + c.layout).c_str()));
+        for (const std::string& name : c.names) {
+            EXPECT_TRUE(doc.find_node([&](const pugi::xml_node& n) {
+                return name == n.attribute("name").value();
+            })) << name;
+        }
+    }
+}
+
+// --- capture ---
 
 TEST_F(StateReplayTest, ACaptureWritesTheVideoAndClearsTheOption) {
     CTempDir    dir;
