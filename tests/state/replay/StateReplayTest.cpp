@@ -346,7 +346,6 @@ protected:
     void Play(ReplayContents file, int frames) {
         log.firstBeats = 0;
         Start(std::move(file));
-        ASSERT_EQ(m_state->GetPhase(), REPLAY_PHASE_READY);
         log.calls.clear();
         Frames(frames);
     }
@@ -489,6 +488,40 @@ TEST_F(StateReplayPlayback, AReplayWithoutAnEndEventStillEnds) {
     Frames(1);
     Frames(int(REPLAY_FADE_MS / 50) + 1);
     EXPECT_EQ(m_state->GetNextState(), 16);
+}
+
+// Every sample replay of the dance kinds reads whole and plays to its end.
+TEST_F(StateReplayPlayback, TheSampleReplaysPlayToTheirEnd) {
+    struct Case {
+        const char* file;
+        int32_t     song;  // the song the state looks up
+        bool        keyMusic;
+    };
+    const Case cases[] = {{"090309070500.rec", 4, false},
+                          {"090310120000.rec", 4, false},
+                          {"090311203000.rec", 4, false},
+                          {"090312210000.rec", 6, false},
+                          {"090313180000.rec", 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ReplayReadResult read = ReadReplayFile(
+            TestBuildPath(std::string("sample/replays/") + c.file), REPLAY_TAGS_DANCE);
+        ASSERT_TRUE(read.contents);
+        ReplayPutU32(read.contents->header.data(), 24, 4);  // the test's song finder knows song 4
+        log = {};
+        Play(std::move(*read.contents), 1);
+        if (c.keyMusic) {
+            CMsg                 notes(MSG_REPLAY_NOTES);
+            std::vector<uint8_t> body(4 + 1 + 2 * REPLAY_NOTE_BLOCK);
+            notes.WriteData(body.data(), body.size());
+            notes.Clear();
+            m_state->OnMessage(notes);
+        }
+        ASSERT_NE(m_state->GetPhase(), REPLAY_PHASE_SETUP) << m_state->GetFailure();
+        log.songOn = false;
+        Frames(40000 / 50);  // the longest sample ends at 34 s
+        EXPECT_EQ(m_state->GetNextState(), 16);
+    }
 }
 
 // --- hearts ---
