@@ -22,6 +22,9 @@ pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)  # PkgConfig::
 pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc)    # PkgConfig::VORBISENC
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)     # PkgConfig::FREETYPE
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)  # PkgConfig::FONTCONFIG
+# The captured replay's video (MPEG-4 in AVI, PCM sound).
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
+                  libavformat libavcodec libswscale libswresample libavutil)  # PkgConfig::FFMPEG
 
 # Header-only libraries from Debian: asio (standalone) and stb.
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)

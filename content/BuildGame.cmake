@@ -104,6 +104,13 @@ foreach(pair "track;track" "set;camset")
     run(${CAMERAC} ${kind} ${source} ${STAGE}/pack/Datas/Camera/${name}.cdt)
   endforeach()
 endforeach()
+# The couples' camera tracks, which the states open by their own names ("Couple\\X.cv").
+file(MAKE_DIRECTORY ${STAGE}/pack/Datas/Camera/Couple)
+file(GLOB couple_tracks ${SOURCE}/cameras/Couple/*.track)
+foreach(source ${couple_tracks})
+  get_filename_component(name ${source} NAME_WE)
+  run(${CAMERAC} track ${source} ${STAGE}/pack/Datas/Camera/Couple/${name}.cv)
+endforeach()
 # Stages: props, scenes, their textures and walk masks, as stages/stages.txt lists them.
 file(STRINGS ${SOURCE}/stages/stages.txt stage_lines REGEX "^[^#]")
 set(props ${SOURCE}/stages/prop.skel)

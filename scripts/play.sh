@@ -5,7 +5,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target marivo marivo-testserver game_data
+cmake --build --preset release --target marivo marivo-testserver game_data sample_replays
+
+# The sample replays go into the replay folder, so "-replay=NAME" plays each; a replay of the
+# same name already there is kept.
+record="${XDG_DATA_HOME:-$HOME/.local/share}/marivo/record"
+mkdir -p "$record"
+cp -n build/release/sample/replays/*.rec "$record"/
 
 port=${MARIVO_PORT:-9000}
 out=build/release/testserver.out

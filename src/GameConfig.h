@@ -106,6 +106,10 @@ public:
     uint8_t GetFourthVolume() const { return Option(57); }
     void    SetFourthVolume(uint8_t value) { Option(57) = value; }
 
+    // Option 32: the next replay is captured to a video; the replay state clears it again.
+    uint8_t GetRecordVideo() const { return Option(32); }
+    void    SetRecordVideo(uint8_t value) { Option(32) = value; }
+
     // Options 58-66.
     uint8_t GetInputDevice() const { return Option(58); }  // 1 keyboard, 0 dance mat
     void    SetInputDevice(uint8_t value) { Option(58) = value; }

@@ -19,6 +19,7 @@
 #include "state/serversel/StateLobbySel.h"
 #include "state/login/StateLogin.h"
 #include "state/developer/StateNote.h"
+#include "state/replay/StateReplay.h"
 #include "state/room/StateRoom.h"
 #include "state/developer/StateSceneViewer.h"
 #include "state/teaching/StateTeaching.h"
@@ -69,7 +70,7 @@ CStateMgr::CStateMgr() {
     m_table[15] = {"CStateMyHouse", nullptr};
     m_table[16] = {"CStateCommunityHall", MakeState<CStateCommunityHall>};
     m_table[17] = {"CStateWeb", nullptr};
-    m_table[18] = {"CStateReplay", nullptr};
+    m_table[18] = {"CStateReplay", MakeState<CStateReplay>};
     m_table[19] = {"CStateReplay_KX", nullptr};
     m_table[20] = {"CStateShop", nullptr};
     m_table[23] = {"CStateFamilyCenter", nullptr};

@@ -65,6 +65,8 @@
     X(CHAT_TIP, 2049)                                                                 \
     X(BIG_LOUDSPEAKER, 2052)                                                          \
     X(BIG_LOUDSPEAKER_LINE, 2053)                                                     \
+    X(REPLAY_NOTES_REQUEST, 2069) /* u8 n, n u32 music id + 0x00FFFFFF */              \
+    X(REPLAY_NOTES, 2070)         /* i32 result, u8, 84 + 84 note-setting bytes */   \
     X(SERVER_CONFIG_REQUEST, 2071) /* tag and version of the stored configuration */  \
     X(SERVER_CONFIG_CHUNK, 2072)                                                      \
     X(JUDGE_SCRIPT_REQUEST, 2102)                                                     \

@@ -119,6 +119,8 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"logindlg\\LingPaiDlg.xml", Rest::AsLoaded},
     {"logindlg\\NoticeDlg.xml", Rest::ScreensWalk},  // the invitation's question
     {"logindlg\\QiutDlg.xml", Rest::AsLoaded},
+    {"replay\\recordavi.xml", Rest::AsLoaded},
+    {"replay\\replay.xml", Rest::NotYet},  // the banners wait off the screen's left edge
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

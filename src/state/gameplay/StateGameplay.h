@@ -27,7 +27,8 @@
 #include "system/TextureMgr.h"
 #include "avatar/BillboardAnim.h"
 #include "state/gameplay/StateGameplay_Lover.h"
-#include "state/gameplay/StateGameplay_Replay.h"
+#include "state/HeartDisplay.h"
+#include "state/ReplayView.h"
 #include "state/gameplay/StateGameplay_Reveal.h"
 #include "state/gameplay/StateGameplay_Session.h"
 
@@ -194,6 +195,23 @@ std::vector<uint8_t> PlaySmallBodySlots(const std::array<uint8_t, PLAY_SEATS + 1
 
 // The room's seat part once play is left: seats emptied, the own seat marked and then cleared.
 void LeavePlaySeats(CRoomData& room);
+
+// The play state as the replay's stage (StateGameplay_ReplayStage.cpp).
+class CStateGameplay;
+class CPlayStateReplayStage final : public PlayReplayStage {
+public:
+    explicit CPlayStateReplayStage(CStateGameplay& state) : m_state(state) {}
+    CDancer* ReplayDancer(uint8_t seat) override;
+    uint32_t GroupCount() const override;
+    float    StartGroup(uint8_t seat, uint32_t group, float duration) override;
+    void     SeatLeft(uint8_t seat) override;
+    void     Pose(uint8_t seat, uint8_t pose) override;
+    void     Rank(uint8_t seat, int32_t rank) override;
+
+private:
+    CStateGameplay&              m_state;
+    std::array<bool, PLAY_SEATS> m_left{};
+};
 
 class CStateGameplay : public IState {
 public:
@@ -468,12 +486,9 @@ public:
     const CPlayReplayView* GetReplayView() const { return m_replayView.get(); }
 
 private:
-    using HeartSet  = std::array<std::unique_ptr<CBillboardAnim>, PLAY_LOVER_HEARTS>;
-    using HeartRow  = std::array<std::unique_ptr<CBillboardAnim>, PLAY_LOVER_COUPLES>;
     CPlayLoverHearts                                            m_lover;
     bool                                                        m_loverFailed = false;
-    HeartRow                                                    m_bigHearts, m_heartFlashes;
-    std::array<HeartSet, PLAY_LOVER_COUPLES>                    m_hearts;
+    std::array<CHeartDisplay, PLAY_LOVER_COUPLES>               m_heartDisplays;
     std::array<std::unique_ptr<CHeartWink>, PLAY_LOVER_COUPLES> m_winks;
     std::array<uint64_t, PLAY_LOVER_COUPLES>                    m_winked{};  // hearts on frame 1
     std::vector<TexFrame>                                       m_winkFrames;

@@ -16,20 +16,18 @@
 
 namespace {
 
-constexpr float BIG_HEART_SIZE[2]    = {256, 256};
-constexpr float SMALL_HEART_SIZE[2]  = {16, 16};
-constexpr float MIDDLE_HEART_SIZE[2] = {32, 32};
-constexpr float CAMERA_BELOW_HEART   = 60.0f;
+constexpr float CAMERA_BELOW_HEART = 60.0f;
 
 }  // namespace
 
 const CBillboardAnim* CStateGameplay::GetHeart(uint32_t couple, uint32_t heart) const {
-    return couple < PLAY_LOVER_COUPLES && heart < PLAY_LOVER_HEARTS ? m_hearts[couple][heart].get()
-                                                                    : nullptr;
+    return couple < PLAY_LOVER_COUPLES && heart < PLAY_LOVER_HEARTS
+               ? m_heartDisplays[couple].hearts[heart].get()
+               : nullptr;
 }
 
 const CBillboardAnim* CStateGameplay::GetBigHeart(uint32_t couple) const {
-    return couple < PLAY_LOVER_COUPLES ? m_bigHearts[couple].get() : nullptr;
+    return couple < PLAY_LOVER_COUPLES ? m_heartDisplays[couple].big.get() : nullptr;
 }
 
 void CStateGameplay::StepLover() {
@@ -46,7 +44,7 @@ void CStateGameplay::StepLover() {
     const uint8_t own   = m_room.ownSeat;
     const auto&   seats = m_lover.Seats();
     for (size_t i = 0; s.DancerAtSeat(own) != nullptr && i < seats.size(); ++i) {
-        const CBillboardAnim* const heart = m_bigHearts[i / 2].get();
+        const CBillboardAnim* const heart = m_heartDisplays[i / 2].big.get();
         if (seats[i] == own && heart != nullptr && heart->GetPosition() != nullptr) {
             if (g_pCameraMgr != nullptr) {
                 Vec3 at = *heart->GetPosition();
@@ -89,32 +87,9 @@ void CStateGameplay::CreateLoverDancers() {
     }
     const uint32_t now = Now();
     for (uint8_t c = 0; c < plan.couples; ++c) {
-        const Vec3 at  = *PlayLoverBigHeart(c);
-        auto       big = std::make_unique<CBillboardAnim>();
-        big->Create("Hearts\\big_heart.an", BIG_HEART_SIZE, at.x, at.y, at.z, 0.3f, nullptr);
-        big->SetLoop(true);
-        auto flash = std::make_unique<CBillboardAnim>();
-        flash->Create("Hearts\\big_heart_f.an", BIG_HEART_SIZE, 0, 0, -1, 1, big.get());
-        flash->SetLoop(true);
+        m_heartDisplays[c].Build(*PlayLoverBigHeart(c));
         const uint32_t draw = m_random ? m_random() : GetMtRandom().Next();
         m_winks[c]          = std::make_unique<CHeartWink>(now, (draw >> 17) % 2);
-        for (uint32_t j = 0; j < PLAY_LOVER_MIDDLE; ++j) {
-            const auto offset = *PlayLoverHeartOffset(j);
-            auto       heart  = std::make_unique<CBillboardAnim>();
-            heart->Create("Hearts\\small_heart.an", SMALL_HEART_SIZE, offset[0], offset[1], -1, 1,
-                          flash.get());
-            heart->SetVisible(false);
-            heart->SetLoop(false);
-            m_hearts[c][j] = std::move(heart);
-        }
-        auto middle = std::make_unique<CBillboardAnim>();
-        middle->Create("Hearts\\middle_heart.an", MIDDLE_HEART_SIZE, 0, 47, -2, 1,
-                       m_hearts[c][0].get());
-        middle->SetVisible(false);
-        middle->SetLoop(false);
-        m_hearts[c][PLAY_LOVER_MIDDLE] = std::move(middle);
-        m_heartFlashes[c]              = std::move(flash);
-        m_bigHearts[c]                 = std::move(big);
     }
 }
 
@@ -132,7 +107,7 @@ void CStateGameplay::UpdateCouples() {
             }
         }
         for (size_t i = 0; i < g.couples.size(); ++i) {
-            CBillboardAnim* const heart = m_bigHearts[g.couples[i]].get();
+            CBillboardAnim* const heart = m_heartDisplays[g.couples[i]].big.get();
             if (heart != nullptr && heart->GetPosition() != nullptr) {
                 heart->SetPosition(
                     done ? g.heartTargets[i]
@@ -152,16 +127,14 @@ void CStateGameplay::UpdateCouples() {
     }
     std::array<bool, PLAY_LOVER_COUPLES> hasHeart{};
     for (uint32_t c = 0; c < PLAY_LOVER_COUPLES; ++c) {
-        hasHeart[c] = m_bigHearts[c] != nullptr;
+        hasHeart[c] = m_heartDisplays[c].big != nullptr;
     }
     const uint32_t notes = m_board ? uint32_t(std::max(0, m_board->GetNote()->GetNoteCount())) : 0;
     CPlayLoverHearts::Frame& f = m_loverFrame;
     m_lover.Update(now, notes, partners, hasHeart, f);
     if (f.exchangedWith) {
         const uint8_t L = *f.exchangedWith;
-        std::swap(m_bigHearts[0], m_bigHearts[L]);
-        std::swap(m_heartFlashes[0], m_heartFlashes[L]);
-        std::swap(m_hearts[0], m_hearts[L]);
+        std::swap(m_heartDisplays[0], m_heartDisplays[L]);
         std::swap(m_winks[0], m_winks[L]);
         std::swap(m_winked[0], m_winked[L]);
     }
@@ -174,9 +147,9 @@ void CStateGameplay::UpdateCouples() {
         }
     }
     for (uint32_t c = 0; c < PLAY_LOVER_COUPLES; ++c) {
-        if (!m_bigHearts[c])
+        if (!m_heartDisplays[c].big)
             continue;
-        HeartSet& hearts = m_hearts[c];
+        auto& hearts = m_heartDisplays[c].hearts;
         for (uint32_t j = 0; j < PLAY_LOVER_HEARTS; ++j) {
             if (!hearts[j])
                 continue;
@@ -200,14 +173,11 @@ void CStateGameplay::UpdateCouples() {
 void CStateGameplay::AnimateHearts() {
     const uint32_t now = Now();
     for (uint32_t c = 0; c < PLAY_LOVER_COUPLES; ++c) {
-        CBillboardAnim* const big   = m_bigHearts[c].get();
-        CBillboardAnim* const flash = m_heartFlashes[c].get();
-        if (big == nullptr || flash == nullptr)
+        CHeartDisplay& display = m_heartDisplays[c];
+        if (!display.Built())
             continue;
-        big->Update(100, true, false);
-        flash->SetInterval(big->GetFrameIndex() == 0);
-        flash->Update(100, false, true);
-        HeartSet& hearts = m_hearts[c];
+        display.AnimateFrame();
+        auto& hearts = display.hearts;
         if (m_winks[c] && m_winkFrames.size() > 1) {
             m_winks[c]->Highlight([&](uint32_t j) {
                 if (j < PLAY_LOVER_HEARTS && hearts[j]) {
@@ -219,22 +189,13 @@ void CStateGameplay::AnimateHearts() {
         if (m_winks[c]) {
             m_winks[c]->Advance(now);
         }
-        for (auto& heart : hearts) {
-            if (heart)
-                heart->Update(100, true, false);
-        }
+        display.AnimateHearts();
     }
 }
 
 void CStateGameplay::DestroyHearts() {
     for (uint32_t c = 0; c < PLAY_LOVER_COUPLES; ++c) {
-        // Children before the billboards they hang on.
-        m_hearts[c][PLAY_LOVER_MIDDLE].reset();
-        for (uint32_t j = 0; j < PLAY_LOVER_MIDDLE; ++j) {
-            m_hearts[c][j].reset();
-        }
-        m_heartFlashes[c].reset();
-        m_bigHearts[c].reset();
+        m_heartDisplays[c].Destroy();
         m_winks[c].reset();
         m_winked[c] = 0;
     }

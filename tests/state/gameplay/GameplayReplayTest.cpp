@@ -8,7 +8,7 @@
 
 #include "avatar/Dancer.h"
 #include "gamedata/ReplayRecorder.h"
-#include "state/gameplay/StateGameplay_Replay.h"
+#include "state/ReplayView.h"
 
 namespace replay_test {
 

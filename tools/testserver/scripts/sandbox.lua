@@ -116,4 +116,5 @@ include("sandbox/room_items.lua")
 include("sandbox/interact.lua")
 include("sandbox/play.lua")
 include("sandbox/results.lua")
+include("sandbox/replay.lua")
 

@@ -1,0 +1,254 @@
+#pragma once
+
+// The replay state (state 18): a recorded dance, couple, pair or key-music game played again
+// from its file: the stage, the dressed dancers, their steps and every recorded event at its
+// time; optionally the playback is captured to a video file. The house television's stand-in
+// names the file ("-replay=NAME"); the state leaves for the state it came from.
+//
+// Phases: 0 the interface is up and the set-up has not run (a key-music file waits for 2070),
+// 1 ready, 4 playing; the state leaves once the fade that Finish starts has ended, or at once
+// after a failure that a person is told about (an unreadable file, a song no list holds, a
+// failed 2070, a capture whose first frame cannot be taken).
+//
+// The one rule: every field of the file is outside input. The reader checks the file; the
+// playback checks each event's fields against its tables (ReplayView.h).
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "IState.h"
+#include "gamedata/ReplayFile.h"
+#include "state/ReplayView.h"
+
+class CMsg;
+class CReplayRecorder;
+class CVideoWriter;
+struct SongRecord;
+namespace Ctl2D {
+class CCtlEventSink;
+}
+
+constexpr uint32_t REPLAY_FADE_MS          = 1000;
+constexpr uint8_t  REPLAY_VIDEO_FPS        = 20;
+constexpr uint8_t  REPLAY_KEY_MUSIC_KIND   = 2;  // byte 144 of the game-info block
+constexpr size_t   REPLAY_NOTE_BLOCK       = 84;
+constexpr uint32_t REPLAY_WINK_MS          = 200;
+constexpr uint32_t REPLAY_HEART_SIDE       = 20;  // hearts of one member's side
+constexpr uint32_t REPLAY_HEART_BILLBOARDS = 44;  // big heart, front, 41 small, middle
+
+enum ReplayPhase : int32_t {
+    REPLAY_PHASE_SETUP   = 0,
+    REPLAY_PHASE_READY   = 1,
+    REPLAY_PHASE_PLAYING = 4,
+};
+
+// --- the set-up's tables ----------------------------------------------------------------------
+struct ReplayCameraPlan {
+    std::vector<int32_t> sets;       // loaded in this order
+    bool                 startMain;  // the main camera list starts
+};
+// `firstTag`: a file of tag 01. `layout`: byte 43 of the game-info block.
+ReplayCameraPlan ReplayCameraSets(uint8_t teamMode, bool firstTag, uint8_t layout, uint32_t players,
+                                  int32_t scene);
+// The rotation of a seat's dancer in the pair rounds (team modes 1 and 7), in degrees; none
+// for a seat past the table (seats 4 and 5 of a four-player game).
+std::optional<float> ReplayPairRotation(uint32_t players, uint32_t seat);
+// The two seats of a pair round; none past the game's rounds.
+std::optional<std::array<uint8_t, 2>> ReplayPairSeats(uint32_t players, uint32_t round);
+// Rounds of a round game: pairs with 4 players 2, with 6 players 3; team mode 3 has 5.
+uint32_t ReplayRoundCount(uint8_t teamMode, uint32_t players);
+// The song's lead-in before the events play: beat length x beats of group 0.
+uint32_t ReplayStartDelay(uint32_t beatLength, uint32_t firstGroupBeats);
+// A recorded heart pattern, or 0 or 1 drawn for 255 (`draw` gives the random number).
+uint8_t ReplayWinkPattern(uint8_t recorded, uint32_t draw);
+// The four mascot nicknames (GBK).
+bool ReplayIsMascotName(const std::string& nickname);
+
+// --- messages ---------------------------------------------------------------------------------
+// 2069: the note settings of a key-music replay's rounds: u8 count, then each round's music id
+// + 0x00FFFFFF. Rounds without music (-1) are not asked for.
+CMsg MakeReplayNotesRequest(const std::array<int32_t, REPLAY_ROUNDS>& roundMusic);
+struct ReplayNotes {
+    int32_t                                result = 0;
+    std::array<uint8_t, REPLAY_NOTE_BLOCK> first{}, second{};
+};
+// 2070; none (logged) for a short message.
+std::optional<ReplayNotes> ReadReplayNotes(CMsg& msg);
+
+// --- the couples' hearts ----------------------------------------------------------------------
+// Which couples still have a heart display, and what the recorded events lit on it: each
+// member's count (at most 20) and the couple's two flags. Pure; the state draws it.
+class CReplayHearts {
+public:
+    // The header's couple seats (6 bytes, 255 none): entries 2k and 2k + 1 make couple k.
+    void Reset(const std::array<uint8_t, REPLAY_SEATS>& coupleSeats, uint32_t couples);
+    // A seat left: its entry becomes 255; true when that took the last seat of a couple whose
+    // display is now gone.
+    bool SeatLeft(uint8_t seat);
+    // Kind 12 with seat byte `side` (a couple member 0..5); false when nothing changed.
+    bool LightSide(uint8_t side);
+    bool LightFlag(uint8_t couple, bool first);
+    // The couple swap of two heart glides: the couples' counts, flags and seats trade places.
+    void Swap(uint8_t a, uint8_t b);
+
+    bool     Alive(uint32_t couple) const { return couple < m_couples && m_alive[couple]; }
+    uint32_t Count(uint32_t side) const { return side < REPLAY_SEATS ? m_count[side] : 0; }
+    bool     Flag(uint32_t couple, bool first) const {
+            return couple < REPLAY_VIEW_COUPLES && m_flags[couple][first ? 0 : 1];
+    }
+    uint8_t  CoupleOf(uint8_t seat) const;  // 255 when the seat is in no couple
+    uint32_t Couples() const { return m_couples; }
+
+private:
+    std::array<uint8_t, REPLAY_SEATS>                    m_seats{};
+    std::array<uint32_t, REPLAY_SEATS>                   m_count{};
+    std::array<std::array<bool, 2>, REPLAY_VIEW_COUPLES> m_flags{};
+    std::array<bool, REPLAY_VIEW_COUPLES>                m_alive{};
+    uint32_t                                             m_couples = 0;
+};
+
+// --- the scene --------------------------------------------------------------------------------
+// What the state builds and drives in its scene: the stage, the dancers, the song, the
+// cameras and the heart billboards. The sample packs' one, or a test's.
+class IReplayScene : public PlayReplayStage {
+public:
+    // Builds the stage, the dressed dancers and their sequences from the file; false (logged)
+    // when the song's dance cannot be loaded.
+    virtual bool     Build(const ReplayContents& file, const SongRecord* song) = 0;
+    virtual uint32_t FirstGroupBeats() const                                   = 0;
+    virtual void     LoadCameraSet(int32_t set)                                = 0;
+    virtual void     StartMainCameras()                                        = 0;
+    // The round's song from its start; false when it cannot be loaded.
+    virtual bool StartSong(const std::string& path) = 0;
+    virtual void StopSong()                         = 0;
+    virtual bool SongPlaying() const                = 0;
+    virtual void StartDances()                      = 0;  // group 0
+    virtual void Update(uint32_t now)               = 0;
+    // The frame for the video: 800 x 600 x 4 bytes, rows bottom-up; empty when none.
+    virtual std::vector<uint8_t> GrabFrame() { return {}; }
+    // A couple whose two seats left loses its heart display.
+    virtual void DropHearts(uint8_t /*couple*/) {}
+    // Heart displays built (44 billboards per couple), for the tests.
+    virtual size_t HeartBillboards() const { return 0; }
+};
+
+class CStateReplay : public IState {
+public:
+    using Sender     = std::function<void(const CMsg&, int32_t)>;
+    using SceneMaker = std::function<std::unique_ptr<IReplayScene>(CStateReplay&)>;
+    using FileReader = std::function<ReplayReadResult()>;
+    using Clock      = std::function<uint32_t()>;
+    // The song record of a song id; `keyMusic` looks in the key-music list.
+    using SongFinder = std::function<const SongRecord*(int32_t id, bool keyMusic)>;
+
+    CStateReplay();
+    ~CStateReplay() override;
+
+    void LoadPics() override;
+    void Initialize() override;
+    void Exit() override;
+    void MainStep() override;
+    void OnMessage(CMsg& msg) override;
+    void Render3D() override {}
+    void RenderOverUI() override {}
+
+    // Replacements for tests: where messages go, the scene, the file and the clock.
+    void SetSender(Sender sender) { m_send = std::move(sender); }
+    void SetSceneMaker(SceneMaker maker) { m_makeScene = std::move(maker); }
+    void SetFileReader(FileReader reader) { m_readFile = std::move(reader); }
+    void SetClock(Clock clock);
+    void SetSongFinder(SongFinder finder) { m_findSong = std::move(finder); }
+    // Where the captured video goes (the user's data folder by default).
+    void SetVideoFolder(std::filesystem::path folder) { m_videoFolder = std::move(folder); }
+
+    // The "Exit" button and the end of the game: fade out, stop the song, close the round's
+    // span of the video's sound.
+    void Finish();
+
+    int32_t                      GetPhase() const { return m_phase; }
+    int32_t                      GetNextState() const { return m_nextState; }
+    const std::string&           GetFailure() const { return m_failure; }
+    uint32_t                     GetStartDelay() const { return m_startDelay; }
+    const ReplayCameraPlan&      GetCameraPlan() const { return m_cameraPlan; }
+    const CReplayRecorder*       GetRecorder() const { return m_recorder.get(); }
+    const CPlayReplayView*       GetView() const { return m_view.get(); }
+    const CReplayHearts&         GetHearts() const { return m_hearts; }
+    IReplayScene*                GetScene() const { return m_scene.get(); }
+    bool                         IsCapturing() const;
+    uint32_t                     GetCapturedFrames() const { return m_capturedFrames; }
+    const std::filesystem::path& GetVideoPath() const { return m_videoPath; }
+    bool                         IsMascotGame() const { return m_mascot; }
+
+private:
+    friend class CReplayStageLink;
+    void     StartRoundSong(uint32_t round);
+    void     EndRound();
+    void     ReadFile();
+    void     RunSetup();
+    void     Fail(const std::string& why);
+    void     Leave();
+    void     StartSong();
+    void     StepPlayback();
+    bool     PlaybackOver() const;
+    void     ApplyNotes(const ReplayNotes& notes);
+    void     Send(const CMsg& msg, int32_t flag) const;
+    void     OnExitClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t data);
+    uint32_t Now() const;
+    // The video (StateReplay_Capture.cpp).
+    void StartCapture();
+    void CaptureFrame();
+    void CloseAudioSpan();
+    void FinishCapture();
+
+    Sender     m_send;
+    SceneMaker m_makeScene;
+    FileReader m_readFile;
+    Clock      m_clock;
+    SongFinder m_findSong;
+
+    std::unique_ptr<CReplayRecorder> m_recorder;
+    std::optional<ReplayContents>    m_file;
+    int                              m_tag = 0;
+    std::unique_ptr<IReplayScene>    m_scene;
+    std::unique_ptr<PlayReplayStage> m_link;
+    std::unique_ptr<CPlayReplayView> m_view;
+    const SongRecord*                m_song = nullptr;
+    CReplayHearts                    m_hearts;
+    ReplayCameraPlan                 m_cameraPlan;
+    std::string                      m_failure;
+    std::string                      m_songPath;
+    int32_t                          m_phase           = REPLAY_PHASE_SETUP;
+    int32_t                          m_nextState       = -1;
+    uint32_t                         m_songStart       = 0;
+    uint32_t                         m_startDelay      = 0;
+    uint32_t                         m_fadeStart       = 0;
+    uint32_t                         m_roundIndex      = 0;
+    bool                             m_playbackStarted = false;
+    bool                             m_waitingNotes    = false;
+    bool                             m_fading          = false;
+    bool                             m_failed          = false;
+    bool                             m_left            = false;
+    bool                             m_ended           = false;
+    bool                             m_mascot          = false;
+    Ctl2D::CCtlEventSink*            m_exitButton      = nullptr;
+    Ctl2D::CCtlEventSink*            m_aviLabel        = nullptr;
+
+    // The video.
+    struct RoundAudio {
+        std::string path;
+        uint32_t    startMs = 0, endMs = 0;
+        bool        used = false, open = false;
+    };
+    std::unique_ptr<CVideoWriter>         m_video;
+    std::filesystem::path                 m_videoFolder;
+    std::filesystem::path                 m_videoPath;
+    std::string                           m_videoStamp;
+    uint32_t                              m_capturedFrames = 0;
+    std::array<RoundAudio, REPLAY_ROUNDS> m_roundAudio{};
+};

@@ -1,0 +1,192 @@
+// The replay's frame: the song starts, the recorded events start after the lead-in and then
+// the view plays the steps and one event a frame. The view's stage keeps the rounds and the
+// couples' hearts and hands the rest to the scene. A replay ends with its end event, with the
+// Exit button, or once every event has been taken and the song has ended (a file without an
+// end event would otherwise play, and capture, for ever).
+
+#include "state/replay/StateReplay.h"
+#include "state/replay/StateReplay_local.h"
+
+#include <algorithm>
+
+#include "gamedata/ReplayRecorder.h"
+#include "gamedata/SongListMgr.h"
+#include "platform/LogMgr.h"
+
+namespace {
+
+bool RoundGame(uint8_t teamMode) {
+    return teamMode == 1 || teamMode == 3 || teamMode == 7;
+}
+
+// "music\" + the song's file name without its last four characters + ".ogg".
+std::string SongPathOf(const SongRecord& song) {
+    const std::string name = song.GetMusicName();
+    return "music\\" + (name.size() > 4 ? name.substr(0, name.size() - 4) : name) + ".ogg";
+}
+
+}  // namespace
+
+void CStateReplay::MainStep() {
+    const uint32_t now = Now();
+    if (m_failed) {
+        Leave();  // the notice says why
+        return;
+    }
+    if (m_fading && now - m_fadeStart >= REPLAY_FADE_MS) {
+        Leave();
+        return;
+    }
+    if (m_phase == REPLAY_PHASE_SETUP || !m_scene) {
+        return;
+    }
+    CaptureFrame();
+    if (m_failed) {
+        return;
+    }
+    m_scene->Update(now);
+    if (m_phase == REPLAY_PHASE_READY) {
+        m_phase     = REPLAY_PHASE_PLAYING;
+        m_songStart = now;
+        StartSong();
+    }
+    StepPlayback();
+}
+
+void CStateReplay::StartSong() {
+    const uint8_t teamMode = ReplayTeamMode(m_file->header);
+    // Round games start each round's song with its round event.
+    if (RoundGame(teamMode) || m_song == nullptr) {
+        return;
+    }
+    m_songPath        = SongPathOf(*m_song);
+    RoundAudio& audio = m_roundAudio[0];
+    audio             = {m_songPath, m_capturedFrames * 1000u / REPLAY_VIDEO_FPS, 0, true, true};
+    if (!m_scene->StartSong(m_songPath)) {
+        MRV_LOG_WARNING("the replay's song %s cannot be played; the dance goes on silent",
+                        m_songPath.c_str());
+    }
+    m_scene->StartDances();
+}
+
+void CStateReplay::StartRoundSong(uint32_t round) {
+    if (round >= REPLAY_ROUNDS) {
+        return;
+    }
+    const int32_t music =
+        int32_t(ReplayGetU32(m_file->header.data(), REPLAY_AT_ROUND_MUSIC + 4 * size_t(round)));
+    const SongRecord* song = m_findSong ? m_findSong(music, false) : nullptr;
+    if (song == nullptr && g_pSongListMgr != nullptr) {
+        song = FindSongById(music, g_pSongListMgr->GetMode(SongMode::Normal).available);
+    }
+    if (song == nullptr) {
+        MRV_LOG_WARNING("round %u's song %d is in no song list", round, music);
+        return;
+    }
+    m_songPath          = SongPathOf(*song);
+    m_roundAudio[round] = {m_songPath, m_capturedFrames * 1000u / REPLAY_VIDEO_FPS, 0, true, true};
+    m_scene->StartSong(m_songPath);
+    m_scene->StartDances();
+}
+
+void CStateReplay::EndRound() {
+    m_scene->StopSong();
+    CloseAudioSpan();
+    if (m_roundIndex + 1 < REPLAY_ROUNDS) {
+        ++m_roundIndex;
+    }
+    if (m_view) {
+        m_view->SetRound(m_roundIndex);
+    }
+}
+
+void CStateReplay::StepPlayback() {
+    const uint32_t now = Now();
+    if (!m_playbackStarted) {
+        if (now - m_songStart < m_startDelay) {
+            return;
+        }
+        m_playbackStarted = m_view->Start(now, false);
+    }
+    m_view->Frame(now);
+    if (!m_fading && !m_ended && PlaybackOver()) {
+        MRV_LOG_INFO("every recorded event has been played and the song has ended");
+        m_ended = true;
+        Finish();
+    }
+}
+
+bool CStateReplay::PlaybackOver() const {
+    // An event at or before the time base that has not fired by now never will.
+    const uint32_t base   = m_recorder->GetTimeBase();
+    const auto&    events = m_recorder->GetEvents();
+    const bool     taken  = std::all_of(events.begin(), events.end(), [base](const ReplayEvent& e) {
+        return e.state >= 3 || (e.state == 1 && e.time <= base);
+    });
+    return taken && !m_scene->SongPlaying();
+}
+
+// --- the view's stage ---------------------------------------------------------------------------
+
+CDancer* CReplayStageLink::ReplayDancer(uint8_t seat) {
+    return m_scene.ReplayDancer(seat);
+}
+
+void CReplayStageLink::SeatLeft(uint8_t seat) {
+    m_scene.SeatLeft(seat);
+    const uint8_t couple = m_state.m_hearts.CoupleOf(seat);
+    if (m_state.m_hearts.SeatLeft(seat) && couple < REPLAY_VIEW_COUPLES) {
+        m_scene.DropHearts(couple);
+    }
+}
+
+void CReplayStageLink::MoveHeart(uint8_t couple, const Vec3& target) {
+    if (!m_state.m_hearts.Alive(couple)) {
+        return;
+    }
+    m_scene.MoveHeart(couple, target);
+    // The first of two glides names one couple, the second the other: they trade places.
+    if (m_firstSwap == 255) {
+        m_firstSwap = couple;
+    } else {
+        if (m_firstSwap != couple) {
+            m_state.m_hearts.Swap(m_firstSwap, couple);
+        }
+        m_firstSwap = 255;
+    }
+}
+
+void CReplayStageLink::LightSide(uint8_t side) {
+    if (m_state.m_hearts.LightSide(side)) {
+        m_scene.LightSide(side);
+    }
+}
+
+void CReplayStageLink::LightCouple(uint8_t couple, bool base) {
+    if (m_state.m_hearts.LightFlag(couple, base)) {
+        m_scene.LightCouple(couple, base);
+    }
+}
+
+void CReplayStageLink::End() {
+    m_scene.End();
+    m_state.m_ended = true;
+    m_state.Finish();
+}
+
+void CReplayStageLink::NextRound() {
+    const uint8_t teamMode = ReplayTeamMode(m_state.m_file->header);
+    if (!RoundGame(teamMode)) {
+        return;
+    }
+    m_state.StartRoundSong(m_state.m_roundIndex);
+    m_scene.NextRound();
+    if (m_state.m_view) {
+        m_state.m_view->RestartSteps();
+    }
+}
+
+void CReplayStageLink::RoundEnded() {
+    m_scene.RoundEnded();
+    m_state.EndRound();
+}

@@ -1,0 +1,341 @@
+// The replay's scene from the sample packs: the recorded stage, the dressed dancers at their
+// recorded places, the song's dance, the cameras, the song and, in a couples' game, each
+// couple's heart display with its winks. Everything goes with the scene.
+
+#include "state/replay/StateReplay_local.h"
+
+#include <algorithm>
+
+#include "avatar/AvatarBuilder.h"
+#include "avatar/AvatarModel.h"
+#include "avatar/DanceSequence.h"
+#include "avatar/Dancer.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/ReplayFile.h"
+#include "gamedata/SongListMgr.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "platform/MtRandom.h"
+#include "sound/SoundMgr.h"
+#include "sound/SysMusic.h"
+#include "state/HeartDisplay.h"
+#include "state/gameplay/StateGameplay_Dancers.h"
+#include "state/gameplay/StateGameplay_Lover.h"
+#include "system/CameraMgr.h"
+#include "system/PackFile.h"
+#include "system/RenderSysD3D.h"
+#include "system/SceneMgr.h"
+#include "system/SceneNode.h"
+#include "system/UIPicMgr.h"
+#include "world/StageScene.h"
+
+namespace {
+
+void UnlinkNode(CSceneNode* node) {
+    if (node != nullptr && node->GetParent() != nullptr) {
+        node->GetParent()->RemoveChild(node);
+    }
+}
+
+class CReplaySceneSample final : public IReplayScene {
+public:
+    explicit CReplaySceneSample(CStateReplay& state) : m_state(state) {}
+
+    ~CReplaySceneSample() override {
+        for (CHeartDisplay& display : m_hearts) {
+            display.Destroy();
+        }
+        for (auto& dancer : m_dancers) {
+            if (dancer) {
+                UnlinkNode(dancer->GetModel());
+                UnlinkNode(dancer->GetCompanion());
+            }
+        }
+        if (m_stage && m_stage->GetSceneModel() != nullptr) {
+            UnlinkNode(m_stage->GetSceneModel());
+        }
+    }
+
+    bool Build(const ReplayContents& file, const SongRecord* song) override {
+        const uint8_t* info     = file.header.data();
+        const uint8_t  teamMode = ReplayTeamMode(file.header);
+        const bool     keyMusic = ReplayPlayKind(file.header) == REPLAY_KEY_MUSIC_KIND;
+        try {
+            m_stage = std::make_unique<CStageScene>(int32_t(ReplayGetU32(info, REPLAY_INFO_SCENE)));
+            if (song != nullptr) {
+                SetCurrentPack(keyMusic ? "Datas\\Dance\\nuvodance.bin" : "Datas\\Dance.bin");
+                m_sequence.Load(song->GetDanceName().c_str());
+                ResetCurrentPack();
+                SetCurrentPack("Datas\\Motion.bin");
+                m_sequence.BindMotions();
+                ResetCurrentPack();
+            }
+        } catch (const CMrvException& e) {
+            ResetCurrentPack();
+            MRV_LOG_ERROR("the replay's stage or dance cannot be loaded: %s", e.what());
+            return false;
+        }
+        m_beatLength           = ReplayGetU32(info, REPLAY_INFO_BEAT_LENGTH);
+        CSceneNode* const root = g_pSceneMgr != nullptr ? g_pSceneMgr->GetRoot() : nullptr;
+        if (root != nullptr && m_stage->GetSceneModel() != nullptr) {
+            root->AddChild(m_stage->GetSceneModel());
+        }
+        uint32_t players = 0;
+        for (const auto& player : file.players) {
+            players += player ? 1 : 0;
+        }
+        for (uint8_t seat = 0; seat < REPLAY_SEATS; ++seat) {
+            const CPlayerInfo* const player = file.players[seat].get();
+            if (player == nullptr) {
+                continue;
+            }
+            SetCurrentPack("Datas\\Avatar.bin");
+            CAvatarModel* const model = CreatePlayerAvatar(*player, true, false, false);
+            ResetCurrentPack();
+            auto dancer = std::make_unique<CDancer>(player->gender, model);
+            if (const auto trail = PlayTrailOf(player->trailItemCode)) {
+                SetCurrentPack("Datas\\3DEft.bin");
+                dancer->SetHandTrail(trail->picture, trail->kind);
+                ResetCurrentPack();
+            }
+            dancer->FindBodyBones();
+            const size_t at      = REPLAY_AT_POSITIONS + size_t(seat) * 12;
+            dancer->basePosition = {ReplayGetFloat(info, at), ReplayGetFloat(info, at + 4),
+                                    ReplayGetFloat(info, at + 8)};
+            if (teamMode == 1 || teamMode == 7) {
+                if (const auto yaw = ReplayPairRotation(players, seat))
+                    dancer->yaw = *yaw;
+            }
+            if (root != nullptr && model != nullptr) {
+                root->AddChild(model);
+            }
+            dancer->PlayIdle();
+            m_dancers[seat] = std::move(dancer);
+        }
+        if (teamMode == 2) {
+            BuildHearts(file, players / 2);
+        }
+        return true;
+    }
+
+    void BuildHearts(const ReplayContents& file, uint32_t couples) {
+        const uint8_t* info = file.header.data();
+        for (size_t i = 0; i < REPLAY_SEATS; ++i) {
+            const uint8_t seat = info[REPLAY_AT_COUPLES + i];
+            if (seat < REPLAY_SEATS && m_dancers[seat]) {
+                m_dancers[seat]->yaw = i % 2 == 0 ? -90.0f : 90.0f;
+            }
+        }
+        if (g_pUIPicMgr != nullptr) {
+            g_pUIPicMgr->GetAnim("Hearts\\small_heart_wink.an", &m_winkFrames);
+        }
+        const uint32_t now = m_now;
+        for (uint32_t c = 0; c < couples && c < REPLAY_VIEW_COUPLES; ++c) {
+            m_hearts[c].Build(*PlayLoverBigHeart(c));
+            const uint8_t pattern =
+                ReplayWinkPattern(info[REPLAY_AT_HEARTS + c], GetMtRandom().Next() >> 17);
+            if (pattern <= 1) {
+                m_winks[c] = std::make_unique<CHeartWink>(now, pattern);
+            }
+        }
+    }
+
+    // --- the replay's stage -----------------------------------------------------------------
+    CDancer* ReplayDancer(uint8_t seat) override {
+        return seat < REPLAY_SEATS && !m_left[seat] ? m_dancers[seat].get() : nullptr;
+    }
+    uint32_t GroupCount() const override { return m_sequence.GetGroupCount(); }
+    float    StartGroup(uint8_t seat, uint32_t group, float duration) override {
+        CDancer* const d = ReplayDancer(seat);
+        if (d == nullptr || group >= m_sequence.GetGroupCount()) {
+               return 0.0f;
+        }
+        d->SetDanceGroup(m_sequence.GetGroup(group), duration);
+        d->StepDance();
+        return float(m_sequence.GetGroupBeatCount(group)) * float(m_beatLength);
+    }
+    void SeatLeft(uint8_t seat) override {
+        if (CDancer* const d = ReplayDancer(seat)) {
+            UnlinkNode(d->GetModel());
+            UnlinkNode(d->GetCompanion());
+            d->HideHitEffect();
+            m_left[seat] = true;
+        }
+    }
+    void Pose(uint8_t seat, uint8_t pose) override {
+        if (CDancer* const d = ReplayDancer(seat))
+            d->PlayPose(pose);
+    }
+    void Rank(uint8_t seat, int32_t rank) override {
+        if (CDancer* const d = ReplayDancer(seat))
+            d->ShowRankEffect(rank);
+    }
+    void Motion(uint8_t seat, int32_t category, int32_t index) override {
+        if (CDancer* const d = ReplayDancer(seat))
+            d->PlayAction(uint8_t(category), uint8_t(index), 0, 0);
+    }
+    void Walk(uint8_t seat, uint8_t direction, const Vec3& target) override {
+        if (CDancer* const d = ReplayDancer(seat)) {
+            d->StartWalk(direction);
+            const float to[3] = {target.x, target.y, target.z};
+            d->UpdateWalk(to);
+        }
+    }
+    void Face(uint8_t seat, uint8_t direction, const Vec3& target) override {
+        if (CDancer* const d = ReplayDancer(seat)) {
+            d->SetFacing(direction);
+            const float to[3] = {target.x, target.y, target.z};
+            d->UpdateWalk(to);
+        }
+    }
+    void Solo(uint8_t seat, uint8_t level, uint8_t number, int32_t ms) override {
+        CDancer* const d = ReplayDancer(seat);
+        if (d == nullptr)
+            return;
+        SetCurrentPack("Datas\\Dance.bin");
+        CDanceSequence* const solo = d->LoadSequence(level, number);
+        ResetCurrentPack();
+        if (solo != nullptr && solo->GetGroupCount() > 0) {
+            d->SetDanceGroup(solo->GetGroup(0), float(ms) / 1000.0f);
+            d->StepDance();
+        }
+        d->ShowEffect44();
+    }
+    void SoloEnd(uint8_t seat) override {
+        if (CDancer* const d = ReplayDancer(seat))
+            d->HideEffect44();
+    }
+    void SeekGroup(uint8_t seat, int32_t group, int32_t duration, int32_t at) override {
+        CDancer* const d = ReplayDancer(seat);
+        if (d == nullptr || group < 0 || uint32_t(group) >= m_sequence.GetGroupCount())
+            return;
+        d->SetDanceGroup(m_sequence.GetGroup(uint32_t(group)), float(duration));
+        d->SeekDance(float(at));
+    }
+    void DefaultCamera() override {
+        if (g_pCameraMgr != nullptr)
+            g_pCameraMgr->UseDefaultCamera();
+    }
+    void MoveHeart(uint8_t couple, const Vec3& target) override {
+        if (couple < REPLAY_VIEW_COUPLES && m_hearts[couple].Built())
+            m_hearts[couple].big->SetPosition(target);
+    }
+    void DropHearts(uint8_t couple) override {
+        if (couple < REPLAY_VIEW_COUPLES) {
+            m_hearts[couple].Destroy();
+            m_winks[couple].reset();
+        }
+    }
+    void StepHearts(uint32_t now) override {
+        const CReplayHearts& lit = m_state.GetHearts();
+        for (uint32_t c = 0; c < REPLAY_VIEW_COUPLES; ++c) {
+            CHeartDisplay& display = m_hearts[c];
+            if (!display.Built())
+                continue;
+            auto& hearts = display.hearts;
+            for (uint32_t j = 0; j < HEART_DISPLAY_MIDDLE; ++j) {
+                const bool shown = j == 0 ? lit.Flag(c, true)
+                                   : j <= REPLAY_HEART_SIDE
+                                       ? j <= lit.Count(2 * c)
+                                       : j - REPLAY_HEART_SIDE <= lit.Count(2 * c + 1);
+                hearts[j]->SetVisible(shown);
+                if (!m_winkFrames.empty())
+                    hearts[j]->SetFrame(m_winkFrames[0]);
+            }
+            // The middle heart, once lit, stays.
+            if (lit.Flag(c, false))
+                hearts[HEART_DISPLAY_MIDDLE]->SetVisible(true);
+            display.AnimateFrame();
+            if (m_winks[c]) {
+                m_winks[c]->SetLimits(lit.Count(2 * c), lit.Count(2 * c + 1));
+                if (m_winkFrames.size() > 1) {
+                    m_winks[c]->Highlight([&](uint32_t j) {
+                        if (j < HEART_DISPLAY_HEARTS && hearts[j])
+                            hearts[j]->SetFrame(m_winkFrames[1]);
+                    });
+                }
+                m_winks[c]->Advance(now);
+            }
+            display.AnimateHearts();
+        }
+    }
+
+    // --- the scene ----------------------------------------------------------------------------
+    uint32_t FirstGroupBeats() const override {
+        return m_sequence.GetGroupCount() > 0 ? m_sequence.GetGroupBeatCount(0) : 0;
+    }
+    void LoadCameraSet(int32_t set) override {
+        if (g_pCameraMgr != nullptr)
+            g_pCameraMgr->LoadCameraSet(set);
+    }
+    void StartMainCameras() override {
+        if (g_pCameraMgr != nullptr)
+            g_pCameraMgr->StartMainList();
+    }
+    bool StartSong(const std::string& path) override {
+        m_songStart  = m_now;
+        m_songLength = 0;
+        if (g_pSoundMgr == nullptr)
+            return false;
+        g_pSoundMgr->LoadSong(path);
+        g_pSoundMgr->ResumeSong();
+        if (CSoundChannel* const channel = g_pSoundMgr->GetSongChannel()) {
+            channel->GetLengthMs(m_songLength);
+        }
+        m_songOn = m_songLength > 0;
+        return m_songOn;
+    }
+    void StopSong() override {
+        m_songOn = false;
+        if (g_pSoundMgr != nullptr)
+            g_pSoundMgr->StopSong();
+    }
+    // On game time, so a capture (50 ms a frame) ends with the song it captured.
+    bool SongPlaying() const override { return m_songOn && m_now - m_songStart < m_songLength; }
+    void StartDances() override {
+        for (uint8_t seat = 0; seat < REPLAY_SEATS; ++seat) {
+            if (CDancer* const d = ReplayDancer(seat); d != nullptr && GroupCount() > 0) {
+                d->SetDanceGroup(m_sequence.GetGroup(0), m_sequence.GetGroupDuration(0));
+                d->StepDance();
+            }
+        }
+    }
+    void Update(uint32_t now) override {
+        m_now = now;
+        if (m_stage)
+            m_stage->Update();
+        for (uint8_t seat = 0; seat < REPLAY_SEATS; ++seat) {
+            if (CDancer* const d = ReplayDancer(seat)) {
+                d->UpdateDance(0);
+                d->Update();
+            }
+        }
+    }
+    std::vector<uint8_t> GrabFrame() override {
+        return g_pRenderSys != nullptr ? g_pRenderSys->ReadRecordFrame() : std::vector<uint8_t>{};
+    }
+    size_t HeartBillboards() const override {
+        size_t count = 0;
+        for (const CHeartDisplay& display : m_hearts)
+            count += display.BillboardCount();
+        return count;
+    }
+
+private:
+    CStateReplay&                                                m_state;
+    std::unique_ptr<CStageScene>                                 m_stage;
+    CDanceSequence                                               m_sequence;
+    std::array<std::unique_ptr<CDancer>, REPLAY_SEATS>           m_dancers;
+    std::array<bool, REPLAY_SEATS>                               m_left{};
+    std::array<CHeartDisplay, REPLAY_VIEW_COUPLES>               m_hearts;
+    std::array<std::unique_ptr<CHeartWink>, REPLAY_VIEW_COUPLES> m_winks;
+    std::vector<TexFrame>                                        m_winkFrames;
+    uint32_t m_beatLength = 0, m_now = 0, m_songStart = 0, m_songLength = 0;
+    bool     m_songOn = false;
+};
+
+}  // namespace
+
+std::unique_ptr<IReplayScene> MakeSampleReplayScene(CStateReplay& state) {
+    return std::make_unique<CReplaySceneSample>(state);
+}
