@@ -270,6 +270,7 @@ void CStateRoom::Exit() {
     if (g_pRoomData != nullptr && g_pRoomData->m_houseId != -1) {
         g_pRoomData->m_houseId = -1;
     }
+    StageHouseData().inHouseState = false;  // the next stage is no house room's
     if (g_pCameraMgr != nullptr) {
         g_pCameraMgr->UseDefaultCamera();
     }

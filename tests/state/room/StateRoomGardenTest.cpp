@@ -147,6 +147,8 @@ TEST_F(RoomGarden, APotClickAsksForTheGardenOnlyOnTheScenesPots) {
     EXPECT_TRUE(StageHouseData().inHouseState) << "the house data was filled for the scene";
     EXPECT_EQ(StageHouseData().roomHouseId, 77);
     EXPECT_EQ(StageHouseData().layout, 2);
+    m_state->Exit();
+    EXPECT_FALSE(StageHouseData().inHouseState) << "the next stage is no house room's";
 }
 
 TEST_F(RoomGarden, TheGardenListChoosesByModeAndThePotsState) {
