@@ -41,13 +41,14 @@ function seat_record(w, nickname, team, male, snapshot)
 end
 
 -- The entry reply into room 3, "星光舞台", with `players` seated ({nickname, male} by seat; the
--- player among them at own_seat), then the client's entry done.
-function enter_room_3(own_seat, master, players)
+-- player among them at own_seat), then the client's entry done. `house`, when given, writes the
+-- house part of a house room.
+function enter_room_3(own_seat, master, players, house)
   send(MSG.ROOM_ENTER_REPLY, function(w)
     w:int(0)
     room_block(w, 3, own_seat, gbk("星光舞台"), master)
     w:byte(0):int(0):int(0):int(0)  -- a fixed scene, no rings, ring seed
-    w:byte(0)                       -- not a house room
+    if house then house(w) else w:byte(0) end  -- not a house room unless given
     for seat = 0, 15 do
       w:byte(seat)
       local p = players[seat]
@@ -99,26 +100,9 @@ function house_resident(w, nickname, male)
   w:int(0)          -- an empty six-slot list
 end
 
--- The entry reply into house room 3, "爱的小屋" (set 2, scene 40), the resident Ann at seat 0 and
+-- The entry reply into room 3 as a house room (set 2, scene 40), the resident Ann at seat 0 and
 -- the player at seat 1, with the pots given; then the client's entry done.
 function enter_house_room_3(pots)
-  send(MSG.ROOM_ENTER_REPLY, function(w)
-    w:int(0)
-    room_block(w, 3, 1, gbk("爱的小屋"), 0)
-    w:byte(0):int(0):int(0):int(0)
-    house_part(w, 77, 2, gbk("小屋"), pots)
-    for seat = 0, 15 do
-      w:byte(seat)
-      if seat == 0 then
-        w:int(1)
-        seat_record(w, "Ann", 0, 0)
-      elseif seat == 1 then
-        w:int(1)
-        seat_record(w, "player", 0, 1)
-      else
-        w:int(0)
-      end
-    end
-  end)
-  expect(MSG.ROOM_ENTER_DONE, function(m) m:done() end)
+  enter_room_3(1, 0, {[0] = {"Ann", 0}, [1] = {"player", 1}},
+               function(w) house_part(w, 77, 2, gbk("小屋"), pots) end)
 end
