@@ -14,10 +14,11 @@
 #include "dialog/notice/CallPopupMgr.h"
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticeStrip.h"
-#include "gamedata/ItemInfoMgr.h"
-#include "gamedata/MyItemList.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/FriendNameList.h"
+#include "gamedata/HouseRoomData.h"
+#include "gamedata/ItemInfoMgr.h"
+#include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SecurityPassword.h"
@@ -219,7 +220,10 @@ void CStateMgr::RouteToManagers(CMsg& msg, bool& toState) {
 
     msg.Clear();
     toState = g_pRoomData == nullptr || g_pRoomData->OnMsg(msg);
-    // CHouseRoomData::OnMsg (every message)
+    if (g_pHouseRoomData != nullptr) {
+        msg.Clear();
+        g_pHouseRoomData->OnMsg(msg);
+    }
 
     switch (id) {
         case MSG_FRIEND_LIST:

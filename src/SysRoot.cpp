@@ -23,15 +23,17 @@
 #include "dialog/notice/NoticeStrip.h"
 #include "dialog/notice/QiutDlg.h"
 #include "gamedata/AngelBadgeMgr.h"
-#include "gamedata/MonsterHuntMgr.h"
-#include "gamedata/DialogRequest.h"
 #include "gamedata/ChannelList.h"
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
+#include "gamedata/DialogRequest.h"
 #include "gamedata/FriendNameList.h"
 #include "gamedata/GameLinks.h"
+#include "gamedata/GrowSysData.h"
+#include "gamedata/HouseRoomData.h"
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/MailCache.h"
+#include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/PostCache.h"
@@ -63,10 +65,10 @@
 #include "system/SceneTime.h"
 #include "system/TextureMgr.h"
 #include "system/UIPicMgr.h"
-#include "world/EffectMgr.h"
 #include "system/UIPicPreloader.h"
 #include "system/VertexFormat.h"
 #include "system/WindowWnd.h"
+#include "world/EffectMgr.h"
 
 CSysRoot* g_pSysRoot     = nullptr;
 uint32_t  g_frameCounter = 0;
@@ -328,7 +330,8 @@ void CSysRoot::CreateSubsystems() {
                                                   : ClockNowMs();
              });
          }},
-        {24, "CHouseRoomData", nullptr},
+        {24, "CHouseRoomData",
+         [](CSysRoot& r) { r.m_houseRoomData = std::make_unique<CHouseRoomData>(); }},
         {25, "CChatExprParser",
          [](CSysRoot& r) { r.m_chatExprParser = std::make_unique<CChatExprParser>(); }},
         {26, "CChannelList",
@@ -336,7 +339,8 @@ void CSysRoot::CreateSubsystems() {
         {27, "CFriendAddedQueue", nullptr},
         {28, "CMailCache", [](CSysRoot& r) { r.m_mailCache = std::make_unique<CMailCache>(); }},
         {29, "CPostCache", [](CSysRoot& r) { r.m_postCache = std::make_unique<CPostCache>(); }},
-        {30, "CGrowSysData", nullptr},
+        {30, "CGrowSysData",
+         [](CSysRoot& r) { r.m_growSysData = std::make_unique<CGrowSysData>(); }},
         {31, "CNoticeStrip",
          [](CSysRoot& r) { r.m_noticeStrip = std::make_unique<CNoticeStrip>(); }},
         {32, "CNoticeBoard",
@@ -463,8 +467,8 @@ void CSysRoot::Teardown() {
         {42, "CMonsterHuntMgr", [](CSysRoot& r) { return Drop(r.m_monsterHuntMgr); }},
         {43, "CProifoTable", [](CSysRoot& r) { return Drop(r.m_proifoTable); }},
         {44, "CAngelBadgeMgr", [](CSysRoot& r) { return Drop(r.m_angelBadgeMgr); }},
-        {24, "CHouseRoomData", nullptr},
-        {30, "CGrowSysData", nullptr},
+        {24, "CHouseRoomData", [](CSysRoot& r) { return Drop(r.m_houseRoomData); }},
+        {30, "CGrowSysData", [](CSysRoot& r) { return Drop(r.m_growSysData); }},
         {45, "CDialogRequest", [](CSysRoot& r) { return Drop(r.m_dialogRequest); }},
         {46, "CCountdownMgr", nullptr},
     };

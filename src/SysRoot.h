@@ -27,6 +27,8 @@ class CMrvUIMgr;
 class CSysMusic;
 class CSoundMgr;
 class CRoomData;
+class CHouseRoomData;
+class CGrowSysData;
 class CUIPicPreloader;
 class CRecommendClient;
 class CCursorMgr;
@@ -138,6 +140,8 @@ private:
     std::unique_ptr<CSysMusic>        m_sysMusic;
     std::unique_ptr<CSoundMgr>        m_soundMgr;
     std::unique_ptr<CRoomData>        m_roomData;
+    std::unique_ptr<CHouseRoomData>   m_houseRoomData;
+    std::unique_ptr<CGrowSysData>     m_growSysData;
     std::unique_ptr<CUIPicPreloader>  m_picPreloader;
     std::unique_ptr<CRecommendClient> m_recommendClient;
     std::unique_ptr<CCursorMgr>       m_cursorMgr;

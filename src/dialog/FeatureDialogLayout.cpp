@@ -30,3 +30,11 @@ Ctl2D::CCtlEventSink* BindFeatureCancel(CDialogBase& dialog, const char* name) {
     }
     return cancel;
 }
+
+void ToggleFeatureList(const char* name) {
+    Ctl2D::CCtlEventSink* const list =
+        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+    if (list != nullptr) {
+        list->Show(!list->IsShownFlag());
+    }
+}

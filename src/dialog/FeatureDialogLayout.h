@@ -9,3 +9,5 @@
 bool LoadFeatureDialog(CDialogBase& dialog, const char* layout);
 // The control that closes the dialog at once and that Escape clicks; null when absent.
 Ctl2D::CCtlEventSink* BindFeatureCancel(CDialogBase& dialog, const char* name);
+// A drop-down button's list: hidden when shown, shown when hidden; nothing for a missing list.
+void ToggleFeatureList(const char* name);

@@ -353,6 +353,8 @@ struct PlayerInfoData {
     int32_t specialItemCode;
     int32_t admiration;
     int32_t seatValueE, seatValueI;
+    int32_t seatValueH;   // the house resident records' value in the admiration's place
+    int32_t socialValue;  // spent on plants as their third currency
     uint8_t angelByte;
     uint8_t playItemA, playItemB, playItemC;
     uint8_t sixSlotFlag;

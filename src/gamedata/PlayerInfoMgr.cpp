@@ -1,4 +1,5 @@
 #include "PlayerInfoMgr.h"
+#include "HouseRoomData.h"
 
 #include "GameLinks.h"
 #include "VevivStarData.h"
@@ -165,6 +166,9 @@ void CPlayerInfoMgr::RemovePlayer(std::string_view nickname) {
     if (m_localPlayer == &*found) {
         m_localPlayer = nullptr;  // never left pointing at a destroyed record
     }
+    if (g_pHouseRoomData != nullptr) {
+        g_pHouseRoomData->ForgetResident(&*found);
+    }
     m_knownPlayers.erase(found);
 }
 
@@ -186,6 +190,9 @@ void CPlayerInfoMgr::Clear() {
         g_pVevivStarData->Reset();
     }
     m_localPlayer = nullptr;
+    if (g_pHouseRoomData != nullptr) {
+        g_pHouseRoomData->m_residents.fill(nullptr);
+    }
     m_knownPlayers.clear();
 }
 

@@ -221,8 +221,15 @@ void CRoomData::ApplyHousePart(const RoomBlockWire& block) {
     if (block.houseRoom != 1) {
         return;
     }
-    if (block.houseId != -1) {
-        m_houseId = block.houseId;
+    if (block.houseIdOnWire) {
+        if (block.houseId != -1) {
+            m_houseId = block.houseId;
+        }
+    } else if (g_pHouseRoomData != nullptr) {
+        m_houseId = g_pHouseRoomData->m_info.m_houseId;  // the create reply carries none
+    }
+    if (g_pHouseRoomData != nullptr) {
+        g_pHouseRoomData->ApplyRoomHousePart(block.housePart);
     }
     m_houseValueA     = block.houseValueA;
     m_houseRoomSet    = block.houseRoomSet;

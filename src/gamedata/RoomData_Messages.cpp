@@ -202,32 +202,20 @@ void RoomReadHousePart(CMsg& msg, RoomBlockWire& b, bool withHouseId) {
     if (b.houseRoom != 1) {
         return;
     }
-    RoomRead<uint8_t>(msg);  // pot level: the house record's
+    b.housePart.potLevel = RoomRead<uint8_t>(msg);
     if (withHouseId) {
-        b.houseId = RoomRead<int32_t>(msg);
+        b.houseId       = RoomRead<int32_t>(msg);
+        b.houseIdOnWire = true;
     }
     b.houseValueA     = RoomRead<uint8_t>(msg);
     b.houseRoomSet    = RoomRead<uint8_t>(msg);
     b.houseWallpaper  = RoomRead<int32_t>(msg);
     b.houseDecoration = RoomRead<int32_t>(msg);
     b.houseTitle      = RoomReadText(msg);
-    // Pots and the couple photo belong to the house record; read past them here.
-    constexpr int32_t kPotEntryBytes = 1 + 1 + 1 + 4 + 4;
-    const int32_t     pots           = RoomRead<int32_t>(msg);
-    if (pots < 0 || static_cast<size_t>(pots) > msg.GetRemaining() / kPotEntryBytes) {
-        MRV_LOG_WARNING("room house part promises %d pots, %zu bytes remain", pots,
-                        msg.GetRemaining());
-        std::vector<uint8_t> rest(msg.GetRemaining() + 1);
-        msg.ReadData(rest.data(), rest.size());  // marks the message short
-        return;
+    if (!ReadHousePotEntries(msg, b.housePart.entries)) {
+        return;  // the message is marked short
     }
-    std::vector<uint8_t> skip(static_cast<size_t>(pots) * kPotEntryBytes);
-    msg.ReadData(skip.data(), skip.size());
-    if (RoomRead<uint8_t>(msg) == 1) {
-        constexpr size_t kPhotoBytes = 12 * 4 + 2 + 3 * 4 + 20 * 4 + 6;
-        std::vector<uint8_t> photo(kPhotoBytes);
-        msg.ReadData(photo.data(), photo.size());
-    }
+    b.housePart.photo = ReadHousePhoto(msg);
 }
 
 void CRoomData::OnCreateRoomAck(CMsg& msg) {

@@ -3,6 +3,7 @@
 // read whole first; each then lands in the player manager's record of its nickname.
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 
 #include <utility>
@@ -72,6 +73,56 @@ void CopySeatFields(CPlayerInfo& to, const CPlayerInfo& from) {
     to.furnitureSeat    = from.furnitureSeat;
 }
 
+// The player manager's record of a seat record's nickname, added when missing: a newcomer's from
+// its first fields with the presence flag, an entry's from the whole fresh record.
+CPlayerInfo* FindOrAddSeatPlayer(const RoomSeatWire& r, bool newcomer) {
+    const std::string_view nickname = TextOf(r.fresh.nickname);
+    CPlayerInfo*           player   = g_pPlayerInfoMgr->FindPlayer(nickname);
+    if (player != nullptr) {
+        if (newcomer) {
+            player->isPresent = 1;
+        }
+        return player;
+    }
+    if (newcomer) {
+        CPlayerInfo added;
+        SetText(added.nickname, nickname);
+        added.level        = r.fresh.level;
+        added.profileByteA = r.fresh.profileByteA;
+        added.isPresent    = 1;
+        g_pPlayerInfoMgr->AddPlayer(added, false, false);
+    } else {
+        g_pPlayerInfoMgr->AddPlayer(r.fresh, false, false);
+    }
+    return g_pPlayerInfoMgr->FindPlayer(nickname);
+}
+
+bool WearsOneOf(const std::vector<int32_t>& codes, std::initializer_list<int32_t> list) {
+    return std::any_of(codes.begin(), codes.end(), [list](int32_t code) {
+        return std::find(list.begin(), list.end(), code) != list.end();
+    });
+}
+
+// The house resident records' lists differ from the snapshot's in a few flags.
+void WearHouseFlags(CPlayerInfo& player, const std::vector<int32_t>& codes, SeatMsg kind) {
+    constexpr int kFlagHouseWings        = 5;
+    constexpr int kFlagBroomB            = 8;
+    constexpr int kFlagHorns             = 15;
+    constexpr int kFlagHornsB            = 16;
+    player.specialFlags[kFlagHouseWings] = WearsOneOf(codes, {11114, 11115}) ? 1 : 0;
+    if (kind == SeatMsg::HouseEntry) {
+        if (WearsOneOf(codes, {21768, 21770})) {
+            player.specialFlags[0] = 1;
+        }
+        if (WearsOneOf(codes, {29973, 29974})) {
+            player.specialFlags[kFlagHornsB] = 0;
+            player.specialFlags[kFlagHorns]  = 1;
+        }
+    } else {
+        player.specialFlags[kFlagBroomB] = WearsOneOf(codes, {17358, 17362}) ? 1 : 0;
+    }
+}
+
 void WearSeatItems(CPlayerInfo& player, const std::vector<int32_t>& codes, SeatMsg kind) {
     std::fill(player.worn, player.worn + kNamedWornSlots, ITEM_CODE_EMPTY);
     std::fill(std::begin(player.specialFlags), std::end(player.specialFlags), uint8_t{0});
@@ -86,6 +137,9 @@ void WearSeatItems(CPlayerInfo& player, const std::vector<int32_t>& codes, SeatM
     } else if (kind == SeatMsg::Entered && player.specialFlags[kFlagWaistB] != 0) {
         player.specialFlags[kFlagWaistB] = 0;
         player.specialFlags[kFlagWaistA] = 1;
+    }
+    if (IsHouseSeatMsg(kind)) {
+        WearHouseFlags(player, codes, kind);
     }
 }
 
@@ -140,8 +194,10 @@ bool RoomReadSeat(CMsg& msg, RoomSeatWire& r, SeatMsg kind) {
     p.profileByteA = RoomRead<uint8_t>(msg);
     p.gender       = RoomRead<uint8_t>(msg);
     p.inputDevice  = RoomRead<uint8_t>(msg);
-    p.teamByte     = RoomRead<uint8_t>(msg);
-    p.readyByte    = RoomRead<uint8_t>(msg);
+    if (!IsHouseSeatMsg(kind)) {
+        p.teamByte  = RoomRead<uint8_t>(msg);
+        p.readyByte = RoomRead<uint8_t>(msg);
+    }
     p.bodyClass    = RoomRead<uint8_t>(msg);
     p.skinTone     = RoomRead<uint8_t>(msg);
     p.formByte     = RoomRead<uint8_t>(msg);
@@ -159,7 +215,7 @@ bool RoomReadSeat(CMsg& msg, RoomSeatWire& r, SeatMsg kind) {
     p.specialItemCode  = RoomRead<int32_t>(msg);
     p.titleByte        = RoomRead<uint8_t>(msg);
     p.level80Points    = RoomRead<int32_t>(msg);
-    p.admiration       = RoomRead<int32_t>(msg);
+    (IsHouseSeatMsg(kind) ? p.seatValueH : p.admiration) = RoomRead<int32_t>(msg);
     p.seatValueE       = RoomRead<int32_t>(msg);
     p.suitCode         = RoomRead<int32_t>(msg);
     p.profileByteF     = RoomRead<uint8_t>(msg);
@@ -186,7 +242,10 @@ bool RoomReadSeat(CMsg& msg, RoomSeatWire& r, SeatMsg kind) {
         r.baby->babyId = r.babyId;
         RoomReadBaby(msg, *r.baby);
     }
-    r.angel     = RoomRead<uint8_t>(msg);
+    r.angel = RoomRead<uint8_t>(msg);
+    if (IsHouseSeatMsg(kind)) {
+        return RoomReadSixSlots(msg, r.hasSixSlots, r.sixSlots) && !msg.IsBad();
+    }
     r.playItemC = RoomRead<uint8_t>(msg);
     r.playItemA = RoomRead<uint8_t>(msg);
     r.playItemB = RoomRead<uint8_t>(msg);
@@ -224,23 +283,9 @@ CPlayerInfo* CRoomData::ApplySeatRecord(RoomSeatWire& r, SeatMsg kind, bool own)
         return nullptr;
     }
     const std::string_view nickname = TextOf(r.fresh.nickname);
-    CPlayerInfo*           player   = g_pPlayerInfoMgr->FindPlayer(nickname);
+    CPlayerInfo* const     player   = FindOrAddSeatPlayer(r, kind == SeatMsg::Entered);
     if (kind == SeatMsg::Entered) {
-        if (player == nullptr) {
-            CPlayerInfo newcomer;
-            SetText(newcomer.nickname, nickname);
-            newcomer.level        = r.fresh.level;
-            newcomer.profileByteA = r.fresh.profileByteA;
-            newcomer.isPresent    = 1;
-            g_pPlayerInfoMgr->AddPlayer(newcomer, false, false);
-            player = g_pPlayerInfoMgr->FindPlayer(nickname);
-        } else {
-            player->isPresent = 1;
-        }
         g_pPlayerInfoMgr->RequestPlayerInfo(nickname);
-    } else if (player == nullptr) {
-        g_pPlayerInfoMgr->AddPlayer(r.fresh, false, false);
-        player = g_pPlayerInfoMgr->FindPlayer(nickname);
     }
     if (player == nullptr) {
         MRV_LOG_WARNING("seat record of %.*s found no player record", static_cast<int>(nickname.size()),
@@ -393,4 +438,47 @@ void CRoomData::OnRoomSnapshot(CMsg& msg) {
     m_alchemyMaterial = material;
     m_babyGiftNotice  = gift;
     m_modeFlag7522    = 0;
+}
+
+CPlayerInfo* ApplyHouseResident(RoomSeatWire& r, SeatMsg kind) {
+    if (g_pPlayerInfoMgr == nullptr) {
+        return nullptr;
+    }
+    // As a room newcomer's record, but the full description is not asked for.
+    const std::string_view nickname = TextOf(r.fresh.nickname);
+    CPlayerInfo* const     player   = FindOrAddSeatPlayer(r, kind == SeatMsg::HouseEntered);
+    if (player == nullptr) {
+        MRV_LOG_WARNING("house resident %.*s found no player record",
+                        static_cast<int>(nickname.size()), nickname.data());
+        return nullptr;
+    }
+    const uint8_t team = player->teamByte, ready = player->readyByte;
+    const int32_t admiration = player->admiration;
+    CopySeatFields(*player, r.fresh);
+    player->teamByte   = team;  // not in the house records
+    player->readyByte  = ready;
+    player->admiration = admiration;
+    player->seatValueH = r.fresh.seatValueH;
+    for (size_t i = 0; i < r.baseParts.size(); ++i) {
+        player->baseParts[kSeatBaseParts[i]] = r.baseParts[i];
+    }
+    WearSeatItems(*player, r.worn, kind);
+    player->currentPetId = r.petId;
+    if (r.petId == -1 || r.pet == nullptr) {
+        player->ClearCurrentPet();
+    } else {
+        player->SetPet(0, std::move(r.pet));
+        player->SetCurrentPet(0);
+    }
+    player->babyId = r.babyId;
+    if (r.baby != nullptr) {
+        player->SetBaby(std::move(r.baby));
+    }
+    player->angelByte = r.angel;
+    if (r.hasSixSlots) {
+        player->sixSlotFlag = 1;
+    }
+    std::copy(r.sixSlots.begin(), r.sixSlots.end(), player->sixSlots);
+    player->FillDefaultParts();
+    return player;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "HouseRoomData.h"
 #include "PlayerInfo.h"
 #include "RoomData.h"
 #include "net/Msg.h"
@@ -49,9 +50,11 @@ struct RoomBlockWire {
     uint8_t     bpmRange       = ROOM_NONE;
     uint8_t     keyMusicLevelRange = ROOM_NONE;
 
-    // The house part; its pots and photo belong to the house record.
+    // The house part; its pot level, pots and photo belong to the house record.
     uint8_t     houseRoom       = 0;
+    HouseRoomPart housePart;
     int32_t     houseId         = -1;
+    bool          houseIdOnWire   = false;  // 2005 carries none
     uint8_t     houseValueA     = 0;
     uint8_t     houseRoomSet    = 0;
     int32_t     houseWallpaper  = 0;
@@ -75,7 +78,12 @@ struct RoomSeatWire {
 };
 
 // Which message a seat record came in: their lists of special items differ a little.
-enum class SeatMsg : int { Entry, Entered, Snapshot };
+enum class SeatMsg : int { Entry, Entered, Snapshot, HouseEntry, HouseEntered };
+// The house messages' resident records: no team or ready byte, the admiration's place read as
+// the seat profile value H, and nothing after the six-slot list.
+inline bool IsHouseSeatMsg(SeatMsg kind) {
+    return kind == SeatMsg::HouseEntry || kind == SeatMsg::HouseEntered;
+}
 
 // The sixteen seat entries of the entry reply and the snapshot.
 struct RoomSeatEntries {
@@ -89,6 +97,10 @@ void RoomReadBlockRest(CMsg& msg, RoomBlockWire& block);  // from the own seat o
 void RoomReadHousePart(CMsg& msg, RoomBlockWire& block, bool withHouseId);
 // False when a count in the record is impossible; the message is then marked short.
 bool RoomReadSeat(CMsg& msg, RoomSeatWire& record, SeatMsg kind);
+
+// A house resident record read whole (13006 as an entry, 13007 as a newcomer) into the player
+// manager's record of its nickname; null when there is no player manager.
+CPlayerInfo* ApplyHouseResident(RoomSeatWire& record, SeatMsg kind);
 
 // The six-slot list: a count, then value and slot number pairs; slots 1..6 keep their value.
 // False (and the list left alone) when the count is negative or longer than the message.

@@ -153,7 +153,7 @@
     X(HOUSE_INFO_REQUEST, 13020)                                                  \
     X(HOUSE_TASKS_REQUEST, 13031)                                                 \
     X(HOUSE_TASK_STATES_REQUEST, 13033)                                           \
-    X(GARDEN_REQUEST, 13041) /* u8 1 */                                           \
+    X(GARDEN_REQUEST, 13041) /* u8 place: 1 the hall, 0 a house room */                                           \
     X(EVENT_REQUEST, 57009) /* str */                                             \
     X(EVENT_VALUE, 57010) /* i32 result, i32, i32 value, str name */              \
     X(ACTIVE_DEGREE_CLOSED, 61006)                                                \
@@ -427,7 +427,7 @@
     X(COHABIT_INVITE_ANSWER, 13003) /* u8 accept, str inviter, u8 */                \
     X(COHABIT_INVITE_SENT, 13004)                                                   \
     X(COHABIT_ENTER, 13005)                                                         \
-    X(COHABIT_HOUSE_READY, 13006) /* i32 code */                                    \
+    X(COHABIT_HOUSE_READY, 13006) /* i32 code; 0: the house, residents and pots */                                    \
     X(COHABIT_ROOM_REQUEST, 13012)                                                  \
     X(COHABIT_POSTS, 13013) /* i32 n, u8, n x {i32, str, u8, str, str} */           \
     X(GARDEN, 13042) /* i32 code; 0: the plants and the garden bytes */             \
@@ -489,7 +489,28 @@
     X(SEAT_POSE, 3036) /* u8 seat, u8 pose */                                       \
     X(MONKEY_EXPRESSION_SHOWN, 3039) /* i32; 0: str, u8, u8 */                      \
     X(ZAZAR_ERADU_EXPRESSION_SHOWN, 3054) /* i32; 0: str, u8 */                     \
-    X(SNOWBALL_THROWN, 63504)
+    X(SNOWBALL_THROWN, 63504) \
+    X(HOUSE_RESIDENT_ENTERED, 13007) /* u8 index; < 2: resident record */ \
+    X(HOUSE_LEAVE_REPLY, 13023) /* i32 code */ \
+    X(HOUSE_RESIDENT_LEFT, 13024) /* u8 index */ \
+    X(HOUSE_DECORATION_REPLY, 13053) /* i32 code; 0: u8 scene, i32 wallpaper, i32 decoration */ \
+    X(HOUSE_DECORATION, 13070) /* u8 scene, i32 wallpaper, i32 decoration */ \
+    X(GARDEN_PLANTED, 13040) /* i32 code; 0: pot entry, i32 cost, u8 currency, u8 */ \
+    X(GARDEN_CARE, 13043) /* u8 pot, u8 action, u8 place, u8 0, str nick, u8, u8 */ \
+    X(GARDEN_CARED, 13044) /* i32 code; 0: u8 pot, u8 action, i32 A, i32 B, u8 own, u8 C, u8, u8 */ \
+    X(GARDEN_CO_INVITED, 13045) /* i32 code */ \
+    X(GARDEN_CO_INVITE, 13065) /* u8, u8: echoed in the answer */ \
+    X(GARDEN_CO_ANSWER, 13064) /* u8 accepted, u8, u8 */ \
+    X(GARDEN_CO_CANCEL, 13071) /* no fields */ \
+    X(GARDEN_CO_START, 13047) /* i32 code; 0: u8 value, u8 game */ \
+    X(GARDEN_CO_RESULT, 13049) /* i32 code; 0: u8 pot, u8 action, u8 double, u8, i32 A, i32 B, u8 C, u8, u8 */ \
+    X(GARDEN_HARVEST, 13050) /* str nick, u8 pot, u8 type, i32 place */ \
+    X(GARDEN_HARVESTED, 13051) /* i32 code; 0: u8 pot, u8 type, u8 co, u8 */ \
+    X(GARDEN_POT_CHANGED, 13062) /* u8 pot, u8 type, u8 stage, i32, u8 x 4, i32, u8, u8 previous, u8 */ \
+    X(GARDEN_PLANT_REMOVED, 13063) /* i32 code, u8 pot, u8 */ \
+    X(GARDEN_WATERED, 13073) /* str nick, u8 pot */ \
+    X(GARDEN_REWARD, 13083) /* i32 code; 0: i32 */ \
+    X(GARDEN_POT_LEVEL, 13086) /* i32 pot item: 0, 101053, 101054 */
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)

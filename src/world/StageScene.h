@@ -88,7 +88,6 @@ struct StageHouseInfo {
     int32_t                                 houseId         = -1;
     int32_t roomHouseId  = -1;     // the room's house id; equal to houseId for the house's own room
     bool    inHouseState = false;  // the room or shared-house state owns the scene
-    uint8_t enterHouse   = 0;  // the hall enters the shared house when its walk arrives
 };
 
 // The house data the stages read; the owning states fill it before building a house scene.

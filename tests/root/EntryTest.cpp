@@ -34,6 +34,8 @@
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/FriendNameList.h"
+#include "gamedata/GrowSysData.h"
+#include "gamedata/HouseRoomData.h"
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/MailCache.h"
 #include "gamedata/MyItemList.h"
@@ -71,8 +73,9 @@ const std::vector<std::string> CREATION_ORDER = {
     "CInputMgrDInput", "CUIPicMgr",        "CFontMgr",       "IFontFactory",   "CMrvUIMgr",
     "CResourceMgr",    "CMyItemList",      "CPlayerInfoMgr", "CVevivStarData", "CFriendNameList",
     "CChatSysMgr",     "CItemInfoMgr",     "CSysMusic",      "CSoundMgr",      "CEffectMgr",
-    "CRoomData",       "CChatExprParser",  "CChannelList",   "CMailCache",     "CPostCache",
-    "CNoticeStrip",    "CNoticeBoard",     "CBroadcastBanner", "CCallPopupMgr", "CSongListMgr",
+    "CRoomData",       "CHouseRoomData",   "CChatExprParser", "CChannelList",   "CMailCache",
+    "CPostCache",      "CGrowSysData",     "CNoticeStrip",    "CNoticeBoard",   "CBroadcastBanner",
+    "CCallPopupMgr",   "CSongListMgr",
     "CUIPicPreloader", "CRecommendClient", "CCursorMgr",     "CMonsterHuntMgr", "CProifoTable",
     "CAngelBadgeMgr",  "CDialogRequest",
 };
@@ -85,7 +88,7 @@ const std::vector<std::string> DELETION_ORDER = {
     "CSoundMgr",       "CLogMgr",          "CChatExprParser", "CChannelList",    "CSysMusic",
     "CItemInfoMgr",    "CPlayerInfoMgr",   "CVevivStarData",  "CFriendNameList", "CChatSysMgr",
     "CUIPicPreloader", "CRecommendClient", "CMonsterHuntMgr", "CProifoTable",    "CAngelBadgeMgr",
-    "CDialogRequest",
+    "CHouseRoomData",  "CGrowSysData",     "CDialogRequest",
 };
 
 // Every global instance pointer of what a run creates.
@@ -101,6 +104,8 @@ std::vector<std::string> LiveGlobals() {
         {"music player", g_pSysMusic},
         {"sound manager", g_pSoundMgr},
         {"room data", g_pRoomData},
+        {"house record", g_pHouseRoomData},
+        {"growing system", g_pGrowSysData},
         {"picture preloader", g_pUIPicPreloader},
         {"recommendation client", g_pRecommendClient},
         {"cursor manager", g_pCursorMgr},

@@ -8,7 +8,8 @@
 // the master is asked as a friend: the box tells it and the intimacies come again. In
 // another, the player invites the master to a pair motion from her menu, she accepts and
 // both figures start it. In a new room, a team request is echoed, F4 shows the player's
-// letter until it goes by itself, and the player stays in the room, no leave asked.
+// letter until it goes by itself, and the player stays in the room, no leave asked. In the
+// sandbox's shared house, a pot of its garden is watered and the partner's watering is told.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -49,7 +50,9 @@ namespace {
 constexpr WalkPoint ROOM_ROW_0  = {300, 102};
 constexpr WalkPoint ROOM_SONG_SELECT = {605, 229};
 
-enum class RoomGoal { Create, Join, Team, Pair };
+enum class RoomGoal { Create, Join, Team, Pair, Garden };
+
+constexpr uint8_t SANDBOX_HOUSE_ROOM = 8;
 
 // Each seated player's figure stands on the room's stage, seen by its camera.
 void ExpectSeatFiguresOnStage(const CStateRoom& room) {
@@ -81,7 +84,7 @@ void RoomWalk::Walk(RoomGoal goal) {
 
     enum class Step { Approach, Lobby, Acting, Confirming, InRoom, Choosing, Chosen, Starting, Walking, Walked,
                       Teamed, Befriending, Staying, Lettering, LetterShown, Inviting, Paired,
-                      Done };
+                      Watering, Watered, Done };
     std::string befriended;
     std::string toldFriend;
     CLobbyApproach approach;
@@ -119,7 +122,20 @@ void RoomWalk::Walk(RoomGoal goal) {
             case Step::Lobby:
                 if (Running(STATE_LOBBY) && lobby() != nullptr &&
                     lobby()->GetRooms().IsComplete() && settled > 2) {
-                    if (goal != RoomGoal::Join && goal != RoomGoal::Pair) {
+                    if (goal == RoomGoal::Garden) {
+                        // The shared house's room sits on the list's second page.
+                        const CLobbyRoomList& rooms = lobby()->GetRooms();
+                        for (int32_t i = 0; i < rooms.GetViewSize(); ++i) {
+                            if (rooms.GetViewEntry(i)->number == SANDBOX_HOUSE_ROOM) {
+                                lobby()->ScrollTo(i);
+                                lobby()->JoinRow(i - lobby()->GetFirstShown());
+                                step = Step::Confirming;
+                            }
+                        }
+                        if (step != Step::Confirming) {
+                            lobby()->ShowAllRooms();
+                        }
+                    } else if (goal != RoomGoal::Join && goal != RoomGoal::Pair) {
                         PushClick(CREATE_ROOM);
                         step = Step::Acting;
                     } else {
@@ -140,7 +156,9 @@ void RoomWalk::Walk(RoomGoal goal) {
                     g_pBackgroundMgr->GetRequestedId() == STATE_ROOM) {
                     // The room record read the reply before the lobby left.
                     EXPECT_EQ(g_pRoomData->m_roomNumber,
-                              goal == RoomGoal::Join || goal == RoomGoal::Pair ? 3 : 20);
+                              goal == RoomGoal::Garden ? SANDBOX_HOUSE_ROOM
+                              : goal == RoomGoal::Join || goal == RoomGoal::Pair ? 3
+                                                                                 : 20);
                     const CPlayerInfo* const own = g_pRoomData->GetSeatPlayer(g_pRoomData->m_ownSeat);
                     ASSERT_NE(own, nullptr);
                     EXPECT_EQ(TextOf(own->nickname), "walker");
@@ -149,6 +167,14 @@ void RoomWalk::Walk(RoomGoal goal) {
                 break;
             case Step::InRoom:
                 if (Running(STATE_ROOM) && room() != nullptr && settled > 2) {
+                    if (goal == RoomGoal::Garden) {
+                        // The house scene's own stage is not built yet: the pot's click is
+                        // the pick its first pot would give.
+                        EXPECT_EQ(g_pRoomData->m_houseRoom, 1);
+                        room()->OnPotPicked(0);
+                        step = Step::Watering;
+                        break;
+                    }
                     ExpectSeatFiguresOnStage(*room());
                     if (goal == RoomGoal::Create) {
                         PushClick(ROOM_SONG_SELECT);
@@ -255,6 +281,26 @@ void RoomWalk::Walk(RoomGoal goal) {
                 }
                 break;
             }
+            case Step::Watering:
+                // The growing apple tree asks for water; Yes waters it.
+                if (g_pMrvUIMgr->GetMessageBox() != nullptr &&
+                    GbkToUtf8(g_pMrvUIMgr->GetMessageBox()->GetText()) ==
+                        "你确定为所选植物浇水吗？") {
+                    g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Invoke(3);
+                    step = Step::Watered;
+                }
+                break;
+            case Step::Watered: {
+                // The partner waters too, and the room's chat says so.
+                auto* const chat = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList");
+                std::string line;
+                if (chat != nullptr && chat->GetItemCount() > 0 &&
+                    chat->GetCellText(chat->GetItemCount() - 1, 0, &line) &&
+                    GbkToUtf8(line) == "小美给植物“苹果树”浇水，增加了1点成长度") {
+                    step = Step::Done;
+                }
+                break;
+            }
             case Step::Teamed:
                 // The server's echo puts the player in team A; then F4 uses the letter the
                 // player owns.
@@ -315,6 +361,10 @@ TEST_F(RoomWalk, ATeamRequestAndTheLetterInANewRoomKeepThePlayerInIt) {
 
 TEST_F(RoomWalk, AnInvitedMasterAcceptsAndBothFiguresStartThePairMotion) {
     Walk(RoomGoal::Pair);
+}
+
+TEST_F(RoomWalk, InTheSharedHousesRoomAPotIsWateredAndThePartnerWatersToo) {
+    Walk(RoomGoal::Garden);
 }
 
 }  // namespace

@@ -41,13 +41,14 @@ function seat_record(w, nickname, team, male, snapshot)
 end
 
 -- The entry reply into room 3, "星光舞台", with `players` seated ({nickname, male} by seat; the
--- player among them at own_seat), then the client's entry done.
-function enter_room_3(own_seat, master, players)
+-- player among them at own_seat), then the client's entry done. `house`, when given, writes the
+-- house part of a house room.
+function enter_room_3(own_seat, master, players, house)
   send(MSG.ROOM_ENTER_REPLY, function(w)
     w:int(0)
     room_block(w, 3, own_seat, gbk("星光舞台"), master)
     w:byte(0):int(0):int(0):int(0)  -- a fixed scene, no rings, ring seed
-    w:byte(0)                       -- not a house room
+    if house then house(w) else w:byte(0) end  -- not a house room unless given
     for seat = 0, 15 do
       w:byte(seat)
       local p = players[seat]
@@ -67,4 +68,41 @@ function room_record(w, number, state, name, kind, value, locked, players, males
   w:byte(number):byte(state):string(name):byte(kind):int(value)
   w:byte(locked):byte(1):byte(0):byte(0):byte(0)
   w:byte(players):byte(males):byte(6):int(3):byte(1)
+end
+
+-- A pot entry of the house messages: the pot counted from 1, the plant type, its stage, its
+-- value and four need bytes.
+function house_pot(w, pot, kind, stage, need)
+  w:byte(pot):byte(kind):byte(stage):int(kind * 100)
+  for _ = 1, 4 do w:byte(need or 0) end
+end
+
+-- The house part of the room messages after its flag: pot level 0, the house id, the room set
+-- (scene 38 + set), the first wallpaper and decoration, the title, the pots ({pot, kind, stage}),
+-- no couple photo.
+function house_part(w, house_id, set, title, pots)
+  w:byte(1):byte(0):int(house_id):byte(0):byte(set):int(400101):int(400201):string(title)
+  w:int(#pots)
+  for _, p in ipairs(pots) do house_pot(w, p[1], p[2], p[3]) end
+  w:byte(0)
+end
+
+-- A house resident: the seat record without team and ready bytes, ending at its six-slot list.
+function house_resident(w, nickname, male)
+  w:string(nickname):short(20):byte(0):byte(male):byte(1):byte(0):byte(1):byte(255)
+  room_position(w, 1)
+  w:byte(0):string(""):short(-1):byte(0):int(0):int(0):int(0):byte(255):int(100):int(0):int(0):int(0)
+  w:byte(0):byte(255)
+  w:int(900002):int(900003):int(900004):int(900006)
+  w:int(0)          -- no worn items
+  w:int(-1):int(-1) -- no pet, no baby
+  w:byte(0)         -- angel
+  w:int(0)          -- an empty six-slot list
+end
+
+-- The entry reply into room 3 as a house room (set 2, scene 40), the resident Ann at seat 0 and
+-- the player at seat 1, with the pots given; then the client's entry done.
+function enter_house_room_3(pots)
+  enter_room_3(1, 0, {[0] = {"Ann", 0}, [1] = {"player", 1}},
+               function(w) house_part(w, 77, 2, gbk("小屋"), pots) end)
 end

@@ -9,6 +9,7 @@
 #include "MrvUIMgr.h"
 #include "dialog/lobby/LobbyDialogs_local.h"
 #include "gamedata/GameLinks.h"
+#include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
@@ -121,8 +122,8 @@ void CRoomCreateDlg::ShowMarkers(bool shown) {
 }
 
 void CRoomCreateDlg::ApplyHouseRule(bool fromHouseMessage) {
-    // The shared house is never usable until the house record exists.
-    constexpr bool usable = false;
+    // Only a standing house, not one being dissolved, can hold the room.
+    const bool usable = g_pHouseRoomData != nullptr && g_pHouseRoomData->m_info.StandsAsHouse();
     const auto set = [](Ctl2D::CCtl3StateButton* radio, bool enabled, bool checked) {
         if (radio != nullptr) {
             radio->Enable(enabled);

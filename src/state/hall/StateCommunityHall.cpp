@@ -6,6 +6,7 @@
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/lobby/BossNoticeDlg.h"
+#include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
@@ -543,13 +544,13 @@ void CStateCommunityHall::UpdateAreaTips() {
 
 void CStateCommunityHall::HouseAreaHandling(bool checkFlag) {
     StageHouseInfo& house = StageHouseData();
-    if (checkFlag && house.enterHouse != 0) {
+    if (checkFlag && g_pHouseRoomData != nullptr && g_pHouseRoomData->m_enterHouse != 0) {
         hall::EnableScreen(false);
         hall::Fade();
         hall::Box(0, "");
         m_nextState = 26;
         Leave();
-        house.enterHouse = 0;
+        g_pHouseRoomData->m_enterHouse = 0;
         return;
     }
     hall::Restart(m_tranHall0);

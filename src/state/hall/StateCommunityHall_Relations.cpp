@@ -20,6 +20,7 @@
 #include "dialog/lobby/FriendNoticeDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/PostCache.h"
@@ -682,7 +683,9 @@ void CStateCommunityHall::OnCohabitInviteResult(CMsg& msg) {
 void CStateCommunityHall::OnCohabitConsentAnswer(int32_t answer) {
     if (answer == NOTICE_YES) {
         hall::SendEmpty(MSG_COHABIT_ENTER);
-        StageHouseData().enterHouse = 1;
+        if (g_pHouseRoomData != nullptr) {
+            g_pHouseRoomData->m_enterHouse = 1;
+        }
     } else if (answer == NOTICE_NO) {
         hall::SendEmpty(MSG_HOUSE_INFO_REQUEST);
         if (m_page == HALL_PAGE_HOUSE) {
@@ -732,7 +735,9 @@ void CStateCommunityHall::OnCohabitJoinAck(CMsg& msg) {
     }
     if (code == 0) {
         hall::SendEmpty(MSG_COHABIT_ENTER);
-        StageHouseData().enterHouse = 1;
+        if (g_pHouseRoomData != nullptr) {
+            g_pHouseRoomData->m_enterHouse = 1;
+        }
     } else if (code == -1) {
         hall::Box(1, "对不起，邀请者已经和别人同住爱的小屋了！");
     }
@@ -749,8 +754,7 @@ void CStateCommunityHall::OnCohabitHouseReady(CMsg& msg) {
         hall::Box(1, code == -2 ? "不在等待状态" : code == -1 ? "没有爱的小屋" : "未知错误");
         return;
     }
-    StageHouseInfo& house = StageHouseData();
-    if (house.enterHouse != 0) {
+    if (g_pHouseRoomData != nullptr && g_pHouseRoomData->m_enterHouse != 0) {
         if (m_page == HALL_PAGE_HOUSE) {
             hall::EnableScreen(false);
             hall::Restart(m_tranHouse2);
@@ -758,10 +762,10 @@ void CStateCommunityHall::OnCohabitHouseReady(CMsg& msg) {
             m_nextState = 26;
             Leave();
             hall::Box(0, "");
-            house.enterHouse = 0;
+            g_pHouseRoomData->m_enterHouse = 0;
         } else if (m_page == HALL_PAGE_LOBBY) {
             LeaveLobbyPage(26, 42, true);
-            house.enterHouse = 0;
+            g_pHouseRoomData->m_enterHouse = 0;
         } else {
             // The walk's arrival enters the house: the flag stays for it.
             if (m_page == 3) {

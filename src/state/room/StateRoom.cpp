@@ -157,8 +157,12 @@ void CStateRoom::ShowSeats() {
 }
 
 void CStateRoom::BuildStage() {
-    if (g_pRoomData == nullptr || g_pRoomData->m_houseRoom != 0) {
-        return;  // the house rooms' stages come with the house records
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    if (g_pRoomData->m_houseRoom != 0) {
+        PrepareHouseScene();  // the house scene's own stage is not built yet
+        return;
     }
     const uint8_t scene = RoomWalkScene(g_pRoomData->m_roomSetKind, 0, 0);
     if (scene == 255) {
@@ -266,6 +270,7 @@ void CStateRoom::Exit() {
     if (g_pRoomData != nullptr && g_pRoomData->m_houseId != -1) {
         g_pRoomData->m_houseId = -1;
     }
+    StageHouseData().inHouseState = false;  // the next stage is no house room's
     if (g_pCameraMgr != nullptr) {
         g_pCameraMgr->UseDefaultCamera();
     }
@@ -546,6 +551,20 @@ void CStateRoom::OnMessage(CMsg& msg) {
         case MSG_SEAT_STATUS_ITEMS: OnSeatStatusItems(msg); break;
         case MSG_RAINBOW_TASK: OnRainbowState(msg); break;
         case MSG_ROOM_CHART_BYTE: OnChartByte(msg); break;
+        // A house room's garden.
+        case MSG_GARDEN:
+        case MSG_GARDEN_PLANTED:
+        case MSG_GARDEN_CARED:
+        case MSG_GARDEN_CO_INVITED:
+        case MSG_GARDEN_CO_INVITE:
+        case MSG_GARDEN_CO_START:
+        case MSG_GARDEN_CO_RESULT:
+        case MSG_GARDEN_HARVESTED:
+        case MSG_GARDEN_POT_CHANGED:
+        case MSG_GARDEN_PLANT_REMOVED:
+        case MSG_GARDEN_WATERED:
+        case MSG_GARDEN_REWARD:
+        case MSG_GARDEN_POT_LEVEL: OnGardenMessage(msg); break;
         default:
             OnNoticeMessage(msg);
             break;

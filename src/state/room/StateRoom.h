@@ -652,4 +652,49 @@ private:
     std::string m_promoterName, m_studentName;
     int32_t     m_promoterValue  = 0;
     uint8_t     m_promoterAnswer = 255;
+    // StateRoom_Garden.cpp: a house room's garden. The pot records live in the house record;
+    // the room shows them, answers the garden's messages and runs its dialogs.
+public:
+    void    OnPotPicked(int32_t objectIndex);  // a house object the pointer clicked
+    void    OnWaterConfirm(int32_t button);
+    void    OnHarvestConfirm(int32_t button);
+    void    OnCoCultivateAnswer(int32_t button);
+    void    OnCoCultivateCancel(int32_t button);
+    void    OnHouseSceneClick(int32_t x, int32_t y);  // picks and, on a pot, asks for the garden
+    int32_t GetSelectedPot() const { return m_selectedPot; }
+    // The garden's dialog slots, each empty or holding its one dialog.
+    enum class GardenSlot {
+        Plant,
+        Care,
+        Worm,
+        FlowerPot,
+        OwnHarvest,
+        OtherHarvest,
+        GetPlant,
+        Reward
+    };
+    CDialogBase* GetGardenDialog(GardenSlot slot) const;
+
+private:
+    bool    OnGardenMessage(CMsg& msg);         // the garden's ids; false for any other
+    void    PrepareHouseScene();                // the stages' house data from the house record
+    void    OnPlantListAck(CMsg& msg);          // 13042
+    void    OnPlantAck(CMsg& msg);              // 13040
+    void    OnPlantCareAck(CMsg& msg);          // 13044
+    void    OnCoCultivateInviteAck(CMsg& msg);  // 13045
+    void    OnCoCultivateInvite(CMsg& msg);     // 13065
+    void    OnCoCultivateStart(CMsg& msg);      // 13047
+    void    OnCoCultivateResult(CMsg& msg);     // 13049
+    void    OnHarvestAck(CMsg& msg);            // 13051
+    void    OnPlantStatus(CMsg& msg);           // 13062
+    void    OnPlantRemoveAck(CMsg& msg);        // 13063
+    void    OnPlantWatered(CMsg& msg);          // 13073
+    void    OnPlantRewardAck(CMsg& msg);        // 13083
+    void    OnPotLevel(CMsg& msg);              // 13086
+    void    SetGardenDialog(GardenSlot slot, std::unique_ptr<CDialogBase> dialog);
+    uint8_t GardenScene() const;
+
+    int32_t                                     m_selectedPot = 0;  // 1-6, 0 none
+    std::array<uint8_t, 2>                      m_coInvite{};
+    std::array<std::unique_ptr<CDialogBase>, 8> m_gardenDialogs;
 };

@@ -23,6 +23,7 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/CoupleRequests.h"
+#include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/PostCache.h"
@@ -173,6 +174,7 @@ protected:
     }
 
     CPlayerInfoMgr                       m_players;
+    CHouseRoomData                       m_house;
     CPostCache                           m_posts;
     CCameraMgr                           m_cameras;
     std::unique_ptr<CStateCommunityHall> m_hall;
@@ -616,10 +618,10 @@ TEST_F(HallRelations, TheSharedHouseReadyOnEachPage) {
         SCOPED_TRACE(c.what);
         Enter(c.hallAction);
         m_states.m_hallAction       = 0;
-        StageHouseData().enterHouse = c.flag;
+        m_house.m_enterHouse        = c.flag;
         Deliver(MSG_COHABIT_HOUSE_READY, {I(c.code)});
         EXPECT_EQ(m_hall->GetNextState(), c.next);
-        EXPECT_EQ(StageHouseData().enterHouse, c.flagAfter);
+        EXPECT_EQ(m_house.m_enterHouse, c.flagAfter);
         if (c.walkCode != 0) {
             EXPECT_EQ(static_cast<uint32_t>(m_states.m_hallAction), c.walkCode);
         }
@@ -658,7 +660,7 @@ TEST_F(HallRelations, ShareHouseInvitationsAndPosts) {
     EXPECT_EQ(BoxText(), "Ann已经同意与您同住，现在就去你们的新家看看吧。");
     Answer(NOTICE_YES);
     EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_COHABIT_ENTER});
-    EXPECT_EQ(StageHouseData().enterHouse, 1);
+    EXPECT_EQ(m_house.m_enterHouse, 1);
     Deliver(MSG_COHABIT_INVITE_RESULT, {I(-4)});
     EXPECT_EQ(BoxText(), "被邀请人不在同一频道");
 

@@ -10,18 +10,18 @@
 #include <tuple>
 #include <vector>
 
+#include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlTextList.h"
 #include "RoomListMessages.h"
 #include "StateScreenFixture.h"
 #include "dialog/lobby/OptionDlg.h"
 #include "dialog/lobby/QuickEnterDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/lobby/RoomPasswordDlg.h"
-#include "2DControl/CtlTextList.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/CoupleRequests.h"
 #include "gamedata/FamilyMgr.h"
-#include "state/PlayerListCells.h"
-#include "2DControl/CtlListCtrl.h"
+#include "gamedata/HouseRoomData.h"
 #include "gamedata/MailCache.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
@@ -30,6 +30,7 @@
 #include "gamedata/WordFilter.h"
 #include "net/MsgIds.h"
 #include "state/LobbyRoomList.h"
+#include "state/PlayerListCells.h"
 
 namespace {
 
@@ -396,6 +397,33 @@ TEST_F(StateLobby, ALockedRoomAsksForItsPassword) {
     Click("btn_cancel");
     Step();
     EXPECT_TRUE(Joins().empty());
+}
+
+TEST_F(StateLobby, TheSharedHouseIsOfferedOnlyForAStandingHouse) {
+    CHouseRoomData house;
+    Enter();
+    Serve({{1}});
+    m_lobby->CreateRoom();
+    ASSERT_NE(m_lobby->GetCreateDlg(), nullptr);
+    for (int i = 0; i < 30 && !m_lobby->GetCreateDlg()->IsOpened(); ++i) {
+        Step(50);
+    }
+    Ctl2D::CCtl3StateButton* const shared = Check("CohHouse");
+    ASSERT_NE(shared, nullptr);
+    EXPECT_TRUE(shared->IsDisabled()) << "a house not yet known";
+    const struct {
+        int32_t id;
+        uint8_t dissolve;
+        bool    offered;
+    } cases[] = {{77, 0, true}, {77, 1, false}, {0, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id * 10 + c.dissolve);
+        house.m_info.m_houseId       = c.id;
+        house.m_info.m_dissolveState = c.dissolve;
+        Deliver(CMsg(MSG_HOUSE_DESCRIPTION));
+        EXPECT_EQ(shared->IsDisabled(), !c.offered);
+        EXPECT_EQ(shared->IsChecked(), c.offered) << "the description's arrival chooses it";
+    }
 }
 
 TEST_F(StateLobby, CreateWaitsForTheWholeListAndSendsTheRequest) {

@@ -12,22 +12,23 @@
 #include <string>
 #include <thread>
 
-#include "TestPaths.h"
-#include "StateScreenFixture.h"
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
+#include "StateScreenFixture.h"
+#include "TestPaths.h"
 #include "avatar/RoomAvatar.h"
-#include "2DControl/CtlListCtrl.h"
+#include "dialog/house/GardenDlgs.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/room/InterMotionDlg.h"
+#include "gamedata/HouseRoomData.h"
 #include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
-#include "platform/LogMgr.h"
 #include "platform/InputKeys.h"
+#include "platform/LogMgr.h"
 #include "state/room/StateRoom.h"
 #include "testserver/TestServerProcess.h"
 
@@ -45,7 +46,10 @@ protected:
             msg.Clear();
             m_items.OnMsg(msg);  // as the router: the owned items first
             msg.Clear();
-            if (m_room.OnMsg(msg) && m_state != nullptr) {
+            const bool toState = m_room.OnMsg(msg);
+            msg.Clear();
+            m_house.OnMsg(msg);
+            if (toState && m_state != nullptr) {
                 msg.Clear();
                 m_state->OnMessage(msg);
             }
@@ -95,6 +99,7 @@ protected:
     }
 
     CPlayerInfoMgr               m_players;
+    CHouseRoomData               m_house;
     CMyItemList                  m_items;
     std::unique_ptr<CTestServer> m_server;
     std::unique_ptr<CStateRoom>  m_state;
@@ -439,6 +444,101 @@ TEST_F(RoomInteractScript, ExpressionsAndPosesFromTheServerShowOnTheirSeats) {
                m_state->GetExpressionPicture(1, 1)->IsShownFlag();
     })) << m_server->GetOutput();
     EXPECT_FALSE(m_state->GetExpressionPicture(1, 0)->IsShownFlag());
+    ExpectPassed();
+}
+
+// --- a shared house: its record and its room's garden (house_record.lua, room_garden.lua) ------
+
+TEST_F(RoomScript, TheHouseRecordFollowsEveryHouseMessage) {
+    Start("record", "house_record.lua");
+    EXPECT_EQ(m_room.m_houseRoom, 1);
+    EXPECT_EQ(m_room.m_houseId, 77);
+    ASSERT_TRUE(RunUntil([&] {
+        return m_house.m_info.m_houseId == 77 && m_house.m_ownIndex == HOUSE_NONE;
+    })) << m_server->GetOutput();
+    EXPECT_EQ(m_house.m_roomName, Gbk("爱的小屋"));
+    EXPECT_EQ(m_house.GetResident(0), nullptr) << "the leave reply came last";
+    EXPECT_EQ(m_house.GetResident(1), nullptr) << "resident 1 left";
+    ASSERT_NE(m_players.FindPlayer("Bob"), nullptr);
+    EXPECT_EQ(m_house.m_info.m_residentName, "Ann");
+    EXPECT_EQ(m_house.m_photo.present, 1);
+    EXPECT_EQ(m_house.m_photo.partnerItems[9], 120);
+    EXPECT_EQ(m_house.m_sceneKind, 1) << "the broadcast after the reply";
+    EXPECT_EQ(m_house.m_wallpaper, 400104);
+    EXPECT_EQ(m_house.m_pots[1].kind, 9) << "the garden list replaced the entry's pots";
+    EXPECT_EQ(m_house.m_pots[0].kind, 0);
+    EXPECT_EQ(m_house.m_pots[5].kind, 0);
+    m_instance.GetNetHandler()->Send(CMsg(MSG_HOUSE_INFO_REQUEST), 1);
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, RefusedAndImpossibleHouseMessagesChangeNothing) {
+    Start("refusals", "house_record.lua");
+    EXPECT_EQ(m_house.m_pots[0].kind, 3) << "the room entry's house part";
+    m_instance.GetNetHandler()->Send(CMsg(MSG_HOUSE_INFO_REQUEST), 1);
+    ExpectPassed();
+    EXPECT_EQ(m_house.m_roomName, "");
+    EXPECT_EQ(m_house.m_ownIndex, HOUSE_NONE);
+    EXPECT_EQ(m_house.m_sceneKind, HOUSE_NONE);
+    EXPECT_EQ(m_house.m_msgIndex, 2);
+    EXPECT_EQ(m_house.m_pots[0].kind, 3);
+}
+
+TEST_F(RoomScript, AWateredPotAndThePartnersWateringReachTheChat) {
+    Start("water", "room_garden.lua");
+    m_state->OnPotPicked(0);
+    ASSERT_TRUE(RunUntil([&] { return BoxText() == "你确定为所选植物浇水吗？"; }))
+        << m_server->GetOutput();
+    m_ui.GetMessageBox()->m_onAnswer.Invoke(3);
+    auto* const chat = m_ui.FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList");
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return chat->GetItemCount() > 0; })) << m_server->GetOutput();
+    std::string line;
+    chat->GetCellText(chat->GetItemCount() - 1, 0, &line);
+    EXPECT_EQ(GbkToUtf8(line), "Ann给植物“苹果树”浇水，增加了1点成长度");
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, ARipePotIsHarvestedAndItsRewardShown) {
+    Start("harvest", "room_garden.lua");
+    m_state->OnPotPicked(1);
+    ASSERT_TRUE(RunUntil([&] { return BoxText() == "您确定要收获该植物吗？"; }))
+        << m_server->GetOutput();
+    m_ui.GetMessageBox()->m_onAnswer.Invoke(3);
+    ASSERT_TRUE(RunUntil([&] {
+        return m_state->GetGardenDialog(CStateRoom::GardenSlot::Reward) != nullptr;
+    })) << m_server->GetOutput();
+    EXPECT_EQ(dynamic_cast<CLingquDlg*>(m_state->GetGardenDialog(CStateRoom::GardenSlot::Reward))
+                  ->m_value,
+              5);
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, AnEmptyPotIsPlantedGrowsGoesUpALevelAndIsCleared) {
+    m_players.GetLocalPlayer()->mMoney = 500;
+    Start("plant", "room_garden.lua");
+    m_state->OnPotPicked(0);
+    ASSERT_TRUE(RunUntil([&] { return m_house.m_potLevel == 2 && m_house.m_pots[0].kind == 0; }))
+        << m_server->GetOutput();
+    auto* const plant =
+        dynamic_cast<CPlantDlg*>(m_state->GetGardenDialog(CStateRoom::GardenSlot::Plant));
+    ASSERT_NE(plant, nullptr);
+    EXPECT_EQ(plant->m_percent, 80);
+    EXPECT_EQ(m_players.GetLocalPlayer()->mMoney, 420);
+    EXPECT_EQ(m_house.m_pots[0].noNeeds, 255);
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, GrowingTogetherAnswersTheInvitationAndCancelWithdrawsTheOwn) {
+    Start("co", "room_garden.lua");
+    ASSERT_TRUE(RunUntil([&] { return BoxText() == "愿意一起培育吗？"; })) << m_server->GetOutput();
+    m_ui.GetMessageBox()->m_onAnswer.Invoke(3);
+    ASSERT_TRUE(RunUntil([&] { return BoxKind() == 3; })) << m_server->GetOutput();
+    auto* const own =
+        dynamic_cast<CMyCheckoutDlg*>(m_state->GetGardenDialog(CStateRoom::GardenSlot::OwnHarvest));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->m_double, 1);
+    m_ui.GetMessageBox()->m_onAnswer.Invoke(2);
     ExpectPassed();
 }
 

@@ -114,6 +114,8 @@ include("sandbox/room.lua")
 -- The room's items, battle panel and buttons.
 include("sandbox/room_items.lua")
 include("sandbox/interact.lua")
+-- A shared house's garden.
+include("sandbox/garden.lua")
 include("sandbox/play.lua")
 include("sandbox/results.lua")
 include("sandbox/replay.lua")

@@ -16,7 +16,6 @@ for _, id in ipairs({MSG.HOUSE_TASKS_REQUEST, MSG.HOUSE_TASK_STATES_REQUEST,
                      MSG.PET_STATE_REQUEST, MSG.SERVER_LEAVE}) do
   on(id, function(m) m:done() end)
 end
-on(MSG.GARDEN_REQUEST, function(m) m:byte("kind") m:done() end)
 
 -- A channel user: name, level, gender, device (1 keyboard, 0 dance mat), location (255 the
 -- hall, else a room), badge, two role bytes, intimacy total, intimacy.

@@ -1,0 +1,91 @@
+-- The garden of the sandbox's shared house (room 8, "爱的小屋", scene 40): four pots, an apple
+-- tree growing, a ripe peach tree and two empty pots. A click on a pot (13041 with place 0) gets
+-- the garden (13042, the visitors' mode 0: a growing plant asks for water, a ripe one says so);
+-- the watering is answered (13044) and a while later 小美 waters too (13073); a harvest is
+-- answered (13051) and empties its pot. Every minute each growing plant grows a stage (13062).
+-- The hall asks with place 1; its garden is not served here.
+
+local GROW_MS = 60000
+local PARTNER = gbk("小美")
+local garden = {
+  {pot = 1, kind = 3, stage = 2},
+  {pot = 2, kind = 8, stage = 3},
+}
+
+local function garden_pot(w, p)
+  w:byte(p.pot):byte(p.kind):byte(p.stage):int(p.kind * 100)
+  for _ = 1, 4 do w:byte(0) end
+end
+
+local function find_pot(pot)
+  for _, p in ipairs(garden) do
+    if p.pot == pot then return p end
+  end
+end
+
+-- The house part of the house room's entry reply: pot level 0, house 77, the room set (scene
+-- 38 + set), the first wallpaper and decoration, the title, the pots, no couple photo.
+function garden_house_part(w, set, title)
+  w:byte(1):byte(0):int(77):byte(0):byte(set):int(400101):int(400201):string(title)
+  w:int(#garden)
+  for _, p in ipairs(garden) do garden_pot(w, p) end
+  w:byte(0)
+end
+
+on(MSG.GARDEN_REQUEST, function(m)
+  local place = m:byte("place")
+  m:done()
+  if place ~= 0 then return end
+  send(MSG.GARDEN, function(w)
+    w:int(0):int(#garden)
+    for _, p in ipairs(garden) do garden_pot(w, p) end
+    w:byte(0):byte(0):byte(0):byte(0):byte(0)  -- mode 0, full price, pot level 0
+  end)
+end)
+
+on(MSG.GARDEN_CARE, function(m)
+  local pot = m:byte("pot")
+  local action = m:byte("action")
+  m:byte("place") m:byte("zero") m:string("nickname") m:byte("care 1") m:byte("care 2")
+  m:done()
+  local p = find_pot(pot)
+  if p == nil or p.stage == 3 then
+    send(MSG.GARDEN_CARED, {"int", p == nil and -3 or -6})
+    return
+  end
+  send(MSG.GARDEN_CARED, {"int", 0, "byte", pot, "byte", action, "int", 1, "int", 0, "byte", 0,
+                          "byte", 0, "byte", 0, "byte", 0})
+  after(1000, function() send(MSG.GARDEN_WATERED, {"string", PARTNER, "byte", pot}) end)
+end)
+
+on(MSG.GARDEN_HARVEST, function(m)
+  m:string("nickname")
+  local pot = m:byte("pot")
+  local kind = m:byte("type")
+  m:int("place")
+  m:done()
+  local p = find_pot(pot)
+  if p == nil or p.stage ~= 3 then
+    send(MSG.GARDEN_HARVESTED, {"int", p == nil and -1 or -2})
+    return
+  end
+  send(MSG.GARDEN_HARVESTED, {"int", 0, "byte", pot, "byte", kind, "byte", 0, "byte", 0})
+  p.kind, p.stage = 0, 0
+end)
+
+on(MSG.GARDEN_CO_CANCEL, function(m) m:done() end)
+
+-- A plant grows a stage a minute until it is ripe; the house room shows the step.
+every(GROW_MS, function()
+  if current_room == nil or current_room.house == nil then return end
+  for _, p in ipairs(garden) do
+    if p.kind ~= 0 and p.stage < 3 then
+      local previous = p.stage
+      p.stage = p.stage + 1
+      send(MSG.GARDEN_POT_CHANGED, function(w)
+        w:byte(p.pot):byte(p.kind):byte(p.stage):int(p.kind * 100):byte(0):byte(0):byte(0):byte(0)
+        w:int(0):byte(0):byte(previous):byte(0)
+      end)
+    end
+  end
+end)
