@@ -303,7 +303,7 @@ end)
 on(MSG.BABY_STATE_REQUEST, function(m) m:done() end)
 
 -- params.stage_guest_ms (default 20000, 0 when the room's timed notices are off; 0: none):
--- that long after the player first enters a
+-- that long after the player first enters or creates a
 -- room, a sample player, 小丽 (fame 2952, announced), comes to watch from seat 9, gets ready
 -- and leaves again after params.stage_guest_stay_ms (default 8000), unless a song started in
 -- the meantime. Each coming and going is answered by the room's ask for intimacies (58003).
