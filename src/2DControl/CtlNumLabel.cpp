@@ -157,4 +157,12 @@ void CCtlNumLabel::Tick() {
     }
 }
 
+void SetControlNumber(CCtlEventSink* control, int32_t value) {
+    if (auto* const number = dynamic_cast<CCtlNumLabel*>(control)) {
+        number->SetSignedNumber(value);
+    } else if (auto* const label = dynamic_cast<CCtlLabel*>(control)) {
+        label->SetNumber(value);
+    }
+}
+
 }  // namespace Ctl2D

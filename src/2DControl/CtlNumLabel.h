@@ -68,4 +68,8 @@ private:
     std::vector<TexFrame>   m_digitFrames;
 };
 
+// Shows a number on a number label (signed) or as a label's decimal text; other controls and
+// null are left alone.
+void SetControlNumber(CCtlEventSink* control, int32_t value);
+
 }  // namespace Ctl2D

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlEventSink.h"
@@ -108,3 +109,9 @@ private:
     uint8_t            m_effectCount = 0;
     uint8_t            m_opened      = 0;
 };
+
+// Puts a dialog into an owner's slot: the old one goes first, so two never hold the screen.
+inline void ReplaceDialog(std::unique_ptr<CDialogBase>& slot, std::unique_ptr<CDialogBase> dialog) {
+    slot.reset();
+    slot = std::move(dialog);
+}

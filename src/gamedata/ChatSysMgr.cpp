@@ -258,8 +258,9 @@ void CChatSysMgr::AppendLine(IChatList* list, std::string_view text, uint32_t co
             list->SetRowSender(row, GbkTruncate(sender, kSenderRowBytes));
         }
     }
-    // One row per line goes, so a long line leaves the list a little over the cap.
-    if (count > CHAT_LIST_MAX_ROWS) {
+    // A wrapped line adds several rows: the oldest go until the cap holds again, so lists fed
+    // long lines do not grow for ever.
+    for (size_t rows = count; rows > CHAT_LIST_MAX_ROWS; --rows) {
         list->DeleteFirstRow();
     }
 }

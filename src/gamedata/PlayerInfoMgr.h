@@ -228,8 +228,9 @@ public:
     void SetBossState(int32_t value1, int32_t value2, int32_t seconds, uint32_t now) {
         m_boss.value1         = value1;
         m_boss.value2         = value2;
+        // A negative wait from the server means none, not a clock running backwards.
         m_boss.waitBeyondHour = seconds > 3600 ? seconds - 3600 : 0;
-        m_boss.waitWithinHour = seconds > 3600 ? 3600 : seconds;
+        m_boss.waitWithinHour = seconds > 3600 ? 3600 : (seconds > 0 ? seconds : 0);
         m_boss.stamp          = now;
     }
 

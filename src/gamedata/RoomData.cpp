@@ -54,6 +54,7 @@ uint32_t ItemCodeToRing(int32_t code) {
 CRoomData::CRoomData() {
     g_pRoomData = this;
     m_clock     = [] { return 0u; };
+    m_freeMode.Init();
     ResetRoom();
 }
 

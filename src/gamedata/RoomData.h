@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "RoomMonster.h"
+#include "gamedata/FreeModeState.h"
 
 class CMsg;
 class CPlayerInfo;
@@ -266,8 +267,7 @@ public:
     std::string m_filteredRoomName;
     uint8_t  m_live             = 1;  // room messages applied
     uint8_t  m_kept             = 1;  // 0: the room went away while messages were not live
-    uint8_t  m_freePanelShown   = 0;
-    int32_t  m_freePanelLevel   = 3;
+    CFreeModeState         m_freeMode;  // whether the room plays free mode, and the level kept
     std::array<int32_t, ROOM_FRIENDS>     m_friendIntimacy{};
     std::array<std::string, ROOM_FRIENDS> m_friendNames;
     std::array<RoomFriendship, ROOM_FRIENDSHIPS> m_friendships{};  // 58002

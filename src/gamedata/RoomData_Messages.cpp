@@ -220,7 +220,7 @@ void RoomReadHousePart(CMsg& msg, RoomBlockWire& b, bool withHouseId) {
 
 void CRoomData::OnCreateRoomAck(CMsg& msg) {
     if (m_channelKind < CHANNEL_KIND_MATCH) {
-        m_freePanelShown = 0;
+        m_freeMode.Reset();
     }
     if (RoomRead<int32_t>(msg) != 0) {
         return;

@@ -465,6 +465,9 @@
     X(BOSS_NOTICE_REQUEST, 2167) /* no fields */                                    \
     X(ROOM_CHART_BYTE, 58005) /* u8 */                                              \
     X(ITEM_SHOW, 14006) /* u8 seat, u8 on, i32 code */                              \
+    X(ITEM_SHOW_REQUEST, 14007) /* no fields: answered by 14006 */                  \
+    X(BABY_STATE_REQUEST, 11506) /* no fields */                                    \
+    X(ROOM_IGNORED_VALUE, 4126) /* i32, read and dropped */                         \
     X(PET_ADVENTURE, 11013) /* i32 result; 0: i32 kind; 0: i32 event; 1: items, G */ \
     X(PET_ITEM_LIST, 11015) /* the pet dialog's item list */                        \
     X(PET_LEVEL, 11025) /* i32 result; 0: i32 pet id, u8 level */                   \

@@ -509,6 +509,48 @@ TEST_F(StatisticDlgTest, AFirstPlaceOverrideNeedsPlacesOtherThanFirst) {
     }
 }
 
+TEST_F(StatisticDlgTest, FreeModeBlinksItsBonusAndShowsItsOwnGrade) {
+    const struct {
+        const char* name;
+        bool        freeMode;
+        int32_t     players;
+        bool        bonus;
+        int32_t     grade;
+    } cases[] = {{"four players", true, 4, true, CFreeModeResult::GRADE_FRAME},
+                 {"alone", true, 1, false, CFreeModeResult::GRADE_FRAME},
+                 {"not free", false, 4, false, 15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.freeMode             = c.freeMode;
+        m_room.playerCount          = c.players;
+        CRecordingStatisticDlg& dlg = Open();
+        dlg.Run();
+        StatisRow row = Row(0, 1, 1, 0, 1, 0);  // half the notes: grade 15 outside free mode
+        dlg.FillRow(row, 0);
+        EXPECT_EQ(dlg.GetGradeFrame(0), c.grade);
+        for (const char* name : {"eftExp", "FM_Exp", "eftG", "FM_G"}) {
+            EXPECT_EQ(Shown(name), c.bonus) << name;
+        }
+        if (c.bonus) {
+            std::vector<int32_t> blinks;
+            for (int i = 0; i < 10; ++i) {
+                Step(100);
+                blinks.push_back(Number("eftExp"));
+            }
+            EXPECT_EQ(Number("FM_Exp"), 3);
+            EXPECT_EQ(Number("FM_G"), 3);
+            // About three flips a second: a flip every fourth frame of 100 ms.
+            int32_t flips = 0;
+            for (size_t i = 1; i < blinks.size(); ++i) {
+                flips += blinks[i] != blinks[i - 1] ? 1 : 0;
+            }
+            EXPECT_GE(flips, 2);
+            EXPECT_LE(flips, 3);
+        }
+        m_dlg.reset();
+    }
+}
+
 TEST_F(StatisticDlgTest, TheDegreePanelShowsTheWayToTheNextDegreeLevel) {
     struct Case {
         uint8_t level;

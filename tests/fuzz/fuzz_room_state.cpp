@@ -2,7 +2,8 @@
 // into one room state, as the router hands them on, then a frame with the answers and picks a
 // player could give; both keep what earlier inputs left, so starts, seat moves, walks, item
 // shows, battle items and pair motions meet seated players and built figures. Selector 0xFF
-// seats a fresh set of players.
+// seats a fresh set of players; selector 0xFE takes any id from the next two bytes, so the
+// dispatcher and the dialogs it hands messages on to meet ids it has no case for.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +43,9 @@ constexpr uint16_t kIds[] = {
     MSG_SEAT_POSE,             MSG_PROMOTER_INVITE,         MSG_PROMOTER_ANSWER_SENT,
     MSG_STUDENT_ENLIST_RESULT, MSG_STUDENT_APPLY_ASK,      MSG_STUDENT_ANSWER_SENT,
     MSG_STUDENT_APPLY_RESULT,  MSG_PROMOTER_FLAGS,
+    // The frame's answers, the whole room again, the boss and the notices read inline.
+    MSG_ROOM_SNAPSHOT,         MSG_BOSS_STATE,              MSG_ROOM_IGNORED_VALUE,
+    MSG_MONSTER_BOOK,          MSG_ACTIVE_DEGREE_CLOSED,
 };
 
 struct World {
@@ -86,8 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         world.Seat();
         return 0;
     }
-    CMsg msg(kIds[selector % std::size(kIds)]);
-    msg.WriteData(data + 1, size - 1);
+    const bool   anyId = selector == 0xFE && size >= 3;
+    const size_t skip  = anyId ? 3 : 1;
+    CMsg msg(anyId ? static_cast<uint16_t>(data[1] | (data[2] << 8)) : kIds[selector % std::size(kIds)]);
+    msg.WriteData(data + skip, size - skip);
     msg.Clear();
     if (world.room.OnMsg(msg)) {
         msg.Clear();

@@ -287,11 +287,16 @@ TEST_F(ChatSysMgrTest, ListsKeepTwoHundredRowsRemovingOnePerLine) {
     ASSERT_EQ(mainList.rows.size(), 200u);
     mainList.width = 4;
     chat.AppendLine(&mainList, "abcdefghij", CHAT_RED, std::string(20, 's').c_str(), true);
-    ASSERT_EQ(mainList.rows.size(), 202u);  // three rows in, one out
-    EXPECT_EQ(mainList.rows[0].text, "row1");
-    EXPECT_EQ(mainList.rows.back().colour, CHAT_RED);
-    EXPECT_TRUE(mainList.rows.back().bold);
-    EXPECT_EQ(mainList.rows.back().sender, std::string(16, 's'));
+    ASSERT_EQ(mainList.rows.size(), 200u);  // three rows in, the three oldest out
+    EXPECT_EQ(mainList.rows[0].text, "row3");
+    for (size_t row = 197; row < 200; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(mainList.rows[row].colour, CHAT_RED);
+        EXPECT_TRUE(mainList.rows[row].bold);
+        EXPECT_EQ(mainList.rows[row].sender, std::string(16, 's'));
+    }
+    EXPECT_EQ(mainList.rows[197].text, "abcd");
+    EXPECT_EQ(mainList.rows[199].text, "ij");
 }
 
 TEST_F(ChatSysMgrTest, IncomingLinesAreShownStoredAndReplayed) {

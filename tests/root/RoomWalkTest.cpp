@@ -18,6 +18,8 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "BackgroundMgr.h"
 #include "Entry.h"
@@ -69,6 +71,9 @@ void ExpectSeatFiguresOnStage(const CStateRoom& room) {
     EXPECT_GT(figures, 0);
 }
 
+// The sandbox's sample watcher of the team leg.
+constexpr int32_t STAGE_GUEST_SEAT = 9;
+
 class RoomWalk : public CWalkFixture {
 protected:
     void Walk(RoomGoal goal);
@@ -76,15 +81,21 @@ protected:
 
 void RoomWalk::Walk(RoomGoal goal) {
     // No invitation: its question would catch the walk's clicks on a slow machine.
-    CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0,
-                        .params       = {{"invite_ms", "0"}, {"lobby_mail", "0"},
-                                         {"room_notices_ms", "0"}}});
+    // In the team leg a sample player comes to watch a second after the entry and leaves again
+    // while the player stays.
+    std::vector<std::pair<std::string, std::string>> params = {
+        {"invite_ms", "0"}, {"lobby_mail", "0"}, {"room_notices_ms", "0"}};
+    if (goal == RoomGoal::Team) {
+        params.emplace_back("stage_guest_ms", "1000");
+        params.emplace_back("stage_guest_stay_ms", "1500");
+    }
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .params = params});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Lobby, Acting, Confirming, InRoom, Choosing, Chosen, Starting, Walking, Walked,
                       Teamed, Befriending, Staying, Lettering, LetterShown, Inviting, Paired,
                       Watering, Watered, Done };
+    bool           guestSeen = false;
     std::string befriended;
     std::string toldFriend;
     CLobbyApproach approach;
@@ -113,6 +124,9 @@ void RoomWalk::Walk(RoomGoal goal) {
     options.root.afterFrame       = [&] {
         g_pSysRoot->SetActive(true);
         settled = ScreenTakesInput() ? settled + 1 : 0;
+        if (room() != nullptr && room()->GetSeatAvatar(STAGE_GUEST_SEAT) != nullptr) {
+            guestSeen = true;
+        }
         switch (step) {
             case Step::Approach:
                 if (approach.Step(settled)) {
@@ -327,7 +341,8 @@ void RoomWalk::Walk(RoomGoal goal) {
                     ADD_FAILURE() << "the room is left after the team request, for state "
                                   << g_pStateMgr->GetCurrentId() << "\n" << Scene();
                     step = Step::Done;
-                } else if (step == Step::Staying && ++stayed == 300) {
+                } else if (step == Step::Staying && ++stayed >= 300 && guestSeen &&
+                           room()->GetSeatAvatar(STAGE_GUEST_SEAT) == nullptr) {
                     step = Step::Done;
                 }
                 break;

@@ -25,11 +25,11 @@ function room_position(w, x)
 end
 
 -- A seated player: a plain dancer with four worn items, no pet or baby, an empty six-slot list.
--- The room snapshot's seats carry one more count.
-function seat_record(w, nickname, team, male, snapshot)
+-- The room snapshot's seats carry one more count. Fame is 100 unless given.
+function seat_record(w, nickname, team, male, snapshot, fame)
   w:string(nickname):short(20):byte(0):byte(male):byte(1):byte(team):byte(0):byte(0):byte(1):byte(255)
   room_position(w, 1)
-  w:byte(0):string(""):short(-1):byte(0):int(0):int(0):int(0):byte(255):int(100):int(0):int(0):int(0)
+  w:byte(0):string(""):short(-1):byte(0):int(0):int(0):int(0):byte(255):int(fame or 100):int(0):int(0):int(0)
   w:byte(0):byte(255)
   w:int(900002):int(900003):int(900004):int(900006)
   w:int(0)          -- no worn items
@@ -41,12 +41,12 @@ function seat_record(w, nickname, team, male, snapshot)
 end
 
 -- The entry reply into room 3, "星光舞台", with `players` seated ({nickname, male} by seat; the
--- player among them at own_seat), then the client's entry done. `house`, when given, writes the
--- house part of a house room.
-function enter_room_3(own_seat, master, players, house)
+-- player among them at own_seat) in a room of that game kind (0 unless given), then the
+-- client's entry done. `house`, when given, writes the house part of a house room.
+function enter_room_3(own_seat, master, players, house, game_kind)
   send(MSG.ROOM_ENTER_REPLY, function(w)
     w:int(0)
-    room_block(w, 3, own_seat, gbk("星光舞台"), master)
+    room_block(w, 3, own_seat, gbk("星光舞台"), master, nil, nil, nil, game_kind)
     w:byte(0):int(0):int(0):int(0)  -- a fixed scene, no rings, ring seed
     if house then house(w) else w:byte(0) end  -- not a house room unless given
     for seat = 0, 15 do

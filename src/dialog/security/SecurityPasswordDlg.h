@@ -8,13 +8,13 @@
 // The one rule: the typed text lives only in the box and, for the moment OK takes, in one
 // local copy that the guard wipes; it is never stored in the dialog, logged or shown.
 
-#include "dialog/DialogBase.h"
+#include "dialog/PlainDialog.h"
 
 namespace Ctl2D {
 class CCtlEdit;
 }
 
-class CSecurityPasswordDlg : public CDialogBase {
+class CSecurityPasswordDlg : public CPlainDialog {
 public:
     static constexpr const char* LAYOUT        = "SecurityPassword\\SecurityPassword.xml";
     static constexpr const char* PICTURES      = "SecurityPassword\\";

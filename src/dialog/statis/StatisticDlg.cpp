@@ -66,11 +66,7 @@ void StatisSetText(const std::string& name, const std::string& gbk) {
 }
 
 void StatisSetNumber(Ctl2D::CCtlEventSink* control, int32_t value) {
-    if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(control)) {
-        number->SetSignedNumber(value);
-    } else if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(control)) {
-        label->SetNumber(value);
-    }
+    Ctl2D::SetControlNumber(control, value);
 }
 
 void StatisSetNumber(const std::string& name, int32_t value) {
@@ -108,6 +104,7 @@ StatisRoom StatisRoomOf(const CRoomData& room, const std::string& localName) {
     StatisRoom out;
     out.channelKind  = room.m_channelKind;
     out.ownSeat      = room.m_ownSeat;
+    out.freeMode     = room.m_freeMode.IsActive();
     out.ownSeatState = room.GetSeatState(room.m_ownSeat);
     out.playerCount  = room.GetPlayerCount();
     out.teamCount    = room.GetTeamCount();
@@ -220,6 +217,7 @@ void CStatisticDlg::Create() {
         return;
     }
     StatisLoadGradeFrames(m_folder, &m_gradeFrames);
+    m_freeModeResult.Build(m_room);
     const bool plain = layout == LAYOUT_PLAIN;
     CreateMatchPanels();
     CreateKindPanels();

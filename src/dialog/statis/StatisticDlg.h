@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dialog/DialogBase.h"
+#include "dialog/statis/FreeModeResult.h"
 #include "dialog/statis/StatisticResult.h"
 #include "gamedata/ActPrizeMgr.h"
 #include "system/TextureMgr.h"
@@ -40,6 +41,7 @@ struct StatisRoom {
     uint8_t     familyBattle = 0;
     uint8_t     teamPlay     = 0;  // not 0: the win flag counts teams
     uint8_t     ownSeat      = 0;
+    bool                       freeMode     = false;  // the room played free mode
     int32_t     ownSeatState = 0;  // 3: leave to the community hall
     int32_t     playerCount  = 0;
     uint32_t    teamCount    = 0;
@@ -306,6 +308,7 @@ private:
     bool   LocalSeated() const;
 
     StatisRoom m_room;
+    CFreeModeResult              m_freeModeResult;
     std::function<uint32_t()> m_clock;
     std::optional<StatisResults> m_pending;
 

@@ -46,6 +46,8 @@ void CStatisticDlg::Update() {
     }
     StepGifts(now);
     StepCertifiedEffect(now);
+    m_freeModeResult.DropScaleEffects(m_room);
+    m_freeModeResult.Update(m_room, now);
 }
 
 void CStatisticDlg::StepNotice(uint32_t now) {

@@ -203,6 +203,7 @@ void CStatisticDlg::FillRow(StatisRow& row, int32_t index) {
     }
     FillHitRate(row, c, index);
     StatisSetNumber(c.score, ClampToInt(row.score));
+    m_freeModeResult.HideForRow(m_room, row.seat, m_room.keyMode != 3);
     if (m_room.gameKind == STATIS_KIND_PET && m_spectator != 0) {
         for (const char* name : {"exp", "expadd", "expall"}) {
             StatisShow(name, false);
@@ -240,7 +241,7 @@ void CStatisticDlg::FillHitRate(StatisRow& row, RowControls& c, int32_t index) {
         showRate(true);
         StatisShow(c.allCombo, false);
     }
-    const int32_t frame  = GradeFrameOf(row.hitRate);
+    const int32_t frame = m_freeModeResult.OverrideGrade(m_room, GradeFrameOf(row.hitRate));
     m_gradeShown[index] = frame;
     if (c.grade != nullptr && static_cast<size_t>(frame) < m_gradeFrames.size()) {
         if (Ctl2D::CEftAnimation* const picture = c.grade->GetBackground()) {

@@ -68,9 +68,7 @@ CDialogBase* CStateCommunityHall::GetDialog(HallDialog slot) const {
 }
 
 void CStateCommunityHall::OpenDialog(HallDialog slot, std::unique_ptr<CDialogBase> dialog) {
-    auto& member = m_dialogs[static_cast<size_t>(slot)];
-    member.reset();  // the old one goes first, so two never hold the screen
-    member = std::move(dialog);
+    ReplaceDialog(m_dialogs[static_cast<size_t>(slot)], std::move(dialog));
 }
 
 void CStateCommunityHall::SetPage(int32_t page) {

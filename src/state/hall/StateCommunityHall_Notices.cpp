@@ -15,6 +15,7 @@
 #include "dialog/activity/ActDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "dialog/room/TheBossDlg.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/FamilyMgr.h"
 #include "gamedata/MailCache.h"
@@ -291,8 +292,8 @@ void CStateCommunityHall::OnBossStateAck(CMsg& msg) {
     if (g_pPlayerInfoMgr != nullptr) {
         g_pPlayerInfoMgr->SetBossState(values[0], values[1], values[2], NoticeNow());
     }
-    // The boss notice that shows these values comes with the room's dialogs.
-    StandIn("CTheBossDlg");
+    // One notice at a time: a second announcement replaces the first.
+    OpenDialog(HallDialog::SecondBossNotice, std::make_unique<CTheBossDlg>());
 }
 
 // --- 6001, 7590 -------------------------------------------------------------------------------

@@ -9,33 +9,40 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlChatBubble.h"
 #include "2DControl/CtlEffect.h"
+#include "2DControl/CtlStatic.h"
 #include "BackgroundMgr.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/activity/ExchangeAwardDlg.h"
 #include "dialog/lobby/OptionDlg.h"
+#include "dialog/mail/MailDlg.h"
+#include "dialog/pet/PetInfoDlg.h"
 #include "dialog/room/MusicSelDlg.h"
 #include "dialog/room/RoomNameEditDlg.h"
+#include "dialog/room/TheBossDlg.h"
+#include "gamedata/MailCache.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
+#include "platform/Clock.h"
 #include "platform/CrtRand.h"
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
+#include "state/ChatListView.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "system/Camera.h"
-#include "system/PackFile.h"
 #include "system/CameraMgr.h"
 #include "system/LightNode.h"
+#include "system/ModelNode.h"
+#include "system/PackFile.h"
 #include "system/SceneMgr.h"
 #include "system/UIPicMgr.h"
-#include "2DControl/CtlStatic.h"
-#include "system/ModelNode.h"
 #include "world/StageScene.h"
 
 namespace {
@@ -61,6 +68,9 @@ CStateRoom::~CStateRoom() {
         g_pRoomData->m_alchemyMaterial = ROOM_NONE;
     }
     m_roomDialog.reset();
+    for (auto& dialog : m_dialogs) {
+        dialog.reset();
+    }
     m_ownAvatar = nullptr;
     for (auto& avatar : m_seatAvatars) {
         avatar.reset();
@@ -124,6 +134,7 @@ void CStateRoom::Initialize() {
                             static_cast<int>(g_pRoomData->m_roomNumber),
                             static_cast<int>(g_pRoomData->m_ownSeat),
                             own == nullptr ? "has no player" : "was removed");
+            m_entryAborted = 1;
             OnRemovedFromRoom();
             return;
         }
@@ -134,6 +145,7 @@ void CStateRoom::Initialize() {
         }
     }
     m_plateToggleTime = Now();
+    m_freeModePanel.Init();
     BuildStage();
     RenewOwnCamera();
     CreateOverheads();
@@ -154,6 +166,7 @@ void CStateRoom::ShowSeats() {
     // The title may have come with the entry, before this screen could show it.
     ShowRoomName();
     RefreshSeatView();
+    RefreshFreeMode();
 }
 
 void CStateRoom::BuildStage() {
@@ -250,6 +263,10 @@ void CStateRoom::UnlinkStage() {
 
 void CStateRoom::Exit() {
     m_roomDialog.reset();
+    for (auto& dialog : m_dialogs) {
+        dialog.reset();
+    }
+    m_allChat.reset();
     for (SeatItemShow& show : m_itemShows) {
         show.view.reset();
     }
@@ -282,8 +299,10 @@ void CStateRoom::Exit() {
 }
 
 void CStateRoom::MainStep() {
+    SendPeriodicRequests();
     CarryOutLeave();
     RunRoomDialog();
+    RunDialogSlots();
     if (m_adventurePending != 0 && m_roomDialog == nullptr) {
         ShowAdventureResult();
     }
@@ -326,6 +345,82 @@ void CStateRoom::MainStep() {
     }
 }
 
+// The requests the room repeats: the item show until answered (once a second at most), the
+// pet's and baby's state each minute, the mail list every five minutes while no mail is open.
+void CStateRoom::SendPeriodicRequests() {
+    const uint32_t now = Now();
+    if (m_firstFrameDone == 0) {
+        m_firstFrameDone = 1;
+        m_mailStamp      = now;
+        m_babyStamp      = now;
+    }
+    if (m_itemShowPending != 0 &&
+        (m_itemShowAskedOnce == 0 || ClockElapsed(m_itemShowAsked, now) >= ROOM_ITEM_SHOW_ASK_MS)) {
+        hall::SendEmpty(MSG_ITEM_SHOW_REQUEST);
+        m_itemShowAsked     = now;
+        m_itemShowAskedOnce = 1;
+    }
+    const CPlayerInfo* const local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    if (local != nullptr && local->GetCurrentPet() != nullptr &&
+        ClockElapsed(g_pPlayerInfoMgr->m_lastPetStatusRequestMs, now) > ROOM_PET_REPORT_MS) {
+        hall::SendEmpty(MSG_PET_STATE_REQUEST);
+        g_pPlayerInfoMgr->m_lastPetStatusRequestMs = now;
+    }
+    if (ClockElapsed(m_babyStamp, now) >= ROOM_BABY_REPORT_MS) {
+        m_babyStamp = now;
+        if (local != nullptr && local->GetBaby() != nullptr) {
+            hall::SendEmpty(MSG_BABY_STATE_REQUEST);
+        }
+    }
+    // The countdown room does not run the mail dialog, so its poll goes on regardless.
+    const bool countdownRoom =
+        g_pRoomData != nullptr && g_pRoomData->m_roomKind == ROOM_KIND_TEAM_NINE;
+    if ((GetDialog(RoomDialog::Mail) == nullptr || countdownRoom) &&
+        ClockElapsed(m_mailStamp, now) > ROOM_MAIL_POLL_MS) {
+        CMsg mail(MSG_MAIL_LIST_REQUEST);
+        MsgWriteByte(mail, 0);
+        hall::Send(mail);
+        m_mailStamp = now;
+        if (g_pMailCache != nullptr) {
+            g_pMailCache->Clear();
+        }
+    }
+}
+
+CDialogBase* CStateRoom::GetDialog(RoomDialog slot) const {
+    return m_dialogs[static_cast<size_t>(slot)].get();
+}
+
+void CStateRoom::OpenDialog(RoomDialog slot, std::unique_ptr<CDialogBase> dialog) {
+    ReplaceDialog(m_dialogs[static_cast<size_t>(slot)], std::move(dialog));
+}
+
+void CStateRoom::RunDialogSlots() {
+    for (auto& dialog : m_dialogs) {
+        if (dialog == nullptr) {
+            continue;
+        }
+        dialog->Run();
+        if (dialog != nullptr && dialog->IsClosed()) {
+            dialog.reset();
+        }
+    }
+}
+
+void CStateRoom::OnBossNotice(CMsg& msg) {
+    int32_t values[3] = {};
+    msg.ReadData(values, sizeof values);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("boss notice (2168) is short; ignored");
+        return;
+    }
+    if (g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->SetBossState(values[0], values[1], values[2], ClockNowMs());
+    }
+    OpenDialog(RoomDialog::TheBoss, std::make_unique<CTheBossDlg>());
+}
+
 void CStateRoom::Render3D() {
     if (m_stage != nullptr) {
         m_stage->Render();
@@ -363,6 +458,7 @@ void CStateRoom::CarryOutLeave() {
         return;
     }
     m_roomDialog.reset();
+    OpenDialog(RoomDialog::Mail, nullptr);
     if (m_backgroundRequest != 0 && g_pBackgroundMgr != nullptr) {
         g_pBackgroundMgr->RequestState(m_nextState);
     }
@@ -454,16 +550,82 @@ void CStateRoom::RefreshSeatView() {
     RefreshSeatPanel();
 }
 
+// Every message the room sees goes first to its own handlers and then, rewound, to its open
+// dialogs; the pet dialog alone has the pet change before the room.
 void CStateRoom::OnMessage(CMsg& msg) {
-    if (m_roomDialog != nullptr) {
-        msg.Clear();
-        m_roomDialog->OnMsg(&msg);
-        msg.Clear();
+    if (msg.GetID() == MSG_OWN_PET_CHANGED) {
+        if (auto* const pets = dynamic_cast<CPetInfoDlg*>(m_roomDialog.get())) {
+            msg.Clear();
+            pets->OnMsg(&msg);
+            msg.Clear();
+        }
     }
+    RouteMessage(msg);
+    ForwardToDialogs(msg);
+}
+
+void CStateRoom::ForwardToDialogs(CMsg& msg) {
+    const auto pass = [&msg](CDialogBase* dialog) {
+        if (dialog != nullptr) {
+            msg.Clear();
+            dialog->OnMsg(&msg);
+        }
+    };
+    // The award exchange hears the room only while no dialog of the room's own takes it.
+    auto* const exchange = dynamic_cast<CExchangeAwardDlg*>(m_roomDialog.get());
+    const bool  pets     = dynamic_cast<CPetInfoDlg*>(m_roomDialog.get()) != nullptr;
+    const bool  firstGroup =
+        (m_roomDialog != nullptr && exchange == nullptr) || GetDialog(RoomDialog::Mail) != nullptr;
+    if (firstGroup) {
+        pass(GetDialog(RoomDialog::Mail));
+        if (!(pets && msg.GetID() == MSG_OWN_PET_CHANGED)) {
+            pass(exchange == nullptr ? m_roomDialog.get() : nullptr);
+        }
+    } else {
+        pass(exchange);
+    }
+    pass(GetDialog(RoomDialog::TheBoss));
+    msg.Clear();
+}
+
+void CStateRoom::RouteMessage(CMsg& msg) {
     if (OnInteractMessage(msg)) {
         return;
     }
     switch (msg.GetID()) {
+        // The frame's own answers, the seats coming and going, the notices read inline.
+        case MSG_ITEM_SHOW:
+            m_itemShowPending = 0;
+            OnItemShow(msg);
+            break;
+        case MSG_BOSS_STATE:
+            OnBossNotice(msg);
+            break;
+        case MSG_ROOM_PLAYER_ENTERED:
+            OnEnterStage(msg);
+            break;
+        case MSG_ROOM_PLAYER_LEFT:
+            OnLeaveStage(msg);
+            break;
+        case MSG_ROOM_SNAPSHOT:
+            OnStageInfo(msg);
+            break;
+        case MSG_ROOM_READY:
+            OnReadyNotice();
+            break;
+        case MSG_ROOM_IGNORED_VALUE:
+            break;  // read by nobody
+        case MSG_MONSTER_BOOK:
+            if (m_monsterBookNoticeShown == 0) {
+                m_monsterBookNoticeShown = 1;
+                hall::Box(1, "您的怪兽大图鉴中有新的怪兽显示了，请赶快去查看一下吧！");
+            }
+            break;
+        case MSG_ACTIVE_DEGREE_CLOSED:
+            if (g_pStateMgr != nullptr && g_pStateMgr->GetPopup(0) != nullptr) {
+                g_pStateMgr->GetPopup(0)->MarkClosed();
+            }
+            break;
         case MSG_ROOM_START_ACK: OnStartGameAck(msg); break;
         case MSG_ROOM_START_TEAM_ACK: OnStartTeamGameAck(msg, false); break;
         case MSG_ROOM_START_HUNT_TEAM_ACK: OnStartTeamGameAck(msg, true); break;
@@ -500,39 +662,12 @@ void CStateRoom::OnMessage(CMsg& msg) {
         case MSG_ROOM_MODE:
             OnModeChanged();
             RefreshSeatView();
+            RefreshFreeMode();
             break;
         case MSG_ROOM_SONG: ShowSongInfo(); break;
         case MSG_ROOM_TITLE: OnRoomInfoChanged(); break;
-        case MSG_ROOM_MODE_REFUSED: OnModeChangeRefused(msg); break;
-        case MSG_ROOM_PLAYER_ENTERED:
-            BuildSeatAvatars();
-            RefreshSeatView();
-            break;
-        case MSG_ROOM_PLAYER_LEFT:
-            // The record has emptied the seat; its figure goes with it.
-            for (int32_t seat = 0; seat < SEATS; ++seat) {
-                if (m_seatAvatars[seat] != nullptr && g_pRoomData != nullptr &&
-                    g_pRoomData->GetSeatPlayer(seat) == nullptr) {
-                    TakeDownSeat(seat);
-                }
-            }
-            if (g_pRoomData != nullptr) {
-                m_masterSeatCopy = g_pRoomData->m_masterSeat;
-            }
-            ShowSeatButtons();
-            ShowPlayPlates();
-            RefreshSeatView();
-            break;
-        case MSG_ROOM_READY:
-            ShowSeatButtons();
-            RefreshSeatView();
-            break;
-        case MSG_ROOM_SNAPSHOT:
-            // The whole room again, after a song above all: every figure is built anew.
-            for (int32_t seat = 0; seat < SEATS; ++seat) {
-                TakeDownSeat(seat);
-            }
-            ShowSeats();
+        case MSG_ROOM_MODE_REFUSED:
+            OnModeChangeRefused(msg);
             break;
         // The room's items, battle panel and notices.
         case MSG_ROOM_ITEM_ACTION_ACK: OnItemActionAck(msg); break;
@@ -541,8 +676,9 @@ void CStateRoom::OnMessage(CMsg& msg) {
         case MSG_ROOM_ITEM_USED: OnItemUseBroadcast(msg); break;
         case MSG_ROOM_TITLE_CHANGED: OnTitleChanged(msg); break;
         case MSG_ROOM_ACHIEVEMENTS: OnShownAchievements(msg); break;
-        case MSG_IDLE_RESULT: OnAntiIdleReward(msg); break;
-        case MSG_ITEM_SHOW: OnItemShow(msg); break;
+        case MSG_IDLE_RESULT:
+            OnAntiIdleReward(msg);
+            break;
         case MSG_BATTLE_ATTACK_BOUGHT:
         case MSG_BATTLE_ATTACK_SOLD: OnBattleItemAck(msg, true); break;
         case MSG_BATTLE_DEFENCE_BOUGHT:

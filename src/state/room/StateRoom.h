@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "IState.h"
+#include "dialog/room/FreeModePanel.h"
 #include "gamedata/PetNotices.h"
 #include "platform/MrvMath.h"
+#include "state/PlayerTexts.h"
 
 class CMsg;
 class CDialogBase;
@@ -29,6 +31,7 @@ class CCamera;
 class CLightNode;
 class CStageScene;
 class CEffectEmitter;
+class CChatTextList;
 namespace Ctl2D {
 class CCtlEventSink;
 class CCtlChatBubble;
@@ -171,6 +174,20 @@ std::string RoomExpressionFile(int32_t set, uint8_t first, uint8_t second);
 // Names from the server are cut here, on a whole character, before a text shows them.
 constexpr size_t ROOM_NAME_CUT = 49;
 
+// The room's dialogs beside the song and mode dialogs' room dialog, one slot each: run every
+// frame, deleted once closed, handed every message after the room's own handling.
+enum class RoomDialog : int32_t { Mail, TheBoss, Count };
+
+// The entrance line of a player of this fame taking a seat; nullopt for none (fame below 312,
+// or above 46107).
+std::optional<EntranceLine> RoomEntranceLineOf(int32_t fame, const std::string& nickname);
+
+// The periodic requests' intervals (ms).
+constexpr uint32_t ROOM_ITEM_SHOW_ASK_MS = 1000;    // 14007 again while unanswered
+constexpr uint32_t ROOM_PET_REPORT_MS    = 60000;   // 11018
+constexpr uint32_t ROOM_BABY_REPORT_MS   = 60000;   // 11506
+constexpr uint32_t ROOM_MAIL_POLL_MS     = 300000;  // 6000
+
 class CStateRoom : public IState {
 public:
     static constexpr int32_t SEATS      = 16;
@@ -246,6 +263,15 @@ public:
     // The room's open room dialog (song or mode): run each frame, deleted once finished.
     void SetRoomDialog(std::unique_ptr<CDialogBase> dialog);
     CDialogBase* GetRoomDialog() const { return m_roomDialog.get(); }
+    // A slot's dialog; opening deletes the slot's old dialog first.
+    CDialogBase* GetDialog(RoomDialog slot) const;
+    void         OpenDialog(RoomDialog slot, std::unique_ptr<CDialogBase> dialog);
+
+    // The frame's requests and the seats coming and going.
+    bool                  IsItemShowPending() const { return m_itemShowPending != 0; }
+    bool                  IsEntryAborted() const { return m_entryAborted != 0; }
+    const CFreeModePanel& GetFreeModePanel() const { return m_freeModePanel; }
+    void                  ShowSongLevel();  // the song's level at the room's difficulty
 
     // The drop-item switch of the settings, which the options dialog does not keep yet.
     void SetDropItemSwitch(uint8_t value) { m_dropItemSwitch = value; }
@@ -377,6 +403,23 @@ private:
     void ShowPlayPlates();
     void PlaceSpectatorCamera();
 
+    // StateRoom_Stage.cpp
+    void OnEnterStage(CMsg& msg);  // 3004
+    void OnLeaveStage(CMsg& msg);  // 3007
+    void OnStageInfo(CMsg& msg);   // 3014
+    void OnReadyNotice();          // 4009
+    void AnnounceEntrance(const CPlayerInfo& player);
+    void AddStageLine(const std::string& text, uint32_t colour, bool bold);
+    void DrawRandomScene();
+    void RefreshFreeMode();  // the room record's free-mode state, then the panel
+
+    // StateRoom.cpp: the frame's requests, the dialog slots, the message's forwarding.
+    void SendPeriodicRequests();
+    void RunDialogSlots();
+    void OnBossNotice(CMsg& msg);  // 2168
+    void RouteMessage(CMsg& msg);
+    void ForwardToDialogs(CMsg& msg);
+
     // StateRoom_Avatars.cpp
     void OnSeatOutfitChanged(CMsg& msg);     // 3024
     void OnSeatPetChanged(CMsg& msg);        // 3032
@@ -437,6 +480,20 @@ private:
     std::unique_ptr<CCamera>     m_camera;
 
     std::unique_ptr<CDialogBase> m_roomDialog;
+    std::array<std::unique_ptr<CDialogBase>, static_cast<size_t>(RoomDialog::Count)> m_dialogs;
+    CFreeModePanel                 m_freeModePanel{[this] { ShowSongLevel(); }};
+    std::unique_ptr<CChatTextList> m_allChat;        // AllChatList as the chat manager writes it
+    std::array<std::string, SEATS> m_seatNicknames;  // kept for the leave line
+
+    // The frame's periodic requests.
+    uint8_t  m_itemShowPending        = 1;  // 14007 until 14006 answers
+    uint32_t m_itemShowAsked          = 0;
+    uint8_t  m_itemShowAskedOnce      = 0;
+    uint8_t  m_firstFrameDone         = 0;
+    uint32_t m_mailStamp              = 0;
+    uint32_t m_babyStamp              = 0;
+    uint8_t  m_entryAborted           = 0;
+    uint8_t  m_monsterBookNoticeShown = 0;
 
     // The overhead plate of each seat, kept above its figure's head.
     struct SeatOverhead {

@@ -296,7 +296,8 @@ void CStateRoom::BuildSeatAvatars() {
             m_ownAvatar     = avatar.get();
             avatar->isLocal = 1;
         }
-        m_seatAvatars[seat] = std::move(avatar);
+        m_seatAvatars[seat]   = std::move(avatar);
+        m_seatNicknames[seat] = std::string(TextOf(player->nickname));  // for the leave line
         if (spectator) {
             PlaceSeat(seat);
             const RoomEntryMotion entry =

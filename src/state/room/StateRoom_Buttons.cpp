@@ -256,6 +256,7 @@ void CStateRoom::OnModeHelpHidden(Ctl2D::ICtlEffect* /*effect*/) {
 // --- the interface slide ----------------------------------------------------------------------
 
 void CStateRoom::OnHideUiButton(Ctl2D::CCtlEventSink* /*sender*/) {
+    m_freeModePanel.OnInterfaceToggle();
     m_uiDisplayMode = 1;
     hall::Show("uihide", false);
     for (const char* name : SLIDE_OUT) {
@@ -266,6 +267,7 @@ void CStateRoom::OnHideUiButton(Ctl2D::CCtlEventSink* /*sender*/) {
 }
 
 void CStateRoom::OnShowUiButton(Ctl2D::CCtlEventSink* /*sender*/) {
+    m_freeModePanel.OnInterfaceToggle();
     m_uiDisplayMode = 2;
     hall::Show("uidisplay", false);
     // Stopped, the slides put their windows back where they started; then they fade in.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "2DControl/CtlChatBubble.h"
 #include "MrvUIMgr.h"
@@ -456,6 +457,9 @@ void CStateRoom::OnSeatMove(CMsg& msg) {
     RefreshSeatView();
     PlaceSeat(to);
     ShowPlayPlates();
+    m_seatNicknames[to] = std::move(m_seatNicknames[from]);
+    m_seatNicknames[from].clear();
+    RefreshFreeMode();  // a guest who took a play seat gets the level chooser
 }
 
 void CStateRoom::OnSeatSwap(CMsg& msg) {

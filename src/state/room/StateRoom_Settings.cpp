@@ -428,6 +428,19 @@ void CStateRoom::ShowSongInfo() {
     }
 }
 
+void CStateRoom::ShowSongLevel() {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    const CRoomData& room = *g_pRoomData;
+    std::string      level;
+    if (const SongRecord* const song = FindRoomSong(room)) {
+        const uint8_t difficulty = IsRoomFixedLevelStyle(room.m_playStyle) ? 0 : room.m_difficulty;
+        level                    = std::to_string(song->GetLevel(difficulty));
+    }
+    SetLabel("songid", level);
+}
+
 void CStateRoom::ShowRoomName() {
     if (g_pRoomData != nullptr) {
         SetLabel("roomname", g_pRoomData->m_filteredRoomName);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "2DControl/CtlButton.h"
+#include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
 #include "StateScreenFixture.h"
@@ -21,6 +22,7 @@
 #include "dialog/house/GardenDlgs.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/room/InterMotionDlg.h"
+#include "gamedata/FreeModeState.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/MyItemList.h"
@@ -539,6 +541,65 @@ TEST_F(RoomScript, GrowingTogetherAnswersTheInvitationAndCancelWithdrawsTheOwn) 
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->m_double, 1);
     m_ui.GetMessageBox()->m_onAnswer.Invoke(2);
+    ExpectPassed();
+}
+
+// --- seats coming and going, the periodic asks, the boss notice, free mode --------------------
+
+TEST_F(RoomScript, SeatsComingAndGoingAskForTheIntimaciesOnceEach) {
+    Start("", "room_stage.lua");
+    ASSERT_TRUE(RunUntil([&] { return m_state->GetSeatAvatar(8) != nullptr; }))
+        << m_server->GetOutput();
+    ExpectPassed();
+    EXPECT_EQ(m_state->GetSeatAvatar(2), nullptr);
+    EXPECT_EQ(m_state->GetSeatAvatar(8), nullptr) << "the snapshot holds two seats";
+    EXPECT_NE(m_state->GetSeatAvatar(0), nullptr);
+    EXPECT_NE(m_state->GetSeatAvatar(1), nullptr);
+}
+
+TEST_F(RoomScript, TheItemShowIsAskedUntilAnsweredThenThePetBabyAndMailInTurn) {
+    Start("", "room_periodic.lua");
+    ASSERT_TRUE(RunUntil([&] { return !m_state->IsItemShowPending(); })) << m_server->GetOutput();
+    CPlayerInfo& local = *m_players.GetLocalPlayer();
+    auto         pet   = std::make_unique<CAvatarInfo>();
+    pet->petId         = 5;
+    local.SetPet(0, std::move(pet));
+    local.SetCurrentPet(0);
+    local.SetBaby(std::make_unique<CAvatarLook>());
+    m_now += ROOM_MAIL_POLL_MS + 1;
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, TheBossButtonsAnswerOpensTheNoticeWithTheWaitSplit) {
+    Install("TheBossDlg/TheBossDlg.xml");
+    Start("", "room_boss.lua");
+    Click("TheBoss");
+    ASSERT_TRUE(RunUntil([&] { return m_state->GetDialog(RoomDialog::TheBoss) != nullptr; }))
+        << m_server->GetOutput();
+    EXPECT_EQ(m_players.m_boss.value2, 80);
+    EXPECT_EQ(m_players.m_boss.waitBeyondHour, 1400);
+    EXPECT_EQ(m_players.m_boss.waitWithinHour, 3600);
+    ASSERT_TRUE(RunUntil([&] { return m_players.m_boss.waitWithinHour == 0; }))
+        << m_server->GetOutput();
+    EXPECT_EQ(m_players.m_boss.waitBeyondHour, 0);
+    EXPECT_NE(m_state->GetDialog(RoomDialog::TheBoss), nullptr);
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, AFreeModeRoomShowsItsProfitsForThePlayersSeated) {
+    CFreeModeState::ForgetFirstUse();
+    Start("", "room_freemode.lua");
+    const auto text = [this](const char* name) {
+        auto* const label = m_ui.FindControlAs<Ctl2D::CCtlLabel>(name);
+        return label != nullptr ? label->GetText() : std::string("<none>");
+    };
+    EXPECT_TRUE(m_room.m_freeMode.IsActive());
+    EXPECT_EQ(text("FMprofit_1"), "10");
+    EXPECT_EQ(text("FMLvlChoose"), "NORMAL");
+    EXPECT_TRUE(m_ui.FindControl("FMGameLevel")->IsShownFlag());
+    ASSERT_TRUE(RunUntil([&] { return m_state->GetSeatAvatar(2) == nullptr; }))
+        << m_server->GetOutput();
+    EXPECT_EQ(text("FMprofit_1"), "3");
     ExpectPassed();
 }
 

@@ -708,6 +708,8 @@ TEST_F(RoomInteract, TheMastersDoubleClickKicksAndASingleClickOpensTheInformatio
     m_room.m_ownSeat    = 1;
     m_room.m_masterSeat = 1;
     Enter();
+    Step(0);  // the first frame's item-show ask
+    m_net->sent.clear();
     m_state->OnAvatarCtlClick(1);
     Step(200);
     m_state->OnAvatarCtlClick(1);

@@ -11,21 +11,28 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
+#include "2DControl/CtlTextList.h"
+#include "2DControl/CtlWindow.h"
 #include "StateScreenFixture.h"
 #include "avatar/RoomAvatar.h"
-#include "2DControl/CtlWindow.h"
 #include "dialog/DialogBase.h"
+#include "dialog/activity/ExchangeAwardDlg.h"
 #include "dialog/lobby/OptionDlg.h"
+#include "dialog/mail/MailDlg.h"
+#include "dialog/pet/PetInfoDlg.h"
 #include "dialog/room/MusicSelDlg.h"
 #include "dialog/room/RoomNameEditDlg.h"
-#include "platform/Gbk.h"
-#include "platform/InputKeys.h"
-#include "sound/SysMusic.h"
+#include "dialog/room/TheBossDlg.h"
+#include "gamedata/ChatSysMgr.h"
 #include "gamedata/DressTables.h"
+#include "gamedata/FreeModeState.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
+#include "platform/Gbk.h"
+#include "platform/InputKeys.h"
+#include "sound/SysMusic.h"
 
 namespace {
 
@@ -293,6 +300,11 @@ protected:
         m_ui.RenderFade();
         m_state->MainStep();
     }
+    // The first frame's item-show ask goes, so what a test sends next stands alone.
+    void SkipFirstFrame() {
+        Step(0);
+        m_net->sent.clear();
+    }
     void Deliver(CMsg msg) {
         msg.Clear();
         if (m_room.OnMsg(msg)) {
@@ -373,6 +385,7 @@ TEST_F(StateRoom, TheDropQuestionHoldsTheStartUntilItIsAnswered) {
     Sit(1);
     m_room.m_ownSeat = 0;
     Enter();
+    SkipFirstFrame();
     m_state->SetDropItemSwitch(3);
     Click("AFitemRight");  // the flowers, paid in G
     m_state->OnStartButtonClick(nullptr);
@@ -1457,6 +1470,7 @@ TEST_F(StateRoom, AnArrowOnFurnitureFirstRaisesTheFigureThenWalks) {
     m_room.m_houseRoom    = 1;
     m_room.m_houseRoomSet = 1;
     Enter();
+    SkipFirstFrame();
     Deliver(Ack(MSG_ROOM_FURNITURE_ACK, {0, 0, 0, 0, 3}));
     m_state->OnKeyDown(KC_UP);
     Step();
@@ -1613,6 +1627,285 @@ TEST_F(StateRoomNotices, PetStatusAndLevelsReachTheCurrentPet) {
     MsgWriteByte(up, 2);
     Deliver(std::move(up));
     EXPECT_EQ(Local().GetCurrentPet()->level, 2);
+}
+
+// --- the frame's requests, the seats coming and going, the boss, free mode, the dispatch ------
+
+class StateRoomFrame : public StateRoom {
+protected:
+    StateRoomFrame() { m_players.m_announceAllowed = 1; }
+    size_t Sent(uint16_t id) const {
+        size_t n = 0;
+        for (const CMsg& msg : m_net->sent) {
+            n += msg.GetID() == id ? 1 : 0;
+        }
+        return n;
+    }
+    void Leave(int seat) {
+        m_room.m_seatPlayers[seat] = nullptr;
+        m_room.m_seatStates[seat]  = SEAT_OPEN;
+    }
+    // As the room record has applied the message: the room reads it alone.
+    void Tell(CMsg msg) {
+        msg.Clear();
+        m_state->OnMessage(msg);
+    }
+    static CMsg Bytes(uint16_t id, std::initializer_list<uint8_t> bytes) {
+        CMsg msg(id);
+        for (const uint8_t b : bytes) {
+            MsgWriteByte(msg, b);
+        }
+        return msg;
+    }
+    static CMsg Ints(uint16_t id, std::initializer_list<int32_t> values) {
+        CMsg msg(id);
+        for (const int32_t v : values) {
+            msg.WriteData(&v, 4);
+        }
+        return msg;
+    }
+    std::vector<std::string> ChatLines() {
+        std::vector<std::string> lines;
+        if (auto* const list = m_ui.FindControlAs<Ctl2D::CCtlTextList>("AllChatList")) {
+            for (int32_t row = 0; row < list->GetItemCount(); ++row) {
+                std::string text;
+                list->GetCellText(row, 0, &text);
+                lines.push_back(GbkToUtf8(text));
+            }
+        }
+        return lines;
+    }
+    std::string Text(const std::string& name) {
+        auto* const label = m_ui.FindControlAs<Ctl2D::CCtlLabel>(name);
+        return label != nullptr ? label->GetText() : "<none>";
+    }
+
+    CChatSysMgr m_chat;
+};
+
+TEST_F(StateRoomFrame, TheItemShowIsAskedOnceThenEachSecondUntilAnswered) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    Step(20);
+    EXPECT_EQ(Sent(MSG_ITEM_SHOW_REQUEST), 1u);
+    for (int i = 0; i < 10; ++i) {
+        Step(20);
+    }
+    EXPECT_EQ(Sent(MSG_ITEM_SHOW_REQUEST), 1u) << "not every frame";
+    Step(1000);
+    EXPECT_EQ(Sent(MSG_ITEM_SHOW_REQUEST), 2u);
+    Deliver(Bytes(MSG_ITEM_SHOW, {1, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(m_state->IsItemShowPending());
+    Step(2000);
+    EXPECT_EQ(Sent(MSG_ITEM_SHOW_REQUEST), 2u);
+}
+
+TEST_F(StateRoomFrame, TheMailListIsAskedEveryFiveMinutesWhileNoMailIsOpen) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    Step(0);
+    Step(ROOM_MAIL_POLL_MS);
+    EXPECT_EQ(Sent(MSG_MAIL_LIST_REQUEST), 0u);
+    Step(1);
+    ASSERT_EQ(Sent(MSG_MAIL_LIST_REQUEST), 1u);
+    m_state->OpenDialog(RoomDialog::Mail, std::make_unique<CMailDlg>());
+    Step(ROOM_MAIL_POLL_MS + 1);
+    EXPECT_EQ(Sent(MSG_MAIL_LIST_REQUEST), 1u) << "the open mail keeps its list";
+}
+
+TEST_F(StateRoomFrame, EntranceLinesFollowFameAndStopAfterTheSpecialOne) {
+    const struct {
+        int32_t     fame;
+        const char* line;
+    } cases[] = {{311, nullptr},
+                 {312, "玩家ann(知名度312)闪亮登场"},
+                 {2952, "玛利沃红人ann(知名度2952)大驾光临"},
+                 {46106, "无人不知的ann(知名度46106)缤纷登场"},
+                 {46107, "天空一声巨响！ann(知名度46107)闪亮登场"},
+                 {46108, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fame);
+        const auto line = RoomEntranceLineOf(c.fame, "ann");
+        ASSERT_EQ(line.has_value(), c.line != nullptr);
+        if (line) {
+            EXPECT_EQ(GbkToUtf8(line->text), c.line);
+        }
+    }
+}
+
+TEST_F(StateRoomFrame, EachEntryAndLeaveWritesItsLinesAndAsksForIntimaciesOnce) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    m_seats[2].level80Points = 312;
+    Sit(2);
+    Tell(Bytes(MSG_ROOM_PLAYER_ENTERED, {0, 2}));
+    ASSERT_NE(m_state->GetSeatAvatar(2), nullptr);
+    EXPECT_EQ(Sent(MSG_ROOM_ENTER_DONE), 1u);
+    m_seats[8].level80Points = 311;
+    Sit(8);
+    Tell(Bytes(MSG_ROOM_PLAYER_ENTERED, {0, 8}));
+    EXPECT_EQ(Sent(MSG_ROOM_ENTER_DONE), 2u);
+    EXPECT_EQ(ChatLines(), (std::vector<std::string>{"玩家p2(知名度312)闪亮登场", "p2 进入舞台游戏",
+                                                     "p8 进入舞台旁观"}));
+
+    Leave(2);
+    Tell(Bytes(MSG_ROOM_PLAYER_LEFT, {2}));
+    EXPECT_EQ(m_state->GetSeatAvatar(2), nullptr);
+    EXPECT_EQ(ChatLines().back(), "p2 离开舞台");
+    EXPECT_EQ(Sent(MSG_ROOM_ENTER_DONE), 3u);
+    Tell(Bytes(MSG_ROOM_PLAYER_LEFT, {16}));  // past the tables: the panels only
+    EXPECT_EQ(Sent(MSG_ROOM_ENTER_DONE), 4u);
+
+    // With the announcements off the entry is silent.
+    m_players.m_announceAllowed = 0;
+    m_seats[3].level80Points    = 5000;
+    Sit(3);
+    Tell(Bytes(MSG_ROOM_PLAYER_ENTERED, {0, 3}));
+    EXPECT_EQ(ChatLines().back(), "p3 进入舞台游戏");
+}
+
+TEST_F(StateRoomFrame, TheSnapshotDrawsNoSceneWithoutCandidatesAndNoneAfterAnAbortedEntry) {
+    Sit(0);
+    Sit(1);
+    m_room.m_ownSeat     = 0;
+    m_room.m_randomScene = 1;
+    m_room.m_roomKind    = ROOM_KIND_MONSTER_HUNT;
+    Enter();
+    Tell(CMsg(MSG_ROOM_SNAPSHOT));
+    EXPECT_EQ(m_room.m_scene, 38);
+    EXPECT_EQ(Sent(MSG_ROOM_SCENE_REQUEST), 0u);
+
+    m_room.m_roomKind = ROOM_KIND_NORMAL;  // no song lists: nothing to draw from
+    Tell(CMsg(MSG_ROOM_SNAPSHOT));
+    EXPECT_EQ(Sent(MSG_ROOM_SCENE_REQUEST), 0u);
+
+    m_state.reset();
+    m_room.m_seatPlayers[0] = nullptr;  // the own seat went while the room was built
+    Enter();
+    ASSERT_TRUE(m_state->IsEntryAborted());
+    Sit(0);
+    Tell(CMsg(MSG_ROOM_SNAPSHOT));
+    EXPECT_EQ(m_state->GetSeatAvatar(0), nullptr);
+}
+
+TEST_F(StateRoomFrame, TheBossNoticeStoresItsWaitAndReplacesAnOpenNotice) {
+    Install("TheBossDlg/TheBossDlg.xml");
+    Sit(0);
+    Sit(1);
+    Enter();
+    const struct {
+        int32_t seconds, beyond, within;
+    } cases[]                   = {{3600, 0, 3600}, {5000, 1400, 3600}, {100, 0, 100}, {-5, 0, 0}};
+    const CDialogBase* previous = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        Deliver(Ints(MSG_BOSS_STATE, {1, 2, c.seconds}));
+        EXPECT_EQ(m_players.m_boss.waitBeyondHour, c.beyond);
+        EXPECT_EQ(m_players.m_boss.waitWithinHour, c.within);
+        const CDialogBase* const open = m_state->GetDialog(RoomDialog::TheBoss);
+        ASSERT_NE(dynamic_cast<const CTheBossDlg*>(open), nullptr);
+        EXPECT_NE(open, previous);
+        previous = open;
+    }
+    Step(20);
+    Click("TheBossDlg_Btn_OK");
+    Step(20);
+    EXPECT_EQ(m_state->GetDialog(RoomDialog::TheBoss), nullptr);
+}
+
+TEST_F(StateRoomFrame, FreeModeShowsTheProfitsOfThePlayersAndTheGuestsLevel) {
+    CFreeModeState::ForgetFirstUse();
+    m_room.m_teamMode   = CFreeModeState::TEAM_MODE_FREE;
+    m_room.m_difficulty = 2;
+    Sit(0);
+    Sit(1);
+    Sit(2);
+    Enter();
+    ASSERT_TRUE(m_room.m_freeMode.IsActive());
+    EXPECT_EQ(m_room.m_freeMode.GetLevel(), 2) << "the first room's difficulty is kept";
+    EXPECT_EQ(Text("FMprofit_1"), "10");
+    EXPECT_EQ(Text("FMprofit_2"), "15");
+    EXPECT_EQ(Text("FMprofit_5"), "0");
+    EXPECT_FALSE(Shown("FreeModePanel")) << "the table stays folded";
+    ASSERT_TRUE(Shown("FMGameLevel")) << "a guest on a play seat";
+    EXPECT_EQ(Text("FMLvlChoose"), "HARD");
+    Click("FMLvlSelR");
+    EXPECT_EQ(Text("FMLvlChoose"), "EASY");
+    EXPECT_EQ(m_room.m_freeMode.GetLevel(), 0);
+    Click("FMLvlSelL");
+    EXPECT_EQ(Text("FMLvlChoose"), "HARD");
+
+    // Another room later: the guest takes the level kept, the room's difficulty notwithstanding.
+    m_state.reset();
+    m_room.m_difficulty = 1;
+    Leave(2);
+    Leave(0);
+    Sit(3);
+    Enter();
+    EXPECT_EQ(m_room.m_difficulty, 2);
+    EXPECT_EQ(Text("FMprofit_1"), "3");
+
+    // Alone, and a master: zeros and no chooser.
+    m_state.reset();
+    Leave(3);
+    m_room.m_masterSeat = 1;
+    Enter();
+    EXPECT_EQ(Text("FMprofit_1"), "0");
+    EXPECT_FALSE(Shown("FMGameLevel"));
+}
+
+TEST_F(StateRoomFrame, FreeModeNeedsAnOrdinaryRoomInAnOrdinaryChannel) {
+    const struct {
+        const char* name;
+        uint8_t     teamMode, roomKind;
+        uint16_t    channel;
+        bool        free;
+    } cases[] = {{"free", 11, ROOM_KIND_NORMAL, 4, true},
+                 {"countdown room", 11, ROOM_KIND_TEAM_NINE, 0, false},
+                 {"match channel", 11, ROOM_KIND_NORMAL, 5, false},
+                 {"team mode 0", 0, ROOM_KIND_NORMAL, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.m_teamMode    = c.teamMode;
+        m_room.m_roomKind    = c.roomKind;
+        m_room.m_channelKind = c.channel;
+        m_room.m_freeMode.Update(m_room);
+        EXPECT_EQ(m_room.m_freeMode.IsActive(), c.free);
+    }
+    EXPECT_STREQ(CFreeModeState::LevelName(3), "") << "a difficulty past HARD names no level";
+}
+
+// Counts what the room hands on, as its dialogs would see it.
+template <class Base>
+class CCountingDlg final : public Base {
+public:
+    void                  OnMsg(CMsg* msg) override { ids.push_back(msg->GetID()); }
+    std::vector<uint16_t> ids;
+};
+
+TEST_F(StateRoomFrame, TheExchangeHearsTheRoomOnlyWhileNoDialogOfTheRoomsOwnIsOpen) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    auto        exchange = std::make_unique<CCountingDlg<CExchangeAwardDlg>>();
+    auto* const counted  = exchange.get();
+    m_state->SetRoomDialog(std::move(exchange));
+    Deliver(Ints(MSG_ROOM_IGNORED_VALUE, {5}));
+    EXPECT_EQ(counted->ids.size(), 1u);
+    m_state->OpenDialog(RoomDialog::Mail, std::make_unique<CMailDlg>());
+    Deliver(Ints(MSG_ROOM_IGNORED_VALUE, {5}));
+    EXPECT_EQ(counted->ids.size(), 1u) << "the mail is open";
+
+    auto        pets     = std::make_unique<CCountingDlg<CPetInfoDlg>>();
+    auto* const petCount = pets.get();
+    m_state->SetRoomDialog(std::move(pets));
+    m_state->OpenDialog(RoomDialog::Mail, nullptr);
+    Deliver(CMsg(MSG_OWN_PET_CHANGED));
+    EXPECT_EQ(petCount->ids, (std::vector<uint16_t>{MSG_OWN_PET_CHANGED}))
+        << "once, before the room";
 }
 
 }  // namespace

@@ -16,7 +16,8 @@
 --                    3 move-up, which plays the move-up sample song and logs its segment reports
 --         game_kind  the game kind of the rooms the player creates: 0 (default) normal, 5 the
 --                    item battle, 1 a PK and 7 a family battle in rounds, 2 lover mode (the
---                    room-mode dialog sets it too)
+--                    room-mode dialog sets it too), 11 free mode (with guests, the results
+--                    show its bonus)
 --         round_players the dancers of a PK or family battle: 4 (default) or 6
 --         strike_ms  milliseconds after an item battle's first report when another seat
 --                    strikes the player (default 8000)
@@ -26,6 +27,9 @@
 --                    nothing at its item list's end (for walks whose clicks it would catch)
 --         room_notices_ms milliseconds from the first room entry to the room's mail, pet
 --                    outing and pet level (default 20000; 0: none)
+--         stage_guest_ms milliseconds from the first room entry to a sample player coming to
+--                    watch (default 20000, or 0 with room_notices_ms=0; 0: none);
+--                    stage_guest_stay_ms how long it stays (default 8000)
 --
 -- CATALOGUE, the shop catalogue and the sample player's owned items, is made by catalogbuilder
 -- from content/catalogue.txt; the build puts it after this script, so only handlers read it.
@@ -57,11 +61,11 @@ local SAMPLE_COMPANIONS = {
   [gbk("阿强")] = {pet = SAMPLE_PET, baby = 1100000},  -- dances beside the baby
   [gbk("阿杰")] = {pet = SAMPLE_PET},
 }
-function seat_record(w, nickname, team, male, snapshot)
+function seat_record(w, nickname, team, male, snapshot, fame)
   local with = SAMPLE_COMPANIONS[nickname] or {}
   w:string(nickname):short(20):byte(0):byte(male):byte(1):byte(team):byte(0):byte(0):byte(1):byte(255)
   room_position(w, 1)
-  w:byte(0):string(""):short(-1):byte(0):int(0):int(0):int(0):byte(255):int(100):int(0):int(0):int(0)
+  w:byte(0):string(""):short(-1):byte(0):int(0):int(0):int(0):byte(255):int(fame or 100):int(0):int(0):int(0)
   w:byte(0):byte(255)
   w:int(900002):int(900003):int(900004):int(900006)
   w:int(0)  -- no worn items

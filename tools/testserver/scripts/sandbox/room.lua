@@ -94,6 +94,7 @@ function seat_lovers()
   return true
 end
 on(MSG.ROOM_START_COUPLE, function(m)
+  if current_room then current_room.started = true end
   m:byte("drop kind")
   m:byte("currency")
   m:done()
@@ -105,6 +106,7 @@ on(MSG.ROOM_START_COUPLE, function(m)
 end)
 
 on(MSG.ROOM_START, function(m)
+  if current_room then current_room.started = true end
   m:byte("drop kind")
   m:byte("currency")
   m:done()
@@ -138,6 +140,7 @@ end)
 local ROUNDS = 5
 local ROUND_SONGS = {{6, "round01"}, {7, "round02"}, {8, "round03"}}
 on(MSG.ROOM_START_TEAM, function(m)
+  if current_room then current_room.started = true end
   m:byte("drop kind")
   m:byte("currency")
   for round = 1, ROUNDS do m:int("song " .. round) end
@@ -270,6 +273,7 @@ function room_entered()
     w:byte(#room_friends)
     for i, name in ipairs(room_friends) do w:string(name):int(40 * i) end
   end)
+  stage_visit()
   if room_notices_armed or ROOM_NOTICES_MS <= 0 or params.notices == "0" then
     return
   end
@@ -290,3 +294,38 @@ on(MSG.MOUNT_WORD, function(m)
   m:done()
   send(MSG.PET_ACTION_ANSWER, {"int", 0, "byte", word, "byte", 0})
 end)
+
+-- The room asks for its item show until the server answers: nothing shows over the player.
+on(MSG.ITEM_SHOW_REQUEST, function(m)
+  m:done()
+  send(MSG.ITEM_SHOW, {"byte", play_seat, "byte", 0, "int", 0})
+end)
+on(MSG.BABY_STATE_REQUEST, function(m) m:done() end)
+
+-- params.stage_guest_ms (default 20000, 0 when the room's timed notices are off; 0: none):
+-- that long after the player first enters or creates a
+-- room, a sample player, 小丽 (fame 2952, announced), comes to watch from seat 9, gets ready
+-- and leaves again after params.stage_guest_stay_ms (default 8000), unless a song started in
+-- the meantime. Each coming and going is answered by the room's ask for intimacies (58003).
+local STAGE_GUEST_MS = tonumber(params.stage_guest_ms) or (params.room_notices_ms == "0" and 0 or 20000)
+local STAGE_GUEST_STAY_MS = tonumber(params.stage_guest_stay_ms) or 8000
+local STAGE_GUEST_SEAT = 9
+function stage_visit()
+  if stage_visit_armed or STAGE_GUEST_MS <= 0 then return end
+  stage_visit_armed = true
+  local room = current_room
+  after(STAGE_GUEST_MS, function()
+    if current_room ~= room or room == nil or room.started then return end
+    log("a sample player comes to watch")
+    send(MSG.ROOM_PLAYER_ENTERED, function(w)
+      w:byte(0):byte(STAGE_GUEST_SEAT)
+      seat_record(w, gbk("小丽"), 0, 0, false, 2952)
+    end)
+    send(MSG.ROOM_READY, {"byte", STAGE_GUEST_SEAT, "byte", 1})
+    after(STAGE_GUEST_STAY_MS, function()
+      if current_room ~= room or room.started then return end
+      log("the sample player leaves")
+      send(MSG.ROOM_PLAYER_LEFT, {"byte", STAGE_GUEST_SEAT, "byte", 0, "byte", 0})
+    end)
+  end)
+end

@@ -51,9 +51,11 @@ on(MSG.BATTLE_ROLE_REQUEST, function(m)
   send(MSG.BATTLE_ROLE, {"byte", play_seat, "byte", role})
 end)
 
+-- The boss's state (2168) answers the room's boss button as the hall's: a wait past the hour.
 on(MSG.BOSS_NOTICE_REQUEST, function(m)
   m:done()
   log("boss notice asked")
+  send(MSG.BOSS_STATE, {"int", 1, "int", 80, "int", 4000})
 end)
 on(MSG.CATCH_BALL_CHOICE, function(m)
   local ball = m:int("ball")

@@ -157,6 +157,7 @@ on(MSG.ROOM_CREATE, function(m)
     w:int(0):int(0):int(0):int(0):byte(0):byte(0):byte(0)
   end)
   send_room_title()
+  stage_visit()  -- sandbox/room.lua: a sample player comes to watch a while later
   if GAME_KIND == 5 then seat_item_rival() end
   if GAME_KIND == 1 or GAME_KIND == 7 then seat_round_rivals() end
   if GAME_KIND == 2 then seat_lovers() end  -- sandbox/room.lua
