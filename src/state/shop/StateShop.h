@@ -181,6 +181,7 @@ private:
     void    PlaceScrollPosition(const ItemList* list);
     void    EnableBagButtons();
     void    ClearCatalogueSelection();
+    void    ResetCategorySelection();  // the first steps of every category click
     void    ShowGenderPreview(uint8_t gender);
 
     // --- messages (StateShop_Messages.cpp) ---

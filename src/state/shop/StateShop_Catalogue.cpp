@@ -170,12 +170,10 @@ void CStateShop::ShowGenderPreview(uint8_t gender) {
     m_currentShow = shown;
 }
 
-void CStateShop::OnCategoryClick(Ctl2D::CCtlEventSink* sender) {
+void CStateShop::ResetCategorySelection() {
     shop::SetChecked("Shop_29", false);
     hall::Show("SpecialBuyWin", false);
     hall::Enable("chakan", true);
-    const uint32_t previous = m_category;
-
     shop::SetChecked("Shop_7", false);
     shop::SetChecked("Shop_8", false);
     for (const shop::CategoryButton& button : shop::CATEGORY_BUTTONS) {
@@ -186,6 +184,11 @@ void CStateShop::OnCategoryClick(Ctl2D::CCtlEventSink* sender) {
         hall::Enable(mode, true);
         shop::SetChecked(mode, shop::ListModeOfButton(mode) == m_listMode);
     }
+}
+
+void CStateShop::OnCategoryClick(Ctl2D::CCtlEventSink* sender) {
+    const uint32_t previous = m_category;
+    ResetCategorySelection();
 
     for (const shop::CategoryButton& button : shop::CATEGORY_BUTTONS) {
         if (!shop::Is(sender, button.name)) {
@@ -238,20 +241,8 @@ void CStateShop::OnCategoryClick(Ctl2D::CCtlEventSink* sender) {
 }
 
 void CStateShop::OnPackageShortcut() {
-    shop::SetChecked("Shop_29", false);
-    hall::Show("SpecialBuyWin", false);
-    hall::Enable("chakan", true);
     const uint32_t previous = m_category;
-    shop::SetChecked("Shop_7", false);
-    shop::SetChecked("Shop_8", false);
-    for (const shop::CategoryButton& button : shop::CATEGORY_BUTTONS) {
-        shop::SetChecked(button.name, false);
-    }
-    ShowGenderPreview(m_shownGender);
-    for (const char* mode : shop::LIST_MODE_BUTTONS) {
-        hall::Enable(mode, true);
-        shop::SetChecked(mode, shop::ListModeOfButton(mode) == m_listMode);
-    }
+    ResetCategorySelection();
     m_category = 14000;
     shop::SetChecked("package", true);
     m_listKey = KeyOf(m_category);
