@@ -124,7 +124,9 @@ public:
     uint8_t  GetShownGender() const { return m_shownGender; }
     int32_t  GetListMode() const { return m_listMode; }
     int32_t  GetCellsLoaded() const { return m_cellsLoaded; }
-    bool     IsCellLoadingSuppressed() const { return m_suppressCells != 0; }
+    // The price factor in tenths (10 full price) the price texts and buy dialogs take.
+    float GetDiscountFactor() const { return m_discountFactor; }
+    bool  IsCellLoadingSuppressed() const { return m_suppressCells != 0; }
     // The list the grid pages through, null for none (the home page, a missing list).
     const ItemList* GetShownList() const { return m_shownList; }
 
