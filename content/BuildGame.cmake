@@ -20,6 +20,14 @@ file(GLOB_RECURSE layouts RELATIVE ${SOURCE}/pack ${SOURCE}/pack/*.xml)
 foreach(layout ${layouts})
   run(${TABLEBUILDER} gbk ${SOURCE}/pack/${layout} ${STAGE}/pack/${layout})
 endforeach()
+# Layouts with numbered controls: each list under layouts/ gives the blocks of the layout of the
+# same path under Datas/UI, written out once per number.
+file(GLOB_RECURSE numbered RELATIVE ${SOURCE}/layouts ${SOURCE}/layouts/*.txt)
+foreach(list ${numbered})
+  string(REGEX REPLACE "\\.txt$" ".xml" layout ${list})
+  run(${TABLEBUILDER} layout ${SOURCE}/pack/Datas/UI/${layout} ${SOURCE}/layouts/${list}
+      ${STAGE}/pack/Datas/UI/${layout})
+endforeach()
 # A set's picture names start at the folder of the pack the client reads it through: the UI
 # pack's folder for the sets below Datas/UI, the set's own folder for the others.
 file(GLOB_RECURSE picsets RELATIVE ${SOURCE}/picsets ${SOURCE}/picsets/*.picset)
@@ -153,6 +161,9 @@ endforeach()
 # further out than the last.
 run(${STAGEC} frames ${STAGE}/pack/Datas/Loading 200 150 rings FF2B3A55 FF3E4F6E
     Loading_{2..18}.png)
+# The mall's loading pictures, one drawn at random as it opens: rose rings.
+run(${STAGEC} frames ${STAGE}/pack/Datas/Loading 200 150 rings FFD9577A FFE88BA3
+    LoadingS_{1..4}.png)
 # The tutorial's loading picture, the first ring.
 run(${STAGEC} frames ${STAGE}/pack/Datas/Loading 200 150 rings FF2B3A55 FF3E4F6E Loading_1.png)
 # The effect archive: effect files and textures through eftc, the two list files as they are.

@@ -21,6 +21,7 @@
 #include "state/developer/StateNote.h"
 #include "state/replay/StateReplay.h"
 #include "state/room/StateRoom.h"
+#include "state/shop/StateShop.h"
 #include "state/developer/StateSceneViewer.h"
 #include "state/teaching/StateTeaching.h"
 #include "system/UIPicPreloader.h"
@@ -66,13 +67,13 @@ CStateMgr::CStateMgr() {
     m_table[11] = {"CStateGameplayMatch", nullptr};
     m_table[12] = {"CStateGameplayMatch_Stage", nullptr};
     m_table[13] = {"CStateGamePlay_KX", nullptr};
-    m_table[14] = {"CStateShop", nullptr};
+    m_table[14] = {"CStateShop", MakeState<CStateShop>};
     m_table[15] = {"CStateMyHouse", nullptr};
     m_table[16] = {"CStateCommunityHall", MakeState<CStateCommunityHall>};
     m_table[17] = {"CStateWeb", nullptr};
     m_table[18] = {"CStateReplay", MakeState<CStateReplay>};
     m_table[19] = {"CStateReplay_KX", nullptr};
-    m_table[20] = {"CStateShop", nullptr};
+    m_table[20] = {"CStateShop", MakeState<CStateShop>};
     m_table[23] = {"CStateFamilyCenter", nullptr};
     m_table[24] = {"CStateFamilyRoom", nullptr};
     m_table[25] = {"CStateFamilyShop", nullptr};

@@ -7,6 +7,7 @@
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
+#include "platform/LogMgr.h"
 
 namespace {
 
@@ -81,6 +82,33 @@ CPlayerInfoMgr::Iterator CPlayerInfoMgr::FindNode(std::string_view nickname) {
 CPlayerInfo* CPlayerInfoMgr::FindPlayer(std::string_view nickname) {
     const auto it = FindNode(nickname);
     return it != m_knownPlayers.end() ? &*it : nullptr;
+}
+
+CPlayerInfo* CPlayerInfoMgr::UpdateKnownPlayerFlags(CMsg& msg) {
+    char name[PLAYER_NICKNAME_BYTES] = {};
+    msg >> name;
+    uint8_t student = 0, promoter = 0;
+    MsgReadByte(msg, student);
+    MsgReadByte(msg, promoter);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("a player's promoter flags (4528) are short; ignored");
+        return nullptr;
+    }
+    CPlayerInfo* const player = FindPlayer(name);
+    if (player != nullptr) {
+        player->state2 = student;
+        player->state1 = promoter;
+    }
+    return player;
+}
+
+bool CPlayerInfoMgr::TakePetStatusTurn(uint32_t now) {
+    if (m_localPlayer == nullptr || m_localPlayer->GetCurrentPet() == nullptr ||
+        ClockElapsed(m_lastPetStatusRequestMs, now) <= PET_STATUS_PERIOD_MS) {
+        return false;
+    }
+    m_lastPetStatusRequestMs = now;
+    return true;
 }
 
 CPlayerInfoMgr::Iterator CPlayerInfoMgr::AfterWrapping(Iterator it) {

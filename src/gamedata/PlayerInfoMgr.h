@@ -107,6 +107,15 @@ public:
     void         SendCertificateRequest();                                      // 6518
     void         SendCertificateNames(std::string_view a, std::string_view b);  // 6520
     int32_t      GetPlayerId() const { return m_playerId; }
+    // 4528: a player's name, then his student and promoter flags, stored when he is known. The
+    // name is cut on a whole character to the nickname's size. Returns the record changed, if
+    // any; a short message changes nothing.
+    CPlayerInfo* UpdateKnownPlayerFlags(CMsg& msg);
+    // The pet status poll (11018) that the hall, the player panels and the shop share: true,
+    // and the time taken as the last request, when the local player has a pet and the period
+    // has passed since the last request.
+    static constexpr uint32_t PET_STATUS_PERIOD_MS = 300000;
+    bool                      TakePetStatusTurn(uint32_t now);
 
     // --- missions and house tasks ---
     void             ResetMissionSlots();

@@ -358,6 +358,13 @@
     X(BAG_BOUGHT, 5021)                                                             \
     X(BAG_BULLETIN_REQUEST, 5023)                                                   \
     X(BAG_BULLETIN, 5024)                                                           \
+    X(SHOP_WORN_ITEMS, 5026) /* u32 n, n x u32 item code */                         \
+    X(SHOP_BALANCE_REQUEST, 5028)                                                   \
+    X(SHOP_BALANCE, 5029) /* i32 result; 0: i32 H balance */                        \
+    X(FLASH_SALE_POLL, 59004)                                                       \
+    X(FLASH_SALE_STATE, 59005) /* i32; 0: u8 phase, ... */                          \
+    X(VOUCHER_COUNT_REQUEST, 63442)                                                 \
+    X(VOUCHER_COUNT, 63443) /* i32 result; 0: u8 vouchers */                        \
     X(EMBLEM_LIST, 7598)                                                            \
     X(PET_STATE, 11019) /* u8, i32, 3 x u16 */                                      \
     X(ANGEL_CERTIFY, 12202) /* u8 level + 1 */                                      \

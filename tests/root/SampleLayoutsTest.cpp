@@ -58,6 +58,7 @@ struct LayoutRest {
 
 // Every layout of the sample data: a new one is checked once it has a row.
 constexpr LayoutRest LAYOUT_RESTS[] = {
+    {"BG\\BG_Shop\\BG_Shop.xml", Rest::AsLoaded},
     {"BG\\BG_Teaching\\BG_Teaching.xml", Rest::AsLoaded},
     {"Cheerbanddlg\\Cheerbanddlg.xml", Rest::AsLoaded},
     {"Controls\\", Rest::AsLoaded},
@@ -90,6 +91,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"RoomDlg\\MusicSelDlg.xml", Rest::ScreensWalk},
     {"RoomDlg\\RoomNameEditDlg.xml", Rest::NotYet},  // the mode list drops over the buttons
     {"Sample\\", Rest::AsLoaded},
+    {"Shop\\Shop.xml", Rest::NotYet},  // its panels, grid and sale windows share one place
     {"SecurityPassword\\SecurityPassword.xml", Rest::AsLoaded},
     {"StateCommunityHall\\PasswordDlg.xml", Rest::AsLoaded},
     {"StateCommunityHall\\PopMenu.xml", Rest::ScreensWalk},

@@ -34,6 +34,7 @@
 #include "state/lobby/StateLobby.h"
 #include "state/room/StateRoom.h"
 #include "state/serversel/StateLobbySel.h"
+#include "state/shop/StateShop.h"
 #include "system/UIPicMgr.h"
 #include "testserver/TestServerProcess.h"
 #include "world/StageScene.h"
@@ -290,6 +291,54 @@ TEST_F(ScreensWalk, TheRoomListLobbyIsLaidOutCleanlyAtRest) {
     // clang-format on
     CLobbyApproach approach;
     WalkStops(server, STOPS, [&approach](int settled) { return approach.Step(settled); });
+}
+
+// The mall, the short way: from the hall's square to the shop street, through the mall's door
+// into the mall, one tab and one category, and back to the hall with "返回".
+TEST_F(ScreensWalk, TheMallOpensFromTheShopStreetAndLeadsBackToTheHall) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params       = {{"invite_ms", "0"}, {"lobby_mail", "0"},
+                                         {"room_notices_ms", "0"}, {"level_reward", "0"},
+                                         {"outing_ms", "0"}, {"notices", "0"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto calm = [this] { return Calm(); };
+    const auto hall = [] { return Current<CStateCommunityHall>(); };
+    const auto shop = [] { return Current<CStateShop>(); };
+    // clang-format off
+    const std::vector<Stop> STOPS = {
+        {nullptr, [&] { return HallSquareArrived() && calm(); }, {Click("hallrank")}},
+        {nullptr,
+         [&] {
+             const Ctl2D::CCtlStatic* const menu = g_pMrvUIMgr->GetLayerRoot(UI_LAYER_POPMENU);
+             return menu->IsShownFlag() && menu->HasChildren() && calm();
+         },
+         {Click("Apply_Pop1")}},
+        {nullptr, [&] { return hall() != nullptr && hall()->GetPage() == 3 && calm(); },
+         {Click("shop1")}},
+        {"the mall",
+         [&] {
+             return Running(STATE_SHOP) && shop() != nullptr &&
+                    !shop()->IsCellLoadingSuppressed() && calm();
+         },
+         {Click("Shop_1")}},
+        {nullptr, [&] { return shop() != nullptr && shop()->GetMainTab() == 1 && calm(); },
+         {Click("under")}},
+        {nullptr, [&] { return shop() != nullptr && shop()->GetCategory() == 3000 && calm(); },
+         {Click("shopexit")}},
+        {nullptr, [&] { return Running(STATE_COMMUNITY_HALL) && hall() != nullptr; }, {}},
+    };
+    // clang-format on
+    CSelectionApproach selection;
+    bool               entered = false;
+    WalkStops(server, STOPS, [&](int settled) {
+        if (!entered && selection.Step(settled)) {
+            PushClick(ENTER_ROOM);
+            entered = true;
+        }
+        return entered;
+    });
 }
 
 // The developer screens, each started as its state token asks: the menu, the avatar viewer with

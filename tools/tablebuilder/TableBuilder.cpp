@@ -3,6 +3,9 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -226,5 +229,101 @@ bool BuildSongList(std::string_view utf8, std::string& out, std::string& error) 
     }
     out.assign(reinterpret_cast<const char*>(&count), 2);
     out += records;
+    return true;
+}
+
+namespace {
+
+struct NumberedBlock {
+    int                      first = 0, last = -1, columns = 1, dx = 0, dy = 0;
+    std::vector<std::string> lines;
+};
+
+// The line with "%d" as the number and each "{x:N}" or "{y:N}" moved to the number's place.
+std::string ExpandNumberedLine(std::string line, int number, int x, int y) {
+    for (size_t at = line.find("%d"); at != std::string::npos; at = line.find("%d", at)) {
+        const std::string text = std::to_string(number);
+        line.replace(at, 2, text);
+        at += text.size();
+    }
+    for (const char axis : {'x', 'y'}) {
+        const std::string open = std::string("{") + axis + ":";
+        for (size_t at = line.find(open); at != std::string::npos; at = line.find(open, at)) {
+            const size_t close = line.find('}', at);
+            if (close == std::string::npos) {
+                break;
+            }
+            const int         base  = std::atoi(line.substr(at + 3, close - at - 3).c_str());
+            const std::string value = std::to_string(base + (axis == 'x' ? x : y));
+            line.replace(at, close - at + 1, value);
+            at += value.size();
+        }
+    }
+    return line;
+}
+
+}  // namespace
+
+bool ExpandNumberedControls(std::string_view layout, std::string_view list, std::string& out,
+                            std::string& error) {
+    std::map<std::string, NumberedBlock> blocks;
+    NumberedBlock*                       open   = nullptr;
+    size_t                               number = 0;
+    for (const std::string_view raw : SplitLines(list)) {
+        ++number;
+        const std::string line(raw);
+        if (open != nullptr) {
+            if (line == "end") {
+                open = nullptr;
+            } else {
+                open->lines.push_back(line);
+            }
+            continue;
+        }
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::istringstream in(line);
+        std::string        word, name;
+        NumberedBlock      block;
+        if (!(in >> word >> name >> block.first >> block.last >> block.columns >> block.dx >>
+              block.dy) ||
+            word != "repeat" || block.columns < 1 || block.last < block.first) {
+            error = "line " + std::to_string(number) +
+                    ": expected \"repeat NAME FIRST LAST COLUMNS DX DY\"";
+            return false;
+        }
+        open = &(blocks[name] = block);
+    }
+    if (open != nullptr) {
+        error = "a block is not closed with \"end\"";
+        return false;
+    }
+    out.clear();
+    static const std::string MARK = "<!-- numbered ";
+    for (const std::string_view raw : SplitLines(layout)) {
+        const std::string line(raw);
+        const size_t      at = line.find(MARK);
+        if (at == std::string::npos) {
+            out += line + "\n";
+            continue;
+        }
+        const size_t      end  = line.find(" -->", at);
+        const std::string name = line.substr(at + MARK.size(), end - at - MARK.size());
+        const auto        it   = blocks.find(name);
+        if (end == std::string::npos || it == blocks.end()) {
+            error = "the layout names block \"" + name + "\", which the list does not have";
+            return false;
+        }
+        const NumberedBlock& b = it->second;
+        for (int n = b.first; n <= b.last; ++n) {
+            const int place = n - b.first;
+            for (const std::string& body : b.lines) {
+                out += ExpandNumberedLine(body, n, place % b.columns * b.dx,
+                                          place / b.columns * b.dy) +
+                       "\n";
+            }
+        }
+    }
     return true;
 }

@@ -20,3 +20,12 @@ bool BuildProifo(std::string_view utf8, std::string& index, std::string& records
 // the title is the rest of the line) to a song list: a uint16 count and 756-byte records. False
 // with a message naming the line for a bad field or a name too long for its field.
 bool BuildSongList(std::string_view utf8, std::string& out, std::string& error);
+
+// A layout's numbered controls from a list: each line "<!-- numbered NAME -->" of the layout is
+// replaced by block NAME of the list, written once per number. A block opens with
+// "repeat NAME FIRST LAST COLUMNS DX DY" and closes with "end"; in its lines "%d" is the number
+// and "{x:N}" and "{y:N}" are coordinates moved DX per column and DY per row of the number's
+// place. '#' starts a comment line outside the blocks. False with a message for a bad header,
+// an unclosed block, or a marker that names no block.
+bool ExpandNumberedControls(std::string_view layout, std::string_view list, std::string& out,
+                            std::string& error);

@@ -152,12 +152,8 @@ void CPlayerInformationDlg::Update() {
     CPlayerInfo* const local =
         g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
     // The partner pet's state shares the hall's stamp, so the two never both ask.
-    if (local != nullptr && local->GetCurrentPet() != nullptr) {
-        const uint32_t now = PanelNow();
-        if (now - g_pPlayerInfoMgr->m_lastPetStatusRequestMs > PARTNER_STATE_PERIOD_MS) {
-            Send(CMsg(MSG_PET_STATE_REQUEST), 1);
-            g_pPlayerInfoMgr->m_lastPetStatusRequestMs = now;
-        }
+    if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->TakePetStatusTurn(PanelNow())) {
+        Send(CMsg(MSG_PET_STATE_REQUEST), 1);
     }
     // The promoter page follows the local player's role as the server changes it.
     const int32_t state = g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0;

@@ -17,6 +17,7 @@
 #include "2DControl/CtlEffect.h"
 #include "dialog/DialogBase.h"
 #include "dialog/playerinfo/MonsterBookPanel.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "system/TextureMgr.h"
 
@@ -43,7 +44,7 @@ public:
     static constexpr int32_t NOBLES_SCORE_TO_CHANGE      = 750;
 
     static constexpr size_t   STAR_SLOT_COUNT         = CONSTELLATIONS * STAR_SLOTS;
-    static constexpr uint32_t PARTNER_STATE_PERIOD_MS = 300000;
+    static constexpr uint32_t PARTNER_STATE_PERIOD_MS = CPlayerInfoMgr::PET_STATUS_PERIOD_MS;
     static constexpr int32_t  EMBLEM_SLOTS            = 10;
     static constexpr int32_t  HONOUR_ROWS             = 3;
     static constexpr int32_t  HONOUR_COLUMNS          = 6;

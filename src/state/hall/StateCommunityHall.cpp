@@ -376,11 +376,8 @@ void CStateCommunityHall::MainStep() {
             m_listShow->Enable(true);
         }
         RunPetCycle();
-        if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->GetLocalPlayer() != nullptr &&
-            g_pPlayerInfoMgr->GetLocalPlayer()->GetCurrentPet() != nullptr &&
-            HallNow() - g_pPlayerInfoMgr->m_lastPetStatusRequestMs > PET_POLL_MS) {
+        if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->TakePetStatusTurn(HallNow())) {
             hall::SendEmpty(MSG_PET_STATE_REQUEST);
-            g_pPlayerInfoMgr->m_lastPetStatusRequestMs = HallNow();
         }
         if (m_lootPending != 0 && !AnyDialogHoldsLoot()) {
             RunLootCheck();

@@ -22,6 +22,7 @@
 
 #include "IState.h"
 #include "gamedata/CoupleRequests.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "state/LobbyRoomList.h"
 
 class CMsg;
@@ -135,7 +136,7 @@ public:
     static constexpr int32_t  SOUND_IN     = 231;
     static constexpr float    HALL_FOV     = 0.7330383f;
     static constexpr uint32_t MAIL_POLL_MS = 300000;
-    static constexpr uint32_t PET_POLL_MS  = 300000;
+    static constexpr uint32_t PET_POLL_MS  = CPlayerInfoMgr::PET_STATUS_PERIOD_MS;
     static constexpr uint32_t PET_CYCLE_MS = 68000;
 
     CStateCommunityHall();
@@ -455,6 +456,7 @@ public:
     void OnBossButton();
     void OnRainbowButton();
     void OnWebShopButton();
+    void OnShopButton();  // the shop street's mall door
     void OnHelpButton();
     void OnPetButton();
     void OnPartnerButton();

@@ -129,7 +129,7 @@ void CStateCommunityHall::BindAreaControls() {
         {"lobbyrightsgame", "权利的游戏", 0, nullptr},
         {"lobbyTHouse", "藏宝屋", 0, nullptr},
         {"hallexit", "返回", 1, &CStateCommunityHall::OnBack},
-        {"shop1", nullptr, 1, nullptr},
+        {"shop1", nullptr, 1, &CStateCommunityHall::OnShopButton},
         {"shop2", nullptr, 0, &CStateCommunityHall::OnWebShopButton},
         {"wedding1", nullptr, -1, nullptr},
         {"wedding2", nullptr, -1, nullptr},

@@ -15,6 +15,7 @@
 #include "platform/LogMgr.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"
+#include "state/PromoterAnswers.h"
 
 namespace {
 
@@ -106,17 +107,11 @@ bool CStateCommunityHall::RouteAnyPage(CMsg& msg) {
     switch (id) {
         case MSG_PROMOTER_ANSWER_SENT:
             m_lastRoute = "OnPromoterAnswerSent";
-            if (m_lastInviteAnswer == 0) {
-                if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->GetLocalPlayer() != nullptr) {
-                    g_pPlayerInfoMgr->GetLocalPlayer()->hasPromoter = 1;
-                }
-                m_lastInviteAnswer = 255;
-            }
-            hall::Box(1, "回复消息已经向推广员传递");
+            ShowPromoterAnswerSent(m_lastInviteAnswer);
             return true;
         case MSG_STUDENT_ANSWER_SENT:
             m_lastRoute = "OnStudentAnswerSent";
-            hall::Box(1, "回复消息已经向学员传递");
+            ShowStudentAnswerSent();
             if (GetDialog(HallDialog::PlayerInformation) != nullptr) {
                 hall::SendEmpty(MSG_STUDENT_NOTICE);
             }

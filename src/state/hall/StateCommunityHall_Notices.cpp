@@ -460,6 +460,13 @@ void CStateCommunityHall::OnWebShopButton() {
     Ctl2D::CCtlWebBrowse::OpenOwnPage(m_webLaunch.url);
 }
 
+void CStateCommunityHall::OnShopButton() {
+    m_nextState = STATE_SHOP;
+    Leave();
+    hall::Box(0, "");
+    hall::Fade();
+}
+
 void CStateCommunityHall::OnHelpButton() {
     if (g_pGameConfig != nullptr) {
         g_pGameConfig->m_webPageKind = 5;

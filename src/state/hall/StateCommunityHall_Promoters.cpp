@@ -182,24 +182,12 @@ void CStateCommunityHall::OnStudentApplyResult(CMsg& msg) {
 
 void CStateCommunityHall::OnPromoterFlagsAck(CMsg& msg) {
     m_lastRoute = "OnPromoterFlagsAck";
-    std::string name;
-    msg >> name;
-    if (Short(msg, "a player's promoter flags")) {
-        return;
-    }
     CPlayerInfo* const player =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(name) : nullptr;
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->UpdateKnownPlayerFlags(msg) : nullptr;
     if (player == nullptr) {
         return;
     }
-    uint8_t student = 0, promoter = 0;
-    MsgReadByte(msg, student);
-    MsgReadByte(msg, promoter);
-    if (Short(msg, "a player's promoter flags")) {
-        return;
-    }
-    player->state2 = student;
-    player->state1 = promoter;
+    const std::string name = player->nickname;
     if (m_userList == nullptr) {
         return;
     }

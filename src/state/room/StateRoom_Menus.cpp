@@ -586,18 +586,8 @@ void CStateRoom::OnApplyResult(CMsg& msg) {
 }
 
 void CStateRoom::OnPromoterBytes(CMsg& msg) {
-    std::string name;
-    uint8_t     a = 0, b = 0;
-    msg >> name;
-    MsgReadByte(msg, a);
-    MsgReadByte(msg, b);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("promoter bytes (4528): too short; ignored");
-        return;
-    }
-    if (CPlayerInfo* const player = g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(name) : nullptr) {
-        player->state1 = a;
-        player->state2 = b;
+    if (g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->UpdateKnownPlayerFlags(msg);
     }
 }
 

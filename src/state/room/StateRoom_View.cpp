@@ -25,6 +25,7 @@
 #include "sound/SysMusic.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/room/StateRoom.h"
+#include "state/MusicTitle.h"
 #include "2DControl/UIPicFolder.h"
 #include "system/FontMgr.h"
 #include "system/PackFile.h"
@@ -34,7 +35,6 @@
 namespace {
 
 constexpr uint32_t PLATE_FLIP_MS       = 5000;
-constexpr uint32_t MUSIC_TITLE_MS      = 10000;
 constexpr int32_t  NOTE_SPEED_COUNT    = 9;
 constexpr int16_t  LEVEL_UNKNOWN       = -1;  // 0xFFFF on the wire
 constexpr uint32_t SPECTATOR_NAME      = 0xFFFFEA74u;
@@ -610,26 +610,5 @@ void CStateRoom::OnNoteSpeedButton(Ctl2D::CCtlEventSink* sender) {
 }
 
 void CStateRoom::UpdateMusicTitle() {
-    if (g_pSysMusic == nullptr) {
-        return;
-    }
-    CSysMusic&     music   = *g_pSysMusic;
-    const int32_t  track   = music.GetCurrentKind();
-    const uint32_t elapsed = Now() - music.GetStartTime();
-    if (elapsed <= MUSIC_TITLE_MS && music.IsBannerPending() && m_shownTrack != track) {
-        hall::Restart(hall::FindEffect("tranwin52"));
-        const char* const title = GetBgmTitle(track);
-        SetPlateLabel("MusicName", title != nullptr ? title : "");
-        hall::Show("MusicName", true);
-        music.ClearBannerPending();
-        hall::Reset(hall::FindEffect("AlphaTran"));
-    }
-    if (m_shownTrack != track && elapsed <= MUSIC_TITLE_MS) {
-        return;
-    }
-    if (music.IsAnnouncePending()) {
-        hall::Restart(hall::FindEffect("AlphaTran"));
-        music.ClearAnnounce();
-        m_shownTrack = track;
-    }
+    ::UpdateMusicTitle(m_shownTrack, Now());
 }

@@ -356,6 +356,15 @@ TEST_F(StateCommunityHall, AServerThatClosesAsTheLeaveArrivesStillLetsThePlayerG
     EXPECT_EQ(m_states.GetRequestedId(), STATE_LOBBY_SEL);
 }
 
+TEST_F(StateCommunityHall, TheMallsDoorLeadsIntoTheMallAfterTheFade) {
+    Enter();
+    ASSERT_TRUE(StepUntil([&] { return m_hall->GetScene()->m_walkStep == 1; }));
+    Click("shop1");
+    EXPECT_EQ(m_hall->GetNextState(), STATE_SHOP);
+    EXPECT_EQ(BoxKind(), 0);
+    EXPECT_TRUE(StepUntil([&] { return m_states.GetRequestedId() == STATE_SHOP; }));
+}
+
 TEST_F(StateCommunityHall, BackActsByPage) {
     // On the square: the walk back to the server selection, which leaves once.
     Enter();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "gamedata/ProifoTable.h"
 #include "gamedata/SongListMgr.h"
@@ -111,5 +112,42 @@ TEST(TableBuilder, SongListsCarryLevelsNotesLengthsAndProducer) {
                             "1 1 120 30 1 a b t | p | 1/2/\n"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(BuildSongList(bad, list, error));
+    }
+}
+
+TEST(TableBuilder, NumberedControlsAreWrittenOutPerNumberAndPlace) {
+    const std::string layout =
+        "<Screen>\n  <!-- numbered cells -->\n  <Label name=\"title\"/>\n</Screen>\n";
+    const std::string list =
+        "# two columns, 10 apart; rows 5 apart\n"
+        "repeat cells 1 3 2 10 5\n"
+        "<Window name=\"cell_%d\" x=\"{x:100}\" y=\"{y:20}\"/>\n"
+        "end\n";
+    std::string out, error;
+    ASSERT_TRUE(ExpandNumberedControls(layout, list, out, error)) << error;
+    EXPECT_EQ(out,
+              "<Screen>\n"
+              "<Window name=\"cell_1\" x=\"100\" y=\"20\"/>\n"
+              "<Window name=\"cell_2\" x=\"110\" y=\"20\"/>\n"
+              "<Window name=\"cell_3\" x=\"100\" y=\"25\"/>\n"
+              "  <Label name=\"title\"/>\n"
+              "</Screen>\n");
+}
+
+TEST(TableBuilder, NumberedControlsRefuseBadLists) {
+    const struct {
+        const char* layout;
+        const char* list;
+        const char* says;
+    } CASES[] = {
+        {"<!-- numbered a -->\n", "repeat a 3 1 1 0 0\nx\nend\n", "line 1"},
+        {"<!-- numbered a -->\n", "repeat a 1 2 1 0 0\nx\n", "not closed"},
+        {"<!-- numbered b -->\n", "repeat a 1 2 1 0 0\nx\nend\n", "\"b\""},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.list);
+        std::string out, error;
+        EXPECT_FALSE(ExpandNumberedControls(c.layout, c.list, out, error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
 }

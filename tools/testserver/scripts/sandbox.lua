@@ -113,6 +113,7 @@ include("sandbox/server_config.lua")
 include("sandbox/chat.lua")
 include("sandbox/notices.lua")
 include("sandbox/hall.lua")
+include("sandbox/shop.lua")
 include("sandbox/rooms.lua")
 include("sandbox/room.lua")
 -- The room's items, battle panel and buttons.

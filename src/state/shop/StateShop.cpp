@@ -1,0 +1,392 @@
+// The mall's life: construction with its loading picture, the picture folders, the screen, the
+// opening requests, the frame step that runs the dialogs, leaves and fills the grid's cells
+// one pass at a time, and the exit step that lets everything go again.
+
+#include "state/shop/StateShop.h"
+
+#include <string>
+#include <utility>
+
+#include "2DControl/CtlAvtShow.h"
+#include "2DControl/CtlLabel.h"
+#include "BackgroundMgr.h"
+#include "GameConfig.h"
+#include "InstanceMgr.h"
+#include "MrvUIMgr.h"
+#include "StateMgr.h"
+#include "avatar/AvatarBuilder.h"
+#include "dialog/DialogBase.h"
+#include "dialog/activity/ExchangeAwardDlg.h"
+#include "dialog/notice/EventInquiresDlg.h"
+#include "dialog/pet/RiskResultDlg.h"
+#include "gamedata/ItemInfoMgr.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "platform/Clock.h"
+#include "platform/CrtRand.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "sound/SoundMgr.h"
+#include "state/MusicTitle.h"
+#include "state/shop/StateShop_local.h"
+#include "system/PackFile.h"
+#include "system/TextureMgr.h"
+#include "system/UIPicMgr.h"
+
+namespace {
+
+constexpr const char* SHOP_PICTURES[] = {"shop\\", "shopdlg\\", "Item2D_Pack_In_Shop\\",
+                                         "VevivCallDlg\\"};
+
+// The default bodies of the other gender's preview: worn codes 0..5.
+constexpr uint32_t SHOP_MALE_BODY      = 900001;
+constexpr uint32_t SHOP_FEMALE_BODY    = 900007;
+constexpr int32_t  SHOP_PREVIEW_MOTION = 21;
+
+// The exits, by `ShopExit`.
+constexpr ShopExitRule SHOP_EXITS[] = {
+    {STATE_COMMUNITY_HALL, 9, false, -1, false, false},   // Hall
+    {STATE_COMMUNITY_HALL, 17, false, -1, false, false},  // HallPlaces
+    {STATE_MY_HOUSE, 16, true, -1, false, false},         // House
+    {STATE_FAMILY_CENTER, 18, true, -1, false, false},    // Family
+    {STATE_COMMUNITY_HALL, 20, false, -1, true, false},   // HallItems
+    {STATE_WEB, 19, true, 4, false, false},               // Ranking
+    {STATE_WEB, -1, false, 9, false, false},              // Recharge
+    {STATE_COHABIT_HOUSE, 16, true, -1, false, true},     // SharedHouse
+    {STATE_ROOM, -1, false, -1, false, false},            // Room
+};
+
+// Dialogs in the order the frame runs them.
+constexpr ShopDialog SHOP_RUN_ORDER[] = {
+    ShopDialog::AdventureResult,
+    ShopDialog::EventInquiry,
+    ShopDialog::AwardExchange,
+    ShopDialog::Buy,
+    ShopDialog::Gift,
+    ShopDialog::PetGift,
+    ShopDialog::PackBuy,
+    ShopDialog::PackGift,
+    ShopDialog::OnsaleBuy,
+    ShopDialog::BuyAll,
+    ShopDialog::ShoppingBag,
+};
+
+// Dialogs in the order the exit step deletes them.
+constexpr ShopDialog SHOP_EXIT_ORDER[] = {
+    ShopDialog::Buy,
+    ShopDialog::Gift,
+    ShopDialog::PetGift,
+    ShopDialog::PackBuy,
+    ShopDialog::AdventureResult,
+    ShopDialog::OnsaleBuy,
+    ShopDialog::PackGift,
+    ShopDialog::BuyAll,
+    ShopDialog::ShoppingBag,
+    ShopDialog::EventInquiry,
+    ShopDialog::AwardExchange,
+};
+
+// The dialogs an adventure result waits for.
+constexpr ShopDialog SHOP_ADVENTURE_BLOCKERS[] = {
+    ShopDialog::Buy,      ShopDialog::Gift,      ShopDialog::PetGift, ShopDialog::PackBuy,
+    ShopDialog::PackGift, ShopDialog::OnsaleBuy, ShopDialog::BuyAll,  ShopDialog::AwardExchange,
+};
+
+}  // namespace
+
+const ShopExitRule& GetShopExitRule(ShopExit exit) {
+    return SHOP_EXITS[static_cast<size_t>(exit)];
+}
+
+CStateShop::CStateShop() : m_catalogue(g_pItemInfoMgr) {
+    const CPlayerInfo* const local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    m_ownGender   = local != nullptr && local->gender != 0 ? 1 : 0;
+    m_shownGender = m_ownGender;
+
+    // The worn tables: the player's own for the player's gender, a plain body for the other.
+    CPlayerInfo other;
+    other.Reset();
+    other.gender = m_ownGender != 0 ? 0 : 1;
+    other.FillDefaultParts();
+    for (size_t i = 0; i < WORN_ENTRIES; ++i) {
+        m_worn[m_ownGender][i] =
+            local != nullptr ? static_cast<uint32_t>(local->worn[i]) : EMPTY_CODE;
+        m_worn[other.gender & 1][i] = static_cast<uint32_t>(other.worn[i]);
+    }
+
+    m_loadingPicture = CrtRand() % 4 + 1;
+    if (g_pTextureMgr != nullptr) {
+        SetCurrentPack("Datas\\Loading.bin");
+        const std::string name = "LoadingS_" + std::to_string(m_loadingPicture) + ".png";
+        if (const uint32_t handle = g_pTextureMgr->Load(name); handle != 0) {
+            m_loadingPics.push_back(handle);
+        }
+        ResetCurrentPack();
+        DrawLoadingPicture(0, LOADING_ALIGN_RIGHT, LOADING_ALIGN_BOTTOM);
+    }
+    if (m_catalogue != nullptr) {
+        m_catalogue->AddListener(this);
+    }
+}
+
+CStateShop::~CStateShop() {
+    // The catalogue outlives the shop: a later notification must not reach a freed state.
+    if (m_catalogue != nullptr && g_pItemInfoMgr == m_catalogue) {
+        m_catalogue->RemoveListener(this);
+    }
+    for (auto& dialog : m_dialogs) {
+        dialog.reset();
+    }
+}
+
+void CStateShop::LoadPics() {
+    if (g_pUIPicMgr == nullptr) {
+        return;
+    }
+    for (const char* folder : SHOP_PICTURES) {
+        g_pUIPicMgr->LoadPics(folder);
+    }
+}
+
+void CStateShop::Load2DInterface() {
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    SetCurrentPack("Datas\\UI.bin");
+    g_pMrvUIMgr->LoadScreen("Shop\\Shop.xml");
+    ResetCurrentPack();
+    BindControls();
+    SelectMainTab();
+    m_suppressCells = 0;
+    // The mall is the first screen that needs the catalogue: its check starts here once.
+    if (m_catalogue != nullptr && !m_catalogue->IsCheckStarted() && !m_catalogue->AreListsBuilt()) {
+        m_catalogue->CheckItemCache();
+    }
+    if (m_catalogue == nullptr || !m_catalogue->AreListsBuilt()) {
+        hall::Box(0, "请稍候……");
+        m_suppressCells = 1;
+    }
+    LaterHandler("BuildPetPreviews");
+    hall::SendEmpty(MSG_FLASH_SALE_POLL);
+}
+
+void CStateShop::Initialize() {
+    if (g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->Load3dEftTable();
+        g_pPlayerInfoMgr->m_afterLogin = 0;
+    }
+    LaterHandler("OnUndoChange");
+    BuildOtherGenderPreview();
+    if (g_pMrvUIMgr != nullptr) {
+        // The box of the way in ends here, unless the catalogue's wait holds it.
+        if (m_suppressCells == 0) {
+            g_pMrvUIMgr->CloseMessageBox();
+        }
+        g_pMrvUIMgr->FadeIn(FADE_MS);
+    }
+    m_entryTime = ClockNowMs();
+    hall::SendEmpty(MSG_BAG_BULLETIN_REQUEST);
+    if (auto* const title = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("MusicName"))) {
+        title->SetLayoutMode(5);
+        title->Show(false);
+    }
+    hall::SendEmpty(MSG_VOUCHER_COUNT_REQUEST);
+}
+
+void CStateShop::BuildOtherGenderPreview() {
+    const uint8_t other = m_ownGender != 0 ? 0 : 1;
+    auto* const   show  = m_avtShows[other];
+    if (show == nullptr) {
+        return;
+    }
+    CPlayerInfo body;
+    body.Reset();
+    body.gender          = other;
+    const uint32_t first = other != 0 ? SHOP_MALE_BODY : SHOP_FEMALE_BODY;
+    for (size_t i = 0; i < WORN_ENTRIES; ++i) {
+        body.worn[i] = static_cast<int32_t>(i < 6 ? first + i : EMPTY_CODE);
+    }
+    try {
+        SetCurrentPack("Datas\\Avatar.bin");
+        CAvatarModel* const model = CreatePlayerAvatar(body, false, true, other != 0);
+        ResetCurrentPack();
+        if (model != nullptr) {
+            show->SetModel(model, other);
+            show->SetMotion(SHOP_PREVIEW_MOTION, 1);
+        }
+    } catch (const CMrvException& e) {
+        ResetCurrentPack();
+        MRV_LOG_ERROR("the shop's other-gender preview: %s", e.what());
+    }
+}
+
+void CStateShop::MainStep() {
+    // The flash-sale countdown and the cells' zoom come with the grid and the flash-sale panel.
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->PlayBGMIfIdle(0);
+    }
+    const uint32_t now = ClockNowMs();
+    if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->TakePetStatusTurn(now)) {
+        hall::SendEmpty(MSG_PET_STATE_REQUEST);
+    }
+    if (m_adventurePending != 0) {
+        bool held = false;
+        for (const ShopDialog slot : SHOP_ADVENTURE_BLOCKERS) {
+            held = held || GetDialog(slot) != nullptr;
+        }
+        if (!held) {
+            LaterHandler("ShowAdventureResult");
+            m_adventurePending = 0;
+        }
+    }
+    RunDialogs();
+    CarryOutExit();
+    StepCellLoading(now);
+    UpdateMusicTitle();
+}
+
+void CStateShop::RunDialogs() {
+    for (const ShopDialog slot : SHOP_RUN_ORDER) {
+        auto& dialog = m_dialogs[static_cast<size_t>(slot)];
+        if (dialog != nullptr) {
+            dialog->Run();
+            if (dialog != nullptr && dialog->IsClosed()) {
+                dialog.reset();
+            }
+        }
+    }
+}
+
+void CStateShop::StepCellLoading(uint32_t now) {
+    if (m_cellsLoaded >= FILL_PASSES || ClockElapsed(m_lastFillPass, now) < FILL_PASS_MS) {
+        return;
+    }
+    m_lastFillPass = now;
+    if (m_suppressCells == 0) {
+        RefreshGrid();
+    }
+}
+
+void CStateShop::CarryOutExit() {
+    if (m_nextState == -1 || m_switchRequested != 0) {
+        return;
+    }
+    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->IsFading() && !g_pMrvUIMgr->IsFadeDone()) {
+        return;
+    }
+    if (g_pStateMgr == nullptr) {
+        return;
+    }
+    const int32_t built = g_pStateMgr->m_redirectToHall != 0 ? STATE_COMMUNITY_HALL : m_nextState;
+    if (!g_pStateMgr->IsStateAvailable(built)) {
+        // A way out to a screen that is not built yet leaves the player in the shop.
+        MRV_LOG_INFO("the shop's way to state %d leads nowhere yet; the shop stays", m_nextState);
+        m_nextState = -1;
+        m_leaving   = 0;
+        if (g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->CloseMessageBox();
+            g_pMrvUIMgr->FadeIn(FADE_MS);
+        }
+        return;
+    }
+    m_switchRequested = 1;
+    if (m_leaving != 0 && g_pBackgroundMgr != nullptr) {
+        g_pBackgroundMgr->RequestState(m_nextState);
+    }
+    g_pStateMgr->RequestState(m_nextState);
+}
+
+void CStateShop::LeaveFor(ShopExit exit) {
+    if (m_switchRequested != 0) {
+        return;  // the switch is on its way
+    }
+    const ShopExitRule& rule = GetShopExitRule(exit);
+    m_nextState              = rule.next;
+    m_leaving                = 1;
+    if (g_pStateMgr != nullptr) {
+        if (rule.departureCode >= 0) {
+            g_pStateMgr->m_hallAction = rule.departureCode;
+        }
+        if (rule.redirect) {
+            g_pStateMgr->m_redirectToHall = 1;
+        }
+    }
+    if (rule.webKind >= 0 && g_pGameConfig != nullptr) {
+        g_pGameConfig->m_webPageKind = static_cast<uint8_t>(rule.webKind);
+    }
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->FadeOut(FADE_MS);
+    }
+    hall::Box(0, "");
+    if (rule.itemListAfter) {
+        CMsg           request(MSG_ITEM_LIST_NEXT);
+        const uint32_t start = 0;
+        request.WriteData(&start, sizeof start);
+        hall::Send(request);
+    }
+    if (rule.houseInfoAfter) {
+        hall::SendEmpty(MSG_HOUSE_INFO_REQUEST);
+    }
+}
+
+void CStateShop::OnEscape() {
+    LeaveFor(ShopExit::Hall);
+}
+
+void CStateShop::OnItemListsBuilt() {
+    m_suppressCells = 0;
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->CloseMessageBox();
+    }
+    LaterHandler("OnCatalogueReady");
+}
+
+CDialogBase* CStateShop::GetDialog(ShopDialog slot) const {
+    return slot < ShopDialog::Count ? m_dialogs[static_cast<size_t>(slot)].get() : nullptr;
+}
+
+void CStateShop::OpenDialog(ShopDialog slot, std::unique_ptr<CDialogBase> dialog) {
+    if (slot < ShopDialog::Count) {
+        // The old dialog goes first, so two never hold one slot's place on the dialog stack.
+        m_dialogs[static_cast<size_t>(slot)].reset();
+        m_dialogs[static_cast<size_t>(slot)] = std::move(dialog);
+    }
+}
+
+void CStateShop::Exit() {
+    for (const ShopDialog slot : SHOP_EXIT_ORDER) {
+        m_dialogs[static_cast<size_t>(slot)].reset();
+    }
+    if (g_pUIPicMgr != nullptr) {
+        for (const char* folder : SHOP_PICTURES) {
+            g_pUIPicMgr->UnloadPics(folder);
+        }
+    }
+    if (g_pStateMgr != nullptr && g_pStateMgr->GetPopup(1) != nullptr) {
+        g_pStateMgr->SetPopup(1, nullptr);
+    }
+    m_avtShows.fill(nullptr);
+    m_currentShow = nullptr;
+    m_scroll      = nullptr;
+}
+
+void CStateShop::UpdateMusicTitle() {
+    ::UpdateMusicTitle(m_shownTrack, ClockNowMs());
+}
+
+void CStateShop::LaterHandler(const char* name) {
+    m_lastLaterHandler = name;
+    MRV_LOG_INFO("the shop's %s is not built yet", name);
+}
+
+void CStateShop::ClearGrid() {
+    LaterHandler("ClearGrid");
+}
+
+void CStateShop::RefreshGrid() {
+    ++m_cellsLoaded;
+    LaterHandler("RefreshGrid");
+}

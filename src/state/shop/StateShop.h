@@ -1,0 +1,241 @@
+#pragma once
+
+// The mall: a full-screen 2D shop laid out by "Shop\Shop.xml", where the player browses the
+// item catalogue by tab, category, sub-type, gender and currency, with two avatar previews and
+// the shop's own dialogs, and leaves for the hall, a house, the family centre, a web page or a
+// room. State ids 14 and 20 build this same class, which never asks which of the two it is.
+//
+// A way out is two-phase: a trigger names the next state and starts the 1000 ms fade; the first
+// main step after the fade has ended asks the state manager for the switch, once, so a second
+// trigger before then only changes the target.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "IState.h"
+#include "gamedata/ItemInfoMgr.h"
+
+class CDialogBase;
+class CMsg;
+class CPlayerInfo;
+namespace Ctl2D {
+class CCtlEventSink;
+class CCtlScrollBar;
+class CCtlAvtShow;
+}  // namespace Ctl2D
+
+// The shop's dialog slots; each holds at most one dialog.
+enum class ShopDialog : size_t {
+    AwardExchange,
+    EventInquiry,
+    Buy,
+    Gift,
+    PackBuy,
+    PackGift,
+    OnsaleBuy,
+    BuyAll,
+    PetGift,
+    ShoppingBag,
+    AdventureResult,
+    Count
+};
+
+// The ways out of the shop.
+enum class ShopExit {
+    Hall,         // the back key and `shopexit`
+    HallPlaces,   // `Apply_Pop0`
+    House,        // `Apply_Pop2`
+    Family,       // `shopfamily`, `Formal_Pop0`
+    HallItems,    // `Formal_Pop2`, then the item list from its start
+    Ranking,      // `Formal_Pop3`
+    Recharge,     // `m_fill`
+    SharedHouse,  // the shared house taken (13006 result 0)
+    Room,         // a room joined (3003 result 0)
+};
+
+struct ShopExitRule {
+    int32_t next;
+    int32_t departureCode;   // -1: the state manager's code is left as it is
+    bool    redirect;        // every request goes through the hall
+    int32_t webKind;         // -1: unchanged
+    bool    itemListAfter;   // 7000 {0} follows the fade's start
+    bool    houseInfoAfter;  // 13020 follows the fade's start
+};
+const ShopExitRule& GetShopExitRule(ShopExit exit);
+
+// The category code each category button selects; 0 for a control that is none of them.
+uint32_t ShopCategoryOfButton(const std::string& name);
+
+class CStateShop final : public IState, public IItemListListener {
+public:
+    static constexpr int32_t  MAIN_TABS     = 9;
+    static constexpr int32_t  SUB_TYPES     = 8;
+    static constexpr int32_t  GRID_CELLS    = 8;
+    static constexpr int32_t  SET_CELLS     = 2;
+    static constexpr int32_t  FILL_PASSES   = 9;    // fill passes a page takes
+    static constexpr uint32_t FILL_PASS_MS  = 500;  // at most one pass per this time
+    static constexpr uint32_t FADE_MS       = 1000;
+    static constexpr uint32_t HOME_CATEGORY = 61000;
+    static constexpr int32_t  LIST_MODE_G   = 0;
+    static constexpr int32_t  LIST_MODE_M   = 255;
+    static constexpr int32_t  LIST_MODE_P   = 1020;
+    static constexpr int32_t  LIST_MODE_JJ  = 1530;
+    static constexpr size_t   WORN_ENTRIES  = 21;
+    static constexpr uint32_t EMPTY_CODE    = 0x7FFFFFFF;
+
+    CStateShop();
+    ~CStateShop() override;
+
+    void LoadPics() override;
+    void Load2DInterface() override;
+    void Initialize() override;
+    void Exit() override;
+    void MainStep() override;
+    void OnEscape() override;
+    void OnMessage(CMsg& msg) override;
+    void Render3D() override {}
+    void RenderOverUI() override {}
+
+    void OnItemListsBuilt() override;  // the catalogue is ready: the wait ends
+
+    // --- the ways out ---
+    void    LeaveFor(ShopExit exit);
+    int32_t GetNextState() const { return m_nextState; }
+    bool    HasRequestedSwitch() const { return m_switchRequested != 0; }
+
+    // --- the catalogue's selection ---
+    void OnMainTabClick(Ctl2D::CCtlEventSink* sender);
+    void SelectMainTab();
+    void OnCategoryClick(Ctl2D::CCtlEventSink* sender);
+    void OnSubTypeClick(Ctl2D::CCtlEventSink* sender);
+    void OnPackageShortcut();
+    void OnGenderClick(Ctl2D::CCtlEventSink* sender);
+    void OnScroll();
+    void RefreshList();
+    void RefreshSubTypeLabels();
+
+    int32_t  GetMainTab() const { return m_mainTab; }
+    uint32_t GetCategory() const { return m_category; }
+    uint32_t GetSubTypeOffset() const { return m_subTypeOffset; }
+    int32_t  GetListKey() const { return m_listKey; }
+    uint8_t  GetShownGender() const { return m_shownGender; }
+    int32_t  GetListMode() const { return m_listMode; }
+    int32_t  GetCellsLoaded() const { return m_cellsLoaded; }
+    // The price factor in tenths (10 full price) the price texts and buy dialogs take.
+    float GetDiscountFactor() const { return m_discountFactor; }
+    bool  IsCellLoadingSuppressed() const { return m_suppressCells != 0; }
+    // The list the grid pages through, null for none (the home page, a missing list).
+    const ItemList* GetShownList() const { return m_shownList; }
+
+    // --- the worn and tried-on tables, per gender (0 female, 1 male) ---
+    uint32_t GetWorn(uint8_t gender, size_t entry) const {
+        return m_worn[gender & 1][entry % WORN_ENTRIES];
+    }
+    uint32_t GetTriedOn(uint8_t gender, size_t entry) const {
+        return m_triedOn[gender & 1][entry % WORN_ENTRIES];
+    }
+    void SetTriedOn(uint8_t gender, size_t entry, uint32_t code) {
+        m_triedOn[gender & 1][entry % WORN_ENTRIES] = code;
+    }
+
+    // --- dialogs ---
+    CDialogBase* GetDialog(ShopDialog slot) const;
+    void         OpenDialog(ShopDialog slot, std::unique_ptr<CDialogBase> dialog);
+
+    // --- the header's buttons and menus ---
+    void OnHouseMenu();
+    void OnHouseMenuEntry(Ctl2D::CCtlEventSink* sender);
+    void OnWeddingMenu();
+    void OnWeddingMenuEntry(Ctl2D::CCtlEventSink* sender);
+    void OnEventInquiry();
+    void UpdateMusicTitle();
+
+    // The loading picture's number, 1..4, drawn at construction.
+    int32_t     GetLoadingPicture() const { return m_loadingPicture; }
+    const char* GetLastLaterHandler() const { return m_lastLaterHandler; }
+
+private:
+    // --- life (StateShop.cpp) ---
+    void RunDialogs();
+    void CarryOutExit();
+    void StepCellLoading(uint32_t now);
+    void BuildOtherGenderPreview();
+
+    // --- the screen (StateShop_Bind.cpp) ---
+    void BindControls();
+    void BindHeader();
+    void BindCatalogueButtons();
+    void BindFlashSale();
+    void BindStar();
+    void BindCells();
+    void BindLaterHandler(const std::string& name, const char* handler);
+    void Bind(const std::string& name, std::function<void(Ctl2D::CCtlEventSink*)> click);
+    void BindClick(const std::string& name, void (CStateShop::*handler)(Ctl2D::CCtlEventSink*));
+    void OnCosmetologyPage(Ctl2D::CCtlEventSink* sender);
+    void OnListModeButton(Ctl2D::CCtlEventSink* sender);
+
+    // --- the catalogue (StateShop_Catalogue.cpp) ---
+    int32_t KeyOf(uint32_t category) const;  // base(category + shown gender) + offset + mode
+    void    SetScrollRange(Ctl2D::CCtlScrollBar* bar, size_t count, int32_t page);
+    void    PlaceScrollPosition(const ItemList* list);
+    void    EnableBagButtons();
+    void    ClearCatalogueSelection();
+    void    ResetCategorySelection();  // the first steps of every category click
+    void    ShowGenderPreview(uint8_t gender);
+
+    // --- messages (StateShop_Messages.cpp) ---
+    void OnPlayerInfoAck();
+    void OnWornItemsAck(CMsg& msg);
+    void PassToDialogs(CMsg& msg);
+    // A handler whose screen part is not built yet: logged, and remembered for tests.
+    void LaterHandler(const char* name);
+
+    // Grid passes (later): one fill pass counts here.
+    void ClearGrid();
+    void RefreshGrid();
+
+    // The selection.
+    int32_t                m_mainTab       = 0;
+    uint32_t               m_category      = HOME_CATEGORY;
+    uint32_t               m_subTypeOffset = 0;
+    int32_t                m_listKey       = 0;
+    uint8_t                m_shownGender   = 0;
+    uint8_t                m_ownGender     = 0;
+    int32_t                m_listMode      = LIST_MODE_M;
+    std::array<uint8_t, 4> m_petSort{};       // 41000, 43000, 42000, 44000
+    std::array<uint8_t, 2> m_petSortMarks{};  // the sorted list in use for 43000, 42000
+    const ItemList*        m_shownList = nullptr;
+    Ctl2D::CCtlScrollBar*  m_scroll    = nullptr;  // the bar in use
+
+    // The ways out.
+    int32_t m_nextState       = -1;
+    uint8_t m_leaving         = 0;
+    uint8_t m_switchRequested = 0;
+
+    // Cell loading.
+    int32_t  m_cellsLoaded   = 0;
+    uint32_t m_lastFillPass  = 0;
+    uint8_t  m_suppressCells = 0;
+
+    // Worn and tried-on tables, female first.
+    std::array<std::array<uint32_t, WORN_ENTRIES>, 2> m_worn{};
+    std::array<std::array<uint32_t, WORN_ENTRIES>, 2> m_triedOn{};
+
+    // Dialogs.
+    std::array<std::unique_ptr<CDialogBase>, static_cast<size_t>(ShopDialog::Count)> m_dialogs;
+    uint8_t m_adventurePending = 0;
+    uint8_t m_lastInviteAnswer = 255;  // the refusal byte of the player's last answer
+
+    // The screen.
+    std::array<Ctl2D::CCtlAvtShow*, 2> m_avtShows{};  // by gender
+    Ctl2D::CCtlAvtShow*                m_currentShow      = nullptr;
+    int32_t                            m_shownTrack       = -1;
+    uint32_t                           m_entryTime        = 0;
+    int32_t                            m_loadingPicture   = 1;
+    float                              m_discountFactor   = 10.0f;
+    const char*                        m_lastLaterHandler = "";
+    CItemInfoMgr*                      m_catalogue        = nullptr;  // the one registered with
+};

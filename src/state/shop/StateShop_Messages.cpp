@@ -1,0 +1,268 @@
+// The shop's message dispatch. The shop reads the player record (2001), the worn items (5026),
+// a known player's flags (4528) and the answers passed on to a promoter or a student (4506,
+// 4516); the replies of the shop's later parts go to their handlers, which log until those parts
+// exist; any other message is offered to every open dialog in a fixed order, each rewound to
+// the start of its body, so that each takes only what it awaits. The award exchange dialog then
+// gets every message as well.
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <memory>
+
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlNumLabel.h"
+#include "2DControl/CtlStatic.h"
+#include "MrvUIMgr.h"
+#include "dialog/DialogBase.h"
+#include "dialog/activity/ExchangeAwardDlg.h"
+#include "dialog/notice/EventInquiresDlg.h"
+#include "gamedata/DressTables.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "platform/LogMgr.h"
+#include "state/PromoterAnswers.h"
+#include "state/shop/StateShop.h"
+#include "state/shop/StateShop_local.h"
+#include "system/PackFile.h"
+
+namespace {
+
+struct ShopLaterRoute {
+    uint16_t    id;
+    const char* handler;
+};
+
+// Replies whose readers come with the shop's later parts.
+constexpr ShopLaterRoute SHOP_LATER_ROUTES[] = {
+    {MSG_ROOM_INVITE, "OnRoomInvite"},
+    {MSG_MONEY, "OnMoneyAck"},
+    {MSG_ROOM_ENTER_REPLY, "OnRoomEnterAck"},
+    {MSG_PROMOTER_INVITE, "OnPromoterInvite"},
+    {MSG_STUDENT_ENLIST_RESULT, "OnStudentEnlistResult"},
+    {MSG_STUDENT_APPLY_ASK, "OnStudentApply"},
+    {MSG_STUDENT_APPLY_RESULT, "OnStudentApplyResult"},
+    {MSG_COUPLE_APPLY_ASK, "OnCoupleApply"},
+    {MSG_COUPLE_APPLY_RESULT, "OnCoupleApplyResult"},
+    {MSG_RING_CHANGE_ASK, "OnRingChangeAsk"},
+    {MSG_RING_CHANGE_RESULT, "OnRingChangeResult"},
+    {MSG_PET_ADVENTURE, "OnPetAdventureAck"},
+    {MSG_PET_STATE, "OnPetStateAck"},
+    {MSG_COHABIT_INVITE_RESULT, "OnCohabitInviteResult"},
+    {MSG_COHABIT_INVITE, "OnCohabitInvite"},
+    {MSG_COHABIT_HOUSE_READY, "OnHouseRoomEntryAck"},
+    {MSG_COHABIT_JOINED, "OnCohabitAnswerAck"},
+    {63020, "OnStarItemBuyAck"},
+    {MSG_VOUCHER_COUNT, "OnVoucherCountAck"},
+    {MSG_CATALOGUE_OTHER, "ResetScrollRange"},
+    {5022, "UpdateDiscount"},
+    {MSG_BAG_BULLETIN, "OnBagDiscountAck"},
+    {5027, "OnCouponOfferAck"},
+    {MSG_SHOP_BALANCE, "OnBalanceAck"},
+    {7003, "OnItemResultAck"},
+    {7009, "OnSpaceResultAck"},
+    {59003, "OnFlashSaleStateAck"},
+    {MSG_FLASH_SALE_STATE, "OnFlashSaleState"},
+};
+
+// The dialogs a message goes on to, in order.
+constexpr ShopDialog SHOP_MESSAGE_ORDER[] = {
+    ShopDialog::Buy,     ShopDialog::Gift,        ShopDialog::PetGift,
+    ShopDialog::PackBuy, ShopDialog::PackGift,    ShopDialog::OnsaleBuy,
+    ShopDialog::BuyAll,  ShopDialog::ShoppingBag, ShopDialog::EventInquiry,
+};
+
+void SetMoney(const char* name, int32_t value) {
+    Ctl2D::CCtlEventSink* const control = hall::Find(name);
+    if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(control)) {
+        number->SetNumber(static_cast<uint32_t>(std::max(value, 0)));
+    } else if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(control)) {
+        label->SetNumber(value);
+    }
+}
+
+}  // namespace
+
+void CStateShop::OnMessage(CMsg& msg) {
+    msg.Clear();
+    const uint16_t id    = msg.GetID();
+    const auto     later = std::find_if(std::begin(SHOP_LATER_ROUTES), std::end(SHOP_LATER_ROUTES),
+                                        [id](const ShopLaterRoute& r) { return r.id == id; });
+    if (later != std::end(SHOP_LATER_ROUTES)) {
+        LaterHandler(later->handler);
+    } else {
+        switch (id) {
+            case MSG_PLAYER_INFO:
+                OnPlayerInfoAck();
+                break;
+            case MSG_PROMOTER_FLAGS:
+                if (g_pPlayerInfoMgr != nullptr) {
+                    g_pPlayerInfoMgr->UpdateKnownPlayerFlags(msg);
+                }
+                break;
+            case MSG_PROMOTER_ANSWER_SENT:
+                ShowPromoterAnswerSent(m_lastInviteAnswer);
+                break;
+            case MSG_STUDENT_ANSWER_SENT:
+                ShowStudentAnswerSent();
+                break;
+            case MSG_SHOP_WORN_ITEMS:
+                OnWornItemsAck(msg);
+                break;
+            case MSG_ITEM_LIST:
+                break;  // the item dialog's; the shop has none
+            default:
+                PassToDialogs(msg);
+                break;
+        }
+    }
+    if (CDialogBase* const award = GetDialog(ShopDialog::AwardExchange)) {
+        msg.Clear();
+        award->OnMsg(&msg);
+    }
+}
+
+void CStateShop::PassToDialogs(CMsg& msg) {
+    for (const ShopDialog slot : SHOP_MESSAGE_ORDER) {
+        if (CDialogBase* const dialog = GetDialog(slot)) {
+            msg.Clear();  // each reader starts at the body
+            dialog->OnMsg(&msg);
+        }
+    }
+}
+
+void CStateShop::OnPlayerInfoAck() {
+    const CPlayerInfo* const local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    if (local == nullptr) {
+        return;
+    }
+    SetMoney("Gmine", local->gMoney);
+    SetMoney("Mmine", local->mMoney);
+    SetMoney("Pmine", local->pMoney);
+    SetMoney("Jmine", local->goldLeaves);
+    LaterHandler("ResetPreview");
+}
+
+void CStateShop::OnWornItemsAck(CMsg& msg) {
+    CPlayerInfo* const local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    uint32_t count = 0;
+    MsgReadDword(msg, count);
+    if (msg.IsBad() || count > msg.GetRemaining() / sizeof(uint32_t)) {
+        MRV_LOG_WARNING("worn items (5026): %u codes promised, %zu bytes follow; ignored", count,
+                        msg.GetRemaining());
+        return;
+    }
+    if (local == nullptr) {
+        MRV_LOG_WARNING("worn items (5026) before the player's record; ignored");
+        return;
+    }
+    for (size_t i = 0; i < WORN_ENTRIES; ++i) {
+        local->worn[i] = static_cast<int32_t>(EMPTY_CODE);
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t code = 0;
+        MsgReadDword(msg, code);
+        const int32_t kind = FindDressInfo(static_cast<int32_t>(code)).partKind;
+        // A code the dress table does not hold (kind -1) or whose kind names no worn entry is
+        // not stored.
+        const int slot = kind < 0 ? -1 : WornSlotOfKind(kind);
+        if (slot < 0 || static_cast<size_t>(slot) >= WORN_ENTRIES) {
+            continue;
+        }
+        local->worn[slot] = static_cast<int32_t>(code);
+    }
+    local->FillDefaultParts();
+    for (size_t i = 0; i < WORN_ENTRIES; ++i) {
+        m_worn[m_ownGender][i] = static_cast<uint32_t>(local->worn[i]);
+    }
+    LaterHandler("ResetPreview");
+}
+
+// --- the header's menus ---------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* SHOP_MENU_LAYOUT = "StateCommunityHall\\PopMenu.xml";
+
+}  // namespace
+
+void CStateShop::OnHouseMenu() {
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    SetCurrentPack("Datas\\UI.bin");
+    g_pMrvUIMgr->CreatePopMenu(SHOP_MENU_LAYOUT);
+    ResetCurrentPack();
+    for (int32_t entry = 0; entry < 4; ++entry) {
+        Bind(hall::Named("Apply_Pop%d", entry),
+             [this](Ctl2D::CCtlEventSink* sender) { OnHouseMenuEntry(sender); });
+    }
+    hall::Show("NewLabel", false);
+    hall::Enable("Apply_Pop1", false);
+    hall::Show("Apply_Pop3", false);
+    if (auto* const menu = dynamic_cast<Ctl2D::CCtlStatic*>(hall::Find("Apply_Pop_Menu"))) {
+        menu->MoveToCursor();
+        menu->Show(true);
+    }
+    hall::Show("Formal_Pop_Menu", false);
+}
+
+void CStateShop::OnHouseMenuEntry(Ctl2D::CCtlEventSink* sender) {
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->HidePopMenu();
+    }
+    // Disabled and hidden entries never act, whatever reaches them.
+    if (sender == nullptr || sender->IsDisabled() || !sender->IsShownFlag()) {
+        return;
+    }
+    if (shop::Is(sender, "Apply_Pop0")) {
+        LeaveFor(ShopExit::HallPlaces);
+    } else if (shop::Is(sender, "Apply_Pop2")) {
+        LeaveFor(ShopExit::House);
+    }
+}
+
+void CStateShop::OnWeddingMenu() {
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    SetCurrentPack("Datas\\UI.bin");
+    g_pMrvUIMgr->CreatePopMenu(SHOP_MENU_LAYOUT);
+    ResetCurrentPack();
+    for (int32_t entry = 0; entry < 5; ++entry) {
+        Bind(hall::Named("Formal_Pop%d", entry),
+             [this](Ctl2D::CCtlEventSink* sender) { OnWeddingMenuEntry(sender); });
+    }
+    hall::Enable("Formal_Pop4", false);
+    if (auto* const menu = dynamic_cast<Ctl2D::CCtlStatic*>(hall::Find("Formal_Pop_Menu"))) {
+        menu->MoveToCursor();
+        menu->Show(true);
+    }
+    hall::Show("Apply_Pop_Menu", false);
+}
+
+void CStateShop::OnWeddingMenuEntry(Ctl2D::CCtlEventSink* sender) {
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->HidePopMenu();
+    }
+    if (sender == nullptr || sender->IsDisabled() || !sender->IsShownFlag()) {
+        return;
+    }
+    if (shop::Is(sender, "Formal_Pop0")) {
+        LeaveFor(ShopExit::Family);
+    } else if (shop::Is(sender, "Formal_Pop1")) {
+        OpenDialog(ShopDialog::AwardExchange, std::make_unique<CExchangeAwardDlg>());
+    } else if (shop::Is(sender, "Formal_Pop2")) {
+        LeaveFor(ShopExit::HallItems);
+    } else if (shop::Is(sender, "Formal_Pop3")) {
+        LeaveFor(ShopExit::Ranking);
+    }
+}
+
+void CStateShop::OnEventInquiry() {
+    OpenDialog(ShopDialog::EventInquiry, std::make_unique<CEventInquiresDlg>());
+}

@@ -1,0 +1,115 @@
+// The mall against the test server's scripts, over the real sealed connection: the requests it
+// opens with, in order, and the worn items the server answers; the item list request that
+// follows the information menu's way back to the hall.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "StateScreenFixture.h"
+#include "TableBuilder.h"
+#include "TestPaths.h"
+#include "TestSupport.h"
+#include "gamedata/DressTables.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "platform/Gbk.h"
+#include "state/shop/StateShop.h"
+#include "testserver/TestServerProcess.h"
+
+namespace {
+
+constexpr uint32_t SHOP_SCRIPT_WAIT_MS = 20000;
+
+class ShopScript : public CStateScreenFixture {
+protected:
+    ShopScript() {
+        const std::string layout =
+            ReadWholeFile(TestSourcePath("content/pack/Datas/UI/Shop/Shop.xml"));
+        const std::string list = ReadWholeFile(TestSourcePath("content/layouts/Shop/Shop.txt"));
+        std::string       expanded, error;
+        EXPECT_TRUE(ExpandNumberedControls(layout, list, expanded, error)) << error;
+        Write("Shop/Shop.xml", Utf8ToGbk(expanded).value_or(""));
+        Install("StateCommunityHall/PopMenu.xml");
+        ClearDressTables();
+        LoadDressTableText("30001 cap_man_pate.x\n30002 coat_woman_coat.x\n");
+        m_instance.SetNetHandler(CreateWirelink());
+        m_net = nullptr;
+        m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
+            if (m_shop != nullptr) {
+                msg.Clear();
+                m_shop->OnMessage(msg);
+            }
+        });
+        CPlayerInfo local;
+        SetText(local.nickname, "player");
+        local.gender = 1;
+        m_players.AddPlayer(local, true, true);
+    }
+    ~ShopScript() override {
+        m_instance.GetNetHandler()->Close();
+        m_shop.reset();
+        m_server.reset();
+        ClearDressTables();
+    }
+
+    void Start(const std::string& script) {
+        std::error_code ec;
+        std::filesystem::remove(m_dir.Path() / "data/marivo/known_servers", ec);
+        m_server = std::make_unique<CTestServer>(
+            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script));
+        ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
+        ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+        m_shop = std::make_unique<CStateShop>();
+        m_shop->Load2DInterface();
+        m_shop->Initialize();
+    }
+    bool RunUntil(const std::function<bool()>& done, uint32_t waitMs = SHOP_SCRIPT_WAIT_MS) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            m_instance.GetNetHandler()->Pump();
+            Frame(20);
+            m_ui.RenderFade();
+            if (m_instance.GetNetHandler()->IsConnected()) {
+                m_shop->MainStep();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    // The scripts' handlers stay for the session, which ends as the client leaves.
+    void ExpectPassed() {
+        RunUntil([] { return false; }, 200);
+        m_instance.GetNetHandler()->Close();
+        EXPECT_TRUE(RunUntil([&] { return m_server->Wait(0) >= 0; })) << m_server->GetOutput();
+        EXPECT_EQ(m_server->Wait(), 0) << m_server->GetOutput();
+    }
+
+    CPlayerInfoMgr               m_players;
+    std::unique_ptr<CTestServer> m_server;
+    std::unique_ptr<CStateShop>  m_shop;
+};
+
+TEST_F(ShopScript, OpensWithItsRequestsInOrderAndWearsWhatTheServerSays) {
+    Start("shop_entry.lua");
+    CPlayerInfo& me = *m_players.GetLocalPlayer();
+    ASSERT_TRUE(RunUntil([&] { return me.worn[12] == 30001; })) << m_server->GetOutput();
+    EXPECT_EQ(me.worn[2], 30002);
+    ExpectPassed();
+}
+
+TEST_F(ShopScript, TheInformationMenusWayToTheHallAsksForTheItemList) {
+    Start("shop_exits.lua");
+    Click("shopwedding");
+    Click("Formal_Pop2");
+    EXPECT_EQ(m_shop->GetNextState(), STATE_COMMUNITY_HALL);
+    ExpectPassed();
+}
+
+}  // namespace

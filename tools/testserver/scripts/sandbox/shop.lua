@@ -1,0 +1,20 @@
+-- The sandbox's mall: the moneys and the H-coin balance it asks for as it opens (5028: 2087
+-- and 5029), the voucher count (63442: 63443, two vouchers) and the flash sale, which is over
+-- for the day (59004: 59005, phase 8). The bag's bulletin (5023) is the hall's, the item list
+-- (7000) the player's.
+
+on(MSG.SHOP_BALANCE_REQUEST, function(m)
+  m:done()
+  send(MSG.MONEY, {"int", 0, "int", 120, "int", 8800, "int", 35})
+  send(MSG.SHOP_BALANCE, {"int", 0, "int", 60})
+end)
+
+on(MSG.VOUCHER_COUNT_REQUEST, function(m)
+  m:done()
+  send(MSG.VOUCHER_COUNT, {"int", 0, "byte", 2})
+end)
+
+on(MSG.FLASH_SALE_POLL, function(m)
+  m:done()
+  send(MSG.FLASH_SALE_STATE, {"int", 0, "byte", 8})
+end)
