@@ -31,6 +31,8 @@ bool IsChildOf(const CSceneNode* parent, const CSceneNode* node) {
 
 }  // namespace
 
+CBillboardAnim::CBillboardAnim() = default;
+
 CBillboardAnim::~CBillboardAnim() {
     DropSet();
 }

@@ -17,7 +17,8 @@ class CSceneNode;
 
 class CBillboardAnim {
 public:
-    CBillboardAnim() = default;
+    // Out of line: the billboard set is known only in the source.
+    CBillboardAnim();
     ~CBillboardAnim();
     CBillboardAnim(const CBillboardAnim&)            = delete;
     CBillboardAnim& operator=(const CBillboardAnim&) = delete;
