@@ -1,6 +1,7 @@
 // tablebuilder gbk SOURCE TABLE            a UTF-8 table to its GBK form
 // tablebuilder proifo SOURCE INDEX RECORDS the item texts to proifo.idx and proifo.dat
 // tablebuilder songlist SOURCE LIST        a song list to its "Songlist.dat"
+// tablebuilder dom SOURCE TABLE            a typed table source to its ".dom" file
 
 #include <cstdio>
 #include <filesystem>
@@ -48,14 +49,14 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     std::string       source;
     if ((command == "gbk" && argc == 4) || (command == "proifo" && argc == 5) ||
-        (command == "songlist" && argc == 4)) {
+        (command == "songlist" && argc == 4) || (command == "dom" && argc == 4)) {
         if (!ReadAll(argv[2], source)) {
             return Fail(std::string("cannot read ") + argv[2]);
         }
     } else {
         return Fail(
             "usage: tablebuilder gbk SOURCE TABLE | proifo SOURCE INDEX RECORDS | "
-            "songlist SOURCE LIST");
+            "songlist SOURCE LIST | dom SOURCE TABLE");
     }
     std::string error;
     if (command == "gbk") {
@@ -71,6 +72,13 @@ int main(int argc, char** argv) {
             return Fail(std::string(argv[2]) + ": " + error);
         }
         return WriteAll(argv[3], list) ? 0 : Fail(std::string("cannot write ") + argv[3]);
+    }
+    if (command == "dom") {
+        std::string table;
+        if (!BuildDomTable(source, argv[3], table, error)) {
+            return Fail(std::string(argv[2]) + ": " + error);
+        }
+        return WriteAll(argv[3], table) ? 0 : Fail(std::string("cannot write ") + argv[3]);
     }
     std::string index, records;
     if (!BuildProifo(source, index, records, error)) {
