@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CDomTable loose;
     loose.Parse(bytes, "music.dom", false);
     const uint32_t seed = size > 0 ? data[0] * 2654435761u : 1;
-    for (const uint8_t subMode : {0, 1, 2, 3, 5, 6, 7, 100, 200}) {
+    for (const uint8_t subMode : {0, 3, 6, 200}) {  // every kind of fill, and none
         const CKXDancePool pool({subMode, seed, 0}, &table, nullptr);
         for (int32_t kind = 0; kind <= 9; ++kind) {
             std::unique_ptr<CKXKeySeq> seq = CreateKXKeySeq(seed, kind);
