@@ -45,7 +45,8 @@ set(cursors ${STAGE}/pack/Datas/Cursor)
 run(${PICSETC} cursor arrow EAF2FA 2B3A55 ${cursors}/cs.an)
 run(${PICSETC} cursor hammer F2A541 8A6A3A ${cursors}/humer.an)
 file(COPY_FILE ${cursors}/humer.an ${cursors}/humer.bmp)
-# Text tables: UTF-8 sources to GBK; the item texts to proifo.idx and proifo.dat.
+# Text tables: UTF-8 sources to GBK; the item texts to proifo.idx and proifo.dat; typed tables
+# to .dom files.
 file(GLOB_RECURSE tables RELATIVE ${SOURCE}/tables ${SOURCE}/tables/*.txt)
 foreach(table ${tables})
   get_filename_component(folder ${table} DIRECTORY)
@@ -53,6 +54,9 @@ foreach(table ${tables})
   if(name STREQUAL "proifo.txt")
     run(${TABLEBUILDER} proifo ${SOURCE}/tables/${table} ${STAGE}/pack/${folder}/proifo.idx
         ${STAGE}/pack/${folder}/proifo.dat)
+  elseif(name MATCHES "^(.+\\.dom)\\.txt$")
+    # Typed tables ("music.dom", "Step_Info.dom") through the dom command.
+    run(${TABLEBUILDER} dom ${SOURCE}/tables/${table} ${STAGE}/pack/${folder}/${CMAKE_MATCH_1})
   else()
     run(${TABLEBUILDER} gbk ${SOURCE}/tables/${table} ${STAGE}/pack/${table})
   endif()
@@ -233,6 +237,10 @@ foreach(song ${songs})
   file(MAKE_DIRECTORY ${GAME}/music/exper)
   run(${MUSICPACK} tone 8 ${GAME}/music/exper/${name}.ogg)
 endforeach()
+
+# The beat-battle song of "music.dom": its music at the table's tempo, loose under "KXMusic\".
+file(MAKE_DIRECTORY ${GAME}/KXMusic)
+run(${MUSICPACK} song 66 ${GAME}/KXMusic/kx_sample01.ogg 120)
 
 # The tutorial's lessons play their music as it is, at the tempo of their charts, and each
 # lesson has three narration cues (its introduction, its pass and its fail) as short loops.

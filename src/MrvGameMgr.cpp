@@ -10,6 +10,7 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/ItemEffectTables.h"
 #include "avatar/MotionLib.h"
+#include "gamedata/DomTable.h"
 #include "dialog/notice/CallPopupMgr.h"
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -67,7 +68,6 @@ void CMrvGameMgr::Initialize() {
     if (g_pResourceMgr != nullptr) {
         g_pResourceMgr->PreloadSkeletons();
     }
-    // The dance tables are loaded here once their subsystem exists.
     m_scriptRegistry = std::make_unique<CScriptRegistry>();
 #if defined(MRV_DEVELOPER)
     // A judge script's own key presses join the frame's bound keys.
@@ -91,6 +91,7 @@ void CMrvGameMgr::Initialize() {
     };
     m_motionLib = std::make_unique<CMotionLib>();
     m_motionLib->LoadAll();
+    LoadDomTables();
     // Then the activity prizes and the web radio, as their subsystems land. Missing tables are
     // in the log; their lookups read as empty.
     LoadDressTable();

@@ -40,6 +40,7 @@
 #include "gamedata/ProifoTable.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SecurityPassword.h"
+#include "gamedata/DomTable.h"
 #include "gamedata/SongListMgr.h"
 #include "gamedata/VevivStarData.h"
 #include "gamedata/WordFilter.h"
@@ -746,7 +747,8 @@ void CSysRoot::Shutdown() {
     if (m_picPreloader != nullptr) {
         m_picPreloader->Stop();
     }
-    // The shop skeletons and the dance tables are released here once they exist.
+    // The shop skeletons are released here once they exist.
+    ReleaseDomTables();
     ResetCurrentPack();
     if (m_broadcastBanner != nullptr) {
         m_broadcastBanner->ReleaseFrames();

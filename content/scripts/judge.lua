@@ -53,31 +53,38 @@ function ChoseMoveupJudgeResult(distance, lane)
   return 0
 end
 
--- The beat-battle mode: judged in milliseconds off the beat.
-m_currPanjung = 0
+-- The beat-battle mode: one press a bar, judged by how far the bar's phase (0..1) stands from
+-- the bar line, a press just before the line (phase near 1) as close as one just after it.
+-- Grades: 0 perfect, 1 great, 2 cool, 3 bad, 4 miss.
+local BEAT_WINDOWS = {0.03, 0.06, 0.10, 0.15}
+
+m_currPanjung = 4
 
 function initPanjung()
-  m_currPanjung = 0
+  m_currPanjung = 4
 end
 
-function updatePanjung(ms)
-  local off = math.abs(ms)
-  if off <= 40 then m_currPanjung = 4
-  elseif off <= 80 then m_currPanjung = 3
-  elseif off <= 120 then m_currPanjung = 2
-  elseif off <= 160 then m_currPanjung = 1
-  else m_currPanjung = 0 end
+function updatePanjung(phase)
+  local off = phase - math.floor(phase)
+  off = math.min(off, 1 - off)
+  m_currPanjung = 4
+  for i = 1, #BEAT_WINDOWS do
+    if off <= BEAT_WINDOWS[i] then
+      m_currPanjung = i - 1
+      break
+    end
+  end
 end
 
-function perfect() return m_currPanjung == 4 end
-function great() return m_currPanjung == 3 end
+function perfect() return m_currPanjung == 0 end
+function great() return m_currPanjung == 1 end
 function cool() return m_currPanjung == 2 end
-function bad() return m_currPanjung == 1 end
-function miss() return m_currPanjung == 0 end
+function bad() return m_currPanjung == 3 end
+function miss() return m_currPanjung == 4 end
 
 function setmiss()
-  m_currPanjung = 0
-  return 0
+  m_currPanjung = 4
+  return 4
 end
 
 -- Arrows of two moves: n values of the first, then n of the second.

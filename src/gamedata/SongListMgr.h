@@ -25,7 +25,8 @@ class CMsg;
 constexpr size_t SONG_RECORD_BYTES = 756;
 constexpr size_t KX_ROW_BYTES      = 1664;
 
-// A record kept as the bytes it came in, with typed access at fixed offsets.
+// A record kept as the bytes it came in, with typed access at fixed offsets. A field past the
+// record's end reads as zero or empty.
 template <size_t N>
 struct RawRecord {
     uint8_t bytes[N] = {};
@@ -33,9 +34,22 @@ struct RawRecord {
     template <class T>
     T Get(size_t offset) const {
         static_assert(std::is_trivially_copyable_v<T>);
-        T v;
-        std::memcpy(&v, bytes + offset, sizeof v);
+        T v{};
+        if (offset <= N && N - offset >= sizeof v) {
+            std::memcpy(&v, bytes + offset, sizeof v);
+        }
         return v;
+    }
+    // A text field of `size` bytes that may fill it without a terminator.
+    std::string_view GetText(size_t offset, size_t size) const {
+        if (offset >= N) {
+            return {};
+        }
+        const char* const begin = reinterpret_cast<const char*>(bytes + offset);
+        const size_t      most  = size < N - offset ? size : N - offset;
+        const void* const zero  = std::memchr(begin, 0, most);
+        return {begin, zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - begin)
+                                       : most};
     }
     template <class T>
     void Set(size_t offset, T v) {
@@ -85,8 +99,13 @@ private:
 
 // A copy of one music table row (the KX mode).
 struct KxRow : RawRecord<KX_ROW_BYTES> {
-    int32_t GetId() const { return Get<int32_t>(4); }
+    int32_t GetId() const { return Get<int32_t>(4); }  // the music number
     float   GetBpm() const { return Get<float>(1216); }
+    // The base name of the song's beat-battle music under "KXMusic\".
+    std::string_view GetMusicFileName() const { return GetText(808, 400); }
+    int32_t GetFirstBar() const { return Get<int32_t>(1208); }
+    float   GetBarOffset() const { return Get<float>(1220); }
+    int32_t GetLastBar() const { return Get<int32_t>(1644); }
     int32_t IsNew() const { return Get<int32_t>(1636); }
     int32_t IsHot() const { return Get<int32_t>(1648); }
     int32_t IsRecommended() const { return Get<int32_t>(1652); }

@@ -1,5 +1,5 @@
-// The sample installation folder carries every table the player data and the dress tables
-// read, in the form the loaders take.
+// The sample installation folder carries every table the player data, the dress tables and the
+// beat-battle moves read, in the form the loaders take.
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,14 @@
 
 #include "TestPaths.h"
 #include "GbkBytes.h"
+#include "TestSupport.h"
+#include "gamedata/DomTable.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/ProifoTable.h"
 #include "gamedata/SongListMgr.h"
 #include "gamedata/WordFilter.h"
+#include "platform/LogMgr.h"
 #include "system/ArcFile.h"
 #include "system/PackFile.h"
 
@@ -28,6 +31,7 @@ protected:
         CArcFile::StartArc("Datas");
     }
     void TearDown() override {
+        ReleaseDomTables();
         CArcFile::EndArc();
         ResetCurrentPack();
         ClearDressTables();
@@ -93,6 +97,54 @@ TEST_F(SampleTables, EveryTableLoads) {
     EXPECT_EQ(items.Count(), 5);
     ASSERT_TRUE(items.Find(17380, text));
     EXPECT_EQ(text, IconvGbk("会飞的羽毛翅膀"));
+}
+
+// The installation's tables load at start-up; the song lists get the music rows and read the
+// beat-battle song's fields through their getters.
+TEST_F(SampleTables, StartUpLoadsBothTablesAndFeedsTheSongLists) {
+    CSongListMgr songs;
+    LoadDomTables();
+    const CDomTable* const music = GetDomTable(1);
+    const CDomTable* const steps = GetDomTable(2);
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(steps, nullptr);
+    ASSERT_EQ(music->rows.size(), 1u);
+    EXPECT_EQ(music->rows[0].GetSize(), MUSIC_RECORD_BYTES);
+    ASSERT_GE(steps->rows.size(), 15u + 12u);
+    EXPECT_EQ(steps->rows[0].GetSize(), STEP_RECORD_BYTES);
+    const std::vector<KxRow> rows = KxRowsOfMusicTable(*music);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].GetId(), 501);
+    EXPECT_EQ(rows[0].GetMusicFileName(), "kx_sample01");
+    EXPECT_EQ(rows[0].GetFirstBar(), 2);
+    EXPECT_EQ(rows[0].GetLastBar(), 30);
+    EXPECT_EQ(rows[0].GetBpm(), 120.0f);
+    EXPECT_EQ(rows[0].GetBarOffset(), 0.0f);
+    EXPECT_TRUE(std::filesystem::exists(TestGameDir() / "KXMusic" / "kx_sample01.ogg"));
+    // Every move names a motion of the beat-battle pack.
+    SetCurrentPack("Datas\\KXMotion.bin");
+    for (const CDomRow& row : steps->rows) {
+        const std::string name = std::string(row.GetText(StepField::MOVE_NAME)) + ".mot";
+        CPackFile         file;
+        EXPECT_TRUE(file.Open(name)) << name;
+    }
+    ReleaseDomTables();
+    EXPECT_EQ(GetDomTable(1), nullptr);
+    EXPECT_EQ(GetDomTable(2), nullptr);
+}
+
+// A pack without the tables: both stay empty, the log names them, the client goes on.
+TEST_F(SampleTables, AMissingFileGivesAnEmptyTable) {
+    CTempDir      dir;
+    const CLogMgr log(dir / "log.xml", LOG_THRESHOLD_WARNINGS);
+    SetCurrentPack("Datas\\UI.bin");
+    CDomTable table;
+    EXPECT_TRUE(table.Load("music.dom", true));
+    EXPECT_TRUE(table.rows.empty());
+    EXPECT_EQ(table.gameMotionNames[3].size(), 102u);
+    std::ifstream     in(dir / "log.xml", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("music.dom"), std::string::npos);
 }
 
 }  // namespace

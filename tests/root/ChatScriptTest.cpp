@@ -17,6 +17,7 @@
 #include "gamedata/ChannelList.h"
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
+#include "gamedata/DomTable.h"
 #include "gamedata/FriendNameList.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/SecurityPassword.h"
@@ -27,6 +28,9 @@
 #include "platform/LogMgr.h"
 #include "script/JudgeScript.h"
 #include "script/ScriptRegistry.h"
+#include "system/ArcFile.h"
+#include "system/PackFile.h"
+#include "testserver/TestServerProcess.h"
 
 namespace {
 
@@ -210,6 +214,41 @@ TEST_F(ChatScript, ServerConfigurationArrivesInChunksAndTheJudgeScriptOnce) {
     EXPECT_TRUE(songs.HasJudgeScript());
     EXPECT_EQ(std::string(songs.GetJudgeScript().begin(), songs.GetJudgeScript().end()),
               "return 1");
+}
+
+// The sandbox's configuration puts the beat-battle song of the sample "music.dom" on offer: the
+// start-up tables hand the song lists the music rows, and the downloaded records pick them.
+TEST_F(ChatScript, TheSandboxOffersTheSampleBeatBattleSong) {
+    CSongListMgr songs;
+    songs.SetCacheDir(m_home / "cache");
+    std::filesystem::create_directories(m_home / "cache");
+    ASSERT_TRUE(songs.SetConfigKeyHex(CSongListMgr::DEFAULT_KEY_HEX));
+    const std::filesystem::path oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(TestGameDir());
+    CaptureStartDirectory();
+    CArcFile::StartArc("Datas");
+    LoadDomTables();
+    CArcFile::EndArc();
+    ResetCurrentPack();
+    std::filesystem::current_path(oldDir);
+
+    CTestServer server(TestServerScript::Sandbox());
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    INetHandler* const client = m_instance.GetNetHandler();
+    ASSERT_TRUE(client->Connect("127.0.0.1", server.GetPort()))
+        << GbkToUtf8(client->GetLastError());
+    songs.SendConfigRequest();
+    PumpClientUntil(*client, [&] { return songs.GetVersion() >= 6; });
+    server.Stop();
+    ReleaseDomTables();
+    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+    EXPECT_EQ(songs.GetVersion(), 6);
+    ASSERT_EQ(songs.GetKx().available.size(), 1u);
+    const KxRow* const song = FindSongByKey(501, songs.GetKx().available);
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(song->GetMusicFileName(), "kx_sample01");
+    EXPECT_EQ(song->GetLastBar() - song->GetFirstBar(), 28);
+    EXPECT_EQ(songs.GetKx().medium.size(), 1u);  // 120 BPM
 }
 
 // A configuration that does not parse whole changes nothing: the song lists, the scenes and

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestPaths.h"
@@ -349,10 +350,22 @@ TEST_F(ScriptHostTest, TheReferenceJudgeGradesByTheRoomsWindows) {
     EXPECT_EQ(judge.ChooseDrumJudgeResult(13, lucky, 1), 4);
     EXPECT_EQ(judge.ChooseMoveupJudgeResult(1, 6), 5);
     EXPECT_EQ(judge.ChooseMoveupJudgeResult(21, 0), 0);
-    judge.UpdateJudge(-70.0f);
+    // The beat-battle grades, 0 PERFECT to 4 MISS, by the bar phase's distance from the line.
+    const std::pair<float, int32_t> beats[] = {{0.0f, 0},  {0.99f, 0}, {0.05f, 1}, {0.95f, 1},
+                                               {0.08f, 2}, {0.88f, 3}, {0.25f, 4}, {0.5f, 4}};
+    for (const auto& [phase, grade] : beats) {
+        judge.UpdateJudge(phase);
+        EXPECT_EQ(judge.GetCurrentJudge(), grade) << phase;
+        EXPECT_EQ(judge.IsMiss(), grade == 4) << phase;
+        EXPECT_EQ(judge.IsPerfect(), grade == 0) << phase;
+    }
+    judge.UpdateJudge(0.05f);
     EXPECT_TRUE(judge.IsGreat());
     EXPECT_TRUE(judge.IsNotMiss());
-    EXPECT_EQ(judge.SetMiss(), 0);
+    EXPECT_EQ(judge.SetMiss(), 4);
+    EXPECT_TRUE(judge.IsMiss());
+    EXPECT_EQ(judge.GetCurrentJudge(), 4);
+    judge.InitJudge();
     EXPECT_TRUE(judge.IsMiss());
     SJudgeMove a, b;
     a.arrowCount = b.arrowCount = 2;

@@ -1,13 +1,15 @@
 #include "TableBuilder.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
-#include <string>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/Gbk.h"
@@ -112,9 +114,9 @@ bool ParseTriple(const std::string& text, std::array<int64_t, 3>& out) {
     size_t start = 0;
     size_t n     = 0;
     while (n < 3) {
-        const size_t     slash = text.find('/', start);
-        const std::string part = text.substr(start, slash == std::string::npos ? std::string::npos
-                                                                               : slash - start);
+        const size_t      slash = text.find('/', start);
+        const std::string part =
+            text.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), out[n]);
         if (ec != std::errc() || end != part.data() + part.size() || part.empty()) {
             return false;
@@ -149,13 +151,14 @@ bool BuildSongList(std::string_view utf8, std::string& out, std::string& error) 
         kDance{336, 64}, kTitle{564, 164};
     std::string records;
     uint16_t    count = 0;
-    const bool  ok    = ForEachEntryLine(utf8, [&](std::string_view line, const std::string& where) {
+    const bool  ok = ForEachEntryLine(utf8, [&](std::string_view line, const std::string& where) {
         std::istringstream fields{std::string(line)};
-        uint32_t    songNumber = 0;
-        int32_t     inputKind  = 0;
-        float       bpm        = 0;
-        std::string secondsText, levelText, music, icon, rest;
-        if (!(fields >> songNumber >> inputKind >> bpm >> secondsText >> levelText >> music >> icon)) {
+        uint32_t           songNumber = 0;
+        int32_t            inputKind  = 0;
+        float              bpm        = 0;
+        std::string        secondsText, levelText, music, icon, rest;
+        if (!(fields >> songNumber >> inputKind >> bpm >> secondsText >> levelText >> music >>
+              icon)) {
             error = where + ": expected number, input kind, bpm, seconds, level, music and icon";
             return false;
         }
@@ -164,10 +167,10 @@ bool BuildSongList(std::string_view utf8, std::string& out, std::string& error) 
         // a/b/c; dance the song's dance sequence).
         std::string title = rest, producer, notesText = "0", dance;
         if (const size_t bar = rest.find('|'); bar != std::string::npos) {
-            title                 = rest.substr(0, bar);
+            title                  = rest.substr(0, bar);
             const std::string tail = rest.substr(bar + 1);
             const size_t      bar2 = tail.find('|');
-            producer              = tail.substr(0, bar2);
+            producer               = tail.substr(0, bar2);
             if (bar2 != std::string::npos) {
                 const std::string more = tail.substr(bar2 + 1);
                 const size_t      bar3 = more.find('|');
@@ -186,19 +189,16 @@ bool BuildSongList(std::string_view utf8, std::string& out, std::string& error) 
             return false;
         }
         std::string record(kRecordBytes, '\0');
-        const auto put = [&record](size_t offset, const void* value, size_t size) {
+        const auto  put = [&record](size_t offset, const void* value, size_t size) {
             record.replace(offset, size, static_cast<const char*>(value), size);
         };
         const std::optional<std::string> gbkTitle    = Utf8ToGbk(title);
         const std::optional<std::string> gbkProducer = Utf8ToGbk(producer);
         // The label picture carries the icon's file name under its own folder.
         const std::pair<TextField, const std::string*> texts[] = {
-            {kMusic, &music},
-            {kIcon, &icon},
-            {kLabel, &icon},
-            {kProducer, gbkProducer ? &*gbkProducer : nullptr},
-            {kDance, &dance},
-            {kTitle, gbkTitle ? &*gbkTitle : nullptr}};
+            {kMusic, &music}, {kIcon, &icon},
+            {kLabel, &icon},  {kProducer, gbkProducer ? &*gbkProducer : nullptr},
+            {kDance, &dance}, {kTitle, gbkTitle ? &*gbkTitle : nullptr}};
         for (const auto& [field, text] : texts) {
             if (text == nullptr || text->size() >= field.bytes) {
                 error = where + ": a name needs GBK and must fit its field";
@@ -229,6 +229,198 @@ bool BuildSongList(std::string_view utf8, std::string& out, std::string& error) 
     }
     out.assign(reinterpret_cast<const char*>(&count), 2);
     out += records;
+    return true;
+}
+
+// --- typed tables -----------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kDomStringBytes = 400;
+constexpr size_t kDomTextBytes   = 511;
+
+struct DomField {
+    size_t      offset;
+    const char* type;
+};
+
+struct DomLayout {
+    const char*           file;  // lower case
+    size_t                recordBytes;
+    std::vector<DomField> fields;
+};
+
+// What the client reads of the two start-up tables, by byte of the row record.
+const DomLayout kDomLayouts[] = {
+    {"music.dom",
+     1664,
+     {{4, "int"}, {808, "string"}, {1208, "int"}, {1216, "float"}, {1220, "float"}, {1644, "int"}}},
+    {"step_info.dom",
+     2024,
+     {{4, "int"}, {8, "string"}, {408, "string"}, {808, "string"}, {1208, "int"}}},
+};
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::vector<std::string_view> SplitCells(std::string_view line) {
+    std::vector<std::string_view> cells;
+    for (;;) {
+        const size_t bar = line.find('|');
+        cells.push_back(Trim(line.substr(0, bar)));
+        if (bar == std::string_view::npos) {
+            return cells;
+        }
+        line.remove_prefix(bar + 1);
+    }
+}
+
+size_t DomWidth(std::string_view type) {
+    return type == "int" || type == "float" ? 4 : type == "string" ? kDomStringBytes : 0;
+}
+
+bool IsDomNumber(std::string_view type, std::string_view cell) {
+    if (type == "int") {
+        int32_t    value = 0;
+        const auto start = !cell.empty() && cell.front() == '+' ? 1 : 0;
+        const auto end   = cell.data() + cell.size();
+        const auto r     = std::from_chars(cell.data() + start, end, value);
+        return !cell.empty() && r.ec == std::errc() && r.ptr == end;
+    }
+    if (type == "float") {
+        double     value = 0;
+        const auto end   = cell.data() + cell.size();
+        const auto r     = std::from_chars(cell.data(), end, value);
+        return !cell.empty() && r.ec == std::errc() && r.ptr == end;
+    }
+    return true;
+}
+
+void AppendDomText(std::string& out, std::string_view text) {
+    const uint16_t length = static_cast<uint16_t>(text.size());
+    out.append(reinterpret_cast<const char*>(&length), sizeof length);
+    out.append(text);
+}
+
+}  // namespace
+
+bool BuildDomTable(std::string_view utf8, std::string_view tableName, std::string& out,
+                   std::string& error) {
+    std::vector<std::string>              names, types;
+    std::vector<std::vector<std::string>> rows;
+    const bool read = ForEachEntryLine(utf8, [&](std::string_view line, const std::string& where) {
+        // Split before the conversion: a GBK trail byte may be '|'.
+        std::vector<std::string> cells;
+        for (const std::string_view cell : SplitCells(line)) {
+            const std::optional<std::string> converted = Utf8ToGbk(cell);
+            if (!converted) {
+                error = where + " has no GBK form";
+                return false;
+            }
+            cells.push_back(*converted);
+        }
+        if (names.empty()) {
+            names = std::move(cells);
+            return true;
+        }
+        if (cells.size() != names.size()) {
+            error = where + ": " + std::to_string(cells.size()) + " cells for " +
+                    std::to_string(names.size()) + " columns";
+            return false;
+        }
+        if (types.empty()) {
+            types = std::move(cells);
+            return true;
+        }
+        for (size_t c = 0; c < cells.size(); ++c) {
+            const std::string column = where + ", column " + std::to_string(c + 1);
+            if (cells[c].size() > 0xFFFF) {
+                error = column + ": a cell holds at most 65535 bytes";
+                return false;
+            }
+            if (types[c] == "string" && cells[c].size() > kDomStringBytes) {
+                error = column + ": " + std::to_string(cells[c].size()) +
+                        " bytes pass the 400-byte field";
+                return false;
+            }
+            if (!IsDomNumber(types[c], cells[c])) {
+                error = column + ": \"" + cells[c] + "\" is not an " + types[c];
+                return false;
+            }
+        }
+        rows.push_back(std::move(cells));
+        return true;
+    });
+    if (!read) {
+        return false;
+    }
+    if (types.empty()) {
+        error = "a typed table needs a line of column names and a line of types";
+        return false;
+    }
+    for (size_t c = 0; c < names.size(); ++c) {
+        if (names[c].size() > kDomTextBytes || types[c].size() > kDomTextBytes) {
+            error = "column " + std::to_string(c + 1) + ": a name or type passes 511 bytes";
+            return false;
+        }
+    }
+    // The row record as the client lays it out: the row number, then the typed fields.
+    std::vector<std::pair<size_t, std::string_view>> fields;
+    size_t                                           at = 4;
+    for (const std::string& type : types) {
+        if (DomWidth(type) != 0) {
+            fields.emplace_back(at, type);
+        }
+        at += DomWidth(type);
+    }
+    const size_t recordBytes = at + 4;
+    std::string  lower(tableName.substr(tableName.find_last_of("/\\") + 1));
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (const DomLayout& layout : kDomLayouts) {
+        if (lower != layout.file) {
+            continue;
+        }
+        if (recordBytes != layout.recordBytes) {
+            error = std::string(layout.file) + ": records of " + std::to_string(recordBytes) +
+                    " bytes, its readers take " + std::to_string(layout.recordBytes);
+            return false;
+        }
+        for (const DomField& want : layout.fields) {
+            const bool found = std::any_of(fields.begin(), fields.end(), [&](const auto& f) {
+                return f.first == want.offset && f.second == want.type;
+            });
+            if (!found) {
+                error = std::string(layout.file) + ": no " + want.type + " field at byte " +
+                        std::to_string(want.offset);
+                return false;
+            }
+        }
+    }
+    out.assign("MRVDM");
+    const uint16_t version = 1;
+    out.append(reinterpret_cast<const char*>(&version), sizeof version);
+    AppendInt32(out, static_cast<int32_t>(names.size() + 1));
+    AppendInt32(out, static_cast<int32_t>(rows.size()));
+    for (const std::string& name : names) {
+        AppendDomText(out, name);
+    }
+    for (const std::string& type : types) {
+        AppendDomText(out, type);
+    }
+    for (const std::vector<std::string>& row : rows) {
+        for (const std::string& cell : row) {
+            AppendDomText(out, cell);
+        }
+    }
     return true;
 }
 

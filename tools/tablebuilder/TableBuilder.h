@@ -2,7 +2,7 @@
 
 // Makes the pack's text tables from their UTF-8 sources in content/: plain tables are
 // converted to GBK line by line; the item texts become proifo.idx and proifo.dat; a song list
-// becomes a "Songlist.dat".
+// becomes a "Songlist.dat"; a typed table source becomes a ".dom" file.
 
 #include <string>
 #include <string_view>
@@ -20,6 +20,14 @@ bool BuildProifo(std::string_view utf8, std::string& index, std::string& records
 // the title is the rest of the line) to a song list: a uint16 count and 756-byte records. False
 // with a message naming the line for a bad field or a name too long for its field.
 bool BuildSongList(std::string_view utf8, std::string& out, std::string& error);
+
+// A typed table source ('#' starts a comment line; cells are separated by '|' and trimmed): a
+// line of column names, a line of types ("int", "float", "string" or any other, which the
+// client skips), then one line per row, in GBK as a ".dom" file. For "music.dom" and
+// "Step_Info.dom" (by tableName, letter case aside) the record must have the size and the
+// fields at the bytes the client reads. False with a message naming the line and column.
+bool BuildDomTable(std::string_view utf8, std::string_view tableName, std::string& out,
+                   std::string& error);
 
 // A layout's numbered controls from a list: each line "<!-- numbered NAME -->" of the layout is
 // replaced by block NAME of the list, written once per number. A block opens with

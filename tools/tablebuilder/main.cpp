@@ -1,6 +1,7 @@
 // tablebuilder gbk SOURCE TABLE            a UTF-8 table to its GBK form
 // tablebuilder proifo SOURCE INDEX RECORDS the item texts to proifo.idx and proifo.dat
 // tablebuilder songlist SOURCE LIST        a song list to its "Songlist.dat"
+// tablebuilder dom SOURCE TABLE            a typed table source to its ".dom" file
 // tablebuilder layout LAYOUT LIST OUT      a layout with its numbered controls, in GBK
 
 #include <cstdio>
@@ -49,14 +50,15 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     std::string       source;
     if ((command == "gbk" && argc == 4) || (command == "proifo" && argc == 5) ||
-        (command == "songlist" && argc == 4) || (command == "layout" && argc == 5)) {
+        (command == "songlist" && argc == 4) || (command == "dom" && argc == 4) ||
+        (command == "layout" && argc == 5)) {
         if (!ReadAll(argv[2], source)) {
             return Fail(std::string("cannot read ") + argv[2]);
         }
     } else {
         return Fail(
             "usage: tablebuilder gbk SOURCE TABLE | proifo SOURCE INDEX RECORDS | "
-            "songlist SOURCE LIST | layout LAYOUT LIST OUT");
+            "songlist SOURCE LIST | dom SOURCE TABLE | layout LAYOUT LIST OUT");
     }
     std::string error;
     if (command == "gbk") {
@@ -65,6 +67,20 @@ int main(int argc, char** argv) {
             return Fail(std::string(argv[2]) + ": " + error);
         }
         return WriteAll(argv[3], gbk) ? 0 : Fail(std::string("cannot write ") + argv[3]);
+    }
+    if (command == "songlist") {
+        std::string list;
+        if (!BuildSongList(source, list, error)) {
+            return Fail(std::string(argv[2]) + ": " + error);
+        }
+        return WriteAll(argv[3], list) ? 0 : Fail(std::string("cannot write ") + argv[3]);
+    }
+    if (command == "dom") {
+        std::string table;
+        if (!BuildDomTable(source, argv[3], table, error)) {
+            return Fail(std::string(argv[2]) + ": " + error);
+        }
+        return WriteAll(argv[3], table) ? 0 : Fail(std::string("cannot write ") + argv[3]);
     }
     if (command == "layout") {
         std::string list, expanded, gbk;
@@ -76,13 +92,6 @@ int main(int argc, char** argv) {
             return Fail(std::string(argv[2]) + ": " + error);
         }
         return WriteAll(argv[4], gbk) ? 0 : Fail(std::string("cannot write ") + argv[4]);
-    }
-    if (command == "songlist") {
-        std::string list;
-        if (!BuildSongList(source, list, error)) {
-            return Fail(std::string(argv[2]) + ": " + error);
-        }
-        return WriteAll(argv[3], list) ? 0 : Fail(std::string("cannot write ") + argv[3]);
     }
     std::string index, records;
     if (!BuildProifo(source, index, records, error)) {

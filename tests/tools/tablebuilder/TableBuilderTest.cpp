@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 
+#include "gamedata/DomTable.h"
 #include "gamedata/ProifoTable.h"
 #include "gamedata/SongListMgr.h"
 #include "platform/Gbk.h"
@@ -61,7 +63,8 @@ TEST(TableBuilder, SongListsInTheirFileLayout) {
     EXPECT_EQ(record.substr(728, 4), std::string("\x5F\0\0\0", 4));  // 95 s
     EXPECT_EQ(record.substr(564, Gbk("第一 支").size()), Gbk("第一 支"));
 
-    const auto songs = ReadSongList(std::span(reinterpret_cast<const uint8_t*>(list.data()), list.size()));
+    const auto songs =
+        ReadSongList(std::span(reinterpret_cast<const uint8_t*>(list.data()), list.size()));
     ASSERT_TRUE(songs.has_value());
     EXPECT_EQ((*songs)[0]->GetBpm(), 120.5f);
 
@@ -74,11 +77,12 @@ TEST(TableBuilder, SongListsInTheirFileLayout) {
 
 TEST(TableBuilder, SongListsCarryLevelsNotesLengthsAndProducer) {
     std::string list, error;
-    ASSERT_TRUE(BuildSongList("10001 0 120 30/40/50 2/5/9 dance01.vzm d.png 第一支舞 | 玛利沃 | 100/200/300\n",
-                              list, error))
+    ASSERT_TRUE(BuildSongList(
+        "10001 0 120 30/40/50 2/5/9 dance01.vzm d.png 第一支舞 | 玛利沃 | 100/200/300\n", list,
+        error))
         << error;
     const std::string record = list.substr(2);
-    const auto u32 = [&](size_t at) {
+    const auto        u32    = [&](size_t at) {
         uint32_t v = 0;
         std::memcpy(&v, record.data() + at, 4);
         return v;
@@ -90,7 +94,8 @@ TEST(TableBuilder, SongListsCarryLevelsNotesLengthsAndProducer) {
     };
     EXPECT_EQ(record.substr(208, 6), std::string("d.png\0", 6));  // the label takes the icon's name
     EXPECT_EQ(record.substr(272, Gbk("玛利沃").size()), Gbk("玛利沃"));
-    EXPECT_EQ(record.substr(564, Gbk("第一支舞").size() + 1), Gbk("第一支舞") + std::string(1, '\0'));
+    EXPECT_EQ(record.substr(564, Gbk("第一支舞").size() + 1),
+              Gbk("第一支舞") + std::string(1, '\0'));
     const uint32_t notes[] = {100, 200, 300}, lengths[] = {30, 40, 50};
     const uint16_t levels[] = {2, 5, 9};
     for (size_t d = 0; d < 3; ++d) {
@@ -98,7 +103,8 @@ TEST(TableBuilder, SongListsCarryLevelsNotesLengthsAndProducer) {
         EXPECT_EQ(u32(728 + 4 * d), lengths[d]);
         EXPECT_EQ(u16(476 + 2 * d), levels[d]);
     }
-    const auto songs = ReadSongList(std::span(reinterpret_cast<const uint8_t*>(list.data()), list.size()));
+    const auto songs =
+        ReadSongList(std::span(reinterpret_cast<const uint8_t*>(list.data()), list.size()));
     ASSERT_TRUE(songs.has_value());
     const SongRecord& song = *(*songs)[0];
     EXPECT_EQ(song.GetPreviewName(), "dance01.ogg");
@@ -112,6 +118,56 @@ TEST(TableBuilder, SongListsCarryLevelsNotesLengthsAndProducer) {
                             "1 1 120 30 1 a b t | p | 1/2/\n"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(BuildSongList(bad, list, error));
+    }
+}
+
+// A typed table source becomes a .dom file the client reads back; the two start-up tables
+// must put their fields at the bytes the client reads.
+TEST(TableBuilder, TypedTablesInTheClientsLayout) {
+    const std::string source =
+        "# steps\n"
+        "keyCount | keys | dance | move | keyKind | caption | effect | score | spare\n"
+        "int | string | string | string | int | string | string | int | int\n"
+        "4 | 2468 | 踏步 | w_kxstep01 | 4 | | | 40 | 0\n"
+        "2 | 19 | 旋风 | w_kxbreak02 | 8 | a|b | x | 20 | 0\n";
+    std::string out, error;
+    EXPECT_FALSE(BuildDomTable(source, "Step_Info.dom", out, error));
+    EXPECT_NE(error.find("line 5: 10 cells for 9 columns"), std::string::npos) << error;
+    const std::string good =
+        source.substr(0, source.rfind("2 | 19")) + "2 | 19 | 旋风 | w_kxbreak02 | 8 | | | 20 | 0\n";
+    ASSERT_TRUE(BuildDomTable(good, "data/STEP_INFO.dom", out, error)) << error;
+    CDomTable table;
+    ASSERT_TRUE(table.Parse(std::span(reinterpret_cast<const uint8_t*>(out.data()), out.size()),
+                            "Step_Info.dom", true, STEP_RECORD_BYTES));
+    ASSERT_EQ(table.rows.size(), 2u);
+    const CDomRow& row = table.rows[1];
+    EXPECT_EQ(row.GetSize(), STEP_RECORD_BYTES);
+    EXPECT_EQ(row.GetInt(StepField::ID), 1);
+    EXPECT_EQ(row.GetInt(StepField::KEY_COUNT), 2);
+    EXPECT_EQ(row.GetText(StepField::KEYS), "19");
+    EXPECT_EQ(row.GetText(StepField::DANCE_NAME), Gbk("旋风"));
+    EXPECT_EQ(row.GetText(StepField::MOVE_NAME), "w_kxbreak02");
+    EXPECT_EQ(row.GetInt(StepField::KEY_KIND), 8);
+
+    struct SCase {
+        const char* name;
+        std::string source;
+        const char* error;
+    };
+    const std::string header  = "a | b\nint | string\n";
+    const SCase       cases[] = {
+              {"t.dom", header + "1x | y\n", "line 3, column 1: \"1x\" is not an int"},
+              {"t.dom", header + "1 | " + std::string(401, 'y') + "\n", "401 bytes pass"},
+              {"t.dom", "a | b\n", "a line of column names and a line of types"},
+              {"music.dom", header + "1 | y\n", "records of 412 bytes, its readers take 1664"},
+              {"Step_Info.dom",
+               "a|b|c|d|e|f|g|h|i\nint|string|string|string|float|string|string|int|int\n",
+               "no int field at byte 1208"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_FALSE(BuildDomTable(c.source, c.name, out, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
 }
 

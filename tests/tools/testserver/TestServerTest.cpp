@@ -400,7 +400,7 @@ TEST_F(TestServer, TheSandboxServesConfigurationChannelsPasswordAndChatEchoes) {
     MsgWriteByte(whisper, 0);
     client->Send(whisper, 1);
     ASSERT_TRUE(PumpUntil({self}, [&] {
-        return songs.GetVersion() == 5 && songs.HasJudgeScript() && channels.GetChannelCount(3) == 1 &&
+        return songs.GetVersion() == 6 && songs.HasJudgeScript() && channels.GetChannelCount(3) == 1 &&
                passwordResults.size() == 2 && chatLines.size() == 2;
     })) << server.GetOutput();
     SetGameLinks({});

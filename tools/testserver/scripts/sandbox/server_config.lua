@@ -1,12 +1,13 @@
 -- The sandbox's downloads for the song list: the server configuration, which puts the sample
 -- songs on offer, and the judge script.
 
--- The server configuration: a client whose stored one is missing or older than version 1 gets
+-- The server configuration: a client whose stored one is missing or older than CONFIG_VERSION gets
 -- it in chunks, enciphered with the key of the client's setting (params.config_key when the
 -- player changed it). Every normal song of the sample data is on offer (the round songs 6-8 too),
--- and the move-up one.
-local CONFIG_VERSION = 5
+-- the beat-battle one (music number 501 of "music.dom") and the move-up one.
+local CONFIG_VERSION = 6
 local SONG_IDS = {1, 2, 3, 4, 6, 7, 8}
+local BEAT_BATTLE_SONGS = {501}
 local function sandbox_config()
   local parts = {"ServerConfig0073", le32(CONFIG_VERSION), le32(1), le32(1)}
   for _ = 2, 8 do parts[#parts + 1] = le32(0) end
@@ -16,7 +17,10 @@ local function sandbox_config()
     local isNew = i == 1 and 1 or 0
     parts[#parts + 1] = le32(id) .. string.char(isNew, 0, 1, 0, 0, 0, 0, 0)
   end
-  parts[#parts + 1] = le32(0)  -- no KX records
+  parts[#parts + 1] = le32(#BEAT_BATTLE_SONGS)
+  for _, id in ipairs(BEAT_BATTLE_SONGS) do
+    parts[#parts + 1] = le32(id) .. string.char(1, 0, 1, 0, 0, 0, 0, 0)
+  end
   -- The move-up mode's one song.
   parts[#parts + 1] = le32(1) .. le32(5) .. string.char(0, 0, 0, 0, 0, 0, 0, 0)
   for _ = 4, 7 do parts[#parts + 1] = le32(0) end
