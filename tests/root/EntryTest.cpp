@@ -73,7 +73,7 @@ const std::vector<std::string> CREATION_ORDER = {
     "CChatSysMgr",     "CItemInfoMgr",     "CSysMusic",      "CSoundMgr",      "CEffectMgr",
     "CRoomData",       "CChatExprParser",  "CChannelList",   "CMailCache",     "CPostCache",
     "CNoticeStrip",    "CNoticeBoard",     "CBroadcastBanner", "CCallPopupMgr", "CSongListMgr",
-    "CUIPicPreloader", "CRecommendClient", "CCursorMgr",     "CMonsterHuntMgr", "CProifoTable",
+    "CUIPicPreloader", "CRecommendClient", "CPartnerMgr", "CCursorMgr", "CMonsterHuntMgr", "CProifoTable",
     "CAngelBadgeMgr",  "CDialogRequest",
 };
 const std::vector<std::string> DELETION_ORDER = {
@@ -84,7 +84,7 @@ const std::vector<std::string> DELETION_ORDER = {
     "CInputMgrDInput", "CInstanceMgr",     "CCameraMgr",      "CRenderSysD3D",   "CWindowWnd",
     "CSoundMgr",       "CLogMgr",          "CChatExprParser", "CChannelList",    "CSysMusic",
     "CItemInfoMgr",    "CPlayerInfoMgr",   "CVevivStarData",  "CFriendNameList", "CChatSysMgr",
-    "CUIPicPreloader", "CRecommendClient", "CMonsterHuntMgr", "CProifoTable",    "CAngelBadgeMgr",
+    "CUIPicPreloader", "CRecommendClient", "CPartnerMgr", "CMonsterHuntMgr", "CProifoTable",    "CAngelBadgeMgr",
     "CDialogRequest",
 };
 
