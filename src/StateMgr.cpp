@@ -16,6 +16,7 @@
 #include "state/developer/StateDebugMenu.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/lobby/StateLobby.h"
+#include "state/matchlobby/StateMatchLobby.h"
 #include "state/serversel/StateLobbySel.h"
 #include "state/login/StateLogin.h"
 #include "state/developer/StateNote.h"
@@ -58,7 +59,7 @@ CStateMgr::CStateMgr() {
     m_table[1]  = {"CStateLogin", MakeState<CStateLogin>};
     m_table[2]  = {"CStateLobbySel", MakeState<CStateLobbySel>};
     m_table[3]  = {"CStateLobby", MakeState<CStateLobby>};
-    m_table[4]  = {"CStateMatchLobby", nullptr};
+    m_table[4]  = {"CStateMatchLobby", MakeState<CStateMatchLobby>};
     m_table[6]  = {"CStateRoom", MakeState<CStateRoom>};
     m_table[7]  = {"CStateMatchRoom", nullptr};
     m_table[8]  = {"CStateMatchRoom_Stage", nullptr};

@@ -20,24 +20,26 @@ class CStateMgr;
 extern CStateMgr* g_pStateMgr;
 
 // State ids.
-constexpr int32_t STATE_NONE           = 0;
-constexpr int32_t STATE_LOGIN          = 1;
-constexpr int32_t STATE_LOBBY_SEL      = 2;
-constexpr int32_t STATE_LOBBY          = 3;
-constexpr int32_t STATE_MATCH_LOBBY    = 4;
-constexpr int32_t STATE_ROOM           = 6;
-constexpr int32_t STATE_SHOP           = 14;
-constexpr int32_t STATE_MY_HOUSE       = 15;
-constexpr int32_t STATE_COMMUNITY_HALL = 16;
-constexpr int32_t STATE_WEB            = 17;
-constexpr int32_t STATE_REPLAY         = 18;
-constexpr int32_t STATE_REPLAY_KX      = 19;
-constexpr int32_t STATE_SHOP_20        = 20;  // builds the same shop
-constexpr int32_t STATE_FAMILY_CENTER  = 23;
-constexpr int32_t STATE_COHABIT_HOUSE  = 26;
-constexpr int32_t STATE_VEVIV_STAR     = 27;
-constexpr int32_t STATE_DEBUG_MENU     = 29;
-constexpr int32_t STATE_ID_MAX         = 32;
+constexpr int32_t STATE_NONE             = 0;
+constexpr int32_t STATE_LOGIN            = 1;
+constexpr int32_t STATE_LOBBY_SEL        = 2;
+constexpr int32_t STATE_LOBBY            = 3;
+constexpr int32_t STATE_MATCH_LOBBY      = 4;
+constexpr int32_t STATE_ROOM             = 6;
+constexpr int32_t STATE_MATCH_ROOM       = 7;
+constexpr int32_t STATE_MATCH_ROOM_STAGE = 8;
+constexpr int32_t STATE_SHOP             = 14;
+constexpr int32_t STATE_MY_HOUSE         = 15;
+constexpr int32_t STATE_COMMUNITY_HALL   = 16;
+constexpr int32_t STATE_WEB              = 17;
+constexpr int32_t STATE_REPLAY           = 18;
+constexpr int32_t STATE_REPLAY_KX        = 19;
+constexpr int32_t STATE_SHOP_20          = 20;  // builds the same shop
+constexpr int32_t STATE_FAMILY_CENTER    = 23;
+constexpr int32_t STATE_COHABIT_HOUSE    = 26;
+constexpr int32_t STATE_VEVIV_STAR       = 27;
+constexpr int32_t STATE_DEBUG_MENU       = 29;
+constexpr int32_t STATE_ID_MAX           = 32;
 
 // The developer states (the menu and the screens it opens) need no connection.
 inline bool IsDeveloperState(int32_t id) {
@@ -62,8 +64,8 @@ public:
     // The router joins the connection; the login state is requested, or the developer state
     // the command line asked for.
     void RegisterRouter();
-    void UnregisterRouter();  // the router leaves; the states run their exit step and go
-    void Update();            // once a frame
+    void UnregisterRouter();          // the router leaves; the states run their exit step and go
+    void Update();                    // once a frame
     void DispatchMessage(CMsg& msg);  // the router
 
     bool         IsStateLoading() const { return m_state != nullptr && m_state->IsLoading(); }

@@ -19,6 +19,7 @@
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/MyItemList.h"
+#include "gamedata/PartnerMgr.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SecurityPassword.h"
@@ -274,9 +275,14 @@ void CStateMgr::RouteToManagers(CMsg& msg, bool& toState) {
         case 12015:
         case 12017:
         case 12019:
-        case MSG_PARTNER_CHALLENGE_END:
         case 12028:
             break;  // CPartnerMgr's message operation
+        case MSG_PARTNER_CHALLENGE_END:
+            if (g_pPartnerMgr != nullptr) {
+                msg.Clear();
+                g_pPartnerMgr->OnMsg(msg);
+            }
+            break;
         case 2091:
         case 2093:
         case 2121:
@@ -300,7 +306,8 @@ void CStateMgr::RouteToState(CMsg& msg, bool toState) {
                 g_pRoomData != nullptr && g_pRoomData->m_channelKind == CHANNEL_KIND_PARTNER;
             const uint16_t id = msg.GetID();
             if (partnerChannel && m_currentId == STATE_MATCH_LOBBY &&
-                ((id == MSG_PARTNER_CHALLENGE_END && !PartnerChallengeRunning()) ||
+                ((id == MSG_PARTNER_CHALLENGE_END && !PartnerChallengeRunning() &&
+                  g_pPartnerMgr != nullptr && g_pPartnerMgr->GetLastResult() == 0) ||
                  id == MSG_SERVER_MOVED)) {
                 RequestBoth(STATE_LOBBY_SEL);
             }

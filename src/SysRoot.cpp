@@ -34,6 +34,7 @@
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/MailCache.h"
 #include "gamedata/MonsterHuntMgr.h"
+#include "gamedata/PartnerMgr.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/PostCache.h"
@@ -367,7 +368,7 @@ void CSysRoot::CreateSubsystems() {
              r.m_recommendClient = std::make_unique<CRecommendClient>();
              r.m_recommendClient->Init();
          }},
-        {40, "CPartnerMgr", nullptr},
+        {40, "CPartnerMgr", [](CSysRoot& r) { r.m_partnerMgr = std::make_unique<CPartnerMgr>(); }},
         {41, "CCursorMgr", [](CSysRoot& r) { r.m_cursorMgr = std::make_unique<CCursorMgr>(); }},
         {42, "CMonsterHuntMgr",
          [](CSysRoot& r) {
@@ -464,7 +465,7 @@ void CSysRoot::Teardown() {
              }
              return Drop(r.m_recommendClient);
          }},
-        {40, "CPartnerMgr", nullptr},
+        {40, "CPartnerMgr", [](CSysRoot& r) { return Drop(r.m_partnerMgr); }},
         {42, "CMonsterHuntMgr", [](CSysRoot& r) { return Drop(r.m_monsterHuntMgr); }},
         {43, "CProifoTable", [](CSysRoot& r) { return Drop(r.m_proifoTable); }},
         {44, "CAngelBadgeMgr", [](CSysRoot& r) { return Drop(r.m_angelBadgeMgr); }},

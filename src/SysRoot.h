@@ -51,6 +51,7 @@ class CBroadcastBanner;
 class CCallPopupMgr;
 class CAngelBadgeMgr;
 class CMonsterHuntMgr;
+class CPartnerMgr;
 class CEffectMgr;
 union SDL_Event;
 
@@ -164,6 +165,7 @@ private:
     std::unique_ptr<CBroadcastBanner> m_broadcastBanner;
     std::unique_ptr<CCallPopupMgr>    m_callPopupMgr;
     std::unique_ptr<CAngelBadgeMgr>   m_angelBadgeMgr;
+    std::unique_ptr<CPartnerMgr>      m_partnerMgr;
     std::unique_ptr<CMonsterHuntMgr>  m_monsterHuntMgr;
     std::unique_ptr<CEffectMgr>       m_effectMgr;
     // Made on the render system's device once it exists, released before it.

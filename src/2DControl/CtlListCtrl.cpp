@@ -232,6 +232,11 @@ bool CCtlListCtrl::SetItemSender(int32_t row, const std::string& sender) {
     return r != nullptr;
 }
 
+std::string CCtlListCtrl::GetItemKey(int32_t row) const {
+    const CListRow* const r = Row(row);
+    return r != nullptr ? r->key : std::string();
+}
+
 std::string CCtlListCtrl::GetItemSender(int32_t row) const {
     const CListRow* const r = Row(row);
     return r != nullptr ? r->sender : std::string();

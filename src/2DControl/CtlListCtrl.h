@@ -109,6 +109,7 @@ public:
     bool         SetItemData(int32_t row, int32_t value);
     bool         GetItemData(int32_t row, int32_t* value) const;
     bool         SetItemKey(int32_t row, const std::string& key);
+    std::string  GetItemKey(int32_t row) const;  // empty past the rows
     bool         SetItemSender(int32_t row, const std::string& sender);
     // Empty for a row without a sender or past the rows.
     std::string  GetItemSender(int32_t row) const;

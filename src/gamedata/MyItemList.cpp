@@ -28,7 +28,7 @@ void ReadOwnedField(CMsg& msg, T& value) {
     msg.ReadData(&value, sizeof value);
 }
 
-void ReadOwnedItem(CMsg& msg, CMyItem& item) {
+void ReadOwnedItem(CMsg& msg, CMyItem& item, OwnedItemTail tail) {
     uint16_t count = 0, level = 0;
     ReadOwnedField(msg, item.slotNo);
     ReadOwnedField(msg, item.code);
@@ -38,15 +38,18 @@ void ReadOwnedItem(CMsg& msg, CMyItem& item) {
     ReadOwnedField(msg, item.currency);
     msg >> item.name;
     ReadOwnedField(msg, level);
-    ReadOwnedField(msg, item.markB);
+    if (tail == OwnedItemTail::Mark) {
+        ReadOwnedField(msg, item.markB);
+    }
     item.count      = static_cast<int16_t>(count);
     item.levelLimit = static_cast<int16_t>(level);
 }
 
-// Reads n items after checking that n of them can fit in what is left; false (logged) for a
-// count that cannot or a message that ends early.
-bool ReadOwnedItems(CMsg& msg, int32_t count, std::vector<CMyItem>& out) {
-    if (count > 0 && static_cast<uint64_t>(count) * OWNED_ITEM_MIN_BYTES > msg.GetRemaining()) {
+}  // namespace
+
+bool ReadOwnedItems(CMsg& msg, int32_t count, std::vector<CMyItem>& out, OwnedItemTail tail) {
+    const size_t least = OWNED_ITEM_MIN_BYTES - (tail == OwnedItemTail::Mark ? 0 : 1);
+    if (count > 0 && static_cast<uint64_t>(count) * least > msg.GetRemaining()) {
         MRV_LOG_WARNING("message %u: %d owned items cannot fit in the %zu bytes left; ignored",
                         msg.GetID(), count, msg.GetRemaining());
         return false;
@@ -54,13 +57,11 @@ bool ReadOwnedItems(CMsg& msg, int32_t count, std::vector<CMyItem>& out) {
     if (count > 0) {
         out.resize(static_cast<size_t>(count));
         for (CMyItem& item : out) {
-            ReadOwnedItem(msg, item);
+            ReadOwnedItem(msg, item, tail);
         }
     }
     return true;
 }
-
-}  // namespace
 
 bool IsPermanentValidity(const char* validity, size_t capacity) {
     const std::string_view text = ItemFieldText(validity, capacity);
@@ -311,6 +312,8 @@ void ApplySpecialCode(CPlayerInfo& r, const CMyItem& item, const OwnItemRules& r
 
 const OwnItemRules HALL_OWN_ITEMS  = {&HallKeepsWorn, 202102, 202103, true, true, false};
 const OwnItemRules LOBBY_OWN_ITEMS = {&LobbyKeepsWorn, 202102, 202103, false, false, true};
+// The match lobby keeps the room-list lobby's slots and refills the managers' tables too.
+const OwnItemRules MATCH_LOBBY_OWN_ITEMS = {&LobbyKeepsWorn, 202102, 202103, true, false, true};
 const OwnItemRules ROOM_OWN_ITEMS  = {&RoomKeepsWorn, 101251, 101250, true, true, true};
 
 void ApplyOwnItems(CPlayerInfo& r, std::span<const CMyItem> items, const OwnItemRules& rules) {

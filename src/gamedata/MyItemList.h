@@ -28,6 +28,13 @@ struct CMyItem {
     uint8_t  markB                    = 0;  // 1: the inventory's second marker
 };
 
+// Reads n owned items after checking that n of them can fit in what is left; false (logged) for
+// a count that cannot or a message that ends early. The pet item list (11015) sends its items
+// without the last mark.
+enum class OwnedItemTail : uint8_t { Mark, None };
+bool ReadOwnedItems(CMsg& msg, int32_t count, std::vector<CMyItem>& out,
+                    OwnedItemTail tail = OwnedItemTail::Mark);
+
 class CMyItemList;
 inline CMyItemList* g_pMyItemList = nullptr;
 
@@ -80,6 +87,7 @@ struct OwnItemRules {
 };
 extern const OwnItemRules HALL_OWN_ITEMS;
 extern const OwnItemRules LOBBY_OWN_ITEMS;
+extern const OwnItemRules MATCH_LOBBY_OWN_ITEMS;
 extern const OwnItemRules ROOM_OWN_ITEMS;
 
 // What 7018 says of the local player, applied to the record by one screen's rules: its counters

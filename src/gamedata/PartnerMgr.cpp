@@ -3,6 +3,8 @@
 #include "gamedata/GameLinks.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
 
 // The partner manager's suit effect, as far as avatars need it before the partner screens.
 
@@ -58,4 +60,29 @@ void CPartnerMgr::RequestPrizeExchange(int32_t prizeId) {
     CMsg msg(MSG_PARTNER_PRIZE_EXCHANGE);
     msg.WriteData(&prizeId, sizeof prizeId);
     GameSend(msg, 1);
+}
+
+void CPartnerMgr::CancelSignUp() {
+    GameSend(CMsg(MSG_PARTNER_SIGN_UP_CANCEL), 1);
+}
+
+void CPartnerMgr::OnMsg(CMsg& msg) {
+    if (msg.GetID() != MSG_PARTNER_CHALLENGE_END) {
+        return;
+    }
+    int32_t result = 0;
+    msg.ReadData(&result, 4);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("partner challenge answer %u is short; ignored", msg.GetID());
+        return;
+    }
+    m_lastResult = result;
+    m_messageText.clear();
+    if (result == 0) {
+        m_signUpState = 0;
+    } else if (result == -1) {
+        m_messageText = Gbk("您还没有搭档队伍！");
+    } else if (result == -2) {
+        m_messageText = Gbk("您不是队长或者还没有拥有一支队伍！");
+    }
 }

@@ -1,16 +1,20 @@
 #pragma once
 
-// The partner team, as far as the player data needs it: the profile reply clears the team and
-// writes the local player's team record. The partner screens fill in the rest later.
+// The partner team, as far as the player data and the match lobby need it: the profile reply
+// clears the team and writes the local player's team record; the challenge's sign-up state and
+// the answer to cancelling it (12021) decide when a partner channel's lobby may be left. The
+// partner screens fill in the rest later.
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "PlayerInfo.h"
 
 class CEffectEmitter;
+class CMsg;
 class CModelNode;
 class CRenderObject;
 
@@ -58,8 +62,8 @@ public:
 
     // The special items 100922..100934 the local player owns, by code - 100922; the item list
     // refills them.
-    static constexpr int32_t FIRST_SPECIAL_ITEM = 100922;
-    static constexpr size_t  SPECIAL_ITEMS      = 13;
+    static constexpr int32_t           FIRST_SPECIAL_ITEM = 100922;
+    static constexpr size_t            SPECIAL_ITEMS      = 13;
     std::array<uint8_t, SPECIAL_ITEMS> specialItems{};
     int32_t wornSpecialItem = ITEM_CODE_EMPTY;  // the worn one of kind 48
 
@@ -72,6 +76,19 @@ public:
     // Asks to exchange the team's points for the prize (12016).
     static void RequestPrizeExchange(int32_t prizeId);
 
+    // The partner challenge's sign-up: non-zero while the local team waits in a partner channel.
+    int32_t GetSignUpState() const { return m_signUpState; }
+    void    SetSignUpState(const int32_t* state) { m_signUpState = state != nullptr ? *state : 0; }
+    static void CancelSignUp();  // 12020, no fields
+    // The result of the last 12021 (0 also ends the sign-up) and, for a refusal, its text (GBK;
+    // empty for a code without one).
+    int32_t            GetLastResult() const { return m_lastResult; }
+    const std::string& GetMessageText() const { return m_messageText; }
+    // The messages the router hands the manager; only 12021 is read so far.
+    void OnMsg(CMsg& msg);
+    // The 13 special-item flags of the team block, by item code - 100922.
+    std::array<uint8_t, SPECIAL_ITEMS>& GetTeamBlock() { return specialItems; }
+
     // The state the game shows now (the suit sits lower in one of them); unset reads as none.
     static inline int32_t (*s_currentStateId)() = nullptr;
 
@@ -80,4 +97,7 @@ private:
     PartnerTeamRecord            m_myTeam;
     PartnerTeamRecord            m_otherTeam;
     std::vector<int32_t>         m_prizeIds;
+    int32_t                      m_signUpState = 0;
+    int32_t                      m_lastResult  = 0;
+    std::string                  m_messageText;
 };

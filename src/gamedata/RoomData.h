@@ -151,6 +151,9 @@ public:
     uint16_t    m_chosenChannel  = 0;
     std::string m_serverName;   // GBK
     std::string m_channelName;  // GBK
+    // The match channels' game mode (0..3) and the five match texts the lobby's 4059 replaces.
+    uint8_t                    m_matchGameMode = 0;
+    std::array<std::string, 5> m_matchTexts;  // GBK
     uint8_t     m_babyGiftNotice = 0;
     uint8_t     m_roomNumber     = ROOM_NONE;
     uint8_t     m_ownSeat        = 0;

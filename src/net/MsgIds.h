@@ -263,6 +263,16 @@
     X(BANNER_QUEUE_POSITION, 2160)                                                \
     X(BANNER_SENT, 2161) /* i32 result */                                         \
     X(PARTNER_CHALLENGE_END, 12021) /* i32 result */                              \
+    X(PARTNER_SIGN_UP_CANCEL, 12020) /* no fields */                              \
+    X(PARTNER_LOBBY_ENTER, 12025) /* no fields: the partner channel's lobby is up */ \
+    X(PARTNER_LEFT_CHANNEL, 12027) /* no fields: the partner has left */          \
+    X(MATCH_COUNTDOWN_REQUEST, 2500) /* no fields */                              \
+    X(MATCH_COUNTDOWN, 2501) /* u32 deadline, server time */                      \
+    X(MATCH_LEAVE_LOCK, 2508) /* no fields: the lobby may not be left */          \
+    X(MATCH_BONUS_REQUEST, 2509) /* no fields */                                  \
+    X(MATCH_BONUS, 2510) /* u32 bonus */                                          \
+    X(FRIEND_LIST_SEEN, 4058) /* no fields */                                     \
+    X(MATCH_TEXTS, 4059) /* 5 x {i32 result; 0: str} */                           \
     X(PARTNER_CHALLENGE, 12024) /* the server sends the client into a challenge */ \
     X(MATCH_LOBBY_RETURN, 4118) /* no fields: back to the match lobby */          \
     X(ROOM_LEAVE, 3005)                                                           \

@@ -138,6 +138,7 @@ const CRoomListItem* CLobbyRoomList::FindRoom(int32_t number) const {
 }
 
 bool CLobbyRoomList::OnRoomList(CMsg& msg) {
+    m_lastStored.clear();
     const int32_t count = ListRead<int32_t>(msg);
     const uint8_t more  = ListRead<uint8_t>(msg);
     if (msg.IsBad() || count < 0 ||
@@ -159,6 +160,7 @@ bool CLobbyRoomList::OnRoomList(CMsg& msg) {
     for (CRoomListItem& room : rooms) {
         if (CRoomListItem* const r = Record(room.number); r != nullptr && room.number < ROOMS) {
             room.name = RoomListName(room.name, true);
+            m_lastStored.push_back(room.number);
             *r        = std::move(room);
         }
     }
@@ -170,6 +172,7 @@ bool CLobbyRoomList::OnRoomList(CMsg& msg) {
 }
 
 bool CLobbyRoomList::OnRoomAdded(CMsg& msg) {
+    m_lastStored.clear();
     CRoomListItem room = ReadRoomRecord(msg);
     if (!ListWhole(msg, "room added")) {
         return false;
@@ -180,18 +183,21 @@ bool CLobbyRoomList::OnRoomAdded(CMsg& msg) {
         return false;
     }
     room.name = RoomListName(room.name, true);
+    m_lastStored.push_back(room.number);
     *r        = std::move(room);
     Rebuild();
     return true;
 }
 
 bool CLobbyRoomList::OnRoomChanged(CMsg& msg) {
+    m_lastStored.clear();
     CRoomListItem room = ReadRoomRecord(msg);
     CRoomListItem* const r = room.number < ROOMS ? Record(room.number) : nullptr;
     if (!ListWhole(msg, "room changed") || r == nullptr) {
         return false;
     }
     room.name = RoomListName(room.name, false);
+    m_lastStored.push_back(room.number);
     *r        = std::move(room);
     Rebuild();
     return true;

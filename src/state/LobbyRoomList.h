@@ -122,6 +122,10 @@ public:
 
     void Rebuild();
 
+    // The numbers of the records the last 2003, 2006 or 2020 stored, in message order; empty
+    // after one that stored nothing.
+    const std::vector<uint8_t>& GetLastStored() const { return m_lastStored; }
+
     bool IsReceived() const { return m_received; }
     bool IsComplete() const { return m_complete; }
 
@@ -148,6 +152,7 @@ private:
     std::array<CRoomListItem, ROOMS>   m_table;  // sorted in place by each rebuild
     std::vector<CRoomListItem>         m_allView;      // copies, as of the last rebuild
     std::vector<const CRoomListItem*>  m_waitingView;  // the table's own records
+    std::vector<uint8_t>               m_lastStored;
     bool                               m_received = false;
     bool                               m_complete = false;
     bool                               m_showAll  = false;

@@ -26,6 +26,10 @@ std::string WinRateText(const CPlayerInfo& p) {
     const int64_t wins  = int64_t{p.danceWins} + p.battleWins;
     const int64_t games = int64_t{p.danceWins} + p.danceDraws + p.battleWins + p.battleLosses +
                           p.danceLosses;
+    return WinRateText(wins, games);
+}
+
+std::string WinRateText(int64_t wins, int64_t games) {
     const double rate = games != 0 ? static_cast<double>(wins) / static_cast<double>(games) * 100.0
                                    : 0.0;
     char text[64];

@@ -34,6 +34,8 @@ std::optional<EntranceLine> MakeEntranceLine(std::span<const EntranceTier> tiers
 
 // "%.2f%%" of the wins over every dance and beat-battle result; "0.00%" with none.
 std::string WinRateText(const CPlayerInfo& player);
+// "%.2f%%" of wins over games, the sums taken in 64 bits; "0.00%" without a game.
+std::string WinRateText(int64_t wins, int64_t games);
 
 // The experience bar's position: the way through the level in percent, towards zero.
 int32_t ExperiencePercent(int32_t experience, int32_t level);

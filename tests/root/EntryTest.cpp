@@ -76,7 +76,7 @@ const std::vector<std::string> CREATION_ORDER = {
     "CRoomData",       "CHouseRoomData",   "CChatExprParser", "CChannelList",   "CMailCache",
     "CPostCache",      "CGrowSysData",     "CNoticeStrip",    "CNoticeBoard",   "CBroadcastBanner",
     "CCallPopupMgr",   "CSongListMgr",
-    "CUIPicPreloader", "CRecommendClient", "CCursorMgr",     "CMonsterHuntMgr", "CProifoTable",
+    "CUIPicPreloader", "CRecommendClient", "CPartnerMgr", "CCursorMgr",     "CMonsterHuntMgr", "CProifoTable",
     "CAngelBadgeMgr",  "CDialogRequest",
 };
 const std::vector<std::string> DELETION_ORDER = {
@@ -87,7 +87,7 @@ const std::vector<std::string> DELETION_ORDER = {
     "CInputMgrDInput", "CInstanceMgr",     "CCameraMgr",      "CRenderSysD3D",   "CWindowWnd",
     "CSoundMgr",       "CLogMgr",          "CChatExprParser", "CChannelList",    "CSysMusic",
     "CItemInfoMgr",    "CPlayerInfoMgr",   "CVevivStarData",  "CFriendNameList", "CChatSysMgr",
-    "CUIPicPreloader", "CRecommendClient", "CMonsterHuntMgr", "CProifoTable",    "CAngelBadgeMgr",
+    "CUIPicPreloader", "CRecommendClient", "CPartnerMgr", "CMonsterHuntMgr", "CProifoTable",    "CAngelBadgeMgr",
     "CHouseRoomData",  "CGrowSysData",     "CDialogRequest",
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gamedata/PartnerMgr.h"
 #include "GameConfig.h"
 #include "StateTestSupport.h"
 #include "dialog/DialogBase.h"
@@ -102,7 +103,10 @@ TEST_F(RouterTest, ABusyStateGetsNoMessagesButTheMatchLobbyFollowsThePartnerChan
         uint16_t id;
         int32_t  requested;
     };
-    const Case cases[] = {{7, 12021, 2}, {7, 1010, 2}, {7, 2001, 0}, {5, 12021, 0}};
+    // 12021's result is the partner manager's: 0 ends the challenge, a refusal keeps it.
+    const Case cases[] = {{7, 12021, 2}, {7, 1010, 2}, {7, 2001, 0}, {5, 12021, 0},
+                          {7, 12021, 0}};
+    CPartnerMgr partner;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         std::atomic<bool> release{false};
@@ -121,6 +125,12 @@ TEST_F(RouterTest, ABusyStateGetsNoMessagesButTheMatchLobbyFollowsThePartnerChan
         m_room.m_channelKind = c.channelKind;
 
         CMsg msg = TwoWords(c.id, 1, 2);
+        if (c.id == MSG_PARTNER_CHALLENGE_END) {
+            // The last case is the refused one.
+            const int32_t result = &c == &cases[std::size(cases) - 1] ? -1 : 0;
+            msg                  = CMsg(c.id);
+            msg.WriteData(&result, 4);
+        }
         m_mgr->DispatchMessage(msg);
         EXPECT_EQ(m_stateMessages, 0u);
         EXPECT_EQ(m_mgr->GetRequestedId(), c.requested);

@@ -75,6 +75,8 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"InviteDlg\\InviteDlg.xml", Rest::NotYet},  // its tab shows one list page at a time
     {"InterMotion\\intermotion.xml", Rest::NotYet},  // the player list drops over the motions
     {"Lobby\\MrvLobby.xml", Rest::ScreensWalk},
+    {"MatchLobby\\MrvLobby.xml", Rest::NotYet},  // rows and stage plates lie on each other, hidden
+    {"MatchLobby\\SpreadPopMenu.xml", Rest::AsLoaded},
     {"LobbyselHelp\\LobbyselHelp.xml", Rest::ScreensWalk},
     {"LobbySel\\MrvLobbySel.xml", Rest::ScreensWalk},
     {"Login\\MrvLogin.xml", Rest::ScreensWalk},

@@ -115,6 +115,7 @@ include("sandbox/notices.lua")
 include("sandbox/hall.lua")
 include("sandbox/shop.lua")
 include("sandbox/rooms.lua")
+include("sandbox/match_lobby.lua")
 include("sandbox/room.lua")
 -- The room's items, battle panel and buttons.
 include("sandbox/room_items.lua")

@@ -9,6 +9,7 @@ on(MSG.HALL_ENTER, function(m)
   m:done()
   -- Two family items are open (their bubble shows on the square).
   send(MSG.FAMILY_ITEMS, {"int", 0, "int", 2, "int", 601, "int", 602})
+  match_after_hall_entry()  -- sandbox/match_lobby.lua
 end)
 for _, id in ipairs({MSG.HOUSE_TASKS_REQUEST, MSG.HOUSE_TASK_STATES_REQUEST,
                      MSG.PARTNER_REQUEST, MSG.PARTNER_TEAM_REQUEST, MSG.SETTING_TEXTS_REQUEST,

@@ -138,12 +138,9 @@ function seat_round_rivals()
   end
 end
 
-on(MSG.ROOM_CREATE, function(m)
-  local name = m:string("name")
-  m:string("password")
-  m:byte("mode")
-  m:byte("house")
-  m:done()
+-- A new room with the player as its master, answered as an accepted 2005; the match lobby's
+-- partner challenge (sandbox/match_lobby.lua) opens one the same way.
+function create_sandbox_room(name)
   local number = next_room
   next_room = next_room + 1
   play_seat = 0
@@ -161,6 +158,15 @@ on(MSG.ROOM_CREATE, function(m)
   if GAME_KIND == 5 then seat_item_rival() end
   if GAME_KIND == 1 or GAME_KIND == 7 then seat_round_rivals() end
   if GAME_KIND == 2 then seat_lovers() end  -- sandbox/room.lua
+end
+
+on(MSG.ROOM_CREATE, function(m)
+  local name = m:string("name")
+  m:string("password")
+  m:byte("mode")
+  m:byte("house")
+  m:done()
+  create_sandbox_room(name)
 end)
 
 on(MSG.ROOM_RINGS_REQUEST, function(m)

@@ -1,0 +1,527 @@
+#include "state/matchlobby/StateMatchLobby.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlProgressBar.h"
+#include "RoomListMessages.h"
+#include "StateScreenFixture.h"
+#include "dialog/mail/MailDlg.h"
+#include "dialog/pet/RiskResultDlg.h"
+#include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "dialog/shop/ItemDlg.h"
+#include "gamedata/ChatSysMgr.h"
+#include "gamedata/MailCache.h"
+#include "gamedata/MyItemList.h"
+#include "gamedata/PartnerMgr.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/SongListMgr.h"
+#include "net/MsgIds.h"
+#include "platform/Clock.h"
+#include "platform/MrvException.h"
+#include "state/PlayerListCells.h"
+
+namespace {
+
+TEST(MatchLobbyCountdown, TheLastNineSecondsTickAndTheZeroRings) {
+    const struct {
+        const char* name;
+        uint32_t    startMs;
+        std::string expected;  // second:sound, in order
+    } cases[] = {
+        {"from 20 s", 20000, "9:16 8:16 7:16 6:16 5:16 4:16 3:16 2:16 1:16 0:17"},
+        {"from 8 s the counter waits at 9", 8000, ""},
+        {"the first minute waits", 69500, "9:16 8:16 7:16 6:16 5:16 4:16 3:16 2:16 1:16 0:17"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t     counter = CStateMatchLobby::COUNTDOWN_FIRST;
+        std::string got;
+        for (int64_t left = c.startMs; left > 0; left -= 250) {
+            const int32_t sound =
+                CStateMatchLobby::CountdownTick(static_cast<uint32_t>(left), counter);
+            if (sound != 0) {
+                got += (got.empty() ? "" : " ") + std::to_string(left / 1000) + ":" +
+                       std::to_string(sound);
+            }
+        }
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST(MatchLobbyPanel, LevelsAndWinRates) {
+    const struct {
+        int16_t     level;
+        const char* text;
+    } levels[] = {{-1, "???"}, {195, "195"}, {196, "S1"}, {198, "S3"}, {0, "0"}};
+    for (const auto& l : levels) {
+        EXPECT_EQ(CStateMatchLobby::LevelText(l.level), l.text) << l.level;
+    }
+    CPlayerInfo p;
+    p.danceWins = p.danceDraws = p.danceLosses = 0;
+    p.battleWins = 7;  // beat-battle results are not the match lobby's
+    EXPECT_EQ(CStateMatchLobby::DanceWinRateText(p), "0.00%");
+    p.danceWins   = 0x7FFFFFFF;
+    p.danceLosses = 0x7FFFFFFF;
+    EXPECT_EQ(CStateMatchLobby::DanceWinRateText(p), "50.00%") << "the sum must not wrap";
+}
+
+class MatchLobby : public CStateScreenFixture {
+protected:
+    MatchLobby() {
+        Install("MatchLobby/MrvLobby.xml");
+        Install("MatchLobby/SpreadPopMenu.xml");
+        Install("OptionDlg/OptionDlg.xml");
+        m_net->Connect("127.0.0.1", 9000);
+    }
+    ~MatchLobby() override { m_lobby.reset(); }
+
+    void Enter(uint16_t kind) {
+        m_room.m_channelKind = kind;
+        m_lobby              = std::make_unique<CStateMatchLobby>();
+        m_lobby->Load2DInterface();
+        m_lobby->Initialize();
+        CPlayerInfo local;
+        SetText(local.nickname, "Me");
+        local.inChannel = 1;
+        m_players.AddPlayer(local, true, true);
+        Step();
+    }
+    void Step(uint32_t ms = 20) {
+        Frame(ms);
+        m_ui.RenderFade();
+        m_lobby->MainStep();
+    }
+    void Deliver(CMsg msg) {
+        msg.Clear();
+        m_lobby->OnMessage(msg);
+    }
+    void FinishFade() {
+        for (int i = 0; i < 80 && m_background.GetRequestedId() == STATE_NONE; ++i) {
+            Step(50);
+        }
+    }
+    Ctl2D::CCtlReportList* List(const std::string& name) {
+        return m_ui.FindControlAs<Ctl2D::CCtlReportList>(name);
+    }
+    std::vector<std::string> Rows(const std::string& name) {
+        std::vector<std::string>     rows;
+        Ctl2D::CCtlReportList* const list = List(name);
+        for (int32_t row = 0; row < list->GetItemCount(); ++row) {
+            std::string text;
+            list->GetCellText(row, 0, &text);
+            rows.push_back(text);
+        }
+        return rows;
+    }
+    std::string Cell(const std::string& list, int32_t row, int32_t column) {
+        std::string text;
+        List(list)->GetCellText(row, column, &text);
+        return text;
+    }
+    std::string Text(const std::string& name) {
+        return m_ui.FindControlAs<Ctl2D::CCtlLabel>(name)->GetText();
+    }
+    bool Shown(const std::string& name) { return m_ui.FindControl(name)->IsShownFlag(); }
+
+    static CMsg UserList(uint8_t closed) {
+        CMsg          msg(MSG_CHANNEL_USERS);
+        const int32_t none = 0;
+        msg.WriteData(&none, 4);
+        MsgWriteByte(msg, closed);
+        return msg;
+    }
+    static CMsg Entered(const std::string& name, uint8_t device, uint16_t level = 12) {
+        CMsg msg(MSG_CHANNEL_USER_ENTER);
+        msg << name;
+        msg.WriteData(&level, 2);
+        MsgWriteByte(msg, 1);
+        MsgWriteByte(msg, device);
+        const int32_t badge = 0, intimacy = 0;
+        msg.WriteData(&badge, 4).WriteData(&intimacy, 4);
+        return msg;
+    }
+    static CMsg NameResult(uint16_t id, const std::string& name, int32_t result) {
+        CMsg msg(id);
+        if (id == MSG_BLACKLIST_ADDED) {
+            msg.WriteData(&result, 4);
+            msg << name;
+        } else {
+            msg << name;
+            msg.WriteData(&result, 4);
+        }
+        return msg;
+    }
+    static CMsg Names(uint16_t id, const std::vector<std::string>& names) {
+        CMsg          msg(id);
+        const int32_t ok = 0, count = static_cast<int32_t>(names.size());
+        msg.WriteData(&ok, 4).WriteData(&count, 4);
+        for (const std::string& name : names) {
+            msg << name;
+            if (id == MSG_FRIEND_LIST) {
+                MsgWriteByte(msg, 0);
+                MsgWriteByte(msg, 0);
+                msg.WriteData(&ok, 4);
+            }
+        }
+        return msg;
+    }
+    static CMsg Result(uint16_t id, int32_t result, int32_t reason = 0) {
+        CMsg msg(id);
+        msg.WriteData(&result, 4);
+        if (result != 0) {
+            msg.WriteData(&reason, 4);
+        }
+        return msg;
+    }
+
+    CPlayerInfoMgr                    m_players;
+    CPartnerMgr                       m_partner;
+    CChatSysMgr                       m_chat;
+    CMailCache                        m_mails;
+    CMyItemList                       m_items;
+    std::unique_ptr<CStateMatchLobby> m_lobby;
+};
+
+TEST_F(MatchLobby, EntryRequestsFollowTheChannelKind) {
+    const struct {
+        uint16_t              kind;
+        std::vector<uint16_t> sent;
+    } cases[] = {
+        {CHANNEL_KIND_MATCH,
+         {MSG_PLAYER_INFO_REQUEST, MSG_CHANNEL_USERS_REQUEST, MSG_FRIEND_LIST_REQUEST,
+          MSG_SERVER_CONFIG_REQUEST, MSG_MAIL_LIST_REQUEST, MSG_MATCH_BONUS_REQUEST,
+          MSG_MATCH_COUNTDOWN_REQUEST}},
+        {CHANNEL_KIND_PARTNER,
+         {MSG_PLAYER_INFO_REQUEST, MSG_CHANNEL_USERS_REQUEST, MSG_FRIEND_LIST_REQUEST,
+          MSG_MAIL_LIST_REQUEST, MSG_PARTNER_LOBBY_ENTER}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CSongListMgr songs;
+        m_net->sent.clear();
+        Enter(c.kind);
+        std::vector<uint16_t> sent = m_net->SentIds();
+        // The grade request is the screen's, sent while it is built.
+        std::erase(sent, static_cast<uint16_t>(MSG_EVENT_REQUEST));
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(m_lobby->IsPartnerMode(), c.kind == CHANNEL_KIND_PARTNER);
+        EXPECT_EQ(Shown("partnermode"), c.kind == CHANNEL_KIND_PARTNER);
+        EXPECT_EQ(Shown("PartnerButton"), c.kind == CHANNEL_KIND_PARTNER);
+        EXPECT_EQ(m_partner.GetSignUpState(), c.kind == CHANNEL_KIND_PARTNER ? 1 : 0);
+        const int32_t none = 0;
+        m_partner.SetSignUpState(&none);
+        m_lobby.reset();
+    }
+}
+
+TEST_F(MatchLobby, SignedUpTheBackButtonOnlyAsksToCancel) {
+    Enter(CHANNEL_KIND_PARTNER);
+    m_net->sent.clear();
+    Click("returnlubbysel");
+    EXPECT_EQ(BoxText(), "您是否需要取消报名？");
+    m_ui.GetMessageBox()->m_onAnswer.Invoke(NOTICE_OK);
+    EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_PARTNER_SIGN_UP_CANCEL});
+    EXPECT_FALSE(m_lobby->IsLeaving());
+
+    // The server's answer ends the sign-up and the lobby leaves for the server selection.
+    CMsg end = Result(MSG_PARTNER_CHALLENGE_END, 0);
+    end.Clear();
+    m_partner.OnMsg(end);
+    Deliver(Result(MSG_PARTNER_CHALLENGE_END, 0));
+    EXPECT_TRUE(m_lobby->IsLeaving());
+    EXPECT_EQ(m_lobby->GetNextState(), STATE_LOBBY_SEL);
+}
+
+TEST_F(MatchLobby, ARefusedCancelShowsThePartnerText) {
+    Enter(CHANNEL_KIND_PARTNER);
+    CMsg refused = Result(MSG_PARTNER_CHALLENGE_END, -1);
+    refused.Clear();
+    m_partner.OnMsg(refused);
+    Deliver(Result(MSG_PARTNER_CHALLENGE_END, -1));
+    EXPECT_EQ(BoxText(), "您还没有搭档队伍！");
+    EXPECT_FALSE(m_lobby->IsLeaving());
+    EXPECT_EQ(m_partner.GetSignUpState(), 1);
+}
+
+TEST_F(MatchLobby, AClickLeavesQuietlyEscapeSaysSo) {
+    Enter(CHANNEL_KIND_MATCH);
+    Click("returnlubbysel");
+    EXPECT_TRUE(m_lobby->IsLeaving());
+    EXPECT_NE(BoxText(), "退回服务器选择界面……");
+
+    m_lobby.reset();
+    Enter(CHANNEL_KIND_MATCH);
+    m_net->sent.clear();
+    m_lobby->OnEscape();
+    EXPECT_EQ(BoxText(), "退回服务器选择界面……");
+    FinishFade();
+    EXPECT_EQ(m_background.GetRequestedId(), STATE_LOBBY_SEL);
+    EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_SERVER_LEAVE});
+}
+
+TEST_F(MatchLobby, EscapeClosesTheInformationThenTheMailThenLeaves) {
+    Enter(CHANNEL_KIND_MATCH);
+    m_lobby->OpenMail("");
+    m_lobby->OpenOwnInformation();
+    ASSERT_NE(m_lobby->GetInformationDlg(), nullptr);
+    m_lobby->OnEscape();
+    EXPECT_TRUE(m_lobby->GetInformationDlg()->IsClosed());
+    EXPECT_FALSE(m_lobby->GetMailDlg()->IsClosed());
+    Step();
+    EXPECT_EQ(m_lobby->GetInformationDlg(), nullptr);
+    EXPECT_FALSE(m_lobby->IsLeaving());
+}
+
+TEST_F(MatchLobby, TheStageChannelHidesTheBonusAndCallsTheContest) {
+    Enter(CHANNEL_KIND_STAGE_MATCH);
+    EXPECT_FALSE(Shown("bonus"));
+    const auto lines = [this] {
+        return m_ui.FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList")->GetItemCount();
+    };
+    const int32_t before = lines();
+    Step(CStateMatchLobby::CONTEST_NOTICE_MS - 100);
+    EXPECT_EQ(lines(), before);
+    Step(100);
+    EXPECT_GT(lines(), before);
+}
+
+TEST_F(MatchLobby, TheMailListIsAskedForAgainEveryFiveMinutes) {
+    Enter(CHANNEL_KIND_MATCH);
+    m_net->sent.clear();
+    Step(CStateMatchLobby::MAIL_REFRESH_MS - 100);
+    EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{});
+    Step(100);
+    EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_MAIL_LIST_REQUEST});
+}
+
+TEST_F(MatchLobby, AClosedChannelListKeepsItsRowsAndIgnoresEntries) {
+    Enter(CHANNEL_KIND_MATCH);
+    Deliver(UserList(0));
+    Deliver(UserList(0));
+    EXPECT_EQ(Rows("AllUserList"), std::vector<std::string>{"Me"}) << "a second list rebuilds";
+    Deliver(Entered("mat", 0));
+    Deliver(Entered("keys", 1));
+    Deliver(Entered("mat2", 0));
+    EXPECT_EQ(Rows("AllUserList"), (std::vector<std::string>{"Me", "mat2", "mat", "keys"}));
+    Deliver(Entered("mat", 0));
+    EXPECT_EQ(Rows("AllUserList"), (std::vector<std::string>{"Me", "mat", "mat2", "keys"}))
+        << "a repeated entry replaces its row";
+    Deliver(UserList(1));
+    Deliver(Entered("late", 1));
+    EXPECT_TRUE(m_lobby->IsChannelListClosed());
+    EXPECT_EQ(Rows("AllUserList").size(), 4u);
+}
+
+TEST_F(MatchLobby, LevelsShowAsTextsAndTheHighOnesInOrange) {
+    Enter(CHANNEL_KIND_MATCH);
+    Deliver(Entered("super", 1, 196));
+    Deliver(Entered("hidden", 1, 0xFFFF));
+    ASSERT_EQ(Rows("AllUserList"), (std::vector<std::string>{"super", "hidden"}));
+    EXPECT_EQ(Cell("AllUserList", 0, 2), "S1");
+    EXPECT_EQ(Cell("AllUserList", 1, 2), "???");
+    EXPECT_EQ(List("AllUserList")->GetRowData(0)->cells[4].colour,
+              CStateMatchLobby::COLOUR_HIGH_LEVEL);
+}
+
+TEST_F(MatchLobby, FriendsLeavingGreyAndRepliesMoveNamesBetweenLists) {
+    Enter(CHANNEL_KIND_MATCH);
+    Deliver(Entered("pal", 1));
+    Deliver(Names(MSG_FRIEND_LIST, {"pal", "away"}));
+    EXPECT_EQ(Rows("FriendList"), (std::vector<std::string>{"pal", "away"}));
+    EXPECT_EQ(Cell("FriendList", 0, 3), Gbk("大厅"));
+    CMsg left(MSG_CHANNEL_USER_LEAVE);
+    left << "pal";
+    Deliver(left);
+    EXPECT_EQ(Rows("FriendList"), (std::vector<std::string>{"pal", "away"}));
+    EXPECT_EQ(Cell("FriendList", 0, 3), "");
+    EXPECT_EQ(List("FriendList")->GetRowData(0)->cells[4].colour,
+              CStateMatchLobby::COLOUR_FRIEND_AWAY);
+
+    Deliver(Names(MSG_BLACKLIST, {"foe"}));
+    Deliver(NameResult(MSG_FRIEND_ADDED, "foe", 0));
+    EXPECT_TRUE(Rows("BlackList").empty());
+    Deliver(NameResult(MSG_BLACKLIST_ADDED, "away", 0));
+    EXPECT_EQ(Rows("FriendList"), std::vector<std::string>{"pal"});
+    EXPECT_EQ(Rows("BlackList"), std::vector<std::string>{"away"});
+}
+
+TEST_F(MatchLobby, TheMenuOnOneselfOffersOnlyInformation) {
+    Enter(CHANNEL_KIND_MATCH);
+    Deliver(UserList(0));
+    Deliver(Entered("other", 1));
+    m_lobby->OnUserRowMenu(0);
+    ASSERT_EQ(m_lobby->GetSelectedUser(), "Me");
+    for (const char* button : {"PopBtn_PrivateChat", "PopBtn_AddFriend", "PopBtn_DelFriend",
+                               "PopBtn_SendMail", "PopBtn_AddBlacklist", "PopBtn_DelBlacklist"}) {
+        EXPECT_FALSE(Shown(button)) << button;
+    }
+    EXPECT_TRUE(Shown("PopBtn_Info"));
+    m_lobby->OnUserRowMenu(1);
+    EXPECT_TRUE(Shown("PopBtn_PrivateChat"));
+    EXPECT_TRUE(Shown("PopBtn_AddFriend"));
+    EXPECT_TRUE(Shown("PopBtn_AddBlacklist"));
+}
+
+TEST_F(MatchLobby, RoomsAreListedByTheirFlagsAndOnce) {
+    Enter(CHANNEL_KIND_MATCH);
+    Deliver(RoomList({{3, 1, "a"}, {4, 0, "b"}, {250, 1, "far"}}));
+    Deliver(RoomList({{3, 1, "a"}}));
+    EXPECT_EQ(m_lobby->GetListedRooms(), std::vector<uint8_t>{3}) << "listed once, 4 unlisted";
+    const struct {
+        const char* name;
+        Room        room;
+        bool        listed;
+    } added[] = {
+        {"team 0, room for two", {10, 1, "x", 0, 0, 0, 0, 0, 0, 0, 0, 2}, true},
+        {"team mode set", {11, 1, "x", 0, 0, 0, 0, 1, 0, 0, 0, 6}, false},
+        {"room for one", {12, 1, "x", 0, 0, 0, 0, 0, 0, 0, 0, 1}, false},
+    };
+    for (const auto& a : added) {
+        CMsg msg(MSG_ROOM_ADDED);
+        WriteRoom(msg, a.room);
+        MsgWriteByte(msg, 0);
+        Deliver(std::move(msg));
+        const auto& listed = m_lobby->GetListedRooms();
+        EXPECT_EQ(std::find(listed.begin(), listed.end(), a.room.number) != listed.end(), a.listed)
+            << a.name;
+        EXPECT_NE(m_lobby->GetRoomPool().FindRoom(a.room.number), nullptr) << a.name;
+    }
+    CMsg gone(MSG_ROOM_GONE);
+    MsgWriteByte(gone, 3);
+    Deliver(std::move(gone));
+    EXPECT_EQ(m_lobby->GetListedRooms(), std::vector<uint8_t>{10});
+}
+
+TEST_F(MatchLobby, AcceptedEntriesLeadByChannelRefusalsExplain) {
+    const struct {
+        uint16_t kind;
+        uint16_t id;
+        int32_t  next;
+    } cases[] = {
+        {CHANNEL_KIND_MATCH, MSG_ROOM_CREATE_REPLY, 7},
+        {CHANNEL_KIND_STAGE_MATCH, MSG_ROOM_ENTER_REPLY, 8},
+        {CHANNEL_KIND_PARTNER, MSG_ROOM_ENTER_REPLY, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Enter(c.kind);
+        Deliver(Result(MSG_ROOM_ENTER_REPLY, -5, -5));
+        EXPECT_EQ(BoxText(), "");
+        EXPECT_FALSE(m_lobby->IsLeaving());
+        Deliver(Result(MSG_ROOM_ENTER_REPLY, -2, -2));
+        EXPECT_EQ(BoxText(), "该舞台已满");
+        Deliver(Result(c.id, 0));
+        EXPECT_TRUE(m_lobby->IsLeaving());
+        EXPECT_EQ(m_lobby->GetNextState(), c.next);
+        EXPECT_EQ(BoxText(), "进入舞台中……");
+        m_lobby.reset();
+        m_ui.CloseMessageBox();
+    }
+}
+
+TEST_F(MatchLobby, TheOwnPanel) {
+    Enter(CHANNEL_KIND_MATCH);
+    CPlayerInfo& local = *m_players.GetLocalPlayer();
+    local.level        = 198;
+    local.experience   = 999999;
+    Deliver(CMsg(MSG_PLAYER_INFO));
+    EXPECT_EQ(Text("charlevel"), "S3");
+    EXPECT_EQ(Text("charwinrate"), "0.00%");
+    EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlProgressBar>("exp_progress")->GetPos(), 0)
+        << "the top level has no next threshold";
+}
+
+TEST_F(MatchLobby, AnOutingsMoneyBagFillsAFreePlace) {
+    Enter(CHANNEL_KIND_MATCH);
+    CMsg          msg(MSG_PET_ADVENTURE);
+    const int32_t ok = 0, kind = 1, none = 0, extra = 150;
+    msg.WriteData(&ok, 4).WriteData(&kind, 4).WriteData(&none, 4).WriteData(&extra, 4);
+    Deliver(std::move(msg));
+    ASSERT_NE(m_lobby->GetAdventureDlg(), nullptr);
+    EXPECT_EQ(m_lobby->GetAdventure().count, 1);
+    EXPECT_EQ(m_lobby->GetAdventure().items[0], 1090901);
+}
+
+TEST_F(MatchLobby, TheItemPanelPromptsOnlyOnAQuietScreen) {
+    Enter(CHANNEL_KIND_MATCH);
+    CMsg          level(MSG_LEVEL_PRIZE);
+    const int32_t prize = 20;
+    level.WriteData(&prize, 4);
+    Deliver(std::move(level));
+    m_lobby->OpenItems();
+    CMsg          panel(MSG_ITEM_LIST_APPEND);
+    const int32_t total = 0, count = 0;
+    panel.WriteData(&total, 4);
+    MsgWriteByte(panel, 0);
+    panel.WriteData(&count, 4);
+    panel.Clear();
+    m_items.OnMsg(panel);
+    Deliver(std::move(panel));
+    EXPECT_EQ(BoxText(), "");
+    EXPECT_EQ(m_lobby->GetLevelPrize(), 20) << "the prize waits for the next panel";
+}
+
+TEST_F(MatchLobby, PartnerItemsOutsideTheTeamBlockSetNothing) {
+    Enter(CHANNEL_KIND_MATCH);
+    m_partner.GetTeamBlock().fill(1);
+    CMsg          panel(MSG_ITEM_LIST_APPEND);
+    const int32_t total = 2, count = 2;
+    panel.WriteData(&total, 4);
+    MsgWriteByte(panel, 0);
+    panel.WriteData(&count, 4);
+    for (const int32_t code : {100925, 100922 + 40}) {
+        const uint16_t kind = 48, level = 1;
+        const int16_t  one = 1;
+        panel.WriteData(&kind, 2).WriteData(&code, 4).WriteData(&one, 2);
+        MsgWriteByte(panel, 0);
+        panel << "";
+        MsgWriteByte(panel, 0);
+        panel << "item";
+        panel.WriteData(&level, 2);
+        MsgWriteByte(panel, 1);
+    }
+    panel.Clear();
+    m_items.OnMsg(panel);
+    Deliver(std::move(panel));
+    std::array<uint8_t, CPartnerMgr::SPECIAL_ITEMS> expected{};
+    expected[3] = 1;
+    EXPECT_EQ(m_partner.GetTeamBlock(), expected) << "cleared, then the one in range set";
+}
+
+TEST_F(MatchLobby, AMissingRoomRowStopsTheLoad) {
+    Install("MatchLobby/MrvLobby.xml");
+    const std::filesystem::path layout =
+        m_dir.Path() / "Datas" / "UI" / "MatchLobby" / "MrvLobby.xml";
+    ASSERT_TRUE(std::filesystem::exists(layout)) << layout;
+    std::string xml;
+    {
+        std::ifstream in(layout, std::ios::binary);
+        xml.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t at = xml.find("name=\"roomuser3\"");
+    ASSERT_NE(at, std::string::npos);
+    xml.replace(at, 16, "name=\"renamed_3\"");
+    std::ofstream(layout, std::ios::binary) << xml;
+    CStateMatchLobby lobby;
+    try {
+        lobby.Load2DInterface();
+        FAIL() << "loaded without its row control";
+    } catch (const CMrvException& e) {
+        EXPECT_NE(std::string(e.what()).find("Can't find control: Name=roomuser3"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+}  // namespace
