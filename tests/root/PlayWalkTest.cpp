@@ -175,6 +175,7 @@ class PlayModeWalk : public CWalkFixture {};
 class PlayHuntWalk : public CWalkFixture {};
 class PlayRoundWalk : public CWalkFixture {};
 class PlayItemWalk : public CWalkFixture {};
+class PlayLoverWalk : public CWalkFixture {};
 
 TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
     CTestServer server(TestServerScript::Sandbox(),
@@ -621,6 +622,74 @@ TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAnd
     EXPECT_EQ(seen, 2u) << "one 4021 a round\n" << out;
     EXPECT_NE(out.find("punishment drawn"), std::string::npos) << out;
     EXPECT_NE(out.find("song end"), std::string::npos) << out;
+    EXPECT_NE(out.find("left play"), std::string::npos) << out;
+}
+
+// A lover room: the sandbox seats the player's partner and a sample couple as the room is
+// created. The couples stand under their hearts, the sample couple (every note PERFECT)
+// overtakes the player's, which lets two notes go, and glides to the front; the song's end
+// reaches the server and the song ends on the result screen, whose OK leads back to the room.
+TEST_F(PlayLoverWalk, TheCouplesDanceUnderTheirHeartsAndTheSongEndsOnItsResults) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
+                                                     .params       = {{"invite_ms", "0"},
+                                                                      {"lobby_mail", "0"},
+                                                                      {"room_notices_ms", "0"},
+                                                                      {"game_kind", "2"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    enum class Step { Approach, Playing, Result, Back, Done };
+    CSongApproach     approach;
+    Step              step = Step::Approach;
+    CNotePlayer       player;
+    CResultRest       rest;
+    bool              hearts = false, exchanged = false;
+    const WalkRun     run = RunWalk(server, PLAY_LIMIT, [&](int settled) {
+        CStateGameplay* const play = PlayState();
+        switch (step) {
+            case Step::Approach:
+                if (approach.Step(settled)) {
+                    step = Step::Playing;
+                }
+                break;
+            case Step::Playing: {
+                if (play == nullptr) {
+                    break;
+                }
+                player.Step(*play);
+                EXPECT_FALSE(play->LoverSetupFailed());
+                hearts = hearts || play->GetBigHeart(1) != nullptr;
+                // The sample couple (seats 2 and 3) stands in the front slot once it leads.
+                exchanged = exchanged || play->GetLoverHearts().Seats()[0] == 2;
+                if (play->GetResultDialog() != nullptr) {
+                    step = Step::Result;
+                }
+                break;
+            }
+            case Step::Result: {
+                const CStatisticDlg* const result =
+                    play != nullptr ? play->GetResultDialog() : nullptr;
+                if (rest.ReadyForOk(result, "the lover room's result screen")) {
+                    PushClick(RESULT_OK);
+                    step = Step::Back;
+                }
+                break;
+            }
+            case Step::Back:
+                if (Running(STATE_ROOM) && g_pRoomData->GetSeatPlayer(0) != nullptr) {
+                    step = Step::Done;
+                }
+                break;
+            case Step::Done:
+                break;
+        }
+        return step == Step::Done;
+    });
+    const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    rest.ReportProblems();
+    EXPECT_TRUE(hearts) << "the couples stood under no hearts";
+    EXPECT_TRUE(exchanged) << "the sample couple never came to the front\n" << out;
+    EXPECT_NE(out.find("song end"), std::string::npos) << out;
+    EXPECT_NE(out.find("lover winners"), std::string::npos) << out;
     EXPECT_NE(out.find("left play"), std::string::npos) << out;
 }
 

@@ -933,6 +933,9 @@ void CStateRoom::OnStartCoupleGameAck(CMsg& msg, bool twoBlocks) {
     if (Short(msg, "the couple start acknowledgement")) {
         return;
     }
+    // The game begins as at the ordinary start: until then the record holds the last game's
+    // results as read, and the song's end would not be reported.
+    room.BeginGame();
     if (!fixed) {
         room.m_startFlags[0] = flag != 0 ? 1 : 0;
     }
@@ -992,6 +995,7 @@ void CStateRoom::OnStartHuntGameAck(CMsg& msg) {
     if (Short(msg, "the hunt start")) {
         return;
     }
+    room.BeginGame();
     hall::PlaySE(SOUND_START);
     room.m_startFlags[0] = flag != 0 ? 1 : 0;
     if (pets) {

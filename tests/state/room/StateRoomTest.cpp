@@ -477,6 +477,27 @@ TEST_F(StateRoom, TheStartAckFillsTheRecordAndLeavesForPlayAfterTheFade) {
     EXPECT_EQ(m_background.GetRequestedId(), ROOM_STATE_PLAY);
 }
 
+// Every start that leads to play begins the game, so the song's end is reported at its results:
+// the room record's game phase is 3 until a game begins and again once the results are read.
+TEST_F(StateRoom, TheCoupleAndHuntStartsBeginTheGameAsTheOrdinaryStartDoes) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    std::vector<uint8_t> body;
+    Put32(body, 0);
+    body.push_back(0);  // the start flag
+    PutBlock(body, 0xA1);
+    PutBlock(body, 0xB2);
+    for (const uint16_t id :
+         {MSG_ROOM_START_COUPLE_ACK, MSG_ROOM_START_HUNT_COUPLE_ACK, MSG_ROOM_START_HUNT_ACK}) {
+        SCOPED_TRACE(id);
+        m_room.SetGamePhase(3);
+        Deliver(Ack(id, body));
+        EXPECT_EQ(m_room.GetGamePhase(), 0);
+        EXPECT_EQ(m_state->GetNextState(), ROOM_STATE_PLAY);
+    }
+}
+
 TEST_F(StateRoom, AHuntStartHoldsTheMonsterItNamesWhenTheBookKnowsIt) {
     Sit(0);
     Sit(1);

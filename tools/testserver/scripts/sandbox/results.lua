@@ -1,6 +1,6 @@
 -- The sandbox's result screen: its festive gifts, the gift reveal that follows them, the
--- friendship entries and the partner challenge's question. The results themselves answer the
--- song's last report (sandbox/play.lua).
+-- friendship entries, the partner challenge's question and a lover song's winners. The results
+-- themselves answer the song's last report (sandbox/play.lua).
 --
 -- The festive activity is the client's own setting (its settings' festive_kind); the sandbox
 -- learns it from the phase-over message the client sends: 2108 red envelopes (1), 2115
@@ -90,4 +90,11 @@ on(MSG.PARTNER_UNDECIDED, function(m) m:done() log("partner challenge undecided"
 on(MSG.PARTNER_CONTINUE, function(m)
   log(string.format("partner challenge: go on %d", m:dword("go on")))
   m:done()
+end)
+-- A lover song's results are read with its winners (4042): a byte a seat, 254 for a winner.
+on(MSG.LOVER_WINNERS, function(m)
+  local seats = {}
+  for seat = 0, 5 do seats[#seats + 1] = m:byte("seat " .. seat) == 254 and "won" or "-" end
+  m:done()
+  log("lover winners: " .. table.concat(seats, " "))
 end)
