@@ -40,6 +40,21 @@ function seat_record(w, nickname, team, male, snapshot, fame)
   w:int(0):int(0):int(0)
 end
 
+-- The room's periodic asks (the item show from its first frame, the pet's state each minute
+-- and the mail list every five minutes of its clock): a room script takes them whenever they
+-- come, and lets them go at its end.
+function take_room_periodic_asks()
+  on(MSG.ITEM_SHOW_REQUEST, function(m) m:done() end)
+  on(MSG.MAIL_LIST_REQUEST, function(m) m:byte("kind", 0) m:done() end)
+  on(MSG.PET_STATE_REQUEST, function(m) m:done() end)
+end
+
+function release_room_periodic_asks()
+  on(MSG.ITEM_SHOW_REQUEST, nil)
+  on(MSG.MAIL_LIST_REQUEST, nil)
+  on(MSG.PET_STATE_REQUEST, nil)
+end
+
 -- The entry reply into room 3, "星光舞台", with `players` seated ({nickname, male} by seat; the
 -- player among them at own_seat) in a room of that game kind (0 unless given), then the
 -- client's entry done. `house`, when given, writes the house part of a house room.

@@ -7,6 +7,7 @@
 --   refusals 13006, 13023 and 13053 refused, an impossible pot count in 13006, a resident
 --            index of 2 in 13007: none of them changes the record
 
+take_room_periodic_asks()
 local case = params.case or "record"
 enter_house_room_3({{1, 3, 2}})
 
@@ -54,3 +55,4 @@ elseif case == "refusals" then
 end
 -- The client tells the script it has seen everything.
 expect(MSG.HOUSE_INFO_REQUEST, function(m) m:done() end)
+release_room_periodic_asks()

@@ -20,12 +20,7 @@
 --                junk after it; Ann, the master, starts the game (4011): the client stays in
 --                the room
 
--- The room's periodic asks (the item show from its first frame, the pet's state each minute
--- and the mail list every five minutes of its clock) are taken whenever they come, and let go
--- at the end.
-on(MSG.ITEM_SHOW_REQUEST, function(m) m:done() end)
-on(MSG.MAIL_LIST_REQUEST, function(m) m:byte("kind", 0) m:done() end)
-on(MSG.PET_STATE_REQUEST, function(m) m:done() end)
+take_room_periodic_asks()
 
 local case = params.case or "join"
 local master = (case == "start" or case == "refusals" or case == "countdown" or case == "hunt") and 1 or 0
@@ -152,6 +147,4 @@ elseif case == "start" or case == "countdown" then
     w:bytes(string.rep("\2", 84))  -- the keyboard settings
   end)
 end
-on(MSG.ITEM_SHOW_REQUEST, nil)
-on(MSG.MAIL_LIST_REQUEST, nil)
-on(MSG.PET_STATE_REQUEST, nil)
+release_room_periodic_asks()

@@ -2,9 +2,7 @@
 -- room's boss button asks (2167) and the boss's state comes back (2168: values 1 and 80, 5000
 -- seconds to wait), then a second state with a negative wait.
 
-on(MSG.ITEM_SHOW_REQUEST, function(m) m:done() end)
-on(MSG.MAIL_LIST_REQUEST, function(m) m:byte("kind", 0) m:done() end)
-on(MSG.PET_STATE_REQUEST, function(m) m:done() end)
+take_room_periodic_asks()
 
 enter_room_3(1, 0, {[0] = {"Ann", 0}, [1] = {"player", 1}})
 expect(MSG.BOSS_NOTICE_REQUEST, {timeout = 10000}, function(m) m:done() end)
@@ -13,6 +11,4 @@ sleep(500)
 send(MSG.BOSS_STATE, {"int", 1, "int", 80, "int", -5})
 sleep(300)
 
-on(MSG.ITEM_SHOW_REQUEST, nil)
-on(MSG.MAIL_LIST_REQUEST, nil)
-on(MSG.PET_STATE_REQUEST, nil)
+release_room_periodic_asks()

@@ -5,12 +5,7 @@
 --   notices  Ann's status items hide her level (2141), the rainbow task's state comes (63301)
 --            and the chart byte (58005)
 
--- The room's periodic asks (the item show from its first frame, the pet's state each minute
--- and the mail list every five minutes of its clock) are taken whenever they come, and let go
--- at the end.
-on(MSG.ITEM_SHOW_REQUEST, function(m) m:done() end)
-on(MSG.MAIL_LIST_REQUEST, function(m) m:byte("kind", 0) m:done() end)
-on(MSG.PET_STATE_REQUEST, function(m) m:done() end)
+take_room_periodic_asks()
 
 local case = params.case or "buttons"
 
@@ -44,6 +39,4 @@ elseif case == "notices" then
   end)
   send(MSG.ROOM_CHART_BYTE, {"byte", 9})
 end
-on(MSG.ITEM_SHOW_REQUEST, nil)
-on(MSG.MAIL_LIST_REQUEST, nil)
-on(MSG.PET_STATE_REQUEST, nil)
+release_room_periodic_asks()

@@ -3,12 +3,7 @@
 -- (3039, result 1) shows nothing; the player's pose request is granted (3035) and Ann strikes
 -- pose 5 (3036).
 
--- The room's periodic asks (the item show from its first frame, the pet's state each minute
--- and the mail list every five minutes of its clock) are taken whenever they come, and let go
--- at the end.
-on(MSG.ITEM_SHOW_REQUEST, function(m) m:done() end)
-on(MSG.MAIL_LIST_REQUEST, function(m) m:byte("kind", 0) m:done() end)
-on(MSG.PET_STATE_REQUEST, function(m) m:done() end)
+take_room_periodic_asks()
 
 enter_room_3(1, 0, {[0] = {"Ann", 0}, [1] = {"player", 1}})
 
@@ -17,6 +12,4 @@ send(MSG.ZAZAR_ERADU_EXPRESSION_SHOWN, {"int", 0, "string", "player", "byte", 4}
 send(MSG.MONKEY_EXPRESSION_SHOWN, {"int", 1})
 send(MSG.OWN_POSE, {"int", 0, "byte", 3})
 send(MSG.SEAT_POSE, {"byte", 0, "byte", 5})
-on(MSG.ITEM_SHOW_REQUEST, nil)
-on(MSG.MAIL_LIST_REQUEST, nil)
-on(MSG.PET_STATE_REQUEST, nil)
+release_room_periodic_asks()

@@ -2,9 +2,7 @@
 -- Ann, the master, and Bob in a room of team mode 11; Bob then leaves (3007), which the client
 -- follows with its ask for the intimacies (58003).
 
-on(MSG.ITEM_SHOW_REQUEST, function(m) m:done() end)
-on(MSG.MAIL_LIST_REQUEST, function(m) m:byte("kind", 0) m:done() end)
-on(MSG.PET_STATE_REQUEST, function(m) m:done() end)
+take_room_periodic_asks()
 
 enter_room_3(1, 0, {[0] = {"Ann", 0}, [1] = {"player", 1}, [2] = {"Bob", 1}}, nil, 11)
 sleep(500)
@@ -12,6 +10,4 @@ send(MSG.ROOM_PLAYER_LEFT, {"byte", 2, "byte", 0, "byte", 0})
 expect(MSG.ROOM_ENTER_DONE, function(m) m:done() end)
 sleep(300)
 
-on(MSG.ITEM_SHOW_REQUEST, nil)
-on(MSG.MAIL_LIST_REQUEST, nil)
-on(MSG.PET_STATE_REQUEST, nil)
+release_room_periodic_asks()

@@ -11,6 +11,7 @@
 --            (13047) whose double result (13049) comes; the player's own invitation is
 --            sent (13045) and withdrawn with Cancel (13071)
 
+take_room_periodic_asks()
 local case = params.case or "water"
 
 local pots = {
@@ -72,3 +73,4 @@ elseif case == "co" then
   send(MSG.GARDEN_CO_INVITED, {"int", 0})
   expect(MSG.GARDEN_CO_CANCEL, function(m) m:done() end)
 end
+release_room_periodic_asks()

@@ -5,12 +5,7 @@
 --   snowball  the room starts the player's snowball fight against Ann (2132); the thrower's
 --             client tells the server (63504)
 
--- The room's periodic asks (the item show from its first frame, the pet's state each minute
--- and the mail list every five minutes of its clock) are taken whenever they come, and let go
--- at the end.
-on(MSG.ITEM_SHOW_REQUEST, function(m) m:done() end)
-on(MSG.MAIL_LIST_REQUEST, function(m) m:byte("kind", 0) m:done() end)
-on(MSG.PET_STATE_REQUEST, function(m) m:done() end)
+take_room_periodic_asks()
 
 local case = params.case or "invite"
 enter_room_3(1, 0, {[0] = {"Ann", 0}, [1] = {"player", 1}})
@@ -31,6 +26,4 @@ elseif case == "snowball" then
   send(MSG.INTER_MOTION_START, {"string", "player", "string", "Ann", "int", 101255, "byte", 1})
   expect(MSG.SNOWBALL_THROWN, function(m) m:done() end)
 end
-on(MSG.ITEM_SHOW_REQUEST, nil)
-on(MSG.MAIL_LIST_REQUEST, nil)
-on(MSG.PET_STATE_REQUEST, nil)
+release_room_periodic_asks()

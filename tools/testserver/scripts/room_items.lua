@@ -10,12 +10,7 @@
 --   rings    the player, master, owning the first group's second ring, steps to it (3050); the
 --            room takes it (3052)
 
--- The room's periodic asks (the item show from its first frame, the pet's state each minute
--- and the mail list every five minutes of its clock) are taken whenever they come, and let go
--- at the end.
-on(MSG.ITEM_SHOW_REQUEST, function(m) m:done() end)
-on(MSG.MAIL_LIST_REQUEST, function(m) m:byte("kind", 0) m:done() end)
-on(MSG.PET_STATE_REQUEST, function(m) m:done() end)
+take_room_periodic_asks()
 
 local case = params.case or "items"
 local fierce = case == "battle"
@@ -67,6 +62,4 @@ elseif case == "rings" then
   expect(MSG.ROOM_RINGS_REQUEST, function(m) m:int("first", 100980) m:int("second", 0) m:done() end)
   send(MSG.ROOM_RINGS, {"int", 100980, "int", 0, "int", 7})
 end
-on(MSG.ITEM_SHOW_REQUEST, nil)
-on(MSG.MAIL_LIST_REQUEST, nil)
-on(MSG.PET_STATE_REQUEST, nil)
+release_room_periodic_asks()

@@ -10,12 +10,7 @@
 --   pet       the player's pet 77 plays action 7 (11028: i32 pet, i32 action; the chat's mount
 --             word sends the same id with a byte after the pet, five bytes in all)
 
--- The room's periodic asks (the item show from its first frame, the pet's state each minute
--- and the mail list every five minutes of its clock) are taken whenever they come, and let go
--- at the end.
-on(MSG.ITEM_SHOW_REQUEST, function(m) m:done() end)
-on(MSG.MAIL_LIST_REQUEST, function(m) m:byte("kind", 0) m:done() end)
-on(MSG.PET_STATE_REQUEST, function(m) m:done() end)
+take_room_periodic_asks()
 
 local case = params.case or "menu"
 enter_room_3(1, case == "menu" and 1 or 0, {[0] = {"Ann", 0}, [1] = {"player", 1}})
@@ -43,6 +38,4 @@ elseif case == "pet" then
     m:int("pet", 77) m:int("action", 7) m:done()
   end)
 end
-on(MSG.ITEM_SHOW_REQUEST, nil)
-on(MSG.MAIL_LIST_REQUEST, nil)
-on(MSG.PET_STATE_REQUEST, nil)
+release_room_periodic_asks()

@@ -2,12 +2,7 @@
 -- blacklist outcomes (each but a refused spouse answered by 58003, which 58004 answers), the own
 -- item list's end with the new-mail hint, and the pet notices.
 
--- The room's periodic asks (the item show from its first frame, the pet's state each minute
--- and the mail list every five minutes of its clock) are taken whenever they come, and let go
--- at the end.
-on(MSG.ITEM_SHOW_REQUEST, function(m) m:done() end)
-on(MSG.MAIL_LIST_REQUEST, function(m) m:byte("kind", 0) m:done() end)
-on(MSG.PET_STATE_REQUEST, function(m) m:done() end)
+take_room_periodic_asks()
 
 send(MSG.ROOM_ENTER_REPLY, function(w)
   w:int(0)
@@ -59,6 +54,4 @@ expect(MSG.PLAYER_INFO_REQUEST, function(m) m:done() end)
 send(MSG.PET_STATE, {"byte", 1, "int", 5, "short", 60, "short", 70, "short", 0})
 send(MSG.PET_LEVEL, {"int", 0, "int", 77, "byte", 2})
 send(MSG.PET_ACTION_ANSWER, {"int", 0, "byte", 4, "byte", 1})
-on(MSG.ITEM_SHOW_REQUEST, nil)
-on(MSG.MAIL_LIST_REQUEST, nil)
-on(MSG.PET_STATE_REQUEST, nil)
+release_room_periodic_asks()

@@ -4,9 +4,7 @@
 -- (3004), Bob leaves (3007), Ann gets ready (4009), then the room's snapshot (3014) seats
 -- everyone anew without a further request.
 
-on(MSG.ITEM_SHOW_REQUEST, function(m) m:done() end)
-on(MSG.MAIL_LIST_REQUEST, function(m) m:byte("kind", 0) m:done() end)
-on(MSG.PET_STATE_REQUEST, function(m) m:done() end)
+take_room_periodic_asks()
 
 local master = 0
 
@@ -42,6 +40,4 @@ send(MSG.ROOM_SNAPSHOT, function(w)
 end)
 sleep(300)
 
-on(MSG.ITEM_SHOW_REQUEST, nil)
-on(MSG.MAIL_LIST_REQUEST, nil)
-on(MSG.PET_STATE_REQUEST, nil)
+release_room_periodic_asks()
