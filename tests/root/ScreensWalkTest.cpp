@@ -295,10 +295,7 @@ TEST_F(ScreensWalk, TheRoomListLobbyIsLaidOutCleanlyAtRest) {
 
 // The mall, the short way: from the hall's square to the shop street, through the mall's door
 // into the mall, one tab and one category, and back to the hall with "返回".
-// Off until the fault it found is mended: now and then, under load, the hall's record list asks
-// for "StateCommunityHall\recordlist.an" while no loaded set has it, and this walk's first
-// checked stop (the mall) sees that lookup. Run it with --gtest_also_run_disabled_tests.
-TEST_F(ScreensWalk, DISABLED_TheMallOpensFromTheShopStreetAndLeadsBackToTheHall) {
+TEST_F(ScreensWalk, TheMallOpensFromTheShopStreetAndLeadsBackToTheHall) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0,
                         .params       = {{"invite_ms", "0"}, {"lobby_mail", "0"},

@@ -48,6 +48,13 @@ constexpr uint16_t STAGE_MATCH_SERVER = 6;
 constexpr uint8_t MATCH_RANKING_PAGE  = 10;
 
 const char* const SELECTION_PICTURES[] = {"TeachingDlg\\", "NewPlayerDlg\\", "LobbyselHelp\\"};
+// What the hall and the screens after it draw from. The preloader brings these in during the
+// login, but a quick login cuts its load short, so the selection loads what is still missing
+// (a loaded set is not read twice). Coming back from the hall they are all there.
+const char* const HALL_ROAD_PICTURES[] = {
+    "MerryDlg\\",           "IntimateFriend\\",       "GamingDlg\\", "ActDlg\\",  "ActiveDegree\\",
+    "StateCommunityHall\\", CStateLobbySel::PICTURES, "MiniGame\\",  "Partner\\", "AngelBadge\\"};
+constexpr const char* COHABIT_PICTURES = "CohabitDlg\\";  // stays loaded once in
 
 struct AreaLabel {
     const char* area;  // UTF-8
@@ -142,7 +149,13 @@ void CStateLobbySel::LoadPics() {
     for (const char* folder : SELECTION_PICTURES) {
         g_pUIPicMgr->LoadPics(folder);
     }
-    g_pUIPicMgr->LoadPics(PICTURES);
+    const int32_t previous = g_pStateMgr != nullptr ? g_pStateMgr->GetPreviousId() : 0;
+    if (previous != STATE_COMMUNITY_HALL) {
+        for (const char* folder : HALL_ROAD_PICTURES) {
+            g_pUIPicMgr->LoadPics(folder);
+        }
+        g_pUIPicMgr->LoadPics(COHABIT_PICTURES);
+    }
 }
 
 void CStateLobbySel::Load2DInterface() {
@@ -290,7 +303,9 @@ void CStateLobbySel::Exit() {
             unload(folder);
         }
         if (next != STATE_COMMUNITY_HALL) {
-            unload(PICTURES);
+            for (const char* folder : HALL_ROAD_PICTURES) {
+                unload(folder);
+            }
         }
     }
     if (g_pCameraMgr != nullptr && m_camera != nullptr &&

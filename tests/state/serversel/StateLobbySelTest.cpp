@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "2DControl/CtlProgressBar.h"
+#include "PicSetCompiler.h"
 #include "StateScreenFixture.h"
 #include "dialog/lobby/LobbySelHelpDlg.h"
 #include "dialog/lobby/NewPlayerDlg.h"
@@ -14,6 +18,7 @@
 #include "gamedata/SecurityPassword.h"
 #include "net/MsgIds.h"
 #include "state/teaching/StateTeaching.h"
+#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -392,6 +397,41 @@ TEST_F(StateLobbySel, TheFirstVisitsHelpLeadsToTheQuestionThenANewPlayerMakesACh
         m_net->sent.clear();
     }
     CSecurityPassword::GetInstance().ResetSession();
+}
+
+// A quick login cuts the preloader's load short: the selection then loads what the hall and the
+// screens after it draw from itself, and gives it back when it leaves for a lobby.
+TEST_F(StateLobbySel, ItLoadsTheHallsPicturesAndGivesThemBackForALobby) {
+    const auto Probe = [](std::string folder) {
+        std::transform(folder.begin(), folder.end(), folder.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return folder + "\\probe.an";
+    };
+    const std::vector<std::string> road = {
+        "TeachingDlg", "NewPlayerDlg", "LobbyselHelp", "MerryDlg",           "IntimateFriend",
+        "GamingDlg",   "ActDlg",       "ActiveDegree", "StateCommunityHall", "lobbysel",
+        "MiniGame",    "Partner",      "AngelBadge",   "CohabitDlg"};
+    for (const std::string& folder : road) {
+        PicSetSource set;  // no file of a set may be empty
+        set.textures.push_back({folder + "\\probe.png"});
+        set.anims.push_back({Probe(folder), {{0, 0, 0, 1, 1, 1}}});
+        const std::filesystem::path dir = m_dir.Path() / "Datas" / "UI" / folder;
+        std::filesystem::create_directories(dir);
+        for (const auto& [name, bytes] : BuildPicSetFiles(set)) {
+            WriteWholeFile(dir / name, bytes);
+        }
+    }
+    CUIPicMgr pics;  // kept by lower-case name
+    m_sel = std::make_unique<CStateLobbySel>();
+    m_sel->LoadPics();
+    for (const std::string& folder : road) {
+        EXPECT_TRUE(pics.HasAnim(Probe(folder))) << folder;
+    }
+
+    m_sel->Exit();  // not into the hall
+    for (const std::string& folder : road) {
+        EXPECT_EQ(pics.HasAnim(Probe(folder)), folder == "CohabitDlg") << folder;
+    }
 }
 
 }  // namespace
