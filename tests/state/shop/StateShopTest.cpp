@@ -335,6 +335,9 @@ TEST_F(StateShop, ListsGiveTheirScrollRanges) {
     for (int32_t i = 0; i < 5; ++i) {
         records.push_back({200 + i, 40020 + i, "hair", 0});
     }
+    for (int32_t i = 0; i < 7; ++i) {  // men's sets for M coins
+        records.push_back({300 + i, 500000 + i, "suit", 1});
+    }
     BuildCatalogue(records);
     Open();
     auto* const bar = m_ui.FindControlAs<Ctl2D::CCtlScrollBar>("shop_scroll");
@@ -354,6 +357,16 @@ TEST_F(StateShop, ListsGiveTheirScrollRanges) {
     EXPECT_EQ(bar->GetPosition(), 9);
     ClickOn("Shop_3");
     EXPECT_EQ(bar->GetPosition(), 0);
+
+    // Seven sets scroll two to a page on a bar of their own.
+    ClickOn("suit");
+    auto* const sets = m_ui.FindControlAs<Ctl2D::CCtlScrollBar>("ela_shop_scroll");
+    ASSERT_NE(sets, nullptr);
+    ASSERT_NE(m_shop->GetShownList(), nullptr);
+    EXPECT_EQ(m_shop->GetShownList()->size(), 7u);
+    EXPECT_TRUE(sets->IsShownFlag());
+    EXPECT_FALSE(bar->IsShownFlag());
+    EXPECT_EQ(sets->GetMaximum(), 5);
 }
 
 TEST_F(StateShop, ReselectingKeepsOrRerunsAsTheCategorySays) {
