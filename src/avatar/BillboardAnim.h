@@ -34,6 +34,7 @@ public:
     void SetLoop(bool loop);
     void SetInterval(bool go) { m_go = go; }
     void SetVisible(bool visible);
+    bool        IsVisible() const { return m_visible; }
     const Vec3* GetPosition() const;
     void        SetPosition(const Vec3& position);
 

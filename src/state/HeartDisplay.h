@@ -11,10 +11,13 @@
 #include <memory>
 
 #include "avatar/BillboardAnim.h"
+#include "gamedata/ReplayFile.h"
 #include "platform/MrvMath.h"
+#include "state/ReplayView.h"
 
 constexpr uint32_t HEART_DISPLAY_HEARTS = 42;  // 41 small hearts and the middle heart
 constexpr uint32_t HEART_DISPLAY_MIDDLE = 41;
+constexpr uint32_t HEART_DISPLAY_SIDE   = 20;  // hearts of one member's side
 
 struct CHeartDisplay {
     std::unique_ptr<CBillboardAnim>                                   big, front;
@@ -29,4 +32,41 @@ struct CHeartDisplay {
     // while the big heart stands at its first frame.
     void AnimateFrame();
     void AnimateHearts();  // all 42 hearts advance
+};
+
+// --- the couples' hearts ----------------------------------------------------------------------
+// Which couples still have a heart display, and what the recorded events lit on it: each
+// member's count (at most `HEART_DISPLAY_SIDE`) and the couple's two flags. Pure; the replay
+// state and the replay behind the result screen draw it.
+class CReplayHearts {
+public:
+    // The header's couple seats (6 bytes, 255 none): entries 2k and 2k + 1 make couple k.
+    void Reset(const std::array<uint8_t, REPLAY_SEATS>& coupleSeats, uint32_t couples);
+    // A seat left: its entry becomes 255; true when that took the last seat of a couple whose
+    // display is now gone.
+    bool SeatLeft(uint8_t seat);
+    // Kind 12 with seat byte `side` (a couple member 0..5); false when nothing changed.
+    bool LightSide(uint8_t side);
+    bool LightFlag(uint8_t couple, bool first);
+    // The couple swap of two heart glides: the couples' counts, flags and seats trade places.
+    void Swap(uint8_t a, uint8_t b);
+    // A glide of couple `couple`'s big heart; false when the couple has no display. The first of
+    // two glides names one couple, the second the other: they trade places.
+    bool Glide(uint8_t couple);
+
+    bool     Alive(uint32_t couple) const { return couple < m_couples && m_alive[couple]; }
+    uint32_t Count(uint32_t side) const { return side < REPLAY_SEATS ? m_count[side] : 0; }
+    bool     Flag(uint32_t couple, bool first) const {
+            return couple < REPLAY_VIEW_COUPLES && m_flags[couple][first ? 0 : 1];
+    }
+    uint8_t  CoupleOf(uint8_t seat) const;  // 255 when the seat is in no couple
+    uint32_t Couples() const { return m_couples; }
+
+private:
+    std::array<uint8_t, REPLAY_SEATS>                    m_seats{};
+    std::array<uint32_t, REPLAY_SEATS>                   m_count{};
+    std::array<std::array<bool, 2>, REPLAY_VIEW_COUPLES> m_flags{};
+    std::array<bool, REPLAY_VIEW_COUPLES>                m_alive{};
+    uint32_t                                             m_couples    = 0;
+    uint8_t                                              m_firstGlide = REPLAY_NO_SEAT;
 };

@@ -207,10 +207,20 @@ public:
     void     SeatLeft(uint8_t seat) override;
     void     Pose(uint8_t seat, uint8_t pose) override;
     void     Rank(uint8_t seat, int32_t rank) override;
+    // Lover mode's hearts light again as the song lit them.
+    void MoveHeart(uint8_t couple, const Vec3& target) override;
+    void LightSide(uint8_t side) override;
+    void LightCouple(uint8_t couple, bool base) override;
+    void StepHearts(uint32_t now) override;
+    void ResetHearts(const std::array<uint8_t, PLAY_SEATS>& coupleSeats, uint32_t couples) {
+        m_hearts.Reset(coupleSeats, couples);
+    }
+    const CReplayHearts& GetHearts() const { return m_hearts; }
 
 private:
     CStateGameplay&              m_state;
     std::array<bool, PLAY_SEATS> m_left{};
+    CReplayHearts                m_hearts;
 };
 
 class CStateGameplay : public IState {
@@ -476,7 +486,12 @@ public:
     void UpdateCouples();
     void AnimateHearts();
     void DestroyHearts();
+    // The replay's start: the big hearts back on their stands, every small heart out.
+    void ResetHeartsForReplay();
+    // Couple slot `c`'s hearts as lit: its sides' counts, the base and the middle heart.
+    void ShowHearts(uint32_t c, uint32_t litA, uint32_t litB, bool base, bool middle);
     const CPlayLoverHearts& GetLoverHearts() const { return m_lover; }
+    const CPlayStateReplayStage* GetReplayStage() const { return m_replayStage.get(); }
     bool LoverSetupFailed() const { return m_loverFailed; }
     const CBillboardAnim* GetHeart(uint32_t couple, uint32_t heart) const;
     const CBillboardAnim* GetBigHeart(uint32_t couple) const;
@@ -487,6 +502,7 @@ public:
 
 private:
     CPlayLoverHearts                                            m_lover;
+    std::array<uint8_t, PLAY_SEATS> m_loverStartSeats{};  // the couples as the song began
     bool                                                        m_loverFailed = false;
     std::array<CHeartDisplay, PLAY_LOVER_COUPLES>               m_heartDisplays;
     std::array<std::unique_ptr<CHeartWink>, PLAY_LOVER_COUPLES> m_winks;

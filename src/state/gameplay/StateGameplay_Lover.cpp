@@ -79,6 +79,7 @@ void CStateGameplay::CreateLoverDancers() {
         }
     }
     m_lover.Reset(plan.SeatsOfEntries(), plan.couples);
+    m_loverStartSeats = plan.SeatsOfEntries();
 
     DestroyHearts();
     m_winkFrames.clear();
@@ -147,27 +148,46 @@ void CStateGameplay::UpdateCouples() {
         }
     }
     for (uint32_t c = 0; c < PLAY_LOVER_COUPLES; ++c) {
-        if (!m_heartDisplays[c].big)
+        ShowHearts(c, f.litA[c], f.litB[c], f.base[c], f.middle[c]);
+    }
+}
+
+void CStateGameplay::ShowHearts(uint32_t c, uint32_t litA, uint32_t litB, bool base, bool middle) {
+    if (c >= PLAY_LOVER_COUPLES || !m_heartDisplays[c].big) {
+        return;
+    }
+    auto& hearts = m_heartDisplays[c].hearts;
+    for (uint32_t j = 0; j < PLAY_LOVER_HEARTS; ++j) {
+        if (!hearts[j])
             continue;
-        auto& hearts = m_heartDisplays[c].hearts;
-        for (uint32_t j = 0; j < PLAY_LOVER_HEARTS; ++j) {
-            if (!hearts[j])
-                continue;
-            const bool shown = j == 0                   ? f.base[c]
-                               : j == PLAY_LOVER_MIDDLE ? f.middle[c]
-                               : j <= PLAY_LOVER_SIDE   ? j <= f.litA[c]
-                                                        : j - PLAY_LOVER_SIDE <= f.litB[c];
-            hearts[j]->SetVisible(shown);
-            // A heart the wink lit goes back to the plain heart.
-            if ((m_winked[c] >> j & 1) != 0 && !m_winkFrames.empty()) {
-                hearts[j]->SetFrame(m_winkFrames[0]);
-            }
-        }
-        m_winked[c] = 0;
-        if (m_winks[c]) {
-            m_winks[c]->SetLimits(f.litA[c], f.litB[c]);
+        const bool shown = j == 0                   ? base
+                           : j == PLAY_LOVER_MIDDLE ? middle
+                           : j <= PLAY_LOVER_SIDE   ? j <= litA
+                                                    : j - PLAY_LOVER_SIDE <= litB;
+        hearts[j]->SetVisible(shown);
+        // A heart the wink lit goes back to the plain heart.
+        if ((m_winked[c] >> j & 1) != 0 && !m_winkFrames.empty()) {
+            hearts[j]->SetFrame(m_winkFrames[0]);
         }
     }
+    m_winked[c] = 0;
+    if (m_winks[c]) {
+        m_winks[c]->SetLimits(litA, litB);
+    }
+}
+
+void CStateGameplay::ResetHeartsForReplay() {
+    for (uint32_t c = 0; c < PLAY_LOVER_COUPLES; ++c) {
+        CHeartDisplay& display = m_heartDisplays[c];
+        if (!display.Built())
+            continue;
+        display.big->SetVisible(true);
+        if (const std::optional<Vec3> stand = PlayLoverBigHeart(c)) {
+            display.big->SetPosition(*stand);
+        }
+        ShowHearts(c, 0, 0, false, false);
+    }
+    m_lover.ClearHearts();
 }
 
 void CStateGameplay::AnimateHearts() {

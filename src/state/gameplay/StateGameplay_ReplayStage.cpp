@@ -6,6 +6,7 @@
 #include "avatar/Dancer.h"
 #include "gamedata/ReplayRecorder.h"
 #include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Lover.h"
 #include "system/SceneMgr.h"
 #include "system/SceneNode.h"
 
@@ -38,6 +39,11 @@ float CPlayStateReplayStage::StartGroup(uint8_t seat, uint32_t group, float dura
 }
 
 void CPlayStateReplayStage::SeatLeft(uint8_t seat) {
+    const uint8_t couple = m_hearts.CoupleOf(seat);
+    if (m_hearts.SeatLeft(seat) && couple < PLAY_LOVER_COUPLES) {
+        m_state.m_heartDisplays[couple].Destroy();  // the couple's last seat went
+        m_state.m_winks[couple].reset();
+    }
     CDancer* const d = ReplayDancer(seat);
     if (d == nullptr) {
         return;
@@ -58,6 +64,30 @@ void CPlayStateReplayStage::Rank(uint8_t seat, int32_t rank) {
         d->ShowRankEffect(rank);
 }
 
+void CPlayStateReplayStage::MoveHeart(uint8_t couple, const Vec3& target) {
+    if (m_hearts.Glide(couple) && couple < PLAY_LOVER_COUPLES) {
+        if (CBillboardAnim* const big = m_state.m_heartDisplays[couple].big.get()) {
+            big->SetPosition(target);
+        }
+    }
+}
+
+void CPlayStateReplayStage::LightSide(uint8_t side) {
+    m_hearts.LightSide(side);
+}
+
+void CPlayStateReplayStage::LightCouple(uint8_t couple, bool base) {
+    m_hearts.LightFlag(couple, base);
+}
+
+void CPlayStateReplayStage::StepHearts(uint32_t /*now*/) {
+    for (uint32_t c = 0; c < PLAY_LOVER_COUPLES; ++c) {
+        m_state.ShowHearts(c, m_hearts.Count(2 * c), m_hearts.Count(2 * c + 1),
+                           m_hearts.Flag(c, true), m_hearts.Flag(c, false));
+    }
+    m_state.AnimateHearts();
+}
+
 void CStateGameplay::StartReplayView() {
     CPlaySession& s = *m_session;
     if (!m_recorder || m_replayView || s.rules.spectator) {
@@ -69,7 +99,9 @@ void CStateGameplay::StartReplayView() {
         return;
     }
     s.replayPlaying = true;
-    DestroyHearts();
+    // The couples' hearts light again from nothing, as the recorded events say.
+    ResetHeartsForReplay();
+    m_replayStage->ResetHearts(m_loverStartSeats, m_lover.Couples());
     // The replay dancers take the stage from the slot dancers.
     CSceneNode* const root = g_pSceneMgr != nullptr ? g_pSceneMgr->GetRoot() : nullptr;
     for (uint32_t slot = 0; slot < s.dancerCount && slot < PLAY_SEATS; ++slot) {

@@ -24,6 +24,7 @@
 
 #include "IState.h"
 #include "gamedata/ReplayFile.h"
+#include "state/HeartDisplay.h"
 #include "state/ReplayView.h"
 
 class CMsg;
@@ -39,7 +40,6 @@ constexpr uint8_t  REPLAY_VIDEO_FPS        = 20;
 constexpr uint8_t  REPLAY_KEY_MUSIC_KIND   = 2;  // byte 144 of the game-info block
 constexpr size_t   REPLAY_NOTE_BLOCK       = 84;
 constexpr uint32_t REPLAY_WINK_MS          = 200;
-constexpr uint32_t REPLAY_HEART_SIDE       = 20;  // hearts of one member's side
 constexpr uint32_t REPLAY_HEART_BILLBOARDS = 44;  // big heart, front, 41 small, middle
 
 enum ReplayPhase : int32_t {
@@ -80,38 +80,6 @@ struct ReplayNotes {
 };
 // 2070; none (logged) for a short message.
 std::optional<ReplayNotes> ReadReplayNotes(CMsg& msg);
-
-// --- the couples' hearts ----------------------------------------------------------------------
-// Which couples still have a heart display, and what the recorded events lit on it: each
-// member's count (at most 20) and the couple's two flags. Pure; the state draws it.
-class CReplayHearts {
-public:
-    // The header's couple seats (6 bytes, 255 none): entries 2k and 2k + 1 make couple k.
-    void Reset(const std::array<uint8_t, REPLAY_SEATS>& coupleSeats, uint32_t couples);
-    // A seat left: its entry becomes 255; true when that took the last seat of a couple whose
-    // display is now gone.
-    bool SeatLeft(uint8_t seat);
-    // Kind 12 with seat byte `side` (a couple member 0..5); false when nothing changed.
-    bool LightSide(uint8_t side);
-    bool LightFlag(uint8_t couple, bool first);
-    // The couple swap of two heart glides: the couples' counts, flags and seats trade places.
-    void Swap(uint8_t a, uint8_t b);
-
-    bool     Alive(uint32_t couple) const { return couple < m_couples && m_alive[couple]; }
-    uint32_t Count(uint32_t side) const { return side < REPLAY_SEATS ? m_count[side] : 0; }
-    bool     Flag(uint32_t couple, bool first) const {
-            return couple < REPLAY_VIEW_COUPLES && m_flags[couple][first ? 0 : 1];
-    }
-    uint8_t  CoupleOf(uint8_t seat) const;  // 255 when the seat is in no couple
-    uint32_t Couples() const { return m_couples; }
-
-private:
-    std::array<uint8_t, REPLAY_SEATS>                    m_seats{};
-    std::array<uint32_t, REPLAY_SEATS>                   m_count{};
-    std::array<std::array<bool, 2>, REPLAY_VIEW_COUPLES> m_flags{};
-    std::array<bool, REPLAY_VIEW_COUPLES>                m_alive{};
-    uint32_t                                             m_couples = 0;
-};
 
 // --- the scene --------------------------------------------------------------------------------
 // What the state builds and drives in its scene: the stage, the dancers, the song, the

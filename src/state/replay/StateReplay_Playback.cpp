@@ -141,18 +141,8 @@ void CReplayStageLink::SeatLeft(uint8_t seat) {
 }
 
 void CReplayStageLink::MoveHeart(uint8_t couple, const Vec3& target) {
-    if (!m_state.m_hearts.Alive(couple)) {
-        return;
-    }
-    m_scene.MoveHeart(couple, target);
-    // The first of two glides names one couple, the second the other: they trade places.
-    if (m_firstSwap == 255) {
-        m_firstSwap = couple;
-    } else {
-        if (m_firstSwap != couple) {
-            m_state.m_hearts.Swap(m_firstSwap, couple);
-        }
-        m_firstSwap = 255;
+    if (m_state.m_hearts.Glide(couple)) {
+        m_scene.MoveHeart(couple, target);
     }
 }
 

@@ -235,9 +235,9 @@ public:
             auto& hearts = display.hearts;
             for (uint32_t j = 0; j < HEART_DISPLAY_MIDDLE; ++j) {
                 const bool shown = j == 0 ? lit.Flag(c, true)
-                                   : j <= REPLAY_HEART_SIDE
+                                   : j <= HEART_DISPLAY_SIDE
                                        ? j <= lit.Count(2 * c)
-                                       : j - REPLAY_HEART_SIDE <= lit.Count(2 * c + 1);
+                                       : j - HEART_DISPLAY_SIDE <= lit.Count(2 * c + 1);
                 hearts[j]->SetVisible(shown);
                 if (!m_winkFrames.empty())
                     hearts[j]->SetFrame(m_winkFrames[0]);

@@ -66,5 +66,4 @@ public:
 private:
     CStateReplay& m_state;
     IReplayScene& m_scene;
-    uint8_t       m_firstSwap = 255;  // the couple of the first of two heart glides
 };

@@ -412,20 +412,45 @@ TEST_F(PlayLoverState, CouplesStandOnTheirPlacesWithTheirReplayDancersUnderTheir
     ExpectAt(s.DancerAtSeat(3)->basePosition, {-65, 0, 75}, "team 1's male");
 }
 
-// The results start the replay behind the result screen, for players only: the hearts go and
-// the replay dancers take the stage.
-TEST_F(PlayLoverState, TheReplayViewStartsForPlayersOnly) {
+// The results start the replay behind the result screen, for players only: the replay dancers
+// take the stage and the couples' hearts light again from nothing, as the song lit them.
+TEST_F(PlayLoverState, TheReplayViewStartsForPlayersOnlyAndRelightsTheHearts) {
     for (const bool spectator : {true, false}) {
         SCOPED_TRACE(spectator);
         Make({{1, 0}, {1, 1}});
-        m_play->SetRecorder(std::make_unique<CReplayRecorder>());
-        CPlaySession& s     = m_play->GetSession();
-        s.rules.spectator   = spectator;
+        auto recorder = std::make_unique<CReplayRecorder>();
+        recorder->SetClock([this] { return m_now; });
+        recorder->Reset();
+        recorder->StartRecording();
+        // What the song lit: two hearts on the first member's side, then the base heart.
+        for (const int32_t seat : {0, 0, int32_t(PLAY_LOVER_HEART_SEAT)}) {
+            recorder->RecordEvent(0, seat, PLAY_LOVER_EVENT_HEART, 0, 0, 0, -1);
+        }
+        m_play->SetRecorder(std::move(recorder));
+        CPlaySession& s   = m_play->GetSession();
+        s.rules.spectator = spectator;
+        m_play->ShowHearts(0, 5, 5, true, true);  // as the song left them
         m_play->StartReplayView();
         EXPECT_EQ(m_play->GetReplayView() != nullptr, !spectator);
         EXPECT_EQ(s.replayPlaying, !spectator);
-        EXPECT_EQ(m_play->GetBigHeart(0) != nullptr, spectator);
-        m_play->MainStep();  // a frame of the replay
+        ASSERT_NE(m_play->GetBigHeart(0), nullptr);
+        EXPECT_TRUE(m_play->GetBigHeart(0)->IsVisible());
+        const auto lit = [this] {
+            std::vector<uint32_t> shown;
+            for (uint32_t j = 0; j < PLAY_LOVER_HEARTS; ++j) {
+                if (m_play->GetHeart(0, j)->IsVisible())
+                    shown.push_back(j);
+            }
+            return shown;
+        };
+        if (spectator) {
+            EXPECT_EQ(lit().size(), 12u) << "a spectator's hearts stay as they were";
+            continue;
+        }
+        EXPECT_TRUE(lit().empty());
+        for (int i = 0; i < 10; ++i, m_now += 16)
+            m_play->MainStep();
+        EXPECT_EQ(lit(), (std::vector<uint32_t>{0, 1, 2}));
     }
 }
 
