@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "net/MsgIds.h"
@@ -39,6 +40,27 @@ CMsg Echo(uint8_t seat, uint32_t score) {
         PlayWrite<uint16_t>(msg, 1);
     }
     return msg;
+}
+
+// A play state on the bench's clock that sends, asks and loads nothing; `chartSetup` seats its
+// dancers.
+void WireQuietPlay(CStateGameplay& play, uint32_t& clock, std::function<void()> chartSetup) {
+    play.SetClock([&clock] { return clock; });
+    play.SetServerClock([] { return 1000000u; });
+    play.SetSender([](const CMsg&, int32_t) {});
+    play.SetStateRequest([](int32_t) {});
+    play.SetPlayLoad([] {});
+    play.SetChartSetup(std::move(chartSetup));
+}
+
+// Six undressed dancers of full life.
+void SeatSixDancers(CPlaySession& song) {
+    for (uint8_t seat = 0; seat < 6; ++seat) {
+        auto dancer     = std::make_unique<CDancer>(0, nullptr);
+        dancer->life    = 1000;
+        dancer->lifeMax = 1000;
+        song.Seat(seat, std::move(dancer));
+    }
 }
 
 void BM_SixDancersStageFrame(benchmark::State& state) {
@@ -80,20 +102,9 @@ void BM_PlayStateFrame(benchmark::State& state) {
     room.noteSettings.assign(84, 0);
     CStateGameplay play(room);
     uint32_t       clock = 1000;
-    play.SetClock([&clock] { return clock; });
-    play.SetServerClock([] { return 1000000u; });
-    play.SetSender([](const CMsg&, int32_t) {});
-    play.SetStateRequest([](int32_t) {});
-    play.SetPlayLoad([] {});
-    play.SetChartSetup([&play] {
-        CPlaySession& song = play.GetSession();
-        song.rules.SetLifeDeltas();
-        for (uint8_t seat = 0; seat < 6; ++seat) {
-            auto dancer     = std::make_unique<CDancer>(0, nullptr);
-            dancer->life    = 1000;
-            dancer->lifeMax = 1000;
-            song.Seat(seat, std::move(dancer));
-        }
+    WireQuietPlay(play, clock, [&play] {
+        play.GetSession().rules.SetLifeDeltas();
+        SeatSixDancers(play.GetSession());
     });
     play.Initialize();
     while (play.GetPhase() == PLAY_PHASE_LOADING) {
@@ -131,20 +142,7 @@ void BM_RoundSwapFrame(benchmark::State& state) {
     room.seated.fill(true);
     CStateGameplay play(room);
     uint32_t       clock = 1000;
-    play.SetClock([&clock] { return clock; });
-    play.SetServerClock([] { return 1000000u; });
-    play.SetSender([](const CMsg&, int32_t) {});
-    play.SetStateRequest([](int32_t) {});
-    play.SetPlayLoad([] {});
-    play.SetChartSetup([&play] {
-        CPlaySession& song = play.GetSession();
-        for (uint8_t seat = 0; seat < 6; ++seat) {
-            auto dancer     = std::make_unique<CDancer>(0, nullptr);
-            dancer->life    = 1000;
-            dancer->lifeMax = 1000;
-            song.Seat(seat, std::move(dancer));
-        }
-    });
+    WireQuietPlay(play, clock, [&play] { SeatSixDancers(play.GetSession()); });
     play.Initialize();
     while (play.GetPhase() == PLAY_PHASE_LOADING) {
         play.MainStep();
@@ -294,12 +292,7 @@ void BM_SixDressedDancersMainStep(benchmark::State& state) {
     }
     CStateGameplay play(SixDressedRoom());
     uint32_t       clock = 1000;
-    play.SetClock([&clock] { return clock; });
-    play.SetServerClock([] { return 1000000u; });
-    play.SetSender([](const CMsg&, int32_t) {});
-    play.SetStateRequest([](int32_t) {});
-    play.SetPlayLoad([] {});
-    play.SetChartSetup([&play] {
+    WireQuietPlay(play, clock, [&play] {
         play.GetSession().rules.SetLifeDeltas();
         play.CreateSeatDancers();
     });

@@ -27,16 +27,6 @@ bool HouseMsgWhole(const CMsg& msg, const char* what) {
     return true;
 }
 
-HousePotEntry ReadPotEntry(CMsg& msg) {
-    HousePotEntry entry;
-    entry.pot   = RoomRead<uint8_t>(msg);
-    entry.kind  = RoomRead<uint8_t>(msg);
-    entry.stage = RoomRead<uint8_t>(msg);
-    entry.value = RoomRead<int32_t>(msg);
-    msg.ReadData(entry.needs.data(), entry.needs.size());
-    return entry;
-}
-
 // The resident part of 13006 and 13007: the index, then the record unless the index is 2 or
 // more. Null record for such an index.
 struct ResidentWire {
@@ -54,6 +44,16 @@ bool ReadResident(CMsg& msg, ResidentWire& resident, SeatMsg kind) {
 }
 
 }  // namespace
+
+HousePotEntry ReadHousePotEntry(CMsg& msg) {
+    HousePotEntry entry;
+    entry.pot   = RoomRead<uint8_t>(msg);
+    entry.kind  = RoomRead<uint8_t>(msg);
+    entry.stage = RoomRead<uint8_t>(msg);
+    entry.value = RoomRead<int32_t>(msg);
+    msg.ReadData(entry.needs.data(), entry.needs.size());
+    return entry;
+}
 
 void HousePot::SetNeeds(const std::array<uint8_t, 4>& to) {
     needs   = to;
@@ -102,7 +102,7 @@ bool ReadHousePotEntries(CMsg& msg, std::vector<HousePotEntry>& entries) {
     entries.clear();
     entries.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        entries.push_back(ReadPotEntry(msg));
+        entries.push_back(ReadHousePotEntry(msg));
     }
     return !msg.IsBad();
 }

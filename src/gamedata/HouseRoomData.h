@@ -69,6 +69,8 @@ constexpr size_t HOUSE_PHOTO_BYTES = 12 * 4 + 2 + 3 * 4 + 20 * 4 + 6;
 
 // The photo block as read: nullopt when its present byte is not 1 (nothing else follows).
 std::optional<HousePhoto> ReadHousePhoto(CMsg& msg);
+// One entry as the pot messages carry it; the caller checks the message came whole.
+HousePotEntry ReadHousePotEntry(CMsg& msg);
 // n pot entries after a signed 32-bit count; false (the message marked short) when the count
 // is negative or longer than the message.
 bool ReadHousePotEntries(CMsg& msg, std::vector<HousePotEntry>& entries);

@@ -3,25 +3,11 @@
 #include <algorithm>
 #include <iterator>
 
+#include "Notices_local.h"
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
 
 namespace {
-
-template <class T>
-T ReadAs(CMsg& msg) {
-    T value{};
-    msg.ReadData(&value, sizeof value);
-    return value;
-}
-
-bool Whole(const CMsg& msg, const char* what) {
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("%s %u is short; ignored", what, msg.GetID());
-        return false;
-    }
-    return true;
-}
 
 constexpr const char* EVENT_TEXTS[] = {
     "您的伙伴终于摆脱了火星人,安全返回! ",
@@ -40,18 +26,18 @@ const char* const PET_NOTHING_FOUND_TEXT = "很遗憾,您的伙伴一无所获,�
 
 std::optional<PetAdventure> ReadPetAdventure(CMsg& msg) {
     PetAdventure adventure;
-    adventure.result = ReadAs<int32_t>(msg);
-    if (!Whole(msg, "pet outing")) {
+    adventure.result = NoticeRead<int32_t>(msg);
+    if (!NoticeWhole(msg, "pet outing")) {
         return std::nullopt;
     }
     if (adventure.result != 0) {
         return adventure;
     }
-    adventure.kind = ReadAs<int32_t>(msg);
+    adventure.kind = NoticeRead<int32_t>(msg);
     if (adventure.kind == 0) {
-        adventure.event = ReadAs<int32_t>(msg);
+        adventure.event = NoticeRead<int32_t>(msg);
     } else if (adventure.kind == 1) {
-        adventure.count = ReadAs<int32_t>(msg);
+        adventure.count = NoticeRead<int32_t>(msg);
         if (!msg.IsBad() && adventure.count > 0 &&
             static_cast<uint64_t>(adventure.count) * 4 + 4 > msg.GetRemaining()) {
             MRV_LOG_WARNING("pet outing %u promises %d items in %zu bytes; ignored", msg.GetID(),
@@ -60,11 +46,11 @@ std::optional<PetAdventure> ReadPetAdventure(CMsg& msg) {
         }
         adventure.items.resize(adventure.count > 0 ? static_cast<size_t>(adventure.count) : 0);
         for (int32_t& item : adventure.items) {
-            item = ReadAs<int32_t>(msg);
+            item = NoticeRead<int32_t>(msg);
         }
-        adventure.gold = ReadAs<int32_t>(msg);
+        adventure.gold = NoticeRead<int32_t>(msg);
     }
-    if (!Whole(msg, "pet outing")) {
+    if (!NoticeWhole(msg, "pet outing")) {
         return std::nullopt;
     }
     return adventure;
@@ -114,12 +100,12 @@ const char* PetAdventureEventText(int32_t event) {
 
 std::optional<PetLevel> ReadPetLevel(CMsg& msg) {
     PetLevel level;
-    level.result = ReadAs<int32_t>(msg);
+    level.result = NoticeRead<int32_t>(msg);
     if (level.result == 0) {
-        level.petId = ReadAs<int32_t>(msg);
-        level.level = ReadAs<uint8_t>(msg);
+        level.petId = NoticeRead<int32_t>(msg);
+        level.level = NoticeRead<uint8_t>(msg);
     }
-    if (!Whole(msg, "pet level")) {
+    if (!NoticeWhole(msg, "pet level")) {
         return std::nullopt;
     }
     return level;
@@ -127,12 +113,12 @@ std::optional<PetLevel> ReadPetLevel(CMsg& msg) {
 
 std::optional<PetStatus> ReadPetStatus(CMsg& msg) {
     PetStatus status;
-    status.stateByte  = ReadAs<uint8_t>(msg);
-    status.stateValue = ReadAs<int32_t>(msg);
-    status.hunger     = ReadAs<int16_t>(msg);
-    status.mood       = ReadAs<int16_t>(msg);
-    status.third      = ReadAs<int16_t>(msg);
-    if (!Whole(msg, "pet status")) {
+    status.stateByte  = NoticeRead<uint8_t>(msg);
+    status.stateValue = NoticeRead<int32_t>(msg);
+    status.hunger     = NoticeRead<int16_t>(msg);
+    status.mood       = NoticeRead<int16_t>(msg);
+    status.third      = NoticeRead<int16_t>(msg);
+    if (!NoticeWhole(msg, "pet status")) {
         return std::nullopt;
     }
     return status;
@@ -140,12 +126,12 @@ std::optional<PetStatus> ReadPetStatus(CMsg& msg) {
 
 std::optional<PetActionAnswer> ReadPetActionAnswer(CMsg& msg) {
     PetActionAnswer answer;
-    answer.result = ReadAs<int32_t>(msg);
+    answer.result = NoticeRead<int32_t>(msg);
     if (answer.result == 0) {
-        answer.action = ReadAs<uint8_t>(msg);
-        answer.check  = ReadAs<uint8_t>(msg);
+        answer.action = NoticeRead<uint8_t>(msg);
+        answer.check  = NoticeRead<uint8_t>(msg);
     }
-    if (!Whole(msg, "pet action answer")) {
+    if (!NoticeWhole(msg, "pet action answer")) {
         return std::nullopt;
     }
     return answer;

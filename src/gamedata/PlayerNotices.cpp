@@ -5,6 +5,7 @@
 #include "PlayerNotices.h"
 
 #include "DressTables.h"
+#include "Notices_local.h"
 #include "PlayerInfo.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -12,21 +13,6 @@
 #include "platform/LogMgr.h"
 
 namespace {
-
-template <class T>
-T ReadAs(CMsg& msg) {
-    T value{};
-    msg.ReadData(&value, sizeof value);
-    return value;
-}
-
-bool Whole(const CMsg& msg, const char* what) {
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("%s %u is short; ignored", what, msg.GetID());
-        return false;
-    }
-    return true;
-}
 
 // A count of entries of at least `entryBytes` each that fits in what is left.
 bool CountFits(const CMsg& msg, int32_t count, size_t entryBytes, const char* what) {
@@ -41,14 +27,14 @@ bool CountFits(const CMsg& msg, int32_t count, size_t entryBytes, const char* wh
 
 std::optional<PlayerNameList> ReadNames(CMsg& msg, bool friendFields, const char* what) {
     PlayerNameList list;
-    list.result = ReadAs<int32_t>(msg);
-    if (!Whole(msg, what)) {
+    list.result = NoticeRead<int32_t>(msg);
+    if (!NoticeWhole(msg, what)) {
         return std::nullopt;
     }
     if (list.result != 0) {
         return list;
     }
-    const int32_t count = ReadAs<int32_t>(msg);
+    const int32_t count = NoticeRead<int32_t>(msg);
     if (!CountFits(msg, count, friendFields ? 1 + 1 + 1 + 4 : 1, what)) {
         return std::nullopt;
     }
@@ -56,12 +42,12 @@ std::optional<PlayerNameList> ReadNames(CMsg& msg, bool friendFields, const char
     for (std::string& name : list.names) {
         msg >> name;
         if (friendFields) {
-            ReadAs<uint8_t>(msg);
-            ReadAs<uint8_t>(msg);
-            ReadAs<int32_t>(msg);
+            NoticeRead<uint8_t>(msg);
+            NoticeRead<uint8_t>(msg);
+            NoticeRead<int32_t>(msg);
         }
     }
-    if (!Whole(msg, what)) {
+    if (!NoticeWhole(msg, what)) {
         return std::nullopt;
     }
     return list;
@@ -83,8 +69,8 @@ std::optional<PlayerNameList> ReadBlacklistNames(CMsg& msg) {
 std::optional<PlayerNameResult> ReadNameThenResult(CMsg& msg) {
     PlayerNameResult reply;
     msg >> reply.name;
-    reply.result = ReadAs<int32_t>(msg);
-    if (!Whole(msg, "friend or blacklist reply")) {
+    reply.result = NoticeRead<int32_t>(msg);
+    if (!NoticeWhole(msg, "friend or blacklist reply")) {
         return std::nullopt;
     }
     return reply;
@@ -92,11 +78,11 @@ std::optional<PlayerNameResult> ReadNameThenResult(CMsg& msg) {
 
 std::optional<PlayerNameResult> ReadBlacklistAdded(CMsg& msg) {
     PlayerNameResult reply;
-    reply.result = ReadAs<int32_t>(msg);
+    reply.result = NoticeRead<int32_t>(msg);
     if (reply.result != BLACKLIST_REFUSED_SPOUSE) {
         msg >> reply.name;
     }
-    if (!Whole(msg, "blacklist addition")) {
+    if (!NoticeWhole(msg, "blacklist addition")) {
         return std::nullopt;
     }
     return reply;
@@ -128,8 +114,8 @@ std::string RelationReplyText(uint16_t id, const PlayerNameResult& reply) {
 
 std::optional<PartnerRecord> ReadPartnerRecord(CMsg& msg) {
     PartnerRecord record;
-    record.result = ReadAs<int32_t>(msg);
-    if (!Whole(msg, "partner record")) {
+    record.result = NoticeRead<int32_t>(msg);
+    if (!NoticeWhole(msg, "partner record")) {
         return std::nullopt;
     }
     if (record.result != 0) {
@@ -138,44 +124,44 @@ std::optional<PartnerRecord> ReadPartnerRecord(CMsg& msg) {
     auto        player = std::make_unique<CPlayerInfo>();
     std::string nickname, unused;
     msg >> nickname;
-    player->gender = ReadAs<uint8_t>(msg);
+    player->gender = NoticeRead<uint8_t>(msg);
     msg >> unused;
-    ReadAs<uint8_t>(msg);
+    NoticeRead<uint8_t>(msg);
     msg >> unused;
-    ReadAs<int32_t>(msg);
-    ReadAs<uint8_t>(msg);
+    NoticeRead<int32_t>(msg);
+    NoticeRead<uint8_t>(msg);
     msg >> unused;
-    ReadAs<int32_t>(msg);
-    ReadAs<uint8_t>(msg);
-    ReadAs<uint8_t>(msg);  // title
+    NoticeRead<int32_t>(msg);
+    NoticeRead<uint8_t>(msg);
+    NoticeRead<uint8_t>(msg);      // title
     for (int i = 0; i < 5; ++i) {  // fame, experience, G, M, one more
-        ReadAs<int32_t>(msg);
+        NoticeRead<int32_t>(msg);
     }
-    ReadAs<uint8_t>(msg);
-    ReadAs<int32_t>(msg);
-    ReadAs<uint8_t>(msg);
-    player->inputDevice = ReadAs<uint8_t>(msg);
+    NoticeRead<uint8_t>(msg);
+    NoticeRead<int32_t>(msg);
+    NoticeRead<uint8_t>(msg);
+    player->inputDevice = NoticeRead<uint8_t>(msg);
     for (int i = 0; i < 2 + 4 + 4; ++i) {  // dance wins and losses, eight counters
-        ReadAs<int32_t>(msg);
+        NoticeRead<int32_t>(msg);
     }
-    player->bodyClass = ReadAs<uint8_t>(msg);
-    player->skinTone  = ReadAs<uint8_t>(msg);
+    player->bodyClass = NoticeRead<uint8_t>(msg);
+    player->skinTone  = NoticeRead<uint8_t>(msg);
     for (int i = 0; i < 3; ++i) {
-        ReadAs<int32_t>(msg);
+        NoticeRead<int32_t>(msg);
     }
-    ReadAs<uint16_t>(msg);
+    NoticeRead<uint16_t>(msg);
     for (const size_t part : {size_t{1}, size_t{2}, size_t{3}, size_t{5}}) {
-        player->baseParts[part] = ReadAs<int32_t>(msg);
+        player->baseParts[part] = NoticeRead<int32_t>(msg);
     }
-    const int32_t count = ReadAs<int32_t>(msg);
+    const int32_t count = NoticeRead<int32_t>(msg);
     if (!CountFits(msg, count, 4, "partner record")) {
         return std::nullopt;
     }
     std::vector<int32_t> worn(static_cast<size_t>(count));
     for (int32_t& code : worn) {
-        code = ReadAs<int32_t>(msg);
+        code = NoticeRead<int32_t>(msg);
     }
-    if (!Whole(msg, "partner record")) {
+    if (!NoticeWhole(msg, "partner record")) {
         return std::nullopt;
     }
     SetText(player->nickname, nickname);

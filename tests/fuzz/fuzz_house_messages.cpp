@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 
+#include "FuzzMessage.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/HouseInfo.h"
 #include "gamedata/HouseRoomData.h"
@@ -25,10 +26,8 @@ constexpr uint16_t kIds[] = {
 
 struct World {
     World() {
-        LoadDressTableText("16569 a_man_hand.x\n17379 b_man_hand.x\n15001 c_woman_one.x\n");
-        CPlayerInfo local;
-        SetText(local.nickname, "Me");
-        players.AddPlayer(local, true, true);
+        LoadDressTableText(FUZZ_DRESS_ROWS);
+        players.AddPlayer(FuzzPlayer("Me"), true, true);
     }
     CPlayerInfoMgr                  players;
     std::unique_ptr<CHouseRoomData> house = std::make_unique<CHouseRoomData>();
@@ -42,9 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const uint8_t selector = data[0];
-    CMsg          msg(kIds[selector % std::size(kIds)]);
-    msg.WriteData(data + 1, size - 1);
-    msg.Clear();
+    CMsg          msg      = FuzzMessage(kIds[selector % std::size(kIds)], data + 1, size - 1);
     if (selector == 0xFF) {
         world.house.reset();
         world.house = std::make_unique<CHouseRoomData>();

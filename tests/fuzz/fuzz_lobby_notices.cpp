@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "FuzzMessage.h"
 #include "gamedata/FamilyMgr.h"
 #include "gamedata/MailCache.h"
 #include "gamedata/MyItemList.h"
@@ -36,9 +37,7 @@ struct CLobbyNoticeWorld {
         if (mkdtemp(folder) != nullptr) {
             setenv("XDG_CACHE_HOME", folder, 1);
         }
-        CPlayerInfo local;
-        SetText(local.nickname, "fuzz");
-        players.AddPlayer(local, true, true);
+        players.AddPlayer(FuzzPlayer("fuzz"), true, true);
         players.m_announceAllowed = 1;
     }
     CPlayerInfoMgr players;
@@ -55,20 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     static CLobbyNoticeWorld world;
-    CMsg msg(LOBBY_NOTICE_FUZZ_IDS[data[0] % std::size(LOBBY_NOTICE_FUZZ_IDS)]);
-    msg.WriteData(data + 1, std::min<size_t>(size - 1, MSG_MAX_BODY));
-    msg.Clear();
+    CMsg msg = FuzzMessage(LOBBY_NOTICE_FUZZ_IDS[data[0] % std::size(LOBBY_NOTICE_FUZZ_IDS)],
+                           data + 1, std::min<size_t>(size - 1, MSG_MAX_BODY));
     // As the router: the managers read first, then the lobby from the start.
     world.players.OnMsg(msg);
     msg.Clear();
     world.items.OnMsg(msg);
     msg.Clear();
     world.lobby.OnMessage(msg);
-    if (world.items.items.size() > 4096) {
-        world.items.items.clear();
-    }
-    if (world.mails.Count() > 4096) {
-        world.mails.Clear();
-    }
+    KeepFuzzListsSmall(world.items, world.mails);
     return 0;
 }

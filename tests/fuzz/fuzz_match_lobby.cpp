@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "FuzzMessage.h"
 #include "gamedata/FamilyMgr.h"
 #include "gamedata/MailCache.h"
 #include "gamedata/MyItemList.h"
@@ -59,9 +60,8 @@ constexpr uint16_t MATCH_LOBBY_FUZZ_IDS[] = {
 
 struct CMatchLobbyWorld {
     CMatchLobbyWorld() {
-        CPlayerInfo local;
-        SetText(local.nickname, "fuzz");
-        local.inChannel = 1;
+        CPlayerInfo local = FuzzPlayer("fuzz");
+        local.inChannel   = 1;
         players.AddPlayer(local, true, true);
         room.m_channelKind = CHANNEL_KIND_MATCH;
     }
@@ -81,9 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     static CMatchLobbyWorld world;
-    CMsg                    msg(MATCH_LOBBY_FUZZ_IDS[data[0] % std::size(MATCH_LOBBY_FUZZ_IDS)]);
-    msg.WriteData(data + 1, std::min<size_t>(size - 1, MSG_MAX_BODY));
-    msg.Clear();
+    CMsg msg = FuzzMessage(MATCH_LOBBY_FUZZ_IDS[data[0] % std::size(MATCH_LOBBY_FUZZ_IDS)],
+                           data + 1, std::min<size_t>(size - 1, MSG_MAX_BODY));
     world.players.OnMsg(msg);
     msg.Clear();
     world.items.OnMsg(msg);
@@ -91,11 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     world.partner.OnMsg(msg);
     msg.Clear();
     world.lobby.OnMessage(msg);
-    if (world.items.items.size() > 4096) {
-        world.items.items.clear();
-    }
-    if (world.mails.Count() > 4096) {
-        world.mails.Clear();
-    }
+    KeepFuzzListsSmall(world.items, world.mails);
     return 0;
 }

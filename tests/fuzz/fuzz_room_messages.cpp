@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <iterator>
 
+#include "FuzzMessage.h"
 #include "gamedata/DressTables.h"
+#include "gamedata/InterMotionTable.h"
 #include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/MyItemList.h"
-#include "gamedata/InterMotionTable.h"
 #include "gamedata/PartnerMgr.h"
 #include "gamedata/PetNotices.h"
 #include "gamedata/PlayerInfo.h"
@@ -33,10 +34,8 @@ constexpr uint16_t kIds[] = {
 
 struct World {
     World() {
-        LoadDressTableText("16569 a_man_hand.x\n17379 b_man_hand.x\n15001 c_woman_one.x\n");
-        CPlayerInfo local;
-        SetText(local.nickname, "Me");
-        players.AddPlayer(local, true, true);
+        LoadDressTableText(FUZZ_DRESS_ROWS);
+        players.AddPlayer(FuzzPlayer("Me"), true, true);
     }
     CPlayerInfoMgr  players;
     CRoomData       room;
@@ -53,9 +52,7 @@ void FeedNoticeReaders(World& world, uint8_t reader, const uint8_t* data, size_t
         MSG_FRIEND_LIST,   MSG_BLACKLIST,       MSG_FRIEND_ADDED,      MSG_BLACKLIST_ADDED,
         MSG_PLAYER_RECORD, MSG_ITEM_LIST_APPEND,
     };
-    CMsg msg(READER_IDS[reader % std::size(READER_IDS)]);
-    msg.WriteData(data, size);
-    msg.Clear();
+    CMsg msg = FuzzMessage(READER_IDS[reader % std::size(READER_IDS)], data, size);
     switch (msg.GetID()) {
         case MSG_PET_ADVENTURE:
             if (const auto adventure = ReadPetAdventure(msg)) {
@@ -121,9 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FeedNoticeReaders(world, static_cast<uint8_t>(selector - 0xF0), data + 1, size - 1);
         return 0;
     }
-    CMsg msg(kIds[selector % std::size(kIds)]);
-    msg.WriteData(data + 1, size - 1);
-    msg.Clear();
+    CMsg msg = FuzzMessage(kIds[selector % std::size(kIds)], data + 1, size - 1);
     world.room.OnMsg(msg);
     // Whatever arrived, every seated player is a record of the player manager.
     for (int seat = 0; seat < ROOM_SEATS; ++seat) {

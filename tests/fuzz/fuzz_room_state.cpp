@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 
+#include "FuzzMessage.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
@@ -50,9 +51,7 @@ constexpr uint16_t kIds[] = {
 
 struct World {
     World() {
-        CPlayerInfo local;
-        SetText(local.nickname, "p1");
-        players.AddPlayer(local, true, true);
+        players.AddPlayer(FuzzPlayer("p1"), true, true);
         Seat();
     }
     void Seat() {
@@ -92,9 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const bool   anyId = selector == 0xFE && size >= 3;
     const size_t skip  = anyId ? 3 : 1;
-    CMsg msg(anyId ? static_cast<uint16_t>(data[1] | (data[2] << 8)) : kIds[selector % std::size(kIds)]);
-    msg.WriteData(data + skip, size - skip);
-    msg.Clear();
+    const uint16_t id =
+        anyId ? static_cast<uint16_t>(data[1] | (data[2] << 8)) : kIds[selector % std::size(kIds)];
+    CMsg msg = FuzzMessage(id, data + skip, size - skip);
     if (world.room.OnMsg(msg)) {
         msg.Clear();
         world.state->OnMessage(msg);

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 
+#include "FuzzMessage.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/PlayerInfo.h"
@@ -28,13 +29,10 @@ constexpr uint16_t kIds[] = {
 struct World {
     World() {
         LoadDressTableText("30001 cap_man_pate.x\n30002 coat_woman_coat.x\n30003 a_man_hair.x\n");
-        CPlayerInfo local;
-        SetText(local.nickname, "p1");
-        local.gender = 1;
+        CPlayerInfo local = FuzzPlayer("p1");
+        local.gender      = 1;
         players.AddPlayer(local, true, true);
-        CPlayerInfo other;
-        SetText(other.nickname, "p2");
-        players.AddPlayer(other, false, true);
+        players.AddPlayer(FuzzPlayer("p2"), false, true);
         Open();
     }
     void Open() {
@@ -59,9 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         world.Open();
         return 0;
     }
-    CMsg msg(kIds[selector % std::size(kIds)]);
-    msg.WriteData(data + 1, size - 1);
-    msg.Clear();
+    CMsg msg = FuzzMessage(kIds[selector % std::size(kIds)], data + 1, size - 1);
     world.state->OnMessage(msg);
     world.state->MainStep();
     return 0;

@@ -8,11 +8,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "TestPaths.h"
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
+#include "2DControl/CtlTextList.h"
 #include "BackgroundMgr.h"
 #include "ContentLayouts.h"
 #include "DialogFixture.h"
@@ -20,6 +21,7 @@
 #include "GameConfig.h"
 #include "InstanceMgr.h"
 #include "StateMgr.h"
+#include "TestPaths.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/ChannelList.h"
 #include "gamedata/GameLinks.h"
@@ -69,6 +71,18 @@ protected:
     }
     int32_t BoxKind() const {
         return m_ui.GetMessageBox() != nullptr ? m_ui.GetMessageBox()->GetKind() : -1;
+    }
+    // The chat list's lines in UTF-8; none when the layout has no chat list.
+    std::vector<std::string> ChatLines() {
+        std::vector<std::string> lines;
+        if (auto* const list = m_ui.FindControlAs<Ctl2D::CCtlTextList>("AllChatList")) {
+            for (int32_t row = 0; row < list->GetItemCount(); ++row) {
+                std::string text;
+                list->GetCellText(row, 0, &text);
+                lines.push_back(GbkToUtf8(text));
+            }
+        }
+        return lines;
     }
 
     CScopedEnv       m_configEnv;

@@ -1,5 +1,5 @@
--- The records the room scripts share, loaded before every script: written the way the client's
--- room record reads them. A script's own local of the same name takes precedence.
+-- The records and steps the scripts share, loaded before every script: records written the way
+-- the client's room record reads them. A script's own local of the same name takes precedence.
 
 -- Little-endian integers for files a script builds whole (the server configuration); a
 -- negative 32-bit value is written as its two's complement.
@@ -55,27 +55,49 @@ function release_room_periodic_asks()
   on(MSG.PET_STATE_REQUEST, nil)
 end
 
--- The entry reply into room 3, "星光舞台", with `players` seated ({nickname, male} by seat; the
+-- The sixteen seats of the room replies: `players` by seat, {nickname, male, team} (team 0
+-- unless given) for a seated player, or a number for a seat state without a record (2 closed);
+-- any other seat is empty.
+function room_seats(w, players)
+  for seat = 0, 15 do
+    w:byte(seat)
+    local p = players[seat]
+    if type(p) == "number" then
+      w:int(p)
+    elseif p then
+      w:int(1)
+      seat_record(w, p[1], p[3] or 0, p[2])
+    else
+      w:int(0)
+    end
+  end
+end
+
+-- The entry reply into room 3, "星光舞台", with `players` seated (as room_seats takes them; the
 -- player among them at own_seat) in a room of that game kind (0 unless given), then the
--- client's entry done. `house`, when given, writes the house part of a house room.
-function enter_room_3(own_seat, master, players, house, game_kind)
+-- client's entry done. `house`, when given, writes the house part of a house room; the own
+-- team is A unless given.
+function enter_room_3(own_seat, master, players, house, game_kind, own_team)
   send(MSG.ROOM_ENTER_REPLY, function(w)
     w:int(0)
-    room_block(w, 3, own_seat, gbk("星光舞台"), master, nil, nil, nil, game_kind)
+    room_block(w, 3, own_seat, gbk("星光舞台"), master, nil, own_team, nil, game_kind)
     w:byte(0):int(0):int(0):int(0)  -- a fixed scene, no rings, ring seed
     if house then house(w) else w:byte(0) end  -- not a house room unless given
-    for seat = 0, 15 do
-      w:byte(seat)
-      local p = players[seat]
-      if p then
-        w:int(1)
-        seat_record(w, p[1], 0, p[2])
-      else
-        w:int(0)
-      end
-    end
+    room_seats(w, players)
   end)
   expect(MSG.ROOM_ENTER_DONE, function(m) m:done() end)
+end
+
+-- The room-list lobby's requests as it enters, in order.
+function expect_lobby_entry()
+  expect(MSG.PLAYER_INFO_REQUEST, function(m) m:done() end)
+  expect(MSG.CHANNEL_USERS_REQUEST, function(m) m:done() end)
+  expect(MSG.ROOM_LIST_REQUEST, function(m) m:done() end)
+  expect(MSG.FRIEND_LIST_REQUEST, function(m) m:done() end)
+  expect(MSG.ACT_PRIZE_REQUEST, function(m) m:string("tag", "") m:done() end)
+  expect(MSG.ACTIVITY_FLAG_REQUEST, function(m) m:done() end)
+  expect(MSG.MONEY_REQUEST, function(m) m:done() end)
+  expect(MSG.MAIL_LIST_REQUEST, function(m) m:byte("kind", 0) m:done() end)
 end
 
 -- A room of the room lists: kind and value are the diamond or hundred-player marks.

@@ -28,7 +28,7 @@ void CAddFriendDlg::Create() {
     if (Ctl2D::CCtlEventSink* const ok = g_pMrvUIMgr->FindControl("btn_OK")) {
         ok->m_onCommand.Add(NewDelegate(this, &CAddFriendDlg::OnOkClick));
     }
-    BindLobbyCancel(*this, "btn_cancel");
+    BindFeatureCancel(*this, "btn_cancel");
     if (auto* const edit = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>("playername")) {
         edit->SetTextColor(EDIT_COLOUR);
     }

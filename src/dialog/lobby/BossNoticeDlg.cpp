@@ -14,6 +14,6 @@ void CBossNoticeDlg::Create() {
     if (!LoadLobbyDialog(*this, LAYOUT)) {
         return;
     }
-    BindLobbyCancel(*this, "TheBossDlg_Btn_OK");
+    BindFeatureCancel(*this, "TheBossDlg_Btn_OK");
     m_closed = 0;
 }

@@ -39,7 +39,7 @@ void CCheerbandDlg::Create() {
     if (Ctl2D::CCtlEventSink* const ok = g_pMrvUIMgr->FindControl("OK")) {
         ok->m_onCommand.Add(NewDelegate(this, &CCheerbandDlg::OnOkClick));
     }
-    BindLobbyCancel(*this, "Close");
+    BindFeatureCancel(*this, "Close");
     Fill();
     m_closed = 0;
 }

@@ -73,7 +73,7 @@ void CMoveUpHelpDlg::Create() {
     if (!LoadLobbyDialog(*this, LAYOUT)) {
         return;
     }
-    BindLobbyCancel(*this, "ButtonOK");
+    BindFeatureCancel(*this, "ButtonOK");
     CMrvUIMgr& ui = *g_pMrvUIMgr;
     // The festival notes keep their layout state; the festive page hides them itself.
     for (const char* page : PAGES) {

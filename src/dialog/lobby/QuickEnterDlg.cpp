@@ -44,7 +44,7 @@ void CQuickEnterDlg::Create() {
         return;
     }
     CMrvUIMgr& ui = *g_pMrvUIMgr;
-    m_cancel      = BindLobbyCancel(*this, "btn_cancel");
+    m_cancel      = BindFeatureCancel(*this, "btn_cancel");
     m_notesDrop = ui.FindControl("dragdown_1");
     if (m_notesDrop != nullptr) {
         m_notesDrop->m_onCommand.Add(NewDelegate(this, &CQuickEnterDlg::OnNotesDrop));

@@ -74,7 +74,7 @@ void CRoomCreateDlg::Create() {
         if (m_ok != nullptr) {
             m_ok->m_onCommand.Add(NewDelegate(this, &CRoomCreateDlg::OnOkClick));
         }
-        m_cancel = BindLobbyCancel(*this, "Dialog-Cancel");
+        m_cancel = BindFeatureCancel(*this, "Dialog-Cancel");
         m_modes = FindRoomModeList();
         if (m_modes != nullptr) {
             m_modes->m_onMemberClick.Add(NewDelegate(this, &CRoomCreateDlg::OnModeItem));

@@ -17,7 +17,7 @@ void CRoomPasswordDlg::Create() {
     if (Ctl2D::CCtlEventSink* const ok = g_pMrvUIMgr->FindControl("btn_OK")) {
         ok->m_onCommand.Add(NewDelegate(this, &CRoomPasswordDlg::OnOkClick));
     }
-    BindLobbyCancel(*this, "btn_cancel");
+    BindFeatureCancel(*this, "btn_cancel");
     m_closed = 0;
 }
 

@@ -95,7 +95,7 @@ void CInterMotionDlg::Create() {
         drop->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
             [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { OnTogglePlayerList(); }));
     }
-    BindLobbyCancel(*this, "bt_close");
+    BindFeatureCancel(*this, "bt_close");
     m_players = ui.FindControlAs<Ctl2D::CCtlComboButton>("playerlist");
     if (m_players != nullptr) {
         m_players->m_onMemberClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(

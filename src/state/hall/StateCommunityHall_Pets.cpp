@@ -9,6 +9,7 @@
 #include "gamedata/DailyTaskTable.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PartnerMgr.h"
+#include "gamedata/PetNotices.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
@@ -18,28 +19,10 @@
 
 namespace {
 
-constexpr int32_t COIN_BAG_SMALL  = 1090900;  // up to 100 coins
-constexpr int32_t COIN_BAG_MIDDLE = 1090901;  // 101 to 200
-constexpr int32_t COIN_BAG_LARGE  = 1090902;  // above 200
 constexpr size_t  PET_ITEM_MIN_BYTES = 2 + 4 + 2 + 1 + 1 + 1 + 1 + 2 + 1;
-
-constexpr const char* OUTING_EVENTS[] = {
-    "您的伙伴终于摆脱了火星人,安全返回! ",
-    "您的伙伴与别人打架了，经验值增加 ",
-    "您的伙伴在外面结交了新朋友，心情增加了 ",
-    "您的伙伴在外遇到了坏人，心情变坏了 ",
-    "您的伙伴被火星人抓走了！！回来时容光焕发、酒足饭饱!",
-    "您的伙伴被火星人抓走，然后勇敢的挣脱了! ",
-    "您的伙伴在网吧玩了会【玛利沃】，心情大好 ",
-    "您的伙伴在外打工，经验值增加了",
-};
 
 CPlayerInfo* PetLocal() {
     return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
-int32_t CoinBag(int32_t coins) {
-    return coins <= 100 ? COIN_BAG_SMALL : coins <= 200 ? COIN_BAG_MIDDLE : COIN_BAG_LARGE;
 }
 
 }  // namespace
@@ -76,8 +59,8 @@ void CStateCommunityHall::OnPartnerOutingAck(CMsg& msg) {
         msg.ReadData(&event, 4);
         if (msg.IsBad()) {
             MRV_LOG_WARNING("partner outing event is short; ignored");
-        } else if (event >= 0 && event < static_cast<int32_t>(std::size(OUTING_EVENTS))) {
-            hall::Box(1, OUTING_EVENTS[event]);
+        } else if (const char* const text = PetAdventureEventText(event)) {
+            hall::Box(1, text);
         }
     } else if (!msg.IsBad() && code == 0 && kind == 1) {
         int32_t count = 0;
@@ -99,12 +82,12 @@ void CStateCommunityHall::OnPartnerOutingAck(CMsg& msg) {
             std::copy_n(codes.begin(), kept, m_loot.codes.begin());
             m_loot.count = static_cast<int32_t>(kept);
             if (count == 0 && coins == 0) {
-                hall::Box(1, "很遗憾,您的伙伴一无所获,下次努力吧!  ");
+                hall::Box(1, PET_NOTHING_FOUND_TEXT);
             } else {
                 if (coins > 0) {
                     const auto free = std::find(m_loot.codes.begin(), m_loot.codes.end(), 0);
                     if (free != m_loot.codes.end()) {
-                        *free = CoinBag(coins);
+                        *free = PetMoneyBagCode(coins);
                         ++m_loot.count;
                     } else {
                         MRV_LOG_INFO("partner outing: no slot left for %d coins", coins);

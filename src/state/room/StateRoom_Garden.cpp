@@ -91,11 +91,17 @@ const char* GardenRefusalText(int32_t code, const GardenRefusal (&table)[N]) {
     }
     return nullptr;
 }
-template <size_t N>
-void ShowGardenRefusal(int32_t code, const GardenRefusal (&table)[N]) {
+// A refusal with a text first closes the dialogs that asked (`closeAsking`).
+template <size_t N, class Close>
+void ShowGardenRefusal(int32_t code, const GardenRefusal (&table)[N], Close closeAsking) {
     if (const char* const text = GardenRefusalText(code, table)) {
+        closeAsking();
         hall::Box(2, text);
     }
+}
+template <size_t N>
+void ShowGardenRefusal(int32_t code, const GardenRefusal (&table)[N]) {
+    ShowGardenRefusal(code, table, [] {});
 }
 
 // A question box whose answer goes to the room.
@@ -395,11 +401,7 @@ void CStateRoom::OnPlantAck(CMsg& msg) {
     int32_t       cost     = 0;
     uint8_t       currency = 0;
     if (result == 0) {
-        entry.pot   = GardenRead<uint8_t>(msg);
-        entry.kind  = GardenRead<uint8_t>(msg);
-        entry.stage = GardenRead<uint8_t>(msg);
-        entry.value = GardenRead<int32_t>(msg);
-        msg.ReadData(entry.needs.data(), entry.needs.size());
+        entry    = ReadHousePotEntry(msg);
         cost     = GardenRead<int32_t>(msg);
         currency = GardenRead<uint8_t>(msg);
         GardenRead<uint8_t>(msg);
@@ -453,10 +455,8 @@ void CStateRoom::OnPlantCareAck(CMsg& msg) {
         return;
     }
     if (result != 0) {
-        if (const char* const text = GardenRefusalText(result, CARE_REFUSALS)) {
-            SetGardenDialog(GardenSlot::Care, nullptr);
-            hall::Box(2, text);
-        }
+        ShowGardenRefusal(result, CARE_REFUSALS,
+                          [this] { SetGardenDialog(GardenSlot::Care, nullptr); });
         return;
     }
     if (action < 1 || action > 4) {
@@ -511,10 +511,8 @@ void CStateRoom::OnHarvestAck(CMsg& msg) {
         return;
     }
     if (result != 0) {
-        if (const char* const text = GardenRefusalText(result, HARVEST_REFUSALS)) {
-            SetGardenDialog(GardenSlot::Care, nullptr);
-            hall::Box(2, text);
-        }
+        ShowGardenRefusal(result, HARVEST_REFUSALS,
+                          [this] { SetGardenDialog(GardenSlot::Care, nullptr); });
         return;
     }
     if (m_stage != nullptr && GardenPot(pot) != nullptr) {
@@ -629,11 +627,10 @@ void CStateRoom::OnCoCultivateResult(CMsg& msg) {
         return;
     }
     if (result != 0) {
-        if (const char* const text = GardenRefusalText(result, CO_RESULT_REFUSALS)) {
+        ShowGardenRefusal(result, CO_RESULT_REFUSALS, [this] {
             SetGardenDialog(GardenSlot::Worm, nullptr);
             SetGardenDialog(GardenSlot::FlowerPot, nullptr);
-            hall::Box(2, text);
-        }
+        });
         return;
     }
     const bool         known    = GardenPot(pot) != nullptr;
@@ -660,12 +657,7 @@ void CStateRoom::OnCoCultivateResult(CMsg& msg) {
 // ----------------------------------------------------------------------------
 
 void CStateRoom::OnPlantStatus(CMsg& msg) {
-    const uint8_t          pot   = GardenRead<uint8_t>(msg);
-    const uint8_t          type  = GardenRead<uint8_t>(msg);
-    const uint8_t          stage = GardenRead<uint8_t>(msg);
-    const int32_t          value = GardenRead<int32_t>(msg);
-    std::array<uint8_t, 4> needs{};  // the record keeps the needs it was told before
-    msg.ReadData(needs.data(), needs.size());
+    const HousePotEntry entry = ReadHousePotEntry(msg);
     GardenRead<int32_t>(msg);
     GardenRead<uint8_t>(msg);
     const uint8_t previous = GardenRead<uint8_t>(msg);
@@ -673,24 +665,24 @@ void CStateRoom::OnPlantStatus(CMsg& msg) {
     if (!GardenWhole(msg)) {
         return;
     }
-    HousePot* const record = GardenPot(pot);
+    HousePot* const record = GardenPot(entry.pot);
     if (record == nullptr) {
-        MRV_LOG_WARNING("pot change for pot %u outside 1..6; ignored", pot);
+        MRV_LOG_WARNING("pot change for pot %u outside 1..6; ignored", entry.pot);
         return;
     }
-    record->kind  = type;
-    record->stage = stage;
-    record->value = value;
-    record->SetNeeds(record->needs);
+    record->kind  = entry.kind;
+    record->stage = entry.stage;
+    record->value = entry.value;
+    record->SetNeeds(record->needs);  // the record keeps the needs it was told before
     g_pHouseRoomData->FillStageHouseData(StageHouseData(), g_pRoomData);
     if (m_stage == nullptr) {
         return;
     }
-    const auto index = static_cast<uint8_t>(pot - 1);
-    if (stage == 1 && previous == 0) {
+    const auto index = static_cast<uint8_t>(entry.pot - 1);
+    if (entry.stage == 1 && previous == 0) {
         m_stage->CreatePlantPot(index);
-    } else if (stage > 1 && stage > previous) {
-        m_stage->ShowPlantGrowth(index, previous, stage);
+    } else if (entry.stage > 1 && entry.stage > previous) {
+        m_stage->ShowPlantGrowth(index, previous, entry.stage);
     }
 }
 

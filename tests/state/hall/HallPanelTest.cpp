@@ -5,11 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -19,7 +17,9 @@
 #include "2DControl/CtlTip.h"
 #include "2DControl/CtlWebBrowse.h"
 #include "RoomListMessages.h"
+#include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
+#include "TestPaths.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/DailyTaskTable.h"
@@ -34,7 +34,6 @@
 #include "state/hall/StateCommunityHall.h"
 #include "system/CameraMgr.h"
 #include "testserver/TestServerProcess.h"
-#include "TestPaths.h"
 
 namespace {
 
@@ -151,16 +150,6 @@ protected:
     }
     uint32_t LabelColour(const std::string& name) {
         return m_ui.FindControlAs<Ctl2D::CCtlLabel>(name)->GetTextColour();
-    }
-    std::vector<std::string> ChatLines() {
-        std::vector<std::string> lines;
-        auto* const list = m_ui.FindControlAs<Ctl2D::CCtlTextList>("AllChatList");
-        for (int32_t row = 0; row < list->GetItemCount(); ++row) {
-            std::string text;
-            list->GetCellText(row, 0, &text);
-            lines.push_back(GbkToUtf8(text));
-        }
-        return lines;
     }
     std::vector<CMsg> Sent(uint16_t id) const {
         std::vector<CMsg> out;
@@ -702,14 +691,7 @@ protected:
         ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
     }
     bool RunUntil(const std::function<bool()>& done) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(PANEL_SCRIPT_WAIT_MS);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            m_instance.GetNetHandler()->Pump();
-            Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
+        return RunFramesUntil(m_instance, PANEL_SCRIPT_WAIT_MS, done, [&] { Step(); });
     }
     // The test has seen what it waited for: the script's last expectation.
     void Finish() {

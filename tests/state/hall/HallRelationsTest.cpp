@@ -5,18 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlListCtrl.h"
+#include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
 #include "dialog/lobby/FriendNoticeDlg.h"
@@ -801,10 +799,7 @@ protected:
     }
 
     void Start(const char* script) {
-        std::error_code ec;
-        std::filesystem::remove(m_dir.Path() / "data/marivo/known_servers", ec);
-        m_server = std::make_unique<CTestServer>(
-            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script));
+        m_server = StartScriptServer(m_dir, script);
         ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
         ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
         m_hall = std::make_unique<CStateCommunityHall>();
@@ -817,15 +812,10 @@ protected:
     }
     // Frames until `done`, or false at the deadline.
     bool RunUntil(const std::function<bool()>& done) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(HALL_RELATIONS_WAIT_MS);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            m_instance.GetNetHandler()->Pump();
+        return RunFramesUntil(m_instance, HALL_RELATIONS_WAIT_MS, done, [&] {
             Frame(20);
             m_hall->MainStep();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
+        });
     }
     // Waits for the box with that text and answers it.
     void AnswerBox(const char* text, int32_t answer) {

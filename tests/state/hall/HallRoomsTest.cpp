@@ -4,25 +4,23 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "TestPaths.h"
-#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
+#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlScrollBar.h"
 #include "RoomListMessages.h"
+#include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
+#include "TestPaths.h"
 #include "dialog/lobby/QuickEnterDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/lobby/RoomInFormationDlg.h"
@@ -636,12 +634,7 @@ protected:
     }
 
     void Start(const std::string& scriptCase) {
-        std::error_code ec;
-        std::filesystem::remove(m_dir.Path() / "data/marivo/known_servers", ec);
-        m_server = std::make_unique<CTestServer>(
-            TestServerScript::File(TestSourcePath("tools/testserver/scripts") /
-                                   "hall_rooms.lua"),
-            TestServerOptions{.params = {{"case", scriptCase}}});
+        m_server = StartScriptServer(m_dir, "hall_rooms.lua", {{"case", scriptCase}});
         ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
         ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
         Enter();
@@ -650,14 +643,7 @@ protected:
             << m_server->GetOutput();
     }
     bool RunUntil(const std::function<bool()>& done) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(HALL_ROOMS_WAIT_MS);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            m_instance.GetNetHandler()->Pump();
-            Step(20);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
+        return RunFramesUntil(m_instance, HALL_ROOMS_WAIT_MS, done, [&] { Step(20); });
     }
     // In the room: the page has closed, the room state is asked for, the record holds the room.
     void ExpectEntered(int32_t room, int32_t ownSeat) {

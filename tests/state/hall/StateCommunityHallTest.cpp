@@ -8,15 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "2DControl/CtlListCtrl.h"
+#include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "dialog/DialogBase.h"
 #include "gamedata/MyItemList.h"
@@ -651,16 +649,11 @@ protected:
         ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
     }
     bool RunUntil(const std::function<bool()>& done) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(HALL_SCRIPT_WAIT_MS);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            m_instance.GetNetHandler()->Pump();
+        return RunFramesUntil(m_instance, HALL_SCRIPT_WAIT_MS, done, [&] {
             Frame(20);
             m_ui.RenderFade();
             m_states.Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
+        });
     }
     void Switch(int32_t id) {
         m_states.RequestState(id);

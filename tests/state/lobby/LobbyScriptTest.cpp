@@ -3,20 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "TestPaths.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTextList.h"
+#include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
+#include "TestPaths.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/lobby/RoomPasswordDlg.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -67,12 +65,7 @@ protected:
     void Start(const std::string& scriptCase,
                const std::function<void(CPlayerInfo&)>& dress = [](CPlayerInfo&) {},
                const std::string& script = "lobby_rooms.lua") {
-        std::error_code ec;
-        std::filesystem::remove(m_dir.Path() / "data/marivo/known_servers", ec);
-        m_server = std::make_unique<CTestServer>(
-            TestServerScript::File(TestSourcePath("tools/testserver/scripts") /
-                                   script),
-            TestServerOptions{.params = {{"case", scriptCase}}});
+        m_server = StartScriptServer(m_dir, script, {{"case", scriptCase}});
         ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
         ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
         m_lobby = std::make_unique<CStateLobby>();
@@ -86,16 +79,11 @@ protected:
             << m_server->GetOutput();
     }
     bool RunUntil(const std::function<bool()>& done) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(LOBBY_SCRIPT_WAIT_MS);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            m_instance.GetNetHandler()->Pump();
+        return RunFramesUntil(m_instance, LOBBY_SCRIPT_WAIT_MS, done, [&] {
             Frame(5);
             m_ui.RenderFade();
             m_lobby->MainStep();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
+        });
     }
     void ExpectPassed() {
         EXPECT_TRUE(RunUntil([&] { return m_server->Wait(0) >= 0; })) << m_server->GetOutput();

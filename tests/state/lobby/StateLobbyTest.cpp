@@ -12,6 +12,7 @@
 
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTextList.h"
+#include "OwnItemMessages.h"
 #include "RoomListMessages.h"
 #include "StateScreenFixture.h"
 #include "dialog/lobby/OptionDlg.h"
@@ -578,17 +579,7 @@ protected:
         m_players.m_announceAllowed = 1;
     }
 
-    CPlayerInfo& Local() { return *m_players.GetLocalPlayer(); }
-    std::vector<std::string> ChatLines() {
-        std::vector<std::string> lines;
-        auto* const list = m_ui.FindControlAs<Ctl2D::CCtlTextList>("AllChatList");
-        for (int32_t row = 0; row < list->GetItemCount(); ++row) {
-            std::string text;
-            list->GetCellText(row, 0, &text);
-            lines.push_back(GbkToUtf8(text));
-        }
-        return lines;
-    }
+    CPlayerInfo&                      Local() { return *m_players.GetLocalPlayer(); }
     std::vector<std::vector<uint8_t>> Sent(uint16_t id) const {
         std::vector<std::vector<uint8_t>> bodies;
         for (const CMsg& msg : m_net->sent) {
@@ -615,14 +606,7 @@ protected:
         msg.WriteData(&count, 4);
         MsgWriteByte(msg, 1);
         for (const auto& [mark, code] : items) {
-            const int16_t one = 1;
-            msg.WriteData(&mark, 2).WriteData(&code, 4).WriteData(&one, 2);
-            MsgWriteByte(msg, 0);
-            msg << "";
-            MsgWriteByte(msg, 0);
-            msg << "item";
-            msg.WriteData(&one, 2);
-            MsgWriteByte(msg, 0);
+            WriteOwnItem(msg, {.kind = mark, .code = code});
         }
         MsgWriteByte(msg, more);
         return msg;
@@ -974,23 +958,8 @@ protected:
         m_players.AddPlayer(p, false, false);
     }
     // The router's order: the owned-item list reads 7018 before the lobby.
-    void DeliverOwnItems(uint8_t mailHint, const std::vector<std::tuple<int16_t, int32_t, int16_t, uint8_t>>& items) {
-        CMsg          msg(MSG_ITEM_LIST_APPEND);
-        const int32_t zero = 0, count = static_cast<int32_t>(items.size());
-        msg.WriteData(&zero, 4);
-        MsgWriteByte(msg, mailHint);
-        msg.WriteData(&count, 4);
-        for (const auto& [kind, code, number, equipped] : items) {
-            const int16_t one = 1;
-            msg.WriteData(&kind, 2).WriteData(&code, 4).WriteData(&number, 2);
-            MsgWriteByte(msg, 0);
-            msg << "";
-            MsgWriteByte(msg, 0);
-            msg << "item";
-            msg.WriteData(&one, 2);
-            MsgWriteByte(msg, equipped);
-        }
-        DeliverItems(std::move(msg));
+    void DeliverOwnItems(uint8_t mailHint, const std::vector<OwnItemEntry>& items) {
+        DeliverItems(OwnItemListEnd(mailHint, items));
     }
 
     CFamilyMgr m_familyMgr;

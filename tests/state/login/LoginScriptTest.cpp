@@ -3,19 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
-#include "TestPaths.h"
+#include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
+#include "TestPaths.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
-#include "state/serversel/StateLobbySel.h"
 #include "state/login/StateLogin.h"
+#include "state/serversel/StateLobbySel.h"
 #include "testserver/TestServerProcess.h"
 
 namespace {
@@ -51,13 +50,8 @@ protected:
         // The last run's server may have gone before its close reached us: a new login must
         // not find that link still open.
         m_instance.GetNetHandler()->Close();
-        // Every server of these tests has a key of its own; a port used again must not trip
-        // over the last one's pin.
-        std::error_code ec;
-        std::filesystem::remove(m_dir.Path() / "data/marivo/known_servers", ec);
-        m_server = std::make_unique<CTestServer>(
-            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "login.lua"),
-            TestServerOptions{.params = {{"case", scriptCase}, {"password", password}}});
+        m_server =
+            StartScriptServer(m_dir, "login.lua", {{"case", scriptCase}, {"password", password}});
         ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
         m_config.ApplyCommandToken(1, std::to_string(m_server->GetPort()));
         m_login = std::make_unique<CStateLogin>();
@@ -70,18 +64,13 @@ protected:
     }
     // Frames of the current state, the connection pumped, until `done` holds.
     bool RunUntil(const std::function<bool()>& done) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(LOGIN_SCRIPT_WAIT_MS);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            m_instance.GetNetHandler()->Pump();
+        return RunFramesUntil(m_instance, LOGIN_SCRIPT_WAIT_MS, done, [&] {
             Frame(5);
             m_ui.RenderFade();
             if (m_current != nullptr) {
                 m_current->MainStep();
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
+        });
     }
     // The login hands over: the server selection takes the screen.
     void ToSelection() {

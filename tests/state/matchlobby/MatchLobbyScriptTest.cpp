@@ -4,16 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -61,11 +59,8 @@ protected:
     }
 
     void Start(const std::string& script, uint16_t kind, const std::string& scriptCase = "") {
-        std::error_code ec;
-        std::filesystem::remove(m_dir.Path() / "data/marivo/known_servers", ec);
-        m_server = std::make_unique<CTestServer>(
-            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script),
-            TestServerOptions{.params = {{"case", scriptCase}, {"kind", std::to_string(kind)}}});
+        m_server = StartScriptServer(m_dir, script,
+                                     {{"case", scriptCase}, {"kind", std::to_string(kind)}});
         ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
         ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
         m_room.m_channelKind = kind;
@@ -80,16 +75,11 @@ protected:
         m_players.AddPlayer(local, true, true);
     }
     bool RunUntil(const std::function<bool()>& done) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(MATCH_SCRIPT_WAIT_MS);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            m_instance.GetNetHandler()->Pump();
+        return RunFramesUntil(m_instance, MATCH_SCRIPT_WAIT_MS, done, [&] {
             Frame(5);
             m_ui.RenderFade();
             m_lobby->MainStep();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
+        });
     }
     void ExpectPassed() {
         EXPECT_TRUE(RunUntil([&] { return m_server->Wait(0) >= 0; })) << m_server->GetOutput();

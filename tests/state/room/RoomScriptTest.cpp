@@ -5,17 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
+#include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
 #include "avatar/RoomAvatar.h"
@@ -68,11 +66,7 @@ protected:
 
     // Connects, waits for the entry reply and enters the room.
     void Start(const std::string& scriptCase, const std::string& script = "room.lua") {
-        std::error_code ec;
-        std::filesystem::remove(m_dir.Path() / "data/marivo/known_servers", ec);
-        m_server = std::make_unique<CTestServer>(
-            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script),
-            TestServerOptions{.params = {{"case", scriptCase}}});
+        m_server = StartScriptServer(m_dir, script, {{"case", scriptCase}});
         ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
         ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
         ASSERT_TRUE(RunUntil([&] { return m_room.m_roomNumber == 3; })) << m_server->GetOutput();
@@ -81,19 +75,14 @@ protected:
         m_state->Initialize();
     }
     bool RunUntil(const std::function<bool()>& done) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(ROOM_SCRIPT_WAIT_MS);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            m_instance.GetNetHandler()->Pump();
+        return RunFramesUntil(m_instance, ROOM_SCRIPT_WAIT_MS, done, [&] {
             Frame(5);
             m_now += 50;
             m_ui.RenderFade();
             if (m_state != nullptr) {
                 m_state->MainStep();
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
+        });
     }
     void ExpectPassed() {
         EXPECT_TRUE(RunUntil([&] { return m_server->Wait(0) >= 0; })) << m_server->GetOutput();

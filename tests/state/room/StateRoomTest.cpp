@@ -13,6 +13,7 @@
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTextList.h"
 #include "2DControl/CtlWindow.h"
+#include "OwnItemMessages.h"
 #include "StateScreenFixture.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
@@ -1528,21 +1529,11 @@ protected:
     }
     // The router's order: the owned-item list reads 7018 before the room.
     void DeliverOwnItems(uint8_t mailHint, const std::vector<std::pair<int32_t, int16_t>>& items) {
-        CMsg          msg(MSG_ITEM_LIST_APPEND);
-        const int32_t zero = 0, count = static_cast<int32_t>(items.size());
-        msg.WriteData(&zero, 4);
-        MsgWriteByte(msg, mailHint);
-        msg.WriteData(&count, 4);
+        std::vector<OwnItemEntry> entries;
         for (const auto& [code, number] : items) {
-            const int16_t kind = 0, one = 1;
-            msg.WriteData(&kind, 2).WriteData(&code, 4).WriteData(&number, 2);
-            MsgWriteByte(msg, 0);
-            msg << "";
-            MsgWriteByte(msg, 0);
-            msg << "item";
-            msg.WriteData(&one, 2);
-            MsgWriteByte(msg, 0);
+            entries.push_back({.kind = 0, .code = code, .count = number});
         }
+        CMsg msg = OwnItemListEnd(mailHint, entries);
         msg.Clear();
         m_items.OnMsg(msg);
         Deliver(std::move(msg));
@@ -1684,17 +1675,6 @@ protected:
             msg.WriteData(&v, 4);
         }
         return msg;
-    }
-    std::vector<std::string> ChatLines() {
-        std::vector<std::string> lines;
-        if (auto* const list = m_ui.FindControlAs<Ctl2D::CCtlTextList>("AllChatList")) {
-            for (int32_t row = 0; row < list->GetItemCount(); ++row) {
-                std::string text;
-                list->GetCellText(row, 0, &text);
-                lines.push_back(GbkToUtf8(text));
-            }
-        }
-        return lines;
     }
     std::string Text(const std::string& name) {
         auto* const label = m_ui.FindControlAs<Ctl2D::CCtlLabel>(name);

@@ -4,14 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
+#include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "TableBuilder.h"
 #include "TestPaths.h"
@@ -60,10 +58,7 @@ protected:
     }
 
     void Start(const std::string& script) {
-        std::error_code ec;
-        std::filesystem::remove(m_dir.Path() / "data/marivo/known_servers", ec);
-        m_server = std::make_unique<CTestServer>(
-            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script));
+        m_server = StartScriptServer(m_dir, script);
         ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
         ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
         m_shop = std::make_unique<CStateShop>();
@@ -71,17 +66,13 @@ protected:
         m_shop->Initialize();
     }
     bool RunUntil(const std::function<bool()>& done, uint32_t waitMs = SHOP_SCRIPT_WAIT_MS) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            m_instance.GetNetHandler()->Pump();
+        return RunFramesUntil(m_instance, waitMs, done, [&] {
             Frame(20);
             m_ui.RenderFade();
             if (m_instance.GetNetHandler()->IsConnected()) {
                 m_shop->MainStep();
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
+        });
     }
     // The scripts' handlers stay for the session, which ends as the client leaves.
     void ExpectPassed() {

@@ -36,18 +36,7 @@ local function enter_room(number, name)
     w:int(0)
     room_block(w, number, 1, name)
     w:byte(1):int(0):int(0):int(0):byte(0)
-    for seat = 0, 15 do
-      w:byte(seat)
-      if seat == 0 then
-        w:int(1)
-        seat_record(w, "Ann", 1, 0)
-      elseif seat == 1 then
-        w:int(1)
-        seat_record(w, "player", 2, 1)
-      else
-        w:int(0)
-      end
-    end
+    room_seats(w, {[0] = {"Ann", 0, 1}, [1] = {"player", 1, 2}})
   end)
 end
 

@@ -14,14 +14,7 @@
 local case = params.case or "join"
 
 -- Entry: the lobby's requests, then the item list's end closes the wait box.
-expect(MSG.PLAYER_INFO_REQUEST, function(m) m:done() end)
-expect(MSG.CHANNEL_USERS_REQUEST, function(m) m:done() end)
-expect(MSG.ROOM_LIST_REQUEST, function(m) m:done() end)
-expect(MSG.FRIEND_LIST_REQUEST, function(m) m:done() end)
-expect(MSG.ACT_PRIZE_REQUEST, function(m) m:string("tag", "") m:done() end)
-expect(MSG.ACTIVITY_FLAG_REQUEST, function(m) m:done() end)
-expect(MSG.MONEY_REQUEST, function(m) m:done() end)
-expect(MSG.MAIL_LIST_REQUEST, function(m) m:byte("kind", 0) m:done() end)
+expect_lobby_entry()
 send(MSG.ITEM_LIST_APPEND)
 send(MSG.ROOM_LIST, function(w)
   w:int(3):byte(0)
@@ -127,20 +120,7 @@ send(MSG.ROOM_ENTER_REPLY, function(w)
   room_block(w, 3, 1, gbk("星光舞台"), 0)
   w:byte(1):int(0):int(0):int(0)  -- random scene, no rings, ring seed
   w:byte(0)                       -- not a house room
-  for seat = 0, 15 do
-    w:byte(seat)
-    if seat == 0 then
-      w:int(1)
-      seat_record(w, "Ann", 1, 0)
-    elseif seat == 1 then
-      w:int(1)
-      seat_record(w, "player", 2, 1)
-    elseif seat == 4 then
-      w:int(2)
-    else
-      w:int(0)
-    end
-  end
+  room_seats(w, {[0] = {"Ann", 0, 1}, [1] = {"player", 1, 2}, [4] = 2})  -- seat 4 closed
 end)
 expect(MSG.ROOM_ENTER_DONE, function(m) m:done() end)
 send(MSG.ROOM_PLAYER_ENTERED, function(w)

@@ -7,14 +7,7 @@
 
 local case = params.case or ""
 
-expect(MSG.PLAYER_INFO_REQUEST, function(m) m:done() end)
-expect(MSG.CHANNEL_USERS_REQUEST, function(m) m:done() end)
-expect(MSG.ROOM_LIST_REQUEST, function(m) m:done() end)
-expect(MSG.FRIEND_LIST_REQUEST, function(m) m:done() end)
-expect(MSG.ACT_PRIZE_REQUEST, function(m) m:string("tag", "") m:done() end)
-expect(MSG.ACTIVITY_FLAG_REQUEST, function(m) m:done() end)
-expect(MSG.MONEY_REQUEST, function(m) m:done() end)
-expect(MSG.MAIL_LIST_REQUEST, function(m) m:byte("kind", 0) m:done() end)
+expect_lobby_entry()
 send(MSG.ROOM_LIST, {"int", 0, "byte", 0})
 
 if case == "couple" then

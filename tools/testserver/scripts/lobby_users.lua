@@ -3,14 +3,7 @@
 -- 14000), a status change and a leave; then the own item list's end with both prize values
 -- set, a pet outing (2000 after it) and the pet panel.
 
-expect(MSG.PLAYER_INFO_REQUEST, function(m) m:done() end)
-expect(MSG.CHANNEL_USERS_REQUEST, function(m) m:done() end)
-expect(MSG.ROOM_LIST_REQUEST, function(m) m:done() end)
-expect(MSG.FRIEND_LIST_REQUEST, function(m) m:done() end)
-expect(MSG.ACT_PRIZE_REQUEST, function(m) m:string("tag", "") m:done() end)
-expect(MSG.ACTIVITY_FLAG_REQUEST, function(m) m:done() end)
-expect(MSG.MONEY_REQUEST, function(m) m:done() end)
-expect(MSG.MAIL_LIST_REQUEST, function(m) m:byte("kind", 0) m:done() end)
+expect_lobby_entry()
 send(MSG.ROOM_LIST, {"int", 0, "byte", 0})
 
 local function user(w, name, device, location)

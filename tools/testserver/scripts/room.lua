@@ -25,25 +25,7 @@ take_room_periodic_asks()
 local case = params.case or "join"
 local master = (case == "start" or case == "refusals" or case == "countdown" or case == "hunt") and 1 or 0
 
-send(MSG.ROOM_ENTER_REPLY, function(w)
-  w:int(0)
-  room_block(w, 3, 1, gbk("星光舞台"), master)
-  w:byte(0):int(0):int(0):int(0)  -- a fixed scene, no rings, ring seed
-  w:byte(0)                       -- not a house room
-  for seat = 0, 15 do
-    w:byte(seat)
-    if seat == 0 then
-      w:int(1)
-      seat_record(w, "Ann", 0, 0)
-    elseif seat == 1 then
-      w:int(1)
-      seat_record(w, "player", 0, 1)
-    else
-      w:int(0)
-    end
-  end
-end)
-expect(MSG.ROOM_ENTER_DONE, function(m) m:done() end)
+enter_room_3(1, master, {[0] = {"Ann", 0}, [1] = {"player", 1}})
 
 local function expect_start()
   expect(MSG.ROOM_NOTE_SPEED, function(m) m:byte("speed") m:done() end)
@@ -92,23 +74,10 @@ elseif case == "zero_entry" then
 elseif case == "junk_kind" then
   send(MSG.ROOM_ENTER_REPLY, function(w)
     w:int(0)
-    w:byte(3):byte(1):byte(1):string(gbk("星光舞台")):byte(0)
-    w:int(3):int(0):int(0):int(0):int(4):int(2)
-    w:byte(0):byte(0):byte(3):byte(0):byte(0):byte(1):byte(master):byte(255):byte(255):byte(255)
+    room_block(w, 3, 1, gbk("星光舞台"), master, nil, nil, nil, 3)
     w:byte(0):int(0):int(0):int(0)
     w:byte(0)
-    for seat = 0, 15 do
-      w:byte(seat)
-      if seat == 0 then
-        w:int(1)
-        seat_record(w, "Ann", 0, 0)
-      elseif seat == 1 then
-        w:int(1)
-        seat_record(w, "player", 0, 1)
-      else
-        w:int(0)
-      end
-    end
+    room_seats(w, {[0] = {"Ann", 0}, [1] = {"player", 1}})
     w:bytes("\255\7junk after the seats")
   end)
   expect(MSG.ROOM_ENTER_DONE, function(m) m:done() end)

@@ -9,25 +9,7 @@ take_room_periodic_asks()
 
 local case = params.case or "buttons"
 
-send(MSG.ROOM_ENTER_REPLY, function(w)
-  w:int(0)
-  room_block(w, 3, 1, gbk("星光舞台"), 0)
-  w:byte(0):int(0):int(0):int(0)  -- a fixed scene, no rings, ring seed
-  w:byte(0)                       -- not a house room
-  for seat = 0, 15 do
-    w:byte(seat)
-    if seat == 0 then
-      w:int(1)
-      seat_record(w, "Ann", 0, 0)
-    elseif seat == 1 then
-      w:int(1)
-      seat_record(w, "player", 0, 1)
-    else
-      w:int(0)
-    end
-  end
-end)
-expect(MSG.ROOM_ENTER_DONE, function(m) m:done() end)
+enter_room_3(1, 0, {[0] = {"Ann", 0}, [1] = {"player", 1}})
 
 if case == "buttons" then
   expect(MSG.BOSS_NOTICE_REQUEST, function(m) m:done() end)

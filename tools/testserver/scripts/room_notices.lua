@@ -4,25 +4,7 @@
 
 take_room_periodic_asks()
 
-send(MSG.ROOM_ENTER_REPLY, function(w)
-  w:int(0)
-  room_block(w, 3, 1, gbk("星光舞台"), 0)
-  w:byte(0):int(0):int(0):int(0)
-  w:byte(0)
-  for seat = 0, 15 do
-    w:byte(seat)
-    if seat == 0 then
-      w:int(1)
-      seat_record(w, "Ann", 0, 0)
-    elseif seat == 1 then
-      w:int(1)
-      seat_record(w, "player", 0, 1)
-    else
-      w:int(0)
-    end
-  end
-end)
-expect(MSG.ROOM_ENTER_DONE, function(m) m:done() end)
+enter_room_3(1, 0, {[0] = {"Ann", 0}, [1] = {"player", 1}})
 
 -- Two friends taken, each followed by the ask for the room's intimacies.
 send(MSG.FRIEND_ADDED, {"string", "Ann", "int", 0})
