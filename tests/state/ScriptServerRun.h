@@ -42,3 +42,10 @@ inline bool RunFramesUntil(CInstanceMgr& instance, uint32_t waitMs,
     }
     return done();
 }
+
+// The script has ended: its server has exited and the connection has handed over everything the
+// server sent before it went (a closed link counts as connected until then), so a test that
+// stops here has seen the server's last words.
+inline bool ScriptEnded(CInstanceMgr& instance, CTestServer& server) {
+    return server.Wait(0) >= 0 && !instance.GetNetHandler()->IsConnected();
+}

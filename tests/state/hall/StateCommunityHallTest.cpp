@@ -663,7 +663,7 @@ protected:
         }));
     }
     void ExpectPassed() {
-        EXPECT_TRUE(RunUntil([&] { return m_server->Wait(0) >= 0; })) << m_server->GetOutput();
+        EXPECT_TRUE(RunUntil([&] { return ScriptEnded(m_instance, *m_server); })) << m_server->GetOutput();
         EXPECT_EQ(m_server->Wait(), 0) << m_server->GetOutput();
     }
 

@@ -85,7 +85,7 @@ protected:
         });
     }
     void ExpectPassed() {
-        EXPECT_TRUE(RunUntil([&] { return m_server->Wait(0) >= 0; })) << m_server->GetOutput();
+        EXPECT_TRUE(RunUntil([&] { return ScriptEnded(m_instance, *m_server); })) << m_server->GetOutput();
         EXPECT_EQ(m_server->Wait(), 0) << m_server->GetOutput();
     }
 
@@ -302,7 +302,7 @@ TEST_F(RoomScript, TheMastersRingArrowNamesTheRingAndTheRoomKeepsIt) {
     Start("rings", "room_items.lua");
     m_players.GetLocalPlayer()->itemBit100980 = 16;
     Click("RingNext1");
-    ASSERT_TRUE(RunUntil([&] { return m_server->Wait(0) >= 0; })) << m_server->GetOutput();
+    ASSERT_TRUE(RunUntil([&] { return ScriptEnded(m_instance, *m_server); })) << m_server->GetOutput();
     EXPECT_EQ(m_room.m_ring1, 16u);
     ExpectPassed();
 }
@@ -329,7 +329,7 @@ TEST_F(RoomScript, FriendRepliesAskForTheIntimaciesAndPetMoneyArrivesAtOnce) {
     m_players.GetLocalPlayer()->gender = 1;
     const int32_t money                = m_players.GetLocalPlayer()->gMoney;
     Start("", "room_notices.lua");
-    ASSERT_TRUE(RunUntil([&] { return m_server->Wait(0) >= 0; })) << m_server->GetOutput();
+    ASSERT_TRUE(RunUntil([&] { return ScriptEnded(m_instance, *m_server); })) << m_server->GetOutput();
     EXPECT_EQ(m_server->Wait(), 0) << m_server->GetOutput();
     EXPECT_EQ(m_players.m_friendCount, 2);
     EXPECT_EQ(m_room.m_friendNames[0], "Ann");

@@ -78,7 +78,7 @@ protected:
     void ExpectPassed() {
         RunUntil([] { return false; }, 200);
         m_instance.GetNetHandler()->Close();
-        EXPECT_TRUE(RunUntil([&] { return m_server->Wait(0) >= 0; })) << m_server->GetOutput();
+        EXPECT_TRUE(RunUntil([&] { return ScriptEnded(m_instance, *m_server); })) << m_server->GetOutput();
         EXPECT_EQ(m_server->Wait(), 0) << m_server->GetOutput();
     }
 
