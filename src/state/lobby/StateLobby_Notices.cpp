@@ -51,8 +51,7 @@ constexpr int32_t OWN_VIEW_MOTION    = 3;
 constexpr float   OWN_VIEW_YAW       = -30.0f;
 constexpr int16_t ITEM_MARK_A        = -1;
 constexpr int16_t ITEM_MARK_B        = -2;
-// The least bytes of one mail and of one owned item on the wire.
-constexpr size_t LOBBY_MAIL_MIN_BYTES = 4 + 1 + 1 + 1 + 4 + 1;
+// The least bytes of one owned item on the wire.
 constexpr size_t LOBBY_ITEM_MIN_BYTES = 2 + 4 + 2 + 1 + 1 + 1 + 1 + 2 + 1;
 
 // A whole 32-bit value, or nullopt (logged) for a message that came short.
@@ -326,30 +325,14 @@ void CStateLobby::OnPrizeValueAck(CMsg& msg, int32_t& value) {
 // --- mail (6001) -----------------------------------------------------------------------------------
 
 void CStateLobby::OnMailListAck(CMsg& msg) {
-    const std::optional<size_t> count = NoticeListCount(msg, LOBBY_MAIL_MIN_BYTES, "mail list");
-    if (!count) {
+    const std::optional<bool> unread = PutMailList(msg);
+    if (!unread) {
         return;
     }
-    std::vector<MailRecord> mails(*count);
-    for (MailRecord& mail : mails) {
-        msg.ReadData(&mail.mailId, 4);
-        msg >> mail.senderName >> mail.shortText >> mail.date;
-        msg.ReadData(&mail.value, 4);
-        MsgReadByte(msg, mail.isRead);
-    }
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("mail list of %zu mails came short; ignored", *count);
-        return;
-    }
-    for (const MailRecord& mail : mails) {
-        if (g_pMailCache != nullptr) {
-            g_pMailCache->Put(mail);
-        }
-        if (mail.isRead == 0 && m_unreadMail == 0) {
-            m_unreadMail = 1;
-            if (g_pSoundMgr != nullptr) {
-                g_pSoundMgr->PlaySE(SOUND_NEW_MAIL, 1, 0);
-            }
+    if (*unread && m_unreadMail == 0) {
+        m_unreadMail = 1;
+        if (g_pSoundMgr != nullptr) {
+            g_pSoundMgr->PlaySE(SOUND_NEW_MAIL, 1, 0);
         }
     }
     if (m_firstMailList != 0) {

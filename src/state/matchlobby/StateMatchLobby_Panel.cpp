@@ -41,7 +41,6 @@ constexpr uint16_t PANEL_MARK_A         = 0xFFFF;
 constexpr uint16_t PANEL_MARK_B         = 0xFFFE;
 constexpr int32_t  PANEL_BADGE_FIRST    = 200000;
 constexpr int32_t  PANEL_BADGE_LAST     = 299999;
-constexpr size_t   PANEL_MAIL_MIN_BYTES = 4 + 1 + 1 + 1 + 4 + 1;
 constexpr int32_t  PANEL_MATCH_TEXTS    = 5;
 
 void PanelText(const char* name, const std::string& text) {
@@ -289,34 +288,12 @@ bool CStateMatchLobby::HasUnreadMail() const {
 }
 
 void CStateMatchLobby::OnMailListAck(CMsg& msg) {
-    int32_t count  = 0;
-    uint8_t unused = 0;
-    msg.ReadData(&count, 4);
-    MsgReadByte(msg, unused);
-    if (msg.IsBad() || count < 0 ||
-        static_cast<size_t>(count) > msg.GetRemaining() / PANEL_MAIL_MIN_BYTES) {
-        MRV_LOG_WARNING("mail list promises %d mails, %zu bytes remain; ignored", count,
-                        msg.GetRemaining());
+    const std::optional<bool> unread = PutMailList(msg);
+    if (!unread) {
         return;
     }
-    std::vector<MailRecord> mails(static_cast<size_t>(count));
-    for (MailRecord& mail : mails) {
-        msg.ReadData(&mail.mailId, 4);
-        msg >> mail.senderName >> mail.shortText >> mail.date;
-        msg.ReadData(&mail.value, 4);
-        MsgReadByte(msg, mail.isRead);
-    }
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("mail list of %d mails came short; ignored", count);
-        return;
-    }
-    for (const MailRecord& mail : mails) {
-        if (g_pMailCache != nullptr) {
-            g_pMailCache->Put(mail);
-        }
-        if (mail.isRead == 0) {
-            m_newMail = 1;
-        }
+    if (*unread) {
+        m_newMail = 1;
     }
     const uint32_t first = 0;
     CMsg           next(MSG_ITEM_LIST_NEXT);
