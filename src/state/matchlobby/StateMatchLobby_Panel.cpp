@@ -364,25 +364,16 @@ void CStateMatchLobby::OnPetAdventureAck(CMsg& msg) {
     if (!adventure) {
         return;
     }
-    if (adventure->result == 0 && adventure->kind == 0) {
-        if (const char* const text = PetAdventureEventText(adventure->event)) {
-            Box(BOX_OK, text);
-        }
-    } else if (adventure->result == 0 && adventure->kind == 1) {
-        switch (PetAdventureShowOf(*adventure)) {
-            case PetAdventureShow::NothingFound:
-                Box(BOX_OK, PET_NOTHING_FOUND_TEXT);
-                break;
-            case PetAdventureShow::List:
-                m_adventure = MakePetAdventureResult(*adventure);
-                if (IsAnyDialogOpen()) {
-                    m_adventurePending = 1;
-                } else {
-                    ShowAdventure();
-                }
-                break;
-            case PetAdventureShow::Nothing:
-                break;
+    const PetAdventureNotice notice = PetAdventureNoticeOf(*adventure);
+    if (notice.box != nullptr) {
+        Box(BOX_OK, notice.box);
+    }
+    if (notice.result) {
+        m_adventure = *notice.result;
+        if (IsAnyDialogOpen()) {
+            m_adventurePending = 1;
+        } else {
+            ShowAdventure();
         }
     }
     Send(CMsg(MSG_PLAYER_INFO_REQUEST));
