@@ -1,6 +1,17 @@
 #include "MailCache.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "net/Msg.h"
+#include "platform/LogMgr.h"
+
+namespace {
+
+// The least bytes of one mail on the wire.
+constexpr size_t MAIL_MIN_BYTES = 4 + 1 + 1 + 1 + 4 + 1;
+
+}  // namespace
 
 CMailCache::CMailCache() {
     g_pMailCache = this;
@@ -45,4 +56,36 @@ MailRecord* CMailCache::Next(Iterator& it) {
         return nullptr;
     }
     return &*it;
+}
+
+std::optional<bool> PutMailList(CMsg& msg) {
+    int32_t count  = 0;
+    uint8_t unused = 0;
+    msg.ReadData(&count, 4);
+    MsgReadByte(msg, unused);
+    if (msg.IsBad() || count < 0 ||
+        static_cast<uint64_t>(count) * MAIL_MIN_BYTES > msg.GetRemaining()) {
+        MRV_LOG_WARNING("mail list promises %d mails in %zu bytes; ignored", count,
+                        msg.GetRemaining());
+        return std::nullopt;
+    }
+    std::vector<MailRecord> mails(static_cast<size_t>(count));
+    for (MailRecord& mail : mails) {
+        msg.ReadData(&mail.mailId, 4);
+        msg >> mail.senderName >> mail.shortText >> mail.date;
+        msg.ReadData(&mail.value, 4);
+        MsgReadByte(msg, mail.isRead);
+    }
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("mail list of %d mails came short; ignored", count);
+        return std::nullopt;
+    }
+    bool unread = false;
+    for (const MailRecord& mail : mails) {
+        if (g_pMailCache != nullptr) {
+            g_pMailCache->Put(mail);
+        }
+        unread = unread || mail.isRead == 0;
+    }
+    return unread;
 }

@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <optional>
+
+class CMsg;
 
 struct MailRecord {
     int32_t mailId         = -1;
@@ -44,3 +47,7 @@ public:
 private:
     std::list<MailRecord> m_mails;
 };
+
+// The mail list (6001) put into the cache, whole or not at all; whether any of its mails is
+// unread. Nullopt, logged, for a short list or one that promises more mails than its body holds.
+std::optional<bool> PutMailList(CMsg& msg);

@@ -89,6 +89,28 @@ PetAdventureShow PetAdventureShowOf(const PetAdventure& adventure) {
     return PetAdventureShow::Nothing;
 }
 
+PetAdventureNotice PetAdventureNoticeOf(const PetAdventure& adventure) {
+    PetAdventureNotice notice;
+    if (adventure.result != 0) {
+        return notice;
+    }
+    if (adventure.kind == 0) {
+        notice.box = PetAdventureEventText(adventure.event);
+    } else if (adventure.kind == 1) {
+        switch (PetAdventureShowOf(adventure)) {
+            case PetAdventureShow::NothingFound:
+                notice.box = PET_NOTHING_FOUND_TEXT;
+                break;
+            case PetAdventureShow::List:
+                notice.result = MakePetAdventureResult(adventure);
+                break;
+            case PetAdventureShow::Nothing:
+                break;
+        }
+    }
+    return notice;
+}
+
 int32_t PetMoneyBagCode(int32_t gold) {
     return gold <= 100 ? 1090900 : gold <= 200 ? 1090901 : 1090902;
 }

@@ -39,6 +39,13 @@ int32_t PetMoneyBagCode(int32_t gold);
 // The event's sentence (UTF-8); null outside 0..7.
 const char* PetAdventureEventText(int32_t event);
 extern const char* const PET_NOTHING_FOUND_TEXT;  // UTF-8
+// What an outing's result tells the player: a box (UTF-8) with the event's sentence or the
+// nothing-found text, or the list for the result dialog; nothing for a refused outing.
+struct PetAdventureNotice {
+    const char*                       box = nullptr;
+    std::optional<PetAdventureResult> result;
+};
+PetAdventureNotice PetAdventureNoticeOf(const PetAdventure& adventure);
 
 struct PetLevel {
     int32_t result = 0;

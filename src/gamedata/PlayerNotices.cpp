@@ -1,4 +1,5 @@
-// The friend, blacklist and partner-record notices that the lobby and the room share.
+// The friend, blacklist and partner-record notices that the lobby and the room share, and the
+// channel's player notices that the lobbies and the hall share.
 // The one rule: nothing is given back from a message that came short or promised more entries
 // than its body holds.
 
@@ -7,6 +8,7 @@
 #include "DressTables.h"
 #include "Notices_local.h"
 #include "PlayerInfo.h"
+#include "PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -191,4 +193,56 @@ std::string LoudspeakerTooltip(const CPlayerInfo& local) {
         return Gbk("剩余大喇叭个数: ") + std::to_string(local.bigSpeakerCount);
     }
     return Gbk("没有喇叭");
+}
+
+// --- the channel's players -----------------------------------------------------------------
+
+std::optional<uint8_t> ReadChannelUsersMore(CMsg& msg) {
+    ReadAs<int32_t>(msg);  // the count, which the player manager reads
+    uint8_t more = 0;
+    MsgReadByte(msg, more);
+    if (!Whole(msg, "channel users")) {
+        return std::nullopt;
+    }
+    return more;
+}
+
+void StoreChannelNickname(CPlayerInfo& record, const std::string& name) {
+    size_t length = 0;
+    while (length < name.size() && name[length] != '\0') {
+        const bool   lead = static_cast<uint8_t>(name[length]) >= 0x81;
+        const size_t step = lead && length + 1 < name.size() ? 2 : 1;
+        if (length + step > PLAYER_NICKNAME_BYTES - 1) {
+            break;
+        }
+        length += step;
+    }
+    SetText(record.nickname, name.substr(0, length));
+}
+
+CPlayerInfo* ReadLeavingUser(CMsg& msg, std::string& name) {
+    msg >> name;
+    if (!Whole(msg, "a user's leave")) {
+        return nullptr;
+    }
+    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(name) : nullptr;
+}
+
+CPlayerInfo* ApplyUserStatus(CMsg& msg, std::string& name) {
+    uint8_t  location = 0;
+    uint32_t status   = 0;
+    msg >> name;
+    MsgReadByte(msg, location);
+    MsgReadDword(msg, status);
+    if (!Whole(msg, "a user's status")) {
+        return nullptr;
+    }
+    CPlayerInfo* const player =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(name) : nullptr;
+    if (player == nullptr) {
+        return nullptr;
+    }
+    player->channelMark      = location;
+    player->useSlots[1].code = static_cast<int32_t>(status);
+    return player;
 }

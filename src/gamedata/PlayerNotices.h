@@ -1,9 +1,10 @@
 #pragma once
 
 // The readers of the notices that the room-list lobby and the room answer alike: the friend and
-// blacklist replies, the partner's record, and the loudspeaker text of the own items. Each reader
-// takes the whole message before it gives anything back: a short message, or a count that cannot
-// fit in the body, is logged and gives nullopt.
+// blacklist replies, the partner's record, and the loudspeaker text of the own items; and of the
+// channel's players, which the lobbies and the hall read alike. Each reader takes the whole
+// message before it gives anything back: a short message, or a count that cannot fit in the
+// body, is logged and gives nullopt (null for a record).
 
 #include <cstdint>
 #include <memory>
@@ -46,3 +47,14 @@ std::optional<PartnerRecord> ReadPartnerRecord(CMsg& msg);
 
 // The chat send button's tooltip for the equipped loudspeaker (GBK).
 std::string LoudspeakerTooltip(const CPlayerInfo& local);
+
+// The channel's players, whose records the player manager keeps.
+// 2011: the byte after the count, non-zero while more of the list is to come.
+std::optional<uint8_t> ReadChannelUsersMore(CMsg& msg);
+// 2026: the nickname cut to the record's field on a whole character.
+void StoreChannelNickname(CPlayerInfo& record, const std::string& name);
+// 2027: the known record of the player leaving, the name as sent; null for a player nobody knows.
+CPlayerInfo* ReadLeavingUser(CMsg& msg, std::string& name);
+// 2028: the location and status kept in the known record, which it returns, the name as sent;
+// null for a player nobody knows.
+CPlayerInfo* ApplyUserStatus(CMsg& msg, std::string& name);

@@ -4,6 +4,8 @@
 
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/UIPicFolder.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "platform/Gbk.h"
 
 namespace {
@@ -25,6 +27,30 @@ int32_t FindPlayerRow(const Ctl2D::CCtlListCtrl* list, const std::string& name) 
         }
     }
     return -1;
+}
+
+void RemovePlayerRow(Ctl2D::CCtlListCtrl* list, const std::string& name) {
+    if (const int32_t row = FindPlayerRow(list, name); row >= 0) {
+        list->RemoveItem(row);
+    }
+}
+
+void AddChannelUserRows(Ctl2D::CCtlReportList&                                  list,
+                        const std::function<void(const CPlayerInfo&, int32_t)>& fill) {
+    if (g_pPlayerInfoMgr == nullptr) {
+        return;
+    }
+    CPlayerInfoMgr::Iterator it;
+    for (CPlayerInfo* player = g_pPlayerInfoMgr->First(it); player != nullptr;
+         player              = g_pPlayerInfoMgr->Next(it)) {
+        if (player->inChannel == 0) {
+            continue;
+        }
+        const int32_t row = list.AddItem(std::string(TextOf(player->nickname)).c_str());
+        if (row >= 0) {
+            fill(*player, row);
+        }
+    }
 }
 
 bool SetPlayerCellPicture(Ctl2D::CCtlReportList& list, int32_t row, int32_t column,

@@ -1,12 +1,14 @@
 #pragma once
 
-// The cells of the player report lists that the hall and the room-list lobby share: level,
-// location, gender and name, and the row search by name. Each state keeps its own columns and
-// its own picture folder; a cell picture is named from the picture root.
+// The cells of the player report lists that the hall and the lobbies share: level, location,
+// gender and name, the row search by name and the channel's rows. Each state keeps its own
+// columns and its own picture folder; a cell picture is named from the picture root.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+class CPlayerInfo;
 namespace Ctl2D {
 class CCtlListCtrl;
 class CCtlReportList;
@@ -17,6 +19,12 @@ constexpr uint8_t PLAYER_LOCATION_ROOMS = 200;  // 0..199: the number of the roo
 
 // The first row whose key (column 0) is the name; -1 for none or a null list.
 int32_t FindPlayerRow(const Ctl2D::CCtlListCtrl* list, const std::string& name);
+// The first row of that name taken out; nothing for none or a null list.
+void RemovePlayerRow(Ctl2D::CCtlListCtrl* list, const std::string& name);
+// A row for every known player in the channel, keyed by the nickname, in the player manager's
+// order; `fill` gets each row added.
+void AddChannelUserRows(Ctl2D::CCtlReportList&                                  list,
+                        const std::function<void(const CPlayerInfo&, int32_t)>& fill);
 
 bool SetPlayerCellPicture(Ctl2D::CCtlReportList& list, int32_t row, int32_t column,
                           const std::string& picture);

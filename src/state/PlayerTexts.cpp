@@ -37,6 +37,17 @@ std::string WinRateText(int64_t wins, int64_t games) {
     return text;
 }
 
+std::string PanelLevelText(int32_t level) {
+    constexpr int32_t SUPER_LEVEL = 196;
+    if (level == -1) {
+        return "???";
+    }
+    if (level >= SUPER_LEVEL) {
+        return "S" + std::to_string(level - (SUPER_LEVEL - 1));
+    }
+    return std::to_string(level);
+}
+
 int32_t ExperiencePercent(int32_t experience, int32_t level) {
     // A hidden level (-1) or one past the level table has no next level to fill towards: the
     // bar is clamped rather than divided by an empty span.

@@ -37,5 +37,8 @@ std::string WinRateText(const CPlayerInfo& player);
 // "%.2f%%" of wins over games, the sums taken in 64 bits; "0.00%" without a game.
 std::string WinRateText(int64_t wins, int64_t games);
 
+// The panel's level: "???" for a hidden level (-1), "S1".. from 196, else the number.
+std::string PanelLevelText(int32_t level);
+
 // The experience bar's position: the way through the level in percent, towards zero.
 int32_t ExperiencePercent(int32_t experience, int32_t level);

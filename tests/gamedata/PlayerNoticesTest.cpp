@@ -201,6 +201,40 @@ TEST(PetAdventures, TheMoneyBagFollowsTheListedItemsWithinFive) {
     }
 }
 
+// Every screen tells the player the same of an outing: a box or the list, never both, and
+// nothing for a refused outing or an unknown kind.
+TEST(PetAdventures, AnOutingTellsABoxOrTheList) {
+    PetAdventure event;
+    event.kind                = 0;
+    event.event               = 7;
+    PetAdventure unknownEvent = event;
+    unknownEvent.event        = 8;
+    PetAdventure refused      = Outing({7}, 50);
+    refused.result            = 3;
+    PetAdventure otherKind    = Outing({7}, 50);
+    otherKind.kind            = 2;
+    const struct {
+        const char*  name;
+        PetAdventure adventure;
+        const char*  box;
+        int32_t      listed;  // -1: no list
+    } cases[] = {
+        {"an event", event, PetAdventureEventText(7), -1},
+        {"an event without a sentence", unknownEvent, nullptr, -1},
+        {"nothing found", Outing({}, 0), PET_NOTHING_FOUND_TEXT, -1},
+        {"items and G", Outing({7, 8}, 50), nullptr, 3},
+        {"a negative count", Outing({}, 90, -2), nullptr, -1},
+        {"refused", refused, nullptr, -1},
+        {"another kind", otherKind, nullptr, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PetAdventureNotice notice = PetAdventureNoticeOf(c.adventure);
+        EXPECT_EQ(notice.box, c.box);
+        EXPECT_EQ(notice.result ? notice.result->count : -1, c.listed);
+    }
+}
+
 TEST(PetAdventures, ReadersTakeWholeMessagesOnly) {
     MsgWriter items(MSG_PET_ADVENTURE);
     items.i32(0).i32(1).i32(2).i32(7).i32(8).i32(50);

@@ -434,11 +434,8 @@ public:
     static constexpr uint32_t ANNOUNCE_INTERVAL_MS = 300000;
     static constexpr uint32_t MUSIC_BANNER_MS      = 10000;
     static constexpr int32_t  TOP_LEVEL            = 198;
-    static constexpr int32_t  Y_SHOWN_MAX          = 99999;
     static constexpr size_t   LOOT_SLOTS           = 5;
 
-    // The panel's level text: "???" hidden, "S%d" from 196, else the number.
-    static std::string PanelLevelText(int16_t level);
     // The experience bar: 0 at the top level and wherever there is no span to fill (level 0,
     // hidden, past the top); else the way through the level in percent, towards zero.
     static int32_t PanelBarPosition(int32_t experience, int32_t level);

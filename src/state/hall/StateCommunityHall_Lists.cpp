@@ -7,17 +7,17 @@
 // 3 location, 4 name. Column 0 holds the row's key, the player's name.
 
 #include <cstdio>
-#include <cstring>
 
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/UIPicFolder.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/PlayerNotices.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
+#include "state/PlayerListCells.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"
-#include "state/PlayerListCells.h"
 
 namespace {
 
@@ -48,21 +48,6 @@ bool IsMatPlayer(const CPlayerInfo& player) {
 
 bool IsHighLevel(const CPlayerInfo& player) {
     return player.level >= 196;
-}
-
-// A nickname cut to the record's field without splitting a double-byte character.
-void StoreName(char (&field)[PLAYER_NICKNAME_BYTES], const std::string& name) {
-    size_t length = 0;
-    while (length < name.size() && name[length] != '\0') {
-        const bool   lead = static_cast<uint8_t>(name[length]) >= 0x81;
-        const size_t step = lead && length + 1 < name.size() ? 2 : 1;
-        if (length + step > PLAYER_NICKNAME_BYTES - 1) {
-            break;
-        }
-        length += step;
-    }
-    std::memcpy(field, name.data(), length);
-    field[length] = '\0';
 }
 
 // A reply of a name and a result; false, logged, when it is short.
@@ -199,33 +184,20 @@ void CStateCommunityHall::FillUserRow(const CPlayerInfo& player, int32_t row) {
 // --- replies ----------------------------------------------------------------------------------
 
 void CStateCommunityHall::OnChannelUserListAck(CMsg& msg) {
-    m_lastRoute     = "OnChannelUserListAck";
-    int32_t unused  = 0;
-    uint8_t pending = 0;
-    msg.ReadData(&unused, 4);
-    MsgReadByte(msg, pending);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("channel users %u are short; ignored", msg.GetID());
+    m_lastRoute                          = "OnChannelUserListAck";
+    const std::optional<uint8_t> pending = ReadChannelUsersMore(msg);
+    if (!pending) {
         return;
     }
-    m_suppressEnterRows = pending;
-    if (pending != 0 || m_userList == nullptr || g_pPlayerInfoMgr == nullptr) {
+    m_suppressEnterRows = *pending;
+    if (*pending != 0 || m_userList == nullptr || g_pPlayerInfoMgr == nullptr) {
         return;
     }
     g_pPlayerInfoMgr->SortKnownPlayers();
     // A refill replaces the rows: a second reply in one visit must not repeat them.
     m_userList->DeleteAllItems();
-    CPlayerInfoMgr::Iterator it;
-    for (CPlayerInfo* player = g_pPlayerInfoMgr->First(it); player != nullptr;
-         player              = g_pPlayerInfoMgr->Next(it)) {
-        if (player->inChannel == 0) {
-            continue;
-        }
-        const int32_t row = m_userList->AddItem(Name(*player).c_str());
-        if (row >= 0) {
-            FillUserRow(*player, row);
-        }
-    }
+    AddChannelUserRows(
+        *m_userList, [this](const CPlayerInfo& player, int32_t row) { FillUserRow(player, row); });
 }
 
 void CStateCommunityHall::OnChannelEnterAck(CMsg& msg) {
@@ -249,7 +221,7 @@ void CStateCommunityHall::OnChannelEnterAck(CMsg& msg) {
         return;
     }
     CPlayerInfo record;
-    StoreName(record.nickname, name);
+    StoreChannelNickname(record, name);
     record.level            = static_cast<int16_t>(level);
     record.gender           = gender;
     record.listPlacement    = device;
@@ -316,20 +288,12 @@ void CStateCommunityHall::OnChannelEnterAck(CMsg& msg) {
 
 void CStateCommunityHall::OnChannelLeaveAck(CMsg& msg) {
     m_lastRoute = "OnChannelLeaveAck";
-    std::string name;
-    msg >> name;
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("a user's leave %u is short; ignored", msg.GetID());
-        return;
-    }
-    CPlayerInfo* const player =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(name) : nullptr;
+    std::string        name;
+    CPlayerInfo* const player = ReadLeavingUser(msg, name);
     if (player == nullptr) {
         return;  // nobody the hall knows
     }
-    if (const int32_t row = FindRow(m_userList, name); row >= 0) {
-        m_userList->RemoveItem(row);
-    }
+    RemovePlayerRow(m_userList, name);
     if (m_friendList != nullptr) {
         hall::SendEmpty(MSG_FRIEND_LIST_REQUEST);
     }
@@ -348,23 +312,11 @@ void CStateCommunityHall::OnChannelLeaveAck(CMsg& msg) {
 
 void CStateCommunityHall::OnUserStatusAck(CMsg& msg) {
     m_lastRoute = "OnUserStatusAck";
-    std::string name;
-    uint8_t     location = 0;
-    uint32_t    badge    = 0;
-    msg >> name;
-    MsgReadByte(msg, location);
-    MsgReadDword(msg, badge);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("a user's status %u is short; ignored", msg.GetID());
-        return;
-    }
-    CPlayerInfo* const player =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(name) : nullptr;
+    std::string        name;
+    CPlayerInfo* const player = ApplyUserStatus(msg, name);
     if (player == nullptr) {
         return;
     }
-    player->channelMark      = location;
-    player->useSlots[1].code = static_cast<int32_t>(badge);
     if (const int32_t row = FindRow(m_userList, name); row >= 0) {
         SetNameCell(*player, row, 5, *m_userList, false);
         SetLocationCell(*player, row, 4, *m_userList);
@@ -506,9 +458,7 @@ void CStateCommunityHall::OnAddBlackListAck(CMsg& msg) {
     }
     hall::BoxGbk(1, Gbk("已将") + name + Gbk("添加到黑名单"));
     AddBlackRow(name);
-    if (const int32_t row = FindRow(m_friendList, name); row >= 0) {
-        m_friendList->RemoveItem(row);
-    }
+    RemovePlayerRow(m_friendList, name);
 }
 
 // A player in the channel shows with his cells; any other only by his name, in grey.
@@ -547,9 +497,7 @@ void CStateCommunityHall::OnDeleteBlackListAck(CMsg& msg) {
         return;
     }
     hall::BoxGbk(1, Gbk("已将") + name + Gbk("从黑名单中删除"));
-    if (const int32_t row = FindRow(m_blackList, name); row >= 0) {
-        m_blackList->RemoveItem(row);
-    }
+    RemovePlayerRow(m_blackList, name);
 }
 
 void CStateCommunityHall::OnLevelHiddenAck(CMsg& msg) {

@@ -54,7 +54,6 @@ constexpr EntranceTier VISITOR_TIERS[] = {
     {2952, 5279, "玛利沃红人", ")大驾光临，目前正处于大厅中", 0xffffffff, true, true},
 };
 
-constexpr size_t   MAIL_MIN_BYTES   = 4 + 1 + 1 + 1 + 4 + 1;
 constexpr size_t   SETTING_TEXT_MAX = 259;  // bytes a settings text keeps
 constexpr int32_t  SETTINGS_PLAY_KIND = 3;
 constexpr int32_t  FAMILY_ITEM_BASE = 601;
@@ -299,35 +298,13 @@ void CStateCommunityHall::OnBossStateAck(CMsg& msg) {
 // --- 6001, 7590 -------------------------------------------------------------------------------
 
 void CStateCommunityHall::OnMailListAck(CMsg& msg) {
-    m_lastRoute    = "OnMailListAck";
-    int32_t count  = 0;
-    uint8_t unused = 0;
-    msg.ReadData(&count, 4);
-    MsgReadByte(msg, unused);
-    if (msg.IsBad() || count < 0 ||
-        static_cast<uint64_t>(count) * MAIL_MIN_BYTES > msg.GetRemaining()) {
-        MRV_LOG_WARNING("mail list promises %d mails in %zu bytes; ignored", count,
-                        msg.GetRemaining());
+    m_lastRoute                      = "OnMailListAck";
+    const std::optional<bool> unread = PutMailList(msg);
+    if (!unread) {
         return;
     }
-    std::vector<MailRecord> mails(static_cast<size_t>(count));
-    for (MailRecord& mail : mails) {
-        msg.ReadData(&mail.mailId, 4);
-        msg >> mail.senderName >> mail.shortText >> mail.date;
-        msg.ReadData(&mail.value, 4);
-        MsgReadByte(msg, mail.isRead);
-    }
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("mail list of %d mails is short; ignored", count);
-        return;
-    }
-    for (const MailRecord& mail : mails) {
-        if (g_pMailCache != nullptr) {
-            g_pMailCache->Put(mail);
-        }
-        if (mail.isRead == 0) {
-            m_newMail = 1;
-        }
+    if (*unread) {
+        m_newMail = 1;
     }
     if (m_firstMailPending != 0) {
         // The first list after entering also asks for the own item lists.

@@ -19,18 +19,16 @@
 #include "gamedata/PlayerNotices.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
+#include "state/PlayerPanel.h"
 #include "state/PlayerTexts.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"
-#include "system/KeyBindings.h"
 #include "system/PackFile.h"
 
 namespace {
 
 constexpr int16_t  STAR_LEVEL        = 196;
 constexpr uint32_t NAME_COLOUR       = 0xFF2B3A55;  // the panel's text on its light card
-constexpr int32_t  KEYBOARD_SOURCE   = 0;
-constexpr int32_t  MAT_SOURCE        = 0x8000;
 constexpr uint16_t KIND_BADGE        = 2;
 constexpr float    FIGURE_YAW        = -30.0f;
 constexpr int32_t  FIGURE_MOTION     = 3;
@@ -39,25 +37,9 @@ CPlayerInfo* PanelLocal() {
     return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
 }
 
-void SetLabel(const char* name, const std::string& text) {
-    if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find(name))) {
-        label->SetText(text);
-    }
-}
-
 }  // namespace
 
 // --- pure parts -------------------------------------------------------------------------------
-
-std::string CStateCommunityHall::PanelLevelText(int16_t level) {
-    if (level == -1) {
-        return "???";
-    }
-    if (level >= STAR_LEVEL) {
-        return "S" + std::to_string(level - (STAR_LEVEL - 1));
-    }
-    return std::to_string(level);
-}
 
 int32_t CStateCommunityHall::PanelBarPosition(int32_t experience, int32_t level) {
     if (level < 1 || level >= TOP_LEVEL) {
@@ -75,31 +57,26 @@ void CStateCommunityHall::OnPlayerInfoAck() {
         return;
     }
     CPlayerInfo& p = *own;
-    if (g_pKeyBindings != nullptr) {
-        g_pKeyBindings->SetSourceFilter(p.inputDevice == 1 ? KEYBOARD_SOURCE : MAT_SOURCE);
-    }
+    FilterOwnDeviceKeys(p);
     if (auto* const name = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("charname"))) {
         name->SetText(TextOf(p.nickname));
         name->SetTextColour(p.level >= STAR_LEVEL ? HALL_COLOUR_HIGH_LEVEL : NAME_COLOUR);
     }
-    SetLabel("charlevel", PanelLevelText(p.level));
-    SetLabel("charscore", std::to_string(p.experience));
-    SetLabel("charM", std::to_string(p.mMoney));
-    SetLabel("charG", std::to_string(p.gMoney));
-    SetLabel("charP", std::to_string(p.pMoney));
-    SetLabel("charY", std::to_string(std::min(p.yValue, Y_SHOWN_MAX)));
-    SetLabel("charwinrate", WinRateText(p));
+    SetPanelLabel("charlevel", PanelLevelText(p.level));
+    FillPanelMoney(p);
+    SetPanelLabel("charwinrate", WinRateText(p));
     const std::string won = Gbk("胜 "), lost = Gbk("负");
-    SetLabel("charperformance",
-             std::to_string(p.danceWins) + won + std::to_string(p.danceLosses) + lost);
+    SetPanelLabel("charperformance",
+                  std::to_string(p.danceWins) + won + std::to_string(p.danceLosses) + lost);
     p.UpdateLevel80();
-    SetLabel("KXcharperformance", "LV " + std::to_string(p.level80) + " (" +
-                                      std::to_string(p.level80Points) + ")");
-    SetLabel("charrank", std::to_string(p.moneySpare[1]));
+    SetPanelLabel("KXcharperformance",
+                  "LV " + std::to_string(p.level80) + " (" + std::to_string(p.level80Points) + ")");
+    SetPanelLabel("charrank", std::to_string(p.moneySpare[1]));
     if (auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(hall::Find("exp_progress"))) {
         bar->SetPos(PanelBarPosition(p.experience, p.level));
         bar->ShowText(false);  // the label beside it says it
-        SetLabel("charexprate", p.level == TOP_LEVEL ? Gbk("已到最高级") : bar->GetPercentText());
+        SetPanelLabel("charexprate",
+                      p.level == TOP_LEVEL ? Gbk("已到最高级") : bar->GetPercentText());
     }
     hall::SendEmpty(MSG_PLAYER_INFO_SEEN);
     Announce(p);
@@ -124,9 +101,9 @@ void CStateCommunityHall::OnMoneyAck(CMsg& msg) {
     p->gMoney        = values[2];
     p->pMoney        = values[3];
     p->moneySpare[1] = values[4];
-    SetLabel("charM", std::to_string(p->mMoney));
-    SetLabel("charG", std::to_string(p->gMoney));
-    SetLabel("charP", std::to_string(p->pMoney));
+    SetPanelLabel("charM", std::to_string(p->mMoney));
+    SetPanelLabel("charG", std::to_string(p->gMoney));
+    SetPanelLabel("charP", std::to_string(p->pMoney));
 }
 
 void CStateCommunityHall::OnPartnerMoneyAck() {
@@ -135,7 +112,7 @@ void CStateCommunityHall::OnPartnerMoneyAck() {
         return;
     }
     if (const CPlayerInfo* const p = PanelLocal()) {
-        SetLabel("charM", std::to_string(p->mMoney));
+        SetPanelLabel("charM", std::to_string(p->mMoney));
     }
 }
 

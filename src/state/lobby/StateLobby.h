@@ -108,7 +108,6 @@ public:
     // --- notices -------------------------------------------------------------------------------
     static constexpr uint32_t ANNOUNCE_INTERVAL_MS = 300000;
     static constexpr int32_t  SOUND_NEW_MAIL       = 238;
-    static constexpr int32_t  Y_SHOWN_MAX          = 99999;
     static constexpr size_t   ACT_PRIZE_MAX_BYTES  = 4 * 1024 * 1024;
     static constexpr const char* ACT_PRIZE_FILE    = "ActAddPrizeFile.dat";
 
@@ -180,7 +179,6 @@ private:
     void OnMailListAck(CMsg& msg);
     void OnItemListAck(CMsg& msg);
     void ShowOwnAvatar(const CPlayerInfo& local);
-    void SetPanelText(const char* control, const std::string& text) const;
 
     void OnRowClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t point);
     void OnRowDoubleClick(Ctl2D::CCtlEventSink* sender, int32_t point);

@@ -29,9 +29,9 @@
 #include "platform/UserDirs.h"
 #include "sound/SoundMgr.h"
 #include "state/ChatListView.h"
+#include "state/PlayerPanel.h"
 #include "state/PlayerTexts.h"
 #include "state/lobby/StateLobby.h"
-#include "system/KeyBindings.h"
 #include "system/PackFile.h"
 
 namespace {
@@ -45,14 +45,11 @@ constexpr EntranceTier ENTRANCE_TIERS[] = {
     {46107, 46107, "[知名度大喇叭]：天空一声巨响！", ")闪亮登场", 0xffffffff, true, false},
 };
 
-constexpr int32_t KEYBOARD_CODE_BASE = 0;
-constexpr int32_t MAT_CODE_BASE      = 0x8000;
 constexpr int32_t OWN_VIEW_MOTION    = 3;
 constexpr float   OWN_VIEW_YAW       = -30.0f;
 constexpr int16_t ITEM_MARK_A        = -1;
 constexpr int16_t ITEM_MARK_B        = -2;
-// The least bytes of one mail and of one owned item on the wire.
-constexpr size_t LOBBY_MAIL_MIN_BYTES = 4 + 1 + 1 + 1 + 4 + 1;
+// The least bytes of one owned item on the wire.
 constexpr size_t LOBBY_ITEM_MIN_BYTES = 2 + 4 + 2 + 1 + 1 + 1 + 1 + 2 + 1;
 
 // A whole 32-bit value, or nullopt (logged) for a message that came short.
@@ -117,16 +114,7 @@ void CStateLobby::BindNotices() {
     for (const char* panel : {"charname", "charlevel", "charscore", "charM", "charG", "charP", "charY",
                               "charrank", "charwinrate", "charduanwei", "charexprate",
                               "KXcharperformance", "charperformance"}) {
-        SetPanelText(panel, "");
-    }
-}
-
-void CStateLobby::SetPanelText(const char* control, const std::string& text) const {
-    if (g_pMrvUIMgr == nullptr) {
-        return;
-    }
-    if (auto* const label = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>(control)) {
-        label->SetText(text);
+        SetPanelLabel(panel, "");
     }
 }
 
@@ -175,10 +163,7 @@ void CStateLobby::OnOwnInfoAck() {
         MRV_LOG_WARNING("own record without a local player; the panel stays as it was");
         return;
     }
-    // Only the chosen device's input codes become game keys.
-    if (g_pKeyBindings != nullptr) {
-        g_pKeyBindings->SetSourceFilter(local->inputDevice == 1 ? KEYBOARD_CODE_BASE : MAT_CODE_BASE);
-    }
+    FilterOwnDeviceKeys(*local);
     FillSummaryPanel(*local);
     NoticeSend(CMsg(MSG_PLAYER_INFO_SEEN));
     Announce(*local);
@@ -186,30 +171,18 @@ void CStateLobby::OnOwnInfoAck() {
 }
 
 void CStateLobby::FillSummaryPanel(CPlayerInfo& p) {
-    SetPanelText("charname", std::string(TextOf(p.nickname)));
-    SetPanelText("charlevel", std::to_string(p.level));
-    SetPanelText("charscore", std::to_string(p.experience));
-    SetPanelText("charM", std::to_string(p.mMoney));
-    SetPanelText("charG", std::to_string(p.gMoney));
-    SetPanelText("charP", std::to_string(p.pMoney));
-    SetPanelText("charY", std::to_string(std::min(p.yValue, Y_SHOWN_MAX)));
-    SetPanelText("charduanwei", std::to_string(p.level100));
-    SetPanelText("charwinrate", WinRateText(p));
-    const std::string won  = Gbk("胜 ");
-    const std::string lost = Gbk("负");
-    SetPanelText("charperformance",
-                 std::to_string(p.danceWins) + won + std::to_string(p.danceLosses) + lost);
-    SetPanelText("KXcharperformance",
-                 std::to_string(p.battleWins) + won + std::to_string(p.battleLosses) + lost);
-    p.UpdateLevel80();
-    SetPanelText("charrank", "LV " + std::to_string(p.level80) + " (" +
-                                 std::to_string(p.level80Points) + ")");
+    SetPanelLabel("charname", std::string(TextOf(p.nickname)));
+    SetPanelLabel("charlevel", std::to_string(p.level));
+    FillPanelMoney(p);
+    SetPanelLabel("charduanwei", std::to_string(p.level100));
+    SetPanelLabel("charwinrate", WinRateText(p));
+    FillPanelRecords(p);
     auto* const bar = g_pMrvUIMgr != nullptr
                           ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlProgressBar>("exp_progress")
                           : nullptr;
     if (bar != nullptr) {
         bar->SetPos(ExperiencePercent(p.experience, p.level));  // the bar keeps it in its range
-        SetPanelText("charexprate", bar->GetPercentText());
+        SetPanelLabel("charexprate", bar->GetPercentText());
     }
 }
 
@@ -252,9 +225,9 @@ void CStateLobby::OnMoneyAck(CMsg& msg) {
     local->mMoney = values[1];
     local->gMoney = values[2];
     local->pMoney = values[3];
-    SetPanelText("charM", std::to_string(local->mMoney));
-    SetPanelText("charG", std::to_string(local->gMoney));
-    SetPanelText("charP", std::to_string(local->pMoney));
+    SetPanelLabel("charM", std::to_string(local->mMoney));
+    SetPanelLabel("charG", std::to_string(local->gMoney));
+    SetPanelLabel("charP", std::to_string(local->pMoney));
 }
 
 // --- invitation (2058) -----------------------------------------------------------------------------
@@ -326,30 +299,14 @@ void CStateLobby::OnPrizeValueAck(CMsg& msg, int32_t& value) {
 // --- mail (6001) -----------------------------------------------------------------------------------
 
 void CStateLobby::OnMailListAck(CMsg& msg) {
-    const std::optional<size_t> count = NoticeListCount(msg, LOBBY_MAIL_MIN_BYTES, "mail list");
-    if (!count) {
+    const std::optional<bool> unread = PutMailList(msg);
+    if (!unread) {
         return;
     }
-    std::vector<MailRecord> mails(*count);
-    for (MailRecord& mail : mails) {
-        msg.ReadData(&mail.mailId, 4);
-        msg >> mail.senderName >> mail.shortText >> mail.date;
-        msg.ReadData(&mail.value, 4);
-        MsgReadByte(msg, mail.isRead);
-    }
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("mail list of %zu mails came short; ignored", *count);
-        return;
-    }
-    for (const MailRecord& mail : mails) {
-        if (g_pMailCache != nullptr) {
-            g_pMailCache->Put(mail);
-        }
-        if (mail.isRead == 0 && m_unreadMail == 0) {
-            m_unreadMail = 1;
-            if (g_pSoundMgr != nullptr) {
-                g_pSoundMgr->PlaySE(SOUND_NEW_MAIL, 1, 0);
-            }
+    if (*unread && m_unreadMail == 0) {
+        m_unreadMail = 1;
+        if (g_pSoundMgr != nullptr) {
+            g_pSoundMgr->PlaySE(SOUND_NEW_MAIL, 1, 0);
         }
     }
     if (m_firstMailList != 0) {

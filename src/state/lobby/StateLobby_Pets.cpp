@@ -57,27 +57,17 @@ void CStateLobby::OnPetAdventureAck(CMsg& msg) {
     if (!adventure) {
         return;
     }
-    m_adventure = PetAdventureResult{};
-    if (adventure->result == 0 && adventure->kind == 0) {
-        if (const char* const text = PetAdventureEventText(adventure->event)) {
-            LobbyPetBox(text);
-        }
-    } else if (adventure->result == 0 && adventure->kind == 1) {
-        switch (PetAdventureShowOf(*adventure)) {
-            case PetAdventureShow::NothingFound:
-                LobbyPetBox(PET_NOTHING_FOUND_TEXT);
-                break;
-            case PetAdventureShow::List:
-                m_adventure = MakePetAdventureResult(*adventure);
-                // The lobby's money changes with the own record that 2000 brings back.
-                if (IsAdventureHeldBack()) {
-                    m_adventurePending = 1;
-                } else {
-                    ShowAdventureResult();
-                }
-                break;
-            case PetAdventureShow::Nothing:
-                break;
+    const PetAdventureNotice notice = PetAdventureNoticeOf(*adventure);
+    m_adventure                     = notice.result.value_or(PetAdventureResult{});
+    if (notice.box != nullptr) {
+        LobbyPetBox(notice.box);
+    }
+    if (notice.result) {
+        // The lobby's money changes with the own record that 2000 brings back.
+        if (IsAdventureHeldBack()) {
+            m_adventurePending = 1;
+        } else {
+            ShowAdventureResult();
         }
     }
     if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {

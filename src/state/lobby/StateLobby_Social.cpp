@@ -28,12 +28,6 @@ void LobbyRelationBox(uint16_t id, const PlayerNameResult& reply) {
     }
 }
 
-void RemoveLobbyRow(Ctl2D::CCtlReportList* list, const std::string& name) {
-    if (const int32_t row = FindPlayerRow(list, name); row >= 0) {
-        list->RemoveItem(row);
-    }
-}
-
 void SocialSend(const CMsg& msg, int32_t flag) {
     if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
         g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
@@ -122,7 +116,7 @@ void CStateLobby::OnAddFriendAck(CMsg& msg) {
         PutRelationRow(*m_friends, reply->name, true);
         m_friends->UpdateScrollRange();
     }
-    RemoveLobbyRow(m_blacklist, reply->name);
+    RemovePlayerRow(m_blacklist, reply->name);
 }
 
 void CStateLobby::OnDelFriendAck(CMsg& msg) {
@@ -137,7 +131,7 @@ void CStateLobby::OnDelFriendAck(CMsg& msg) {
     if (g_pPlayerInfoMgr != nullptr) {
         --g_pPlayerInfoMgr->m_friendCount;
     }
-    RemoveLobbyRow(m_friends, reply->name);
+    RemovePlayerRow(m_friends, reply->name);
 }
 
 void CStateLobby::OnAddBlackListAck(CMsg& msg) {
@@ -153,7 +147,7 @@ void CStateLobby::OnAddBlackListAck(CMsg& msg) {
         PutRelationRow(*m_blacklist, reply->name, false);
         m_blacklist->UpdateScrollRange();
     }
-    RemoveLobbyRow(m_friends, reply->name);
+    RemovePlayerRow(m_friends, reply->name);
 }
 
 void CStateLobby::OnDelBlackListAck(CMsg& msg) {
@@ -163,7 +157,7 @@ void CStateLobby::OnDelBlackListAck(CMsg& msg) {
     }
     LobbyRelationBox(MSG_BLACKLIST_REMOVED, *reply);
     if (reply->result == 0) {
-        RemoveLobbyRow(m_blacklist, reply->name);
+        RemovePlayerRow(m_blacklist, reply->name);
     }
 }
 

@@ -42,20 +42,6 @@ bool IsLobbyKeyboardPlayer(const CPlayerInfo& player) {
     return player.listPlacement == 1;  // the device byte: 1 keyboard, 0 dance mat
 }
 
-// A nickname cut to the record's field on a whole character.
-void StoreLobbyNickname(CPlayerInfo& record, const std::string& name) {
-    size_t length = 0;
-    while (length < name.size() && name[length] != '\0') {
-        const bool   lead = static_cast<uint8_t>(name[length]) >= 0x81;
-        const size_t step = lead && length + 1 < name.size() ? 2 : 1;
-        if (length + step > PLAYER_NICKNAME_BYTES - 1) {
-            break;
-        }
-        length += step;
-    }
-    SetText(record.nickname, name.substr(0, length));
-}
-
 }  // namespace
 
 void CStateLobby::BindUserLists() {
@@ -126,32 +112,19 @@ void CStateLobby::SetAbsentRow(Ctl2D::CCtlReportList& list, int32_t row) const {
 // --- the channel's players -----------------------------------------------------------------------
 
 void CStateLobby::OnChannelUserListAck(CMsg& msg) {
-    int32_t unused = 0;
-    uint8_t more   = 0;
-    msg.ReadData(&unused, 4);
-    MsgReadByte(msg, more);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("channel users %u are short; ignored", msg.GetID());
+    const std::optional<uint8_t> more = ReadChannelUsersMore(msg);
+    if (!more) {
         return;
     }
-    m_userListArriving = more;
-    if (more != 0 || m_allUsers == nullptr || g_pPlayerInfoMgr == nullptr) {
+    m_userListArriving = *more;
+    if (*more != 0 || m_allUsers == nullptr || g_pPlayerInfoMgr == nullptr) {
         return;
     }
     // A second whole list in one visit replaces the rows rather than repeating them.
     m_allUsers->DeleteAllItems();
     m_allUsers->UpdateScrollRange();
-    CPlayerInfoMgr::Iterator it;
-    for (CPlayerInfo* player = g_pPlayerInfoMgr->First(it); player != nullptr;
-         player              = g_pPlayerInfoMgr->Next(it)) {
-        if (player->inChannel == 0) {
-            continue;
-        }
-        const int32_t row = m_allUsers->AddItem(LobbyUserName(*player).c_str());
-        if (row >= 0) {
-            FillUserRow(*player, row);
-        }
-    }
+    AddChannelUserRows(
+        *m_allUsers, [this](const CPlayerInfo& player, int32_t row) { FillUserRow(player, row); });
 }
 
 void CStateLobby::OnChannelEnterAck(CMsg& msg) {
@@ -175,7 +148,7 @@ void CStateLobby::OnChannelEnterAck(CMsg& msg) {
         return;  // the list being sent counts this player already
     }
     CPlayerInfo record;
-    StoreLobbyNickname(record, name);
+    StoreChannelNickname(record, name);
     record.level            = static_cast<int16_t>(level);
     record.gender           = gender;
     record.listPlacement    = device;
@@ -245,20 +218,12 @@ void CStateLobby::OnChannelEnterAck(CMsg& msg) {
 }
 
 void CStateLobby::OnChannelLeaveAck(CMsg& msg) {
-    std::string name;
-    msg >> name;
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("a user's leave %u is short; ignored", msg.GetID());
-        return;
-    }
-    CPlayerInfo* const player =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(name) : nullptr;
+    std::string        name;
+    CPlayerInfo* const player = ReadLeavingUser(msg, name);
     if (player == nullptr) {
         return;
     }
-    if (const int32_t row = FindPlayerRow(m_allUsers, name); row >= 0) {
-        m_allUsers->RemoveItem(row);
-    }
+    RemovePlayerRow(m_allUsers, name);
     if (const int32_t row = FindPlayerRow(m_friends, name); row >= 0) {
         SetAbsentRow(*m_friends, row);
     }
@@ -272,27 +237,15 @@ void CStateLobby::OnChannelLeaveAck(CMsg& msg) {
 }
 
 void CStateLobby::OnUserStatusAck(CMsg& msg) {
-    std::string name;
-    uint8_t     location = 0;
-    uint32_t    status   = 0;
-    msg >> name;
-    MsgReadByte(msg, location);
-    MsgReadDword(msg, status);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("a user's status %u is short; ignored", msg.GetID());
-        return;
-    }
-    CPlayerInfo* const player =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(name) : nullptr;
+    std::string        name;
+    CPlayerInfo* const player = ApplyUserStatus(msg, name);
     if (player == nullptr) {
         return;
     }
-    player->channelMark      = location;
-    player->useSlots[1].code = static_cast<int32_t>(status);
     for (Ctl2D::CCtlReportList* const list : {m_allUsers, m_friends, m_family}) {
         if (const int32_t row = FindPlayerRow(list, name); row >= 0) {
             SetNameCell(name, row, 4, *list, 0);
-            SetLocationCell(location, row, 3, *list);
+            SetLocationCell(player->channelMark, row, 3, *list);
             SetStatusCell(*player, row, *list);
         }
     }

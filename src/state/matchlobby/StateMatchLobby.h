@@ -128,8 +128,6 @@ public:
     // The sound a countdown frame plays with that much time left: the last nine seconds tick
     // and the zero second rings, each once, as the counter (from 9) comes down; 0 for none.
     static int32_t CountdownTick(uint32_t remainingMs, int32_t& counter);
-    // The panel's level text: "???" unknown, "S1".. from 196, else the number.
-    static std::string LevelText(int16_t level);
     // The panel's win rate: dance wins over dance results.
     static std::string DanceWinRateText(const CPlayerInfo& player);
 

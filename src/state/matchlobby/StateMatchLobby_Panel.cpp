@@ -24,31 +24,21 @@
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "state/PlayerListCells.h"
+#include "state/PlayerPanel.h"
 #include "state/PlayerTexts.h"
 #include "state/matchlobby/StateMatchLobby.h"
 #include "state/matchlobby/StateMatchLobby_local.h"
-#include "system/KeyBindings.h"
 
 using namespace matchlobby;
 
 namespace {
 
-constexpr int32_t  PANEL_KEYBOARD_CODES = 0;
-constexpr int32_t  PANEL_MAT_CODES      = 0x8000;
-constexpr int32_t  PANEL_Y_MAX          = 99999;
 constexpr int16_t  PANEL_LEVEL_SUPER    = 196;
 constexpr uint16_t PANEL_MARK_A         = 0xFFFF;
 constexpr uint16_t PANEL_MARK_B         = 0xFFFE;
 constexpr int32_t  PANEL_BADGE_FIRST    = 200000;
 constexpr int32_t  PANEL_BADGE_LAST     = 299999;
-constexpr size_t   PANEL_MAIL_MIN_BYTES = 4 + 1 + 1 + 1 + 4 + 1;
 constexpr int32_t  PANEL_MATCH_TEXTS    = 5;
-
-void PanelText(const char* name, const std::string& text) {
-    if (auto* const label = FindAs<Ctl2D::CCtlLabel>(name)) {
-        label->SetText(text);
-    }
-}
 
 CPlayerInfo* LocalRecord() {
     return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
@@ -79,16 +69,6 @@ int32_t MatchExperiencePercent(int32_t experience, int16_t level) {
 }
 
 }  // namespace
-
-std::string CStateMatchLobby::LevelText(int16_t level) {
-    if (level == -1) {
-        return "???";
-    }
-    if (level >= PANEL_LEVEL_SUPER) {
-        return std::string("S") + std::to_string(level - (PANEL_LEVEL_SUPER - 1));
-    }
-    return std::to_string(level);
-}
 
 std::string CStateMatchLobby::DanceWinRateText(const CPlayerInfo& p) {
     return WinRateText(p.danceWins, int64_t{p.danceWins} + p.danceDraws + p.danceLosses);
@@ -155,34 +135,19 @@ void CStateMatchLobby::OnOwnInfoAck() {
         MRV_LOG_WARNING("own record without a local player; the panel stays as it was");
         return;
     }
-    if (g_pKeyBindings != nullptr) {
-        g_pKeyBindings->SetSourceFilter(p->inputDevice == 1 ? PANEL_KEYBOARD_CODES
-                                                            : PANEL_MAT_CODES);
-    }
+    FilterOwnDeviceKeys(*p);
     if (auto* const name = FindAs<Ctl2D::CCtlLabel>("charname")) {
         name->SetText(std::string(TextOf(p->nickname)));
         // The super levels' name stands out; the label has no outline colour to carry it.
         name->SetTextColour(p->level >= PANEL_LEVEL_SUPER ? COLOUR_HIGH_LEVEL : COLOUR_PRESENT);
     }
-    PanelText("charlevel", LevelText(p->level));
-    PanelText("charscore", std::to_string(p->experience));
-    PanelText("charM", std::to_string(p->mMoney));
-    PanelText("charG", std::to_string(p->gMoney));
-    PanelText("charP", std::to_string(p->pMoney));
-    PanelText("charY", std::to_string(std::min(p->yValue, PANEL_Y_MAX)));
-    PanelText("charwinrate", DanceWinRateText(*p));
-    const std::string won  = Gbk("胜 ");
-    const std::string lost = Gbk("负");
-    PanelText("charperformance",
-              std::to_string(p->danceWins) + won + std::to_string(p->danceLosses) + lost);
-    PanelText("KXcharperformance",
-              std::to_string(p->battleWins) + won + std::to_string(p->battleLosses) + lost);
-    p->UpdateLevel80();
-    PanelText("charrank",
-              "LV " + std::to_string(p->level80) + " (" + std::to_string(p->level80Points) + ")");
+    SetPanelLabel("charlevel", PanelLevelText(p->level));
+    FillPanelMoney(*p);
+    SetPanelLabel("charwinrate", DanceWinRateText(*p));
+    FillPanelRecords(*p);
     if (auto* const bar = FindAs<Ctl2D::CCtlProgressBar>("exp_progress")) {
         bar->SetPos(MatchExperiencePercent(p->experience, p->level));  // kept in its range
-        PanelText("charexprate", bar->GetPercentText());
+        SetPanelLabel("charexprate", bar->GetPercentText());
     }
 }
 
@@ -197,7 +162,7 @@ void CStateMatchLobby::OnGradeAck(CMsg& msg) {
     if (msg.IsBad() || result != 0 || !nickname.empty()) {
         return;  // another player's grade, or none
     }
-    PanelText("charduanwei", std::to_string(grade));
+    SetPanelLabel("charduanwei", std::to_string(grade));
 }
 
 // --- countdown, bonus, match texts
@@ -223,9 +188,9 @@ void CStateMatchLobby::UpdateCountdown() {
     const uint32_t seconds = (m_deadline - now) / 1000 % 3600;
     char           text[16];
     std::snprintf(text, sizeof text, "%02u", seconds / 60);
-    PanelText("time_minute", text);
+    SetPanelLabel("time_minute", text);
     std::snprintf(text, sizeof text, "%02u", seconds % 60);
-    PanelText("time_second", text);
+    SetPanelLabel("time_second", text);
     if (const int32_t sound = CountdownTick(m_deadline - now, m_countdownSound); sound != 0) {
         PlaySE(sound);
     }
@@ -246,7 +211,7 @@ void CStateMatchLobby::OnBonusAck(CMsg& msg) {
         MRV_LOG_WARNING("match bonus %u is short; ignored", msg.GetID());
         return;
     }
-    PanelText("bonus", std::to_string(bonus));
+    SetPanelLabel("bonus", std::to_string(bonus));
 }
 
 void CStateMatchLobby::OnMatchTextsAck(CMsg& msg) {
@@ -289,34 +254,12 @@ bool CStateMatchLobby::HasUnreadMail() const {
 }
 
 void CStateMatchLobby::OnMailListAck(CMsg& msg) {
-    int32_t count  = 0;
-    uint8_t unused = 0;
-    msg.ReadData(&count, 4);
-    MsgReadByte(msg, unused);
-    if (msg.IsBad() || count < 0 ||
-        static_cast<size_t>(count) > msg.GetRemaining() / PANEL_MAIL_MIN_BYTES) {
-        MRV_LOG_WARNING("mail list promises %d mails, %zu bytes remain; ignored", count,
-                        msg.GetRemaining());
+    const std::optional<bool> unread = PutMailList(msg);
+    if (!unread) {
         return;
     }
-    std::vector<MailRecord> mails(static_cast<size_t>(count));
-    for (MailRecord& mail : mails) {
-        msg.ReadData(&mail.mailId, 4);
-        msg >> mail.senderName >> mail.shortText >> mail.date;
-        msg.ReadData(&mail.value, 4);
-        MsgReadByte(msg, mail.isRead);
-    }
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("mail list of %d mails came short; ignored", count);
-        return;
-    }
-    for (const MailRecord& mail : mails) {
-        if (g_pMailCache != nullptr) {
-            g_pMailCache->Put(mail);
-        }
-        if (mail.isRead == 0) {
-            m_newMail = 1;
-        }
+    if (*unread) {
+        m_newMail = 1;
     }
     const uint32_t first = 0;
     CMsg           next(MSG_ITEM_LIST_NEXT);
@@ -421,25 +364,16 @@ void CStateMatchLobby::OnPetAdventureAck(CMsg& msg) {
     if (!adventure) {
         return;
     }
-    if (adventure->result == 0 && adventure->kind == 0) {
-        if (const char* const text = PetAdventureEventText(adventure->event)) {
-            Box(BOX_OK, text);
-        }
-    } else if (adventure->result == 0 && adventure->kind == 1) {
-        switch (PetAdventureShowOf(*adventure)) {
-            case PetAdventureShow::NothingFound:
-                Box(BOX_OK, PET_NOTHING_FOUND_TEXT);
-                break;
-            case PetAdventureShow::List:
-                m_adventure = MakePetAdventureResult(*adventure);
-                if (IsAnyDialogOpen()) {
-                    m_adventurePending = 1;
-                } else {
-                    ShowAdventure();
-                }
-                break;
-            case PetAdventureShow::Nothing:
-                break;
+    const PetAdventureNotice notice = PetAdventureNoticeOf(*adventure);
+    if (notice.box != nullptr) {
+        Box(BOX_OK, notice.box);
+    }
+    if (notice.result) {
+        m_adventure = *notice.result;
+        if (IsAnyDialogOpen()) {
+            m_adventurePending = 1;
+        } else {
+            ShowAdventure();
         }
     }
     Send(CMsg(MSG_PLAYER_INFO_REQUEST));

@@ -76,12 +76,6 @@ void SendNamed(uint16_t id, const std::string& name) {
     Send(msg);
 }
 
-void DropRow(Ctl2D::CCtlReportList* list, const std::string& name) {
-    if (const int32_t row = FindPlayerRow(list, name); row >= 0) {
-        list->RemoveItem(row);
-    }
-}
-
 void RelationBox(uint16_t id, const PlayerNameResult& reply) {
     BoxGbk(BOX_OK, RelationReplyText(id, reply));
 }
@@ -208,31 +202,19 @@ void CStateMatchLobby::PutRelationRow(Ctl2D::CCtlReportList& list, const std::st
 // -------------------------------------------------------------------------
 
 void CStateMatchLobby::OnChannelUserListAck(CMsg& msg) {
-    int32_t unused = 0;
-    uint8_t closed = 0;
-    msg.ReadData(&unused, 4);
-    MsgReadByte(msg, closed);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("channel users %u are short; ignored", msg.GetID());
+    const std::optional<uint8_t> closed = ReadChannelUsersMore(msg);
+    if (!closed) {
         return;
     }
-    m_channelClosed = closed;
-    if (closed != 0 || m_allUsers == nullptr || g_pPlayerInfoMgr == nullptr) {
+    m_channelClosed = *closed;
+    if (*closed != 0 || m_allUsers == nullptr || g_pPlayerInfoMgr == nullptr) {
         return;
     }
     // A second list in one visit replaces the rows rather than repeating them.
     m_allUsers->DeleteAllItems();
-    CPlayerInfoMgr::Iterator it;
-    for (CPlayerInfo* player = g_pPlayerInfoMgr->First(it); player != nullptr;
-         player              = g_pPlayerInfoMgr->Next(it)) {
-        if (player->inChannel == 0) {
-            continue;
-        }
-        const int32_t row = m_allUsers->AddItem(std::string(TextOf(player->nickname)).c_str());
-        if (row >= 0) {
-            FillUserRow(*m_allUsers, row, *player, true);
-        }
-    }
+    AddChannelUserRows(*m_allUsers, [this](const CPlayerInfo& player, int32_t row) {
+        FillUserRow(*m_allUsers, row, player, true);
+    });
     m_allUsers->UpdateScrollRange();
 }
 
@@ -293,17 +275,12 @@ void CStateMatchLobby::OnChannelEnterAck(CMsg& msg) {
 }
 
 void CStateMatchLobby::OnChannelLeaveAck(CMsg& msg) {
-    std::string name;
-    msg >> name;
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("a user's leave %u is short; ignored", msg.GetID());
-        return;
-    }
-    CPlayerInfo* const player = KnownPlayer(name);
+    std::string        name;
+    CPlayerInfo* const player = ReadLeavingUser(msg, name);
     if (player == nullptr) {
         return;
     }
-    DropRow(m_allUsers, name);
+    RemovePlayerRow(m_allUsers, name);
     for (Ctl2D::CCtlReportList* const list : {m_friends, m_blacklist}) {
         if (const int32_t row = FindPlayerRow(list, name); row >= 0) {
             SetPlayerCellPicture(*list, row, 1, PIC_EMPTY);
@@ -410,7 +387,7 @@ void CStateMatchLobby::OnAddFriendAck(CMsg& msg) {
     RelationBox(MSG_FRIEND_ADDED, *reply);
     if (reply->result == 0) {
         Send(CMsg(MSG_FRIEND_LIST_REQUEST));
-        DropRow(m_blacklist, reply->name);
+        RemovePlayerRow(m_blacklist, reply->name);
     }
 }
 
@@ -438,7 +415,7 @@ void CStateMatchLobby::OnAddBlackListAck(CMsg& msg) {
         PutRelationRow(*m_blacklist, reply->name, COLOUR_AWAY);
         m_blacklist->UpdateScrollRange();
     }
-    DropRow(m_friends, reply->name);
+    RemovePlayerRow(m_friends, reply->name);
 }
 
 void CStateMatchLobby::OnDelBlackListAck(CMsg& msg) {
@@ -448,7 +425,7 @@ void CStateMatchLobby::OnDelBlackListAck(CMsg& msg) {
     }
     RelationBox(MSG_BLACKLIST_REMOVED, *reply);
     if (reply->result == 0) {
-        DropRow(m_blacklist, reply->name);
+        RemovePlayerRow(m_blacklist, reply->name);
     }
 }
 

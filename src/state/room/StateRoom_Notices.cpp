@@ -190,31 +190,22 @@ void CStateRoom::OnPetAdventureAck(CMsg& msg) {
     if (!adventure) {
         return;
     }
-    m_adventure = PetAdventureResult{};
-    if (adventure->result == 0 && adventure->kind == 0) {
-        if (const char* const text = PetAdventureEventText(adventure->event)) {
-            RoomNoticeBox(Gbk(text));
-        }
-    } else if (adventure->result == 0 && adventure->kind == 1) {
+    CPlayerInfo* const local = RoomLocalPlayer();
+    if (adventure->result == 0 && adventure->kind == 1 && local != nullptr) {
         // The room's money shows the pet's G at once, before the own record comes back.
-        if (CPlayerInfo* const local = RoomLocalPlayer()) {
-            local->gMoney = static_cast<int32_t>(static_cast<uint32_t>(local->gMoney) +
-                                                 static_cast<uint32_t>(adventure->gold));
-        }
-        switch (PetAdventureShowOf(*adventure)) {
-            case PetAdventureShow::NothingFound:
-                RoomNoticeBox(Gbk(PET_NOTHING_FOUND_TEXT));
-                break;
-            case PetAdventureShow::List:
-                m_adventure = MakePetAdventureResult(*adventure);
-                if (m_roomDialog != nullptr) {
-                    m_adventurePending = 1;
-                } else {
-                    ShowAdventureResult();
-                }
-                break;
-            case PetAdventureShow::Nothing:
-                break;
+        local->gMoney = static_cast<int32_t>(static_cast<uint32_t>(local->gMoney) +
+                                             static_cast<uint32_t>(adventure->gold));
+    }
+    const PetAdventureNotice notice = PetAdventureNoticeOf(*adventure);
+    m_adventure                     = notice.result.value_or(PetAdventureResult{});
+    if (notice.box != nullptr) {
+        RoomNoticeBox(Gbk(notice.box));
+    }
+    if (notice.result) {
+        if (m_roomDialog != nullptr) {
+            m_adventurePending = 1;
+        } else {
+            ShowAdventureResult();
         }
     }
     hall::SendEmpty(MSG_PLAYER_INFO_REQUEST);

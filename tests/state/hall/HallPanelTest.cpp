@@ -31,6 +31,7 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
+#include "state/PlayerTexts.h"
 #include "state/hall/StateCommunityHall.h"
 #include "system/CameraMgr.h"
 #include "testserver/TestServerProcess.h"
@@ -194,7 +195,7 @@ TEST(HallPanelTexts, LevelTextAndBarByLevel) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
-        EXPECT_EQ(CStateCommunityHall::PanelLevelText(c.level), c.text);
+        EXPECT_EQ(PanelLevelText(c.level), c.text);
         EXPECT_EQ(CStateCommunityHall::PanelBarPosition(c.experience, c.level), c.bar);
     }
 }

@@ -30,6 +30,7 @@
 #include "platform/Clock.h"
 #include "platform/MrvException.h"
 #include "state/PlayerListCells.h"
+#include "state/PlayerTexts.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST(MatchLobbyPanel, LevelsAndWinRates) {
         const char* text;
     } levels[] = {{-1, "???"}, {195, "195"}, {196, "S1"}, {198, "S3"}, {0, "0"}};
     for (const auto& l : levels) {
-        EXPECT_EQ(CStateMatchLobby::LevelText(l.level), l.text) << l.level;
+        EXPECT_EQ(PanelLevelText(l.level), l.text) << l.level;
     }
     CPlayerInfo p;
     p.danceWins = p.danceDraws = p.danceLosses = 0;

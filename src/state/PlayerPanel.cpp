@@ -1,0 +1,54 @@
+#include "state/PlayerPanel.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "2DControl/CtlLabel.h"
+#include "MrvUIMgr.h"
+#include "gamedata/PlayerInfo.h"
+#include "platform/Gbk.h"
+#include "system/KeyBindings.h"
+
+namespace {
+
+constexpr int32_t PANEL_Y_SHOWN_MAX    = 99999;  // Y past it shows as this
+constexpr int32_t PANEL_KEYBOARD_CODES = 0;
+constexpr int32_t PANEL_MAT_CODES      = 0x8000;
+
+}  // namespace
+
+void SetPanelLabel(const char* name, const std::string& text) {
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    if (auto* const label = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>(name)) {
+        label->SetText(text);
+    }
+}
+
+void FillPanelMoney(const CPlayerInfo& p) {
+    SetPanelLabel("charscore", std::to_string(p.experience));
+    SetPanelLabel("charM", std::to_string(p.mMoney));
+    SetPanelLabel("charG", std::to_string(p.gMoney));
+    SetPanelLabel("charP", std::to_string(p.pMoney));
+    SetPanelLabel("charY", std::to_string(std::min(p.yValue, PANEL_Y_SHOWN_MAX)));
+}
+
+void FillPanelRecords(CPlayerInfo& p) {
+    const std::string won  = Gbk("胜 ");
+    const std::string lost = Gbk("负");
+    SetPanelLabel("charperformance",
+                  std::to_string(p.danceWins) + won + std::to_string(p.danceLosses) + lost);
+    SetPanelLabel("KXcharperformance",
+                  std::to_string(p.battleWins) + won + std::to_string(p.battleLosses) + lost);
+    p.UpdateLevel80();
+    SetPanelLabel("charrank",
+                  "LV " + std::to_string(p.level80) + " (" + std::to_string(p.level80Points) + ")");
+}
+
+void FilterOwnDeviceKeys(const CPlayerInfo& player) {
+    if (g_pKeyBindings != nullptr) {
+        g_pKeyBindings->SetSourceFilter(player.inputDevice == 1 ? PANEL_KEYBOARD_CODES
+                                                                : PANEL_MAT_CODES);
+    }
+}
