@@ -16,10 +16,15 @@ file(MAKE_DIRECTORY ${STAGE}/pack ${GAME}/music)
 # The pack: plain files as they are, picture sets through picsetc.
 file(COPY ${SOURCE}/pack/ DESTINATION ${STAGE}/pack)
 # Layouts are written in UTF-8 and read as GBK, as the game's own are.
+# Tables go to GBK in batches, one run of the tool for many: its start costs more than a table.
 file(GLOB_RECURSE layouts RELATIVE ${SOURCE}/pack ${SOURCE}/pack/*.xml)
+set(to_gbk "")
 foreach(layout ${layouts})
-  run(${TABLEBUILDER} gbk ${SOURCE}/pack/${layout} ${STAGE}/pack/${layout})
+  list(APPEND to_gbk ${SOURCE}/pack/${layout} ${STAGE}/pack/${layout})
 endforeach()
+if(to_gbk)
+  run(${TABLEBUILDER} gbk ${to_gbk})
+endif()
 # Layouts with numbered controls: each list under layouts/ gives the blocks of the layout of the
 # same path under Datas/UI, written out once per number.
 file(GLOB_RECURSE numbered RELATIVE ${SOURCE}/layouts ${SOURCE}/layouts/*.txt)
@@ -48,6 +53,7 @@ file(COPY_FILE ${cursors}/humer.an ${cursors}/humer.bmp)
 # Text tables: UTF-8 sources to GBK; the item texts to proifo.idx and proifo.dat; typed tables
 # to .dom files.
 file(GLOB_RECURSE tables RELATIVE ${SOURCE}/tables ${SOURCE}/tables/*.txt)
+set(to_gbk "")
 foreach(table ${tables})
   get_filename_component(folder ${table} DIRECTORY)
   get_filename_component(name ${table} NAME)
@@ -58,15 +64,18 @@ foreach(table ${tables})
     # Typed tables ("music.dom", "Step_Info.dom") through the dom command.
     run(${TABLEBUILDER} dom ${SOURCE}/tables/${table} ${STAGE}/pack/${folder}/${CMAKE_MATCH_1})
   else()
-    run(${TABLEBUILDER} gbk ${SOURCE}/tables/${table} ${STAGE}/pack/${table})
+    list(APPEND to_gbk ${SOURCE}/tables/${table} ${STAGE}/pack/${table})
   endif()
 endforeach()
 # The item effect tables beside the dress tables.
 file(GLOB avatar_tables ${SOURCE}/avatar/*.txt)
 foreach(table ${avatar_tables})
   get_filename_component(name ${table} NAME)
-  run(${TABLEBUILDER} gbk ${table} ${STAGE}/pack/Datas/${name})
+  list(APPEND to_gbk ${table} ${STAGE}/pack/Datas/${name})
 endforeach()
+if(to_gbk)
+  run(${TABLEBUILDER} gbk ${to_gbk})
+endif()
 # Every motion the motion library lists, made by its kind; models.txt's own motions follow.
 run(${MODELC} lib ${SOURCE}/avatar/motionlib.txt ${SOURCE}/models/motionkinds.txt
     ${STAGE}/pack/Datas)
