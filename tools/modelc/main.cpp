@@ -1,5 +1,5 @@
 // modelc: writes the client's 3D files from text sources.
-//   modelc hrc SKELETON OUT.hrc
+//   modelc hrc SKELETON OUT.hrc...           the same bones under each name
 //   modelc mot SKELETON MOTION OUT.mot
 //   modelc msh SKELETON FIGURE OUT_FOLDER    every mesh and floor the figure source names
 //   modelc lib LIBRARY KINDS OUT_FOLDER      every motion the motion library lists, by kind
@@ -43,7 +43,7 @@ bool WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: modelc hrc SKELETON OUT.hrc\n"
+                 "usage: modelc hrc SKELETON OUT.hrc...\n"
                  "       modelc mot SKELETON MOTION OUT.mot\n"
                  "       modelc msh SKELETON FIGURE OUT_FOLDER\n"
                  "       modelc lib LIBRARY KINDS OUT_FOLDER\n");
@@ -95,8 +95,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "modelc: %s: %s\n", argv[2], error.c_str());
         return 1;
     }
-    if (mode == "hrc" && argc == 4) {
-        return WriteBytes(argv[3], EncodeHrc(BuildHrcBones(skeleton))) ? 0 : 1;
+    if (mode == "hrc") {
+        const std::string bytes = EncodeHrc(BuildHrcBones(skeleton));
+        for (int out = 3; out < argc; ++out) {
+            if (!WriteBytes(argv[out], bytes)) {
+                return 1;
+            }
+        }
+        return 0;
     }
     if ((mode != "mot" && mode != "msh") || argc != 5) {
         return Usage();
