@@ -47,9 +47,12 @@ stage() {
     return $status
 }
 
+# build PRESET [CMAKE_OPTION...]
 build() {
-    cmake --preset "$1" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null &&
-        cmake --build --preset "$1" -j "$jobs"
+    local preset=$1
+    shift
+    cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "$@" >/dev/null &&
+        cmake --build --preset "$preset" -j "$jobs"
 }
 
 # Every fuzz target of the build, $jobs at a time, each from its own working corpus and the
@@ -115,7 +118,9 @@ stage "release build" build release
 # fades, the server's answers) asleep between frames, and would leave the cores idle.
 test_jobs=$((jobs * 2))
 stage "release tests" ctest --preset release -j "$test_jobs"
-stage "asan build" build asan
+# The sample installation folder is the release build's: the sanitizers would only make its
+# same bytes again, several times slower (the tools' own tests and fuzz targets run under them).
+stage "asan build" build asan -DMARIVO_GAME_FROM="$PWD/build/release"
 stage "asan tests" ctest --preset asan -j "$test_jobs"
 stage "fuzzing" fuzz
 echo "all tests passed"

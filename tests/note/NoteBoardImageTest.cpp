@@ -67,6 +67,37 @@ void ComposeClipped(std::vector<uint8_t>& image, const DecodedImage& picture, in
     }
 }
 
+// The note pictures' set built once for the suite: the files as the picture-set tool writes
+// them, and each picture decoded for the reference (building it is most of a test's time).
+struct SNoteImageSet {
+    std::map<std::string, std::string>  files;
+    std::map<std::string, DecodedImage> pictures;
+    std::string                         error;
+};
+
+const SNoteImageSet& NoteImageSet() {
+    static const SNoteImageSet built = [] {
+        SNoteImageSet set;
+        PicSetSource  source;
+        if (!ParsePicSetSource(
+                ReadWholeFile(NOTE_CONTENT / "picsets" / "Datas" / "NoteImage" / "set.picset"),
+                &source, &set.error)) {
+            return set;
+        }
+        set.files = BuildPicSetFiles(source);
+        for (const auto& [name, bytes] : set.files) {
+            if (name.ends_with(".png") &&
+                !DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                             &set.pictures[name], &set.error)) {
+                set.error = name + ": " + set.error;
+                break;
+            }
+        }
+        return set;
+    }();
+    return built;
+}
+
 class NoteBoardImage : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -75,22 +106,14 @@ protected:
         if (!m_context) {
             GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << error;
         }
-        PicSetSource source;
-        ASSERT_TRUE(ParsePicSetSource(
-            ReadWholeFile(NOTE_CONTENT / "picsets" / "Datas" / "NoteImage" / "set.picset"),
-            &source, &error))
-            << error;
+        const SNoteImageSet& set = NoteImageSet();
+        ASSERT_EQ(set.error, "");
         const std::filesystem::path folder = m_dir.Path() / "Datas" / "NoteImage";
-        for (const auto& [name, bytes] : BuildPicSetFiles(source)) {
+        for (const auto& [name, bytes] : set.files) {
             std::string file = name;
             std::replace(file.begin(), file.end(), '\\', '/');
             std::filesystem::create_directories((folder / file).parent_path());
             WriteWholeFile(folder / file, bytes);
-            if (file.ends_with(".png")) {
-                ASSERT_TRUE(DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                        bytes.size(), &m_pictures[name], &error))
-                    << error;
-            }
         }
         m_cwd = std::filesystem::current_path();
         std::filesystem::current_path(m_dir.Path());
@@ -210,7 +233,7 @@ protected:
         std::vector<uint8_t> expected(static_cast<size_t>(IMAGE_W) * IMAGE_H * 4, 0);
         for (size_t i = 3; i < expected.size(); i += 4) expected[i] = 0xFF;
         for (const SPlaced& p : placed) {
-            ComposeClipped(expected, m_pictures.at(p.picture), p.x, p.y);
+            ComposeClipped(expected, NoteImageSet().pictures.at(p.picture), p.x, p.y);
         }
         std::string          error;
         auto                 device = CRenderDeviceGL::Create(*m_context, IMAGE_W, IMAGE_H, &error);
@@ -231,7 +254,6 @@ protected:
     std::unique_ptr<IGLContext>         m_context;
     CTempDir                            m_dir;
     std::filesystem::path               m_cwd;
-    std::map<std::string, DecodedImage> m_pictures;
 };
 
 TEST_F(NoteBoardImage, FourLanesDownward) {

@@ -1,7 +1,7 @@
 // modelc: writes the client's 3D files from text sources.
-//   modelc hrc SKELETON OUT.hrc
-//   modelc mot SKELETON MOTION OUT.mot
-//   modelc msh SKELETON FIGURE OUT_FOLDER    every mesh and floor the figure source names
+//   modelc hrc SKELETON OUT.hrc...           the same bones under each name
+//   modelc mot SKELETON MOTION OUT.mot...    a pair of paths a motion
+//   modelc msh SKELETON FIGURE OUT_FOLDER... every mesh and floor the figure source names
 //   modelc lib LIBRARY KINDS OUT_FOLDER      every motion the motion library lists, by kind
 
 #include <cstdio>
@@ -43,9 +43,9 @@ bool WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: modelc hrc SKELETON OUT.hrc\n"
-                 "       modelc mot SKELETON MOTION OUT.mot\n"
-                 "       modelc msh SKELETON FIGURE OUT_FOLDER\n"
+                 "usage: modelc hrc SKELETON OUT.hrc...\n"
+                 "       modelc mot SKELETON MOTION OUT.mot...\n"
+                 "       modelc msh SKELETON FIGURE OUT_FOLDER...\n"
                  "       modelc lib LIBRARY KINDS OUT_FOLDER\n");
     return 2;
 }
@@ -75,6 +75,35 @@ int WriteLibrary(const char* libraryPath, const char* kindsPath, const char* out
     return 0;
 }
 
+// A motion (mot) or a figure's files (msh) of one source.
+bool WriteFromSource(const std::string& mode, const SkeletonSource& skeleton, const char* path,
+                     const char* out) {
+    const std::optional<std::string> source = ReadText(path);
+    if (!source) {
+        return false;
+    }
+    std::string error;
+    if (mode == "mot") {
+        MotionSource motion;
+        if (!ParseMotionSource(*source, skeleton, &motion, &error)) {
+            std::fprintf(stderr, "modelc: %s: %s\n", path, error.c_str());
+            return false;
+        }
+        return WriteBytes(out, EncodeMot(motion.tracks, motion.length));
+    }
+    std::map<std::string, std::string> files;
+    if (!BuildFigureFiles(*source, skeleton, &files, &error)) {
+        std::fprintf(stderr, "modelc: %s: %s\n", path, error.c_str());
+        return false;
+    }
+    for (const auto& [name, bytes] : files) {
+        if (!WriteBytes(std::filesystem::path(out) / name, bytes)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,31 +124,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "modelc: %s: %s\n", argv[2], error.c_str());
         return 1;
     }
-    if (mode == "hrc" && argc == 4) {
-        return WriteBytes(argv[3], EncodeHrc(BuildHrcBones(skeleton))) ? 0 : 1;
+    if (mode == "hrc") {
+        const std::string bytes = EncodeHrc(BuildHrcBones(skeleton));
+        for (int out = 3; out < argc; ++out) {
+            if (!WriteBytes(argv[out], bytes)) {
+                return 1;
+            }
+        }
+        return 0;
     }
-    if ((mode != "mot" && mode != "msh") || argc != 5) {
+    if ((mode != "mot" && mode != "msh") || argc < 5 || argc % 2 == 0) {
         return Usage();
     }
-    const std::optional<std::string> source = ReadText(argv[3]);
-    if (!source) {
-        return 1;
-    }
-    if (mode == "mot") {
-        MotionSource motion;
-        if (!ParseMotionSource(*source, skeleton, &motion, &error)) {
-            std::fprintf(stderr, "modelc: %s: %s\n", argv[3], error.c_str());
-            return 1;
-        }
-        return WriteBytes(argv[4], EncodeMot(motion.tracks, motion.length)) ? 0 : 1;
-    }
-    std::map<std::string, std::string> files;
-    if (!BuildFigureFiles(*source, skeleton, &files, &error)) {
-        std::fprintf(stderr, "modelc: %s: %s\n", argv[3], error.c_str());
-        return 1;
-    }
-    for (const auto& [name, bytes] : files) {
-        if (!WriteBytes(std::filesystem::path(argv[4]) / name, bytes)) {
+    // Many sources of one skeleton in one run: starting the tool costs more than a file.
+    for (int at = 3; at + 1 < argc; at += 2) {
+        if (!WriteFromSource(mode, skeleton, argv[at], argv[at + 1])) {
             return 1;
         }
     }

@@ -1,4 +1,4 @@
-// tablebuilder gbk SOURCE TABLE            a UTF-8 table to its GBK form
+// tablebuilder gbk SOURCE TABLE...         UTF-8 tables to their GBK forms, a pair each
 // tablebuilder proifo SOURCE INDEX RECORDS the item texts to proifo.idx and proifo.dat
 // tablebuilder songlist SOURCE LIST        a song list to its "Songlist.dat"
 // tablebuilder dom SOURCE TABLE            a typed table source to its ".dom" file
@@ -44,30 +44,43 @@ int Fail(const std::string& text) {
     return 1;
 }
 
+// Each pair of paths from `first` on, one process for them all: starting the tool costs more
+// than a table does.
+int TablesToGbk(int argc, char** argv, int first) {
+    for (int at = first; at + 1 < argc; at += 2) {
+        std::string source, gbk, error;
+        if (!ReadAll(argv[at], source)) {
+            return Fail(std::string("cannot read ") + argv[at]);
+        }
+        if (!TableToGbk(source, gbk, error)) {
+            return Fail(std::string(argv[at]) + ": " + error);
+        }
+        if (!WriteAll(argv[at + 1], gbk)) {
+            return Fail(std::string("cannot write ") + argv[at + 1]);
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
-    std::string       source;
-    if ((command == "gbk" && argc == 4) || (command == "proifo" && argc == 5) ||
-        (command == "songlist" && argc == 4) || (command == "dom" && argc == 4) ||
-        (command == "layout" && argc == 5)) {
+    if (command == "gbk" && argc >= 4 && argc % 2 == 0) {
+        return TablesToGbk(argc, argv, 2);
+    }
+    std::string source;
+    if ((command == "proifo" && argc == 5) || (command == "songlist" && argc == 4) ||
+        (command == "dom" && argc == 4) || (command == "layout" && argc == 5)) {
         if (!ReadAll(argv[2], source)) {
             return Fail(std::string("cannot read ") + argv[2]);
         }
     } else {
         return Fail(
-            "usage: tablebuilder gbk SOURCE TABLE | proifo SOURCE INDEX RECORDS | "
+            "usage: tablebuilder gbk SOURCE TABLE... | proifo SOURCE INDEX RECORDS | "
             "songlist SOURCE LIST | dom SOURCE TABLE | layout LAYOUT LIST OUT");
     }
     std::string error;
-    if (command == "gbk") {
-        std::string gbk;
-        if (!TableToGbk(source, gbk, error)) {
-            return Fail(std::string(argv[2]) + ": " + error);
-        }
-        return WriteAll(argv[3], gbk) ? 0 : Fail(std::string("cannot write ") + argv[3]);
-    }
     if (command == "songlist") {
         std::string list;
         if (!BuildSongList(source, list, error)) {
