@@ -198,10 +198,10 @@ std::string LoudspeakerTooltip(const CPlayerInfo& local) {
 // --- the channel's players -----------------------------------------------------------------
 
 std::optional<uint8_t> ReadChannelUsersMore(CMsg& msg) {
-    ReadAs<int32_t>(msg);  // the count, which the player manager reads
+    NoticeRead<int32_t>(msg);  // the count, which the player manager reads
     uint8_t more = 0;
     MsgReadByte(msg, more);
-    if (!Whole(msg, "channel users")) {
+    if (!NoticeWhole(msg, "channel users")) {
         return std::nullopt;
     }
     return more;
@@ -222,7 +222,7 @@ void StoreChannelNickname(CPlayerInfo& record, const std::string& name) {
 
 CPlayerInfo* ReadLeavingUser(CMsg& msg, std::string& name) {
     msg >> name;
-    if (!Whole(msg, "a user's leave")) {
+    if (!NoticeWhole(msg, "a user's leave")) {
         return nullptr;
     }
     return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(name) : nullptr;
@@ -234,7 +234,7 @@ CPlayerInfo* ApplyUserStatus(CMsg& msg, std::string& name) {
     msg >> name;
     MsgReadByte(msg, location);
     MsgReadDword(msg, status);
-    if (!Whole(msg, "a user's status")) {
+    if (!NoticeWhole(msg, "a user's status")) {
         return nullptr;
     }
     CPlayerInfo* const player =
