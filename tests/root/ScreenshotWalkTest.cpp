@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -41,18 +42,21 @@
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
+#include "gamedata/ReplayFile.h"
 #include "note/NewNote.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/RenderContextGL.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
+#include "state/replay/StateReplay.h"
 #include "state/teaching/StateTeaching.h"
 #include "system/RenderSysD3D.h"
 
 namespace {
 
 constexpr auto SCREEN_WALK_LIMIT = std::chrono::seconds(180);
+constexpr auto SHORT_WALK_LIMIT  = std::chrono::seconds(90);  // a walk to one screen
 
 // Mesa's rasterizer rounds a little differently from one version or processor to the next: a
 // channel may be off by a few steps, and an edge's pixels by more.
@@ -84,6 +88,9 @@ enum Screen : size_t {
     SCREEN_SONG,
     SCREEN_RESULT,
     SCREEN_SONG_SIX,  // the song among six dancers: a walk of its own
+    // Short walks of their own, each to one screen.
+    SCREEN_MATCH_LOBBY,
+    SCREEN_REPLAY,
     SCREEN_COUNT
 };
 
@@ -179,6 +186,12 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
                      {308, 560, 460, 590},
                      {474, 568, 790, 592},
                  })},
+    // The partner challenge's lobby as the sandbox's "match" enters it: no rooms yet, no
+    // countdown.
+    {"match_lobby", {}},
+    // Only the leave button is compared: the camera, the lights and the dancers move on the
+    // clock as the recorded dance plays.
+    {"replay", MaskAllBut({{700, 556, 788, 584}})},
 };
 
 std::filesystem::path ReferencePath(Screen screen) {
@@ -406,6 +419,12 @@ protected:
     // With guests, the song is captured among them as SCREEN_SONG_SIX, and no screen before.
     void WalkTheScreens(CScreenRecorder& recorder, Screen last, bool packBroken = false,
                         int guests = 0);
+    // A short walk to one screen: `account` logs in and takes the selection's first server,
+    // and `screen` is captured once `up` has held with no fade and no effect underway.
+    // `params` join the sandbox's quiet ones; `more` follows the client's tokens.
+    void WalkToScreen(Screen screen, const char* account, const std::function<bool(int)>& up,
+                      const std::vector<std::pair<std::string, std::string>>& params = {},
+                      const std::vector<std::string>&                         more   = {});
 
     CScopedEnv m_offscreen;
     CScopedEnv m_software;  // the rasterizer the references were drawn by, GPU or not
@@ -679,6 +698,54 @@ TEST_F(ScreenshotWalk, EachScreenOfTheMainRoadLooksAsReviewed) {
     EXPECT_TRUE(recorder.GetFailure().empty()) << recorder.GetFailure();
 }
 
+void ScreenshotWalk::WalkToScreen(Screen screen, const char* account,
+                                  const std::function<bool(int)>&                         up,
+                                  const std::vector<std::pair<std::string, std::string>>& params,
+                                  const std::vector<std::string>&                         more) {
+    std::vector<std::pair<std::string, std::string>> quiet = {{"invite_ms", "0"},
+                                                              {"lobby_mail", "0"},
+                                                              {"relations_ms", "0"},
+                                                              {"visitor_ms", "0"},
+                                                              {"notices", "0"}};
+    quiet.insert(quiet.end(), params.begin(), params.end());
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .params = quiet});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const char* const update = std::getenv("MARIVO_UPDATE_SCREENS");
+    CScreenRecorder recorder(update != nullptr && std::string(update) == "1", SCREENS[screen].name);
+    enum class Step { Selection, Screen, Done };
+    Step               step  = Step::Selection;
+    int                still = 0;
+    CSelectionApproach selection(account);
+    const auto         frame = [&](int settled) {
+        switch (step) {
+            case Step::Selection:
+                if (selection.Step(settled)) {
+                    PushClick(ENTER_ROOM);
+                    PushMove(HALL_SKY);
+                    step = Step::Screen;
+                }
+                break;
+            case Step::Screen: {
+                const bool stands = !g_pMrvUIMgr->IsFading() && !g_pMrvUIMgr->IsAnyEffectUnderway();
+                still             = up(settled) && stands ? still + 1 : 0;
+                if (still > SETTLE_FRAMES) {
+                    recorder.Capture(screen);
+                    step = Step::Done;
+                }
+                break;
+            }
+            case Step::Done:
+                break;
+        }
+        return step == Step::Done;
+    };
+    const WalkRun run = RunWalk(server, SHORT_WALK_LIMIT, frame, WalkDevice::OpenGL, more);
+    recorder.WriteFiles();
+    EXPECT_TRUE(recorder.GetFailure().empty()) << recorder.GetFailure();
+    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+}
+
 // A suite of its own, so that CTest runs its road beside the main road's.
 class ScreenshotCrowdWalk : public ScreenshotWalk {};
 
@@ -687,6 +754,36 @@ TEST_F(ScreenshotCrowdWalk, SixDancersStandInTheFirstFormationWithCompanionsAndN
     CScreenRecorder   recorder(update != nullptr && std::string(update) == "1", "screens-six");
     WalkTheScreens(recorder, SCREEN_SONG_SIX, false, 5);
     EXPECT_TRUE(recorder.GetFailure().empty()) << recorder.GetFailure();
+}
+
+// The match lobby: the sandbox sends the account "match" into a partner challenge as it enters
+// the hall, and the challenge's room never opens, so the lobby stays.
+class ScreenshotMatchLobbyWalk : public ScreenshotWalk {};
+
+TEST_F(ScreenshotMatchLobbyWalk, ThePartnerChallengesLobbyLooksAsReviewed) {
+    WalkToScreen(SCREEN_MATCH_LOBBY, "match",
+                 [](int settled) { return Running(STATE_MATCH_LOBBY) && settled > 2; },
+                 {{"match_room_ms", "0"}});
+}
+
+// The replay: a sample dance named on the command line plays as the hall is reached.
+class ScreenshotReplayWalk : public ScreenshotWalk {};
+
+TEST_F(ScreenshotReplayWalk, ASampleDancePlaysAsReviewed) {
+    const char                  name[] = "090309070500.rec";
+    const std::filesystem::path file   = ReplayFolder() / name;
+    std::error_code             ec;
+    std::filesystem::create_directories(ReplayFolder(), ec);
+    std::filesystem::copy_file(TestBuildPath(std::string("sample/replays/") + name), file,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    WalkToScreen(SCREEN_REPLAY, "walker",
+                 [](int settled) {
+                     const auto* const replay = Current<CStateReplay>();
+                     return Running(STATE_REPLAY) && replay != nullptr && settled > 2;
+                 },
+                 {}, {std::string("-replay=") + name});
+    std::filesystem::remove(file, ec);
 }
 
 // An installation whose pack lost the login's pictures, as a build that put them in the wrong
