@@ -296,11 +296,13 @@ private:
 };
 
 // The song's clock, driven: from the chart's start on, every frame moves the client's clock by one
-// step, so the notes, the judged presses and the dance groups' reports fall on the same frames in
-// every run, however late a loaded machine draws them. Held, the clock stands: the screen stays
-// as it is while the server's echoes come. Once the song is captured the clock follows real time
-// again from where it stands, so the rest of the song lasts no longer than a player's. The frames
-// are paced in real time as the client's pacer would (it leaves a manual clock alone).
+// step, two frames' worth at the walk's rate (a loaded machine draws a frame in about that time,
+// and the fewer frames the way to the capture takes, the sooner it gets there), so the notes, the
+// judged presses and the dance groups' reports fall on the same frames in every run, however late a
+// loaded machine draws them. Held, the clock stands: the screen stays as it is while the server's
+// echoes come. Once the song is captured the clock follows real time again from where it stands, so
+// the rest of the song lasts no longer than a player's. The frames are paced in real time as the
+// client's pacer would (it leaves a manual clock alone).
 class CDrivenClock {
 public:
     CDrivenClock() = default;
@@ -350,7 +352,7 @@ public:
     }
 
 private:
-    static constexpr uint32_t STEP_MS = 1000 / WALK_OPENGL_FRAME_RATE;
+    static constexpr uint32_t STEP_MS = 2 * 1000 / WALK_OPENGL_FRAME_RATE;
     static constexpr auto     FRAME   = std::chrono::microseconds(1000000 / WALK_OPENGL_FRAME_RATE);
 
     // The real clock, as ClockNowMs reads it when no manual time is set.
