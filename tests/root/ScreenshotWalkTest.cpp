@@ -50,6 +50,7 @@
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/replay/StateReplay.h"
+#include "state/shop/StateShop.h"
 #include "state/teaching/StateTeaching.h"
 #include "system/RenderSysD3D.h"
 
@@ -91,6 +92,7 @@ enum Screen : size_t {
     // Short walks of their own, each to one screen.
     SCREEN_MATCH_LOBBY,
     SCREEN_REPLAY,
+    SCREEN_MALL,
     SCREEN_COUNT
 };
 
@@ -192,6 +194,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // Only the leave button is compared: the camera, the lights and the dancers move on the
     // clock as the recorded dance plays.
     {"replay", MaskAllBut({{700, 556, 788, 584}})},
+    {"mall", {}},
 };
 
 std::filesystem::path ReferencePath(Screen screen) {
@@ -786,6 +789,48 @@ TEST_F(ScreenshotReplayWalk, ASampleDancePlaysAsReviewed) {
                  },
                  {}, {std::string("-replay=") + name});
     std::filesystem::remove(file, ec);
+}
+
+// The mall, opened as a player does: the hall's menu to the shop street, then the mall's door.
+class ScreenshotMallWalk : public ScreenshotWalk {};
+
+TEST_F(ScreenshotMallWalk, TheMallOpensAsReviewed) {
+    enum class Leg { Square, Menu, Street, Mall };
+    Leg leg = Leg::Square;
+    WalkToScreen(SCREEN_MALL, "walker",
+                 [&leg](int settled) {
+                     const auto* const hall = Current<CStateCommunityHall>();
+                     switch (leg) {
+                         case Leg::Square:
+                             if (HallSquareArrived() && settled > 2) {
+                                 ClickControl("hallrank");
+                                 leg = Leg::Menu;
+                             }
+                             return false;
+                         case Leg::Menu: {
+                             const Ctl2D::CCtlStatic* const menu =
+                                 g_pMrvUIMgr->GetLayerRoot(UI_LAYER_POPMENU);
+                             if (menu->IsShownFlag() && menu->HasChildren() && settled > 2) {
+                                 ClickControl("Apply_Pop1");
+                                 leg = Leg::Street;
+                             }
+                             return false;
+                         }
+                         case Leg::Street:
+                             if (hall != nullptr && hall->GetPage() == 3 && settled > 2) {
+                                 ClickControl("shop1");
+                                 PushMove(HALL_SKY);
+                                 leg = Leg::Mall;
+                             }
+                             return false;
+                         case Leg::Mall:
+                             break;
+                     }
+                     const auto* const shop = Current<CStateShop>();
+                     return Running(STATE_SHOP) && shop != nullptr &&
+                            !shop->IsCellLoadingSuppressed() && settled > 2;
+                 },
+                 {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
 }
 
 // An installation whose pack lost the login's pictures, as a build that put them in the wrong
