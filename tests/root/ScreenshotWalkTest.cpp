@@ -11,7 +11,8 @@
 // masked) to the build's tests/root/screens folder. MARIVO_UPDATE_SCREENS=1 writes every captured
 // frame over its reference instead, to be looked at before it is committed. A second walk takes the
 // same road with five sample players seated beside the player as the song starts, and captures the
-// song among the six.
+// song among the six. Short walks of their own capture the match lobby, a sample replay and the
+// mall.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
