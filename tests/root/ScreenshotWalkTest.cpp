@@ -198,6 +198,19 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"mall", {}},
 };
 
+// The sandbox's parameters with no invitation, visitor or notices: they come on the server's
+// timers, so a screen would show them or not, or half scrolled.
+std::vector<std::pair<std::string, std::string>> QuietSandbox(
+    const std::vector<std::pair<std::string, std::string>>& more) {
+    std::vector<std::pair<std::string, std::string>> params = {{"invite_ms", "0"},
+                                                               {"lobby_mail", "0"},
+                                                               {"relations_ms", "0"},
+                                                               {"visitor_ms", "0"},
+                                                               {"notices", "0"}};
+    params.insert(params.end(), more.begin(), more.end());
+    return params;
+}
+
 std::filesystem::path ReferencePath(Screen screen) {
     return TestSourcePath("tests/root/screens") / (std::string(SCREENS[screen].name) + ".png");
 }
@@ -438,16 +451,9 @@ protected:
 
 void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool packBroken,
                                     int guests) {
-    // No invitation, visitor or notices: they come on the server's timers, so a screen would
-    // show them or not, or half scrolled.
-    CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0,
-                        .params       = {{"invite_ms", "0"},
-                                         {"lobby_mail", "0"},
-                                         {"relations_ms", "0"},
-                                         {"visitor_ms", "0"},
-                                         {"notices", "0"},
-                                         {"guests", std::to_string(guests)}}});
+    CTestServer server(
+        TestServerScript::Sandbox(),
+        {.runTimeoutMs = 0, .params = QuietSandbox({{"guests", std::to_string(guests)}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step {
@@ -708,13 +714,8 @@ void ScreenshotWalk::WalkToScreen(Screen screen, const char* account,
                                   const std::function<bool(int)>&                         up,
                                   const std::vector<std::pair<std::string, std::string>>& params,
                                   const std::vector<std::string>&                         more) {
-    std::vector<std::pair<std::string, std::string>> quiet = {{"invite_ms", "0"},
-                                                              {"lobby_mail", "0"},
-                                                              {"relations_ms", "0"},
-                                                              {"visitor_ms", "0"},
-                                                              {"notices", "0"}};
-    quiet.insert(quiet.end(), params.begin(), params.end());
-    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .params = quiet});
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = QuietSandbox(params)});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const char* const update = std::getenv("MARIVO_UPDATE_SCREENS");
