@@ -58,6 +58,7 @@ struct LayoutRest {
 
 // Every layout of the sample data: a new one is checked once it has a row.
 constexpr LayoutRest LAYOUT_RESTS[] = {
+    {"BG\\BG_MatchLobby\\BG_Match.xml", Rest::AsLoaded},
     {"BG\\BG_Shop\\BG_Shop.xml", Rest::AsLoaded},
     {"BG\\BG_Teaching\\BG_Teaching.xml", Rest::AsLoaded},
     {"Cheerbanddlg\\Cheerbanddlg.xml", Rest::AsLoaded},

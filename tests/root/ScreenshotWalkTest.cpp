@@ -3,15 +3,16 @@
 // The walk goes from the login through the server selection (closing the window there brings
 // the quit prompt, which it cancels; then the tutorial's lesson dialog and the first lesson,
 // left once its chart runs), the hall's square and lobby page, a listed player's information
-// panel opened from the user list's menu, and the room-create dialog into the waiting room, starts the song and plays it to the result screen. Each screen
-// is captured once it has settled and checked: no file missing from the client's log since the
-// screen before, not one colour, and near its reviewed reference in screens/ outside the
-// screen's masks. The walk stops at the first screen that fails, naming it, and writes the
-// captured frame and a difference picture (red: off, blue: masked) to the build's
-// tests/root/screens folder. MARIVO_UPDATE_SCREENS=1 writes every captured frame over its
-// reference instead, to be looked at before it is committed. A second walk takes the same road
-// with five sample players seated beside the player as the song starts, and captures the song
-// among the six.
+// panel opened from the user list's menu, and the room-create dialog into the waiting room, starts
+// the song and plays it to the result screen. Each screen is captured once it has settled and
+// checked: no file missing from the client's log since the screen before, not one colour, and near
+// its reviewed reference in screens/ outside the screen's masks. The walk stops at the first screen
+// that fails, naming it, and writes the captured frame and a difference picture (red: off, blue:
+// masked) to the build's tests/root/screens folder. MARIVO_UPDATE_SCREENS=1 writes every captured
+// frame over its reference instead, to be looked at before it is committed. A second walk takes the
+// same road with five sample players seated beside the player as the song starts, and captures the
+// song among the six. Short walks of their own capture the match lobby, a sample replay and the
+// mall.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -21,47 +22,56 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlWindow.h"
 #include "MrvUIMgr.h"
+#include "PackBuilder.h"
 #include "ScreenChecks.h"
 #include "SongApproach.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
 #include "TestPaths.h"
 #include "WalkSupport.h"
-#include "2DControl/CtlLabel.h"
-#include "2DControl/CtlWindow.h"
 #include "avatar/Dancer.h"
-#include "state/gameplay/StateGameplay.h"
-#include "state/gameplay/StateGameplay_Screen.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
+#include "gamedata/ReplayFile.h"
 #include "note/NewNote.h"
-#include "state/teaching/StateTeaching.h"
-#include "PackBuilder.h"
+#include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/RenderContextGL.h"
+#include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Screen.h"
+#include "state/replay/StateReplay.h"
+#include "state/shop/StateShop.h"
+#include "state/teaching/StateTeaching.h"
 #include "system/RenderSysD3D.h"
 
 namespace {
 
 constexpr auto SCREEN_WALK_LIMIT = std::chrono::seconds(180);
+constexpr auto SHORT_WALK_LIMIT  = std::chrono::seconds(90);  // a walk to one screen
 
 // Mesa's rasterizer rounds a little differently from one version or processor to the next: a
 // channel may be off by a few steps, and an edge's pixels by more.
 constexpr FrameTolerance TOLERANCE{8, 800 * 600 / 500};
 
-constexpr WalkPoint HALL_SKY = {400, 40};  // nothing of the square lights up under it
+constexpr WalkPoint HALL_SKY      = {400, 40};   // nothing of the square lights up under it
 constexpr WalkPoint OFF_THE_CARDS = {795, 595};  // no teacher dances under it
 
 // The frames a screen shows unchanged before it is captured: a control arranged in one frame
 // draws its pictures in the next.
 constexpr int SETTLE_FRAMES = 5;
-// The song is captured as its position passes the eighth note, well on the field.
+// The song is captured as its position passes the eighth note, well on the field, once the
+// server has echoed every group the player reported.
 constexpr float SONG_CAPTURE_TICK = 8 * 48;
 // The first lesson is captured as its position passes its second note.
 constexpr float TUTORIAL_CAPTURE_TICK = 5 * 48;
@@ -80,6 +90,10 @@ enum Screen : size_t {
     SCREEN_SONG,
     SCREEN_RESULT,
     SCREEN_SONG_SIX,  // the song among six dancers: a walk of its own
+    // Short walks of their own, each to one screen.
+    SCREEN_MATCH_LOBBY,
+    SCREEN_REPLAY,
+    SCREEN_MALL,
     SCREEN_COUNT
 };
 
@@ -148,36 +162,58 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // Only the song's opaque panels are compared: the notes scroll with the music a frame's
     // worth apart, the time left counts, and the stage's camera, waves and dancer move on the
     // clock and show through the see-through panels.
-    {"song",
-     MaskAllBut({
-         {474, 10, 668, 36},    // the song bar's name and level
-         {600, 50, 792, 110},   // the ranking's head and first row
-         {56, 574, 288, 592},   // the life gauge, clear of the lane flashes' feet
-         {308, 560, 460, 590},  // the score
-         {474, 568, 790, 592},  // the chat line
-     })},
+    {"song", MaskAllBut({
+                 {474, 10, 668, 36},    // the song bar's name and level
+                 {600, 50, 792, 110},   // the ranking's head and first row
+                 {56, 574, 288, 592},   // the life gauge, clear of the lane flashes' feet
+                 {308, 560, 460, 590},  // the score
+                 {474, 568, 790, 592},  // the chat line
+             })},
     // Around the results, the stage stands as the song left it; the player's portrait breathes;
     // the counts, grade and experience are the walk's play, which a slow machine may make a
     // note worse.
     {"result",
-     {{0, 0, 800, 26}, {0, 574, 800, 600}, {0, 0, 26, 600}, {774, 0, 800, 600},
-      {66, 108, 126, 160}, {250, 112, 758, 158}, {690, 444, 760, 514}}},
+     {{0, 0, 800, 26},
+      {0, 574, 800, 600},
+      {0, 0, 26, 600},
+      {774, 0, 800, 600},
+      {66, 108, 126, 160},
+      {250, 112, 758, 158},
+      {690, 444, 760, 514}}},
     // Five sample players beside the player in the first formation, with their pets and the
     // baby, each under its name tag; compared as the song is, by its opaque panels.
-    {"song_six",
-     MaskAllBut({
-         {474, 10, 668, 36},
-         {600, 50, 792, 110},
-         {56, 574, 288, 592},
-         {308, 560, 460, 590},
-         {474, 568, 790, 592},
-     })},
+    {"song_six", MaskAllBut({
+                     {474, 10, 668, 36},
+                     {600, 50, 792, 110},
+                     {56, 574, 288, 592},
+                     {308, 560, 460, 590},
+                     {474, 568, 790, 592},
+                 })},
+    // The partner challenge's lobby as the sandbox's "match" enters it: no rooms yet, no
+    // countdown.
+    {"match_lobby", {}},
+    // Only the leave button is compared: the camera, the lights and the dancers move on the
+    // clock as the recorded dance plays.
+    {"replay", MaskAllBut({{700, 556, 788, 584}})},
+    {"mall", {}},
 };
+
+// The sandbox's parameters with no invitation, visitor or notices: they come on the server's
+// timers, so a screen would show them or not, or half scrolled.
+std::vector<std::pair<std::string, std::string>> QuietSandbox(
+    const std::vector<std::pair<std::string, std::string>>& more) {
+    std::vector<std::pair<std::string, std::string>> params = {{"invite_ms", "0"},
+                                                               {"lobby_mail", "0"},
+                                                               {"relations_ms", "0"},
+                                                               {"visitor_ms", "0"},
+                                                               {"notices", "0"}};
+    params.insert(params.end(), more.begin(), more.end());
+    return params;
+}
 
 std::filesystem::path ReferencePath(Screen screen) {
     return TestSourcePath("tests/root/screens") / (std::string(SCREENS[screen].name) + ".png");
 }
-
 
 // The frames of the walk, each checked as it is captured.
 class CScreenRecorder {
@@ -276,6 +312,88 @@ private:
     Screen                                      m_failed = SCREEN_COUNT;
 };
 
+// The song's clock, driven: from the chart's start on, every frame moves the client's clock by one
+// step, two frames' worth at the walk's rate (a loaded machine draws a frame in about that time,
+// and the fewer frames the way to the capture takes, the sooner it gets there), so the notes, the
+// judged presses and the dance groups' reports fall on the same frames in every run, however late a
+// loaded machine draws them. Held, the clock stands: the screen stays as it is while the server's
+// echoes come. Once the song is captured the clock follows real time again from where it stands, so
+// the rest of the song lasts no longer than a player's. The frames are paced in real time as the
+// client's pacer would (it leaves a manual clock alone).
+class CDrivenClock {
+public:
+    CDrivenClock() = default;
+    ~CDrivenClock() { Stop(); }
+    CDrivenClock(const CDrivenClock&)            = delete;
+    CDrivenClock& operator=(const CDrivenClock&) = delete;
+
+    void Start() {
+        if (!m_driving) {
+            ClockSetManual(ClockNowMs());
+            m_driving = true;
+            m_due     = std::chrono::steady_clock::now();
+        }
+    }
+    // After a frame: the next frame's time, then the clock a step on unless held.
+    void Step(bool hold) {
+        if (!m_driving) {
+            return;
+        }
+        m_due += FRAME;
+        if (const auto now = std::chrono::steady_clock::now(); m_due < now) {
+            m_due = now;  // late: a new grid, as the pacer starts one
+        } else {
+            std::this_thread::sleep_until(m_due);
+        }
+        if (m_following) {
+            ClockSetManual(RealMs() - m_behind);
+        } else if (!hold) {
+            ClockAdvanceManual(STEP_MS);
+        }
+    }
+    // From now on a frame moves the clock as far as real time went: no jump, so the notes the
+    // player is about to press stay where they are.
+    void Follow() {
+        if (m_driving && !m_following) {
+            m_behind    = RealMs() - ClockNowMs();
+            m_following = true;
+        }
+    }
+    // Real time again, before the client ends: only ever a step forward.
+    void Stop() {
+        if (m_driving) {
+            ClockSetReal();
+            m_driving   = false;
+            m_following = false;
+        }
+    }
+
+private:
+    static constexpr uint32_t STEP_MS = 2 * 1000 / WALK_OPENGL_FRAME_RATE;
+    static constexpr auto     FRAME   = std::chrono::microseconds(1000000 / WALK_OPENGL_FRAME_RATE);
+
+    // The real clock, as ClockNowMs reads it when no manual time is set.
+    static uint32_t RealMs() {
+        const auto since = std::chrono::steady_clock::now().time_since_epoch();
+        return static_cast<uint32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+    }
+
+    bool                                  m_driving   = false;
+    bool                                  m_following = false;
+    uint32_t                              m_behind    = 0;  // ms the driven clock lags real time
+    std::chrono::steady_clock::time_point m_due;
+};
+
+// The server has echoed every group report the player sent: the score and the ranking show
+// what the player's notes so far earned. An echo carries as many notes as its report, though
+// the server may grade them otherwise (the sandbox's own seat takes one as a COOL).
+bool EveryReportEchoed(CStateGameplay& play) {
+    const CPlaySession& song = play.GetSession();
+    return std::reduce(song.confirmedTotals.begin(), song.confirmedTotals.end(), 0u) ==
+           std::reduce(song.rules.totals.begin(), song.rules.totals.end(), 0u);
+}
+
 // Every dancer of the six is dressed, has its replay dancer and its name tag, and the guests'
 // pets and babies walk beside them (the places of the formation trade with the lead).
 void ExpectGuestsOnStage(CStateGameplay& play, int guests) {
@@ -320,6 +438,12 @@ protected:
     // With guests, the song is captured among them as SCREEN_SONG_SIX, and no screen before.
     void WalkTheScreens(CScreenRecorder& recorder, Screen last, bool packBroken = false,
                         int guests = 0);
+    // A short walk to one screen: `account` logs in and takes the selection's first server,
+    // and `screen` is captured once `up` has held with no fade and no effect underway.
+    // `params` join the sandbox's quiet ones; `more` follows the client's tokens.
+    void WalkToScreen(Screen screen, const char* account, const std::function<bool(int)>& up,
+                      const std::vector<std::pair<std::string, std::string>>& params = {},
+                      const std::vector<std::string>&                         more   = {});
 
     CScopedEnv m_offscreen;
     CScopedEnv m_software;  // the rasterizer the references were drawn by, GPU or not
@@ -327,15 +451,9 @@ protected:
 
 void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool packBroken,
                                     int guests) {
-    // No invitation, visitor or notices: they come on the server's timers, so a screen would
-    // show them or not, or half scrolled.
-    CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0,
-                        .params      = {{"invite_ms", "0"}, {"lobby_mail", "0"},
-                                        {"relations_ms", "0"},
-                                        {"visitor_ms", "0"},
-                                        {"notices", "0"},
-                                        {"guests", std::to_string(guests)}}});
+    CTestServer server(
+        TestServerScript::Sandbox(),
+        {.runTimeoutMs = 0, .params = QuietSandbox({{"guests", std::to_string(guests)}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step {
@@ -363,6 +481,9 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
     int          still = 0;  // frames the screen to capture has been up and stood still
     CLoginTyping typing;
     CNotePlayer  player;
+    CDrivenClock clock;
+    bool         hold    = false;  // the clock stands this frame
+    int          echoed  = 0;      // frames the held song has shown every echo
     const auto   capture = [&](Screen screen, Step next) {
         still = 0;
         if (guests > 0 && screen != SCREEN_SONG_SIX) {
@@ -418,7 +539,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 }
                 break;
             case Step::Lessons: {
-                const auto* const selection = Current<CStateLobbySel>();
+                const auto* const         selection = Current<CStateLobbySel>();
                 const CTeachingDlg* const dialog =
                     selection != nullptr ? selection->GetTutorialDialog() : nullptr;
                 if (settledOn(dialog != nullptr && dialog->IsOpened()) &&
@@ -436,7 +557,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 break;
             }
             case Step::Tutorial: {
-                auto* const tutorial = Current<CStateTeaching>();
+                auto* const           tutorial = Current<CStateTeaching>();
                 const CNewNote* const note = tutorial != nullptr && tutorial->GetStage() != nullptr
                                                  ? tutorial->GetStage()->GetNote()
                                                  : nullptr;
@@ -523,19 +644,33 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 break;
             case Step::Playing:
                 if (play != nullptr) {
-                    player.Step(*play);
-                    if (play->GetBoard() != nullptr && play->IsChartStarted() &&
-                        play->GetBoard()->GetNote()->GetPosition() >= SONG_CAPTURE_TICK) {
+                    // Driven from the chart's start: its notes move once the countdown is over,
+                    // and the engine's first step then measures nothing, so every step that
+                    // brings the song to its capture is the driven clock's.
+                    if (play->IsChartStarted()) {
+                        clock.Start();
+                    }
+                    // At the capture's position the clock stands until the echoes are in, and
+                    // a few frames more for the screen to draw them.
+                    hold = play->GetBoard() != nullptr && play->IsChartStarted() &&
+                           play->GetBoard()->GetNote()->GetPosition() >= SONG_CAPTURE_TICK;
+                    echoed = hold && EveryReportEchoed(*play) ? echoed + 1 : 0;
+                    if (echoed <= SETTLE_FRAMES) {
+                        player.Step(*play);
+                    } else {
+                        hold = false;
                         if (guests > 0) {
                             ExpectGuestsOnStage(*play, guests);
                             capture(SCREEN_SONG_SIX, Step::Done);
                             break;
                         }
                         capture(SCREEN_SONG, Step::Result);
+                        clock.Follow();
                         // The song panel names the song by its title, not its file.
                         const auto* const name =
                             g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("musicname");
                         EXPECT_TRUE(name != nullptr && GbkToUtf8(name->GetText()) == "第二支舞");
+                        player.Step(*play);
                     }
                 }
                 break;
@@ -550,6 +685,11 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 break;
             case Step::Done:
                 break;
+        }
+        if (step == Step::Done) {
+            clock.Stop();
+        } else {
+            clock.Step(hold);
         }
         return step == Step::Done;
     };
@@ -570,6 +710,49 @@ TEST_F(ScreenshotWalk, EachScreenOfTheMainRoadLooksAsReviewed) {
     EXPECT_TRUE(recorder.GetFailure().empty()) << recorder.GetFailure();
 }
 
+void ScreenshotWalk::WalkToScreen(Screen screen, const char* account,
+                                  const std::function<bool(int)>&                         up,
+                                  const std::vector<std::pair<std::string, std::string>>& params,
+                                  const std::vector<std::string>&                         more) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = QuietSandbox(params)});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const char* const update = std::getenv("MARIVO_UPDATE_SCREENS");
+    CScreenRecorder recorder(update != nullptr && std::string(update) == "1", SCREENS[screen].name);
+    enum class Step { Selection, Screen, Done };
+    Step               step  = Step::Selection;
+    int                still = 0;
+    CSelectionApproach selection(account);
+    const auto         frame = [&](int settled) {
+        switch (step) {
+            case Step::Selection:
+                if (selection.Step(settled)) {
+                    PushClick(ENTER_ROOM);
+                    PushMove(HALL_SKY);
+                    step = Step::Screen;
+                }
+                break;
+            case Step::Screen: {
+                const bool stands = !g_pMrvUIMgr->IsFading() && !g_pMrvUIMgr->IsAnyEffectUnderway();
+                still             = up(settled) && stands ? still + 1 : 0;
+                if (still > SETTLE_FRAMES) {
+                    recorder.Capture(screen);
+                    step = Step::Done;
+                }
+                break;
+            }
+            case Step::Done:
+                break;
+        }
+        return step == Step::Done;
+    };
+    const WalkRun run = RunWalk(server, SHORT_WALK_LIMIT, frame, WalkDevice::OpenGL, more);
+    recorder.WriteFiles();
+    EXPECT_TRUE(recorder.GetFailure().empty()) << recorder.GetFailure();
+    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+}
+
 // A suite of its own, so that CTest runs its road beside the main road's.
 class ScreenshotCrowdWalk : public ScreenshotWalk {};
 
@@ -580,10 +763,82 @@ TEST_F(ScreenshotCrowdWalk, SixDancersStandInTheFirstFormationWithCompanionsAndN
     EXPECT_TRUE(recorder.GetFailure().empty()) << recorder.GetFailure();
 }
 
+// The match lobby: the sandbox sends the account "match" into a partner challenge as it enters
+// the hall, and the challenge's room never opens, so the lobby stays.
+class ScreenshotMatchLobbyWalk : public ScreenshotWalk {};
+
+TEST_F(ScreenshotMatchLobbyWalk, ThePartnerChallengesLobbyLooksAsReviewed) {
+    WalkToScreen(SCREEN_MATCH_LOBBY, "match",
+                 [](int settled) { return Running(STATE_MATCH_LOBBY) && settled > 2; },
+                 {{"match_room_ms", "0"}});
+}
+
+// The replay: a sample dance named on the command line plays as the hall is reached.
+class ScreenshotReplayWalk : public ScreenshotWalk {};
+
+TEST_F(ScreenshotReplayWalk, ASampleDancePlaysAsReviewed) {
+    const char                  name[] = "090309070500.rec";
+    const std::filesystem::path file   = ReplayFolder() / name;
+    std::error_code             ec;
+    std::filesystem::create_directories(ReplayFolder(), ec);
+    std::filesystem::copy_file(TestBuildPath(std::string("sample/replays/") + name), file,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    WalkToScreen(SCREEN_REPLAY, "walker",
+                 [](int settled) {
+                     const auto* const replay = Current<CStateReplay>();
+                     return Running(STATE_REPLAY) && replay != nullptr && settled > 2;
+                 },
+                 {}, {std::string("-replay=") + name});
+    std::filesystem::remove(file, ec);
+}
+
+// The mall, opened as a player does: the hall's menu to the shop street, then the mall's door.
+class ScreenshotMallWalk : public ScreenshotWalk {};
+
+TEST_F(ScreenshotMallWalk, TheMallOpensAsReviewed) {
+    enum class Leg { Square, Menu, Street, Mall };
+    Leg leg = Leg::Square;
+    WalkToScreen(SCREEN_MALL, "walker",
+                 [&leg](int settled) {
+                     const auto* const hall = Current<CStateCommunityHall>();
+                     switch (leg) {
+                         case Leg::Square:
+                             if (HallSquareArrived() && settled > 2) {
+                                 ClickControl("hallrank");
+                                 leg = Leg::Menu;
+                             }
+                             return false;
+                         case Leg::Menu: {
+                             const Ctl2D::CCtlStatic* const menu =
+                                 g_pMrvUIMgr->GetLayerRoot(UI_LAYER_POPMENU);
+                             if (menu->IsShownFlag() && menu->HasChildren() && settled > 2) {
+                                 ClickControl("Apply_Pop1");
+                                 leg = Leg::Street;
+                             }
+                             return false;
+                         }
+                         case Leg::Street:
+                             if (hall != nullptr && hall->GetPage() == 3 && settled > 2) {
+                                 ClickControl("shop1");
+                                 PushMove(HALL_SKY);
+                                 leg = Leg::Mall;
+                             }
+                             return false;
+                         case Leg::Mall:
+                             break;
+                     }
+                     const auto* const shop = Current<CStateShop>();
+                     return Running(STATE_SHOP) && shop != nullptr &&
+                            !shop->IsCellLoadingSuppressed() && settled > 2;
+                 },
+                 {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
+}
+
 // An installation whose pack lost the login's pictures, as a build that put them in the wrong
 // folder would: the walk fails on the login, naming a missing picture.
 TEST_F(ScreenshotWalk, APackWithoutTheLoginsPicturesFailsOnTheLogin) {
-    const CTempDir broken;
+    const CTempDir  broken;
     std::error_code ec;
     std::filesystem::copy(TestGameDir(), broken.Path(), std::filesystem::copy_options::recursive,
                           ec);
@@ -616,7 +871,8 @@ TEST_F(ScreenshotWalk, APackWithoutTheLoginsPicturesFailsOnTheLogin) {
     EXPECT_NE(recorder.GetFailure().find("screen login:"), std::string::npos)
         << recorder.GetFailure();
     EXPECT_NE(recorder.GetFailure().find("login\\"), std::string::npos) << recorder.GetFailure();
-    EXPECT_NE(recorder.GetFailure().find(" is missing"), std::string::npos) << recorder.GetFailure();
+    EXPECT_NE(recorder.GetFailure().find(" is missing"), std::string::npos)
+        << recorder.GetFailure();
 }
 
 }  // namespace

@@ -398,6 +398,7 @@ inline bool HallSquareArrived() {
 // selection ready for a click.
 class CSelectionApproach {
 public:
+    explicit CSelectionApproach(const char* account = "walker") : m_typing(account) {}
     // One frame of the way; true from the frame the selection takes a click.
     bool Step(int settled) {
         switch (m_leg) {
