@@ -52,8 +52,9 @@ const char* const SELECTION_PICTURES[] = {"TeachingDlg\\", "NewPlayerDlg\\", "Lo
 // login, but a quick login cuts its load short, so the selection loads what is still missing
 // (a loaded set is not read twice). Coming back from the hall they are all there.
 const char* const HALL_ROAD_PICTURES[] = {
-    "MerryDlg\\",           "IntimateFriend\\",       "GamingDlg\\", "ActDlg\\",  "ActiveDegree\\",
-    "StateCommunityHall\\", CStateLobbySel::PICTURES, "MiniGame\\",  "Partner\\", "AngelBadge\\"};
+    "MerryDlg\\", "IntimateFriend\\", "GamingDlg\\", "ActDlg\\", "ActiveDegree\\",
+    "StateCommunityHall\\", "MiniGame\\", "Partner\\", "AngelBadge\\"};
+
 constexpr const char* COHABIT_PICTURES = "CohabitDlg\\";  // stays loaded once in
 
 struct AreaLabel {
@@ -156,6 +157,8 @@ void CStateLobbySel::LoadPics() {
         }
         g_pUIPicMgr->LoadPics(COHABIT_PICTURES);
     }
+    // Its own, whatever the way back: a lobby between may have given them back.
+    g_pUIPicMgr->LoadPics(PICTURES);
 }
 
 void CStateLobbySel::Load2DInterface() {
@@ -306,6 +309,7 @@ void CStateLobbySel::Exit() {
             for (const char* folder : HALL_ROAD_PICTURES) {
                 unload(folder);
             }
+            unload(PICTURES);
         }
     }
     if (g_pCameraMgr != nullptr && m_camera != nullptr &&
