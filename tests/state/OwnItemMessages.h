@@ -10,20 +10,21 @@
 #include "net/MsgIds.h"
 
 struct OwnItemEntry {
-    int16_t kind  = 0;
-    int32_t code  = 0;
-    int16_t count = 1;
-    uint8_t worn  = 0;
+    int16_t     kind  = 0;
+    int32_t     code  = 0;
+    int16_t     count = 1;
+    uint8_t     worn  = 0;
+    const char* name  = "item";
 };
 
-// Kind, code, count, a byte, no validity, a byte, the name "item", level limit 1, worn.
+// Kind, code, count, a byte, no validity, a byte, the name, level limit 1, worn.
 inline void WriteOwnItem(CMsg& msg, const OwnItemEntry& item) {
     const int16_t levelLimit = 1;
     msg.WriteData(&item.kind, 2).WriteData(&item.code, 4).WriteData(&item.count, 2);
     MsgWriteByte(msg, 0);
     msg << "";
     MsgWriteByte(msg, 0);
-    msg << "item";
+    msg << item.name;
     msg.WriteData(&levelLimit, 2);
     MsgWriteByte(msg, item.worn);
 }

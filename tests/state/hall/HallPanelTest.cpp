@@ -16,6 +16,7 @@
 #include "2DControl/CtlTextList.h"
 #include "2DControl/CtlTip.h"
 #include "2DControl/CtlWebBrowse.h"
+#include "OwnItemMessages.h"
 #include "RoomListMessages.h"
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
@@ -38,28 +39,15 @@
 
 namespace {
 
-struct Item {
-    uint16_t kind;
-    int32_t  code;
-    uint16_t count = 1;
-    uint8_t  worn  = 0;
-};
-
-CMsg ItemList(const std::vector<Item>& items, int32_t promised = -1) {
+CMsg ItemList(const std::vector<OwnItemEntry>& items, int32_t promised = -1) {
     CMsg          msg(MSG_ITEM_LIST_APPEND);
     const int32_t value = 7, count = promised >= 0 ? promised : static_cast<int32_t>(items.size());
     msg.WriteData(&value, 4);
     MsgWriteByte(msg, 0);
     msg.WriteData(&count, 4);
-    for (const Item& item : items) {
-        const uint16_t level = 1;
-        msg.WriteData(&item.kind, 2).WriteData(&item.code, 4).WriteData(&item.count, 2);
-        MsgWriteByte(msg, 0);
-        msg << "";
-        MsgWriteByte(msg, 0);
-        msg << "";
-        msg.WriteData(&level, 2);
-        MsgWriteByte(msg, item.worn);
+    for (OwnItemEntry item : items) {
+        item.name = "";  // these pages carry no names
+        WriteOwnItem(msg, item);
     }
     return msg;
 }
