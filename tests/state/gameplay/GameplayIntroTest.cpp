@@ -20,6 +20,7 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Effects.h"
 #include "state/gameplay/StateGameplay_Intro.h"
 
 namespace {
@@ -466,6 +467,21 @@ TEST_F(PlayIntro, TheShowTimeWingShowsTheGaugeOnceItsDemonstrationHasEnded) {
     s.rules.dancer->gauge = 126;  // half way from the second threshold to the third
     FrameAfter(16);
     EXPECT_NEAR(WingShare(wing, 2), 0.5f, 1e-4f);
+}
+
+// The hunt's strike message reaches the screen's strike effect.
+TEST_F(PlayIntro, AMonsterStrikeSlashesAcrossThePlayersGauge) {
+    PlayStateRoom room = IntroRoom();
+    room.bytes.subKind = 2;
+    Start(room);
+    ASSERT_NE(m_play->GetScreenEffects(), nullptr);
+    EXPECT_FALSE(m_play->GetScreenEffects()->Strike().IsCreated());
+    CMsg          msg(MSG_MONSTER_STRIKE);
+    const uint8_t percent = 50;
+    msg.WriteData(&percent, sizeof(percent));
+    msg.Clear();
+    m_play->OnMessage(msg);
+    EXPECT_EQ(m_play->GetScreenEffects()->Strike().GetEffectNumber(), 154);
 }
 
 TEST_F(PlayIntro, ItemBattleBringsItsPiecesOnePerFrameAndItsSecondLogoAtTheEnd) {
