@@ -43,7 +43,9 @@
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
+#include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayFile.h"
+#include "gamedata/RoomData.h"
 #include "note/NewNote.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
@@ -426,6 +428,13 @@ void ExpectGuestsOnStage(CStateGameplay& play, int guests) {
         EXPECT_NE(song.slots[1]->GetCompanion(), nullptr);
         EXPECT_NE(song.slots[2]->GetCompanion(), nullptr);
         EXPECT_EQ(song.slots[3]->babyKind, 1100000);
+    }
+    // 小白 dances in her wings with the bubble trail her outfit gave.
+    if (guests >= 2) {
+        const CPlayerInfo* const white = g_pRoomData->GetSeatPlayer(2);
+        ASSERT_NE(white, nullptr);
+        EXPECT_EQ(white->trailItemCode, 100955);
+        EXPECT_EQ(white->worn[WORN_WINGS], 21023);
     }
 }
 

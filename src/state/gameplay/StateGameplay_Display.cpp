@@ -101,6 +101,11 @@ void CStateGameplay::BuildScreen() {
             m_screenEffects->OnDrumPower(on);
         }
     };
+    m_session->modeHooks.strikeEffect = [this] {
+        if (m_screenEffects) {
+            m_screenEffects->OnMonsterStrike();
+        }
+    };
     m_session->hooks.healCount = [this](int32_t count) {
         if (CPlayerInfo* const own = OwnRecord(m_room.ownSeat)) {
             own->healCount = count;

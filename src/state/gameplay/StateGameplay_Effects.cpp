@@ -15,6 +15,7 @@ constexpr int32_t kLeanCentre = 170, kLeanRight = 171, kLeanLeft = 172, kLeanSta
 constexpr int32_t kShowTimeBurst = 45, kShowTimeSide = 39;
 constexpr int32_t kSegmentPassed = 53;
 constexpr int32_t kDrumBand      = 61;
+constexpr int32_t kMonsterStrike = 154;
 constexpr int32_t kLevelUp[3]    = {54, 56, 57};
 
 constexpr uint8_t kTilted = 1;
@@ -220,6 +221,16 @@ void CPlayScreenEffects::RemoveDrumEffects() {
     }
 }
 
+// --- the hunt -------------------------------------------------------------------------------
+
+void CPlayScreenEffects::OnMonsterStrike() {
+    if (m_setup.noteDirection == kTilted) {
+        Show(m_strike, kMonsterStrike, {20, -1000, 0}, {16, 0, -2}, {220, 40, 50});
+    } else {
+        Show(m_strike, kMonsterStrike, {-260, -610, 0}, kNoTurn, {76, 40, 50});
+    }
+}
+
 void CPlayScreenEffects::RemoveAll() {
     if (m_drum[0].IsCreated()) {
         OnDrumPower(false);  // the stage's space back for whatever comes next
@@ -229,6 +240,7 @@ void CPlayScreenEffects::RemoveAll() {
     RemoveShowTimeEffects();
     Remove(m_segment);
     Remove(m_levelUp);
+    Remove(m_strike);
 }
 
 void CPlayScreenEffects::Step(const Frame& frame) {

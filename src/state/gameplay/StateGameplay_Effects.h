@@ -1,7 +1,8 @@
 #pragma once
 
 // The play screen's 3D effects: the friend period's side flames, the new-lean boards' marks,
-// the show time's start, the drum power's bands and the move-up segments and levels. They stand in front of a camera of their own, not the stage's, so they
+// the show time's start, the drum power's bands, the move-up segments and levels and the hunt
+// monster's strike. They stand in front of a camera of their own, not the stage's, so they
 // keep their place on the note field whatever the stage camera does: looking down the z axis
 // from 1000 in front, or, over the tilted note field, from behind and below it.
 //
@@ -70,6 +71,10 @@ public:
     void OnDrumPower(bool start);
     void RemoveDrumEffects();
 
+    // The hunt's monster strikes the player: a slash across the player's gauge, made anew on
+    // each strike.
+    void OnMonsterStrike();
+
     void RemoveAll();
 
     // What the frame tells the effects: the dance's start shows the new-lean marks of a
@@ -91,6 +96,7 @@ public:
     const CEffectEmitter& Segment() const { return m_segment; }
     const CEffectEmitter& LevelUp() const { return m_levelUp; }
     const CEffectEmitter& Drum(size_t i) const { return m_drum[i]; }
+    const CEffectEmitter& Strike() const { return m_strike; }
 
 private:
     void Show(CEffectEmitter& emitter, int32_t effect, const Vec3& position, const Vec3& rotation,
@@ -105,6 +111,7 @@ private:
     CEffectEmitter                        m_segment;
     CEffectEmitter                        m_levelUp;
     std::array<CEffectEmitter, DRUM>      m_drum;
+    CEffectEmitter                        m_strike;
     int32_t                               m_leanValue    = 0;
     bool                                  m_danceStarted = false;
     bool                                  m_showTimeOn   = false;

@@ -176,6 +176,7 @@ int32_t CStateGameplay::StepNormalPlay() {
             break;
         case PLAY_PHASE_PLAYING:
             Playing();
+            m_intro->StepWing(Now());
             break;
         default:
             break;

@@ -32,6 +32,7 @@ constexpr uint32_t kItemPiecesMs    = 1100;
 constexpr uint32_t kDegreeEffectMs  = 1000;
 constexpr uint32_t kDegreeLogo7Ms   = 4000;
 constexpr uint32_t kMoveUpFadeMs    = 4000;
+constexpr int32_t  kMoveUpSegments  = 5;  // the move-up space shows until the fifth segment end
 constexpr int32_t  kSoundDegree     = 282;
 constexpr int32_t  kSoundItemBattle = 95;
 constexpr int32_t  kSoundMoveUp     = 116;
@@ -378,6 +379,32 @@ void CPlayIntro::ShowTime(uint32_t now) {
         demoStamp = 0;
         m_wing->SetGlide(1);
         m_wing->SetProgress(0);
+    }
+}
+
+void CPlayIntro::StepWing(uint32_t now) {
+    if (!m_wing) {
+        return;
+    }
+    const CDancer* const local = m_session.rules.dancer;
+    if (m_setup.keyMode == 3) {
+        const bool period = m_session.rules.specialPeriod;
+        m_wing->shown     = period;
+        m_view->Show("MoveUpSpace", period && m_session.rules.segmentCount < kMoveUpSegments);
+    } else if (m_setup.showTime == 1 && !m_setup.spectator) {
+        // A demonstration the intro did not finish runs on before the wing shows the gauge.
+        if (demoStamp != 0) {
+            ShowTime(now);
+            return;
+        }
+    } else {
+        return;
+    }
+    m_wing->Update();
+    // A gauge given again would restart the glide towards where the wing already goes.
+    if (local != nullptr && m_wingValue != local->gauge) {
+        m_wingValue = local->gauge;
+        m_wing->SetProgress(local->gauge);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "world/EffectEmitter.h"
@@ -67,6 +68,10 @@ public:
     // Every frame, every phase: the song information once the mode's logo has run, then Start2.
     void StepSongInfo(uint32_t now);
     void StepStartEffects(uint32_t now);
+    // Every frame of the song, after the intro: the move-up wing comes with the note engine's
+    // special period and shows the local gauge; the show-time wing ends its demonstration, then
+    // shows the local gauge too.
+    void StepWing(uint32_t now);
     // A camera track of the monster-hunt intro ended.
     void OnCameraEnd(int32_t index);
     // Takes the camera end handler out of the camera manager's listeners.
@@ -119,4 +124,5 @@ private:
     bool                            m_cameraBound   = false;
     bool                            m_huntCameras   = false;  // set 129 loaded
     bool                            m_songInfoShown = false;
+    std::optional<int32_t>          m_wingValue;  // the gauge the wing was last given
 };

@@ -554,7 +554,11 @@ void CStateGameplay::LinkModes() {
             g_pSoundMgr->PlaySE(index, 1, 0);
         }
     };
-    h.seatRole = [](uint8_t) { return PLAY_ROLE_NONE; };  // the player records keep no role yet
+    // The roles the room chose, from the song's copy of each seat's record.
+    h.seatRole = [this](uint8_t seat) -> uint8_t {
+        const CPlayerInfo* const player = seat < PLAY_SEATS ? m_room.players[seat].get() : nullptr;
+        return player != nullptr ? player->battleRole : PLAY_ROLE_NONE;
+    };
     h.defenceKind = [this]() -> uint8_t {
         const CPlayerInfo* const own =
             g_pRoomData != nullptr && m_room.ownSeat < PLAY_SEATS ? g_pRoomData->GetSeatPlayer(m_room.ownSeat) : nullptr;

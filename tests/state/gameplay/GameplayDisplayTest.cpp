@@ -456,4 +456,34 @@ TEST(PlayScreenEffects, DrumBandsStandInScreenSpaceUntilThePowerEnds) {
     }
 }
 
+// The hunt monster's strike slashes across the player's gauge in the camera of the note
+// direction; every strike makes it anew, and the song's end takes it.
+TEST(PlayScreenEffects, TheMonsterStrikeStandsOverTheGaugeOfItsDirection) {
+    CEffectMgr mgr;
+    const struct {
+        uint8_t direction;
+        Vec3    position, rotation, scale;
+    } cases[] = {{0, {-260, -610, 0}, {0, 0, 0}, {76, 40, 50}},
+                 {2, {-260, -610, 0}, {0, 0, 0}, {76, 40, 50}},
+                 {1, {20, -1000, 0}, {16, 0, -2}, {220, 40, 50}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.direction));
+        CPlayScreenEffects fx({0, 0, c.direction, 1});
+        fx.OnMonsterStrike();
+        ASSERT_EQ(fx.Strike().GetEffectNumber(), 154);
+        ExpectPlaced(fx.Strike(), c.position, c.rotation, c.scale);
+        const PlayEffectCamera camera = PlayScreenEffectCamera(c.direction);
+        const EffectInstance&  made   = mgr.GetInstance(fx.Strike().GetInstanceId());
+        EXPECT_EQ(std::memcmp(&made.view, &camera.view, sizeof(Matrix)), 0);
+        EXPECT_EQ(std::memcmp(&made.projection, &camera.projection, sizeof(Matrix)), 0);
+        EXPECT_EQ(Numbers(fx), kNone) << "no other effect comes with it";
+
+        const int32_t first = fx.Strike().GetInstanceId();
+        fx.OnMonsterStrike();
+        EXPECT_NE(fx.Strike().GetInstanceId(), first) << "a second strike slashes again";
+        fx.RemoveAll();
+        EXPECT_EQ(fx.Strike().GetEffectNumber(), -1);
+    }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -19,6 +20,7 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Effects.h"
 #include "state/gameplay/StateGameplay_Intro.h"
 
 namespace {
@@ -389,6 +391,97 @@ TEST_F(PlayIntro, MoveUpShowsItsLogoThenHidesItForTheWingAndTheSong) {
     EXPECT_FALSE(m_screen.shown["MyFullHp"]);
     FrameAfter(16);
     EXPECT_TRUE(InfoShown());
+}
+
+// Where along the track the wing goes in `phase`, as a share of the track.
+float WingShare(const CWingFlyEffect& wing, int32_t phase) {
+    return (wing.GetTarget(phase) - wing.GetStartPosition()) /
+           (wing.GetEndPosition() - wing.GetStartPosition());
+}
+
+TEST_F(PlayIntro, TheMoveUpWingComesWithTheSpecialPeriodAndShowsTheGauge) {
+    PlayStateRoom room = IntroRoom();
+    room.bytes.keyMode = 3;
+    Start(room);
+    CPlayIntro& intro = m_play->GetIntro();
+    intro.thresholds  = [] { return std::array<int32_t, 3>{50, 150, 250}; };
+    FrameAt(5000);
+    ASSERT_EQ(Phase(), PLAY_PHASE_CHART);
+    CPlaySession& s = m_play->GetSession();
+    s.musicStarted  = true;
+    FrameAfter(16);
+    ASSERT_EQ(Phase(), PLAY_PHASE_PLAYING);
+    ASSERT_NE(intro.GetWing(), nullptr);
+    const CWingFlyEffect& wing = *intro.GetWing();
+    EXPECT_FALSE(wing.shown) << "no special period yet";
+    EXPECT_FALSE(m_screen.shown["MoveUpSpace"]);
+
+    ASSERT_NE(s.rules.dancer, nullptr);
+    s.rules.dancer->gauge = 100;  // half way from the first threshold to the second
+    s.rules.specialPeriod = true;
+    FrameAfter(16);
+    EXPECT_TRUE(wing.shown);
+    EXPECT_TRUE(m_screen.shown["MoveUpSpace"]);
+    EXPECT_NEAR(WingShare(wing, 1), 0.5f, 1e-4f);
+
+    // The space goes at the fifth segment end; the wing stays for the period.
+    s.rules.segmentCount = 5;
+    FrameAfter(16);
+    EXPECT_TRUE(wing.shown);
+    EXPECT_FALSE(m_screen.shown["MoveUpSpace"]);
+    s.rules.specialPeriod = false;
+    s.rules.segmentCount  = 0;
+    FrameAfter(16);
+    EXPECT_FALSE(wing.shown);
+    EXPECT_FALSE(m_screen.shown["MoveUpSpace"]);
+}
+
+TEST_F(PlayIntro, TheShowTimeWingShowsTheGaugeOnceItsDemonstrationHasEnded) {
+    PlayStateRoom room  = IntroRoom();
+    room.bytes.showTime = 1;
+    Start(room);
+    CPlayIntro& intro = m_play->GetIntro();
+    intro.thresholds  = [] { return std::array<int32_t, 3>{60, 92, 160}; };
+    FrameAt(800);
+    FrameAt(PLAY_INTRO_SHOW_TIME_MS);
+    CPlaySession& s = m_play->GetSession();
+    s.musicStarted  = true;
+    FrameAfter(16);
+    ASSERT_EQ(Phase(), PLAY_PHASE_PLAYING);
+    ASSERT_NE(s.rules.dancer, nullptr);
+    ASSERT_NE(intro.GetWing(), nullptr);
+    const CWingFlyEffect& wing = *intro.GetWing();
+
+    // While the demonstration still runs, the gauge does not move the wing.
+    intro.demoStamp       = m_now;
+    intro.demoStep        = 2;
+    s.rules.dancer->gauge = 30;
+    FrameAfter(16);
+    EXPECT_GT(std::abs(WingShare(wing, 0) - 0.5f), 0.1f);
+    EXPECT_EQ(intro.demoStep, 2) << "its next climb is 2400 ms after its start";
+
+    intro.demoStamp = 0;
+    FrameAfter(16);
+    EXPECT_TRUE(wing.shown);
+    EXPECT_NEAR(WingShare(wing, 0), 0.5f, 1e-4f);
+    s.rules.dancer->gauge = 126;  // half way from the second threshold to the third
+    FrameAfter(16);
+    EXPECT_NEAR(WingShare(wing, 2), 0.5f, 1e-4f);
+}
+
+// The hunt's strike message reaches the screen's strike effect.
+TEST_F(PlayIntro, AMonsterStrikeSlashesAcrossThePlayersGauge) {
+    PlayStateRoom room = IntroRoom();
+    room.bytes.subKind = 2;
+    Start(room);
+    ASSERT_NE(m_play->GetScreenEffects(), nullptr);
+    EXPECT_FALSE(m_play->GetScreenEffects()->Strike().IsCreated());
+    CMsg          msg(MSG_MONSTER_STRIKE);
+    const uint8_t percent = 50;
+    msg.WriteData(&percent, sizeof(percent));
+    msg.Clear();
+    m_play->OnMessage(msg);
+    EXPECT_EQ(m_play->GetScreenEffects()->Strike().GetEffectNumber(), 154);
 }
 
 TEST_F(PlayIntro, ItemBattleBringsItsPiecesOnePerFrameAndItsSecondLogoAtTheEnd) {

@@ -15,12 +15,14 @@
 
 #include "MrvUIMgr.h"
 #include "avatar/Dancer.h"
+#include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/MrvException.h"
 #include "note/NewNote.h"
 #include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Modes.h"
 
 namespace {
 
@@ -107,6 +109,33 @@ TEST(PlayLoading, KeyMusicBubbleRoomsLoadTheKeyMusicPicturesAndTheBubbleSounds) 
     EXPECT_EQ(play.GetLoadedFolders()[0], "gameplay\\PlayNuvo\\");
     play.Initialize();
     EXPECT_TRUE(play.PreloadsBubbleSounds());
+    while (play.PollPlayLoading() != 0) {
+    }
+}
+
+// An item attack lasts by the roles the room gave the two seats: the song reads them from its
+// copy of each seat's record, and a seat without one has no role.
+TEST(PlayItemBattle, TheSeatsRolesComeFromTheSongsCopyOfTheirRecords) {
+    PlayStateRoom room  = SoloRoom();
+    room.bytes.gameKind = 5;
+    for (uint8_t seat = 0; seat < 3; ++seat) {
+        room.seated[seat]  = true;
+        room.players[seat] = std::make_shared<CPlayerInfo>();
+    }
+    room.players[0]->battleRole = 0;
+    room.players[1]->battleRole = 1;
+    room.players[2]->battleRole = 7;
+    CStateGameplay play(room);
+    play.SetPlayLoad([] {});
+    play.Initialize();
+    const PlayModeHooks& hooks = play.GetSession().modeHooks;
+    ASSERT_TRUE(hooks.seatRole);
+    EXPECT_EQ(hooks.seatRole(0), PLAY_ROLE_ATTACK);
+    EXPECT_EQ(hooks.seatRole(1), PLAY_ROLE_DEFENCE);
+    EXPECT_EQ(hooks.seatRole(2), 7) << "an unknown role runs the 6 s of no role";
+    EXPECT_EQ(hooks.seatRole(3), PLAY_ROLE_NONE);
+    EXPECT_EQ(hooks.seatRole(9), PLAY_ROLE_NONE);
+    EXPECT_EQ(PlayAttackLength(hooks.seatRole(0), hooks.seatRole(0)), 10000u);
     while (play.PollPlayLoading() != 0) {
     }
 }

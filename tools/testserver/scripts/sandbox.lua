@@ -52,15 +52,31 @@ play_seat = 0  -- the player's seat in the room it created or joined
 -- The room the player is in, for the snapshot that seats it again after a song.
 current_room = nil
 
--- The sample players' companions on the stage: a pet or a baby by nickname. Seat records are
--- written as the shared ones, with the companion's record in place of "none".
+-- The sample players' companions on the stage, a pet or a baby, and what they wear and trail,
+-- by nickname. Seat records are written as the shared ones, with the companion's record in
+-- place of "none" and the worn items in place of none; a trail comes with the outfit message
+-- (sample_outfit), which the seat record has no room for.
 local SAMPLE_PET = {kind = 1000005, level = 0, bow = 1040001}  -- the puppy with a bow
+local SAMPLE_WINGS = 21023  -- wings a dancer keeps on the stage
 local SAMPLE_COMPANIONS = {
-  [gbk("小美")] = {baby = 1100000},
-  [gbk("小白")] = {pet = SAMPLE_PET},
-  [gbk("阿强")] = {pet = SAMPLE_PET, baby = 1100000},  -- dances beside the baby
-  [gbk("阿杰")] = {pet = SAMPLE_PET},
+  [gbk("小美")] = {baby = 1100000, trail = 100922},
+  [gbk("小白")] = {pet = SAMPLE_PET, worn = {SAMPLE_WINGS}, trail = 100955},  -- bubbles
+  [gbk("阿强")] = {pet = SAMPLE_PET, baby = 1100000, trail = 100954},  -- dances beside the baby
+  [gbk("阿杰")] = {pet = SAMPLE_PET, worn = {SAMPLE_WINGS}, trail = 100953},
+  [gbk("小丽")] = {trail = 101224},
 }
+-- A sample player's outfit on `seat`: its worn items and its hand trail (3024).
+function sample_outfit(seat, nickname)
+  local with = SAMPLE_COMPANIONS[nickname]
+  if not (with and with.trail) then return end
+  local worn = with.worn or {}
+  send(MSG.ROOM_OUTFIT, function(w)
+    w:byte(seat):byte(1):byte(0)
+    w:int(with.trail):int(0):int(0):int(0)
+    w:int(#worn)
+    for _, code in ipairs(worn) do w:int(code) end
+  end)
+end
 function seat_record(w, nickname, team, male, snapshot, fame)
   local with = SAMPLE_COMPANIONS[nickname] or {}
   w:string(nickname):short(20):byte(0):byte(male):byte(1):byte(team):byte(0):byte(0):byte(1):byte(255)
@@ -68,7 +84,9 @@ function seat_record(w, nickname, team, male, snapshot, fame)
   w:byte(0):string(""):short(-1):byte(0):int(0):int(0):int(0):byte(255):int(fame or 100):int(0):int(0):int(0)
   w:byte(0):byte(255)
   w:int(900002):int(900003):int(900004):int(900006)
-  w:int(0)  -- no worn items
+  local worn = with.worn or {}
+  w:int(#worn)
+  for _, code in ipairs(worn) do w:int(code) end
   if with.pet then
     w:int(1):string(gbk("小狗")):int(with.pet.kind):string(""):byte(with.pet.level):byte(0)
     w:int(0):short(100):short(100):short(0):byte(0)

@@ -57,7 +57,8 @@ on(MSG.ROOM_WALK_REQUEST, function(m)
   end
 end)
 -- params.guests (0..5): as a song starts in a room the player created alone, that many sample
--- players take the seats after the player's and dance along, with their companions.
+-- players take the seats after the player's and dance along, with their companions, wings and
+-- hand trails.
 local GUESTS = math.min(tonumber(params.guests) or 0, 5)
 local GUEST_NAMES = {gbk("小美"), gbk("小白"), gbk("阿强"), gbk("阿杰"), gbk("小丽")}
 local function seat_guests()
@@ -69,6 +70,7 @@ local function seat_guests()
       w:byte(0):byte(seat)
       seat_record(w, name, 0, male)
     end)
+    sample_outfit(seat, name)
   end
 end
 

@@ -135,6 +135,7 @@ function seat_round_rivals()
       w:byte(0):byte(seat)
       seat_record(w, name, team, male)
     end)
+    sample_outfit(seat, name)
   end
 end
 
