@@ -2,6 +2,7 @@
 // ready a finish move, and level 10 runs the crazy count-in over three bars, drawn as an overlay.
 
 #include "KXModeVariants.h"
+#include "note/NoteBoard.h"
 
 void CKXModeCrazy::FireJudged(SVariantEntry& entry) {
     m_perfectStreak = Grade() == KX_GRADE_PERFECT ? static_cast<uint8_t>(m_perfectStreak + 1) : 0;
@@ -16,7 +17,8 @@ void CKXModeCrazy::FireJudged(SVariantEntry& entry) {
 void CKXModeCrazy::ApplyLevelRule(SVariantEntry& entry) {
     int32_t& level = *m_level;
     if (m_crazyFlag) {
-        m_perfectStreak = Grade() == KX_GRADE_PERFECT ? static_cast<uint8_t>(m_perfectStreak + 1) : 0;
+        m_perfectStreak =
+            Grade() == KX_GRADE_PERFECT ? static_cast<uint8_t>(m_perfectStreak + 1) : 0;
         if (m_pendingSkip) {
             uint8_t pending = 1;
             OnCrazyReset.Invoke(&pending);
@@ -99,9 +101,10 @@ void CKXModeCrazy::OnBarLine(bool countedDown) {
 }
 
 void CKXModeCrazy::DrawOverlay() {
-    if (!m_beatDisplay) {
+    if (!m_beatDisplay || !(m_crazyStage1 || m_crazyStage2 || m_crazyStage3)) {
         return;
     }
+    SetScreenOrthoProjection();
     if (m_crazyStage1) {
         m_beatDisplay->DrawCrazyReady();
         m_beatDisplay->DrawCrazyDanceTime();
@@ -113,6 +116,7 @@ void CKXModeCrazy::DrawOverlay() {
     if (m_crazyStage3) {
         m_beatDisplay->DrawCrazyCountdown(m_phase);
     }
+    RestoreSpriteRenderState();
 }
 
 void CKXModeCrazy::DrawMoveBoards(float phase) {

@@ -3,12 +3,13 @@
 // yet, and ends a bar without a press by judging it as missed once the judge window is over.
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "KXModeVariants.h"
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
-#include "note/NoteBoard.h"
 #include "script/JudgeScript.h"
 
 std::unique_ptr<CKXMode> CreateKXMode(uint8_t subMode, SKXModeInputs inputs) {
@@ -85,9 +86,7 @@ void CKXModeVariant::Update() {
     m_halfBar  = GetBarIndex(m_now, m_songMs, m_bpm, m_musicStartTime, m_barOffset + 0.5f);
     if (m_replayMode && m_bar <= m_endBar) {
         Render(m_newPhase);
-        SetScreenOrthoProjection();
         DrawOverlay();
-        RestoreSpriteRenderState();
         return;
     }
     StepPhase();
@@ -119,15 +118,12 @@ void CKXModeVariant::Update() {
         AfterPlayBar();
     }
     EndFrame();
-    SetScreenOrthoProjection();
     DrawOverlay();
-    RestoreSpriteRenderState();
 }
 
 void CKXModeVariant::OnPlayBar(KXKeyEvents& arrows) {
     CKXMode::OnPlayBar(arrows);
-    if (GetCountdown() != 0 || m_variantBarJudged || m_lastGrade == KX_GRADE_MISS ||
-        !IsMissNow()) {
+    if (GetCountdown() != 0 || m_variantBarJudged || m_lastGrade == KX_GRADE_MISS || !IsMissNow()) {
         return;
     }
     if (!m_missSeen) {
@@ -139,9 +135,9 @@ void CKXModeVariant::OnPlayBar(KXKeyEvents& arrows) {
 }
 
 void CKXModeVariant::OnMissedBar() {
-    const int32_t players = m_in.playerCount   ? m_in.playerCount()
+    const int32_t players = m_in.playerCount         ? m_in.playerCount()
                             : g_pRoomData != nullptr ? g_pRoomData->GetPlayerCount()
-                                                   : 1;
+                                                     : 1;
     if (!m_judgedOnce && players == 1) {
         return;
     }

@@ -34,12 +34,12 @@ public:
 
 protected:
     struct SVariantEntry : SEntry {
-        int32_t grade     = 0;
-        int32_t number    = 0;
-        int32_t sel       = 0;  // 1 when the press came before the bar line
-        bool    petTurn   = false;
-        bool    ownTurn   = true;
-        bool    petNext   = false;
+        int32_t grade   = 0;
+        int32_t number  = 0;
+        int32_t sel     = 0;  // 1 when the press came before the bar line
+        bool    petTurn = false;
+        bool    ownTurn = true;
+        bool    petNext = false;
     };
 
     virtual int32_t StartLevel() const = 0;
@@ -58,18 +58,19 @@ protected:
     virtual void    OnBarLine(bool countedDown) { (void)countedDown; }
     virtual bool    ArmsAfterEnd() const { return false; }
     virtual void    AfterPlayBar() {}
-    virtual void    DrawOverlay() {}
+    // Drawn every frame over the rest, in replays too.
+    virtual void DrawOverlay() {}
     // A bar of play ended without a press after the judge window passed.
-    virtual void    OnMissedBar();
+    virtual void OnMissedBar();
     // The judgement frame around the class's level rule.
     void RunJudgement(int32_t value);
     void Up();
     void Sound(const SVariantEntry& entry);
     void UpdateGaugeScale();
 
-    bool    ShowsMoveList() const override { return !m_pendingSkip; }
-    void    DrawIcons() override;
-    void    DrawIndicator(float phase) override;
+    bool ShowsMoveList() const override { return !m_pendingSkip; }
+    void DrawIcons() override;
+    void DrawIndicator(float phase) override;
 
     int32_t m_lastJudgedHalfBar = 0;
     bool    m_variantBarJudged  = false;
@@ -97,10 +98,10 @@ private:
     bool    MarkField(const SVariantEntry& entry) const override {
         return MarksOn() && !entry.finishMode;
     }
-    bool    DisarmsOnJudgement() const override { return false; }
-    void    FireLevelChanged(const SVariantEntry& entry) override;
-    void    DrawIcons() override;
-    void    DrawIndicator(float phase) override;
+    bool DisarmsOnJudgement() const override { return false; }
+    void FireLevelChanged(const SVariantEntry& entry) override;
+    void DrawIcons() override;
+    void DrawIndicator(float phase) override;
 
     float m_freeGauge = 0;
 };
@@ -128,7 +129,7 @@ public:
     void    Init(uint8_t subMode, uint32_t seed) override;
     int32_t GetTurn() const { return m_turn; }
     // Whether the own seat judges when `count` judgements were counted at this level.
-    bool    HasTurnAt(int32_t count) const;
+    bool HasTurnAt(int32_t count) const;
 
 private:
     int32_t StartLevel() const override { return 6; }
@@ -142,7 +143,7 @@ private:
     bool    ArmsAfterEnd() const override { return true; }
     void    AfterPlayBar() override;
     bool    ShowsMoveList() const override;
-    bool    EndsDrawing() const override { return m_stopped; }
+    bool    EndsDrawing() const override { return IsOnlooker(); }
 
     int32_t m_turn        = -1;
     bool    m_turnStarted = true;
