@@ -54,16 +54,16 @@ int32_t DrawnDigit(int32_t key) {
 
 SKXBeatCurves KXBeatCurves(float phase) {
     SKXBeatCurves curves;
-    curves.lead          = std::fmod(phase + 0.75f, 1.0f);
+    curves.lead = std::fmod(phase + 0.75f, 1.0f);
     if (curves.lead < 0) {
         curves.lead += 1.0f;
     }
-    const float t        = std::fabs(std::fmod(curves.lead, 0.25f) * 4.0f - 0.5f) * 2.0f;
-    const float k        = -1.4427f * std::log(0.05f);
-    const float e        = std::pow(t, k);
-    curves.pulse         = 1.0f - (1.0f - e) * (1.0f - e) * (1.0f - e);
-    curves.quarter       = static_cast<int32_t>(std::fmod(curves.lead * 4.0f + 0.5f, 4.0f));
-    curves.quarter       = std::clamp(curves.quarter, 0, 3);
+    const float t  = std::fabs(std::fmod(curves.lead, 0.25f) * 4.0f - 0.5f) * 2.0f;
+    const float k  = -1.4427f * std::log(0.05f);
+    const float e  = std::pow(t, k);
+    curves.pulse   = 1.0f - (1.0f - e) * (1.0f - e) * (1.0f - e);
+    curves.quarter = static_cast<int32_t>(std::fmod(curves.lead * 4.0f + 0.5f, 4.0f));
+    curves.quarter = std::clamp(curves.quarter, 0, 3);
     return curves;
 }
 
@@ -89,7 +89,7 @@ void CKXBeatDisplay::LoadPictures() {
     for (int32_t i = 0; i < ARROW_DIRECTIONS; ++i) {
         const size_t a = static_cast<size_t>(i);
         for (int32_t t = 1; t <= LOOP_FRAMES; ++t) {
-            const size_t f     = static_cast<size_t>(t - 1);
+            const size_t f       = static_cast<size_t>(t - 1);
             m_normal[a][f]       = LoadPicture(Named("notes\\normal_", i, t, ".dds"));
             m_normalMarked[a][f] = LoadPicture(Named("notes\\normal_c", i, t, ".dds"));
             m_hit[a][f]          = LoadPicture(Named("notes\\hit_", i, t, ".dds"));
@@ -159,13 +159,12 @@ uint8_t CKXBeatDisplay::MatchMove() const {
     return 0;
 }
 
-void CKXBeatDisplay::DrawScaled(float x, float y, uint32_t texture, uint32_t colour,
-                                float scale) {
+void CKXBeatDisplay::DrawScaled(float x, float y, uint32_t texture, uint32_t colour, float scale) {
     if (texture == 0 || g_pTextureMgr == nullptr) {
         return;
     }
-    const float w = static_cast<float>(g_pTextureMgr->GetImageWidth(texture));
-    const float h = static_cast<float>(g_pTextureMgr->GetImageHeight(texture));
+    const float w           = static_cast<float>(g_pTextureMgr->GetImageWidth(texture));
+    const float h           = static_cast<float>(g_pTextureMgr->GetImageHeight(texture));
     m_sprite.m_scaleX       = scale;
     m_sprite.m_scaleY       = scale;
     m_sprite.m_scaleCentreX = x + w * 0.5f;
@@ -208,8 +207,8 @@ void CKXBeatDisplay::DrawBeatBar(float phase) {
     const uint32_t alpha  = static_cast<uint32_t>(255.0f * std::max(curves.pulse, 0.2f));
     const uint32_t colour = (alpha << 24) | 0xFFFFFFu;
     if (curves.quarter == 3 && m_judgeLight != 0 && g_pTextureMgr != nullptr) {
-        const float w = static_cast<float>(g_pTextureMgr->GetImageWidth(m_judgeLight));
-        const float h = static_cast<float>(g_pTextureMgr->GetImageHeight(m_judgeLight));
+        const float w           = static_cast<float>(g_pTextureMgr->GetImageWidth(m_judgeLight));
+        const float h           = static_cast<float>(g_pTextureMgr->GetImageHeight(m_judgeLight));
         m_sprite.m_scaleX       = 1.0f + 0.75f * curves.pulse;
         m_sprite.m_scaleY       = 1.0f;
         m_sprite.m_scaleCentreX = 445 + w * 0.5f;
@@ -222,8 +221,8 @@ void CKXBeatDisplay::DrawBeatBar(float phase) {
     } else {
         m_sprite.DrawQuad(445, 364, m_judgeLight, nullptr, colour);
     }
-    m_sprite.DrawQuad(391.0f + static_cast<float>(static_cast<int32_t>(curves.lead * 136.0f)),
-                      356, m_judgeBall, nullptr, s);
+    m_sprite.DrawQuad(391.0f + static_cast<float>(static_cast<int32_t>(curves.lead * 136.0f)), 356,
+                      m_judgeBall, nullptr, s);
     m_bright = 0;
 }
 
@@ -269,10 +268,10 @@ void CKXBeatDisplay::DrawRowBoards(int32_t row, const SKXBeatCurves& curves, int
 }
 
 void CKXBeatDisplay::DrawAllBoards(float phase, int32_t rows, bool finishReady, BoardKind kind) {
-    m_bright              = 1;
-    SKXBeatCurves curves  = KXBeatCurves(phase);
-    const int32_t alpha   = static_cast<int32_t>(255.0f * curves.pulse);
-    const bool    crazy   = kind == BoardKind::Crazy;
+    m_bright             = 1;
+    SKXBeatCurves curves = KXBeatCurves(phase);
+    const int32_t alpha  = static_cast<int32_t>(255.0f * curves.pulse);
+    const bool    crazy  = kind == BoardKind::Crazy;
     if (finishReady) {
         curves.quarter = static_cast<int32_t>((Now() / 100) % 4);
     }
@@ -285,8 +284,8 @@ void CKXBeatDisplay::DrawAllBoards(float phase, int32_t rows, bool finishReady, 
     // The first move fades in over half a second after it was queued.
     uint32_t colour = FULL;
     if (!m_moves.empty()) {
-        const uint32_t elapsed = Now() + m_clockOffset -
-                                 static_cast<uint32_t>(m_moves.front().times[0]) - m_clockBase;
+        const uint32_t elapsed =
+            Now() + m_clockOffset - static_cast<uint32_t>(m_moves.front().times[0]) - m_clockBase;
         if (elapsed < 500) {
             colour = ((elapsed * 255 / 500) << 24) | 0xFFFFFFu;
         }
@@ -305,8 +304,7 @@ void CKXBeatDisplay::DrawBoards(float phase, int32_t rows, bool finishReady) {
     DrawAllBoards(phase, rows, finishReady, BoardKind::Plain);
 }
 
-void CKXBeatDisplay::DrawCrazyBoards(int32_t level, float phase, int32_t rows,
-                                     bool finishReady) {
+void CKXBeatDisplay::DrawCrazyBoards(int32_t level, float phase, int32_t rows, bool finishReady) {
     if (level < 10) {
         return;
     }
@@ -315,13 +313,13 @@ void CKXBeatDisplay::DrawCrazyBoards(int32_t level, float phase, int32_t rows,
 
 uint32_t CKXBeatDisplay::ArrowPicture(const CDanceMove& move, int32_t key, int32_t digit,
                                       bool typed, BoardKind kind) const {
-    const bool   pets   = kind == BoardKind::Plain;
-    const bool   marked = Bit(move.marks, key);
-    const bool   hard   = pets && Bit(move.petKeys, key);
-    const bool   soft   = pets && Bit(move.petMarks, key);
-    const size_t d      = static_cast<size_t>(digit);
-    const size_t m      = static_cast<size_t>(Mirror(digit));
-    const uint32_t now  = Now();
+    const bool     pets   = kind == BoardKind::Plain;
+    const bool     marked = Bit(move.marks, key);
+    const bool     hard   = pets && Bit(move.petKeys, key);
+    const bool     soft   = pets && Bit(move.petMarks, key);
+    const size_t   d      = static_cast<size_t>(digit);
+    const size_t   m      = static_cast<size_t>(Mirror(digit));
+    const uint32_t now    = Now();
     if (!typed) {
         const size_t g = static_cast<size_t>((now - m_clockBase) / PUSH_STEP_MS % 16 / 2);
         return marked ? m_normalMarked[m][g]
@@ -331,9 +329,8 @@ uint32_t CKXBeatDisplay::ArrowPicture(const CDanceMove& move, int32_t key, int32
     }
     const uint32_t typedAt = static_cast<uint32_t>(m_typedMove.times[key]);
     const uint32_t f       = (now + m_clockOffset - typedAt - m_clockBase) / PUSH_STEP_MS;
-    const bool     eight   = m_subMode == 3 || m_subMode == 4 || m_subMode == 6 ||
-                       m_subMode == 103 || m_subMode == 104 || m_subMode == 108 ||
-                       m_eightKeyIconState == 1;
+    const bool     eight = m_subMode == 3 || m_subMode == 4 || m_subMode == 6 || m_subMode == 103 ||
+                       m_subMode == 104 || m_subMode == 108 || m_eightKeyIconState == 1;
     if (f <= 6) {
         const size_t p = static_cast<size_t>(f);  // frame f + 1 of the push families
         if (eight) {

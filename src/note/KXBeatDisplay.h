@@ -87,10 +87,10 @@ private:
     void     DrawScaled(float x, float y, uint32_t texture, uint32_t colour, float scale);
     void     DrawCut(float x, float y, uint32_t texture, uint32_t colour, float part);
     void     SetAdditive(bool on) const;
-    void     DrawRowBoards(int32_t row, const SKXBeatCurves& curves, int32_t alpha,
-                           bool finishReady, const SBoardPictures& pictures, bool additive);
-    void     DrawAllBoards(float phase, int32_t rows, bool finishReady, BoardKind kind);
-    void     DrawArrows(const CDanceMove& move, int32_t row, uint32_t colour, BoardKind kind);
+    void DrawRowBoards(int32_t row, const SKXBeatCurves& curves, int32_t alpha, bool finishReady,
+                       const SBoardPictures& pictures, bool additive);
+    void DrawAllBoards(float phase, int32_t rows, bool finishReady, BoardKind kind);
+    void DrawArrows(const CDanceMove& move, int32_t row, uint32_t colour, BoardKind kind);
     uint32_t ArrowPicture(const CDanceMove& move, int32_t key, int32_t digit, bool typed,
                           BoardKind kind) const;
     void     DrawGlow(uint32_t texture, float gauge, bool bright);
@@ -114,9 +114,9 @@ private:
     uint32_t       m_finishMove = 0, m_freeBack = 0, m_freeFront = 0, m_freeStyle = 0;
     uint32_t       m_levelPicture = 0, m_petRound = 0;
     std::array<uint32_t, KX_MAX_LEVEL + 1> m_levelNumbers{};  // [1..11]
-    uint32_t m_ready = 0, m_start = 0;
-    std::array<uint32_t, 4> m_startCount{};  // [1..3]
-    uint32_t m_crazyReady = 0, m_crazyStart = 0, m_crazyDanceTime = 0;
-    std::array<uint32_t, 4> m_crazyCount{};  // [1..3]
-    uint32_t m_fourKey = 0, m_eightKey = 0, m_chance = 0;
+    uint32_t                               m_ready = 0, m_start = 0;
+    std::array<uint32_t, 4>                m_startCount{};  // [1..3]
+    uint32_t                               m_crazyReady = 0, m_crazyStart = 0, m_crazyDanceTime = 0;
+    std::array<uint32_t, 4>                m_crazyCount{};  // [1..3]
+    uint32_t                               m_fourKey = 0, m_eightKey = 0, m_chance = 0;
 };

@@ -125,10 +125,10 @@ bool KXSameMove(const CDanceMove& a, const CDanceMove& b) {
 }
 
 CKXMode::CKXMode(SKXModeInputs inputs) : m_in(std::move(inputs)) {
-    m_song        = m_in.song != nullptr ? m_in.song : &KXSoundMgrOutput();
-    m_judgeScript = m_in.judge ? std::move(m_in.judge)
-                               : std::make_unique<CJudgeScript>(std::string_view{});
-    m_ownSeat     = m_in.ownSeat;
+    m_song = m_in.song != nullptr ? m_in.song : &KXSoundMgrOutput();
+    m_judgeScript =
+        m_in.judge ? std::move(m_in.judge) : std::make_unique<CJudgeScript>(std::string_view{});
+    m_ownSeat = m_in.ownSeat;
     // A seat past the table plays as an onlooker with a level of its own.
     m_level = m_ownSeat < KX_LEVEL_SEATS ? &m_levels[m_ownSeat] : &m_spareLevel;
     if (m_ownSeat >= KX_LEVEL_SEATS) {
@@ -141,9 +141,9 @@ CKXMode::CKXMode(SKXModeInputs inputs) : m_in(std::move(inputs)) {
 CKXMode::~CKXMode() = default;
 
 void CKXMode::Init(uint8_t subMode, uint32_t seed) {
-    m_subMode = subMode;
-    m_seed    = seed;
-    *m_level  = 1;
+    m_subMode     = subMode;
+    m_seed        = seed;
+    *m_level      = 1;
     m_keySequence = CreateKXKeySeq(seed, KXKeySeqKindOfSubMode(subMode));
     m_beatDisplay = std::make_unique<CKXBeatDisplay>();
     m_beatDisplay->SetLocalTime(m_in.localTime);
@@ -157,7 +157,8 @@ void CKXMode::Init(uint8_t subMode, uint32_t seed) {
 }
 
 bool CKXMode::StartMusic(int32_t musicNumber) {
-    const KxRow* const song = m_in.findSong ? m_in.findSong(musicNumber) : FindListedSong(musicNumber);
+    const KxRow* const song =
+        m_in.findSong ? m_in.findSong(musicNumber) : FindListedSong(musicNumber);
     if (song == nullptr) {
         MRV_LOG_WARNING("beat-battle music %d has no record in the song list", musicNumber);
         return false;
@@ -167,11 +168,12 @@ bool CKXMode::StartMusic(int32_t musicNumber) {
     const int32_t firstBar  = song->GetFirstBar();
     const int32_t lastBar   = song->GetLastBar();
     if (!std::isfinite(bpm) || bpm <= 0 || !std::isfinite(barOffset) || lastBar < firstBar) {
-        MRV_LOG_WARNING("beat-battle music %d: expected a finite positive tempo, a finite bar "
-                        "offset and a last bar from the first on, found tempo %g, offset %g, "
-                        "bars %d to %d",
-                        musicNumber, static_cast<double>(bpm), static_cast<double>(barOffset),
-                        firstBar, lastBar);
+        MRV_LOG_WARNING(
+            "beat-battle music %d: expected a finite positive tempo, a finite bar "
+            "offset and a last bar from the first on, found tempo %g, offset %g, "
+            "bars %d to %d",
+            musicNumber, static_cast<double>(bpm), static_cast<double>(barOffset), firstBar,
+            lastBar);
         return false;
     }
     m_bpm       = bpm;
@@ -212,13 +214,13 @@ void CKXMode::CollectInput() {
             }
             m_arrowPresses.emplace(at, static_cast<uint8_t>(code));
         } else if (code == SCAN_SPACE) {
-            m_spacePresses.insert(std::upper_bound(m_spacePresses.begin(), m_spacePresses.end(),
-                                                   event.word3),
-                                  event.word3);
+            m_spacePresses.insert(
+                std::upper_bound(m_spacePresses.begin(), m_spacePresses.end(), event.word3),
+                event.word3);
         } else if (m_keySequence && (code == SCAN_INSERT || code == SCAN_DELETE)) {
             const bool    eight = code == SCAN_INSERT;
-            const int32_t next  = Toggled(eight ? m_keySequence->GetEightKeyState()
-                                                : m_keySequence->GetMarkState());
+            const int32_t next =
+                Toggled(eight ? m_keySequence->GetEightKeyState() : m_keySequence->GetMarkState());
             if (next >= 0 && eight) {
                 m_keySequence->SetEightKeyState(static_cast<uint8_t>(next));
             } else if (next >= 0) {
@@ -248,7 +250,7 @@ float CKXMode::GetBarPhase(uint32_t now, uint32_t rawPosition, float, uint32_t s
         }
         m_smoothedMs = t;
     }
-    m_songMs = t;
+    m_songMs    = t;
     float phase = 0;
     if (m_barMs > 0) {
         phase = std::fmod(static_cast<float>(t) + (1.0f - barOffset) * m_barMs, m_barMs) / m_barMs;
@@ -387,8 +389,8 @@ void CKXMode::Update() {
     m_lastPhase     = m_phase;
     bool flag       = true;
     OnBarTick(spacePressed, flag);
-    if (m_judgeArmed && CanJudge() && spacePressed && m_bar <= m_endBar &&
-        m_halfBar > m_startBar && GetCountdown() == 0) {
+    if (m_judgeArmed && CanJudge() && spacePressed && m_bar <= m_endBar && m_halfBar > m_startBar &&
+        GetCountdown() == 0) {
         if (IsMissNow()) {
             m_arrowPresses.clear();
         }

@@ -39,11 +39,11 @@ class IKXSongOutput {
 public:
     virtual ~IKXSongOutput() = default;
 
-    virtual bool     LoadSong(const std::string& name)     = 0;
-    virtual void     ResumeSong()                          = 0;
-    virtual uint32_t GetPositionMs() const                 = 0;
-    virtual void     SetPositionMs(uint32_t ms)            = 0;
-    virtual uint32_t GetLengthMs() const                   = 0;
+    virtual bool     LoadSong(const std::string& name)              = 0;
+    virtual void     ResumeSong()                                   = 0;
+    virtual uint32_t GetPositionMs() const                          = 0;
+    virtual void     SetPositionMs(uint32_t ms)                     = 0;
+    virtual uint32_t GetLengthMs() const                            = 0;
     virtual void     PlaySE(int32_t index, int32_t a, int32_t loop) = 0;
 };
 // The sound manager's song channel (nothing while there is no sound manager).
@@ -54,7 +54,7 @@ struct KXMoveRecord {
     int32_t  songMs   = 0;
     uint8_t  keyCount = 0;
     uint8_t  keys[KX_MOVE_KEYS]{};
-    uint8_t  pad0     = 0;
+    uint8_t  pad0 = 0;
     int32_t  times[KX_MOVE_KEYS]{};
     int32_t  spare       = 0;
     uint32_t marks       = 0;
@@ -73,12 +73,12 @@ bool KXSameMove(const CDanceMove& a, const CDanceMove& b);
 struct SKXModeInputs {
     uint8_t ownSeat = 0;
     // The two family teams' seat lists.
-    std::array<std::array<uint8_t, 3>, 2> teams{{{0, 1, 2}, {3, 4, 5}}};
-    std::function<int32_t()>                    playerCount;  // none: 1
-    std::function<const KxRow*(int32_t number)> findSong;     // none: the song list's rows
-    std::function<void(const CMsg&)>            send;         // none: judgements go nowhere
-    std::function<bool()>                       hiddenTestFlag;  // the chat's test word
-    std::unique_ptr<CJudgeScript>               judge;        // none: an empty script
+    std::array<std::array<uint8_t, 3>, 2>       teams{{{0, 1, 2}, {3, 4, 5}}};
+    std::function<int32_t()>                    playerCount;          // none: 1
+    std::function<const KxRow*(int32_t number)> findSong;             // none: the song list's rows
+    std::function<void(const CMsg&)>            send;                 // none: judgements go nowhere
+    std::function<bool()>                       hiddenTestFlag;       // the chat's test word
+    std::unique_ptr<CJudgeScript>               judge;                // none: an empty script
     IKXSongOutput*                              song      = nullptr;  // none: the sound manager
     CKeyBindings*                               keys      = nullptr;  // none: the bindings
     const ILocalTime*                           localTime = nullptr;
@@ -91,10 +91,10 @@ public:
     CKXMode(const CKXMode&)            = delete;
     CKXMode& operator=(const CKXMode&) = delete;
 
-    virtual void    Init(uint8_t subMode, uint32_t seed);
-    virtual bool    IsReady() { return true; }
-    virtual void    HookValue(int32_t) {}
-    virtual void    HookA() {}
+    virtual void Init(uint8_t subMode, uint32_t seed);
+    virtual bool IsReady() { return true; }
+    virtual void HookValue(int32_t) {}
+    virtual void HookA() {}
     // False, logged, when the song has no usable record: the rules then stay idle.
     virtual bool    StartMusic(int32_t musicNumber);
     virtual void    Update();
@@ -105,8 +105,8 @@ public:
     virtual float   GetBarMs(float bpm) const { return 240000.0f / bpm; }
     virtual int32_t GetBarIndex(uint32_t now, int32_t songMs, float bpm, uint32_t startTime,
                                 float barOffset) const;
-    virtual float   GetBarPhase(uint32_t now, uint32_t rawPosition, float bpm,
-                                uint32_t startTime, float barOffset);
+    virtual float   GetBarPhase(uint32_t now, uint32_t rawPosition, float bpm, uint32_t startTime,
+                                float barOffset);
     virtual void    ApplyFinishPower(int32_t& moveNumber);
     virtual void    UpdateJudge(float phase, int32_t flag);
     virtual void    OnBarTick(bool& spacePressed, bool& flag);
@@ -136,35 +136,37 @@ public:
     void SetReplayMode(bool on) { m_replayMode = on; }
     void SetRecordedGauge(float gauge) { m_recordedGauge = gauge; }
 
-    int32_t GetBar() const { return m_bar; }
-    int32_t GetHalfBar() const { return m_halfBar; }
-    float   GetPhase() const { return m_phase; }
-    float   GetBarMsValue() const { return m_barMs; }
-    float   GetBeatMs() const { return m_beatMs; }
-    int32_t GetSongMs() const { return m_songMs; }
-    int32_t GetStartBar() const { return m_startBar; }
-    int32_t GetEndBar() const { return m_endBar; }
+    int32_t  GetBar() const { return m_bar; }
+    int32_t  GetHalfBar() const { return m_halfBar; }
+    float    GetPhase() const { return m_phase; }
+    float    GetBarMsValue() const { return m_barMs; }
+    float    GetBeatMs() const { return m_beatMs; }
+    int32_t  GetSongMs() const { return m_songMs; }
+    int32_t  GetStartBar() const { return m_startBar; }
+    int32_t  GetEndBar() const { return m_endBar; }
     uint32_t GetMusicStartTime() const { return m_musicStartTime; }
-    bool    IsMovesShown() const { return m_movesShown; }
-    int32_t GetLevel() const { return *m_level; }
-    int32_t GetPower() const { return m_power; }
-    bool    IsFinishReady() const { return m_finishReady; }
-    bool    IsFinishMode() const { return m_finishMode; }
-    bool    IsHardFinish() const { return m_hardFinish; }
-    uint8_t GetPerfectStreak() const { return m_perfectStreak; }
-    bool    IsJudgeArmed() const { return m_judgeArmed; }
-    bool    IsOnlooker() const { return m_ownSeat >= KX_PLAYER_SEATS; }
-    uint8_t GetSubMode() const { return m_subMode; }
+    bool     IsMovesShown() const { return m_movesShown; }
+    int32_t  GetLevel() const { return *m_level; }
+    int32_t  GetPower() const { return m_power; }
+    bool     IsFinishReady() const { return m_finishReady; }
+    bool     IsFinishMode() const { return m_finishMode; }
+    bool     IsHardFinish() const { return m_hardFinish; }
+    uint8_t  GetPerfectStreak() const { return m_perfectStreak; }
+    bool     IsJudgeArmed() const { return m_judgeArmed; }
+    bool     IsOnlooker() const { return m_ownSeat >= KX_PLAYER_SEATS; }
+    uint8_t  GetSubMode() const { return m_subMode; }
 
     CKXKeySeq*      GetKeySequence() const { return m_keySequence.get(); }
     CKXBeatDisplay* GetBeatDisplay() const { return m_beatDisplay.get(); }
     CJudgeScript*   GetJudgeScript() const { return m_judgeScript.get(); }
 
-    const std::vector<std::vector<KXMoveRecord>>& GetMoveSnapshots() const { return m_moveSnapshots; }
-    const std::vector<KXMoveRecord>&              GetMoveRecords() const { return m_moveRecords; }
+    const std::vector<std::vector<KXMoveRecord>>& GetMoveSnapshots() const {
+        return m_moveSnapshots;
+    }
+    const std::vector<KXMoveRecord>& GetMoveRecords() const { return m_moveRecords; }
 
     // Each fired with pointers to the values named.
-    CDelegateList<int32_t*, uint8_t*, int32_t*> OnJudged;  // grade, streak, display code
+    CDelegateList<int32_t*, uint8_t*, int32_t*> OnJudged;           // grade, streak, display code
     CDelegateList<uint8_t*>                     OnFinishEntered;    // 1 from level 8, 2 from 10
     CDelegateList<uint8_t*>                     OnFinishPerformed;  // finish ready at entry
     CDelegateList<uint8_t*, int32_t*>           OnCrazyGauge;       // crazy flag, grade
@@ -194,10 +196,10 @@ protected:
     void EndFrame();
 
     // The judge script's grade, a value outside 0..4 taken as MISS.
-    int32_t Grade() const;
-    int32_t CheckedGrade(int32_t grade, const char* what) const;
-    bool    IsMissNow() const { return Grade() == KX_GRADE_MISS; }
-    int32_t SetMissGrade();
+    int32_t  Grade() const;
+    int32_t  CheckedGrade(int32_t grade, const char* what) const;
+    bool     IsMissNow() const { return Grade() == KX_GRADE_MISS; }
+    int32_t  SetMissGrade();
     int32_t* FinishCount() const;  // the key sequence's finish count; null where it has none
     uint32_t LocalNow() const;
     void     PlaySE(int32_t index, int32_t a = 0, int32_t loop = 0);
@@ -220,16 +222,16 @@ protected:
     virtual void DrawIndicator(float phase);
     virtual bool EndsDrawing() const { return IsOnlooker(); }
 
-    SKXModeInputs m_in;
+    SKXModeInputs  m_in;
     IKXSongOutput* m_song = nullptr;
 
     std::unique_ptr<CJudgeScript>   m_judgeScript;
     std::unique_ptr<CKXKeySeq>      m_keySequence;
     std::unique_ptr<CKXBeatDisplay> m_beatDisplay;
 
-    uint8_t m_ownSeat = 0;
-    uint8_t m_subMode = 0;
-    uint32_t m_seed   = 0;
+    uint8_t  m_ownSeat = 0;
+    uint8_t  m_subMode = 0;
+    uint32_t m_seed    = 0;
 
     float   m_bpm       = 0;
     float   m_barOffset = 0;
@@ -260,9 +262,9 @@ protected:
     std::vector<uint32_t> m_spacePresses;  // in time order
 
     std::array<int32_t, KX_LEVEL_SEATS> m_levels{};
-    int32_t                             m_spareLevel = 0;  // an unknown seat's
-    int32_t*                            m_level      = nullptr;
-    int32_t                             m_power      = 0;
+    int32_t                             m_spareLevel  = 0;  // an unknown seat's
+    int32_t*                            m_level       = nullptr;
+    int32_t                             m_power       = 0;
     bool                                m_finishReady = false;
     bool                                m_finishMode  = false;
     bool                                m_hardFinish  = false;

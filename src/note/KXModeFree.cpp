@@ -74,7 +74,7 @@ void CKXModeFree::ApplyLevelRule(SVariantEntry& entry) {
         return;
     }
     static constexpr int32_t GAIN[4] = {5, 2, 1, -2};
-    m_power = std::max(m_power + GAIN[entry.grade], 0);
+    m_power                          = std::max(m_power + GAIN[entry.grade], 0);
     if (level >= 6 && level <= 8) {
         m_finishMode        = true;
         m_finishReady       = false;

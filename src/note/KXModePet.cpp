@@ -122,8 +122,8 @@ void CKXModePet::SendJudgement(const SVariantEntry& entry) {
     }
     msg.ID(MSG_KX_PET_JUDGEMENT);
     PutPet<uint8_t>(msg, m_ownSeat);
-    PutPet<int16_t>(msg, static_cast<int16_t>(entry.finishReady ? std::abs(entry.number) % 3
-                                                                 : entry.number));
+    PutPet<int16_t>(
+        msg, static_cast<int16_t>(entry.finishReady ? std::abs(entry.number) % 3 : entry.number));
     PutPet<uint8_t>(msg, static_cast<uint8_t>(entry.level - 3));
     PutPet<uint8_t>(msg, static_cast<uint8_t>(entry.grade));
     PutPet<uint16_t>(msg, static_cast<uint16_t>(m_halfBar));

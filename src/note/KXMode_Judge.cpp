@@ -27,7 +27,7 @@ CKXMode::SEntry CKXMode::TakeEntry() const {
 
 float CKXMode::JudgementOffset(int32_t grade) const {
     static constexpr float OFFSETS[5] = {0.0f, 0.01f, 0.05f, 0.15f, 0.78f};
-    const float offset = OFFSETS[std::clamp(grade, KX_GRADE_PERFECT, KX_GRADE_MISS)];
+    const float            offset     = OFFSETS[std::clamp(grade, KX_GRADE_PERFECT, KX_GRADE_MISS)];
     // The same bar and half bar: the press came before the bar line.
     return m_bar == m_halfBar ? -offset : offset;
 }
@@ -72,8 +72,8 @@ void CKXMode::JudgeBar(int32_t value) {
         SetMissGrade();
     }
     m_keySequence->GetMoveLength(number);
-    const bool finish      = CheckFinishNumber(number);
-    int32_t* const count   = FinishCount();
+    const bool     finish = CheckFinishNumber(number);
+    int32_t* const count  = FinishCount();
     if (m_finishReady) {
         if (Grade() != KX_GRADE_PERFECT || (count != nullptr && *count == 2) || IsMissNow()) {
             SetFinishMode(false);
@@ -109,8 +109,8 @@ void CKXMode::JudgeBar(int32_t value) {
     WriteJudgement(msg, entry, grade, *m_level, judged, shownMove, EightKeysOn(),
                    MarksOn() && !entry.finishMode);
     Send(msg);
-    m_judgeArmed = false;
-    m_barJudged  = true;
+    m_judgeArmed  = false;
+    m_barJudged   = true;
     uint8_t level = static_cast<uint8_t>(*m_level);
     int32_t modes = (m_finishMode ? 256 : 0) + (m_finishReady ? 1 : 0);
     OnLevelChanged.Invoke(&level, &modes, &m_gaugeTo);
@@ -153,7 +153,7 @@ void CKXMode::ApplyFinishPower(int32_t& moveNumber) {
     if (m_finishMode) {
         if (count != nullptr && *count == -1) {
             static constexpr int32_t GAIN[5] = {5, 2, 1, -1, 0};
-            m_power = std::max(m_power + GAIN[Grade()], 0);
+            m_power                          = std::max(m_power + GAIN[Grade()], 0);
         }
         if (m_power < 20 || m_hardFinish) {
             if (m_power > 29 && m_hardFinish) {
