@@ -130,7 +130,9 @@ protected:
         return raw;
     }
     // A Space press `into` ms after the line of `bar` (120 BPM, no bar offset).
-    void PressInBar(int32_t bar, uint32_t into) { PressAt(static_cast<uint32_t>(bar - 1) * 2000 + into); }
+    void PressInBar(int32_t bar, uint32_t into) {
+        PressAt(static_cast<uint32_t>(bar - 1) * 2000 + into);
+    }
 
     void Frame(uint32_t ms = 16) {
         m_clock.Advance(ms);
@@ -166,17 +168,17 @@ protected:
         return out;
     }
 
-    CManualClockScope            m_clock{START_MS};
-    std::unique_ptr<ILocalTime>  m_time = CreateLocalTime();
-    CScriptHost                  m_host;
-    CScriptRegistry              m_registry{m_host};
-    CKeyBindings                 m_keys;
-    CFakeSongOutput              m_song;
-    CKXPoolScope                 m_pool{KXSampleRows()};
-    KxRow                        m_row;
-    int32_t                      m_players = 2;
-    std::vector<SSentMsg>        m_sent;
-    std::unique_ptr<CKXMode>     m_mode;
+    CManualClockScope           m_clock{START_MS};
+    std::unique_ptr<ILocalTime> m_time = CreateLocalTime();
+    CScriptHost                 m_host;
+    CScriptRegistry             m_registry{m_host};
+    CKeyBindings                m_keys;
+    CFakeSongOutput             m_song;
+    CKXPoolScope                m_pool{KXSampleRows()};
+    KxRow                       m_row;
+    int32_t                     m_players = 2;
+    std::vector<SSentMsg>       m_sent;
+    std::unique_ptr<CKXMode>    m_mode;
 };
 
 // The Normal rules with their state open to a test that needs a state no short game reaches.
@@ -198,11 +200,11 @@ public:
 // The fields of a 4080 body.
 struct SKXJudgement {
     uint8_t  seat = 0, zero = 0, hardFinish = 0, finishReady = 0, finishMode = 0, power = 0;
-    uint8_t  level = 0;
+    uint8_t  level  = 0;
     int16_t  judged = 0, shown = 0;
     uint32_t score       = 0;
     uint8_t  levelBefore = 0, grade = 0;
-    uint16_t halfBar     = 0;
+    uint16_t halfBar = 0;
     uint8_t  streak = 0, eightKeys = 0, mark = 0;
     float    offset = 0;
 };

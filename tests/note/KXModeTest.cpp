@@ -22,8 +22,9 @@ TEST_F(KXBaseRulesTest, BarsFollowTheSongAtItsTempoAndOffset) {
         int32_t  bar, halfBar;
     };
     const SCase cases[] = {
-        {0.0f, 1984, 1, 1},  {0.0f, 2000, 2, 1},  {0.0f, 500, 1, 0},   {0.0f, 5504, 3, 3},
-        {0.0f, 6496, 4, 3},  {0.5f, 992, 0, 0},   {0.5f, 1008, 1, 0},  {0.5f, 2016, 1, 1},  {0.5f, 3008, 2, 1},
+        {0.0f, 1984, 1, 1}, {0.0f, 2000, 2, 1}, {0.0f, 500, 1, 0},
+        {0.0f, 5504, 3, 3}, {0.0f, 6496, 4, 3}, {0.5f, 992, 0, 0},
+        {0.5f, 1008, 1, 0}, {0.5f, 2016, 1, 1}, {0.5f, 3008, 2, 1},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.barOffset << " " << c.ms);
@@ -88,9 +89,12 @@ TEST_F(KXBaseRulesTest, ABadSongRecordIsRefusedAndTheRulesStayIdle) {
         int32_t     firstBar, lastBar;
     };
     const SCase cases[] = {
-        {"no record", KX_TEST_SONG + 1, 120, 0, 2, 40}, {"zero tempo", KX_TEST_SONG, 0, 0, 2, 40},
-        {"negative tempo", KX_TEST_SONG, -120, 0, 2, 40}, {"tempo NaN", KX_TEST_SONG, nan, 0, 2, 40},
-        {"tempo infinite", KX_TEST_SONG, inf, 0, 2, 40},  {"offset NaN", KX_TEST_SONG, 120, nan, 2, 40},
+        {"no record", KX_TEST_SONG + 1, 120, 0, 2, 40},
+        {"zero tempo", KX_TEST_SONG, 0, 0, 2, 40},
+        {"negative tempo", KX_TEST_SONG, -120, 0, 2, 40},
+        {"tempo NaN", KX_TEST_SONG, nan, 0, 2, 40},
+        {"tempo infinite", KX_TEST_SONG, inf, 0, 2, 40},
+        {"offset NaN", KX_TEST_SONG, 120, nan, 2, 40},
         {"last bar first", KX_TEST_SONG, 120, 0, 9, 8},
     };
     for (const SCase& c : cases) {
@@ -163,8 +167,9 @@ TEST_F(KXBaseRulesTest, TheSongIsOverOnEveryFrameAfterThreeBarsPastTheLast) {
 
 TEST_F(KXBaseRulesTest, AJudgeAnswerOutsideTheGradesIsTakenAsAMiss) {
     Start(0, 0,
-          OpenJudgeText() + "function updatePanjung(p) m_currPanjung = 7 end\n"
-                            "function setmiss() m_currPanjung = 9 return 9 end\n");
+          OpenJudgeText() +
+              "function updatePanjung(p) m_currPanjung = 7 end\n"
+              "function setmiss() m_currPanjung = 9 return 9 end\n");
     int32_t grade = -1;
     m_mode->OnJudged.Add(NewDelegateFn<int32_t*, uint8_t*, int32_t*>(
         [&grade](int32_t* g, uint8_t*, int32_t*) { grade = *g; }));
@@ -197,19 +202,20 @@ TEST_F(KXBaseRulesTest, AJudgementBegunWithTheFinishReadyIsReportedByteForByte) 
     RunTo(5600);
     rules->ReadyHardFinish();
     int32_t performed = 0;
-    rules->OnFinishPerformed.Add(NewDelegateFn<uint8_t*>([&performed](uint8_t* r) { performed += *r; }));
+    rules->OnFinishPerformed.Add(
+        NewDelegateFn<uint8_t*>([&performed](uint8_t* r) { performed += *r; }));
     PressInBar(4, 20);
     const std::vector<SSentMsg> sent = SentOf(MSG_KX_JUDGEMENT);
     ASSERT_EQ(sent.size(), 1u);
     const std::vector<uint8_t> expected = {
-        3,    0, 1, 1, 1, 30, 9,        // seat, 0, hard, ready, finish mode, power, level
-        0xFD, 0xFF,                     // judged: the finish move
-        1,    0,                        // shown: |-1| mod 3
-        0,    0, 0, 0,                  // score
-        9,    0,                        // level before, grade PERFECT
-        3,    0,                        // half bar
-        1,    0, 0,                     // streak, eight keys, mark
-        0,    0, 0, 0,                  // offset 0
+        3,    0,    1, 1, 1, 30, 9,  // seat, 0, hard, ready, finish mode, power, level
+        0xFD, 0xFF,                  // judged: the finish move
+        1,    0,                     // shown: |-1| mod 3
+        0,    0,    0, 0,            // score
+        9,    0,                     // level before, grade PERFECT
+        3,    0,                     // half bar
+        1,    0,    0,               // streak, eight keys, mark
+        0,    0,    0, 0,            // offset 0
     };
     EXPECT_EQ(sent[0].body, expected);
     EXPECT_EQ(performed, 1);

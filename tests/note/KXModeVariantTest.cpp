@@ -138,7 +138,7 @@ TEST_F(KXVariantTest, FromLevelSixThePlayerAndThePetTakeTurns) {
 }
 
 TEST_F(KXVariantTest, AFamilyOfOneIsNotJudgedBeforeItsFirstPress) {
-    m_players                   = 1;
+    m_players                  = 1;
     CKXModeFamily* const rules = Start<CKXModeFamily>(9);
     ASSERT_NE(rules, nullptr);
     CountJudged();

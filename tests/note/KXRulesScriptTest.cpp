@@ -42,10 +42,10 @@ TEST_F(KXRulesScript, TheServerReadsEveryJudgementOfNormalSyncAndPetGames) {
     while (m_mode->GetLevel() < 6 && bar < 30) {
         PressInBar(bar++, PERFECT);
     }
-    PressInBar(bar++, PERFECT);  // the player
-    PressInBar(bar++, PERFECT);  // the pet
+    PressInBar(bar++, PERFECT);                           // the player
+    PressInBar(bar++, PERFECT);                           // the pet
     RunTo(static_cast<uint32_t>(bar - 1) * 2000 + 1000);  // the player's bar passes
-    PressInBar(bar + 1, PERFECT);                           // the pet's, skipped
+    PressInBar(bar + 1, PERFECT);                         // the pet's, skipped
 
     CTestServer server(
         TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "kx_rules.lua"));
