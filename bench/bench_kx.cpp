@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "2DControl/UISpriteBatch.h"
+#include "BenchAllocations.h"
 #include "TestPaths.h"
 #include "gamedata/DomTable.h"
 #include "gamedata/SongListMgr.h"
@@ -34,8 +35,6 @@
 #include "system/TextureMgr.h"
 
 namespace {
-
-std::atomic<size_t> g_allocations{0};
 
 constexpr uint32_t FRAME_MS = 16;
 
@@ -151,13 +150,13 @@ void BM_KXRulesFrame(benchmark::State& state) {
     const uint32_t drawsBefore = bench.m_recording->GetDrawCount();
     bench.m_recording->ClearCalls();
     const size_t snapshots = bench.m_mode->GetMoveSnapshots().size();
-    g_allocations          = 0;
+    g_benchAllocations     = 0;
     for (auto _ : state) {
         bench.Frame();
         bench.m_mode->Update();
         bench.m_recording->ClearCalls();
     }
-    if (bench.m_mode->GetMoveSnapshots().size() == snapshots && g_allocations != 0) {
+    if (bench.m_mode->GetMoveSnapshots().size() == snapshots && g_benchAllocations != 0) {
         state.SkipWithError("a frame without a move-list change allocated");
     }
     if (bench.m_recording->GetDrawCount() == drawsBefore || bench.m_mode->GetBar() < 9) {
@@ -195,11 +194,11 @@ void BM_KXDisplayThreeRowsOfElevenKeys(benchmark::State& state) {
     };
     frame();  // warm: the list's and the recorder's room
     const uint32_t drawsBefore = bench.m_recording->GetDrawCount();
-    g_allocations              = 0;
+    g_benchAllocations         = 0;
     for (auto _ : state) {
         frame();
     }
-    if (g_allocations != 0) {
+    if (g_benchAllocations != 0) {
         state.SkipWithError("the frame allocated");
     }
     // Three rows of two halves and two glows, 33 keys, and the bar, icons and level.
@@ -210,19 +209,3 @@ void BM_KXDisplayThreeRowsOfElevenKeys(benchmark::State& state) {
 BENCHMARK(BM_KXDisplayThreeRowsOfElevenKeys)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// Counts every allocation the timed loop might make.
-[[gnu::noinline]] void* operator new(size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size != 0 ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-// Out of line, so that the compiler never pairs an inlined free with a new expression.
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}

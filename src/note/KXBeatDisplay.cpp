@@ -384,9 +384,7 @@ void CKXBeatDisplay::DrawGlow(uint32_t texture, float gauge, bool bright) {
 
 void CKXBeatDisplay::DrawLevelIndicator(bool finishMode, int32_t level, float gauge,
                                         bool finishReady, float fill) {
-    const bool     bright  = m_bright != 0;
-    const uint32_t picture = bright ? 0x80C8C8C8u : 0x5C808080u;
-    const uint32_t overlay = bright ? 0xC8808080u : 0x1E808080u;
+    const bool bright = m_bright != 0;
     if (finishReady) {
         DrawScaled(294, 362, m_finishMove, Strength(), 1.2f);
         return;
@@ -396,17 +394,27 @@ void CKXBeatDisplay::DrawLevelIndicator(bool finishMode, int32_t level, float ga
         DrawGlow(m_freeStyle, gauge, bright);
         return;
     }
-    m_sprite.DrawQuad(282, 355, m_levelPicture, nullptr, picture);
+    DrawFilled(282, m_levelPicture, 331, level >= 1 && level <= KX_MAX_LEVEL ? level : 0, fill);
+}
+
+// A picture and its number, each drawn dimmed and then filled additively from the left: the
+// picture over the first three quarters of the fill, the number over the last.
+void CKXBeatDisplay::DrawFilled(float x, uint32_t texture, float numberX, int32_t number,
+                                float fill) {
+    const bool     bright  = m_bright != 0;
+    const uint32_t picture = bright ? 0x80C8C8C8u : 0x5C808080u;
+    const uint32_t overlay = bright ? 0xC8808080u : 0x1E808080u;
+    m_sprite.DrawQuad(x, 355, texture, nullptr, picture);
     SetAdditive(true);
-    DrawCut(282, 355, m_levelPicture, overlay, std::min(fill * 4.0f / 3.0f, 1.0f));
+    DrawCut(x, 355, texture, overlay, std::min(fill * 4.0f / 3.0f, 1.0f));
     SetAdditive(false);
-    if (level < 1 || level > KX_MAX_LEVEL) {
+    if (number == 0) {
         return;
     }
-    const uint32_t number = m_levelNumbers[static_cast<size_t>(level)];
-    m_sprite.DrawQuad(331, 346, number, nullptr, picture);
+    const uint32_t numberPicture = m_levelNumbers[static_cast<size_t>(number)];
+    m_sprite.DrawQuad(numberX, 346, numberPicture, nullptr, picture);
     SetAdditive(true);
-    DrawCut(331, 346, number, overlay, std::max((fill - 0.75f) * 4.0f, 0.0f));
+    DrawCut(numberX, 346, numberPicture, overlay, std::max((fill - 0.75f) * 4.0f, 0.0f));
     SetAdditive(false);
 }
 
@@ -426,21 +434,8 @@ void CKXBeatDisplay::DrawFreeLevelIndicator(int32_t level, float gauge, bool fin
 }
 
 void CKXBeatDisplay::DrawPetRound(int32_t round, float fill) {
-    const bool     bright  = m_bright != 0;
-    const uint32_t picture = bright ? 0x80C8C8C8u : 0x5C808080u;
-    const uint32_t overlay = bright ? 0xC8808080u : 0x1E808080u;
-    m_sprite.DrawQuad(262, 355, m_petRound, nullptr, picture);
-    SetAdditive(true);
-    DrawCut(262, 355, m_petRound, overlay, std::min(fill * 4.0f / 3.0f, 1.0f));
-    SetAdditive(false);
-    if (round < 1 || round > 9) {
-        return;  // round 0 has no picture
-    }
-    const uint32_t number = m_levelNumbers[static_cast<size_t>(round)];
-    m_sprite.DrawQuad(348, 346, number, nullptr, picture);
-    SetAdditive(true);
-    DrawCut(348, 346, number, overlay, std::max((fill - 0.75f) * 4.0f, 0.0f));
-    SetAdditive(false);
+    // Round 0 has no number.
+    DrawFilled(262, m_petRound, 348, round >= 1 && round <= 9 ? round : 0, fill);
 }
 
 void CKXBeatDisplay::DrawKeyCountIcon(int32_t kind) {
@@ -477,11 +472,16 @@ void CKXBeatDisplay::DrawStart() {
     m_sprite.DrawQuad(270, 290, m_start, nullptr, FULL);
 }
 
-void CKXBeatDisplay::DrawCountdown(float phase) {
+// Quarters 0, 1 and 2 of the bar count 3, 2, 1; the last quarter shows nothing.
+void CKXBeatDisplay::DrawCount(const std::array<uint32_t, 4>& counts, float phase) {
     const int32_t q = KXBeatCurves(phase).quarter;
     if (q < 3) {
-        m_sprite.DrawQuad(337, 210, m_startCount[static_cast<size_t>(3 - q)], nullptr, FULL);
+        m_sprite.DrawQuad(337, 210, counts[static_cast<size_t>(3 - q)], nullptr, FULL);
     }
+}
+
+void CKXBeatDisplay::DrawCountdown(float phase) {
+    DrawCount(m_startCount, phase);
 }
 
 void CKXBeatDisplay::DrawCrazyReady() {
@@ -493,10 +493,7 @@ void CKXBeatDisplay::DrawCrazyStart() {
 }
 
 void CKXBeatDisplay::DrawCrazyCountdown(float phase) {
-    const int32_t q = KXBeatCurves(phase).quarter;
-    if (q < 3) {
-        m_sprite.DrawQuad(337, 210, m_crazyCount[static_cast<size_t>(3 - q)], nullptr, FULL);
-    }
+    DrawCount(m_crazyCount, phase);
 }
 
 void CKXBeatDisplay::DrawCrazyDanceTime() {

@@ -94,6 +94,8 @@ private:
     uint32_t ArrowPicture(const CDanceMove& move, int32_t key, int32_t digit, bool typed,
                           BoardKind kind) const;
     void     DrawGlow(uint32_t texture, float gauge, bool bright);
+    void     DrawFilled(float x, uint32_t texture, float numberX, int32_t number, float fill);
+    void     DrawCount(const std::array<uint32_t, 4>& counts, float phase);
 
     std::vector<CDanceMove> m_moves;
     CDanceMove              m_typedMove;

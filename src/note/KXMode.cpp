@@ -318,6 +318,15 @@ bool CKXMode::BeginFrame(bool& spacePressed) {
     return true;
 }
 
+void CKXMode::LocateInBar() {
+    if (GetCountdown() != 0) {
+        m_arrowPresses.clear();
+    }
+    m_newPhase = GetBarPhase(m_now, m_rawPosition, m_bpm, m_musicStartTime, m_barOffset);
+    m_bar      = GetBarIndex(m_now, m_songMs, m_bpm, m_musicStartTime, m_barOffset);
+    m_halfBar  = GetBarIndex(m_now, m_songMs, m_bpm, m_musicStartTime, m_barOffset + 0.5f);
+}
+
 void CKXMode::StepPhase() {
     m_prevPhase = m_phase;
     m_phase     = m_newPhase;
@@ -361,12 +370,7 @@ void CKXMode::Update() {
     if (!BeginFrame(spacePressed)) {
         return;
     }
-    if (GetCountdown() != 0) {
-        m_arrowPresses.clear();
-    }
-    m_newPhase = GetBarPhase(m_now, m_rawPosition, m_bpm, m_musicStartTime, m_barOffset);
-    m_bar      = GetBarIndex(m_now, m_songMs, m_bpm, m_musicStartTime, m_barOffset);
-    m_halfBar  = GetBarIndex(m_now, m_songMs, m_bpm, m_musicStartTime, m_barOffset + 0.5f);
+    LocateInBar();
     if (m_replayMode && m_bar <= m_endBar) {
         Render(m_newPhase);
         return;

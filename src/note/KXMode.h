@@ -191,6 +191,7 @@ protected:
     };
     // The first steps of a frame: the clock, the input, the bar; false while idle.
     bool BeginFrame(bool& spacePressed);
+    void LocateInBar();  // the phase, bar and half bar of this frame
     void StepPhase();
     void DispatchBar(bool variant);
     void EndFrame();

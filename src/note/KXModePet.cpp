@@ -21,12 +21,8 @@ void CKXModePet::ApplyLevelRule(SVariantEntry& entry) {
     int32_t&      level  = *m_level;
     const int32_t number = entry.number;
     if (m_finishReady) {
-        level        = 6;
-        m_judgeCount = 0;
-        m_keySequence->Advance(0, level);
-        m_finishReady = false;
-        m_petTurn     = false;
-        SetCountdown(entry.sel + 4);
+        FinishBackToSix(entry);
+        m_petTurn = false;
         return;
     }
     if (level >= 6) {

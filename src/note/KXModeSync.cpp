@@ -16,11 +16,7 @@ void CKXModeSync::JudgeBarByLevel(SVariantEntry& entry, int32_t levelNineCount) 
     int32_t&      level  = *m_level;
     const int32_t number = entry.number;
     if (m_finishReady) {
-        level        = 6;
-        m_judgeCount = 0;
-        m_keySequence->Advance(0, level);
-        m_finishReady = false;
-        SetCountdown(entry.sel + 4);
+        FinishBackToSix(entry);
         return;
     }
     if (level >= 1 && level <= 4) {

@@ -78,12 +78,7 @@ void CKXModeVariant::Update() {
         m_spacePresses.clear();
         m_arrowPresses.clear();
     }
-    if (GetCountdown() != 0) {
-        m_arrowPresses.clear();
-    }
-    m_newPhase = GetBarPhase(m_now, m_rawPosition, m_bpm, m_musicStartTime, m_barOffset);
-    m_bar      = GetBarIndex(m_now, m_songMs, m_bpm, m_musicStartTime, m_barOffset);
-    m_halfBar  = GetBarIndex(m_now, m_songMs, m_bpm, m_musicStartTime, m_barOffset + 0.5f);
+    LocateInBar();
     if (m_replayMode && m_bar <= m_endBar) {
         Render(m_newPhase);
         DrawOverlay();
@@ -222,6 +217,15 @@ void CKXModeVariant::FireLevelChanged(const SVariantEntry&) {
     uint8_t level = static_cast<uint8_t>(*m_level);
     int32_t modes = (m_finishMode ? 256 : 0) + (m_finishReady ? 1 : 0);
     OnLevelChanged.Invoke(&level, &modes, &m_recordedGauge);
+}
+
+// The finish move performed: the game goes on from level 6 after four bars.
+void CKXModeVariant::FinishBackToSix(const SVariantEntry& entry) {
+    *m_level     = 6;
+    m_judgeCount = 0;
+    m_keySequence->Advance(0, *m_level);
+    m_finishReady = false;
+    SetCountdown(entry.sel + 4);
 }
 
 void CKXModeVariant::Up() {

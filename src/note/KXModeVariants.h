@@ -65,6 +65,7 @@ protected:
     // The judgement frame around the class's level rule.
     void RunJudgement(int32_t value);
     void Up();
+    void FinishBackToSix(const SVariantEntry& entry);
     void Sound(const SVariantEntry& entry);
     void UpdateGaugeScale();
 
