@@ -189,7 +189,8 @@ TEST_F(KXBeatDisplayTest, AReadyFinishCyclesTheBoardColoursEvery100Ms) {
         m_time->SetTime(100000 + step * 100);
         // Phase 0.375: the pulse is 0, so the alpha of quarters 1 and 3 is 0 whatever the phase.
         m_display->DrawBoards(0.375f, 1, true);
-        const SDrawn* const overlay = Find(Drawn(), "SkillBoard_Color0.dds");
+        const std::vector<SDrawn> drawn   = Drawn();
+        const SDrawn* const       overlay = Find(drawn, "SkillBoard_Color0.dds");
         ASSERT_NE(overlay, nullptr);
         EXPECT_EQ(overlay->colour, colours[step % 4]);
     }
@@ -207,7 +208,8 @@ TEST_F(KXBeatDisplayTest, ANewMoveFadesInOverHalfASecond) {
         SCOPED_TRACE(c.at);
         m_time->SetTime(c.at);
         m_display->DrawBoards(0.25f, 1, false);
-        const SDrawn* const arrow = Find(Drawn(), "notes\\normal_8");
+        const std::vector<SDrawn> drawn = Drawn();
+        const SDrawn* const       arrow = Find(drawn, "notes\\normal_8");
         ASSERT_NE(arrow, nullptr);
         EXPECT_EQ(arrow->colour >> 24, c.alpha);
         EXPECT_EQ(arrow->x, 387 - 17 * 3);
@@ -241,7 +243,8 @@ TEST_F(KXBeatDisplayTest, KeysOutsideThePictureTablesDrawNothing) {
     tooLong.keyCount   = 23;  // a replay record's count past the arrays
     m_display->SetMoves({tooLong}, CDanceMove{});
     m_display->DrawBoards(0.25f, 0, false);
-    EXPECT_EQ(Find(Drawn(), "notes\\"), nullptr);
+    const std::vector<SDrawn> drawn = Drawn();
+    EXPECT_EQ(Find(drawn, "notes\\"), nullptr);
 }
 
 TEST_F(KXBeatDisplayTest, TheTypedKeysMatchTheFirstMoveTheyBegin) {
