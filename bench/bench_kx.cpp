@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -19,6 +18,7 @@
 
 #include "2DControl/UISpriteBatch.h"
 #include "BenchAllocations.h"
+#include "SampleInstallation.h"
 #include "TestPaths.h"
 #include "gamedata/DomTable.h"
 #include "gamedata/SongListMgr.h"
@@ -26,13 +26,9 @@
 #include "note/NoteBoard.h"
 #include "platform/Clock.h"
 #include "platform/LocalTime.h"
-#include "platform/RenderDeviceRecording.h"
 #include "script/JudgeScript.h"
 #include "script/ScriptRegistry.h"
-#include "system/ArcFile.h"
-#include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
-#include "system/TextureMgr.h"
 
 namespace {
 
@@ -54,21 +50,12 @@ public:
 // device, the sprite batch, and the Normal rules on a long song at 120 BPM.
 class CKXBench {
 public:
-    CKXBench() : m_previous(std::filesystem::current_path()) {
-        std::error_code ec;
-        std::filesystem::current_path(TestGameDir(), ec);
-        m_ok = !ec;
-        if (!m_ok) {
+    CKXBench() {
+        if (!m_installation.Ok()) {
             return;
         }
-        CaptureStartDirectory();
-        CArcFile::StartArc("Datas");
-        auto device = std::make_unique<CRecordingDevice>();
-        m_recording = device.get();
-        m_render    = std::make_unique<CRenderSysD3D>();
-        m_render->InitializeWithDevice(std::move(device));
-        m_textures = std::make_unique<CTextureMgr>(m_render.get());
-        m_batch    = std::make_unique<CUISpriteBatch>(m_render.get());
+        m_recording = m_installation.m_recording;
+        m_batch     = std::make_unique<CUISpriteBatch>(m_installation.m_render.get());
         m_batch->SetDeferred(false);
         SetSpriteBatch(m_batch.get());
         m_time->SetStep(0);
@@ -88,20 +75,11 @@ public:
         in.localTime = m_time.get();
         m_mode       = CreateKXMode(0, std::move(in));
         m_mode->Init(0, 7);
-        m_ok = m_mode->StartMusic(1) && m_render->BeginScene();
+        m_ok = m_mode->StartMusic(1) && m_installation.m_render->BeginScene();
     }
     ~CKXBench() {
         m_mode.reset();
         SetSpriteBatch(nullptr);
-        m_batch.reset();
-        m_textures.reset();
-        m_render.reset();
-        if (m_ok) {
-            CArcFile::EndArc();
-        }
-        ResetCurrentPack();
-        std::error_code ec;
-        std::filesystem::current_path(m_previous, ec);
     }
     CKXBench(const CKXBench&)            = delete;
     CKXBench& operator=(const CKXBench&) = delete;
@@ -111,7 +89,7 @@ public:
         m_time->SetTime(m_time->GetTime() + FRAME_MS);
     }
 
-    std::filesystem::path           m_previous;
+    CSampleInstallation             m_installation;  // first made, last gone
     bool                            m_ok = false;
     CManualClockScope               m_clock{5000};
     std::unique_ptr<ILocalTime>     m_time = CreateLocalTime();
@@ -120,8 +98,6 @@ public:
     CBenchSong                      m_song;
     KxRow                           m_row;
     CRecordingDevice*               m_recording = nullptr;
-    std::unique_ptr<CRenderSysD3D>  m_render;
-    std::unique_ptr<CTextureMgr>    m_textures;
     std::unique_ptr<CUISpriteBatch> m_batch;
     std::unique_ptr<CKXMode>        m_mode;
 };
