@@ -12,15 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "TestPaths.h"
+#include "BenchAllocations.h"
 #include "ModelWriter.h"
+#include "TestPaths.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/ItemEffectTables.h"
 #include "system/HierarchyResource.h"
 
 namespace {
-
-std::atomic<size_t> g_allocations{0};
 
 std::string ReadBenchTable(const char* name) {
     std::ifstream      in(TestSourcePath("content/avatar") / name, std::ios::binary);
@@ -106,13 +105,13 @@ void BM_AvatarAttachmentsAndItemEffects(benchmark::State& state) {
 
     model.PlaceItemEffects(&model.itemEffectMode);  // warm: first placements
     const Vec3 before = model.itemEffectEmitter[16].GetPosition();
-    g_allocations     = 0;
+    g_benchAllocations = 0;
     for (auto _ : state) {
         model.UpdateAttachments();
         model.PlaceItemEffects(&model.itemEffectMode);
         benchmark::ClobberMemory();
     }
-    if (g_allocations != 0) {
+    if (g_benchAllocations != 0) {
         state.SkipWithError("the frame allocated");
     }
     if (model.itemEffectEmitter[16].GetPosition().y != before.y ||
@@ -124,19 +123,3 @@ void BM_AvatarAttachmentsAndItemEffects(benchmark::State& state) {
 BENCHMARK(BM_AvatarAttachmentsAndItemEffects)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// Counts every allocation the timed loop might make.
-[[gnu::noinline]] void* operator new(size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size != 0 ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-// Out of line, so that the compiler never pairs an inlined free with a new expression.
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 
+#include "SampleInstallation.h"
 #include "TestPaths.h"
 #include "platform/LocalTime.h"
 #include "platform/MtRandom.h"
@@ -38,20 +39,11 @@ constexpr uint32_t FRAME_MS      = 20;  // one effect tick a frame
 // uses, on the recording device.
 class CStageBench {
 public:
-    CStageBench() : m_previous(std::filesystem::current_path()) {
-        std::error_code ec;
-        std::filesystem::current_path(TestGameDir(), ec);
-        m_ok = !ec;
-        if (!m_ok) {
+    CStageBench() {
+        if (!m_installation.Ok()) {
             return;
         }
-        CaptureStartDirectory();
-        CArcFile::StartArc("Datas");
-        auto device = std::make_unique<CRecordingDevice>();
-        m_recording = device.get();
-        m_render    = std::make_unique<CRenderSysD3D>();
-        m_render->InitializeWithDevice(std::move(device));
-        m_textures  = std::make_unique<CTextureMgr>(m_render.get());
+        m_recording = m_installation.m_recording;
         m_resources = std::make_unique<CResourceMgr>();
         m_scene     = std::make_unique<CSceneMgr>();
         m_scene->ReserveBuckets();
@@ -64,19 +56,11 @@ public:
         SetSceneClock(nullptr);
         m_scene.reset();
         m_resources.reset();
-        m_textures.reset();
-        m_render.reset();
-        if (m_ok) {
-            CArcFile::EndArc();
-            ResetCurrentPack();
-        }
-        std::error_code ec;
-        std::filesystem::current_path(m_previous, ec);
     }
     CStageBench(const CStageBench&)            = delete;
     CStageBench& operator=(const CStageBench&) = delete;
 
-    bool Ok() const { return m_ok; }
+    bool Ok() const { return m_installation.Ok(); }
     void Advance(uint32_t ms) { m_clock->SetTime(m_clock->GetTime() + ms); }
     // Draw calls of one kind since the calls were last cleared.
     size_t Count(DevCall kind) const {
@@ -87,16 +71,11 @@ public:
         return n;
     }
 
+    CSampleInstallation            m_installation;  // first made, last gone
     CRecordingDevice*              m_recording = nullptr;
-    std::unique_ptr<CRenderSysD3D> m_render;
-    std::unique_ptr<CTextureMgr>   m_textures;
     std::unique_ptr<CResourceMgr>  m_resources;
     std::unique_ptr<CSceneMgr>     m_scene;
     std::unique_ptr<ILocalTime>    m_clock;
-
-private:
-    std::filesystem::path m_previous;
-    bool                  m_ok = false;
 };
 
 bool ClubLoaded(const CStageScene& club) {

@@ -245,6 +245,8 @@ foreach(source ${sequences})
 endforeach()
 # The note board's picture lists and list files.
 include(${SOURCE}/NoteBoard.cmake)
+# The beat-battle display's pictures.
+include(${SOURCE}/KXMode.cmake)
 run(${PACKBUILDER} ${GAME} ${STAGE}/pack)
 
 # Song lists: one "Songlist.dat" per play mode, under the music folders.

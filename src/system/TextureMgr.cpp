@@ -79,8 +79,10 @@ bool CTexture::LoadFromFile(const std::string& name, uint32_t mipLevels, bool ma
     if (!LoadFromMemory(bytes.data(), bytes.size(), mipLevels, managed, name)) {
         return false;
     }
-    // Padded DDS pictures keep their picture size in the first two reserved header words.
-    if (LowerExtension(name) == "dds" && bytes.size() >= 40) {
+    // Padded DDS pictures keep their picture size in the first two reserved header words; a
+    // picture of another format under a ".dds" name has no such words.
+    if (LowerExtension(name) == "dds" && IsDdsData(bytes.data(), bytes.size()) &&
+        bytes.size() >= 40) {
         uint32_t words[2];
         std::memcpy(words, bytes.data() + 32, sizeof(words));
         if (words[0] != 0 || words[1] != 0) {

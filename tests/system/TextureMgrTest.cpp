@@ -25,6 +25,9 @@ protected:
         ASSERT_TRUE(builder.AddFile("Datas\\UI\\pic\\c.dds",
                                     MakePlaceholderDds(32, 16, 0x80FF0000, TexFormat::Dxt5),
                                     EntryStore::Plain));
+        // A PNG under a ".dds" name: the client goes by the bytes.
+        ASSERT_TRUE(builder.AddFile("Datas\\UI\\pic\\p.dds", MakePlaceholderPng(20, 10, 0xFF336699),
+                                    EntryStore::Plain));
         ASSERT_TRUE(builder.AddFile("Datas\\UI\\pic\\list.an",
                                     "a.png\r\nmissing.png\r\n\r\nc.dds\r\n", EntryStore::Plain));
         std::string png = MakePlaceholderPng(16, 16, 0xFF000000);
@@ -142,6 +145,14 @@ TEST_F(TextureMgr, DdsRequestTakesThePictureSizeFromTheReservedWords) {
     const uint32_t c = m_textures->Load("pic\\c.dds");
     EXPECT_EQ(m_textures->GetImageWidth(c), 32u);  // reserved words 0: the surface size
     EXPECT_EQ(m_textures->GetImageHeight(c), 16u);
+}
+
+TEST_F(TextureMgr, APngUnderADdsNameKeepsItsOwnSize) {
+    const uint32_t p = m_textures->Load("pic\\p.dds");
+    ASSERT_NE(p, 0u);
+    EXPECT_EQ(m_textures->GetImageWidth(p), 20u);
+    EXPECT_EQ(m_textures->GetImageHeight(p), 10u);
+    EXPECT_EQ(m_textures->GetSurfaceWidth(p), 32u);
 }
 
 TEST_F(TextureMgr, DamagedAndMissingPicturesGiveHandleZero) {
