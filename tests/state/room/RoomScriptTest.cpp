@@ -537,8 +537,7 @@ TEST_F(RoomScript, GrowingTogetherAnswersTheInvitationAndCancelWithdrawsTheOwn) 
     ExpectPassed();
 }
 
-// --- a house's furniture and news, the seats' small updates (room_house.lua,
-// room_seat_updates.lua)
+// --- a house and the seats' small updates (room_house.lua, room_seat_updates.lua) --------
 
 TEST_F(RoomScript, TheSofaSeatsThePlayerAtTheServersPlace) {
     Start("sofa", "room_house.lua");
