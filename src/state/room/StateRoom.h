@@ -768,6 +768,9 @@ public:
     int32_t GetTaskBoardFrame() const { return m_taskFrame; }
     bool    HasCouplePhoto() const { return m_photoWanted != 0; }
     const std::array<uint8_t, SEATS>& GetOverheadOrder() const { return m_overheadOrder; }
+    // The frame's helpers, after the figures moved: the plates' order, the figures' effects,
+    // the ring arrows and the task board.
+    void StepSeatHelpers();
 
 private:
     bool OnHouseMessage(CMsg& msg);    // 11507, 3061, 56017, 13034; false for any other
@@ -794,7 +797,6 @@ private:
     void OnPetCommandWord(CMsg& msg);        // 3048
     void OnSeatSpecialItemFlags(CMsg& msg);  // 4099
     void OnOwnTitleAck(CMsg& msg);           // 4093
-    void StepSeatHelpers();                  // the frame's helpers, after the figures moved
     void SortOverheadPanels();
     void UpdateSeatEffects();
     void ShowRingArrows(bool visible);
