@@ -23,6 +23,17 @@
 
 namespace {
 
+// Sixteen players, men and women in turn, each on their seat.
+void SeatSixteen(CRoomData& room, std::array<CPlayerInfo, 16>& seats) {
+    for (size_t i = 0; i < seats.size(); ++i) {
+        SetText(seats[i].nickname, "p" + std::to_string(i));
+        seats[i].formByte     = 255;
+        seats[i].gender       = static_cast<uint8_t>(i % 2);
+        room.m_seatPlayers[i] = &seats[i];
+        room.m_seatStates[i]  = SEAT_OCCUPIED;
+    }
+}
+
 void BM_RoomFrameSixteenSeats(benchmark::State& state) {
     CSampleBenchWorld world;
     if (!world.Ok()) {
@@ -35,13 +46,7 @@ void BM_RoomFrameSixteenSeats(benchmark::State& state) {
     players.AddPlayer(local, true, true);
     CRoomData                   room;
     std::array<CPlayerInfo, 16> seats{};
-    for (size_t i = 0; i < seats.size(); ++i) {
-        SetText(seats[i].nickname, "p" + std::to_string(i));
-        seats[i].formByte     = 255;
-        seats[i].gender       = static_cast<uint8_t>(i % 2);
-        room.m_seatPlayers[i] = &seats[i];
-        room.m_seatStates[i]  = SEAT_OCCUPIED;
-    }
+    SeatSixteen(room, seats);
     room.m_ownSeat    = 1;
     room.m_masterSeat = 0;
     uint32_t   clock  = 1000;
@@ -76,13 +81,9 @@ void BM_RoomFrameHelpersSixteenSeats(benchmark::State& state) {
     CRoomData                   room;
     CHouseRoomData              house;
     std::array<CPlayerInfo, 16> seats{};
+    SeatSixteen(room, seats);
     for (size_t i = 0; i < seats.size(); ++i) {
-        SetText(seats[i].nickname, "p" + std::to_string(i));
-        seats[i].formByte     = 255;
-        seats[i].gender       = static_cast<uint8_t>(i % 2);
-        seats[i].worn[8]      = i % 4 == 0 ? 17379 : i % 4 == 1 ? 21743 : 0x7FFFFFFF;  // clouds
-        room.m_seatPlayers[i] = &seats[i];
-        room.m_seatStates[i]  = SEAT_OCCUPIED;
+        seats[i].worn[8] = i % 4 == 0 ? 17379 : i % 4 == 1 ? 21743 : 0x7FFFFFFF;  // clouds
     }
     room.m_ownSeat         = 1;
     room.m_masterSeat      = 1;

@@ -104,19 +104,6 @@ int32_t TaskFrameSet(uint8_t state) {
     }
 }
 
-std::vector<TexFrame> LoadTaskBoardFrames(const char* file) {
-    std::vector<TexFrame> frames;
-    if (g_pUIPicMgr != nullptr) {
-        SetCurrentPack("Datas\\UI.bin");
-        g_pUIPicMgr->GetAnim(file, &frames);
-        ResetCurrentPack();
-    }
-    if (frames.empty()) {
-        frames.emplace_back();  // a blank board rather than none
-    }
-    return frames;
-}
-
 CPlayerInfo* HouseLocalPlayer() {
     return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
 }
@@ -174,7 +161,7 @@ void CStateRoom::CreateTaskBoard() {
         return;
     }
     for (size_t i = 0; i < m_taskFrames.size(); ++i) {
-        m_taskFrames[i] = LoadTaskBoardFrames(TASK_BOARD_FILES[i]);
+        m_taskFrames[i] = LoadUiAnimFrames(TASK_BOARD_FILES[i]);
     }
     const uint8_t set = g_pRoomData->m_houseRoomSet;
     const Vec3    at  = TASK_BOARD_PLACES[set >= 1 && set <= 3 ? set - 1 : 0];

@@ -372,7 +372,9 @@ void CStateRoom::OnOwnTitleAck(CMsg& msg) {
 void CStateRoom::StepSeatHelpers() {
     SortOverheadPanels();
     UpdateSeatEffects();
-    ShowRingArrows(IsMaster() && m_nextState == -1);
+    if (m_nextState == -1) {
+        ShowRingArrows(IsMaster());  // a closing room leaves them as they are
+    }
     if (IsOwnHouse()) {
         AnimateTaskBoard(m_taskState);
     }

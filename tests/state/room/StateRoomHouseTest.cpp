@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "2DControl/CtlLabel.h"
+#include "MsgWriter.h"
 #include "StateScreenFixture.h"
 #include "avatar/RoomAvatar.h"
 #include "gamedata/HouseRoomData.h"
@@ -25,32 +26,6 @@
 #include "world/StageScene.h"
 
 namespace {
-
-// Message bodies as the server writes them.
-class HouseMsg {
-public:
-    explicit HouseMsg(uint16_t id) : m_msg(id) {}
-    HouseMsg& u8(uint8_t v) {
-        MsgWriteByte(m_msg, v);
-        return *this;
-    }
-    HouseMsg& u16(uint16_t v) {
-        m_msg.WriteData(&v, 2);
-        return *this;
-    }
-    HouseMsg& i32(int32_t v) {
-        m_msg.WriteData(&v, 4);
-        return *this;
-    }
-    HouseMsg& str(const std::string& s) {
-        m_msg << s;
-        return *this;
-    }
-    CMsg& Get() { return m_msg; }
-
-private:
-    CMsg m_msg;
-};
 
 TEST(RoomHouseTables, FurnitureRefusalsGoByTheMountSlotsItemAndTheOverheadOrderByDepth) {
     const struct {
@@ -139,8 +114,8 @@ protected:
             m_state->OnMessage(msg);
         }
     }
-    void                  Deliver(HouseMsg& body) { Deliver(body.Get()); }
-    void                  Deliver(HouseMsg&& body) { Deliver(body.Get()); }
+    void                  Deliver(MsgWriter& body) { Deliver(body.Get()); }
+    void                  Deliver(MsgWriter&& body) { Deliver(body.Get()); }
     std::vector<uint16_t> SentIds() const {
         std::vector<uint16_t> ids;
         for (const CMsg& msg : m_net->sent) {
@@ -206,7 +181,7 @@ TEST_F(RoomHouse, TheSofaAndTheBedAskOnceForAFreeFigureAndRefuseByTheMount) {
     EXPECT_TRUE(m_net->sent.empty()) << "the figure waits for the reply";
 
     // A refusal frees the figure for the next click.
-    Deliver(HouseMsg(MSG_ROOM_FURNITURE_ACK).i32(-2));
+    Deliver(MsgWriter(MSG_ROOM_FURNITURE_ACK).i32(-2));
     EXPECT_EQ(BoxText(), "没有空位置");
     EXPECT_EQ(Avatar(1).interaction, 0);
     Click(7);
@@ -214,7 +189,7 @@ TEST_F(RoomHouse, TheSofaAndTheBedAskOnceForAFreeFigureAndRefuseByTheMount) {
     EXPECT_EQ(SentInt(0), 1) << "the sofa";
 
     // Granted, the figure sits and is free to rise; another click asks nothing.
-    Deliver(HouseMsg(MSG_ROOM_FURNITURE_ACK).i32(0).u8(3));
+    Deliver(MsgWriter(MSG_ROOM_FURNITURE_ACK).i32(0).u8(3));
     EXPECT_EQ(Avatar(1).interaction, 0);
     m_net->sent.clear();
     Click(5);
@@ -262,7 +237,7 @@ TEST_F(RoomHouse, TheBabyAndTheTaskBoardAnswerInTheOwnHouseOnly) {
 TEST_F(RoomHouse, TheTaskStatesPickTheBoardsFramesAndAllClaimedRemoveIt) {
     Enter();
     ASSERT_TRUE(m_state->HasTaskBoard());
-    Deliver(HouseMsg(MSG_HOUSE_TASKS).i32(501).i32(601).i32(701));
+    Deliver(MsgWriter(MSG_HOUSE_TASKS).i32(501).i32(601).i32(701));
     ASSERT_EQ(m_players.CountHouseTasks(), 3u);
     const struct {
         const char*            name;
@@ -276,7 +251,7 @@ TEST_F(RoomHouse, TheTaskStatesPickTheBoardsFramesAndAllClaimedRemoveIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        HouseMsg states(MSG_HOUSE_TASK_STATES);
+        MsgWriter states(MSG_HOUSE_TASK_STATES);
         states.u8(3);
         for (int i = 0; i < 3; ++i) {
             states.i32(501 + 100 * i).u8(c.states[i]);
@@ -290,8 +265,8 @@ TEST_F(RoomHouse, TheTaskStatesPickTheBoardsFramesAndAllClaimedRemoveIt) {
 TEST_F(RoomHouse, TheBoardsFramesTurnEvery150Ms) {
     Enter();
     ASSERT_TRUE(m_state->HasTaskBoard());
-    Deliver(HouseMsg(MSG_HOUSE_TASKS).i32(501).i32(601).i32(701));
-    Deliver(HouseMsg(MSG_HOUSE_TASK_STATES).u8(1).i32(501).u8(0));
+    Deliver(MsgWriter(MSG_HOUSE_TASKS).i32(501).i32(601).i32(701));
+    Deliver(MsgWriter(MSG_HOUSE_TASK_STATES).u8(1).i32(501).u8(0));
     std::vector<int32_t> frames;
     for (int i = 0; i < 8; ++i) {
         m_now += 50;
@@ -308,7 +283,7 @@ TEST_F(RoomHouse, BabyNewsCapTheFiguresStaminaAndKeepTheRecords) {
     m_local->SetBaby(std::move(baby));
     m_ann.SetBaby(std::make_unique<CAvatarLook>());
     Enter();
-    Deliver(HouseMsg(MSG_BABY_STATUS).u16(1234).u8(150).u8(60).u8(1));
+    Deliver(MsgWriter(MSG_BABY_STATUS).i16(1234).u8(150).u8(60).u8(1));
     EXPECT_EQ(BoxText(), "您的宝宝已经很疲劳了，赶快回复他(她)的体力吧！");
     EXPECT_EQ(m_local->GetBaby()->value3, 1234);
     EXPECT_EQ(m_local->GetBaby()->value4, 150);
@@ -317,23 +292,23 @@ TEST_F(RoomHouse, BabyNewsCapTheFiguresStaminaAndKeepTheRecords) {
     EXPECT_EQ(Avatar(1).babyValueB, 60);
     EXPECT_EQ(Avatar(1).babyExprRequest, 1);
 
-    Deliver(HouseMsg(MSG_SEAT_BABY_STATUS).u8(0).u8(150).u8(7));
+    Deliver(MsgWriter(MSG_SEAT_BABY_STATUS).u8(0).u8(150).u8(7));
     EXPECT_EQ(Avatar(0).babyValueA, 100);
     EXPECT_EQ(Avatar(0).babyValueB, 7);
     // Seats past the sixteen and short messages change nothing.
-    Deliver(HouseMsg(MSG_SEAT_BABY_STATUS).u8(16).u8(1).u8(1));
-    Deliver(HouseMsg(MSG_SEAT_BABY_STATUS).u8(0).u8(1));
+    Deliver(MsgWriter(MSG_SEAT_BABY_STATUS).u8(16).u8(1).u8(1));
+    Deliver(MsgWriter(MSG_SEAT_BABY_STATUS).u8(0).u8(1));
     EXPECT_EQ(Avatar(0).babyValueA, 100);
 }
 
 TEST_F(RoomHouse, TheFairyStateGoesToTheSeatPlayerOnly) {
     Enter();
-    Deliver(HouseMsg(MSG_SEAT_FAIRY_STATE).u8(0).u8(12));
+    Deliver(MsgWriter(MSG_SEAT_FAIRY_STATE).u8(0).u8(12));
     EXPECT_EQ(m_ann.constellationMark, 12);
-    Deliver(HouseMsg(MSG_SEAT_FAIRY_STATE).u8(0).u8(3));
+    Deliver(MsgWriter(MSG_SEAT_FAIRY_STATE).u8(0).u8(3));
     EXPECT_EQ(m_ann.constellationMark, 3);
-    Deliver(HouseMsg(MSG_SEAT_FAIRY_STATE).u8(20).u8(12));
-    Deliver(HouseMsg(MSG_SEAT_FAIRY_STATE).u8(5).u8(12));  // no player
+    Deliver(MsgWriter(MSG_SEAT_FAIRY_STATE).u8(20).u8(12));
+    Deliver(MsgWriter(MSG_SEAT_FAIRY_STATE).u8(5).u8(12));  // no player
     EXPECT_EQ(m_ann.constellationMark, 3);
 }
 
@@ -349,7 +324,7 @@ TEST_F(RoomHouse, SpecialItemFlagsSkipUnchangedEntriesAndReadAllSixteen) {
     m_room.m_seatPlayers[3] = &third;
     m_room.m_seatStates[3]  = SEAT_OCCUPIED;
     Enter();
-    HouseMsg flags(MSG_SEAT_SPECIAL_FLAGS);
+    MsgWriter flags(MSG_SEAT_SPECIAL_FLAGS);
     for (int seat = 0; seat < 16; ++seat) {
         flags.u8(seat == 3 ? 255 : 0)
             .u8(static_cast<uint8_t>(10 + seat))
@@ -362,7 +337,7 @@ TEST_F(RoomHouse, SpecialItemFlagsSkipUnchangedEntriesAndReadAllSixteen) {
     EXPECT_EQ(m_local->specialFlags[0], 11);
     EXPECT_EQ(m_local->specialFlags[6], 21);
 
-    HouseMsg shortFlags(MSG_SEAT_SPECIAL_FLAGS);
+    MsgWriter shortFlags(MSG_SEAT_SPECIAL_FLAGS);
     for (int seat = 0; seat < 15; ++seat) {
         shortFlags.u8(0).u8(99).u8(99);
     }
@@ -376,7 +351,7 @@ TEST_F(RoomHouse, ABabyChangeRebuildsOrRemovesTheSeatsBabyAndCutsItsName) {
     // "a" and eight two-byte characters: the record's 16 bytes keep "a" and seven.
     const std::string name = "a" + Gbk("宝宝宝宝宝宝宝宝");
     Deliver(
-        HouseMsg(MSG_SEAT_BABY).u8(0).i32(42).str(name).i32(1100001).u8(1).u16(300).u8(80).u8(90));
+        MsgWriter(MSG_SEAT_BABY).u8(0).i32(42).str(name).i32(1100001).u8(1).i16(300).u8(80).u8(90));
     ASSERT_NE(m_ann.GetBaby(), nullptr);
     EXPECT_EQ(m_ann.babyId, 42);
     EXPECT_EQ(m_ann.GetBaby()->babyId, 42);
@@ -386,9 +361,9 @@ TEST_F(RoomHouse, ABabyChangeRebuildsOrRemovesTheSeatsBabyAndCutsItsName) {
     EXPECT_EQ(m_ann.GetBaby()->value4, 80);
     EXPECT_EQ(m_ann.GetBaby()->value5, 90);
 
-    Deliver(HouseMsg(MSG_SEAT_BABY).u8(0).i32(43).str("b").i32(1100000).u8(1));  // short
+    Deliver(MsgWriter(MSG_SEAT_BABY).u8(0).i32(43).str("b").i32(1100000).u8(1));  // short
     EXPECT_EQ(m_ann.babyId, 42);
-    Deliver(HouseMsg(MSG_SEAT_BABY).u8(0).i32(-1));
+    Deliver(MsgWriter(MSG_SEAT_BABY).u8(0).i32(-1));
     EXPECT_EQ(m_ann.babyId, -1);
     EXPECT_EQ(m_ann.GetBaby(), nullptr);
     EXPECT_EQ(Avatar(0).GetBabyModel(), nullptr);
@@ -401,21 +376,21 @@ TEST_F(RoomHouse, SuitMoodAndPetWordsReachOnlyTheSeatsTheyName) {
     m_ann.SetPet(0, std::move(pet));
     m_ann.SetCurrentPet(0);
     Enter();
-    Deliver(HouseMsg(MSG_SEAT_SUIT).u8(0).i32(777));
-    Deliver(HouseMsg(MSG_SEAT_SUIT).u8(16).i32(778));
+    Deliver(MsgWriter(MSG_SEAT_SUIT).u8(0).i32(777));
+    Deliver(MsgWriter(MSG_SEAT_SUIT).u8(16).i32(778));
     EXPECT_EQ(m_ann.suitCode, 777);
 
-    Deliver(HouseMsg(MSG_SEAT_PET_MOOD).u8(0).u16(70).u16(30));
+    Deliver(MsgWriter(MSG_SEAT_PET_MOOD).u8(0).i16(70).i16(30));
     EXPECT_EQ(Avatar(0).petValueA, 70);
     EXPECT_EQ(Avatar(0).petValueB, 30);
     EXPECT_EQ(Avatar(0).petExprRequest, 1);
-    Deliver(HouseMsg(MSG_SEAT_PET_MOOD).u8(200).u16(1).u16(1));
+    Deliver(MsgWriter(MSG_SEAT_PET_MOOD).u8(200).i16(1).i16(1));
 
-    Deliver(HouseMsg(MSG_PET_COMMAND_WORD).str("Ann").i32(0).u8(12));
+    Deliver(MsgWriter(MSG_PET_COMMAND_WORD).str("Ann").i32(0).u8(12));
     EXPECT_EQ(Avatar(0).oneShotBusy, 0) << "indexes past the table are ignored";
-    Deliver(HouseMsg(MSG_PET_COMMAND_WORD).str("p1").i32(0).u8(6));
+    Deliver(MsgWriter(MSG_PET_COMMAND_WORD).str("p1").i32(0).u8(6));
     EXPECT_EQ(Avatar(1).oneShotBusy, 0) << "a player without a pet shows nothing";
-    Deliver(HouseMsg(MSG_PET_COMMAND_WORD).str("Ann").i32(0).u8(6));
+    Deliver(MsgWriter(MSG_PET_COMMAND_WORD).str("Ann").i32(0).u8(6));
     EXPECT_EQ(Avatar(0).oneShotBusy, 1) << "the pet plays its word";
 }
 
@@ -424,19 +399,19 @@ TEST_F(RoomHouse, TheOwnTitleTakesTheColoursAndOnlyWithoutAHeadEffectTheText) {
     Enter();
     Ctl2D::CCtlLabel* const title = m_state->GetOverheadLabel(1, 2);
     ASSERT_NE(title, nullptr);
-    Deliver(HouseMsg(MSG_OWN_TITLE).u8(0).u8(3));
+    Deliver(MsgWriter(MSG_OWN_TITLE).u8(0).u8(3));
     EXPECT_EQ(m_local->titleByte, 3);
     const RoomTitleView three = RoomBuiltInTitle(3);
     ASSERT_NE(three.text, nullptr);
     EXPECT_EQ(title->GetText(), Gbk(three.text));
 
     m_local->headEffects[2] = 7;
-    Deliver(HouseMsg(MSG_OWN_TITLE).u8(0).u8(5));
+    Deliver(MsgWriter(MSG_OWN_TITLE).u8(0).u8(5));
     EXPECT_EQ(m_local->titleByte, 5);
     EXPECT_EQ(title->GetText(), Gbk(three.text)) << "the head effect keeps the text";
     EXPECT_EQ(title->GetTextColour(), RoomBuiltInTitle(5).colour);
 
-    Deliver(HouseMsg(MSG_OWN_TITLE).u8(1).u8(9));
+    Deliver(MsgWriter(MSG_OWN_TITLE).u8(1).u8(9));
     EXPECT_EQ(m_local->titleByte, 5) << "a refusal changes nothing";
 }
 
@@ -445,7 +420,7 @@ TEST_F(RoomHouse, TheFirstMailListAsksForTheOwnItemsAndAnUnreadMailFlashesTheNot
     CMailCache mails;
     Enter();
     const auto list = [](uint8_t read) {
-        HouseMsg m(MSG_MAIL_LIST);
+        MsgWriter m(MSG_MAIL_LIST);
         m.i32(1).u8(0).i32(9).str("Ann").str("hi").str("2026").i32(0).u8(read);
         return m;
     };
@@ -462,7 +437,7 @@ TEST_F(RoomHouse, TheFirstMailListAsksForTheOwnItemsAndAnUnreadMailFlashesTheNot
         EXPECT_TRUE(flash->IsShownFlag());
     }
     // A count the body cannot hold is refused whole.
-    HouseMsg bad(MSG_MAIL_LIST);
+    MsgWriter bad(MSG_MAIL_LIST);
     bad.i32(50).u8(0).i32(10).str("x").str("y").str("z").i32(0).u8(0);
     Deliver(bad);
     EXPECT_EQ(mails.Find(10), nullptr);
@@ -471,14 +446,14 @@ TEST_F(RoomHouse, TheFirstMailListAsksForTheOwnItemsAndAnUnreadMailFlashesTheNot
 TEST_F(RoomHouse, TheRingSeedIsTheMastersAndTheGiftPackFlagTheRooms) {
     m_room.m_houseRoom = 0;
     Enter();
-    Deliver(HouseMsg(MSG_ROOM_RING_SEED).i32(0).i32(1234));
+    Deliver(MsgWriter(MSG_ROOM_RING_SEED).i32(0).i32(1234));
     EXPECT_EQ(m_local->ringSeed, 0) << "not the master";
     m_room.m_masterSeat = 1;
-    Deliver(HouseMsg(MSG_ROOM_RING_SEED).i32(-1));
+    Deliver(MsgWriter(MSG_ROOM_RING_SEED).i32(-1));
     EXPECT_EQ(m_local->ringSeed, 0);
-    Deliver(HouseMsg(MSG_ROOM_RING_SEED).i32(0).i32(1234));
+    Deliver(MsgWriter(MSG_ROOM_RING_SEED).i32(0).i32(1234));
     EXPECT_EQ(m_local->ringSeed, 1234);
-    Deliver(HouseMsg(MSG_ROOM_GIFT_PACK_FLAG).i32(1));
+    Deliver(MsgWriter(MSG_ROOM_GIFT_PACK_FLAG).i32(1));
     EXPECT_EQ(m_room.m_giftPackAllowed, 1);
 }
 
