@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "AllocationCount.h"
 #include "UITestSupport.h"
 #include "dialog/notice/BroadcastBanner.h"
 #include "dialog/notice/NoticeBoard.h"
@@ -19,8 +20,6 @@
 #include "system/TextureMgr.h"
 
 namespace {
-
-std::atomic<uint64_t> g_allocations{0};
 
 std::string Repeat(const std::string& unit, size_t bytes) {
     std::string text;
@@ -81,10 +80,10 @@ void BM_NoticeOverlaysFrame(benchmark::State& state) {
     uint64_t frames = 0;
     uint64_t grown  = 0;
     for (auto _ : state) {
-        const uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        const uint64_t before = g_benchAllocations.load(std::memory_order_relaxed);
         const uint32_t draws  = calls->GetDrawCount();
         frame();
-        grown += g_allocations.load(std::memory_order_relaxed) - before;
+        grown += g_benchAllocations.load(std::memory_order_relaxed) - before;
         if (calls->GetDrawCount() == draws) {
             state.SkipWithError("a frame drew nothing");
             break;
@@ -108,23 +107,3 @@ void BM_NoticeOverlaysFrame(benchmark::State& state) {
 BENCHMARK(BM_NoticeOverlaysFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// Counts every allocation of the program, so the frame can show it makes none. The pair below
-// replaces the global ones together, so every delete meets a malloc.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpragmas"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* const p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop

@@ -31,21 +31,6 @@ constexpr float kPi = 3.14159265f;
 
 constexpr const char* kEmptyExpr = "room\\empty.an";
 
-// The frames of an expression picture; one blank frame when it has none, so a billboard always
-// has something to show.
-std::vector<TexFrame> LoadExprFrames(const char* file) {
-    std::vector<TexFrame> frames;
-    if (g_pUIPicMgr != nullptr) {
-        SetCurrentPack("Datas\\UI.bin");
-        g_pUIPicMgr->GetAnim(file, &frames);
-        ResetCurrentPack();
-    }
-    if (frames.empty()) {
-        frames.emplace_back();
-    }
-    return frames;
-}
-
 bool IsBabyKind(int32_t kind) {
     return kind >= 1100000 && kind <= 1109999;
 }
@@ -481,7 +466,7 @@ void CRoomAvatar::MakeExprBillboards(bool pet) {
         {pet ? &petExprFrames2 : &babyExprFrames2, pet ? &petExprBillboard2 : &babyExprBillboard2},
     };
     for (const auto& [frames, billboard] : slots) {
-        *frames    = LoadExprFrames(kEmptyExpr);
+        *frames    = LoadUiAnimFrames(kEmptyExpr);
         *billboard = std::make_unique<CBillboardAnim>();
         (*billboard)->CreateFromFrames(*frames, kSize, 0.0f, 0.0f, 0.0f, 1.0f, nullptr);
         (*billboard)->SetVisible(false);  // hung on the scene only while a sequence runs
@@ -536,7 +521,7 @@ void CRoomAvatar::ResetExpression(bool pet) {
     for (int32_t index = 1; index <= 2; ++index) {
         auto& frames = pet ? (index == 1 ? petExprFrames1 : petExprFrames2)
                            : (index == 1 ? babyExprFrames1 : babyExprFrames2);
-        frames       = LoadExprFrames(kEmptyExpr);
+        frames       = LoadUiAnimFrames(kEmptyExpr);
         ShowExprFrame(pet, index, 0);
     }
 }
@@ -614,7 +599,7 @@ void CRoomAvatar::StepExpression(bool pet) {
     }
     switch (step) {
         case 1:
-            frames2        = LoadExprFrames("PetExpr\\expr0.an");
+            frames2        = LoadUiAnimFrames("PetExpr\\expr0.an");
             run.frameCount = int32_t(frames2.size());
             ShowExprFrame(pet, 2, 0);
             run.frame          = 0;
@@ -658,7 +643,7 @@ void CRoomAvatar::StepExpression(bool pet) {
             char file[40];
             std::snprintf(file, sizeof(file),
                           pet ? "PetExpr\\expr1%d.an" : "PetExpr\\Babyexpr%d.an", run.drawn);
-            frames1        = LoadExprFrames(file);
+            frames1        = LoadUiAnimFrames(file);
             run.frameCount = int32_t(frames1.size());
             run.frame      = 0;
             ShowExprFrame(pet, 1, 0);

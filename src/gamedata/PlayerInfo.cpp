@@ -311,6 +311,7 @@ void CPlayerInfo::Reset() {
     Fill(flagPairA, uint8_t{1});
     spareMark = 255;
     titleByte = 255;
+    Fill(headEffects, -1);
     Fill(extraValues, -1);
     spareMarkB = 255;
     spareCode  = ITEM_CODE_EMPTY;

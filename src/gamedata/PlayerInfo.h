@@ -363,6 +363,7 @@ struct PlayerInfoData {
     int32_t petKind;          // -1: no pet shown
     int32_t seatValue;        // the room's per-player value
     int32_t ringSeed;
+    int32_t headEffects[6];  // the overhead plate's head effects, -1 none
 
     // The waiting room's item slot, battle items and item show.
     int32_t roomItemCode;    // the selected room item, ITEM_CODE_EMPTY none

@@ -71,7 +71,11 @@ void CPlayerInfoMgr::ParseHonourInfo(std::string_view text) {
         int32_t           series = 0;
         std::string       title;
         std::string       body;
-        if (scan.ReadInt(honour) && scan.ReadInt(series) && scan.ReadToken(title)) {
+        // The rest of a line longer than the line reader takes names no numbers: nothing to file.
+        if (!scan.ReadInt(honour) || !scan.ReadInt(series)) {
+            return;
+        }
+        if (scan.ReadToken(title)) {
             scan.ReadToken(body);
         }
         if (honour >= kHonourNoTextFirst && honour <= kHonourNoTextLast) {

@@ -46,6 +46,18 @@
     X(HOUSE_TASK_STATES, 13034)                                                       \
     X(HOUSE_TASK_DONE, 13060)                                                         \
     X(HOUSE_TASK_DONE_B, 13061)                                                       \
+    X(ROOM_FURNITURE_SIT, 4123) /* i32 1 sofa, 0 bed */                               \
+    X(BABY_STATUS, 11507) /* u16 experience, u8 stamina, u8 charm, u8 tired */        \
+    X(SEAT_BABY_STATUS, 3061) /* u8 seat, u8 stamina, u8 charm */                     \
+    X(SEAT_FAIRY_STATE, 56017) /* u8 seat, u8 fairy state */                          \
+    X(ROOM_RING_SEED, 3051) /* i32 result; 0: i32 ring seed */                        \
+    X(ROOM_GIFT_PACK_FLAG, 3064) /* i32 gift-pack drop allowed */                     \
+    X(SEAT_SUIT, 3055) /* u8 seat, i32 suit */                                        \
+    X(SEAT_BABY, 3062) /* u8 seat, i32 baby; not -1: str, i32, u8, u16, u8, u8 */     \
+    X(SEAT_PET_MOOD, 3033) /* u8 seat, u16 mood, u16 fullness */                      \
+    X(PET_COMMAND_WORD, 3048) /* str nickname, i32, u8 word index */                  \
+    X(SEAT_SPECIAL_FLAGS, 4099) /* 16 x {u8 marker, u8 flag 0, u8 flag 6} */          \
+    X(OWN_TITLE, 4093) /* u8 result; 0: u8 title */                                   \
     X(BADGE_REQUEST, 14000) /* a nickname: asks for that player's badges */           \
     X(BADGE_LIST, 14001)                                                              \
     X(WORN_BADGES, 14004)                                                             \

@@ -365,3 +365,16 @@ const TexFrame& CPicAnimation::Update() {
     }
     return m_frames[m_index];
 }
+
+std::vector<TexFrame> LoadUiAnimFrames(const char* file) {
+    std::vector<TexFrame> frames;
+    if (g_pUIPicMgr != nullptr) {
+        SetCurrentPack("Datas\\UI.bin");
+        g_pUIPicMgr->GetAnim(file, &frames);
+        ResetCurrentPack();
+    }
+    if (frames.empty()) {
+        frames.emplace_back();
+    }
+    return frames;
+}

@@ -95,3 +95,7 @@ private:
     bool                  m_paused    = false;
     bool                  m_finished  = false;
 };
+
+// The frames of an animation of the UI pack, for a billboard in the 3D scene: one blank frame
+// when the picture manager has none, so the billboard always has something to show.
+std::vector<TexFrame> LoadUiAnimFrames(const char* file);

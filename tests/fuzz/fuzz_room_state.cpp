@@ -2,7 +2,8 @@
 // into one room state, as the router hands them on, then a frame with the answers and picks a
 // player could give; both keep what earlier inputs left, so starts, seat moves, walks, item
 // shows, battle items and pair motions meet seated players and built figures. Selector 0xFF
-// seats a fresh set of players; selector 0xFE takes any id from the next two bytes, so the
+// seats a fresh set of players, 0xFD the same in the players' own shared house (its stage, the
+// furniture and the task board); selector 0xFE takes any id from the next two bytes, so the
 // dispatcher and the dialogs it hands messages on to meet ids it has no case for.
 #include <array>
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "FuzzMessage.h"
+#include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
@@ -47,6 +49,12 @@ constexpr uint16_t kIds[] = {
     // The frame's answers, the whole room again, the boss and the notices read inline.
     MSG_ROOM_SNAPSHOT,         MSG_BOSS_STATE,              MSG_ROOM_IGNORED_VALUE,
     MSG_MONSTER_BOOK,          MSG_ACTIVE_DEGREE_CLOSED,
+    // The seats' small updates and a house's furniture, baby, fairy and tasks.
+    MSG_PLAYER_INFO,           MSG_MAIL_LIST,               MSG_ROOM_RING_SEED,
+    MSG_ROOM_GIFT_PACK_FLAG,   MSG_SEAT_SUIT,               MSG_SEAT_BABY,
+    MSG_SEAT_PET_MOOD,         MSG_PET_COMMAND_WORD,        MSG_SEAT_SPECIAL_FLAGS,
+    MSG_OWN_TITLE,             MSG_BABY_STATUS,             MSG_SEAT_BABY_STATUS,
+    MSG_SEAT_FAIRY_STATE,      MSG_HOUSE_TASK_STATES,
 };
 
 struct World {
@@ -54,9 +62,13 @@ struct World {
         players.AddPlayer(FuzzPlayer("p1"), true, true);
         Seat();
     }
-    void Seat() {
+    void Seat(bool house = false) {
         state.reset();
         room.ResetRoom();
+        room.m_houseRoom          = house ? 1 : 0;
+        room.m_houseRoomSet       = 2;
+        room.m_houseId            = house ? 5 : -1;
+        houseData.m_info.m_houseId = 5;
         for (size_t i = 0; i < seats.size(); i += 3) {
             SetText(seats[i].nickname, "p" + std::to_string(i));
             seats[i].formByte     = static_cast<uint8_t>(i % 5 == 0 ? 1 : 255);
@@ -72,6 +84,7 @@ struct World {
     }
     CPlayerInfoMgr              players;
     CRoomData                   room;
+    CHouseRoomData              houseData;
     std::array<CPlayerInfo, 16> seats{};
     std::unique_ptr<CStateRoom> state;
 };
@@ -85,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const uint8_t selector = data[0];
-    if (selector == 0xFF) {
-        world.Seat();
+    if (selector == 0xFF || selector == 0xFD) {
+        world.Seat(selector == 0xFD);
         return 0;
     }
     const bool   anyId = selector == 0xFE && size >= 3;
@@ -95,6 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         anyId ? static_cast<uint16_t>(data[1] | (data[2] << 8)) : kIds[selector % std::size(kIds)];
     CMsg msg = FuzzMessage(id, data + skip, size - skip);
     if (world.room.OnMsg(msg)) {
+        msg.Clear();
+        world.houseData.OnMsg(msg);
+        msg.Clear();
+        world.players.OnMsg(msg);
         msg.Clear();
         world.state->OnMessage(msg);
     }
@@ -105,5 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     world.state->QueueMenuPick(selector % 20);
     world.state->QueueKickPick(selector % 17);
     world.state->QueuePetPick(selector % 18);
+    world.state->OnHouseObjectPicked(selector % 12);
     return 0;
 }

@@ -38,6 +38,35 @@ TEST(PlayerTables, HonourInfo) {
     EXPECT_EQ(mgr.GetSeriesOfHonour().count(100121), 1u);
 }
 
+TEST(PlayerTables, AHonourLineFilesItsPairUnderBothNumbersAndCutsLongWordsOnAWholeCharacter) {
+    CPlayerInfoMgr mgr;
+    mgr.ParseHonourInfo("101\t2002\tDancer  Keeps dancing\n");
+    std::string title, text;
+    for (const int32_t code : {101, 2002}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(mgr.GetHonourText(code, title, text));
+        EXPECT_EQ(title, "Dancer");
+        EXPECT_EQ(text, "Keeps");
+    }
+    EXPECT_EQ(mgr.GetSeriesOfHonour().at(101), 2002);
+
+    // A line is read 259 bytes at a time, cut on a whole two-byte character: the words past
+    // that are cut with it, and the rest of the line, which names no numbers, files nothing.
+    const auto chars = [](int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) {
+            out += IconvGbk("中");
+        }
+        return out;
+    };
+    mgr.ParseHonourInfo("102 2003 a" + chars(120) + " " + chars(150) + "\n103 2004 T X\n");
+    ASSERT_TRUE(mgr.GetHonourText(102, title, text));
+    EXPECT_EQ(title, "a" + chars(120));
+    EXPECT_EQ(text, chars(4));
+    EXPECT_FALSE(mgr.GetHonourText(0, title, text));
+    EXPECT_EQ(mgr.GetHonourSeries(), (std::vector<int32_t>{2003, 2004}));
+}
+
 TEST(PlayerTables, RainbowMissionsCountNonEmptyLines) {
     CPlayerInfoMgr    mgr;
     const std::string longText = std::string(258, 'a') + IconvGbk("中");

@@ -85,7 +85,11 @@ TEST_F(SampleTables, EveryTableLoads) {
     std::string title, text;
     ASSERT_TRUE(players.GetHonourText(100120, title, text));
     EXPECT_EQ(title, IconvGbk("初出茅庐"));
-    EXPECT_EQ(players.GetHonourSeries().size(), 3u);
+    EXPECT_EQ(players.GetHonourSeries().size(), 5u);
+    // The couples' lines are written as the room reads them: tabs, then two blanks.
+    ASSERT_TRUE(players.GetHonourText(700, title, text));
+    EXPECT_EQ(title, IconvGbk("甜蜜恋人"));
+    EXPECT_EQ(text, IconvGbk("携手共舞十次"));
     players.GetRainbowMissionText(1, text);
     EXPECT_EQ(text, IconvGbk("和好友一起跳舞一次"));
     EXPECT_EQ(players.GetSingleRewardText(1), "50" + IconvGbk("M币"));

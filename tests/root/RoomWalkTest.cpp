@@ -9,7 +9,8 @@
 // another, the player invites the master to a pair motion from her menu, she accepts and
 // both figures start it. In a new room, a team request is echoed, F4 shows the player's
 // letter until it goes by itself, and the player stays in the room, no leave asked. In the
-// sandbox's shared house, a pot of its garden is watered and the partner's watering is told.
+// sandbox's shared house, a pot of its garden is watered and the partner's watering is told,
+// and the sofa seats the player at the place the server gives.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@
 #include "state/room/StateRoom.h"
 #include "system/WindowWnd.h"
 #include "testserver/TestServerProcess.h"
+#include "world/StageScene.h"
 
 namespace {
 
@@ -84,7 +86,7 @@ void RoomWalk::Walk(RoomGoal goal) {
     // In the team leg a sample player comes to watch a second after the entry and leaves again
     // while the player stays.
     std::vector<std::pair<std::string, std::string>> params = {
-        {"invite_ms", "0"}, {"lobby_mail", "0"}, {"room_notices_ms", "0"}};
+        {"invite_ms", "0"}, {"lobby_mail", "0"}, {"room_notices_ms", "0"}, {"house_news", "0"}};
     if (goal == RoomGoal::Team) {
         params.emplace_back("stage_guest_ms", "1000");
         params.emplace_back("stage_guest_stay_ms", "1500");
@@ -94,7 +96,7 @@ void RoomWalk::Walk(RoomGoal goal) {
 
     enum class Step { Approach, Lobby, Acting, Confirming, InRoom, Choosing, Chosen, Starting, Walking, Walked,
                       Teamed, Befriending, Staying, Lettering, LetterShown, Inviting, Paired,
-                      Watering, Watered, Done };
+                      Watering, Watered, Sitting, Done };
     bool           guestSeen = false;
     std::string befriended;
     std::string toldFriend;
@@ -182,9 +184,11 @@ void RoomWalk::Walk(RoomGoal goal) {
             case Step::InRoom:
                 if (Running(STATE_ROOM) && room() != nullptr && settled > 2) {
                     if (goal == RoomGoal::Garden) {
-                        // The house scene's own stage is not built yet: the pot's click is
-                        // the pick its first pot would give.
+                        // The house stage of the room's set; the pot's click is the pick its
+                        // first pot would give.
                         EXPECT_EQ(g_pRoomData->m_houseRoom, 1);
+                        ASSERT_NE(room()->GetStage(), nullptr);
+                        EXPECT_EQ(room()->GetStage()->GetSceneId(), 40);
                         room()->OnPotPicked(0);
                         step = Step::Watering;
                         break;
@@ -311,6 +315,17 @@ void RoomWalk::Walk(RoomGoal goal) {
                 if (chat != nullptr && chat->GetItemCount() > 0 &&
                     chat->GetCellText(chat->GetItemCount() - 1, 0, &line) &&
                     GbkToUtf8(line) == "小美给植物“苹果树”浇水，增加了1点成长度") {
+                    room()->OnHouseObjectPicked(7);  // the sofa of scene 40
+                    step = Step::Sitting;
+                }
+                break;
+            }
+            case Step::Sitting: {
+                // The sandbox gives the sofa's first place; the figure sits there.
+                Vec3 place{};
+                const CRoomAvatar* const own = room()->GetSeatAvatar(g_pRoomData->m_ownSeat);
+                if (RoomFurniturePoint(40, 3, false, &place) && own != nullptr &&
+                    own->position.x == place.x && own->position.z == place.z) {
                     step = Step::Done;
                 }
                 break;
@@ -378,7 +393,7 @@ TEST_F(RoomWalk, AnInvitedMasterAcceptsAndBothFiguresStartThePairMotion) {
     Walk(RoomGoal::Pair);
 }
 
-TEST_F(RoomWalk, InTheSharedHousesRoomAPotIsWateredAndThePartnerWatersToo) {
+TEST_F(RoomWalk, InTheSharedHousesRoomAPotIsWateredThePartnerWatersTooAndTheSofaSeatsThePlayer) {
     Walk(RoomGoal::Garden);
 }
 

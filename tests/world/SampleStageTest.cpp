@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <memory>
 
@@ -130,6 +131,39 @@ TEST_F(SampleStage, TheCouplesHouseHasAFloorAtTheRoomAvatarsScale) {
     EXPECT_EQ(house.GetWalkMask().GetBitCount(), 633u * 564u);
     EXPECT_TRUE(house.GetWalkMask().Test(282 * 633 + 316)) << "the middle of the floor";
     EXPECT_FALSE(house.GetWalkMask().Test(316)) << "the back wall";
+}
+
+// Each shared house has its floor, a walk mask, and the furniture its room picks: from above
+// the middle of the task board's desk, the bed, the sofa and the baby's bed pick their objects.
+TEST_F(SampleStage, EveryHouseHasTheFurnitureItsRoomPicks) {
+    const Matrix view       = MatrixLookAtLH({0, 400, -420}, {-40, 0, 80}, {0, 1, 0});
+    const Matrix projection = MatrixPerspectiveFovLH(0.7330383f, 4.0f / 3.0f, 5.0f, 5000.0f);
+    m_sys.GetDevice()->SetTransform(TransformType::View, view);
+    m_sys.GetDevice()->SetTransform(TransformType::Projection, projection);
+    const float width      = static_cast<float>(m_sys.GetDevice()->GetBackBufferWidth());
+    const float height     = static_cast<float>(m_sys.GetDevice()->GetBackBufferHeight());
+    const Vec3  middles[4] = {{-160, 30, 170}, {-262, 14, 42}, {35, 14, 104}, {190, 20, 60}};
+    const struct {
+        int32_t                scene;
+        std::array<int32_t, 4> objects;  // task board, bed, sofa, baby
+        size_t                 sign;
+    } houses[] = {{39, {3, 4, 8, 7}, 6}, {40, {4, 5, 7, 6}, 10}, {41, {6, 8, 9, 10}, 14}};
+    for (const auto& h : houses) {
+        SCOPED_TRACE(h.scene);
+        CStageScene house(h.scene);
+        ASSERT_NE(house.GetSceneModel(), nullptr);
+        EXPECT_GT(house.GetWalkMask().GetBitCount(), 0u);
+        EXPECT_NE(house.GetMapObject(h.sign), nullptr) << "the sign the photo hangs on";
+        for (size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            const Vec3 at     = Vec3TransformCoord(middles[i], view * projection);
+            int32_t    picked = -1;
+            EXPECT_TRUE(house.PickHouseObject(static_cast<int32_t>((at.x + 1) / 2 * width),
+                                              static_cast<int32_t>((1 - at.y) / 2 * height),
+                                              &picked, false));
+            EXPECT_EQ(picked, h.objects[i]);
+        }
+    }
 }
 
 TEST_F(SampleStage, TheRoomReadsItsMaskByChannel) {

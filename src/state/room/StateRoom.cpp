@@ -174,14 +174,17 @@ void CStateRoom::BuildStage() {
         return;
     }
     if (g_pRoomData->m_houseRoom != 0) {
-        PrepareHouseScene();  // the house scene's own stage is not built yet
+        PrepareHouseScene();
+        CreateHouseStage(g_pRoomData->m_houseRoomSet);
+        CreateTaskBoard();
+        SetupCouplePhoto();
+    } else if (const uint8_t scene = RoomWalkScene(g_pRoomData->m_roomSetKind, 0, 0);
+               scene != 255) {
+        m_stage = std::make_unique<CStageScene>(scene);
+    }
+    if (m_stage == nullptr) {
         return;
     }
-    const uint8_t scene = RoomWalkScene(g_pRoomData->m_roomSetKind, 0, 0);
-    if (scene == 255) {
-        return;
-    }
-    m_stage = std::make_unique<CStageScene>(scene);
     if (g_pSceneMgr != nullptr && m_stage->GetSceneModel() != nullptr) {
         // Unlinked again at exit: the stage owns its model, not the scene root.
         g_pSceneMgr->GetRoot()->AddChild(m_stage->GetSceneModel());
@@ -343,6 +346,7 @@ void CStateRoom::MainStep() {
             avatar->UpdateMotion();
         }
     }
+    StepSeatHelpers();
 }
 
 // The requests the room repeats: the item show until answered (once a second at most), the
@@ -702,7 +706,9 @@ void CStateRoom::RouteMessage(CMsg& msg) {
         case MSG_GARDEN_REWARD:
         case MSG_GARDEN_POT_LEVEL: OnGardenMessage(msg); break;
         default:
-            OnNoticeMessage(msg);
+            if (!OnSeatUpdateMessage(msg) && !OnHouseMessage(msg)) {
+                OnNoticeMessage(msg);
+            }
             break;
     }
 }

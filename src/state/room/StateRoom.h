@@ -21,6 +21,7 @@
 #include "gamedata/PetNotices.h"
 #include "platform/MrvMath.h"
 #include "state/PlayerTexts.h"
+#include "system/TextureMgr.h"
 
 class CMsg;
 class CDialogBase;
@@ -31,6 +32,7 @@ class CCamera;
 class CLightNode;
 class CStageScene;
 class CEffectEmitter;
+class CBillboardAnim;
 class CChatTextList;
 namespace Ctl2D {
 class CCtlEventSink;
@@ -717,7 +719,6 @@ public:
     void    OnHarvestConfirm(int32_t button);
     void    OnCoCultivateAnswer(int32_t button);
     void    OnCoCultivateCancel(int32_t button);
-    void    OnHouseSceneClick(int32_t x, int32_t y);  // picks and, on a pot, asks for the garden
     int32_t GetSelectedPot() const { return m_selectedPot; }
     // The garden's dialog slots, each empty or holding its one dialog.
     enum class GardenSlot {
@@ -754,4 +755,72 @@ private:
     int32_t                                     m_selectedPot = 0;  // 1-6, 0 none
     std::array<uint8_t, 2>                      m_coInvite{};
     std::array<std::unique_ptr<CDialogBase>, 8> m_gardenDialogs;
+
+    // --- a house room's furniture, baby, fairy and task board (StateRoom_House.cpp); the seats'
+    // small updates and the frame's helpers (StateRoom_SeatUpdates.cpp) ------------------------
+public:
+    void    OnHouseObjectClick(int32_t x, int32_t y);  // picks; pots to the garden, then furniture
+    void    OnHouseObjectPicked(int32_t index);        // what a picked object does
+    void    SitOnSofa();
+    void    LieOnBed();
+    uint8_t GetTaskState() const { return m_taskState; }
+    bool    HasTaskBoard() const { return m_taskBoard != nullptr; }
+    int32_t GetTaskBoardFrame() const { return m_taskFrame; }
+    bool    HasCouplePhoto() const { return m_photoWanted != 0; }
+    const std::array<uint8_t, SEATS>& GetOverheadOrder() const { return m_overheadOrder; }
+    // The frame's helpers, after the figures moved: the plates' order, the figures' effects,
+    // the ring arrows and the task board.
+    void StepSeatHelpers();
+
+private:
+    bool OnHouseMessage(CMsg& msg);    // 11507, 3061, 56017, 13034; false for any other
+    void OnBabyStatus(CMsg& msg);      // 11507
+    void OnSeatBabyStatus(CMsg& msg);  // 3061
+    void OnFairyState(CMsg& msg);      // 56017
+    void OnCohabitTaskState();         // 13034
+    bool IsOwnHouse() const;
+    bool CanUseFurniture(int32_t kind);  // the refusals and the own figure's state
+    void CreateHouseStage(uint8_t houseSet);
+    void CreateTaskBoard();
+    void AnimateTaskBoard(uint8_t taskState);
+    void SetupCouplePhoto();
+
+    bool OnSeatUpdateMessage(CMsg& msg);  // the seats' small updates; false for any other
+    void OnOwnInfoAck();                  // 2001
+    void OnMailListAck(CMsg& msg);        // 6001
+    void OnRingSeedAck(CMsg& msg);        // 3051
+    void OnGiftPackFlag(CMsg& msg);       // 3064
+    void OnSeatSuitChanged(CMsg& msg);    // 3055
+    void OnSeatBabyChanged(CMsg& msg);    // 3062
+    void ShowSeatBaby(int32_t seat, uint8_t show);
+    void OnSeatPetMood(CMsg& msg);           // 3033
+    void OnPetCommandWord(CMsg& msg);        // 3048
+    void OnSeatSpecialItemFlags(CMsg& msg);  // 4099
+    void OnOwnTitleAck(CMsg& msg);           // 4093
+    void SortOverheadPanels();
+    void UpdateSeatEffects();
+    void ShowRingArrows(bool visible);
+
+    std::unique_ptr<CBillboardAnim>      m_taskBoard;
+    std::array<std::vector<TexFrame>, 3> m_taskFrames;  // task, tasking, tasked
+    uint8_t                              m_taskState     = 2;
+    int32_t                              m_taskFrame     = 0;
+    uint32_t                             m_taskFrameTime = 0;
+    uint8_t                              m_photoWanted   = 0;
+    uint8_t                              m_firstMailList = 1;
+    std::array<uint8_t, SEATS>           m_overheadOrder{0, 1, 2,  3,  4,  5,  6,  7,
+                                               8, 9, 10, 11, 12, 13, 14, 15};
+    std::array<uint8_t, SEATS>           m_linkedOrder{};  // as last handed to the screen
+    uint8_t                              m_orderLinked     = 0;
+    int8_t                               m_ringArrowsShown = -1;
 };
+
+// The overhead plates' drawing order: seats without a figure first, then the figures from the
+// deepest head to the nearest; equal depths keep their order. No allocation.
+void SortRoomOverheadOrder(std::array<uint8_t, 16>& order, const std::array<bool, 16>& hasFigure,
+                           const std::array<float, 16>& headDepth);
+// The refusal (UTF-8) of the sofa (kind 1) or the bed (kind 0) for the item worn in slot 8;
+// null when allowed.
+const char* RoomFurnitureRefusal(int32_t kind, int32_t wornItem);
+// The house scene of a house room set 1-3; 0 for any other.
+uint8_t RoomHouseScene(uint8_t houseSet);

@@ -237,7 +237,7 @@ void CStateRoom::PrepareHouseScene() {
     // The pointer's click on the house scene picks its objects.
     if (Ctl2D::CCtlEventSink* const keys = hall::Find("shortcut")) {
         keys->m_onLButtonDown.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t, int32_t>(
-            [this](Ctl2D::CCtlEventSink*, int32_t x, int32_t y) { OnHouseSceneClick(x, y); }));
+            [this](Ctl2D::CCtlEventSink*, int32_t x, int32_t y) { OnHouseObjectClick(x, y); }));
     }
 }
 
@@ -249,13 +249,6 @@ void CStateRoom::SetGardenDialog(GardenSlot slot, std::unique_ptr<CDialogBase> d
     std::unique_ptr<CDialogBase>& held = m_gardenDialogs[static_cast<size_t>(slot)];
     held.reset();  // the old one leaves the UI manager's stack before the new one joins
     held = std::move(dialog);
-}
-
-void CStateRoom::OnHouseSceneClick(int32_t x, int32_t y) {
-    int32_t index = -1;
-    if (m_stage != nullptr && m_stage->PickHouseObject(x, y, &index, true)) {
-        OnPotPicked(index);
-    }
 }
 
 void CStateRoom::OnPotPicked(int32_t objectIndex) {

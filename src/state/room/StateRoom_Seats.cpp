@@ -234,6 +234,10 @@ void CStateRoom::OnFurnitureSeatAck(CMsg& msg) {
     } else if (result == -2) {
         hall::Box(1, "没有空位置");
     }
+    // The sofa or bed request kept the figure busy until this reply, granted or refused.
+    if (CRoomAvatar* const asked = GetSeatAvatar(g_pRoomData->m_ownSeat)) {
+        asked->interaction = 0;
+    }
     if (result != 0) {
         return;
     }

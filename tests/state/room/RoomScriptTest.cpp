@@ -49,6 +49,10 @@ protected:
             const bool toState = m_room.OnMsg(msg);
             msg.Clear();
             m_house.OnMsg(msg);
+            if (msg.GetID() == MSG_HOUSE_TASKS || msg.GetID() == MSG_HOUSE_TASK_STATES) {
+                msg.Clear();
+                m_players.OnMsg(msg);  // the router hands the player manager the house tasks
+            }
             if (toState && m_state != nullptr) {
                 msg.Clear();
                 m_state->OnMessage(msg);
@@ -530,6 +534,61 @@ TEST_F(RoomScript, GrowingTogetherAnswersTheInvitationAndCancelWithdrawsTheOwn) 
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->m_double, 1);
     m_ui.GetMessageBox()->m_onAnswer.Invoke(2);
+    ExpectPassed();
+}
+
+// --- a house and the seats' small updates (room_house.lua, room_seat_updates.lua) --------
+
+TEST_F(RoomScript, TheSofaSeatsThePlayerAtTheServersPlace) {
+    Start("sofa", "room_house.lua");
+    m_state->OnHouseObjectPicked(7);
+    Vec3 place{};
+    ASSERT_TRUE(RoomFurniturePoint(40, 3, false, &place));
+    ASSERT_TRUE(RunUntil([&] { return m_state->GetSeatAvatar(1)->position.x == place.x; }))
+        << m_server->GetOutput();
+    EXPECT_EQ(m_state->GetSeatAvatar(1)->interaction, 0);
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, ARefusedBedFreesTheFigure) {
+    Start("bed", "room_house.lua");
+    m_state->OnHouseObjectPicked(5);
+    ASSERT_TRUE(RunUntil([&] { return BoxText() == "没有空位置"; })) << m_server->GetOutput();
+    EXPECT_EQ(m_state->GetSeatAvatar(1)->interaction, 0);
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, AHousesBabiesFairyAndTasksReachTheSeatsAndTheBoard) {
+    m_house.m_info.m_houseId = 77;  // the player's own house
+    Start("news", "room_house.lua");
+    ASSERT_TRUE(m_state->HasTaskBoard());
+    ASSERT_TRUE(RunUntil([&] { return m_room.m_giftPackAllowed == 1; })) << m_server->GetOutput();
+    const CPlayerInfo& own = *m_players.GetLocalPlayer();
+    ASSERT_NE(own.GetBaby(), nullptr);
+    EXPECT_EQ(own.GetBaby()->value4, 150);
+    EXPECT_EQ(m_state->GetSeatAvatar(1)->babyValueA, 100);
+    EXPECT_EQ(BoxText(), "您的宝宝已经很疲劳了，赶快回复他(她)的体力吧！");
+    EXPECT_EQ(m_state->GetSeatAvatar(0)->babyValueA, 100);
+    EXPECT_EQ(m_state->GetSeatAvatar(0)->babyValueB, 7);
+    EXPECT_EQ(m_room.GetSeatPlayer(0)->constellationMark, 12);
+    EXPECT_EQ(m_state->GetTaskState(), 1);
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, TheSeatsFollowTheServersSmallUpdates) {
+    Start("", "room_seat_updates.lua");
+    ASSERT_TRUE(RunUntil([&] { return m_room.m_giftPackAllowed == 1; })) << m_server->GetOutput();
+    const CPlayerInfo& ann = *m_room.GetSeatPlayer(0);
+    EXPECT_EQ(ann.suitCode, 777);
+    ASSERT_NE(ann.GetBaby(), nullptr);
+    EXPECT_EQ(ann.GetBaby()->babyId, 42);
+    EXPECT_EQ(m_state->GetSeatAvatar(0)->petValueA, 70);
+    EXPECT_EQ(ann.specialFlags[0], 0) << "seat 0's entry was unchanged";
+    const CPlayerInfo& own = *m_room.GetSeatPlayer(1);
+    EXPECT_EQ(own.specialFlags[0], 1);
+    EXPECT_EQ(own.specialFlags[6], 2);
+    EXPECT_EQ(own.titleByte, 3);
+    EXPECT_EQ(m_players.GetLocalPlayer()->ringSeed, 1234);
     ExpectPassed();
 }
 

@@ -140,6 +140,8 @@ include("sandbox/room_items.lua")
 include("sandbox/interact.lua")
 -- A shared house's garden.
 include("sandbox/garden.lua")
+-- Its sofa, bed, babies and tasks.
+include("sandbox/house.lua")
 include("sandbox/play.lua")
 include("sandbox/results.lua")
 include("sandbox/replay.lua")

@@ -232,5 +232,8 @@ on(MSG.ROOM_ENTER_DONE, function(m)
   if current_room then
     send_room_title()
     room_entered()  -- sandbox/room.lua: the friend intimacies and the room's notices
+    if current_room.house then
+      house_room_entered()  -- sandbox/house.lua
+    end
   end
 end)

@@ -1,0 +1,460 @@
+// A shared house's waiting room and the seats' small updates through the room state's own
+// handlers on the real UI manager: the house stage of each house set, the sofa and bed requests
+// and their refusals, the baby's, the fairy's and the tasks' news; then a seat's suit, baby, pet
+// mood, special-item flags and pet words, the own title, ring seed and mail list, and the
+// overhead plates' drawing order.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "2DControl/CtlLabel.h"
+#include "MsgWriter.h"
+#include "StateScreenFixture.h"
+#include "avatar/RoomAvatar.h"
+#include "gamedata/HouseRoomData.h"
+#include "gamedata/InterMotionTable.h"
+#include "gamedata/MailCache.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/MsgIds.h"
+#include "platform/Gbk.h"
+#include "state/room/StateRoom.h"
+#include "world/StageScene.h"
+
+namespace {
+
+TEST(RoomHouseTables, FurnitureRefusalsGoByTheMountSlotsItemAndTheOverheadOrderByDepth) {
+    const struct {
+        int32_t     item;
+        const char* sofa;
+        const char* bed;
+    } cases[] = {
+        {17379, "请先卸下筋斗云，再坐沙发吧", "请先卸下筋斗云，再躺上床吧"},
+        {27684, "请先卸下飞行扫把，再坐沙发吧", "请先卸下飞行扫把，再躺上床吧"},
+        {910101, "请先卸下尾巴，再坐沙发吧", "请先卸下尾巴，再躺上床吧"},
+        {25249, "请先卸下坐骑，再坐沙发吧", "请先卸下坐骑，再躺上床吧"},
+        {28196, "请先卸下坐骑，再坐沙发吧", nullptr},
+        {28949, "请先卸下坐骑，再坐沙发吧", nullptr},
+        {28479, nullptr, nullptr},
+        {ITEM_CODE_EMPTY, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        EXPECT_STREQ(RoomFurnitureRefusal(1, c.item), c.sofa);
+        EXPECT_STREQ(RoomFurnitureRefusal(0, c.item), c.bed);
+    }
+
+    // Three figures at head depths 5, 3 and 9 among thirteen empty seats.
+    std::array<uint8_t, 16> order{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    std::array<bool, 16>    figure{};
+    std::array<float, 16>   depth{};
+    figure[2] = figure[7] = figure[11] = true;
+    depth[2]                           = 5.0f;
+    depth[7]                           = 3.0f;
+    depth[11]                          = 9.0f;
+    SortRoomOverheadOrder(order, figure, depth);
+    EXPECT_EQ(order,
+              (std::array<uint8_t, 16>{0, 1, 3, 4, 5, 6, 8, 9, 10, 12, 13, 14, 15, 11, 2, 7}));
+    // Equal depths keep their order.
+    depth[7] = 5.0f;
+    SortRoomOverheadOrder(order, figure, depth);
+    EXPECT_EQ(order[14], 2);
+    EXPECT_EQ(order[15], 7);
+
+    // The pet words: the first pet kind has its own table, the later kinds the second.
+    EXPECT_STREQ(PetActionWord(1000125, 6), "胜利");
+    EXPECT_STREQ(PetActionWord(1000120, 6), "不屑");
+    EXPECT_EQ(PetActionWord(1000120, 12), nullptr);
+}
+
+class RoomHouse : public CStateScreenFixture {
+protected:
+    RoomHouse() {
+        Install("Room/MrvRoom.xml");
+        m_net->Connect("127.0.0.1", 9000);
+        CPlayerInfo local;
+        SetText(local.nickname, "p1");
+        m_players.AddPlayer(local, true, true);
+        m_local = m_players.GetLocalPlayer();
+        SetText(m_ann.nickname, "Ann");
+        m_room.m_seatPlayers[0]  = &m_ann;
+        m_room.m_seatStates[0]   = SEAT_OCCUPIED;
+        m_room.m_seatPlayers[1]  = m_local;
+        m_room.m_seatStates[1]   = SEAT_OCCUPIED;
+        m_room.m_ownSeat         = 1;
+        m_room.m_masterSeat      = 0;
+        m_room.m_houseRoom       = 1;
+        m_room.m_houseRoomSet    = 2;  // scene 40
+        m_room.m_houseId         = 77;
+        m_house.m_info.m_houseId = 77;
+    }
+    ~RoomHouse() override {
+        m_state.reset();
+        StageHouseData() = StageHouseInfo{};
+    }
+
+    void Enter() {
+        m_state = std::make_unique<CStateRoom>();
+        m_state->SetClock([this] { return m_now; });
+        m_state->Initialize();
+        m_net->sent.clear();
+    }
+    void Deliver(CMsg& msg) {
+        msg.Clear();
+        if (m_room.OnMsg(msg)) {
+            msg.Clear();
+            m_house.OnMsg(msg);
+            msg.Clear();
+            m_players.OnMsg(msg);
+            msg.Clear();
+            m_state->OnMessage(msg);
+        }
+    }
+    void                  Deliver(MsgWriter& body) { Deliver(body.Get()); }
+    void                  Deliver(MsgWriter&& body) { Deliver(body.Get()); }
+    std::vector<uint16_t> SentIds() const {
+        std::vector<uint16_t> ids;
+        for (const CMsg& msg : m_net->sent) {
+            ids.push_back(msg.GetID());
+        }
+        return ids;
+    }
+    int32_t SentInt(size_t index) {
+        CMsg& msg = m_net->sent.at(index);
+        msg.Clear();
+        int32_t value = -1;
+        msg.ReadData(&value, 4);
+        return value;
+    }
+    CRoomAvatar& Avatar(int32_t seat) {
+        CRoomAvatar* const avatar = m_state->GetSeatAvatar(seat);
+        EXPECT_NE(avatar, nullptr) << seat;
+        return *avatar;
+    }
+    // The scene's furniture of scene 40: task board 4, bed 5, baby 6, sofa 7.
+    void Click(int32_t object) { m_state->OnHouseObjectPicked(object); }
+
+    CPlayerInfoMgr              m_players;
+    CHouseRoomData              m_house;
+    CPlayerInfo                 m_ann;
+    CPlayerInfo*                m_local = nullptr;
+    std::unique_ptr<CStateRoom> m_state;
+    uint32_t                    m_now = 100000;
+};
+
+TEST_F(RoomHouse, EachHouseSetBuildsItsSceneAndAnyOtherNone) {
+    const struct {
+        uint8_t houseSet;
+        int32_t scene;  // -1 no stage
+    } cases[] = {{1, 39}, {2, 40}, {3, 41}, {4, -1}, {0, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.houseSet));
+        m_room.m_houseRoomSet = c.houseSet;
+        Enter();
+        const CStageScene* const stage = m_state->GetStage();
+        EXPECT_EQ(stage != nullptr ? stage->GetSceneId() : -1, c.scene);
+        m_state->Exit();
+    }
+}
+
+TEST_F(RoomHouse, TheSofaAndTheBedAskOnceForAFreeFigureAndRefuseByTheMount) {
+    m_local->worn[8] = 28196;  // a mount that may lie on the bed
+    Enter();
+    Click(7);
+    EXPECT_EQ(BoxText(), "请先卸下坐骑，再坐沙发吧");
+    EXPECT_TRUE(m_net->sent.empty());
+    m_ui.CloseMessageBox();
+    Click(5);
+    ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_ROOM_FURNITURE_SIT});
+    EXPECT_EQ(SentInt(0), 0) << "the bed";
+    EXPECT_EQ(m_net->flags.back(), 0);
+    EXPECT_EQ(Avatar(1).interaction, 1);
+
+    m_local->worn[8] = ITEM_CODE_EMPTY;
+    m_net->sent.clear();
+    Click(7);
+    Click(5);
+    EXPECT_TRUE(m_net->sent.empty()) << "the figure waits for the reply";
+
+    // A refusal frees the figure for the next click.
+    Deliver(MsgWriter(MSG_ROOM_FURNITURE_ACK).i32(-2));
+    EXPECT_EQ(BoxText(), "没有空位置");
+    EXPECT_EQ(Avatar(1).interaction, 0);
+    Click(7);
+    ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_ROOM_FURNITURE_SIT});
+    EXPECT_EQ(SentInt(0), 1) << "the sofa";
+
+    // Granted, the figure sits and is free to rise; another click asks nothing.
+    Deliver(MsgWriter(MSG_ROOM_FURNITURE_ACK).i32(0).u8(3));
+    EXPECT_EQ(Avatar(1).interaction, 0);
+    m_net->sent.clear();
+    Click(5);
+    EXPECT_TRUE(m_net->sent.empty());
+}
+
+TEST_F(RoomHouse, ASpectatorOrAWalkingFigureAsksNothingAndSeesNoText) {
+    m_room.m_seatPlayers[9] = m_local;
+    m_room.m_seatStates[9]  = SEAT_OCCUPIED;
+    m_room.m_seatPlayers[1] = nullptr;
+    m_room.m_seatStates[1]  = SEAT_OPEN;
+    m_room.m_ownSeat        = 9;
+    Enter();
+    Click(7);
+    Click(5);
+    EXPECT_TRUE(m_net->sent.empty());
+    EXPECT_EQ(BoxText(), "");
+
+    m_room.m_seatPlayers[1] = m_local;
+    m_room.m_seatStates[1]  = SEAT_OCCUPIED;
+    m_room.m_ownSeat        = 1;
+    Enter();
+    Avatar(1).walkState = 1;
+    Click(7);
+    EXPECT_TRUE(m_net->sent.empty());
+}
+
+TEST_F(RoomHouse, TheBabyAndTheTaskBoardAnswerInTheOwnHouseOnly) {
+    m_house.m_info.m_houseId = 78;  // another couple's house
+    Enter();
+    EXPECT_FALSE(m_state->HasTaskBoard());
+    Click(6);
+    EXPECT_EQ(BoxText(), "请到您自己的同居屋查看宝宝信息");
+    m_ui.CloseMessageBox();
+    Click(4);
+    EXPECT_EQ(BoxText(), "");
+
+    m_house.m_info.m_houseId = 77;
+    Enter();
+    Click(6);
+    EXPECT_EQ(BoxText(), "") << "the own baby opens its dialog";
+    EXPECT_TRUE(m_state->HasTaskBoard());
+}
+
+TEST_F(RoomHouse, TheTaskStatesPickTheBoardsFramesAndAllClaimedRemoveIt) {
+    Enter();
+    ASSERT_TRUE(m_state->HasTaskBoard());
+    Deliver(MsgWriter(MSG_HOUSE_TASKS).i32(501).i32(601).i32(701));
+    ASSERT_EQ(m_players.CountHouseTasks(), 3u);
+    const struct {
+        const char*            name;
+        std::array<uint8_t, 3> states;
+        uint8_t                board;
+    } cases[] = {
+        {"one done, one running", {1, 0, 0}, 1},
+        {"offered and running", {255, 0, 2}, 255},
+        {"running", {0, 2, 2}, 0},
+        {"all claimed", {2, 2, 2}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MsgWriter states(MSG_HOUSE_TASK_STATES);
+        states.u8(3);
+        for (int i = 0; i < 3; ++i) {
+            states.i32(501 + 100 * i).u8(c.states[i]);
+        }
+        Deliver(states);
+        EXPECT_EQ(m_state->GetTaskState(), c.board);
+    }
+    EXPECT_FALSE(m_state->HasTaskBoard());
+}
+
+TEST_F(RoomHouse, TheBoardsFramesTurnEvery150Ms) {
+    Enter();
+    ASSERT_TRUE(m_state->HasTaskBoard());
+    Deliver(MsgWriter(MSG_HOUSE_TASKS).i32(501).i32(601).i32(701));
+    Deliver(MsgWriter(MSG_HOUSE_TASK_STATES).u8(1).i32(501).u8(0));
+    std::vector<int32_t> frames;
+    for (int i = 0; i < 8; ++i) {
+        m_now += 50;
+        m_state->MainStep();
+        frames.push_back(m_state->GetTaskBoardFrame());
+    }
+    EXPECT_EQ(frames, (std::vector<int32_t>{0, 0, 1, 1, 1, 2, 2, 2}));
+}
+
+TEST_F(RoomHouse, BabyNewsCapTheFiguresStaminaAndKeepTheRecords) {
+    auto baby       = std::make_unique<CAvatarLook>();
+    baby->kind      = 1100000;
+    m_local->babyId = 5;
+    m_local->SetBaby(std::move(baby));
+    m_ann.SetBaby(std::make_unique<CAvatarLook>());
+    Enter();
+    Deliver(MsgWriter(MSG_BABY_STATUS).i16(1234).u8(150).u8(60).u8(1));
+    EXPECT_EQ(BoxText(), "您的宝宝已经很疲劳了，赶快回复他(她)的体力吧！");
+    EXPECT_EQ(m_local->GetBaby()->value3, 1234);
+    EXPECT_EQ(m_local->GetBaby()->value4, 150);
+    EXPECT_EQ(m_local->GetBaby()->value5, 60);
+    EXPECT_EQ(Avatar(1).babyValueA, 100);
+    EXPECT_EQ(Avatar(1).babyValueB, 60);
+    EXPECT_EQ(Avatar(1).babyExprRequest, 1);
+
+    Deliver(MsgWriter(MSG_SEAT_BABY_STATUS).u8(0).u8(150).u8(7));
+    EXPECT_EQ(Avatar(0).babyValueA, 100);
+    EXPECT_EQ(Avatar(0).babyValueB, 7);
+    // Seats past the sixteen and short messages change nothing.
+    Deliver(MsgWriter(MSG_SEAT_BABY_STATUS).u8(16).u8(1).u8(1));
+    Deliver(MsgWriter(MSG_SEAT_BABY_STATUS).u8(0).u8(1));
+    EXPECT_EQ(Avatar(0).babyValueA, 100);
+}
+
+TEST_F(RoomHouse, TheFairyStateGoesToTheSeatPlayerOnly) {
+    Enter();
+    Deliver(MsgWriter(MSG_SEAT_FAIRY_STATE).u8(0).u8(12));
+    EXPECT_EQ(m_ann.constellationMark, 12);
+    Deliver(MsgWriter(MSG_SEAT_FAIRY_STATE).u8(0).u8(3));
+    EXPECT_EQ(m_ann.constellationMark, 3);
+    Deliver(MsgWriter(MSG_SEAT_FAIRY_STATE).u8(20).u8(12));
+    Deliver(MsgWriter(MSG_SEAT_FAIRY_STATE).u8(5).u8(12));  // no player
+    EXPECT_EQ(m_ann.constellationMark, 3);
+}
+
+// --- the seats' small updates
+// ----------------------------------------------------------------------
+
+TEST_F(RoomHouse, SpecialItemFlagsSkipUnchangedEntriesAndReadAllSixteen) {
+    m_room.m_houseRoom = 0;
+    CPlayerInfo third;
+    SetText(third.nickname, "Cid");
+    third.specialFlags[0]   = 4;
+    third.specialFlags[6]   = 5;
+    m_room.m_seatPlayers[3] = &third;
+    m_room.m_seatStates[3]  = SEAT_OCCUPIED;
+    Enter();
+    MsgWriter flags(MSG_SEAT_SPECIAL_FLAGS);
+    for (int seat = 0; seat < 16; ++seat) {
+        flags.u8(seat == 3 ? 255 : 0)
+            .u8(static_cast<uint8_t>(10 + seat))
+            .u8(static_cast<uint8_t>(20 + seat));
+    }
+    Deliver(flags);
+    EXPECT_EQ(third.specialFlags[0], 4);
+    EXPECT_EQ(third.specialFlags[6], 5);
+    EXPECT_EQ(m_ann.specialFlags[0], 10);
+    EXPECT_EQ(m_local->specialFlags[0], 11);
+    EXPECT_EQ(m_local->specialFlags[6], 21);
+
+    MsgWriter shortFlags(MSG_SEAT_SPECIAL_FLAGS);
+    for (int seat = 0; seat < 15; ++seat) {
+        shortFlags.u8(0).u8(99).u8(99);
+    }
+    Deliver(shortFlags);
+    EXPECT_EQ(m_ann.specialFlags[0], 10) << "a short message changes nothing";
+}
+
+TEST_F(RoomHouse, ABabyChangeRebuildsOrRemovesTheSeatsBabyAndCutsItsName) {
+    m_room.m_houseRoom = 0;
+    Enter();
+    // "a" and eight two-byte characters: the record's 16 bytes keep "a" and seven.
+    const std::string name = "a" + Gbk("宝宝宝宝宝宝宝宝");
+    Deliver(
+        MsgWriter(MSG_SEAT_BABY).u8(0).i32(42).str(name).i32(1100001).u8(1).i16(300).u8(80).u8(90));
+    ASSERT_NE(m_ann.GetBaby(), nullptr);
+    EXPECT_EQ(m_ann.babyId, 42);
+    EXPECT_EQ(m_ann.GetBaby()->babyId, 42);
+    EXPECT_EQ(std::string(m_ann.GetBaby()->name), "a" + Gbk("宝宝宝宝宝宝宝"));
+    EXPECT_EQ(m_ann.GetBaby()->kind, 1100001);
+    EXPECT_EQ(m_ann.GetBaby()->value3, 300);
+    EXPECT_EQ(m_ann.GetBaby()->value4, 80);
+    EXPECT_EQ(m_ann.GetBaby()->value5, 90);
+
+    Deliver(MsgWriter(MSG_SEAT_BABY).u8(0).i32(43).str("b").i32(1100000).u8(1));  // short
+    EXPECT_EQ(m_ann.babyId, 42);
+    Deliver(MsgWriter(MSG_SEAT_BABY).u8(0).i32(-1));
+    EXPECT_EQ(m_ann.babyId, -1);
+    EXPECT_EQ(m_ann.GetBaby(), nullptr);
+    EXPECT_EQ(Avatar(0).GetBabyModel(), nullptr);
+}
+
+TEST_F(RoomHouse, SuitMoodAndPetWordsReachOnlyTheSeatsTheyName) {
+    m_room.m_houseRoom = 0;
+    auto pet           = std::make_unique<CAvatarInfo>();
+    pet->kind          = 1000125;
+    m_ann.SetPet(0, std::move(pet));
+    m_ann.SetCurrentPet(0);
+    Enter();
+    Deliver(MsgWriter(MSG_SEAT_SUIT).u8(0).i32(777));
+    Deliver(MsgWriter(MSG_SEAT_SUIT).u8(16).i32(778));
+    EXPECT_EQ(m_ann.suitCode, 777);
+
+    Deliver(MsgWriter(MSG_SEAT_PET_MOOD).u8(0).i16(70).i16(30));
+    EXPECT_EQ(Avatar(0).petValueA, 70);
+    EXPECT_EQ(Avatar(0).petValueB, 30);
+    EXPECT_EQ(Avatar(0).petExprRequest, 1);
+    Deliver(MsgWriter(MSG_SEAT_PET_MOOD).u8(200).i16(1).i16(1));
+
+    Deliver(MsgWriter(MSG_PET_COMMAND_WORD).str("Ann").i32(0).u8(12));
+    EXPECT_EQ(Avatar(0).oneShotBusy, 0) << "indexes past the table are ignored";
+    Deliver(MsgWriter(MSG_PET_COMMAND_WORD).str("p1").i32(0).u8(6));
+    EXPECT_EQ(Avatar(1).oneShotBusy, 0) << "a player without a pet shows nothing";
+    Deliver(MsgWriter(MSG_PET_COMMAND_WORD).str("Ann").i32(0).u8(6));
+    EXPECT_EQ(Avatar(0).oneShotBusy, 1) << "the pet plays its word";
+}
+
+TEST_F(RoomHouse, TheOwnTitleTakesTheColoursAndOnlyWithoutAHeadEffectTheText) {
+    m_room.m_houseRoom = 0;
+    Enter();
+    Ctl2D::CCtlLabel* const title = m_state->GetOverheadLabel(1, 2);
+    ASSERT_NE(title, nullptr);
+    Deliver(MsgWriter(MSG_OWN_TITLE).u8(0).u8(3));
+    EXPECT_EQ(m_local->titleByte, 3);
+    const RoomTitleView three = RoomBuiltInTitle(3);
+    ASSERT_NE(three.text, nullptr);
+    EXPECT_EQ(title->GetText(), Gbk(three.text));
+
+    m_local->headEffects[2] = 7;
+    Deliver(MsgWriter(MSG_OWN_TITLE).u8(0).u8(5));
+    EXPECT_EQ(m_local->titleByte, 5);
+    EXPECT_EQ(title->GetText(), Gbk(three.text)) << "the head effect keeps the text";
+    EXPECT_EQ(title->GetTextColour(), RoomBuiltInTitle(5).colour);
+
+    Deliver(MsgWriter(MSG_OWN_TITLE).u8(1).u8(9));
+    EXPECT_EQ(m_local->titleByte, 5) << "a refusal changes nothing";
+}
+
+TEST_F(RoomHouse, TheFirstMailListAsksForTheOwnItemsAndAnUnreadMailFlashesTheNotes) {
+    m_room.m_houseRoom = 0;
+    CMailCache mails;
+    Enter();
+    const auto list = [](uint8_t read) {
+        MsgWriter m(MSG_MAIL_LIST);
+        m.i32(1).u8(0).i32(9).str("Ann").str("hi").str("2026").i32(0).u8(read);
+        return m;
+    };
+    Deliver(list(1));
+    ASSERT_EQ(SentIds(), (std::vector<uint16_t>{MSG_ITEM_LIST_NEXT, MSG_ITEM_LIST_MORE}));
+    EXPECT_EQ(SentInt(0), 0);
+    EXPECT_EQ(m_net->sent[1].GetBodySize(), 0u);
+    EXPECT_EQ(mails.Count(), 1u);
+    m_net->sent.clear();
+    Deliver(list(0));
+    EXPECT_TRUE(m_net->sent.empty()) << "only the first list asks";
+    const Ctl2D::CCtlEventSink* const flash = m_ui.FindControl("NotesButtonFlash");
+    if (flash != nullptr) {
+        EXPECT_TRUE(flash->IsShownFlag());
+    }
+    // A count the body cannot hold is refused whole.
+    MsgWriter bad(MSG_MAIL_LIST);
+    bad.i32(50).u8(0).i32(10).str("x").str("y").str("z").i32(0).u8(0);
+    Deliver(bad);
+    EXPECT_EQ(mails.Find(10), nullptr);
+}
+
+TEST_F(RoomHouse, TheRingSeedIsTheMastersAndTheGiftPackFlagTheRooms) {
+    m_room.m_houseRoom = 0;
+    Enter();
+    Deliver(MsgWriter(MSG_ROOM_RING_SEED).i32(0).i32(1234));
+    EXPECT_EQ(m_local->ringSeed, 0) << "not the master";
+    m_room.m_masterSeat = 1;
+    Deliver(MsgWriter(MSG_ROOM_RING_SEED).i32(-1));
+    EXPECT_EQ(m_local->ringSeed, 0);
+    Deliver(MsgWriter(MSG_ROOM_RING_SEED).i32(0).i32(1234));
+    EXPECT_EQ(m_local->ringSeed, 1234);
+    Deliver(MsgWriter(MSG_ROOM_GIFT_PACK_FLAG).i32(1));
+    EXPECT_EQ(m_room.m_giftPackAllowed, 1);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+-- The sandbox's shared house room (room 8, scene 40) beyond its garden: the sofa and the bed
+-- seat the player at their first free place (4123 answered by 4124; rising, 4125, frees it);
+-- once in, the player holds a baby (3062), the resident 小美 brings hers, and a while later the
+-- player's baby is tired once (11507), 小美's baby plays (3061), her fairy turns angel (56017),
+-- she changes suit (3055) and her pet's mood (3033), and the day's house tasks come and move on
+-- (13032, 13034).
+
+local HOUSE_NEWS_MS = tonumber(params.house_news) or 8000
+local SOFA_PLACE, BED_PLACE = 3, 0
+local house_news_armed = false
+
+on(MSG.ROOM_FURNITURE_SIT, function(m)
+  local kind = m:int("kind")
+  m:done()
+  if current_room == nil or current_room.house == nil then
+    send(MSG.ROOM_FURNITURE_ACK, {"int", -1})
+    return
+  end
+  log(kind == 1 and "sofa" or "bed")
+  send(MSG.ROOM_FURNITURE_ACK, {"int", 0, "byte", kind == 1 and SOFA_PLACE or BED_PLACE})
+end)
+on(MSG.ROOM_FURNITURE_LEAVE, function(m) m:done() end)
+
+local function seat_baby(seat, id, name, kind)
+  send(MSG.SEAT_BABY, {"byte", seat, "int", id, "string", name, "int", kind, "byte", 1,
+                       "short", 120, "byte", 60, "byte", 70})
+end
+
+-- Called by the room entry once the client is in a house room.
+function house_room_entered()
+  seat_baby(1, 501, gbk("豆豆"), 1100000)
+  seat_baby(0, 502, gbk("朵朵"), 1100001)
+  send(MSG.HOUSE_TASKS, {"int", 501, "int", 601, "int", 701})
+  send(MSG.HOUSE_TASK_STATES, {"byte", 3, "int", 501, "byte", 255, "int", 601, "byte", 255,
+                               "int", 701, "byte", 255})
+  if house_news_armed or HOUSE_NEWS_MS <= 0 then
+    return
+  end
+  house_news_armed = true
+  after(HOUSE_NEWS_MS, function()
+    send(MSG.BABY_STATUS, {"short", 130, "byte", 30, "byte", 60, "byte", 1})
+    send(MSG.SEAT_BABY_STATUS, {"byte", 0, "byte", 90, "byte", 80})
+    send(MSG.SEAT_FAIRY_STATE, {"byte", 0, "byte", 12})
+    send(MSG.HOUSE_TASK_STATES, {"byte", 1, "int", 501, "byte", 0})
+  end)
+  after(HOUSE_NEWS_MS + 4000, function()
+    send(MSG.SEAT_SUIT, {"byte", 0, "int", 900120})
+    send(MSG.SEAT_PET_MOOD, {"byte", 0, "short", 90, "short", 40})
+    send(MSG.HOUSE_TASK_STATES, {"byte", 1, "int", 501, "byte", 1})
+  end)
+end
