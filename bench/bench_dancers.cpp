@@ -11,12 +11,11 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 
+#include "BenchAllocations.h"
 #include "SampleBenchWorld.h"
 #include "SampleDancers.h"
 #include "avatar/RoomAvatar.h"
@@ -29,27 +28,6 @@
 #include "system/RenderSysD3D.h"
 #include "system/SceneTime.h"
 #include "system/TextureMgr.h"
-
-// Every allocation of the process is counted, so a frame can show it made none.
-std::atomic<uint64_t> g_allocations{0};
-
-void* operator new(size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-// The replacements pair with the counting new above, which the compiler cannot see.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -219,11 +197,11 @@ void BM_SixRoomAvatarsFrame(benchmark::State& state) {
         frame(n);  // warm: every lazily made buffer exists
     }
     uint32_t       n      = 0;
-    const uint64_t before = g_allocations.load();
+    const size_t before = g_benchAllocations.load();
     for (auto _ : state) {
         frame(++n);
     }
-    const uint64_t allocations = g_allocations.load() - before;
+    const size_t allocations = g_benchAllocations.load() - before;
     Vec3           moved{};
     for (const auto& avatar : six) {
         moved.x += std::abs(avatar->position.x + 140.0f);

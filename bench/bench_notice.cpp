@@ -4,11 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
-#include "AllocationCount.h"
+#include "BenchAllocations.h"
 #include "UITestSupport.h"
 #include "dialog/notice/BroadcastBanner.h"
 #include "dialog/notice/NoticeBoard.h"
@@ -80,10 +78,10 @@ void BM_NoticeOverlaysFrame(benchmark::State& state) {
     uint64_t frames = 0;
     uint64_t grown  = 0;
     for (auto _ : state) {
-        const uint64_t before = g_benchAllocations.load(std::memory_order_relaxed);
+        const size_t before = g_benchAllocations.load();
         const uint32_t draws  = calls->GetDrawCount();
         frame();
-        grown += g_benchAllocations.load(std::memory_order_relaxed) - before;
+        grown += g_benchAllocations.load() - before;
         if (calls->GetDrawCount() == draws) {
             state.SkipWithError("a frame drew nothing");
             break;

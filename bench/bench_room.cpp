@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "AllocationCount.h"
+#include "BenchAllocations.h"
 #include "SampleBenchWorld.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
@@ -127,9 +127,9 @@ void BM_RoomFrameHelpersSixteenSeats(benchmark::State& state) {
     }
     uint64_t grown = 0;
     for (auto _ : state) {
-        const uint64_t before = g_benchAllocations.load(std::memory_order_relaxed);
+        const size_t before = g_benchAllocations.load();
         frame();
-        grown += g_benchAllocations.load(std::memory_order_relaxed) - before;
+        grown += g_benchAllocations.load() - before;
     }
     state.counters["allocations"] = static_cast<double>(grown);
     if (roomState.GetTaskState() != 0) {
