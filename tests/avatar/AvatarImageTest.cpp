@@ -232,6 +232,27 @@ TEST_F(AvatarImage, DressedDancersShowEachPartWhereItsBoneProjects) {
     EXPECT_TRUE(MatchesReference(*m_sys, reference));
 }
 
+// The hunters' weapons of the sample data: each is held in the hand of a dancer of its gender.
+TEST_F(AvatarImage, TheHuntersWeaponsDressTheHandOfTheirGender) {
+    m_resources = std::make_unique<CResourceMgr>();
+    m_resources->PreloadSkeletons();
+    ASSERT_TRUE(LoadDressTable());
+    ASSERT_TRUE(LoadItemEffectTables());
+    for (const int32_t code : {16144, 16145, 16146, 16147, 16148, 16149}) {
+        SCOPED_TRACE(code);
+        CPlayerInfo player;
+        player.gender = code >= 16147 ? 1 : 0;
+        for (int32_t& worn : player.worn) {
+            worn = ITEM_CODE_EMPTY;
+        }
+        player.worn[WORN_HAND_PROP] = code;
+        SetCurrentPack("Datas\\Avatar.bin");
+        std::unique_ptr<CAvatarModel> hunter(CreatePlayerAvatar(player, false, false, false));
+        ASSERT_NE(hunter, nullptr);
+        EXPECT_NE(hunter->GetPart(WORN_HAND_PROP), nullptr);
+    }
+}
+
 TEST_F(AvatarImage, TheSampleCompanionsBuildFromTheirPacks) {
     m_resources = std::make_unique<CResourceMgr>();
     ASSERT_TRUE(LoadPetDressTable());

@@ -29,6 +29,7 @@
 #include "SysRoot.h"
 #include "SongApproach.h"
 #include "WalkSupport.h"
+#include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlWindow.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
@@ -495,6 +496,14 @@ TEST_F(PlayHuntWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStrikingThenIt
                     // The hunt's stage lights it: without its scene, only the ambient would.
                     EXPECT_TRUE(HoldsColouredLight(g_pSceneMgr->GetRoot()));
                     EXPECT_TRUE(monster->GetHuntPanel() != nullptr && monster->GetHuntPanel()->IsShown());
+                    // The player's hunter stands in its view, and its hits showed its label.
+                    const std::string own = std::to_string(play->GetSession().rules.room.ownSeat);
+                    const auto* const hunter = dynamic_cast<const Ctl2D::CCtlAvtShow*>(
+                        g_pMrvUIMgr->FindControl("playeravt" + own));
+                    EXPECT_TRUE(hunter != nullptr && hunter->mainModel != nullptr);
+                    const Ctl2D::CCtlEventSink* const hit =
+                        g_pMrvUIMgr->FindControl("HunterHit" + own);
+                    EXPECT_TRUE(hit != nullptr && hit->IsShownFlag()) << "the hits' label";
                     step = Step::Result;
                 }
                 break;

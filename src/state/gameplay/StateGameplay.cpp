@@ -16,6 +16,7 @@
 #include "dialog/statis/StatisticDlg.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
+#include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
@@ -90,6 +91,9 @@ PlayStateRoom PlayStateRoomOfRecord() {
         room.teams[seat]   = player->teamByte;
         room.genders[seat] = player->gender;
         room.players[seat] = std::make_shared<CPlayerInfo>(*player);
+        const bool own     = seat == record->m_ownSeat && g_pMonsterHuntMgr != nullptr;
+        room.looks[seat].weaponKind =
+            PlayHuntWeaponKind(player->huntBall, own ? g_pMonsterHuntMgr->GetChosenBall() : -1);
     }
     room.formation = record->m_formation;
     if (record->m_roomKind == ROOM_KIND_MONSTER_HUNT) {

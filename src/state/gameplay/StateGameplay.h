@@ -336,6 +336,8 @@ private:
     void              AddHeadBillboard(uint8_t slot, CDancer& dancer, bool round);
     void              DressHunterView(uint8_t seat, const CPlayerInfo& player);
     void              DressTargetView(uint8_t seat, const CPlayerInfo& player);
+    void              ShowItemOnTarget(uint8_t seat, uint8_t item);
+    void              ShowHunterHit(uint8_t seat);
     void              CreateMonster();
     void     LinkDancers();  // the dancers' figures join the scene root with the stage
     void     SetupChart(const SongRecord& song, const PlaySongLookup& lookup);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "platform/LogMgr.h"
 
@@ -198,6 +199,16 @@ int32_t PlayHunterWeapon(int32_t weaponKind, bool male) {
         return 0;
     }
     return male ? kMaleWeapons[i] : kFemaleWeapons[i];
+}
+
+int32_t PlayHuntWeaponKind(int32_t equippedBall, int32_t chosenBall) {
+    if (PlayHunterWeapon(equippedBall, true) != 0) {
+        return equippedBall;
+    }
+    if (chosenBall >= 0 && chosenBall < CMonsterHuntMgr::CATCH_BALLS) {
+        return CMonsterHuntMgr::CATCH_BALL_CODES[chosenBall];
+    }
+    return 0;
 }
 
 void PlayRewriteWorn(CPlayerInfo& player, bool round) {
@@ -487,11 +498,34 @@ PlayRoutine PlayRoutineOf(uint8_t gameKind) {
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "system/PackFile.h"
 #include "system/BillboardSet.h"
+#include "system/HierarchyResource.h"
+#include "system/MotionPlayer.h"
 #include "system/UIPicMgr.h"
 
 namespace {
 
-constexpr Vec3 kMonsterStand{30.0f, 0.0f, 100.0f};
+constexpr Vec3    kMonsterStand{30.0f, 0.0f, 100.0f};
+constexpr float   kHunterViewScale = 3.8f, kTargetViewScale = 1.5f;
+constexpr int32_t kHunterHitMotions = 84;  // a hunter's throw at the monster
+constexpr int32_t kItemMotions      = 34;  // by item: a figure struck by it
+constexpr int32_t kItemFaces        = 16;  // the face paints, by item
+
+}  // namespace
+
+bool PlayMotionStopped(CAvatarModel* model) {
+    auto* const                hierarchy = model->GetHierarchy();
+    const CMotionPlayer* const player =
+        hierarchy != nullptr ? hierarchy->GetMotionPlayer() : nullptr;
+    return player == nullptr || !player->IsPlaying();
+}
+
+namespace {
+
+Ctl2D::CCtlAvtShow* SeatView(CPlayScreen* screen, const char* name, uint8_t seat) {
+    return screen != nullptr && seat < PLAY_SEATS
+               ? dynamic_cast<Ctl2D::CCtlAvtShow*>(screen->Control(name + std::to_string(seat)))
+               : nullptr;
+}
 
 // The idle of a dancer waiting for the song: flying, carried or standing.
 void PlayStandingIdle(CAvatarModel* model, const PlaySeatLook& look, bool male) {
@@ -774,9 +808,7 @@ void CStateGameplay::AddHeadBillboard(uint8_t slot, CDancer& dancer, bool round)
 }
 
 void CStateGameplay::DressHunterView(uint8_t seat, const CPlayerInfo& player) {
-    auto* const view = m_screen ? dynamic_cast<Ctl2D::CCtlAvtShow*>(
-                                      m_screen->Control("playeravt" + std::to_string(seat)))
-                                : nullptr;
+    Ctl2D::CCtlAvtShow* const view = SeatView(m_screen.get(), "playeravt", seat);
     if (view == nullptr) {
         return;
     }
@@ -790,14 +822,13 @@ void CStateGameplay::DressHunterView(uint8_t seat, const CPlayerInfo& player) {
     ResetCurrentPack();
     view->SetModel(model, 1);
     view->SetModelOffset(0, -40, 60);
+    view->rootScale = kHunterViewScale;
     view->SetViewMode(2);
     view->SetMotion(3, 1);
 }
 
 void CStateGameplay::DressTargetView(uint8_t seat, const CPlayerInfo& player) {
-    auto* const view = m_screen ? dynamic_cast<Ctl2D::CCtlAvtShow*>(
-                                      m_screen->Control("avttarget" + std::to_string(seat)))
-                                : nullptr;
+    Ctl2D::CCtlAvtShow* const view = SeatView(m_screen.get(), "avttarget", seat);
     if (view == nullptr) {
         return;
     }
@@ -806,10 +837,56 @@ void CStateGameplay::DressTargetView(uint8_t seat, const CPlayerInfo& player) {
     ResetCurrentPack();
     if (model != nullptr) {
         model->SetSkinToneAll(player.skinTone, -1, player.gender != 0);
+        model->blinkOn[1] = 0;  // an item's face stays on it
     }
     view->SetModel(model, 1);
     view->SetModelOffset(0, -40, 0);
+    view->rootScale = kTargetViewScale;
     view->Show(false);
+}
+
+// An item landed on a seat: its figure takes the item's face in the player's tone and plays
+// the item's motion once; the screen hides the view when the motion has ended.
+void CStateGameplay::ShowItemOnTarget(uint8_t seat, uint8_t item) {
+    Ctl2D::CCtlAvtShow* const view   = SeatView(m_screen.get(), "avttarget", seat);
+    CAvatarModel* const       model  = view != nullptr ? view->mainModel : nullptr;
+    const CPlayerInfo* const  player = seat < PLAY_SEATS ? m_room.players[seat].get() : nullptr;
+    if (model == nullptr || player == nullptr) {
+        return;
+    }
+    const bool male = player->gender != 0;
+    // The faces stop at 15: a later item keeps the tone rather than lose it.
+    if (item < kItemFaces) {
+        SetCurrentPack("Datas\\Avatar.bin");
+        model->SetSkinToneAll(player->skinTone, item, male);
+        model->ApplyFacePaint(*player, item);
+        ResetCurrentPack();
+    }
+    if (g_pMotionLib != nullptr) {
+        model->PlayMotion(g_pMotionLib->GetMotion(kItemMotions, item, male), 0, 0, 0, 0, -1, -1);
+    }
+}
+
+// A seat hit the monster: its hunter throws, and the monster shows the seat's mark over it
+// (the room master's hits show none).
+void CStateGameplay::ShowHunterHit(uint8_t seat) {
+    if (seat >= PLAY_SEATS) {
+        return;
+    }
+    Ctl2D::CCtlAvtShow* const view  = SeatView(m_screen.get(), "playeravt", seat);
+    CAvatarModel* const       model = view != nullptr ? view->mainModel : nullptr;
+    if (model != nullptr && g_pMotionLib != nullptr) {
+        model->PlayMotion(
+            g_pMotionLib->GetRandomMotion(kHunterHitMotions, m_room.genders[seat] != 0), 0, 1, 0, 0,
+            -1, -1);
+    }
+    if (m_screen) {
+        m_screen->ShowSeatHit(seat);
+    }
+    if (m_monster != nullptr && seat != m_room.masterSeat) {
+        m_monster->HideCompanionMark(seat);
+        m_monster->ShowCompanionMark(seat);
+    }
 }
 
 void CStateGameplay::CreateMonster() {

@@ -14,6 +14,7 @@
 #include "platform/MrvMath.h"
 #include "state/gameplay/StateGameplay_Session.h"
 
+class CAvatarModel;
 class CPlayerInfo;
 
 constexpr uint32_t PLAY_LIFE_MAX        = 1000;
@@ -42,8 +43,14 @@ struct PlayTrail {
 };
 // The hand trail of a trail item code; nothing for a code that sets none.
 std::optional<PlayTrail> PlayTrailOf(int32_t code);
+// A model whose motion has run out (or that has none to run).
+bool PlayMotionStopped(CAvatarModel* model);
 // The hunter's weapon for the hand slot; 0 for a weapon kind outside 101032..101034.
 int32_t PlayHunterWeapon(int32_t weaponKind, bool male);
+// The weapon kind a hunter holds: the hunting ball its record has equipped; a record without one
+// takes the ball chosen in the room (-1 none, else 0..2 of CMonsterHuntMgr's balls), which only
+// the local player's has.
+int32_t PlayHuntWeaponKind(int32_t equippedBall, int32_t chosenBall);
 // The seven trail pictures, in the order the rounds load them.
 extern const std::array<const char*, 7> PLAY_TRAIL_PICTURES;
 

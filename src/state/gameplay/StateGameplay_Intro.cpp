@@ -17,6 +17,7 @@
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
 #include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay/StateGameplay_Screen_local.h"
 #include "state/gameplay/StateGameplay_Session.h"
@@ -55,13 +56,6 @@ constexpr ItemPiece kItemPieces[] = {
     {"ItemStar2", "ScaleItemStar2", 2199}, {"ItemStar1", "ScaleItemStar1", 2349},
     {"ItemStar3", "ScaleItemStar3", 2599},
 };
-
-bool MotionStopped(CAvatarModel* model) {
-    auto* const                hierarchy = model->GetHierarchy();
-    const CMotionPlayer* const player =
-        hierarchy != nullptr ? hierarchy->GetMotionPlayer() : nullptr;
-    return player == nullptr || !player->IsPlaying();
-}
 
 // The play screen as the intro sees it.
 class CScreenIntroView final : public PlayIntroView {
@@ -215,7 +209,7 @@ void CPlayIntro::HuntIdles() {
     for (uint32_t slot = 0; slot < m_session.dancerCount && slot < PLAY_SEATS; ++slot) {
         CDancer* const      dancer = m_session.slots[slot].get();
         CAvatarModel* const model  = dancer != nullptr ? dancer->GetModel() : nullptr;
-        if (model == nullptr || !MotionStopped(model)) {
+        if (model == nullptr || !PlayMotionStopped(model)) {
             continue;
         }
         const int32_t category = dancer->raisedFlag != 0 ? 45 : dancer->flagB == 0 ? 21 : 46;

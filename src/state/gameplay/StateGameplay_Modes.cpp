@@ -23,6 +23,7 @@
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
 #include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay/StateGameplay_Session.h"
 
 namespace {
@@ -600,9 +601,17 @@ void CStateGameplay::LinkModes() {
             m_monster->ShowJudgeMark(caught ? 0 : 1);
         }
     };
-    h.seatHit = [this](uint8_t seat) {
-        if (seat != m_room.masterSeat) {
-            MRV_LOG_INFO("seat %u hit the monster", unsigned(seat));
+    h.seatHit     = [this](uint8_t seat) { ShowHunterHit(seat); };
+    h.seatHitFade = [this](uint8_t seat) {
+        if (m_screen) {
+            m_screen->FadeSeatHit(seat);
+        }
+    };
+    // A catch replays the monster's effect over it, whatever its outcome.
+    h.catchEffectReset = [this] {
+        if (m_monster != nullptr) {
+            m_monster->HideCompanionEffect153();
+            m_monster->ShowCompanionEffect153();
         }
     };
     if (g_pMonsterHuntMgr != nullptr) {

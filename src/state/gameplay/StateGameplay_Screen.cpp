@@ -580,6 +580,7 @@ void CPlayScreen::BuildGauges() {
             FindFx("Transwinplayer0" + std::to_string(i), true);
             FindFx("Transwinplayer1" + std::to_string(i), true);
             Find("playeravt" + std::to_string(i));
+            Show(Find("HunterHit" + std::to_string(i)), false);  // until the seat's first hit
         }
         CCtlEventSink* const window = Find("win_catchball");
         Find("catchball");
@@ -1099,6 +1100,10 @@ void CPlayScreen::StepLevelBars(uint32_t now) {
 
 void CPlayScreen::Step(uint32_t now) {
     StepLevelBars(now);
+    if (m_setup.gameKind == 5 && m_session.phase == PLAY_PHASE_PLAYING &&
+        !m_session.rules.spectator) {
+        StepItemTargets();
+    }
     // The life gauge follows the local dancer; the rest changes on events.
     if (const CDancer* const dancer = m_session.rules.dancer) {
         if (OwnGauge()) {

@@ -102,6 +102,8 @@ struct PlayScreenLinks {
     std::function<CAvatarModel*()> babyModel;
     std::function<void()>          startNoteBlink;  // a stored item waits
     std::function<int32_t()>       huntTool;        // the best hunting tool allowed now, -1 none
+    // An item landed on a seat's target view: the figure takes the item's look and motion.
+    std::function<void(uint8_t seat, uint8_t item)> targetItem;
     // The own seat's dancer is a waiting player of the current round (round kinds).
     std::function<bool()> waitingPlayer;
     // The shared message box for a spectator leaving.
@@ -141,6 +143,13 @@ public:
     // A row of ChatList (or of FriendChatList while ChatList is off) was picked: the chat line
     // is addressed to its sender.
     void OnChatListPick();
+    // The monster hunt: a seat's hit shows its label and hops its hunter's panel; once the
+    // label's time is up it fades.
+    void ShowSeatHit(uint8_t seat);
+    void FadeSeatHit(uint8_t seat);
+    // The item battle, each frame: a target view whose figure has stopped moving is hidden, and
+    // the panel behind them shows while any still moves.
+    void StepItemTargets();
 
     // --- judgement display events of the note engine --------------------------------------
     void OnFriendPeriod(bool start);

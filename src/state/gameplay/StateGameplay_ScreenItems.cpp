@@ -12,6 +12,7 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
+#include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay/StateGameplay_Screen_local.h"
 #include "system/UIPicMgr.h"
@@ -186,6 +187,7 @@ void CPlayScreen::SelfItem(uint8_t item) {
         Show(Control("avttarget" + std::to_string(i)), i == own);
     }
     Show(Control("itemavtar"), true);
+    PlayCall(m_links.targetItem, own, item);
     if (rules.dancer != nullptr) {
         rules.dancer->activeItem = item;
     }
@@ -272,10 +274,11 @@ void CPlayScreen::BindModes(PlayModeHooks& hooks) {
             Show(picture, false);
         }
     };
-    hooks.itemTargetView = [this](uint8_t target, uint8_t /*item*/) {
+    hooks.itemTargetView = [this](uint8_t target, uint8_t item) {
         for (size_t i = 0; i < PLAY_SEATS; ++i) {
             Show(Control("avttarget" + std::to_string(i)), i == target);
         }
+        PlayCall(m_links.targetItem, target, item);
         Show(Control("itemavtar"), true);
     };
     // A used dodge or reflect flashes its window and greys its button; a new one enables it.
@@ -310,4 +313,39 @@ void CPlayScreen::BindModes(PlayModeHooks& hooks) {
         }
     };
     hooks.catchKey = [this](bool shown) { Show(Control("Key_Ctrl"), shown); };
+}
+
+// --- the target views and the hunters' hits ---------------------------------------------------
+
+void CPlayScreen::StepItemTargets() {
+    bool moving = false;
+    for (size_t i = 0; i < PLAY_SEATS; ++i) {
+        auto* const view =
+            dynamic_cast<Ctl2D::CCtlAvtShow*>(Control("avttarget" + std::to_string(i)));
+        if (view == nullptr || !view->IsShownFlag() || view->mainModel == nullptr) {
+            continue;
+        }
+        if (PlayMotionStopped(view->mainModel)) {
+            view->Show(false);
+        } else {
+            moving = true;
+        }
+    }
+    Show(Control("itemavtar"), moving);
+}
+
+void CPlayScreen::ShowSeatHit(uint8_t seat) {
+    if (seat >= PLAY_SEATS) {
+        return;
+    }
+    const std::string n = std::to_string(seat);
+    Reset(Effect("Transwinplayer0" + n));
+    Show(Control("HunterHit" + n), true);
+    Restart(Effect("Transwinplayer1" + n));
+}
+
+void CPlayScreen::FadeSeatHit(uint8_t seat) {
+    if (seat < PLAY_SEATS) {
+        Restart(Effect("Transwinplayer0" + std::to_string(seat)));
+    }
 }

@@ -111,7 +111,8 @@ void CStateGameplay::LinkScreen(PlayScreenSetup& setup, PlayScreenLinks& links) 
             }
         }
     };
-    links.takeItem = [this](int32_t slot) -> uint8_t {
+    links.targetItem = [this](uint8_t seat, uint8_t item) { ShowItemOnTarget(seat, item); };
+    links.takeItem   = [this](int32_t slot) -> uint8_t {
         return m_board ? m_board->GetNote()->TakeItem(slot) : 0;
     };
     links.itemEffect = [this](int32_t item) {

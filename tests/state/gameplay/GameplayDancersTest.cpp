@@ -201,6 +201,16 @@ TEST(PlayDancers, CompanionsTrailsWeaponsAndColours) {
     EXPECT_EQ(PlayHunterWeapon(101033, false), 16145);
     EXPECT_EQ(PlayHunterWeapon(101035, true), 0);
     EXPECT_EQ(PlayHunterWeapon(101031, false), 0);
+    // The record's equipped ball first; the ball chosen in the room for a record without one.
+    struct Weapon {
+        int32_t equipped, chosen, want;
+    };
+    for (const Weapon w :
+         {Weapon{101034, 0, 101034}, Weapon{ITEM_CODE_EMPTY, 1, 101033}, Weapon{0, 2, 101032},
+          Weapon{ITEM_CODE_EMPTY, -1, 0}, Weapon{101035, 3, 0}}) {
+        SCOPED_TRACE(std::to_string(w.equipped) + " " + std::to_string(w.chosen));
+        EXPECT_EQ(PlayHuntWeaponKind(w.equipped, w.chosen), w.want);
+    }
 
     EXPECT_EQ(PlayTeamColour(2), 0xFF4FE400u);
     EXPECT_EQ(PlayTeamColour(4), PlayTeamColour(0));  // past the table: team 0's

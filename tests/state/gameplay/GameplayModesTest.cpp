@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -91,6 +92,7 @@ protected:
         h.ballCount     = [this](int32_t count) { balls = count; };
         h.seatHit       = [this](uint8_t seat) { log.push_back("hit" + std::to_string(seat)); };
         h.seatHitFade   = [this](uint8_t seat) { log.push_back("fade" + std::to_string(seat)); };
+        h.catchEffectReset  = [this] { log.push_back("effect153"); };
         h.catchKey      = [this](bool shown) { catchKey = shown; };
         log.clear();
         sent.clear();
@@ -612,6 +614,9 @@ TEST_F(PlayModesTest, CatchesAndHits) {
     label.clear();
     Receive(MSG_HUNT_CATCH, int32_t(0));  // short: nothing
     EXPECT_TRUE(label.empty());
+    // Every whole catch, caught or not, replays the monster's effect over it.
+    EXPECT_EQ(std::count(log.begin(), log.end(), "effect153"), 3);
+    log.clear();
 
     Receive(MSG_HUNT_SEAT_HIT, uint8_t(6), uint8_t(9));
     Receive(MSG_HUNT_SEAT_HIT, uint8_t(255), uint8_t(9));

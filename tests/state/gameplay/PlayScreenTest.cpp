@@ -23,6 +23,7 @@
 #include "2DControl/CtlTextList.h"
 #include "2DControl/CtlWindow.h"
 #include "2DControl/UIPicFolder.h"
+#include "avatar/AvatarModel.h"
 #include "NoticeFixture.h"
 #include "TestSupport.h"
 #include "dialog/statis/StatisticDlg.h"
@@ -33,6 +34,7 @@
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
+#include "system/HierarchyResource.h"
 
 // fontconfig keeps its configuration for the life of the process (the sample pictures' words
 // are drawn with it).
@@ -1030,6 +1032,70 @@ TEST_F(PlayScreenTest, ASelfItemShowsOnTheOwnViewsAndRestartsTheTimer) {
         EXPECT_EQ(bar->GetPos(), 20000) << name;
     }
     EXPECT_EQ(screen->itemTime, clock);
+}
+
+// While the item battle plays, a target view whose figure has stopped moving is hidden and the
+// panel behind the views goes with it; a view without a figure is left as it is.
+TEST_F(PlayScreenTest, TargetViewsGoOnceTheirFigureHasStopped) {
+    std::string layout = "<Screen name=\"GamePlayItem\">\n";
+    layout += "  <Window name=\"itemavtar\" x=\"0\" y=\"0\" background=\"empty.an\"/>\n";
+    for (int i = 0; i < 2; ++i) {
+        layout += "  <AvtShow name=\"avttarget" + std::to_string(i) +
+                  "\" x=\"0\" y=\"0\" w=\"60\" h=\"80\"/>\n";
+    }
+    Write("gameplay\\PlayItem\\GamePlayItem.xml", layout + "</Screen>\n");
+    PlayScreenSetup setup;
+    setup.gameKind = 5;
+    Build(setup);
+    auto* const still = dynamic_cast<Ctl2D::CCtlAvtShow*>(screen->Control("avttarget0"));
+    ASSERT_NE(still, nullptr);
+    auto* const skeleton = new CHierarchyResource();
+    still->SetModel(new CAvatarModel(skeleton), 0);  // no motion: it has stopped at once
+    skeleton->Release();
+    for (const char* name : {"avttarget0", "avttarget1", "itemavtar"}) {
+        screen->Control(name)->Show(true);
+    }
+    session->phase = PLAY_PHASE_LOADING;
+    screen->Step(clock);
+    EXPECT_TRUE(Shown("avttarget0")) << "only a song being danced steps the views";
+    session->phase = PLAY_PHASE_PLAYING;
+    screen->Step(clock);
+    EXPECT_FALSE(Shown("avttarget0"));
+    EXPECT_TRUE(Shown("avttarget1")) << "no figure to wait for";
+    EXPECT_FALSE(Shown("itemavtar"));
+}
+
+// A seat's hit on the monster shows its hunter's hit label at full strength and hops the
+// hunter's panel; the label fades once its time is up. Seats past the six touch nothing.
+TEST_F(PlayScreenTest, AHuntersHitShowsItsLabelAndHopsItsPanelThenTheLabelFades) {
+    PlayScreenSetup setup;
+    setup.subKind = 2;
+    Build(setup);
+    for (int i = 0; i < 6; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_NE(dynamic_cast<Ctl2D::CCtlAvtShow*>(screen->Control("playeravt" + n)), nullptr)
+            << n;
+        EXPECT_FALSE(Shown("HunterHit" + n)) << n;
+    }
+    const auto fx = [this](const std::string& name) {
+        return dynamic_cast<Ctl2D::CCtlEffect*>(screen->Effect(name));
+    };
+    ASSERT_NE(fx("Transwinplayer02"), nullptr);
+    ASSERT_NE(fx("Transwinplayer12"), nullptr);
+    screen->ShowSeatHit(2);
+    EXPECT_TRUE(Shown("HunterHit2"));
+    EXPECT_FALSE(Shown("HunterHit1"));
+    EXPECT_TRUE(fx("Transwinplayer12")->IsRunning());
+    EXPECT_FALSE(fx("Transwinplayer02")->IsRunning());
+    screen->FadeSeatHit(2);
+    EXPECT_TRUE(fx("Transwinplayer02")->IsRunning());
+    screen->ShowSeatHit(2);  // hit again while fading: back at full strength
+    EXPECT_FALSE(fx("Transwinplayer02")->IsRunning());
+    screen->ShowSeatHit(6);
+    screen->FadeSeatHit(255);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(Shown("HunterHit" + std::to_string(i)), i == 2) << i;
+    }
 }
 
 // What the modes show in the item battle: a seat's item in its rank's row (none past the

@@ -24,7 +24,8 @@ local function strike_once()
   end)
 end
 -- In a hunt room every report of the player hits the monster for a tenth of its life, which
--- comes back as its life; the third report is answered by the monster's heavy strike (60 %).
+-- comes back as its life and as the player's seat's hit (12306, its hunter throws); the third
+-- report is answered by the monster's heavy strike (60 %).
 local HUNT_HIT, HUNT_STRIKE_REPORT, HUNT_STRIKE_PERCENT = math.floor(HUNT_MONSTER_LIFE / 10), 3, 60
 local monster_life, hunt_reports = HUNT_MONSTER_LIFE, 0
 local function hunt_report()
@@ -32,6 +33,9 @@ local function hunt_report()
   hunt_reports = hunt_reports + 1
   monster_life = math.max(monster_life - HUNT_HIT, 0)
   send(MSG.MONSTER_LIFE, {"int", monster_life})
+  if play_seat then
+    send(MSG.HUNT_SEAT_HIT, {"byte", play_seat, "byte", 1})
+  end
   if hunt_reports == HUNT_STRIKE_REPORT then
     send(MSG.MONSTER_STRIKE, {"byte", HUNT_STRIKE_PERCENT})
   end
