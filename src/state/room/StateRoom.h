@@ -754,4 +754,30 @@ private:
     int32_t                                     m_selectedPot = 0;  // 1-6, 0 none
     std::array<uint8_t, 2>                      m_coInvite{};
     std::array<std::unique_ptr<CDialogBase>, 8> m_gardenDialogs;
+
+    // --- entering the room: the seat check, the first requests, the entry's controls and
+    // panels (StateRoom_Bind.cpp, StateRoom_Panels.cpp) ---------------------------------------
+public:
+    bool     HasEntered() const { return m_entered != 0; }
+    bool     IsCountdownShown() const { return m_countdownShown != 0; }
+    uint32_t GetCountdownDeadline() const { return m_countdownDeadline; }
+    bool     WasBabyNoticeShown() const { return m_babyNoticeShown != 0; }
+
+private:
+    bool LeaveOnEntry();       // true: no seat, or the room must be left; nothing is built
+    void RequestEntrySong();   // the master's random song (4000), the forced scenes' songs
+    void BindEntryControls();  // the loudspeaker, the clocks, the room's identity
+    void LockEntryControls();  // the countdown room's and the partner channel's locks (4120)
+    void AnnounceOwnEntrance();
+    void ShowKeyMusicRings();  // the ring panel; the master's rings (3050)
+    void ShowEntryNotices();   // the alchemy notice, the baby's gift
+
+    uint8_t m_entered         = 0;
+    uint8_t m_babyNoticeShown = 0;
+    uint8_t m_antiIdleLogged  = 0;
 };
+
+// The local player's greeting on entering a room; nullopt below fame 312.
+std::optional<EntranceLine> RoomOwnEntranceLineOf(int32_t fame, const std::string& nickname);
+// The alchemy notice's text (GBK) for a material index; empty past the materials.
+std::string RoomAlchemyNoticeText(uint8_t material);
