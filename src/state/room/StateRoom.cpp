@@ -148,6 +148,8 @@ void CStateRoom::Initialize() {
     CreateOverheads();
     SetUpInteractions();
     ShowSeats();
+    ShowEntryPanels();
+    BuildHonourPanel();
     hall::SendEmpty(MSG_ROOM_SEATS_BUILT);
     CMsg mail(MSG_MAIL_LIST_REQUEST);
     MsgWriteByte(mail, 0);
@@ -285,6 +287,9 @@ void CStateRoom::Exit() {
         }
         m_overheads[seat].panel.reset();
     }
+    m_honourAvatars = {};  // they went with the plates
+    m_seatArrows    = {};
+    m_honourViews.clear();
     if (g_pRoomData != nullptr &&
         !(m_nextState == ROOM_STATE_PLAY &&
           (g_pRoomData->m_playStyle == 0 || g_pRoomData->m_playStyle == 6))) {

@@ -37,6 +37,7 @@ class CCtlEventSink;
 class CCtlChatBubble;
 class CCtlLabel;
 class CCtlStatic;
+class CCtlAvtShow;
 class ICtlEffect;
 }  // namespace Ctl2D
 
@@ -762,6 +763,10 @@ public:
     bool     IsCountdownShown() const { return m_countdownShown != 0; }
     uint32_t GetCountdownDeadline() const { return m_countdownDeadline; }
     bool     WasBabyNoticeShown() const { return m_babyNoticeShown != 0; }
+    size_t   GetHonourViewCount() const { return m_honourViews.size(); }
+    // The seat's code-made overlays beside its plate: seven honour views and the arrow.
+    Ctl2D::CCtlAvtShow* GetHonourAvatar(int32_t seat, int32_t index) const;
+    Ctl2D::CCtlStatic*  GetSeatArrow(int32_t seat) const;
 
 private:
     bool LeaveOnEntry();       // true: no seat, or the room must be left; nothing is built
@@ -771,10 +776,22 @@ private:
     void AnnounceOwnEntrance();
     void ShowKeyMusicRings();  // the ring panel; the master's rings (3050)
     void ShowEntryNotices();   // the alchemy notice, the baby's gift
+    void ShowEntryPanels();    // the direction's name, the release mode, the team buttons
+    void LoadHonourInfo();     // the honour table of the player manager
+    void BuildHonourPanel();
+    void CreateOverlayGroups();  // StateRoom_View.cpp, after the plates
 
-    uint8_t m_entered         = 0;
-    uint8_t m_babyNoticeShown = 0;
-    uint8_t m_antiIdleLogged  = 0;
+    static constexpr int32_t ROOM_HONOUR_VIEWS = 7;
+
+    uint8_t m_entered          = 0;
+    uint8_t m_babyNoticeShown  = 0;
+    uint8_t m_antiIdleLogged   = 0;
+    uint8_t m_honourMenuLogged = 0;
+    // The honour panel's views found, owned by the screen; the seats' overlays, owned by the
+    // plates' trees.
+    std::vector<Ctl2D::CCtlAvtShow*>                                       m_honourViews;
+    std::array<std::array<Ctl2D::CCtlAvtShow*, ROOM_HONOUR_VIEWS>, SEATS> m_honourAvatars{};
+    std::array<Ctl2D::CCtlStatic*, SEATS>                                 m_seatArrows{};
 };
 
 // The local player's greeting on entering a room; nullopt below fame 312.

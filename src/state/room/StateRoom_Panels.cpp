@@ -7,10 +7,15 @@
 
 #include <climits>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 
+#include "2DControl/CtlAvtShow.h"
+#include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
+#include "GameConfig.h"
 #include "MrvUIMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -22,6 +27,7 @@
 #include "state/PlayerTexts.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/room/StateRoom.h"
+#include "system/PackFile.h"
 
 namespace {
 
@@ -50,6 +56,26 @@ constexpr const char* ALCHEMY_MATERIALS[] = {
     "粘稠药水",   "神奇药水",   "天使丝线", "黄金粉末", "轻便粉末", "幻影粉末", "初级炼金石",
     "中级炼金石", "高级炼金石", "完璧石",   "精灵之翼",
 };
+
+// The note directions by the configuration's value; the last two name the hunt room's.
+constexpr const char* ENTRY_DIRECTIONS[]      = {"向上", "倾斜", "向下", "圆型", "方型"};
+constexpr int32_t     ENTRY_HIT_EFFECTS       = 13;
+constexpr int32_t     ENTRY_KEY_MUSIC_EFFECTS = 25;
+constexpr uint8_t     ENTRY_SPEEDS            = 9;
+constexpr uint8_t     ENTRY_DRUM_STYLE        = 4;  // shows its drum kit instead
+
+void CheckEntrySkin(int32_t index, int32_t count, const char* what) {
+    if (index < 0 || index >= count) {
+        MRV_LOG_WARNING("the room's %s %d has no picture (0-%d); none is shown", what,
+                        static_cast<int>(index), static_cast<int>(count - 1));
+    }
+}
+
+void SetEntryChecked(const char* name, bool checked) {
+    if (auto* const box = dynamic_cast<Ctl2D::CCtl3StateButton*>(hall::Find(name))) {
+        box->SetChecked(checked);
+    }
+}
 
 }  // namespace
 
@@ -120,5 +146,86 @@ void CStateRoom::ShowEntryNotices() {
         hall::Box(1, "您的宝宝送您小礼物了，快去邮件查看吧~");
         room.m_babyGiftNotice = 0;
         m_babyNoticeShown     = 1;
+    }
+}
+
+// What the entry shows of the panels beside the handlers' own refreshes: the note direction's
+// name, the drop items' release mode, the team buttons by the mode; a picture index the room
+// record holds past its table shows nothing and is logged.
+void CStateRoom::ShowEntryPanels() {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    const CRoomData& room = *g_pRoomData;
+    if (g_pGameConfig != nullptr) {
+        const uint8_t direction = g_pGameConfig->GetNoteDirection();
+        if (direction < std::size(ENTRY_DIRECTIONS)) {
+            if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("CurChose"))) {
+                label->SetText(Gbk(ENTRY_DIRECTIONS[direction]));
+            }
+        } else {
+            MRV_LOG_WARNING("note direction %d is past the %zu directions; none is shown",
+                            static_cast<int>(direction), std::size(ENTRY_DIRECTIONS));
+        }
+    }
+    if (room.m_playStyle == KEY_MUSIC_STYLE) {
+        CheckEntrySkin(room.m_noteSkin2, ENTRY_KEY_MUSIC_EFFECTS, "key-music hit effect");
+        ShowNoteSkin(room.m_noteSkin2);
+    } else if (room.m_playStyle != ENTRY_DRUM_STYLE) {
+        CheckEntrySkin(room.m_noteSkin, ENTRY_HIT_EFFECTS, "hit effect");
+        ShowNoteSkin(room.m_noteSkin);
+    }
+    if (room.m_noteSpeedIndex >= ENTRY_SPEEDS) {
+        MRV_LOG_WARNING("note speed %d is past the %d speeds; none is shown",
+                        static_cast<int>(room.m_noteSpeedIndex), static_cast<int>(ENTRY_SPEEDS));
+    }
+    const CPlayerInfo* const local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const bool manual = local != nullptr && local->manualItemFlag != 0;
+    SetEntryChecked("isAuto", !manual);
+    SetEntryChecked("notAuto", manual);
+    const char* const TEAMS[] = {"teamA", "teamB", "teamC", "teamFreedom"};
+    const bool        locked  = room.m_teamMode4 == 1 || room.m_teamMode == 4;
+    const bool        hunt    = room.m_roomKind == ROOM_KIND_MONSTER_HUNT;
+    for (const char* team : TEAMS) {
+        if (locked) {
+            hall::Enable(team, false);
+        } else if (hunt) {
+            hall::Show(team, false);
+        } else {
+            hall::Enable(team, true);
+        }
+    }
+}
+
+void CStateRoom::LoadHonourInfo() {
+    if (g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->LoadHonourInfo();
+    }
+}
+
+// The honour panel stays hidden until a seat's honours are asked for; a layout without its list
+// or some of its ten views still enters, the missing ones skipped.
+void CStateRoom::BuildHonourPanel() {
+    LoadHonourInfo();
+    SetCurrentPack("Datas\\UI.bin");  // the table came from the data pack
+    hall::Show("Win_HonourPanel", false);
+    if (auto* const list = dynamic_cast<Ctl2D::CCtlListCtrl*>(hall::Find("Scr_HonourFullList"))) {
+        list->m_onRowRightDown.Add(
+            NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>([this](Ctl2D::CCtlEventSink*, int32_t) {
+                if (m_honourMenuLogged == 0) {
+                    m_honourMenuLogged = 1;
+                    MRV_LOG_INFO("the honour list's menu is not built yet");
+                }
+            }));
+    }
+    m_honourViews.clear();
+    for (int32_t i = 0; i < 10; ++i) {
+        if (auto* const view = dynamic_cast<Ctl2D::CCtlAvtShow*>(
+                hall::Find(hall::Named("Avt_HonourFull_%d", i)))) {
+            view->Clear();
+            view->Show(false);
+            m_honourViews.push_back(view);
+        }
     }
 }

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlAvtShow.h"
+#include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/UIPicFolder.h"
 #include "StateScreenFixture.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/PlayerInfo.h"
@@ -291,6 +294,61 @@ TEST_F(RoomEntry, TheAlchemyNoticeShowsAKnownMaterialOnlyAndTheBabysGiftOnce) {
     EXPECT_EQ(BoxText(), "您的宝宝送您小礼物了，快去邮件查看吧~");
     EXPECT_EQ(m_room.m_babyGiftNotice, 0);
     EXPECT_TRUE(m_state->WasBabyNoticeShown());
+}
+
+TEST_F(RoomEntry, PanelsFollowTheModeTheReleaseChoiceAndTheKeyMusicHitEffect) {
+    const struct {
+        const char* name;
+        uint8_t     teamMode4, kind, style, manual;
+        bool        teamsShown, teamsEnabled, notAuto, keyMusicEffect;
+    } cases[] = {
+        {"plain", 0, ROOM_KIND_NORMAL, 0, 0, true, true, false, false},
+        {"show time", 1, ROOM_KIND_NORMAL, 0, 0, true, false, false, false},
+        {"hunt", 0, ROOM_KIND_MONSTER_HUNT, 0, 0, false, true, false, false},
+        {"manual release", 0, ROOM_KIND_NORMAL, 0, 1, true, true, true, false},
+        {"key music", 0, ROOM_KIND_NORMAL, 6, 0, true, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.m_teamMode4                         = c.teamMode4;
+        m_room.m_roomKind                          = c.kind;
+        m_room.m_playStyle                         = c.style;
+        m_room.m_noteSkin                          = 5;
+        m_players.GetLocalPlayer()->manualItemFlag = c.manual;
+        Enter();
+        for (const char* team : {"teamA", "teamB", "teamC", "teamFreedom"}) {
+            EXPECT_EQ(Shown(team), c.teamsShown) << team;
+            EXPECT_EQ(Enabled(team), c.teamsEnabled) << team;
+        }
+        EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtl3StateButton>("notAuto")->IsChecked(), c.notAuto);
+        EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtl3StateButton>("isAuto")->IsChecked(), !c.notAuto);
+        EXPECT_EQ(Shown("NUVO_hiteft0"), c.keyMusicEffect);
+        EXPECT_EQ(Shown("hiteft5"), !c.keyMusicEffect);
+        m_state.reset();
+    }
+}
+
+TEST_F(RoomEntry, EverySeatGetsSevenHonourViewsInARowAndAnArrowAndThePictureFolderStays) {
+    Enter();
+    EXPECT_EQ(GetPicFolder(), "Room\\") << "the arrows' folder is not left behind";
+    const float xs[7] = {-16.0f, -52.0f, 20.0f, -88.0f, 56.0f, -124.0f, 92.0f};
+    for (int32_t seat : {0, 5, 6, 15}) {
+        SCOPED_TRACE(seat);
+        for (int32_t k = 0; k < 7; ++k) {
+            const Ctl2D::CCtlAvtShow* const view = m_state->GetHonourAvatar(seat, k);
+            ASSERT_NE(view, nullptr);
+            EXPECT_FLOAT_EQ(view->m_x, xs[k]);
+            EXPECT_FLOAT_EQ(view->m_y, -95.0f);
+            EXPECT_FALSE(view->IsShownFlag());
+        }
+        ASSERT_NE(m_state->GetSeatArrow(seat), nullptr);
+        EXPECT_FALSE(m_state->GetSeatArrow(seat)->IsShownFlag());
+    }
+    EXPECT_EQ(m_state->GetHonourAvatar(16, 0), nullptr);
+    EXPECT_EQ(m_state->GetHonourAvatar(0, 7), nullptr);
+    // The sample layout has no honour list or views: the panel is skipped and the room entered.
+    EXPECT_EQ(m_state->GetHonourViewCount(), 0u);
+    EXPECT_TRUE(m_state->HasEntered());
 }
 
 }  // namespace
