@@ -32,6 +32,30 @@ void SetEntryLabel(const char* name, const std::string& gbk, uint32_t colour) {
     }
 }
 
+// The controls the room binds without asking first; a layout without one enters all the same,
+// and the log names what was skipped once a run.
+constexpr const char* ENTRY_EXPECTED_CONTROLS[] = {
+    "LoudSpeaker", "uihide", "uidisplay", "shortcut", "win1", "win2", "win3", "win4", "chose",
+    "chose_list", "OpenRecord", "CloseRecord", "RecordChatList", "AllChatList", "cancel_ready",
+    "invite", "Dialog-Close", "btn_catchball_prev", "btn_catchball_next"};
+bool g_entryMissingLogged = false;
+
+void LogMissingEntryControls() {
+    if (g_entryMissingLogged) {
+        return;
+    }
+    std::string missing;
+    for (const char* name : ENTRY_EXPECTED_CONTROLS) {
+        if (hall::Find(name) == nullptr) {
+            missing += missing.empty() ? name : std::string(", ") + name;
+        }
+    }
+    if (!missing.empty()) {
+        g_entryMissingLogged = true;
+        MRV_LOG_WARNING("the room layout lacks %s; skipped", missing.c_str());
+    }
+}
+
 }  // namespace
 
 bool CStateRoom::LeaveOnEntry() {
@@ -93,6 +117,7 @@ void CStateRoom::BindEntryControls() {
     if (g_pMrvUIMgr == nullptr) {
         return;
     }
+    LogMissingEntryControls();
     const CRoomData* const room = g_pRoomData;
     // The loudspeaker takes its clicks so that none reaches the scene below it.
     if (Ctl2D::CCtlEventSink* const speaker = hall::Find("LoudSpeaker")) {

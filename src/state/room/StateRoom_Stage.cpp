@@ -187,7 +187,7 @@ void CStateRoom::DrawRandomScene() {
         g_pSongListMgr != nullptr ? &g_pSongListMgr->GetRandomScenes() : nullptr;
     if (scenes == nullptr || scenes->empty()) {
         // Nothing to draw from: the server keeps the stage it has.
-        MRV_LOG_WARNING("room snapshot: the random scene list is empty, no scene asked for");
+        MRV_LOG_WARNING("the random scene list is empty; no scene asked for");
         return;
     }
     const auto    count = static_cast<int32_t>(scenes->size());

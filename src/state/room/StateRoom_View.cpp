@@ -248,7 +248,15 @@ void CStateRoom::CreateOverlayGroups() {
             m_honourAvatars[seat][k] = view;
         }
     }
-    // The arrows' picture is the arrow folder's; the folder in use comes back after them.
+    // The arrows' picture is the arrow folder's, which the play screen shares and leaves loaded
+    // for the room; the folder in use comes back after them.
+    if (g_pUIPicMgr != nullptr) {
+        try {
+            g_pUIPicMgr->LoadPics("Arrow\\");
+        } catch (const CMrvException& e) {
+            MRV_LOG_WARNING("the seats' arrows have no pictures: %s", e.what());
+        }
+    }
     for (int32_t seat = 0; seat < SEATS; ++seat) {
         Ctl2D::CCtlStatic* const panel = m_overheads[seat].panel.get();
         if (panel == nullptr) {

@@ -5,7 +5,7 @@
 -- it in chunks, enciphered with the key of the client's setting (params.config_key when the
 -- player changed it). Every normal song of the sample data is on offer (the round songs 6-8 too),
 -- the beat-battle one (music number 501 of "music.dom") and the move-up one.
-local CONFIG_VERSION = 6
+local CONFIG_VERSION = 7
 local SONG_IDS = {1, 2, 3, 4, 6, 7, 8}
 local BEAT_BATTLE_SONGS = {501}
 local function sandbox_config()
@@ -24,8 +24,9 @@ local function sandbox_config()
   -- The move-up mode's one song.
   parts[#parts + 1] = le32(1) .. le32(5) .. string.char(0, 0, 0, 0, 0, 0, 0, 0)
   for _ = 4, 7 do parts[#parts + 1] = le32(0) end
-  -- The scene picker's scenes, then one of the random pool.
-  local SCENES = {{1, 0}, {3, 0}, {4, 0}, {6, 0}, {9, 1}}
+  -- The scene picker's scenes, then the random pool: the seaside the sample rooms play on, the
+  -- stage a room's master draws on entering it.
+  local SCENES = {{1, 0}, {3, 0}, {4, 0}, {6, 0}, {4, 1}}
   parts[#parts + 1] = le32(#SCENES)
   for _, scene in ipairs(SCENES) do parts[#parts + 1] = le32(scene[1]) .. le32(scene[2]) end
   local body = table.concat(parts)
