@@ -5,7 +5,7 @@
 -- it in chunks, enciphered with the key of the client's setting (params.config_key when the
 -- player changed it). Every normal song of the sample data is on offer (the round songs 6-8 too),
 -- the beat-battle one (music number 501 of "music.dom") and the move-up one.
-local CONFIG_VERSION = 7
+local CONFIG_VERSION = 6
 local SONG_IDS = {1, 2, 3, 4, 6, 7, 8}
 local BEAT_BATTLE_SONGS = {501}
 local function sandbox_config()
