@@ -312,6 +312,11 @@
     X(FRIENDSHIPS, 58002) /* u32 n, up to 5 {str name, u8 level} */               \
     X(ROOM_SETTINGS_REQUEST, 3000) /* str name, str password, u8 mode */          \
     X(ROOM_SCENE_REQUEST, 4002) /* u32 scene, u8 random */                        \
+    X(ROOM_ANGEL_FLOWER_REQUEST, 3063) /* no fields: the room's angel-flower values */ \
+    X(ROOM_SEATS_BUILT, 4039) /* no fields: the room's figures stand */           \
+    X(ROOM_CHAT_READY, 2048) /* no fields: the room's chat is bound */            \
+    X(ROOM_PARTNER_CHANNEL_READY, 4120) /* no fields: a partner channel's room */ \
+    X(ROOM_ENTRY_FINISHED, 56004) /* no fields: the room is built */              \
     X(ROOM_MODE_REQUEST, 4006) /* u8 kind, u8 team mode, u8 style, u8 flag */     \
     X(ROOM_SONG_FAVOURITE_ADD, 3015) /* i32 song+mark */                          \
     X(ROOM_SONG_FAVOURITE_ADD_REPLY, 3016) /* i32 result */                       \

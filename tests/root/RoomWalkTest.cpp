@@ -1,8 +1,9 @@
 // The whole client, headless, against the sandbox, into a room: after the login and the server
 // selection the walk asks for the room-list lobby (state 3; no screen of the game asks for it
 // yet), which creates one of its rooms or joins one of the sandbox's by clicks, with the room
-// record filled from the server's reply. The walk enters the room; in the room it created, the
-// master opens the song dialog with its button, picks a song and confirms it, and the start
+// record filled from the server's reply. The walk enters the room, which greets the player by
+// fame and sends its entry's requests in order; in the room it created, the master opens the
+// song dialog with its button, picks a song and confirms it, and the start
 // button leads to the request for play with the record's start data filled. In the room it
 // joined, the player's figure walks on the room's floor and the room master walks along; then
 // the master is asked as a friend: the box tells it and the intimacies come again. In
@@ -194,7 +195,16 @@ void RoomWalk::Walk(RoomGoal goal) {
                         break;
                     }
                     ExpectSeatFiguresOnStage(*room());
+                    EXPECT_TRUE(room()->HasEntered());
                     if (goal == RoomGoal::Create) {
+                        // The player's fame, 1296, greets the room in its all-players list.
+                        auto* const chat =
+                            g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList");
+                        std::string first;
+                        ASSERT_NE(chat, nullptr);
+                        ASSERT_GT(chat->GetItemCount(), 0);
+                        chat->GetCellText(0, 0, &first);
+                        EXPECT_EQ(GbkToUtf8(first), "玩家walker(知名度1296)粉墨登场");
                         PushClick(ROOM_SONG_SELECT);
                         step = Step::Choosing;
                     } else if (goal == RoomGoal::Team) {
@@ -375,6 +385,11 @@ void RoomWalk::Walk(RoomGoal goal) {
     const int code =
         RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
     EndWalk(server, code, failure, step, stalled, m_missing);
+    if (goal == RoomGoal::Create) {
+        // The entry's requests in their order, as the sandbox saw them.
+        EXPECT_NE(server.GetOutput().find("room entry: 3063 4039 2048 56004"), std::string::npos)
+            << server.GetOutput();
+    }
 }
 
 TEST_F(RoomWalk, TheLobbyCreatesARoomByClicksAndItsStartLeadsToPlay) {

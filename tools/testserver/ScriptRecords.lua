@@ -44,12 +44,14 @@ end
 -- and the mail list every five minutes of its clock): a room script takes them whenever they
 -- come, and lets them go at its end.
 function take_room_periodic_asks()
+  room_periodic_taken = true
   on(MSG.ITEM_SHOW_REQUEST, function(m) m:done() end)
   on(MSG.MAIL_LIST_REQUEST, function(m) m:byte("kind", 0) m:done() end)
   on(MSG.PET_STATE_REQUEST, function(m) m:done() end)
 end
 
 function release_room_periodic_asks()
+  room_periodic_taken = false
   on(MSG.ITEM_SHOW_REQUEST, nil)
   on(MSG.MAIL_LIST_REQUEST, nil)
   on(MSG.PET_STATE_REQUEST, nil)
@@ -86,6 +88,35 @@ function enter_room_3(own_seat, master, players, house, game_kind, own_team)
     room_seats(w, players)
   end)
   expect(MSG.ROOM_ENTER_DONE, function(m) m:done() end)
+end
+
+-- The waiting room's requests as it is entered, in order: the master's random scene
+-- (opts.scene: 4002 {scene, 1}), the angel-flower values (3063), the figures' go-ahead (4039),
+-- the mail list (6000 {0}; the periodic asks take it while they are on), the chat's go-ahead
+-- (2048), the master's key-music rings (opts.rings = {first, second}: 3050), a partner
+-- channel's request (opts.partner: 4120), then the entry's end (56004, 58003).
+function expect_room_entry(opts)
+  opts = opts or {}
+  local function empty(id) expect(id, function(m) m:done() end) end
+  if opts.scene then
+    expect(MSG.ROOM_SCENE_REQUEST, function(m)
+      m:int("scene", opts.scene) m:byte("random", 1) m:done()
+    end)
+  end
+  empty(MSG.ROOM_ANGEL_FLOWER_REQUEST)
+  empty(MSG.ROOM_SEATS_BUILT)
+  if not room_periodic_taken then
+    expect(MSG.MAIL_LIST_REQUEST, function(m) m:byte("kind", 0) m:done() end)
+  end
+  empty(MSG.ROOM_CHAT_READY)
+  if opts.rings then
+    expect(MSG.ROOM_RINGS_REQUEST, function(m)
+      m:int("first", opts.rings[1]) m:int("second", opts.rings[2]) m:done()
+    end)
+  end
+  if opts.partner then empty(MSG.ROOM_PARTNER_CHANNEL_READY) end
+  empty(MSG.ROOM_ENTRY_FINISHED)
+  empty(MSG.ROOM_ENTER_DONE)
 end
 
 -- The room-list lobby's requests as it enters, in order.

@@ -111,33 +111,30 @@ void CStateRoom::LoadPics() {
     }
 }
 
+// The entry, in the order the server sees its requests: the random scene (4002) and song (4000),
+// the angel-flower values (3063) once the item panels stand, the figures' go-ahead (4039), the
+// mail list (6000), the chat's (2048), the master's key-music rings (3050), a partner channel's
+// (4120), and last the entry's end (56004, 58003).
 void CStateRoom::Initialize() {
+    if (LeaveOnEntry()) {
+        return;
+    }
+    DrawRandomScene();
+    RequestEntrySong();
     if (g_pMrvUIMgr != nullptr) {
         SetCurrentPack("Datas\\UI.bin");
         g_pMrvUIMgr->LoadScreen("Room\\MrvRoom.xml");
         BindControls();
+    }
+    hall::SendEmpty(MSG_ROOM_ANGEL_FLOWER_REQUEST);
+    if (g_pMrvUIMgr != nullptr) {
+        BindEntryControls();
         // The lobby's entry notice ends here.
         g_pMrvUIMgr->CloseMessageBox();
         g_pMrvUIMgr->EnableScreen(true);
         g_pMrvUIMgr->FadeIn(FADE_MS);
     }
     if (g_pRoomData != nullptr) {
-        // Back from a song the player has no seat until the server's snapshot, which comes
-        // after this: the seats are shown then.
-        const bool seatComing = g_pRoomData->m_ownSeat == ROOM_NONE;
-        const CPlayerInfo* const own = OwnPlayer();
-        if (!seatComing &&
-            (own == nullptr || g_pRoomData->GetSeatState(g_pRoomData->m_ownSeat) == SEAT_REMOVED)) {
-            // The room went away while the state was being built. The only way out of a room
-            // the server did not ask for, so the log names what the record held.
-            MRV_LOG_WARNING("room %d: own seat %d %s when the room state was ready; back to the hall",
-                            static_cast<int>(g_pRoomData->m_roomNumber),
-                            static_cast<int>(g_pRoomData->m_ownSeat),
-                            own == nullptr ? "has no player" : "was removed");
-            m_entryAborted = 1;
-            OnRemovedFromRoom();
-            return;
-        }
         m_sceneCopy = g_pRoomData->m_scene;
         if (g_pRoomData->m_roomKind == ROOM_KIND_TEAM_NINE) {
             m_countdownDeadline = Now() + ROOM_COUNTDOWN_MS;
@@ -151,6 +148,20 @@ void CStateRoom::Initialize() {
     CreateOverheads();
     SetUpInteractions();
     ShowSeats();
+    ShowEntryPanels();
+    BuildHonourPanel();
+    hall::SendEmpty(MSG_ROOM_SEATS_BUILT);
+    CMsg mail(MSG_MAIL_LIST_REQUEST);
+    MsgWriteByte(mail, 0);
+    hall::Send(mail);
+    hall::SendEmpty(MSG_ROOM_CHAT_READY);
+    AnnounceOwnEntrance();
+    ShowKeyMusicRings();
+    LockEntryControls();
+    ShowEntryNotices();
+    m_entered = 1;
+    hall::SendEmpty(MSG_ROOM_ENTRY_FINISHED);
+    hall::SendEmpty(MSG_ROOM_ENTER_DONE);
 }
 
 void CStateRoom::ShowSeats() {
@@ -279,6 +290,9 @@ void CStateRoom::Exit() {
         }
         m_overheads[seat].panel.reset();
     }
+    m_honourAvatars = {};  // they went with the plates
+    m_seatArrows    = {};
+    m_honourViews.clear();
     if (g_pRoomData != nullptr &&
         !(m_nextState == ROOM_STATE_PLAY &&
           (g_pRoomData->m_playStyle == 0 || g_pRoomData->m_playStyle == 6))) {
@@ -302,6 +316,10 @@ void CStateRoom::Exit() {
 }
 
 void CStateRoom::MainStep() {
+    if (m_entered == 0) {
+        CarryOutLeave();  // an entry without a seat built nothing and only leaves
+        return;
+    }
     SendPeriodicRequests();
     CarryOutLeave();
     RunRoomDialog();

@@ -39,6 +39,7 @@ class CCtlEventSink;
 class CCtlChatBubble;
 class CCtlLabel;
 class CCtlStatic;
+class CCtlAvtShow;
 class ICtlEffect;
 }  // namespace Ctl2D
 
@@ -809,7 +810,42 @@ private:
     uint8_t                              m_photoWanted   = 0;
     uint8_t                              m_firstMailList = 1;
     std::array<uint8_t, SEATS>           m_overheadOrder{0, 1, 2,  3,  4,  5,  6,  7,
-                                               8, 9, 10, 11, 12, 13, 14, 15};
+                                               8, 9, 10, 11, 12, 13, 14, 15
+    // --- entering the room: the seat check, the first requests, the entry's controls and
+    // panels (StateRoom_Bind.cpp, StateRoom_Panels.cpp) ---------------------------------------
+public:
+    bool     HasEntered() const { return m_entered != 0; }
+    bool     IsCountdownShown() const { return m_countdownShown != 0; }
+    uint32_t GetCountdownDeadline() const { return m_countdownDeadline; }
+    bool     WasBabyNoticeShown() const { return m_babyNoticeShown != 0; }
+    size_t   GetHonourViewCount() const { return m_honourViews.size(); }
+    // The seat's code-made overlays beside its plate: seven honour views and the arrow.
+    Ctl2D::CCtlAvtShow* GetHonourAvatar(int32_t seat, int32_t index) const;
+    Ctl2D::CCtlStatic*  GetSeatArrow(int32_t seat) const;
+
+private:
+    bool LeaveOnEntry();       // true: no seat, or the room must be left; nothing is built
+    void RequestEntrySong();   // the master's random song (4000), the forced scenes' songs
+    void BindEntryControls();  // the loudspeaker, the clocks, the room's identity
+    void LockEntryControls();  // the countdown room's and the partner channel's locks (4120)
+    void AnnounceOwnEntrance();
+    void ShowKeyMusicRings();  // the ring panel; the master's rings (3050)
+    void ShowEntryNotices();   // the alchemy notice, the baby's gift
+    void ShowEntryPanels();    // the direction's name, the release mode, the team buttons
+    void LoadHonourInfo();     // the honour table of the player manager
+    void BuildHonourPanel();
+    void CreateOverlayGroups();  // StateRoom_View.cpp, after the plates
+
+    static constexpr int32_t ROOM_HONOUR_VIEWS = 7;
+
+    uint8_t m_entered          = 0;
+    uint8_t m_babyNoticeShown  = 0;
+    uint8_t m_antiIdleLogged   = 0;
+    uint8_t m_honourMenuLogged = 0;
+    // The honour panel's views found, owned by the screen; the seats' overlays, owned by the
+    // plates' trees.
+    std::vector<Ctl2D::CCtlAvtShow*>                                       m_honourViews;
+    std::array<std::array<Ctl2D::CCtlAvtShow*, ROOM_HONOUR_VIEWS>, SEATS> m_honourAvatars{};
     std::array<uint8_t, SEATS>           m_linkedOrder{};  // as last handed to the screen
     uint8_t                              m_orderLinked     = 0;
     int8_t                               m_ringArrowsShown = -1;
@@ -824,3 +860,10 @@ void SortRoomOverheadOrder(std::array<uint8_t, 16>& order, const std::array<bool
 const char* RoomFurnitureRefusal(int32_t kind, int32_t wornItem);
 // The house scene of a house room set 1-3; 0 for any other.
 uint8_t RoomHouseScene(uint8_t houseSet);
+    std::array<Ctl2D::CCtlStatic*, SEATS>                                 m_seatArrows{};
+};
+
+// The local player's greeting on entering a room; nullopt below fame 312.
+std::optional<EntranceLine> RoomOwnEntranceLineOf(int32_t fame, const std::string& nickname);
+// The alchemy notice's text (GBK) for a material index; empty past the materials.
+std::string RoomAlchemyNoticeText(uint8_t material);

@@ -216,15 +216,14 @@ void CStateRoom::ShowNoteSkin(int32_t index) {
     if (g_pRoomData == nullptr) {
         return;
     }
-    if (g_pRoomData->m_playStyle == 6) {
-        for (int32_t i = 0; i < SKIN2_MARKERS; ++i) {
-            hall::Show(Numbered("NUVO_hiteft", i), i == index);
-        }
-        return;
+    // One hit effect shows: the key-music one in a key-music room, else the ordinary one.
+    const bool    keyMusic = g_pRoomData->m_playStyle == 6;
+    const int32_t shown    = g_pRoomData->m_playStyle == 3 ? 3 : index;
+    for (int32_t i = 0; i < SKIN2_MARKERS; ++i) {
+        hall::Show(Numbered("NUVO_hiteft", i), keyMusic && i == index);
     }
-    const int32_t shown = g_pRoomData->m_playStyle == 3 ? 3 : index;
     for (int32_t i = 0; i < SKIN_MARKERS; ++i) {
-        hall::Show(Numbered("hiteft", i), i == shown);
+        hall::Show(Numbered("hiteft", i), !keyMusic && i == shown);
     }
 }
 

@@ -46,6 +46,8 @@ constexpr int32_t  STAGE_READY_SOUND    = 240;
 constexpr uint32_t STAGE_LINE_COLOUR    = 0xFF72C2FF;
 constexpr int32_t  STAGE_HUNT_SCENE     = 38;  // room kind 2 always dances here
 constexpr int32_t  STAGE_NEW_LEAN_SCENE = 37;  // room kind 4
+// Candidates from which a countdown room asks for no scene.
+constexpr int32_t STAGE_TEAM_NINE_SCENES = 7;
 
 std::string StageNickname(const CPlayerInfo& player) {
     return std::string(TextOf(player.nickname));
@@ -185,12 +187,17 @@ void CStateRoom::DrawRandomScene() {
         g_pSongListMgr != nullptr ? &g_pSongListMgr->GetRandomScenes() : nullptr;
     if (scenes == nullptr || scenes->empty()) {
         // Nothing to draw from: the server keeps the stage it has.
-        MRV_LOG_WARNING("room snapshot: the random scene list is empty, no scene asked for");
+        MRV_LOG_WARNING("the random scene list is empty; no scene asked for");
         return;
     }
     const auto    count = static_cast<int32_t>(scenes->size());
     const int32_t draw  = m_draw(count);
     const int32_t scene = (*scenes)[static_cast<size_t>(((draw % count) + count) % count)];
+    if (room.m_roomKind == ROOM_KIND_TEAM_NINE && count >= STAGE_TEAM_NINE_SCENES) {
+        // The countdown room keeps the stage the server gave it: with the full list drawn from,
+        // the request it would make ({7, 0}) is never sent.
+        return;
+    }
     CMsg          request(MSG_ROOM_SCENE_REQUEST);
     request.WriteData(&scene, 4);
     MsgWriteByte(request, 1);

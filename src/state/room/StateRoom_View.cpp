@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
 #include "GameConfig.h"
@@ -222,6 +223,60 @@ void CStateRoom::CreateOverheads() {
         o.ownMarker->Show(false);
         o.panel->Show(false);
     }
+    CreateOverlayGroups();
+}
+
+// Over every seat, watchers' too, the seven honour views in a row and the selection arrow, all
+// hidden until a handler fills them.
+void CStateRoom::CreateOverlayGroups() {
+    constexpr float HONOUR_X[ROOM_HONOUR_VIEWS] = {-16.0f, -52.0f,  20.0f, -88.0f,
+                                                   56.0f,  -124.0f, 92.0f};
+    constexpr float HONOUR_Y                    = -95.0f;
+    const DevRect   honourRect{-100, -82, -68, -48};
+    const DevRect   arrowRect{-10, -65, 10, -45};
+    for (int32_t seat = 0; seat < SEATS; ++seat) {
+        Ctl2D::CCtlStatic* const panel = m_overheads[seat].panel.get();
+        if (panel == nullptr) {
+            continue;
+        }
+        for (int32_t k = 0; k < ROOM_HONOUR_VIEWS; ++k) {
+            auto* const view = new Ctl2D::CCtlAvtShow();  // the plate's tree owns it
+            view->Create(nullptr, &honourRect, panel);
+            view->m_x = HONOUR_X[k];
+            view->m_y = HONOUR_Y;
+            view->Show(false);
+            m_honourAvatars[seat][k] = view;
+        }
+    }
+    // The arrows' picture is the arrow folder's, which the play screen shares and leaves loaded
+    // for the room; the folder in use comes back after them.
+    if (g_pUIPicMgr != nullptr) {
+        try {
+            g_pUIPicMgr->LoadPics("Arrow\\");
+        } catch (const CMrvException& e) {
+            MRV_LOG_WARNING("the seats' arrows have no pictures: %s", e.what());
+        }
+    }
+    for (int32_t seat = 0; seat < SEATS; ++seat) {
+        Ctl2D::CCtlStatic* const panel = m_overheads[seat].panel.get();
+        if (panel == nullptr) {
+            continue;
+        }
+        auto* const arrow = new Ctl2D::CCtlStatic();
+        arrow->Create(nullptr, &arrowRect, panel);
+        ShowPicture(arrow, "arrow.an", "Arrow\\");
+        arrow->Show(false);
+        m_seatArrows[seat] = arrow;
+    }
+}
+
+Ctl2D::CCtlAvtShow* CStateRoom::GetHonourAvatar(int32_t seat, int32_t index) const {
+    return IsSeat(seat) && index >= 0 && index < ROOM_HONOUR_VIEWS ? m_honourAvatars[seat][index]
+                                                                   : nullptr;
+}
+
+Ctl2D::CCtlStatic* CStateRoom::GetSeatArrow(int32_t seat) const {
+    return IsSeat(seat) ? m_seatArrows[seat] : nullptr;
 }
 
 Ctl2D::CCtlLabel* CStateRoom::GetOverheadLabel(int32_t seat, int32_t which) const {

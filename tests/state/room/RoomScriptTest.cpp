@@ -651,4 +651,52 @@ TEST_F(RoomScript, AFreeModeRoomShowsItsProfitsForThePlayersSeated) {
     ExpectPassed();
 }
 
+// --- entering ------------------------------------------------------------------------------------
+
+// The script checks each kind's requests in order; the room's own part is what it shows.
+TEST_F(RoomScript, EachKindOfRoomSendsItsEntryRequestsInOrder) {
+    Start("normal", "room_entry.lua");
+    EXPECT_TRUE(m_state->HasEntered());
+    EXPECT_FALSE(m_ui.FindControl("win_nvm_ring")->IsShownFlag());
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, AKeyMusicMasterNamesTheRoomsRingsByItem) {
+    Start("key_music", "room_entry.lua");
+    EXPECT_TRUE(m_ui.FindControl("win_nvm_ring")->IsShownFlag());
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, APartnerChannelsRoomLocksItsButtonsAndSaysSo) {
+    m_room.m_channelKind = CHANNEL_KIND_PARTNER;
+    Start("partner", "room_entry.lua");
+    for (const char* name : {"ready", "start", "look", "play", "cancel_ready"}) {
+        EXPECT_FALSE(m_ui.FindControl(name)->IsShownFlag()) << name;
+    }
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, ACountdownRoomStartsItsClockAtTheEntry) {
+    Start("countdown", "room_entry.lua");
+    EXPECT_TRUE(m_state->IsCountdownShown());
+    EXPECT_EQ(m_state->GetCountdownDeadline(), m_now + ROOM_COUNTDOWN_MS);
+    ExpectPassed();
+}
+
+// Without a seat, or told to leave at once, the room sends nothing and goes to the hall.
+TEST_F(RoomScript, AnEntryWithoutASeatSendsNothingAndGoesToTheHall) {
+    for (const char* scriptCase : {"refused", "at_once"}) {
+        SCOPED_TRACE(scriptCase);
+        m_room.m_kept = std::string(scriptCase) == "at_once" ? 0 : 1;
+        Start(scriptCase, "room_entry.lua");
+        EXPECT_EQ(m_state->IsEntryAborted(), std::string(scriptCase) == "refused");
+        ASSERT_TRUE(RunUntil([&] { return m_state->HasRequestedNext(); })) << m_server->GetOutput();
+        EXPECT_EQ(m_state->GetNextState(), ROOM_STATE_HALL);
+        m_instance.GetNetHandler()->Close();
+        ExpectPassed();
+        m_state.reset();
+        m_room.m_roomNumber = ROOM_NONE;
+    }
+}
+
 }  // namespace

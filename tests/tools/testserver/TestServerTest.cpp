@@ -409,7 +409,7 @@ TEST_F(TestServer, TheSandboxServesConfigurationChannelsPasswordAndChatEchoes) {
     EXPECT_EQ(channels.GetChannelCount(1), 3);  // channel 1 is a gap
     EXPECT_FALSE(channels.IsChannelReal(1, 1));
     EXPECT_EQ(songs.GetScenes(), (std::vector<int32_t>{1, 3, 4, 6}));
-    EXPECT_EQ(songs.GetRandomScenes(), std::vector<int32_t>{9});
+    EXPECT_EQ(songs.GetRandomScenes(), std::vector<int32_t>{4});  // the seaside, drawn on entry
     ASSERT_EQ(songs.GetMode(SongMode::MoveUp).config.size(), 1u);  // the move-up song
     EXPECT_EQ(songs.GetMode(SongMode::MoveUp).config[0].id, 5);
     for (size_t flag = 0; flag < 20; ++flag) {

@@ -10,6 +10,7 @@
 take_room_periodic_asks()
 local case = params.case or "record"
 enter_house_room_3({{1, 3, 2}})
+expect_room_entry()
 
 local function photo(w)
   w:byte(1)

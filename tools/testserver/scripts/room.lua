@@ -26,6 +26,7 @@ local case = params.case or "join"
 local master = (case == "start" or case == "refusals" or case == "countdown" or case == "hunt") and 1 or 0
 
 enter_room_3(1, master, {[0] = {"Ann", 0}, [1] = {"player", 1}})
+expect_room_entry({partner = case == "countdown"})  -- the test's countdown runs in a partner channel
 
 local function expect_start()
   expect(MSG.ROOM_NOTE_SPEED, function(m) m:byte("speed") m:done() end)

@@ -5,6 +5,7 @@
 take_room_periodic_asks()
 
 enter_room_3(1, 0, {[0] = {"Ann", 0}, [1] = {"player", 1}})
+expect_room_entry()
 expect(MSG.BOSS_NOTICE_REQUEST, {timeout = 10000}, function(m) m:done() end)
 send(MSG.BOSS_STATE, {"int", 1, "int", 80, "int", 5000})
 sleep(500)

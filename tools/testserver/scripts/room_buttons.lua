@@ -10,6 +10,7 @@ take_room_periodic_asks()
 local case = params.case or "buttons"
 
 enter_room_3(1, 0, {[0] = {"Ann", 0}, [1] = {"player", 1}})
+expect_room_entry()
 
 if case == "buttons" then
   expect(MSG.BOSS_NOTICE_REQUEST, function(m) m:done() end)

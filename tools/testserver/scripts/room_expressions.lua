@@ -6,6 +6,7 @@
 take_room_periodic_asks()
 
 enter_room_3(1, 0, {[0] = {"Ann", 0}, [1] = {"player", 1}})
+expect_room_entry()
 
 send(MSG.MONKEY_EXPRESSION_SHOWN, {"int", 0, "string", "Ann", "byte", 2, "byte", 7})
 send(MSG.ZAZAR_ERADU_EXPRESSION_SHOWN, {"int", 0, "string", "player", "byte", 4})

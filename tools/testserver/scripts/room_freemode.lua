@@ -5,6 +5,7 @@
 take_room_periodic_asks()
 
 enter_room_3(1, 0, {[0] = {"Ann", 0}, [1] = {"player", 1}, [2] = {"Bob", 1}}, nil, 11)
+expect_room_entry()
 sleep(500)
 send(MSG.ROOM_PLAYER_LEFT, {"byte", 2, "byte", 0, "byte", 0})
 expect(MSG.ROOM_ENTER_DONE, function(m) m:done() end)

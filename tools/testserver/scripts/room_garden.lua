@@ -21,6 +21,7 @@ local pots = {
   co = {{1, 3, 2}},
 }
 enter_house_room_3(pots[case])
+expect_room_entry()
 
 local function garden_list(mode, price, entries)
   send(MSG.GARDEN, function(w)

@@ -9,6 +9,7 @@ take_room_periodic_asks()
 
 local case = params.case or "invite"
 enter_room_3(1, 0, {[0] = {"Ann", 0}, [1] = {"player", 1}})
+expect_room_entry()
 
 if case == "invite" then
   expect(MSG.INTER_MOTION_INVITE, function(m)

@@ -17,6 +17,7 @@ local fierce = case == "battle"
 
 enter_room_3(1, case == "rings" and 1 or 0, {[0] = {"Ann", 0}, [1] = {"player", 1}}, nil,
              fierce and 5 or 0, 0)  -- own team 0
+expect_room_entry()
 
 if case == "items" then
   expect(MSG.ROOM_ITEM_USE, function(m) m:string("user", "player") m:int("code", 100956) m:done() end)

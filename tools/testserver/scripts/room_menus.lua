@@ -14,6 +14,7 @@ take_room_periodic_asks()
 
 local case = params.case or "menu"
 enter_room_3(1, case == "menu" and 1 or 0, {[0] = {"Ann", 0}, [1] = {"player", 1}})
+expect_room_entry()
 
 if case == "menu" then
   expect(MSG.FRIEND_ADD, function(m) m:string("nickname", "Ann") m:done() end)

@@ -5,6 +5,7 @@
 take_room_periodic_asks()
 
 enter_room_3(1, 0, {[0] = {"Ann", 0}, [1] = {"player", 1}})
+expect_room_entry()
 
 -- Two friends taken, each followed by the ask for the room's intimacies.
 send(MSG.FRIEND_ADDED, {"string", "Ann", "int", 0})

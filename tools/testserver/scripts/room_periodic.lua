@@ -5,6 +5,7 @@
 -- and the mail list (6000 {0}) are asked in that order.
 
 enter_room_3(1, 0, {[0] = {"Ann", 0}, [1] = {"player", 1}})
+expect_room_entry()
 expect(MSG.ITEM_SHOW_REQUEST, function(m) m:done() end)
 expect(MSG.ITEM_SHOW_REQUEST, {timeout = 10000}, function(m) m:done() end)
 send(MSG.ITEM_SHOW, {"byte", 1, "byte", 0, "int", 0})

@@ -9,6 +9,7 @@ take_room_periodic_asks()
 local master = 0
 
 enter_room_3(1, master, {[0] = {"Ann", 0}, [1] = {"player", 1}})
+expect_room_entry()
 
 local function enters(seat, name, fame)
   send(MSG.ROOM_PLAYER_ENTERED, function(w)

@@ -13,6 +13,22 @@ on(MSG.ROOM_SONG_REQUEST, function(m)
   send(MSG.ROOM_SONG, {"int", song, "byte", difficulty, "byte", range % 256})
 end)
 
+-- The entry's go-aheads (the angel-flower values, the figures, the chat, a partner channel's
+-- room, the entry's end) need no answer here; the output names them in the order they came,
+-- for the walks.
+local room_entry_seen = {}
+for _, id in ipairs({MSG.ROOM_ANGEL_FLOWER_REQUEST, MSG.ROOM_SEATS_BUILT, MSG.ROOM_CHAT_READY,
+                     MSG.ROOM_PARTNER_CHANNEL_READY, MSG.ROOM_ENTRY_FINISHED}) do
+  on(id, function(m)
+    m:done()
+    room_entry_seen[#room_entry_seen + 1] = tostring(id)
+    if id == MSG.ROOM_ENTRY_FINISHED then
+      log("room entry: " .. table.concat(room_entry_seen, " "))
+      room_entry_seen = {}
+    end
+  end)
+end
+
 -- The waiting room: team, ready, seat toggle and leave follow the request; a start begins the
 -- room's song at once with sample note settings (the song and difficulty are the room's).
 on(MSG.ROOM_TEAM_REQUEST, function(m)

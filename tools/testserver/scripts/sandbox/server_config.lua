@@ -24,8 +24,9 @@ local function sandbox_config()
   -- The move-up mode's one song.
   parts[#parts + 1] = le32(1) .. le32(5) .. string.char(0, 0, 0, 0, 0, 0, 0, 0)
   for _ = 4, 7 do parts[#parts + 1] = le32(0) end
-  -- The scene picker's scenes, then one of the random pool.
-  local SCENES = {{1, 0}, {3, 0}, {4, 0}, {6, 0}, {9, 1}}
+  -- The scene picker's scenes, then the random pool: the seaside the sample rooms play on, the
+  -- stage a room's master draws on entering it.
+  local SCENES = {{1, 0}, {3, 0}, {4, 0}, {6, 0}, {4, 1}}
   parts[#parts + 1] = le32(#SCENES)
   for _, scene in ipairs(SCENES) do parts[#parts + 1] = le32(scene[1]) .. le32(scene[2]) end
   local body = table.concat(parts)

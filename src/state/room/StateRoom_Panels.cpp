@@ -1,0 +1,231 @@
+// The entry's panels that only some rooms or players see: the greeting of a famous local player,
+// the key-music rings, the alchemy notice and the baby's gift, and the requests the entry sends
+// with them.
+//
+// The one rule: every byte of the room record used here to pick a row is checked against its
+// table first; a value past the table shows nothing and says so in the log.
+
+#include <climits>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "2DControl/CtlAvtShow.h"
+#include "2DControl/CtlButton.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
+#include "GameConfig.h"
+#include "MrvUIMgr.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/RoomData.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "state/PlayerTexts.h"
+#include "state/hall/StateCommunityHall_local.h"
+#include "state/room/StateRoom.h"
+#include "system/PackFile.h"
+
+namespace {
+
+// The local player's own greeting on entering a room. The lower five write to the chat system's
+// main list, the others to the room's all-players list.
+constexpr EntranceTier OWN_ENTRANCE_TIERS[] = {
+    {312, 1295, "玩家", ")闪亮登场", 0xffffa500, false, false},
+    {1296, 2951, "玩家", ")粉墨登场", 0xffffa500, false, false},
+    {2952, 5279, "玛利沃红人", ")大驾光临", 0xffffffff, true, false},
+    {5280, 21311, "大明星", ")华丽现身，鲜花掌声欢迎", 0xffffffff, true, false},
+    {21312, 31706, "无人不知的", ")缤纷登场", 0xffffffff, true, false},
+    {31707, 46106, "声名赫赫的", ")华丽登场", 0xff5dff4c, true, true},
+    {46107, 121967, "天空一声巨响！", ")闪亮登场", 0xffffffff, true, true},
+    {121968, 233087, "地球人都知道的", ")霸气登场", 0xff5dff4c, true, true},
+    {233088, 460943, "脚踩七彩祥云！天皇巨星", ")高调登场", 0xffffffff, true, true},
+    {460944, INT32_MAX, "紫气环绕，大红大紫的", ")高调登场", 0xffffffff, true, true},
+};
+
+constexpr int32_t OWN_ENTRANCE_SOUND = 251;
+constexpr uint8_t KEY_MUSIC_STYLE    = 6;
+
+// The alchemy materials by the room record's index.
+constexpr const char* ALCHEMY_MATERIALS[] = {
+    "小麦",       "玫瑰花蜜",   "菊花蜜",   "牛奶",     "黑松露",   "小牛皮",   "小羊皮",
+    "玻璃",       "铜片",       "卡纸",     "染色剂",   "万能火药", "浮云碎片", "质感绒布",
+    "粘稠药水",   "神奇药水",   "天使丝线", "黄金粉末", "轻便粉末", "幻影粉末", "初级炼金石",
+    "中级炼金石", "高级炼金石", "完璧石",   "精灵之翼",
+};
+
+// The note directions by the configuration's value; the last two name the hunt room's.
+constexpr const char* ENTRY_DIRECTIONS[]      = {"向上", "倾斜", "向下", "圆型", "方型"};
+constexpr int32_t     ENTRY_HIT_EFFECTS       = 13;
+constexpr int32_t     ENTRY_KEY_MUSIC_EFFECTS = 25;
+constexpr uint8_t     ENTRY_SPEEDS            = 9;
+constexpr uint8_t     ENTRY_DRUM_STYLE        = 4;  // shows its drum kit instead
+
+void CheckEntrySkin(int32_t index, int32_t count, const char* what) {
+    if (index < 0 || index >= count) {
+        MRV_LOG_WARNING("the room's %s %d has no picture (0-%d); none is shown", what,
+                        static_cast<int>(index), static_cast<int>(count - 1));
+    }
+}
+
+void SetEntryChecked(const char* name, bool checked) {
+    if (auto* const box = dynamic_cast<Ctl2D::CCtl3StateButton*>(hall::Find(name))) {
+        box->SetChecked(checked);
+    }
+}
+
+}  // namespace
+
+std::optional<EntranceLine> RoomOwnEntranceLineOf(int32_t fame, const std::string& nickname) {
+    return MakeEntranceLine(OWN_ENTRANCE_TIERS, fame, nickname);
+}
+
+std::string RoomAlchemyNoticeText(uint8_t material) {
+    if (material >= std::size(ALCHEMY_MATERIALS)) {
+        return {};
+    }
+    return Gbk("恭喜您获得") + Gbk(ALCHEMY_MATERIALS[material]) + Gbk(" 请去炼金手册查看吧");
+}
+
+void CStateRoom::AnnounceOwnEntrance() {
+    const CPlayerInfo* const local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    if (local == nullptr || g_pPlayerInfoMgr->m_announceAllowed == 0) {
+        return;
+    }
+    const std::optional<EntranceLine> line =
+        RoomOwnEntranceLineOf(local->level80Points, std::string(TextOf(local->nickname)));
+    if (!line) {
+        return;
+    }
+    hall::PlaySE(OWN_ENTRANCE_SOUND);
+    // The room's chat main list is its all-players list, so both kinds of row land there.
+    AddStageLine(line->text, line->colour, line->bold);
+}
+
+void CStateRoom::ShowKeyMusicRings() {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    const CRoomData& room     = *g_pRoomData;
+    const bool       keyMusic = room.m_playStyle == KEY_MUSIC_STYLE;
+    hall::Show("win_nvm_ring", keyMusic);
+    if (keyMusic && IsMaster()) {
+        const int32_t codes[2] = {RingToItemCode(room.m_ring1), RingToItemCode(room.m_ring2)};
+        CMsg          rings(MSG_ROOM_RINGS_REQUEST);
+        rings.WriteData(codes, sizeof codes);
+        hall::Send(rings);
+    }
+}
+
+void CStateRoom::ShowEntryNotices() {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    CRoomData& room = *g_pRoomData;
+    if (room.m_idleCheckTime != 0 && m_antiIdleLogged == 0) {
+        m_antiIdleLogged = 1;
+        MRV_LOG_WARNING("the anti-idle picture check is pending, but its dialog is not built yet");
+    }
+    const uint8_t     material = room.m_alchemyMaterial;
+    const std::string notice   = RoomAlchemyNoticeText(material);
+    if (material != ROOM_NONE && notice.empty()) {
+        MRV_LOG_WARNING("alchemy material %d is past the %zu materials; no notice shown",
+                        static_cast<int>(material), std::size(ALCHEMY_MATERIALS));
+    }
+    hall::Show("NoticeDlg", !notice.empty());
+    if (!notice.empty()) {
+        if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("State-Label"))) {
+            label->SetText(notice);
+        }
+    }
+    if (room.m_babyGiftNotice != 0) {
+        hall::Box(1, "您的宝宝送您小礼物了，快去邮件查看吧~");
+        room.m_babyGiftNotice = 0;
+        m_babyNoticeShown     = 1;
+    }
+}
+
+// What the entry shows of the panels beside the handlers' own refreshes: the note direction's
+// name, the drop items' release mode, the team buttons by the mode; a picture index the room
+// record holds past its table shows nothing and is logged.
+void CStateRoom::ShowEntryPanels() {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    const CRoomData& room = *g_pRoomData;
+    if (g_pGameConfig != nullptr) {
+        const uint8_t direction = g_pGameConfig->GetNoteDirection();
+        if (direction < std::size(ENTRY_DIRECTIONS)) {
+            if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("CurChose"))) {
+                label->SetText(Gbk(ENTRY_DIRECTIONS[direction]));
+            }
+        } else {
+            MRV_LOG_WARNING("note direction %d is past the %zu directions; none is shown",
+                            static_cast<int>(direction), std::size(ENTRY_DIRECTIONS));
+        }
+    }
+    if (room.m_playStyle == KEY_MUSIC_STYLE) {
+        CheckEntrySkin(room.m_noteSkin2, ENTRY_KEY_MUSIC_EFFECTS, "key-music hit effect");
+        ShowNoteSkin(room.m_noteSkin2);
+    } else if (room.m_playStyle != ENTRY_DRUM_STYLE) {
+        CheckEntrySkin(room.m_noteSkin, ENTRY_HIT_EFFECTS, "hit effect");
+        ShowNoteSkin(room.m_noteSkin);
+    }
+    if (room.m_noteSpeedIndex >= ENTRY_SPEEDS) {
+        MRV_LOG_WARNING("note speed %d is past the %d speeds; none is shown",
+                        static_cast<int>(room.m_noteSpeedIndex), static_cast<int>(ENTRY_SPEEDS));
+    }
+    const CPlayerInfo* const local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const bool manual = local != nullptr && local->manualItemFlag != 0;
+    SetEntryChecked("isAuto", !manual);
+    SetEntryChecked("notAuto", manual);
+    const char* const TEAMS[] = {"teamA", "teamB", "teamC", "teamFreedom"};
+    const bool        locked  = room.m_teamMode4 == 1 || room.m_teamMode == 4;
+    const bool        hunt    = room.m_roomKind == ROOM_KIND_MONSTER_HUNT;
+    for (const char* team : TEAMS) {
+        if (locked) {
+            hall::Enable(team, false);
+        } else if (hunt) {
+            hall::Show(team, false);
+        } else {
+            hall::Enable(team, true);
+        }
+    }
+}
+
+void CStateRoom::LoadHonourInfo() {
+    if (g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->LoadHonourInfo();
+    }
+}
+
+// The honour panel stays hidden until a seat's honours are asked for; a layout without its list
+// or some of its ten views still enters, the missing ones skipped.
+void CStateRoom::BuildHonourPanel() {
+    LoadHonourInfo();
+    SetCurrentPack("Datas\\UI.bin");  // the table came from the data pack
+    hall::Show("Win_HonourPanel", false);
+    if (auto* const list = dynamic_cast<Ctl2D::CCtlListCtrl*>(hall::Find("Scr_HonourFullList"))) {
+        list->m_onRowRightDown.Add(
+            NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>([this](Ctl2D::CCtlEventSink*, int32_t) {
+                if (m_honourMenuLogged == 0) {
+                    m_honourMenuLogged = 1;
+                    MRV_LOG_INFO("the honour list's menu is not built yet");
+                }
+            }));
+    }
+    m_honourViews.clear();
+    for (int32_t i = 0; i < 10; ++i) {
+        if (auto* const view = dynamic_cast<Ctl2D::CCtlAvtShow*>(
+                hall::Find(hall::Named("Avt_HonourFull_%d", i)))) {
+            view->Clear();
+            view->Show(false);
+            m_honourViews.push_back(view);
+        }
+    }
+}

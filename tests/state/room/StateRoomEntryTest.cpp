@@ -1,0 +1,354 @@
+// Entering the waiting room: the seat check and its early exits, the scene draw, the requests in
+// their order with their bytes, the locks of the countdown room and the partner channel, the ring
+// panel, the greeting and the notices.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "2DControl/CtlAvtShow.h"
+#include "2DControl/CtlButton.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/UIPicFolder.h"
+#include "StateScreenFixture.h"
+#include "gamedata/ChatSysMgr.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/RoomData.h"
+#include "gamedata/SongListMgr.h"
+#include "net/MsgIds.h"
+#include "platform/Gbk.h"
+#include "room/RoomDialogsFixture.h"
+#include "state/room/StateRoom.h"
+
+namespace {
+
+// The song configuration of the room dialogs' tests: one random scene candidate, 9.
+struct EntrySongConfig : CRoomDialogsFixture {
+    static std::vector<uint8_t> Body() { return ConfigBody(); }
+};
+
+class RoomEntry : public CStateScreenFixture {
+protected:
+    RoomEntry() {
+        Install("Room/MrvRoom.xml");
+        m_net->Connect("127.0.0.1", 9000);
+        for (size_t i = 0; i < m_seats.size(); ++i) {
+            SetText(m_seats[i].nickname, ("p" + std::to_string(i)).c_str());
+            m_seats[i].formByte = 255;
+        }
+        CPlayerInfo local;
+        SetText(local.nickname, "me");
+        m_players.AddPlayer(local, true, true);
+        m_room.m_ownSeat    = 1;
+        m_room.m_masterSeat = 0;
+        m_room.m_teamMode   = 0;
+        Sit(0);
+        Sit(1);
+    }
+    ~RoomEntry() override { m_state.reset(); }
+
+    void Sit(int seat) {
+        m_room.m_seatPlayers[seat] = &m_seats[seat];
+        m_room.m_seatStates[seat]  = SEAT_OCCUPIED;
+    }
+    void Enter() {
+        m_state = std::make_unique<CStateRoom>();
+        m_state->SetClock([this] { return m_now; });
+        m_state->SetDraw([this](int32_t n) {
+            m_draws.push_back(n);
+            return 0;
+        });
+        m_state->Initialize();
+    }
+    std::vector<uint8_t> Body(const CMsg& msg) const {
+        return {msg.GetBody(), msg.GetBody() + msg.GetBodySize()};
+    }
+    bool Shown(const char* name) {
+        const Ctl2D::CCtlEventSink* const control = m_ui.FindControl(name);
+        return control != nullptr && control->IsShownFlag();
+    }
+    bool Enabled(const char* name) {
+        const Ctl2D::CCtlEventSink* const control = m_ui.FindControl(name);
+        return control != nullptr && !control->IsDisabled();
+    }
+
+    std::array<CPlayerInfo, 16> m_seats{};
+    CPlayerInfoMgr              m_players;
+    CChatSysMgr                 m_chat;
+    std::unique_ptr<CStateRoom> m_state;
+    std::vector<int32_t>        m_draws;
+    uint32_t                    m_now = 100000;
+};
+
+const std::vector<uint16_t> PLAIN_ENTRY = {MSG_ROOM_ANGEL_FLOWER_REQUEST, MSG_ROOM_SEATS_BUILT,
+                                           MSG_MAIL_LIST_REQUEST,         MSG_ROOM_CHAT_READY,
+                                           MSG_ROOM_ENTRY_FINISHED,       MSG_ROOM_ENTER_DONE};
+
+TEST_F(RoomEntry, NoSeatLeavesForTheHallAndBuildsNothingWhileLeaveAtOnceIsNoAbort) {
+    const struct {
+        const char* name;
+        int32_t     ownState;
+        bool        record;
+        uint8_t     kept;
+        bool        aborted;
+    } cases[] = {
+        {"refused seat", SEAT_REMOVED, false, 1, true},
+        {"no record on an open seat", SEAT_OPEN, false, 1, true},
+        {"leave at once", SEAT_OCCUPIED, true, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.m_seatStates[1]  = c.ownState;
+        m_room.m_seatPlayers[1] = c.record ? &m_seats[1] : nullptr;
+        m_room.m_kept           = c.kept;
+        m_net->sent.clear();
+        Enter();
+        EXPECT_EQ(m_state->IsEntryAborted(), c.aborted);
+        EXPECT_FALSE(m_state->HasEntered());
+        EXPECT_TRUE(m_net->sent.empty()) << "an entry without a seat asks for nothing";
+        EXPECT_EQ(m_ui.FindControl("start"), nullptr) << "no screen is loaded";
+        EXPECT_EQ(m_state->GetSeatAvatar(0), nullptr);
+        m_state->MainStep();
+        EXPECT_EQ(m_state->GetNextState(), ROOM_STATE_HALL);
+        EXPECT_TRUE(m_state->HasRequestedNext());
+        m_state.reset();
+    }
+    EXPECT_EQ(m_room.m_kept, 1) << "the flag is spent by the leave it caused";
+}
+
+TEST_F(RoomEntry, ThePlainEntrySendsItsRequestsInOrder) {
+    Enter();
+    EXPECT_TRUE(m_state->HasEntered());
+    EXPECT_EQ(m_net->SentIds(), PLAIN_ENTRY);
+    EXPECT_EQ(Body(m_net->sent[2]), std::vector<uint8_t>{0}) << "the mail list of kind 0";
+    for (size_t i : {0u, 1u, 3u, 4u, 5u}) {
+        EXPECT_EQ(m_net->sent[i].GetBodySize(), 0u) << m_net->sent[i].GetID();
+    }
+}
+
+TEST_F(RoomEntry, OnlyTheMasterDrawsTheRandomSceneAndForcedScenesAskForNone) {
+    CSongListMgr songs;
+    ASSERT_TRUE(songs.LoadConfigBody(EntrySongConfig::Body()));
+    ASSERT_EQ(songs.GetRandomScenes(), std::vector<int32_t>{9});
+    const struct {
+        const char* name;
+        uint8_t     ownSeat;
+        uint8_t     kind;
+        uint8_t     teamMode;
+        bool        request;
+        int32_t     scene;
+    } cases[] = {
+        {"a watcher of the master's room", 1, ROOM_KIND_NORMAL, 0, false, 4},
+        {"the master", 0, ROOM_KIND_NORMAL, 0, true, 4},
+        {"the master of a hunt room", 0, ROOM_KIND_MONSTER_HUNT, 0, false, 38},
+        {"the master of a new-lean room", 0, ROOM_KIND_NEW_LEAN, 0, false, 37},
+        {"the master of a countdown room", 0, ROOM_KIND_TEAM_NINE, 9, true, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.m_ownSeat     = c.ownSeat;
+        m_room.m_roomKind    = c.kind;
+        m_room.m_teamMode    = c.teamMode;
+        m_room.m_scene       = 4;
+        m_room.m_randomScene = 1;
+        m_room.m_levelRange  = 3;
+        m_net->sent.clear();
+        m_draws.clear();
+        Enter();
+        const std::vector<uint16_t> ids = m_net->SentIds();
+        ASSERT_FALSE(ids.empty());
+        EXPECT_EQ(ids[0] == MSG_ROOM_SCENE_REQUEST, c.request);
+        if (c.request) {
+            EXPECT_EQ(Body(m_net->sent[0]), (std::vector<uint8_t>{9, 0, 0, 0, 1}));
+            EXPECT_EQ(m_draws, std::vector<int32_t>{1});
+        }
+        EXPECT_EQ(m_room.m_scene, c.scene);
+        if (c.kind == ROOM_KIND_NEW_LEAN) {
+            EXPECT_EQ(m_room.m_levelRange, ROOM_NONE) << "the random song class is cleared";
+        }
+        m_state.reset();
+    }
+}
+
+// With the full list of seven candidates a countdown room draws but keeps the stage it has.
+TEST_F(RoomEntry, ACountdownRoomWithSevenCandidatesAsksForNoScene) {
+    CSongListMgr songs;
+    ASSERT_TRUE(songs.LoadConfigBody(EntrySongConfig::Body()));
+    std::vector<int32_t>& scenes = const_cast<std::vector<int32_t>&>(songs.GetRandomScenes());
+    scenes                       = {1, 2, 3, 4, 5, 6, 7};
+    m_room.m_ownSeat             = 0;
+    m_room.m_roomKind            = ROOM_KIND_TEAM_NINE;
+    m_room.m_teamMode            = 9;
+    m_room.m_randomScene         = 1;
+    Enter();
+    EXPECT_EQ(m_draws, std::vector<int32_t>{7});
+    EXPECT_EQ(m_net->SentIds(), PLAIN_ENTRY);
+    EXPECT_TRUE(m_state->IsCountdownShown());
+    EXPECT_EQ(m_state->GetCountdownDeadline(), m_now + ROOM_COUNTDOWN_MS);
+    for (const char* name : {"ready", "look", "play", "close0", "tools", "RoomPet"}) {
+        EXPECT_FALSE(Shown(name)) << name;
+    }
+    EXPECT_TRUE(Shown("close3"));
+    for (const char* name : {"songselect", "changeroomname", "teamA", "teamFreedom"}) {
+        EXPECT_FALSE(Enabled(name)) << name;
+    }
+}
+
+TEST_F(RoomEntry, AKeyMusicMasterNamesTheRingsAndAPartnerChannelLocksItsButtons) {
+    m_room.m_ownSeat   = 0;
+    m_room.m_playStyle = 6;
+    m_room.m_ring1     = 0x10;
+    m_room.m_ring2     = 0;
+    Enter();
+    std::vector<uint16_t> expected = PLAIN_ENTRY;
+    expected.insert(expected.begin() + 4, MSG_ROOM_RINGS_REQUEST);
+    ASSERT_EQ(m_net->SentIds(), expected);
+    EXPECT_EQ(Body(m_net->sent[4]), (std::vector<uint8_t>{0x74, 0x8A, 0x01, 0, 0, 0, 0, 0}))
+        << "100980, then 0 for no ring";
+    EXPECT_TRUE(Shown("win_nvm_ring"));
+    m_state.reset();
+
+    // Another player of the same room sends no rings; a partner channel adds its own request
+    // before the entry's end.
+    m_room.m_ownSeat     = 1;
+    m_room.m_channelKind = CHANNEL_KIND_PARTNER;
+    m_net->sent.clear();
+    Enter();
+    expected = PLAIN_ENTRY;
+    expected.insert(expected.begin() + 4, MSG_ROOM_PARTNER_CHANNEL_READY);
+    EXPECT_EQ(m_net->SentIds(), expected);
+    for (const char* name : {"ready", "start", "look", "play", "cancel_ready"}) {
+        EXPECT_FALSE(Shown(name)) << name;
+    }
+    for (const char* name :
+         {"songselect", "changeroomname", "teamA", "teamB", "teamC", "teamFreedom"}) {
+        EXPECT_FALSE(Enabled(name)) << name;
+    }
+    EXPECT_TRUE(Shown("win_nvm_ring"));
+    m_room.m_playStyle = 0;
+    m_state.reset();
+    Enter();
+    EXPECT_FALSE(Shown("win_nvm_ring")) << "only a key-music room shows the rings";
+}
+
+TEST_F(RoomEntry, TheGreetingFollowsFameToItsListColourAndBell) {
+    const struct {
+        int32_t     fame;
+        const char* line;
+        uint32_t    colour;
+        bool        bold, allChat;
+    } cases[] = {
+        {311, nullptr, 0, false, false},
+        {312, "玩家me(知名度312)闪亮登场", 0xffffa500, false, false},
+        {31706, "无人不知的me(知名度31706)缤纷登场", 0xffffffff, true, false},
+        {31707, "声名赫赫的me(知名度31707)华丽登场", 0xff5dff4c, true, true},
+        {460944, "紫气环绕，大红大紫的me(知名度460944)高调登场", 0xffffffff, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fame);
+        const auto line = RoomOwnEntranceLineOf(c.fame, "me");
+        ASSERT_EQ(line.has_value(), c.line != nullptr);
+        if (line) {
+            EXPECT_EQ(GbkToUtf8(line->text), c.line);
+            EXPECT_EQ(line->colour, c.colour);
+            EXPECT_EQ(line->bold, c.bold);
+            EXPECT_EQ(line->allChat, c.allChat);
+        }
+    }
+    m_players.GetLocalPlayer()->level80Points = 31707;
+    m_players.m_announceAllowed               = 0;
+    Enter();
+    EXPECT_TRUE(ChatLines().empty()) << "no line with the announcements off";
+    m_state.reset();
+    m_players.m_announceAllowed = 1;
+    Enter();
+    EXPECT_EQ(ChatLines(), std::vector<std::string>{"声名赫赫的me(知名度31707)华丽登场"});
+}
+
+TEST_F(RoomEntry, TheAlchemyNoticeShowsAKnownMaterialOnlyAndTheBabysGiftOnce) {
+    const struct {
+        uint8_t     material;
+        bool        shown;
+        const char* text;
+    } cases[] = {{ROOM_NONE, false, nullptr},
+                 {3, true, "恭喜您获得牛奶 请去炼金手册查看吧"},
+                 {24, true, "恭喜您获得精灵之翼 请去炼金手册查看吧"},
+                 {25, false, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.material));
+        m_room.m_alchemyMaterial = c.material;
+        Enter();
+        EXPECT_EQ(Shown("NoticeDlg"), c.shown);
+        if (c.text != nullptr) {
+            EXPECT_EQ(GbkToUtf8(m_ui.FindControlAs<Ctl2D::CCtlLabel>("State-Label")->GetText()),
+                      c.text);
+        }
+        m_state.reset();
+    }
+    m_room.m_babyGiftNotice = 1;
+    Enter();
+    EXPECT_EQ(BoxText(), "您的宝宝送您小礼物了，快去邮件查看吧~");
+    EXPECT_EQ(m_room.m_babyGiftNotice, 0);
+    EXPECT_TRUE(m_state->WasBabyNoticeShown());
+}
+
+TEST_F(RoomEntry, PanelsFollowTheModeTheReleaseChoiceAndTheKeyMusicHitEffect) {
+    const struct {
+        const char* name;
+        uint8_t     teamMode4, kind, style, manual;
+        bool        teamsShown, teamsEnabled, notAuto, keyMusicEffect;
+    } cases[] = {
+        {"plain", 0, ROOM_KIND_NORMAL, 0, 0, true, true, false, false},
+        {"show time", 1, ROOM_KIND_NORMAL, 0, 0, true, false, false, false},
+        {"hunt", 0, ROOM_KIND_MONSTER_HUNT, 0, 0, false, true, false, false},
+        {"manual release", 0, ROOM_KIND_NORMAL, 0, 1, true, true, true, false},
+        {"key music", 0, ROOM_KIND_NORMAL, 6, 0, true, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.m_teamMode4                         = c.teamMode4;
+        m_room.m_roomKind                          = c.kind;
+        m_room.m_playStyle                         = c.style;
+        m_room.m_noteSkin                          = 5;
+        m_players.GetLocalPlayer()->manualItemFlag = c.manual;
+        Enter();
+        for (const char* team : {"teamA", "teamB", "teamC", "teamFreedom"}) {
+            EXPECT_EQ(Shown(team), c.teamsShown) << team;
+            EXPECT_EQ(Enabled(team), c.teamsEnabled) << team;
+        }
+        EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtl3StateButton>("notAuto")->IsChecked(), c.notAuto);
+        EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtl3StateButton>("isAuto")->IsChecked(), !c.notAuto);
+        EXPECT_EQ(Shown("NUVO_hiteft0"), c.keyMusicEffect);
+        EXPECT_EQ(Shown("hiteft5"), !c.keyMusicEffect);
+        m_state.reset();
+    }
+}
+
+TEST_F(RoomEntry, EverySeatGetsSevenHonourViewsInARowAndAnArrowAndThePictureFolderStays) {
+    Enter();
+    EXPECT_EQ(GetPicFolder(), "Room\\") << "the arrows' folder is not left behind";
+    const float xs[7] = {-16.0f, -52.0f, 20.0f, -88.0f, 56.0f, -124.0f, 92.0f};
+    for (int32_t seat : {0, 5, 6, 15}) {
+        SCOPED_TRACE(seat);
+        for (int32_t k = 0; k < 7; ++k) {
+            const Ctl2D::CCtlAvtShow* const view = m_state->GetHonourAvatar(seat, k);
+            ASSERT_NE(view, nullptr);
+            EXPECT_FLOAT_EQ(view->m_x, xs[k]);
+            EXPECT_FLOAT_EQ(view->m_y, -95.0f);
+            EXPECT_FALSE(view->IsShownFlag());
+        }
+        ASSERT_NE(m_state->GetSeatArrow(seat), nullptr);
+        EXPECT_FALSE(m_state->GetSeatArrow(seat)->IsShownFlag());
+    }
+    EXPECT_EQ(m_state->GetHonourAvatar(16, 0), nullptr);
+    EXPECT_EQ(m_state->GetHonourAvatar(0, 7), nullptr);
+    // The sample layout has no honour list or views: the panel is skipped and the room entered.
+    EXPECT_EQ(m_state->GetHonourViewCount(), 0u);
+    EXPECT_TRUE(m_state->HasEntered());
+}
+
+}  // namespace
