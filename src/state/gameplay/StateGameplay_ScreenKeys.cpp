@@ -29,8 +29,8 @@ constexpr int32_t  kHealedLife        = 1000;
 constexpr int32_t  kLastCamera        = 5;
 constexpr uint8_t  kMaxNoteFactor     = 5;
 constexpr uint32_t kShowTimeLength[3] = {8000, 12000, 18000};  // ms by level
-constexpr int32_t  kSoundItemWarning  = 100;
-constexpr int32_t  kSoundShowTimeBoom = 80, kSoundElectricity = 81, kSoundShowTime = 78;
+constexpr int32_t  kSoundOwnItemWarning = 100;
+constexpr int32_t  kSoundShowTimeBoom = 80, kSoundElectricity = 81, kSoundShowTimeStart = 78;
 
 // The waiting players' phrases: female column first.
 constexpr const char* kPhrases[10][2] = {
@@ -203,7 +203,7 @@ bool CPlayScreen::StartShowTime() {
     PlayCall(m_links.startCameraListB);
     rules.Sound(kSoundShowTimeBoom);
     rules.Sound(kSoundElectricity);
-    rules.Sound(kSoundShowTime);
+    rules.Sound(kSoundShowTimeStart);
     showTimeBase = dancer->gauge - dancer->GetCounter(showTimeLevel);
     // The session drains the gauge over the period and ends it.
     PlayShowTimePeriod& period = m_session.period;
@@ -255,7 +255,7 @@ void CPlayScreen::UseStoredItem() {
         slot              = PLAY_EMPTY_ITEM;
         rules.pendingTime = rules.Now();
         rules.pendingSeat = rules.room.ownSeat;
-        rules.Sound(kSoundItemWarning);
+        rules.Sound(kSoundOwnItemWarning);
         --rules.room.storedItems;
         return;
     }

@@ -810,7 +810,11 @@ private:
     uint8_t                              m_photoWanted   = 0;
     uint8_t                              m_firstMailList = 1;
     std::array<uint8_t, SEATS>           m_overheadOrder{0, 1, 2,  3,  4,  5,  6,  7,
-                                               8, 9, 10, 11, 12, 13, 14, 15
+                                               8, 9, 10, 11, 12, 13, 14, 15};
+    std::array<uint8_t, SEATS>           m_linkedOrder{};  // as last handed to the screen
+    uint8_t                              m_orderLinked     = 0;
+    int8_t                               m_ringArrowsShown = -1;
+
     // --- entering the room: the seat check, the first requests, the entry's controls and
     // panels (StateRoom_Bind.cpp, StateRoom_Panels.cpp) ---------------------------------------
 public:
@@ -846,9 +850,7 @@ private:
     // plates' trees.
     std::vector<Ctl2D::CCtlAvtShow*>                                       m_honourViews;
     std::array<std::array<Ctl2D::CCtlAvtShow*, ROOM_HONOUR_VIEWS>, SEATS> m_honourAvatars{};
-    std::array<uint8_t, SEATS>           m_linkedOrder{};  // as last handed to the screen
-    uint8_t                              m_orderLinked     = 0;
-    int8_t                               m_ringArrowsShown = -1;
+    std::array<Ctl2D::CCtlStatic*, SEATS>                                  m_seatArrows{};
 };
 
 // The overhead plates' drawing order: seats without a figure first, then the figures from the
@@ -860,9 +862,6 @@ void SortRoomOverheadOrder(std::array<uint8_t, 16>& order, const std::array<bool
 const char* RoomFurnitureRefusal(int32_t kind, int32_t wornItem);
 // The house scene of a house room set 1-3; 0 for any other.
 uint8_t RoomHouseScene(uint8_t houseSet);
-    std::array<Ctl2D::CCtlStatic*, SEATS>                                 m_seatArrows{};
-};
-
 // The local player's greeting on entering a room; nullopt below fame 312.
 std::optional<EntranceLine> RoomOwnEntranceLineOf(int32_t fame, const std::string& nickname);
 // The alchemy notice's text (GBK) for a material index; empty past the materials.
