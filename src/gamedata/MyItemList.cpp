@@ -123,7 +123,9 @@ void CMyItemList::OnItemList(CMsg& msg) {
         return;
     }
 
+    m_morePages = more;
     if (reset == 1) {
+        ++m_listsStarted;
         items.clear();
         permanentCodes.clear();
         m_appendedCount = 0;

@@ -53,6 +53,10 @@ public:
     std::span<const CMyItem> GetLastAppended() const;
     uint8_t                  GetMailHint() const { return m_mailHint; }
     bool                     IsLastAppendWhole() const { return m_appendWhole != 0; }
+    // How many lists the server began anew (a first page), and whether the last page read
+    // said nothing more follows: a screen that asked for the list again knows it is back.
+    uint32_t GetListsStarted() const { return m_listsStarted; }
+    bool     IsWhole() const { return m_morePages == 0; }
 
     std::vector<int32_t> permanentCodes;  // arrival order; a code may repeat
     std::vector<CMyItem> items;           // arrival order
@@ -65,6 +69,8 @@ private:
     size_t  m_appendedCount = 0;
     uint8_t m_mailHint      = 0;
     uint8_t m_appendWhole   = 0;  // the last 7018 was read whole
+    uint32_t m_listsStarted = 0;
+    uint8_t  m_morePages    = 0;
 };
 
 class CPlayerInfo;

@@ -36,6 +36,7 @@
 #include "dialog/room/MusicSelDlg.h"
 #include "2DControl/CtlListCtrl.h"
 #include "gamedata/PlayerInfo.h"
+#include "gamedata/MyItemList.h"
 #include "gamedata/RoomData.h"
 #include "InstanceMgr.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -96,7 +97,7 @@ void RoomWalk::Walk(RoomGoal goal) {
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Lobby, Acting, Confirming, InRoom, Choosing, Chosen, Starting, Walking, Walked,
-                      Teamed, Befriending, Staying, Lettering, LetterShown, Inviting, Paired,
+                      Teamed, Befriending, Staying, Lettering, LetterShown, AwaitingItems, Inviting, Paired,
                       Watering, Watered, Sitting, Done };
     bool           guestSeen = false;
     std::string befriended;
@@ -107,6 +108,7 @@ void RoomWalk::Walk(RoomGoal goal) {
     int         stayed    = 0;
     Step        step      = Step::Approach;
     int         settled   = 0;
+    uint32_t    listsBeforeRoom = 0;  // the own item lists begun before the room came
     const auto  deadline  = std::chrono::steady_clock::now() + WALK_LIMIT;
     std::string failure;
     std::string stalled;
@@ -129,6 +131,9 @@ void RoomWalk::Walk(RoomGoal goal) {
         settled = ScreenTakesInput() ? settled + 1 : 0;
         if (room() != nullptr && room()->GetSeatAvatar(STAGE_GUEST_SEAT) != nullptr) {
             guestSeen = true;
+        }
+        if (room() == nullptr && g_pMyItemList != nullptr) {
+            listsBeforeRoom = g_pMyItemList->GetListsStarted();
         }
         switch (step) {
             case Step::Approach:
@@ -211,10 +216,7 @@ void RoomWalk::Walk(RoomGoal goal) {
                         ClickControl("teamA");
                         step = Step::Teamed;
                     } else if (goal == RoomGoal::Pair) {
-                        // The room master's menu, then its interaction motion entry.
-                        room()->OpenPlayerPopMenu(0);
-                        room()->OnPopEntry(8);
-                        step = Step::Inviting;
+                        step = Step::AwaitingItems;
                     } else {
                         // The figure walks up on the room's floor while the key is held.
                         const CRoomAvatar* const own = room()->GetSeatAvatar(g_pRoomData->m_ownSeat);
@@ -281,6 +283,17 @@ void RoomWalk::Walk(RoomGoal goal) {
                 }
                 if (!toldFriend.empty() && g_pRoomData->m_friendNames[0] == befriended) {
                     step = Step::Done;
+                }
+                break;
+            case Step::AwaitingItems:
+                // The room's first mail list asks for the own items again; the cards the
+                // interaction dialog offers are among them once the list is back whole.
+                if (room()->HasAskedOwnItems() && g_pMyItemList->GetListsStarted() > listsBeforeRoom &&
+                    g_pMyItemList->IsWhole()) {
+                    // The room master's menu, then its interaction motion entry.
+                    room()->OpenPlayerPopMenu(0);
+                    room()->OnPopEntry(8);
+                    step = Step::Inviting;
                 }
                 break;
             case Step::Inviting: {

@@ -768,6 +768,7 @@ public:
     bool    HasTaskBoard() const { return m_taskBoard != nullptr; }
     int32_t GetTaskBoardFrame() const { return m_taskFrame; }
     bool    HasCouplePhoto() const { return m_photoWanted != 0; }
+    bool    HasAskedOwnItems() const { return m_firstMailList == 0; }  // after the first 6001
     const std::array<uint8_t, SEATS>& GetOverheadOrder() const { return m_overheadOrder; }
     // The frame's helpers, after the figures moved: the plates' order, the figures' effects,
     // the ring arrows and the task board.

@@ -11,6 +11,7 @@
 take_room_periodic_asks()
 local case = params.case or "sofa"
 enter_house_room_3({})
+expect_room_entry()
 
 if case == "sofa" then
   expect(MSG.ROOM_FURNITURE_SIT, function(m) m:int("kind", 1) m:done() end)

@@ -7,6 +7,7 @@
 
 take_room_periodic_asks()
 enter_room_3(1, 1, {[0] = {"Ann", 0}, [1] = {"player", 1}})
+expect_room_entry()
 
 local function mail_list(id, read)
   send(MSG.MAIL_LIST, function(w)
