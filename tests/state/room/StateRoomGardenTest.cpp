@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "2DControl/CtlListCtrl.h"
+#include "SharedHouseRoom.h"
 #include "StateScreenFixture.h"
 #include "dialog/house/GardenDlgs.h"
 #include "gamedata/GrowSysData.h"
@@ -61,16 +62,7 @@ protected:
         m_local         = m_players.GetLocalPlayer();
         m_local->mMoney = 1000;
         m_local->gMoney = 5000;
-        SetText(m_ann.nickname, "Ann");
-        m_room.m_seatPlayers[0] = &m_ann;
-        m_room.m_seatStates[0]  = SEAT_OCCUPIED;
-        m_room.m_seatPlayers[1] = m_local;
-        m_room.m_seatStates[1]  = SEAT_OCCUPIED;
-        m_room.m_ownSeat        = 1;
-        m_room.m_masterSeat     = 0;
-        m_room.m_houseRoom      = 1;
-        m_room.m_houseRoomSet   = 2;  // scene 40: four pots
-        m_room.m_houseId        = 77;
+        SeatSharedHouseRoom(m_room, m_ann, m_local);
         m_state                 = std::make_unique<CStateRoom>();
         m_state->SetClock([] { return 100000u; });
         m_state->Initialize();

@@ -13,6 +13,7 @@
 
 #include "2DControl/CtlLabel.h"
 #include "MsgWriter.h"
+#include "SharedHouseRoom.h"
 #include "StateScreenFixture.h"
 #include "avatar/RoomAvatar.h"
 #include "gamedata/HouseRoomData.h"
@@ -80,16 +81,7 @@ protected:
         SetText(local.nickname, "p1");
         m_players.AddPlayer(local, true, true);
         m_local = m_players.GetLocalPlayer();
-        SetText(m_ann.nickname, "Ann");
-        m_room.m_seatPlayers[0]  = &m_ann;
-        m_room.m_seatStates[0]   = SEAT_OCCUPIED;
-        m_room.m_seatPlayers[1]  = m_local;
-        m_room.m_seatStates[1]   = SEAT_OCCUPIED;
-        m_room.m_ownSeat         = 1;
-        m_room.m_masterSeat      = 0;
-        m_room.m_houseRoom       = 1;
-        m_room.m_houseRoomSet    = 2;  // scene 40
-        m_room.m_houseId         = 77;
+        SeatSharedHouseRoom(m_room, m_ann, m_local);
         m_house.m_info.m_houseId = 77;
     }
     ~RoomHouse() override {
