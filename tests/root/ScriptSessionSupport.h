@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "InstanceMgr.h"
+#include "TestSupport.h"
 #include "gamedata/GameLinks.h"
 #include "net/NetHandler.h"
 #include "platform/Gbk.h"
@@ -51,7 +52,15 @@ inline void RunScriptSession(CTestServer& server, INetHandler& client,
                              const std::function<void()>& afterConnect,
                              const std::function<void()>& eachPump = {}) {
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
-    ASSERT_TRUE(client.Connect("127.0.0.1", server.GetPort())) << GbkToUtf8(client.GetLastError());
+    {
+        // Every test server has a key of its own and the suites run side by side: the pin goes
+        // to a data folder of this session's own, since in a shared one another suite's server
+        // may have pinned the same port under another key.
+        const CTempDir   dataHome;
+        const CScopedEnv dataEnv("XDG_DATA_HOME", dataHome.Path().string());
+        ASSERT_TRUE(client.Connect("127.0.0.1", server.GetPort()))
+            << GbkToUtf8(client.GetLastError());
+    }
     if (afterConnect) {
         afterConnect();
     }
