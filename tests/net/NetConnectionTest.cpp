@@ -428,15 +428,31 @@ TEST_F(NetConnection, AFloodWhileNobodyTakesStaysUnderTheCapAndAllArrivesAfterwa
     std::vector<CMsg> got;
     std::vector<CMsg> taken;
     size_t            most = 0;
-    EXPECT_TRUE(WaitFor([&] {
+    // The flood is 39 MB, which a machine running the sanitizers moves slowly: the wait ends only
+    // when nothing more has arrived for a whole wait.
+    bool arrived  = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+    for (size_t seen = 0;;) {
         most = std::max(most, link->GetReceivedBytes());
         link->TakeReceived(taken);
         for (CMsg& msg : taken) {
             got.push_back(std::move(msg));
         }
         taken.clear();
-        return got.size() >= FRAMES || !link->IsConnected();
-    }));
+        if (got.size() >= FRAMES || !link->IsConnected()) {
+            arrived = true;
+            break;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (got.size() != seen) {
+            seen     = got.size();
+            deadline = now + std::chrono::milliseconds(WAIT_MS);
+        } else if (now > deadline) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(arrived) << got.size() << " of " << FRAMES << " frames before the flood stalled";
     stop = true;
     sender.join();
     EXPECT_LE(most, bound);
