@@ -37,7 +37,23 @@
 #include "testserver/TestServerProcess.h"
 #include "world/StageScene.h"
 
-constexpr auto WALK_LIMIT = std::chrono::seconds(60);
+// Under the sanitizers every frame costs several times more, and the sanitizer run starts the
+// walks side by side: every walk's budget doubles there. A screen that never comes still fails
+// the walk; only the time the road may take grows.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MRV_SANITIZED_WALK 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(MRV_SANITIZED_WALK)
+#define MRV_SANITIZED_WALK 1
+#endif
+#ifdef MRV_SANITIZED_WALK
+constexpr int WALK_BUDGET_SCALE = 2;
+#else
+constexpr int WALK_BUDGET_SCALE = 1;
+#endif
+constexpr auto WALK_LIMIT = std::chrono::seconds(60 * WALK_BUDGET_SCALE);
 
 // Screen points of the sample layouts' controls (their centres).
 struct WalkPoint {
