@@ -34,6 +34,13 @@ void SeatSixteen(CRoomData& room, std::array<CPlayerInfo, 16>& seats) {
     }
 }
 
+// The local player "p1", whom the room seats at 1.
+void AddLocalPlayer(CPlayerInfoMgr& players) {
+    CPlayerInfo local;
+    SetText(local.nickname, "p1");
+    players.AddPlayer(local, true, true);
+}
+
 void BM_RoomFrameSixteenSeats(benchmark::State& state) {
     CSampleBenchWorld world;
     if (!world.Ok()) {
@@ -41,9 +48,7 @@ void BM_RoomFrameSixteenSeats(benchmark::State& state) {
         return;
     }
     CPlayerInfoMgr players;
-    CPlayerInfo    local;
-    SetText(local.nickname, "p1");
-    players.AddPlayer(local, true, true);
+    AddLocalPlayer(players);
     CRoomData                   room;
     std::array<CPlayerInfo, 16> seats{};
     SeatSixteen(room, seats);
@@ -75,9 +80,7 @@ void BM_RoomFrameHelpersSixteenSeats(benchmark::State& state) {
         return;
     }
     CPlayerInfoMgr players;
-    CPlayerInfo    local;
-    SetText(local.nickname, "p1");
-    players.AddPlayer(local, true, true);
+    AddLocalPlayer(players);
     CRoomData                   room;
     CHouseRoomData              house;
     std::array<CPlayerInfo, 16> seats{};
