@@ -19,6 +19,8 @@
 #include "avatar/BillboardAnim.h"
 #include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/couple/BabyInfoDlg.h"
+#include "dialog/house/CohabitTaskDlg.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -230,12 +232,15 @@ void CStateRoom::OnHouseObjectPicked(int32_t index) {
         SitOnSofa();
     } else if (index == row.baby) {
         if (IsOwnHouse()) {
-            MRV_LOG_INFO("the baby information dialog does not exist yet");
+            SetRoomDialog(nullptr);
+            SetRoomDialog(std::make_unique<CBabyInfoDlg>());
         } else {
             hall::Box(2, "请到您自己的同居屋查看宝宝信息");
         }
-    } else if (index == row.taskBoard && IsOwnHouse()) {
-        MRV_LOG_INFO("the cohabitation task dialog does not exist yet");
+    } else if (index == row.taskBoard && IsOwnHouse() &&
+               dynamic_cast<CCohabitTaskDlg*>(m_roomDialog.get()) == nullptr) {
+        SetRoomDialog(nullptr);
+        SetRoomDialog(std::make_unique<CCohabitTaskDlg>());
     }
 }
 

@@ -16,6 +16,8 @@
 #include "SharedHouseRoom.h"
 #include "StateScreenFixture.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/couple/BabyInfoDlg.h"
+#include "dialog/house/CohabitTaskDlg.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/InterMotionTable.h"
 #include "gamedata/MailCache.h"
@@ -223,7 +225,13 @@ TEST_F(RoomHouse, TheBabyAndTheTaskBoardAnswerInTheOwnHouseOnly) {
     Enter();
     Click(6);
     EXPECT_EQ(BoxText(), "") << "the own baby opens its dialog";
+    EXPECT_NE(dynamic_cast<CBabyInfoDlg*>(m_state->GetRoomDialog()), nullptr);
     EXPECT_TRUE(m_state->HasTaskBoard());
+    Click(4);
+    CDialogBase* const tasks = m_state->GetRoomDialog();
+    EXPECT_NE(dynamic_cast<CCohabitTaskDlg*>(tasks), nullptr) << "the board opens the tasks";
+    Click(4);
+    EXPECT_EQ(m_state->GetRoomDialog(), tasks) << "an open task dialog stays the one";
 }
 
 TEST_F(RoomHouse, TheTaskStatesPickTheBoardsFramesAndAllClaimedRemoveIt) {
