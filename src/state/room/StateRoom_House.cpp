@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "2DControl/CtlAvtShow.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
@@ -382,8 +383,22 @@ void CStateRoom::OnFairyState(CMsg& msg) {
 // --- the couple photo ----------------------------------------------------------------------------
 
 void CStateRoom::SetupCouplePhoto() {
-    m_photoWanted = g_pHouseRoomData != nullptr && g_pHouseRoomData->m_photo.present == 1 ? 1 : 0;
+    hall::Show("winAvtPhoto", false);  // its views are drawn only into the photo
+    m_photoWanted = g_pRoomData != nullptr && g_pRoomData->m_houseRoom != 0 &&
+                            g_pHouseRoomData != nullptr && g_pHouseRoomData->m_photo.present == 1
+                        ? 1
+                        : 0;
+    if (m_photoWanted == 0 || g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    const std::array<Ctl2D::CCtlAvtShow*, 2> views = {
+        g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>("Avt_Host"),
+        g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>("Avt_Partner")};
+    m_couplePhoto.Setup(g_pHouseRoomData->m_photo, views);
+}
+
+void CStateRoom::StepCouplePhoto() {
     if (m_photoWanted != 0) {
-        MRV_LOG_INFO("the house has a couple photo; the room does not draw it yet");
+        m_couplePhoto.Step(m_stage.get());
     }
 }
