@@ -125,6 +125,9 @@ public:
     // --- frame ----------------------------------------------------------------------------
     void Tick() override;  // Update: motions and the screen rectangle
     bool Render(CCtlSprite* parent) override;
+    // The figures posed and framed as Render frames them, drawn with the caller's target,
+    // viewport, camera and lights: for pictures made off screen. False without a figure.
+    bool DrawFigures();
     bool OnInput(const InputEvent& event) override;
     void OnChildNotify(int32_t code, CCtlEventSink* sender, uint32_t data) override;
     // The drag codes 32..35 at a point in control coordinates.
@@ -217,6 +220,9 @@ private:
     void RestartMain();
     void PlayPetOrBabyAlone(bool anyKind);
     void DrawModels();
+    void PlaceRoot();        // the root where this frame's framing puts it
+    void TurnRoot();         // then turned, scaled and its tree updated
+    void DrawShownModels();  // the figures the view mode shows, with the current states
 
     std::unique_ptr<CSceneNode>  m_sceneRoot;
     std::unique_ptr<CAvatarInfo> m_ownPet;

@@ -523,11 +523,7 @@ bool CCtlAvtShow::Render(CCtlSprite* parent) {
     }
     if (mainModel != nullptr) {
         ReadTuningKeys();
-        Vec3 position{}, scale{};
-        if (FrameRoot(&position, &scale)) {
-            m_sceneRoot->SetPositionXYZ(position.x, position.y, position.z);
-            m_frameScale = scale;
-        }
+        PlaceRoot();
         if (autoTurnLast != -1) {
             auto stamp = static_cast<uint32_t>(autoTurnLast);
             if (UINowMs() - stamp >= autoTurnInterval) {
@@ -535,11 +531,7 @@ bool CCtlAvtShow::Render(CCtlSprite* parent) {
                 RotateStep();
             }
         }
-        m_sceneRoot->SetRotation(QuatMultiply(QuatRotationAxis({0, 1, 0}, yaw * kAvtDegrees),
-                                              QuatRotationAxis({1, 0, 0}, pitch * kAvtDegrees)));
-        // The zoom scales this frame's framing, so a view without framing keeps its size.
-        m_sceneRoot->SetScale(m_frameScale.x * zoom, m_frameScale.y * zoom, m_frameScale.z * zoom);
-        m_sceneRoot->UpdateWorldTransform(false);
+        TurnRoot();
         DrawModels();
     }
     if (m_itemPicture) {
@@ -549,6 +541,58 @@ bool CCtlAvtShow::Render(CCtlSprite* parent) {
         m_effectBackdrop->Render(parent);
     }
     return true;
+}
+
+void CCtlAvtShow::PlaceRoot() {
+    Vec3 position{}, scale{};
+    if (FrameRoot(&position, &scale)) {
+        m_sceneRoot->SetPositionXYZ(position.x, position.y, position.z);
+        m_frameScale = scale;
+    }
+}
+
+void CCtlAvtShow::TurnRoot() {
+    m_sceneRoot->SetRotation(QuatMultiply(QuatRotationAxis({0, 1, 0}, yaw * kAvtDegrees),
+                                          QuatRotationAxis({1, 0, 0}, pitch * kAvtDegrees)));
+    // The zoom scales this frame's framing, so a view without framing keeps its size.
+    m_sceneRoot->SetScale(m_frameScale.x * zoom, m_frameScale.y * zoom, m_frameScale.z * zoom);
+    m_sceneRoot->UpdateWorldTransform(false);
+}
+
+bool CCtlAvtShow::DrawFigures() {
+    if (mainModel == nullptr) {
+        return false;
+    }
+    PlaceRoot();
+    TurnRoot();
+    DrawShownModels();
+    return true;
+}
+
+void CCtlAvtShow::DrawShownModels() {
+    const auto draw = [](CAvatarModel* model) {
+        if (model != nullptr) {
+            model->DrawParts();
+        }
+    };
+    draw(mainModel);
+    if (viewMode == 5) {
+        draw(attachedModel);
+    }
+    if (viewMode == 3 || viewMode == 11 || viewMode == 8 || viewMode == 9) {
+        draw(secondModel);
+        if (secondModel != nullptr) {
+            draw(secondModel->attachedModelA);
+        }
+    }
+    if (viewMode == 7) {
+        CAvatarModel* const companion = petModel != nullptr ? petModel : babyModel;
+        draw(companion);
+        if (companion != nullptr) {
+            draw(attachedModel);
+        }
+    }
+    draw(mainModel->attachedModelA);
 }
 
 void CCtlAvtShow::DrawModels() {
@@ -608,29 +652,7 @@ void CCtlAvtShow::DrawModels() {
     g_pRenderSys->SetAmbient(0x60, 0x60, 0x60);
     g_pRenderSys->SetLighting(true);
 
-    const auto draw = [](CAvatarModel* model) {
-        if (model != nullptr) {
-            model->DrawParts();
-        }
-    };
-    draw(mainModel);
-    if (viewMode == 5) {
-        draw(attachedModel);
-    }
-    if (viewMode == 3 || viewMode == 11 || viewMode == 8 || viewMode == 9) {
-        draw(secondModel);
-        if (secondModel != nullptr) {
-            draw(secondModel->attachedModelA);
-        }
-    }
-    if (viewMode == 7) {
-        CAvatarModel* const companion = petModel != nullptr ? petModel : babyModel;
-        draw(companion);
-        if (companion != nullptr) {
-            draw(attachedModel);
-        }
-    }
-    draw(mainModel->attachedModelA);
+    DrawShownModels();
 
     g_pRenderSys->SetLighting(false);
     for (size_t i = 0; device != nullptr && i < std::size(SAVED_STATES); ++i) {

@@ -78,6 +78,9 @@ public:
     // --- attachments and shape ---------------------------------------------------------
     void AttachModelA(CAvatarModel* model);
     void AttachModelB(CAvatarModel* model);
+    // Unlinks and deletes both attached models (the wings', the tail's or the upper arm's), as
+    // dressing the figure again makes new ones.
+    void RemoveAttachedModels();
     void UpdateAttachments();
     void SetHeadEarTransform(float px, float py, float pz, float rx, float ry, float rz, float sx,
                              float sy, float sz);

@@ -55,6 +55,16 @@ void CAvatarModel::AttachModelB(CAvatarModel* model) {
     }
 }
 
+void CAvatarModel::RemoveAttachedModels() {
+    for (CAvatarModel** attached : {&attachedModelA, &attachedModelB}) {
+        if (*attached != nullptr && (*attached)->GetParent() == this) {
+            RemoveChild(*attached);
+            delete *attached;  // unlinked, it is no one's child: the figure owned it
+        }
+        *attached = nullptr;
+    }
+}
+
 void CAvatarModel::SetHeadEarTransform(float px, float py, float pz, float rx, float ry, float rz,
                                        float sx, float sy, float sz) {
     attachPos   = {px, py, pz};

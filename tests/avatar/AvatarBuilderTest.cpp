@@ -172,6 +172,39 @@ TEST_F(AvatarBuilderTest, TailsAndWingsBecomeModelsOfTheirOwn) {
     EXPECT_EQ(model->GetPart(8), nullptr);
 }
 
+TEST_F(AvatarBuilderTest, DressingAgainAfterRemovingTheAttachedModelsKeepsOnePair) {
+    CPlayerInfo female = Player(false);
+    female.worn[8]     = 20003;  // wings of their own
+    female.worn[11]    = 7006;   // and a tail
+    female.wingMode    = 1;
+    std::unique_ptr<CAvatarModel> model(CreatePlayerAvatar(female, true, false, false));
+    ASSERT_NE(model->attachedModelA, nullptr);
+    ASSERT_NE(model->attachedModelB, nullptr);
+    const auto children = [&model] {
+        size_t n = 0;
+        for (CSceneNode* c = model->GetFirstChild(); c != nullptr; c = c->GetNextSibling()) {
+            n += dynamic_cast<CAvatarModel*>(c) != nullptr ? 1 : 0;
+        }
+        return n;
+    };
+    const size_t dressed = children();
+    EXPECT_EQ(dressed, 2u);
+
+    model->RemoveAttachedModels();
+    EXPECT_EQ(model->attachedModelA, nullptr);
+    EXPECT_EQ(model->attachedModelB, nullptr);
+    EXPECT_EQ(children(), 0u);
+    model->RemoveAllParts();
+    DressAvatarModel(female, model.get(), true, false, false);
+    EXPECT_NE(model->attachedModelA, nullptr) << "dressing makes the wings anew";
+    const size_t attached =
+        (model->attachedModelA != nullptr ? 1u : 0u) + (model->attachedModelB != nullptr ? 1u : 0u);
+    EXPECT_EQ(children(), attached) << "the new models replace the old, not join them";
+    model->RemoveAttachedModels();  // twice is harmless
+    model->RemoveAttachedModels();
+    EXPECT_EQ(children(), 0u);
+}
+
 TEST_F(AvatarBuilderTest, StarFacesAndWholeFaceExpressionsHideTheFace) {
     CPlayerInfo player = Player(true);
     player.worn[0]     = 2102;

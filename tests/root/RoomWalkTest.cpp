@@ -11,7 +11,8 @@
 // both figures start it. In a new room, a team request is echoed, F4 shows the player's
 // letter until it goes by itself, and the player stays in the room, no leave asked. In the
 // sandbox's shared house, a pot of its garden is watered and the partner's watering is told,
-// and the sofa seats the player at the place the server gives.
+// and the sofa seats the player at the place the server gives; the sign over the door shows the
+// couple photo the room drew.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -23,30 +24,32 @@
 #include <utility>
 #include <vector>
 
+#include "2DControl/CtlListCtrl.h"
 #include "BackgroundMgr.h"
 #include "Entry.h"
 #include "FigureChecks.h"
+#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
-#include "avatar/RoomAvatar.h"
 #include "SysRoot.h"
 #include "WalkSupport.h"
+#include "avatar/RoomAvatar.h"
 #include "dialog/lobby/RoomCreateDlg.h"
+#include "dialog/notice/NoticeDlg.h"
 #include "dialog/room/InterMotionDlg.h"
 #include "dialog/room/MusicSelDlg.h"
-#include "2DControl/CtlListCtrl.h"
-#include "gamedata/PlayerInfo.h"
 #include "gamedata/MyItemList.h"
+#include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
-#include "InstanceMgr.h"
-#include "dialog/notice/NoticeDlg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/InputKeys.h"
 #include "platform/RenderDeviceRecording.h"
 #include "state/lobby/StateLobby.h"
-#include "state/serversel/StateLobbySel.h"
 #include "state/room/StateRoom.h"
+#include "state/serversel/StateLobbySel.h"
+#include "system/MeshInstance.h"
+#include "system/ModelNode.h"
 #include "system/WindowWnd.h"
 #include "testserver/TestServerProcess.h"
 #include "world/StageScene.h"
@@ -59,6 +62,23 @@ constexpr WalkPoint ROOM_SONG_SELECT = {605, 229};
 enum class RoomGoal { Create, Join, Team, Pair, Garden };
 
 constexpr uint8_t SANDBOX_HOUSE_ROOM = 8;
+constexpr size_t  HOUSE_SIGN_OF_SCENE_40 = 10;
+
+// The house sign's board wears the texture in place of its own.
+bool SignShows(const CStageScene* stage, uint32_t texture) {
+    const CModelNode* const sign =
+        stage != nullptr ? stage->GetMapObject(HOUSE_SIGN_OF_SCENE_40) : nullptr;
+    if (sign == nullptr || sign->GetInstance() == nullptr || texture == 0) {
+        return false;
+    }
+    for (const auto& override : sign->GetInstance()->GetOverrides()) {
+        const auto* const swap = dynamic_cast<const CTextureSwapOverride*>(override.get());
+        if (swap != nullptr && swap->m_texture == texture) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // Each seated player's figure stands on the room's stage, seen by its camera.
 void ExpectSeatFiguresOnStage(const CStateRoom& room) {
@@ -96,9 +116,31 @@ void RoomWalk::Walk(RoomGoal goal) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .params = params});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Approach, Lobby, Acting, Confirming, InRoom, Choosing, Chosen, Starting, Walking, Walked,
-                      Teamed, Befriending, Staying, Lettering, LetterShown, AwaitingItems, Inviting, Paired,
-                      Watering, Watered, Sitting, Done };
+    enum class Step {
+        Approach,
+        Lobby,
+        Acting,
+        Confirming,
+        InRoom,
+        Choosing,
+        Chosen,
+        Starting,
+        Walking,
+        Walked,
+        Teamed,
+        Befriending,
+        Staying,
+        Lettering,
+        LetterShown,
+        AwaitingItems,
+        Inviting,
+        Paired,
+        Watering,
+        Watered,
+        Sitting,
+        Photo,
+        Done
+    };
     bool           guestSeen = false;
     std::string befriended;
     std::string toldFriend;
@@ -349,6 +391,15 @@ void RoomWalk::Walk(RoomGoal goal) {
                 const CRoomAvatar* const own = room()->GetSeatAvatar(g_pRoomData->m_ownSeat);
                 if (RoomFurniturePoint(40, 3, false, &place) && own != nullptr &&
                     own->position.x == place.x && own->position.z == place.z) {
+                    step = Step::Photo;
+                }
+                break;
+            }
+            case Step::Photo: {
+                // The house's couple photo, drawn once and kept, hangs on the sign.
+                const CCouplePhoto& photo = room()->GetCouplePhoto();
+                if (photo.IsTaken() && !photo.GetPixels().empty() &&
+                    SignShows(room()->GetStage(), photo.GetTexture())) {
                     step = Step::Done;
                 }
                 break;

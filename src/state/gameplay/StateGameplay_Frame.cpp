@@ -9,6 +9,7 @@
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_local.h"
 #include "state/gameplay/StateGameplay_Intro.h"
+#include "state/gameplay/StateGameplay_Screen.h"
 
 #include <algorithm>
 

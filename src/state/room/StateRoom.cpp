@@ -188,11 +188,11 @@ void CStateRoom::BuildStage() {
         PrepareHouseScene();
         CreateHouseStage(g_pRoomData->m_houseRoomSet);
         CreateTaskBoard();
-        SetupCouplePhoto();
     } else if (const uint8_t scene = RoomWalkScene(g_pRoomData->m_roomSetKind, 0, 0);
                scene != 255) {
         m_stage = std::make_unique<CStageScene>(scene);
     }
+    SetupCouplePhoto();  // every room hides the photo views; a house room with a photo poses them
     if (m_stage == nullptr) {
         return;
     }
@@ -300,6 +300,7 @@ void CStateRoom::Exit() {
         g_pRoomData->m_ring2 = 0;
     }
     UnlinkStage();
+    m_couplePhoto.Release();
     m_stage.reset();
     if (g_pRoomData != nullptr && g_pRoomData->m_houseId != -1) {
         g_pRoomData->m_houseId = -1;
@@ -444,6 +445,7 @@ void CStateRoom::OnBossNotice(CMsg& msg) {
 }
 
 void CStateRoom::Render3D() {
+    StepCouplePhoto();
     if (m_stage != nullptr) {
         m_stage->Render();
     }

@@ -21,6 +21,7 @@
 #include "gamedata/PetNotices.h"
 #include "platform/MrvMath.h"
 #include "state/PlayerTexts.h"
+#include "state/room/CouplePhoto.h"
 #include "system/TextureMgr.h"
 
 class CMsg;
@@ -785,7 +786,6 @@ private:
     void CreateHouseStage(uint8_t houseSet);
     void CreateTaskBoard();
     void AnimateTaskBoard(uint8_t taskState);
-    void SetupCouplePhoto();
 
     bool OnSeatUpdateMessage(CMsg& msg);  // the seats' small updates; false for any other
     void OnOwnInfoAck();                  // 2001
@@ -808,13 +808,24 @@ private:
     uint8_t                              m_taskState     = 2;
     int32_t                              m_taskFrame     = 0;
     uint32_t                             m_taskFrameTime = 0;
-    uint8_t                              m_photoWanted   = 0;
     uint8_t                              m_firstMailList = 1;
     std::array<uint8_t, SEATS>           m_overheadOrder{0, 1, 2,  3,  4,  5,  6,  7,
                                                8, 9, 10, 11, 12, 13, 14, 15};
     std::array<uint8_t, SEATS>           m_linkedOrder{};  // as last handed to the screen
     uint8_t                              m_orderLinked     = 0;
     int8_t                               m_ringArrowsShown = -1;
+
+    // --- a shared house's couple photo (StateRoom_House.cpp, drawn by CouplePhoto.cpp) -------
+public:
+    const CCouplePhoto& GetCouplePhoto() const { return m_couplePhoto; }
+    // Before the stage is drawn: takes the photo once, puts its pixels back after a reset.
+    void StepCouplePhoto();
+
+private:
+    void SetupCouplePhoto();  // every room hides the photo views; a house with a photo poses them
+
+    CCouplePhoto m_couplePhoto;
+    uint8_t      m_photoWanted = 0;
 
     // --- entering the room: the seat check, the first requests, the entry's controls and
     // panels (StateRoom_Bind.cpp, StateRoom_Panels.cpp) ---------------------------------------

@@ -17,6 +17,7 @@
 #include "MrvUIMgr.h"
 #include "dialog/activity/ChinbangDlg.h"
 #include "dialog/activity/ExchangeAwardDlg.h"
+#include "dialog/couple/BabyInfoDlg.h"
 #include "dialog/couple/BangleSystemDlg.h"
 #include "dialog/couple/CarnieDlg.h"
 #include "dialog/house/CohabitHouseInfoDlg.h"
@@ -185,7 +186,8 @@ void CStateRoom::OnCohabitInfoButton(Ctl2D::CCtlEventSink* /*sender*/) {
 
 bool CStateRoom::IsHelpBlocked() const {
     return HoldsOneOf<CMusicSelDlg, CRoomNameEditDlg, CPetInfoDlg, COptionDlg, CItemDlg, CInviteDlg,
-                      CPlayerInformationDlg, CCheerbandDlg, CExchangeAwardDlg>(m_roomDialog.get());
+                      CPlayerInformationDlg, CCheerbandDlg, CExchangeAwardDlg, CBabyInfoDlg>(
+        m_roomDialog.get());
 }
 
 void CStateRoom::CloseModeHelp() {

@@ -13,12 +13,15 @@
 #include <utility>
 #include <vector>
 
+#include "2DControl/CtlAvtShow.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/BillboardAnim.h"
 #include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/couple/BabyInfoDlg.h"
+#include "dialog/house/CohabitTaskDlg.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -230,12 +233,15 @@ void CStateRoom::OnHouseObjectPicked(int32_t index) {
         SitOnSofa();
     } else if (index == row.baby) {
         if (IsOwnHouse()) {
-            MRV_LOG_INFO("the baby information dialog does not exist yet");
+            SetRoomDialog(nullptr);
+            SetRoomDialog(std::make_unique<CBabyInfoDlg>());
         } else {
             hall::Box(2, "请到您自己的同居屋查看宝宝信息");
         }
-    } else if (index == row.taskBoard && IsOwnHouse()) {
-        MRV_LOG_INFO("the cohabitation task dialog does not exist yet");
+    } else if (index == row.taskBoard && IsOwnHouse() &&
+               dynamic_cast<CCohabitTaskDlg*>(m_roomDialog.get()) == nullptr) {
+        SetRoomDialog(nullptr);
+        SetRoomDialog(std::make_unique<CCohabitTaskDlg>());
     }
 }
 
@@ -377,8 +383,22 @@ void CStateRoom::OnFairyState(CMsg& msg) {
 // --- the couple photo ----------------------------------------------------------------------------
 
 void CStateRoom::SetupCouplePhoto() {
-    m_photoWanted = g_pHouseRoomData != nullptr && g_pHouseRoomData->m_photo.present == 1 ? 1 : 0;
+    hall::Show("winAvtPhoto", false);  // its views are drawn only into the photo
+    m_photoWanted = g_pRoomData != nullptr && g_pRoomData->m_houseRoom != 0 &&
+                            g_pHouseRoomData != nullptr && g_pHouseRoomData->m_photo.present == 1
+                        ? 1
+                        : 0;
+    if (m_photoWanted == 0 || g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    const std::array<Ctl2D::CCtlAvtShow*, 2> views = {
+        g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>("Avt_Host"),
+        g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>("Avt_Partner")};
+    m_couplePhoto.Setup(g_pHouseRoomData->m_photo, views);
+}
+
+void CStateRoom::StepCouplePhoto() {
     if (m_photoWanted != 0) {
-        MRV_LOG_INFO("the house has a couple photo; the room does not draw it yet");
+        m_couplePhoto.Step(m_stage.get());
     }
 }

@@ -207,6 +207,7 @@ void CStateRoom::OnSeatSuitChanged(CMsg& msg) {
     if (model == nullptr) {
         return;
     }
+    model->RemoveAttachedModels();
     model->RemoveAllParts();
     SetCurrentPack("Datas\\Avatar.bin");
     DressAvatarModel(*player, model, true, true, false);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,12 @@
 #include "MsgWriter.h"
 #include "SharedHouseRoom.h"
 #include "StateScreenFixture.h"
+#include "TestPaths.h"
+#include "avatar/AvatarModel.h"
+#include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/couple/BabyInfoDlg.h"
+#include "dialog/house/CohabitTaskDlg.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/InterMotionTable.h"
 #include "gamedata/MailCache.h"
@@ -24,6 +30,11 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "state/room/StateRoom.h"
+#include "system/ArcFile.h"
+#include "system/HierarchyResource.h"
+#include "system/MotionPlayer.h"
+#include "system/Resource.h"
+#include "system/SceneMgr.h"
 #include "world/StageScene.h"
 
 namespace {
@@ -223,7 +234,13 @@ TEST_F(RoomHouse, TheBabyAndTheTaskBoardAnswerInTheOwnHouseOnly) {
     Enter();
     Click(6);
     EXPECT_EQ(BoxText(), "") << "the own baby opens its dialog";
+    EXPECT_NE(dynamic_cast<CBabyInfoDlg*>(m_state->GetRoomDialog()), nullptr);
     EXPECT_TRUE(m_state->HasTaskBoard());
+    Click(4);
+    CDialogBase* const tasks = m_state->GetRoomDialog();
+    EXPECT_NE(dynamic_cast<CCohabitTaskDlg*>(tasks), nullptr) << "the board opens the tasks";
+    Click(4);
+    EXPECT_EQ(m_state->GetRoomDialog(), tasks) << "an open task dialog stays the one";
 }
 
 TEST_F(RoomHouse, TheTaskStatesPickTheBoardsFramesAndAllClaimedRemoveIt) {
@@ -447,6 +464,90 @@ TEST_F(RoomHouse, TheRingSeedIsTheMastersAndTheGiftPackFlagTheRooms) {
     EXPECT_EQ(m_local->ringSeed, 1234);
     Deliver(MsgWriter(MSG_ROOM_GIFT_PACK_FLAG).i32(1));
     EXPECT_EQ(m_room.m_giftPackAllowed, 1);
+}
+
+// --- the figures' models, from the sample installation's packs
+// -----------------------------------------------------------------
+
+// The same room with the sample data's skeletons and motions behind its figures, so that the
+// fairy and the baby become models in the scene.
+class RoomHouseFigures : public RoomHouse {
+protected:
+    RoomHouseFigures() {
+        const std::filesystem::path game = TestGameDir();
+        std::filesystem::create_symlink(game / "Datas.sai", m_dir.Path() / "Datas.sai");
+        std::filesystem::create_directory_symlink(game / "Data", m_dir.Path() / "Data");
+        CArcFile::StartArc("Datas");
+        m_resources.PreloadSkeletons();
+        m_motions.LoadAll();
+    }
+    ~RoomHouseFigures() override {
+        m_state.reset();
+        CArcFile::EndArc();
+    }
+    // The scene root's children that are the node.
+    size_t Linked(const CSceneNode* node) const {
+        size_t n = 0;
+        for (CSceneNode* c = m_scene.GetRoot()->GetFirstChild(); c != nullptr;
+             c             = c->GetNextSibling()) {
+            n += c == node ? 1 : 0;
+        }
+        return n;
+    }
+    size_t RootChildren() const {
+        size_t n = 0;
+        for (CSceneNode* c = m_scene.GetRoot()->GetFirstChild(); c != nullptr;
+             c             = c->GetNextSibling()) {
+            ++n;
+        }
+        return n;
+    }
+
+    CSceneMgr    m_scene;
+    CResourceMgr m_resources;
+    CMotionLib   m_motions;
+};
+
+TEST_F(RoomHouseFigures, AnAngelFliesInTheSceneOnceAndAnotherFairyLeavesIt) {
+    m_room.m_houseRoom = 0;
+    Enter();
+    const size_t before = RootChildren();
+    Deliver(MsgWriter(MSG_SEAT_FAIRY_STATE).u8(0).u8(12));
+    const CAvatarModel* const angel = Avatar(0).GetFairyModel();
+    ASSERT_NE(angel, nullptr) << "state 12 is the angel's model";
+    EXPECT_EQ(Linked(angel), 1u);
+    Deliver(MsgWriter(MSG_SEAT_FAIRY_STATE).u8(0).u8(12));  // again: a new model
+    ASSERT_NE(Avatar(0).GetFairyModel(), nullptr);
+    EXPECT_EQ(Linked(Avatar(0).GetFairyModel()), 1u);
+    EXPECT_EQ(RootChildren(), before + 1) << "the new angel replaces the old";
+    Deliver(MsgWriter(MSG_SEAT_FAIRY_STATE).u8(0).u8(3));
+    EXPECT_EQ(Avatar(0).GetFairyModel(), nullptr) << "a zodiac fairy is an effect only";
+    EXPECT_EQ(RootChildren(), before);
+}
+
+TEST_F(RoomHouseFigures, ARebuiltBabyStandsInTheSceneAndItsParentPlaysACategory0Motion) {
+    m_room.m_houseRoom = 0;
+    Enter();
+    const size_t before = RootChildren();
+    Deliver(
+        MsgWriter(MSG_SEAT_BABY).u8(0).i32(42).str("b").i32(1100000).u8(1).i16(30).u8(80).u8(90));
+    const CAvatarModel* const baby = Avatar(0).GetBabyModel();
+    ASSERT_NE(baby, nullptr);
+    EXPECT_EQ(Linked(baby), 1u);
+    const CAvatarModel* const figure = Avatar(0).GetModel();
+    ASSERT_NE(figure, nullptr);
+    ASSERT_NE(figure->GetHierarchy(), nullptr);
+    const CMotionResource* const idle = m_motions.GetMotion(0, 0, m_ann.gender != 0);
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(figure->GetHierarchy()->GetMotionPlayer()->GetMotion(), idle);
+
+    Deliver(
+        MsgWriter(MSG_SEAT_BABY).u8(0).i32(43).str("c").i32(1100000).u8(1).i16(30).u8(80).u8(90));
+    ASSERT_NE(Avatar(0).GetBabyModel(), nullptr);
+    EXPECT_EQ(RootChildren(), before + 1) << "the rebuilt baby replaces the old";
+    Deliver(MsgWriter(MSG_SEAT_BABY).u8(0).i32(-1));
+    EXPECT_EQ(Avatar(0).GetBabyModel(), nullptr);
+    EXPECT_EQ(RootChildren(), before);
 }
 
 }  // namespace

@@ -24,12 +24,13 @@ local function find_pot(pot)
 end
 
 -- The house part of the house room's entry reply: pot level 0, house 77, the room set (scene
--- 38 + set), the first wallpaper and decoration, the title, the pots, no couple photo.
+-- 38 + set), the first wallpaper and decoration, the title, the pots and the couple photo
+-- (sandbox/house.lua).
 function garden_house_part(w, set, title)
   w:byte(1):byte(0):int(77):byte(0):byte(set):int(400101):int(400201):string(title)
   w:int(#garden)
   for _, p in ipairs(garden) do garden_pot(w, p) end
-  w:byte(0)
+  house_photo(w)
 end
 
 on(MSG.GARDEN_REQUEST, function(m)

@@ -3,11 +3,26 @@
 -- once in, the player holds a baby (3062), the resident 小美 brings hers, and a while later the
 -- player's baby is tired once (11507), 小美's baby plays (3061), her fairy turns angel (56017),
 -- she changes suit (3055) and her pet's mood (3033), and the day's house tasks come and move on
--- (13032, 13034).
+-- (13032, 13034). The house's couple photo, on the sign over its door, shows a man and 小美 side
+-- by side in their own looks, turned a little towards each other.
 
 local HOUSE_NEWS_MS = tonumber(params.house_news) or 8000
 local SOFA_PLACE, BED_PLACE = 3, 0
 local house_news_armed = false
+local NO_ITEM = 2147483647
+
+-- The photo block of the room entry's house part: places and views (yaw, pitch, zoom) of the
+-- host and the partner, their motion flags and poses (motion category 79), the photo's value,
+-- the first ten worn items of each (none: their own looks) and their bodies (gender, class,
+-- skin).
+function house_photo(w)
+  w:byte(1)
+  w:float(-24):float(-6):float(0):float(24):float(-6):float(0)
+  w:float(20):float(0):float(0.85):float(-20):float(0):float(0.85)
+  w:byte(0):byte(0):int(0):int(1):int(0)
+  for _ = 1, 20 do w:int(NO_ITEM) end
+  w:byte(1):byte(1):byte(1):byte(0):byte(1):byte(1)
+end
 
 on(MSG.ROOM_FURNITURE_SIT, function(m)
   local kind = m:int("kind")
