@@ -598,6 +598,8 @@ private:
     void OnPetActionAck(CMsg& msg);      // 11029
     void ShowAdventureResult();
     void RedressOwnSeat();
+    // Dresses a figure again from its record; the old wings and tail go first.
+    static void RedressFigure(const CPlayerInfo& player, CAvatarModel* model, bool bigWings);
 
     std::shared_ptr<CStateRoom* const> m_noticeAlive = std::make_shared<CStateRoom* const>(this);
     PetAdventureResult m_adventure;

@@ -446,11 +446,16 @@ void CStateRoom::OnSeatOutfitChanged(CMsg& msg) {
             }
             avatar->modeFlags[ROOM_AVATAR_SEATED] = 0;
         }
-        model->RemoveAllParts();
-        SetCurrentPack("Datas\\avatar.bin");
-        DressAvatarModel(*player, model, true, true, bigWings && seat >= PLAY_SEATS);
-        ResetCurrentPack();
+        RedressFigure(*player, model, bigWings && seat >= PLAY_SEATS);
     }
+}
+
+void CStateRoom::RedressFigure(const CPlayerInfo& player, CAvatarModel* model, bool bigWings) {
+    model->RemoveAttachedModels();
+    model->RemoveAllParts();
+    SetCurrentPack("Datas\\avatar.bin");
+    DressAvatarModel(player, model, true, true, bigWings);
+    ResetCurrentPack();
 }
 
 void CStateRoom::RefreshSeatPet(int32_t seat, int32_t mode) {

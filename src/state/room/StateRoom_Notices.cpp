@@ -177,10 +177,7 @@ void CStateRoom::RedressOwnSeat() {
         (player->formByte != 255 && player->formByte != 254)) {
         return;
     }
-    model->RemoveAllParts();
-    SetCurrentPack("Datas\\avatar.bin");
-    DressAvatarModel(*player, model, true, true, false);
-    ResetCurrentPack();
+    RedressFigure(*player, model, false);
 }
 
 // --- pets ------------------------------------------------------------------------------------------

@@ -207,11 +207,7 @@ void CStateRoom::OnSeatSuitChanged(CMsg& msg) {
     if (model == nullptr) {
         return;
     }
-    model->RemoveAttachedModels();
-    model->RemoveAllParts();
-    SetCurrentPack("Datas\\Avatar.bin");
-    DressAvatarModel(*player, model, true, true, false);
-    ResetCurrentPack();
+    RedressFigure(*player, model, false);
 }
 
 void CStateRoom::OnSeatBabyChanged(CMsg& msg) {

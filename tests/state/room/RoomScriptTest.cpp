@@ -81,7 +81,7 @@ protected:
     bool RunUntil(const std::function<bool()>& done) {
         return RunFramesUntil(m_instance, ROOM_SCRIPT_WAIT_MS, done, [&] {
             Frame(5);
-            m_now += 50;
+            m_now += m_clockStep;
             m_ui.RenderFade();
             if (m_state != nullptr) {
                 m_state->MainStep();
@@ -99,6 +99,7 @@ protected:
     std::unique_ptr<CTestServer> m_server;
     std::unique_ptr<CStateRoom>  m_state;
     uint32_t                     m_now = 5000;
+    uint32_t                     m_clockStep = 50;  // driven milliseconds a frame
 };
 
 TEST_F(RoomScript, ANewcomerGetsAFigure) {
@@ -606,7 +607,12 @@ TEST_F(RoomScript, SeatsComingAndGoingAskForTheIntimaciesOnceEach) {
 }
 
 TEST_F(RoomScript, TheItemShowIsAskedUntilAnsweredThenThePetBabyAndMailInTurn) {
+    // The clock moves only by hand here: at 50 ms a frame, a server slow to answer the second
+    // ask would meet a third one.
+    m_clockStep = 0;
     Start("", "room_periodic.lua");
+    m_state->MainStep();
+    m_now += ROOM_ITEM_SHOW_ASK_MS;
     ASSERT_TRUE(RunUntil([&] { return !m_state->IsItemShowPending(); })) << m_server->GetOutput();
     CPlayerInfo& local = *m_players.GetLocalPlayer();
     auto         pet   = std::make_unique<CAvatarInfo>();
