@@ -73,6 +73,16 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"GamePlay\\PlayMoveUp\\GamePlayMoveUp.xml", Rest::NotYet},  // the move-up walk only plays
     {"GamePlay\\PlayNormal\\GamePlayNormal.xml", Rest::ScreensWalk},
     {"GamePlay\\PlayPK\\GamePlayPK.xml", Rest::NotYet},  // the rounds' plate by code
+    {"GamePlay_KX\\HongBao\\", Rest::NotYet},  // one gift window at a time over a dancer
+    {"GamePlay_KX\\KX_Crazy4\\", Rest::NotYet},  // the grade pictures lie on each other, hidden
+    {"GamePlay_KX\\KX_Crazy8\\", Rest::NotYet},  // the grade pictures lie on each other, hidden
+    {"GamePlay_KX\\KX_FAMILY\\", Rest::NotYet},  // the grade pictures lie on each other, hidden
+    {"GamePlay_KX\\KX_Free\\", Rest::NotYet},  // the grade pictures lie on each other, hidden
+    {"GamePlay_KX\\KX_Normal\\", Rest::NotYet},  // the grade pictures lie on each other, hidden
+    {"GamePlay_KX\\KX_PET\\", Rest::NotYet},  // the grade pictures lie on each other, hidden
+    {"GamePlay_KX\\KX_PET_HARD\\", Rest::NotYet},  // the grade pictures lie on each other, hidden
+    {"GamePlay_KX\\KX_Sync4\\", Rest::NotYet},  // the grade pictures lie on each other, hidden
+    {"GamePlay_KX\\KX_Sync8\\", Rest::NotYet},  // the grade pictures lie on each other, hidden
     {"InviteDlg\\InviteDlg.xml", Rest::NotYet},  // its tab shows one list page at a time
     {"InterMotion\\intermotion.xml", Rest::NotYet},  // the player list drops over the motions
     {"Lobby\\MrvLobby.xml", Rest::ScreensWalk},

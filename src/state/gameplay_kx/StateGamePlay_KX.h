@@ -75,6 +75,8 @@ public:
     void OnLocalPetJudgement(int32_t* grade, uint8_t* run, int32_t* move);
     void OnCrazyMove(uint8_t* flag, int32_t* grade);
     void OnCrazyGaugeReset(uint8_t* flag);
+    // A local judgement at the crazy levels fills the gauge (the judgement handler calls it).
+    void FeedCrazyGauge(int32_t grade);
     void OnSongOverEvent(uint8_t* value);
     void ShowFinishEntered(uint8_t* value);
     void ShowFinishMove(uint8_t* value);
@@ -159,7 +161,6 @@ private:
     void ShowLocalGrade(int32_t grade, uint8_t run, int32_t move, bool pet);
     void ReactCompanion(int32_t grade, uint8_t run);
     void ShowSparkles(int32_t grade, int32_t move);
-    void FeedCrazyGauge(int32_t grade);
     void ResetCrazyGauge();
     void ShowGaugeLetters(int32_t count);
     void PlaySE(int32_t index);

@@ -83,8 +83,9 @@ uint32_t KXStartDelay(uint8_t subMode) {
 }
 
 KXCountIn KXCountInStep(uint32_t now, uint32_t start, uint32_t delay, bool logoShown) {
-    // Wrap-safe: the start is ahead while the way back to it is the shorter one.
-    if (now - start < start - now) {
+    // Wrap-safe: the start is ahead (or now) while the way forward to it is no longer than the
+    // way back.
+    if (now - start >= start - now) {
         return KXCountIn::Wait;
     }
     if (!logoShown) {
