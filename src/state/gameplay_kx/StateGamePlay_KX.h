@@ -102,6 +102,8 @@ public:
     CKXMode*     GetRules() const { return m_rules.get(); }
     CReplayRecorder* GetRecorder() const { return m_recorder.get(); }
     const std::array<uint8_t, KX_GAME_INFO_BYTES>& GetGameInfo() const { return m_gameInfo; }
+    // The names the screen lacked (each logged once).
+    const std::vector<std::string>& GetMissingNames() const { return m_missing; }
     Ctl2D::CCtlEventSink* Control(const std::string& name) const;
     Ctl2D::ICtlEffect*    Effect(const std::string& name) const;
     Ctl2D::CCtlStatic*    GetSeatWindow(size_t k) const { return k < 16 ? m_seatWindows[k] : nullptr; }
@@ -236,4 +238,5 @@ private:
     bool                           m_chatBound = false;
 
     std::vector<std::string> m_standInsLogged;
+    std::vector<std::string> m_missing;
 };

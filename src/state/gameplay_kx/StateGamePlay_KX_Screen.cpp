@@ -78,6 +78,7 @@ CCtlEventSink* CStateGamePlay_KX::Find(const std::string& name, bool logMissing)
     }
     CCtlEventSink* const control = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
     if (control == nullptr && logMissing) {
+        m_missing.push_back(name);
         MRV_LOG_WARNING("the beat-battle screen %s has no control %s", m_layout.c_str(), name.c_str());
     }
     m_controls.emplace(name, control);
@@ -90,6 +91,7 @@ Ctl2D::ICtlEffect* CStateGamePlay_KX::FindFx(const std::string& name, KXFxBindin
     }
     Ctl2D::ICtlEffect* const effect = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindEffect(name) : nullptr;
     if (effect == nullptr) {
+        m_missing.push_back(name);
         MRV_LOG_WARNING("the beat-battle screen %s has no effect %s", m_layout.c_str(), name.c_str());
     } else if (auto* const fx = dynamic_cast<Ctl2D::CCtlEffect*>(effect)) {
         if (binding != KXFxBinding::None) {

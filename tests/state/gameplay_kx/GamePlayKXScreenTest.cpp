@@ -1,0 +1,102 @@
+// The beat-battle play screen built on the real UI manager from the sample layouts: every
+// sub-mode's screen and seat windows hold each name the state looks up, and the first states
+// the interface gives them (the onlooker's notice, the tempo, the gift panels by event mode).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "2DControl/CtlLabel.h"
+#include "StateScreenFixture.h"
+#include "state/gameplay_kx/StateGamePlay_KX.h"
+
+namespace {
+
+class GamePlayKXScreen : public CStateScreenFixture {
+protected:
+    // Every layout of the sub-mode's folder and the gift windows, as loose files.
+    void InstallMode(uint8_t subMode) {
+        const std::string folder = KXFilesOf(subMode).folder;
+        std::string       relative = folder.substr(0, folder.size() - 1);
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        for (const char* sub : {"", "GamePlay_KX/HongBao"}) {
+            const std::string dir = *sub != '\0' ? sub : relative;
+            for (const auto& entry : std::filesystem::directory_iterator(
+                     TestSourcePath("content/pack/Datas/UI") / dir)) {
+                Install(dir + "/" + entry.path().filename().string());
+            }
+        }
+    }
+
+    struct Built {
+        std::unique_ptr<CStateGamePlay_KX> state;
+    };
+    std::unique_ptr<CStateGamePlay_KX> Build(const KXPlayRoom& room) {
+        InstallMode(room.subMode);
+        auto state = std::make_unique<CStateGamePlay_KX>(room);
+        state->Hooks().send = [](const CMsg&, int32_t) {};
+        state->Load2DInterface();
+        return state;
+    }
+    bool Shown(const CStateGamePlay_KX& state, const std::string& name) {
+        const Ctl2D::CCtlEventSink* const control = state.Control(name);
+        return control != nullptr && control->IsShownFlag();
+    }
+};
+
+TEST_F(GamePlayKXScreen, EverySubModeHoldsEveryNameTheStateLooksUp) {
+    for (uint8_t mode = 0; mode < 10; ++mode) {
+        for (const int32_t event : {0, 1, 2}) {
+            SCOPED_TRACE("sub-mode " + std::to_string(mode) + ", event " + std::to_string(event));
+            KXPlayRoom room;
+            room.subMode   = mode;
+            room.eventMode = event;
+            auto state     = Build(room);
+            EXPECT_TRUE(state->GetMissingNames().empty())
+                << state->GetMissingNames().size() << " missing, the first "
+                << state->GetMissingNames().front();
+            EXPECT_TRUE(Shown(*state, KXFilesOf(mode).logo));
+            EXPECT_FALSE(Shown(*state, "WinLogo"));
+            state->Exit();
+        }
+    }
+}
+
+TEST_F(GamePlayKXScreen, TheOnlookersNoticeTheTempoAndTheSeatDigits) {
+    for (const uint8_t seat : {5, 6}) {
+        KXPlayRoom room;
+        room.ownSeat  = seat;
+        room.bpm      = 139.9f;
+        room.songName = "song";
+        auto state    = Build(room);
+        EXPECT_EQ(Shown(*state, "AudiLabel"), seat >= 6) << int(seat);
+        auto* const tempo = dynamic_cast<Ctl2D::CCtlLabel*>(state->Control("musiclev"));
+        ASSERT_NE(tempo, nullptr);
+        EXPECT_EQ(tempo->GetText(), "139");
+        for (const char* name : {"NumCombo13", "NumCombo23", "NumCombo33"}) {
+            EXPECT_NE(state->Control(name), nullptr) << name;
+            EXPECT_FALSE(Shown(*state, name)) << name;
+        }
+        state->Exit();
+    }
+}
+
+TEST_F(GamePlayKXScreen, OnlyTheTwoEventModesBuildGiftPanels) {
+    for (const int32_t event : {0, 1, 2, 3}) {
+        SCOPED_TRACE(event);
+        KXPlayRoom room;
+        room.eventMode = event;
+        auto state     = Build(room);
+        const bool gifts = event == 1 || event == 2;
+        for (size_t s = 0; s < 6; ++s) {
+            EXPECT_EQ(state->GetGiftPanel(s) != nullptr, gifts) << s;
+            EXPECT_NE(state->GetSeatWindow(s), nullptr) << s;
+        }
+        EXPECT_EQ(state->Effect("XiaohongbaoStart41") != nullptr, gifts);
+        state->Exit();
+    }
+}
+
+}  // namespace
