@@ -28,6 +28,7 @@
 #include "state/ChatListView.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
+#include "system/KeyBindings.h"
 #include "system/PackFile.h"
 #include "system/SceneMgr.h"
 #include "system/ModelNode.h"
@@ -207,6 +208,9 @@ void CStateGamePlay_KX::Exit() {
     UnbindChat();
     if (g_pGameConfig != nullptr) {
         g_pGameConfig->ApplyKeyMap();
+    }
+    if (m_keySourceSet && g_pKeyBindings != nullptr) {
+        g_pKeyBindings->SetSourceFilter(m_savedKeySource);
     }
     // The stage and the cameras go before the camera manager could draw through them again.
     if (m_stage && m_stageAttached && g_pSceneMgr != nullptr && g_pSceneMgr->GetRoot() != nullptr &&

@@ -187,6 +187,8 @@ private:
     std::unique_ptr<CKXMode>      m_rules;
     std::unique_ptr<CStageScene>  m_stage;
     bool                          m_stageAttached = false;
+    int32_t                       m_savedKeySource = 0;
+    bool                          m_keySourceSet   = false;
 
     int32_t  m_playPhase     = 0;
     uint32_t m_startTime     = 0;

@@ -24,6 +24,7 @@
 #include "sound/SoundMgr.h"
 #include "state/gameplay/StateGameplay.h"
 #include "system/CameraMgr.h"
+#include "system/KeyBindings.h"
 #include "system/PackFile.h"
 #include "system/SceneMgr.h"
 #include "system/ModelNode.h"
@@ -110,6 +111,12 @@ void CStateGamePlay_KX::Initialize() {
     }
     if (g_pGameConfig != nullptr) {
         g_pGameConfig->ApplyBeatBattleKeys();
+    }
+    // The moves are typed on the keyboard whatever device the player dances the songs with.
+    if (g_pKeyBindings != nullptr) {
+        m_savedKeySource = g_pKeyBindings->GetSourceFilter();
+        g_pKeyBindings->SetSourceFilter(0);
+        m_keySourceSet = true;
     }
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->DismissMessageBox();

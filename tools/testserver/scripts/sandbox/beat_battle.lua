@@ -19,7 +19,7 @@ local function skip_rest(m) m:bytes(m:left()) m:done() end
 
 on(MSG.KX_JUDGEMENT, function(m)
   local seat = m:byte("seat")
-  m:bytes(6)
+  m:bytes(5)  -- zero, hard finish, finish ready, finish mode, power
   local level = m:byte("level")
   m:short("judged number")
   m:short("shown move")

@@ -149,10 +149,14 @@ function create_sandbox_room(name)
   next_room = next_room + 1
   play_seat = 0
   current_room = {number = number, name = name, game_kind = GAME_KIND, hunt = ROOM_KIND == 2,
-                  seats = {{0, PROFILE_NICKNAME, 0, 1}}}
+                  kx = ROOM_KIND == 1, seats = {{0, PROFILE_NICKNAME, 0, 1}}}
   send(MSG.ROOM_CREATE_REPLY, function(w)
     w:int(0)
-    room_block(w, number, 0, name, 0, ROOM_SONG, 0, PLAY_STYLE, GAME_KIND)
+    if ROOM_KIND == 1 then  -- a beat-battle room (sandbox/beat_battle.lua)
+      room_block_kx(w, number, 0, name, 0, KX_SONG, KX_MODE)
+    else
+      room_block(w, number, 0, name, 0, ROOM_SONG, 0, PLAY_STYLE, GAME_KIND)
+    end
     room_position(w, 0)
     w:byte(0):int(0)
     w:int(0):int(0):int(0):int(0):byte(0):byte(0):byte(0)
