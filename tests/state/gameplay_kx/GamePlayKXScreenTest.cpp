@@ -8,7 +8,13 @@
 #include <filesystem>
 #include <string>
 
+#include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlTextList.h"
+#include "gamedata/ChatExprParser.h"
+#include "gamedata/ChatSysMgr.h"
+#include "net/MsgIds.h"
+#include "platform/Gbk.h"
 #include "StateScreenFixture.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
 
@@ -97,6 +103,66 @@ TEST_F(GamePlayKXScreen, OnlyTheTwoEventModesBuildGiftPanels) {
         EXPECT_EQ(state->Effect("XiaohongbaoStart41") != nullptr, gifts);
         state->Exit();
     }
+}
+
+// The screen's chat is the chat manager's, bound once the state is ready: a line goes as 3011,
+// the same line again within 3000 ms is refused with the warning, another line within 1000 ms
+// of the last is refused silently.
+TEST_F(GamePlayKXScreen, TheChatIsTheManagersWithItsFloodChecks) {
+    uint32_t        now = 100000;
+    CChatExprParser parser;
+    parser.SetClock([&now] { return now; });
+    CChatSysMgr chat;
+    ChatHooks   hooks;
+    hooks.stateId  = [] { return KX_STATE_ID; };
+    hooks.localNow = [&now] { return now; };
+    chat.SetHooks(hooks);
+    m_room.m_seatStates[0] = SEAT_OCCUPIED;
+    m_net->Connect("127.0.0.1", 9000);
+
+    auto state         = Build(KXPlayRoom{});
+    state->Hooks().now = [&now] { return now; };
+    state->MainStep();  // ready: the chat binds
+    ASSERT_EQ(state->GetPlayPhase(), 2);
+    auto* const edit = m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit");
+    ASSERT_NE(edit, nullptr);
+    const auto say = [&](const char* line) {
+        edit->GetTextEngine()->SetText(line);
+        edit->m_onEnter.Invoke(edit);
+    };
+    const auto lines = [this] {
+        std::vector<std::string> out;
+        auto* const list = m_ui.FindControlAs<Ctl2D::CCtlTextList>("ChatList");
+        for (int32_t row = 0; list != nullptr && row < list->GetItemCount(); ++row) {
+            std::string text;
+            list->GetCellText(row, 0, &text);
+            out.push_back(GbkToUtf8(text));
+        }
+        return out;
+    };
+    const auto roomLines = [this] {
+        size_t n = 0;
+        for (const CMsg& msg : m_net->sent) {
+            n += msg.GetID() == MSG_CHAT_ROOM ? 1 : 0;
+        }
+        return n;
+    };
+    say("hello");
+    EXPECT_EQ(roomLines(), 1u);
+    now += 1500;
+    say("hello");
+    EXPECT_EQ(roomLines(), 1u);
+    ASSERT_FALSE(lines().empty());
+    EXPECT_EQ(lines().back(), "请休息片刻，禁止刷屏！");
+    const size_t shown = lines().size();
+    now += 1500;
+    say("again");
+    EXPECT_EQ(roomLines(), 2u);
+    now += 500;
+    say("and again");
+    EXPECT_EQ(roomLines(), 2u) << "within 1000 ms of the last";
+    EXPECT_EQ(lines().size(), shown) << "refused without a word";
+    state->Exit();
 }
 
 }  // namespace
