@@ -101,10 +101,11 @@ public:
     // second save. Beat-battle games hand the rules' lists; others pass null. The path written,
     // or empty (logged) when the save failed.
     std::string           Encode(const std::vector<std::vector<ReplayKXMoveBytes>>* snapshots,
-                                 const std::vector<ReplayKXMoveBytes>*               records) const;
-    std::filesystem::path Save(const std::filesystem::path&                  folder,
-                               const std::vector<std::vector<ReplayKXMoveBytes>>* snapshots = nullptr,
-                               const std::vector<ReplayKXMoveBytes>*               records   = nullptr);
+                                 const std::vector<ReplayKXMoveBytes>*              records) const;
+    std::filesystem::path Save(
+        const std::filesystem::path&                       folder,
+        const std::vector<std::vector<ReplayKXMoveBytes>>* snapshots = nullptr,
+        const std::vector<ReplayKXMoveBytes>*              records   = nullptr);
 
     // --- playback --------------------------------------------------------------------------
     void StartPlayback();

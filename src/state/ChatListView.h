@@ -41,7 +41,8 @@ public:
     explicit CChatEditView(Ctl2D::CCtlEdit& edit) : m_edit(edit) {}
 
     std::string GetText() const override {
-        return m_edit.GetTextEngine() != nullptr ? m_edit.GetTextEngine()->GetText() : std::string();
+        return m_edit.GetTextEngine() != nullptr ? m_edit.GetTextEngine()->GetText()
+                                                 : std::string();
     }
     void SetText(std::string_view text) override {
         if (m_edit.GetTextEngine() != nullptr) {

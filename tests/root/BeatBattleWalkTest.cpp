@@ -25,7 +25,7 @@ constexpr int  KX_WALK_BARS  = 4;  // the bars the walk presses in
 
 CStateGamePlay_KX* BeatBattleState() {
     return dynamic_cast<CStateGamePlay_KX*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState()
-                                                                    : nullptr);
+                                                                   : nullptr);
 }
 
 void PushKxKey(SDL_Scancode key) {
@@ -41,21 +41,22 @@ void PushKxKey(SDL_Scancode key) {
 class BeatBattleWalk : public CWalkFixture {};
 
 TEST_F(BeatBattleWalk, TheRoomsStartLeadsIntoTheSongAndEachPressedBarIsJudged) {
-    CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0,
-                        .params       = {{"invite_ms", "0"}, {"lobby_mail", "0"},
-                                         {"room_notices_ms", "0"}, {"stage_guest_ms", "0"},
-                                         {"room_kind", "1"}}});
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
+                                                     .params       = {{"invite_ms", "0"},
+                                                                      {"lobby_mail", "0"},
+                                                                      {"room_notices_ms", "0"},
+                                                                      {"stage_guest_ms", "0"},
+                                                                      {"room_kind", "1"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Loading, Playing, Done };
-    CSongApproach approach;
-    Step          step       = Step::Approach;
-    int32_t       lastBar    = -1;
-    int           pressed    = 0;
-    bool          typed      = false;
-    bool          readySeen  = false;
-    const WalkRun run = RunWalk(server, KX_WALK_LIMIT, [&](int settled) {
+    CSongApproach     approach;
+    Step              step      = Step::Approach;
+    int32_t           lastBar   = -1;
+    int               pressed   = 0;
+    bool              typed     = false;
+    bool              readySeen = false;
+    const WalkRun     run       = RunWalk(server, KX_WALK_LIMIT, [&](int settled) {
         CStateGamePlay_KX* const kx = BeatBattleState();
         switch (step) {
             case Step::Approach:
@@ -84,11 +85,13 @@ TEST_F(BeatBattleWalk, TheRoomsStartLeadsIntoTheSongAndEachPressedBarIsJudged) {
                 if (pressed == KX_WALK_BARS && bar > lastBar + 1) {
                     step = Step::Done;  // the last pressed bar has been judged
                 }
-                if (pressed == KX_WALK_BARS || bar < rules.GetStartBar() || bar > rules.GetEndBar()) {
+                if (pressed == KX_WALK_BARS || bar < rules.GetStartBar() ||
+                    bar > rules.GetEndBar()) {
                     break;
                 }
                 // An arrow mid-bar, Space late in it, once a bar.
-                if (!typed && rules.GetPhase() > 0.4f && rules.GetPhase() < 0.6f && bar != lastBar) {
+                if (!typed && rules.GetPhase() > 0.4f && rules.GetPhase() < 0.6f &&
+                    bar != lastBar) {
                     PushKxKey(SDL_SCANCODE_KP_2);
                     typed = true;
                 }
@@ -109,9 +112,9 @@ TEST_F(BeatBattleWalk, TheRoomsStartLeadsIntoTheSongAndEachPressedBarIsJudged) {
     EXPECT_TRUE(readySeen) << "the state never waited for the start";
     EXPECT_NE(out.find("beat battle: sub-mode 0, music 501"), std::string::npos) << out;
     const std::regex judgement(R"(judgement: seat 0, grade (\d), level (\d+), half bar (\d+))");
-    int judged = 0;
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), judgement); it != std::sregex_iterator();
-         ++it) {
+    int              judged = 0;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), judgement);
+         it != std::sregex_iterator(); ++it) {
         ++judged;
     }
     EXPECT_GE(judged, KX_WALK_BARS - 1) << out;

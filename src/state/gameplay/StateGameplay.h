@@ -168,7 +168,7 @@ struct PlayGameInfo {
     std::array<int32_t, 6> date{};  // two-digit year, month, day, hour, minute, second
     uint32_t beatLength = 0;
     uint8_t  keyMusic = 0, subKind = 0;
-    uint32_t roomValue = 0;  // the beat-battle room's value (its seed)
+    uint32_t               roomValue = 0;  // the beat-battle room's value (its seed)
     std::array<uint8_t, 6> bubbleBytes{};
 };
 std::array<uint8_t, PLAY_GAME_INFO_BYTES> BuildPlayGameInfo(const PlayGameInfo& info);

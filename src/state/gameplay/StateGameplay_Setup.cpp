@@ -260,7 +260,7 @@ std::unique_ptr<CNoteBoard> CStateGameplay::BuildChartBoard(
     inputs.showTime = m_sel.showTime;
     inputs.subKind  = m_room.bytes.subKind;
     inputs.noteDirection = m_room.bytes.noteDirection;
-    auto board = std::make_unique<CNoteBoard>(inputs, MakePlayJudgeScript());
+    auto            board = std::make_unique<CNoteBoard>(inputs, MakePlayJudgeScript());
     CNewNote* const note = board->GetNote();
     if (g_pInstanceMgr != nullptr) {
         note->SetLocalTime(g_pInstanceMgr->GetLocalTime());

@@ -29,9 +29,9 @@
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
 #include "system/KeyBindings.h"
+#include "system/ModelNode.h"
 #include "system/PackFile.h"
 #include "system/SceneMgr.h"
-#include "system/ModelNode.h"
 #include "system/SceneNode.h"
 #include "system/TextureMgr.h"
 #include "world/EffectEmitter.h"
@@ -41,8 +41,8 @@ namespace {
 
 // The six cameras of F2: eye and target.
 constexpr float kKxFixedCameras[6][6] = {
-    {-3, 46, -181, -2, 38, 21},   {-96, 85, -126, -11, 38, 66}, {147, 97, -85, -29, 38, 110},
-    {-3, 163, -154, -2, 38, 21},  {-1, 476, -60, -2, 38, 21},   {-4, 38, -346, -2, 38, 21},
+    {-3, 46, -181, -2, 38, 21},  {-96, 85, -126, -11, 38, 66}, {147, 97, -85, -29, 38, 110},
+    {-3, 163, -154, -2, 38, 21}, {-1, 476, -60, -2, 38, 21},   {-4, 38, -346, -2, 38, 21},
 };
 
 }  // namespace
@@ -158,10 +158,9 @@ void CStateGamePlay_KX::RecordBeat28(uint8_t kind, uint8_t value) {
 
 void CStateGamePlay_KX::RecordLevelChange(uint8_t* level, int32_t* modeAndReady, float* gauge) {
     if (Recording()) {
-        m_recorder->RecordBeatEvent31(SongMs(), m_room.ownSeat, *level,
-                                      static_cast<uint8_t>((*modeAndReady >> 8) & 0xFF),
-                                      static_cast<uint8_t>(*modeAndReady & 0xFF),
-                                      std::bit_cast<int32_t>(*gauge));
+        m_recorder->RecordBeatEvent31(
+            SongMs(), m_room.ownSeat, *level, static_cast<uint8_t>((*modeAndReady >> 8) & 0xFF),
+            static_cast<uint8_t>(*modeAndReady & 0xFF), std::bit_cast<int32_t>(*gauge));
     }
 }
 
@@ -192,7 +191,8 @@ void CStateGamePlay_KX::OnKeyDown(uint32_t key, uint32_t flags, Ctl2D::CCtlEvent
                 g_pCameraMgr->SetAutoSwitch(false);
             } else {
                 g_pCameraMgr->SetAutoSwitch(true);
-                g_pCameraMgr->ChangeCamera(m_fixedCameras[static_cast<size_t>(m_fixedCameraIndex)].get());
+                g_pCameraMgr->ChangeCamera(
+                    m_fixedCameras[static_cast<size_t>(m_fixedCameraIndex)].get());
             }
         }
     }

@@ -94,22 +94,22 @@ public:
     void OnAnimationStart(Ctl2D::ICtlEffect* effect);
 
     // Seams for tests; none of them is needed in the game.
-    KXPlayHooks& Hooks() { return m_hooks; }
-    int32_t      GetPlayPhase() const { return m_playPhase; }
-    uint32_t     GetStartTime() const { return m_startTime; }
-    int32_t      GetFixedCameraIndex() const { return m_fixedCameraIndex; }
+    KXPlayHooks&         Hooks() { return m_hooks; }
+    int32_t              GetPlayPhase() const { return m_playPhase; }
+    uint32_t             GetStartTime() const { return m_startTime; }
+    int32_t              GetFixedCameraIndex() const { return m_fixedCameraIndex; }
     const CKXCrazyGauge& GetCrazyGauge() const { return m_crazy; }
-    CKXMode*     GetRules() const { return m_rules.get(); }
-    CReplayRecorder* GetRecorder() const { return m_recorder.get(); }
+    CKXMode*             GetRules() const { return m_rules.get(); }
+    CReplayRecorder*     GetRecorder() const { return m_recorder.get(); }
     const std::array<uint8_t, KX_GAME_INFO_BYTES>& GetGameInfo() const { return m_gameInfo; }
     // The names the screen lacked (each logged once).
     const std::vector<std::string>& GetMissingNames() const { return m_missing; }
-    Ctl2D::CCtlEventSink* Control(const std::string& name) const;
-    Ctl2D::ICtlEffect*    Effect(const std::string& name) const;
-    Ctl2D::CCtlStatic*    GetSeatWindow(size_t k) const { return k < 16 ? m_seatWindows[k] : nullptr; }
-    Ctl2D::CCtlStatic*    GetGiftPanel(size_t s) const { return s < 6 ? m_giftPanels[s] : nullptr; }
+    Ctl2D::CCtlEventSink*           Control(const std::string& name) const;
+    Ctl2D::ICtlEffect*              Effect(const std::string& name) const;
+    Ctl2D::CCtlStatic* GetSeatWindow(size_t k) const { return k < 16 ? m_seatWindows[k] : nullptr; }
+    Ctl2D::CCtlStatic* GetGiftPanel(size_t s) const { return s < 6 ? m_giftPanels[s] : nullptr; }
     // The rules of the sub-mode, made on the calling thread (the mode thread in the game).
-    void         CreateModeRules();
+    void CreateModeRules();
 
 private:
     // Loading.
@@ -186,17 +186,17 @@ private:
     std::unique_ptr<CKXDancePool> m_dancePool;
     std::unique_ptr<CKXMode>      m_rules;
     std::unique_ptr<CStageScene>  m_stage;
-    bool                          m_stageAttached = false;
+    bool                          m_stageAttached  = false;
     int32_t                       m_savedKeySource = 0;
     bool                          m_keySourceSet   = false;
 
-    int32_t  m_playPhase     = 0;
-    uint32_t m_startTime     = 0;
-    int32_t  m_endPhase      = 0;
-    int32_t  m_nextStateId   = -1;
-    bool     m_stateRequested = false;
-    uint32_t m_songStartTime = 0;
-    uint8_t  m_lastMovesShown = 0;
+    int32_t                                 m_playPhase      = 0;
+    uint32_t                                m_startTime      = 0;
+    int32_t                                 m_endPhase       = 0;
+    int32_t                                 m_nextStateId    = -1;
+    bool                                    m_stateRequested = false;
+    uint32_t                                m_songStartTime  = 0;
+    uint8_t                                 m_lastMovesShown = 0;
     std::array<uint8_t, KX_GAME_INFO_BYTES> m_gameInfo{};
     std::unique_ptr<CReplayRecorder>        m_recorder;
 
@@ -211,14 +211,14 @@ private:
     int32_t                                 m_fixedCameraIndex = -1;
 
     std::array<uint8_t, KX_PLAYER_SEATS_N> m_seatPositions{};
-    bool                                 m_giftRunning = false;
+    bool                                   m_giftRunning = false;
 
     // The crazy panel.
-    CKXCrazyGauge m_crazy;
+    CKXCrazyGauge                                   m_crazy;
     std::array<std::unique_ptr<CEffectEmitter>, 11> m_hitSparkles;
-    uint32_t      m_crazyTime  = 0;  // T
-    uint32_t      m_crazyTime2 = 0;  // T2
-    int32_t       m_crazyStep  = 0;  // S
+    uint32_t                                        m_crazyTime  = 0;  // T
+    uint32_t                                        m_crazyTime2 = 0;  // T2
+    int32_t                                         m_crazyStep  = 0;  // S
 
     // The interface: every name looked up, found or not (a missing one is logged once).
     std::map<std::string, Ctl2D::CCtlEventSink*> m_controls;

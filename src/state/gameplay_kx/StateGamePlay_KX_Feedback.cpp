@@ -27,15 +27,16 @@ using namespace playscreen;
 
 namespace {
 
-constexpr const char* kKxGradeWords[5] = {"Perfect", "Great", "Cool", "Bad", "Miss"};
+constexpr const char* kKxGradeWords[5]   = {"Perfect", "Great", "Cool", "Bad", "Miss"};
 constexpr const char* kKxGaugeLetters[5] = {"gauge_font_y2", "gauge_font_z2", "gauge_font_a2",
-                                          "gauge_font_r2", "gauge_font_c2"};
-constexpr int32_t kKxSparkleEffect = 64;
+                                            "gauge_font_r2", "gauge_font_c2"};
+constexpr int32_t     kKxSparkleEffect   = 64;
 
 // "Scale%sIn" with the grade's word for %s.
 std::string KxWord(const std::string& pattern, const char* word) {
     const size_t at = pattern.find("%s");
-    return at == std::string::npos ? pattern : pattern.substr(0, at) + word + pattern.substr(at + 2);
+    return at == std::string::npos ? pattern
+                                   : pattern.substr(0, at) + word + pattern.substr(at + 2);
 }
 
 }  // namespace
@@ -70,8 +71,8 @@ void CStateGamePlay_KX::ShowLocalGrade(int32_t grade, uint8_t run, int32_t move,
     }
     const char* const word = kKxGradeWords[grade];
     // Stop the grade's effects so that its picture starts from the beginning.
-    for (const char* part : {"Scale%sIn", "Alpha%sOut", "Scale%sOut", "Alpha%sStarIn", "Alpha%sStarOut",
-                             "Circ%sStar", "Scale%sStar"}) {
+    for (const char* part : {"Scale%sIn", "Alpha%sOut", "Scale%sOut", "Alpha%sStarIn",
+                             "Alpha%sStarOut", "Circ%sStar", "Scale%sStar"}) {
         StopFx(KxWord(part, word));
     }
     const int32_t stars = grade == 0 ? 3 : grade == 1 ? 2 : 0;
@@ -110,7 +111,7 @@ void CStateGamePlay_KX::ShowLocalGrade(int32_t grade, uint8_t run, int32_t move,
 }
 
 void CStateGamePlay_KX::ReactCompanion(int32_t grade, uint8_t run) {
-    auto* const show = dynamic_cast<Ctl2D::CCtlAvtShow*>(Control("PetShow"));
+    auto* const              show = dynamic_cast<Ctl2D::CCtlAvtShow*>(Control("PetShow"));
     const CPlayerInfo* const local =
         g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
     if (show == nullptr || local == nullptr) {
@@ -227,7 +228,7 @@ void CStateGamePlay_KX::OnCrazyMove(uint8_t*, int32_t* grade) {
         ResetCrazyGauge();
         return;
     }
-    CMsg msg(MSG_KX_CRAZY_MOVE);
+    CMsg           msg(MSG_KX_CRAZY_MOVE);
     const uint32_t gauge = static_cast<uint32_t>(m_crazy.GetGauge());
     msg.WriteData(&gauge, sizeof(gauge));
     Send(msg, 0);
@@ -257,7 +258,8 @@ void CStateGamePlay_KX::OnCrazyGaugeReset(uint8_t* flag) {
 }
 
 void CStateGamePlay_KX::ResetCrazyGauge() {
-    for (const char* name : {"bonus_large", "bouns_large_add", "gauge_bar_light", "WinCrazyMoveMain"}) {
+    for (const char* name :
+         {"bonus_large", "bouns_large_add", "gauge_bar_light", "WinCrazyMoveMain"}) {
         ShowNamed(name, false);
     }
     m_crazy.Reset();

@@ -131,8 +131,8 @@ void CStateGamePlay_KX::EnterPlay() {
 }
 
 void CStateGamePlay_KX::StepCountIn(uint32_t normalNow) {
-    const bool logoShown = Control("WinLogo") != nullptr ? Control("WinLogo")->IsShownFlag()
-                                                         : m_logoShown;
+    const bool logoShown =
+        Control("WinLogo") != nullptr ? Control("WinLogo")->IsShownFlag() : m_logoShown;
     switch (KXCountInStep(normalNow, m_startTime, KXStartDelay(m_room.subMode), logoShown)) {
         case KXCountIn::Wait:
         case KXCountIn::Hold:
@@ -225,8 +225,10 @@ void CStateGamePlay_KX::StepCrazyPanel() {
     const uint32_t now   = Now();
     const int32_t  stage = m_crazy.GetStage();
     const int32_t  gauge = m_crazy.GetGauge();
-    const auto     level = [this](int32_t d, bool shown) { ShowNamed(KxIndexed("gauge_font_level_", d), shown); };
-    const auto     bar   = [this](int32_t pos) { Gauge(Control("gaugeline_y"), pos); };
+    const auto     level = [this](int32_t d, bool shown) {
+        ShowNamed(KxIndexed("gauge_font_level_", d), shown);
+    };
+    const auto bar = [this](int32_t pos) { Gauge(Control("gaugeline_y"), pos); };
     if (m_crazyTime != 0 && m_crazyStep == 0 && now - m_crazyTime > 650) {
         for (int32_t d = 0; d < 3; ++d) {
             level(d, false);
@@ -396,8 +398,8 @@ void CStateGamePlay_KX::OnAnimationEnd(Ctl2D::ICtlEffect* effect) {
     const std::string seats[] = {"", "0", "1", "2", "3", "4", "5"};
     for (const std::string& s : seats) {
         for (const char* word : {"Perfect", "Great", "Cool", "Bad", "Miss"}) {
-            const std::string w = word;
-            const bool own = s.empty();
+            const std::string w   = word;
+            const bool        own = s.empty();
             if (own && (w == "Perfect" || w == "Great" || w == "Cool")) {
                 continue;
             }

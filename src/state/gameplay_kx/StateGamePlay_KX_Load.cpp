@@ -9,10 +9,10 @@
 
 #include <cmath>
 
+#include "2DControl/CtlEdit.h"
 #include "GameConfig.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
-#include "2DControl/CtlEdit.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/DomTable.h"
 #include "gamedata/SongListMgr.h"
@@ -25,18 +25,18 @@
 #include "state/gameplay/StateGameplay.h"
 #include "system/CameraMgr.h"
 #include "system/KeyBindings.h"
+#include "system/ModelNode.h"
 #include "system/PackFile.h"
 #include "system/SceneMgr.h"
-#include "system/ModelNode.h"
 #include "system/SceneNode.h"
 #include "system/UIPicMgr.h"
 #include "world/StageScene.h"
 
 namespace {
 
-constexpr const char* kKxChatFolder   = "GamePlay_KX\\ChatSysMgr\\";
-constexpr const char* kKxGiftFolder   = "GamePlay_KX\\Hongbao\\";
-constexpr const char* kKxExpressions  = "PlayingExp\\";
+constexpr const char* kKxChatFolder  = "GamePlay_KX\\ChatSysMgr\\";
+constexpr const char* kKxGiftFolder  = "GamePlay_KX\\Hongbao\\";
+constexpr const char* kKxExpressions = "PlayingExp\\";
 
 const KxRow* FindKxSong(int32_t music) {
     return g_pSongListMgr != nullptr ? FindSongByKey(music, g_pSongListMgr->GetKx().available)
@@ -62,7 +62,7 @@ void CStateGamePlay_KX::LoadPics() {
 }
 
 void CStateGamePlay_KX::LoadModePictures() {
-    const KXModeFiles files = KXFilesOf(m_room.subMode);
+    const KXModeFiles        files   = KXFilesOf(m_room.subMode);
     std::vector<std::string> folders = {files.folder, kKxChatFolder, files.statistics};
     if (m_room.eventMode == 1 || m_room.eventMode == 2) {
         folders.emplace_back(kKxGiftFolder);
@@ -78,7 +78,8 @@ void CStateGamePlay_KX::LoadModePictures() {
             g_pUIPicMgr->LoadPics(folder, 0);
             m_loadedFolders.push_back(folder);
         } catch (const CMrvException& e) {
-            MRV_LOG_WARNING("the beat-battle pictures %s are missing: %s", folder.c_str(), e.what());
+            MRV_LOG_WARNING("the beat-battle pictures %s are missing: %s", folder.c_str(),
+                            e.what());
         }
     }
 }
@@ -142,7 +143,8 @@ bool CStateGamePlay_KX::IsModeLoadPending() const {
 }
 
 int32_t CStateGamePlay_KX::PollModeLoading() {
-    const int32_t running = PollSideLoader(m_modeThread, m_modeDone, "CStateGamePlay_KX::WaitLoading");
+    const int32_t running =
+        PollSideLoader(m_modeThread, m_modeDone, "CStateGamePlay_KX::WaitLoading");
     if (running == 0 && m_modeStarted && !m_stageAttached) {
         AttachStage();
     }
@@ -163,17 +165,18 @@ void CStateGamePlay_KX::CreateModeRules() {
         pool.subMode = m_room.subMode;
         pool.seed    = m_room.seed;
         pool.song    = m_room.music;
-        m_dancePool  = std::make_unique<CKXDancePool>(pool, GetDomTable(static_cast<int>(DomKind::Step)), song);
+        m_dancePool  = std::make_unique<CKXDancePool>(
+            pool, GetDomTable(static_cast<int>(DomKind::Step)), song);
 
         SKXModeInputs in;
-        in.ownSeat     = m_room.ownSeat;
-        in.teams       = {{{m_room.familySeats[0], m_room.familySeats[1], m_room.familySeats[2]},
-                           {m_room.familySeats[3], m_room.familySeats[4], m_room.familySeats[5]}}};
+        in.ownSeat = m_room.ownSeat;
+        in.teams   = {{{m_room.familySeats[0], m_room.familySeats[1], m_room.familySeats[2]},
+                       {m_room.familySeats[3], m_room.familySeats[4], m_room.familySeats[5]}}};
         const int32_t players = m_room.players;
-        in.playerCount = [players] { return players; };
-        in.findSong    = [song](int32_t) { return song; };
-        in.send        = [this](const CMsg& msg) { Send(msg, 0); };
-        in.hiddenTestFlag = [] {
+        in.playerCount        = [players] { return players; };
+        in.findSong           = [song](int32_t) { return song; };
+        in.send               = [this](const CMsg& msg) { Send(msg, 0); };
+        in.hiddenTestFlag     = [] {
             return g_pChatSysMgr != nullptr && g_pChatSysMgr->GetHiddenMode() != 0;
         };
         in.judge     = MakePlayJudgeScript();

@@ -66,7 +66,8 @@ void CStateGamePlay_KX::OnGameStart(CMsg& msg) {
     m_introPending = true;
     for (int32_t s = 0; s < 6; ++s) {
         for (const char* name : {"nick", "score"}) {
-            if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(Control(name + std::to_string(s)))) {
+            if (auto* const label =
+                    dynamic_cast<Ctl2D::CCtlLabel*>(Control(name + std::to_string(s)))) {
                 label->SetText("");
             }
         }

@@ -20,18 +20,19 @@ KXPlayRoom KXPlayRoomOfRecord() {
         return room;
     }
     const CRoomData& r = *g_pRoomData;
-    room.subMode    = r.m_beatBattleVariant;
-    room.ownSeat    = r.m_ownSeat;
-    room.masterSeat = r.m_masterSeat;
-    room.scene      = WithoutSceneMark(r.m_scene);
-    room.options    = static_cast<int32_t>(r.m_formation << 1);
-    room.players    = r.GetPlayerCount();
-    room.music      = r.m_beatBattleSong;
-    room.seed       = static_cast<uint32_t>(r.m_beatBattleValue);
-    room.teamLayout = static_cast<uint8_t>(r.m_teamBalance);
-    room.familySeats = r.m_sixSeatBytes;
+    room.subMode       = r.m_beatBattleVariant;
+    room.ownSeat       = r.m_ownSeat;
+    room.masterSeat    = r.m_masterSeat;
+    room.scene         = WithoutSceneMark(r.m_scene);
+    room.options       = static_cast<int32_t>(r.m_formation << 1);
+    room.players       = r.GetPlayerCount();
+    room.music         = r.m_beatBattleSong;
+    room.seed          = static_cast<uint32_t>(r.m_beatBattleValue);
+    room.teamLayout    = static_cast<uint8_t>(r.m_teamBalance);
+    room.familySeats   = r.m_sixSeatBytes;
     if (g_pSongListMgr != nullptr) {
-        if (const KxRow* const song = FindSongByKey(room.music, g_pSongListMgr->GetKx().available)) {
+        if (const KxRow* const song =
+                FindSongByKey(room.music, g_pSongListMgr->GetKx().available)) {
             room.songName = std::string(song->GetText(8, 400));
             room.bpm      = song->GetBpm();
         }
@@ -107,11 +108,11 @@ bool KXFreeStyleMode(uint8_t subMode) {
 }
 
 KXModeFiles KXFilesOf(uint8_t subMode) {
-    static constexpr const char* kStats    = "Statis\\Statistic_KX\\";
-    static constexpr const char* kPetStats = "Statis\\Statistic_KX_Pet\\";
+    static constexpr const char* kStats               = "Statis\\Statistic_KX\\";
+    static constexpr const char* kPetStats            = "Statis\\Statistic_KX_Pet\\";
     static constexpr KXModeFiles kFiles[KX_SUB_MODES] = {
-        {"GamePlay_KX\\KX_Normal\\", "GamePlay_KX\\KX_Normal\\GamePlay_KX_Normal.xml", "WinLogoNormal",
-         "GamePlay_KX\\KX_Normal\\WinPlayer%d.xml", kStats},
+        {"GamePlay_KX\\KX_Normal\\", "GamePlay_KX\\KX_Normal\\GamePlay_KX_Normal.xml",
+         "WinLogoNormal", "GamePlay_KX\\KX_Normal\\WinPlayer%d.xml", kStats},
         {"GamePlay_KX\\KX_Free\\", "GamePlay_KX\\KX_Free\\GamePlay_KX_Free.xml", "WinLogoFree",
          "GamePlay_KX\\KX_Free\\WinPlayer%d.xml", kStats},
         {"GamePlay_KX\\KX_Sync4\\", "GamePlay_KX\\KX_Sync4\\GamePlay_KX_Sync4.xml", "WinLogoSync4",
@@ -136,8 +137,8 @@ KXModeFiles KXFilesOf(uint8_t subMode) {
 }
 
 std::string KXSeatLayout(const KXModeFiles& files, int32_t seat) {
-    std::string path = files.seatLayout;
-    const size_t at  = path.find("%d");
+    std::string  path = files.seatLayout;
+    const size_t at   = path.find("%d");
     return at == std::string::npos ? path : path.replace(at, 2, std::to_string(seat));
 }
 
@@ -171,7 +172,7 @@ KXCombo KXComboOf(uint8_t run) {
     if (run <= 1) {
         return combo;
     }
-    combo.shown = true;
+    combo.shown         = true;
     const int32_t count = run - 1;
     if (run <= 10) {
         combo.digits = 1;
@@ -209,8 +210,8 @@ std::vector<KXSparkle> KXSparkles(int32_t grade, int32_t keyCount, int32_t row) 
     // Eleven emitters: a longer move shows its first eleven keys.
     const int32_t count = keyCount < 0 ? 0 : keyCount > 11 ? 11 : keyCount;
     for (int32_t k = 0; k < count; ++k) {
-        out.push_back({static_cast<float>(21 - 17 * keyCount + 34 * k),
-                       static_cast<float>(-152 - 52 * row)});
+        out.push_back(
+            {static_cast<float>(21 - 17 * keyCount + 34 * k), static_cast<float>(-152 - 52 * row)});
     }
     return out;
 }
@@ -233,11 +234,16 @@ void CKXCrazyGauge::Add(int32_t grade) {
 }
 
 int32_t CKXCrazyGauge::Letters(int32_t gauge) {
-    if (gauge >= 18100) return 5;
-    if (gauge >= 14500) return 4;
-    if (gauge >= 10600) return 3;
-    if (gauge >= 6700) return 2;
-    if (gauge >= 3000) return 1;
+    if (gauge >= 18100)
+        return 5;
+    if (gauge >= 14500)
+        return 4;
+    if (gauge >= 10600)
+        return 3;
+    if (gauge >= 6700)
+        return 2;
+    if (gauge >= 3000)
+        return 1;
     return 0;
 }
 

@@ -31,10 +31,10 @@ using namespace playscreen;
 
 namespace {
 
-constexpr uint32_t kKxBlack        = 0xFF000000;
-constexpr uint32_t kKxChatShadow   = 0xFF373737;
-constexpr uint32_t kKxNameShadow   = 0xFF2B2B2B;
-constexpr uint32_t kKxGiverColour  = 0xFFE6FF3F;
+constexpr uint32_t kKxBlack       = 0xFF000000;
+constexpr uint32_t kKxChatShadow  = 0xFF373737;
+constexpr uint32_t kKxNameShadow  = 0xFF2B2B2B;
+constexpr uint32_t kKxGiverColour = 0xFFE6FF3F;
 
 std::string KxNumbered(const char* name, int32_t n) {
     return std::string(name) + std::to_string(n);
@@ -76,10 +76,12 @@ CCtlEventSink* CStateGamePlay_KX::Find(const std::string& name, bool logMissing)
     if (const auto it = m_controls.find(name); it != m_controls.end()) {
         return it->second;
     }
-    CCtlEventSink* const control = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+    CCtlEventSink* const control =
+        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
     if (control == nullptr && logMissing) {
         m_missing.push_back(name);
-        MRV_LOG_WARNING("the beat-battle screen %s has no control %s", m_layout.c_str(), name.c_str());
+        MRV_LOG_WARNING("the beat-battle screen %s has no control %s", m_layout.c_str(),
+                        name.c_str());
     }
     m_controls.emplace(name, control);
     return control;
@@ -89,10 +91,12 @@ Ctl2D::ICtlEffect* CStateGamePlay_KX::FindFx(const std::string& name, KXFxBindin
     if (const auto it = m_effects.find(name); it != m_effects.end()) {
         return it->second;
     }
-    Ctl2D::ICtlEffect* const effect = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindEffect(name) : nullptr;
+    Ctl2D::ICtlEffect* const effect =
+        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindEffect(name) : nullptr;
     if (effect == nullptr) {
         m_missing.push_back(name);
-        MRV_LOG_WARNING("the beat-battle screen %s has no effect %s", m_layout.c_str(), name.c_str());
+        MRV_LOG_WARNING("the beat-battle screen %s has no effect %s", m_layout.c_str(),
+                        name.c_str());
     } else if (auto* const fx = dynamic_cast<Ctl2D::CCtlEffect*>(effect)) {
         if (binding != KXFxBinding::None) {
             fx->m_onEnd.Add(NewDelegate(this, &CStateGamePlay_KX::OnAnimationEnd));
@@ -233,7 +237,7 @@ void CStateGamePlay_KX::BuildRankAndChat() {
         edit->m_onEnter.Add(NewDelegate(this, &CStateGamePlay_KX::OnChatEnter));
     }
     for (const char* name : {"ChatList", "FriendChatList", "FamilyChatList"}) {
-        const bool main = std::string(name) == "ChatList";
+        const bool  main = std::string(name) == "ChatList";
         auto* const list = dynamic_cast<Ctl2D::CCtlTextList*>(Find(name, main));
         if (list == nullptr) {
             continue;
@@ -289,8 +293,8 @@ void CStateGamePlay_KX::BuildOwnEchoes() {
         Show(Find(KxNumbered("GreatStar", i)), false);
         FindFx(KxNumbered("ScaleGreatStar", i));
     }
-    for (const char* name : {"ScaleCoolIn", "ScaleCoolOut", "AlphaCoolOut", "AlphaCoolStarIn",
-                             "AlphaCoolStarOut"}) {
+    for (const char* name :
+         {"ScaleCoolIn", "ScaleCoolOut", "AlphaCoolOut", "AlphaCoolStarIn", "AlphaCoolStarOut"}) {
         FindFx(name, KXFxBinding::Finished);
     }
     FindFx("CircCoolStar");
@@ -357,7 +361,7 @@ void CStateGamePlay_KX::BuildScores() {
 void CStateGamePlay_KX::BuildGiftPanels() {
     const bool red = m_room.eventMode == 1;
     for (int32_t s = 0; s < 6; ++s) {
-        Ctl2D::CCtlStatic* const root = g_pMrvUIMgr->GetSubLayer(s);
+        Ctl2D::CCtlStatic* const root  = g_pMrvUIMgr->GetSubLayer(s);
         auto                     panel = std::make_unique<Ctl2D::CCtlStatic>();
         const DevRect            rect{-50, 100, 50, 200};
         if (root == nullptr || !panel->Create("HongBao\\empty.an", &rect, root, -1)) {
@@ -387,7 +391,8 @@ void CStateGamePlay_KX::BuildGiftPanels() {
     for (int32_t s = 0; s < 6; ++s) {
         Ctl2D::CCtlStatic* const panel = m_giftPanels[s];
         for (const int32_t b : {190, 240, 290, 340, 390, -85, -35}) {
-            const DevRect rect = b > 0 ? DevRect{-70, b - 100, 30, b} : DevRect{-65, b - 100, 35, b};
+            const DevRect rect =
+                b > 0 ? DevRect{-70, b - 100, 30, b} : DevRect{-65, b - 100, 35, b};
             if (Ctl2D::CCtlLabel* const fly = label(panel, "HongBao\\hongbaoeft.an", rect, 1)) {
                 KxAdditive(fly);
                 fly->m_stretch = 1;
@@ -395,8 +400,8 @@ void CStateGamePlay_KX::BuildGiftPanels() {
         }
         KxAdditive(label(panel, "HongBao\\hongbaoupeft.an", DevRect{-115, -256, 131, 0}, 1));
         for (const int32_t y0 : {-128, -78}) {
-            const DevRect pic = red ? DevRect{-40, y0 - 12, 110, y0 + 238}
-                                    : DevRect{-70, y0 - 17, 80, y0 + 228};
+            const DevRect pic =
+                red ? DevRect{-40, y0 - 12, 110, y0 + 238} : DevRect{-70, y0 - 17, 80, y0 + 228};
             label(panel, red ? "HongBao\\otherdahongbao.an" : "HongBao\\otherqiaokeli.an", pic, 1);
             label(panel, red ? "HongBao\\otherxiaohongbao.an" : "HongBao\\otherxianhua.an", pic, 1);
             number(panel, red ? "HongBao\\otherdahongbaonum.an" : "HongBao\\qiaokelinum.an",
@@ -405,7 +410,8 @@ void CStateGamePlay_KX::BuildGiftPanels() {
                    red ? DevRect{10, y0, 170, y0 + 258} : DevRect{20, y0, 170, y0 + 258}, 1);
         }
         for (int32_t y = 369; y >= 165; y -= 51) {
-            if (Ctl2D::CCtlLabel* const giver = label(panel, "HongBao\\empty.an", DevRect{-15, y - 35, 85, y}, 1)) {
+            if (Ctl2D::CCtlLabel* const giver =
+                    label(panel, "HongBao\\empty.an", DevRect{-15, y - 35, 85, y}, 1)) {
                 giver->SetSingleLine(false);
                 giver->SetFontWeight(700);
                 giver->SetTextColour(kKxGiverColour);
@@ -414,7 +420,8 @@ void CStateGamePlay_KX::BuildGiftPanels() {
                    DevRect{52, y - 12, 135, y + 30}, 2);
             number(panel, red ? "HongBao\\myxiaohongbaonum.an" : "HongBao\\xianhuanum.an",
                    DevRect{52, y - 12, 135, y + 30}, 2);
-            const DevRect icon = red ? DevRect{-60, y - 55, 100, y + 165} : DevRect{-85, y - 50, 120, y + 155};
+            const DevRect icon =
+                red ? DevRect{-60, y - 55, 100, y + 165} : DevRect{-85, y - 50, 120, y + 155};
             label(panel, red ? "HongBao\\dahongbaoopen.an" : "HongBao\\myqiaokeli.an", icon, 1);
             label(panel, red ? "HongBao\\xiaohongbaoopen.an" : "HongBao\\myxianhua.an", icon, 1);
         }
@@ -430,8 +437,8 @@ void CStateGamePlay_KX::BuildGiftPanels() {
     for (int32_t s = 0; s < 6; ++s) {
         FindFx("XiaohongbaoStart" + std::to_string(s) + "1", KXFxBinding::Finished);
         FindFx("DahongbaoStart" + std::to_string(s) + "1", KXFxBinding::Finished);
-        for (const char* name : {"WinDaHongbaoup", "WinXiaoHongbaoup", "dahongbaonum",
-                                 "xiaohongbaonum", "WinWuya"}) {
+        for (const char* name :
+             {"WinDaHongbaoup", "WinXiaoHongbaoup", "dahongbaonum", "xiaohongbaonum", "WinWuya"}) {
             Show(Find(KxNumbered(name, s)), false);
         }
         FindFx(KxNumbered("WuyaStart", s), KXFxBinding::Finished);
@@ -461,7 +468,8 @@ void CStateGamePlay_KX::BuildSeatWindows() {
         const DevRect rect{-50, -50, 50, 0};
         label->SetFontHeight(14);
         label->SetFontWeight(700);
-        if (m_seatWindows[s] == nullptr || !label->Create("empty.an", &rect, m_seatWindows[s], -1)) {
+        if (m_seatWindows[s] == nullptr ||
+            !label->Create("empty.an", &rect, m_seatWindows[s], -1)) {
             continue;
         }
         label->SetText("");
@@ -475,7 +483,8 @@ void CStateGamePlay_KX::BuildSeatWindows() {
     for (int32_t s = 0; s < 6; ++s) {
         auto          arrow = std::make_unique<Ctl2D::CCtlLabel>();
         const DevRect rect{-10, -65, 10, -45};
-        if (m_seatWindows[s] == nullptr || !arrow->Create("arrow.an", &rect, m_seatWindows[s], -1)) {
+        if (m_seatWindows[s] == nullptr ||
+            !arrow->Create("arrow.an", &rect, m_seatWindows[s], -1)) {
             continue;
         }
         arrow->Show(false);
@@ -488,9 +497,9 @@ void CStateGamePlay_KX::BuildSeatEchoes() {
     for (int32_t s = 0; s < 6; ++s) {
         const auto named = [s](const char* name) { return std::string(name) + std::to_string(s); };
         Find(named("WinPlayer"));
-        for (const char* name : {"WinEftPerfect", "WinEftPerfectStar", "WinEftGreat", "WinEftGreatStar",
-                                 "WinEftCool", "WinEftCoolStar", "WinEftBad", "WinEftBadStar",
-                                 "WinEftMiss", "WinEftMissStar"}) {
+        for (const char* name :
+             {"WinEftPerfect", "WinEftPerfectStar", "WinEftGreat", "WinEftGreatStar", "WinEftCool",
+              "WinEftCoolStar", "WinEftBad", "WinEftBadStar", "WinEftMiss", "WinEftMissStar"}) {
             Show(Find(named(name)), false);
         }
         for (const char* name : {"ScalePerfectIn", "ScalePerfectOut", "AlphaPerfectOut",
@@ -522,9 +531,9 @@ void CStateGamePlay_KX::BuildCrazyGauge() {
     for (int32_t i = 0; i < 10; ++i) {
         FindFx(KxNumbered("TransCrazyMove", i), KXFxBinding::Finished);
     }
-    for (const char* name : {"move", "crazy", "move1", "crazy1", "WinCrazyMoveMain", "gauge_font_c2",
-                             "gauge_font_r2", "gauge_font_a2", "gauge_font_z2", "gauge_font_y2",
-                             "gauge_font_crazy", "gauge_font_crazy_3"}) {
+    for (const char* name : {"move", "crazy", "move1", "crazy1", "WinCrazyMoveMain",
+                             "gauge_font_c2", "gauge_font_r2", "gauge_font_a2", "gauge_font_z2",
+                             "gauge_font_y2", "gauge_font_crazy", "gauge_font_crazy_3"}) {
         Show(Find(name), false);
     }
     Find("gauge_font_level");
@@ -546,8 +555,8 @@ void CStateGamePlay_KX::BuildCrazyGauge() {
     FindFx("TransLargeMove", KXFxBinding::FinishedAndStarted);
     Show(Find("gauge_bar_light"), false);
     FindFx("ScaleSmall1", KXFxBinding::FinishedAndStarted);
-    for (const char* name : {"ScaleSmall2", "TransSmall1", "ScaleSmall3", "ScaleSmall4", "TransSmall2",
-                             "ScaleSmall5", "ScaleSmall6"}) {
+    for (const char* name : {"ScaleSmall2", "TransSmall1", "ScaleSmall3", "ScaleSmall4",
+                             "TransSmall2", "ScaleSmall5", "ScaleSmall6"}) {
         FindFx(name, KXFxBinding::Finished);
     }
 }

@@ -13,45 +13,45 @@
 class CMsg;
 struct KxRow;
 
-constexpr size_t  KX_GAME_INFO_BYTES = 188;
-constexpr size_t  KX_PLAYER_SEATS_N  = 6;
-constexpr uint8_t KX_NO_POSITION     = 255;
-constexpr int32_t KX_SUB_MODES       = 10;
-constexpr uint32_t KX_QUIT_FLAG      = 0x08;  // the key flag Q needs
-constexpr uint32_t KX_KEY_Q          = 16;
-constexpr uint32_t KX_KEY_F2         = 60;
+constexpr size_t   KX_GAME_INFO_BYTES = 188;
+constexpr size_t   KX_PLAYER_SEATS_N  = 6;
+constexpr uint8_t  KX_NO_POSITION     = 255;
+constexpr int32_t  KX_SUB_MODES       = 10;
+constexpr uint32_t KX_QUIT_FLAG       = 0x08;  // the key flag Q needs
+constexpr uint32_t KX_KEY_Q           = 16;
+constexpr uint32_t KX_KEY_F2          = 60;
 
 // What the state reads of the room record, once, when it is built.
 struct KXPlayRoom {
-    uint8_t  subMode    = 0;
-    uint8_t  ownSeat    = 0;
-    uint8_t  masterSeat = 0;
-    int32_t  scene      = 0;
-    int32_t  options    = 0;  // the room options value (camera set + 76)
-    int32_t  players    = 1;
-    int32_t  music      = 0;  // the beat-battle music number
-    uint32_t seed       = 0;  // the room's beat-battle value
-    uint8_t  teamLayout = 0;
-    std::array<uint8_t, 6> familySeats{0, 1, 2, 3, 4, 5};
-    std::array<bool, 6>    seated{};
+    uint8_t                    subMode    = 0;
+    uint8_t                    ownSeat    = 0;
+    uint8_t                    masterSeat = 0;
+    int32_t                    scene      = 0;
+    int32_t                    options    = 0;  // the room options value (camera set + 76)
+    int32_t                    players    = 1;
+    int32_t                    music      = 0;  // the beat-battle music number
+    uint32_t                   seed       = 0;  // the room's beat-battle value
+    uint8_t                    teamLayout = 0;
+    std::array<uint8_t, 6>     familySeats{0, 1, 2, 3, 4, 5};
+    std::array<bool, 6>        seated{};
     std::array<std::string, 6> names;  // GBK
-    int32_t  eventMode  = 0;
+    int32_t                    eventMode = 0;
     // The song's record as the lists hold it when the state is built (the loading threads
     // never read the lists).
     std::string songName;  // GBK
-    float       bpm = 0;  // the settings' event display mode: 1 red envelopes, 2 lovers
+    float       bpm = 0;   // the settings' event display mode: 1 red envelopes, 2 lovers
 };
 // The record's room (a default room without one).
 KXPlayRoom KXPlayRoomOfRecord();
 
 // Seams for tests; empty ones reach the game's managers.
 struct KXPlayHooks {
-    std::function<uint32_t()>              now;        // frame time, ms
-    std::function<uint32_t()>              normalNow;  // the server-synchronised clock
+    std::function<uint32_t()>                      now;        // frame time, ms
+    std::function<uint32_t()>                      normalNow;  // the server-synchronised clock
     std::function<void(const CMsg&, int32_t flag)> send;
-    std::function<void(int32_t state)>     request;
-    std::function<void(int32_t index)>     playSE;
-    std::function<uint32_t()>              random;     // the shared Mersenne generator
+    std::function<void(int32_t state)>             request;
+    std::function<void(int32_t index)>             playSE;
+    std::function<uint32_t()>                      random;  // the shared Mersenne generator
 };
 
 enum class KXFxBinding { None, Finished, FinishedAndStarted };
@@ -71,11 +71,11 @@ KXCountIn KXCountInStep(uint32_t now, uint32_t start, uint32_t delay, bool logoS
 
 // The files and windows of a sub-mode; values above 9 use the Normal ones.
 struct KXModeFiles {
-    const char* folder;       // the picture folder
-    const char* layout;       // the screen
-    const char* logo;         // the sub-mode's logo window
-    const char* seatLayout;   // "%d" = seat
-    const char* statistics;   // the result screen's pictures
+    const char* folder;      // the picture folder
+    const char* layout;      // the screen
+    const char* logo;        // the sub-mode's logo window
+    const char* seatLayout;  // "%d" = seat
+    const char* statistics;  // the result screen's pictures
 };
 KXModeFiles KXFilesOf(uint8_t subMode);
 std::string KXSeatLayout(const KXModeFiles& files, int32_t seat);
@@ -85,11 +85,11 @@ bool        KXFreeStyleMode(uint8_t subMode);
 
 // The game-info block of the recorder.
 struct KXGameInfo {
-    uint32_t random = 0, scene = 0, players = 0, music = 0;
-    uint8_t  ownSeat = 0, subMode = 0, teamLayout = 0;
+    uint32_t               random = 0, scene = 0, players = 0, music = 0;
+    uint8_t                ownSeat = 0, subMode = 0, teamLayout = 0;
     std::array<int32_t, 6> date{};  // two-digit year, month, day, hour, minute, second
-    uint32_t musicStartTime = 0;
-    uint32_t seed = 0;
+    uint32_t               musicStartTime = 0;
+    uint32_t               seed           = 0;
     std::array<uint8_t, 6> familySeats{};
 };
 std::array<uint8_t, KX_GAME_INFO_BYTES> BuildKXGameInfo(const KXGameInfo& info);
@@ -102,7 +102,7 @@ struct KXCombo {
     bool    shown  = false;  // WinCombo
     bool    change = true;   // the digits change
     int32_t digits = 0;      // 1 or 2
-    int32_t first  = 0, second = 0;
+    int32_t first = 0, second = 0;
 };
 KXCombo KXComboOf(uint8_t run);
 // The sounds of a local grade, in order.

@@ -11,11 +11,11 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlTextList.h"
+#include "StateScreenFixture.h"
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
-#include "StateScreenFixture.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
 
 namespace {
@@ -24,7 +24,7 @@ class GamePlayKXScreen : public CStateScreenFixture {
 protected:
     // Every layout of the sub-mode's folder and the gift windows, as loose files.
     void InstallMode(uint8_t subMode) {
-        const std::string folder = KXFilesOf(subMode).folder;
+        const std::string folder   = KXFilesOf(subMode).folder;
         std::string       relative = folder.substr(0, folder.size() - 1);
         std::replace(relative.begin(), relative.end(), '\\', '/');
         for (const char* sub : {"", "GamePlay_KX/HongBao"}) {
@@ -41,7 +41,7 @@ protected:
     };
     std::unique_ptr<CStateGamePlay_KX> Build(const KXPlayRoom& room) {
         InstallMode(room.subMode);
-        auto state = std::make_unique<CStateGamePlay_KX>(room);
+        auto state          = std::make_unique<CStateGamePlay_KX>(room);
         state->Hooks().send = [](const CMsg&, int32_t) {};
         state->Load2DInterface();
         return state;
@@ -93,8 +93,8 @@ TEST_F(GamePlayKXScreen, OnlyTheTwoEventModesBuildGiftPanels) {
     for (const int32_t event : {0, 1, 2, 3}) {
         SCOPED_TRACE(event);
         KXPlayRoom room;
-        room.eventMode = event;
-        auto state     = Build(room);
+        room.eventMode   = event;
+        auto       state = Build(room);
         const bool gifts = event == 1 || event == 2;
         for (size_t s = 0; s < 6; ++s) {
             EXPECT_EQ(state->GetGiftPanel(s) != nullptr, gifts) << s;
@@ -132,7 +132,7 @@ TEST_F(GamePlayKXScreen, TheChatIsTheManagersWithItsFloodChecks) {
     };
     const auto lines = [this] {
         std::vector<std::string> out;
-        auto* const list = m_ui.FindControlAs<Ctl2D::CCtlTextList>("ChatList");
+        auto* const              list = m_ui.FindControlAs<Ctl2D::CCtlTextList>("ChatList");
         for (int32_t row = 0; list != nullptr && row < list->GetItemCount(); ++row) {
             std::string text;
             list->GetCellText(row, 0, &text);

@@ -25,7 +25,7 @@ TEST(GamePlayKXScript, TwoGamesFromTheStartToTheLeave) {
     CScopedEnv   env("XDG_DATA_HOME", (home.Path() / "data").string());
     CInstanceMgr instance;
     CTestServer  server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "kx_play.lua"));
+         TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "kx_play.lua"));
     INetHandler* const client = instance.GetNetHandler();
 
     std::unique_ptr<CStateGamePlay_KX> state;
@@ -35,7 +35,7 @@ TEST(GamePlayKXScript, TwoGamesFromTheStartToTheLeave) {
     uint32_t                           now   = 1000;
     int                                games = 0;
     bool                               asked = false, cashed = false;
-    const auto start = [&](CMsg& msg) {
+    const auto                         start = [&](CMsg& msg) {
         int32_t  result = -1;
         uint32_t seed   = 0;
         msg.ReadData(&result, sizeof(result));
@@ -47,14 +47,14 @@ TEST(GamePlayKXScript, TwoGamesFromTheStartToTheLeave) {
         KXPlayRoom room;
         room.ownSeat = games == 1 ? 6 : 0;  // an onlooker first, then a player
         room.subMode = games == 1 ? 0 : 7;  // the pet sub-mode starts a second after the time
-        room.seed    = seed;
-        state        = std::make_unique<CStateGamePlay_KX>(room);
+        room.seed      = seed;
+        state          = std::make_unique<CStateGamePlay_KX>(room);
         KXPlayHooks& h = state->Hooks();
         h.now          = [&now] { return now; };
-        h.normalNow    = [&instance] { return instance.GetNormalTimer()->GetTime(); };
-        h.send         = [client](const CMsg& m, int32_t flag) { client->Send(m, flag); };
-        h.request      = [&requests](int32_t id) { requests.push_back(id); };
-        h.playSE       = [](int32_t) {};
+        h.normalNow = [&instance] { return instance.GetNormalTimer()->GetTime(); };
+        h.send = [client](const CMsg& m, int32_t flag) { client->Send(m, flag); };
+        h.request = [&requests](int32_t id) { requests.push_back(id); };
+        h.playSE  = [](int32_t) {};
         asked = cashed = false;
     };
     const auto* handler = client->AddHandler([&](CMsg& msg) {

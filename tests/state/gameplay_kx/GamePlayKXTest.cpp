@@ -26,11 +26,12 @@ struct Sent {
 struct KXStateRig {
     explicit KXStateRig(KXPlayRoom room = KXPlayRoom{}) : state(room) {
         KXPlayHooks& h = state.Hooks();
-        h.now       = [this] { return now; };
-        h.normalNow = [this] { return normal; };
-        h.send      = [this](const CMsg& msg, int32_t flag) {
-            sent.push_back({msg.GetID(), flag,
-                            std::vector<uint8_t>(msg.GetBody(), msg.GetBody() + msg.GetBodySize())});
+        h.now          = [this] { return now; };
+        h.normalNow    = [this] { return normal; };
+        h.send         = [this](const CMsg& msg, int32_t flag) {
+            sent.push_back(
+                        {msg.GetID(), flag,
+                 std::vector<uint8_t>(msg.GetBody(), msg.GetBody() + msg.GetBodySize())});
         };
         h.request = [this](int32_t id) { requested.push_back(id); };
         h.playSE  = [this](int32_t index) { sounds.push_back(index); };
@@ -50,11 +51,11 @@ struct KXStateRig {
         state.OnMessage(msg);
     }
 
-    uint32_t              now = 1000, normal = 50000;
-    std::vector<Sent>     sent;
-    std::vector<int32_t>  requested;
-    std::vector<int32_t>  sounds;
-    CStateGamePlay_KX     state;
+    uint32_t             now = 1000, normal = 50000;
+    std::vector<Sent>    sent;
+    std::vector<int32_t> requested;
+    std::vector<int32_t> sounds;
+    CStateGamePlay_KX    state;
 };
 
 template <typename T>
@@ -78,18 +79,19 @@ TEST(KXCameras, TheSceneAndThePlayerCountChooseTheSet) {
     struct Case {
         int32_t scene, players, set;
     } const cases[] = {
-        {3, 1, 10},  {3, 4, 11},  {10, 3, 24}, {12, 2, 26}, {13, 6, 27}, {14, 1, 28},
-        {31, 4, 63}, {33, 1, 64}, {34, 5, 69}, {256, 1, 70}, {257, 6, 73},
-        {1, 1, 6},   {1, 2, 1},   {1, 3, 1},   {1, 5, 0},   {99, 4, 0},  {3, 7, 0},
+        {3, 1, 10},  {3, 4, 11},  {10, 3, 24}, {12, 2, 26},  {13, 6, 27},  {14, 1, 28},
+        {31, 4, 63}, {33, 1, 64}, {34, 5, 69}, {256, 1, 70}, {257, 6, 73}, {1, 1, 6},
+        {1, 2, 1},   {1, 3, 1},   {1, 5, 0},   {99, 4, 0},   {3, 7, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("scene " + std::to_string(c.scene) + ", " + std::to_string(c.players) + " players");
+        SCOPED_TRACE("scene " + std::to_string(c.scene) + ", " + std::to_string(c.players) +
+                     " players");
         EXPECT_EQ(KXCameraSet(c.scene, c.players), c.set);
     }
 }
 
 TEST(KXCameras, F2WalksTheSixFixedCamerasAndBackToTheLists) {
-    KXStateRig rig;
+    KXStateRig           rig;
     std::vector<int32_t> walked;
     for (int i = 0; i < 7; ++i) {
         rig.state.OnKeyDown(KX_KEY_F2, 0, nullptr);
@@ -104,8 +106,11 @@ TEST(KXKeys, QSendsTheLeaveOnlyForAnOnlookerWithTheFlag) {
         uint8_t  seat;
         uint32_t flags;
         bool     sends;
-    } const cases[] = {{0, KX_QUIT_FLAG, false}, {5, KX_QUIT_FLAG, false}, {6, 0, false},
-                       {6, KX_QUIT_FLAG, true},  {15, KX_QUIT_FLAG | 1, true}};
+    } const cases[] = {{0, KX_QUIT_FLAG, false},
+                       {5, KX_QUIT_FLAG, false},
+                       {6, 0, false},
+                       {6, KX_QUIT_FLAG, true},
+                       {15, KX_QUIT_FLAG | 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE("seat " + std::to_string(c.seat));
         KXPlayRoom room;
@@ -150,10 +155,13 @@ TEST(KXCountIn, TheSongStartsTheDelayAfterTheStartTimeWhateverTheLogo) {
         bool      logo;
         KXCountIn step;
     } const cases[] = {
-        {100, 200, false, KXCountIn::Wait},           {200, 200, false, KXCountIn::Wait},
+        {100, 200, false, KXCountIn::Wait},
+        {200, 200, false, KXCountIn::Wait},
         {201, 200, false, KXCountIn::ShowLogo},
-        {4000, 200, true, KXCountIn::Hold},           {5200, 200, true, KXCountIn::StartSong},
-        {0xFFFFFF00u, 0x10, false, KXCountIn::Wait},  {0x20, 0xFFFFFF00u, false, KXCountIn::ShowLogo},
+        {4000, 200, true, KXCountIn::Hold},
+        {5200, 200, true, KXCountIn::StartSong},
+        {0xFFFFFF00u, 0x10, false, KXCountIn::Wait},
+        {0x20, 0xFFFFFF00u, false, KXCountIn::ShowLogo},
         {0x2000, 0xFFFFFF00u, true, KXCountIn::StartSong},
     };
     for (const Case& c : cases) {
@@ -169,7 +177,7 @@ TEST(KXCountIn, AStartAlreadyPastShowsTheLogoAtOnceAndStartsTheSongOnTime) {
         SCOPED_TRACE("sub-mode " + std::to_string(mode));
         KXPlayRoom room;
         room.subMode = mode;
-        KXStateRig rig(room);
+        KXStateRig     rig(room);
         const uint32_t delay = KXStartDelay(mode);
         rig.state.MainStep();
         EXPECT_EQ(rig.state.GetPlayPhase(), 2);
@@ -195,7 +203,7 @@ TEST(KXCountIn, AStartAlreadyPastShowsTheLogoAtOnceAndStartsTheSongOnTime) {
 TEST(KXCountIn, AShortStartIsIgnored) {
     KXStateRig rig;
     rig.state.MainStep();
-    CMsg shortStart(MSG_PLAY_START);
+    CMsg           shortStart(MSG_PLAY_START);
     const uint16_t half = 7;
     shortStart.WriteData(&half, sizeof(half));
     shortStart.Clear();
@@ -311,16 +319,16 @@ TEST(KXFeedback, AnOnlookerHearsNothing) {
     KXPlayRoom room;
     room.ownSeat = 6;
     KXStateRig rig(room);
-    int32_t grade = 0, move = 0x0301;
-    uint8_t run = 3;
+    int32_t    grade = 0, move = 0x0301;
+    uint8_t    run = 3;
     rig.state.OnLocalJudgement(&grade, &run, &move);
     EXPECT_TRUE(rig.sounds.empty());
 }
 
 TEST(KXFeedback, ALocalGradePlaysItsSounds) {
     KXStateRig rig;
-    int32_t grade = 0, move = 0x0301;
-    uint8_t run = 2;
+    int32_t    grade = 0, move = 0x0301;
+    uint8_t    run = 2;
     rig.state.OnLocalJudgement(&grade, &run, &move);
     EXPECT_EQ(rig.sounds, (std::vector<int32_t>{223, 222}));
 }
@@ -330,9 +338,9 @@ TEST(KXFeedback, ALocalGradePlaysItsSounds) {
 TEST(KXCrazyGauge, LettersBarAndStagesFollowTheGauge) {
     struct Case {
         int32_t gauge, letters, bar;
-    } const cases[] = {{0, 0, 0},      {2999, 0, 13},   {3000, 1, 13},   {6700, 2, 30},
-                       {10600, 3, 48}, {14500, 4, 65},  {18099, 4, 82},  {18100, 5, 82},
-                       {22200, 5, 99}, {22201, 5, 99},  {40000, 5, 99}};
+    } const cases[] = {{0, 0, 0},      {2999, 0, 13},  {3000, 1, 13},  {6700, 2, 30},
+                       {10600, 3, 48}, {14500, 4, 65}, {18099, 4, 82}, {18100, 5, 82},
+                       {22200, 5, 99}, {22201, 5, 99}, {40000, 5, 99}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gauge);
         EXPECT_EQ(CKXCrazyGauge::Letters(c.gauge), c.letters);
