@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/SongListMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -197,6 +201,36 @@ TEST(KXCountIn, AStartAlreadyPastShowsTheLogoAtOnceAndStartsTheSongOnTime) {
         EXPECT_EQ(rig.state.GetPlayPhase(), 4);
         rig.state.MainStep();
         EXPECT_EQ(rig.state.GetPlayPhase(), 5);
+    }
+}
+
+// As the song starts, a player with a pet hears it change (142); an onlooker with one never
+// does, and nor does anyone in the pet sub-modes, where the pet dances along.
+TEST(KXCountIn, OnlyAPlayersPetAnnouncesItselfAsTheSongStarts) {
+    CPlayerInfoMgr players;
+    CPlayerInfo    local;
+    std::snprintf(local.nickname, sizeof(local.nickname), "%s", "me");
+    local.SetPet(0, std::make_unique<CAvatarInfo>());
+    local.SetCurrentPet(0);
+    players.AddPlayer(local, true, true);
+    ASSERT_NE(players.GetLocalPlayer()->GetCurrentPet(), nullptr);
+    struct Case {
+        uint8_t seat, mode;
+        bool    hears;
+    } const cases[] = {{0, 0, true}, {6, 0, false}, {0, 7, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("seat " + std::to_string(c.seat) + ", sub-mode " + std::to_string(c.mode));
+        KXPlayRoom room;
+        room.ownSeat = c.seat;
+        room.subMode = c.mode;
+        KXStateRig rig(room);
+        rig.state.MainStep();
+        rig.Start(rig.normal - KXStartDelay(c.mode));
+        rig.state.MainStep();  // the logo
+        rig.state.MainStep();  // the song
+        EXPECT_EQ(rig.state.GetPlayPhase(), 4);
+        const bool heard = std::find(rig.sounds.begin(), rig.sounds.end(), 142) != rig.sounds.end();
+        EXPECT_EQ(heard, c.hears);
     }
 }
 
