@@ -9,7 +9,9 @@
 #include <string>
 
 #include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlTextList.h"
 #include "StateScreenFixture.h"
 #include "gamedata/ChatExprParser.h"
@@ -103,6 +105,80 @@ TEST_F(GamePlayKXScreen, OnlyTheTwoEventModesBuildGiftPanels) {
         EXPECT_EQ(state->Effect("XiaohongbaoStart41") != nullptr, gifts);
         state->Exit();
     }
+}
+
+// The intro: its window shows with the first effect once the start has come, and the second
+// effect waits 4000 ms after the first even when the first ends sooner.
+TEST_F(GamePlayKXScreen, TheIntrosSecondEffectWaitsFourSecondsAfterTheFirst) {
+    m_room.m_seatStates[0] = SEAT_OCCUPIED;
+    uint32_t now           = 50000;
+    auto     state         = Build(KXPlayRoom{});
+    state->Hooks().now       = [&now] { return now; };
+    state->Hooks().normalNow = [&now] { return now; };
+    state->MainStep();
+    CMsg           start(MSG_PLAY_START);
+    const uint32_t at = now + 60000;  // far ahead: the count-in waits
+    start.WriteData(&at, sizeof(at));
+    start.Clear();
+    state->OnMessage(start);
+    state->MainStep();
+    EXPECT_TRUE(state->Control("WinStartMusic")->IsShownFlag());
+    auto* const first  = dynamic_cast<Ctl2D::CCtlEffect*>(state->Effect("Start1"));
+    auto* const second = dynamic_cast<Ctl2D::CCtlEffect*>(state->Effect("Start2"));
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    EXPECT_TRUE(first->IsRunning());
+    EXPECT_FALSE(second->IsRunning());
+    first->SetFinished(true);
+    now += 4000;
+    state->MainStep();
+    EXPECT_FALSE(second->IsRunning()) << "not before 4000 ms have passed";
+    now += 1;
+    state->MainStep();
+    EXPECT_TRUE(second->IsRunning());
+    state->Exit();
+}
+
+// The local grade on the screen: the PERFECT run's combo digit, then the crazy gauge's letters
+// and level mark in a Crazy sub-mode.
+TEST_F(GamePlayKXScreen, APerfectRunShowsItsComboAndTheGaugeItsLetters) {
+    KXPlayRoom room;
+    room.subMode = 5;
+    auto state   = Build(room);
+    int32_t grade = 0, move = 0x0301;
+    uint8_t run   = 1;
+    state->OnLocalJudgement(&grade, &run, &move);
+    EXPECT_TRUE(Shown(*state, "WinEftPerfect"));
+    EXPECT_FALSE(Shown(*state, "WinCombo"));
+    run = 2;
+    state->OnLocalJudgement(&grade, &run, &move);
+    EXPECT_TRUE(Shown(*state, "WinCombo"));
+    EXPECT_TRUE(Shown(*state, "NumCombo1"));
+    EXPECT_FALSE(Shown(*state, "NumCombo2"));
+    auto* const digit = dynamic_cast<Ctl2D::CCtlNumLabel*>(state->Control("NumCombo1"));
+    ASSERT_NE(digit, nullptr);
+    EXPECT_EQ(digit->GetShownValue(), 1);
+    grade = 4;
+    state->OnLocalJudgement(&grade, &run, &move);
+    EXPECT_TRUE(Shown(*state, "WinEftMiss"));
+    EXPECT_FALSE(Shown(*state, "WinEftPerfect"));
+
+    state->FeedCrazyGauge(0);
+    state->FeedCrazyGauge(0);  // 9000: two letters, the first level
+    EXPECT_TRUE(Shown(*state, "WinCrazyMoveMain"));
+    for (const char* name : {"gauge_font_y2", "gauge_font_z2"}) {
+        EXPECT_TRUE(Shown(*state, name)) << name;
+    }
+    for (const char* name : {"gauge_font_a2", "gauge_font_r2", "gauge_font_c2"}) {
+        EXPECT_FALSE(Shown(*state, name)) << name;
+    }
+    EXPECT_TRUE(Shown(*state, "gauge_font_level_1"));
+    EXPECT_FALSE(Shown(*state, "gauge_font_level_0"));
+    uint8_t flag = 0;
+    state->OnCrazyGaugeReset(&flag);
+    EXPECT_FALSE(Shown(*state, "gauge_font_y2"));
+    EXPECT_TRUE(Shown(*state, "gauge_font_level_0"));
+    EXPECT_FALSE(Shown(*state, "WinCrazyMoveMain"));
+    state->Exit();
 }
 
 // The screen's chat is the chat manager's, bound once the state is ready: a line goes as 3011,
