@@ -110,9 +110,9 @@ TEST_F(GamePlayKXScreen, OnlyTheTwoEventModesBuildGiftPanels) {
 // The intro: its window shows with the first effect once the start has come, and the second
 // effect waits 4000 ms after the first even when the first ends sooner.
 TEST_F(GamePlayKXScreen, TheIntrosSecondEffectWaitsFourSecondsAfterTheFirst) {
-    m_room.m_seatStates[0] = SEAT_OCCUPIED;
-    uint32_t now           = 50000;
-    auto     state         = Build(KXPlayRoom{});
+    m_room.m_seatStates[0]   = SEAT_OCCUPIED;
+    uint32_t now             = 50000;
+    auto     state           = Build(KXPlayRoom{});
     state->Hooks().now       = [&now] { return now; };
     state->Hooks().normalNow = [&now] { return now; };
     state->MainStep();
@@ -142,10 +142,10 @@ TEST_F(GamePlayKXScreen, TheIntrosSecondEffectWaitsFourSecondsAfterTheFirst) {
 // and level mark in a Crazy sub-mode.
 TEST_F(GamePlayKXScreen, APerfectRunShowsItsComboAndTheGaugeItsLetters) {
     KXPlayRoom room;
-    room.subMode = 5;
-    auto state   = Build(room);
+    room.subMode  = 5;
+    auto    state = Build(room);
     int32_t grade = 0, move = 0x0301;
-    uint8_t run   = 1;
+    uint8_t run = 1;
     state->OnLocalJudgement(&grade, &run, &move);
     EXPECT_TRUE(Shown(*state, "WinEftPerfect"));
     EXPECT_FALSE(Shown(*state, "WinCombo"));
