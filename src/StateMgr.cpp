@@ -15,6 +15,7 @@
 #include "state/hall/StateCommunityHall.h"
 #include "state/developer/StateDebugMenu.h"
 #include "state/gameplay/StateGameplay.h"
+#include "state/gameplay_kx/StateGamePlay_KX.h"
 #include "state/lobby/StateLobby.h"
 #include "state/matchlobby/StateMatchLobby.h"
 #include "state/serversel/StateLobbySel.h"
@@ -67,7 +68,7 @@ CStateMgr::CStateMgr() {
     m_table[10] = {"CStateGameplay", MakeState<CStateGameplay>};
     m_table[11] = {"CStateGameplayMatch", nullptr};
     m_table[12] = {"CStateGameplayMatch_Stage", nullptr};
-    m_table[13] = {"CStateGamePlay_KX", nullptr};
+    m_table[13] = {"CStateGamePlay_KX", MakeState<CStateGamePlay_KX>};
     m_table[14] = {"CStateShop", MakeState<CStateShop>};
     m_table[15] = {"CStateMyHouse", nullptr};
     m_table[16] = {"CStateCommunityHall", MakeState<CStateCommunityHall>};

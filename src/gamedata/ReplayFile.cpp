@@ -562,7 +562,7 @@ std::string EncodeReplayFile(const ReplayFileView& v, int tagNumber, int32_t fil
         for (size_t i = 0; v.snapshots != nullptr && i < v.snapshots->size(); ++i) {
             const auto& list = (*v.snapshots)[i];
             w.U32(static_cast<uint32_t>(list.size()));
-            for (const KXMoveRecord& record : list) {
+            for (const ReplayKXMoveBytes& record : list) {
                 w.Bytes(record.data(), record.size());
             }
         }
@@ -715,12 +715,12 @@ ReplayReadResult ReadReplayBytes(std::string_view bytes, int32_t fileDate, Repla
         for (uint32_t i = 0; i < lists && r.Ok(); ++i) {
             const uint32_t n = r.Count(REPLAY_KX_RECORD_BYTES, SIZE_MAX, "snapshots");
             auto&          list = c.snapshots.emplace_back(n);
-            for (KXMoveRecord& record : list) {
+            for (ReplayKXMoveBytes& record : list) {
                 r.Bytes(record.data(), record.size(), "snapshot");
             }
         }
         c.moveRecords.resize(r.Count(REPLAY_KX_RECORD_BYTES, SIZE_MAX, "move records"));
-        for (KXMoveRecord& record : c.moveRecords) {
+        for (ReplayKXMoveBytes& record : c.moveRecords) {
             r.Bytes(record.data(), record.size(), "move record");
         }
     } else {

@@ -55,7 +55,7 @@ constexpr uint8_t REPLAY_PLAY_KIND_BEAT_BATTLE = 1;
 constexpr uint8_t REPLAY_TEAM_MODE_PETS        = 6;  // player blocks carry the team-mode byte
 
 using ReplayHeader = std::array<uint8_t, REPLAY_HEADER_BYTES>;
-using KXMoveRecord = std::array<uint8_t, REPLAY_KX_RECORD_BYTES>;
+using ReplayKXMoveBytes = std::array<uint8_t, REPLAY_KX_RECORD_BYTES>;
 
 // A float kept in an int32 event field, bit for bit.
 int32_t ReplayFloatBits(float value);
@@ -103,8 +103,8 @@ struct ReplayContents {
     uint32_t     roundCount = 0;
     std::array<std::vector<ReplayStep>, REPLAY_STEP_LISTS> steps;  // round x 6 + seat
     // Beat-battle files: the rules' move snapshots and move records.
-    std::vector<std::vector<KXMoveRecord>> snapshots;
-    std::vector<KXMoveRecord>              moveRecords;
+    std::vector<std::vector<ReplayKXMoveBytes>> snapshots;
+    std::vector<ReplayKXMoveBytes>              moveRecords;
     std::vector<ReplayEvent>               events;
     uint32_t petKind = 0;
     uint8_t  petByte = 0;
@@ -126,8 +126,8 @@ struct ReplayFileView {
     const ReplayHeader*                                           header     = nullptr;
     uint32_t                                                      roundCount = 0;
     const std::array<std::vector<ReplayStep>, REPLAY_STEP_LISTS>* steps      = nullptr;
-    const std::vector<std::vector<KXMoveRecord>>*                 snapshots  = nullptr;
-    const std::vector<KXMoveRecord>*                              records    = nullptr;
+    const std::vector<std::vector<ReplayKXMoveBytes>>*                 snapshots  = nullptr;
+    const std::vector<ReplayKXMoveBytes>*                              records    = nullptr;
     const std::vector<ReplayEvent>*                               events     = nullptr;
     uint32_t                                                      petKind    = 0;
     uint8_t                                                       petByte    = 0;

@@ -305,8 +305,8 @@ void CReplayRecorder::RecordBeatEvent34(uint32_t time, int32_t seat, int32_t p4,
 void CReplayRecorder::RecordBeatEvent35(uint32_t time, int32_t seat) { RecordBeat(time, seat, 35, {}); }
 void CReplayRecorder::RecordBeatEvent36(uint32_t time, int32_t seat) { RecordBeat(time, seat, 36, {}); }
 
-std::string CReplayRecorder::Encode(const std::vector<std::vector<KXMoveRecord>>* snapshots,
-                                    const std::vector<KXMoveRecord>*               records) const {
+std::string CReplayRecorder::Encode(const std::vector<std::vector<ReplayKXMoveBytes>>* snapshots,
+                                    const std::vector<ReplayKXMoveBytes>* records) const {
     ReplayHeader header = m_header;
     std::copy(m_couples.begin(), m_couples.end(), header.begin() + REPLAY_AT_COUPLES);
     ReplayFileView view;
@@ -325,9 +325,10 @@ std::string CReplayRecorder::Encode(const std::vector<std::vector<KXMoveRecord>>
     return EncodeReplayFile(view, REPLAY_WRITE_TAG, ReplayFileDate(ReplayFileName(header)));
 }
 
-std::filesystem::path CReplayRecorder::Save(const std::filesystem::path&                  folder,
-                                            const std::vector<std::vector<KXMoveRecord>>* snapshots,
-                                            const std::vector<KXMoveRecord>*               records) {
+std::filesystem::path CReplayRecorder::Save(
+    const std::filesystem::path&                       folder,
+    const std::vector<std::vector<ReplayKXMoveBytes>>* snapshots,
+    const std::vector<ReplayKXMoveBytes>*              records) {
     std::copy(m_couples.begin(), m_couples.end(), m_header.begin() + REPLAY_AT_COUPLES);
     const std::filesystem::path path = folder / ReplayFileName(m_header);
     std::error_code             ec;

@@ -100,11 +100,12 @@ public:
     // whole through a temporary file so an existing replay is never damaged by a failed or a
     // second save. Beat-battle games hand the rules' lists; others pass null. The path written,
     // or empty (logged) when the save failed.
-    std::string           Encode(const std::vector<std::vector<KXMoveRecord>>* snapshots,
-                                 const std::vector<KXMoveRecord>*               records) const;
-    std::filesystem::path Save(const std::filesystem::path&                  folder,
-                               const std::vector<std::vector<KXMoveRecord>>* snapshots = nullptr,
-                               const std::vector<KXMoveRecord>*               records   = nullptr);
+    std::string           Encode(const std::vector<std::vector<ReplayKXMoveBytes>>* snapshots,
+                                 const std::vector<ReplayKXMoveBytes>*              records) const;
+    std::filesystem::path Save(
+        const std::filesystem::path&                       folder,
+        const std::vector<std::vector<ReplayKXMoveBytes>>* snapshots = nullptr,
+        const std::vector<ReplayKXMoveBytes>*              records   = nullptr);
 
     // --- playback --------------------------------------------------------------------------
     void StartPlayback();

@@ -96,6 +96,7 @@
     X(ZAZAR_ERADU_EXPRESSION, 3053)                                                   \
     X(KEY_PRESS_COUNT, 4076)                                                          \
     X(KX_JUDGEMENT, 4080)     /* 26 bytes: seat, finish flags, power, level, grade */ \
+    X(KX_CRAZY_MOVE, 4084)    /* u32 gauge: the crazy gauge cashed in */              \
     X(KX_JUDGEMENT_SKIPPED, 4086) /* no fields: the judgement after a miss */         \
     X(KX_PET_JUDGEMENT, 4094) /* 12 bytes: seat, number, level - 3, grade, ... */     \
     X(KX_PET_SKIPPED, 4096)   /* u8 seat: the pet's judgement after a miss */         \

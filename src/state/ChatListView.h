@@ -1,9 +1,15 @@
 #pragma once
 
-// A text list of a screen as the chat manager writes to it (IChatList): one row per wrapped
-// part of a line, the sender kept as the row's key. The lobby and the play screen bind their
-// chat lists through it.
+// The chat controls of a screen as the chat manager reads and writes them: a text list
+// (IChatList: one row per wrapped part of a line, the sender kept as the row's key), the chat
+// edit (IChatEdit) and a button (IChatButton). The lobby and the play screens bind their chat
+// through them.
 
+#include <string>
+#include <string_view>
+
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEditText.h"
 #include "2DControl/CtlTextList.h"
 #include "gamedata/ChatViews.h"
 
@@ -28,4 +34,38 @@ public:
 
 private:
     Ctl2D::CCtlTextList& m_list;
+};
+
+class CChatEditView final : public IChatEdit {
+public:
+    explicit CChatEditView(Ctl2D::CCtlEdit& edit) : m_edit(edit) {}
+
+    std::string GetText() const override {
+        return m_edit.GetTextEngine() != nullptr ? m_edit.GetTextEngine()->GetText()
+                                                 : std::string();
+    }
+    void SetText(std::string_view text) override {
+        if (m_edit.GetTextEngine() != nullptr) {
+            m_edit.GetTextEngine()->SetText(std::string(text).c_str());
+        }
+    }
+    void Focus() override { SetEditFocus(m_edit); }
+    bool HasFocus() const override {
+        return m_edit.GetTextEngine() != nullptr && m_edit.GetTextEngine()->IsFocused();
+    }
+
+private:
+    Ctl2D::CCtlEdit& m_edit;
+};
+
+class CChatButtonView final : public IChatButton {
+public:
+    explicit CChatButtonView(Ctl2D::CCtlEventSink& button) : m_button(button) {}
+
+    void Show(bool shown) override { m_button.Show(shown); }
+    bool IsShown() const override { return m_button.IsShownFlag(); }
+    void SetTooltip(std::string_view text) override { m_button.SetTipText(std::string(text)); }
+
+private:
+    Ctl2D::CCtlEventSink& m_button;
 };

@@ -379,7 +379,7 @@ ReplayContents SampleContents(uint8_t playKind, uint8_t teamMode, bool lists) {
     c.players[5]     = std::make_unique<CPlayerInfo>();
     ReplayPutU32(c.header.data(), REPLAY_INFO_PLAYERS, 2);
     if (lists) {
-        KXMoveRecord a{}, b{};
+        ReplayKXMoveBytes a{}, b{};
         a[0] = 1, a[135] = 2, b[0] = 3;
         c.snapshots   = {{a, b}, {}};
         c.moveRecords = {b};
@@ -459,7 +459,7 @@ TEST(ReplayFile, EveryLayoutWrittenReadsBack) {
 // records are not read as snapshots.
 TEST(ReplayFile, ABeatBattleListLeftOutIsWrittenAsAnEmptyCount) {
     const ReplayContents          c = SampleContents(1, 0, true);
-    const std::vector<KXMoveRecord> records = c.moveRecords;
+    const std::vector<ReplayKXMoveBytes> records = c.moveRecords;
     ReplayFileView                  view    = ViewOfReplay(c);
     view.snapshots                          = nullptr;
     const auto onlyRecords = ReadReplayBytes(EncodeReplayFile(view), 130425, REPLAY_TAGS_DANCE);

@@ -67,13 +67,24 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"GamePlayDlg\\TurnPlateDlg.xml", Rest::AsLoaded},
     {"GamePlay\\PlayAngle\\GamePlayAngle.xml", Rest::NotYet},
     {"GamePlay\\PlayFamily\\GamePlayFamily.xml", Rest::NotYet},  // the rounds' plate by code
-    {"GamePlay\\PlayItem\\GamePlayItem.xml", Rest::NotYet},  // no walk plays an item battle
-    {"GamePlay\\PlayLove\\GamePlayLove.xml", Rest::NotYet},  // no walk plays a lover song
-    {"GamePlay\\PlayMonsterHunter\\GamePlayMosterHunter.xml", Rest::NotYet},  // code shows its gauges
+    {"GamePlay\\PlayItem\\GamePlayItem.xml", Rest::NotYet},      // no walk plays an item battle
+    {"GamePlay\\PlayLove\\GamePlayLove.xml", Rest::NotYet},      // no walk plays a lover song
+    {"GamePlay\\PlayMonsterHunter\\GamePlayMosterHunter.xml",
+     Rest::NotYet},                                              // code shows its gauges
     {"GamePlay\\PlayMoveUp\\GamePlayMoveUp.xml", Rest::NotYet},  // the move-up walk only plays
     {"GamePlay\\PlayNormal\\GamePlayNormal.xml", Rest::ScreensWalk},
     {"GamePlay\\PlayPK\\GamePlayPK.xml", Rest::NotYet},  // the rounds' plate by code
-    {"InviteDlg\\InviteDlg.xml", Rest::NotYet},  // its tab shows one list page at a time
+    {"GamePlay_KX\\HongBao\\", Rest::NotYet},            // one gift window at a time over a dancer
+    {"GamePlay_KX\\KX_Crazy4\\", Rest::NotYet},      // the grade pictures lie on each other, hidden
+    {"GamePlay_KX\\KX_Crazy8\\", Rest::NotYet},      // the grade pictures lie on each other, hidden
+    {"GamePlay_KX\\KX_FAMILY\\", Rest::NotYet},      // the grade pictures lie on each other, hidden
+    {"GamePlay_KX\\KX_Free\\", Rest::NotYet},        // the grade pictures lie on each other, hidden
+    {"GamePlay_KX\\KX_Normal\\", Rest::NotYet},      // the grade pictures lie on each other, hidden
+    {"GamePlay_KX\\KX_PET\\", Rest::NotYet},         // the grade pictures lie on each other, hidden
+    {"GamePlay_KX\\KX_PET_HARD\\", Rest::NotYet},    // the grade pictures lie on each other, hidden
+    {"GamePlay_KX\\KX_Sync4\\", Rest::NotYet},       // the grade pictures lie on each other, hidden
+    {"GamePlay_KX\\KX_Sync8\\", Rest::NotYet},       // the grade pictures lie on each other, hidden
+    {"InviteDlg\\InviteDlg.xml", Rest::NotYet},      // its tab shows one list page at a time
     {"InterMotion\\intermotion.xml", Rest::NotYet},  // the player list drops over the motions
     {"Lobby\\MrvLobby.xml", Rest::ScreensWalk},
     {"MatchLobby\\MrvLobby.xml", Rest::NotYet},  // rows and stage plates lie on each other, hidden
@@ -90,7 +101,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"Room\\PopMenu.xml", Rest::AsLoaded},
     {"Room\\motionpop.xml", Rest::NotYet},  // the actions show as many buttons as a group lists
     {"PlayerInformationDlg\\", Rest::HallWalk},  // its first page, the others hidden
-    {"RoomDlg\\MusicPop.xml", Rest::NotYet},  // the add and delete entries swap
+    {"RoomDlg\\MusicPop.xml", Rest::NotYet},     // the add and delete entries swap
     {"RoomDlg\\MusicSelDlg.xml", Rest::ScreensWalk},
     {"RoomDlg\\RoomNameEditDlg.xml", Rest::NotYet},  // the mode list drops over the buttons
     {"Sample\\", Rest::AsLoaded},

@@ -52,6 +52,7 @@
 #include "platform/RenderContextGL.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
+#include "state/gameplay_kx/StateGamePlay_KX.h"
 #include "state/replay/StateReplay.h"
 #include "state/shop/StateShop.h"
 #include "state/teaching/StateTeaching.h"
@@ -96,6 +97,7 @@ enum Screen : size_t {
     SCREEN_MATCH_LOBBY,
     SCREEN_REPLAY,
     SCREEN_MALL,
+    SCREEN_BEAT_BATTLE,  // a walk of its own
     SCREEN_COUNT
 };
 
@@ -198,6 +200,13 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // clock as the recorded dance plays.
     {"replay", MaskAllBut({{700, 556, 788, 584}})},
     {"mall", {}},
+    // A beat-battle song under way: only the opaque panels are compared, as in the song; the
+    // beat display, the stage and the song clock move on the clock.
+    {"beat_battle", MaskAllBut({
+                        {12, 550, 292, 590},   // the score panel
+                        {474, 568, 790, 592},  // the chat line
+                        {602, 272, 790, 290},  // the onlookers' title
+                    })},
 };
 
 // The sandbox's parameters with no invitation, visitor or notices: they come on the server's
@@ -842,6 +851,54 @@ TEST_F(ScreenshotMallWalk, TheMallOpensAsReviewed) {
                             !shop->IsCellLoadingSuppressed() && settled > 2;
                  },
                  {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
+}
+
+// A beat-battle song: a room the sandbox makes a beat-battle room, started, its count-in over.
+class ScreenshotBeatBattleWalk : public ScreenshotWalk {};
+
+TEST_F(ScreenshotBeatBattleWalk, TheBeatBattleScreenLooksAsReviewed) {
+    enum class Leg { Hall, Lobby, Confirm, Room, Song };
+    Leg leg     = Leg::Hall;
+    int playing = 0;
+    WalkToScreen(SCREEN_BEAT_BATTLE, "walker",
+                 [&](int settled) {
+                     IState* const state = g_pStateMgr->GetState();
+                     auto* const   lobby = dynamic_cast<CStateLobby*>(state);
+                     switch (leg) {
+                         case Leg::Hall:
+                             if (HallSquareArrived() && settled > 2) {
+                                 g_pStateMgr->RequestState(STATE_LOBBY);
+                                 leg = Leg::Lobby;
+                             }
+                             return false;
+                         case Leg::Lobby:
+                             if (Running(STATE_LOBBY) && lobby != nullptr &&
+                                 lobby->GetRooms().IsComplete() && settled > 2) {
+                                 PushClick(CREATE_ROOM);
+                                 leg = Leg::Confirm;
+                             }
+                             return false;
+                         case Leg::Confirm:
+                             if (lobby != nullptr && lobby->GetCreateDlg() != nullptr &&
+                                 lobby->GetCreateDlg()->IsOpened()) {
+                                 PushClick(CREATE_OK);
+                                 leg = Leg::Room;
+                             }
+                             return false;
+                         case Leg::Room:
+                             if (Running(STATE_ROOM) && settled > 2) {
+                                 PushClick(ROOM_START);
+                                 leg = Leg::Song;
+                             }
+                             return false;
+                         case Leg::Song:
+                             break;
+                     }
+                     const auto* const kx = dynamic_cast<CStateGamePlay_KX*>(state);
+                     playing = kx != nullptr && kx->GetPlayPhase() == 5 ? playing + 1 : 0;
+                     return playing > 90;  // the logo has gone
+                 },
+                 {{"room_notices_ms", "0"}, {"stage_guest_ms", "0"}, {"room_kind", "1"}});
 }
 
 // An installation whose pack lost the login's pictures, as a build that put them in the wrong

@@ -230,11 +230,11 @@ public:
         } else if (key == "snapshot" && need(1) && n[0] >= 0 && n[0] < 1000) {
             c.snapshots.resize(std::max(c.snapshots.size(), static_cast<size_t>(n[0]) + 1));
             auto&        list = c.snapshots[static_cast<size_t>(n[0])];
-            KXMoveRecord record{};
+            ReplayKXMoveBytes record{};
             record.fill(static_cast<uint8_t>(list.size()));
             list.push_back(record);
         } else if (key == "record") {
-            KXMoveRecord record{};
+            ReplayKXMoveBytes record{};
             record.fill(static_cast<uint8_t>(c.moveRecords.size()));
             c.moveRecords.push_back(record);
         } else {

@@ -33,6 +33,7 @@
 #include "state/gameplay/StateGameplay_Session.h"
 
 class CNewNote;
+class CJudgeScript;
 namespace Ctl2D {
 class CCtlEventSink;
 }
@@ -144,6 +145,9 @@ const SongRecord* FindPlaySong(const PlaySongLookup& lookup);
 bool PlayLoadsDance(uint8_t gameKind);
 
 // --- setup -----------------------------------------------------------------------------------
+// The judge script of a song: the server's, with the installation's own as its reference; the
+// installation's alone when the server sent none.
+std::unique_ptr<CJudgeScript> MakePlayJudgeScript();
 // The gauge thresholds of a song level, scaled by the pet factor; key mode 3 has its own.
 std::array<int32_t, 3> PlayGaugeThresholds(uint32_t level, float factor, uint8_t keyMode);
 // The pet factor: 1 unless the pet is one of the two gauge pets, then by its level.
@@ -164,6 +168,7 @@ struct PlayGameInfo {
     std::array<int32_t, 6> date{};  // two-digit year, month, day, hour, minute, second
     uint32_t beatLength = 0;
     uint8_t  keyMusic = 0, subKind = 0;
+    uint32_t               roomValue = 0;  // the beat-battle room's value (its seed)
     std::array<uint8_t, 6> bubbleBytes{};
 };
 std::array<uint8_t, PLAY_GAME_INFO_BYTES> BuildPlayGameInfo(const PlayGameInfo& info);

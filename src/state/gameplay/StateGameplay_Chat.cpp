@@ -124,27 +124,6 @@ void CPlayChat::SendLine(CChatSysMgr& chat) {
 
 namespace {
 
-// ChatEdit as the chat sender reads and writes it.
-class CPlayChatEdit final : public IChatEdit {
-public:
-    explicit CPlayChatEdit(Ctl2D::CCtlEdit& edit) : m_edit(edit) {}
-    std::string GetText() const override {
-        return m_edit.GetTextEngine() != nullptr ? m_edit.GetTextEngine()->GetText() : std::string();
-    }
-    void SetText(std::string_view text) override {
-        if (m_edit.GetTextEngine() != nullptr) {
-            m_edit.GetTextEngine()->SetText(std::string(text).c_str());
-        }
-    }
-    void Focus() override { SetEditFocus(m_edit); }
-    bool HasFocus() const override {
-        return m_edit.GetTextEngine() != nullptr && m_edit.GetTextEngine()->IsFocused();
-    }
-
-private:
-    Ctl2D::CCtlEdit& m_edit;
-};
-
 bool ListShown(const Ctl2D::CCtlEventSink* list) {
     return list != nullptr && list->IsShownFlag();
 }
@@ -165,7 +144,7 @@ void CStateGameplay::BindChat() {
     m_chatFriends = list("FriendChatList");
     m_chatFamily  = list("FamilyChatList");
     if (edit != nullptr) {
-        m_chatEdit = std::make_unique<CPlayChatEdit>(*edit);
+        m_chatEdit = std::make_unique<CChatEditView>(*edit);
         edit->m_onEnter.Add(NewDelegate(this, &CStateGameplay::OnChatEditEnter));
     }
     PlayChatLink link;

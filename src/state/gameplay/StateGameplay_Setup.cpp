@@ -59,7 +59,9 @@ std::string ReadReferenceJudgeScript() {
     return text;
 }
 
-std::unique_ptr<CJudgeScript> MakeJudgeScript() {
+}  // namespace
+
+std::unique_ptr<CJudgeScript> MakePlayJudgeScript() {
     if (g_pSongListMgr != nullptr && g_pSongListMgr->HasJudgeScript()) {
         const std::vector<uint8_t>& script = g_pSongListMgr->GetJudgeScript();
         auto judge = std::make_unique<CJudgeScript>(std::string_view(
@@ -69,8 +71,6 @@ std::unique_ptr<CJudgeScript> MakeJudgeScript() {
     }
     return std::make_unique<CJudgeScript>(ReadReferenceJudgeScript());
 }
-
-}  // namespace
 
 std::array<int32_t, 3> PlayGaugeThresholds(uint32_t level, float factor, uint8_t keyMode) {
     if (keyMode == 3) {
@@ -156,6 +156,7 @@ std::array<uint8_t, PLAY_GAME_INFO_BYTES> BuildPlayGameInfo(const PlayGameInfo& 
     Put<uint32_t>(block, 140, info.beatLength);
     block[144] = info.keyMusic;
     block[145] = info.subKind;
+    Put<uint32_t>(block, 152, info.roomValue);
     std::memcpy(block.data() + 180, info.bubbleBytes.data(), info.bubbleBytes.size());
     return block;
 }
@@ -259,7 +260,7 @@ std::unique_ptr<CNoteBoard> CStateGameplay::BuildChartBoard(
     inputs.showTime = m_sel.showTime;
     inputs.subKind  = m_room.bytes.subKind;
     inputs.noteDirection = m_room.bytes.noteDirection;
-    auto board = std::make_unique<CNoteBoard>(inputs, MakeJudgeScript());
+    auto            board = std::make_unique<CNoteBoard>(inputs, MakePlayJudgeScript());
     CNewNote* const note = board->GetNote();
     if (g_pInstanceMgr != nullptr) {
         note->SetLocalTime(g_pInstanceMgr->GetLocalTime());

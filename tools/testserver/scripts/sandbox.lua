@@ -143,6 +143,7 @@ include("sandbox/garden.lua")
 -- Its sofa, bed, babies and tasks.
 include("sandbox/house.lua")
 include("sandbox/play.lua")
+include("sandbox/beat_battle.lua")
 include("sandbox/results.lua")
 include("sandbox/replay.lua")
 

@@ -128,6 +128,10 @@ on(MSG.ROOM_START, function(m)
   m:byte("drop kind")
   m:byte("currency")
   m:done()
+  if current_room and current_room.kx then
+    start_beat_battle()  -- sandbox/beat_battle.lua
+    return
+  end
   seat_guests()
   local header = PLAY_STYLE == 3 and SONG_HEADERS.moveup01 or SONG_HEADERS.play01
   send(MSG.ROOM_START_ACK, function(w)

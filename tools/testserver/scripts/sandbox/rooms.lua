@@ -21,6 +21,9 @@ local ROOMS = {
    game_kind = 5},
   {number = 6, state = 1, name = gbk("自由舞台"), locked = 0, players = 1, males = 0, master = gbk("小丽"),
    game_kind = 11},
+  -- A beat-battle room (sandbox/beat_battle.lua), its sub-mode by params.kx_mode.
+  {number = 9, state = 1, name = gbk("节拍舞台"), locked = 0, players = 1, males = 0, master = gbk("小美"),
+   kx = true},
   -- A couple's shared house (scene 40), whose waiting room shows its garden (sandbox/garden.lua).
   {number = 8, state = 1, name = gbk("爱的小屋"), locked = 0, players = 1, males = 0, master = gbk("小美"),
    house = 2},
@@ -146,10 +149,14 @@ function create_sandbox_room(name)
   next_room = next_room + 1
   play_seat = 0
   current_room = {number = number, name = name, game_kind = GAME_KIND, hunt = ROOM_KIND == 2,
-                  seats = {{0, PROFILE_NICKNAME, 0, 1}}}
+                  kx = ROOM_KIND == 1, seats = {{0, PROFILE_NICKNAME, 0, 1}}}
   send(MSG.ROOM_CREATE_REPLY, function(w)
     w:int(0)
-    room_block(w, number, 0, name, 0, ROOM_SONG, 0, PLAY_STYLE, GAME_KIND)
+    if ROOM_KIND == 1 then  -- a beat-battle room (sandbox/beat_battle.lua)
+      room_block_kx(w, number, 0, name, 0, KX_SONG, KX_MODE)
+    else
+      room_block(w, number, 0, name, 0, ROOM_SONG, 0, PLAY_STYLE, GAME_KIND)
+    end
     room_position(w, 0)
     w:byte(0):int(0)
     w:int(0):int(0):int(0):int(0):byte(0):byte(0):byte(0)
@@ -200,12 +207,19 @@ on(MSG.ROOM_JOIN, function(m)
   end
   play_seat = 1
   start_sample_item_show()
+  -- A beat-battle room seats both in no team, so that the pair can start it.
+  local team_a, team_b = room.kx and 0 or 1, room.kx and 0 or 2
   current_room = {number = number, name = room.name, game_kind = room.game_kind or 0,
-                  house = room.house,
-                  seats = {{0, room.master, 1, room.males > 0 and 1 or 0}, {1, PROFILE_NICKNAME, 2, 1}}}
+                  house = room.house, kx = room.kx,
+                  seats = {{0, room.master, team_a, room.males > 0 and 1 or 0},
+                           {1, PROFILE_NICKNAME, team_b, 1}}}
   send(MSG.ROOM_ENTER_REPLY, function(w)
     w:int(0)
-    room_block(w, number, 1, room.name, 0, ROOM_SONG, nil, nil, current_room.game_kind)
+    if room.kx then
+      room_block_kx(w, number, 1, room.name, 0, KX_SONG, KX_MODE)  -- sandbox/beat_battle.lua
+    else
+      room_block(w, number, 1, room.name, 0, ROOM_SONG, nil, nil, current_room.game_kind)
+    end
     w:byte(1):int(0):int(0):int(0)
     if room.house then
       garden_house_part(w, room.house, room.name)  -- sandbox/garden.lua
@@ -216,10 +230,10 @@ on(MSG.ROOM_JOIN, function(m)
       w:byte(seat)
       if seat == 0 then
         w:int(1)
-        seat_record(w, room.master, 1, room.males > 0 and 1 or 0)
+        seat_record(w, room.master, team_a, room.males > 0 and 1 or 0)
       elseif seat == 1 then
         w:int(1)
-        seat_record(w, PROFILE_NICKNAME, 2, 1)
+        seat_record(w, PROFILE_NICKNAME, team_b, 1)
       else
         w:int(0)
       end

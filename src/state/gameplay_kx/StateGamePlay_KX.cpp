@@ -1,0 +1,251 @@
+// The beat-battle play state's life: construction from the room, the keys of its key window and
+// the exit. Everything the state owns is released in Exit; the destructor only waits for a mode
+// thread that a state left while loading may still run.
+
+#include "state/gameplay_kx/StateGamePlay_KX.h"
+
+#include <bit>
+#include <cstdio>
+
+#include "BackgroundMgr.h"
+#include "GameConfig.h"
+#include "InstanceMgr.h"
+#include "MrvUIMgr.h"
+#include "StateMgr.h"
+#include "gamedata/ChatSysMgr.h"
+#include "gamedata/ReplayRecorder.h"
+#include "gamedata/RoomData.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "net/NetHandler.h"
+#include "note/KXDancePool.h"
+#include "note/KXMode.h"
+#include "platform/Gbk.h"
+#include "platform/LocalTime.h"
+#include "platform/LogMgr.h"
+#include "platform/MtRandom.h"
+#include "sound/SoundMgr.h"
+#include "state/ChatListView.h"
+#include "system/Camera.h"
+#include "system/CameraMgr.h"
+#include "system/KeyBindings.h"
+#include "system/ModelNode.h"
+#include "system/PackFile.h"
+#include "system/SceneMgr.h"
+#include "system/SceneNode.h"
+#include "system/TextureMgr.h"
+#include "world/EffectEmitter.h"
+#include "world/StageScene.h"
+
+namespace {
+
+// The six cameras of F2: eye and target.
+constexpr float kKxFixedCameras[6][6] = {
+    {-3, 46, -181, -2, 38, 21},  {-96, 85, -126, -11, 38, 66}, {147, 97, -85, -29, 38, 110},
+    {-3, 163, -154, -2, 38, 21}, {-1, 476, -60, -2, 38, 21},   {-4, 38, -346, -2, 38, 21},
+};
+
+}  // namespace
+
+CStateGamePlay_KX::CStateGamePlay_KX() : CStateGamePlay_KX(KXPlayRoomOfRecord()) {
+    // The loading picture: one of Loading_2..17, by the shared generator.
+    const uint32_t draw    = m_hooks.random ? m_hooks.random() : GetMtRandom().Next();
+    const uint32_t picture = ((draw >> 17) & 0xF) + 2;
+    if (g_pTextureMgr != nullptr) {
+        SetCurrentPack("Datas\\Loading.bin");
+        char name[32];
+        std::snprintf(name, sizeof(name), "Loading_%u.png", picture);
+        if (const uint32_t handle = g_pTextureMgr->Load(name); handle != 0) {
+            m_loadingPics.push_back(handle);
+        }
+        ResetCurrentPack();
+    }
+    DrawLoading();
+}
+
+CStateGamePlay_KX::CStateGamePlay_KX(const KXPlayRoom& room) : m_room(room) {
+    for (size_t i = 0; i < m_fixedCameras.size(); ++i) {
+        const float* const c = kKxFixedCameras[i];
+        m_fixedCameras[i]    = std::make_unique<CCamera>();
+        m_fixedCameras[i]->InitLookAt(Vec3{c[0], c[1], c[2]}, Vec3{c[3], c[4], c[5]});
+    }
+    m_seatPositions.fill(KX_NO_POSITION);
+    // NumLock: SDL reports the keypad's scan codes whatever NumLock says, so nothing is switched.
+}
+
+CStateGamePlay_KX::~CStateGamePlay_KX() {
+    if (m_modeThread.joinable()) {
+        m_modeThread.join();
+    }
+}
+
+uint32_t CStateGamePlay_KX::Now() const {
+    if (m_hooks.now) {
+        return m_hooks.now();
+    }
+    return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetLocalTime() != nullptr
+               ? g_pInstanceMgr->GetLocalTime()->GetTime()
+               : 0;
+}
+
+uint32_t CStateGamePlay_KX::NormalNow() const {
+    if (m_hooks.normalNow) {
+        return m_hooks.normalNow();
+    }
+    return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNormalTimer() != nullptr
+               ? g_pInstanceMgr->GetNormalTimer()->GetTime()
+               : Now();
+}
+
+void CStateGamePlay_KX::Send(const CMsg& msg, int32_t flag) const {
+    if (m_hooks.send) {
+        m_hooks.send(msg, flag);
+    } else if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
+        g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
+    }
+}
+
+void CStateGamePlay_KX::PlaySE(int32_t index) {
+    if (m_hooks.playSE) {
+        m_hooks.playSE(index);
+    } else if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->PlaySE(index, 0, 0);
+    }
+}
+
+void CStateGamePlay_KX::LeaveTo(int32_t state) {
+    m_nextStateId    = state;
+    m_stateRequested = true;
+    if (m_hooks.request) {
+        m_hooks.request(state);
+        return;
+    }
+    if (g_pBackgroundMgr != nullptr) {
+        g_pBackgroundMgr->RequestState(state);
+    }
+    if (g_pStateMgr != nullptr) {
+        g_pStateMgr->RequestState(state);
+    }
+}
+
+void CStateGamePlay_KX::StandIn(const char* what) {
+    for (const std::string& logged : m_standInsLogged) {
+        if (logged == what) {
+            return;
+        }
+    }
+    m_standInsLogged.emplace_back(what);
+    MRV_LOG_INFO("beat battle: %s is not built yet", what);
+}
+
+uint32_t CStateGamePlay_KX::GetElapsedMs() const {
+    return Now() - m_songStartTime;
+}
+
+uint32_t CStateGamePlay_KX::SongMs() const {
+    return m_rules ? static_cast<uint32_t>(m_rules->GetSongMs()) : 0;
+}
+
+bool CStateGamePlay_KX::Recording() const {
+    return m_recorder && m_recorder->IsRecording();
+}
+
+void CStateGamePlay_KX::RecordBeat28(uint8_t kind, uint8_t value) {
+    if (Recording()) {
+        m_recorder->RecordBeatEvent28(SongMs(), m_room.ownSeat, kind, value);
+    }
+}
+
+void CStateGamePlay_KX::RecordLevelChange(uint8_t* level, int32_t* modeAndReady, float* gauge) {
+    if (Recording()) {
+        m_recorder->RecordBeatEvent31(
+            SongMs(), m_room.ownSeat, *level, static_cast<uint8_t>((*modeAndReady >> 8) & 0xFF),
+            static_cast<uint8_t>(*modeAndReady & 0xFF), std::bit_cast<int32_t>(*gauge));
+    }
+}
+
+void CStateGamePlay_KX::RecordPetLevelChange(uint8_t* level, uint8_t* turn) {
+    if (Recording()) {
+        m_recorder->RecordBeatEvent32(SongMs(), m_room.ownSeat, *level, *turn);
+    }
+}
+
+void CStateGamePlay_KX::OnSongOverEvent(uint8_t*) {
+    if (m_endPhase == 0) {
+        m_endPhase = 1;
+        StandIn("the end of the song (end motions, results)");
+    }
+}
+
+void CStateGamePlay_KX::OnKeyDown(uint32_t key, uint32_t flags, Ctl2D::CCtlEventSink*) {
+    if (key == KX_KEY_Q && (flags & KX_QUIT_FLAG) != 0 && m_room.ownSeat >= KX_PLAYER_SEATS_N &&
+        !m_giftRunning) {
+        Send(CMsg(MSG_ROOM_LEAVE), 1);
+        if (CMrvUIMgr* const ui = UIOpenMessageBox(0, 0, 0, 0)) {
+            ui->SetMessageString(Gbk("退回大厅……"));
+        }
+    } else if (key == KX_KEY_F2) {
+        m_fixedCameraIndex = KXNextFixedCamera(m_fixedCameraIndex);
+        if (g_pCameraMgr != nullptr) {
+            if (m_fixedCameraIndex < 0) {
+                g_pCameraMgr->SetAutoSwitch(false);
+            } else {
+                g_pCameraMgr->SetAutoSwitch(true);
+                g_pCameraMgr->ChangeCamera(
+                    m_fixedCameras[static_cast<size_t>(m_fixedCameraIndex)].get());
+            }
+        }
+    }
+    if (g_pChatSysMgr != nullptr && m_chatBound) {
+        g_pChatSysMgr->OnHistoryKey(static_cast<int>(key));
+    }
+}
+
+void CStateGamePlay_KX::Exit() {
+    if (m_modeThread.joinable()) {
+        m_modeThread.join();
+    }
+    UnbindChat();
+    if (g_pGameConfig != nullptr) {
+        g_pGameConfig->ApplyKeyMap();
+    }
+    if (m_keySourceSet && g_pKeyBindings != nullptr) {
+        g_pKeyBindings->SetSourceFilter(m_savedKeySource);
+    }
+    // The stage and the cameras go before the camera manager could draw through them again.
+    if (m_stage && m_stageAttached && g_pSceneMgr != nullptr && g_pSceneMgr->GetRoot() != nullptr &&
+        m_stage->GetSceneModel() != nullptr) {
+        g_pSceneMgr->GetRoot()->RemoveChild(m_stage->GetSceneModel());
+    }
+    m_stage.reset();
+    if (g_pCameraMgr != nullptr) {
+        g_pCameraMgr->UseDefaultCamera();
+        g_pCameraMgr->ClearCameraLists();
+    }
+    m_recorder.reset();
+    for (auto& camera : m_fixedCameras) {
+        camera.reset();
+    }
+    UnbindControls();
+    // The hand-made windows live in the overlay roots, which outlast the state.
+    if (g_pMrvUIMgr != nullptr) {
+        for (int32_t k = 0; k < 16; ++k) {
+            if (Ctl2D::CCtlStatic* const root = g_pMrvUIMgr->GetSubLayer(k)) {
+                root->DeleteChildren();
+            }
+        }
+    }
+    m_seatWindows.fill(nullptr);
+    m_giftPanels.fill(nullptr);
+    m_seatNameLabels.fill(nullptr);
+    m_seatArrows.fill(nullptr);
+    m_rules.reset();
+    m_dancePool.reset();
+    UnloadModePictures();
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->StopSong();
+        g_pSoundMgr->StopSE(1);
+        g_pSoundMgr->FreeEffects();
+    }
+    Send(CMsg(MSG_PLAY_LEFT), 1);
+}

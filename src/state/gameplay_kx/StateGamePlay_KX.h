@@ -1,0 +1,244 @@
+#pragma once
+
+// The beat-battle play state (state 13). The room starts it with 4079; it loads on two threads
+// besides the main thread (the interface on the state's loader, the move pool, the rules and the
+// stage on its own mode thread), reports ready with 4027, counts in on the server's start time
+// (4028) and runs the song under the rules of the room's sub-mode, with the chat, the local
+// grade pictures, the combo and the crazy gauge.
+//
+// The one rule: the main thread touches nothing the mode thread builds until PollModeLoading has
+// seen it end; until then the frame only draws the loading picture.
+//
+// Topic files: _Load (pictures, the mode thread, the stage), _Screen (the interface by name),
+// _Frame (the frame step, the count-in, the crazy panel), _Messages (messages, chat, keys),
+// _Feedback (local judgements, the crazy gauge), _Rules (the small rules the tests pin).
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "IState.h"
+#include "state/gameplay_kx/StateGamePlay_KX_local.h"
+
+class CCamera;
+class CChatTextList;
+class CEffectEmitter;
+class CKXDancePool;
+class CKXMode;
+class CMsg;
+class CReplayRecorder;
+class CStageScene;
+class IChatButton;
+class IChatEdit;
+namespace Ctl2D {
+class CCtlEventSink;
+class CCtlStatic;
+class CCtlLabel;
+class ICtlEffect;
+}  // namespace Ctl2D
+
+constexpr int32_t KX_STATE_ID = 13;
+
+class CStateGamePlay_KX : public IState {
+public:
+    CStateGamePlay_KX();
+    explicit CStateGamePlay_KX(const KXPlayRoom& room);  // tests: no room record needed
+    ~CStateGamePlay_KX() override;
+
+    void LoadPics() override;
+    void Load2DInterface() override;
+    void Initialize() override;
+    void Exit() override;
+    void MainStep() override;
+    void OnMessage(CMsg& msg) override;
+    void Render3D() override;
+    void RenderOverUI() override {}
+    bool IsBusy() const override { return IsLoading() || IsModeLoadPending(); }
+    void WaitLoading() override;  // the loading tick: the loading picture
+
+    // 1 while the mode thread runs, 0 once it has ended (its error raised here, once).
+    int32_t PollModeLoading();
+    bool    IsModeLoadPending() const;
+    uint8_t SeatToPosition(uint8_t seat) const { return KXSeatToPosition(m_seatPositions, seat); }
+
+    // The interface's key window: Q for an onlooker, F2 for the cameras, then the chat history.
+    void OnKeyDown(uint32_t key, uint32_t flags, Ctl2D::CCtlEventSink* sender);
+
+    // The rules' events.
+    void OnLocalJudgement(int32_t* grade, uint8_t* run, int32_t* move);
+    void OnLocalPetJudgement(int32_t* grade, uint8_t* run, int32_t* move);
+    void OnCrazyMove(uint8_t* flag, int32_t* grade);
+    void OnCrazyGaugeReset(uint8_t* flag);
+    // A local judgement at the crazy levels fills the gauge (the judgement handler calls it).
+    void FeedCrazyGauge(int32_t grade);
+    void OnSongOverEvent(uint8_t* value);
+    void ShowFinishEntered(uint8_t* value);
+    void ShowFinishMove(uint8_t* value);
+    void RecordCrazyStage1(uint8_t* value) { RecordBeat28(6, *value); }
+    void RecordCrazyStage2(uint8_t* value) { RecordBeat28(7, *value); }
+    void RecordCrazyStage3(uint8_t* value) { RecordBeat28(8, *value); }
+    void RecordCrazyStage4(uint8_t* value) { RecordBeat28(9, *value); }
+    void RecordLevelChange(uint8_t* level, int32_t* modeAndReady, float* gauge);
+    void RecordPetLevelChange(uint8_t* level, uint8_t* turn);
+    void RecordEightKeyState(uint8_t* state) { RecordBeat28(1, *state); }
+    void RecordMarkState(uint8_t* state) { RecordBeat28(2, *state); }
+
+    // The interface's effect events.
+    void OnAnimationEnd(Ctl2D::ICtlEffect* effect);
+    void OnAnimationStart(Ctl2D::ICtlEffect* effect);
+
+    // Seams for tests; none of them is needed in the game.
+    KXPlayHooks&         Hooks() { return m_hooks; }
+    int32_t              GetPlayPhase() const { return m_playPhase; }
+    uint32_t             GetStartTime() const { return m_startTime; }
+    int32_t              GetFixedCameraIndex() const { return m_fixedCameraIndex; }
+    const CKXCrazyGauge& GetCrazyGauge() const { return m_crazy; }
+    CKXMode*             GetRules() const { return m_rules.get(); }
+    CReplayRecorder*     GetRecorder() const { return m_recorder.get(); }
+    const std::array<uint8_t, KX_GAME_INFO_BYTES>& GetGameInfo() const { return m_gameInfo; }
+    // The names the screen lacked (each logged once).
+    const std::vector<std::string>& GetMissingNames() const { return m_missing; }
+    Ctl2D::CCtlEventSink*           Control(const std::string& name) const;
+    Ctl2D::ICtlEffect*              Effect(const std::string& name) const;
+    Ctl2D::CCtlStatic* GetSeatWindow(size_t k) const { return k < 16 ? m_seatWindows[k] : nullptr; }
+    Ctl2D::CCtlStatic* GetGiftPanel(size_t s) const { return s < 6 ? m_giftPanels[s] : nullptr; }
+    // The rules of the sub-mode, made on the calling thread (the mode thread in the game).
+    void CreateModeRules();
+
+private:
+    // Loading.
+    void StartModeLoading();
+    void LoadModePictures();
+    void UnloadModePictures();
+    void BindRules();
+    void BindKeySequenceListeners();
+    void AttachStage();  // main thread, once the mode thread has ended
+    void DrawLoading();
+
+    // Interface.
+    Ctl2D::CCtlEventSink* Find(const std::string& name, bool logMissing = true);
+    Ctl2D::ICtlEffect*    FindFx(const std::string& name, KXFxBinding binding = KXFxBinding::None);
+    void                  BuildSongLabels();
+    void                  BuildRankAndChat();
+    void                  BuildOwnEchoes();
+    void                  BuildFinishGroups();
+    void                  BuildScores();
+    void                  BuildGiftPanels();
+    void                  BuildSeatWindows();
+    void                  BuildSeatEchoes();
+    void                  BuildCrazyGauge();
+    void                  BuildPetShow();
+    void                  ShowNamed(const std::string& name, bool shown);
+    void                  StartFx(const std::string& name);
+    void                  StopFx(const std::string& name);
+    void                  UnbindControls();
+
+    // Frame.
+    void StepCountIn(uint32_t normalNow);
+    void StepCrazyPanel();
+    void StepSongClock();
+    void StepIntro();
+    void EnterPlay();  // phase 0: recorder, ready
+    void StartSong();
+    void LeaveTo(int32_t state);
+    void StandIn(const char* what);
+
+    // Messages and chat.
+    void ReportReady();
+    void OnGameStart(CMsg& msg);
+    void OnLeaveAnswer(CMsg& msg);
+    void BindChat();
+    void UnbindChat();
+    void OnChatEnter(Ctl2D::CCtlEventSink* sender);
+    void OnLoudspeakerClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t point);
+    void Send(const CMsg& msg, int32_t flag) const;
+
+    // Feedback.
+    void ShowLocalGrade(int32_t grade, uint8_t run, int32_t move, bool pet);
+    void ReactCompanion(int32_t grade, uint8_t run);
+    void ShowSparkles(int32_t grade, int32_t move);
+    void ResetCrazyGauge();
+    void ShowGaugeLetters(int32_t count);
+    void PlaySE(int32_t index);
+
+    // Recording.
+    uint32_t GetElapsedMs() const;
+    uint32_t SongMs() const;
+    void     RecordBeat28(uint8_t kind, uint8_t value);
+    bool     Recording() const;
+
+    uint32_t Now() const;
+    uint32_t NormalNow() const;
+
+    KXPlayRoom  m_room;
+    KXPlayHooks m_hooks;
+
+    // The mode thread and what it builds.
+    std::thread                   m_modeThread;
+    std::atomic<bool>             m_modeDone{true};
+    bool                          m_modeStarted = false;
+    std::unique_ptr<CKXDancePool> m_dancePool;
+    std::unique_ptr<CKXMode>      m_rules;
+    std::unique_ptr<CStageScene>  m_stage;
+    bool                          m_stageAttached  = false;
+    int32_t                       m_savedKeySource = 0;
+    bool                          m_keySourceSet   = false;
+
+    int32_t                                 m_playPhase      = 0;
+    uint32_t                                m_startTime      = 0;
+    int32_t                                 m_endPhase       = 0;
+    int32_t                                 m_nextStateId    = -1;
+    bool                                    m_stateRequested = false;
+    uint32_t                                m_songStartTime  = 0;
+    uint8_t                                 m_lastMovesShown = 0;
+    std::array<uint8_t, KX_GAME_INFO_BYTES> m_gameInfo{};
+    std::unique_ptr<CReplayRecorder>        m_recorder;
+
+    // Intro.
+    bool     m_logoShown    = false;
+    bool     m_introPending = false;
+    bool     m_introRunning = false;
+    uint32_t m_introTime    = 0;
+
+    // Cameras.
+    std::array<std::unique_ptr<CCamera>, 6> m_fixedCameras;
+    int32_t                                 m_fixedCameraIndex = -1;
+
+    std::array<uint8_t, KX_PLAYER_SEATS_N> m_seatPositions{};
+    bool                                   m_giftRunning = false;
+
+    // The crazy panel.
+    CKXCrazyGauge                                   m_crazy;
+    std::array<std::unique_ptr<CEffectEmitter>, 11> m_hitSparkles;
+    uint32_t                                        m_crazyTime  = 0;  // T
+    uint32_t                                        m_crazyTime2 = 0;  // T2
+    int32_t                                         m_crazyStep  = 0;  // S
+
+    // The interface: every name looked up, found or not (a missing one is logged once).
+    std::map<std::string, Ctl2D::CCtlEventSink*> m_controls;
+    std::map<std::string, Ctl2D::ICtlEffect*>    m_effects;
+    std::string                                  m_layout;
+    std::string                                  m_savedFolder;
+    std::array<Ctl2D::CCtlStatic*, 16>           m_seatWindows{};
+    std::array<Ctl2D::CCtlLabel*, 6>             m_seatNameLabels{};
+    std::array<Ctl2D::CCtlLabel*, 6>             m_seatArrows{};
+    std::array<Ctl2D::CCtlStatic*, 6>            m_giftPanels{};
+    std::vector<std::string>                     m_loadedFolders;
+
+    // Chat views over the screen's controls, bound to the chat manager while the song runs.
+    std::unique_ptr<IChatEdit>     m_chatEdit;
+    std::unique_ptr<CChatTextList> m_chatMain;
+    std::unique_ptr<CChatTextList> m_chatFriends;
+    std::unique_ptr<CChatTextList> m_chatFamily;
+    std::unique_ptr<IChatButton>   m_chatLoudspeaker;
+    bool                           m_chatBound = false;
+
+    std::vector<std::string> m_standInsLogged;
+    std::vector<std::string> m_missing;
+};

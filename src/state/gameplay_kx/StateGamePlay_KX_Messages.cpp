@@ -1,0 +1,196 @@
+// The beat-battle play state's messages and chat. The state reads the start (4028) and, as a
+// stand-in until the dancers and the ending exist, the answer to an onlooker's leave (3006); the
+// echoes, results, seat leaves, score bonuses, prizes and gifts are logged. Every handler reads
+// the whole message before it changes anything; a short one is logged and ignored. The chat is
+// the chat manager's: the state binds its controls while the song runs and keeps no copy.
+
+#include "state/gameplay_kx/StateGamePlay_KX.h"
+
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEffect.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlTextList.h"
+#include "2DControl/UIPicFolder.h"
+#include "MrvUIMgr.h"
+#include "gamedata/ChatSysMgr.h"
+#include "gamedata/ReplayRecorder.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "note/KXMode.h"
+#include "platform/LogMgr.h"
+#include "state/ChatListView.h"
+#include "state/gameplay/StateGameplay_Screen_local.h"
+#include "system/CameraMgr.h"
+
+using Ctl2D::CCtlEventSink;
+using namespace playscreen;
+
+void CStateGamePlay_KX::OnMessage(CMsg& msg) {
+    switch (msg.GetID()) {
+        case MSG_PLAY_START:
+            OnGameStart(msg);
+            break;
+        case MSG_ROOM_LEAVE_REPLY:
+            OnLeaveAnswer(msg);
+            break;
+        case MSG_FRIEND_LIST:
+            // The friend-name list has read it; the chat manager reads that list itself.
+            break;
+        case MSG_ROOM_PLAYER_LEFT:
+            StandIn("a seat leaving the song (3007)");
+            break;
+        case MSG_ACTIVITY_PRIZE:
+            StandIn("the activity prizes (2097)");
+            break;
+        case MSG_GIFT_RECORDS:
+        case MSG_GIFT_RECORDS_REPEATED:
+            StandIn("the gift display (2111, 2116)");
+            break;
+        default:
+            break;
+    }
+}
+
+void CStateGamePlay_KX::OnGameStart(CMsg& msg) {
+    uint32_t start = 0;
+    MsgReadDword(msg, start);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("the beat-battle start (4028) is short: ignored");
+        return;
+    }
+    m_startTime = start;
+    m_playPhase = 3;
+    if (g_pCameraMgr != nullptr) {
+        g_pCameraMgr->StartMainList();
+    }
+    m_introPending = true;
+    for (int32_t s = 0; s < 6; ++s) {
+        for (const char* name : {"nick", "score"}) {
+            if (auto* const label =
+                    dynamic_cast<Ctl2D::CCtlLabel*>(Control(name + std::to_string(s)))) {
+                label->SetText("");
+            }
+        }
+    }
+    if (m_room.subMode == 9 || KXPetMode(m_room.subMode)) {
+        StandIn("the opening motions of the family and pet sub-modes");
+    }
+}
+
+// Until the ending exists, the server's answer to an onlooker's Q ends the box at once.
+void CStateGamePlay_KX::OnLeaveAnswer(CMsg& msg) {
+    uint32_t result = 0;
+    MsgReadDword(msg, result);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("the leave answer (3006) is short: ignored");
+        return;
+    }
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->DismissMessageBox();
+    }
+    LeaveTo(16);
+}
+
+void CStateGamePlay_KX::ReportReady() {
+    Send(CMsg(MSG_PLAY_READY), 0);
+    m_playPhase = 2;
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->DismissMessageBox();
+    }
+    BindChat();
+}
+
+void CStateGamePlay_KX::BindChat() {
+    if (m_chatBound || g_pChatSysMgr == nullptr) {
+        return;
+    }
+    const auto list = [this](const char* name) -> std::unique_ptr<CChatTextList> {
+        auto* const text = dynamic_cast<Ctl2D::CCtlTextList*>(Control(name));
+        return text != nullptr ? std::make_unique<CChatTextList>(*text) : nullptr;
+    };
+    m_chatMain    = list("ChatList");
+    m_chatFriends = list("FriendChatList");
+    m_chatFamily  = list("FamilyChatList");
+    if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Control("ChatEdit"))) {
+        m_chatEdit = std::make_unique<CChatEditView>(*edit);
+    }
+    if (CCtlEventSink* const send = Control("ChatSendButton")) {
+        m_chatLoudspeaker = std::make_unique<CChatButtonView>(*send);
+    }
+    ChatBinding binding;
+    binding.edit        = m_chatEdit.get();
+    binding.mainList    = m_chatMain.get();
+    binding.friendList  = m_chatFriends.get();
+    binding.familyList  = m_chatFamily.get();
+    binding.loudspeaker = m_chatLoudspeaker.get();
+    g_pChatSysMgr->Attach(binding);
+    m_chatBound = true;
+}
+
+void CStateGamePlay_KX::UnbindChat() {
+    if (g_pMrvUIMgr != nullptr) {
+        if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Control("ChatEdit"));
+            edit != nullptr && g_pMrvUIMgr->FindControl("ChatEdit") == edit) {
+            edit->m_onEnter.Remove(NewDelegate(this, &CStateGamePlay_KX::OnChatEnter));
+        }
+        if (CCtlEventSink* const send = Control("ChatSendButton");
+            send != nullptr && g_pMrvUIMgr->FindControl("ChatSendButton") == send) {
+            send->m_onCommand.Remove(NewDelegate(this, &CStateGamePlay_KX::OnLoudspeakerClick));
+        }
+    }
+    if (m_chatBound && g_pChatSysMgr != nullptr) {
+        g_pChatSysMgr->Detach();
+    }
+    m_chatBound = false;
+    m_chatEdit.reset();
+    m_chatMain.reset();
+    m_chatFriends.reset();
+    m_chatFamily.reset();
+    m_chatLoudspeaker.reset();
+}
+
+void CStateGamePlay_KX::OnChatEnter(CCtlEventSink*) {
+    if (m_chatBound && g_pChatSysMgr != nullptr) {
+        g_pChatSysMgr->OnEnterPressed();
+    }
+}
+
+void CStateGamePlay_KX::OnLoudspeakerClick(int32_t code, CCtlEventSink*, uint32_t) {
+    if (code == Ctl2D::CTL_CODE_CLICK && m_chatBound && g_pChatSysMgr != nullptr) {
+        g_pChatSysMgr->OnLoudspeakerButton();
+    }
+}
+
+void CStateGamePlay_KX::ShowFinishEntered(uint8_t* value) {
+    const CPicFolderScope folder("Gameplay_KX\\");
+    ShowNamed("WinEftFreeStyle", false);
+    if (*value == 1 || *value == 2) {
+        ShowNamed("LabelFreeStyle1", *value == 1);
+        ShowNamed("LabelFreeStyle2", *value == 2);
+        StopFx("ScaleFreeStyleIn");
+        for (int32_t i = 0; i < 10; ++i) {
+            StopFx("TransFreeStyle" + std::to_string(i));
+        }
+        for (const char* name : {"TransFreeStyleOut", "ScaleFreeStyleOut", "AlphaFreeStyleOut"}) {
+            StopFx(name);
+        }
+        StartFx("ScaleFreeStyleIn");
+        ShowNamed("WinEftFreeStyle", true);
+    }
+    RecordBeat28(4, *value);
+}
+
+void CStateGamePlay_KX::ShowFinishMove(uint8_t* value) {
+    ShowNamed("WinEftFinish", false);
+    StopFx("ScaleFinishIn");
+    for (int32_t i = 0; i < 10; ++i) {
+        StopFx("TransFinish" + std::to_string(i));
+    }
+    for (const char* name : {"TransFinishOut", "ScaleFinishOut", "AlphaFinishOut"}) {
+        StopFx(name);
+    }
+    StartFx("ScaleFinishIn");
+    ShowNamed("WinEftFinish", true);
+    PlaySE(226);
+    RecordBeat28(3, *value);
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+// What the beat-battle play state's files share: the room as the state reads it once, the
+// hooks tests drive, and the small rules of the state (seats, cameras, the count-in, the files
+// of a sub-mode, the game-info block, the local feedback and the crazy gauge) as plain functions.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CMsg;
+struct KxRow;
+
+constexpr size_t   KX_GAME_INFO_BYTES = 188;
+constexpr size_t   KX_PLAYER_SEATS_N  = 6;
+constexpr uint8_t  KX_NO_POSITION     = 255;
+constexpr int32_t  KX_SUB_MODES       = 10;
+constexpr uint32_t KX_QUIT_FLAG       = 0x08;  // the key flag Q needs
+constexpr uint32_t KX_KEY_Q           = 16;
+constexpr uint32_t KX_KEY_F2          = 60;
+
+// What the state reads of the room record, once, when it is built.
+struct KXPlayRoom {
+    uint8_t                    subMode    = 0;
+    uint8_t                    ownSeat    = 0;
+    uint8_t                    masterSeat = 0;
+    int32_t                    scene      = 0;
+    int32_t                    options    = 0;  // the room options value (camera set + 76)
+    int32_t                    players    = 1;
+    int32_t                    music      = 0;  // the beat-battle music number
+    uint32_t                   seed       = 0;  // the room's beat-battle value
+    uint8_t                    teamLayout = 0;
+    std::array<uint8_t, 6>     familySeats{0, 1, 2, 3, 4, 5};
+    std::array<bool, 6>        seated{};
+    std::array<std::string, 6> names;  // GBK
+    int32_t                    eventMode = 0;
+    // The song's record as the lists hold it when the state is built (the loading threads
+    // never read the lists).
+    std::string songName;  // GBK
+    float       bpm = 0;   // the settings' event display mode: 1 red envelopes, 2 lovers
+};
+// The record's room (a default room without one).
+KXPlayRoom KXPlayRoomOfRecord();
+
+// Seams for tests; empty ones reach the game's managers.
+struct KXPlayHooks {
+    std::function<uint32_t()>                      now;        // frame time, ms
+    std::function<uint32_t()>                      normalNow;  // the server-synchronised clock
+    std::function<void(const CMsg&, int32_t flag)> send;
+    std::function<void(int32_t state)>             request;
+    std::function<void(int32_t index)>             playSE;
+    std::function<uint32_t()>                      random;  // the shared Mersenne generator
+};
+
+enum class KXFxBinding { None, Finished, FinishedAndStarted };
+
+// Seat -> position; 255 for seat 255 or any seat above 5.
+uint8_t KXSeatToPosition(const std::array<uint8_t, KX_PLAYER_SEATS_N>& table, uint8_t seat);
+// The camera set of a scene for a player count.
+int32_t KXCameraSet(int32_t scene, int32_t players);
+// F2: the next fixed camera, -1 (the camera lists) after the sixth.
+int32_t KXNextFixedCamera(int32_t index);
+
+// The count-in: the song starts this long after the server's start time.
+uint32_t KXStartDelay(uint8_t subMode);
+enum class KXCountIn { Wait, ShowLogo, Hold, StartSong };
+// One frame of phase 3 at `now` on the server's clock.
+KXCountIn KXCountInStep(uint32_t now, uint32_t start, uint32_t delay, bool logoShown);
+
+// The files and windows of a sub-mode; values above 9 use the Normal ones.
+struct KXModeFiles {
+    const char* folder;      // the picture folder
+    const char* layout;      // the screen
+    const char* logo;        // the sub-mode's logo window
+    const char* seatLayout;  // "%d" = seat
+    const char* statistics;  // the result screen's pictures
+};
+KXModeFiles KXFilesOf(uint8_t subMode);
+std::string KXSeatLayout(const KXModeFiles& files, int32_t seat);
+bool        KXPetMode(uint8_t subMode);
+bool        KXCrazyMode(uint8_t subMode);
+bool        KXFreeStyleMode(uint8_t subMode);
+
+// The game-info block of the recorder.
+struct KXGameInfo {
+    uint32_t               random = 0, scene = 0, players = 0, music = 0;
+    uint8_t                ownSeat = 0, subMode = 0, teamLayout = 0;
+    std::array<int32_t, 6> date{};  // two-digit year, month, day, hour, minute, second
+    uint32_t               musicStartTime = 0;
+    uint32_t               seed           = 0;
+    std::array<uint8_t, 6> familySeats{};
+};
+std::array<uint8_t, KX_GAME_INFO_BYTES> BuildKXGameInfo(const KXGameInfo& info);
+// Two-digit year, month, day, hour, minute, second of the local time now.
+std::array<int32_t, 6> KXGameDateNow();
+
+// The combo digits of a PERFECT run: none shown for run 1; one digit to 10; two to 100; above
+// that the digits keep what they show.
+struct KXCombo {
+    bool    shown  = false;  // WinCombo
+    bool    change = true;   // the digits change
+    int32_t digits = 0;      // 1 or 2
+    int32_t first = 0, second = 0;
+};
+KXCombo KXComboOf(uint8_t run);
+// The sounds of a local grade, in order.
+std::vector<int32_t> KXGradeSounds(int32_t grade, uint8_t run);
+
+struct KXSparkle {
+    float x, y;
+};
+// The sparkles over the keys of a judged move (row and key count), screen pixels from the
+// centre, y up; a MISS has one.
+std::vector<KXSparkle> KXSparkles(int32_t grade, int32_t keyCount, int32_t row);
+
+// Why a song record cannot be played (none, or a damaged one); empty when it can.
+std::string KXSongRecordProblem(const KxRow* song);
+
+// The crazy gauge of the Crazy sub-modes' two highest levels.
+class CKXCrazyGauge {
+public:
+    // A good grade adds; the gauge's stage and flags follow.
+    void    Add(int32_t grade);
+    void    Reset() { m_gauge = 0; }
+    int32_t GetGauge() const { return m_gauge; }
+    int32_t GetStage() const { return m_stage; }
+    bool    full   = false;  // reached 19400
+    bool    cashed = false;  // a crazy move was sent
+
+    static int32_t Points(int32_t grade);
+    static int32_t Letters(int32_t gauge);    // 0..5 of "YZARC"
+    static int32_t BarTarget(int32_t gauge);  // 0..99
+    void           SetStage(int32_t stage) { m_stage = stage; }
+
+private:
+    int32_t m_gauge = 0;
+    int32_t m_stage = 0;
+};

@@ -1,0 +1,244 @@
+// The beat-battle play screen built on the real UI manager from the sample layouts: every
+// sub-mode's screen and seat windows hold each name the state looks up, and the first states
+// the interface gives them (the onlooker's notice, the tempo, the gift panels by event mode).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEffect.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlNumLabel.h"
+#include "2DControl/CtlTextList.h"
+#include "StateScreenFixture.h"
+#include "gamedata/ChatExprParser.h"
+#include "gamedata/ChatSysMgr.h"
+#include "net/MsgIds.h"
+#include "platform/Gbk.h"
+#include "state/gameplay_kx/StateGamePlay_KX.h"
+
+namespace {
+
+class GamePlayKXScreen : public CStateScreenFixture {
+protected:
+    // Every layout of the sub-mode's folder and the gift windows, as loose files.
+    void InstallMode(uint8_t subMode) {
+        const std::string folder   = KXFilesOf(subMode).folder;
+        std::string       relative = folder.substr(0, folder.size() - 1);
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        for (const char* sub : {"", "GamePlay_KX/HongBao"}) {
+            const std::string dir = *sub != '\0' ? sub : relative;
+            for (const auto& entry : std::filesystem::directory_iterator(
+                     TestSourcePath("content/pack/Datas/UI") / dir)) {
+                Install(dir + "/" + entry.path().filename().string());
+            }
+        }
+    }
+
+    struct Built {
+        std::unique_ptr<CStateGamePlay_KX> state;
+    };
+    std::unique_ptr<CStateGamePlay_KX> Build(const KXPlayRoom& room) {
+        InstallMode(room.subMode);
+        auto state          = std::make_unique<CStateGamePlay_KX>(room);
+        state->Hooks().send = [](const CMsg&, int32_t) {};
+        state->Load2DInterface();
+        return state;
+    }
+    bool Shown(const CStateGamePlay_KX& state, const std::string& name) {
+        const Ctl2D::CCtlEventSink* const control = state.Control(name);
+        return control != nullptr && control->IsShownFlag();
+    }
+};
+
+TEST_F(GamePlayKXScreen, EverySubModeHoldsEveryNameTheStateLooksUp) {
+    for (uint8_t mode = 0; mode < 10; ++mode) {
+        for (const int32_t event : {0, 1, 2}) {
+            SCOPED_TRACE("sub-mode " + std::to_string(mode) + ", event " + std::to_string(event));
+            KXPlayRoom room;
+            room.subMode   = mode;
+            room.eventMode = event;
+            auto state     = Build(room);
+            EXPECT_TRUE(state->GetMissingNames().empty())
+                << state->GetMissingNames().size() << " missing, the first "
+                << state->GetMissingNames().front();
+            EXPECT_TRUE(Shown(*state, KXFilesOf(mode).logo));
+            EXPECT_FALSE(Shown(*state, "WinLogo"));
+            state->Exit();
+        }
+    }
+}
+
+TEST_F(GamePlayKXScreen, TheOnlookersNoticeTheTempoAndTheSeatDigits) {
+    for (const uint8_t seat : {5, 6}) {
+        KXPlayRoom room;
+        room.ownSeat  = seat;
+        room.bpm      = 139.9f;
+        room.songName = "song";
+        auto state    = Build(room);
+        EXPECT_EQ(Shown(*state, "AudiLabel"), seat >= 6) << int(seat);
+        auto* const tempo = dynamic_cast<Ctl2D::CCtlLabel*>(state->Control("musiclev"));
+        ASSERT_NE(tempo, nullptr);
+        EXPECT_EQ(tempo->GetText(), "139");
+        for (const char* name : {"NumCombo13", "NumCombo23", "NumCombo33"}) {
+            EXPECT_NE(state->Control(name), nullptr) << name;
+            EXPECT_FALSE(Shown(*state, name)) << name;
+        }
+        state->Exit();
+    }
+}
+
+TEST_F(GamePlayKXScreen, OnlyTheTwoEventModesBuildGiftPanels) {
+    for (const int32_t event : {0, 1, 2, 3}) {
+        SCOPED_TRACE(event);
+        KXPlayRoom room;
+        room.eventMode   = event;
+        auto       state = Build(room);
+        const bool gifts = event == 1 || event == 2;
+        for (size_t s = 0; s < 6; ++s) {
+            EXPECT_EQ(state->GetGiftPanel(s) != nullptr, gifts) << s;
+            EXPECT_NE(state->GetSeatWindow(s), nullptr) << s;
+        }
+        EXPECT_EQ(state->Effect("XiaohongbaoStart41") != nullptr, gifts);
+        state->Exit();
+    }
+}
+
+// The intro: its window shows with the first effect once the start has come, and the second
+// effect waits 4000 ms after the first even when the first ends sooner.
+TEST_F(GamePlayKXScreen, TheIntrosSecondEffectWaitsFourSecondsAfterTheFirst) {
+    m_room.m_seatStates[0]   = SEAT_OCCUPIED;
+    uint32_t now             = 50000;
+    auto     state           = Build(KXPlayRoom{});
+    state->Hooks().now       = [&now] { return now; };
+    state->Hooks().normalNow = [&now] { return now; };
+    state->MainStep();
+    CMsg           start(MSG_PLAY_START);
+    const uint32_t at = now + 60000;  // far ahead: the count-in waits
+    start.WriteData(&at, sizeof(at));
+    start.Clear();
+    state->OnMessage(start);
+    state->MainStep();
+    EXPECT_TRUE(state->Control("WinStartMusic")->IsShownFlag());
+    auto* const first  = dynamic_cast<Ctl2D::CCtlEffect*>(state->Effect("Start1"));
+    auto* const second = dynamic_cast<Ctl2D::CCtlEffect*>(state->Effect("Start2"));
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    EXPECT_TRUE(first->IsRunning());
+    EXPECT_FALSE(second->IsRunning());
+    first->SetFinished(true);
+    now += 4000;
+    state->MainStep();
+    EXPECT_FALSE(second->IsRunning()) << "not before 4000 ms have passed";
+    now += 1;
+    state->MainStep();
+    EXPECT_TRUE(second->IsRunning());
+    state->Exit();
+}
+
+// The local grade on the screen: the PERFECT run's combo digit, then the crazy gauge's letters
+// and level mark in a Crazy sub-mode.
+TEST_F(GamePlayKXScreen, APerfectRunShowsItsComboAndTheGaugeItsLetters) {
+    KXPlayRoom room;
+    room.subMode  = 5;
+    auto    state = Build(room);
+    int32_t grade = 0, move = 0x0301;
+    uint8_t run = 1;
+    state->OnLocalJudgement(&grade, &run, &move);
+    EXPECT_TRUE(Shown(*state, "WinEftPerfect"));
+    EXPECT_FALSE(Shown(*state, "WinCombo"));
+    run = 2;
+    state->OnLocalJudgement(&grade, &run, &move);
+    EXPECT_TRUE(Shown(*state, "WinCombo"));
+    EXPECT_TRUE(Shown(*state, "NumCombo1"));
+    EXPECT_FALSE(Shown(*state, "NumCombo2"));
+    auto* const digit = dynamic_cast<Ctl2D::CCtlNumLabel*>(state->Control("NumCombo1"));
+    ASSERT_NE(digit, nullptr);
+    EXPECT_EQ(digit->GetShownValue(), 1);
+    grade = 4;
+    state->OnLocalJudgement(&grade, &run, &move);
+    EXPECT_TRUE(Shown(*state, "WinEftMiss"));
+    EXPECT_FALSE(Shown(*state, "WinEftPerfect"));
+
+    state->FeedCrazyGauge(0);
+    state->FeedCrazyGauge(0);  // 9000: two letters, the first level
+    EXPECT_TRUE(Shown(*state, "WinCrazyMoveMain"));
+    for (const char* name : {"gauge_font_y2", "gauge_font_z2"}) {
+        EXPECT_TRUE(Shown(*state, name)) << name;
+    }
+    for (const char* name : {"gauge_font_a2", "gauge_font_r2", "gauge_font_c2"}) {
+        EXPECT_FALSE(Shown(*state, name)) << name;
+    }
+    EXPECT_TRUE(Shown(*state, "gauge_font_level_1"));
+    EXPECT_FALSE(Shown(*state, "gauge_font_level_0"));
+    uint8_t flag = 0;
+    state->OnCrazyGaugeReset(&flag);
+    EXPECT_FALSE(Shown(*state, "gauge_font_y2"));
+    EXPECT_TRUE(Shown(*state, "gauge_font_level_0"));
+    EXPECT_FALSE(Shown(*state, "WinCrazyMoveMain"));
+    state->Exit();
+}
+
+// The screen's chat is the chat manager's, bound once the state is ready: a line goes as 3011,
+// the same line again within 3000 ms is refused with the warning, another line within 1000 ms
+// of the last is refused silently.
+TEST_F(GamePlayKXScreen, TheChatIsTheManagersWithItsFloodChecks) {
+    uint32_t        now = 100000;
+    CChatExprParser parser;
+    parser.SetClock([&now] { return now; });
+    CChatSysMgr chat;
+    ChatHooks   hooks;
+    hooks.stateId  = [] { return KX_STATE_ID; };
+    hooks.localNow = [&now] { return now; };
+    chat.SetHooks(hooks);
+    m_room.m_seatStates[0] = SEAT_OCCUPIED;
+    m_net->Connect("127.0.0.1", 9000);
+
+    auto state         = Build(KXPlayRoom{});
+    state->Hooks().now = [&now] { return now; };
+    state->MainStep();  // ready: the chat binds
+    ASSERT_EQ(state->GetPlayPhase(), 2);
+    auto* const edit = m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit");
+    ASSERT_NE(edit, nullptr);
+    const auto say = [&](const char* line) {
+        edit->GetTextEngine()->SetText(line);
+        edit->m_onEnter.Invoke(edit);
+    };
+    const auto lines = [this] {
+        std::vector<std::string> out;
+        auto* const              list = m_ui.FindControlAs<Ctl2D::CCtlTextList>("ChatList");
+        for (int32_t row = 0; list != nullptr && row < list->GetItemCount(); ++row) {
+            std::string text;
+            list->GetCellText(row, 0, &text);
+            out.push_back(GbkToUtf8(text));
+        }
+        return out;
+    };
+    const auto roomLines = [this] {
+        size_t n = 0;
+        for (const CMsg& msg : m_net->sent) {
+            n += msg.GetID() == MSG_CHAT_ROOM ? 1 : 0;
+        }
+        return n;
+    };
+    say("hello");
+    EXPECT_EQ(roomLines(), 1u);
+    now += 1500;
+    say("hello");
+    EXPECT_EQ(roomLines(), 1u);
+    ASSERT_FALSE(lines().empty());
+    EXPECT_EQ(lines().back(), "请休息片刻，禁止刷屏！");
+    const size_t shown = lines().size();
+    now += 1500;
+    say("again");
+    EXPECT_EQ(roomLines(), 2u);
+    now += 500;
+    say("and again");
+    EXPECT_EQ(roomLines(), 2u) << "within 1000 ms of the last";
+    EXPECT_EQ(lines().size(), shown) << "refused without a word";
+    state->Exit();
+}
+
+}  // namespace
