@@ -86,6 +86,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"NewPlayerDlg\\NewPlayerDlg.xml", Rest::AsLoaded},
     {"OptionDlg\\OptionDlg.xml", Rest::NotYet},  // one page and one key window at a time
     {"Room\\MrvRoom.xml", Rest::ScreensWalk},
+    {"Room\\MrvMatchRoom.xml", Rest::NotYet},  // the seats' marks share the plates, by code
     {"PetInfoDlg\\RiskResultDlg.xml", Rest::AsLoaded},
     {"Room\\PopMenu.xml", Rest::AsLoaded},
     {"Room\\motionpop.xml", Rest::NotYet},  // the actions show as many buttons as a group lists
