@@ -262,8 +262,8 @@ private:
     std::vector<CDialogBase*>                                   m_dialogs;
     uint8_t                                                     m_dialogFlag = 1;
     bool                                                        m_modal      = false;
-    Ctl2D::CCtlEventSink* m_heldControl        = nullptr;
-    bool                  m_heldControlEnabled = true;
+    Ctl2D::CCtlEventSink*                                       m_heldControl           = nullptr;
+    bool                                                        m_heldControlEnabled    = true;
     bool                                                        m_screenEnabledUnderBox = true;
 };
 

@@ -41,11 +41,11 @@
 #include "state/matchroom/StateMatchRoom_local.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
+#include "system/InputMgrDInput.h"
 #include "system/LightNode.h"
 #include "system/ModelNode.h"
 #include "system/PackFile.h"
 #include "system/SceneMgr.h"
-#include "system/InputMgrDInput.h"
 #include "system/UIPicMgr.h"
 #include "world/StageScene.h"
 
@@ -54,27 +54,26 @@ using namespace matchroom;
 namespace {
 
 // In load order; the arrows stay loaded from the play screen.
-constexpr const char* MATCH_ROOM_PICTURES[] = {"room\\",     "roomdlg\\",  "Bubble2\\",
-                                               "CheerbandDlg\\", "arrow\\", "PlantTip\\",
+constexpr const char* MATCH_ROOM_PICTURES[] = {"room\\",         "roomdlg\\",     "Bubble2\\",
+                                               "CheerbandDlg\\", "arrow\\",       "PlantTip\\",
                                                "AngelBadge\\",   "VevivCallDlg\\"};
-constexpr const char* ARROW_PICTURES  = "arrow\\";
-constexpr int32_t     STATE_PLAY      = 10;
-constexpr int32_t     ROOM_SCENE      = 52;
-constexpr const char* OPEN_EFFECTS[]  = {"tranwin11", "tranwin21", "tranwin31"};
-constexpr const char* MATCH_MODES[]   = {"普通模式", "反键模式", "激战模式", "ShowTime"};
-constexpr const char* DIRECTIONS[]    = {"向上", "倾斜", "向下"};
-constexpr int32_t     LOADING_RIGHT   = 2;
-constexpr int32_t     LOADING_BOTTOM  = 8;
+constexpr const char* ARROW_PICTURES        = "arrow\\";
+constexpr int32_t     STATE_PLAY            = 10;
+constexpr int32_t     ROOM_SCENE            = 52;
+constexpr const char* OPEN_EFFECTS[]        = {"tranwin11", "tranwin21", "tranwin31"};
+constexpr const char* MATCH_MODES[]  = {"普通模式", "反键模式", "激战模式", "ShowTime"};
+constexpr const char* DIRECTIONS[]   = {"向上", "倾斜", "向下"};
+constexpr int32_t     LOADING_RIGHT  = 2;
+constexpr int32_t     LOADING_BOTTOM = 8;
 
 // The frame order of the sub-dialogs, and the order Escape closes them in.
-constexpr MatchDialog ESCAPE_ORDER[] = {MatchDialog::Song,   MatchDialog::PlayerInfo,
-                                        MatchDialog::HouseInfo, MatchDialog::Option,
-                                        MatchDialog::Item,   MatchDialog::PetInfo,
-                                        MatchDialog::Adventure};
+constexpr MatchDialog ESCAPE_ORDER[] = {
+    MatchDialog::Song, MatchDialog::PlayerInfo, MatchDialog::HouseInfo, MatchDialog::Option,
+    MatchDialog::Item, MatchDialog::PetInfo,    MatchDialog::Adventure};
 // The dialogs that hear the room's messages, in order; the adventure result hears none.
-constexpr MatchDialog FORWARD_ORDER[] = {MatchDialog::Song, MatchDialog::PlayerInfo,
+constexpr MatchDialog FORWARD_ORDER[] = {MatchDialog::Song,      MatchDialog::PlayerInfo,
                                          MatchDialog::HouseInfo, MatchDialog::Item,
-                                         MatchDialog::PetInfo, MatchDialog::Option};
+                                         MatchDialog::PetInfo,   MatchDialog::Option};
 
 }  // namespace
 
@@ -256,14 +255,14 @@ void CStateMatchRoom::BindControls() {
     if (auto* const closing = dynamic_cast<Ctl2D::CCtlEffect*>(FindEffect("tranwin12"))) {
         closing->m_onEnd.Add(NewDelegate(this, &CStateMatchRoom::OnTransitionEnd));
     }
-    for (const char* name : {"look", "play", "start", "ready", "chose_list", "songlevel",
-                             "disabble", "revdis", "Lean", "Normal", "tools", "randomscene",
-                             "FriendChatList", "FamilyChatList"}) {
+    for (const char* name :
+         {"look", "play", "start", "ready", "chose_list", "songlevel", "disabble", "revdis", "Lean",
+          "Normal", "tools", "randomscene", "FriendChatList", "FamilyChatList"}) {
         Show(name, false);
     }
-    for (const char* name : {"leaveroom", "songselect", "tools", "roomangel", "invite",
-                             "changeroomname", "teamA", "teamB", "teamC", "teamFreedom",
-                             "FriendChatList", "FamilyChatList"}) {
+    for (const char* name :
+         {"leaveroom", "songselect", "tools", "roomangel", "invite", "changeroomname", "teamA",
+          "teamB", "teamC", "teamFreedom", "FriendChatList", "FamilyChatList"}) {
         Enable(name, false);
     }
     for (int32_t i = 0; i < PLAY_SEATS; ++i) {
@@ -566,8 +565,7 @@ void CStateMatchRoom::PollPet() {
 }
 
 void CStateMatchRoom::StepAvatars() {
-    const Vec3 eye =
-        g_pCameraMgr != nullptr ? g_pCameraMgr->GetActiveCamera()->GetEye() : ROOM_EYE;
+    const Vec3 eye = g_pCameraMgr != nullptr ? g_pCameraMgr->GetActiveCamera()->GetEye() : ROOM_EYE;
     const bool picking = !ModalOpen();
     for (int32_t seat = 0; seat < SEATS; ++seat) {
         CRoomAvatar* const avatar = m_seatAvatars[seat].get();
@@ -666,7 +664,7 @@ void CStateMatchRoom::RunDialogs() {
 }
 
 void CStateMatchRoom::RunInformationDlg() {
-    auto& held = m_dialogs[static_cast<size_t>(MatchDialog::PlayerInfo)];
+    auto&       held = m_dialogs[static_cast<size_t>(MatchDialog::PlayerInfo)];
     auto* const info = dynamic_cast<CPlayerInformationDlg*>(held.get());
     if (held != nullptr && info == nullptr) {
         held->Run();

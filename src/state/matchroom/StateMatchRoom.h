@@ -66,23 +66,32 @@ struct MatchRoomClock {
 MatchRoomClock MatchRoomClockOf(uint32_t remainingMs);
 
 // The room's sub-dialogs, one slot each, in the order the frame runs them.
-enum class MatchDialog : int32_t { Song, PetInfo, Adventure, Option, Item, PlayerInfo, HouseInfo, Count };
+enum class MatchDialog : int32_t {
+    Song,
+    PetInfo,
+    Adventure,
+    Option,
+    Item,
+    PlayerInfo,
+    HouseInfo,
+    Count
+};
 
 class CStateMatchRoom : public IState {
 public:
-    static constexpr int32_t  SEATS         = 16;
-    static constexpr int32_t  PLAY_SEATS    = 6;
-    static constexpr uint32_t FADE_MS       = 1000;
-    static constexpr uint32_t PET_POLL_MS   = 60000;
-    static constexpr float    NEAR_HIDE     = 35.0f;
-    static constexpr int32_t  SOUND_ENTER   = 3;
-    static constexpr int32_t  SOUND_TICK    = 16;
-    static constexpr int32_t  SOUND_RING    = 17;
-    static constexpr int32_t  SOUND_LEAVE   = 230;
-    static constexpr int32_t  SOUND_OPEN    = 231;
-    static constexpr int32_t  STATE_LOBBY   = 4;
-    static constexpr int32_t  STATE_WEB     = 17;
-    static constexpr const char* LAYOUT     = "Room\\MrvMatchRoom.xml";
+    static constexpr int32_t     SEATS       = 16;
+    static constexpr int32_t     PLAY_SEATS  = 6;
+    static constexpr uint32_t    FADE_MS     = 1000;
+    static constexpr uint32_t    PET_POLL_MS = 60000;
+    static constexpr float       NEAR_HIDE   = 35.0f;
+    static constexpr int32_t     SOUND_ENTER = 3;
+    static constexpr int32_t     SOUND_TICK  = 16;
+    static constexpr int32_t     SOUND_RING  = 17;
+    static constexpr int32_t     SOUND_LEAVE = 230;
+    static constexpr int32_t     SOUND_OPEN  = 231;
+    static constexpr int32_t     STATE_LOBBY = 4;
+    static constexpr int32_t     STATE_WEB   = 17;
+    static constexpr const char* LAYOUT      = "Room\\MrvMatchRoom.xml";
 
     CStateMatchRoom();
     ~CStateMatchRoom() override;
@@ -112,19 +121,19 @@ public:
     void SetClock(std::function<uint32_t()> clock) { m_clock = std::move(clock); }
     void SetServerClock(std::function<uint32_t()> clock) { m_serverClock = std::move(clock); }
 
-    CRoomAvatar*      GetSeatAvatar(int32_t seat) const;
-    Ctl2D::CCtlLabel* GetTagLabel(int32_t seat, int32_t which) const;  // 0 name, 1 level, 2 title
-    int32_t GetTagTipFrame(int32_t seat, int32_t tip) const;  // -1: no tip shown
+    CRoomAvatar*       GetSeatAvatar(int32_t seat) const;
+    Ctl2D::CCtlLabel*  GetTagLabel(int32_t seat, int32_t which) const;   // 0 name, 1 level, 2 title
+    int32_t            GetTagTipFrame(int32_t seat, int32_t tip) const;  // -1: no tip shown
     Ctl2D::CCtlStatic* GetTagWindow(int32_t seat) const;
-    bool     IsLeaving() const { return m_leave != 0; }
-    bool     HasRequestedNext() const { return m_nextRequested != 0; }
-    int32_t  GetNextState() const { return m_nextState; }
-    bool     IsCountdownRunning() const { return m_countdown != 0; }
-    int32_t  GetWalkDirection() const { return m_walkDir; }
-    Vec3     GetSpectatorFocus() const { return m_focus; }
-    uint8_t  GetShownMaster() const { return m_masterSeat; }
-    bool     HasEntered() const { return m_entered != 0; }
-    const CCamera* GetRoomCamera() const { return m_camera.get(); }
+    bool               IsLeaving() const { return m_leave != 0; }
+    bool               HasRequestedNext() const { return m_nextRequested != 0; }
+    int32_t            GetNextState() const { return m_nextState; }
+    bool               IsCountdownRunning() const { return m_countdown != 0; }
+    int32_t            GetWalkDirection() const { return m_walkDir; }
+    Vec3               GetSpectatorFocus() const { return m_focus; }
+    uint8_t            GetShownMaster() const { return m_masterSeat; }
+    bool               HasEntered() const { return m_entered != 0; }
+    const CCamera*     GetRoomCamera() const { return m_camera.get(); }
     const std::array<int32_t, SEATS>& GetOverlayOrder() const { return m_overlayOrder; }
 
 protected:
@@ -170,8 +179,8 @@ private:
     void OnTransitionEnd(Ctl2D::ICtlEffect* effect);
     void OnCountdownAck(CMsg& msg);  // 2501
     void UpdateCountdown();
-    void OnRoomInfoAck();            // 3001
-    void LogPending(uint16_t id);    // the start's handlers are not built yet
+    void OnRoomInfoAck();          // 3001
+    void LogPending(uint16_t id);  // the start's handlers are not built yet
 
     // StateMatchRoom_Seats.cpp: figures, tags and marks.
     void RefreshSeats();
@@ -199,17 +208,17 @@ private:
     void RefreshIdleMotions();
     void SortSeatOverlays();
 
-    const bool m_stage;
+    const bool                m_stage;
     std::function<uint32_t()> m_clock;
     std::function<uint32_t()> m_serverClock;
 
-    std::array<std::unique_ptr<CRoomAvatar>, SEATS> m_seatAvatars;
-    CRoomAvatar*                                    m_myAvatar = nullptr;
-    std::array<SeatTag, SEATS>                      m_tags;
+    std::array<std::unique_ptr<CRoomAvatar>, SEATS>               m_seatAvatars;
+    CRoomAvatar*                                                  m_myAvatar = nullptr;
+    std::array<SeatTag, SEATS>                                    m_tags;
     std::array<std::array<Ctl2D::CCtlChatBubble*, 2>, PLAY_SEATS> m_bubbles{};  // male, female
     std::array<Ctl2D::CCtlChatBubble*, PLAY_SEATS> m_seatBubble{};  // the one bound to the figure
     std::array<int32_t, SEATS> m_overlayOrder{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    std::unique_ptr<CCamera>     m_camera;
+    std::unique_ptr<CCamera>   m_camera;
     std::unique_ptr<CLightNode>  m_light;
     std::unique_ptr<CStageScene> m_scene;
     std::unique_ptr<IChatList>   m_chat;
@@ -236,9 +245,10 @@ private:
     uint32_t m_camLastTime      = 0;
     Vec3     m_focus{-44.0f, -35.0f, -31.0f};
     Vec3     m_previousFocus{};
-    uint8_t  m_pendingLogged    = 0;
+    uint8_t  m_pendingLogged = 0;
     // Answers of boxes and effects reach the room only while it exists.
-    std::shared_ptr<CStateMatchRoom* const> m_alive = std::make_shared<CStateMatchRoom* const>(this);
+    std::shared_ptr<CStateMatchRoom* const> m_alive =
+        std::make_shared<CStateMatchRoom* const>(this);
 };
 
 class CStateMatchRoom_Stage : public CStateMatchRoom {

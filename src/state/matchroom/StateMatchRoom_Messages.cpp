@@ -27,17 +27,39 @@ constexpr const char* OPENING_EFFECTS[] = {"tranwin11", "tranwin21", "tranwin31"
 
 void CStateMatchRoom::OnMessage(CMsg& msg) {
     switch (msg.GetID()) {
-        case MSG_MATCH_COUNTDOWN: OnCountdownAck(msg); break;
-        case MSG_ROOM_TITLE: OnRoomInfoAck(); break;
-        case MSG_ROOM_PLAYER_ENTERED: OnPlayerEnterStage(msg); break;
-        case MSG_ROOM_LEAVE_REPLY: OnLeaveRoomAck(msg); break;
-        case MSG_ROOM_PLAYER_LEFT: OnPlayerLeaveStage(msg); break;
-        case MSG_ROOM_SEAT_STATE: OnSeatStateNotice(); break;
-        case MSG_ROOM_REMOVED: OnRoomClosedAck(); break;
-        case MSG_ROOM_SNAPSHOT: OnSeatsResync(); break;
-        case MSG_ROOM_SEAT_MOVE: OnSeatMoveAck(msg); break;
-        case MSG_ROOM_READY: RefreshSeatMarks(); break;
-        case MSG_ROOM_WALK: OnWalkAck(msg); break;
+        case MSG_MATCH_COUNTDOWN:
+            OnCountdownAck(msg);
+            break;
+        case MSG_ROOM_TITLE:
+            OnRoomInfoAck();
+            break;
+        case MSG_ROOM_PLAYER_ENTERED:
+            OnPlayerEnterStage(msg);
+            break;
+        case MSG_ROOM_LEAVE_REPLY:
+            OnLeaveRoomAck(msg);
+            break;
+        case MSG_ROOM_PLAYER_LEFT:
+            OnPlayerLeaveStage(msg);
+            break;
+        case MSG_ROOM_SEAT_STATE:
+            OnSeatStateNotice();
+            break;
+        case MSG_ROOM_REMOVED:
+            OnRoomClosedAck();
+            break;
+        case MSG_ROOM_SNAPSHOT:
+            OnSeatsResync();
+            break;
+        case MSG_ROOM_SEAT_MOVE:
+            OnSeatMoveAck(msg);
+            break;
+        case MSG_ROOM_READY:
+            RefreshSeatMarks();
+            break;
+        case MSG_ROOM_WALK:
+            OnWalkAck(msg);
+            break;
         case MSG_ROOM_SCENE:
             // The stage room keeps its scene.
             if (!m_stage) {
@@ -68,8 +90,11 @@ void CStateMatchRoom::OnMessage(CMsg& msg) {
         case MSG_PET_ITEM_LIST:
         case MSG_PET_STATE:
         case MSG_PET_LEVEL:
-        case MSG_PET_ACTION_ANSWER: LogPending(msg.GetID()); break;
-        default: break;
+        case MSG_PET_ACTION_ANSWER:
+            LogPending(msg.GetID());
+            break;
+        default:
+            break;
     }
     ForwardToDialogs(msg);
 }
@@ -168,7 +193,8 @@ void CStateMatchRoom::UpdateCountdown() {
     const uint32_t left = m_countdownEnd - now;
     // The stage room's first seat tells the server twice how far the room has come: five
     // seconds after entering, and with twenty seconds left.
-    if (m_stage && g_pRoomData != nullptr && g_pRoomData->m_ownSeat == 1 && m_enterServerTime != 0) {
+    if (m_stage && g_pRoomData != nullptr && g_pRoomData->m_ownSeat == 1 &&
+        m_enterServerTime != 0) {
         if (m_stageNoticeStep == 0 && (now - m_enterServerTime) / 1000 == 5) {
             CMsg notice(MSG_ROOM_CHAT_READY);
             MsgWriteByte(notice, 0);

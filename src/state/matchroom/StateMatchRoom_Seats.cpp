@@ -26,9 +26,9 @@
 #include "state/matchroom/StateMatchRoom.h"
 #include "state/matchroom/StateMatchRoom_local.h"
 #include "state/room/StateRoom.h"
-#include "system/PackFile.h"
 #include "system/HierarchyResource.h"
 #include "system/MotionPlayer.h"
+#include "system/PackFile.h"
 #include "system/Resource.h"
 #include "system/SceneMgr.h"
 #include "system/UIPicMgr.h"
@@ -38,30 +38,28 @@ using namespace matchroom;
 
 namespace {
 
-constexpr uint16_t LEVEL_NONE         = 0xFFFF;
-constexpr uint8_t  FIRST_GROUP_END    = 140;  // the match room knows the titles below it
-constexpr uint32_t WORN_TITLE_COLOUR  = 0xFFFF7487u;
+constexpr uint16_t LEVEL_NONE          = 0xFFFF;
+constexpr uint8_t  FIRST_GROUP_END     = 140;  // the match room knows the titles below it
+constexpr uint32_t WORN_TITLE_COLOUR   = 0xFFFF7487u;
 constexpr int32_t  PLANT_TIP_FRAMES[4] = {1, 0, 3, 2};
 
-constexpr Vec3 SPECTATOR_POINTS[11] = {{-44, -35, -31},  {-152, 0, 118}, {-125, 0, 164},
-                                       {-70, 0, 202},    {-37, 0, 154},  {0.5f, 0, 356},
-                                       {30, 0, 273},     {67, 0, 225},   {82, 0, 162},
-                                       {132, 0, 132},    {185, 0, 100}};
+constexpr Vec3 SPECTATOR_POINTS[11] = {
+    {-44, -35, -31}, {-152, 0, 118}, {-125, 0, 164}, {-70, 0, 202}, {-37, 0, 154}, {0.5f, 0, 356},
+    {30, 0, 273},    {67, 0, 225},   {82, 0, 162},   {132, 0, 132}, {185, 0, 100}};
 
 // Skeletons of the preset outfits 0..4, male then female.
-constexpr const char* PRESET_SKELETONS[5][2] = {{"male.hrc", "female.hrc"},
-                                                {"manbone.hrc", "womanbone.hrc"},
-                                                {"manbone.hrc", "womanbone.hrc"},
-                                                {"male.hrc", "female.hrc"},
-                                                {"manbone.hrc", "womanbone.hrc"}};
-constexpr int32_t SPECTATOR_PRESET_CATEGORIES[6] = {3, 17, 17, 3, 17, 64};
-constexpr int32_t IDLE_KIND_CATEGORIES[24]       = {0,  17, 17, 0,  17, 3,  17, 17,
-                                                    3,  17, 64, 74, 74, 64, 74, 65,
-                                                    75, 75, 65, 75, 3,  83, 83, 3};
+constexpr const char* PRESET_SKELETONS[5][2]         = {{"male.hrc", "female.hrc"},
+                                                        {"manbone.hrc", "womanbone.hrc"},
+                                                        {"manbone.hrc", "womanbone.hrc"},
+                                                        {"male.hrc", "female.hrc"},
+                                                        {"manbone.hrc", "womanbone.hrc"}};
+constexpr int32_t     SPECTATOR_PRESET_CATEGORIES[6] = {3, 17, 17, 3, 17, 64};
+constexpr int32_t     IDLE_KIND_CATEGORIES[24] = {0,  17, 17, 0,  17, 3,  17, 17, 3, 17, 64, 74,
+                                                  74, 64, 74, 65, 75, 75, 65, 75, 3, 83, 83, 3};
 
 bool IsMotionPlaying(CAvatarModel* model) {
-    CHierarchyResource* const skeleton = model->GetHierarchy();
-    const CMotionPlayer* const player  = skeleton != nullptr ? skeleton->GetMotionPlayer() : nullptr;
+    CHierarchyResource* const  skeleton = model->GetHierarchy();
+    const CMotionPlayer* const player = skeleton != nullptr ? skeleton->GetMotionPlayer() : nullptr;
     return player != nullptr && player->IsPlaying();
 }
 
@@ -113,16 +111,17 @@ MatchRoomTitle MatchRoomBuiltInTitle(uint8_t titleByte, bool stage) {
         return title;  // the stage room's own groups
     }
     const RoomTitleView view = RoomBuiltInTitle(titleByte);
-    title.text    = view.text;
-    title.colour  = view.colour;
-    title.outline = view.outline;
+    title.text               = view.text;
+    title.colour             = view.colour;
+    title.outline            = view.outline;
     return title;
 }
 
 Vec3 MatchRoomSpectatorPoint(int32_t seat) {
     const int32_t row = seat - 5;
-    return row >= 0 && row < static_cast<int32_t>(std::size(SPECTATOR_POINTS)) ? SPECTATOR_POINTS[row]
-                                                                                : Vec3{};
+    return row >= 0 && row < static_cast<int32_t>(std::size(SPECTATOR_POINTS))
+               ? SPECTATOR_POINTS[row]
+               : Vec3{};
 }
 
 int32_t MatchRoomIdleCategory(uint8_t idleKind) {
@@ -177,7 +176,7 @@ void CStateMatchRoom::RefreshSeats() {
 }
 
 void CStateMatchRoom::BuildSeat(int32_t seat, CPlayerInfo& player) {
-    const bool male = player.gender != 0;
+    const bool    male  = player.gender != 0;
     CAvatarModel* model = nullptr;
     {
         const CScopedPack avatarPack("Datas\\avatar.bin");
@@ -194,9 +193,10 @@ void CStateMatchRoom::BuildSeat(int32_t seat, CPlayerInfo& player) {
             }
         } else {
             if (!IsOwnClothes(player.formByte)) {
-                MRV_LOG_WARNING("seat %d wears preset outfit %u, which has no skeleton; shown in "
-                                "its own clothes",
-                                seat, player.formByte);
+                MRV_LOG_WARNING(
+                    "seat %d wears preset outfit %u, which has no skeleton; shown in "
+                    "its own clothes",
+                    seat, player.formByte);
             }
             model = CreatePlayerAvatar(player, true, true, false);
         }
@@ -223,7 +223,8 @@ void CStateMatchRoom::BuildSeat(int32_t seat, CPlayerInfo& player) {
             if (player.formByte < 6 || IsOwnClothes(player.formByte)) {
                 model->PlayMotion(g_pMotionLib->GetRandomMotion(
                                       MatchRoomSpectatorCategory(player.formByte, m_stage), male),
-                                  m_stage && IsOwnClothes(player.formByte) ? 0 : 1, 1, 0, 0, -1, -1);
+                                  m_stage && IsOwnClothes(player.formByte) ? 0 : 1, 1, 0, 0, -1,
+                                  -1);
             }
         }
         if (g_pRoomData != nullptr && seat == g_pRoomData->m_ownSeat) {
@@ -255,7 +256,8 @@ void CStateMatchRoom::FillTag(int32_t seat, const CPlayerInfo& player) {
     if (tag.window == nullptr) {
         return;
     }
-    if (CRoomAvatar* const avatar = m_seatAvatars[seat].get(); avatar != nullptr && seat < PLAY_SEATS) {
+    if (CRoomAvatar* const avatar = m_seatAvatars[seat].get();
+        avatar != nullptr && seat < PLAY_SEATS) {
         avatar->SetSeatLabel(tag.window.get());
     }
     tag.window->Show(true);
@@ -266,8 +268,8 @@ void CStateMatchRoom::FillTag(int32_t seat, const CPlayerInfo& player) {
     const uint32_t colour = RoomTeamColour(player.teamByte);
     tag.name->SetText(std::string(TextOf(player.nickname)));
     tag.name->SetTextColour(colour);
-    const MatchRoomTitle builtIn = MatchRoomBuiltInTitle(player.titleByte, m_stage);
-    std::string          title   = builtIn.text != nullptr ? Gbk(builtIn.text) : std::string();
+    const MatchRoomTitle builtIn     = MatchRoomBuiltInTitle(player.titleByte, m_stage);
+    std::string          title       = builtIn.text != nullptr ? Gbk(builtIn.text) : std::string();
     uint32_t             titleColour = builtIn.colour;
     if (player.titleByte != 0 && player.titleByte != 255) {
         const CHonourTitle honour(&player, 0x7FFFFFFF);
@@ -349,8 +351,8 @@ void CStateMatchRoom::RefreshSeatMarks() {
     if (g_pRoomData == nullptr || m_built == 0) {
         return;
     }
-    const CRoomData& room = *g_pRoomData;
-    int32_t present = 0, watching = 0;
+    const CRoomData& room    = *g_pRoomData;
+    int32_t          present = 0, watching = 0;
     for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
         Show(Named("close%d", seat), room.GetSeatState(seat) == SEAT_CLOSED);
         Show(Named("havepet%d", seat), false);

@@ -37,11 +37,16 @@ constexpr float TARGET_RAISE = 50.0f;
 // Up 0, left 1, down 2, right 3; -1 for any other key.
 int32_t ArrowDirection(int32_t key) {
     switch (key) {
-        case KC_UP: return 0;
-        case KC_LEFT: return 1;
-        case KC_DOWN: return 2;
-        case KC_RIGHT: return 3;
-        default: return -1;
+        case KC_UP:
+            return 0;
+        case KC_LEFT:
+            return 1;
+        case KC_DOWN:
+            return 2;
+        case KC_RIGHT:
+            return 3;
+        default:
+            return -1;
     }
 }
 
@@ -50,8 +55,8 @@ bool ChatTyping() {
 }
 
 bool MotionStopped(CAvatarModel* model) {
-    CHierarchyResource* const skeleton = model->GetHierarchy();
-    const CMotionPlayer* const player  = skeleton != nullptr ? skeleton->GetMotionPlayer() : nullptr;
+    CHierarchyResource* const  skeleton = model->GetHierarchy();
+    const CMotionPlayer* const player = skeleton != nullptr ? skeleton->GetMotionPlayer() : nullptr;
     return player != nullptr && !player->IsPlaying();
 }
 
@@ -64,11 +69,20 @@ bool MatchRoomFigureShown(float figureZ, float eyeZ) {
 Vec3 MatchRoomPanFocus(Vec3 focus, int32_t direction, uint32_t dt) {
     const float step = static_cast<float>(dt) * PAN_UNITS_PER_MS;
     switch (direction) {
-        case 0: focus.z += step; break;
-        case 1: focus.x -= step; break;
-        case 2: focus.z -= step; break;
-        case 3: focus.x += step; break;
-        default: return focus;
+        case 0:
+            focus.z += step;
+            break;
+        case 1:
+            focus.x -= step;
+            break;
+        case 2:
+            focus.z -= step;
+            break;
+        case 3:
+            focus.x += step;
+            break;
+        default:
+            return focus;
     }
     focus.x = std::clamp(focus.x, PAN_MIN_X, PAN_MAX_X);
     focus.z = std::clamp(focus.z, PAN_MIN_Z, PAN_MAX_Z);
@@ -182,7 +196,8 @@ void CStateMatchRoom::OnWalkAck(CMsg& msg) {
 }
 
 void CStateMatchRoom::ApplyWalk(int32_t seat) {
-    if (g_pRoomData == nullptr || seat < 0 || seat >= PLAY_SEATS || seat == g_pRoomData->m_ownSeat) {
+    if (g_pRoomData == nullptr || seat < 0 || seat >= PLAY_SEATS ||
+        seat == g_pRoomData->m_ownSeat) {
         return;
     }
     const CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
@@ -224,9 +239,9 @@ void CStateMatchRoom::ApplySpectatorCamera() {
     }
     CCamera* const camera = g_pCameraMgr->GetActiveCamera();
     const Vec3     eye    = camera->GetEye();
-    camera->InitLookAt({m_focus.x, eye.y + m_focus.y - m_previousFocus.y,
-                        eye.z + m_focus.z - m_previousFocus.z},
-                       {m_focus.x, m_focus.y + TARGET_RAISE, m_focus.z});
+    camera->InitLookAt(
+        {m_focus.x, eye.y + m_focus.y - m_previousFocus.y, eye.z + m_focus.z - m_previousFocus.z},
+        {m_focus.x, m_focus.y + TARGET_RAISE, m_focus.z});
 }
 
 // --- idle motions and the tags' order -----------------------------------------------------------

@@ -55,8 +55,8 @@ protected:
 
     // Connects, waits for the entry reply and enters the room.
     void Start(const std::string& script, bool stage = false, const std::string& scriptCase = "") {
-        m_server = StartScriptServer(m_dir, script,
-                                     {{"case", scriptCase}, {"stage", stage ? "1" : "0"}});
+        m_server =
+            StartScriptServer(m_dir, script, {{"case", scriptCase}, {"stage", stage ? "1" : "0"}});
         ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
         ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
         ASSERT_TRUE(RunUntil([&] { return m_room.m_roomNumber == 3; })) << m_server->GetOutput();

@@ -36,8 +36,8 @@ TEST(MatchRoomTags, LevelsTitlesAndTeamColours) {
     const struct {
         uint16_t    level;
         const char* text;
-    } levels[] = {{200, "LV: S5"}, {196, "LV: S1"}, {195, "LV: 195"}, {191, "LV: 191"},
-                  {1, "LV: 1"},    {0xFFFF, "???"}};
+    } levels[] = {{200, "LV: S5"},  {196, "LV: S1"}, {195, "LV: 195"},
+                  {191, "LV: 191"}, {1, "LV: 1"},    {0xFFFF, "???"}};
     for (const auto& l : levels) {
         EXPECT_EQ(MatchRoomLevelText(l.level), l.text) << l.level;
     }
@@ -50,11 +50,11 @@ TEST(MatchRoomTags, LevelsTitlesAndTeamColours) {
         {120, false, "不显示", 0xFFFF7487},  // group 5's first name: the later group wins
         {100, false, "不显示", 0xFF98BAFF},
         {121, false, "默默无闻", 0xFFFF7487},
-        {90, false, nullptr, 0},     // between the groups
-        {15, false, nullptr, 0},     // past group 0's twelve names
+        {90, false, nullptr, 0},  // between the groups
+        {15, false, nullptr, 0},  // past group 0's twelve names
         {0, false, nullptr, 0xFFFF80C0},
         {255, true, nullptr, 0xFFFF80C0},
-        {141, false, nullptr, 0},    // the stage room's groups only
+        {141, false, nullptr, 0},  // the stage room's groups only
         {141, true, "牛年吉祥", 0xFFFF7487},
         {161, true, "人见人爱 ", 0xFFFF7487},
     };
@@ -114,7 +114,7 @@ class CProbeDlg final : public CDialogBase {
 public:
     void Create() override {}
     void OnMsg(CMsg* /*msg*/) override { ++heard; }
-    int heard = 0;
+    int  heard = 0;
 };
 
 class MatchRoom : public CStateScreenFixture {
@@ -252,7 +252,9 @@ TEST_F(MatchRoom, OnlyTheRoomsMatchModeLabelShows) {
         uint8_t     mode;
         bool        stage;
         const char* shown;  // null: none
-    } cases[] = {{2, false, "matchmode2"}, {0, false, "matchmode0"}, {4, false, nullptr},
+    } cases[] = {{2, false, "matchmode2"},
+                 {0, false, "matchmode0"},
+                 {4, false, nullptr},
                  {2, true, nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + (c.stage ? " stage" : ""));
@@ -275,14 +277,15 @@ TEST_F(MatchRoom, NeitherTheLeaveButtonNorBackLeaves) {
     m_net->sent.clear();
     Click("leaveroom");
     m_state->OnEscape();
-    EXPECT_TRUE(m_net->sent.empty()) << "the leave button stays disabled: only the server ends a stay";
+    EXPECT_TRUE(m_net->sent.empty())
+        << "the leave button stays disabled: only the server ends a stay";
     EXPECT_EQ(BoxKind(), -1);
 }
 
 TEST_F(MatchRoom, BackClosesTheFirstOpenDialogOnly) {
     Enter();
-    auto song    = std::make_unique<CProbeDlg>();
-    auto options = std::make_unique<CProbeDlg>();
+    auto             song        = std::make_unique<CProbeDlg>();
+    auto             options     = std::make_unique<CProbeDlg>();
     CProbeDlg* const songSeen    = song.get();
     CProbeDlg* const optionsSeen = options.get();
     m_state->OpenDialog(MatchDialog::Option, std::move(options));
@@ -297,7 +300,7 @@ TEST_F(MatchRoom, BackClosesTheFirstOpenDialogOnly) {
 
 TEST_F(MatchRoom, MessagesAreRewoundForOpenDialogsOnly) {
     Enter();
-    CMsg countdown(MSG_MATCH_COUNTDOWN);
+    CMsg           countdown(MSG_MATCH_COUNTDOWN);
     const uint32_t deadline = m_server + 60000;
     countdown.WriteData(&deadline, 4);
     countdown.Clear();
@@ -305,8 +308,8 @@ TEST_F(MatchRoom, MessagesAreRewoundForOpenDialogsOnly) {
     EXPECT_EQ(countdown.GetRemaining(), 0u) << "nobody to hand it on to: not rewound";
     EXPECT_TRUE(m_state->IsCountdownRunning());
 
-    auto probe = std::make_unique<CProbeDlg>();
-    CProbeDlg* const seen = probe.get();
+    auto             probe = std::make_unique<CProbeDlg>();
+    CProbeDlg* const seen  = probe.get();
     m_state->OpenDialog(MatchDialog::Item, std::move(probe));
     CMsg again(MSG_MATCH_COUNTDOWN);
     again.WriteData(&deadline, 4);
@@ -344,8 +347,11 @@ TEST_F(MatchRoom, ModesWithTheirOwnDirectionForceTheDefault) {
         int32_t     chosen;
         const char* shown;
         int32_t     stored;
-    } cases[] = {{2, 0, 2, "默认", 0}, {4, 0, 1, "默认", 0}, {0, 1, 2, "默认", 0},
-                 {0, 0, 2, "向下", 2}, {0, 2, 1, "keep", 1}};
+    } cases[] = {{2, 0, 2, "默认", 0},
+                 {4, 0, 1, "默认", 0},
+                 {0, 1, 2, "默认", 0},
+                 {0, 0, 2, "向下", 2},
+                 {0, 2, 1, "keep", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.style) + "/" + std::to_string(c.subKind));
         m_room.m_playStyle = c.style;
@@ -396,7 +402,7 @@ TEST_F(MatchRoom, PlayersComingAndGoingFillTagsAndTheChat) {
     EXPECT_EQ(m_state->GetSeatAvatar(6)->position.y, 1.0f);
 
     // The master leaves: the shown master follows the record.
-    m_room.m_masterSeat = 1;
+    m_room.m_masterSeat     = 1;
     m_room.m_seatPlayers[0] = nullptr;
     m_room.m_seatStates[0]  = SEAT_OPEN;
     CMsg left(MSG_ROOM_PLAYER_LEFT);
@@ -437,7 +443,7 @@ TEST_F(MatchRoom, TheStageRoomsTagsShowPlantTipsInTheirOwnFrames) {
 
 TEST_F(MatchRoom, TheCountdownShowsMinutesAndSecondsAndEndsItsVoiceOnce) {
     Enter();
-    CMsg countdown(MSG_MATCH_COUNTDOWN);
+    CMsg     countdown(MSG_MATCH_COUNTDOWN);
     uint32_t deadline = m_server + 65u * 60u * 1000u + 20;
     countdown.WriteData(&deadline, 4);
     Deliver(std::move(countdown));
@@ -466,7 +472,7 @@ TEST_F(MatchRoom, TheStageRoomsFirstSeatTellsTheServerTwice) {
         m_room.m_ownSeat = own;
         m_net->sent.clear();
         Enter(true);
-        CMsg countdown(MSG_MATCH_COUNTDOWN);
+        CMsg           countdown(MSG_MATCH_COUNTDOWN);
         const uint32_t deadline = m_server + 40000;
         countdown.WriteData(&deadline, 4);
         Deliver(std::move(countdown));
@@ -501,13 +507,13 @@ TEST_F(MatchRoom, TheStageRoomsFirstSeatTellsTheServerTwice) {
 TEST_F(MatchRoom, TheServersLeaveRunsTheTransitionOrLeavesAtOnce) {
     Enter();
     Step();
-    CMsg refused(MSG_ROOM_LEAVE_REPLY);
+    CMsg          refused(MSG_ROOM_LEAVE_REPLY);
     const int32_t no = -1;
     refused.WriteData(&no, 4);
     Deliver(std::move(refused));
     EXPECT_EQ(m_state->GetNextState(), -1) << "a refused leave stays";
 
-    CMsg accepted(MSG_ROOM_LEAVE_REPLY);
+    CMsg          accepted(MSG_ROOM_LEAVE_REPLY);
     const int32_t yes = 0;
     accepted.WriteData(&yes, 4);
     Deliver(std::move(accepted));
@@ -587,7 +593,7 @@ TEST_F(MatchRoom, OthersWalksMoveTheirFiguresAndBadPlacesAreIgnored) {
 }
 
 TEST_F(MatchRoom, ASpectatorsArrowsMoveTheCamera) {
-    m_room.m_ownSeat = 10;
+    m_room.m_ownSeat         = 10;
     m_room.m_seatPlayers[10] = &m_seats[10];
     m_room.m_seatStates[10]  = SEAT_OCCUPIED;
     Enter();
