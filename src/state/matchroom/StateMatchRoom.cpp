@@ -273,9 +273,7 @@ void CStateMatchRoom::BindControls() {
             Show(Named(mark, i), false);
         }
     }
-    if (m_stage) {
-        Show("Cairen", false);
-    }
+    Show("Cairen", false);  // the stage room's, and hidden there too
 }
 
 void CStateMatchRoom::ShowEntryLabels() {

@@ -37,7 +37,8 @@ function match_room_built()
   room.match_seated = true
   for _, walker in ipairs(MATCH_WALKERS) do
     seat_match_player(walker.seat, walker.name, walker.male)
-    walk(walker, 3, 1, walker.x)  -- each to its own spot first
+    walk(walker, 3, 0, walker.x)  -- each put on its own spot, and standing
+    walk(walker, 3, 1, walker.x)
   end
   seat_match_player(MATCH_WATCHER.seat, MATCH_WATCHER.name, MATCH_WATCHER.male)
   if MATCH_WALK_MS <= 0 then return end
