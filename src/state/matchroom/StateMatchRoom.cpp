@@ -37,7 +37,9 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "sound/SoundMgr.h"
+#include "sound/SysMusic.h"
 #include "state/ChatListView.h"
+#include "state/MusicTitle.h"
 #include "state/matchroom/StateMatchRoom_local.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
@@ -181,6 +183,10 @@ void CStateMatchRoom::Initialize() {
         g_pMrvUIMgr->LoadScreen(LAYOUT);
         BindControls();
         ShowEntryLabels();
+    }
+    // The background music's title shows again over the room, as if its track had just begun.
+    if (g_pSysMusic != nullptr) {
+        g_pSysMusic->SetNowPlaying(g_pSysMusic->GetCurrentKind(), Now());
     }
     m_built = 1;
     RefreshSeatMarks();
@@ -547,7 +553,7 @@ void CStateMatchRoom::MainStep() {
 }
 
 void CStateMatchRoom::UpdateMusicTitle() {
-    // The banner of the background music's title is the room's; the sample shows it static.
+    ::UpdateMusicTitle(m_shownTrack, Now());
 }
 
 void CStateMatchRoom::PollPet() {

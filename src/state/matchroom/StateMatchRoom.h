@@ -53,6 +53,8 @@ Vec3 MatchRoomSpectatorPoint(int32_t seat);
 // outfit byte; a byte past its table gives category 0 (logged by the caller).
 int32_t MatchRoomIdleCategory(uint8_t idleKind);
 int32_t MatchRoomSpectatorCategory(uint8_t form, bool stage);
+// The spectator camera's focus kept inside the room's bounds (x -300..258, z -70..70).
+Vec3 MatchRoomClampFocus(Vec3 focus);
 // One step of the spectator camera's focus: `dt` ms in a direction (0 up, 1 left, 2 down,
 // 3 right), kept inside the room's bounds; any other direction leaves it.
 Vec3 MatchRoomPanFocus(Vec3 focus, int32_t direction, uint32_t dt);
@@ -246,6 +248,7 @@ private:
     Vec3     m_focus{-44.0f, -35.0f, -31.0f};
     Vec3     m_previousFocus{};
     uint8_t  m_pendingLogged = 0;
+    int32_t  m_shownTrack    = -1;  // the background track whose title was last shown
     // Answers of boxes and effects reach the room only while it exists.
     std::shared_ptr<CStateMatchRoom* const> m_alive =
         std::make_shared<CStateMatchRoom* const>(this);

@@ -228,8 +228,8 @@ void CStateMatchRoom::BuildSeat(int32_t seat, CPlayerInfo& player) {
             }
         }
         if (g_pRoomData != nullptr && seat == g_pRoomData->m_ownSeat) {
-            m_focus         = at;
-            m_previousFocus = at;
+            m_focus         = MatchRoomClampFocus(at);
+            m_previousFocus = m_focus;
             ApplySpectatorCamera();
         }
     }
@@ -261,6 +261,10 @@ void CStateMatchRoom::FillTag(int32_t seat, const CPlayerInfo& player) {
         avatar->SetSeatLabel(tag.window.get());
     }
     tag.window->Show(true);
+    if (player.idleKind != 255 && player.idleKind >= std::size(IDLE_KIND_CATEGORIES)) {
+        MRV_LOG_WARNING("seat %d rests in idle kind %u, past the table; category 0", seat,
+                        player.idleKind);
+    }
     if (player.teamByte > 7) {
         MRV_LOG_WARNING("seat %d names team %u; its tag takes the free team's colour", seat,
                         player.teamByte);

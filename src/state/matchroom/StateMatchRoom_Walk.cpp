@@ -84,6 +84,10 @@ Vec3 MatchRoomPanFocus(Vec3 focus, int32_t direction, uint32_t dt) {
         default:
             return focus;
     }
+    return MatchRoomClampFocus(focus);
+}
+
+Vec3 MatchRoomClampFocus(Vec3 focus) {
     focus.x = std::clamp(focus.x, PAN_MIN_X, PAN_MAX_X);
     focus.z = std::clamp(focus.z, PAN_MIN_Z, PAN_MAX_Z);
     return focus;
@@ -261,11 +265,6 @@ void CStateMatchRoom::RefreshIdleMotions() {
         if (m_stage && seat == 0) {
             motion = g_pMotionLib->GetRandomDollMotion();  // the stage's host is a doll
         } else {
-            if (player->idleKind != 255 && MatchRoomIdleCategory(player->idleKind) == 0 &&
-                player->idleKind >= 24) {
-                MRV_LOG_WARNING("seat %d rests in idle kind %u, past the table; category 0", seat,
-                                player->idleKind);
-            }
             motion = g_pMotionLib->GetRandomMotion(MatchRoomIdleCategory(player->idleKind),
                                                    player->gender != 0);
         }

@@ -526,6 +526,24 @@ TEST_F(MatchRoom, TheServersLeaveRunsTheTransitionOrLeavesAtOnce) {
     EXPECT_EQ(m_background.GetRequestedId(), CStateMatchRoom::STATE_LOBBY);
 }
 
+// Without the closing transition an accepted leave does not wait for it: the room goes at once,
+// as a closed room does.
+TEST_F(MatchRoom, AnAcceptedLeaveWithoutTheTransitionLeavesAtOnce) {
+    for (const uint16_t id : {MSG_ROOM_LEAVE_REPLY, MSG_ROOM_REMOVED}) {
+        SCOPED_TRACE(id);
+        CStateMatchRoom bare;  // no screen: no effects
+        CMsg            leave(id);
+        const int32_t   ok = 0;
+        if (id == MSG_ROOM_LEAVE_REPLY) {
+            leave.WriteData(&ok, 4);
+        }
+        leave.Clear();
+        bare.OnMessage(leave);
+        EXPECT_TRUE(bare.IsLeaving());
+        EXPECT_EQ(bare.GetNextState(), CStateMatchRoom::STATE_LOBBY);
+    }
+}
+
 TEST_F(MatchRoom, WalkingReportsOneStopAndOneStartPerChange) {
     Enter();
     Step();
@@ -599,6 +617,8 @@ TEST_F(MatchRoom, ASpectatorsArrowsMoveTheCamera) {
     Enter();
     Step();
     const Vec3 start = m_state->GetSpectatorFocus();
+    EXPECT_FLOAT_EQ(start.x, 0.5f) << "the camera starts over seat 10";
+    EXPECT_FLOAT_EQ(start.z, 70.0f) << "inside the room's bounds";
     m_state->OnArrowKeyDown(KC_LEFT);
     for (int i = 0; i < 50; ++i) {
         Step(20);
