@@ -272,10 +272,9 @@ void CStateMatchRoom::BindControls() {
         Enable(name, false);
     }
     for (int32_t i = 0; i < PLAY_SEATS; ++i) {
-        for (const char* mark : {"AvatarDatoutie%d", "havepet%d", "Cheerband%d"}) {
-            Show(Named(mark, mark[0] == 'A' ? i + 1 : i), false);
-        }
-        for (const char* mark : {"master%d", "charready%d", "close%d"}) {
+        Show(Named("AvatarDatoutie%d", i + 1), false);  // the stickers count from 1
+        for (const char* mark :
+             {"havepet%d", "Cheerband%d", "master%d", "charready%d", "close%d"}) {
             Show(Named(mark, i), false);
         }
     }

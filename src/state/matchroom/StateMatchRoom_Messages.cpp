@@ -3,8 +3,6 @@
 // handled or not. The start and the players' actions (teams, scenes, outfits, pets, titles,
 // friends, items) are not built yet: their messages are logged once and change nothing.
 
-#include <cstdio>
-
 #include "2DControl/CtlEffect.h"
 #include "MrvUIMgr.h"
 #include "gamedata/RoomData.h"

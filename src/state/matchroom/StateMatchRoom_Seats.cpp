@@ -461,13 +461,12 @@ void CStateMatchRoom::OnPlayerEnterStage(CMsg& msg) {
     }
     BuildSeat(seat, *player);
     RefreshIdleMotions();
-    if (seat < PLAY_SEATS + 1) {
+    if (seat < PLAY_SEATS) {
         PlaceAtRecord(seat);
-        if (seat == PLAY_SEATS && m_seatAvatars[seat] != nullptr) {
-            // Seat 6 stands at its recorded spot, as the play seats do.
-            m_seatAvatars[seat]->SetPosition(player->position[0], player->position[1] + 1.0f,
-                                             player->position[2]);
-        }
+    } else if (seat == PLAY_SEATS && m_seatAvatars[seat] != nullptr) {
+        // The first watch seat stands at its recorded spot, as the play seats do.
+        m_seatAvatars[seat]->SetPosition(player->position[0], player->position[1] + 1.0f,
+                                         player->position[2]);
     }
     AddChatLine(std::string(TextOf(player->nickname)) +
                 Gbk(seat < PLAY_SEATS ? " 进入舞台游戏" : " 进入舞台旁观"));
