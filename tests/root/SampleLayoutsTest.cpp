@@ -58,6 +58,7 @@ struct LayoutRest {
 
 // Every layout of the sample data: a new one is checked once it has a row.
 constexpr LayoutRest LAYOUT_RESTS[] = {
+    {"BG\\BG_Lobby\\BG_Lobby.xml", Rest::AsLoaded},
     {"BG\\BG_MatchLobby\\BG_Match.xml", Rest::AsLoaded},
     {"BG\\BG_Shop\\BG_Shop.xml", Rest::AsLoaded},
     {"BG\\BG_Teaching\\BG_Teaching.xml", Rest::AsLoaded},
@@ -67,14 +68,15 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"GamePlayDlg\\TurnPlateDlg.xml", Rest::AsLoaded},
     {"GamePlay\\PlayAngle\\GamePlayAngle.xml", Rest::NotYet},
     {"GamePlay\\PlayFamily\\GamePlayFamily.xml", Rest::NotYet},  // the rounds' plate by code
-    {"GamePlay\\PlayItem\\GamePlayItem.xml", Rest::NotYet},  // no walk plays an item battle
-    {"GamePlay\\PlayLove\\GamePlayLove.xml", Rest::NotYet},  // no walk plays a lover song
-    {"GamePlay\\PlayMonsterHunter\\GamePlayMosterHunter.xml", Rest::NotYet},  // code shows its gauges
+    {"GamePlay\\PlayItem\\GamePlayItem.xml", Rest::NotYet},      // no walk plays an item battle
+    {"GamePlay\\PlayLove\\GamePlayLove.xml", Rest::NotYet},      // no walk plays a lover song
+    {"GamePlay\\PlayMonsterHunter\\GamePlayMosterHunter.xml",
+     Rest::NotYet},                                              // code shows its gauges
     {"GamePlay\\PlayMoveUp\\GamePlayMoveUp.xml", Rest::NotYet},  // the move-up walk only plays
     {"GamePlay\\PlayNormal\\GamePlayNormal.xml", Rest::ScreensWalk},
     {"GamePlay\\PlayPK\\GamePlayPK.xml", Rest::NotYet},  // the rounds' plate by code
-    {"InviteDlg\\InviteDlg.xml", Rest::NotYet},  // its tab shows one list page at a time
-    {"InterMotion\\intermotion.xml", Rest::NotYet},  // the player list drops over the motions
+    {"InviteDlg\\InviteDlg.xml", Rest::NotYet},          // its tab shows one list page at a time
+    {"InterMotion\\intermotion.xml", Rest::NotYet},      // the player list drops over the motions
     {"Lobby\\MrvLobby.xml", Rest::ScreensWalk},
     {"MatchLobby\\MrvLobby.xml", Rest::NotYet},  // rows and stage plates lie on each other, hidden
     {"MatchLobby\\SpreadPopMenu.xml", Rest::AsLoaded},
@@ -91,7 +93,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"Room\\PopMenu.xml", Rest::AsLoaded},
     {"Room\\motionpop.xml", Rest::NotYet},  // the actions show as many buttons as a group lists
     {"PlayerInformationDlg\\", Rest::HallWalk},  // its first page, the others hidden
-    {"RoomDlg\\MusicPop.xml", Rest::NotYet},  // the add and delete entries swap
+    {"RoomDlg\\MusicPop.xml", Rest::NotYet},     // the add and delete entries swap
     {"RoomDlg\\MusicSelDlg.xml", Rest::ScreensWalk},
     {"RoomDlg\\RoomNameEditDlg.xml", Rest::NotYet},  // the mode list drops over the buttons
     {"Sample\\", Rest::AsLoaded},

@@ -895,6 +895,40 @@ TEST_F(MatchRoomWalk, ThreeDancersWalkAndTheCountdownRuns) {
     EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
 }
 
+// The stage match channel's room: the account "stager" is seated on its first seat, which a
+// stage room's doll takes, so the doll's motions load and play; nothing the room asks for is
+// missing from the sample installation.
+TEST_F(MatchRoomWalk, AStageChannelsRoomStandsWithItsDancers) {
+    CTestServer server(
+        TestServerScript::Sandbox(),
+        {.runTimeoutMs = 0,
+         .params       = QuietSandbox(
+                   {{"match_room_ms", "1000"}, {"match_walk_ms", "0"}, {"stage_guest_ms", "0"}})});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    enum class Step { Selection, Room, Done };
+    Step               step = Step::Selection;
+    CSelectionApproach selection("stager");
+    int                stood = 0;
+    const auto         frame = [&](int settled) {
+        if (step == Step::Selection && selection.Step(settled)) {
+            PushClick(ENTER_ROOM);
+            step = Step::Room;
+        } else if (step == Step::Room) {
+            const auto* const room = Current<CStateMatchRoom>();
+            const bool up = Running(STATE_MATCH_ROOM_STAGE) && room != nullptr && room->IsStage() &&
+                            room->IsCountdownRunning() && room->GetSeatAvatar(0) != nullptr &&
+                            room->GetSeatAvatar(3) != nullptr && room->GetSeatAvatar(8) != nullptr;
+            stood = up ? stood + 1 : 0;
+            if (stood > 60) {  // a second of frames: the doll has rested and turned
+                step = Step::Done;
+            }
+        }
+        return step == Step::Done;
+    };
+    const WalkRun run = RunWalk(server, SHORT_WALK_LIMIT, frame);
+    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+}
+
 // The replay: a sample dance named on the command line plays as the hall is reached.
 class ScreenshotReplayWalk : public ScreenshotWalk {};
 
