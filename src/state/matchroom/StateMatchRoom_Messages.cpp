@@ -135,7 +135,9 @@ void CStateMatchRoom::StartLeave(bool closed) {
     for (const char* name : CLOSING_EFFECTS) {
         allEffects = allEffects && FindEffect(name) != nullptr;
     }
-    if (closed && !allEffects) {
+    if ((closed && !allEffects) || m_built == 0) {
+        // A room whose screen was never built has no closing of its own to wait for; the
+        // effects found would be the last screen's.
         m_leave = 1;
     } else {
         // An opening still under way on the same panels would hold the closing back.

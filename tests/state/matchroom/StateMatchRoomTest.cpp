@@ -247,6 +247,15 @@ TEST_F(MatchRoom, APlayerPutOutBuildsNothingAndLeavesForTheLobby) {
     EXPECT_TRUE(m_state->HasRequestedNext());
 }
 
+// The last screen's closing effects are not the room's: it leaves without waiting on them.
+TEST_F(MatchRoom, APlayerPutOutLeavesAtOnceWhateverTheLastScreenShows) {
+    m_ui.LoadScreen("Room\\MrvMatchRoom.xml");
+    ASSERT_NE(m_ui.FindEffect("tranwin12"), nullptr);
+    m_room.m_seatStates[1] = SEAT_REMOVED;
+    Enter();
+    EXPECT_TRUE(m_state->IsLeaving());
+}
+
 TEST_F(MatchRoom, OnlyTheRoomsMatchModeLabelShows) {
     const struct {
         uint8_t     mode;
