@@ -490,11 +490,11 @@ void CStateMatchRoom::MainStep() {
         CarryOutLeave();  // an entry that only leaves built nothing
         return;
     }
-    if (m_stage) {
-        UpdateMusicTitle();
-    }
     if (g_pChatSysMgr != nullptr && m_chatAttached) {
         g_pChatSysMgr->Update();
+    }
+    if (m_stage) {
+        UpdateMusicTitle();  // the stage room's title comes before its pets
     }
     const CPlayerInfo* const local =
         g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
