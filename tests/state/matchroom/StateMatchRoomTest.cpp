@@ -19,6 +19,7 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -305,6 +306,28 @@ TEST_F(MatchRoom, BackClosesTheFirstOpenDialogOnly) {
     Step();
     EXPECT_EQ(m_state->GetDialog(MatchDialog::Song), nullptr);
     EXPECT_EQ(m_state->GetDialog(MatchDialog::Option), optionsSeen);
+}
+
+// Mail is not written from a match room: the player panel's mail request closes the panel and
+// the box says so.
+TEST_F(MatchRoom, APlayerPanelsMailRequestIsRefused) {
+    for (const char* layout : {"PlayerInformationDlg/PlayerInformationDlg_man.xml",
+                               "PlayerInformationDlg/PopMenu.xml"}) {
+        Install(layout);
+    }
+    Enter();
+    m_state->OpenDialog(MatchDialog::PlayerInfo, std::make_unique<CPlayerInformationDlg>("p0", 1));
+    for (int i = 0; i < 10; ++i) {
+        Step();
+    }
+    ASSERT_TRUE(m_state->GetDialog(MatchDialog::PlayerInfo)->IsCreated());
+    Click("SendMail");
+    for (int i = 0; i < 40 && m_state->GetDialog(MatchDialog::PlayerInfo) != nullptr; ++i) {
+        Step(50);
+    }
+    EXPECT_EQ(m_state->GetDialog(MatchDialog::PlayerInfo), nullptr);
+    EXPECT_EQ(BoxText(), "游戏等待房间禁止发送短信");
+    EXPECT_EQ(BoxKind(), 1);
 }
 
 TEST_F(MatchRoom, MessagesAreRewoundForOpenDialogsOnly) {
