@@ -200,6 +200,16 @@ public:
     const Matrix&      GetProjection() const { return m_projection; }
     int32_t            GetCurrentLayerIndex() const { return m_currentLayer; }
     bool               IsModal() const { return m_modal; }
+    // The control the manager holds for the screen, when one is handed to it: the rooms enable
+    // it while anyone is in them. The flag is kept without a control too.
+    void SetHeldControl(Ctl2D::CCtlEventSink* control) { m_heldControl = control; }
+    void EnableHeldControl(bool enable) {
+        m_heldControlEnabled = enable;
+        if (m_heldControl != nullptr) {
+            m_heldControl->Enable(enable);
+        }
+    }
+    bool IsHeldControlEnabled() const { return m_heldControlEnabled; }
 
     void SetClickBlock(int32_t block) override { m_clickBlock = block != 0 ? 1 : 0; }
     bool IsClickBlocked() const override { return m_clickBlock != 0; }
@@ -252,6 +262,8 @@ private:
     std::vector<CDialogBase*>                                   m_dialogs;
     uint8_t                                                     m_dialogFlag = 1;
     bool                                                        m_modal      = false;
+    Ctl2D::CCtlEventSink*                                       m_heldControl           = nullptr;
+    bool                                                        m_heldControlEnabled    = true;
     bool                                                        m_screenEnabledUnderBox = true;
 };
 

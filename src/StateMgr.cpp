@@ -18,6 +18,7 @@
 #include "state/gameplay_kx/StateGamePlay_KX.h"
 #include "state/lobby/StateLobby.h"
 #include "state/matchlobby/StateMatchLobby.h"
+#include "state/matchroom/StateMatchRoom.h"
 #include "state/serversel/StateLobbySel.h"
 #include "state/login/StateLogin.h"
 #include "state/developer/StateNote.h"
@@ -62,8 +63,8 @@ CStateMgr::CStateMgr() {
     m_table[3]  = {"CStateLobby", MakeState<CStateLobby>};
     m_table[4]  = {"CStateMatchLobby", MakeState<CStateMatchLobby>};
     m_table[6]  = {"CStateRoom", MakeState<CStateRoom>};
-    m_table[7]  = {"CStateMatchRoom", nullptr};
-    m_table[8]  = {"CStateMatchRoom_Stage", nullptr};
+    m_table[7]  = {"CStateMatchRoom", MakeState<CStateMatchRoom>};
+    m_table[8]  = {"CStateMatchRoom_Stage", MakeState<CStateMatchRoom_Stage>};
     m_table[9]  = {"CStateTeaching", MakeState<CStateTeaching>};
     m_table[10] = {"CStateGameplay", MakeState<CStateGameplay>};
     m_table[11] = {"CStateGameplayMatch", nullptr};

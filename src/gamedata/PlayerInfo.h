@@ -280,6 +280,7 @@ struct PlayerInfoData {
     uint8_t  idleKind;       // 255 none
     uint8_t  ceremonyPose;   // 255 none
     uint8_t  furnitureSeat;  // 255 none
+    uint8_t  plantTips[4];   // the stage rooms' plant-tip marks on the name tag, 0 none
     uint8_t  wingMode;       // 1 asks for animated wing models
     uint8_t  isOnline;
     uint8_t  isPresent;     // set on the record of a player who just entered

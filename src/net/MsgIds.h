@@ -335,6 +335,7 @@
     X(ROOM_READY_REQUEST, 4008) /* u8 speed, u8 drop kind, u8 currency */         \
     X(ROOM_START, 4010) /* u8 drop kind, u8 currency */                           \
     X(ROOM_START_ACK, 4011) /* i32 result; 0: the started game */                 \
+    X(MATCH_START_ACK, 4041) /* i32 result; the match starts */                    \
     X(ROOM_START_TEAM, 4012) /* u8, u8, i32 x5, u8 x6, u8 */                      \
     X(ROOM_START_TEAM_ACK, 4013)                                                  \
     X(ROOM_WALK, 4034) /* u8 seat, u8 facing, u8 move, f32 x3 */                  \

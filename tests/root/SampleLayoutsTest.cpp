@@ -58,6 +58,7 @@ struct LayoutRest {
 
 // Every layout of the sample data: a new one is checked once it has a row.
 constexpr LayoutRest LAYOUT_RESTS[] = {
+    {"BG\\BG_Lobby\\BG_Lobby.xml", Rest::AsLoaded},
     {"BG\\BG_MatchLobby\\BG_Match.xml", Rest::AsLoaded},
     {"BG\\BG_Shop\\BG_Shop.xml", Rest::AsLoaded},
     {"BG\\BG_Teaching\\BG_Teaching.xml", Rest::AsLoaded},
@@ -97,6 +98,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"NewPlayerDlg\\NewPlayerDlg.xml", Rest::AsLoaded},
     {"OptionDlg\\OptionDlg.xml", Rest::NotYet},  // one page and one key window at a time
     {"Room\\MrvRoom.xml", Rest::ScreensWalk},
+    {"Room\\MrvMatchRoom.xml", Rest::NotYet},  // the seats' marks share the plates, by code
     {"PetInfoDlg\\RiskResultDlg.xml", Rest::AsLoaded},
     {"Room\\PopMenu.xml", Rest::AsLoaded},
     {"Room\\motionpop.xml", Rest::NotYet},  // the actions show as many buttons as a group lists

@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +41,7 @@
 #include "TestPaths.h"
 #include "WalkSupport.h"
 #include "avatar/Dancer.h"
+#include "avatar/RoomAvatar.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/statis/StatisticDlg.h"
@@ -53,6 +56,7 @@
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
+#include "state/matchroom/StateMatchRoom.h"
 #include "state/replay/StateReplay.h"
 #include "state/shop/StateShop.h"
 #include "state/teaching/StateTeaching.h"
@@ -95,6 +99,7 @@ enum Screen : size_t {
     SCREEN_SONG_SIX,  // the song among six dancers: a walk of its own
     // Short walks of their own, each to one screen.
     SCREEN_MATCH_LOBBY,
+    SCREEN_MATCH_ROOM,
     SCREEN_REPLAY,
     SCREEN_MALL,
     SCREEN_BEAT_BATTLE,  // a walk of its own
@@ -196,6 +201,19 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The partner challenge's lobby as the sandbox's "match" enters it: no rooms yet, no
     // countdown.
     {"match_lobby", {}},
+    // A match channel's room as the sandbox's "matcher" is seated in it: the seat plates, the
+    // room's panel and the bottom row's buttons are compared; the dancers rest in random
+    // motions under their tags on the stage, which shows between the bottom row's controls,
+    // and the countdown counts.
+    {"match_room", MaskAllBut({
+                       {0, 0, 800, 130},      // the seat plates and their marks
+                       {540, 130, 790, 460},  // the room's panel
+                       {536, 476, 600, 504},  // the countdown's caption
+                       {20, 528, 272, 552},   // the chat's mode buttons
+                       {10, 556, 400, 592},   // the chat line and its button
+                       {414, 552, 524, 582},  // options
+                       {660, 552, 772, 582},  // leave
+                   })},
     // Only the leave button is compared: the camera, the lights and the dancers move on the
     // clock as the recorded dance plays.
     {"replay", MaskAllBut({{700, 556, 788, 584}})},
@@ -789,6 +807,135 @@ TEST_F(ScreenshotMatchLobbyWalk, ThePartnerChallengesLobbyLooksAsReviewed) {
     WalkToScreen(SCREEN_MATCH_LOBBY, "match",
                  [](int settled) { return Running(STATE_MATCH_LOBBY) && settled > 2; },
                  {{"match_room_ms", "0"}});
+}
+
+// The match room: the sandbox sends the account "matcher" into a match channel as it enters
+// the hall, and a second into the channel's lobby the server seats the player in a match room
+// of its own; three sample dancers take their spots and stand, a fourth watches.
+class ScreenshotMatchRoomWalk : public ScreenshotWalk {};
+
+TEST_F(ScreenshotMatchRoomWalk, AMatchChannelsRoomLooksAsReviewed) {
+    WalkToScreen(SCREEN_MATCH_ROOM, "matcher",
+                 [](int settled) {
+                     const auto* const room = Current<CStateMatchRoom>();
+                     if (!Running(STATE_MATCH_ROOM) || room == nullptr || !room->HasEntered() ||
+                         !room->IsCountdownRunning() || settled <= 2) {
+                         return false;
+                     }
+                     for (const int32_t seat : {1, 2, 3, 8}) {
+                         const CRoomAvatar* const dancer = room->GetSeatAvatar(seat);
+                         if (dancer == nullptr || dancer->walkState != 0) {
+                             return false;
+                         }
+                     }
+                     return true;
+                 },
+                 {{"match_room_ms", "1000"}, {"match_walk_ms", "0"}, {"stage_guest_ms", "0"}});
+}
+
+// From the match channel's lobby into the server's match room, where the three sample dancers
+// walk to and fro and the countdown counts down.
+class MatchRoomWalk : public CWalkFixture {};
+
+TEST_F(MatchRoomWalk, ThreeDancersWalkAndTheCountdownRuns) {
+    CTestServer server(
+        TestServerScript::Sandbox(),
+        {.runTimeoutMs = 0,
+         .params       = QuietSandbox(
+                   {{"match_room_ms", "1000"}, {"match_walk_ms", "600"}, {"stage_guest_ms", "0"}})});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    enum class Step { Selection, Lobby, Room, Done };
+    Step                 step = Step::Selection;
+    CSelectionApproach   selection("matcher");
+    std::array<float, 3> firstX{};
+    std::array<bool, 3>  moved{};
+    bool                 placed = false;
+    std::string          firstSecond;
+    const auto           frame = [&](int settled) {
+        switch (step) {
+            case Step::Selection:
+                if (selection.Step(settled)) {
+                    PushClick(ENTER_ROOM);
+                    step = Step::Lobby;
+                }
+                break;
+            case Step::Lobby:
+                if (Running(STATE_MATCH_LOBBY)) {
+                    step = Step::Room;
+                }
+                break;
+            case Step::Room: {
+                const auto* const room = Current<CStateMatchRoom>();
+                if (!Running(STATE_MATCH_ROOM) || room == nullptr || !room->IsCountdownRunning()) {
+                    break;
+                }
+                auto* const second = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("time_second");
+                if (second == nullptr || second->GetText().empty()) {
+                    break;
+                }
+                bool seated = true;
+                for (size_t i = 0; i < moved.size(); ++i) {
+                    const CRoomAvatar* const dancer =
+                        room->GetSeatAvatar(static_cast<int32_t>(i) + 1);
+                    if (dancer == nullptr) {
+                        seated = false;
+                    } else if (!placed) {
+                        firstX[i] = dancer->position.x;
+                    } else if (std::abs(dancer->position.x - firstX[i]) > 5.0f) {
+                        moved[i] = true;
+                    }
+                }
+                if (seated && !placed) {
+                    placed      = true;
+                    firstSecond = second->GetText();
+                }
+                const bool counted = placed && second->GetText() != firstSecond;
+                if (counted && std::ranges::all_of(moved, [](bool m) { return m; })) {
+                    step = Step::Done;
+                }
+                break;
+            }
+            case Step::Done:
+                break;
+        }
+        return step == Step::Done;
+    };
+    const WalkRun run = RunWalk(server, SHORT_WALK_LIMIT, frame);
+    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+}
+
+// The stage match channel's room: the account "stager" is seated on its first seat, which a
+// stage room's doll takes, so the doll's motions load and play; nothing the room asks for is
+// missing from the sample installation.
+TEST_F(MatchRoomWalk, AStageChannelsRoomStandsWithItsDancers) {
+    CTestServer server(
+        TestServerScript::Sandbox(),
+        {.runTimeoutMs = 0,
+         .params       = QuietSandbox(
+                   {{"match_room_ms", "1000"}, {"match_walk_ms", "0"}, {"stage_guest_ms", "0"}})});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    enum class Step { Selection, Room, Done };
+    Step               step = Step::Selection;
+    CSelectionApproach selection("stager");
+    int                stood = 0;
+    const auto         frame = [&](int settled) {
+        if (step == Step::Selection && selection.Step(settled)) {
+            PushClick(ENTER_ROOM);
+            step = Step::Room;
+        } else if (step == Step::Room) {
+            const auto* const room = Current<CStateMatchRoom>();
+            const bool up = Running(STATE_MATCH_ROOM_STAGE) && room != nullptr && room->IsStage() &&
+                            room->IsCountdownRunning() && room->GetSeatAvatar(0) != nullptr &&
+                            room->GetSeatAvatar(3) != nullptr && room->GetSeatAvatar(8) != nullptr;
+            stood = up ? stood + 1 : 0;
+            if (stood > 60) {  // a second of frames: the doll has rested and turned
+                step = Step::Done;
+            }
+        }
+        return step == Step::Done;
+    };
+    const WalkRun run = RunWalk(server, SHORT_WALK_LIMIT, frame);
+    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
 }
 
 // The replay: a sample dance named on the command line plays as the hall is reached.

@@ -10,15 +10,11 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "state/hall/StateCommunityHall_local.h"
+#include "state/RoomWalk.h"
 #include "state/room/StateRoom.h"
 
 void CStateRoom::SendOwnWalk(int32_t direction, uint8_t kind, const Vec3& at) {
-    CMsg msg(MSG_ROOM_WALK_REQUEST);
-    MsgWriteByte(msg, static_cast<uint32_t>(direction));
-    MsgWriteByte(msg, kind);
-    const float xyz[3] = {at.x, at.y, at.z};
-    msg.WriteData(xyz, sizeof xyz);
-    hall::Send(msg);
+    SendRoomWalk(direction, kind, at, RoomWalkSend::AtOnce);
 }
 
 void CStateRoom::StopOwnWalk() {
@@ -30,23 +26,14 @@ void CStateRoom::StopOwnWalk() {
         return;
     }
     g_pRoomData->m_ownWalkSeat = g_pRoomData->m_ownSeat;
-    const Vec3 at = own.position;
-    own.StopWalkAt(&at);
-    SendOwnWalk(own.direction, 1, own.position);
+    StopOwnRoomWalk(own, RoomWalkSend::AtOnce);
 }
 
 void CStateRoom::StartOwnWalk(int32_t direction) {
     if (g_pRoomData == nullptr || g_pRoomData->m_ownSeat >= PLAY_SEATS || m_ownAvatar == nullptr) {
         return;
     }
-    CRoomAvatar& own = *m_ownAvatar;
-    if (own.walkState == 1 || own.walkStartPending != 0 || own.oneShotBusy != 0 ||
-        own.couplePoseBusy != 0) {
-        return;
-    }
-    SendOwnWalk(direction, 0, own.position);
-    own.StartWalk(static_cast<uint32_t>(direction));
-    own.walkStartPending = 1;
+    StartOwnRoomWalk(*m_ownAvatar, direction, RoomWalkSend::AtOnce);
 }
 
 void CStateRoom::UpdateOwnWalk() {

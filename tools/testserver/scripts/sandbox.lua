@@ -27,6 +27,10 @@
 --                    nothing at its item list's end (for walks whose clicks it would catch)
 --         room_notices_ms milliseconds from the first room entry to the room's mail, pet
 --                    outing and pet level (default 20000; 0: none)
+--         match_room_ms milliseconds from the match lobby's entry to its room (the accounts
+--                    "match", "matcher" and "stager": sandbox/match_lobby.lua; default 3000)
+--         match_walk_ms milliseconds between the match room's walkers' turns (default 1500;
+--                    0: they stand)
 --         stage_guest_ms milliseconds from the first room entry to a sample player coming to
 --                    watch (default 20000, or 0 with room_notices_ms=0; 0: none);
 --                    stage_guest_stay_ms how long it stays (default 8000)
@@ -134,6 +138,7 @@ include("sandbox/hall.lua")
 include("sandbox/shop.lua")
 include("sandbox/rooms.lua")
 include("sandbox/match_lobby.lua")
+include("sandbox/match_room.lua")
 include("sandbox/room.lua")
 -- The room's items, battle panel and buttons.
 include("sandbox/room_items.lua")

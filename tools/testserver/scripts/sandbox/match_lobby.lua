@@ -2,21 +2,30 @@
 -- hall entry (12024, area 7 channel 0), so the client passes the server selection into the
 -- partner channel's lobby. The lobby's own requests are taken there; a few seconds after the
 -- lobby tells it is up (12025) the challenge pairs the team and opens its room (an accepted
--- 2005), which leads to the room state. In a match channel (not reachable from the sandbox's
--- selection yet) the countdown runs 60 s and the bonus is 500.
+-- 2005), which leads to the room state. The sandbox's server selection has no match server (its
+-- ranking page comes first, which the client does not show yet), so the same message sends the
+-- account "matcher" into a match channel (area 5) and "stager" into a stage match channel
+-- (area 6); there the countdown runs 60 s, the bonus is 500, and a few seconds after the
+-- lobby's countdown request the server seats the player in a match room of its own (an
+-- accepted 2005), which sandbox/match_room.lua fills.
 --
--- params: match_room_ms milliseconds from 12025 to the challenge's room (default 3000; 0 none)
+-- params: match_room_ms milliseconds from 12025 (partner) or 2500 (match) to the room
+--         (default 3000; 0 none)
 
 local MATCH_ROOM_MS = tonumber(params.match_room_ms) or 3000
-local PARTNER_AREA, PARTNER_CHANNEL = 7, 0
+local CHALLENGE_AREAS = {match = 7, matcher = 5, stager = 6}
+local CHALLENGE_CHANNEL = 0
 local match_challenged = false
+match_channel_kind = nil  -- the channel kind the account was sent into
 
 function match_after_hall_entry()
-  if PROFILE_NICKNAME ~= "match" or match_challenged then
+  local area = CHALLENGE_AREAS[PROFILE_NICKNAME]
+  if area == nil or match_challenged then
     return
   end
   match_challenged = true
-  send(MSG.PARTNER_CHALLENGE, {"word", PARTNER_AREA, "word", PARTNER_CHANNEL})
+  match_channel_kind = area
+  send(MSG.PARTNER_CHALLENGE, {"word", area, "word", CHALLENGE_CHANNEL})
 end
 
 on(MSG.PARTNER_LOBBY_ENTER, function(m)
@@ -29,9 +38,22 @@ on(MSG.MATCH_BONUS_REQUEST, function(m)
   m:done()
   send(MSG.MATCH_BONUS, {"dword", 500})
 end)
+-- Asked by the match lobby and by the match rooms alike; from the lobby of a match channel it
+-- also leads, a while later, into a match room.
+local match_room_pending = false
 on(MSG.MATCH_COUNTDOWN_REQUEST, function(m)
   m:done()
   send(MSG.MATCH_COUNTDOWN, {"dword", math.floor(clock()) + 60000})
+  local match_channel = match_channel_kind == 5 or match_channel_kind == 6
+  if match_channel and current_room == nil and not match_room_pending and MATCH_ROOM_MS > 0 then
+    match_room_pending = true
+    after(MATCH_ROOM_MS, function()
+      match_room_pending = false
+      if current_room == nil then
+        create_sandbox_room(gbk("比赛舞台"))  -- sandbox/rooms.lua
+      end
+    end)
+  end
 end)
 on(MSG.PARTNER_SIGN_UP_CANCEL, function(m)
   m:done()

@@ -21,6 +21,9 @@ for _, id in ipairs({MSG.ROOM_ANGEL_FLOWER_REQUEST, MSG.ROOM_SEATS_BUILT, MSG.RO
                      MSG.ROOM_PARTNER_CHANNEL_READY, MSG.ROOM_ENTRY_FINISHED}) do
   on(id, function(m)
     m:done()
+    if id == MSG.ROOM_SEATS_BUILT then
+      match_room_built()  -- sandbox/match_room.lua: a match room fills its seats
+    end
     room_entry_seen[#room_entry_seen + 1] = tostring(id)
     if id == MSG.ROOM_ENTRY_FINISHED then
       log("room entry: " .. table.concat(room_entry_seen, " "))

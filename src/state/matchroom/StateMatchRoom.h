@@ -1,0 +1,260 @@
+#pragma once
+
+// The waiting rooms of the match channels: the match room (state 7) and the stage match room
+// (state 8). Sixteen seats stand as walking figures with their name tags, six to play and ten
+// to watch; the players walk with the arrows, a spectator moves the camera; the match countdown
+// runs; the server alone ends a stay (3010, or the start), which returns to the match lobby.
+//
+// The one rule: the current-room record has applied every room message before the room sees
+// it, so the handlers read the record and refresh the figures and the screen; they read from
+// the message only what the record does not keep. The stage room is the same class with its
+// few differences behind `IsStage()`.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "IState.h"
+#include "platform/MrvMath.h"
+#include "system/TextureMgr.h"
+
+class CMsg;
+class CDialogBase;
+class CRoomAvatar;
+class CPlayerInfo;
+class CCamera;
+class CLightNode;
+class CStageScene;
+class IChatList;
+namespace Ctl2D {
+class CCtlEventSink;
+class CCtlChatBubble;
+class CCtlLabel;
+class CCtlStatic;
+class ICtlEffect;
+}  // namespace Ctl2D
+
+// The level a name tag shows: "LV: 12", "LV: S5" above 195, "???" for none (0xFFFF).
+std::string MatchRoomLevelText(uint16_t level);
+// A built-in title byte's text (UTF-8, null for none) and colours; the stage room knows two more
+// groups (140-180). Byte 0 and 255 give no text in the empty-title colour.
+struct MatchRoomTitle {
+    const char* text    = nullptr;
+    uint32_t    colour  = 0;
+    uint32_t    outline = 0;
+};
+MatchRoomTitle MatchRoomBuiltInTitle(uint8_t titleByte, bool stage);
+// Where a spectator seat (6..15) stands; seat 6 is the table's first row.
+Vec3 MatchRoomSpectatorPoint(int32_t seat);
+// The rest motion category of a play seat's idle-kind byte (255: none), or of a spectator's
+// outfit byte; a byte past its table gives category 0 (logged by the caller).
+int32_t MatchRoomIdleCategory(uint8_t idleKind);
+int32_t MatchRoomSpectatorCategory(uint8_t form, bool stage);
+// The spectator camera's focus kept inside the room's bounds (x -300..258, z -70..70).
+Vec3 MatchRoomClampFocus(Vec3 focus);
+// One step of the spectator camera's focus: `dt` ms in a direction (0 up, 1 left, 2 down,
+// 3 right), kept inside the room's bounds; any other direction leaves it.
+Vec3 MatchRoomPanFocus(Vec3 focus, int32_t direction, uint32_t dt);
+// A figure almost at the camera would fill the screen: it is drawn, and its bubble shown, only
+// from 35 units in front of the eye (depth).
+bool MatchRoomFigureShown(float figureZ, float eyeZ);
+// The countdown's minutes and seconds with that much time left (hours dropped).
+struct MatchRoomClock {
+    uint32_t minutes = 0, seconds = 0;
+};
+MatchRoomClock MatchRoomClockOf(uint32_t remainingMs);
+
+// The room's sub-dialogs, one slot each, in the order the frame runs them.
+enum class MatchDialog : int32_t {
+    Song,
+    PetInfo,
+    Adventure,
+    Option,
+    Item,
+    PlayerInfo,
+    HouseInfo,
+    Count
+};
+
+class CStateMatchRoom : public IState {
+public:
+    static constexpr int32_t     SEATS       = 16;
+    static constexpr int32_t     PLAY_SEATS  = 6;
+    static constexpr uint32_t    FADE_MS     = 1000;
+    static constexpr uint32_t    PET_POLL_MS = 60000;
+    static constexpr float       NEAR_HIDE   = 35.0f;
+    static constexpr int32_t     SOUND_ENTER = 3;
+    static constexpr int32_t     SOUND_TICK  = 16;
+    static constexpr int32_t     SOUND_RING  = 17;
+    static constexpr int32_t     SOUND_LEAVE = 230;
+    static constexpr int32_t     SOUND_OPEN  = 231;
+    static constexpr int32_t     STATE_LOBBY = 4;
+    static constexpr int32_t     STATE_WEB   = 17;
+    static constexpr const char* LAYOUT      = "Room\\MrvMatchRoom.xml";
+
+    CStateMatchRoom();
+    ~CStateMatchRoom() override;
+
+    void LoadPics() override;
+    void Load2DInterface() override {}
+    void Initialize() override;
+    void Exit() override;
+    void MainStep() override;
+    void OnEscape() override;
+    void OnMessage(CMsg& msg) override;
+    void Render3D() override;
+    void RenderOverUI() override {}
+
+    bool IsStage() const { return m_stage; }
+
+    // The arrows of the invisible "shortcut" control.
+    void OnArrowKeyDown(int32_t key);
+    void OnArrowKeyUp(int32_t key);
+    void OnLeaveButton();
+
+    // A sub-dialog; opening deletes the slot's old dialog first.
+    void         OpenDialog(MatchDialog slot, std::unique_ptr<CDialogBase> dialog);
+    CDialogBase* GetDialog(MatchDialog slot) const;
+
+    // The local clock (ms) and the server-synchronised one; the instance manager's by default.
+    void SetClock(std::function<uint32_t()> clock) { m_clock = std::move(clock); }
+    void SetServerClock(std::function<uint32_t()> clock) { m_serverClock = std::move(clock); }
+
+    CRoomAvatar*       GetSeatAvatar(int32_t seat) const;
+    Ctl2D::CCtlLabel*  GetTagLabel(int32_t seat, int32_t which) const;   // 0 name, 1 level, 2 title
+    int32_t            GetTagTipFrame(int32_t seat, int32_t tip) const;  // -1: no tip shown
+    Ctl2D::CCtlStatic* GetTagWindow(int32_t seat) const;
+    bool               IsLeaving() const { return m_leave != 0; }
+    bool               HasRequestedNext() const { return m_nextRequested != 0; }
+    int32_t            GetNextState() const { return m_nextState; }
+    bool               IsCountdownRunning() const { return m_countdown != 0; }
+    int32_t            GetWalkDirection() const { return m_walkDir; }
+    Vec3               GetSpectatorFocus() const { return m_focus; }
+    uint8_t            GetShownMaster() const { return m_masterSeat; }
+    bool               HasEntered() const { return m_entered != 0; }
+    const CCamera*     GetRoomCamera() const { return m_camera.get(); }
+    const std::array<int32_t, SEATS>& GetOverlayOrder() const { return m_overlayOrder; }
+
+protected:
+    explicit CStateMatchRoom(bool stage);
+
+private:
+    struct SeatTag {
+        std::unique_ptr<Ctl2D::CCtlStatic> window;
+        Ctl2D::CCtlLabel*                  name   = nullptr;
+        Ctl2D::CCtlLabel*                  level  = nullptr;
+        Ctl2D::CCtlLabel*                  title  = nullptr;
+        Ctl2D::CCtlStatic*                 emblem = nullptr;
+        Ctl2D::CCtlStatic*                 arrow  = nullptr;
+        std::array<Ctl2D::CCtlStatic*, 4>  tips{};
+        std::array<int32_t, 4>             tipFrames{-1, -1, -1, -1};
+    };
+
+    // StateMatchRoom.cpp: life, entry, the frame, the dialogs.
+    uint32_t Now() const;
+    uint32_t ServerNow() const;
+    bool     IsOwnSpectator() const;
+    void     BindControls();
+    void     ShowEntryLabels();
+    void     CreateTags();
+    void     BuildStage();
+    void     UnlinkStage();
+    void     BindChat();
+    void     PollPet();
+    void     StepAvatars();
+    void     StepNoteDirection();
+    void     RunDialogs();
+    void     RunInformationDlg();
+    void     CarryOutLeave();
+    void     CloseDialogs();
+    void     ForwardToDialogs(CMsg& msg);
+    void     AddChatLine(const std::string& gbk);
+    void     UpdateMusicTitle();
+
+    // StateMatchRoom_Messages.cpp: dispatch, leaving, countdown.
+    void OnLeaveRoomAck(CMsg& msg);  // 3006
+    void OnRoomClosedAck();          // 3010
+    void StartLeave(bool closed);
+    void OnTransitionEnd(Ctl2D::ICtlEffect* effect);
+    void OnCountdownAck(CMsg& msg);  // 2501
+    void UpdateCountdown();
+    void OnRoomInfoAck();          // 3001
+    void LogPending(uint16_t id);  // the start's handlers are not built yet
+
+    // StateMatchRoom_Seats.cpp: figures, tags and marks.
+    void RefreshSeats();
+    void BuildSeat(int32_t seat, CPlayerInfo& player);
+    void FillTag(int32_t seat, const CPlayerInfo& player);
+    void RemoveSeat(int32_t seat);
+    void RefreshSeatMarks();
+    void RefreshSeatNames();
+    void PlaceAtRecord(int32_t seat);
+    void OnPlayerEnterStage(CMsg& msg);  // 3004
+    void OnPlayerLeaveStage(CMsg& msg);  // 3007
+    void OnSeatsResync();                // 3014
+    void OnSeatStateNotice();            // 3009
+    void OnSeatMoveAck(CMsg& msg);       // 3022
+    void RenewCamera();
+
+    // StateMatchRoom_Walk.cpp: walking, the spectator camera, idle motions, the tags' order.
+    void OnWalkAck(CMsg& msg);  // 4034
+    void ApplyWalk(int32_t seat);
+    void StartWalk(int32_t direction);
+    void StopWalk();
+    void UpdateWalk();
+    void UpdateSpectatorCamera();
+    void ApplySpectatorCamera();
+    void RefreshIdleMotions();
+    void SortSeatOverlays();
+
+    const bool                m_stage;
+    std::function<uint32_t()> m_clock;
+    std::function<uint32_t()> m_serverClock;
+
+    std::array<std::unique_ptr<CRoomAvatar>, SEATS>               m_seatAvatars;
+    CRoomAvatar*                                                  m_myAvatar = nullptr;
+    std::array<SeatTag, SEATS>                                    m_tags;
+    std::array<std::array<Ctl2D::CCtlChatBubble*, 2>, PLAY_SEATS> m_bubbles{};  // male, female
+    std::array<Ctl2D::CCtlChatBubble*, PLAY_SEATS> m_seatBubble{};  // the one bound to the figure
+    std::array<int32_t, SEATS> m_overlayOrder{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    std::unique_ptr<CCamera>   m_camera;
+    std::unique_ptr<CLightNode>  m_light;
+    std::unique_ptr<CStageScene> m_scene;
+    std::unique_ptr<IChatList>   m_chat;
+    bool                         m_chatAttached = false;
+    std::array<std::unique_ptr<CDialogBase>, static_cast<size_t>(MatchDialog::Count)> m_dialogs;
+
+    uint8_t  m_masterSeat       = 0;
+    uint8_t  m_entered          = 0;
+    uint8_t  m_built            = 0;  // the screen stands (not after an entry that only leaves)
+    uint8_t  m_leave            = 0;
+    uint8_t  m_notifyBackground = 0;
+    uint8_t  m_nextRequested    = 0;
+    int32_t  m_nextState        = -1;
+    uint8_t  m_ownPetShown      = 0;
+    uint8_t  m_countdown        = 0;
+    uint32_t m_countdownEnd     = 0;
+    int32_t  m_countdownVoice   = 9;
+    uint8_t  m_stageNoticeStep  = 0;
+    uint32_t m_enterServerTime  = 0;
+    int32_t  m_walkDir          = -1;
+    uint8_t  m_walkKeyHeld      = 0;
+    uint8_t  m_camMoving        = 0;
+    int32_t  m_camDir           = 0;
+    uint32_t m_camLastTime      = 0;
+    Vec3     m_focus{-44.0f, -35.0f, -31.0f};
+    Vec3     m_previousFocus{};
+    uint8_t  m_pendingLogged = 0;
+    int32_t  m_shownTrack    = -1;  // the background track whose title was last shown
+    // Answers of boxes and effects reach the room only while it exists.
+    std::shared_ptr<CStateMatchRoom* const> m_alive =
+        std::make_shared<CStateMatchRoom* const>(this);
+};
+
+class CStateMatchRoom_Stage : public CStateMatchRoom {
+public:
+    CStateMatchRoom_Stage() : CStateMatchRoom(true) {}
+};

@@ -1,0 +1,222 @@
+// The match rooms' one message switch, the ways back to the match lobby and the match
+// countdown. Every message is offered, rewound, to the open sub-dialogs after the switch,
+// handled or not. The start and the players' actions (teams, scenes, outfits, pets, titles,
+// friends, items) are not built yet: their messages are logged once and change nothing.
+
+#include "2DControl/CtlEffect.h"
+#include "MrvUIMgr.h"
+#include "gamedata/RoomData.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "platform/Clock.h"
+#include "platform/LogMgr.h"
+#include "state/matchlobby/StateMatchLobby.h"
+#include "state/matchroom/StateMatchRoom.h"
+#include "state/matchroom/StateMatchRoom_local.h"
+
+using namespace matchroom;
+
+namespace {
+
+constexpr const char* CLOSING_EFFECTS[] = {"tranwin12", "tranwin22", "tranwin32"};
+constexpr const char* OPENING_EFFECTS[] = {"tranwin11", "tranwin21", "tranwin31"};
+
+}  // namespace
+
+void CStateMatchRoom::OnMessage(CMsg& msg) {
+    switch (msg.GetID()) {
+        case MSG_MATCH_COUNTDOWN:
+            OnCountdownAck(msg);
+            break;
+        case MSG_ROOM_TITLE:
+            OnRoomInfoAck();
+            break;
+        case MSG_ROOM_PLAYER_ENTERED:
+            OnPlayerEnterStage(msg);
+            break;
+        case MSG_ROOM_LEAVE_REPLY:
+            OnLeaveRoomAck(msg);
+            break;
+        case MSG_ROOM_PLAYER_LEFT:
+            OnPlayerLeaveStage(msg);
+            break;
+        case MSG_ROOM_SEAT_STATE:
+            OnSeatStateNotice();
+            break;
+        case MSG_ROOM_REMOVED:
+            OnRoomClosedAck();
+            break;
+        case MSG_ROOM_SNAPSHOT:
+            OnSeatsResync();
+            break;
+        case MSG_ROOM_SEAT_MOVE:
+            OnSeatMoveAck(msg);
+            break;
+        case MSG_ROOM_READY:
+            RefreshSeatMarks();
+            break;
+        case MSG_ROOM_WALK:
+            OnWalkAck(msg);
+            break;
+        case MSG_ROOM_SCENE:
+            // The stage room keeps its scene.
+            if (!m_stage) {
+                LogPending(msg.GetID());
+            }
+            break;
+        case MSG_PLAYER_INFO:
+        case MSG_FRIEND_ADDED:
+        case MSG_FRIEND_REMOVED:
+        case MSG_BLACKLIST_ADDED:
+        case MSG_BLACKLIST_REMOVED:
+        case MSG_ROOM_OUTFIT:
+        case MSG_ROOM_PET:
+        case MSG_SEAT_PET_MOOD:
+        case MSG_OWN_POSE:
+        case MSG_SEAT_POSE:
+        case MSG_ROOM_TITLE_CHANGED:
+        case MSG_PET_COMMAND_WORD:
+        case MSG_SEAT_SUIT:
+        case MSG_ROOM_SONG:
+        case MSG_ROOM_TEAM:
+        case MSG_ROOM_START_ACK:
+        case MSG_MATCH_START_ACK:
+        case MSG_OWN_TITLE:
+        case MSG_SEAT_SPECIAL_FLAGS:
+        case MSG_ITEM_LIST_APPEND:
+        case MSG_PET_ADVENTURE:
+        case MSG_PET_ITEM_LIST:
+        case MSG_PET_STATE:
+        case MSG_PET_LEVEL:
+        case MSG_PET_ACTION_ANSWER:
+            LogPending(msg.GetID());
+            break;
+        default:
+            break;
+    }
+    ForwardToDialogs(msg);
+}
+
+void CStateMatchRoom::LogPending(uint16_t id) {
+    if (m_pendingLogged == 0) {
+        m_pendingLogged = 1;
+        MRV_LOG_INFO("the match room does not act on %u and its like yet", id);
+    }
+}
+
+// --- leaving -----------------------------------------------------------------------------------
+
+void CStateMatchRoom::OnLeaveRoomAck(CMsg& msg) {
+    int32_t result = 0;
+    msg.ReadData(&result, 4);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("the leave reply (3006) is short; ignored");
+        return;
+    }
+    if (result != 0) {
+        if (g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->CloseMessageBox();
+        }
+        return;
+    }
+    StartLeave(false);
+}
+
+void CStateMatchRoom::OnRoomClosedAck() {
+    StartLeave(true);
+}
+
+// Both ways out close the room behind its transition; without the transition's effects the room
+// leaves once the fade allows, so an accepted leave never waits on an effect that is not there.
+void CStateMatchRoom::StartLeave(bool closed) {
+    m_nextState        = STATE_LOBBY;
+    m_notifyBackground = 1;
+    bool allEffects    = true;
+    for (const char* name : CLOSING_EFFECTS) {
+        allEffects = allEffects && FindEffect(name) != nullptr;
+    }
+    if ((closed && !allEffects) || m_built == 0) {
+        // A room whose screen was never built has no closing of its own to wait for; the
+        // effects found would be the last screen's.
+        m_leave = 1;
+    } else {
+        // An opening still under way on the same panels would hold the closing back.
+        for (const char* name : OPENING_EFFECTS) {
+            hall::Reset(FindEffect(name));
+        }
+        for (const char* name : CLOSING_EFFECTS) {
+            hall::Restart(FindEffect(name));
+        }
+        if (FindEffect(CLOSING_EFFECTS[0]) == nullptr) {
+            m_leave = 1;
+        }
+    }
+    if (m_stage) {
+        PlaySE(SOUND_ENTER);
+    } else if (!closed || allEffects) {
+        PlaySE(SOUND_LEAVE);
+    }
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->FadeOut(FADE_MS);
+    }
+}
+
+void CStateMatchRoom::OnTransitionEnd(Ctl2D::ICtlEffect* /*effect*/) {
+    if (m_nextState != -1) {
+        m_leave = 1;
+    }
+}
+
+// --- the countdown -----------------------------------------------------------------------------
+
+MatchRoomClock MatchRoomClockOf(uint32_t remainingMs) {
+    const uint32_t s = remainingMs / 1000 % 3600;
+    return {s / 60, s % 60};
+}
+
+void CStateMatchRoom::OnCountdownAck(CMsg& msg) {
+    uint32_t deadline = 0;
+    msg.ReadData(&deadline, 4);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("the match countdown (2501) is short; ignored");
+        return;
+    }
+    m_countdownEnd = deadline;
+    m_countdown    = 1;
+}
+
+void CStateMatchRoom::UpdateCountdown() {
+    const uint32_t now = ServerNow();
+    if (!ClockIsAfter(m_countdownEnd, now)) {
+        return;
+    }
+    const uint32_t left = m_countdownEnd - now;
+    // The stage room's first seat tells the server twice how far the room has come: five
+    // seconds after entering, and with twenty seconds left.
+    if (m_stage && g_pRoomData != nullptr && g_pRoomData->m_ownSeat == 1 &&
+        m_enterServerTime != 0) {
+        if (m_stageNoticeStep == 0 && (now - m_enterServerTime) / 1000 == 5) {
+            CMsg notice(MSG_ROOM_CHAT_READY);
+            MsgWriteByte(notice, 0);
+            Send(notice);
+            m_stageNoticeStep = 1;
+        } else if (m_stageNoticeStep == 1 && left / 1000 == 20) {
+            CMsg notice(MSG_ROOM_CHAT_READY);
+            MsgWriteByte(notice, 1);
+            Send(notice);
+            m_stageNoticeStep = 2;
+        }
+    }
+    const MatchRoomClock clock = MatchRoomClockOf(left);
+    SetLabel("time_minute", std::to_string(clock.minutes));
+    SetLabel("time_second", std::to_string(clock.seconds));
+    if (const int32_t sound = CStateMatchLobby::CountdownTick(left, m_countdownVoice); sound != 0) {
+        PlaySE(sound);
+    }
+}
+
+void CStateMatchRoom::OnRoomInfoAck() {
+    if (g_pRoomData != nullptr) {
+        SetLabel("roomname", g_pRoomData->m_roomName);
+    }
+}

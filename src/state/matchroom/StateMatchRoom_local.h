@@ -1,0 +1,42 @@
+#pragma once
+
+// Shared by the match rooms' topic files.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "2DControl/CtlLabel.h"
+#include "state/hall/StateCommunityHall_local.h"
+
+namespace matchroom {
+
+using hall::Enable;
+using hall::Find;
+using hall::FindEffect;
+using hall::Named;
+using hall::PlaySE;
+using hall::Send;
+using hall::SendEmpty;
+using hall::Show;
+
+constexpr uint32_t CHAT_LINE_COLOUR = 0xFF72C2FF;
+constexpr uint32_t EMPTY_TITLE      = 0xFFFF80C0;
+constexpr Vec3     ROOM_EYE{0.0f, 65.0f, -240.0f};
+constexpr Vec3     ROOM_TARGET{0.0f, 20.0f, 200.0f};
+constexpr uint8_t  OWN_CLOTHES     = 255;
+constexpr uint8_t  OWN_CLOTHES_TOO = 254;
+
+inline void SetLabel(const std::string& name, const std::string& text) {
+    if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(Find(name))) {
+        label->SetText(text);
+    }
+}
+
+// A modal window (a box, or a dialog that holds the screen) takes the keys and the picks.
+inline bool ModalOpen() {
+    return g_pMrvUIMgr != nullptr &&
+           (g_pMrvUIMgr->GetMessageBox() != nullptr || g_pMrvUIMgr->IsModal());
+}
+
+}  // namespace matchroom

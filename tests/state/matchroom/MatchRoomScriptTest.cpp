@@ -1,0 +1,172 @@
+// The match rooms against the test server's scripts, over the real sealed connection: the entry
+// reply seats the player, and every later message goes through the room record and the player
+// manager first and then to the room, as the router sends it.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "2DControl/CtlLabel.h"
+#include "ScriptServerRun.h"
+#include "StateScreenFixture.h"
+#include "TestPaths.h"
+#include "avatar/RoomAvatar.h"
+#include "gamedata/ChatSysMgr.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/MsgIds.h"
+#include "platform/InputKeys.h"
+#include "state/matchroom/StateMatchRoom.h"
+#include "system/CameraMgr.h"
+#include "testserver/TestServerProcess.h"
+
+namespace {
+
+constexpr uint32_t MATCH_ROOM_SCRIPT_WAIT_MS = 20000;
+
+class MatchRoomScript : public CStateScreenFixture {
+protected:
+    MatchRoomScript() {
+        Install("Room/MrvMatchRoom.xml");
+        m_instance.SetNetHandler(CreateWirelink());
+        m_net = nullptr;
+        m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
+            msg.Clear();
+            m_players.OnMsg(msg);
+            msg.Clear();
+            const bool toState = m_room.OnMsg(msg);
+            if (toState && m_state != nullptr) {
+                msg.Clear();
+                m_state->OnMessage(msg);
+            }
+        });
+        CPlayerInfo local;
+        SetText(local.nickname, "player");
+        m_players.AddPlayer(local, true, true);
+        m_room.m_channelKind = CHANNEL_KIND_MATCH;
+    }
+    ~MatchRoomScript() override {
+        m_instance.GetNetHandler()->Close();
+        m_state.reset();
+        m_server.reset();
+    }
+
+    // Connects, waits for the entry reply and enters the room.
+    void Start(const std::string& script, bool stage = false, const std::string& scriptCase = "") {
+        m_server =
+            StartScriptServer(m_dir, script, {{"case", scriptCase}, {"stage", stage ? "1" : "0"}});
+        ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
+        ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+        ASSERT_TRUE(RunUntil([&] { return m_room.m_roomNumber == 3; })) << m_server->GetOutput();
+        if (stage) {
+            m_room.m_channelKind = CHANNEL_KIND_STAGE_MATCH;
+            m_state              = std::make_unique<CStateMatchRoom_Stage>();
+        } else {
+            m_state = std::make_unique<CStateMatchRoom>();
+        }
+        m_state->SetClock([this] { return m_now; });
+        if (m_serverNow != 0) {
+            m_state->SetServerClock([this] { return m_serverNow; });
+        }
+        m_state->Initialize();
+    }
+    bool RunUntil(const std::function<bool()>& done) {
+        return RunFramesUntil(m_instance, MATCH_ROOM_SCRIPT_WAIT_MS, done, [&] {
+            Frame(5);
+            m_now += 50;
+            m_serverNow += m_serverNow != 0 ? 50 : 0;
+            m_ui.RenderFade();
+            if (m_state != nullptr) {
+                m_state->MainStep();
+            }
+        });
+    }
+    void RunFrames(int frames) {
+        int left = frames;
+        RunUntil([&] { return --left <= 0; });
+    }
+    void ExpectPassed() {
+        EXPECT_TRUE(RunUntil([&] { return ScriptEnded(m_instance, *m_server); }))
+            << m_server->GetOutput();
+        EXPECT_EQ(m_server->Wait(), 0) << m_server->GetOutput();
+    }
+
+    CPlayerInfoMgr                   m_players;
+    CChatSysMgr                      m_chat;
+    CCameraMgr                       m_cameras;
+    std::unique_ptr<CTestServer>     m_server;
+    std::unique_ptr<CStateMatchRoom> m_state;
+    uint32_t                         m_now       = 5000;
+    uint32_t                         m_serverNow = 0;  // 0: the instance manager's timer
+};
+
+TEST_F(MatchRoomScript, TheMatchRoomAsksForItsChatAndCountdownAsItEnters) {
+    Start("match_room_enter.lua");
+    ASSERT_TRUE(RunUntil([&] { return m_state->IsCountdownRunning(); })) << m_server->GetOutput();
+    EXPECT_NE(m_state->GetSeatAvatar(0), nullptr);
+    EXPECT_NE(m_state->GetSeatAvatar(9), nullptr);
+    ExpectPassed();
+}
+
+TEST_F(MatchRoomScript, TheStageRoomAsksForItsCountdownOnly) {
+    Start("match_room_enter.lua", true);
+    ASSERT_TRUE(RunUntil([&] { return m_state->IsCountdownRunning(); })) << m_server->GetOutput();
+    ExpectPassed();
+}
+
+TEST_F(MatchRoomScript, APlayerPutOutAsksForNothingAndLeaves) {
+    Start("match_room_enter.lua", false, "put_out");
+    ASSERT_TRUE(RunUntil([&] { return m_state->HasRequestedNext(); })) << m_server->GetOutput();
+    EXPECT_EQ(m_state->GetNextState(), CStateMatchRoom::STATE_LOBBY);
+    ExpectPassed();
+}
+
+TEST_F(MatchRoomScript, SeatsFollowTheirPlayers) {
+    Start("match_room_seats.lua");
+    ExpectPassed();
+    EXPECT_EQ(m_state->GetSeatAvatar(2), nullptr) << "Bob left";
+    EXPECT_EQ(m_state->GetSeatAvatar(11), nullptr) << "Dee was put out";
+    EXPECT_EQ(m_state->GetSeatAvatar(1), nullptr) << "the player moved";
+    EXPECT_NE(m_state->GetSeatAvatar(3), nullptr);
+    EXPECT_NE(m_state->GetSeatAvatar(0), nullptr);
+    EXPECT_FALSE(m_ui.FindControl("close4")->IsShownFlag()) << "seat 4 open again";
+}
+
+TEST_F(MatchRoomScript, TheOwnWalkIsReportedAndOthersWalksReplayed) {
+    Start("match_room_walk.lua");
+    RunUntil([&] { return m_state->HasEntered(); });
+    m_state->OnArrowKeyDown(KC_UP);
+    RunFrames(10);
+    m_state->OnArrowKeyDown(KC_RIGHT);
+    RunFrames(10);
+    m_state->OnArrowKeyUp(KC_UP);
+    m_state->OnArrowKeyUp(KC_RIGHT);
+    ExpectPassed();
+    EXPECT_EQ(m_room.m_seatPlayers[0]->moveState, 1) << "Ann's stop; the bad walks changed nothing";
+    EXPECT_EQ(m_room.m_seatPlayers[0]->position[0], 30.0f);
+}
+
+TEST_F(MatchRoomScript, AnAcceptedLeaveReturnsToTheLobby) {
+    Start("match_room_leave.lua", false, "accepted");
+    ASSERT_TRUE(RunUntil([&] { return m_state->HasRequestedNext(); })) << m_server->GetOutput();
+    EXPECT_EQ(m_state->GetNextState(), CStateMatchRoom::STATE_LOBBY);
+    ExpectPassed();
+}
+
+TEST_F(MatchRoomScript, ARefusedLeaveStaysUntilTheRoomCloses) {
+    Start("match_room_leave.lua", false, "refused");
+    ASSERT_TRUE(RunUntil([&] { return m_state->HasRequestedNext(); })) << m_server->GetOutput();
+    EXPECT_EQ(m_state->GetNextState(), CStateMatchRoom::STATE_LOBBY);
+    ExpectPassed();
+}
+
+// The room's server clock runs from 1000 ms at the entry, as the script's deadline assumes.
+TEST_F(MatchRoomScript, TheStageRoomsSecondSeatTellsTheServerTwice) {
+    m_serverNow = 1000;
+    Start("match_room_countdown.lua", true);
+    ExpectPassed();
+}
+
+}  // namespace

@@ -1,0 +1,729 @@
+// The match rooms on the sample layout with a scripted connection: entry and its requests, the
+// frame's polls and hiding, the dispatch, players coming and going with their tags, the
+// countdown and the ways out, walking and the spectator's camera, and the seats' marks.
+
+#include "state/matchroom/StateMatchRoom.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlStatic.h"
+#include "StateScreenFixture.h"
+#include "avatar/AvatarModel.h"
+#include "avatar/RoomAvatar.h"
+#include "dialog/DialogBase.h"
+#include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "gamedata/ChatSysMgr.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/MsgIds.h"
+#include "platform/Gbk.h"
+#include "platform/InputKeys.h"
+#include "system/Camera.h"
+#include "system/CameraMgr.h"
+
+namespace {
+
+// --- the tables --------------------------------------------------------------------------------
+
+TEST(MatchRoomTags, LevelsTitlesAndTeamColours) {
+    const struct {
+        uint16_t    level;
+        const char* text;
+    } levels[] = {{200, "LV: S5"},  {196, "LV: S1"}, {195, "LV: 195"},
+                  {191, "LV: 191"}, {1, "LV: 1"},    {0xFFFF, "???"}};
+    for (const auto& l : levels) {
+        EXPECT_EQ(MatchRoomLevelText(l.level), l.text) << l.level;
+    }
+    const struct {
+        uint8_t     title;
+        bool        stage;
+        const char* text;  // null: no text
+        uint32_t    colour;
+    } titles[] = {
+        {120, false, "不显示", 0xFFFF7487},  // group 5's first name: the later group wins
+        {100, false, "不显示", 0xFF98BAFF},
+        {121, false, "默默无闻", 0xFFFF7487},
+        {90, false, nullptr, 0},  // between the groups
+        {15, false, nullptr, 0},  // past group 0's twelve names
+        {0, false, nullptr, 0xFFFF80C0},
+        {255, true, nullptr, 0xFFFF80C0},
+        {141, false, nullptr, 0},  // the stage room's groups only
+        {141, true, "牛年吉祥", 0xFFFF7487},
+        {161, true, "人见人爱 ", 0xFFFF7487},
+    };
+    for (const auto& t : titles) {
+        SCOPED_TRACE(std::to_string(t.title) + (t.stage ? " stage" : ""));
+        const MatchRoomTitle view = MatchRoomBuiltInTitle(t.title, t.stage);
+        if (t.text == nullptr) {
+            EXPECT_EQ(view.text, nullptr);
+        } else {
+            ASSERT_NE(view.text, nullptr);
+            EXPECT_STREQ(view.text, t.text);
+        }
+        EXPECT_EQ(view.colour, t.colour);
+    }
+}
+
+TEST(MatchRoomTables, SpectatorPointsIdleCategoriesAndTheClock) {
+    const Vec3 nine = MatchRoomSpectatorPoint(9);
+    EXPECT_EQ(nine.x, -37.0f);
+    EXPECT_EQ(nine.z, 154.0f);
+    EXPECT_EQ(MatchRoomSpectatorPoint(15).x, 185.0f);
+    EXPECT_EQ(MatchRoomSpectatorPoint(5).x, -44.0f) << "the table's first row: the camera's start";
+    EXPECT_EQ(MatchRoomIdleCategory(255), 0);
+    EXPECT_EQ(MatchRoomIdleCategory(10), 64);
+    EXPECT_EQ(MatchRoomIdleCategory(23), 3);
+    EXPECT_EQ(MatchRoomIdleCategory(24), 0) << "past the table";
+    EXPECT_EQ(MatchRoomSpectatorCategory(255, false), 3);
+    EXPECT_EQ(MatchRoomSpectatorCategory(255, true), 0);
+    EXPECT_EQ(MatchRoomSpectatorCategory(5, false), 64);
+    EXPECT_EQ(MatchRoomSpectatorCategory(100, false), 3) << "past the presets: the own clothes";
+
+    const MatchRoomClock hourAndFive = MatchRoomClockOf(65u * 60u * 1000u);
+    EXPECT_EQ(hourAndFive.minutes, 5u) << "the hours are dropped";
+    EXPECT_EQ(hourAndFive.seconds, 0u);
+    const MatchRoomClock almost = MatchRoomClockOf(59999);
+    EXPECT_EQ(almost.minutes, 0u);
+    EXPECT_EQ(almost.seconds, 59u);
+}
+
+TEST(MatchRoomTables, TheSpectatorsFocusMovesSixtyASecondInsideTheRoom) {
+    const Vec3 start{-44.0f, -35.0f, -31.0f};
+    const Vec3 left = MatchRoomPanFocus(start, 1, 1000);
+    EXPECT_FLOAT_EQ(left.x, -104.0f);
+    EXPECT_FLOAT_EQ(left.z, -31.0f);
+    EXPECT_FLOAT_EQ(MatchRoomPanFocus({-280.0f, 0, 0}, 1, 1000).x, -300.0f);
+    EXPECT_FLOAT_EQ(MatchRoomPanFocus({250.0f, 0, 0}, 3, 1000).x, 258.0f);
+    EXPECT_FLOAT_EQ(MatchRoomPanFocus({0, 0, 60.0f}, 0, 1000).z, 70.0f);
+    EXPECT_FLOAT_EQ(MatchRoomPanFocus({0, 0, -60.0f}, 2, 1000).z, -70.0f);
+    const Vec3 still = MatchRoomPanFocus({500.0f, 9.0f, 500.0f}, 7, 1000);
+    EXPECT_FLOAT_EQ(still.x, 500.0f) << "no direction: left as it is";
+}
+
+// --- the room on its screen ---------------------------------------------------------------------
+
+// A dialog that only remembers being closed.
+class CProbeDlg final : public CDialogBase {
+public:
+    void Create() override {}
+    void OnMsg(CMsg* /*msg*/) override { ++heard; }
+    int  heard = 0;
+};
+
+class MatchRoom : public CStateScreenFixture {
+protected:
+    MatchRoom() {
+        Install("Room/MrvMatchRoom.xml");
+        m_net->Connect("127.0.0.1", 9000);
+        for (size_t i = 0; i < m_seats.size(); ++i) {
+            m_seats[i].Reset();
+            SetText(m_seats[i].nickname, ("p" + std::to_string(i)).c_str());
+            m_seats[i].formByte     = 255;
+            m_seats[i].idleKind     = 255;
+            m_seats[i].locationByte = 12;
+            m_seats[i].gender       = static_cast<uint8_t>(i % 2);
+        }
+        CPlayerInfo local;
+        SetText(local.nickname, "p1");
+        m_players.AddPlayer(local, true, true);
+        m_room.m_channelKind = CHANNEL_KIND_MATCH;
+        m_room.m_roomNumber  = 12;
+        m_room.m_ownSeat     = 1;
+        m_room.m_masterSeat  = 0;
+        Sit(0);
+        Sit(1);
+    }
+    ~MatchRoom() override { m_state.reset(); }
+
+    void Sit(int seat) {
+        m_room.m_seatPlayers[seat] = &m_seats[seat];
+        m_room.m_seatStates[seat]  = SEAT_OCCUPIED;
+    }
+    void Enter(bool stage = false) {
+        if (stage) {
+            m_state = std::make_unique<CStateMatchRoom_Stage>();
+        } else {
+            m_state = std::make_unique<CStateMatchRoom>();
+        }
+        m_state->SetClock([this] { return m_now; });
+        m_state->SetServerClock([this] { return m_server; });
+        m_state->Initialize();
+    }
+    void Step(uint32_t ms = 20) {
+        m_now += ms;
+        m_server += ms;
+        Frame(ms);
+        m_ui.RenderFade();
+        m_state->MainStep();
+    }
+    void Deliver(CMsg msg) {
+        msg.Clear();
+        m_state->OnMessage(msg);
+    }
+    bool Shown(const std::string& name) {
+        const Ctl2D::CCtlEventSink* const control = m_ui.FindControl(name);
+        return control != nullptr && control->IsShownFlag();
+    }
+    std::string Text(const std::string& name) {
+        auto* const label = m_ui.FindControlAs<Ctl2D::CCtlLabel>(name);
+        return label != nullptr ? GbkToUtf8(label->GetText()) : "<none>";
+    }
+    std::vector<std::string> RoomChat() {
+        std::vector<std::string> lines;
+        if (auto* const list = m_ui.FindControlAs<Ctl2D::CCtlTextList>("ChatList")) {
+            for (int32_t row = 0; row < list->GetItemCount(); ++row) {
+                std::string text;
+                list->GetCellText(row, 0, &text);
+                lines.push_back(GbkToUtf8(text));
+            }
+        }
+        return lines;
+    }
+    std::vector<uint8_t> Body(const CMsg& msg) const {
+        return {msg.GetBody(), msg.GetBody() + msg.GetBodySize()};
+    }
+    static CMsg Walk(uint8_t seat, uint8_t direction, uint8_t state, float x, float y, float z) {
+        CMsg msg(MSG_ROOM_WALK);
+        MsgWriteByte(msg, seat);
+        MsgWriteByte(msg, direction);
+        MsgWriteByte(msg, state);
+        const float xyz[3] = {x, y, z};
+        msg.WriteData(xyz, sizeof xyz);
+        return msg;
+    }
+    static CMsg Byte2(uint16_t id, uint8_t a, uint8_t b) {
+        CMsg msg(id);
+        MsgWriteByte(msg, a);
+        MsgWriteByte(msg, b);
+        return msg;
+    }
+
+    std::array<CPlayerInfo, 16>      m_seats{};
+    CPlayerInfoMgr                   m_players;
+    CChatSysMgr                      m_chat;
+    CCameraMgr                       m_cameras;
+    std::unique_ptr<CStateMatchRoom> m_state;
+    uint32_t                         m_now    = 100000;
+    uint32_t                         m_server = 5000000;
+};
+
+TEST_F(MatchRoom, EachRoomSendsItsEntryRequestsAndBuildsTheTakenSeats) {
+    Enter();
+    EXPECT_EQ(m_net->SentIds(), (std::vector<uint16_t>{MSG_ROOM_CHAT_READY, MSG_ROOM_SEATS_BUILT,
+                                                       MSG_MATCH_COUNTDOWN_REQUEST}));
+    for (const CMsg& msg : m_net->sent) {
+        EXPECT_EQ(msg.GetBodySize(), 0u) << msg.GetID();
+    }
+    EXPECT_NE(m_state->GetSeatAvatar(0), nullptr);
+    EXPECT_NE(m_state->GetSeatAvatar(1), nullptr);
+    EXPECT_EQ(m_state->GetSeatAvatar(2), nullptr);
+    EXPECT_EQ(Text("AvatarName0"), "p0");
+    m_state.reset();
+
+    m_net->sent.clear();
+    Enter(true);
+    EXPECT_EQ(m_net->SentIds(),
+              (std::vector<uint16_t>{MSG_ROOM_SEATS_BUILT, MSG_MATCH_COUNTDOWN_REQUEST}))
+        << "the stage room sends no chat notice at entry";
+}
+
+TEST_F(MatchRoom, APlayerPutOutBuildsNothingAndLeavesForTheLobby) {
+    m_room.m_seatStates[1] = SEAT_REMOVED;
+    Enter();
+    EXPECT_TRUE(m_net->sent.empty());
+    EXPECT_EQ(m_ui.FindControl("leaveroom"), nullptr) << "no screen is loaded";
+    EXPECT_EQ(m_state->GetSeatAvatar(0), nullptr);
+    EXPECT_TRUE(m_state->IsLeaving()) << "no closing effects: the leave is at once";
+    m_ui.StopFade();
+    m_state->MainStep();
+    EXPECT_EQ(m_state->GetNextState(), CStateMatchRoom::STATE_LOBBY);
+    EXPECT_TRUE(m_state->HasRequestedNext());
+}
+
+// The last screen's closing effects are not the room's: it leaves without waiting on them.
+TEST_F(MatchRoom, APlayerPutOutLeavesAtOnceWhateverTheLastScreenShows) {
+    m_ui.LoadScreen("Room\\MrvMatchRoom.xml");
+    ASSERT_NE(m_ui.FindEffect("tranwin12"), nullptr);
+    m_room.m_seatStates[1] = SEAT_REMOVED;
+    Enter();
+    EXPECT_TRUE(m_state->IsLeaving());
+}
+
+TEST_F(MatchRoom, OnlyTheRoomsMatchModeLabelShows) {
+    const struct {
+        uint8_t     mode;
+        bool        stage;
+        const char* shown;  // null: none
+    } cases[] = {{2, false, "matchmode2"},
+                 {0, false, "matchmode0"},
+                 {4, false, nullptr},
+                 {2, true, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.stage ? " stage" : ""));
+        m_room.m_matchGameMode = c.mode;
+        Enter(c.stage);
+        for (int i = 0; i < 4; ++i) {
+            const std::string name = "matchmode" + std::to_string(i);
+            EXPECT_EQ(Shown(name), c.shown != nullptr && name == c.shown) << name;
+        }
+        if (c.shown != nullptr && c.mode == 2) {
+            EXPECT_EQ(Text("matchmode2"), "激战模式");
+        }
+        m_state.reset();
+    }
+}
+
+TEST_F(MatchRoom, NeitherTheLeaveButtonNorBackLeaves) {
+    Enter();
+    Step();
+    m_net->sent.clear();
+    Click("leaveroom");
+    m_state->OnEscape();
+    EXPECT_TRUE(m_net->sent.empty())
+        << "the leave button stays disabled: only the server ends a stay";
+    EXPECT_EQ(BoxKind(), -1);
+}
+
+TEST_F(MatchRoom, BackClosesTheFirstOpenDialogOnly) {
+    Enter();
+    auto             song        = std::make_unique<CProbeDlg>();
+    auto             options     = std::make_unique<CProbeDlg>();
+    CProbeDlg* const songSeen    = song.get();
+    CProbeDlg* const optionsSeen = options.get();
+    m_state->OpenDialog(MatchDialog::Option, std::move(options));
+    m_state->OpenDialog(MatchDialog::Song, std::move(song));
+    m_state->OnEscape();
+    EXPECT_TRUE(songSeen->IsClosed());
+    EXPECT_FALSE(optionsSeen->IsClosed());
+    Step();
+    EXPECT_EQ(m_state->GetDialog(MatchDialog::Song), nullptr);
+    EXPECT_EQ(m_state->GetDialog(MatchDialog::Option), optionsSeen);
+}
+
+// Mail is not written from a match room: the player panel's mail request closes the panel and
+// the box says so.
+TEST_F(MatchRoom, APlayerPanelsMailRequestIsRefused) {
+    for (const char* layout : {"PlayerInformationDlg/PlayerInformationDlg_man.xml",
+                               "PlayerInformationDlg/PopMenu.xml"}) {
+        Install(layout);
+    }
+    Enter();
+    m_state->OpenDialog(MatchDialog::PlayerInfo, std::make_unique<CPlayerInformationDlg>("p0", 1));
+    for (int i = 0; i < 10; ++i) {
+        Step();
+    }
+    ASSERT_TRUE(m_state->GetDialog(MatchDialog::PlayerInfo)->IsCreated());
+    Click("SendMail");
+    for (int i = 0; i < 40 && m_state->GetDialog(MatchDialog::PlayerInfo) != nullptr; ++i) {
+        Step(50);
+    }
+    EXPECT_EQ(m_state->GetDialog(MatchDialog::PlayerInfo), nullptr);
+    EXPECT_EQ(BoxText(), "游戏等待房间禁止发送短信");
+    EXPECT_EQ(BoxKind(), 1);
+}
+
+TEST_F(MatchRoom, MessagesAreRewoundForOpenDialogsOnly) {
+    Enter();
+    CMsg           countdown(MSG_MATCH_COUNTDOWN);
+    const uint32_t deadline = m_server + 60000;
+    countdown.WriteData(&deadline, 4);
+    countdown.Clear();
+    m_state->OnMessage(countdown);
+    EXPECT_EQ(countdown.GetRemaining(), 0u) << "nobody to hand it on to: not rewound";
+    EXPECT_TRUE(m_state->IsCountdownRunning());
+
+    auto             probe = std::make_unique<CProbeDlg>();
+    CProbeDlg* const seen  = probe.get();
+    m_state->OpenDialog(MatchDialog::Item, std::move(probe));
+    CMsg again(MSG_MATCH_COUNTDOWN);
+    again.WriteData(&deadline, 4);
+    again.Clear();
+    m_state->OnMessage(again);
+    EXPECT_EQ(seen->heard, 1);
+}
+
+TEST_F(MatchRoom, ThePetPollGoesOncePerMinuteWithAPetOnly) {
+    Enter();
+    const auto polls = [this] {
+        int n = 0;
+        for (const CMsg& msg : m_net->sent) {
+            n += msg.GetID() == MSG_PET_STATE_REQUEST ? 1 : 0;
+        }
+        return n;
+    };
+    for (int i = 0; i < 200; ++i) {
+        Step(1000);
+    }
+    EXPECT_EQ(polls(), 0) << "no pet, no poll";
+    auto pet = std::make_unique<CAvatarInfo>();
+    m_players.GetLocalPlayer()->SetPet(0, std::move(pet));
+    m_players.GetLocalPlayer()->SetCurrentPet(0);
+    m_players.m_lastPetStatusRequestMs = m_now;
+    for (int i = 0; i < 125; ++i) {
+        Step(1000);
+    }
+    EXPECT_EQ(polls(), 2) << "at 61 s and at 122 s";
+}
+
+TEST_F(MatchRoom, ModesWithTheirOwnDirectionForceTheDefault) {
+    const struct {
+        uint8_t     style, subKind;
+        int32_t     chosen;
+        const char* shown;
+        int32_t     stored;
+    } cases[] = {{2, 0, 2, "默认", 0},
+                 {4, 0, 1, "默认", 0},
+                 {0, 1, 2, "默认", 0},
+                 {0, 0, 2, "向下", 2},
+                 {0, 2, 1, "keep", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.style) + "/" + std::to_string(c.subKind));
+        m_room.m_playStyle = c.style;
+        m_room.m_subKind   = c.subKind;
+        m_config.SetNoteDirection(c.chosen);
+        Enter();
+        if (std::string(c.shown) == "keep") {
+            m_ui.FindControlAs<Ctl2D::CCtlLabel>("CurChose")->SetText("keep");
+        }
+        Step();
+        EXPECT_EQ(Text("CurChose"), c.shown);
+        EXPECT_EQ(m_config.GetNoteDirection(), c.stored);
+        m_state.reset();
+    }
+}
+
+TEST(MatchRoomTables, AFigureAlmostAtTheCameraIsHidden) {
+    EXPECT_FALSE(MatchRoomFigureShown(-240.0f + 34.9f, -240.0f));
+    EXPECT_TRUE(MatchRoomFigureShown(-240.0f + 35.0f, -240.0f));
+    EXPECT_FALSE(MatchRoomFigureShown(-300.0f, -240.0f)) << "behind the eye";
+}
+
+TEST_F(MatchRoom, PlayersComingAndGoingFillTagsAndTheChat) {
+    m_seats[9].level     = 200;
+    m_seats[9].titleByte = 120;
+    Enter();
+    m_room.m_seatPlayers[9] = &m_seats[9];
+    m_room.m_seatStates[9]  = SEAT_OCCUPIED;
+    Deliver(Byte2(MSG_ROOM_PLAYER_ENTERED, 0, 9));
+    CRoomAvatar* const watcher = m_state->GetSeatAvatar(9);
+    ASSERT_NE(watcher, nullptr);
+    EXPECT_EQ(watcher->position.x, -37.0f);
+    EXPECT_EQ(watcher->position.z, 154.0f);
+    ASSERT_FALSE(RoomChat().empty());
+    EXPECT_EQ(RoomChat().back(), "p9 进入舞台旁观");
+    EXPECT_EQ(GbkToUtf8(m_state->GetTagLabel(9, 1)->GetText()), "LV: S5");
+    EXPECT_EQ(GbkToUtf8(m_state->GetTagLabel(9, 2)->GetText()), "不显示");
+    EXPECT_EQ(m_state->GetTagLabel(9, 2)->GetTextColour(), 0xFFFF7487u);
+    EXPECT_TRUE(m_state->GetTagWindow(9)->IsShownFlag());
+
+    // Seat 6 stands where its record says, as the play seats do.
+    m_seats[6].position[0] = 12.0f;
+    m_seats[6].position[2] = 34.0f;
+    Sit(6);
+    Deliver(Byte2(MSG_ROOM_PLAYER_ENTERED, 0, 6));
+    ASSERT_NE(m_state->GetSeatAvatar(6), nullptr);
+    EXPECT_EQ(m_state->GetSeatAvatar(6)->position.x, 12.0f);
+    EXPECT_EQ(m_state->GetSeatAvatar(6)->position.y, 1.0f);
+
+    // The master leaves: the shown master follows the record.
+    m_room.m_masterSeat     = 1;
+    m_room.m_seatPlayers[0] = nullptr;
+    m_room.m_seatStates[0]  = SEAT_OPEN;
+    CMsg left(MSG_ROOM_PLAYER_LEFT);
+    MsgWriteByte(left, 0);
+    Deliver(std::move(left));
+    EXPECT_EQ(m_state->GetSeatAvatar(0), nullptr);
+    EXPECT_EQ(RoomChat().back(), "p0 离开舞台");
+    EXPECT_EQ(m_state->GetShownMaster(), 1);
+    EXPECT_FALSE(m_state->GetTagWindow(0)->IsShownFlag());
+
+    // Seats past the room and short messages change nothing.
+    const size_t lines = RoomChat().size();
+    Deliver(Byte2(MSG_ROOM_PLAYER_ENTERED, 0, 16));
+    Deliver(CMsg(MSG_ROOM_PLAYER_ENTERED));
+    CMsg far(MSG_ROOM_PLAYER_LEFT);
+    MsgWriteByte(far, 200);
+    Deliver(std::move(far));
+    EXPECT_EQ(RoomChat().size(), lines);
+}
+
+TEST_F(MatchRoom, TheStageRoomsTagsShowPlantTipsInTheirOwnFrames) {
+    m_seats[0].plantTips[0] = 1;
+    m_seats[0].plantTips[1] = 1;
+    m_seats[0].plantTips[2] = 1;
+    m_seats[0].plantTips[3] = 1;
+    m_seats[1].plantTips[2] = 1;
+    Enter(true);
+    EXPECT_EQ(m_state->GetTagTipFrame(0, 0), 1);
+    EXPECT_EQ(m_state->GetTagTipFrame(0, 1), 0);
+    EXPECT_EQ(m_state->GetTagTipFrame(0, 2), 3);
+    EXPECT_EQ(m_state->GetTagTipFrame(0, 3), 2);
+    EXPECT_EQ(m_state->GetTagTipFrame(1, 0), -1) << "a clear flag leaves its tip";
+    EXPECT_EQ(m_state->GetTagTipFrame(1, 2), 3);
+    m_state.reset();
+    Enter(false);
+    EXPECT_EQ(m_state->GetTagTipFrame(0, 0), -1) << "the match room shows no tips";
+}
+
+TEST_F(MatchRoom, TheCountdownShowsMinutesAndSecondsAndEndsItsVoiceOnce) {
+    Enter();
+    CMsg     countdown(MSG_MATCH_COUNTDOWN);
+    uint32_t deadline = m_server + 65u * 60u * 1000u + 20;
+    countdown.WriteData(&deadline, 4);
+    Deliver(std::move(countdown));
+    Step();
+    EXPECT_EQ(Text("time_minute"), "5");
+    EXPECT_EQ(Text("time_second"), "0");
+
+    CMsg late(MSG_MATCH_COUNTDOWN);
+    deadline = m_server + 520;
+    late.WriteData(&deadline, 4);
+    Deliver(std::move(late));
+    for (int i = 0; i < 40; ++i) {
+        Step(20);
+    }
+    EXPECT_EQ(Text("time_second"), "0");
+    EXPECT_TRUE(m_state->IsCountdownRunning());
+
+    CMsg shortOne(MSG_MATCH_COUNTDOWN);
+    MsgWriteByte(shortOne, 1);
+    Deliver(std::move(shortOne));  // logged, nothing changes
+}
+
+TEST_F(MatchRoom, TheStageRoomsFirstSeatTellsTheServerTwice) {
+    for (const uint8_t own : {uint8_t{1}, uint8_t{0}}) {
+        SCOPED_TRACE(own);
+        m_room.m_ownSeat = own;
+        m_net->sent.clear();
+        Enter(true);
+        CMsg           countdown(MSG_MATCH_COUNTDOWN);
+        const uint32_t deadline = m_server + 40000;
+        countdown.WriteData(&deadline, 4);
+        Deliver(std::move(countdown));
+        std::vector<std::pair<uint32_t, uint8_t>> notices;
+        for (int i = 0; i < 400; ++i) {
+            const size_t before = m_net->sent.size();
+            Step(100);
+            for (size_t k = before; k < m_net->sent.size(); ++k) {
+                const CMsg& msg = m_net->sent[k];
+                if (msg.GetID() == MSG_ROOM_CHAT_READY) {
+                    ASSERT_EQ(msg.GetBodySize(), 1u);
+                    notices.emplace_back(static_cast<uint32_t>(i + 1) * 100, msg.GetBody()[0]);
+                }
+            }
+        }
+        if (own == 1) {
+            ASSERT_EQ(notices.size(), 2u);
+            EXPECT_EQ(notices[0].second, 0);
+            EXPECT_GE(notices[0].first, 5000u);
+            EXPECT_LT(notices[0].first, 6000u);
+            EXPECT_EQ(notices[1].second, 1);
+            EXPECT_GE(notices[1].first, 19100u);
+            EXPECT_LE(notices[1].first, 20000u) << "with twenty whole seconds left";
+        } else {
+            EXPECT_TRUE(notices.empty());
+        }
+        m_state.reset();
+    }
+}
+
+// The leave comes in the room's second frame, while its opening still runs.
+TEST_F(MatchRoom, TheServersLeaveRunsTheTransitionOrLeavesAtOnce) {
+    Enter();
+    Step();
+    CMsg          refused(MSG_ROOM_LEAVE_REPLY);
+    const int32_t no = -1;
+    refused.WriteData(&no, 4);
+    Deliver(std::move(refused));
+    EXPECT_EQ(m_state->GetNextState(), -1) << "a refused leave stays";
+
+    CMsg          accepted(MSG_ROOM_LEAVE_REPLY);
+    const int32_t yes = 0;
+    accepted.WriteData(&yes, 4);
+    Deliver(std::move(accepted));
+    EXPECT_EQ(m_state->GetNextState(), CStateMatchRoom::STATE_LOBBY);
+    EXPECT_FALSE(m_state->IsLeaving()) << "the closing transition runs first";
+    for (int i = 0; i < 100 && !m_state->HasRequestedNext(); ++i) {
+        Step(50);
+    }
+    EXPECT_TRUE(m_state->HasRequestedNext());
+    EXPECT_EQ(m_background.GetRequestedId(), CStateMatchRoom::STATE_LOBBY);
+}
+
+// Without the closing transition an accepted leave does not wait for it: the room goes at once,
+// as a closed room does.
+TEST_F(MatchRoom, AnAcceptedLeaveWithoutTheTransitionLeavesAtOnce) {
+    for (const uint16_t id : {MSG_ROOM_LEAVE_REPLY, MSG_ROOM_REMOVED}) {
+        SCOPED_TRACE(id);
+        CStateMatchRoom bare;  // no screen: no effects
+        CMsg            leave(id);
+        const int32_t   ok = 0;
+        if (id == MSG_ROOM_LEAVE_REPLY) {
+            leave.WriteData(&ok, 4);
+        }
+        leave.Clear();
+        bare.OnMessage(leave);
+        EXPECT_TRUE(bare.IsLeaving());
+        EXPECT_EQ(bare.GetNextState(), CStateMatchRoom::STATE_LOBBY);
+    }
+}
+
+TEST_F(MatchRoom, WalkingReportsOneStopAndOneStartPerChange) {
+    Enter();
+    Step();
+    CRoomAvatar* const own = m_state->GetSeatAvatar(1);
+    ASSERT_NE(own, nullptr);
+    const auto walks = [this] {
+        std::vector<std::pair<uint8_t, uint8_t>> out;
+        for (size_t k = 0; k < m_net->sent.size(); ++k) {
+            const CMsg& msg = m_net->sent[k];
+            if (msg.GetID() == MSG_ROOM_WALK_REQUEST) {
+                EXPECT_EQ(msg.GetBodySize(), 14u);
+                EXPECT_EQ(m_net->flags[k], 0) << "walks go with the frame";
+                out.emplace_back(msg.GetBody()[0], msg.GetBody()[1]);
+            }
+        }
+        return out;
+    };
+    m_net->sent.clear();
+    m_net->flags.clear();
+    m_state->OnArrowKeyDown(KC_UP);
+    Step();
+    EXPECT_EQ(walks(), (std::vector<std::pair<uint8_t, uint8_t>>{{0, 0}}));
+    Step();
+    m_net->sent.clear();
+    m_net->flags.clear();
+    m_state->OnArrowKeyDown(KC_RIGHT);
+    Step();
+    EXPECT_EQ(walks(), (std::vector<std::pair<uint8_t, uint8_t>>{{0, 1}, {3, 0}}));
+    m_net->sent.clear();
+    m_net->flags.clear();
+    m_state->OnArrowKeyUp(KC_UP);
+    Step();
+    EXPECT_TRUE(walks().empty()) << "another arrow's release sends nothing";
+    m_state->OnArrowKeyUp(KC_RIGHT);
+    Step();
+    EXPECT_EQ(walks(), (std::vector<std::pair<uint8_t, uint8_t>>{{3, 1}}));
+
+    // While the chat is typed in, nobody walks.
+    m_net->sent.clear();
+    m_net->flags.clear();
+    g_pKeyboardFocusSink = m_ui.FindControl("ChatEdit");
+    m_state->OnArrowKeyDown(KC_LEFT);
+    Step();
+    g_pKeyboardFocusSink = nullptr;
+    EXPECT_TRUE(walks().empty());
+    EXPECT_EQ(m_state->GetWalkDirection(), -1);
+}
+
+TEST_F(MatchRoom, OthersWalksMoveTheirFiguresAndBadPlacesAreIgnored) {
+    Enter();
+    Deliver(Walk(0, 2, 1, 10.0f, 0.0f, 20.0f));
+    EXPECT_EQ(m_room.m_ownWalkSeat, 0);
+    EXPECT_EQ(m_seats[0].position[0], 10.0f);
+    EXPECT_EQ(m_seats[0].moveState, 1);
+    Deliver(Walk(0, 2, 0, NAN, 0.0f, 20.0f));
+    Deliver(Walk(0, 2, 0, 1.0f, INFINITY, 20.0f));
+    EXPECT_EQ(m_seats[0].position[0], 10.0f) << "no place on the stage: ignored";
+    EXPECT_EQ(m_seats[0].moveState, 1);
+    Deliver(Walk(1, 2, 0, 99.0f, 0.0f, 20.0f));
+    EXPECT_EQ(m_room.m_ownWalkSeat, 1) << "the own seat only marks the last walker";
+    EXPECT_NE(m_seats[1].position[0], 99.0f);
+    Deliver(Walk(3, 2, 0, 99.0f, 0.0f, 20.0f));  // an empty seat
+    Deliver(Walk(8, 2, 0, 99.0f, 0.0f, 20.0f));  // a watching seat
+    EXPECT_EQ(m_room.m_ownWalkSeat, 8);
+}
+
+TEST_F(MatchRoom, ASpectatorsArrowsMoveTheCamera) {
+    m_room.m_ownSeat         = 10;
+    m_room.m_seatPlayers[10] = &m_seats[10];
+    m_room.m_seatStates[10]  = SEAT_OCCUPIED;
+    Enter();
+    Step();
+    const Vec3 start = m_state->GetSpectatorFocus();
+    EXPECT_FLOAT_EQ(start.x, 0.5f) << "the camera starts over seat 10";
+    EXPECT_FLOAT_EQ(start.z, 70.0f) << "inside the room's bounds";
+    m_state->OnArrowKeyDown(KC_LEFT);
+    for (int i = 0; i < 50; ++i) {
+        Step(20);
+    }
+    m_state->OnArrowKeyUp(KC_LEFT);
+    Step();
+    EXPECT_NEAR(m_state->GetSpectatorFocus().x, std::max(start.x - 60.0f, -300.0f), 0.01f);
+    const Vec3 eye = m_cameras.GetActiveCamera()->GetEye();
+    EXPECT_NEAR(eye.x, m_state->GetSpectatorFocus().x, 0.01f);
+    m_state->OnArrowKeyDown(KC_LEFT);
+    for (int i = 0; i < 400; ++i) {
+        Step(20);
+    }
+    EXPECT_FLOAT_EQ(m_state->GetSpectatorFocus().x, -300.0f);
+}
+
+TEST_F(MatchRoom, SeatMarksHeldControlAndTheMastersButtons) {
+    m_room.m_ownSeat = 0;  // the master
+    Enter();
+    EXPECT_TRUE(m_ui.IsHeldControlEnabled());
+    EXPECT_FALSE(Shown("start")) << "the master's start stays hidden in a match room";
+    EXPECT_TRUE(Shown("charready0"));
+    m_seats[1].locationByte = 3;  // in another room: not present
+    Deliver(CMsg(MSG_ROOM_READY));
+    EXPECT_FALSE(Shown("charready1"));
+    m_state.reset();
+
+    m_room.m_seatPlayers = {};
+    m_room.m_seatStates  = {};
+    m_room.m_ownSeat     = ROOM_NONE;
+    Enter();
+    EXPECT_FALSE(m_ui.IsHeldControlEnabled()) << "nobody present and no spectator";
+}
+
+TEST_F(MatchRoom, MovingTheOwnSeatRenewsTheRoomCamera) {
+    Enter();
+    const CCamera* const first = m_state->GetRoomCamera();
+    ASSERT_NE(first, nullptr);
+    m_room.m_seatPlayers[1] = nullptr;
+    m_room.m_seatStates[1]  = SEAT_OPEN;
+    m_room.m_seatPlayers[4] = &m_seats[1];
+    m_room.m_seatStates[4]  = SEAT_OCCUPIED;
+    m_room.m_ownSeat        = 4;
+    CMsg move(MSG_ROOM_SEAT_MOVE);
+    MsgWriteByte(move, 1);
+    MsgWriteByte(move, 4);
+    MsgWriteByte(move, 0);
+    Deliver(std::move(move));
+    const CCamera* const renewed = m_state->GetRoomCamera();
+    ASSERT_NE(renewed, nullptr);
+    EXPECT_EQ(m_cameras.GetCurrentCamera(), renewed);
+    const Vec3 eye = renewed->GetEye();
+    EXPECT_EQ(eye.x, 0.0f);
+    EXPECT_EQ(eye.y, 65.0f);
+    EXPECT_EQ(eye.z, -240.0f);
+    EXPECT_EQ(m_state->GetSeatAvatar(1), nullptr);
+    EXPECT_NE(m_state->GetSeatAvatar(4), nullptr);
+
+    CMsg far(MSG_ROOM_SEAT_MOVE);
+    MsgWriteByte(far, 30);
+    MsgWriteByte(far, 31);
+    MsgWriteByte(far, 0);
+    Deliver(std::move(far));  // removes nothing
+    EXPECT_NE(m_state->GetSeatAvatar(4), nullptr);
+}
+
+TEST_F(MatchRoom, ASeatPutOutLosesItsFigureAndTag) {
+    Enter();
+    m_room.m_seatStates[0] = SEAT_REMOVED;
+    Deliver(CMsg(MSG_ROOM_SEAT_STATE));
+    EXPECT_EQ(m_state->GetSeatAvatar(0), nullptr);
+    EXPECT_FALSE(m_state->GetTagWindow(0)->IsShownFlag());
+    EXPECT_NE(m_state->GetSeatAvatar(1), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+-- The sandbox's match rooms: once a match room's figures stand (4039) in a match or stage match
+-- channel (sandbox/match_lobby.lua), three sample players take play seats 1 to 3 and a fourth
+-- watches from seat 8 (3004); the three walk to and fro along the stage, each start and stop
+-- broadcast as a walk (4034), until the player leaves the room. The room's countdown request
+-- (2500) is answered with 60 s by sandbox/match_lobby.lua.
+--
+-- params: match_walk_ms milliseconds between a walker's turns (default 1500; 0: they stand)
+
+local MATCH_WALK_MS = tonumber(params.match_walk_ms) or 1500
+local MATCH_WALKERS = {
+  {seat = 1, name = gbk("阿强"), male = 1, x = -90, z = -20},
+  {seat = 2, name = gbk("小美"), male = 0, x = 20, z = -10},
+  {seat = 3, name = gbk("阿杰"), male = 1, x = -30, z = 40},
+}
+local MATCH_WATCHER = {seat = 8, name = gbk("小白"), male = 0}
+local WALK_SPAN = 40
+
+local function seat_match_player(seat, name, male)
+  current_room.seats[#current_room.seats + 1] = {seat, name, 0, male}
+  send(MSG.ROOM_PLAYER_ENTERED, function(w)
+    w:byte(0):byte(seat)
+    seat_record(w, name, 0, male)
+  end)
+end
+
+local function walk(walker, direction, kind, x)
+  send(MSG.ROOM_WALK, {"byte", walker.seat, "byte", direction, "byte", kind,
+                       "float", x, "float", 0, "float", walker.z})
+end
+
+function match_room_built()
+  local kind = match_channel_kind
+  if (kind ~= 5 and kind ~= 6) or current_room == nil or current_room.match_seated then
+    return
+  end
+  local room = current_room
+  room.match_seated = true
+  for _, walker in ipairs(MATCH_WALKERS) do
+    seat_match_player(walker.seat, walker.name, walker.male)
+    walk(walker, 3, 0, walker.x)  -- each put on its own spot, and standing
+    walk(walker, 3, 1, walker.x)
+  end
+  seat_match_player(MATCH_WATCHER.seat, MATCH_WATCHER.name, MATCH_WATCHER.male)
+  if MATCH_WALK_MS <= 0 then return end
+  -- Each turn a walker starts one way from its end of the stretch and stops at the other.
+  local turn = 0
+  every(MATCH_WALK_MS, function()
+    if current_room ~= room then return end
+    turn = turn + 1
+    for _, walker in ipairs(MATCH_WALKERS) do
+      local right = turn % 2 == 1
+      local from = right and walker.x or walker.x + WALK_SPAN
+      local to = right and walker.x + WALK_SPAN or walker.x
+      walk(walker, right and 3 or 1, 0, from)
+      after(math.floor(MATCH_WALK_MS / 2), function()
+        if current_room == room then walk(walker, right and 3 or 1, 1, to) end
+      end)
+    end
+  end)
+end
