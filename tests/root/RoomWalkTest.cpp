@@ -202,14 +202,20 @@ void RoomWalk::Walk(RoomGoal goal) {
                     ExpectSeatFiguresOnStage(*room());
                     EXPECT_TRUE(room()->HasEntered());
                     if (goal == RoomGoal::Create) {
-                        // The player's fame, 1296, greets the room in its all-players list.
+                        // The player's fame, 31707, greets the room in its all-players list;
+                        // the line wraps over the list's rows.
                         auto* const chat =
                             g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList");
-                        std::string first;
                         ASSERT_NE(chat, nullptr);
                         ASSERT_GT(chat->GetItemCount(), 0);
-                        chat->GetCellText(0, 0, &first);
-                        EXPECT_EQ(GbkToUtf8(first), "玩家walker(知名度1296)粉墨登场");
+                        std::string rows;
+                        for (int32_t row = 0; row < chat->GetItemCount(); ++row) {
+                            std::string text;
+                            chat->GetCellText(row, 0, &text);
+                            rows += text;
+                        }
+                        const std::string greeting = "声名赫赫的walker(知名度31707)华丽登场";
+                        EXPECT_EQ(GbkToUtf8(rows).substr(0, greeting.size()), greeting);
                         PushClick(ROOM_SONG_SELECT);
                         step = Step::Choosing;
                     } else if (goal == RoomGoal::Team) {

@@ -21,6 +21,11 @@ local ROOMS = {
    game_kind = 5},
   {number = 6, state = 1, name = gbk("自由舞台"), locked = 0, players = 1, males = 0, master = gbk("小丽"),
    game_kind = 11},
+  -- A key-music room (key mode 6, with its ring panel) and a hunting room (raw kind 2).
+  {number = 9, state = 1, name = gbk("弦跃舞台"), locked = 0, players = 1, males = 0, master = gbk("小白"),
+   key_mode = 6},
+  {number = 10, state = 1, name = gbk("狩猎舞台"), locked = 0, players = 1, males = 1, master = gbk("阿杰"),
+   hunt = true},
   -- A couple's shared house (scene 40), whose waiting room shows its garden (sandbox/garden.lua).
   {number = 8, state = 1, name = gbk("爱的小屋"), locked = 0, players = 1, males = 0, master = gbk("小美"),
    house = 2},
@@ -201,11 +206,11 @@ on(MSG.ROOM_JOIN, function(m)
   play_seat = 1
   start_sample_item_show()
   current_room = {number = number, name = room.name, game_kind = room.game_kind or 0,
-                  house = room.house,
+                  house = room.house, hunt = room.hunt,
                   seats = {{0, room.master, 1, room.males > 0 and 1 or 0}, {1, PROFILE_NICKNAME, 2, 1}}}
   send(MSG.ROOM_ENTER_REPLY, function(w)
     w:int(0)
-    room_block(w, number, 1, room.name, 0, ROOM_SONG, nil, nil, current_room.game_kind)
+    room_block(w, number, 1, room.name, 0, ROOM_SONG, nil, room.key_mode, current_room.game_kind)
     w:byte(1):int(0):int(0):int(0)
     if room.house then
       garden_house_part(w, room.house, room.name)  -- sandbox/garden.lua
