@@ -56,9 +56,10 @@ namespace {
 constexpr WalkPoint ROOM_ROW_0  = {300, 102};
 constexpr WalkPoint ROOM_SONG_SELECT = {605, 229};
 
-enum class RoomGoal { Create, Join, Team, Pair, Garden };
+enum class RoomGoal { Create, Join, Team, Pair, Garden, KeyMusic };
 
-constexpr uint8_t SANDBOX_HOUSE_ROOM = 8;
+constexpr uint8_t SANDBOX_HOUSE_ROOM     = 8;
+constexpr uint8_t SANDBOX_KEY_MUSIC_ROOM = 9;
 
 // Each seated player's figure stands on the room's stage, seen by its camera.
 void ExpectSeatFiguresOnStage(const CStateRoom& room) {
@@ -144,11 +145,14 @@ void RoomWalk::Walk(RoomGoal goal) {
             case Step::Lobby:
                 if (Running(STATE_LOBBY) && lobby() != nullptr &&
                     lobby()->GetRooms().IsComplete() && settled > 2) {
-                    if (goal == RoomGoal::Garden) {
-                        // The shared house's room sits on the list's second page.
+                    if (goal == RoomGoal::Garden || goal == RoomGoal::KeyMusic) {
+                        // The shared house's and the key-music room sit on the list's second
+                        // page.
+                        const uint8_t wanted = goal == RoomGoal::Garden ? SANDBOX_HOUSE_ROOM
+                                                                        : SANDBOX_KEY_MUSIC_ROOM;
                         const CLobbyRoomList& rooms = lobby()->GetRooms();
                         for (int32_t i = 0; i < rooms.GetViewSize(); ++i) {
-                            if (rooms.GetViewEntry(i)->number == SANDBOX_HOUSE_ROOM) {
+                            if (rooms.GetViewEntry(i)->number == wanted) {
                                 lobby()->ScrollTo(i);
                                 lobby()->JoinRow(i - lobby()->GetFirstShown());
                                 step = Step::Confirming;
@@ -178,7 +182,8 @@ void RoomWalk::Walk(RoomGoal goal) {
                     g_pBackgroundMgr->GetRequestedId() == STATE_ROOM) {
                     // The room record read the reply before the lobby left.
                     EXPECT_EQ(g_pRoomData->m_roomNumber,
-                              goal == RoomGoal::Garden ? SANDBOX_HOUSE_ROOM
+                              goal == RoomGoal::Garden     ? SANDBOX_HOUSE_ROOM
+                              : goal == RoomGoal::KeyMusic ? SANDBOX_KEY_MUSIC_ROOM
                               : goal == RoomGoal::Join || goal == RoomGoal::Pair ? 3
                                                                                  : 20);
                     const CPlayerInfo* const own = g_pRoomData->GetSeatPlayer(g_pRoomData->m_ownSeat);
@@ -201,7 +206,16 @@ void RoomWalk::Walk(RoomGoal goal) {
                     }
                     ExpectSeatFiguresOnStage(*room());
                     EXPECT_TRUE(room()->HasEntered());
-                    if (goal == RoomGoal::Create) {
+                    if (goal == RoomGoal::KeyMusic) {
+                        // A key-music room shows its ring panel, with the rings' names.
+                        EXPECT_EQ(g_pRoomData->m_playStyle, 6);
+                        const Ctl2D::CCtlEventSink* const rings =
+                            g_pMrvUIMgr->FindControl("win_nvm_ring");
+                        ASSERT_NE(rings, nullptr);
+                        EXPECT_TRUE(rings->IsShownFlag());
+                        EXPECT_TRUE(g_pMrvUIMgr->FindControl("nvm_ring_name1")->IsShownFlag());
+                        step = Step::Done;
+                    } else if (goal == RoomGoal::Create) {
                         // The player's fame, 31707, greets the room in its all-players list;
                         // the line wraps over the list's rows.
                         auto* const chat =
@@ -429,6 +443,10 @@ TEST_F(RoomWalk, AnInvitedMasterAcceptsAndBothFiguresStartThePairMotion) {
 
 TEST_F(RoomWalk, InTheSharedHousesRoomAPotIsWateredThePartnerWatersTooAndTheSofaSeatsThePlayer) {
     Walk(RoomGoal::Garden);
+}
+
+TEST_F(RoomWalk, AKeyMusicRoomJoinedFromTheListShowsItsRingPanel) {
+    Walk(RoomGoal::KeyMusic);
 }
 
 }  // namespace

@@ -353,6 +353,32 @@ TEST_F(RoomEntry, EverySeatGetsSevenHonourViewsInARowAndAnArrowAndThePictureFold
     EXPECT_FALSE(Shown("Win_HonourPanel"));
 }
 
+// Every seat, watchers' too, gets the same hidden set of empty overlays in the table's order;
+// only the six play seats' portraits get a badge.
+TEST_F(RoomEntry, WatchersGetTheOverlaysButNoPortraitBadge) {
+    Enter();
+    const size_t perSeat = 1 + 1 + 6 + 1 + 1 + 1 + 1 + 1 + 1 + 4 + 1 + 1 + 1;
+    for (int32_t seat : {0, 5, 6, 15}) {
+        SCOPED_TRACE(seat);
+        const Ctl2D::CCtlStatic* const anchor = m_state->GetSeatOverlayAnchor(seat);
+        ASSERT_NE(anchor, nullptr);
+        EXPECT_FALSE(anchor->IsShownFlag());
+        const std::vector<Ctl2D::CCtlWindow*>& overlays = m_state->GetSeatOverlays(seat);
+        ASSERT_EQ(overlays.size(), perSeat);
+        for (const Ctl2D::CCtlWindow* const overlay : overlays) {
+            EXPECT_EQ(overlay->GetParent(), anchor);
+        }
+        // The icon row steps 25 to the right from (-35, -70); the avatar picture comes last.
+        EXPECT_FLOAT_EQ(overlays[2]->m_x, -35.0f);
+        EXPECT_FLOAT_EQ(overlays[7]->m_x, 90.0f);
+        EXPECT_FLOAT_EQ(overlays[7]->m_y, -70.0f);
+        EXPECT_NE(dynamic_cast<const Ctl2D::CCtlAvtShow*>(overlays.back()), nullptr);
+        EXPECT_EQ(m_state->GetPortraitBadge(seat) != nullptr, seat < 6);
+    }
+    EXPECT_EQ(m_state->GetPortraitBadge(0)->GetParent(), m_ui.FindControl("AvatarView1"));
+    EXPECT_TRUE(m_state->GetSeatOverlays(16).empty());
+}
+
 // A layout that lacks a seat button, the honour list and one honour view still enters: the
 // other seat buttons are bound and the missing ones skipped.
 TEST_F(RoomEntry, ALayoutWithoutSomeControlsStillEntersAndBindsTheOthers) {
