@@ -16,6 +16,7 @@
 #include "MrvUIMgr.h"
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -135,6 +136,10 @@ void LookEntryChatList(const char* name, bool shown) {
 }  // namespace
 
 bool CStateRoom::LeaveOnEntry() {
+    // The login's first arrival ends with any room, whether or not this one is kept.
+    if (g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->m_afterLogin = 0;
+    }
     if (g_pRoomData == nullptr) {
         return false;
     }

@@ -108,8 +108,10 @@ TEST_F(RoomEntry, NoSeatLeavesForTheHallAndBuildsNothingWhileLeaveAtOnceIsNoAbor
         m_room.m_seatStates[1]  = c.ownState;
         m_room.m_seatPlayers[1] = c.record ? &m_seats[1] : nullptr;
         m_room.m_kept           = c.kept;
+        m_players.m_afterLogin  = 1;
         m_net->sent.clear();
         Enter();
+        EXPECT_EQ(m_players.m_afterLogin, 0) << "the login's arrival ends with any room";
         EXPECT_EQ(m_state->IsEntryAborted(), c.aborted);
         EXPECT_FALSE(m_state->HasEntered());
         EXPECT_TRUE(m_net->sent.empty()) << "an entry without a seat asks for nothing";
