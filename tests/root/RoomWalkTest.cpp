@@ -56,10 +56,11 @@ namespace {
 constexpr WalkPoint ROOM_ROW_0  = {300, 102};
 constexpr WalkPoint ROOM_SONG_SELECT = {605, 229};
 
-enum class RoomGoal { Create, Join, Team, Pair, Garden, KeyMusic };
+enum class RoomGoal { Create, Join, Team, Pair, Garden, KeyMusic, Hunt };
 
 constexpr uint8_t SANDBOX_HOUSE_ROOM     = 8;
 constexpr uint8_t SANDBOX_KEY_MUSIC_ROOM = 9;
+constexpr uint8_t SANDBOX_HUNT_ROOM      = 10;
 
 // Each seated player's figure stands on the room's stage, seen by its camera.
 void ExpectSeatFiguresOnStage(const CStateRoom& room) {
@@ -145,11 +146,13 @@ void RoomWalk::Walk(RoomGoal goal) {
             case Step::Lobby:
                 if (Running(STATE_LOBBY) && lobby() != nullptr &&
                     lobby()->GetRooms().IsComplete() && settled > 2) {
-                    if (goal == RoomGoal::Garden || goal == RoomGoal::KeyMusic) {
-                        // The shared house's and the key-music room sit on the list's second
-                        // page.
-                        const uint8_t wanted = goal == RoomGoal::Garden ? SANDBOX_HOUSE_ROOM
-                                                                        : SANDBOX_KEY_MUSIC_ROOM;
+                    if (goal == RoomGoal::Garden || goal == RoomGoal::KeyMusic ||
+                        goal == RoomGoal::Hunt) {
+                        // The shared house's, the key-music and the hunting room sit on the
+                        // list's second page.
+                        const uint8_t wanted = goal == RoomGoal::Garden     ? SANDBOX_HOUSE_ROOM
+                                               : goal == RoomGoal::KeyMusic ? SANDBOX_KEY_MUSIC_ROOM
+                                                                            : SANDBOX_HUNT_ROOM;
                         const CLobbyRoomList& rooms = lobby()->GetRooms();
                         for (int32_t i = 0; i < rooms.GetViewSize(); ++i) {
                             if (rooms.GetViewEntry(i)->number == wanted) {
@@ -184,6 +187,7 @@ void RoomWalk::Walk(RoomGoal goal) {
                     EXPECT_EQ(g_pRoomData->m_roomNumber,
                               goal == RoomGoal::Garden     ? SANDBOX_HOUSE_ROOM
                               : goal == RoomGoal::KeyMusic ? SANDBOX_KEY_MUSIC_ROOM
+                              : goal == RoomGoal::Hunt     ? SANDBOX_HUNT_ROOM
                               : goal == RoomGoal::Join || goal == RoomGoal::Pair ? 3
                                                                                  : 20);
                     const CPlayerInfo* const own = g_pRoomData->GetSeatPlayer(g_pRoomData->m_ownSeat);
@@ -214,6 +218,18 @@ void RoomWalk::Walk(RoomGoal goal) {
                         ASSERT_NE(rings, nullptr);
                         EXPECT_TRUE(rings->IsShownFlag());
                         EXPECT_TRUE(g_pMrvUIMgr->FindControl("nvm_ring_name1")->IsShownFlag());
+                        step = Step::Done;
+                    } else if (goal == RoomGoal::Hunt) {
+                        // A hunting room plays on the hunt's stage and welcomes the hunter.
+                        EXPECT_EQ(g_pRoomData->m_roomKind, ROOM_KIND_MONSTER_HUNT);
+                        EXPECT_EQ(g_pRoomData->m_scene, 38);
+                        auto* const chat =
+                            g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList");
+                        ASSERT_NE(chat, nullptr);
+                        ASSERT_GT(chat->GetItemCount(), 0);
+                        std::string first;
+                        chat->GetCellText(0, 0, &first);
+                        EXPECT_EQ(GbkToUtf8(first).rfind("欢迎您进入狩猎模式", 0), 0u);
                         step = Step::Done;
                     } else if (goal == RoomGoal::Create) {
                         // The player's fame, 31707, greets the room in its all-players list;
@@ -447,6 +463,10 @@ TEST_F(RoomWalk, InTheSharedHousesRoomAPotIsWateredThePartnerWatersTooAndTheSofa
 
 TEST_F(RoomWalk, AKeyMusicRoomJoinedFromTheListShowsItsRingPanel) {
     Walk(RoomGoal::KeyMusic);
+}
+
+TEST_F(RoomWalk, AHuntingRoomJoinedFromTheListWelcomesTheHunter) {
+    Walk(RoomGoal::Hunt);
 }
 
 }  // namespace

@@ -210,7 +210,8 @@ on(MSG.ROOM_JOIN, function(m)
                   seats = {{0, room.master, 1, room.males > 0 and 1 or 0}, {1, PROFILE_NICKNAME, 2, 1}}}
   send(MSG.ROOM_ENTER_REPLY, function(w)
     w:int(0)
-    room_block(w, number, 1, room.name, 0, ROOM_SONG, nil, room.key_mode, current_room.game_kind)
+    room_block(w, number, 1, room.name, 0, ROOM_SONG, nil, room.key_mode, current_room.game_kind,
+               room.hunt and 2 or 0)
     w:byte(1):int(0):int(0):int(0)
     if room.house then
       garden_house_part(w, room.house, room.name)  -- sandbox/garden.lua
