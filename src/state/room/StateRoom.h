@@ -41,6 +41,7 @@ class CCtlChatBubble;
 class CCtlLabel;
 class CCtlStatic;
 class CCtlAvtShow;
+class CCtlWindow;
 class ICtlEffect;
 }  // namespace Ctl2D
 
