@@ -313,7 +313,9 @@ void CStateRoom::CreateOverlayGroups() {
         auto* const view =
             dynamic_cast<Ctl2D::CCtlWindow*>(hall::Find(hall::Named("AvatarView%d", seat + 1)));
         if (view != nullptr) {
+            // Hidden with the rest until the portraits are drawn.
             m_portraitBadges[seat] = MakeLabel(view, PORTRAIT_BADGE_RECT);
+            m_portraitBadges[seat]->Show(false);
         }
     }
     constexpr float HONOUR_X[ROOM_HONOUR_VIEWS] = {-16.0f, -52.0f,  20.0f, -88.0f,

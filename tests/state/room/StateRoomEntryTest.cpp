@@ -378,6 +378,7 @@ TEST_F(RoomEntry, WatchersGetTheOverlaysButNoPortraitBadge) {
         EXPECT_EQ(m_state->GetPortraitBadge(seat) != nullptr, seat < 6);
     }
     EXPECT_EQ(m_state->GetPortraitBadge(0)->GetParent(), m_ui.FindControl("AvatarView1"));
+    EXPECT_FALSE(m_state->GetPortraitBadge(0)->IsShownFlag());
     EXPECT_TRUE(m_state->GetSeatOverlays(16).empty());
 }
 
