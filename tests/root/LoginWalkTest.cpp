@@ -195,7 +195,7 @@ void LoginWalk::Walk(HallGoal goal) {
                     const auto* const name = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("charname");
                     EXPECT_TRUE(name != nullptr && GbkToUtf8(name->GetText()) == "walker");
                     EXPECT_EQ(g_pMrvUIMgr->GetMessageBox()->GetKind(), 6);
-                    EXPECT_TRUE(ChatHolds("玩家walker(知名度1296)粉墨登场，目前正处于大厅中"));
+                    EXPECT_TRUE(ChatHolds("声名赫赫的walker(知名度31707)华丽登场"));
                     EXPECT_TRUE(g_pMrvUIMgr->FindControl("NotesButtonFlash")->IsShownFlag())
                         << "the unread mail flashes its button";
                     ClickControl("Dialog-No");

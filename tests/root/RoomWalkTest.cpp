@@ -59,9 +59,11 @@ namespace {
 constexpr WalkPoint ROOM_ROW_0  = {300, 102};
 constexpr WalkPoint ROOM_SONG_SELECT = {605, 229};
 
-enum class RoomGoal { Create, Join, Team, Pair, Garden };
+enum class RoomGoal { Create, Join, Team, Pair, Garden, KeyMusic, Hunt };
 
-constexpr uint8_t SANDBOX_HOUSE_ROOM = 8;
+constexpr uint8_t SANDBOX_HOUSE_ROOM     = 8;
+constexpr uint8_t SANDBOX_KEY_MUSIC_ROOM = 9;
+constexpr uint8_t SANDBOX_HUNT_ROOM      = 10;
 constexpr size_t  HOUSE_SIGN_OF_SCENE_40 = 10;
 
 // The house sign's board wears the texture in place of its own.
@@ -186,11 +188,16 @@ void RoomWalk::Walk(RoomGoal goal) {
             case Step::Lobby:
                 if (Running(STATE_LOBBY) && lobby() != nullptr &&
                     lobby()->GetRooms().IsComplete() && settled > 2) {
-                    if (goal == RoomGoal::Garden) {
-                        // The shared house's room sits on the list's second page.
+                    if (goal == RoomGoal::Garden || goal == RoomGoal::KeyMusic ||
+                        goal == RoomGoal::Hunt) {
+                        // The shared house's, the key-music and the hunting room sit on the
+                        // list's second page.
+                        const uint8_t wanted = goal == RoomGoal::Garden     ? SANDBOX_HOUSE_ROOM
+                                               : goal == RoomGoal::KeyMusic ? SANDBOX_KEY_MUSIC_ROOM
+                                                                            : SANDBOX_HUNT_ROOM;
                         const CLobbyRoomList& rooms = lobby()->GetRooms();
                         for (int32_t i = 0; i < rooms.GetViewSize(); ++i) {
-                            if (rooms.GetViewEntry(i)->number == SANDBOX_HOUSE_ROOM) {
+                            if (rooms.GetViewEntry(i)->number == wanted) {
                                 lobby()->ScrollTo(i);
                                 lobby()->JoinRow(i - lobby()->GetFirstShown());
                                 step = Step::Confirming;
@@ -220,7 +227,9 @@ void RoomWalk::Walk(RoomGoal goal) {
                     g_pBackgroundMgr->GetRequestedId() == STATE_ROOM) {
                     // The room record read the reply before the lobby left.
                     EXPECT_EQ(g_pRoomData->m_roomNumber,
-                              goal == RoomGoal::Garden ? SANDBOX_HOUSE_ROOM
+                              goal == RoomGoal::Garden     ? SANDBOX_HOUSE_ROOM
+                              : goal == RoomGoal::KeyMusic ? SANDBOX_KEY_MUSIC_ROOM
+                              : goal == RoomGoal::Hunt     ? SANDBOX_HUNT_ROOM
                               : goal == RoomGoal::Join || goal == RoomGoal::Pair ? 3
                                                                                  : 20);
                     const CPlayerInfo* const own = g_pRoomData->GetSeatPlayer(g_pRoomData->m_ownSeat);
@@ -243,15 +252,42 @@ void RoomWalk::Walk(RoomGoal goal) {
                     }
                     ExpectSeatFiguresOnStage(*room());
                     EXPECT_TRUE(room()->HasEntered());
-                    if (goal == RoomGoal::Create) {
-                        // The player's fame, 1296, greets the room in its all-players list.
+                    if (goal == RoomGoal::KeyMusic) {
+                        // A key-music room shows its ring panel, with the rings' names.
+                        EXPECT_EQ(g_pRoomData->m_playStyle, 6);
+                        const Ctl2D::CCtlEventSink* const rings =
+                            g_pMrvUIMgr->FindControl("win_nvm_ring");
+                        ASSERT_NE(rings, nullptr);
+                        EXPECT_TRUE(rings->IsShownFlag());
+                        EXPECT_TRUE(g_pMrvUIMgr->FindControl("nvm_ring_name1")->IsShownFlag());
+                        step = Step::Done;
+                    } else if (goal == RoomGoal::Hunt) {
+                        // A hunting room plays on the hunt's stage and welcomes the hunter.
+                        EXPECT_EQ(g_pRoomData->m_roomKind, ROOM_KIND_MONSTER_HUNT);
+                        EXPECT_EQ(g_pRoomData->m_scene, 38);
                         auto* const chat =
                             g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList");
-                        std::string first;
                         ASSERT_NE(chat, nullptr);
                         ASSERT_GT(chat->GetItemCount(), 0);
+                        std::string first;
                         chat->GetCellText(0, 0, &first);
-                        EXPECT_EQ(GbkToUtf8(first), "玩家walker(知名度1296)粉墨登场");
+                        EXPECT_EQ(GbkToUtf8(first).rfind("欢迎您进入狩猎模式", 0), 0u);
+                        step = Step::Done;
+                    } else if (goal == RoomGoal::Create) {
+                        // The player's fame, 31707, greets the room in its all-players list;
+                        // the line wraps over the list's rows.
+                        auto* const chat =
+                            g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList");
+                        ASSERT_NE(chat, nullptr);
+                        ASSERT_GT(chat->GetItemCount(), 0);
+                        std::string rows;
+                        for (int32_t row = 0; row < chat->GetItemCount(); ++row) {
+                            std::string text;
+                            chat->GetCellText(row, 0, &text);
+                            rows += text;
+                        }
+                        const std::string greeting = "声名赫赫的walker(知名度31707)华丽登场";
+                        EXPECT_EQ(GbkToUtf8(rows).substr(0, greeting.size()), greeting);
                         PushClick(ROOM_SONG_SELECT);
                         step = Step::Choosing;
                     } else if (goal == RoomGoal::Team) {
@@ -474,6 +510,14 @@ TEST_F(RoomWalk, AnInvitedMasterAcceptsAndBothFiguresStartThePairMotion) {
 
 TEST_F(RoomWalk, InTheSharedHousesRoomAPotIsWateredThePartnerWatersTooAndTheSofaSeatsThePlayer) {
     Walk(RoomGoal::Garden);
+}
+
+TEST_F(RoomWalk, AKeyMusicRoomJoinedFromTheListShowsItsRingPanel) {
+    Walk(RoomGoal::KeyMusic);
+}
+
+TEST_F(RoomWalk, AHuntingRoomJoinedFromTheListWelcomesTheHunter) {
+    Walk(RoomGoal::Hunt);
 }
 
 }  // namespace

@@ -422,3 +422,35 @@ TEST_F(SampleLayouts, TheModeHelpsPagesDoNotOverlapShownOneAtATime) {
 }
 
 }  // namespace
+
+// The frame lists the waiting room picks its marks, glows and balls from are in the UI pack,
+// each with the frames the room counts on.
+TEST_F(SampleLayouts, TheWaitingRoomsFrameListsAreInTheUIPack) {
+    struct FrameList {
+        std::string path;
+        size_t      frames;
+    };
+    std::vector<FrameList> lists = {
+        {"Room\\Room66.an", 1},         {"Room\\master.an", 1},
+        {"Room\\Difficult.an", 3},      {"Room\\Team.an", 4},
+        {"Room\\catchball.an", 3},      {"Room\\catchball_name.an", 3},
+        {"AngelBadge\\empty_eft.an", 1}, {"Arrow\\arrow.an", 1},
+    };
+    for (int k = 1; k <= 5; ++k) {
+        lists.push_back({"Room\\emblem_eft" + std::to_string(k) + ".an", 2});
+    }
+    for (int k = 1; k <= 15; ++k) {
+        lists.push_back({"AngelBadge\\angel_eft" + std::to_string(k) + ".an", 1});
+    }
+    SetCurrentPack("Datas\\UI.bin");
+    for (const FrameList& list : lists) {
+        std::vector<TexFrame> frames;
+        try {
+            m_pictures.GetAnimList(list.path, &frames);
+        } catch (const CMrvException& e) {
+            ADD_FAILURE() << list.path << ": " << e.what();
+        }
+        EXPECT_EQ(frames.size(), list.frames) << list.path;
+    }
+    ResetCurrentPack();
+}

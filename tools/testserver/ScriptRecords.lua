@@ -11,11 +11,11 @@ end
 function le16(v) return string.char(v % 256, math.floor(v / 256) % 256) end
 
 -- The room block of the create, join and snapshot replies; the song is 3, the master seat 0 and
--- the own team A unless given.
-function room_block(w, number, own_seat, name, master, song, own_team, play_style, game_kind)
+-- the own team A unless given; the raw room kind (2: a hunting room) is 0 unless given.
+function room_block(w, number, own_seat, name, master, song, own_team, play_style, game_kind, raw_kind)
   w:byte(number):byte(own_seat):byte(own_team or 1):string(name):byte(0)
   w:int(song or 3):int(0):int(0):int(0):int(4):int(2)
-  w:byte(0):byte(0):byte(game_kind or 0):byte(0):byte(play_style or 0):byte(1):byte(master or 0)
+  w:byte(raw_kind or 0):byte(0):byte(game_kind or 0):byte(0):byte(play_style or 0):byte(1):byte(master or 0)
   w:byte(255):byte(255):byte(255)
 end
 

@@ -292,6 +292,11 @@ void CStateRoom::Exit() {
     }
     m_honourAvatars = {};  // they went with the plates
     m_seatArrows    = {};
+    m_overlayAnchors = {};
+    m_portraitBadges = {};
+    for (auto& overlays : m_seatOverlays) {
+        overlays.clear();
+    }
     m_honourViews.clear();
     if (g_pRoomData != nullptr &&
         !(m_nextState == ROOM_STATE_PLAY &&

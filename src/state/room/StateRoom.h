@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "IState.h"
@@ -41,6 +42,7 @@ class CCtlChatBubble;
 class CCtlLabel;
 class CCtlStatic;
 class CCtlAvtShow;
+class CCtlWindow;
 class ICtlEffect;
 }  // namespace Ctl2D
 
@@ -840,11 +842,21 @@ public:
     // The seat's code-made overlays beside its plate: seven honour views and the arrow.
     Ctl2D::CCtlAvtShow* GetHonourAvatar(int32_t seat, int32_t index) const;
     Ctl2D::CCtlStatic*  GetSeatArrow(int32_t seat) const;
+    // The seat's other code-made overlays, in creation order, under their hidden anchor (empty
+    // until a handler fills them); the portrait badge of a play seat lies on its portrait.
+    const std::vector<Ctl2D::CCtlWindow*>& GetSeatOverlays(int32_t seat) const;
+    Ctl2D::CCtlStatic*                      GetSeatOverlayAnchor(int32_t seat) const;
+    Ctl2D::CCtlLabel*                       GetPortraitBadge(int32_t seat) const;
+    // A frame list the entry loaded ("Room\\Team.an" and the like); null when it was not.
+    const std::vector<TexFrame>* GetFrameList(const std::string& path) const;
 
 private:
     bool LeaveOnEntry();       // true: no seat, or the room must be left; nothing is built
     void RequestEntrySong();   // the master's random song (4000), the forced scenes' songs
     void BindEntryControls();  // the loudspeaker, the clocks, the room's identity
+    void BindScreenControls(); // the other controls' delegates and first looks
+    void LoadEntryFrameLists();
+    void LogUnbuilt(const char* what);  // once a room: a control's handler not built yet
     void LockEntryControls();  // the countdown room's and the partner channel's locks (4120)
     void AnnounceOwnEntrance();
     void ShowKeyMusicRings();  // the ring panel; the master's rings (3050)
@@ -865,6 +877,11 @@ private:
     std::vector<Ctl2D::CCtlAvtShow*>                                       m_honourViews;
     std::array<std::array<Ctl2D::CCtlAvtShow*, ROOM_HONOUR_VIEWS>, SEATS> m_honourAvatars{};
     std::array<Ctl2D::CCtlStatic*, SEATS>                                  m_seatArrows{};
+    std::array<Ctl2D::CCtlStatic*, SEATS>                                  m_overlayAnchors{};
+    std::array<std::vector<Ctl2D::CCtlWindow*>, SEATS>                     m_seatOverlays;
+    std::array<Ctl2D::CCtlLabel*, PLAY_SEATS>                              m_portraitBadges{};
+    std::vector<std::pair<std::string, std::vector<TexFrame>>>             m_frameLists;
+    std::vector<std::string>                                               m_unbuiltLogged;
 };
 
 // The overhead plates' drawing order: seats without a figure first, then the figures from the

@@ -5,17 +5,27 @@
 // The one rule: an entry that finds no seat builds nothing. It leaves through the hall at the
 // next frame, before any screen, figure or request of the room exists.
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
+#include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlTextList.h"
 #include "MrvUIMgr.h"
+#include "gamedata/ItemInfoMgr.h"
 #include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
+#include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "platform/MrvException.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/room/StateRoom.h"
+#include "system/PackFile.h"
+#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -56,9 +66,80 @@ void LogMissingEntryControls() {
     }
 }
 
+// The mode labels' fixed texts: "mode1".."mode14", the beat-battle sub-modes, the key-music one.
+constexpr const char* ENTRY_MODE_TEXTS[] = {
+    "普通模式", "PK模式",   "搭档模式",     "反键模式",   "SHOW TIME 模式", "激战模式", "宠舞模式",
+    "魅舞模式 (普通)", "激鼓模式", "六键模式", "家族徽章战", "家族徽章战", "宝石对战", "自由模式"};
+constexpr const char* ENTRY_KX_MODE_TEXTS[] = {"普通单人",      "自由模式",      "同步模式4K",
+                                               "同步模式8K",    "同步4键",       "Crazy11模式4K",
+                                               "Crazy11模式8K", "伙伴普通",      "伙伴高级",
+                                               "家族徽章战"};
+constexpr uint32_t ENTRY_MODE_COLOUR = 0xfffffeda;
+constexpr uint32_t ENTRY_SONG_COLOUR = 0xffffffff;
+constexpr uint32_t ENTRY_CHAT_COLOUR = 0xff373737;
+constexpr uint8_t  ENTRY_CHANNEL_PARTNER_KIND = 7;
+
+// The buttons with a tooltip and a hover sound, the click's own sound off.
+struct EntryButtonLook {
+    const char* name;
+    const char* tip;  // UTF-8; null for none
+    bool        clickSound;
+};
+constexpr EntryButtonLook ENTRY_BUTTON_LOOKS[] = {
+    {"setting", "选项", false},      {"RoomPet", "伙伴", false},
+    {"tools", "道具", false},        {"invite", "邀请", false},
+    {"roomexchange", "奖品兑换", false}, {"roomangel", "游乐场", false},
+    {"leaveroom", "返回", false},    {"changeroomname", nullptr, false},
+    {"CohabitInfos", nullptr, false}, {"songselect", nullptr, false},
+    {"start", nullptr, false},       {"NotesButton", nullptr, false},
+    {"NotesButtonFlash", nullptr, false}, {"ClosetButton", nullptr, false},
+    {"ready", nullptr, true},        {"look", nullptr, true},
+    {"play", nullptr, true},
+};
+
+// The frame lists the seats, the song and the special panels pick their frames from.
+constexpr const char* ENTRY_FRAME_LISTS[] = {
+    "Room\\Room66.an",       "Room\\master.an",       "Room\\Difficult.an",
+    "Room\\Team.an",         "Room\\catchball.an",    "Room\\catchball_name.an",
+    "AngelBadge\\empty_eft.an"};
+constexpr int32_t ENTRY_EMBLEM_GLOWS = 5;
+constexpr int32_t ENTRY_ANGEL_GLOWS  = 15;
+
+// The hunting cards' items, card 0 to 2.
+constexpr int32_t ENTRY_HUNT_CARDS[] = {101028, 101029, 101030};
+
+constexpr const char* ENTRY_HUNT_WELCOME =
+    "欢迎您进入狩猎模式等待房间，在游戏过程中，当怪兽血量不断减少的同时，捕获的概率将逐渐增大，你可以按"
+    "“SPACE键”使用狩猎球来捕获它，成功后将获得亲密度，累计亲密度您就可以携带它啦，赶快行动吧~";
+
+void StyleEntryLabel(const std::string& name, const char* utf8, uint32_t colour) {
+    if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find(name))) {
+        label->SetTextColour(colour);
+        if (utf8 != nullptr) {
+            label->SetText(Gbk(utf8));
+        }
+    }
+}
+
+void LookEntryChatList(const char* name, bool shown) {
+    auto* const list = dynamic_cast<Ctl2D::CCtlTextList*>(hall::Find(name));
+    if (list == nullptr) {
+        return;
+    }
+    list->SetExpressions(true);
+    if (!shown) {
+        list->Show(false);
+        list->Enable(false);
+    }
+}
+
 }  // namespace
 
 bool CStateRoom::LeaveOnEntry() {
+    // The login's first arrival ends with any room, whether or not this one is kept.
+    if (g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->m_afterLogin = 0;
+    }
     if (g_pRoomData == nullptr) {
         return false;
     }
@@ -118,6 +199,7 @@ void CStateRoom::BindEntryControls() {
         return;
     }
     LogMissingEntryControls();
+    BindScreenControls();
     const CRoomData* const room = g_pRoomData;
     // The loudspeaker takes its clicks so that none reaches the scene below it.
     if (Ctl2D::CCtlEventSink* const speaker = hall::Find("LoudSpeaker")) {
@@ -174,4 +256,159 @@ void CStateRoom::LockEntryControls() {
         }
         hall::SendEmpty(MSG_ROOM_PARTNER_CHANNEL_READY);
     }
+}
+
+void CStateRoom::LogUnbuilt(const char* what) {
+    if (std::find(m_unbuiltLogged.begin(), m_unbuiltLogged.end(), what) != m_unbuiltLogged.end()) {
+        return;
+    }
+    m_unbuiltLogged.emplace_back(what);
+    MRV_LOG_INFO("the room's %s is not built yet", what);
+}
+
+const std::vector<TexFrame>* CStateRoom::GetFrameList(const std::string& path) const {
+    for (const auto& [name, frames] : m_frameLists) {
+        if (name == path) {
+            return &frames;
+        }
+    }
+    return nullptr;
+}
+
+void CStateRoom::LoadEntryFrameLists() {
+    m_frameLists.clear();
+    if (g_pUIPicMgr == nullptr) {
+        return;
+    }
+    std::vector<std::string> paths(std::begin(ENTRY_FRAME_LISTS), std::end(ENTRY_FRAME_LISTS));
+    for (int32_t k = 1; k <= ENTRY_EMBLEM_GLOWS; ++k) {
+        paths.push_back(hall::Named("Room\\emblem_eft%d.an", k));
+    }
+    for (int32_t k = 1; k <= ENTRY_ANGEL_GLOWS; ++k) {
+        paths.push_back(hall::Named("AngelBadge\\angel_eft%d.an", k));
+    }
+    const CScopedPack uiPack("Datas\\UI.bin");
+    for (const std::string& path : paths) {
+        std::vector<TexFrame> frames;
+        try {
+            g_pUIPicMgr->GetAnimList(path, &frames);
+        } catch (const CMrvException& e) {
+            MRV_LOG_WARNING("the room's frame list %s cannot be read: %s", path.c_str(), e.what());
+            continue;
+        }
+        if (frames.empty()) {
+            MRV_LOG_WARNING("the room's frame list %s has no frames", path.c_str());
+            continue;
+        }
+        m_frameLists.emplace_back(path, std::move(frames));
+    }
+}
+
+// The controls the other entry steps leave alone: the mode labels' texts, the scene windows'
+// presses, the seat buttons, the chat lists, the buttons' tooltips and sounds, and the pictures
+// and panels that stay hidden until a mode or a handler shows them.
+void CStateRoom::BindScreenControls() {
+    const CRoomData* const room = g_pRoomData;
+    for (int32_t k = 0; k < static_cast<int32_t>(std::size(ENTRY_MODE_TEXTS)); ++k) {
+        StyleEntryLabel(hall::Named("mode%d", k + 1), ENTRY_MODE_TEXTS[k], ENTRY_MODE_COLOUR);
+    }
+    StyleEntryLabel("mode7_hard", "魅舞模式（高级）", ENTRY_MODE_COLOUR);
+    for (int32_t k = 0; k < static_cast<int32_t>(std::size(ENTRY_KX_MODE_TEXTS)); ++k) {
+        StyleEntryLabel(hall::Named("RoomKXMode%d", k), ENTRY_KX_MODE_TEXTS[k], ENTRY_MODE_COLOUR);
+    }
+    StyleEntryLabel("RoomNUVOMode0", "弦跃模式", ENTRY_MODE_COLOUR);
+    StyleEntryLabel("LbDegreeMode", "天舞模式", ENTRY_MODE_COLOUR);
+    for (const char* name : {"songid", "songbpm", "songDifficulty", "song's Bmp", "songname"}) {
+        StyleEntryLabel(name, nullptr, ENTRY_SONG_COLOUR);
+    }
+    // The scene windows take the presses that would reach the stage; the upper one names what
+    // the pointer is over, which is not built yet.
+    for (const char* name : {"win1", "win2", "win3", "win4"}) {
+        if (Ctl2D::CCtlEventSink* const window = hall::Find(name)) {
+            window->m_onLButtonDown.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t, int32_t>(
+                [](Ctl2D::CCtlEventSink*, int32_t, int32_t) {}));
+        }
+    }
+    if (Ctl2D::CCtlEventSink* const upper = hall::Find("win1")) {
+        upper->m_onMouseMove.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t, int32_t>(
+            [this](Ctl2D::CCtlEventSink*, int32_t, int32_t) { LogUnbuilt("scene's hover text"); }));
+    }
+    // A seat button's right press opens the seat's player menu.
+    for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        if (auto* const button =
+                dynamic_cast<Ctl2D::CCtlButton*>(hall::Find(hall::Named("AvatarCtl%d", seat + 1)))) {
+            button->m_onRightDown.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
+                [this, seat](Ctl2D::CCtlEventSink*, int32_t) { OpenPlayerPopMenu(seat); }));
+        }
+    }
+    LookEntryChatList("AllChatList", true);
+    LookEntryChatList("RecordChatList", false);
+    LookEntryChatList("FriendChatList", false);
+    LookEntryChatList("FamilyChatList", false);
+    if (room != nullptr && room->m_roomKind == ROOM_KIND_MONSTER_HUNT) {
+        AddStageLine(Gbk(ENTRY_HUNT_WELCOME), ENTRY_CHAT_COLOUR, false);
+    }
+    for (const EntryButtonLook& look : ENTRY_BUTTON_LOOKS) {
+        auto* const button = dynamic_cast<Ctl2D::CCtlButton*>(hall::Find(look.name));
+        if (button == nullptr) {
+            continue;
+        }
+        button->SetHoverSoundOn(true);
+        button->SetClickSoundOn(look.clickSound);
+        if (look.tip != nullptr) {
+            button->SetTipText(Gbk(look.tip));
+        }
+    }
+    for (const char* name : {"uihide", "uidisplay"}) {
+        if (auto* const button = dynamic_cast<Ctl2D::CCtlButton*>(hall::Find(name))) {
+            button->SetClickSoundOn(false);
+        }
+    }
+    const bool countdown = room != nullptr && room->m_roomKind == ROOM_KIND_TEAM_NINE;
+    hall::Enable("invite", !countdown && (room == nullptr ||
+                                          room->m_channelKind != ENTRY_CHANNEL_PARTNER_KIND));
+    hall::Enable("leaveroom", m_partnerChannel == 0);
+    const bool house = room != nullptr && room->m_houseRoom != 0;
+    hall::Show("CohabitInfos", house);
+    hall::Enable("CohabitInfos", house);
+    hall::Enable("NotesButtonFlash", false);
+    hall::Show("roomangel", true);
+    if (Ctl2D::CCtlEventSink* const boss = hall::Find("TheBoss")) {
+        boss->SetTipText(Gbk("打开Boss界面"));
+        boss->Show(false);
+    }
+    hall::Show("LetterEft", false);
+    // Hidden until a mode, a seat or a handler asks for them.
+    for (int32_t k = 0; k < 12; ++k) {
+        hall::Show(hall::Named("Cheerband%d", k), false);
+    }
+    for (const char* name :
+         {"colorletter1", "colorletter2", "Cairen", "Fmwar", "Friendroom", "LTRoom", "SwMas",
+          "disabble", "revdis", "NewSign4Degree", "scene_Hunter", "scene_Space",
+          "Win_HonourPanel", "winAngelDA"}) {
+        hall::Show(name, false);
+    }
+    for (int32_t k = 0; k < 3; ++k) {
+        hall::Show(hall::Named("DAtest%d", k), false);
+    }
+    for (int32_t k = 0; k < 16; ++k) {
+        hall::Show(hall::Named("DAContent%d", k), false);
+    }
+    for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        for (const char* stem : {"Friend%d", "FriendValue%d", "lightha%d", "lighthb%d", "lightla%d",
+                                 "lightlb%d"}) {
+            hall::Show(hall::Named(stem, seat), false);
+        }
+    }
+    // The hunting cards name their items.
+    for (int32_t card = 0; card < static_cast<int32_t>(std::size(ENTRY_HUNT_CARDS)); ++card) {
+        Ctl2D::CCtlEventSink* const open = hall::Find(hall::Named("lbl_huntcard_open%d", card));
+        const std::string* const text =
+            g_pItemInfoMgr != nullptr ? g_pItemInfoMgr->FindDescription(ENTRY_HUNT_CARDS[card])
+                                      : nullptr;
+        if (open != nullptr && text != nullptr) {
+            open->SetTipText(*text);
+        }
+    }
+    LoadEntryFrameLists();
 }

@@ -94,16 +94,23 @@ constexpr const char* DROP_TIPS[4] = {
     "高级寻宝袋：双击打开有机会得到10把钥匙和5个宝箱",
 };
 
-// The ring windows by ring bit; the labels name the rings in use.
+// The ring pictures by ring bit, each with what its ring does; the labels name the rings in use.
 struct RingWindow {
     uint32_t    bit;
     const char* window;
+    const char* tip;  // UTF-8
 };
 constexpr RingWindow RING_WINDOWS[] = {
-    {1u, "RingWin0"},       {16u, "RingWin1"},       {256u, "RingWin2"},
-    {0x10000u, "RingWin3"}, {0x100000u, "RingWin4"}, {0x1000000u, "RingWin5"},
+    {1u, "nvm_ring_1", "让所有NOTES以对称的方式左右互换（只在普通或自由模式中有效）"},
+    {16u, "nvm_ring_2", "每四小节NOTES键位发生随机变化，直至歌曲结束（只在普通或自由模式中有效）"},
+    {256u, "nvm_ring_3", "每小节NOTES键位发生随机变化，直至歌曲结束（只在普通或自由模式中有效）"},
+    {0x10000u, "nvm_ring_4",
+     "面板下半部分被黑暗笼罩，NOTES掉落到屏幕中间后消失（只在普通或自由模式中有效）"},
+    {0x100000u, "nvm_ring_5", "面板上半部分被黑暗笼罩，NOTES将从屏幕中间出现（只在普通或自由模式中有效）"},
+    {0x1000000u, "nvm_ring_6", "整个面板都将被黑暗笼罩，只能看清中间很小区域（只在普通或自由模式中有效）"},
 };
-constexpr const char* RING_ARROWS[] = {"RingPrev1", "RingNext1", "RingPrev2", "RingNext2"};
+constexpr const char* RING_ARROWS[] = {"nvm_ring1_left", "nvm_ring1_right", "nvm_ring2_left",
+                                       "nvm_ring2_right"};
 
 std::string Numbered(const char* stem, int32_t n) {
     return stem + std::to_string(n);
@@ -204,10 +211,10 @@ void CStateRoom::BindItemControls() {
         hall::Show(Numbered("defender", seat), false);
     }
     for (const RingWindow& ring : RING_WINDOWS) {
-        SetTip(ring.window, nullptr);
-        if (Ctl2D::CCtlEventSink* const window = hall::Find(ring.window)) {
-            window->SetTipText(PlayRingName(ring.bit));
-        }
+        SetTip(ring.window, ring.tip);
+    }
+    for (const char* name : {"nvm_ring_name1", "nvm_ring_name2"}) {
+        hall::Show(name, true);
     }
     if (g_pRoomData == nullptr || g_pRoomData->m_channelKind == CHANNEL_NO_NAMES) {
         hall::Show("AngleFlowerPanel", false);
@@ -986,7 +993,7 @@ void CStateRoom::ShowRingNames() {
     const uint32_t rings[2] = {g_pRoomData != nullptr ? g_pRoomData->m_ring1 : 0,
                                g_pRoomData != nullptr ? g_pRoomData->m_ring2 : 0};
     for (size_t i = 0; i < 2; ++i) {
-        SetLabel(i == 0 ? "RingName1" : "RingName2", PlayRingName(rings[i]));
+        SetLabel(i == 0 ? "nvm_ring_name1" : "nvm_ring_name2", PlayRingName(rings[i]));
         for (const RingWindow& ring : RING_WINDOWS) {
             if (ring.bit == rings[i]) {
                 hall::Show(ring.window, true);

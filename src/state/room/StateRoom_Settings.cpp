@@ -380,9 +380,18 @@ void CStateRoom::RefreshModePanel(uint8_t teamMode, uint8_t playStyle, uint8_t t
             } else if (k == 0) {
                 hall::Show("mode1", true);
             }
+            // The panel names what it shows: the drum kit or the hit effect.
+            SetLabel("hiteftname", Gbk(playStyle == 4 ? "鼓声" : "音符皮肤"));
             if (playStyle == 4) {
+                for (int32_t i = 0; i < SKIN_MARKERS; ++i) {
+                    hall::Show(Numbered("hiteft", i), false);
+                }
+                for (int32_t i = 0; i < SKIN2_MARKERS; ++i) {
+                    hall::Show(Numbered("NUVO_hiteft", i), false);
+                }
                 ShowDrumKit(room.m_drumKit, false);
             } else {
+                ShowDrumKit(-1, false);  // the kit's markers share the skins' place
                 ShowNoteSkin(playStyle == 6 ? room.m_noteSkin2 : room.m_noteSkin);
             }
             break;

@@ -226,9 +226,98 @@ void CStateRoom::CreateOverheads() {
     CreateOverlayGroups();
 }
 
-// Over every seat, watchers' too, the seven honour views in a row and the selection arrow, all
-// hidden until a handler fills them.
+namespace {
+
+// One group of a seat's code-made overlays: its kind, place and count, and a text's font.
+enum class OverlayKind { Label, Picture, Avatar };
+struct OverlayGroup {
+    OverlayKind kind;
+    DevRect     rect;
+    int32_t     count;  // side by side, 25 apart
+    int32_t     fontHeight;
+    int32_t     fontWeight;
+    uint32_t    colour;
+};
+constexpr uint32_t OVERLAY_TEXT  = 0xff2b2b2b;
+constexpr uint32_t OVERLAY_SIDE  = 0xff580014;
+constexpr int32_t  OVERLAY_STEP  = 25;
+constexpr OverlayGroup OVERLAY_GROUPS[] = {
+    {OverlayKind::Label, {-60, -35, 40, 15}, 1, 14, 700, OVERLAY_TEXT},    // name text
+    {OverlayKind::Picture, {-107, -101, 107, 10}, 1, 0, 0, 0},             // wide picture
+    {OverlayKind::Picture, {-35, -70, -10, -45}, 6, 0, 0, 0},              // icon row
+    {OverlayKind::Label, {-40, -70, 80, -45}, 1, 14, 400, OVERLAY_TEXT},   // line text
+    {OverlayKind::Label, {-70, -35, 100, 15}, 1, 14, 700, OVERLAY_TEXT},   // level text
+    {OverlayKind::Picture, {-70, -35, -45, -10}, 1, 0, 0, 0},              // small picture
+    {OverlayKind::Picture, {-42, -42, 22, 22}, 1, 0, 0, 0},                // circle badge
+    {OverlayKind::Picture, {-20, -42, 0, -22}, 1, 0, 0, 0},                // top badge
+    {OverlayKind::Label, {8, -37, 28, -17}, 1, 14, 700, OVERLAY_TEXT},     // number text
+    {OverlayKind::Picture, {-50, -57, -24, -31}, 4, 0, 0, 0},              // four marks
+    {OverlayKind::Picture, {50, -40, 120, 20}, 1, 0, 0, 0},                // side picture
+    {OverlayKind::Label, {86, -45, 166, -5}, 1, 14, 700, OVERLAY_SIDE},    // side text
+    {OverlayKind::Avatar, {-76, -47, -20, -17}, 1, 0, 0, 0},               // avatar picture
+};
+constexpr DevRect PORTRAIT_BADGE_RECT{-15, -15, 30, 30};
+
+DevRect Shifted(const DevRect& rect, int32_t dx) {
+    return {rect.left + dx, rect.top, rect.right + dx, rect.bottom};
+}
+
+}  // namespace
+
+// Over every seat, watchers' too: a hidden anchor with the empty overlays the seat handlers
+// fill, the seven honour views in a row and the selection arrow, all hidden until a handler
+// shows them; a play seat's portrait gets its badge.
 void CStateRoom::CreateOverlayGroups() {
+    for (int32_t seat = 0; seat < SEATS; ++seat) {
+        m_seatOverlays[seat].clear();
+        m_overlayAnchors[seat] = nullptr;
+        Ctl2D::CCtlStatic* const panel = m_overheads[seat].panel.get();
+        if (panel == nullptr) {
+            continue;
+        }
+        auto* const anchor = new Ctl2D::CCtlStatic();  // the plate's tree owns it
+        const DevRect anchorRect{-70, -35, 30, 15};
+        anchor->Create(nullptr, &anchorRect, panel);
+        anchor->Show(false);
+        m_overlayAnchors[seat] = anchor;
+    }
+    // Group by group, seat by seat, as the handlers expect them in the lists.
+    for (const OverlayGroup& group : OVERLAY_GROUPS) {
+        for (int32_t seat = 0; seat < SEATS; ++seat) {
+            Ctl2D::CCtlStatic* const anchor = m_overlayAnchors[seat];
+            if (anchor == nullptr) {
+                continue;
+            }
+            for (int32_t k = 0; k < group.count; ++k) {
+                const DevRect rect = Shifted(group.rect, k * OVERLAY_STEP);
+                Ctl2D::CCtlWindow* made = nullptr;
+                if (group.kind == OverlayKind::Avatar) {
+                    auto* const avatar = new Ctl2D::CCtlAvtShow();
+                    avatar->Create(nullptr, &rect, anchor);
+                    made = avatar;
+                } else if (group.kind == OverlayKind::Label) {
+                    auto* const label = MakeLabel(anchor, rect);
+                    label->SetFontHeight(group.fontHeight);
+                    label->SetFontWeight(group.fontWeight);
+                    label->SetTextColour(group.colour);
+                    made = label;
+                } else {
+                    made = MakePicture(anchor, rect, "empty.an");
+                }
+                m_seatOverlays[seat].push_back(made);
+            }
+        }
+    }
+    m_portraitBadges = {};
+    for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        auto* const view =
+            dynamic_cast<Ctl2D::CCtlWindow*>(hall::Find(hall::Named("AvatarView%d", seat + 1)));
+        if (view != nullptr) {
+            // Hidden with the rest until the portraits are drawn.
+            m_portraitBadges[seat] = MakeLabel(view, PORTRAIT_BADGE_RECT);
+            m_portraitBadges[seat]->Show(false);
+        }
+    }
     constexpr float HONOUR_X[ROOM_HONOUR_VIEWS] = {-16.0f, -52.0f,  20.0f, -88.0f,
                                                    56.0f,  -124.0f, 92.0f};
     constexpr float HONOUR_Y                    = -95.0f;
@@ -277,6 +366,19 @@ Ctl2D::CCtlAvtShow* CStateRoom::GetHonourAvatar(int32_t seat, int32_t index) con
 
 Ctl2D::CCtlStatic* CStateRoom::GetSeatArrow(int32_t seat) const {
     return IsSeat(seat) ? m_seatArrows[seat] : nullptr;
+}
+
+const std::vector<Ctl2D::CCtlWindow*>& CStateRoom::GetSeatOverlays(int32_t seat) const {
+    static const std::vector<Ctl2D::CCtlWindow*> none;
+    return IsSeat(seat) ? m_seatOverlays[seat] : none;
+}
+
+Ctl2D::CCtlStatic* CStateRoom::GetSeatOverlayAnchor(int32_t seat) const {
+    return IsSeat(seat) ? m_overlayAnchors[seat] : nullptr;
+}
+
+Ctl2D::CCtlLabel* CStateRoom::GetPortraitBadge(int32_t seat) const {
+    return seat >= 0 && seat < PLAY_SEATS ? m_portraitBadges[seat] : nullptr;
 }
 
 Ctl2D::CCtlLabel* CStateRoom::GetOverheadLabel(int32_t seat, int32_t which) const {

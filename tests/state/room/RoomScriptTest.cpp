@@ -306,7 +306,7 @@ TEST_F(RoomScript, TheMastersRingArrowNamesTheRingAndTheRoomKeepsIt) {
     m_players.GetLocalPlayer()->itemBit100980 = 16;
     Start("rings", "room_items.lua");
     m_players.GetLocalPlayer()->itemBit100980 = 16;
-    Click("RingNext1");
+    Click("nvm_ring1_right");
     ASSERT_TRUE(RunUntil([&] { return ScriptEnded(m_instance, *m_server); })) << m_server->GetOutput();
     EXPECT_EQ(m_room.m_ring1, 16u);
     ExpectPassed();

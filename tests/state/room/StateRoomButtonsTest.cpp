@@ -622,7 +622,7 @@ TEST_F(RoomButtons, RingArrowsStepThroughTheOwnedRingsOfTheirGroup) {
     const struct {
         const char* arrow;
         uint32_t    ring1;
-    } steps[] = {{"RingNext1", 16}, {"RingNext1", 0}, {"RingPrev1", 16}, {"RingPrev1", 0}};
+    } steps[] = {{"nvm_ring1_right", 16}, {"nvm_ring1_right", 0}, {"nvm_ring1_left", 16}, {"nvm_ring1_left", 0}};
     for (const auto& s : steps) {
         m_net->sent.clear();
         Click(s.arrow);
@@ -635,25 +635,25 @@ TEST_F(RoomButtons, RingArrowsStepThroughTheOwnedRingsOfTheirGroup) {
         EXPECT_EQ(codes[1], 0);
     }
     // The second group has no ring: its arrows keep none.
-    Click("RingNext2");
+    Click("nvm_ring2_right");
     EXPECT_EQ(m_room.m_ring2, 0u);
 
     // Not the master: nothing changes and nothing is sent.
     m_room.m_masterSeat = 0;
     Enter();
-    Click("RingNext1");
+    Click("nvm_ring1_right");
     EXPECT_EQ(m_room.m_ring1, 0u);
     EXPECT_TRUE(m_net->sent.empty());
     Step();
-    EXPECT_FALSE(Shown("RingNext1"));
+    EXPECT_FALSE(Shown("nvm_ring1_right"));
 }
 
 TEST_F(RoomButtons, ARingArrowWhoseValueIsNotZeroToThreeDoesNothing) {
     Local().itemBit100981 = 1;
     Enter();
     for (const char* value : {"4", "-1", "", "01", "x"}) {
-        m_ui.FindControl("RingNext1")->SetValue(value);
-        Click("RingNext1");
+        m_ui.FindControl("nvm_ring1_right")->SetValue(value);
+        Click("nvm_ring1_right");
         EXPECT_EQ(m_room.m_ring1, 0u) << value;
         EXPECT_TRUE(m_net->sent.empty()) << value;
     }
@@ -678,11 +678,11 @@ TEST_F(RoomButtons, RingNamesAndWindowsShowOnlyTheRingsInUse) {
         m_room.m_ring1 = c.ring1;
         m_room.m_ring2 = c.ring2;
         Step();
-        EXPECT_EQ(LabelText("RingName1"), c.name1);
-        EXPECT_EQ(LabelText("RingName2"), c.name2);
+        EXPECT_EQ(LabelText("nvm_ring_name1"), c.name1);
+        EXPECT_EQ(LabelText("nvm_ring_name2"), c.name2);
         for (int w = 0; w < 6; ++w) {
             const bool expected = std::find(c.windows.begin(), c.windows.end(), w) != c.windows.end();
-            EXPECT_EQ(Shown("RingWin" + std::to_string(w)), expected) << w;
+            EXPECT_EQ(Shown("nvm_ring_" + std::to_string(w + 1)), expected) << w;
         }
     }
 }

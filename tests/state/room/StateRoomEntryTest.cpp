@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/UIPicFolder.h"
 #include "StateScreenFixture.h"
+#include "TestPaths.h"
+#include "TestSupport.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -105,8 +108,10 @@ TEST_F(RoomEntry, NoSeatLeavesForTheHallAndBuildsNothingWhileLeaveAtOnceIsNoAbor
         m_room.m_seatStates[1]  = c.ownState;
         m_room.m_seatPlayers[1] = c.record ? &m_seats[1] : nullptr;
         m_room.m_kept           = c.kept;
+        m_players.m_afterLogin  = 1;
         m_net->sent.clear();
         Enter();
+        EXPECT_EQ(m_players.m_afterLogin, 0) << "the login's arrival ends with any room";
         EXPECT_EQ(m_state->IsEntryAborted(), c.aborted);
         EXPECT_FALSE(m_state->HasEntered());
         EXPECT_TRUE(m_net->sent.empty()) << "an entry without a seat asks for nothing";
@@ -346,9 +351,123 @@ TEST_F(RoomEntry, EverySeatGetsSevenHonourViewsInARowAndAnArrowAndThePictureFold
     }
     EXPECT_EQ(m_state->GetHonourAvatar(16, 0), nullptr);
     EXPECT_EQ(m_state->GetHonourAvatar(0, 7), nullptr);
-    // The sample layout has no honour list or views: the panel is skipped and the room entered.
-    EXPECT_EQ(m_state->GetHonourViewCount(), 0u);
+    EXPECT_EQ(m_state->GetHonourViewCount(), 10u);
+    EXPECT_FALSE(Shown("Win_HonourPanel"));
+}
+
+// Every seat, watchers' too, gets the same hidden set of empty overlays in the table's order;
+// only the six play seats' portraits get a badge.
+TEST_F(RoomEntry, WatchersGetTheOverlaysButNoPortraitBadge) {
+    Enter();
+    const size_t perSeat = 1 + 1 + 6 + 1 + 1 + 1 + 1 + 1 + 1 + 4 + 1 + 1 + 1;
+    for (int32_t seat : {0, 5, 6, 15}) {
+        SCOPED_TRACE(seat);
+        const Ctl2D::CCtlStatic* const anchor = m_state->GetSeatOverlayAnchor(seat);
+        ASSERT_NE(anchor, nullptr);
+        EXPECT_FALSE(anchor->IsShownFlag());
+        const std::vector<Ctl2D::CCtlWindow*>& overlays = m_state->GetSeatOverlays(seat);
+        ASSERT_EQ(overlays.size(), perSeat);
+        for (const Ctl2D::CCtlWindow* const overlay : overlays) {
+            EXPECT_EQ(overlay->GetParent(), anchor);
+        }
+        // The icon row steps 25 to the right from (-35, -70); the avatar picture comes last.
+        EXPECT_FLOAT_EQ(overlays[2]->m_x, -35.0f);
+        EXPECT_FLOAT_EQ(overlays[7]->m_x, 90.0f);
+        EXPECT_FLOAT_EQ(overlays[7]->m_y, -70.0f);
+        EXPECT_NE(dynamic_cast<const Ctl2D::CCtlAvtShow*>(overlays.back()), nullptr);
+        EXPECT_EQ(m_state->GetPortraitBadge(seat) != nullptr, seat < 6);
+    }
+    EXPECT_EQ(m_state->GetPortraitBadge(0)->GetParent(), m_ui.FindControl("AvatarView1"));
+    EXPECT_FALSE(m_state->GetPortraitBadge(0)->IsShownFlag());
+    EXPECT_TRUE(m_state->GetSeatOverlays(16).empty());
+}
+
+// A layout that lacks a seat button, the honour list and one honour view still enters: the
+// other seat buttons are bound and the missing ones skipped.
+TEST_F(RoomEntry, ALayoutWithoutSomeControlsStillEntersAndBindsTheOthers) {
+    std::string layout = ReadWholeFile(TestSourcePath("content/pack/Datas/UI/Room/MrvRoom.xml"));
+    for (const char* name : {"AvatarCtl3", "Scr_HonourFullList", "Avt_HonourFull_4"}) {
+        const size_t at = layout.find(std::string("name=\"") + name + "\"");
+        ASSERT_NE(at, std::string::npos) << name;
+        const size_t open  = layout.rfind('<', at);
+        const size_t close = layout.find("/>", at);
+        layout.erase(open, close + 2 - open);
+    }
+    const std::optional<std::string> gbk = Utf8ToGbk(layout);
+    ASSERT_TRUE(gbk.has_value());
+    WriteWholeFile(m_dir.Path() / "Datas/UI/Room/MrvRoom.xml", *gbk);
+    Enter();
     EXPECT_TRUE(m_state->HasEntered());
+    EXPECT_EQ(m_ui.FindControl("AvatarCtl3"), nullptr);
+    for (int seat : {1, 2, 4, 5, 6}) {
+        SCOPED_TRACE(seat);
+        auto* const button = m_ui.FindControlAs<Ctl2D::CCtlButton>("AvatarCtl" + std::to_string(seat));
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->m_onLButtonDown.IsEmpty());
+        EXPECT_FALSE(button->m_onRightDown.IsEmpty());
+    }
+    EXPECT_EQ(m_state->GetHonourViewCount(), 9u);
+}
+
+TEST_F(RoomEntry, TheLoudspeakerSwallowsItsClicksAndTheSeatShowsLookOrPlay) {
+    Sit(5);
+    Sit(6);
+    const struct {
+        uint8_t ownSeat;
+        bool    look;
+    } cases[] = {{1, true}, {5, true}, {6, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.ownSeat));
+        m_room.m_ownSeat = c.ownSeat;
+        Enter();
+        EXPECT_EQ(Shown("look"), c.look);
+        EXPECT_EQ(Shown("play"), !c.look);
+        m_net->sent.clear();
+        Ctl2D::CCtlEventSink* const speaker = m_ui.FindControl("LoudSpeaker");
+        ASSERT_NE(speaker, nullptr);
+        EXPECT_FALSE(speaker->m_onCommand.IsEmpty()) << "the click is taken";
+        Click("LoudSpeaker");
+        EXPECT_TRUE(m_net->sent.empty());
+        EXPECT_TRUE(Enabled("LoudSpeaker"));
+        m_state.reset();
+    }
+    m_room.m_roomKind = ROOM_KIND_TEAM_NINE;
+    m_room.m_teamMode = 9;
+    Enter();
+    EXPECT_FALSE(Enabled("LoudSpeaker")) << "the countdown room's loudspeaker rests";
+}
+
+TEST_F(RoomEntry, FirstLooksHideTheModeBadgesAndBossAndGreetTheHunter) {
+    Enter();
+    for (const char* name : {"colorletter1", "Cairen", "SwMas", "Cheerband0", "Cheerband11",
+                             "TheBoss", "FriendChatList", "FamilyChatList", "RecordChatList",
+                             "Friend0", "FriendValue5", "lightha0", "lightlb5", "DAContent15",
+                             "NotesButtonFlash", "CohabitInfos", "babytest", "help"}) {
+        EXPECT_FALSE(Shown(name)) << name;
+    }
+    for (const char* name : {"FriendChatList", "FamilyChatList", "NotesButtonFlash", "babytest"}) {
+        EXPECT_FALSE(Enabled(name)) << name;
+    }
+    const struct {
+        const char* name;
+        const char* text;
+    } labels[] = {{"mode2", "PK模式"},
+                  {"mode5", "SHOW TIME 模式"},
+                  {"mode14", "自由模式"},
+                  {"mode7_hard", "魅舞模式（高级）"},
+                  {"RoomKXMode5", "Crazy11模式4K"},
+                  {"RoomNUVOMode0", "弦跃模式"}};
+    for (const auto& l : labels) {
+        EXPECT_EQ(GbkToUtf8(m_ui.FindControlAs<Ctl2D::CCtlLabel>(l.name)->GetText()), l.text)
+            << l.name;
+    }
+    EXPECT_TRUE(ChatLines().empty());
+    m_state.reset();
+    m_room.m_roomKind = ROOM_KIND_MONSTER_HUNT;
+    Enter();
+    const std::vector<std::string> lines = ChatLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().rfind("欢迎您进入狩猎模式等待房间", 0), 0u) << lines.front();
 }
 
 }  // namespace

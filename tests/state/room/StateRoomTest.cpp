@@ -31,6 +31,7 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
+#include "state/hall/StateCommunityHall_local.h"
 #include "platform/Gbk.h"
 #include "platform/InputKeys.h"
 #include "sound/SysMusic.h"
@@ -344,24 +345,64 @@ TEST_F(StateRoom, TheLayoutHasEveryControlTheRoomNames) {
     Sit(0);
     Sit(1);
     Enter();
+    // Numbered controls: the stem with "%d" and the first and last number.
+    const struct {
+        const char* name;
+        int         first, last;
+    } numbered[] = {
+        {"AvatarCtl%d", 1, 6},      {"AvatarView%d", 1, 6},         {"AvatarDatoutie%d", 1, 6},
+        {"AvatarName%d", 0, 5},     {"AvatarAngel%d", 0, 5},        {"AvatarAngelValue%d", 0, 5},
+        {"AvatarAngelXin%d", 0, 5}, {"AvatarNameLabel%d", 0, 5},    {"AvatarAngelLabel%d", 0, 5},
+        {"Friend%d", 0, 5},         {"FriendValue%d", 0, 5},        {"close%d", 0, 5},
+        {"master%d", 0, 5},         {"charready%d", 0, 5},          {"havepet%d", 0, 5},
+        {"paduser%d", 0, 5},        {"lightha%d", 0, 5},            {"lighthb%d", 0, 5},
+        {"lightla%d", 0, 5},        {"lightlb%d", 0, 5},            {"attacker%d", 0, 5},
+        {"defender%d", 0, 5},       {"Cheerband%d", 0, 11},         {"scene%d", 0, 36},
+        {"mode%d", 1, 14},          {"RoomKXMode%d", 0, 9},         {"hiteft%d", 0, 12},
+        {"NUVO_hiteft%d", 0, 24},   {"drumsound%d", 0, 4},          {"DAtest%d", 0, 2},
+        {"DAContent%d", 0, 15},     {"type%d", 0, 14},              {"price%d", 0, 14},
+        {"AFitemPic_%d", 0, 3},     {"lbl_huntcard_open%d", 0, 2},  {"lbl_huntcard_close%d", 0, 2},
+        {"nvm_ring_%d", 1, 6},      {"Avt_HonourFull_%d", 0, 9},    {"win%d", 1, 4},
+    };
+    for (const auto& n : numbered) {
+        for (int i = n.first; i <= n.last; ++i) {
+            const std::string name = hall::Named(n.name, i);
+            EXPECT_NE(m_ui.FindControl(name), nullptr) << name;
+        }
+    }
     for (const char* name :
          {"start", "ready", "cancel_ready", "look", "play", "leaveroom", "teamA", "teamB", "teamC",
           "teamFreedom", "eftpre", "eftnext", "songpre", "songnext", "chose", "chose_list",
-          "CurChose", "Lean", "Normal", "songname", "songid", "songbpm", "songlevel", "songspeed",
-          "roomname", "scene0", "scene36", "sc_xuanwu", "sc_heibai", "scene_Space", "scene_Hunter",
-          "randomscene", "hiteft12", "NUVO_hiteft24", "drumsound4", "mode1", "mode14", "mode7_hard",
-          "WinRoomModeQel", "WinRoomModeKX", "WinRoomModeNUVO", "WinRoomModeDegree", "LbDegreeMode",
-          "NewSign4Degree", "winAngelDA", "HunterPanel", "NormalPanel", "lbl_huntcard_open2",
-          "lbl_huntcard_close2", "lbl_catchballcount", "winItem", "ItemBG", "ziyouBG",
-          "AngleFlowerPanel", "ButtonMoveUpHelp", "time_minute", "time_second", "wintime2",
-          "time_minute2", "time_second2", "AvatarName5", "AvatarAngel5", "AvatarAngelValue5",
-          "AvatarAngelXin5", "uidisplay", "uihide", "shortcut", "ChatEdit", "songselect",
-          "changeroomname", "close5", "master5", "charready5", "havepet5", "paduser5",
-          "AvatarNameLabel5", "AvatarAngelLabel5", "MusicName", "AvatarDatoutie6"}) {
+          "CurChose", "Lean", "Normal", "disabble", "revdis", "songname", "songid", "songbpm",
+          "songlevel", "songspeed", "songDifficulty", "song's Bmp", "dancemode1", "hiteftname",
+          "roomname", "sc_xuanwu", "sc_heibai", "scene_Space", "scene_Hunter", "randomscene",
+          "mode7_hard", "WinRoomModeQel", "WinRoomModeKX", "WinRoomModeNUVO", "RoomNUVOMode0",
+          "WinRoomModeDegree", "LbDegreeMode", "NewSign4Degree", "winAngelDA", "HunterPanel",
+          "NormalPanel", "win_hunttool", "win_catchball", "lbl_catchball", "lbl_catchballname",
+          "lbl_catchballcount", "btn_catchball_prev", "btn_catchball_next", "winItem",
+          "winItemtype", "sellattack", "attacktype", "selldefend", "defendtype", "sellfree",
+          "freetype", "GB_remain", "juese", "Itemhide", "Itemshow", "isAuto", "notAuto", "ItemBG",
+          "ziyouBG", "AngleFlowerPanel", "AFinfo", "AFitemNum", "AFinfoHide", "AFinfoShow",
+          "AFitemLeft", "AFitemRight", "AFUseLeft", "AFUseRight", "ButtonMoveUpHelp", "wintime",
+          "time_minute", "time_second", "wintime2", "time_minute2", "time_second2", "RoomLabel18",
+          "RoomLabel216", "servername", "channelnum", "roomid", "uidisplay", "uihide", "shortcut",
+          "ChatEdit", "ChatSendButton", "expression1", "LoudSpeaker", "chatmode",
+          "friendchatmode", "Familychatmode", "AllChatList", "FriendChatList", "FamilyChatList",
+          "winRecord", "OpenRecord", "CloseRecord", "RecordChatList", "songselect",
+          "changeroomname", "setting", "RoomPet", "babytest", "tools", "invite", "WingButton",
+          "BangleButton", "NotesButton", "NotesButtonFlash", "ClosetButton", "help",
+          "roomexchange", "roomangel", "CohabitInfos", "TheBoss", "MusicName", "winletter",
+          "LetterEft", "CheerbandAmount", "colorletter1", "colorletter2", "Cairen", "Fmwar",
+          "Friendroom", "LTRoom", "SwMas", "unnamed3", "Lab_showMsg", "Win_HonourPanel",
+          "Scr_HonourFullList", "nvm_ring1_left", "nvm_ring1_right", "nvm_ring2_left",
+          "nvm_ring2_right", "nvm_ring_name1", "nvm_ring_name2", "win_nvm_ring", "NoticeDlg",
+          "State-Label", "Dialog-Close"}) {
         EXPECT_NE(m_ui.FindControl(name), nullptr) << name;
     }
     for (const char* effect :
-         {"tranwin12", "tranwin22", "tranwin32", "tranhelp1", "tranhelp2", "tranwin52", "AlphaTran"}) {
+         {"tranwin11", "tranwin12", "tranwin21", "tranwin22", "tranwin31", "tranwin32",
+          "ui_tranwin11", "ui_tranwin12", "ui_tranwin21", "ui_tranwin22", "ui_tranwin31",
+          "ui_tranwin32", "tranhelp1", "tranhelp2", "tranwin52", "AlphaTran"}) {
         EXPECT_NE(m_ui.FindEffect(effect), nullptr) << effect;
     }
 }

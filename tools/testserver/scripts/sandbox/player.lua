@@ -52,7 +52,7 @@ on(MSG.PLAYER_INFO_REQUEST, function(m)
     for _ = 1, 13 do w:int(0x7fffffff) end
     w:byte(0):int(-1):int(-1)
     w:int(-1)
-    w:byte(255):byte(0):int(0):byte(181):int(1296):int(0):int(0):int(0)  -- fame 1296
+    w:byte(255):byte(0):int(0):byte(181):int(31707):int(0):int(0):int(0)  -- fame 31707
     w:int(0)
     w:byte(0):byte(0):byte(0):byte(0):byte(0):int(0):byte(0)
     w:int(0):int(0):int(0):int(12)

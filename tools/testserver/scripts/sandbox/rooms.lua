@@ -21,8 +21,13 @@ local ROOMS = {
    game_kind = 5},
   {number = 6, state = 1, name = gbk("自由舞台"), locked = 0, players = 1, males = 0, master = gbk("小丽"),
    game_kind = 11},
+  -- A key-music room (key mode 6, with its ring panel) and a hunting room (raw kind 2).
+  {number = 9, state = 1, name = gbk("弦跃舞台"), locked = 0, players = 1, males = 0, master = gbk("小白"),
+   key_mode = 6},
+  {number = 10, state = 1, name = gbk("狩猎舞台"), locked = 0, players = 1, males = 1, master = gbk("阿杰"),
+   hunt = true},
   -- A beat-battle room (sandbox/beat_battle.lua), its sub-mode by params.kx_mode.
-  {number = 9, state = 1, name = gbk("节拍舞台"), locked = 0, players = 1, males = 0, master = gbk("小美"),
+  {number = 11, state = 1, name = gbk("节拍舞台"), locked = 0, players = 1, males = 0, master = gbk("小美"),
    kx = true},
   -- A couple's shared house (scene 40), whose waiting room shows its garden (sandbox/garden.lua).
   {number = 8, state = 1, name = gbk("爱的小屋"), locked = 0, players = 1, males = 0, master = gbk("小美"),
@@ -210,7 +215,7 @@ on(MSG.ROOM_JOIN, function(m)
   -- A beat-battle room seats both in no team, so that the pair can start it.
   local team_a, team_b = room.kx and 0 or 1, room.kx and 0 or 2
   current_room = {number = number, name = room.name, game_kind = room.game_kind or 0,
-                  house = room.house, kx = room.kx,
+                  house = room.house, kx = room.kx, hunt = room.hunt,
                   seats = {{0, room.master, team_a, room.males > 0 and 1 or 0},
                            {1, PROFILE_NICKNAME, team_b, 1}}}
   send(MSG.ROOM_ENTER_REPLY, function(w)
@@ -218,7 +223,8 @@ on(MSG.ROOM_JOIN, function(m)
     if room.kx then
       room_block_kx(w, number, 1, room.name, 0, KX_SONG, KX_MODE)  -- sandbox/beat_battle.lua
     else
-      room_block(w, number, 1, room.name, 0, ROOM_SONG, nil, nil, current_room.game_kind)
+      room_block(w, number, 1, room.name, 0, ROOM_SONG, nil, room.key_mode, current_room.game_kind,
+                 room.hunt and 2 or 0)
     end
     w:byte(1):int(0):int(0):int(0)
     if room.house then
