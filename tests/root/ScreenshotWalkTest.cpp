@@ -218,12 +218,13 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // clock as the recorded dance plays.
     {"replay", MaskAllBut({{700, 556, 788, 584}})},
     {"mall", {}},
-    // A beat-battle song under way: only the opaque panels are compared, as in the song; the
-    // beat display, the stage and the song clock move on the clock.
+    // A beat-battle song under way: only the opaque panels are compared; the beat display, the
+    // stage, its cameras and the song clock move on the clock, and the capture's moment follows
+    // the machine's speed.
     {"beat_battle", MaskAllBut({
                         {12, 550, 292, 590},   // the score panel
                         {474, 568, 790, 592},  // the chat line
-                        {602, 272, 790, 290},  // the onlookers' title
+                        {474, 10, 600, 36},    // the song bar's name
                     })},
 };
 
