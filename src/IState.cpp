@@ -10,6 +10,7 @@
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
+#include "system/PackFile.h"
 #include "system/TextureMgr.h"
 #include "system/UIPicPreloader.h"
 
@@ -202,6 +203,19 @@ LoadingQuad LayLoadingPicture(uint32_t imageWidth, uint32_t imageHeight, uint32_
     quad.u      = textureWidth != 0 ? w / static_cast<float>(textureWidth) : 0.0f;
     quad.v      = textureHeight != 0 ? h / static_cast<float>(textureHeight) : 0.0f;
     return quad;
+}
+
+bool IState::AddLoadingPicture(const std::string& name) {
+    if (g_pTextureMgr == nullptr) {
+        return false;
+    }
+    SetCurrentPack("Datas\\Loading.bin");
+    const uint32_t handle = g_pTextureMgr->Load(name);
+    ResetCurrentPack();
+    if (handle != 0) {
+        m_loadingPics.push_back(handle);
+    }
+    return handle != 0;
 }
 
 void IState::DrawLoadingPicture(size_t index, int32_t horizontal, int32_t vertical) {

@@ -62,6 +62,10 @@ public:
     static void LoaderThread(IState* state);
 
 protected:
+    // Loads a picture of "Datas\\Loading.bin" as the next loading picture; false when it is
+    // missing or no texture manager runs.
+    bool AddLoadingPicture(const std::string& name);
+
     std::vector<uint32_t> m_loadingPics;  // texture handles, released with the state
 
 private:

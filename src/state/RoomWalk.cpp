@@ -3,7 +3,23 @@
 #include "avatar/RoomAvatar.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
+#include "platform/InputKeys.h"
 #include "state/hall/StateCommunityHall_local.h"
+
+int32_t RoomArrowDirection(int32_t key) {
+    switch (key) {
+        case KC_UP:
+            return 0;
+        case KC_LEFT:
+            return 1;
+        case KC_DOWN:
+            return 2;
+        case KC_RIGHT:
+            return 3;
+        default:
+            return -1;
+    }
+}
 
 void SendRoomWalk(int32_t direction, uint8_t kind, const Vec3& at, RoomWalkSend send) {
     CMsg msg(MSG_ROOM_WALK_REQUEST);

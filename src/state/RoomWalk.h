@@ -17,6 +17,8 @@ class CRoomAvatar;
 // frame's other messages.
 enum class RoomWalkSend : int32_t { WithFrame = 0, AtOnce = 1 };
 
+// The floor direction of an arrow key (0 up, 1 left, 2 down, 3 right); -1 for another key.
+int32_t RoomArrowDirection(int32_t key);
 // Reports a start (kind 0) or a stop (kind 1) at a point.
 void SendRoomWalk(int32_t direction, uint8_t kind, const Vec3& at, RoomWalkSend send);
 // Stops a figure that walks, or whose keyboard walk began, where it stands, and reports the stop

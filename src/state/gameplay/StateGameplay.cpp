@@ -206,15 +206,7 @@ void CStateGameplay::Construct() {
     // The loading picture: a random one, or the sub-kind's own.
     const uint32_t draw    = m_random ? m_random() : GetMtRandom().Next();
     const uint32_t picture = PlayLoadingPicture(draw, m_sel.gameKind, m_room.bytes.subKind);
-    if (g_pTextureMgr != nullptr) {
-        SetCurrentPack("Datas\\Loading.bin");
-        char name[32];
-        std::snprintf(name, sizeof(name), "Loading_%u.png", picture);
-        if (const uint32_t handle = g_pTextureMgr->Load(name); handle != 0) {
-            m_loadingPics.push_back(handle);
-        }
-        ResetCurrentPack();
-    }
+    AddLoadingPicture("Loading_" + std::to_string(picture) + ".png");
 }
 
 CStateGameplay::~CStateGameplay() {

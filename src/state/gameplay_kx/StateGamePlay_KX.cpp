@@ -51,15 +51,7 @@ CStateGamePlay_KX::CStateGamePlay_KX() : CStateGamePlay_KX(KXPlayRoomOfRecord())
     // The loading picture: one of Loading_2..17, by the shared generator.
     const uint32_t draw    = m_hooks.random ? m_hooks.random() : GetMtRandom().Next();
     const uint32_t picture = ((draw >> 17) & 0xF) + 2;
-    if (g_pTextureMgr != nullptr) {
-        SetCurrentPack("Datas\\Loading.bin");
-        char name[32];
-        std::snprintf(name, sizeof(name), "Loading_%u.png", picture);
-        if (const uint32_t handle = g_pTextureMgr->Load(name); handle != 0) {
-            m_loadingPics.push_back(handle);
-        }
-        ResetCurrentPack();
-    }
+    AddLoadingPicture("Loading_" + std::to_string(picture) + ".png");
     DrawLoading();
 }
 

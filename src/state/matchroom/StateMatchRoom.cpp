@@ -87,15 +87,8 @@ CStateMatchRoom::CStateMatchRoom(bool stage) : m_stage(stage) {
     if (g_pRoomData != nullptr) {
         g_pRoomData->m_partnerChannel = g_pRoomData->m_channelKind == CHANNEL_KIND_PARTNER ? 1 : 0;
     }
-    if (g_pTextureMgr != nullptr) {
-        SetCurrentPack("Datas\\Loading.bin");
-        const std::string name = "LoadingS_" + std::to_string(CrtRand() % 4 + 1) + ".png";
-        if (const uint32_t handle = g_pTextureMgr->Load(name); handle != 0) {
-            m_loadingPics.push_back(handle);
-        }
-        ResetCurrentPack();
-        DrawLoadingPicture(0, LOADING_RIGHT, LOADING_BOTTOM);
-    }
+    AddLoadingPicture("LoadingS_" + std::to_string(CrtRand() % 4 + 1) + ".png");
+    DrawLoadingPicture(0, LOADING_RIGHT, LOADING_BOTTOM);
 }
 
 CStateMatchRoom::~CStateMatchRoom() {

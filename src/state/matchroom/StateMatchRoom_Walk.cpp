@@ -34,22 +34,6 @@ constexpr float PAN_MIN_X = -300.0f, PAN_MAX_X = 258.0f;
 constexpr float PAN_MIN_Z = -70.0f, PAN_MAX_Z = 70.0f;
 constexpr float TARGET_RAISE = 50.0f;
 
-// Up 0, left 1, down 2, right 3; -1 for any other key.
-int32_t ArrowDirection(int32_t key) {
-    switch (key) {
-        case KC_UP:
-            return 0;
-        case KC_LEFT:
-            return 1;
-        case KC_DOWN:
-            return 2;
-        case KC_RIGHT:
-            return 3;
-        default:
-            return -1;
-    }
-}
-
 bool ChatTyping() {
     return g_pKeyboardFocusSink != nullptr && g_pKeyboardFocusSink == Find("ChatEdit");
 }
@@ -99,7 +83,7 @@ void CStateMatchRoom::OnArrowKeyDown(int32_t key) {
     if (ModalOpen() || g_pRoomData == nullptr) {
         return;
     }
-    const int32_t direction = ArrowDirection(key);
+    const int32_t direction = RoomArrowDirection(key);
     // While the chat is typed in, the arrows are its history's alone.
     if (!ChatTyping() && direction >= 0) {
         if (g_pRoomData->m_ownSeat < PLAY_SEATS) {
@@ -124,7 +108,7 @@ void CStateMatchRoom::OnArrowKeyUp(int32_t key) {
         return;
     }
     if (g_pRoomData->m_ownSeat < PLAY_SEATS) {
-        if (ArrowDirection(key) >= 0 && ArrowDirection(key) == m_walkDir) {
+        if (RoomArrowDirection(key) >= 0 && RoomArrowDirection(key) == m_walkDir) {
             m_walkDir = -1;
             StopWalk();
         }

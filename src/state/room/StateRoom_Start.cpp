@@ -24,6 +24,7 @@
 #include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
+#include "state/RoomWalk.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/room/StateRoom.h"
 #include "state/room/StateRoom_local.h"
@@ -44,21 +45,6 @@ constexpr int32_t     SOUND_START         = 239;
 constexpr int32_t     SOUND_HUNT_START    = 297;
 constexpr int32_t     SOUND_TICK          = 16;
 constexpr int32_t     SOUND_TICK_LAST     = 17;
-
-// The floor direction of an arrow key (0 up, 1 left, 2 down, 3 right); -1 for another key.
-int32_t ArrowDirection(int32_t key) {
-    switch (key) {
-        case KC_UP:
-            return 0;
-        case KC_LEFT:
-            return 1;
-        case KC_DOWN:
-            return 2;
-        case KC_RIGHT:
-            return 3;
-        default: return -1;
-    }
-}
 
 // Prices of the drop items by kind: G, M and P.
 struct StartRefusal {
@@ -538,7 +524,7 @@ void CStateRoom::OnKeyDown(int32_t key) {
         return;
     }
     const int32_t own       = g_pRoomData->m_ownSeat;
-    const int32_t direction = ArrowDirection(key);
+    const int32_t direction = RoomArrowDirection(key);
     if (own >= PLAY_SEATS) {
         if (direction >= 0 && own < SEATS) {
             StartPanning(direction);
@@ -579,7 +565,7 @@ void CStateRoom::OnKeyUp(int32_t key) {
         StopPanning();  // any key ends a spectator's pan
         return;
     }
-    const int32_t direction = ArrowDirection(key);
+    const int32_t direction = RoomArrowDirection(key);
     if (direction >= 0) {
         if (direction == m_ownWalkDirection) {
             m_ownWalkDirection = -1;

@@ -118,15 +118,8 @@ CStateShop::CStateShop() : m_catalogue(g_pItemInfoMgr) {
     }
 
     m_loadingPicture = CrtRand() % 4 + 1;
-    if (g_pTextureMgr != nullptr) {
-        SetCurrentPack("Datas\\Loading.bin");
-        const std::string name = "LoadingS_" + std::to_string(m_loadingPicture) + ".png";
-        if (const uint32_t handle = g_pTextureMgr->Load(name); handle != 0) {
-            m_loadingPics.push_back(handle);
-        }
-        ResetCurrentPack();
-        DrawLoadingPicture(0, LOADING_ALIGN_RIGHT, LOADING_ALIGN_BOTTOM);
-    }
+    AddLoadingPicture("LoadingS_" + std::to_string(m_loadingPicture) + ".png");
+    DrawLoadingPicture(0, LOADING_ALIGN_RIGHT, LOADING_ALIGN_BOTTOM);
     if (m_catalogue != nullptr) {
         m_catalogue->AddListener(this);
     }

@@ -73,14 +73,8 @@ const TexFrame* TeachingFrameAt(const std::vector<TexFrame>& frames, int32_t ind
 CStateTeaching::CStateTeaching() : m_sequence(std::make_unique<CDanceSequence>()) {
     m_makeStage = [](CStateTeaching& state) { return MakeSampleTeachingStage(state); };
     m_load      = [](CStateTeaching& state) { state.LoadLesson(); };
-    if (g_pTextureMgr != nullptr) {
-        SetCurrentPack("Datas\\Loading.bin");
-        if (const uint32_t handle = g_pTextureMgr->Load("Loading_1.png"); handle != 0) {
-            m_loadingPics.push_back(handle);
-        }
-        ResetCurrentPack();
-        DrawLoadingPicture(0, 1, 4);
-    }
+    AddLoadingPicture("Loading_1.png");
+    DrawLoadingPicture(0, 1, 4);
     m_constructed = ClockNowMs();
 }
 
