@@ -23,6 +23,7 @@
 
 #include "BankBuilder.h"
 #include "GameConfig.h"
+#include "MatchLobbyFuzzIds.h"
 #include "MusicPack.h"
 #include "PicSetCompiler.h"
 #include "net/KnownServers.h"
@@ -441,6 +442,114 @@ void AddNetSeeds(CSeedWriter& seeds) {
     }
 }
 
+// The match lobby's messages as its test-server scripts send them (match_lobby_*.lua), each
+// framed as the target reads it: the place of its id in the target's table, then the body.
+class CBody {
+public:
+    CBody& Byte(uint8_t v) { return Raw(&v, 1); }
+    CBody& Word(uint16_t v) { return Raw(&v, 2); }
+    CBody& Int(int32_t v) { return Raw(&v, 4); }
+    CBody& Str(std::string_view gbk) {
+        m_bytes.insert(m_bytes.end(), gbk.begin(), gbk.end());
+        return Byte(0);
+    }
+    // A room block: number, listed, name, then the record's bytes and words in wire order.
+    CBody& Room(uint8_t number, uint8_t listed, std::string_view name, uint8_t team, uint8_t most) {
+        Byte(number).Byte(listed).Str(name).Byte(0).Int(0);
+        return Byte(0).Byte(1).Byte(0).Byte(team).Byte(0).Byte(1).Byte(0).Byte(most).Int(4).Byte(0);
+    }
+    // An owned item as 7001, 7018 and 11015 carry it, without the last mark.
+    CBody& Item(uint16_t position, int32_t code, std::string_view name) {
+        return Word(position).Int(code).Word(1).Byte(0).Str("").Byte(0).Str(name).Word(0);
+    }
+    const Bytes& Get() const { return m_bytes; }
+
+private:
+    CBody& Raw(const void* data, size_t size) {
+        const auto* const bytes = static_cast<const uint8_t*>(data);
+        m_bytes.insert(m_bytes.end(), bytes, bytes + size);
+        return *this;
+    }
+    Bytes m_bytes;
+};
+
+void AddMatchLobbySeeds(CSeedWriter& seeds) {
+    const std::string match = Gbk("比赛一");
+    const std::string hat   = Gbk("小帽");
+    const std::string round = Gbk("第一轮");
+    const struct {
+        const char* name;
+        uint16_t    id;
+        CBody       body;
+    } messages[] = {
+        {"users_open", MSG_CHANNEL_USERS, CBody().Int(0).Byte(0)},
+        {"users_closed", MSG_CHANNEL_USERS, CBody().Int(0).Byte(1)},
+        {"enter_keys", MSG_CHANNEL_USER_ENTER,
+         CBody().Str("Keys").Word(30).Byte(1).Byte(1).Int(0).Int(0)},
+        {"enter_mat", MSG_CHANNEL_USER_ENTER,
+         CBody().Str("Mat").Word(196).Byte(0).Byte(0).Int(0).Int(0)},
+        {"leave", MSG_CHANNEL_USER_LEAVE, CBody().Str("Pal")},
+        {"status", MSG_USER_STATUS, CBody().Str("Pal").Byte(3)},
+        {"friends", MSG_FRIEND_LIST,
+         CBody().Int(0).Int(2).Str("Pal").Byte(0).Byte(0).Int(5).Str("Away").Byte(0).Byte(0).Int(
+             0)},
+        {"blacklist", MSG_BLACKLIST, CBody().Int(0).Int(1).Str("Foe")},
+        {"friend_added", MSG_FRIEND_ADDED, CBody().Str("Foe").Int(0)},
+        {"friend_removed", MSG_FRIEND_REMOVED, CBody().Str("Pal").Int(0)},
+        {"black_added", MSG_BLACKLIST_ADDED, CBody().Int(0).Str("Away")},
+        {"black_refused", MSG_BLACKLIST_ADDED, CBody().Int(-1)},
+        {"black_removed", MSG_BLACKLIST_REMOVED, CBody().Str("Foe").Int(1)},
+        {"rooms", MSG_ROOM_LIST,
+         CBody()
+             .Int(3)
+             .Byte(0)
+             .Room(2, 1, match, 0, 6)
+             .Room(3, 0, "b", 0, 6)
+             .Room(250, 1, "far", 0, 6)},
+        {"room_pair", MSG_ROOM_ADDED, CBody().Room(5, 1, "pair", 0, 2).Byte(0)},
+        {"room_teams", MSG_ROOM_ADDED, CBody().Room(6, 1, "teams", 1, 6).Byte(1).Byte(0).Byte(0)},
+        {"room_gone", MSG_ROOM_GONE, CBody().Byte(2)},
+        {"room_counts", MSG_ROOM_COUNTS, CBody().Byte(5).Byte(1).Byte(2).Byte(6)},
+        {"room_replaced", MSG_ROOM_REPLACED, CBody().Room(5, 0, "pair", 0, 2)},
+        {"created", MSG_ROOM_CREATE_REPLY, CBody().Int(0)},
+        {"join_full", MSG_ROOM_ENTER_REPLY, CBody().Int(-1).Int(-2)},
+        {"grade", MSG_EVENT_VALUE, CBody().Int(0).Int(0).Int(7).Str("")},
+        {"bonus", MSG_MATCH_BONUS, CBody().Int(1200)},
+        {"countdown", MSG_MATCH_COUNTDOWN, CBody().Int(60000)},
+        {"leave_lock", MSG_MATCH_LEAVE_LOCK, CBody()},
+        {"level_prize", MSG_LEVEL_PRIZE, CBody().Int(20)},
+        {"online_prize", MSG_ONLINE_TIME_PRIZE, CBody().Int(60)},
+        {"texts", MSG_MATCH_TEXTS,
+         CBody().Int(0).Str(round).Int(-1).Int(0).Str("c").Int(0).Str("d").Int(0).Str("e")},
+        {"mail", MSG_MAIL_LIST,
+         CBody().Int(1).Byte(0).Int(11).Str("Bob").Str("hi").Str("2026").Int(0).Byte(0)},
+        {"items", MSG_ITEM_LIST,
+         CBody().Int(1).Byte(1).Item(0xFFFF, 100000, "speaker").Byte(0).Byte(1)},
+        {"item_panel", MSG_ITEM_LIST_APPEND,
+         CBody().Int(1).Byte(0).Int(1).Item(48, 100925, "suit").Byte(1)},
+        {"pet_items", MSG_PET_ITEM_LIST, CBody().Int(1).Item(2, 1102, hat)},
+        {"outing_event", MSG_PET_ADVENTURE, CBody().Int(0).Int(0).Int(4)},
+        {"outing_loot", MSG_PET_ADVENTURE, CBody().Int(0).Int(1).Int(1).Int(1090900).Int(150)},
+        {"partner_end", MSG_PARTNER_CHALLENGE_END, CBody().Int(-2)},
+        {"partner_left", MSG_PARTNER_LEFT_CHANNEL, CBody()},
+        {"moved", MSG_SERVER_MOVED, CBody()},
+    };
+    for (const auto& m : messages) {
+        const auto* const at =
+            std::find(std::begin(MATCH_LOBBY_FUZZ_IDS), std::end(MATCH_LOBBY_FUZZ_IDS), m.id);
+        if (at == std::end(MATCH_LOBBY_FUZZ_IDS)) {
+            seeds.Fail(std::string("the match lobby target takes no id for seed ") + m.name);
+            continue;
+        }
+        const char   place = static_cast<char>(at - std::begin(MATCH_LOBBY_FUZZ_IDS));
+        const Bytes& body  = m.body.Get();
+        seeds.Add(
+            "fuzz_match_lobby", m.name,
+            Concat({std::string_view(&place, 1),
+                    std::string_view(reinterpret_cast<const char*>(body.data()), body.size())}));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -458,5 +567,6 @@ int main(int argc, char** argv) {
     AddTextSeeds(seeds);
     AddSettingsSeeds(seeds);
     AddNetSeeds(seeds);
+    AddMatchLobbySeeds(seeds);
     return seeds.Failed() ? 1 : 0;
 }

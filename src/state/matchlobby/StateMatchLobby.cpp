@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
@@ -20,11 +21,14 @@
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
+#include "dialog/DialogBase.h"
+#include "dialog/activity/RefineDlg.h"
 #include "dialog/house/CohabitHouseInfoDlg.h"
 #include "dialog/lobby/AddFriendDlg.h"
 #include "dialog/lobby/FriendNoticeDlg.h"
 #include "dialog/lobby/OptionDlg.h"
 #include "dialog/mail/MailDlg.h"
+#include "dialog/notice/EventInquiresDlg.h"
 #include "dialog/partner/PartnerInfoDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
@@ -44,7 +48,9 @@
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
+#include "sound/SysMusic.h"
 #include "state/ChatListView.h"
+#include "state/MusicTitle.h"
 #include "state/matchlobby/StateMatchLobby_local.h"
 #include "system/PackFile.h"
 #include "system/SceneMgr.h"
@@ -106,7 +112,8 @@ uint32_t CStateMatchLobby::LocalNow() const {
 
 bool CStateMatchLobby::IsAnyDialogOpen() const {
     return m_infoDlg || m_houseDlg || m_optionDlg || m_mailDlg || m_friendNoticeDlg ||
-           m_addFriendDlg || m_itemDlg || m_partnerDlg || m_adventureDlg;
+           m_addFriendDlg || m_itemDlg || m_partnerDlg || m_adventureDlg || m_alchemyDlg ||
+           m_queryDlg;
 }
 
 // --- loading
@@ -173,6 +180,23 @@ void CStateMatchLobby::BindControls() {
     m_allChat    = chat("AllChatList");
     m_friendChat = chat("FriendChatList");
     m_familyChat = chat("FamilyChatList");
+    if (auto* const edit = FindAs<Ctl2D::CCtlEdit>("ChatEdit")) {
+        m_chatEdit = std::make_unique<CChatEditView>(*edit);
+        edit->m_onEnter.Add(NewDelegateFn<Ctl2D::CCtlEventSink*>([this](Ctl2D::CCtlEventSink*) {
+            if (m_chatAttached && g_pChatSysMgr != nullptr) {
+                g_pChatSysMgr->OnEnterPressed();
+            }
+        }));
+    }
+    if (Ctl2D::CCtlEventSink* const speaker = Find("ChatSendButton")) {
+        m_chatSpeaker = std::make_unique<CChatButtonView>(*speaker);
+        speaker->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+            [this](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
+                if (code == Ctl2D::CTL_CODE_CLICK && m_chatAttached && g_pChatSysMgr != nullptr) {
+                    g_pChatSysMgr->OnLoudspeakerButton();
+                }
+            }));
+    }
     for (const char* name : {"FriendChatList", "FamilyChatList"}) {
         ShowEnable(name, false);
     }
@@ -216,12 +240,7 @@ void CStateMatchLobby::BindControls() {
         back->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
             [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { OnReturnButtonClick(1); }));
     }
-    if (Ctl2D::CCtlEventSink* const signUp = Find("SignUp")) {
-        signUp->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-            [](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-                MRV_LOG_INFO("the match query dialog does not exist yet");
-            }));
-    }
+    BindButton("SignUp", &CStateMatchLobby::OpenMatchQuery);
     const struct {
         const char* name;
         const char* label;
@@ -232,6 +251,10 @@ void CStateMatchLobby::BindControls() {
         }
     }
     Show("FriendNotice", !m_friendAdded.empty());
+    if (auto* const music = FindAs<Ctl2D::CCtlLabel>("MusicName")) {
+        music->SetLayoutMode(5);
+        music->SetTextColour(COLOUR_MUSIC_TITLE);
+    }
     if (auto* const out =
             dynamic_cast<Ctl2D::CCtlEffect*>(g_pMrvUIMgr->FindEffect(MATCH_OUT_EFFECTS[0]))) {
         out->m_onEnd.Add(NewDelegate(this, &CStateMatchLobby::OnOutTransitionEnd));
@@ -265,9 +288,11 @@ void CStateMatchLobby::SendEntryRequests() const {
 void CStateMatchLobby::Initialize() {
     if (g_pChatSysMgr != nullptr && (m_allChat || m_friendChat || m_familyChat)) {
         ChatBinding binding;
-        binding.mainList   = m_allChat.get();
-        binding.friendList = m_friendChat.get();
-        binding.familyList = m_familyChat.get();
+        binding.edit        = m_chatEdit.get();
+        binding.mainList    = m_allChat.get();
+        binding.friendList  = m_friendChat.get();
+        binding.familyList  = m_familyChat.get();
+        binding.loudspeaker = m_chatSpeaker.get();
         g_pChatSysMgr->Attach(binding);
         m_chatAttached = true;
     }
@@ -289,6 +314,11 @@ void CStateMatchLobby::Initialize() {
     PlaySE(SOUND_ENTER);
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->PlayBGM(1, 1);
+    }
+    // The music's title shows again over the lobby, as if its track had just begun; here on the
+    // main thread, where the music lives, rather than while the screen loads.
+    if (g_pSysMusic != nullptr) {
+        g_pSysMusic->SetNowPlaying(g_pSysMusic->GetCurrentKind(), LocalNow());
     }
     const bool partner = MatchChannelKind() == CHANNEL_KIND_PARTNER;
     if (!partner) {
@@ -318,6 +348,7 @@ void CStateMatchLobby::Exit() {
     if (g_pMailCache != nullptr) {
         g_pMailCache->Clear();
     }
+    m_queryDlg.reset();
     if (m_chatAttached && g_pChatSysMgr != nullptr) {
         g_pChatSysMgr->Detach();
         m_chatAttached = false;
@@ -388,6 +419,7 @@ void CStateMatchLobby::MainStep() {
                                       COLOUR_CONTEST, "", false);
         }
     }
+    UpdateMusicTitle(m_shownTrack, now);
 }
 
 void CStateMatchLobby::RequestNext() {
@@ -413,6 +445,9 @@ void CStateMatchLobby::RunDialogs() {
     if (RunAndEnded(m_addFriendDlg)) {
         m_addFriendDlg.reset();
     }
+    if (RunAndEnded(m_alchemyDlg)) {
+        m_alchemyDlg.reset();
+    }
     if (RunAndEnded(m_mailDlg)) {
         m_mailDlg.reset();
         const bool unread = HasUnreadMail();
@@ -436,6 +471,9 @@ void CStateMatchLobby::RunDialogs() {
     if (RunAndEnded(m_itemDlg)) {
         m_itemDlg.reset();
     }
+    if (RunAndEnded(m_queryDlg)) {
+        m_queryDlg.reset();
+    }
     if (RunAndEnded(m_partnerDlg)) {
         m_partnerDlg.reset();
     }
@@ -457,7 +495,9 @@ void CStateMatchLobby::RunInformationDlg() {
         return;
     }
     if (m_infoDlg->IsAlchemyRequested()) {
-        MRV_LOG_INFO("the alchemy dialog does not exist yet");
+        m_infoDlg->ClearAlchemyRequest();
+        m_alchemyDlg.reset();
+        m_alchemyDlg = std::make_unique<CRefineDlg>();
     }
     std::string       recipient;
     const bool        mail  = m_infoDlg->TakeMailRequest(recipient);
@@ -481,6 +521,8 @@ void CStateMatchLobby::CloseDialogs() {
     m_addFriendDlg.reset();
     m_itemDlg.reset();
     m_adventureDlg.reset();
+    m_alchemyDlg.reset();
+    m_queryDlg.reset();
 }
 
 // --- the buttons
@@ -488,11 +530,20 @@ void CStateMatchLobby::CloseDialogs() {
 
 // A dialog still open is deleted before its successor is made.
 void CStateMatchLobby::OpenMail(const std::string& recipient) {
-    m_mailDlg.reset();
-    m_mailDlg = std::make_unique<CMailDlg>();
+    OpenMailDialog(std::make_unique<CMailDlg>());
     if (!recipient.empty()) {
         MRV_LOG_INFO("mail to %s: the mail dialog takes no recipient yet", recipient.c_str());
     }
+}
+
+void CStateMatchLobby::OpenMailDialog(std::unique_ptr<CDialogBase> dialog) {
+    m_mailDlg.reset();
+    m_mailDlg = std::move(dialog);
+}
+
+void CStateMatchLobby::OpenMatchQuery() {
+    m_queryDlg.reset();
+    m_queryDlg = std::make_unique<CEventInquiresDlg>();
 }
 
 void CStateMatchLobby::OpenItems() {
@@ -630,6 +681,8 @@ void CStateMatchLobby::OnEscape() {
         m_optionDlg->CloseUnsaved();
     } else if (m_mailDlg != nullptr) {
         m_mailDlg->Close();
+    } else if (m_alchemyDlg != nullptr) {
+        m_alchemyDlg->Close();
     } else if (m_friendNoticeDlg != nullptr) {
         m_friendNoticeDlg->Close();
     } else if (m_addFriendDlg != nullptr) {
@@ -682,8 +735,9 @@ void CStateMatchLobby::OnMessage(CMsg& msg) {
 }
 
 void CStateMatchLobby::HandToDialogs(CMsg& msg) {
-    CDialogBase* const dialogs[] = {m_mailDlg.get(), m_infoDlg.get(),   m_houseDlg.get(),
-                                    m_itemDlg.get(), m_optionDlg.get(), m_partnerDlg.get()};
+    CDialogBase* const dialogs[] = {m_alchemyDlg.get(), m_queryDlg.get(),  m_mailDlg.get(),
+                                    m_infoDlg.get(),    m_houseDlg.get(),  m_itemDlg.get(),
+                                    m_optionDlg.get(),  m_partnerDlg.get()};
     for (CDialogBase* const dialog : dialogs) {
         if (dialog != nullptr) {
             msg.Clear();

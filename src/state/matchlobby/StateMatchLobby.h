@@ -26,6 +26,8 @@
 class CMsg;
 class CPlayerInfo;
 class IChatList;
+class IChatEdit;
+class IChatButton;
 class CDialogBase;
 class CPlayerInformationDlg;
 class CCohabitHouseInfoDlg;
@@ -36,6 +38,8 @@ class CAddFriendDlg;
 class CItemDlg;
 class CPartnerInfoDlg;
 class CRiskResultDlg;
+class CRefineDlg;
+class CEventInquiresDlg;
 namespace Ctl2D {
 class CCtlEventSink;
 class CCtlReportList;
@@ -61,6 +65,7 @@ public:
     static constexpr uint32_t    COLOUR_PRESENT     = 0xFFFFFFFF;
     static constexpr uint32_t    COLOUR_ROW_TEXT    = 0xFF373737;
     static constexpr uint32_t    COLOUR_CONTEST     = 0xFFFFFF00;
+    static constexpr uint32_t    COLOUR_MUSIC_TITLE = 0xFF335400;
     static constexpr size_t      WHISPER_NAME_BYTES = 49;
     static constexpr const char* PIC_MALE           = "MatchLobby\\male.an";
     static constexpr const char* PIC_FEMALE         = "MatchLobby\\female.an";
@@ -86,11 +91,14 @@ public:
     void OnReturnButtonClick(int32_t kind);
     // The buttons that open a dialog, as their controls call them.
     void OpenMail(const std::string& recipient);
+    // Puts a dialog in the mail's place (the old one is deleted first); null closes it.
+    void OpenMailDialog(std::unique_ptr<CDialogBase> dialog);
     void OpenItems();
     void OpenOptions();
     void OpenAddFriend();
     void OpenPartnerTeam();
     void OpenOwnInformation();
+    void OpenMatchQuery();
     // A user list's row: the selection, then the whisper shortcut or the pop menu.
     void OnUserRowClick(int32_t row);
     void OnUserRowMenu(int32_t row);
@@ -119,10 +127,12 @@ public:
     const std::vector<uint8_t>& GetListedRooms() const { return m_listed; }
     const std::vector<CMyItem>& GetOwnedItems() const { return m_ownedItems; }
     CPlayerInformationDlg*      GetInformationDlg() const { return m_infoDlg.get(); }
-    CMailDlg*                   GetMailDlg() const { return m_mailDlg.get(); }
+    CDialogBase*                GetMailDlg() const { return m_mailDlg.get(); }
     CItemDlg*                   GetItemDlg() const { return m_itemDlg.get(); }
     CRiskResultDlg*             GetAdventureDlg() const { return m_adventureDlg.get(); }
     CPartnerInfoDlg*            GetPartnerDlg() const { return m_partnerDlg.get(); }
+    CRefineDlg*                 GetAlchemyDlg() const { return m_alchemyDlg.get(); }
+    CEventInquiresDlg*          GetMatchQueryDlg() const { return m_queryDlg.get(); }
     bool                        IsAnyDialogOpen() const;
 
     // The sound a countdown frame plays with that much time left: the last nine seconds tick
@@ -224,16 +234,19 @@ private:
     uint32_t    m_contestNotice   = 0;
     std::string m_selectedUser;
     int32_t     m_selectedRow = -1;
+    int32_t     m_shownTrack  = -1;  // the music whose title was last shown and faded
 
     std::unique_ptr<CPlayerInformationDlg> m_infoDlg;
     std::unique_ptr<CCohabitHouseInfoDlg>  m_houseDlg;
     std::unique_ptr<COptionDlg>            m_optionDlg;
-    std::unique_ptr<CMailDlg>              m_mailDlg;
+    std::unique_ptr<CDialogBase>           m_mailDlg;
     std::unique_ptr<CFriendNoticeDlg>      m_friendNoticeDlg;
     std::unique_ptr<CAddFriendDlg>         m_addFriendDlg;
     std::unique_ptr<CItemDlg>              m_itemDlg;
     std::unique_ptr<CPartnerInfoDlg>       m_partnerDlg;
     std::unique_ptr<CRiskResultDlg>        m_adventureDlg;
+    std::unique_ptr<CRefineDlg>            m_alchemyDlg;
+    std::unique_ptr<CEventInquiresDlg>     m_queryDlg;
     uint8_t                                m_adventurePending = 0;
     PetAdventureResult                     m_adventure;
     std::vector<CMyItem>                   m_ownedItems;
@@ -243,6 +256,8 @@ private:
     std::unique_ptr<IChatList> m_allChat;
     std::unique_ptr<IChatList> m_friendChat;
     std::unique_ptr<IChatList> m_familyChat;
+    std::unique_ptr<IChatEdit>   m_chatEdit;
+    std::unique_ptr<IChatButton> m_chatSpeaker;
     bool                       m_chatAttached = false;
     Ctl2D::CCtlReportList*     m_allUsers     = nullptr;
     Ctl2D::CCtlReportList*     m_friends      = nullptr;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
@@ -354,6 +355,19 @@ void CStateMatchLobby::OnOwnedItemsAck(CMsg& msg) {
         return;
     }
     m_ownedItems = std::move(items);
+    CPlayerInfo* const local = LocalRecord();
+    CAvatarInfo* const pet   = local != nullptr ? local->GetCurrentPet() : nullptr;
+    if (pet == nullptr) {
+        return;
+    }
+    // The pet wears what the list names: an item goes into the slot its position names, and a
+    // slot the list leaves out is empty.
+    std::fill(std::begin(pet->items), std::end(pet->items), ITEM_CODE_EMPTY);
+    for (const CMyItem& item : m_ownedItems) {
+        if (item.slotNo < PET_ITEM_SLOTS) {
+            pet->items[item.slotNo] = item.code;
+        }
+    }
 }
 
 // --- a pet's outing

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "ScriptServerRun.h"
+#include "StateMgr.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -162,6 +164,20 @@ TEST_F(MatchLobbyScript, ThePanelTakesTheNotices) {
     EXPECT_EQ(BoxText(),
               "恭喜您，您的等级达到20级，我们已将您的奖品通过短信发送给您，请注意查收！");
     EXPECT_EQ(m_lobby->GetAdventure().items[0], 1090901);
+    ASSERT_EQ(m_lobby->GetOwnedItems().size(), 1u);
+    EXPECT_EQ(m_lobby->GetOwnedItems()[0].code, 1102);
+}
+
+TEST_F(MatchLobbyScript, AChatLineGoesToTheChannel) {
+    ChatHooks hooks;
+    hooks.stateId = [] { return int32_t{STATE_MATCH_LOBBY}; };
+    m_chat.SetHooks(hooks);
+    Start("match_lobby_entry.lua", CHANNEL_KIND_MATCH, "chat");
+    ASSERT_TRUE(RunUntil([&] { return Text("bonus") == "300"; })) << m_server->GetOutput();
+    Type("ChatEdit", "hello");
+    auto* const edit = m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit");
+    edit->m_onEnter.Invoke(edit);
+    ExpectPassed();
 }
 
 TEST_F(MatchLobbyScript, APartnerChannelIsLeftOnceTheCancelIsTaken) {

@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlProgressBar.h"
 #include "RoomListMessages.h"
+#include "StateMgr.h"
 #include "StateScreenFixture.h"
+#include "dialog/DialogBase.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
@@ -29,6 +32,8 @@
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
 #include "platform/MrvException.h"
+#include "sound/SysMusic.h"
+#include "state/MusicTitle.h"
 #include "state/PlayerListCells.h"
 #include "state/PlayerTexts.h"
 
@@ -304,6 +309,16 @@ TEST_F(MatchLobby, TheMailListIsAskedForAgainEveryFiveMinutes) {
     EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{});
     Step(100);
     EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_MAIL_LIST_REQUEST});
+
+    // An open mail keeps the list it has, however long it stays open.
+    m_net->sent.clear();
+    m_lobby->OpenMailDialog(std::make_unique<CDialogBase>());
+    Step(CStateMatchLobby::MAIL_REFRESH_MS);
+    Step(CStateMatchLobby::MAIL_REFRESH_MS);
+    EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{});
+    m_lobby->OpenMailDialog(nullptr);
+    Step();
+    EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_MAIL_LIST_REQUEST});
 }
 
 TEST_F(MatchLobby, AClosedChannelListKeepsItsRowsAndIgnoresEntries) {
@@ -498,6 +513,77 @@ TEST_F(MatchLobby, PartnerItemsOutsideTheTeamBlockSetNothing) {
     std::array<uint8_t, CPartnerMgr::SPECIAL_ITEMS> expected{};
     expected[3] = 1;
     EXPECT_EQ(m_partner.GetTeamBlock(), expected) << "cleared, then the one in range set";
+}
+
+TEST_F(MatchLobby, TheMusicTitleShowsOnEntryThenFades) {
+    CSysMusic music;
+    music.SetNowPlaying(3, ClockNowMs());
+    // The screen before has shown this track's title already.
+    music.ClearBannerPending();
+    music.ClearAnnounce();
+    Enter(CHANNEL_KIND_MATCH);
+    auto* const title = m_ui.FindControlAs<Ctl2D::CCtlLabel>("MusicName");
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->IsShownFlag());
+    EXPECT_FALSE(title->GetText().empty());
+    EXPECT_FALSE(music.IsBannerPending());
+    Step(MUSIC_TITLE_MS + 100);
+    EXPECT_FALSE(music.IsAnnouncePending()) << "the fade-out has started";
+}
+
+TEST_F(MatchLobby, APetWearsWhatItsItemListNames) {
+    Enter(CHANNEL_KIND_MATCH);
+    CPlayerInfo& local = *m_players.GetLocalPlayer();
+    auto         pet   = std::make_unique<CAvatarInfo>();
+    std::fill(std::begin(pet->items), std::end(pet->items), 5);
+    local.SetPet(0, std::move(pet));
+    local.SetCurrentPet(0);
+    CMsg msg(MSG_PET_ITEM_LIST);
+    const struct {
+        uint16_t position;
+        uint32_t code;
+    } items[]           = {{1, 1001}, {9, 1009}, {PET_ITEM_SLOTS, 1013}};
+    const int32_t count = static_cast<int32_t>(std::size(items));
+    msg.WriteData(&count, 4);
+    for (const auto& item : items) {
+        const uint16_t one = 1, level = 0;
+        msg.WriteData(&item.position, 2).WriteData(&item.code, 4).WriteData(&one, 2);
+        MsgWriteByte(msg, 0);
+        msg << "";
+        MsgWriteByte(msg, 0);
+        msg << "item";
+        msg.WriteData(&level, 2);
+    }
+    Deliver(std::move(msg));
+    EXPECT_EQ(m_lobby->GetOwnedItems().size(), std::size(items));
+    const CAvatarInfo& worn = *local.GetCurrentPet();
+    for (size_t slot = 0; slot < PET_ITEM_SLOTS; ++slot) {
+        const int32_t expected = slot == 1 ? 1001 : slot == 9 ? 1009 : ITEM_CODE_EMPTY;
+        EXPECT_EQ(worn.items[slot], expected) << "slot " << slot;
+    }
+}
+
+TEST_F(MatchLobby, EnterInTheChatLineSendsItToTheChannel) {
+    ChatHooks hooks;
+    hooks.stateId = [] { return int32_t{STATE_MATCH_LOBBY}; };
+    m_chat.SetHooks(hooks);
+    Enter(CHANNEL_KIND_MATCH);
+    m_net->sent.clear();
+    Type("ChatEdit", "hello");
+    auto* const edit = m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit");
+    edit->m_onEnter.Invoke(edit);
+    EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_CHAT_LOBBY});
+}
+
+TEST_F(MatchLobby, TheMatchQueryButtonOpensItsDialog) {
+    Enter(CHANNEL_KIND_MATCH);
+    Click("SignUp");
+    ASSERT_NE(m_lobby->GetMatchQueryDlg(), nullptr);
+    EXPECT_TRUE(m_lobby->IsAnyDialogOpen());
+    // Not built yet, it closes on its first frame and the lobby frees it.
+    Step();
+    Step();
+    EXPECT_EQ(m_lobby->GetMatchQueryDlg(), nullptr);
 }
 
 TEST_F(MatchLobby, AMissingRoomRowStopsTheLoad) {

@@ -3,6 +3,7 @@
 -- match bonus outside the partner channel, the mail list, then the countdown (5, 6) or the
 -- partner channel's greeting (7). The answers fill the panel: the users (a dance-mat one at the
 -- top, a keyboard one last), no friends, a 60 s countdown and a bonus of 300.
+-- params.case "chat": then a line typed in the lobby's chat goes to the channel.
 
 -- The screen asks for the local player's grade while it is built.
 expect(MSG.EVENT_REQUEST, function(m) m:string("nickname", "") m:done() end)
@@ -37,4 +38,8 @@ expect(MSG.FRIEND_LIST_SEEN, function(m) m:done() end)
 if not partner then
   send(MSG.MATCH_BONUS, {"dword", 300})
   send(MSG.MATCH_COUNTDOWN, {"dword", math.floor(clock()) + 60000})
+end
+
+if params.case == "chat" then
+  expect(MSG.CHAT_LOBBY, function(m) m:string("text", "hello") m:done() end)
 end

@@ -2,7 +2,7 @@
 -- grade for the local player, the bonus, the leave lock, a level prize, the five match texts
 -- (the second refused), the mail list (one unread) with the item requests it leads to, an
 -- empty item page that says more follow (one next-page request only), the item panel's end and
--- a pet's outing that brings nothing but 150 G.
+-- a pet's item list with one item and a pet's outing that brings nothing but 150 G.
 
 -- The screen asks for the local player's grade while it is built.
 expect(MSG.EVENT_REQUEST, function(m) m:string("nickname", "") m:done() end)
@@ -21,5 +21,7 @@ send(MSG.ITEM_LIST, {"int", 0, "byte", 1, "byte", 1})
 -- The owned-item list asks once, from code 0; the lobby asks nothing more.
 expect(MSG.ITEM_LIST_NEXT, function(m) m:int("last", 0) m:done() end)
 send(MSG.ITEM_LIST_APPEND, {"int", 0, "byte", 0, "int", 0})
+send(MSG.PET_ITEM_LIST, {"int", 1, "word", 2, "dword", 1102, "word", 1, "byte", 0, "string", "",
+                         "byte", 0, "string", gbk("小帽"), "word", 0})
 send(MSG.PET_ADVENTURE, {"int", 0, "int", 1, "int", 0, "int", 150})
 expect(MSG.PLAYER_INFO_REQUEST, function(m) m:done() end)

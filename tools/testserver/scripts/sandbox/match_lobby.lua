@@ -28,14 +28,21 @@ function match_after_hall_entry()
   send(MSG.PARTNER_CHALLENGE, {"word", area, "word", CHALLENGE_CHANNEL})
 end
 
+-- The pet's item list as the lobby comes up: the sample pet has nothing of its own to wear.
+local function send_pet_items()
+  send(MSG.PET_ITEM_LIST, {"int", 0})
+end
+
 on(MSG.PARTNER_LOBBY_ENTER, function(m)
   m:done()
+  send_pet_items()
   if MATCH_ROOM_MS > 0 then
     after(MATCH_ROOM_MS, function() create_sandbox_room(gbk("搭档挑战")) end)  -- sandbox/rooms.lua
   end
 end)
 on(MSG.MATCH_BONUS_REQUEST, function(m)
   m:done()
+  send_pet_items()
   send(MSG.MATCH_BONUS, {"dword", 500})
 end)
 -- Asked by the match lobby and by the match rooms alike; from the lobby of a match channel it

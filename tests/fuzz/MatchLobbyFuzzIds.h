@@ -1,0 +1,46 @@
+#pragma once
+
+// The ids the match lobby's fuzz target feeds, chosen by its input's first byte; its seeds pick
+// them by their place here.
+
+#include <cstdint>
+
+#include "net/MsgIds.h"
+
+inline constexpr uint16_t MATCH_LOBBY_FUZZ_IDS[] = {
+    MSG_SERVER_MOVED,
+    MSG_PLAYER_INFO,
+    MSG_ROOM_LIST,
+    MSG_ROOM_ADDED,
+    MSG_ROOM_GONE,
+    MSG_ROOM_COUNTS,
+    MSG_ROOM_REPLACED,
+    MSG_ROOM_CREATE_REPLY,
+    MSG_ROOM_ENTER_REPLY,
+    MSG_CHANNEL_USERS,
+    MSG_CHANNEL_USER_ENTER,
+    MSG_CHANNEL_USER_LEAVE,
+    MSG_USER_STATUS,
+    MSG_FRIEND_LIST,
+    MSG_FRIEND_ADDED,
+    MSG_FRIEND_REMOVED,
+    MSG_FRIEND_ADDED_BY,
+    MSG_BLACKLIST,
+    MSG_BLACKLIST_ADDED,
+    MSG_BLACKLIST_REMOVED,
+    MSG_FAMILY_REFRESH,
+    MSG_LEVEL_PRIZE,
+    MSG_ONLINE_TIME_PRIZE,
+    MSG_MATCH_COUNTDOWN,
+    MSG_MATCH_LEAVE_LOCK,
+    MSG_MATCH_BONUS,
+    MSG_MATCH_TEXTS,
+    MSG_MAIL_LIST,
+    MSG_ITEM_LIST,
+    MSG_ITEM_LIST_APPEND,
+    MSG_PET_ADVENTURE,
+    MSG_PET_ITEM_LIST,
+    MSG_EVENT_VALUE,
+    MSG_PARTNER_CHALLENGE_END,
+    MSG_PARTNER_LEFT_CHANNEL,
+};
