@@ -236,6 +236,9 @@ public:
     std::array<std::vector<uint8_t>, ROOM_ROUNDS> m_noteSettings;
     std::array<std::vector<uint8_t>, ROOM_ROUNDS> m_noteSettings2;
     std::array<int32_t, ROOM_ROUNDS>         m_roundSongs{};  // random-pick mark removed
+    // A stage match's values per round, and per round for each gender: 0..4 women, 5..9 men.
+    std::array<uint32_t, ROOM_ROUNDS>        m_stageRounds{};
+    std::array<uint32_t, 2 * ROOM_ROUNDS>    m_genderRounds{};
     uint8_t                                  m_startFlagA = 0;
     std::array<uint8_t, 4>                   m_startFlags{};
     std::array<uint8_t, 7>                   m_tableSizes{};

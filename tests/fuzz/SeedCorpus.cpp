@@ -440,6 +440,25 @@ void AddNetSeeds(CSeedWriter& seeds) {
         seeds.Add("fuzz_router", "notice" + std::to_string(i) + "_" + std::to_string(msg.GetID()),
                   Concat({Le16(msg.GetID()), body}));
     }
+    // The match rooms' starts, whole (0xFE takes the id from the next two bytes); 0xFD turns the
+    // room into a stage match room, whose match start carries its round tables.
+    const std::string headers = std::string("\0\0\0\0", 4) + std::string(2 * 84, '\x01');
+    std::string       rounds(4, '\0');
+    for (char v = 1; v <= 15; ++v) {
+        rounds += std::string{v, '\0', '\0', '\0'};
+    }
+    const struct {
+        const char*      name;
+        uint16_t         id;
+        std::string_view body;
+    } starts[] = {{"song_start", 4011, headers},
+                  {"match_start", 4041, std::string_view("\0\0\0\0", 4)},
+                  {"stage_match_start", 4041, rounds}};
+    for (const auto& start : starts) {
+        seeds.Add("fuzz_match_room", start.name,
+                  Concat({std::string_view("\xFE", 1), Le16(start.id), start.body}));
+    }
+    seeds.Add("fuzz_match_room", "stage_room", Concat({std::string_view("\xFD", 1)}));
 }
 
 // The match lobby's messages as its test-server scripts send them (match_lobby_*.lua), each

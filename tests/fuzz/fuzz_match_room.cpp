@@ -35,7 +35,10 @@ constexpr uint16_t kIds[] = {
     MSG_ROOM_READY,
     MSG_ROOM_WALK,
     MSG_ROOM_SCENE,
-    // The start's and the players' actions, logged until they are handled.
+    MSG_ROOM_TEAM,
+    MSG_ROOM_START_ACK,
+    MSG_MATCH_START_ACK,
+    // The players' actions, logged until they are handled.
     MSG_PLAYER_INFO,
     MSG_FRIEND_ADDED,
     MSG_FRIEND_REMOVED,
@@ -50,9 +53,6 @@ constexpr uint16_t kIds[] = {
     MSG_PET_COMMAND_WORD,
     MSG_SEAT_SUIT,
     MSG_ROOM_SONG,
-    MSG_ROOM_TEAM,
-    MSG_ROOM_START_ACK,
-    MSG_MATCH_START_ACK,
     MSG_OWN_TITLE,
     MSG_SEAT_SPECIAL_FLAGS,
     MSG_ITEM_LIST_APPEND,

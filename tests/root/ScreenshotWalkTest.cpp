@@ -831,7 +831,10 @@ TEST_F(ScreenshotMatchRoomWalk, AMatchChannelsRoomLooksAsReviewed) {
                      }
                      return true;
                  },
-                 {{"match_room_ms", "1000"}, {"match_walk_ms", "0"}, {"stage_guest_ms", "0"}});
+                 {{"match_room_ms", "1000"},
+                  {"match_walk_ms", "0"},
+                  {"match_start_ms", "0"},
+                  {"stage_guest_ms", "0"}});
 }
 
 // From the match channel's lobby into the server's match room, where the three sample dancers
@@ -937,6 +940,38 @@ TEST_F(MatchRoomWalk, AStageChannelsRoomStandsWithItsDancers) {
     };
     const WalkRun run = RunWalk(server, SHORT_WALK_LIMIT, frame);
     EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+}
+
+// The server starts the match as the room's countdown runs out (here three seconds after the
+// room asks for it): the room fades out and asks for match play, which the state manager logs
+// until it exists.
+TEST_F(MatchRoomWalk, TheCountdownsEndStartsTheMatch) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params       = QuietSandbox({{"match_room_ms", "1000"},
+                                                      {"match_walk_ms", "0"},
+                                                      {"match_start_ms", "3000"},
+                                                      {"stage_guest_ms", "0"}})});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    enum class Step { Selection, Room, Done };
+    Step               step = Step::Selection;
+    CSelectionApproach selection("matcher");
+    const auto         frame = [&](int settled) {
+        if (step == Step::Selection && selection.Step(settled)) {
+            PushClick(ENTER_ROOM);
+            step = Step::Room;
+        } else if (step == Step::Room) {
+            const auto* const room = Current<CStateMatchRoom>();
+            if (Running(STATE_MATCH_ROOM) && room != nullptr && room->HasRequestedNext()) {
+                EXPECT_EQ(room->GetNextState(), 11);
+                step = Step::Done;
+            }
+        }
+        return step == Step::Done;
+    };
+    const WalkRun     run = RunWalk(server, SHORT_WALK_LIMIT, frame);
+    const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    EXPECT_NE(out.find("match start"), std::string::npos) << out;
 }
 
 // The replay: a sample dance named on the command line plays as the hall is reached.

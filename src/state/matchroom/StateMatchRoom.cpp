@@ -176,6 +176,7 @@ void CStateMatchRoom::Initialize() {
         g_pMrvUIMgr->LoadScreen(LAYOUT);
         BindControls();
         ShowEntryLabels();
+        BindStartControls();
     }
     // The background music's title shows again over the room, as if its track had just begun.
     if (g_pSysMusic != nullptr) {

@@ -19,6 +19,7 @@
 
 #include "IState.h"
 #include "platform/MrvMath.h"
+#include "state/room/StateRoom.h"
 #include "system/TextureMgr.h"
 
 class CMsg;
@@ -66,6 +67,29 @@ struct MatchRoomClock {
     uint32_t minutes = 0, seconds = 0;
 };
 MatchRoomClock MatchRoomClockOf(uint32_t remainingMs);
+
+// What a press of start asks of the server, decided from the room alone: team mode 0 (and 5,
+// ShowTime, in the match room) asks with 4010 and a team layout, 1 draws songs and teams for
+// 4012, 2 pairs couples for 4037. A mode without a start rule sends nothing and is logged.
+struct MatchRoomStartPlan {
+    uint16_t    request     = 0;        // 0: nothing is sent
+    int32_t     layout      = -1;       // written to the record before 4010; -1 leaves it
+    const char* refusal     = nullptr;  // UTF-8 text of the close-only box
+    bool        unknownMode = false;
+    RoomPkStart pk{};  // 4012's songs (marked) and seats
+};
+// `pool` holds the short songs of the room's song kind; `draw(n)` gives 0..n-1.
+MatchRoomStartPlan PlanMatchRoomStart(uint8_t teamMode, bool stage,
+                                      const std::array<RoomStartSeat, 6>&    seats,
+                                      std::vector<int32_t>                   pool,
+                                      const std::function<int32_t(int32_t)>& draw);
+// The playable songs of a song kind (0 dance mat, 1 keyboard; any other has none) no longer
+// than a team start allows at the difficulty, in list order.
+std::vector<int32_t> MatchRoomShortSongs(uint8_t songKind, uint8_t difficulty);
+// One step of the hit-effect arrows over the eleven effects, wrapping at both ends.
+uint32_t StepMatchRoomHitEffect(uint32_t index, bool up);
+// The team layout the play states read, counted from the play seats' teams at the start.
+int32_t MatchRoomStartLayout(const std::array<RoomStartSeat, 6>& seats);
 
 // The room's sub-dialogs, one slot each, in the order the frame runs them.
 enum class MatchDialog : int32_t {
@@ -118,6 +142,24 @@ public:
     // A sub-dialog; opening deletes the slot's old dialog first.
     void         OpenDialog(MatchDialog slot, std::unique_ptr<CDialogBase> dialog);
     CDialogBase* GetDialog(MatchDialog slot) const;
+
+    // The song draws of a team start; the C run time's by default.
+    void SetDraw(std::function<int32_t(int32_t)> draw) { m_draw = std::move(draw); }
+    // The short songs a team start draws from; the song lists' by default.
+    void SetSongPool(std::function<std::vector<int32_t>(uint8_t kind, uint8_t difficulty)> pool) {
+        m_songPool = std::move(pool);
+    }
+
+    // Teams, the scene and hit effect, ready, the song choice and the start.
+    void OnTeamButton(Ctl2D::CCtlEventSink* sender);
+    void OnHitEffectArrow(Ctl2D::CCtlEventSink* sender);
+    void OnReadyButton();
+    void OnSongSelectButton();
+    void OnStartButtonClick();
+    void ShowStartRefusal(int32_t code);
+    // The note speed arrows and the note direction (0 up, 1 tilted, 2 down); kept for play.
+    void OnSpeedArrow(Ctl2D::CCtlEventSink* sender);
+    void OnNoteDirectionChosen(int32_t index);
 
     // The local clock (ms) and the server-synchronised one; the instance manager's by default.
     void SetClock(std::function<uint32_t()> clock) { m_clock = std::move(clock); }
@@ -182,12 +224,26 @@ private:
     void OnCountdownAck(CMsg& msg);  // 2501
     void UpdateCountdown();
     void OnRoomInfoAck();          // 3001
-    void LogPending(uint16_t id);  // the start's handlers are not built yet
+    void LogPending(uint16_t id);  // the players' actions are not built yet
+
+    // StateMatchRoom_Start.cpp: teams, scene, hit effect and the start.
+    void BindStartControls();
+    void SetScene(int32_t scene, uint8_t random);
+    void ShowHitEffect(uint32_t index);
+    void ClearTeamButtons();
+    void SetTeam(int32_t team);
+    void OnSceneChangeAck();          // 4003
+    void OnSongChangeAck();           // 4001, and at entry
+    void OnTeamChangeAck(CMsg& msg);  // 4005
+    void OnGameStartAck(CMsg& msg);   // 4011
+    void OnMatchStartAck(CMsg& msg);  // 4041
+    void BeginLeaveForPlay(int32_t next);
 
     // StateMatchRoom_Seats.cpp: figures, tags and marks.
     void RefreshSeats();
     void BuildSeat(int32_t seat, CPlayerInfo& player);
     void FillTag(int32_t seat, const CPlayerInfo& player);
+    void ShowTagTitle(int32_t seat, const CPlayerInfo& player);
     void RemoveSeat(int32_t seat);
     void RefreshSeatMarks();
     void RefreshSeatNames();
@@ -198,6 +254,11 @@ private:
     void OnSeatStateNotice();            // 3009
     void OnSeatMoveAck(CMsg& msg);       // 3022
     void RenewCamera();
+
+    // StateMatchRoom_Outfits.cpp: outfit and title changes.
+    void OnOutfitChangeAck(CMsg& msg);  // 3024
+    void OnTitleNoticeAck(CMsg& msg);   // 3047
+    void OnOwnTitleAck(CMsg& msg);      // 4093
 
     // StateMatchRoom_Walk.cpp: walking, the spectator camera, idle motions, the tags' order.
     void OnWalkAck(CMsg& msg);  // 4034
@@ -211,6 +272,8 @@ private:
     void SortSeatOverlays();
 
     const bool                m_stage;
+    std::function<int32_t(int32_t)>                       m_draw;
+    std::function<std::vector<int32_t>(uint8_t, uint8_t)> m_songPool;
     std::function<uint32_t()> m_clock;
     std::function<uint32_t()> m_serverClock;
 

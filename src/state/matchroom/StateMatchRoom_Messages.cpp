@@ -1,7 +1,7 @@
 // The match rooms' one message switch, the ways back to the match lobby and the match
 // countdown. Every message is offered, rewound, to the open sub-dialogs after the switch,
-// handled or not. The start and the players' actions (teams, scenes, outfits, pets, titles,
-// friends, items) are not built yet: their messages are logged once and change nothing.
+// handled or not. The players' other actions (pets, poses, friends, items) are not built yet:
+// their messages are logged once and change nothing.
 
 #include "2DControl/CtlEffect.h"
 #include "MrvUIMgr.h"
@@ -61,27 +61,41 @@ void CStateMatchRoom::OnMessage(CMsg& msg) {
         case MSG_ROOM_SCENE:
             // The stage room keeps its scene.
             if (!m_stage) {
-                LogPending(msg.GetID());
+                OnSceneChangeAck();
             }
+            break;
+        case MSG_ROOM_SONG:
+            OnSongChangeAck();
+            break;
+        case MSG_ROOM_OUTFIT:
+            OnOutfitChangeAck(msg);
+            break;
+        case MSG_ROOM_TITLE_CHANGED:
+            OnTitleNoticeAck(msg);
+            break;
+        case MSG_OWN_TITLE:
+            OnOwnTitleAck(msg);
+            break;
+        case MSG_ROOM_TEAM:
+            OnTeamChangeAck(msg);
+            break;
+        case MSG_ROOM_START_ACK:
+            OnGameStartAck(msg);
+            break;
+        case MSG_MATCH_START_ACK:
+            OnMatchStartAck(msg);
             break;
         case MSG_PLAYER_INFO:
         case MSG_FRIEND_ADDED:
         case MSG_FRIEND_REMOVED:
         case MSG_BLACKLIST_ADDED:
         case MSG_BLACKLIST_REMOVED:
-        case MSG_ROOM_OUTFIT:
         case MSG_ROOM_PET:
         case MSG_SEAT_PET_MOOD:
         case MSG_OWN_POSE:
         case MSG_SEAT_POSE:
-        case MSG_ROOM_TITLE_CHANGED:
         case MSG_PET_COMMAND_WORD:
         case MSG_SEAT_SUIT:
-        case MSG_ROOM_SONG:
-        case MSG_ROOM_TEAM:
-        case MSG_ROOM_START_ACK:
-        case MSG_MATCH_START_ACK:
-        case MSG_OWN_TITLE:
         case MSG_SEAT_SPECIAL_FLAGS:
         case MSG_ITEM_LIST_APPEND:
         case MSG_PET_ADVENTURE:

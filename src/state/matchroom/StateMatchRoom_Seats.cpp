@@ -272,19 +272,7 @@ void CStateMatchRoom::FillTag(int32_t seat, const CPlayerInfo& player) {
     const uint32_t colour = RoomTeamColour(player.teamByte);
     tag.name->SetText(std::string(TextOf(player.nickname)));
     tag.name->SetTextColour(colour);
-    const MatchRoomTitle builtIn     = MatchRoomBuiltInTitle(player.titleByte, m_stage);
-    std::string          title       = builtIn.text != nullptr ? Gbk(builtIn.text) : std::string();
-    uint32_t             titleColour = builtIn.colour;
-    if (player.titleByte != 0 && player.titleByte != 255) {
-        const CHonourTitle honour(&player, 0x7FFFFFFF);
-        if (const HonourTitleRow* const worn = honour.GetWornTitle()) {
-            title       = worn->title;
-            titleColour = WORN_TITLE_COLOUR;
-        }
-    }
-    tag.title->SetText(title);
-    tag.title->SetTextColour(titleColour);
-    tag.title->SetFontHeight(14);
+    ShowTagTitle(seat, player);
     tag.level->SetText(MatchRoomLevelText(static_cast<uint16_t>(player.level)));
     tag.level->SetTextColour(colour);
     const std::vector<TexFrame> emblems = AnimFrames("Emblem\\Emblem_Small.an");
@@ -435,6 +423,26 @@ void CStateMatchRoom::RefreshSeatNames() {
     for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
         Show(Named("AvatarDatoutie%d", seat + 1), false);
     }
+}
+
+void CStateMatchRoom::ShowTagTitle(int32_t seat, const CPlayerInfo& player) {
+    Ctl2D::CCtlLabel* const label = m_tags[seat].title;
+    if (label == nullptr) {
+        return;
+    }
+    const MatchRoomTitle builtIn     = MatchRoomBuiltInTitle(player.titleByte, m_stage);
+    std::string          title       = builtIn.text != nullptr ? Gbk(builtIn.text) : std::string();
+    uint32_t             titleColour = builtIn.colour;
+    if (player.titleByte != 0 && player.titleByte != 255) {
+        const CHonourTitle honour(&player, 0x7FFFFFFF);
+        if (const HonourTitleRow* const worn = honour.GetWornTitle()) {
+            title       = worn->title;
+            titleColour = WORN_TITLE_COLOUR;
+        }
+    }
+    label->SetText(title);
+    label->SetTextColour(titleColour);
+    label->SetFontHeight(14);
 }
 
 // --- players coming and going -------------------------------------------------------------------

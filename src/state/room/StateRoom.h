@@ -154,6 +154,8 @@ RoomTitleView RoomBuiltInTitle(uint8_t titleByte);
 uint32_t RoomTeamColour(uint8_t team);
 // One step of the note speed arrows over the nine speeds, wrapping at both ends.
 uint8_t StepRoomNoteSpeed(uint8_t index, bool up);
+// The note speed of an index as the rooms show it ("2.5"); empty past the nine.
+std::string RoomNoteSpeedText(uint8_t index);
 
 // A pair motion's half: the motion category and entry each figure plays, and whether it
 // restarts the figure's motion. Role 1 the inviter, 2 the invited player.

@@ -178,6 +178,12 @@ uint8_t StepRoomNoteSpeed(uint8_t index, bool up) {
     return static_cast<uint8_t>((i + (up ? 1 : NOTE_SPEED_COUNT - 1)) % NOTE_SPEED_COUNT);
 }
 
+std::string RoomNoteSpeedText(uint8_t index) {
+    static constexpr const char* SPEEDS[NOTE_SPEED_COUNT] = {"1.0", "1.5", "2.0", "2.5", "3.0",
+                                                             "4.0", "5.0", "6.0", "8.0"};
+    return index < NOTE_SPEED_COUNT ? SPEEDS[index] : "";
+}
+
 // --- the overhead plates -----------------------------------------------------------------------
 
 namespace {

@@ -169,4 +169,55 @@ TEST_F(MatchRoomScript, TheStageRoomsSecondSeatTellsTheServerTwice) {
     ExpectPassed();
 }
 
+// The master's team click and start against the script: the server keeps the player free,
+// changes the scene, and answers the start by the script's case (next -1: refused, the room
+// stays).
+class MatchRoomStartScript : public MatchRoomScript {
+protected:
+    void Run(const char* scriptCase, bool stage, int32_t next) {
+        m_players.GetLocalPlayer()->inputDevice = 1;
+        Start("match_room_start.lua", stage, scriptCase);
+        ASSERT_TRUE(RunUntil([&] { return m_state->HasEntered(); })) << m_server->GetOutput();
+        Click("teamA");
+        ASSERT_TRUE(RunUntil([&] {
+            return Check("teamFreedom")->IsChecked() && !Check("teamA")->IsChecked();
+        })) << m_server->GetOutput();
+        if (!stage) {
+            ASSERT_TRUE(RunUntil([&] { return m_ui.FindControl("scene7")->IsShownFlag(); }));
+        }
+        Click("start");
+        if (next < 0) {
+            ASSERT_TRUE(RunUntil([&] { return !BoxText().empty(); })) << m_server->GetOutput();
+            EXPECT_EQ(BoxText(), "无法开局,请检查组队情况!");
+            EXPECT_FALSE(m_state->IsLeaving());
+        } else {
+            ASSERT_TRUE(RunUntil([&] { return m_state->HasRequestedNext(); }))
+                << m_server->GetOutput();
+            EXPECT_EQ(m_state->GetNextState(), next);
+        }
+        ExpectPassed();
+    }
+};
+
+TEST_F(MatchRoomStartScript, ASongStartKeepsTheKeyboardsHeader) {
+    Run("song", false, 10);
+    ASSERT_EQ(m_room.m_noteSettings[0].size(), 84u);
+    EXPECT_EQ(m_room.m_noteSettings[0][8], 2) << "the keyboard's block";
+}
+
+TEST_F(MatchRoomStartScript, TheMatchStartLeadsToMatchPlay) {
+    Run("match", false, 11);
+}
+
+TEST_F(MatchRoomStartScript, TheStageMatchStartKeepsItsRoundTables) {
+    Run("match", true, 12);
+    EXPECT_EQ(m_room.m_stageRounds[4], 5u);
+    EXPECT_EQ(m_room.m_genderRounds[0], 11u) << "the women's first";
+    EXPECT_EQ(m_room.m_genderRounds[5], 6u) << "the men's first";
+}
+
+TEST_F(MatchRoomStartScript, ARefusedStartStays) {
+    Run("refused", false, -1);
+}
+
 }  // namespace

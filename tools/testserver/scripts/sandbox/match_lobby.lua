@@ -52,6 +52,9 @@ on(MSG.MATCH_COUNTDOWN_REQUEST, function(m)
   m:done()
   send(MSG.MATCH_COUNTDOWN, {"dword", math.floor(clock()) + 60000})
   local match_channel = match_channel_kind == 5 or match_channel_kind == 6
+  if match_channel and current_room ~= nil then
+    match_countdown_started()  -- sandbox/match_room.lua
+  end
   if match_channel and current_room == nil and not match_room_pending and MATCH_ROOM_MS > 0 then
     match_room_pending = true
     after(MATCH_ROOM_MS, function()

@@ -4,9 +4,15 @@
 -- broadcast as a walk (4034), until the player leaves the room. The room's countdown request
 -- (2500) is answered with 60 s by sandbox/match_lobby.lua.
 --
+-- The match starts (4041) when the room's countdown runs out, or at once when the player, as
+-- the room's master, presses start (4010, 4012 or 4037 in a match room's own forms).
+--
 -- params: match_walk_ms milliseconds between a walker's turns (default 1500; 0: they stand)
+--         match_start_ms milliseconds from the room's countdown request to the match start
+--                        (default 60000, as the countdown; 0: the match never starts)
 
 local MATCH_WALK_MS = tonumber(params.match_walk_ms) or 1500
+local MATCH_START_MS = tonumber(params.match_start_ms) or 60000
 local MATCH_WALKERS = {
   {seat = 1, name = gbk("阿强"), male = 1, x = -90, z = -20},
   {seat = 2, name = gbk("小美"), male = 0, x = 20, z = -10},
@@ -56,5 +62,32 @@ function match_room_built()
         if current_room == room then walk(walker, right and 3 or 1, 1, to) end
       end)
     end
+  end)
+end
+
+function in_match_room()
+  return (match_channel_kind == 5 or match_channel_kind == 6) and current_room ~= nil
+end
+
+-- The match begins: a stage match carries its round values, then those for men and for women.
+function start_sandbox_match()
+  if not in_match_room() or current_room.started then return end
+  current_room.started = true
+  log("match start")
+  send(MSG.MATCH_START_ACK, function(w)
+    w:int(0)
+    if match_channel_kind == 6 then
+      for round = 1, 5 do w:dword(round) end
+      for round = 1, 5 do w:dword(100 + round) end
+      for round = 1, 5 do w:dword(200 + round) end
+    end
+  end)
+end
+
+function match_countdown_started()
+  if MATCH_START_MS <= 0 then return end
+  local room = current_room
+  after(MATCH_START_MS, function()
+    if current_room == room then start_sandbox_match() end
   end)
 end

@@ -45,9 +45,11 @@ on(MSG.ROOM_TEAM_REQUEST, function(m)
   send(MSG.ROOM_TEAM, {"byte", play_seat, "byte", team})
 end)
 on(MSG.ROOM_READY_REQUEST, function(m)
-  m:byte("speed")
-  m:byte("drop kind")
-  m:byte("currency")
+  if not in_match_room() then  -- a match room's carries nothing
+    m:byte("speed")
+    m:byte("drop kind")
+    m:byte("currency")
+  end
   m:done()
   send(MSG.ROOM_READY, {"byte", play_seat, "byte", 1})
 end)
@@ -115,6 +117,7 @@ function seat_lovers()
   return true
 end
 on(MSG.ROOM_START_COUPLE, function(m)
+  if in_match_room() then m:done() start_sandbox_match() return end
   if current_room then current_room.started = true end
   m:byte("drop kind")
   m:byte("currency")
@@ -127,6 +130,7 @@ on(MSG.ROOM_START_COUPLE, function(m)
 end)
 
 on(MSG.ROOM_START, function(m)
+  if in_match_room() then m:done() start_sandbox_match() return end
   if current_room then current_room.started = true end
   m:byte("drop kind")
   m:byte("currency")
@@ -165,6 +169,14 @@ end)
 local ROUNDS = 5
 local ROUND_SONGS = {{6, "round01"}, {7, "round02"}, {8, "round03"}}
 on(MSG.ROOM_START_TEAM, function(m)
+  if in_match_room() then  -- the drawn songs and seats, without the drop item's two bytes
+    for round = 1, ROUNDS do m:dword("song " .. round) end
+    for seat = 0, 5 do m:byte("seat " .. seat) end
+    m:byte("setting")
+    m:done()
+    start_sandbox_match()
+    return
+  end
   if current_room then current_room.started = true end
   m:byte("drop kind")
   m:byte("currency")
