@@ -25,8 +25,12 @@
 
 #include "IState.h"
 #include "state/gameplay_kx/StateGamePlay_KX_local.h"
+#include "system/TextureMgr.h"
 
+class CAvatarModel;
 class CCamera;
+class CKXDancer;
+class CPlayerInfo;
 class CChatTextList;
 class CEffectEmitter;
 class CKXDancePool;
@@ -108,6 +112,16 @@ public:
     Ctl2D::ICtlEffect*              Effect(const std::string& name) const;
     Ctl2D::CCtlStatic* GetSeatWindow(size_t k) const { return k < 16 ? m_seatWindows[k] : nullptr; }
     Ctl2D::CCtlStatic* GetGiftPanel(size_t s) const { return s < 6 ? m_giftPanels[s] : nullptr; }
+    // The dancers by position (live play fills positions in seat order without gaps).
+    CKXDancer* GetDancer(size_t k) const {
+        return k < m_dancers.size() ? m_dancers[k].get() : nullptr;
+    }
+    CKXDancer*                    GetOwnDancer() const { return m_ownDancer; }
+    uint8_t                       GetOwnPosition() const { return m_ownPosition; }
+    bool                          IsSpectator() const { return m_spectator; }
+    const std::array<int32_t, 3>& GetLeadSeats() const { return m_leadSeats; }
+    // Puts the players on the stage; the frame step calls it once when the play begins.
+    void LoadAvatars();
     // The rules of the sub-mode, made on the calling thread (the mode thread in the game).
     void CreateModeRules();
 
@@ -138,6 +152,11 @@ private:
     void                  StartFx(const std::string& name);
     void                  StopFx(const std::string& name);
     void                  UnbindControls();
+
+    // Dancers.
+    KXPlaceInput  PlaceInput() const;
+    CAvatarModel* BuildCompanion(CPlayerInfo& player, bool idle);
+    void          AddExpressionBillboard(size_t k, CKXDancer& dancer);
 
     // Frame.
     void StepCountIn(uint32_t normalNow);
@@ -238,6 +257,17 @@ private:
     std::unique_ptr<CChatTextList> m_chatFamily;
     std::unique_ptr<IChatButton>   m_chatLoudspeaker;
     bool                           m_chatBound = false;
+
+    // The dancers.
+    std::array<std::unique_ptr<CKXDancer>, KX_PLAYER_SEATS_N> m_dancers;
+    CKXDancer*                                                m_ownDancer   = nullptr;
+    uint8_t                                                   m_ownPosition = KX_NO_POSITION;
+    bool                                                      m_spectator   = false;
+    int32_t                                                   m_playerCount = 0;
+    std::array<int32_t, 3>                                    m_leadSeats{-1, -1, -1};
+    std::vector<uint32_t>                                     m_trailTextures;
+    std::array<std::vector<TexFrame>, KX_PLAYER_SEATS_N>      m_expressionFrames;
+    TexFrame                                                  m_emptyExpressionFrame{};
 
     std::vector<std::string> m_standInsLogged;
     std::vector<std::string> m_missing;

@@ -100,7 +100,7 @@ void CStateGamePlay_KX::EnterPlay() {
         return;
     }
     m_room.players = players;
-    StandIn("the dancers and their places (LoadAvatars)");
+    LoadAvatars();
     m_songStartTime = Now();
 
     m_recorder = std::make_unique<CReplayRecorder>();

@@ -1,0 +1,163 @@
+// The beat-battle dancers: where every seat stands by team layout and formation, which dancer is
+// the local player's, and the small tables of the dancers' trails and rings.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "avatar/KXDancer.h"
+#include "state/gameplay_kx/StateGamePlay_KX.h"
+
+namespace {
+
+KXPlaceInput Seated(std::initializer_list<uint8_t> seats) {
+    KXPlaceInput in;
+    for (const uint8_t seat : seats) {
+        in.seated[seat] = true;
+    }
+    return in;
+}
+
+void ExpectAt(const KXPlacement& plan, uint8_t seat, Vec3 at) {
+    SCOPED_TRACE("seat " + std::to_string(seat));
+    const uint8_t k = plan.seatPositions[seat];
+    ASSERT_LT(k, plan.dancers.size());
+    const KXPlacedDancer& d = plan.dancers[k];
+    EXPECT_EQ(d.seat, seat);
+    ASSERT_TRUE(d.placed);
+    EXPECT_FLOAT_EQ(d.position.x, at.x);
+    EXPECT_FLOAT_EQ(d.position.y, at.y);
+    EXPECT_FLOAT_EQ(d.position.z, at.z);
+}
+
+}  // namespace
+
+TEST(KXPlacement, TheMasterStandsInFrontAndTheOthersFollowInSeatOrder) {
+    KXPlaceInput in        = Seated({0, 1, 2, 3});
+    in.masterSeat          = 3;
+    const KXPlacement plan = KXPlaceDancers(in);
+    ExpectAt(plan, 3, {-25, 0, 0});
+    ExpectAt(plan, 0, {-50, 0, 50});
+    ExpectAt(plan, 1, {50, 0, 50});
+    ExpectAt(plan, 2, {0, 0, 50});
+    EXPECT_EQ(plan.leadSeats[0], 3);
+    EXPECT_EQ(plan.leadSeats[1], -1);
+}
+
+TEST(KXPlacement, PositionsFillWithoutGapsAndTheOwnSeatFindsItsDancer) {
+    KXPlaceInput in        = Seated({1, 2, 5});
+    in.masterSeat          = 1;
+    in.ownSeat             = 5;
+    const KXPlacement plan = KXPlaceDancers(in);
+    ASSERT_EQ(plan.dancers.size(), 3u);
+    EXPECT_EQ(plan.seatPositions[1], 0);
+    EXPECT_EQ(plan.seatPositions[2], 1);
+    EXPECT_EQ(plan.seatPositions[5], 2);
+    EXPECT_EQ(plan.seatPositions[0], KX_NO_POSITION);
+    EXPECT_EQ(plan.ownPosition, 2);
+    EXPECT_FALSE(plan.spectator);
+
+    in.ownSeat                = 6;
+    const KXPlacement watched = KXPlaceDancers(in);
+    EXPECT_TRUE(watched.spectator);
+    EXPECT_EQ(watched.ownPosition, 6);
+}
+
+TEST(KXPlacement, TeamsTakeTheSidesInOrderOfFirstSeat) {
+    KXPlaceInput in        = Seated({0, 1, 2, 3});
+    in.teamLayout          = 1;
+    in.teams               = {2, 1, 2, 1, 0, 0};
+    const KXPlacement plan = KXPlaceDancers(in);
+    ExpectAt(plan, 0, {-25, 0, 0});
+    ExpectAt(plan, 2, {-75, 0, 50});
+    ExpectAt(plan, 1, {25, 0, 0});
+    ExpectAt(plan, 3, {75, 0, 50});
+    EXPECT_EQ(plan.leadSeats, (std::array<int32_t, 3>{1, 0, -1}));
+    EXPECT_EQ(plan.dancers[plan.seatPositions[0]].side, 0);
+    EXPECT_EQ(plan.dancers[plan.seatPositions[1]].side, 1);
+}
+
+TEST(KXPlacement, ADancerWithoutATeamOrASideKeepsItsDefaultPlace) {
+    struct Case {
+        const char*            name;
+        uint8_t                layout;
+        std::array<uint8_t, 6> teams;
+        uint8_t                unplacedSeat;
+    };
+    const Case cases[] = {
+        {"team byte 0 in a team layout", 1, {1, 0, 0, 0, 0, 0}, 1},
+        {"team byte 4", 3, {1, 4, 0, 0, 0, 0}, 1},
+        {"a third team on two sides", 2, {1, 2, 3, 0, 0, 0}, 2},
+        {"a third member on a side of two", 1, {1, 1, 1, 0, 0, 0}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KXPlaceInput in        = Seated({0, 1, 2});
+        in.teamLayout          = c.layout;
+        in.teams               = c.teams;
+        const KXPlacement plan = KXPlaceDancers(in);
+        ASSERT_EQ(plan.dancers.size(), 3u);
+        EXPECT_FALSE(plan.dancers[plan.seatPositions[c.unplacedSeat]].placed);
+        EXPECT_TRUE(plan.dancers[plan.seatPositions[0]].placed);
+    }
+}
+
+TEST(KXPlacement, TheFamiliesFaceEachOtherFromTheirSides) {
+    KXPlaceInput in        = Seated({0, 1, 2, 3, 4, 5});
+    in.subMode             = 9;
+    in.teamLayout          = 2;
+    in.familySeats         = {5, 3, 1, 0, 2, 255};
+    const KXPlacement plan = KXPlaceDancers(in);
+    ExpectAt(plan, 5, {-70, 0, -25});
+    ExpectAt(plan, 3, {-60, 0, 25});
+    ExpectAt(plan, 1, {-50, 0, 75});
+    ExpectAt(plan, 0, {70, 0, -25});
+    ExpectAt(plan, 2, {60, 0, 25});
+    EXPECT_FLOAT_EQ(plan.dancers[plan.seatPositions[5]].yaw, 65451);
+    EXPECT_FLOAT_EQ(plan.dancers[plan.seatPositions[1]].yaw, 65461);
+    EXPECT_FLOAT_EQ(plan.dancers[plan.seatPositions[2]].yaw, 65256);
+    EXPECT_FALSE(plan.dancers[plan.seatPositions[4]].placed);  // listed nowhere
+}
+
+TEST(KXPlacement, TheFormationComesFromTheOptions) {
+    EXPECT_EQ(KXFormation(0), 0u);
+    EXPECT_EQ(KXFormation(2), 1u);
+    EXPECT_EQ(KXFormation(5), 2u);
+    EXPECT_EQ(KXFormation(6), 0u);
+    KXPlaceInput in = Seated({0, 1});
+    in.formation    = 2;
+    ExpectAt(KXPlaceDancers(in), 1, {-75, 0, 50});
+}
+
+TEST(KXPlacement, TrailsAndRingsByTheirCodes) {
+    EXPECT_EQ(KXTrailOf(0x7FFFFFFF)->picture, 0);
+    EXPECT_EQ(KXTrailOf(100953)->picture, 6);
+    EXPECT_EQ(KXTrailOf(100953)->kind, 3);
+    EXPECT_FALSE(KXTrailOf(101224));  // the dance state's extra trail is not the stage's
+    EXPECT_EQ(KXTeamRing(0), 0);
+    EXPECT_EQ(KXTeamRing(3), 7);
+    EXPECT_EQ(KXTeamRing(9), 0);
+}
+
+TEST(KXDancers, TheStateBuildsADancerPerSeatAndFindsTheOwn) {
+    KXPlayRoom room;
+    room.seated     = {false, true, true, false, false, true};
+    room.names      = {"", "a%s%n", "b", "", "", "c"};
+    room.ownSeat    = 5;
+    room.masterSeat = 1;
+    room.players    = 3;
+    CStateGamePlay_KX state(room);
+    state.LoadAvatars();
+    ASSERT_NE(state.GetDancer(2), nullptr);
+    EXPECT_EQ(state.GetOwnDancer(), state.GetDancer(2));
+    EXPECT_EQ(state.SeatToPosition(5), 2);
+    EXPECT_EQ(state.GetDancer(2)->seat, 5);
+    EXPECT_STREQ(state.GetDancer(0)->playerName, "a%s%n");
+    EXPECT_EQ(state.GetDancer(0)->lifeMax, 1000);
+    EXPECT_EQ(state.GetDancer(0)->meterMax, 400);
+    EXPECT_EQ(state.GetDancer(3), nullptr);
+    state.Exit();
+    EXPECT_EQ(state.GetOwnDancer(), nullptr);
+    EXPECT_EQ(state.GetDancer(0), nullptr);
+}
