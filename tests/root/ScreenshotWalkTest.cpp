@@ -218,12 +218,12 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // clock as the recorded dance plays.
     {"replay", MaskAllBut({{700, 556, 788, 584}})},
     {"mall", {}},
-    // A beat-battle song under way: only the opaque panels are compared, as in the song; the
-    // beat display, the stage and the song clock move on the clock.
+    // A beat-battle song under way: only the score's digits and the chat's edit line are
+    // compared; the panels let the stage show through, and the stage's cameras, the dancers,
+    // the beat display and the song clock move on the clock.
     {"beat_battle", MaskAllBut({
-                        {12, 550, 292, 590},   // the score panel
-                        {474, 568, 790, 592},  // the chat line
-                        {602, 272, 790, 290},  // the onlookers' title
+                        {14, 552, 180, 588},   // the score's caption and digits
+                        {540, 570, 718, 590},  // the chat's edit line
                     })},
 };
 
