@@ -35,6 +35,7 @@ class CChatTextList;
 class CEffectEmitter;
 class CKXDancePool;
 class CKXMode;
+class CMotionResource;
 class CMsg;
 class CReplayRecorder;
 class CStageScene;
@@ -122,6 +123,13 @@ public:
     const std::array<int32_t, 3>& GetLeadSeats() const { return m_leadSeats; }
     // Puts the players on the stage; the frame step calls it once when the play begins.
     void LoadAvatars();
+    // The dance moves: the names once per game, the queue every frame of the song.
+    void LoadMotions();
+    void QueueDance(const KXPendingDance& dance);
+    void DispatchPendingDances();
+    void PlayDanceMove(uint8_t position, int32_t shownMove, uint8_t special, int32_t start,
+                       uint8_t kind);
+    const std::vector<KXPendingDance>& GetPendingDances() const { return m_pendingDances; }
     // The rules of the sub-mode, made on the calling thread (the mode thread in the game).
     void CreateModeRules();
 
@@ -157,6 +165,8 @@ private:
     KXPlaceInput  PlaceInput() const;
     CAvatarModel* BuildCompanion(CPlayerInfo& player, bool idle);
     void          AddExpressionBillboard(size_t k, CKXDancer& dancer);
+    CMotionResource* StepMotion(const std::string& name);
+    void             MissingMotion(const std::string& name);
 
     // Frame.
     void StepCountIn(uint32_t normalNow);
@@ -268,6 +278,13 @@ private:
     std::vector<uint32_t>                                     m_trailTextures;
     std::array<std::vector<TexFrame>, KX_PLAYER_SEATS_N>      m_expressionFrames;
     TexFrame                                                  m_emptyExpressionFrame{};
+
+    // The dance motions.
+    KXStepMotionNames                       m_stepNames;
+    std::array<CMotionResource*, 3>         m_finishMotions{};
+    std::map<std::string, CMotionResource*> m_stepMotionCache;
+    std::vector<std::string>                m_missingMotions;
+    std::vector<KXPendingDance>             m_pendingDances;
 
     std::vector<std::string> m_standInsLogged;
     std::vector<std::string> m_missing;

@@ -292,6 +292,7 @@ void CStateGamePlay_KX::LoadAvatars() {
         if (place.turned) {
             dancer->yaw = place.yaw;
         }
+        dancer->Update();
         m_dancers[k] = std::move(dancer);
     }
     m_seatPositions = plan.seatPositions;

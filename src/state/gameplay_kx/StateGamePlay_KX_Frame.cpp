@@ -6,6 +6,8 @@
 
 #include "state/gameplay_kx/StateGamePlay_KX.h"
 
+#include "avatar/KXDancer.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -74,6 +76,13 @@ void CStateGamePlay_KX::MainStep() {
                 if (Recording()) {
                     m_recorder->RecordBeatEvent28(SongMs(), m_room.ownSeat, 0, shown);
                 }
+            }
+        }
+        DispatchPendingDances();
+        for (const auto& dancer : m_dancers) {
+            if (dancer) {
+                dancer->Update();
+                dancer->UpdateHandTrail();
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -184,3 +185,37 @@ struct KXTrail {
 std::optional<KXTrail> KXTrailOf(int32_t code);
 // The team ring's hit effect of a team byte.
 int32_t KXTeamRing(uint8_t team);
+
+// --- the dance motions ----------------------------------------------------------------------
+class CDomTable;
+
+// The motion names of the step table's moves, made once per game: the move's own motion, the
+// four levelled pets' game names (kinds 1000120..1000123) and whether the move is short.
+struct KXStepMotionNames {
+    std::map<uint32_t, std::string>                own;
+    std::array<std::map<uint32_t, std::string>, 4> game;
+    std::map<uint32_t, bool>                       shortMove;
+};
+KXStepMotionNames KXBuildStepMotionNames(const CDomTable& table);
+// The companion's motion for a move by the pet's level byte and kind; empty for none.
+std::string KXPetStepMotionName(const KXStepMotionNames& names, uint8_t level, int32_t kind,
+                                uint32_t move);
+// The companion's three finish motions; empty names for none. Level 3 dances the dancers' own.
+std::array<std::string, 3>              KXPetFinishNames(uint8_t level, int32_t kind);
+extern const std::array<const char*, 3> KX_FINISH_MOTIONS;
+// When a queued move starts: the catch-up into the motion in ms, or nothing while it waits.
+std::optional<int32_t> KXDanceStart(float phase, bool onBarLine, float offset, float barMs);
+// The motion speed of a tempo (1 at 120 BPM).
+float KXDanceSpeed(float bpm);
+
+// A judged move waiting for its moment in the bar.
+struct KXPendingDance {
+    uint8_t  seat      = 0;
+    uint16_t shownMove = 0;  // the move id, or the finish index 0..2 of a finish move
+    int32_t  halfBar   = 0;
+    float    offset    = 0;
+    uint8_t  special   = 0;  // a finish move
+    uint8_t  consumed  = 0;
+    uint8_t  kind      = 0;  // 0 the dancer, 1 only the companion, 2 both
+};
+constexpr size_t KX_PENDING_PER_SEAT = 64;
