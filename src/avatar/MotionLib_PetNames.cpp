@@ -205,7 +205,7 @@ std::string CMotionLib::GetPetMotionName(uint8_t action, uint32_t petKind, uint8
     } else if (petKind >= static_cast<uint32_t>(CMonsterHuntMgr::FIRST_MONSTER) &&
                petKind <= static_cast<uint32_t>(CMonsterHuntMgr::LAST_MONSTER)) {
         const int32_t kind = static_cast<int32_t>(petKind);
-        m_petMotionName    = CMonsterHuntMgr::GetPetMotionName(action, kind);
+        m_petMotionName    = CMonsterHuntMgr::GetMonsterMotionFile(action, kind);
     } else {
         m_petMotionName = StemmedPetName(action, petKind);
     }

@@ -60,7 +60,7 @@ public:
     }
 
     // "<kind>_wait.mot" and kin by action; an action without a motion gives "<kind>_" alone.
-    static std::string GetPetMotionName(int32_t action, int32_t kind) {
+    static std::string GetMonsterMotionFile(int32_t action, int32_t kind) {
         const char* suffix = "";
         switch (action) {
         case 0: case 5: case 6: case 9: case 12: case 14: case 15: case 19: case 22:

@@ -4,6 +4,8 @@
 
 #include "state/gameplay_kx/StateGamePlay_KX.h"
 
+#include "avatar/KXDancer.h"
+
 #include <bit>
 #include <cstdio>
 
@@ -215,6 +217,19 @@ void CStateGamePlay_KX::Exit() {
         g_pCameraMgr->ClearCameraLists();
     }
     m_recorder.reset();
+    // A dancer's figures leave the scene with it.
+    m_ownDancer = nullptr;
+    for (auto& dancer : m_dancers) {
+        dancer.reset();
+    }
+    if (g_pTextureMgr != nullptr) {
+        for (const uint32_t picture : m_trailTextures) {
+            if (picture != 0) {
+                g_pTextureMgr->Release(picture);
+            }
+        }
+    }
+    m_trailTextures.clear();
     for (auto& camera : m_fixedCameras) {
         camera.reset();
     }

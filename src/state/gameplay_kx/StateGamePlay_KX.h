@@ -25,12 +25,17 @@
 
 #include "IState.h"
 #include "state/gameplay_kx/StateGamePlay_KX_local.h"
+#include "system/TextureMgr.h"
 
+class CAvatarModel;
 class CCamera;
+class CKXDancer;
+class CPlayerInfo;
 class CChatTextList;
 class CEffectEmitter;
 class CKXDancePool;
 class CKXMode;
+class CMotionResource;
 class CMsg;
 class CReplayRecorder;
 class CStageScene;
@@ -108,6 +113,23 @@ public:
     Ctl2D::ICtlEffect*              Effect(const std::string& name) const;
     Ctl2D::CCtlStatic* GetSeatWindow(size_t k) const { return k < 16 ? m_seatWindows[k] : nullptr; }
     Ctl2D::CCtlStatic* GetGiftPanel(size_t s) const { return s < 6 ? m_giftPanels[s] : nullptr; }
+    // The dancers by position (live play fills positions in seat order without gaps).
+    CKXDancer* GetDancer(size_t k) const {
+        return k < m_dancers.size() ? m_dancers[k].get() : nullptr;
+    }
+    CKXDancer*                    GetOwnDancer() const { return m_ownDancer; }
+    uint8_t                       GetOwnPosition() const { return m_ownPosition; }
+    bool                          IsSpectator() const { return m_spectator; }
+    const std::array<int32_t, 3>& GetLeadSeats() const { return m_leadSeats; }
+    // Puts the players on the stage; the frame step calls it once when the play begins.
+    void LoadAvatars();
+    // The dance moves: the names once per game, the queue every frame of the song.
+    void LoadMotions();
+    void QueueDance(const KXPendingDance& dance);
+    void DispatchPendingDances();
+    void PlayDanceMove(uint8_t position, int32_t shownMove, uint8_t special, int32_t start,
+                       uint8_t kind);
+    const std::vector<KXPendingDance>& GetPendingDances() const { return m_pendingDances; }
     // The rules of the sub-mode, made on the calling thread (the mode thread in the game).
     void CreateModeRules();
 
@@ -138,6 +160,13 @@ private:
     void                  StartFx(const std::string& name);
     void                  StopFx(const std::string& name);
     void                  UnbindControls();
+
+    // Dancers.
+    KXPlaceInput  PlaceInput() const;
+    CAvatarModel* BuildCompanion(CPlayerInfo& player, bool idle);
+    void          AddExpressionBillboard(size_t k, CKXDancer& dancer);
+    CMotionResource* StepMotion(const std::string& name);
+    void             MissingMotion(const std::string& name);
 
     // Frame.
     void StepCountIn(uint32_t normalNow);
@@ -238,6 +267,24 @@ private:
     std::unique_ptr<CChatTextList> m_chatFamily;
     std::unique_ptr<IChatButton>   m_chatLoudspeaker;
     bool                           m_chatBound = false;
+
+    // The dancers.
+    std::array<std::unique_ptr<CKXDancer>, KX_PLAYER_SEATS_N> m_dancers;
+    CKXDancer*                                                m_ownDancer   = nullptr;
+    uint8_t                                                   m_ownPosition = KX_NO_POSITION;
+    bool                                                      m_spectator   = false;
+    int32_t                                                   m_playerCount = 0;
+    std::array<int32_t, 3>                                    m_leadSeats{-1, -1, -1};
+    std::vector<uint32_t>                                     m_trailTextures;
+    std::array<std::vector<TexFrame>, KX_PLAYER_SEATS_N>      m_expressionFrames;
+    TexFrame                                                  m_emptyExpressionFrame{};
+
+    // The dance motions.
+    KXStepMotionNames                       m_stepNames;
+    std::array<CMotionResource*, 3>         m_finishMotions{};
+    std::map<std::string, CMotionResource*> m_stepMotionCache;
+    std::vector<std::string>                m_missingMotions;
+    std::vector<KXPendingDance>             m_pendingDances;
 
     std::vector<std::string> m_standInsLogged;
     std::vector<std::string> m_missing;

@@ -6,6 +6,8 @@
 
 #include "state/gameplay_kx/StateGamePlay_KX.h"
 
+#include "avatar/KXDancer.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -76,6 +78,13 @@ void CStateGamePlay_KX::MainStep() {
                 }
             }
         }
+        DispatchPendingDances();
+        for (const auto& dancer : m_dancers) {
+            if (dancer) {
+                dancer->Update();
+                dancer->UpdateHandTrail();
+            }
+        }
     }
 }
 
@@ -100,7 +109,7 @@ void CStateGamePlay_KX::EnterPlay() {
         return;
     }
     m_room.players = players;
-    StandIn("the dancers and their places (LoadAvatars)");
+    LoadAvatars();
     m_songStartTime = Now();
 
     m_recorder = std::make_unique<CReplayRecorder>();

@@ -190,7 +190,7 @@ void CStateGamePlay_KX::CreateModeRules() {
         if (g_pSoundMgr != nullptr) {
             g_pSoundMgr->PreloadEffects();
         }
-        StandIn("the dance motions (LoadMotions)");
+        LoadMotions();
         m_rules->Init(m_room.subMode, m_room.seed);
         BindKeySequenceListeners();
     } catch (const CMrvException& e) {

@@ -7,8 +7,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/MrvMath.h"
 
 class CMsg;
 struct KxRow;
@@ -35,6 +39,7 @@ struct KXPlayRoom {
     std::array<uint8_t, 6>     familySeats{0, 1, 2, 3, 4, 5};
     std::array<bool, 6>        seated{};
     std::array<std::string, 6> names;  // GBK
+    std::array<uint8_t, 6>     teams{};  // team bytes, 0 none, 1..3
     int32_t                    eventMode = 0;
     // The song's record as the lists hold it when the state is built (the loading threads
     // never read the lists).
@@ -138,3 +143,79 @@ private:
     int32_t m_gauge = 0;
     int32_t m_stage = 0;
 };
+
+// --- the dancers' places ------------------------------------------------------------------
+// The formation (0..2) of a room options value: options over 5 give 0.
+uint32_t KXFormation(int32_t options);
+
+struct KXPlaceInput {
+    std::array<bool, KX_PLAYER_SEATS_N>    seated{};
+    std::array<uint8_t, KX_PLAYER_SEATS_N> teams{};
+    uint8_t                                masterSeat = 0;
+    uint8_t                                ownSeat    = 0;
+    uint8_t                                teamLayout = 0;
+    uint8_t                                subMode    = 0;
+    uint32_t                               formation  = 0;
+    std::array<uint8_t, 6>                 familySeats{};  // side A's three, then side B's
+};
+struct KXPlacedDancer {
+    uint8_t seat   = KX_NO_POSITION;
+    bool    placed = false;  // false: it keeps the place its constructor gave it
+    Vec3    position{};
+    uint8_t side   = KX_NO_POSITION;  // 0 A, 1 B, 2 C in the team layouts
+    bool    turned = false;           // the family sides face each other
+    float   yaw    = 0.0f;
+};
+struct KXPlacement {
+    std::vector<KXPlacedDancer>            dancers;  // by position, in seat order
+    std::array<uint8_t, KX_PLAYER_SEATS_N> seatPositions{};
+    std::array<int32_t, 3>                 leadSeats{-1, -1, -1};
+    uint8_t                                ownPosition = KX_NO_POSITION;
+    bool                                   spectator   = false;
+};
+// Where every occupied seat dances: the master in front without teams, each team on the side it
+// took first in seat order, the families facing each other.
+KXPlacement KXPlaceDancers(const KXPlaceInput& in);
+// The hand trail of a trail item code (0x7FFFFFFF none): index into the seven trail pictures and
+// the trail kind; nothing for a code that sets no trail.
+struct KXTrail {
+    uint8_t picture = 0;
+    uint8_t kind    = 0;
+};
+std::optional<KXTrail> KXTrailOf(int32_t code);
+// The team ring's hit effect of a team byte.
+int32_t KXTeamRing(uint8_t team);
+
+// --- the dance motions ----------------------------------------------------------------------
+class CDomTable;
+
+// The motion names of the step table's moves, made once per game: the move's own motion, the
+// four levelled pets' game names (kinds 1000120..1000123) and whether the move is short.
+struct KXStepMotionNames {
+    std::map<uint32_t, std::string>                own;
+    std::array<std::map<uint32_t, std::string>, 4> game;
+    std::map<uint32_t, bool>                       shortMove;
+};
+KXStepMotionNames KXBuildStepMotionNames(const CDomTable& table);
+// The companion's motion for a move by the pet's level byte and kind; empty for none.
+std::string KXPetStepMotionName(const KXStepMotionNames& names, uint8_t level, int32_t kind,
+                                uint32_t move);
+// The companion's three finish motions; empty names for none. Level 3 dances the dancers' own.
+std::array<std::string, 3>              KXPetFinishNames(uint8_t level, int32_t kind);
+extern const std::array<const char*, 3> KX_FINISH_MOTIONS;
+// When a queued move starts: the catch-up into the motion in ms, or nothing while it waits.
+std::optional<int32_t> KXDanceStart(float phase, bool onBarLine, float offset, float barMs);
+// The motion speed of a tempo (1 at 120 BPM).
+float KXDanceSpeed(float bpm);
+
+// A judged move waiting for its moment in the bar.
+struct KXPendingDance {
+    uint8_t  seat      = 0;
+    uint16_t shownMove = 0;  // the move id, or the finish index 0..2 of a finish move
+    int32_t  halfBar   = 0;
+    float    offset    = 0;
+    uint8_t  special   = 0;  // a finish move
+    uint8_t  consumed  = 0;
+    uint8_t  kind      = 0;  // 0 the dancer, 1 only the companion, 2 both
+};
+constexpr size_t KX_PENDING_PER_SEAT = 64;
