@@ -76,7 +76,11 @@ protected:
         return RunFramesUntil(m_instance, MATCH_ROOM_SCRIPT_WAIT_MS, done, [&] {
             Frame(5);
             m_now += 50;
-            m_serverNow += m_serverNow != 0 ? 50 : 0;
+            // A driven server clock starts as the room enters and runs once the countdown is
+            // known, so the wait for the server's answers never moves the room's windows.
+            if (m_serverNow != 0 && m_state != nullptr && m_state->IsCountdownRunning()) {
+                m_serverNow += 50;
+            }
             m_ui.RenderFade();
             if (m_state != nullptr) {
                 m_state->MainStep();
@@ -162,7 +166,7 @@ TEST_F(MatchRoomScript, ARefusedLeaveStaysUntilTheRoomCloses) {
     ExpectPassed();
 }
 
-// The room's server clock runs from 1000 ms at the entry, as the script's deadline assumes.
+// The room's server clock stands at 1000 ms at the entry, as the script's deadline assumes.
 TEST_F(MatchRoomScript, TheStageRoomsSecondSeatTellsTheServerTwice) {
     m_serverNow = 1000;
     Start("match_room_countdown.lua", true);
