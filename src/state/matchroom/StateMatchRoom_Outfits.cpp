@@ -12,7 +12,6 @@
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/RoomAvatar.h"
-#include "gamedata/DressTables.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
@@ -25,7 +24,6 @@ using namespace matchroom;
 
 namespace {
 
-constexpr int32_t FLAG_HAND_PROP = 7;
 constexpr uint8_t OWN_TITLE_OK   = 0;
 constexpr int32_t TITLE_WEIGHT   = 700;
 // Flags an outfit change leaves as earlier outfits set them.
@@ -73,14 +71,7 @@ void CStateMatchRoom::OnOutfitChangeAck(CMsg& msg) {
     for (size_t i = 0; i < kept.size(); ++i) {
         player->specialFlags[KEPT_FLAGS[i]] = kept[i];
     }
-    for (const int32_t code : items) {
-        player->WearItem(code, FindDressInfo(code).partKind);
-        // A hand prop puts the shine of the outfit out.
-        if (player->specialFlags[FLAG_HAND_PROP] != 0) {
-            player->specialFlags[0] = 0;
-        }
-    }
-    player->FillDefaultParts();
+    WearRoomOutfitItems(*player, items);
     CRoomAvatar* const  avatar = GetSeatAvatar(seat);
     CAvatarModel* const model  = avatar != nullptr ? avatar->GetModel() : nullptr;
     // A preset outfit shows the preset, whatever is worn beneath it.

@@ -143,6 +143,10 @@ struct RoomLevelView {
 };
 RoomLevelView RoomSeatLevelView(int16_t level, bool hidden);
 
+// Puts an outfit's items on a player record whose worn slots were cleared, then the default
+// parts where nothing is worn.
+void WearRoomOutfitItems(CPlayerInfo& player, const std::vector<int32_t>& items);
+
 // A built-in title byte's text (UTF-8, null for none) and its colours.
 struct RoomTitleView {
     const char* text    = nullptr;

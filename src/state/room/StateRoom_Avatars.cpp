@@ -428,13 +428,7 @@ void CStateRoom::OnSeatOutfitChanged(CMsg& msg) {
     player->rainbowCardCode  = codes4[2];
     player->specialItemCode  = codes4[3];
     player->ClearWorn();
-    for (const int32_t code : items) {
-        player->WearItem(code, FindDressInfo(code).partKind);
-        if (player->specialFlags[FLAG_HAND_PROP] != 0) {
-            player->specialFlags[0] = 0;
-        }
-    }
-    player->FillDefaultParts();
+    WearRoomOutfitItems(*player, items);
     CRoomAvatar* const avatar = GetSeatAvatar(seat);
     CAvatarModel* const model = avatar != nullptr ? avatar->GetModel() : nullptr;
     if (model != nullptr && (player->formByte == 255 || player->formByte == 254)) {
@@ -448,6 +442,17 @@ void CStateRoom::OnSeatOutfitChanged(CMsg& msg) {
         }
         RedressFigure(*player, model, bigWings && seat >= PLAY_SEATS);
     }
+}
+
+void WearRoomOutfitItems(CPlayerInfo& player, const std::vector<int32_t>& items) {
+    for (const int32_t code : items) {
+        player.WearItem(code, FindDressInfo(code).partKind);
+        // A hand prop puts the shine of the outfit out.
+        if (player.specialFlags[FLAG_HAND_PROP] != 0) {
+            player.specialFlags[0] = 0;
+        }
+    }
+    player.FillDefaultParts();
 }
 
 void CStateRoom::RedressFigure(const CPlayerInfo& player, CAvatarModel* model, bool bigWings) {
