@@ -331,7 +331,9 @@ void CStateGameplay::StepLoveTest() {
                 m_loveStep = 9;
                 break;
             }
-            m_loveStep = 3;
+            m_loveStep  = 3;
+            m_loveScore = 0.0f;  // a couple a partner has left is not photographed
+            m_itemPhoto = false;
             for (uint8_t c = 0; c < m_lover.Couples(); ++c) {
                 if (c != m_loveCouple) {
                     // Only the tested couple stands on the stage.
@@ -347,7 +349,6 @@ void CStateGameplay::StepLoveTest() {
                 }
                 PlaceCoupleCentre(seats[2 * c], seats[2 * c + 1]);
                 m_loveScore = GetCoupleScore(c);
-                m_itemPhoto = false;
                 StartLoveReaction(c, m_loveScore);
                 const int32_t item = m_room.loveItems[seats[2 * c]];
                 if (item == 0 && m_loveScore <= LOVE_NO_REACTION) {
