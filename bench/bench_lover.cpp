@@ -1,9 +1,17 @@
 // Lover mode's frame for three couples: each partner's PERFECT share lighting its side of the
 // couple's hearts, the leader changing (with its exchange and glide), and the three winks over
-// the lit hearts. Under 0.2 ms of CPU, with no allocation: the frame's report is kept.
+// the lit hearts. Under 0.2 ms of CPU, with no allocation: the frame's report is kept. Then the
+// same in the play state, over its 132 heart billboards (`UpdateCouples`, `AnimateHearts`).
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "BenchAllocations.h"
+#include "avatar/Dancer.h"
+#include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Lover.h"
 
 namespace {
@@ -39,5 +47,61 @@ void BM_LoverCouplesFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoverCouplesFrame);
+
+void BM_LoverStateFrame(benchmark::State& state) {
+    PlayStateRoom room;
+    room.bytes.gameKind = 2;
+    room.noteSettings.assign(84, 0);
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        room.seated[seat]  = true;
+        room.teams[seat]   = uint8_t(1 + seat / 2);
+        room.genders[seat] = seat % 2;
+    }
+    uint32_t now  = 1000;
+    auto     play = std::make_unique<CStateGameplay>(room);
+    play->SetClock([&now] { return now; });
+    play->SetSender([](const CMsg&, int32_t) {});
+    play->SetStateRequest([](int32_t) {});
+    play->SetPlayLoad([] {});
+    play->SetChartSetup([&play, &room] {
+        CPlaySession& s = play->GetSession();
+        for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+            s.Seat(seat, std::make_unique<CDancer>(room.genders[seat], nullptr));
+            s.replays[seat] = std::make_unique<CDancer>(room.genders[seat], nullptr);
+        }
+        play->CreateLoverDancers();
+    });
+    play->Initialize();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (play->GetPhase() == PLAY_PHASE_LOADING && std::chrono::steady_clock::now() < deadline) {
+        play->MainStep();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (play->GetBigHeart(2) == nullptr) {
+        state.SkipWithError("the three couples have no hearts");
+        return;
+    }
+    play->SetLoverNotes(500);
+    CPlaySession& s     = play->GetSession();
+    uint64_t      grown = 0;
+    for (auto _ : state) {
+        now += 16;
+        for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+            // The couples take the lead in turn, so exchanges and glides keep running.
+            s.DancerAtSeat(seat)->perfect =
+                (now / 16 + seat * 37 + (now / 2000 % 3) * 50 * (seat / 2)) % 500;
+        }
+        const size_t before = g_benchAllocations.load();
+        play->UpdateCouples();
+        play->AnimateHearts();
+        grown += g_benchAllocations.load() - before;
+    }
+    state.counters["allocations"] = static_cast<double>(grown);
+    if (grown != 0) {
+        state.SkipWithError("a couples' frame allocated");
+    }
+    play->Exit();
+}
+BENCHMARK(BM_LoverStateFrame);
 
 }  // namespace

@@ -317,6 +317,8 @@ foreach(effect "SE_0001;1320;40" "SE_0004;990;60" "Interfacein;660;90" "Interfac
                "Frameextrude;780;70" "Frameround;740;120" "Mail;1180;150" "Start;880;250"
                "VOICE_0003;440;300" "VOICE_0018;550;300" "Warning;330;300" "petgo;1046;120"
                "MoveUpMiss;262;200"
+               # Lover mode: the song's end, the camera's shutter and the best couples' chime.
+               "SE_0025;784;400" "SE_0018;1568;60" "SE_0019;1046;500"
                # The stages' ambience during a song: a long low hum, now and then, by scene.
                "SE_0030;196;900" "SE_0031;175;900" "SE_0033;165;900" "VOICE_0017;147;900")
   list(GET effect 0 name)

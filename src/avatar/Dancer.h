@@ -193,6 +193,7 @@ public:
     uint32_t lastWarnTime = 0;
     uint8_t  status       = 0;  // 0 dancing; 1, 2 knocked out, not settled; 3 out
     uint8_t  hidden       = 0;  // off the stage for now: its trails are not drawn
+    uint8_t  holdPose     = 0;  // a finished motion stays standing: no dance or idle follows
     uint8_t  activeItem   = 0;  // the first item: an attack running on it
     uint8_t  secondItem   = 0;  // its own item effect
     uint8_t  segmentPass  = 0;

@@ -39,6 +39,7 @@
 #include "avatar/Dancer.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/PlayerInfo.h"
+#include "platform/UserDirs.h"
 #include "gamedata/ReplayFile.h"
 #include "gamedata/RoomData.h"
 #include "note/NoteBoard.h"
@@ -651,7 +652,8 @@ TEST_F(PlayLoverWalk, TheCouplesDanceUnderTheirHeartsAndTheSongEndsOnItsResults)
     Step              step = Step::Approach;
     CNotePlayer       player;
     CResultRest       rest;
-    bool              hearts = false, exchanged = false;
+    bool              hearts = false, exchanged = false, loveTest = false, framed = false;
+    bool              ownPhoto = false;  // the own couple was photographed: a picture is kept
     const WalkRun     run = RunWalk(server, PLAY_LIMIT, [&](int settled) {
         CStateGameplay* const play = PlayState();
         switch (step) {
@@ -669,6 +671,16 @@ TEST_F(PlayLoverWalk, TheCouplesDanceUnderTheirHeartsAndTheSongEndsOnItsResults)
                 hearts = hearts || play->GetBigHeart(1) != nullptr;
                 // The sample couple (seats 2 and 3) stands in the front slot once it leads.
                 exchanged = exchanged || play->GetLoverHearts().Seats()[0] == 2;
+                // After the song the couples take the love test; the sample couple, all
+                // PERFECT, is photographed under a frame before the results.
+                loveTest = loveTest || play->GetLoveTestStep() != 0;
+                framed   = framed || play->PhotoFrameOpen();
+                if (play->GetLoveTestStep() == 8) {
+                    const uint8_t c     = play->GetLoveTestCouple();
+                    const auto&   seats = play->GetLoverHearts().Seats();
+                    const uint8_t own   = play->GetRoom().ownSeat;
+                    ownPhoto = ownPhoto || seats[2 * c] == own || seats[2 * c + 1] == own;
+                }
                 if (play->GetResultDialog() != nullptr) {
                     step = Step::Result;
                 }
@@ -697,6 +709,17 @@ TEST_F(PlayLoverWalk, TheCouplesDanceUnderTheirHeartsAndTheSongEndsOnItsResults)
     rest.ReportProblems();
     EXPECT_TRUE(hearts) << "the couples stood under no hearts";
     EXPECT_TRUE(exchanged) << "the sample couple never came to the front\n" << out;
+    EXPECT_TRUE(loveTest) << "no love test after the song";
+    EXPECT_TRUE(framed) << "the sample couple was not photographed";
+    if (ownPhoto) {
+        size_t                pictures = 0;
+        std::error_code       ec;
+        const std::filesystem::path folder = UserDirPath(UserDir::Data) / "screensave";
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+            pictures += entry.path().extension() == ".bmp" ? 1 : 0;
+        }
+        EXPECT_GT(pictures, 0u) << "the own couple's photo was not saved in " << folder;
+    }
     EXPECT_NE(out.find("song end"), std::string::npos) << out;
     EXPECT_NE(out.find("lover winners"), std::string::npos) << out;
     EXPECT_NE(out.find("left play"), std::string::npos) << out;

@@ -100,6 +100,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"Room\\MrvRoom.xml", Rest::ScreensWalk},
     {"Room\\MrvMatchRoom.xml", Rest::NotYet},  // the seats' marks share the plates, by code
     {"PetInfoDlg\\RiskResultDlg.xml", Rest::AsLoaded},
+    {"PhotoFrameDlg\\PhotoFrameDlg.xml", Rest::NotYet},  // one frame style shows at a time
     {"Room\\PopMenu.xml", Rest::AsLoaded},
     {"Room\\motionpop.xml", Rest::NotYet},  // the actions show as many buttons as a group lists
     {"PlayerInformationDlg\\", Rest::HallWalk},  // its first page, the others hidden

@@ -13,6 +13,8 @@
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "dialog/gameplay/TurnPlateDlg.h"
+#include "dialog/house/PhotoFrameDlg.h"
+#include "world/EffectEmitter.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
@@ -216,6 +218,7 @@ CStateGameplay::~CStateGameplay() {
     // A state dropped without its exit must not leave the chat manager its lists, nor the
     // camera manager the reveal's camera.
     UnbindChat();
+    ReleaseLoverStaging();
     if (m_revealCamera && g_pCameraMgr != nullptr &&
         g_pCameraMgr->GetCurrentCamera() == m_revealCamera.get()) {
         g_pCameraMgr->UseDefaultCamera();

@@ -62,6 +62,8 @@ class CStageScene;
 class CStatisticDlg;
 class CTurnPlateDlg;
 class CCamera;
+class CPhotoFrameDlg;
+class CEffectEmitter;
 struct SongRecord;
 
 constexpr int32_t  PLAY_STATE_ID         = 10;
@@ -102,6 +104,7 @@ struct PlayStateRoom {
     // The play seats: occupied, nickname, team, gender.
     std::array<bool, PLAY_SEATS>        seated{};
     std::array<std::string, PLAY_SEATS> names;
+    std::array<int32_t, PLAY_SEATS>     loveItems{};  // the love-test item each seat brought
     std::array<uint8_t, PLAY_SEATS>     teams{};
     std::array<uint8_t, PLAY_SEATS>     genders{};
     uint32_t                            formation = 0;  // the solo formation, 0..2
@@ -502,6 +505,29 @@ public:
     bool LoverSetupFailed() const { return m_loverFailed; }
     const CBillboardAnim* GetHeart(uint32_t couple, uint32_t heart) const;
     const CBillboardAnim* GetBigHeart(uint32_t couple) const;
+    // After a lover song (StateGameplay_LoveTest.cpp): the couples' win or lose motions, then
+    // the love test couple by couple, each couple of 0.8 or more photographed under a frame.
+    void StepLoverSongEnd();
+    void StepLoveTest();
+    void OnPhotoCameraEnd();
+    // The intro of four or six players: the couples pose one after another on the intro's
+    // cameras and keys count after the last; two players have no intro.
+    void StartLoverIntro();
+    void OnIntroCameraEnd(int32_t index);
+    bool LoverInputEnabled() const { return m_loverInput; }
+    // The couple score of couple slot `couple`: the mean of its partners' PERFECT shares.
+    float GetCoupleScore(uint8_t couple) const;
+    // The chart's note count the shares are taken of; a state without a board (tests) is told.
+    uint32_t       LoverNotes() const;
+    void           SetLoverNotes(uint32_t notes) { m_loverNotes = notes; }
+    void           ReleaseLoverStaging();
+    uint32_t       GetLoveTestStep() const { return m_loveStep; }
+    uint8_t        GetLoveTestCouple() const { return m_loveCouple; }
+    int32_t        GetPhotoStyle() const { return m_photoStyle; }
+    bool           PhotoFrameOpen() const { return m_photoFrame != nullptr; }
+    const CCamera* GetLoveTestCamera() const { return m_loveCamera; }
+    // Saves the screen as the photo; tests count the pictures instead.
+    void SetPhotoSaver(std::function<bool()> save) { m_photoSaver = std::move(save); }
     // The replay behind the result screen, once the results are in (StateGameplay_ReplayStage.cpp).
     void StartReplayView();
     void StepReplayView();
@@ -516,6 +542,35 @@ private:
     std::array<uint64_t, PLAY_LOVER_COUPLES>                    m_winked{};  // hearts on frame 1
     std::vector<TexFrame>                                       m_winkFrames;
     CPlayLoverHearts::Frame                                     m_loverFrame;  // no allocation
+    // The song's end and the love test.
+    void     StartLoveReaction(uint8_t couple, float score);
+    void     PlayLoveMotion(uint8_t slot, uint8_t category, uint32_t index);
+    void     PlaceCoupleCentre(uint8_t female, uint8_t male);
+    void     PoseCouple(uint8_t couple);
+    void     NextLoveCouple();
+    void     LoveEffectStep();
+    bool     PartnerDone(uint8_t slot) const;
+    void     RecordLoverEvent(int32_t seat, int32_t kind, int32_t p1 = 0, int32_t p2 = 0,
+                              int32_t p4 = -1);
+    uint32_t m_loverNotes   = 0;
+    uint32_t m_loverEndStep = 0;                             // 0 idle, 1, 4, 5, 6
+    std::array<bool, PLAY_SEATS>    m_loverEndDone{};        // by seat: its end motion stopped
+    uint32_t                        m_loveStep         = 0;  // 0 idle, 1..9
+    uint8_t                         m_loveCouple       = 0;
+    float                           m_loveScore        = 0.0f;
+    uint32_t                        m_loveStepTime     = 0;
+    bool                            m_itemPhoto        = false;
+    uint8_t                         m_lastMotionCouple = 0;
+    int32_t                         m_photoStyle       = -1;  // drawn at the game's first photo
+    std::unique_ptr<CPhotoFrameDlg> m_photoFrame;
+    std::unique_ptr<CCamera>        m_stageCamera, m_photoCamera, m_itemPhotoCamera;
+    CCamera*                        m_loveCamera = nullptr;  // the photo's camera while it runs
+    std::unique_ptr<CEffectEmitter> m_loveEffect;
+    std::function<bool()>           m_photoSaver;
+    bool                            m_loverInput      = true;
+    uint32_t                        m_introCameraStep = 0;
+    bool                            m_introBound      = false;
+    bool                            m_introStarted    = false;
     friend class CPlayStateReplayStage;
     std::unique_ptr<CPlayStateReplayStage> m_replayStage;
     std::unique_ptr<CPlayReplayView>       m_replayView;

@@ -163,7 +163,7 @@ void CStateGameplay::StepScreen() {
     CPlaySession& s = *m_session;
     CPlayScreen&  screen = *m_screen;
     screen.inputEnabled = !s.rules.resultOpen && s.phase != PLAY_PHASE_LOADING &&
-                          s.phase != PLAY_PHASE_LEAVING;
+                          s.phase != PLAY_PHASE_LEAVING && m_loverInput;
     screen.huntCamera = m_room.bytes.subKind == 2 && s.phase >= PLAY_PHASE_CHART;
     // The highest gauge level the local dancer has reached, kept while a show time runs.
     if (m_sel.showTime == 1 && !s.rules.showTimeActive) {

@@ -82,6 +82,7 @@ void CStateGameplay::Exit() {
         dancer.reset();
     }
     m_monster.reset();
+    ReleaseLoverStaging();
     DestroyHearts();
     if (g_pTextureMgr != nullptr) {
         for (const uint32_t picture : m_trailPictures) {

@@ -386,6 +386,14 @@ void CStateGameplay::HandOffSongEnd() {
 }
 
 void CStateGameplay::StepSongEnd() {
+    if (m_sel.gameKind == 2) {
+        // The couples' own end: their motions, the love test and the photos come first.
+        if (m_songEndStep == 1) {
+            m_songEndStep  = 0;
+            m_loverEndStep = 1;
+        }
+        return;
+    }
     CPlaySession& s   = *m_session;
     const uint32_t now = Now();
     switch (m_songEndStep) {

@@ -80,7 +80,9 @@ void CPlaySession::RebuildFeatured() {
 void CPlaySession::UpdateDancers(bool attachments) {
     for (const auto& dancer : slots) {
         if (dancer) {
-            dancer->UpdateDance(rules.room.gameKind);
+            if (dancer->holdPose == 0) {
+                dancer->UpdateDance(rules.room.gameKind);
+            }
             if (attachments) {
                 dancer->Update();
             }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "avatar/Dancer.h"
+#include "dialog/house/PhotoFrameDlg.h"
 #include "gamedata/ReplayFile.h"
 #include "gamedata/ReplayRecorder.h"
 #include "note/NewNote.h"
@@ -37,6 +38,17 @@ void CStateGameplay::StepLover() {
     if (m_loverFailed || s.phase < PLAY_PHASE_WAIT_START || s.phase == PLAY_PHASE_LEAVING ||
         s.replayPlaying) {
         return;
+    }
+    if (s.phase >= PLAY_PHASE_INTRO && !m_introStarted) {
+        StartLoverIntro();
+    }
+    if (m_photoFrame) {
+        m_photoFrame->Run();
+    }
+    StepLoverSongEnd();
+    StepLoveTest();
+    if (m_loveStep != 0 || m_result) {
+        return;  // the couples stand one at a time at centre stage, under the stage camera
     }
     UpdateCouples();
     AnimateHearts();
@@ -130,7 +142,7 @@ void CStateGameplay::UpdateCouples() {
     for (uint32_t c = 0; c < PLAY_LOVER_COUPLES; ++c) {
         hasHeart[c] = m_heartDisplays[c].big != nullptr;
     }
-    const uint32_t notes = m_board ? uint32_t(std::max(0, m_board->GetNote()->GetNoteCount())) : 0;
+    const uint32_t notes = LoverNotes();
     CPlayLoverHearts::Frame& f = m_loverFrame;
     m_lover.Update(now, notes, partners, hasHeart, f);
     if (f.exchangedWith) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -342,7 +343,10 @@ protected:
         std::vector<uint8_t> body;
     };
     // Seats 0.. with the given teams and genders (1 male).
-    void Make(const std::vector<std::pair<uint8_t, uint8_t>>& seats) {
+    void Make(const std::vector<std::pair<uint8_t, uint8_t>>& seats,
+              const std::function<void(PlayStateRoom&)>&      adjust = nullptr) {
+        m_sent.clear();
+        m_requests.clear();
         PlayStateRoom room;
         room.bytes.gameKind = 2;
         room.noteSettings.assign(84, 0);
@@ -350,6 +354,9 @@ protected:
             room.seated[seat]  = true;
             room.teams[seat]   = seats[seat].first;
             room.genders[seat] = seats[seat].second;
+        }
+        if (adjust) {
+            adjust(room);
         }
         m_play = std::make_unique<CStateGameplay>(room);
         m_play->SetClock([this] { return m_now; });
@@ -465,6 +472,216 @@ TEST_F(PlayLoverState, ThreePlayersEndTheDanceInsteadOfPlaying) {
     EXPECT_EQ(m_play->GetBigHeart(0), nullptr);
     m_play->MainStep();
     EXPECT_EQ(m_sent.size(), 1u);
+}
+
+// --- after the song: the end motions, the love test and the photos ---------------------------
+
+class PlayLoverEnd : public PlayLoverState {
+protected:
+    // Three couples (seats 0-1, 2-3, 4-5, female first) with these PERFECT counts of `notes`;
+    // seat 0 is the local player unless `adjust` says otherwise.
+    void Play(const std::array<uint32_t, 6>& perfect, uint32_t notes,
+              const std::function<void(PlayStateRoom&)>& adjust = nullptr) {
+        Make({{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 1}}, adjust);
+        auto recorder = std::make_unique<CReplayRecorder>();
+        recorder->SetClock([this] { return m_now; });
+        recorder->Reset();
+        recorder->StartRecording();
+        m_play->SetRecorder(std::move(recorder));
+        m_play->SetLoverNotes(notes);
+        m_play->SetRandom([this] { return (m_draws++) << 17; });  // 0, 1, 2, ... after >> 17
+        m_play->SetPhotoSaver([this] {
+            m_photos.push_back(m_play->GetLoveTestCouple());
+            return true;
+        });
+        CPlaySession& s = m_play->GetSession();
+        for (uint8_t seat = 0; seat < 6; ++seat) {
+            s.DancerAtSeat(seat)->perfect = perfect[seat];
+            s.DancerAtSeat(seat)->life    = 500;
+        }
+        s.phase = PLAY_PHASE_PLAYING;
+        m_play->HandOffSongEnd();
+    }
+    // Frames 100 ms apart until the result screen opens (or a minute has passed).
+    void RunToResults() {
+        for (int i = 0; i < 600 && m_play->GetResultDialog() == nullptr; ++i, m_now += 100) {
+            m_play->MainStep();
+            m_steps.push_back(m_play->GetLoveTestStep());
+        }
+    }
+    // The love test's own recorded events: kind, seat byte, fourth parameter.
+    std::vector<std::array<int32_t, 3>> LoveEvents() const {
+        std::vector<std::array<int32_t, 3>> out;
+        for (const ReplayEvent& e : m_play->GetRecorder()->GetEvents()) {
+            if (e.kind == 7 || (e.kind >= 14 && e.kind <= 17))
+                out.push_back({e.kind, e.seat, e.p4});
+        }
+        return out;
+    }
+    uint32_t              m_draws = 0;
+    std::vector<uint8_t>  m_photos;
+    std::vector<uint32_t> m_steps;
+};
+
+// 0.8 is photographed, 0.71 reacts without a photo, 0.7 does neither; one frame style serves
+// the game, the picture is kept for the own couple only, and the results follow the last one.
+TEST_F(PlayLoverEnd, CouplesOfEightTenthsArePhotographedAndTheResultsFollow) {
+    // 250 notes: 200 + 200 (0.8), 175 + 180 (0.71), 175 + 175 (0.7).
+    Play({200, 200, 175, 180, 175, 175}, 250);
+    RunToResults();
+    ASSERT_NE(m_play->GetResultDialog(), nullptr);
+    EXPECT_EQ(m_play->GetLoveTestStep(), 0u);
+    EXPECT_EQ(m_photos, (std::vector<uint8_t>{0}));
+    using E             = std::array<int32_t, 3>;
+    const int32_t style = m_play->GetPhotoStyle();
+    EXPECT_GE(style, 0);
+    EXPECT_LT(style, 3);
+    EXPECT_EQ(LoveEvents(), (std::vector<E>{{14, 255, -1},
+                                            {15, 0, -1},
+                                            {16, 255, -1},
+                                            {17, 255, style},
+                                            {15, 1, -1},
+                                            {15, 2, -1},
+                                            {15, 3, -1},
+                                            {7, 255, -1}}));
+    // The frame went with the last couple; the couple tested last stood alone at centre stage.
+    EXPECT_FALSE(m_play->PhotoFrameOpen());
+    CPlaySession& s = m_play->GetSession();
+    ExpectAt(s.DancerAtSeat(4)->basePosition, {-20, 0, 0}, "tested female");
+    ExpectAt(s.DancerAtSeat(5)->basePosition, {20, 0, 0}, "tested male");
+    // Off stage: far behind the stage camera (a dancer keeps to the floor).
+    EXPECT_FLOAT_EQ(s.DancerAtSeat(0)->basePosition.x, 0);
+    EXPECT_FLOAT_EQ(s.DancerAtSeat(0)->basePosition.z, -1500);
+    // The shutter waited a second under the frame, the photo five more.
+    const auto frames = std::count(m_steps.begin(), m_steps.end(), 7u);
+    EXPECT_GE(frames, 9);
+    EXPECT_LE(frames, 11);
+    EXPECT_GE(std::count(m_steps.begin(), m_steps.end(), 8u), 49);
+}
+
+TEST_F(PlayLoverEnd, TwoPhotosShareOneFrameStyleAndOnlyPartnersKeepAPicture) {
+    struct Case {
+        const char*          what;
+        uint8_t              ownSeat;
+        bool                 spectator;
+        std::vector<uint8_t> photos;
+    };
+    const Case cases[] = {
+        {"first couple's player", 0, false, {0}},
+        {"second couple's player", 3, false, {1}},
+        {"third couple's player", 5, false, {}},
+        {"spectator", 0, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_photos.clear();
+        Play({240, 240, 230, 230, 10, 10}, 250,
+             [&](PlayStateRoom& room) { room.ownSeat = c.ownSeat; });
+        CPlaySession& s = m_play->GetSession();
+        if (c.spectator) {
+            s.rules.spectator = true;
+            s.rules.dancer    = nullptr;
+        }
+        RunToResults();
+        EXPECT_EQ(m_photos, c.photos);
+        if (c.spectator)
+            continue;
+        std::vector<int32_t> styles;
+        for (const auto& e : LoveEvents()) {
+            if (e[0] == 17)
+                styles.push_back(e[2]);
+        }
+        // The random draws go on between the photos; the style was drawn once.
+        ASSERT_EQ(styles.size(), 2u);
+        EXPECT_EQ(styles[0], styles[1]);
+    }
+}
+
+TEST_F(PlayLoverEnd, APartnerRoomSkipsTheLoveTest) {
+    Play({250, 250, 250, 250, 250, 250}, 250, [](PlayStateRoom& room) { room.partnerGame = 1; });
+    RunToResults();
+    ASSERT_NE(m_play->GetResultDialog(), nullptr);
+    EXPECT_TRUE(m_photos.empty());
+    EXPECT_EQ(std::count(m_steps.begin(), m_steps.end(), 2u), 0);
+    using E = std::array<int32_t, 3>;
+    EXPECT_EQ(LoveEvents(), (std::vector<E>{{7, 255, -1}}));
+}
+
+// A love-test item sets the reaction whatever the score; the item's photo needs 0.8 all the same.
+TEST_F(PlayLoverEnd, AnItemReactsWhateverTheScore) {
+    Play({10, 10, 10, 10, 10, 10}, 250, [](PlayStateRoom& room) { room.loveItems[0] = 100893; });
+    for (int i = 0; i < 100 && m_play->GetLoveTestCouple() == 0; ++i, m_now += 100)
+        m_play->MainStep();
+    // Category 39 places the couple apart, facing each other; the next couple, without an
+    // item and at 0.04, stands at centre without reacting.
+    CPlaySession& s = m_play->GetSession();
+    ExpectAt(s.DancerAtSeat(0)->basePosition, {-28.406f, 0, 30}, "female");
+    EXPECT_FLOAT_EQ(s.DancerAtSeat(0)->yaw, -90);
+    ExpectAt(s.DancerAtSeat(1)->basePosition, {12.196f, 0, 30}, "male");
+    EXPECT_FLOAT_EQ(s.DancerAtSeat(1)->yaw, 90);
+    RunToResults();
+    ASSERT_NE(m_play->GetResultDialog(), nullptr);
+    EXPECT_TRUE(m_photos.empty());
+    EXPECT_FLOAT_EQ(s.DancerAtSeat(2)->basePosition.z, -1500) << "off stage";
+    EXPECT_FLOAT_EQ(s.DancerAtSeat(2)->yaw, 0);
+}
+
+TEST_F(PlayLoverEnd, ANewFrameReplacesTheOneHeld) {
+    Play({240, 240, 10, 10, 10, 10}, 250);
+    for (int i = 0; i < 100 && !m_play->PhotoFrameOpen(); ++i, m_now += 100)
+        m_play->MainStep();
+    ASSERT_TRUE(m_play->PhotoFrameOpen());
+    // A second camera end while the frame is held is ignored rather than opening a second one.
+    m_play->OnPhotoCameraEnd();
+    EXPECT_TRUE(m_play->PhotoFrameOpen());
+    RunToResults();
+    EXPECT_FALSE(m_play->PhotoFrameOpen());
+}
+
+// --- the intro ------------------------------------------------------------------------------
+
+TEST_F(PlayLoverState, TheCouplesPoseOnTheIntroCamerasAndKeysCountAfterTheLast) {
+    struct Case {
+        std::vector<std::pair<uint8_t, uint8_t>> seats;
+        std::vector<int32_t>                     poseSeats;    // the females' seats in pose order
+        uint32_t                                 enableAfter;  // camera ends
+    };
+    const Case cases[] = {
+        {{{1, 0}, {1, 1}, {2, 0}, {2, 1}}, {2, 0}, 2},
+        {{{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 1}}, {4, 2, 0}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seats.size());
+        Make(c.seats);
+        auto recorder = std::make_unique<CReplayRecorder>();
+        recorder->SetClock([this] { return m_now; });
+        recorder->Reset();
+        recorder->StartRecording();
+        m_play->SetRecorder(std::move(recorder));
+        m_play->GetSession().phase = PLAY_PHASE_INTRO;
+        m_play->MainStep();
+        EXPECT_FALSE(m_play->LoverInputEnabled());
+        for (uint32_t end = 0; end < c.enableAfter; ++end) {
+            EXPECT_FALSE(m_play->LoverInputEnabled()) << end;
+            m_play->OnIntroCameraEnd(int32_t(end));
+        }
+        EXPECT_TRUE(m_play->LoverInputEnabled());
+        for (int end = 0; end < 5; ++end)
+            m_play->OnIntroCameraEnd(0);  // the list wraps: nothing more poses
+        std::vector<int32_t> poses;
+        for (const ReplayEvent& e : m_play->GetRecorder()->GetEvents()) {
+            if (e.kind == 13 && e.p1 == PLAY_LOVER_POSE) {
+                EXPECT_LT(e.p2, 3);
+                poses.push_back(e.seat);
+            }
+        }
+        EXPECT_EQ(poses, c.poseSeats);
+    }
+    // Two players have no intro: keys count from the start.
+    Make({{1, 0}, {1, 1}});
+    m_play->GetSession().phase = PLAY_PHASE_INTRO;
+    m_play->MainStep();
+    EXPECT_TRUE(m_play->LoverInputEnabled());
 }
 
 }  // namespace lover_test

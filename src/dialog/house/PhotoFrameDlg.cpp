@@ -1,0 +1,31 @@
+#include "dialog/house/PhotoFrameDlg.h"
+
+#include "MrvUIMgr.h"
+#include "dialog/FeatureDialogLayout.h"
+
+CPhotoFrameDlg::CPhotoFrameDlg(int32_t style) : m_style(style >= 0 && style < STYLES ? style : 0) {}
+
+CPhotoFrameDlg::~CPhotoFrameDlg() {
+    if (g_pMrvUIMgr != nullptr && m_loaded) {
+        g_pMrvUIMgr->CloseDialogLayout();
+    }
+}
+
+std::string CPhotoFrameDlg::WindowName(int32_t style) {
+    const int32_t shown = style >= 0 && style < STYLES ? style : 0;
+    return "PhotoWin" + std::to_string(shown + 1);
+}
+
+void CPhotoFrameDlg::Create() {
+    if (!LoadFeatureDialog(*this, LAYOUT)) {
+        return;
+    }
+    m_loaded                = true;
+    const std::string shown = WindowName(m_style);
+    for (int32_t style = 0; style < STYLES; ++style) {
+        const std::string name = WindowName(style);
+        if (Ctl2D::CCtlEventSink* const frame = g_pMrvUIMgr->FindControl(name.c_str())) {
+            frame->Show(name == shown);
+        }
+    }
+}
