@@ -9,11 +9,15 @@
 #include <string>
 
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlTip.h"
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/ChatSysMgr.h"
+#include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
@@ -35,6 +39,8 @@ protected:
         m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
             msg.Clear();
             m_players.OnMsg(msg);
+            msg.Clear();
+            m_items.OnMsg(msg);
             msg.Clear();
             const bool toState = m_room.OnMsg(msg);
             if (toState && m_state != nullptr) {
@@ -98,6 +104,7 @@ protected:
     }
 
     CPlayerInfoMgr                   m_players;
+    CMyItemList                      m_items;
     CChatSysMgr                      m_chat;
     CCameraMgr                       m_cameras;
     std::unique_ptr<CTestServer>     m_server;
@@ -222,6 +229,83 @@ TEST_F(MatchRoomStartScript, TheStageMatchStartKeepsItsRoundTables) {
 
 TEST_F(MatchRoomStartScript, ARefusedStartStays) {
     Run("refused", false, -1);
+}
+
+// --- acting on players, outfits and pets
+// ------------------------------------------------------------
+
+class MatchRoomSocialScript : public MatchRoomScript {
+protected:
+    MatchRoomSocialScript() {
+        for (const char* layout :
+             {"Room/PopMenu.xml", "Tips/sample.xml", "PetInfoDlg/RiskResultDlg.xml"}) {
+            Install(layout);
+        }
+    }
+    void Answer(int32_t answer) {
+        ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+        m_ui.GetMessageBox()->m_onAnswer.Invoke(answer);
+        m_ui.CloseMessageBox();
+    }
+};
+
+TEST_F(MatchRoomSocialScript, TheMenusRequestsAreAnsweredInABox) {
+    Start("match_room_social.lua");
+    ASSERT_TRUE(RunUntil([&] { return m_state->GetSeatAvatar(0) != nullptr; }))
+        << m_server->GetOutput();
+    m_state->OnAvatarPickPop(m_state->GetSeatAvatar(0));
+    ASSERT_TRUE(RunUntil([&] { return !m_state->GetPopTarget().empty(); }));
+    ASSERT_EQ(GbkToUtf8(m_state->GetPopTarget()), "Ann");
+    m_state->OnPopEntry(2);  // a friend
+    ASSERT_TRUE(RunUntil([&] { return m_players.m_friendCount == 1; })) << m_server->GetOutput();
+    EXPECT_EQ(BoxText(), "已将Ann添加到好友列表");
+    m_ui.CloseMessageBox();
+    m_state->OnPopEntry(5);  // the blacklist, confirmed
+    Answer(1);
+    ASSERT_TRUE(RunUntil([&] { return !BoxText().empty(); })) << m_server->GetOutput();
+    EXPECT_EQ(BoxText(), "对不起，无法将结婚伴侣加入黑名单！");
+    m_ui.CloseMessageBox();
+    m_state->OnPopEntry(3);
+    ASSERT_TRUE(RunUntil([&] { return m_players.m_friendCount == 0; })) << m_server->GetOutput();
+    m_ui.CloseMessageBox();
+    m_state->OnPopEntry(6);
+    Answer(1);
+    ASSERT_TRUE(RunUntil([&] { return !BoxText().empty(); })) << m_server->GetOutput();
+    EXPECT_EQ(BoxText(), "删除黑名单失败");
+    ExpectPassed();
+}
+
+TEST_F(MatchRoomSocialScript, SuitsOutfitsAndTitlesReachTheRecords) {
+    Start("match_room_outfit.lua");
+    ExpectPassed();
+    RunFrames(2);
+    const CPlayerInfo* const ann = m_room.GetSeatPlayer(0);
+    const CPlayerInfo* const own = m_room.GetSeatPlayer(1);
+    ASSERT_NE(ann, nullptr);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(ann->suitCode, 100930);
+    EXPECT_EQ(ann->titleByte, 4);
+    EXPECT_EQ(own->titleByte, 5) << "the refused title changes nothing";
+}
+
+TEST_F(MatchRoomSocialScript, PetsPosesAnOutingAndTheItemList) {
+    Start("match_room_pets.lua");
+    ASSERT_TRUE(RunUntil([&] { return m_state->GetDialog(MatchDialog::Adventure) != nullptr; }))
+        << m_server->GetOutput();
+    ExpectPassed();
+    RunFrames(2);
+    const CPlayerInfo* const ann = m_room.GetSeatPlayer(0);
+    ASSERT_NE(ann, nullptr);
+    ASSERT_NE(ann->GetCurrentPet(), nullptr);
+    EXPECT_EQ(ann->GetCurrentPet()->kind, 1000121);
+    EXPECT_EQ(ann->specialFlags[6], 4);
+    EXPECT_EQ(m_room.GetSeatPlayer(1)->specialFlags[6], 0) << "marked 0xFF";
+    EXPECT_EQ(m_state->GetSeatAvatar(0)->petValueA, 40);
+    const CPlayerInfo* const local = m_players.GetLocalPlayer();
+    EXPECT_EQ(local->smallSpeakerCount, 5);
+    const Ctl2D::CCtlEventSink* const send = m_ui.FindControl("ChatSendButton");
+    ASSERT_NE(send->GetTipWindow(), nullptr);
+    EXPECT_EQ(GbkToUtf8(send->GetTipWindow()->GetText()), "剩余小喇叭个数: 5");
 }
 
 }  // namespace
