@@ -61,8 +61,8 @@ protected:
 
     // Connects, waits for the entry reply and enters the room.
     void Start(const std::string& script, bool stage = false, const std::string& scriptCase = "") {
-        m_server =
-            StartScriptServer(m_dir, script, {{"case", scriptCase}, {"stage", stage ? "1" : "0"}});
+        m_server = StartScriptServer(
+            m_dir, script, {{"case", scriptCase}, {"stage", stage ? "1" : "0"}, {"code", m_code}});
         ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
         ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
         ASSERT_TRUE(RunUntil([&] { return m_room.m_roomNumber == 3; })) << m_server->GetOutput();
@@ -111,6 +111,7 @@ protected:
     std::unique_ptr<CStateMatchRoom> m_state;
     uint32_t                         m_now       = 5000;
     uint32_t                         m_serverNow = 0;  // 0: the instance manager's timer
+    std::string                      m_code;           // the script's refusal code; "" its own
 };
 
 TEST_F(MatchRoomScript, TheMatchRoomAsksForItsChatAndCountdownAsItEnters) {
@@ -185,7 +186,8 @@ TEST_F(MatchRoomScript, TheStageRoomsSecondSeatTellsTheServerTwice) {
 // stays).
 class MatchRoomStartScript : public MatchRoomScript {
 protected:
-    void Run(const char* scriptCase, bool stage, int32_t next) {
+    void Run(const char* scriptCase, bool stage, int32_t next,
+             const char* refusal = "无法开局,请检查组队情况!") {
         m_players.GetLocalPlayer()->inputDevice = 1;
         Start("match_room_start.lua", stage, scriptCase);
         ASSERT_TRUE(RunUntil([&] { return m_state->HasEntered(); })) << m_server->GetOutput();
@@ -199,7 +201,7 @@ protected:
         Click("start");
         if (next < 0) {
             ASSERT_TRUE(RunUntil([&] { return !BoxText().empty(); })) << m_server->GetOutput();
-            EXPECT_EQ(BoxText(), "无法开局,请检查组队情况!");
+            EXPECT_EQ(BoxText(), refusal);
             EXPECT_FALSE(m_state->IsLeaving());
         } else {
             ASSERT_TRUE(RunUntil([&] { return m_state->HasRequestedNext(); }))
@@ -229,6 +231,17 @@ TEST_F(MatchRoomStartScript, TheStageMatchStartKeepsItsRoundTables) {
 
 TEST_F(MatchRoomStartScript, ARefusedStartStays) {
     Run("refused", false, -1);
+}
+
+// The other refusals of the server show their own texts.
+TEST_F(MatchRoomStartScript, ARefusalForAPlayerNotReady) {
+    m_code = "1";
+    Run("refused", false, -1, "无法开局,有人尚未准备!");
+}
+
+TEST_F(MatchRoomStartScript, ARefusalForMixedDevices) {
+    m_code = "3";
+    Run("refused", false, -1, "无法开局,组队模式下必须使用相同的游戏设备!");
 }
 
 // --- acting on players, outfits and pets
