@@ -225,6 +225,18 @@ TEST_F(MatchRoomSocial, ADialogButtonPressedTwiceReplacesTheOpenDialog) {
     EXPECT_NE(m_state->GetDialog(MatchDialog::PlayerInfo), nullptr);
 }
 
+TEST_F(MatchRoomSocial, OneNoteStyleIsPressedAtATimeAndOtherSendersChangeNothing) {
+    EnterQuietly();
+    for (const char* pressed : {"Lean", "Normal"}) {
+        SCOPED_TRACE(pressed);
+        m_state->OnNoteStyleButton(m_ui.FindControl(pressed));
+        EXPECT_EQ(Check("Lean")->IsChecked(), std::string(pressed) == "Lean");
+        EXPECT_EQ(Check("Normal")->IsChecked(), std::string(pressed) == "Normal");
+    }
+    m_state->OnNoteStyleButton(m_ui.FindControl("setting"));
+    EXPECT_TRUE(Check("Normal")->IsChecked());
+}
+
 TEST(MatchRoomPopPlace, AMenuNearTheCornerStaysOnTheScreen) {
     const RoomPopPoint at = PlaceRoomPopMenu(0, 0, 100, 50, 780, 590);
     EXPECT_EQ(at.x, 700);
