@@ -317,6 +317,10 @@ const OwnItemRules LOBBY_OWN_ITEMS = {&LobbyKeepsWorn, 202102, 202103, false, fa
 // The match lobby keeps the room-list lobby's slots and refills the managers' tables too.
 const OwnItemRules MATCH_LOBBY_OWN_ITEMS = {&LobbyKeepsWorn, 202102, 202103, true, false, true};
 const OwnItemRules ROOM_OWN_ITEMS  = {&RoomKeepsWorn, 101251, 101250, true, true, true};
+// The match rooms keep the hall's slots and count no gender item; only the match room (not the
+// stage room) stores the two scene items.
+const OwnItemRules MATCH_ROOM_OWN_ITEMS = {&HallKeepsWorn, 0, 0, true, true, true};
+const OwnItemRules STAGE_ROOM_OWN_ITEMS = {&HallKeepsWorn, 0, 0, true, false, true};
 
 void ApplyOwnItems(CPlayerInfo& r, std::span<const CMyItem> items, const OwnItemRules& rules) {
     if (rules.managerTables) {

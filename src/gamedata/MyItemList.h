@@ -95,6 +95,8 @@ extern const OwnItemRules HALL_OWN_ITEMS;
 extern const OwnItemRules LOBBY_OWN_ITEMS;
 extern const OwnItemRules MATCH_LOBBY_OWN_ITEMS;
 extern const OwnItemRules ROOM_OWN_ITEMS;
+extern const OwnItemRules MATCH_ROOM_OWN_ITEMS;
+extern const OwnItemRules STAGE_ROOM_OWN_ITEMS;
 
 // What 7018 says of the local player, applied to the record by one screen's rules: its counters
 // and equipped codes of every kind start over (empty, 0x7fffffff); each item adds its count to

@@ -459,6 +459,57 @@ void AddNetSeeds(CSeedWriter& seeds) {
                   Concat({std::string_view("\xFE", 1), Le16(start.id), start.body}));
     }
     seeds.Add("fuzz_match_room", "stage_room", Concat({std::string_view("\xFD", 1)}));
+    // What players do in a match room: an outfit, a seat's pet, a pet's outing with money, the
+    // own item list's end with a worn loudspeaker, and the play seats' pet bytes.
+    const int32_t     none = 0x7FFFFFFF, zero = 0, one = 1;
+    std::vector<CMsg> acts;
+    CMsg              outfit(3024);
+    MsgWriteByte(MsgWriteByte(MsgWriteByte(outfit, 0), 1), 0);
+    for (int i = 0; i < 4; ++i) {
+        outfit.WriteData(&zero, 4);
+    }
+    const int32_t prop = 16569;
+    outfit.WriteData(&one, 4).WriteData(&prop, 4);
+    acts.push_back(outfit);
+    CMsg          pet(3032);
+    const int32_t petId = 501, kind = 1000121;
+    const int16_t stat = 5;
+    MsgWriteByte(pet, 0).WriteData(&petId, 4) << "Bun";
+    pet.WriteData(&kind, 4) << "";
+    MsgWriteByte(MsgWriteByte(pet, 1), 0).WriteData(&zero, 4);
+    for (int i = 0; i < 3; ++i) {
+        pet.WriteData(&stat, 2);
+    }
+    MsgWriteByte(pet, 0);
+    for (int i = 0; i < 13; ++i) {
+        pet.WriteData(&none, 4);
+    }
+    acts.push_back(pet);
+    CMsg          outing(11013);
+    const int32_t item = 42, gold = 150;
+    outing.WriteData(&zero, 4).WriteData(&one, 4).WriteData(&one, 4).WriteData(&item, 4).WriteData(
+        &gold, 4);
+    acts.push_back(outing);
+    CMsg          items(7018);
+    const int16_t speakerKind = 4, count = 3, limit = 1;
+    const int32_t speaker = 100000;
+    MsgWriteByte(items.WriteData(&zero, 4), 0).WriteData(&one, 4);
+    items.WriteData(&speakerKind, 2).WriteData(&speaker, 4).WriteData(&count, 2);
+    MsgWriteByte(items, 0) << "";
+    MsgWriteByte(items, 0) << "item";
+    MsgWriteByte(items.WriteData(&limit, 2), 1);
+    acts.push_back(items);
+    CMsg bytes(4099);
+    for (int seat = 0; seat < 6; ++seat) {
+        MsgWriteByte(MsgWriteByte(MsgWriteByte(bytes, seat == 1 ? 0xFF : 1), 3), 4);
+    }
+    acts.push_back(bytes);
+    for (const CMsg& msg : acts) {
+        const std::string_view body(reinterpret_cast<const char*>(msg.GetBody()),
+                                    msg.GetBodySize());
+        seeds.Add("fuzz_match_room", "act_" + std::to_string(msg.GetID()),
+                  Concat({std::string_view("\xFE", 1), Le16(msg.GetID()), body}));
+    }
 }
 
 // The match lobby's messages as its test-server scripts send them (match_lobby_*.lua), each

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "FuzzMessage.h"
+#include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
@@ -95,6 +96,7 @@ struct World {
         state->Initialize();
     }
     CPlayerInfoMgr                   players;
+    CMyItemList                      items;
     CRoomData                        room;
     std::array<CPlayerInfo, 16>      seats{};
     std::unique_ptr<CStateMatchRoom> state;
@@ -122,6 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (world.room.OnMsg(msg)) {
         msg.Clear();
         world.players.OnMsg(msg);
+        msg.Clear();
+        world.items.OnMsg(msg);
         msg.Clear();
         world.state->OnMessage(msg);
     }

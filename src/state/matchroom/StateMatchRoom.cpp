@@ -177,6 +177,7 @@ void CStateMatchRoom::Initialize() {
         BindControls();
         ShowEntryLabels();
         BindStartControls();
+        BindSocialControls();
     }
     // The background music's title shows again over the room, as if its track had just begun.
     if (g_pSysMusic != nullptr) {
@@ -514,6 +515,7 @@ void CStateMatchRoom::MainStep() {
         UpdateWalk();
     }
     StepAvatars();
+    StepPlayerActions();
     StepNoteDirection();
     SortSeatOverlays();
     if (m_countdown != 0) {
@@ -580,6 +582,9 @@ void CStateMatchRoom::StepAvatars() {
             avatar->GetHeadScreenPos(head);
             m_tags[seat].window->m_x = head[0];
             m_tags[seat].window->m_y = head[1];
+        }
+        if (avatar->bothHitListeners.IsEmpty()) {
+            ListenToPicks(*avatar);
         }
         if (picking && g_pInputMgr != nullptr) {
             avatar->UpdatePick(g_pInputMgr->GetEvents());

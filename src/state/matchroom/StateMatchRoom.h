@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "IState.h"
+#include "gamedata/PetNotices.h"
 #include "platform/MrvMath.h"
 #include "state/room/StateRoom.h"
 #include "system/TextureMgr.h"
@@ -161,6 +162,22 @@ public:
     void OnSpeedArrow(Ctl2D::CCtlEventSink* sender);
     void OnNoteDirectionChosen(int32_t index);
 
+    // Acting on players: the figures' picks (queued, read by the frame), the player menu and its
+    // entries, the own pet's action menu, the seat areas and the dialog buttons.
+    void               OnAvatarPickMaster(CRoomAvatar* avatar);
+    void               OnAvatarPickPop(CRoomAvatar* avatar);
+    void               OnAvatarPickMotion(CRoomAvatar* avatar);
+    void               UpdatePlayerPopMenu();
+    void               OpenMotionPopMenu();
+    void               OnMotionListClick(int32_t row);
+    void               OnMotionChosen(int32_t index);
+    void               OnPopEntry(int32_t entry);  // 0..6: info, whisper, friend, unfriend, mail, blacklist, unlist
+    void               OnSeatDoubleClick(int32_t seat);
+    void               OnSeatRightDown(int32_t seat);
+    void               OnDialogButton(MatchDialog slot);
+    void               OnNoteStyleButton(Ctl2D::CCtlEventSink* sender);
+    const std::string& GetPopTarget() const { return m_popTarget; }
+
     // The local clock (ms) and the server-synchronised one; the instance manager's by default.
     void SetClock(std::function<uint32_t()> clock) { m_clock = std::move(clock); }
     void SetServerClock(std::function<uint32_t()> clock) { m_serverClock = std::move(clock); }
@@ -223,8 +240,7 @@ private:
     void OnTransitionEnd(Ctl2D::ICtlEffect* effect);
     void OnCountdownAck(CMsg& msg);  // 2501
     void UpdateCountdown();
-    void OnRoomInfoAck();          // 3001
-    void LogPending(uint16_t id);  // the players' actions are not built yet
+    void OnRoomInfoAck();  // 3001
 
     // StateMatchRoom_Start.cpp: teams, scene, hit effect and the start.
     void BindStartControls();
@@ -259,6 +275,34 @@ private:
     void OnOutfitChangeAck(CMsg& msg);  // 3024
     void OnTitleNoticeAck(CMsg& msg);   // 3047
     void OnOwnTitleAck(CMsg& msg);      // 4093
+    void OnSuitAck(CMsg& msg);          // 3055
+
+    // StateMatchRoom_Social.cpp: friends and blacklist, the own items, the player menu.
+    void BindSocialControls();
+    void StepPlayerActions();
+    void ListenToPicks(CRoomAvatar& avatar);
+    void QueuePick(CRoomAvatar* avatar, std::vector<int32_t>& queue);
+    void BuildPopMenu();
+    void OnAddFriendAck(CMsg& msg);     // 2034
+    void OnDelFriendAck(CMsg& msg);     // 2036
+    void OnAddBlackListAck(CMsg& msg);  // 2062
+    void OnDelBlackListAck(CMsg& msg);  // 2064
+    void OnItemListAck();               // 7018
+    void OnBlacklistAnswer(uint16_t request, int32_t answer);
+
+    // StateMatchRoom_Pets.cpp: poses, pets and the pet's outing.
+    void RefreshPet(int32_t seat, bool show);
+    void OnOwnPoseAck(CMsg& msg);       // 3035
+    void OnPoseAck(CMsg& msg);          // 3036
+    void OnSeatPetAck(CMsg& msg);       // 3032
+    void OnSeatPetStatsAck(CMsg& msg);  // 3033
+    void OnMyPetStatsAck(CMsg& msg);    // 11019
+    void OnMyPetLookAck(CMsg& msg);     // 11025
+    void OnMyPetWordAck(CMsg& msg);     // 11029
+    void OnPetWordAck(CMsg& msg);       // 3048
+    void OnPetBytesAck(CMsg& msg);      // 4099
+    void OnPetAdventureAck(CMsg& msg);  // 11013
+    void ShowAdventureResult();
 
     // StateMatchRoom_Walk.cpp: walking, the spectator camera, idle motions, the tags' order.
     void OnWalkAck(CMsg& msg);  // 4034
@@ -310,7 +354,12 @@ private:
     uint32_t m_camLastTime      = 0;
     Vec3     m_focus{-44.0f, -35.0f, -31.0f};
     Vec3     m_previousFocus{};
-    uint8_t  m_pendingLogged = 0;
+    std::vector<int32_t> m_popPicks, m_masterPicks, m_motionPicks;  // seats picked this frame
+    std::string          m_popTarget;  // GBK nickname the player menu acts on
+    uint8_t              m_motionButtonsBound = 0;
+    uint8_t              m_adventurePending   = 0;
+    PetAdventureResult   m_adventure{};
+    uint32_t             m_lastPoseTime  = 0;
     int32_t  m_shownTrack    = -1;  // the background track whose title was last shown
     // Answers of boxes and effects reach the room only while it exists.
     std::shared_ptr<CStateMatchRoom* const> m_alive =

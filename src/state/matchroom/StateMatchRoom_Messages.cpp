@@ -1,10 +1,11 @@
 // The match rooms' one message switch, the ways back to the match lobby and the match
 // countdown. Every message is offered, rewound, to the open sub-dialogs after the switch,
-// handled or not. The players' other actions (pets, poses, friends, items) are not built yet:
-// their messages are logged once and change nothing.
+// handled or not.
 
 #include "2DControl/CtlEffect.h"
 #include "MrvUIMgr.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -85,37 +86,71 @@ void CStateMatchRoom::OnMessage(CMsg& msg) {
         case MSG_MATCH_START_ACK:
             OnMatchStartAck(msg);
             break;
-        case MSG_PLAYER_INFO:
         case MSG_FRIEND_ADDED:
+            OnAddFriendAck(msg);
+            break;
         case MSG_FRIEND_REMOVED:
+            OnDelFriendAck(msg);
+            break;
         case MSG_BLACKLIST_ADDED:
+            OnAddBlackListAck(msg);
+            break;
         case MSG_BLACKLIST_REMOVED:
-        case MSG_ROOM_PET:
-        case MSG_SEAT_PET_MOOD:
-        case MSG_OWN_POSE:
-        case MSG_SEAT_POSE:
-        case MSG_PET_COMMAND_WORD:
-        case MSG_SEAT_SUIT:
-        case MSG_SEAT_SPECIAL_FLAGS:
+            OnDelBlackListAck(msg);
+            break;
         case MSG_ITEM_LIST_APPEND:
-        case MSG_PET_ADVENTURE:
-        case MSG_PET_ITEM_LIST:
+            OnItemListAck();
+            break;
+        case MSG_OWN_POSE:
+            OnOwnPoseAck(msg);
+            break;
+        case MSG_SEAT_POSE:
+            OnPoseAck(msg);
+            break;
+        case MSG_ROOM_PET:
+            OnSeatPetAck(msg);
+            break;
+        case MSG_SEAT_PET_MOOD:
+            OnSeatPetStatsAck(msg);
+            break;
         case MSG_PET_STATE:
+            OnMyPetStatsAck(msg);
+            break;
         case MSG_PET_LEVEL:
+            OnMyPetLookAck(msg);
+            break;
         case MSG_PET_ACTION_ANSWER:
-            LogPending(msg.GetID());
+            OnMyPetWordAck(msg);
+            break;
+        case MSG_PET_COMMAND_WORD:
+            OnPetWordAck(msg);
+            break;
+        case MSG_SEAT_SPECIAL_FLAGS:
+            OnPetBytesAck(msg);
+            break;
+        case MSG_SEAT_SUIT:
+            OnSuitAck(msg);
+            break;
+        case MSG_PET_ADVENTURE:
+            OnPetAdventureAck(msg);
+            break;
+        case MSG_PLAYER_INFO:
+            // The player manager has read the own record; the own pet follows it.
+            if (g_pRoomData != nullptr) {
+                RefreshPet(g_pRoomData->m_ownSeat, true);
+            }
+            break;
+        case MSG_PET_ITEM_LIST:
+            if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->GetLocalPlayer() != nullptr &&
+                g_pPlayerInfoMgr->GetLocalPlayer()->GetCurrentPet() != nullptr &&
+                g_pRoomData != nullptr) {
+                RefreshPet(g_pRoomData->m_ownSeat, true);
+            }
             break;
         default:
             break;
     }
     ForwardToDialogs(msg);
-}
-
-void CStateMatchRoom::LogPending(uint16_t id) {
-    if (m_pendingLogged == 0) {
-        m_pendingLogged = 1;
-        MRV_LOG_INFO("the match room does not act on %u and its like yet", id);
-    }
 }
 
 // --- leaving -----------------------------------------------------------------------------------

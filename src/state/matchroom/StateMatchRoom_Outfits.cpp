@@ -1,6 +1,6 @@
 // What the seated players wear and the titles over them: a seat's new outfit (3024) redresses
-// its record and, in the own clothes, its figure; another player's new title (3047) and the
-// local player's own (4093) rewrite the title line of the seat's tag.
+// its record and, in the own clothes, its figure; a new suit (3055) redresses both; another
+// player's new title (3047) and the local player's own (4093) rewrite the seat tag's title line.
 //
 // Each message is read whole before anything changes; a seat past the room, a count past the
 // body or a short message is logged and changes nothing.
@@ -124,4 +124,30 @@ void CStateMatchRoom::OnOwnTitleAck(CMsg& msg) {
     if (m_tags[seat].title != nullptr) {
         m_tags[seat].title->SetFontWeight(TITLE_WEIGHT);
     }
+}
+
+void CStateMatchRoom::OnSuitAck(CMsg& msg) {
+    uint8_t seat = 0;
+    int32_t suit = 0;
+    MsgReadByte(msg, seat);
+    msg.ReadData(&suit, 4);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("a suit change (3055) is short; ignored");
+        return;
+    }
+    CPlayerInfo* const player =
+        seat < SEATS && g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(seat) : nullptr;
+    if (player == nullptr) {
+        return;
+    }
+    player->suitCode           = suit;
+    CRoomAvatar* const  avatar = GetSeatAvatar(seat);
+    CAvatarModel* const model  = avatar != nullptr ? avatar->GetModel() : nullptr;
+    if (model == nullptr) {
+        return;
+    }
+    model->RemoveAttachedModels();
+    model->RemoveAllParts();
+    const CScopedPack pack("Datas\\Avatar.bin");
+    DressAvatarModel(*player, model, true, true, false);
 }

@@ -28,6 +28,7 @@
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
+#include "state/RoomPicks.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/room/StateRoom.h"
 #include "system/InputMgrDInput.h"
@@ -192,17 +193,11 @@ void CStateRoom::OnPopEntry(int32_t entry) {
             }
             break;
         }
-        case PrivateChat: {
-            const std::string name = GbkTruncate(m_popTarget, ROOM_NAME_CUT);
-            if (local == nullptr || name == NameOf(*local)) {
-                break;  // no whisper to oneself
-            }
-            if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(hall::Find("ChatEdit"))) {
-                edit->GetTextEngine()->SetText(("[" + name + "] ").c_str());
-                SetEditFocus(*edit);
+        case PrivateChat:
+            if (local != nullptr) {
+                StartRoomWhisper(m_popTarget, NameOf(*local));
             }
             break;
-        }
         case AddFriend: SendText(MSG_FRIEND_ADD, m_popTarget, 1); break;
         case DelFriend: SendText(MSG_FRIEND_REMOVE, m_popTarget, 1); break;
         case AddBlacklist: {
@@ -298,16 +293,10 @@ void CStateRoom::OpenPendingPlayerInfo() {
 }
 
 int32_t CStateRoom::NearestPick(const std::vector<int32_t>& picks) const {
-    int32_t best      = -1;
-    float   bestDepth = 0.0f;
-    for (const int32_t seat : picks) {
+    return NearestPickedSeat(picks, [this](int32_t seat) -> std::optional<float> {
         const CRoomAvatar* const avatar = GetSeatAvatar(seat);  // null for a seat out of range
-        if (avatar != nullptr && (best < 0 || avatar->avatarDepth < bestDepth)) {
-            best      = seat;
-            bestDepth = avatar->avatarDepth;
-        }
-    }
-    return best;
+        return avatar != nullptr ? std::optional<float>(avatar->avatarDepth) : std::nullopt;
+    });
 }
 
 void CStateRoom::PickSeatAvatars() {
@@ -437,20 +426,7 @@ void CStateRoom::OnMotionPopRow(int32_t row) {
             [this](Ctl2D::CCtlEventSink*, int32_t index) { OnMotionPopButton(index); }));
         m_petButtonBound = true;
     }
-    const std::vector<Ctl2D::CCtlButton*>& items = buttons->GetItems();
-    for (Ctl2D::CCtlButton* const item : items) {
-        item->SetFontWeight(700);
-        item->SetText("");
-    }
-    const PetActionRow* const table = PetActionTable(pet->kind);
-    uint32_t listed = 0;
-    for (int32_t i = 0; i < PET_ACTIONS; ++i) {
-        const bool inRow = row == 0 ? table[i].alone : table[i].partner;
-        if (inRow && (pet->learnedActions & (1u << i)) != 0 && listed < items.size()) {
-            items[listed++]->SetText(Gbk(table[i].name));
-        }
-    }
-    buttons->ShowItems(listed);
+    FillPetActionButtons(*buttons, *pet, row);
 }
 
 void CStateRoom::OnMotionPopButton(int32_t button) {

@@ -9,11 +9,15 @@
 #include <string>
 
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlTip.h"
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/ChatSysMgr.h"
+#include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
@@ -36,6 +40,8 @@ protected:
             msg.Clear();
             m_players.OnMsg(msg);
             msg.Clear();
+            m_items.OnMsg(msg);
+            msg.Clear();
             const bool toState = m_room.OnMsg(msg);
             if (toState && m_state != nullptr) {
                 msg.Clear();
@@ -55,8 +61,8 @@ protected:
 
     // Connects, waits for the entry reply and enters the room.
     void Start(const std::string& script, bool stage = false, const std::string& scriptCase = "") {
-        m_server =
-            StartScriptServer(m_dir, script, {{"case", scriptCase}, {"stage", stage ? "1" : "0"}});
+        m_server = StartScriptServer(
+            m_dir, script, {{"case", scriptCase}, {"stage", stage ? "1" : "0"}, {"code", m_code}});
         ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
         ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
         ASSERT_TRUE(RunUntil([&] { return m_room.m_roomNumber == 3; })) << m_server->GetOutput();
@@ -98,12 +104,14 @@ protected:
     }
 
     CPlayerInfoMgr                   m_players;
+    CMyItemList                      m_items;
     CChatSysMgr                      m_chat;
     CCameraMgr                       m_cameras;
     std::unique_ptr<CTestServer>     m_server;
     std::unique_ptr<CStateMatchRoom> m_state;
     uint32_t                         m_now       = 5000;
     uint32_t                         m_serverNow = 0;  // 0: the instance manager's timer
+    std::string                      m_code;           // the script's refusal code; "" its own
 };
 
 TEST_F(MatchRoomScript, TheMatchRoomAsksForItsChatAndCountdownAsItEnters) {
@@ -178,7 +186,8 @@ TEST_F(MatchRoomScript, TheStageRoomsSecondSeatTellsTheServerTwice) {
 // stays).
 class MatchRoomStartScript : public MatchRoomScript {
 protected:
-    void Run(const char* scriptCase, bool stage, int32_t next) {
+    void Run(const char* scriptCase, bool stage, int32_t next,
+             const char* refusal = "无法开局,请检查组队情况!") {
         m_players.GetLocalPlayer()->inputDevice = 1;
         Start("match_room_start.lua", stage, scriptCase);
         ASSERT_TRUE(RunUntil([&] { return m_state->HasEntered(); })) << m_server->GetOutput();
@@ -192,7 +201,7 @@ protected:
         Click("start");
         if (next < 0) {
             ASSERT_TRUE(RunUntil([&] { return !BoxText().empty(); })) << m_server->GetOutput();
-            EXPECT_EQ(BoxText(), "无法开局,请检查组队情况!");
+            EXPECT_EQ(BoxText(), refusal);
             EXPECT_FALSE(m_state->IsLeaving());
         } else {
             ASSERT_TRUE(RunUntil([&] { return m_state->HasRequestedNext(); }))
@@ -222,6 +231,94 @@ TEST_F(MatchRoomStartScript, TheStageMatchStartKeepsItsRoundTables) {
 
 TEST_F(MatchRoomStartScript, ARefusedStartStays) {
     Run("refused", false, -1);
+}
+
+// The other refusals of the server show their own texts.
+TEST_F(MatchRoomStartScript, ARefusalForAPlayerNotReady) {
+    m_code = "1";
+    Run("refused", false, -1, "无法开局,有人尚未准备!");
+}
+
+TEST_F(MatchRoomStartScript, ARefusalForMixedDevices) {
+    m_code = "3";
+    Run("refused", false, -1, "无法开局,组队模式下必须使用相同的游戏设备!");
+}
+
+// --- acting on players, outfits and pets
+// ------------------------------------------------------------
+
+class MatchRoomSocialScript : public MatchRoomScript {
+protected:
+    MatchRoomSocialScript() {
+        for (const char* layout :
+             {"Room/PopMenu.xml", "Tips/sample.xml", "PetInfoDlg/RiskResultDlg.xml"}) {
+            Install(layout);
+        }
+    }
+    void Answer(int32_t answer) {
+        ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+        m_ui.GetMessageBox()->m_onAnswer.Invoke(answer);
+        m_ui.CloseMessageBox();
+    }
+};
+
+TEST_F(MatchRoomSocialScript, TheMenusRequestsAreAnsweredInABox) {
+    Start("match_room_social.lua");
+    ASSERT_TRUE(RunUntil([&] { return m_state->GetSeatAvatar(0) != nullptr; }))
+        << m_server->GetOutput();
+    m_state->OnAvatarPickPop(m_state->GetSeatAvatar(0));
+    ASSERT_TRUE(RunUntil([&] { return !m_state->GetPopTarget().empty(); }));
+    ASSERT_EQ(GbkToUtf8(m_state->GetPopTarget()), "Ann");
+    m_state->OnPopEntry(2);  // a friend
+    ASSERT_TRUE(RunUntil([&] { return m_players.m_friendCount == 1; })) << m_server->GetOutput();
+    EXPECT_EQ(BoxText(), "已将Ann添加到好友列表");
+    m_ui.CloseMessageBox();
+    m_state->OnPopEntry(5);  // the blacklist, confirmed
+    Answer(1);
+    ASSERT_TRUE(RunUntil([&] { return !BoxText().empty(); })) << m_server->GetOutput();
+    EXPECT_EQ(BoxText(), "对不起，无法将结婚伴侣加入黑名单！");
+    m_ui.CloseMessageBox();
+    m_state->OnPopEntry(3);
+    ASSERT_TRUE(RunUntil([&] { return m_players.m_friendCount == 0; })) << m_server->GetOutput();
+    m_ui.CloseMessageBox();
+    m_state->OnPopEntry(6);
+    Answer(1);
+    ASSERT_TRUE(RunUntil([&] { return !BoxText().empty(); })) << m_server->GetOutput();
+    EXPECT_EQ(BoxText(), "删除黑名单失败");
+    ExpectPassed();
+}
+
+TEST_F(MatchRoomSocialScript, SuitsOutfitsAndTitlesReachTheRecords) {
+    Start("match_room_outfit.lua");
+    ExpectPassed();
+    RunFrames(2);
+    const CPlayerInfo* const ann = m_room.GetSeatPlayer(0);
+    const CPlayerInfo* const own = m_room.GetSeatPlayer(1);
+    ASSERT_NE(ann, nullptr);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(ann->suitCode, 100930);
+    EXPECT_EQ(ann->titleByte, 4);
+    EXPECT_EQ(own->titleByte, 5) << "the refused title changes nothing";
+}
+
+TEST_F(MatchRoomSocialScript, PetsPosesAnOutingAndTheItemList) {
+    Start("match_room_pets.lua");
+    ASSERT_TRUE(RunUntil([&] { return m_state->GetDialog(MatchDialog::Adventure) != nullptr; }))
+        << m_server->GetOutput();
+    ExpectPassed();
+    RunFrames(2);
+    const CPlayerInfo* const ann = m_room.GetSeatPlayer(0);
+    ASSERT_NE(ann, nullptr);
+    ASSERT_NE(ann->GetCurrentPet(), nullptr);
+    EXPECT_EQ(ann->GetCurrentPet()->kind, 1000121);
+    EXPECT_EQ(ann->specialFlags[6], 4);
+    EXPECT_EQ(m_room.GetSeatPlayer(1)->specialFlags[6], 0) << "marked 0xFF";
+    EXPECT_EQ(m_state->GetSeatAvatar(0)->petValueA, 40);
+    const CPlayerInfo* const local = m_players.GetLocalPlayer();
+    EXPECT_EQ(local->smallSpeakerCount, 5);
+    const Ctl2D::CCtlEventSink* const send = m_ui.FindControl("ChatSendButton");
+    ASSERT_NE(send->GetTipWindow(), nullptr);
+    EXPECT_EQ(GbkToUtf8(send->GetTipWindow()->GetText()), "剩余小喇叭个数: 5");
 }
 
 }  // namespace

@@ -7,12 +7,18 @@
 -- The match starts (4041) when the room's countdown runs out, or at once when the player, as
 -- the room's master, presses start (4010, 4012 or 4037 in a match room's own forms).
 --
+-- A while after the room stands, 阿强 puts on wings (3024) and takes a new title (3047).
+--
 -- params: match_walk_ms milliseconds between a walker's turns (default 1500; 0: they stand)
+--         match_outfit_ms milliseconds from the room's figures to 阿强's new outfit and title
+--                         (default 8000; 0: never)
 --         match_start_ms milliseconds from the room's countdown request to the match start
 --                        (default 60000, as the countdown; 0: the match never starts)
 
 local MATCH_WALK_MS = tonumber(params.match_walk_ms) or 1500
 local MATCH_START_MS = tonumber(params.match_start_ms) or 60000
+local MATCH_OUTFIT_MS = tonumber(params.match_outfit_ms) or 8000
+local MATCH_NEW_TITLE = 3
 local MATCH_WALKERS = {
   {seat = 1, name = gbk("阿强"), male = 1, x = -90, z = -20},
   {seat = 2, name = gbk("小美"), male = 0, x = 20, z = -10},
@@ -47,6 +53,18 @@ function match_room_built()
     walk(walker, 3, 1, walker.x)
   end
   seat_match_player(MATCH_WATCHER.seat, MATCH_WATCHER.name, MATCH_WATCHER.male)
+  if MATCH_OUTFIT_MS > 0 then
+    local changer = MATCH_WALKERS[1]
+    after(MATCH_OUTFIT_MS, function()
+      if current_room ~= room then return end
+      send(MSG.ROOM_OUTFIT, function(w)
+        w:byte(changer.seat):byte(1):byte(0)
+        w:int(100954):int(0):int(0):int(0)  -- the trail stays
+        w:int(1):int(21023)  -- wings
+      end)
+      send(MSG.ROOM_TITLE_CHANGED, {"string", changer.name, "byte", MATCH_NEW_TITLE})
+    end)
+  end
   if MATCH_WALK_MS <= 0 then return end
   -- Each turn a walker starts one way from its end of the stretch and stops at the other.
   local turn = 0
