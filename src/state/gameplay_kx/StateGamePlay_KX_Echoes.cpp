@@ -36,6 +36,12 @@ std::string KxSeatName(const std::string& name, uint8_t seat) {
     return name + std::to_string(seat);
 }
 
+// The server's scores are outside input: a sum wraps as the 32-bit counters always did, never
+// overflows.
+void KxAddScore(int32_t& total, int32_t add) {
+    total = static_cast<int32_t>(static_cast<uint32_t>(total) + static_cast<uint32_t>(add));
+}
+
 DancerCompanion KxSeatCompanion(uint8_t seat) {
     DancerCompanion          companion;
     const CPlayerInfo* const player =
@@ -69,7 +75,7 @@ void CStateGamePlay_KX::AddFamilyScore(uint8_t seat, const CKXDancer& dancer, in
     }
     int32_t&          total  = sideA ? m_teamScoreA : m_teamScoreB;
     const std::string prefix = sideA ? "PKscore1_team" : "PKscore2_team";
-    total += score;
+    KxAddScore(total, score);
     for (int32_t d = 1; d <= 3; ++d) {
         const std::string name = prefix + std::to_string(d);
         RollNumber(name, total);
@@ -173,12 +179,12 @@ void CStateGamePlay_KX::OnJudgeEcho(CMsg& msg) {
         }
     }
     if (m_room.subMode == 9) {
-        dancer->totalScore += e.score;
-        dancer->kxJudgeScore += e.score;
+        KxAddScore(dancer->totalScore, e.score);
+        KxAddScore(dancer->kxJudgeScore, e.score);
         AddFamilyScore(e.seat, *dancer, e.score);
     } else if (KXEchoAddsScore(m_room.subMode, m_room.teamLayout)) {
-        dancer->totalScore += e.score;
-        dancer->kxJudgeScore += e.score;
+        KxAddScore(dancer->totalScore, e.score);
+        KxAddScore(dancer->kxJudgeScore, e.score);
         if (e.seat == m_room.ownSeat) {
             RollNumber("myscore", dancer->kxJudgeScore);
         }
@@ -240,8 +246,8 @@ void CStateGamePlay_KX::OnPetJudgeEcho(CMsg& msg) {
     dancer->petTurnMark      = 1;
     dancer->playerTurnMark   = 0;
     dancer->turnTime         = Now();
-    dancer->totalScore += e.score;
-    dancer->kxPetScore += e.score;
+    KxAddScore(dancer->totalScore, e.score);
+    KxAddScore(dancer->kxPetScore, e.score);
     if (e.seat == m_room.ownSeat) {
         RollNumber("mypetscore", dancer->kxPetScore);
     }
@@ -280,7 +286,7 @@ void CStateGamePlay_KX::OnScoreBonus(CMsg& msg) {
         }
         dancer->HideHitEffect();
         dancer->ShowHitEffect();
-        dancer->totalScore += b.value;
+        KxAddScore(dancer->totalScore, b.value);
         if (b.seat == m_room.ownSeat) {
             RollNumber("myscore", dancer->totalScore);
         }

@@ -430,3 +430,10 @@ TEST(KXEnd, DancersWithoutEndMotionsDoNotHoldTheResult) {
     rig.state.OnSongOverEvent(&over);  // once a game
     EXPECT_EQ(rig.state.GetEndPhase(), 0);
 }
+
+TEST(KXEchoes, HugeScoresWrapInsteadOfOverflowing) {
+    Rig rig(Room({0, 1}));
+    rig.Feed(EchoMsg(Echo{.seat = 1, .score = 2147483647}));
+    rig.Feed(EchoMsg(Echo{.seat = 1, .score = 2}));
+    EXPECT_EQ(rig.state.GetDancer(1)->totalScore, -2147483647);
+}
