@@ -118,6 +118,12 @@ public:
     void PlayCompanionMotionFrom(const DancerCompanion& companion, CMotionResource* motion,
                                  uint32_t start, float speed);
     void PlayCompanionHuntIdle(const DancerCompanion& companion);
+    // A missed bar: the stumble of category 41, and the companion's own miss.
+    void PlayMissMotion(float speed);
+    void PlayCompanionMissMotion(const DancerCompanion& companion, float speed);
+    // The end of a song: a motion once at a fixed frame step, and whether one still plays.
+    void PlayEndMotion(CMotionResource* motion, float frameStep);
+    bool IsMotionPlaying() const;
     void PlayCompanionHuntAttack(const DancerCompanion& companion, float speed);
 
     // --- walking and placement ---------------------------------------------------------
@@ -142,6 +148,9 @@ public:
     void HideEffect55();
     void ShowHuntAura(const DancerCompanion& companion);
     void HideHuntAura(const DancerCompanion& companion);
+    // The beat battle's name for the same aura: the pet's PERFECT made with the finish ready.
+    void ShowEffect77(const DancerCompanion& companion) { ShowHuntAura(companion); }
+    void HideEffect77(const DancerCompanion& companion) { HideHuntAura(companion); }
     void ShowEffect146();
     void HideEffect146();
     void ShowCompanionEffect152();

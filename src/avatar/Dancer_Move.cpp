@@ -346,6 +346,47 @@ void CDancer::PlayCompanionMotionFrom(const DancerCompanion& companion, CMotionR
                             target, target == -1 ? -1 : 0);
 }
 
+void CDancer::PlayMissMotion(float speed) {
+    CMotionPlayer* const player = DancerMotionPlayer(m_model);
+    if (player == nullptr || g_pMotionLib == nullptr) {
+        return;
+    }
+    player->m_speed      = speed * 0.04f;
+    const int32_t target = gender != 0 ? 1 : -1;
+    m_model->PlayMotion(g_pMotionLib->GetMotion(41, 0, false), 0, 1, 0, 0, target,
+                        target == -1 ? -1 : 0);
+}
+
+void CDancer::PlayCompanionMissMotion(const DancerCompanion& companion, float speed) {
+    CMotionPlayer* const player = DancerMotionPlayer(m_companion);
+    if (player == nullptr || companion.petKind == 0 || g_pMotionLib == nullptr) {
+        return;
+    }
+    player->m_speed = speed * 0.04f;
+    SetCurrentPack("Datas\\KXMotion.bin");
+    if (companion.petLevel != 0) {
+        m_companion->PlayPetMotion(12, static_cast<uint32_t>(companion.petKind), companion.petLevel,
+                                   0, 1, false);
+    } else {
+        m_companion->PlayMotion(
+            g_pMotionLib->GetRandomKindMotion(4, static_cast<uint32_t>(companion.petKind)), 0, 1, 0,
+            0, -1, -1);
+    }
+}
+
+void CDancer::PlayEndMotion(CMotionResource* motion, float frameStep) {
+    CMotionPlayer* const player = DancerMotionPlayer(m_model);
+    if (player == nullptr || motion == nullptr) {
+        return;
+    }
+    player->m_speed = frameStep;
+    m_model->PlayMotion(motion, 0, 1, 0, 0, -1, -1);
+}
+
+bool CDancer::IsMotionPlaying() const {
+    return DancerMotionPlaying(m_model);
+}
+
 void CDancer::PlayCompanionHuntIdle(const DancerCompanion& companion) {
     if (m_companion == nullptr || companion.petKind == 0 || DancerMotionPlaying(m_companion) ||
         g_pMotionLib == nullptr) {

@@ -18,7 +18,10 @@ public:
     int32_t kxJudgeScore     = 0;
     int32_t kxPetScore       = 0;
     uint8_t kxPetTurnPending = 0;
-    uint8_t turnMarks        = 0;    // the pet sub-modes' turn marks shown over the seat
+    // The pet sub-modes' turn marks over the seat: whose bar it is, and since when.
+    uint8_t  playerTurnMark   = 0;
+    uint8_t  petTurnMark      = 0;
+    uint32_t turnTime         = 0;
     uint8_t stageSide        = 255;  // 0 side A, 1 B, 2 C; 255 outside the team layouts
     uint8_t flying           = 0;
     uint8_t secondCostume    = 0;

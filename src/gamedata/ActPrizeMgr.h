@@ -25,6 +25,20 @@ public:
         return true;
     }
     void ClearPending() { pending.clear(); }
+    // The beat battle keeps at most a pair: an even kind starts the list again; an odd one
+    // joins a lone even one, takes a lone odd one's place or the second place of a pair; a
+    // negative odd kind, and anything once more than two wait, is dropped.
+    void AddPendingPair(const ActPrize& prize) {
+        if (prize.kind % 2 == 0) {
+            pending.assign(1, prize);
+        } else if (prize.kind < 0 || pending.size() > 2) {
+            return;
+        } else if (pending.empty() || (pending.size() == 1 && pending[0].kind % 2 == 0)) {
+            pending.push_back(prize);
+        } else {
+            pending.back() = prize;
+        }
+    }
 
     std::vector<ActPrize> pending;
 };

@@ -96,9 +96,13 @@
     X(ZAZAR_ERADU_EXPRESSION, 3053)                                                   \
     X(KEY_PRESS_COUNT, 4076)                                                          \
     X(KX_JUDGEMENT, 4080)     /* 26 bytes: seat, finish flags, power, level, grade */ \
+    X(KX_JUDGEMENT_ECHO, 4081) /* 26 bytes: 4080 with the awarded score */           \
+    X(KX_GAME_RESULT, 4083)   /* u32 n, n player entries, u8 flag */                \
     X(KX_CRAZY_MOVE, 4084)    /* u32 gauge: the crazy gauge cashed in */              \
+    X(KX_SCORE_BONUS, 4085)   /* u8 n, n {u8 seat, i32 value, u8 action, u8 face} */ \
     X(KX_JUDGEMENT_SKIPPED, 4086) /* no fields: the judgement after a miss */         \
     X(KX_PET_JUDGEMENT, 4094) /* 12 bytes: seat, number, level - 3, grade, ... */     \
+    X(KX_PET_JUDGEMENT_ECHO, 4095) /* 16 bytes: 4094 with the awarded score */   \
     X(KX_PET_SKIPPED, 4096)   /* u8 seat: the pet's judgement after a miss */         \
     X(FAMILY_CHAT, 7529)                                                              \
     X(FAMILY_CHAT_LINE, 7530)                                                         \

@@ -620,6 +620,48 @@ void AddMatchLobbySeeds(CSeedWriter& seeds) {
     }
 }
 
+// The beat-battle state's answers as kx_results.lua sends them, each behind 0xFE and its id.
+void AddKXEchoSeeds(CSeedWriter& seeds) {
+    const auto echo = [](uint8_t seat, uint8_t grade, uint8_t flag) {
+        CBody b;
+        b.Byte(seat).Byte(0).Byte(0).Byte(flag).Byte(0).Byte(0).Byte(0).Word(0).Word(3).Int(300);
+        b.Byte(6).Byte(grade).Word(4).Byte(2).Byte(0).Byte(0).Int(0x3D4CCCCD);
+        return b;
+    };
+    CBody result;
+    result.Int(1).Byte(1);
+    for (int32_t c = 1; c <= 7; ++c) {
+        result.Int(c);
+    }
+    result.Byte(1).Word(0).Word(0).Int(40).Int(0).Byte(1).Int(0).Byte(0).Byte(0);
+    result.Int(0).Int(0).Int(0).Byte(0).Byte(1);
+    const struct {
+        const char* name;
+        uint16_t    id;
+        CBody       body;
+    } messages[] = {
+        {"echo", MSG_KX_JUDGEMENT_ECHO, echo(1, 0, 0)},
+        {"echo_miss_finish", MSG_KX_JUDGEMENT_ECHO, echo(0, 4, 1)},
+        {"pet_echo", MSG_KX_PET_JUDGEMENT_ECHO,
+         CBody().Byte(1).Word(3).Byte(0).Byte(0).Word(4).Byte(1).Int(250).Int(0)},
+        {"bonus", MSG_KX_SCORE_BONUS, CBody().Byte(1).Byte(2).Int(100).Byte(2).Byte(1)},
+        {"result", MSG_KX_GAME_RESULT, result},
+        {"left", MSG_ROOM_PLAYER_LEFT, CBody().Byte(2)},
+        {"leave_granted", MSG_ROOM_LEAVE_REPLY, CBody().Int(0)},
+        {"prize_value", MSG_ACTIVITY_PRIZE, CBody().Int(1).Int(7)},
+        {"prize_pair", MSG_ACTIVITY_PRIZE, CBody().Int(3).Byte(1).Byte(2)},
+    };
+    for (const auto& m : messages) {
+        const Bytes& body = m.body.Get();
+        seeds.Add(
+            "fuzz_kx_echoes", m.name,
+            Concat({std::string_view("\xFE", 1), Le16(m.id),
+                    std::string_view(reinterpret_cast<const char*>(body.data()), body.size())}));
+    }
+    seeds.Add("fuzz_kx_echoes", "pet_room", Concat({std::string_view("\xFF\x17", 2)}));
+    seeds.Add("fuzz_kx_echoes", "song_end", Concat({std::string_view("\xFD", 1)}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -638,5 +680,6 @@ int main(int argc, char** argv) {
     AddSettingsSeeds(seeds);
     AddNetSeeds(seeds);
     AddMatchLobbySeeds(seeds);
+    AddKXEchoSeeds(seeds);
     return seeds.Failed() ? 1 : 0;
 }

@@ -2,7 +2,8 @@
 // room that the sandbox makes a beat-battle room (room_kind 1), starts it; the room's 4079 leads
 // into state 13, which loads, reports ready (4027), counts in on the server's 4028 and starts
 // the song. The walk then types an arrow and presses Space once a bar, late in the bar, as a
-// player does; the sandbox's log shows a judgement (4080) for the bars it pressed in.
+// player does; the sandbox's log shows a judgement (4080) for the bars it pressed in, and its
+// echoes (4081) put the player first on the rank board.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -56,6 +57,7 @@ TEST_F(BeatBattleWalk, TheRoomsStartLeadsIntoTheSongAndEachPressedBarIsJudged) {
     int               pressed   = 0;
     bool              typed     = false;
     bool              readySeen = false;
+    bool              boardSeen = false;  // an echo ranked the own seat
     const WalkRun     run       = RunWalk(server, KX_WALK_LIMIT, [&](int settled) {
         CStateGamePlay_KX* const kx = BeatBattleState();
         switch (step) {
@@ -81,6 +83,8 @@ TEST_F(BeatBattleWalk, TheRoomsStartLeadsIntoTheSongAndEachPressedBarIsJudged) {
                     break;
                 }
                 const CKXMode& rules = *kx->GetRules();
+                boardSeen            = boardSeen || (kx->GetOwnPosition() < KX_PLAYER_SEATS_N &&
+                                          kx->GetDisplayedRanks()[kx->GetOwnPosition()] == 0);
                 const int32_t  bar   = rules.GetBar();
                 if (pressed == KX_WALK_BARS && bar > lastBar + 1) {
                     step = Step::Done;  // the last pressed bar has been judged
@@ -118,6 +122,7 @@ TEST_F(BeatBattleWalk, TheRoomsStartLeadsIntoTheSongAndEachPressedBarIsJudged) {
         ++judged;
     }
     EXPECT_GE(judged, KX_WALK_BARS - 1) << out;
+    EXPECT_TRUE(boardSeen) << "no echo reached the rank board";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
+#include "dialog/statis/StatisticDlg_KX.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
@@ -165,9 +166,8 @@ void CStateGamePlay_KX::RecordPetLevelChange(uint8_t* level, uint8_t* turn) {
 }
 
 void CStateGamePlay_KX::OnSongOverEvent(uint8_t*) {
-    if (m_endPhase == 0) {
+    if (m_endPhase == 0 && !m_resultDialog) {
         m_endPhase = 1;
-        StandIn("the end of the song (end motions, results)");
     }
 }
 
@@ -216,6 +216,7 @@ void CStateGamePlay_KX::Exit() {
         g_pCameraMgr->UseDefaultCamera();
         g_pCameraMgr->ClearCameraLists();
     }
+    m_resultDialog.reset();
     m_recorder.reset();
     // A dancer's figures leave the scene with it.
     m_ownDancer = nullptr;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "IState.h"
+#include "gamedata/ActPrizeMgr.h"
 #include "state/gameplay_kx/StateGamePlay_KX_local.h"
 #include "system/TextureMgr.h"
 
@@ -38,6 +39,7 @@ class CKXMode;
 class CMotionResource;
 class CMsg;
 class CReplayRecorder;
+class CStatisticDlg_KX;
 class CStageScene;
 class IChatButton;
 class IChatEdit;
@@ -133,6 +135,33 @@ public:
     // The rules of the sub-mode, made on the calling thread (the mode thread in the game).
     void CreateModeRules();
 
+    // The server's echoes, scores and results.
+    void OnJudgeEcho(CMsg& msg);
+    void OnPetJudgeEcho(CMsg& msg);
+    void OnScoreBonus(CMsg& msg);
+    void OnGameResult(CMsg& msg);
+    void OnSeatLeave(CMsg& msg);
+    void OnActivityPrizeNotice(CMsg& msg);
+    // The family battle: two judgements of one half bar, the worse side reacts.
+    void                        CompareTeamBars();
+    void                        UpdateRankBoard();
+    const std::vector<int32_t>& GetJudgedGrades() const { return m_judgedGrades; }
+    int32_t                     GetTeamScoreA() const { return m_teamScoreA; }
+    int32_t                     GetTeamScoreB() const { return m_teamScoreB; }
+    // The rows the last result put in order, kept until the result dialog takes them.
+    const std::vector<KXResultEntry>&             GetResultRows() const { return m_resultRows; }
+    bool                                          HasResult() const { return m_resultKept; }
+    const std::array<uint8_t, KX_PLAYER_SEATS_N>& GetDisplayedRanks() const { return m_shownRanks; }
+    // The result dialog made at the end of the song (null before).
+    CStatisticDlg_KX* GetResultDialog() const { return m_resultDialog.get(); }
+    void              OpenResultDialog();
+    // After a granted leave the hall is asked for once the second's fade is over.
+    void StepLeaveFade();
+    // The ending's phase machine: 1 song over, 4 end motions, 5 waiting for them, 6 the result.
+    void                UpdateGameEnd();
+    int32_t             GetEndPhase() const { return m_endPhase; }
+    const CActPrizeMgr& GetActPrizes() const { return m_actPrizes; }
+
 private:
     // Loading.
     void StartModeLoading();
@@ -182,6 +211,13 @@ private:
     void ReportReady();
     void OnGameStart(CMsg& msg);
     void OnLeaveAnswer(CMsg& msg);
+    void ShowSeatGrade(uint8_t seat, uint8_t grade, uint8_t streak);
+    void RollNumber(const std::string& name, int32_t value);
+    bool OnFamilySideA(uint8_t seat) const;
+    void AddFamilyScore(uint8_t seat, const CKXDancer& dancer, int32_t score);
+    void FillResultDialog();
+    void StepResultDialog();
+    void PlayEndMotions();
     void BindChat();
     void UnbindChat();
     void OnChatEnter(Ctl2D::CCtlEventSink* sender);
@@ -285,6 +321,34 @@ private:
     std::map<std::string, CMotionResource*> m_stepMotionCache;
     std::vector<std::string>                m_missingMotions;
     std::vector<KXPendingDance>             m_pendingDances;
+
+    // The echoes.
+    std::vector<int32_t>                   m_judgedGrades;
+    std::vector<int16_t>                   m_judgedHalfBars;
+    std::vector<uint8_t>                   m_judgedSeats;
+    int32_t                                m_teamScoreA = 0;
+    int32_t                                m_teamScoreB = 0;
+    std::vector<uint32_t>                  m_bonusFlashSeats;
+    uint8_t                                m_bonusFlashOn    = 0;
+    uint32_t                               m_bonusFlashTime  = 0;
+    uint32_t                               m_expressionStart = 0;
+    std::array<int32_t, KX_PLAYER_SEATS_N> m_expressionTimeA{};
+    std::array<int32_t, KX_PLAYER_SEATS_N> m_expressionTimeB{};
+    std::array<uint8_t, KX_PLAYER_SEATS_N> m_shownRanks{255, 255, 255, 255, 255, 255};
+    uint32_t                               m_leaveFadeTime = 0;
+    bool                                   m_leaveFading   = false;
+    // The end of the song.
+    uint32_t                            m_endPhaseTime     = 0;
+    int32_t                             m_endMotionsDone   = 0;
+    uint32_t                            m_familyBannerTime = 0;
+    bool                                m_endPetSoundDone  = false;
+    std::array<bool, KX_PLAYER_SEATS_N> m_endMotionEnded{};
+    // The result: the latest one is kept until the dialog exists.
+    std::vector<KXResultEntry>        m_resultRows;
+    uint8_t                           m_resultFlag = 0;
+    bool                              m_resultKept = false;
+    std::unique_ptr<CStatisticDlg_KX> m_resultDialog;
+    CActPrizeMgr                      m_actPrizes;
 
     std::vector<std::string> m_standInsLogged;
     std::vector<std::string> m_missing;

@@ -46,6 +46,7 @@ void CStateGamePlay_KX::MainStep() {
     if (PollModeLoading() != 0) {
         return;
     }
+    StepLeaveFade();
     if (KXCrazyMode(m_room.subMode)) {
         StepCrazyPanel();
     }
@@ -79,12 +80,29 @@ void CStateGamePlay_KX::MainStep() {
             }
         }
         DispatchPendingDances();
+        if (m_room.subMode == 9) {
+            CompareTeamBars();
+        }
+        // A score bonus's flash gives the team rings back after 350 ms.
+        if (m_bonusFlashOn != 0 && Now() - m_bonusFlashTime >= 350) {
+            for (const uint32_t position : m_bonusFlashSeats) {
+                if (CKXDancer* const dancer = GetDancer(position)) {
+                    dancer->HideHitEffect();
+                    dancer->ShowHitEffect();
+                }
+            }
+            m_bonusFlashOn = 0;
+        }
         for (const auto& dancer : m_dancers) {
             if (dancer) {
                 dancer->Update();
                 dancer->UpdateHandTrail();
             }
         }
+        if (!m_giftRunning) {
+            UpdateGameEnd();
+        }
+        StepResultDialog();
     }
 }
 

@@ -1,6 +1,6 @@
-// The beat-battle play state's messages and chat. The state reads the start (4028) and, as a
-// stand-in until the dancers and the ending exist, the answer to an onlooker's leave (3006); the
-// echoes, results, seat leaves, score bonuses, prizes and gifts are logged. Every handler reads
+// The beat-battle play state's messages and chat. The state reads the start (4028) and the
+// answer to a leave (3006) here; the echoes, results, seat leaves, score bonuses and prizes in
+// _Echoes; the gifts are logged. Every handler reads
 // the whole message before it changes anything; a short one is logged and ignored. The chat is
 // the chat manager's: the state binds its controls while the song runs and keeps no copy.
 
@@ -36,11 +36,23 @@ void CStateGamePlay_KX::OnMessage(CMsg& msg) {
         case MSG_FRIEND_LIST:
             // The friend-name list has read it; the chat manager reads that list itself.
             break;
+        case MSG_KX_JUDGEMENT_ECHO:
+            OnJudgeEcho(msg);
+            break;
+        case MSG_KX_PET_JUDGEMENT_ECHO:
+            OnPetJudgeEcho(msg);
+            break;
+        case MSG_KX_SCORE_BONUS:
+            OnScoreBonus(msg);
+            break;
+        case MSG_KX_GAME_RESULT:
+            OnGameResult(msg);
+            break;
         case MSG_ROOM_PLAYER_LEFT:
-            StandIn("a seat leaving the song (3007)");
+            OnSeatLeave(msg);
             break;
         case MSG_ACTIVITY_PRIZE:
-            StandIn("the activity prizes (2097)");
+            OnActivityPrizeNotice(msg);
             break;
         case MSG_GIFT_RECORDS:
         case MSG_GIFT_RECORDS_REPEATED:
@@ -77,7 +89,8 @@ void CStateGamePlay_KX::OnGameStart(CMsg& msg) {
     }
 }
 
-// Until the ending exists, the server's answer to an onlooker's Q ends the box at once.
+// A granted leave fades out for a second before the hall is asked for; a refused one only
+// closes the box.
 void CStateGamePlay_KX::OnLeaveAnswer(CMsg& msg) {
     uint32_t result = 0;
     MsgReadDword(msg, result);
@@ -85,10 +98,26 @@ void CStateGamePlay_KX::OnLeaveAnswer(CMsg& msg) {
         MRV_LOG_WARNING("the leave answer (3006) is short: ignored");
         return;
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->DismissMessageBox();
+    if (result != 0) {
+        if (g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->DismissMessageBox();
+        }
+        return;
     }
-    LeaveTo(16);
+    m_giftRunning   = false;
+    m_nextStateId   = 16;
+    m_leaveFadeTime = Now();
+    m_leaveFading   = true;
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->FadeOut(1000);
+    }
+}
+
+void CStateGamePlay_KX::StepLeaveFade() {
+    if (m_leaveFading && !m_stateRequested && Now() - m_leaveFadeTime >= 1000) {
+        m_leaveFading = false;
+        LeaveTo(m_nextStateId);
+    }
 }
 
 void CStateGamePlay_KX::ReportReady() {

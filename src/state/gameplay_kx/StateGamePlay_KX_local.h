@@ -219,3 +219,102 @@ struct KXPendingDance {
     uint8_t  kind      = 0;  // 0 the dancer, 1 only the companion, 2 both
 };
 constexpr size_t KX_PENDING_PER_SEAT = 64;
+
+// --- the server's echoes and the result -------------------------------------------------------
+// A judgement echo (4081), read whole; nothing for a short one.
+struct KXJudgeEcho {
+    uint8_t  seat        = 0;
+    uint8_t  finishReady = 0;  // field 4
+    int16_t  shownMove   = 0;
+    int32_t  score       = 0;
+    uint8_t  level       = 0;
+    uint8_t  grade       = 0;
+    int16_t  halfBar     = 0;
+    uint8_t  streak      = 0;
+    uint32_t offsetBits  = 0;  // a float32
+};
+std::optional<KXJudgeEcho> KXReadJudgeEcho(CMsg& msg);
+// A pet judgement echo (4095).
+struct KXPetEcho {
+    uint8_t  seat       = 0;
+    uint16_t shownMove  = 0;
+    uint8_t  grade      = 0;
+    uint16_t halfBar    = 0;
+    uint8_t  streak     = 0;
+    int32_t  score      = 0;
+    uint32_t offsetBits = 0;
+};
+std::optional<KXPetEcho> KXReadPetEcho(CMsg& msg);
+// The score bonuses of a 4085.
+struct KXScoreBonus {
+    uint8_t seat       = 0;
+    int32_t value      = 0;
+    uint8_t action     = 0;  // 1 hit 73, 2 hit 75 and the flash
+    uint8_t expression = 0;  // 1 laugh, 2 cry, 3 happy, 4 surprise
+};
+std::optional<std::vector<KXScoreBonus>> KXReadScoreBonus(CMsg& msg);
+
+// One player's entry of the result (4083), carried to the result dialog.
+struct KXResultEntry {
+    uint8_t                seat = 0;
+    std::array<int32_t, 6> columns{};  // PERFECT, GREAT, COOL, BAD, MISS, combo
+    int32_t                score    = 0;
+    uint8_t                rank     = 255;              // 1 first, 255 none
+    uint16_t               pictureA = 0, pictureB = 0;  // the family's result pictures
+    int32_t                experience = 0, valueA = 0;
+    uint8_t                levelsGained = 0;
+    int32_t                valueB       = 0;
+    uint8_t                valueC = 0, flagD = 0;
+    std::array<int32_t, 3> valuesEFG{};
+    int32_t                petValue      = 0;  // the pet sub-modes only
+    uint8_t                petIndex      = 0;
+    int32_t                petExperience = 0;
+    uint8_t                valueH        = 0;
+    // From the room, not the message.
+    uint8_t     team = 0;  // 0 none, 1..3
+    std::string nickname;  // GBK
+};
+constexpr uint32_t KX_RESULT_MAX = 6;
+struct KXGameResult {
+    std::vector<KXResultEntry> entries;
+    uint8_t                    flag = 0;
+};
+// The whole result, or nothing for a short one or one of more entries than seats.
+std::optional<KXGameResult> KXReadGameResult(CMsg& msg, uint8_t subMode);
+// The rows in the dialog's order: team 0 first; else the teams whose best is first, then
+// second; then what is left team by team. Each team by rank, equal ranks by score.
+std::vector<KXResultEntry> KXOrderResultRows(std::vector<KXResultEntry> entries);
+
+// Whether an echo's score counts outside the family battle: the solo Sync and Crazy games
+// score nothing on echoes.
+bool KXEchoAddsScore(uint8_t subMode, uint8_t teamLayout);
+
+// --- the rank board -------------------------------------------------------------------------
+struct KXRankInput {
+    int32_t                                count = 0;  // dancers, positions 0..count-1
+    std::array<int32_t, KX_PLAYER_SEATS_N> scores{};
+    // The leader group of each position (0..2), 255 for none.
+    std::array<uint8_t, KX_PLAYER_SEATS_N> group{255, 255, 255, 255, 255, 255};
+    std::array<int32_t, 3>                 leaders{-1, -1, -1};  // positions, -1 none
+    uint8_t                                teamLayout = 0;
+    bool                                   family     = false;
+    int32_t                                teamScoreA = 0, teamScoreB = 0;
+};
+struct KXRankBoard {
+    std::array<int32_t, KX_PLAYER_SEATS_N> ranks{};
+    std::array<uint8_t, KX_PLAYER_SEATS_N> shown{255, 255, 255, 255, 255, 255};
+    std::array<int32_t, 3>                 teamPlaces{0, 1, 2};
+    uint8_t                                teamLayout = 0;  // 3 falls back to 1 without a team
+};
+KXRankBoard KXRankDancers(const KXRankInput& in);
+
+// --- the end of the song ----------------------------------------------------------------------
+// Whether a level is an ordinary one (the result dialog's level flag).
+bool KXIsOrdinaryLevel(int32_t level);
+// The family battle's result for the dialog: 2 side A won, 1 a draw, 0 side B; the emblem is
+// the result again when the higher total reached 10000, else 255.
+struct KXFamilyEnd {
+    uint8_t result = 1;
+    uint8_t emblem = 255;
+};
+KXFamilyEnd KXFamilyEndOf(int32_t scoreA, int32_t scoreB);

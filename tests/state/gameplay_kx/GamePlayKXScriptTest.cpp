@@ -12,6 +12,7 @@
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
+#include "avatar/KXDancer.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
@@ -98,6 +99,101 @@ TEST(GamePlayKXScript, TwoGamesFromTheStartToTheLeave) {
     EXPECT_EQ(seeds, (std::vector<uint32_t>{4242, 77}));
     EXPECT_EQ(requests, (std::vector<int32_t>{16, 6}));
     EXPECT_EQ(phasesAtQ, (std::vector<int32_t>{3}));
+}
+
+}  // namespace
+
+namespace {
+
+// What a game left in the state just before it ended.
+struct KXGameSeen {
+    int32_t              otherScore = 0, otherPetScore = 0;
+    size_t               queued = 0, judged = 0;
+    std::vector<int32_t> prizes;
+    std::vector<uint8_t> rowSeats;
+    uint8_t              leftSeatPosition = 0;
+};
+
+// The server's echoes and results against kx_results.lua: a Normal game that ends with the own
+// seat put out, a pet game that ends with a granted leave after its fade.
+TEST(GamePlayKXScript, EchoesBonusesPrizesResultsAndBothWaysOut) {
+    CTempDir     home;
+    CScopedEnv   env("XDG_DATA_HOME", (home.Path() / "data").string());
+    CInstanceMgr instance;
+    CTestServer  server(
+         TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "kx_results.lua"));
+    INetHandler* const client = instance.GetNetHandler();
+
+    std::unique_ptr<CStateGamePlay_KX> state;
+    std::vector<int32_t>               requests;
+    std::vector<KXGameSeen>            seen;
+    uint32_t                           now   = 1000;
+    int                                games = 0;
+    const auto                         start = [&](CMsg&) {
+        ++games;
+        KXPlayRoom room;
+        room.ownSeat   = 0;
+        room.subMode   = games == 1 ? 0 : 7;
+        room.seated    = {true, true, games == 1, false, false, false};
+        room.names     = {"own", "other", "third", "", "", ""};
+        room.players   = games == 1 ? 3 : 2;
+        state          = std::make_unique<CStateGamePlay_KX>(room);
+        KXPlayHooks& h = state->Hooks();
+        h.now          = [&now] { return now; };
+        h.normalNow = [&instance] { return instance.GetNormalTimer()->GetTime(); };
+        h.send = [client](const CMsg& m, int32_t flag) { client->Send(m, flag); };
+        h.request = [&requests](int32_t id) { requests.push_back(id); };
+        h.playSE  = [](int32_t) {};
+    };
+    const auto* handler = client->AddHandler([&](CMsg& msg) {
+        if (msg.GetID() == MSG_KEEP_ALIVE) {
+            client->Send(CMsg(MSG_KEEP_ALIVE_ACK), 0);
+            return;
+        }
+        msg.Clear();
+        if (msg.GetID() == MSG_ROOM_START_BEAT_BATTLE_ACK) {
+            start(msg);
+        } else if (state) {
+            state->OnMessage(msg);
+        }
+    });
+    RunScriptSession(server, *client, {}, [&] {
+        if (!state) {
+            return;
+        }
+        now += 20;
+        state->MainStep();
+        if (requests.size() == static_cast<size_t>(games)) {
+            KXGameSeen s;
+            if (const CKXDancer* const other = state->GetDancer(state->SeatToPosition(1))) {
+                s.otherScore    = other->totalScore;
+                s.otherPetScore = other->kxPetScore;
+            }
+            s.queued = state->GetPendingDances().size();
+            s.judged = state->GetJudgedGrades().size();
+            for (const ActPrize& p : state->GetActPrizes().pending) {
+                s.prizes.push_back(p.kind);
+            }
+            for (const KXResultEntry& e : state->GetResultRows()) {
+                s.rowSeats.push_back(e.seat);
+            }
+            s.leftSeatPosition = state->SeatToPosition(2);
+            seen.push_back(s);
+            state->Exit();
+            state.reset();
+        }
+    });
+    client->RemoveHandler(handler);
+    EXPECT_EQ(requests, (std::vector<int32_t>{16, 16}));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].otherScore, 300);
+    EXPECT_EQ(seen[0].judged, 1u);  // the MISS is not listed
+    EXPECT_EQ(seen[0].prizes, (std::vector<int32_t>{2, 5}));
+    EXPECT_EQ(seen[0].rowSeats, (std::vector<uint8_t>{1, 0}));
+    EXPECT_EQ(seen[0].leftSeatPosition, KX_NO_POSITION);
+    EXPECT_EQ(seen[1].otherScore, 250);
+    EXPECT_EQ(seen[1].otherPetScore, 250);
+    EXPECT_EQ(seen[1].rowSeats, (std::vector<uint8_t>{1}));
 }
 
 }  // namespace

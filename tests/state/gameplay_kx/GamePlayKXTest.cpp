@@ -130,7 +130,7 @@ TEST(KXKeys, QSendsTheLeaveOnlyForAnOnlookerWithTheFlag) {
     }
 }
 
-// Until the ending exists, the server's answer to Q takes the onlooker to the hall.
+// The server's answer to Q takes the onlooker to the hall after the fade.
 TEST(KXKeys, TheLeaveAnswerLeavesForTheHallAndAShortOneIsIgnored) {
     KXPlayRoom room;
     room.ownSeat = 7;
@@ -143,6 +143,8 @@ TEST(KXKeys, TheLeaveAnswerLeavesForTheHallAndAShortOneIsIgnored) {
     answer.WriteData(&ok, sizeof(ok));
     answer.Clear();
     rig.state.OnMessage(answer);
+    rig.now += 1000;
+    rig.state.StepLeaveFade();
     EXPECT_EQ(rig.requested, (std::vector<int32_t>{16}));
 }
 

@@ -1,8 +1,9 @@
 -- The sandbox's beat-battle room: the room list's "节拍舞台" plays the beat-battle song (music
 -- 501) under the sub-mode of params.kx_mode (0 Normal by default). Its start (4010) is answered
 -- with 4079 and a seed; the play side (sandbox/play.lua) answers the client's ready (4027) with
--- the start time (4028) two seconds on. Each judgement the rules send is logged; the echoes,
--- results and gifts are not served yet.
+-- the start time (4028) two seconds on. Each judgement the rules send is logged and echoed back
+-- (4081) with a score by grade, so the player's dancer dances its moves; once the song is over
+-- the result (4083) comes with the own row. The gifts are not served yet.
 
 KX_MODE = tonumber(params.kx_mode) or 0
 KX_SONG = 501
@@ -17,18 +18,46 @@ end
 
 local function skip_rest(m) m:bytes(m:left()) m:done() end
 
+-- The song: 120 BPM, bars 2 to 30 of two seconds each; the result follows its last bar.
+local KX_SONG_MS = 62000
+local KX_GRADE_SCORES = {[0] = 1000, 800, 500, 200, 0}
+local kx_scores = {}
+
+function kx_song_started(delay)
+  if current_room == nil or not current_room.kx then return end
+  kx_scores = {}
+  after(delay + KX_SONG_MS, function()
+    local seat = play_seat or 0
+    local score = kx_scores[seat] or 0
+    log(string.format("beat battle over: seat %d scored %d", seat, score))
+    send(MSG.KX_GAME_RESULT, {"dword", 1, "byte", seat,
+      "int", 0, "int", 0, "int", 0, "int", 0, "int", 0, "int", 0, "int", score, "byte", 1,
+      "word", 0, "word", 0, "int", 120, "int", 0, "byte", 0, "int", 0, "byte", 0, "byte", 0,
+      "int", 0, "int", 0, "int", 0, "byte", 0, "byte", 0})
+  end)
+end
+
 on(MSG.KX_JUDGEMENT, function(m)
   local seat = m:byte("seat")
-  m:bytes(5)  -- zero, hard finish, finish ready, finish mode, power
+  local b1, b2, ready, b4, b5 = m:byte("zero"), m:byte("hard finish"), m:byte("finish ready"),
+    m:byte("finish mode"), m:byte("power")
   local level = m:byte("level")
-  m:short("judged number")
-  m:short("shown move")
+  local judged = m:word("judged number")
+  local move = m:short("shown move")
   m:dword("score")
-  m:byte("level before")
+  local before = m:byte("level before")
   local grade = m:byte("grade")
-  local half = m:word("half bar")
-  skip_rest(m)
+  local half = m:short("half bar")
+  local streak = m:byte("streak")
+  local b15, b16 = m:byte("spare"), m:byte("spare")
+  local offset = m:float("offset")
+  m:done()
   log(string.format("judgement: seat %d, grade %d, level %d, half bar %d", seat, grade, level, half))
+  local score = KX_GRADE_SCORES[grade] or 0
+  kx_scores[seat] = (kx_scores[seat] or 0) + score
+  send(MSG.KX_JUDGEMENT_ECHO, {"byte", seat, "byte", b1, "byte", b2, "byte", ready, "byte", b4,
+    "byte", b5, "byte", level, "word", judged, "short", move, "int", score, "byte", before,
+    "byte", grade, "short", half, "byte", streak, "byte", b15, "byte", b16, "float", offset})
 end)
 on(MSG.KX_CRAZY_MOVE, function(m)
   log(string.format("crazy move: gauge %d", m:dword("gauge")))

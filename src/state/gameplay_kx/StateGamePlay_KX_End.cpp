@@ -1,0 +1,268 @@
+// The end of a beat-battle song: the family's victory banner, one win or lose motion for every
+// dancer with the own sound, a wait until every end motion has played, and the result dialog,
+// which the frame then runs until it closes; the replay is saved when it closes with its save
+// flag and the player danced. The wait is bounded: a dancer without an end motion counts as
+// done, and the result comes at the latest ten seconds after the motions began.
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "avatar/KXDancer.h"
+#include "avatar/MotionLib.h"
+#include "dialog/statis/StatisticDlg_KX.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/ReplayFile.h"
+#include "gamedata/ReplayRecorder.h"
+#include "gamedata/RoomData.h"
+#include "note/KXMode.h"
+#include "platform/LogMgr.h"
+#include "sound/SoundMgr.h"
+#include "state/gameplay/StateGameplay_Screen_local.h"
+#include "state/gameplay_kx/StateGamePlay_KX.h"
+#include "system/PackFile.h"
+
+namespace {
+
+constexpr uint32_t kKxEndWaitMs      = 10000;
+constexpr float    kKxEndFrameStep   = 0.03f;
+constexpr int32_t  kKxFamilyWinScore = 10000;
+
+}  // namespace
+
+bool KXIsOrdinaryLevel(int32_t level) {
+    static constexpr int32_t kNotOrdinary[] = {3,  5,  7,  9,  11, 13, 15, 17, 19,
+                                               22, 24, 29, 34, 39, 41, 44, 49, 54,
+                                               59, 64, 69, 74, 79, 84, 89, 94, 98};
+    return std::find(std::begin(kNotOrdinary), std::end(kNotOrdinary), level) ==
+           std::end(kNotOrdinary);
+}
+
+KXFamilyEnd KXFamilyEndOf(int32_t scoreA, int32_t scoreB) {
+    KXFamilyEnd end;
+    end.result = scoreA > scoreB ? 2 : scoreA == scoreB ? 1 : 0;
+    end.emblem = std::max(scoreA, scoreB) >= kKxFamilyWinScore ? end.result : 255;
+    return end;
+}
+
+void CStateGamePlay_KX::UpdateGameEnd() {
+    switch (m_endPhase) {
+        case 1: {
+            if (m_spectator && g_pSoundMgr != nullptr) {
+                g_pSoundMgr->PlayBGM(-1, 1);
+            }
+            if (m_room.subMode == 9) {
+                const int32_t a = m_teamScoreA, b = m_teamScoreB;
+                const uint8_t own = m_room.ownSeat;
+                const auto    on  = [this, own](size_t first) {
+                    return own == m_room.familySeats[first] ||
+                           own == m_room.familySeats[first + 1] ||
+                           own == m_room.familySeats[first + 2];
+                };
+                if ((a > b && a >= kKxFamilyWinScore && on(0)) ||
+                    (b > a && b >= kKxFamilyWinScore && on(3)) ||
+                    (a == b && a >= kKxFamilyWinScore && own < KX_PLAYER_SEATS_N)) {
+                    StartFx("TransFamillywin1");
+                    m_familyBannerTime = Now();
+                }
+            }
+            m_endPhase = 4;
+            break;
+        }
+        case 4:
+            PlayEndMotions();
+            m_endPhase       = 5;
+            m_endPhaseTime   = Now();
+            m_endMotionsDone = 0;
+            m_endMotionEnded.fill(false);
+            break;
+        case 5: {
+            const int32_t count = std::min<int32_t>(m_playerCount, KX_PLAYER_SEATS_N);
+            for (int32_t i = 0; i < count; ++i) {
+                CKXDancer* const dancer = GetDancer(static_cast<size_t>(i));
+                if (m_endMotionEnded[i] || (dancer != nullptr && dancer->IsMotionPlaying())) {
+                    continue;
+                }
+                m_endMotionEnded[i] = true;
+                ++m_endMotionsDone;
+                if (dancer != nullptr && g_pMotionLib != nullptr) {
+                    dancer->GetModel() != nullptr
+                        ? dancer->PlayMotion(g_pMotionLib->GetRandomMotion(
+                              dancer->flying != 0 ? 45 : 21, dancer->gender != 0))
+                        : void();
+                }
+            }
+            if (m_endMotionsDone >= count || Now() - m_endPhaseTime >= kKxEndWaitMs) {
+                if (m_endMotionsDone < count) {
+                    MRV_LOG_WARNING(
+                        "beat-battle: %d of %d end motions still played after %u ms; "
+                        "the result comes anyway",
+                        count - m_endMotionsDone, count, kKxEndWaitMs);
+                }
+                m_endPhase = 6;
+            }
+            break;
+        }
+        case 6:
+            if (!m_resultDialog && !m_giftRunning) {
+                m_endPhase = 0;
+                OpenResultDialog();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void CStateGamePlay_KX::PlayEndMotions() {
+    const bool family = m_room.subMode == 9;
+    int32_t    winner = m_leadSeats[0];
+    if (m_room.teamLayout != 0 && !family) {
+        int32_t best = -1;
+        for (const int32_t seat : m_leadSeats) {
+            const CKXDancer* const d =
+                seat >= 0 ? GetDancer(SeatToPosition(static_cast<uint8_t>(seat))) : nullptr;
+            const int32_t score = d != nullptr ? d->totalScore : 0;
+            if (seat >= 0 && (best < 0 || score > best)) {
+                best   = score;
+                winner = seat;
+            }
+        }
+    }
+    const uint32_t t        = GetElapsedMs();
+    bool           endSound = false;
+    const uint8_t  winnerPos =
+        winner >= 0 ? SeatToPosition(static_cast<uint8_t>(winner)) : KX_NO_POSITION;
+    const CKXDancer* const winnerDancer = GetDancer(winnerPos);
+    if (family) {
+        const bool ownListed = m_ownDancer != nullptr &&
+                               std::find(m_room.familySeats.begin(), m_room.familySeats.end(),
+                                         m_ownDancer->seat) != m_room.familySeats.end();
+        if (ownListed) {
+            PlaySE(13);
+            endSound = true;
+        }
+        SetCurrentPack("Datas\\Motion.bin");
+        for (size_t k = 0; k < 6; ++k) {
+            CKXDancer* const dancer = GetDancer(SeatToPosition(m_room.familySeats[k]));
+            if (dancer == nullptr || g_pMotionLib == nullptr) {
+                continue;
+            }
+            const bool sideA = k < 3;
+            const bool wins =
+                m_teamScoreA == m_teamScoreB || (sideA == (m_teamScoreA > m_teamScoreB));
+            dancer->PlayEndMotion(wins ? g_pMotionLib->GetMotion(57, 0, dancer->gender != 0)
+                                       : g_pMotionLib->GetMotion(9, 1, dancer->gender != 0),
+                                  kKxEndFrameStep);
+        }
+    } else {
+        const int32_t count = std::min<int32_t>(m_playerCount, KX_PLAYER_SEATS_N);
+        for (int32_t i = 0; i < count; ++i) {
+            CKXDancer* const dancer = GetDancer(static_cast<size_t>(i));
+            if (dancer == nullptr || dancer->GetModel() == nullptr) {
+                continue;
+            }
+            const bool win = i == winnerPos || (m_room.teamLayout != 0 && winnerDancer != nullptr &&
+                                                winnerDancer->team == dancer->team);
+            if (g_pMotionLib != nullptr) {
+                dancer->PlayEndMotion(
+                    g_pMotionLib->GetRandomMotion(win ? 5 : 4, dancer->gender != 0),
+                    kKxEndFrameStep);
+            }
+            if (Recording()) {
+                m_recorder->RecordSeatEvent(t, i, win ? 5 : 4, 255, 0);
+            }
+            if (dancer == m_ownDancer) {
+                PlaySE(win ? 13 : 14);
+                endSound = true;
+            }
+            if (win) {
+                dancer->ShowEffect20();
+            }
+        }
+    }
+    if (!endSound && !m_spectator && g_pSoundMgr != nullptr) {
+        g_pSoundMgr->PlayBGM(-1, 1);
+    }
+    ShowNamed("PetShow", false);
+    if (!KXPetMode(m_room.subMode) && !m_endPetSoundDone) {
+        m_endPetSoundDone = true;
+        const CPlayerInfo* const local =
+            g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+        if (local != nullptr && local->GetCurrentPet() != nullptr && !m_spectator) {
+            PlaySE(142);
+        }
+    }
+}
+
+void CStateGamePlay_KX::OpenResultDialog() {
+    const CPlayerInfo* const local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const uint8_t levelFlag =
+        m_ownDancer != nullptr && local != nullptr && KXIsOrdinaryLevel(local->level) ? 1 : 0;
+    if (m_room.subMode == 9) {
+        const KXFamilyEnd end = KXFamilyEndOf(m_teamScoreA, m_teamScoreB);
+        if (m_familyBannerTime != 0) {
+            StartFx("TransFamillywin2");
+        }
+        m_resultDialog = std::make_unique<CStatisticDlg_KX>(levelFlag, end.result, end.emblem);
+        m_resultDialog->SetFamilyTeams(
+            {m_room.familySeats[0], m_room.familySeats[1], m_room.familySeats[2]},
+            {m_room.familySeats[3], m_room.familySeats[4], m_room.familySeats[5]});
+    } else {
+        m_resultDialog = std::make_unique<CStatisticDlg_KX>(levelFlag);
+    }
+    m_resultDialog->SetSubMode(m_room.subMode);
+    StatisRoom room;
+    if (g_pRoomData != nullptr) {
+        room = StatisRoomOf(*g_pRoomData, m_room.ownSeat < KX_PLAYER_SEATS_N
+                                              ? m_room.names[m_room.ownSeat]
+                                              : std::string());
+    }
+    room.teamPlay       = m_room.teamLayout;
+    room.activityPrizes = m_actPrizes.pending;
+    m_resultDialog->SetRoom(room);
+    if (m_hooks.now) {
+        m_resultDialog->SetClock(m_hooks.now);
+    }
+    m_resultDialog->SetSpectatorFlag(m_spectator ? 1 : 0);
+    ShowNamed("WinGameMain", false);
+    FillResultDialog();
+}
+
+void CStateGamePlay_KX::StepResultDialog() {
+    if (!m_resultDialog || m_stateRequested) {
+        return;
+    }
+    m_resultDialog->Run();
+    FillResultDialog();  // a result that came after the dialog was made
+    if (!m_resultDialog->IsFinished()) {
+        return;
+    }
+    // The result's save button asks for the replay; an onlooker has no game of its own.
+    if (m_resultDialog->GetSaveReplay() != 0 && !m_spectator && m_recorder) {
+        std::vector<std::vector<ReplayKXMoveBytes>> snapshots;
+        std::vector<ReplayKXMoveBytes>              records;
+        if (m_rules) {
+            static_assert(sizeof(KXMoveRecord) == REPLAY_KX_RECORD_BYTES);
+            const auto bytes = [](const KXMoveRecord& r) {
+                ReplayKXMoveBytes b{};
+                std::memcpy(b.data(), &r, b.size());
+                return b;
+            };
+            for (const auto& list : m_rules->GetMoveSnapshots()) {
+                snapshots.emplace_back();
+                std::transform(list.begin(), list.end(), std::back_inserter(snapshots.back()),
+                               bytes);
+            }
+            std::transform(m_rules->GetMoveRecords().begin(), m_rules->GetMoveRecords().end(),
+                           std::back_inserter(records), bytes);
+        }
+        if (m_recorder->Save(ReplayFolder(), &snapshots, &records).empty()) {
+            MRV_LOG_WARNING("beat-battle: the replay could not be saved");
+        }
+    }
+    const int32_t next = m_resultDialog->GetNextState();
+    LeaveTo(next);
+}

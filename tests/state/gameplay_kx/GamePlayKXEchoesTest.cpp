@@ -1,0 +1,439 @@
+// The beat-battle state's answers from the server, without a screen: echoes that score and queue
+// dance moves, the result rows in the dialog's order and kept until the dialog exists, a seat
+// leaving, the leave answer, the activity prizes' pair, the rank board and the end of the song.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "avatar/KXDancer.h"
+#include "dialog/statis/StatisticDlg_KX.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "state/gameplay_kx/StateGamePlay_KX.h"
+
+namespace {
+
+// A message body written field by field at the fields' widths.
+struct Body {
+    template <typename T>
+    Body& Put(T value) {
+        const auto* p = reinterpret_cast<const uint8_t*>(&value);
+        bytes.insert(bytes.end(), p, p + sizeof(T));
+        return *this;
+    }
+    CMsg Msg(uint16_t id) const {
+        CMsg msg(id);
+        msg.WriteData(bytes.data(), bytes.size());
+        msg.Clear();
+        return msg;
+    }
+    std::vector<uint8_t> bytes;
+};
+
+struct Echo {
+    uint8_t seat = 0, finishReady = 0, level = 6, grade = 0, streak = 1;
+    int16_t move = 3, halfBar = 8;
+    int32_t score = 100;
+};
+
+CMsg EchoMsg(const Echo& e) {
+    Body b;
+    b.Put<uint8_t>(e.seat).Put<uint8_t>(0).Put<uint8_t>(0).Put<uint8_t>(e.finishReady);
+    b.Put<uint8_t>(0).Put<uint8_t>(0).Put<uint8_t>(0).Put<uint16_t>(0);
+    b.Put<int16_t>(e.move).Put<int32_t>(e.score).Put<uint8_t>(e.level).Put<uint8_t>(e.grade);
+    b.Put<int16_t>(e.halfBar).Put<uint8_t>(e.streak).Put<uint8_t>(0).Put<uint8_t>(0);
+    b.Put<float>(0.05f);
+    EXPECT_EQ(b.bytes.size(), 26u);
+    return b.Msg(MSG_KX_JUDGEMENT_ECHO);
+}
+
+KXPlayRoom Room(std::initializer_list<uint8_t> seats, uint8_t own = 0) {
+    KXPlayRoom room;
+    for (const uint8_t s : seats) {
+        room.seated[s] = true;
+        room.names[s]  = "p" + std::to_string(s);
+    }
+    room.ownSeat = own;
+    room.players = static_cast<int32_t>(seats.size());
+    return room;
+}
+
+struct Rig {
+    explicit Rig(const KXPlayRoom& room) : state(room) {
+        state.Hooks().now     = [this] { return now; };
+        state.Hooks().request = [this](int32_t id) { requested.push_back(id); };
+        state.Hooks().send    = [](const CMsg&, int32_t) {};
+        state.Hooks().playSE  = [this](int32_t i) { sounds.push_back(i); };
+        state.LoadAvatars();
+    }
+    ~Rig() { state.Exit(); }
+    void Feed(CMsg msg) { state.OnMessage(msg); }
+
+    uint32_t             now = 5000;
+    std::vector<int32_t> requested;
+    std::vector<int32_t> sounds;
+    CStateGamePlay_KX    state;
+};
+
+// One result entry of the non-pet layout.
+void PutEntry(Body& b, uint8_t seat, int32_t score, uint8_t rank, uint8_t levels = 0) {
+    b.Put<uint8_t>(seat);
+    for (int32_t c = 1; c <= 6; ++c) {
+        b.Put<int32_t>(c);
+    }
+    b.Put<int32_t>(score).Put<uint8_t>(rank).Put<uint16_t>(0).Put<uint16_t>(0);
+    b.Put<int32_t>(50).Put<int32_t>(0).Put<uint8_t>(levels).Put<int32_t>(0);
+    b.Put<uint8_t>(0).Put<uint8_t>(0).Put<int32_t>(0).Put<int32_t>(0).Put<int32_t>(0);
+    b.Put<uint8_t>(0);
+}
+
+}  // namespace
+
+TEST(KXEchoes, EchoesScoreByModeAndQueueEveryJudgedMoveButAMiss) {
+    struct Case {
+        const char* name;
+        uint8_t     subMode, teamLayout, grade;
+        int32_t     scoreAfter;
+        size_t      queued, judged;
+    };
+    const Case cases[] = {
+        {"Normal scores and dances", 0, 0, 1, 100, 1, 1},
+        {"a MISS scores but queues nothing", 0, 0, 4, 100, 0, 0},
+        {"Sync solo adds no score", 2, 0, 0, 0, 1, 1},
+        {"Sync in teams does", 2, 1, 0, 100, 1, 1},
+        {"Crazy8 solo adds no score", 6, 0, 2, 0, 1, 1},
+        {"the pet sub-mode scores", 7, 0, 0, 100, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KXPlayRoom room = Room({0, 1});
+        room.subMode    = c.subMode;
+        room.teamLayout = c.teamLayout;
+        Rig  rig(room);
+        Echo e;
+        e.seat  = 1;
+        e.grade = c.grade;
+        rig.Feed(EchoMsg(e));
+        const CKXDancer* const d = rig.state.GetDancer(rig.state.SeatToPosition(1));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->totalScore, c.scoreAfter);
+        EXPECT_EQ(d->lastJudgeScore, 100);
+        EXPECT_EQ(rig.state.GetPendingDances().size(), c.queued);
+        EXPECT_EQ(rig.state.GetJudgedGrades().size(), c.judged);
+    }
+}
+
+TEST(KXEchoes, TheQueuedMoveCarriesTheEchoAndItsKind) {
+    Rig  rig(Room({0, 1}));
+    Echo e;
+    e.seat = 1, e.move = 17, e.halfBar = -2, e.level = 5;
+    rig.Feed(EchoMsg(e));
+    e.finishReady = 1, e.move = 2, e.level = 9;
+    rig.Feed(EchoMsg(e));
+    e.finishReady = 0;
+    rig.Feed(EchoMsg(e));
+    const auto& q = rig.state.GetPendingDances();
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_EQ(q[0].shownMove, 17);
+    EXPECT_EQ(q[0].halfBar, -2);  // sign-extended
+    EXPECT_FLOAT_EQ(q[0].offset, 0.05f);
+    EXPECT_EQ(q[0].kind, 2);  // below level 6 the companion dances along
+    EXPECT_EQ(q[1].special, 1);
+    EXPECT_EQ(q[1].kind, 2);
+    EXPECT_EQ(q[2].kind, 0);
+}
+
+TEST(KXEchoes, ShortOrBadEchoesChangeNothing) {
+    Rig  rig(Room({0, 1}));
+    CMsg full = EchoMsg(Echo{.seat = 1});
+    Body cut;
+    cut.bytes.assign(full.GetBody(), full.GetBody() + 25);
+    rig.Feed(cut.Msg(MSG_KX_JUDGEMENT_ECHO));
+    rig.Feed(EchoMsg(Echo{.seat = 1, .grade = 7}));
+    rig.Feed(EchoMsg(Echo{.seat = 200}));  // no dancer: listed, nothing else
+    rig.Feed(Body{}.Put<uint8_t>(3).Put<uint8_t>(1).Msg(MSG_KX_SCORE_BONUS));
+    rig.Feed(Body{}.Put<uint8_t>(1).Msg(MSG_KX_PET_JUDGEMENT_ECHO));
+    EXPECT_EQ(rig.state.GetDancer(1)->totalScore, 0);
+    EXPECT_EQ(rig.state.GetPendingDances().size(), 0u);
+    EXPECT_EQ(rig.state.GetJudgedGrades().size(), 1u);
+}
+
+TEST(KXEchoes, PetEchoesAndBonusesScoreTheirDancer) {
+    KXPlayRoom room = Room({0, 1});
+    room.subMode    = 7;
+    Rig  rig(room);
+    Body pet;
+    pet.Put<uint8_t>(1).Put<uint16_t>(4).Put<uint8_t>(0).Put<uint8_t>(1).Put<uint16_t>(6);
+    pet.Put<uint8_t>(1).Put<int32_t>(40).Put<float>(0.0f);
+    rig.Feed(pet.Msg(MSG_KX_PET_JUDGEMENT_ECHO));
+    CKXDancer* const d = rig.state.GetDancer(1);
+    EXPECT_EQ(d->kxPetScore, 40);
+    EXPECT_EQ(d->kxPetTurnPending, 1);
+    ASSERT_EQ(rig.state.GetPendingDances().size(), 1u);
+    EXPECT_EQ(rig.state.GetPendingDances()[0].kind, 1);
+    rig.Feed(EchoMsg(Echo{.seat = 1}));  // the player's turn again
+    EXPECT_EQ(d->kxPetTurnPending, 0);
+    EXPECT_EQ(d->playerTurnMark, 1);
+    Body bonus;
+    bonus.Put<uint8_t>(2);
+    bonus.Put<uint8_t>(1).Put<int32_t>(500).Put<uint8_t>(2).Put<uint8_t>(1);
+    bonus.Put<uint8_t>(9).Put<int32_t>(500).Put<uint8_t>(1).Put<uint8_t>(0);  // no dancer
+    rig.Feed(bonus.Msg(MSG_KX_SCORE_BONUS));
+    EXPECT_EQ(d->totalScore, 40 + 100 + 500);
+}
+
+TEST(KXEchoes, TheFamilyTotalsFollowTheSides) {
+    KXPlayRoom room  = Room({0, 1, 2, 3});
+    room.subMode     = 9;
+    room.familySeats = {0, 1, 255, 2, 3, 255};
+    Rig rig(room);
+    rig.Feed(EchoMsg(Echo{.seat = 1, .score = 300}));
+    rig.Feed(EchoMsg(Echo{.seat = 3, .score = 200}));
+    rig.Feed(EchoMsg(Echo{.seat = 0, .score = 50}));
+    EXPECT_EQ(rig.state.GetTeamScoreA(), 350);
+    EXPECT_EQ(rig.state.GetTeamScoreB(), 200);
+}
+
+TEST(KXEchoes, APairOfOneHalfBarIsComparedOnceItsDancesHaveStarted) {
+    KXPlayRoom room  = Room({0, 1});
+    room.subMode     = 9;
+    room.familySeats = {0, 4, 255, 1, 5, 255};
+    Rig rig(room);
+    rig.Feed(EchoMsg(Echo{.seat = 0, .grade = 1, .halfBar = 4}));
+    rig.Feed(EchoMsg(Echo{.seat = 1, .grade = 1, .halfBar = 5}));
+    rig.state.CompareTeamBars();
+    EXPECT_EQ(rig.state.GetJudgedGrades().size(), 2u);  // no pair yet
+    rig.Feed(EchoMsg(Echo{.seat = 1, .grade = 1, .halfBar = 4}));
+    rig.state.CompareTeamBars();
+    EXPECT_EQ(rig.state.GetJudgedGrades().size(), 3u);  // its dances still wait
+    // Seats without a dancer queue no dance: their pair is compared at once, equal or not.
+    for (const uint8_t grade : {uint8_t{2}, uint8_t{0}}) {
+        KXPlayRoom empty  = Room({});
+        empty.subMode     = 9;
+        empty.familySeats = {4, 255, 255, 5, 255, 255};
+        Rig other(empty);
+        other.Feed(EchoMsg(Echo{.seat = 4, .grade = 2, .halfBar = 7}));
+        other.Feed(EchoMsg(Echo{.seat = 5, .grade = grade, .halfBar = 7}));
+        other.state.CompareTeamBars();
+        EXPECT_TRUE(other.state.GetJudgedGrades().empty());
+    }
+}
+
+// --- the result -----------------------------------------------------------------------------
+
+TEST(KXResult, RowsComeTeamZeroFirstElseByTheTeamsBestRank) {
+    const auto entry = [](uint8_t seat, uint8_t team, uint8_t rank, int32_t score) {
+        KXResultEntry e;
+        e.seat = seat, e.team = team, e.rank = rank, e.score = score;
+        return e;
+    };
+    struct Case {
+        const char*                name;
+        std::vector<KXResultEntry> in;
+        std::vector<uint8_t>       seats;
+    };
+    const Case cases[] = {
+        {"team 0 first, then the teams in order",
+         {entry(0, 2, 1, 900), entry(1, 0, 3, 100), entry(2, 1, 2, 500), entry(3, 0, 2, 400)},
+         {3, 1, 2, 0}},
+        {"ranks 2 and 1: the first team follows the second",
+         {entry(0, 1, 2, 500), entry(1, 2, 1, 900), entry(2, 1, 2, 600), entry(3, 2, 1, 800)},
+         {1, 3, 2, 0}},
+        {"equal ranks by score", {entry(0, 1, 1, 10), entry(1, 1, 1, 20)}, {1, 0}},
+        {"a team past rank 2 comes last", {entry(0, 3, 3, 0), entry(1, 1, 2, 0)}, {1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> seats;
+        for (const KXResultEntry& e : KXOrderResultRows(c.in)) {
+            seats.push_back(e.seat);
+        }
+        EXPECT_EQ(seats, c.seats);
+    }
+}
+
+TEST(KXResult, AResultBeforeTheDialogWaitsForItAndBadEntriesAreSkipped) {
+    KXPlayRoom room = Room({0, 1, 2});
+    room.teams      = {0, 0, 4, 0, 0, 0};
+    Rig  rig(room);
+    Body b;
+    b.Put<uint32_t>(4);
+    PutEntry(b, 1, 500, 1);
+    PutEntry(b, 0, 300, 2, 1);
+    PutEntry(b, 2, 100, 3);  // team 4
+    PutEntry(b, 9, 100, 3);  // no such seat
+    b.Put<uint8_t>(1);
+    rig.Feed(b.Msg(MSG_KX_GAME_RESULT));
+    ASSERT_TRUE(rig.state.HasResult());
+    ASSERT_EQ(rig.state.GetResultRows().size(), 2u);
+    EXPECT_EQ(rig.state.GetResultRows()[0].nickname, "p1");
+    EXPECT_EQ(rig.state.GetResultRows()[1].columns[5], 6);
+
+    rig.state.OpenResultDialog();
+    ASSERT_NE(rig.state.GetResultDialog(), nullptr);
+    EXPECT_FALSE(rig.state.HasResult());  // handed over
+
+    Body seven;
+    seven.Put<uint32_t>(7);
+    rig.Feed(seven.Msg(MSG_KX_GAME_RESULT));
+    Body cut;
+    cut.Put<uint32_t>(1);
+    PutEntry(cut, 0, 1, 1);  // the trailing flag is missing
+    rig.Feed(cut.Msg(MSG_KX_GAME_RESULT));
+    EXPECT_FALSE(rig.state.HasResult());
+}
+
+TEST(KXResult, ThePetLayoutReadsThePetFields) {
+    Body b;
+    b.Put<uint32_t>(1);
+    CMsg plain = [] {
+        Body p;
+        p.Put<uint32_t>(1);
+        PutEntry(p, 0, 1, 1);
+        p.Put<uint8_t>(0);
+        return p.Msg(MSG_KX_GAME_RESULT);
+    }();
+    EXPECT_TRUE(KXReadGameResult(plain, 0));
+    plain.Clear();
+    EXPECT_FALSE(KXReadGameResult(plain, 7));  // nine bytes short for a pet sub-mode
+}
+
+// --- seats, leaving and prizes ------------------------------------------------------------
+
+TEST(KXSeatLeave, AnotherSeatLeavingTakesItsDancerAndTheOwnIsFoundAgain) {
+    Rig rig(Room({0, 1, 2}, 2));
+    rig.Feed(EchoMsg(Echo{.seat = 0}));
+    rig.Feed(EchoMsg(Echo{.seat = 2}));
+    rig.Feed(Body{}.Put<uint8_t>(0).Msg(MSG_ROOM_PLAYER_LEFT));
+    EXPECT_EQ(rig.state.SeatToPosition(0), KX_NO_POSITION);
+    EXPECT_EQ(rig.state.SeatToPosition(2), 0);
+    ASSERT_NE(rig.state.GetOwnDancer(), nullptr);
+    EXPECT_EQ(rig.state.GetOwnDancer()->seat, 2);
+    EXPECT_EQ(rig.state.GetDancer(2), nullptr);
+    ASSERT_EQ(rig.state.GetPendingDances().size(), 1u);
+    EXPECT_EQ(rig.state.GetPendingDances()[0].seat, 2);
+    EXPECT_TRUE(rig.requested.empty());
+
+    rig.Feed(Body{}.Put<uint8_t>(2).Msg(MSG_ROOM_PLAYER_LEFT));
+    EXPECT_EQ(rig.requested, std::vector<int32_t>{16});
+    EXPECT_EQ(rig.state.GetOwnDancer(), nullptr);
+}
+
+TEST(KXLeaveAnswer, AGrantedLeaveFadesASecondFirstARefusedOneStays) {
+    Rig rig(Room({0}));
+    rig.Feed(Body{}.Put<uint32_t>(1).Msg(MSG_ROOM_LEAVE_REPLY));
+    rig.now += 5000;
+    rig.state.StepLeaveFade();
+    EXPECT_TRUE(rig.requested.empty());
+    rig.Feed(Body{}.Put<uint32_t>(0).Msg(MSG_ROOM_LEAVE_REPLY));
+    rig.now += 999;
+    rig.state.StepLeaveFade();
+    EXPECT_TRUE(rig.requested.empty());
+    rig.now += 1;
+    rig.state.StepLeaveFade();
+    rig.state.StepLeaveFade();
+    EXPECT_EQ(rig.requested, std::vector<int32_t>{16});
+}
+
+TEST(KXActivityPrizes, AtMostAPairIsKept) {
+    struct Case {
+        const char*          name;
+        std::vector<int32_t> kinds;
+        std::vector<int32_t> kept;
+    };
+    const Case cases[] = {
+        {"an even kind starts over", {1, 3, 2}, {2}},
+        {"odd after even joins", {2, 3}, {2, 3}},
+        {"odd after odd replaces", {1, 3}, {3}},
+        {"a third replaces the second", {2, 3, 5}, {2, 5}},
+        {"a negative odd kind is dropped", {2, -3}, {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CActPrizeMgr prizes;
+        for (const int32_t kind : c.kinds) {
+            prizes.AddPendingPair(ActPrize{kind, 0, 0, 0});
+        }
+        std::vector<int32_t> kept;
+        for (const ActPrize& p : prizes.pending) {
+            kept.push_back(p.kind);
+        }
+        EXPECT_EQ(kept, c.kept);
+    }
+    // The notice's two forms.
+    Rig rig(Room({0}));
+    rig.Feed(Body{}.Put<int32_t>(1).Put<int32_t>(77).Msg(MSG_ACTIVITY_PRIZE));
+    rig.Feed(Body{}.Put<int32_t>(5).Put<uint8_t>(3).Put<uint8_t>(4).Msg(MSG_ACTIVITY_PRIZE));
+    rig.Feed(Body{}.Put<int32_t>(4).Put<uint8_t>(3).Msg(MSG_ACTIVITY_PRIZE));  // short
+    ASSERT_EQ(rig.state.GetActPrizes().pending.size(), 1u);
+    EXPECT_EQ(rig.state.GetActPrizes().pending[0].b, 4);
+}
+
+// --- the rank board -------------------------------------------------------------------------
+
+TEST(KXRankBoard, TiesGoToTheLowerPositionAndTeamsRankByLeaders) {
+    KXRankInput in;
+    in.count              = 3;
+    in.scores             = {300, 500, 300, 0, 0, 0};
+    const KXRankBoard one = KXRankDancers(in);
+    EXPECT_EQ((std::array<uint8_t, 3>{one.shown[0], one.shown[1], one.shown[2]}),
+              (std::array<uint8_t, 3>{1, 0, 2}));
+
+    in.count              = 4;
+    in.scores             = {300, 500, 100, 200, 0, 0};
+    in.teamLayout         = 1;
+    in.group              = {0, 1, 0, 1, 255, 255};
+    in.leaders            = {0, 1, -1};
+    const KXRankBoard two = KXRankDancers(in);
+    EXPECT_EQ(two.shown[1], 0);
+    EXPECT_EQ(two.shown[3], 1);
+    EXPECT_EQ(two.shown[0], 2);
+    EXPECT_EQ(two.shown[2], 3);
+
+    // Three teams, one without its leader: two-team display from then on.
+    in.teamLayout           = 3;
+    const KXRankBoard three = KXRankDancers(in);
+    EXPECT_EQ(three.teamLayout, 1);
+    EXPECT_EQ(three.shown, two.shown);
+}
+
+// --- the end of the song --------------------------------------------------------------------
+
+TEST(KXEnd, TheFamilyResultAndTheLevelFlag) {
+    EXPECT_EQ(KXFamilyEndOf(12000, 8000).result, 2);
+    EXPECT_EQ(KXFamilyEndOf(12000, 8000).emblem, 2);
+    EXPECT_EQ(KXFamilyEndOf(9000, 8000).result, 2);
+    EXPECT_EQ(KXFamilyEndOf(9000, 8000).emblem, 255);
+    EXPECT_EQ(KXFamilyEndOf(10000, 10000).emblem, 1);
+    EXPECT_FALSE(KXIsOrdinaryLevel(5));
+    EXPECT_TRUE(KXIsOrdinaryLevel(6));
+    EXPECT_TRUE(KXIsOrdinaryLevel(120));
+}
+
+TEST(KXEnd, DancersWithoutEndMotionsDoNotHoldTheResult) {
+    Rig     rig(Room({0, 1}, 1));
+    uint8_t over = 1;
+    rig.state.OnSongOverEvent(&over);
+    EXPECT_EQ(rig.state.GetEndPhase(), 1);
+    rig.state.UpdateGameEnd();
+    EXPECT_EQ(rig.state.GetEndPhase(), 4);
+    rig.state.UpdateGameEnd();
+    EXPECT_EQ(rig.state.GetEndPhase(), 5);
+    rig.state.UpdateGameEnd();
+    EXPECT_EQ(rig.state.GetEndPhase(), 6);
+    rig.state.UpdateGameEnd();
+    EXPECT_EQ(rig.state.GetEndPhase(), 0);
+    ASSERT_NE(rig.state.GetResultDialog(), nullptr);
+    rig.state.OnSongOverEvent(&over);  // once a game
+    EXPECT_EQ(rig.state.GetEndPhase(), 0);
+}
+
+TEST(KXEchoes, HugeScoresWrapInsteadOfOverflowing) {
+    Rig rig(Room({0, 1}));
+    rig.Feed(EchoMsg(Echo{.seat = 1, .score = 2147483647}));
+    rig.Feed(EchoMsg(Echo{.seat = 1, .score = 2}));
+    EXPECT_EQ(rig.state.GetDancer(1)->totalScore, -2147483647);
+}
