@@ -280,6 +280,8 @@ public:
     void    StepRoundSongEnd();
     const PlayRoundFinale& GetRoundFinale() const { return m_finale; }
     uint8_t GetRoundEndStep() const { return m_session->rounds.endStep; }
+    // The round kinds' screen as their logos and song cards see it; the play screen's by default.
+    void SetRoundView(std::unique_ptr<PlayIntroView> view);
     // The round board's 3D note field; null unless the room's notes are in 3D.
     const Ctl2D::CCtlNotesShow* GetRoundNotesShow() const { return m_notesShow; }
     // Every seat's dancer and replay dancer, dressed and placed (StateGameplay_Dancers.cpp).

@@ -786,6 +786,10 @@ void CStateGameplay::StepRoundSongEnd() {
 
 // --- the round screen's extras ----------------------------------------------------------------
 
+void CStateGameplay::SetRoundView(std::unique_ptr<PlayIntroView> view) {
+    m_roundView = std::move(view);
+}
+
 void CStateGameplay::ShowRoundSongLabels(uint32_t round) {
     const SongRecord* const song =
         round < m_roundSongRecords.size() ? m_roundSongRecords[round] : nullptr;

@@ -10,6 +10,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,11 +20,13 @@
 #include "DanceWriter.h"
 #include "avatar/DanceSequence.h"
 #include "dialog/gameplay/TurnPlateDlg.h"
+#include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
 #include "platform/MrvException.h"
 #include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Intro.h"
 #include "state/gameplay/StateGameplay_Session.h"
 
 namespace rounds_test {
@@ -902,6 +907,152 @@ TEST_F(PlayRoundFrameTest, ResultsForTheOpenResultScreenAreNoEarlyEnd) {
     play->MainStep();
     EXPECT_EQ(record.m_itemUseNotice, 0);
     EXPECT_TRUE(requests.empty());
+}
+
+// The round screen's logos, cards and song card as they were shown and started; an effect
+// finishes when the test says so.
+struct RoundScreen {
+    std::map<std::string, bool> shown;
+    std::map<std::string, int>  starts;
+    std::set<std::string>       finished;
+};
+class RoundScreenView final : public PlayIntroView {
+public:
+    explicit RoundScreenView(RoundScreen& r) : m_r(r) {}
+    bool HasEffect(const std::string&) override { return true; }
+    bool Shown(const std::string& c) override { return m_r.shown[c]; }
+    void Show(const std::string& c, bool show) override { m_r.shown[c] = show; }
+    void Move(const std::string&, float, float) override {}
+    void Start(const std::string& e) override {
+        ++m_r.starts[e];
+        m_r.finished.erase(e);
+    }
+    bool Running(const std::string& e) override {
+        return m_r.starts[e] > 0 && m_r.finished.count(e) == 0;
+    }
+    bool Finished(const std::string& e) override { return m_r.finished.count(e) != 0; }
+    void Sound(int32_t) override {}
+
+private:
+    RoundScreen& m_r;
+};
+
+// A single-gender PK opens round 0 with its four tiles and its voice; the song card waits for
+// the last tile, comes once, and the next round brings the first start effect back but no tiles.
+TEST_F(PlayRoundFrameTest, TheGenderPkTilesComeBeforeTheSongCardOfRoundZeroOnly) {
+    Make(RoundRoom(4));
+    RoundScreen screen;
+    play->SetRoundView(std::make_unique<RoundScreenView>(screen));
+    Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
+    play->MainStep();
+    for (const char* tile : {"PKFlag1", "PKFlag2", "PKFlag3", "PKFlag4"}) {
+        EXPECT_TRUE(screen.shown[tile]) << tile;
+    }
+    for (const char* sweep : {"PKFlagIn1", "PKFlagIn2", "PKFlagIn3", "PKFlagIn4"}) {
+        EXPECT_EQ(screen.starts[sweep], 1) << sweep;
+    }
+    EXPECT_EQ(voices, (std::vector<std::string>{PLAY_ROUND_START_VOICE}));
+    play->MainStep();
+    EXPECT_FALSE(screen.shown["s_musiclevel"]) << "the card waits for the tiles";
+    EXPECT_EQ(screen.starts["Start1"], 0);
+
+    screen.finished.insert("PKFlagIn4");
+    play->MainStep();
+    play->MainStep();
+    for (const char* label : {"s_musicname", "s_musiclevel", "s_musicbpm"}) {
+        EXPECT_TRUE(screen.shown[label]) << label;
+    }
+    EXPECT_EQ(screen.starts["Start1"], 1);
+
+    for (uint8_t seat : {0, 2}) {
+        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
+    }
+    Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
+    server = 50017;
+    play->MainStep();
+    EXPECT_EQ(play->GetPhase(), PLAY_PHASE_CHART);
+    EXPECT_EQ(screen.starts["Start1"], 2);
+    EXPECT_EQ(screen.starts["PKFlagIn1"], 1);
+    EXPECT_EQ(voices.size(), 1u) << "round 1 starts without the voice";
+}
+
+// A family battle: its logo at each round's start with the song card at once; won by the side
+// of the local player's family, the finale shows both win cards and draws no punishment.
+TEST_F(PlayRoundFrameTest, AFamilyBattleWonByTheOwnFamilyShowsBothWinCards) {
+    PlayStateRoom room = RoundRoom(4, 7);
+    room.genderPk      = 0;
+    for (uint8_t seat = 0; seat < 4; ++seat) {
+        auto player = std::make_shared<CPlayerInfo>();
+        std::strncpy(player->familyName, seat < 2 ? "Rose" : "Oak", sizeof(player->familyName) - 1);
+        room.players[seat] = player;
+    }
+    Make(room);
+    RoundScreen screen;
+    play->SetRoundView(std::make_unique<RoundScreenView>(screen));
+    CPlaySession& s = play->GetSession();
+    for (uint8_t slot = 0; slot < 4; ++slot) {
+        s.slots[slot]->score = slot < 2 ? 600 : 200;
+    }
+    Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
+    play->MainStep();
+    play->MainStep();
+    EXPECT_EQ(screen.starts["TransFamilly2"], 1);
+    EXPECT_EQ(screen.starts["Start1"], 1);
+    for (uint8_t seat : {0, 2}) {
+        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
+    }
+    Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
+    server = 50017;
+    play->MainStep();
+    EXPECT_EQ(screen.starts["TransFamilly2"], 1) << "still running from round 0";
+    screen.finished.insert("TransFamilly2");
+    for (uint8_t seat : {1, 3}) {
+        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
+    }
+    for (int frame = 0; frame < 40 && play->GetResultDialog() == nullptr; ++frame) {
+        play->MainStep();
+        now += 500;
+    }
+    EXPECT_NE(play->GetResultDialog(), nullptr);
+    EXPECT_EQ(play->GetRoundFinale().winner, 0);
+    EXPECT_EQ(screen.starts["TransFamillywin1"], 1);
+    EXPECT_EQ(screen.starts["TransFamillywin2"], 1);
+    EXPECT_EQ(screen.starts["TransPunish1"], 0);
+    EXPECT_EQ(Count(MSG_PLAY_PUNISHMENT), 0u);
+}
+
+// The master's draw of no punishment: every seat gets 255, and the turn plate's answer leads
+// straight on to the results.
+TEST_F(PlayRoundFrameTest, ADrawOfNoPunishmentSendsNoneForEverySeat) {
+    Make(RoundRoom(4));
+    play->SetRandom([] { return 0u; });
+    CPlaySession& s = play->GetSession();
+    for (uint8_t slot = 0; slot < 4; ++slot) {
+        s.slots[slot]->score = slot < 2 ? 100 : 900;
+    }
+    Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
+    for (uint8_t seat : {0, 2}) {
+        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
+    }
+    Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
+    for (uint8_t seat : {1, 3}) {
+        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
+    }
+    for (int frame = 0; frame < 40 && Count(MSG_PLAY_PUNISHMENT) == 0; ++frame) {
+        play->MainStep();
+        now += 500;
+    }
+    ASSERT_EQ(Count(MSG_PLAY_PUNISHMENT), 1u);
+    EXPECT_EQ(sent.back().body, (std::vector<uint8_t>(6, 255)));
+    Deliver(MSG_PLAY_TURN_PLATE, {255, 255, 255, 255});
+    for (int frame = 0; frame < 40 && play->GetResultDialog() == nullptr; ++frame) {
+        play->MainStep();
+        now += 500;
+        if (CTurnPlateDlg* const plate = play->GetTurnPlate()) {
+            plate->Close();
+        }
+    }
+    EXPECT_NE(play->GetResultDialog(), nullptr);
 }
 
 }  // namespace rounds_test
