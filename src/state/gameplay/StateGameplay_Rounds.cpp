@@ -875,7 +875,7 @@ void CStateGameplay::PlayVoice(const char* path) {
 }
 
 // The local player's round in 3D: the field reads that round's note engine, so it goes before
-// the boards do.
+// the boards do; the flat field of that engine steps aside.
 void CStateGameplay::BuildRoundNotesShow() {
     DropNotesShow();
     const CPlaySession& s = *m_session;
@@ -918,6 +918,8 @@ void CStateGameplay::BuildRoundNotesShow() {
         return;  // the flat board shows the round instead
     }
     show->Show(false);  // the frame shows it while its round runs
+    // The round's engine draws no flat field under it, only its judgements and counts.
+    board->GetNote()->SetHiddenField(true);
     m_notesShow      = show.release();
     m_notesShowRound = r;
 }
@@ -948,13 +950,12 @@ void CStateGameplay::DrawRoundOverStage() {
     }
 }
 
-// The round's flat board until the round is over; a knocked-out contestant's board draws
-// without its effects, and the 3D field takes the board's place while it shows.
+// The round's board until the round is over (only its judgements under the 3D field); a
+// knocked-out contestant's board draws without its effects.
 void CStateGameplay::RenderRoundBoard() {
     const CPlaySession& s = *m_session;
     const PlayRounds&   r = s.rounds;
-    if (s.phase >= PLAY_PHASE_OVER || r.index >= r.count ||
-        (m_notesShow != nullptr && m_notesShow->IsShown())) {
+    if (s.phase >= PLAY_PHASE_OVER || r.index >= r.count) {
         return;
     }
     const uint8_t own  = s.seatSlot[PLAY_SEATS];
