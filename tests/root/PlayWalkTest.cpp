@@ -42,6 +42,7 @@
 #include "platform/UserDirs.h"
 #include "gamedata/ReplayFile.h"
 #include "gamedata/RoomData.h"
+#include "note/CtlNotesShow.h"
 #include "note/NoteBoard.h"
 #include "platform/RenderDeviceRecording.h"
 #include "state/gameplay/StateGameplay.h"
@@ -553,11 +554,15 @@ TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAnd
     Step          step = Step::Approach;
     CNotePlayer   player;
     CResultRest   rest;
-    bool          swapped = false;
+    bool              swapped = false, notes3d = false;
     const WalkRun run = RunWalk(server, PLAY_LIMIT, [&](int settled) {
         CStateGameplay* const play = PlayState();
         switch (step) {
             case Step::Approach:
+                // The player picked the 3D notes with the room's note-style buttons.
+                if (g_pRoomData != nullptr) {
+                    g_pRoomData->m_noteSkin = PLAY_NOTE_STYLE_3D;
+                }
                 if (approach.Step(settled)) {
                     step = Step::RoundZero;
                 }
@@ -575,6 +580,9 @@ TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAnd
                 EXPECT_EQ(play->GetSession().rules.room.gameKind, 1);
                 if (r.index == 0 && play->IsChartStarted()) {
                     EXPECT_TRUE(r.contestant) << "seat 0 dances round 0";
+                    const Ctl2D::CCtlNotesShow* const field = play->GetRoundNotesShow();
+                    notes3d                                 = notes3d ||
+                              (field != nullptr && field->IsShown() && !field->GetNotes().empty());
                 }
                 if (r.index == 1) {
                     step = Step::RoundOne;
@@ -588,6 +596,9 @@ TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAnd
                 player.Step(*play);  // a waiting player's keys judge nothing
                 const CPlaySession& s = play->GetSession();
                 EXPECT_FALSE(s.rounds.contestant);
+                const Ctl2D::CCtlNotesShow* const field = play->GetRoundNotesShow();
+                EXPECT_FALSE(field != nullptr && field->IsShown())
+                    << "the field shows round 0 only";
                 // The swap walk brings slots 1 and 3 forward.
                 swapped = swapped || (s.rounds.left == s.slots[1].get() &&
                                       s.rounds.right == s.slots[3].get());
@@ -624,6 +635,7 @@ TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAnd
     const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
     rest.ReportProblems();
     EXPECT_TRUE(swapped) << "round 1's pair never came forward";
+    EXPECT_TRUE(notes3d) << "round 0's notes never came in 3D";
     size_t seen = 0;
     for (size_t at = out.find("round result seen"); at != std::string::npos;
          at = out.find("round result seen", at + 1)) {

@@ -44,6 +44,8 @@
 #include "system/TextureMgr.h"
 #include "world/StageScene.h"
 #include "avatar/DanceSequence.h"
+#include "note/CtlNotesShow.h"
+#include "sound/SysMusic.h"
 
 PlayStateRoom PlayStateRoomOfRecord() {
     PlayStateRoom room;
@@ -71,6 +73,8 @@ PlayStateRoom PlayStateRoomOfRecord() {
     room.teamLayout   = static_cast<uint8_t>(record->m_teamBalance);
     room.partnerGame  = record->m_partnerChannel;
     room.roomName     = record->m_roomName;
+    room.noteStyle    = static_cast<uint8_t>(record->m_noteSkin);
+    room.genderPk     = record->m_startFlagA;
     // The start's keyboard or mat block, by the device the player chose.
     const size_t block = record->m_keyboard == 1 ? 1 : 0;
     room.noteSettings  = block == 1 ? record->m_noteSettings2[0] : record->m_noteSettings[0];
@@ -214,6 +218,9 @@ void CStateGameplay::Construct() {
 CStateGameplay::~CStateGameplay() {
     if (m_playLoader.joinable()) {
         m_playLoader.join();
+    }
+    if (g_pMrvUIMgr != nullptr) {
+        DropNotesShow();
     }
     // A state dropped without its exit must not leave the chat manager its lists, nor the
     // camera manager the reveal's camera.
@@ -405,6 +412,10 @@ void CStateGameplay::OnMessage(CMsg& msg) {
         m_earlyResults = msg;
         m_earlyResults->Clear();
     }
+    // Results for an open result screen are the song's own; before it they end the game early.
+    if (msg.GetID() == MSG_PLAY_RESULTS && m_result && g_pRoomData != nullptr) {
+        g_pRoomData->m_itemUseNotice = 0;
+    }
     m_session->OnMessage(msg);
 }
 
@@ -459,6 +470,10 @@ void CStateGameplay::Render3D() {
 void CStateGameplay::RenderOverUI() {
     const uint8_t phase = m_session->phase;
     if (!m_board || phase == PLAY_PHASE_LOADING || phase == PLAY_PHASE_LEAVING) {
+        return;
+    }
+    if (PlayRoundKind(m_sel.gameKind)) {
+        RenderRoundBoard();
         return;
     }
     m_board->Render(1);

@@ -36,7 +36,9 @@ class CNewNote;
 class CJudgeScript;
 namespace Ctl2D {
 class CCtlEventSink;
+class CCtlNotesShow;
 }
+class CMusicTrack;
 class CPlayChat;
 class CChatTextList;
 class IChatEdit;
@@ -97,6 +99,7 @@ struct PlayStateRoom {
     uint8_t       partnerGame  = 0;
     uint8_t       noteStyle    = 0;
     uint8_t       emptyLeave   = 0;  // leave to the hall when nobody is left to dance
+    uint8_t       genderPk     = 0;  // a PK whose sides are each of one gender: losers punished
     bool          hallReturned = true;  // the one-time return to the hall was made
     uint8_t       festiveKind  = 0;     // the settings' festive activity, 0..3
     std::string   roomName;  // GBK
@@ -255,6 +258,8 @@ public:
     void SetServerClock(std::function<uint32_t()> clock) { m_serverNow = std::move(clock); }
     void SetSender(std::function<void(const CMsg&, int32_t)> send) { m_send = std::move(send); }
     void SetRandom(std::function<uint32_t()> random) { m_random = std::move(random); }
+    // The voices (the rounds' start and finale); the state's voice track by default.
+    void SetVoicePlayer(std::function<void(const char*)> play) { m_playVoice = std::move(play); }
     // Requests of the next state: both managers by default.
     void SetStateRequest(std::function<void(int32_t)> request) { m_request = std::move(request); }
     // The chart setup; tests without sample data replace it.
@@ -278,6 +283,10 @@ public:
     void    StepRoundSongEnd();
     const PlayRoundFinale& GetRoundFinale() const { return m_finale; }
     uint8_t GetRoundEndStep() const { return m_session->rounds.endStep; }
+    // The round kinds' screen as their logos and song cards see it; the play screen's by default.
+    void SetRoundView(std::unique_ptr<PlayIntroView> view);
+    // The round board's 3D note field; null unless the room's notes are in 3D.
+    const Ctl2D::CCtlNotesShow* GetRoundNotesShow() const { return m_notesShow; }
     // Every seat's dancer and replay dancer, dressed and placed (StateGameplay_Dancers.cpp).
     void    CreateSeatDancers();
     // The rounds' own setup: game-info block, stage, trail pictures and the dancers on the two
@@ -476,6 +485,14 @@ private:
     void LinkRounds();
     void FinaleCameras(uint8_t set);
     void FinaleEffect(const char* effect);
+    void BuildRoundNotesShow();
+    void DropNotesShow();
+    void StepRoundSongInfo();
+    void ShowRoundSongLabels(uint32_t round);
+    void PlayVoice(const char* path);
+    bool RoundEarlyEnd();
+    void DrawRoundOverStage();
+    void RenderRoundBoard();
     std::vector<const SongRecord*>               m_roundSongRecords;
     std::vector<std::unique_ptr<CDanceSequence>> m_roundSequences;
     std::vector<std::unique_ptr<CNoteBoard>>     m_roundBoards;
@@ -485,6 +502,13 @@ private:
     bool                                         m_punishDrawn  = false;
     bool                                         m_ownFamily    = false;
     bool                                         m_genderPk     = false;
+    // The round board's 3D note preview: the UI's play layer owns it; the state deletes it
+    // before the board it reads goes.
+    Ctl2D::CCtlNotesShow*                        m_notesShow      = nullptr;
+    uint32_t                                     m_notesShowRound = 0;
+    bool                                         m_roundInfoShown = false;
+    std::unique_ptr<CMusicTrack>                 m_voice;
+    std::function<void(const char*)>             m_playVoice;
     uint32_t                                     m_endMotions   = 0;
     std::unique_ptr<PlayIntroView>               m_roundView;
     // Lover mode (kind 2): the couples, their heart frames and winks (StateGameplay_Lover.cpp).

@@ -238,12 +238,16 @@ void CStateGameplay::DropScreen() {
 }
 
 // The ribbons of the dancers on stage (the replay's once it runs), then, on a clear depth, the
-// UI layer under the note field. The rounds' dancers come with those kinds.
+// UI layer under the note field; the rounds draw their own.
 void CStateGameplay::DrawOverStage() {
     CRenderSysD3D* const render = g_pRenderSys;
     const uint8_t        kind   = m_sel.gameKind;
     const bool normal = kind == 0 || kind == 2 || kind == 5 || kind == 6 || kind == 8 ||
                         kind == 9 || kind == 11;
+    if (PlayRoundKind(kind)) {
+        DrawRoundOverStage();
+        return;
+    }
     if (render == nullptr || !normal) {
         return;
     }

@@ -49,6 +49,10 @@ void CStateGameplay::Exit() {
         return;
     }
     m_exited = true;
+    DropNotesShow();  // it reads a round's note engine
+    if (g_pRoomData != nullptr) {
+        g_pRoomData->m_itemUseNotice = 0;  // the early end belongs to this game
+    }
     m_intro->Unbind();
     if (m_playLoader.joinable()) {
         m_playLoader.join();

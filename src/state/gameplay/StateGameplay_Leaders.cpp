@@ -176,11 +176,24 @@ void CPlaySession::UpdateTeamStage() {
 
 void CPlaySession::StepHandTrails() {
     const uint8_t kind = rules.room.gameKind;
-    if (PlayRoundKind(kind) || PlayKindWithoutDancers(kind)) {
+    if (PlayKindWithoutDancers(kind)) {
         return;
     }
     if (!trailsStarted) {
         trailsStarted = true;
+        return;
+    }
+    // In the rounds only the two contestants dance, so only their hands lay trails.
+    if (PlayRoundKind(kind)) {
+        for (const auto& dancer : slots) {
+            if (!dancer) {
+                continue;
+            }
+            if (dancer.get() == rounds.left || dancer.get() == rounds.right) {
+                dancer->UpdateHandTrail();
+            }
+            dancer->UpdateEffects();
+        }
         return;
     }
     // A gift reveal places the effects before the trails follow the hands.

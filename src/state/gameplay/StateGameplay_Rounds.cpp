@@ -16,18 +16,23 @@
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayRecorder.h"
+#include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
 #include "net/MsgIds.h"
+#include "note/CtlNotesShow.h"
 #include "note/NoteBoard.h"
+#include "note/NoteContainer.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "platform/MtRandom.h"
 #include "sound/SoundMgr.h"
+#include "sound/SysMusic.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplay/StateGameplay_Intro.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "system/PackFile.h"
+#include "system/RenderSysD3D.h"
 #include "system/SceneMgr.h"
 #include "system/SceneNode.h"
 #include "world/StageScene.h"
@@ -57,18 +62,24 @@ std::optional<TexFrame> PlayBloodFrame(const std::vector<TexFrame>& frames, uint
     return frames[team - 1];
 }
 
-bool PlayGenderPk(uint32_t players, const std::array<uint8_t, PLAY_SEATS>& genders) {
-    if (players != 4 && players != 6) {
-        return false;
+std::optional<PlayNotesShowPlace> PlayRoundNotesShowPlace(uint8_t keyMode, uint8_t noteStyle,
+                                                          uint8_t noteDirection, uint32_t players,
+                                                          uint8_t localSlot) {
+    if (keyMode != 0 || noteStyle != PLAY_NOTE_STYLE_3D || (players != 4 && players != 6) ||
+        localSlot >= players) {
+        return std::nullopt;
     }
-    const uint32_t h = players / 2;
-    for (uint32_t seat = 0; seat < players; ++seat) {
-        const uint32_t first = seat < h ? 0 : h;
-        if (genders[seat] != genders[first]) {
-            return false;
-        }
-    }
-    return true;
+    PlayNotesShowPlace place;
+    place.round     = localSlot % (players / 2);
+    const int32_t x = noteDirection == 1 ? 300 : 0;
+    place.rect      = {x, 0, x + 800, 600};
+    return place;
+}
+
+const char* PlayFinaleVoice(uint32_t random) {
+    static constexpr const char* kVoices[] = {"SE\\VOICE_0013.wav", "SE\\VOICE_0014.wav",
+                                              "SE\\VOICE_0015.wav"};
+    return kVoices[(random >> 17) % 3];
 }
 
 // --- loading ---------------------------------------------------------------------------------
@@ -202,6 +213,7 @@ void CStateGameplay::NextRoundChart(uint32_t round) {
         m_intro->startEffectPending = true;
         m_intro->startEffectTime    = Now();
     }
+    ShowRoundSongLabels(round);
     if (m_roundView) {
         m_roundView->Start("Start1");
     }
@@ -256,8 +268,12 @@ void CStateGameplay::StepRoundPlay() {
         RoundSetup();
         return;
     }
+    StepRoundSongInfo();
     if (m_intro) {
         m_intro->StepStartEffects(Now());
+    }
+    if (RoundEarlyEnd()) {
+        return;
     }
     StepScreen();
     if (m_result) {
@@ -301,6 +317,10 @@ void CStateGameplay::StepRoundPlay() {
             dancer->ResumeIdle();
         }
         dancer->Update();
+    }
+    if (m_notesShow != nullptr) {
+        m_notesShow->Show(m_boardRound == m_notesShowRound && s.phase < PLAY_PHASE_OVER &&
+                          !s.rounds.gameOver);
     }
     if (!s.replayPlaying) {
         s.UpdateRanking();
@@ -350,7 +370,7 @@ void CStateGameplay::RoundSetup() {
         }
         s.rounds.carrier[slot] = m_room.looks[slot].carrier;
     }
-    m_genderPk             = m_sel.gameKind == 1 && PlayGenderPk(players, m_room.genders);
+    m_genderPk             = m_sel.gameKind == 1 && m_room.genderPk != 0;
     s.roundHooks.stopChart = [this](uint32_t round) { StopRoundChart(round); };
     s.roundHooks.nextRound = [this](uint32_t round) { NextRoundChart(round); };
     s.roundHooks.showNames = [this] { ShowContestants(); };
@@ -380,6 +400,8 @@ void CStateGameplay::RoundSetup() {
         g_pSoundMgr->StopBGM();
     }
     ShowContestants();
+    ShowRoundSongLabels(0);
+    BuildRoundNotesShow();
     s.phase = PLAY_PHASE_WAIT_START;
     s.SendPlayReady();
 }
@@ -391,6 +413,17 @@ void CStateGameplay::RoundIntro() {
     if (now - s.startMoment >= s.startMoment - now && now != s.startMoment) {
         return;
     }
+    const uint8_t kind = m_sel.gameKind;
+    if (m_roundView && kind == 7 && !m_roundView->Running("TransFamilly2")) {
+        m_roundView->Start("TransFamilly2");
+    } else if (m_roundView && kind == 1 && m_genderPk && s.rounds.index == 0) {
+        for (const auto& [flag, sweep] :
+             {std::pair{"PKFlag1", "PKFlagIn1"}, std::pair{"PKFlag2", "PKFlagIn2"},
+              std::pair{"PKFlag3", "PKFlagIn3"}, std::pair{"PKFlag4", "PKFlagIn4"}}) {
+            m_roundView->Show(flag, true);
+            m_roundView->Start(sweep);
+        }
+    }
     s.phase        = PLAY_PHASE_CHART;
     s.introPending = 1;
     if (m_board) {
@@ -399,6 +432,10 @@ void CStateGameplay::RoundIntro() {
         note->StartPlay(0);
     }
     const uint32_t r = s.rounds.index;
+    if (r == 0) {
+        PlayVoice(PLAY_ROUND_START_VOICE);
+    }
+    ShowRoundSongLabels(r);
     if (r < m_roundSongRecords.size() && m_roundSongRecords[r] != nullptr &&
         g_pSoundMgr != nullptr) {
         const std::string name = m_roundSongRecords[r]->GetMusicName();
@@ -526,6 +563,9 @@ void CStateGameplay::StepRoundSongEnd() {
         case 4: {
             if (g_pSoundMgr != nullptr) {
                 g_pSoundMgr->PlaySE(kSoundFinale, 1, 1);
+            }
+            if (!s.rules.spectator) {
+                PlayVoice(PlayFinaleVoice(m_random ? m_random() : GetMtRandom().Next()));
             }
             std::array<std::optional<uint32_t>, PLAY_SEATS> scores;
             std::array<PlayFamilySeat, PLAY_SEATS>          families;
@@ -742,4 +782,184 @@ void CStateGameplay::StepRoundSongEnd() {
         default:
             break;
     }
+}
+
+// --- the round screen's extras ----------------------------------------------------------------
+
+void CStateGameplay::SetRoundView(std::unique_ptr<PlayIntroView> view) {
+    m_roundView = std::move(view);
+}
+
+void CStateGameplay::ShowRoundSongLabels(uint32_t round) {
+    const SongRecord* const song =
+        round < m_roundSongRecords.size() ? m_roundSongRecords[round] : nullptr;
+    if (!m_screen || song == nullptr) {
+        return;
+    }
+    const int32_t level = song->GetLevel(static_cast<int>(m_room.difficulty));
+    for (const char* name : {"s_musicname", "musicname"}) {
+        if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(m_screen->Control(name))) {
+            label->SetText(song->GetTitle());
+        }
+    }
+    for (const char* name : {"s_musiclevel", "musiclev"}) {
+        if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(m_screen->Control(name))) {
+            label->SetNumber(level);
+        }
+    }
+    if (auto* const bpm = dynamic_cast<Ctl2D::CCtlLabel*>(m_screen->Control("s_musicbpm"))) {
+        bpm->SetNumber(static_cast<int32_t>(song->GetBpm()));
+    }
+}
+
+// The song's name, level and tempo come up once with the first start effect: after the PK
+// flags in a single-gender PK, after the family logo in a family battle, else with the intro.
+void CStateGameplay::StepRoundSongInfo() {
+    if (!m_roundView || m_roundInfoShown) {
+        return;
+    }
+    CPlaySession&  s    = *m_session;
+    PlayIntroView& v    = *m_roundView;
+    const uint8_t  kind = m_sel.gameKind;
+    if (v.Shown("s_musiclevel")) {
+        return;
+    }
+    bool comes = (!m_genderPk || kind == 7) && s.introPending == 1;
+    if (m_genderPk && kind == 1 && v.Finished("PKFlagIn4")) {
+        comes = true;
+    }
+    if (kind == 7 && v.Finished("TransFamilly2")) {
+        comes          = true;
+        s.introPending = 0;
+    }
+    if (!comes) {
+        return;
+    }
+    for (const char* label : {"s_musicname", "s_musiclevel", "s_musicbpm"}) {
+        v.Show(label, true);
+    }
+    v.Start("Start1");
+    m_roundInfoShown = true;
+    if (m_intro) {
+        m_intro->startEffectPending = true;
+        m_intro->startEffectTime    = Now();
+    }
+}
+
+// The server's results before the last round's end (a side gone for good): from round 1 on the
+// rounds stop and the room comes back; in round 0 they wait on.
+bool CStateGameplay::RoundEarlyEnd() {
+    if (m_session->rounds.index == 0 || g_pRoomData == nullptr ||
+        g_pRoomData->m_itemUseNotice == 0) {
+        return false;
+    }
+    if (PollPlayLoading() == 0 && !m_requested) {
+        MRV_LOG_INFO("the results came before the rounds ended; back to the room");
+        Request(PLAY_STATE_ROOM);
+    }
+    return true;
+}
+
+void CStateGameplay::PlayVoice(const char* path) {
+    if (m_playVoice) {
+        m_playVoice(path);
+        return;
+    }
+    if (g_pSoundMgr == nullptr) {
+        return;  // no sound system: no voice either
+    }
+    if (!m_voice) {
+        m_voice = std::make_unique<CMusicTrack>();
+    }
+    m_voice->Play(path, 0, false, true);
+}
+
+// The local player's round in 3D: the field reads that round's note engine, so it goes before
+// the boards do; the flat field of that engine steps aside.
+void CStateGameplay::BuildRoundNotesShow() {
+    DropNotesShow();
+    const CPlaySession& s = *m_session;
+    if (g_pMrvUIMgr == nullptr || s.rules.spectator) {
+        return;
+    }
+    const auto place =
+        PlayRoundNotesShowPlace(m_sel.keyMode, m_room.noteStyle, m_room.bytes.noteDirection,
+                                s.rules.playerCount, s.seatSlot[PLAY_SEATS]);
+    if (!place || place->round >= m_roundSongRecords.size() ||
+        m_roundSongRecords[place->round] == nullptr) {
+        return;
+    }
+    const uint32_t              r      = place->round;
+    CNoteBoard* const           board  = r == m_boardRound          ? m_board.get()
+                                         : r < m_roundBoards.size() ? m_roundBoards[r].get()
+                                                                    : nullptr;
+    const std::vector<uint8_t>& header = m_room.roundNoteSettings[r];
+    if (board == nullptr || header.size() != NOTE_CONTAINER_HEADER_BYTES) {
+        return;
+    }
+    auto show = std::make_unique<Ctl2D::CCtlNotesShow>();
+    if (!show->Create(nullptr, &place->rect, g_pMrvUIMgr->GetLayerRoot(UI_LAYER_PLAY))) {
+        MRV_LOG_WARNING("the round's 3D note field could not be made");
+        return;
+    }
+    show->SetNodeScale(1.2f);
+    show->SetDifficulty(m_room.difficulty);
+    show->BindNoteObject(board->GetNote());
+    const std::string name   = m_roundSongRecords[r]->GetMusicName();
+    const std::string base   = name.size() > 4 ? name.substr(0, name.size() - 4) : name;
+    bool              loaded = false;
+    try {
+        loaded =
+            show->LoadNote(("Music\\" + base + ".ogg").c_str(), nullptr, nullptr, header.data());
+    } catch (const CMrvException& e) {
+        MRV_LOG_WARNING("the round's 3D note field cannot read its chart: %s", e.what());
+    }
+    if (!loaded) {
+        return;  // the flat board shows the round instead
+    }
+    show->Show(false);  // the frame shows it while its round runs
+    // The round's engine draws no flat field under it, only its judgements and counts.
+    board->GetNote()->SetHiddenField(true);
+    m_notesShow      = show.release();
+    m_notesShowRound = r;
+}
+
+void CStateGameplay::DropNotesShow() {
+    delete m_notesShow;  // leaves the play layer
+    m_notesShow = nullptr;
+}
+
+// The contestants' trails; the UI layer under the note field only for the local contestant,
+// whose 3D field lies in it.
+void CStateGameplay::DrawRoundOverStage() {
+    CRenderSysD3D* const render = g_pRenderSys;
+    const PlayRounds&    r      = m_session->rounds;
+    if (render == nullptr) {
+        return;
+    }
+    for (CDancer* const dancer : {r.left, r.right}) {
+        if (dancer != nullptr) {
+            dancer->RenderHandTrails(render);
+        }
+    }
+    if (r.index < r.count && r.contestant) {
+        render->Clear(DevClear::ZBuffer, 0, 1.0f, 0);
+        if (g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->RenderLayer2();
+        }
+    }
+}
+
+// The round's board until the round is over (only its judgements under the 3D field); a
+// knocked-out contestant's board draws without its effects.
+void CStateGameplay::RenderRoundBoard() {
+    const CPlaySession& s = *m_session;
+    const PlayRounds&   r = s.rounds;
+    if (s.phase >= PLAY_PHASE_OVER || r.index >= r.count) {
+        return;
+    }
+    const uint8_t own  = s.seatSlot[PLAY_SEATS];
+    const bool    down = !s.rules.spectator && own < PLAY_SEATS && r.knockedOut[own];
+    m_board->Render(down ? 0 : 1);
+    RestoreSpriteRenderState();
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "avatar/Dancer.h"
+#include "platform/RenderDevice.h"
 #include "system/TextureMgr.h"
 
 class CDanceSequence;
@@ -107,8 +108,22 @@ bool PlayRoundOwnFamily(uint32_t players, int32_t winner, bool ownSeated,
 
 // The life bar's frame of a contestant's team (1..3); none for another team byte.
 std::optional<TexFrame> PlayBloodFrame(const std::vector<TexFrame>& frames, uint8_t team);
-// Single-gender PK: each side's seats hold players of one gender; the losers are punished.
-bool PlayGenderPk(uint32_t players, const std::array<uint8_t, 6>& genders);
+
+// The round board's 3D note preview: four-key play (key mode 0) in the 3D note style shows the
+// local player's round in 3D, across the screen from x 300 when the notes come tilted
+// (direction 1), from x 0 for any other direction; none for another mode or style, a spectator
+// or a seat count without rounds.
+constexpr uint8_t PLAY_NOTE_STYLE_3D = 11;
+struct PlayNotesShowPlace {
+    uint32_t round = 0;
+    DevRect  rect{};
+};
+std::optional<PlayNotesShowPlace> PlayRoundNotesShowPlace(uint8_t keyMode, uint8_t noteStyle,
+                                                          uint8_t noteDirection, uint32_t players,
+                                                          uint8_t localSlot);
+// The finale's voice, one of three by the draw.
+const char*           PlayFinaleVoice(uint32_t random);
+constexpr const char* PLAY_ROUND_START_VOICE = "SE\\VOICE_0016.wav";  // round 0's intro
 
 // What the rounds keep from the setup to the finale.
 struct PlayRounds {

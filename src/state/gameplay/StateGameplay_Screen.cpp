@@ -351,6 +351,19 @@ void CPlayScreen::Load2DInterface() {
             FindFx("TransLove2");
         }
     }
+    // The rounds' logos and finale cards; a PK's start tiles wait hidden for a single-gender
+    // start.
+    if (s.gameKind == 1) {
+        FindFx("TransPunish1");
+        FindFx("TransPunish2");
+        for (int i = 1; i <= 4; ++i) {
+            Show(Find("PKFlag" + std::to_string(i)), false);
+        }
+    } else if (s.gameKind == 7 && s.familyBattle == 0) {
+        for (const char* effect : {"TransFamilly2", "TransFamillywin1", "TransFamillywin2"}) {
+            FindFx(effect);
+        }
+    }
     BuildSeatPanels();
     BuildFestiveSeatControls();
     BuildNameTags();

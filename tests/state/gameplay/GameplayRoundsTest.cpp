@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,10 +20,13 @@
 #include "DanceWriter.h"
 #include "avatar/DanceSequence.h"
 #include "dialog/gameplay/TurnPlateDlg.h"
+#include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayRecorder.h"
+#include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
 #include "platform/MrvException.h"
 #include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Intro.h"
 #include "state/gameplay/StateGameplay_Session.h"
 
 namespace rounds_test {
@@ -142,7 +149,7 @@ TEST(PlayRoundsPure, PunishmentGoesToTheLosersAndPastTheTablesToNothing) {
     EXPECT_EQ(PlayCeremonyPoseMotion(255), std::nullopt);
 }
 
-TEST(PlayRoundsPure, BloodBarsAndGenderPkFollowTheTeamsAndTheSides) {
+TEST(PlayRoundsPure, BloodBarsFollowTheTeams) {
     std::vector<TexFrame> frames(3);
     for (uint32_t i = 0; i < 3; ++i) {
         frames[i].texture = 10 + i;
@@ -153,12 +160,41 @@ TEST(PlayRoundsPure, BloodBarsAndGenderPkFollowTheTeamsAndTheSides) {
         EXPECT_FALSE(PlayBloodFrame(frames, team).has_value()) << int(team);
     }
     EXPECT_FALSE(PlayBloodFrame({}, 1).has_value());  // a set without the pictures
+}
 
-    EXPECT_TRUE(PlayGenderPk(4, {1, 1, 0, 0, 9, 9}));
-    EXPECT_FALSE(PlayGenderPk(4, {1, 0, 0, 0, 0, 0}));
-    EXPECT_TRUE(PlayGenderPk(6, {0, 0, 0, 1, 1, 1}));
-    EXPECT_FALSE(PlayGenderPk(6, {0, 0, 1, 1, 1, 1}));
-    EXPECT_FALSE(PlayGenderPk(5, {0, 0, 0, 0, 0, 0}));
+// The 3D field shows the local player's own round, tilted notes from x 300; every direction but
+// the tilt (2, and anything past it) places it as upward notes.
+TEST(PlayRoundsPure, TheThreeDNoteFieldShowsTheLocalRoundInFourKeyPlayOnly) {
+    struct Case {
+        uint8_t                 keyMode, style, direction;
+        uint32_t                players;
+        uint8_t                 slot;
+        std::optional<uint32_t> round;
+        int32_t                 x;
+    };
+    const Case cases[] = {
+        {0, 11, 0, 4, 0, 0u, 0},           {0, 11, 1, 4, 3, 1u, 300},
+        {0, 11, 2, 6, 4, 1u, 0},           {0, 11, 9, 6, 5, 2u, 0},
+        {0, 10, 0, 4, 0, std::nullopt, 0}, {5, 11, 0, 4, 0, std::nullopt, 0},
+        {6, 11, 0, 4, 0, std::nullopt, 0}, {0, 11, 0, 5, 0, std::nullopt, 0},
+        {0, 11, 0, 4, 6, std::nullopt, 0},  // a spectator's seat
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key mode " << int(c.keyMode) << ", style "
+                                        << int(c.style) << ", direction " << int(c.direction)
+                                        << ", " << c.players << " players, slot " << int(c.slot));
+        const auto place =
+            PlayRoundNotesShowPlace(c.keyMode, c.style, c.direction, c.players, c.slot);
+        ASSERT_EQ(place.has_value(), c.round.has_value());
+        if (!place) {
+            continue;
+        }
+        EXPECT_EQ(place->round, *c.round);
+        EXPECT_EQ(place->rect.left, c.x);
+        EXPECT_EQ(place->rect.top, 0);
+        EXPECT_EQ(place->rect.right - place->rect.left, 800);
+        EXPECT_EQ(place->rect.bottom, 600);
+    }
 }
 
 TEST(PlayRoundsPure, OwnFamilyNeedsAWinnerOfTheFamilyStillStanding) {
@@ -638,6 +674,7 @@ PlayStateRoom RoundRoom(uint32_t players, uint8_t kind = 1) {
         room.names[seat]  = "P" + std::to_string(seat);
     }
     room.roundSongs = {77, 78, 79, 0, 0};
+    room.genderPk   = 1;  // the start found each side of one gender
     return room;
 }
 
@@ -667,7 +704,8 @@ protected:
         play->SetSender([this](const CMsg& msg, int32_t flag) {
             sent.push_back({msg.GetID(), flag, {msg.GetBody(), msg.GetBody() + msg.GetBodySize()}});
         });
-        play->SetStateRequest([](int32_t) {});
+        play->SetStateRequest([this](int32_t id) { requests.push_back(id); });
+        play->SetVoicePlayer([this](const char* path) { voices.emplace_back(path); });
         play->SetPlayLoad([] {});
         play->SetChartSetup([this, room] {
             for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
@@ -697,6 +735,8 @@ protected:
 
     std::unique_ptr<CStateGameplay> play;
     std::vector<Sent>               sent;
+    std::vector<int32_t>            requests;
+    std::vector<std::string>        voices;
     uint32_t                        now = 1000, server = 50000;
 };
 
@@ -790,6 +830,229 @@ TEST_F(PlayRoundFrameTest, TheMasterDrawsThePunishmentOfTheLosingSide) {
     }
     EXPECT_NE(play->GetResultDialog(), nullptr);
     EXPECT_EQ(Count(MSG_PLAY_PUNISHMENT), 1u);
+}
+
+// Without the start's single-gender flag a PK has no punishment: the winners stand forward and
+// the results follow at once. The voices: round 0's start, then one of the finale's three.
+TEST_F(PlayRoundFrameTest, APkOfMixedSidesEndsWithoutPunishment) {
+    PlayStateRoom room = RoundRoom(4);
+    room.genderPk      = 0;
+    Make(room);
+    play->SetRandom([] { return 2u << 17; });
+    CPlaySession& s = play->GetSession();
+    for (uint8_t slot = 0; slot < 4; ++slot) {
+        s.slots[slot]->score = slot < 2 ? 500 : 100;
+    }
+    Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
+    play->MainStep();  // the intro on the server's moment
+    Deliver(MSG_PLAY_ROUND_FINISHED, {0});
+    Deliver(MSG_PLAY_ROUND_FINISHED, {2});
+    Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
+    Deliver(MSG_PLAY_ROUND_FINISHED, {1});
+    Deliver(MSG_PLAY_ROUND_FINISHED, {3});
+    ASSERT_TRUE(s.rounds.gameOver);
+    std::vector<uint8_t> steps;
+    for (int frame = 0; frame < 10 && play->GetResultDialog() == nullptr; ++frame) {
+        play->MainStep();
+        steps.push_back(play->GetRoundEndStep());
+    }
+    EXPECT_NE(play->GetResultDialog(), nullptr);
+    EXPECT_EQ(play->GetRoundFinale().winner, 0);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), 7), 0) << "no punishment waits";
+    EXPECT_EQ(Count(MSG_PLAY_PUNISHMENT), 0u);
+    EXPECT_EQ(voices, (std::vector<std::string>{PLAY_ROUND_START_VOICE, "SE\\VOICE_0015.wav"}));
+}
+
+// Results that come while the rounds still run end the game early from round 1 on; in round 0
+// they change nothing, and results for the open result screen are no early end.
+TEST_F(PlayRoundFrameTest, EarlyResultsEndTheRoundsOnlyFromRoundOne) {
+    CRoomData record;
+    Make(RoundRoom(4));
+    Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
+    play->MainStep();
+    record.m_itemUseNotice = 1;
+    play->MainStep();
+    EXPECT_TRUE(requests.empty()) << "round 0 plays on";
+
+    Deliver(MSG_PLAY_ROUND_FINISHED, {0});
+    Deliver(MSG_PLAY_ROUND_FINISHED, {2});
+    Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
+    ASSERT_EQ(play->GetSession().rounds.index, 1u);
+    play->MainStep();
+    play->MainStep();
+    EXPECT_EQ(requests, (std::vector<int32_t>{PLAY_STATE_ROOM}));
+
+    play->Exit();
+    EXPECT_EQ(record.m_itemUseNotice, 0) << "the next game starts without it";
+}
+
+TEST_F(PlayRoundFrameTest, ResultsForTheOpenResultScreenAreNoEarlyEnd) {
+    CRoomData record;
+    Make(RoundRoom(4));
+    Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
+    for (uint8_t seat : {0, 2}) {
+        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
+    }
+    Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
+    for (uint8_t seat : {1, 3}) {
+        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
+    }
+    for (int frame = 0; frame < 40 && play->GetResultDialog() == nullptr; ++frame) {
+        play->MainStep();
+        now += 500;
+    }
+    ASSERT_NE(play->GetResultDialog(), nullptr);
+    record.m_itemUseNotice = 1;  // as the room record takes the results
+    Deliver(MSG_PLAY_RESULTS, {0, 0, 0, 0});
+    play->MainStep();
+    EXPECT_EQ(record.m_itemUseNotice, 0);
+    EXPECT_TRUE(requests.empty());
+}
+
+// The round screen's logos, cards and song card as they were shown and started; an effect
+// finishes when the test says so.
+struct RoundScreen {
+    std::map<std::string, bool> shown;
+    std::map<std::string, int>  starts;
+    std::set<std::string>       finished;
+};
+class RoundScreenView final : public PlayIntroView {
+public:
+    explicit RoundScreenView(RoundScreen& r) : m_r(r) {}
+    bool HasEffect(const std::string&) override { return true; }
+    bool Shown(const std::string& c) override { return m_r.shown[c]; }
+    void Show(const std::string& c, bool show) override { m_r.shown[c] = show; }
+    void Move(const std::string&, float, float) override {}
+    void Start(const std::string& e) override {
+        ++m_r.starts[e];
+        m_r.finished.erase(e);
+    }
+    bool Running(const std::string& e) override {
+        return m_r.starts[e] > 0 && m_r.finished.count(e) == 0;
+    }
+    bool Finished(const std::string& e) override { return m_r.finished.count(e) != 0; }
+    void Sound(int32_t) override {}
+
+private:
+    RoundScreen& m_r;
+};
+
+// A single-gender PK opens round 0 with its four tiles and its voice; the song card waits for
+// the last tile, comes once, and the next round brings the first start effect back but no tiles.
+TEST_F(PlayRoundFrameTest, TheGenderPkTilesComeBeforeTheSongCardOfRoundZeroOnly) {
+    Make(RoundRoom(4));
+    RoundScreen screen;
+    play->SetRoundView(std::make_unique<RoundScreenView>(screen));
+    Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
+    play->MainStep();
+    for (const char* tile : {"PKFlag1", "PKFlag2", "PKFlag3", "PKFlag4"}) {
+        EXPECT_TRUE(screen.shown[tile]) << tile;
+    }
+    for (const char* sweep : {"PKFlagIn1", "PKFlagIn2", "PKFlagIn3", "PKFlagIn4"}) {
+        EXPECT_EQ(screen.starts[sweep], 1) << sweep;
+    }
+    EXPECT_EQ(voices, (std::vector<std::string>{PLAY_ROUND_START_VOICE}));
+    play->MainStep();
+    EXPECT_FALSE(screen.shown["s_musiclevel"]) << "the card waits for the tiles";
+    EXPECT_EQ(screen.starts["Start1"], 0);
+
+    screen.finished.insert("PKFlagIn4");
+    play->MainStep();
+    play->MainStep();
+    for (const char* label : {"s_musicname", "s_musiclevel", "s_musicbpm"}) {
+        EXPECT_TRUE(screen.shown[label]) << label;
+    }
+    EXPECT_EQ(screen.starts["Start1"], 1);
+
+    for (uint8_t seat : {0, 2}) {
+        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
+    }
+    Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
+    server = 50017;
+    play->MainStep();
+    EXPECT_EQ(play->GetPhase(), PLAY_PHASE_CHART);
+    EXPECT_EQ(screen.starts["Start1"], 2);
+    EXPECT_EQ(screen.starts["PKFlagIn1"], 1);
+    EXPECT_EQ(voices.size(), 1u) << "round 1 starts without the voice";
+}
+
+// A family battle: its logo at each round's start with the song card at once; won by the side
+// of the local player's family, the finale shows both win cards and draws no punishment.
+TEST_F(PlayRoundFrameTest, AFamilyBattleWonByTheOwnFamilyShowsBothWinCards) {
+    PlayStateRoom room = RoundRoom(4, 7);
+    room.genderPk      = 0;
+    for (uint8_t seat = 0; seat < 4; ++seat) {
+        auto player = std::make_shared<CPlayerInfo>();
+        std::strncpy(player->familyName, seat < 2 ? "Rose" : "Oak", sizeof(player->familyName) - 1);
+        room.players[seat] = player;
+    }
+    Make(room);
+    RoundScreen screen;
+    play->SetRoundView(std::make_unique<RoundScreenView>(screen));
+    CPlaySession& s = play->GetSession();
+    for (uint8_t slot = 0; slot < 4; ++slot) {
+        s.slots[slot]->score = slot < 2 ? 600 : 200;
+    }
+    Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
+    play->MainStep();
+    play->MainStep();
+    EXPECT_EQ(screen.starts["TransFamilly2"], 1);
+    EXPECT_EQ(screen.starts["Start1"], 1);
+    for (uint8_t seat : {0, 2}) {
+        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
+    }
+    Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
+    server = 50017;
+    play->MainStep();
+    EXPECT_EQ(screen.starts["TransFamilly2"], 1) << "still running from round 0";
+    screen.finished.insert("TransFamilly2");
+    for (uint8_t seat : {1, 3}) {
+        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
+    }
+    for (int frame = 0; frame < 40 && play->GetResultDialog() == nullptr; ++frame) {
+        play->MainStep();
+        now += 500;
+    }
+    EXPECT_NE(play->GetResultDialog(), nullptr);
+    EXPECT_EQ(play->GetRoundFinale().winner, 0);
+    EXPECT_EQ(screen.starts["TransFamillywin1"], 1);
+    EXPECT_EQ(screen.starts["TransFamillywin2"], 1);
+    EXPECT_EQ(screen.starts["TransPunish1"], 0);
+    EXPECT_EQ(Count(MSG_PLAY_PUNISHMENT), 0u);
+}
+
+// The master's draw of no punishment: every seat gets 255, and the turn plate's answer leads
+// straight on to the results.
+TEST_F(PlayRoundFrameTest, ADrawOfNoPunishmentSendsNoneForEverySeat) {
+    Make(RoundRoom(4));
+    play->SetRandom([] { return 0u; });
+    CPlaySession& s = play->GetSession();
+    for (uint8_t slot = 0; slot < 4; ++slot) {
+        s.slots[slot]->score = slot < 2 ? 100 : 900;
+    }
+    Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
+    for (uint8_t seat : {0, 2}) {
+        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
+    }
+    Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
+    for (uint8_t seat : {1, 3}) {
+        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
+    }
+    for (int frame = 0; frame < 40 && Count(MSG_PLAY_PUNISHMENT) == 0; ++frame) {
+        play->MainStep();
+        now += 500;
+    }
+    ASSERT_EQ(Count(MSG_PLAY_PUNISHMENT), 1u);
+    EXPECT_EQ(sent.back().body, (std::vector<uint8_t>(6, 255)));
+    Deliver(MSG_PLAY_TURN_PLATE, {255, 255, 255, 255});
+    for (int frame = 0; frame < 40 && play->GetResultDialog() == nullptr; ++frame) {
+        play->MainStep();
+        now += 500;
+        if (CTurnPlateDlg* const plate = play->GetTurnPlate()) {
+            plate->Close();
+        }
+    }
+    EXPECT_NE(play->GetResultDialog(), nullptr);
 }
 
 }  // namespace rounds_test
