@@ -22,6 +22,7 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/house/CohabitHouseInfoDlg.h"
+#include "dialog/lobby/OptionDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/room/MusicSelDlg.h"
 #include "gamedata/ChatSysMgr.h"
@@ -43,6 +44,7 @@
 #include "state/matchroom/StateMatchRoom_local.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
+#include "system/GaussianBlur.h"
 #include "system/InputMgrDInput.h"
 #include "system/LightNode.h"
 #include "system/ModelNode.h"
@@ -183,6 +185,11 @@ void CStateMatchRoom::Initialize() {
         g_pSysMusic->SetNowPlaying(g_pSysMusic->GetCurrentKind(), Now());
     }
     m_built = 1;
+    CSeatPortraits::Views views{};
+    for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        views[seat] = dynamic_cast<Ctl2D::CCtlStatic*>(Find(Named("AvatarView%d", seat + 1)));
+    }
+    m_portraits.Create(views);
     RefreshSeatMarks();
     CreateTags();
     BuildStage();
@@ -227,10 +234,10 @@ void CStateMatchRoom::RenewCamera() {
 
 void CStateMatchRoom::BindControls() {
     CMrvUIMgr& ui = *g_pMrvUIMgr;
+    m_seatBubbles.Create(ui.GetLayerRoot(UI_LAYER_SCREEN));
     for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
         for (int32_t i = 0; i < 2; ++i) {
-            m_bubbles[seat][i] =
-                ui.FindControlAs<Ctl2D::CCtlChatBubble>(Named("Bubble%d", seat * 2 + i + 1));
+            m_bubbles[seat][i] = m_seatBubbles.Get(seat, i);
         }
     }
     if (Ctl2D::CCtlEventSink* const keys = Find("shortcut")) {
@@ -379,12 +386,65 @@ void CStateMatchRoom::BindChat() {
     if (g_pMrvUIMgr == nullptr) {
         return;
     }
-    if (auto* const list = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlTextList>("ChatList")) {
-        m_chat = std::make_unique<CChatTextList>(*list);
+    const auto list = [](const char* name) -> std::unique_ptr<IChatList> {
+        auto* const control = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlTextList>(name);
+        return control != nullptr ? std::make_unique<CChatTextList>(*control) : nullptr;
+    };
+    m_chat                                               = list("ChatList");
+    m_friendChat                                         = list("FriendChatList");
+    m_familyChat                                         = list("FamilyChatList");
+    const std::weak_ptr<CStateMatchRoom* const> alive    = m_alive;
+    const auto                                  attached = [alive]() -> bool {
+        const auto room = alive.lock();
+        return room != nullptr && (*room)->m_chatAttached && g_pChatSysMgr != nullptr;
+    };
+    if (auto* const edit = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>("ChatEdit")) {
+        m_chatEdit = std::make_unique<CChatEditView>(*edit);
+        edit->m_onEnter.Add(NewDelegateFn<Ctl2D::CCtlEventSink*>([attached](Ctl2D::CCtlEventSink*) {
+            if (attached()) {
+                g_pChatSysMgr->OnEnterPressed();
+            }
+        }));
+    }
+    if (Ctl2D::CCtlEventSink* const send = Find("ChatSendButton")) {
+        send->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+            [attached](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
+                if (code == Ctl2D::CTL_CODE_CLICK && attached()) {
+                    g_pChatSysMgr->OnEnterPressed();
+                }
+            }));
+    }
+    constexpr std::pair<const char*, ChatModeItem> MODES[] = {
+        {"chatmode", ChatModeItem::All},
+        {"friendchatmode", ChatModeItem::Friend},
+        {"Familychatmode", ChatModeItem::Family}};
+    for (size_t i = 0; i < std::size(MODES); ++i) {
+        Ctl2D::CCtlEventSink* const button = Find(MODES[i].first);
+        if (button == nullptr) {
+            continue;
+        }
+        m_chatModes[i]          = std::make_unique<CChatButtonView>(*button);
+        const ChatModeItem item = MODES[i].second;
+        button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+            [attached, item](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
+                if (code == Ctl2D::CTL_CODE_CLICK && attached()) {
+                    g_pChatSysMgr->OnModeClick(item);
+                }
+            }));
     }
     if (g_pChatSysMgr != nullptr && m_chat != nullptr) {
         ChatBinding binding;
-        binding.roomList = m_chat.get();
+        binding.screen     = ChatScreen::MatchRoom;
+        binding.edit       = m_chatEdit.get();
+        binding.roomList   = m_chat.get();
+        binding.friendList = m_friendChat.get();
+        binding.familyList = m_familyChat.get();
+        binding.modeAll    = m_chatModes[0].get();
+        binding.modeFriend = m_chatModes[1].get();
+        binding.modeFamily = m_chatModes[2].get();
+        for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
+            binding.avatars[static_cast<size_t>(seat)] = m_seatAvatars[seat].get();
+        }
         g_pChatSysMgr->Attach(binding);
         m_chatAttached = true;
     }
@@ -400,6 +460,11 @@ void CStateMatchRoom::Render3D() {
     if (m_scene != nullptr) {
         m_scene->Render();
     }
+    CSeatPortraits::Models models{};
+    for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        models[seat] = m_seatAvatars[seat] != nullptr ? m_seatAvatars[seat]->GetModel() : nullptr;
+    }
+    m_portraits.Render(models);
 }
 
 // --- leaving -----------------------------------------------------------------------------------
@@ -411,6 +476,10 @@ void CStateMatchRoom::Exit() {
         m_chatAttached = false;
     }
     m_chat.reset();
+    m_friendChat.reset();
+    m_familyChat.reset();
+    m_chatEdit.reset();
+    m_chatModes = {};
     for (int32_t seat = 0; seat < SEATS; ++seat) {
         if (m_seatAvatars[seat] != nullptr) {
             m_seatAvatars[seat]->SetSeatLabel(nullptr);
@@ -420,9 +489,19 @@ void CStateMatchRoom::Exit() {
     }
     UnlinkStage();
     m_scene.reset();
+    if (g_pGaussianBlur != nullptr) {
+        g_pGaussianBlur->m_enabled = false;
+    }
     if (g_pCameraMgr != nullptr) {
         g_pCameraMgr->UseDefaultCamera();
     }
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->HidePopMenu();
+    }
+    if (g_pStateMgr != nullptr) {
+        g_pStateMgr->SetPopup(CStateMgr::POPUP_SLOTS - 1, nullptr);
+    }
+    m_portraits.Release();
     if (g_pUIPicMgr != nullptr) {
         for (const char* folder : MATCH_ROOM_PICTURES) {
             if (m_nextState == STATE_PLAY && std::string(folder) == ARROW_PICTURES) {
@@ -520,6 +599,13 @@ void CStateMatchRoom::MainStep() {
         UpdateCountdown();
     }
     RunDialogs();
+    // A new display mode makes the screen's targets anew, as a lost device does.
+    if (auto* const options = dynamic_cast<COptionDlg*>(GetDialog(MatchDialog::Option));
+        options != nullptr && options->IsWindowModeChanged()) {
+        options->ClearWindowModeChanged();
+        m_portraits.MarkTargetsLost();
+    }
+    m_portraits.CheckDevice();
     if (m_entered == 0) {
         m_entered = 1;
         // A leave that came before the first frame keeps its closing transition running.
