@@ -3,6 +3,7 @@
 
 #include "state/SeatPortraits.h"
 
+#include <algorithm>
 #include <string>
 
 #include "2DControl/CtlStatic.h"
@@ -61,6 +62,22 @@ private:
 
 }  // namespace
 
+DevRect CSeatPortraits::PortraitCrop(int32_t viewWidth, int32_t viewHeight) {
+    const auto w = static_cast<int32_t>(WIDTH), h = static_cast<int32_t>(HEIGHT);
+    if (viewWidth <= 0 || viewHeight <= 0) {
+        return {0, 0, w, h};
+    }
+    // The widest part of the picture with the view's shape, about the picture's middle.
+    int32_t cropW = w, cropH = h;
+    if (int64_t{viewWidth} * h > int64_t{viewHeight} * w) {
+        cropH = std::max<int32_t>(1, static_cast<int32_t>(int64_t{w} * viewHeight / viewWidth));
+    } else {
+        cropW = std::max<int32_t>(1, static_cast<int32_t>(int64_t{h} * viewWidth / viewHeight));
+    }
+    const int32_t left = (w - cropW) / 2, top = (h - cropH) / 2;
+    return {left, top, left + cropW, top + cropH};
+}
+
 bool CSeatPortraits::Create(const Views& views) {
     Release();
     m_views = views;
@@ -81,10 +98,11 @@ bool CSeatPortraits::Create(const Views& views) {
             return false;
         }
     }
-    const DevRect whole{0, 0, static_cast<int32_t>(WIDTH), static_cast<int32_t>(HEIGHT)};
     for (size_t seat = 0; seat < SEATS; ++seat) {
-        if (m_views[seat] != nullptr) {
-            m_views[seat]->SetPicture(m_frames[seat].texture, &whole, true);
+        if (Ctl2D::CCtlStatic* const view = m_views[seat]) {
+            const DevRect crop = PortraitCrop(view->GetWidth(), view->GetHeight());
+            view->SetPicture(m_frames[seat].texture, &crop, true);
+            view->m_stretch = 1;  // the crop fills the view
         }
     }
     HideViews();

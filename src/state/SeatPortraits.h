@@ -49,6 +49,8 @@ public:
     bool            IsCreated() const { return m_created; }
     bool            AreTargetsLost() const { return m_targetsLost; }
     const TexFrame& GetFrame(int32_t seat) const { return m_frames[Index(seat)]; }
+    // The part of a portrait a view of that size shows, scaled to fill it.
+    static DevRect PortraitCrop(int32_t viewWidth, int32_t viewHeight);
     // The device texture last looked up for a seat (0 before the first frame).
     TextureId GetTarget(int32_t seat) const { return m_targets[Index(seat)]; }
 

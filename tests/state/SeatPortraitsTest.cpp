@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "2DControl/CtlStatic.h"
 #include "AvatarTestSupport.h"
@@ -133,6 +134,31 @@ TEST_F(SeatPortraits, AfterALostDeviceOrANewDisplayModeTheNextFrameDrawsIntoTheN
     Draw();
     EXPECT_EQ(TargetsSet(m_textures.GetD3DTexture(m_portraits.GetFrame(0).texture)), 1u);
     EXPECT_TRUE(m_views[0]->IsShown());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SeatPortraitCrop, AViewShowsTheMiddleOfThePortraitInItsOwnShape) {
+    const struct {
+        int32_t width, height;
+        DevRect crop;
+    } cases[] = {
+        {99, 80, {0, 0, 99, 80}},   // the portrait's own shape: all of it
+        {99, 54, {0, 13, 99, 67}},  // wide: the middle rows
+        {20, 80, {39, 0, 59, 80}},  // tall: the middle columns
+        {35, 28, {0, 0, 99, 79}},   // small and nearly the same shape, scaled down
+        {0, 0, {0, 0, 99, 80}},     // no size: all of it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const DevRect crop = CSeatPortraits::PortraitCrop(c.width, c.height);
+        EXPECT_EQ(crop.left, c.crop.left);
+        EXPECT_EQ(crop.top, c.crop.top);
+        EXPECT_EQ(crop.right, c.crop.right);
+        EXPECT_EQ(crop.bottom, c.crop.bottom);
+    }
 }
 
 }  // namespace

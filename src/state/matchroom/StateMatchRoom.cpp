@@ -414,23 +414,19 @@ void CStateMatchRoom::BindChat() {
                 }
             }));
     }
-    constexpr std::pair<const char*, ChatModeItem> MODES[] = {
-        {"chatmode", ChatModeItem::All},
-        {"friendchatmode", ChatModeItem::Friend},
-        {"Familychatmode", ChatModeItem::Family}};
-    for (size_t i = 0; i < std::size(MODES); ++i) {
-        Ctl2D::CCtlEventSink* const button = Find(MODES[i].first);
-        if (button == nullptr) {
-            continue;
+    // The three mode buttons stand side by side as tabs: each shows its list. They are not the
+    // manager's mode buttons, which take a shown friend or family button for that mode.
+    const char* const TABS[] = {"chatmode", "friendchatmode", "Familychatmode"};
+    for (size_t i = 0; i < std::size(TABS); ++i) {
+        if (Ctl2D::CCtlEventSink* const tab = Find(TABS[i])) {
+            tab->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+                [alive, i](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
+                    if (const auto room = alive.lock();
+                        room != nullptr && code == Ctl2D::CTL_CODE_CLICK) {
+                        (*room)->ShowChatTab(i);
+                    }
+                }));
         }
-        m_chatModes[i]          = std::make_unique<CChatButtonView>(*button);
-        const ChatModeItem item = MODES[i].second;
-        button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-            [attached, item](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
-                if (code == Ctl2D::CTL_CODE_CLICK && attached()) {
-                    g_pChatSysMgr->OnModeClick(item);
-                }
-            }));
     }
     if (g_pChatSysMgr != nullptr && m_chat != nullptr) {
         ChatBinding binding;
@@ -439,14 +435,20 @@ void CStateMatchRoom::BindChat() {
         binding.roomList   = m_chat.get();
         binding.friendList = m_friendChat.get();
         binding.familyList = m_familyChat.get();
-        binding.modeAll    = m_chatModes[0].get();
-        binding.modeFriend = m_chatModes[1].get();
-        binding.modeFamily = m_chatModes[2].get();
         for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
             binding.avatars[static_cast<size_t>(seat)] = m_seatAvatars[seat].get();
         }
         g_pChatSysMgr->Attach(binding);
         m_chatAttached = true;
+    }
+}
+
+void CStateMatchRoom::ShowChatTab(size_t tab) {
+    const std::array<IChatList*, 3> lists{m_chat.get(), m_friendChat.get(), m_familyChat.get()};
+    for (size_t i = 0; i < lists.size(); ++i) {
+        if (lists[i] != nullptr) {
+            lists[i]->Show(i == tab);
+        }
     }
 }
 
@@ -479,7 +481,6 @@ void CStateMatchRoom::Exit() {
     m_friendChat.reset();
     m_familyChat.reset();
     m_chatEdit.reset();
-    m_chatModes = {};
     for (int32_t seat = 0; seat < SEATS; ++seat) {
         if (m_seatAvatars[seat] != nullptr) {
             m_seatAvatars[seat]->SetSeatLabel(nullptr);

@@ -32,7 +32,6 @@ class CLightNode;
 class CStageScene;
 class IChatList;
 class IChatEdit;
-class IChatButton;
 namespace Ctl2D {
 class CCtlEventSink;
 class CCtlChatBubble;
@@ -170,6 +169,10 @@ public:
 
     CRoomAvatar*       GetSeatAvatar(int32_t seat) const;
     const CSeatPortraits& GetPortraits() const { return m_portraits; }
+    // The chat bubble a play seat's figure carries (null: none).
+    Ctl2D::CCtlChatBubble* GetSeatBubble(int32_t seat) const {
+        return seat >= 0 && seat < PLAY_SEATS ? m_seatBubble[seat] : nullptr;
+    }
     Ctl2D::CCtlLabel*  GetTagLabel(int32_t seat, int32_t which) const;   // 0 name, 1 level, 2 title
     int32_t            GetTagTipFrame(int32_t seat, int32_t tip) const;  // -1: no tip shown
     Ctl2D::CCtlStatic* GetTagWindow(int32_t seat) const;
@@ -274,6 +277,7 @@ private:
     void ApplySpectatorCamera();
     void RefreshIdleMotions();
     void SortSeatOverlays();
+    void ShowChatTab(size_t tab);  // 0 the room's lines, 1 friends', 2 the family's
 
     const bool                m_stage;
     std::function<int32_t(int32_t)>                       m_draw;
@@ -297,7 +301,6 @@ private:
     std::unique_ptr<IChatList>   m_friendChat;
     std::unique_ptr<IChatList>   m_familyChat;
     std::unique_ptr<IChatEdit>   m_chatEdit;
-    std::array<std::unique_ptr<IChatButton>, 3> m_chatModes;  // all, friend, family
     bool                         m_chatAttached = false;
     CSeatPortraits                              m_portraits;
     std::array<std::unique_ptr<CDialogBase>, static_cast<size_t>(MatchDialog::Count)> m_dialogs;
