@@ -56,6 +56,7 @@ bool CSeatBubbles::Create(Ctl2D::CCtlWindow* root) {
                 continue;
             }
             bubble->SetMode(true);
+            bubble->Show(false);  // until it has a line to show
             m_bubbles[seat][which] = bubble;
         }
     }
@@ -78,6 +79,7 @@ void CSeatBubbles::ClearSeat(int32_t seat) {
     for (int32_t which = 0; which < 2; ++which) {
         if (Ctl2D::CCtlChatBubble* const bubble = Get(seat, which)) {
             bubble->Clear();
+            bubble->Show(false);
         }
     }
 }
@@ -87,4 +89,14 @@ Ctl2D::CCtlChatBubble* CSeatBubbles::BindSeat(int32_t seat, bool male, CRoomAvat
     Ctl2D::CCtlChatBubble* const bubble = Get(seat, male ? 0 : 1);
     figure.BindChatPanel(bubble);
     return bubble;
+}
+
+void CSeatBubbles::ShowWhileSaying(Ctl2D::CCtlChatBubble* bubble, bool figureShown) {
+    if (bubble == nullptr) {
+        return;
+    }
+    const bool shown = figureShown && (bubble->GetBubbleCount() > 0 || bubble->IsTypingOpen());
+    if (bubble->IsShown() != shown) {
+        bubble->Show(shown);
+    }
 }

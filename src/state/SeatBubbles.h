@@ -42,6 +42,9 @@ public:
     Ctl2D::CCtlChatBubble* BindSeat(int32_t seat, bool male, CRoomAvatar& figure);
     // Empties both of the seat's bubbles (the figure left or is going).
     void ClearSeat(int32_t seat);
+    // Shows a bubble while it has something to show: lines said, or the own line being typed;
+    // `figureShown` false hides it with its figure.
+    static void ShowWhileSaying(Ctl2D::CCtlChatBubble* bubble, bool figureShown);
 
 private:
     std::unique_ptr<Ctl2D::CCtlStatic>                       m_holder;

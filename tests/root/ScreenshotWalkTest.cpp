@@ -167,7 +167,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"room_create", {}},
     // The room's music is drawn at random at start-up, and its title is shown; the player's
     // figure breathes, in the room and in its seat's portrait.
-    {"waiting_room", {{20, 130, 320, 154}, {350, 270, 455, 520}, {24, 78, 59, 106}}},
+    {"waiting_room", {{20, 130, 320, 154}, {350, 270, 455, 520}, {24, 82, 54, 106}}},
     // Only the song's opaque panels are compared: the notes scroll with the music a frame's
     // worth apart, the time left counts, and the stage's camera, waves and dancer move on the
     // clock and show through the see-through panels.

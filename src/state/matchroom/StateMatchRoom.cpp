@@ -675,8 +675,8 @@ void CStateMatchRoom::StepAvatars() {
         if (CAvatarModel* const model = avatar->GetModel()) {
             model->GetRenderPart().m_visible = shown;
         }
-        if (seat < PLAY_SEATS && m_seatBubble[seat] != nullptr) {
-            m_seatBubble[seat]->Show(shown);
+        if (seat < PLAY_SEATS) {
+            CSeatBubbles::ShowWhileSaying(m_seatBubble[seat], shown);
         }
     }
 }

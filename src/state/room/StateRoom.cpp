@@ -48,7 +48,8 @@
 namespace {
 
 // The room's own pictures and those of its dialogs; the expressions are loaded for the whole run.
-constexpr const char* ROOM_PICTURES[] = {"room\\", "RoomDlg\\", "OptionDlg\\", "InterMotion\\"};
+constexpr const char* ROOM_PICTURES[]      = {"room\\", "RoomDlg\\", "OptionDlg\\", "InterMotion\\",
+                                              "Bubble2\\"};
 constexpr const char* ROOM_LEAVE_EFFECTS[] = {"tranwin12", "tranwin22", "tranwin32"};
 
 }  // namespace
@@ -373,6 +374,11 @@ void CStateRoom::MainStep() {
         }
     }
     StepSeatHelpers();
+    for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        for (Ctl2D::CCtlChatBubble* const bubble : m_bubbles[seat]) {
+            CSeatBubbles::ShowWhileSaying(bubble, m_seatAvatars[seat] != nullptr);
+        }
+    }
     m_portraits.CheckDevice();
 }
 
