@@ -1,8 +1,8 @@
 // The match room's frame with all sixteen seats taken and their name tags: the chat, the pet
 // poll, the sixteen figures' status effects, walks, motions, tags and picks, the note direction,
 // the tags' order, the countdown and the seat marks, on the sample installation with a
-// recording device. Under 1 ms of CPU a frame once the figures are built. The six portraits
-// are not drawn yet (README), so the frame carries no render-to-texture pass.
+// recording device, and the 3D part that draws the six play seats' portraits into their render
+// targets. Under 1 ms of CPU a frame once the figures are built.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,7 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "state/matchroom/StateMatchRoom.h"
+#include "system/RenderSysD3D.h"
 
 namespace {
 
@@ -81,12 +82,25 @@ void BM_MatchRoomFrameSixteenSeats(benchmark::State& state) {
     countdown.WriteData(&deadline, 4);
     countdown.Clear();
     matchRoom.OnMessage(countdown);
+    CRenderDevice* const device = g_pRenderSys->GetDevice();
     for (auto _ : state) {
         clock += 16;
         matchRoom.MainStep();
+        device->BeginScene();
+        matchRoom.Render3D();
+        device->EndScene();
     }
     if (!matchRoom.IsCountdownRunning()) {
         state.SkipWithError("the countdown did not run");
+    }
+    int32_t portraits = 0;
+    for (int32_t seat = 0; seat < CSeatPortraits::SEATS; ++seat) {
+        const auto* const view =
+            ui.FindControlAs<Ctl2D::CCtlStatic>("AvatarView" + std::to_string(seat + 1));
+        portraits += view != nullptr && view->IsShown() ? 1 : 0;
+    }
+    if (portraits != CSeatPortraits::SEATS) {
+        state.SkipWithError("the six portraits were not all drawn");
     }
 }
 BENCHMARK(BM_MatchRoomFrameSixteenSeats)->Unit(benchmark::kMicrosecond);

@@ -241,6 +241,13 @@ int32_t CCtlChatBubble::ChooseStyle(const std::string& text) const {
     return BUBBLE_STYLE_COUNT - 1;  // the largest shape when none holds the text
 }
 
+void CCtlChatBubble::SetMaximum(int32_t count) {
+    m_maximum = std::clamp(count, 1, MAX_BUBBLES);
+    while (m_count > m_maximum) {
+        RemoveOldest();
+    }
+}
+
 bool CCtlChatBubble::Say(const std::string& text) {
     if (!AddBubble(ChooseStyle(text))) {
         return false;

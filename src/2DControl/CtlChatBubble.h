@@ -79,6 +79,11 @@ public:
     void    SetMode(bool on) { m_inputMode = on; }
     void    SetPictureFolder(const std::string& folder) { m_folder = folder; }
     void    SetShowOwnLine(bool on) { m_showOwnLine = on; }
+    // The colour of the lines said from now on.
+    void SetTextColour(uint32_t colour) { m_bubbleColour = colour; }
+    // How many lines stand at once (1..MAX_BUBBLES); the oldest goes for a new one.
+    void    SetMaximum(int32_t count);
+    int32_t GetMaximum() const { return m_maximum; }
     bool    Say(const std::string& text);
     bool    AddBubble(int32_t style);
     void    Clear();

@@ -85,6 +85,9 @@ public:
     void SetHeadEarTransform(float px, float py, float pz, float rx, float ry, float rz, float sx,
                              float sy, float sz);
     void PlaceHeadAt(Vec3 position);
+    // At a local position with its world matrix and bones at once, outside the scene's update
+    // (the portraits put a figure back with it after drawing it head first).
+    void PlaceAt(Vec3 position);
     void AttachFollower(CSceneNode* node);
     void SetBodyShape(float unused, float factor);
     // The motion player's flags: bit 0 while a motion plays (0 without a skeleton).

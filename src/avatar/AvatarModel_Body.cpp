@@ -126,6 +126,21 @@ void CAvatarModel::PlaceAttached(CAvatarModel* x) const {
 }
 
 void CAvatarModel::PlaceHeadAt(Vec3 p) {
+    PlaceAt(p);
+    CHierarchyResource* const skeleton = GetHierarchy();
+    const HierarchyBone* head = skeleton != nullptr ? skeleton->FindBone("Bip01_Head") : nullptr;
+    if (head == nullptr) {
+        return;  // nothing to stand on: the model stays at p
+    }
+    m_worldPosition =
+        m_worldPosition - Vec3{head->world.m[3][0], head->world.m[3][1], head->world.m[3][2]};
+    Matrix world;
+    GetWorldMatrix(&world);
+    SetWorld(world);
+    skeleton->UpdateWorld(world);
+}
+
+void CAvatarModel::PlaceAt(Vec3 p) {
     m_localPosition = p;
     if (m_parent != nullptr && m_ignoreParent == 0) {
         m_worldScale    = Vec3Modulate(m_localScale, m_parent->GetWorldScale());
@@ -138,20 +153,12 @@ void CAvatarModel::PlaceHeadAt(Vec3 p) {
         m_worldRotation = m_localRotation;
         m_worldPosition = p;
     }
-    CHierarchyResource* const skeleton = GetHierarchy();
-    Matrix                    world;
+    Matrix world;
     GetWorldMatrix(&world);
     SetWorld(world);
-    skeleton->UpdateWorld(world);
-    const HierarchyBone* head = skeleton->FindBone("Bip01_Head");
-    if (head == nullptr) {
-        return;  // nothing to stand on: the model stays at p
+    if (CHierarchyResource* const skeleton = GetHierarchy()) {
+        skeleton->UpdateWorld(world);
     }
-    m_worldPosition =
-        m_worldPosition - Vec3{head->world.m[3][0], head->world.m[3][1], head->world.m[3][2]};
-    GetWorldMatrix(&world);
-    SetWorld(world);
-    skeleton->UpdateWorld(world);
 }
 
 // --- shape and motion ----------------------------------------------------------------------

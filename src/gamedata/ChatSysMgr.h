@@ -90,6 +90,12 @@ public:
 
     // Binding.
     void Attach(const ChatBinding& binding);
+    // A seat's figure came or went while the screen stays bound (null: none).
+    void SetSeatAvatar(size_t seat, IChatSeatAvatar* avatar) {
+        if (seat < CHAT_SEATS) {
+            m_bound.avatars[seat] = avatar;
+        }
+    }
     void Detach();
     void Update();                 // every frame while attached
     void OnHistoryKey(int scanCode);

@@ -166,8 +166,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"player_panel", {}},
     {"room_create", {}},
     // The room's music is drawn at random at start-up, and its title is shown; the player's
-    // figure breathes.
-    {"waiting_room", {{20, 130, 320, 154}, {350, 270, 455, 520}}},
+    // figure breathes, in the room and in its seat's portrait.
+    {"waiting_room", {{20, 130, 320, 154}, {350, 270, 455, 520}, {24, 82, 54, 106}}},
     // Only the song's opaque panels are compared: the notes scroll with the music a frame's
     // worth apart, the time left counts, and the stage's camera, waves and dancer move on the
     // clock and show through the see-through panels.
@@ -206,7 +206,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // motions under their tags on the stage, which shows between the bottom row's controls,
     // and the countdown counts.
     {"match_room", MaskAllBut({
-                       {0, 0, 800, 130},      // the seat plates and their marks
+                       {0, 58, 800, 130},     // the seat plates and their marks, not the
+                                              // portraits above them, whose dancers breathe
                        {540, 130, 790, 460},  // the room's panel
                        {536, 476, 600, 504},  // the countdown's caption
                        {20, 528, 272, 552},   // the chat's mode buttons

@@ -22,6 +22,7 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/house/CohabitHouseInfoDlg.h"
+#include "dialog/lobby/OptionDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/room/MusicSelDlg.h"
 #include "gamedata/ChatSysMgr.h"
@@ -43,6 +44,7 @@
 #include "state/matchroom/StateMatchRoom_local.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
+#include "system/GaussianBlur.h"
 #include "system/InputMgrDInput.h"
 #include "system/LightNode.h"
 #include "system/ModelNode.h"
@@ -184,6 +186,11 @@ void CStateMatchRoom::Initialize() {
         g_pSysMusic->SetNowPlaying(g_pSysMusic->GetCurrentKind(), Now());
     }
     m_built = 1;
+    CSeatPortraits::Views views{};
+    for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        views[seat] = dynamic_cast<Ctl2D::CCtlStatic*>(Find(Named("AvatarView%d", seat + 1)));
+    }
+    m_portraits.Create(views);
     RefreshSeatMarks();
     CreateTags();
     BuildStage();
@@ -228,10 +235,10 @@ void CStateMatchRoom::RenewCamera() {
 
 void CStateMatchRoom::BindControls() {
     CMrvUIMgr& ui = *g_pMrvUIMgr;
+    m_seatBubbles.Create(ui.GetLayerRoot(UI_LAYER_SCREEN));
     for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
         for (int32_t i = 0; i < 2; ++i) {
-            m_bubbles[seat][i] =
-                ui.FindControlAs<Ctl2D::CCtlChatBubble>(Named("Bubble%d", seat * 2 + i + 1));
+            m_bubbles[seat][i] = m_seatBubbles.Get(seat, i);
         }
     }
     if (Ctl2D::CCtlEventSink* const keys = Find("shortcut")) {
@@ -380,14 +387,69 @@ void CStateMatchRoom::BindChat() {
     if (g_pMrvUIMgr == nullptr) {
         return;
     }
-    if (auto* const list = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlTextList>("ChatList")) {
-        m_chat = std::make_unique<CChatTextList>(*list);
+    const auto list = [](const char* name) -> std::unique_ptr<IChatList> {
+        auto* const control = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlTextList>(name);
+        return control != nullptr ? std::make_unique<CChatTextList>(*control) : nullptr;
+    };
+    m_chat                                               = list("ChatList");
+    m_friendChat                                         = list("FriendChatList");
+    m_familyChat                                         = list("FamilyChatList");
+    const std::weak_ptr<CStateMatchRoom* const> alive    = m_alive;
+    const auto                                  attached = [alive]() -> bool {
+        const auto room = alive.lock();
+        return room != nullptr && (*room)->m_chatAttached && g_pChatSysMgr != nullptr;
+    };
+    if (auto* const edit = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>("ChatEdit")) {
+        m_chatEdit = std::make_unique<CChatEditView>(*edit);
+        edit->m_onEnter.Add(NewDelegateFn<Ctl2D::CCtlEventSink*>([attached](Ctl2D::CCtlEventSink*) {
+            if (attached()) {
+                g_pChatSysMgr->OnEnterPressed();
+            }
+        }));
+    }
+    if (Ctl2D::CCtlEventSink* const send = Find("ChatSendButton")) {
+        send->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+            [attached](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
+                if (code == Ctl2D::CTL_CODE_CLICK && attached()) {
+                    g_pChatSysMgr->OnEnterPressed();
+                }
+            }));
+    }
+    // The three mode buttons stand side by side as tabs: each shows its list. They are not the
+    // manager's mode buttons, which take a shown friend or family button for that mode.
+    const char* const TABS[] = {"chatmode", "friendchatmode", "Familychatmode"};
+    for (size_t i = 0; i < std::size(TABS); ++i) {
+        if (Ctl2D::CCtlEventSink* const tab = Find(TABS[i])) {
+            tab->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+                [alive, i](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
+                    if (const auto room = alive.lock();
+                        room != nullptr && code == Ctl2D::CTL_CODE_CLICK) {
+                        (*room)->ShowChatTab(i);
+                    }
+                }));
+        }
     }
     if (g_pChatSysMgr != nullptr && m_chat != nullptr) {
         ChatBinding binding;
-        binding.roomList = m_chat.get();
+        binding.screen     = ChatScreen::MatchRoom;
+        binding.edit       = m_chatEdit.get();
+        binding.roomList   = m_chat.get();
+        binding.friendList = m_friendChat.get();
+        binding.familyList = m_familyChat.get();
+        for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
+            binding.avatars[static_cast<size_t>(seat)] = m_seatAvatars[seat].get();
+        }
         g_pChatSysMgr->Attach(binding);
         m_chatAttached = true;
+    }
+}
+
+void CStateMatchRoom::ShowChatTab(size_t tab) {
+    const std::array<IChatList*, 3> lists{m_chat.get(), m_friendChat.get(), m_familyChat.get()};
+    for (size_t i = 0; i < lists.size(); ++i) {
+        if (lists[i] != nullptr) {
+            lists[i]->Show(i == tab);
+        }
     }
 }
 
@@ -401,6 +463,11 @@ void CStateMatchRoom::Render3D() {
     if (m_scene != nullptr) {
         m_scene->Render();
     }
+    CSeatPortraits::Models models{};
+    for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        models[seat] = m_seatAvatars[seat] != nullptr ? m_seatAvatars[seat]->GetModel() : nullptr;
+    }
+    m_portraits.Render(models);
 }
 
 // --- leaving -----------------------------------------------------------------------------------
@@ -412,6 +479,9 @@ void CStateMatchRoom::Exit() {
         m_chatAttached = false;
     }
     m_chat.reset();
+    m_friendChat.reset();
+    m_familyChat.reset();
+    m_chatEdit.reset();
     for (int32_t seat = 0; seat < SEATS; ++seat) {
         if (m_seatAvatars[seat] != nullptr) {
             m_seatAvatars[seat]->SetSeatLabel(nullptr);
@@ -421,9 +491,19 @@ void CStateMatchRoom::Exit() {
     }
     UnlinkStage();
     m_scene.reset();
+    if (g_pGaussianBlur != nullptr) {
+        g_pGaussianBlur->m_enabled = false;
+    }
     if (g_pCameraMgr != nullptr) {
         g_pCameraMgr->UseDefaultCamera();
     }
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->HidePopMenu();
+    }
+    if (g_pStateMgr != nullptr) {
+        g_pStateMgr->SetPopup(CStateMgr::POPUP_SLOTS - 1, nullptr);
+    }
+    m_portraits.Release();
     if (g_pUIPicMgr != nullptr) {
         for (const char* folder : MATCH_ROOM_PICTURES) {
             if (m_nextState == STATE_PLAY && std::string(folder) == ARROW_PICTURES) {
@@ -522,6 +602,13 @@ void CStateMatchRoom::MainStep() {
         UpdateCountdown();
     }
     RunDialogs();
+    // A new display mode makes the screen's targets anew, as a lost device does.
+    if (auto* const options = dynamic_cast<COptionDlg*>(GetDialog(MatchDialog::Option));
+        options != nullptr && options->IsWindowModeChanged()) {
+        options->ClearWindowModeChanged();
+        m_portraits.MarkTargetsLost();
+    }
+    m_portraits.CheckDevice();
     if (m_entered == 0) {
         m_entered = 1;
         // A leave that came before the first frame keeps its closing transition running.
@@ -593,8 +680,8 @@ void CStateMatchRoom::StepAvatars() {
         if (CAvatarModel* const model = avatar->GetModel()) {
             model->GetRenderPart().m_visible = shown;
         }
-        if (seat < PLAY_SEATS && m_seatBubble[seat] != nullptr) {
-            m_seatBubble[seat]->Show(shown);
+        if (seat < PLAY_SEATS) {
+            CSeatBubbles::ShowWhileSaying(m_seatBubble[seat], shown);
         }
     }
 }

@@ -20,6 +20,7 @@
 #include "IState.h"
 #include "gamedata/PetNotices.h"
 #include "platform/MrvMath.h"
+#include "state/SeatBubbles.h"
 #include "state/room/StateRoom.h"
 #include "system/TextureMgr.h"
 
@@ -31,6 +32,7 @@ class CCamera;
 class CLightNode;
 class CStageScene;
 class IChatList;
+class IChatEdit;
 namespace Ctl2D {
 class CCtlEventSink;
 class CCtlChatBubble;
@@ -183,6 +185,11 @@ public:
     void SetServerClock(std::function<uint32_t()> clock) { m_serverClock = std::move(clock); }
 
     CRoomAvatar*       GetSeatAvatar(int32_t seat) const;
+    const CSeatPortraits& GetPortraits() const { return m_portraits; }
+    // The chat bubble a play seat's figure carries (null: none).
+    Ctl2D::CCtlChatBubble* GetSeatBubble(int32_t seat) const {
+        return seat >= 0 && seat < PLAY_SEATS ? m_seatBubble[seat] : nullptr;
+    }
     Ctl2D::CCtlLabel*  GetTagLabel(int32_t seat, int32_t which) const;   // 0 name, 1 level, 2 title
     int32_t            GetTagTipFrame(int32_t seat, int32_t tip) const;  // -1: no tip shown
     Ctl2D::CCtlStatic* GetTagWindow(int32_t seat) const;
@@ -314,6 +321,7 @@ private:
     void ApplySpectatorCamera();
     void RefreshIdleMotions();
     void SortSeatOverlays();
+    void ShowChatTab(size_t tab);  // 0 the room's lines, 1 friends', 2 the family's
 
     const bool                m_stage;
     std::function<int32_t(int32_t)>                       m_draw;
@@ -321,17 +329,24 @@ private:
     std::function<uint32_t()> m_clock;
     std::function<uint32_t()> m_serverClock;
 
+    CSeatBubbles m_seatBubbles;  // outlives the figures
     std::array<std::unique_ptr<CRoomAvatar>, SEATS>               m_seatAvatars;
     CRoomAvatar*                                                  m_myAvatar = nullptr;
     std::array<SeatTag, SEATS>                                    m_tags;
     std::array<std::array<Ctl2D::CCtlChatBubble*, 2>, PLAY_SEATS> m_bubbles{};  // male, female
     std::array<Ctl2D::CCtlChatBubble*, PLAY_SEATS> m_seatBubble{};  // the one bound to the figure
     std::array<int32_t, SEATS> m_overlayOrder{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    std::array<int32_t, SEATS>   m_linkedOrder{};  // as last handed to the screen
+    bool                         m_orderLinked = false;
     std::unique_ptr<CCamera>   m_camera;
     std::unique_ptr<CLightNode>  m_light;
     std::unique_ptr<CStageScene> m_scene;
     std::unique_ptr<IChatList>   m_chat;
+    std::unique_ptr<IChatList>   m_friendChat;
+    std::unique_ptr<IChatList>   m_familyChat;
+    std::unique_ptr<IChatEdit>   m_chatEdit;
     bool                         m_chatAttached = false;
+    CSeatPortraits                              m_portraits;
     std::array<std::unique_ptr<CDialogBase>, static_cast<size_t>(MatchDialog::Count)> m_dialogs;
 
     uint8_t  m_masterSeat       = 0;

@@ -15,6 +15,7 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
+#include "gamedata/ChatSysMgr.h"
 #include "gamedata/HonourTitle.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -238,13 +239,10 @@ void CStateMatchRoom::BuildSeat(int32_t seat, CPlayerInfo& player) {
     }
     FillTag(seat, player);
     if (seat < PLAY_SEATS) {
-        for (Ctl2D::CCtlChatBubble* const bubble : m_bubbles[seat]) {
-            if (bubble != nullptr) {
-                bubble->Clear();
-            }
+        m_seatBubble[seat] = m_seatBubbles.BindSeat(seat, male, figure);
+        if (m_chatAttached && g_pChatSysMgr != nullptr) {
+            g_pChatSysMgr->SetSeatAvatar(static_cast<size_t>(seat), &figure);
         }
-        m_seatBubble[seat] = m_bubbles[seat][male ? 0 : 1];
-        figure.BindChatPanel(m_seatBubble[seat]);
     }
     if (g_pSceneMgr != nullptr) {
         figure.LinkModels(g_pSceneMgr->GetRoot());
@@ -306,12 +304,11 @@ void CStateMatchRoom::RemoveSeat(int32_t seat) {
         m_seatAvatars[seat].reset();
     }
     if (seat < PLAY_SEATS) {
-        for (Ctl2D::CCtlChatBubble* const bubble : m_bubbles[seat]) {
-            if (bubble != nullptr) {
-                bubble->Clear();
-            }
-        }
+        m_seatBubbles.ClearSeat(seat);
         m_seatBubble[seat] = nullptr;
+        if (m_chatAttached && g_pChatSysMgr != nullptr) {
+            g_pChatSysMgr->SetSeatAvatar(static_cast<size_t>(seat), nullptr);
+        }
     }
     if (m_tags[seat].window != nullptr) {
         m_tags[seat].window->Show(false);

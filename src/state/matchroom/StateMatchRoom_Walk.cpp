@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "2DControl/CtlEdit.h"
+#include "2DControl/CtlStatic.h"
 #include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/MotionLib.h"
@@ -276,4 +277,18 @@ void CStateMatchRoom::SortSeatOverlays() {
         }
         m_overlayOrder[j + 1] = seat;
     }
+    if (m_orderLinked && m_linkedOrder == m_overlayOrder) {
+        return;
+    }
+    // Re-linked at the head of their parent, the first of the order drawn first.
+    for (int32_t i = SEATS - 1; i >= 0; --i) {
+        Ctl2D::CCtlWindow* const tag    = m_tags[m_overlayOrder[i]].window.get();
+        Ctl2D::CCtlWindow* const parent = tag != nullptr ? tag->GetParent() : nullptr;
+        if (parent != nullptr) {
+            tag->RemoveFromParent();
+            parent->AddChild(tag);
+        }
+    }
+    m_linkedOrder = m_overlayOrder;
+    m_orderLinked = true;
 }

@@ -48,7 +48,8 @@
 namespace {
 
 // The room's own pictures and those of its dialogs; the expressions are loaded for the whole run.
-constexpr const char* ROOM_PICTURES[] = {"room\\", "RoomDlg\\", "OptionDlg\\", "InterMotion\\"};
+constexpr const char* ROOM_PICTURES[]      = {"room\\", "RoomDlg\\", "OptionDlg\\", "InterMotion\\",
+                                              "Bubble2\\"};
 constexpr const char* ROOM_LEAVE_EFFECTS[] = {"tranwin12", "tranwin22", "tranwin32"};
 
 }  // namespace
@@ -146,6 +147,7 @@ void CStateRoom::Initialize() {
     BuildStage();
     RenewOwnCamera();
     CreateOverheads();
+    CreatePortraits();
     SetUpInteractions();
     ShowSeats();
     ShowEntryPanels();
@@ -241,10 +243,10 @@ void CStateRoom::BindControls() {
     if (auto* const leave = dynamic_cast<Ctl2D::CCtlEffect*>(ui.FindEffect(ROOM_LEAVE_EFFECTS[0]))) {
         leave->m_onEnd.Add(NewDelegate(this, &CStateRoom::OnLeaveEffectEnd));
     }
+    m_seatBubbles.Create(ui.GetLayerRoot(UI_LAYER_SCREEN));
     for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
         for (int32_t i = 0; i < 2; ++i) {
-            m_bubbles[seat][i] =
-                ui.FindControlAs<Ctl2D::CCtlChatBubble>("Bubble" + std::to_string(seat * 2 + i + 1));
+            m_bubbles[seat][i] = m_seatBubbles.Get(seat, i);
         }
     }
     // The room's keys reach it through the invisible "shortcut" control.
@@ -306,6 +308,7 @@ void CStateRoom::Exit() {
     }
     UnlinkStage();
     m_couplePhoto.Release();
+    m_portraits.Release();
     m_stage.reset();
     if (g_pRoomData != nullptr && g_pRoomData->m_houseId != -1) {
         g_pRoomData->m_houseId = -1;
@@ -371,6 +374,12 @@ void CStateRoom::MainStep() {
         }
     }
     StepSeatHelpers();
+    for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        for (Ctl2D::CCtlChatBubble* const bubble : m_bubbles[seat]) {
+            CSeatBubbles::ShowWhileSaying(bubble, m_seatAvatars[seat] != nullptr);
+        }
+    }
+    m_portraits.CheckDevice();
 }
 
 // The requests the room repeats: the item show until answered (once a second at most), the
@@ -454,6 +463,7 @@ void CStateRoom::Render3D() {
     if (m_stage != nullptr) {
         m_stage->Render();
     }
+    RenderPortraits();
 }
 
 void CStateRoom::RunRoomDialog() {

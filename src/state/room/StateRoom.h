@@ -22,6 +22,8 @@
 #include "gamedata/PetNotices.h"
 #include "platform/MrvMath.h"
 #include "state/PlayerTexts.h"
+#include "state/SeatBubbles.h"
+#include "state/SeatPortraits.h"
 #include "state/room/CouplePhoto.h"
 #include "system/TextureMgr.h"
 
@@ -483,6 +485,7 @@ private:
     void OnChartByte(CMsg& msg);        // 58005
 
     // The figures of the seats; an avatar owns its model.
+    CSeatBubbles                                    m_seatBubbles;  // outlives the figures
     std::array<std::unique_ptr<CRoomAvatar>, SEATS> m_seatAvatars;
     std::array<std::array<Ctl2D::CCtlChatBubble*, 2>, PLAY_SEATS> m_bubbles{};
     std::array<std::array<uint8_t, SEATS>, 10> m_savedFlags{};
@@ -836,6 +839,16 @@ private:
 
     CCouplePhoto m_couplePhoto;
     uint8_t      m_photoWanted = 0;
+
+    // --- the play seats' portraits (StateRoom_View.cpp, drawn by SeatPortraits.cpp) ---------
+public:
+    const CSeatPortraits& GetPortraits() const { return m_portraits; }
+
+private:
+    void CreatePortraits();
+    void RenderPortraits();  // inside the 3D pass, after the stage
+
+    CSeatPortraits m_portraits;
 
     // --- entering the room: the seat check, the first requests, the entry's controls and
     // panels (StateRoom_Bind.cpp, StateRoom_Panels.cpp) ---------------------------------------

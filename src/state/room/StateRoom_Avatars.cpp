@@ -319,6 +319,7 @@ void CStateRoom::BuildSeatAvatars() {
         } else {
             const Vec3 at = PLAY_SEAT_POINTS[seat];
             m_seatAvatars[seat]->SetPosition(at.x, at.y, at.z);
+            m_seatBubbles.BindSeat(seat, player->gender != 0, *m_seatAvatars[seat]);
             if (model != nullptr) {
                 model->SetPosition(at);
             }

@@ -435,6 +435,7 @@ void CStateRoom::PollOptionsWindowMode() {
     }
     // A new window mode rebuilds the screen's surfaces; the room draws its seats again on them.
     options->ClearWindowModeChanged();
+    m_portraits.MarkTargetsLost();
     RefreshSeatView();
     for (int32_t seat = 0; seat < SEATS; ++seat) {
         if (m_seatAvatars[seat] != nullptr) {

@@ -355,11 +355,7 @@ void CStateRoom::TakeDownSeat(int32_t seat) {
     }
     m_seatAvatars[seat].reset();
     if (seat < PLAY_SEATS) {
-        for (Ctl2D::CCtlChatBubble* const bubble : m_bubbles[seat]) {
-            if (bubble != nullptr) {
-                bubble->Clear();
-            }
-        }
+        m_seatBubbles.ClearSeat(seat);
     }
 }
 

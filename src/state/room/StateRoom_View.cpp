@@ -365,6 +365,23 @@ void CStateRoom::CreateOverlayGroups() {
     }
 }
 
+void CStateRoom::CreatePortraits() {
+    CSeatPortraits::Views views{};
+    for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        views[seat] =
+            dynamic_cast<Ctl2D::CCtlStatic*>(hall::Find(hall::Named("AvatarView%d", seat + 1)));
+    }
+    m_portraits.Create(views);
+}
+
+void CStateRoom::RenderPortraits() {
+    CSeatPortraits::Models models{};
+    for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        models[seat] = m_seatAvatars[seat] != nullptr ? m_seatAvatars[seat]->GetModel() : nullptr;
+    }
+    m_portraits.Render(models);
+}
+
 Ctl2D::CCtlAvtShow* CStateRoom::GetHonourAvatar(int32_t seat, int32_t index) const {
     return IsSeat(seat) && index >= 0 && index < ROOM_HONOUR_VIEWS ? m_honourAvatars[seat][index]
                                                                    : nullptr;
