@@ -499,6 +499,6 @@ void CStateRoom::OnSeatPetChanged(CMsg& msg) {
     if (player == nullptr) {
         return;
     }
-    const CAvatarInfo* const pet = player->GetCurrentPet();
-    RefreshSeatPet(seat, pet != nullptr && pet->isCurrent == 1 ? 1 : 0);
+    // The record keeps the pet 3032 names as the seat's current one: it walks with its owner.
+    RefreshSeatPet(seat, player->GetCurrentPet() != nullptr ? 1 : 0);
 }

@@ -981,6 +981,34 @@ TEST_F(StateRoom, OutfitOrderDecidesWhetherTheWingsPutTheHandPropDown) {
     EXPECT_EQ(p.skinTone, 4);
 }
 
+CMsg SeatPet(uint8_t seat, int32_t kind) {
+    CMsg msg(MSG_ROOM_PET);
+    MsgWriteByte(msg, seat);
+    msg.WriteData(&kind, 4);
+    if (kind != -1) {
+        msg << std::string("Mimi");
+        msg.WriteData(&kind, 4);
+        msg << std::string("");
+        const std::vector<uint8_t> values(1 + 1 + 4 + 3 * 2 + 1 + 13 * 4, 0);
+        msg.WriteData(values.data(), values.size());
+    }
+    return msg;
+}
+
+TEST_F(StateRoom, AnotherSeatsNewPetWalksBesideItsFigureAndGoesWithMinusOne) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    Deliver(SeatPet(1, 7));
+    ASSERT_NE(m_seats[1].GetCurrentPet(), nullptr);
+    const CRoomAvatar* const figure = m_state->GetSeatAvatar(1);
+    ASSERT_NE(figure, nullptr);
+    ASSERT_NE(figure->GetPetNameTag(), nullptr) << "the pet the server names is made at once";
+    Deliver(SeatPet(1, -1));
+    EXPECT_EQ(m_seats[1].GetCurrentPet(), nullptr);
+    EXPECT_EQ(figure->GetPetModel(), nullptr);
+}
+
 TEST_F(StateRoom, SongTextsOfAnUnknownSongAreEmptyAndRandomRangesAreNamed) {
     Sit(0);
     Sit(1);
