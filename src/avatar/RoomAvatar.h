@@ -180,6 +180,12 @@ public:
     // The expression billboards: 1 the expression, 2 the intro; null before the companion.
     const CBillboardAnim* GetExprBillboard(bool pet, int32_t index) const;
 
+    // The pet's face follows its mood and fullness on its next expression step.
+    void ShowPetMood(int32_t mood, int32_t fullness) {
+        petValueA      = mood;
+        petValueB      = fullness;
+        petExprRequest = 1;
+    }
     void ShowStatusEffect(int32_t index, int32_t pinned);
     void HideStatusEffects();
     void UpdateStatusEffects();

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "Notices_local.h"
+#include "gamedata/PlayerInfo.h"
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
 
@@ -133,6 +134,20 @@ std::optional<PetLevel> ReadPetLevel(CMsg& msg) {
     return level;
 }
 
+CAvatarInfo* ApplyPetLevel(const PetLevel& level, const CPlayerInfo& owner) {
+    if (level.result != 0) {
+        return nullptr;
+    }
+    for (size_t i = 0; i < PET_LEVEL_SLOTS; ++i) {
+        CAvatarInfo* const pet = owner.GetPet(i);
+        if (pet != nullptr && pet->petId == level.petId) {
+            pet->level = level.level;
+            return pet;
+        }
+    }
+    return nullptr;
+}
+
 std::optional<PetStatus> ReadPetStatus(CMsg& msg) {
     PetStatus status;
     status.stateByte  = NoticeRead<uint8_t>(msg);
@@ -144,6 +159,14 @@ std::optional<PetStatus> ReadPetStatus(CMsg& msg) {
         return std::nullopt;
     }
     return status;
+}
+
+void ApplyPetStatus(const PetStatus& status, CAvatarInfo& pet) {
+    pet.stateByte  = status.stateByte;
+    pet.stateValue = status.stateValue;
+    pet.hunger     = status.hunger;
+    pet.mood       = status.mood;
+    pet.value4     = status.third;
 }
 
 std::optional<PetActionAnswer> ReadPetActionAnswer(CMsg& msg) {

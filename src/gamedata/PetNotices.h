@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+class CAvatarInfo;
 class CMsg;
+class CPlayerInfo;
 
 struct PetAdventure {
     int32_t              result = 0;   // 0: a kind follows
@@ -53,6 +55,11 @@ struct PetLevel {
     uint8_t level  = 0;
 };
 std::optional<PetLevel> ReadPetLevel(CMsg& msg);  // 11025
+// The level notice searches the owner's first eight pets.
+constexpr size_t PET_LEVEL_SLOTS = 8;
+// Puts a level notice on the owner's pet of its id; returns that pet, null when none has it or
+// the notice is a refusal.
+CAvatarInfo* ApplyPetLevel(const PetLevel& level, const CPlayerInfo& owner);
 
 struct PetStatus {
     uint8_t stateByte  = 0;
@@ -60,6 +67,7 @@ struct PetStatus {
     int16_t hunger = 0, mood = 0, third = 0;
 };
 std::optional<PetStatus> ReadPetStatus(CMsg& msg);  // 11019
+void                     ApplyPetStatus(const PetStatus& status, CAvatarInfo& pet);
 
 struct PetActionAnswer {
     int32_t result = 0;

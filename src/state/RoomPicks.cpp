@@ -3,15 +3,20 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
+#include "2DControl/CtlStatic.h"
 #include "MrvUIMgr.h"
 #include "gamedata/InterMotionTable.h"
 #include "gamedata/PlayerInfo.h"
+#include "net/MsgIds.h"
 #include "platform/Gbk.h"
+#include "state/hall/StateCommunityHall_local.h"
+#include "state/room/StateRoom.h"
 
 namespace {
 
 constexpr size_t  WHISPER_NAME_CUT   = 49;
 constexpr int32_t ACTION_FONT_WEIGHT = 700;
+constexpr int32_t POP_ROW_STEP       = 27;
 
 }  // namespace
 
@@ -56,5 +61,45 @@ void StartRoomWhisper(const std::string& gbkName, const std::string& localName) 
     if (auto* const edit = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>("ChatEdit")) {
         edit->GetTextEngine()->SetText(("[" + name + "] ").c_str());
         SetEditFocus(*edit);
+    }
+}
+
+void SendPetActionOfButton(const CPlayerInfo* local, int32_t index) {
+    auto* const buttons = g_pMrvUIMgr != nullptr
+                              ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlComboButton>("Pop_Button")
+                              : nullptr;
+    if (local == nullptr || local->GetCurrentPet() == nullptr || buttons == nullptr || index < 0 ||
+        static_cast<size_t>(index) >= buttons->GetItems().size()) {
+        return;
+    }
+    const CAvatarInfo& pet    = *local->GetCurrentPet();
+    const int32_t      action = FindPetAction(pet.kind, buttons->GetItems()[index]->GetText().c_str());
+    hall::Show("Pop_Menu", false);
+    CMsg msg(MSG_MOUNT_WORD);
+    msg.WriteData(&pet.petId, 4);
+    msg.WriteData(&action, 4);
+    hall::Send(msg);
+}
+
+void ShowRoomPopMenu(Ctl2D::CCtlStatic* menu, std::span<Ctl2D::CCtlEventSink* const> entries,
+                     const Ctl2D::CCtlEventSink* sizing, int32_t maxX, int32_t maxY) {
+    if (menu != nullptr) {
+        menu->MoveToCursor();
+        const auto* const  size = dynamic_cast<const Ctl2D::CCtlSprite*>(sizing);
+        const RoomPopPoint at =
+            PlaceRoomPopMenu(maxX, maxY, size != nullptr ? size->GetWidth() : 0,
+                             size != nullptr ? size->GetHeight() : 0,
+                             static_cast<int32_t>(menu->m_x), static_cast<int32_t>(menu->m_y));
+        menu->m_x = static_cast<float>(at.x);
+        menu->m_y = static_cast<float>(at.y);
+        menu->Show(true);
+    }
+    int32_t y = 0;
+    for (Ctl2D::CCtlEventSink* const entry : entries) {
+        auto* const sprite = dynamic_cast<Ctl2D::CCtlSprite*>(entry);
+        if (sprite != nullptr && entry->IsShownFlag()) {
+            sprite->m_y = static_cast<float>(y);
+            y += POP_ROW_STEP;
+        }
     }
 }

@@ -28,7 +28,6 @@ namespace {
 
 constexpr float   LOBBY_PET_VIEW_SCALE  = 3.0f;
 constexpr float   LOBBY_PET_MODEL_SCALE = 2.5f;
-constexpr size_t  LOBBY_PET_LEVEL_SLOTS = 8;  // the level notice searches the first eight pets
 
 void LobbyPetBox(const char* utf8) {
     if (g_pMrvUIMgr != nullptr) {
@@ -108,23 +107,11 @@ void CStateLobby::OnPetItemListAck() {
 
 void CStateLobby::OnPetLevelAck(CMsg& msg) {
     const std::optional<PetLevel> level = ReadPetLevel(msg);
-    if (!level || level->result != 0 || g_pPlayerInfoMgr == nullptr) {
-        return;
-    }
-    const CPlayerInfo* const local = g_pPlayerInfoMgr->GetLocalPlayer();
-    if (local == nullptr) {
-        return;
-    }
-    for (size_t i = 0; i < LOBBY_PET_LEVEL_SLOTS; ++i) {
-        CAvatarInfo* const pet = local->GetPet(i);
-        if (pet == nullptr || pet->petId != level->petId) {
-            continue;
-        }
-        pet->level = level->level;
-        if (pet == local->GetCurrentPet()) {
-            BuildPetPreview();
-        }
-        return;
+    const CPlayerInfo* const      local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CAvatarInfo* const pet = level && local != nullptr ? ApplyPetLevel(*level, *local) : nullptr;
+    if (pet != nullptr && pet == local->GetCurrentPet()) {
+        BuildPetPreview();
     }
 }
 

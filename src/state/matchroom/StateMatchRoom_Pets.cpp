@@ -43,7 +43,6 @@ namespace {
 constexpr const char* MOTION_LAYOUT      = "Room\\motionpop.xml";
 constexpr int32_t     NO_PET             = -1;
 constexpr uint8_t     NO_PET_BYTES       = 0xFF;
-constexpr size_t      OWN_PET_LOOK_SLOTS = 8;  // the look answer searches the first eight pets
 constexpr uint32_t    MOTION_TEXT_COLOUR = 0xFF00223A;
 constexpr int32_t     IDLE_CATEGORY      = 0;
 
@@ -162,9 +161,7 @@ void CStateMatchRoom::OnSeatPetStatsAck(CMsg& msg) {
         return;
     }
     if (CRoomAvatar* const avatar = seat < SEATS ? GetSeatAvatar(seat) : nullptr) {
-        avatar->petValueA      = a;
-        avatar->petValueB      = b;
-        avatar->petExprRequest = 1;
+        avatar->ShowPetMood(a, b);
     }
 }
 
@@ -175,40 +172,24 @@ void CStateMatchRoom::OnMyPetStatsAck(CMsg& msg) {
     if (!status) {
         return;
     }
-    if (const CPlayerInfo* const local = LocalPlayer()) {
-        if (CAvatarInfo* const pet = local->GetCurrentPet()) {
-            pet->stateByte  = status->stateByte;
-            pet->stateValue = status->stateValue;
-            pet->hunger     = status->hunger;
-            pet->mood       = status->mood;
-            pet->value4     = status->third;
-        }
+    const CPlayerInfo* const local = LocalPlayer();
+    if (CAvatarInfo* const pet = local != nullptr ? local->GetCurrentPet() : nullptr) {
+        ApplyPetStatus(*status, *pet);
     }
     if (CRoomAvatar* const avatar =
             g_pRoomData != nullptr ? GetSeatAvatar(g_pRoomData->m_ownSeat) : nullptr) {
-        avatar->petValueA      = status->mood;
-        avatar->petValueB      = status->hunger;
-        avatar->petExprRequest = 1;
+        avatar->ShowPetMood(status->mood, status->hunger);
     }
 }
 
 void CStateMatchRoom::OnMyPetLookAck(CMsg& msg) {
     const std::optional<PetLevel> look  = ReadPetLevel(msg);
     const CPlayerInfo* const      local = LocalPlayer();
-    if (!look || look->result != 0 || local == nullptr) {
-        return;
-    }
-    for (size_t i = 0; i < OWN_PET_LOOK_SLOTS; ++i) {
-        CAvatarInfo* const pet = local->GetPet(i);
-        if (pet == nullptr || pet->petId != look->petId) {
-            continue;
-        }
-        pet->level = look->level;
-        if (pet == local->GetCurrentPet() && g_pRoomData != nullptr) {
-            const CScopedPack pack("Datas\\PetAvatar.bin");
-            RefreshPet(g_pRoomData->m_ownSeat, true);
-        }
-        return;
+    const CAvatarInfo* const      pet   = look && local != nullptr ? ApplyPetLevel(*look, *local)
+                                                                   : nullptr;
+    if (pet != nullptr && pet == local->GetCurrentPet() && g_pRoomData != nullptr) {
+        const CScopedPack pack("Datas\\PetAvatar.bin");
+        RefreshPet(g_pRoomData->m_ownSeat, true);
     }
 }
 
@@ -404,20 +385,5 @@ void CStateMatchRoom::OnMotionListClick(int32_t row) {
 }
 
 void CStateMatchRoom::OnMotionChosen(int32_t index) {
-    const CPlayerInfo* const local   = LocalPlayer();
-    auto* const              buttons = g_pMrvUIMgr != nullptr
-                                           ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlComboButton>("Pop_Button")
-                                           : nullptr;
-    if (local == nullptr || local->GetCurrentPet() == nullptr || buttons == nullptr || index < 0 ||
-        static_cast<size_t>(index) >= buttons->GetItems().size()) {
-        return;
-    }
-    const CAvatarInfo& pet = *local->GetCurrentPet();
-    // A text in neither table sends the "none" motion.
-    const int32_t motion = FindPetAction(pet.kind, buttons->GetItems()[index]->GetText().c_str());
-    Show("Pop_Menu", false);
-    CMsg msg(MSG_MOUNT_WORD);
-    msg.WriteData(&pet.petId, 4);
-    msg.WriteData(&motion, 4);
-    Send(msg);
+    SendPetActionOfButton(LocalPlayer(), index);
 }

@@ -49,7 +49,6 @@ enum PopEntry { Info, PrivateChat, AddFriend, DelFriend, SendMail, AddBlacklist,
 // The waiting room's entries the shared layout also holds; a match room never offers them.
 constexpr const char* WAITING_ROOM_ONLY[] = {"Pop_BabyInfo", "PopBtn_InterMotion",
                                              "PopBtn_Certificate"};
-constexpr int32_t     POP_ROW_STEP        = 27;
 constexpr int32_t     BOX_OK              = 1;
 constexpr int32_t     BOX_YES_NO          = 3;
 constexpr int32_t     ANSWER_YES          = 1;
@@ -311,27 +310,9 @@ void CStateMatchRoom::BuildPopMenu() {
             Show(buttons[e], false);
         }
     }
-    auto* const menu = ui.FindControlAs<Ctl2D::CCtlStatic>("Pop_SPMenu");
-    if (menu != nullptr) {
-        menu->MoveToCursor();
-        const auto* const  sizing = dynamic_cast<Ctl2D::CCtlSprite*>(buttons[DelBlacklist]);
-        const RoomPopPoint at =
-            PlaceRoomPopMenu(maxX, maxY, sizing != nullptr ? sizing->GetWidth() : 0,
-                             sizing != nullptr ? sizing->GetHeight() : 0,
-                             static_cast<int32_t>(menu->m_x), static_cast<int32_t>(menu->m_y));
-        menu->m_x = static_cast<float>(at.x);
-        menu->m_y = static_cast<float>(at.y);
-        menu->Show(true);
-    }
     // The shared layout lists every entry of both rooms: the shown ones close up from the top.
-    int32_t y = 0;
-    for (Ctl2D::CCtlEventSink* const button : buttons) {
-        auto* const sprite = dynamic_cast<Ctl2D::CCtlSprite*>(button);
-        if (sprite != nullptr && button->IsShownFlag()) {
-            sprite->m_y = static_cast<float>(y);
-            y += POP_ROW_STEP;
-        }
-    }
+    ShowRoomPopMenu(ui.FindControlAs<Ctl2D::CCtlStatic>("Pop_SPMenu"), buttons,
+                    buttons[DelBlacklist], maxX, maxY);
 }
 
 void CStateMatchRoom::OnPopEntry(int32_t entry) {

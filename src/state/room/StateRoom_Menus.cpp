@@ -45,7 +45,6 @@ constexpr const char* POP_BUTTONS[ROOM_POP_ENTRIES] = {
 enum PopEntry { Info, BabyInfo, PrivateChat, AddFriend, DelFriend, SendMail, AddBlacklist,
                 DelBlacklist, InterMotion, Certificate };
 constexpr uint32_t MASTER_DOUBLE_CLICK_MS = 500;
-constexpr int32_t  POP_ROW_STEP           = 27;
 constexpr int32_t  PET_BUTTONS            = 20;
 constexpr const char* TRANSFORMED_TEXT    = "对不起，不能在变身的时候做其他动作！";
 
@@ -154,25 +153,7 @@ void CStateRoom::BuildPlayerPopMenu(const CPlayerInfo& player) {
         show(PrivateChat, true);
         show(BabyInfo, false);
     }
-    if (menu != nullptr) {
-        menu->MoveToCursor();
-        const auto* const sizing = dynamic_cast<Ctl2D::CCtlSprite*>(buttons[DelBlacklist]);
-        const RoomPopPoint at =
-            PlaceRoomPopMenu(maxX, maxY, sizing != nullptr ? sizing->GetWidth() : 0,
-                             sizing != nullptr ? sizing->GetHeight() : 0,
-                             static_cast<int32_t>(menu->m_x), static_cast<int32_t>(menu->m_y));
-        menu->m_x = static_cast<float>(at.x);
-        menu->m_y = static_cast<float>(at.y);
-        menu->Show(true);
-    }
-    int32_t y = 0;
-    for (Ctl2D::CCtlEventSink* const button : buttons) {
-        auto* const sprite = dynamic_cast<Ctl2D::CCtlSprite*>(button);
-        if (sprite != nullptr && button->IsShownFlag()) {
-            sprite->m_y = static_cast<float>(y);
-            y += POP_ROW_STEP;
-        }
-    }
+    ShowRoomPopMenu(menu, buttons, buttons[DelBlacklist], maxX, maxY);
 }
 
 void CStateRoom::OnPopEntry(int32_t entry) {
@@ -430,21 +411,7 @@ void CStateRoom::OnMotionPopRow(int32_t row) {
 }
 
 void CStateRoom::OnMotionPopButton(int32_t button) {
-    const CPlayerInfo* const local = LocalPlayer();
-    auto* const buttons = g_pMrvUIMgr != nullptr
-                              ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlComboButton>("Pop_Button")
-                              : nullptr;
-    if (local == nullptr || local->GetCurrentPet() == nullptr || buttons == nullptr || button < 0 ||
-        static_cast<size_t>(button) >= buttons->GetItems().size()) {
-        return;
-    }
-    const CAvatarInfo& pet    = *local->GetCurrentPet();
-    const int32_t      action = FindPetAction(pet.kind, buttons->GetItems()[button]->GetText().c_str());
-    hall::Show("Pop_Menu", false);
-    CMsg msg(MSG_MOUNT_WORD);
-    msg.WriteData(&pet.petId, 4);
-    msg.WriteData(&action, 4);
-    hall::Send(msg);
+    SendPetActionOfButton(LocalPlayer(), button);
 }
 
 // --- promoters and students --------------------------------------------------------------------------

@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr size_t ROOM_PET_LEVEL_SLOTS = 8;  // the level notice searches the first eight pets
 
 void RoomNoticeBox(const std::string& gbk) {
     if (g_pMrvUIMgr != nullptr) {
@@ -219,41 +218,24 @@ void CStateRoom::OnPetStatusAck(CMsg& msg) {
     if (!status) {
         return;
     }
-    if (const CPlayerInfo* const local = RoomLocalPlayer()) {
-        if (CAvatarInfo* const pet = local->GetCurrentPet()) {
-            pet->stateByte  = status->stateByte;
-            pet->stateValue = status->stateValue;
-            pet->hunger     = status->hunger;
-            pet->mood       = status->mood;
-            pet->value4     = status->third;
-        }
+    const CPlayerInfo* const local = RoomLocalPlayer();
+    if (CAvatarInfo* const pet = local != nullptr ? local->GetCurrentPet() : nullptr) {
+        ApplyPetStatus(*status, *pet);
     }
-    if (g_pRoomData != nullptr) {
-        if (CRoomAvatar* const avatar = GetSeatAvatar(g_pRoomData->m_ownSeat)) {
-            avatar->petValueA      = status->mood;
-            avatar->petValueB      = status->hunger;
-            avatar->petExprRequest = 1;
-        }
+    if (CRoomAvatar* const avatar =
+            g_pRoomData != nullptr ? GetSeatAvatar(g_pRoomData->m_ownSeat) : nullptr) {
+        avatar->ShowPetMood(status->mood, status->hunger);
     }
 }
 
 void CStateRoom::OnPetLevelAck(CMsg& msg) {
     const std::optional<PetLevel> level = ReadPetLevel(msg);
     const CPlayerInfo* const      local = RoomLocalPlayer();
-    if (!level || level->result != 0 || local == nullptr) {
-        return;
-    }
-    for (size_t i = 0; i < ROOM_PET_LEVEL_SLOTS; ++i) {
-        CAvatarInfo* const pet = local->GetPet(i);
-        if (pet == nullptr || pet->petId != level->petId) {
-            continue;
-        }
-        pet->level = level->level;
-        if (pet == local->GetCurrentPet() && g_pRoomData != nullptr) {
-            SetCurrentPack("Datas\\PetAvatar.bin");
-            RefreshSeatPet(g_pRoomData->m_ownSeat, 1);
-        }
-        return;
+    const CAvatarInfo* const      pet   = level && local != nullptr ? ApplyPetLevel(*level, *local)
+                                                                    : nullptr;
+    if (pet != nullptr && pet == local->GetCurrentPet() && g_pRoomData != nullptr) {
+        SetCurrentPack("Datas\\PetAvatar.bin");
+        RefreshSeatPet(g_pRoomData->m_ownSeat, 1);
     }
 }
 

@@ -280,9 +280,7 @@ void CStateRoom::OnSeatPetMood(CMsg& msg) {
     if (!SeatUpdateWhole(msg) || avatar == nullptr) {
         return;
     }
-    avatar->petValueA      = mood;
-    avatar->petValueB      = fullness;
-    avatar->petExprRequest = 1;
+    avatar->ShowPetMood(mood, fullness);
 }
 
 void CStateRoom::OnPetCommandWord(CMsg& msg) {
