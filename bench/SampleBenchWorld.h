@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "MrvUIMgr.h"
 #include "SampleDancers.h"
 #include "TestPaths.h"
 #include "platform/LocalTime.h"
@@ -18,6 +19,20 @@
 #include "system/Resource.h"
 #include "system/SceneTime.h"
 #include "system/TextureMgr.h"
+
+// The UI manager over the world's device, for the screens and name tags a state builds; shut down
+// when it goes, before the world.
+class CBenchUi {
+public:
+    CBenchUi() { m_ui.Initialize(); }
+    ~CBenchUi() { m_ui.Shutdown(); }
+    CBenchUi(const CBenchUi&)            = delete;
+    CBenchUi& operator=(const CBenchUi&) = delete;
+    CMrvUIMgr* operator->() { return &m_ui; }
+
+private:
+    CMrvUIMgr m_ui;
+};
 
 class CSampleBenchWorld {
 public:

@@ -44,12 +44,7 @@ void BM_KXPlayFrameSixDancers(benchmark::State& state) {
         state.SkipWithError(world.Error().c_str());
         return;
     }
-    CMrvUIMgr ui;
-    ui.Initialize();
-    struct UiDown {
-        CMrvUIMgr& ui;
-        ~UiDown() { ui.Shutdown(); }
-    } uiDown{ui};
+    CBenchUi ui;
     CPlayerInfoMgr players;
     CPlayerInfo    local;
     SetText(local.nickname, "p0");

@@ -29,12 +29,7 @@ void BM_MatchRoomFrameSixteenSeats(benchmark::State& state) {
         return;
     }
     // The screen and the tags need the UI manager over the world's recording device.
-    CMrvUIMgr ui;
-    ui.Initialize();
-    struct UiDown {
-        CMrvUIMgr& ui;
-        ~UiDown() { ui.Shutdown(); }
-    } uiDown{ui};
+    CBenchUi ui;
     CPlayerInfoMgr players;
     CPlayerInfo    local;
     SetText(local.nickname, "p1");
@@ -68,7 +63,7 @@ void BM_MatchRoomFrameSixteenSeats(benchmark::State& state) {
                        ? 1
                        : 0;
     }
-    if (ui.FindControl("ChatList") == nullptr) {
+    if (ui->FindControl("ChatList") == nullptr) {
         state.SkipWithError("the match room's screen was not loaded");
         return;
     }
@@ -96,7 +91,7 @@ void BM_MatchRoomFrameSixteenSeats(benchmark::State& state) {
     int32_t portraits = 0;
     for (int32_t seat = 0; seat < CSeatPortraits::SEATS; ++seat) {
         const auto* const view =
-            ui.FindControlAs<Ctl2D::CCtlStatic>("AvatarView" + std::to_string(seat + 1));
+            ui->FindControlAs<Ctl2D::CCtlStatic>("AvatarView" + std::to_string(seat + 1));
         portraits += view != nullptr && view->IsShown() ? 1 : 0;
     }
     if (portraits != CSeatPortraits::SEATS) {
