@@ -66,6 +66,27 @@ void CPlayReplayView::Frame(uint32_t now) {
     Move(now);
 }
 
+ReplayCoupleNudge ReplayCoupleNudgeOf(int32_t category, int32_t index, bool second) {
+    ReplayCoupleNudge n;
+    switch (category) {
+        case 14:
+            n.dx = index == 0 ? -15.0f : (index == 1 && second ? -40.0f : 0.0f);
+            break;
+        case 15:
+            n.dx = index == 0 ? (second ? -3.5f : 3.5f) : (index == 1 && second ? -40.0f : 0.0f);
+            break;
+        case 16:
+            if (index == 0 || index == 1) {
+                n.dx     = second ? (index == 1 ? -35.0f : 0.0f) : 5.0f;
+                n.effect = !second;
+            }
+            break;
+        default:
+            break;
+    }
+    return n;
+}
+
 void CPlayReplayView::StepDances(uint32_t now) {
     if (m_sub == 3) {
         return;
@@ -151,6 +172,22 @@ void CPlayReplayView::Apply(const ReplayEvent& e, uint32_t now) {
         case 13:
             if (dancer)
                 m_stage.Motion(seat, e.p1, e.p2);
+            break;
+        case 14:
+            if (lover)
+                m_stage.DefaultCamera();
+            break;
+        case 15:
+            if (lover)
+                m_stage.CoupleFront(seat);  // a seat past the couples moves every dancer aside only
+            break;
+        case 16:
+            if (lover)
+                m_stage.PhotoCamera();
+            break;
+        case 17:
+            if (lover)
+                m_stage.PhotoFrame(e.p4);
             break;
         default:
             break;  // kinds the replay does not show

@@ -67,6 +67,15 @@ public:
     virtual void PetMotion(int32_t /*kind*/) {}  // 37, 38, 39
 };
 
+// Lover mode's replay of a love-test reaction (event 13 of categories 14-16 on a partner of a
+// recorded couple): how far the partner is first nudged along x, and whether the couple's effect
+// starts with it.
+struct ReplayCoupleNudge {
+    float dx     = 0.0f;
+    bool  effect = false;
+};
+ReplayCoupleNudge ReplayCoupleNudgeOf(int32_t category, int32_t index, bool secondPartner);
+
 // Which events the view applies.
 enum class ReplayEventTable : uint8_t {
     ResultScreen,  // leave, moves, poses, ranks, actions (p1, p2), the end, lover hearts

@@ -223,6 +223,13 @@ public:
     void LightSide(uint8_t side) override;
     void LightCouple(uint8_t couple, bool base) override;
     void StepHearts(uint32_t now) override;
+    // A recorded action; a love-test reaction nudges its couple's partner first.
+    void Motion(uint8_t seat, int32_t category, int32_t index) override;
+    // The love test as recorded: its cameras, the tested couple in front, the photo's frame.
+    void DefaultCamera() override;
+    void CoupleFront(uint8_t pair) override;
+    void PhotoCamera() override;
+    void PhotoFrame(int32_t style) override;
     void ResetHearts(const std::array<uint8_t, PLAY_SEATS>& coupleSeats, uint32_t couples) {
         m_hearts.Reset(coupleSeats, couples);
     }

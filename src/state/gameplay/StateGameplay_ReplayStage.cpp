@@ -1,16 +1,25 @@
 // The play state as the replay's stage: the replay dancers take the slot dancers' place in the
 // scene once the results are in, dance the recorded groups and take the recorded events.
 
+#include <algorithm>
+
 #include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
 #include "gamedata/ReplayRecorder.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Lover.h"
+#include "dialog/house/PhotoFrameDlg.h"
+#include "system/CameraMgr.h"
 #include "system/SceneMgr.h"
 #include "system/SceneNode.h"
+#include "world/EffectEmitter.h"
 
 namespace {
+
+// The love test's replay: the dancers not tested stand aside, the tested couple in front.
+constexpr Vec3  REPLAY_ASIDE{0.0f, -50.0f, -150.0f};
+constexpr float REPLAY_COUPLE_X = 20.0f;
 
 void Unlink(CSceneNode* node) {
     if (node != nullptr && node->GetParent() != nullptr) {
@@ -86,6 +95,75 @@ void CPlayStateReplayStage::StepHearts(uint32_t /*now*/) {
                            m_hearts.Flag(c, true), m_hearts.Flag(c, false));
     }
     m_state.AnimateHearts();
+}
+
+void CPlayStateReplayStage::Motion(uint8_t seat, int32_t category, int32_t index) {
+    CDancer* const d = ReplayDancer(seat);
+    if (d == nullptr) {
+        return;
+    }
+    const auto&   seats = m_state.m_loverStartSeats;
+    const auto    at    = std::find(seats.begin(), seats.end(), seat);
+    const int32_t slot  = at != seats.end() ? int32_t(at - seats.begin()) : -1;
+    if (m_state.m_sel.gameKind == 2 && slot >= 0 && uint32_t(slot) < 2 * PLAY_LOVER_COUPLES) {
+        const ReplayCoupleNudge n = ReplayCoupleNudgeOf(category, index, slot % 2 == 1);
+        d->basePosition.x += n.dx;
+        if (n.effect) {
+            m_state.m_loveEffect = std::make_unique<CEffectEmitter>();
+            m_state.LoveEffectStep();
+        }
+    }
+    d->PlayAction(uint8_t(category), uint8_t(index), 0, 0);
+}
+
+void CPlayStateReplayStage::DefaultCamera() {
+    m_state.m_loverInput = false;
+    if (g_pCameraMgr != nullptr) {
+        g_pCameraMgr->UseDefaultCamera();
+    }
+    for (uint32_t c = 0; c < PLAY_LOVER_COUPLES; ++c) {
+        m_state.m_heartDisplays[c].Destroy();
+        m_state.m_winks[c].reset();
+    }
+}
+
+void CPlayStateReplayStage::CoupleFront(uint8_t pair) {
+    if (g_pCameraMgr != nullptr && m_state.m_stageCamera) {
+        m_state.m_stageCamera->Rewind();
+        g_pCameraMgr->ChangeCamera(m_state.m_stageCamera.get());
+    }
+    m_state.m_photoFrame.reset();
+    m_state.m_loveEffect.reset();
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        if (CDancer* const d = ReplayDancer(seat)) {
+            d->basePosition = REPLAY_ASIDE;
+        }
+    }
+    if (pair >= PLAY_LOVER_COUPLES) {
+        return;
+    }
+    for (uint8_t side = 0; side < 2; ++side) {
+        const uint8_t seat = m_state.m_loverStartSeats[2 * pair + side];
+        if (CDancer* const d = seat < PLAY_SEATS ? ReplayDancer(seat) : nullptr) {
+            d->basePosition = {d->gender == 1 ? REPLAY_COUPLE_X : -REPLAY_COUPLE_X, 0.0f, 0.0f};
+            d->yaw          = 0.0f;
+        }
+    }
+}
+
+void CPlayStateReplayStage::PhotoCamera() {
+    CCamera* const camera = m_state.m_photoCamera ? m_state.m_photoCamera.get()
+                                                  : m_state.m_itemPhotoCamera.get();
+    if (g_pCameraMgr != nullptr && camera != nullptr) {
+        camera->Rewind();
+        g_pCameraMgr->ChangeCamera(camera);
+    }
+}
+
+void CPlayStateReplayStage::PhotoFrame(int32_t style) {
+    // A frame still held goes before the new one opens.
+    m_state.m_photoFrame.reset();
+    m_state.m_photoFrame = std::make_unique<CPhotoFrameDlg>(style);
 }
 
 void CStateGameplay::StartReplayView() {

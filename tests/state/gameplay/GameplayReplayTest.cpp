@@ -45,6 +45,10 @@ public:
     void LightCouple(uint8_t couple, bool base) override {
         calls.push_back((base ? "base" : "middle") + std::to_string(couple));
     }
+    void DefaultCamera() override { calls.push_back("default"); }
+    void CoupleFront(uint8_t pair) override { calls.push_back("front" + std::to_string(pair)); }
+    void PhotoCamera() override { calls.push_back("photo"); }
+    void PhotoFrame(int32_t style) override { calls.push_back("frame" + std::to_string(style)); }
     std::array<std::unique_ptr<CDancer>, 6>   dancers;
     std::vector<std::pair<uint8_t, uint32_t>> started;
     std::vector<std::string>                  calls;
@@ -99,6 +103,7 @@ TEST_F(PlayReplayView, EventsOutsideTheirTablesApplyNothing) {
         {0xF3, 2}, {0xE5, 12},  // couples past 2
         {0, 11},   {0, 18},    {0, 21}, {0, 25}, {0, 30}, {0, 36},  // kinds the replay ignores
         {0, 12},                                                    // hearts outside lover mode
+        {0, 14},   {0, 15},    {0, 16}, {0, 17},  // the love test outside lover mode
     };
     for (const Case& c : cases) {
         recorder.RecordEvent(10, c.seat, c.kind, 0, 0, 0, 1);
@@ -115,6 +120,41 @@ TEST_F(PlayReplayView, LoverEventsLightAndMoveTheCouplesHearts) {
     }
     Play(2, 6);
     EXPECT_EQ(stage.calls, (std::vector<std::string>{"base0", "middle1", "side3", "heart2"}));
+}
+
+TEST_F(PlayReplayView, TheLoveTestPlaysAgainWithItsCamerasCouplesAndFrame) {
+    recorder.RecordEvent(0, -1, 14, 0, 0, 0, 0);
+    recorder.RecordEvent(0, 1, 15, 0, 0, 0, 0);
+    recorder.RecordEvent(0, -1, 16, 0, 0, 0, 0);
+    recorder.RecordEvent(0, -1, 17, 0, 0, 0, 2);
+    recorder.RecordEvent(0, 3, 15, 0, 0, 0, 0);  // past the couples: only the stage clears
+    Play(2, 8);
+    EXPECT_EQ(stage.calls,
+              (std::vector<std::string>{"default", "front1", "photo", "frame2", "front3"}));
+}
+
+TEST(PlayReplayCouples, LoveTestReactionsNudgeTheirPartnersFirst) {
+    const struct {
+        int32_t category, index;
+        bool    second;
+        float   dx;
+        bool    effect;
+    } cases[] = {
+        {14, 0, false, -15.0f, false}, {14, 0, true, -15.0f, false},
+        {14, 1, false, 0.0f, false},   {14, 1, true, -40.0f, false},
+        {15, 0, false, 3.5f, false},   {15, 0, true, -3.5f, false},
+        {15, 1, false, 0.0f, false},   {15, 1, true, -40.0f, false},
+        {16, 0, false, 5.0f, true},    {16, 0, true, 0.0f, false},
+        {16, 1, false, 5.0f, true},    {16, 1, true, -35.0f, false},
+        {16, 2, false, 0.0f, false},   {13, 0, false, 0.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.category) + "/" + std::to_string(c.index) +
+                     (c.second ? " second" : " first"));
+        const ReplayCoupleNudge n = ReplayCoupleNudgeOf(c.category, c.index, c.second);
+        EXPECT_FLOAT_EQ(n.dx, c.dx);
+        EXPECT_EQ(n.effect, c.effect);
+    }
 }
 
 TEST_F(PlayReplayView, StepsStartEachGroupAndSkipOnesPastTheDance) {
