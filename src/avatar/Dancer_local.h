@@ -3,6 +3,9 @@
 // What the dancer's and the room avatar's files share: the motion player of a model, when it
 // has one, and the projection of a world point to the 800 x 600 screen.
 
+#include <algorithm>
+#include <cmath>
+
 #include "avatar/AvatarModel.h"
 #include "system/CameraMgr.h"
 #include "system/HierarchyResource.h"
@@ -31,6 +34,12 @@ inline void ProjectToScreen(Vec3 point, float out[2], float* depth) {
     }
     const Vec3 clip =
         Vec3TransformCoord(point, MatrixMultiply(view, g_pCameraMgr->GetProjection()));
-    out[0] = static_cast<float>(static_cast<int32_t>((clip.x + 1.0f) * 400.0f));
-    out[1] = static_cast<float>(static_cast<int32_t>(300.0f - clip.y * 300.0f));
+    // A point on the eye's plane has no finite place, and one far off screen none in an int:
+    // both land at the corner instead of going through an undefined conversion.
+    const auto pixel = [](float v) {
+        return std::isfinite(v) ? static_cast<float>(static_cast<int32_t>(std::clamp(v, -1.0e6f, 1.0e6f)))
+                                : 0.0f;
+    };
+    out[0] = pixel((clip.x + 1.0f) * 400.0f);
+    out[1] = pixel(300.0f - clip.y * 300.0f);
 }
