@@ -98,7 +98,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"NewPlayerDlg\\NewPlayerDlg.xml", Rest::AsLoaded},
     {"OptionDlg\\OptionDlg.xml", Rest::NotYet},  // one page and one key window at a time
     {"Room\\MrvRoom.xml", Rest::ScreensWalk},
-    {"Room\\MrvMatchRoom.xml", Rest::NotYet},  // the seats' marks share the plates, by code
+    {"Room\\MrvMatchRoom.xml", Rest::ScreensWalk},
     {"PetInfoDlg\\RiskResultDlg.xml", Rest::AsLoaded},
     {"PhotoFrameDlg\\PhotoFrameDlg.xml", Rest::NotYet},  // one frame style shows at a time
     {"Room\\PopMenu.xml", Rest::AsLoaded},

@@ -2,8 +2,8 @@
 // has come to rest: the login, the server selection, the hall's square and its places menu,
 // the lobby page, the invitation's question over it, the room-create dialog and the waiting
 // room with its song dialog, and the song itself once its notes are well on the field; the
-// room-list lobby and its room-create dialog; and each developer screen, started by its state
-// token. At each stop the layout check looks at every layer that holds controls, each one a
+// room-list lobby and its room-create dialog; the match room; and each developer screen, started
+// by its state token. At each stop the layout check looks at every layer that holds controls, each one a
 // screen of its own (a dialog is checked apart from the screen under it): shown controls overlap
 // only as a control on its panel, and every shown text fits.
 
@@ -22,8 +22,9 @@
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "WalkSupport.h"
-#include "dialog/lobby/LobbySelHelpDlg.h"
+#include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/lobby/LobbySelHelpDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/notice/BroadcastBanner.h"
 #include "note/NoteBoard.h"
@@ -32,6 +33,7 @@
 #include "state/gameplay/StateGameplay.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/lobby/StateLobby.h"
+#include "state/matchroom/StateMatchRoom.h"
 #include "state/room/StateRoom.h"
 #include "state/serversel/StateLobbySel.h"
 #include "state/shop/StateShop.h"
@@ -59,6 +61,8 @@ struct Stop {
     std::function<bool()>              rested;
     std::vector<std::function<void()>> leave;
     std::function<std::string()>       says = {};  // a text the screen shows at rest
+    // What code draws over the scene's figures, which moves with them: set aside while checked.
+    std::function<std::vector<Ctl2D::CCtlWindow*>()> overFigures = {};
 };
 
 // The broadcast banner runs over every layer of the screens the walk visits.
@@ -134,7 +138,19 @@ protected:
                 inputs.pop_front();
             } else if (stop < stops.size() && stops[stop].rested()) {
                 if (stops[stop].screen != nullptr) {
+                    std::vector<Ctl2D::CCtlWindow*> aside;
+                    if (stops[stop].overFigures) {
+                        for (Ctl2D::CCtlWindow* const one : stops[stop].overFigures()) {
+                            if (one != nullptr && one->IsShownFlag()) {
+                                one->Show(false);
+                                aside.push_back(one);
+                            }
+                        }
+                    }
                     const std::vector<std::string> found = CheckLayers(stops[stop].screen);
+                    for (Ctl2D::CCtlWindow* const one : aside) {
+                        one->Show(true);
+                    }
                     problems.insert(problems.end(), found.begin(), found.end());
                     if (stops[stop].says) {
                         const std::string said = stops[stop].says();
@@ -291,6 +307,58 @@ TEST_F(ScreensWalk, TheRoomListLobbyIsLaidOutCleanlyAtRest) {
     // clang-format on
     CLobbyApproach approach;
     WalkStops(server, STOPS, [&approach](int settled) { return approach.Step(settled); });
+}
+
+// The match room, which the sandbox seats the account "matcher" in from its channel's lobby:
+// at rest once its countdown has begun and the sample dancers stand on their spots.
+TEST_F(ScreensWalk, TheMatchRoomIsLaidOutCleanlyAtRest) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
+                                                     .params       = {{"invite_ms", "0"},
+                                                                      {"lobby_mail", "0"},
+                                                                      {"relations_ms", "0"},
+                                                                      {"visitor_ms", "0"},
+                                                                      {"notices", "0"},
+                                                                      {"match_room_ms", "1000"},
+                                                                      {"match_walk_ms", "0"},
+                                                                      {"match_start_ms", "0"},
+                                                                      {"stage_guest_ms", "0"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto standing = [] {
+        const auto* const room = Current<CStateMatchRoom>();
+        if (!Running(STATE_MATCH_ROOM) || room == nullptr || !room->HasEntered() ||
+            !room->IsCountdownRunning()) {
+            return false;
+        }
+        for (const int32_t seat : {1, 2, 3, 8}) {
+            const CRoomAvatar* const dancer = room->GetSeatAvatar(seat);
+            if (dancer == nullptr || dancer->walkState != 0) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // The name tags ride over the figures, so they meet as the figures come near each other.
+    const auto tags = [] {
+        std::vector<Ctl2D::CCtlWindow*> windows;
+        if (const auto* const room = Current<CStateMatchRoom>()) {
+            for (int32_t seat = 0; seat < CStateMatchRoom::SEATS; ++seat) {
+                windows.push_back(room->GetTagWindow(seat));
+            }
+        }
+        return windows;
+    };
+    const std::vector<Stop> STOPS = {
+        {"the match room", [&] { return standing() && Calm(); }, {}, {}, tags},
+    };
+    CSelectionApproach selection("matcher");
+    WalkStops(server, STOPS, [&selection](int settled) {
+        if (selection.Step(settled)) {
+            PushClick(ENTER_ROOM);
+            return true;
+        }
+        return false;
+    });
 }
 
 // The mall, the short way: from the hall's square to the shop street, through the mall's door
