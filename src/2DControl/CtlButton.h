@@ -63,6 +63,8 @@ public:
     void SetClickSoundOn(bool on) { m_clickSoundOn = on; }
 
     bool IsPressed() const { return m_pressed; }
+    // Holds the pushed picture from outside, as a marker; the next release clears it.
+    void SetPressed(bool pressed) { m_pressed = pressed; }
     bool IsHovered() const { return m_hover; }
     // The picture shown this frame: a state, or -1 for the normal picture.
     int32_t        GetShownState() const { return m_shownState; }

@@ -270,6 +270,7 @@ private:
     void RemoveSeat(int32_t seat);
     void RefreshSeatMarks();
     void RefreshSeatNames();
+    void ShowSeatMarker(int32_t seat, bool show);
     void PlaceAtRecord(int32_t seat);
     void OnPlayerEnterStage(CMsg& msg);  // 3004
     void OnPlayerLeaveStage(CMsg& msg);  // 3007

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "2DControl/CtlButton.h"
 #include "2DControl/CtlChatBubble.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
@@ -343,7 +344,7 @@ void CStateMatchRoom::RefreshSeatMarks() {
     const CRoomData& room    = *g_pRoomData;
     int32_t          present = 0, watching = 0;
     for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
-        Show(Named("close%d", seat), room.GetSeatState(seat) == SEAT_CLOSED);
+        ShowSeatMarker(seat, room.GetSeatState(seat) == SEAT_CLOSED);
         Show(Named("havepet%d", seat), false);
         const CPlayerInfo* const player = room.GetSeatPlayer(seat);
         const bool here = player != nullptr && room.GetSeatState(seat) == SEAT_OCCUPIED &&
@@ -419,6 +420,24 @@ void CStateMatchRoom::RefreshSeatNames() {
     // A worn photo sticker would show on the seat; the sample has no sticker pictures.
     for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
         Show(Named("AvatarDatoutie%d", seat + 1), false);
+    }
+}
+
+// A play seat shows its closed mark and, with a player, its name; a watch seat has no mark of
+// its own, so its click area is held pushed instead.
+void CStateMatchRoom::ShowSeatMarker(int32_t seat, bool show) {
+    if (seat < 0 || seat >= SEATS) {
+        return;
+    }
+    if (seat < PLAY_SEATS) {
+        Show(Named("close%d", seat), show);
+        Show(Named("AvatarName%d", seat),
+             g_pRoomData != nullptr && g_pRoomData->GetSeatPlayer(seat) != nullptr);
+        return;
+    }
+    // The seat areas count from 1.
+    if (auto* const area = dynamic_cast<Ctl2D::CCtlButton*>(Find(Named("AvatarCtl%d", seat + 1)))) {
+        area->SetPressed(show);
     }
 }
 
@@ -520,8 +539,8 @@ void CStateMatchRoom::OnSeatStateNotice() {
     }
     for (int32_t seat = 0; seat < SEATS; ++seat) {
         const int32_t state = g_pRoomData->GetSeatState(seat);
-        if (seat < PLAY_SEATS && (state == SEAT_OPEN || state == SEAT_CLOSED)) {
-            Show(Named("close%d", seat), state == SEAT_CLOSED);
+        if (state == SEAT_OPEN || state == SEAT_CLOSED) {
+            ShowSeatMarker(seat, state == SEAT_CLOSED);
         }
         if (state == SEAT_REMOVED) {
             if (seat < PLAY_SEATS && m_masterSeat != g_pRoomData->m_masterSeat) {
@@ -529,9 +548,7 @@ void CStateMatchRoom::OnSeatStateNotice() {
             }
             RemoveSeat(seat);
             RefreshSeatMarks();
-            if (seat < PLAY_SEATS) {
-                Show(Named("close%d", seat), false);
-            }
+            ShowSeatMarker(seat, false);
         }
     }
 }

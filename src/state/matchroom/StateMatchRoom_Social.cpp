@@ -13,6 +13,7 @@
 #include <string>
 
 #include "2DControl/CtlButton.h"
+#include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
 #include "MrvUIMgr.h"
 #include "avatar/RoomAvatar.h"
@@ -110,6 +111,17 @@ void CStateMatchRoom::BindSocialControls() {
         bind(name, [](CStateMatchRoom* room, Ctl2D::CCtlEventSink* sender) {
             room->OnNoteStyleButton(sender);
         });
+    }
+    // A chat row keeps its sender: a click on it starts a whisper to that player.
+    for (const char* name : {"ChatList", "FriendChatList", "FamilyChatList"}) {
+        if (auto* const rows = dynamic_cast<Ctl2D::CCtlListCtrl*>(Find(name))) {
+            rows->m_onRowClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
+                [alive, rows](Ctl2D::CCtlEventSink*, int32_t row) {
+                    if (alive.lock() != nullptr) {
+                        StartRoomWhisper(rows->GetItemKey(row), LocalName());
+                    }
+                }));
+        }
     }
     for (int32_t seat = 0; seat < SEATS; ++seat) {
         // The seat areas count from 1.

@@ -62,7 +62,8 @@ protected:
     // Connects, waits for the entry reply and enters the room.
     void Start(const std::string& script, bool stage = false, const std::string& scriptCase = "") {
         m_server = StartScriptServer(
-            m_dir, script, {{"case", scriptCase}, {"stage", stage ? "1" : "0"}, {"code", m_code}});
+            m_dir, script, {{"case", scriptCase}, {"stage", stage ? "1" : "0"}, {"code", m_code},
+                                       {"mode", m_mode}});
         ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
         ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
         ASSERT_TRUE(RunUntil([&] { return m_room.m_roomNumber == 3; })) << m_server->GetOutput();
@@ -112,6 +113,7 @@ protected:
     uint32_t                         m_now       = 5000;
     uint32_t                         m_serverNow = 0;  // 0: the instance manager's timer
     std::string                      m_code;           // the script's refusal code; "" its own
+    std::string                      m_mode;           // the room's team mode; "" the normal one
 };
 
 TEST_F(MatchRoomScript, TheMatchRoomAsksForItsChatAndCountdownAsItEnters) {
@@ -192,8 +194,11 @@ protected:
         Start("match_room_start.lua", stage, scriptCase);
         ASSERT_TRUE(RunUntil([&] { return m_state->HasEntered(); })) << m_server->GetOutput();
         Click("teamA");
+        // The pair mode's server puts the player in A; the others keep the player free.
+        const bool paired = m_mode == "2";
         ASSERT_TRUE(RunUntil([&] {
-            return Check("teamFreedom")->IsChecked() && !Check("teamA")->IsChecked();
+            return Check("teamFreedom")->IsChecked() != paired &&
+                   Check("teamA")->IsChecked() == paired;
         })) << m_server->GetOutput();
         if (!stage) {
             ASSERT_TRUE(RunUntil([&] { return m_ui.FindControl("scene7")->IsShownFlag(); }));
@@ -231,6 +236,23 @@ TEST_F(MatchRoomStartScript, TheStageMatchStartKeepsItsRoundTables) {
 
 TEST_F(MatchRoomStartScript, ARefusedStartStays) {
     Run("refused", false, -1);
+}
+
+// Each team mode starts with its own request, which the script expects: ShowTime and the normal
+// mode 4010, a pair 4037; the team mode refuses two players before anything is sent.
+TEST_F(MatchRoomStartScript, TheShowTimeModeStartsAsTheNormalOne) {
+    m_mode = "5";
+    Run("song", false, 10);
+}
+
+TEST_F(MatchRoomStartScript, APairStartsWithThePairRequest) {
+    m_mode = "2";
+    Run("song", false, 10);
+}
+
+TEST_F(MatchRoomStartScript, TheTeamModeRefusesTwoPlayersAndSendsNothing) {
+    m_mode = "1";
+    Run("song", false, -1, "2v2或者3v3,请检查参加人数!");
 }
 
 // The other refusals of the server show their own texts.

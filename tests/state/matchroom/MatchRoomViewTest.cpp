@@ -11,6 +11,7 @@
 #include "2DControl/CtlChatBubble.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlStatic.h"
+#include "2DControl/CtlTextList.h"
 #include "MatchRoomFixture.h"
 #include "StateMgr.h"
 #include "avatar/RoomAvatar.h"
@@ -108,6 +109,28 @@ TEST_F(MatchRoomView, TheChatRowIsBoundAndTheSendButtonSendsTheLine) {
     Click("chatmode");
     EXPECT_TRUE(Shown("ChatList"));
     EXPECT_FALSE(Shown("FriendChatList"));
+}
+
+TEST_F(MatchRoomView, AClickOnAChatLineWhispersToItsSender) {
+    Enter();
+    Said("p0", "你好");
+    Said("p1", "我的话");  // the local player's own line
+    Sit(3);
+    Deliver(Byte2(MSG_ROOM_PLAYER_ENTERED, 0, 3));  // a notice line with no sender
+    auto* const list = m_ui.FindControlAs<Ctl2D::CCtlTextList>("ChatList");
+    auto* const edit = m_ui.FindControlAs<Ctl2D::CCtlEdit>("ChatEdit");
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 3);
+    const auto editText = [&] { return GbkToUtf8(edit->GetTextEngine()->GetText()); };
+
+    for (const int32_t row : {1, 2, 7}) {  // own line, notice, past the rows: no whisper
+        SCOPED_TRACE(row);
+        list->m_onRowClick.Invoke(list, row);
+        EXPECT_EQ(editText(), "");
+    }
+    list->m_onRowClick.Invoke(list, 0);
+    EXPECT_EQ(editText(), "[p0] ");
 }
 
 TEST_F(MatchRoomView, NameTagsAreDrawnFartherFirst) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
 #include "MatchRoomFixture.h"
@@ -618,6 +619,30 @@ TEST_F(MatchRoom, MovingTheOwnSeatRenewsTheRoomCamera) {
     MsgWriteByte(far, 0);
     Deliver(std::move(far));  // removes nothing
     EXPECT_NE(m_state->GetSeatAvatar(4), nullptr);
+}
+
+TEST_F(MatchRoom, ClosedSeatsAreMarkedAndOpenedSeatsLoseTheirMarks) {
+    Enter();
+    // Seat 0 keeps its player, seat 2 is an empty play seat, seat 7 a watch seat (area 8).
+    m_room.m_seatStates[0] = SEAT_CLOSED;
+    m_room.m_seatStates[2] = SEAT_CLOSED;
+    m_room.m_seatStates[7] = SEAT_CLOSED;
+    Deliver(CMsg(MSG_ROOM_SEAT_STATE));
+    auto* const area = m_ui.FindControlAs<Ctl2D::CCtlButton>("AvatarCtl8");
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(Shown("close0"));
+    EXPECT_TRUE(Shown("AvatarName0")) << "the seat's player keeps its name";
+    EXPECT_TRUE(Shown("close2"));
+    EXPECT_FALSE(Shown("AvatarName2")) << "an empty seat shows no name";
+    EXPECT_TRUE(area->IsPressed());
+    EXPECT_FALSE(Shown("close1")) << "an occupied seat is left as it is";
+
+    m_room.m_seatStates[2] = SEAT_OPEN;
+    m_room.m_seatStates[7] = SEAT_OPEN;
+    Deliver(CMsg(MSG_ROOM_SEAT_STATE));
+    EXPECT_FALSE(Shown("close2"));
+    EXPECT_FALSE(area->IsPressed());
+    EXPECT_TRUE(Shown("close0"));
 }
 
 TEST_F(MatchRoom, ASeatPutOutLosesItsFigureAndTag) {
