@@ -80,10 +80,10 @@ constexpr int SETTLE_FRAMES = 5;
 // The song is captured as its position passes the eighth note, well on the field, once the
 // server has echoed every group the player reported.
 constexpr float SONG_CAPTURE_TICK = 8 * 48;
-// A lover song is captured as its position passes its sixteenth note: every partner has lit
-// hearts on its side, the three couples' frames stand in view, and the driven song stays short
-// enough for a sanitized run.
-constexpr float LOVER_CAPTURE_TICK = 16 * 48;
+// A lover song is captured as its position passes the fortieth note of its 64, so each partner
+// has lit most of its side of its couple's heart frame, and the camera looks over the front
+// couple's frame at another couple's.
+constexpr float LOVER_CAPTURE_TICK = 40 * 48;
 // The first lesson is captured as its position passes its second note.
 constexpr float TUTORIAL_CAPTURE_TICK = 5 * 48;
 
