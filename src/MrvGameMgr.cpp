@@ -129,12 +129,7 @@ void CMrvGameMgr::Release() {
     m_initialized = 0;
 }
 
-void CMrvGameMgr::Update() {
-    UpdatePart();
-    RenderPart();
-}
-
-void CMrvGameMgr::UpdatePart() {
+void CMrvGameMgr::Step() {
     if (g_pInstanceMgr != nullptr) {
         g_pInstanceMgr->GetNormalTimer()->Tick();
         ILocalTime* const clock = g_pInstanceMgr->GetLocalTime();
@@ -232,7 +227,7 @@ void CMrvGameMgr::OnLostLinkOk() {
     }
 }
 
-void CMrvGameMgr::RenderPart() {
+void CMrvGameMgr::Draw() {
     CRenderSysD3D* const render = g_pRenderSys;
     if (render == nullptr || render->GetDevice() == nullptr) {
         return;

@@ -33,7 +33,12 @@ public:
 
     virtual void Initialize()                                                        = 0;
     virtual void Release()                                                           = 0;
-    virtual void Update()                                                            = 0;
+    void         Update() {  // one frame
+        Step();
+        Draw();
+    }
+    virtual void Step()                                                              = 0;
+    virtual void Draw()                                                              = 0;
     virtual bool Screenshot(const std::string& folder, const std::string& extension) = 0;
     virtual void SetCaptureMode(uint8_t capture)                                     = 0;
 };
@@ -47,7 +52,8 @@ public:
 
     void Initialize() override;  // throws CMrvException when the archive cannot open
     void Release() override;
-    void Update() override;  // one frame: the update part, then the drawing
+    void Step() override;  // a frame's update part
+    void Draw() override;  // a frame's drawing
     // Saves the screen as <user data folder>/<folder>/YYYYMMDD_HHMMSS<extension>.
     bool Screenshot(const std::string& folder, const std::string& extension) override;
     void SetCaptureMode(uint8_t capture) override { m_captureMode = capture; }
@@ -66,8 +72,6 @@ public:
     CScriptRegistry* GetScriptRegistry() const { return m_scriptRegistry.get(); }
 
 private:
-    void UpdatePart();
-    void RenderPart();
     void CheckLostLink();
     bool LostLinkBoxUp() const;
     void CheckPrintScreen();

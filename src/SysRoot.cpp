@@ -693,7 +693,11 @@ void CSysRoot::FrameTick() {
         std::this_thread::sleep_for(std::chrono::milliseconds(INACTIVE_PAUSE_MS));
     }
     if (g_pGameMgr != nullptr) {
-        g_pGameMgr->Update();
+        g_pGameMgr->Step();
+        if (m_options.drawFrame && m_renderSys != nullptr && m_renderSys->GetDevice() != nullptr) {
+            m_renderSys->GetDevice()->SetScreenDiscarded(!m_options.drawFrame());
+        }
+        g_pGameMgr->Draw();
     }
     EditUpdateTextInput();
     if (g_pSysMusic != nullptr) {

@@ -66,6 +66,9 @@ enum class FramePacing {
 struct SysRootOptions {
     std::function<std::unique_ptr<CRenderDevice>()>          makeRenderDevice;  // null: OpenGL
     std::function<void()>                                    afterFrame;
+    // Asked after a frame's update: false leaves that frame off the screen (walks that look at
+    // a few frames). Null: every frame is drawn.
+    std::function<bool()>                                    drawFrame;
     std::function<void(const char* event, const char* name)> lifetime;  // "create" / "delete"
     FramePacing                                              pacing    = FramePacing::Display;
     int                                                      fixedRate = 0;  // Hz, for Fixed

@@ -156,10 +156,12 @@ DevResult CRenderDevice::EndScene() {
 
 DevResult CRenderDevice::Present() {
     Record(DevCall::Present);
-    return DoPresent();
+    return m_screenDiscarded ? DevResult::Ok : DoPresent();
 }
 
 void CRenderDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) {
     Record(DevCall::Clear, flags, color);
-    DoClear(flags, color, z, stencil);
+    if (!ScreenSkipped()) {
+        DoClear(flags, color, z, stencil);
+    }
 }

@@ -366,6 +366,9 @@ public:
     DevResult         EndScene();
     DevResult         Present();
     void              Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil);
+    // A frame nobody will look at: its clears and draws into the back buffer and its present
+    // are left out, while the frame's work (uploads, other targets, read-backs) goes on.
+    void SetScreenDiscarded(bool discarded) { m_screenDiscarded = discarded; }
 
     // --- state ------------------------------------------------------------------------
     void            SetTransform(TransformType type, const Matrix& matrix);
@@ -511,6 +514,8 @@ protected:
     // when the object is locked or still pending, which skips the draw.
     bool PrepareTexture(TextureObj& texture);
     bool PrepareBuffer(BufferObj& buffer);
+    // A draw or clear the discarded screen leaves out.
+    bool ScreenSkipped() const { return m_screenDiscarded && m_renderTarget == SURFACE_BACKBUFFER; }
 
     DeviceCaps         m_caps;
     DeviceState        m_state;
@@ -519,6 +524,7 @@ protected:
     SurfaceId          m_renderTarget = SURFACE_BACKBUFFER;
     SurfaceId          m_depthSurface = SURFACE_AUTODEPTH;
     bool               m_inScene      = false;
+    bool               m_screenDiscarded = false;
     uint64_t           m_stateVersion = 1;  // bumped by every state change a draw reads
     std::thread::id    m_owner;
     mutable std::mutex m_objectLock;

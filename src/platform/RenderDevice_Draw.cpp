@@ -76,7 +76,7 @@ void CRenderDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex,
     draw.type        = type;
     draw.baseVertex  = static_cast<int32_t>(startVertex);
     draw.vertexCount = PrimitiveVertexCount(type, primitiveCount);
-    if (PrepareDraw(&draw)) {
+    if (PrepareDraw(&draw) && !ScreenSkipped()) {
         DoDraw(draw);
     }
 }
@@ -92,7 +92,7 @@ void CRenderDevice::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex,
     draw.startIndex  = startIndex;
     draw.vertexCount = PrimitiveVertexCount(type, primitiveCount);
     draw.indexed     = true;
-    if (PrepareDraw(&draw)) {
+    if (PrepareDraw(&draw) && !ScreenSkipped()) {
         DoDraw(draw);
     }
 }
@@ -108,7 +108,7 @@ void CRenderDevice::DrawPrimitiveUp(PrimitiveType type, uint32_t primitiveCount,
     draw.vertexCount  = PrimitiveVertexCount(type, primitiveCount);
     draw.userVertices = vertices;
     draw.userStride   = stride;
-    if (PrepareDraw(&draw)) {
+    if (PrepareDraw(&draw) && !ScreenSkipped()) {
         DoDraw(draw);
     }
     // Direct3D forgets the stream after a draw from memory.

@@ -110,6 +110,39 @@ TEST(RenderDevice, DrawsOutsideASceneDrawNothing) {
     EXPECT_EQ(device.GetState().streamSource, 0u) << "a draw from memory forgets the stream";
 }
 
+TEST(RenderDevice, ADiscardedScreenKeepsItsPictureWhileOtherTargetsStillDraw) {
+    CRecordingDevice device;
+    const float      tri[9] = {};
+    device.SetFvf(DevFvf::Xyz);
+    device.BeginScene();
+    device.Clear(DevClear::Target, 0xFF102030u, 1.0f, 0);
+    device.SetScreenDiscarded(true);
+    device.Clear(DevClear::Target, 0xFFFFFFFFu, 1.0f, 0);
+    device.DrawPrimitiveUp(PrimitiveType::TriangleList, 1, tri, 12);
+    EXPECT_EQ(device.GetDrawCount(), 0u);
+    const TextureId target =
+        device.CreateTexture({32, 32, 1, TexFormat::A8R8G8B8, DevUsage::RenderTarget});
+    ASSERT_EQ(device.SetRenderTarget(0, target), DevResult::Ok);
+    device.DrawPrimitiveUp(PrimitiveType::TriangleList, 1, tri, 12);
+    EXPECT_EQ(device.GetDrawCount(), 1u) << "a portrait or photo target is drawn all the same";
+    device.SetRenderTarget(0, SURFACE_BACKBUFFER);
+    device.EndScene();
+    device.SetPresentResult(DevResult::DeviceLost);
+    EXPECT_EQ(device.Present(), DevResult::Ok) << "nothing is presented";
+
+    std::vector<uint8_t> bgra;
+    uint32_t             width = 0, height = 0;
+    ASSERT_EQ(device.ReadPixels(SURFACE_BACKBUFFER, &bgra, &width, &height), DevResult::Ok);
+    EXPECT_EQ(bgra[0], 0x30);
+    EXPECT_EQ(bgra[2], 0x10) << "the screen holds its last drawn picture";
+
+    device.SetScreenDiscarded(false);
+    device.BeginScene();
+    device.DrawPrimitiveUp(PrimitiveType::TriangleList, 1, tri, 12);
+    EXPECT_EQ(device.GetDrawCount(), 2u);
+    EXPECT_EQ(device.Present(), DevResult::DeviceLost);
+}
+
 TEST(RenderDevice, FormatSizes) {
     EXPECT_EQ(FvfVertexSize(DevFvf::Xyz | DevFvf::Diffuse), 16u);
     EXPECT_EQ(FvfVertexSize(DevFvf::Xyz | DevFvf::Diffuse | DevFvf::Tex1), 24u);

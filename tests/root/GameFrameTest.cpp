@@ -150,10 +150,12 @@ protected:
 
     // Runs a state of id 1 until its loading has ended.
     CDrawingState* EnterDrawingState() {
-        CDrawingState* made = nullptr;
-        g_pStateMgr->SetStateFactory(STATE_LOGIN, [this, &made] {
+        // The factory outlives this call: a later login (a lost connection's way back) makes
+        // its state through it too.
+        m_made = nullptr;
+        g_pStateMgr->SetStateFactory(STATE_LOGIN, [this] {
             auto state = std::make_unique<CDrawingState>(m_timeline);
-            made       = state.get();
+            m_made     = state.get();
             return state;
         });
         g_pStateMgr->RequestState(STATE_LOGIN);
@@ -163,8 +165,8 @@ protected:
                 g_pStateMgr->GetState()->GetStep() != StateStep::Running)) {
             m_game.Update();
         }
-        EXPECT_NE(made, nullptr);
-        return made;
+        EXPECT_NE(m_made, nullptr);
+        return m_made;
     }
 
     void PressPrintScreen() {
@@ -196,6 +198,7 @@ protected:
     CTimelineUIMgr    m_ui;
     CRenderSysD3D     m_render;
     CMrvGameMgr       m_game;
+    CDrawingState*    m_made = nullptr;  // the last state the login factory made
 };
 
 TEST_F(GameFrame, AFrameUpdatesThenDrawsItsPassesInOrder) {

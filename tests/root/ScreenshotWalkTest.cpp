@@ -731,6 +731,27 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         }
         return step == Step::Done;
     };
+    // Drawn: the frames the walk may capture, as their screens stand after the update.
+    m_drawFrame = [&] {
+        auto* const play = Current<CStateGameplay>();
+        switch (step) {
+            case Step::Tutorial: {
+                auto* const           tutorial = Current<CStateTeaching>();
+                const CNewNote* const note = tutorial != nullptr && tutorial->GetStage() != nullptr
+                                                 ? tutorial->GetStage()->GetNote()
+                                                 : nullptr;
+                return note != nullptr && tutorial->GetPhase() == TEACH_PHASE_PLAYING &&
+                       note->GetPosition() >= TUTORIAL_CAPTURE_TICK;
+            }
+            case Step::Playing:
+                return echoed >= SETTLE_FRAMES;
+            case Step::Result:
+                return play != nullptr && play->GetResultDialog() != nullptr &&
+                       play->GetResultDialog()->GetStage() == CStatisticDlg::STAGE_DONE;
+            default:
+                return still >= SETTLE_FRAMES;
+        }
+    };
     const WalkRun run = RunWalk(server, SCREEN_WALK_LIMIT, frame, WalkDevice::OpenGL);
     recorder.WriteFiles();
     const size_t expected = guests > 0 ? 1 : static_cast<size_t>(last) + 1;
@@ -785,6 +806,7 @@ void ScreenshotWalk::WalkToScreen(Screen screen, const char* account,
         }
         return step == Step::Done;
     };
+    m_drawFrame       = [&still] { return still >= SETTLE_FRAMES; };
     const WalkRun run = RunWalk(server, SHORT_WALK_LIMIT, frame, WalkDevice::OpenGL, more);
     recorder.WriteFiles();
     EXPECT_TRUE(recorder.GetFailure().empty()) << recorder.GetFailure();

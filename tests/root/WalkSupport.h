@@ -291,7 +291,8 @@ inline std::string MissingFilesInTheLog() {
 // A walk's frames come as a player's display would give them: the client sleeps between them
 // instead of spinning a core, so the walks leave room for the tests beside them. A frame the
 // OpenGL device draws costs the software rasterizer about 50 ms of processor time: those walks
-// take half the rate, which their real-time waits never notice.
+// take half the rate, which their real-time waits never notice, and put on the screen only the
+// frames they may capture (`m_drawFrame`).
 constexpr int WALK_FRAME_RATE        = 60;
 constexpr int WALK_OPENGL_FRAME_RATE = 30;
 
@@ -341,6 +342,9 @@ protected:
                 return made;
             };
         }
+        if (drawing == WalkDevice::OpenGL) {
+            options.root.drawFrame = m_drawFrame;
+        }
         options.root.pacing     = FramePacing::Fixed;
         options.root.fixedRate  = drawing == WalkDevice::Recording ? WALK_FRAME_RATE
                                                                    : WALK_OPENGL_FRAME_RATE;
@@ -380,6 +384,8 @@ protected:
 
     CScopedEnv  m_gameEnv;
     std::string m_missing;  // as the walk ended
+    // Asked after each frame's update of an OpenGL walk: whether to draw it. Null: every frame.
+    std::function<bool()> m_drawFrame;
 
 private:
     static constexpr size_t LOG_TAIL = 4000;
