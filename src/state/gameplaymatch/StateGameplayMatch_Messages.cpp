@@ -99,7 +99,7 @@ void CStateGameplayMatch::OnPlayStart(CMsg& msg) {
         return;
     }
     // Before the setup there is nothing to count in: no stage, no dancers.
-    if (m_phase != MATCH_PHASE_READY) {
+    if (m_phase == MATCH_PHASE_LOADING || m_phase == MATCH_PHASE_SONGS) {
         MRV_LOG_WARNING("the round's start (4028) came in phase %d; ignored", int(m_phase));
         return;
     }

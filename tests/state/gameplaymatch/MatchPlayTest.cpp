@@ -281,6 +281,8 @@ TEST_F(MatchPlayTest, ExtraOrUntimelySongDataAndStartsChangeNothing) {
     EXPECT_EQ(state->GetPhase(), MATCH_PHASE_LOADING);
 
     state->MainStep();
+    Receive(Message(MSG_PLAY_START, uint32_t(1)));
+    EXPECT_EQ(state->GetPhase(), MATCH_PHASE_SONGS);
     for (uint32_t r = 0; r < MATCH_ROUNDS; ++r) {
         Receive(SongData(10 + r, 1));
     }
