@@ -12,6 +12,7 @@
 #include "DanceWriter.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
+#include "gamedata/ReplayRecorder.h"
 #include "net/MsgIds.h"
 #include "platform/MrvException.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
@@ -555,6 +556,31 @@ TEST_F(MatchPlayTest, EchoesOfTheOwnSeatKeepTheOwnLife) {
     Receive(Message(MSG_PLAY_ECHO, uint8_t(9), uint32_t(0), 1.0f, uint32_t(1), int32_t(1),
                     uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0)));
     EXPECT_EQ(them->life, -20);
+}
+
+// The echo of one of the last two groups names no group to dance later: it records no step, but
+// its score and life still count.
+TEST_F(MatchPlayTest, EchoesOfTheLastGroupsRecordNoStep) {
+    SeatOwnDancer();
+    CDancer* const them = state->GetSession().Seat(1, std::make_unique<CDancer>(1, nullptr));
+    CReplayRecorder recorder;
+    recorder.Reset();
+    recorder.StartRecording();
+    state->GetSession().recorder = &recorder;
+    LoadAndStart();
+    serverClock = 2000;
+    state->MainStep();  // round 0 starts: its sequence of `groups` groups
+    struct Case {
+        uint32_t group;
+        size_t   steps;  // recorded for the seat after the echo
+    };
+    for (const Case& c : {Case{groups - 2, 0}, Case{groups + 5, 0}, Case{groups - 3, 1}}) {
+        Receive(Message(MSG_PLAY_ECHO, uint8_t(1), c.group, 1.0f, uint32_t(70 + c.group),
+                        int32_t(400), uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0)));
+        EXPECT_EQ(recorder.GetSteps(0, 1).size(), c.steps) << c.group;
+        EXPECT_EQ(them->score, 70 + c.group);
+        EXPECT_EQ(them->life, 400);
+    }
 }
 
 TEST_F(MatchPlayTest, TheStageChangesRoundsOnItsKnockOuts) {
