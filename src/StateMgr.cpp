@@ -16,6 +16,7 @@
 #include "state/developer/StateDebugMenu.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
+#include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/lobby/StateLobby.h"
 #include "state/matchlobby/StateMatchLobby.h"
 #include "state/matchroom/StateMatchRoom.h"
@@ -67,8 +68,8 @@ CStateMgr::CStateMgr() {
     m_table[8]  = {"CStateMatchRoom_Stage", MakeState<CStateMatchRoom_Stage>};
     m_table[9]  = {"CStateTeaching", MakeState<CStateTeaching>};
     m_table[10] = {"CStateGameplay", MakeState<CStateGameplay>};
-    m_table[11] = {"CStateGameplayMatch", nullptr};
-    m_table[12] = {"CStateGameplayMatch_Stage", nullptr};
+    m_table[11] = {"CStateGameplayMatch", MakeState<CStateGameplayMatch>};
+    m_table[12] = {"CStateGameplayMatch_Stage", MakeState<CStateGameplayMatch_Stage>};
     m_table[13] = {"CStateGamePlay_KX", MakeState<CStateGamePlay_KX>};
     m_table[14] = {"CStateShop", MakeState<CStateShop>};
     m_table[15] = {"CStateMyHouse", nullptr};

@@ -340,6 +340,18 @@
     X(ROOM_START, 4010) /* u8 drop kind, u8 currency */                           \
     X(ROOM_START_ACK, 4011) /* i32 result; 0: the started game */                 \
     X(MATCH_START_ACK, 4041) /* i32 result; the match starts */                    \
+    /* match play: the five rounds */                                            \
+    X(MATCH_SONG_ASK, 2503) /* u8 round: the song of that round, please */          \
+    X(MATCH_SONG_DATA, 2504) /* i32 error, u32 id, u8 level, 84 B x2, [items] */    \
+    X(MATCH_READY, 2506) /* 6 x (u8 round, u32 time, u8 event): the match starts */ \
+    X(MATCH_ITEM_RESULT, 2507)                                                      \
+    X(MATCH_SONGS_LOADED, 2511) /* no fields: all five rounds are loaded */         \
+    X(MATCH_STAGE_READY, 2512) /* no fields: the stage match starts */              \
+    X(MATCH_STAGE_OUT, 4057) /* u8 n, n x (u8 seat, u8 stays) */                    \
+    X(MATCH_STAGE_RESULT, 4060)                                                     \
+    X(MATCH_STAGE_RANKS, 4063)                                                      \
+    X(MATCH_SPECIAL_NOTES, 4068) /* 5 x 60 u16: the rounds' note settings */        \
+    X(MATCH_SPECIAL_NOTES_ACK, 4069) /* 5 x 120 B */                                \
     X(ROOM_START_TEAM, 4012) /* u8, u8, i32 x5, u8 x6, u8 */                      \
     X(ROOM_START_TEAM_ACK, 4013)                                                  \
     X(ROOM_WALK, 4034) /* u8 seat, u8 facing, u8 move, f32 x3 */                  \

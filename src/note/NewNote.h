@@ -325,6 +325,11 @@ public:
     void ApplyShieldCounter(int32_t& grade);
     void PlayComboVoice();
     const SGradeCounters& GetCounters() const { return m_counters; }
+    // A combo carried over from the chart before: a match's rounds run one combo on.
+    void SetCombo(int32_t combo) {
+        m_counters.combo = combo > 0 ? combo : 0;
+        m_counters.chain = combo > 0 ? combo + 1 : 0;
+    }
     uint16_t              GetLastGrade(int32_t lane) const;
     uint32_t              GetHitStamp(int32_t lane) const;  // lane 7: the last miss
     void                  SetShields(uint8_t shields) { m_shields = shields; }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -664,6 +665,67 @@ void AddKXEchoSeeds(CSeedWriter& seeds) {
 
 }  // namespace
 
+// The match play's song data (an item battle's table too), its start, an echo, the stage's
+// knock-outs and the rounds' note settings, each for the match (selector 0x7E) and the stage
+// (0xFE); a room of item battle first.
+void AddMatchPlaySeeds(CSeedWriter& seeds) {
+    const auto songData = [](bool items) {
+        CBody body;
+        body.Int(0).Int(0x01000005).Byte(1);
+        for (int i = 0; i < 168; ++i) {
+            body.Byte(uint8_t(i));
+        }
+        if (items) {
+            body.Byte(2).Byte(3);
+            for (int i = 0; i < 6; ++i) {
+                body.Byte(uint8_t(i + 1));
+            }
+        }
+        return body;
+    };
+    CBody ready;
+    for (int i = 0; i < 6; ++i) {
+        ready.Byte(i == 0 ? 0 : 255).Int(1000 * i).Byte(uint8_t(i));
+    }
+    CBody echo;
+    echo.Byte(1).Int(0);
+    const float duration = 1.0f;
+    uint32_t    bits     = 0;
+    std::memcpy(&bits, &duration, 4);
+    echo.Int(int32_t(bits)).Int(300).Int(700).Word(3).Word(1).Word(0).Word(0);
+    CBody notes;
+    for (int i = 0; i < 600; ++i) {
+        notes.Byte(uint8_t(i));
+    }
+    const struct {
+        const char* name;
+        uint16_t    id;
+        CBody       body;
+    } messages[] = {
+        {"song_data", MSG_MATCH_SONG_DATA, songData(false)},
+        {"song_data_items", MSG_MATCH_SONG_DATA, songData(true)},
+        {"ready", MSG_MATCH_READY, ready},
+        {"echo", MSG_PLAY_ECHO, echo},
+        {"stage_out", MSG_MATCH_STAGE_OUT, CBody().Byte(2).Byte(0).Byte(0).Byte(1).Byte(1)},
+        {"special_notes", MSG_MATCH_SPECIAL_NOTES_ACK, notes},
+    };
+    for (const auto& m : messages) {
+        const Bytes& body = m.body.Get();
+        const struct {
+            char        selector;
+            const char* suffix;
+        } states[] = {{'\x7E', ""}, {'\xFE', "_stage"}};
+        for (const auto& state : states) {
+            seeds.Add("fuzz_match_play", std::string(m.name) + state.suffix,
+                      Concat({std::string_view(&state.selector, 1), Le16(m.id),
+                              std::string_view(reinterpret_cast<const char*>(body.data()),
+                                               body.size())}));
+        }
+    }
+    seeds.Add("fuzz_match_play", "item_battle", Concat({std::string_view("\x7F\x05", 2)}));
+    seeds.Add("fuzz_match_play", "frames", Concat({std::string_view("\x7D", 1)}));
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: fuzz_seed_corpus GAME_FOLDER OUT_FOLDER\n");
@@ -681,5 +743,6 @@ int main(int argc, char** argv) {
     AddNetSeeds(seeds);
     AddMatchLobbySeeds(seeds);
     AddKXEchoSeeds(seeds);
+    AddMatchPlaySeeds(seeds);
     return seeds.Failed() ? 1 : 0;
 }

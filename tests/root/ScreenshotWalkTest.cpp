@@ -56,6 +56,7 @@
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
+#include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/matchroom/StateMatchRoom.h"
 #include "state/replay/StateReplay.h"
 #include "state/shop/StateShop.h"
@@ -966,8 +967,9 @@ TEST_F(MatchRoomWalk, AStageChannelsRoomStandsWithItsDancers) {
 }
 
 // The server starts the match as the room's countdown runs out (here three seconds after the
-// room asks for it): the room fades out and asks for match play, which the state manager logs
-// until it exists.
+// room asks for it): the room fades out into match play, which asks for the five rounds' songs,
+// says it has them, is started, counts in round 0 on the server's clock and plays it until its
+// first dance group is reported and echoed.
 TEST_F(MatchRoomWalk, TheCountdownsEndStartsTheMatch) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0,
@@ -976,7 +978,7 @@ TEST_F(MatchRoomWalk, TheCountdownsEndStartsTheMatch) {
                                                       {"match_start_ms", "3000"},
                                                       {"stage_guest_ms", "0"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
-    enum class Step { Selection, Room, Done };
+    enum class Step { Selection, Room, Match, Done };
     Step               step = Step::Selection;
     CSelectionApproach selection("matcher");
     const auto         frame = [&](int settled) {
@@ -986,7 +988,15 @@ TEST_F(MatchRoomWalk, TheCountdownsEndStartsTheMatch) {
         } else if (step == Step::Room) {
             const auto* const room = Current<CStateMatchRoom>();
             if (Running(STATE_MATCH_ROOM) && room != nullptr && room->HasRequestedNext()) {
-                EXPECT_EQ(room->GetNextState(), 11);
+                EXPECT_EQ(room->GetNextState(), MATCH_STATE_ID);
+                step = Step::Match;
+            }
+        } else if (step == Step::Match) {
+            auto* const match = Current<CStateGameplayMatch>();
+            if (Running(MATCH_STATE_ID) && match != nullptr &&
+                match->GetPhase() == MATCH_PHASE_PLAYING && match->GetSession().groupIndex >= 1) {
+                EXPECT_EQ(match->GetCurRound(), 0);
+                EXPECT_EQ(match->GetSongId(4), 7u);
                 step = Step::Done;
             }
         }
@@ -995,6 +1005,8 @@ TEST_F(MatchRoomWalk, TheCountdownsEndStartsTheMatch) {
     const WalkRun     run = RunWalk(server, SHORT_WALK_LIMIT, frame);
     const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
     EXPECT_NE(out.find("match start"), std::string::npos) << out;
+    EXPECT_NE(out.find("match songs loaded"), std::string::npos) << out;
+    EXPECT_NE(out.find("report 0:"), std::string::npos) << out;
 }
 
 // The replay: a sample dance named on the command line plays as the hall is reached.

@@ -109,3 +109,31 @@ function match_countdown_started()
     if current_room == room then start_sandbox_match() end
   end)
 end
+
+-- Match play: the client asks for each round's song (2503) and is given the sandbox's short
+-- round songs (2504; an item battle's table is empty); once it has all five (2511) the match
+-- starts (2506, on the stage also 2512). The rounds' starts (4028 after 4027, 4022 after 4021)
+-- and the echoes of the client's reports are sandbox/play.lua's.
+local MATCH_ROUND_SONGS = {{6, "round01"}, {7, "round02"}, {8, "round03"}, {6, "round01"},
+                           {7, "round02"}}
+on(MSG.MATCH_SONG_ASK, function(m)
+  local round = m:byte("round")
+  m:done()
+  local song = MATCH_ROUND_SONGS[round + 1]
+  if song == nil then return end
+  log(string.format("match round %d: song %d", round, song[1]))
+  send(MSG.MATCH_SONG_DATA, function(w)
+    w:int(0):dword(song[1]):byte(round % 3)
+    w:bytes(SONG_HEADERS[song[2]])  -- dance-mat note settings
+    w:bytes(SONG_HEADERS[song[2]])  -- keyboard note settings
+    if current_room and current_room.game_kind == 5 then w:byte(0):byte(0) end
+  end)
+end)
+on(MSG.MATCH_SONGS_LOADED, function(m)
+  m:done()
+  log("match songs loaded")
+  send(MSG.MATCH_READY, function(w)
+    for i = 0, 5 do w:byte(i == 0 and 0 or 255):dword(0):byte(0) end
+  end)
+  if match_channel_kind == 6 then send(MSG.MATCH_STAGE_READY) end
+end)

@@ -1,0 +1,200 @@
+// The match play states' life: construction from the room, the picture folders, the start and
+// the exit, and the pure rules the construction follows.
+
+#include "state/gameplaymatch/StateGameplayMatch.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "GameConfig.h"
+#include "InstanceMgr.h"
+#include "StateMgr.h"
+#include "avatar/DanceSequence.h"
+#include "avatar/Dancer.h"
+#include "gamedata/RoomData.h"
+#include "net/MsgIds.h"
+#include "note/NoteBoard.h"
+#include "note/NoteSoundOutput.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "platform/MtRandom.h"
+#include "state/gameplaymatch/StateGameplayMatch_local.h"
+#include "system/UIPicMgr.h"
+
+using namespace gameplaymatch;
+
+uint32_t MatchLoadingPicture(uint32_t draw) {
+    return ((draw >> 17) % 16) + 2;
+}
+
+uint8_t MatchKeyMode(uint8_t keyMode, uint8_t noteDirection) {
+    if (keyMode == 2 || keyMode == 3 || keyMode == 4) {
+        return keyMode;
+    }
+    return noteDirection <= 2 ? 0 : keyMode;
+}
+
+std::vector<std::string> MatchPlayFolders(const MatchPlayRoom& room, bool stage,
+                                          int32_t previousState) {
+    std::vector<std::string> folders;
+    if (stage) {
+        folders.emplace_back("gameplay\\PlayMatchStage\\");
+    } else if (room.teamMode == ITEM_BATTLE) {
+        folders.emplace_back("gameplay\\PlayItem\\");
+    } else if (room.showTime == 1) {
+        folders.emplace_back("gameplay\\PlayShowTime\\");
+    } else {
+        folders.emplace_back("gameplay\\PlayNormal\\");
+    }
+    folders.insert(folders.end(), {"gameplay\\ChatSysMgr\\", "PlayingExp\\"});
+    if (previousState != STATE_ROOM_ID) {
+        folders.emplace_back("arrow\\");
+    }
+    folders.emplace_back(stage ? "MatchStatisStage\\" : "MatchStatis\\");
+    folders.emplace_back("VevivCallDlg\\");
+    return folders;
+}
+
+MatchPlayRoom MatchPlayRoomOfRecord() {
+    MatchPlayRoom room;
+    if (g_pRoomData == nullptr) {
+        return room;
+    }
+    CRoomData&    record    = *g_pRoomData;
+    const uint8_t direction = g_pGameConfig != nullptr ? g_pGameConfig->GetNoteDirection() : 0;
+    // The record's own key mode is reset too: the charts and keys read it while the match runs.
+    record.m_playStyle = MatchKeyMode(record.m_playStyle, direction);
+    room.teamMode      = record.m_teamMode;
+    room.teamKind      = static_cast<uint8_t>(record.m_teamBalance);
+    room.showTime      = record.m_teamMode4;
+    room.keyMode       = record.m_playStyle;
+    room.inputDevice   = record.m_keyboard;
+    room.difficulty    = record.m_difficulty;
+    room.speedIndex    = record.m_noteSpeedIndex;
+    room.ownSeat       = record.m_ownSeat;
+    room.playerCount   = static_cast<uint32_t>(std::max(record.GetPlayerCount(), 0));
+    return room;
+}
+
+CStateGameplayMatch::CStateGameplayMatch() : CStateGameplayMatch(MatchPlayRoomOfRecord(), false) {
+    UseEngine();
+}
+
+CStateGameplayMatch::CStateGameplayMatch(const MatchPlayRoom& room, bool stage)
+    : m_stage(stage), m_room(room) {
+    Construct();
+}
+
+CStateGameplayMatch::~CStateGameplayMatch() = default;
+
+void CStateGameplayMatch::Construct() {
+    // The match's rules are the dance play's normal and ShowTime books; the team mode only
+    // chooses the life tuning, which the song data sets.
+    PlayRoom rules;
+    rules.gameKind   = 0;
+    rules.showTime   = m_stage ? 0 : m_room.showTime;
+    rules.difficulty = m_room.difficulty;
+    rules.ownSeat    = m_room.ownSeat;
+    rules.teamLayout = m_room.teamKind <= 3 ? m_room.teamKind : 0;
+    PlayServices svc;
+    svc.now  = [this] { return Now(); };
+    svc.send = [this](CMsg& msg, int32_t flag) { Send(msg, flag); };
+    // GAME OVER stops the round's chart where it stands.
+    svc.stopNotes = [this] {
+        if (m_svc.stopChart) {
+            m_svc.stopChart(m_curRound);
+        }
+    };
+    m_session = std::make_unique<CPlaySession>(std::move(svc), rules, PlayPlayer{}, PlayHooks{});
+    m_session->rules.playerCount = m_room.playerCount;
+    m_session->rules.spectator   = m_room.ownSeat >= PLAY_SEATS;
+    m_loadingPicture             = MatchLoadingPicture(GetMtRandom().Next());
+}
+
+void CStateGameplayMatch::SetServices(MatchServices services) {
+    m_svc = std::move(services);
+}
+
+uint32_t CStateGameplayMatch::Now() const {
+    if (m_svc.now) {
+        return m_svc.now();
+    }
+    return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetLocalTime() != nullptr
+               ? g_pInstanceMgr->GetLocalTime()->GetTime()
+               : 0;
+}
+
+uint32_t CStateGameplayMatch::ServerNow() const {
+    if (m_svc.serverNow) {
+        return m_svc.serverNow();
+    }
+    return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNormalTimer() != nullptr
+               ? g_pInstanceMgr->GetNormalTimer()->GetTime()
+               : Now();
+}
+
+void CStateGameplayMatch::Send(CMsg& msg, int32_t flag) {
+    if (msg.IsBad()) {
+        return;
+    }
+    if (m_svc.send) {
+        m_svc.send(msg, flag);
+    } else if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
+        g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
+    }
+}
+
+void CStateGameplayMatch::SendEmpty(uint16_t id, int32_t flag) {
+    CMsg msg(id);
+    Send(msg, flag);
+}
+
+void CStateGameplayMatch::Label(const char* name, const std::string& text) const {
+    if (m_svc.setLabel) {
+        m_svc.setLabel(name, text);
+    }
+}
+
+void CStateGameplayMatch::LoadPics() {
+    const int32_t previous = g_pStateMgr != nullptr ? g_pStateMgr->GetPreviousId() : -1;
+    AddLoadingPicture("Loading_" + std::to_string(m_loadingPicture) + ".png");
+    DrawLoadingPicture(0, 1, 4);
+    if (g_pUIPicMgr == nullptr) {
+        return;
+    }
+    // A folder the installation lacks costs its pictures, not the match.
+    for (const std::string& folder : MatchPlayFolders(m_room, m_stage, previous)) {
+        try {
+            g_pUIPicMgr->LoadPics(folder, 0);
+            m_folders.push_back(folder);
+        } catch (const CMrvException& e) {
+            MRV_LOG_WARNING("the match pictures %s are missing: %s", folder.c_str(), e.what());
+        }
+    }
+}
+
+void CStateGameplayMatch::Initialize() {
+    m_playStartMs = Now();
+}
+
+void CStateGameplayMatch::Exit() {
+    if (m_svc.stopSong) {
+        m_svc.stopSong();
+    }
+    if (g_pUIPicMgr != nullptr) {
+        for (const std::string& folder : m_folders) {
+            g_pUIPicMgr->UnloadPics(folder);
+        }
+    }
+    m_folders.clear();
+    if (g_pRoomData != nullptr) {
+        g_pRoomData->m_seatPlayers.fill(nullptr);
+        g_pRoomData->m_seatStates.fill(0);
+        g_pRoomData->m_ownSeat = 255;
+    }
+    SendEmpty(MSG_PLAY_LEFT, 1);
+}
+
+bool CStateGameplayMatch::IsBusy() const {
+    return IState::IsBusy() || m_phase == MATCH_PHASE_LOADING;
+}

@@ -1,0 +1,352 @@
+#pragma once
+
+// The match play states: a match room's five songs played back to back (state 11), and the
+// stage match room's (state 12). The server names the song of each round (2503, 2504), starts
+// the match (2506; the stage also 2512), names each round's start on its clock (4028, 4022) and
+// echoes the other seats' dance groups and milestones.
+//
+// The one rule: the dance, the judgements, the reports and the echoes are the dance play
+// state's own session (CPlaySession); this state adds only what a match does differently: the
+// five rounds, their loading, their start and their change. Everything it reads of the room is
+// copied once, at construction; its clocks, its sends and its loaders are injected, so the
+// whole match runs headless against a script.
+//
+// Topic files: the state's life (StateGameplayMatch.cpp), the rounds (_Rounds), the frame
+// (_Frame) and the message dispatch (_Messages).
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "IState.h"
+#include "net/Msg.h"
+#include "state/gameplay/StateGameplay_Session.h"
+
+class CDanceSequence;
+class CNoteBoard;
+class CNoteSoundMgrOutput;
+
+constexpr int32_t  MATCH_STATE_ID       = 11;
+constexpr int32_t  MATCH_STAGE_STATE_ID = 12;
+constexpr uint8_t  MATCH_ROUNDS         = 5;
+constexpr size_t   MATCH_NOTE_SETTINGS  = 84;   // bytes of one note-settings block
+constexpr size_t   MATCH_SPECIAL_NOTES  = 60;   // u16 per round the client reports (4068)
+constexpr size_t   MATCH_SPECIAL_BYTES  = 120;  // bytes per round the server hands back (4069)
+constexpr size_t   MATCH_TIMED_EVENTS   = 6;
+constexpr uint32_t MATCH_BANNER_MS      = 4000;  // the song banner stays this long
+
+// The match's steps: loading, the songs' data awaited, ready, counting in, started and waiting
+// for the music, playing, the song over.
+enum MatchPhase : int32_t {
+    MATCH_PHASE_SONGS    = 0,
+    MATCH_PHASE_LOADING  = 1,
+    MATCH_PHASE_READY    = 2,
+    MATCH_PHASE_COUNT_IN = 3,
+    MATCH_PHASE_STARTED  = 4,
+    MATCH_PHASE_PLAYING  = 5,
+    MATCH_PHASE_OVER     = 6,
+};
+
+// What the match reads of the room record, once.
+struct MatchPlayRoom {
+    uint8_t  teamMode    = 0;  // 5 item battle
+    uint8_t  teamKind    = 0;  // 0 solo, 1..3 team formations
+    uint8_t  showTime    = 0;
+    uint8_t  keyMode     = 0;  // already through MatchKeyMode
+    uint8_t  inputDevice = 1;  // 0 dance mat, 1 keyboard
+    uint8_t  difficulty  = 0;
+    uint8_t  speedIndex  = 3;
+    uint8_t  ownSeat     = 0;
+    uint32_t playerCount = 1;
+};
+// The snapshot of the room record; the record's key mode is reset as the match resets it.
+MatchPlayRoom MatchPlayRoomOfRecord();
+
+// --- pure rules ----------------------------------------------------------------------------
+// The loading picture's number, 2..17, from a draw of the shared generator.
+uint32_t MatchLoadingPicture(uint32_t draw);
+// The key mode a match plays: 2, 3 and 4 are kept; any other becomes 0 when the note direction
+// option is 0..2, and stays otherwise.
+uint8_t MatchKeyMode(uint8_t keyMode, uint8_t noteDirection);
+// The picture folders the match loads, in order; "arrow\" only when not entered from the room.
+std::vector<std::string> MatchPlayFolders(const MatchPlayRoom& room, bool stage,
+                                          int32_t previousState);
+// The three ShowTime energy levels of a round by its note count.
+std::array<int32_t, 3> MatchEnergyLevels(int32_t notes);
+// The song id as the server sends it: a top byte of 1 marks an id 0xFFFFFF too high.
+uint32_t MatchSongId(uint32_t wireId);
+// A start moment is reached once the clock has passed it, across the clock's wrap.
+bool MatchTimeReached(uint32_t now, uint32_t start);
+
+// One round's song data (2504).
+struct MatchRoundData {
+    uint32_t                                 songId     = 0;
+    uint8_t                                  difficulty = 0;
+    std::array<uint8_t, MATCH_NOTE_SETTINGS> settingsA{};  // the dance mat's
+    std::array<uint8_t, MATCH_NOTE_SETTINGS> settingsB{};  // the keyboard's
+    uint8_t                                  itemColumns = 0, itemRows = 0;
+    std::vector<uint8_t>                     items;  // rows x columns, item battle only
+};
+struct MatchSongDataMsg {
+    int32_t        error = 0;
+    MatchRoundData round;
+};
+// Reads 2504; nothing (logged) when the body is short or its item table overruns it.
+std::optional<MatchSongDataMsg> ReadMatchSongData(CMsg& msg, bool itemBattle);
+
+struct MatchTimedEvent {
+    uint8_t  round = 0;
+    uint32_t time  = 0;
+    uint8_t  event = 0;
+};
+// Reads 2506's six entries and keeps the first and every other with a round; nothing (logged)
+// when the body is short.
+std::optional<std::vector<MatchTimedEvent>> ReadMatchTimedEvents(CMsg& msg);
+
+// What a round's loader gives the match of its song.
+struct MatchRoundSong {
+    std::string             name;   // GBK
+    std::string             music;  // the music file, "music\\x.ogg"
+    float                   bpm = 0.0f;
+    std::array<uint16_t, 3> levels{};
+    std::array<int32_t, 3>  notes{}, seconds{};              // by difficulty
+    int32_t                 chartSeconds = 0, measures = 0;  // of the loaded chart
+    const CDanceSequence*   sequence = nullptr;
+};
+
+// The state's services; each may be left empty and the match then skips that side.
+struct MatchServices {
+    std::function<uint32_t()>           now;        // the local clock
+    std::function<uint32_t()>           serverNow;  // the server-synchronised clock
+    std::function<void(CMsg&, int32_t)> send;
+    std::function<void(int32_t)>        request;  // the next state
+    // A round's chart and dance; nothing when they cannot be loaded, the reason stored as the
+    // state's loading error.
+    std::function<std::optional<MatchRoundSong>(uint8_t, const MatchRoundData&)> loadRound;
+    std::function<void()>                             setup;  // stage, dancers, recorder
+    std::function<void(uint8_t round, int32_t combo)> startChart;
+    // Steps the round's board; true once its chart has finished.
+    std::function<bool(uint8_t round)>    stepChart;
+    std::function<int32_t(uint8_t round)> chartCombo;  // the note engine's combo
+    // Stops the round's chart; its combo.
+    std::function<int32_t(uint8_t round)>                          stopChart;
+    std::function<void()>                                          stopSong;
+    std::function<void(const std::string&)>                        loadMusic;      // held paused
+    std::function<int32_t()>                                       songRemaining;  // whole seconds
+    std::function<void(const char* name, const std::string& text)> setLabel;
+    // The song banner: up (its labels shown, Start1 run), whether Start1 has finished, and
+    // Start2 run.
+    std::function<void()> bannerUp;
+    std::function<bool()> bannerInDone;
+    std::function<void()> bannerOut;
+};
+
+class CStateGameplayMatch : public IState {
+public:
+    // The room record's match, on the engine's charts, dances and music.
+    CStateGameplayMatch();
+    // Tests hand the room in and their services; neither the record nor the engine is read.
+    CStateGameplayMatch(const MatchPlayRoom& room, bool stage);
+    ~CStateGameplayMatch() override;
+
+    void LoadPics() override;
+    void Initialize() override;
+    void Exit() override;
+    void MainStep() override;
+    void OnMessage(CMsg& msg) override;
+    void Render3D() override;
+    void RenderOverUI() override {}
+    bool IsBusy() const override;
+
+    void SetServices(MatchServices services);
+
+    // --- the note engine's events --------------------------------------------------------
+    void OnJudgement(uint8_t* grade);
+    void OnSongStart();
+
+    // --- what tests and the screen read ---------------------------------------------------
+    bool                  IsStage() const { return m_stage; }
+    const MatchPlayRoom&  GetRoom() const { return m_room; }
+    int32_t               GetPhase() const { return m_phase; }
+    uint8_t               GetRoundsLoaded() const { return m_roundsLoaded; }
+    uint8_t               GetCurRound() const { return m_curRound; }
+    uint32_t              GetServerSongTime() const { return m_serverSongTime; }
+    uint32_t              GetSongId(uint8_t round) const { return m_rounds[round].data.songId; }
+    const MatchRoundData& GetRoundData(uint8_t round) const { return m_rounds[round].data; }
+    const std::array<int32_t, 3>& GetEnergyLevels(uint8_t round) const {
+        return m_rounds[round].energy;
+    }
+    const std::vector<MatchTimedEvent>& GetTimedEvents() const { return m_timedEvents; }
+    int32_t                             GetMsPerBeat() const { return m_msPerBeat; }
+    bool                                IsMatchOver() const { return m_matchOver != 0; }
+    bool                                IsSongStarted() const { return m_songStarted != 0; }
+    bool HasChart(uint8_t round) const { return m_rounds[round].chart; }
+    const std::array<std::array<uint16_t, MATCH_SPECIAL_NOTES>, MATCH_ROUNDS>& GetSpecialNotes()
+        const {
+        return m_specialNotes;
+    }
+    CPlaySession&                   GetSession() { return *m_session; }
+    const std::vector<std::string>& GetLoadedFolders() const { return m_folders; }
+    uint32_t                        GetLoadingPicture() const { return m_loadingPicture; }
+
+protected:
+    struct Round {
+        MatchRoundData         data;
+        MatchRoundSong         song;
+        std::array<int32_t, 3> energy{};
+        bool                   loaded = false;
+        bool                   chart  = false;  // a chart was loaded for the input device
+    };
+
+    void Construct();
+    // --- the engine's side (_Engine) --------------------------------------------------------
+    void                          UseEngine();
+    std::optional<MatchRoundSong> LoadEngineRound(uint8_t round, const MatchRoundData& data);
+    std::unique_ptr<CNoteBoard>   BuildBoard(const std::string& chart, uint32_t songId,
+                                             uint8_t difficulty, const uint8_t* settings);
+    CNoteBoard*                   Board(uint8_t round) const;
+    void                          SeatRoomDancers();
+    uint32_t                      Now() const;
+    uint32_t                      ServerNow() const;
+    void                          Send(CMsg& msg, int32_t flag);
+    void                          SendEmpty(uint16_t id, int32_t flag);
+    void                          Label(const char* name, const std::string& text) const;
+
+    // --- rounds (_Rounds) ------------------------------------------------------------------
+    void OnSongData(CMsg& msg);
+    void OnMatchReady(CMsg& msg);
+    void OnStageReady();
+    void OnSpecialNotes(CMsg& msg);
+    void OnNextRoundTime(CMsg& msg);
+    void SendSpecialNotes();
+    void NextRound();
+    void ShowRoundLabels(uint8_t round, uint8_t difficulty);
+    void SetLifeTuning(uint8_t difficulty);
+    bool BeginGroups(const Round& round);
+
+    // --- frame (_Frame) --------------------------------------------------------------------
+    void StepBanner();
+    bool StepLoading();
+    bool StepSongs();
+    void StepCountIn();
+    void StartRound();
+    void StepPlay();
+    void ShowSongClock();
+
+    // --- messages (_Messages) --------------------------------------------------------------
+    void OnPlayStart(CMsg& msg);
+    void OnStageOut(CMsg& msg);
+    void LogLaterMessage(uint16_t id);
+
+    const bool                    m_stage;
+    MatchPlayRoom                 m_room;
+    MatchServices                 m_svc;
+    std::unique_ptr<CPlaySession> m_session;
+    std::vector<std::string>      m_folders;
+    uint32_t                      m_loadingPicture = 2;
+
+    int32_t  m_phase          = MATCH_PHASE_LOADING;
+    uint32_t m_serverSongTime = 0;
+    int32_t  m_msPerBeat      = 0;
+    uint8_t  m_songStarted    = 0;
+    uint8_t  m_songEnded      = 0;
+    uint8_t  m_matchOver      = 0;
+    uint8_t  m_stageEnd       = 0;
+    uint8_t  m_roundsLoaded   = 0;
+    uint8_t  m_curRound       = 0;
+    int32_t  m_lastRoundValue = 0;
+    uint32_t m_playStartMs    = 0;
+    int32_t  m_songSeconds    = 0;
+    uint8_t  m_bannerPending  = 0;
+    uint8_t  m_bannerShown    = 0;
+    uint32_t m_bannerStartMs  = 0;
+    bool     m_endLogged      = false;
+
+    std::array<Round, MATCH_ROUNDS>                                     m_rounds{};
+    std::vector<MatchTimedEvent>                                        m_timedEvents;
+    std::array<std::array<uint16_t, MATCH_SPECIAL_NOTES>, MATCH_ROUNDS> m_specialNotes{};
+    std::vector<uint16_t>                                               m_loggedIds;
+
+    // The engine's rounds: a board and a dance each, and the boards' one sound output.
+    std::array<std::unique_ptr<CNoteBoard>, MATCH_ROUNDS>     m_boards;
+    std::array<std::unique_ptr<CDanceSequence>, MATCH_ROUNDS> m_sequences;
+    std::unique_ptr<CNoteSoundMgrOutput>                      m_noteSound;
+};
+
+// The stage match play: its own start (2512), its knock-outs (4057) and its round change.
+class CStateGameplayMatch_Stage : public CStateGameplayMatch {
+public:
+    CStateGameplayMatch_Stage() : CStateGameplayMatch(MatchPlayRoomOfRecord(), true) {
+        UseEngine();
+    }
+    explicit CStateGameplayMatch_Stage(const MatchPlayRoom& room)
+        : CStateGameplayMatch(room, true) {}
+};
+
+// --- dancers, ranking and leaders (_Dancers) ------------------------------------------------
+constexpr uint8_t MATCH_NO_SIDE = 255;
+
+// Where the match's dancers stand: position `place` of the solo row for `count` dancers, and
+// position `row` of side `side` of team kind 1..3; nothing past the tables.
+std::optional<Vec3> MatchSoloPlace(uint32_t count, uint32_t place);
+std::optional<Vec3> MatchTeamPlace(uint8_t teamKind, uint32_t side, uint32_t row);
+
+struct MatchDancerPlanInput {
+    std::array<bool, PLAY_SEATS>    seated{};
+    std::array<uint8_t, PLAY_SEATS> teams{};  // 1..3
+    uint8_t                         masterSeat = 0;
+    uint8_t                         teamKind   = 0;
+};
+struct MatchDancerPlace {
+    uint8_t slot = PLAY_NO_SLOT;  // dancers packed in seat order
+    Vec3    position{};
+    uint8_t side = MATCH_NO_SIDE;
+};
+struct MatchDancerPlan {
+    std::array<MatchDancerPlace, PLAY_SEATS> seats;
+    uint32_t                                 dancers = 0;
+    // The first seat placed of teams 1..3 (the master's seat in solo); -1 none.
+    std::array<int32_t, 3> leaderSeats{-1, -1, -1};
+};
+MatchDancerPlan PlanMatchDancers(const MatchDancerPlanInput& in);
+
+// The leader of a solo match: the alive seat with the highest score; the current leader keeps
+// the place on a tie, lower seats win other ties. -1 when nobody is alive.
+int32_t PickMatchLeader(const std::array<std::optional<uint32_t>, PLAY_SEATS>& aliveScores,
+                        int32_t                                                current);
+
+struct MatchRankInput {
+    std::array<bool, PLAY_SEATS>     present{};  // by slot
+    std::array<uint32_t, PLAY_SEATS> scores{};
+    std::array<uint8_t, PLAY_SEATS>  rankGroups{};  // 0 or 1
+    std::array<uint8_t, PLAY_SEATS>  teams{};
+    std::array<int32_t, 3>           leaderSlots{-1, -1, -1};  // L1..L3
+    uint8_t                          teamKind = 0;
+};
+struct MatchRanks {
+    std::array<int32_t, PLAY_SEATS> rank{-1, -1, -1, -1, -1, -1};
+    std::array<uint8_t, PLAY_SEATS> slotRank{255, 255, 255, 255, 255, 255};
+    std::array<int32_t, 3>          teamPlace{-1, -1, -1};
+    uint8_t                         teamKind = 0;  // 3 falls back to 1 without three leaders
+};
+MatchRanks RankMatchDancers(const MatchRankInput& in);
+
+// The game-info block of the match's replay.
+struct MatchGameInfo {
+    uint32_t               random = 0, scene = 0, players = 0, song = 0;
+    uint8_t                ownSeat     = 0;
+    uint32_t               songSeconds = 0;
+    int32_t                measures    = 0;
+    uint8_t                difficulty = 0, inputDevice = 0, teamKind = 0, speedIndex = 0;
+    std::string            roomName;
+    std::array<int32_t, 6> date{};
+    int32_t                msPerBeat = 0;
+};
+std::array<uint8_t, 188> BuildMatchGameInfo(const MatchGameInfo& info);
+
+// The chat area moves up with tilted notes, and with downward notes only off the centred pad.
+bool MatchChatMovesUp(uint8_t noteDirection, uint8_t notePadPos);

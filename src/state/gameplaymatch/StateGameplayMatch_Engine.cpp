@@ -1,0 +1,221 @@
+// The match on the engine: each round's song found in the song lists, its chart on a note board
+// of its own, its dance from the dance pack, its music held paused until the chart's music mark;
+// the boards step and draw for the round being played.
+
+#include <cstring>
+
+#include "GameConfig.h"
+#include "InstanceMgr.h"
+#include "avatar/DanceSequence.h"
+#include "avatar/Dancer.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/RoomData.h"
+#include "gamedata/SongListMgr.h"
+#include "note/NoteBoard.h"
+#include "note/NoteSoundOutput.h"
+#include "platform/Delegate.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "platform/MtRandom.h"
+#include "script/JudgeScript.h"
+#include "sound/SoundMgr.h"
+#include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Dancers.h"
+#include "state/gameplaymatch/StateGameplayMatch.h"
+#include "state/gameplaymatch/StateGameplayMatch_local.h"
+#include "system/PackFile.h"
+
+using namespace gameplaymatch;
+
+namespace {
+
+constexpr uint16_t MATCH_CHART_FINISHED = 5;  // the engine's play phase once the chart has ended
+
+}  // namespace
+
+void CStateGameplayMatch::UseEngine() {
+    MatchServices svc;
+    svc.loadRound = [this](uint8_t round, const MatchRoundData& data) {
+        return LoadEngineRound(round, data);
+    };
+    svc.startChart = [this](uint8_t round, int32_t combo) {
+        if (CNoteBoard* const board = Board(round)) {
+            CNewNote* const note = board->GetNote();
+            note->StartPlay(0);
+            note->SetCombo(combo);
+        }
+    };
+    svc.stepChart = [this](uint8_t round) {
+        CNoteBoard* const board = Board(round);
+        if (board == nullptr) {
+            return false;
+        }
+        board->Update(1);
+        return board->GetNote()->GetPlayPhase() == MATCH_CHART_FINISHED;
+    };
+    svc.chartCombo = [this](uint8_t round) {
+        const CNoteBoard* const board = Board(round);
+        return board != nullptr ? board->GetNote()->GetCounters().combo : 0;
+    };
+    svc.stopChart = [this](uint8_t round) {
+        CNoteBoard* const board = Board(round);
+        if (board == nullptr) {
+            return 0;
+        }
+        board->GetNote()->SetPlayPhase(MATCH_CHART_FINISHED);
+        return board->GetNote()->GetCounters().combo;
+    };
+    svc.stopSong = [] {
+        if (g_pSoundMgr != nullptr) {
+            g_pSoundMgr->StopSong();
+        }
+    };
+    svc.setup     = [this] { SeatRoomDancers(); };
+    svc.loadMusic = [](const std::string& music) {
+        if (g_pSoundMgr != nullptr) {
+            g_pSoundMgr->LoadSong(music);
+        }
+    };
+    svc.songRemaining = [] { return g_pSoundMgr != nullptr ? g_pSoundMgr->GetSongRemaining() : 0; };
+    m_svc             = std::move(svc);
+    m_session->hooks.resumeSong = [] {
+        if (g_pSoundMgr != nullptr) {
+            g_pSoundMgr->ResumeSong();
+        }
+    };
+}
+
+// Every seated player dances in a slot of the session, packed in seat order; the local player's
+// becomes the judged dancer. Their figures come with the stage's setup.
+void CStateGameplayMatch::SeatRoomDancers() {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        const CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
+        if (player == nullptr) {
+            continue;
+        }
+        auto dancer      = std::make_unique<CDancer>(player->gender != 0 ? 1 : 0, nullptr);
+        dancer->lifeMax  = int32_t(PLAY_LIFE_MAX);
+        dancer->life     = int32_t(PLAY_LIFE_MAX);
+        dancer->meterMax = int32_t(PLAY_METER_MAX);
+        m_session->Seat(seat, std::move(dancer));
+    }
+    m_session->rules.spectator = m_room.ownSeat >= PLAY_SEATS;
+}
+
+CNoteBoard* CStateGameplayMatch::Board(uint8_t round) const {
+    return round < MATCH_ROUNDS ? m_boards[round].get() : nullptr;
+}
+
+std::optional<MatchRoundSong> CStateGameplayMatch::LoadEngineRound(uint8_t               r,
+                                                                   const MatchRoundData& data) {
+    if (g_pSongListMgr == nullptr) {
+        return std::nullopt;
+    }
+    const SongModeLists& lists = g_pSongListMgr->GetMode(SongMode::Normal);
+    const bool           keys  = m_room.inputDevice == 1;
+    PlaySongLookup       lookup;
+    lookup.list                  = keys ? &lists.availableKeyboard : &lists.availableMat;
+    lookup.id                    = int32_t(data.songId % 10000);
+    lookup.inputKind             = keys ? 1 : 0;
+    const SongRecord* const song = FindPlaySong(lookup);
+    if (song == nullptr) {
+        return std::nullopt;  // the caller names the song in the loading error
+    }
+    MatchRoundSong out;
+    out.name = song->GetTitle();
+    out.bpm  = song->GetBpm();
+    for (int d = 0; d < 3; ++d) {
+        out.levels[size_t(d)]  = song->GetLevel(d);
+        out.notes[size_t(d)]   = int32_t(song->GetNoteCount(d));
+        out.seconds[size_t(d)] = int32_t(song->GetLength(d));
+    }
+    const std::string name = song->GetMusicName();
+    const std::string base = name.size() > 4 ? name.substr(0, name.size() - 4) : name;
+    out.music              = "music\\" + base + ".ogg";
+    try {
+        // Block A is the dance mat's, B the keyboard's; another device loads no chart.
+        if (m_room.inputDevice <= 1) {
+            const uint8_t* const settings = keys ? data.settingsB.data() : data.settingsA.data();
+            m_boards[r] =
+                BuildBoard("Music\\" + base + ".ogg", data.songId, data.difficulty, settings);
+            CNewNote* const note = m_boards[r]->GetNote();
+            out.chartSeconds     = note->GetSongTime();
+            out.measures         = note->GetMeasureCount();
+            note->m_onJudgement.Add(NewDelegateFn<SGradeRecord*>([this](SGradeRecord* record) {
+                uint8_t grade = static_cast<uint8_t>(record->grade);
+                OnJudgement(&grade);
+                record->grade = grade;
+            }));
+            note->m_onStartMarker.Add(
+                NewDelegateFn<int32_t, CNewNote*>([this](int32_t, CNewNote*) { OnSongStart(); }));
+        }
+        auto sequence = std::make_unique<CDanceSequence>();
+        SetCurrentPack("Datas\\Dance.bin");
+        const std::string dance = song->GetDanceName();
+        sequence->Load(dance.c_str());
+        SetCurrentPack("Datas\\Motion.bin");
+        sequence->BindMotions();
+        ResetCurrentPack();
+        m_sequences[r] = std::move(sequence);
+        out.sequence   = m_sequences[r].get();
+    } catch (const CMrvException& e) {
+        ResetCurrentPack();
+        MRV_LOG_ERROR("round %u's song %u: %s", unsigned(r), unsigned(data.songId), e.what());
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::unique_ptr<CNoteBoard> CStateGameplayMatch::BuildBoard(const std::string& chart,
+                                                            uint32_t songId, uint8_t difficulty,
+                                                            const uint8_t* settings) {
+    const uint8_t   direction = g_pGameConfig != nullptr ? g_pGameConfig->GetNoteDirection() : 0;
+    SNoteRoomInputs inputs;
+    inputs.keyMode        = m_room.keyMode;
+    inputs.teamMode       = m_room.teamMode;
+    inputs.showTime       = m_room.showTime;
+    inputs.noteDirection  = direction;
+    auto            board = std::make_unique<CNoteBoard>(inputs, MakePlayJudgeScript());
+    CNewNote* const note  = board->GetNote();
+    if (g_pInstanceMgr != nullptr) {
+        note->SetLocalTime(g_pInstanceMgr->GetLocalTime());
+    }
+    if (g_pSoundMgr != nullptr) {
+        if (!m_noteSound) {
+            m_noteSound = std::make_unique<CNoteSoundMgrOutput>(*g_pSoundMgr);
+        }
+        note->SetSoundOutput(m_noteSound.get());
+    }
+    if (g_pGameConfig != nullptr) {
+        board->SetScreenSize(g_pGameConfig->m_screenWidth, g_pGameConfig->m_screenHeight);
+    }
+    SNoteSkinInputs skin;
+    skin.keyMode       = m_room.keyMode;
+    skin.teamMode      = m_room.teamMode;
+    skin.channelKind   = m_stage ? 6 : 5;
+    skin.noteDirection = direction;
+    board->LoadPictures(skin, GetMtRandom().Next());
+    ResetCurrentPack();
+    note->ResetPlayState();
+    note->SetSpeed(m_room.speedIndex);
+    note->SetLevel(difficulty);
+    note->SetSongId(int32_t(songId));
+    if (!note->LoadNote(chart.c_str(), settings)) {
+        ThrowError(__FILE__, __LINE__, "CStateGameplayMatch::LoadRound", "cannot read the chart %s",
+                   chart.c_str());
+    }
+    note->ResetPlayState();
+    return board;
+}
+
+void CStateGameplayMatch::Render3D() {
+    if (m_phase == MATCH_PHASE_SONGS || m_phase == MATCH_PHASE_LOADING) {
+        return;
+    }
+    if (CNoteBoard* const board = Board(m_curRound)) {
+        board->Render(1);
+    }
+}

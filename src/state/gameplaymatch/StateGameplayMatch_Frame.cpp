@@ -1,0 +1,180 @@
+// The match's frame: the loading and song-data phases, the count-in to each round's start on the
+// server's clock, the note board, the dance groups and the end of each song.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "avatar/DanceSequence.h"
+#include "avatar/Dancer.h"
+#include "net/MsgIds.h"
+#include "platform/LogMgr.h"
+#include "state/gameplaymatch/StateGameplayMatch.h"
+#include "state/gameplaymatch/StateGameplayMatch_local.h"
+
+using namespace gameplaymatch;
+
+void CStateGameplayMatch::MainStep() {
+    StepBanner();
+    switch (m_phase) {
+        case MATCH_PHASE_LOADING:
+            DrawLoadingPicture(0, 1, 4);
+            StepLoading();
+            return;
+        case MATCH_PHASE_SONGS:
+            DrawLoadingPicture(0, 1, 4);
+            StepSongs();
+            return;
+        case MATCH_PHASE_READY:
+            DrawLoadingPicture(0, 1, 4);
+            return;
+        case MATCH_PHASE_COUNT_IN:
+            StepCountIn();
+            break;
+        default:
+            StepPlay();
+            break;
+    }
+    if (m_session->dancerCount > 0) {
+        m_session->UpdateRanking();
+        m_session->rules.StepKnockOuts();
+        m_session->UpdateStage();
+        // GAME OVER ends the match: no round follows.
+        if (m_session->rules.gameOverState != 0) {
+            m_matchOver = 1;
+        }
+    }
+}
+
+void CStateGameplayMatch::ShowSongClock() {
+    const int32_t left = m_svc.songRemaining ? std::max(m_svc.songRemaining(), 0) : 0;
+    char          text[48];
+    std::snprintf(text, sizeof text, "%d : %02d    %d : %02d", left / 60, left % 60,
+                  m_songSeconds / 60, m_songSeconds % 60);
+    Label("musictime", text);
+}
+
+// The banner of the song comes up on the start's request once its level label is down, and
+// slides out a little over four seconds after it came up.
+void CStateGameplayMatch::StepBanner() {
+    const uint32_t now = Now();
+    if (m_bannerPending != 0) {
+        m_bannerPending = 0;
+        if (m_svc.bannerUp) {
+            m_svc.bannerUp();
+        }
+        m_bannerShown   = 1;
+        m_bannerStartMs = now;
+    }
+    const bool inDone = !m_svc.bannerInDone || m_svc.bannerInDone();
+    if (m_bannerShown != 0 && inDone && now - m_bannerStartMs > MATCH_BANNER_MS) {
+        if (m_svc.bannerOut) {
+            m_svc.bannerOut();
+        }
+        m_bannerShown = 0;
+    }
+}
+
+// The interface is built by the state's own loader; the match asks for its first song at once.
+bool CStateGameplayMatch::StepLoading() {
+    m_phase = MATCH_PHASE_SONGS;
+    CMsg ask(MSG_MATCH_SONG_ASK);
+    MsgWriteByte(ask, 0);
+    Send(ask, 1);
+    return true;
+}
+
+bool CStateGameplayMatch::StepSongs() {
+    if (m_roundsLoaded < MATCH_ROUNDS) {
+        return false;
+    }
+    m_roundsLoaded = 0;
+    if (m_room.keyMode == KEY_MODE_SWAP) {
+        SendSpecialNotes();
+    }
+    SendEmpty(MSG_MATCH_SONGS_LOADED, 1);
+    return true;
+}
+
+void CStateGameplayMatch::StepCountIn() {
+    if (!MatchTimeReached(ServerNow(), m_serverSongTime)) {
+        return;
+    }
+    StartRound();
+}
+
+void CStateGameplayMatch::StartRound() {
+    m_phase                  = MATCH_PHASE_STARTED;
+    const std::string& music = m_rounds[m_curRound].song.music;
+    if (m_svc.loadMusic && !music.empty()) {
+        m_svc.loadMusic(music);
+    }
+    if (m_svc.startChart) {
+        m_svc.startChart(m_curRound, m_lastRoundValue);
+    }
+    if (m_stage) {
+        if (CDancer* const own = m_session->rules.dancer) {
+            own->count = 0;
+            own->peak  = 0;
+        }
+        m_session->rules.noteCombo = 0;
+    }
+    if (m_curRound > 0) {
+        m_bannerPending = 1;
+    }
+    BeginGroups(m_rounds[m_curRound]);
+}
+
+void CStateGameplayMatch::StepPlay() {
+    const bool finished = m_svc.stepChart && m_svc.stepChart(m_curRound);
+    if (m_svc.chartCombo) {
+        m_session->rules.noteCombo = m_svc.chartCombo(m_curRound);
+    }
+    if (finished) {
+        if (m_svc.stopSong) {
+            m_svc.stopSong();
+        }
+        if (m_matchOver == 0 && m_curRound < LAST_ROUND) {
+            if (m_songEnded == 0) {
+                SendEmpty(MSG_PLAY_ROUND_DONE, 0);
+                m_songEnded = 1;
+            }
+            return;
+        }
+        m_phase = MATCH_PHASE_OVER;
+        if (!m_endLogged) {
+            m_endLogged = true;
+            MRV_LOG_INFO("the match is over; its results are not shown yet");
+        }
+        return;
+    }
+    CPlaySession&  s   = *m_session;
+    const uint32_t now = Now();
+    if (m_phase == MATCH_PHASE_STARTED && m_songStarted != 0) {
+        if (s.recorder != nullptr) {
+            s.recorder->SetRoundMusic(m_curRound, int32_t(m_rounds[m_curRound].data.songId));
+            s.recorder->RecordEvent(now - m_playStartMs, -1, int32_t(MUSIC_EVENT));
+        }
+        m_phase      = MATCH_PHASE_PLAYING;
+        s.groupTimer = now;
+        if (s.sequence != nullptr && s.sequence->GetGroupCount() > 0) {
+            const float duration = s.sequence->GetGroupDuration(0);
+            for (uint8_t slot = 0; slot < s.dancerCount; ++slot) {
+                if (CDancer* const dancer = s.slots[slot].get()) {
+                    dancer->SetDanceGroup(s.sequence->GetGroup(0), duration);
+                    dancer->StepDance();
+                }
+            }
+        }
+        return;
+    }
+    if (m_phase == MATCH_PHASE_PLAYING || m_phase == MATCH_PHASE_OVER) {
+        ShowSongClock();
+    }
+    if (m_phase != MATCH_PHASE_PLAYING || s.groupLength == 0) {
+        return;
+    }
+    if (now - s.groupTimer >= s.groupLength) {
+        s.groupTimer += s.groupLength;
+        s.OnGroupBoundary();
+    }
+}

@@ -1,0 +1,155 @@
+// The match play states' message dispatch: every message the room data has seen comes here.
+// The rounds' messages go to _Rounds, the other seats' dance and milestones to the dance play
+// session, and the match's start and knock-outs are handled here.
+
+#include "avatar/Dancer.h"
+#include "net/MsgIds.h"
+#include "platform/LogMgr.h"
+#include "state/MissionText.h"
+#include "state/gameplaymatch/StateGameplayMatch.h"
+#include "state/gameplaymatch/StateGameplayMatch_local.h"
+
+using namespace gameplaymatch;
+
+void CStateGameplayMatch::OnMessage(CMsg& msg) {
+    const uint16_t id = msg.GetID();
+    switch (id) {
+        case MSG_MATCH_SONG_DATA:
+            OnSongData(msg);
+            return;
+        case MSG_MATCH_READY:
+            OnMatchReady(msg);
+            return;
+        case MSG_MATCH_STAGE_READY:
+            if (m_stage) {
+                OnStageReady();
+            }
+            return;
+        case MSG_PLAY_START:
+            OnPlayStart(msg);
+            return;
+        case MSG_PLAY_NEXT_ROUND:
+            if (m_stage) {
+                uint32_t time = 0;
+                MsgReadDword(msg, time);
+                if (msg.IsBad()) {
+                    MRV_LOG_WARNING("the next stage's start (4022) is short; ignored");
+                    return;
+                }
+                m_serverSongTime = time;
+                if (m_matchOver == 0) {
+                    m_songStarted = 0;
+                }
+            } else {
+                OnNextRoundTime(msg);
+            }
+            return;
+        case MSG_MATCH_SPECIAL_NOTES_ACK:
+            OnSpecialNotes(msg);
+            return;
+        case MSG_PLAY_ECHO:
+        case MSG_PLAY_SEAT_MILESTONE:
+            m_session->OnMessage(msg);
+            return;
+        case MSG_PLAY_SEAT_RANK:
+            // Team modes 3, 4 and past 5 show no streaks.
+            if (m_room.teamMode <= 2 || m_room.teamMode == ITEM_BATTLE) {
+                m_session->OnMessage(msg);
+            }
+            return;
+        case MSG_MATCH_STAGE_OUT:
+            if (m_stage) {
+                OnStageOut(msg);
+            }
+            return;
+        case MSG_PLAY_UNUSED_BYTE:
+            return;
+        case MSG_MISSION_TEXT:
+            ShowMissionText(msg);
+            return;
+        case MSG_FRIEND_LIST:
+        case MSG_MATCH_ITEM_RESULT:
+        case MSG_ROOM_LEAVE_REPLY:
+        case MSG_ROOM_PLAYER_LEFT:
+        case MSG_PLAY_RESULTS:
+        case MSG_MATCH_STAGE_RESULT:
+        case MSG_MATCH_STAGE_RANKS:
+            LogLaterMessage(id);
+            return;
+        default:
+            return;
+    }
+}
+
+// Results, items, leaving and chat come with the match's result screen; until then each is
+// said once.
+void CStateGameplayMatch::LogLaterMessage(uint16_t id) {
+    if (std::find(m_loggedIds.begin(), m_loggedIds.end(), id) != m_loggedIds.end()) {
+        return;
+    }
+    m_loggedIds.push_back(id);
+    MRV_LOG_INFO("match play does not handle message %u yet", unsigned(id));
+}
+
+void CStateGameplayMatch::OnPlayStart(CMsg& msg) {
+    uint32_t time = 0;
+    MsgReadDword(msg, time);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("the round's start (4028) is short; ignored");
+        return;
+    }
+    // Before the setup there is nothing to count in: no stage, no dancers.
+    if (m_phase == MATCH_PHASE_LOADING || m_phase == MATCH_PHASE_SONGS) {
+        MRV_LOG_WARNING("the round's start (4028) came in phase %d; ignored", int(m_phase));
+        return;
+    }
+    m_serverSongTime = time;
+    m_phase          = MATCH_PHASE_COUNT_IN;
+    if (m_stage) {
+        m_playStartMs = Now();
+    }
+    m_bannerPending = 1;
+}
+
+void CStateGameplayMatch::OnStageOut(CMsg& msg) {
+    uint8_t count = 0;
+    MsgReadByte(msg, count);
+    if (msg.IsBad() || msg.GetRemaining() < size_t(count) * 2) {
+        MRV_LOG_WARNING("the stage's knock-outs (4057) promise %u entries in %zu bytes; ignored",
+                        unsigned(count), msg.GetRemaining());
+        return;
+    }
+    CPlaySession& s = *m_session;
+    for (uint8_t i = 0; i < count; ++i) {
+        uint8_t seat = 0, stays = 0;
+        MsgReadByte(msg, seat);
+        MsgReadByte(msg, stays);
+        if (stays != 0 || seat >= PLAY_SEATS) {
+            continue;
+        }
+        if (CDancer* const dancer = s.DancerAtSeat(seat)) {
+            dancer->life = DANCER_LIFE_FLOOR;
+        }
+        if (seat == m_room.ownSeat) {
+            s.rules.spectator = true;
+        }
+    }
+    const bool playing =
+        !s.rules.spectator && s.rules.dancer != nullptr && s.rules.dancer->status == 0;
+    if (m_stageEnd != 0 && playing) {
+        return;
+    }
+    m_stageEnd = 1;
+    NextRound();
+}
+
+void CStateGameplayMatch::OnJudgement(uint8_t* grade) {
+    m_session->rules.OnJudgement(grade);
+}
+
+void CStateGameplayMatch::OnSongStart() {
+    m_songStarted = 1;
+    if (m_session->hooks.resumeSong) {
+        m_session->hooks.resumeSong();
+    }
+}

@@ -1,0 +1,693 @@
+// The match play states headless: the rules of their construction, the five rounds asked for and
+// loaded, the start, the count-in on the server's clock, the songs' ends and round changes, the
+// judgements through the dance play's rules, and short or untimely messages changing nothing.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DanceWriter.h"
+#include "avatar/DanceSequence.h"
+#include "avatar/Dancer.h"
+#include "gamedata/ReplayRecorder.h"
+#include "net/MsgIds.h"
+#include "platform/MrvException.h"
+#include "state/gameplaymatch/StateGameplayMatch.h"
+
+namespace {
+
+struct Sent {
+    uint16_t             id;
+    int32_t              flag;
+    std::vector<uint8_t> body;
+};
+
+// `count` groups of two beats each, one second a group.
+const CDanceSequence& TwoBeatGroups(uint32_t count) {
+    static std::map<uint32_t, CDanceSequence> sequences;
+    CDanceSequence&                           sequence = sequences[count];
+    if (sequence.GetGroupCount() == count) {
+        return sequence;
+    }
+    PasRecord record;
+    record.headerValue = 4;  // beats a measure
+    for (uint32_t g = 0; g < count; ++g) {
+        PasStepRecord step;
+        step.motion   = "step.mot";
+        step.duration = 1.0f;
+        record.groups.push_back({0, 2, {step}});
+    }
+    const std::string bytes = EncodePas(record);
+    EXPECT_TRUE(sequence.LoadFromMemory(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "test"));
+    return sequence;
+}
+
+template <typename... T>
+CMsg Message(uint16_t id, T... fields) {
+    CMsg msg(id);
+    (PlayWrite(msg, fields), ...);
+    return msg;
+}
+
+CMsg SongData(uint32_t id, uint8_t level, int32_t error = 0) {
+    CMsg                       msg = Message(MSG_MATCH_SONG_DATA, error, id, level);
+    const std::vector<uint8_t> blocks(2 * MATCH_NOTE_SETTINGS, 7);
+    msg.WriteData(blocks.data(), blocks.size());
+    return msg;
+}
+
+CMsg Ready(uint8_t secondRound = 255) {
+    CMsg msg(MSG_MATCH_READY);
+    for (uint8_t i = 0; i < MATCH_TIMED_EVENTS; ++i) {
+        PlayWrite<uint8_t>(msg, i == 1 ? secondRound : 255);
+        PlayWrite<uint32_t>(msg, 100u * i);
+        PlayWrite<uint8_t>(msg, i);
+    }
+    return msg;
+}
+
+class MatchPlayTest : public ::testing::Test {
+protected:
+    MatchPlayTest() { Make(MatchPlayRoom{}); }
+
+    void Make(MatchPlayRoom room, bool stage = false) {
+        state = std::make_unique<CStateGameplayMatch>(room, stage);
+        MatchServices svc;
+        svc.now       = [this] { return clock; };
+        svc.serverNow = [this] { return serverClock; };
+        svc.send      = [this](CMsg& msg, int32_t flag) {
+            sent.push_back({msg.GetID(), flag, {msg.GetBody(), msg.GetBody() + msg.GetBodySize()}});
+        };
+        svc.loadRound = [this](uint8_t               round,
+                               const MatchRoundData& data) -> std::optional<MatchRoundSong> {
+            loadedRounds.push_back(round);
+            if (data.songId == kUnknownSong) {
+                return std::nullopt;
+            }
+            MatchRoundSong song;
+            song.name         = "song" + std::to_string(data.songId);
+            song.levels       = {1, 2, 3};
+            song.notes        = {199, 400, 1200};
+            song.seconds      = {61, 62, 63};
+            song.chartSeconds = chartSeconds;
+            song.measures     = 2;
+            song.sequence     = &TwoBeatGroups(groups);
+            return song;
+        };
+        svc.setup      = [this] { ++setups; };
+        svc.startChart = [this](uint8_t round, int32_t) { startedCharts.push_back(round); };
+        svc.stepChart  = [this](uint8_t) { return chartDone; };
+        svc.stopChart  = [](uint8_t) { return 0; };
+        svc.chartCombo = [this](uint8_t) { return noteCombo; };
+        svc.setLabel   = [this](const char* name, const std::string& text) { labels[name] = text; };
+        svc.bannerUp   = [this] { ++bannersUp; };
+        svc.bannerOut  = [this] { ++bannersOut; };
+        state->SetServices(std::move(svc));
+        sent.clear();
+    }
+
+    void Receive(CMsg msg) {
+        msg.Clear();
+        state->OnMessage(msg);
+    }
+    std::vector<uint16_t> SentIds() const {
+        std::vector<uint16_t> ids;
+        for (const Sent& s : sent) {
+            ids.push_back(s.id);
+        }
+        return ids;
+    }
+    // Phase 1 to the count-in of round 0: five songs, the start, the round's start moment.
+    void LoadAndStart(uint32_t startAt = 1000) {
+        state->MainStep();
+        for (uint32_t r = 0; r < MATCH_ROUNDS; ++r) {
+            Receive(SongData(10 + r, 1));
+        }
+        state->MainStep();
+        Receive(Ready());
+        Receive(Message(MSG_PLAY_START, startAt));
+    }
+    // A dancer for the local seat, so the rules have someone to judge.
+    CDancer* SeatOwnDancer() {
+        auto dancer     = std::make_unique<CDancer>(0, nullptr);
+        dancer->lifeMax = 1000;
+        dancer->life    = 500;
+        return state->GetSession().Seat(state->GetRoom().ownSeat, std::move(dancer));
+    }
+
+    static constexpr uint32_t            kUnknownSong = 999;
+    std::unique_ptr<CStateGameplayMatch> state;
+    std::vector<Sent>                    sent;
+    std::vector<uint8_t>                 loadedRounds, startedCharts;
+    std::map<std::string, std::string>   labels;
+    int                                  setups = 0, bannersUp = 0, bannersOut = 0;
+    bool                                 chartDone = false;
+    int32_t                              noteCombo = 0;
+    int32_t  chartSeconds = 8;  // two measures of four beats: a second a beat
+    uint32_t groups       = 6;
+    uint32_t clock = 5000, serverClock = 0;
+};
+
+TEST(MatchPlayRules, LoadingPictureKeyModeAndFolders) {
+    for (const uint32_t draw : {0u, 1u << 17, 15u << 17, 16u << 17, 0xFFFFFFFFu, 0x12345678u}) {
+        const uint32_t n = MatchLoadingPicture(draw);
+        EXPECT_GE(n, 2u) << draw;
+        EXPECT_LE(n, 17u) << draw;
+    }
+    EXPECT_EQ(MatchLoadingPicture(15u << 17), 17u);
+    EXPECT_EQ(MatchLoadingPicture(16u << 17), 2u);
+
+    struct KeyCase {
+        uint8_t keyMode, direction, expected;
+    };
+    for (const KeyCase& c : {KeyCase{5, 0, 0}, KeyCase{6, 2, 0}, KeyCase{5, 3, 5}, KeyCase{2, 0, 2},
+                             KeyCase{3, 1, 3}, KeyCase{4, 2, 4}, KeyCase{1, 1, 0}}) {
+        EXPECT_EQ(MatchKeyMode(c.keyMode, c.direction), c.expected)
+            << int(c.keyMode) << "/" << int(c.direction);
+    }
+
+    MatchPlayRoom room;
+    const auto    fromRoom = MatchPlayFolders(room, false, 6);
+    EXPECT_EQ(std::count(fromRoom.begin(), fromRoom.end(), "arrow\\"), 0);
+    EXPECT_EQ(fromRoom.front(), "gameplay\\PlayNormal\\");
+    const auto fromMatchRoom = MatchPlayFolders(room, false, 7);
+    EXPECT_EQ(std::count(fromMatchRoom.begin(), fromMatchRoom.end(), "arrow\\"), 1);
+    room.teamMode = 5;
+    room.showTime = 1;
+    EXPECT_EQ(MatchPlayFolders(room, false, 7).front(), "gameplay\\PlayItem\\");
+    room.teamMode = 0;
+    EXPECT_EQ(MatchPlayFolders(room, false, 7).front(), "gameplay\\PlayShowTime\\");
+    const auto stage = MatchPlayFolders(room, true, 8);
+    EXPECT_EQ(stage.front(), "gameplay\\PlayMatchStage\\");
+    EXPECT_EQ(std::count(stage.begin(), stage.end(), "MatchStatisStage\\"), 1);
+}
+
+TEST(MatchPlayRules, EnergyLevelsSongIdsAndStartMoments) {
+    struct EnergyCase {
+        int32_t                notes;
+        std::array<int32_t, 3> levels;
+    };
+    for (const EnergyCase& c :
+         {EnergyCase{0, {60, 92, 160}}, EnergyCase{199, {60, 92, 160}},
+          EnergyCase{200, {120, 184, 320}}, EnergyCase{999, {300, 460, 800}},
+          EnergyCase{1199, {360, 552, 960}}, EnergyCase{1200, {420, 644, 1120}},
+          EnergyCase{90000, {420, 644, 1120}}, EnergyCase{-5, {60, 92, 160}}}) {
+        EXPECT_EQ(MatchEnergyLevels(c.notes), c.levels) << c.notes;
+    }
+    EXPECT_EQ(MatchSongId(0x01000005u), 6u);
+    EXPECT_EQ(MatchSongId(0x01000000u), 1u);
+    EXPECT_EQ(MatchSongId(0x02000005u), 0x02000005u);
+    EXPECT_EQ(MatchSongId(42u), 42u);
+
+    EXPECT_TRUE(MatchTimeReached(1001, 1000));
+    EXPECT_FALSE(MatchTimeReached(999, 1000));
+    EXPECT_TRUE(MatchTimeReached(0x10, 0xFFFFFFF0u));   // just past the wrap
+    EXPECT_FALSE(MatchTimeReached(0xFFFFFFE0u, 0x10));  // still before, across it
+}
+
+TEST_F(MatchPlayTest, TheMatchWalksItsPhasesFromLoadingToPlaying) {
+    EXPECT_EQ(state->GetPhase(), MATCH_PHASE_LOADING);
+    EXPECT_TRUE(state->IsBusy());
+    state->MainStep();
+    EXPECT_EQ(state->GetPhase(), MATCH_PHASE_SONGS);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, MSG_MATCH_SONG_ASK);
+    EXPECT_EQ(sent[0].body, std::vector<uint8_t>{0});
+    EXPECT_EQ(sent[0].flag, 1);
+
+    for (uint32_t r = 0; r < MATCH_ROUNDS; ++r) {
+        Receive(SongData(10 + r, uint8_t(r % 3)));
+    }
+    // Each answer asks for the next round, the fifth for none.
+    ASSERT_EQ(sent.size(), 5u);
+    for (uint8_t r = 1; r < MATCH_ROUNDS; ++r) {
+        EXPECT_EQ(sent[r].id, MSG_MATCH_SONG_ASK);
+        EXPECT_EQ(sent[r].body, std::vector<uint8_t>{r});
+    }
+    EXPECT_EQ(labels["musicname"], "song10");
+    EXPECT_EQ(labels["musictime"], "1 : 01    -- : --");  // the room's difficulty, 0
+    state->MainStep();
+    EXPECT_EQ(sent.back().id, MSG_MATCH_SONGS_LOADED);
+    EXPECT_EQ(state->GetRoundsLoaded(), 0);
+    EXPECT_EQ(state->GetPhase(), MATCH_PHASE_SONGS);
+
+    Receive(Ready());
+    EXPECT_EQ(state->GetPhase(), MATCH_PHASE_READY);
+    EXPECT_EQ(sent.back().id, MSG_PLAY_READY);
+    EXPECT_EQ(sent.back().flag, 0);
+    EXPECT_EQ(setups, 1);
+
+    serverClock = 0xFFFFFFF0u;
+    Receive(Message(MSG_PLAY_START, uint32_t(0x00000010)));
+    EXPECT_EQ(state->GetPhase(), MATCH_PHASE_COUNT_IN);
+    state->MainStep();
+    EXPECT_EQ(state->GetPhase(), MATCH_PHASE_COUNT_IN);  // 0x20 ms to go, across the wrap
+    serverClock = 0x11;
+    state->MainStep();
+    EXPECT_EQ(state->GetPhase(), MATCH_PHASE_STARTED);
+    EXPECT_EQ(startedCharts, std::vector<uint8_t>{0});
+    EXPECT_EQ(state->GetMsPerBeat(), 1000);
+
+    state->MainStep();
+    EXPECT_EQ(state->GetPhase(), MATCH_PHASE_STARTED);  // the music has not begun
+    state->OnSongStart();
+    state->MainStep();
+    EXPECT_EQ(state->GetPhase(), MATCH_PHASE_PLAYING);
+}
+
+TEST_F(MatchPlayTest, RoundsKeepTheirSongsLevelsAndChartsByDevice) {
+    state->MainStep();
+    Receive(SongData(0x01000005u, 2));
+    EXPECT_EQ(state->GetSongId(0), 6u);
+    EXPECT_EQ(state->GetRoundData(0).difficulty, 2);
+    EXPECT_TRUE(state->HasChart(0));
+    EXPECT_EQ(state->GetEnergyLevels(0), (std::array<int32_t, 3>{420, 644, 1120}));
+
+    MatchPlayRoom room;
+    room.inputDevice = 2;
+    Make(room);
+    state->MainStep();
+    Receive(SongData(5, 0));
+    EXPECT_FALSE(state->HasChart(0));
+    EXPECT_EQ(state->GetEnergyLevels(0), (std::array<int32_t, 3>{60, 92, 160}));
+}
+
+TEST_F(MatchPlayTest, ExtraOrUntimelySongDataAndStartsChangeNothing) {
+    // A start before the setup has no dancers to count in.
+    Receive(Message(MSG_PLAY_START, uint32_t(1)));
+    EXPECT_EQ(state->GetPhase(), MATCH_PHASE_LOADING);
+
+    state->MainStep();
+    Receive(Message(MSG_PLAY_START, uint32_t(1)));
+    EXPECT_EQ(state->GetPhase(), MATCH_PHASE_SONGS);
+    for (uint32_t r = 0; r < MATCH_ROUNDS; ++r) {
+        Receive(SongData(10 + r, 1));
+    }
+    const size_t before = sent.size();
+    Receive(SongData(77, 0));  // a sixth, before the frame has counted the five
+    EXPECT_EQ(sent.size(), before);
+    for (uint8_t r = 0; r < MATCH_ROUNDS; ++r) {
+        EXPECT_EQ(state->GetSongId(r), 10u + r);
+    }
+    state->MainStep();
+    Receive(Ready());
+    Receive(Message(MSG_PLAY_START, uint32_t(1000)));
+    // A second start is the first one's echo.
+    Receive(Ready(3));
+    EXPECT_EQ(state->GetTimedEvents().size(), 1u);
+    EXPECT_EQ(setups, 1);
+    EXPECT_EQ(state->GetPhase(), MATCH_PHASE_COUNT_IN);
+}
+
+TEST_F(MatchPlayTest, TimedEventsKeepTheFirstAndThoseWithARound) {
+    state->MainStep();
+    for (uint32_t r = 0; r < MATCH_ROUNDS; ++r) {
+        Receive(SongData(10 + r, 1));
+    }
+    state->MainStep();
+    Receive(Ready(2));
+    ASSERT_EQ(state->GetTimedEvents().size(), 2u);
+    EXPECT_EQ(state->GetTimedEvents()[1].round, 2);
+    EXPECT_EQ(state->GetTimedEvents()[1].time, 100u);
+}
+
+TEST_F(MatchPlayTest, ShortAndBadMessagesAreIgnored) {
+    state->MainStep();
+    CMsg shortData = Message(MSG_MATCH_SONG_DATA, int32_t(0), uint32_t(5));
+    Receive(shortData);
+    EXPECT_EQ(state->GetRoundsLoaded(), 0);
+
+    MatchPlayRoom items;
+    items.teamMode = 5;
+    Make(items);
+    state->MainStep();
+    CMsg overrun = SongData(5, 0);
+    PlayWrite<uint8_t>(overrun, 4);  // four columns
+    PlayWrite<uint8_t>(overrun, 3);  // three rows, but six bytes follow
+    overrun.WriteData(std::vector<uint8_t>(6, 1).data(), 6);
+    Receive(overrun);
+    EXPECT_EQ(state->GetRoundsLoaded(), 0);
+    CMsg table = SongData(5, 0);
+    PlayWrite<uint8_t>(table, 2);
+    PlayWrite<uint8_t>(table, 3);
+    table.WriteData(std::vector<uint8_t>(6, 1).data(), 6);
+    Receive(table);
+    EXPECT_EQ(state->GetRoundsLoaded(), 1);
+    EXPECT_EQ(state->GetRoundData(0).items.size(), 6u);
+
+    CMsg shortReady(MSG_MATCH_READY);
+    PlayWrite<uint8_t>(shortReady, 0);
+    Receive(shortReady);
+    EXPECT_TRUE(state->GetTimedEvents().empty());
+
+    CMsg shortNotes(MSG_MATCH_SPECIAL_NOTES_ACK);
+    shortNotes.WriteData(std::vector<uint8_t>(599, 9).data(), 599);
+    Receive(shortNotes);
+    EXPECT_EQ(state->GetSpecialNotes()[4][59], 0);
+    CMsg notes(MSG_MATCH_SPECIAL_NOTES_ACK);
+    notes.WriteData(std::vector<uint8_t>(600, 1).data(), 600);
+    Receive(notes);
+    EXPECT_EQ(state->GetSpecialNotes()[4][59], 0x0101);
+}
+
+TEST_F(MatchPlayTest, AnErrorIsFatalAndAnUnknownSongIsALoadingError) {
+    state->MainStep();
+    EXPECT_THROW(Receive(SongData(5, 0, -1)), CMrvException);
+
+    Make(MatchPlayRoom{});
+    state->MainStep();
+    try {
+        Receive(SongData(kUnknownSong, 0));
+        ADD_FAILURE() << "an unknown song loaded";
+    } catch (const CMrvException& e) {
+        EXPECT_NE(std::string(e.what()).find("999"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(state->GetRoundsLoaded(), 0);
+}
+
+TEST_F(MatchPlayTest, KeyModeTwoReportsItsNoteSettingsBeforeTheLoadedReport) {
+    MatchPlayRoom room;
+    room.keyMode = 2;
+    Make(room);
+    state->MainStep();
+    for (uint32_t r = 0; r < MATCH_ROUNDS; ++r) {
+        Receive(SongData(10 + r, 1));
+    }
+    sent.clear();
+    state->MainStep();
+    ASSERT_EQ(SentIds(), (std::vector<uint16_t>{MSG_MATCH_SPECIAL_NOTES, MSG_MATCH_SONGS_LOADED}));
+    EXPECT_EQ(sent[0].body.size(), MATCH_ROUNDS * MATCH_SPECIAL_NOTES * 2);
+    EXPECT_EQ(sent[0].flag, 1);
+}
+
+TEST_F(MatchPlayTest, SongsEndWithOneReportAndTheLastWithNone) {
+    LoadAndStart();
+    serverClock = 2000;
+    for (uint8_t round = 0; round < MATCH_ROUNDS; ++round) {
+        state->MainStep();
+        state->OnSongStart();
+        state->MainStep();
+        ASSERT_EQ(state->GetPhase(), MATCH_PHASE_PLAYING) << int(round);
+        chartDone = true;
+        sent.clear();
+        state->MainStep();
+        state->MainStep();
+        const std::vector<uint16_t> ids = SentIds();
+        const auto reports              = std::count(ids.begin(), ids.end(), MSG_PLAY_ROUND_DONE);
+        EXPECT_EQ(reports, round < 4 ? 1 : 0) << int(round);
+        chartDone = false;
+        Receive(Message(MSG_PLAY_NEXT_ROUND, uint32_t(1500)));
+        EXPECT_EQ(state->GetCurRound(), std::min<uint8_t>(round + 1, 4));
+    }
+    EXPECT_EQ(state->GetPhase(), MATCH_PHASE_OVER);
+    EXPECT_EQ(labels["musicname"], "song14");
+    EXPECT_EQ(labels["musictime"], "1 : 02    -- : --");  // the round's own difficulty
+}
+
+TEST_F(MatchPlayTest, TheBannerSlidesOutOnlyPastFourSeconds) {
+    LoadAndStart();
+    state->MainStep();
+    EXPECT_EQ(bannersUp, 1);
+    clock += MATCH_BANNER_MS;
+    state->MainStep();
+    EXPECT_EQ(bannersOut, 0);
+    ++clock;
+    state->MainStep();
+    EXPECT_EQ(bannersOut, 1);
+}
+
+TEST_F(MatchPlayTest, DanceGroupsReportAndASongWithoutLengthHasNone) {
+    CDancer* const own = SeatOwnDancer();
+    LoadAndStart();
+    serverClock = 2000;
+    state->MainStep();
+    state->OnSongStart();
+    state->MainStep();
+    sent.clear();
+    clock += 1999;  // two beats of a second
+    state->MainStep();
+    EXPECT_TRUE(sent.empty());
+    ++clock;
+    state->MainStep();
+    ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_PLAY_REPORT});
+    uint32_t group = 99;
+    std::memcpy(&group, sent[0].body.data(), 4);
+    EXPECT_EQ(group, 0u);
+    EXPECT_EQ(own->life, 500);
+
+    chartSeconds = 0;
+    Make(MatchPlayRoom{});
+    SeatOwnDancer();
+    LoadAndStart();
+    state->MainStep();
+    state->OnSongStart();
+    state->MainStep();
+    sent.clear();
+    clock += 100000;
+    state->MainStep();
+    EXPECT_EQ(state->GetMsPerBeat(), 0);
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(MatchPlayTest, JudgementsFollowTheRoomsDifficultyAndTeamMode) {
+    struct Case {
+        uint8_t                teamMode;
+        std::array<int32_t, 4> deltas;  // PERFECT, COOL, GOOD, MISS
+    };
+    for (const Case& c :
+         {Case{0, {4, 2, -7, -40}}, Case{5, {4, 2, -7, -40}}, Case{3, {0, 0, 0, 0}}}) {
+        MatchPlayRoom room;
+        room.difficulty = 1;
+        room.teamMode   = c.teamMode;
+        Make(room);
+        CDancer* const own = SeatOwnDancer();
+        state->MainStep();
+        CMsg data = SongData(10, 1);
+        if (c.teamMode == 5) {
+            PlayWrite<uint16_t>(data, 0);  // an empty item table
+        }
+        Receive(data);
+        ASSERT_EQ(state->GetRoundsLoaded(), 1);
+        const uint8_t grades[4] = {4, 3, 2, 1};
+        for (size_t i = 0; i < 4; ++i) {
+            own->life     = 500;
+            uint8_t grade = grades[i];
+            state->OnJudgement(&grade);
+            EXPECT_EQ(own->life, 500 + c.deltas[i]) << int(c.teamMode) << "/" << i;
+        }
+    }
+}
+
+// The hundred-combo streaks go by the note engine's combo, which the frame copies while a song
+// plays: 100 sends level 0, 500 and past it level 4; a GOOD sends none.
+TEST_F(MatchPlayTest, StreaksFollowTheEnginesCombo) {
+    SeatOwnDancer();
+    LoadAndStart();
+    serverClock = 2000;
+    state->MainStep();
+    struct Case {
+        int32_t              combo;
+        uint8_t              grade;
+        std::vector<uint8_t> body;  // of 4035, empty for none
+    };
+    for (const Case& c : {Case{99, 4, {0, 0}}, Case{499, 3, {4, 0}}, Case{999, 4, {4, 0}},
+                          Case{99, 2, {}}, Case{49, 4, {}}}) {
+        noteCombo = c.combo;
+        state->MainStep();
+        sent.clear();
+        uint8_t grade = c.grade;
+        state->OnJudgement(&grade);
+        std::vector<uint8_t> streak;
+        for (const Sent& s : sent) {
+            if (s.id == MSG_PLAY_COMBO_RANK) {
+                streak = s.body;
+                EXPECT_EQ(s.flag, 0);
+            }
+        }
+        EXPECT_EQ(streak, c.body) << c.combo << "/" << int(c.grade);
+    }
+}
+
+// A match begun alone is over once its dancer is down: the closing report carries the group
+// count, the chart stops, and the song's end reports no round but ends the match.
+TEST_F(MatchPlayTest, GameOverEndsAMatchBegunAlone) {
+    CDancer* const own = SeatOwnDancer();
+    LoadAndStart();
+    serverClock = 2000;
+    state->MainStep();
+    state->OnSongStart();
+    state->MainStep();
+    own->life = DANCER_LIFE_FLOOR;
+    sent.clear();
+    state->MainStep();
+    ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_PLAY_REPORT});
+    uint32_t groupField = 0;
+    int32_t  life       = 0;
+    std::memcpy(&groupField, sent[0].body.data(), 4);
+    std::memcpy(&life, sent[0].body.data() + 20, 4);
+    EXPECT_EQ(groupField, groups);
+    EXPECT_EQ(life, DANCER_LIFE_FLOOR);
+    EXPECT_TRUE(state->IsMatchOver());
+    chartDone = true;
+    sent.clear();
+    state->MainStep();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(state->GetPhase(), MATCH_PHASE_OVER);
+}
+
+TEST_F(MatchPlayTest, EchoesOfTheOwnSeatKeepTheOwnLife) {
+    CDancer* const own   = SeatOwnDancer();
+    auto           other = std::make_unique<CDancer>(0, nullptr);
+    CDancer* const them  = state->GetSession().Seat(1, std::move(other));
+    LoadAndStart();
+    Receive(Message(MSG_PLAY_ECHO, uint8_t(0), uint32_t(0), 1.0f, uint32_t(300), int32_t(-20),
+                    uint16_t(1), uint16_t(0), uint16_t(0), uint16_t(0)));
+    EXPECT_EQ(own->life, 500);
+    EXPECT_EQ(own->score, 300u);
+    Receive(Message(MSG_PLAY_ECHO, uint8_t(1), uint32_t(0), 1.0f, uint32_t(200), int32_t(-20),
+                    uint16_t(1), uint16_t(0), uint16_t(0), uint16_t(0)));
+    EXPECT_EQ(them->life, -20);
+    EXPECT_EQ(them->score, 200u);
+    // Seats past the play seats touch nobody.
+    Receive(Message(MSG_PLAY_ECHO, uint8_t(9), uint32_t(0), 1.0f, uint32_t(1), int32_t(1),
+                    uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0)));
+    EXPECT_EQ(them->life, -20);
+}
+
+// The echo of one of the last two groups names no group to dance later: it records no step, but
+// its score and life still count.
+TEST_F(MatchPlayTest, EchoesOfTheLastGroupsRecordNoStep) {
+    SeatOwnDancer();
+    CDancer* const them = state->GetSession().Seat(1, std::make_unique<CDancer>(1, nullptr));
+    CReplayRecorder recorder;
+    recorder.Reset();
+    recorder.StartRecording();
+    state->GetSession().recorder = &recorder;
+    LoadAndStart();
+    serverClock = 2000;
+    state->MainStep();  // round 0 starts: its sequence of `groups` groups
+    struct Case {
+        uint32_t group;
+        size_t   steps;  // recorded for the seat after the echo
+    };
+    for (const Case& c : {Case{groups - 2, 0}, Case{groups + 5, 0}, Case{groups - 3, 1}}) {
+        Receive(Message(MSG_PLAY_ECHO, uint8_t(1), c.group, 1.0f, uint32_t(70 + c.group),
+                        int32_t(400), uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0)));
+        EXPECT_EQ(recorder.GetSteps(0, 1).size(), c.steps) << c.group;
+        EXPECT_EQ(them->score, 70 + c.group);
+        EXPECT_EQ(them->life, 400);
+    }
+}
+
+TEST_F(MatchPlayTest, TheStageChangesRoundsOnItsKnockOuts) {
+    MatchPlayRoom room;
+    Make(room, true);
+    CDancer* const own = SeatOwnDancer();
+    LoadAndStart();
+    Receive(Message(MSG_MATCH_STAGE_READY));  // already started: nothing
+    EXPECT_EQ(setups, 1);
+    Receive(Message(MSG_MATCH_STAGE_OUT, uint8_t(0)));
+    EXPECT_EQ(state->GetCurRound(), 1);
+    // A second knock-out list while the own dancer still dances changes no round.
+    Receive(Message(MSG_MATCH_STAGE_OUT, uint8_t(1), uint8_t(3), uint8_t(0)));
+    EXPECT_EQ(state->GetCurRound(), 1);
+    Receive(Message(MSG_MATCH_STAGE_OUT, uint8_t(1), uint8_t(0), uint8_t(0)));
+    EXPECT_EQ(own->life, DANCER_LIFE_FLOOR);
+    EXPECT_EQ(state->GetCurRound(), 2);
+    // A count past the body is read as nothing.
+    Receive(Message(MSG_MATCH_STAGE_OUT, uint8_t(3), uint8_t(0), uint8_t(0)));
+    EXPECT_EQ(state->GetCurRound(), 2);
+}
+
+TEST(MatchPlayDancers, FormationsPlaceTheMasterAndTheTeams) {
+    MatchDancerPlanInput solo;
+    solo.seated                = {true, true, true, true, true, false};
+    solo.masterSeat            = 3;
+    const MatchDancerPlan five = PlanMatchDancers(solo);
+    EXPECT_EQ(five.dancers, 5u);
+    EXPECT_EQ(five.seats[3].position, (Vec3{0, 0, 0}));  // row 5's first place
+    EXPECT_EQ(five.seats[0].position, (Vec3{-100, 0, 50}));
+    EXPECT_EQ(five.seats[4].position, (Vec3{50, 0, 50}));
+    EXPECT_EQ(five.seats[4].slot, 4);
+    EXPECT_EQ(five.leaderSeats[0], 3);
+
+    MatchDancerPlanInput teams;
+    teams.seated                = {true, true, true, true, false, true};
+    teams.teams                 = {2, 1, 2, 1, 0, 7};
+    teams.teamKind              = 1;
+    const MatchDancerPlan pairs = PlanMatchDancers(teams);
+    EXPECT_EQ(pairs.seats[0].side, 0);  // team 2 came first: side 0
+    EXPECT_EQ(pairs.seats[1].side, 1);
+    EXPECT_EQ(pairs.seats[2].position, (Vec3{-75, 0, 50}));
+    EXPECT_EQ(pairs.seats[3].position, (Vec3{75, 0, 50}));
+    EXPECT_EQ(pairs.seats[5].side, MATCH_NO_SIDE) << "a team byte past 3 gets no side";
+    EXPECT_EQ(pairs.leaderSeats, (std::array<int32_t, 3>{1, 0, -1}));
+    EXPECT_FALSE(MatchTeamPlace(2, 2, 0));
+    EXPECT_FALSE(MatchSoloPlace(7, 0));
+}
+
+TEST(MatchPlayDancers, RanksLeadersAndTeamPlaces) {
+    MatchRankInput in;
+    in.present            = {true, true, true, false, false, false};
+    in.scores             = {500, 700, 500, 0, 0, 0};
+    const MatchRanks solo = RankMatchDancers(in);
+    EXPECT_EQ(solo.slotRank[1], 0);
+    EXPECT_EQ(solo.slotRank[0], 1) << "equal scores rank by slot";
+    EXPECT_EQ(solo.slotRank[2], 2);
+
+    in.rankGroups = {1, 1, 0, 0, 0, 0};
+    EXPECT_EQ(RankMatchDancers(in).rank, (std::array<int32_t, 6>{2, 1, 0, -1, -1, -1}));
+
+    std::array<std::optional<uint32_t>, PLAY_SEATS> alive{500, 500, std::nullopt, 300};
+    EXPECT_EQ(PickMatchLeader(alive, 1), 1) << "the leader keeps a tie";
+    EXPECT_EQ(PickMatchLeader(alive, 3), 0);
+    EXPECT_EQ(PickMatchLeader({}, 2), -1);
+
+    MatchRankInput three;
+    three.present             = {true, true, true, true, false, false};
+    three.teams               = {1, 2, 1, 2, 0, 0};
+    three.scores              = {100, 300, 50, 20, 0, 0};
+    three.leaderSlots         = {0, 1, -1};
+    three.teamKind            = 3;
+    const MatchRanks fallback = RankMatchDancers(three);
+    EXPECT_EQ(fallback.teamKind, 1) << "three teams without a third leader rank as two";
+    EXPECT_EQ(fallback.slotRank, (std::array<uint8_t, 6>{2, 0, 3, 1, 255, 255}));
+    EXPECT_EQ(fallback.teamPlace, (std::array<int32_t, 3>{1, 0, -1}));
+}
+
+TEST(MatchPlaySetup, GameInfoAndChatPlacement) {
+    MatchGameInfo info;
+    info.song                            = 6;
+    info.ownSeat                         = 2;
+    info.difficulty                      = 1;
+    info.inputDevice                     = 1;
+    info.teamKind                        = 2;
+    info.roomName                        = "room";
+    info.speedIndex                      = 4;
+    info.msPerBeat                       = 480;
+    const std::array<uint8_t, 188> block = BuildMatchGameInfo(info);
+    const auto                     word  = [&](size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, block.data() + at, 4);
+        return v;
+    };
+    EXPECT_EQ(word(0), 188u);
+    EXPECT_EQ(word(24), 6u);
+    EXPECT_EQ(block[28], 2);
+    EXPECT_EQ((std::array<uint8_t, 4>{block[40], block[41], block[42], block[43]}),
+              (std::array<uint8_t, 4>{1, 1, 3, 2}));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.data() + 44)), "room");
+    EXPECT_EQ(block[108], 4);
+    EXPECT_EQ(word(140), 480u);
+
+    EXPECT_TRUE(MatchChatMovesUp(1, 0));
+    EXPECT_TRUE(MatchChatMovesUp(2, 1));
+    EXPECT_FALSE(MatchChatMovesUp(2, 0));
+    EXPECT_FALSE(MatchChatMovesUp(0, 1));
+}
+
+}  // namespace
