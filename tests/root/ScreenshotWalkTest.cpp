@@ -11,8 +11,8 @@
 // masked) to the build's tests/root/screens folder. MARIVO_UPDATE_SCREENS=1 writes every captured
 // frame over its reference instead, to be looked at before it is committed. A second walk takes the
 // same road with five sample players seated beside the player as the song starts, and captures the
-// song among the six. Short walks of their own capture the match lobby, a sample replay and the
-// mall.
+// song among the six. Short walks of their own capture the match lobby, a sample replay, the
+// mall, a beat-battle song and three couples of a lover room under their heart frames.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -80,6 +80,10 @@ constexpr int SETTLE_FRAMES = 5;
 // The song is captured as its position passes the eighth note, well on the field, once the
 // server has echoed every group the player reported.
 constexpr float SONG_CAPTURE_TICK = 8 * 48;
+// A lover song is captured as its position passes its sixteenth note: every partner has lit
+// hearts on its side, the three couples' frames stand in view, and the driven song stays short
+// enough for a sanitized run.
+constexpr float LOVER_CAPTURE_TICK = 16 * 48;
 // The first lesson is captured as its position passes its second note.
 constexpr float TUTORIAL_CAPTURE_TICK = 5 * 48;
 
@@ -103,6 +107,7 @@ enum Screen : size_t {
     SCREEN_REPLAY,
     SCREEN_MALL,
     SCREEN_BEAT_BATTLE,  // a walk of its own
+    SCREEN_SONG_LOVERS,  // a walk of its own
     SCREEN_COUNT
 };
 
@@ -226,6 +231,15 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
                         {12, 550, 292, 590},   // the score panel
                         {474, 568, 790, 592},  // the chat line
                         {474, 10, 600, 36},    // the song bar's name
+                    })},
+    // Three couples of a lover room under their heart frames, the leading couple in front;
+    // compared as the song is, by its opaque panels.
+    {"song_lovers", MaskAllBut({
+                        {474, 10, 668, 36},
+                        {600, 50, 792, 110},
+                        {56, 574, 288, 592},
+                        {308, 560, 460, 590},
+                        {474, 568, 790, 592},
                     })},
 };
 
@@ -1083,6 +1097,71 @@ TEST_F(ScreenshotBeatBattleWalk, TheBeatBattleScreenLooksAsReviewed) {
                      return playing > 90;  // the logo has gone
                  },
                  {{"room_notices_ms", "0"}, {"stage_guest_ms", "0"}, {"room_kind", "1"}});
+}
+
+// A lover room of three couples: the sandbox seats the player's partner and two sample couples
+// as the room is created. The song is driven and held as the main road's is, and captured once
+// every report is echoed and no couple glides: every partner has lit hearts on its side of its
+// couple's frame.
+class ScreenshotLoverWalk : public ScreenshotWalk {};
+
+TEST_F(ScreenshotLoverWalk, ThreeCouplesDanceUnderTheirHeartFramesAsReviewed) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params       = QuietSandbox({{"room_notices_ms", "0"},
+                                                      {"stage_guest_ms", "0"},
+                                                      {"game_kind", "2"},
+                                                      {"lover_players", "6"}})});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    const char* const update = std::getenv("MARIVO_UPDATE_SCREENS");
+    CScreenRecorder   recorder(update != nullptr && std::string(update) == "1", "song_lovers");
+    CSongApproach     approach;
+    CNotePlayer       player;
+    CDrivenClock      clock;
+    enum class Step { Approach, Playing, Done };
+    Step       step   = Step::Approach;
+    int        echoed = 0;
+    const auto frame  = [&](int settled) {
+        CStateGameplay* const play = Current<CStateGameplay>();
+        bool                  hold = false;
+        if (step == Step::Approach) {
+            step = approach.Step(settled) ? Step::Playing : step;
+        } else if (step == Step::Playing && play != nullptr) {
+            EXPECT_FALSE(play->LoverSetupFailed());
+            if (play->IsChartStarted()) {
+                clock.Start();
+            }
+            // A glide under way runs to its end before the clock stands.
+            hold = play->GetBoard() != nullptr && play->IsChartStarted() &&
+                   play->GetBoard()->GetNote()->GetPosition() >= LOVER_CAPTURE_TICK &&
+                   !play->GetLoverHearts().Moving();
+            echoed = hold && EveryReportEchoed(*play) ? echoed + 1 : 0;
+            if (echoed <= SETTLE_FRAMES) {
+                player.Step(*play);
+            } else {
+                const CPlayLoverHearts& hearts = play->GetLoverHearts();
+                EXPECT_EQ(play->GetSession().dancerCount, 6u);
+                for (uint32_t c = 0; c < PLAY_LOVER_COUPLES; ++c) {
+                    SCOPED_TRACE(c);
+                    EXPECT_NE(play->GetBigHeart(c), nullptr);
+                    EXPECT_GT(hearts.Lit(c, 0), 0u);
+                    EXPECT_GT(hearts.Lit(c, 1), 0u);
+                }
+                recorder.Capture(SCREEN_SONG_LOVERS);
+                step = Step::Done;
+            }
+        }
+        if (step == Step::Done) {
+            clock.Stop();
+        } else {
+            clock.Step(hold);
+        }
+        return step == Step::Done;
+    };
+    const WalkRun run = RunWalk(server, SHORT_WALK_LIMIT, frame, WalkDevice::OpenGL);
+    recorder.WriteFiles();
+    EXPECT_TRUE(recorder.GetFailure().empty()) << recorder.GetFailure();
+    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
 }
 
 // An installation whose pack lost the login's pictures, as a build that put them in the wrong
