@@ -80,10 +80,10 @@ constexpr int SETTLE_FRAMES = 5;
 // The song is captured as its position passes the eighth note, well on the field, once the
 // server has echoed every group the player reported.
 constexpr float SONG_CAPTURE_TICK = 8 * 48;
-// A lover song is captured as its position passes its sixteenth note: every partner has lit
-// hearts on its side, the three couples' frames stand in view, and the driven song stays short
-// enough for a sanitized run.
-constexpr float LOVER_CAPTURE_TICK = 16 * 48;
+// A lover song's clock stands as its position passes its tenth note: the second group's report
+// (notes 6-9) has gone, so every partner has lit hearts on its side, and the third goes only
+// after the settling step below.
+constexpr float LOVER_HOLD_TICK = 9 * 48;
 // The first lesson is captured as its position passes its second note.
 constexpr float TUTORIAL_CAPTURE_TICK = 5 * 48;
 
@@ -367,6 +367,8 @@ private:
 // client's pacer would (it leaves a manual clock alone).
 class CDrivenClock {
 public:
+    static constexpr uint32_t STEP_MS = 2 * 1000 / WALK_OPENGL_FRAME_RATE;
+
     CDrivenClock() = default;
     ~CDrivenClock() { Stop(); }
     CDrivenClock(const CDrivenClock&)            = delete;
@@ -414,8 +416,7 @@ public:
     }
 
 private:
-    static constexpr uint32_t STEP_MS = 2 * 1000 / WALK_OPENGL_FRAME_RATE;
-    static constexpr auto     FRAME   = std::chrono::microseconds(1000000 / WALK_OPENGL_FRAME_RATE);
+    static constexpr auto FRAME = std::chrono::microseconds(1000000 / WALK_OPENGL_FRAME_RATE);
 
     // The real clock, as ClockNowMs reads it when no manual time is set.
     static uint32_t RealMs() {
@@ -1100,10 +1101,26 @@ TEST_F(ScreenshotBeatBattleWalk, TheBeatBattleScreenLooksAsReviewed) {
 }
 
 // A lover room of three couples: the sandbox seats the player's partner and two sample couples
-// as the room is created. The song is driven and held as the main road's is, and captured once
-// every report is echoed and no couple glides: every partner has lit hearts on its side of its
-// couple's frame.
+// as the room is created. The song is driven as the main road's is up to its tenth note; there its
+// clock stands until the server has echoed every report to every seat (nothing new is reported
+// while it stands, so that comes), and then it moves on by a glide and a step, so a front exchange
+// the echoes started has ended. Every partner has lit hearts on its side of its couple's frame.
 class ScreenshotLoverWalk : public ScreenshotWalk {};
+
+// Every seat's dancer has been echoed every note the player reported: the sandbox echoes each
+// report to each seat with the report's note count, graded its own way.
+bool EverySeatEchoed(CStateGameplay& play) {
+    const CPlaySession& song = play.GetSession();
+    const uint32_t reported  = std::reduce(song.rules.totals.begin(), song.rules.totals.end(), 0u);
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        const CDancer* const d = song.DancerAtSeat(seat);
+        if (d != nullptr && seat != play.GetRoom().ownSeat &&
+            d->perfect + d->cool + d->bad + d->miss != reported) {
+            return false;
+        }
+    }
+    return EveryReportEchoed(play);
+}
 
 TEST_F(ScreenshotLoverWalk, ThreeCouplesDanceUnderTheirHeartFramesAsReviewed) {
     CTestServer server(TestServerScript::Sandbox(),
@@ -1118,29 +1135,40 @@ TEST_F(ScreenshotLoverWalk, ThreeCouplesDanceUnderTheirHeartFramesAsReviewed) {
     CSongApproach     approach;
     CNotePlayer       player;
     CDrivenClock      clock;
-    enum class Step { Approach, Playing, Done };
-    Step       step   = Step::Approach;
-    int        echoed = 0;
-    const auto frame  = [&](int settled) {
+    // The steps after the hold: a glide's length, rounded up, and one more for the frame that
+    // ends it.
+    constexpr int SETTLE_STEPS = PLAY_LOVER_GLIDE_MS / CDrivenClock::STEP_MS + 2;
+    enum class Step { Approach, Playing, Held, Settling, Done };
+    Step       step     = Step::Approach;
+    int        settling = 0;
+    uint32_t   reported = 0;  // notes reported as the clock stood
+    const auto frame    = [&](int settled) {
         CStateGameplay* const play = Current<CStateGameplay>();
-        bool                  hold = false;
         if (step == Step::Approach) {
             step = approach.Step(settled) ? Step::Playing : step;
-        } else if (step == Step::Playing && play != nullptr) {
+        } else if (play != nullptr && step != Step::Done) {
             EXPECT_FALSE(play->LoverSetupFailed());
             if (play->IsChartStarted()) {
                 clock.Start();
             }
-            // A glide under way runs to its end before the clock stands.
-            hold = play->GetBoard() != nullptr && play->IsChartStarted() &&
-                   play->GetBoard()->GetNote()->GetPosition() >= LOVER_CAPTURE_TICK &&
-                   !play->GetLoverHearts().Moving();
-            echoed = hold && EveryReportEchoed(*play) ? echoed + 1 : 0;
-            if (echoed <= SETTLE_FRAMES) {
-                player.Step(*play);
-            } else {
+            const CPlaySession& song  = play->GetSession();
+            const auto          total = [&] {
+                return std::reduce(song.rules.totals.begin(), song.rules.totals.end(), 0u);
+            };
+            if (step == Step::Playing && play->GetBoard() != nullptr && play->IsChartStarted() &&
+                play->GetBoard()->GetNote()->GetPosition() >= LOVER_HOLD_TICK) {
+                step = Step::Held;
+            }
+            if (step == Step::Held && EverySeatEchoed(*play)) {
+                step     = Step::Settling;
+                reported = total();
+            }
+            if (step == Step::Settling && ++settling > SETTLE_STEPS) {
+                // No report went while settling: nothing waits for an echo.
+                EXPECT_EQ(total(), reported);
+                EXPECT_FALSE(play->GetLoverHearts().Moving());
                 const CPlayLoverHearts& hearts = play->GetLoverHearts();
-                EXPECT_EQ(play->GetSession().dancerCount, 6u);
+                EXPECT_EQ(song.dancerCount, 6u);
                 for (uint32_t c = 0; c < PLAY_LOVER_COUPLES; ++c) {
                     SCOPED_TRACE(c);
                     EXPECT_NE(play->GetBigHeart(c), nullptr);
@@ -1149,12 +1177,14 @@ TEST_F(ScreenshotLoverWalk, ThreeCouplesDanceUnderTheirHeartFramesAsReviewed) {
                 }
                 recorder.Capture(SCREEN_SONG_LOVERS);
                 step = Step::Done;
+            } else {
+                player.Step(*play);
             }
         }
         if (step == Step::Done) {
             clock.Stop();
         } else {
-            clock.Step(hold);
+            clock.Step(step == Step::Held);
         }
         return step == Step::Done;
     };
