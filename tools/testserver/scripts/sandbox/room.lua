@@ -99,8 +99,9 @@ end
 -- as one male and one female a team: the player joins team 1 with its partner, and sample
 -- couples take team 2 and, with params.lover_players 6 (the default; 4 leaves it out), team 3.
 -- Team 2 hits every note PERFECT and team 3 all but one a report (sandbox/play.lua), so team 2
--- overtakes the player's couple and glides to the front. Its start (4037) is answered as a
--- song's.
+-- overtakes the player's couple and glides to the front once that couple drops a note (the
+-- client counts its own PERFECTs as pressed, the others' as echoed). Its start (4037) is
+-- answered as a song's.
 local LOVER_PLAYERS = tonumber(params.lover_players) == 4 and 4 or 6
 local LOVER_GUESTS = {{1, gbk("小美"), 1, 0}, {2, gbk("小丽"), 2, 0}, {3, gbk("阿星"), 2, 1},
                       {4, gbk("小雪"), 3, 0}, {5, gbk("阿明"), 3, 1}}
