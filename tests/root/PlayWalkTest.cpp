@@ -656,7 +656,8 @@ TEST_F(PlayLoverWalk, TheCouplesDanceUnderTheirHeartsAndTheSongEndsOnItsResults)
                                                      .params       = {{"invite_ms", "0"},
                                                                       {"lobby_mail", "0"},
                                                                       {"room_notices_ms", "0"},
-                                                                      {"game_kind", "2"}}});
+                                                                      {"game_kind", "2"},
+                                                                      {"lover_players", "4"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Result, Back, Done };

@@ -11,8 +11,8 @@
 // masked) to the build's tests/root/screens folder. MARIVO_UPDATE_SCREENS=1 writes every captured
 // frame over its reference instead, to be looked at before it is committed. A second walk takes the
 // same road with five sample players seated beside the player as the song starts, and captures the
-// song among the six. Short walks of their own capture the match lobby, a sample replay and the
-// mall.
+// song among the six. Short walks of their own capture the match lobby, a sample replay, the
+// mall, a beat-battle song and three couples of a lover room under their heart frames.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -81,6 +81,10 @@ constexpr int SETTLE_FRAMES = 5;
 // The song is captured as its position passes the eighth note, well on the field, once the
 // server has echoed every group the player reported.
 constexpr float SONG_CAPTURE_TICK = 8 * 48;
+// A lover song's clock stands as its position passes its tenth note: the second group's report
+// (notes 6-9) has gone, so every partner has lit hearts on its side, and the third goes only
+// after the settling step below.
+constexpr float LOVER_HOLD_TICK = 9 * 48;
 // The first lesson is captured as its position passes its second note.
 constexpr float TUTORIAL_CAPTURE_TICK = 5 * 48;
 
@@ -104,6 +108,7 @@ enum Screen : size_t {
     SCREEN_REPLAY,
     SCREEN_MALL,
     SCREEN_BEAT_BATTLE,  // a walk of its own
+    SCREEN_SONG_LOVERS,  // a walk of its own
     SCREEN_COUNT
 };
 
@@ -227,6 +232,15 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
                         {12, 550, 292, 590},   // the score panel
                         {474, 568, 790, 592},  // the chat line
                         {474, 10, 600, 36},    // the song bar's name
+                    })},
+    // Three couples of a lover room under their heart frames, the leading couple in front;
+    // compared as the song is, by its opaque panels.
+    {"song_lovers", MaskAllBut({
+                        {474, 10, 668, 36},
+                        {600, 50, 792, 110},
+                        {56, 574, 288, 592},
+                        {308, 560, 460, 590},
+                        {474, 568, 790, 592},
                     })},
 };
 
@@ -354,6 +368,8 @@ private:
 // client's pacer would (it leaves a manual clock alone).
 class CDrivenClock {
 public:
+    static constexpr uint32_t STEP_MS = 2 * 1000 / WALK_OPENGL_FRAME_RATE;
+
     CDrivenClock() = default;
     ~CDrivenClock() { Stop(); }
     CDrivenClock(const CDrivenClock&)            = delete;
@@ -401,8 +417,7 @@ public:
     }
 
 private:
-    static constexpr uint32_t STEP_MS = 2 * 1000 / WALK_OPENGL_FRAME_RATE;
-    static constexpr auto     FRAME   = std::chrono::microseconds(1000000 / WALK_OPENGL_FRAME_RATE);
+    static constexpr auto FRAME = std::chrono::microseconds(1000000 / WALK_OPENGL_FRAME_RATE);
 
     // The real clock, as ClockNowMs reads it when no manual time is set.
     static uint32_t RealMs() {
@@ -1117,6 +1132,100 @@ TEST_F(ScreenshotBeatBattleWalk, TheBeatBattleScreenLooksAsReviewed) {
                      return playing > 90;  // the logo has gone
                  },
                  {{"room_notices_ms", "0"}, {"stage_guest_ms", "0"}, {"room_kind", "1"}});
+}
+
+// A lover room of three couples: the sandbox seats the player's partner and two sample couples
+// as the room is created. The song is driven as the main road's is up to its tenth note; there its
+// clock stands until the server has echoed every report to every seat (nothing new is reported
+// while it stands, so that comes), and then it moves on by a glide and a step, so a front exchange
+// the echoes started has ended. Every partner has lit hearts on its side of its couple's frame.
+class ScreenshotLoverWalk : public ScreenshotWalk {};
+
+// Every seat's dancer has been echoed every note the player reported: the sandbox echoes each
+// report to each seat with the report's note count, graded its own way.
+bool EverySeatEchoed(CStateGameplay& play) {
+    const CPlaySession& song = play.GetSession();
+    const uint32_t reported  = std::reduce(song.rules.totals.begin(), song.rules.totals.end(), 0u);
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        const CDancer* const d = song.DancerAtSeat(seat);
+        if (d != nullptr && seat != play.GetRoom().ownSeat &&
+            d->perfect + d->cool + d->bad + d->miss != reported) {
+            return false;
+        }
+    }
+    return EveryReportEchoed(play);
+}
+
+TEST_F(ScreenshotLoverWalk, ThreeCouplesDanceUnderTheirHeartFramesAsReviewed) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params       = QuietSandbox({{"room_notices_ms", "0"},
+                                                      {"stage_guest_ms", "0"},
+                                                      {"game_kind", "2"},
+                                                      {"lover_players", "6"}})});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    const char* const update = std::getenv("MARIVO_UPDATE_SCREENS");
+    CScreenRecorder   recorder(update != nullptr && std::string(update) == "1", "song_lovers");
+    CSongApproach     approach;
+    CNotePlayer       player;
+    CDrivenClock      clock;
+    // The steps after the hold: a glide's length, rounded up, and one more for the frame that
+    // ends it.
+    constexpr int SETTLE_STEPS = PLAY_LOVER_GLIDE_MS / CDrivenClock::STEP_MS + 2;
+    enum class Step { Approach, Playing, Held, Settling, Done };
+    Step       step     = Step::Approach;
+    int        settling = 0;
+    uint32_t   reported = 0;  // notes reported as the clock stood
+    const auto frame    = [&](int settled) {
+        CStateGameplay* const play = Current<CStateGameplay>();
+        if (step == Step::Approach) {
+            step = approach.Step(settled) ? Step::Playing : step;
+        } else if (play != nullptr && step != Step::Done) {
+            EXPECT_FALSE(play->LoverSetupFailed());
+            if (play->IsChartStarted()) {
+                clock.Start();
+            }
+            const CPlaySession& song  = play->GetSession();
+            const auto          total = [&] {
+                return std::reduce(song.rules.totals.begin(), song.rules.totals.end(), 0u);
+            };
+            if (step == Step::Playing && play->GetBoard() != nullptr && play->IsChartStarted() &&
+                play->GetBoard()->GetNote()->GetPosition() >= LOVER_HOLD_TICK) {
+                step = Step::Held;
+            }
+            if (step == Step::Held && EverySeatEchoed(*play)) {
+                step     = Step::Settling;
+                reported = total();
+            }
+            if (step == Step::Settling && ++settling > SETTLE_STEPS) {
+                // No report went while settling: nothing waits for an echo.
+                EXPECT_EQ(total(), reported);
+                EXPECT_FALSE(play->GetLoverHearts().Moving());
+                const CPlayLoverHearts& hearts = play->GetLoverHearts();
+                EXPECT_EQ(song.dancerCount, 6u);
+                for (uint32_t c = 0; c < PLAY_LOVER_COUPLES; ++c) {
+                    SCOPED_TRACE(c);
+                    EXPECT_NE(play->GetBigHeart(c), nullptr);
+                    EXPECT_GT(hearts.Lit(c, 0), 0u);
+                    EXPECT_GT(hearts.Lit(c, 1), 0u);
+                }
+                recorder.Capture(SCREEN_SONG_LOVERS);
+                step = Step::Done;
+            } else {
+                player.Step(*play);
+            }
+        }
+        if (step == Step::Done) {
+            clock.Stop();
+        } else {
+            clock.Step(step == Step::Held);
+        }
+        return step == Step::Done;
+    };
+    const WalkRun run = RunWalk(server, SHORT_WALK_LIMIT, frame, WalkDevice::OpenGL);
+    recorder.WriteFiles();
+    EXPECT_TRUE(recorder.GetFailure().empty()) << recorder.GetFailure();
+    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
 }
 
 // An installation whose pack lost the login's pictures, as a build that put them in the wrong

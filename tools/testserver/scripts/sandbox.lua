@@ -19,6 +19,8 @@
 --                    room-mode dialog sets it too), 11 free mode (with guests, the results
 --                    show its bonus)
 --         round_players the dancers of a PK or family battle: 4 (default) or 6
+--         lover_players the dancers of a lover room the player creates: 6 (default), three
+--                    couples, or 4
 --         strike_ms  milliseconds after an item battle's first report when another seat
 --                    strikes the player (default 8000)
 --         room_kind  the kind of the rooms the player creates: 0 (default) normal, 2 the monster

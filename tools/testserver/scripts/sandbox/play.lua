@@ -140,10 +140,13 @@ on_each({MSG.PLAY_REPORT, MSG.PLAY_REPORT_KEYMUSIC}, function(m)
     echo(id, PLAYER_SEAT, group, next_s, life, p, c, b, miss)
     echo(id, MASTER_SEAT, group, next_s * 0.9, 1000, math.max(hits - 1, 0), math.min(hits, 1), 0, 0)
   end
-  -- A lover room's sample couple (team 2) hits every note PERFECT.
+  -- A lover room's sample couples: team 2 hits every note PERFECT, team 3 all but one COOL.
   if current_room and current_room.couples then
     for _, entry in ipairs(current_room.seats) do
       if entry[3] == 2 then echo(id, entry[1], group, next_s, 1000, hits, 0, 0, 0) end
+      if entry[3] == 3 then
+        echo(id, entry[1], group, next_s, 1000, math.max(hits - 1, 0), math.min(hits, 1), 0, 0)
+      end
     end
   end
   local t = song_tally or {perfect = 0, cool = 0, bad = 0, miss = 0, combo = 0}

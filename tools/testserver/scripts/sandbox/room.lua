@@ -96,17 +96,23 @@ local function seat_guests()
 end
 
 -- A lover room (game kind 2) the player creates fills up at once, since couples start only
--- as one male and one female a team: the player joins team 1 with its partner, and a sample
--- couple takes team 2; that couple hits every note PERFECT (sandbox/play.lua), so it overtakes
--- the player's couple and glides to the front. Its start (4037) is answered as a song's.
-local LOVER_GUESTS = {{1, gbk("小美"), 1, 0}, {2, gbk("小丽"), 2, 0}, {3, gbk("阿星"), 2, 1}}
+-- as one male and one female a team: the player joins team 1 with its partner, and sample
+-- couples take team 2 and, with params.lover_players 6 (the default; 4 leaves it out), team 3.
+-- Team 2 hits every note PERFECT and team 3 all but one a report (sandbox/play.lua), so team 2
+-- overtakes the player's couple and glides to the front once that couple drops a note (the
+-- client counts its own PERFECTs as pressed, the others' as echoed). Its start (4037) is
+-- answered as a song's.
+local LOVER_PLAYERS = tonumber(params.lover_players) == 4 and 4 or 6
+local LOVER_GUESTS = {{1, gbk("小美"), 1, 0}, {2, gbk("小丽"), 2, 0}, {3, gbk("阿星"), 2, 1},
+                      {4, gbk("小雪"), 3, 0}, {5, gbk("阿明"), 3, 1}}
 function seat_lovers()
   if current_room == nil or current_room.game_kind ~= 2 or #current_room.seats ~= 1 then
     return false
   end
   current_room.seats[1][3] = 1
   send(MSG.ROOM_TEAM, {"byte", play_seat, "byte", 1})
-  for _, entry in ipairs(LOVER_GUESTS) do
+  for i = 1, LOVER_PLAYERS - 1 do
+    local entry = LOVER_GUESTS[i]
     table.insert(current_room.seats, entry)
     send(MSG.ROOM_PLAYER_ENTERED, function(w)
       w:byte(0):byte(entry[1])
