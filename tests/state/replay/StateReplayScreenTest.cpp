@@ -1,15 +1,47 @@
 // The replay state's sample screen: a capture hides "Exit" (the replay ends only with its
-// game) and shows the capture mark; an ordinary replay the other way round.
+// game) and shows the capture mark; an ordinary replay the other way round. The dancers' name
+// tags and the own seat's arrow.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "StateScreenFixture.h"
+#include "avatar/Dancer.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/SongListMgr.h"
 #include "platform/VideoWriter.h"
 #include "state/replay/StateReplay.h"
 
 namespace {
+
+// Dancers for the seated players and nothing else.
+class CStandingScene : public IReplayScene {
+public:
+    bool Build(const ReplayContents& file, const SongRecord*) override {
+        for (uint8_t seat = 0; seat < REPLAY_SEATS; ++seat)
+            if (file.players[seat])
+                m_dancers[seat] = std::make_unique<CDancer>(0, nullptr);
+        return true;
+    }
+    uint32_t FirstGroupBeats() const override { return 0; }
+    void     LoadCameraSet(int32_t) override {}
+    void     StartMainCameras() override {}
+    bool     StartSong(const std::string&) override { return true; }
+    void     StopSong() override {}
+    bool     SongPlaying() const override { return true; }
+    void     StartDances() override {}
+    void     Update(uint32_t) override {}
+    CDancer* ReplayDancer(uint8_t seat) override {
+        return seat < REPLAY_SEATS ? m_dancers[seat].get() : nullptr;
+    }
+    uint32_t GroupCount() const override { return 0; }
+    float    StartGroup(uint8_t, uint32_t, float) override { return 0; }
+
+private:
+    std::array<std::unique_ptr<CDancer>, REPLAY_SEATS> m_dancers;
+};
 
 class StateReplayScreen : public CStateScreenFixture {
 protected:
@@ -48,6 +80,37 @@ TEST_F(StateReplayScreen, ACaptureHidesExitAndShowsItsMark) {
         state->Exit();
         EXPECT_EQ(m_config.GetRecordVideo(), 0) << "a capture covers one replay";
     }
+}
+
+TEST_F(StateReplayScreen, NameTagsNameTheDancersAndTheArrowMarksTheOwnSeat) {
+    auto file = std::make_shared<ReplayContents>();
+    ReplayPutU32(file->header.data(), REPLAY_INFO_OWN_SEAT, 2);
+    const char* const names[] = {"Nami", nullptr, "Kai%s"};
+    for (uint8_t seat = 0; seat < 3; ++seat) {
+        if (names[seat] == nullptr)
+            continue;
+        file->players[seat] = std::make_unique<CPlayerInfo>();
+        std::strncpy(file->players[seat]->nickname, names[seat], PLAYER_NICKNAME_BYTES - 1);
+    }
+    SongRecord song{};
+    auto       state = std::make_unique<CStateReplay>();
+    state->SetSceneMaker([](CStateReplay&) { return std::make_unique<CStandingScene>(); });
+    state->SetSongFinder([&song](int32_t, bool) { return &song; });
+    state->SetFileReader([file] {
+        ReplayReadResult r;
+        r.status = ReplayReadStatus::Read;
+        r.tag    = 13;
+        r.contents.emplace(std::move(*file));
+        return r;
+    });
+    state->Initialize();
+    ASSERT_EQ(state->GetPhase(), REPLAY_PHASE_READY) << state->GetFailure();
+    EXPECT_EQ(state->NameTagText(0), "Nami");
+    EXPECT_EQ(state->NameTagText(1), "") << "an empty seat shows no tag";
+    EXPECT_EQ(state->NameTagText(2), "Kai%s");
+    EXPECT_FALSE(state->ArrowShown(0));
+    EXPECT_TRUE(state->ArrowShown(2));
+    state->Exit();
 }
 
 }  // namespace
