@@ -228,6 +228,7 @@ private:
     void     Send(const CMsg& msg, int32_t flag) const;
     void     OnExitClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t data);
     void     ClosePhotoFrame();
+    void     StartBanner(int32_t kind);  // kinds 19 and 20
     // The name tags (StateReplay_Labels.cpp).
     void     BuildNameTags();
     void     ShowNameTags();

@@ -5,6 +5,8 @@
 #include "state/replay/StateReplay.h"
 #include "state/replay/StateReplay_local.h"
 
+#include "2DControl/CtlEffect.h"
+#include "MrvUIMgr.h"
 #include "avatar/Dancer.h"
 #include "dialog/house/PhotoFrameDlg.h"
 #include "gamedata/ReplayRecorder.h"
@@ -97,6 +99,20 @@ bool CStateReplay::Trails(uint8_t seat) const {
         return seat == m_activePair[0] || seat == m_activePair[1];
     }
     return m_recorder->GetSeatPlayState(seat) != 4;
+}
+
+void CStateReplay::StartBanner(int32_t kind) {
+    // A family battle's win card, or the punishment's, in and then out again.
+    const std::string name =
+        std::string(ReplayTeamMode(m_file->header) == 7 ? "TransFamillywin" : "TransPunish") +
+        (kind == 19 ? "1" : "2");
+    Ctl2D::ICtlEffect* const effect =
+        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindEffect(name) : nullptr;
+    if (auto* const move = dynamic_cast<Ctl2D::CEftPointBase*>(effect)) {
+        move->Restart();
+    } else {
+        MRV_LOG_WARNING("the replay's screen has no moving card %s", name.c_str());
+    }
 }
 
 void CStateReplay::OnShortcutKey(uint32_t key, uint32_t /*flags*/,
@@ -290,6 +306,11 @@ void CReplayStageLink::Motion(uint8_t seat, int32_t category, int32_t index) {
         m_scene.StopSong();
         m_state.CloseAudioSpan();
     }
+}
+
+void CReplayStageLink::Banner(int32_t kind) {
+    m_scene.Banner(kind);
+    m_state.StartBanner(kind);
 }
 
 void CReplayStageLink::DefaultCamera() {

@@ -59,7 +59,7 @@ public:
     void PhotoCamera() override;
     void PhotoFrame(int32_t argument) override;
     void RoundCameras() override;
-    void Banner(int32_t kind) override { m_scene.Banner(kind); }
+    void Banner(int32_t kind) override;
     void Preset(uint8_t seat, int32_t preset) override { m_scene.Preset(seat, preset); }
     void Solo(uint8_t seat, uint8_t level, uint8_t number, int32_t ms) override {
         m_scene.Solo(seat, level, number, ms);

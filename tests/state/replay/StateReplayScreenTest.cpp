@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "2DControl/CtlEffect.h"
 #include "StateScreenFixture.h"
 #include "avatar/Dancer.h"
 #include "gamedata/PlayerInfo.h"
@@ -82,18 +83,10 @@ TEST_F(StateReplayScreen, ACaptureHidesExitAndShowsItsMark) {
     }
 }
 
-TEST_F(StateReplayScreen, NameTagsNameTheDancersAndTheArrowMarksTheOwnSeat) {
-    auto file = std::make_shared<ReplayContents>();
-    ReplayPutU32(file->header.data(), REPLAY_INFO_OWN_SEAT, 2);
-    const char* const names[] = {"Nami", nullptr, "Kai%s"};
-    for (uint8_t seat = 0; seat < 3; ++seat) {
-        if (names[seat] == nullptr)
-            continue;
-        file->players[seat] = std::make_unique<CPlayerInfo>();
-        std::strncpy(file->players[seat]->nickname, names[seat], PLAYER_NICKNAME_BYTES - 1);
-    }
-    SongRecord song{};
-    auto       state = std::make_unique<CStateReplay>();
+// The state on a readable `file` whose song is known, with dancers that only stand.
+std::unique_ptr<CStateReplay> OpenFile(std::shared_ptr<ReplayContents> file,
+                                       const SongRecord&               song) {
+    auto state = std::make_unique<CStateReplay>();
     state->SetSceneMaker([](CStateReplay&) { return std::make_unique<CStandingScene>(); });
     state->SetSongFinder([&song](int32_t, bool) { return &song; });
     state->SetFileReader([file] {
@@ -104,6 +97,21 @@ TEST_F(StateReplayScreen, NameTagsNameTheDancersAndTheArrowMarksTheOwnSeat) {
         return r;
     });
     state->Initialize();
+    return state;
+}
+
+TEST_F(StateReplayScreen, NameTagsNameTheDancersAndTheArrowMarksTheOwnSeat) {
+    auto file = std::make_shared<ReplayContents>();
+    ReplayPutU32(file->header.data(), REPLAY_INFO_OWN_SEAT, 2);
+    const char* const names[] = {"Nami", nullptr, "Kai%s"};
+    for (uint8_t seat = 0; seat < 3; ++seat) {
+        if (names[seat] == nullptr)
+            continue;
+        file->players[seat] = std::make_unique<CPlayerInfo>();
+        std::strncpy(file->players[seat]->nickname, names[seat], PLAYER_NICKNAME_BYTES - 1);
+    }
+    const SongRecord song{};
+    auto             state = OpenFile(file, song);
     ASSERT_EQ(state->GetPhase(), REPLAY_PHASE_READY) << state->GetFailure();
     EXPECT_EQ(state->NameTagText(0), "Nami");
     EXPECT_EQ(state->NameTagText(1), "") << "an empty seat shows no tag";
@@ -111,6 +119,41 @@ TEST_F(StateReplayScreen, NameTagsNameTheDancersAndTheArrowMarksTheOwnSeat) {
     EXPECT_FALSE(state->ArrowShown(0));
     EXPECT_TRUE(state->ArrowShown(2));
     state->Exit();
+}
+
+// Kinds 19 and 20 slide the round's card in and out: a family battle's win, otherwise the
+// punishment.
+TEST_F(StateReplayScreen, TheRoundsCardsSlideInAndOut) {
+    struct Case {
+        uint8_t     teamMode;
+        int32_t     kind;
+        const char* card;
+    };
+    const Case cases[] = {{7, 19, "TransFamillywin1"},
+                          {7, 20, "TransFamillywin2"},
+                          {1, 19, "TransPunish1"},
+                          {3, 20, "TransPunish2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        auto file                           = std::make_shared<ReplayContents>();
+        file->header[REPLAY_INFO_TEAM_MODE] = c.teamMode;
+        file->players[0]                    = std::make_unique<CPlayerInfo>();
+        ReplayEvent e;
+        e.kind = c.kind;
+        e.time = 100;
+        file->events.push_back(e);
+        uint32_t         now = 1000;
+        const SongRecord song{};
+        auto             state = OpenFile(file, song);
+        state->SetClock([&now] { return now; });
+        const auto* const card = dynamic_cast<const Ctl2D::CCtlEffect*>(m_ui.FindEffect(c.card));
+        ASSERT_NE(card, nullptr);
+        EXPECT_FALSE(card->IsRunning());
+        for (int i = 0; i < 10; ++i, now += 50)
+            state->MainStep();
+        EXPECT_TRUE(card->IsRunning());
+        state->Exit();
+    }
 }
 
 }  // namespace
