@@ -105,7 +105,7 @@ void CPlayReplayView::StepDances(uint32_t now) {
         }
         // A seat that left or finished keeps its last group.
         const int32_t play = m_recorder.GetSeatPlayState(seat);
-        if (whole && (play == 2 || play == 4)) {
+        if (whole && (play == 2 || play == 4 || !m_stage.Steps(seat))) {
             continue;
         }
         const ReplayStep& step = steps[m_index];

@@ -33,6 +33,8 @@ public:
     virtual uint32_t GroupCount() const         = 0;  // of the song's dance
     // The replay dancer of `seat` starts `group`; the interval to the next step in ms.
     virtual float StartGroup(uint8_t seat, uint32_t group, float duration) = 0;
+    // Whether a seat's dancer takes its recorded steps now (a pair round steps its pair only).
+    virtual bool  Steps(uint8_t /*seat*/) const { return true; }
     virtual void  SeatLeft(uint8_t /*seat*/) {}
     virtual void  Pose(uint8_t /*seat*/, uint8_t /*pose*/) {}
     virtual void  Rank(uint8_t /*seat*/, int32_t /*rank*/) {}

@@ -170,6 +170,23 @@ CCamera::CCamera() {
 
 CCamera::~CCamera() = default;
 
+std::unique_ptr<CCamera> CCamera::FromTrackFile(std::string_view name) {
+    std::vector<uint8_t> bytes;
+    if (ReadCameraFile(name, &bytes) != CameraFileRead::Ok) {
+        MRV_LOG_WARNING("the camera track %s is not in the camera pack", std::string(name).c_str());
+        return nullptr;
+    }
+    CameraTrackData track;
+    std::string     error;
+    if (!ParseCameraTrack(bytes, &track, &error)) {
+        MRV_LOG_ERROR("camera %s: %s", std::string(name).c_str(), error.c_str());
+        return nullptr;
+    }
+    auto camera = std::make_unique<CCamera>();
+    camera->SetTrack(std::move(track), false);
+    return camera;
+}
+
 std::unique_ptr<CCamera> CCamera::FromEntry(std::string_view text) {
     const CameraEntry entry = ParseCameraEntry(text);
     // Entries name files of the camera pack's own folder, never a path elsewhere.

@@ -64,6 +64,9 @@ public:
     // The track an entry names, read from the calling thread's current pack; null, logged,
     // when the file is missing or not a track.
     static std::unique_ptr<CCamera> FromEntry(std::string_view entry);
+    // The track file `name` ("Couple\\TakePhoto.cv") of the calling thread's current pack, played
+    // once; null, logged, when it is missing or not a track.
+    static std::unique_ptr<CCamera> FromTrackFile(std::string_view name);
 
     void         SetTrack(CameraTrackData&& track, bool followOffset);
     void         InitLookAt(Vec3 eye, Vec3 target);

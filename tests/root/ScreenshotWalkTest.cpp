@@ -32,6 +32,7 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlWindow.h"
+#include "GameConfig.h"
 #include "MrvUIMgr.h"
 #include "PackBuilder.h"
 #include "ScreenChecks.h"
@@ -39,6 +40,7 @@
 #include "StateMgr.h"
 #include "SysRoot.h"
 #include "TestPaths.h"
+#include "VideoProbe.h"
 #include "WalkSupport.h"
 #include "avatar/Dancer.h"
 #include "avatar/RoomAvatar.h"
@@ -53,6 +55,7 @@
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/RenderContextGL.h"
+#include "platform/UserDirs.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
@@ -1042,6 +1045,103 @@ TEST_F(ScreenshotReplayWalk, ASampleDancePlaysAsReviewed) {
                  },
                  {}, {std::string("-replay=") + name});
     std::filesystem::remove(file, ec);
+}
+
+// A replay captured to a video with option 32 set, drawn by Mesa: three seconds of the sample
+// dance become an AVI of its pictures and its song in the user's data folder, and the option is
+// cleared again.
+class ReplayVideoWalk : public ScreenshotWalk {};
+
+TEST_F(ReplayVideoWalk, AThreeSecondCaptureHoldsThePicturesAndTheSong) {
+    constexpr uint32_t          FRAMES = 60;  // 3 s at 20 frames a second
+    const char                  name[] = "090309070500.rec";
+    const std::filesystem::path file   = ReplayFolder() / name;
+    std::error_code             ec;
+    std::filesystem::create_directories(ReplayFolder(), ec);
+    std::filesystem::copy_file(TestBuildPath(std::string("sample/replays/") + name), file,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    const std::filesystem::path videos   = UserDirPath(UserDir::Data);
+    const auto                  aviFiles = [&] {
+        std::vector<std::filesystem::path> found;
+        std::error_code                    none;
+        for (const auto& entry : std::filesystem::directory_iterator(videos, none))
+            if (entry.path().extension() == ".avi")
+                found.push_back(entry.path());
+        return found;
+    };
+    for (const auto& old : aviFiles())
+        std::filesystem::remove(old, ec);
+
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = QuietSandbox({})});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    enum class Step { Selection, Capture, Back, Done };
+    Step               step = Step::Selection;
+    CSelectionApproach selection("walker");
+    bool               exitShown = true, markShown = false, captured = false;
+    uint8_t            optionAfter = 1;
+    const auto         shown       = [](const char* control) {
+        const Ctl2D::CCtlEventSink* const c = g_pMrvUIMgr->FindControl(control);
+        return c != nullptr && c->IsShownFlag();
+    };
+    const auto frame = [&](int settled) {
+        switch (step) {
+            case Step::Selection:
+                if (selection.Step(settled)) {
+                    g_pGameConfig->SetRecordVideo(1);
+                    PushClick(ENTER_ROOM);
+                    PushMove(HALL_SKY);
+                    step = Step::Capture;
+                }
+                break;
+            case Step::Capture: {
+                const auto* const replay = Current<CStateReplay>();
+                if (!Running(STATE_REPLAY) || replay == nullptr || !replay->IsCapturing())
+                    break;
+                exitShown = shown("Exit");
+                markShown = shown("label_avi");
+                if (replay->GetCapturedFrames() >= FRAMES) {
+                    captured = true;
+                    g_pStateMgr->RequestState(STATE_COMMUNITY_HALL);
+                    step = Step::Back;
+                }
+                break;
+            }
+            case Step::Back:
+                if (!Running(STATE_REPLAY) && Current<CStateReplay>() == nullptr) {
+                    optionAfter = g_pGameConfig->GetRecordVideo();
+                    step        = Step::Done;
+                }
+                break;
+            case Step::Done:
+                break;
+        }
+        return step == Step::Done;
+    };
+    const WalkRun run = RunWalk(server, SHORT_WALK_LIMIT, frame, WalkDevice::OpenGL,
+                                {std::string("-replay=") + name});
+    std::filesystem::remove(file, ec);
+    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    ASSERT_TRUE(captured);
+    EXPECT_FALSE(exitShown) << "a capture ends only with its game";
+    EXPECT_TRUE(markShown);
+    EXPECT_EQ(optionAfter, 0) << "one capture covers one replay";
+
+    const std::vector<std::filesystem::path> written = aviFiles();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].stem().string().find("temp"), std::string::npos) << "no temporary file";
+    const VideoProbe p = ProbeVideo(written[0]);
+    ASSERT_TRUE(p.opened);
+    EXPECT_EQ(p.width, 800);
+    EXPECT_EQ(p.height, 600);
+    EXPECT_NEAR(p.fps, 20.0, 0.01);
+    EXPECT_NEAR(p.videoPackets, int(FRAMES), 1);
+    ASSERT_TRUE(p.hasAudio) << "the round's song lies under the pictures";
+    // The song started with the first captured frame or the one after and played to the end.
+    EXPECT_NEAR(double(p.audioFrames) / p.audioRate, FRAMES / 20.0, 0.1);
+    for (const auto& avi : written)
+        std::filesystem::remove(avi, ec);
 }
 
 // The mall, opened as a player does: the hall's menu to the shop street, then the mall's door.

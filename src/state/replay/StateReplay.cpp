@@ -11,6 +11,7 @@
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
+#include "dialog/house/PhotoFrameDlg.h"
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
@@ -135,6 +136,10 @@ void CStateReplay::Initialize() {
         if (m_exitButton != nullptr) {
             m_exitButton->m_onCommand.Add(NewDelegate(this, &CStateReplay::OnExitClick));
         }
+        m_shortcutWin = ui.FindControl("ShortCutWin");
+        if (m_shortcutWin != nullptr) {
+            m_shortcutWin->m_onKeyDown.Add(NewDelegate(this, &CStateReplay::OnShortcutKey));
+        }
         // A capture ends only with the game: its Exit is hidden.
         if (m_exitButton != nullptr) {
             m_exitButton->Show(!IsCapturing());
@@ -142,6 +147,7 @@ void CStateReplay::Initialize() {
         if (m_aviLabel != nullptr) {
             m_aviLabel->Show(IsCapturing());
         }
+        BuildNameTags();
     }
     ReadFile();
 }
@@ -243,8 +249,35 @@ void CStateReplay::Leave() {
     }
 }
 
+void CStateReplay::Render3D() {
+    if (m_scene && m_phase != REPLAY_PHASE_SETUP) {
+        m_scene->RenderTrails();
+    }
+}
+
+void CStateReplay::RenderOverUI() {
+    if (m_scene && m_phase != REPLAY_PHASE_SETUP) {
+        m_scene->RenderNotes();
+    }
+}
+
 void CStateReplay::Exit() {
     CloseAudioSpan();
+    m_photoFrame.reset();
+    if (g_pMrvUIMgr != nullptr) {
+        if (m_exitButton != nullptr && g_pMrvUIMgr->FindControl("Exit") == m_exitButton) {
+            m_exitButton->m_onCommand.Remove(NewDelegate(this, &CStateReplay::OnExitClick));
+        }
+        if (m_shortcutWin != nullptr && g_pMrvUIMgr->FindControl("ShortCutWin") == m_shortcutWin) {
+            m_shortcutWin->m_onKeyDown.Remove(NewDelegate(this, &CStateReplay::OnShortcutKey));
+        }
+    }
+    m_exitButton  = nullptr;
+    m_shortcutWin = nullptr;
+    // The sub-layers take the tags along with the screen.
+    m_tagPanels.fill(nullptr);
+    m_nameLabels.fill(nullptr);
+    m_arrows.fill(nullptr);
     m_view.reset();
     if (m_scene) {
         m_scene->StopSong();

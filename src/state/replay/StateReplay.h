@@ -28,11 +28,14 @@
 #include "state/ReplayView.h"
 
 class CMsg;
+class CPhotoFrameDlg;
 class CReplayRecorder;
 class CVideoWriter;
 struct SongRecord;
 namespace Ctl2D {
 class CCtlEventSink;
+class CCtlLabel;
+class CCtlWindow;
 }
 
 constexpr uint32_t REPLAY_FADE_MS          = 1000;
@@ -41,6 +44,10 @@ constexpr uint8_t  REPLAY_KEY_MUSIC_KIND   = 2;  // byte 144 of the game-info bl
 constexpr size_t   REPLAY_NOTE_BLOCK       = 84;
 constexpr uint32_t REPLAY_WINK_MS          = 200;
 constexpr uint32_t REPLAY_HEART_BILLBOARDS = 44;  // big heart, front, 41 small, middle
+constexpr uint32_t    REPLAY_CAMERA_KEY       = 60;  // F2 steps the preset cameras
+constexpr int32_t     REPLAY_PRESET_CAMERAS   = 6;
+constexpr int32_t     REPLAY_NO_PRESET_CAMERA = -1;
+constexpr const char* REPLAY_ROUND_VOICE      = "SE\\VOICE_0016.wav";
 
 enum ReplayPhase : int32_t {
     REPLAY_PHASE_SETUP   = 0,
@@ -69,6 +76,14 @@ uint32_t ReplayStartDelay(uint32_t beatLength, uint32_t firstGroupBeats);
 uint8_t ReplayWinkPattern(uint8_t recorded, uint32_t draw);
 // The four mascot nicknames (GBK).
 bool ReplayIsMascotName(const std::string& nickname);
+// The camera key's next preset camera: none, 0..5, then none again.
+int32_t ReplayNextPresetCamera(int32_t index);
+// Where a couple member stands for the love test's actions 38-40 (x, z and its rotation); none
+// for other categories.
+struct ReplayCouplePlace {
+    float x = 0, z = 0, yaw = 0;
+};
+std::optional<ReplayCouplePlace> ReplayCouplePlaceOf(int32_t category, bool secondPartner);
 
 // --- messages ---------------------------------------------------------------------------------
 // 2069: the note settings of a key-music replay's rounds: u8 count, then each round's music id
@@ -82,6 +97,13 @@ struct ReplayNotes {
 std::optional<ReplayNotes> ReadReplayNotes(CMsg& msg);
 
 // --- the scene --------------------------------------------------------------------------------
+// The cameras the love test's events make current.
+enum class ReplayCamera : uint8_t {
+    Fixed,      // the stage seen from the front
+    TakePhoto,  // "Couple\TakePhoto.cv"
+    LoverTest,  // "Couple\lovertest.cv"
+};
+
 // What the state builds and drives in its scene: the stage, the dancers, the song, the
 // cameras and the heart billboards. The sample packs' one, or a test's.
 class IReplayScene : public PlayReplayStage {
@@ -102,8 +124,34 @@ public:
     virtual std::vector<uint8_t> GrabFrame() { return {}; }
     // A couple whose two seats left loses its heart display.
     virtual void DropHearts(uint8_t /*couple*/) {}
+    // The hand trails of the seats that trail (CStateReplay::Trails): advanced every frame
+    // and drawn in the 3D pass.
+    virtual void RenderTrails() {}
     // Heart displays built (44 billboards per couple), for the tests.
     virtual size_t HeartBillboards() const { return 0; }
+
+    // A key-music file's note board: the song's chart with the room's note settings; false
+    // (logged) when the chart cannot be read. Started with the playback, stepped every frame.
+    virtual bool BuildNotes(const SongRecord& /*song*/) { return false; }
+    virtual void StartNotes() {}
+    virtual void UpdateNotes() {}
+    virtual void RenderNotes() {}
+
+    // Cameras: one of the love test's, a preset (0..5, or none to give the camera back to the
+    // lists), the lists emptied.
+    virtual void UseCamera(ReplayCamera /*camera*/) {}
+    virtual void UsePresetCamera(int32_t /*index*/) {}
+    virtual void ClearCameraLists() {}
+    // The heart burst over the couple of the love test (made anew), or gone.
+    virtual void HeartBurst(bool /*on*/) {}
+    // A seat's hit effect, and every dancer's hand trails off (the win and lose actions).
+    virtual void ShowHitEffect(uint8_t /*seat*/, bool /*shown*/) {}
+    virtual void TrailsOff() {}
+    // The mascot's walk or motion of `round` on a seat's dancer, and effect 20 after a pose.
+    virtual void MascotMotion(uint8_t /*seat*/, bool /*walk*/, uint32_t /*round*/) {}
+    virtual void ShowEffect20(uint8_t /*seat*/) {}
+    // A voice over the song (a whole sample).
+    virtual void PlayVoice(const std::string& /*path*/) {}
 };
 
 class CStateReplay : public IState {
@@ -123,8 +171,8 @@ public:
     void Exit() override;
     void MainStep() override;
     void OnMessage(CMsg& msg) override;
-    void Render3D() override {}
-    void RenderOverUI() override {}
+    void Render3D() override;
+    void RenderOverUI() override;
 
     // Replacements for tests: where messages go, the scene, the file and the clock.
     void SetSender(Sender sender) { m_send = std::move(sender); }
@@ -152,6 +200,18 @@ public:
     uint32_t                     GetCapturedFrames() const { return m_capturedFrames; }
     const std::filesystem::path& GetVideoPath() const { return m_videoPath; }
     bool                         IsMascotGame() const { return m_mascot; }
+    const CPhotoFrameDlg*        GetPhotoFrame() const { return m_photoFrame.get(); }
+    // Whether a seat's dancer lays its hand trails: the pair of a pair round, otherwise every
+    // dancer that has not finished; none with a pet's or baby's game or after a win or lose.
+    bool Trails(uint8_t seat) const;
+    // A seated dancer's name tag ("" while none shows) and whether its arrow shows.
+    std::string NameTagText(uint8_t seat) const;
+    bool        ArrowShown(uint8_t seat) const;
+    int32_t     GetPresetCamera() const { return m_presetCamera; }
+    // The two seats that dance in a pair round (255: none).
+    const std::array<uint8_t, 2>& GetActivePair() const { return m_activePair; }
+    // The camera key (F2) and the other keys of the hidden shortcut window.
+    void OnShortcutKey(uint32_t key, uint32_t flags, Ctl2D::CCtlEventSink* sender);
 
 private:
     friend class CReplayStageLink;
@@ -167,6 +227,15 @@ private:
     void     ApplyNotes(const ReplayNotes& notes);
     void     Send(const CMsg& msg, int32_t flag) const;
     void     OnExitClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t data);
+    void     ClosePhotoFrame();
+    void     StartBanner(int32_t kind);  // kinds 19 and 20
+    // The name tags (StateReplay_Labels.cpp).
+    void     BuildNameTags();
+    void     ShowNameTags();
+    void     PlaceNameTags();
+    void     TakePair(uint32_t round);
+    bool     RoundTeamModeGame() const;
+    uint32_t Players() const;
     uint32_t Now() const;
     // The video (StateReplay_Capture.cpp).
     void StartCapture();
@@ -204,8 +273,21 @@ private:
     bool                             m_left            = false;
     bool                             m_ended           = false;
     bool                             m_mascot          = false;
+    bool                               m_freeCamera      = true;   // kind 14 takes it away
+    bool                               m_shortcutOpen    = false;  // a couples' song has started
+    bool                               m_cameraVariant   = false;  // action 39's photo track
+    bool                               m_trailsOn        = false;
+    int32_t                            m_presetCamera    = REPLAY_NO_PRESET_CAMERA;
+    std::array<uint8_t, 2>             m_activePair{REPLAY_NO_SEAT, REPLAY_NO_SEAT};
+    std::array<bool, REPLAY_SEATS>     m_seatLeft{};
+    std::unique_ptr<CPhotoFrameDlg>    m_photoFrame;
+    std::array<Ctl2D::CCtlWindow*, 16> m_tagPanels{};  // one a sub-layer
+    std::array<Ctl2D::CCtlLabel*, REPLAY_SEATS>     m_nameLabels{};
+    std::array<Ctl2D::CCtlEventSink*, REPLAY_SEATS> m_arrows{};
+    std::array<int32_t, 16>                         m_tagOrder{};
     Ctl2D::CCtlEventSink*            m_exitButton      = nullptr;
     Ctl2D::CCtlEventSink*            m_aviLabel        = nullptr;
+    Ctl2D::CCtlEventSink*                           m_shortcutWin     = nullptr;
 
     // The video.
     struct RoundAudio {

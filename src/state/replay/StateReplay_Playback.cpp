@@ -9,15 +9,12 @@
 
 #include <algorithm>
 
+#include "dialog/house/PhotoFrameDlg.h"
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/SongListMgr.h"
 #include "platform/LogMgr.h"
 
 namespace {
-
-bool RoundGame(uint8_t teamMode) {
-    return teamMode == 1 || teamMode == 3 || teamMode == 7;
-}
 
 // "music\" + the song's file name without its last four characters + ".ogg".
 std::string SongPathOf(const SongRecord& song) {
@@ -45,6 +42,10 @@ void CStateReplay::MainStep() {
         return;
     }
     m_scene->Update(now);
+    PlaceNameTags();
+    if (m_photoFrame) {
+        m_photoFrame->Run();
+    }
     if (m_phase == REPLAY_PHASE_READY) {
         m_phase     = REPLAY_PHASE_PLAYING;
         m_songStart = now;
@@ -55,8 +56,9 @@ void CStateReplay::MainStep() {
 
 void CStateReplay::StartSong() {
     const uint8_t teamMode = ReplayTeamMode(m_file->header);
+    m_shortcutOpen         = teamMode == 2;
     // Round games start each round's song with its round event.
-    if (RoundGame(teamMode) || m_song == nullptr) {
+    if (ReplayRoundsGame(teamMode) || m_song == nullptr) {
         return;
     }
     m_songPath        = SongPathOf(*m_song);
@@ -102,13 +104,21 @@ void CStateReplay::EndRound() {
 
 void CStateReplay::StepPlayback() {
     const uint32_t now = Now();
+    const bool     keyMusic = ReplayPlayKind(m_file->header) == REPLAY_KEY_MUSIC_KIND;
     if (!m_playbackStarted) {
-        if (now - m_songStart < m_startDelay) {
+        // A key-music chart runs from the song's start, and the events with it.
+        if (!keyMusic && now - m_songStart < m_startDelay) {
             return;
         }
         m_playbackStarted = m_view->Start(now, false);
+        if (keyMusic) {
+            m_scene->StartNotes();
+        }
     }
     m_view->Frame(now);
+    if (keyMusic) {
+        m_scene->UpdateNotes();
+    }
     if (!m_fading && !m_ended && PlaybackOver()) {
         MRV_LOG_INFO("every recorded event has been played and the song has ended");
         m_ended = true;
@@ -124,59 +134,4 @@ bool CStateReplay::PlaybackOver() const {
         return e.state >= 3 || (e.state == 1 && e.time <= base);
     });
     return taken && !m_scene->SongPlaying();
-}
-
-// --- the view's stage ---------------------------------------------------------------------------
-
-CDancer* CReplayStageLink::ReplayDancer(uint8_t seat) {
-    return m_scene.ReplayDancer(seat);
-}
-
-void CReplayStageLink::SeatLeft(uint8_t seat) {
-    m_scene.SeatLeft(seat);
-    const uint8_t couple = m_state.m_hearts.CoupleOf(seat);
-    if (m_state.m_hearts.SeatLeft(seat) && couple < REPLAY_VIEW_COUPLES) {
-        m_scene.DropHearts(couple);
-    }
-}
-
-void CReplayStageLink::MoveHeart(uint8_t couple, const Vec3& target) {
-    if (m_state.m_hearts.Glide(couple)) {
-        m_scene.MoveHeart(couple, target);
-    }
-}
-
-void CReplayStageLink::LightSide(uint8_t side) {
-    if (m_state.m_hearts.LightSide(side)) {
-        m_scene.LightSide(side);
-    }
-}
-
-void CReplayStageLink::LightCouple(uint8_t couple, bool base) {
-    if (m_state.m_hearts.LightFlag(couple, base)) {
-        m_scene.LightCouple(couple, base);
-    }
-}
-
-void CReplayStageLink::End() {
-    m_scene.End();
-    m_state.m_ended = true;
-    m_state.Finish();
-}
-
-void CReplayStageLink::NextRound() {
-    const uint8_t teamMode = ReplayTeamMode(m_state.m_file->header);
-    if (!RoundGame(teamMode)) {
-        return;
-    }
-    m_state.StartRoundSong(m_state.m_roundIndex);
-    m_scene.NextRound();
-    if (m_state.m_view) {
-        m_state.m_view->RestartSteps();
-    }
-}
-
-void CReplayStageLink::RoundEnded() {
-    m_scene.RoundEnded();
-    m_state.EndRound();
 }

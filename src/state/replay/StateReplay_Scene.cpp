@@ -13,23 +13,44 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayFile.h"
 #include "gamedata/SongListMgr.h"
+#include "note/NoteBoard.h"
+#include "note/NoteSoundOutput.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "platform/MtRandom.h"
 #include "sound/SoundMgr.h"
 #include "sound/SysMusic.h"
 #include "state/HeartDisplay.h"
+#include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplay/StateGameplay_Lover.h"
+#include "system/Camera.h"
 #include "system/CameraMgr.h"
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
 #include "system/SceneMgr.h"
 #include "system/SceneNode.h"
 #include "system/UIPicMgr.h"
+#include "world/EffectEmitter.h"
 #include "world/StageScene.h"
 
 namespace {
+
+// The stage seen from the front, and the six cameras of the camera key (eye, then target).
+constexpr float REPLAY_FIXED_CAMERA[6]                            = {-2, 67, -161, -2, 38, 21};
+constexpr float REPLAY_PRESET_CAMERA_AT[REPLAY_PRESET_CAMERAS][6] = {
+    {-3, 46, -181, -2, 38, 21},  {-96, 85, -126, -11, 38, 66}, {147, 97, -85, -29, 38, 110},
+    {-3, 163, -154, -2, 38, 21}, {-1, 476, -60, -2, 38, 21},   {-4, 38, -346, -2, 38, 21},
+};
+constexpr int32_t REPLAY_BURST_EFFECT = 19;
+constexpr Vec3    REPLAY_BURST_AT{0.0f, 45.0f, 10.0f};
+constexpr float   REPLAY_BURST_SCALE = 30.0f;
+
+std::unique_ptr<CCamera> LookingCamera(const float (&at)[6]) {
+    auto camera = std::make_unique<CCamera>();
+    camera->InitLookAt({at[0], at[1], at[2]}, {at[3], at[4], at[5]});
+    return camera;
+}
 
 void UnlinkNode(CSceneNode* node) {
     if (node != nullptr && node->GetParent() != nullptr) {
@@ -39,9 +60,25 @@ void UnlinkNode(CSceneNode* node) {
 
 class CReplaySceneSample final : public IReplayScene {
 public:
-    explicit CReplaySceneSample(CStateReplay& state) : m_state(state) {}
+    explicit CReplaySceneSample(CStateReplay& state) : m_state(state) {
+        m_fixedCamera = LookingCamera(REPLAY_FIXED_CAMERA);
+        for (int32_t i = 0; i < REPLAY_PRESET_CAMERAS; ++i) {
+            m_presetCameras[size_t(i)] = LookingCamera(REPLAY_PRESET_CAMERA_AT[i]);
+        }
+        SetCurrentPack("Datas\\Camera.bin");
+        m_photoCamera     = CCamera::FromTrackFile("Couple\\TakePhoto.cv");
+        m_loverTestCamera = CCamera::FromTrackFile("Couple\\lovertest.cv");
+        ResetCurrentPack();
+    }
 
     ~CReplaySceneSample() override {
+        if (m_board) {
+            m_board->Unload();
+        }
+        // The camera manager must not keep one of ours.
+        if (g_pCameraMgr != nullptr && OwnsCamera(g_pCameraMgr->GetCurrentCamera())) {
+            g_pCameraMgr->UseDefaultCamera();
+        }
         for (CHeartDisplay& display : m_hearts) {
             display.Destroy();
         }
@@ -201,6 +238,15 @@ public:
         }
         d->ShowEffect44();
     }
+    // The dancer's own figure changes into the preset's outfit, as the round game showed it.
+    void Preset(uint8_t seat, int32_t preset) override {
+        CDancer* const d = ReplayDancer(seat);
+        if (d == nullptr || d->GetModel() == nullptr || preset < 0 || preset >= REPLAY_PRESETS)
+            return;
+        d->GetModel()->WearPresetOutfit(uint8_t(preset), d->gender);
+        d->GetModel()->SetBodyShape(1.0f, 1.0f);
+        ResetCurrentPack();
+    }
     void SoloEnd(uint8_t seat) override {
         if (CDancer* const d = ReplayDancer(seat))
             d->HideEffect44();
@@ -308,12 +354,146 @@ public:
             if (CDancer* const d = ReplayDancer(seat)) {
                 d->UpdateDance(0);
                 d->Update();
+                if (m_state.Trails(seat))
+                    d->UpdateHandTrail();
             }
         }
     }
     std::vector<uint8_t> GrabFrame() override {
         return g_pRenderSys != nullptr ? g_pRenderSys->ReadRecordFrame() : std::vector<uint8_t>{};
     }
+    // --- the key-music chart ------------------------------------------------------------------
+    bool BuildNotes(const SongRecord& song) override {
+        SNoteRoomInputs room;
+        room.keyMode          = 6;
+        auto            board = std::make_unique<CNoteBoard>(room, MakePlayJudgeScript());
+        CNewNote* const note  = board->GetNote();
+        if (g_pSoundMgr != nullptr) {
+            m_noteSound = std::make_unique<CNoteSoundMgrOutput>(*g_pSoundMgr);
+            note->SetSoundOutput(m_noteSound.get());
+        }
+        SNoteSkinInputs skin;
+        skin.keyMode = 6;
+        skin.subKind = 2;
+        board->LoadPictures(skin, GetMtRandom().Next());
+        ResetCurrentPack();
+        const std::string name = song.GetMusicName();
+        const std::string chart =
+            "Music\\Nuvo\\" + (name.size() > 4 ? name.substr(0, name.size() - 4) : name) + ".ogg";
+        note->ResetPlayState();
+        note->SetSongId(song.GetNumber());
+        bool loaded = false;
+        try {
+            loaded = note->LoadNuvoNote(chart.c_str());
+        } catch (const CMrvException& e) {
+            MRV_LOG_ERROR("the replay's chart %s: %s", chart.c_str(), e.what());
+        }
+        if (!loaded) {
+            board->Unload();
+            return false;
+        }
+        note->ResetPlayState();
+        // The recording plays the chart: no key of this machine presses a lane.
+        note->SetLaneSetFlag(1);
+        m_board = std::move(board);
+        return true;
+    }
+    void StartNotes() override {
+        if (m_board) {
+            m_board->GetNote()->StartPlay(0);
+            m_board->GetNote()->SetLaneSetFlag(1);
+        }
+    }
+    void UpdateNotes() override {
+        if (m_board) {
+            m_board->Update(1);
+        }
+    }
+    void RenderNotes() override {
+        if (m_board) {
+            m_board->Render(1);
+            RestoreSpriteRenderState();
+        }
+    }
+
+    // --- cameras, effects and voices ------------------------------------------------------------
+    void UseCamera(ReplayCamera which) override {
+        CCamera* const camera = which == ReplayCamera::TakePhoto   ? m_photoCamera.get()
+                                : which == ReplayCamera::LoverTest ? m_loverTestCamera.get()
+                                                                   : m_fixedCamera.get();
+        if (g_pCameraMgr != nullptr && camera != nullptr) {
+            camera->Rewind();
+            g_pCameraMgr->ChangeCamera(camera);
+        }
+    }
+    void UsePresetCamera(int32_t index) override {
+        if (g_pCameraMgr == nullptr) {
+            return;
+        }
+        if (index < 0 || index >= REPLAY_PRESET_CAMERAS) {
+            g_pCameraMgr->StartMainList();  // the lists' cameras again
+            return;
+        }
+        g_pCameraMgr->ChangeCamera(m_presetCameras[size_t(index)].get());
+    }
+    void RenderTrails() override {
+        if (g_pRenderSys == nullptr)
+            return;
+        for (uint8_t seat = 0; seat < REPLAY_SEATS; ++seat) {
+            if (m_state.Trails(seat))
+                ReplayDancer(seat)->RenderHandTrails(g_pRenderSys);
+        }
+    }
+    void ClearCameraLists() override {
+        if (g_pCameraMgr != nullptr) {
+            g_pCameraMgr->ClearCameraLists();
+        }
+    }
+    void HeartBurst(bool on) override {
+        m_burst.reset();
+        if (!on) {
+            return;
+        }
+        m_burst = std::make_unique<CEffectEmitter>();
+        const Vec3 rotation{};
+        const Vec3 scale{REPLAY_BURST_SCALE, REPLAY_BURST_SCALE, REPLAY_BURST_SCALE};
+        m_burst->CreateAt(REPLAY_BURST_EFFECT, &REPLAY_BURST_AT, &rotation, &scale, 2, 0, 0,
+                          nullptr, nullptr);
+    }
+    void ShowHitEffect(uint8_t seat, bool shown) override {
+        if (CDancer* const d = ReplayDancer(seat)) {
+            if (shown)
+                d->ShowHitEffect();
+            else
+                d->HideHitEffect();
+        }
+    }
+    void TrailsOff() override {
+        for (auto& dancer : m_dancers) {
+            if (dancer)
+                dancer->ClearHandTrails();
+        }
+    }
+    void MascotMotion(uint8_t seat, bool walk, uint32_t round) override {
+        if (CDancer* const d = ReplayDancer(seat)) {
+            if (walk)
+                d->PlayDollWalk(uint8_t(round));
+            else
+                d->PlayDollMotion(uint8_t(round));
+        }
+    }
+    void ShowEffect20(uint8_t seat) override {
+        if (CDancer* const d = ReplayDancer(seat))
+            d->ShowEffect20();
+    }
+    void PlayVoice(const std::string& path) override {
+        if (g_pSoundMgr == nullptr)
+            return;
+        if (!m_voice)
+            m_voice = std::make_unique<CMusicTrack>();
+        m_voice->Play(path, 0, false, true);
+    }
+
     size_t HeartBillboards() const override {
         size_t count = 0;
         for (const CHeartDisplay& display : m_hearts)
@@ -322,7 +502,24 @@ public:
     }
 
 private:
+    bool OwnsCamera(const CCamera* camera) const {
+        if (camera == nullptr)
+            return false;
+        if (camera == m_fixedCamera.get() || camera == m_photoCamera.get() ||
+            camera == m_loverTestCamera.get())
+            return true;
+        return std::any_of(m_presetCameras.begin(), m_presetCameras.end(),
+                           [camera](const auto& own) { return own.get() == camera; });
+    }
+
     CStateReplay&                                                m_state;
+    std::unique_ptr<CNoteSoundMgrOutput>                         m_noteSound;
+    std::unique_ptr<CNoteBoard>                                  m_board;
+    std::unique_ptr<CCamera>                                     m_fixedCamera, m_photoCamera;
+    std::unique_ptr<CCamera>                                     m_loverTestCamera;
+    std::array<std::unique_ptr<CCamera>, REPLAY_PRESET_CAMERAS>  m_presetCameras;
+    std::unique_ptr<CEffectEmitter>                              m_burst;
+    std::unique_ptr<CMusicTrack>                                 m_voice;
     std::unique_ptr<CStageScene>                                 m_stage;
     CDanceSequence                                               m_sequence;
     std::array<std::unique_ptr<CDancer>, REPLAY_SEATS>           m_dancers;

@@ -236,7 +236,20 @@ void CStateReplay::RunSetup() {
         m_scene->StartMainCameras();
     }
     m_hearts.Reset(couples, teamMode == 2 ? players / 2 : 0);
+    m_seatLeft.fill(false);
+    m_trailsOn = true;
+    m_activePair.fill(REPLAY_NO_SEAT);
+    if (RoundTeamMode(teamMode)) {
+        TakePair(0);
+    }
+    if (keyMusic && !m_scene->BuildNotes(*m_song)) {
+        MRV_LOG_WARNING(
+            "the replay's key-music chart of song %d cannot be shown; the dance "
+            "plays without it",
+            songId);
+    }
 
+    ShowNameTags();
     m_link = std::make_unique<CReplayStageLink>(*this, *m_scene);
     m_view =
         std::make_unique<CPlayReplayView>(*m_recorder, *m_link, teamMode, ReplayEventTable::Whole);

@@ -17,6 +17,14 @@ constexpr size_t REPLAY_INFO_LAYOUT      = 43;
 constexpr size_t REPLAY_INFO_BEAT_LENGTH = 140;
 constexpr size_t REPLAY_INFO_ROOM_MODE   = 145;
 
+// Team modes 1 and 7 dance in pairs, round by round; 3 in rounds of every seat.
+inline bool ReplayPairGame(uint8_t teamMode) {
+    return teamMode == 1 || teamMode == 7;
+}
+inline bool ReplayRoundsGame(uint8_t teamMode) {
+    return ReplayPairGame(teamMode) || teamMode == 3;
+}
+
 // The view's stage: the state's own bookkeeping first, then the scene.
 class CReplayStageLink final : public PlayReplayStage {
 public:
@@ -27,12 +35,11 @@ public:
     float    StartGroup(uint8_t seat, uint32_t group, float duration) override {
         return m_scene.StartGroup(seat, group, duration);
     }
+    bool Steps(uint8_t seat) const override;
     void SeatLeft(uint8_t seat) override;
     void Pose(uint8_t seat, uint8_t pose) override { m_scene.Pose(seat, pose); }
     void Rank(uint8_t seat, int32_t rank) override { m_scene.Rank(seat, rank); }
-    void Motion(uint8_t seat, int32_t category, int32_t index) override {
-        m_scene.Motion(seat, category, index);
-    }
+    void Motion(uint8_t seat, int32_t category, int32_t index) override;
     void MoveHeart(uint8_t couple, const Vec3& target) override;
     void StepHearts(uint32_t now) override { m_scene.StepHearts(now); }
     void LightSide(uint8_t side) override;
@@ -47,12 +54,12 @@ public:
     void Face(uint8_t seat, uint8_t direction, const Vec3& target) override {
         m_scene.Face(seat, direction, target);
     }
-    void DefaultCamera() override { m_scene.DefaultCamera(); }
-    void CoupleFront(uint8_t pair) override { m_scene.CoupleFront(pair); }
-    void PhotoCamera() override { m_scene.PhotoCamera(); }
-    void PhotoFrame(int32_t argument) override { m_scene.PhotoFrame(argument); }
-    void RoundCameras() override { m_scene.RoundCameras(); }
-    void Banner(int32_t kind) override { m_scene.Banner(kind); }
+    void DefaultCamera() override;
+    void CoupleFront(uint8_t pair) override;
+    void PhotoCamera() override;
+    void PhotoFrame(int32_t argument) override;
+    void RoundCameras() override;
+    void Banner(int32_t kind) override;
     void Preset(uint8_t seat, int32_t preset) override { m_scene.Preset(seat, preset); }
     void Solo(uint8_t seat, uint8_t level, uint8_t number, int32_t ms) override {
         m_scene.Solo(seat, level, number, ms);
@@ -64,6 +71,10 @@ public:
     void PetMotion(int32_t kind) override { m_scene.PetMotion(kind); }
 
 private:
+    // The couple seats of the file (6 bytes: 2k and 2k + 1 make couple k).
+    uint8_t CoupleSeat(size_t index) const;
+    void    PlaceInCouple(uint8_t seat, int32_t category, int32_t index);
+
     CStateReplay& m_state;
     IReplayScene& m_scene;
 };

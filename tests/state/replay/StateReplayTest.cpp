@@ -17,6 +17,7 @@
 #include "TestPaths.h"
 #include "TestSupport.h"
 #include "avatar/Dancer.h"
+#include "dialog/house/PhotoFrameDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
@@ -24,6 +25,7 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
+#include "platform/Gbk.h"
 #include "platform/VideoWriter.h"
 #include "state/HeartDisplay.h"
 #include "state/gameplay/StateGameplay_Lover.h"
@@ -45,6 +47,7 @@ struct SceneLog {
     uint32_t                                  firstBeats  = 4;
     bool                                      builds      = true;
     bool                                      frames      = false;  // hands capture frames
+    bool                                      chart       = true;   // the key-music chart reads
 };
 
 class CRecordingScene : public IReplayScene {
@@ -54,7 +57,7 @@ public:
     bool Build(const ReplayContents& file, const SongRecord*) override {
         for (uint8_t seat = 0; seat < REPLAY_SEATS; ++seat) {
             if (file.players[seat])
-                m_dancers[seat] = std::make_unique<CDancer>(0, nullptr);
+                m_dancers[seat] = std::make_unique<CDancer>(file.players[seat]->gender, nullptr);
         }
         return m_log.builds;
     }
@@ -99,6 +102,30 @@ public:
     void Banner(int32_t kind) override { Say(Text("banner", kind)); }
     void Preset(uint8_t seat, int32_t preset) override { Say(Text("preset", seat, preset)); }
     void End() override { Say("end"); }
+    void DefaultCamera() override { Say("default camera"); }
+    bool BuildNotes(const SongRecord&) override {
+        Say("notes built");
+        return m_log.chart;
+    }
+    void StartNotes() override { Say("notes start"); }
+    void UpdateNotes() override { Say("notes frame"); }
+    void UseCamera(ReplayCamera camera) override {
+        Say(camera == ReplayCamera::Fixed       ? "camera fixed"
+            : camera == ReplayCamera::TakePhoto ? "camera photo"
+                                                : "camera lovertest");
+    }
+    void UsePresetCamera(int32_t index) override { Say(Text("preset camera", index)); }
+    void ClearCameraLists() override { Say("clear cameras"); }
+    void HeartBurst(bool on) override { Say(on ? "burst on" : "burst off"); }
+    void ShowHitEffect(uint8_t seat, bool shown) override {
+        Say(Text(shown ? "hit effect" : "no hit effect", seat));
+    }
+    void TrailsOff() override { Say("trails off"); }
+    void MascotMotion(uint8_t seat, bool walk, uint32_t round) override {
+        Say(Text(walk ? "mascot walk" : "mascot motion", seat, round));
+    }
+    void ShowEffect20(uint8_t seat) override { Say(Text("effect20", seat)); }
+    void PlayVoice(const std::string& path) override { Say("voice " + path); }
 
 private:
     template <class... T>
@@ -396,6 +423,8 @@ TEST_F(StateReplayPlayback, ASeatThatLeftOrFinishedStopsStepping) {
     EXPECT_LT(stepsOf(1), 6);
     EXPECT_LT(stepsOf(2), 6);
     EXPECT_EQ(Calls("left"), (std::vector<std::string>{"left 1"}));
+    EXPECT_TRUE(m_state->Trails(0));
+    EXPECT_FALSE(m_state->Trails(2)) << "a finished dancer lays no trails";
 }
 
 TEST_F(StateReplayPlayback, ASecondGlideStartsAfreshFromWhereTheFirstGotTo) {
@@ -475,6 +504,212 @@ TEST_F(StateReplayPlayback, ACoupleWhoseSeatsLeftLosesItsHeartsForGood) {
     EXPECT_EQ(hearts.Count(1), 0u) << "lit after both had left";
     EXPECT_EQ(hearts.Count(2), 1u);
     EXPECT_EQ(hearts.Count(3), 20u) << "a side holds twenty";
+}
+
+// A key-music chart runs from the song's start with the events: no lead-in; a chart that does
+// not read leaves the dance playing without it.
+TEST_F(StateReplayPlayback, AKeyMusicReplayRunsItsChartFromTheSongsStart) {
+    for (const bool reads : {true, false}) {
+        SCOPED_TRACE(reads ? "the chart reads" : "the chart does not read");
+        log                 = {};
+        log.chart           = reads;
+        log.firstBeats      = 8;  // a lead-in of 4 s that a key-music replay does not wait for
+        ReplayContents file = MakeFile(1, 0, REPLAY_KEY_MUSIC_KIND);
+        file.events         = {Event(0, 6, 100, 1)};
+        Start(std::move(file));
+        CMsg notes = NotesMessage(0);
+        m_state->OnMessage(notes);
+        ASSERT_EQ(m_state->GetPhase(), REPLAY_PHASE_READY);
+        EXPECT_EQ(Calls("notes built").size(), 1u);
+        log.calls.clear();
+        Frames(3);
+        EXPECT_EQ(Calls("notes start").size(), 1u);
+        EXPECT_EQ(Calls("notes frame").size(), 3u);
+        EXPECT_EQ(Calls("rank"), (std::vector<std::string>{"rank 0 1"}));
+        m_state.reset();
+    }
+}
+
+// The love test of a couples' game played again: the photo frame, the cameras, the heart burst,
+// the partners' places and the tested couple in front.
+TEST_F(StateReplayPlayback, TheLoveTestsEventsStageTheCouples) {
+    ReplayContents file      = MakeFile(4, 2);
+    const uint8_t  couples[] = {0, 1, 2, 3, 255, 255};
+    std::copy(std::begin(couples), std::end(couples), file.header.begin() + REPLAY_AT_COUPLES);
+    file.players[1]->gender = 1;
+    file.players[3]->gender = 1;
+    const auto action       = [](uint8_t seat, uint8_t category, uint8_t index) {
+        ReplayEvent e = Event(seat, 13, 0);
+        e.b2          = category;
+        e.b3          = index;
+        return e;
+    };
+    file.events = {Event(0, 17, 0, 1), Event(0, 19, 0),    action(0, 16, 0), action(1, 16, 1),
+                   action(2, 39, 0),   Event(0, 16, 0),    Event(1, 15, 0),  action(3, 1, 2),
+                   Event(0, 16, 0),    action(3, 12, 255), Event(0, 14, 0)};
+    Play(std::move(file), 0);
+    const auto until = [&](const std::string& call) {
+        log.calls.clear();
+        for (int i = 0; i < 100; ++i, Frames(1))
+            if (!Calls(call).empty())
+                return true;
+        return false;
+    };
+    const auto dancer = [&](uint8_t seat) { return m_state->GetScene()->ReplayDancer(seat); };
+
+    ASSERT_TRUE(until("banner"));
+    ASSERT_NE(m_state->GetPhotoFrame(), nullptr);
+    EXPECT_EQ(m_state->GetPhotoFrame()->GetStyle(), 1);
+
+    ASSERT_TRUE(until("action 0 16 0"));
+    EXPECT_EQ(m_state->GetPhotoFrame(), nullptr) << "an action ends the photo";
+    EXPECT_EQ(Calls("camera"), (std::vector<std::string>{"camera fixed"}));
+    EXPECT_EQ(Calls("burst"), (std::vector<std::string>{"burst on"}));
+    EXPECT_FLOAT_EQ(dancer(0)->basePosition.x, 5.0f);
+
+    ASSERT_TRUE(until("action 1 16 1"));
+    EXPECT_TRUE(Calls("burst").empty()) << "only the first partner's action bursts";
+    EXPECT_FLOAT_EQ(dancer(1)->basePosition.x, -35.0f);
+
+    ASSERT_TRUE(until("action 2 39 0"));
+    EXPECT_FLOAT_EQ(dancer(2)->basePosition.x, -28.406f);
+    EXPECT_FLOAT_EQ(dancer(2)->basePosition.z, 30.0f);
+    EXPECT_FLOAT_EQ(dancer(2)->yaw, -90.0f);
+    ASSERT_TRUE(until("camera lovertest")) << "action 39 turns the photo to the love test's track";
+
+    ASSERT_TRUE(until("burst off"));
+    EXPECT_EQ(Calls("camera"), (std::vector<std::string>{"camera lovertest"}));
+    for (const uint8_t seat : {0, 1}) {
+        EXPECT_FLOAT_EQ(dancer(seat)->basePosition.y, -500.0f) << "out of sight: " << int(seat);
+    }
+    EXPECT_FLOAT_EQ(dancer(2)->basePosition.x, -20.0f);
+    EXPECT_FLOAT_EQ(dancer(3)->basePosition.x, 20.0f);
+    EXPECT_FLOAT_EQ(dancer(2)->yaw, 0.0f);
+
+    ASSERT_TRUE(until("camera photo")) << "the next action cleared the track's turn";
+
+    ASSERT_TRUE(until("action 3 12"));
+    const std::vector<std::string> both = Calls("action");
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0].substr(0, 12), "action 2 12 ");
+    EXPECT_EQ(both[0].substr(12), both[1].substr(12)) << "both partners, one drawn index";
+    EXPECT_LE(std::stoi(both[0].substr(12)), 2);
+
+    ASSERT_TRUE(until("default camera"));
+    Frames(1);
+    EXPECT_EQ(Calls("drop").size(), 3u);
+    m_state->OnShortcutKey(REPLAY_CAMERA_KEY, 0, nullptr);
+    EXPECT_TRUE(Calls("preset camera").empty()) << "the love test took the camera key away";
+}
+
+// Action indexes the replay decides: the mascot's motions on seat 0, a drawn end motion by the
+// seat's place, the pose's effect, and the win and lose actions that end the round's song.
+TEST_F(StateReplayPlayback, ActionsOfTheMascotAndTheEndPlayAsRecorded) {
+    ReplayContents    file   = MakeFile(2);
+    const std::string mascot = Gbk("节拍熊");
+    std::copy(mascot.begin(), mascot.end(), file.players[0]->nickname);
+    const std::pair<uint8_t, std::array<uint8_t, 2>> actions[] = {
+        {0, {5, 3}}, {0, {4, 2}},  {0, {7, 255}}, {1, {7, 255}},
+        {1, {5, 1}}, {1, {10, 0}}, {0, {8, 1}},
+    };
+    for (const auto& [seat, a] : actions) {
+        ReplayEvent e = Event(seat, 13, 100);
+        e.b2          = a[0];
+        e.b3          = a[1];
+        file.events.push_back(e);
+    }
+    Play(std::move(file), 20);
+    EXPECT_TRUE(m_state->IsMascotGame());
+    std::vector<std::string> shown;
+    for (const auto& c : log.calls)
+        if (c != "frame" && c != "camera fixed" && c.rfind("song", 0) != 0 && c != "dances")
+            shown.push_back(c);
+    const std::vector<std::string> expected = {
+        "mascot walk 0 0",   "action 0 5 255",  "effect20 0",  // a pose: any pose, its effect
+        "mascot motion 0 0", "action 0 4 2",                   //
+        "action 0 7 0",      "action 1 7 1",                   // seat 0 within the one round
+        "action 1 5 255",    "effect20 1",                     // no mascot on seat 1
+        "trails off",        "no hit effect 1", "action 1 10 0", "action 0 8 1",
+    };
+    EXPECT_EQ(shown, expected);
+    EXPECT_FALSE(log.songOn) << "the win action ended the song";
+    EXPECT_FALSE(m_state->Trails(0)) << "the win and lose actions end the trails";
+}
+
+// Pair rounds: the round's pair dances, turned to its places; the next round takes the next
+// pair, without a seat that left; the round cameras come with the round's voice.
+TEST_F(StateReplayPlayback, PairRoundsStepTheirPairAndTurnToTheNext) {
+    ReplayContents file = MakeFile(4, 1);
+    for (uint8_t seat = 0; seat < 4; ++seat) {
+        for (uint32_t group = 1; group <= 3; ++group)
+            file.steps[seat].push_back({seat, group, 0, 500.0f, 0, 0, 0});
+    }
+    file.events = {Event(0, 18, 100), Event(1, 1, 100), Event(0, 10, 3000)};
+    Play(std::move(file), 40);
+    EXPECT_EQ(m_state->GetActivePair(), (std::array<uint8_t, 2>{0, 2}));
+    for (const auto& [seat, group] : log.groups) {
+        EXPECT_TRUE(seat == 0 || seat == 2) << "seat " << int(seat) << " stepped out of its round";
+    }
+    EXPECT_FALSE(log.groups.empty());
+    CDancer* const d0 = m_state->GetScene()->ReplayDancer(0);
+    EXPECT_FLOAT_EQ(d0->yaw, 270.0f);
+    EXPECT_FLOAT_EQ(m_state->GetScene()->ReplayDancer(2)->yaw, 90.0f);
+    EXPECT_TRUE(m_state->Trails(0) && m_state->Trails(2));
+    EXPECT_FALSE(m_state->Trails(3)) << "only the round's pair trails";
+    EXPECT_EQ(log.cameraSets, (std::vector<int32_t>{9, 3}));
+    EXPECT_EQ(Calls("voice"), (std::vector<std::string>{"voice SE\\VOICE_0016.wav"}));
+    EXPECT_EQ(Calls("clear cameras").size(), 1u);
+
+    Frames(40);
+    EXPECT_EQ(m_state->GetActivePair(), (std::array<uint8_t, 2>{REPLAY_NO_SEAT, 3}))
+        << "seat 1 left: it is not taken back";
+    EXPECT_FLOAT_EQ(m_state->GetScene()->ReplayDancer(3)->yaw, 30.0f);
+    EXPECT_TRUE(m_state->Trails(3));
+    EXPECT_FALSE(m_state->Trails(0));
+}
+
+TEST_F(StateReplayPlayback, RoundCamerasByTeamModeAndPlayers) {
+    struct Case {
+        const char*          name;
+        uint32_t             players;
+        uint8_t              teamMode;
+        std::vector<int32_t> sets;  // loaded by kind 18
+        bool                 voice;
+    };
+    const Case cases[] = {
+        {"four in couples", 4, 2, {5}, false},
+        {"six in couples", 6, 2, {4}, false},
+        {"six in pair rounds", 6, 7, {3}, true},
+        {"a solo dance", 1, 0, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log                 = {};
+        ReplayContents file = MakeFile(c.players, c.teamMode);
+        file.events         = {Event(0, 18, 100)};
+        Play(std::move(file), 0);
+        log.cameraSets.clear();
+        Frames(5);
+        EXPECT_EQ(log.cameraSets, c.sets);
+        EXPECT_EQ(Calls("voice").size(), c.voice ? 1u : 0u);
+        m_state.reset();
+    }
+}
+
+// The camera key steps through the six preset cameras and back to the lists; a couples' game
+// of a newer file keeps it locked until its song plays.
+TEST_F(StateReplayPlayback, TheCameraKeyStepsThePresets) {
+    Start(MakeFile(4, 2));
+    m_state->OnShortcutKey(REPLAY_CAMERA_KEY, 0, nullptr);
+    EXPECT_TRUE(Calls("preset camera").empty()) << "locked before the song";
+    Frames(1);
+    for (int i = 0; i < 7; ++i)
+        m_state->OnShortcutKey(REPLAY_CAMERA_KEY, 0, nullptr);
+    m_state->OnShortcutKey(REPLAY_CAMERA_KEY + 1, 0, nullptr);  // another key
+    EXPECT_EQ(Calls("preset camera"),
+              (std::vector<std::string>{"preset camera 0", "preset camera 1", "preset camera 2",
+                                        "preset camera 3", "preset camera 4", "preset camera 5",
+                                        "preset camera -1"}));
 }
 
 // A file without an end event ends once every event is taken and the song has ended.
