@@ -1119,6 +1119,7 @@ TEST_F(ReplayVideoWalk, AThreeSecondCaptureHoldsThePicturesAndTheSong) {
         }
         return step == Step::Done;
     };
+    m_drawFrame       = [&step] { return step != Step::Selection; };  // the video's frames
     const WalkRun run = RunWalk(server, SHORT_WALK_LIMIT, frame, WalkDevice::OpenGL,
                                 {std::string("-replay=") + name});
     std::filesystem::remove(file, ec);
@@ -1322,6 +1323,7 @@ TEST_F(ScreenshotLoverWalk, ThreeCouplesDanceUnderTheirHeartFramesAsReviewed) {
         }
         return step == Step::Done;
     };
+    m_drawFrame       = [&] { return step == Step::Settling && settling >= SETTLE_STEPS; };
     const WalkRun run = RunWalk(server, SHORT_WALK_LIMIT, frame, WalkDevice::OpenGL);
     recorder.WriteFiles();
     EXPECT_TRUE(recorder.GetFailure().empty()) << recorder.GetFailure();
