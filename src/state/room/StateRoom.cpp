@@ -334,7 +334,7 @@ void CStateRoom::MainStep() {
     CarryOutLeave();
     RunRoomDialog();
     RunDialogSlots();
-    if (m_adventurePending != 0 && m_roomDialog == nullptr) {
+    if (m_adventurePending != 0 && !IsAdventureResultHeld()) {
         ShowAdventureResult();
     }
     if (m_dropAnswerPending != 0) {

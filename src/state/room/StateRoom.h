@@ -627,6 +627,10 @@ private:
     void OnPetLevelAck(CMsg& msg);       // 11025
     void OnPetActionAck(CMsg& msg);      // 11029
     void ShowAdventureResult();
+    // The outing's result waits while the room or the mail shows a dialog.
+    bool IsAdventureResultHeld() const {
+        return m_roomDialog != nullptr || GetDialog(RoomDialog::Mail) != nullptr;
+    }
     void RedressOwnSeat();
     // Dresses a figure again from its record; the old wings and tail go first.
     static void RedressFigure(const CPlayerInfo& player, CAvatarModel* model, bool bigWings);

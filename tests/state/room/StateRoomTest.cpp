@@ -1689,6 +1689,18 @@ TEST_F(StateRoomNotices, PetOutingsAddTheirMoneyAtOnceAndWaitBehindTheRoomDialog
     }
     EXPECT_FALSE(m_state->IsAdventurePending());
     EXPECT_EQ(m_state->GetAdventureItems()[0], 1090901);
+
+    // The mail, in its own slot, holds the result as the room dialog does.
+    auto        mail  = std::make_unique<CClosingDialog>();
+    auto* const shown = mail.get();
+    m_state->OpenDialog(RoomDialog::Mail, std::move(mail));
+    Deliver(Values(MSG_PET_ADVENTURE, {0, 1, 0, 150}));
+    EXPECT_TRUE(m_state->IsAdventurePending());
+    shown->Close();
+    for (int i = 0; i < 40 && m_state->IsAdventurePending(); ++i) {
+        Step(50);
+    }
+    EXPECT_FALSE(m_state->IsAdventurePending());
 }
 
 TEST_F(StateRoomNotices, PetStatusAndLevelsReachTheCurrentPet) {
