@@ -67,6 +67,8 @@ public:
     const std::string& Error() const { return m_error; }
     CSampleDancers&    Dancers() { return *m_dancers; }
     ILocalTime&        Clock() { return *m_clock; }
+    // The device the world draws on; a frame loop clears its record so it does not grow.
+    CRecordingDevice& Recording() { return static_cast<CRecordingDevice&>(*m_render.GetDevice()); }
 
 private:
     std::filesystem::path           m_previous;

@@ -1,6 +1,7 @@
 // The waiting room's frame with all sixteen seats taken: the periodic asks, the dialog slots,
-// the seat plates and the sixteen figures' status effects, walks and motions, on the sample
-// installation with a recording device. Under 1 ms of CPU a frame once the figures are built.
+// the seat plates and marks, the sixteen figures' status effects, walks and motions, and the
+// drawing of the stage with the six play seats' portraits, on the sample installation with a
+// recording device. Under 1 ms of CPU a frame once the figures are built.
 // Then the frame's helpers alone in the players' own shared house (the overhead plates' order,
 // the figures' effects, the item shows, the ring names and the task board): under 100 µs a
 // frame together, and no allocation once they run; the benchmark fails when a frame allocates.
@@ -66,9 +67,21 @@ void BM_RoomFrameSixteenSeats(benchmark::State& state) {
         state.SkipWithError("the sixteen seats were not all given a figure");
         return;
     }
+    if (!roomState.GetPortraits().IsCreated()) {
+        state.SkipWithError("the six portraits have no targets");
+        return;
+    }
     for (auto _ : state) {
+        world.Recording().ClearCalls();
         clock += 16;
         roomState.MainStep();
+        roomState.Render3D();  // the stage and the six play seats' portraits
+    }
+    for (int32_t seat = 0; seat < CSeatPortraits::SEATS; ++seat) {
+        if (roomState.GetPortraits().GetTarget(seat) == 0) {
+            state.SkipWithError("a play seat's portrait was never drawn");
+            return;
+        }
     }
 }
 BENCHMARK(BM_RoomFrameSixteenSeats)->Unit(benchmark::kMicrosecond);

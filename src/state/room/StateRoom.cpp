@@ -17,6 +17,7 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/activity/ExchangeAwardDlg.h"
+#include "dialog/couple/CarnieDlg.h"
 #include "dialog/lobby/OptionDlg.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/pet/PetInfoDlg.h"
@@ -333,7 +334,7 @@ void CStateRoom::MainStep() {
     CarryOutLeave();
     RunRoomDialog();
     RunDialogSlots();
-    if (m_adventurePending != 0 && m_roomDialog == nullptr) {
+    if (m_adventurePending != 0 && !IsAdventureResultHeld()) {
         ShowAdventureResult();
     }
     if (m_dropAnswerPending != 0) {
@@ -354,6 +355,8 @@ void CStateRoom::MainStep() {
         PanSpectatorCamera();
     }
     FlipNamePlates();
+    StepRoomControls();
+    StepRoomSounds();
     UpdateMusicTitle();
     // The buttons' and items' frame: the options' window mode, the slide buttons, the letter
     // and the item shows, the rings.
@@ -379,6 +382,10 @@ void CStateRoom::MainStep() {
             CSeatBubbles::ShowWhileSaying(bubble, m_seatAvatars[seat] != nullptr);
         }
     }
+    // A requested next state leaves the seat marks as they stand.
+    if (m_nextState == -1) {
+        ShowSeatIcons();
+    }
     m_portraits.CheckDevice();
 }
 
@@ -390,6 +397,7 @@ void CStateRoom::SendPeriodicRequests() {
         m_firstFrameDone = 1;
         m_mailStamp      = now;
         m_babyStamp      = now;
+        m_greetingStamp  = now;
     }
     if (m_itemShowPending != 0 &&
         (m_itemShowAskedOnce == 0 || ClockElapsed(m_itemShowAsked, now) >= ROOM_ITEM_SHOW_ASK_MS)) {
@@ -440,7 +448,11 @@ void CStateRoom::RunDialogSlots() {
         }
         dialog->Run();
         if (dialog != nullptr && dialog->IsClosed()) {
+            const bool mail = &dialog == &m_dialogs[static_cast<size_t>(RoomDialog::Mail)];
             dialog.reset();
+            if (mail) {
+                ShowMailMark();  // what was read there may have been the last unread mail
+            }
         }
     }
 }
@@ -476,7 +488,11 @@ void CStateRoom::RunRoomDialog() {
         if (g_pSoundMgr != nullptr && dynamic_cast<CMusicSelDlg*>(m_roomDialog.get()) != nullptr) {
             g_pSoundMgr->PauseBGM(false);
         }
+        const bool carnival = dynamic_cast<CCarnieDlg*>(m_roomDialog.get()) != nullptr;
         m_roomDialog.reset();
+        if (carnival) {
+            OpenCarnivalFollowUp();
+        }
         RefreshSeatView();
     }
 }
@@ -498,6 +514,7 @@ void CStateRoom::CarryOutLeave() {
     }
     m_roomDialog.reset();
     OpenDialog(RoomDialog::Mail, nullptr);
+    CloseGardenDialogs();
     if (m_backgroundRequest != 0 && g_pBackgroundMgr != nullptr) {
         g_pBackgroundMgr->RequestState(m_nextState);
     }
@@ -623,6 +640,9 @@ void CStateRoom::ForwardToDialogs(CMsg& msg) {
     } else {
         pass(exchange);
     }
+    // The garden's own dialog hears every message.
+    pass(GetGardenDialog(GardenSlot::Plant));
+    pass(GetDialog(RoomDialog::Pieces));
     pass(GetDialog(RoomDialog::TheBoss));
     msg.Clear();
 }
@@ -658,6 +678,12 @@ void CStateRoom::RouteMessage(CMsg& msg) {
             if (m_monsterBookNoticeShown == 0) {
                 m_monsterBookNoticeShown = 1;
                 hall::Box(1, "您的怪兽大图鉴中有新的怪兽显示了，请赶快去查看一下吧！");
+            }
+            break;
+        case MSG_HOUSE_TASK_DONE_B:
+            // A task done in the own house turns the board to its done frames.
+            if (IsOwnHouse()) {
+                m_taskState = 1;
             }
             break;
         case MSG_ACTIVE_DEGREE_CLOSED:

@@ -190,7 +190,12 @@ constexpr size_t ROOM_NAME_CUT = 49;
 
 // The room's dialogs beside the song and mode dialogs' room dialog, one slot each: run every
 // frame, deleted once closed, handed every message after the room's own handling.
-enum class RoomDialog : int32_t { Mail, TheBoss, Count };
+enum class RoomDialog : int32_t { Mail, TheBoss, Pieces, Count };
+
+// The effect the voice item worn in the tenth slot greets the room with; 0 for none.
+int32_t RoomGreetingVoice(const CPlayerInfo& player);
+// The ambient effect of a room mode's scene; 0 for none.
+int32_t RoomAmbientEffect(uint8_t roomSetKind);
 
 // The entrance line of a player of this fame taking a seat; nullopt for none (fame below 312,
 // or above 46107).
@@ -284,6 +289,8 @@ public:
     // The frame's requests and the seats coming and going.
     bool                  IsItemShowPending() const { return m_itemShowPending != 0; }
     bool                  IsEntryAborted() const { return m_entryAborted != 0; }
+    bool                  HasGreeted() const { return m_greetingDone != 0; }
+    int32_t               GetGreetingVoice() const { return m_greetingVoice; }
     const CFreeModePanel& GetFreeModePanel() const { return m_freeModePanel; }
     void                  ShowSongLevel();  // the song's level at the room's difficulty
 
@@ -427,6 +434,15 @@ private:
     void DrawRandomScene();
     void RefreshFreeMode();  // the room record's free-mode state, then the panel
 
+    // StateRoom_Frame.cpp: the frame's seat and screen work.
+    void ShowSeatInfo();          // each play seat's name or admiration, a friend's intimacy
+    void ShowSeatIcons();         // the play seats' ready, pet, master and light marks
+    void StepRoomControls();      // the song button, the mode badges, the watched-only channel
+    void StepRoomSounds();        // ambient effects, the room music, the greeting voice
+    void ShowMailMark();          // after the mail closes: the notes flash for an unread mail
+    void OpenCarnivalFollowUp();  // after the carnival closes: the dialog its request names
+    void CloseGardenDialogs();    // as the room is left
+
     // StateRoom.cpp: the frame's requests, the dialog slots, the message's forwarding.
     void SendPeriodicRequests();
     void RunDialogSlots();
@@ -509,6 +525,9 @@ private:
     uint32_t m_babyStamp              = 0;
     uint8_t  m_entryAborted           = 0;
     uint8_t  m_monsterBookNoticeShown = 0;
+    uint32_t m_greetingStamp          = 0;  // the first frame's
+    uint8_t  m_greetingDone           = 0;
+    int32_t  m_greetingVoice          = 0;  // the effect the greeting played, 0 for none
 
     // The overhead plate of each seat, kept above its figure's head.
     struct SeatOverhead {
@@ -608,6 +627,10 @@ private:
     void OnPetLevelAck(CMsg& msg);       // 11025
     void OnPetActionAck(CMsg& msg);      // 11029
     void ShowAdventureResult();
+    // The outing's result waits while the room or the mail shows a dialog.
+    bool IsAdventureResultHeld() const {
+        return m_roomDialog != nullptr || GetDialog(RoomDialog::Mail) != nullptr;
+    }
     void RedressOwnSeat();
     // Dresses a figure again from its record; the old wings and tail go first.
     static void RedressFigure(const CPlayerInfo& player, CAvatarModel* model, bool bigWings);

@@ -161,12 +161,19 @@ void CStateRoom::BindButtons() {
 
 void CStateRoom::OnFeatureButton(Ctl2D::CCtlEventSink* sender) {
     for (const FeatureButton& button : FEATURE_BUTTONS) {
-        if (IsSender(sender, button.control)) {
-            // The old dialog leaves the UI manager's stack before the new one joins it.
-            SetRoomDialog(nullptr);
-            SetRoomDialog(button.make());
+        if (!IsSender(sender, button.control)) {
+            continue;
+        }
+        std::unique_ptr<CDialogBase> dialog = button.make();
+        if (dynamic_cast<CMailDlg*>(dialog.get()) != nullptr) {
+            // The mail has a slot of its own: the mail poll waits while it is open.
+            OpenDialog(RoomDialog::Mail, std::move(dialog));
             return;
         }
+        // The old dialog leaves the UI manager's stack before the new one joins it.
+        SetRoomDialog(nullptr);
+        SetRoomDialog(std::move(dialog));
+        return;
     }
 }
 

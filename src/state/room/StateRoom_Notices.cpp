@@ -198,7 +198,7 @@ void CStateRoom::OnPetAdventureAck(CMsg& msg) {
         RoomNoticeBox(Gbk(notice.box));
     }
     if (notice.result) {
-        if (m_roomDialog != nullptr) {
+        if (IsAdventureResultHeld()) {
             m_adventurePending = 1;
         } else {
             ShowAdventureResult();

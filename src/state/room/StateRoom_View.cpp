@@ -772,12 +772,12 @@ void CStateRoom::RefreshSeatPanel() {
 
 void CStateRoom::FlipNamePlates() {
     const uint32_t now = Now();
-    if (now - m_plateToggleTime < PLATE_FLIP_MS) {
+    if (now - m_plateToggleTime <= PLATE_FLIP_MS) {  // more than five seconds
         return;
     }
     m_plateToggleTime = now;
     m_plateToggle     = m_plateToggle != 0 ? 0 : 1;
-    ShowPlayPlates();
+    ShowSeatInfo();
 }
 
 void CStateRoom::OnNoteSpeedButton(Ctl2D::CCtlEventSink* sender) {

@@ -576,6 +576,15 @@ TEST_F(RoomScript, AHousesBabiesFairyAndTasksReachTheSeatsAndTheBoard) {
     ExpectPassed();
 }
 
+TEST_F(RoomScript, ATaskDoneInTheOwnHouseTurnsTheBoardToDone) {
+    m_house.m_info.m_houseId = 77;
+    Start("done", "room_house.lua");
+    ASSERT_TRUE(m_state->HasTaskBoard());
+    ASSERT_TRUE(RunUntil([&] { return m_room.m_giftPackAllowed == 1; })) << m_server->GetOutput();
+    EXPECT_EQ(m_state->GetTaskState(), 1);
+    ExpectPassed();
+}
+
 TEST_F(RoomScript, TheSeatsFollowTheServersSmallUpdates) {
     Start("", "room_seat_updates.lua");
     ASSERT_TRUE(RunUntil([&] { return m_room.m_giftPackAllowed == 1; })) << m_server->GetOutput();

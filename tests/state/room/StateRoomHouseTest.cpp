@@ -243,6 +243,18 @@ TEST_F(RoomHouse, TheBabyAndTheTaskBoardAnswerInTheOwnHouseOnly) {
     EXPECT_EQ(m_state->GetRoomDialog(), tasks) << "an open task dialog stays the one";
 }
 
+TEST_F(RoomHouse, ATaskDoneTurnsTheBoardToDoneInTheOwnHouseOnly) {
+    for (const int32_t house : {78, 77}) {
+        SCOPED_TRACE(house);
+        m_house.m_info.m_houseId = house;
+        Enter();
+        const uint8_t before = m_state->GetTaskState();
+        ASSERT_NE(before, 1);
+        Deliver(MsgWriter(MSG_HOUSE_TASK_DONE_B).i32(501));
+        EXPECT_EQ(m_state->GetTaskState(), house == 77 ? 1 : before);
+    }
+}
+
 TEST_F(RoomHouse, TheTaskStatesPickTheBoardsFramesAndAllClaimedRemoveIt) {
     Enter();
     ASSERT_TRUE(m_state->HasTaskBoard());

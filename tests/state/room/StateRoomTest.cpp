@@ -18,6 +18,9 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/activity/ExchangeAwardDlg.h"
+#include "dialog/activity/RainbowDlg.h"
+#include "dialog/activity/RefineDlg.h"
+#include "dialog/couple/CarnieDlg.h"
 #include "dialog/lobby/OptionDlg.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/pet/PetInfoDlg.h"
@@ -25,16 +28,18 @@
 #include "dialog/room/RoomNameEditDlg.h"
 #include "dialog/room/TheBossDlg.h"
 #include "gamedata/ChatSysMgr.h"
+#include "gamedata/DialogRequest.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/FreeModeState.h"
+#include "gamedata/MailCache.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
-#include "state/hall/StateCommunityHall_local.h"
 #include "platform/Gbk.h"
 #include "platform/InputKeys.h"
 #include "sound/SysMusic.h"
+#include "state/hall/StateCommunityHall_local.h"
 
 namespace {
 
@@ -1684,6 +1689,18 @@ TEST_F(StateRoomNotices, PetOutingsAddTheirMoneyAtOnceAndWaitBehindTheRoomDialog
     }
     EXPECT_FALSE(m_state->IsAdventurePending());
     EXPECT_EQ(m_state->GetAdventureItems()[0], 1090901);
+
+    // The mail, in its own slot, holds the result as the room dialog does.
+    auto        mail  = std::make_unique<CClosingDialog>();
+    auto* const shown = mail.get();
+    m_state->OpenDialog(RoomDialog::Mail, std::move(mail));
+    Deliver(Values(MSG_PET_ADVENTURE, {0, 1, 0, 150}));
+    EXPECT_TRUE(m_state->IsAdventurePending());
+    shown->Close();
+    for (int i = 0; i < 40 && m_state->IsAdventurePending(); ++i) {
+        Step(50);
+    }
+    EXPECT_FALSE(m_state->IsAdventurePending());
 }
 
 TEST_F(StateRoomNotices, PetStatusAndLevelsReachTheCurrentPet) {
@@ -1976,6 +1993,216 @@ TEST_F(StateRoomFrame, TheExchangeHearsTheRoomOnlyWhileNoDialogOfTheRoomsOwnIsOp
     Deliver(CMsg(MSG_OWN_PET_CHANGED));
     EXPECT_EQ(petCount->ids, (std::vector<uint16_t>{MSG_OWN_PET_CHANGED}))
         << "once, before the room";
+}
+
+// --- the frame's seat and screen work --------------------------------------------------------
+
+TEST_F(StateRoomFrame, SeatInfoTurnsAfterFiveSecondsAndShowsOnlyAFriendsIntimacy) {
+    Sit(0);
+    Sit(1);
+    m_seats[0].admiration      = 42;
+    m_seats[1].admiration      = 7;
+    m_room.m_friendNames[3]    = "p0";
+    m_room.m_friendIntimacy[3] = 120;
+    Enter();
+    Step(0);
+    Step(5000);
+    const bool admiration = Shown("AvatarAngel0");
+    Step(1);
+    ASSERT_NE(Shown("AvatarAngel0"), admiration) << "the toggle comes after five seconds";
+    if (!Shown("AvatarAngel0")) {
+        Step(5001);
+    }
+    EXPECT_FALSE(Shown("AvatarName0"));
+    EXPECT_EQ(Text("AvatarAngelValue0"), "42");
+    EXPECT_TRUE(Shown("FriendValue0"));
+    EXPECT_TRUE(Shown("Friend0"));
+    EXPECT_EQ(Text("FriendValue0"), "120");
+    EXPECT_EQ(Text("AvatarAngelValue1"), "7");
+    EXPECT_FALSE(Shown("Friend1")) << "p1 is nobody's friend here";
+    EXPECT_FALSE(Shown("FriendValue1"));
+    for (const char* name : {"AvatarName2", "AvatarAngel2", "AvatarAngelValue2", "AvatarAngelXin2",
+                             "Friend2", "FriendValue2"}) {
+        EXPECT_FALSE(Shown(name)) << name << ": an empty seat";
+    }
+    EXPECT_EQ(Text("AvatarAngelValue2"), "");
+
+    Step(5001);
+    EXPECT_TRUE(Shown("AvatarName0"));
+    EXPECT_FALSE(Shown("Friend0")) << "the intimacy goes with the admiration";
+    EXPECT_FALSE(Shown("FriendValue0"));
+
+    m_room.m_friendNames[3].clear();
+    for (int turn = 0; turn < 2; ++turn) {
+        Step(5001);
+        for (int seat = 0; seat < 6; ++seat) {
+            EXPECT_FALSE(Shown("Friend" + std::to_string(seat))) << "no friends, turn " << turn;
+            EXPECT_FALSE(Shown("FriendValue" + std::to_string(seat)))
+                << "no friends, turn " << turn;
+        }
+    }
+}
+
+TEST_F(StateRoomFrame, SeatMarksFollowMasterOwnSeatAndReadyUntilTheRoomIsLeft) {
+    const struct {
+        const char* name;
+        uint16_t    channel;
+        bool        readyShown[4], masterShown;
+    } cases[] = {
+        {"ordinary", 0, {false, false, true, false}, true},
+        {"partner channel: every player marked ready, no master",
+         CHANNEL_KIND_PARTNER,
+         {true, true, true, false},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.m_channelKind = c.channel;
+        for (int seat = 0; seat < 4; ++seat) {
+            Sit(seat);
+        }
+        m_seats[0].readyByte    = 1;  // the master's ready byte marks nothing
+        m_seats[2].readyByte    = 1;
+        m_seats[3].locationByte = 9;  // not in this room yet
+        Enter();
+        Step();
+        for (int seat = 0; seat < 4; ++seat) {
+            const std::string n = std::to_string(seat);
+            EXPECT_EQ(Shown("charready" + n), c.readyShown[seat]) << seat;
+        }
+        EXPECT_EQ(Shown("master0"), c.masterShown);
+        for (int seat = 1; seat < 6; ++seat) {
+            EXPECT_FALSE(Shown("master" + std::to_string(seat))) << seat;
+        }
+        for (const char* name :
+             {"lightha0", "lighthb0", "lightha1", "lighthb1", "lightla2", "lightlb2"}) {
+            EXPECT_TRUE(Shown(name)) << name;
+        }
+        for (const char* name : {"lightla0", "lightla1", "lightha2", "lightha3", "lightla3",
+                                 "havepet3", "lightha4", "lightla4"}) {
+            EXPECT_FALSE(Shown(name)) << name;
+        }
+    }
+    // Once the room is left, the marks stay as they were.
+    Deliver(CMsg(MSG_ROOM_REMOVED));
+    ASSERT_NE(m_state->GetNextState(), -1);
+    m_seats[2].readyByte = 0;
+    m_room.m_masterSeat  = 2;
+    Step();
+    EXPECT_TRUE(Shown("charready2"));
+    EXPECT_FALSE(Shown("master2"));
+}
+
+TEST_F(StateRoomFrame, ModeBadgesTheSongButtonAndTheWatchedOnlyChannelFollowTheRecord) {
+    m_room.m_masterSeat = 1;
+    Sit(0);
+    Sit(1);
+    Enter();
+    const char* const badges[] = {"Cairen", "Fmwar", "Friendroom", "SwMas", "LTRoom"};
+    const struct {
+        uint8_t     mode;
+        const char* badge;
+    } cases[] = {{0, nullptr},   {7, "Cairen"}, {8, "Fmwar"},   {15, "Friendroom"},
+                 {101, "SwMas"}, {9, "LTRoom"}, {11, "LTRoom"}, {12, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        m_room.m_roomSetKind = c.mode;
+        Step();
+        for (const char* badge : badges) {
+            EXPECT_EQ(Shown(badge), c.badge != nullptr && std::string(c.badge) == badge) << badge;
+        }
+    }
+    m_room.m_roomSetKind = 0;
+
+    m_ui.FindControl("chose_list")->Show(true);
+    Step();
+    EXPECT_TRUE(m_ui.FindControl("songselect")->IsDisabled()) << "while the direction list is open";
+    m_ui.FindControl("chose_list")->Show(false);
+    Step();
+    EXPECT_FALSE(m_ui.FindControl("songselect")->IsDisabled());
+
+    m_room.m_channelKind = 8;
+    Step();
+    for (const char* name : {"ready", "start", "look", "songselect"}) {
+        EXPECT_TRUE(m_ui.FindControl(name)->IsDisabled()) << name;
+    }
+}
+
+TEST_F(StateRoomFrame, TheWornVoiceGreetsOnceAfterFiveSecondsAndScenesNameTheirAmbience) {
+    const struct {
+        int32_t code, effect;
+    } voices[] = {{2101, 0}, {2102, 85}, {2107, 90}, {2108, 0}, {0x7FFFFFFF, 0}};
+    for (const auto& v : voices) {
+        CPlayerInfo player{};
+        player.worn[9] = v.code;
+        EXPECT_EQ(RoomGreetingVoice(player), v.effect) << v.code;
+    }
+    EXPECT_EQ(RoomAmbientEffect(12), 28);
+    EXPECT_EQ(RoomAmbientEffect(13), 30);
+    EXPECT_EQ(RoomAmbientEffect(11), 0);
+
+    Sit(0);
+    Sit(1);
+    m_seats[1].worn[9] = 2103;
+    Enter();
+    Step(0);
+    Step(5000);
+    EXPECT_FALSE(m_state->HasGreeted());
+    Step(1);
+    EXPECT_TRUE(m_state->HasGreeted());
+    EXPECT_EQ(m_state->GetGreetingVoice(), 86);
+}
+
+TEST_F(StateRoomFrame, TheNotesOpenTheMailsSlotAndItsClosingFlashesThemOnlyForAnUnreadMail) {
+    Sit(0);
+    Sit(1);
+    CMailCache mails;
+    Enter();
+    for (const uint8_t read : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(static_cast<int>(read));
+        MailRecord mail;
+        mail.mailId = 9;
+        mail.isRead = read;
+        mails.Put(mail);
+        Click("NotesButton");
+        ASSERT_NE(dynamic_cast<CMailDlg*>(m_state->GetDialog(RoomDialog::Mail)), nullptr)
+            << "the notes button opens the mail's own slot";
+        EXPECT_EQ(m_state->GetRoomDialog(), nullptr);
+        m_state->GetDialog(RoomDialog::Mail)->Close();
+        Step();
+        ASSERT_EQ(m_state->GetDialog(RoomDialog::Mail), nullptr);
+        EXPECT_EQ(Shown("NotesButtonFlash"), read == 0);
+        EXPECT_EQ(Shown("NotesButton"), read != 0);
+    }
+}
+
+TEST_F(StateRoomFrame, TheCarnivalOpensTheDialogItsRequestNamesOnceItCloses) {
+    Sit(0);
+    Sit(1);
+    CDialogRequest request;
+    Enter();
+    const struct {
+        int32_t kind;
+        bool    refine, rainbow;
+    } cases[] = {{6, true, false},
+                 {10, false, true},
+                 {7, false, false},
+                 {8, false, false},
+                 {0, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Click("roomangel");
+        ASSERT_NE(dynamic_cast<CCarnieDlg*>(m_state->GetRoomDialog()), nullptr);
+        request.action = c.kind;
+        Step();  // the stand-in closes at once; the pieces run and close in the same frame
+        EXPECT_EQ(request.action, 0) << "acted on once";
+        EXPECT_EQ(dynamic_cast<CRefineDlg*>(m_state->GetRoomDialog()) != nullptr, c.refine);
+        EXPECT_EQ(dynamic_cast<CRainbowDlg*>(m_state->GetRoomDialog()) != nullptr, c.rainbow);
+        EXPECT_EQ(m_state->GetRoomDialog() != nullptr, c.refine || c.rainbow);
+        Step();  // the follow-up stand-ins close too
+        EXPECT_EQ(m_state->GetRoomDialog(), nullptr);
+        EXPECT_EQ(m_state->GetDialog(RoomDialog::Pieces), nullptr);
+    }
 }
 
 }  // namespace

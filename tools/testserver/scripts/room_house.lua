@@ -7,6 +7,7 @@
 --          150), Ann's baby's stamina follows (3061), Ann's fairy turns angel (56017, 12), the
 --          day's tasks come (13032) and one of them is done (13034); last the gift-pack flag
 --          (3064), after which the client has applied them all
+--   done   one task under way (13032, 13034), then done (13061); last the gift-pack flag
 
 take_room_periodic_asks()
 local case = params.case or "sofa"
@@ -29,6 +30,11 @@ elseif case == "news" then
   send(MSG.SEAT_FAIRY_STATE, {"byte", 0, "byte", 12})
   send(MSG.HOUSE_TASKS, {"int", 501, "int", 601, "int", 701})
   send(MSG.HOUSE_TASK_STATES, {"byte", 2, "int", 501, "byte", 1, "int", 601, "byte", 0})
+  send(MSG.ROOM_GIFT_PACK_FLAG, {"int", 1})
+elseif case == "done" then
+  send(MSG.HOUSE_TASKS, {"int", 501})
+  send(MSG.HOUSE_TASK_STATES, {"byte", 1, "int", 501, "byte", 0})
+  send(MSG.HOUSE_TASK_DONE_B, {"int", 501})
   send(MSG.ROOM_GIFT_PACK_FLAG, {"int", 1})
 end
 release_room_periodic_asks()

@@ -1,0 +1,241 @@
+// The frame's seat and screen work beside the figures: the play seats' name or admiration with
+// the friends' intimacies, the seat marks, the song button, the mode badges, the locked
+// channel's buttons, the room's sounds and the mail mark after the mail closes.
+//
+// The one rule: each part reads the room record as it stands this frame and sets what it
+// shows from scratch, so a message that changed the record is seen at the next frame.
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "2DControl/CtlLabel.h"
+#include "dialog/DialogBase.h"
+#include "dialog/activity/PiecesDlg.h"
+#include "dialog/activity/RainbowDlg.h"
+#include "dialog/activity/RefineDlg.h"
+#include "gamedata/DialogRequest.h"
+#include "gamedata/MailCache.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/RoomData.h"
+#include "platform/Clock.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "sound/SoundMgr.h"
+#include "state/hall/StateCommunityHall_local.h"
+#include "state/room/StateRoom.h"
+
+namespace {
+
+// The channel kind whose rooms are watched only: no ready, start, seat toggle or song.
+constexpr uint16_t FRAME_LOCKED_CHANNEL = 8;
+constexpr uint32_t FRAME_GREETING_MS    = 5000;
+constexpr int32_t  FRAME_VOICE_SLOT     = 9;  // the tenth worn slot holds the voice item
+
+std::string_view FrameNickname(const CPlayerInfo& player) {
+    return {player.nickname, strnlen(player.nickname, sizeof player.nickname)};
+}
+
+void SetLabelText(const std::string& name, const std::string& text) {
+    if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find(name))) {
+        label->SetText(text);
+    }
+}
+
+void SetTip(const std::string& name, const std::string& text) {
+    if (Ctl2D::CCtlEventSink* const control = hall::Find(name)) {
+        control->SetTipText(text);
+    }
+}
+
+// The badge of each room mode that has one, shown alone.
+struct ModeBadge {
+    const char* name;
+    uint8_t     first, last;
+};
+constexpr ModeBadge FRAME_MODE_BADGES[] = {
+    {"Cairen", 7, 7},    {"Fmwar", 8, 8},   {"Friendroom", 15, 15},
+    {"SwMas", 101, 101}, {"LTRoom", 9, 11},
+};
+
+}  // namespace
+
+int32_t RoomGreetingVoice(const CPlayerInfo& player) {
+    const int32_t code = player.worn[FRAME_VOICE_SLOT];
+    return code >= 2102 && code <= 2107 ? code - 2017 : 0;
+}
+
+int32_t RoomAmbientEffect(uint8_t roomSetKind) {
+    switch (roomSetKind) {
+        case 12:
+            return 28;
+        case 13:
+            return 30;
+        default:
+            return 0;
+    }
+}
+
+// Each play seat shows its player's name or admiration, turn about; a friend's seat shows the
+// intimacy beside it while the admiration does.
+void CStateRoom::ShowSeatInfo() {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    const CRoomData& room = *g_pRoomData;
+    for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        const std::string n = std::to_string(seat);
+        hall::Show("FriendValue" + n, false);
+        hall::Show("Friend" + n, false);
+        const CPlayerInfo* const player     = room.GetSeatPlayer(seat);
+        const bool               admiration = player != nullptr && m_plateToggle != 0;
+        hall::Show("AvatarName" + n, player != nullptr && !admiration);
+        for (const char* stem : {"AvatarAngelValue", "AvatarAngelXin", "AvatarAngel"}) {
+            hall::Show(stem + n, admiration);
+        }
+        if (player == nullptr) {
+            SetLabelText("AvatarAngelValue" + n, "");
+            SetTip("AvatarAngelValue" + n, "");
+            continue;
+        }
+        if (!admiration) {
+            continue;
+        }
+        const int32_t value = player->admiration;
+        SetLabelText("AvatarAngelValue" + n, std::to_string(value));
+        const std::string_view nickname = FrameNickname(*player);
+        for (size_t i = 0; i < ROOM_FRIENDS && !nickname.empty(); ++i) {
+            if (room.m_friendNames[i] != nickname) {
+                continue;
+            }
+            const int32_t intimacy = room.m_friendIntimacy[i];
+            SetLabelText("FriendValue" + n, std::to_string(intimacy));
+            SetTip("FriendValue" + n, Gbk("爱慕值：" + std::to_string(value) +
+                                          "    \n我与该好友亲密度: " + std::to_string(intimacy)));
+            hall::Show("FriendValue" + n, true);
+            hall::Show("Friend" + n, true);
+            break;
+        }
+        SetTip("AvatarAngelValue" + n, Gbk("爱慕值：" + std::to_string(value)));
+    }
+}
+
+// The play seats' marks: ready, pet, master and the two lights of the master's and the own
+// seat. A seat whose player is not in this room shows none.
+void CStateRoom::ShowSeatIcons() {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    const CRoomData& room = *g_pRoomData;
+    for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        const CPlayerInfo* const player = room.GetSeatPlayer(seat);
+        const bool here = player != nullptr && room.GetSeatState(seat) == SEAT_OCCUPIED &&
+                          player->locationByte == room.m_roomNumber;
+        const bool master = here && seat == room.m_masterSeat;
+        const bool lit    = here && (master || seat == room.m_ownSeat);
+        hall::Show(hall::Named("charready%d", seat),
+                   here && (m_partnerChannel != 0 || (player->readyByte != 0 && !master)));
+        hall::Show(hall::Named("havepet%d", seat), here && player->GetCurrentPet() != nullptr);
+        hall::Show(hall::Named("master%d", seat), master && m_partnerChannel == 0);
+        hall::Show(hall::Named("lightha%d", seat), lit);
+        hall::Show(hall::Named("lighthb%d", seat), lit);
+        hall::Show(hall::Named("lightla%d", seat), here && !lit);
+        hall::Show(hall::Named("lightlb%d", seat), here && !lit);
+    }
+}
+
+// The song button follows the song list's open direction list for the master; the mode
+// badges follow the room mode; a watched-only channel keeps its play buttons off.
+void CStateRoom::StepRoomControls() {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    const CRoomData& room = *g_pRoomData;
+    if (IsMaster() && m_partnerChannel == 0 && room.m_roomKind != ROOM_KIND_TEAM_NINE) {
+        const Ctl2D::CCtlEventSink* const list = hall::Find("chose_list");
+        hall::Enable("songselect", list == nullptr || !list->IsShownFlag());
+    }
+    for (const ModeBadge& badge : FRAME_MODE_BADGES) {
+        hall::Show(badge.name,
+                   room.m_roomSetKind >= badge.first && room.m_roomSetKind <= badge.last);
+    }
+    if (room.m_channelKind == FRAME_LOCKED_CHANNEL) {
+        for (const char* name : {"ready", "start", "look", "songselect"}) {
+            hall::Enable(name, false);
+        }
+    }
+}
+
+// The scene's ambient effects and the room music; once, a while after entering, the voice
+// item the local player wears greets the room.
+void CStateRoom::StepRoomSounds() {
+    if (g_pSoundMgr != nullptr && g_pRoomData != nullptr) {
+        if (const int32_t ambient = RoomAmbientEffect(g_pRoomData->m_roomSetKind); ambient != 0) {
+            g_pSoundMgr->PlayAmbientSE(ambient);
+        }
+        g_pSoundMgr->PlayBGMIfIdle(0);
+    }
+    if (m_greetingDone != 0 || ClockElapsed(m_greetingStamp, Now()) <= FRAME_GREETING_MS) {
+        return;
+    }
+    m_greetingDone                 = 1;
+    const CPlayerInfo* const own   = OwnPlayer();
+    const int32_t            voice = own != nullptr ? RoomGreetingVoice(*own) : 0;
+    if (voice != 0 && g_pSoundMgr != nullptr) {
+        g_pSoundMgr->PlaySE(voice, 1);
+    }
+    m_greetingVoice = voice;
+}
+
+// The notes button flashes while the mail cache holds an unread mail.
+void CStateRoom::ShowMailMark() {
+    bool unread = false;
+    if (g_pMailCache != nullptr) {
+        CMailCache::Iterator it;
+        for (const MailRecord* mail = g_pMailCache->First(it); mail != nullptr && !unread;
+             mail                   = g_pMailCache->Next(it)) {
+            unread = mail->isRead == 0;
+        }
+    }
+    hall::Show("NotesButtonFlash", unread);
+    hall::Enable("NotesButtonFlash", unread);
+    hall::Show("NotesButton", !unread);
+    hall::Enable("NotesButton", !unread);
+}
+
+// Leaving takes the garden's dialogs down with the room's others; the reward's box stays to
+// the end of the room.
+void CStateRoom::CloseGardenDialogs() {
+    for (const GardenSlot slot :
+         {GardenSlot::Plant, GardenSlot::Care, GardenSlot::GetPlant, GardenSlot::Worm,
+          GardenSlot::OwnHarvest, GardenSlot::OtherHarvest, GardenSlot::FlowerPot}) {
+        SetGardenDialog(slot, nullptr);
+    }
+}
+
+// The carnival hub leaves the dialog to open next in the dialog request; the room acts on it
+// once and sets it back. Kinds whose dialogs do not exist yet are logged.
+void CStateRoom::OpenCarnivalFollowUp() {
+    if (g_pDialogRequest == nullptr || g_pDialogRequest->action == 0) {
+        return;
+    }
+    const int32_t kind       = g_pDialogRequest->action;
+    g_pDialogRequest->action = 0;
+    switch (kind) {
+        case 6:
+            SetRoomDialog(nullptr);
+            SetRoomDialog(std::make_unique<CRefineDlg>());
+            break;
+        case 7:
+            OpenDialog(RoomDialog::Pieces, std::make_unique<CPiecesDlg>());
+            break;
+        case 10:
+            SetRoomDialog(nullptr);
+            SetRoomDialog(std::make_unique<CRainbowDlg>());
+            break;
+        default:
+            MRV_LOG_INFO("the carnival's follow-up %d has no dialog yet", kind);
+            break;
+    }
+}
