@@ -530,7 +530,7 @@ void CStateGameplay::RoundStep() {
 
 void CStateGameplay::FinaleCameras(uint8_t set) {
     if (set != 0) {
-        PlayCall(m_session->hooks.loadCameras, set);
+        PlayCall(m_session->hooks.loadCameras, PlaySwitchCameras(set));
     }
 }
 
