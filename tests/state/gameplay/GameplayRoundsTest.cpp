@@ -1041,6 +1041,8 @@ TEST_F(PlayRoundFrameTest, AFamilyBattleWonByTheOwnFamilyShowsBothWinCards) {
 TEST_F(PlayRoundFrameTest, ADrawOfNoPunishmentSendsNoneForEverySeat) {
     Make(RoundRoom(4));
     play->SetRandom([] { return 0u; });
+    play->SetRecorder(std::make_unique<CReplayRecorder>());
+    play->GetRecorder()->StartRecording();
     CPlaySession& s = play->GetSession();
     for (uint8_t slot = 0; slot < 4; ++slot) {
         s.slots[slot]->score = slot < 2 ? 100 : 900;
@@ -1068,6 +1070,14 @@ TEST_F(PlayRoundFrameTest, ADrawOfNoPunishmentSendsNoneForEverySeat) {
         }
     }
     EXPECT_NE(play->GetResultDialog(), nullptr);
+    // No loser changed its outfit; the round's start recorded its camera set once.
+    const auto& events = play->GetRecorder()->GetEvents();
+    const auto  kinds  = [&events](int32_t kind) {
+        return std::count_if(events.begin(), events.end(),
+                             [kind](const ReplayEvent& e) { return e.kind == kind; });
+    };
+    EXPECT_EQ(kinds(21), 0);
+    EXPECT_EQ(kinds(PLAY_ROUND_REPLAY_CAMERAS), 1);
 }
 
 }  // namespace rounds_test
