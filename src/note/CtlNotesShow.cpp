@@ -188,12 +188,13 @@ void CCtlNotesShow::BuildScene() {
     ReleaseScene();
     m_root = std::make_unique<CSceneNode>();
     m_root->SetScale(ROOT_SCALE, ROOT_SCALE, ROOT_SCALE);
+    const auto [ox, oy, oz] = m_viewOffset;
     if (m_direction < 0) {
         m_root->SetRotationPYR(m_tilt, 0, 0);
-        m_root->SetPositionXYZ(0, (1 - std::cos(m_tilt)) * m_direction * 36.225f,
-                               m_direction * std::sin(m_tilt) * -36.225f);
+        m_root->SetPositionXYZ(ox, (1 - std::cos(m_tilt)) * m_direction * 36.225f + oy,
+                               m_direction * std::sin(m_tilt) * -36.225f + oz);
     } else {
-        m_root->SetPositionXYZ(0, 1.0f, 0);
+        m_root->SetPositionXYZ(ox, 1.0f + oy, oz);
     }
     for (int32_t lane = 0; lane < LANES; ++lane) {
         m_laneGroups[static_cast<size_t>(lane)] = new CSceneNode();

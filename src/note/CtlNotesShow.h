@@ -64,6 +64,9 @@ public:
                   const uint8_t* header);
     void SetDifficulty(int32_t difficulty) { m_difficulty = difficulty; }
     void SetNodeScale(float scale) { m_nodeScale = scale; }
+    // Moves the whole field from its view's place (the round board lowers it); set before
+    // LoadNote, which places the field.
+    void SetViewOffset(float x, float y, float z) { m_viewOffset = {x, y, z}; }
     void ResetEffects();
     void PlayComboEffect();
     void PlayPressMotion(int32_t lane);
@@ -91,6 +94,8 @@ public:
     float        GetPitch() const { return m_pitch; }
     float        GetYaw() const { return m_yaw; }
     float        GetZoom() const { return m_zoom; }
+    // Where the field's root stands in its view, null before LoadNote.
+    const CSceneNode* GetRoot() const { return m_root.get(); }
     const CEffectEmitter& GetLaneEffect(int32_t lane) const { return m_laneEffects[static_cast<size_t>(lane)]; }
 
 private:
@@ -110,6 +115,7 @@ private:
     float                            m_lastDx = 0, m_lastDy = 0, m_lastRightDy = 0;
     float                            m_rightGrabY = -1;
     float                            m_nodeScale   = 1.0f;
+    std::array<float, 3>             m_viewOffset{};
     float                            m_tilt        = 0;
     uint8_t                          m_dragEnabled = 0;
     int32_t                          m_maxChannel  = 5;

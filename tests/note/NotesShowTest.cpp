@@ -16,6 +16,7 @@
 #include "note/NewNote.h"
 #include "platform/LocalTime.h"
 #include "system/PackFile.h"
+#include "system/SceneNode.h"
 
 namespace {
 
@@ -93,6 +94,21 @@ TEST_F(NotesShow, ANoteLiesAlongItsLaneByItsTimeAndIsDrawnNearTheLine) {
         EXPECT_NEAR(m_show.DistanceToLine(note), c.distance, 1e-3);
         EXPECT_EQ(m_show.IsDrawn(note), c.drawn);
     }
+}
+
+// The view offset moves the whole field from where its view puts it.
+TEST_F(NotesShow, TheViewOffsetMovesTheFieldsRoot) {
+    WriteChart({Package(1, 4, {0, 1, 0, 0})});
+    ASSERT_TRUE(Load());
+    ASSERT_NE(m_show.GetRoot(), nullptr);
+    const Vec3 plain = m_show.GetRoot()->GetLocalPosition();
+    EXPECT_FLOAT_EQ(plain.y, 1.0f);
+    m_show.SetViewOffset(2, -10, 3);
+    ASSERT_TRUE(Load());
+    const Vec3 moved = m_show.GetRoot()->GetLocalPosition();
+    EXPECT_FLOAT_EQ(moved.x, plain.x + 2);
+    EXPECT_FLOAT_EQ(moved.y, plain.y - 10);
+    EXPECT_FLOAT_EQ(moved.z, plain.z + 3);
 }
 
 TEST_F(NotesShow, Tick96OfMeasure1StartsFarOut) {

@@ -50,6 +50,7 @@
 #include "state/room/StateRoom.h"
 #include "system/BillboardSet.h"
 #include "system/MotionPlayer.h"
+#include "system/SceneNode.h"
 #include "system/WindowWnd.h"
 #include "testserver/TestServerProcess.h"
 
@@ -583,6 +584,10 @@ TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAnd
                     const Ctl2D::CCtlNotesShow* const field = play->GetRoundNotesShow();
                     notes3d                                 = notes3d ||
                               (field != nullptr && field->IsShown() && !field->GetNotes().empty());
+                    // The round's field stands lower than its view would put it.
+                    if (field != nullptr && field->GetRoot() != nullptr) {
+                        EXPECT_FLOAT_EQ(field->GetRoot()->GetLocalPosition().y, -9.0f);
+                    }
                 }
                 if (r.index == 1) {
                     step = Step::RoundOne;

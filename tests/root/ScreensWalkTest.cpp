@@ -31,6 +31,7 @@
 #include "state/developer/StateAvatarShow.h"
 #include "state/developer/StateNote.h"
 #include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Screen.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/lobby/StateLobby.h"
 #include "state/matchroom/StateMatchRoom.h"
@@ -215,6 +216,16 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
     const auto hall  = [] { return Current<CStateCommunityHall>(); };
     const auto room  = [] { return Current<CStateRoom>(); };
     const auto click = [](const char* name) { return Click(name); };
+    // The dancers' name tags ride over them, wherever the song's cameras bring them.
+    const auto songTags = [] {
+        std::vector<Ctl2D::CCtlWindow*> windows;
+        if (const auto* const play = Current<CStateGameplay>(); play && play->GetScreen()) {
+            for (size_t slot = 0; slot < PLAY_SEATS; ++slot) {
+                windows.push_back(play->GetScreen()->NameTag(slot));
+            }
+        }
+        return windows;
+    };
     // clang-format off
     const std::vector<Stop> STOPS = {
         {"the login", [&] { return Running(STATE_LOGIN) && calm(); },
@@ -280,7 +291,7 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
          {click("close")}},
         {nullptr, [&] { return room() != nullptr && !DialogOpen(room()->GetRoomDialog()) && calm(); },
          {[] { PushClick(ROOM_START); }}},
-        {"the song", [&] { return SongUnderWay(); }, {}},
+        {"the song", [&] { return SongUnderWay(); }, {}, {}, songTags},
     };
     // clang-format on
     WalkStops(server, STOPS);

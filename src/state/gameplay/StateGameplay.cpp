@@ -47,6 +47,37 @@
 #include "note/CtlNotesShow.h"
 #include "sound/SysMusic.h"
 
+namespace {
+
+// The song's camera sets, as the session asks for them, on the camera manager.
+void RunPlayCameraCalls(const PlayCameraCalls& calls) {
+    CCameraMgr* const cameras = g_pCameraMgr;
+    if (cameras == nullptr) {
+        return;
+    }
+    for (const PlayCameraCall& call : calls) {
+        switch (call.op) {
+            case PlayCameraOp::Clear:
+                cameras->ClearCameraLists();
+                break;
+            case PlayCameraOp::Load:
+                cameras->LoadCameraSet(call.set);
+                break;
+            case PlayCameraOp::LoadWithOpening:
+                cameras->LoadItemCameraSet(call.set);
+                break;
+            case PlayCameraOp::UseDefault:
+                cameras->UseDefaultCamera();
+                break;
+            case PlayCameraOp::StartMain:
+                cameras->StartMainList();
+                break;
+        }
+    }
+}
+
+}  // namespace
+
 PlayStateRoom PlayStateRoomOfRecord() {
     PlayStateRoom room;
     const CRoomData* const record = g_pRoomData;
@@ -178,6 +209,7 @@ void CStateGameplay::Construct() {
     PlayHooks hooks;
     hooks.requestState = [this](uint8_t state) { Request(state); };
     hooks.refreshFriends = [this] { RefillFriends(); };
+    hooks.loadCameras    = [](const PlayCameraCalls& calls) { RunPlayCameraCalls(calls); };
     hooks.resumeSong   = [] {
         if (g_pSoundMgr != nullptr) {
             g_pSoundMgr->ResumeSong();
@@ -195,6 +227,7 @@ void CStateGameplay::Construct() {
                                                std::move(hooks));
     m_session->seatPlayers = m_room.seated;
     m_session->scene = m_room.scene;
+    m_session->sceneVariant = m_room.formation;
     m_session->rules.spectator = m_room.ownSeat >= PLAY_SEATS;
     m_session->rules.playerCount = 0;
     for (const bool seated : m_room.seated) {
@@ -230,6 +263,10 @@ CStateGameplay::~CStateGameplay() {
         g_pCameraMgr->GetCurrentCamera() == m_revealCamera.get()) {
         g_pCameraMgr->UseDefaultCamera();
     }
+}
+
+void CStateGameplay::SetCameraCalls(std::function<void(const PlayCameraCalls&)> run) {
+    m_session->hooks.loadCameras = std::move(run);
 }
 
 uint32_t CStateGameplay::Now() const {

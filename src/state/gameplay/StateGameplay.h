@@ -267,6 +267,8 @@ public:
     void SetRandom(std::function<uint32_t()> random) { m_random = std::move(random); }
     // The voices (the rounds' start and finale); the state's voice track by default.
     void SetVoicePlayer(std::function<void(const char*)> play) { m_playVoice = std::move(play); }
+    // The song's camera switches; the camera manager's by default.
+    void SetCameraCalls(std::function<void(const PlayCameraCalls&)> run);
     // Requests of the next state: both managers by default.
     void SetStateRequest(std::function<void(int32_t)> request) { m_request = std::move(request); }
     // The chart setup; tests without sample data replace it.

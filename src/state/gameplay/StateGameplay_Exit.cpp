@@ -99,8 +99,11 @@ void CStateGameplay::Exit() {
     m_reveal.reset();
     m_revealView.reset();
     m_turnPlate.reset();
-    if (m_revealCamera && g_pCameraMgr != nullptr) {
+    // The song's camera sets go with it: the room would play them on, and the next song's
+    // sets would join them.
+    if (g_pCameraMgr != nullptr) {
         g_pCameraMgr->UseDefaultCamera();
+        g_pCameraMgr->ClearCameraLists();
     }
     m_revealCamera.reset();
     m_monsterShadow.reset();

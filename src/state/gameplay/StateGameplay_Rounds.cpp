@@ -530,7 +530,7 @@ void CStateGameplay::RoundStep() {
 
 void CStateGameplay::FinaleCameras(uint8_t set) {
     if (set != 0) {
-        PlayCall(m_session->hooks.loadCameras, set);
+        PlayCall(m_session->hooks.loadCameras, PlaySwitchCameras(set));
     }
 }
 
@@ -903,6 +903,7 @@ void CStateGameplay::BuildRoundNotesShow() {
         return;
     }
     show->SetNodeScale(1.2f);
+    show->SetViewOffset(0, -10, 0);  // lower than the ordinary board's, under the contestants
     show->SetDifficulty(m_room.difficulty);
     show->BindNoteObject(board->GetNote());
     const std::string name   = m_roundSongRecords[r]->GetMusicName();

@@ -57,6 +57,36 @@ uint8_t PlayCameraSet(uint16_t scene, uint32_t players) {
     return players == 1 ? 6 : 1;
 }
 
+PlayCameraCalls PlayStartCameras(uint8_t gameKind, uint16_t scene, uint32_t players,
+                                 uint32_t variant) {
+    const uint8_t   set = PlayCameraSet(scene, players);
+    PlayCameraCalls calls;
+    if (gameKind == 5) {
+        // The openings cover the scenes up to 27 for three players, 28 for more, and the
+        // default sets.
+        const bool ownSet  = players <= 6 && ((scene >= 3 && scene <= 10) || scene >= 12);
+        const bool opening = !ownSet || scene <= (players <= 3 ? 27 : 28);
+        calls.push_back({opening ? PlayCameraOp::LoadWithOpening : PlayCameraOp::Load, set});
+        calls.push_back({PlayCameraOp::Load, 74});
+    } else {
+        calls.push_back({PlayCameraOp::Load, set});
+        calls.push_back({PlayCameraOp::Load, 9});
+        // Sets past 78 are the hall's walks, which would join the main list.
+        if (variant <= 2) {
+            calls.push_back({PlayCameraOp::Load, uint8_t(76 + variant)});
+        }
+    }
+    calls.push_back({PlayCameraOp::StartMain});
+    return calls;
+}
+
+PlayCameraCalls PlaySwitchCameras(uint8_t set) {
+    return {{PlayCameraOp::Clear},
+            {PlayCameraOp::Load, set},
+            {PlayCameraOp::UseDefault},
+            {PlayCameraOp::StartMain}};
+}
+
 PlaySelectors ChoosePlaySelectors(const PlayRoomBytes& room) {
     PlaySelectors chosen{room.gameKind, room.keyMode, room.showTime};
     if (room.subKind == 4) {
@@ -414,7 +444,12 @@ void CPlaySession::OnStart(CMsg& msg) {
         if (phase == PLAY_PHASE_WAIT_START) {
             phase = PLAY_PHASE_INTRO;
             PlayCall(hooks.refreshFriends);
-            PlayCall(hooks.loadCameras, 3);
+            PlayCall(hooks.loadCameras,
+                     PlayCameraCalls{{PlayCameraOp::Load, PLAY_ROUND_CAMERA_START},
+                                     {PlayCameraOp::StartMain}});
+            if (recorder != nullptr) {
+                recorder->RecordEvent(PlayTime(), 255, PLAY_ROUND_REPLAY_CAMERAS);
+            }
         }
         return;
     }
@@ -450,7 +485,8 @@ void CPlaySession::OnStart(CMsg& msg) {
         return;
     }
     phase = PLAY_PHASE_INTRO;
-    PlayCall(hooks.loadCameras, PlayCameraSet(scene, dancerCount));
+    PlayCall(hooks.loadCameras,
+             PlayStartCameras(kind, scene, rules.playerCount, sceneVariant));
 }
 
 void CPlaySession::OnLeave(CMsg& msg) {

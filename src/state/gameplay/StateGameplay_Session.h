@@ -50,6 +50,16 @@ enum PlayPhase : uint8_t {
     PLAY_PHASE_LEAVING,
 };
 
+// A call of the camera manager: clear the lists, load a set (with the item battle's opening),
+// go back to the default camera, start the main list.
+enum class PlayCameraOp : uint8_t { Clear, Load, LoadWithOpening, UseDefault, StartMain };
+struct PlayCameraCall {
+    PlayCameraOp op;
+    uint8_t      set = 0;
+    bool         operator==(const PlayCameraCall&) const = default;
+};
+using PlayCameraCalls = std::vector<PlayCameraCall>;
+
 // What the state does around the session; each hook may be left empty.
 struct PlayHooks {
     std::function<void(uint8_t state)>     requestState;  // background and state manager together
@@ -60,7 +70,8 @@ struct PlayHooks {
     std::function<void()>                  startFade;
     std::function<void()>                  resumeSong;
     std::function<void(uint8_t seat)>      clearSeatPlayer;
-    std::function<void(uint8_t cameraSet)> loadCameras;
+    // The camera manager's calls that switch the stage to a song's camera sets, in order.
+    std::function<void(const PlayCameraCalls&)> loadCameras;
     // The local player's score label, and the show-time energy labels beside it.
     std::function<void(uint32_t score)>                showOwnScore;
     std::function<void(uint32_t score, int32_t bonus)> showEnergy;
@@ -172,6 +183,14 @@ inline bool PlayKindWithoutDancers(uint8_t kind) {
 
 // The camera set of the ordinary start for the room's scene and the number of players.
 uint8_t PlayCameraSet(uint16_t scene, uint32_t players);
+// The ordinary start's cameras: the scene's set (an item battle's with its opening where the
+// pack has one), the second list's set (9, or 74 for an item battle), the third list's set of
+// the scene variant, then the main list starts. A variant past 2 names no third-list set.
+PlayCameraCalls PlayStartCameras(uint8_t gameKind, uint16_t scene, uint32_t players,
+                                 uint32_t variant);
+// A switch to one set from whatever the stage showed: the lists cleared, the set loaded, the
+// default camera until the main list starts on it.
+PlayCameraCalls PlaySwitchCameras(uint8_t set);
 
 // The room's bytes that choose how a song is played, as the room reports them.
 struct PlayRoomBytes {
@@ -292,6 +311,7 @@ public:
     bool                                  hallReady     = false;
     uint16_t                              channelKind   = 0;
     uint16_t                              scene         = 0;
+    uint32_t                              sceneVariant  = 0;  // the solo formation, 0..2
     uint8_t                               petEndByte    = 0;
     bool                                  replayPlaying = false;
     bool                                  musicStarted  = false;

@@ -706,6 +706,7 @@ protected:
         });
         play->SetStateRequest([this](int32_t id) { requests.push_back(id); });
         play->SetVoicePlayer([this](const char* path) { voices.emplace_back(path); });
+        play->SetCameraCalls([this](const PlayCameraCalls& calls) { cameras.push_back(calls); });
         play->SetPlayLoad([] {});
         play->SetChartSetup([this, room] {
             for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
@@ -737,6 +738,7 @@ protected:
     std::vector<Sent>               sent;
     std::vector<int32_t>            requests;
     std::vector<std::string>        voices;
+    std::vector<PlayCameraCalls>    cameras;
     uint32_t                        now = 1000, server = 50000;
 };
 
@@ -830,6 +832,19 @@ TEST_F(PlayRoundFrameTest, TheMasterDrawsThePunishmentOfTheLosingSide) {
     }
     EXPECT_NE(play->GetResultDialog(), nullptr);
     EXPECT_EQ(Count(MSG_PLAY_PUNISHMENT), 1u);
+    // The rounds' set from the start; the right side won: its walk on set 8, its cheers on
+    // set 7, and the rounds' set again under the results.
+    const std::vector<PlayCameraCalls> expected = {
+        {{PlayCameraOp::Load, 3}, {PlayCameraOp::StartMain}},
+        PlaySwitchCameras(8),
+        PlaySwitchCameras(7),
+        PlaySwitchCameras(3),
+    };
+    EXPECT_EQ(cameras, expected);
+    EXPECT_EQ(PlaySwitchCameras(8), (PlayCameraCalls{{PlayCameraOp::Clear},
+                                                     {PlayCameraOp::Load, 8},
+                                                     {PlayCameraOp::UseDefault},
+                                                     {PlayCameraOp::StartMain}}));
 }
 
 // Without the start's single-gender flag a PK has no punishment: the winners stand forward and
@@ -1026,6 +1041,8 @@ TEST_F(PlayRoundFrameTest, AFamilyBattleWonByTheOwnFamilyShowsBothWinCards) {
 TEST_F(PlayRoundFrameTest, ADrawOfNoPunishmentSendsNoneForEverySeat) {
     Make(RoundRoom(4));
     play->SetRandom([] { return 0u; });
+    play->SetRecorder(std::make_unique<CReplayRecorder>());
+    play->GetRecorder()->StartRecording();
     CPlaySession& s = play->GetSession();
     for (uint8_t slot = 0; slot < 4; ++slot) {
         s.slots[slot]->score = slot < 2 ? 100 : 900;
@@ -1053,6 +1070,14 @@ TEST_F(PlayRoundFrameTest, ADrawOfNoPunishmentSendsNoneForEverySeat) {
         }
     }
     EXPECT_NE(play->GetResultDialog(), nullptr);
+    // No loser changed its outfit; the round's start recorded its camera set once.
+    const auto& events = play->GetRecorder()->GetEvents();
+    const auto  kinds  = [&events](int32_t kind) {
+        return std::count_if(events.begin(), events.end(),
+                             [kind](const ReplayEvent& e) { return e.kind == kind; });
+    };
+    EXPECT_EQ(kinds(21), 0);
+    EXPECT_EQ(kinds(PLAY_ROUND_REPLAY_CAMERAS), 1);
 }
 
 }  // namespace rounds_test

@@ -142,11 +142,13 @@ TEST_F(GameplayScript, ReportsTheSongAndFollowsTheServer) {
     services.now       = [&clock] { return clock; };
     services.send      = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };
     services.connected = [client] { return client->IsConnected(); };
-    std::vector<uint8_t> states, cameras;
+    std::vector<uint8_t> states, cameras;  // the first set each start loads
     int                  spectatorRefreshes = 0;
     PlayHooks            hooks;
     hooks.requestState      = [&states](uint8_t state) { states.push_back(state); };
-    hooks.loadCameras       = [&cameras](uint8_t set) { cameras.push_back(set); };
+    hooks.loadCameras       = [&cameras](const PlayCameraCalls& calls) {
+        cameras.push_back(calls.front().set);
+    };
     hooks.refreshSpectators = [&spectatorRefreshes] { ++spectatorRefreshes; };
     PlayRoom room;
     room.difficulty = 1;
@@ -161,6 +163,7 @@ TEST_F(GameplayScript, ReportsTheSongAndFollowsTheServer) {
     song.phase        = PLAY_PHASE_NOTE_BLOCK;
     song.noteBlock[0] = 7;
     song.scene        = 11;
+    song.rules.playerCount = 2;
 
     const auto* handler = HandTo(client, song, [&song] {
         // What the frame does once the block is in: wait for the start and say so again.

@@ -40,7 +40,9 @@ protected:
         hooks.requestState      = [this](uint8_t state) { states.push_back(state); };
         hooks.refreshSpectators = [this] { ++spectatorRefreshes; };
         hooks.refreshRankPanel  = [this] { ++rankRefreshes; };
-        hooks.loadCameras       = [this](uint8_t set) { cameras.push_back(set); };
+        hooks.loadCameras       = [this](const PlayCameraCalls& calls) {
+            cameras.insert(cameras.end(), calls.begin(), calls.end());
+        };
         hooks.resumeSong        = [this] { ++resumes; };
         hooks.startFade         = [this] { ++fades; };
         sent.clear();
@@ -73,7 +75,8 @@ protected:
     std::vector<Out>                 sent;
     std::vector<int32_t>             sounds;
     std::vector<std::pair<int, int>> shown;
-    std::vector<uint8_t>             states, cameras;
+    std::vector<uint8_t>             states;
+    PlayCameraCalls                  cameras;
     int      spectatorRefreshes = 0, rankRefreshes = 0, resumes = 0, fades = 0;
     uint32_t clock = 5000;
 };
@@ -88,6 +91,33 @@ TEST_F(PlaySessionTest, CameraSetsFollowTheSceneAndThePlayers) {
                           {12, 1, 26}, {31, 6, 63}, {34, 2, 68}, {257, 4, 73}, {5, 7, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(PlayCameraSet(c.scene, c.players), c.set) << c.scene << "/" << c.players;
+    }
+}
+
+// The start loads the scene's set, the show-time cut and the variant's set, then starts the
+// main list; an item battle has its opening where the openings reach, and its own second set.
+TEST_F(PlaySessionTest, TheStartLoadsTheScenesCamerasThenStartsTheMainList) {
+    using Op = PlayCameraOp;
+    struct Case {
+        uint8_t         kind;
+        uint16_t        scene;
+        uint32_t        players, variant;
+        PlayCameraCalls calls;
+    };
+    const Case cases[] = {
+        {0, 4, 1, 0, {{Op::Load, 12}, {Op::Load, 9}, {Op::Load, 76}, {Op::StartMain}}},
+        {11, 4, 6, 2, {{Op::Load, 13}, {Op::Load, 9}, {Op::Load, 78}, {Op::StartMain}}},
+        // A variant past the three names a hall walk's set: none is loaded.
+        {0, 4, 2, 3, {{Op::Load, 12}, {Op::Load, 9}, {Op::StartMain}}},
+        {5, 28, 3, 0, {{Op::Load, 56}, {Op::Load, 74}, {Op::StartMain}}},
+        {5, 28, 4, 0, {{Op::LoadWithOpening, 57}, {Op::Load, 74}, {Op::StartMain}}},
+        {5, 27, 2, 1, {{Op::LoadWithOpening, 54}, {Op::Load, 74}, {Op::StartMain}}},
+        {5, 11, 1, 0, {{Op::LoadWithOpening, 6}, {Op::Load, 74}, {Op::StartMain}}},
+        {5, 32, 5, 0, {{Op::Load, 65}, {Op::Load, 74}, {Op::StartMain}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlayStartCameras(c.kind, c.scene, c.players, c.variant), c.calls)
+            << int(c.kind) << "/" << c.scene << "/" << c.players << "/" << c.variant;
     }
 }
 
@@ -128,10 +158,14 @@ TEST_F(PlaySessionTest, TheStartWaitsForTheNoteBlockInPhaseOne) {
     EXPECT_TRUE(session->keyMusicReady);
     EXPECT_EQ(session->noteBlock[59], 177);
 
-    session->phase = PLAY_PHASE_WAIT_START;
+    session->phase             = PLAY_PHASE_WAIT_START;
+    session->rules.playerCount = 2;
     Receive(Message(MSG_PLAY_START, uint32_t(200)));
     EXPECT_EQ(session->phase, PLAY_PHASE_INTRO);
-    EXPECT_EQ(cameras, (std::vector<uint8_t>{1}));
+    EXPECT_EQ(cameras, (PlayCameraCalls{{PlayCameraOp::Load, 1},
+                                        {PlayCameraOp::Load, 9},
+                                        {PlayCameraOp::Load, 76},
+                                        {PlayCameraOp::StartMain}}));
 }
 
 TEST_F(PlaySessionTest, ShortMessagesChangeNothing) {
