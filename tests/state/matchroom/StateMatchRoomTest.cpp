@@ -187,6 +187,18 @@ TEST_F(MatchRoom, TheEntrySoundsFollowTheRoomAndTheLastScreen) {
     }
 }
 
+TEST_F(MatchRoom, OnlyTheMatchRoomFollowsASceneChange) {
+    for (const bool stage : {false, true}) {
+        SCOPED_TRACE(stage ? "stage" : "match");
+        m_room.m_scene = 0;
+        Enter(stage);
+        m_room.m_scene = 12;
+        Deliver(CMsg(MSG_ROOM_SCENE));
+        EXPECT_EQ(Shown("scene12"), !stage);
+        m_state.reset();
+    }
+}
+
 TEST_F(MatchRoom, OnlyTheRoomsMatchModeLabelShows) {
     const struct {
         uint8_t     mode;
