@@ -5,7 +5,8 @@
 // room-list lobby and its room-create dialog; the match room; and each developer screen, started
 // by its state token. At each stop the layout check looks at every layer that holds controls, each one a
 // screen of its own (a dialog is checked apart from the screen under it): shown controls overlap
-// only as a control on its panel, and every shown text fits.
+// only as a control on its panel, and every shown text fits. The match room's name tags ride
+// over its figures: they go under the screen and under nearer figures' tags, as the figures do.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ int32_t DrawIndex(const Ctl2D::CCtlWindow& window) {
     return index;
 }
 
-// Tags that meet are drawn far under near, as their figures are.
+// The tags are drawn far under near, as their figures are.
 std::vector<std::string> CheckTagOrder(const std::string&            screen,
                                        const std::vector<FigureTag>& tags) {
     std::vector<std::string> problems;
