@@ -126,8 +126,14 @@ public:
     // Asks for the monster book (12309, no fields); its reply 12310 reaches the open book.
     static void RequestMonsterBook() { GameSend(CMsg(MSG_MONSTER_BOOK_REQUEST), 1); }
 
+    // The waiting room tells the manager when a hunting room is entered. The hunt's own set-up
+    // comes with its screens; until then the entry is only kept.
+    void    OnEnterHuntRoom() { ++m_huntRoomEntries; }
+    int32_t GetHuntRoomEntries() const { return m_huntRoomEntries; }
+
 private:
     bool    m_global    = false;
+    int32_t                          m_huntRoomEntries = 0;
     int32_t m_ballCount = 0;
     std::array<int32_t, CATCH_BALLS> m_ballsOwned{};
     int32_t m_chosenBall = -1;

@@ -351,6 +351,36 @@ std::string OverlapFault(const Drawn& below, const Drawn& above) {
     return "";
 }
 
+// The band a tag's text takes: the font's pixel height on its line. A tag stacks its lines
+// closer than the font's line height, and its glyphs, not its leading, must stay apart.
+std::optional<DevRect> GlyphBand(const Drawn& drawn) {
+    const Ctl2D::CCtlLabel* const label = TextLabel(*drawn.control);
+    if (!drawn.text || label == nullptr || IsBlank(label->GetText())) {
+        return drawn.text;
+    }
+    const DevRect& line   = *drawn.text;
+    const int32_t  height = std::min(label->GetFontHeight(), line.bottom - line.top);
+    const int32_t  top    = (line.top + line.bottom - height) / 2;
+    return DevRect{line.left, top, line.right, top + height};
+}
+
+// Why two parts of one tag may not share pixels: their glyphs meet, or a part covers a text
+// drawn before it. A text drawn over the tag's own picture stays readable: the marker and the
+// emblem sit among its lines.
+std::string TagPartsFault(const Drawn& below, const Drawn& above) {
+    if (Meet(GlyphBand(below), GlyphBand(above))) {
+        return "their texts overlap";
+    }
+    if (Meet(above.picture, GlyphBand(below))) {
+        return "the second covers the first's text";
+    }
+    if (Meet(above.picture, below.picture) && !Inside(*above.picture, *below.picture)) {
+        return Inside(*below.picture, *above.picture) ? "the second is drawn over the first"
+                                                      : "neither lies inside the other";
+    }
+    return "";
+}
+
 }  // namespace
 
 std::string Describe(const CCtlWindow& control) {
@@ -367,7 +397,17 @@ std::string Describe(const CCtlWindow& control) {
 }
 
 std::vector<std::string> FindOverlaps(const CCtlWindow& root, const std::string& screen,
-                                      const std::vector<Overlay>& overlays) {
+                                      const std::vector<Overlay>&           overlays,
+                                      const std::vector<const CCtlWindow*>& tags) {
+    // The tag a control belongs to, or null.
+    const auto tagOf = [&tags](const CCtlWindow* control) -> const CCtlWindow* {
+        for (const CCtlWindow* up = control; up != nullptr; up = up->GetParent()) {
+            if (std::find(tags.begin(), tags.end(), up) != tags.end()) {
+                return up;
+            }
+        }
+        return nullptr;
+    };
     std::vector<Drawn> drawn;
     CPictureAlpha      pixels;
     CollectDrawn(root, 1.0f, &pixels, &drawn);
@@ -393,7 +433,7 @@ std::vector<std::string> FindOverlaps(const CCtlWindow& root, const std::string&
             problems.push_back(screen + ": " + Describe(*one.control) + " " + fault);
         }
         for (const Overlay& overlay : overlays) {
-            if (Meet(overlay.rect, one.text)) {
+            if (tagOf(one.control) == nullptr && Meet(overlay.rect, one.text)) {
                 problems.push_back(screen + ": " + overlay.name + " " + RectText(overlay.rect) +
                                    " covers the text of " + Describe(*one.control));
             }
@@ -407,7 +447,13 @@ std::vector<std::string> FindOverlaps(const CCtlWindow& root, const std::string&
                 IsAncestor(below.control, above.control)) {
                 continue;
             }
-            const std::string fault = OverlapFault(below, above);
+            const CCtlWindow* const belowTag = tagOf(below.control);
+            const CCtlWindow* const aboveTag = tagOf(above.control);
+            if (belowTag != nullptr && aboveTag != belowTag) {
+                continue;  // a tag goes under the screen and other tags, as its figure does
+            }
+            const std::string fault =
+                belowTag != nullptr ? TagPartsFault(below, above) : OverlapFault(below, above);
             if (!fault.empty()) {
                 problems.push_back(screen + ": " + Describe(*below.control) + " and " +
                                    Describe(*above.control) + " overlap: " + fault);

@@ -20,6 +20,13 @@
 //
 // Fit. A text fits when the client's font lays it out inside its control's rectangle.
 //
+// Figures' tags. Windows that code moves with the scene's figures, such as name tags, belong to
+// the scene: a tag may go under the screen's controls and under another tag, as its figure
+// does (the caller checks that the nearer tag is drawn over the farther); a tag drawn over the
+// screen is checked as any window. Within a tag, whose lines stand closer than the font's line
+// height, texts meet only when their glyphs' bands (the font's pixel height) do, and a text may
+// lie on the tag's own pictures drawn before it.
+//
 // Each problem names the screen, the controls and their rectangles on the screen.
 
 #include <cstdint>
@@ -45,7 +52,8 @@ std::string Describe(const Ctl2D::CCtlWindow& control);
 // The overlaps of the controls shown under `root` (needs the texture manager and the render
 // device to read the pictures' alpha, and g_pFontMgr to place the texts).
 std::vector<std::string> FindOverlaps(const Ctl2D::CCtlWindow& root, const std::string& screen,
-                                      const std::vector<Overlay>& overlays = {});
+                                      const std::vector<Overlay>&                  overlays = {},
+                                      const std::vector<const Ctl2D::CCtlWindow*>& tags     = {});
 // The texts under `root` that do not fit their controls at their fonts (needs g_pFontMgr);
 // Shown::All also measures the hidden ones, which code shows later.
 std::vector<std::string> FindTextsThatDoNotFit(const Ctl2D::CCtlWindow& root,

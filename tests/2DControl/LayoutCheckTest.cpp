@@ -39,6 +39,7 @@ struct CheckCase {
     std::vector<CheckPiece>           pieces;
     const char*                       overlap;  // in the one problem reported; null: none
     std::vector<LayoutCheck::Overlay> overlays = {};
+    std::vector<int>                  tags     = {};  // pieces that ride over figures
 };
 
 class LayoutCheckTest : public ::testing::Test {
@@ -77,7 +78,8 @@ protected:
     // The pieces made under the screen, in their order, and shown as a frame shows them.
     void Build(const std::vector<CheckPiece>& pieces) {
         m_screen.DeleteChildren();
-        std::vector<Ctl2D::CCtlStatic*> made;
+        std::vector<Ctl2D::CCtlStatic*>& made = m_made;
+        made.clear();
         for (const CheckPiece& piece : pieces) {
             Ctl2D::CCtlWindow* const parent =
                 piece.parent < 0 ? static_cast<Ctl2D::CCtlWindow*>(&m_screen) : made[piece.parent];
@@ -112,6 +114,7 @@ protected:
     std::unique_ptr<CTextureMgr> m_textures;
     CFontMgr                     m_fonts;
     Ctl2D::CCtlStatic            m_screen;
+    std::vector<Ctl2D::CCtlStatic*> m_made;  // the pieces of the last Build, in its order
 };
 
 constexpr DevRect CHECK_PANEL{0, 0, 200, 100};
@@ -174,12 +177,71 @@ TEST_F(LayoutCheckTest, OnlyAControlOnItsPanelMayShareItsPixels) {
          {{{10, 60, 110, 80}, PieceFill::None, "名字"}},
          nullptr,
          {{"the banner", {0, 20, 336, 58}}}},
+        {"two figures' tags that meet",
+         {{{0, 0, 100, 50}},
+          {CHECK_LINE, PieceFill::None, "甲", 0},
+          {{0, 0, 100, 50}},
+          {CHECK_LINE, PieceFill::None, "乙", 2}},
+         nullptr,
+         {},
+         {0, 2}},
+        {"two parts of one tag in one place",
+         {{{0, 0, 100, 50}},
+          {CHECK_LINE, PieceFill::None, "甲", 0},
+          {CHECK_LINE, PieceFill::None, "乙", 0}},
+         "their texts overlap",
+         {},
+         {0}},
+        {"a tag going under a panel of the screen",
+         {{CHECK_PANEL, PieceFill::Solid, nullptr, -1, true, 1.0f, {0, 0, 50, 100}},
+          {{0, 0, 100, 50}},
+          {CHECK_LINE, PieceFill::None, "名字名字", 1}},
+         nullptr,
+         {},
+         {1}},
+        {"a tag drawn over a text of the screen",
+         {{{0, 0, 100, 50}},
+          {CHECK_LINE, PieceFill::None, "名字", 0},
+          {CHECK_LINE, PieceFill::None, "甲"}},
+         "their texts overlap",
+         {},
+         {0}},
+        {"a tag's lines closer than the font's line height",
+         {{{0, 0, 100, 50}},
+          {{0, 0, 100, 50}, PieceFill::None, "名字", 0},
+          {{0, 15, 100, 65}, PieceFill::None, "LV: 12", 0}},
+         nullptr,
+         {},
+         {0}},
+        {"a tag's title on its own marker",
+         {{{0, 0, 100, 50}},
+          {{0, 0, 100, 50}, PieceFill::None, "称号", 0},
+          {{40, 0, 60, 20}, PieceFill::Solid, nullptr, 0}},
+         nullptr,
+         {},
+         {0}},
+        {"a tag's part drawn over its text",
+         {{{0, 0, 100, 50}},
+          {{40, 20, 60, 30}, PieceFill::Solid, nullptr, 0},
+          {{0, 0, 100, 50}, PieceFill::None, "名字", 0}},
+         "the second covers the first's text",
+         {},
+         {0}},
+        {"a tag under the broadcast banner",
+         {{{0, 0, 100, 50}}, {CHECK_LINE, PieceFill::None, "名字", 0}},
+         nullptr,
+         {{"the banner", {0, 0, 336, 58}}},
+         {0}},
     };
     for (const CheckCase& c : CASES) {
         SCOPED_TRACE(c.what);
         Build(c.pieces);
+        std::vector<const Ctl2D::CCtlWindow*> tags;
+        for (const int piece : c.tags) {
+            tags.push_back(m_made[static_cast<size_t>(piece)]);
+        }
         const std::vector<std::string> problems =
-            LayoutCheck::FindOverlaps(m_screen, "screen", c.overlays);
+            LayoutCheck::FindOverlaps(m_screen, "screen", c.overlays, tags);
         if (c.overlap == nullptr) {
             EXPECT_TRUE(problems.empty()) << problems.front();
             continue;

@@ -5,7 +5,8 @@
 // room-list lobby and its room-create dialog; the match room; and each developer screen, started
 // by its state token. At each stop the layout check looks at every layer that holds controls, each one a
 // screen of its own (a dialog is checked apart from the screen under it): shown controls overlap
-// only as a control on its panel, and every shown text fits.
+// only as a control on its panel, and every shown text fits. The match room's name tags ride
+// over its figures: they go under the screen and under nearer figures' tags, as the figures do.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -55,6 +56,11 @@ bool DialogOpen(const CDialogBase* dialog) {
     return dialog != nullptr && dialog->IsOpened();
 }
 
+struct FigureTag {
+    const Ctl2D::CCtlWindow* window;
+    float                    depth;
+};
+
 // A screen of the walk (none: a pause the walk does not check): when it has come to rest, and
 // the inputs, a frame apart, that walk on.
 struct Stop {
@@ -62,8 +68,9 @@ struct Stop {
     std::function<bool()>              rested;
     std::vector<std::function<void()>> leave;
     std::function<std::string()>       says = {};  // a text the screen shows at rest
-    // What code draws over the scene's figures, which moves with them: set aside while checked.
-    std::function<std::vector<Ctl2D::CCtlWindow*>()> overFigures = {};
+    // The tags code draws over the scene's figures, each with its figure's depth (the larger,
+    // the farther): they may meet as the figures do, the nearer drawn over the farther.
+    std::function<std::vector<FigureTag>()> tags = {};
 };
 
 // The broadcast banner runs over every layer of the screens the walk visits.
@@ -72,9 +79,43 @@ const std::vector<LayoutCheck::Overlay> BANNER = {
     {"the banner's decoration", CBroadcastBanner::DECORATION_AREA},
 };
 
-// What the check finds on every layer that holds a shown control, each layer on its own.
-std::vector<std::string> CheckLayers(const std::string& screen) {
+// Where a window is drawn among its siblings: the first child first.
+int32_t DrawIndex(const Ctl2D::CCtlWindow& window) {
+    int32_t index = 0;
+    for (const Ctl2D::CCtlWindow* sibling =
+             window.GetParent() != nullptr ? window.GetParent()->GetFirstChild() : nullptr;
+         sibling != nullptr && sibling != &window; sibling = sibling->GetNextSibling()) {
+        ++index;
+    }
+    return index;
+}
+
+// The tags are drawn far under near, as their figures are.
+std::vector<std::string> CheckTagOrder(const std::string&            screen,
+                                       const std::vector<FigureTag>& tags) {
     std::vector<std::string> problems;
+    for (const FigureTag& far : tags) {
+        for (const FigureTag& near : tags) {
+            if (far.window->IsShownFlag() && near.window->IsShownFlag() &&
+                far.window->GetParent() == near.window->GetParent() && far.depth > near.depth &&
+                DrawIndex(*far.window) > DrawIndex(*near.window)) {
+                problems.push_back(screen + ": the tag " + LayoutCheck::Describe(*far.window) +
+                                   " of a farther figure is drawn over " +
+                                   LayoutCheck::Describe(*near.window));
+            }
+        }
+    }
+    return problems;
+}
+
+// What the check finds on every layer that holds a shown control, each layer on its own.
+std::vector<std::string> CheckLayers(const std::string&            screen,
+                                     const std::vector<FigureTag>& tags = {}) {
+    std::vector<const Ctl2D::CCtlWindow*> tagWindows;
+    for (const FigureTag& tag : tags) {
+        tagWindows.push_back(tag.window);
+    }
+    std::vector<std::string> problems = CheckTagOrder(screen, tags);
     for (int32_t layer = 0; layer < UI_LAYER_COUNT; ++layer) {
         const Ctl2D::CCtlStatic* const root = g_pMrvUIMgr->GetLayerRoot(layer);
         if (root == nullptr || !root->IsShownFlag() || !root->HasChildren()) {
@@ -82,7 +123,7 @@ std::vector<std::string> CheckLayers(const std::string& screen) {
         }
         const std::string name = screen + ", " + LAYER_NAMES[layer];
         for (const std::vector<std::string>& found :
-             {LayoutCheck::FindOverlaps(*root, name, BANNER),
+             {LayoutCheck::FindOverlaps(*root, name, BANNER, tagWindows),
               LayoutCheck::FindTextsThatDoNotFit(*root, name, LayoutCheck::Shown::Only)}) {
             problems.insert(problems.end(), found.begin(), found.end());
         }
@@ -139,19 +180,9 @@ protected:
                 inputs.pop_front();
             } else if (stop < stops.size() && stops[stop].rested()) {
                 if (stops[stop].screen != nullptr) {
-                    std::vector<Ctl2D::CCtlWindow*> aside;
-                    if (stops[stop].overFigures) {
-                        for (Ctl2D::CCtlWindow* const one : stops[stop].overFigures()) {
-                            if (one != nullptr && one->IsShownFlag()) {
-                                one->Show(false);
-                                aside.push_back(one);
-                            }
-                        }
-                    }
-                    const std::vector<std::string> found = CheckLayers(stops[stop].screen);
-                    for (Ctl2D::CCtlWindow* const one : aside) {
-                        one->Show(true);
-                    }
+                    const std::vector<std::string> found = CheckLayers(
+                        stops[stop].screen,
+                        stops[stop].tags ? stops[stop].tags() : std::vector<FigureTag>{});
                     problems.insert(problems.end(), found.begin(), found.end());
                     if (stops[stop].says) {
                         const std::string said = stops[stop].says();
@@ -351,13 +382,16 @@ TEST_F(ScreensWalk, TheMatchRoomIsLaidOutCleanlyAtRest) {
     };
     // The name tags ride over the figures, so they meet as the figures come near each other.
     const auto tags = [] {
-        std::vector<Ctl2D::CCtlWindow*> windows;
+        std::vector<FigureTag> figures;
         if (const auto* const room = Current<CStateMatchRoom>()) {
             for (int32_t seat = 0; seat < CStateMatchRoom::SEATS; ++seat) {
-                windows.push_back(room->GetTagWindow(seat));
+                const CRoomAvatar* const figure = room->GetSeatAvatar(seat);
+                if (figure != nullptr && room->GetTagWindow(seat) != nullptr) {
+                    figures.push_back({room->GetTagWindow(seat), figure->avatarDepth});
+                }
             }
         }
-        return windows;
+        return figures;
     };
     const std::vector<Stop> STOPS = {
         {"the match room", [&] { return standing() && Calm(); }, {}, {}, tags},

@@ -130,6 +130,14 @@ uint32_t CStateMatchRoom::ServerNow() const {
     return timer != nullptr ? timer->GetTime() : ClockNowMs();
 }
 
+void CStateMatchRoom::PlaySound(int32_t index) const {
+    if (m_soundSink) {
+        m_soundSink(index);
+    } else {
+        PlaySE(index);
+    }
+}
+
 bool CStateMatchRoom::IsOwnSpectator() const {
     return g_pRoomData != nullptr && g_pRoomData->m_ownSeat >= PLAY_SEATS &&
            g_pRoomData->m_ownSeat < SEATS;
@@ -206,7 +214,7 @@ void CStateMatchRoom::Initialize() {
     }
     const int32_t previous = g_pStateMgr != nullptr ? g_pStateMgr->GetPreviousId() : 0;
     if (previous != STATE_WEB) {
-        PlaySE(SOUND_ENTER);
+        PlaySound(SOUND_ENTER);
     }
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->EnableScreen(true);
@@ -617,7 +625,7 @@ void CStateMatchRoom::MainStep() {
                 hall::Restart(FindEffect(name));
             }
         }
-        PlaySE(m_stage ? SOUND_ENTER : SOUND_OPEN);
+        PlaySound(m_stage ? SOUND_ENTER : SOUND_OPEN);
     }
     CarryOutLeave();
     if (m_nextState == -1) {

@@ -183,6 +183,8 @@ public:
     // The local clock (ms) and the server-synchronised one; the instance manager's by default.
     void SetClock(std::function<uint32_t()> clock) { m_clock = std::move(clock); }
     void SetServerClock(std::function<uint32_t()> clock) { m_serverClock = std::move(clock); }
+    // Where the room's effects play; the sound manager by default.
+    void SetSoundSink(std::function<void(int32_t)> sink) { m_soundSink = std::move(sink); }
 
     CRoomAvatar*       GetSeatAvatar(int32_t seat) const;
     const CSeatPortraits& GetPortraits() const { return m_portraits; }
@@ -222,6 +224,7 @@ private:
     // StateMatchRoom.cpp: life, entry, the frame, the dialogs.
     uint32_t Now() const;
     uint32_t ServerNow() const;
+    void     PlaySound(int32_t index) const;
     bool     IsOwnSpectator() const;
     void     BindControls();
     void     ShowEntryLabels();
@@ -329,6 +332,7 @@ private:
     std::function<std::vector<int32_t>(uint8_t, uint8_t)> m_songPool;
     std::function<uint32_t()> m_clock;
     std::function<uint32_t()> m_serverClock;
+    std::function<void(int32_t)>                          m_soundSink;
 
     CSeatBubbles m_seatBubbles;  // outlives the figures
     std::array<std::unique_ptr<CRoomAvatar>, SEATS>               m_seatAvatars;

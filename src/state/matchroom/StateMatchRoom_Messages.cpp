@@ -201,9 +201,9 @@ void CStateMatchRoom::StartLeave(bool closed) {
         }
     }
     if (m_stage) {
-        PlaySE(SOUND_ENTER);
+        PlaySound(SOUND_ENTER);
     } else if (!closed || allEffects) {
-        PlaySE(SOUND_LEAVE);
+        PlaySound(SOUND_LEAVE);
     }
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->FadeOut(FADE_MS);
@@ -260,7 +260,7 @@ void CStateMatchRoom::UpdateCountdown() {
     SetLabel("time_minute", std::to_string(clock.minutes));
     SetLabel("time_second", std::to_string(clock.seconds));
     if (const int32_t sound = CStateMatchLobby::CountdownTick(left, m_countdownVoice); sound != 0) {
-        PlaySE(sound);
+        PlaySound(sound);
     }
 }
 

@@ -459,6 +459,8 @@ void CStateMatchRoom::ShowTagTitle(int32_t seat, const CPlayerInfo& player) {
     label->SetText(title);
     label->SetTextColour(titleColour);
     label->SetFontHeight(14);
+    // An empty label still holds its place over the nickname; without a title it goes.
+    label->Show(!title.empty());
 }
 
 // --- players coming and going -------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "dialog/room/RoomNameEditDlg.h"
 #include "dialog/room/TheBossDlg.h"
 #include "gamedata/MailCache.h"
+#include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
@@ -162,6 +163,10 @@ void CStateRoom::Initialize() {
     ShowKeyMusicRings();
     LockEntryControls();
     ShowEntryNotices();
+    if (g_pMonsterHuntMgr != nullptr && g_pRoomData != nullptr &&
+        g_pRoomData->m_roomKind == ROOM_KIND_MONSTER_HUNT) {
+        g_pMonsterHuntMgr->OnEnterHuntRoom();
+    }
     m_entered = 1;
     hall::SendEmpty(MSG_ROOM_ENTRY_FINISHED);
     hall::SendEmpty(MSG_ROOM_ENTER_DONE);

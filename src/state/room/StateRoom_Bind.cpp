@@ -24,6 +24,7 @@
 #include "platform/MrvException.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/room/StateRoom.h"
+#include "system/CameraMgr.h"
 #include "system/PackFile.h"
 #include "system/UIPicMgr.h"
 
@@ -140,6 +141,7 @@ bool CStateRoom::LeaveOnEntry() {
     if (g_pPlayerInfoMgr != nullptr) {
         g_pPlayerInfoMgr->m_afterLogin = 0;
     }
+    g_cameraLowered = 0;  // the room's camera looks from its own height
     if (g_pRoomData == nullptr) {
         return false;
     }

@@ -56,7 +56,16 @@ protected:
         }
         m_state->SetClock([this] { return m_now; });
         m_state->SetServerClock([this] { return m_server; });
+        m_state->SetSoundSink([this](int32_t sound) { m_sounds.push_back(sound); });
         m_state->Initialize();
+    }
+    // The state manager has just switched from `previous` to the match room.
+    void ComeFrom(int32_t previous) {
+        for (const int32_t id : {previous, STATE_MATCH_ROOM}) {
+            m_states.SetStateFactory(id, [] { return std::unique_ptr<IState>(); });
+            m_states.RequestState(id);
+            m_states.Update();
+        }
     }
     void Step(uint32_t ms = 20) {
         m_now += ms;
@@ -112,6 +121,7 @@ protected:
     CChatSysMgr                      m_chat;
     CCameraMgr                       m_cameras;
     std::unique_ptr<CStateMatchRoom> m_state;
+    std::vector<int32_t>             m_sounds;  // the effects the room played, in order
     uint32_t                         m_now    = 100000;
     uint32_t                         m_server = 5000000;
 };

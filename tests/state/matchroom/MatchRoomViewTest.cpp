@@ -93,6 +93,26 @@ TEST_F(MatchRoomView, EachPlaySeatCarriesTheBubbleOfItsGenderAndShowsWhatItsPlay
     EXPECT_EQ(left->GetBubbleCount(), 0);
 }
 
+// A figure that comes almost to the room camera goes from view, and its bubble with it (the
+// rule for the figure itself is MatchRoomTables.AFigureAlmostAtTheCameraIsHidden).
+TEST_F(MatchRoomView, AFigureAtTheCameraHidesWithItsBubble) {
+    Enter();
+    Step();
+    Said("p0", "你好");
+    CRoomAvatar* const figure = m_state->GetSeatAvatar(0);
+    ASSERT_NE(figure, nullptr);  // no model here: the bubble tells
+    const struct {
+        float ahead;  // of the eye, which stands at z -240
+        bool  shown;
+    } cases[] = {{34.9f, false}, {35.0f, true}, {34.0f, false}, {200.0f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ahead);
+        figure->position.z = -240.0f + c.ahead;
+        Step();
+        EXPECT_EQ(BubbleOf(0)->IsShown(), c.shown);
+    }
+}
+
 TEST_F(MatchRoomView, TheChatRowIsBoundAndTheSendButtonSendsTheLine) {
     Enter();
     Type("ChatEdit", Gbk("大家好"));

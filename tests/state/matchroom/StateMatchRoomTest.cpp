@@ -161,6 +161,44 @@ TEST_F(MatchRoom, APlayerPutOutLeavesAtOnceWhateverTheLastScreenShows) {
     EXPECT_TRUE(m_state->IsLeaving());
 }
 
+// Sound 3 greets the player unless the web pages were the last screen; the first frame opens
+// with the room's own sound, the stage room's with 3 whatever came before.
+TEST_F(MatchRoom, TheEntrySoundsFollowTheRoomAndTheLastScreen) {
+    const struct {
+        bool                 stage;
+        int32_t              previous;
+        std::vector<int32_t> sounds;  // at entry, then on the first frame
+    } cases[] = {
+        {false, STATE_MATCH_LOBBY, {3, 231}},
+        {false, STATE_WEB, {231}},
+        {true, STATE_MATCH_LOBBY, {3, 3}},
+        {true, STATE_WEB, {3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.previous) + (c.stage ? " stage" : ""));
+        ComeFrom(c.previous);
+        ASSERT_EQ(m_states.GetPreviousId(), c.previous);
+        m_sounds.clear();
+        Enter(c.stage);
+        Step();
+        Step();
+        EXPECT_EQ(m_sounds, c.sounds);
+        m_state.reset();
+    }
+}
+
+TEST_F(MatchRoom, OnlyTheMatchRoomFollowsASceneChange) {
+    for (const bool stage : {false, true}) {
+        SCOPED_TRACE(stage ? "stage" : "match");
+        m_room.m_scene = 0;
+        Enter(stage);
+        m_room.m_scene = 12;
+        Deliver(CMsg(MSG_ROOM_SCENE));
+        EXPECT_EQ(Shown("scene12"), !stage);
+        m_state.reset();
+    }
+}
+
 TEST_F(MatchRoom, OnlyTheRoomsMatchModeLabelShows) {
     const struct {
         uint8_t     mode;
@@ -313,6 +351,7 @@ TEST(MatchRoomTables, AFigureAlmostAtTheCameraIsHidden) {
 TEST_F(MatchRoom, PlayersComingAndGoingFillTagsAndTheChat) {
     m_seats[9].level     = 200;
     m_seats[9].titleByte = 120;
+    m_seats[0].titleByte = 0;  // no title
     Enter();
     m_room.m_seatPlayers[9] = &m_seats[9];
     m_room.m_seatStates[9]  = SEAT_OCCUPIED;
@@ -327,6 +366,9 @@ TEST_F(MatchRoom, PlayersComingAndGoingFillTagsAndTheChat) {
     EXPECT_EQ(GbkToUtf8(m_state->GetTagLabel(9, 2)->GetText()), "不显示");
     EXPECT_EQ(m_state->GetTagLabel(9, 2)->GetTextColour(), 0xFFFF7487u);
     EXPECT_TRUE(m_state->GetTagWindow(9)->IsShownFlag());
+    EXPECT_TRUE(m_state->GetTagLabel(9, 2)->IsShownFlag());
+    EXPECT_FALSE(m_state->GetTagLabel(0, 2)->IsShownFlag())
+        << "an empty title would hold its place over the nickname";
 
     // Seat 6 stands where its record says, as the play seats do.
     m_seats[6].position[0] = 12.0f;
@@ -400,6 +442,29 @@ TEST_F(MatchRoom, TheCountdownShowsMinutesAndSecondsAndEndsItsVoiceOnce) {
     CMsg shortOne(MSG_MATCH_COUNTDOWN);
     MsgWriteByte(shortOne, 1);
     Deliver(std::move(shortOne));  // logged, nothing changes
+}
+
+// The last nine seconds tick with 16; the final one rings 17 once, however many frames it
+// lasts, and the room stays quiet past the deadline.
+TEST_F(MatchRoom, TheCountdownsFinalSecondRingsOnce) {
+    Enter();
+    Step();
+    CMsg           countdown(MSG_MATCH_COUNTDOWN);
+    const uint32_t deadline = m_server + 12000;
+    countdown.WriteData(&deadline, 4);
+    Deliver(std::move(countdown));
+    m_sounds.clear();
+    std::string heard;
+    for (int i = 0; i < 140; ++i) {
+        const size_t before = m_sounds.size();
+        Step(100);
+        for (size_t k = before; k < m_sounds.size(); ++k) {
+            const int32_t left = static_cast<int32_t>(deadline - m_server);
+            heard += (heard.empty() ? "" : " ") + std::to_string(left / 1000) + ":" +
+                     std::to_string(m_sounds[k]);
+        }
+    }
+    EXPECT_EQ(heard, "9:16 8:16 7:16 6:16 5:16 4:16 3:16 2:16 1:16 0:17");
 }
 
 TEST_F(MatchRoom, TheStageRoomsFirstSeatTellsTheServerTwice) {
@@ -477,6 +542,44 @@ TEST_F(MatchRoom, AnAcceptedLeaveWithoutTheTransitionLeavesAtOnce) {
         bare.OnMessage(leave);
         EXPECT_TRUE(bare.IsLeaving());
         EXPECT_EQ(bare.GetNextState(), CStateMatchRoom::STATE_LOBBY);
+    }
+}
+
+// The match room closes with 230, but a closed room without its closing transition goes
+// silently; the stage room closes with 3 either way.
+TEST_F(MatchRoom, EachRoomSoundsItsWayOut) {
+    const struct {
+        bool                 stage;
+        uint16_t             id;
+        bool                 screen;  // with the layout's closing effects
+        std::vector<int32_t> sounds;
+    } cases[] = {
+        {false, MSG_ROOM_LEAVE_REPLY, true, {230}}, {false, MSG_ROOM_REMOVED, true, {230}},
+        {false, MSG_ROOM_REMOVED, false, {}},       {true, MSG_ROOM_LEAVE_REPLY, true, {3}},
+        {true, MSG_ROOM_REMOVED, true, {3}},        {true, MSG_ROOM_REMOVED, false, {3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + (c.stage ? " stage" : "") +
+                     (c.screen ? "" : " without a screen"));
+        CMsg          leave(c.id);
+        const int32_t ok = 0;
+        if (c.id == MSG_ROOM_LEAVE_REPLY) {
+            leave.WriteData(&ok, 4);
+        }
+        if (c.screen) {
+            Enter(c.stage);
+            Step();
+        } else if (c.stage) {
+            m_state = std::make_unique<CStateMatchRoom_Stage>();
+        } else {
+            m_state = std::make_unique<CStateMatchRoom>();
+        }
+        m_state->SetSoundSink([this](int32_t sound) { m_sounds.push_back(sound); });
+        m_sounds.clear();
+        Deliver(std::move(leave));
+        EXPECT_EQ(m_sounds, c.sounds);
+        EXPECT_EQ(m_state->GetNextState(), CStateMatchRoom::STATE_LOBBY);
+        m_state.reset();
     }
 }
 

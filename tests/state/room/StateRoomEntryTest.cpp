@@ -18,6 +18,7 @@
 #include "TestPaths.h"
 #include "TestSupport.h"
 #include "gamedata/ChatSysMgr.h"
+#include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
@@ -26,6 +27,7 @@
 #include "platform/Gbk.h"
 #include "room/RoomDialogsFixture.h"
 #include "state/room/StateRoom.h"
+#include "system/CameraMgr.h"
 
 namespace {
 
@@ -109,9 +111,11 @@ TEST_F(RoomEntry, NoSeatLeavesForTheHallAndBuildsNothingWhileLeaveAtOnceIsNoAbor
         m_room.m_seatPlayers[1] = c.record ? &m_seats[1] : nullptr;
         m_room.m_kept           = c.kept;
         m_players.m_afterLogin  = 1;
+        g_cameraLowered         = 1;
         m_net->sent.clear();
         Enter();
         EXPECT_EQ(m_players.m_afterLogin, 0) << "the login's arrival ends with any room";
+        EXPECT_EQ(g_cameraLowered, 0) << "and so does the play's lowered camera";
         EXPECT_EQ(m_state->IsEntryAborted(), c.aborted);
         EXPECT_FALSE(m_state->HasEntered());
         EXPECT_TRUE(m_net->sent.empty()) << "an entry without a seat asks for nothing";
@@ -438,6 +442,7 @@ TEST_F(RoomEntry, TheLoudspeakerSwallowsItsClicksAndTheSeatShowsLookOrPlay) {
 }
 
 TEST_F(RoomEntry, FirstLooksHideTheModeBadgesAndBossAndGreetTheHunter) {
+    CMonsterHuntMgr hunt(CMonsterHuntMgr::Role::Global);
     Enter();
     for (const char* name : {"colorletter1", "Cairen", "SwMas", "Cheerband0", "Cheerband11",
                              "TheBoss", "FriendChatList", "FamilyChatList", "RecordChatList",
@@ -462,12 +467,14 @@ TEST_F(RoomEntry, FirstLooksHideTheModeBadgesAndBossAndGreetTheHunter) {
             << l.name;
     }
     EXPECT_TRUE(ChatLines().empty());
+    EXPECT_EQ(hunt.GetHuntRoomEntries(), 0) << "not a hunting room";
     m_state.reset();
     m_room.m_roomKind = ROOM_KIND_MONSTER_HUNT;
     Enter();
     const std::vector<std::string> lines = ChatLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front().rfind("欢迎您进入狩猎模式等待房间", 0), 0u) << lines.front();
+    EXPECT_EQ(hunt.GetHuntRoomEntries(), 1) << "the hunting manager is told once";
 }
 
 }  // namespace
