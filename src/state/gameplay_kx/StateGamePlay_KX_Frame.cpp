@@ -55,6 +55,8 @@ void CStateGamePlay_KX::MainStep() {
     if (m_stage) {
         m_stage->Update();
     }
+    UpdateStagePositions();
+    StepExpressions();
     if (m_playPhase == 0) {
         EnterPlay();
         return;
@@ -95,7 +97,6 @@ void CStateGamePlay_KX::MainStep() {
         }
         for (const auto& dancer : m_dancers) {
             if (dancer) {
-                dancer->Update();
                 dancer->UpdateHandTrail();
             }
         }
@@ -186,6 +187,7 @@ void CStateGamePlay_KX::StartSong() {
     }
     const bool spectator = m_room.ownSeat >= KX_PLAYER_SEATS_N;
     if (!KXPetMode(m_room.subMode)) {
+        SendCompanionsOff();
         const CPlayerInfo* const local =
             g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
         if (!spectator && local != nullptr &&

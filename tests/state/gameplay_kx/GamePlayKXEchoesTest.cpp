@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -429,6 +430,67 @@ TEST(KXEnd, DancersWithoutEndMotionsDoNotHoldTheResult) {
     ASSERT_NE(rig.state.GetResultDialog(), nullptr);
     rig.state.OnSongOverEvent(&over);  // once a game
     EXPECT_EQ(rig.state.GetEndPhase(), 0);
+}
+
+TEST(KXEnd, TheFinalesPartnerIsTheOneLowestScorerBelowTheLeader) {
+    struct Case {
+        const char*            name;
+        std::vector<int32_t>   scores;
+        uint8_t                leader;
+        std::optional<uint8_t> partner;
+    };
+    const Case cases[] = {
+        {"two share the lowest score", {900, 500, 300, 300}, 0, std::nullopt},
+        {"one lowest", {900, 500, 300, 200}, 0, 3},
+        {"the leader does not lead", {300, 900, 500}, 0, std::nullopt},
+        {"alone", {900}, 0, std::nullopt},
+        {"the leader left", {900, 100}, 255, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KXFinalePartner(c.scores, c.leader), c.partner);
+    }
+    const Vec3 spot = KXFinaleSpot({-25, 0, 0}, true, false, true);
+    EXPECT_FLOAT_EQ(spot.x, -25 + 22.693f);
+    EXPECT_FLOAT_EQ(spot.y, -15);
+    EXPECT_FLOAT_EQ(spot.z, -19.140f);
+}
+
+// The partner walks a tenth of the way a frame toward the leader's side for a second after the
+// song's end; only then do the end motions begin. Without a partner the finale is off but the
+// second is still waited.
+TEST(KXEnd, TheFinalePartnerWalksUpBeforeTheEndMotions) {
+    for (const int32_t lowest : {200, 300}) {
+        SCOPED_TRACE(lowest);
+        KXPlayRoom room = Room({0, 1, 2, 3});
+        room.finale     = true;
+        Rig                          rig(room);
+        uint8_t                      over = 1;
+        const std::array<int32_t, 4> scores{900, 500, 300, lowest};
+        for (size_t k = 0; k < scores.size(); ++k) {
+            rig.state.GetDancer(k)->totalScore = scores[k];
+        }
+        rig.state.OnSongOverEvent(&over);
+        rig.state.UpdateGameEnd();
+        rig.now += 16;
+        rig.state.UpdateGameEnd();
+        EXPECT_EQ(rig.state.GetEndPhase(), 4);
+        EXPECT_EQ(rig.state.IsFinalePlaying(), lowest == 200);
+        if (lowest == 200) {
+            EXPECT_EQ(rig.state.GetFinalePartner(), 3);
+            const Vec3 at = rig.state.GetDancer(3)->basePosition;  // from (0, 0, 50)
+            EXPECT_NEAR(at.x, 0.1f * (-25 + 23.695f), 1e-4);
+            EXPECT_NEAR(at.z, 0.9f * 50 + 0.1f * -20.783f, 1e-4);
+        } else {
+            EXPECT_FLOAT_EQ(rig.state.GetDancer(3)->basePosition.z, 50);
+        }
+        rig.now += 983;
+        rig.state.UpdateGameEnd();
+        EXPECT_EQ(rig.state.GetEndPhase(), 4);
+        rig.now += 1;
+        rig.state.UpdateGameEnd();
+        EXPECT_EQ(rig.state.GetEndPhase(), 5);
+    }
 }
 
 TEST(KXEchoes, HugeScoresWrapInsteadOfOverflowing) {

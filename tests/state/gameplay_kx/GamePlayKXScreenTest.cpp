@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "StateScreenFixture.h"
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
+#include "gamedata/PlayerInfo.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
@@ -89,6 +92,33 @@ TEST_F(GamePlayKXScreen, TheOnlookersNoticeTheTempoAndTheSeatDigits) {
         }
         state->Exit();
     }
+}
+
+// The onlookers' labels list the onlooker seats in order without gaps, each name as plain text.
+TEST_F(GamePlayKXScreen, TheOnlookersNamesFillTheirLabelsInOrder) {
+    std::array<CPlayerInfo, 3> lookers;
+    std::strcpy(lookers[0].nickname, "a%s%n");
+    std::strcpy(lookers[1].nickname, "b");
+    m_room.m_seatPlayers[7]  = &lookers[0];
+    m_room.m_seatPlayers[12] = &lookers[1];
+    auto       state         = Build(KXPlayRoom{});
+    const auto text          = [&](int32_t i) {
+        auto* const label =
+            dynamic_cast<Ctl2D::CCtlLabel*>(state->Control("looker" + std::to_string(i)));
+        return label != nullptr ? label->GetText() : std::string("(none)");
+    };
+    EXPECT_EQ(text(0), "a%s%n");
+    EXPECT_EQ(text(1), "b");
+    EXPECT_EQ(text(2), "");
+    EXPECT_TRUE(Shown(*state, "lookerTitle"));
+
+    m_room.m_seatPlayers[7]  = nullptr;
+    m_room.m_seatPlayers[12] = nullptr;
+    state->RefreshObserverNames();
+    EXPECT_EQ(text(0), "");
+    EXPECT_EQ(text(1), "");
+    EXPECT_FALSE(Shown(*state, "lookerTitle"));
+    state->Exit();
 }
 
 TEST_F(GamePlayKXScreen, OnlyTheTwoEventModesBuildGiftPanels) {
