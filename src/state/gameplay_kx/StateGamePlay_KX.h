@@ -170,6 +170,12 @@ public:
     void                UpdateGameEnd();
     int32_t             GetEndPhase() const { return m_endPhase; }
     bool                IsFinalePlaying() const { return m_finale; }
+    // The gifts: the list (2111, 2116), the gift stage and its steps (0..5, -1 over).
+    void                OnGiftList(CMsg& msg);
+    void                StepGiftDisplay();
+    bool                IsGiftDisplayRunning() const { return m_giftRunning; }
+    int32_t             GetGiftStep() const { return m_giftStep; }
+    const KXGiftSplit&  GetGiftSplit() const { return m_giftSplit; }
     uint8_t             GetFinalePartner() const { return m_finalePartner; }
     const CActPrizeMgr& GetActPrizes() const { return m_actPrizes; }
 
@@ -229,6 +235,9 @@ private:
     void FillResultDialog();
     void StepResultDialog();
     void PlayEndMotions();
+    void SaveReplay();
+    void DistributeGifts(const std::vector<KXGift>& gifts);
+    void StartGiftDisplay();
     void PlayCompanionEndMotion(CKXDancer& dancer, bool win);
     void ReturnToIdle(CKXDancer& dancer);
     bool StepFinale();  // true once phase 4 may move on
@@ -385,6 +394,17 @@ private:
     bool                              m_resultKept = false;
     std::unique_ptr<CStatisticDlg_KX> m_resultDialog;
     CActPrizeMgr                      m_actPrizes;
+    // The gifts.
+    bool                     m_giftsHandled = false;
+    KXGiftSplit              m_giftSplit;
+    int32_t                  m_giftStep     = 0;
+    int32_t                  m_giftMost     = 0;  // L
+    int32_t                  m_giftRow      = 0;  // R
+    uint32_t                 m_giftStart    = 0;
+    uint32_t                 m_giftStepTime = 0;
+    uint32_t                 m_giftInterval = 0;
+    bool                     m_giftSecondFx = false;
+    std::unique_ptr<CCamera> m_giftCamera;
 
     std::vector<std::string> m_standInsLogged;
     std::vector<std::string> m_missing;

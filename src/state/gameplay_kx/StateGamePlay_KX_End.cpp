@@ -453,7 +453,15 @@ void CStateGamePlay_KX::StepResultDialog() {
         return;
     }
     // The result's save button asks for the replay; an onlooker has no game of its own.
-    if (m_resultDialog->GetSaveReplay() != 0 && !m_spectator && m_recorder) {
+    if (m_resultDialog->GetSaveReplay() != 0 && !m_spectator) {
+        SaveReplay();
+    }
+    const int32_t next = m_resultDialog->GetNextState();
+    LeaveTo(next);
+}
+
+void CStateGamePlay_KX::SaveReplay() {
+    if (m_recorder) {
         std::vector<std::vector<ReplayKXMoveBytes>> snapshots;
         std::vector<ReplayKXMoveBytes>              records;
         if (m_rules) {
@@ -475,6 +483,4 @@ void CStateGamePlay_KX::StepResultDialog() {
             MRV_LOG_WARNING("beat-battle: the replay could not be saved");
         }
     }
-    const int32_t next = m_resultDialog->GetNextState();
-    LeaveTo(next);
 }

@@ -40,6 +40,9 @@ std::string KxIndexed(const char* name, int32_t i) {
 }  // namespace
 
 void CStateGamePlay_KX::MainStep() {
+    if (m_giftRunning) {
+        StepGiftDisplay();
+    }
     if (m_playPhase <= 2) {
         DrawLoading();
     }

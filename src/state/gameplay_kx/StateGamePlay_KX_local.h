@@ -333,6 +333,27 @@ struct KXRankBoard {
 };
 KXRankBoard KXRankDancers(const KXRankInput& in);
 
+// --- the gifts -----------------------------------------------------------------------------------
+// One gift of the server's list (2111 carries a count, 2116 none); names at most 16 bytes.
+struct KXGift {
+    uint32_t    item = 0;
+    std::string giver, receiver;  // GBK
+    uint8_t     count = 0;
+};
+// The whole list, or nothing for a short one or a count the message cannot hold.
+std::optional<std::vector<KXGift>> KXReadGiftList(CMsg& msg, bool counted);
+// The two gift kinds: A the small red packet, B the big one.
+enum class KXGiftKind { None, A, B };
+KXGiftKind KXGiftKindOf(uint32_t item);
+// The gifts each seat gave and received, by nickname (an empty name is no player), and the
+// most any seat gave and received.
+struct KXGiftSplit {
+    std::array<std::vector<KXGift>, KX_PLAYER_SEATS_N> given, received;
+    int32_t                                            mostGiven = 0, mostReceived = 0;
+};
+KXGiftSplit KXSplitGifts(const std::vector<KXGift>&                        gifts,
+                         const std::array<std::string, KX_PLAYER_SEATS_N>& names);
+
 // --- the end of the song ----------------------------------------------------------------------
 // Whether a level is an ordinary one (the result dialog's level flag).
 bool KXIsOrdinaryLevel(int32_t level);

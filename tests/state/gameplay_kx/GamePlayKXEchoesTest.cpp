@@ -25,6 +25,11 @@ struct Body {
         bytes.insert(bytes.end(), p, p + sizeof(T));
         return *this;
     }
+    Body& Text(const std::string& text) {
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        bytes.push_back(0);
+        return *this;
+    }
     CMsg Msg(uint16_t id) const {
         CMsg msg(id);
         msg.WriteData(bytes.data(), bytes.size());
@@ -498,4 +503,67 @@ TEST(KXEchoes, HugeScoresWrapInsteadOfOverflowing) {
     rig.Feed(EchoMsg(Echo{.seat = 1, .score = 2147483647}));
     rig.Feed(EchoMsg(Echo{.seat = 1, .score = 2}));
     EXPECT_EQ(rig.state.GetDancer(1)->totalScore, -2147483647);
+}
+
+// --- the gifts ------------------------------------------------------------------------------
+
+TEST(KXGifts, ListsAreReadWholeOrNotAtAll) {
+    const std::string longName(20, 'x');
+    Body              counted;
+    counted.Put<uint32_t>(2);
+    counted.Put<uint32_t>(100965).Text("p0").Text(longName).Put<uint8_t>(3);
+    counted.Put<uint32_t>(100972).Text("p1").Text("p0").Put<uint8_t>(1);
+    CMsg       msg   = counted.Msg(MSG_GIFT_RECORDS);
+    const auto gifts = KXReadGiftList(msg, true);
+    ASSERT_TRUE(gifts);
+    ASSERT_EQ(gifts->size(), 2u);
+    EXPECT_EQ((*gifts)[0].receiver, std::string(16, 'x'));  // cut to the name field
+    EXPECT_EQ((*gifts)[0].count, 3);
+    EXPECT_EQ(KXGiftKindOf((*gifts)[1].item), KXGiftKind::B);
+
+    struct Case {
+        const char* name;
+        Body        body;
+        bool        counted;
+    };
+    const Case bad[] = {
+        {"a count past the body", Body{}.Put<uint32_t>(0x40000000), false},
+        {"a record cut short", Body{}.Put<uint32_t>(1).Put<uint32_t>(100965).Text("p0"), false},
+        {"a missing count byte",
+         Body{}.Put<uint32_t>(1).Put<uint32_t>(100965).Text("p0").Text("p1"), true},
+    };
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.name);
+        CMsg m = c.body.Msg(c.counted ? MSG_GIFT_RECORDS : MSG_GIFT_RECORDS_REPEATED);
+        EXPECT_FALSE(KXReadGiftList(m, c.counted));
+    }
+    // The play state's list carries no count: the dance state's trailing value is not read.
+    CMsg plain =
+        Body{}.Put<uint32_t>(1).Put<uint32_t>(7).Text("a").Text("b").Msg(MSG_GIFT_RECORDS_REPEATED);
+    EXPECT_EQ(KXReadGiftList(plain, false)->size(), 1u);
+}
+
+TEST(KXGifts, EachSeatKeepsWhatItGaveAndReceived) {
+    const std::vector<KXGift> gifts = {
+        {100965, "p0", "p1", 1},     {100966, "p0", "p2", 1}, {100971, "p2", "p1", 1},
+        {100965, "nobody", "p1", 1},  // a giver not seated: only its receiver keeps it
+        {100965, "p1", "gone", 1},    // a receiver who left gets nothing
+    };
+    const KXGiftSplit split = KXSplitGifts(gifts, {"p0", "p1", "p2", "", "", ""});
+    EXPECT_EQ(split.given[0].size(), 2u);
+    EXPECT_EQ(split.received[1].size(), 3u);
+    EXPECT_EQ(split.received[0].size(), 0u);  // the first gave and received nothing
+    EXPECT_EQ(split.mostGiven, 2);
+    EXPECT_EQ(split.mostReceived, 3);
+    EXPECT_EQ(KXSplitGifts({}, {"p0", "", "", "", "", ""}).mostReceived, 0);
+}
+
+TEST(KXGifts, WithoutGiftPanelsAListWithRecordsActsAsEmpty) {
+    KXPlayRoom room = Room({0, 1});
+    room.eventMode  = 1;
+    Rig rig(room);
+    rig.Feed(
+        Body{}.Put<uint32_t>(1).Put<uint32_t>(100965).Text("p0").Text("p1").Put<uint8_t>(1).Msg(
+            MSG_GIFT_RECORDS));
+    EXPECT_FALSE(rig.state.IsGiftDisplayRunning());
 }

@@ -16,6 +16,7 @@
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlTextList.h"
 #include "StateScreenFixture.h"
+#include "avatar/KXDancer.h"
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/PlayerInfo.h"
@@ -118,6 +119,64 @@ TEST_F(GamePlayKXScreen, TheOnlookersNamesFillTheirLabelsInOrder) {
     EXPECT_EQ(text(0), "");
     EXPECT_EQ(text(1), "");
     EXPECT_FALSE(Shown(*state, "lookerTitle"));
+    state->Exit();
+}
+
+// The first list with gifts moves the three dancers to the gift stage and the givers hold up
+// their gifts once the opening has played; a second list is not shown.
+TEST_F(GamePlayKXScreen, TheGiftStageTakesTheFirstListWithGifts) {
+    KXPlayRoom                 room;
+    std::array<CPlayerInfo, 3> players;
+    room.eventMode = 1;
+    for (uint8_t s = 0; s < 3; ++s) {
+        SetText(players[s].nickname, "p" + std::to_string(s));
+        m_room.m_seatPlayers[s] = &players[s];
+        m_room.m_seatStates[s]  = SEAT_OCCUPIED;
+    }
+    uint32_t now       = 1000;
+    auto     state     = Build(room);
+    state->Hooks().now = [&now] { return now; };
+    std::vector<int32_t> sounds;
+    state->Hooks().playSE = [&sounds](int32_t i) { sounds.push_back(i); };
+    state->LoadAvatars();
+    const auto list = [](uint32_t n) {
+        CMsg           msg(MSG_GIFT_RECORDS);
+        const uint32_t item = 100965;
+        const uint8_t  one  = 1;
+        msg.WriteData(&n, sizeof(n));
+        for (uint32_t i = 0; i < n; ++i) {
+            msg.WriteData(&item, sizeof(item));
+            msg << "p1"
+                << "p2";
+            msg.WriteData(&one, sizeof(one));
+        }
+        msg.Clear();
+        return msg;
+    };
+    CMsg none = list(0);
+    state->OnMessage(none);
+    EXPECT_FALSE(state->IsGiftDisplayRunning());
+    CMsg two = list(2);
+    state->OnMessage(two);
+    ASSERT_TRUE(state->IsGiftDisplayRunning());
+    EXPECT_FLOAT_EQ(state->GetDancer(0)->basePosition.x, 12);
+    EXPECT_FLOAT_EQ(state->GetDancer(0)->basePosition.z, 40);
+    EXPECT_FLOAT_EQ(state->GetDancer(1)->basePosition.x, -26);
+    EXPECT_EQ(state->GetGiftSplit().given[1].size(), 2u);
+    CMsg more = list(1);
+    state->OnMessage(more);
+    EXPECT_EQ(state->GetGiftSplit().given[1].size(), 2u);
+
+    // The second effect starts after three seconds; once it has finished the givers show theirs.
+    for (int i = 0; i < 400 && state->GetGiftStep() == 0; ++i) {
+        now += 50;
+        Frame(50);
+        state->StepGiftDisplay();
+    }
+    EXPECT_EQ(state->GetGiftStep(), 1);
+    EXPECT_TRUE(Shown(*state, "WinXiaoHongbaoup1"));
+    EXPECT_FALSE(Shown(*state, "WinXiaoHongbaoup0"));
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 258), 1);
     state->Exit();
 }
 
