@@ -367,6 +367,11 @@ void CStateGamePlay_KX::OnAnimationEnd(Ctl2D::ICtlEffect* effect) {
         ShowNamed("WinLogo", false);
         return;
     }
+    // The gift stage's "nothing received" shows until its effect has played.
+    if (m_giftRunning && n.size() == 10 && n.compare(0, 9, "WuyaStart") == 0) {
+        ShowNamed("WinWuya" + n.substr(9), false);
+        return;
+    }
     // The own grade chains: the stars of PERFECT (three) and GREAT (two), COOL's one star.
     struct StarGrade {
         const char* word;

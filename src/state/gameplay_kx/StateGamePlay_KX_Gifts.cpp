@@ -309,7 +309,8 @@ void CStateGamePlay_KX::StepGiftDisplay() {
                 }
             }
             ++m_giftRow;
-            if (m_giftRow >= m_giftMost) {
+            // The others' totals come with the last row; with no gifts received there is none.
+            if (m_giftRow == m_giftMost) {
                 for (size_t other = 0; other < KX_PLAYER_SEATS_N; ++other) {
                     if (other == seat ||
                         GetDancer(SeatToPosition(static_cast<uint8_t>(other))) == nullptr ||
@@ -319,6 +320,8 @@ void CStateGamePlay_KX::StepGiftDisplay() {
                     ShowNamed(KxGiftSeatName("WinWuya", other), true);
                     StartFx(KxGiftSeatName("WuyaStart", other));
                 }
+            }
+            if (m_giftRow >= m_giftMost) {
                 next(3);
             }
             break;

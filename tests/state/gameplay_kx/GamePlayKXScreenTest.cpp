@@ -177,6 +177,18 @@ TEST_F(GamePlayKXScreen, TheGiftStageTakesTheFirstListWithGifts) {
     EXPECT_TRUE(Shown(*state, "WinXiaoHongbaoup1"));
     EXPECT_FALSE(Shown(*state, "WinXiaoHongbaoup0"));
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 258), 1);
+
+    // The own seat received nothing: its window at every row; with the last row the others who
+    // received nothing show theirs too, then the dancers react.
+    for (int i = 0; i < 200 && state->GetGiftStep() < 3; ++i) {
+        now += 50;
+        state->StepGiftDisplay();
+    }
+    EXPECT_EQ(state->GetGiftStep(), 3);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 263), 2);
+    EXPECT_TRUE(Shown(*state, "WinWuya0"));
+    EXPECT_TRUE(Shown(*state, "WinWuya1"));
+    EXPECT_FALSE(Shown(*state, "WinWuya2"));
     state->Exit();
 }
 
