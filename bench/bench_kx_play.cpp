@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "MrvUIMgr.h"
@@ -94,5 +95,75 @@ void BM_KXPlayFrameSixDancers(benchmark::State& state) {
     play.Exit();
 }
 BENCHMARK(BM_KXPlayFrameSixDancers)->Unit(benchmark::kMicrosecond);
+
+// A frame of the ending's wait (phase 5) with six dressed dancers and their pets: the end
+// motions' check, the stage's leaders and name plates, the heads' pictures and the dispatch.
+void BM_KXEndWaitFrameSixDancersWithPets(benchmark::State& state) {
+    CSampleBenchWorld world;
+    if (!world.Ok()) {
+        state.SkipWithError(world.Error().c_str());
+        return;
+    }
+    CBenchUi       ui;
+    CPlayerInfoMgr players;
+    CPlayerInfo    local;
+    SetText(local.nickname, "p0");
+    players.AddPlayer(local, true, true);
+    CRoomData                  room;
+    std::array<CPlayerInfo, 6> seats{};
+    KXPlayRoom                 kx;
+    for (size_t i = 0; i < seats.size(); ++i) {
+        SetText(seats[i].nickname, "p" + std::to_string(i));
+        seats[i].gender = static_cast<uint8_t>(i % 2);
+        auto pet        = std::make_unique<CAvatarInfo>();
+        pet->kind       = 1000005;  // the sample puppy
+        pet->stage      = static_cast<uint8_t>(i % 2);
+        seats[i].SetPet(0, std::move(pet));
+        seats[i].SetCurrentPet(0);
+        room.m_seatPlayers[i] = &seats[i];
+        room.m_seatStates[i]  = SEAT_OCCUPIED;
+        kx.seated[i]          = true;
+        kx.names[i]           = "p" + std::to_string(i);
+    }
+    kx.players              = 6;
+    kx.bpm                  = 120;
+    uint32_t          clock = 1000;
+    CStateGamePlay_KX play(kx);
+    play.Hooks().now    = [&clock] { return clock; };
+    play.Hooks().send   = [](const CMsg&, int32_t) {};
+    play.Hooks().playSE = [](int32_t) {};
+    play.LoadAvatars();
+    for (size_t k = 0; k < 6; ++k) {
+        const CKXDancer* const dancer = play.GetDancer(k);
+        if (dancer == nullptr || dancer->GetModel() == nullptr ||
+            dancer->GetCompanion() == nullptr) {
+            state.SkipWithError("the six dancers were not all dressed with their pets");
+            return;
+        }
+        play.GetDancer(k)->totalScore = static_cast<int32_t>(100 * k);
+    }
+    uint8_t over = 1;
+    play.OnSongOverEvent(&over);
+    play.UpdateGameEnd();  // 4
+    play.UpdateGameEnd();  // 5: the end motions start
+    if (play.GetEndPhase() != 5) {
+        state.SkipWithError("the ending did not reach its wait");
+        return;
+    }
+    int64_t frames = 0;
+    for (auto _ : state) {
+        // The clock stands: the wait's ten-second bound must not end it while it is measured.
+        play.UpdateGameEnd();
+        play.UpdateStagePositions();
+        play.StepExpressions();
+        play.DispatchPendingDances();
+        frames += play.GetEndPhase() == 5 ? 1 : 0;
+    }
+    if (frames != static_cast<int64_t>(state.iterations())) {
+        state.SkipWithError("the wait ended while it was measured");
+    }
+    play.Exit();
+}
+BENCHMARK(BM_KXEndWaitFrameSixDancersWithPets)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

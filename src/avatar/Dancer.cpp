@@ -553,6 +553,42 @@ void CDancer::PlayCompanionIdle(const DancerCompanion& companion) {
     }
 }
 
+void CDancer::PlayCompanionIdleMotion(const DancerCompanion& companion) {
+    if (m_companion == nullptr || g_pMotionLib == nullptr || DancerMotionPlaying(m_companion)) {
+        return;
+    }
+    if (companion.babyKind != 0) {
+        SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
+        m_companion->PlayMotion(g_pMotionLib->GetRandomBabyMotion(1, companion.babyKind), 1, 1, 0,
+                                0, -1, -1);
+    } else if (companion.petKind != 0 && companion.petLevel != 0 &&
+               companion.petLevel != DANCER_NONE) {
+        SetCurrentPack("Datas\\KXMotion.bin");
+        m_companion->PlayPetMotion(22, static_cast<uint32_t>(companion.petKind), companion.petLevel,
+                                   1, 1, false);
+    } else if (companion.petKind != 0) {
+        m_companion->PlayMotion(
+            g_pMotionLib->GetRandomKindMotion(0, static_cast<uint32_t>(companion.petKind)), 1, 1, 0,
+            0, -1, -1);
+    }
+    ResetCurrentPack();
+}
+
+void CDancer::ResetCompanionPose() {
+    companionApproach   = 0;
+    companionRetreat    = 0;
+    companionThird      = 0;
+    companionRaisedFlag = 0;
+}
+
+void CDancer::ResetMotionFlags() {
+    holdPose       = 0;
+    posePlaying    = 0;
+    poseRequest    = 0;
+    idleSuppressed = 0;
+    StopWalking();
+}
+
 void CDancer::PlayAction(uint8_t category, uint8_t index, int32_t kind, uint8_t level) {
     raiseAllowed          = 0;
     companionRaiseAllowed = 0;

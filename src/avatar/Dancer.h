@@ -106,6 +106,14 @@ public:
     void PlayIdle();
     void PlayIdleAfterDance();
     void PlayCompanionIdle(const DancerCompanion& companion);
+    // The beat battle's companion idle, once the companion's motion has ended: the baby's idle,
+    // else the pet's stage dance (its level not 0) or an idle of its kind, looping.
+    void PlayCompanionIdleMotion(const DancerCompanion& companion);
+    // The companion back at its place beside the dancer: its approach and retreat end.
+    void ResetCompanionPose();
+    // Before a motion that must play whatever the dancer was doing: no held pose, pose or walk
+    // keeps it, and an idle follows once it has played.
+    void ResetMotionFlags();
     void PlayAction(uint8_t category, uint8_t index, int32_t companionKind, uint8_t companionLevel);
     void PlayMotion(CMotionResource* motion);
     void PlayPose(uint8_t index);

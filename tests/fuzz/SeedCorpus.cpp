@@ -651,6 +651,18 @@ void AddKXEchoSeeds(CSeedWriter& seeds) {
         {"leave_granted", MSG_ROOM_LEAVE_REPLY, CBody().Int(0)},
         {"prize_value", MSG_ACTIVITY_PRIZE, CBody().Int(1).Int(7)},
         {"prize_pair", MSG_ACTIVITY_PRIZE, CBody().Int(3).Byte(1).Byte(2)},
+        {"gifts_counted", MSG_GIFT_RECORDS,
+         CBody()
+             .Int(2)
+             .Int(100965)
+             .Str("other")
+             .Str("own")
+             .Byte(1)
+             .Int(100966)
+             .Str("own")
+             .Str("other")
+             .Byte(2)},
+        {"gifts_none", MSG_GIFT_RECORDS_REPEATED, CBody().Int(0)},
     };
     for (const auto& m : messages) {
         const Bytes& body = m.body.Get();

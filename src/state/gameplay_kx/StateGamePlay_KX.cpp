@@ -29,6 +29,7 @@
 #include "platform/MtRandom.h"
 #include "sound/SoundMgr.h"
 #include "state/ChatListView.h"
+#include "state/gameplay/StateGameplay_Dancers.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
 #include "system/KeyBindings.h"
@@ -65,6 +66,7 @@ CStateGamePlay_KX::CStateGamePlay_KX(const KXPlayRoom& room) : m_room(room) {
         m_fixedCameras[i]->InitLookAt(Vec3{c[0], c[1], c[2]}, Vec3{c[3], c[4], c[5]});
     }
     m_seatPositions.fill(KX_NO_POSITION);
+    m_tagOrder = PlayTagOrderAtStart();
     // NumLock: SDL reports the keypad's scan codes whatever NumLock says, so nothing is switched.
 }
 

@@ -120,6 +120,8 @@ public:
         return k < m_dancers.size() ? m_dancers[k].get() : nullptr;
     }
     CKXDancer*                    GetOwnDancer() const { return m_ownDancer; }
+    const std::array<int32_t, 3>&  GetPresentLeaders() const { return m_presentLeaders; }
+    const std::array<int32_t, 16>& GetTagOrder() const { return m_tagOrder; }
     uint8_t                       GetOwnPosition() const { return m_ownPosition; }
     bool                          IsSpectator() const { return m_spectator; }
     const std::array<int32_t, 3>& GetLeadSeats() const { return m_leadSeats; }
@@ -145,6 +147,13 @@ public:
     // The family battle: two judgements of one half bar, the worse side reacts.
     void                        CompareTeamBars();
     void                        UpdateRankBoard();
+    // Every frame: the leaders (or the family's dancing pair) to the front, the dancers and
+    // their name plates; then the name plates drawn far to near.
+    void UpdateStagePositions();
+    // The onlookers' names, whenever they change.
+    void RefreshObserverNames();
+    // The pictures over the dancers' heads, a frame every 200 ms.
+    void                        StepExpressions();
     const std::vector<int32_t>& GetJudgedGrades() const { return m_judgedGrades; }
     int32_t                     GetTeamScoreA() const { return m_teamScoreA; }
     int32_t                     GetTeamScoreB() const { return m_teamScoreB; }
@@ -160,6 +169,14 @@ public:
     // The ending's phase machine: 1 song over, 4 end motions, 5 waiting for them, 6 the result.
     void                UpdateGameEnd();
     int32_t             GetEndPhase() const { return m_endPhase; }
+    bool                IsFinalePlaying() const { return m_finale; }
+    // The gifts: the list (2111, 2116), the gift stage and its steps (0..5, -1 over).
+    void                OnGiftList(CMsg& msg);
+    void                StepGiftDisplay();
+    bool                IsGiftDisplayRunning() const { return m_giftRunning; }
+    int32_t             GetGiftStep() const { return m_giftStep; }
+    const KXGiftSplit&  GetGiftSplit() const { return m_giftSplit; }
+    uint8_t             GetFinalePartner() const { return m_finalePartner; }
     const CActPrizeMgr& GetActPrizes() const { return m_actPrizes; }
 
 private:
@@ -218,6 +235,13 @@ private:
     void FillResultDialog();
     void StepResultDialog();
     void PlayEndMotions();
+    void SaveReplay();
+    void DistributeGifts(const std::vector<KXGift>& gifts);
+    void StartGiftDisplay();
+    void PlayCompanionEndMotion(CKXDancer& dancer, bool win);
+    void ReturnToIdle(CKXDancer& dancer);
+    bool StepFinale();  // true once phase 4 may move on
+    void SendCompanionsOff();
     void BindChat();
     void UnbindChat();
     void OnChatEnter(Ctl2D::CCtlEventSink* sender);
@@ -295,6 +319,8 @@ private:
     std::array<Ctl2D::CCtlLabel*, 6>             m_seatArrows{};
     std::array<Ctl2D::CCtlStatic*, 6>            m_giftPanels{};
     std::vector<std::string>                     m_loadedFolders;
+    // The seat windows' draw order, far to near (the last six entries hold seats).
+    std::array<int32_t, 16> m_tagOrder{};
 
     // Chat views over the screen's controls, bound to the chat manager while the song runs.
     std::unique_ptr<IChatEdit>     m_chatEdit;
@@ -311,6 +337,19 @@ private:
     bool                                                      m_spectator   = false;
     int32_t                                                   m_playerCount = 0;
     std::array<int32_t, 3>                                    m_leadSeats{-1, -1, -1};
+    // A leader's move to the front, per team (index 0 without teams).
+    struct LeadMove {
+        bool     moving       = false;
+        uint32_t start        = 0;
+        int32_t  leaderSeat   = -1;
+        int32_t  replacedSeat = -1;
+        Vec3     leaderTarget{};
+        Vec3     replacedTarget{};
+    };
+    std::array<LeadMove, 3> m_leadMoves;
+    std::array<int32_t, 3>  m_presentLeaders{-1, -1, -1};  // positions, -1 filler
+    uint8_t                 m_familyPairValue = 0;
+    uint32_t                m_familyMoveTime  = 0;
     std::vector<uint32_t>                                     m_trailTextures;
     std::array<std::vector<TexFrame>, KX_PLAYER_SEATS_N>      m_expressionFrames;
     TexFrame                                                  m_emptyExpressionFrame{};
@@ -332,7 +371,8 @@ private:
     uint8_t                                m_bonusFlashOn    = 0;
     uint32_t                               m_bonusFlashTime  = 0;
     uint32_t                               m_expressionStart = 0;
-    std::array<int32_t, KX_PLAYER_SEATS_N> m_expressionTimeA{};
+    std::array<int32_t, KX_PLAYER_SEATS_N> m_expressionFrameShown{};
+    uint32_t                               m_expressionCycleTime = 0;
     std::array<int32_t, KX_PLAYER_SEATS_N> m_expressionTimeB{};
     std::array<uint8_t, KX_PLAYER_SEATS_N> m_shownRanks{255, 255, 255, 255, 255, 255};
     uint32_t                               m_leaveFadeTime = 0;
@@ -343,12 +383,28 @@ private:
     uint32_t                            m_familyBannerTime = 0;
     bool                                m_endPetSoundDone  = false;
     std::array<bool, KX_PLAYER_SEATS_N> m_endMotionEnded{};
+    // The duet finale: the partner walks up to the leader before the end motions.
+    bool     m_finale        = false;
+    bool     m_finaleTimed   = false;
+    uint32_t m_finaleStart   = 0;
+    uint8_t  m_finalePartner = KX_NO_POSITION;
     // The result: the latest one is kept until the dialog exists.
     std::vector<KXResultEntry>        m_resultRows;
     uint8_t                           m_resultFlag = 0;
     bool                              m_resultKept = false;
     std::unique_ptr<CStatisticDlg_KX> m_resultDialog;
     CActPrizeMgr                      m_actPrizes;
+    // The gifts.
+    bool                     m_giftsHandled = false;
+    KXGiftSplit              m_giftSplit;
+    int32_t                  m_giftStep     = 0;
+    int32_t                  m_giftMost     = 0;  // L
+    int32_t                  m_giftRow      = 0;  // R
+    uint32_t                 m_giftStart    = 0;
+    uint32_t                 m_giftStepTime = 0;
+    uint32_t                 m_giftInterval = 0;
+    bool                     m_giftSecondFx = false;
+    std::unique_ptr<CCamera> m_giftCamera;
 
     std::vector<std::string> m_standInsLogged;
     std::vector<std::string> m_missing;

@@ -27,14 +27,6 @@
 
 namespace {
 
-struct KXYawXZ {
-    float x, z, yaw;
-};
-// Family sides by index in the side's seat list; the yaws are the facing values as they are
-// stored, unsigned.
-constexpr KXYawXZ kKxFamilyA[3] = {{-70, -25, 65451}, {-60, 25, 65456}, {-50, 75, 65461}};
-constexpr KXYawXZ kKxFamilyB[3] = {{70, -25, 65261}, {60, 25, 65256}, {50, 75, 65251}};
-
 constexpr std::array<const char*, 7> kKxTrailPictures = {
     "locus\\locus.png",   "locus\\locus1.png",  "locus\\locus2.png", "locus\\locus3.png",
     "locus\\locus_h.png", "locus\\locus_b.png", "locus\\locus_z.png"};
@@ -127,16 +119,16 @@ KXPlacement KXPlaceDancers(const KXPlaceInput& in) {
         out.dancers.push_back(d);
     }
     if (family) {
-        for (size_t i = 0; i < 3; ++i) {
-            for (const auto& [seat, at] : {std::pair{in.familySeats[i], kKxFamilyA[i]},
-                                           std::pair{in.familySeats[3 + i], kKxFamilyB[i]}}) {
+        for (uint8_t i = 0; i < 3; ++i) {
+            for (const auto& [seat, at] : {std::pair{in.familySeats[i], KXFamilyHome(0, i)},
+                                           std::pair{in.familySeats[3 + i], KXFamilyHome(1, i)}}) {
                 const uint8_t k = KXSeatToPosition(out.seatPositions, seat);
                 if (k == KX_NO_POSITION) {
                     continue;
                 }
                 KXPlacedDancer& d = out.dancers[k];
                 d.placed          = true;
-                d.position        = {at.x, 0.0f, at.z};
+                d.position        = at.position;
                 d.turned          = true;
                 d.yaw             = at.yaw;
             }

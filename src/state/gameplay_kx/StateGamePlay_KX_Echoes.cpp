@@ -302,7 +302,7 @@ void CStateGamePlay_KX::OnScoreBonus(CMsg& msg) {
             m_expressionFrames[position].clear();
             g_pUIPicMgr->GetAnim(kKxFaces[b.expression], &m_expressionFrames[position]);
             m_expressionStart           = now;
-            m_expressionTimeA[position] = 0;
+            m_expressionFrameShown[position] = 0;
             m_expressionTimeB[position] = 0;
         }
     }
@@ -401,7 +401,7 @@ void CStateGamePlay_KX::OnSeatLeave(CMsg& msg) {
     if (seat == m_room.ownSeat) {
         LeaveTo(16);
     }
-    StandIn("the onlookers' names (RefreshObserverNames)");
+    RefreshObserverNames();
     if (m_startTime != 0 && Recording()) {
         m_recorder->RecordSeatEvent(GetElapsedMs(), seat, 1, 0, 0);
     }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "GameConfig.h"
+#include "avatar/AvatarModel.h"
 #include "avatar/KXDancer.h"
 #include "avatar/MotionLib.h"
 #include "dialog/statis/StatisticDlg_KX.h"
@@ -19,9 +21,15 @@
 #include "note/KXMode.h"
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
+#include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplay/StateGameplay_Screen_local.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
+#include "system/CameraMgr.h"
+#include "system/HierarchyResource.h"
+#include "system/MotionPlayer.h"
 #include "system/PackFile.h"
+#include "system/SceneMgr.h"
+#include "system/SceneNode.h"
 
 namespace {
 
@@ -37,6 +45,35 @@ bool KXIsOrdinaryLevel(int32_t level) {
                                                59, 64, 69, 74, 79, 84, 89, 94, 98};
     return std::find(std::begin(kNotOrdinary), std::end(kNotOrdinary), level) ==
            std::end(kNotOrdinary);
+}
+
+std::optional<uint8_t> KXFinalePartner(const std::vector<int32_t>& scores, uint8_t leader) {
+    if (scores.size() <= 1 || leader >= scores.size()) {
+        return std::nullopt;
+    }
+    std::optional<uint8_t> partner;
+    for (size_t i = 0; i < scores.size(); ++i) {
+        if (i != leader && (!partner || scores[i] < scores[*partner])) {
+            partner = static_cast<uint8_t>(i);
+        }
+    }
+    if (scores[*partner] >= scores[leader]) {
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < scores.size(); ++i) {
+        if (i != leader && i != *partner && scores[i] == scores[*partner]) {
+            return std::nullopt;
+        }
+    }
+    return partner;
+}
+
+Vec3 KXFinaleSpot(Vec3 front, bool partnerMale, bool leaderMale, bool partnerFlying) {
+    // dx, dz by partner and leader: female-female, female-male, male-female, male-male.
+    static constexpr float kOffsets[4][2] = {
+        {23.695f, 20.783f}, {20.569f, 11.525f}, {22.693f, 19.140f}, {19.567f, 9.882f}};
+    const float* const d = kOffsets[(partnerMale ? 2 : 0) + (leaderMale ? 1 : 0)];
+    return {front.x + d[0], partnerFlying ? front.y - 15.0f : front.y, front.z - d[1]};
 }
 
 KXFamilyEnd KXFamilyEndOf(int32_t scoreA, int32_t scoreB) {
@@ -67,10 +104,22 @@ void CStateGamePlay_KX::UpdateGameEnd() {
                     m_familyBannerTime = Now();
                 }
             }
+            // The server asks for the finale once; the next song asks again.
+            m_finale = g_pRoomData != nullptr ? g_pRoomData->m_playFlags[0] != 0 : m_room.finale;
+            if (g_pRoomData != nullptr) {
+                g_pRoomData->m_playFlags[0] = 0;
+            }
             m_endPhase = 4;
+            if (m_finale) {
+                m_finaleTimed = true;
+                m_finaleStart = Now();
+            }
             break;
         }
         case 4:
+            if (!StepFinale()) {
+                break;
+            }
             PlayEndMotions();
             m_endPhase       = 5;
             m_endPhaseTime   = Now();
@@ -86,11 +135,8 @@ void CStateGamePlay_KX::UpdateGameEnd() {
                 }
                 m_endMotionEnded[i] = true;
                 ++m_endMotionsDone;
-                if (dancer != nullptr && g_pMotionLib != nullptr) {
-                    dancer->GetModel() != nullptr
-                        ? dancer->PlayMotion(g_pMotionLib->GetRandomMotion(
-                              dancer->flying != 0 ? 45 : 21, dancer->gender != 0))
-                        : void();
+                if (dancer != nullptr) {
+                    ReturnToIdle(*dancer);
                 }
             }
             if (m_endMotionsDone >= count || Now() - m_endPhaseTime >= kKxEndWaitMs) {
@@ -105,6 +151,9 @@ void CStateGamePlay_KX::UpdateGameEnd() {
             break;
         }
         case 6:
+            if (m_finale && g_pCameraMgr != nullptr) {
+                g_pCameraMgr->StopListC();
+            }
             if (!m_resultDialog && !m_giftRunning) {
                 m_endPhase = 0;
                 OpenResultDialog();
@@ -165,11 +214,29 @@ void CStateGamePlay_KX::PlayEndMotions() {
             }
             const bool win = i == winnerPos || (m_room.teamLayout != 0 && winnerDancer != nullptr &&
                                                 winnerDancer->team == dancer->team);
-            if (g_pMotionLib != nullptr) {
-                dancer->PlayEndMotion(
-                    g_pMotionLib->GetRandomMotion(win ? 5 : 4, dancer->gender != 0),
-                    kKxEndFrameStep);
+            const CPlayerInfo* const player =
+                g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(dancer->seat) : nullptr;
+            const CAvatarInfo* const pet  = player != nullptr ? player->GetCurrentPet() : nullptr;
+            const bool               pets = KXPetMode(m_room.subMode);
+            const bool               male = dancer->gender != 0;
+            CMotionResource*         end  = nullptr;
+            int32_t                  category = win ? 5 : 4;
+            if (m_finale && !pets && (i == winnerPos || i == m_finalePartner)) {
+                category = i == winnerPos ? 42 : 43;
+                dancer->GetModel()->SetScale(1, 1, 1);
+            } else if (pets && pet != nullptr && pet->stage != 0 && g_pMotionLib != nullptr) {
+                dancer->flying = 0;
+                SetCurrentPack("Datas\\KXMotion.bin");
+                end      = CMotionLib::LoadNamedMotion(g_pMotionLib->GetPetPlayMotionName(
+                         win ? 14 : 15, static_cast<uint32_t>(pet->kind), pet->stage, male));
+                category = 0;
+                ResetCurrentPack();
             }
+            if (category != 0 && g_pMotionLib != nullptr) {
+                end = g_pMotionLib->GetRandomMotion(category, male);
+            }
+            dancer->PlayEndMotion(end, kKxEndFrameStep);
+            PlayCompanionEndMotion(*dancer, win);
             if (Recording()) {
                 m_recorder->RecordSeatEvent(t, i, win ? 5 : 4, 255, 0);
             }
@@ -179,6 +246,17 @@ void CStateGamePlay_KX::PlayEndMotions() {
             }
             if (win) {
                 dancer->ShowEffect20();
+            }
+            if (dancer->GetCompanion() != nullptr) {
+                // The companions left the stage as the song began; they come back to cheer.
+                dancer->HideEffect55();
+                if (!pets) {
+                    if (CSceneNode* const root =
+                            g_pSceneMgr != nullptr ? g_pSceneMgr->GetRoot() : nullptr) {
+                        root->AddChild(dancer->GetCompanion());
+                    }
+                    dancer->ShowEffect55();
+                }
             }
         }
     }
@@ -193,6 +271,140 @@ void CStateGamePlay_KX::PlayEndMotions() {
         if (local != nullptr && local->GetCurrentPet() != nullptr && !m_spectator) {
             PlaySE(142);
         }
+    }
+}
+
+bool CStateGamePlay_KX::StepFinale() {
+    const uint8_t sub = m_room.subMode;
+    if (KXPetMode(sub) || sub == 9 || m_room.teamLayout != 0) {
+        m_finale = false;
+    }
+    const int32_t w      = m_leadSeats[0];
+    const uint8_t leader = w >= 0 ? SeatToPosition(static_cast<uint8_t>(w)) : KX_NO_POSITION;
+    const int32_t count  = std::min<int32_t>(m_playerCount, KX_PLAYER_SEATS_N);
+    if (m_finale) {
+        std::vector<int32_t> scores;
+        for (int32_t i = 0; i < count; ++i) {
+            const CKXDancer* const d = GetDancer(static_cast<size_t>(i));
+            scores.push_back(d != nullptr ? d->totalScore : 0);
+        }
+        const auto partner = KXFinalePartner(scores, leader);
+        m_finale        = partner && GetDancer(*partner) != nullptr && GetDancer(leader) != nullptr;
+        m_finalePartner = m_finale ? *partner : KX_NO_POSITION;
+    }
+    CKXDancer* const lead = m_finale ? GetDancer(leader) : nullptr;
+    CKXDancer* const walk = m_finale ? GetDancer(m_finalePartner) : nullptr;
+    const auto       front =
+        PlaySoloPlace(KXFormation(m_room.options), static_cast<uint32_t>(std::max(count, 1)), 0);
+    if (lead != nullptr && walk != nullptr && front) {
+        walk->basePosition =
+            KXGlide(walk->basePosition,
+                    KXFinaleSpot(*front, walk->gender != 0, lead->gender != 0, walk->flying != 0));
+        if (lead->flying != 0) {
+            lead->basePosition.y = 0.9f * lead->basePosition.y + 0.1f * front->y;
+            if (lead->basePosition.y == 0.0f) {
+                lead->flying = 0;
+            }
+        }
+    }
+    if (m_finaleTimed && Now() - m_finaleStart < KX_LEAD_MOVE_MS) {
+        return false;
+    }
+    if (lead != nullptr && walk != nullptr) {
+        for (CKXDancer* const d : {lead, walk}) {
+            d->basePosition.y = 0;
+            d->flying         = 0;
+        }
+        if (g_pCameraMgr != nullptr &&
+            (g_pGameConfig == nullptr || g_pGameConfig->GetViewFixed() == 0)) {
+            g_pCameraMgr->StartListC();
+        }
+    }
+    return true;
+}
+
+void CStateGamePlay_KX::PlayCompanionEndMotion(CKXDancer& dancer, bool win) {
+    CAvatarModel* const companion = dancer.GetCompanion();
+    if (companion == nullptr) {
+        return;
+    }
+    const CPlayerInfo* const player =
+        g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(dancer.seat) : nullptr;
+    const CAvatarInfo* const pet  = player != nullptr ? player->GetCurrentPet() : nullptr;
+    const CAvatarLook* const baby = player != nullptr ? player->GetBaby() : nullptr;
+    if (CMotionPlayer* const motion = companion->GetHierarchy() != nullptr
+                                          ? companion->GetHierarchy()->GetMotionPlayer()
+                                          : nullptr) {
+        motion->m_speed = kKxEndFrameStep;
+    }
+    if (pet != nullptr) {
+        const auto kind = static_cast<uint32_t>(pet->kind);
+        if (pet->stage != 0) {
+            SetCurrentPack("Datas\\KXMotion.bin");
+            if (KXPetMode(m_room.subMode)) {
+                dancer.ResetMotionFlags();
+                companion->PlayPetMotion(win ? 14 : 15, kind, pet->stage, 0, 1, dancer.gender != 0);
+            } else {
+                companion->PlayPetMotion(22, kind, pet->stage, 1, 1, false);
+            }
+            ResetCurrentPack();
+        } else if (g_pMotionLib != nullptr) {
+            companion->PlayMotion(g_pMotionLib->GetRandomKindMotion(win ? 5 : 4, kind), 1, 1, 0, 0,
+                                  -1, -1);
+        }
+    }
+    if (baby != nullptr && g_pMotionLib != nullptr) {
+        SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
+        companion->PlayMotion(g_pMotionLib->GetRandomBabyMotion(win ? 3 : 4, baby->kind), 1, 1, 0,
+                              0, -1, -1);
+        ResetCurrentPack();
+    }
+}
+
+// After its end motion a dancer stands idle again, and so does its companion.
+void CStateGamePlay_KX::ReturnToIdle(CKXDancer& dancer) {
+    if (g_pMotionLib == nullptr) {
+        return;
+    }
+    if (CAvatarModel* const companion = dancer.GetCompanion()) {
+        const CPlayerInfo* const player =
+            g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(dancer.seat) : nullptr;
+        const CAvatarInfo* const pet  = player != nullptr ? player->GetCurrentPet() : nullptr;
+        const CAvatarLook* const baby = player != nullptr ? player->GetBaby() : nullptr;
+        if (baby != nullptr) {
+            SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
+            companion->PlayMotion(g_pMotionLib->GetRandomBabyMotion(1, baby->kind), 1, 1, 0, 0, -1,
+                                  -1);
+        } else if (pet != nullptr && pet->stage != 0) {
+            SetCurrentPack("Datas\\KXMotion.bin");
+            companion->PlayPetMotion(22, static_cast<uint32_t>(pet->kind), pet->stage, 1, 1, false);
+        } else if (pet != nullptr) {
+            companion->PlayMotion(
+                g_pMotionLib->GetRandomKindMotion(0, static_cast<uint32_t>(pet->kind)), 1, 1, 0, 0,
+                -1, -1);
+        }
+        ResetCurrentPack();
+    }
+    if (CAvatarModel* const model = dancer.GetModel()) {
+        model->PlayMotion(
+            g_pMotionLib->GetRandomMotion(dancer.flying != 0 ? 45 : 21, dancer.gender != 0), 1, 1,
+            0, 0, -1, -1);
+    }
+}
+
+// As the song begins the companions step off the stage (outside the pet sub-modes, where they
+// dance along); they come back for the ending.
+void CStateGamePlay_KX::SendCompanionsOff() {
+    CSceneNode* const root = g_pSceneMgr != nullptr ? g_pSceneMgr->GetRoot() : nullptr;
+    for (const auto& dancer : m_dancers) {
+        if (!dancer || dancer->GetCompanion() == nullptr) {
+            continue;
+        }
+        dancer->HideEffect55();
+        if (root != nullptr) {
+            root->RemoveChild(dancer->GetCompanion());
+        }
+        dancer->ShowEffect55();
     }
 }
 
@@ -241,7 +453,15 @@ void CStateGamePlay_KX::StepResultDialog() {
         return;
     }
     // The result's save button asks for the replay; an onlooker has no game of its own.
-    if (m_resultDialog->GetSaveReplay() != 0 && !m_spectator && m_recorder) {
+    if (m_resultDialog->GetSaveReplay() != 0 && !m_spectator) {
+        SaveReplay();
+    }
+    const int32_t next = m_resultDialog->GetNextState();
+    LeaveTo(next);
+}
+
+void CStateGamePlay_KX::SaveReplay() {
+    if (m_recorder) {
         std::vector<std::vector<ReplayKXMoveBytes>> snapshots;
         std::vector<ReplayKXMoveBytes>              records;
         if (m_rules) {
@@ -263,6 +483,4 @@ void CStateGamePlay_KX::StepResultDialog() {
             MRV_LOG_WARNING("beat-battle: the replay could not be saved");
         }
     }
-    const int32_t next = m_resultDialog->GetNextState();
-    LeaveTo(next);
 }

@@ -40,6 +40,9 @@ std::string KxIndexed(const char* name, int32_t i) {
 }  // namespace
 
 void CStateGamePlay_KX::MainStep() {
+    if (m_giftRunning) {
+        StepGiftDisplay();
+    }
     if (m_playPhase <= 2) {
         DrawLoading();
     }
@@ -55,6 +58,8 @@ void CStateGamePlay_KX::MainStep() {
     if (m_stage) {
         m_stage->Update();
     }
+    UpdateStagePositions();
+    StepExpressions();
     if (m_playPhase == 0) {
         EnterPlay();
         return;
@@ -95,7 +100,6 @@ void CStateGamePlay_KX::MainStep() {
         }
         for (const auto& dancer : m_dancers) {
             if (dancer) {
-                dancer->Update();
                 dancer->UpdateHandTrail();
             }
         }
@@ -186,6 +190,7 @@ void CStateGamePlay_KX::StartSong() {
     }
     const bool spectator = m_room.ownSeat >= KX_PLAYER_SEATS_N;
     if (!KXPetMode(m_room.subMode)) {
+        SendCompanionsOff();
         const CPlayerInfo* const local =
             g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
         if (!spectator && local != nullptr &&
@@ -360,6 +365,11 @@ void CStateGamePlay_KX::OnAnimationEnd(Ctl2D::ICtlEffect* effect) {
     const std::string& n = effect->GetName();
     if (n == "ScaleLogoOut") {
         ShowNamed("WinLogo", false);
+        return;
+    }
+    // The gift stage's "nothing received" shows until its effect has played.
+    if (m_giftRunning && n.size() == 10 && n.compare(0, 9, "WuyaStart") == 0) {
+        ShowNamed("WinWuya" + n.substr(9), false);
         return;
     }
     // The own grade chains: the stars of PERFECT (three) and GREAT (two), COOL's one star.

@@ -1,6 +1,6 @@
 // The beat-battle play state's messages and chat. The state reads the start (4028) and the
 // answer to a leave (3006) here; the echoes, results, seat leaves, score bonuses and prizes in
-// _Echoes; the gifts are logged. Every handler reads
+// _Echoes; the gifts in _Gifts. Every handler reads
 // the whole message before it changes anything; a short one is logged and ignored. The chat is
 // the chat manager's: the state binds its controls while the song runs and keeps no copy.
 
@@ -56,7 +56,7 @@ void CStateGamePlay_KX::OnMessage(CMsg& msg) {
             break;
         case MSG_GIFT_RECORDS:
         case MSG_GIFT_RECORDS_REPEATED:
-            StandIn("the gift display (2111, 2116)");
+            OnGiftList(msg);
             break;
         default:
             break;

@@ -227,7 +227,7 @@ void CStateGamePlay_KX::BuildRankAndChat() {
         Shadow(Find(KxNumbered("looker", i)), 1, kKxBlack);
     }
     Find("lookerTitle");
-    StandIn("the onlookers' names (RefreshObserverNames)");
+    RefreshObserverNames();
 
     Find("winchat");
     if (CCtlEventSink* const send = Find("ChatSendButton")) {

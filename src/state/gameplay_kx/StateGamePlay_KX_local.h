@@ -40,7 +40,9 @@ struct KXPlayRoom {
     std::array<bool, 6>        seated{};
     std::array<std::string, 6> names;  // GBK
     std::array<uint8_t, 6>     teams{};  // team bytes, 0 none, 1..3
+    std::array<std::string, 10> lookers;  // the onlookers' seats 6..15 (GBK), empty for none
     int32_t                    eventMode = 0;
+    bool finale = false;  // the room's finale flag (tests; else the record's)
     // The song's record as the lists hold it when the state is built (the loading threads
     // never read the lists).
     std::string songName;  // GBK
@@ -186,6 +188,29 @@ std::optional<KXTrail> KXTrailOf(int32_t code);
 // The team ring's hit effect of a team byte.
 int32_t KXTeamRing(uint8_t team);
 
+// --- the stage positions ----------------------------------------------------------------------
+// A leader's move to the front lasts this long; then both dancers stand on their targets.
+constexpr uint32_t KX_LEAD_MOVE_MS = 1000;
+// The front place of a side (0 A, 1 B, 2 C) in team layouts 1..3; none elsewhere.
+std::optional<Vec3> KXFrontPlace(uint8_t teamLayout, uint8_t side);
+// One frame of a glide: 0.9 of where it stands and 0.1 of its target, per axis.
+Vec3 KXGlide(Vec3 at, Vec3 target);
+// The family battle's pairs from the family rules' turn and judgement count: the pair value
+// (a byte), whether a pair dances, the pair in front and the pair that has just danced.
+struct KXFamilyPairs {
+    uint8_t value   = 0;
+    bool    playing = false;
+    uint8_t front = 0, back = 0;
+};
+KXFamilyPairs KXFamilyPairsOf(int32_t turn, int32_t judgeCount);
+// The family sides' places by index in a side's seat list (front pairs aside).
+struct KXFamilyPlace {
+    Vec3  position;
+    float yaw;
+};
+KXFamilyPlace KXFamilyHome(uint8_t side, uint8_t index);
+KXFamilyPlace KXFamilyFront(uint8_t side);
+
 // --- the dance motions ----------------------------------------------------------------------
 class CDomTable;
 
@@ -308,6 +333,27 @@ struct KXRankBoard {
 };
 KXRankBoard KXRankDancers(const KXRankInput& in);
 
+// --- the gifts -----------------------------------------------------------------------------------
+// One gift of the server's list (2111 carries a count, 2116 none); names at most 16 bytes.
+struct KXGift {
+    uint32_t    item = 0;
+    std::string giver, receiver;  // GBK
+    uint8_t     count = 0;
+};
+// The whole list, or nothing for a short one or a count the message cannot hold.
+std::optional<std::vector<KXGift>> KXReadGiftList(CMsg& msg, bool counted);
+// The two gift kinds: A the small red packet, B the big one.
+enum class KXGiftKind { None, A, B };
+KXGiftKind KXGiftKindOf(uint32_t item);
+// The gifts each seat gave and received, by nickname (an empty name is no player), and the
+// most any seat gave and received.
+struct KXGiftSplit {
+    std::array<std::vector<KXGift>, KX_PLAYER_SEATS_N> given, received;
+    int32_t                                            mostGiven = 0, mostReceived = 0;
+};
+KXGiftSplit KXSplitGifts(const std::vector<KXGift>&                        gifts,
+                         const std::array<std::string, KX_PLAYER_SEATS_N>& names);
+
 // --- the end of the song ----------------------------------------------------------------------
 // Whether a level is an ordinary one (the result dialog's level flag).
 bool KXIsOrdinaryLevel(int32_t level);
@@ -318,3 +364,8 @@ struct KXFamilyEnd {
     uint8_t emblem = 255;
 };
 KXFamilyEnd KXFamilyEndOf(int32_t scoreA, int32_t scoreB);
+// The finale's partner: the one dancer (by position) with the lowest score, below the leader's;
+// none when two share that score, nobody scores below the leader or the leader is not there.
+std::optional<uint8_t> KXFinalePartner(const std::vector<int32_t>& scores, uint8_t leader);
+// Where the partner stops beside the leader's front place, by both dancers' sex.
+Vec3 KXFinaleSpot(Vec3 front, bool partnerMale, bool leaderMale, bool partnerFlying);

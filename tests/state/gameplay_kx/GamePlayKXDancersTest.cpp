@@ -277,3 +277,113 @@ TEST(KXMotions, QueuedMovesWaitForTheirHalfBarAndTheConsumedOnesGo) {
     state.PlayDanceMove(0, 7, 1, 0, 0);
     state.Exit();
 }
+
+// --- the stage positions -------------------------------------------------------------------
+
+namespace {
+
+void ExpectStands(const CStateGamePlay_KX& state, uint8_t seat, Vec3 at) {
+    SCOPED_TRACE("seat " + std::to_string(seat));
+    const CKXDancer* const dancer = state.GetDancer(state.SeatToPosition(seat));
+    ASSERT_NE(dancer, nullptr);
+    EXPECT_NEAR(dancer->basePosition.x, at.x, 1e-4);
+    EXPECT_NEAR(dancer->basePosition.y, at.y, 1e-4);
+    EXPECT_NEAR(dancer->basePosition.z, at.z, 1e-4);
+}
+
+void Score(CStateGamePlay_KX& state, uint8_t seat, int32_t score) {
+    state.GetDancer(state.SeatToPosition(seat))->totalScore = score;
+}
+
+}  // namespace
+
+TEST(KXStage, TheTopScorerGlidesToTheFrontAndTheLeaderIsNotJudgedAgainDuringTheMove) {
+    KXPlayRoom room;
+    room.seated           = {true, true, true, true, false, false};
+    room.masterSeat       = 3;
+    room.players          = 4;
+    uint32_t          now = 1000;
+    CStateGamePlay_KX state(room);
+    state.Hooks().now = [&now] { return now; };
+    state.LoadAvatars();
+    state.UpdateStagePositions();  // all at 0: the master keeps the front
+    EXPECT_EQ(state.GetLeadSeats()[0], 3);
+    ExpectStands(state, 3, {-25, 0, 0});
+
+    Score(state, 1, 100);
+    Score(state, 2, 100);  // equal: the lower seat leads
+    now = 2000;
+    state.UpdateStagePositions();
+    EXPECT_EQ(state.GetLeadSeats()[0], 1);
+    now = 2016;
+    state.UpdateStagePositions();
+    ExpectStands(state, 1, {42.5f, 0, 45});  // a tenth of the way each frame
+    ExpectStands(state, 3, {-17.5f, 0, 5});
+
+    Score(state, 0, 200);  // overtakes while the move runs: it waits
+    now = 2500;
+    state.UpdateStagePositions();
+    EXPECT_EQ(state.GetLeadSeats()[0], 1);
+    now = 3000;  // the move ends with both on their targets
+    state.UpdateStagePositions();
+    ExpectStands(state, 1, {-25, 0, 0});
+    ExpectStands(state, 3, {50, 0, 50});
+    EXPECT_EQ(state.GetLeadSeats()[0], 1);
+    now = 3016;
+    state.UpdateStagePositions();
+    EXPECT_EQ(state.GetLeadSeats()[0], 0);
+    now = 4100;
+    state.UpdateStagePositions();
+    ExpectStands(state, 0, {-25, 0, 0});
+    ExpectStands(state, 1, {-50, 0, 50});
+    state.Exit();
+}
+
+TEST(KXStage, ATeamsTopScorerTakesItsSidesFrontPlace) {
+    KXPlayRoom room;
+    room.seated           = {true, true, true, true, false, false};
+    room.teams            = {2, 1, 2, 1, 0, 0};
+    room.teamLayout       = 1;
+    room.players          = 4;
+    uint32_t          now = 500;
+    CStateGamePlay_KX state(room);
+    state.Hooks().now = [&now] { return now; };
+    state.LoadAvatars();
+    Score(state, 3, 50);
+    state.UpdateStagePositions();
+    EXPECT_EQ(state.GetLeadSeats(), (std::array<int32_t, 3>{3, 0, -1}));
+    now = 1600;
+    state.UpdateStagePositions();
+    ExpectStands(state, 3, {25, 0, 0});
+    ExpectStands(state, 1, {75, 0, 50});
+    ExpectStands(state, 0, {-25, 0, 0});  // the other team stays
+    EXPECT_EQ(state.GetPresentLeaders(),
+              (std::array<int32_t, 3>{state.SeatToPosition(3), state.SeatToPosition(0), -1}));
+    state.Exit();
+}
+
+TEST(KXStage, TheFamilysDancingPairFollowsTheTurnAndTheJudgementCount) {
+    struct Case {
+        int32_t turn, judgeCount;
+        bool    playing;
+        uint8_t value, front, back;
+    };
+    const Case cases[] = {
+        {-1, 0, false, 2, 2, 1},  // before the first turn nobody moves
+        {0, 0, true, 2, 2, 1},
+        {3, 1, true, 3, 0, 2},
+        {3, 255, true, 1, 1, 0},  // the pair value is a byte
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.turn) + " " + std::to_string(c.judgeCount));
+        const KXFamilyPairs pairs = KXFamilyPairsOf(c.turn, c.judgeCount);
+        EXPECT_EQ(pairs.playing, c.playing);
+        EXPECT_EQ(pairs.value, c.value);
+        EXPECT_EQ(pairs.front, c.front);
+        EXPECT_EQ(pairs.back, c.back);
+    }
+    EXPECT_FLOAT_EQ(KXFamilyFront(1).yaw, 65261);
+    EXPECT_FLOAT_EQ(KXFamilyHome(1, 2).position.x, 50);
+    EXPECT_FALSE(KXFrontPlace(2, 2));
+    EXPECT_FLOAT_EQ(KXFrontPlace(3, 2)->x, 75);
+}

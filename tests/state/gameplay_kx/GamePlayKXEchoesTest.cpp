@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ struct Body {
     Body& Put(T value) {
         const auto* p = reinterpret_cast<const uint8_t*>(&value);
         bytes.insert(bytes.end(), p, p + sizeof(T));
+        return *this;
+    }
+    Body& Text(const std::string& text) {
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        bytes.push_back(0);
         return *this;
     }
     CMsg Msg(uint16_t id) const {
@@ -431,9 +437,133 @@ TEST(KXEnd, DancersWithoutEndMotionsDoNotHoldTheResult) {
     EXPECT_EQ(rig.state.GetEndPhase(), 0);
 }
 
+TEST(KXEnd, TheFinalesPartnerIsTheOneLowestScorerBelowTheLeader) {
+    struct Case {
+        const char*            name;
+        std::vector<int32_t>   scores;
+        uint8_t                leader;
+        std::optional<uint8_t> partner;
+    };
+    const Case cases[] = {
+        {"two share the lowest score", {900, 500, 300, 300}, 0, std::nullopt},
+        {"one lowest", {900, 500, 300, 200}, 0, 3},
+        {"the leader does not lead", {300, 900, 500}, 0, std::nullopt},
+        {"alone", {900}, 0, std::nullopt},
+        {"the leader left", {900, 100}, 255, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KXFinalePartner(c.scores, c.leader), c.partner);
+    }
+    const Vec3 spot = KXFinaleSpot({-25, 0, 0}, true, false, true);
+    EXPECT_FLOAT_EQ(spot.x, -25 + 22.693f);
+    EXPECT_FLOAT_EQ(spot.y, -15);
+    EXPECT_FLOAT_EQ(spot.z, -19.140f);
+}
+
+// The partner walks a tenth of the way a frame toward the leader's side for a second after the
+// song's end; only then do the end motions begin. Without a partner the finale is off but the
+// second is still waited.
+TEST(KXEnd, TheFinalePartnerWalksUpBeforeTheEndMotions) {
+    for (const int32_t lowest : {200, 300}) {
+        SCOPED_TRACE(lowest);
+        KXPlayRoom room = Room({0, 1, 2, 3});
+        room.finale     = true;
+        Rig                          rig(room);
+        uint8_t                      over = 1;
+        const std::array<int32_t, 4> scores{900, 500, 300, lowest};
+        for (size_t k = 0; k < scores.size(); ++k) {
+            rig.state.GetDancer(k)->totalScore = scores[k];
+        }
+        rig.state.OnSongOverEvent(&over);
+        rig.state.UpdateGameEnd();
+        rig.now += 16;
+        rig.state.UpdateGameEnd();
+        EXPECT_EQ(rig.state.GetEndPhase(), 4);
+        EXPECT_EQ(rig.state.IsFinalePlaying(), lowest == 200);
+        if (lowest == 200) {
+            EXPECT_EQ(rig.state.GetFinalePartner(), 3);
+            const Vec3 at = rig.state.GetDancer(3)->basePosition;  // from (0, 0, 50)
+            EXPECT_NEAR(at.x, 0.1f * (-25 + 23.695f), 1e-4);
+            EXPECT_NEAR(at.z, 0.9f * 50 + 0.1f * -20.783f, 1e-4);
+        } else {
+            EXPECT_FLOAT_EQ(rig.state.GetDancer(3)->basePosition.z, 50);
+        }
+        rig.now += 983;
+        rig.state.UpdateGameEnd();
+        EXPECT_EQ(rig.state.GetEndPhase(), 4);
+        rig.now += 1;
+        rig.state.UpdateGameEnd();
+        EXPECT_EQ(rig.state.GetEndPhase(), 5);
+    }
+}
+
 TEST(KXEchoes, HugeScoresWrapInsteadOfOverflowing) {
     Rig rig(Room({0, 1}));
     rig.Feed(EchoMsg(Echo{.seat = 1, .score = 2147483647}));
     rig.Feed(EchoMsg(Echo{.seat = 1, .score = 2}));
     EXPECT_EQ(rig.state.GetDancer(1)->totalScore, -2147483647);
+}
+
+// --- the gifts ------------------------------------------------------------------------------
+
+TEST(KXGifts, ListsAreReadWholeOrNotAtAll) {
+    const std::string longName(20, 'x');
+    Body              counted;
+    counted.Put<uint32_t>(2);
+    counted.Put<uint32_t>(100965).Text("p0").Text(longName).Put<uint8_t>(3);
+    counted.Put<uint32_t>(100972).Text("p1").Text("p0").Put<uint8_t>(1);
+    CMsg       msg   = counted.Msg(MSG_GIFT_RECORDS);
+    const auto gifts = KXReadGiftList(msg, true);
+    ASSERT_TRUE(gifts);
+    ASSERT_EQ(gifts->size(), 2u);
+    EXPECT_EQ((*gifts)[0].receiver, std::string(16, 'x'));  // cut to the name field
+    EXPECT_EQ((*gifts)[0].count, 3);
+    EXPECT_EQ(KXGiftKindOf((*gifts)[1].item), KXGiftKind::B);
+
+    struct Case {
+        const char* name;
+        Body        body;
+        bool        counted;
+    };
+    const Case bad[] = {
+        {"a count past the body", Body{}.Put<uint32_t>(0x40000000), false},
+        {"a record cut short", Body{}.Put<uint32_t>(1).Put<uint32_t>(100965).Text("p0"), false},
+        {"a missing count byte",
+         Body{}.Put<uint32_t>(1).Put<uint32_t>(100965).Text("p0").Text("p1"), true},
+    };
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.name);
+        CMsg m = c.body.Msg(c.counted ? MSG_GIFT_RECORDS : MSG_GIFT_RECORDS_REPEATED);
+        EXPECT_FALSE(KXReadGiftList(m, c.counted));
+    }
+    // The play state's list carries no count: the dance state's trailing value is not read.
+    CMsg plain =
+        Body{}.Put<uint32_t>(1).Put<uint32_t>(7).Text("a").Text("b").Msg(MSG_GIFT_RECORDS_REPEATED);
+    EXPECT_EQ(KXReadGiftList(plain, false)->size(), 1u);
+}
+
+TEST(KXGifts, EachSeatKeepsWhatItGaveAndReceived) {
+    const std::vector<KXGift> gifts = {
+        {100965, "p0", "p1", 1},     {100966, "p0", "p2", 1}, {100971, "p2", "p1", 1},
+        {100965, "nobody", "p1", 1},  // a giver not seated: only its receiver keeps it
+        {100965, "p1", "gone", 1},    // a receiver who left gets nothing
+    };
+    const KXGiftSplit split = KXSplitGifts(gifts, {"p0", "p1", "p2", "", "", ""});
+    EXPECT_EQ(split.given[0].size(), 2u);
+    EXPECT_EQ(split.received[1].size(), 3u);
+    EXPECT_EQ(split.received[0].size(), 0u);  // the first gave and received nothing
+    EXPECT_EQ(split.mostGiven, 2);
+    EXPECT_EQ(split.mostReceived, 3);
+    EXPECT_EQ(KXSplitGifts({}, {"p0", "", "", "", "", ""}).mostReceived, 0);
+}
+
+TEST(KXGifts, WithoutGiftPanelsAListWithRecordsActsAsEmpty) {
+    KXPlayRoom room = Room({0, 1});
+    room.eventMode  = 1;
+    Rig rig(room);
+    rig.Feed(
+        Body{}.Put<uint32_t>(1).Put<uint32_t>(100965).Text("p0").Text("p1").Put<uint8_t>(1).Msg(
+            MSG_GIFT_RECORDS));
+    EXPECT_FALSE(rig.state.IsGiftDisplayRunning());
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -14,8 +16,10 @@
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlTextList.h"
 #include "StateScreenFixture.h"
+#include "avatar/KXDancer.h"
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
+#include "gamedata/PlayerInfo.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
@@ -89,6 +93,103 @@ TEST_F(GamePlayKXScreen, TheOnlookersNoticeTheTempoAndTheSeatDigits) {
         }
         state->Exit();
     }
+}
+
+// The onlookers' labels list the onlooker seats in order without gaps, each name as plain text.
+TEST_F(GamePlayKXScreen, TheOnlookersNamesFillTheirLabelsInOrder) {
+    std::array<CPlayerInfo, 3> lookers;
+    std::strcpy(lookers[0].nickname, "a%s%n");
+    std::strcpy(lookers[1].nickname, "b");
+    m_room.m_seatPlayers[7]  = &lookers[0];
+    m_room.m_seatPlayers[12] = &lookers[1];
+    auto       state         = Build(KXPlayRoom{});
+    const auto text          = [&](int32_t i) {
+        auto* const label =
+            dynamic_cast<Ctl2D::CCtlLabel*>(state->Control("looker" + std::to_string(i)));
+        return label != nullptr ? label->GetText() : std::string("(none)");
+    };
+    EXPECT_EQ(text(0), "a%s%n");
+    EXPECT_EQ(text(1), "b");
+    EXPECT_EQ(text(2), "");
+    EXPECT_TRUE(Shown(*state, "lookerTitle"));
+
+    m_room.m_seatPlayers[7]  = nullptr;
+    m_room.m_seatPlayers[12] = nullptr;
+    state->RefreshObserverNames();
+    EXPECT_EQ(text(0), "");
+    EXPECT_EQ(text(1), "");
+    EXPECT_FALSE(Shown(*state, "lookerTitle"));
+    state->Exit();
+}
+
+// The first list with gifts moves the three dancers to the gift stage and the givers hold up
+// their gifts once the opening has played; a second list is not shown.
+TEST_F(GamePlayKXScreen, TheGiftStageTakesTheFirstListWithGifts) {
+    KXPlayRoom                 room;
+    std::array<CPlayerInfo, 3> players;
+    room.eventMode = 1;
+    for (uint8_t s = 0; s < 3; ++s) {
+        SetText(players[s].nickname, "p" + std::to_string(s));
+        m_room.m_seatPlayers[s] = &players[s];
+        m_room.m_seatStates[s]  = SEAT_OCCUPIED;
+    }
+    uint32_t now       = 1000;
+    auto     state     = Build(room);
+    state->Hooks().now = [&now] { return now; };
+    std::vector<int32_t> sounds;
+    state->Hooks().playSE = [&sounds](int32_t i) { sounds.push_back(i); };
+    state->LoadAvatars();
+    const auto list = [](uint32_t n) {
+        CMsg           msg(MSG_GIFT_RECORDS);
+        const uint32_t item = 100965;
+        const uint8_t  one  = 1;
+        msg.WriteData(&n, sizeof(n));
+        for (uint32_t i = 0; i < n; ++i) {
+            msg.WriteData(&item, sizeof(item));
+            msg << "p1"
+                << "p2";
+            msg.WriteData(&one, sizeof(one));
+        }
+        msg.Clear();
+        return msg;
+    };
+    CMsg none = list(0);
+    state->OnMessage(none);
+    EXPECT_FALSE(state->IsGiftDisplayRunning());
+    CMsg two = list(2);
+    state->OnMessage(two);
+    ASSERT_TRUE(state->IsGiftDisplayRunning());
+    EXPECT_FLOAT_EQ(state->GetDancer(0)->basePosition.x, 12);
+    EXPECT_FLOAT_EQ(state->GetDancer(0)->basePosition.z, 40);
+    EXPECT_FLOAT_EQ(state->GetDancer(1)->basePosition.x, -26);
+    EXPECT_EQ(state->GetGiftSplit().given[1].size(), 2u);
+    CMsg more = list(1);
+    state->OnMessage(more);
+    EXPECT_EQ(state->GetGiftSplit().given[1].size(), 2u);
+
+    // The second effect starts after three seconds; once it has finished the givers show theirs.
+    for (int i = 0; i < 400 && state->GetGiftStep() == 0; ++i) {
+        now += 50;
+        Frame(50);
+        state->StepGiftDisplay();
+    }
+    EXPECT_EQ(state->GetGiftStep(), 1);
+    EXPECT_TRUE(Shown(*state, "WinXiaoHongbaoup1"));
+    EXPECT_FALSE(Shown(*state, "WinXiaoHongbaoup0"));
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 258), 1);
+
+    // The own seat received nothing: its window at every row; with the last row the others who
+    // received nothing show theirs too, then the dancers react.
+    for (int i = 0; i < 200 && state->GetGiftStep() < 3; ++i) {
+        now += 50;
+        state->StepGiftDisplay();
+    }
+    EXPECT_EQ(state->GetGiftStep(), 3);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 263), 2);
+    EXPECT_TRUE(Shown(*state, "WinWuya0"));
+    EXPECT_TRUE(Shown(*state, "WinWuya1"));
+    EXPECT_FALSE(Shown(*state, "WinWuya2"));
+    state->Exit();
 }
 
 TEST_F(GamePlayKXScreen, OnlyTheTwoEventModesBuildGiftPanels) {

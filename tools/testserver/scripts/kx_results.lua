@@ -1,7 +1,8 @@
 -- The server's answers during beat-battle songs, twice. A seated player's Normal game on seats
 -- 0, 1 and 2: the other seat's PERFECT echo (4081) with its score, the own seat's MISS, a score
 -- bonus that flashes and laughs (4085), three activity prizes of which a pair stays (2097), seat
--- 2 leaving (3007), the result of the two left (4083, no teams), a refused leave (3006 1) and
+-- 2 leaving (3007), the result of the two left (4083, no teams), six gifts to the own seat
+-- (2111) and an empty list (2116), a refused leave (3006 1) and
 -- the own seat put out (3007), after which the client leaves play (3013).
 -- Then a pet game on seats 0 and 1: the other seat's pet echo (4095), the result with its pet
 -- fields, and a granted leave (3006 0), which leaves after its fade.
@@ -40,6 +41,16 @@ for _, v in ipairs(entry(1, 300, 1)) do result[#result + 1] = v end
 result[#result + 1] = "byte"
 result[#result + 1] = 1
 send(MSG.KX_GAME_RESULT, result)
+-- The gifts: six from the other seat to the own (the grid shows five), then an empty list.
+local gifts = {"dword", 6}
+for i = 1, 6 do
+  for _, v in ipairs({"dword", i % 2 == 0 and 100966 or 100965, "string", "other",
+                      "string", "own", "byte", i}) do
+    gifts[#gifts + 1] = v
+  end
+end
+send(MSG.GIFT_RECORDS, gifts)
+send(MSG.GIFT_RECORDS_REPEATED, {"dword", 0})
 send(MSG.ROOM_LEAVE_REPLY, {"int", 1})
 send(MSG.ROOM_PLAYER_LEFT, {"byte", 0})
 expect(MSG.PLAY_LEFT, function(m) m:done() end)

@@ -3,7 +3,7 @@
 -- with 4079 and a seed; the play side (sandbox/play.lua) answers the client's ready (4027) with
 -- the start time (4028) two seconds on. Each judgement the rules send is logged and echoed back
 -- (4081) with a score by grade, so the player's dancer dances its moves; once the song is over
--- the result (4083) comes with the own row. The gifts are not served yet.
+-- the result (4083) comes with the own row, then an empty gift list (2116).
 
 KX_MODE = tonumber(params.kx_mode) or 0
 KX_SONG = 501
@@ -34,6 +34,8 @@ function kx_song_started(delay)
       "int", 0, "int", 0, "int", 0, "int", 0, "int", 0, "int", 0, "int", score, "byte", 1,
       "word", 0, "word", 0, "int", 120, "int", 0, "byte", 0, "int", 0, "byte", 0, "byte", 0,
       "int", 0, "int", 0, "int", 0, "byte", 0, "byte", 0})
+    -- Nobody gave a gift this song: the gift list comes empty.
+    send(MSG.GIFT_RECORDS_REPEATED, {"dword", 0})
   end)
 end
 
