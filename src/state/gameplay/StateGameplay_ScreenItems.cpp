@@ -265,7 +265,7 @@ void CPlayScreen::BindModes(PlayModeHooks& hooks) {
         if (slot >= PLAY_SEATS) {
             return;
         }
-        CCtlEventSink* const picture =
+        Ctl2D::CCtlEventSink* const picture =
             Control("item" + std::to_string(m_session.ranking.slotRanks[slot]));
         if (icon && *icon < m_itemFrames.size()) {
             ShowFrame(picture, m_itemFrames[*icon]);
@@ -293,7 +293,7 @@ void CPlayScreen::BindModes(PlayModeHooks& hooks) {
             return;
         }
         Show(Control(button), true);
-        if (CCtlEventSink* const b = Control(button)) {
+        if (Ctl2D::CCtlEventSink* const b = Control(button)) {
             b->Enable(true);
         }
     };
