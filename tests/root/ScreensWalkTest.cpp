@@ -247,15 +247,18 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
     const auto hall  = [] { return Current<CStateCommunityHall>(); };
     const auto room  = [] { return Current<CStateRoom>(); };
     const auto click = [](const char* name) { return Click(name); };
-    // The dancers' name tags ride over them, wherever the song's cameras bring them.
+    // The dancers' name tags ride over them, wherever the song's cameras bring them; their
+    // order among themselves is the play screen's, not looked at here (one depth for all).
     const auto songTags = [] {
-        std::vector<Ctl2D::CCtlWindow*> windows;
+        std::vector<FigureTag> tags;
         if (const auto* const play = Current<CStateGameplay>(); play && play->GetScreen()) {
             for (size_t slot = 0; slot < PLAY_SEATS; ++slot) {
-                windows.push_back(play->GetScreen()->NameTag(slot));
+                if (const Ctl2D::CCtlWindow* const tag = play->GetScreen()->NameTag(slot)) {
+                    tags.push_back({tag, 0.0f});
+                }
             }
         }
-        return windows;
+        return tags;
     };
     // clang-format off
     const std::vector<Stop> STOPS = {
