@@ -11,8 +11,10 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "system/PackFile.h"
+#include "system/RenderSysD3D.h"
 #include "system/TextureMgr.h"
 #include "system/UIPicPreloader.h"
+#include "system/VertexFormat.h"
 
 namespace {
 
@@ -227,6 +229,30 @@ void IState::DrawLoadingPicture(size_t index, int32_t horizontal, int32_t vertic
           g_pTextureMgr->GetImageWidth(handle), g_pTextureMgr->GetImageHeight(handle),
           g_pTextureMgr->GetSurfaceWidth(handle), g_pTextureMgr->GetSurfaceHeight(handle), horizontal,
           vertical);
-    // Render system: draw the quad as a white pre-transformed strip and present at once.
-    static_cast<void>(quad);
+    CRenderDevice* const device = g_pRenderSys != nullptr ? g_pRenderSys->GetDevice() : nullptr;
+    if (device != nullptr) {
+        PresentLoadingQuad(*device, g_pTextureMgr->GetD3DTexture(handle), quad);
+    }
+}
+
+void PresentLoadingQuad(CRenderDevice& device, TextureId texture, const LoadingQuad& quad) {
+    if (device.BeginScene() != DevResult::Ok) {
+        return;  // a lost device shows nothing until it is back
+    }
+    // Pre-transformed corners, half a pixel back so texels meet pixels.
+    const float             l        = quad.left - 0.5f;
+    const float             t        = quad.top - 0.5f;
+    const float             r        = quad.right - 0.5f;
+    const float             b        = quad.bottom - 0.5f;
+    const VtxScreenColorTex strip[4] = {
+        {l, t, 0, 1, 0xFFFFFFFFu, 0, 0},
+        {r, t, 0, 1, 0xFFFFFFFFu, quad.u, 0},
+        {l, b, 0, 1, 0xFFFFFFFFu, 0, quad.v},
+        {r, b, 0, 1, 0xFFFFFFFFu, quad.u, quad.v},
+    };
+    device.SetTexture(0, texture);
+    device.SetFvf(VertexFormatTable.rows[VtxFmtScreenColorTex].fvf);
+    device.DrawPrimitiveUp(PrimitiveType::TriangleStrip, 2, strip, sizeof(VtxScreenColorTex));
+    device.EndScene();
+    device.Present();
 }

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/RenderDevice.h"
+
 class CMsg;
 
 enum class StateStep : int32_t { Loading = 0, Loaded = 1, Running = 2, Leaving = 3, Left = 4 };
@@ -95,6 +97,9 @@ struct LoadingQuad {
 };
 LoadingQuad LayLoadingPicture(uint32_t imageWidth, uint32_t imageHeight, uint32_t textureWidth,
                               uint32_t textureHeight, int32_t horizontal, int32_t vertical);
+// Puts the picture on the screen at once, in a frame of its own: a state shows it from its
+// constructor or a loading step, before the frames that would draw it.
+void PresentLoadingQuad(CRenderDevice& device, TextureId texture, const LoadingQuad& quad);
 
 // The main thread's pause in each frame a state spends loading: 50 ms, which leaves the
 // processor to the loader; no pause under the manual clock, so tests never sleep.

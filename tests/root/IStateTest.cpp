@@ -5,6 +5,7 @@
 
 #include "StateTestSupport.h"
 #include "platform/MrvException.h"
+#include "platform/RenderDeviceRecording.h"
 
 namespace {
 
@@ -132,6 +133,20 @@ TEST_F(IStateTest, TheLoginScreenLoadedAsksForTheServerSelectionPictures) {
     state->Update();
     EXPECT_EQ(m_preloader.m_changePending, 0);
     EXPECT_EQ(m_preloader.GetGroupStatus(2), PRELOAD_REQUESTED);
+}
+
+TEST(LoadingPicture, IsPresentedAtOnceInAFrameOfItsOwn) {
+    CRecordingDevice device;
+    const TextureId  picture = device.CreateTexture({512, 512, 1, TexFormat::A8R8G8B8, 0});
+    device.ClearCalls();
+    PresentLoadingQuad(
+        device, picture,
+        LayLoadingPicture(400, 300, 512, 512, LOADING_ALIGN_RIGHT, LOADING_ALIGN_BOTTOM));
+    const std::vector<DevCall> expected = {DevCall::BeginScene, DevCall::SetTexture,
+                                           DevCall::SetFvf,     DevCall::DrawPrimitiveUp,
+                                           DevCall::EndScene,   DevCall::Present};
+    EXPECT_EQ(device.GetCallKinds(), expected);
+    EXPECT_EQ(device.GetDrawnPrimitives(), 2u) << "one strip of two triangles";
 }
 
 TEST(LoadingPicture, IsPlacedByItsAlignment) {

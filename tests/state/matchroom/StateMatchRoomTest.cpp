@@ -9,14 +9,18 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
+#include "CaptureDevice.h"
 #include "MatchRoomFixture.h"
+#include "TestPaths.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
@@ -25,10 +29,14 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
+#include "platform/CrtRand.h"
 #include "platform/Gbk.h"
 #include "platform/InputKeys.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
+#include "system/PackFile.h"
+#include "system/TextureMgr.h"
+#include "system/VertexFormat.h"
 
 namespace {
 
@@ -118,6 +126,55 @@ public:
     void OnMsg(CMsg* /*msg*/) override { ++heard; }
     int  heard = 0;
 };
+
+// Before any message the room shows one of the four small loading pictures, the seeded random
+// numbers choosing which, at the screen's bottom right.
+TEST_F(MatchRoom, ASeededSmallLoadingPictureShowsBottomRightBeforeAnyMessage) {
+    const std::filesystem::path loose = m_dir.Path() / "Datas" / "Loading";
+    std::filesystem::create_directories(loose);
+    for (int k = 1; k <= 4; ++k) {
+        const std::string name = "LoadingS_" + std::to_string(k) + ".png";
+        std::filesystem::copy_file(TestBuildPath("game-stage/pack/Datas/Loading/" + name),
+                                   loose / name);
+    }
+    auto* const device = static_cast<CCaptureDevice*>(m_render.GetDevice());
+    CTextureMgr textures(&m_render);
+    // The picture each seed shows, by its number.
+    const auto shown = [&](uint32_t seed) {
+        device->draws.clear();
+        device->ClearCalls();
+        CrtSrand(seed);
+        m_state = std::make_unique<CStateMatchRoom>();
+        EXPECT_TRUE(m_net->sent.empty());
+        EXPECT_EQ(device->GetCallKinds().back(), DevCall::Present);
+        int picture = 0;
+        if (device->draws.size() == 1) {
+            const CapturedDraw& draw = device->draws[0];
+            EXPECT_FLOAT_EQ(draw.Vertex<VtxScreenColorTex>(3).x, 799.5f);
+            EXPECT_FLOAT_EQ(draw.Vertex<VtxScreenColorTex>(3).y, 599.5f);
+            SetCurrentPack("Datas\\Loading.bin");
+            for (int k = 1; k <= 4; ++k) {
+                const uint32_t handle = textures.Load("LoadingS_" + std::to_string(k) + ".png");
+                if (textures.GetD3DTexture(handle) == draw.texture) {
+                    picture = k;
+                }
+                textures.Release(handle);
+            }
+            ResetCurrentPack();
+        }
+        m_state.reset();
+        return picture;
+    };
+    std::set<int> pictures;
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        const int picture = shown(seed);
+        EXPECT_GE(picture, 1);
+        EXPECT_EQ(shown(seed), picture) << "the same seed, the same picture";
+        pictures.insert(picture);
+    }
+    EXPECT_GT(pictures.size(), 1u);
+}
 
 TEST_F(MatchRoom, EachRoomSendsItsEntryRequestsAndBuildsTheTakenSeats) {
     Enter();
