@@ -59,6 +59,8 @@ class CPlayScreenEffects;
 class CRoomData;
 class CNoteBoard;
 class CNoteSoundMgrOutput;
+struct SNoteRoomInputs;
+struct SNoteSkinInputs;
 class CReplayRecorder;
 class CStageScene;
 class CStatisticDlg;
@@ -154,6 +156,12 @@ bool PlayLoadsDance(uint8_t gameKind);
 // The judge script of a song: the server's, with the installation's own as its reference; the
 // installation's alone when the server sent none.
 std::unique_ptr<CJudgeScript> MakePlayJudgeScript();
+// A song's note board as the client plays it: that judge, the client's clock, the note sounds
+// through `sound` (made on first use, then shared by every board it is handed to), the
+// screen's size and the skin's pictures; the chart is the caller's to load.
+std::unique_ptr<CNoteBoard> MakePlayBoard(const SNoteRoomInputs& inputs,
+                                          const SNoteSkinInputs& skin, uint32_t seed,
+                                          std::unique_ptr<CNoteSoundMgrOutput>& sound);
 // The gauge thresholds of a song level, scaled by the pet factor; key mode 3 has its own.
 std::array<int32_t, 3> PlayGaugeThresholds(uint32_t level, float factor, uint8_t keyMode);
 // The pet factor: 1 unless the pet is one of the two gauge pets, then by its level.

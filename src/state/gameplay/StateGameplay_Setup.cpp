@@ -61,6 +61,28 @@ std::string ReadReferenceJudgeScript() {
 
 }  // namespace
 
+std::unique_ptr<CNoteBoard> MakePlayBoard(const SNoteRoomInputs& inputs,
+                                          const SNoteSkinInputs& skin, uint32_t seed,
+                                          std::unique_ptr<CNoteSoundMgrOutput>& sound) {
+    auto            board = std::make_unique<CNoteBoard>(inputs, MakePlayJudgeScript());
+    CNewNote* const note  = board->GetNote();
+    if (g_pInstanceMgr != nullptr) {
+        note->SetLocalTime(g_pInstanceMgr->GetLocalTime());
+    }
+    if (g_pSoundMgr != nullptr) {
+        if (!sound) {
+            sound = std::make_unique<CNoteSoundMgrOutput>(*g_pSoundMgr);
+        }
+        note->SetSoundOutput(sound.get());
+    }
+    if (g_pGameConfig != nullptr) {
+        board->SetScreenSize(g_pGameConfig->m_screenWidth, g_pGameConfig->m_screenHeight);
+    }
+    board->LoadPictures(skin, seed);
+    ResetCurrentPack();
+    return board;
+}
+
 std::unique_ptr<CJudgeScript> MakePlayJudgeScript() {
     if (g_pSongListMgr != nullptr && g_pSongListMgr->HasJudgeScript()) {
         const std::vector<uint8_t>& script = g_pSongListMgr->GetJudgeScript();
@@ -260,27 +282,14 @@ std::unique_ptr<CNoteBoard> CStateGameplay::BuildChartBoard(
     inputs.showTime = m_sel.showTime;
     inputs.subKind  = m_room.bytes.subKind;
     inputs.noteDirection = m_room.bytes.noteDirection;
-    auto            board = std::make_unique<CNoteBoard>(inputs, MakePlayJudgeScript());
-    CNewNote* const note = board->GetNote();
-    if (g_pInstanceMgr != nullptr) {
-        note->SetLocalTime(g_pInstanceMgr->GetLocalTime());
-    }
-    if (g_pSoundMgr != nullptr) {
-        // One output for every board: the rounds' boards all keep it.
-        if (!m_noteSound) {
-            m_noteSound = std::make_unique<CNoteSoundMgrOutput>(*g_pSoundMgr);
-        }
-        note->SetSoundOutput(m_noteSound.get());
-    }
-    if (g_pGameConfig != nullptr) {
-        board->SetScreenSize(g_pGameConfig->m_screenWidth, g_pGameConfig->m_screenHeight);
-    }
     SNoteSkinInputs skin;
     skin.keyMode       = m_sel.keyMode;
     skin.subKind       = m_room.bytes.subKind;
     skin.noteDirection = m_room.bytes.noteDirection;
-    board->LoadPictures(skin, m_random ? m_random() : GetMtRandom().Next());
-    ResetCurrentPack();
+    // One sound output for every board: the rounds' boards all keep it.
+    auto board =
+        MakePlayBoard(inputs, skin, m_random ? m_random() : GetMtRandom().Next(), m_noteSound);
+    CNewNote* const note = board->GetNote();
     note->ResetPlayState();
     note->SetSpeed(m_room.speedIndex);
     note->SetLevel(m_sel.keyMode == 3 || m_sel.keyMode == 4 ? 0 : m_room.difficulty);

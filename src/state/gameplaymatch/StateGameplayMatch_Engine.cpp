@@ -178,27 +178,13 @@ std::unique_ptr<CNoteBoard> CStateGameplayMatch::BuildBoard(const std::string& c
     inputs.teamMode       = m_room.teamMode;
     inputs.showTime       = m_room.showTime;
     inputs.noteDirection  = direction;
-    auto            board = std::make_unique<CNoteBoard>(inputs, MakePlayJudgeScript());
-    CNewNote* const note  = board->GetNote();
-    if (g_pInstanceMgr != nullptr) {
-        note->SetLocalTime(g_pInstanceMgr->GetLocalTime());
-    }
-    if (g_pSoundMgr != nullptr) {
-        if (!m_noteSound) {
-            m_noteSound = std::make_unique<CNoteSoundMgrOutput>(*g_pSoundMgr);
-        }
-        note->SetSoundOutput(m_noteSound.get());
-    }
-    if (g_pGameConfig != nullptr) {
-        board->SetScreenSize(g_pGameConfig->m_screenWidth, g_pGameConfig->m_screenHeight);
-    }
     SNoteSkinInputs skin;
     skin.keyMode       = m_room.keyMode;
     skin.teamMode      = m_room.teamMode;
     skin.channelKind   = m_stage ? 6 : 5;
     skin.noteDirection = direction;
-    board->LoadPictures(skin, GetMtRandom().Next());
-    ResetCurrentPack();
+    auto            board = MakePlayBoard(inputs, skin, GetMtRandom().Next(), m_noteSound);
+    CNewNote* const note  = board->GetNote();
     note->ResetPlayState();
     note->SetSpeed(m_room.speedIndex);
     note->SetLevel(difficulty);
