@@ -1053,12 +1053,14 @@ TEST_F(ScreenshotReplayWalk, ASampleDancePlaysAsReviewed) {
 class ReplayVideoWalk : public ScreenshotWalk {};
 
 TEST_F(ReplayVideoWalk, AThreeSecondCaptureHoldsThePicturesAndTheSong) {
-    constexpr uint32_t          FRAMES = 60;  // 3 s at 20 frames a second
-    const char                  name[] = "090309070500.rec";
+    constexpr uint32_t FRAMES = 60;  // 3 s at 20 frames a second
+    // The sample under a name of its own: the replay screenshot walk, which may run beside this
+    // one in the same data folder, copies and deletes it under the sample's.
+    const char                  name[] = "090309070501.rec";
     const std::filesystem::path file   = ReplayFolder() / name;
     std::error_code             ec;
     std::filesystem::create_directories(ReplayFolder(), ec);
-    std::filesystem::copy_file(TestBuildPath(std::string("sample/replays/") + name), file,
+    std::filesystem::copy_file(TestBuildPath("sample/replays/090309070500.rec"), file,
                                std::filesystem::copy_options::overwrite_existing, ec);
     ASSERT_FALSE(ec) << ec.message();
     const std::filesystem::path videos   = UserDirPath(UserDir::Data);
