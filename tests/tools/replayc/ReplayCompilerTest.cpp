@@ -29,7 +29,7 @@ TEST(ReplayCompiler, TheSampleDanceReadsBackAsItsTextSays) {
     ASSERT_EQ(c.events.size(), 6u);
     EXPECT_EQ(ReplayBitsFloat(c.events[0].p1), -20.0f);
     EXPECT_EQ(c.events[3].p4, 8000);
-    EXPECT_EQ(c.events[3].b2, 3);
+    EXPECT_EQ(c.events[3].b2, 8);
     ASSERT_NE(c.players[1], nullptr);
     EXPECT_EQ(TextOf(c.players[1]->nickname), "Tomo");
     EXPECT_EQ(c.players[0]->trailItemCode, 100922);
