@@ -39,36 +39,48 @@ CMsg KxEcho(uint8_t seat, uint8_t grade, int16_t halfBar) {
     return msg;
 }
 
+// Six players seated in a beat-battle room of 120 beats a minute, the first the local one.
+struct KXBenchSeats {
+    KXBenchSeats() {
+        CPlayerInfo local;
+        SetText(local.nickname, "p0");
+        players.AddPlayer(local, true, true);
+        for (size_t i = 0; i < seats.size(); ++i) {
+            SetText(seats[i].nickname, "p" + std::to_string(i));
+            seats[i].gender       = static_cast<uint8_t>(i % 2);
+            room.m_seatPlayers[i] = &seats[i];
+            room.m_seatStates[i]  = SEAT_OCCUPIED;
+            kx.seated[i]          = true;
+            kx.names[i]           = "p" + std::to_string(i);
+        }
+        kx.players = 6;
+        kx.bpm     = 120;
+    }
+    CPlayerInfoMgr             players;
+    CRoomData                  room;
+    std::array<CPlayerInfo, 6> seats{};
+    KXPlayRoom                 kx;
+};
+
+// The state on `clock`, sending and sounding nothing, its dancers dressed.
+void LoadKXBench(CStateGamePlay_KX& play, const uint32_t& clock) {
+    play.Hooks().now    = [&clock] { return clock; };
+    play.Hooks().send   = [](const CMsg&, int32_t) {};
+    play.Hooks().playSE = [](int32_t) {};
+    play.LoadAvatars();
+}
+
 void BM_KXPlayFrameSixDancers(benchmark::State& state) {
     CSampleBenchWorld world;
     if (!world.Ok()) {
         state.SkipWithError(world.Error().c_str());
         return;
     }
-    CBenchUi ui;
-    CPlayerInfoMgr players;
-    CPlayerInfo    local;
-    SetText(local.nickname, "p0");
-    players.AddPlayer(local, true, true);
-    CRoomData                  room;
-    std::array<CPlayerInfo, 6> seats{};
-    KXPlayRoom                 kx;
-    for (size_t i = 0; i < seats.size(); ++i) {
-        SetText(seats[i].nickname, "p" + std::to_string(i));
-        seats[i].gender       = static_cast<uint8_t>(i % 2);
-        room.m_seatPlayers[i] = &seats[i];
-        room.m_seatStates[i]  = SEAT_OCCUPIED;
-        kx.seated[i]          = true;
-        kx.names[i]           = "p" + std::to_string(i);
-    }
-    kx.players              = 6;
-    kx.bpm                  = 120;
+    CBenchUi          ui;
+    KXBenchSeats      table;
     uint32_t          clock = 1000;
-    CStateGamePlay_KX play(kx);
-    play.Hooks().now    = [&clock] { return clock; };
-    play.Hooks().send   = [](const CMsg&, int32_t) {};
-    play.Hooks().playSE = [](int32_t) {};
-    play.LoadAvatars();
+    CStateGamePlay_KX play(table.kx);
+    LoadKXBench(play, clock);
     for (size_t k = 0; k < 6; ++k) {
         if (play.GetDancer(k) == nullptr || play.GetDancer(k)->GetModel() == nullptr) {
             state.SkipWithError("the six dancers were not all dressed");
@@ -104,35 +116,18 @@ void BM_KXEndWaitFrameSixDancersWithPets(benchmark::State& state) {
         state.SkipWithError(world.Error().c_str());
         return;
     }
-    CBenchUi       ui;
-    CPlayerInfoMgr players;
-    CPlayerInfo    local;
-    SetText(local.nickname, "p0");
-    players.AddPlayer(local, true, true);
-    CRoomData                  room;
-    std::array<CPlayerInfo, 6> seats{};
-    KXPlayRoom                 kx;
-    for (size_t i = 0; i < seats.size(); ++i) {
-        SetText(seats[i].nickname, "p" + std::to_string(i));
-        seats[i].gender = static_cast<uint8_t>(i % 2);
-        auto pet        = std::make_unique<CAvatarInfo>();
-        pet->kind       = 1000005;  // the sample puppy
-        pet->stage      = static_cast<uint8_t>(i % 2);
-        seats[i].SetPet(0, std::move(pet));
-        seats[i].SetCurrentPet(0);
-        room.m_seatPlayers[i] = &seats[i];
-        room.m_seatStates[i]  = SEAT_OCCUPIED;
-        kx.seated[i]          = true;
-        kx.names[i]           = "p" + std::to_string(i);
+    CBenchUi     ui;
+    KXBenchSeats table;
+    for (size_t i = 0; i < table.seats.size(); ++i) {
+        auto pet   = std::make_unique<CAvatarInfo>();
+        pet->kind  = 1000005;  // the sample puppy
+        pet->stage = static_cast<uint8_t>(i % 2);
+        table.seats[i].SetPet(0, std::move(pet));
+        table.seats[i].SetCurrentPet(0);
     }
-    kx.players              = 6;
-    kx.bpm                  = 120;
     uint32_t          clock = 1000;
-    CStateGamePlay_KX play(kx);
-    play.Hooks().now    = [&clock] { return clock; };
-    play.Hooks().send   = [](const CMsg&, int32_t) {};
-    play.Hooks().playSE = [](int32_t) {};
-    play.LoadAvatars();
+    CStateGamePlay_KX play(table.kx);
+    LoadKXBench(play, clock);
     for (size_t k = 0; k < 6; ++k) {
         const CKXDancer* const dancer = play.GetDancer(k);
         if (dancer == nullptr || dancer->GetModel() == nullptr ||
