@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "IState.h"
@@ -157,6 +158,8 @@ struct MatchServices {
     std::function<void()> bannerUp;
     std::function<bool()> bannerInDone;
     std::function<void()> bannerOut;
+    // The stage match's opponent portrait ("touxiangR"): frame 1..4 of its pictures.
+    std::function<void(uint32_t frame)> opponentPortrait;
     // The closing fade: started, and whether the screen has gone dark.
     std::function<void(uint32_t ms)> fadeOut;
     std::function<bool()>            fadedOut;
@@ -442,6 +445,9 @@ const char* MatchEmotePicture(uint32_t milestone);
 // The next frame of a head picture of `frames` frames standing on `index`; nothing once the
 // picture has shown for 3 s and stands on its last frame, when it goes blank.
 std::optional<uint32_t> MatchHeadFrameStep(uint32_t index, size_t frames, uint32_t shownMs);
+// The stage opponent's portrait frame by its nickname (GBK): 1..4 for the four stage opponents,
+// 0 for anyone else, whose portrait keeps its picture.
+uint32_t MatchOpponentPortrait(std::string_view nickname);
 // The end of a match: the state its closing fade leads to while the result screen is not there.
 constexpr int32_t MATCH_END_STATE = 4;  // the match lobby
 

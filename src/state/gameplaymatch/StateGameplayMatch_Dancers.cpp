@@ -9,6 +9,7 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
+#include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
@@ -287,6 +288,17 @@ void MatchPose(CDancer& dancer, int32_t category) {
 }
 
 }  // namespace
+
+uint32_t MatchOpponentPortrait(std::string_view nickname) {
+    // The stage's four opponents, in the order of their portraits.
+    static constexpr const char* kOpponents[4] = {"街舞达人", "爵士女王", "机械舞王", "霹雳旋风"};
+    for (uint32_t i = 0; i < std::size(kOpponents); ++i) {
+        if (nickname == Gbk(kOpponents[i])) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
 
 const char* MatchEmotePicture(uint32_t milestone) {
     return milestone < std::size(kMatchEmotes) ? kMatchEmotes[milestone] : nullptr;

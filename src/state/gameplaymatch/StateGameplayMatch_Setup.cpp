@@ -54,6 +54,14 @@ void CStateGameplayMatch::SetupMatch() {
         m_dancerOrder.push_back(place);
     }
     BuildDancers();
+    // The stage's opponent sits in seat 0; a known one shows its own portrait.
+    if (const CDancer* const opponent = m_session->DancerAtSeat(0);
+        m_stage && opponent != nullptr) {
+        const uint32_t portrait = MatchOpponentPortrait(opponent->playerName);
+        if (portrait != 0 && m_svc.opponentPortrait) {
+            m_svc.opponentPortrait(portrait);
+        }
+    }
     if (!m_stage) {
         LoadShowSequences();
         m_showThresholds = MATCH_SHOW_THRESHOLDS;

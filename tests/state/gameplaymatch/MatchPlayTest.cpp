@@ -17,6 +17,7 @@
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
+#include "platform/Gbk.h"
 #include "platform/MrvException.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 
@@ -854,11 +855,12 @@ TEST_F(MatchSetupTest, StageSpectatorAndLonePlayerSetUps) {
         uint8_t     ownSeat;
         size_t      readies;
         bool        spectator;
+        uint32_t    portrait;  // shown for seat 0's "机械舞王", 0 none
     };
     const Case cases[] = {
-        {"match", false, 0, 1, false},
-        {"stage", true, 0, 2, false},
-        {"spectator", false, 8, 1, true},
+        {"match", false, 0, 1, false, 0},
+        {"stage", true, 0, 2, false, 3},
+        {"spectator", false, 8, 1, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -866,7 +868,14 @@ TEST_F(MatchSetupTest, StageSpectatorAndLonePlayerSetUps) {
         MatchPlayRoom room;
         room.ownSeat = c.ownSeat;
         Seat({{0, "solo", 0, 1}}, room, c.stage);
+        SetText(players[0].nickname, Gbk("机械舞王"));
+        std::vector<uint32_t> portraits;
+        MatchServices         svc = Services();
+        svc.opponentPortrait      = [&portraits](uint32_t frame) { portraits.push_back(frame); };
+        state->SetServices(std::move(svc));
         LoadAndStart();
+        EXPECT_EQ(portraits,
+                  c.portrait != 0 ? std::vector<uint32_t>{c.portrait} : std::vector<uint32_t>{});
         const std::vector<uint16_t> ids = SentIds();
         EXPECT_EQ(size_t(std::count(ids.begin(), ids.end(), MSG_PLAY_READY)), c.readies);
         EXPECT_EQ(state->IsSpectator(), c.spectator);
@@ -957,7 +966,11 @@ TEST_F(MatchSetupTest, TheLastSongFadesOutToTheMatchLobby) {
     EXPECT_EQ(requests, std::vector<int32_t>{MATCH_END_STATE});
 }
 
-TEST(MatchPlayDancers, MilestonePicturesAndHeadFrames) {
+TEST(MatchPlayDancers, MilestonePicturesHeadFramesAndPortraits) {
+    EXPECT_EQ(MatchOpponentPortrait(Gbk("街舞达人")), 1u);
+    EXPECT_EQ(MatchOpponentPortrait(Gbk("霹雳旋风")), 4u);
+    EXPECT_EQ(MatchOpponentPortrait(Gbk("霹雳")), 0u);
+    EXPECT_EQ(MatchOpponentPortrait(""), 0u);
     EXPECT_STREQ(MatchEmotePicture(0), "PlayingExp\\Miss10.an");
     EXPECT_STREQ(MatchEmotePicture(8), "PlayingExp\\Combo800.an");
     EXPECT_EQ(MatchEmotePicture(9), nullptr);
