@@ -1,7 +1,7 @@
-// The match play state's playing frame with six dancers: one echoed dance group a frame (its
-// score, life and the dancer's catch-up), the group clock with the local report, the knock-out
-// check, the leaders and the ranking of the dancers and their teams. The dancers carry no
-// figures yet (the match's setup dresses none), so this is the match's own work per frame.
+// The match play state's playing frame with six dancers dressed by its own setup from the sample
+// installation: one echoed dance group a frame (its score, life and the dancer's catch-up), the
+// group clock with the local report, the knock-out check, the ranking of the dancers, the
+// leaders' trades of place, the dancers' dances, trails and effects, and the stage's update.
 // Under 2 ms of CPU a frame.
 
 #include <benchmark/benchmark.h>
@@ -11,8 +11,11 @@
 #include <string>
 
 #include "DanceWriter.h"
+#include "SampleBenchWorld.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
@@ -34,6 +37,11 @@ CMsg Echo(uint8_t seat, uint32_t group, uint32_t score) {
 }
 
 void BM_MatchPlayFrameSixDancers(benchmark::State& state) {
+    CSampleBenchWorld world;
+    if (!world.Ok()) {
+        state.SkipWithError(world.Error().c_str());
+        return;
+    }
     PasRecord record;
     record.headerValue = 4;
     for (int g = 0; g < 64; ++g) {
@@ -46,10 +54,18 @@ void BM_MatchPlayFrameSixDancers(benchmark::State& state) {
         state.SkipWithError("the dance sequence did not load");
         return;
     }
-    MatchPlayRoom room;
-    room.playerCount = 6;
-    room.teamKind    = 0;
-    CStateGameplayMatch match(room, false);
+    // Six seated players in their default outfits, seat 0 the local player and the master.
+    CRoomData   room;
+    CPlayerInfo players[6];
+    for (uint8_t seat = 0; seat < 6; ++seat) {
+        players[seat].gender = seat % 2;
+        players[seat].FillDefaultParts();
+        SetText(players[seat].nickname, "dancer" + std::to_string(seat));
+        room.m_seatPlayers[seat] = &players[seat];
+    }
+    MatchPlayRoom match;
+    match.playerCount = 6;
+    CStateGameplayMatch play(match, false);
     uint32_t            clock = 1000;
     MatchServices       svc;
     svc.now       = [&clock] { return clock; };
@@ -62,14 +78,9 @@ void BM_MatchPlayFrameSixDancers(benchmark::State& state) {
         song.sequence     = &sequence;
         return std::optional<MatchRoundSong>(song);
     };
-    match.SetServices(std::move(svc));
-    for (uint8_t seat = 0; seat < 6; ++seat) {
-        auto dancer     = std::make_unique<CDancer>(seat % 2, nullptr);
-        dancer->lifeMax = 1000;
-        dancer->life    = 1000;
-        match.GetSession().Seat(seat, std::move(dancer));
-    }
-    match.MainStep();
+    svc.setup = [&play] { play.SetupMatch(); };
+    play.SetServices(std::move(svc));
+    play.MainStep();
     for (uint32_t r = 0; r < MATCH_ROUNDS; ++r) {
         CMsg data(MSG_MATCH_SONG_DATA);
         PlayWrite<int32_t>(data, 0);
@@ -78,9 +89,9 @@ void BM_MatchPlayFrameSixDancers(benchmark::State& state) {
         const std::string blocks(2 * MATCH_NOTE_SETTINGS, '\0');
         data.WriteData(blocks.data(), blocks.size());
         data.Clear();
-        match.OnMessage(data);
+        play.OnMessage(data);
     }
-    match.MainStep();
+    play.MainStep();
     CMsg ready(MSG_MATCH_READY);
     for (int i = 0; i < 6; ++i) {
         PlayWrite<uint8_t>(ready, 255);
@@ -88,34 +99,40 @@ void BM_MatchPlayFrameSixDancers(benchmark::State& state) {
         PlayWrite<uint8_t>(ready, 0);
     }
     ready.Clear();
-    match.OnMessage(ready);
+    play.OnMessage(ready);
     CMsg start(MSG_PLAY_START);
     PlayWrite<uint32_t>(start, clock);
     start.Clear();
-    match.OnMessage(start);
+    play.OnMessage(start);
     clock += 1;
-    match.MainStep();
-    match.OnSongStart();
-    match.MainStep();
-    if (match.GetPhase() != MATCH_PHASE_PLAYING) {
+    play.MainStep();
+    play.OnSongStart();
+    play.MainStep();
+    if (play.GetPhase() != MATCH_PHASE_PLAYING) {
         state.SkipWithError("the match did not reach its playing phase");
         return;
+    }
+    const CPlaySession& session = play.GetSession();
+    for (uint8_t slot = 0; slot < 6; ++slot) {
+        if (slot >= session.dancerCount || session.slots[slot]->GetModel() == nullptr) {
+            state.SkipWithError("the setup did not dress six dancers");
+            return;
+        }
     }
     uint32_t frame = 0;
     for (auto _ : state) {
         clock += 16;
         ++frame;
+        // The lead moves between seats, so trades of place keep running.
         const uint8_t  seat  = uint8_t(1 + frame % 5);
-        const uint32_t group = match.GetSession().groupIndex;
-        CMsg           echo  = Echo(seat, group, frame * 10 + seat);
-        match.OnMessage(echo);
-        match.MainStep();
-        MatchRankInput ranks;
-        for (size_t slot = 0; slot < 6; ++slot) {
-            ranks.present[slot] = true;
-            ranks.scores[slot]  = match.GetSession().slots[slot]->score;
-        }
-        benchmark::DoNotOptimize(RankMatchDancers(ranks));
+        const uint32_t group = session.groupIndex;
+        CMsg           echo  = Echo(seat, group, frame * 10 + ((seat + frame / 64) % 6) * 100);
+        play.OnMessage(echo);
+        play.MainStep();
+        world.Recording().ClearCalls();
+    }
+    if (play.GetSlotRanks()[5] == 255 || session.leaders.seats[0] < 0) {
+        state.SkipWithError("the six dancers were not ranked or led");
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -243,6 +243,20 @@ foreach(source ${sequences})
   string(REGEX REPLACE "\\.txt$" "" name ${name})
   run(${DPSC} ${source} ${STAGE}/pack/Datas/Dance/${name})
 endforeach()
+# A match's dancers draw their show routines by number (easy 1..6, normal and hard 1..8); the
+# sample has one routine a level, so every number of a level dances it under its own name.
+file(MAKE_DIRECTORY ${STAGE}/dance-numbers)
+foreach(entry "E;6" "N;8" "H;8")
+  list(GET entry 0 level)
+  list(GET entry 1 last)
+  file(READ ${SOURCE}/dance/breaking_${level}_1.dps.txt routine)
+  foreach(n RANGE 2 ${last})
+    string(REPLACE "name breaking_${level}_1" "name breaking_${level}_${n}" numbered "${routine}")
+    file(WRITE ${STAGE}/dance-numbers/breaking_${level}_${n}.dps.txt "${numbered}")
+    run(${DPSC} ${STAGE}/dance-numbers/breaking_${level}_${n}.dps.txt
+        ${STAGE}/pack/Datas/Dance/breaking_${level}_${n}.dps)
+  endforeach()
+endforeach()
 # The note board's picture lists and list files.
 include(${SOURCE}/NoteBoard.cmake)
 # The beat-battle display's pictures.

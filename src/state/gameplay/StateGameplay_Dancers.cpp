@@ -588,7 +588,9 @@ void DressDancer(CDancer& dancer, const CPlayerInfo* player, const std::string& 
     }
 }
 
-void SetTrail(CDancer& dancer, int32_t trailCode) {
+}  // namespace
+
+void PlaySetHandTrail(CDancer& dancer, int32_t trailCode) {
     if (const auto trail = PlayTrailOf(trailCode)) {
         SetCurrentPack("Datas\\3DEft.bin");
         dancer.SetHandTrail(trail->picture, trail->kind);
@@ -596,7 +598,26 @@ void SetTrail(CDancer& dancer, int32_t trailCode) {
     }
 }
 
-}  // namespace
+TexFrame PlayAddHeadBillboard(CDancer& dancer, std::vector<TexFrame>& frames, float z) {
+    CAvatarModel* const model = dancer.GetModel();
+    if (model == nullptr || g_pUIPicMgr == nullptr) {
+        return {};
+    }
+    frames.clear();
+    const TexFrame blank = g_pUIPicMgr->GetAnim("Expressions\\empty.an", &frames);
+    auto           set   = std::unique_ptr<CBillboardSet>(CBillboardSet::New());
+    if (set == nullptr || set->CreateBillboard({}, {16, 16}) == nullptr) {
+        return blank;  // the pool is spent (logged); the dancer goes without
+    }
+    set->m_render.m_bucket    = 2;
+    set->m_render.m_srcBlend  = BlendFactor::SrcAlpha;
+    set->m_render.m_destBlend = BlendFactor::InvSrcAlpha;
+    set->SetTexFrame(blank);
+    set->SetPosition({15, 60, z});
+    dancer.headBillboard = set.get();
+    model->AddChild(set.release());  // the model frees it with itself
+    return blank;
+}
 
 PlaySeatPlanInput CStateGameplay::SeatPlanInput() const {
     PlaySeatPlanInput in;
@@ -759,7 +780,7 @@ void CStateGameplay::BuildSeatDancers(uint8_t seat, const PlaySeatPlace& place, 
         DressDancer(*d, round && d == replay.get() ? nullptr : player, m_room.names[seat],
                     m_room.teams[seat], round);
         if (player != nullptr) {
-            SetTrail(*d, player->trailItemCode);
+            PlaySetHandTrail(*d, player->trailItemCode);
         }
         d->FindBodyBones();
         d->basePosition = place.position;
@@ -788,23 +809,10 @@ void CStateGameplay::BuildSeatDancers(uint8_t seat, const PlaySeatPlace& place, 
 
 // The picture over a slot dancer's head: blank until an expression is shown on it.
 void CStateGameplay::AddHeadBillboard(uint8_t slot, CDancer& dancer, bool round) {
-    CAvatarModel* const model = dancer.GetModel();
-    if (slot >= PLAY_SEATS || model == nullptr || g_pUIPicMgr == nullptr) {
+    if (slot >= PLAY_SEATS || dancer.GetModel() == nullptr || g_pUIPicMgr == nullptr) {
         return;
     }
-    m_headFrames[slot].clear();
-    m_blankHead = g_pUIPicMgr->GetAnim("Expressions\\empty.an", &m_headFrames[slot]);
-    auto set    = std::unique_ptr<CBillboardSet>(CBillboardSet::New());
-    if (set == nullptr || set->CreateBillboard({}, {16, 16}) == nullptr) {
-        return;  // the pool is spent (logged); the dancer goes without
-    }
-    set->m_render.m_bucket    = 2;
-    set->m_render.m_srcBlend  = BlendFactor::SrcAlpha;
-    set->m_render.m_destBlend = BlendFactor::InvSrcAlpha;
-    set->SetTexFrame(m_blankHead);
-    set->SetPosition({15, 60, round ? 0.0f : -20.0f});
-    dancer.headBillboard = set.get();
-    model->AddChild(set.release());  // the model frees it with itself
+    m_blankHead = PlayAddHeadBillboard(dancer, m_headFrames[slot], round ? 0.0f : -20.0f);
 }
 
 void CStateGameplay::DressHunterView(uint8_t seat, const CPlayerInfo& player) {

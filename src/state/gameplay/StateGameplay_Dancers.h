@@ -13,8 +13,10 @@
 
 #include "platform/MrvMath.h"
 #include "state/gameplay/StateGameplay_Session.h"
+#include "system/TextureMgr.h"
 
 class CAvatarModel;
+class CDancer;
 class CPlayerInfo;
 
 constexpr uint32_t PLAY_LIFE_MAX        = 1000;
@@ -43,6 +45,12 @@ struct PlayTrail {
 };
 // The hand trail of a trail item code; nothing for a code that sets none.
 std::optional<PlayTrail> PlayTrailOf(int32_t code);
+// Sets the dancer's hand trail of a trail item code from the effect pack; a code the trail
+// table does not know leaves the trail without a picture.
+void PlaySetHandTrail(CDancer& dancer, int32_t trailCode);
+// Gives the dancer's figure its blank head picture, a 16 x 16 billboard at (15, 60, z); the
+// blank frame of "Expressions\empty.an", `frames` holding its list. Nothing without a figure.
+TexFrame PlayAddHeadBillboard(CDancer& dancer, std::vector<TexFrame>& frames, float z);
 // A model whose motion has run out (or that has none to run).
 bool PlayMotionStopped(CAvatarModel* model);
 // The hunter's weapon for the hand slot; 0 for a weapon kind outside 101032..101034.

@@ -250,6 +250,11 @@ public:
     void UpdateTeamStage();
     // The dancers' hand trails and effects, from the second frame on; the rounds step their own.
     void StepHandTrails();
+    // A trade of places of team `team`'s leader: one frame of its glide (false when none runs),
+    // and its start, the new leader gliding to `front` and the old one to the new one's place,
+    // both recorded.
+    bool TradeStep(size_t team, uint32_t now);
+    void BeginTrade(size_t team, int32_t seat, const Vec3& front, uint32_t now);
 
     // --- show time: the other seats' power dances begin and end by the groups, each frame --
     void StepSeatPowerDances();
@@ -423,8 +428,6 @@ private:
         return PLAY_NO_SLOT;
     }
     uint32_t PlayTime() const { return rules.Now() - playStart; }
-    bool     TradeStep(size_t team, uint32_t now);
-    void     BeginTrade(size_t team, int32_t seat, const Vec3& front, uint32_t now);
     void     RebuildFeatured();
     void     UpdateDancers(bool attachments);
     void     RankTeams();

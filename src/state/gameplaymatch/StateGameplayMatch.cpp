@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "2DControl/CtlSprite.h"
 #include "GameConfig.h"
 #include "InstanceMgr.h"
 #include "StateMgr.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
+#include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
 #include "note/NoteBoard.h"
@@ -20,6 +22,7 @@
 #include "platform/MtRandom.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
 #include "system/UIPicMgr.h"
+#include "world/StageScene.h"
 
 using namespace gameplaymatch;
 
@@ -73,6 +76,10 @@ MatchPlayRoom MatchPlayRoomOfRecord() {
     room.speedIndex    = record.m_noteSpeedIndex;
     room.ownSeat       = record.m_ownSeat;
     room.playerCount   = static_cast<uint32_t>(std::max(record.GetPlayerCount(), 0));
+    room.scene         = record.m_sceneId;
+    room.masterSeat    = record.m_masterSeat;
+    room.songId        = static_cast<uint32_t>(record.m_song);
+    room.roomName      = record.m_roomName;
     return room;
 }
 
@@ -85,7 +92,9 @@ CStateGameplayMatch::CStateGameplayMatch(const MatchPlayRoom& room, bool stage)
     Construct();
 }
 
-CStateGameplayMatch::~CStateGameplayMatch() = default;
+CStateGameplayMatch::~CStateGameplayMatch() {
+    ReleaseSetup();
+}
 
 void CStateGameplayMatch::Construct() {
     // The match's rules are the dance play's normal and ShowTime books; the team mode only
@@ -99,6 +108,10 @@ void CStateGameplayMatch::Construct() {
     PlayServices svc;
     svc.now  = [this] { return Now(); };
     svc.send = [this](CMsg& msg, int32_t flag) { Send(msg, flag); };
+    // The milestones of every slot show over the dancers' heads; the stage match shows none.
+    if (!m_stage) {
+        svc.milestone = [this](uint8_t slot, uint8_t milestone) { OnEmote(slot, milestone); };
+    }
     // GAME OVER stops the round's chart where it stands.
     svc.stopNotes = [this] {
         if (m_svc.stopChart) {
@@ -108,6 +121,7 @@ void CStateGameplayMatch::Construct() {
     m_session = std::make_unique<CPlaySession>(std::move(svc), rules, PlayPlayer{}, PlayHooks{});
     m_session->rules.playerCount = m_room.playerCount;
     m_session->rules.spectator   = m_room.ownSeat >= PLAY_SEATS;
+    m_teamKind                   = m_room.teamKind <= 3 ? m_room.teamKind : 0;
     m_loadingPicture             = MatchLoadingPicture(GetMtRandom().Next());
 }
 
@@ -174,13 +188,15 @@ void CStateGameplayMatch::LoadPics() {
 }
 
 void CStateGameplayMatch::Initialize() {
-    m_playStartMs = Now();
+    m_playStartMs        = Now();
+    m_session->playStart = m_playStartMs;
 }
 
 void CStateGameplayMatch::Exit() {
     if (m_svc.stopSong) {
         m_svc.stopSong();
     }
+    ReleaseSetup();
     if (g_pUIPicMgr != nullptr) {
         for (const std::string& folder : m_folders) {
             g_pUIPicMgr->UnloadPics(folder);

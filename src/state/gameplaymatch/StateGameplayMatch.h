@@ -20,15 +20,24 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "IState.h"
 #include "net/Msg.h"
 #include "state/gameplay/StateGameplay_Session.h"
+#include "system/TextureMgr.h"
 
 class CDanceSequence;
 class CNoteBoard;
 class CNoteSoundMgrOutput;
+class CPlayerInfo;
+class CReplayRecorder;
+class CStageScene;
+namespace Ctl2D {
+class CCtlSprite;
+}
+struct MatchDancerPlace;
 
 constexpr int32_t  MATCH_STATE_ID       = 11;
 constexpr int32_t  MATCH_STAGE_STATE_ID = 12;
@@ -38,6 +47,8 @@ constexpr size_t   MATCH_SPECIAL_NOTES  = 60;   // u16 per round the client repo
 constexpr size_t   MATCH_SPECIAL_BYTES  = 120;  // bytes per round the server hands back (4069)
 constexpr size_t   MATCH_TIMED_EVENTS   = 6;
 constexpr uint32_t MATCH_BANNER_MS      = 4000;  // the song banner stays this long
+// The show lengths (ms) each ShowTime level needs.
+constexpr std::array<int32_t, 3> MATCH_SHOW_THRESHOLDS{8000, 12000, 18000};
 
 // The match's steps: loading, the songs' data awaited, ready, counting in, started and waiting
 // for the music, playing, the song over.
@@ -62,6 +73,10 @@ struct MatchPlayRoom {
     uint8_t  speedIndex  = 3;
     uint8_t  ownSeat     = 0;
     uint32_t playerCount = 1;
+    uint16_t    scene       = 0;
+    uint8_t     masterSeat  = 0;
+    uint32_t    songId      = 0;  // the room's song, for the replay's game info
+    std::string roomName;         // GBK
 };
 // The snapshot of the room record; the record's key mode is reset as the match resets it.
 MatchPlayRoom MatchPlayRoomOfRecord();
@@ -143,6 +158,11 @@ struct MatchServices {
     std::function<void()> bannerUp;
     std::function<bool()> bannerInDone;
     std::function<void()> bannerOut;
+    // The stage match's opponent portrait ("touxiangR"): frame 1..4 of its pictures.
+    std::function<void(uint32_t frame)> opponentPortrait;
+    // The closing fade: started, and whether the screen has gone dark.
+    std::function<void(uint32_t ms)> fadeOut;
+    std::function<bool()>            fadedOut;
 };
 
 class CStateGameplayMatch : public IState {
@@ -190,6 +210,26 @@ public:
         return m_specialNotes;
     }
     CPlaySession&                   GetSession() { return *m_session; }
+    // --- the setup, the dancers' frame and the end (_Setup, _Dancers) ----------------------
+    // The stage, the dressed dancers of the room's seats, their trails and show dances, the
+    // GAME OVER pictures and the recorder: once, when the server starts the match.
+    void SetupMatch();
+    // A milestone of a dancer slot: its picture over the dancer's head for a while.
+    void                                   OnEmote(uint8_t slot, uint16_t milestone);
+    const CStageScene*                     GetStageScene() const { return m_stageScene.get(); }
+    const CReplayRecorder*                 GetRecorder() const { return m_replay.get(); }
+    const std::array<uint8_t, 188>&        GetGameInfo() const { return m_gameInfo; }
+    const std::vector<int32_t>&            GetDancerOrder() const { return m_dancerOrder; }
+    const std::array<int32_t, 3>&          GetShowThresholds() const { return m_showThresholds; }
+    const std::array<uint8_t, PLAY_SEATS>& GetSlotRanks() const { return m_slotRank; }
+    const std::array<int32_t, 3>&          GetTeamPlaces() const { return m_teamPlace; }
+    uint8_t                                GetTeamKind() const { return m_teamKind; }
+    bool                                   IsSpectator() const { return m_spectator != 0; }
+    int32_t                                GetNextState() const { return m_nextState; }
+    int32_t                                GetEndStep() const { return m_endStep; }
+    size_t                                 GetHeadFrameCount(uint8_t slot) const {
+                                        return slot < PLAY_SEATS ? m_seatHeadAnims[slot].size() : 0;
+    }
     const std::vector<std::string>& GetLoadedFolders() const { return m_folders; }
     uint32_t                        GetLoadingPicture() const { return m_loadingPicture; }
 
@@ -209,7 +249,6 @@ protected:
     std::unique_ptr<CNoteBoard>   BuildBoard(const std::string& chart, uint32_t songId,
                                              uint8_t difficulty, const uint8_t* settings);
     CNoteBoard*                   Board(uint8_t round) const;
-    void                          SeatRoomDancers();
     uint32_t                      Now() const;
     uint32_t                      ServerNow() const;
     void                          Send(CMsg& msg, int32_t flag);
@@ -242,6 +281,26 @@ protected:
     void OnStageOut(CMsg& msg);
     void LogLaterMessage(uint16_t id);
 
+    // --- the setup (_Setup) ----------------------------------------------------------------
+    void LoadSetupPictures();
+    void BuildDancers();
+    void BuildSeatDancer(uint8_t seat, CPlayerInfo& player, const MatchDancerPlace& place);
+    void LoadShowSequences();
+    void SetupRecorder();
+    void LinkStage();
+    void ReleaseSetup();
+    void RenderGameOver();
+    void RebuildShownLeaders();
+    // The dancers' frame and the end of the match (_Dancers).
+    void UpdateLeaders();
+    void RankDancers();
+    void StepDancerEffects();
+    void StepHeadBillboards();
+    void BeginMatchEnd();
+    void StepMatchEnd();
+    void OpenResults();
+    void StepClosingFade();
+
     const bool                    m_stage;
     MatchPlayRoom                 m_room;
     MatchServices                 m_svc;
@@ -264,7 +323,6 @@ protected:
     uint8_t  m_bannerPending  = 0;
     uint8_t  m_bannerShown    = 0;
     uint32_t m_bannerStartMs  = 0;
-    bool     m_endLogged      = false;
 
     std::array<Round, MATCH_ROUNDS>                                     m_rounds{};
     std::vector<MatchTimedEvent>                                        m_timedEvents;
@@ -275,6 +333,39 @@ protected:
     std::array<std::unique_ptr<CNoteBoard>, MATCH_ROUNDS>     m_boards;
     std::array<std::unique_ptr<CDanceSequence>, MATCH_ROUNDS> m_sequences;
     std::unique_ptr<CNoteSoundMgrOutput>                      m_noteSound;
+
+    // What the setup makes: the stage, the recorder and its game info, the pictures.
+    std::unique_ptr<CStageScene>       m_stageScene;
+    std::unique_ptr<CReplayRecorder>   m_replay;
+    std::array<uint8_t, 188>           m_gameInfo{};
+    std::vector<uint32_t>              m_trailTextures;
+    std::vector<uint32_t>              m_gameOverAnim;
+    std::vector<TexFrame>              m_arrowFrames;
+    std::unique_ptr<Ctl2D::CCtlSprite> m_gameOverQuad;  // draws the GAME OVER pictures
+    std::array<int32_t, 3>             m_showThresholds{};
+    std::vector<int32_t>               m_dancerOrder;  // the stage's free walk-off places
+    bool                               m_setupDone = false;
+    // The dancers: each slot's rank group (its input device: dance mats rank first), the ranks,
+    // the team kind (3 falls back to 1 for good), the local player's role.
+    std::array<uint8_t, PLAY_SEATS> m_rankGroups{};
+    std::array<int32_t, PLAY_SEATS> m_rank{-1, -1, -1, -1, -1, -1};
+    std::array<uint8_t, PLAY_SEATS> m_slotRank{255, 255, 255, 255, 255, 255};
+    std::array<int32_t, 3>          m_teamPlace{-1, -1, -1};
+    uint8_t                         m_teamKind  = 0;
+    uint8_t                         m_spectator = 0;
+    // The pictures over the dancers' heads.
+    std::array<std::vector<TexFrame>, PLAY_SEATS> m_seatHeadAnims;
+    std::array<uint32_t, PLAY_SEATS>              m_emoteFrameIndex{};
+    TexFrame                                      m_emptyFrame{};
+    uint32_t                                      m_emoteStart  = 0;
+    uint32_t                                      m_emoteTickMs = 0;
+    // The end of the match: the poses' steps and the state to go to once the screen is dark.
+    int32_t                      m_endStep       = 0;
+    int32_t                      m_resultStep    = 0;
+    uint32_t                     m_endStamp      = 0;
+    int32_t                      m_nextState     = -1;
+    bool                         m_nextRequested = false;
+    std::array<bool, PLAY_SEATS> m_idleAfterPose{};
 };
 
 // The stage match play: its own start (2512), its knock-outs (4057) and its round change.
@@ -347,6 +438,18 @@ struct MatchGameInfo {
     int32_t                msPerBeat = 0;
 };
 std::array<uint8_t, 188> BuildMatchGameInfo(const MatchGameInfo& info);
+
+// The picture over a dancer's head for a milestone (0..3 misses, 4..8 combos); null for any
+// other.
+const char* MatchEmotePicture(uint32_t milestone);
+// The next frame of a head picture of `frames` frames standing on `index`; nothing once the
+// picture has shown for 3 s and stands on its last frame, when it goes blank.
+std::optional<uint32_t> MatchHeadFrameStep(uint32_t index, size_t frames, uint32_t shownMs);
+// The stage opponent's portrait frame by its nickname (GBK): 1..4 for the four stage opponents,
+// 0 for anyone else, whose portrait keeps its picture.
+uint32_t MatchOpponentPortrait(std::string_view nickname);
+// The end of a match: the state its closing fade leads to while the result screen is not there.
+constexpr int32_t MATCH_END_STATE = 4;  // the match lobby
 
 // The chat area moves up with tilted notes, and with downward notes only off the centred pad.
 bool MatchChatMovesUp(uint8_t noteDirection, uint8_t notePadPos);

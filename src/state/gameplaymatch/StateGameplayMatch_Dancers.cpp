@@ -2,9 +2,22 @@
 // match, the ranks of the dancers and the teams, and the replay's game-info block.
 
 #include <algorithm>
+#include <iterator>
 
+#include "MrvUIMgr.h"
+#include "StateMgr.h"
+#include "avatar/AvatarModel.h"
+#include "avatar/Dancer.h"
+#include "avatar/MotionLib.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
+#include "state/gameplaymatch/StateGameplayMatch_local.h"
+#include "system/BillboardSet.h"
+#include "system/UIPicMgr.h"
+
+using namespace gameplaymatch;
 
 namespace {
 
@@ -243,4 +256,306 @@ std::array<uint8_t, 188> BuildMatchGameInfo(const MatchGameInfo& info) {
 
 bool MatchChatMovesUp(uint8_t noteDirection, uint8_t notePadPos) {
     return noteDirection == 1 || (noteDirection == 2 && notePadPos != 0);
+}
+
+// --- the dancers in the frame -------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kMatchEmotes[9] = {
+    "PlayingExp\\Miss10.an",   "PlayingExp\\Miss20.an",   "PlayingExp\\Miss50.an",
+    "PlayingExp\\Miss100.an",  "PlayingExp\\Combo50.an",  "PlayingExp\\Combo150.an",
+    "PlayingExp\\Combo350.an", "PlayingExp\\Combo550.an", "PlayingExp\\Combo800.an"};
+constexpr uint32_t kMatchHeadTickMs  = 200;
+constexpr uint32_t kMatchHeadShownMs = 2999;
+constexpr uint32_t kMatchEndWaitMs   = 1000;
+constexpr float    kMatchPoseStep    = 0.03f;
+constexpr int32_t  kMatchWinPose     = 5;
+constexpr int32_t  kMatchItemWinPose = 35;
+constexpr int32_t  kMatchLosePose    = 4;
+constexpr int32_t  kMatchEndIdle     = 21;
+constexpr uint32_t kMatchFadeMs      = 1000;
+
+void MatchPose(CDancer& dancer, int32_t category) {
+    if (g_pMotionLib == nullptr) {
+        return;
+    }
+    if (CMotionResource* const motion =
+            g_pMotionLib->GetRandomMotion(category, dancer.gender != 0)) {
+        dancer.ResetMotionFlags();
+        dancer.PlayEndMotion(motion, kMatchPoseStep);
+    }
+}
+
+}  // namespace
+
+uint32_t MatchOpponentPortrait(std::string_view nickname) {
+    // The stage's four opponents, in the order of their portraits.
+    static constexpr const char* kOpponents[4] = {"街舞达人", "爵士女王", "机械舞王", "霹雳旋风"};
+    for (uint32_t i = 0; i < std::size(kOpponents); ++i) {
+        if (nickname == Gbk(kOpponents[i])) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+const char* MatchEmotePicture(uint32_t milestone) {
+    return milestone < std::size(kMatchEmotes) ? kMatchEmotes[milestone] : nullptr;
+}
+
+std::optional<uint32_t> MatchHeadFrameStep(uint32_t index, size_t frames, uint32_t shownMs) {
+    if (frames == 0 || (shownMs > kMatchHeadShownMs && index + 1 >= frames)) {
+        return std::nullopt;
+    }
+    return uint32_t((index + 1) % frames);
+}
+
+void CStateGameplayMatch::OnEmote(uint8_t slot, uint16_t milestone) {
+    const char* const picture = MatchEmotePicture(milestone);
+    if (slot >= PLAY_SEATS || picture == nullptr || g_pUIPicMgr == nullptr) {
+        return;
+    }
+    m_emoteStart = Now();
+    m_seatHeadAnims[slot].clear();
+    g_pUIPicMgr->GetAnim(picture, &m_seatHeadAnims[slot]);
+    m_emoteFrameIndex[slot] = 0;
+}
+
+void CStateGameplayMatch::StepHeadBillboards() {
+    const uint32_t now = Now();
+    if (now - m_emoteTickMs <= kMatchHeadTickMs) {
+        return;
+    }
+    for (uint32_t slot = 0; slot < m_session->dancerCount && slot < PLAY_SEATS; ++slot) {
+        CDancer* const         dancer = m_session->slots[slot].get();
+        std::vector<TexFrame>& frames = m_seatHeadAnims[slot];
+        if (dancer == nullptr || dancer->headBillboard == nullptr || frames.empty()) {
+            continue;
+        }
+        const std::optional<uint32_t> next =
+            MatchHeadFrameStep(m_emoteFrameIndex[slot], frames.size(), now - m_emoteStart);
+        if (!next) {
+            dancer->headBillboard->SetTexFrame(m_emptyFrame);
+            frames.clear();
+            continue;
+        }
+        m_emoteFrameIndex[slot] = *next;
+        dancer->headBillboard->SetTexFrame(frames[*next]);
+    }
+    m_emoteTickMs = now;
+}
+
+void CStateGameplayMatch::RebuildShownLeaders() {
+    PlayLeaders& leaders = m_session->leaders;
+    size_t       next    = 0;
+    leaders.featured.fill(PLAY_NO_SEAT);
+    for (const int32_t seat : leaders.seats) {
+        if (m_session->DancerAtSeat(seat) != nullptr) {
+            leaders.featured[next++] = seat;
+        }
+    }
+}
+
+// The best-scoring dancer still dancing leads (each team's its team); a new leader trades
+// places with the old one in a one-second glide.
+void CStateGameplayMatch::UpdateLeaders() {
+    CPlaySession&  s   = *m_session;
+    const uint32_t now = Now();
+    // The room's team kind chooses the form and the targets, whatever the ranking fell back to.
+    const uint8_t kind  = m_room.teamKind <= 3 ? m_room.teamKind : 0;
+    const size_t  teams = kind == 0 ? 1 : PLAY_TEAMS;
+    for (size_t team = 0; team < teams; ++team) {
+        if (s.TradeStep(team, now)) {
+            continue;
+        }
+        const int32_t current = s.leaders.seats[team];
+        int32_t       chosen  = -1;
+        if (kind == 0 && s.showTimePeriod && m_room.ownSeat < PLAY_SEATS) {
+            chosen = m_room.ownSeat;  // the own show puts the own dancer in front
+        } else {
+            std::array<std::optional<uint32_t>, PLAY_SEATS> alive;
+            for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+                const CDancer* const dancer = s.DancerAtSeat(seat);
+                if (dancer != nullptr && dancer->status == 0 &&
+                    (kind == 0 || dancer->team == team + 1)) {
+                    alive[seat] = dancer->score;
+                }
+            }
+            chosen = PickMatchLeader(alive, current);
+        }
+        CDancer* const leader = s.DancerAtSeat(chosen);
+        if (chosen < 0 || chosen == current || leader == nullptr) {
+            continue;
+        }
+        const std::optional<Vec3> front = kind == 0 ? MatchSoloPlace(s.dancerCount, 0)
+                                                    : MatchTeamPlace(kind, leader->teamIndex, 0);
+        s.BeginTrade(team, chosen, front.value_or(leader->basePosition), now);
+    }
+    for (uint32_t slot = 0; slot < s.dancerCount; ++slot) {
+        if (CDancer* const dancer = s.slots[slot].get()) {
+            if (dancer->holdPose == 0) {
+                dancer->UpdateDance(uint8_t(m_room.teamMode));
+            }
+            dancer->Update();
+        }
+    }
+    RebuildShownLeaders();
+}
+
+void CStateGameplayMatch::RankDancers() {
+    const CPlaySession& s = *m_session;
+    MatchRankInput      in;
+    in.teamKind = m_teamKind;
+    for (uint32_t slot = 0; slot < s.dancerCount && slot < PLAY_SEATS; ++slot) {
+        if (const CDancer* const dancer = s.slots[slot].get()) {
+            in.present[slot]    = true;
+            in.scores[slot]     = dancer->score;
+            in.rankGroups[slot] = m_rankGroups[slot];
+            in.teams[slot]      = dancer->team;
+        }
+    }
+    for (size_t i = 0; i < PLAY_TEAMS; ++i) {
+        const int32_t seat = s.leaders.featured[i];
+        const uint8_t slot =
+            seat >= 0 && seat < int32_t(PLAY_SEATS) ? s.seatSlot[size_t(seat)] : PLAY_NO_SLOT;
+        in.leaderSlots[i] = slot < PLAY_SEATS ? int32_t(slot) : -1;
+    }
+    const MatchRanks ranks = RankMatchDancers(in);
+    m_rank                 = ranks.rank;
+    m_slotRank             = ranks.slotRank;
+    m_teamPlace            = ranks.teamPlace;
+    if (ranks.teamKind != m_teamKind) {
+        MRV_LOG_INFO("three teams without three leaders: the match ranks two sides from now on");
+        m_teamKind = ranks.teamKind;
+    }
+}
+
+void CStateGameplayMatch::StepDancerEffects() {
+    m_session->StepHandTrails();
+}
+
+// The match is over for the local player: after the last song the dancers strike their poses
+// first (a solo match of one goes straight on), after GAME OVER once its pictures have run.
+void CStateGameplayMatch::BeginMatchEnd() {
+    if (m_resultStep != 0) {
+        return;
+    }
+    const uint32_t over = m_session->rules.gameOverState;
+    if (over == 0) {
+        m_resultStep = 1;
+        const bool withPoses =
+            (m_room.teamMode == 0 || m_room.teamMode == ITEM_BATTLE) && m_room.playerCount > 1;
+        if (withPoses) {
+            m_endStep = 1;
+        } else {
+            OpenResults();
+        }
+    } else if (over == 3) {
+        m_resultStep = 1;
+        OpenResults();
+    }
+}
+
+void CStateGameplayMatch::StepMatchEnd() {
+    CPlaySession&  s   = *m_session;
+    const uint32_t now = Now();
+    switch (m_endStep) {
+        case 1:
+            m_endStep  = 4;
+            m_endStamp = m_room.showTime == 1 ? now : 0;
+            return;
+        case 4: {
+            if (m_endStamp != 0 && now - m_endStamp < kMatchEndWaitMs) {
+                return;
+            }
+            m_endStep = 5;
+            // The winner: the leader, or in teams the best-scoring of the teams' leaders.
+            int32_t winner = s.leaders.featured[0];
+            if (m_teamKind != 0) {
+                for (const int32_t seat : s.leaders.featured) {
+                    const CDancer* const a = s.DancerAtSeat(seat);
+                    const CDancer* const b = s.DancerAtSeat(winner);
+                    if (a != nullptr && (b == nullptr || a->score > b->score)) {
+                        winner = seat;
+                    }
+                }
+            }
+            const CDancer* const best = s.DancerAtSeat(winner);
+            const int32_t win = m_room.teamMode == ITEM_BATTLE ? kMatchItemWinPose : kMatchWinPose;
+            for (uint32_t slot = 0; slot < s.dancerCount; ++slot) {
+                CDancer* const dancer = s.slots[slot].get();
+                if (dancer == nullptr) {
+                    continue;
+                }
+                const bool won = dancer == best ||
+                                 (m_teamKind != 0 && best != nullptr && dancer->team == best->team);
+                MatchPose(*dancer, won ? win : kMatchLosePose);
+            }
+            return;
+        }
+        case 5: {
+            bool all = true;
+            for (uint32_t slot = 0; slot < s.dancerCount; ++slot) {
+                CDancer* const dancer = s.slots[slot].get();
+                if (dancer == nullptr || m_idleAfterPose[slot]) {
+                    continue;
+                }
+                if (dancer->IsMotionPlaying()) {
+                    all = false;
+                    continue;
+                }
+                m_idleAfterPose[slot] = true;
+                if (g_pMotionLib != nullptr && dancer->GetModel() != nullptr) {
+                    if (CMotionResource* const idle =
+                            g_pMotionLib->GetRandomMotion(kMatchEndIdle, dancer->gender != 0)) {
+                        dancer->GetModel()->PlayMotion(idle, 1, 1, 0, 0, -1, -1);
+                    }
+                }
+            }
+            if (all) {
+                m_endStep = 6;
+            }
+            return;
+        }
+        case 6:
+            m_endStep = 0;
+            OpenResults();
+            return;
+        default:
+            return;
+    }
+}
+
+// Until the match has its result screen, its end fades out to the match lobby.
+void CStateGameplayMatch::OpenResults() {
+    if (m_nextState >= 0) {
+        return;
+    }
+    MRV_LOG_INFO("the match is over; its results are not shown yet, it ends in the match lobby");
+    m_nextState = MATCH_END_STATE;
+    if (m_svc.fadeOut) {
+        m_svc.fadeOut(kMatchFadeMs);
+    } else if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->FadeOut(kMatchFadeMs);
+    }
+}
+
+// The closing fade has made the screen dark: the next state, once.
+void CStateGameplayMatch::StepClosingFade() {
+    if (m_nextState < 0 || m_nextRequested) {
+        return;
+    }
+    const bool dark = m_svc.fadedOut ? m_svc.fadedOut()
+                                     : g_pMrvUIMgr != nullptr && g_pMrvUIMgr->IsFading() &&
+                                           g_pMrvUIMgr->IsFadeDone();
+    if (!dark) {
+        return;
+    }
+    m_nextRequested = true;
+    if (m_svc.request) {
+        m_svc.request(m_nextState);
+    } else if (g_pStateMgr != nullptr) {
+        g_pStateMgr->RequestState(m_nextState);
+    }
 }

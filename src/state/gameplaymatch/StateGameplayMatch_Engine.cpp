@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "2DControl/CtlSprite.h"
 #include "GameConfig.h"
 #include "InstanceMgr.h"
 #include "avatar/DanceSequence.h"
@@ -24,6 +25,8 @@
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
 #include "system/PackFile.h"
+#include "system/RenderSysD3D.h"
+#include "system/TextureMgr.h"
 
 using namespace gameplaymatch;
 
@@ -70,7 +73,7 @@ void CStateGameplayMatch::UseEngine() {
             g_pSoundMgr->StopSong();
         }
     };
-    svc.setup     = [this] { SeatRoomDancers(); };
+    svc.setup     = [this] { SetupMatch(); };
     svc.loadMusic = [](const std::string& music) {
         if (g_pSoundMgr != nullptr) {
             g_pSoundMgr->LoadSong(music);
@@ -83,26 +86,6 @@ void CStateGameplayMatch::UseEngine() {
             g_pSoundMgr->ResumeSong();
         }
     };
-}
-
-// Every seated player dances in a slot of the session, packed in seat order; the local player's
-// becomes the judged dancer. Their figures come with the stage's setup.
-void CStateGameplayMatch::SeatRoomDancers() {
-    if (g_pRoomData == nullptr) {
-        return;
-    }
-    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
-        const CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
-        if (player == nullptr) {
-            continue;
-        }
-        auto dancer      = std::make_unique<CDancer>(player->gender != 0 ? 1 : 0, nullptr);
-        dancer->lifeMax  = int32_t(PLAY_LIFE_MAX);
-        dancer->life     = int32_t(PLAY_LIFE_MAX);
-        dancer->meterMax = int32_t(PLAY_METER_MAX);
-        m_session->Seat(seat, std::move(dancer));
-    }
-    m_session->rules.spectator = m_room.ownSeat >= PLAY_SEATS;
 }
 
 CNoteBoard* CStateGameplayMatch::Board(uint8_t round) const {
@@ -198,10 +181,41 @@ std::unique_ptr<CNoteBoard> CStateGameplayMatch::BuildBoard(const std::string& c
 }
 
 void CStateGameplayMatch::Render3D() {
+    if (m_stageScene) {
+        m_stageScene->Render();
+    }
     if (m_phase == MATCH_PHASE_SONGS || m_phase == MATCH_PHASE_LOADING) {
         return;
+    }
+    if (CRenderSysD3D* const render = g_pRenderSys) {
+        for (uint32_t slot = 0; slot < m_session->dancerCount; ++slot) {
+            CDancer* const dancer = m_session->slots[slot].get();
+            if (dancer != nullptr && dancer->hidden == 0) {
+                dancer->RenderHandTrails(render);
+            }
+        }
     }
     if (CNoteBoard* const board = Board(m_curRound)) {
         board->Render(1);
     }
+    RenderGameOver();
+}
+
+// The GAME OVER picture the rules stand on, centred on the screen.
+void CStateGameplayMatch::RenderGameOver() {
+    const CPlayRules& rules = m_session->rules;
+    if (rules.gameOverState != 2 || m_gameOverAnim.empty() || g_pTextureMgr == nullptr) {
+        return;
+    }
+    const uint32_t picture =
+        m_gameOverAnim[std::min<size_t>(rules.gameOverFrame, m_gameOverAnim.size() - 1)];
+    if (picture == 0) {
+        return;
+    }
+    if (!m_gameOverQuad) {
+        m_gameOverQuad = std::make_unique<Ctl2D::CCtlSprite>();
+    }
+    const float x = 400.0f - float(g_pTextureMgr->GetImageWidth(picture)) / 2.0f;
+    const float y = 300.0f - float(g_pTextureMgr->GetImageHeight(picture)) / 2.0f;
+    m_gameOverQuad->DrawQuad(x, y, picture, nullptr, 0xFFFFFFFF);
 }

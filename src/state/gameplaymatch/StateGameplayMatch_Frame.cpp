@@ -10,6 +10,7 @@
 #include "platform/LogMgr.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
+#include "world/StageScene.h"
 
 using namespace gameplaymatch;
 
@@ -24,6 +25,18 @@ void CStateGameplayMatch::MainStep() {
             DrawLoadingPicture(0, 1, 4);
             StepSongs();
             return;
+        default:
+            break;
+    }
+    StepHeadBillboards();
+    if (m_stageScene) {
+        m_stageScene->Update();
+    }
+    StepDancerEffects();
+    if (m_endStep != 0) {
+        StepMatchEnd();
+    }
+    switch (m_phase) {
         case MATCH_PHASE_READY:
             DrawLoadingPicture(0, 1, 4);
             return;
@@ -35,14 +48,18 @@ void CStateGameplayMatch::MainStep() {
             break;
     }
     if (m_session->dancerCount > 0) {
-        m_session->UpdateRanking();
+        RankDancers();
         m_session->rules.StepKnockOuts();
-        m_session->UpdateStage();
-        // GAME OVER ends the match: no round follows.
+        UpdateLeaders();
+        // GAME OVER ends the match: no round follows, and its end comes once its pictures ran.
         if (m_session->rules.gameOverState != 0) {
             m_matchOver = 1;
         }
+        if (m_session->rules.gameOverState == 3) {
+            BeginMatchEnd();
+        }
     }
+    StepClosingFade();
 }
 
 void CStateGameplayMatch::ShowSongClock() {
@@ -141,10 +158,7 @@ void CStateGameplayMatch::StepPlay() {
             return;
         }
         m_phase = MATCH_PHASE_OVER;
-        if (!m_endLogged) {
-            m_endLogged = true;
-            MRV_LOG_INFO("the match is over; its results are not shown yet");
-        }
+        BeginMatchEnd();
         return;
     }
     CPlaySession&  s   = *m_session;

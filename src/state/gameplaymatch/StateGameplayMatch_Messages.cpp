@@ -48,6 +48,9 @@ void CStateGameplayMatch::OnMessage(CMsg& msg) {
             OnSpecialNotes(msg);
             return;
         case MSG_PLAY_ECHO:
+            m_session->OnMessage(msg);
+            RankDancers();  // the echoed score shows in its place at once
+            return;
         case MSG_PLAY_SEAT_MILESTONE:
             m_session->OnMessage(msg);
             return;
@@ -106,7 +109,8 @@ void CStateGameplayMatch::OnPlayStart(CMsg& msg) {
     m_serverSongTime = time;
     m_phase          = MATCH_PHASE_COUNT_IN;
     if (m_stage) {
-        m_playStartMs = Now();
+        m_playStartMs        = Now();
+        m_session->playStart = m_playStartMs;
     }
     m_bannerPending = 1;
 }

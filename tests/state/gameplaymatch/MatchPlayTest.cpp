@@ -12,8 +12,12 @@
 #include "DanceWriter.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/ReplayFile.h"
 #include "gamedata/ReplayRecorder.h"
+#include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
+#include "platform/Gbk.h"
 #include "platform/MrvException.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 
@@ -106,6 +110,9 @@ protected:
         svc.setLabel   = [this](const char* name, const std::string& text) { labels[name] = text; };
         svc.bannerUp   = [this] { ++bannersUp; };
         svc.bannerOut  = [this] { ++bannersOut; };
+        svc.fadeOut    = [this](uint32_t ms) { fades.push_back(ms); };
+        svc.fadedOut   = [this] { return dark; };
+        svc.request    = [this](int32_t next) { requests.push_back(next); };
         state->SetServices(std::move(svc));
         sent.clear();
     }
@@ -146,6 +153,9 @@ protected:
     std::map<std::string, std::string>   labels;
     int                                  setups = 0, bannersUp = 0, bannersOut = 0;
     bool                                 chartDone = false;
+    bool                                 dark      = false;
+    std::vector<uint32_t>                fades;
+    std::vector<int32_t>                 requests;
     int32_t                              noteCombo = 0;
     int32_t  chartSeconds = 8;  // two measures of four beats: a second a beat
     uint32_t groups       = 6;
@@ -688,6 +698,300 @@ TEST(MatchPlaySetup, GameInfoAndChatPlacement) {
     EXPECT_TRUE(MatchChatMovesUp(2, 1));
     EXPECT_FALSE(MatchChatMovesUp(2, 0));
     EXPECT_FALSE(MatchChatMovesUp(0, 1));
+}
+
+// --- the setup, the dancers in the frame and the end --------------------------------------------
+
+// A room record of seated players and the match on it, set up by its own setup.
+class MatchSetupTest : public MatchPlayTest {
+protected:
+    struct Seated {
+        uint8_t     seat;
+        const char* name;
+        uint8_t     team;
+        uint8_t     device;  // 0 dance mat
+    };
+    void Seat(std::initializer_list<Seated> seats, MatchPlayRoom room, bool stage = false) {
+        room.playerCount = uint32_t(seats.size());
+        for (const Seated& s : seats) {
+            CPlayerInfo& p = players[s.seat];
+            SetText(p.nickname, s.name);
+            p.teamByte                   = s.team;
+            p.inputDevice                = s.device;
+            p.gender                     = s.seat % 2;
+            p.baseParts[WORN_HAND_PROP]  = 11;
+            p.baseParts[WORN_UPPER_ARM]  = 12;
+            p.baseParts[WORN_WINGS]      = 13;
+            record.m_seatPlayers[s.seat] = &p;
+        }
+        Make(room, stage);
+        state->SetServices(Services());  // the fixture's, with the match's own setup
+    }
+    MatchServices Services() {
+        MatchServices svc;
+        svc.now       = [this] { return clock; };
+        svc.serverNow = [this] { return serverClock; };
+        svc.send      = [this](CMsg& msg, int32_t flag) {
+            sent.push_back({msg.GetID(), flag, {msg.GetBody(), msg.GetBody() + msg.GetBodySize()}});
+        };
+        svc.loadRound = [this](uint8_t, const MatchRoundData& data) {
+            MatchRoundSong song;
+            song.name         = "song" + std::to_string(data.songId);
+            song.notes        = {199, 400, 1200};
+            song.chartSeconds = chartSeconds;
+            song.measures     = 2;
+            song.sequence     = &TwoBeatGroups(groups);
+            return std::optional<MatchRoundSong>(song);
+        };
+        svc.setup     = [this] { state->SetupMatch(); };
+        svc.stepChart = [this](uint8_t) { return chartDone; };
+        svc.stopChart = [](uint8_t) { return 0; };
+        svc.fadeOut   = [this](uint32_t ms) { fades.push_back(ms); };
+        svc.fadedOut  = [this] { return dark; };
+        svc.request   = [this](int32_t next) { requests.push_back(next); };
+        return svc;
+    }
+    // Through round 0's start to its playing phase.
+    void PlayRoundZero() {
+        LoadAndStart();
+        serverClock = 2000;
+        state->MainStep();
+        state->OnSongStart();
+        state->MainStep();
+        ASSERT_EQ(state->GetPhase(), MATCH_PHASE_PLAYING);
+    }
+    CDancer& At(uint8_t seat) { return *state->GetSession().DancerAtSeat(seat); }
+
+    CRoomData   record;
+    CPlayerInfo players[PLAY_SEATS];
+};
+
+void ExpectAt(const Vec3& got, const Vec3& want) {
+    EXPECT_FLOAT_EQ(got.x, want.x);
+    EXPECT_FLOAT_EQ(got.y, want.y);
+    EXPECT_FLOAT_EQ(got.z, want.z);
+}
+
+// The start builds a dancer and a replay dancer for every seated player, dressed by the match's
+// rules and placed in its formation, and a recorder that knows them; once, however many starts
+// the server sends.
+TEST_F(MatchSetupTest, TheStartSeatsDressedDancersAndARecorder) {
+    MatchPlayRoom room;
+    room.masterSeat  = 2;
+    room.ownSeat     = 5;
+    room.scene       = 7;
+    room.songId      = 3021;
+    room.roomName    = "match room";
+    room.difficulty  = 1;
+    room.inputDevice = 0;
+    Seat({{0, "ann", 1, 0}, {2, "bo", 1, 1}, {5, "cy", 2, 1}}, room);
+    players[0].worn[WORN_HAND_PROP] = 16570;
+    players[0].worn[WORN_UPPER_ARM] = 5000;
+    players[0].worn[WORN_WINGS]     = 17379;
+    players[2].worn[WORN_WINGS]     = 26393;  // wings the match keeps
+    players[2].worn[WORN_HAND_PROP] = 7000;
+    LoadAndStart();
+    Receive(Ready());  // a second start: nothing more
+
+    CPlaySession& s = state->GetSession();
+    ASSERT_EQ(s.dancerCount, 3u);
+    EXPECT_EQ(state->GetDancerOrder(), (std::vector<int32_t>{1, 0}));
+    // The master stands in front; the others take the row in seat order.
+    const Vec3    want[3]  = {{-50, 0, 50}, {-25, 0, 0}, {50, 0, 50}};
+    const uint8_t seats[3] = {0, 2, 5};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(int(seats[i]));
+        const CDancer& dancer = At(seats[i]);
+        ExpectAt(dancer.basePosition, want[i]);
+        ExpectAt(s.replays[seats[i]]->basePosition, want[i]);
+        EXPECT_EQ(dancer.lifeMax, 1000);
+        EXPECT_EQ(dancer.meterMax, 400);
+        EXPECT_STREQ(s.replays[seats[i]]->playerName, TextOf(players[seats[i]].nickname).data());
+    }
+    EXPECT_EQ(s.leaders.seats[0], 2);
+    EXPECT_EQ(s.rules.dancer, &At(5));
+    EXPECT_EQ(At(5).team, 2);
+    // The hand codes, the upper arm and the hidden wings go back to the record's own.
+    EXPECT_EQ(players[0].worn[WORN_HAND_PROP], 11);
+    EXPECT_EQ(players[0].worn[WORN_UPPER_ARM], 12);
+    EXPECT_EQ(players[0].worn[WORN_WINGS], 13);
+    EXPECT_EQ(players[2].worn[WORN_WINGS], 26393);
+    EXPECT_EQ(players[2].worn[WORN_HAND_PROP], 7000);
+    // The own dancer's gauge takes round 0's energy levels (400 notes at difficulty 1).
+    EXPECT_EQ(At(5).gaugeThreshold[0], 180);
+    EXPECT_EQ(At(5).gaugeThreshold[2], 480);
+    EXPECT_EQ(state->GetShowThresholds(), MATCH_SHOW_THRESHOLDS);
+
+    const CReplayRecorder* const recorder = state->GetRecorder();
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(s.recorder, recorder);
+    ASSERT_NE(recorder->GetPlayer(2), nullptr);
+    EXPECT_EQ(TextOf(recorder->GetPlayer(2)->nickname), "bo");
+    EXPECT_EQ(recorder->GetPlayer(1), nullptr);
+    EXPECT_EQ(ReplayGetFloat(recorder->GetHeader().data(), REPLAY_AT_POSITIONS + 12 * 5), 50.0f);
+    const std::array<uint8_t, 188>& info = state->GetGameInfo();
+    const auto                      word = [&](size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, info.data() + at, 4);
+        return v;
+    };
+    EXPECT_EQ(word(16), 7u);
+    EXPECT_EQ(word(20), 3u);
+    EXPECT_EQ(word(24), 3021u);
+    EXPECT_EQ(info[28], 5);
+    EXPECT_EQ(word(32), 8u);  // the chart's seconds
+    EXPECT_EQ(word(36), 2u);  // its measures
+    EXPECT_EQ(info[42], 3);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.data() + 44)), "match room");
+    EXPECT_EQ(word(140), 1000u);  // 8 s over 2 measures of 4 beats
+}
+
+// The stage match says it is ready a second time once set up, and keeps no show levels; a
+// spectator gets no dancer of its own; one player leaves no free places.
+TEST_F(MatchSetupTest, StageSpectatorAndLonePlayerSetUps) {
+    struct Case {
+        const char* name;
+        bool        stage;
+        uint8_t     ownSeat;
+        size_t      readies;
+        bool        spectator;
+        uint32_t    portrait;  // shown for seat 0's "机械舞王", 0 none
+    };
+    const Case cases[] = {
+        {"match", false, 0, 1, false, 0},
+        {"stage", true, 0, 2, false, 3},
+        {"spectator", false, 8, 1, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        record.m_seatPlayers.fill(nullptr);
+        MatchPlayRoom room;
+        room.ownSeat = c.ownSeat;
+        Seat({{0, "solo", 0, 1}}, room, c.stage);
+        SetText(players[0].nickname, Gbk("机械舞王"));
+        std::vector<uint32_t> portraits;
+        MatchServices         svc = Services();
+        svc.opponentPortrait      = [&portraits](uint32_t frame) { portraits.push_back(frame); };
+        state->SetServices(std::move(svc));
+        LoadAndStart();
+        EXPECT_EQ(portraits,
+                  c.portrait != 0 ? std::vector<uint32_t>{c.portrait} : std::vector<uint32_t>{});
+        const std::vector<uint16_t> ids = SentIds();
+        EXPECT_EQ(size_t(std::count(ids.begin(), ids.end(), MSG_PLAY_READY)), c.readies);
+        EXPECT_EQ(state->IsSpectator(), c.spectator);
+        EXPECT_EQ(state->GetSession().rules.dancer == nullptr, c.spectator);
+        EXPECT_EQ(state->GetSession().dancerCount, 1u);
+        EXPECT_TRUE(state->GetDancerOrder().empty());
+        EXPECT_EQ(state->GetShowThresholds()[0], c.stage ? 0 : 8000);
+    }
+}
+
+// The best-scoring dancer still dancing takes the front: the two trade places in a second's
+// glide, both moves recorded; the leader keeps the front on a tie; the ranks follow the scores.
+TEST_F(MatchSetupTest, TheLeaderTradesPlacesAndTheRanksFollowTheScores) {
+    MatchPlayRoom room;
+    room.masterSeat = 0;
+    Seat({{0, "ann", 0, 0}, {1, "bo", 0, 0}, {2, "cy", 0, 0}}, room);
+    PlayRoundZero();
+    At(0).score = 100;
+    At(2).score = 300;
+    At(1).score = 300;
+    state->MainStep();
+    CPlaySession& s = state->GetSession();
+    EXPECT_EQ(s.leaders.seats[0], 1) << "the lower seat wins a tie of others";
+    EXPECT_EQ(state->GetSlotRanks(), (std::array<uint8_t, 6>{2, 0, 1, 255, 255, 255}));
+    size_t places = 0;
+    for (const ReplayEvent& e : state->GetRecorder()->GetEvents()) {
+        places += e.kind == REPLAY_EVENT_PLACE ? 1 : 0;
+    }
+    EXPECT_EQ(places, 2u);
+    clock += 1000;
+    At(2).score = 400;
+    state->MainStep();  // the glide ends before another trade may begin
+    ExpectAt(At(1).basePosition, {-25, 0, 0});
+    ExpectAt(At(0).basePosition, {-50, 0, 50});
+    state->MainStep();
+    EXPECT_EQ(s.leaders.seats[0], 2);
+    clock += 1000;
+    state->MainStep();
+    At(1).score = 400;
+    state->MainStep();
+    EXPECT_EQ(s.leaders.seats[0], 2) << "the leader keeps a tie";
+    // A knocked-out dancer leads no more.
+    clock += 1000;
+    state->MainStep();
+    At(2).status = 3;
+    state->MainStep();
+    EXPECT_EQ(s.leaders.seats[0], 1);
+}
+
+// Three teams with only two leaders rank as two sides for the rest of the match.
+TEST_F(MatchSetupTest, ThreeTeamsWithoutAThirdLeaderRankAsTwo) {
+    MatchPlayRoom room;
+    room.teamKind = 3;
+    Seat({{0, "ann", 1, 0}, {1, "bo", 2, 0}, {2, "cy", 1, 0}}, room);
+    PlayRoundZero();
+    EXPECT_EQ(state->GetTeamKind(), 1);
+    ExpectAt(At(1).basePosition, {20, 0, 0});  // team 2 on the second side
+    ExpectAt(At(2).basePosition, {-100, 0, 50});
+    EXPECT_EQ(state->GetTeamPlaces()[2], -1);
+}
+
+// The last song ends in the dancers' poses, then the closing fade, then the match lobby, once.
+TEST_F(MatchSetupTest, TheLastSongFadesOutToTheMatchLobby) {
+    MatchPlayRoom room;
+    Seat({{0, "ann", 0, 0}, {1, "bo", 0, 0}}, room);
+    PlayRoundZero();
+    for (uint8_t round = 1; round < MATCH_ROUNDS; ++round) {
+        Receive(Message(MSG_PLAY_NEXT_ROUND, uint32_t(1500)));
+    }
+    state->MainStep();
+    state->OnSongStart();
+    state->MainStep();
+    chartDone = true;
+    sent.clear();
+    state->MainStep();
+    EXPECT_TRUE(SentIds().empty()) << "no report after the last song";
+    EXPECT_NE(state->GetEndStep(), 0);
+    for (int frame = 0; frame < 4 && fades.empty(); ++frame) {
+        state->MainStep();
+    }
+    EXPECT_EQ(fades, std::vector<uint32_t>{1000});
+    EXPECT_EQ(state->GetNextState(), MATCH_END_STATE);
+    state->MainStep();
+    EXPECT_TRUE(requests.empty()) << "not before the screen is dark";
+    dark = true;
+    state->MainStep();
+    state->MainStep();
+    EXPECT_EQ(requests, std::vector<int32_t>{MATCH_END_STATE});
+}
+
+TEST(MatchPlayDancers, MilestonePicturesHeadFramesAndPortraits) {
+    EXPECT_EQ(MatchOpponentPortrait(Gbk("街舞达人")), 1u);
+    EXPECT_EQ(MatchOpponentPortrait(Gbk("霹雳旋风")), 4u);
+    EXPECT_EQ(MatchOpponentPortrait(Gbk("霹雳")), 0u);
+    EXPECT_EQ(MatchOpponentPortrait(""), 0u);
+    EXPECT_STREQ(MatchEmotePicture(0), "PlayingExp\\Miss10.an");
+    EXPECT_STREQ(MatchEmotePicture(8), "PlayingExp\\Combo800.an");
+    EXPECT_EQ(MatchEmotePicture(9), nullptr);
+    struct Case {
+        uint32_t                index;
+        size_t                  frames;
+        uint32_t                shownMs;
+        std::optional<uint32_t> next;
+    };
+    const Case cases[] = {
+        {0, 3, 100, 1},
+        {2, 3, 100, 0},              // wraps while young
+        {0, 3, 5000, 1},             // keeps cycling past 3 s until the last frame
+        {2, 3, 2999, 0},             // not yet past 2999 ms
+        {2, 3, 3000, std::nullopt},  // past it on the last frame: blank
+        {0, 0, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.index << "/" << c.frames << " at " << c.shownMs);
+        EXPECT_EQ(MatchHeadFrameStep(c.index, c.frames, c.shownMs), c.next);
+    }
 }
 
 }  // namespace
