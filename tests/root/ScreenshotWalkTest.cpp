@@ -70,6 +70,7 @@ namespace {
 
 constexpr auto SCREEN_WALK_LIMIT = std::chrono::seconds(180 * WALK_BUDGET_SCALE);
 constexpr auto SHORT_WALK_LIMIT  = std::chrono::seconds(90 * WALK_BUDGET_SCALE);  // to one screen
+constexpr auto MATCH_WALK_LIMIT  = std::chrono::seconds(150 * WALK_BUDGET_SCALE);  // five songs
 
 // Mesa's rasterizer rounds a little differently from one version or processor to the next: a
 // channel may be off by a few steps, and an edge's pixels by more.
@@ -986,9 +987,11 @@ TEST_F(MatchRoomWalk, AStageChannelsRoomStandsWithItsDancers) {
 
 // The server starts the match as the room's countdown runs out (here three seconds after the
 // room asks for it): the room fades out into match play, which asks for the five rounds' songs,
-// says it has them, is started, counts in round 0 on the server's clock and plays it until its
-// first dance group is reported and echoed.
-TEST_F(MatchRoomWalk, TheCountdownsEndStartsTheMatch) {
+// says it has them, is started and counts in each round on the server's clock. A player plays
+// the five rounds on the lane keys, each round's on its own board, the combo running on from
+// round to round, and the match is over after the fifth song; every song but the last is
+// reported done once.
+TEST_F(MatchRoomWalk, TheCountdownsEndStartsTheMatchAndAPlayerPlaysItsFiveRounds) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0,
                         .params       = QuietSandbox({{"match_room_ms", "1000"},
@@ -997,9 +1000,13 @@ TEST_F(MatchRoomWalk, TheCountdownsEndStartsTheMatch) {
                                                       {"stage_guest_ms", "0"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
     enum class Step { Selection, Room, Match, Done };
-    Step               step = Step::Selection;
-    CSelectionApproach selection("matcher");
-    const auto         frame = [&](int settled) {
+    Step                   step = Step::Selection;
+    CSelectionApproach     selection("matcher");
+    CNotePlayer            player;
+    int32_t                round = -1;
+    std::array<int32_t, 5> hits{};
+    bool                   grouped = false;
+    const auto             frame   = [&](int settled) {
         if (step == Step::Selection && selection.Step(settled)) {
             PushClick(ENTER_ROOM);
             step = Step::Room;
@@ -1011,20 +1018,42 @@ TEST_F(MatchRoomWalk, TheCountdownsEndStartsTheMatch) {
             }
         } else if (step == Step::Match) {
             auto* const match = Current<CStateGameplayMatch>();
-            if (Running(MATCH_STATE_ID) && match != nullptr &&
-                match->GetPhase() == MATCH_PHASE_PLAYING && match->GetSession().groupIndex >= 1) {
-                EXPECT_EQ(match->GetCurRound(), 0);
+            if (!Running(MATCH_STATE_ID) || match == nullptr) {
+                return false;
+            }
+            EXPECT_NE(match->GetScreen(), nullptr);
+            if (match->GetCurRound() != round) {
+                round  = match->GetCurRound();
+                player = CNotePlayer{};  // a new board, its ticks from 0
+            }
+            player.Step(*match);
+            grouped = grouped || match->GetSession().groupIndex >= 1;
+            if (const CNoteBoard* const board = match->GetBoard(); board != nullptr && round < 5) {
+                const SGradeCounters& c = board->GetNote()->GetCounters();
+                hits[size_t(round)]     = c.perfect + c.cool;
+            }
+            if (match->GetCurRound() == 4 && match->GetPhase() == MATCH_PHASE_OVER) {
                 EXPECT_EQ(match->GetSongId(4), 7u);
                 step = Step::Done;
             }
         }
         return step == Step::Done;
     };
-    const WalkRun     run = RunWalk(server, SHORT_WALK_LIMIT, frame);
+    const WalkRun     run = RunWalk(server, MATCH_WALK_LIMIT, frame);
     const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    EXPECT_TRUE(grouped);
+    for (size_t r = 0; r < hits.size(); ++r) {
+        EXPECT_GT(hits[r], 0) << "round " << r << " took no key";
+    }
     EXPECT_NE(out.find("match start"), std::string::npos) << out;
     EXPECT_NE(out.find("match songs loaded"), std::string::npos) << out;
     EXPECT_NE(out.find("report 0:"), std::string::npos) << out;
+    size_t done = 0;
+    for (size_t at = out.find("round result seen"); at != std::string::npos;
+         at        = out.find("round result seen", at + 1)) {
+        ++done;
+    }
+    EXPECT_EQ(done, 4u) << out;
 }
 
 // The replay: a sample dance named on the command line plays as the hall is reached.

@@ -18,6 +18,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "platform/MtRandom.h"
+#include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
 #include "system/UIPicMgr.h"
 
@@ -174,6 +175,7 @@ void CStateGameplayMatch::LoadPics() {
 }
 
 void CStateGameplayMatch::Initialize() {
+    FocusScreen();
     m_playStartMs = Now();
 }
 
@@ -181,6 +183,7 @@ void CStateGameplayMatch::Exit() {
     if (m_svc.stopSong) {
         m_svc.stopSong();
     }
+    DropScreen();
     if (g_pUIPicMgr != nullptr) {
         for (const std::string& folder : m_folders) {
             g_pUIPicMgr->UnloadPics(folder);

@@ -24,11 +24,16 @@
 
 #include "IState.h"
 #include "net/Msg.h"
+#include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplay/StateGameplay_Session.h"
+#include "system/TextureMgr.h"
 
 class CDanceSequence;
 class CNoteBoard;
 class CNoteSoundMgrOutput;
+class CPlayScreen;
+struct PlayScreenLinks;
+struct PlayScreenSetup;
 
 constexpr int32_t  MATCH_STATE_ID       = 11;
 constexpr int32_t  MATCH_STAGE_STATE_ID = 12;
@@ -154,6 +159,8 @@ public:
     ~CStateGameplayMatch() override;
 
     void LoadPics() override;
+    // The screen, on the loading thread (_Interface).
+    void Load2DInterface() override;
     void Initialize() override;
     void Exit() override;
     void MainStep() override;
@@ -163,6 +170,9 @@ public:
     bool IsBusy() const override;
 
     void SetServices(MatchServices services);
+
+    // A lane key of the round being played, as the key bindings hand it to the board.
+    void OnKey(int32_t lane, bool down, std::optional<uint32_t> stamp = {});
 
     // --- the note engine's events --------------------------------------------------------
     void OnJudgement(uint8_t* grade);
@@ -192,6 +202,10 @@ public:
     CPlaySession&                   GetSession() { return *m_session; }
     const std::vector<std::string>& GetLoadedFolders() const { return m_folders; }
     uint32_t                        GetLoadingPicture() const { return m_loadingPicture; }
+    CPlayScreen*                    GetScreen() const;
+    CNoteBoard*                     GetBoard() const;        // the round being played's
+    bool                            IsChartStarted() const;  // the round's chart runs
+    const PlayTagOrder&             GetTagOrder() const { return m_tagOrder; }
 
 protected:
     struct Round {
@@ -237,6 +251,19 @@ protected:
     void StepPlay();
     void ShowSongClock();
 
+    // --- the screen (_Interface) ------------------------------------------------------------
+    PlayScreenLinks ScreenLinks();
+    void            BindScreenServices();
+    void            BuildStagePieces();
+    void            ShowModePanel();
+    void            ShowPlayStart();
+    void            ShowRoundStart();
+    void            ShowStageOut();
+    void            FocusScreen();
+    void            DropScreen();
+    void            StepScreen();
+    void            SortNameTags();
+
     // --- messages (_Messages) --------------------------------------------------------------
     void OnPlayStart(CMsg& msg);
     void OnStageOut(CMsg& msg);
@@ -275,6 +302,15 @@ protected:
     std::array<std::unique_ptr<CNoteBoard>, MATCH_ROUNDS>     m_boards;
     std::array<std::unique_ptr<CDanceSequence>, MATCH_ROUNDS> m_sequences;
     std::unique_ptr<CNoteSoundMgrOutput>                      m_noteSound;
+
+    // The screen: the dance play's, on the match's layouts; what it shows of the seats.
+    std::unique_ptr<CPlayScreen>        m_screen;
+    PlayServices                        m_screenServices;
+    std::array<std::string, PLAY_SEATS> m_seatNames;
+    std::array<uint8_t, PLAY_SEATS>     m_seatTeams{};
+    std::array<bool, PLAY_SEATS>        m_tagShown{};
+    PlayTagOrder                        m_tagOrder = PlayTagOrderAtStart();
+    std::vector<TexFrame>               m_moveFrames, m_portraitFrames, m_awardFrames;
 };
 
 // The stage match play: its own start (2512), its knock-outs (4057) and its round change.
@@ -350,3 +386,8 @@ std::array<uint8_t, 188> BuildMatchGameInfo(const MatchGameInfo& info);
 
 // The chat area moves up with tilted notes, and with downward notes only off the centred pad.
 bool MatchChatMovesUp(uint8_t noteDirection, uint8_t notePadPos);
+
+// What the play screen is built by for a match: its layouts, its kind, the note field kept on
+// the left outside the stage.
+PlayScreenSetup MatchScreenSetup(const MatchPlayRoom& room, bool stage, uint8_t noteDirection,
+                                 uint8_t notePadPos);

@@ -109,6 +109,7 @@ void CStateGameplayMatch::OnPlayStart(CMsg& msg) {
         m_playStartMs = Now();
     }
     m_bannerPending = 1;
+    ShowPlayStart();
 }
 
 void CStateGameplayMatch::OnStageOut(CMsg& msg) {
@@ -132,6 +133,7 @@ void CStateGameplayMatch::OnStageOut(CMsg& msg) {
         }
         if (seat == m_room.ownSeat) {
             s.rules.spectator = true;
+            ShowStageOut();
         }
     }
     const bool playing =
