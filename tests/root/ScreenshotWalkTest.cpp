@@ -109,6 +109,7 @@ enum Screen : size_t {
     // Short walks of their own, each to one screen.
     SCREEN_MATCH_LOBBY,
     SCREEN_MATCH_ROOM,
+    SCREEN_MATCH_PLAY,  // on the match room's road
     SCREEN_REPLAY,
     SCREEN_MALL,
     SCREEN_BEAT_BATTLE,  // a walk of its own
@@ -224,6 +225,16 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
                        {10, 556, 400, 592},   // the chat line and its button
                        {414, 552, 524, 582},  // options
                        {660, 552, 772, 582},  // leave
+                   })},
+    // The match's second round counting in on the server's clock: its board stands ready and
+    // the ranking, the life gauge and the score show what the first round left (no key was
+    // played). Compared as the song is, by its opaque panels: the stage shows through the rest.
+    {"match_play", MaskAllBut({
+                       {474, 10, 668, 36},
+                       {600, 50, 792, 110},
+                       {56, 574, 288, 592},
+                       {308, 560, 460, 590},
+                       {474, 568, 790, 592},
                    })},
     // Only the leave button is compared: the camera, the lights and the dancers move on the
     // clock as the recorded dance plays.
@@ -502,6 +513,14 @@ protected:
     void WalkToScreen(Screen screen, const char* account, const std::function<bool(int)>& up,
                       const std::vector<std::pair<std::string, std::string>>& params = {},
                       const std::vector<std::string>&                         more   = {});
+    // The same road on to further screens, each captured once its `up` has held in turn.
+    struct ScreenStop {
+        Screen                   screen;
+        std::function<bool(int)> up;
+    };
+    void WalkToScreens(const char* account, const std::vector<ScreenStop>& stops,
+                       const std::vector<std::pair<std::string, std::string>>& params = {},
+                       const std::vector<std::string>&                         more   = {});
 
     CScopedEnv m_offscreen;
     CScopedEnv m_software;  // the rasterizer the references were drawn by, GPU or not
@@ -793,15 +812,23 @@ void ScreenshotWalk::WalkToScreen(Screen screen, const char* account,
                                   const std::function<bool(int)>&                         up,
                                   const std::vector<std::pair<std::string, std::string>>& params,
                                   const std::vector<std::string>&                         more) {
+    WalkToScreens(account, {{screen, up}}, params, more);
+}
+
+void ScreenshotWalk::WalkToScreens(const char* account, const std::vector<ScreenStop>& stops,
+                                   const std::vector<std::pair<std::string, std::string>>& params,
+                                   const std::vector<std::string>&                         more) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0, .params = QuietSandbox(params)});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const char* const update = std::getenv("MARIVO_UPDATE_SCREENS");
-    CScreenRecorder recorder(update != nullptr && std::string(update) == "1", SCREENS[screen].name);
+    CScreenRecorder   recorder(update != nullptr && std::string(update) == "1",
+                               SCREENS[stops.front().screen].name);
     enum class Step { Selection, Screen, Done };
     Step               step  = Step::Selection;
     int                still = 0;
+    size_t             stop  = 0;
     CSelectionApproach selection(account);
     const auto         frame = [&](int settled) {
         switch (step) {
@@ -814,10 +841,11 @@ void ScreenshotWalk::WalkToScreen(Screen screen, const char* account,
                 break;
             case Step::Screen: {
                 const bool stands = !g_pMrvUIMgr->IsFading() && !g_pMrvUIMgr->IsAnyEffectUnderway();
-                still             = up(settled) && stands ? still + 1 : 0;
+                still             = stops[stop].up(settled) && stands ? still + 1 : 0;
                 if (still > SETTLE_FRAMES) {
-                    recorder.Capture(screen);
-                    step = Step::Done;
+                    recorder.Capture(stops[stop].screen);
+                    still = 0;
+                    step  = ++stop < stops.size() ? Step::Screen : Step::Done;
                 }
                 break;
             }
@@ -855,29 +883,38 @@ TEST_F(ScreenshotMatchLobbyWalk, ThePartnerChallengesLobbyLooksAsReviewed) {
 
 // The match room: the sandbox sends the account "matcher" into a match channel as it enters
 // the hall, and a second into the channel's lobby the server seats the player in a match room
-// of its own; three sample dancers take their spots and stand, a fourth watches.
+// of its own; three sample dancers take their spots and stand, a fourth watches. The countdown
+// then starts the match, whose screen is captured as its second round counts in.
 class ScreenshotMatchRoomWalk : public ScreenshotWalk {};
 
-TEST_F(ScreenshotMatchRoomWalk, AMatchChannelsRoomLooksAsReviewed) {
-    WalkToScreen(SCREEN_MATCH_ROOM, "matcher",
-                 [](int settled) {
-                     const auto* const room = Current<CStateMatchRoom>();
-                     if (!Running(STATE_MATCH_ROOM) || room == nullptr || !room->HasEntered() ||
-                         !room->IsCountdownRunning() || settled <= 2) {
-                         return false;
-                     }
-                     for (const int32_t seat : {1, 2, 3, 8}) {
-                         const CRoomAvatar* const dancer = room->GetSeatAvatar(seat);
-                         if (dancer == nullptr || dancer->walkState != 0) {
-                             return false;
-                         }
-                     }
-                     return true;
-                 },
-                 {{"match_room_ms", "1000"},
-                  {"match_walk_ms", "0"},
-                  {"match_start_ms", "0"},
-                  {"stage_guest_ms", "0"}});
+TEST_F(ScreenshotMatchRoomWalk, AMatchChannelsRoomAndItsMatchLookAsReviewed) {
+    const auto room = [](int settled) {
+        const auto* const room = Current<CStateMatchRoom>();
+        if (!Running(STATE_MATCH_ROOM) || room == nullptr || !room->HasEntered() ||
+            !room->IsCountdownRunning() || settled <= 2) {
+            return false;
+        }
+        for (const int32_t seat : {1, 2, 3, 8}) {
+            const CRoomAvatar* const dancer = room->GetSeatAvatar(seat);
+            if (dancer == nullptr || dancer->walkState != 0) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // The second round counts in: the first has left its ranking and gauge, its banner is gone.
+    const auto match = [](int settled) {
+        const auto* const match = Current<CStateGameplayMatch>();
+        return Running(MATCH_STATE_ID) && match != nullptr && match->GetCurRound() == 1 &&
+               match->GetPhase() == MATCH_PHASE_COUNT_IN && settled > 2;
+    };
+    // The match starts (seven seconds after the room asks for its countdown) once the room has
+    // been captured.
+    WalkToScreens("matcher", {{SCREEN_MATCH_ROOM, room}, {SCREEN_MATCH_PLAY, match}},
+                  {{"match_room_ms", "1000"},
+                   {"match_walk_ms", "0"},
+                   {"match_start_ms", "7000"},
+                   {"stage_guest_ms", "0"}});
 }
 
 // From the match channel's lobby into the server's match room, where the three sample dancers

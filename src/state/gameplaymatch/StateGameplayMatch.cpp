@@ -175,7 +175,7 @@ void CStateGameplayMatch::LoadPics() {
 }
 
 void CStateGameplayMatch::Initialize() {
-    FocusScreen();
+    RaiseScreen();
     m_playStartMs = Now();
 }
 

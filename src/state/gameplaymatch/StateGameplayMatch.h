@@ -259,7 +259,7 @@ protected:
     void            ShowPlayStart();
     void            ShowRoundStart();
     void            ShowStageOut();
-    void            FocusScreen();
+    void            RaiseScreen();
     void            DropScreen();
     void            StepScreen();
     void            SortNameTags();

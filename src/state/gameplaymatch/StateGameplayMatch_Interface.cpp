@@ -280,7 +280,13 @@ void CStateGameplayMatch::ShowStageOut() {
     Show(m_screen->LookUp("AudiLabel"), true);
 }
 
-void CStateGameplayMatch::FocusScreen() {
+// The room left on a black screen with its start notice up: the match shows from here, and its
+// screen takes the keys.
+void CStateGameplayMatch::RaiseScreen() {
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->DismissMessageBox();
+        g_pMrvUIMgr->StopFade();
+    }
     if (!m_screen) {
         return;
     }
