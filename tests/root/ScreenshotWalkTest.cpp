@@ -513,10 +513,12 @@ protected:
     void WalkToScreen(Screen screen, const char* account, const std::function<bool(int)>& up,
                       const std::vector<std::pair<std::string, std::string>>& params = {},
                       const std::vector<std::string>&                         more   = {});
-    // The same road on to further screens, each captured once its `up` has held in turn.
+    // The same road on to further screens, each captured once its `up` has held in turn;
+    // `then` leads on from a capture.
     struct ScreenStop {
         Screen                   screen;
         std::function<bool(int)> up;
+        std::function<void()>    then;
     };
     void WalkToScreens(const char* account, const std::vector<ScreenStop>& stops,
                        const std::vector<std::pair<std::string, std::string>>& params = {},
@@ -812,7 +814,7 @@ void ScreenshotWalk::WalkToScreen(Screen screen, const char* account,
                                   const std::function<bool(int)>&                         up,
                                   const std::vector<std::pair<std::string, std::string>>& params,
                                   const std::vector<std::string>&                         more) {
-    WalkToScreens(account, {{screen, up}}, params, more);
+    WalkToScreens(account, {{screen, up, {}}}, params, more);
 }
 
 void ScreenshotWalk::WalkToScreens(const char* account, const std::vector<ScreenStop>& stops,
@@ -844,6 +846,9 @@ void ScreenshotWalk::WalkToScreens(const char* account, const std::vector<Screen
                 still             = stops[stop].up(settled) && stands ? still + 1 : 0;
                 if (still > SETTLE_FRAMES) {
                     recorder.Capture(stops[stop].screen);
+                    if (stops[stop].then) {
+                        stops[stop].then();
+                    }
                     still = 0;
                     step  = ++stop < stops.size() ? Step::Screen : Step::Done;
                 }
@@ -883,8 +888,9 @@ TEST_F(ScreenshotMatchLobbyWalk, ThePartnerChallengesLobbyLooksAsReviewed) {
 
 // The match room: the sandbox sends the account "matcher" into a match channel as it enters
 // the hall, and a second into the channel's lobby the server seats the player in a match room
-// of its own; three sample dancers take their spots and stand, a fourth watches. The countdown
-// then starts the match, whose screen is captured as its second round counts in.
+// of its own; three sample dancers take their spots and stand, a fourth watches. The player,
+// the room's master, then starts the match, whose screen is captured as its second round counts
+// in.
 class ScreenshotMatchRoomWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotMatchRoomWalk, AMatchChannelsRoomAndItsMatchLookAsReviewed) {
@@ -908,12 +914,16 @@ TEST_F(ScreenshotMatchRoomWalk, AMatchChannelsRoomAndItsMatchLookAsReviewed) {
         return Running(MATCH_STATE_ID) && match != nullptr && match->GetCurRound() == 1 &&
                match->GetPhase() == MATCH_PHASE_COUNT_IN && settled > 2;
     };
-    // The match starts (seven seconds after the room asks for its countdown) once the room has
-    // been captured.
-    WalkToScreens("matcher", {{SCREEN_MATCH_ROOM, room}, {SCREEN_MATCH_PLAY, match}},
+    // Once the room has been captured its master, the player, starts the match.
+    const auto start = [] {
+        if (auto* const room = Current<CStateMatchRoom>()) {
+            room->OnStartButtonClick();
+        }
+    };
+    WalkToScreens("matcher", {{SCREEN_MATCH_ROOM, room, start}, {SCREEN_MATCH_PLAY, match, {}}},
                   {{"match_room_ms", "1000"},
                    {"match_walk_ms", "0"},
-                   {"match_start_ms", "7000"},
+                   {"match_start_ms", "0"},
                    {"stage_guest_ms", "0"}});
 }
 
