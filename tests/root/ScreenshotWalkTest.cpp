@@ -70,6 +70,7 @@ namespace {
 
 constexpr auto SCREEN_WALK_LIMIT = std::chrono::seconds(180 * WALK_BUDGET_SCALE);
 constexpr auto SHORT_WALK_LIMIT  = std::chrono::seconds(90 * WALK_BUDGET_SCALE);  // to one screen
+constexpr auto MATCH_WALK_LIMIT  = std::chrono::seconds(150 * WALK_BUDGET_SCALE);  // five songs
 
 // Mesa's rasterizer rounds a little differently from one version or processor to the next: a
 // channel may be off by a few steps, and an edge's pixels by more.
@@ -108,6 +109,7 @@ enum Screen : size_t {
     // Short walks of their own, each to one screen.
     SCREEN_MATCH_LOBBY,
     SCREEN_MATCH_ROOM,
+    SCREEN_MATCH_PLAY,  // on the match room's road
     SCREEN_REPLAY,
     SCREEN_MALL,
     SCREEN_BEAT_BATTLE,  // a walk of its own
@@ -223,6 +225,16 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
                        {10, 556, 400, 592},   // the chat line and its button
                        {414, 552, 524, 582},  // options
                        {660, 552, 772, 582},  // leave
+                   })},
+    // The match's second round counting in on the server's clock: its board stands ready and
+    // the ranking, the life gauge and the score show what the first round left (no key was
+    // played). Compared as the song is, by its opaque panels: the stage shows through the rest.
+    {"match_play", MaskAllBut({
+                       {474, 10, 668, 36},
+                       {600, 50, 792, 110},
+                       {56, 574, 288, 592},
+                       {308, 560, 460, 590},
+                       {474, 568, 790, 592},
                    })},
     // Only the leave button is compared: the camera, the lights and the dancers move on the
     // clock as the recorded dance plays.
@@ -501,6 +513,16 @@ protected:
     void WalkToScreen(Screen screen, const char* account, const std::function<bool(int)>& up,
                       const std::vector<std::pair<std::string, std::string>>& params = {},
                       const std::vector<std::string>&                         more   = {});
+    // The same road on to further screens, each captured once its `up` has held in turn;
+    // `then` leads on from a capture.
+    struct ScreenStop {
+        Screen                   screen;
+        std::function<bool(int)> up;
+        std::function<void()>    then;
+    };
+    void WalkToScreens(const char* account, const std::vector<ScreenStop>& stops,
+                       const std::vector<std::pair<std::string, std::string>>& params = {},
+                       const std::vector<std::string>&                         more   = {});
 
     CScopedEnv m_offscreen;
     CScopedEnv m_software;  // the rasterizer the references were drawn by, GPU or not
@@ -792,15 +814,23 @@ void ScreenshotWalk::WalkToScreen(Screen screen, const char* account,
                                   const std::function<bool(int)>&                         up,
                                   const std::vector<std::pair<std::string, std::string>>& params,
                                   const std::vector<std::string>&                         more) {
+    WalkToScreens(account, {{screen, up, {}}}, params, more);
+}
+
+void ScreenshotWalk::WalkToScreens(const char* account, const std::vector<ScreenStop>& stops,
+                                   const std::vector<std::pair<std::string, std::string>>& params,
+                                   const std::vector<std::string>&                         more) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0, .params = QuietSandbox(params)});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const char* const update = std::getenv("MARIVO_UPDATE_SCREENS");
-    CScreenRecorder recorder(update != nullptr && std::string(update) == "1", SCREENS[screen].name);
+    CScreenRecorder   recorder(update != nullptr && std::string(update) == "1",
+                               SCREENS[stops.front().screen].name);
     enum class Step { Selection, Screen, Done };
     Step               step  = Step::Selection;
     int                still = 0;
+    size_t             stop  = 0;
     CSelectionApproach selection(account);
     const auto         frame = [&](int settled) {
         switch (step) {
@@ -813,10 +843,14 @@ void ScreenshotWalk::WalkToScreen(Screen screen, const char* account,
                 break;
             case Step::Screen: {
                 const bool stands = !g_pMrvUIMgr->IsFading() && !g_pMrvUIMgr->IsAnyEffectUnderway();
-                still             = up(settled) && stands ? still + 1 : 0;
+                still             = stops[stop].up(settled) && stands ? still + 1 : 0;
                 if (still > SETTLE_FRAMES) {
-                    recorder.Capture(screen);
-                    step = Step::Done;
+                    recorder.Capture(stops[stop].screen);
+                    if (stops[stop].then) {
+                        stops[stop].then();
+                    }
+                    still = 0;
+                    step  = ++stop < stops.size() ? Step::Screen : Step::Done;
                 }
                 break;
             }
@@ -854,29 +888,43 @@ TEST_F(ScreenshotMatchLobbyWalk, ThePartnerChallengesLobbyLooksAsReviewed) {
 
 // The match room: the sandbox sends the account "matcher" into a match channel as it enters
 // the hall, and a second into the channel's lobby the server seats the player in a match room
-// of its own; three sample dancers take their spots and stand, a fourth watches.
+// of its own; three sample dancers take their spots and stand, a fourth watches. The player,
+// the room's master, then starts the match, whose screen is captured as its second round counts
+// in.
 class ScreenshotMatchRoomWalk : public ScreenshotWalk {};
 
-TEST_F(ScreenshotMatchRoomWalk, AMatchChannelsRoomLooksAsReviewed) {
-    WalkToScreen(SCREEN_MATCH_ROOM, "matcher",
-                 [](int settled) {
-                     const auto* const room = Current<CStateMatchRoom>();
-                     if (!Running(STATE_MATCH_ROOM) || room == nullptr || !room->HasEntered() ||
-                         !room->IsCountdownRunning() || settled <= 2) {
-                         return false;
-                     }
-                     for (const int32_t seat : {1, 2, 3, 8}) {
-                         const CRoomAvatar* const dancer = room->GetSeatAvatar(seat);
-                         if (dancer == nullptr || dancer->walkState != 0) {
-                             return false;
-                         }
-                     }
-                     return true;
-                 },
-                 {{"match_room_ms", "1000"},
-                  {"match_walk_ms", "0"},
-                  {"match_start_ms", "0"},
-                  {"stage_guest_ms", "0"}});
+TEST_F(ScreenshotMatchRoomWalk, AMatchChannelsRoomAndItsMatchLookAsReviewed) {
+    const auto room = [](int settled) {
+        const auto* const room = Current<CStateMatchRoom>();
+        if (!Running(STATE_MATCH_ROOM) || room == nullptr || !room->HasEntered() ||
+            !room->IsCountdownRunning() || settled <= 2) {
+            return false;
+        }
+        for (const int32_t seat : {1, 2, 3, 8}) {
+            const CRoomAvatar* const dancer = room->GetSeatAvatar(seat);
+            if (dancer == nullptr || dancer->walkState != 0) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // The second round counts in: the first has left its ranking and gauge, its banner is gone.
+    const auto match = [](int settled) {
+        const auto* const match = Current<CStateGameplayMatch>();
+        return Running(MATCH_STATE_ID) && match != nullptr && match->GetCurRound() == 1 &&
+               match->GetPhase() == MATCH_PHASE_COUNT_IN && settled > 2;
+    };
+    // Once the room has been captured its master, the player, starts the match.
+    const auto start = [] {
+        if (auto* const room = Current<CStateMatchRoom>()) {
+            room->OnStartButtonClick();
+        }
+    };
+    WalkToScreens("matcher", {{SCREEN_MATCH_ROOM, room, start}, {SCREEN_MATCH_PLAY, match, {}}},
+                  {{"match_room_ms", "1000"},
+                   {"match_walk_ms", "0"},
+                   {"match_start_ms", "0"},
+                   {"stage_guest_ms", "0"}});
 }
 
 // From the match channel's lobby into the server's match room, where the three sample dancers
@@ -986,9 +1034,11 @@ TEST_F(MatchRoomWalk, AStageChannelsRoomStandsWithItsDancers) {
 
 // The server starts the match as the room's countdown runs out (here three seconds after the
 // room asks for it): the room fades out into match play, which asks for the five rounds' songs,
-// says it has them, is started, counts in round 0 on the server's clock and plays it until its
-// first dance group is reported and echoed.
-TEST_F(MatchRoomWalk, TheCountdownsEndStartsTheMatch) {
+// says it has them, is started and counts in each round on the server's clock. A player plays
+// the five rounds on the lane keys, each round's on its own board, the combo running on from
+// round to round, and the match is over after the fifth song; every song but the last is
+// reported done once.
+TEST_F(MatchRoomWalk, TheCountdownsEndStartsTheMatchAndAPlayerPlaysItsFiveRounds) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0,
                         .params       = QuietSandbox({{"match_room_ms", "1000"},
@@ -997,9 +1047,13 @@ TEST_F(MatchRoomWalk, TheCountdownsEndStartsTheMatch) {
                                                       {"stage_guest_ms", "0"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
     enum class Step { Selection, Room, Match, Done };
-    Step               step = Step::Selection;
-    CSelectionApproach selection("matcher");
-    const auto         frame = [&](int settled) {
+    Step                   step = Step::Selection;
+    CSelectionApproach     selection("matcher");
+    CNotePlayer            player;
+    int32_t                round = -1;
+    std::array<int32_t, 5> hits{};
+    bool                   grouped = false;
+    const auto             frame   = [&](int settled) {
         if (step == Step::Selection && selection.Step(settled)) {
             PushClick(ENTER_ROOM);
             step = Step::Room;
@@ -1011,20 +1065,42 @@ TEST_F(MatchRoomWalk, TheCountdownsEndStartsTheMatch) {
             }
         } else if (step == Step::Match) {
             auto* const match = Current<CStateGameplayMatch>();
-            if (Running(MATCH_STATE_ID) && match != nullptr &&
-                match->GetPhase() == MATCH_PHASE_PLAYING && match->GetSession().groupIndex >= 1) {
-                EXPECT_EQ(match->GetCurRound(), 0);
+            if (!Running(MATCH_STATE_ID) || match == nullptr) {
+                return false;
+            }
+            EXPECT_NE(match->GetScreen(), nullptr);
+            if (match->GetCurRound() != round) {
+                round  = match->GetCurRound();
+                player = CNotePlayer{};  // a new board, its ticks from 0
+            }
+            player.Step(*match);
+            grouped = grouped || match->GetSession().groupIndex >= 1;
+            if (const CNoteBoard* const board = match->GetBoard(); board != nullptr && round < 5) {
+                const SGradeCounters& c = board->GetNote()->GetCounters();
+                hits[size_t(round)]     = c.perfect + c.cool;
+            }
+            if (match->GetCurRound() == 4 && match->GetPhase() == MATCH_PHASE_OVER) {
                 EXPECT_EQ(match->GetSongId(4), 7u);
                 step = Step::Done;
             }
         }
         return step == Step::Done;
     };
-    const WalkRun     run = RunWalk(server, SHORT_WALK_LIMIT, frame);
+    const WalkRun     run = RunWalk(server, MATCH_WALK_LIMIT, frame);
     const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    EXPECT_TRUE(grouped);
+    for (size_t r = 0; r < hits.size(); ++r) {
+        EXPECT_GT(hits[r], 0) << "round " << r << " took no key";
+    }
     EXPECT_NE(out.find("match start"), std::string::npos) << out;
     EXPECT_NE(out.find("match songs loaded"), std::string::npos) << out;
     EXPECT_NE(out.find("report 0:"), std::string::npos) << out;
+    size_t done = 0;
+    for (size_t at = out.find("round result seen"); at != std::string::npos;
+         at        = out.find("round result seen", at + 1)) {
+        ++done;
+    }
+    EXPECT_EQ(done, 4u) << out;
 }
 
 // The replay: a sample dance named on the command line plays as the hall is reached.

@@ -64,10 +64,12 @@ private:
 // pressed the frame before. A note a long frame has carried past the line is pressed with the
 // stamp of the moment it crossed, as a player's key event carries the moment it went down, so
 // the slow frame does not make it late; such presses are counted. Notes are counted in chart
-// order, one a quarter of a measure; the two it skips go by as MISSes.
+// order, one a quarter of a measure; the two it skips go by as MISSes. A state with a board
+// a round (match play) takes a new player each round.
 class CNotePlayer {
 public:
-    void Step(CStateGameplay& play) {
+    template <class State>
+    void Step(State& play) {
         CNoteBoard* const board = play.GetBoard();
         if (board == nullptr || !play.IsChartStarted()) {
             return;

@@ -46,6 +46,12 @@ constexpr int32_t  kSoundLevelRise   = 79;
 // --- choices --------------------------------------------------------------------------------
 
 const char* PlayScreenLayout(const PlayScreenSetup& s) {
+    if (s.match == 2) {
+        return "GamePlay\\PlayMatchStage\\MrvGamePlayMatchStage.xml";
+    }
+    if (s.match == 1 && s.gameKind != 5 && s.showTime != 1) {
+        return "gameplay\\PlayNormal\\GamePlayNormalMatch.xml";
+    }
     if (s.subKind == 1 || s.subKind == 3) {
         return "gameplay\\PlayAngle\\GamePlayAngle.xml";
     }
@@ -333,8 +339,10 @@ void CPlayScreen::Load2DInterface() {
     if (s.showTime == 1) {
         BuildShowTime();
     }
-    PlaceCompanionView();
-    SetupCompanionView();
+    if (s.match == 0) {
+        PlaceCompanionView();
+        SetupCompanionView();
+    }
     if (s.gameKind == 5 || s.gameKind == 11) {
         BuildItemBattle();
     }

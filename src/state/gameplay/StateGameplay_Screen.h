@@ -33,6 +33,8 @@ struct PlayScreenSetup {
     uint8_t subKind = 0, channelMode = 0;             // 2: the key-music channel
     uint8_t familyBattle = 0, partnerGame = 0;
     uint8_t roomGameKind  = 0;  // the room's own game-kind byte
+    // 1 a match, 2 a stage match: their own layouts, no companion and no heal key.
+    uint8_t match = 0;
     uint8_t inputMode     = 1;  // 0 dance mat, else keyboard
     bool    plainRoom     = false;
     bool    spectator     = false;
@@ -109,6 +111,10 @@ struct PlayScreenLinks {
     // The shared message box for a spectator leaving.
     std::function<void(const std::string& gbk)> messageBox;
 };
+
+// F2's fixed views of the stage (they live as long as the link), and the shared message box.
+std::function<void(bool hold, int32_t camera)> PlayFixedCameraLink();
+std::function<void(const std::string& gbk)>    PlayMessageBoxLink();
 
 class CPlayScreen {
 public:

@@ -99,12 +99,21 @@ bool CPlayScreen::OnKey(uint32_t key, uint32_t modifiers) {
             if (s.subKind == 2 && !s.spectator) {
                 UseHuntTool();
             }
+            // A match's item battle uses its slots; it stores no items.
+            if (s.match != 0 && s.gameKind == 5 && !s.spectator) {
+                for (int32_t slot = 0; slot < 3; ++slot) {
+                    if (UseItemSlot(slot)) {
+                        return true;
+                    }
+                }
+                return false;
+            }
             if ((s.gameKind == 5 || s.roomGameKind == 11) && !s.spectator) {
                 UseStoredItem();
                 return true;
             }
             if (s.showTime == 0 && s.gameKind != 5 && s.gameKind != 8 && s.keyMode != 3 &&
-                s.keyMode != 4 && !s.spectator && s.subKind != 2) {
+                s.keyMode != 4 && !s.spectator && s.subKind != 2 && s.match == 0) {
                 Heal();
                 return true;
             }
@@ -125,7 +134,7 @@ bool CPlayScreen::OnKey(uint32_t key, uint32_t modifiers) {
                     }
                 }
             }
-            if (s.showTime == 0 && s.keyMode != 3 && !s.spectator &&
+            if (s.showTime == 0 && s.keyMode != 3 && !s.spectator && s.match == 0 &&
                 m_session.phase >= PLAY_PHASE_INTRO && m_session.phase <= PLAY_PHASE_PLAYING) {
                 Heal();
                 return true;

@@ -70,6 +70,20 @@ private:
 
 }  // namespace
 
+std::function<void(bool hold, int32_t camera)> PlayFixedCameraLink() {
+    auto cameras = std::make_shared<CPlayFixedCameras>();
+    return [cameras](bool hold, int32_t index) { cameras->Fix(hold, index); };
+}
+
+std::function<void(const std::string& gbk)> PlayMessageBoxLink() {
+    return [](const std::string& text) {
+        if (g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->OpenMessageBox(0, 1, 0, 0);
+            g_pMrvUIMgr->SetMessageString(text);
+        }
+    };
+}
+
 // The local player's record while its companions may be built: a local dancer that stands in
 // without a model of its own gets no companion model either.
 CPlayerInfo* CStateGameplay::CompanionOwner() const {
@@ -96,8 +110,7 @@ void CStateGameplay::LinkScreen(PlayScreenSetup& setup, PlayScreenLinks& links) 
         }
     }
 
-    auto cameras           = std::make_shared<CPlayFixedCameras>();
-    links.fixCamera        = [cameras](bool hold, int32_t index) { cameras->Fix(hold, index); };
+    links.fixCamera        = PlayFixedCameraLink();
     links.startCameraListB = [] {
         if (g_pCameraMgr != nullptr &&
             (g_pGameConfig == nullptr || g_pGameConfig->GetViewFixed() != 1)) {
@@ -152,10 +165,5 @@ void CStateGameplay::LinkScreen(PlayScreenSetup& setup, PlayScreenLinks& links) 
         return -1;
     };
     links.waitingPlayer = [this] { return m_session->IsWaitingPlayer(m_room.ownSeat); };
-    links.messageBox = [](const std::string& text) {
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->OpenMessageBox(0, 1, 0, 0);
-            g_pMrvUIMgr->SetMessageString(text);
-        }
-    };
+    links.messageBox    = PlayMessageBoxLink();
 }

@@ -20,6 +20,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "platform/MtRandom.h"
+#include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
 #include "system/UIPicMgr.h"
 #include "world/StageScene.h"
@@ -188,6 +189,7 @@ void CStateGameplayMatch::LoadPics() {
 }
 
 void CStateGameplayMatch::Initialize() {
+    RaiseScreen();
     m_playStartMs        = Now();
     m_session->playStart = m_playStartMs;
 }
@@ -196,6 +198,7 @@ void CStateGameplayMatch::Exit() {
     if (m_svc.stopSong) {
         m_svc.stopSong();
     }
+    DropScreen();
     ReleaseSetup();
     if (g_pUIPicMgr != nullptr) {
         for (const std::string& folder : m_folders) {

@@ -25,6 +25,7 @@
 
 #include "IState.h"
 #include "net/Msg.h"
+#include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplay/StateGameplay_Session.h"
 #include "system/TextureMgr.h"
 
@@ -38,6 +39,9 @@ namespace Ctl2D {
 class CCtlSprite;
 }
 struct MatchDancerPlace;
+class CPlayScreen;
+struct PlayScreenLinks;
+struct PlayScreenSetup;
 
 constexpr int32_t  MATCH_STATE_ID       = 11;
 constexpr int32_t  MATCH_STAGE_STATE_ID = 12;
@@ -174,6 +178,8 @@ public:
     ~CStateGameplayMatch() override;
 
     void LoadPics() override;
+    // The screen, on the loading thread (_Interface).
+    void Load2DInterface() override;
     void Initialize() override;
     void Exit() override;
     void MainStep() override;
@@ -183,6 +189,9 @@ public:
     bool IsBusy() const override;
 
     void SetServices(MatchServices services);
+
+    // A lane key of the round being played, as the key bindings hand it to the board.
+    void OnKey(int32_t lane, bool down, std::optional<uint32_t> stamp = {});
 
     // --- the note engine's events --------------------------------------------------------
     void OnJudgement(uint8_t* grade);
@@ -232,6 +241,10 @@ public:
     }
     const std::vector<std::string>& GetLoadedFolders() const { return m_folders; }
     uint32_t                        GetLoadingPicture() const { return m_loadingPicture; }
+    CPlayScreen*                    GetScreen() const;
+    CNoteBoard*                     GetBoard() const;        // the round being played's
+    bool                            IsChartStarted() const;  // the round's chart runs
+    const PlayTagOrder&             GetTagOrder() const { return m_tagOrder; }
 
 protected:
     struct Round {
@@ -275,6 +288,19 @@ protected:
     void StartRound();
     void StepPlay();
     void ShowSongClock();
+
+    // --- the screen (_Interface) ------------------------------------------------------------
+    PlayScreenLinks ScreenLinks();
+    void            BindScreenServices();
+    void            BuildStagePieces();
+    void            ShowModePanel();
+    void            ShowPlayStart();
+    void            ShowRoundStart();
+    void            ShowStageOut();
+    void            RaiseScreen();
+    void            DropScreen();
+    void            StepScreen();
+    void            SortNameTags();
 
     // --- messages (_Messages) --------------------------------------------------------------
     void OnPlayStart(CMsg& msg);
@@ -366,6 +392,14 @@ protected:
     int32_t                      m_nextState     = -1;
     bool                         m_nextRequested = false;
     std::array<bool, PLAY_SEATS> m_idleAfterPose{};
+    // The screen: the dance play's, on the match's layouts; what it shows of the seats.
+    std::unique_ptr<CPlayScreen>        m_screen;
+    PlayServices                        m_screenServices;
+    std::array<std::string, PLAY_SEATS> m_seatNames;
+    std::array<uint8_t, PLAY_SEATS>     m_seatTeams{};
+    std::array<bool, PLAY_SEATS>        m_tagShown{};
+    PlayTagOrder                        m_tagOrder = PlayTagOrderAtStart();
+    std::vector<TexFrame>               m_moveFrames, m_portraitFrames, m_awardFrames;
 };
 
 // The stage match play: its own start (2512), its knock-outs (4057) and its round change.
@@ -453,3 +487,8 @@ constexpr int32_t MATCH_END_STATE = 4;  // the match lobby
 
 // The chat area moves up with tilted notes, and with downward notes only off the centred pad.
 bool MatchChatMovesUp(uint8_t noteDirection, uint8_t notePadPos);
+
+// What the play screen is built by for a match: its layouts, its kind, the note field kept on
+// the left outside the stage.
+PlayScreenSetup MatchScreenSetup(const MatchPlayRoom& room, bool stage, uint8_t noteDirection,
+                                 uint8_t notePadPos);

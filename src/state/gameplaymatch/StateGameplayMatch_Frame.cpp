@@ -16,6 +16,7 @@ using namespace gameplaymatch;
 
 void CStateGameplayMatch::MainStep() {
     StepBanner();
+    StepScreen();
     switch (m_phase) {
         case MATCH_PHASE_LOADING:
             DrawLoadingPicture(0, 1, 4);
@@ -138,6 +139,7 @@ void CStateGameplayMatch::StartRound() {
     if (m_curRound > 0) {
         m_bannerPending = 1;
     }
+    ShowRoundStart();
     BeginGroups(m_rounds[m_curRound]);
 }
 

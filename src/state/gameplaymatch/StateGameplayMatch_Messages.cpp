@@ -113,6 +113,7 @@ void CStateGameplayMatch::OnPlayStart(CMsg& msg) {
         m_session->playStart = m_playStartMs;
     }
     m_bannerPending = 1;
+    ShowPlayStart();
 }
 
 void CStateGameplayMatch::OnStageOut(CMsg& msg) {
@@ -136,6 +137,7 @@ void CStateGameplayMatch::OnStageOut(CMsg& msg) {
         }
         if (seat == m_room.ownSeat) {
             s.rules.spectator = true;
+            ShowStageOut();
         }
     }
     const bool playing =

@@ -123,7 +123,8 @@ on(MSG.MATCH_SONG_ASK, function(m)
   if song == nil then return end
   log(string.format("match round %d: song %d", round, song[1]))
   send(MSG.MATCH_SONG_DATA, function(w)
-    w:int(0):dword(song[1]):byte(round % 3)
+    -- The round songs chart their first level only: a harder one would have no notes to play.
+    w:int(0):dword(song[1]):byte(0)
     w:bytes(SONG_HEADERS[song[2]])  -- dance-mat note settings
     w:bytes(SONG_HEADERS[song[2]])  -- keyboard note settings
     if current_room and current_room.game_kind == 5 then w:byte(0):byte(0) end

@@ -1,0 +1,376 @@
+// The match's screen on the real UI manager with the sample data's layouts and pictures: each
+// layout holds every control the match plays with, the note field and the chat placed by the
+// note direction, the spectators and the mode panel, the stage's map, and the song's labels
+// and banner brought in by the rounds and the start.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "2DControl/CtlEffect.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlSprite.h"
+#include "GameConfig.h"
+#include "NoticeFixture.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/RoomData.h"
+#include "net/MsgIds.h"
+#include "state/gameplay/StateGameplay_Screen.h"
+#include "state/gameplaymatch/StateGameplayMatch.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
+namespace {
+
+// What every match layout holds, then what the normal and item layouts add, what show time adds
+// and what the stage adds.
+const std::vector<std::string>& CommonControls() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n{
+            "s_musicname", "s_musiclevel",   "s_musicbpm",     "expression1",
+            "chatmode",    "friendchatmode", "Familychatmode", "AudiLabel",
+            "win2",        "normalgame",     "PKgame",         "lookerTitle",
+            "musicname",   "musiclev",       "winchat",        "ChatSendButton",
+            "ChatEdit",    "ChatList",       "magic_progress", "musictime",
+            "ShortCutWin", "MusicAttr",      "winchat2",       "Playersandlookers"};
+        for (int i = 0; i < 6; ++i) {
+            for (const char* row : {"nick", "score"}) {
+                n.push_back(row + std::to_string(i));
+            }
+            n.push_back("hp" + std::to_string(i) + "_progress");
+        }
+        for (int i = 0; i < 10; ++i) {
+            n.push_back("looker" + std::to_string(i));
+        }
+        return n;
+    }();
+    return names;
+}
+const std::vector<std::string>  LIFE_CONTROLS{"myhp_progress", "HpEft_Progress", "MyFullHp",
+                                             "MyHpBack",      "myscore",        "MyCurRank",
+                                             "PlayerCount",   "WinMyHp"};
+const std::vector<std::string>  SHOW_CONTROLS{"WinMyEnergy",
+                                             "ShowTimeScore",
+                                             "space",
+                                             "EnergyLevel1",
+                                             "EnergyLevel2",
+                                             "EnergyLevel3",
+                                             "EnergyEft1",
+                                             "EnergyEft2",
+                                             "EnergyEft3",
+                                             "EnergyProgress1",
+                                             "EnergyProgress2",
+                                             "EnergyProgress3",
+                                             "EnergyScore",
+                                             "EnergyBonus",
+                                             "WinMyEnergyLean",
+                                             "Energylean",
+                                             "X1",
+                                             "X2",
+                                             "X3",
+                                             "EnergyLevel1lean",
+                                             "EnergyLevel2lean",
+                                             "EnergyLevel3lean",
+                                             "light"};
+const std::vector<std::string>  SHOW_EFFECTS{"Start1",
+                                            "Start2",
+                                            "TransShowTime1",
+                                            "TransShowTime2",
+                                            "Cirwin1",
+                                            "Cirwin2",
+                                            "CirShowTimeLean",
+                                            "TransShowTimeLean1",
+                                            "TransShowTimeLean2",
+                                            "CirShowTimeLean1",
+                                            "CirShowTimeLean2",
+                                            "CirShowTimeLean3",
+                                            "AlphaShowTimeLean"};
+const std::vector<std::string>& StageControls() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n{"CurPlayer1Name",
+                                   "CurPlayer2Name",
+                                   "Stage_Me_Progress",
+                                   "Stage_NPC_Progress",
+                                   "stageprogresscenter",
+                                   "touxiangL",
+                                   "touxiangR",
+                                   "Stage",
+                                   "StageProgress",
+                                   "WinMyEnergy",
+                                   "MyCurRank",
+                                   "PlayerCount",
+                                   "WinMyHp"};
+        for (int i = 1; i <= 10; ++i) {
+            for (const char* step : {"stage_win", "item", "boom"}) {
+                n.push_back(step + std::to_string(i));
+            }
+        }
+        for (int i = 1; i <= 5; ++i) {
+            n.push_back("BG_Stage" + std::to_string(i));
+            n.push_back("BG_Stage" + std::to_string(i) + "_bg");
+        }
+        return n;
+    }();
+    return names;
+}
+
+class MatchScreenTest : public CNoticeFixture {
+protected:
+    MatchScreenTest() {
+        for (const char* set : {"GamePlay/PlayNormal", "GamePlay/PlayShowTime",
+                                "GamePlay/PlayMatchStage", "GamePlay/PlayItem", "Arrow"}) {
+            PrepareSet(set);
+        }
+        for (const char* layout :
+             {"GamePlay/PlayNormal/GamePlayNormalMatch.xml",
+              "GamePlay/PlayShowTime/GamePlayShowTime.xml", "GamePlay/PlayItem/GamePlayItem.xml",
+              "GamePlay/PlayMatchStage/MrvGamePlayMatchStage.xml"}) {
+            PrepareLayout(layout);
+        }
+    }
+    ~MatchScreenTest() override {
+        state.reset();
+        m_ui.ResetAllLayers();
+        room.m_seatPlayers.fill(nullptr);
+        for (auto& player : players) {
+            player.reset();
+        }
+    }
+
+    void SeatPlayer(uint8_t seat, const char* name) {
+        players[seat] = std::make_unique<CPlayerInfo>();
+        std::strncpy(players[seat]->nickname, name, sizeof players[seat]->nickname - 1);
+        room.m_seatPlayers[seat] = players[seat].get();
+    }
+    CStateGameplayMatch& Build(MatchPlayRoom r, bool stage = false, bool load = true) {
+        state.reset();
+        m_ui.ResetAllLayers();
+        if (stage) {
+            state = std::make_unique<CStateGameplayMatch_Stage>(r);
+        } else {
+            state = std::make_unique<CStateGameplayMatch>(r, false);
+        }
+        if (load) {
+            state->Load2DInterface();
+        }
+        return *state;
+    }
+    Ctl2D::CCtlEventSink* Control(const std::string& name) const {
+        return g_pMrvUIMgr->FindControl(name);
+    }
+    bool Shown(const std::string& name) const {
+        const Ctl2D::CCtlEventSink* const control = Control(name);
+        return control != nullptr && control->IsShownFlag();
+    }
+    float Y(const std::string& name) const {
+        const auto* const sprite = dynamic_cast<const Ctl2D::CCtlSprite*>(Control(name));
+        return sprite != nullptr ? sprite->m_y : -1.0f;
+    }
+    std::string Text(const std::string& name) const {
+        const auto* const label = dynamic_cast<const Ctl2D::CCtlLabel*>(Control(name));
+        return label != nullptr ? std::string(label->GetText()) : "<none>";
+    }
+
+    CGameConfig                                  config;
+    CRoomData                                    room;
+    std::array<std::unique_ptr<CPlayerInfo>, 16> players;
+    std::unique_ptr<CStateGameplayMatch>         state;
+};
+
+TEST_F(MatchScreenTest, EachLayoutHoldsEveryControlTheMatchPlaysWith) {
+    struct Case {
+        const char*                                  name;
+        MatchPlayRoom                                room;
+        bool                                         stage;
+        const char*                                  layout;
+        std::vector<const std::vector<std::string>*> controls;
+    };
+    MatchPlayRoom normal, show, items;
+    show.showTime  = 1;
+    items.teamMode = 5;
+    const std::vector<std::string> itemControls{"itemavtar", "itemtimer_progress", "item0",
+                                                "item5",     "avttarget0",         "avttarget5"};
+    const Case                     cases[] = {
+                            {"normal",
+                             normal,
+                             false,
+                             "gameplay\\PlayNormal\\GamePlayNormalMatch.xml",
+                             {&CommonControls(), &LIFE_CONTROLS}},
+                            {"show time",
+                             show,
+                             false,
+                             "gameplay\\PlayShowTime\\GamePlayShowTime.xml",
+                             {&CommonControls(), &SHOW_CONTROLS}},
+                            {"item battle",
+                             items,
+                             false,
+                             "gameplay\\PlayItem\\GamePlayItem.xml",
+                             {&CommonControls(), &LIFE_CONTROLS, &itemControls}},
+                            {"stage",
+                             normal,
+                             true,
+                             "GamePlay\\PlayMatchStage\\MrvGamePlayMatchStage.xml",
+                             {&CommonControls(), &StageControls()}},
+    };
+    for (const Case& c : cases) {
+        CStateGameplayMatch& match = Build(c.room, c.stage);
+        ASSERT_NE(match.GetScreen(), nullptr) << c.name;
+        EXPECT_EQ(match.GetScreen()->LayoutPath(), c.layout) << c.name;
+        for (const auto* list : c.controls) {
+            for (const std::string& control : *list) {
+                EXPECT_NE(Control(control), nullptr) << c.name << ": " << control;
+            }
+        }
+        if (c.room.showTime == 1) {
+            for (const std::string& effect : SHOW_EFFECTS) {
+                EXPECT_NE(g_pMrvUIMgr->FindEffect(effect), nullptr) << c.name << ": " << effect;
+            }
+        }
+        // The tags: a window on each of the sixteen layers, hidden until a dancer stands.
+        for (size_t i = 0; i < 16; ++i) {
+            ASSERT_NE(match.GetScreen()->NameTag(i), nullptr) << c.name << " tag " << i;
+            EXPECT_FALSE(match.GetScreen()->NameTag(i)->IsShownFlag()) << c.name << " tag " << i;
+        }
+    }
+    // The stage's map starts empty: no step won, lost or awarded, each award its own frame.
+    for (int i = 1; i <= 10; ++i) {
+        for (const char* step : {"stage_win", "item", "boom"}) {
+            EXPECT_FALSE(Shown(step + std::to_string(i))) << step << i;
+        }
+    }
+    EXPECT_TRUE(Shown("Stage"));
+    EXPECT_FALSE(Shown("WinMyEnergy"));
+}
+
+// The match's own layouts keep the note field on the left whatever the player chose; the chat
+// then moves up with tilted notes always and with downward notes only off the left, and the
+// stage's map and race move aside with it.
+TEST_F(MatchScreenTest, TheNotePadAndTheChatFollowTheNoteDirection) {
+    struct Case {
+        uint8_t direction, pad;
+        bool    stage;
+        uint8_t padAfter;
+        bool    moved;
+    } const cases[] = {
+        {0, 1, false, 0, false}, {1, 1, false, 0, true}, {2, 1, false, 0, false},
+        {2, 0, false, 0, false}, {2, 1, true, 1, true},  {2, 0, true, 0, false},
+        {1, 0, true, 0, true},
+    };
+    float chatAtRest = 0.0f, stageAtRest = 0.0f;
+    {
+        config.SetNoteDirection(0);
+        Build(MatchPlayRoom{}, true);
+        chatAtRest  = Y("chatmode");
+        stageAtRest = dynamic_cast<Ctl2D::CCtlSprite*>(Control("Stage"))->m_x;
+    }
+    for (const Case& c : cases) {
+        config.SetNoteDirection(c.direction);
+        config.SetNotePadPos(c.pad);
+        Build(MatchPlayRoom{}, c.stage);
+        const std::string name =
+            std::to_string(c.direction) + "/" + std::to_string(c.pad) + (c.stage ? " stage" : "");
+        EXPECT_EQ(config.GetNotePadPos(), c.padAfter) << name;
+        EXPECT_EQ(Y("chatmode"), c.moved ? chatAtRest - 560.0f : chatAtRest) << name;
+        if (c.stage) {
+            const float x = dynamic_cast<Ctl2D::CCtlSprite*>(Control("Stage"))->m_x;
+            EXPECT_EQ(x, c.moved ? stageAtRest - 250.0f : stageAtRest) << name;
+        }
+    }
+}
+
+TEST_F(MatchScreenTest, SpectatorsTheModePanelAndTheOwnSeatSetTheirPanels) {
+    // No spectators: an empty list without its title; a plain match hides the PK head.
+    SeatPlayer(0, "me");
+    Build(MatchPlayRoom{});
+    EXPECT_FALSE(Shown("lookerTitle"));
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(Text("looker" + std::to_string(i)), "") << i;
+    }
+    EXPECT_TRUE(Shown("normalgame"));
+    EXPECT_FALSE(Shown("PKgame"));
+    EXPECT_FALSE(Shown("AudiLabel"));
+
+    // Two watchers in seat order; a PK match shows its own head; the own seat 9 watches.
+    SeatPlayer(12, "second");
+    SeatPlayer(7, "first");
+    MatchPlayRoom pk;
+    pk.teamMode = 1;
+    pk.ownSeat  = 9;
+    Build(pk);
+    EXPECT_TRUE(Shown("lookerTitle"));
+    EXPECT_EQ(Text("looker0"), "first");
+    EXPECT_EQ(Text("looker1"), "second");
+    EXPECT_EQ(Text("looker2"), "");
+    EXPECT_FALSE(Shown("normalgame"));
+    EXPECT_TRUE(Shown("PKgame"));
+    EXPECT_TRUE(Shown("AudiLabel"));
+}
+
+// The rounds name the first song on the banner's labels; the server's start brings the banner
+// in once, empties the seats' rows for the ranking and fills the life gauge.
+TEST_F(MatchScreenTest, TheStartBringsTheBannerInOverTheFirstSong) {
+    CStateGameplayMatch& match = Build(MatchPlayRoom{}, false, false);
+    MatchServices        svc;
+    uint32_t             clock = 1000;
+    svc.now                    = [&clock] { return clock; };
+    svc.serverNow              = [&clock] { return clock; };
+    svc.send                   = [](CMsg&, int32_t) {};
+    svc.loadRound              = [](uint8_t round, const MatchRoundData&) {
+        MatchRoundSong song;
+        song.name   = "song" + std::to_string(round);
+        song.levels = {3, 5, 7};
+        song.bpm    = 120.0f;
+        return std::optional<MatchRoundSong>(song);
+    };
+    match.SetServices(std::move(svc));
+    match.Load2DInterface();  // the screen's labels and banner join the services the test set
+    match.MainStep();         // loading ends, round 0 is asked for
+    for (uint32_t round = 0; round < MATCH_ROUNDS; ++round) {
+        CMsg data(MSG_MATCH_SONG_DATA);
+        PlayWrite<int32_t>(data, 0);
+        PlayWrite<uint32_t>(data, 6 + round);
+        PlayWrite<uint8_t>(data, 1);
+        const std::vector<uint8_t> blocks(2 * MATCH_NOTE_SETTINGS, 0);
+        data.WriteData(blocks.data(), blocks.size());
+        data.Clear();
+        match.OnMessage(data);
+    }
+    EXPECT_EQ(Text("s_musicname"), "song0");
+    EXPECT_EQ(Text("s_musiclevel"), "5");
+    EXPECT_EQ(Text("s_musicbpm"), "120");
+    EXPECT_EQ(Text("musicname"), "song0");
+    EXPECT_FALSE(Shown("s_musicname"));
+    match.MainStep();  // 2511
+    CMsg ready(MSG_MATCH_READY);
+    for (int i = 0; i < 6; ++i) {
+        PlayWrite<uint8_t>(ready, 255);
+        PlayWrite<uint32_t>(ready, 0);
+        PlayWrite<uint8_t>(ready, 0);
+    }
+    ready.Clear();
+    match.OnMessage(ready);
+    ASSERT_EQ(match.GetPhase(), MATCH_PHASE_READY);
+
+    dynamic_cast<Ctl2D::CCtlLabel*>(Control("nick0"))->SetText("stale");
+    CMsg start(MSG_PLAY_START);
+    PlayWrite<uint32_t>(start, clock + 2000);
+    start.Clear();
+    match.OnMessage(start);
+    EXPECT_TRUE(Shown("win2"));
+    EXPECT_EQ(Text("nick0"), "");
+    EXPECT_FALSE(Shown("hp0_progress"));
+    match.MainStep();
+    for (const char* label : {"s_musicname", "s_musiclevel", "s_musicbpm"}) {
+        EXPECT_TRUE(Shown(label)) << label;
+    }
+    const Ctl2D::ICtlEffect* const in = g_pMrvUIMgr->FindEffect("Start1");
+    ASSERT_NE(in, nullptr);
+    EXPECT_FALSE(in->IsFinished());
+}
+
+}  // namespace
