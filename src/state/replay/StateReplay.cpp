@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEventSink.h"
 #include "GameConfig.h"
 #include "InstanceMgr.h"
@@ -139,6 +140,10 @@ void CStateReplay::Initialize() {
         m_shortcutWin = ui.FindControl("ShortCutWin");
         if (m_shortcutWin != nullptr) {
             m_shortcutWin->m_onKeyDown.Add(NewDelegate(this, &CStateReplay::OnShortcutKey));
+        }
+        // The shortcut box keeps the typing, so no key of the replay lands in another box.
+        if (auto* const keys = dynamic_cast<Ctl2D::CCtlEdit*>(m_shortcutWin)) {
+            SetEditFocus(*keys);
         }
         // A capture ends only with the game: its Exit is hidden.
         if (m_exitButton != nullptr) {
