@@ -158,6 +158,7 @@ void CStateReplay::Initialize() {
 }
 
 void CStateReplay::ReadFile() {
+    m_songWaitStart       = Now();
     ReplayReadResult read = m_readFile();
     if (read.status != ReplayReadStatus::Read || !read.contents) {
         Fail(Gbk("这个录像文件无法读取。"));

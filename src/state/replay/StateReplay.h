@@ -39,6 +39,7 @@ class CCtlWindow;
 }
 
 constexpr uint32_t REPLAY_FADE_MS          = 1000;
+constexpr uint32_t    REPLAY_SONG_WAIT_MS     = 15000;  // for the server's song lists
 constexpr uint8_t  REPLAY_VIDEO_FPS        = 20;
 constexpr uint8_t  REPLAY_KEY_MUSIC_KIND   = 2;  // byte 144 of the game-info block
 constexpr size_t   REPLAY_NOTE_BLOCK       = 84;
@@ -310,6 +311,8 @@ private:
     bool                             m_left            = false;
     bool                             m_ended           = false;
     bool                             m_mascot          = false;
+    bool                               m_awaitingSongs   = false;
+    uint32_t                           m_songWaitStart   = 0;
     bool                               m_freeCamera      = true;   // kind 14 takes it away
     bool                               m_shortcutOpen    = false;  // a couples' song has started
     bool                               m_cameraVariant   = false;  // action 39's photo track

@@ -42,6 +42,9 @@ void CStateReplay::MainStep() {
         Leave();
         return;
     }
+    if (m_awaitingSongs) {
+        RunSetup();
+    }
     if (m_phase == REPLAY_PHASE_SETUP || !m_scene) {
         return;
     }

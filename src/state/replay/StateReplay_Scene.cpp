@@ -221,6 +221,10 @@ public:
         CAvatarModel* model = nullptr;
         bool          baby  = false;
         if (CAvatarInfo* const pet = player.GetCurrentPet()) {
+            // The file keeps a pet's growth as its pet byte only.
+            if (pet->level == 0) {
+                pet->level = pet->stage;
+            }
             model = PlayBuildPet(*pet, true, 0);
         } else if (CAvatarLook* const look = player.GetBaby()) {
             model = PlayBuildBaby(*look, 1);
@@ -238,6 +242,7 @@ public:
         CAvatarInfo pet;
         pet.kind                  = int32_t(file.petKind);
         pet.stage                 = file.petByte;
+        pet.level                 = file.petByte;
         CAvatarModel* const model = PlayBuildPet(pet, true, 0);
         if (model == nullptr) {
             MRV_LOG_WARNING("the replay's pet of kind %u cannot be built", file.petKind);
@@ -250,11 +255,9 @@ public:
         if (CSceneNode* const root = g_pSceneMgr != nullptr ? g_pSceneMgr->GetRoot() : nullptr) {
             root->AddChild(model);
         }
-        m_showPetSequence = LoadCompanionSequence(
-            "Datas\\PetDance.bin", std::to_string(file.petKind) + "_pdance.dps", false);
-        if (!m_showPetSequence && song != nullptr) {
-            MRV_LOG_WARNING("pet kind %u has no dance of its own; it dances the song's",
-                            file.petKind);
+        // The installation has no pets' dances ("Datas\\PetDance.bin"): the song's, with the
+        // pet's motions.
+        if (song != nullptr) {
             m_showPetSequence =
                 LoadCompanionSequence("Datas\\Dance.bin", song->GetDanceName(), false);
         }

@@ -143,6 +143,14 @@ void CStateReplay::RunSetup() {
             m_song = FindSongById(songId, lists.withdrawn);
         }
     }
+    if (m_song == nullptr && !m_findSong && g_pSongListMgr != nullptr &&
+        g_pSongListMgr->GetVersion() < 0 && Now() - m_songWaitStart < REPLAY_SONG_WAIT_MS) {
+        // The hall asks for the server's song lists as it opens, and a replay started from
+        // there can come before them: the set-up waits for them a while.
+        m_awaitingSongs = true;
+        return;
+    }
+    m_awaitingSongs = false;
     if (m_song == nullptr) {
         MRV_LOG_ERROR("the replay's song %d is in no song list", songId);
         Fail(Gbk("这个录像的歌曲不在歌曲列表中，录像无法播放。"));

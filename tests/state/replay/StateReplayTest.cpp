@@ -206,9 +206,11 @@ protected:
             m_state->SetSender([this](const CMsg& msg, int32_t) { sent.push_back(msg); });
         m_state->SetSceneMaker(
             [this](CStateReplay&) { return std::make_unique<CRecordingScene>(log); });
-        m_state->SetSongFinder([this, noSong](int32_t id, bool) -> const SongRecord* {
-            return !noSong && id == 4 ? &m_song : nullptr;
-        });
+        if (!useSongLists) {
+            m_state->SetSongFinder([this, noSong](int32_t id, bool) -> const SongRecord* {
+                return !noSong && id == 4 ? &m_song : nullptr;
+            });
+        }
         auto shared = std::make_shared<ReplayContents>(std::move(file));
         m_state->SetFileReader([shared, readable] {
             ReplayReadResult r;
@@ -234,6 +236,7 @@ protected:
     std::unique_ptr<CStateReplay> m_state;
     uint32_t                      now           = 10000;
     bool                          useConnection = false;  // messages go out on the connection
+    bool                          useSongLists  = false;  // the song list manager's, not the test's
 };
 
 // --- the set-up's tables ---
@@ -382,6 +385,24 @@ TEST_F(StateReplayTest, AReplayThatCannotPlaySaysWhyAndGoesBack) {
         EXPECT_EQ(m_state->GetNextState(), 16) << "back where it came from (the hall here)";
         log = {};
     }
+}
+
+// A replay started as the hall opens can come before the server's song lists: it waits for
+// them a while, then says why it cannot play.
+TEST_F(StateReplayTest, TheSetUpWaitsAWhileForSongListsStillToCome) {
+    CSongListMgr songs;  // no configuration yet
+    g_pSongListMgr = &songs;
+    useSongLists   = true;
+    Start(MakeFile(1));
+    Frames(int(REPLAY_SONG_WAIT_MS / 50) - 2);
+    EXPECT_EQ(m_state->GetPhase(), REPLAY_PHASE_SETUP);
+    EXPECT_TRUE(m_state->GetFailure().empty());
+    EXPECT_EQ(m_state->GetNextState(), -1);
+    Frames(4);
+    EXPECT_FALSE(m_state->GetFailure().empty());
+    EXPECT_EQ(m_state->GetNextState(), 16);
+    m_state.reset();
+    g_pSongListMgr = nullptr;
 }
 
 // --- playback ---
