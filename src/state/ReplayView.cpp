@@ -39,7 +39,7 @@ void CPlayReplayView::Frame(uint32_t now) {
     }
     m_recorder.FireDueEvents();
     if (m_step == Step::Start) {
-        m_step = Step::Prepare;
+        m_step = m_holdSteps ? Step::Waiting : Step::Prepare;
     }
     if (m_step == Step::Prepare) {
         m_sub   = 0;
@@ -87,6 +87,14 @@ ReplayCoupleNudge ReplayCoupleNudgeOf(int32_t category, int32_t index, bool seco
     return n;
 }
 
+std::optional<uint32_t> ReplayPetGroup(uint32_t recorded, uint32_t petGroups, bool later) {
+    if (petGroups <= 2) {
+        return std::nullopt;  // nothing to loop over
+    }
+    const uint32_t group = recorded % (petGroups - 2) + (later ? 3 : 0);
+    return group < petGroups ? std::optional<uint32_t>(group) : std::nullopt;
+}
+
 void CPlayReplayView::StepDances(uint32_t now) {
     if (m_sub == 3) {
         return;
@@ -113,6 +121,12 @@ void CPlayReplayView::StepDances(uint32_t now) {
             continue;  // past the dance: skipped
         }
         m_interval = m_stage.StartGroup(seat, step.group, step.duration);
+        if (whole && m_gameKind == REPLAY_TEAM_MODE_PETS) {
+            if (const auto pet =
+                    ReplayPetGroup(step.group, m_stage.PetGroupCount(seat), m_sub != 0)) {
+                m_stage.StartPetGroup(seat, *pet, step.duration);
+            }
+        }
     }
     m_sub = m_sub == 0 ? 1 : 2;
     ++m_index;
@@ -270,6 +284,10 @@ void CPlayReplayView::ApplyWhole(const ReplayEvent& e, uint32_t now) {
                 m_stage.Face(seat, e.b1, EventPosition(e));
             break;
         case 10:
+            // The next round's intro starts the steps again.
+            if (m_step == Step::Stepping || m_step == Step::Prepare) {
+                m_step = Step::Waiting;
+            }
             m_stage.RoundEnded();
             break;
         case 12:

@@ -67,7 +67,16 @@ public:
     virtual void SeekGroup(uint8_t /*seat*/, int32_t /*group*/, int32_t /*duration*/,
                            int32_t /*at*/) {}    // 24
     virtual void PetMotion(int32_t /*kind*/) {}  // 37, 38, 39
+    // A seat's companion (team mode 6): the groups of its own sequence (0: none) and one of
+    // them started with the recorded duration.
+    virtual uint32_t PetGroupCount(uint8_t /*seat*/) const { return 0; }
+    virtual void     StartPetGroup(uint8_t /*seat*/, uint32_t /*group*/, float /*duration*/) {}
 };
+
+// The companion's group of a recorded group in team mode 6: the pet sequence loops over all
+// but its last two groups, three groups in on the later steps. None for a sequence of two
+// groups or fewer, or a group past its end.
+std::optional<uint32_t> ReplayPetGroup(uint32_t recorded, uint32_t petGroups, bool later);
 
 // Lover mode's replay of a love-test reaction (event 13 of categories 14-16 on a partner of a
 // recorded couple): how far the partner is first nudged along x, and whether the couple's effect
@@ -86,7 +95,8 @@ enum class ReplayEventTable : uint8_t {
 
 class CPlayReplayView {
 public:
-    enum class Step : uint8_t { Idle, Start, Stepping, Prepare, Stopped };
+    // Waiting: the events play, the steps wait for a round's intro or a delayed start.
+    enum class Step : uint8_t { Idle, Start, Stepping, Prepare, Stopped, Waiting };
     CPlayReplayView(CReplayRecorder& recorder, PlayReplayStage& stage, uint8_t gameKind,
                     ReplayEventTable table = ReplayEventTable::ResultScreen)
         : m_recorder(recorder), m_stage(stage), m_gameKind(gameKind), m_table(table) {}
@@ -102,8 +112,11 @@ public:
     uint32_t GetRefused() const { return m_refused; }
     // The round whose step lists are played (the replay state's round games).
     void SetRound(uint32_t round) { m_round = round < REPLAY_ROUNDS ? round : 0; }
-    // Steps again from the first record of the round (a new round's intro).
+    // Steps again from the first record of the round (a new round's intro, a delayed start).
     void RestartSteps() { m_step = Step::Prepare; }
+    // The steps wait from the first frame on until RestartSteps (round games and the newer
+    // couples' files, whose dances start later than their events).
+    void HoldSteps(bool hold) { m_holdSteps = hold; }
 
 private:
     void StepDances(uint32_t now);
@@ -130,6 +143,7 @@ private:
     uint32_t                           m_lastStep = 0;
     float                              m_interval = 0.0f;
     uint32_t                           m_refused  = 0;
+    bool                               m_holdSteps = false;
     std::array<Movement, REPLAY_SEATS> m_moves{};
     std::optional<int32_t>             m_lastKind;
 };

@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "MatchLobbyFuzzIds.h"
 #include "MusicPack.h"
 #include "PicSetCompiler.h"
+#include "gamedata/ReplayFile.h"
 #include "net/KnownServers.h"
 #include "net/Msg.h"
 #include "net/WireSession.h"
@@ -738,6 +740,39 @@ void AddMatchPlaySeeds(CSeedWriter& seeds) {
     seeds.Add("fuzz_match_play", "frames", Concat({std::string_view("\x7D", 1)}));
 }
 
+// The replay state's playback: the team mode, the room byte, then 44-byte events. One seed per
+// kind of game, each with the events that game plays.
+void AddReplayPlaybackSeeds(CSeedWriter& seeds) {
+    struct Seed {
+        const char*          name;
+        uint8_t              teamMode, room;
+        std::vector<uint8_t> kinds;  // (seat, kind, b2) triples
+    };
+    const Seed list[] = {
+        {"pets", 6, 0x06, {0, 13, 5, 1, 13, 5, 0, 5, 2, 2, 6, 0}},
+        {"pet_show", 0, 0x07, {255, 37, 0, 0, 13, 4, 255, 38, 0, 1, 13, 85, 255, 39, 0, 0, 13, 4}},
+        {"couples", 2, 0x00, {0, 12, 0, 240, 12, 0, 224, 12, 0, 240, 2, 0, 241, 2, 0, 0, 1, 0}},
+        {"couples_tag01", 2, 0x10, {0, 12, 0, 1, 12, 0, 255, 14, 0, 1, 15, 0, 0, 13, 39}},
+        {"pair_rounds", 1, 0x00, {255, 4, 0, 0, 18, 0, 255, 10, 0, 255, 4, 0, 1, 1, 0, 0, 13, 7}},
+        {"five_rounds", 3, 0x00, {255, 4, 0, 255, 10, 0, 255, 4, 0, 0, 13, 10, 255, 7, 0}},
+    };
+    for (const Seed& seed : list) {
+        Bytes bytes = {seed.teamMode, seed.room};
+        for (size_t i = 0; i + 2 < seed.kinds.size(); i += 3) {
+            ReplayEvent e;
+            e.seat = seed.kinds[i];
+            e.kind = seed.kinds[i + 1];
+            e.b2   = seed.kinds[i + 2];
+            e.time = uint32_t(600 + 300 * i);
+            e.p1   = int32_t(i % 5);
+            std::array<uint8_t, REPLAY_EVENT_BYTES> record{};
+            EncodeReplayEvent(e, record.data());
+            bytes.insert(bytes.end(), record.begin(), record.end());
+        }
+        seeds.Add("fuzz_replay_playback", seed.name, bytes);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: fuzz_seed_corpus GAME_FOLDER OUT_FOLDER\n");
@@ -756,5 +791,6 @@ int main(int argc, char** argv) {
     AddMatchLobbySeeds(seeds);
     AddKXEchoSeeds(seeds);
     AddMatchPlaySeeds(seeds);
+    AddReplayPlaybackSeeds(seeds);
     return seeds.Failed() ? 1 : 0;
 }

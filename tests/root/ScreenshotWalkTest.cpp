@@ -1123,6 +1123,55 @@ TEST_F(ScreenshotReplayWalk, ASampleDancePlaysAsReviewed) {
     std::filesystem::remove(file, ec);
 }
 
+// The sample pet show on the sample installation's stage: the owners' pets and the recorded
+// panda are built from the packs, the panda dances its groups, is called and answers, and its
+// dance ends with the recorded event (the sample has no pet motions for its calls, so it dances
+// straight on). Nothing is drawn.
+class ReplayPetShowWalk : public ScreenshotWalk {};
+
+TEST_F(ReplayPetShowWalk, TheRecordedPetDancesUntilItsDanceIsOver) {
+    const char                  name[] = "090314190000.rec";
+    const std::filesystem::path file   = ReplayFolder() / name;
+    std::error_code             ec;
+    std::filesystem::create_directories(ReplayFolder(), ec);
+    std::filesystem::copy_file(TestBuildPath(std::string("sample/replays/") + name), file,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = QuietSandbox({})});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    enum class Step { Selection, Playing, Done };
+    Step               step = Step::Selection;
+    CSelectionApproach selection("walker");
+    bool               petStands = false;
+    uint32_t           groups    = 0;
+    const auto         frame     = [&](int settled) {
+        if (step == Step::Selection && selection.Step(settled)) {
+            PushClick(ENTER_ROOM);
+            PushMove(HALL_SKY);
+            step = Step::Playing;
+        } else if (step == Step::Playing) {
+            const auto* const replay = Current<CStateReplay>();
+            if (!Running(STATE_REPLAY) || replay == nullptr || replay->GetScene() == nullptr) {
+                return false;
+            }
+            petStands = petStands || replay->GetScene()->ShowPetStands();
+            groups    = std::max(groups, replay->GetShowPetGroup());
+            if (replay->ShowPetDanceOver()) {
+                step = Step::Done;
+            }
+        }
+        return step == Step::Done;
+    };
+    m_drawFrame       = [] { return false; };
+    const WalkRun run = RunWalk(server, SHORT_WALK_LIMIT, frame, WalkDevice::Recording,
+                                {std::string("-replay=") + name});
+    std::filesystem::remove(file, ec);
+    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    EXPECT_TRUE(petStands);
+    EXPECT_GT(groups, 3u) << "it danced on from its third group";
+}
+
 // A replay captured to a video with option 32 set, drawn by Mesa: three seconds of the sample
 // dance become an AVI of its pictures and its song in the user's data folder, and the option is
 // cleared again.

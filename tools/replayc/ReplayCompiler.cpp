@@ -119,6 +119,8 @@ public:
                 h[REPLAY_INFO_TEAM_MODE] = static_cast<uint8_t>(n[0]);
             } else if (field == "playkind") {
                 h[REPLAY_INFO_PLAY_KIND] = static_cast<uint8_t>(n[0]);
+            } else if (field == "roommode") {
+                h[145] = static_cast<uint8_t>(n[0]);  // 2: a pet show
             } else if (field == "beat") {
                 ReplayPutU32(h, 140, u32(0));
             } else if (field == "time" && need(6)) {

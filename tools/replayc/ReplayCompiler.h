@@ -5,7 +5,8 @@
 //
 //   tag N                      the file's tag, 1..13 (13 when not given)
 //   info FIELD VALUE...        game-info fields: players, seat, scene, song, teammode, playkind,
-//                              room (the rest of the line), time (yy mm dd hh mm ss), beat
+//                              roommode (2: a pet show), room (the rest of the line), time
+//                              (yy mm dd hh mm ss), beat
 //   music ROUND ID             the music of a round; "rounds" is how many
 //   rounds N
 //   position SEAT X Y Z        the seat's avatar position

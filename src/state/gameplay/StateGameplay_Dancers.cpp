@@ -538,37 +538,6 @@ void PlayStandingIdle(CAvatarModel* model, const PlaySeatLook& look, bool male) 
     }
 }
 
-CAvatarModel* BuildPet(CAvatarInfo& pet, bool scale, int32_t action) {
-    SetCurrentPack("Datas\\PetAvatar.bin");
-    CAvatarModel* const model = CreatePetModel(pet, scale, 0);
-    SetCurrentPack("Datas\\petmotion.bin");
-    if (model != nullptr) {
-        if (pet.stage != 0) {
-            model->PlayPetMotion(0, static_cast<uint32_t>(pet.kind), pet.stage, 1, 1, false);
-        } else if (g_pMotionLib != nullptr) {
-            if (CMotionResource* const motion =
-                    g_pMotionLib->GetRandomKindMotion(action, static_cast<uint32_t>(pet.kind))) {
-                model->PlayMotion(motion, 1, 1, 0, 0, -1, -1);
-            }
-        }
-    }
-    ResetCurrentPack();
-    return model;
-}
-
-CAvatarModel* BuildBaby(CAvatarLook& baby, int32_t action) {
-    SetCurrentPack("Datas\\Baby\\BabyAvatar.bin");
-    CAvatarModel* const model = CreateBabyModel(baby);
-    SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
-    if (model != nullptr && g_pMotionLib != nullptr) {
-        if (CMotionResource* const motion = g_pMotionLib->GetRandomBabyMotion(action, baby.kind)) {
-            model->PlayMotion(motion, 1, 1, 0, 0, -1, -1);
-        }
-    }
-    ResetCurrentPack();
-    return model;
-}
-
 void DressDancer(CDancer& dancer, const CPlayerInfo* player, const std::string& name,
                  uint8_t team, bool round) {
     dancer.lifeMax  = PLAY_LIFE_MAX;
@@ -617,6 +586,37 @@ TexFrame PlayAddHeadBillboard(CDancer& dancer, std::vector<TexFrame>& frames, fl
     dancer.headBillboard = set.get();
     model->AddChild(set.release());  // the model frees it with itself
     return blank;
+}
+
+CAvatarModel* PlayBuildPet(CAvatarInfo& pet, bool scale, int32_t action) {
+    SetCurrentPack("Datas\\PetAvatar.bin");
+    CAvatarModel* const model = CreatePetModel(pet, scale, 0);
+    SetCurrentPack("Datas\\petmotion.bin");
+    if (model != nullptr) {
+        if (pet.stage != 0) {
+            model->PlayPetMotion(0, static_cast<uint32_t>(pet.kind), pet.stage, 1, 1, false);
+        } else if (g_pMotionLib != nullptr) {
+            if (CMotionResource* const motion =
+                    g_pMotionLib->GetRandomKindMotion(action, static_cast<uint32_t>(pet.kind))) {
+                model->PlayMotion(motion, 1, 1, 0, 0, -1, -1);
+            }
+        }
+    }
+    ResetCurrentPack();
+    return model;
+}
+
+CAvatarModel* PlayBuildBaby(CAvatarLook& baby, int32_t action) {
+    SetCurrentPack("Datas\\Baby\\BabyAvatar.bin");
+    CAvatarModel* const model = CreateBabyModel(baby);
+    SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
+    if (model != nullptr && g_pMotionLib != nullptr) {
+        if (CMotionResource* const motion = g_pMotionLib->GetRandomBabyMotion(action, baby.kind)) {
+            model->PlayMotion(motion, 1, 1, 0, 0, -1, -1);
+        }
+    }
+    ResetCurrentPack();
+    return model;
 }
 
 PlaySeatPlanInput CStateGameplay::SeatPlanInput() const {
@@ -760,12 +760,12 @@ void CStateGameplay::BuildSeatDancers(uint8_t seat, const PlaySeatPlace& place, 
         switch (PlayCompanionOf(player->GetCurrentPet() != nullptr, player->GetBaby() != nullptr,
                                 hunt)) {
         case PlayCompanion::Pet:
-            companion = BuildPet(*player->GetCurrentPet(), round || m_sel.gameKind != 6, 3);
-            replayCompanion = BuildPet(*player->GetCurrentPet(), true, round ? 3 : 0);
+            companion = PlayBuildPet(*player->GetCurrentPet(), round || m_sel.gameKind != 6, 3);
+            replayCompanion = PlayBuildPet(*player->GetCurrentPet(), true, round ? 3 : 0);
             break;
         case PlayCompanion::Baby:
-            companion       = BuildBaby(*player->GetBaby(), 5);
-            replayCompanion = BuildBaby(*player->GetBaby(), round ? 5 : 1);
+            companion       = PlayBuildBaby(*player->GetBaby(), 5);
+            replayCompanion = PlayBuildBaby(*player->GetBaby(), round ? 5 : 1);
             break;
         case PlayCompanion::None: break;
         }
@@ -902,7 +902,7 @@ void CStateGameplay::CreateMonster() {
         return;
     }
     CAvatarInfo& monster = *m_room.monster;
-    const auto   build   = [&monster] { return BuildPet(monster, true, 3); };
+    const auto   build           = [&monster] { return PlayBuildPet(monster, true, 3); };
     m_monster = std::make_unique<CDancer>(0, build(), build());
     m_monster->life    = m_room.monsterLife;
     m_monster->lifeMax = m_room.monsterLife;

@@ -15,6 +15,8 @@
 #include "state/gameplay/StateGameplay_Session.h"
 #include "system/TextureMgr.h"
 
+class CAvatarInfo;
+class CAvatarLook;
 class CAvatarModel;
 class CDancer;
 class CPlayerInfo;
@@ -70,6 +72,10 @@ void PlayRewriteWorn(CPlayerInfo& player, bool round);
 enum class PlayCompanion : uint8_t { None, Pet, Baby };
 // A player with both dances beside the baby, except in the hunt, which builds no baby.
 PlayCompanion PlayCompanionOf(bool hasPet, bool hasBaby, bool hunt);
+// A companion's model playing its first motion: a grown pet its stage motion 0, others a
+// motion of `action` of their kind. Null when the model cannot be built.
+CAvatarModel* PlayBuildPet(CAvatarInfo& pet, bool scale, int32_t action);
+CAvatarModel* PlayBuildBaby(CAvatarLook& baby, int32_t action);
 
 // --- the placement of every seat -----------------------------------------------------------
 enum class PlayStage : uint8_t { Solo, Teams, Hunt, Round };

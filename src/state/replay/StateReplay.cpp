@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEventSink.h"
 #include "GameConfig.h"
 #include "InstanceMgr.h"
@@ -140,6 +141,10 @@ void CStateReplay::Initialize() {
         if (m_shortcutWin != nullptr) {
             m_shortcutWin->m_onKeyDown.Add(NewDelegate(this, &CStateReplay::OnShortcutKey));
         }
+        // The shortcut box keeps the typing, so no key of the replay lands in another box.
+        if (auto* const keys = dynamic_cast<Ctl2D::CCtlEdit*>(m_shortcutWin)) {
+            SetEditFocus(*keys);
+        }
         // A capture ends only with the game: its Exit is hidden.
         if (m_exitButton != nullptr) {
             m_exitButton->Show(!IsCapturing());
@@ -153,6 +158,7 @@ void CStateReplay::Initialize() {
 }
 
 void CStateReplay::ReadFile() {
+    m_songWaitStart       = Now();
     ReplayReadResult read = m_readFile();
     if (read.status != ReplayReadStatus::Read || !read.contents) {
         Fail(Gbk("这个录像文件无法读取。"));

@@ -39,6 +39,7 @@ class CCtlWindow;
 }
 
 constexpr uint32_t REPLAY_FADE_MS          = 1000;
+constexpr uint32_t    REPLAY_SONG_WAIT_MS     = 15000;  // for the server's song lists
 constexpr uint8_t  REPLAY_VIDEO_FPS        = 20;
 constexpr uint8_t  REPLAY_KEY_MUSIC_KIND   = 2;  // byte 144 of the game-info block
 constexpr size_t   REPLAY_NOTE_BLOCK       = 84;
@@ -129,6 +130,8 @@ public:
     virtual void RenderTrails() {}
     // Heart displays built (44 billboards per couple), for the tests.
     virtual size_t HeartBillboards() const { return 0; }
+    // Where a couple's big heart stands; none without its display.
+    virtual std::optional<Vec3> HeartPosition(uint8_t /*couple*/) const { return std::nullopt; }
 
     // A key-music file's note board: the song's chart with the room's note settings; false
     // (logged) when the chart cannot be read. Started with the playback, stepped every frame.
@@ -152,7 +155,25 @@ public:
     virtual void ShowEffect20(uint8_t /*seat*/) {}
     // A voice over the song (a whole sample).
     virtual void PlayVoice(const std::string& /*path*/) {}
+
+    // The recorded pet's show (room mode 2): whether its dancer stands, whether it is still busy
+    // with a motion or a group, a group of its own dance (one past its dance: nothing), one of
+    // its pet motions, and its red tint.
+    virtual bool ShowPetStands() const { return false; }
+    virtual bool ShowPetBusy() const { return false; }
+    virtual void ShowPetGroup(uint32_t /*group*/) {}
+    virtual void ShowPetMotion(int32_t /*motion*/) {}
+    virtual void ShowPetTint(bool /*red*/) {}
+    // An action played with the seat's own pet (a pose in a game of pets, index drawn).
+    virtual void PetAction(uint8_t seat, int32_t category, int32_t /*petKind*/,
+                           uint8_t /*petLevel*/) {
+        Motion(seat, category, 255);
+    }
 };
+
+// The recorded pet's dance in a pet show: the group that follows `group`; after group 50 the
+// dance goes on from group 5.
+uint32_t ReplayNextShowPetGroup(uint32_t group);
 
 class CStateReplay : public IState {
 public:
@@ -210,6 +231,16 @@ public:
     int32_t     GetPresetCamera() const { return m_presetCamera; }
     // The two seats that dance in a pair round (255: none).
     const std::array<uint8_t, 2>& GetActivePair() const { return m_activePair; }
+    // The recorded pet's show: the next group of its dance, whether its tint blinks, whether
+    // its dance is over.
+    uint32_t GetShowPetGroup() const { return m_petGroup; }
+    bool     ShowPetBlinking() const { return m_petBlink; }
+    bool     ShowPetDanceOver() const { return m_petDanceOver; }
+    // Whether the camera key works now.
+    bool ShortcutOpen() const { return m_shortcutOpen; }
+    // What the list cameras follow: the own seat's couple display, 60 below its big heart, in a
+    // couples' game; else the own seat's dancer, or the origin once it has finished or is gone.
+    Vec3 FollowPoint() const;
     // The camera key (F2) and the other keys of the hidden shortcut window.
     void OnShortcutKey(uint32_t key, uint32_t flags, Ctl2D::CCtlEventSink* sender);
 
@@ -229,6 +260,13 @@ private:
     void     OnExitClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t data);
     void     ClosePhotoFrame();
     void     StartBanner(int32_t kind);  // kinds 19 and 20
+    // The pet show (room mode 2 with a recorded pet).
+    bool PetShowGame() const;
+    void StepPetShow(uint32_t now);
+    void PetShowEvent(int32_t kind);    // 37, 38, 39
+    void PetShowCheer(int32_t motion);  // actions 4 and 85
+    // The newer couples' files: the song and then the steps start later than the events.
+    void StepDelayedStart(uint32_t now);
     // The name tags (StateReplay_Labels.cpp).
     void     BuildNameTags();
     void     ShowNameTags();
@@ -273,6 +311,8 @@ private:
     bool                             m_left            = false;
     bool                             m_ended           = false;
     bool                             m_mascot          = false;
+    bool                               m_awaitingSongs   = false;
+    uint32_t                           m_songWaitStart   = 0;
     bool                               m_freeCamera      = true;   // kind 14 takes it away
     bool                               m_shortcutOpen    = false;  // a couples' song has started
     bool                               m_cameraVariant   = false;  // action 39's photo track
@@ -280,6 +320,13 @@ private:
     int32_t                            m_presetCamera    = REPLAY_NO_PRESET_CAMERA;
     std::array<uint8_t, 2>             m_activePair{REPLAY_NO_SEAT, REPLAY_NO_SEAT};
     std::array<bool, REPLAY_SEATS>     m_seatLeft{};
+    bool                               m_songDelayed  = false;  // a couples' song waits
+    bool                               m_stepsDelayed = false;  // and its steps after it
+    uint32_t                           m_petGroup     = 0;
+    bool                               m_petDanceOver = false;
+    bool                               m_petBlink     = false;
+    bool                               m_petTintNext  = false;
+    uint32_t                           m_petBlinkMark = 0;
     std::unique_ptr<CPhotoFrameDlg>    m_photoFrame;
     std::array<Ctl2D::CCtlWindow*, 16> m_tagPanels{};  // one a sub-layer
     std::array<Ctl2D::CCtlLabel*, REPLAY_SEATS>     m_nameLabels{};

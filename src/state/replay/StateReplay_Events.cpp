@@ -9,6 +9,7 @@
 #include "MrvUIMgr.h"
 #include "avatar/Dancer.h"
 #include "dialog/house/PhotoFrameDlg.h"
+#include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayRecorder.h"
 #include "platform/LogMgr.h"
 #include "platform/MtRandom.h"
@@ -19,6 +20,8 @@ constexpr Vec3    REPLAY_OUT_OF_SIGHT{0.0f, -500.0f, -500.0f};
 constexpr float   REPLAY_FRONT_COUPLE_X = 20.0f;
 constexpr int32_t REPLAY_ANY_INDEX      = 255;  // an action drawn at random
 constexpr uint8_t REPLAY_MALE           = 1;
+constexpr int32_t REPLAY_PET_CHEER_MOTION       = 24;  // with action 4
+constexpr int32_t REPLAY_PET_DANCE_CHEER_MOTION = 23;  // with action 85
 
 // The love test's places of actions 38, 39 and 40: the first partner's x, the second's, both z.
 constexpr float REPLAY_COUPLE_PLACES[3][3] = {
@@ -289,7 +292,16 @@ void CReplayStageLink::Motion(uint8_t seat, int32_t category, int32_t index) {
             if (mascot) {
                 m_scene.MascotMotion(seat, true, round);
             }
-            m_scene.Motion(seat, category, REPLAY_ANY_INDEX);
+            if (ReplayTeamMode(m_state.m_file->header) == REPLAY_TEAM_MODE_PETS) {
+                // A game of pets poses with the seat's own pet.
+                const CPlayerInfo* const player = m_state.m_file->players[seat].get();
+                const CAvatarInfo* const pet =
+                    player != nullptr ? player->GetCurrentPet() : nullptr;
+                m_scene.PetAction(seat, category, pet != nullptr ? pet->kind : 0,
+                                  pet != nullptr ? pet->stage : 0);
+            } else {
+                m_scene.Motion(seat, category, REPLAY_ANY_INDEX);
+            }
             m_scene.ShowEffect20(seat);
             return;
         case 4:
@@ -301,6 +313,12 @@ void CReplayStageLink::Motion(uint8_t seat, int32_t category, int32_t index) {
             break;
     }
     m_scene.Motion(seat, category, played);
+    // The pet of a pet show cheers with the dancers.
+    if (category == 4) {
+        m_state.PetShowCheer(REPLAY_PET_CHEER_MOTION);
+    } else if (category == 85) {
+        m_state.PetShowCheer(REPLAY_PET_DANCE_CHEER_MOTION);
+    }
     if (category == 8 || category == 9) {
         // The win and lose actions end the round's song.
         m_scene.StopSong();

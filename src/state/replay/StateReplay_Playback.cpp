@@ -9,12 +9,20 @@
 
 #include <algorithm>
 
+#include "avatar/Dancer.h"
 #include "dialog/house/PhotoFrameDlg.h"
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/SongListMgr.h"
 #include "platform/LogMgr.h"
+#include "system/CameraMgr.h"
 
 namespace {
+
+constexpr int32_t REPLAY_PET_SHOW_CAMERAS_ONE   = 127;
+constexpr int32_t REPLAY_PET_SHOW_CAMERAS       = 128;
+constexpr int32_t REPLAY_PET_SHOW_DANCE_CAMERAS = 129;
+constexpr int32_t REPLAY_PET_SHOW_GREETING      = 85;
+constexpr float   REPLAY_FOLLOW_BELOW_HEART     = 60.0f;
 
 // "music\" + the song's file name without its last four characters + ".ogg".
 std::string SongPathOf(const SongRecord& song) {
@@ -34,6 +42,9 @@ void CStateReplay::MainStep() {
         Leave();
         return;
     }
+    if (m_awaitingSongs) {
+        RunSetup();
+    }
     if (m_phase == REPLAY_PHASE_SETUP || !m_scene) {
         return;
     }
@@ -47,16 +58,59 @@ void CStateReplay::MainStep() {
         m_photoFrame->Run();
     }
     if (m_phase == REPLAY_PHASE_READY) {
+        if (PetShowGame()) {
+            // The pet show's own cameras, and the owners greet their pets.
+            m_scene->LoadCameraSet(Players() == 1 ? REPLAY_PET_SHOW_CAMERAS_ONE
+                                                  : REPLAY_PET_SHOW_CAMERAS);
+            for (uint8_t seat = 0; seat < REPLAY_SEATS; seat += 2) {
+                if (m_scene->ReplayDancer(seat) != nullptr) {
+                    m_scene->Motion(seat, REPLAY_PET_SHOW_GREETING, 255);
+                }
+            }
+            m_scene->LoadCameraSet(REPLAY_PET_SHOW_DANCE_CAMERAS);
+        }
         m_phase     = REPLAY_PHASE_PLAYING;
         m_songStart = now;
         StartSong();
     }
     StepPlayback();
+    if (g_pCameraMgr != nullptr) {
+        g_pCameraMgr->m_offset = FollowPoint();
+    }
+}
+
+Vec3 CStateReplay::FollowPoint() const {
+    if (!m_file || !m_scene) {
+        return {};
+    }
+    const uint8_t own = m_file->header[REPLAY_INFO_OWN_SEAT];
+    if (ReplayTeamMode(m_file->header) == 2) {
+        const uint8_t       couple = m_hearts.CoupleOf(own);
+        std::optional<Vec3> at =
+            couple < REPLAY_VIEW_COUPLES ? m_scene->HeartPosition(couple) : std::nullopt;
+        if (!at) {
+            return {};
+        }
+        at->y -= REPLAY_FOLLOW_BELOW_HEART;
+        return *at;
+    }
+    CDancer* const d = own < REPLAY_SEATS ? m_scene->ReplayDancer(own) : nullptr;
+    if (d == nullptr || m_recorder->GetSeatPlayState(own) == 4) {
+        return {};
+    }
+    return d->basePosition;
 }
 
 void CStateReplay::StartSong() {
     const uint8_t teamMode = ReplayTeamMode(m_file->header);
     m_shortcutOpen         = teamMode == 2;
+    if (teamMode == 2 && m_tag != 1) {
+        // A newer couples' file starts its song, and then its steps, by the time base.
+        m_shortcutOpen = false;
+        m_songDelayed  = true;
+        m_stepsDelayed = true;
+        return;
+    }
     // Round games start each round's song with its round event.
     if (ReplayRoundsGame(teamMode) || m_song == nullptr) {
         return;
@@ -102,9 +156,32 @@ void CStateReplay::EndRound() {
     }
 }
 
+void CStateReplay::StepDelayedStart(uint32_t now) {
+    const uint32_t base    = ReplayGetU32(m_file->header.data(), REPLAY_AT_TIME_BASE);
+    const uint32_t elapsed = now - m_songStart;
+    if (m_songDelayed && elapsed >= (base > m_startDelay ? base - m_startDelay : 0)) {
+        m_songDelayed = false;
+        if (m_song != nullptr) {
+            m_songPath      = SongPathOf(*m_song);
+            m_roundAudio[0] = {m_songPath, m_capturedFrames * 1000u / REPLAY_VIDEO_FPS, 0, true,
+                               true};
+            if (!m_scene->StartSong(m_songPath)) {
+                MRV_LOG_WARNING("the replay's song %s cannot be played; the dance goes on silent",
+                                m_songPath.c_str());
+            }
+        }
+        m_shortcutOpen = true;
+    }
+    if (m_stepsDelayed && m_playbackStarted && elapsed >= base) {
+        m_stepsDelayed = false;
+        m_view->RestartSteps();
+    }
+}
+
 void CStateReplay::StepPlayback() {
     const uint32_t now = Now();
     const bool     keyMusic = ReplayPlayKind(m_file->header) == REPLAY_KEY_MUSIC_KIND;
+    StepDelayedStart(now);
     if (!m_playbackStarted) {
         // A key-music chart runs from the song's start, and the events with it.
         if (!keyMusic && now - m_songStart < m_startDelay) {
@@ -114,8 +191,14 @@ void CStateReplay::StepPlayback() {
         if (keyMusic) {
             m_scene->StartNotes();
         }
+        if (m_playbackStarted && PetShowGame()) {
+            m_scene->ShowPetGroup(m_petGroup);
+            m_petGroup = ReplayNextShowPetGroup(m_petGroup);
+        }
+        StepDelayedStart(now);
     }
     m_view->Frame(now);
+    StepPetShow(now);
     if (keyMusic) {
         m_scene->UpdateNotes();
     }
@@ -133,5 +216,5 @@ bool CStateReplay::PlaybackOver() const {
     const bool     taken  = std::all_of(events.begin(), events.end(), [base](const ReplayEvent& e) {
         return e.state >= 3 || (e.state == 1 && e.time <= base);
     });
-    return taken && !m_scene->SongPlaying();
+    return taken && !m_songDelayed && !m_scene->SongPlaying();
 }

@@ -12,6 +12,7 @@
 #include "avatar/Dancer.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayFile.h"
+#include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
 #include "note/NoteBoard.h"
 #include "note/NoteSoundOutput.h"
@@ -43,6 +44,12 @@ constexpr float REPLAY_PRESET_CAMERA_AT[REPLAY_PRESET_CAMERAS][6] = {
     {-3, 163, -154, -2, 38, 21}, {-1, 476, -60, -2, 38, 21},   {-4, 38, -346, -2, 38, 21},
 };
 constexpr int32_t REPLAY_BURST_EFFECT = 19;
+// A pet show's stage: the owners by seat, facing their pets, and the recorded pet before them.
+constexpr Vec3 REPLAY_PET_SHOW_PLACES[REPLAY_SEATS] = {
+    {-45, 0, 165}, {45, 0, 165}, {-75, 0, 115}, {75, 0, 115}, {-100, 0, 65}, {100, 0, 65},
+};
+constexpr Vec3     REPLAY_SHOW_PET_AT{30.0f, 0.0f, 100.0f};
+constexpr uint32_t REPLAY_PET_RED = 0xffff0000u;
 constexpr Vec3    REPLAY_BURST_AT{0.0f, 45.0f, 10.0f};
 constexpr float   REPLAY_BURST_SCALE = 30.0f;
 
@@ -50,6 +57,33 @@ std::unique_ptr<CCamera> LookingCamera(const float (&at)[6]) {
     auto camera = std::make_unique<CCamera>();
     camera->InitLookAt({at[0], at[1], at[2]}, {at[3], at[4], at[5]});
     return camera;
+}
+
+// A companion's sequence: the named dance bound to the pet's or the baby's dance motions;
+// none (logged) when it cannot be read.
+std::unique_ptr<CDanceSequence> LoadCompanionSequence(const char* pack, const std::string& name,
+                                                      bool baby) {
+    auto sequence = std::make_unique<CDanceSequence>();
+    try {
+        SetCurrentPack(pack);
+        const bool loaded = sequence->Load(name.c_str());
+        ResetCurrentPack();
+        if (!loaded) {
+            return nullptr;
+        }
+        if (baby) {
+            sequence->BindBabyMotions();
+        } else {
+            sequence->BindPetMotions();
+        }
+        ResetCurrentPack();
+    } catch (const CMrvException& e) {
+        ResetCurrentPack();
+        MRV_LOG_WARNING("the replay's companion dance %s cannot be read: %s", name.c_str(),
+                        e.what());
+        return nullptr;
+    }
+    return sequence;
 }
 
 void UnlinkNode(CSceneNode* node) {
@@ -88,6 +122,9 @@ public:
                 UnlinkNode(dancer->GetCompanion());
             }
         }
+        if (m_showPet) {
+            UnlinkNode(m_showPet->GetCompanion());
+        }
         if (m_stage && m_stage->GetSceneModel() != nullptr) {
             UnlinkNode(m_stage->GetSceneModel());
         }
@@ -97,6 +134,9 @@ public:
         const uint8_t* info     = file.header.data();
         const uint8_t  teamMode = ReplayTeamMode(file.header);
         const bool     keyMusic = ReplayPlayKind(file.header) == REPLAY_KEY_MUSIC_KIND;
+        const bool     petShow  = info[REPLAY_INFO_ROOM_MODE] == REPLAY_ROOM_PET_SHOW;
+        m_teamMode              = teamMode;
+        m_petShow               = petShow;
         try {
             m_stage = std::make_unique<CStageScene>(int32_t(ReplayGetU32(info, REPLAY_INFO_SCENE)));
             if (song != nullptr) {
@@ -129,7 +169,17 @@ public:
             SetCurrentPack("Datas\\Avatar.bin");
             CAvatarModel* const model = CreatePlayerAvatar(*player, true, false, false);
             ResetCurrentPack();
-            auto dancer = std::make_unique<CDancer>(player->gender, model);
+            CAvatarModel* companion = nullptr;
+            if (teamMode == REPLAY_TEAM_MODE_PETS) {
+                companion = BuildCompanion(*file.players[seat], seat, song);
+            }
+            auto dancer = std::make_unique<CDancer>(player->gender, model, companion);
+            if (const CAvatarInfo* const pet = player->GetCurrentPet()) {
+                dancer->companionKind  = pet->kind;
+                dancer->companionLevel = pet->stage;
+            } else if (const CAvatarLook* const baby = player->GetBaby()) {
+                dancer->babyKind = baby->kind;
+            }
             if (const auto trail = PlayTrailOf(player->trailItemCode)) {
                 SetCurrentPack("Datas\\3DEft.bin");
                 dancer->SetHandTrail(trail->picture, trail->kind);
@@ -143,8 +193,15 @@ public:
                 if (const auto yaw = ReplayPairRotation(players, seat))
                     dancer->yaw = *yaw;
             }
+            if (petShow) {
+                dancer->basePosition = REPLAY_PET_SHOW_PLACES[seat];
+                dancer->SetFacing(seat % 2 == 0 ? 3 : 1);
+            }
             if (root != nullptr && model != nullptr) {
                 root->AddChild(model);
+            }
+            if (root != nullptr && companion != nullptr) {
+                root->AddChild(companion);
             }
             dancer->PlayIdle();
             m_dancers[seat] = std::move(dancer);
@@ -152,7 +209,113 @@ public:
         if (teamMode == 2) {
             BuildHearts(file, players / 2);
         }
+        if (petShow && file.petKind != 0) {
+            BuildShowPet(file, song);
+        }
         return true;
+    }
+
+    // A seat's pet or, without one, its baby, with the dance it steps to. The installation has
+    // no dances of their own: they dance the song's dance with their own motions.
+    CAvatarModel* BuildCompanion(CPlayerInfo& player, uint8_t seat, const SongRecord* song) {
+        CAvatarModel* model = nullptr;
+        bool          baby  = false;
+        if (CAvatarInfo* const pet = player.GetCurrentPet()) {
+            // The file keeps a pet's growth as its pet byte only.
+            if (pet->level == 0) {
+                pet->level = pet->stage;
+            }
+            model = PlayBuildPet(*pet, true, 0);
+        } else if (CAvatarLook* const look = player.GetBaby()) {
+            model = PlayBuildBaby(*look, 1);
+            baby  = true;
+        }
+        if (model != nullptr && song != nullptr) {
+            m_petSequences[seat] =
+                LoadCompanionSequence("Datas\\Dance.bin", song->GetDanceName(), baby);
+        }
+        return model;
+    }
+
+    // The recorded pet of a pet show, before the owners, with its own dance.
+    void BuildShowPet(const ReplayContents& file, const SongRecord* song) {
+        CAvatarInfo pet;
+        pet.kind                  = int32_t(file.petKind);
+        pet.stage                 = file.petByte;
+        pet.level                 = file.petByte;
+        CAvatarModel* const model = PlayBuildPet(pet, true, 0);
+        if (model == nullptr) {
+            MRV_LOG_WARNING("the replay's pet of kind %u cannot be built", file.petKind);
+            return;
+        }
+        m_showPet                 = std::make_unique<CDancer>(0, nullptr, model);
+        m_showPet->companionKind  = pet.kind;
+        m_showPet->companionLevel = pet.stage;
+        model->SetPosition(REPLAY_SHOW_PET_AT);
+        if (CSceneNode* const root = g_pSceneMgr != nullptr ? g_pSceneMgr->GetRoot() : nullptr) {
+            root->AddChild(model);
+        }
+        // The installation has no pets' dances ("Datas\\PetDance.bin"): the song's, with the
+        // pet's motions.
+        if (song != nullptr) {
+            m_showPetSequence =
+                LoadCompanionSequence("Datas\\Dance.bin", song->GetDanceName(), false);
+        }
+    }
+
+    // --- the pets -----------------------------------------------------------------------------
+    uint32_t PetGroupCount(uint8_t seat) const override {
+        return seat < REPLAY_SEATS && m_petSequences[seat] ? m_petSequences[seat]->GetGroupCount()
+                                                           : 0;
+    }
+    void StartPetGroup(uint8_t seat, uint32_t group, float duration) override {
+        CDancer* const d = ReplayDancer(seat);
+        if (d == nullptr || group >= PetGroupCount(seat)) {
+            return;
+        }
+        d->SetCompanionDanceGroup(m_petSequences[seat]->GetGroup(group), duration);
+        d->StepCompanionDance();
+    }
+    void PetAction(uint8_t seat, int32_t category, int32_t petKind, uint8_t petLevel) override {
+        if (CDancer* const d = ReplayDancer(seat))
+            d->PlayAction(uint8_t(category), 255, petKind, petLevel);
+    }
+    bool ShowPetStands() const override { return m_showPet != nullptr; }
+    bool ShowPetBusy() const override {
+        if (!m_showPet) {
+            return false;
+        }
+        const CDanceGroup* const group = m_showPet->companionGroup;
+        return (group != nullptr && m_showPet->companionStepIndex < group->steps.size()) ||
+               !PlayMotionStopped(m_showPet->GetCompanion());
+    }
+    void ShowPetGroup(uint32_t group) override {
+        if (!m_showPet || !m_showPetSequence || group >= m_showPetSequence->GetGroupCount()) {
+            return;
+        }
+        m_showPet->SetCompanionDanceGroup(m_showPetSequence->GetGroup(group),
+                                          m_showPetSequence->GetGroupDuration(group));
+        m_showPet->StepCompanionDance();
+    }
+    void ShowPetMotion(int32_t motion) override {
+        if (!m_showPet) {
+            return;
+        }
+        m_showPet->SetCompanionDanceGroup(nullptr, 0.0f);  // the motion ends its dance group
+        SetCurrentPack("Datas\\petmotion.bin");
+        m_showPet->GetCompanion()->PlayPetMotion(uint8_t(motion),
+                                                 uint32_t(m_showPet->companionKind),
+                                                 m_showPet->companionLevel, 0, 1, false);
+        ResetCurrentPack();
+    }
+    void ShowPetTint(bool red) override {
+        if (!m_showPet) {
+            return;
+        }
+        if (red)
+            m_showPet->GetCompanion()->SetTint(REPLAY_PET_RED);
+        else
+            m_showPet->GetCompanion()->ClearTint();
     }
 
     void BuildHearts(const ReplayContents& file, uint32_t couples) {
@@ -352,11 +515,18 @@ public:
             m_stage->Update();
         for (uint8_t seat = 0; seat < REPLAY_SEATS; ++seat) {
             if (CDancer* const d = ReplayDancer(seat)) {
-                d->UpdateDance(0);
+                d->UpdateDance(m_teamMode);
                 d->Update();
-                if (m_state.Trails(seat))
+                if (!m_petShow && m_state.Trails(seat))
                     d->UpdateHandTrail();
             }
+        }
+        if (m_showPet) {
+            // The pet's dance goes on step by step while its group lasts.
+            if (PlayMotionStopped(m_showPet->GetCompanion())) {
+                m_showPet->StepCompanionDance();
+            }
+            m_showPet->UpdateEffects();
         }
     }
     std::vector<uint8_t> GrabFrame() override {
@@ -494,6 +664,14 @@ public:
         m_voice->Play(path, 0, false, true);
     }
 
+    std::optional<Vec3> HeartPosition(uint8_t couple) const override {
+        if (couple >= REPLAY_VIEW_COUPLES || !m_hearts[couple].Built() ||
+            m_hearts[couple].big->GetPosition() == nullptr) {
+            return std::nullopt;
+        }
+        return *m_hearts[couple].big->GetPosition();
+    }
+
     size_t HeartBillboards() const override {
         size_t count = 0;
         for (const CHeartDisplay& display : m_hearts)
@@ -513,6 +691,11 @@ private:
     }
 
     CStateReplay&                                                m_state;
+    std::array<std::unique_ptr<CDanceSequence>, REPLAY_SEATS>    m_petSequences;
+    std::unique_ptr<CDancer>                                     m_showPet;
+    std::unique_ptr<CDanceSequence>                              m_showPetSequence;
+    uint8_t                                                      m_teamMode = 0;
+    bool                                                         m_petShow  = false;
     std::unique_ptr<CNoteSoundMgrOutput>                         m_noteSound;
     std::unique_ptr<CNoteBoard>                                  m_board;
     std::unique_ptr<CCamera>                                     m_fixedCamera, m_photoCamera;

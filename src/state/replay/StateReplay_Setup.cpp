@@ -36,6 +36,7 @@ constexpr SceneCameras OLDER_STAGE_CAMERAS[] = {
 };
 
 constexpr int32_t CAMERA_SET_ALWAYS = 9;
+constexpr uint32_t REPLAY_PET_FIRST_GROUP = 2;  // a pet show's pet opens with its third group
 
 // Our four mascots, as their nicknames are written (UTF-8 here, compared as GBK).
 constexpr const char* MASCOT_NAMES[] = {"小舞精灵", "节拍熊", "音符兔", "星光猫"};
@@ -142,6 +143,14 @@ void CStateReplay::RunSetup() {
             m_song = FindSongById(songId, lists.withdrawn);
         }
     }
+    if (m_song == nullptr && !m_findSong && g_pSongListMgr != nullptr &&
+        g_pSongListMgr->GetVersion() < 0 && Now() - m_songWaitStart < REPLAY_SONG_WAIT_MS) {
+        // The hall asks for the server's song lists as it opens, and a replay started from
+        // there can come before them: the set-up waits for them a while.
+        m_awaitingSongs = true;
+        return;
+    }
+    m_awaitingSongs = false;
     if (m_song == nullptr) {
         MRV_LOG_ERROR("the replay's song %d is in no song list", songId);
         Fail(Gbk("这个录像的歌曲不在歌曲列表中，录像无法播放。"));
@@ -253,5 +262,13 @@ void CStateReplay::RunSetup() {
     m_link = std::make_unique<CReplayStageLink>(*this, *m_scene);
     m_view =
         std::make_unique<CPlayReplayView>(*m_recorder, *m_link, teamMode, ReplayEventTable::Whole);
+    // Round games step from each round's intro on; newer couples' and five-round files once
+    // their delayed start has come.
+    m_view->HoldSteps(RoundTeamMode(teamMode) || (m_tag != 1 && (teamMode == 2 || teamMode == 3)));
+    m_songDelayed  = false;
+    m_stepsDelayed = false;
+    m_petGroup     = REPLAY_PET_FIRST_GROUP;
+    m_petDanceOver = false;
+    m_petBlink     = false;
     m_phase = REPLAY_PHASE_READY;
 }

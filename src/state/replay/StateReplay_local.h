@@ -16,6 +16,7 @@ constexpr size_t REPLAY_INFO_DIFFICULTY  = 40;
 constexpr size_t REPLAY_INFO_LAYOUT      = 43;
 constexpr size_t REPLAY_INFO_BEAT_LENGTH = 140;
 constexpr size_t REPLAY_INFO_ROOM_MODE   = 145;
+constexpr uint8_t REPLAY_ROOM_PET_SHOW    = 2;  // the room mode byte of a pet show
 
 // Team modes 1 and 7 dance in pairs, round by round; 3 in rounds of every seat.
 inline bool ReplayPairGame(uint8_t teamMode) {
@@ -68,7 +69,11 @@ public:
     void SeekGroup(uint8_t seat, int32_t group, int32_t duration, int32_t at) override {
         m_scene.SeekGroup(seat, group, duration, at);
     }
-    void PetMotion(int32_t kind) override { m_scene.PetMotion(kind); }
+    void     PetMotion(int32_t kind) override;
+    uint32_t PetGroupCount(uint8_t seat) const override { return m_scene.PetGroupCount(seat); }
+    void     StartPetGroup(uint8_t seat, uint32_t group, float duration) override {
+        m_scene.StartPetGroup(seat, group, duration);
+    }
 
 private:
     // The couple seats of the file (6 bytes: 2k and 2k + 1 make couple k).

@@ -12,8 +12,10 @@
 #include "avatar/Dancer.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/SongListMgr.h"
+#include "platform/InputKeys.h"
 #include "platform/VideoWriter.h"
 #include "state/replay/StateReplay.h"
+#include "system/InputEvent.h"
 
 namespace {
 
@@ -118,6 +120,23 @@ TEST_F(StateReplayScreen, NameTagsNameTheDancersAndTheArrowMarksTheOwnSeat) {
     EXPECT_EQ(state->NameTagText(2), "Kai%s");
     EXPECT_FALSE(state->ArrowShown(0));
     EXPECT_TRUE(state->ArrowShown(2));
+    state->Exit();
+}
+
+// F2 pressed on the keyboard reaches the state through the screen's shortcut box.
+TEST_F(StateReplayScreen, TheCameraKeyReachesTheStateThroughTheShortcutBox) {
+    auto file        = std::make_shared<ReplayContents>();
+    file->players[0] = std::make_unique<CPlayerInfo>();
+    const SongRecord song{};
+    auto             state = OpenFile(file, song);
+    ASSERT_EQ(state->GetPhase(), REPLAY_PHASE_READY) << state->GetFailure();
+    state->MainStep();
+    m_ui.HandleInput({INPUT_KEY_DOWN, KC_F1, 0, 0});
+    EXPECT_EQ(state->GetPresetCamera(), REPLAY_NO_PRESET_CAMERA) << "another key";
+    for (const int32_t preset : {0, 1}) {
+        m_ui.HandleInput({INPUT_KEY_DOWN, KC_F2, 0, 0});
+        EXPECT_EQ(state->GetPresetCamera(), preset);
+    }
     state->Exit();
 }
 

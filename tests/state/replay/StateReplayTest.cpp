@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ struct SceneLog {
     bool                                      builds      = true;
     bool                                      frames      = false;  // hands capture frames
     bool                                      chart       = true;   // the key-music chart reads
+    uint32_t                                  petGroups   = 0;      // each companion's sequence
+    bool                                      showPet     = false;  // a pet show's pet stands
+    bool                                      petBusy     = false;
 };
 
 class CRecordingScene : public IReplayScene {
@@ -126,6 +130,21 @@ public:
     }
     void ShowEffect20(uint8_t seat) override { Say(Text("effect20", seat)); }
     void PlayVoice(const std::string& path) override { Say("voice " + path); }
+    uint32_t PetGroupCount(uint8_t) const override { return m_log.petGroups; }
+    void     StartPetGroup(uint8_t seat, uint32_t group, float) override {
+        Say(Text("pet group", seat, group));
+    }
+    void PetAction(uint8_t seat, int32_t category, int32_t kind, uint8_t level) override {
+        Say(Text("pet action", seat, category, kind, level));
+    }
+    bool ShowPetStands() const override { return m_log.showPet; }
+    bool ShowPetBusy() const override { return m_log.petBusy; }
+    void ShowPetGroup(uint32_t group) override { Say(Text("show pet group", group)); }
+    void ShowPetMotion(int32_t motion) override { Say(Text("pet motion", motion)); }
+    void ShowPetTint(bool red) override { Say(red ? "pet red" : "pet plain"); }
+    std::optional<Vec3> HeartPosition(uint8_t couple) const override {
+        return couple == 1 ? std::optional<Vec3>(Vec3{-90, 60, 105}) : std::nullopt;
+    }
 
 private:
     template <class... T>
@@ -187,9 +206,11 @@ protected:
             m_state->SetSender([this](const CMsg& msg, int32_t) { sent.push_back(msg); });
         m_state->SetSceneMaker(
             [this](CStateReplay&) { return std::make_unique<CRecordingScene>(log); });
-        m_state->SetSongFinder([this, noSong](int32_t id, bool) -> const SongRecord* {
-            return !noSong && id == 4 ? &m_song : nullptr;
-        });
+        if (!useSongLists) {
+            m_state->SetSongFinder([this, noSong](int32_t id, bool) -> const SongRecord* {
+                return !noSong && id == 4 ? &m_song : nullptr;
+            });
+        }
         auto shared = std::make_shared<ReplayContents>(std::move(file));
         m_state->SetFileReader([shared, readable] {
             ReplayReadResult r;
@@ -215,6 +236,7 @@ protected:
     std::unique_ptr<CStateReplay> m_state;
     uint32_t                      now           = 10000;
     bool                          useConnection = false;  // messages go out on the connection
+    bool                          useSongLists  = false;  // the song list manager's, not the test's
 };
 
 // --- the set-up's tables ---
@@ -363,6 +385,24 @@ TEST_F(StateReplayTest, AReplayThatCannotPlaySaysWhyAndGoesBack) {
         EXPECT_EQ(m_state->GetNextState(), 16) << "back where it came from (the hall here)";
         log = {};
     }
+}
+
+// A replay started as the hall opens can come before the server's song lists: it waits for
+// them a while, then says why it cannot play.
+TEST_F(StateReplayTest, TheSetUpWaitsAWhileForSongListsStillToCome) {
+    CSongListMgr songs;  // no configuration yet
+    g_pSongListMgr = &songs;
+    useSongLists   = true;
+    Start(MakeFile(1));
+    Frames(int(REPLAY_SONG_WAIT_MS / 50) - 2);
+    EXPECT_EQ(m_state->GetPhase(), REPLAY_PHASE_SETUP);
+    EXPECT_TRUE(m_state->GetFailure().empty());
+    EXPECT_EQ(m_state->GetNextState(), -1);
+    Frames(4);
+    EXPECT_FALSE(m_state->GetFailure().empty());
+    EXPECT_EQ(m_state->GetNextState(), 16);
+    m_state.reset();
+    g_pSongListMgr = nullptr;
 }
 
 // --- playback ---
@@ -644,7 +684,8 @@ TEST_F(StateReplayPlayback, PairRoundsStepTheirPairAndTurnToTheNext) {
         for (uint32_t group = 1; group <= 3; ++group)
             file.steps[seat].push_back({seat, group, 0, 500.0f, 0, 0, 0});
     }
-    file.events = {Event(0, 18, 100), Event(1, 1, 100), Event(0, 10, 3000)};
+    // The round's intro (kind 4) starts its song and its pair's steps.
+    file.events = {Event(255, 4, 50), Event(0, 18, 100), Event(1, 1, 100), Event(0, 10, 3000)};
     Play(std::move(file), 40);
     EXPECT_EQ(m_state->GetActivePair(), (std::array<uint8_t, 2>{0, 2}));
     for (const auto& [seat, group] : log.groups) {
@@ -666,6 +707,162 @@ TEST_F(StateReplayPlayback, PairRoundsStepTheirPairAndTurnToTheNext) {
     EXPECT_FLOAT_EQ(m_state->GetScene()->ReplayDancer(3)->yaw, 30.0f);
     EXPECT_TRUE(m_state->Trails(3));
     EXPECT_FALSE(m_state->Trails(0));
+}
+
+// --- pets ---
+
+TEST(ReplayPetTables, ACompanionsGroupWrapsInsideItsSequence) {
+    struct Case {
+        uint32_t                recorded, groups;
+        bool                    later;
+        std::optional<uint32_t> group;
+    };
+    const Case cases[] = {
+        {1, 6, false, 1},
+        {5, 6, false, 1},  // wraps over all but the last two
+        {2, 6, true, 5},
+        {3, 6, true, std::nullopt},  // three in: past the end
+        {7, 2, false, std::nullopt},
+        {7, 1, true, std::nullopt},
+        {7, 0, false, std::nullopt},  // nothing to loop over, and no division by zero
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReplayPetGroup(c.recorded, c.groups, c.later), c.group)
+            << c.recorded << " of " << c.groups << (c.later ? ", later" : ", first");
+    }
+    EXPECT_EQ(ReplayNextShowPetGroup(3), 4u);
+    EXPECT_EQ(ReplayNextShowPetGroup(49), 50u);
+    EXPECT_EQ(ReplayNextShowPetGroup(50), 5u) << "after group 50 the dance goes on from 5";
+}
+
+// A game of pets: each player dances the recorded group, the companion the wrapped group of
+// its own sequence; a pose is struck with the seat's own pet.
+TEST_F(StateReplayPlayback, AGameOfPetsStepsTheCompanionsThroughTheirOwnDance) {
+    for (const uint32_t petGroups : {6u, 2u}) {
+        SCOPED_TRACE(petGroups);
+        log                 = {};
+        log.petGroups       = petGroups;
+        ReplayContents file = MakeFile(2, REPLAY_TEAM_MODE_PETS);
+        for (uint32_t group = 1; group <= 3; ++group)
+            file.steps[0].push_back({0, group, 0, 500.0f, 0, 0, 0});
+        auto pet   = std::make_unique<CAvatarInfo>();
+        pet->kind  = 1000121;
+        pet->stage = 2;
+        file.players[1]->SetPet(0, std::move(pet));
+        file.players[1]->SetCurrentPet(0);
+        ReplayEvent pose = Event(1, 13, 100);
+        pose.b2          = 5;
+        pose.b3          = 1;
+        file.events      = {pose};
+        Play(std::move(file), 40);
+        EXPECT_EQ(log.groups, (std::vector<std::pair<uint8_t, uint32_t>>{{0, 1}, {0, 2}, {0, 3}}));
+        const std::vector<std::string> petSteps =
+            petGroups == 6 ? std::vector<std::string>{"pet group 0 1", "pet group 0 5"}
+                           : std::vector<std::string>{};
+        EXPECT_EQ(Calls("pet group"), petSteps) << "group 3 wraps past the sequence: skipped";
+        EXPECT_EQ(Calls("pet action"), (std::vector<std::string>{"pet action 1 5 1000121 2"}));
+        EXPECT_TRUE(Calls("action").empty());
+        m_state.reset();
+    }
+}
+
+// A pet show: the recorded pet dances group after group from its third, is called (red, then
+// blinking every 100 ms), cheers with the owners, and stops dancing with its last event.
+TEST_F(StateReplayPlayback, APetShowsPetDancesBlinksAndEnds) {
+    ReplayContents file = MakeFile(2);
+    file.header[145]    = 2;  // the room mode byte: a pet show
+    ReplayEvent cheer   = Event(0, 13, 1000);
+    cheer.b2            = 4;
+    ReplayEvent late    = Event(1, 13, 3000);
+    late.b2             = 85;
+    file.events         = {Event(255, 37, 500), cheer, Event(255, 39, 2000), late};
+    log.showPet         = true;
+    log.petBusy         = true;
+    Play(std::move(file), 1);
+    EXPECT_EQ(log.cameraSets, (std::vector<int32_t>{14, 9, 128, 129}));
+    EXPECT_EQ(Calls("action"), (std::vector<std::string>{"action 0 85 255"}))
+        << "the even seats greet their pets";
+    EXPECT_EQ(Calls("show pet group"), (std::vector<std::string>{"show pet group 2"}));
+
+    log.petBusy = false;  // its group has run out: the next one follows
+    Frames(1);
+    EXPECT_EQ(Calls("show pet group").back(), "show pet group 3");
+    log.petBusy = true;
+    log.calls.clear();
+    Frames(12);  // to 650 ms: called at 500
+    EXPECT_EQ(Calls("pet"), (std::vector<std::string>{"pet motion 25", "pet red", "pet plain"}))
+        << "red at once, plain 100 ms on";
+    Frames(2);
+    EXPECT_EQ(Calls("pet").back(), "pet red");
+    EXPECT_TRUE(m_state->ShowPetBlinking());
+
+    log.calls.clear();
+    Frames(10);  // to 1250 ms: the cheer
+    EXPECT_EQ(Calls("pet motion"), (std::vector<std::string>{"pet motion 24"}));
+    log.calls.clear();
+    Frames(20);  // to 2250 ms: the end of its dance
+    EXPECT_EQ(Calls("pet motion"), (std::vector<std::string>{"pet motion 27"}));
+    EXPECT_TRUE(m_state->ShowPetDanceOver());
+    EXPECT_FALSE(m_state->ShowPetBlinking());
+    log.petBusy = false;
+    log.calls.clear();
+    Frames(30);  // past 3000 ms: a cheer after the end
+    EXPECT_EQ(Calls("action"), (std::vector<std::string>{"action 1 85 0"}));
+    EXPECT_TRUE(Calls("pet").empty()) << "no dance, motion or blink once it is over";
+}
+
+TEST_F(StateReplayPlayback, PetEventsWithoutAPetChangeNothing) {
+    ReplayContents file = MakeFile(1);
+    file.events         = {Event(255, 37, 100), Event(255, 38, 200), Event(255, 39, 300)};
+    Play(std::move(file), 20);
+    EXPECT_TRUE(Calls("pet").empty());
+    EXPECT_FALSE(m_state->ShowPetDanceOver());
+}
+
+// A newer couples' file: the song starts (time base - lead-in) after the mark, the camera key
+// with it, and the steps once the time base has passed.
+TEST_F(StateReplayPlayback, ANewerCouplesFileStartsItsSongAndStepsLate) {
+    log.firstBeats      = 4;  // a lead-in of 2000 ms
+    ReplayContents file = MakeFile(4, 2);
+    ReplayPutU32(file.header.data(), REPLAY_AT_TIME_BASE, 5000);
+    for (uint32_t group = 1; group <= 20; ++group)
+        file.steps[0].push_back({0, group, 0, 500.0f, 0, 0, 0});
+    Start(std::move(file));
+    Frames(1);
+    EXPECT_TRUE(Calls("song").empty());
+    EXPECT_FALSE(m_state->ShortcutOpen());
+    Frames(59);  // 2950 ms after the mark
+    EXPECT_TRUE(Calls("song").empty());
+    EXPECT_TRUE(log.groups.empty());
+    Frames(1);
+    EXPECT_EQ(Calls("song"), (std::vector<std::string>{"song music\\.ogg"}));
+    EXPECT_TRUE(m_state->ShortcutOpen());
+    Frames(39);  // 4950 ms
+    EXPECT_TRUE(log.groups.empty()) << "the events play, the steps wait";
+    Frames(3);
+    ASSERT_FALSE(log.groups.empty());
+    EXPECT_EQ(log.groups.front(), (std::pair<uint8_t, uint32_t>{0, 1}));
+    EXPECT_EQ(m_state->GetNextState(), -1) << "the song it waited for does not end the replay";
+}
+
+// The list cameras follow the own seat's dancer until it leaves, or the own couple's heart.
+TEST_F(StateReplayPlayback, TheCamerasFollowTheOwnDancerOrTheOwnCouplesHeart) {
+    ReplayContents file               = MakeFile(2);
+    file.header[REPLAY_INFO_OWN_SEAT] = 1;
+    file.events                       = {Event(1, 1, 500)};
+    Play(std::move(file), 1);
+    m_state->GetScene()->ReplayDancer(1)->basePosition = {5, 0, 7};
+    EXPECT_EQ(m_state->FollowPoint(), (Vec3{5, 0, 7}));
+    Frames(12);  // seat 1 leaves
+    EXPECT_EQ(m_state->FollowPoint(), (Vec3{})) << "the origin once the dancer is gone";
+    m_state.reset();
+
+    ReplayContents couples               = MakeFile(4, 2);
+    const uint8_t  seats[]               = {0, 1, 2, 3, 255, 255};
+    couples.header[REPLAY_INFO_OWN_SEAT] = 3;
+    std::copy(std::begin(seats), std::end(seats), couples.header.begin() + REPLAY_AT_COUPLES);
+    Play(std::move(couples), 1);
+    EXPECT_EQ(m_state->FollowPoint(), (Vec3{-90, 0, 105})) << "60 below couple 1's big heart";
 }
 
 TEST_F(StateReplayPlayback, RoundCamerasByTeamModeAndPlayers) {
@@ -732,11 +929,9 @@ TEST_F(StateReplayPlayback, TheSampleReplaysPlayToTheirEnd) {
         int32_t     song;  // the song the state looks up
         bool        keyMusic;
     };
-    const Case cases[] = {{"090309070500.rec", 4, false},
-                          {"090310120000.rec", 4, false},
-                          {"090311203000.rec", 4, false},
-                          {"090312210000.rec", 6, false},
-                          {"090313180000.rec", 2, true}};
+    const Case cases[] = {{"090309070500.rec", 4, false}, {"090310120000.rec", 4, false},
+                          {"090311203000.rec", 4, false}, {"090312210000.rec", 6, false},
+                          {"090313180000.rec", 2, true},  {"090314190000.rec", 4, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ReplayReadResult read = ReadReplayFile(
