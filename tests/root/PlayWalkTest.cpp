@@ -24,6 +24,7 @@
 #include "Entry.h"
 #include "FigureChecks.h"
 #include "LayoutCheck.h"
+#include "ScreenRecorder.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
@@ -177,7 +178,7 @@ class PlayWalk : public CWalkFixture {};
 // The modes' songs: suites of their own, so that CTest runs them beside the plain song's walk.
 class PlayModeWalk : public CWalkFixture {};
 class PlayHuntWalk : public CWalkFixture {};
-class PlayRoundWalk : public CWalkFixture {};
+class PlayRoundWalk : public CScreenshotFixture {};
 class PlayItemWalk : public CWalkFixture {};
 class PlayLoverWalk : public CWalkFixture {};
 
@@ -538,25 +539,62 @@ TEST_F(PlayHuntWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStrikingThenIt
     EXPECT_TRUE(critical) << out;
 }
 
+// Round 0 on the 3D note field, as reviewed: the sample players' dancers on the stage, the
+// field between the contestants, the PK's panels around it. Only the opaque panels are
+// compared, as the song is: the round starts on the server's moment, so the stage's camera and
+// dancers and the field's notes may stand a frame's worth apart from one run to the next.
+const ScreenShot ROUND_SHOT = {"song_round", MaskAllBut({
+                                                 {474, 10, 668, 36},    // the round's name
+                                                 {304, 34, 464, 98},    // the contestants
+                                                 {600, 50, 792, 110},   // the ranking's head
+                                                 {56, 574, 288, 592},   // the life gauge
+                                                 {308, 560, 460, 590},  // the score
+                                                 {474, 568, 790, 592},  // the chat line
+                                             })};
+// Round 0's clock stands as its position passes its seventh note, in the second dance group:
+// the first group's report has gone, and the other contestant's score shows once its echo is in.
+constexpr float ROUND_CAPTURE_TICK = 7 * 48;
+// The frames the held round shows that echo before it is captured: a label set in one frame
+// draws in the next.
+constexpr int ROUND_SETTLE_FRAMES = 5;
+
 // A PK in rounds: the sandbox seats three sample players beside the player's new room, the
 // player's side of men against one of women, and plays every round with the sample song. The
 // player dances round 0 against the right side's first dancer, waits aside in round 1 while the
 // next pair dances, and the finale draws the losers' punishment before the two-sided results;
-// their OK leads back to the room.
+// their OK leads back to the room. Where the OpenGL device can draw, round 0 is captured on its
+// driven clock and checked against its reference (screens/song_round.png); only that frame is
+// drawn.
 TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAndResults) {
+    std::string glError;
+    const bool  drawing = PrepareDrawing(&glError);
+    if (!drawing) {
+        std::printf("round 0 is not captured: no OpenGL 3.3 context off screen (%s)\n",
+                    glError.c_str());
+    }
+    // No notices, visitors or relations: they come on the server's timers, over the round.
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0,
-                        .params       = {{"invite_ms", "0"}, {"lobby_mail", "0"},
-                                         {"room_notices_ms", "0"}, {"game_kind", "1"}}});
+                        .params       = {{"invite_ms", "0"},
+                                         {"lobby_mail", "0"},
+                                         {"room_notices_ms", "0"},
+                                         {"notices", "0"},
+                                         {"visitor_ms", "0"},
+                                         {"relations_ms", "0"},
+                                         {"game_kind", "1"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, RoundZero, RoundOne, Finale, Result, Back, Done };
-    CSongApproach approach;
-    Step          step = Step::Approach;
-    CNotePlayer   player;
-    CResultRest   rest;
-    bool              swapped = false, notes3d = false;
-    const WalkRun run = RunWalk(server, PLAY_LIMIT, [&](int settled) {
+    CSongApproach   approach;
+    Step            step = Step::Approach;
+    CNotePlayer     player;
+    CResultRest     rest;
+    CScreenRecorder recorder(UpdatingScreens(), "song_round");
+    CDrivenClock    clock;
+    bool            hold = false, captured = false;
+    int             echoed = 0;  // frames the held round has shown the other contestant's echo
+    bool            swapped = false, notes3d = false;
+    const auto      frame   = [&](int settled) {
         CStateGameplay* const play = PlayState();
         switch (step) {
             case Step::Approach:
@@ -572,8 +610,24 @@ TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAnd
                 if (play == nullptr) {
                     break;
                 }
-                player.Step(*play);
                 const PlayRounds& r = play->GetSession().rounds;
+                if (drawing && !captured && r.count > 0 && r.index == 0 && play->IsChartStarted()) {
+                    clock.Start();
+                    hold = play->GetBoard() != nullptr &&
+                           play->GetBoard()->GetNote()->GetPosition() >= ROUND_CAPTURE_TICK;
+                    // One report is out while the clock stands: the echo gives a score.
+                    echoed = hold && r.right != nullptr && r.right->score > 0 ? echoed + 1 : 0;
+                    if (echoed > ROUND_SETTLE_FRAMES) {
+                        EXPECT_EQ(play->GetSession().groupIndex, 1u) << "captured in group 1";
+                        recorder.Capture(ROUND_SHOT);
+                        captured = true;
+                        hold     = false;
+                        clock.Follow();
+                    }
+                }
+                if (!hold) {
+                    player.Step(*play);
+                }
                 if (r.count == 0) {
                     break;  // still setting up
                 }
@@ -635,10 +689,21 @@ TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAnd
             case Step::Done:
                 break;
         }
+        if (step == Step::Done) {
+            clock.Stop();
+        } else {
+            clock.Step(hold);
+        }
         return step == Step::Done;
-    });
+    };
+    m_drawFrame       = [&] { return !captured && echoed >= ROUND_SETTLE_FRAMES; };
+    const WalkRun run = RunWalk(server, PLAY_LIMIT, frame,
+                                drawing ? WalkDevice::OpenGL : WalkDevice::Recording);
+    recorder.WriteFiles();
+    EXPECT_TRUE(recorder.GetFailure().empty()) << recorder.GetFailure();
     const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
     rest.ReportProblems();
+    EXPECT_TRUE(!drawing || captured) << "round 0 was not captured";
     EXPECT_TRUE(swapped) << "round 1's pair never came forward";
     EXPECT_TRUE(notes3d) << "round 0's notes never came in 3D";
     size_t seen = 0;

@@ -36,6 +36,7 @@
 #include "MrvUIMgr.h"
 #include "PackBuilder.h"
 #include "ScreenChecks.h"
+#include "ScreenRecorder.h"
 #include "SongApproach.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
@@ -71,10 +72,6 @@ namespace {
 constexpr auto SCREEN_WALK_LIMIT = std::chrono::seconds(180 * WALK_BUDGET_SCALE);
 constexpr auto SHORT_WALK_LIMIT  = std::chrono::seconds(90 * WALK_BUDGET_SCALE);  // to one screen
 constexpr auto MATCH_WALK_LIMIT  = std::chrono::seconds(150 * WALK_BUDGET_SCALE);  // five songs
-
-// Mesa's rasterizer rounds a little differently from one version or processor to the next: a
-// channel may be off by a few steps, and an edge's pixels by more.
-constexpr FrameTolerance TOLERANCE{8, 800 * 600 / 500};
 
 constexpr WalkPoint HALL_SKY      = {400, 40};   // nothing of the square lights up under it
 constexpr WalkPoint OFF_THE_CARDS = {795, 595};  // no teacher dances under it
@@ -116,39 +113,6 @@ enum Screen : size_t {
     SCREEN_SONG_LOVERS,  // a walk of its own
     SCREEN_COUNT
 };
-
-struct ScreenShot {
-    const char*          name;   // the reference is screens/<name>.png
-    std::vector<DevRect> masks;  // what may change from run to run
-};
-
-// Masks covering the whole screen but the rectangles given: the cells of the grid their edges
-// draw that lie in none of them.
-std::vector<DevRect> MaskAllBut(const std::vector<DevRect>& keep) {
-    std::vector<int32_t> xs = {0, 800}, ys = {0, 600};
-    for (const DevRect& r : keep) {
-        xs.insert(xs.end(), {r.left, r.right});
-        ys.insert(ys.end(), {r.top, r.bottom});
-    }
-    std::ranges::sort(xs);
-    std::ranges::sort(ys);
-    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-    std::vector<DevRect> masks;
-    for (size_t j = 0; j + 1 < ys.size(); ++j) {
-        for (size_t i = 0; i + 1 < xs.size(); ++i) {
-            const DevRect cell{xs[i], ys[j], xs[i + 1], ys[j + 1]};
-            const bool    kept = std::ranges::any_of(keep, [&](const DevRect& r) {
-                return cell.left >= r.left && cell.right <= r.right && cell.top >= r.top &&
-                       cell.bottom <= r.bottom;
-            });
-            if (!kept) {
-                masks.push_back(cell);
-            }
-        }
-    }
-    return masks;
-}
 
 const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The focused account box's caret blinks.
@@ -272,181 +236,6 @@ std::vector<std::pair<std::string, std::string>> QuietSandbox(
     return params;
 }
 
-std::filesystem::path ReferencePath(Screen screen) {
-    return TestSourcePath("tests/root/screens") / (std::string(SCREENS[screen].name) + ".png");
-}
-
-// The frames of the walk, each checked as it is captured.
-class CScreenRecorder {
-public:
-    // An earlier run's frames in the build folder would be taken for this run's.
-    // A failed screen's frame goes to the build's tests/root/`output` folder.
-    CScreenRecorder(bool update, const char* output)
-        : m_update(update), m_output(TestBuildPath("tests/root") / output) {
-        std::error_code ec;
-        std::filesystem::remove_all(m_output, ec);
-    }
-
-    // The frame just presented, checked; false once a screen has failed.
-    bool Capture(Screen screen) {
-        const ScreenShot& shot = SCREENS[screen];
-        DecodedImage      frame;
-        if (g_pRenderSys->GetDevice()->ReadPixels(SURFACE_BACKBUFFER, &frame.bgra, &frame.width,
-                                                  &frame.height) != DevResult::Ok) {
-            return Fail(screen, "the frame cannot be read back\n");
-        }
-        std::string                       error;
-        const std::optional<DecodedImage> reference =
-            m_update ? std::nullopt : ReadPng(ReferencePath(screen), &error);
-        if (!m_update && !reference) {
-            error += " (MARIVO_UPDATE_SCREENS=1 writes it)\n";
-        }
-        // The log only grows: what it names beyond its text at the screen before is new.
-        const std::string missing = MissingFilesInTheLog();
-        FrameDifference   difference;
-        const std::string problems =
-            error +
-            ScreenProblems(frame, missing.substr(std::min(m_missing.size(), missing.size())),
-                           reference ? &*reference : nullptr, shot.masks, TOLERANCE, &difference);
-        m_missing = missing;
-        const std::string compared =
-            reference ? std::to_string(difference.differing) + " pixels off" : "not compared";
-        std::printf(
-            "screen %s captured at %.1f s, %s\n", shot.name,
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count(),
-            compared.c_str());
-        m_frames.push_back({screen, std::move(frame), std::move(difference.picture)});
-        if (problems.empty()) {
-            return true;
-        }
-        return Fail(screen, problems);
-    }
-
-    // After the run: the references in update mode, but for a failed screen, whose frame goes
-    // to the build folder with its difference picture.
-    void WriteFiles() {
-        std::string error;
-        for (const Captured& captured : m_frames) {
-            if (m_failed == captured.screen) {
-                const std::filesystem::path frame = OutputPath(captured.screen, ".png");
-                const std::filesystem::path diff  = OutputPath(captured.screen, ".diff.png");
-                EXPECT_TRUE(WritePng(frame, captured.frame, &error)) << error;
-                m_failure += "captured: " + frame.string() + "\n";
-                if (!captured.difference.bgra.empty()) {
-                    EXPECT_TRUE(WritePng(diff, captured.difference, &error)) << error;
-                    m_failure += "difference: " + diff.string() + "\n";
-                }
-            } else if (m_update) {
-                EXPECT_TRUE(WritePng(ReferencePath(captured.screen), captured.frame, &error))
-                    << error;
-                std::printf("wrote %s\n", ReferencePath(captured.screen).c_str());
-            }
-        }
-    }
-
-    const std::string& GetFailure() const { return m_failure; }
-    size_t             GetCount() const { return m_frames.size(); }
-
-private:
-    struct Captured {
-        Screen       screen;
-        DecodedImage frame;
-        DecodedImage difference;
-    };
-
-    bool Fail(Screen screen, const std::string& problems) {
-        m_failure = std::string("screen ") + SCREENS[screen].name + ":\n" + problems;
-        m_failed  = screen;
-        return false;
-    }
-
-    std::filesystem::path OutputPath(Screen screen, const char* suffix) const {
-        return m_output / (std::string(SCREENS[screen].name) + suffix);
-    }
-
-    bool                                        m_update;
-    std::filesystem::path                       m_output;
-    const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
-    std::vector<Captured>                       m_frames;
-    std::string                                 m_missing;  // as the log named at the last screen
-    std::string                                 m_failure;
-    Screen                                      m_failed = SCREEN_COUNT;
-};
-
-// The song's clock, driven: from the chart's start on, every frame moves the client's clock by one
-// step, two frames' worth at the walk's rate (a loaded machine draws a frame in about that time,
-// and the fewer frames the way to the capture takes, the sooner it gets there), so the notes, the
-// judged presses and the dance groups' reports fall on the same frames in every run, however late a
-// loaded machine draws them. Held, the clock stands: the screen stays as it is while the server's
-// echoes come. Once the song is captured the clock follows real time again from where it stands, so
-// the rest of the song lasts no longer than a player's. The frames are paced in real time as the
-// client's pacer would (it leaves a manual clock alone).
-class CDrivenClock {
-public:
-    static constexpr uint32_t STEP_MS = 2 * 1000 / WALK_OPENGL_FRAME_RATE;
-
-    CDrivenClock() = default;
-    ~CDrivenClock() { Stop(); }
-    CDrivenClock(const CDrivenClock&)            = delete;
-    CDrivenClock& operator=(const CDrivenClock&) = delete;
-
-    void Start() {
-        if (!m_driving) {
-            ClockSetManual(ClockNowMs());
-            m_driving = true;
-            m_due     = std::chrono::steady_clock::now();
-        }
-    }
-    // After a frame: the next frame's time, then the clock a step on unless held.
-    void Step(bool hold) {
-        if (!m_driving) {
-            return;
-        }
-        m_due += FRAME;
-        if (const auto now = std::chrono::steady_clock::now(); m_due < now) {
-            m_due = now;  // late: a new grid, as the pacer starts one
-        } else {
-            std::this_thread::sleep_until(m_due);
-        }
-        if (m_following) {
-            ClockSetManual(RealMs() - m_behind);
-        } else if (!hold) {
-            ClockAdvanceManual(STEP_MS);
-        }
-    }
-    // From now on a frame moves the clock as far as real time went: no jump, so the notes the
-    // player is about to press stay where they are.
-    void Follow() {
-        if (m_driving && !m_following) {
-            m_behind    = RealMs() - ClockNowMs();
-            m_following = true;
-        }
-    }
-    // Real time again, before the client ends: only ever a step forward.
-    void Stop() {
-        if (m_driving) {
-            ClockSetReal();
-            m_driving   = false;
-            m_following = false;
-        }
-    }
-
-private:
-    static constexpr auto FRAME = std::chrono::microseconds(1000000 / WALK_OPENGL_FRAME_RATE);
-
-    // The real clock, as ClockNowMs reads it when no manual time is set.
-    static uint32_t RealMs() {
-        const auto since = std::chrono::steady_clock::now().time_since_epoch();
-        return static_cast<uint32_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
-    }
-
-    bool                                  m_driving   = false;
-    bool                                  m_following = false;
-    uint32_t                              m_behind    = 0;  // ms the driven clock lags real time
-    std::chrono::steady_clock::time_point m_due;
-};
-
 // The server has echoed every group report the player sent: the score and the ranking show
 // what the player's notes so far earned. An echo carries as many notes as its report, though
 // the server may grade them otherwise (the sandbox's own seat takes one as a COOL).
@@ -489,15 +278,11 @@ bool OwnPlateUnflipped() {
     return plate != nullptr && plate->IsShownFlag();
 }
 
-class ScreenshotWalk : public CWalkFixture {
+class ScreenshotWalk : public CScreenshotFixture {
 protected:
-    ScreenshotWalk()
-        : m_offscreen("SDL_VIDEODRIVER", std::string("offscreen")),
-          m_software("LIBGL_ALWAYS_SOFTWARE", std::string("1")) {}
-
     void SetUp() override {
         std::string error;
-        if (CreateHeadlessGLContext(&error) == nullptr) {
+        if (!PrepareDrawing(&error)) {
             GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << error;
         }
     }
@@ -524,8 +309,6 @@ protected:
                        const std::vector<std::pair<std::string, std::string>>& params = {},
                        const std::vector<std::string>&                         more   = {});
 
-    CScopedEnv m_offscreen;
-    CScopedEnv m_software;  // the rasterizer the references were drawn by, GPU or not
 };
 
 void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool packBroken,
@@ -569,7 +352,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
             step = next;  // the way there is the main road's
             return true;
         }
-        step = recorder.Capture(screen) && screen != last ? next : Step::Done;
+        step = recorder.Capture(SCREENS[screen]) && screen != last ? next : Step::Done;
         return step != Step::Done;
     };
     // Counts the frames the screen to capture has been up with no fade and no effect on its way
@@ -804,8 +587,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
 }
 
 TEST_F(ScreenshotWalk, EachScreenOfTheMainRoadLooksAsReviewed) {
-    const char* const update = std::getenv("MARIVO_UPDATE_SCREENS");
-    CScreenRecorder   recorder(update != nullptr && std::string(update) == "1", "screens");
+    CScreenRecorder   recorder(UpdatingScreens(), "screens");
     WalkTheScreens(recorder, SCREEN_RESULT);
     EXPECT_TRUE(recorder.GetFailure().empty()) << recorder.GetFailure();
 }
@@ -824,9 +606,7 @@ void ScreenshotWalk::WalkToScreens(const char* account, const std::vector<Screen
                        {.runTimeoutMs = 0, .params = QuietSandbox(params)});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    const char* const update = std::getenv("MARIVO_UPDATE_SCREENS");
-    CScreenRecorder   recorder(update != nullptr && std::string(update) == "1",
-                               SCREENS[stops.front().screen].name);
+    CScreenRecorder recorder(UpdatingScreens(), SCREENS[stops.front().screen].name);
     enum class Step { Selection, Screen, Done };
     Step               step  = Step::Selection;
     int                still = 0;
@@ -845,7 +625,7 @@ void ScreenshotWalk::WalkToScreens(const char* account, const std::vector<Screen
                 const bool stands = !g_pMrvUIMgr->IsFading() && !g_pMrvUIMgr->IsAnyEffectUnderway();
                 still             = stops[stop].up(settled) && stands ? still + 1 : 0;
                 if (still > SETTLE_FRAMES) {
-                    recorder.Capture(stops[stop].screen);
+                    recorder.Capture(SCREENS[stops[stop].screen]);
                     if (stops[stop].then) {
                         stops[stop].then();
                     }
@@ -870,8 +650,7 @@ void ScreenshotWalk::WalkToScreens(const char* account, const std::vector<Screen
 class ScreenshotCrowdWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotCrowdWalk, SixDancersStandInTheFirstFormationWithCompanionsAndNameTags) {
-    const char* const update = std::getenv("MARIVO_UPDATE_SCREENS");
-    CScreenRecorder   recorder(update != nullptr && std::string(update) == "1", "screens-six");
+    CScreenRecorder   recorder(UpdatingScreens(), "screens-six");
     WalkTheScreens(recorder, SCREEN_SONG_SIX, false, 5);
     EXPECT_TRUE(recorder.GetFailure().empty()) << recorder.GetFailure();
 }
@@ -1392,8 +1171,7 @@ TEST_F(ScreenshotLoverWalk, ThreeCouplesDanceUnderTheirHeartFramesAsReviewed) {
                                                       {"game_kind", "2"},
                                                       {"lover_players", "6"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
-    const char* const update = std::getenv("MARIVO_UPDATE_SCREENS");
-    CScreenRecorder   recorder(update != nullptr && std::string(update) == "1", "song_lovers");
+    CScreenRecorder   recorder(UpdatingScreens(), "song_lovers");
     CSongApproach     approach;
     CNotePlayer       player;
     CDrivenClock      clock;
@@ -1437,7 +1215,7 @@ TEST_F(ScreenshotLoverWalk, ThreeCouplesDanceUnderTheirHeartFramesAsReviewed) {
                     EXPECT_GT(hearts.Lit(c, 0), 0u);
                     EXPECT_GT(hearts.Lit(c, 1), 0u);
                 }
-                recorder.Capture(SCREEN_SONG_LOVERS);
+                recorder.Capture(SCREENS[SCREEN_SONG_LOVERS]);
                 step = Step::Done;
             } else {
                 player.Step(*play);

@@ -200,6 +200,7 @@ public:
     uint8_t GetWinFlag() const { return m_win; }
     uint8_t GetNoResult() const { return m_noResult; }
     uint8_t GetLevelPassed() const { return m_levelPassed; }
+    int32_t GetOwnFamily() const { return m_ownFamily; }
 
     int32_t GetStage() const { return m_stage; }
     int32_t GetRevealed() const { return m_revealed; }

@@ -43,7 +43,6 @@ constexpr uint8_t  kRoundChartEnded = 5;
 constexpr uint32_t kPunishWaitMs[]  = {2000, 3000, 700};  // steps 7, 8, 9
 constexpr uint32_t kDrawEveryMs     = 3000;
 constexpr int32_t  kSoundFinale     = 26;
-constexpr int32_t  kSoundPunishment = 59;
 
 bool RoundElapsed(uint32_t now, uint32_t stamp, uint32_t interval) {
     return now - stamp >= interval;
@@ -729,9 +728,10 @@ void CStateGameplay::StepRoundSongEnd() {
                 }
                 dancer->yaw = 0.0f;
             }
+            // Through the round's screen, as its other effects go.
             if (s.turnPlateResult != PLAY_NO_TURN_RESULT &&
-                PlayPunishmentMotion(s.turnPlateResult) && g_pSoundMgr != nullptr) {
-                g_pSoundMgr->PlaySE(kSoundPunishment, 0, 0);
+                PlayPunishmentMotion(s.turnPlateResult) && m_roundView) {
+                m_roundView->Sound(PLAY_ROUND_PUNISHMENT_SOUND);
             }
             break;
         }

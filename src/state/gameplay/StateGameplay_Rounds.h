@@ -31,6 +31,7 @@ constexpr uint8_t  PLAY_ROUND_CAMERA_RIGHT = 8;
 constexpr uint8_t  PLAY_ROUND_CAMERA_END   = 3;
 constexpr uint8_t  PLAY_ROUND_CAMERA_START = 3;
 constexpr int32_t  PLAY_ROUND_REPLAY_CAMERAS = 18;  // the replay event of a loaded camera set
+constexpr int32_t  PLAY_ROUND_PUNISHMENT_SOUND = 59;  // the effect over the losers' punishment
 // Idle poses aside: the flying, the carriers, everyone else.
 constexpr uint8_t PLAY_ROUND_IDLE_FLYING  = 45;
 constexpr uint8_t PLAY_ROUND_IDLE_CARRIER = 48;

@@ -787,12 +787,23 @@ TEST_F(PlayRoundFrameTest, TheRoundsStartOnTheServersMomentAndEndAtTheLastRound)
     }
     EXPECT_TRUE(r.gameOver);
     EXPECT_EQ(play->GetPhase(), PLAY_PHASE_OVER);
-    // One gender a side: the punishment's waits; equal totals (no scores) draw nothing.
+    // One gender a side: the punishment's waits; equal totals (no scores) draw nothing, and
+    // the draw's step goes straight on to the results.
+    std::vector<uint8_t> steps;
     for (int frame = 0; frame < 40 && play->GetResultDialog() == nullptr; ++frame) {
         play->MainStep();
         now += 500;
+        if (steps.empty() || steps.back() != play->GetRoundEndStep()) {
+            steps.push_back(play->GetRoundEndStep());
+        }
     }
     EXPECT_EQ(play->GetRoundFinale().winner, -1);
+    const std::vector<uint8_t> drawToResults{2, 6};
+    EXPECT_NE(std::search(steps.begin(), steps.end(), drawToResults.begin(), drawToResults.end()),
+              steps.end());
+    for (const uint8_t skipped : {3, 10, 11}) {
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), skipped), 0) << int(skipped);
+    }
     EXPECT_NE(play->GetResultDialog(), nullptr);
     EXPECT_EQ(Count(MSG_PLAY_PUNISHMENT), 0u);
 }
@@ -930,6 +941,7 @@ struct RoundScreen {
     std::map<std::string, bool> shown;
     std::map<std::string, int>  starts;
     std::set<std::string>       finished;
+    std::vector<int32_t>        sounds;  // the effects played, in order
 };
 class RoundScreenView final : public PlayIntroView {
 public:
@@ -946,7 +958,7 @@ public:
         return m_r.starts[e] > 0 && m_r.finished.count(e) == 0;
     }
     bool Finished(const std::string& e) override { return m_r.finished.count(e) != 0; }
-    void Sound(int32_t) override {}
+    void Sound(int32_t index) override { m_r.sounds.push_back(index); }
 
 private:
     RoundScreen& m_r;
@@ -1034,12 +1046,15 @@ TEST_F(PlayRoundFrameTest, AFamilyBattleWonByTheOwnFamilyShowsBothWinCards) {
     EXPECT_EQ(screen.starts["TransFamillywin2"], 1);
     EXPECT_EQ(screen.starts["TransPunish1"], 0);
     EXPECT_EQ(Count(MSG_PLAY_PUNISHMENT), 0u);
+    EXPECT_EQ(play->GetResultDialog()->GetOwnFamily(), 1) << "the results learn the family won";
 }
 
 // The master's draw of no punishment: every seat gets 255, and the turn plate's answer leads
 // straight on to the results.
 TEST_F(PlayRoundFrameTest, ADrawOfNoPunishmentSendsNoneForEverySeat) {
     Make(RoundRoom(4));
+    RoundScreen screen;
+    play->SetRoundView(std::make_unique<RoundScreenView>(screen));
     play->SetRandom([] { return 0u; });
     play->SetRecorder(std::make_unique<CReplayRecorder>());
     play->GetRecorder()->StartRecording();
@@ -1078,6 +1093,54 @@ TEST_F(PlayRoundFrameTest, ADrawOfNoPunishmentSendsNoneForEverySeat) {
     };
     EXPECT_EQ(kinds(21), 0);
     EXPECT_EQ(kinds(PLAY_ROUND_REPLAY_CAMERAS), 1);
+    EXPECT_EQ(std::count(screen.sounds.begin(), screen.sounds.end(), PLAY_ROUND_PUNISHMENT_SOUND),
+              0);
+}
+
+// The punishment's sound plays once the losers take a punishment the turn plate named; a plate
+// of no punishment, or of a number past the punishment table, plays none.
+TEST_F(PlayRoundFrameTest, ThePunishmentSoundFollowsTheTurnPlatesNumber) {
+    struct Case {
+        uint8_t plate;  // the losers' byte of 4026
+        size_t  sounds;
+    };
+    for (const Case c : {Case{2, 1}, Case{255, 0}, Case{7, 0}}) {
+        SCOPED_TRACE(int(c.plate));
+        sent.clear();
+        Make(RoundRoom(4));
+        RoundScreen screen;
+        play->SetRoundView(std::make_unique<RoundScreenView>(screen));
+        play->SetRandom([] { return 3u << 17; });
+        CPlaySession& s = play->GetSession();
+        for (uint8_t slot = 0; slot < 4; ++slot) {
+            s.slots[slot]->score = slot < 2 ? 100 : 900;
+        }
+        Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
+        for (uint8_t seat : {0, 2}) {
+            Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
+        }
+        Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
+        for (uint8_t seat : {1, 3}) {
+            Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
+        }
+        for (int frame = 0; frame < 40 && Count(MSG_PLAY_PUNISHMENT) == 0; ++frame) {
+            play->MainStep();
+            now += 500;
+        }
+        ASSERT_EQ(Count(MSG_PLAY_PUNISHMENT), 1u);
+        Deliver(MSG_PLAY_TURN_PLATE, {c.plate, c.plate, 255, 255});
+        for (int frame = 0; frame < 40 && play->GetResultDialog() == nullptr; ++frame) {
+            play->MainStep();
+            now += 500;
+            if (CTurnPlateDlg* const plate = play->GetTurnPlate()) {
+                plate->Close();
+            }
+        }
+        EXPECT_NE(play->GetResultDialog(), nullptr);
+        EXPECT_EQ(size_t(std::count(screen.sounds.begin(), screen.sounds.end(),
+                                    PLAY_ROUND_PUNISHMENT_SOUND)),
+                  c.sounds);
+    }
 }
 
 }  // namespace rounds_test
